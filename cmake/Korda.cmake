@@ -1,0 +1,52 @@
+# Shared build helpers for the folders of the project.
+include(GNUInstallDirs)
+find_package(PkgConfig REQUIRED)
+
+set(KORDA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+    -Wno-unused-parameter -Wno-missing-field-initializers)
+if(KORDA_WERROR)
+  list(APPEND KORDA_WARNINGS -Werror)
+endif()
+if(KORDA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korda_library(<target> [DEPS <targets/libs>...] [PKG <pkg-config modules>...])
+# A static library of every .cpp in the calling folder (not recursive).
+function(korda_library target)
+  cmake_parse_arguments(K "" "" "DEPS;PKG;SOURCES" ${ARGN})
+  if(K_SOURCES)
+    set(srcs ${K_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${KORDA_WARNINGS})
+  if(K_DEPS)
+    target_link_libraries(${target} PUBLIC ${K_DEPS})
+  endif()
+  foreach(pkg IN LISTS K_PKG)
+    string(MAKE_C_IDENTIFIER "${pkg}" pkgid)
+    string(TOUPPER "${pkgid}" pkgid)
+    if(NOT TARGET PkgConfig::${pkgid})
+      pkg_check_modules(${pkgid} REQUIRED IMPORTED_TARGET GLOBAL ${pkg})
+    endif()
+    target_link_libraries(${target} PUBLIC PkgConfig::${pkgid})
+  endforeach()
+endfunction()
+
+# korda_test(<name> SOURCES <files>... DEPS <targets>...)
+# A GoogleTest executable registered with CTest, one CTest entry per test case.
+function(korda_test name)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KORDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KORDA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
+    KORDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,3 @@
+#include "module/KordaExports.h"
+
+extern "C" const char* KordaVersion(void) { return KORDA_VERSION; }

@@ -1,0 +1,76 @@
+#pragma once
+// A Delphi-like variant: Empty, Null and typed scalar values with conversions.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+namespace rtl {
+
+// The variant kinds the module dispatches on (values as Delphi's VarType).
+enum class VarType : std::uint16_t {
+  Empty = 0x0000, Null = 0x0001, SmallInt = 0x0002, Integer = 0x0003, Single = 0x0004,
+  Double = 0x0005, Currency = 0x0006, Date = 0x0007, OleStr = 0x0008, Boolean = 0x000B,
+  ShortInt = 0x0010, Byte = 0x0011, Word = 0x0012, LongWord = 0x0013, Int64 = 0x0014,
+  String = 0x0100, Array = 0x2000
+};
+
+class Variant;
+using VariantArray = std::vector<Variant>;
+
+class Variant {
+ public:
+  Variant() = default;                       // Empty
+  static Variant Null();
+  Variant(bool v);
+  Variant(int v);
+  Variant(std::int64_t v);
+  Variant(double v);
+  Variant(Currency v);
+  Variant(const char* v);
+  Variant(std::string v);
+  Variant(VariantArray v);
+  // Typed constructors for kinds that share a C++ type.
+  static Variant FromDate(TDateTime d);
+  static Variant Of(VarType t, std::int64_t v);   // SmallInt, ShortInt, Byte, Word, LongWord, Integer, Int64
+  static Variant OfSingle(float v);
+  static Variant OfOleStr(std::string v);
+
+  VarType Type() const { return type_; }
+  bool IsEmpty() const { return type_ == VarType::Empty; }
+  bool IsNull() const { return type_ == VarType::Null; }
+  // Null or Empty: the value Delphi code tests with VarIsNull/VarIsEmpty.
+  bool IsNullOrEmpty() const { return IsEmpty() || IsNull(); }
+  bool IsOrdinal() const;
+  bool IsNumeric() const;   // ordinal, float or currency
+  bool IsString() const { return type_ == VarType::String || type_ == VarType::OleStr; }
+  bool IsArray() const { return type_ == VarType::Array; }
+
+  // Conversions (Brazilian format settings for text); invalid conversions raise EVariantTypeCastError.
+  // Null/Empty convert to "", 0, false and 0.0, as Delphi's VarToStr/VarAsType with NullStrictConvert off.
+  std::string AsString() const;
+  std::int64_t AsInt64() const;
+  int AsInteger() const;
+  double AsFloat() const;
+  Currency AsCurrency() const;
+  TDateTime AsDateTime() const;
+  bool AsBoolean() const;
+  const VariantArray& AsArray() const;
+
+  // Strict equality of kind-compatible values (numbers compare as numbers, text as text).
+  friend bool operator==(const Variant& a, const Variant& b);
+
+ private:
+  using Storage = std::variant<std::monostate, bool, std::int64_t, double, Currency, std::string,
+                               std::shared_ptr<VariantArray>>;
+  VarType type_ = VarType::Empty;
+  Storage v_;
+};
+
+// VarToStr: Null/Empty give "".
+std::string VarToStr(const Variant& v);
+
+}  // namespace rtl
