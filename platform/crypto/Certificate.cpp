@@ -1,0 +1,216 @@
+#include "platform/crypto/Certificate.h"
+
+#include "platform/crypto/Base64.h"
+#include "platform/crypto/CryptoError.h"
+#include "platform/crypto/OpenSsl.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace crypto {
+
+using namespace ossl;
+
+struct Certificate::Impl {
+  X509Ptr cert;
+  KeyPtr key;
+  X509StackPtr chain;
+  std::shared_ptr<void> signerCache;
+};
+
+namespace {
+
+std::string Digits(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (std::isdigit(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
+
+// The value of an ICP-Brasil otherName in the subjectAltName; the value is a string type (usually OCTET STRING).
+std::string OtherName(X509* cert, const char* oid) {
+  std::string found;
+  auto* names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  if (!names) return found;
+  ASN1_OBJECT* wanted = OBJ_txt2obj(oid, 1);
+  for (int i = 0; i < sk_GENERAL_NAME_num(names) && found.empty(); ++i) {
+    GENERAL_NAME* gen = sk_GENERAL_NAME_value(names, i);
+    if (gen->type != GEN_OTHERNAME || OBJ_cmp(gen->d.otherName->type_id, wanted) != 0) continue;
+    ASN1_TYPE* value = gen->d.otherName->value;
+    if (!value) continue;
+    switch (value->type) {
+      case V_ASN1_OCTET_STRING: case V_ASN1_UTF8STRING: case V_ASN1_PRINTABLESTRING:
+      case V_ASN1_IA5STRING: case V_ASN1_T61STRING: case V_ASN1_VISIBLESTRING: {
+        const ASN1_STRING* s = value->value.asn1_string;
+        found.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  ASN1_OBJECT_free(wanted);
+  GENERAL_NAMES_free(names);
+  return found;
+}
+
+std::string AfterColon(const std::string& cn, size_t digits) {
+  const size_t colon = cn.rfind(':');
+  if (colon == std::string::npos) return {};
+  std::string tail = Digits(cn.substr(colon + 1));
+  return tail.size() == digits ? tail : std::string();
+}
+
+rtl::TDateTime ToDateTime(std::time_t t) { return 25569.0 + static_cast<double>(t) / 86400.0; }
+
+}  // namespace
+
+Certificate Certificate::FromPkcs12(const std::string& bytes, const std::string& password) {
+  BioPtr in = MemoryIn(bytes);
+  P12Ptr p12(d2i_PKCS12_bio(in.get(), nullptr));
+  if (!p12) {
+    ERR_clear_error();
+    throw ECryptoError("Arquivo de certificado PKCS#12 inválido ou danificado");
+  }
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+  STACK_OF(X509)* chain = nullptr;
+  if (PKCS12_parse(p12.get(), password.c_str(), &key, &cert, &chain) != 1) {
+    ERR_clear_error();
+    throw ECryptoError("Senha do certificado incorreta ou arquivo PKCS#12 inválido");
+  }
+  Certificate c;
+  c.impl_ = std::make_shared<Impl>();
+  c.impl_->key.reset(key);
+  c.impl_->cert.reset(cert);
+  c.impl_->chain.reset(chain);
+  if (!cert) throw ECryptoError("O arquivo PKCS#12 não contém certificado");
+  return c;
+}
+
+Certificate Certificate::LoadPkcs12File(const std::string& path, const std::string& password) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ECryptoError("Não foi possível abrir o certificado " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  try {
+    return FromPkcs12(ss.str(), password);
+  } catch (const ECryptoError& e) {
+    throw ECryptoError(std::string(e.what()) + ": " + path);
+  }
+}
+
+Certificate Certificate::FromPem(const std::string& certificatePem, const std::string& privateKeyPem) {
+  Certificate c;
+  c.impl_ = std::make_shared<Impl>();
+  BioPtr in = MemoryIn(certificatePem);
+  c.impl_->cert.reset(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+  if (!c.impl_->cert) Fail("Certificado PEM inválido");
+  if (!privateKeyPem.empty()) {
+    BioPtr keyIn = MemoryIn(privateKeyPem);
+    c.impl_->key.reset(PEM_read_bio_PrivateKey(keyIn.get(), nullptr, nullptr, nullptr));
+    if (!c.impl_->key) Fail("Chave privada PEM inválida");
+  }
+  return c;
+}
+
+std::string Certificate::Subject() const { return NameText(X509_get_subject_name(impl_->cert.get())); }
+std::string Certificate::Issuer() const { return NameText(X509_get_issuer_name(impl_->cert.get())); }
+
+std::string Certificate::CommonName() const {
+  X509_NAME* name = X509_get_subject_name(impl_->cert.get());
+  const int at = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
+  if (at < 0) return {};
+  unsigned char* utf8 = nullptr;
+  const int len = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
+  if (len < 0) return {};
+  std::string cn(reinterpret_cast<char*>(utf8), static_cast<size_t>(len));
+  OPENSSL_free(utf8);
+  return cn;
+}
+
+std::string Certificate::SerialHex() const { return ossl::SerialHex(impl_->cert.get()); }
+
+std::string Certificate::Cnpj() const {
+  std::string v = Digits(OtherName(impl_->cert.get(), "2.16.76.1.3.3"));
+  if (v.size() == 14) return v;
+  return AfterColon(CommonName(), 14);
+}
+
+std::string Certificate::Cpf() const {
+  // Holder data: birth date (8 digits) followed by the CPF (11 digits).
+  const std::string data = OtherName(impl_->cert.get(), "2.16.76.1.3.1");
+  if (data.size() >= 19) {
+    std::string cpf = Digits(data.substr(8, 11));
+    if (cpf.size() == 11) return cpf;
+  }
+  return AfterColon(CommonName(), 11);
+}
+
+std::time_t Certificate::NotBeforeTime() const {
+  return static_cast<std::time_t>(ToUnixTime(X509_get0_notBefore(impl_->cert.get())));
+}
+std::time_t Certificate::NotAfterTime() const {
+  return static_cast<std::time_t>(ToUnixTime(X509_get0_notAfter(impl_->cert.get())));
+}
+rtl::TDateTime Certificate::NotBefore() const { return ToDateTime(NotBeforeTime()); }
+rtl::TDateTime Certificate::NotAfter() const { return ToDateTime(NotAfterTime()); }
+
+bool Certificate::IsExpired(std::time_t now) const { return now < NotBeforeTime() || now > NotAfterTime(); }
+
+bool Certificate::HasPrivateKey() const { return impl_->key != nullptr; }
+
+std::string Certificate::Der() const { return CertificateDer(impl_->cert.get()); }
+std::string Certificate::Base64() const { return Base64Encode(Der()); }
+std::string Certificate::Pem() const { return CertificatePem(impl_->cert.get()); }
+
+std::string Certificate::Sign(const std::string& data, const std::string& digest) const {
+  if (!impl_->key) throw ECryptoError("O certificado não tem chave privada");
+  MdCtxPtr ctx(EVP_MD_CTX_new());
+  size_t len = 0;
+  if (EVP_DigestSignInit_ex(ctx.get(), nullptr, digest.c_str(), nullptr, nullptr, impl_->key.get(), nullptr) != 1 ||
+      EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1)
+    Fail("Falha ao assinar");
+  std::string sig(len, '\0');
+  if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len,
+                     reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1)
+    Fail("Falha ao assinar");
+  sig.resize(len);
+  return sig;
+}
+
+std::string Certificate::VerifyChain(const std::string& trustedCaPem, const std::string& crlPem, std::time_t at) const {
+  std::unique_ptr<X509_STORE, Deleter<X509_STORE_free>> store(X509_STORE_new());
+  BioPtr caIn = MemoryIn(trustedCaPem);
+  int added = 0;
+  while (X509* ca = PEM_read_bio_X509(caIn.get(), nullptr, nullptr, nullptr)) {
+    X509_STORE_add_cert(store.get(), ca);
+    X509_free(ca);
+    ++added;
+  }
+  ERR_clear_error();
+  if (added == 0) throw ECryptoError("Nenhum certificado de AC confiável informado");
+  if (!crlPem.empty()) {
+    BioPtr crlIn = MemoryIn(crlPem);
+    CrlPtr crl(PEM_read_bio_X509_CRL(crlIn.get(), nullptr, nullptr, nullptr));
+    if (!crl) Fail("LCR inválida");
+    X509_STORE_add_crl(store.get(), crl.get());
+    X509_STORE_set_flags(store.get(), X509_V_FLAG_CRL_CHECK);
+  }
+  std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX_free>> ctx(X509_STORE_CTX_new());
+  X509_STORE_CTX_init(ctx.get(), store.get(), impl_->cert.get(), impl_->chain.get());
+  if (at) X509_STORE_CTX_set_time(ctx.get(), 0, at);
+  if (X509_verify_cert(ctx.get()) == 1) return {};
+  ERR_clear_error();
+  return X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+}
+
+x509_st* Certificate::RawCertificate() const { return impl_->cert.get(); }
+evp_pkey_st* Certificate::RawKey() const { return impl_->key.get(); }
+std::shared_ptr<void>& Certificate::SignerCache() const { return impl_->signerCache; }
+
+}  // namespace crypto

@@ -1,0 +1,23 @@
+#pragma once
+// Message digests and HMACs as the fiscal documents and peers use them (lower-case hex or raw bytes).
+#include <string>
+#include <string_view>
+
+namespace crypto {
+
+// SHA-1 of the bytes, 40 lower-case hex characters.
+std::string Sha1Hex(std::string_view data);
+// SHA-256 of the bytes, 64 lower-case hex characters.
+std::string Sha256Hex(std::string_view data);
+// MD5 of the bytes, 32 lower-case hex characters.
+std::string Md5Hex(std::string_view data);
+// Raw digest bytes; algorithm is an OpenSSL digest name ("SHA1", "SHA256", "MD5"...). Raises ECryptoError for an unknown one.
+std::string Digest(std::string_view algorithm, std::string_view data);
+// Raw HMAC bytes with the key; algorithm as in Digest.
+std::string Hmac(std::string_view algorithm, std::string_view key, std::string_view data);
+// HMAC as lower-case hex.
+std::string HmacHex(std::string_view algorithm, std::string_view key, std::string_view data);
+// Bytes as lower-case hex.
+std::string ToHex(std::string_view bytes);
+
+}  // namespace crypto

@@ -1,0 +1,224 @@
+#include "platform/crypto/XmlSigner.h"
+
+#include "platform/crypto/Base64.h"
+#include "platform/crypto/CryptoError.h"
+#include "platform/crypto/Digest.h"
+#include "platform/crypto/OpenSsl.h"
+#include "platform/xml/XmlError.h"
+
+#include <libxml/tree.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <mutex>
+
+namespace crypto {
+
+namespace {
+
+const char* kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
+
+thread_local std::string tLastXmlsecError;
+
+void CollectXmlsecError(const char* file, int line, const char* func, const char* errorObject,
+                        const char* errorSubject, int reason, const char* msg) {
+  std::string text = xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) ? xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) : "";
+  if (msg && *msg) text += std::string(text.empty() ? "" : ": ") + msg;
+  if (tLastXmlsecError.empty()) tLastXmlsecError = text;
+}
+
+xmlSecKeysMngrPtr gVerifyManager = nullptr;
+
+void EnsureXmlsec() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xml::Document warmUp;  // sets libxml2 up with our safe entity loader first
+    if (xmlSecInit() < 0) throw ECryptoError("Falha ao iniciar a biblioteca de assinatura XML");
+    if (xmlSecCheckVersion() != 1) throw ECryptoError("Versão incompatível da biblioteca de assinatura XML");
+    if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
+      throw ECryptoError("Falha ao iniciar o motor criptográfico da assinatura XML");
+    xmlSecErrorsSetCallback(CollectXmlsecError);
+    gVerifyManager = xmlSecKeysMngrCreate();
+    if (!gVerifyManager || xmlSecCryptoAppDefaultKeysMngrInit(gVerifyManager) < 0)
+      throw ECryptoError("Falha ao criar o gerenciador de chaves");
+  });
+}
+
+std::string TakeXmlsecError() {
+  std::string e = tLastXmlsecError;
+  tLastXmlsecError.clear();
+  return e.empty() ? "erro desconhecido" : e;
+}
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+std::string ReferenceUriOf(xmlNodePtr signature) {
+  xmlNodePtr signedInfo = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
+  xmlNodePtr ref = signedInfo ? xmlSecFindChild(signedInfo, xmlSecNodeReference, xmlSecDSigNs) : nullptr;
+  if (!ref) return {};
+  xmlChar* uri = xmlGetProp(ref, X("URI"));
+  std::string out = S(uri);
+  xmlFree(uri);
+  return out;
+}
+
+std::vector<xmlNodePtr> Signatures(xmlNodePtr node) {
+  std::vector<xmlNodePtr> out;
+  for (; node; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (xmlSecCheckNodeName(node, xmlSecNodeSignature, xmlSecDSigNs)) {
+      out.push_back(node);
+      continue;
+    }
+    auto inner = Signatures(node->children);
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
+  return out;
+}
+
+xml::Node FindTarget(const xml::Document& doc, const std::string& tagOrId) {
+  if (xml::Node byTag = doc.Root().Find(tagOrId)) return byTag;
+  std::vector<xml::Node> stack{doc.Root()};
+  while (!stack.empty()) {
+    xml::Node n = stack.back();
+    stack.pop_back();
+    if (n.Attribute("Id") == tagOrId) return n;
+    for (xml::Node c : n.Children()) stack.push_back(c);
+  }
+  return {};
+}
+
+}  // namespace
+
+void SignElement(xml::Document& document, xml::Node element, const Certificate& certificate) {
+  if (!element) throw ECryptoError("Elemento a assinar não informado");
+  const std::string id = element.Attribute("Id");
+  if (id.empty()) throw ECryptoError("O elemento " + element.Name() + " não tem o atributo Id para a assinatura");
+  if (!certificate.HasPrivateKey()) throw ECryptoError("O certificado não tem chave privada para assinar");
+
+  xmlNodePtr target = element.Raw();
+  xml::Node parent = (target->parent && target->parent->type == XML_ELEMENT_NODE) ? element.Parent() : element;
+  // Signing again (after an edit) replaces the element's earlier signature.
+  for (xml::Node c : parent.Children()) {
+    if (c.Name() == "Signature" && c.NamespaceUri() == kDsigNs && ReferenceUriOf(c.Raw()) == "#" + id) c.Remove();
+  }
+
+  // The layout is fixed, so the signature is built here rather than through a generic template
+  // engine: with the Signature outside the signed element (or not yet added, when the element is
+  // the root) the enveloped-signature transform leaves the element as it is, and its digest is the
+  // SHA-1 of its inclusive canonical form.
+  const std::string digest = Digest("SHA1", document.Canonicalize(xml::C14NMode::Inclusive, element));
+
+  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  xml::Node sig = parent.AddElement("Signature", kDsigNs, "");
+  if (sig.Prefix() != "" || !sig.Raw()->nsDef) sig.Raw()->ns = xmlNewNs(sig.Raw(), X(kDsigNs), nullptr);
+  xml::Node signedInfo = sig.AddElement("SignedInfo");
+  signedInfo.AddElement("CanonicalizationMethod").SetAttribute("Algorithm", c14n);
+  signedInfo.AddElement("SignatureMethod").SetAttribute("Algorithm", std::string(kDsigNs) + "rsa-sha1");
+  xml::Node reference = signedInfo.AddElement("Reference");
+  reference.SetAttribute("URI", "#" + id);
+  xml::Node transforms = reference.AddElement("Transforms");
+  transforms.AddElement("Transform").SetAttribute("Algorithm", std::string(kDsigNs) + "enveloped-signature");
+  transforms.AddElement("Transform").SetAttribute("Algorithm", c14n);
+  reference.AddElement("DigestMethod").SetAttribute("Algorithm", std::string(kDsigNs) + "sha1");
+  reference.AddElement("DigestValue").SetText(Base64Encode(digest));
+
+  const std::string signedInfoC14n = document.Canonicalize(xml::C14NMode::Inclusive, signedInfo);
+  sig.AddElement("SignatureValue").SetText(Base64Encode(certificate.Sign(signedInfoC14n, "SHA1")));
+  sig.AddElement("KeyInfo").AddElement("X509Data").AddElement("X509Certificate").SetText(certificate.Base64());
+}
+
+std::string SignXml(const std::string& xmlText, const std::string& elementTagOrId, const Certificate& certificate) {
+  xml::Document doc;
+  try {
+    doc = xml::Document::Parse(xmlText);
+  } catch (const xml::EXmlError& e) {
+    throw ECryptoError(std::string("XML a assinar inválido: ") + e.what());
+  }
+  xml::Node target = FindTarget(doc, elementTagOrId);
+  if (!target) throw ECryptoError("Elemento a assinar não encontrado: " + elementTagOrId);
+  SignElement(doc, target, certificate);
+  size_t start = xmlText.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  const bool declaration = start != std::string::npos && xmlText.compare(start, 5, "<?xml") == 0;
+  std::string out = doc.ToString(declaration);
+  return out;
+}
+
+SignatureCheck VerifyXmlSignature(const std::string& xmlText) {
+  EnsureXmlsec();
+  SignatureCheck check;
+  xml::Document doc;
+  try {
+    doc = xml::Document::Parse(xmlText);
+  } catch (const xml::EXmlError& e) {
+    check.reason = e.what();
+    return check;
+  }
+  doc.RegisterIdAttribute("Id");
+  const auto signatures = Signatures(xmlDocGetRootElement(doc.Raw()));
+  if (signatures.empty()) {
+    check.reason = "Documento sem assinatura digital";
+    return check;
+  }
+  for (xmlNodePtr sig : signatures) {
+    ++check.signatures;
+    check.referenceUri = ReferenceUriOf(sig);
+    tLastXmlsecError.clear();
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(gVerifyManager);
+    // The signer's certificate travels in KeyInfo; its trust is a separate question for the caller.
+    ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
+    const int rc = xmlSecDSigCtxVerify(ctx, sig);
+    std::string reason;
+    if (rc < 0) {
+      reason = "Assinatura digital ilegível: " + TakeXmlsecError();
+    } else if (ctx->status != xmlSecDSigStatusSucceeded) {
+      reason = "Valor da assinatura (SignatureValue) não confere";
+      for (xmlSecSize i = 0; i < xmlSecPtrListGetSize(&ctx->signedInfoReferences); ++i) {
+        auto* r = static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
+        if (r && r->status != xmlSecDSigStatusSucceeded)
+          reason = "Valor do resumo (DigestValue) não confere: documento alterado após a assinatura";
+      }
+    }
+    if (ctx->signKey) {
+      if (xmlSecKeyDataPtr x509 = xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id)) {
+        X509* cert = xmlSecOpenSSLKeyDataX509GetKeyCert(x509);
+        if (!cert && xmlSecOpenSSLKeyDataX509GetCertsSize(x509) > 0) cert = xmlSecOpenSSLKeyDataX509GetCert(x509, 0);
+        if (cert) {
+          Certificate signer = Certificate::FromPem(ossl::CertificatePem(cert));
+          check.signerSubject = signer.Subject();
+          check.signerCertificate = signer.Base64();
+        }
+      }
+    }
+    xmlSecDSigCtxDestroy(ctx);
+    if (reason.empty()) {
+      // The fiscal layout signs a sibling of the signature (infNFe beside Signature, inside NFe);
+      // a reference to anything else would let a signed part be moved under an unsigned document.
+      const std::string& uri = check.referenceUri;
+      xmlAttrPtr idAttr = uri.size() > 1 && uri[0] == '#' ? xmlGetID(doc.Raw(), X(uri.c_str() + 1)) : nullptr;
+      xmlNodePtr referenced = idAttr ? idAttr->parent : nullptr;
+      if (!referenced || (referenced != sig->parent && referenced->parent != sig->parent))
+        reason = "A assinatura não se refere a um elemento do documento que a contém";
+    }
+    if (!reason.empty()) {
+      check.reason = reason;
+      check.valid = false;
+      return check;
+    }
+  }
+  check.valid = true;
+  return check;
+}
+
+}  // namespace crypto

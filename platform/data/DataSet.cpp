@@ -1,0 +1,1057 @@
+#include "platform/data/DataSet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/data/DatabaseError.h"
+#include "platform/data/FieldText.h"
+#include "platform/data/Fields.h"
+#include "platform/data/FilterExpression.h"
+#include "platform/data/ValueCompare.h"
+
+namespace data {
+
+using rtl::Variant;
+
+// One record: a small header followed, in the same allocation, by its values. Records appended
+// one after the other thus lie one after the other in memory, which keeps scans fast.
+struct TDataSet::Record {
+  std::uint64_t id = 0;
+  std::unique_ptr<std::vector<Variant>> original;  // values before the first logged change
+  TUpdateStatus status = usUnmodified;
+  bool deleted = false;
+  std::uint32_t count = 0;
+
+  static Record* Make(int n) {
+    static_assert(sizeof(Record) % alignof(Variant) == 0);
+    void* p = ::operator new(sizeof(Record) + static_cast<size_t>(n) * sizeof(Variant));
+    Record* r = new (p) Record();
+    r->count = static_cast<std::uint32_t>(n);
+    Variant* v = r->Values();
+    for (int i = 0; i < n; ++i) new (v + i) Variant(Variant::Null());
+    return r;
+  }
+  ~Record() {
+    Variant* v = Values();
+    for (std::uint32_t i = 0; i < count; ++i) v[i].~Variant();
+  }
+  static void operator delete(void* p) { ::operator delete(p); }
+
+  Variant* Values() { return reinterpret_cast<Variant*>(this + 1); }
+  const Variant* Values() const { return reinterpret_cast<const Variant*>(this + 1); }
+  Variant& At(size_t i) { return Values()[i]; }
+  const Variant& At(size_t i) const { return Values()[i]; }
+  std::vector<Variant> ToVector() const { return std::vector<Variant>(Values(), Values() + count); }
+  void CopyFrom(const Record& o) { std::copy(o.Values(), o.Values() + count, Values()); }
+  void MoveFrom(Record& o) { std::move(o.Values(), o.Values() + count, Values()); }
+  void MoveFrom(std::vector<Variant>& v) { std::move(v.begin(), v.begin() + std::min<size_t>(v.size(), count), Values()); }
+};
+
+
+// Follows the master's data source for a detail dataset.
+class TDataSet::MasterLink : public TDataLink {
+ public:
+  explicit MasterLink(TDataSet* owner) : owner_(owner) {}
+
+ protected:
+  void ActiveChanged() override {
+    if (!DataSource()) { owner_->masterSource_ = nullptr; }
+    owner_->MasterChanged();
+  }
+  void DataSetChanged() override { owner_->MasterChanged(); }
+  void DataSetScrolled(int) override { owner_->MasterChanged(); }
+  void RecordChanged(TField* field) override {
+    if (!field) { owner_->MasterChanged(); return; }
+    for (TField* f : owner_->MasterKeyFields())
+      if (f == field) { owner_->MasterChanged(); return; }
+  }
+  bool IgnoresDisableControls() const override { return true; }
+
+ private:
+  TDataSet* owner_;
+};
+
+namespace {
+
+const Variant& NullVariant() {
+  static const Variant v = Variant::Null();
+  return v;
+}
+
+std::vector<std::string> SplitNames(const std::string& names) {
+  std::vector<std::string> out;
+  std::string cur;
+  auto flush = [&] {
+    size_t a = cur.find_first_not_of(" \t"), b = cur.find_last_not_of(" \t");
+    if (a != std::string::npos) out.push_back(cur.substr(a, b - a + 1));
+    cur.clear();
+  };
+  for (char c : names) {
+    if (c == ';') flush();
+    else cur += c;
+  }
+  flush();
+  return out;
+}
+
+// Restores a member on scope exit.
+template <class T>
+class Restore {
+ public:
+  Restore(T& ref, T value) : ref_(ref), saved_(ref) { ref_ = value; }
+  ~Restore() { ref_ = saved_; }
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+
+ private:
+  T& ref_;
+  T saved_;
+};
+
+}  // namespace
+
+TDataSet::TDataSet() = default;
+
+TDataSet::~TDataSet() {
+  masterLink_.reset();
+  auto sources = sources_;
+  for (TDataSource* s : sources) s->SetDataSet(nullptr);
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TDataSet::AddField(std::unique_ptr<TField> field) {
+  CheckInactive();
+  if (!field) DatabaseError("Field is null", this);
+  if (FindField(field->FieldName())) DatabaseError("Duplicate field name '" + field->FieldName() + "'", this);
+  field->dataSet_ = this;
+  field->index_ = static_cast<int>(fields_.size());
+  fields_.push_back(std::move(field));
+  UpdateFieldSlots();
+  DataEvent(deLayoutChange);
+  return fields_.back().get();
+}
+
+void TDataSet::RemoveField(TField* field) {
+  CheckInactive();
+  auto it = std::find_if(fields_.begin(), fields_.end(), [&](auto& p) { return p.get() == field; });
+  if (it == fields_.end()) return;
+  fields_.erase(it);
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
+  UpdateFieldSlots();
+  DataEvent(deLayoutChange);
+}
+
+void TDataSet::ClearFields() {
+  CheckInactive();
+  fields_.clear();
+  UpdateFieldSlots();
+  DataEvent(deLayoutChange);
+}
+
+void TDataSet::UpdateFieldSlots() {
+  dataFieldCount_ = calcFieldCount_ = 0;
+  for (auto& f : fields_) f->slot_ = f->Calculated() ? calcFieldCount_++ : dataFieldCount_++;
+  calc_.assign(static_cast<size_t>(calcFieldCount_), Variant::Null());
+  calcRecord_ = nullptr;
+  filterExpr_.reset();
+}
+
+TField* TDataSet::Fields(int index) const {
+  if (index < 0 || index >= FieldCount()) DatabaseError("Field index out of range", this);
+  return fields_[static_cast<size_t>(index)].get();
+}
+
+TField* TDataSet::FindField(const std::string& name) const {
+  for (auto& f : fields_)
+    if (fieldtext::SameText(f->FieldName(), name)) return f.get();
+  return nullptr;
+}
+
+TField* TDataSet::FieldByName(const std::string& name) const {
+  TField* f = FindField(name);
+  if (!f) DatabaseError("Field '" + name + "' not found", this);
+  return f;
+}
+
+std::vector<TField*> TDataSet::GetFieldList(const std::string& names) const {
+  std::vector<TField*> out;
+  for (auto& n : SplitNames(names)) out.push_back(FieldByName(n));
+  return out;
+}
+
+std::vector<std::string> TDataSet::GetFieldNames() const {
+  std::vector<std::string> out;
+  for (auto& f : fields_) out.push_back(f->FieldName());
+  return out;
+}
+
+Variant TDataSet::FieldValues(const std::string& name) const { return FieldByName(name)->Value(); }
+
+void TDataSet::SetFieldValues(const std::string& name, const Variant& v) { FieldByName(name)->SetValue(v); }
+
+std::unique_ptr<TField> TDataSet::CreateFieldOfType(TFieldType type, int size) {
+  switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: return std::make_unique<TStringField>(size, type);
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return std::make_unique<TIntegerField>(type);
+    case ftLargeint: return std::make_unique<TLargeintField>();
+    case ftFloat: return std::make_unique<TFloatField>();
+    case ftCurrency: return std::make_unique<TCurrencyField>();
+    case ftBCD: return std::make_unique<TBCDField>(size);
+    case ftFMTBcd: return std::make_unique<TFMTBCDField>(size);
+    case ftDate: return std::make_unique<TDateField>();
+    case ftTime: return std::make_unique<TTimeField>();
+    case ftDateTime:
+    case ftTimeStamp: return std::make_unique<TDateTimeField>(type);
+    case ftBoolean: return std::make_unique<TBooleanField>();
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+    case ftOraClob: return std::make_unique<TMemoField>(type);
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+    case ftOraBlob: return std::make_unique<TBlobField>(type);
+    default: return std::make_unique<TField>(type, size);
+  }
+}
+
+void TDataSet::CreateFields() {
+  if (!fields_.empty()) return;
+  for (const TFieldDef& d : fieldDefs_) {
+    auto f = CreateFieldOfType(d.DataType, d.Size);
+    if (!f) continue;
+    f->SetFieldName(d.Name);
+    f->SetRequired(d.Required);
+    f->SetPrecision(d.Precision);
+    AddField(std::move(f));
+  }
+}
+
+// ---------------------------------------------------------------- value plumbing
+
+const Variant& TDataSet::FieldData(const TField& f) const {
+  auto* self = const_cast<TDataSet*>(this);
+  Record* r = probe_ ? probe_ : edit_ ? edit_.get() : (cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : nullptr);
+  if (!r) return NullVariant();
+  if (f.Calculated()) {
+    if (state_ != dsCalcFields && calcRecord_ != r) self->CalcFor(r);
+    return calc_[static_cast<size_t>(f.slot_)];
+  }
+  if (!r) return NullVariant();
+  return r->At(static_cast<size_t>(f.slot_));
+}
+
+void TDataSet::CalcFor(Record* r) {
+  std::fill(calc_.begin(), calc_.end(), Variant::Null());
+  calcRecord_ = r;
+  if (!r || calcFieldCount_ == 0) return;
+  Restore<TDataSetState> s(state_, dsCalcFields);
+  Restore<Record*> p(probe_, r);
+  try {
+    DoOnCalcFields();
+  } catch (...) {
+    calcRecord_ = nullptr;
+    throw;
+  }
+}
+
+void TDataSet::StoreFieldData(TField& f, const Variant& v) {
+  if (f.Calculated()) {
+    if (state_ != dsCalcFields) DatabaseError("Dataset not in edit or insert mode", this);
+    calc_[static_cast<size_t>(f.slot_)] = v;
+    return;
+  }
+  if ((state_ != dsEdit && state_ != dsInsert) || !edit_ || probe_)
+    DatabaseError("Dataset not in edit or insert mode", this);
+  if (f.ReadOnly()) DatabaseError("Field '" + f.DisplayName() + "' cannot be modified", this);
+  Variant& slot = edit_->At(static_cast<size_t>(f.slot_));
+  Variant old = std::move(slot);
+  slot = v;
+  if (f.OnValidate) {
+    try {
+      f.OnValidate(f);
+    } catch (...) {
+      edit_->At(static_cast<size_t>(f.slot_)) = std::move(old);
+      throw;
+    }
+  }
+  FieldChanged(f);
+}
+
+void TDataSet::FieldChanged(TField& f) {
+  modified_ = true;
+  calcRecord_ = nullptr;
+  if (f.OnChange) f.OnChange(f);
+  DataEvent(deFieldChange, &f);
+}
+
+const Variant* TDataSet::OldFieldData(const TField& f) const {
+  if (f.Calculated() || cur_ < 0 || state_ == dsInsert) return nullptr;
+  const Record* r = view_[static_cast<size_t>(cur_)];
+  if (r->original) return &(*r->original)[static_cast<size_t>(f.slot_)];
+  if (r->status == usInserted) return nullptr;
+  return &r->At(static_cast<size_t>(f.slot_));
+}
+
+// ---------------------------------------------------------------- state
+
+void TDataSet::CheckActive() const {
+  if (state_ == dsInactive) DatabaseError("Cannot perform this operation on a closed dataset", this);
+}
+
+void TDataSet::CheckInactive() const {
+  if (state_ != dsInactive) DatabaseError("Cannot perform this operation on an open dataset", this);
+}
+
+void TDataSet::CheckCanModify() const {
+  if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
+}
+
+void TDataSet::SetState(TDataSetState s) {
+  if (s == state_) return;
+  state_ = s;
+  DataEvent(deUpdateState);
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
+  if (disableCount_ > 0) pendingChange_ = true;
+  if (sources_.empty()) return;
+  auto sources = sources_;
+  for (TDataSource* s : sources)
+    if (std::find(sources_.begin(), sources_.end(), s) != sources_.end())
+      s->DataEvent(event, field, info, disableCount_ > 0);
+}
+
+void TDataSet::DisableControls() { ++disableCount_; }
+
+void TDataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ == 0 && pendingChange_) {
+    pendingChange_ = false;
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+  }
+}
+
+void TDataSet::Open() {
+  if (Active()) return;
+  DoBeforeOpen();
+  InternalOpen();
+  UpdateFieldSlots();
+  ParseFilter();
+  state_ = dsBrowse;
+  modified_ = false;
+  RebuildView(false);
+  DataEvent(deUpdateState);
+  DataEvent(deActiveChange);
+  DoAfterOpen();
+  if (!IsEmpty()) DoAfterScroll();
+}
+
+void TDataSet::InternalOpen() {
+  if (fields_.empty()) {
+    CreateFields();
+    defaultFields_ = !fields_.empty();
+  }
+}
+
+void TDataSet::Close() {
+  if (!Active()) return;
+  DoBeforeClose();
+  edit_.reset();
+  modified_ = false;
+  state_ = dsInactive;
+  InternalClose();
+  DataEvent(deUpdateState);
+  DataEvent(deActiveChange);
+  DoAfterClose();
+}
+
+void TDataSet::InternalClose() {
+  ClearView();
+  rows_.clear();
+  if (defaultFields_) {
+    fields_.clear();
+    UpdateFieldSlots();
+    defaultFields_ = false;
+  }
+}
+
+void TDataSet::ClearView() {
+  view_.clear();
+  cur_ = -1;
+  eof_ = bof_ = true;
+  calcRecord_ = nullptr;
+}
+
+// ---------------------------------------------------------------- view
+
+std::vector<TField*> TDataSet::IndexFields() const {
+  if (indexFieldNames_.empty()) return {};
+  return GetFieldList(indexFieldNames_);
+}
+
+std::vector<TField*> TDataSet::MasterKeyFields() const {
+  TDataSet* m = Master();
+  if (!m || masterFields_.empty()) return {};
+  return m->GetFieldList(masterFields_);
+}
+
+std::vector<TField*> TDataSet::DetailKeyFields() const {
+  size_t n = SplitNames(masterFields_).size();
+  std::vector<TField*> out;
+  if (!detailFields_.empty()) out = GetFieldList(detailFields_);
+  else if (!indexFieldNames_.empty()) out = GetFieldList(indexFieldNames_);
+  else out = GetFieldList(masterFields_);  // same names on both sides
+  if (out.size() < n) DatabaseError("Master fields and detail fields do not match", this);
+  out.resize(n);
+  return out;
+}
+
+TDataSet* TDataSet::Master() const { return masterSource_ ? masterSource_->DataSet() : nullptr; }
+
+bool TDataSet::InMasterRange(const Record* r) const {
+  if (!masterSource_) return true;
+  TDataSet* m = Master();
+  if (!m || masterFields_.empty()) return true;
+  if (!m->Active()) return false;
+  if (m->IsEmpty() && m->State() != dsInsert) return false;
+  auto mf = MasterKeyFields();
+  auto df = DetailKeyFields();
+  for (size_t i = 0; i < mf.size(); ++i)
+    if (CompareVariants(r->At(static_cast<size_t>(df[i]->slot_)), mf[i]->GetData(), false) != 0) return false;
+  return true;
+}
+
+void TDataSet::ParseFilter() {
+  filterExpr_.reset();
+  if (!filterText_.empty() && !fields_.empty()) filterExpr_ = std::make_shared<TFilterExpression>(filterText_, *this);
+}
+
+bool TDataSet::PassesFilter(Record* r) {
+  if (!filtered_) return true;
+  if (!filterExpr_ && !OnFilterRecord) return true;
+  Restore<TDataSetState> s(state_, dsFilter);
+  Restore<Record*> p(probe_, r);
+  if (filterExpr_ && !filterExpr_->Evaluate(filterOptions_)) return false;
+  bool accept = true;
+  if (OnFilterRecord) OnFilterRecord(*this, accept);
+  return accept;
+}
+
+bool TDataSet::Accepts(Record* r) { return !r->deleted && InMasterRange(r) && PassesFilter(r); }
+
+void TDataSet::SortView() {
+  auto idx = IndexFields();
+  if (idx.empty()) return;
+  std::vector<size_t> slots;
+  for (TField* f : idx) {
+    if (f->Calculated()) DatabaseError("Cannot sort by the calculated field '" + f->FieldName() + "'", this);
+    slots.push_back(static_cast<size_t>(f->slot_));
+  }
+  std::stable_sort(view_.begin(), view_.end(), [&](Record* a, Record* b) {
+    for (size_t s : slots) {
+      int c = CompareVariants(a->At(s), b->At(s), false);
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+}
+
+void TDataSet::RebuildView(bool keepCurrent) {
+  std::uint64_t keep = 0;
+  if (keepCurrent && cur_ >= 0) keep = view_[static_cast<size_t>(cur_)]->id;
+  view_.clear();
+  view_.reserve(rows_.size());
+  const bool simple = !masterSource_ && !filtered_;
+  for (auto& r : rows_)
+    if (simple ? !r->deleted : Accepts(r.get())) view_.push_back(r.get());
+  SortView();
+  calcRecord_ = nullptr;
+  cur_ = view_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = view_.empty();
+  if (keep) {
+    int pos = FindRecordPos(keep);
+    if (pos >= 0) { cur_ = pos; bof_ = eof_ = false; }
+  }
+}
+
+int TDataSet::FindRecordPos(std::uint64_t id) const {
+  for (size_t i = 0; i < view_.size(); ++i)
+    if (view_[i]->id == id) return static_cast<int>(i);
+  return -1;
+}
+
+int TDataSet::FindInsertPos(Record* r) const {
+  auto idx = IndexFields();
+  std::vector<size_t> slots;
+  for (TField* f : idx) slots.push_back(static_cast<size_t>(f->slot_));
+  auto it = std::upper_bound(view_.begin(), view_.end(), r, [&](Record* a, Record* b) {
+    for (size_t s : slots) {
+      int c = CompareVariants(a->At(s), b->At(s), false);
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  return static_cast<int>(it - view_.begin());
+}
+
+void TDataSet::PlaceInView(Record* r, bool append) {
+  if (!Accepts(r)) {
+    if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+    return;
+  }
+  int pos;
+  if (!indexFieldNames_.empty()) pos = FindInsertPos(r);
+  else if (append || cur_ < 0) pos = static_cast<int>(view_.size());
+  else pos = cur_;
+  view_.insert(view_.begin() + pos, r);
+  cur_ = pos;
+}
+
+void TDataSet::RemoveFromView(int pos) {
+  view_.erase(view_.begin() + pos);
+  if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+}
+
+void TDataSet::RemoveStoredRecord(Record* r) {
+  auto it = std::find_if(rows_.begin(), rows_.end(), [&](auto& p) { return p.get() == r; });
+  if (it != rows_.end()) rows_.erase(it);
+}
+
+void TDataSet::MasterChanged() {
+  if (!Active()) return;
+  if (state_ == dsEdit || state_ == dsInsert) CheckBrowseMode();
+  DoBeforeScroll();
+  RebuildView(false);
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+// ---------------------------------------------------------------- editing
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  if (state_ == dsEdit || state_ == dsInsert) {
+    DataEvent(deUpdateRecord);
+    if (modified_) Post();
+    else Cancel();
+  }
+}
+
+void TDataSet::Append() { BeginInsertAppend(true); }
+void TDataSet::Insert() { BeginInsertAppend(false); }
+
+void TDataSet::BeginInsertAppend(bool append) {
+  CheckBrowseMode();
+  CheckCanModify();
+  DoBeforeInsert();
+  DoBeforeScroll();
+  InternalInsert();
+  edit_.reset(Record::Make(dataFieldCount_));
+  edit_->id = nextId_++;
+  edit_->status = usInserted;
+  insertAppend_ = append;
+  InternalInitRecord();
+  calcRecord_ = nullptr;
+  bof_ = eof_ = false;
+  SetState(dsInsert);
+  // The new record takes the master's key before the user's OnNewRecord sees it.
+  if (masterSource_ && Master() && Master()->Active() && !masterFields_.empty()) {
+    auto mf = MasterKeyFields();
+    auto df = DetailKeyFields();
+    for (size_t i = 0; i < mf.size(); ++i) df[i]->SetValue(mf[i]->GetData());
+  }
+  DoOnNewRecord();
+  modified_ = false;
+  DataEvent(deDataSetChange);
+  DoAfterInsert();
+  DoAfterScroll();
+}
+
+void TDataSet::InternalInitRecord() {}
+
+void TDataSet::Edit() {
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  CheckActive();
+  if (view_.empty()) { Insert(); return; }
+  CheckCanModify();
+  DoBeforeEdit();
+  edit_.reset(Record::Make(dataFieldCount_));
+  const Record* r = view_[static_cast<size_t>(cur_)];
+  edit_->id = r->id;
+  edit_->CopyFrom(*r);
+  modified_ = false;
+  SetState(dsEdit);
+  DataEvent(deRecordChange);
+  DoAfterEdit();
+}
+
+void TDataSet::Post() {
+  CheckActive();
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
+  DataEvent(deUpdateRecord);
+  DoBeforePost();
+  for (auto& f : fields_)
+    if (f->Required() && !f->Calculated() && edit_->At(static_cast<size_t>(f->slot_)).IsNullOrEmpty())
+      DatabaseError("Field '" + f->DisplayName() + "' must have a value");
+  InternalPost();
+  edit_.reset();
+  modified_ = false;
+  calcRecord_ = nullptr;
+  bof_ = eof_ = false;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange);
+  DoAfterPost();
+}
+
+void TDataSet::InternalPost() {
+  if (state_ == dsInsert) {
+    Record* r = edit_.get();
+    r->status = logChanges_ ? usInserted : usUnmodified;
+    auto owned = std::move(edit_);
+    if (insertAppend_ || cur_ < 0 || !indexFieldNames_.empty()) {
+      rows_.push_back(std::move(owned));
+    } else {
+      // Insert puts the record before the current one in the physical order too.
+      Record* before = view_[static_cast<size_t>(cur_)];
+      auto it = std::find_if(rows_.begin(), rows_.end(), [&](auto& p) { return p.get() == before; });
+      rows_.insert(it, std::move(owned));
+    }
+    PlaceInView(r, insertAppend_);
+    return;
+  }
+  Record* r = view_[static_cast<size_t>(cur_)];
+  if (logChanges_ && r->status == usUnmodified) {
+    r->original = std::make_unique<std::vector<Variant>>(r->ToVector());
+    r->status = usModified;
+  }
+  r->MoveFrom(*edit_);
+  if (!indexFieldNames_.empty() || masterSource_ || filtered_) {
+    RemoveFromView(cur_);
+    PlaceInView(r, true);
+  }
+}
+
+void TDataSet::Cancel() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DoBeforeCancel();
+  edit_.reset();
+  modified_ = false;
+  calcRecord_ = nullptr;
+  if (view_.empty()) bof_ = eof_ = true;
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange);
+  DoAfterCancel();
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == dsInsert) { Cancel(); return; }
+  if (view_.empty()) DatabaseError("Cannot perform this operation on an empty dataset", this);
+  CheckCanModify();
+  DataEvent(deCheckBrowseMode);
+  DoBeforeDelete();
+  DoBeforeScroll();
+  InternalDelete();
+  edit_.reset();
+  modified_ = false;
+  calcRecord_ = nullptr;
+  bof_ = eof_ = view_.empty();
+  SetState(dsBrowse);
+  DataEvent(deDataSetChange);
+  DoAfterDelete();
+  DoAfterScroll();
+}
+
+void TDataSet::InternalDelete() {
+  Record* r = view_[static_cast<size_t>(cur_)];
+  RemoveFromView(cur_);
+  if (logChanges_ && r->status != usInserted) {
+    r->deleted = true;
+    r->status = usDeleted;
+  } else {
+    RemoveStoredRecord(r);
+  }
+}
+
+void TDataSet::AppendRecord(const std::vector<Variant>& values) {
+  Append();
+  for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
+    if (!fields_[i]->Calculated() && !values[i].IsEmpty()) fields_[i]->SetValue(values[i]);
+  Post();
+}
+
+void TDataSet::InsertRecord(const std::vector<Variant>& values) {
+  Insert();
+  for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
+    if (!fields_[i]->Calculated() && !values[i].IsEmpty()) fields_[i]->SetValue(values[i]);
+  Post();
+}
+
+void TDataSet::EmptyDataSet() {
+  CheckActive();
+  CheckBrowseMode();
+  ClearView();
+  rows_.clear();
+  DataEvent(deDataSetChange);
+}
+
+void TDataSet::Refresh() {
+  CheckBrowseMode();
+  Fire(BeforeRefresh);
+  InternalRefresh();
+  RebuildView(true);
+  DataEvent(deDataSetChange);
+  Fire(AfterRefresh);
+}
+
+// ---------------------------------------------------------------- bulk load
+
+void TDataSet::BeginLoad() {
+  ClearView();
+  rows_.clear();
+  ++loadDepth_;
+}
+
+void TDataSet::LoadRecord(std::vector<Variant> values) {
+  std::unique_ptr<Record> r(Record::Make(dataFieldCount_));
+  r->id = nextId_++;
+  r->MoveFrom(values);
+  rows_.push_back(std::move(r));
+}
+
+void TDataSet::EndLoad() {
+  if (loadDepth_ > 0) --loadDepth_;
+  if (Active()) {
+    RebuildView(false);
+    DataEvent(deDataSetChange);
+  }
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TDataSet::SetCurrent(int pos) {
+  cur_ = pos;
+  calcRecord_ = nullptr;
+}
+
+void TDataSet::First() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  SetCurrent(view_.empty() ? -1 : 0);
+  bof_ = true;
+  eof_ = view_.empty();
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+void TDataSet::Last() {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  SetCurrent(static_cast<int>(view_.size()) - 1);
+  eof_ = true;
+  bof_ = view_.empty();
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int distance) {
+  CheckBrowseMode();
+  int moved = 0;
+  DoBeforeScroll();
+  if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+    bof_ = eof_ = false;
+    const int n = static_cast<int>(view_.size());
+    long target = static_cast<long>(cur_) + distance;
+    if (target >= n) { target = n - 1; eof_ = true; }
+    if (target < 0) { target = 0; bof_ = true; }
+    if (n == 0) { bof_ = eof_ = true; target = -1; }
+    moved = static_cast<int>(target) - cur_;
+    SetCurrent(static_cast<int>(target));
+    if (moved != 0) DataEvent(deDataSetScroll, nullptr, moved);
+    DoAfterScroll();
+  }
+  return moved;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::RecNo() const {
+  if (state_ == dsInsert) return -1;
+  return cur_ + 1;
+}
+
+void TDataSet::SetRecNo(int recNo) {
+  CheckBrowseMode();
+  if (view_.empty()) return;
+  int pos = std::clamp(recNo - 1, 0, static_cast<int>(view_.size()) - 1);
+  if (pos == cur_) return;
+  DoBeforeScroll();
+  SetCurrent(pos);
+  bof_ = eof_ = false;
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+TBookmark TDataSet::GetBookmark() const {
+  if (state_ == dsInsert || cur_ < 0) return {};
+  return TBookmark{view_[static_cast<size_t>(cur_)]->id};
+}
+
+void TDataSet::GotoBookmark(TBookmark b) {
+  CheckBrowseMode();
+  int pos = b.Assigned() ? FindRecordPos(b.id) : -1;
+  if (pos < 0) DatabaseError("Record not found", this);
+  DoBeforeScroll();
+  SetCurrent(pos);
+  bof_ = eof_ = false;
+  DataEvent(deDataSetChange);
+  DoAfterScroll();
+}
+
+bool TDataSet::BookmarkValid(TBookmark b) const { return b.Assigned() && FindRecordPos(b.id) >= 0; }
+
+int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const {
+  int pa = a.Assigned() ? FindRecordPos(a.id) : -1;
+  int pb = b.Assigned() ? FindRecordPos(b.id) : -1;
+  return pa < pb ? -1 : pa > pb ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- searching
+
+bool TDataSet::MatchesKeys(Record* r, const std::vector<TField*>& fields, const std::vector<Variant>& values,
+                           TLocateOptions options) {
+  Restore<Record*> p(probe_, r);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Variant& v = fields[i]->GetData();
+    const Variant& k = values[i];
+    if (k.IsNullOrEmpty() || v.IsNullOrEmpty()) {
+      if (k.IsNullOrEmpty() != v.IsNullOrEmpty()) return false;
+      continue;
+    }
+    const bool ci = options.Contains(loCaseInsensitive);
+    if (options.Contains(loPartialKey) && k.IsString()) {
+      std::string text = v.IsString() ? v.AsString() : fields[i]->AsString();
+      std::string key = k.AsString();
+      if (text.size() < key.size()) return false;
+      text.resize(key.size());
+      if (ci ? !fieldtext::SameText(text, key) : text != key) return false;
+      continue;
+    }
+    if (CompareVariants(v, k, ci) != 0) return false;
+  }
+  return true;
+}
+
+bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  CheckBrowseMode();
+  auto fields = GetFieldList(keyFields);
+  std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
+  if (values.size() != fields.size()) DatabaseError("Locate: the number of values does not match the key fields", this);
+  for (size_t i = 0; i < view_.size(); ++i) {
+    if (!MatchesKeys(view_[i], fields, values, options)) continue;
+    DoBeforeScroll();
+    SetCurrent(static_cast<int>(i));
+    bof_ = eof_ = false;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+    return true;
+  }
+  return false;
+}
+
+Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) {
+  CheckActive();
+  auto fields = GetFieldList(keyFields);
+  auto results = GetFieldList(resultFields);
+  std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
+  if (values.size() != fields.size()) DatabaseError("Lookup: the number of values does not match the key fields", this);
+  for (Record* r : view_) {
+    if (!MatchesKeys(r, fields, values, {})) continue;
+    Restore<Record*> p(probe_, r);
+    if (results.size() == 1) return results[0]->Value();
+    rtl::VariantArray out;
+    for (TField* f : results) out.push_back(f->Value());
+    return Variant(std::move(out));
+  }
+  return Variant::Null();
+}
+
+// ---------------------------------------------------------------- filters, order, master
+
+void TDataSet::SetFilter(const std::string& text) {
+  if (text == filterText_) return;
+  std::string old = filterText_;
+  filterText_ = text;
+  if (Active()) {
+    try {
+      ParseFilter();
+    } catch (...) {
+      filterText_ = old;
+      ParseFilter();
+      throw;
+    }
+    if (filtered_) {
+      CheckBrowseMode();
+      RebuildView(false);
+      First();
+    }
+  }
+}
+
+void TDataSet::SetFiltered(bool v) {
+  if (Active()) CheckBrowseMode();
+  if (v == filtered_ && !Active()) return;
+  filtered_ = v;
+  if (Active()) {
+    RebuildView(false);
+    First();
+  }
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions o) {
+  filterOptions_ = o;
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    RebuildView(false);
+    First();
+  }
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& names) {
+  if (Active()) {
+    CheckBrowseMode();
+    GetFieldList(names);  // raises for an unknown name before anything changes
+  }
+  indexFieldNames_ = names;
+  if (Active()) {
+    RebuildView(true);
+    DataEvent(deDataSetChange);
+  }
+}
+
+void TDataSet::SetMasterSource(TDataSource* src) {
+  if (src == masterSource_) return;
+  if (src && src->DataSet() == this) DatabaseError("Circular datalinks are not allowed", this);
+  if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(this);
+  masterSource_ = src;
+  masterLink_->SetDataSource(src);
+}
+
+void TDataSet::SetMasterFields(const std::string& names) {
+  masterFields_ = names;
+  MasterChanged();
+}
+
+void TDataSet::SetDetailFields(const std::string& names) {
+  detailFields_ = names;
+  MasterChanged();
+}
+
+// ---------------------------------------------------------------- rows for controls
+
+Variant TDataSet::RowValue(int row, const TField* field) const {
+  if (row < 0 || row >= RecordCount()) DatabaseError("Record index out of range", this);
+  auto* self = const_cast<TDataSet*>(this);
+  Record* r = (edit_ && state_ == dsEdit && row == cur_) ? edit_.get() : view_[static_cast<size_t>(row)];
+  Restore<Record*> p(self->probe_, r);
+  return field->GetData();
+}
+
+void TDataSet::ForEachRow(const std::function<void(int row)>& fn) {
+  for (size_t i = 0; i < view_.size(); ++i) {
+    Record* r = (edit_ && state_ == dsEdit && static_cast<int>(i) == cur_) ? edit_.get() : view_[i];
+    Restore<Record*> p(probe_, r);
+    fn(static_cast<int>(i));
+  }
+  calcRecord_ = nullptr;
+}
+
+// ---------------------------------------------------------------- change log
+
+bool TDataSet::UpdatesPending() const {
+  return std::any_of(rows_.begin(), rows_.end(), [](auto& r) { return r->status != usUnmodified; });
+}
+
+int TDataSet::ChangeCount() const {
+  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](auto& r) { return r->status != usUnmodified; }));
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+  if (state_ == dsInsert) return usInserted;
+  if (cur_ < 0) return usUnmodified;
+  return view_[static_cast<size_t>(cur_)]->status;
+}
+
+std::vector<TDeltaRecord> TDataSet::Delta() const {
+  std::vector<TDeltaRecord> out;
+  auto add = [&](const Record& r) {
+    TDeltaRecord d;
+    d.Status = r.status;
+    d.NewValues = r.ToVector();
+    if (r.original) d.OldValues = *r.original;
+    else if (r.status == usDeleted) d.OldValues = r.ToVector();
+    d.Bookmark = TBookmark{r.id};
+    out.push_back(std::move(d));
+  };
+  // Deletions first, so that a key deleted and inserted again applies cleanly.
+  for (auto& r : rows_)
+    if (r->status == usDeleted && StatusFilter.Contains(usDeleted)) add(*r);
+  for (auto& r : rows_)
+    if (r->status != usDeleted && r->status != usUnmodified && StatusFilter.Contains(r->status)) add(*r);
+  return out;
+}
+
+void TDataSet::CommitUpdates() {
+  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->deleted; }), rows_.end());
+  for (auto& r : rows_) {
+    r->status = usUnmodified;
+    r->original.reset();
+  }
+}
+
+void TDataSet::CancelUpdates() {
+  if (state_ == dsEdit || state_ == dsInsert) Cancel();
+  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->status == usInserted; }),
+              rows_.end());
+  for (auto& r : rows_) {
+    if (r->original) r->MoveFrom(*r->original);
+    r->original.reset();
+    r->deleted = false;
+    r->status = usUnmodified;
+  }
+  if (Active()) {
+    RebuildView(false);
+    DataEvent(deDataSetChange);
+  }
+}
+
+void TDataSet::RevertRecord() {
+  if (state_ == dsEdit || state_ == dsInsert) Cancel();
+  if (cur_ < 0) return;
+  Record* r = view_[static_cast<size_t>(cur_)];
+  if (r->status == usInserted) {
+    RemoveFromView(cur_);
+    RemoveStoredRecord(r);
+  } else if (r->status == usModified) {
+    r->MoveFrom(*r->original);
+    r->original.reset();
+    r->status = usUnmodified;
+  }
+  RebuildView(true);
+  DataEvent(deDataSetChange);
+}
+
+}  // namespace data

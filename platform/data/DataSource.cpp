@@ -1,0 +1,106 @@
+#include "platform/data/DataSource.h"
+
+#include <algorithm>
+
+#include "platform/data/DataSet.h"
+
+namespace data {
+
+// ---- TDataLink
+
+TDataLink::~TDataLink() { SetDataSource(nullptr); }
+
+void TDataLink::SetDataSource(TDataSource* source) {
+  if (source == source_) return;
+  if (source_) source_->RemoveLink(this);
+  source_ = source;
+  if (source_) source_->AddLink(this);
+  ActiveChanged();
+}
+
+TDataSet* TDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+bool TDataLink::Active() const {
+  return source_ && source_->Enabled() && source_->DataSet() && source_->DataSet()->Active();
+}
+
+bool TDataLink::Editing() const {
+  TDataSetState s = source_ ? source_->State() : dsInactive;
+  return s == dsEdit || s == dsInsert;
+}
+
+// ---- TDataSource
+
+TDataSource::TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
+
+TDataSource::~TDataSource() {
+  SetDataSet(nullptr);
+  // Links outlive their source in some owners' teardown order: detach them.
+  auto links = links_;
+  links_.clear();
+  for (TDataLink* l : links) {
+    l->source_ = nullptr;
+    l->ActiveChanged();
+  }
+}
+
+void TDataSource::SetDataSet(TDataSet* ds) {
+  if (ds == dataSet_) return;
+  if (dataSet_) {
+    auto& v = dataSet_->sources_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+  dataSet_ = ds;
+  if (dataSet_) dataSet_->sources_.push_back(this);
+  auto links = links_;
+  for (TDataLink* l : links) l->ActiveChanged();
+}
+
+void TDataSource::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  auto links = links_;
+  for (TDataLink* l : links) l->ActiveChanged();
+}
+
+TDataSetState TDataSource::State() const { return dataSet_ ? dataSet_->State() : dsInactive; }
+
+void TDataSource::Edit() {
+  if (AutoEdit && dataSet_ && dataSet_->State() == dsBrowse) dataSet_->Edit();
+}
+
+void TDataSource::AddLink(TDataLink* link) { links_.push_back(link); }
+
+void TDataSource::RemoveLink(TDataLink* link) {
+  links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
+}
+
+void TDataSource::DataEvent(TDataEvent event, TField* field, int info, bool controlsDisabled) {
+  if (!enabled_) return;
+  if (!controlsDisabled) {
+    if (event == deUpdateState && OnStateChange) OnStateChange(*this);
+    if (event == deUpdateRecord && OnUpdateData) OnUpdateData(*this);
+    if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange ||
+         event == deDataSetScroll || event == deLayoutChange) && OnDataChange)
+      OnDataChange(*this, event == deFieldChange ? field : nullptr);
+  }
+  // Copy: a handler may add or remove links.
+  auto links = links_;
+  for (TDataLink* l : links) {
+    if (std::find(links_.begin(), links_.end(), l) == links_.end()) continue;
+    if (controlsDisabled && !l->IgnoresDisableControls()) continue;
+    switch (event) {
+      case deActiveChange: l->ActiveChanged(); break;
+      case deDataSetChange: l->DataSetChanged(); break;
+      case deDataSetScroll: l->DataSetScrolled(info); break;
+      case deFieldChange: l->RecordChanged(field); break;
+      case deRecordChange: l->RecordChanged(nullptr); break;
+      case deUpdateState: l->EditingChanged(); break;
+      case deLayoutChange: l->LayoutChanged(); break;
+      case deUpdateRecord: l->UpdateData(); break;
+      case deCheckBrowseMode: break;
+    }
+  }
+}
+
+}  // namespace data

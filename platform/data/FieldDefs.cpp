@@ -1,0 +1,26 @@
+#include "platform/data/FieldDefs.h"
+
+#include "platform/data/DatabaseError.h"
+#include "platform/data/FieldText.h"
+
+namespace data {
+
+TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required) {
+  if (IndexOf(name) >= 0) DatabaseError("Duplicate field name '" + name + "'");
+  defs_.push_back(TFieldDef{name, type, size, 0, required});
+  return defs_.back();
+}
+
+int TFieldDefs::IndexOf(const std::string& name) const {
+  const std::string up = fieldtext::UpperText(name);
+  for (size_t i = 0; i < defs_.size(); ++i)
+    if (fieldtext::UpperText(defs_[i].Name) == up) return static_cast<int>(i);
+  return -1;
+}
+
+const TFieldDef* TFieldDefs::Find(const std::string& name) const {
+  int i = IndexOf(name);
+  return i < 0 ? nullptr : &defs_[static_cast<size_t>(i)];
+}
+
+}  // namespace data

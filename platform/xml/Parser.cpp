@@ -1,0 +1,104 @@
+#include "platform/xml/Parser.h"
+
+#include "platform/xml/XmlError.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <mutex>
+
+namespace xml {
+
+namespace {
+
+thread_local bool tDenyExternal = false;
+xmlExternalEntityLoader gDefaultLoader = nullptr;
+
+// Documents we parse come from outside (peers, users' files): they never pull another resource.
+// Schemas may include their neighbours from disk, but nothing reaches the network.
+xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+  const std::string u = url ? url : "";
+  const bool remote = u.find("://") != std::string::npos && u.rfind("file://", 0) != 0;
+  if (tDenyExternal || remote) {
+    return nullptr;
+  }
+  return gDefaultLoader(url, id, ctxt);
+}
+
+void Collect(void* ctx, xmlErrorPtr error) {
+  if (!ctx || !error) return;
+  XmlMessage m;
+  m.line = error->line;
+  m.column = error->int2;
+  m.text = TrimMessage(error->message);
+  static_cast<ErrorCollector*>(ctx)->Add(std::move(m));
+}
+
+void Quiet(void*, const char*, ...) {}
+
+std::string SourceLine(const std::string& text, int line) {
+  if (line <= 0) return {};
+  size_t start = 0;
+  for (int i = 1; i < line; ++i) {
+    start = text.find('\n', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  size_t end = text.find('\n', start);
+  std::string s = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (!s.empty() && s.back() == '\r') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string TrimMessage(const char* text) {
+  std::string s = text ? text : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+void EnsureXmlInitialized() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    gDefaultLoader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(GuardedLoader);
+  });
+}
+
+ErrorCollector::ErrorCollector() {
+  EnsureXmlInitialized();
+  previousContext_ = xmlStructuredErrorContext;
+  previousHandler_ = reinterpret_cast<void*>(xmlStructuredError);
+  xmlSetStructuredErrorFunc(this, Collect);
+  xmlSetGenericErrorFunc(nullptr, Quiet);
+}
+
+ErrorCollector::~ErrorCollector() {
+  xmlSetStructuredErrorFunc(previousContext_, reinterpret_cast<xmlStructuredErrorFunc>(previousHandler_));
+  xmlSetGenericErrorFunc(nullptr, nullptr);
+}
+
+_xmlDoc* ParseText(const std::string& text) {
+  ErrorCollector errors;
+  struct Deny {
+    Deny() { tDenyExternal = true; }
+    ~Deny() { tDenyExternal = false; }
+  } deny;
+  const int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
+  if (doc) return doc;
+  XmlMessage first;
+  for (const auto& m : errors.Messages()) {
+    first = m;
+    break;
+  }
+  if (first.text.empty()) first.text = text.empty() ? "Documento vazio" : "XML inválido";
+  std::string reason = first.text;
+  if (first.line > 0) reason = "Linha " + std::to_string(first.line) + ": " + reason;
+  throw EXmlError("could not load xml " + reason + " [" + SourceLine(text, first.line) + "]", first.line,
+                  first.text);
+}
+
+}  // namespace xml

@@ -1,0 +1,47 @@
+#pragma once
+// The one place where this layer hands text to libxml2: safe options, errors collected, no stderr noise.
+#include <string>
+#include <vector>
+
+struct _xmlDoc;
+
+namespace xml {
+
+// One message of the parser or the schema validator.
+struct XmlMessage {
+  int line = 0;          // 1-based line in the input, 0 when unknown
+  int column = 0;        // column when the parser gives it, else 0
+  std::string text;      // libxml2's message without the trailing newline
+};
+
+// Collects libxml2's messages on this thread while alive, and restores the previous handler.
+class ErrorCollector {
+ public:
+  // Starts collecting.
+  ErrorCollector();
+  ~ErrorCollector();
+  ErrorCollector(const ErrorCollector&) = delete;
+  ErrorCollector& operator=(const ErrorCollector&) = delete;
+  // Messages in the order they came.
+  const std::vector<XmlMessage>& Messages() const { return messages_; }
+  // Adds a message (used by the handlers).
+  void Add(XmlMessage m) { messages_.push_back(std::move(m)); }
+
+ private:
+  std::vector<XmlMessage> messages_;
+  void* previousContext_;
+  void* previousHandler_;
+};
+
+// Parses text into a new libxml2 document with entities, DTD loading and network off and big
+// line numbers on; raises EXmlError "could not load xml <reason> [<source line>]" on failure.
+_xmlDoc* ParseText(const std::string& text);
+
+// Makes sure libxml2 is set up and external resources can only be local files (never the network),
+// and none at all while ParseText runs.
+void EnsureXmlInitialized();
+
+// Trims a libxml2 message (they end with a newline).
+std::string TrimMessage(const char* text);
+
+}  // namespace xml

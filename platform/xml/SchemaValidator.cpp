@@ -1,0 +1,125 @@
+#include "platform/xml/SchemaValidator.h"
+
+#include "platform/xml/XmlError.h"
+
+#include <libxml/hash.h>
+#include <libxml/schemasInternals.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+namespace xml {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex gCacheMutex;
+// Compiled schemas live for the process: the NF-e schemas take a while to compile and every
+// document of a run is checked against the same few.
+std::map<std::string, std::shared_ptr<CompiledSchema>>& Cache() {
+  static std::map<std::string, std::shared_ptr<CompiledSchema>> cache;
+  return cache;
+}
+
+}  // namespace
+
+CompiledSchema::~CompiledSchema() {
+  if (schema_) xmlSchemaFree(schema_);
+}
+
+bool CompiledSchema::DeclaresElement(const std::string& name, const std::string& nsUri) const {
+  if (!schema_ || !schema_->elemDecl) return false;
+  // libxml2 keys the schema's own global elements by local name alone.
+  if (nsUri != TargetNamespace()) return false;
+  return xmlHashLookup(schema_->elemDecl, reinterpret_cast<const xmlChar*>(name.c_str())) != nullptr;
+}
+
+std::string CompiledSchema::TargetNamespace() const {
+  return schema_ && schema_->targetNamespace ? reinterpret_cast<const char*>(schema_->targetNamespace) : "";
+}
+
+SchemaValidator::SchemaValidator(std::string schemaFolder) {
+  if (!schemaFolder.empty()) SetSchemaFolder(schemaFolder);
+}
+
+SchemaValidator::~SchemaValidator() = default;
+
+void SchemaValidator::SetSchemaFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw EXmlError("Pasta de schemas inexistente: " + folder);
+  folder_ = fs::absolute(folder).lexically_normal().string();
+}
+
+std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path) {
+  const std::string key = fs::absolute(path).lexically_normal().string();
+  std::lock_guard lock(gCacheMutex);
+  if (auto found = Cache().find(key); found != Cache().end()) return found->second;
+  std::error_code ec;
+  if (!fs::is_regular_file(key, ec)) throw EXmlError("Arquivo de schema não encontrado: " + key);
+  ErrorCollector errors;
+  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(key.c_str());
+  xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
+  if (parser) xmlSchemaFreeParserCtxt(parser);
+  if (!schema) {
+    std::string reasons;
+    for (const auto& m : errors.Messages()) reasons += (reasons.empty() ? "" : "; ") + m.text;
+    throw EXmlError("Schema inválido " + key + ": " + reasons, 0, reasons);
+  }
+  auto compiled = std::make_shared<CompiledSchema>(schema);
+  Cache()[key] = compiled;
+  return compiled;
+}
+
+void SchemaValidator::AddSchema(const std::string& uri, const std::string& fileName) {
+  fs::path path(fileName);
+  if (path.is_relative() && !folder_.empty()) path = fs::path(folder_) / path;
+  schemas_.push_back({uri, Compile(path.string())});
+}
+
+std::vector<ValidationError> SchemaValidator::Validate(const Document& document) const {
+  if (schemas_.empty()) return {};
+  const Node root = document.Root();
+  if (!root) return {ValidationError{0, 0, "Documento XML vazio"}};
+  // Several schemas can share the NF-e namespace: the one declaring the root element applies.
+  const CompiledSchema* chosen = nullptr;
+  for (const auto& e : schemas_) {
+    if (e.schema->DeclaresElement(root.Name(), root.NamespaceUri())) {
+      chosen = e.schema.get();
+      break;
+    }
+  }
+  if (!chosen) {
+    return {ValidationError{0, 0, "Nenhum schema declara o elemento raiz {" + root.NamespaceUri() + "}" +
+                                      root.Name()}};
+  }
+  ErrorCollector errors;
+  xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(chosen->Raw());
+  if (!ctxt) throw EXmlError("Não foi possível criar o validador de schema");
+  xmlSchemaSetValidStructuredErrors(
+      ctxt,
+      [](void* ctx, xmlErrorPtr e) {
+        if (!ctx || !e) return;
+        static_cast<ErrorCollector*>(ctx)->Add(ValidationError{e->line, 0, TrimMessage(e->message)});
+      },
+      &errors);
+  const int rc = xmlSchemaValidateDoc(ctxt, document.Raw());
+  xmlSchemaFreeValidCtxt(ctxt);
+  std::vector<ValidationError> out = errors.Messages();
+  if (rc != 0 && out.empty()) out.push_back({0, 0, "Falha interna do validador de schema"});
+  return out;
+}
+
+std::vector<ValidationError> SchemaValidator::ValidateText(const std::string& text) const {
+  Document doc;
+  try {
+    doc = Document::Parse(text);
+  } catch (const EXmlError& e) {
+    return {ValidationError{e.Line(), 0, e.Reason()}};
+  }
+  return Validate(doc);
+}
+
+}  // namespace xml

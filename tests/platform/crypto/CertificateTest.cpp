@@ -1,0 +1,139 @@
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/CertificateStore.h"
+#include "platform/crypto/CryptoError.h"
+#include "platform/crypto/TestCertificates.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class CertificateTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Short keys keep the suite quick; nothing here depends on the key size.
+    maker_ = std::make_unique<crypto::TestCertificateMaker>("AC Teste", 1024, "segredo");
+    set_ = std::make_unique<crypto::TestCertificateSet>(maker_->MakeSet());
+  }
+  static void TearDownTestSuite() {
+    set_.reset();
+    maker_.reset();
+  }
+  static inline std::unique_ptr<crypto::TestCertificateMaker> maker_;
+  static inline std::unique_ptr<crypto::TestCertificateSet> set_;
+};
+
+TEST_F(CertificateTest, ReadsCompanyDataFromPkcs12) {
+  const auto c = crypto::Certificate::FromPkcs12(set_->company.pkcs12, "segredo");
+  EXPECT_EQ(c.Cnpj(), "12345678000195");
+  EXPECT_EQ(c.Cpf(), "");
+  EXPECT_EQ(c.CommonName(), "EMPRESA TESTE LTDA:12345678000195");
+  EXPECT_NE(c.Subject().find("CN=EMPRESA TESTE LTDA:12345678000195"), std::string::npos);
+  EXPECT_NE(c.Issuer().find("CN=AC Teste"), std::string::npos);
+  EXPECT_EQ(c.SerialHex(), set_->company.serialHex);
+  EXPECT_TRUE(c.HasPrivateKey());
+  const std::time_t now = std::time(nullptr);
+  EXPECT_LT(c.NotBeforeTime(), now);
+  EXPECT_GT(c.NotAfterTime(), now + 300 * 86400);
+  EXPECT_NEAR(c.NotAfter(), 25569.0 + static_cast<double>(c.NotAfterTime()) / 86400.0, 1e-9);
+  EXPECT_FALSE(c.IsExpired());
+  EXPECT_TRUE(crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "segredo").IsExpired());
+}
+
+TEST_F(CertificateTest, HolderNumbersFromOtherNamesOrCommonName) {
+  struct Case { std::string cn, cnpj, cpf, expectCnpj, expectCpf; };
+  const Case cases[] = {
+      // otherName wins over the CN text
+      {"FULANO DE TAL:11122233344", "", "98765432100", "", "98765432100"},
+      // no otherName: the digits after ':' in the CN
+      {"FULANO DE TAL:11122233344", "", "", "", "11122233344"},
+      {"OUTRA EMPRESA SA:99888777000166", "", "", "99888777000166", ""},
+      // nothing usable
+      {"SEM NUMERO", "", "", "", ""},
+      {"CURTO:123", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cn);
+    crypto::TestCertificateRequest r;
+    r.commonName = c.cn;
+    r.cnpj = c.cnpj;
+    r.cpf = c.cpf;
+    const auto issued = maker_->Issue(r);
+    const auto cert = crypto::Certificate::FromPem(issued.certificatePem, issued.privateKeyPem);
+    EXPECT_EQ(cert.Cnpj(), c.expectCnpj);
+    EXPECT_EQ(cert.Cpf(), c.expectCpf);
+  }
+}
+
+TEST_F(CertificateTest, WrongPasswordOrDamagedBlobIsAClearErrorWithoutThePassword) {
+  const std::string cases[] = {"errada", ""};
+  for (const auto& pw : cases) {
+    try {
+      crypto::Certificate::FromPkcs12(set_->company.pkcs12, pw);
+      ADD_FAILURE() << "accepted password " << pw;
+    } catch (const crypto::ECryptoError& e) {
+      EXPECT_NE(std::string(e.what()).find("Senha"), std::string::npos) << e.what();
+    }
+  }
+  try {
+    crypto::Certificate::FromPkcs12("lixo", "segredo");
+    ADD_FAILURE();
+  } catch (const crypto::ECryptoError& e) {
+    EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos);
+  }
+}
+
+TEST_F(CertificateTest, ChainCheckSeesExpiryRevocationAndForeignCa) {
+  crypto::TestCertificateMaker foreign("Outra AC", 1024, "x");
+  struct Case { const crypto::TestCertificate* cert; std::string ca; bool withCrl; std::string expect; };
+  const Case cases[] = {
+      {&set_->company, set_->ca.certificatePem, true, ""},
+      {&set_->expired, set_->ca.certificatePem, false, "certificate has expired"},
+      {&set_->revoked, set_->ca.certificatePem, true, "certificate revoked"},
+      {&set_->revoked, set_->ca.certificatePem, false, ""},
+      {&set_->company, foreign.Ca().certificatePem, false, "self-signed certificate in certificate chain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cert->serialHex + " " + c.expect);
+    const auto cert = crypto::Certificate::FromPkcs12(c.cert->pkcs12, "segredo");
+    EXPECT_EQ(cert.VerifyChain(c.ca, c.withCrl ? set_->crlPem : ""), c.expect);
+  }
+}
+
+TEST_F(CertificateTest, StoreFindsBySerialAndSubjectAndSkipsForeignFiles) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korda-store-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  crypto::CertificateStore store(dir.string(), "segredo");
+  store.Import(set_->company.pkcs12, "empresa.pfx");
+  store.Import(set_->expired.pkcs12, "vencido.P12");
+  EXPECT_THROW(store.Import(set_->company.pkcs12, "../fora.pfx"), crypto::ECryptoError);
+  crypto::TestCertificateMaker otherCa("AC", 1024, "outra");
+  const std::string foreign = otherCa.Issue({}).pkcs12;
+  EXPECT_THROW(store.Import(foreign, "x.pfx"), crypto::ECryptoError);
+  // A file with another password is left out and named, without the password.
+  crypto::CertificateStore(dir.string(), "outra").Import(foreign, "alheio.pfx");
+
+  EXPECT_EQ(store.List().size(), 2u);
+  ASSERT_EQ(store.Problems().size(), 1u);
+  EXPECT_NE(store.Problems()[0].find("alheio.pfx"), std::string::npos);
+  EXPECT_EQ(store.Problems()[0].find("segredo"), std::string::npos);
+
+  std::string serial = set_->company.serialHex;
+  std::string spaced;
+  for (size_t i = 0; i < serial.size(); ++i) spaced += std::string(i && i % 2 == 0 ? ":" : "") + char(std::tolower(serial[i]));
+  ASSERT_TRUE(store.FindBySerial("00" + spaced));
+  EXPECT_EQ(store.FindBySerial(spaced)->SerialHex(), serial);
+  EXPECT_FALSE(store.FindBySerial("ABCDEF"));
+  EXPECT_THROW(store.GetBySerial("ABCDEF"), crypto::ECryptoError);
+
+  const auto bySubject = store.FindBySubject("empresa teste");
+  ASSERT_EQ(bySubject.size(), 2u);
+  EXPECT_EQ(bySubject[0].SerialHex(), set_->company.serialHex);  // the valid one first
+  EXPECT_TRUE(store.FindBySubject("NINGUEM").empty());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

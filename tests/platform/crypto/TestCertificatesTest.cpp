@@ -1,0 +1,86 @@
+#include "platform/crypto/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Runs a shell command and answers its exit status and standard output.
+std::pair<int, std::string> Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WEXITSTATUS(status), out};
+}
+
+class TestCertificatesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::filesystem::temp_directory_path() / ("korda-testcerts-" + std::to_string(getpid()));
+    set_ = std::make_unique<crypto::TestCertificateSet>(crypto::TestCertificateMaker("Korda Test CA", 1024, "s3nha").MakeSet());
+    files_ = crypto::WriteTestCertificates(*set_, dir_.string());
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+
+  static std::string Verify(const std::string& pfx, bool withCrl) {
+    const std::string pem = (dir_ / "extracted.pem").string();
+    auto [rc, out] = Shell("openssl pkcs12 -in " + pfx + " -passin pass:s3nha -nokeys -clcerts -out " + pem);
+    if (rc != 0) return "pkcs12: " + out;
+    std::string cmd = "openssl verify -CAfile " + files_.caPem;
+    if (withCrl) cmd += " -crl_check -CRLfile " + files_.crlPem;
+    return Shell(cmd + " " + pem).second;
+  }
+
+  static inline std::filesystem::path dir_;
+  static inline std::unique_ptr<crypto::TestCertificateSet> set_;
+  static inline crypto::TestCertificateFiles files_;
+};
+
+TEST_F(TestCertificatesTest, OpenSslJudgesEachVariantAsIntended) {
+  struct Case { const char* name; std::string pfx; bool crl; const char* expect; };
+  const Case cases[] = {
+      {"server", files_.serverPfx, true, ": OK"},
+      {"company", files_.companyPfx, true, ": OK"},
+      {"expired", files_.expiredPfx, false, "certificate has expired"},
+      {"revoked", files_.revokedPfx, true, "certificate revoked"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(Verify(c.pfx, c.crl).find(c.expect), std::string::npos) << Verify(c.pfx, c.crl);
+  }
+}
+
+TEST_F(TestCertificatesTest, CompanyCarriesCnpjInSubjectAndIcpBrasilOtherName) {
+  EXPECT_NE(set_->company.subject.find("CN=EMPRESA TESTE LTDA:12345678000195"), std::string::npos);
+  auto [rc, text] = Shell("openssl x509 -noout -text -in " + files_.companyCertPem);
+  ASSERT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("2.16.76.1.3.3"), std::string::npos) << text;
+  EXPECT_NE(text.find("12345678000195"), std::string::npos);
+}
+
+TEST_F(TestCertificatesTest, ServerCertificateNamesTheLoopback) {
+  auto [rc, text] = Shell("openssl x509 -noout -ext subjectAltName -in " + files_.serverCertPem);
+  ASSERT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("DNS:localhost"), std::string::npos) << text;
+  EXPECT_NE(text.find("IP Address:127.0.0.1"), std::string::npos) << text;
+  // The PEM key matches the certificate: both give the same public key.
+  auto a = Shell("openssl pkey -pubout -in " + files_.serverKeyPem).second;
+  auto b = Shell("openssl x509 -noout -pubkey -in " + files_.serverCertPem).second;
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(TestCertificatesTest, EachCallMakesAFreshCa) {
+  crypto::TestCertificateMaker other("Korda Test CA", 1024);
+  EXPECT_NE(other.Ca().certificatePem, set_->ca.certificatePem);
+  EXPECT_NE(set_->company.serialHex, set_->revoked.serialHex);
+}
+
+}  // namespace

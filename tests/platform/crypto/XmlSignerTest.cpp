@@ -1,0 +1,241 @@
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/CryptoError.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/Document.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+const std::string kNfeNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kDsNs = "http://www.w3.org/2000/09/xmldsig#";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::pair<int, std::string> Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  return {WEXITSTATUS(pclose(p)), out};
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The fiscal documents the kit signs: root, signed element and its Id.
+struct Family { std::string root, element, id; };
+const Family kFamilies[] = {
+    {"NFe", "infNFe", "NFe35170358716523000119550010000000301000000300"},
+    {"evento", "infEvento", "ID1101113517035871652300011955001000000030100000030001"},
+    {"inutNFe", "infInut", "ID35175871652300011955001000000001000000010"},
+    {"CTe", "infCte", "CTe35170358716523000119570010000000011000000010"},
+    {"MDFe", "infMDFe", "MDFe35170358716523000119580010000000011000000010"},
+};
+
+std::string Unsigned(const Family& f) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + f.root + " xmlns=\"" + kNfeNs + "\">\n  <" + f.element +
+         " Id=\"" + f.id + "\" versao=\"4.00\">\n    <ide><cUF>35</cUF><natOp>VENDA DE PRODUÇÃO</natOp></ide>\n"
+         "    <total><vNF>1234.56</vNF></total>\n  </" + f.element + ">\n</" + f.root + ">";
+}
+
+class XmlSignerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Short keys keep the suite quick; the layout and the checks do not depend on the key size.
+    set_ = std::make_unique<crypto::TestCertificateSet>(crypto::TestCertificateMaker("AC Teste", 1024, "1234").MakeSet());
+    cert_ = std::make_unique<crypto::Certificate>(crypto::Certificate::FromPkcs12(set_->company.pkcs12, "1234"));
+    dir_ = std::filesystem::temp_directory_path() / ("korda-xmlsig-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    files_ = crypto::WriteTestCertificates(*set_, dir_.string());
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(dir_);
+    cert_.reset();
+    set_.reset();
+  }
+  static inline std::unique_ptr<crypto::TestCertificateSet> set_;
+  static inline std::unique_ptr<crypto::Certificate> cert_;
+  static inline std::filesystem::path dir_;
+  static inline crypto::TestCertificateFiles files_;
+};
+
+TEST_F(XmlSignerTest, SignsEachFamilyInTheFiscalLayout) {
+  for (const auto& f : kFamilies) {
+    SCOPED_TRACE(f.element);
+    const std::string signedXml = crypto::SignXml(Unsigned(f), f.element, *cert_);
+    auto doc = xml::Document::Parse(signedXml);
+    doc.AddSelectionNamespace("ds", kDsNs);
+    doc.AddSelectionNamespace("n", kNfeNs);
+    // <Signature xmlns="...xmldsig#"> is the last child of the signed element's parent, declared unprefixed.
+    const xml::Node sig = doc.Root().Children().back();
+    EXPECT_EQ(sig.QualifiedName(), "Signature");
+    EXPECT_EQ(sig.NamespaceUri(), kDsNs);
+    EXPECT_NE(signedXml.find("<Signature xmlns=\"" + kDsNs + "\"><SignedInfo>"), std::string::npos);
+    EXPECT_EQ(doc.EvaluateString("string(//ds:Reference/@URI)"), "#" + f.id);
+    EXPECT_EQ(doc.EvaluateString("string(//ds:CanonicalizationMethod/@Algorithm)"),
+              "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+    EXPECT_EQ(doc.EvaluateString("string(//ds:SignatureMethod/@Algorithm)"), kDsNs + "rsa-sha1");
+    EXPECT_EQ(doc.EvaluateString("string(//ds:DigestMethod/@Algorithm)"), kDsNs + "sha1");
+    EXPECT_EQ(doc.EvaluateString("concat(//ds:Transform[1]/@Algorithm, '|', //ds:Transform[2]/@Algorithm)"),
+              kDsNs + "enveloped-signature|http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
+    EXPECT_EQ(doc.EvaluateString("string(//ds:X509Certificate)"), cert_->Base64());
+    // No line breaks anywhere inside the signature.
+    EXPECT_EQ(sig.Markup().find('\n'), std::string::npos);
+    EXPECT_EQ(signedXml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+
+    const auto check = crypto::VerifyXmlSignature(signedXml);
+    EXPECT_TRUE(check.valid) << check.reason;
+    EXPECT_EQ(check.referenceUri, "#" + f.id);
+    EXPECT_EQ(check.signerSubject, cert_->Subject());
+  }
+}
+
+TEST_F(XmlSignerTest, FindsTheElementByIdAndReplacesAnEarlierSignature) {
+  const Family& f = kFamilies[0];
+  const std::string once = crypto::SignXml(Unsigned(f), f.id, *cert_);
+  const std::string edited = Replace(once, "1234.56", "99.00");
+  EXPECT_FALSE(crypto::VerifyXmlSignature(edited).valid);
+  const std::string twice = crypto::SignXml(edited, f.element, *cert_);
+  auto doc = xml::Document::Parse(twice);
+  EXPECT_EQ(doc.Root().Children("Signature").size(), 1u);
+  EXPECT_TRUE(crypto::VerifyXmlSignature(twice).valid);
+}
+
+TEST_F(XmlSignerTest, TamperingIsCaught) {
+  const Family& f = kFamilies[0];
+  const std::string good = crypto::SignXml(Unsigned(f), f.element, *cert_);
+  auto doc = xml::Document::Parse(good);
+  doc.AddSelectionNamespace("ds", kDsNs);
+  const std::string sigValue = doc.EvaluateString("string(//ds:SignatureValue)");
+  const std::string flipped = (sigValue[0] == 'A' ? "B" : "A") + sigValue.substr(1);
+
+  struct Case { std::string name, xml, reason; };
+  const Case cases[] = {
+      {"value", Replace(good, "<vNF>1234.56</vNF>", "<vNF>1234.57</vNF>"), "DigestValue"},
+      {"attribute", Replace(good, "versao=\"4.00\"", "versao=\"4.01\""), "DigestValue"},
+      {"signature", Replace(good, sigValue, flipped), "SignatureValue"},
+      {"other key",
+       Replace(good, cert_->Base64(),
+               crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "1234").Base64()),
+       "SignatureValue"},
+      {"unsigned", Unsigned(f), "sem assinatura"},
+      {"malformed", good.substr(0, good.size() - 3), "could not load xml"},
+      // The signed element moved under a wrapper, with other content beside the signature.
+      {"wrapped",
+       Replace(Replace(good, "</" + f.element + ">", "</" + f.element + "></fora><infNFe Id=\"Falso\"/>"),
+               "<" + f.element + " Id=", "<fora><" + f.element + " Id="),
+       "não se refere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto check = crypto::VerifyXmlSignature(c.xml);
+    EXPECT_FALSE(check.valid);
+    EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
+  }
+}
+
+// Drops the indentation between tags (whitespace-only text between elements).
+std::string Compact(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '>') {
+      size_t j = text.find_first_not_of(" \t\r\n", i + 1);
+      out += '>';
+      i = (j != std::string::npos && text[j] == '<') ? j : i + 1;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+TEST_F(XmlSignerTest, PublishedSignedSampleVerifies) {
+  // The sample was indented after it was signed; indentation is content to the signature,
+  // so the file as shipped does not verify and the compact text (as the authority keeps it) does.
+  const std::string indented = ReadFile(std::string(KORDA_SHARED_DIR) + "/samples/nfe/2017signed.xml");
+  EXPECT_FALSE(crypto::VerifyXmlSignature(indented).valid);
+  const std::string sample = Compact(indented);
+  const auto check = crypto::VerifyXmlSignature(sample);
+  EXPECT_TRUE(check.valid) << check.reason;
+  EXPECT_EQ(check.referenceUri, "#NFe35170358716523000119550010000000301000000300");
+  EXPECT_FALSE(check.signerSubject.empty());
+  EXPECT_FALSE(crypto::VerifyXmlSignature(Replace(sample, "VENDA DE PRODUTO", "VENDA DE PRODUTOS")).valid);
+}
+
+TEST_F(XmlSignerTest, CrossChecksWithTheXmlsecTool) {
+  // Ours, checked by the tool against the test CA.
+  const Family& f = kFamilies[0];
+  const auto ours = dir_ / "ours.xml";
+  WriteFile(ours, crypto::SignXml(Unsigned(f), f.element, *cert_));
+  const std::string verify = "xmlsec1 --verify --id-attr:Id infNFe --trusted-pem " + files_.caPem + " ";
+  auto [rc, out] = Shell(verify + ours.string());
+  EXPECT_EQ(rc, 0) << out;
+  WriteFile(dir_ / "ours-bad.xml", Replace(ReadFile(ours), "1234.56", "1234.50"));
+  EXPECT_NE(Shell(verify + (dir_ / "ours-bad.xml").string()).first, 0);
+
+  // The tool's, checked by us: a template in the fiscal layout signed by xmlsec1.
+  const std::string tmpl = Replace(
+      Unsigned(f), "</NFe>",
+      "<Signature xmlns=\"" + kDsNs + "\"><SignedInfo><CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/"
+      "REC-xml-c14n-20010315\"/><SignatureMethod Algorithm=\"" + kDsNs + "rsa-sha1\"/><Reference URI=\"#" + f.id +
+      "\"><Transforms><Transform Algorithm=\"" + kDsNs + "enveloped-signature\"/><Transform Algorithm=\"http://www.w3.org/"
+      "TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod Algorithm=\"" + kDsNs + "sha1\"/><DigestValue/>"
+      "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo>"
+      "</Signature></NFe>");
+  WriteFile(dir_ / "tmpl.xml", tmpl);
+  const auto theirs = dir_ / "theirs.xml";
+  std::tie(rc, out) = Shell("xmlsec1 --sign --id-attr:Id infNFe --privkey-pem " + files_.companyKeyPem + "," +
+                            files_.companyCertPem + " --output " + theirs.string() + " " + (dir_ / "tmpl.xml").string());
+  ASSERT_EQ(rc, 0) << out;
+  const std::string theirsText = ReadFile(theirs);
+  const auto check = crypto::VerifyXmlSignature(theirsText);
+  EXPECT_TRUE(check.valid) << check.reason;
+  EXPECT_EQ(check.signerSubject, cert_->Subject());
+  EXPECT_FALSE(crypto::VerifyXmlSignature(Replace(theirsText, "1234.56", "1234.50")).valid);
+}
+
+TEST_F(XmlSignerTest, RefusesWhatCannotBeSigned) {
+  struct Case { std::string xml, target; std::string reason; };
+  const Case cases[] = {
+      {Unsigned(kFamilies[0]), "infCte", "não encontrado"},
+      {"<NFe><infNFe versao=\"4.00\"/></NFe>", "infNFe", "atributo Id"},
+      {"<NFe><infNFe", "infNFe", "inválido"},
+  };
+  for (const auto& c : cases) {
+    try {
+      crypto::SignXml(c.xml, c.target, *cert_);
+      ADD_FAILURE() << c.xml;
+    } catch (const crypto::ECryptoError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  const auto publicOnly = crypto::Certificate::FromPem(set_->company.certificatePem);
+  EXPECT_THROW(crypto::SignXml(Unsigned(kFamilies[0]), "infNFe", publicOnly), crypto::ECryptoError);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Master-detail links over three levels, and the hooks a keyed-table subclass builds on.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/data/Fields.h"
+
+using namespace data;
+using rtl::Variant;
+
+namespace {
+
+std::vector<int> Column(TDataSet& ds, const char* field) {
+  std::vector<int> out;
+  ds.ForEachRow([&](int) { out.push_back(ds.FieldByName(field)->AsInteger()); });
+  return out;
+}
+
+// Invoice -> items -> batches, each level linked by its master's ID.
+struct ThreeLevels : ::testing::Test {
+  TClientDataSet nota{"Nota"}, item{"Item"}, lote{"Lote"};
+  TDataSource dsNota{&nota}, dsItem{&item};
+
+  void SetUp() override {
+    nota.FieldDefs().Add("ID", ftInteger);
+    item.FieldDefs().Add("ID", ftInteger);
+    item.FieldDefs().Add("NOTA_ID", ftInteger);
+    lote.FieldDefs().Add("ID", ftInteger);
+    lote.FieldDefs().Add("ITEM_ID", ftString, 10);  // the key kept as text, as some layouts do
+    for (TClientDataSet* t : {&nota, &item, &lote}) t->CreateDataSet();
+    item.SetIndexFieldNames("NOTA_ID");
+    item.SetMasterFields("ID");
+    item.SetMasterSource(&dsNota);
+    lote.SetIndexFieldNames("ITEM_ID");
+    lote.SetMasterFields("ID");
+    lote.SetMasterSource(&dsItem);
+  }
+  void Add(TDataSet& t, int id) {
+    t.Append();
+    t.FieldByName("ID")->SetAsInteger(id);
+    t.Post();
+  }
+};
+
+}  // namespace
+
+TEST_F(ThreeLevels, DetailsFollowTheirMastersAndNewRecordsTakeTheKey) {
+  Add(nota, 1);
+  Add(item, 10);
+  Add(lote, 100);
+  Add(lote, 101);
+  Add(item, 11);
+  Add(lote, 110);
+  Add(nota, 2);
+  EXPECT_TRUE(item.IsEmpty()) << "a new master shows no details";
+  EXPECT_TRUE(lote.IsEmpty());
+  Add(item, 20);
+  Add(lote, 200);
+  EXPECT_EQ(item.FieldByName("NOTA_ID")->AsInteger(), 2);
+  EXPECT_EQ(lote.FieldByName("ITEM_ID")->AsString(), "20");
+
+  struct Step {
+    std::function<void()> move;
+    std::vector<int> items, lotes;
+  };
+  const std::vector<Step> steps = {
+      {[&] { nota.First(); }, {10, 11}, {100, 101}},
+      {[&] { item.Next(); }, {10, 11}, {110}},
+      {[&] { nota.Next(); }, {20}, {200}},
+      {[&] { nota.Locate("ID", 1); }, {10, 11}, {100, 101}},
+      // Master-detail links keep following while the master's controls are disabled.
+      {[&] { nota.DisableControls(); nota.Next(); nota.EnableControls(); }, {20}, {200}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    steps[i].move();
+    EXPECT_EQ(Column(item, "ID"), steps[i].items);
+    EXPECT_EQ(Column(lote, "ID"), steps[i].lotes);
+  }
+  EXPECT_EQ(lote.RecordCount(), 1);
+}
+
+TEST_F(ThreeLevels, PendingDetailIsPostedWhenTheMasterMovesAndClosedMasterHidesAll) {
+  Add(nota, 1);
+  Add(nota, 2);
+  nota.First();
+  item.Append();
+  item.FieldByName("ID")->SetAsInteger(10);
+  nota.Next();  // the detail's pending record is kept before it follows
+  EXPECT_EQ(item.State(), dsBrowse);
+  EXPECT_TRUE(item.IsEmpty());
+  nota.First();
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10}));
+  nota.Close();
+  EXPECT_TRUE(item.IsEmpty());
+}
+
+TEST_F(ThreeLevels, UnlinkingShowsEveryRecord) {
+  Add(nota, 1);
+  Add(item, 10);
+  Add(nota, 2);
+  Add(item, 20);
+  item.SetMasterSource(nullptr);
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10, 20}));
+  EXPECT_THROW(item.SetMasterSource(&dsItem), EDatabaseError);  // a dataset cannot follow itself
+}
+
+namespace {
+
+// A keyed table as the document engines build on: keys 1, 2, 3 ... per table for its life,
+// a link column that takes the master's current key, and an empty master record created
+// when a detail record is appended before the master has any.
+class KeyedTable : public TClientDataSet {
+ public:
+  using TClientDataSet::TClientDataSet;
+  int LastHandle = 0;
+  KeyedTable* MasterTable = nullptr;
+  std::string LinkField;
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  void InternalInsert() override {
+    ++LastHandle;
+    TClientDataSet::InternalInsert();
+  }
+  void DoBeforeInsert() override {
+    if (log) log->push_back(Name() + ".BeforeInsert");
+    if (MasterTable && MasterTable->IsEmpty() && MasterTable->State() == dsBrowse) {
+      MasterTable->Append();
+      MasterTable->Post();
+    }
+    TClientDataSet::DoBeforeInsert();
+  }
+  void DoOnNewRecord() override {
+    if (log) log->push_back(Name() + ".OnNewRecord");
+    FieldByName("Handle")->SetAsInteger(LastHandle);
+    if (MasterTable && !LinkField.empty()) {
+      int key = MasterTable->FieldByName("Handle")->AsInteger();
+      if (key > 0) FieldByName(LinkField)->SetAsInteger(key);
+    }
+    TClientDataSet::DoOnNewRecord();
+  }
+};
+
+}  // namespace
+
+TEST(KeyedTables, HooksNumberRecordsAndCreateTheMissingMaster) {
+  std::vector<std::string> log;
+  KeyedTable master{"ide"}, detail{"det"};
+  TDataSource src(&master);
+  master.FieldDefs().Add("Handle", ftInteger);
+  detail.FieldDefs().Add("Handle", ftInteger);
+  detail.FieldDefs().Add("ide", ftInteger);
+  master.CreateDataSet();
+  detail.CreateDataSet();
+  detail.MasterTable = &master;
+  detail.LinkField = "ide";
+  detail.log = master.log = &log;
+  detail.SetIndexFieldNames("ide");
+  detail.SetMasterFields("Handle");
+  detail.SetMasterSource(&src);
+
+  detail.Append();
+  EXPECT_EQ(log, (std::vector<std::string>{"det.BeforeInsert", "ide.BeforeInsert", "ide.OnNewRecord", "det.OnNewRecord"}));
+  // The master record, created empty, was posted (not cancelled) by the explicit Post.
+  EXPECT_EQ(master.RecordCount(), 1);
+  EXPECT_EQ(master.FieldByName("Handle")->AsInteger(), 1);
+  EXPECT_EQ(detail.FieldByName("ide")->AsInteger(), 1);
+  detail.Post();
+  detail.AppendRecord({});
+  EXPECT_EQ(detail.FieldByName("Handle")->AsInteger(), 2);
+  detail.EmptyDataSet();
+  detail.AppendRecord({});
+  EXPECT_EQ(detail.FieldByName("Handle")->AsInteger(), 3) << "emptying does not reset the keys";
+}

@@ -1,0 +1,161 @@
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const std::string kNfeNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kSamples = std::string(KORDA_SHARED_DIR) + "/samples/nfe/";
+
+TEST(DocumentParse, ReportsReasonLineAndOffendingText) {
+  struct Case { std::string text; int line; std::string inMessage; };
+  const Case cases[] = {
+      {"<a>\n<b></c>\n</a>", 2, "[<b></c>]"},
+      {"<a>\n  <b x=\"1\" x=\"2\"/>\n</a>", 2, "Attribute x redefined"},
+      {"<a>\n</a>\n<b/>", 3, "Extra content"},
+      {"<a>&nbsp;</a>", 1, "nbsp"},
+      {"", 0, "could not load xml"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      xml::Document::Parse(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const xml::EXmlError& e) {
+      EXPECT_EQ(e.Line(), c.line);
+      EXPECT_EQ(std::string(e.what()).rfind("could not load xml ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+      EXPECT_FALSE(xml::Document::IsWellFormed(c.text));
+    }
+  }
+}
+
+TEST(DocumentParse, NeverReadsExternalEntitiesOrDtds) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korda-xxe-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto secret = dir / "secret.txt";
+  std::ofstream(secret) << "SEGREDO";
+  std::ofstream(dir / "ent.dtd") << "<!ENTITY e SYSTEM \"file://" + secret.string() + "\">";
+  const std::string inputs[] = {
+      "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() + "\">]><a>&e;</a>",
+      "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file://" + (dir / "ent.dtd").string() + "\"> %p;]><a>&e;</a>",
+      "<!DOCTYPE a SYSTEM \"file://" + (dir / "ent.dtd").string() + "\"><a>&e;</a>",
+  };
+  for (const auto& text : inputs) {
+    SCOPED_TRACE(text);
+    try {
+      auto doc = xml::Document::Parse(text);
+      EXPECT_EQ(doc.ToString().find("SEGREDO"), std::string::npos);
+      EXPECT_EQ(doc.Root().Text().find("SEGREDO"), std::string::npos);
+    } catch (const xml::EXmlError&) {
+      // Refusing the document is just as good.
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DocumentXPath, SelectsWithDeclaredPrefixesOnly) {
+  auto doc = xml::Document::LoadFile(kSamples + "nfe_layout4_com_prot.xml");
+  EXPECT_THROW(doc.SelectNodes("//nfe:infNFe"), xml::EXmlError);
+  // Unprefixed names do not match elements in the NF-e namespace (XPath 1.0 has no default namespace).
+  EXPECT_TRUE(doc.SelectNodes("//infNFe").empty());
+
+  doc.SetSelectionNamespaces("xmlns:nfe='" + kNfeNs + "' xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"");
+  EXPECT_EQ(doc.SelectSingleNode("//nfe:infNFe/@Id").Text(), "NFe43180906929383000163550010000000261000010301");
+  EXPECT_EQ(doc.SelectNodes("//nfe:det").size(), doc.SelectNodes("//nfe:det/nfe:prod").size());
+  EXPECT_EQ(doc.EvaluateString("string(//nfe:emit/nfe:CNPJ)"), "06929383000163");
+  EXPECT_FALSE(doc.SelectSingleNode("//nfe:naoExiste"));
+
+  // A new declaration set replaces the previous one.
+  doc.SetSelectionNamespaces("xmlns:n='" + kNfeNs + "'");
+  EXPECT_THROW(doc.SelectNodes("//nfe:infNFe"), xml::EXmlError);
+  EXPECT_TRUE(doc.SelectSingleNode("//n:infNFe"));
+  EXPECT_THROW(doc.SelectNodes("//n:infNFe["), xml::EXmlError);
+}
+
+TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
+  struct Case { std::string text, xpath, ns, expect; };
+  const Case cases[] = {
+      {"<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe1\"><ide/></infNFe></NFe>", "//n:infNFe", kNfeNs,
+       "<infNFe xmlns=\"" + kNfeNs + "\" Id=\"NFe1\"><ide/></infNFe>"},
+      {"<a:x xmlns:a=\"urn:a\" xmlns:b=\"urn:b\"><a:y b:k=\"1\">t</a:y></a:x>", "//n:y", "urn:a",
+       "<a:y xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" b:k=\"1\">t</a:y>"},
+      {"<r><s>1 &amp; 2</s></r>", "//s", "", "<s>1 &amp; 2</s>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto doc = xml::Document::Parse(c.text);
+    if (!c.ns.empty()) doc.AddSelectionNamespace("n", c.ns);
+    const xml::Node node = doc.SelectSingleNode(c.xpath);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node.Markup(), c.expect);
+    EXPECT_NO_THROW(xml::Document::Parse(node.Markup()));
+  }
+}
+
+TEST(DocumentBuild, NamespacedElementsAttributesAndCData) {
+  xml::Document doc;
+  xml::Node root = doc.CreateRoot("Envelope", "http://schemas.xmlsoap.org/soap/envelope/", "soap");
+  xml::Node body = root.AddElement("Body");
+  xml::Node msg = body.AddElement("nfeDadosMsg", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4");
+  msg.AddElement("obs", "a < b & \"c\"", "", "");
+  msg.SetAttribute("nil", "true", "http://www.w3.org/2001/XMLSchema-instance", "xsi");
+  msg.AddCData("<x>]]>");
+
+  EXPECT_EQ(body.NamespaceUri(), "http://schemas.xmlsoap.org/soap/envelope/");
+  EXPECT_EQ(body.QualifiedName(), "soap:Body");
+  const std::string text = doc.ToString(false);
+  EXPECT_EQ(text,
+            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+            "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\">"
+            "<obs>a &lt; b &amp; \"c\"</obs><![CDATA[<x>]]]]><![CDATA[>]]></nfeDadosMsg></soap:Body></soap:Envelope>")
+      << text;
+  // What we wrote reads back the same.
+  auto back = xml::Document::Parse(text);
+  xml::Node obs = back.Root().Find("obs");
+  EXPECT_EQ(obs.Text(), "a < b & \"c\"");
+  EXPECT_EQ(obs.NamespaceUri(), "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4");
+  EXPECT_EQ(back.Root().Find("nfeDadosMsg").Attribute("nil", "http://www.w3.org/2001/XMLSchema-instance"), "true");
+  EXPECT_EQ(doc.ToString(true).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+}
+
+TEST(DocumentC14N, InclusiveAndExclusiveSubsets) {
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n<r xmlns=\"urn:d\" xmlns:u=\"urn:unused\" xmlns:p=\"urn:p\">"
+      "<!-- c --><e b=\"2\" a='1' p:z=\"3\"><f/><!-- n --></e></r>";
+  auto doc = xml::Document::Parse(text);
+  doc.AddSelectionNamespace("d", "urn:d");
+  const xml::Node e = doc.SelectSingleNode("//d:e");
+  struct Case { xml::C14NMode mode; bool whole; bool comments; std::string expect; };
+  const Case cases[] = {
+      {xml::C14NMode::Inclusive, false, false,
+       "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:u=\"urn:unused\" a=\"1\" b=\"2\" p:z=\"3\"><f></f></e>"},
+      {xml::C14NMode::Exclusive, false, false,
+       "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\" a=\"1\" b=\"2\" p:z=\"3\"><f></f></e>"},
+      {xml::C14NMode::Exclusive, false, true,
+       "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\" a=\"1\" b=\"2\" p:z=\"3\"><f></f><!-- n --></e>"},
+      {xml::C14NMode::Inclusive, true, false,
+       "<r xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:u=\"urn:unused\"><e a=\"1\" b=\"2\" p:z=\"3\"><f></f></e></r>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expect);
+    EXPECT_EQ(doc.Canonicalize(c.mode, c.whole ? xml::Node() : e, c.comments), c.expect);
+  }
+}
+
+TEST(DocumentIds, RegisteredIdsResolveWithoutDtd) {
+  auto doc = xml::Document::Parse("<NFe><infNFe Id=\"NFe123\"/><x Id=\"k\"/></NFe>");
+  EXPECT_TRUE(doc.SelectNodes("id('NFe123')").empty());
+  doc.RegisterIdAttribute();
+  ASSERT_EQ(doc.SelectNodes("id('NFe123')").size(), 1u);
+  EXPECT_EQ(doc.SelectSingleNode("id('k')").Name(), "x");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "platform/xml/SchemaValidator.h"
+#include "platform/xml/XmlError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string kNfeNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kSchemas = std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class SchemaValidatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    validator_.SetSchemaFolder(kSchemas);
+    validator_.AddSchema(kNfeNs, "nfe_v4.00.xsd");
+    validator_.AddSchema(kNfeNs, "procNFe_v4.00.xsd");
+    sample_ = ReadFile(std::string(KORDA_SHARED_DIR) + "/samples/nfe/nfe_layout4_com_prot.xml");
+  }
+  xml::SchemaValidator validator_;
+  std::string sample_;
+};
+
+TEST_F(SchemaValidatorTest, AcceptsTheAuthorisedSampleWithoutChangingTheCurrentFolder) {
+  const auto before = std::filesystem::current_path();
+  EXPECT_TRUE(validator_.ValidateText(sample_).empty());
+  EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+TEST_F(SchemaValidatorTest, ReportsEveryErrorWithItsLine) {
+  std::string bad = ReplaceFirst(sample_, "<cUF>43</cUF>", "<cUF>4X</cUF>");             // line 6
+  bad = ReplaceFirst(bad, "<nNF>26</nNF>", "<nNF>0</nNF>");                                // line 11
+  bad = ReplaceFirst(bad, "<CNPJ>58716523000119</CNPJ>", "<CNPJ>123</CNPJ>");             // line 47
+  const auto errors = validator_.ValidateText(bad);
+  ASSERT_EQ(errors.size(), 3u);
+  const int lines[] = {6, 11, 47};
+  const char* names[] = {"cUF", "nNF", "CNPJ"};
+  for (size_t i = 0; i < errors.size(); ++i) {
+    EXPECT_EQ(errors[i].line, lines[i]) << errors[i].text;
+    EXPECT_NE(errors[i].text.find(names[i]), std::string::npos) << errors[i].text;
+  }
+}
+
+TEST_F(SchemaValidatorTest, PicksTheSchemaDeclaringTheRoot) {
+  // The bare NFe (without the protocol wrapper) validates against nfe_v4.00.xsd.
+  auto doc = xml::Document::Parse(sample_);
+  const std::string nfe = doc.Root().Child("NFe").Markup();
+  EXPECT_TRUE(validator_.ValidateText(nfe).empty());
+  const auto unknown = validator_.ValidateText("<x xmlns=\"" + kNfeNs + "\"/>");
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_NE(unknown[0].text.find("raiz"), std::string::npos);
+  // A malformed text comes back as one error at the parser's line.
+  const auto broken = validator_.ValidateText("<NFe>\n<a>\n</NFe>");
+  ASSERT_EQ(broken.size(), 1u);
+  EXPECT_EQ(broken[0].line, 3);
+}
+
+TEST(SchemaValidatorSetup, CachesCompiledSchemasAndRejectsMissingOnes) {
+  const std::string path = kSchemas + "/nfe_v4.00.xsd";
+  EXPECT_EQ(xml::SchemaValidator::Compile(path).get(), xml::SchemaValidator::Compile(kSchemas + "/./nfe_v4.00.xsd").get());
+  xml::SchemaValidator v;
+  EXPECT_THROW(v.SetSchemaFolder(kSchemas + "/nao_existe"), xml::EXmlError);
+  EXPECT_THROW(v.AddSchema(kNfeNs, kSchemas + "/nao_existe.xsd"), xml::EXmlError);
+  // With no schema nothing is checked.
+  EXPECT_TRUE(v.ValidateText("<qualquer/>").empty());
+}
+
+}  // namespace
