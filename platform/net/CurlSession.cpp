@@ -1,0 +1,291 @@
+#include "platform/net/CurlSession.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+#include "platform/net/NetExceptions.h"
+
+namespace net {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+struct Exchange {
+  HttpResponse* response;
+  const ProgressCallback* progress;
+  bool aborted = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  ex->response->Body.append(data, size * count);
+  return size * count;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new status line starts a new answer (after a redirect or a 100 Continue).
+    ex->response->Headers.clear();
+    ex->response->StatusLine = line;
+    auto sp1 = line.find(' ');
+    auto sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+    ex->response->StatusText = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+  } else if (auto colon = line.find(':'); colon != std::string::npos) {
+    ex->response->Headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+  }
+  return size * count;
+}
+
+int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+  auto* ex = static_cast<Exchange*>(user);
+  TransferProgress p{dlTotal, dlNow, ulTotal, ulNow};
+  if (!(*ex->progress)(p)) {
+    ex->aborted = true;
+    return 1;
+  }
+  return 0;
+}
+
+// Winsock codes and texts for the socket errors callers tell apart.
+[[noreturn]] void ThrowSocketError(long osErrno, const std::string& curlText) {
+  switch (osErrno) {
+    case ECONNREFUSED: throw EIdSocketError(10061, "Connection refused.");
+    case ECONNRESET: throw EIdSocketError(10054, "Connection reset by peer.");
+    case ENETUNREACH: throw EIdSocketError(10051, "Network is unreachable.");
+    case EHOSTUNREACH: throw EIdSocketError(10065, "No route to host.");
+    case ECONNABORTED: throw EIdSocketError(10053, "Software caused connection abort.");
+    default: break;
+  }
+  throw EIdSocketError(10061, "Connection refused. " + curlText);
+}
+
+struct SList {
+  curl_slist* list = nullptr;
+  ~SList() { curl_slist_free_all(list); }
+  void Add(const std::string& s) { list = curl_slist_append(list, s.c_str()); }
+};
+
+}  // namespace
+
+std::string HttpResponse::Header(const std::string& name) const {
+  auto want = Lower(name);
+  for (const auto& [k, v] : Headers)
+    if (Lower(k) == want) return v;
+  return {};
+}
+
+std::string UrlEncode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+struct CurlSession::Impl {
+  CURL* curl = nullptr;
+  bool cookies = true;
+  char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+CurlSession::CurlSession() : impl_(std::make_unique<Impl>()) {
+  GlobalInit();
+  impl_->curl = curl_easy_init();
+  if (!impl_->curl) throw EIdException("Não foi possível iniciar o cliente HTTP.");
+  curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
+}
+
+CurlSession::~CurlSession() { curl_easy_cleanup(impl_->curl); }
+
+void CurlSession::SetCookiesEnabled(bool on) {
+  impl_->cookies = on;
+  if (!on) ClearCookies();
+}
+
+std::vector<Cookie> CurlSession::Cookies() const {
+  std::vector<Cookie> out;
+  curl_slist* list = nullptr;
+  if (curl_easy_getinfo(impl_->curl, CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+  for (auto* it = list; it; it = it->next) {
+    // Netscape format: domain, tail match, path, secure, expiry, name, value.
+    std::vector<std::string> f;
+    std::stringstream ss(it->data);
+    std::string part;
+    while (std::getline(ss, part, '\t')) f.push_back(part);
+    if (f.size() < 7) continue;
+    out.push_back(Cookie{f[0], f[2], f[5], f[6], f[3] == "TRUE"});
+  }
+  curl_slist_free_all(list);
+  return out;
+}
+
+void CurlSession::ClearCookies() { curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, "ALL"); }
+
+HttpResponse CurlSession::Perform(const HttpRequest& rq) {
+  CURL* c = impl_->curl;
+  curl_easy_reset(c);
+  impl_->errbuf[0] = 0;
+  HttpResponse resp;
+  Exchange ex{&resp, &rq.Progress};
+
+  if (impl_->cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->errbuf);
+  curl_easy_setopt(c, CURLOPT_URL, rq.Url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
+  // Only web protocols: a redirect must never lead to file:// or another scheme.
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, rq.FollowRedirects ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(rq.MaxRedirects));
+
+  long connectMs = rq.ConnectTimeoutMs > 0 ? rq.ConnectTimeoutMs : 30000;
+  long readMs = rq.ReadTimeoutMs > 0 ? rq.ReadTimeoutMs : 60000;
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+  // No byte for the read time-out ends the exchange (libcurl counts whole seconds).
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (readMs + 999) / 1000));
+
+  // TLS: peer and host name verified unless the caller turns it off.
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, rq.Tls.VerifyPeer ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, rq.Tls.VerifyPeer ? 2L : 0L);
+  if (!rq.Tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, rq.Tls.CAFile.c_str());
+  if (!rq.Tls.CertFile.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSLCERT, rq.Tls.CertFile.c_str());
+    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(c, CURLOPT_KEYPASSWD, rq.Tls.CertPassword.c_str());
+  }
+
+  if (!rq.Username.empty()) {
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(c, CURLOPT_USERNAME, rq.Username.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, rq.Password.c_str());
+  }
+
+  SList headers;
+  for (const auto& [k, v] : rq.Headers) headers.Add(k + ": " + v);
+  headers.Add("Expect:");  // no 100-continue round trip
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+
+  curl_mime* mime = nullptr;
+  const bool isPost = rq.Method == "POST";
+  if (!rq.Multipart.empty()) {
+    mime = curl_mime_init(c);
+    for (const auto& f : rq.Multipart) {
+      curl_mimepart* part = curl_mime_addpart(mime);
+      curl_mime_name(part, f.Name.c_str());
+      if (!f.FilePath.empty()) {
+        if (curl_mime_filedata(part, f.FilePath.c_str()) != CURLE_OK) {
+          curl_mime_free(mime);
+          throw EIdException("Arquivo não encontrado: " + f.FilePath);
+        }
+      } else {
+        curl_mime_data(part, f.Value.data(), f.Value.size());
+      }
+      if (!f.FileName.empty()) curl_mime_filename(part, f.FileName.c_str());
+      if (!f.ContentType.empty()) curl_mime_type(part, f.ContentType.c_str());
+      else if (!f.FileName.empty() || !f.FilePath.empty()) curl_mime_type(part, "application/octet-stream");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    if (!isPost) curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.Method.c_str());
+  } else if (rq.HasBody || !rq.Body.empty()) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.Body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, rq.Body.data());
+    if (!isPost) curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.Method.c_str());
+  } else if (rq.Method == "GET") {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else if (rq.Method == "HEAD") {
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.Method.c_str());
+    if (isPost) {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+    }
+  }
+
+  if (rq.Progress) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
+  }
+
+  CURLcode rc = curl_easy_perform(c);
+  if (mime) curl_mime_free(mime);
+  // The handle keeps pointers to our buffers; drop them before they go out of scope.
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+
+  std::string detail = impl_->errbuf[0] ? impl_->errbuf : curl_easy_strerror(rc);
+  long osErrno = 0;
+  curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
+  switch (rc) {
+    case CURLE_OK: break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: throw EIdSocketError(11001, "Host not found.");
+    case CURLE_COULDNT_CONNECT: ThrowSocketError(osErrno, detail);
+    case CURLE_OPERATION_TIMEDOUT: {
+      curl_off_t connectUs = 0;
+      curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectUs);
+      if (connectUs == 0) throw EIdConnectTimeout("Tempo esgotado ao conectar em " + rq.Url + ".");
+      throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + rq.Url + ".");
+    }
+      break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: throw EIdSocketError(10054, "Connection reset by peer.");
+    case CURLE_GOT_NOTHING: throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+      throw EIdTLSError("Certificado do servidor não confiável: " + detail);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CIPHER:
+      throw EIdTLSError("Falha na conexão segura: " + detail);
+    case CURLE_ABORTED_BY_CALLBACK:
+      if (ex.aborted) throw EIdTransferAborted("Transferência cancelada.");
+      [[fallthrough]];
+    default: throw EIdException("Falha na comunicação HTTP: " + detail);
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  resp.StatusCode = static_cast<int>(status);
+  char* eff = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) resp.EffectiveUrl = eff;
+  return resp;
+}
+
+}  // namespace net

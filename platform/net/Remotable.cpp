@@ -1,0 +1,99 @@
+#include "platform/net/Remotable.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/net/NetExceptions.h"
+
+namespace net {
+
+bool TSoapValue::IsNone() const {
+  if (std::holds_alternative<std::monostate>(V)) return true;
+  if (auto* c = std::get_if<TRemotablePtr>(&V)) return !*c;
+  return false;
+}
+
+std::string TSoapValue::Text() const {
+  if (auto* s = std::get_if<std::string>(&V)) return *s;
+  if (auto* i = std::get_if<std::int64_t>(&V)) return std::to_string(*i);
+  if (auto* b = std::get_if<bool>(&V)) return *b ? "true" : "false";
+  if (auto* d = std::get_if<double>(&V)) {
+    if (std::isnan(*d)) return "NaN";
+    if (std::isinf(*d)) return *d > 0 ? "INF" : "-INF";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", *d);
+    // Shortest text that reads back the same value.
+    for (int p = 1; p <= 17; ++p) {
+      char t[40];
+      std::snprintf(t, sizeof t, "%.*g", p, *d);
+      if (std::strtod(t, nullptr) == *d) return t;
+    }
+    return buf;
+  }
+  return {};
+}
+
+TRemotableRegistry& TRemotableRegistry::Instance() {
+  static TRemotableRegistry registry;
+  return registry;
+}
+
+const TRemotableTypeInfo& TRemotableRegistry::Register(TRemotableTypeInfo info) {
+  std::lock_guard lock(mu_);
+  auto key = info.Key();
+  auto it = types_.find(key);
+  if (it != types_.end()) return *it->second;
+  return *(types_[key] = std::make_unique<TRemotableTypeInfo>(std::move(info)));
+}
+
+const TRemotableTypeInfo* TRemotableRegistry::Find(const std::string& ns, const std::string& xmlName) const {
+  return FindKey(ns + "#" + xmlName);
+}
+
+const TRemotableTypeInfo* TRemotableRegistry::FindKey(const std::string& key) const {
+  std::lock_guard lock(mu_);
+  auto it = types_.find(key);
+  return it == types_.end() ? nullptr : it->second.get();
+}
+
+std::vector<TResolvedField> TRemotableRegistry::AllFields(const TRemotableTypeInfo& type) const {
+  std::vector<const TRemotableTypeInfo*> chain;
+  for (const TRemotableTypeInfo* t = &type; t; t = t->BaseKey.empty() ? nullptr : FindKey(t->BaseKey)) {
+    for (auto* seen : chain)
+      if (seen == t) throw EIdException("Herança circular no tipo " + type.XmlName + ".");
+    chain.push_back(t);
+    if (!t->BaseKey.empty() && !FindKey(t->BaseKey))
+      throw EIdException("Tipo base não registrado: " + t->BaseKey);
+  }
+  std::vector<TResolvedField> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto& f : (*it)->Fields) out.push_back({&f, (*it)->Namespace});
+  return out;
+}
+
+TRemotable::TRemotable(const TRemotableTypeInfo& type) : type_(&type) {}
+
+TRemotablePtr TRemotable::Create(const std::string& ns, const std::string& xmlName) {
+  const auto* t = TRemotableRegistry::Instance().Find(ns, xmlName);
+  if (!t) throw EIdException("Tipo não registrado: " + ns + " " + xmlName);
+  return std::make_shared<TRemotable>(*t);
+}
+
+void TRemotable::Set(const std::string& field, TSoapValue value) {
+  for (const auto& f : TRemotableRegistry::Instance().AllFields(*type_))
+    if (f.Field->Name == field) {
+      values_[field] = std::move(value);
+      return;
+    }
+  throw EIdException("Campo " + field + " não existe no tipo " + type_->XmlName + ".");
+}
+
+const TSoapValue& TRemotable::Get(const std::string& field) const {
+  static const TSoapValue none;
+  auto it = values_.find(field);
+  return it == values_.end() ? none : it->second;
+}
+
+bool TRemotable::IsSpecified(const std::string& field) const { return values_.count(field) > 0; }
+
+}  // namespace net

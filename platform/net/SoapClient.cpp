@@ -1,0 +1,422 @@
+#include "platform/net/SoapClient.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/net/IdHTTP.h"
+
+namespace net {
+
+namespace {
+
+const char* kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* X(const std::string& s) { return X(s.c_str()); }
+std::string S(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+struct DocFree {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// Parses untrusted text: no network, no entity expansion, no DTD loading.
+DocPtr Parse(const std::string& text) {
+  return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), "soap.xml", "UTF-8",
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+std::string LocalName(xmlNode* n) { return S(n->name); }
+std::string NsOf(xmlNode* n) { return n->ns ? S(n->ns->href) : ""; }
+
+std::vector<xmlNode*> Children(xmlNode* n) {
+  std::vector<xmlNode*> out;
+  for (xmlNode* c = n->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) out.push_back(c);
+  return out;
+}
+
+std::string Content(xmlNode* n) {
+  xmlChar* c = xmlNodeGetContent(n);
+  std::string s = S(c);
+  xmlFree(c);
+  return s;
+}
+
+std::string Dump(xmlNode* n) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlNodeDump(buf, n->doc, n, 0, 0);
+  std::string s = S(xmlBufferContent(buf));
+  xmlBufferFree(buf);
+  return s;
+}
+
+bool IsNil(xmlNode* n) {
+  xmlChar* v = xmlGetNsProp(n, X("nil"), X(kXsi));
+  std::string s = S(v);
+  xmlFree(v);
+  return s == "true" || s == "1";
+}
+
+class Writer {
+ public:
+  explicit Writer(xmlDoc* doc) : doc_(doc) {}
+
+  xmlNode* Elem(xmlNode* parent, const std::string& name, const std::string& uri) {
+    // Not xmlNewChild: it would give a child without namespace its parent's namespace.
+    xmlNode* n = xmlNewDocNode(doc_, nullptr, X(name), nullptr);
+    if (parent) xmlAddChild(parent, n);
+    if (!uri.empty()) xmlSetNs(n, Ns(n, uri));
+    return n;
+  }
+  void Nil(xmlNode* n) { xmlNewNsProp(n, Ns(n, kXsi, "xsi"), X("nil"), X("true")); }
+  void Text(xmlNode* n, const std::string& s) { xmlNodeAddContentLen(n, X(s), static_cast<int>(s.size())); }
+
+  void WriteContract(xmlNode* e, const TRemotable& c) {
+    for (const auto* seen : stack_)
+      if (seen == &c) throw EIdException("O objeto " + c.Type().XmlName + " contém a si mesmo.");
+    stack_.push_back(&c);
+    for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
+      const TSoapField& f = *rf.Field;
+      if (f.Optional && !c.IsSpecified(f.Name)) continue;
+      WriteField(e, f.Name, rf.Namespace, f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
+    }
+    stack_.pop_back();
+  }
+
+  void WriteField(xmlNode* parent, const std::string& name, const std::string& uri, TSoapKind kind,
+                  const std::string& typeKey, const std::string& itemName, TSoapKind itemKind,
+                  const std::string& itemTypeKey, const TSoapValue& v) {
+    xmlNode* e = Elem(parent, name, uri);
+    switch (kind) {
+      case TSoapKind::Contract: {
+        auto* c = std::get_if<TRemotablePtr>(&v.V);
+        if (!c || !*c) return Nil(e);
+        CheckRegistered(**c, typeKey);
+        return WriteContract(e, **c);
+      }
+      case TSoapKind::Decimal:
+      case TSoapKind::DateTime:
+        if (v.IsNone()) return Nil(e);
+        return Text(e, v.Text());
+      case TSoapKind::AnyType:
+        if (v.IsNone()) {
+          // None is an element without namespace carrying the nil marker.
+          xmlSetNs(e, nullptr);
+          return Nil(e);
+        }
+        return Text(e, std::holds_alternative<bool>(v.V) ? (std::get<bool>(v.V) ? "1" : "0") : v.Text());
+      case TSoapKind::Array: {
+        auto* items = std::get_if<TSoapArray>(&v.V);
+        if (!items) return;
+        std::string item = itemName.empty() ? ItemTypeName(itemKind, itemTypeKey) : itemName;
+        for (const auto& it : *items) {
+          if (itemKind == TSoapKind::Contract && it.IsNone()) {
+            Nil(Elem(e, item, ""));
+            continue;
+          }
+          WriteField(e, item, uri, itemKind, itemTypeKey, "", TSoapKind::String, "", it);
+        }
+        return;
+      }
+      case TSoapKind::StreamBody:
+        if (v.IsNone() || v.Text().empty()) return Nil(e);
+        return Text(e, v.Text());
+      case TSoapKind::Enum:
+        if (v.IsNone() && !typeKey.empty()) {
+          // An enumeration holds its first member until assigned.
+          if (const auto* t = TRemotableRegistry::Instance().FindKey(typeKey); t && !t->EnumMembers.empty())
+            return Text(e, t->EnumMembers.front());
+        }
+        return Text(e, v.Text());
+      case TSoapKind::Int:
+      case TSoapKind::Long: return Text(e, v.IsNone() ? "0" : v.Text());
+      case TSoapKind::Boolean: return Text(e, v.IsNone() ? "false" : v.Text());
+      case TSoapKind::Double: return Text(e, v.IsNone() ? "0" : v.Text());
+      default: return Text(e, v.Text());
+    }
+  }
+
+ private:
+  static std::string ItemTypeName(TSoapKind kind, const std::string& typeKey) {
+    switch (kind) {
+      case TSoapKind::Int: return "int";
+      case TSoapKind::Long: return "long";
+      case TSoapKind::Boolean: return "boolean";
+      case TSoapKind::Double: return "double";
+      case TSoapKind::AnyType: return "anyType";
+      case TSoapKind::String: return "string";
+      default: return typeKey.substr(typeKey.find('#') + 1);
+    }
+  }
+  static void CheckRegistered(const TRemotable& c, const std::string& typeKey) {
+    if (!TRemotableRegistry::Instance().FindKey(c.Type().Key()))
+      throw EIdException("Tipo não registrado: " + c.Type().XmlName);
+    (void)typeKey;
+  }
+  xmlNs* Ns(xmlNode* n, const std::string& uri, const char* prefix = nullptr) {
+    if (xmlNs* found = xmlSearchNsByHref(doc_, n, X(uri))) {
+      if (found->prefix) return found;
+    }
+    std::string p = prefix ? prefix : "ns" + std::to_string(++count_);
+    // Declare on the outermost element so the fragment stays compact.
+    xmlNode* top = n;
+    while (top->parent && top->parent->type == XML_ELEMENT_NODE) top = top->parent;
+    if (xmlSearchNs(doc_, top, X(p))) p = "ns" + std::to_string(++count_);
+    return xmlNewNs(top, X(uri), X(p));
+  }
+  xmlDoc* doc_;
+  int count_ = 0;
+  std::vector<const TRemotable*> stack_;
+};
+
+TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign);
+
+void ReadInto(xmlNode* e, TRemotable& c);
+
+TSoapValue ReadFieldValue(xmlNode* e, TSoapKind kind, const std::string& typeKey, TSoapKind itemKind,
+                          const std::string& itemTypeKey, bool& assign) {
+  assign = true;
+  switch (kind) {
+    case TSoapKind::Contract: {
+      const auto* t = TRemotableRegistry::Instance().FindKey(typeKey);
+      if (IsNil(e) || !t) {
+        assign = false;
+        return {};
+      }
+      auto c = std::make_shared<TRemotable>(*t);
+      ReadInto(e, *c);
+      return TSoapValue(c);
+    }
+    case TSoapKind::Array: {
+      TSoapArray items;
+      for (xmlNode* it : Children(e)) {
+        bool a = false;
+        TSoapValue v = ReadFieldValue(it, itemKind, itemTypeKey, TSoapKind::String, "", a);
+        items.push_back(a ? v : TSoapValue{});
+      }
+      return TSoapValue(std::move(items));
+    }
+    default: return ReadScalar(e, kind, assign);
+  }
+}
+
+TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
+  assign = true;
+  const bool nil = IsNil(e);
+  std::string text = Content(e);
+  switch (kind) {
+    case TSoapKind::String: return nil ? TSoapValue(std::string()) : TSoapValue(text);
+    case TSoapKind::Int:
+    case TSoapKind::Long:
+      if (nil) break;
+      return TSoapValue(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
+    case TSoapKind::Boolean:
+      if (nil) break;
+      return TSoapValue(text == "true" || text == "1");
+    case TSoapKind::Double:
+      if (nil) break;
+      if (text == "INF") return TSoapValue(HUGE_VAL);
+      if (text == "-INF") return TSoapValue(-HUGE_VAL);
+      return TSoapValue(std::strtod(text.c_str(), nullptr));
+    case TSoapKind::AnyType: {
+      if (nil) break;
+      xmlChar* t = xmlGetNsProp(e, X("type"), X(kXsi));
+      std::string type = S(t);
+      xmlFree(t);
+      type = type.substr(type.find(':') + 1);
+      if (type == "int" || type == "long" || type == "short" || type == "byte")
+        return TSoapValue(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
+      if (type == "boolean") return TSoapValue(text == "true" || text == "1");
+      if (type == "double" || type == "float") return TSoapValue(std::strtod(text.c_str(), nullptr));
+      return TSoapValue(text);
+    }
+    default:
+      if (nil) break;
+      return TSoapValue(text);
+  }
+  assign = kind == TSoapKind::AnyType;  // a nil anyType is "no value", still assigned
+  return {};
+}
+
+void ReadInto(xmlNode* e, TRemotable& c) {
+  std::vector<xmlNode*> kids = Children(e);
+  std::vector<bool> taken(kids.size(), false);
+  for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
+    const TSoapField& f = *rf.Field;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (taken[i] || LocalName(kids[i]) != f.Name) continue;
+      taken[i] = true;
+      bool assign = false;
+      TSoapValue v = ReadFieldValue(kids[i], f.Kind, f.TypeKey, f.ItemKind, f.ItemTypeKey, assign);
+      if (assign) c.Set(f.Name, std::move(v));
+      break;
+    }
+  }
+}
+
+// Checks the envelope and returns its Body element; raises ESOAPFault for a fault.
+xmlNode* OpenBody(xmlDoc* doc) {
+  xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  if (!root) throw ESOAPResponseError("Resposta SOAP inválida: o conteúdo não é XML.");
+  std::string ns = NsOf(root);
+  if (LocalName(root) != "Envelope" || (ns != kSoap11 && ns != kSoap12))
+    throw ESOAPResponseError("Resposta SOAP inválida: elemento " + LocalName(root) + " encontrado no lugar de Envelope.");
+  xmlNode* body = nullptr;
+  int headers = 0, bodies = 0;
+  for (xmlNode* c : Children(root)) {
+    if (LocalName(c) == "Header") ++headers;
+    if (LocalName(c) == "Body") ++bodies, body = c;
+  }
+  if (headers > 1 || bodies > 1) throw ESOAPResponseError("Resposta SOAP inválida: mais de um Header ou Body.");
+  if (!body) throw ESOAPResponseError("Resposta SOAP inválida: envelope sem conteúdo.");
+  auto kids = Children(body);
+  if (!kids.empty() && LocalName(kids[0]) == "Fault") {
+    std::string code, text, actor, detail;
+    for (xmlNode* f : Children(kids[0])) {
+      std::string n = LocalName(f);
+      if (n == "faultcode") code = Content(f);
+      else if (n == "faultstring") text = Content(f);
+      else if (n == "faultactor" || n == "Role") actor = Content(f);
+      else if (n == "detail" || n == "Detail") {
+        for (xmlNode* d = f->children; d; d = d->next) detail += d->type == XML_ELEMENT_NODE ? Dump(d) : Content(d);
+      } else if (n == "Code") {
+        for (xmlNode* v : Children(f))
+          if (LocalName(v) == "Value") code = Content(v);
+      } else if (n == "Reason") {
+        for (xmlNode* v : Children(f))
+          if (LocalName(v) == "Text") text = Content(v);
+      }
+    }
+    throw ESOAPFault(code, text, actor, detail);
+  }
+  return body;
+}
+
+}  // namespace
+
+std::string BuildSoapEnvelope(TSOAPVersion version, const std::string& bodyXml, const std::string& headerXml) {
+  std::string ns = version == TSOAPVersion::SOAP12 ? kSoap12 : kSoap11;
+  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + ns + "\">";
+  if (!headerXml.empty()) out += "<soap:Header>" + headerXml + "</soap:Header>";
+  return out + "<soap:Body>" + bodyXml + "</soap:Body></soap:Envelope>";
+}
+
+std::string THTTPRIO::Execute(const std::string& soapAction, const std::string& bodyXml, const std::string& headerXml) {
+  std::string request = BuildSoapEnvelope(Version, bodyXml, headerXml);
+  if (OnBeforeExecute) OnBeforeExecute(soapAction, request);
+  TIdHTTP http;
+  http.SSLOptions = SSLOptions;
+  http.ConnectTimeout = ConnectTimeout;
+  http.ReadTimeout = ReadTimeout;
+  http.Request.Accept = Version == TSOAPVersion::SOAP12 ? "application/soap+xml" : "text/xml";
+  http.Request.UserAgent = "SOAP client";
+  if (Version == TSOAPVersion::SOAP12) {
+    http.Request.ContentType = "application/soap+xml; charset=utf-8; action=\"" + soapAction + "\"";
+  } else {
+    http.Request.ContentType = "text/xml; charset=utf-8";
+    http.Request.CustomHeaders.push_back("SOAPAction: \"" + soapAction + "\"");
+  }
+  for (const auto& h : CustomHeaders) http.Request.CustomHeaders.push_back(h);
+  std::string answer;
+  try {
+    answer = http.Post(URL, request);
+  } catch (const EIdHTTPProtocolException& e) {
+    // Services answer faults with status 500: the fault is the error to report.
+    DocPtr doc = Parse(e.ErrorMessage());
+    if (doc) OpenBody(doc.get());
+    throw;
+  }
+  if (OnAfterExecute) OnAfterExecute(answer);
+  DocPtr doc = Parse(answer);
+  OpenBody(doc.get());
+  return answer;
+}
+
+std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::string& operation,
+                                       const std::vector<TSoapParam>& params) const {
+  DocPtr doc(xmlNewDoc(X("1.0")));
+  Writer w(doc.get());
+  xmlNode* wrapper = w.Elem(nullptr, operation, serviceNs);
+  xmlDocSetRootElement(doc.get(), wrapper);
+  const std::string paramNs = Style == TSOAPStyle::Rpc ? "" : serviceNs;
+  for (const auto& p : params) {
+    xmlNode* e = nullptr;
+    switch (p.Kind) {
+      case TSoapKind::Contract: {
+        auto* c = std::get_if<TRemotablePtr>(&p.Value.V);
+        if (!c || !*c) {
+          w.Nil(w.Elem(wrapper, p.Name, ""));
+          break;
+        }
+        if (!TRemotableRegistry::Instance().FindKey((*c)->Type().Key()))
+          throw EIdException("Tipo não registrado: " + (*c)->Type().XmlName);
+        e = w.Elem(wrapper, p.Name, paramNs);
+        w.WriteContract(e, **c);
+        break;
+      }
+      case TSoapKind::Array: {
+        e = w.Elem(wrapper, p.Name, paramNs);
+        if (auto* items = std::get_if<TSoapArray>(&p.Value.V))
+          for (const auto& it : *items) w.Text(w.Elem(e, p.ItemName, p.ItemNamespace), it.Text());
+        break;
+      }
+      case TSoapKind::Decimal:
+      case TSoapKind::DateTime:
+        if (p.Value.IsNone()) {
+          w.Nil(w.Elem(wrapper, p.Name, ""));
+          break;
+        }
+        [[fallthrough]];
+      default:
+        e = w.Elem(wrapper, p.Name, paramNs);
+        w.Text(e, p.Value.Text());
+    }
+  }
+  return Dump(wrapper);
+}
+
+TRemotablePtr THTTPRIO::ReadContract(const std::string& elementXml, const TRemotableTypeInfo& type) {
+  DocPtr doc = Parse(elementXml);
+  if (!doc || !xmlDocGetRootElement(doc.get())) throw ESOAPResponseError("XML inválido.");
+  auto c = std::make_shared<TRemotable>(type);
+  ReadInto(xmlDocGetRootElement(doc.get()), *c);
+  return c;
+}
+
+TRemotablePtr THTTPRIO::Invoke(const std::string& serviceNs, const std::string& operation,
+                               const std::vector<TSoapParam>& params, const std::string& soapAction,
+                               const TRemotableTypeInfo& resultType) {
+  std::string answer = Execute(soapAction, BuildRequestBody(serviceNs, operation, params));
+  DocPtr doc = Parse(answer);
+  xmlNode* body = OpenBody(doc.get());
+  auto kids = Children(body);
+  if (kids.empty()) return nullptr;
+  // The wrapper's own name is not compared; the result is "<operation>Result" in any case,
+  // or the wrapper's only child.
+  auto wrapped = Children(kids[0]);
+  std::string want = operation + "Result";
+  auto lower = [](std::string s) {
+    for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  xmlNode* result = nullptr;
+  for (xmlNode* c : wrapped)
+    if (lower(LocalName(c)) == lower(want)) {
+      result = c;
+      break;
+    }
+  if (!result && wrapped.size() == 1) result = wrapped[0];
+  if (!result || IsNil(result)) return nullptr;
+  auto c = std::make_shared<TRemotable>(resultType);
+  ReadInto(result, *c);
+  return c;
+}
+
+}  // namespace net

@@ -1,0 +1,19 @@
+#pragma once
+// TLS settings shared by the HTTP, SOAP and SMTP clients.
+#include <string>
+
+namespace net {
+
+// How a client checks its peer and which certificate it shows.
+struct TlsSettings {
+  // Verify the peer's certificate and host name (on unless a test peer asks otherwise).
+  bool VerifyPeer = true;
+  // A PEM file of CA certificates to trust instead of the system's (test peers, private CAs).
+  std::string CAFile;
+  // The client certificate: a PKCS#12 file; empty for none.
+  std::string CertFile;
+  // The PKCS#12 file's password (never logged).
+  std::string CertPassword;
+};
+
+}  // namespace net
