@@ -1,0 +1,468 @@
+#include "platform/report/Report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include "platform/report/PagePainter.h"
+#include "platform/report/ReportError.h"
+#include "platform/report/TextUtil.h"
+
+namespace report {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+// The current record's values of the fields that group footers and summaries show, kept
+// before the cursor moves on: a footer prints after the group's last record has been left.
+class RecordSnapshot : public Pipeline {
+ public:
+  void Take(const Pipeline& p, const std::vector<std::string>& fields) {
+    values_.clear();
+    for (const auto& f : fields) values_[Lower(f)] = p.FieldValue(f);
+  }
+  void First() override {}
+  void Next() override {}
+  bool Eof() const override { return false; }
+  bool HasField(const std::string& name) const override { return values_.count(Lower(name)) > 0; }
+  std::string FieldValue(const std::string& name) const override {
+    auto it = values_.find(Lower(name));
+    return it == values_.end() ? std::string() : it->second;
+  }
+  std::unique_ptr<Pipeline> OpenDetail(const std::string&) override { return nullptr; }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+// Values arrive as the datasets render them: "1.234,56" with the Brazilian separators, or "1234.56".
+double ParseAmount(const std::string& text) {
+  std::string s;
+  const bool comma = text.find(',') != std::string::npos;
+  for (char c : text) {
+    if (comma && c == '.') continue;
+    if (c == ',') c = '.';
+    if (c != ' ') s += c;
+  }
+  if (s.empty()) return 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' ? v : 0;
+}
+
+std::string FormatAmount(double v, int decimals) {
+  decimals = std::clamp(decimals, 0, 10);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
+  std::string digits = buf, frac;
+  if (auto dot = digits.find('.'); dot != std::string::npos) {
+    frac = digits.substr(dot + 1);
+    digits.resize(dot);
+  }
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  bool zero = std::all_of(buf, buf + std::char_traits<char>::length(buf), [](char c) { return c == '0' || c == '.'; });
+  return (v < 0 && !zero ? "-" : "") + grouped + (frac.empty() ? "" : "," + frac);
+}
+
+template <typename F>
+void ForEachBand(std::vector<Band>& bands, F&& f) {
+  for (Band& b : bands) {
+    f(b);
+    ForEachBand(b.bands, f);
+  }
+}
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+constexpr double kMmToPt = 72.0 / 25.4;
+
+}  // namespace
+
+Report::Report(ReportDefinition definition) : def_(std::move(definition)) {}
+
+void Report::SetPipeline(Pipeline* pipeline) {
+  pipeline_ = pipeline;
+  prepared_ = false;
+}
+
+Band* Report::FindBand(const std::string& name) {
+  Band* found = nullptr;
+  ForEachBand(def_.bands, [&](Band& b) {
+    if (!found && SameText(b.name, name)) found = &b;
+  });
+  return found;
+}
+
+Element* Report::FindElement(const std::string& name) {
+  Element* found = nullptr;
+  ForEachBand(def_.bands, [&](Band& b) {
+    for (Element& e : b.elements)
+      if (!found && SameText(e.name, name)) found = &e;
+  });
+  return found;
+}
+
+void Report::OnBeforePrint(const std::string& band, BeforePrintHandler handler) {
+  before_[Lower(band)] = std::move(handler);
+}
+
+void Report::OnAfterPrint(const std::string& band, AfterPrintHandler handler) {
+  after_[Lower(band)] = std::move(handler);
+}
+
+std::shared_ptr<Image> Report::FileImage(const std::string& path) {
+  auto it = images_.find(path);
+  if (it != images_.end()) return it->second;
+  auto img = Image::FromFile(path);
+  images_.emplace(path, img);
+  return img;
+}
+
+std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& height) {
+  std::vector<PageItem> items;
+  height = band.height;
+  if (!band.color.empty()) {
+    PageItem bg;
+    bg.kind = PageItem::Kind::Box;
+    bg.x = 0;
+    bg.width = def_.page.PrintedWidth() - def_.page.left - def_.page.right;
+    bg.height = band.height;
+    bg.fill = band.color;
+    bg.lineWidth = 0;
+    items.push_back(bg);
+  }
+  for (Element& e : band.elements) {
+    if (!e.visible) continue;
+    PageItem it;
+    it.x = e.x;
+    it.y = e.y;
+    it.width = e.width;
+    it.height = e.height;
+    it.color = e.color;
+    const std::string value = e.field.empty() || !data ? e.text : data->FieldValue(e.field);
+    switch (e.kind) {
+      case ElementKind::PageNumber:
+      case ElementKind::Text: {
+        it.kind = PageItem::Kind::Text;
+        it.font = e.font;
+        it.align = e.align;
+        it.wordWrap = e.wordWrap;
+        it.pageTokens = e.kind == ElementKind::PageNumber;
+        if (!e.aggregate.empty()) {
+          const Accumulator& acc = sums_[&e];
+          it.text = e.aggregate == "count" ? std::to_string(acc.count) : FormatAmount(acc.sum, e.decimals);
+        } else {
+          it.text = e.kind == ElementKind::PageNumber ? e.text : value;
+        }
+        if (e.autoSize) {
+          double w = 0, h = 0;
+          MeasureText(it.text, it.font, e.wordWrap ? e.width : 0, w, h);
+          if (e.wordWrap) {
+            it.height = std::max(it.height, h);
+          } else {
+            if (e.align == Align::Right) it.x += it.width - w;
+            else if (e.align == Align::Center) it.x += (it.width - w) / 2;
+            it.width = w;
+            it.height = std::max(it.height, h);
+          }
+          it.clip = false;
+          height = std::max(height, it.y + it.height);
+        }
+        break;
+      }
+      case ElementKind::Line:
+        it.kind = PageItem::Kind::Line;
+        it.lineWidth = e.lineWidth;
+        break;
+      case ElementKind::Box:
+        it.kind = PageItem::Kind::Box;
+        it.lineWidth = e.lineWidth;
+        it.fill = e.fill;
+        break;
+      case ElementKind::Image:
+        it.kind = PageItem::Kind::Image;
+        it.stretch = e.stretch;
+        if (!e.imageBytes.empty()) it.image = Image::FromBytes(e.imageBytes);
+        else if (!e.field.empty() && data) {
+          const std::string bytes = data->FieldBytes(e.field);
+          if (!bytes.empty()) it.image = Image::FromBytes(bytes);
+        } else if (!e.file.empty()) it.image = FileImage(e.file);
+        if (!it.image) continue;
+        break;
+      case ElementKind::Barcode:
+        it.kind = PageItem::Kind::Barcode;
+        if (value.empty()) continue;
+        it.barcode = std::make_shared<const BarcodeShape>(EncodeBarcode(e.symbology, value));
+        break;
+    }
+    items.push_back(std::move(it));
+  }
+  return items;
+}
+
+double Report::BottomLimit() const {
+  double limit = def_.page.PrintedHeight() - def_.page.bottom;
+  for (const Band& b : def_.bands)
+    if (b.kind == BandKind::PageFooter && b.visible) limit -= b.height;
+  return limit;
+}
+
+bool Report::PlaceBand(Band& band, Pipeline* data, bool pageBand) {
+  bool print = band.visible;
+  if (auto it = before_.find(Lower(band.name)); it != before_.end() && !band.name.empty()) it->second(band, print);
+  if (!print) return false;
+  double height = 0;
+  std::vector<PageItem> items = BuildItems(band, data, height);
+  // A band that does not fit goes to the next page, unless the page has nothing else yet
+  // (a band taller than the page would otherwise break pages for ever).
+  if (!pageBand && curY_ + height > BottomLimit() + 1e-6 && curY_ > bodyTop_ + 1e-6) {
+    NewPage();
+    items = BuildItems(band, data, height);
+  }
+  auto& page = pages_.back().items;
+  for (PageItem& it : items) {
+    it.x += def_.page.left;
+    it.y += curY_;
+    page.push_back(std::move(it));
+  }
+  curY_ += height;
+  if (auto it = after_.find(Lower(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
+  return true;
+}
+
+void Report::StartPage() {
+  pages_.emplace_back();
+  curY_ = def_.page.top;
+  bodyTop_ = curY_;
+  for (Band& b : def_.bands)
+    if (b.kind == BandKind::PageHeader) PlaceBand(b, pagePipeline_, true);
+  bodyTop_ = curY_;
+}
+
+void Report::FinishPage() {
+  for (Band& b : def_.bands) {
+    if (b.kind != BandKind::PageFooter) continue;
+    bool print = b.visible;
+    if (!print) continue;
+    // The footer sits at the bottom margin whatever the body left free.
+    curY_ = def_.page.PrintedHeight() - def_.page.bottom - b.height;
+    PlaceBand(b, pagePipeline_, true);
+  }
+}
+
+void Report::NewPage() {
+  FinishPage();
+  StartPage();
+}
+
+void Report::RunBody(std::vector<Band>& bands, Pipeline* data, bool top) {
+  std::vector<std::string> groupFields;
+  std::vector<std::string> snapFields;
+  std::vector<Element*> bodyAggregates;
+  if (top)
+    for (Band& b : bands)
+      if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter)
+        for (Element& e : b.elements)
+          if (!e.field.empty()) snapFields.push_back(e.field);
+  for (Band& b : bands) {
+    if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) &&
+        std::none_of(groupFields.begin(), groupFields.end(), [&](const std::string& f) { return SameText(f, b.groupField); }))
+      groupFields.push_back(b.groupField);
+    if (b.kind == BandKind::GroupFooter || b.kind == BandKind::Summary)
+      for (Element& e : b.elements) {
+        if (!e.field.empty()) snapFields.push_back(e.field);
+        if (!e.aggregate.empty()) bodyAggregates.push_back(&e);
+      }
+  }
+  auto levelOf = [&](const Band& b) {
+    for (std::size_t i = 0; i < groupFields.size(); ++i)
+      if (SameText(groupFields[i], b.groupField)) return i;
+    return groupFields.size();
+  };
+  for (Element* e : bodyAggregates) sums_[e] = {};
+  if (top) pagePipeline_ = data;
+  if (data) data->First();
+
+  for (Band& b : bands)
+    if (b.kind == BandKind::Title) PlaceBand(b, data);
+
+  auto runDetails = [&](Pipeline* rec) {
+    for (Band& b : bands) {
+      if (b.kind == BandKind::Detail) {
+        PlaceBand(b, rec);
+      } else if (b.kind == BandKind::SubReport && rec) {
+        bool print = b.visible;
+        if (auto it = before_.find(Lower(b.name)); it != before_.end() && !b.name.empty()) it->second(b, print);
+        if (!print) continue;
+        if (auto detail = rec->OpenDetail(b.pipeline)) RunBody(b.bands, detail.get(), false);
+        if (auto it = after_.find(Lower(b.name)); it != after_.end() && !b.name.empty()) it->second(b);
+      }
+    }
+  };
+
+  auto snapHolder = std::make_shared<RecordSnapshot>();
+  RecordSnapshot& snap = *snapHolder;
+  bool any = false;
+  if (!data) {
+    runDetails(nullptr);
+  } else {
+    std::vector<std::string> prev(groupFields.size());
+    while (!data->Eof()) {
+      std::vector<std::string> values;
+      for (const auto& f : groupFields) values.push_back(data->FieldValue(f));
+      std::size_t changed = 0;
+      if (any) {
+        changed = groupFields.size();
+        for (std::size_t i = 0; i < groupFields.size(); ++i)
+          if (values[i] != prev[i]) {
+            changed = i;
+            break;
+          }
+        for (std::size_t lvl = groupFields.size(); lvl-- > changed;)
+          for (Band& b : bands)
+            if (b.kind == BandKind::GroupFooter && levelOf(b) == lvl) PlaceBand(b, &snap);
+      }
+      for (std::size_t lvl = changed; lvl < groupFields.size(); ++lvl) {
+        for (Band& b : bands)
+          if (b.kind == BandKind::GroupFooter && levelOf(b) >= lvl)
+            for (Element& e : b.elements)
+              if (!e.aggregate.empty()) sums_[&e] = {};
+        for (Band& b : bands) {
+          if (b.kind != BandKind::GroupHeader || levelOf(b) != lvl) continue;
+          if (b.newPage && any && curY_ > bodyTop_ + 1e-6) NewPage();
+          PlaceBand(b, data);
+        }
+      }
+      runDetails(data);
+      for (Element* e : bodyAggregates) {
+        Accumulator& acc = sums_[e];
+        ++acc.count;
+        if (e->aggregate == "sum") acc.sum += ParseAmount(data->FieldValue(e->field));
+      }
+      snap.Take(*data, snapFields);
+      prev = std::move(values);
+      any = true;
+      data->Next();
+    }
+    if (any)
+      for (std::size_t lvl = groupFields.size(); lvl-- > 0;)
+        for (Band& b : bands)
+          if (b.kind == BandKind::GroupFooter && levelOf(b) == lvl) PlaceBand(b, &snap);
+  }
+  for (Band& b : bands)
+    if (b.kind == BandKind::Summary) PlaceBand(b, data ? static_cast<Pipeline*>(&snap) : nullptr);
+  if (top) {
+    // The last page's footer still shows the last record, as the cursor has left it.
+    lastRecord_ = snapHolder;
+    pagePipeline_ = data ? lastRecord_.get() : nullptr;
+  }
+}
+
+void Report::Layout() {
+  pages_.clear();
+  sums_.clear();
+  pagePipeline_ = nullptr;
+  StartPage();
+  RunBody(def_.bands, pipeline_, true);
+  FinishPage();
+  pagePipeline_ = nullptr;
+}
+
+void Report::Prepare() {
+  pageCount_ = 0;
+  Layout();
+  pageCount_ = static_cast<int>(pages_.size());
+  if (def_.twoPass) {
+    Layout();
+    pageCount_ = static_cast<int>(pages_.size());
+  }
+  prepared_ = true;
+}
+
+void Report::EnsurePrepared() {
+  if (!prepared_) Prepare();
+}
+
+namespace {
+
+void PaintAll(cairo_surface_t* surface, const std::vector<LaidOutPage>& pages) {
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, kMmToPt, kMmToPt);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    PaintPage(cr, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()));
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+void Report::RenderPdf(const std::string& path) {
+  EnsurePrepared();
+  cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), def_.page.PrintedWidth() * kMmToPt,
+                                                def_.page.PrintedHeight() * kMmToPt);
+  if (!def_.title.empty()) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, def_.title.c_str());
+  PaintAll(s, pages_);
+  cairo_surface_finish(s);
+  cairo_status_t st = cairo_surface_status(s);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw EReportError("Não foi possível gravar o PDF \"" + path + "\": " + cairo_status_to_string(st));
+}
+
+std::string Report::RenderPdfBytes() {
+  EnsurePrepared();
+  std::string out;
+  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(AppendBytes, &out, def_.page.PrintedWidth() * kMmToPt,
+                                                           def_.page.PrintedHeight() * kMmToPt);
+  PaintAll(s, pages_);
+  cairo_surface_finish(s);
+  cairo_status_t st = cairo_surface_status(s);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) throw EReportError(std::string("Falha ao gerar o PDF: ") + cairo_status_to_string(st));
+  return out;
+}
+
+std::string Report::RenderPagePng(int index, double dpi) {
+  EnsurePrepared();
+  if (index < 0 || index >= static_cast<int>(pages_.size()))
+    throw EReportError("Página " + std::to_string(index + 1) + " não existe no relatório.");
+  if (dpi <= 0 || dpi > 1200) throw EReportError("Resolução inválida para a visualização.");
+  const int w = static_cast<int>(std::lround(def_.page.PrintedWidth() / 25.4 * dpi));
+  const int h = static_cast<int>(std::lround(def_.page.PrintedHeight() / 25.4 * dpi));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, dpi / 25.4, dpi / 25.4);
+  PaintPage(cr, pages_[index], index + 1, static_cast<int>(pages_.size()));
+  cairo_destroy(cr);
+  std::string out;
+  cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendBytes, &out);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) throw EReportError(std::string("Falha ao gerar a imagem da página: ") + cairo_status_to_string(st));
+  return out;
+}
+
+std::vector<std::string> Report::RenderPng(double dpi) {
+  EnsurePrepared();
+  std::vector<std::string> out;
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) out.push_back(RenderPagePng(i, dpi));
+  return out;
+}
+
+}  // namespace report

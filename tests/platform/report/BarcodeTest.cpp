@@ -1,0 +1,65 @@
+// Bar codes drawn into a report PDF must scan back to the same data.
+#include <gtest/gtest.h>
+
+#include "ReportTestUtil.h"
+#include "platform/report/Barcode.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
+
+using namespace report;
+
+namespace {
+
+struct ScanCase {
+  const char* symbology;
+  const char* data;
+  const char* zbarType;
+};
+
+// One bar code on an otherwise empty page, with white space around it for the scanner.
+std::string Definition(const ScanCase& c) {
+  const bool qr = std::string(c.symbology) == "qrcode";
+  return std::string(R"({"page": {"size": "A4", "margins": 10}, "bands": [{"kind": "detail", "height": 60,
+      "elements": [{"type": "barcode", "symbology": ")") +
+         c.symbology + R"(", "text": ")" + c.data + R"(", "x": 20, "y": 10, "width": )" + (qr ? "40" : "103") +
+         R"(, "height": )" + (qr ? "40" : "13") + "}]}]}";
+}
+
+}  // namespace
+
+class BarcodeScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(BarcodeScan, PdfPageScansBackToTheData) {
+  const ScanCase& c = GetParam();
+  report_test::TempDir dir;
+  Report rep(ReportDefinition::Parse(Definition(c)));
+  const std::string pdf = dir.File("code.pdf");
+  rep.RenderPdf(pdf);
+  report_test::Run("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + dir.File("page") + "'");
+  const std::string scanned = report_test::Run("zbarimg -q '" + dir.File("page.png") + "' 2>/dev/null");
+  EXPECT_EQ(scanned, std::string(c.zbarType) + ":" + c.data + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, BarcodeScan,
+    ::testing::Values(
+        // An NF-e access key (44 digits) as printed on the DANFE.
+        ScanCase{"code128", "35240112345678000190550010000012341000012345", "CODE-128"},
+        // A bank slip's bar-code digits (44, interleaved 2 of 5).
+        ScanCase{"i2of5", "23791234500000123453381260007827135300063330", "I2/5"},
+        // The consultation address of an NFC-e.
+        ScanCase{"qrcode", "https://www.exemplo.fazenda.gov.br/nfce/qrcode?p=35240112345678000190650010000012341000012345|2|1|1|ABCDEF",
+                 "QR-Code"}));
+
+TEST(Barcode, DataTheSymbolCannotCarryIsRefused) {
+  struct Bad {
+    Symbology symbology;
+    std::string data;
+  };
+  for (const Bad& b : {Bad{Symbology::Interleaved2of5, "123"},  // odd: padding would change the slip's code
+                       Bad{Symbology::Interleaved2of5, "12a4"}, Bad{Symbology::Code128, ""},
+                       Bad{Symbology::QrCode, ""}}) {
+    SCOPED_TRACE(b.data);
+    EXPECT_THROW(EncodeBarcode(b.symbology, b.data), EReportError);
+  }
+}

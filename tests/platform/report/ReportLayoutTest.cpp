@@ -1,0 +1,158 @@
+// Band flow, events set by code, sub-reports and two passes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ReportTestUtil.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportCommand.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportError.h"
+
+using namespace report;
+
+namespace {
+
+// The texts of a page's text items, in paint order.
+std::vector<std::string> Texts(const LaidOutPage& page) {
+  std::vector<std::string> out;
+  for (const auto& it : page.items)
+    if (it.kind == PageItem::Kind::Text) out.push_back(it.text);
+  return out;
+}
+
+const char* kNotes =
+    R"([{"Name":"Notas","Items":[
+      [{"Name":"NUMERO","Value":"101"},{"Items":[[{"Name":"PRODUTO","Value":"Picanha"}],[{"Name":"PRODUTO","Value":"Alcatra"}]],"Name":"Itens","Type":"dataset"}],
+      [{"Name":"NUMERO","Value":"102"},{"Items":[[{"Name":"PRODUTO","Value":"Costela"}]],"Name":"Itens","Type":"dataset"}],
+      [{"Name":"NUMERO","Value":"103"},{"Items":[],"Name":"Itens","Type":"dataset"}]]}])";
+
+}  // namespace
+
+TEST(ReportLayout, SubReportPrintsEachMastersOwnDetails) {
+  Report rep(ReportDefinition::Parse(R"({"bands": [
+      {"kind": "detail", "height": 6, "elements": [{"type": "text", "field": "NUMERO", "width": 30, "height": 5}]},
+      {"kind": "subReport", "pipeline": "Itens", "bands": [
+        {"kind": "title", "height": 5, "elements": [{"type": "text", "text": "Itens:", "width": 30, "height": 5}]},
+        {"kind": "detail", "height": 5, "elements": [{"type": "text", "field": "PRODUTO", "x": 5, "width": 30, "height": 5}]},
+        {"kind": "summary", "height": 5, "elements": [{"type": "text", "field": "PRODUTO", "aggregate": "count", "width": 30, "height": 5}]}]}]})"));
+  ReportData data = ReportData::Parse(kNotes);
+  auto notas = data.Open("Notas");
+  rep.SetPipeline(notas.get());
+  rep.Prepare();
+  ASSERT_EQ(rep.PageCount(), 1);
+  EXPECT_EQ(Texts(rep.Pages()[0]), (std::vector<std::string>{"101", "Itens:", "Picanha", "Alcatra", "2", "102", "Itens:",
+                                                              "Costela", "1", "103", "Itens:", "0"}));
+}
+
+TEST(ReportLayout, CodeHidesBandsChangesHeightsAndElements) {
+  Report rep(ReportDefinition::Parse(R"({"bands": [
+      {"kind": "detail", "name": "Det", "height": 10, "elements": [
+        {"type": "text", "name": "Num", "field": "NUMERO", "width": 30, "height": 5},
+        {"type": "text", "name": "Marca", "text": "*", "x": 40, "width": 5, "height": 5}]}]})"));
+  ReportData data = ReportData::Parse(kNotes);
+  auto notas = data.Open("Notas");
+  rep.SetPipeline(notas.get());
+  int after = 0;
+  rep.OnBeforePrint("det", [&](Band& band, bool& print) {
+    const std::string n = notas->FieldValue("NUMERO");
+    print = n != "102";
+    band.height = n == "101" ? 20 : 10;
+    rep.FindElement("Marca")->visible = n == "103";
+  });
+  rep.OnAfterPrint("Det", [&](Band&) { ++after; });
+  rep.Prepare();
+  const auto& items = rep.Pages()[0].items;
+  ASSERT_EQ(Texts(rep.Pages()[0]), (std::vector<std::string>{"101", "103", "*"}));
+  EXPECT_DOUBLE_EQ(items[1].y - items[0].y, 20);  // 101's band was made 20 mm high; 102 took no room
+  EXPECT_EQ(after, 2);
+}
+
+TEST(ReportLayout, TwoPassesShowThePageCountOnPageOne) {
+  Report rep(ReportDefinition::Parse(R"({"twoPass": true, "page": {"size": "custom", "width": 127, "height": 297, "margins": 5},
+      "bands": [{"kind": "title", "name": "Titulo", "height": 10, "elements": [{"type": "text", "name": "Total", "width": 60, "height": 5}]},
+                {"kind": "detail", "height": 100}]})"));
+  ReportData data = ReportData::Parse(kNotes);  // three records of 100 mm: two per page
+  auto notas = data.Open("Notas");
+  rep.SetPipeline(notas.get());
+  rep.OnBeforePrint("Titulo", [&](Band&, bool&) {
+    rep.FindElement("Total")->text = "Páginas: " + std::to_string(rep.PageCount());
+  });
+  rep.Prepare();
+  EXPECT_EQ(rep.PageCount(), 2);
+  EXPECT_EQ(Texts(rep.Pages()[0]).at(0), "Páginas: 2");
+  report_test::TempDir dir;
+  rep.RenderPdf(dir.File("r.pdf"));
+  // Custom paper: 127 × 297 mm is 360 × 841.89 points.
+  EXPECT_NE(report_test::Run("pdfinfo '" + dir.File("r.pdf") + "'").find("360 x 841.89"), std::string::npos);
+}
+
+TEST(ReportLayout, FlowEdgeCases) {
+  struct Case {
+    const char* name;
+    const char* definition;
+    bool withData;
+    int pages;
+    std::vector<std::string> firstPageTexts;
+  };
+  const std::vector<Case> cases = {
+      {"no pipeline prints the detail once",
+       R"({"bands": [{"kind": "detail", "height": 5, "elements": [{"type": "text", "text": "so uma vez", "width": 50, "height": 5}]}]})",
+       false, 1, {"so uma vez"}},
+      {"band taller than the page prints once instead of breaking pages for ever",
+       R"({"bands": [{"kind": "detail", "height": 400, "elements": [{"type": "text", "field": "NUMERO", "width": 50, "height": 5}]}]})",
+       true, 3, {"101"}},
+      {"landscape turns the page: two 80 mm rows a page (portrait holds three)",
+       R"({"page": {"orientation": "landscape", "margins": 0}, "bands": [{"kind": "detail", "height": 80,
+          "elements": [{"type": "text", "field": "NUMERO", "width": 50, "height": 5}]}]})",
+       true, 2, {"101", "102"}},
+      {"word-wrapped auto-size text stretches its band",
+       R"({"page": {"size": "custom", "width": 100, "height": 40, "margins": 0}, "bands": [{"kind": "detail", "height": 5,
+          "elements": [{"type": "text", "text": "um texto longo que quebra em varias linhas dentro da faixa estreita",
+                        "width": 20, "height": 5, "wordWrap": true, "autoSize": true}]}]})",
+       true, 3, {"um texto longo que quebra em varias linhas dentro da faixa estreita"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Report rep(ReportDefinition::Parse(c.definition));
+    ReportData data = ReportData::Parse(kNotes);
+    auto notas = data.Open("Notas");
+    if (c.withData) rep.SetPipeline(notas.get());
+    rep.Prepare();
+    EXPECT_EQ(rep.PageCount(), c.pages);
+    EXPECT_EQ(Texts(rep.Pages()[0]), c.firstPageTexts);
+  }
+}
+
+TEST(ReportLayout, BadDefinitionsAreRejectedWithAReason) {
+  for (const char* bad : {
+           "", "[]", R"({"bands": {}})", R"({"bands": [{"kind": "coluna"}]})",
+           R"({"bands": [{"kind": "groupHeader", "height": 5}]})", R"({"bands": [{"kind": "subReport"}]})",
+           R"({"page": {"size": "A9"}})", R"({"page": {"width": -1}})", R"({"page": {"orientation": "diagonal"}})",
+           R"({"bands": [{"elements": [{"type": "circulo"}]}]})",
+           R"({"bands": [{"elements": [{"type": "barcode", "symbology": "ean13"}]}]})",
+           R"({"bands": [{"height": "dez"}]})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ReportDefinition::Parse(bad), EReportError);
+  }
+}
+
+TEST(ReportCommand, RendersADefinitionOverReportDataOrSaysWhyNot) {
+  report_test::TempDir dir;
+  report_test::WriteFile(dir.File("def.json"), R"({"pipeline": "Notas", "bands": [{"kind": "detail", "height": 6,
+      "elements": [{"type": "text", "field": "NUMERO", "width": 30, "height": 5}]}]})");
+  report_test::WriteFile(dir.File("dados.json"), kNotes);
+  std::ostringstream err;
+  EXPECT_EQ(RunReportCommand(dir.File("def.json"), dir.File("dados.json"), dir.File("out.pdf"), err), 0) << err.str();
+  const std::string text = report_test::PdfText(dir.File("out.pdf"));
+  EXPECT_NE(text.find("101"), std::string::npos);
+  EXPECT_NE(text.find("103"), std::string::npos);
+
+  report_test::WriteFile(dir.File("def2.json"), R"({"pipeline": "Boletos", "bands": []})");
+  std::ostringstream err2;
+  EXPECT_EQ(RunReportCommand(dir.File("def2.json"), dir.File("dados.json"), dir.File("out2.pdf"), err2), 1);
+  EXPECT_EQ(err2.str(), "Tabela \"Boletos\" não encontrada nos dados do relatório.\n");
+  std::ostringstream err3;
+  EXPECT_EQ(RunReportCommand(dir.File("nao-existe.json"), dir.File("dados.json"), dir.File("out3.pdf"), err3), 1);
+  EXPECT_NE(err3.str().find("nao-existe.json"), std::string::npos);
+}
