@@ -1,0 +1,36 @@
+#pragma once
+// A fresh in-memory ERP database for tests: schema, packages and chosen seed rows in a few lines.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Database.h"
+#include "platform/rtl/Variant.h"
+
+namespace erpdb {
+
+class Fixture {
+ public:
+  // A new private database with the whole schema, registered under `alias`, connected as `user`
+  // with the session set up (role, Brazilian NLS, company 1). `demoSeed` adds the demo rows.
+  explicit Fixture(const std::string& alias = "Data_Base", bool demoSeed = true, const std::string& user = "DEMO");
+  ~Fixture();
+  // The connection.
+  db::TDatabase& Db() { return *db_; }
+  // Key of the database, for a second connection to the same data (see OpenSecond).
+  const std::string& Key() const { return key_; }
+  // Another connection to the same database under another alias, set up the same way.
+  std::unique_ptr<db::TDatabase> OpenSecond(const std::string& alias, const std::string& user = "DEMO");
+  // Runs statements (each one a full statement).
+  void Exec(const std::vector<std::string>& statements);
+  // Rows of a query, values as the driver gives them.
+  std::vector<std::vector<rtl::Variant>> Rows(const std::string& sql);
+  // First column of the first row (Null when no row).
+  rtl::Variant Scalar(const std::string& sql);
+
+ private:
+  std::string key_;
+  std::unique_ptr<db::TDatabase> db_;
+};
+
+}  // namespace erpdb

@@ -1,0 +1,39 @@
+#pragma once
+// The stand-in of the ERP database: schema scripts, emulated packages and seed data.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
+
+namespace erpdb {
+
+// The DDL scripts by name, in the order they run.
+const std::vector<std::pair<std::string, std::string>>& DdlScripts();
+
+// Registers the emulated packages and functions (KORDA.PKG_KORDA, KORDA.PKG_ERRO, ...) and the
+// application role's password.
+void RegisterPackages(db::Catalog& catalog, const std::string& rolePassword);
+
+// The application role's password: the setting KORDA_ROLE_PASSWORD, or the demo default.
+std::string RolePasswordSetting();
+
+// Runs every DDL script on a connection (an empty database).
+void CreateSchema(db::TDatabase& db);
+
+// True when the database already holds the ERP schema.
+bool HasSchema(db::TDatabase& db);
+
+// The demo seed: a company, users, configuration, states, legends and session parameters.
+void SeedDemo(db::TDatabase& db);
+
+// Opens (creating with the schema and the demo seed on first use) the demo database file and
+// answers a connection registered under the alias, set up as the module's connect handler does.
+std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias = "Data_Base");
+
+// Session set-up the module runs after connecting: role, NLS, company (from "DEFAULT COMPANY").
+void SetupSession(db::TDatabase& db);
+
+}  // namespace erpdb

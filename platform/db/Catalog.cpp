@@ -1,0 +1,46 @@
+#include "platform/db/Catalog.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace db {
+
+std::string UpperName(const std::string& s) {
+  std::string r = s;
+  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+Catalog::Catalog()
+    : schemas_{"KORDA",     "KORDA_FIS", "KORDA_VEN", "KORDA_MAT", "KORDA_FIN", "KORDA_NFE",
+               "KORDA_PDV", "KORDA_PCP", "KORDA_PEC", "KORDA_RH",  "KORDA_FRO", "KORDA_USER"} {}
+
+void Catalog::Register(Routine r) {
+  r.name = UpperName(r.name);
+  for (auto& p : r.params) p.name = UpperName(p.name);
+  std::string key = r.name;
+  routines_[key] = std::move(r);
+}
+
+const Routine* Catalog::Find(const std::string& name) const {
+  auto it = routines_.find(UpperName(name));
+  return it == routines_.end() ? nullptr : &it->second;
+}
+
+bool Catalog::IsSchema(const std::string& name) const {
+  std::string u = UpperName(name);
+  return std::find(schemas_.begin(), schemas_.end(), u) != schemas_.end();
+}
+
+void Catalog::SetRolePassword(const std::string& role, const std::string& password) {
+  rolePasswords_[UpperName(role)] = password;
+}
+
+bool Catalog::CheckRole(const std::string& role, const std::string& password) const {
+  auto it = rolePasswords_.find(UpperName(role));
+  if (it == rolePasswords_.end()) return false;
+  // Oracle compares role passwords case-insensitively for unquoted passwords.
+  return UpperName(it->second) == UpperName(password);
+}
+
+}  // namespace db

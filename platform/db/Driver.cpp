@@ -1,0 +1,45 @@
+#include "platform/db/Driver.h"
+
+#include <mutex>
+
+#include "platform/data/DatabaseError.h"
+
+namespace db {
+namespace {
+std::mutex& Mu() { static std::mutex m; return m; }
+std::map<std::string, DriverFactory>& Drivers() { static std::map<std::string, DriverFactory> d; return d; }
+std::map<std::string, std::shared_ptr<Catalog>>& Catalogs() { static std::map<std::string, std::shared_ptr<Catalog>> c; return c; }
+}  // namespace
+
+void RegisterDriver(const std::string& name, DriverFactory factory) {
+  std::lock_guard<std::mutex> l(Mu());
+  Drivers()[UpperName(name)] = std::move(factory);
+}
+
+void RegisterSqliteDriver();
+
+std::unique_ptr<DriverConnection> ConnectDriver(const std::string& name, const ConnectParams& params) {
+  RegisterSqliteDriver();
+  DriverFactory f;
+  {
+    std::lock_guard<std::mutex> l(Mu());
+    auto it = Drivers().find(UpperName(name));
+    if (it == Drivers().end()) throw data::EDatabaseError("Driver de banco de dados desconhecido: " + name);
+    f = it->second;
+  }
+  return f(params);
+}
+
+std::shared_ptr<Catalog> CatalogFor(const std::string& key) {
+  std::lock_guard<std::mutex> l(Mu());
+  auto& c = Catalogs()[key];
+  if (!c) c = std::make_shared<Catalog>();
+  return c;
+}
+
+void SetCatalogFor(const std::string& key, std::shared_ptr<Catalog> catalog) {
+  std::lock_guard<std::mutex> l(Mu());
+  Catalogs()[key] = std::move(catalog);
+}
+
+}  // namespace db

@@ -1,0 +1,442 @@
+#include "platform/db/OracleToSqlite.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/db/DbError.h"
+#include "platform/db/SqlTokenizer.h"
+
+namespace db {
+namespace {
+
+struct W {
+  Token t;
+  std::string out;
+  std::string prefix, suffix;
+  bool removed = false;
+};
+
+const std::set<std::string>& Keywords() {
+  static const std::set<std::string> k = {
+      "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "NULL", "IS", "IN", "EXISTS", "BETWEEN", "LIKE",
+      "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "USING", "GROUP", "ORDER", "BY",
+      "HAVING", "UNION", "ALL", "MINUS", "INTERSECT", "EXCEPT", "AS", "CASE", "WHEN", "THEN", "ELSE",
+      "END", "DISTINCT", "INTO", "VALUES", "SET", "UPDATE", "DELETE", "INSERT", "FOR", "CONNECT",
+      "START", "WITH", "NATURAL", "LIMIT", "OFFSET", "ASC", "DESC", "NULLS", "RETURNING", "PARTITION",
+      "OVER", "ROWNUM", "SYSDATE", "USER", "TRUE", "FALSE", "LEVEL", "PRIOR", "ESCAPE", "WINDOW"};
+  return k;
+}
+bool IsKeyword(const Token& t) { return t.kind == TokKind::Ident && Keywords().count(t.upper); }
+
+class Translator {
+ public:
+  Translator(const std::string& sql, const Catalog& cat) : cat_(cat) {
+    for (auto& t : Tokenize(sql)) w_.push_back(W{t, t.text, {}, {}, false});
+    for (size_t i = 0; i < w_.size(); ++i)
+      if (w_[i].t.Significant()) sig_.push_back(i);
+  }
+
+  SqliteTranslation Run() {
+    SqliteTranslation r;
+    if (sig_.empty()) return r;
+    const Token& first = T(0);
+    r.isQuery = first.Is("SELECT") || first.Is("WITH") || (first.IsOp("(") && sig_.size() > 1 && T(1).Is("SELECT"));
+    ComputeDepths();
+    SelectLists(r);
+    Rownum();
+    Rewrite(r);
+    r.dateCandidates = candidates_;
+    r.tables = tables_;
+    for (auto& x : w_) {
+      if (x.removed) continue;
+      r.sql += x.prefix;
+      r.sql += x.out;
+      r.sql += x.suffix;
+    }
+    return r;
+  }
+
+ private:
+  const Token& T(size_t k) const { return w_[sig_[k]].t; }
+  W& S(size_t k) { return w_[sig_[k]]; }
+  size_t N() const { return sig_.size(); }
+  bool Prev(size_t k, std::string_view word) const { return k > 0 && T(k - 1).Is(word); }
+
+  void ComputeDepths() {
+    depth_.resize(N());
+    int d = 0;
+    for (size_t k = 0; k < N(); ++k) {
+      if (T(k).IsOp(")")) --d;
+      depth_[k] = d;
+      if (T(k).IsOp("(")) ++d;
+    }
+  }
+  // Index of the matching ')' of the '(' at k (or N()).
+  size_t Close(size_t k) const {
+    int d = depth_[k];
+    for (size_t j = k + 1; j < N(); ++j)
+      if (T(j).IsOp(")") && depth_[j] == d) return j;
+    return N();
+  }
+  // End (exclusive) of the statement level that contains k: its closing ')' or the end.
+  size_t LevelEnd(size_t k) const {
+    int d = depth_[k];
+    for (size_t j = k; j < N(); ++j)
+      if (depth_[j] < d || (depth_[j] == d && T(j).IsOp(";"))) return j;
+    return N();
+  }
+
+  static std::string Quote(const std::string& name) { return "\"" + name + "\""; }
+
+  // Select lists: explicit upper-case aliases so names come back as Oracle reports them.
+  void SelectLists(SqliteTranslation& r) {
+    bool outer = true;
+    for (size_t k = 0; k < N(); ++k) {
+      if (!T(k).Is("SELECT")) continue;
+      int d = depth_[k];
+      size_t a = k + 1;
+      if (a < N() && (T(a).Is("DISTINCT") || T(a).Is("ALL") || T(a).Is("UNIQUE"))) {
+        if (T(a).Is("UNIQUE")) S(a).out = "DISTINCT";
+        ++a;
+      }
+      size_t end = a;
+      while (end < N() && depth_[end] >= d && !(depth_[end] == d && (T(end).Is("FROM") || T(end).Is("INTO") || T(end).IsOp(";"))))
+        ++end;
+      size_t st = a;
+      for (size_t j = a; j <= end; ++j) {
+        if (j == end || (depth_[j] == d && T(j).IsOp(","))) {
+          if (j > st) Item(st, j, outer ? &r.dateColumns : nullptr);
+          st = j + 1;
+        }
+      }
+      outer = false;
+    }
+  }
+
+  void Item(size_t a, size_t b, std::vector<bool>* dates) {
+    size_t last = b - 1;
+    const Token& lt = T(last);
+    if (lt.IsOp("*")) return;
+    if (dates) {
+      // The expression without its alias.
+      size_t e = b;
+      if (b - a >= 2) {
+        const Token& pt = T(b - 2);
+        bool aliasCtx = !pt.IsOp(".") && (pt.IsOp(")") || pt.kind == TokKind::Ident || pt.kind == TokKind::QuotedIdent ||
+                                          pt.kind == TokKind::Number || pt.kind == TokKind::String || pt.kind == TokKind::Param);
+        if (aliasCtx && (lt.kind == TokKind::QuotedIdent || (lt.kind == TokKind::Ident && !IsKeyword(lt)))) {
+          e = b - 1;
+          if (T(e - 1).Is("AS")) --e;
+        }
+      }
+      dates->push_back(IsDateExpr(a, e));
+      candidates_.push_back(DateCandidate(a, e));
+    }
+    // ROWNUM in a select list numbers the rows.
+    for (size_t j = a; j < b; ++j)
+      if (T(j).Is("ROWNUM")) S(j).out = "ROW_NUMBER() OVER ()";
+    bool single = (a == last);
+    if (!single) {
+      const Token& pt = T(last - 1);
+      bool aliasCtx = !pt.IsOp(".") && (pt.IsOp(")") || pt.kind == TokKind::Ident || pt.kind == TokKind::QuotedIdent ||
+                                        pt.kind == TokKind::Number || pt.kind == TokKind::String || pt.kind == TokKind::Param);
+      if (lt.kind == TokKind::QuotedIdent && aliasCtx) return;
+      if (lt.kind == TokKind::Ident && aliasCtx && !IsKeyword(lt)) {
+        S(last).out = Quote(lt.upper);
+        return;
+      }
+    }
+    // Unaliased: a column keeps its (upper-case) name, an expression its text without blanks.
+    std::string name;
+    if (lt.kind == TokKind::Ident && (single || (last >= a + 2 && T(last - 1).IsOp(".") && b - a == 3) ||
+                                      (b - a == 5 && T(a + 1).IsOp(".") && T(a + 3).IsOp(".")))) {
+      if (single && lt.Is("ROWNUM")) name = "ROWNUM";
+      else name = lt.upper;
+    } else if (lt.kind == TokKind::QuotedIdent && (single || T(last - 1).IsOp("."))) {
+      return;
+    } else {
+      for (size_t j = a; j < b; ++j) {
+        const Token& t = T(j);
+        if (t.kind == TokKind::String) name += t.text;
+        else if (t.kind == TokKind::QuotedIdent) name += t.text.substr(1, t.text.size() - 2);
+        else if (t.kind == TokKind::Param) name += ":" + t.upper;
+        else name += UpperName(t.text);
+      }
+      std::string clean;
+      for (char c : name) if (c != '"') clean += c;
+      name = clean;
+    }
+    S(last).suffix += " AS " + Quote(name);
+  }
+
+  // A select item computes a date when it starts with a date (SYSDATE, TO_DATE(...), a DATE column)
+  // and at most adds or subtracts a number; date - date is a number of days.
+  bool DateTail(size_t e, size_t b) const {
+    if (e == b) return true;
+    if (T(e).IsOp("+")) return true;
+    return T(e).IsOp("-") && e + 2 == b && (T(e + 1).kind == TokKind::Number || T(e + 1).kind == TokKind::Param);
+  }
+  bool IsDateExpr(size_t a, size_t b) const {
+    const Token& t = T(a);
+    if (t.Is("SYSDATE") || t.Is("CURRENT_DATE")) return DateTail(a + 1, b);
+    bool fn = t.Is("TO_DATE") || t.Is("ADD_MONTHS") || t.Is("LAST_DAY") ||
+              (t.Is("TRUNC") && a + 2 < b && (T(a + 2).Is("SYSDATE") || T(a + 2).Is("TO_DATE") || T(a + 2).Is("ADD_MONTHS")));
+    if (fn && a + 1 < b && T(a + 1).IsOp("(")) return DateTail(Close(a + 1) + 1, b);
+    return false;
+  }
+  // The column an item starts with when the rest only adds days ("d + 30"); the driver checks its type.
+  std::string DateCandidate(size_t a, size_t b) const {
+    size_t e = a;
+    if (T(a).kind != TokKind::Ident) return "";
+    while (e + 2 < b && T(e + 1).IsOp(".") && T(e + 2).kind == TokKind::Ident) e += 2;
+    if (e + 1 == b || !DateTail(e + 1, b) || T(e).Is("SYSDATE")) return "";
+    return T(e).upper;
+  }
+
+  // ROWNUM limits: "ROWNUM = 1", "ROWNUM <= n", "ROWNUM < n" become LIMIT at the end of that level.
+  void Rownum() {
+    for (size_t k = 0; k < N(); ++k) {
+      if (!T(k).Is("ROWNUM") || k + 2 >= N()) continue;
+      const Token& op = T(k + 1);
+      const Token& val = T(k + 2);
+      if (!(op.IsOp("=") || op.IsOp("<=") || op.IsOp("<"))) continue;
+      if (val.kind != TokKind::Number && val.kind != TokKind::Param) continue;
+      if (k == 0) continue;
+      bool prevAnd = T(k - 1).Is("AND"), prevWhere = T(k - 1).Is("WHERE");
+      if (!prevAnd && !prevWhere) continue;
+      bool nextAnd = k + 3 < N() && T(k + 3).Is("AND") && depth_[k + 3] == depth_[k];
+      std::string limit;
+      if (val.kind == TokKind::Number) {
+        long n = std::stol(val.text);
+        if (op.IsOp("=") && n != 1) limit = "0";
+        else limit = std::to_string(op.IsOp("<") ? n - 1 : n);
+      } else {
+        limit = op.IsOp("<") ? "(" + val.text + " - 1)" : val.text;
+        if (op.IsOp("=")) limit = "(CASE WHEN " + val.text + " = 1 THEN 1 ELSE 0 END)";
+      }
+      for (size_t j = k; j <= k + 2; ++j) Remove(j);
+      if (prevAnd) Remove(k - 1);
+      else if (nextAnd) Remove(k + 3);
+      else Remove(k - 1);
+      size_t end = LevelEnd(k);
+      // Trailing FOR UPDATE is removed later; the limit goes before it.
+      size_t at = end;
+      for (size_t j = k; j < end; ++j)
+        if (T(j).Is("FOR") && j + 1 < N() && T(j + 1).Is("UPDATE") && depth_[j] == depth_[k]) { at = j; break; }
+      // The limit goes after the last token that stays (the ROWNUM test itself may be last).
+      while (at > 0 && S(at - 1).removed) --at;
+      if (at == 0) continue;
+      S(at - 1).suffix += " LIMIT " + limit;
+    }
+  }
+  void Remove(size_t k) {
+    S(k).removed = true;
+    // Drop the blank before a removed token so the text stays tidy.
+    size_t i = sig_[k];
+    if (i > 0 && w_[i - 1].t.kind == TokKind::Space) w_[i - 1].removed = true;
+  }
+
+  // Table reference context: the previous significant token opens a table list.
+  bool TableContext(size_t k) const {
+    if (k == 0) return false;
+    const Token& p = T(k - 1);
+    if (p.Is("FROM") || p.Is("JOIN") || p.Is("UPDATE")) return true;
+    if (p.Is("DELETE")) return true;
+    if (p.IsOp(",")) {
+      // A comma inside a FROM list: look back at this depth for FROM before any other clause.
+      for (size_t j = k - 1; j-- > 0;) {
+        if (depth_[j] < depth_[k]) return false;
+        if (depth_[j] != depth_[k]) continue;
+        if (T(j).Is("FROM")) return true;
+        if (T(j).Is("SELECT") || T(j).Is("WHERE") || T(j).Is("SET") || T(j).Is("BY") || T(j).Is("VALUES") || T(j).Is("ON"))
+          return false;
+      }
+    }
+    return false;
+  }
+  bool HasAlias(size_t next) const {
+    if (next >= N()) return false;
+    const Token& t = T(next);
+    if (t.Is("AS")) return true;
+    if (t.kind == TokKind::QuotedIdent) return true;
+    return t.kind == TokKind::Ident && !IsKeyword(t);
+  }
+
+  void Rewrite(SqliteTranslation& r) {
+    // FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED] at the end: SQLite runs one writer anyway.
+    for (size_t k = 0; k + 1 < N(); ++k) {
+      if (T(k).Is("FOR") && T(k + 1).Is("UPDATE")) {
+        size_t e = LevelEnd(k);
+        for (size_t j = k; j < e; ++j) Remove(j);
+      }
+    }
+    for (size_t k = 0; k < N(); ++k) {
+      if (S(k).removed) continue;
+      Token& t = S(k).t;
+      W& w = S(k);
+      switch (t.kind) {
+        case TokKind::Param: {
+          auto it = std::find(r.params.begin(), r.params.end(), t.upper);
+          size_t idx = it - r.params.begin();
+          if (it == r.params.end()) r.params.push_back(t.upper);
+          w.out = "?" + std::to_string(idx + 1);
+          break;
+        }
+        case TokKind::String:
+          // Oracle stores no empty text: '' is NULL.
+          if (t.text == "''") w.out = "NULL";
+          break;
+        case TokKind::Op:
+          if (t.text == "||") Concat(k);
+          break;
+        case TokKind::Ident:
+          k = Ident(k);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // a || b || c  ->  korda_concat(a, b, c): Oracle ignores NULL operands of '||'.
+  void Concat(size_t k) {
+    if (done_concat_.count(k)) return;
+    // Collect the chain of operands at this depth.
+    std::vector<std::pair<size_t, size_t>> ops;  // [start, end) of each operand
+    size_t s = OperandStart(k);
+    if (s == N()) return;
+    size_t j = k;
+    size_t start = s;
+    while (true) {
+      ops.push_back({start, j});
+      done_concat_.insert(j);
+      size_t ns = j + 1;
+      size_t ne = OperandEnd(ns);
+      if (ne == ns) return;
+      if (ne < N() && T(ne).IsOp("||")) { start = ns; j = ne; continue; }
+      ops.push_back({ns, ne});
+      break;
+    }
+    S(ops.front().first).prefix = "korda_concat(" + S(ops.front().first).prefix;
+    for (size_t o = 0; o + 1 < ops.size(); ++o) S(ops[o].second).out = ",";
+    S(ops.back().second - 1).suffix.insert(0, ")");
+  }
+  bool Primary(size_t k) const {
+    const Token& t = T(k);
+    return t.kind == TokKind::Ident || t.kind == TokKind::QuotedIdent || t.kind == TokKind::String ||
+           t.kind == TokKind::Number || t.kind == TokKind::Param;
+  }
+  size_t OperandStart(size_t opIdx) const {
+    if (opIdx == 0) return N();
+    size_t j = opIdx - 1;
+    if (T(j).IsOp(")")) {
+      int d = depth_[j];
+      while (j > 0 && !(T(j).IsOp("(") && depth_[j] == d)) --j;
+      if (j > 0 && T(j - 1).kind == TokKind::Ident && !IsKeyword(T(j - 1))) --j;
+    } else if (!Primary(j)) {
+      return N();
+    }
+    while (j >= 2 && T(j - 1).IsOp(".") && Primary(j - 2)) j -= 2;
+    return j;
+  }
+  size_t OperandEnd(size_t j) const {
+    if (j >= N()) return j;
+    if (T(j).IsOp("(")) return Close(j) + 1;
+    if (!Primary(j)) return j;
+    size_t e = j + 1;
+    while (e + 1 < N() && T(e).IsOp(".") && Primary(e + 1)) e += 2;
+    if (e < N() && T(e).IsOp("(") && T(e - 1).kind == TokKind::Ident) e = Close(e) + 1;
+    return std::min(e, N());
+  }
+
+  size_t Ident(size_t k) {
+    Token& t = S(k).t;
+    if (k > 0 && T(k - 1).IsOp(".")) return k;
+    // The dotted chain a.b.c
+    std::vector<size_t> parts{k};
+    size_t j = k;
+    while (j + 2 < N() && T(j + 1).IsOp(".") && (T(j + 2).kind == TokKind::Ident || T(j + 2).kind == TokKind::QuotedIdent)) {
+      j += 2;
+      parts.push_back(j);
+    }
+    size_t after = j + 1;
+    std::string link;
+    if (after + 1 < N() && T(after).IsOp("@") && T(after + 1).kind == TokKind::Ident) {
+      link = T(after + 1).text;
+      Remove(after);
+      Remove(after + 1);
+      after += 2;
+    }
+    auto up = [&](size_t p) {
+      const Token& x = T(p);
+      return x.kind == TokKind::QuotedIdent ? x.text.substr(1, x.text.size() - 2) : x.upper;
+    };
+    auto clearChain = [&]() {
+      for (size_t p = k + 1; p <= j; ++p) { S(p).out.clear(); }
+      // blanks between chain parts are not expected; leave them.
+    };
+    std::string lastUp = up(parts.back());
+    if (parts.size() >= 2 && (lastUp == "NEXTVAL" || lastUp == "CURRVAL")) {
+      std::string seq;
+      for (size_t p = 0; p + 1 < parts.size(); ++p) seq += (p ? "." : "") + up(parts[p]);
+      clearChain();
+      S(k).out = std::string(lastUp == "NEXTVAL" ? "korda_nextval('" : "korda_currval('") + seq + "')";
+      return j;
+    }
+    bool call = after < N() && T(after).IsOp("(");
+    if (parts.size() >= 2 && cat_.IsSchema(up(parts[0]))) {
+      std::string full;
+      for (size_t p = 0; p < parts.size(); ++p) full += (p ? "." : "") + up(parts[p]);
+      if (call) { clearChain(); S(k).out = Quote(full); return j; }
+      if (cat_.Find(full)) { clearChain(); S(k).out = Quote(full) + "()"; return j; }
+      if (parts.size() == 3) {  // schema.table.column
+        clearChain();
+        S(k).out = up(parts[1]) + "." + up(parts[2]);
+        return j;
+      }
+      if (full == "KORDA.DUAL") full = "DUAL";
+      clearChain();
+      S(k).out = (link.empty() ? "" : link + ".") + Quote(full);
+      if (TableContext(k)) tables_.push_back(full);
+      if (TableContext(k) && !HasAlias(after)) S(j).suffix += " AS " + up(parts[1]);
+      return j;
+    }
+    if (parts.size() == 1) {
+      if (!link.empty()) { S(k).out = link + "." + t.text; return j; }
+      if (call && t.Is("EXTRACT") && after + 2 < N() && T(after + 2).Is("FROM")) {
+        S(after + 1).out = "'" + T(after + 1).upper + "'";
+        S(after + 2).out = ",";
+        S(k).out = "korda_extract";
+        return k;
+      }
+      if (call) return k;
+      if (t.Is("SYSDATE") || t.Is("CURRENT_DATE") || t.Is("SYSTIMESTAMP")) {
+        bool dflt = k > 0 && T(k - 1).Is("DEFAULT");
+        S(k).out = dflt ? "(korda_sysdate())" : "korda_sysdate()";
+      } else if (t.Is("USER") && !(k > 0 && T(k - 1).Is("AS"))) {
+        S(k).out = "korda_user()";
+      } else if (t.Is("MINUS")) {
+        S(k).out = "EXCEPT";
+      } else if (t.Is("DELETE") && k + 1 < N() && !T(k + 1).Is("FROM")) {
+        S(k).suffix += " FROM";
+      }
+    }
+    return j;
+  }
+
+  const Catalog& cat_;
+  std::vector<W> w_;
+  std::vector<size_t> sig_;
+  std::vector<int> depth_;
+  std::set<size_t> done_concat_;
+  std::vector<std::string> candidates_;
+  std::vector<std::string> tables_;
+};
+
+}  // namespace
+
+SqliteTranslation TranslateOracle(const std::string& sql, const Catalog& catalog) {
+  return Translator(sql, catalog).Run();
+}
+
+}  // namespace db

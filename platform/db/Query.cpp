@@ -1,0 +1,305 @@
+#include "platform/db/Query.h"
+
+#include "platform/data/DatabaseError.h"
+#include "platform/db/SqlTokenizer.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/UpdateSQL.h"
+#include "platform/db/DbError.h"
+
+namespace db {
+
+class TQuery::MasterLink : public data::TDataLink {
+ public:
+  explicit MasterLink(TQuery& q) : q_(q) {}
+  void ActiveChanged() override { Reopen(); }
+  void DataSetChanged() override { Reopen(); }
+  void DataSetScrolled(int) override { Reopen(); }
+
+ private:
+  void Reopen() {
+    if (!q_.Active() || busy_) return;
+    busy_ = true;
+    try { q_.Close(); q_.Open(); } catch (...) { busy_ = false; throw; }
+    busy_ = false;
+  }
+  TQuery& q_;
+  bool busy_ = false;
+};
+
+TQuery::TQuery(std::string databaseName) : DatabaseName(std::move(databaseName)) { SetReadOnly(false); }
+TQuery::~TQuery() {
+  master_.reset();
+  cursor_.reset();
+}
+
+TDatabase& TQuery::Database() const {
+  TDatabase* d = TDatabase::FindDatabase(DatabaseName);
+  if (!d) data::DatabaseError("Unknown database: " + DatabaseName, this);
+  return *d;
+}
+
+void TQuery::SyncParams() {
+  std::string text = SQL.Text();
+  if (text == parsedText_) return;
+  parsedText_ = text;
+  cursor_.reset();
+  params_.Rebuild(ParamNames(Tokenize(text)));
+}
+
+TParams& TQuery::Params() {
+  SyncParams();
+  return params_;
+}
+
+ExecParams TQuery::BoundParams() {
+  ExecParams p = Params().ToExec();
+  if (master_ && master_->DataSet()) {
+    data::TDataSet* m = master_->DataSet();
+    for (auto& x : p) {
+      TParam* tp = params_.FindParam(x.name);
+      if (tp && !tp->Bound() && m->Active())
+        if (data::TField* f = m->FindField(x.name)) x.bind.value = f->Value();
+    }
+  }
+  return p;
+}
+
+void TQuery::Prepare() {
+  SyncParams();
+  std::string text = SQL.Text();
+  if (cursor_ && cursorText_ == text) return;
+  cursor_ = Database().Connection().Prepare(text);
+  cursorText_ = text;
+}
+void TQuery::Unprepare() { cursor_.reset(); }
+
+void TQuery::Run(bool forOpen) {
+  Prepare();
+  ExecParams p = BoundParams();
+  std::vector<BindValue> b;
+  for (auto& n : cursor_->ParamNames()) {
+    ExecParam* x = FindParam(p, n);
+    if (!x) data::DatabaseError("Parameter '" + n + "' not found", this);
+    b.push_back(x->bind);
+  }
+  cursor_->Bind(b);
+  cursor_->Execute();
+  if (forOpen && !cursor_->ReturnsRows()) data::DatabaseError("Query did not return a result set", this);
+}
+
+void TQuery::InternalOpen() {
+  Run(true);
+  std::vector<std::vector<rtl::Variant>> rows;
+  std::vector<rtl::Variant> row;
+  while (cursor_->Fetch(row)) rows.push_back(std::move(row));
+  auto cols = cursor_->Columns();
+  // Columns without a declared type take the kind of their values (numbers are Oracle NUMBERs).
+  for (size_t c = 0; c < cols.size(); ++c) {
+    if (cols[c].type != data::ftUnknown) continue;
+    data::TFieldType t = data::ftString;
+    for (auto& r : rows) {
+      const rtl::Variant& v = r[c];
+      if (v.IsNullOrEmpty()) continue;
+      if (v.Type() == rtl::VarType::Date) t = data::ftDateTime;
+      else if (v.IsNumeric()) t = data::ftFloat;
+      else t = data::ftString;
+      break;
+    }
+    cols[c].type = t;
+  }
+  FieldDefs().Clear();
+  for (auto& c : cols) {
+    int size = c.size;
+    if (c.type == data::ftString && size == 0) size = 4000;
+    if (FieldDefs().Find(c.name)) continue;  // a repeated column name keeps its first occurrence
+    FieldDefs().Add(c.name, c.type, c.type == data::ftString ? size : 0);
+  }
+  data::TDataSet::InternalOpen();
+  // Map each data field to its column by name.
+  std::vector<int> map;
+  for (int i = 0; i < FieldCount(); ++i) {
+    data::TField* f = Fields(i);
+    if (f->FieldKind() != data::fkData) continue;
+    int idx = -1;
+    for (size_t c = 0; c < cols.size(); ++c)
+      if (UpperName(cols[c].name) == UpperName(f->FieldName())) { idx = static_cast<int>(c); break; }
+    map.push_back(idx);
+  }
+  std::vector<data::TField*> dataFields;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (Fields(i)->FieldKind() == data::fkData) dataFields.push_back(Fields(i));
+  bool identity = map.size() == cols.size();
+  for (size_t k = 0; identity && k < map.size(); ++k) identity = map[k] == static_cast<int>(k);
+  BeginLoad();
+  for (auto& r : rows) {
+    std::vector<rtl::Variant> vals;
+    if (identity) vals = std::move(r);
+    else {
+      vals.assign(map.size(), rtl::Variant::Null());
+      for (size_t k = 0; k < map.size(); ++k)
+        if (map[k] >= 0) vals[k] = std::move(r[map[k]]);
+    }
+    for (size_t k = 0; k < vals.size(); ++k) {
+      rtl::Variant& v = vals[k];
+      if (v.IsNullOrEmpty()) continue;
+      data::TFieldType t = dataFields[k]->DataType();
+      if ((t == data::ftFloat || t == data::ftCurrency) && v.IsOrdinal()) v = rtl::Variant(v.AsFloat());
+      else if ((t == data::ftDateTime || t == data::ftDate) && v.Type() != rtl::VarType::Date && v.IsNumeric())
+        v = rtl::Variant::FromDate(v.AsFloat());
+      else if (t == data::ftString && !v.IsString()) v = rtl::Variant(v.AsString());
+    }
+    LoadRecord(std::move(vals));
+  }
+  EndLoad();
+}
+
+void TQuery::InternalClose() { data::TDataSet::InternalClose(); }
+
+void TQuery::InternalRefresh() {
+  data::TDataSet::InternalClose();
+  InternalOpen();
+}
+
+bool TQuery::CanModify() const { return data::TDataSet::CanModify() && (RequestLive || CachedUpdates || UpdateObject); }
+
+void TQuery::InternalPost() {
+  if (!CachedUpdates && UpdateObject) {
+    std::vector<rtl::Variant> nv, ov;
+    for (int i = 0; i < FieldCount(); ++i) {
+      if (Fields(i)->FieldKind() != data::fkData) continue;
+      nv.push_back(Fields(i)->NewValue());
+      ov.push_back(State() == data::dsInsert ? rtl::Variant::Null() : Fields(i)->OldValue());
+    }
+    UpdateObject->Apply(Database(), *this, State() == data::dsInsert ? ukInsert : ukModify, nv, ov);
+  }
+  data::TDataSet::InternalPost();
+  // A live query without cached updates keeps no change log: what was written is the original now.
+  if (!CachedUpdates) CommitUpdates();
+}
+
+void TQuery::InternalDelete() {
+  if (!CachedUpdates && UpdateObject) {
+    std::vector<rtl::Variant> ov;
+    for (int i = 0; i < FieldCount(); ++i)
+      if (Fields(i)->FieldKind() == data::fkData) ov.push_back(Fields(i)->Value());
+    UpdateObject->Apply(Database(), *this, ukDelete, ov, ov);
+  }
+  data::TDataSet::InternalDelete();
+  if (!CachedUpdates) CommitUpdates();
+}
+
+void TQuery::ApplyUpdates() {
+  CheckActive();
+  CheckBrowseMode();
+  if (!UpdateObject) data::DatabaseError("No update object for cached updates", this);
+  for (auto& d : Delta()) {
+    TUpdateKind k = d.Status == data::usInserted ? ukInsert : d.Status == data::usDeleted ? ukDelete : ukModify;
+    std::vector<rtl::Variant> oldv = d.OldValues.empty() ? d.NewValues : d.OldValues;
+    if (k == ukInsert) oldv.assign(d.NewValues.size(), rtl::Variant::Null());
+    long long n = UpdateObject->Apply(Database(), *this, k, d.NewValues, oldv);
+    // A statement that touched no row means the record changed or vanished meanwhile.
+    if (n == 0 && k != ukInsert) data::DatabaseError("Update failed", this);
+  }
+}
+
+void TQuery::ExecSQL() {
+  if (Params().ArraySize > 0) return Execute(Params().ArraySize);
+  SyncParams();
+  std::string text = SQL.Text();
+  auto toks = Tokenize(text);
+  const Token* first = nullptr;
+  for (auto& t : toks) if (t.Significant()) { first = &t; break; }
+  bool plain = first && (first->Is("SELECT") || first->Is("INSERT") || first->Is("UPDATE") || first->Is("DELETE") ||
+                         first->Is("MERGE") || first->Is("WITH"));
+  if (plain) {
+    Run(false);
+    rowsAffected_ = cursor_->RowsAffected();
+    return;
+  }
+  ExecParams p = BoundParams();
+  rowsAffected_ = Database().Execute(text, p);
+  params_.FromExec(p);
+}
+
+void TQuery::Execute(int times) {
+  SyncParams();
+  rowsAffected_ = 0;
+  Database().Connection();
+  for (int i = 0; i < times; ++i) {
+    ExecParams p = params_.ToExec();
+    for (auto& x : p) {
+      TParam* tp = params_.FindParam(x.name);
+      if (tp && static_cast<size_t>(i) < tp->Values().size()) x.bind.value = tp->Values()[i];
+    }
+    rowsAffected_ += Database().Execute(SQL.Text(), p);
+  }
+}
+
+void TQuery::SetDataSource(data::TDataSource* master) {
+  if (!master) { master_.reset(); return; }
+  if (!master_) master_ = std::make_unique<MasterLink>(*this);
+  master_->SetDataSource(master);
+}
+
+data::TDataSource* TQuery::DataSource() const { return master_ ? master_->DataSource() : nullptr; }
+
+rtl::TStringList& TUpdateSQL::SQL(TUpdateKind k) { return k == ukModify ? ModifySQL : k == ukInsert ? InsertSQL : DeleteSQL; }
+
+long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind, const std::vector<rtl::Variant>& nv,
+                            const std::vector<rtl::Variant>& ov) {
+  std::string text = SQL(kind).Text();
+  auto names = ParamNames(Tokenize(text));
+  std::vector<data::TField*> fields;
+  for (int i = 0; i < ds.FieldCount(); ++i)
+    if (ds.Fields(i)->FieldKind() == data::fkData) fields.push_back(ds.Fields(i));
+  ExecParams p;
+  for (auto& n : names) {
+    bool old = n.rfind("OLD_", 0) == 0;
+    std::string fname = old ? n.substr(4) : n;
+    ExecParam x{n, {}, ParamDir::In};
+    bool found = false;
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (UpperName(fields[k]->FieldName()) != fname) continue;
+      const auto& src = old ? ov : nv;
+      x.bind = BindValue{k < src.size() ? src[k] : rtl::Variant::Null(), fields[k]->DataType()};
+      found = true;
+      break;
+    }
+    if (!found) data::DatabaseError("Field '" + fname + "' not found", &ds);
+    p.push_back(x);
+  }
+  auto cur = db.Connection().Prepare(text);
+  std::vector<BindValue> b;
+  for (auto& n : cur->ParamNames()) b.push_back(FindParam(p, n)->bind);
+  cur->Bind(b);
+  cur->Execute();
+  if (cur->ReturnsRows()) return -1;
+  return cur->RowsAffected();
+}
+
+void TStoredProc::Prepare() {
+  TDatabase* d = TDatabase::FindDatabase(DatabaseName);
+  if (!d) throw data::EDatabaseError("Unknown database: " + DatabaseName);
+  const Routine* r = d->Connection().GetCatalog().Find(StoredProcName);
+  if (!r) RaiseOra(6550, "PLS-00201: identifier '" + UpperName(StoredProcName) + "' must be declared");
+  std::vector<std::string> names;
+  for (auto& p : r->params) names.push_back(p.name);
+  if (r->isFunction) names.push_back("RESULT");
+  params_.Rebuild(names);
+  for (size_t i = 0; i < r->params.size(); ++i) params_[static_cast<int>(i)].SetParamType(r->params[i].dir);
+  if (r->isFunction) params_.ParamByName("RESULT").SetParamType(ParamDir::Out);
+}
+
+void TStoredProc::ExecProc() {
+  TDatabase* d = TDatabase::FindDatabase(DatabaseName);
+  if (!d) throw data::EDatabaseError("Unknown database: " + DatabaseName);
+  if (params_.Count() == 0) Prepare();
+  ExecParams p = params_.ToExec();
+  CallRoutine(d->Connection(), StoredProcName, p);
+  for (auto& x : p) {
+    TParam* tp = params_.FindParam(x.name);
+    if (tp && (x.dir != ParamDir::In || UpperName(x.name) == "RESULT")) tp->SetValue(x.bind.value);
+  }
+}
+
+}  // namespace db

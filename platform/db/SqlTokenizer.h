@@ -1,0 +1,31 @@
+#pragma once
+// Splits Oracle SQL into tokens: strings, quoted names, comments and :params stay whole.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+// Kinds of token.
+enum class TokKind { Space, Comment, String, QuotedIdent, Ident, Number, Param, Op };
+
+// One token; `upper` is the upper-cased text of identifiers and parameter names (without ':').
+struct Token {
+  TokKind kind;
+  std::string text;
+  std::string upper;
+  bool Is(std::string_view word) const { return kind == TokKind::Ident && upper == word; }
+  bool IsOp(std::string_view op) const { return kind == TokKind::Op && text == op; }
+  bool Significant() const { return kind != TokKind::Space && kind != TokKind::Comment; }
+};
+
+// Tokenizes a statement; "::" becomes a literal ":" operator, ":=" one operator.
+std::vector<Token> Tokenize(std::string_view sql);
+
+// Names of the :params in order of first appearance, upper case, each once.
+std::vector<std::string> ParamNames(const std::vector<Token>& toks);
+
+// Joins the tokens' texts back into SQL.
+std::string Join(const std::vector<Token>& toks);
+
+}  // namespace db

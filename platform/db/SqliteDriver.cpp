@@ -1,0 +1,260 @@
+// The "sqlite" driver: connections and cursors over the shared SQLite engine of a database.
+#include <atomic>
+#include <cstdlib>
+#include <set>
+
+#include "platform/db/DbError.h"
+#include "platform/db/SqlTokenizer.h"
+#include "platform/db/SqliteEngine.h"
+
+namespace db {
+
+void RegisterCatalogRoutine(SqliteEngine& e, const std::string& name);
+
+namespace {
+
+std::atomic<int> g_nextSession{1};
+
+data::TFieldType TypeFromDecl(const char* declC, int& size) {
+  size = 0;
+  if (!declC) return data::ftUnknown;
+  std::string d = UpperName(declC);
+  auto num = [&](size_t& p) { int v = 0; while (p < d.size() && std::isdigit(static_cast<unsigned char>(d[p]))) v = v * 10 + (d[p++] - '0'); return v; };
+  if (d.find("DATE") != std::string::npos || d.find("TIMESTAMP") != std::string::npos) return data::ftDateTime;
+  if (d.find("CLOB") != std::string::npos || d == "LONG") return data::ftMemo;
+  if (d.find("BLOB") != std::string::npos || d.find("RAW") != std::string::npos) return data::ftBlob;
+  if (d.find("CHAR") != std::string::npos || d.find("TEXT") != std::string::npos) {
+    size_t p = d.find('(');
+    if (p != std::string::npos) { ++p; size = num(p); }
+    return data::ftString;
+  }
+  if (d.find("INT") != std::string::npos) return data::ftInteger;
+  if (d.find("NUMBER") != std::string::npos || d.find("NUMERIC") != std::string::npos || d.find("DECIMAL") != std::string::npos) {
+    size_t p = d.find('(');
+    if (p == std::string::npos) return data::ftFloat;
+    ++p;
+    int prec = num(p);
+    int scale = 0;
+    while (p < d.size() && (d[p] == ' ' || d[p] == ',')) ++p;
+    if (p < d.size() && std::isdigit(static_cast<unsigned char>(d[p]))) scale = num(p);
+    return scale == 0 && prec <= 9 ? data::ftInteger : data::ftFloat;
+  }
+  if (d.find("FLOAT") != std::string::npos || d.find("REAL") != std::string::npos || d.find("DOUBLE") != std::string::npos)
+    return data::ftFloat;
+  return data::ftUnknown;
+}
+
+// CREATE SEQUENCE / DROP SEQUENCE become rows of the engine's sequence table.
+bool SequenceDdl(const std::string& sql, std::string& out) {
+  auto toks = Tokenize(sql);
+  std::vector<const Token*> s;
+  for (auto& t : toks) if (t.Significant()) s.push_back(&t);
+  if (s.size() >= 3 && s[0]->Is("DROP") && s[1]->Is("SEQUENCE")) {
+    std::string name;
+    for (size_t i = 2; i < s.size() && !s[i]->IsOp(";"); ++i) name += s[i]->kind == TokKind::Ident ? s[i]->upper : s[i]->text;
+    out = "DELETE FROM \"KORDA$SEQUENCES\" WHERE NAME = '" + name + "'";
+    return true;
+  }
+  if (s.size() < 3 || !s[0]->Is("CREATE") || !s[1]->Is("SEQUENCE")) return false;
+  size_t i = 2;
+  std::string name;
+  while (i < s.size() && (s[i]->kind == TokKind::Ident || s[i]->IsOp("."))) {
+    name += s[i]->kind == TokKind::Ident ? s[i]->upper : ".";
+    ++i;
+    if (i < s.size() && s[i]->kind == TokKind::Ident && s[i - 1]->kind == TokKind::Ident) break;
+  }
+  double start = 1, inc = 1;
+  for (; i + 2 < s.size() + 1; ++i) {
+    if (i + 2 < s.size() + 0 && s[i]->Is("START") && s[i + 1]->Is("WITH")) start = std::atof(s[i + 2]->text.c_str());
+    if (i + 2 < s.size() + 0 && s[i]->Is("INCREMENT") && s[i + 1]->Is("BY")) inc = std::atof(s[i + 2]->text.c_str());
+    if (i + 1 >= s.size()) break;
+  }
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES ('%s', %.17g, %.17g)", name.c_str(), start - inc, inc);
+  out = buf;
+  return true;
+}
+
+class SqliteCursor : public DriverCursor {
+ public:
+  SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, int conn, std::shared_ptr<const SqliteTranslation> t,
+               std::string native)
+      : e_(std::move(e)), s_(s), conn_(conn), t_(std::move(t)), native_(std::move(native)) {
+    names_ = t_ ? t_->params : std::vector<std::string>{};
+  }
+  ~SqliteCursor() override { if (st_) e_->Release(Sql(), st_); }
+
+  const std::vector<std::string>& ParamNames() const override { return names_; }
+  void Bind(const std::vector<BindValue>& v) override { binds_ = v; }
+  void Execute() override {
+    e_->current = &s_;
+    if (!st_) st_ = e_->Acquire(Sql());
+    else sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    BindAll(st_, binds_);
+    cols_.clear();
+    int rc = e_->Step(conn_, st_, true, Sql(), binds_);
+    hasRow_ = rc == SQLITE_ROW;
+    rows_ = sqlite3_column_count(st_) > 0;
+    changes_ = rows_ ? 0 : sqlite3_changes64(e_->Handle());
+    if (rows_) Describe();
+    if (!rows_) sqlite3_reset(st_);
+  }
+  bool Fetch(std::vector<rtl::Variant>& row) override {
+    if (!hasRow_) return false;
+    int n = sqlite3_column_count(st_);
+    row.resize(n);
+    for (int i = 0; i < n; ++i) row[i] = Value(i);
+    e_->current = &s_;
+    int rc = e_->Step(conn_, st_, false, Sql(), binds_);
+    hasRow_ = rc == SQLITE_ROW;
+    if (!hasRow_) sqlite3_reset(st_);
+    return true;
+  }
+  const std::vector<ColumnInfo>& Columns() override { return cols_; }
+  long long RowsAffected() const override { return changes_; }
+  bool ReturnsRows() const override { return rows_; }
+
+ private:
+  const std::string& Sql() const { return t_ ? t_->sql : native_; }
+  void Describe() {
+    int n = sqlite3_column_count(st_);
+    cols_.resize(n);
+    for (int i = 0; i < n; ++i) {
+      cols_[i].name = sqlite3_column_name(st_, i);
+      cols_[i].type = TypeFromDecl(sqlite3_column_decltype(st_, i), cols_[i].size);
+      if (cols_[i].type == data::ftUnknown && t_ && static_cast<size_t>(i) < t_->dateColumns.size() && t_->dateColumns[i])
+        cols_[i].type = data::ftDateTime;
+      if (cols_[i].type == data::ftUnknown && t_ && static_cast<size_t>(i) < t_->dateCandidates.size() &&
+          !t_->dateCandidates[i].empty() && e_->IsDateColumn(t_->tables, t_->dateCandidates[i]))
+        cols_[i].type = data::ftDateTime;
+    }
+  }
+  rtl::Variant Value(int i) {
+    data::TFieldType ty = cols_[i].type;
+    switch (sqlite3_column_type(st_, i)) {
+      case SQLITE_NULL: return rtl::Variant::Null();
+      case SQLITE_INTEGER:
+        if (ty == data::ftDateTime) return rtl::Variant::FromDate(static_cast<double>(sqlite3_column_int64(st_, i)));
+        return rtl::Variant(static_cast<std::int64_t>(sqlite3_column_int64(st_, i)));
+      case SQLITE_FLOAT:
+        if (ty == data::ftDateTime) return rtl::Variant::FromDate(sqlite3_column_double(st_, i));
+        return rtl::Variant(sqlite3_column_double(st_, i));
+      default: {
+        const void* p = sqlite3_column_blob(st_, i);
+        int len = sqlite3_column_bytes(st_, i);
+        return rtl::Variant(std::string(static_cast<const char*>(p ? p : ""), len));
+      }
+    }
+  }
+
+  std::shared_ptr<SqliteEngine> e_;
+  SessionContext& s_;
+  int conn_;
+  std::shared_ptr<const SqliteTranslation> t_;
+  std::string native_;
+  std::vector<std::string> names_;
+  std::vector<BindValue> binds_;
+  std::vector<ColumnInfo> cols_;
+  sqlite3_stmt* st_ = nullptr;
+  bool hasRow_ = false, rows_ = false;
+  long long changes_ = 0;
+};
+
+class SqliteConnection : public DriverConnection {
+ public:
+  SqliteConnection(const ConnectParams& p) {
+    auto get = [&](const char* k, const std::string& def) {
+      auto it = p.find(k);
+      return it == p.end() || it->second.empty() ? def : it->second;
+    };
+    std::string key = get("SERVER NAME", get("DATABASE NAME", ":memory:"));
+    int timeout = std::atoi(get("LOCK TIMEOUT", "10000").c_str());
+    e_ = SqliteEngine::Open(key, timeout);
+    s_.sessionId = g_nextSession++;
+    s_.user = UpperName(get("USER NAME", "KORDA"));
+    SyncRoutines();
+  }
+  ~SqliteConnection() override {
+    try { if (e_->InTransaction(s_.sessionId)) e_->Rollback(s_.sessionId); } catch (...) {}
+    if (e_->current == &s_) e_->current = nullptr;
+  }
+  std::unique_ptr<DriverCursor> Prepare(const std::string& sql) override {
+    SyncRoutines();
+    std::string native;
+    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, nullptr, native);
+    auto t = e_->Translate(sql);
+    return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, t, "");
+  }
+  void StartTransaction() override { e_->current = &s_; e_->Begin(s_.sessionId); }
+  void Commit() override { e_->current = &s_; e_->Commit(s_.sessionId); }
+  void Rollback() override { e_->current = &s_; e_->Rollback(s_.sessionId); }
+  bool InTransaction() const override { return e_->InTransaction(s_.sessionId); }
+  void Savepoint(const std::string& n) override { e_->current = &s_; e_->Savepoint(s_.sessionId, n); }
+  void RollbackToSavepoint(const std::string& n) override { e_->current = &s_; e_->RollbackTo(s_.sessionId, n); }
+  void ReleaseSavepoint(const std::string& n) override { e_->current = &s_; e_->ReleaseSavepoint(s_.sessionId, n); }
+  SessionContext& Session() override { return s_; }
+  Catalog& GetCatalog() override { return e_->GetCatalog(); }
+  void AttachLink(const std::string& link, const std::string& path) override {
+    e_->ExecNative("ATTACH DATABASE '" + EscapeQuote(path) + "' AS \"" + UpperName(link) + "\"");
+  }
+  void ExecuteScript(const std::string& script) override {
+    // Statements end with ';' at the end of a line (PL/SQL is not part of DDL scripts here).
+    std::string stmt;
+    size_t p = 0;
+    auto flush = [&]() {
+      auto toks = Tokenize(stmt);
+      bool any = false;
+      for (auto& t : toks) if (t.Significant()) any = true;
+      if (any) {
+        auto c = Prepare(stmt);
+        c->Execute();
+      }
+      stmt.clear();
+    };
+    while (p <= script.size()) {
+      size_t e = script.find('\n', p);
+      std::string line = script.substr(p, e == std::string::npos ? std::string::npos : e - p);
+      std::string trimmed = line;
+      while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.pop_back();
+      if (!trimmed.empty() && trimmed.back() == ';') {
+        trimmed.pop_back();
+        stmt += trimmed + "\n";
+        flush();
+      } else {
+        stmt += line + "\n";
+      }
+      if (e == std::string::npos) break;
+      p = e + 1;
+    }
+    flush();
+    e_->InstallImplicitConversions();
+  }
+
+ private:
+  static std::string EscapeQuote(const std::string& s) {
+    std::string r;
+    for (char c : s) { r += c; if (c == '\'') r += '\''; }
+    return r;
+  }
+  void SyncRoutines() {
+    auto& rs = e_->GetCatalog().Routines();
+    if (rs.size() == e_->registeredRoutines.size()) return;
+    for (auto& [n, r] : rs)
+      if (e_->registeredRoutines.insert(n).second) RegisterCatalogRoutine(*e_, n);
+  }
+  std::shared_ptr<SqliteEngine> e_;
+  SessionContext s_;
+};
+
+}  // namespace
+
+void RegisterSqliteDriver() {
+  static bool done = [] {
+    RegisterDriver("sqlite", [](const ConnectParams& p) { return std::make_unique<SqliteConnection>(p); });
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace db

@@ -1,0 +1,369 @@
+#include "platform/db/SqliteEngine.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/db/DbError.h"
+
+namespace db {
+namespace {
+std::mutex& EnginesMu() { static std::mutex m; return m; }
+std::map<std::string, std::weak_ptr<SqliteEngine>>& Engines() {
+  static std::map<std::string, std::weak_ptr<SqliteEngine>> e;
+  return e;
+}
+std::string After(const std::string& msg, const std::string& prefix) {
+  auto p = msg.find(prefix);
+  return p == std::string::npos ? msg : msg.substr(p + prefix.size());
+}
+}  // namespace
+
+void RaiseSqliteError(int ext, const std::string& msg) {
+  int code;
+  std::string text;
+  if (ParseOraMessage(msg, code, text)) RaiseOra(code, text);
+  switch (ext) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+      RaiseOra(1, "unique constraint (" + After(msg, "failed: ") + ") violated");
+    case SQLITE_CONSTRAINT_NOTNULL:
+      RaiseOra(1400, "cannot insert NULL into (" + After(msg, "failed: ") + ")");
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+      RaiseOra(2291, "integrity constraint violated - parent key not found");
+    case SQLITE_CONSTRAINT_CHECK:
+      RaiseOra(2290, "check constraint (" + After(msg, "failed: ") + ") violated");
+    default:
+      break;
+  }
+  int primary = ext & 0xFF;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    RaiseOra(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+  if (msg.rfind("no such table: ", 0) == 0 || msg.rfind("no such view", 0) == 0)
+    RaiseOra(942, "table or view does not exist (" + After(msg, ": ") + ")");
+  if (msg.rfind("no such column: ", 0) == 0) RaiseOra(904, "\"" + UpperName(After(msg, ": ")) + "\": invalid identifier");
+  if (msg.rfind("no such function: ", 0) == 0)
+    RaiseOra(904, "\"" + UpperName(After(msg, ": ")) + "\": invalid identifier");
+  if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos)
+    RaiseOra(900, "invalid SQL statement (" + msg + ")");
+  if (msg.find("already exists") != std::string::npos) RaiseOra(955, "name is already used by an existing object");
+  RaiseOra(600, "internal error code, arguments: [" + msg + "]");
+}
+
+std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int lockTimeoutMs) {
+  std::lock_guard<std::mutex> l(EnginesMu());
+  auto& slot = Engines()[key];
+  if (auto e = slot.lock()) return e;
+  std::shared_ptr<SqliteEngine> e(new SqliteEngine());
+  e->key_ = key;
+  e->catalog_ = CatalogFor(key);
+  bool mem = key.rfind(":memory:", 0) == 0;
+  int rc = sqlite3_open_v2(mem ? ":memory:" : key.c_str(), &e->db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string m = e->db_ ? sqlite3_errmsg(e->db_) : "out of memory";
+    RaiseOra(12154, "TNS:could not resolve the connect identifier specified (" + key + ": " + m + ")");
+  }
+  sqlite3_extended_result_codes(e->db_, 1);
+  sqlite3_busy_timeout(e->db_, lockTimeoutMs);
+  if (!mem) e->ExecNative("PRAGMA journal_mode=WAL");
+  e->ExecNative("PRAGMA foreign_keys=ON");
+  // The engine's own tables are created once; opening an existing database only reads, so it
+  // succeeds while another program writes.
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(e->db_, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('KORDA$SEQUENCES', 'DUAL')", -1, &st, nullptr);
+  int have = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+  sqlite3_finalize(st);
+  if (have < 2) {
+    e->ExecNative("CREATE TABLE IF NOT EXISTS \"KORDA$SEQUENCES\"(NAME TEXT PRIMARY KEY, LAST_VALUE REAL, INCREMENT_BY REAL)");
+    e->ExecNative("CREATE TABLE IF NOT EXISTS DUAL(DUMMY VARCHAR2(1))");
+    e->ExecNative("INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL)");
+  }
+  RegisterOracleFunctions(*e);
+  slot = e;
+  return e;
+}
+
+SqliteEngine::~SqliteEngine() {
+  for (auto& [k, st] : scache_) sqlite3_finalize(st);
+  if (db_) sqlite3_close_v2(db_);
+}
+
+SessionContext& SqliteEngine::Current() { return current ? *current : fallback_; }
+
+void SqliteEngine::ExecNative(const std::string& sql) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string m = err ? err : sqlite3_errmsg(db_);
+    sqlite3_free(err);
+    RaiseSqliteError(sqlite3_extended_errcode(db_), m);
+  }
+}
+
+void SqliteEngine::RaiseLast(int rc) { RaiseSqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
+
+std::shared_ptr<const SqliteTranslation> SqliteEngine::Translate(const std::string& sql) {
+  auto it = tcache_.find(sql);
+  if (it != tcache_.end()) return it->second;
+  auto t = std::make_shared<const SqliteTranslation>(TranslateOracle(sql, *catalog_));
+  if (tcache_.size() > 2000) tcache_.clear();
+  tcache_.emplace(sql, t);
+  return t;
+}
+
+sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql) {
+  auto it = scache_.find(sql);
+  if (it != scache_.end()) {
+    sqlite3_stmt* st = it->second;
+    scache_.erase(it);
+    return st;
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) RaiseLast(rc);
+  return st;
+}
+
+void SqliteEngine::Release(const std::string& sql, sqlite3_stmt* st) {
+  if (!st) return;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (scache_.size() > 500) { sqlite3_finalize(st); return; }
+  scache_.emplace(sql, st);
+}
+
+void BindAll(sqlite3_stmt* st, const std::vector<BindValue>& binds) {
+  for (size_t i = 0; i < binds.size(); ++i) {
+    int idx = static_cast<int>(i) + 1;
+    const rtl::Variant& v = binds[i].value;
+    data::TFieldType t = binds[i].type;
+    using rtl::VarType;
+    if (v.IsNullOrEmpty()) { sqlite3_bind_null(st, idx); continue; }
+    if (v.IsString()) {
+      std::string s = v.AsString();
+      if (s.empty()) sqlite3_bind_null(st, idx);
+      else if (t == data::ftBlob || t == data::ftOraBlob || t == data::ftGraphic || t == data::ftBytes || t == data::ftVarBytes)
+        sqlite3_bind_blob64(st, idx, s.data(), s.size(), SQLITE_TRANSIENT);
+      else sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      continue;
+    }
+    switch (v.Type()) {
+      case VarType::Boolean: sqlite3_bind_int(st, idx, v.AsBoolean() ? 1 : 0); break;
+      case VarType::Double: case VarType::Single: case VarType::Currency: case VarType::Date:
+        sqlite3_bind_double(st, idx, v.AsFloat()); break;
+      default:
+        if (v.IsOrdinal()) sqlite3_bind_int64(st, idx, v.AsInt64());
+        else sqlite3_bind_text(st, idx, v.AsString().c_str(), -1, SQLITE_TRANSIENT);
+    }
+  }
+}
+
+int SqliteEngine::Step(int conn, sqlite3_stmt* st, bool first, const std::string& sql,
+                       const std::vector<BindValue>& binds) {
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    int ext = sqlite3_extended_errcode(db_);
+    std::string msg = sqlite3_errmsg(db_);
+    sqlite3_reset(st);
+    RaiseSqliteError(ext, msg);
+  }
+  if (first && physical_ && !sqlite3_stmt_readonly(st)) {
+    // Work of a session without its own transaction is committed at once (autocommit):
+    // it must survive a rollback of the session that holds the shared transaction.
+    bool own = open_.count(conn) != 0;
+    log_.push_back(LogEntry{conn, !own, sql, binds});
+  }
+  return rc;
+}
+
+void SqliteEngine::Begin(int conn) {
+  if (open_.count(conn)) return;
+  if (!physical_) {
+    ExecNative("BEGIN IMMEDIATE");
+    physical_ = true;
+  }
+  open_.insert(conn);
+}
+
+void SqliteEngine::Commit(int conn) {
+  if (!open_.count(conn)) return;
+  open_.erase(conn);
+  implicitDepth_.erase(conn);
+  for (auto& e : log_)
+    if (e.conn == conn) e.committed = true;
+  if (open_.empty() && physical_) {
+    ExecNative("COMMIT");
+    physical_ = false;
+    log_.clear();
+    savepointLog_.clear();
+  }
+}
+
+void SqliteEngine::Rollback(int conn) {
+  if (!open_.count(conn)) return;
+  open_.erase(conn);
+  implicitDepth_.erase(conn);
+  if (!physical_) return;
+  ExecNative("ROLLBACK");
+  physical_ = false;
+  savepointLog_.clear();
+  std::vector<LogEntry> keep;
+  for (auto& e : log_)
+    if (e.conn != conn || e.committed) keep.push_back(std::move(e));
+  log_ = std::move(keep);
+  PersistSequences();
+  if (!log_.empty() || !open_.empty()) {
+    ExecNative("BEGIN IMMEDIATE");
+    physical_ = true;
+    Replay();
+  }
+  if (open_.empty() && physical_) {
+    ExecNative("COMMIT");
+    physical_ = false;
+    log_.clear();
+  }
+}
+
+void SqliteEngine::Replay() {
+  // Redo the work that other sessions committed (or still hold) while this one rolled back.
+  for (auto& e : log_) {
+    sqlite3_stmt* st = Acquire(e.sql);
+    BindAll(st, e.binds);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) {
+      int ext = sqlite3_extended_errcode(db_);
+      std::string msg = sqlite3_errmsg(db_);
+      Release(e.sql, st);
+      RaiseSqliteError(ext, msg);
+    }
+    Release(e.sql, st);
+  }
+}
+
+void SqliteEngine::Savepoint(int conn, const std::string& name) {
+  if (!open_.count(conn)) {
+    Begin(conn);
+    implicitDepth_[conn] = 0;
+  }
+  if (implicitDepth_.count(conn)) ++implicitDepth_[conn];
+  ExecNative("SAVEPOINT \"" + name + "\"");
+  savepointLog_[name] = log_.size();
+}
+
+void SqliteEngine::RollbackTo(int conn, const std::string& name) {
+  ExecNative("ROLLBACK TO \"" + name + "\"");
+  auto it = savepointLog_.find(name);
+  if (it != savepointLog_.end() && it->second < log_.size()) {
+    // Entries of other sessions after the savepoint were undone too: redo them.
+    std::vector<LogEntry> redo;
+    for (size_t i = it->second; i < log_.size(); ++i)
+      if (log_[i].conn != conn) redo.push_back(log_[i]);
+    log_.resize(it->second);
+    std::vector<LogEntry> saved = std::move(log_);
+    log_ = std::move(redo);
+    Replay();
+    saved.insert(saved.end(), log_.begin(), log_.end());
+    log_ = std::move(saved);
+  }
+  PersistSequences();
+}
+
+void SqliteEngine::ReleaseSavepoint(int conn, const std::string& name) {
+  ExecNative("RELEASE \"" + name + "\"");
+  savepointLog_.erase(name);
+  auto it = implicitDepth_.find(conn);
+  if (it != implicitDepth_.end() && --it->second == 0) {
+    implicitDepth_.erase(it);
+    Commit(conn);
+  }
+}
+
+double SqliteEngine::NextVal(const std::string& name) {
+  std::string n = UpperName(name);
+  sqlite3_stmt* st = Acquire("SELECT LAST_VALUE, INCREMENT_BY FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1");
+  sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) {
+    Release("SELECT LAST_VALUE, INCREMENT_BY FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1", st);
+    RaiseOra(2289, "sequence does not exist (" + n + ")");
+  }
+  double last = sqlite3_column_double(st, 0), inc = sqlite3_column_double(st, 1);
+  Release("SELECT LAST_VALUE, INCREMENT_BY FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1", st);
+  auto it = seqLast_.find(n);
+  if (it != seqLast_.end() && it->second > last) last = it->second;
+  double v = last + inc;
+  seqLast_[n] = v;
+  seqInc_[n] = inc;
+  sqlite3_stmt* up = Acquire("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2");
+  sqlite3_bind_double(up, 1, v);
+  sqlite3_bind_text(up, 2, n.c_str(), -1, SQLITE_TRANSIENT);
+  rc = sqlite3_step(up);
+  Release("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2", up);
+  if (rc != SQLITE_DONE) RaiseLast(rc);
+  Current().currval[n] = v;
+  return v;
+}
+
+double SqliteEngine::CurrVal(SessionContext& s, const std::string& name) {
+  std::string n = UpperName(name);
+  auto it = s.currval.find(n);
+  if (it == s.currval.end()) RaiseOra(8002, "sequence " + n + ".CURRVAL is not yet defined in this session");
+  return it->second;
+}
+
+void SqliteEngine::PersistSequences() {
+  for (auto& [n, v] : seqLast_) {
+    sqlite3_stmt* up = Acquire("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2 AND LAST_VALUE < ?1");
+    sqlite3_bind_double(up, 1, v);
+    sqlite3_bind_text(up, 2, n.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(up);
+    Release("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2 AND LAST_VALUE < ?1", up);
+  }
+}
+
+bool SqliteEngine::IsDateColumn(const std::vector<std::string>& tables, const std::string& column) {
+  for (auto& t : tables) {
+    sqlite3_stmt* st = Acquire("SELECT upper(type) FROM pragma_table_info(?1) WHERE upper(name) = ?2");
+    sqlite3_bind_text(st, 1, t.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, column.c_str(), -1, SQLITE_TRANSIENT);
+    bool date = false;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      date = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).find("DATE") != std::string::npos;
+    Release("SELECT upper(type) FROM pragma_table_info(?1) WHERE upper(name) = ?2", st);
+    if (date) return true;
+  }
+  return false;
+}
+
+void SqliteEngine::InstallImplicitConversions() {
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> cols;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db_,
+                     "SELECT m.name, p.name, upper(p.type) FROM sqlite_master m, pragma_table_info(m.name) p "
+                     "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'",
+                     -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::string ty = sqlite3_column_text(st, 2) ? reinterpret_cast<const char*>(sqlite3_column_text(st, 2)) : "";
+    cols.push_back({t, {c, ty}});
+  }
+  sqlite3_finalize(st);
+  for (auto& [t, cc] : cols) {
+    auto& [c, ty] = cc;
+    std::string fn;
+    if (ty.find("DATE") != std::string::npos || ty.find("TIMESTAMP") != std::string::npos) fn = "korda_implicit_date";
+    else if (ty.find("NUMBER") != std::string::npos || ty.find("INT") != std::string::npos ||
+             ty.find("FLOAT") != std::string::npos || ty.find("NUMERIC") != std::string::npos)
+      fn = "korda_implicit_number";
+    else continue;
+    std::string base = "conv$" + t + "$" + c;
+    std::string body = " WHEN typeof(NEW.\"" + c + "\") = 'text' BEGIN UPDATE \"" + t + "\" SET \"" + c + "\" = " + fn +
+                       "(NEW.\"" + c + "\") WHERE rowid = NEW.rowid; END";
+    ExecNative("CREATE TRIGGER IF NOT EXISTS \"" + base + "$i\" AFTER INSERT ON \"" + t + "\"" + body);
+    ExecNative("CREATE TRIGGER IF NOT EXISTS \"" + base + "$u\" AFTER UPDATE OF \"" + c + "\" ON \"" + t + "\"" + body);
+  }
+}
+
+}  // namespace db

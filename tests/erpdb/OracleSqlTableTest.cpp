@@ -1,0 +1,196 @@
+// Oracle SQL texts of the module run through the bridge on the stand-in, with Oracle's results.
+#include <gtest/gtest.h>
+
+#include "erpdb/Fixture.h"
+#include "platform/db/DbError.h"
+#include "platform/db/OracleFormat.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+// Renders a value as the console does: NULL as "<null>", dates as dd/mm/yyyy hh24:mi:ss.
+std::string Show(const rtl::Variant& v) {
+  if (v.IsNullOrEmpty()) return "<null>";
+  db::NlsSettings nls = db::NlsSettings::Brazilian();
+  if (v.Type() == rtl::VarType::Date) return db::OraDateToChar(v.AsFloat(), "DD/MM/YYYY HH24:MI:SS", nls);
+  if (v.IsNumeric()) return db::OraNumberToText(v.AsFloat(), nls);
+  return v.AsString();
+}
+
+class OracleSql : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx.Exec({
+        "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO, "
+        "VALOR_TOTAL, SITUACAO) VALUES (10, 1, 501, '1', TO_DATE('15/03/2024', 'DD/MM/YYYY'), 1500.5, 'I')",
+        "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO, "
+        "VALOR_TOTAL, SITUACAO) VALUES (11, 1, 502, '1', TO_DATE('31/01/2024 10:30:00', 'DD/MM/YYYY HH24:MI:SS'), 0.5, NULL)",
+        "INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, USUARIO) VALUES (10, 'DEMO')",
+        "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA VALUES ('061', 'Monofásica', 1)",
+        "INSERT INTO KORDA_FIN.CLIENTE VALUES (7, 'Cliente Sete', 'MT')",
+        "INSERT INTO KORDA_MAT.INTEGRACAO_API VALUES (1, 'Plataforma de Viagens', 'http://127.0.0.1:1')",
+        "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO VALUES (1, 1, 'Viagem', 'P')",
+    });
+  }
+  erpdb::Fixture fx;
+};
+
+struct Case {
+  const char* sql;
+  const char* expected;  // rows joined by ';', columns by '|'
+};
+
+TEST_F(OracleSql, StatementsGiveOracleResults) {
+  const Case cases[] = {
+      // Session and company routines of the shared unit.
+      {"select user \"USER\" from dual", "DEMO"},
+      {"select KORDA.PKG_KORDA.Get_Empresa EMPRESA from dual", "1"},
+      {"select RAZAO_SOCIAL NOME from KORDA_FIS.EMPRESA WHERE Codigo_Empresa=2", "Frigorífico Demonstração Filial"},
+      {"SELECT RAMO_ATIVIDADE FROM KORDA_FIS.EMPRESA \n WHERE CODIGO_EMPRESA = 1 ", "Frigorífico"},
+      {"select UPPER(min(name)) NAME from KORDA.parameters", "KORDA_DEMO"},
+      {"SELECT LOGOTIPO FROM KORDA_FIS.EMPRESA\n WHERE CODIGO_EMPRESA = KORDA.PKG_KORDA.GET_EMPRESA", "<null>"},
+      {"SELECT ativa_log_auditoria FROM KORDA.CONFIG_KORDA", "0"},
+      {"select korda.pkg_erro.MENSAGEM_PKG('ORA-00001: unique constraint (X) violated') mensagem from dual",
+       "Registro já cadastrado."},
+      {"select korda.pkg_erro.MENSAGEM_PKG('qualquer') mensagem from dual", "<null>"},
+      {"Select nvl(cte_permitir_faturar,1) cte_permitir_faturar\n  from korda_rh.funcionario\n where username = TRIM(User) ", "1"},
+      {"select count(*) from korda_fis.situacao_tributaria st where st.codigo_situacao_tributaria = '061' "
+       "and nvl(st.tributacao_monofasica,0) = 1", "1"},
+      {"select korda_ven.pkg_produto_origem_combustivel.produto_tributacao_monofasica(1\n,'E')tributacao_monofasica \n from korda.dual ", "<null>"},
+      {"select count(1) from korda_mat.integracao_api ia, korda_mat.integracao_recurso ir "
+       "where ia.id_integracao_api = ir.id_integracao_api and upper(ir.nome_recurso) = upper('viagem')\n"
+       "and upper(ia.nome)         like ('%'||upper('VIAGENS')||'%')\nand ia.url                 is not null", "1"},
+      // Invoice list: the company combo and the history flag.
+      {"select /*PRG #6751*/ codigo_empresa, '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social, uf,"
+       " cidade ||' - ' ||uf cidade, nome_empresa from KORDA_FIS.EMPRESA where korda.permissao_empresa(empresa.codigo_empresa) = 1"
+       " order by razao_social",
+       "1|( 01) Frigorífico Demonstração Ltda|MS|Campo Grande - MS|Frigo Demo"},
+      {"SELECT /*PRG #6751*/ COUNT(1) qtde\n  FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA\n WHERE SEQUENCIAL_NOTA_SAIDA = 10", "1"},
+      // NULL rules: '' is NULL, DECODE matches NULL, '||' skips NULL, NVL2.
+      {"select case when '' is null then 'sim' else 'nao' end from dual", "sim"},
+      {"select decode(null, null, 'igual', 'diferente') from dual", "igual"},
+      {"select decode(3, 1, 'um', 2, 'dois') from dual", "<null>"},
+      {"select 'a' || null || 'b', null || null from dual", "ab|<null>"},
+      {"select nvl2(null, 1, 2), nvl(null, 'x'), coalesce(null, null, 3) from dual", "2|x|3"},
+      {"select greatest(1, 5, 3), least('b', 'a'), greatest(1, null) from dual", "5|a|<null>"},
+      // Numbers under the Brazilian NLS.
+      {"select to_char(1234.5, 'FM999G990D00'), to_char(0.5), to_char(-7, '09'), to_number('1,5') * 2 from dual",
+       "1.234,50|,5|-07|3"},
+      {"select round(2.675, 2), trunc(-2.7), mod(-7, 3), mod(7, 0), sign(-3), ceil(1.1), floor(-1.1), power(2, 10) from dual",
+       "2,68|-2|-1|7|-1|2|-2|1024"},
+      {"select to_char(12, '999'), to_char(1234567, '9G999'), to_char(0, '990D00') from dual", "  12|######|   0,00"},
+      // Text functions.
+      {"select lpad('7', 3, '0'), rpad('abcdef', 3), lpad('x', 0), substr('abcdef', -3, 2), substr('abc', 0, 2) from dual",
+       "007|abc|<null>|de|ab"},
+      {"select instr('a,b,c', ',', 1, 2), instr('a,b,c', ',', -1), ltrim('xxabc', 'x'), rtrim('abc  '), trim('  a  ') from dual",
+       "4|4|abc|abc|a"},
+      {"select length(''), length('ação'), upper('ação'), initcap('joão da silva'), replace('a-b-c', '-'), "
+       "translate('abc', 'ab', 'x') from dual",
+       "<null>|4|AÇÃO|João Da Silva|abc|xc"},
+      {"select chr(65) || chr(66), ascii('A') from dual", "AB|65"},
+      // Dates: stored as days, Oracle arithmetic, masks and functions.
+      {"select to_char(data_emissao, 'DD/MM/YYYY'), data_emissao + 30, data_emissao - to_date('01/03/2024') "
+       "from korda_mat.nota_saida where sequencial_nota_saida = 10",
+       "15/03/2024|14/04/2024 00:00:00|14"},
+      {"select to_char(to_date('05/01/2024 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YY HH:MI:SS AM D DAY MON MONTH') from dual",
+       "05/01/24 02:05:09 PM 6 SEXTA-FEIRA   JAN JANEIRO  "},
+      {"select add_months(to_date('31/01/2024'), 1), last_day(to_date('10/02/2023')), months_between(to_date('31/03/2024'), to_date('29/02/2024')) from dual",
+       "29/02/2024 00:00:00|28/02/2023 00:00:00|1"},
+      {"select trunc(to_date('15/03/2024 10:00:00', 'DD/MM/YYYY HH24:MI:SS')), trunc(to_date('15/03/2024'), 'MM'), "
+       "extract(year from to_date('15/03/2024')) from dual",
+       "15/03/2024 00:00:00|01/03/2024 00:00:00|2024"},
+      {"select count(*) from korda_mat.nota_saida where data_emissao between to_date('01/01/2024') and sysdate", "2"},
+      {"select trunc(sysdate) - trunc(sysdate - 1) from dual", "1"},
+      // ROWNUM, FOR UPDATE, analytic functions, MINUS, DELETE without FROM.
+      {"select nota_saida from korda_mat.nota_saida where rownum = 1 order by nota_saida", "501"},
+      {"select nota_saida from korda_mat.nota_saida where codigo_empresa = 1 and rownum <= 5 order by nota_saida desc", "502;501"},
+      {"select rownum, decode(rownum, 1, 'primeira', 'outra') from korda_mat.nota_saida order by sequencial_nota_saida", "1|primeira;2|outra"},
+      {"select nota_saida, sum(valor_total) over (partition by codigo_empresa), row_number() over (order by nota_saida desc) "
+       "from korda_mat.nota_saida order by nota_saida",
+       "501|1501|2;502|1501|1"},
+      {"select sequencial_nota_saida from korda_mat.nota_saida where sequencial_nota_saida = 10 for update nowait", "10"},
+      {"select uf from korda_mat.estado minus select uf from korda_fin.cliente order by 1", "MS;SP"},
+      {"select nvl(n.situacao, 'P') from korda_mat.nota_saida n where n.sequencial_nota_saida = 11", "P"},
+      {"select korda_mat.nota_saida.nota_saida from korda_mat.nota_saida where korda_mat.nota_saida.sequencial_nota_saida = 10", "501"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::string got;
+    try {
+      auto rows = fx.Rows(c.sql);
+      for (size_t r = 0; r < rows.size(); ++r) {
+        if (r) got += ";";
+        for (size_t k = 0; k < rows[r].size(); ++k) got += (k ? "|" : "") + Show(rows[r][k]);
+      }
+    } catch (const std::exception& e) {
+      got = std::string("error: ") + e.what();
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST_F(OracleSql, SequencesAndInLists) {
+  // ProximoSequencial, LimpaClausulaIn, InsereClausulaIn and the consuming SQL.
+  EXPECT_EQ(Show(fx.Scalar("SELECT KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL SEQUENCIAL FROM DUAL")), "1");
+  EXPECT_EQ(Show(fx.Scalar("SELECT korda_mat.sq_integracao_log.nextval FROM DUAL")), "2");
+  EXPECT_EQ(Show(fx.Scalar("SELECT KORDA_MAT.SQ_INTEGRACAO_LOG.CURRVAL FROM DUAL")), "2");
+  try {
+    fx.Rows("SELECT KORDA.SQ_NAO_EXISTE.NEXTVAL SEQUENCIAL FROM DUAL");
+    FAIL();
+  } catch (const db::EDBEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), 2289);
+  }
+  db::TQuery q;
+  q.SQL.Add("DELETE KORDA.CLAUSULA_IN WHERE CHAVE = :Chave");
+  q.ParamByName("Chave").SetAsInteger(0);
+  q.ExecSQL();
+  const struct { const char* column; rtl::Variant value; } ins[] = {
+      {"NUMERO ) ", rtl::Variant("1,5")}, {"DATA )", rtl::Variant("15/03/2024")}, {"CARACTER ) ", rtl::Variant("G")}};
+  for (auto& i : ins) {
+    db::TQuery a;
+    a.SQL.Add("INSERT INTO KORDA.CLAUSULA_IN ( CHAVE , ");
+    a.SQL.Add(i.column);
+    a.SQL.Add("VALUES ( :CHAVE , :DADOS )");
+    a.ParamByName("CHAVE").SetAsInteger(0);
+    a.ParamByName("DADOS").SetAsString(i.value.AsString());
+    a.ExecSQL();
+    EXPECT_EQ(a.RowsAffected(), 1);
+  }
+  // The texts were converted to the columns' types with the session's NLS settings.
+  EXPECT_EQ(Show(fx.Scalar("SELECT SUM(NUMERO) * 2 FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0")), "3");
+  EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA WHERE DATA_EMISSAO IN "
+                           "(SELECT DATA FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")), "1");
+  EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA WHERE SITUACAO IN "
+                           "(SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")), "0");
+}
+
+TEST_F(OracleSql, ErrorsCarryOracleCodes) {
+  const struct { const char* sql; int code; } cases[] = {
+      {"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)", 1},
+      {"INSERT INTO KORDA.KORDA_SESSION (NAME) VALUES ('')", 1400},
+      {"SELECT * FROM KORDA.TABELA_INEXISTENTE", 942},
+      {"SELECT COLUNA_INEXISTENTE FROM KORDA.CONFIG_KORDA", 904},
+      {"SELECT TO_NUMBER('abc') FROM DUAL", 1722},
+      {"SELECT TO_DATE('31/02/2024') FROM DUAL", 1847},
+      {"BEGIN KORDA_NFE.DESCRICAO_SITUACAO_TELAS('Z', :cor); END;", 1008},
+      {"BEGIN KORDA.PKG_INEXISTENTE.X; END;", 6550},
+      {"SET ROLE KORDA_USER IDENTIFIED BY SENHAERRADA", 1979},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      fx.Db().Execute(c.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code) << e.what();
+    }
+  }
+  // The role password never shows in the message.
+  try {
+    fx.Db().Execute("SET ROLE KORDA_USER IDENTIFIED BY SENHAERRADA");
+  } catch (const db::EDBEngineError& e) {
+    EXPECT_EQ(std::string(e.what()).find("SENHAERRADA"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Queries, cached updates, procedures, blocks and two connections on the stand-in.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "erpdb/Fixture.h"
+#include "erpdb/Schema.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/UpdateSQL.h"
+
+namespace {
+
+TEST(Query, FieldNamesAndTypesAsOracleReportsThem) {
+  erpdb::Fixture fx;
+  db::TQuery q;
+  q.SQL.Add("SELECT SYSDATE \"Data\", codigo_empresa, razao_social nome, e.uf, count(*) over () , data_emissao_x");
+  q.SQL.Clear();
+  q.SQL.Add("SELECT SYSDATE \"Data\", e.codigo_empresa, razao_social nome, nvl(e.uf, 'X'), logotipo");
+  q.SQL.Add("  FROM KORDA_FIS.EMPRESA e WHERE e.codigo_empresa = :emp");
+  q.SQL.Add("UNION SELECT SYSDATE, 9, 'b', 'c', null FROM DUAL");
+  q.ParamByName("EMP").SetAsInteger(1);
+  q.Open();
+  std::vector<std::string> names = q.GetFieldNames();
+  EXPECT_EQ(names, (std::vector<std::string>{"Data", "CODIGO_EMPRESA", "NOME", "NVL(E.UF,'X')", "LOGOTIPO"}));
+  EXPECT_EQ(q.FieldByName("Data")->DataType(), data::ftDateTime);
+  EXPECT_EQ(q.FieldByName("CODIGO_EMPRESA")->DataType(), data::ftInteger);
+  EXPECT_EQ(q.FieldByName("NOME")->DataType(), data::ftString);
+  EXPECT_EQ(q.FieldByName("LOGOTIPO")->DataType(), data::ftBlob);
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_TRUE(q.Locate("CODIGO_EMPRESA", rtl::Variant(9)));
+  EXPECT_EQ(q.FieldByName("NOME")->AsString(), "b");
+}
+
+TEST(Query, CachedUpdatesRoundTrip) {
+  erpdb::Fixture fx;
+  db::TUpdateSQL upd;
+  upd.ModifySQL.Add("UPDATE KORDA_MAT.ESTADO SET DESCRICAO = :DESCRICAO, UF = :UF WHERE UF = :OLD_UF");
+  upd.InsertSQL.Add("INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES (:UF, :DESCRICAO, :CODIGO_REGIAO_UF)");
+  upd.DeleteSQL.Add("DELETE KORDA_MAT.ESTADO WHERE UF = :OLD_UF");
+  db::TQuery q;
+  q.SQL.Add("SELECT UF, DESCRICAO, CODIGO_REGIAO_UF FROM KORDA_MAT.ESTADO ORDER BY UF");
+  q.CachedUpdates = true;
+  q.UpdateObject = &upd;
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 3);
+  ASSERT_TRUE(q.Locate("UF", rtl::Variant("MS")));
+  q.Edit();
+  q.FieldByName("UF")->SetAsString("MG");  // a key change finds the row by its old value
+  q.FieldByName("DESCRICAO")->SetAsString("Minas Gerais");
+  q.Post();
+  ASSERT_TRUE(q.Locate("UF", rtl::Variant("SP")));
+  q.Delete();
+  q.Append();
+  q.FieldByName("UF")->SetAsString("PR");
+  q.FieldByName("DESCRICAO")->SetAsString("Paraná");
+  q.FieldByName("CODIGO_REGIAO_UF")->SetAsString("");
+  q.Post();
+  // Nothing reached the database before ApplyUpdates.
+  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.ESTADO WHERE UF IN ('MG', 'PR')").AsInteger(), 0);
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  q.Close();
+  q.Open();
+  std::string got;
+  for (q.First(); !q.Eof(); q.Next())
+    got += q.FieldByName("UF")->AsString() + "=" + q.FieldByName("DESCRICAO")->AsString() + "/" +
+           (q.FieldByName("CODIGO_REGIAO_UF")->IsNull() ? "null" : q.FieldByName("CODIGO_REGIAO_UF")->AsString()) + ";";
+  EXPECT_EQ(got, "MG=Minas Gerais/CO;MT=Mato Grosso/CO;PR=Paraná/null;");
+}
+
+TEST(Query, ApplyUpdatesKeepsTheLogWhenARowVanished) {
+  erpdb::Fixture fx;
+  db::TUpdateSQL upd;
+  upd.ModifySQL.Add("UPDATE KORDA_MAT.ESTADO SET DESCRICAO = :DESCRICAO WHERE UF = :OLD_UF");
+  db::TQuery q;
+  q.SQL.Add("SELECT UF, DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'MS'");
+  q.CachedUpdates = true;
+  q.UpdateObject = &upd;
+  q.Open();
+  q.Edit();
+  q.FieldByName("DESCRICAO")->SetAsString("x");
+  q.Post();
+  fx.Exec({"DELETE FROM KORDA_MAT.ESTADO WHERE UF = 'MS'"});
+  EXPECT_THROW(q.ApplyUpdates(), data::EDatabaseError);
+  EXPECT_TRUE(q.UpdatesPending());
+}
+
+TEST(Query, PlaceholderUpdateSqlKeepsGridEditsLocal) {
+  erpdb::Fixture fx;
+  db::TUpdateSQL upd;
+  for (auto* l : {&upd.ModifySQL, &upd.InsertSQL, &upd.DeleteSQL}) l->Add("SELECT 1 FROM DUAL");
+  db::TQuery q;
+  q.SQL.Add("SELECT UF, 0 SELECAO_EDOC FROM KORDA_MAT.ESTADO");
+  q.CachedUpdates = true;
+  q.UpdateObject = &upd;
+  q.Open();
+  q.Edit();
+  q.FieldByName("SELECAO_EDOC")->SetAsInteger(1);
+  q.Post();
+  EXPECT_NO_THROW(q.ApplyUpdates());
+  EXPECT_EQ(q.FieldByName("SELECAO_EDOC")->AsInteger(), 1);
+}
+
+TEST(Query, MasterDetailByDataSource) {
+  erpdb::Fixture fx;
+  fx.Exec({"INSERT INTO KORDA_FIN.CLIENTE VALUES (1, 'A', 'MS')", "INSERT INTO KORDA_FIN.CLIENTE VALUES (2, 'B', 'MS')",
+           "INSERT INTO KORDA_FIN.CLIENTE VALUES (3, 'C', 'SP')"});
+  db::TQuery master;
+  master.SQL.Add("SELECT UF FROM KORDA_MAT.ESTADO ORDER BY UF");
+  data::TDataSource ds(&master);
+  db::TQuery detail;
+  detail.SQL.Add("SELECT CODIGO_CLIENTE FROM KORDA_FIN.CLIENTE WHERE UF = :UF");
+  detail.SetDataSource(&ds);
+  master.Open();
+  detail.Open();
+  EXPECT_EQ(detail.RecordCount(), 2);  // MS
+  master.Next();                       // MT
+  EXPECT_EQ(detail.RecordCount(), 0);
+  master.Next();                       // SP
+  EXPECT_EQ(detail.RecordCount(), 1);
+}
+
+TEST(Query, StoredProcedureWithOutParametersAndFunctionResult) {
+  erpdb::Fixture fx;
+  db::TStoredProc sp;
+  sp.StoredProcName = "KORDA_NFE.DESCRICAO_SITUACAO_TELAS";
+  sp.Prepare();
+  sp.ParamByName("SITUACAO").SetAsString("C");
+  sp.ExecProc();
+  EXPECT_EQ(sp.ParamByName("SITUACAO").AsString(), "Cancelada");
+  EXPECT_EQ(sp.ParamByName("COR_LABEL").AsString(), "clRed");
+  db::TStoredProc fn;
+  fn.StoredProcName = "korda.permissao_empresa";
+  fn.Prepare();
+  fn.ParamByName("P_EMPRESA").SetAsFloat(2);
+  fn.ExecProc();
+  EXPECT_EQ(fn.ParamByName("RESULT").AsInteger(), 0);  // DEMO may see company 1 only
+}
+
+TEST(Query, CompanyFromTheConnectParameters) {
+  const struct { const char* param; int company; } cases[] = {{"", 1}, {"12", 12}, {"abc", 1}};
+  for (auto& c : cases) {
+    erpdb::Fixture fx("Data_Base");
+    auto second = fx.OpenSecond("SEGUNDA");
+    second->Params.SetValue("DEFAULT COMPANY", c.param);
+    erpdb::SetupSession(*second);
+    db::TQuery q("SEGUNDA");
+    q.SQL.Add("select KORDA.PKG_KORDA.Get_Empresa EMPRESA from dual");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("EMPRESA")->AsInteger(), c.company) << c.param;
+  }
+}
+
+TEST(Query, AnonymousBlocksAreAllOrNothing) {
+  erpdb::Fixture fx;
+  db::TQuery q;
+  q.SQL.Add("BEGIN");
+  q.SQL.Add("  KORDA.PKG_RPL.ENABLE_REPLICATION_MODE;");
+  q.SQL.Add("  UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'x' WHERE UF = 'MS';");
+  q.SQL.Add("  INSERT INTO KORDA_MAT.ESTADO (UF) VALUES ('MS');");  // duplicate key
+  q.SQL.Add("EXCEPTION WHEN OTHERS THEN");
+  q.SQL.Add("  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;");
+  q.SQL.Add("  RAISE;");
+  q.SQL.Add("END;");
+  try {
+    q.ExecSQL();
+    FAIL();
+  } catch (const db::EDBEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), 1);
+  }
+  EXPECT_EQ(fx.Scalar("SELECT DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'MS'").AsString(), "Mato Grosso do Sul");
+  EXPECT_EQ(fx.Db().Session().Var("KORDA.PKG_RPL.REPLICATION_MODE").AsInteger(), 0);
+
+  const char* unsupported[] = {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "DECLARE x NUMBER; BEGIN NULL; END;",
+                               "BEGIN x := 1; END;", "BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;"};
+  for (auto* sql : unsupported) {
+    try {
+      fx.Db().Execute(sql);
+      ADD_FAILURE() << sql;
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_NE(std::string(e.what()).find("não suportado pelo banco de demonstração"), std::string::npos) << sql;
+    }
+  }
+}
+
+TEST(Query, AuditBlockCommitsAndSwallowsItsErrors) {
+  erpdb::Fixture fx;
+  auto run = [&](const std::string& form) {
+    db::TQuery q;
+    for (auto* l : {"begin", " begin", "  insert into KORDA.LOG_KORDA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)",
+                    "    values (USER, sysdate, :form, :action, :log ); ", "  commit;", " EXCEPTION WHEN others THEN",
+                    "   null;", " end;", "end;"})
+      q.SQL.Add(l);
+    q.ParamByName("form").SetAsString(form);
+    q.ParamByName("action").SetAsString("insert");
+    q.ParamByName("log").SetAsString("obs");
+    q.ExecSQL();
+  };
+  fx.Db().StartTransaction();
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'pendente' WHERE UF = 'SP'"});
+  run("TF_NotasFiscaisDetalhe");
+  // The block's COMMIT took the pending change with it.
+  EXPECT_FALSE(fx.Db().InTransaction());
+  fx.Db().Rollback();
+  EXPECT_EQ(fx.Scalar("SELECT DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'SP'").AsString(), "pendente");
+  EXPECT_EQ(fx.Scalar("SELECT USUARIO || '/' || FORM FROM KORDA.LOG_KORDA").AsString(), "DEMO/TF_NotasFiscaisDetalhe");
+  // A failing insert (form name too long is fine in SQLite, so force NOT NULL via a bad table) is swallowed.
+  fx.Exec({"DROP TABLE \"KORDA.LOG_KORDA\""});
+  EXPECT_NO_THROW(run("X"));
+}
+
+TEST(Query, ArrayDmlRunsOncePerRow) {
+  erpdb::Fixture fx;
+  db::TQuery q;
+  q.SQL.Add("INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:CHAVE, :NUMERO)");
+  q.Params().ArraySize = 3;
+  for (int i = 0; i < 3; ++i) {
+    q.ParamByName("CHAVE").SetValues(i, rtl::Variant(9));
+    q.ParamByName("NUMERO").SetValues(i, rtl::Variant(i * 10));
+  }
+  q.ExecSQL();
+  EXPECT_EQ(q.RowsAffected(), 3);
+  EXPECT_EQ(fx.Scalar("SELECT SUM(NUMERO) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 9").AsInteger(), 30);
+}
+
+TEST(Query, BlobAndClobRoundTrip) {
+  erpdb::Fixture fx;
+  std::string bytes("BM\0\x01\xff", 5);
+  db::TQuery w;
+  w.SQL.Add("UPDATE KORDA_FIS.EMPRESA SET LOGOTIPO = :LOGO WHERE CODIGO_EMPRESA = 1");
+  w.ParamByName("LOGO").SetAsBlob(bytes);
+  w.ExecSQL();
+  db::TQuery c;
+  c.SQL.Add("INSERT INTO KORDA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, REQUISICAO) VALUES (KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :REQ)");
+  c.ParamByName("REQ").SetAsMemo(std::string(100000, 'x'));
+  c.ExecSQL();
+  db::TQuery r;
+  r.SQL.Add("SELECT LOGOTIPO FROM KORDA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1");
+  r.Open();
+  EXPECT_EQ(r.FieldByName("LOGOTIPO")->AsString(), bytes);
+  db::TQuery m;
+  m.SQL.Add("SELECT REQUISICAO FROM KORDA_MAT.INTEGRACAO_LOG");
+  m.Open();
+  EXPECT_EQ(m.FieldByName("REQUISICAO")->DataType(), data::ftMemo);
+  EXPECT_EQ(m.FieldByName("REQUISICAO")->AsString().size(), 100000u);
+}
+
+// The integration log pattern: the main connection holds a transaction, a log row is written and
+// committed on a second connection, and the main one rolls back.
+TEST(Connections, LogRowOnSecondConnectionSurvivesMainRollback) {
+  erpdb::Fixture fx;
+  auto log = fx.OpenSecond("LOG_CONN");
+  fx.Db().StartTransaction();
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'em transação' WHERE UF = 'MS'"});
+  db::TQuery q("LOG_CONN");
+  q.SQL.Add("INSERT INTO KORDA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, DATA, REQUISICAO)");
+  q.SQL.Add("VALUES (KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, SYSDATE, :REQ)");
+  q.ParamByName("REQ").SetAsString("{\"viagem\": 1}");
+  log->StartTransaction();
+  q.ExecSQL();
+  log->Commit();
+  fx.Db().Rollback();
+  EXPECT_EQ(fx.Scalar("SELECT DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'MS'").AsString(), "Mato Grosso do Sul");
+  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG").AsInteger(), 1);
+  // An autocommit write of the second connection survives as well.
+  fx.Db().StartTransaction();
+  fx.Exec({"DELETE FROM KORDA_MAT.ESTADO WHERE UF = 'SP'"});
+  log->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('DEMO', 'autocommit')");
+  fx.Db().Rollback();
+  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.ESTADO WHERE UF = 'SP'").AsInteger(), 1);
+  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA.LOG_KORDA WHERE FORM = 'autocommit'").AsInteger(), 1);
+}
+
+TEST(Connections, WriteBlockedByAnotherProgramFailsWithinItsBound) {
+  auto dir = std::filesystem::temp_directory_path() / ("korda-db-lock-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "erp.db").string();
+  {
+    auto d = erpdb::OpenDemoDatabase(path, "LOCK_MAIN");
+    d->Close();
+    d->Params.SetValue("LOCK TIMEOUT", "100");
+  }
+  // Another program holds the write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM \"KORDA.LOG_KORDA\";", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    db::TDatabase d("LOCK_SECOND");
+    d.Params.Add("SERVER NAME=" + path);
+    d.Params.Add("LOCK TIMEOUT=100");
+    // Reads go on while the other program writes.
+    EXPECT_NO_THROW(d.Execute("SELECT COUNT(*) FROM KORDA_FIS.EMPRESA"));
+    try {
+      d.Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO) VALUES ('X')");
+      ADD_FAILURE() << "write went through";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), 54);
+    }
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

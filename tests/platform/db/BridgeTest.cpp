@@ -1,0 +1,56 @@
+// The tokenizer, the Oracle-to-SQLite rewrites and Oracle's conversions, without the ERP schema.
+#include <gtest/gtest.h>
+
+#include "platform/db/DbError.h"
+#include "platform/db/OracleFormat.h"
+#include "platform/db/OracleToSqlite.h"
+#include "platform/db/SqlTokenizer.h"
+
+namespace {
+
+TEST(Tokenizer, LiteralsCommentsAndParamsStayWhole) {
+  auto t = db::Tokenize("SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = ::lit AND c := 1");
+  EXPECT_EQ(db::ParamNames(t), (std::vector<std::string>{"P1"}));
+  EXPECT_EQ(db::Join(t), "SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = :lit AND c := 1");
+}
+
+TEST(Bridge, Rewrites) {
+  db::Catalog cat;
+  cat.Register(db::Routine{"KORDA.PKG_KORDA.GET_EMPRESA", {}, true, false, nullptr});
+  const struct { const char* oracle; const char* sqlite; } cases[] = {
+      {"select KORDA.PKG_KORDA.Get_Empresa EMPRESA from dual",
+       "select \"KORDA.PKG_KORDA.GET_EMPRESA\"() \"EMPRESA\" from dual"},
+      {"DELETE KORDA.CLAUSULA_IN WHERE CHAVE = :Chave",
+       "DELETE FROM \"KORDA.CLAUSULA_IN\" AS CLAUSULA_IN WHERE CHAVE = ?1"},
+      {"select x from korda_fis.empresa e, korda_fis.empresa where e.a = :a and empresa.b = :A for update nowait",
+       "select x AS \"X\" from \"KORDA_FIS.EMPRESA\" e, \"KORDA_FIS.EMPRESA\" AS EMPRESA where e.a = ?1 and empresa.b = ?1"},
+      {"select a from t where rownum <= 10 order by a", "select a AS \"A\" from t order by a LIMIT 10"},
+      {"select a from t where b = 1 and rownum < 3", "select a AS \"A\" from t where b = 1 LIMIT 2"},
+      {"select korda.sq_x.nextval, sq_y.currval from dual",
+       "select korda_nextval('KORDA.SQ_X') AS \"NEXTVAL\", korda_currval('SQ_Y') AS \"CURRVAL\" from dual"},
+      {"select '' from t@link minus select '/* x */' from korda.t@link",
+       "select NULL AS \"''\" from link.t EXCEPT select '/* x */' AS \"'/* x */'\" from link.\"KORDA.T\" AS T"},
+  };
+  for (auto& c : cases) EXPECT_EQ(db::TranslateOracle(c.oracle, cat).sql, c.sqlite) << c.oracle;
+}
+
+TEST(OracleFormat, NumbersAndDates) {
+  db::NlsSettings br = db::NlsSettings::Brazilian(), us;
+  const struct { double v; const char* mask; const char* br; } nums[] = {
+      {1, "09", " 01"}, {-1, "09", "-01"}, {1234.567, "9G999D99", " 1.234,57"}, {1, "FM990D99", "1,"},
+      {1.5, "FM990D99", "1,5"}, {0.5, "", ",5"}, {123, "99", "###"}, {5, "S99", " +5"}, {-5, "99S", " 5-"}};
+  for (auto& n : nums)
+    EXPECT_EQ(*n.mask ? db::OraNumberToChar(n.v, n.mask, br) : db::OraNumberToText(n.v, br), n.br) << n.mask;
+  EXPECT_EQ(db::OraNumberToText(0.25, us), ".25");
+  double d = db::OraCharToDate("29/02/2024 23:59:59", "DD/MM/YYYY HH24:MI:SS", br);
+  EXPECT_EQ(db::OraDateToChar(d, "", br), "29/02/2024");
+  EXPECT_EQ(db::OraDateToChar(d, "", us), "29-FEB-24");
+  EXPECT_EQ(db::OraDateToChar(d, "fmDay, DD \"de\" Month", br), "Quinta-feira, 29 de Fevereiro");
+  EXPECT_EQ(db::OraDateToChar(db::OraAddMonths(d, 12), "DD/MM/YYYY HH24:MI", br), "28/02/2025 23:59");
+  EXPECT_DOUBLE_EQ(db::OraCharToNumber("1.234,5", "9G999D9", br), 1234.5);
+  const char* bad[] = {"30/02/2024", "01/13/2024", "01/01/2024 10:00"};
+  for (auto* b : bad) EXPECT_THROW(db::OraCharToDate(b, "", br), db::EDBEngineError) << b;
+  EXPECT_THROW(db::OraCharToNumber("1.5", "", br), db::EDBEngineError);
+}
+
+}  // namespace
