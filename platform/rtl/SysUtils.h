@@ -37,6 +37,10 @@ KORDA_RTL_EXCEPTION(EListError, Exception);
 KORDA_RTL_EXCEPTION(EStringListError, EListError);
 KORDA_RTL_EXCEPTION(EIniFileException, Exception);
 KORDA_RTL_EXCEPTION(EArgumentException, Exception);
+KORDA_RTL_EXCEPTION(EStreamError, Exception);
+KORDA_RTL_EXCEPTION(EFOpenError, EStreamError);
+KORDA_RTL_EXCEPTION(EFCreateError, EStreamError);
+KORDA_RTL_EXCEPTION(EEncodingError, Exception);
 
 // Raises the silent abort.
 [[noreturn]] void Abort();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace rtl {
@@ -36,28 +38,15 @@ namespace {
   throw EVariantTypeCastError(std::string("Could not convert variant of type (") +
                               std::to_string(static_cast<int>(v.Type())) + ") into type (" + to + ")");
 }
-std::string FloatText(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", d);
-  std::string s(buf);
-  for (auto& c : s) if (c == '.') c = ',';
-  return s;
-}
+// Numbers as text follow the process's format settings (decimal comma in Brazil).
 double ParseFloat(const std::string& s, const Variant& v) {
+  const TFormatSettings& fs = FormatSettings();
   std::string t;
-  for (char c : s) {
-    if (c == '.') continue;            // thousands separator
-    t += (c == ',') ? '.' : c;
-  }
-  try {
-    size_t pos = 0;
-    double d = std::stod(t, &pos);
-    while (pos < t.size() && t[pos] == ' ') ++pos;
-    if (pos != t.size()) CastError(v, "Double");
-    return d;
-  } catch (const std::logic_error&) {
-    CastError(v, "Double");
-  }
+  for (char c : s)
+    if (c != fs.ThousandSeparator) t += c;
+  double d;
+  if (!TryStrToFloat(t, d, fs)) CastError(v, "Double");
+  return d;
 }
 }  // namespace
 
@@ -66,8 +55,11 @@ std::string Variant::AsString() const {
     case 0: return "";
     case 1: return std::get<bool>(v_) ? "True" : "False";
     case 2: return std::to_string(std::get<std::int64_t>(v_));
-    case 3: return FloatText(std::get<double>(v_));
-    case 4: return FloatText(std::get<Currency>(v_).ToDouble());
+    case 3:
+      if (type_ == VarType::Date) return DateTimeToStr(std::get<double>(v_));
+      if (type_ == VarType::Single) return FloatToStrF(std::get<double>(v_), TFloatFormat::ffGeneral, 7, 0);
+      return FloatToStr(std::get<double>(v_));
+    case 4: return CurrToStr(std::get<Currency>(v_));
     case 5: return std::get<std::string>(v_);
     default: CastError(*this, "String");
   }
@@ -113,7 +105,14 @@ Currency Variant::AsCurrency() const {
   return Currency::FromDouble(AsFloat());
 }
 
-TDateTime Variant::AsDateTime() const { return AsFloat(); }
+TDateTime Variant::AsDateTime() const {
+  // Text holds a date as the user writes it ("17/12/2026 10:30"); a number is days since 1899-12-30.
+  if (IsString()) {
+    TDateTime d;
+    if (TryStrToDateTime(std::get<std::string>(v_), d)) return d;
+  }
+  return AsFloat();
+}
 
 bool Variant::AsBoolean() const {
   switch (v_.index()) {

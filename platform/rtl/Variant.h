@@ -49,7 +49,8 @@ class Variant {
   bool IsString() const { return type_ == VarType::String || type_ == VarType::OleStr; }
   bool IsArray() const { return type_ == VarType::Array; }
 
-  // Conversions (Brazilian format settings for text); invalid conversions raise EVariantTypeCastError.
+  // Conversions (text by the process-wide format settings, Brazilian by default); invalid
+  // conversions raise EVariantTypeCastError. Text converts to a date as "dd/mm/yyyy[ hh:nn[:ss]]".
   // Null/Empty convert to "", 0, false and 0.0, as Delphi's VarToStr/VarAsType with NullStrictConvert off.
   std::string AsString() const;
   std::int64_t AsInt64() const;

@@ -1,0 +1,30 @@
+#pragma once
+// Text encodings at the edges: UTF-8 inside, single-byte Windows/Latin encodings outside.
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// The encodings files and wire formats use.
+enum class TEncoding { UTF8, Latin1, Windows1252 };
+
+// What to do with a character the target encoding cannot hold.
+enum class TUnmappable { Error, Replace };
+
+// UTF-8 to ISO-8859-1; an unmappable character raises EEncodingError or becomes '?'.
+std::string Utf8ToLatin1(std::string_view s, TUnmappable how = TUnmappable::Error);
+// ISO-8859-1 bytes to UTF-8 (every byte maps).
+std::string Latin1ToUtf8(std::string_view s);
+// UTF-8 to Windows-1252 (Latin-1 plus € ‘ ’ “ ” – — … in 0x80-0x9F).
+std::string Utf8ToCp1252(std::string_view s, TUnmappable how = TUnmappable::Error);
+// Windows-1252 bytes to UTF-8; the five unassigned bytes map to their C1 control code points.
+std::string Cp1252ToUtf8(std::string_view s);
+// From UTF-8 into the encoding, and back.
+std::string EncodeText(std::string_view utf8, TEncoding enc, TUnmappable how = TUnmappable::Error);
+std::string DecodeText(std::string_view bytes, TEncoding enc);
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+// Input of unknown origin to UTF-8: kept when it is valid UTF-8, else read as Windows-1252.
+std::string AnyToUtf8(std::string_view s);
+
+}  // namespace rtl

@@ -1,0 +1,61 @@
+#include "platform/rtl/StrUtils.h"
+
+#include <gtest/gtest.h>
+
+using namespace rtl;
+
+namespace {
+
+TEST(StrUtils, CaseOfPortugueseText) {
+  EXPECT_EQ(AnsiUpperCase("ação é ótima, façam já"), "AÇÃO É ÓTIMA, FAÇAM JÁ");
+  EXPECT_EQ(AnsiLowerCase("SÃO JOÃO ÇÜ"), "são joão çü");
+  EXPECT_EQ(UpperCase("ação"), "AçãO");   // the ASCII-only form leaves accented letters alone
+  EXPECT_EQ(AnsiUpperCase(std::string("a\xE9z")), "A\xE9Z");   // a stray Latin-1 byte stays as it was
+  EXPECT_TRUE(SameText("São Paulo", "SÃO PAULO"));
+  EXPECT_LT(CompareText("abc", "ABD"), 0);
+  EXPECT_TRUE(StartsText("NFE", "nfe-123"));
+  EXPECT_TRUE(EndsText(".XML", "nota.xml"));
+  EXPECT_TRUE(ContainsText("Cancelamento homologado", "HOMOLOG"));
+  EXPECT_FALSE(EndsText("abc", "c"));
+  EXPECT_EQ(Transliterate("Ação São Ñandú Œuvre ºª"), "Acao Sao Nandu OEuvre oa");
+}
+
+TEST(StrUtils, DelphiPositionsAndCopies) {
+  EXPECT_EQ(Pos("b", "abcb"), 2u);
+  EXPECT_EQ(PosEx("b", "abcb", 3), 4u);
+  EXPECT_EQ(Pos("", "abc"), 0u);
+  EXPECT_EQ(Pos("x", "abc"), 0u);
+  EXPECT_EQ(PosEx("a", "abc", 9), 0u);
+  const std::tuple<int, int, const char*> copies[] = {{1, 2, "ab"}, {0, 2, "ab"}, {-5, 1, "a"}, {3, 99, "cde"},
+                                                      {6, 1, ""},   {2, 0, ""},   {2, -1, ""}};
+  for (auto [index, count, expected] : copies) EXPECT_EQ(Copy("abcde", index, count), expected) << index << "," << count;
+  EXPECT_EQ(LeftStr("ação", 2), "aç");
+  EXPECT_EQ(RightStr("ação", 2), "ão");
+  EXPECT_EQ(MidStr("ação", 2, 2), "çã");
+  EXPECT_EQ(Utf8Length("ação"), 4u);
+  EXPECT_EQ(ReverseString("açb"), "bça");
+}
+
+TEST(StrUtils, ReplaceTrimQuoteSplit) {
+  EXPECT_EQ(StringReplace("a.b.c", ".", ",", rfReplaceAll), "a,b,c");
+  EXPECT_EQ(StringReplace("a.b.c", ".", ",", rfNone), "a,b.c");
+  EXPECT_EQ(StringReplace("Ação AÇÃO", "ação", "x", rfReplaceAll | rfIgnoreCase), "x x");
+  EXPECT_EQ(StringReplace("aaa", "a", "aa", rfReplaceAll), "aaaaaa");
+  EXPECT_EQ(StringReplace("abc", "", "x", rfReplaceAll), "abc");
+  EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimLeft("  a "), "a ");
+  EXPECT_EQ(TrimRight("  a "), "  a");
+  EXPECT_EQ(QuotedStr("it's"), "'it''s'");
+  EXPECT_EQ(AnsiDequotedStr("'it''s'", '\''), "it's");
+  EXPECT_EQ(SplitString("a;;b,c", ";,"), (std::vector<std::string>{"a", "", "b", "c"}));
+  EXPECT_TRUE(SplitString("", ";").empty());
+  EXPECT_EQ(PadLeft("7", 3, '0'), "007");
+  EXPECT_EQ(PadRight("ão", 4), "ão  ");
+  EXPECT_EQ(PadLeft("1234", 3), "1234");
+  EXPECT_EQ(OnlyDigits("12.345.678/0001-90"), "12345678000190");
+  EXPECT_EQ(DupeString("ab", 3), "ababab");
+  EXPECT_EQ(StringOfChar('-', -3), "");
+  EXPECT_EQ(IfThen(false, "a", "b"), "b");
+}
+
+}  // namespace
