@@ -1,5 +1,6 @@
 #pragma once
 // Basic scalar types shared by every layer.
+#include <compare>
 #include <cstdint>
 
 namespace rtl {
