@@ -1,0 +1,306 @@
+// CNAB 400 remittance and return files: the layout shared by banks 341 and 653, and the one of bank 104.
+#include <memory>
+
+#include "platform/rtl/SysUtils.h"
+#include "slips/bkArquivoCobranca.h"
+#include "slips/bkBancos.h"
+#include "slips/bkCnab.h"
+#include "slips/bkFuncoes.h"
+#include "slips/bkRegistroCnab.h"
+
+namespace bkCobranca {
+namespace {
+
+using S = std::string;
+
+S CodigoInscricao(TTipoInscricao t) { return t == tiPessoaFisica ? "01" : t == tiPessoaJuridica ? "02" : "03"; }
+TTipoInscricao InscricaoLida(const S& c) { return c == "01" ? tiPessoaFisica : c == "02" ? tiPessoaJuridica : tiOutro; }
+S Endereco40(const TbkEndereco& e) { return e.Rua + " " + e.Numero + " " + e.Complemento; }
+S Sequencia(long long n) { return FormataCampoBoleto(std::to_string(n), 6, false, '0'); }
+
+// Payer's postal block of the detail record: street, district, postal code, city, state.
+void EnderecoSacado(TbkRegistroCnab& r, const TbkEndereco& e) {
+  r.X(Endereco40(e), 40).X(e.Bairro, 12).Lit(FormataCampoBoleto(e.CEP(), 8, true, '0')).X(e.Cidade, 15)
+      .Lit(FormataCampoBoleto(e.Estado(), 2, false, ' '));
+}
+
+S OcorrenciaItau(const TbkTitulo& t) {
+  switch (t.TipoOcorrencia) {
+    case toRemessaRegistrar: return "01";
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "04";
+    case toRemessaCancelarAbatimento: return "05";
+    case toRemessaAlterarVencimento: return "06";
+    case toRemessaAlterarNumeroControle: return "08";
+    case toRemessaProtestar: return "09";
+    case toRemessaCancelarInstrucaoProtesto: return "18";
+    case toRemessaDispensarJuros: return "47";
+    default:
+      throw rtl::Exception(Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
+                               {t.NossoNumero, t.SeuNumero}));
+  }
+}
+
+S EspecieItau(TEspecieDocumento e) {
+  switch (e) {
+    case edDuplicataMercantil: case edDuplicataMercantialIndicacao: return "01";
+    case edNotaPromissoria: case edNotaPromissoriaRural: return "02";
+    case edNotaSeguro: return "03";
+    case edMensalidadeEscolar: return "04";
+    case edRecibo: return "05";
+    case edContrato: return "06";
+    case edCosseguros: return "07";
+    case edDuplicataServico: case edDuplicataServicoIndicacao: return "08";
+    case edLetraCambio: return "09";
+    case edNotaDebito: return "13";
+    default: return "99";
+  }
+}
+
+TTipoOcorrencia RetornoItau(long long c) {
+  switch (c) {
+    case 2: return toRetornoRegistroConfirmado;
+    case 3: return toRetornoRegistroRecusado;
+    case 6: case 8: return toRetornoLiquidado;
+    case 9: return toRetornoBaixado;
+    case 11: return toRetornoTituloEmSer;
+    case 12: return toRetornoAbatimentoConcedido;
+    case 13: return toRetornoAbatimentoCancelado;
+    case 14: return toRetornoVencimentoAlterado;
+    case 16: case 17: return toRetornoComandoRecusado;
+    case 19: return toRetornoRecebimentoInstrucaoProtestar;
+    case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
+    case 23: return toRetornoEncaminhadoACartorio;
+    case 32: return toRetornoProtestado;
+    case 34: case 45: return toRetornoDespesasProtesto;
+    case 35: case 46: return toRetornoDespesasSustacaoProtesto;
+    case 26: case 27: case 28: case 29: case 30: case 33: case 36: case 37: case 38: case 39: case 40:
+    case 41: case 42: case 43: case 44: case 48: case 51: case 52: case 53: case 54: case 55: case 56:
+      return toRetornoDebitoTarifas;
+    default: return toRetornoOutrasOcorrencias;
+  }
+}
+
+TEspecieDocumento EspecieRetornoItau(const TbkLeitorCnab& r) {
+  if (r.Texto(174, 2) == "  ") return edOutros;
+  switch (r.Inteiro(174, 2)) {
+    case 1: return edDuplicataMercantil;
+    case 2: return edNotaPromissoria;
+    case 3: return edNotaSeguro;
+    case 4: return edMensalidadeEscolar;
+    case 5: return edRecibo;
+    case 6: return edContrato;
+    case 7: return edCosseguros;
+    case 8: return edDuplicataServico;
+    case 9: return edLetraCambio;
+    case 13: return edNotaDebito;
+    default: return edOutros;
+  }
+}
+
+S OcorrenciaCaixa400(const TbkTitulo& t) {
+  switch (t.TipoOcorrencia) {
+    case toRemessaRegistrar: return "01";
+    case toRemessaBaixar: return "02";
+    case toRemessaConcederAbatimento: return "03";
+    case toRemessaCancelarAbatimento: return "04";
+    case toRemessaAlterarVencimento: return "05";
+    default:
+      throw rtl::Exception(Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
+                               {t.NossoNumero, t.SeuNumero}));
+  }
+}
+
+TTipoOcorrencia RetornoCaixa400(long long c) {
+  switch (c) {
+    case 1: return toRetornoRegistroConfirmado;
+    case 2: case 23: case 24: return toRetornoBaixado;
+    case 3: return toRetornoAbatimentoConcedido;
+    case 4: return toRetornoAbatimentoCancelado;
+    case 5: return toRetornoVencimentoAlterado;
+    case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 30: return toRetornoDadosAlterados;
+    case 20: return toRetornoTituloEmSer;
+    case 21: case 22: return toRetornoLiquidado;
+    case 25: return toRetornoProtestado;
+    case 26: return toRetornoEncaminhadoACartorio;
+    case 27: return toRetornoProtestoSustado;
+    case 28: case 29: return toRetornoProtestoOuSustacaoEstornado;
+    case 31: case 32: return toRetornoDebitoTarifas;
+    case 33: return toRetornoBaixaOuLiquidacaoEstornada;
+    case 99: return toRetornoRegistroRecusado;
+    default: return toRetornoOutrasOcorrencias;
+  }
+}
+
+// Header values of a CNAB 400 return handed to every title of the file.
+struct Cabecalho400 {
+  S nomeCedente, banco;
+};
+
+Cabecalho400 LeCabecalho400(TbkCobranca& c, const TbkLeitorCnab& h, std::size_t posNumero, std::size_t tamNumero) {
+  Cabecalho400 cab{h.TextoLimpo(47, 30), h.Texto(77, 3)};
+  c.DataArquivo = h.DataDDMMAA(95);
+  c.NumeroArquivo = static_cast<int>(h.Inteiro(posNumero, tamNumero));
+  return cab;
+}
+
+std::unique_ptr<TbkTitulo> TituloDoCabecalho(const Cabecalho400& cab) {
+  // Every record starts from a clean title: nothing is inherited from the record before.
+  auto t = std::make_unique<TbkTitulo>();
+  t->Cedente.Nome = cab.nomeCedente;
+  t->Cedente.ContaBancaria.Banco.SetCodigo(cab.banco);
+  return t;
+}
+
+// Values common to both CNAB 400 return layouts.
+void LeValores400(const TbkLeitorCnab& r, TbkTitulo& t) {
+  t.Cedente.TipoInscricao = InscricaoLida(r.Texto(2, 2));
+  t.Cedente.NumeroCPFCGC = r.Texto(4, 14);
+  t.Cedente.ContaBancaria.CodigoAgencia = r.Texto(18, 4);
+  t.SeuNumero = r.TextoLimpo(38, 25);
+  t.ValorDocumento = r.Valor(153, 13);
+  t.ValorDespesaCobranca = r.Valor(176, 13);
+  t.ValorIOF = r.Valor(215, 13);
+  t.ValorAbatimento = r.Valor(228, 13);
+  t.ValorDesconto = r.Valor(241, 13);
+  t.ValorMoraJuros = r.Valor(267, 13);
+  t.ValorOutrosCreditos = r.Valor(280, 13);
+  t.Sacado.Nome = r.TextoLimpo(325, 30);
+}
+
+void ExigeLinhas(const TbkLinhas& retorno) {
+  if (retorno.empty()) throw rtl::Exception("O retorno está vazio. Não há dados para processar");
+}
+
+}  // namespace
+
+bool GerarRemessaCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, std::vector<S>& remessa) {
+  remessa.clear();
+  const TbkTitulo& p = c.Titulos[0];
+  const TbkContaBancaria& cp = p.Cedente.ContaBancaria;
+  TbkRegistroCnab h(400);
+  h.Lit("01REMESSA01").X("COBRANCA", 15).NS(cp.CodigoAgencia, 4, "Agência", p).Lit("00")
+      .NS(cp.NumeroConta, 5, "Conta", p).X(cp.DigitoConta, 1).Brancos(8).X(p.Cedente.Nome, 30)
+      .N(cp.Banco.Codigo(), 3).X(cp.Banco.Nome(), 15).DDMMAA(c.DataArquivo).Brancos(294).Lit("000001");
+  remessa.push_back(h.Texto());
+  for (int i = 0; i < c.Titulos.Count(); ++i) {
+    const TbkTitulo& t = c.Titulos[i];
+    const TbkContaBancaria& ct = t.Cedente.ContaBancaria;
+    if (FormataCampoBoleto(ct.Banco.Codigo(), 3, false, '0') != codigo)
+      throw rtl::Exception(Fmt("Titulo não pertence ao banco %s - %s", {codigo, nome}));
+    TbkRegistroCnab r(400);
+    r.Lit("1").Lit(CodigoInscricao(t.Cedente.TipoInscricao)).N(t.Cedente.NumeroCPFCGC, 14)
+        .NS(ct.CodigoAgencia, 4, "Agência", t).Lit("00").NS(ct.NumeroConta, 5, "Conta", t).X(ct.DigitoConta, 1)
+        .Brancos(8).X(t.SeuNumero, 25).N(t.NossoNumero, 8).Zeros(13).N(t.Carteira, 3).Brancos(21).Lit("I")
+        .Lit(OcorrenciaItau(t)).X(t.NumeroDocumento, 10).DDMMAA(t.DataVencimento).V(t.ValorDocumento, 13, &t)
+        .N(ct.Banco.Codigo(), 3).Lit("00000").Lit(EspecieItau(t.EspecieDocumento))
+        .Lit(t.AceiteDocumento == adSim ? "A" : "N").DDMMAA(t.DataDocumento).Brancos(4).V(t.ValorMoraJuros, 13, &t);
+    if (t.DataDesconto != 0) r.DDMMAA(t.DataDesconto); else r.Lit("000000");
+    r.V(t.ValorDesconto, 13, &t).V(t.ValorIOF, 13, &t).V(t.ValorAbatimento, 13, &t)
+        .Lit(CodigoInscricao(t.Sacado.TipoInscricao)).N(t.Sacado.NumeroCPFCGC, 14).X(t.Sacado.Nome, 30).Brancos(10);
+    EnderecoSacado(r, t.Sacado.Endereco);
+    r.Brancos(43).Lit(Sequencia(i + 2));
+    remessa.push_back(r.Texto());
+  }
+  remessa.push_back(TbkRegistroCnab(400).Lit("9").Brancos(393).Lit(Sequencia(c.Titulos.Count() + 2)).Texto());
+  return true;
+}
+
+bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, const TbkLinhas& retorno) {
+  c.Titulos.Clear();
+  ExigeLinhas(retorno);
+  const TbkLeitorCnab h(retorno[0]);
+  if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
+    throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança");
+  if (h.Texto(77, 3) != codigo)
+    throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
+  const Cabecalho400 cab = LeCabecalho400(c, h, 109, 5);
+  c.Titulos.Reserve(static_cast<int>(retorno.size()));
+  for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
+    if (retorno[i].empty() || retorno[i][0] != '1') continue;
+    const TbkLeitorCnab r(retorno[i]);
+    auto t = TituloDoCabecalho(cab);
+    LeValores400(r, *t);
+    t->Sacado.TipoInscricao = tiOutro;
+    t->Cedente.ContaBancaria.NumeroConta = r.Texto(24, 5);
+    t->Cedente.CodigoCedente = r.Texto(24, 5);
+    t->Cedente.ContaBancaria.DigitoConta = r.Texto(29, 1);
+    t->Cedente.DigitoCodigoCedente = r.Texto(29, 1);
+    t->NossoNumero = r.Texto(63, 8);
+    t->Carteira = r.Texto(83, 3);
+    t->OcorrenciaOriginal = r.Texto(109, 2);
+    t->TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
+    t->EspecieDocumento = EspecieRetornoItau(r);
+    t->DataCredito = r.DataDDMMAA(296);
+    c.Titulos.Append(std::move(t));
+  }
+  return true;
+}
+
+bool GerarRemessaCNAB400(TbkCobranca& c, std::vector<S>& remessa) {
+  remessa.clear();
+  const TbkTitulo& p = c.Titulos[0];
+  const TbkContaBancaria& cp = p.Cedente.ContaBancaria;
+  TbkRegistroCnab h(400);
+  h.Lit("01REMESSA01").X("COBRANCA", 15).NS(cp.CodigoAgencia, 4, "Agência", p).NS(cp.NumeroConta, 11, "Conta", p)
+      .X(cp.DigitoConta, 1).Brancos(4).X(p.Cedente.Nome, 30).N(cp.Banco.Codigo(), 3).X("C ECON FEDERAL", 15)
+      .DDMMAA(c.DataArquivo).Brancos(289).N(c.NumeroArquivo, 5).Lit("000001");
+  remessa.push_back(h.Texto());
+  for (int i = 0; i < c.Titulos.Count(); ++i) {
+    const TbkTitulo& t = c.Titulos[i];
+    const TbkContaBancaria& ct = t.Cedente.ContaBancaria;
+    if (FormataCampoBoleto(ct.Banco.Codigo(), 3, false, '0') != "104")
+      throw rtl::Exception(Fmt("Titulo não pertence ao banco %s - %s", {"104", "Caixa Econ. Federal"}));
+    S instrucoes;
+    for (const S& l : t.Instrucoes) instrucoes += l + "\r\n";
+    TbkRegistroCnab r(400);
+    r.Lit("1").Lit(CodigoInscricao(t.Cedente.TipoInscricao)).N(t.Cedente.NumeroCPFCGC, 14)
+        .NS(ct.CodigoAgencia, 4, "Agência", t).NS(ct.NumeroConta, 11, "Conta", t).X(ct.DigitoConta, 1).Brancos(2)
+        .Lit("00").X(t.SeuNumero, 25).N(t.NossoNumero, 10).N(t.CalcularDigitoNossoNumero(), 1).Brancos(3)
+        .X(instrucoes, 30).N(t.Carteira, 2).Lit(OcorrenciaCaixa400(t)).X(t.SeuNumero, 10).DDMMAA(t.DataVencimento)
+        .V(t.ValorDocumento, 13, &t).N(ct.Banco.Codigo(), 3).Lit("00000").Lit("09").Lit("N").DDMMAA(t.DataDocumento)
+        .Brancos(4).Zeros(13).Zeros(6).Zeros(13).Zeros(13).Zeros(13).Lit(CodigoInscricao(t.Sacado.TipoInscricao))
+        .N(t.Sacado.NumeroCPFCGC, 14).X(t.Sacado.Nome, 40);
+    EnderecoSacado(r, t.Sacado.Endereco);
+    r.Zeros(6).Zeros(10).Brancos(22).Lit("00").Lit("00").Lit("1").Lit(Sequencia(i + 2));
+    remessa.push_back(r.Texto());
+  }
+  remessa.push_back(TbkRegistroCnab(400).Lit("9").Brancos(393).Lit(Sequencia(c.Titulos.Count() + 2)).Texto());
+  return true;
+}
+
+bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
+  c.Titulos.Clear();
+  ExigeLinhas(retorno);
+  const std::size_t tam = TamanhoRegistro(retorno[0]);
+  if (tam != 400) {
+    c.LayoutArquivo = laOutro;
+    throw rtl::Exception("Tamanho de registro diferente de 400 bytes. Tamanho = " + std::to_string(tam) + " bytes");
+  }
+  c.LayoutArquivo = laCNAB400;
+  const TbkLeitorCnab h(retorno[0]);
+  if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
+    throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
+  if (h.Texto(77, 3) != "104")
+    throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {"104", "Caixa Econ. Federal"}));
+  const Cabecalho400 cab = LeCabecalho400(c, h, 390, 5);
+  c.Titulos.Reserve(static_cast<int>(retorno.size()));
+  for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
+    if (retorno[i].empty() || retorno[i][0] != '1') continue;
+    const TbkLeitorCnab r(retorno[i]);
+    auto t = TituloDoCabecalho(cab);
+    LeValores400(r, *t);
+    t->Cedente.ContaBancaria.NumeroConta = r.Texto(22, 11);
+    t->Cedente.ContaBancaria.DigitoConta = r.Texto(33, 1);
+    t->NossoNumero = r.Texto(63, 10);
+    t->MotivoRejeicaoComando = r.Texto(80, 3);
+    t->OcorrenciaOriginal = r.Texto(80, 3);
+    t->TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
+    t->Carteira = r.Texto(107, 2);
+    t->DataCredito = r.DataDDMMAA(294);
+    c.Titulos.Append(std::move(t));
+  }
+  return true;
+}
+
+}  // namespace bkCobranca

@@ -1,0 +1,184 @@
+#include "slips/bkRegistroCnab.h"
+
+#include <cstdio>
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "slips/bkCobranca.h"
+#include "slips/bkFuncoes.h"
+
+namespace bkCobranca {
+namespace {
+
+std::string Apara(std::string_view s) {
+  std::size_t i = 0, f = s.size();
+  while (i < f && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  while (f > i && static_cast<unsigned char>(s[f - 1]) <= ' ') --f;
+  return std::string(s.substr(i, f - i));
+}
+
+bool Utf8Valido(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) { ++i; continue; }
+    const int n = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += static_cast<std::size_t>(n) + 1;
+  }
+  return true;
+}
+
+[[noreturn]] void NaoInteiro(std::string_view s) {
+  throw rtl::EConvertError("'" + std::string(s) + "' is not a valid integer value");
+}
+
+long long ParseInteiro(std::string_view bruto) {
+  std::size_t i = 0, f = bruto.size();
+  while (i < f && static_cast<unsigned char>(bruto[i]) <= ' ') ++i;
+  while (f > i && static_cast<unsigned char>(bruto[f - 1]) <= ' ') --f;
+  if (i == f) NaoInteiro(bruto);
+  bool neg = false;
+  if (bruto[i] == '-' || bruto[i] == '+') { neg = bruto[i] == '-'; ++i; }
+  if (i >= f || f - i > 18) NaoInteiro(bruto);
+  long long v = 0;
+  for (; i < f; ++i) {
+    if (bruto[i] < '0' || bruto[i] > '9') NaoInteiro(bruto);
+    v = v * 10 + (bruto[i] - '0');
+  }
+  return neg ? -v : v;
+}
+
+rtl::TDateTime Data(int d, int m, int a, std::string_view texto) {
+  rtl::TDateTime r = 0;
+  if (!rtl::TryEncodeDate(a, m, d, r)) throw rtl::EConvertError("'" + std::string(texto) + "' is not a valid date");
+  return r;
+}
+
+bool SemData(std::string_view s) { return s.find_first_not_of(" 0") == std::string_view::npos; }
+
+}  // namespace
+
+TbkRegistroCnab& TbkRegistroCnab::X(std::string_view v, int n) {
+  s_.append(FormataCampoBoleto(v, n, true, ' '));
+  return *this;
+}
+
+TbkRegistroCnab& TbkRegistroCnab::N(std::string_view v, int n) {
+  s_.append(FormataCampoBoleto(v, n, false, '0'));
+  return *this;
+}
+
+std::string CampoNumericoEstrito(std::string_view v, int n, const char* campo, const TbkTitulo& t) {
+  std::size_t i = 0, f = v.size();
+  while (i < f && static_cast<unsigned char>(v[i]) <= ' ') ++i;
+  while (f > i && static_cast<unsigned char>(v[f - 1]) <= ' ') --f;
+  if (f - i <= static_cast<std::size_t>(n)) return FormataCampoBoleto(v, n, false, '0');  // nothing is cut
+  const std::string cheio = FormataCampoBoleto(v, static_cast<int>(v.size()) + n, false, '0');
+  const std::size_t corte = cheio.size() - static_cast<std::size_t>(n);
+  // Only leading zeros may be dropped: a cut significant digit would name another branch or account.
+  if (cheio.find_first_not_of('0') < corte)
+    throw rtl::Exception(std::string(campo) + " \"" + Apara(v) + "\" não cabe em " + std::to_string(n) +
+                         " dígitos (" + t.Identificacao() + ")");
+  return cheio.substr(corte);
+}
+
+TbkRegistroCnab& TbkRegistroCnab::NS(std::string_view v, int n, const char* campo, const TbkTitulo& t) {
+  s_.append(CampoNumericoEstrito(v, n, campo, t));
+  return *this;
+}
+
+TbkRegistroCnab& TbkRegistroCnab::V(rtl::Currency v, int n, const TbkTitulo* titulo) {
+  const std::int64_t s = v.scaled;
+  const long long centavos = s >= 0 ? (s + 50) / 100 : (s - 50) / 100;
+  const std::string digitos = std::to_string(centavos);
+  if (centavos < 0 || digitos.size() > static_cast<std::size_t>(n))
+    throw rtl::Exception("Valor " + digitos + " (centavos) não cabe em " + std::to_string(n) +
+                         " posições do arquivo" + (titulo ? " (" + titulo->Identificacao() + ")" : std::string()));
+  s_.append(static_cast<std::size_t>(n) - digitos.size(), '0').append(digitos);
+  return *this;
+}
+
+TbkRegistroCnab& TbkRegistroCnab::DDMMAA(rtl::TDateTime d) {
+  int a, m, dd;
+  rtl::DecodeDate(d, a, m, dd);
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d%02d%02d", dd, m, ((a % 100) + 100) % 100);
+  s_.append(b);
+  return *this;
+}
+
+TbkRegistroCnab& TbkRegistroCnab::DDMMAAAA(rtl::TDateTime d) {
+  int a, m, dd;
+  rtl::DecodeDate(d, a, m, dd);
+  char b[24];
+  std::snprintf(b, sizeof b, "%02d%02d%04d", dd, m, a);
+  s_.append(b);
+  return *this;
+}
+
+TbkRegistroCnab& TbkRegistroCnab::HHMMSS(rtl::TDateTime d) {
+  int h, m, s, ms;
+  rtl::DecodeTime(d, h, m, s, ms);
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d%02d%02d", h, m, s);
+  s_.append(b);
+  return *this;
+}
+
+std::string TbkRegistroCnab::Texto() const {
+  if (s_.size() != largura_)
+    throw rtl::Exception("Registro de " + std::to_string(s_.size()) + " posições; o layout pede " +
+                         std::to_string(largura_));
+  return s_;
+}
+
+std::string TbkLeitorCnab::Texto(std::size_t p, std::size_t n) const {
+  std::string r;
+  if (p >= 1 && p <= linha_.size()) r = std::string(linha_.substr(p - 1, n));
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string TbkLeitorCnab::TextoLimpo(std::size_t p, std::size_t n) const {
+  std::string s = p >= 1 && p - 1 + n <= linha_.size() ? Apara(linha_.substr(p - 1, n)) : Apara(Texto(p, n));
+  bool ascii = true;
+  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  if (ascii || Utf8Valido(s)) return s;
+  // Bank files are single-byte (Latin-1); the module works in UTF-8.
+  std::string u;
+  for (char c : s) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80) u.push_back(c);
+    else { u.push_back(static_cast<char>(0xC0 | (b >> 6))); u.push_back(static_cast<char>(0x80 | (b & 0x3F))); }
+  }
+  return u;
+}
+
+long long TbkLeitorCnab::Inteiro(std::size_t p, std::size_t n) const {
+  if (p >= 1 && p - 1 + n <= linha_.size()) return ParseInteiro(linha_.substr(p - 1, n));
+  return ParseInteiro(Texto(p, n));
+}
+
+rtl::Currency TbkLeitorCnab::Valor(std::size_t p, std::size_t n) const {
+  // Cents in the file; the currency holds ten-thousandths.
+  return rtl::Currency{Inteiro(p, n) * 100};
+}
+
+rtl::TDateTime TbkLeitorCnab::DataDDMMAA(std::size_t p) const {
+  const std::string t = Texto(p, 6);
+  if (SemData(t)) return 0;
+  const int aa = static_cast<int>(ParseInteiro(t.substr(4, 2)));
+  return Data(static_cast<int>(ParseInteiro(t.substr(0, 2))), static_cast<int>(ParseInteiro(t.substr(2, 2))),
+              aa > 69 ? 1900 + aa : 2000 + aa, t);
+}
+
+rtl::TDateTime TbkLeitorCnab::DataDDMMAAAA(std::size_t p) const {
+  const std::string t = Texto(p, 8);
+  if (SemData(t)) return 0;
+  return Data(static_cast<int>(ParseInteiro(t.substr(0, 2))), static_cast<int>(ParseInteiro(t.substr(2, 2))),
+              static_cast<int>(ParseInteiro(t.substr(4, 4))), t);
+}
+
+}  // namespace bkCobranca

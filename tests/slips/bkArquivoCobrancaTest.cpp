@@ -1,0 +1,591 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "slips/bkArquivoCobranca.h"
+#include "slips/bkBancos.h"
+#include "slips/bkCnab.h"
+#include "slips/bkFuncoes.h"
+
+using namespace bkCobranca;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArquivoCobranca : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char modelo[] = "/tmp/korda-slips-XXXXXX";
+    dir_ = mkdtemp(modelo);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Caminho(const std::string& nome) const { return (dir_ / nome).string(); }
+  std::string Grava(const std::string& nome, const std::vector<std::string>& linhas, const char* fim = "\r\n") {
+    std::ofstream f(Caminho(nome), std::ios::binary);
+    for (auto& l : linhas) f << l << fim;
+    return Caminho(nome);
+  }
+  fs::path dir_;
+};
+
+std::string Le(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A small fixture of titles: beneficiary, payer with an accented address, values and dates.
+void PreencheTitulo(TbkTitulo& t, const char* banco, int i) {
+  t.Cedente.Nome = "Frigorífico Korda Ltda";
+  t.Cedente.TipoInscricao = tiPessoaJuridica;
+  t.Cedente.NumeroCPFCGC = "12345678000190";
+  t.Cedente.CodigoCedente = "123456";
+  t.Cedente.DigitoCodigoCedente = "7";
+  auto& c = t.Cedente.ContaBancaria;
+  c.Banco.SetCodigo(banco);
+  c.CodigoAgencia = "0057";
+  c.DigitoAgencia = "1";
+  c.NumeroConta = "12345";
+  c.DigitoConta = "6";
+  t.Sacado.Nome = i == 0 ? "Açougue São João da Serra Gaúcha Comércio" : "Casa de Carnes Boa Vista";
+  t.Sacado.TipoInscricao = i == 0 ? tiPessoaJuridica : tiPessoaFisica;
+  t.Sacado.NumeroCPFCGC = i == 0 ? "98765432000110" : "12345678901";
+  t.Sacado.Endereco.Rua = "Rua das Araucárias";
+  t.Sacado.Endereco.Numero = std::to_string(100 + i);
+  t.Sacado.Endereco.Complemento = i == 0 ? "Sala 2" : "";
+  t.Sacado.Endereco.Bairro = "Centro";
+  t.Sacado.Endereco.SetCEP(i == 0 ? "89500000" : "1234");
+  t.Sacado.Endereco.Cidade = "Caçador";
+  t.Sacado.Endereco.SetEstado(i == 0 ? "SC" : "X");
+  t.SeuNumero = "NF" + std::to_string(5500 + i);
+  t.NumeroDocumento = "5500/" + std::to_string(i + 1);
+  t.NossoNumero = std::to_string(1234560 + i);
+  t.Carteira = "109";
+  t.EspecieDocumento = i == 0 ? edDuplicataMercantil : edFatura;
+  t.AceiteDocumento = i == 0 ? adSim : adNao;
+  t.DataDocumento = rtl::EncodeDate(2025, 2, 10);
+  t.DataVencimento = rtl::EncodeDate(2025, 3, 12 + i);
+  t.ValorDocumento = rtl::Currency::FromDouble(i == 0 ? 1234.56 : 98765.43);
+  if (i == 0) {
+    t.ValorMoraJuros = rtl::Currency::FromDouble(1.50);
+    t.DataDesconto = rtl::EncodeDate(2024, 3, 5);
+    t.ValorDesconto = rtl::Currency::FromDouble(10);
+    t.DataProtesto = t.DataVencimento + 5;
+    t.Instrucoes = {"Não receber após 30 dias", "Multa de 2%"};
+  } else {
+    t.ValorAbatimento = rtl::Currency::FromDouble(5.25);
+    t.ValorIOF = rtl::Currency::FromDouble(0.38);
+    t.DataBaixa = t.DataVencimento + 30;
+    t.TipoOcorrencia = toRemessaBaixar;
+  }
+}
+
+void Preenche(TbkCobranca& c, const char* banco, int n) {
+  c.NumeroArquivo = 12;
+  c.DataArquivo = rtl::EncodeDate(2025, 2, 14) + (13 * 3600 + 5 * 60 + 9) / 86400.0;
+  for (int i = 0; i < n; ++i) {
+    TbkTitulo t;
+    PreencheTitulo(t, banco, i);
+    c.Titulos.Add(t);
+  }
+}
+
+// The golden files live beside this source; the shared samples beside the repository.
+fs::path PastaTeste() { return fs::path(__FILE__).parent_path(); }
+std::string PastaAmostras() {
+  const fs::path macro = fs::path(KORDA_SHARED_DIR) / "samples" / "cnab";
+  if (fs::exists(macro)) return macro.string() + "/";
+  return (PastaTeste().parent_path().parent_path().parent_path() / "shared" / "samples" / "cnab").string() + "/";
+}
+
+void ComparaGolden(const std::string& gerado, const std::string& nome) {
+  const std::string caminho = (PastaTeste() / "golden" / nome).string();
+  if (std::getenv("KORDA_ATUALIZA_GOLDEN")) {
+    std::ofstream(caminho, std::ios::binary) << gerado;
+  }
+  EXPECT_EQ(gerado, Le(caminho)) << nome;
+}
+
+// Every record of the layout width, CR LF after each.
+std::vector<std::string> Registros(const std::string& conteudo, std::size_t largura) {
+  std::vector<std::string> r;
+  std::size_t p = 0;
+  while (p < conteudo.size()) {
+    const std::size_t q = conteudo.find("\r\n", p);
+    EXPECT_NE(q, std::string::npos);
+    if (q == std::string::npos) break;
+    r.push_back(conteudo.substr(p, q - p));
+    EXPECT_EQ(r.back().size(), largura) << "registro " << r.size();
+    p = q + 2;
+  }
+  return r;
+}
+
+std::string Sequencia6(std::size_t n) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%06zu", n);
+  return b;
+}
+
+std::string Pos(const std::string& l, std::size_t p, std::size_t n) { return l.substr(p - 1, n); }
+
+std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const rtl::Exception& e) {
+    return e.what();
+  }
+  return "(nada)";
+}
+
+}  // namespace
+
+TEST_F(ArquivoCobranca, RemittancesEqualReviewedGoldenFiles) {
+  struct Caso { const char* banco; TLayoutArquivo layout; std::size_t largura; const char* golden; } casos[] = {
+      {"341", laCNAB400, 400, "341-cnab400.rem"},
+      {"653", laCNAB400, 400, "653-cnab400.rem"},
+      {"104", laCNAB400, 400, "104-cnab400.rem"},
+      {"104", laCNAB240, 240, "104-cnab240.rem"},
+  };
+  for (auto& c : casos) {
+    TbkCobranca cob;
+    Preenche(cob, c.banco, 2);
+    cob.LayoutArquivo = c.layout;
+    if (c.layout == laCNAB240) cob.Titulos[1].TipoOcorrencia = toRemessaBaixar;
+    cob.NomeArquivo = Caminho(c.golden);
+    ASSERT_TRUE(cob.GerarRemessa()) << c.golden;
+    const std::string conteudo = Le(cob.NomeArquivo);
+    const auto regs = Registros(conteudo, c.largura);
+    if (c.largura == 400) {
+      ASSERT_EQ(regs.size(), 4u);
+      for (std::size_t i = 0; i < regs.size(); ++i) EXPECT_EQ(Pos(regs[i], 395, 6), Sequencia6(i + 1));
+      EXPECT_EQ(regs.back(), "9" + std::string(393, ' ') + "000004");
+    } else {
+      ASSERT_EQ(regs.size(), 8u);
+      EXPECT_EQ(Pos(regs[2], 9, 6), "00001P");
+      EXPECT_EQ(Pos(regs[5], 9, 6), "00004Q");
+      EXPECT_EQ(Pos(regs[6], 18, 6), "000006");
+      EXPECT_EQ(Pos(regs[7], 18, 12), "000001000008");
+    }
+    ComparaGolden(conteudo, c.golden);
+  }
+}
+
+TEST_F(ArquivoCobranca, Cnab400FieldsOfBanks341And104) {
+  TbkCobranca cob;
+  Preenche(cob, "341", 2);
+  cob.NomeArquivo = Caminho("a.rem");
+  ASSERT_TRUE(cob.GerarRemessa());
+  EXPECT_EQ(cob.TipoMovimento, tmRemessa);
+  auto r = Registros(Le(cob.NomeArquivo), 400);
+  EXPECT_EQ(Pos(r[0], 77, 18), "341BANCO ITAU S.A.");
+  EXPECT_EQ(Pos(r[1], 127, 13), "0000000123456");
+  EXPECT_EQ(Pos(r[1], 109, 2), "01");
+  EXPECT_EQ(Pos(r[2], 109, 2), "02");
+  EXPECT_EQ(Pos(r[1], 148, 3), "01A");
+  EXPECT_EQ(Pos(r[2], 148, 3), "99N");
+  EXPECT_EQ(Pos(r[1], 174, 6), "050324");
+  EXPECT_EQ(Pos(r[2], 174, 6), "000000");
+  EXPECT_EQ(Pos(r[1], 235, 30), "ACOUGUE SAO JOAO DA SERRA GAUC");
+  EXPECT_EQ(Pos(r[2], 327, 8), "12340000");
+  EXPECT_EQ(Pos(r[2], 350, 2), " X");
+
+  TbkCobranca cx;
+  Preenche(cx, "104", 2);
+  cx.Titulos[0].Cedente.ContaBancaria.NumeroConta = "123456";
+  cx.Titulos[0].Instrucoes = {"1234567890123456789012", "ABCDEFGHIJKLMNOP"};
+  cx.NomeArquivo = Caminho("b.rem");
+  ASSERT_TRUE(cx.GerarRemessa());
+  r = Registros(Le(cx.NomeArquivo), 400);
+  EXPECT_EQ(Pos(r[0], 390, 11), "00012000001");
+  EXPECT_EQ(Pos(r[1], 22, 11), "00000123456");
+  EXPECT_EQ(Pos(r[1], 77, 30), "1234567890123456789012  ABCDEF");
+  // The title's own instruction goes to the bank: a write-off is not sent as a new registration.
+  EXPECT_EQ(Pos(r[1], 109, 2), "01");
+  EXPECT_EQ(Pos(r[2], 109, 2), "02");
+  EXPECT_EQ(Pos(r[1], 148, 3), "09N");
+}
+
+TEST_F(ArquivoCobranca, Cnab240FieldsOfBank104) {
+  TbkCobranca cob;
+  Preenche(cob, "104", 3);
+  cob.LayoutArquivo = laCNAB240;
+  cob.TipoMovimento = tmRemessaTeste;
+  auto& t0 = cob.Titulos[0];
+  t0.Cedente.ContaBancaria.CodigoAgencia = "1234";
+  t0.Cedente.ContaBancaria.DigitoAgencia = "5";
+  t0.Cedente.ContaBancaria.NumeroConta = "987654";
+  t0.Cedente.ContaBancaria.DigitoConta = "3";
+  cob.Titulos[1].ValorMoraJuros = rtl::Currency{};
+  cob.Titulos[2].TipoOcorrencia = toRemessaProtestar;
+  cob.NomeArquivo = Caminho("c.rem");
+  ASSERT_TRUE(cob.GerarRemessa());
+  EXPECT_EQ(cob.TipoMovimento, tmRemessaTeste);
+  auto r = Registros(Le(cob.NomeArquivo), 240);
+  ASSERT_EQ(r.size(), 10u);
+  EXPECT_EQ(Pos(r[0], 53, 20), "01234500000098765431");
+  EXPECT_EQ(Pos(r[0], 192, 20), "REMESSA-TESTE       ");
+  EXPECT_EQ(Pos(r[0], 144, 20), "14022025130509000012");
+  EXPECT_EQ(Pos(r[2], 61, 2), "22");
+  EXPECT_EQ(Pos(r[2], 118, 24), "100000000000000000000150");
+  EXPECT_EQ(Pos(r[4], 118, 24), "400000000000000000000000");
+  EXPECT_EQ(Pos(r[2], 221, 6), "105200");
+  EXPECT_EQ(Pos(r[4], 221, 7), "3001030");
+  EXPECT_EQ(Pos(r[8], 18, 6), "000008");
+  EXPECT_EQ(Pos(r[9], 18, 12), "000001000010");
+}
+
+TEST_F(ArquivoCobranca, RemittanceFailuresWriteNothing) {
+  struct Caso {
+    const char* nome;
+    const char* banco;
+    TLayoutArquivo layout;
+    std::function<void(TbkCobranca&)> ajusta;
+    const char* mensagem;
+  } casos[] = {
+      {"vazio", "341", laCNAB400, [](TbkCobranca& c) { c.Titulos.Clear(); },
+       "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"},
+      {"001 recusa", "001", laCNAB400, nullptr,
+       "Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA"},
+      {"275 cita 356", "275", laCNAB400, nullptr,
+       "Geração de arquivo remessa não está disponível para o banco 356 - Banco Real S.A."},
+      {"041 sem regras", "41", laCNAB400, nullptr,
+       "Processamento de arquivos remessa / retorno para o banco 041 não está disponível"},
+      {"título de outro banco", "341", laCNAB400,
+       [](TbkCobranca& c) { c.Titulos[1].Cedente.ContaBancaria.Banco.SetCodigo("237"); },
+       "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
+      {"653 ocorrência sem código", "653", laCNAB400,
+       [](TbkCobranca& c) { c.Titulos[0].TipoOcorrencia = toRemessaConcederDesconto; },
+       "Ocorrência inválida em remessa - Nosso número: 1234560 / Seu número: NF5500"},
+      {"104/240 débito em conta", "104", laCNAB240,
+       [](TbkCobranca& c) { c.Titulos[1].TipoOcorrencia = toRemessaDebitarEmConta; },
+       "Ocorrência inválida em remessa - Nosso número: 1234561 / Seu número: NF5501"},
+      {"104/240 de outro banco", "104", laCNAB240,
+       [](TbkCobranca& c) { c.Titulos[1].Cedente.ContaBancaria.Banco.SetCodigo("341"); },
+       "O título (Nosso Número: 1234561) não pertence ao banco 104 (Caixa Econ. Federal)"},
+      {"104/400 de outro banco", "104", laCNAB400,
+       [](TbkCobranca& c) { c.Titulos[1].Cedente.ContaBancaria.Banco.SetCodigo("341"); },
+       "Titulo não pertence ao banco 104 - Caixa Econ. Federal"},
+      {"104/400 protesto não tem código", "104", laCNAB400,
+       [](TbkCobranca& c) { c.Titulos[1].TipoOcorrencia = toRemessaProtestar; },
+       "Ocorrência inválida em remessa - Nosso número: 1234561 / Seu número: NF5501"},
+      {"protesto de 105 dias", "104", laCNAB240,
+       [](TbkCobranca& c) { c.Titulos[0].DataProtesto = c.Titulos[0].DataVencimento + 105; },
+       "O prazo de protesto de 105 dias não cabe em 2 dígitos (Nosso número: 1234560 / Seu número: NF5500)"},
+      {"baixa de 1000 dias", "104", laCNAB240,
+       [](TbkCobranca& c) { c.Titulos[1].DataBaixa = c.Titulos[1].DataVencimento + 1000; },
+       "O prazo de baixa de 1000 dias não cabe em 3 dígitos (Nosso número: 1234561 / Seu número: NF5501)"},
+      {"conta que não cabe", "341", laCNAB400,
+       [](TbkCobranca& c) { c.Titulos[1].Cedente.ContaBancaria.NumeroConta = "1234567"; },
+       "Conta \"1234567\" não cabe em 5 dígitos (Nosso número: 1234561 / Seu número: NF5501)"},
+  };
+  for (auto& c : casos) {
+    TbkCobranca cob;
+    Preenche(cob, c.banco, 2);
+    cob.LayoutArquivo = c.layout;
+    if (c.ajusta) c.ajusta(cob);
+    cob.NomeArquivo = Caminho("falha.rem");
+    EXPECT_EQ(Mensagem([&] { cob.GerarRemessa(); }), c.mensagem) << c.nome;
+    EXPECT_FALSE(fs::exists(cob.NomeArquivo)) << c.nome;
+  }
+  // Banks without a layout answer false and leave an existing file untouched.
+  TbkCobranca cob;
+  Preenche(cob, "237", 1);
+  cob.NomeArquivo = Grava("existente.rem", {"antigo"});
+  EXPECT_FALSE(cob.GerarRemessa());
+  EXPECT_EQ(Le(cob.NomeArquivo), "antigo\r\n");
+}
+
+namespace {
+
+std::string Cabecalho341(const char* banco, const char* data, const char* numero) {
+  std::string h = "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        " + banco +
+                  "BANCO ITAU S.A." + data + std::string(8, ' ') + numero;
+  h.resize(400, ' ');
+  return h;
+}
+
+std::string Detalhe341(const char* nosso, const char* ocorr, const char* valor, const char* especie,
+                       const char* desconto, const char* credito) {
+  std::string d(400, ' ');
+  auto poe = [&](std::size_t p, const std::string& v) { d.replace(p - 1, v.size(), v); };
+  poe(1, "102123456780001900570012345 6");
+  poe(63, nosso);
+  poe(83, "109");
+  poe(109, ocorr);
+  poe(153, valor);
+  poe(174, especie);
+  poe(176, "0000000000250");
+  poe(215, "0000000000000");
+  poe(228, "0000000000000");
+  poe(241, desconto);
+  poe(267, "0000000000100");
+  poe(280, "0000000000000");
+  poe(296, credito);
+  poe(325, "CASA DE CARNES");
+  return d;
+}
+
+}  // namespace
+
+TEST_F(ArquivoCobranca, Cnab400ReturnOf341ReadsEveryRecordClean) {
+  TbkCobranca cob;
+  cob.NomeArquivo = Grava("r.ret", {
+      Cabecalho341("341", "311299", "00025"),
+      Detalhe341("00000011", "06", "0000000012345", "  ", "0000000000500", "210513"),
+      "4" + std::string(399, ' '),
+      Detalhe341("00000012", "99", "0000000004000", "05", "0000000000000", "      "),
+      "9" + std::string(399, ' '),
+  });
+  ASSERT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB400);
+  EXPECT_EQ(cob.TipoMovimento, tmRetorno);
+  EXPECT_EQ(cob.DataArquivo, rtl::EncodeDate(1999, 12, 31));
+  EXPECT_EQ(cob.NumeroArquivo, 25);
+  ASSERT_EQ(cob.Titulos.Count(), 2);
+  const TbkTitulo& a = cob.Titulos[0];
+  const TbkTitulo& b = cob.Titulos[1];
+  EXPECT_EQ(a.NossoNumero, "00000011");
+  EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(a.ValorDocumento, rtl::Currency::FromDouble(123.45));
+  EXPECT_EQ(a.EspecieDocumento, edOutros);
+  EXPECT_EQ(a.DataCredito, rtl::EncodeDate(2013, 5, 21));
+  EXPECT_EQ(a.ValorDesconto, rtl::Currency::FromDouble(5));
+  EXPECT_EQ(a.Cedente.Nome, "FRIGORIFICO KORDA LTDA");
+  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "341");
+  EXPECT_EQ(a.Sacado.Nome, "CASA DE CARNES");
+  EXPECT_EQ(b.TipoOcorrencia, toRetornoOutrasOcorrencias);
+  EXPECT_EQ(b.EspecieDocumento, edRecibo);
+  // A record without a credit date does not take the one of the record before.
+  EXPECT_EQ(b.DataCredito, 0);
+  EXPECT_EQ(b.ValorDesconto, rtl::Currency{});
+
+  struct Ano { const char* data; int a, m, d; } anos[] = {{"010170", 1970, 1, 1}, {"010169", 2069, 1, 1}};
+  for (auto& x : anos) {
+    cob.NomeArquivo = Grava("d.ret", {Cabecalho341("341", x.data, "00001"), "9", "9"});
+    ASSERT_TRUE(cob.LerRetorno());
+    EXPECT_EQ(cob.DataArquivo, rtl::EncodeDate(x.a, x.m, x.d));
+  }
+  cob.NomeArquivo = Grava("e.ret", {Cabecalho341("341", "200513", "00001"), "9", "9"});
+  TbkCobranca outro;
+  outro.NomeArquivo = cob.NomeArquivo;
+  // The 653 reader refuses a 341 file.
+  const std::string cab = Cabecalho341("341", "200513", "00001");
+  const TbkLinhas linhas = {cab, "9", "9"};
+  auto regra = CriaRegra("TbkBanco653");
+  EXPECT_EQ(Mensagem([&] { regra->LerRetorno(outro, linhas); }),
+            "Este não é um retorno de cobrança do banco 653 - Banco Indusval S. A. - Voiter");
+}
+
+TEST_F(ArquivoCobranca, ReturnDispatchAndRefusals) {
+  TbkCobranca cob;
+  struct Caso { const char* nome; std::vector<std::string> linhas; const char* mensagem; TLayoutArquivo layout; } casos[] = {
+      {"399 posições", {std::string(399, 'x'), "1", "9"},
+       " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400", laOutro},
+      {"remessa 240", {[] { std::string h(240, ' '); h.replace(0, 8, "10400000"); h[142] = '1'; return h; }(), "1", "9"},
+       " não é um arquivo de retorno de cobrança com layout CNAB240", laCNAB240},
+      {"001 recusa", {[] { std::string h(240, ' '); h.replace(0, 8, "00100000"); h[142] = '2'; return h; }(), "1", "9"},
+       "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA", laCNAB240},
+      {"604 diz remessa", {Cabecalho341("604", "010120", "00001"), "1", "9"},
+       "Processamento de arquivo remessa não está disponível para o banco 604 - BANCO INDUSTRIAL DO BRASIL", laCNAB400},
+      {"104 lote errado", {[] { std::string h(240, ' '); h.replace(0, 8, "10400000"); h[142] = '2'; return h; }(),
+                           [] { std::string l(240, ' '); l.replace(0, 11, "10400011T02"); return l; }(), "1", "9"},
+       "Este não é um lote de retorno de cobrança", laCNAB240},
+  };
+  for (auto& c : casos) {
+    cob.NomeArquivo = Grava("x.ret", c.linhas);
+    const std::string msg = Mensagem([&] { cob.LerRetorno(); });
+    EXPECT_NE(msg.find(c.mensagem), std::string::npos) << c.nome << ": " << msg;
+    EXPECT_EQ(cob.LayoutArquivo, c.layout) << c.nome;
+  }
+  cob.NomeArquivo = Grava("dois.ret", {"a", "b"});
+  EXPECT_FALSE(cob.LerRetorno());
+  cob.NomeArquivo = Grava("bradesco.ret", {Cabecalho341("237", "010120", "00001"), "1", "9"});
+  EXPECT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.Titulos.Count(), 0);
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB400);
+  cob.NomeArquivo = Caminho("nao-existe.ret");
+  EXPECT_EQ(Mensagem([&] { cob.LerRetorno(); }), "O arquivo " + cob.NomeArquivo + " não foi localizado");
+}
+
+namespace {
+
+std::string Reg240(const std::string& inicio, std::initializer_list<std::pair<std::size_t, std::string>> campos) {
+  std::string l(240, ' ');
+  l.replace(0, inicio.size(), inicio);
+  for (auto& [p, v] : campos) l.replace(p - 1, v.size(), v);
+  return l;
+}
+
+}  // namespace
+
+TEST_F(ArquivoCobranca, Cnab240ReturnPairsTAndUAndReportsALoneT) {
+  const std::string h = Reg240("10400000", {{18, "2"}, {19, "12345678000190"}, {73, "FRIGORIFICO KORDA"}, {143, "2"}});
+  const std::string lote = Reg240("10400011T01", {{184, "00000007"}, {192, "14022025"}});
+  auto t = [](const char* seq, const char* oc, const char* nn, const char* valor) {
+    return Reg240(std::string("10400013") + seq + "T ", {{16, oc}, {47, nn}, {59, "NF5500     "}, {74, "12032025"},
+                                                         {82, valor}, {133, "1"}, {149, "CASA DE CARNES"},
+                                                         {199, "000000000000250"}});
+  };
+  auto u = [](const char* seq, const char* juros, const char* credito) {
+    return Reg240(std::string("10400013") + seq + "U ", {{18, juros}, {33, "000000000000000"}, {48, "000000000000000"},
+                                                         {63, "000000000000000"}, {108, "000000000000000"},
+                                                         {123, "000000000000000"}, {146, credito}});
+  };
+  TbkCobranca cob;
+  cob.NomeArquivo = Grava("r240.ret", {
+      h, lote,
+      t("00001", "06", "0000000011", "000000000012345"), u("00002", "000000000000150", "14032025"),
+      t("00003", "99", "0000000012", "000000000004000"),
+      t("00004", "02", "0000000013", "000000000001000"), u("00005", "000000000000000", "00000000"),
+      u("00006", "000000000000999", "15032025"),
+      Reg240("10400015", {}), Reg240("10499999", {})}, "\n");
+  ASSERT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
+  EXPECT_EQ(cob.NumeroArquivo, 7);
+  EXPECT_EQ(cob.DataArquivo, rtl::EncodeDate(2025, 2, 14));
+  ASSERT_EQ(cob.Titulos.Count(), 3);
+  EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(cob.Titulos[0].ValorDocumento, rtl::Currency::FromDouble(123.45));
+  EXPECT_EQ(cob.Titulos[0].ValorMoraJuros, rtl::Currency::FromDouble(1.50));
+  EXPECT_EQ(cob.Titulos[0].DataCredito, rtl::EncodeDate(2025, 3, 14));
+  EXPECT_EQ(cob.Titulos[0].DataVencimento, rtl::EncodeDate(2025, 3, 12));
+  EXPECT_EQ(cob.Titulos[0].Cedente.Nome, "FRIGORIFICO KORDA");
+  // The lone T keeps nothing of the title before it.
+  EXPECT_EQ(cob.Titulos[1].TipoOcorrencia, toRetornoOutrasOcorrencias);
+  EXPECT_EQ(cob.Titulos[1].ValorMoraJuros, rtl::Currency{});
+  EXPECT_EQ(cob.Titulos[1].DataCredito, 0);
+  EXPECT_EQ(cob.Titulos[2].NossoNumero, "0000000013");
+  EXPECT_EQ(cob.Titulos[2].ValorMoraJuros, rtl::Currency{});
+  ASSERT_EQ(cob.Avisos.size(), 2u);
+  EXPECT_NE(cob.Avisos[0].find("segmento T sem o segmento U"), std::string::npos) << cob.Avisos[0];
+  EXPECT_NE(cob.Avisos[0].find("0000000012"), std::string::npos) << cob.Avisos[0];
+  EXPECT_NE(cob.Avisos[1].find("segmento U sem o segmento T"), std::string::npos) << cob.Avisos[1];
+}
+
+TEST_F(ArquivoCobranca, Cnab400ReturnOf104) {
+  std::string h = "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        104C ECON FEDERAL " +
+                  "140225";
+  h.resize(389, ' ');
+  h += "00012000001";
+  auto d = [](const char* oc, const char* credito) {
+    std::string l(400, ' ');
+    auto poe = [&](std::size_t p, const std::string& v) { l.replace(p - 1, v.size(), v); };
+    poe(1, "102123456780001900570000001234566");
+    poe(63, "0001234560");
+    poe(80, oc);
+    poe(107, "01");
+    for (std::size_t p : {153, 176, 215, 228, 241, 267, 280}) poe(p, "0000000001000");
+    poe(294, credito);
+    return l;
+  };
+  TbkCobranca cob;
+  cob.NomeArquivo = Grava("cx.ret", {h, d("021", "150325"), d("099", "000000"), d("015", "150325"),
+                                     "9" + std::string(393, ' ') + "000005"});
+  ASSERT_TRUE(cob.LerRetorno());
+  EXPECT_EQ(cob.LayoutArquivo, laCNAB400);
+  EXPECT_EQ(cob.NumeroArquivo, 12);
+  ASSERT_EQ(cob.Titulos.Count(), 3);
+  EXPECT_EQ(cob.Titulos[0].TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(cob.Titulos[0].MotivoRejeicaoComando, "021");
+  EXPECT_EQ(cob.Titulos[0].DataCredito, rtl::EncodeDate(2025, 3, 15));
+  EXPECT_EQ(cob.Titulos[1].TipoOcorrencia, toRetornoRegistroRecusado);
+  EXPECT_EQ(cob.Titulos[1].DataCredito, 0);
+  EXPECT_EQ(cob.Titulos[2].TipoOcorrencia, toRetornoOutrasOcorrencias);
+  EXPECT_EQ(cob.Titulos[0].Cedente.ContaBancaria.NumeroConta, "00000123456");
+  // A CNAB 240 file handed to the CNAB 400 reader directly.
+  auto regra = CriaRegra("TbkBanco104");
+  const std::string r240(240, '1');
+  const TbkLinhas l240 = {r240, "x", "y"};
+  cob.LayoutArquivo = laCNAB400;
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB400(cob, l240); }),
+            "Tamanho de registro diferente de 400 bytes. Tamanho = 240 bytes");
+  EXPECT_EQ(cob.LayoutArquivo, laOutro);
+  h.replace(76, 3, "341");
+  cob.NomeArquivo = Grava("cx341.ret", {h, "9", "9"});
+  const std::string conteudo = Le(cob.NomeArquivo);
+  EXPECT_EQ(Mensagem([&] { LerRetornoCNAB400(cob, DivideLinhas(conteudo)); }),
+            "Este não é um retorno de cobrança do banco 104 - Caixa Econ. Federal");
+}
+
+TEST_F(ArquivoCobranca, SampleReturnFilesAreRead) {
+  const std::string dir = PastaAmostras();
+  struct Caso { const char* arquivo; int titulos; const char* erro; } casos[] = {
+      {"341-cnab400-retorno-a.RET", 52, nullptr},
+      {"341-cnab400-retorno-b.ret", 4, nullptr},
+      {"104-cnab240-retorno-a.ret", 9, nullptr},
+      {"001-cnab240-retorno-a.RET", 0,
+       "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA"},
+      {"104-cnab240-remessa-a.rem", 0, "não é um arquivo de retorno de cobrança com layout CNAB240"},
+      {"341-cnab400-remessa-a.rem", 0, "não é um arquivo de retorno de cobrança com layout CNAB400"},
+  };
+  for (auto& c : casos) {
+    TbkCobranca cob;
+    cob.NomeArquivo = dir + c.arquivo;
+    if (c.erro) {
+      const std::string msg = Mensagem([&] { cob.LerRetorno(); });
+      EXPECT_NE(msg.find(c.erro), std::string::npos) << c.arquivo << ": " << msg;
+      continue;
+    }
+    ASSERT_TRUE(cob.LerRetorno()) << c.arquivo;
+    EXPECT_EQ(cob.Titulos.Count(), c.titulos) << c.arquivo;
+    EXPECT_TRUE(cob.Avisos.empty()) << c.arquivo;
+    // What was read, for review.
+    std::cout << "== " << c.arquivo << " arquivo " << cob.NumeroArquivo << " de " << rtl::DateToStr(cob.DataArquivo)
+              << "\n";
+    for (int i = 0; i < cob.Titulos.Count(); ++i) {
+      const TbkTitulo& t = cob.Titulos[i];
+      std::cout << "  nn=" << t.NossoNumero << " oc=" << t.OcorrenciaOriginal << "/" << t.TipoOcorrencia
+                << " valor=" << t.ValorDocumento.ToDouble() << " venc="
+                << (t.DataVencimento ? rtl::DateToStr(t.DataVencimento) : "-")
+                << " credito=" << (t.DataCredito ? rtl::DateToStr(t.DataCredito) : "-") << " sacado=" << t.Sacado.Nome
+                << "\n";
+      EXPECT_FALSE(t.NossoNumero.empty());
+      EXPECT_GT(t.ValorDocumento.scaled, 0);
+    }
+  }
+}
+
+TEST(DivideLinhas, EveryLineEnding) {
+  struct Caso { const char* texto; std::vector<std::string_view> linhas; } casos[] = {
+      {"a\r\nb\r\n", {"a", "b"}}, {"a\nb", {"a", "b"}}, {"a\rb\r", {"a", "b"}}, {"a\n\nb\n", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}}, {"", {}},
+  };
+  for (auto& c : casos) EXPECT_EQ(DivideLinhas(c.texto), c.linhas) << c.texto;
+}
+
+TEST(Relatorio, SummaryLines) {
+  TbkCobranca cob;
+  EXPECT_EQ(cob.GerarRelatorio().size(), 9u);
+  TbkTitulo t;
+  t.ValorDocumento = rtl::Currency::FromDouble(100);
+  cob.Titulos.Add(t);
+  const std::vector<std::string> esperado = {
+      "", "Tipo ocorrência  : Registrar o título no banco", "Valor documento  : 100,00", "CEDENTE",
+      " Nome / CPF      :  /    .   .   .   -  ", "SACADO", " Nome / CPF      :  /    .   .   .   -  ",
+      "", std::string(80, '-')};
+  auto r = cob.GerarRelatorio();
+  ASSERT_EQ(r.size(), 9u + esperado.size());
+  EXPECT_EQ(std::vector<std::string>(r.begin() + 9, r.end()), esperado);
+
+  TbkTitulo c;
+  c.ValorDocumento = rtl::Currency::FromDouble(100);
+  c.ValorDespesaCobranca = rtl::Currency::FromDouble(2.5);
+  c.ValorMoraJuros = rtl::Currency::FromDouble(1);
+  c.ValorIOF = rtl::Currency::FromDouble(0.38);
+  c.DataCredito = rtl::EncodeDate(2025, 3, 1);
+  cob.Titulos.Clear();
+  cob.Titulos.Add(c);
+  r = cob.GerarRelatorio();
+  EXPECT_NE(std::find(r.begin(), r.end(), "Valor do crédito : 98,50"), r.end());
+  EXPECT_NE(std::find(r.begin(), r.end(), "Valor mora/juros : 1,00"), r.end());
+}
