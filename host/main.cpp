@@ -1,33 +1,226 @@
 // korda-host: the stand-in of the ERP desktop program that loads the module.
-#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/rtl/Variant.h"
+#include "erpdb/Console.h"
+#include "host/CertificateForm.h"
+#include "host/HostDatabase.h"
+#include "host/HostUi.h"
+#include "host/KordaHostApi.h"
+#include "host/ModuleLoader.h"
+#include "platform/report/ReportCommand.h"
+#include "platform/ui/UiScript.h"
 
 namespace {
 
-int Demo(const std::string& libPath) {
-  void* lib = dlopen(libPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    std::fprintf(stderr, "Não foi possível carregar o módulo %s: %s\n", libPath.c_str(), dlerror());
+const char* kHelp =
+    "korda-host — programa hospedeiro que carrega o módulo de notas fiscais (libkordaedoc.so)\n"
+    "\n"
+    "Uso:\n"
+    "  korda-host demo [--out PASTA] [--db ARQUIVO] [--module LIB] [--script ROTEIRO | --interativo]\n"
+    "                  [--nao-modal] [--print EXPORT] [--field NOME=VALOR]...\n"
+    "                  [--usuario NOME] [--empresa CODIGO] [--idioma 1|2|3]\n"
+    "  korda-host sql \"COMANDO\" [--db ARQUIVO | --out PASTA]\n"
+    "  korda-host report DEF DADOS.json SAIDA.pdf\n"
+    "  korda-host --help\n"
+    "\n"
+    "demo: abre (ou cria) o banco do ERP (SQLite embutido; padrão PASTA/korda.db), grava os parâmetros\n"
+    "  da sessão (usuário, empresa, idioma) em korda.korda_session, carrega o módulo, entrega a sessão\n"
+    "  com DBSync, abre a lista de notas (Ex_F_NotasFiscais), imprime o formulário\n"
+    "  de certificado com a exportação dada em --print (o texto vai para PASTA/EXPORT.txt) e chama\n"
+    "  LibExit antes de descarregar. Exportações que o módulo ainda não tem são avisadas e puladas.\n"
+    "  Cada diálogo, tela aberta ou fechada e ação do usuário é impresso.\n"
+    "--script ROTEIRO: o usuário é um roteiro de ações, uma por linha (platform/ui/README.md):\n"
+    "  answer Sim | expect-message \"texto\" | type E_Numero 123 | click B_Ok | choose-file /caminho ...\n"
+    "--interativo: o usuário responde no terminal (uma palavra responde ao diálogo aberto).\n"
+    "Sem roteiro e sem terminal, qualquer pergunta do módulo é um erro.\n"
+    "\n"
+    "English: korda-host stands in for the ERP desktop program. `demo` opens or creates the ERP\n"
+    "database (embedded SQLite, default OUT/korda.db), writes the session parameters (user, company,\n"
+    "language) to korda.korda_session, loads libkordaedoc.so, hands the session over\n"
+    "with DBSync, opens the invoice list (Ex_F_NotasFiscais), prints the certificate form through the\n"
+    "export named by --print (text saved to OUT/EXPORT.txt) and calls LibExit before unloading.\n"
+    "Missing exports are reported and skipped. Every dialog, screen change and user action is printed.\n"
+    "--script FILE plays a user script (one action per line, see platform/ui/README.md); --interativo\n"
+    "(or --interactive) answers on the terminal. `sql` runs one statement on the database and prints\n"
+    "the rows; `report` renders a report definition with JSON data to a PDF.\n";
+
+struct Options {
+  std::string command;
+  std::string out = "out";
+  std::string db;
+  std::string module = KORDA_MODULE_PATH;
+  std::string script;
+  bool interactive = false;
+  bool modal = true;
+  std::string printExport;
+  std::string user = "DEMO";
+  std::string company = "1";
+  std::string language = "1";
+  std::map<std::string, std::string> fields;
+  std::vector<std::string> positional;
+};
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "korda-host: %s\nUse korda-host --help.\n", why.c_str());
+  return 2;
+}
+
+int Demo(const Options& o) {
+  host::HostUi ui(std::cout);
+  try {
+    if (!o.script.empty()) ui.UseScript(o.script);
+    else if (o.interactive || isatty(STDIN_FILENO)) ui.UseTerminal(std::cin);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korda-host: %s\n", e.what());
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(o.out, ec);
+  if (ec) {
+    std::fprintf(stderr, "korda-host: não foi possível criar a pasta %s: %s\n", o.out.c_str(), ec.message().c_str());
     return 1;
   }
-  using VersionFn = const char* (*)();
-  auto version = reinterpret_cast<VersionFn>(dlsym(lib, "KordaVersion"));
-  std::printf("korda-host: módulo %s versão %s\n", libPath.c_str(), version ? version() : "?");
-  dlclose(lib);
-  return 0;
+  std::string dbPath = o.db.empty() ? (std::filesystem::path(o.out) / "korda.db").string() : o.db;
+  ui.Show("korda-host: banco do ERP " + dbPath);
+  std::unique_ptr<host::HostDatabase> database;
+  try {
+    database = std::make_unique<host::HostDatabase>(dbPath);
+    // The parameters the module reads by name after DBSync; no password: the embedded database has none.
+    database->WriteSession({{"SERVER NAME", dbPath}, {"USER NAME", o.user}, {"DEFAULT COMPANY", o.company},
+                            {"LANGUAGE", o.language}});
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korda-host: não foi possível abrir o banco %s: %s\n", dbPath.c_str(), e.what());
+    return 1;
+  }
+
+  host::ModuleLoader module;
+  if (!module.Load(o.module)) {
+    std::fprintf(stderr, "Não foi possível carregar o módulo %s: %s\n", o.module.c_str(), module.Error().c_str());
+    return 1;
+  }
+  auto missing = [&](const char* name) { ui.Show(std::string("korda-host: o módulo não exporta ") + name + "; passo pulado"); };
+  auto version = module.Find<KordaVersionFn>("KordaVersion");
+  ui.Show("korda-host: módulo " + o.module + " versão " + (version ? version() : "?"));
+
+  KordaApplicationHandle app{KORDA_HOST_API_VERSION, "KORDA - Sistemas Corporativos", ui.Bridge()};
+  int rc = 0;
+  try {
+    if (auto sync = module.Find<KordaDBSyncFn>("DBSync")) {
+      ui.Show("korda-host: DBSync");
+      sync(&app, database->Handle(), nullptr);
+    } else {
+      missing("DBSync");
+    }
+    if (auto list = module.Find<KordaExFNotasFiscaisFn>("Ex_F_NotasFiscais")) {
+      ui.Show(std::string("korda-host: Ex_F_NotasFiscais ") + (o.modal ? "modal" : "não modal"));
+      list(nullptr, o.modal ? 1 : 0);
+      if (!o.modal) {
+        if (auto loop = module.Find<KordaRunUserActionsFn>("KordaRunUserActions")) loop();
+        else missing("KordaRunUserActions");
+      }
+    } else {
+      missing("Ex_F_NotasFiscais");
+    }
+    if (!o.printExport.empty()) {
+      if (auto print = module.Find<KordaPrintExportFn>(o.printExport.c_str())) {
+        host::CertificateForm form;
+        for (const auto& [k, v] : o.fields) form.SetField(k, v);
+        KordaCertificateForm* formVar = form.Handle();  // the host's variable, passed by its address
+        ui.Show("korda-host: " + o.printExport);
+        print(&formVar);
+        auto file = std::filesystem::path(o.out) / (o.printExport + ".txt");
+        std::ofstream(file, std::ios::binary) << form.Text();
+        ui.Show("korda-host: impressão gravada em " + file.string());
+      } else {
+        missing(o.printExport.c_str());
+      }
+    }
+  } catch (const std::exception& e) {
+    // What a user would see of an error that escaped the module.
+    std::fprintf(stderr, "korda-host: erro no módulo: %s\n", e.what());
+    rc = 1;
+  }
+  try {
+    if (auto exitFn = module.Find<KordaLibExitFn>("LibExit")) {
+      ui.Show("korda-host: LibExit");
+      exitFn();
+    } else {
+      missing("LibExit");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korda-host: erro no módulo ao encerrar: %s\n", e.what());
+    rc = 1;
+  }
+  module.Unload();
+  auto unused = ui.Unused();
+  if (!unused.empty()) {
+    std::fprintf(stderr, "korda-host: o roteiro terminou com %zu linha(s) não usada(s), a primeira: %s\n",
+                 unused.size(), unused.front().c_str());
+    if (rc == 0) rc = 3;
+  }
+  ui.Show("korda-host: fim");
+  return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string lib = KORDA_MODULE_PATH;
+  Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--module" && i + 1 < argc) lib = argv[++i];
+    auto value = [&](const char* opt) -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error(std::string("falta o valor de ") + opt);
+      return argv[++i];
+    };
+    try {
+      if (a == "--help" || a == "-h" || a == "--ajuda") {
+        std::fputs(kHelp, stdout);
+        return 0;
+      } else if (a == "--out") o.out = value("--out");
+      else if (a == "--db") o.db = value("--db");
+      else if (a == "--module") o.module = value("--module");
+      else if (a == "--script") o.script = value("--script");
+      else if (a == "--interativo" || a == "--interactive") o.interactive = true;
+      else if (a == "--nao-modal" || a == "--non-modal") o.modal = false;
+      else if (a == "--print") o.printExport = value("--print");
+      else if (a == "--usuario" || a == "--user") o.user = value("--usuario");
+      else if (a == "--empresa" || a == "--company") o.company = value("--empresa");
+      else if (a == "--idioma" || a == "--language") o.language = value("--idioma");
+      else if (a == "--field") {
+        std::string kv = value("--field");
+        auto eq = kv.find('=');
+        if (eq == std::string::npos) return Usage("--field espera NOME=VALOR");
+        o.fields[kv.substr(0, eq)] = kv.substr(eq + 1);
+      } else if (a.rfind("--", 0) == 0) return Usage("opção desconhecida " + a);
+      else if (o.command.empty()) o.command = a;
+      else o.positional.push_back(a);
+    } catch (const std::exception& e) {
+      return Usage(e.what());
+    }
   }
-  return Demo(lib);
+  if (o.command.empty()) o.command = "demo";
+  if (o.command == "demo") return Demo(o);
+  if (o.command == "sql") {
+    if (o.positional.size() != 1) return Usage("sql espera um comando entre aspas");
+    std::string dbPath = o.db.empty() ? (std::filesystem::path(o.out) / "korda.db").string() : o.db;
+    std::error_code ec;
+    if (auto parent = std::filesystem::path(dbPath).parent_path(); !parent.empty())
+      std::filesystem::create_directories(parent, ec);
+    return erpdb::RunSqlConsole(dbPath, o.positional[0], std::cout, std::cerr);
+  }
+  if (o.command == "report") {
+    if (o.positional.size() != 3) return Usage("report espera DEF DADOS.json SAIDA.pdf");
+    return report::RunReportCommand(o.positional[0], o.positional[1], o.positional[2], std::cerr);
+  }
+  return Usage("comando desconhecido " + o.command);
 }

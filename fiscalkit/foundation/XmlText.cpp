@@ -1,0 +1,400 @@
+#include "fiscalkit/foundation/XmlText.h"
+
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
+
+namespace {
+
+constexpr const char* kNsNFe = "http://www.portalfiscal.inf.br/nfe";
+constexpr const char* kAssinatura = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">";
+
+std::string Trocar(const std::string& s, std::string_view de, std::string_view para) {
+  return rtl::StringReplace(s, de, para, rtl::rfReplaceAll);
+}
+
+// Text between the first start pattern and the first end tag; empty when either is missing or the
+// end comes first.
+std::string Entre(const std::string& aXml, const std::string& aInicio, std::size_t aSalto, const std::string& aFim) {
+  const auto p = aXml.find(aInicio);
+  const auto f = aXml.find(aFim);
+  if (p == std::string::npos || f == std::string::npos) return {};
+  const std::size_t de = p + aSalto;
+  if (f < de) return {};
+  return aXml.substr(de, f - de);
+}
+
+std::string ValorTagSimples(const std::string& aTag, const std::string& aXml) {
+  const std::string inicio = "<" + aTag + ">";
+  return Entre(aXml, inicio, inicio.size(), "</" + aTag + ">");
+}
+
+std::string ElementoXml(const std::string& aTag, const std::string& aXml) {
+  const auto p = aXml.find("<" + aTag + " ");
+  const std::string fim = "</" + aTag + ">";
+  const auto f = aXml.find(fim);
+  if (p == std::string::npos || f == std::string::npos || f < p) return {};
+  return aXml.substr(p, f + fim.size() - p);
+}
+
+std::string Reparar(std::string s) {
+  for (auto [de, para] : {std::pair{"&amp;apos;", "&apos;"}, {"&amp;quot;", "&quot;"}, {"&amp;lt;", "&lt;"},
+                          {"&amp;gt;", "&gt;"}, {"&amp;amp;", "&amp;"}})
+    s = Trocar(s, de, para);
+  return s;
+}
+
+// Parses the text; nothing when it is not XML (the selection then fails quietly).
+std::optional<xml::Document> Analisar(const std::string& aXml) {
+  try {
+    return xml::Document::Parse(aXml);
+  } catch (const xml::EXmlError&) {
+    return std::nullopt;
+  }
+}
+
+// Markups of the nodes an XPath selects; empty when the text is not XML.
+std::vector<std::string> Selecionar(const std::string& aXml, const std::string& aXPath, bool aNamespaceNFe) {
+  std::vector<std::string> out;
+  auto doc = Analisar(aXml);
+  if (!doc) return out;
+  if (aNamespaceNFe) doc->AddSelectionNamespace("tec", kNsNFe);
+  for (const auto& n : doc->SelectNodes(aXPath)) out.push_back(n.Markup());
+  return out;
+}
+
+std::string Item(const std::vector<std::string>& itens, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < itens.size() ? itens[i] : std::string();
+}
+
+// The first Id attribute of the document; E is the family's exception.
+template <typename E>
+std::string IdDaNota(const std::string& aXml, const std::string& aPathLog) {
+  auto doc = Analisar(aXml);
+  if (doc && doc->EvaluateString("count(//@Id)") != "0") return doc->EvaluateString("string((//@Id)[1])");
+  throw E("Campo Id não encontrado para nota fiscal", aPathLog);
+}
+
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Splits a UTF-8 text into its characters.
+std::vector<std::string> Caracteres(std::string_view s) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    n = std::min(n, s.size() - i);
+    out.emplace_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace vizCodes {
+
+std::string Unescape(const std::string& aTexto) {
+  std::string out;
+  out.reserve(aTexto.size());
+  for (std::size_t i = 0; i < aTexto.size(); ++i) {
+    if (aTexto[i] == '&') {
+      const auto fim = aTexto.find(';', i);
+      if (fim != std::string::npos && fim - i <= 10) {
+        const std::string nome = aTexto.substr(i + 1, fim - i - 1);
+        std::optional<std::uint32_t> cp;
+        if (nome == "lt") cp = '<';
+        else if (nome == "gt") cp = '>';
+        else if (nome == "amp") cp = '&';
+        else if (nome == "quot") cp = '"';
+        else if (nome == "apos") cp = '\'';
+        else if (nome.size() > 1 && nome[0] == '#') {
+          const bool hexa = nome[1] == 'x' || nome[1] == 'X';
+          const std::string digitos = nome.substr(hexa ? 2 : 1);
+          try {
+            std::size_t usados = 0;
+            const unsigned long v = std::stoul(digitos, &usados, hexa ? 16 : 10);
+            if (usados == digitos.size() && v > 0 && v <= 0x10FFFF) cp = static_cast<std::uint32_t>(v);
+          } catch (const std::exception&) {
+          }
+        }
+        if (cp) {
+          AppendUtf8(out, *cp);
+          i = fim;
+          continue;
+        }
+      }
+    }
+    out += aTexto[i];
+  }
+  return out;
+}
+
+std::string ReplaceAmpersandToEntity(const std::string& aTexto) { return Trocar(aTexto, "&", "&amp;"); }
+
+std::string GetValueTagXml(const std::string& aTag, const std::string& aXml) {
+  auto doc = Analisar(aXml);
+  if (!doc || !doc->Root()) return {};
+  xml::Node n = doc->Root().Find(aTag);
+  return n ? n.Text() : std::string();
+}
+
+}  // namespace vizCodes
+
+namespace vizNFeUtils {
+using namespace vizNFe;
+
+std::string GetValueTag(const std::string& aTag, const std::string& aXml) {
+  // An answer's NFe start tag declaring the layout's namespace reads as a plain NFe tag.
+  const std::string texto = Trocar(aXml, std::string(" xmlns=\"") + kNsNFe + "\">", ">");
+  return ValorTagSimples(aTag, texto);
+}
+
+std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml) {
+  return GetValueTag(aTagFilho, GetValueTag(aTagPai, aXml));
+}
+
+std::string ObterNumeroRecibo(const std::string& aXml) { return GetValueTag("nRec", aXml); }
+
+std::string EscapeXml(const std::string& aTexto) {
+  std::string s = Trocar(aTexto, "'", "&apos;");
+  s = Trocar(s, "\"", "&quot;");
+  if (s.find("CDATA[") == std::string::npos) {
+    s = Trocar(s, "<", "&lt;");
+    s = Trocar(s, ">", "&gt;");
+  }
+  s = Reparar(vizCodes::ReplaceAmpersandToEntity(s));
+  s = Trocar(s, "&#39", "&#39;");
+  return Trocar(s, "&#39;;", "&#39;");
+}
+
+bool PossuiCaracteresEscapados(const std::string& aTexto) {
+  for (auto e : {"&apos;", "&quot;", "&lt;", "&gt;", "&amp;"})
+    if (rtl::ContainsText(aTexto, e)) return true;
+  return false;
+}
+
+bool IsSignedXml(const std::string& aXml) { return aXml.find(kAssinatura) != std::string::npos; }
+
+bool CompareDigValLogs(const std::string& aXmlEnvio, const std::string& aXmlInfProt) {
+  return GetValueTag("DigestValue", aXmlEnvio) == GetValueTag("digVal", aXmlInfProt);
+}
+
+bool PossuiCStatProcessado(const std::string& aXml) {
+  const std::string cStat = GetValueTag("cStat", aXml);
+  for (auto c : {"100", "110", "150", "301", "302"})
+    if (rtl::SameText(cStat, c)) return true;
+  return false;
+}
+
+std::string ObterIdNota(const std::string& aXml, const std::string& aPathLog) {
+  return IdDaNota<EvizNFeException>(aXml, aPathLog);
+}
+
+}  // namespace vizNFeUtils
+
+namespace vizNFCeUtils {
+using namespace vizNFCe;
+
+std::string GetValueTag(const std::string& aTag, const std::string& aXml) { return ValorTagSimples(aTag, aXml); }
+
+std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml) {
+  return GetValueTag(aTagFilho, GetValueTag(aTagPai, aXml));
+}
+
+std::string ObterValorTag(const std::string& aTag, const std::string& aXml, const std::string& aTagPai) {
+  return aTagPai.empty() ? GetValueTag(aTag, aXml) : GetValueTagFilho(aTagPai, aTag, aXml);
+}
+
+std::string ObterNumeroRecibo(const std::string& aXml) { return vizCodes::GetValueTagXml("nRec", aXml); }
+
+std::string EscapeXml(const std::string& aTexto) {
+  std::string s = Trocar(aTexto, "'", "&apos;");
+  s = Trocar(s, "\"", "&quot;");
+  s = Trocar(s, "<", "&lt;");
+  s = Trocar(s, ">", "&gt;");
+  return Reparar(Trocar(s, "&", "&amp;"));
+}
+
+std::string RemoverCDATA(const std::string& aTexto) {
+  return rtl::StringReplace(rtl::StringReplace(aTexto, "<![CDATA[", "", rtl::rfReplaceAll | rtl::rfIgnoreCase),
+                            "]]>", "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+}
+
+bool IsSignedXml(const std::string& aXml) { return aXml.find(kAssinatura) != std::string::npos; }
+
+bool CompareDigValLogs(const std::string& aXmlEnvio, const std::string& aXmlInfProt) {
+  return vizCodes::GetValueTagXml("DigestValue", aXmlEnvio) == vizCodes::GetValueTagXml("digVal", aXmlInfProt);
+}
+
+std::string ObterIdNota(const std::string& aXml, const std::string& aPathLog) {
+  return IdDaNota<EvizNFCeException>(aXml, aPathLog);
+}
+
+std::string RemoveHeaderXml(const std::string& aXml) {
+  auto doc = Analisar(aXml);
+  return doc && doc->Root() ? doc->Root().Markup() : std::string();
+}
+
+int ObterNumEventos(const std::string& aXml) {
+  return static_cast<int>(Selecionar(aXml, "//*[local-name()=\"infEvento\"]", false).size());
+}
+
+std::string ObterEvento(int aIndex, const std::string& aXml) {
+  return Item(Selecionar(aXml, "//*[local-name()=\"infEvento\"]", false), aIndex);
+}
+
+std::string SelecionarNotasXml(int Index, const std::string& aXml, bool aProc, bool aUsarNamespace) {
+  return SelecionarNosXml(Index, aXml, aProc ? "nfeProc" : "infNFe", aUsarNamespace);
+}
+
+std::string SelecionarNosXml(int Index, const std::string& aXml, const std::string& aTag, bool aUsarNamespace) {
+  // The element name reaches the XPath only when it is a plain XML name.
+  for (char c : aTag)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return {};
+  if (aTag.empty()) return {};
+  return Item(Selecionar(aXml, (aUsarNamespace ? ".//tec:" : ".//") + aTag, aUsarNamespace), Index);
+}
+
+}  // namespace vizNFCeUtils
+
+namespace vizCTeUtils {
+
+std::string GetValueTag(const std::string& aTag, const std::string& aXml) {
+  return Entre(aXml, "<" + aTag, aTag.size() + 2, "</" + aTag + ">");
+}
+
+std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml) {
+  return GetValueTag(aTagFilho, GetValueTag(aTagPai, aXml));
+}
+
+std::string ExtrairElementoXml(const std::string& aTag, const std::string& aXml) { return ElementoXml(aTag, aXml); }
+
+std::string EscapeXml(const std::string& aTexto) {
+  std::string s = Trocar(aTexto, "&", "&amp;");
+  s = Trocar(s, "<", "&lt;");
+  s = Trocar(s, ">", "&gt;");
+  s = Trocar(s, "\"", "&quot;");
+  return Trocar(s, "'", "&apos;");
+}
+
+std::string UnEscapeXml(const std::string& aTexto) {
+  std::string s = Trocar(aTexto, "&amp;", "&");
+  s = Trocar(s, "&lt;", "<");
+  s = Trocar(s, "&gt;", ">");
+  s = Trocar(s, "&quot;", "\"");
+  return Trocar(s, "&apos;", "'");
+}
+
+std::string CorrigirEntidadesDuplicadas(const std::string& aTexto) { return Reparar(aTexto); }
+
+std::string ExtractEscapedContent(const std::string& aTexto) {
+  const auto p = aTexto.find("&lt;");
+  if (p == std::string::npos) return {};
+  std::string resto = aTexto.substr(p);
+  const auto fim = resto.find('<');
+  if (fim != std::string::npos) resto.erase(fim);
+  return UnEscapeXml(resto);
+}
+
+std::string RemoverAcentos(const std::string& aTexto) {
+  static const std::vector<std::string> kCom =
+      Caracteres("áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª");
+  static const std::string kSem = "aeiouaeiouaeiouaeiouaoncAEIOUAEIOUAEIOUAEIOUAONCoa";
+  std::string out;
+  out.reserve(aTexto.size());
+  for (const auto& c : Caracteres(aTexto)) {
+    std::size_t i = 0;
+    while (i < kCom.size() && kCom[i] != c) ++i;
+    out += i < kCom.size() ? std::string(1, kSem[i]) : c;
+  }
+  return out;
+}
+
+std::string RemoverEspacosDuplosTag(const std::string& aTag, const std::string& aXml) {
+  const std::string valor = TvizCTEUtilsXml::GetValueTag(aTag, aXml);
+  std::string limpo = valor;
+  for (auto p = limpo.find("  "); p != std::string::npos; p = limpo.find("  ")) limpo.erase(p, 2);
+  if (valor.empty() || limpo == valor) return aXml;
+  return rtl::StringReplace(aXml, valor, limpo, rtl::rfReplaceAll | rtl::rfIgnoreCase);
+}
+
+std::string TvizCTEUtilsXml::GetValueTag(const std::string& aTag, const std::string& aTxt) {
+  std::string fim = "</" + aTag + ">";
+  // A tag given with its own ">" ("CTeSimp>") is read as the plain tag; its value then starts
+  // right after that ">".
+  std::size_t salto = aTag.size() + 2;
+  if (fim.find(">>") != std::string::npos) {
+    fim.pop_back();
+    salto = aTag.size() + 1;
+  }
+  return Entre(aTxt, "<" + aTag, salto, fim);
+}
+
+bool TvizCTEUtilsXml::CompareDigValLogsCTe(const std::string& aXmlEnvio, const std::string& aXmlInfProt) {
+  return GetValueTag("DigestValue", aXmlEnvio) == GetValueTag("digVal", aXmlInfProt);
+}
+
+namespace {
+// The file's content when the text names an existing file, else the text itself.
+std::string ConteudoOuTexto(const std::string& aTexto) {
+  return aTexto.size() < 4096 && vizPaths::FileExists(aTexto) ? vizPaths::LoadFromFile(aTexto) : aTexto;
+}
+bool TipoSimplificado(const std::string& d) { return d == "5" || d == "6"; }
+}  // namespace
+
+bool TvizCTEUtilsXml::isTx2Simplificado(const std::string& aTX2) {
+  const std::string texto = ConteudoOuTexto(aTX2);
+  // The digit right after "tpCTe_18=", in any case.
+  const std::string marca = "tpcte_18=";
+  const std::string minusculo = rtl::LowerCase(texto);
+  const auto p = minusculo.find(marca);
+  if (p == std::string::npos || p + marca.size() >= texto.size()) return false;
+  return TipoSimplificado(texto.substr(p + marca.size(), 1));
+}
+
+bool TvizCTEUtilsXml::isXMlSimplificado(const std::string& aXml) {
+  const std::string texto = ConteudoOuTexto(aXml);
+  if (GetValueTag("CTeSimp", texto).empty()) return false;
+  return TipoSimplificado(GetValueTag("tpCTe", vizCTeUtils::GetValueTagFilho("infCte", "ide", texto)));
+}
+
+}  // namespace vizCTeUtils
+
+namespace vizMDFeUtils {
+
+std::string GetValueTag(const std::string& aTag, const std::string& aXml) { return ValorTagSimples(aTag, aXml); }
+
+std::string ExtrairElementoXml(const std::string& aTag, const std::string& aXml) { return ElementoXml(aTag, aXml); }
+
+std::string CorrigirEntidadesDuplicadas(const std::string& aTexto) {
+  return Trocar(Reparar(aTexto), "&amp;#39;", "&apos;");
+}
+
+}  // namespace vizMDFeUtils

@@ -1,0 +1,569 @@
+#include "fiscalkit/foundation/vizGovUtils.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/Base64.h"
+#include "platform/crypto/Digest.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
+
+namespace vizGov {
+
+namespace {
+
+std::string Trimmed(const std::string& s) { return rtl::Trim(s); }
+
+// Compiles and runs a PCRE2 pattern; answers whether it matched and the first match.
+bool RunRegex(const std::string& pattern, const std::string& text, bool caseless, std::string* match) {
+  int err = 0;
+  PCRE2_SIZE errOffset = 0;
+  pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(),
+                                 PCRE2_UTF | (caseless ? PCRE2_CASELESS : 0), &err, &errOffset, nullptr);
+  if (!re) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(err, buf, sizeof buf);
+    throw rtl::EArgumentException(rtl::Format("Expressão regular inválida (%s): %s",
+                                              {pattern, std::string(reinterpret_cast<char*>(buf))}));
+  }
+  pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
+  const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text.c_str()), text.size(), 0, 0, md, nullptr);
+  if (rc >= 0 && match) {
+    PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
+    *match = text.substr(ov[0], ov[1] - ov[0]);
+  }
+  pcre2_match_data_free(md);
+  pcre2_code_free(re);
+  return rc >= 0;
+}
+
+std::string Inflate(const std::string& data) {
+  z_stream zs{};
+  // 15 + 32: accept gzip and zlib headers alike.
+  if (inflateInit2(&zs, 15 + 32) != Z_OK) throw rtl::Exception("Falha ao iniciar a descompactação.");
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  std::string out;
+  char buf[32768];
+  int rc;
+  do {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
+      inflateEnd(&zs);
+      throw rtl::Exception("Conteúdo compactado inválido.");
+    }
+    out.append(buf, sizeof buf - zs.avail_out);
+  } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw rtl::Exception("Conteúdo compactado incompleto.");
+  return out;
+}
+
+bool CheckDigitsMod11(const std::string& digits, int count, int maxWeight) {
+  // Each check digit is 11 minus the weighted sum mod 11 (0 when that gives 10 or 11).
+  for (int k = 0; k < 2; ++k) {
+    const int len = count + k;
+    int sum = 0, weight = 2;
+    for (int i = len - 1; i >= 0; --i) {
+      sum += (digits[static_cast<std::size_t>(i)] - '0') * weight;
+      weight = weight == maxWeight ? 2 : weight + 1;
+    }
+    int dv = 11 - sum % 11;
+    if (dv >= 10) dv = 0;
+    if (digits[static_cast<std::size_t>(len)] - '0' != dv) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TvizGovUtils::TvizGovUtils() = default;
+TvizGovUtils::~TvizGovUtils() = default;
+
+// ---------------------------------------------------------------------------------------------
+std::shared_ptr<xml::Document> TvizGovUtils::Parsed(const std::string& aXml) {
+  auto it = fXPathCache.find(aXml);
+  if (it != fXPathCache.end()) return it->second;
+  return std::make_shared<xml::Document>(xml::Document::Parse(aXml));
+}
+
+void TvizGovUtils::PreAddXPathCache(const std::string& aXml) {
+  fXPathCache[aXml] = std::make_shared<xml::Document>(xml::Document::Parse(aXml));
+}
+
+void TvizGovUtils::RemovePreAddedXPathCache(const std::string& aXml) { fXPathCache.erase(aXml); }
+
+bool TvizGovUtils::XPathSelectSingleNode(const std::string& aXml, const std::string& aXPath, std::string& aValue,
+                                         const std::string& aNamespace, bool aTextContent) {
+  aValue.clear();
+  auto doc = Parsed(aXml);
+  doc->SetSelectionNamespaces(aNamespace);
+  xml::Node n = doc->SelectSingleNode(aXPath);
+  if (!n) return false;
+  aValue = aTextContent ? n.Text() : n.Markup();
+  return true;
+}
+
+bool TvizGovUtils::XPathSelectNodes(const std::string& aXml, const std::string& aXPath,
+                                    std::vector<std::string>& aValues, const std::string& aNamespace,
+                                    bool aTextContent) {
+  aValues.clear();
+  auto doc = Parsed(aXml);
+  doc->SetSelectionNamespaces(aNamespace);
+  for (const auto& n : doc->SelectNodes(aXPath)) aValues.push_back(aTextContent ? n.Text() : n.Markup());
+  return true;
+}
+
+std::string TvizGovUtils::GetValueTag(const std::string& aTag, const std::string& aXml, const std::string& aParentTag,
+                                      int aIndex) {
+  if (aTag.empty() || aIndex < 0) return {};
+  std::shared_ptr<xml::Document> doc;
+  try {
+    doc = Parsed(aXml);
+  } catch (const xml::EXmlError&) {
+    return {};
+  }
+  // Names are matched by local name, so the tag is found whatever namespace the document uses.
+  auto quote = [](const std::string& s) { return s.find('\'') == std::string::npos ? "'" + s + "'" : "\"" + s + "\""; };
+  std::string path = "//*[local-name()=" + quote(aTag) + "]";
+  if (!aParentTag.empty()) path = "(//*[local-name()=" + quote(aParentTag) + "])[1]" + path;
+  const auto nodes = doc->SelectNodes(path);
+  if (static_cast<std::size_t>(aIndex) >= nodes.size()) return {};
+  return nodes[static_cast<std::size_t>(aIndex)].Text();
+}
+
+std::string TvizGovUtils::GetXMLNamespace(const std::string& aXml) {
+  auto doc = Parsed(aXml);
+  return doc->Root() ? doc->Root().NamespaceUri() : std::string();
+}
+
+std::string TvizGovUtils::GetXMLAttributeByIndex(const std::string& aXml, const std::string&, int aIndex) {
+  auto doc = Parsed(aXml);
+  xml::Node root = doc->Root();
+  if (!root) return {};
+  const auto attrs = doc->SelectNodes("/*/@*");
+  if (aIndex >= 0 && static_cast<std::size_t>(aIndex) < attrs.size()) return attrs[static_cast<std::size_t>(aIndex)].Text();
+  return root.Attribute("Id");
+}
+
+bool TvizGovUtils::IsValidXml(const std::string& aXml) { return !aXml.empty() && xml::Document::IsWellFormed(aXml); }
+
+std::string TvizGovUtils::ReformatXML(const std::string& aXml) {
+  return xml::Document::Parse(CompressXml(aXml)).ToString(true, true);
+}
+
+std::string TvizGovUtils::CompressXml(const std::string& aXml) {
+  return xml::Document::Parse(CleanXml(aXml)).ToString(false, false);
+}
+
+std::string TvizGovUtils::CleanXml(const std::string& aXml) {
+  std::string s = RemoveBOM(aXml);
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (c != '\r' && c != '\n' && c != '\t') out += c;
+  // Blanks between a closing ">" and the next "<" carry no data in the fiscal layouts.
+  std::string result;
+  result.reserve(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '>') {
+      std::size_t j = i + 1;
+      while (j < out.size() && out[j] == ' ') ++j;
+      if (j < out.size() && out[j] == '<') {
+        result += '>';
+        i = j - 1;
+        continue;
+      }
+    }
+    result += out[i];
+  }
+  return Trimmed(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string TvizGovUtils::LoadFromFile(const std::string& aFileName) { return RemoveBOM(vizPaths::LoadFromFile(aFileName)); }
+
+std::string TvizGovUtils::LoadFromFileCached(const std::string& aFileName) {
+  struct CacheEntry {
+    long long mtime = 0;
+    long long size = 0;
+    std::string content;
+  };
+  static std::mutex lock;
+  static std::map<std::string, CacheEntry> cache;
+  const std::string path = vizPaths::MapPath(aFileName);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    std::lock_guard<std::mutex> g(lock);
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second.mtime == st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec &&
+        it->second.size == st.st_size)
+      return it->second.content;
+  }
+  std::string content = LoadFromFile(aFileName);
+  if (::stat(path.c_str(), &st) == 0) {
+    std::lock_guard<std::mutex> g(lock);
+    cache[path] = CacheEntry{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size, content};
+  }
+  return content;
+}
+
+void TvizGovUtils::SaveToFile(const std::string& aText, const std::string& aFileName) { vizPaths::SaveToFile(aText, aFileName); }
+
+void TvizGovUtils::AppendToFile(const std::string& aContent, const std::string& aFilename) {
+  vizPaths::AppendToFile(aContent, aFilename);
+}
+
+std::string TvizGovUtils::ExpandPath(const std::string& aPath) {
+  if (aPath.empty()) return {};
+  std::string p = vizPaths::MapPath(aPath);
+  if (!vizPaths::HasDrivePart(aPath)) p = vizPaths::HostDir() + p;
+  if (vizPaths::vizDirectoryExists(p)) p = vizPaths::IncludeTrailingDelimiter(p);
+  return p;
+}
+
+std::string TvizGovUtils::FixSlash(const std::string& aFolder) {
+  return vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aFolder));
+}
+
+std::string TvizGovUtils::GetActualDir() { return vizPaths::HostDir(); }
+
+std::string TvizGovUtils::GetTempDir() {
+  const char* t = std::getenv("TMPDIR");
+  return vizPaths::IncludeTrailingDelimiter(t && *t ? t : "/tmp");
+}
+
+std::string TvizGovUtils::GetSpecialDirectories(int aFolder) {
+  if (aFolder == 1) return GetTempDir();
+  return vizPaths::SpecialDirectory(aFolder);
+}
+
+std::string TvizGovUtils::GetLogFileName(const std::string& aSufix, const std::string& aId) {
+  // Ids and suffixes come from documents and answers: they name a file, never a folder.
+  auto clean = [](std::string s) {
+    for (char& c : s)
+      if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
+    while (s.find("..") != std::string::npos) s.replace(s.find(".."), 2, "_");
+    return s;
+  };
+  return clean(aId) + "-" + clean(aSufix) + ".xml";
+}
+
+std::string TvizGovUtils::Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,
+                              const std::string& aFilename, const std::string& aLogFolder) {
+  if (OnLogContent) OnLogContent(aContent);
+  if (!fSaveLogToFile) return {};
+  const std::string folder = aLogFolder.empty() ? GetActualDir() + "log/" : FixSlash(aLogFolder);
+  vizPaths::ForceDirectories(folder);
+  std::string name = aFilename.empty() ? GetLogFileName(aSufix, aId) : aFilename;
+  const std::string file = vizPaths::HasDrivePart(name) ? vizPaths::MapPath(name) : folder + vizPaths::MapPath(name);
+  SaveToFile(aContent, file);
+  if (OnLog) OnLog(file);
+  return file;
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string TvizGovUtils::RemoveBOM(const std::string& aText) {
+  if (aText.size() >= 3 && static_cast<unsigned char>(aText[0]) == 0xEF && static_cast<unsigned char>(aText[1]) == 0xBB &&
+      static_cast<unsigned char>(aText[2]) == 0xBF)
+    return aText.substr(3);
+  return aText;
+}
+
+std::string TvizGovUtils::RemoveAccents(const std::string& aText) { return rtl::Transliterate(aText); }
+
+std::string TvizGovUtils::DynamicRemoveAccents(const std::string& aText, const std::string& aCharacters) {
+  std::string s = RemoveAccents(aText);
+  std::string out;
+  for (char c : s)
+    if (aCharacters.find(c) == std::string::npos) out += c;
+  return out;
+}
+
+std::string TvizGovUtils::ReplaceAmpersandToEntity(const std::string& aText) {
+  return rtl::StringReplace(aText, "&", "&amp;", rtl::TReplaceFlags::rfReplaceAll);
+}
+
+std::string TvizGovUtils::Escape(const std::string& aXml) {
+  std::string out;
+  out.reserve(aXml.size() + aXml.size() / 8);
+  for (char c : aXml) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string TvizGovUtils::Unescape(const std::string& aXml) {
+  std::string out;
+  out.reserve(aXml.size());
+  for (std::size_t i = 0; i < aXml.size(); ++i) {
+    if (aXml[i] != '&') {
+      out += aXml[i];
+      continue;
+    }
+    const auto semi = aXml.find(';', i);
+    if (semi == std::string::npos || semi - i > 10) {
+      out += '&';
+      continue;
+    }
+    const std::string ent = aXml.substr(i + 1, semi - i - 1);
+    std::string rep;
+    if (ent == "amp") rep = "&";
+    else if (ent == "lt") rep = "<";
+    else if (ent == "gt") rep = ">";
+    else if (ent == "quot") rep = "\"";
+    else if (ent == "apos") rep = "'";
+    else if (ent.size() > 1 && ent[0] == '#') {
+      char* end = nullptr;
+      const bool hex = ent[1] == 'x' || ent[1] == 'X';
+      const unsigned long cp = std::strtoul(ent.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
+      if (end && *end == '\0' && cp > 0 && cp <= 0x10FFFF) {
+        // Encode the code point in UTF-8.
+        if (cp < 0x80) rep = std::string(1, static_cast<char>(cp));
+        else if (cp < 0x800) rep = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        else if (cp < 0x10000)
+          rep = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))};
+        else
+          rep = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+      }
+    }
+    if (rep.empty()) {
+      out += '&';
+      continue;
+    }
+    out += rep;
+    i = semi;
+  }
+  return out;
+}
+
+std::string TvizGovUtils::Czro(const std::string& aValue, int aLength) { return vizPaths::Czro(aValue, aLength); }
+
+std::vector<std::string> TvizGovUtils::ParseString(const std::string& aText, const std::string& aSeparator) {
+  std::vector<std::string> out;
+  if (aSeparator.empty()) {
+    out.push_back(aText);
+    return out;
+  }
+  std::size_t start = 0;
+  for (std::size_t at = aText.find(aSeparator); at != std::string::npos; at = aText.find(aSeparator, start)) {
+    out.push_back(aText.substr(start, at - start));
+    start = at + aSeparator.size();
+  }
+  out.push_back(aText.substr(start));
+  return out;
+}
+
+std::string TvizGovUtils::GetValueParam(const std::string& aParams, const std::string& aName) {
+  for (const auto& item : vizPaths::SepararPorDelimitadores(aParams, ";\r\n")) {
+    const auto eq = item.find('=');
+    if (eq == std::string::npos) continue;
+    if (rtl::SameText(Trimmed(item.substr(0, eq)), Trimmed(aName))) return item.substr(eq + 1);
+  }
+  return {};
+}
+
+bool TvizGovUtils::IsNumber(const std::string& aText) { return !aText.empty() && rtl::IsDigits(aText); }
+
+bool TvizGovUtils::ValidateTimeZone(const std::string& aText) {
+  if (aText.size() != 6 || (aText[0] != '+' && aText[0] != '-') || aText[3] != ':') return false;
+  if (!rtl::IsDigits(aText.substr(1, 2)) || !rtl::IsDigits(aText.substr(4, 2))) return false;
+  const int h = std::stoi(aText.substr(1, 2)), m = std::stoi(aText.substr(4, 2));
+  if (m > 59) return false;
+  return aText[0] == '-' ? (h < 12 || (h == 12 && m == 0)) : (h < 14 || (h == 14 && m == 0));
+}
+
+bool TvizGovUtils::RegexIsMatchInsensitive(const std::string& aPattern, const std::string& aText) {
+  return RunRegex(aPattern, aText, true, nullptr);
+}
+
+std::string TvizGovUtils::RegexMatchInsensitive(const std::string& aPattern, const std::string& aText) {
+  std::string m;
+  RunRegex(aPattern, aText, true, &m);
+  return m;
+}
+
+std::string TvizGovUtils::RegexMatch(const std::string& aPattern, const std::string& aText) {
+  std::string m;
+  RunRegex(aPattern, aText, false, &m);
+  return m;
+}
+
+rtl::TDateTime TvizGovUtils::XsdDateTimeToDateTime(const std::string& aValue) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+  const std::string v = Trimmed(aValue);
+  auto num = [&](std::size_t pos, std::size_t len, int& out) {
+    if (pos + len > v.size() || !rtl::IsDigits(v.substr(pos, len))) return false;
+    out = std::stoi(v.substr(pos, len));
+    return true;
+  };
+  bool ok = num(0, 4, y) && v.size() >= 10 && v[4] == '-' && num(5, 2, mo) && v[7] == '-' && num(8, 2, d);
+  if (ok && v.size() > 10) {
+    ok = (v[10] == 'T' || v[10] == ' ') && num(11, 2, h) && v[13] == ':' && num(14, 2, mi);
+    if (ok && v.size() > 16 && v[16] == ':') ok = num(17, 2, s);
+    if (ok && v.size() > 20 && v[19] == '.') {
+      std::size_t e = 20;
+      while (e < v.size() && std::isdigit(static_cast<unsigned char>(v[e]))) ++e;
+      std::string frac = (v.substr(20, e - 20) + "000").substr(0, 3);
+      ms = std::stoi(frac);
+    }
+  }
+  rtl::TDateTime out{};
+  if (!ok || !rtl::TryEncodeDate(y, mo, d, out))
+    throw rtl::EConvertError(rtl::Format("'%s' não é uma data e hora válida", {aValue}));
+  rtl::TDateTime t{};
+  if (!rtl::TryEncodeTime(h, mi, s, ms, t)) throw rtl::EConvertError(rtl::Format("'%s' não é uma data e hora válida", {aValue}));
+  return out + t;
+}
+
+bool TvizGovUtils::ValidateCNPJ(const std::string& aCNPJ) {
+  const std::string d = rtl::OnlyDigits(aCNPJ);
+  if (d.size() != 14 || d == std::string(14, '0')) return false;
+  return CheckDigitsMod11(d, 12, 9);
+}
+
+bool TvizGovUtils::ValidateCPF(const std::string& aCPF) {
+  const std::string d = rtl::OnlyDigits(aCPF);
+  if (d.size() != 11 || d == std::string(11, d[0])) return false;
+  return CheckDigitsMod11(d, 9, 11);
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string TvizGovUtils::EncodeBase64(const std::string& aValue) { return crypto::Base64Encode(aValue); }
+std::string TvizGovUtils::DecodeBase64(const std::string& aValue) { return crypto::Base64Decode(aValue); }
+
+std::string TvizGovUtils::GZipString(const std::string& aValue) {
+  z_stream zs{};
+  // 15 + 16: write a gzip header and trailer.
+  if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw rtl::Exception("Falha ao iniciar a compactação.");
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aValue.data()));
+  zs.avail_in = static_cast<uInt>(aValue.size());
+  std::string out;
+  char buf[32768];
+  int rc;
+  do {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    rc = deflate(&zs, Z_FINISH);
+    out.append(buf, sizeof buf - zs.avail_out);
+  } while (rc == Z_OK);
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) throw rtl::Exception("Falha ao compactar o conteúdo.");
+  return out;
+}
+
+std::string TvizGovUtils::CompressBase64Gz(const std::string& aValue) { return EncodeBase64(GZipString(aValue)); }
+
+std::string TvizGovUtils::DecompressBase64Gz(const std::string& aValue) { return Inflate(DecodeBase64(aValue)); }
+
+std::string TvizGovUtils::HashSha1(const std::string& aValue) { return crypto::Sha1Hex(aValue); }
+
+std::string TvizGovUtils::HashSha1Base64(const std::string& aValue) {
+  return crypto::Base64Encode(crypto::Digest("SHA1", aValue));
+}
+
+bool TvizGovUtils::Configure(const std::string& aName, const std::string& aValue) {
+  if (rtl::SameText(aName, "ChaveCriptografia")) {
+    fCryptKey = aValue;
+    return true;
+  }
+  // "HttpLibs" chose among transport libraries; there is one here, so the option is accepted and ignored.
+  return rtl::SameText(aName, "HttpLibs");
+}
+
+std::string TvizGovUtils::Key() const {
+  if (!fCryptKey.empty()) return fCryptKey;
+  if (const char* env = std::getenv("KORDA_FISCALKIT_KEY"); env && *env) return env;
+  // No key set: one random key is kept beside the host, readable by its owner only, so stored
+  // values never depend on a key written in the program.
+  const std::string file = vizPaths::HostDir() + "fiscalkit.key";
+  if (vizPaths::FileExists(file)) return vizPaths::LoadFromFile(file);
+  unsigned char raw[32];
+  if (RAND_bytes(raw, sizeof raw) != 1) throw rtl::Exception("Não foi possível gerar a chave de criptografia.");
+  const std::string key = crypto::Base64Encode(std::string(reinterpret_cast<char*>(raw), sizeof raw));
+  const mode_t old = ::umask(077);
+  try {
+    vizPaths::SaveToFile(key, file);
+  } catch (...) {
+    ::umask(old);
+    throw;
+  }
+  ::umask(old);
+  return key;
+}
+
+// AES-256-GCM under SHA-256 of the key; the text is base64 of nonce | cipher text | tag.
+std::string TvizGovUtils::Encrypt(const std::string& aValue) {
+  const std::string key = crypto::Digest("SHA256", Key());
+  unsigned char iv[12];
+  if (RAND_bytes(iv, sizeof iv) != 1) throw rtl::Exception("Falha ao criptografar.");
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::string out(aValue.size() + 16, '\0');
+  int len = 0, total = 0;
+  unsigned char tag[16];
+  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), iv) == 1 &&
+            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                              reinterpret_cast<const unsigned char*>(aValue.data()), static_cast<int>(aValue.size())) == 1;
+  total = len;
+  ok = ok && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
+  total += len;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, sizeof tag, tag) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) throw rtl::Exception("Falha ao criptografar.");
+  out.resize(static_cast<std::size_t>(total));
+  return crypto::Base64Encode(std::string(reinterpret_cast<char*>(iv), sizeof iv) + out +
+                              std::string(reinterpret_cast<char*>(tag), sizeof tag));
+}
+
+std::string TvizGovUtils::Decrypt(const std::string& aValue) {
+  std::string raw;
+  try {
+    raw = crypto::Base64Decode(aValue);
+  } catch (const std::exception&) {
+    throw rtl::Exception("Valor criptografado inválido.");
+  }
+  if (raw.size() < 28) throw rtl::Exception("Valor criptografado inválido.");
+  const std::string key = crypto::Digest("SHA256", Key());
+  const std::string iv = raw.substr(0, 12), tag = raw.substr(raw.size() - 16), body = raw.substr(12, raw.size() - 28);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::string out(body.size() + 16, '\0');
+  int len = 0, total = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                                      reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                              reinterpret_cast<const unsigned char*>(body.data()), static_cast<int>(body.size())) == 1;
+  total = len;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<char*>(tag.data())) == 1 &&
+       EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
+  total += len;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) throw rtl::Exception("Valor criptografado inválido.");
+  out.resize(static_cast<std::size_t>(total));
+  return out;
+}
+
+}  // namespace vizGov

@@ -1,0 +1,330 @@
+#include "fiscalkit/foundation/vizGovX.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/Base64.h"
+#include "platform/crypto/CertificateStore.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/net/CurlSession.h"
+#include "platform/net/IdSMTP.h"
+#include "platform/net/NetExceptions.h"
+#include "platform/net/SoapClient.h"
+#include "platform/report/OutputDevice.h"
+#include "platform/report/PrintJobs.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/SchemaValidator.h"
+#include "platform/xml/XmlError.h"
+
+namespace vizGov {
+
+namespace {
+
+std::string Mapped(const std::string& p) { return p.empty() ? p : vizPaths::MapPath(p); }
+
+// Raises the server's exception for any failure of the layers below, keeping their message.
+template <class F>
+auto Guard(const char* what, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const EvizGovXException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizGovXException(std::string(what) + ": " + e.what());
+  }
+}
+
+std::vector<std::string> SplitAddresses(const std::string& s) {
+  std::vector<std::string> out;
+  for (auto& a : vizPaths::SepararPorDelimitadores(s, ";,")) {
+    std::string t = rtl::Trim(a);
+    if (!t.empty()) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, std::string* pfxPath) {
+  return Guard("Certificado digital", [&]() -> crypto::Certificate {
+    if (s.Kind == TvizCertSource::File) {
+      if (s.CertificateFile.empty()) throw EvizGovXException("Certificado digital não configurado.");
+      if (pfxPath) *pfxPath = Mapped(s.CertificateFile);
+      return crypto::Certificate::LoadPkcs12File(Mapped(s.CertificateFile), s.CertificatePassword);
+    }
+    crypto::CertificateStore store(Mapped(s.StoreFolder), s.StorePassword);
+    for (const auto& sc : store.List()) {
+      const std::string wanted = rtl::UpperCase(rtl::StringReplace(s.CertificateName, ":", "", rtl::rfReplaceAll));
+      if (sc.certificate.SerialHex() == wanted || rtl::ContainsText(sc.certificate.Subject(), s.CertificateName)) {
+        if (pfxPath) *pfxPath = sc.path;
+        return sc.certificate;
+      }
+    }
+    throw EvizGovXException("Certificado digital não encontrado: " + s.CertificateName);
+  });
+}
+
+std::string TvizGovX::SignXmlById(const std::string& aXml, const std::string& aId) {
+  const crypto::Certificate cert = LoadCertificate(Signer);
+  return Guard("Falha ao assinar o XML", [&] { return crypto::SignXml(aXml, aId, cert); });
+}
+
+std::string TvizGovX::SignXml(const std::string& aXml) {
+  if (Signer.ElementToSign.empty()) throw EvizGovXException("Elemento a assinar não configurado.");
+  return SignXmlById(aXml, Signer.ElementToSign);
+}
+
+std::string TvizGovX::SignMessageRsaSha1Base64(const std::string& aText) {
+  const crypto::Certificate cert = LoadCertificate(Signer);
+  return Guard("Falha ao assinar a mensagem", [&] { return crypto::Base64Encode(cert.Sign(aText, "SHA1")); });
+}
+
+void TvizGovX::CheckCertificate() {
+  const crypto::Certificate cert = LoadCertificate(Signer);
+  if (!cert.HasPrivateKey()) throw EvizGovXException("O certificado digital não possui chave privada.");
+  if (cert.IsExpired())
+    throw EvizGovXException(rtl::Format("Certificado digital vencido em %s.",
+                                        {rtl::FormatDateTime("dd/mm/yyyy", cert.NotAfter())}));
+}
+
+rtl::TDateTime TvizGovX::CertificateExpiration() { return LoadCertificate(Signer).NotAfter(); }
+rtl::TDateTime TvizGovX::CertificateValidFrom() { return LoadCertificate(Signer).NotBefore(); }
+
+std::vector<std::string> TvizGovX::ListCertificates() {
+  return Guard("Repositório de certificados", [&] {
+    std::vector<std::string> out;
+    crypto::CertificateStore store(Mapped(Signer.StoreFolder), Signer.StorePassword);
+    for (const auto& sc : store.List()) out.push_back(sc.certificate.SerialHex() + " - " + sc.certificate.Subject());
+    return out;
+  });
+}
+
+void TvizGovX::RemoveCertificate(const std::string& aSerial) {
+  Guard("Repositório de certificados", [&] {
+    crypto::CertificateStore store(Mapped(Signer.StoreFolder), Signer.StorePassword);
+    for (const auto& sc : store.List()) {
+      if (sc.certificate.SerialHex() == rtl::UpperCase(aSerial)) {
+        std::filesystem::remove(sc.path);
+        return;
+      }
+    }
+    throw EvizGovXException("Certificado digital não encontrado: " + aSerial);
+  });
+}
+
+std::string TvizGovX::CertificateNameByPath(const std::string& aPath, const std::string& aPassword) {
+  return Guard("Certificado digital",
+               [&] { return crypto::Certificate::LoadPkcs12File(Mapped(aPath), aPassword).CommonName(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aContent, const std::string& aSoapAction,
+                               const std::string& aResultTag, const std::string& aTargetNamespace) {
+  std::string envelope = aContent;
+  {
+    bool isEnvelope = false;
+    try {
+      isEnvelope = xml::Document::Parse(aContent).Root().Name() == "Envelope";
+    } catch (const xml::EXmlError& e) {
+      throw EvizGovXException(std::string("Conteúdo SOAP inválido: ") + e.what());
+    }
+    if (!isEnvelope) envelope = net::BuildSoapEnvelope(net::TSOAPVersion::SOAP12, aContent);
+  }
+  net::HttpRequest req;
+  req.Method = "POST";
+  req.Url = aURL;
+  req.Body = envelope;
+  req.HasBody = true;
+  std::string contentType = Http.ContentType.empty() ? "application/soap+xml; charset=utf-8" : Http.ContentType;
+  if (!aSoapAction.empty() && rtl::ContainsText(contentType, "soap+xml")) contentType += "; action=\"" + aSoapAction + "\"";
+  req.Headers.push_back({"Content-Type", contentType});
+  if (!aSoapAction.empty() && !rtl::ContainsText(contentType, "soap+xml")) req.Headers.push_back({"SOAPAction", "\"" + aSoapAction + "\""});
+  req.ConnectTimeoutMs = Http.TimeOut > 0 ? Http.TimeOut : 60000;
+  req.ReadTimeoutMs = req.ConnectTimeoutMs;
+  req.Tls.VerifyPeer = Http.VerifyPeer;
+  req.Tls.CAFile = Mapped(Http.CAFile);
+  if (!Http.CertificateFile.empty() || !Http.CertificateName.empty()) {
+    std::string pfx;
+    LoadCertificate(Http, &pfx);  // raises for a certificate that does not open
+    req.Tls.CertFile = pfx;
+    req.Tls.CertPassword = Http.Kind == TvizCertSource::File ? Http.CertificatePassword : Http.StorePassword;
+  }
+  net::HttpResponse resp = Guard("Falha na comunicação", [&] {
+    net::CurlSession session;
+    return session.Perform(req);
+  });
+  if (resp.StatusCode == 404) throw EvizGovXException("Not Found (404)");
+  if (resp.StatusCode >= 400 && resp.Body.find("Envelope") == std::string::npos)
+    throw EvizGovXException(rtl::Format("%s (%d)", {resp.StatusText.empty() ? std::string("HTTP") : resp.StatusText, resp.StatusCode}));
+  if (aResultTag.empty()) return resp.Body;
+  try {
+    xml::Document doc = xml::Document::Parse(resp.Body);
+    std::string path = "//*[local-name()='" + aResultTag + "'";
+    if (!aTargetNamespace.empty()) path += " and namespace-uri()='" + aTargetNamespace + "'";
+    path += "]";
+    xml::Node n = doc.SelectSingleNode(path);
+    if (!n) return resp.Body;
+    std::string inner;
+    for (const auto& c : n.Children()) inner += c.Markup();
+    return inner.empty() ? n.Text() : inner;
+  } catch (const xml::EXmlError&) {
+    return resp.Body;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+void TvizGovX::RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI) {
+  fErrors.clear();
+  std::vector<xml::ValidationError> errors = Guard("Falha ao carregar o esquema", [&] {
+    xml::SchemaValidator v;
+    for (const auto& f : schemaFiles) v.AddSchema(aURI, f);
+    return v.ValidateText(aXml);
+  });
+  for (const auto& e : errors) fErrors.push_back(e.text);
+  if (!fErrors.empty()) {
+    std::string msg;
+    for (const auto& e : fErrors) msg += (msg.empty() ? "" : "\r\n") + e;
+    throw EvizGovXException(msg);
+  }
+}
+
+void TvizGovX::ValidateSchema(const std::string& aXml, const std::string& aURI, const std::string& aXsdFileName) {
+  const std::string file = Mapped(aXsdFileName);
+  if (!vizPaths::FileExists(file)) throw EvizGovXException("Arquivo de esquema não encontrado: " + aXsdFileName);
+  RunValidation(aXml, {file}, aURI);
+}
+
+void TvizGovX::ValidateSchemaByDirectory(const std::string& aXml, const std::string& aDirectory) {
+  std::string root, ns, versao;
+  try {
+    xml::Document doc = xml::Document::Parse(aXml);
+    root = doc.Root().Name();
+    ns = doc.Root().NamespaceUri();
+    versao = doc.Root().Attribute("versao");
+    // The NF-e keeps its layout version on infNFe, the first child of the root.
+    for (const auto& child : doc.Root().Children())
+      if (versao.empty() && child.IsElement()) versao = child.Attribute("versao");
+  } catch (const xml::EXmlError& e) {
+    fErrors = {e.what()};
+    throw EvizGovXException(e.what());
+  }
+  const std::string folder = vizPaths::IncludeTrailingDelimiter(Mapped(aDirectory));
+  if (!vizPaths::vizDirectoryExists(folder)) throw EvizGovXException("Diretório de esquemas não encontrado: " + aDirectory);
+  // Only files that declare an element of the root's name are compiled. A folder holds several
+  // layouts: the file of the document's version comes first, then the newest name first.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".xsd") files.push_back(entry.path().string());
+  std::sort(files.rbegin(), files.rend());
+  if (!versao.empty())
+    std::stable_partition(files.begin(), files.end(),
+                          [&](const std::string& f) { return f.find("_v" + versao + ".xsd") != std::string::npos; });
+  for (const auto& f : files) {
+    const std::string text = vizPaths::LoadFromFile(f);
+    if (text.find("name=\"" + root + "\"") == std::string::npos) continue;
+    std::shared_ptr<xml::CompiledSchema> compiled;
+    try {
+      compiled = xml::SchemaValidator::Compile(f);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (compiled->DeclaresElement(root, ns)) {
+      RunValidation(aXml, {f}, ns);
+      return;
+    }
+  }
+  throw EvizGovXException(rtl::Format("Nenhum esquema de %s declara o elemento %s.", {aDirectory, root}));
+}
+
+// ---------------------------------------------------------------------------------------------
+void TvizGovX::RenderReport(const std::string& device, const std::string& fileName) {
+  Guard("Falha ao imprimir o relatório", [&] {
+    const std::string tpl = Mapped(Print.Template);
+    if (!vizPaths::FileExists(tpl)) throw EvizGovXException("Modelo de relatório não encontrado: " + Print.Template);
+    report::Report rep(report::ReportDefinition::LoadFile(tpl));
+    report::ReportData data = report::ReportData::Parse(Print.ReportData.empty() ? "[]" : Print.ReportData);
+    std::string table = rep.Definition().pipeline;
+    const auto names = data.TableNames();
+    if (table.empty() && !names.empty()) table = names.front();
+    std::unique_ptr<report::Pipeline> pipe = table.empty() ? nullptr : data.Open(table);
+    if (pipe) rep.SetPipeline(pipe.get());
+    // Each name=value parameter fills the report element of that name (phrases, logo, footers).
+    for (const auto& line : vizPaths::SepararPorDelimitadores(Print.Params, "\r\n")) {
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      if (report::Element* el = rep.FindElement(line.substr(0, eq))) el->text = line.substr(eq + 1);
+    }
+    report::ReportJob job(rep);
+    report::PrintSettings ps;
+    ps.device = device;
+    ps.fileName = fileName;
+    ps.printerName = Print.PrinterName;
+    ps.copies = Print.Copies > 0 ? Print.Copies : 1;
+    ps.outputFolder = Mapped(Print.OutputFolder);
+    ps.showPrintDialog = false;
+    report::Print(job, ps);
+    return 0;
+  });
+}
+
+void TvizGovX::PrintReport() { RenderReport("Printer", ""); }
+void TvizGovX::PreviewReport() { RenderReport("Screen", ""); }
+void TvizGovX::ExportReport(const std::string& aFileName) {
+  if (aFileName.empty()) throw EvizGovXException("Arquivo de exportação não informado.");
+  RenderReport("PDF", Mapped(aFileName));
+}
+void TvizGovX::EditReport() { throw EvizGovXException("O editor de relatórios não está disponível nesta instalação."); }
+
+// ---------------------------------------------------------------------------------------------
+void TvizGovX::SendEmail(const std::string& aEmailAddress, const std::string& aAttachments) {
+  net::TIdMessage msg;
+  msg.From.Address = Email.EmailRemetente;
+  for (const auto& a : SplitAddresses(aEmailAddress)) msg.Recipients.push_back({a, ""});
+  for (const auto& a : SplitAddresses(Email.CC)) msg.CCList.push_back({a, ""});
+  for (const auto& a : SplitAddresses(Email.CCo)) msg.BccList.push_back({a, ""});
+  if (msg.Recipients.empty()) throw EvizGovXException("Nenhum destinatário de e-mail informado.");
+  msg.Subject = Email.Assunto;
+  msg.Body = Email.Mensagem;
+  msg.ContentType = Email.ConteudoHtml ? "text/html" : "text/plain";
+  Guard("Falha ao anexar arquivo", [&] {
+    for (const auto& line : vizPaths::SepararPorDelimitadores(aAttachments, "\r\n")) {
+      const std::string f = rtl::Trim(line);
+      if (!f.empty()) msg.AddAttachmentFile(Mapped(f));
+    }
+    return 0;
+  });
+  net::TIdSMTP smtp;
+  smtp.Host = Email.ServidorSmtp;
+  smtp.Port = Email.Porta;
+  if (Email.Autenticacao) {
+    smtp.Username = Email.Usuario;
+    smtp.Password = Email.Senha;
+  }
+  smtp.UseTLS = static_cast<net::TIdUseTLS>(std::clamp(Email.UseTLS, 0, 3));
+  smtp.SSLOptions.CAFile = Mapped(Email.CAFile);
+  smtp.SSLOptions.VerifyPeer = Email.VerifyPeer;
+  smtp.ConnectTimeout = Email.TimeOut > 0 ? Email.TimeOut : 60000;
+  smtp.ReadTimeout = smtp.ConnectTimeout;
+  const int attempts = Email.QtdeTentativas > 0 ? Email.QtdeTentativas : 1;
+  for (int i = 1;; ++i) {
+    try {
+      smtp.Send(msg);
+      return;
+    } catch (const std::exception& e) {
+      if (i >= attempts) throw EvizGovXException(std::string("Falha ao enviar o e-mail: ") + e.what());
+    }
+  }
+}
+
+bool TvizGovX::Configure(const std::string& aName, const std::string& aValue) {
+  return TvizGovUtils::Configure(aName, aValue);
+}
+
+}  // namespace vizGov

@@ -1,0 +1,143 @@
+#pragma once
+// The fiscal kit's server: signs documents with the configured certificate, posts SOAP envelopes
+// over HTTPS with the client certificate, validates against the official schemas, prints reports
+// from template files with JSON data, sends e-mail and manages the certificate store. The NF-e,
+// NFC-e, CT-e and MDF-e components fill its settings and call it; failures raise EvizGovXException.
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace vizGov {
+
+// A failure of the server (signing, transport, certificate, validation, printing, e-mail).
+class EvizGovXException : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+  const char* ClassName() const override { return "EvizGovXException"; }
+};
+
+// Where the certificate comes from.
+enum class TvizCertSource {
+  File,   // a PKCS#12 file (CertificateFile, CertificatePassword)
+  Store   // the certificate store folder, by serial number or subject text (CertificateName)
+};
+
+// The certificate of the signer and of the HTTPS client.
+struct TvizCertificateSettings {
+  TvizCertSource Kind = TvizCertSource::File;
+  std::string CertificateName;      // serial (hex) or part of the subject, for the store
+  std::string CertificateFile;      // PKCS#12 file, for File
+  std::string CertificatePassword;  // never logged nor shown
+  std::string StoreFolder;          // the certificate store folder
+  std::string StorePassword;        // the store's PKCS#12 password; never logged
+};
+
+// What SignXml signs.
+struct TvizSignerSettings : TvizCertificateSettings {
+  std::string ElementToSign;  // "infNFe", "infCte", "infEvento"...
+};
+
+// How PostSOAP reaches the service.
+struct TvizHttpSettings : TvizCertificateSettings {
+  int TimeOut = 60000;                                      // milliseconds
+  std::string ContentType = "application/soap+xml; charset=utf-8";
+  std::string CAFile;                                       // PEM of CAs to trust instead of the system's
+  bool VerifyPeer = true;                                   // off only for a test peer
+};
+
+// The e-mail server and message defaults.
+struct TvizEmailServerSettings {
+  std::string EmailRemetente, ServidorSmtp, Usuario, Senha, Assunto, Mensagem, CC, CCo;
+  int Porta = 25;
+  bool Autenticacao = false;
+  int TimeOut = 60000;
+  bool ConteudoHtml = false;
+  int QtdeTentativas = 1;
+  int UseTLS = 0;         // 0 none, 1 implicit, 2 STARTTLS required, 3 STARTTLS when offered
+  std::string CAFile;     // PEM of CAs to trust instead of the system's
+  bool VerifyPeer = true;
+};
+
+// What the report operations render.
+struct TvizPrintSettings {
+  std::string Params;        // name=value lines (the settings' GetParams)
+  std::string Xml;           // the document XML
+  std::string ReportData;    // the report data JSON
+  std::string Template;      // the report definition file
+  std::string PrinterName;   // empty: the default printer
+  int Copies = 1;
+  std::string OutputFolder = ".";  // where files go when there is no spooler or nobody previews
+};
+
+class TvizGovX : public TvizGovUtils {
+ public:
+  TvizSignerSettings Signer;
+  TvizHttpSettings Http;
+  TvizEmailServerSettings Email;
+  TvizPrintSettings Print;
+
+  // --- signing and certificates ---
+  // The XML with an enveloped signature of the element with that Id (or of that element name).
+  std::string SignXmlById(const std::string& aXml, const std::string& aId);
+  // The XML with the signer's ElementToSign signed.
+  std::string SignXml(const std::string& aXml);
+  // Base64 of the RSA-SHA1 signature of the text.
+  std::string SignMessageRsaSha1Base64(const std::string& aText);
+  // Raises when the signer's certificate cannot be used (missing, no private key, expired).
+  void CheckCertificate();
+  // End and start of validity of the signer's certificate.
+  rtl::TDateTime CertificateExpiration();
+  rtl::TDateTime CertificateValidFrom();
+  // The subjects of the store's certificates, "serial - subject", in file order.
+  std::vector<std::string> ListCertificates();
+  // Removes the store's certificate with that serial; raises when absent.
+  void RemoveCertificate(const std::string& aSerial);
+  // The common name of the certificate in the PKCS#12 file.
+  std::string CertificateNameByPath(const std::string& aPath, const std::string& aPassword);
+
+  // --- transport ---
+  // Posts the envelope (a body alone is wrapped in a SOAP 1.2 envelope) over HTTPS with the client
+  // certificate; answers the content of aResultTag (the whole answer when absent). HTTP errors
+  // raise ("Not Found (404)" for 404).
+  std::string PostSOAP(const std::string& aURL, const std::string& aContent, const std::string& aSoapAction,
+                       const std::string& aResultTag = "", const std::string& aTargetNamespace = "");
+
+  // --- schemas ---
+  // Validates against the schema file (for the namespace); raises with the first error, all of them
+  // in GetValidatorErrors.
+  void ValidateSchema(const std::string& aXml, const std::string& aURI, const std::string& aXsdFileName);
+  // Validates against the schema in the folder that declares the document's root element.
+  void ValidateSchemaByDirectory(const std::string& aXml, const std::string& aDirectory);
+  // The errors of the last validation, one a line.
+  std::vector<std::string> GetValidatorErrors() const { return fErrors; }
+
+  // --- reports ---
+  // Prints the template with the report data on the printer.
+  void PrintReport();
+  // Renders the pages for the preview.
+  void PreviewReport();
+  // The report designer is not part of this server: raises.
+  void EditReport();
+  // Writes the report as PDF to the file.
+  void ExportReport(const std::string& aFileName);
+
+  // --- e-mail ---
+  // Sends the configured message to the addresses (";" or "," separated) with the attachment files
+  // (one a line); retries QtdeTentativas times; raises on failure.
+  void SendEmail(const std::string& aEmailAddress, const std::string& aAttachments);
+
+  bool Configure(const std::string& aName, const std::string& aValue) override;
+
+ private:
+  crypto::Certificate LoadCertificate(const TvizCertificateSettings& s, std::string* pfxPath = nullptr);
+  void RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI);
+  void RenderReport(const std::string& device, const std::string& fileName);
+  std::vector<std::string> fErrors;
+};
+
+}  // namespace vizGov

@@ -1,0 +1,487 @@
+#include "fiscalkit/foundation/vizPaths.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <regex>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizPaths {
+namespace {
+
+struct Mappings {
+  std::mutex lock;
+  std::string hostDir;
+  std::map<char, std::string> drives;
+  std::string networkRoot = "/net";
+};
+Mappings& State() {
+  static Mappings m;
+  return m;
+}
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string exe(buf, static_cast<std::size_t>(n));
+  return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+bool EndsWithDelimiter(const std::string& p) { return !p.empty() && (p.back() == '/' || p.back() == '\\'); }
+
+}  // namespace
+
+void SetHostDir(const std::string& aDir) {
+  std::string dir = aDir.empty() ? std::string() : IncludeTrailingDelimiter(MapPath(aDir));
+  std::lock_guard<std::mutex> g(State().lock);
+  State().hostDir = dir;
+}
+
+std::string HostDir() {
+  {
+    std::lock_guard<std::mutex> g(State().lock);
+    if (!State().hostDir.empty()) return State().hostDir;
+  }
+  return ExecutableDir();
+}
+
+void SetDriveRoot(char aDrive, const std::string& aRoot) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().drives[static_cast<char>(std::toupper(static_cast<unsigned char>(aDrive)))] = aRoot;
+}
+
+void SetNetworkRoot(const std::string& aRoot) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().networkRoot = aRoot;
+}
+
+void ResetMappings() {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().hostDir.clear();
+  State().drives.clear();
+  State().networkRoot = "/net";
+}
+
+bool IsNetworkPath(const std::string& aPath) {
+  return aPath.size() >= 2 && (aPath[0] == '\\' || aPath[0] == '/') && (aPath[1] == '\\' || aPath[1] == '/');
+}
+
+static bool HasDriveLetter(const std::string& p) {
+  return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
+}
+
+bool HasDrivePart(const std::string& aPath) {
+  return HasDriveLetter(aPath) || IsNetworkPath(aPath) || (!aPath.empty() && aPath[0] == '/');
+}
+
+std::string MapPath(const std::string& aPath) {
+  std::string p = aPath;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (HasDriveLetter(p)) {
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    std::string root = "/";
+    {
+      std::lock_guard<std::mutex> g(State().lock);
+      auto it = State().drives.find(drive);
+      if (it != State().drives.end()) root = it->second;
+    }
+    std::string rest = p.substr(2);
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    return IncludeTrailingDelimiter(root) + rest;
+  }
+  if (IsNetworkPath(aPath)) {
+    std::string root;
+    {
+      std::lock_guard<std::mutex> g(State().lock);
+      root = State().networkRoot;
+    }
+    return IncludeTrailingDelimiter(root) + p.substr(2);
+  }
+  return p;
+}
+
+bool vizDirectoryExists(const std::string& aDirectoryPath) {
+  if (aDirectoryPath.empty()) return false;
+  const std::string p = MapPath(aDirectoryPath);
+  struct stat st {};
+  // stat follows links, so a link whose target is gone or unreachable answers false here.
+  if (::stat(p.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return false;
+  // A folder we may not enter or list is of no use to any caller.
+  return ::access(p.c_str(), R_OK | X_OK) == 0;
+}
+
+bool FileExists(const std::string& aFileName) {
+  if (aFileName.empty()) return false;
+  struct stat st {};
+  return ::stat(MapPath(aFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string IncludeTrailingDelimiter(const std::string& aPath) {
+  if (aPath.empty() || EndsWithDelimiter(aPath)) return aPath;
+  return aPath + "/";
+}
+
+std::string LoadFromFile(const std::string& aFileName) {
+  const std::string p = MapPath(aFileName);
+  std::FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) throw rtl::EFOpenError(rtl::Format("Não foi possível abrir o arquivo %s.", {aFileName}));
+  std::string out;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool bad = std::ferror(f) != 0;
+  std::fclose(f);
+  if (bad) throw rtl::EFOpenError(rtl::Format("Não foi possível ler o arquivo %s.", {aFileName}));
+  return out;
+}
+
+void SaveToFile(const std::string& aText, const std::string& aFileName) {
+  const std::string p = MapPath(aFileName);
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível criar o arquivo %s.", {aFileName}));
+  const bool ok = std::fwrite(aText.data(), 1, aText.size(), f) == aText.size();
+  if (std::fclose(f) != 0 || !ok)
+    throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {aFileName}));
+}
+
+void AppendToFile(const std::string& aLine, const std::string& aFileName) {
+  const std::string p = MapPath(aFileName);
+  std::FILE* f = std::fopen(p.c_str(), "ab");
+  if (!f) throw rtl::EInOutError(rtl::Format("Não foi possível gravar no arquivo %s.", {aFileName}));
+  const std::string data = aLine + "\r\n";
+  const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (std::fclose(f) != 0 || !ok)
+    throw rtl::EInOutError(rtl::Format("Não foi possível gravar no arquivo %s.", {aFileName}));
+}
+
+bool ForceDirectories(const std::string& aDir) {
+  std::string p = MapPath(aDir);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.empty()) return false;
+  if (vizDirectoryExists(p)) return true;
+  const auto slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !ForceDirectories(p.substr(0, slash))) return false;
+  return ::mkdir(p.c_str(), 0775) == 0 || vizDirectoryExists(p);
+}
+
+std::vector<std::string> SepararPorDelimitadores(const std::string& aTexto, const std::string& aDelimitadores) {
+  std::vector<std::string> out;
+  if (aTexto.empty()) return out;
+  std::string item;
+  for (char c : aTexto) {
+    if (aDelimitadores.find(c) != std::string::npos) {
+      out.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  out.push_back(item);
+  return out;
+}
+
+bool ValidarNumeroVersao(const std::string& aVersao) {
+  const auto parts = SepararPorDelimitadores(aVersao, ".");
+  if (parts.size() != 4) return false;
+  for (const auto& part : parts) {
+    int v = 0;
+    if (!rtl::TryStrToInt(part, v) || v < 0) return false;
+  }
+  return true;
+}
+
+rtl::TFormatSettings ObterFormatSettingsBR() {
+  rtl::TFormatSettings fs = rtl::TFormatSettings::Brazilian();
+  fs.ThousandSeparator = '.';
+  fs.DecimalSeparator = ',';
+  return fs;
+}
+
+std::string Czro(const std::string& aTexto, int aQtde) {
+  const auto len = static_cast<int>(rtl::Utf8Length(aTexto));
+  if (len >= aQtde) return aTexto;
+  return std::string(static_cast<std::size_t>(aQtde - len), '0') + aTexto;
+}
+
+std::string SpecialDirectory(int aFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string h = home ? home : "";
+  auto env = [](const char* name, const std::string& def) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : def;
+  };
+  switch (aFolder) {
+    case 0: return h.empty() ? std::string() : env("XDG_DOCUMENTS_DIR", h + "/Documents");
+    case 1: return "/var/lib";
+    case 2: return h.empty() ? env("XDG_DATA_HOME", "") : env("XDG_DATA_HOME", h + "/.local/share");
+    case 3: return "/opt";
+    case 4: return "/srv";
+    default: return {};
+  }
+}
+
+void TvizStringParse::SetText(const std::string& aValue) {
+  fText = aValue;
+  if (!fText.empty() && !fDelimiter.empty() && !rtl::EndsStr(fDelimiter, fText)) fText += fDelimiter;
+  // An empty text gets the delimiter too, as the last character (none) differs from it.
+  if (fText.empty()) fText = fDelimiter;
+}
+
+int TvizStringParse::Count() const {
+  if (fDelimiter.empty()) return 0;
+  int n = 0;
+  for (std::size_t i = fText.find(fDelimiter); i != std::string::npos; i = fText.find(fDelimiter, i + 1)) ++n;
+  return n;
+}
+
+std::string TvizStringParse::GetItem(int aPosicao) const { return ExtrairItem(fDelimiter, fText, aPosicao); }
+
+std::string TvizStringParse::ExtrairItem(const std::string& aDelimitador, const std::string& aTexto, int aPosicao) const {
+  if (aPosicao <= 0 || aDelimitador.empty()) return {};
+  std::string copy = aTexto;
+  if (!rtl::EndsStr(aDelimitador, copy)) copy += aDelimitador;
+  std::string item;
+  for (int i = 0; i < aPosicao; ++i) {
+    const auto at = copy.find(aDelimitador);
+    if (at == std::string::npos) return {};
+    item = copy.substr(0, at);
+    // The copy continues after the first character of the delimiter found.
+    copy = copy.substr(at + 1);
+  }
+  return item;
+}
+
+}  // namespace vizPaths
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// The steps of the full path shared by every family, given the family's executable folder.
+std::string ExpandFull(const std::string& aPath, const std::string& actualDir, void (*barra)(std::string&)) {
+  const std::string path = vizPaths::MapPath(aPath);
+  std::string result;
+  std::string candidate = vizPaths::IncludeTrailingDelimiter(actualDir) + path;
+  if (vizPaths::FileExists(candidate) || vizPaths::vizDirectoryExists(candidate)) {
+    result = candidate;
+  } else if (vizPaths::vizDirectoryExists(path)) {
+    result = path;
+  } else {
+    candidate = vizPaths::IncludeTrailingDelimiter(actualDir) + path;
+    result = vizPaths::FileExists(candidate) ? candidate : path;
+  }
+  if (vizPaths::vizDirectoryExists(result)) barra(result);
+  return result;
+}
+
+// Adds the files matching the mask, then (when asked) those of each subfolder; sorted by name so
+// the order does not depend on the file system.
+void ListInto(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo, rtl::TStringList& aLista) {
+  const std::string folder = vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aDiretorio));
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) throw rtl::EInOutError(rtl::Format("Diretório inacessível: %s", {folder}));
+  std::vector<std::string> files, dirs;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::stat((folder + name).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      dirs.push_back(name);
+    } else if (::fnmatch(aMascara.c_str(), name.c_str(), FNM_CASEFOLD) == 0) {
+      files.push_back(name);
+    }
+  }
+  ::closedir(d);
+  std::sort(files.begin(), files.end());
+  std::sort(dirs.begin(), dirs.end());
+  for (const auto& f : files) aLista.Add(folder + f);
+  if (aRecursivo)
+    for (const auto& sub : dirs) ListInto(folder + sub, aMascara, true, aLista);
+}
+
+std::string ActualDirOrEmpty() { return vizPaths::HostDir(); }
+
+// Cuts the upper-cased path at the first marker found, before its delimiter.
+bool CutAt(std::string& path, const std::string& marker) {
+  const auto at = rtl::UpperCase(path).find(marker);
+  if (at == std::string::npos) return false;
+  path.erase(at);
+  return true;
+}
+
+}  // namespace
+
+namespace vizNFeUtils {
+
+void IncluirBarraFinal(std::string& aPath) {
+  if (!aPath.empty() && aPath.back() != '/' && aPath.back() != '\\' && vizPaths::vizDirectoryExists(aPath)) aPath += "/";
+}
+
+std::string GetActualDir(const std::string& aPathLog) {
+  std::string dir = ActualDirOrEmpty();
+  IncluirBarraFinal(dir);
+  if (!vizPaths::vizDirectoryExists(dir))
+    throw vizNFe::EvizNFeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir, aPathLog);
+  return dir;
+}
+
+std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }
+
+std::string ExpandPath(const std::string& aPath) {
+  if (aPath.empty()) return {};
+  std::string result = vizPaths::MapPath(aPath);
+  IncluirBarraFinal(result);
+  // A network path is taken as written (only its trailing delimiter is settled above).
+  if (vizPaths::IsNetworkPath(aPath)) return result;
+  if (!vizPaths::HasDrivePart(aPath)) result = GetActualDir() + vizPaths::MapPath(aPath);
+  return ExpandPathFull(result);
+}
+
+void RemoverPastaVersaoManual(std::string& aPath) {
+  aPath = vizPaths::MapPath(aPath);
+  for (const char* marker : {"/VM30", "/VM40", "/VM50", "/VM60"})
+    if (CutAt(aPath, marker)) break;
+  IncluirBarraFinal(aPath);
+}
+
+void ListarArquivos(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo,
+                    const std::string& aPathLog, rtl::TStringList& aLista) {
+  try {
+    ListInto(aDiretorio, aMascara, aRecursivo, aLista);
+  } catch (const std::exception& e) {
+    throw vizNFe::EvizNFeException(std::string("Não foi possível percorrer os arquivos das pastas ") + e.what(), aPathLog);
+  }
+}
+
+}  // namespace vizNFeUtils
+
+namespace vizNFCeUtils {
+
+void IncluirBarraFinal(std::string& aPath) { aPath = vizPaths::IncludeTrailingDelimiter(aPath); }
+
+std::string GetActualDir() {
+  std::string dir = ActualDirOrEmpty();
+  IncluirBarraFinal(dir);
+  if (!vizPaths::vizDirectoryExists(dir))
+    throw vizNFCe::EvizNFCeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir);
+  return dir;
+}
+
+std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }
+
+std::string ExpandPath(const std::string& aPath) {
+  if (aPath.empty()) return {};
+  const std::string p = vizPaths::MapPath(aPath);
+  return ExpandPathFull(vizPaths::HasDrivePart(aPath) ? p : GetActualDir() + p);
+}
+
+void RemoverPastaVersaoManual(std::string& aPath) {
+  aPath = vizPaths::MapPath(aPath);
+  if (rtl::ContainsText(aPath, "VM60")) CutAt(aPath, "/VM60");
+  else if (rtl::ContainsText(aPath, "VM50a")) CutAt(aPath, "/VM50A");
+  else if (rtl::ContainsText(aPath, "VM50b")) CutAt(aPath, "/VM50B");
+  else CutAt(aPath, "/VM50");
+  IncluirBarraFinal(aPath);
+}
+
+bool ValidarURL(const std::string& aURL) {
+  static const std::regex re(R"(((http|https)://)?[^\s.]+\.\w\S+)", std::regex::icase | std::regex::ECMAScript);
+  return std::regex_search(aURL, re);
+}
+
+}  // namespace vizNFCeUtils
+
+namespace vizCTeUtils {
+
+void IncluirBarraFinal(std::string& aPath) { aPath = vizPaths::IncludeTrailingDelimiter(aPath); }
+
+std::string TvizCTEUtils::GetActualDir() {
+  std::string dir = ActualDirOrEmpty();
+  IncluirBarraFinal(dir);
+  if (!vizPaths::vizDirectoryExists(dir))
+    throw vizCTe::EvizCTeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir);
+  return dir;
+}
+
+std::string GetDiretorioAplicacao() {
+  const std::string dir = vizPaths::HostDir();
+  if (!vizPaths::vizDirectoryExists(dir))
+    throw vizCTe::EvizCTeDirNotFoundException::CreateFmt("Não foi possível encontrar o Diretório Atual: %s", {dir});
+  return dir;
+}
+
+std::string TvizCTEUtils::ExpandPathFull(const std::string& aPath) {
+  return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal);
+}
+
+std::string TvizCTEUtils::ExpandPath(const std::string& aPath) {
+  if (aPath.empty()) return {};
+  const std::string p = vizPaths::MapPath(aPath);
+  return ExpandPathFull(vizPaths::HasDrivePart(aPath) ? p : GetActualDir() + p);
+}
+
+std::string TvizCTEUtils::GetDiretoriosEspeciais(int aFolder) {
+  if (aFolder < 0 || aFolder > 4)
+    throw vizCTe::EvizCTeException::CreateFmt("Valor inesperado %s. Utilize: %s", {std::to_string(aFolder), "0,1,2,3 ou 4"});
+  return vizPaths::SpecialDirectory(aFolder);
+}
+
+void TvizCTEUtils::ListarArquivos(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo,
+                                  const std::string& aPathLog, rtl::TStringList& aLista) {
+  try {
+    ListInto(aDiretorio, aMascara, aRecursivo, aLista);
+  } catch (const std::exception& e) {
+    throw vizCTe::EvizCTeException(std::string("Não foi possível percorrer os arquivos das pastas ") + e.what(), aPathLog);
+  }
+}
+
+std::string TvizCTEUtils::LoadFromFile(const std::string& aFileName) { return vizPaths::LoadFromFile(aFileName); }
+
+void TvizCTEUtils::SaveToFile(const std::string& aString, const std::string& aFileName) {
+  if (aFileName.empty()) return;
+  vizPaths::SaveToFile(aString, aFileName);
+}
+
+}  // namespace vizCTeUtils
+
+namespace vizMDFeUtils {
+
+void IncluirBarraFinal(std::string& aPath) { aPath = vizPaths::IncludeTrailingDelimiter(aPath); }
+
+std::string GetActualDir() {
+  std::string dir = ActualDirOrEmpty();
+  IncluirBarraFinal(dir);
+  if (!vizPaths::vizDirectoryExists(dir))
+    throw vizMDFe::EvizMDFeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir);
+  return dir;
+}
+
+std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }
+
+std::string ExpandPath(const std::string& aPath) {
+  if (aPath.empty()) return {};
+  const std::string p = vizPaths::MapPath(aPath);
+  return ExpandPathFull(vizPaths::HasDrivePart(aPath) ? p : GetActualDir() + p);
+}
+
+std::string GetDiretoriosEspeciais(int aFolder) {
+  if (aFolder < 0 || aFolder > 4)
+    throw vizMDFe::EvizMDFeException::CreateFmt("Valor inesperado %s. Utilize: %s", {std::to_string(aFolder), "0,1,2,3 ou 4"});
+  return vizPaths::SpecialDirectory(aFolder);
+}
+
+}  // namespace vizMDFeUtils

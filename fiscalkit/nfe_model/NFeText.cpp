@@ -1,0 +1,141 @@
+#include "fiscalkit/nfe_model/NFeText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vizNFeModel {
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return r;
+}
+
+static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string TrimText(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string RemoveTabs(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s)
+    if (c != '\t') r += c;
+  return r;
+}
+
+static void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t pos = 0;
+  while ((pos = s.find(from, pos)) != std::string::npos) {
+    s.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+std::string EscapeXml(const std::string& aText) {
+  // Fast path: nothing to escape.
+  if (aText.find_first_of("'\"<>&") == std::string::npos) return aText;
+  std::string r = aText;
+  ReplaceAll(r, "'", "&apos;");
+  ReplaceAll(r, "\"", "&quot;");
+  if (r.find("CDATA[") == std::string::npos) {
+    ReplaceAll(r, "<", "&lt;");
+    ReplaceAll(r, ">", "&gt;");
+  }
+  ReplaceAll(r, "&", "&amp;");
+  ReplaceAll(r, "&amp;apos;", "&apos;");
+  ReplaceAll(r, "&amp;quot;", "&quot;");
+  ReplaceAll(r, "&amp;lt;", "&lt;");
+  ReplaceAll(r, "&amp;gt;", "&gt;");
+  ReplaceAll(r, "&amp;amp;", "&amp;");
+  ReplaceAll(r, "&#39", "&#39;");
+  ReplaceAll(r, "&#39;;", "&#39;");
+  return r;
+}
+
+bool PossuiCaracteresEscapados(const std::string& aText) {
+  if (aText.find('&') == std::string::npos) return false;
+  std::string u = Upper(aText);
+  for (const char* e : {"&APOS;", "&QUOT;", "&LT;", "&GT;", "&AMP;"})
+    if (u.find(e) != std::string::npos) return true;
+  return false;
+}
+
+std::string Czro(const std::string& aText, int aLength) {
+  if (static_cast<int>(aText.size()) >= aLength) return aText;
+  return std::string(aLength - aText.size(), '0') + aText;
+}
+
+std::vector<std::string> SplitAt(std::string_view aText, char aSep) {
+  std::vector<std::string> r;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t p = aText.find(aSep, start);
+    if (p == std::string_view::npos) {
+      r.emplace_back(aText.substr(start));
+      return r;
+    }
+    r.emplace_back(aText.substr(start, p - start));
+    start = p + 1;
+  }
+}
+
+std::size_t CharCount(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string FirstChars(std::string_view s, std::size_t aCount) {
+  std::size_t n = 0, i = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (n == aCount) break;
+      ++n;
+    }
+  }
+  return std::string(s.substr(0, i));
+}
+
+std::vector<std::string> SplitLines(const std::string& aText) {
+  std::vector<std::string> r;
+  std::size_t i = 0, start = 0;
+  while (i < aText.size()) {
+    char c = aText[i];
+    if (c == '\r' || c == '\n') {
+      r.push_back(aText.substr(start, i - start));
+      if (c == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    ++i;
+  }
+  if (start < aText.size()) r.push_back(aText.substr(start));
+  return r;
+}
+
+bool ReadFileText(const std::string& aPath, std::string& aOut) {
+  std::ifstream in(aPath, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  aOut = ss.str();
+  // A leading UTF-8 byte-order mark is not part of the text.
+  if (aOut.size() >= 3 && aOut.compare(0, 3, "\xEF\xBB\xBF") == 0) aOut.erase(0, 3);
+  return true;
+}
+
+bool FileExistsText(const std::string& aPath) {
+  if (aPath.empty() || aPath.size() > 4096 || aPath.find('\n') != std::string::npos) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(aPath, ec);
+}
+
+}  // namespace vizNFeModel

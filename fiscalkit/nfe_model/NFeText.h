@@ -1,0 +1,36 @@
+#pragma once
+// Small text routines the NF-e model needs on its hot paths (escaping on assignment, zero fill,
+// case-insensitive keys, splitting). Kept here so the writers do not depend on the utility server.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vizNFeModel {
+
+// ASCII upper case, as the group and field look-ups compare names.
+std::string Upper(std::string_view s);
+// The text with blanks (space, tab, CR, LF) removed at both ends.
+std::string TrimText(std::string_view s);
+// The text with every tab character removed.
+std::string RemoveTabs(std::string_view s);
+// NF-e escaping of a value: quotes always, "<" and ">" only outside CDATA, ampersands, then the
+// repairs of entities that were escaped twice.
+std::string EscapeXml(const std::string& aText);
+// True when the text already holds one of the five named entities (any letter case).
+bool PossuiCaracteresEscapados(const std::string& aText);
+// The text left-filled with "0" to aLength characters (a longer text is kept whole).
+std::string Czro(const std::string& aText, int aLength);
+// The pieces of aText between the separators.
+std::vector<std::string> SplitAt(std::string_view aText, char aSep);
+// The number of characters (UTF-8 code points) of the text.
+std::size_t CharCount(std::string_view s);
+// The first aCount characters (UTF-8 code points) of the text.
+std::string FirstChars(std::string_view s, std::size_t aCount);
+// The lines of a text split at CR, LF and CRLF (a final line break adds no empty line).
+std::vector<std::string> SplitLines(const std::string& aText);
+// Reads a whole file; false when it cannot be opened.
+bool ReadFileText(const std::string& aPath, std::string& aOut);
+// True when a regular file of that name exists.
+bool FileExistsText(const std::string& aPath);
+
+}  // namespace vizNFeModel

@@ -1,0 +1,97 @@
+#pragma once
+// One group of an NF-e document ("B", "H", "DUP" ...): an in-memory table of text fields with
+// browse/edit/insert states, append/post/cancel, record walking and a master-detail link by which
+// a detail group shows only the records whose key equals the master's current value.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fiscalkit/nfe_model/TXmlFieldNFe.h"
+
+namespace vizNFeModel {
+
+// The table states the verbs and writers rely on.
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TXmlDataSetNFe {
+ public:
+  explicit TXmlDataSetNFe(std::string aName);
+
+  // The group's name (upper case, from the dictionary).
+  const std::string& Name() const { return name_; }
+  // Adds a field at the end of the columns; the group owns it.
+  TvizNFeXMLField* AddField(std::unique_ptr<TvizNFeXMLField> aField);
+  // The columns in order.
+  const std::vector<std::unique_ptr<TvizNFeXMLField>>& Fields() const { return fields_; }
+  // The field of that name (without regard to case), or none.
+  TvizNFeXMLField* FindField(const std::string& aName) const;
+  // The field of that name; raises EvizDataSetFieldNotFoundException "Campo %s não encontrado".
+  TvizNFeXMLField* FieldByName(const std::string& aName) const;
+
+  // Current state of the table.
+  TDataSetState State() const { return state_; }
+  // True in edit or insert state.
+  bool Editing() const { return state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert; }
+  // Adds an empty record at the end and makes it current in insert state (a pending record is
+  // posted first; BeforeInsert may cancel it).
+  void Append();
+  // Puts the current record in edit state (appends when there is none).
+  void Edit();
+  // Stores the pending record after BeforePost.
+  void Post();
+  // Drops the pending record.
+  void Cancel();
+  // Moves to the first (visible) record.
+  void First();
+  // Moves to the next visible record; Eof when there is none.
+  void Next();
+  // True when a walk passed the last visible record or there is none.
+  bool Eof() const { return eof_; }
+  // Number of visible records (those of the master's current record when linked).
+  int RecordCount();
+  // Removes every record and pending change.
+  void EmptyDataSet();
+  // Switches the table inactive/active (inactive drops the pending change).
+  void SetActive(bool aActive);
+
+  // Value of a column in the current record (pending record while editing); empty when none.
+  const std::string& Value(int aIndex);
+  // Stores a value in the pending record; raises when the table is not in edit or insert state.
+  void SetValue(int aIndex, std::string aValue);
+
+  // Links the group to its master (none unlinks); key values are compared as text.
+  void LinkMaster(TXmlDataSetNFe* aMaster);
+  // The linked master, or none.
+  TXmlDataSetNFe* Master() const { return master_; }
+
+  std::string TagXML;
+  std::string XMLMasterSource;
+  std::string XMLMasterField;
+  std::string XMLKeyField;
+  std::string DiretorioLogErro;
+  std::function<void(TXmlDataSetNFe&)> BeforePost, BeforeInsert, AfterInsert;
+
+ private:
+  bool Matches(std::size_t aRow);
+  void Sync();
+  const std::string& MasterKey();
+
+  std::string name_;
+  std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
+  std::unordered_map<std::string, TvizNFeXMLField*> byName_;
+  std::vector<std::vector<std::string>> rows_;
+  std::vector<std::string> buffer_;
+  TDataSetState state_ = TDataSetState::dsBrowse;
+  long cursor_ = -1;      // row index of the current record
+  long editRow_ = -1;     // row being edited
+  bool eof_ = true;
+  TXmlDataSetNFe* master_ = nullptr;
+  int keyIndex_ = -1;     // this group's key column
+  int masterIndex_ = -1;  // the master's linked column
+  std::string syncedKey_;
+  bool synced_ = false;
+};
+
+}  // namespace vizNFeModel

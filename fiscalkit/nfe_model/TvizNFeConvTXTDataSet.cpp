@@ -1,0 +1,63 @@
+#include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfe_model/NFeText.h"
+
+namespace vizNFeModel {
+
+using namespace vizNFe;
+
+void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
+  std::string text;
+  if (!FileExistsText(aValue) || !ReadFileText(aValue, text)) text = aValue;
+  lines_ = SplitLines(text);
+  if (lines_.empty()) throw EvizNFeDataSetException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
+  txt_ = aValue;
+}
+
+void TvizNFeConvTXTDataSet::Run() {
+  ds_.LoteNFe().clear();
+  ds_.SetVersaoEsquema(VersaoEsquema);
+  ds_.UsarDatasetExportacao = UsarDatasetExportacao;
+  ds_.SetXMLDicionario(XMLDicionario);
+  ds_.SetDiretorioLogErro(DiretorioLogErro);
+  for (std::size_t n = 0; n < lines_.size(); ++n) {
+    const std::string& line = lines_[n];
+    const auto eq = line.find('=');
+    const std::string verb = Upper(TrimText(eq == std::string::npos ? line : line.substr(0, eq)));
+    const std::string rest = eq == std::string::npos ? line : line.substr(eq + 1);
+    if (verb == "INCLUIR") ds_.Incluir();
+    else if (verb == "INCLUIRITEM") ds_.IncluirItem();
+    else if (verb == "SALVARITEM") ds_.SalvarItem();
+    else if (verb == "INCLUIRCOBRANCA") ds_.IncluirCobranca();
+    else if (verb == "SALVARCOBRANCA") ds_.SalvarCobranca();
+    else if (verb == "SALVAR") ds_.Salvar();
+    else if (verb == "CANCELAR") ds_.Cancelar();
+    else if (verb == "INCLUIRPARTE") ds_.IncluirPart(rest);
+    else if (verb == "SALVARPARTE") ds_.SalvarPart(rest);
+    else if (!line.empty()) {
+      try {
+        const std::string name = eq == std::string::npos ? line : line.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : RemoveTabs(TrimText(rest));
+        ds_.Campo(name)->SetAsString(value);
+      } catch (const std::exception& e) {
+        throw EvizNFeConvTX2::CreateFmt("Não foi possível converter a Linha: [%s] %s\rErro: %s",
+                                        {std::to_string(n), line, std::string(e.what())}, DiretorioLogErro);
+      }
+    }
+  }
+  if (ds_.State() == TDataSetState::dsInsert || ds_.State() == TDataSetState::dsEdit)
+    throw EvizNFeDataSetException("NFe não foi Salva.", DiretorioLogErro);
+}
+
+std::string TvizNFeConvTXTDataSet::Converter() {
+  Run();
+  return JoinLote(ds_.LoteNFe());
+}
+
+TvizNFeDataSets& TvizNFeConvTXTDataSet::ConverterDataSet() {
+  Run();
+  return ds_;
+}
+
+}  // namespace vizNFeModel

@@ -1,0 +1,69 @@
+#include "fiscalkit/nfe_model/TvizNFeDataSets.h"
+
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfe_model/NFeSchemaPackages.h"
+#include "fiscalkit/nfe_model/NFeText.h"
+
+namespace vizNFeModel {
+
+using namespace vizNFe;
+
+TvizNFeDataSets::TvizNFeDataSets() { SetVersaoEsquema(vizNFeUtils::pl_009o); }
+TvizNFeDataSets::~TvizNFeDataSets() = default;
+
+void TvizNFeDataSets::SetVersaoEsquema(vizNFeUtils::TVersaoEsquema aVersao) {
+  versao_ = aVersao;
+  package_ = CreatePackage(aVersao);
+  package_->DiretorioLogErro = diretorioLogErro_;
+  package_->UsarDatasetExportacao = UsarDatasetExportacao;
+  recIndex_.clear();
+  recIndexBuilt_ = false;
+}
+
+void TvizNFeDataSets::SetXMLDicionario(const std::string& aPath) {
+  SetVersaoEsquema(versao_);
+  package_->SetXMLDicionario(aPath);
+}
+
+void TvizNFeDataSets::SetDiretorioLogErro(const std::string& aPath) {
+  diretorioLogErro_ = aPath;
+  package_->DiretorioLogErro = aPath;
+  if (!aPath.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(aPath, ec);
+  }
+}
+
+void TvizNFeDataSets::Incluir() {
+  package_->DiretorioLogErro = diretorioLogErro_;
+  package_->Incluir();
+}
+
+TvizNFeXMLField* TvizNFeDataSets::Campo(const std::string& aGrupo, int aPosicao) const {
+  if (aGrupo.empty())
+    throw EvizNFeCheckParams("O Grupo deve ser informado para encontrar o campo desejado.", diretorioLogErro_);
+  if (package_->ListDataSets().empty())
+    throw EvizNFeCheckParams("Não existem DataSets carregados. Verifique se o XMLDicionário foi informado.",
+                             diretorioLogErro_);
+  if (!recIndexBuilt_) {
+    for (const auto& g : package_->ListDataSets())
+      for (const auto& f : g->Fields())
+        for (const auto& e : f->RecEntries()) recIndex_.emplace_back(e, f.get());
+    recIndexBuilt_ = true;
+  }
+  const std::string key = Upper(aGrupo) + "=" + std::to_string(aPosicao);
+  for (const auto& [k, f] : recIndex_)
+    if (k == key) return f;
+  throw EvizDataSetFieldNotFoundException::CreateFmt("Não foi encontrado campo configurado para o Grupo %s na posição %s",
+                                                     {aGrupo, std::to_string(aPosicao)}, diretorioLogErro_);
+}
+
+std::string JoinLote(const std::vector<std::string>& aLote) {
+  std::string r;
+  for (const auto& d : aLote) r += d + "\r\n";
+  return r;
+}
+
+}  // namespace vizNFeModel

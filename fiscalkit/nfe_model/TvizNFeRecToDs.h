@@ -1,0 +1,39 @@
+#pragma once
+// The pipe-record reader: maps each record to the document verbs and assigns its positioned
+// values to the fields whose "rec" entries name that record and position.
+#include <string>
+#include <vector>
+
+#include "fiscalkit/nfe_model/TvizNFeDataSets.h"
+#include "fiscalkit/nfe_model/TvizRecParser.h"
+
+namespace vizNFeModel {
+
+class TvizNFeRecToDs {
+ public:
+  TvizNFeRecToDs();
+  std::string XMLDicionario;
+  vizNFeUtils::TVersaoEsquema VersaoEsquema = vizNFeUtils::pl_009o;
+  std::string DiretorioLogErro;
+  bool UsarDatasetExportacao = false;
+  std::string TXT;
+  // Converts TXT into the given set. Values that could not be assigned are listed in ErrorList
+  // and then reported as EvizNFeConvTX2, so no document is taken as converted with a lost value.
+  void Converter(TvizNFeDataSets& aDS);
+  // Converts into a set of its own and answers the batch (one document per line).
+  std::string ConverterXML();
+  // "EXCEPTION, class, message" lines of the last conversion.
+  const std::vector<std::string>& ErrorList() const { return errors_; }
+  // Record identifiers that are skipped.
+  std::vector<std::string> IgnoreList;
+
+ private:
+  void OnRecord(const std::string& aGroup, const std::vector<TRecElements>& aElements);
+  void Action(const std::string& aId);
+  bool Open(const char* aGroup) const;
+  TvizRecParser parser_;
+  TvizNFeDataSets* ds_ = nullptr;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace vizNFeModel

@@ -1,0 +1,85 @@
+#pragma once
+// The owner of an NF-e document's groups: builds them from the outside dictionary file, numbers
+// their records, links details to masters, validates on post, and turns fields, groups and small
+// "@g(field)" templates into XML text.
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fiscalkit/foundation/VersionTexts.h"
+#include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
+
+namespace vizNFeModel {
+
+class TvizXMLDataSetNFe {
+ public:
+  TvizXMLDataSetNFe();
+  virtual ~TvizXMLDataSetNFe();
+  TvizXMLDataSetNFe(const TvizXMLDataSetNFe&) = delete;
+  TvizXMLDataSetNFe& operator=(const TvizXMLDataSetNFe&) = delete;
+
+  // The dictionary file; writing it frees the groups and builds them anew from the file.
+  const std::string& XMLDicionario() const { return dicionario_; }
+  void SetXMLDicionario(const std::string& aPath);
+  // The groups in dictionary order.
+  const std::vector<std::unique_ptr<TXmlDataSetNFe>>& ListDataSets() const { return groups_; }
+  // The group of that (upper-cased) name; raises EvizDataSetException "Parte %s não encontrada.".
+  TXmlDataSetNFe* FindDataSet(const std::string& aName) const;
+  // The group of that name or none.
+  TXmlDataSetNFe* FindDataSetOrNull(const std::string& aName) const;
+  // The first field of that name across the groups; raises "Campo %s não encontrado".
+  TvizNFeXMLField* Campo(const std::string& aNome) const;
+  // Opens a new record in the named group (an open empty record is dropped, one with data posted).
+  void IncluirPart(const std::string& aPartXml);
+  // Posts the named group when it is in edit or insert state.
+  void SalvarPart(const std::string& aPartXml);
+  // Starts a new document: clears the groups and appends a record to every root group.
+  virtual void Incluir();
+  // Links (or unlinks) every detail group to its master.
+  void SetActiveMasterSource(bool aActive);
+  // Whether the links are on.
+  bool ActiveMasterSource() const { return activeMaster_; }
+  // Empties every group for the next document.
+  void ClearDataSets();
+  // True when the group's current record holds a visible value (other than handle and key).
+  bool GroupHasData(TXmlDataSetNFe* aGroup) const;
+  // The group's record counter: advanced (and answered) or only answered.
+  int NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance);
+  // verProc_B27, filled with "Versao Aplicativo9" when empty.
+  std::string GetVerProc();
+
+  // One field as XML (element or attribute text); empty for "NULL", invisible or empty values.
+  virtual std::string FieldToXml(const TXmlFieldNFe* aField) const;
+  // The value as written by FieldToXml (the base removes accents).
+  virtual std::string XmlValue(const std::string& aValue) const;
+  // The named field of the group as XML.
+  std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
+  // The named fields of the group as XML, in the given order.
+  std::string FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  // The group's current record, wrapped in its TagXML when that is set; empty without data.
+  std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
+  // Expands a template such as "<emit>@c(CNPJ_C02)</emit>" or "@d(*)".
+  std::string ExpandTemplate(const std::string& aTemplate) const;
+
+  std::string DiretorioLogErro;
+  vizNFeUtils::TVersaoManual VersaoManual = vizNFeUtils::vm60;
+  bool UsarDatasetExportacao = false;
+
+ protected:
+  // Builds the groups from the dictionary; the document dataset extends it.
+  virtual void LoadDataSets();
+  virtual void DataSetBeforePost(TXmlDataSetNFe& aGroup);
+  virtual void DataSetBeforeInsert(TXmlDataSetNFe& aGroup);
+  virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup);
+
+  std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
+  std::unordered_map<std::string, TXmlDataSetNFe*> groupIndex_;
+  std::unordered_map<std::string, TvizNFeXMLField*> fieldIndex_;
+  std::unordered_map<std::string, int> handles_;
+  std::string dicionario_;
+  bool activeMaster_ = false;
+};
+
+}  // namespace vizNFeModel

@@ -1,0 +1,35 @@
+#pragma once
+// The host's ERP database: opened (or created with its schema and demo data) from a file, and the
+// session-table rows through which the host hands its connection parameters to the module.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/KordaHostApi.h"
+
+namespace db {
+class TDatabase;
+}
+
+namespace host {
+
+class HostDatabase {
+ public:
+  // Opens the database file, creating it with the ERP schema and demo data on first use.
+  explicit HostDatabase(const std::string& path);
+  ~HostDatabase();
+  // Replaces the session rows ("*BDE*" + name, value, order) with these parameters, in this
+  // order, and commits them so that the module finds them.
+  void WriteSession(const std::vector<std::pair<std::string, std::string>>& params);
+  // The handle given to DBSync (valid while this object lives).
+  const KordaDatabaseHandle* Handle() const { return &handle_; }
+  db::TDatabase& Database() { return *db_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<db::TDatabase> db_;
+  KordaDatabaseHandle handle_{};
+};
+
+}  // namespace host

@@ -1,0 +1,16 @@
+#pragma once
+// The print routines of the plant editions of the transit guide and the sanitary certificate.
+// Until their printing subsystems are built, each one tells the user, through the error window,
+// that its edition is not available in this build.
+#include "host/KordaHostApi.h"
+
+namespace ImpressoesPendentes {
+
+#define KORDA_PRINT(exportName, routine, formClass) void routine(KordaCertificateForm*& formClass);
+#include "module/PrintExports.def"
+#undef KORDA_PRINT
+
+// Shows "<routine>: not available in this build" through the application's error handling.
+void EdicaoIndisponivel(const char* rotina);
+
+}  // namespace ImpressoesPendentes

@@ -1,0 +1,212 @@
+// Date conversions and the XML text helpers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LogFolderEnv.h"
+#include "fiscalkit/foundation/DateConv.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+using kitcodes_test::LogDir;
+
+namespace {
+template <typename E, typename F>
+std::string Mensagem(F f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message();
+  } catch (...) {
+    return "<outra classe>";
+  }
+  return "<nenhuma>";
+}
+}  // namespace
+
+TEST(DateConv, XmlDateToValue) {
+  const std::string p = LogDir();
+  EXPECT_EQ(vizNFeUtils::StrToDataNFe("2024-05-31", p), rtl::EncodeDate(2024, 5, 31));
+  EXPECT_EQ(vizNFCeUtils::StrToDataNFe("2024-05-31T10:15:20-03:00", p), rtl::EncodeDate(2024, 5, 31));
+  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::StrToDataNFe("2024-02-30", p); }),
+            "Erro na conversão de datas: data inválida");
+  EXPECT_EQ(Mensagem<vizNFCe::EvizNFCeConvertDateException>([&] { vizNFCeUtils::StrToDataNFe("2024-5-3", p); }),
+            "Erro na conversão de datas: dia inválido");
+  EXPECT_THROW(vizNFeUtils::StrToDataNFe("2024-ab-31", p), rtl::EConvertError);
+}
+
+TEST(DateConv, PrintableDatesAndTimes) {
+  const std::string p = LogDir();
+  const std::string dh = "2024-05-31T10:15:20-03:00";
+  struct Caso {
+    std::string entrada, versao, esperado;
+  } casos[] = {
+      {"2024-05-31", "2.00", "31/05/2024"}, {dh, "4.00", "31/05/2024"}, {dh, "3.10", "31/05/2024"},
+      {"  ", "2.00", ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(vizNFeUtils::ConverterDataPorVersao(c.entrada, c.versao, p), c.esperado) << c.entrada << c.versao;
+  EXPECT_EQ(vizNFeUtils::ConverterData("2024-05-31", p), "31/05/2024");
+  EXPECT_EQ(vizNFeUtils::ConverterData("  ", p), "");
+  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::ConverterData(dh, p); }),
+            "Erro na conversão de datas: data inválida");
+  EXPECT_THROW(vizNFeUtils::ConverterDataPorVersao(dh, "2.00", p), vizNFe::EvizNFEConvertDateException);
+  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::ConverterData("20x4-05-31", p); }),
+            "Erro na conversão de datas: ano inválido");
+  EXPECT_EQ(vizNFCeUtils::ConverterDataPorVersao(dh, p), "31/05/2024 10:15:20");
+  EXPECT_EQ(vizNFCeUtils::ConverterDataPorVersao("2024-05-31", p), "31/05/2024");
+
+  EXPECT_EQ(vizNFeUtils::ConverterHora(dh, p), "10:15:20");
+  EXPECT_EQ(vizNFCeUtils::ConverterHora(dh, p), "10:15:20");
+  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertHoraException>([&] { vizNFeUtils::ConverterHora("2024-05-31T10:15:20", p); }),
+            "Erro na conversão de horas: hora inválida");
+  kitcodes_test::ClearLogs();
+  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertHoraException>(
+                [&] { vizNFeUtils::ConverterHora("2024-05-31T10:xx:20-03:00", p); }),
+            "Erro na conversão de horas: minuto inválido");
+}
+
+TEST(DateConv, XsdDateTimeIsReadAsWritten) {
+  const std::string p = LogDir();
+  struct Caso {
+    const char* texto;
+    rtl::TDateTime esperado;
+  } casos[] = {
+      {"2024-05-31T10:15:20.05-03:00", rtl::EncodeDateTime(2024, 5, 31, 10, 15, 20, 50)},
+      {"2024-05-31T10:15:20.5Z", rtl::EncodeDateTime(2024, 5, 31, 10, 15, 20, 500)},
+      {"2024-05-31T10:15:20.123456", rtl::EncodeDateTime(2024, 5, 31, 10, 15, 20, 123)},
+      {"2024-05-31T23:59:59+05:00", rtl::EncodeDateTime(2024, 5, 31, 23, 59, 59, 0)},
+      {"2024-05-31", rtl::EncodeDate(2024, 5, 31)},
+  };
+  for (const auto& c : casos) EXPECT_DOUBLE_EQ(vizCTeUtils::XsdDateTimeToDateTime(c.texto, p), c.esperado) << c.texto;
+  EXPECT_EQ(Mensagem<vizCTe::EvizCTeCheckParams>([&] { vizCTeUtils::XsdDateTimeToDateTime("", p); }),
+            "Data esta vazia!");
+  EXPECT_EQ(Mensagem<vizCTe::EvizCTeException>([&] { vizCTeUtils::XsdDateTimeToDateTime("2024-13-01T00:00:00", p); }),
+            "xsdDateTime não está no formato \"[-]YYYY-MM-DDThh:mm:ss.zzzzzzz[Z|(+|-)hh:mm]\".");
+}
+
+TEST(DateConv, EventDateTimes) {
+  EXPECT_TRUE(vizNFCeUtils::SeguePadrao("2024-05-31T10:15:20", "####-##-##T##:##:##"));
+  EXPECT_FALSE(vizNFCeUtils::SeguePadrao("2024-05-31T10:15:20", "####-##-##T##:##:##-##:##"));
+  EXPECT_TRUE(vizNFCeUtils::SeguePadrao("ab", "&&"));
+  EXPECT_FALSE(vizNFCeUtils::SeguePadrao("aB", "&&"));
+  EXPECT_TRUE(vizNFCeUtils::ValidarDataHoraEvento(""));
+  EXPECT_TRUE(vizNFCeUtils::ValidarDataHoraEvento("31/05/2024 10:15:20"));
+  EXPECT_FALSE(vizNFCeUtils::ValidarDataHoraEvento("ontem"));
+  EXPECT_EQ(vizNFCeUtils::FormataDataHoraEvento(" 2024-05-31T10:15:20-03:00 "), "2024-05-31T10:15:20-03:00");
+  EXPECT_EQ(vizNFCeUtils::FormataDataHoraEvento("31/05/2024 10:15:20"), "2024-05-31T10:15:20");
+  const std::string agora = vizNFCeUtils::FormataDataHoraEvento("");
+  EXPECT_TRUE(vizNFCeUtils::SeguePadrao(agora, "####-##-##T##:##:##")) << agora;
+  EXPECT_THROW(vizNFCeUtils::FormataDataHoraEvento("ontem"), rtl::EConvertError);
+}
+
+TEST(XmlText, TagReadersPerFamily) {
+  const std::string ret =
+      "<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+      "<nRec>351000000123456</nRec><cStat>104</cStat><protNFe><infProt><cStat>100</cStat>"
+      "<digVal>abc=</digVal></infProt></protNFe></retConsReciNFe>";
+  EXPECT_EQ(vizNFeUtils::GetValueTag("cStat", ret), "104");
+  EXPECT_EQ(vizNFeUtils::GetValueTagFilho("infProt", "cStat", ret), "100");
+  EXPECT_EQ(vizNFeUtils::GetValueTag("cStat", "<r><cStat a=\"1\">100</cStat></r>"), "");
+  EXPECT_EQ(vizNFeUtils::GetValueTag("nfeProc", "<nfeProc>x</nfe>"), "");
+  EXPECT_EQ(vizNFeUtils::GetValueTag("infNFe", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe>1</infNFe></NFe>"),
+            "1");
+  EXPECT_EQ(vizNFeUtils::ObterNumeroRecibo(ret), "351000000123456");
+  EXPECT_EQ(vizNFCeUtils::ObterNumeroRecibo(ret), "351000000123456");
+  EXPECT_EQ(vizNFCeUtils::ObterValorTag("cStat", ret, "infProt"), "100");
+  EXPECT_FALSE(vizNFeUtils::PossuiCStatProcessado(ret));  // the first cStat is the lot's 104
+  EXPECT_TRUE(vizNFeUtils::PossuiCStatProcessado(vizNFeUtils::GetValueTag("protNFe", ret)));
+  // The free CT-e reader skips "<tag>" by its length, so attributes end up in the value.
+  EXPECT_EQ(vizCTeUtils::GetValueTag("infCte", "<infCte Id=\"1\"><a/></infCte>"), "Id=\"1\"><a/>");
+  EXPECT_EQ(vizCTeUtils::TvizCTEUtilsXml::GetValueTag("CTeSimp>", "<CTeSimp>abc</CTeSimp>"), "abc");
+  EXPECT_EQ(vizCTeUtils::ExtrairElementoXml("infCte", "<CTe><infCte Id=\"1\"><a/></infCte></CTe>"),
+            "<infCte Id=\"1\"><a/></infCte>");
+  EXPECT_EQ(vizMDFeUtils::ExtrairElementoXml("infMDFe", "<infMDFe><a/></infMDFe>"), "");
+}
+
+TEST(XmlText, EscapingPerFamily) {
+  struct Caso {
+    std::string (*f)(const std::string&);
+    std::string entrada, esperado;
+  } casos[] = {
+      {vizNFCeUtils::EscapeXml, "a<b & c", "a&lt;b &amp; c"},
+      {vizNFCeUtils::EscapeXml, "P&amp;G", "P&amp;G"},
+      {vizCTeUtils::EscapeXml, "P&amp;G", "P&amp;amp;G"},
+      {vizNFeUtils::EscapeXml, "<![CDATA[it's \"x\"]]>", "<![CDATA[it&apos;s &quot;x&quot;]]>"},
+      {vizNFeUtils::EscapeXml, "a<b & 'c'", "a&lt;b &amp; &apos;c&apos;"},
+      {vizCTeUtils::UnEscapeXml, "&amp;lt;", "<"},
+      {vizCTeUtils::CorrigirEntidadesDuplicadas, "&amp;lt;a&amp;gt;", "&lt;a&gt;"},
+      {vizMDFeUtils::CorrigirEntidadesDuplicadas, "D&amp;#39;Ávila", "D&apos;Ávila"},
+      {vizNFCeUtils::RemoverCDATA, "<![cdata[x]]>", "x"},
+      {vizCTeUtils::RemoverAcentos, "Ação Ávila nº 1ª ý", "Acao Avila no 1a ý"},
+      {vizCTeUtils::ExtractEscapedContent, "<x>&lt;a&gt;1&lt;/a&gt;</x>", "<a>1</a>"},
+      {vizCTeUtils::ExtractEscapedContent, "<x>nada</x>", ""},
+      {vizCodes::Unescape, "a&#xD;b&lt;&#233;", "a\rb<é"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(c.f(c.entrada), c.esperado) << c.entrada;
+  EXPECT_TRUE(vizNFeUtils::PossuiCaracteresEscapados("a &AMP; b"));
+  EXPECT_FALSE(vizNFeUtils::PossuiCaracteresEscapados("a & b"));
+}
+
+TEST(XmlText, DoubleBlanksInATagValue) {
+  const std::string xml = "<CTe><xObs>um   dois    tres</xObs><x>um   dois    tres</x></CTe>";
+  // Pairs of blanks go: three leave one, four leave none; every copy of the value is replaced.
+  EXPECT_EQ(vizCTeUtils::RemoverEspacosDuplosTag("xObs", xml),
+            "<CTe><xObs>um doistres</xObs><x>um doistres</x></CTe>");
+  EXPECT_EQ(vizCTeUtils::RemoverEspacosDuplosTag("ausente", xml), xml);
+}
+
+TEST(XmlText, SignaturesDigestsAndNodes) {
+  const std::string p = LogDir();
+  const std::string nfe =
+      "<?xml version=\"1.0\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe123\" "
+      "versao=\"4.00\"><ide/></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+      "<Reference><DigestValue>abc=</DigestValue></Reference></SignedInfo></Signature></NFe>";
+  const std::string prot = "<protNFe><infProt><digVal>abc=</digVal></infProt></protNFe>";
+  EXPECT_TRUE(vizNFeUtils::IsSignedXml(nfe));
+  EXPECT_FALSE(vizNFCeUtils::IsSignedXml("<NFe><Signature/></NFe>"));
+  EXPECT_TRUE(vizNFeUtils::CompareDigValLogs(nfe, prot));
+  EXPECT_TRUE(vizNFCeUtils::CompareDigValLogs(nfe, prot));
+  EXPECT_TRUE(vizCTeUtils::TvizCTEUtilsXml::CompareDigValLogsCTe(nfe, prot));
+  EXPECT_FALSE(vizNFeUtils::CompareDigValLogs(nfe, "<digVal>xyz=</digVal>"));
+  EXPECT_TRUE(vizNFeUtils::CompareDigValLogs("<a/>", "<b/>"));
+
+  EXPECT_EQ(vizNFeUtils::ObterIdNota(nfe, p), "NFe123");
+  EXPECT_EQ(Mensagem<vizNFCe::EvizNFCeException>([&] { vizNFCeUtils::ObterIdNota("<NFe/>", p); }),
+            "Campo Id não encontrado para nota fiscal");
+  EXPECT_EQ(vizNFCeUtils::RemoveHeaderXml("<?xml version=\"1.0\"?><a><b/></a>"), "<a><b/></a>");
+  EXPECT_EQ(vizNFCeUtils::RemoveHeaderXml("não é xml"), "");
+
+  const std::string lote = "<lote><evento><infEvento Id=\"1\"/></evento><evento><infEvento Id=\"2\"/></evento></lote>";
+  EXPECT_EQ(vizNFCeUtils::ObterNumEventos(lote), 2);
+  EXPECT_EQ(vizNFCeUtils::ObterEvento(1, lote), "<infEvento Id=\"2\"/>");
+  EXPECT_EQ(vizNFCeUtils::ObterEvento(2, lote), "");
+  EXPECT_EQ(vizNFCeUtils::ObterNumEventos("<a"), 0);
+
+  EXPECT_NE(vizNFCeUtils::SelecionarNotasXml(0, nfe, false, true).find("Id=\"NFe123\""), std::string::npos);
+  EXPECT_EQ(vizNFCeUtils::SelecionarNotasXml(0, nfe, false, false), "");  // infNFe is in the namespace
+  EXPECT_EQ(vizNFCeUtils::SelecionarNotasXml(1, nfe, false, true), "");
+  EXPECT_EQ(vizNFCeUtils::SelecionarNosXml(0, nfe, "ide | //*", true), "");  // not a plain name
+}
+
+TEST(XmlText, SimplifiedCTe) {
+  using vizCTeUtils::TvizCTEUtilsXml;
+  const std::string simp =
+      "<CTeSimp xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\" versao=\"4.00\"><ide>"
+      "<tpCTe>5</tpCTe></ide></infCte></CTeSimp>";
+  const std::string normal =
+      "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide><tpCTe>5</tpCTe></ide>"
+      "</infCte></CTe>";
+  EXPECT_TRUE(TvizCTEUtilsXml::isXMlSimplificado(simp));
+  EXPECT_FALSE(TvizCTEUtilsXml::isXMlSimplificado(normal));
+  const std::string arquivo = LogDir() + "simp.xml";
+  std::ofstream(arquivo) << simp;
+  EXPECT_TRUE(TvizCTEUtilsXml::isXMlSimplificado(arquivo));
+  std::filesystem::remove(arquivo);
+  EXPECT_TRUE(TvizCTEUtilsXml::isTx2Simplificado("formato=tx2\nTPCTE_18=6\n"));
+  EXPECT_FALSE(TvizCTEUtilsXml::isTx2Simplificado("tpCTe_18=0\n"));
+  EXPECT_FALSE(TvizCTEUtilsXml::isTx2Simplificado(""));
+}

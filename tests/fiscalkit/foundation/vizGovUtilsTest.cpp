@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+const std::string kNFe =
+    "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe123\">"
+    "<ide><cUF>35</cUF><nNF>10</nNF></ide><det nItem=\"1\"><prod><cProd>A</cProd></prod></det>"
+    "<det nItem=\"2\"><prod><cProd>B &amp; C</cProd></prod></det></infNFe></NFe>";
+
+TEST(vizGovUtils, XPathAndTags) {
+  vizGov::TvizGovUtils u;
+  std::string v;
+  const std::string ns = "xmlns:n='http://www.portalfiscal.inf.br/nfe'";
+  EXPECT_TRUE(u.XPathSelectSingleNode(kNFe, "//n:cUF", v, ns, true));
+  EXPECT_EQ(v, "35");
+  EXPECT_TRUE(u.XPathSelectSingleNode(kNFe, "//n:ide", v, ns));
+  EXPECT_NE(v.find("<nNF>10</nNF>"), std::string::npos);
+  EXPECT_FALSE(u.XPathSelectSingleNode(kNFe, "//n:nada", v, ns));
+  EXPECT_EQ(v, "");
+  std::vector<std::string> all;
+  u.PreAddXPathCache(kNFe);
+  EXPECT_TRUE(u.XPathSelectNodes(kNFe, "//n:cProd", all, ns, true));
+  EXPECT_EQ(all, (std::vector<std::string>{"A", "B & C"}));
+  u.RemovePreAddedXPathCache(kNFe);
+  EXPECT_EQ(u.GetValueTag("cProd", kNFe, "", 1), "B & C");
+  EXPECT_EQ(u.GetValueTag("cProd", kNFe, "det"), "A");
+  EXPECT_EQ(u.GetValueTag("xNome", kNFe), "");
+  EXPECT_EQ(u.GetValueTag("x", "<nao xml"), "");
+  EXPECT_EQ(u.GetXMLNamespace(kNFe), "http://www.portalfiscal.inf.br/nfe");
+  EXPECT_EQ(u.GetXMLAttributeByIndex("<infNFe versao=\"4.00\" Id=\"NFe1\"/>", "", 1), "NFe1");
+  EXPECT_EQ(u.GetXMLAttributeByIndex("<infEvento Id=\"ID1\"/>", "", 1), "ID1");
+  EXPECT_TRUE(u.IsValidXml(kNFe));
+  EXPECT_FALSE(u.IsValidXml("<a>"));
+}
+
+TEST(vizGovUtils, TextRoundTrips) {
+  vizGov::TvizGovUtils u;
+  const std::vector<std::string> texts = {"", "simples", kNFe, "ação <b>\"x\" & 'y'</b>", std::string(100000, 'z')};
+  for (const auto& t : texts) {
+    EXPECT_EQ(u.Unescape(u.Escape(t)), t);
+    EXPECT_EQ(u.DecodeBase64(u.EncodeBase64(t)), t);
+    EXPECT_EQ(u.DecompressBase64Gz(u.CompressBase64Gz(t)), t);
+  }
+  EXPECT_EQ(u.Escape("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
+  EXPECT_EQ(u.Unescape("&#65;&#x42;&#231;&amp;lt;&bogus;"), "ABç&lt;&bogus;");
+  EXPECT_EQ(u.GZipString("x").substr(0, 2), "\x1f\x8b");
+  EXPECT_THROW(u.DecompressBase64Gz(u.EncodeBase64("nao compactado")), rtl::Exception);
+  EXPECT_EQ(u.RemoveBOM("\xEF\xBB\xBF<a/>"), "<a/>");
+  EXPECT_EQ(u.RemoveAccents("Ação São Paulo"), "Acao Sao Paulo");
+  EXPECT_EQ(u.DynamicRemoveAccents("Razão-Social/Ltda", "-/"), "RazaoSocialLtda");
+  EXPECT_EQ(u.ReplaceAmpersandToEntity("A&B"), "A&amp;B");
+  EXPECT_EQ(u.ParseString("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(u.GetValueParam("ModeloQrCode=100;Outro=1", "modeloqrcode"), "100");
+  EXPECT_EQ(u.GetValueParam("A=1\r\nB=2", "B"), "2");
+  EXPECT_EQ(u.CleanXml("<a>\r\n  <b> x </b>\t</a>"), "<a><b> x </b></a>");
+  EXPECT_EQ(u.HashSha1("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(u.HashSha1Base64("abc"), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
+}
+
+TEST(vizGovUtils, DocumentNumbers) {
+  vizGov::TvizGovUtils u;
+  const std::vector<std::pair<std::string, bool>> cnpj = {
+      {"11222333000181", true}, {"11.222.333/0001-81", true}, {"11222333000182", false},
+      {"00000000000000", false}, {"1122233300018", false}, {"06929383000163", true}};
+  for (const auto& [n, ok] : cnpj) EXPECT_EQ(u.ValidateCNPJ(n), ok) << n;
+  const std::vector<std::pair<std::string, bool>> cpf = {
+      {"52998224725", true}, {"529.982.247-25", true}, {"52998224726", false}, {"11111111111", false}, {"5299822472", false}};
+  for (const auto& [n, ok] : cpf) EXPECT_EQ(u.ValidateCPF(n), ok) << n;
+}
+
+TEST(vizGovUtils, RegexTimeZoneNumbersDates) {
+  vizGov::TvizGovUtils u;
+  EXPECT_TRUE(u.RegexIsMatchInsensitive("^nfe[0-9]{44}$", "NFe35170358716523000119550010000000301000000300"));
+  EXPECT_EQ(u.RegexMatchInsensitive("[0-9]+", "abc 123 456"), "123");
+  EXPECT_EQ(u.RegexMatch("B+", "abBB"), "BB");
+  EXPECT_THROW(u.RegexIsMatchInsensitive("(", "x"), rtl::Exception);
+  const std::vector<std::pair<std::string, bool>> tz = {
+      {"-03:00", true}, {"+14:00", true}, {"-12:00", true}, {"-12:30", false}, {"+14:01", false},
+      {"03:00", false}, {"-3:00", false}, {"-03:60", false}};
+  for (const auto& [t, ok] : tz) EXPECT_EQ(u.ValidateTimeZone(t), ok) << t;
+  EXPECT_TRUE(u.IsNumber("0123"));
+  EXPECT_FALSE(u.IsNumber("12a"));
+  EXPECT_FALSE(u.IsNumber(""));
+  EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", u.XsdDateTimeToDateTime("2024-02-29T13:45:10.5-03:00")),
+            "2024-02-29 13:45:10.500");
+  EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn", u.XsdDateTimeToDateTime("2024-01-02")), "2024-01-02 00:00");
+  EXPECT_THROW(u.XsdDateTimeToDateTime("2023-02-29T00:00:00"), rtl::EConvertError);
+}
+
+TEST(vizGovUtils, EncryptIsReversibleAndKeyed) {
+  TempDir tmp;
+  vizGov::TvizGovUtils a, b;
+  a.Configure("ChaveCriptografia", "chave-um");
+  b.Configure("ChaveCriptografia", "chave-dois");
+  const std::string secret = "1234-PIN";
+  const std::string enc = a.Encrypt(secret);
+  EXPECT_EQ(enc.find(secret), std::string::npos);
+  EXPECT_NE(a.Encrypt(secret), enc) << "a fresh nonce each time";
+  EXPECT_EQ(a.Decrypt(enc), secret);
+  EXPECT_THROW(b.Decrypt(enc), rtl::Exception);
+  EXPECT_THROW(a.Decrypt("lixo"), rtl::Exception);
+  vizGov::TvizGovUtils c;  // no key set: a random key kept beside the host
+  EXPECT_EQ(c.Decrypt(c.Encrypt(secret)), secret);
+  EXPECT_FALSE(tmp.Read("fiscalkit.key").empty());
+}
+
+TEST(vizGovUtils, LogFilesStayInTheLogFolder) {
+  TempDir tmp;
+  vizGov::TvizGovUtils u;
+  std::vector<std::string> told;
+  u.OnLog = [&](const std::string& f) { told.push_back(f); };
+  EXPECT_EQ(u.Log("<x/>", "env", "1"), "") << "saving is off by default";
+  u.SetSaveLogToFile(true);
+  EXPECT_EQ(u.GetLogFileName("ped-sta", "../../etc/x"), "____etc_x-ped-sta.xml");
+  const std::string f = u.Log("<x/>", "env", "../../fora", "", tmp.Path() + "log");
+  EXPECT_EQ(f, tmp.Path() + "log/____fora-env.xml");
+  EXPECT_EQ(u.LoadLog(f), "<x/>");
+  EXPECT_EQ(told, std::vector<std::string>{f});
+}
+
+TEST(vizGovUtils, AppendAndExpand) {
+  TempDir tmp;
+  vizGov::TvizGovUtils u;
+  u.AppendToFile("um", tmp.Path() + "a.log");
+  u.AppendToFile("dois", tmp.Path() + "a.log");
+  EXPECT_EQ(tmp.Read("a.log"), "um\r\ndois\r\n");
+  EXPECT_THROW(u.AppendToFile("x", tmp.Path() + "nada/a.log"), rtl::Exception);
+  EXPECT_EQ(u.ExpandPath("Templates\\a.rtm"), tmp.Path() + "Templates/a.rtm");
+  EXPECT_EQ(u.ExpandPath("."), tmp.Path() + "./");
+  EXPECT_EQ(u.FixSlash("C:\\x"), "/x/");
+  tmp.Write("c.txt", "\xEF\xBB\xBFum");
+  EXPECT_EQ(u.LoadFromFileCached(tmp.Path() + "c.txt"), "um");
+  tmp.Write("c.txt", "outro texto");
+  EXPECT_EQ(u.LoadFromFileCached(tmp.Path() + "c.txt"), "outro texto") << "a changed file is read again";
+}
+
+}  // namespace

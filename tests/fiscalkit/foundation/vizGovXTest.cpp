@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TempDir.h"
+#include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/TestCertificates.h"
+#include "tests/peers/HttpPeer.h"
+#include "tests/peers/SmtpSink.h"
+
+namespace {
+
+const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kSchemas = std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4";
+
+// One certificate set for the whole file: making RSA keys is the slow part.
+const crypto::TestCertificateSet& Certs() {
+  static const crypto::TestCertificateSet set = crypto::MakeTestCertificates("1234");
+  return set;
+}
+
+struct GovXTest : ::testing::Test {
+  TempDir tmp;
+  crypto::TestCertificateFiles files = crypto::WriteTestCertificates(Certs(), tmp.Path() + "certs");
+  vizGov::TvizGovX x;
+  void SetUp() override {
+    x.Signer.CertificateFile = files.companyPfx;
+    x.Signer.CertificatePassword = "1234";
+    x.Http.CertificateFile = files.companyPfx;
+    x.Http.CertificatePassword = "1234";
+    x.Http.CAFile = files.caPem;
+  }
+  std::string NFe() {
+    std::string proc = vizPaths::LoadFromFile(std::string(KORDA_SHARED_DIR) + "/samples/nfe/nfe_layout4_com_prot.xml");
+    const auto a = proc.find("<NFe>"), b = proc.find("<Signature");
+    return "<NFe xmlns=\"" + kNs + "\">" + proc.substr(a + 5, b - a - 5) + "</NFe>";
+  }
+};
+
+TEST_F(GovXTest, SignedNFeVerifiesWithXmlsec) {
+  const std::string signedXml = x.SignXmlById(NFe(), "NFe43180906929383000163550010000000261000010301");
+  tmp.Write("assinada.xml", signedXml);
+  const std::string cmd = "xmlsec1 --verify --trusted-pem '" + files.caPem + "' --id-attr:Id " + kNs + ":infNFe '" +
+                          tmp.Path() + "assinada.xml' >'" + tmp.Path() + "xmlsec.out' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << tmp.Read("xmlsec.out");
+  // The signed document is still a valid NF-e.
+  EXPECT_NO_THROW(x.ValidateSchema(signedXml, kNs, kSchemas + "/nfe_v4.00.xsd"));
+  x.Signer.ElementToSign = "infNFe";
+  EXPECT_NE(x.SignXml(NFe()).find("<SignatureValue>"), std::string::npos);
+}
+
+TEST_F(GovXTest, CertificateChecks) {
+  EXPECT_NO_THROW(x.CheckCertificate());
+  EXPECT_GT(x.CertificateExpiration(), x.CertificateValidFrom());
+  EXPECT_EQ(x.CertificateNameByPath(files.companyPfx, "1234"), "EMPRESA TESTE LTDA:12345678000195");
+  x.Signer.CertificateFile = files.expiredPfx;
+  EXPECT_THROW(x.CheckCertificate(), vizGov::EvizGovXException);
+  x.Signer.CertificatePassword = "errada";
+  try {
+    x.CheckCertificate();
+    FAIL();
+  } catch (const vizGov::EvizGovXException& e) {
+    EXPECT_EQ(std::string(e.what()).find("errada"), std::string::npos) << "the password never shows";
+  }
+}
+
+TEST_F(GovXTest, StoreListsFindsAndRemoves) {
+  std::filesystem::create_directories(tmp.Path() + "store");
+  std::filesystem::copy_file(files.companyPfx, tmp.Path() + "store/empresa.pfx");
+  std::filesystem::copy_file(files.serverPfx, tmp.Path() + "store/servidor.pfx");
+  x.Signer.Kind = vizGov::TvizCertSource::Store;
+  x.Signer.StoreFolder = tmp.Path() + "store";
+  x.Signer.StorePassword = "1234";
+  ASSERT_EQ(x.ListCertificates().size(), 2u);
+  x.Signer.CertificateName = Certs().company.serialHex;
+  EXPECT_NO_THROW(x.CheckCertificate());
+  x.RemoveCertificate(Certs().company.serialHex);
+  EXPECT_EQ(x.ListCertificates().size(), 1u);
+  EXPECT_THROW(x.CheckCertificate(), vizGov::EvizGovXException);
+}
+
+TEST_F(GovXTest, PostSoapWithClientCertificateOverHttps) {
+  peers::HttpPeerOptions o;
+  o.Tls = true;
+  o.CertFile = files.serverCertPem;
+  o.KeyFile = files.serverKeyPem;
+  o.ClientCAFile = files.caPem;
+  peers::HttpPeer peer(o);
+  peers::PeerReply reply;
+  reply.ContentType = "application/soap+xml";
+  reply.Body =
+      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+      "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ xmlns=\"" + kNs +
+      "\"><cStat>107</cStat></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
+  peer.Reply("POST", "/ws/NFeStatusServico4", reply);
+  peer.Reply("POST", "/outro", peers::PeerReply{404, "nao", "text/plain", {}, 0});
+  const std::string body = "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+                           "<consStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb></consStatServ></nfeDadosMsg>";
+  const std::string action = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
+  const std::string answer = x.PostSOAP(peer.Url("/ws/NFeStatusServico4"), body, action, "nfeResultMsg");
+  EXPECT_NE(answer.find("<cStat>107</cStat>"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("Envelope"), std::string::npos);
+  const auto req = peer.LastRequest();
+  EXPECT_NE(req.ClientCertSubject.find("EMPRESA TESTE LTDA"), std::string::npos);
+  EXPECT_NE(req.Header("Content-Type").find("application/soap+xml"), std::string::npos);
+  EXPECT_NE(req.Header("Content-Type").find("action=\"" + action + "\""), std::string::npos);
+  EXPECT_NE(req.Body.find("http://www.w3.org/2003/05/soap-envelope"), std::string::npos);
+  EXPECT_NE(req.Body.find("<tpAmb>2</tpAmb>"), std::string::npos);
+  try {
+    x.PostSOAP(peer.Url("/outro"), body, action);
+    FAIL();
+  } catch (const vizGov::EvizGovXException& e) {
+    EXPECT_STREQ(e.what(), "Not Found (404)");
+  }
+  x.Http.CAFile.clear();  // the loopback CA is not trusted by the system
+  EXPECT_THROW(x.PostSOAP(peer.Url("/ws/NFeStatusServico4"), body, action), vizGov::EvizGovXException);
+}
+
+TEST_F(GovXTest, SchemaValidationKeepsEveryError) {
+  const std::string valid = x.SignXmlById(NFe(), "NFe43180906929383000163550010000000261000010301");
+  std::string bad = valid;
+  bad.replace(bad.find("<cUF>43</cUF>"), 13, "<cUF>4X</cUF>");
+  bad.replace(bad.find("<mod>55</mod>"), 13, "<mod>99</mod>");
+  EXPECT_THROW(x.ValidateSchemaByDirectory(bad, kSchemas), vizGov::EvizGovXException);
+  ASSERT_EQ(x.GetValidatorErrors().size(), 2u);
+  EXPECT_NE(x.GetValidatorErrors()[1].find("mod"), std::string::npos);
+  EXPECT_NO_THROW(x.ValidateSchemaByDirectory(valid, kSchemas));
+  EXPECT_TRUE(x.GetValidatorErrors().empty());
+  EXPECT_THROW(x.ValidateSchema(valid, kNs, kSchemas + "/naoexiste.xsd"), vizGov::EvizGovXException);
+  EXPECT_THROW(x.ValidateSchema(NFe(), kNs, kSchemas + "/nfe_v4.00.xsd"), vizGov::EvizGovXException) << "unsigned";
+}
+
+TEST_F(GovXTest, ExportReportWritesAPdf) {
+  tmp.Write("nota.json", R"({"pipeline": "Notas", "bands": [{"kind": "detail", "height": 8, "elements": [
+      {"type": "text", "field": "NUMERO", "width": 40, "height": 6},
+      {"type": "text", "name": "FraseHomologacao", "text": "", "x": 50, "width": 80, "height": 6}]}]})");
+  x.Print.Template = tmp.Path() + "nota.json";
+  x.Print.ReportData = R"([{"Items":[[{"Name":"NUMERO","Value":"101","Size":10,"Type":"string"}]],"Name":"Notas"}])";
+  x.Print.Params = "FraseHomologacao=SEM VALOR FISCAL\r\n";
+  x.ExportReport(tmp.Path() + "nota.pdf");
+  const std::string pdf = tmp.Read("nota.pdf");
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  const std::string cmd = "pdftotext '" + tmp.Path() + "nota.pdf' '" + tmp.Path() + "nota.txt'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_NE(tmp.Read("nota.txt").find("101"), std::string::npos);
+  EXPECT_NE(tmp.Read("nota.txt").find("SEM VALOR FISCAL"), std::string::npos);
+  x.Print.Template = tmp.Path() + "falta.json";
+  EXPECT_THROW(x.ExportReport(tmp.Path() + "x.pdf"), vizGov::EvizGovXException);
+  EXPECT_THROW(x.EditReport(), vizGov::EvizGovXException);
+}
+
+TEST_F(GovXTest, SendEmailWithAttachment) {
+  peers::SmtpSink sink;
+  x.Email.ServidorSmtp = "127.0.0.1";
+  x.Email.Porta = sink.Port();
+  x.Email.EmailRemetente = "nfe@frigorifico.com.br";
+  x.Email.Assunto = "NF-e 101";
+  x.Email.Mensagem = "Segue a nota.";
+  x.Email.CCo = "arquivo@frigorifico.com.br";
+  const std::string anexo = tmp.Write("101-nfe.xml", "<NFe/>");
+  x.SendEmail("cliente@exemplo.com.br; outro@exemplo.com.br", anexo + "\r\n");
+  const auto mails = sink.Messages();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].Recipients.size(), 3u);
+  EXPECT_NE(mails[0].Data.find("101-nfe.xml"), std::string::npos);
+  EXPECT_EQ(mails[0].Data.find("arquivo@frigorifico.com.br"), std::string::npos) << "blind copies stay out of the headers";
+  EXPECT_THROW(x.SendEmail("", ""), vizGov::EvizGovXException);
+  EXPECT_THROW(x.SendEmail("a@b.com", tmp.Path() + "falta.pdf"), vizGov::EvizGovXException);
+}
+
+}  // namespace

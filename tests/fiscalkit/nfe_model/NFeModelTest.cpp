@@ -1,0 +1,328 @@
+// The NF-e document model end to end: TX2, pipe records and JSON into the XML of the schema
+// packages, checked against a reviewed golden file, the access-key check and the official schema.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
+#include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "fiscalkit/nfe_model/TvizNFeRecToDs.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/SchemaValidator.h"
+
+using namespace vizNFeModel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDict = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe_model/data/NFeDataSets.xml";
+const std::string kGolden = std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfe_model/golden/";
+
+std::string Read(const std::string& path) {
+  std::string s;
+  EXPECT_TRUE(ReadFileText(path, s)) << path;
+  return s;
+}
+
+std::string ConvertTx2(const std::string& tx2, vizNFeUtils::TVersaoEsquema v = vizNFeUtils::pl_009o) {
+  TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = kDict;
+  conv.VersaoEsquema = v;
+  conv.SetTXT(tx2);
+  return conv.Converter();
+}
+
+// The golden batch with one line replaced (or removed when aNew is empty).
+std::string Batch(const std::string& aOld = {}, const std::string& aNew = {}) {
+  std::string tx2 = Read(kGolden + "batch.tx2");
+  if (aOld.empty()) return tx2;
+  auto p = tx2.find(aOld + "\n");
+  EXPECT_NE(p, std::string::npos) << aOld;
+  tx2.replace(p, aOld.size() + 1, aNew.empty() ? std::string() : aNew + "\n");
+  return tx2;
+}
+
+std::string Between(const std::string& s, const std::string& a, const std::string& b) {
+  auto p = s.find(a);
+  if (p == std::string::npos) return {};
+  auto q = s.find(b, p);
+  return q == std::string::npos ? std::string() : s.substr(p, q + b.size() - p);
+}
+
+}  // namespace
+
+TEST(NFeModelGolden, Tx2BatchWritesTheReviewedXml) {
+  const std::string xml = ConvertTx2(Batch());
+  const std::string expected = Read(kGolden + "batch_pl009o.xml");
+  if (xml != expected) {
+    std::ofstream(std::string(KORDA_BINARY_DIR) + "/nfe_model_actual.xml", std::ios::binary) << xml;
+  }
+  EXPECT_EQ(xml, expected);
+}
+
+TEST(NFeModelGolden, PipeRecordsGiveTheSameXml) {
+  TvizNFeRecToDs conv;
+  conv.XMLDicionario = kDict;
+  conv.TXT = Read(kGolden + "batch.txt");
+  EXPECT_EQ(conv.ConverterXML(), Read(kGolden + "batch_pl009o.xml"));
+  EXPECT_TRUE(conv.ErrorList().empty());
+}
+
+TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
+  // The TX2 batch restated as JSON steps: verbs as texts, parts as objects, fields as objects.
+  std::string json = "[";
+  std::istringstream in(Batch());
+  std::string line;
+  bool first = true;
+  auto esc = [](const std::string& s) {
+    std::string r;
+    for (char c : s) {
+      if (c == '"' || c == '\\') r += '\\';
+      r += c;
+    }
+    return r;
+  };
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    json += first ? "" : ",";
+    first = false;
+    auto eq = line.find('=');
+    if (eq == std::string::npos)
+      json += "\"" + line + "\"";
+    else
+      json += "{\"" + esc(line.substr(0, eq)) + "\":\"" + esc(line.substr(eq + 1)) + "\"}";
+  }
+  json += "]";
+  const fs::path dir = fs::temp_directory_path() / ("nfe_model_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Conversor");
+  fs::copy_file(kDict, dir / "Conversor" / "NFeDataSets.xml", fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "lote.json") << json;
+  TvizNFeConverter conv;
+  conv.SetDiretorioTemplates(dir.string());
+  EXPECT_EQ(conv.ConvertToXml((dir / "lote.json").string(), "4.00", lkTXTJson, vizNFeUtils::pl_009o),
+            Read(kGolden + "batch_pl009o.xml"));
+  try {
+    conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o, true);
+    ADD_FAILURE() << "no export dictionary";
+  } catch (const vizNFe::EvizTemplateNotFoundException& e) {
+    EXPECT_NE(e.Message().find("NFeDataSets_Exportacao.xml"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(NFeModelGolden, KeysCheckAndSignedDocumentsValidate) {
+  const std::vector<std::string> lines = SplitLines(Read(kGolden + "batch_pl009o.xml"));
+  ASSERT_EQ(lines.size(), 2u);
+  auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  xml::SchemaValidator validator(std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4");
+  validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+  for (const auto& infNFe : lines) {
+    const std::string key = vizNFeUtils::ExtrairChaveNFe(infNFe);
+    ASSERT_EQ(key.size(), 44u);
+    EXPECT_TRUE(vizNFeUtils::ValidarDigitoChaveNFe(key, vizNFeUtils::vm60));
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infNFe + "</NFe>";
+    const std::string signedXml = crypto::SignXml(nfe, "infNFe", cert);
+    auto errors = validator.ValidateText(signedXml);
+    for (const auto& e : errors) ADD_FAILURE() << e.text;
+  }
+}
+
+TEST(NFeModelPackages, Pl009mAndPl009nDifferOnlyInTheCreditWrapper) {
+  const std::string m = ConvertTx2(Batch(), vizNFeUtils::pl_009m);
+  const std::string n = ConvertTx2(Batch(), vizNFeUtils::pl_009n);
+  EXPECT_NE(m, n);
+  EXPECT_EQ(std::regex_replace(n, std::regex("</?gCred>"), ""), m);
+  EXPECT_EQ(Between(m, "<cBenef>", "<CFOP>"),
+            "<cBenef>SP000207</cBenef><cCredPresumido>SP123456</cCredPresumido><pCredPresumido>2.0000"
+            "</pCredPresumido><vCredPresumido>51.00</vCredPresumido><CFOP>");
+  EXPECT_EQ(ConvertTx2(Batch(), vizNFeUtils::pl_009o), n);
+}
+
+TEST(NFeModelPackages, LayoutVariantsOfTheSameBatch) {
+  struct Case {
+    vizNFeUtils::TVersaoEsquema v;
+    const char* present;
+    const char* absent;
+  } cases[] = {
+      {vizNFeUtils::pl_009k, "<pBio>", "<gCred>"},  // no pBio in input: check the fuel element differently
+      {vizNFeUtils::pl_009, "<ICMSST>", "<indDeduzDeson>"},
+  };
+  const std::string batch = Batch("UFCons_LA06=SP", "UFCons_LA06=SP\npBio_LA17=12.0000");
+  for (const auto& c : cases) {
+    const std::string xml = ConvertTx2(batch, c.v);
+    EXPECT_NE(xml.find(c.present), std::string::npos) << vizNFeUtils::VersaoEsquemaToStr(c.v) << " " << c.present;
+    EXPECT_EQ(xml.find(c.absent), std::string::npos) << vizNFeUtils::VersaoEsquemaToStr(c.v) << " " << c.absent;
+  }
+  // pl_009j writes refNFeSig before refNFe; pl_009i does not know it.
+  const std::string sig = Batch("SALVARPARTE=NREF", "refNFeSig_BA02a=35240512345678000195550010000009991000012347\n"
+                                                    "SALVARPARTE=NREF");
+  EXPECT_NE(ConvertTx2(sig, vizNFeUtils::pl_009j).find("<NFref><refNFeSig>"), std::string::npos);
+  EXPECT_NE(ConvertTx2(sig, vizNFeUtils::pl_009i).find("<NFref><refNFe>"), std::string::npos);
+}
+
+TEST(NFeModelWriter, IcmsVariantByCode) {
+  struct Case {
+    const char* lines;
+    const char* expected;
+  } cases[] = {
+      {"CST_N12=41\nvBCSTDest_N31=10.00", "<ICMS><ICMSST>"},
+      {"CST_N12=41", "<ICMS><ICMS40>"},
+      {"CST_N12=10\nUFST_N24=PR", "<ICMS><ICMSPart>"},
+      {"CST_N12=60", "<ICMS><ICMS60>"},
+      {"CST_N12=00\nCSOSN_N12a=102", "<ICMS><ICMSSN102>"},
+      {"CST_N12=51", "<ICMS><ICMS51>"},
+  };
+  for (const auto& c : cases) {
+    // Item 2 of document 1 is the fuel item; replace its ICMS lines and drop the fuel code.
+    std::string tx2 = Batch(
+        "CST_N12=60\nvBCSTRet_N26=0.00\nvICMSSTRet_N27=0.00\nvBCSTDest_N31=0.00\nvICMSSTDest_N32=0.00", c.lines);
+    tx2 = tx2.replace(tx2.find("cProdANP_LA02=320102001"), 23, "cProdANP_LA02=999999999");
+    const std::string xml = SplitLines(ConvertTx2(tx2))[0];
+    const std::string det2 = Between(xml, "<det nItem=\"2\">", "</det>");
+    EXPECT_NE(det2.find(c.expected), std::string::npos) << c.lines << "\n" << det2;
+  }
+}
+
+TEST(NFeModelWriter, UnlistedTaxCodeIsAnErrorNamingIt) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {"CST_N12=00", "CST_N12=0", "CST 0 não previsto para o grupo ICMS."},
+      {"CSOSN_N12a=102", "CSOSN_N12a=999", "CSOSN 999 não previsto para o grupo ICMS."},
+      {"CST_Q06=04", "CST_Q06=77", "CST 77 não previsto para o grupo PIS."},
+      {"CST_S06=04", "CST_S06=10", "CST 10 não previsto para o grupo COFINS."},
+      {"indTot_I17b=1\norig_N11=0\nCST_N12=00", "indTot_I17b=1\nCST_O09=70\norig_N11=0\nCST_N12=00",
+       "CST 70 não previsto para o grupo IPI."},
+  };
+  for (const auto& c : cases) {
+    try {
+      ConvertTx2(Batch(c.from, c.to));
+      ADD_FAILURE() << c.to;
+    } catch (const vizNFe::EvizNFeDataSetException& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST(NFeModelDocument, SavingTwiceAddsTheDocumentOnce) {
+  std::string tx2 = Batch();
+  tx2 += "SALVAR\n";
+  EXPECT_EQ(SplitLines(ConvertTx2(tx2)).size(), 2u);
+}
+
+TEST(NFeModelDocument, KeyAndCodeFieldsAreCompletedOnSave) {
+  TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = kDict;
+  conv.SetTXT(Batch());
+  TvizNFeDataSets& ds = conv.ConverterDataSet();
+  // The last document stays in the groups: its cNF was filled to 8 digits, cDV is the key's last digit.
+  EXPECT_EQ(ds.Campo("cNF_B03")->AsString(), "87654321");
+  const std::string id = ds.Campo("Id_A03")->AsString();
+  EXPECT_EQ(id.substr(0, 3), "NFe");
+  EXPECT_EQ(ds.Campo("cDV_B23")->AsString(), id.substr(46));
+  const std::string first = SplitLines(JoinLote(ds.LoteNFe()))[0];
+  EXPECT_NE(first.find("<cNF>00001234</cNF>"), std::string::npos);
+}
+
+TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
+  struct Case {
+    std::string tx2;
+    std::string message;
+  } cases[] = {
+      {"INCLUIR\nversao_A02=4.00\nsemCampo=1\n", "Não foi possível converter a Linha: [2] semCampo=1\rErro: Campo semCampo não encontrado"},
+      {"INCLUIR\nversao_A02 =4.00\n", "Não foi possível converter a Linha: [1] versao_A02 =4.00\rErro: Campo versao_A02  não encontrado"},
+      {"INCLUIR\nversao_A02=4.00\n", "NFe não foi Salva."},
+      {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n", "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
+      {"INCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
+  };
+  for (const auto& c : cases) {
+    try {
+      ConvertTx2(c.tx2);
+      ADD_FAILURE() << c.tx2;
+    } catch (const vizNFe::EvizException& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.tx2;
+    }
+  }
+  TvizNFeConvTXTDataSet conv;
+  EXPECT_THROW(conv.SetTXT(""), vizNFe::EvizNFeDataSetException);
+}
+
+TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
+  TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = kDict;
+  conv.SetTXT("CANCELAR\n");
+  TvizNFeDataSets& ds = conv.ConverterDataSet();
+  ds.Incluir();
+  struct Case {
+    const char* field;
+    std::string value;
+    std::string stored;
+  } cases[] = {
+      {"xNome_C03", "A\tB & C", "AB &amp; C"},
+      {"xNome_C03", "AB &amp; C", "AB &amp; C"},
+      {"xFant_C04", std::string(70, 'x'), std::string(60, 'x')},
+      {"xFant_C04", "<" + std::string(60, 'y'), "&lt;" + std::string(60, 'y')},
+      {"infAdProd_V01", "<![CDATA[a<b]]>", "<![CDATA[a<b]]>"},
+  };
+  ds.IncluirItem();
+  for (const auto& c : cases) {
+    ds.Campo(c.field)->SetAsString(c.value);
+    EXPECT_EQ(ds.Campo(c.field)->AsString(), c.stored) << c.field;
+  }
+  ds.Campo("xNome_E04")->SetAsString(std::string(54, 'n') + "&x");
+  EXPECT_THROW(ds.Campo("xNome_E04")->SetAsString(std::string(55, 'n') + "&x"), vizNFe::EvizNFeDataSetException);
+}
+
+TEST(NFeModelPipe, UnassignedValueIsReportedNotLost) {
+  TvizNFeRecToDs conv;
+  conv.XMLDicionario = kDict;
+  std::string txt = Read(kGolden + "batch.txt");
+  conv.TXT = "NOTAFISCAL|2|\n" + txt.substr(0, txt.find("\nW02|")) + "\nZZ9|perdido|\n" + txt.substr(txt.find("\nW02|") + 1);
+  try {
+    conv.ConverterXML();
+    ADD_FAILURE() << "a lost value must not pass";
+  } catch (const vizNFe::EvizNFeConvTX2& e) {
+    ASSERT_EQ(conv.ErrorList().size(), 1u);
+    EXPECT_EQ(conv.ErrorList()[0],
+              "EXCEPTION, EvizDataSetFieldNotFoundException, Não foi encontrado campo configurado para o Grupo ZZ9 na "
+              "posição 2");
+    EXPECT_NE(e.Message().find("ZZ9"), std::string::npos);
+  }
+}
+
+TEST(NFeModelDictionary, LoadFailures) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_dict_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"<D><A><campos/></A></D>", "Erro ao criar lista de datasets."},
+      {"<D><A>", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir / "d.xml").string();
+    std::ofstream(path) << c.content;
+    TvizNFeDataSets ds;
+    try {
+      ds.SetXMLDicionario(path);
+      ADD_FAILURE() << c.content;
+    } catch (const vizNFe::EvizDataSetLoadTemplateException& e) {
+      EXPECT_EQ(e.Message(), c.message ? std::string(c.message) : "Erro no arquivo " + path + " .");
+    }
+  }
+  TvizNFeDataSets ds;
+  EXPECT_THROW(ds.SetXMLDicionario((dir / "none.xml").string()), vizNFe::EvizDataSetFileNotFoundException);
+  fs::remove_all(dir);
+}

@@ -1,0 +1,132 @@
+// libkordaedoc.so as the host sees it: loaded with dlopen, its exported names, the hand-over of
+// the host's session through DBSync, the print exports and LibExit.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "erpdb/Fixture.h"
+#include "erpdb/Schema.h"
+#include "host/KordaHostApi.h"
+
+namespace {
+
+const char* kExports[] = {
+    "DBSync", "LibExit", "Ex_F_NotasFiscais",
+    "ex_impressao_certificado_sanitario_avulso_tolvane", "ex_impressao_certificado_sanitario_marquel",
+    "ex_impressao_certificado_sanitario_marquelnorte", "ex_impressao_certificado_sanitario_tolvane",
+    "ex_impressao_certificado_sanitario_pradex", "ex_impressao_certificado_sanitario_ostrel",
+    "ex_impressao_certificado_sanitario_ostrel_venro", "ex_impressao_certificado_sanitario_ostrel_calmira",
+    "ex_ImpressaoCertificadoSanitarioOstrelDertu", "ex_impressao_certificado_sanitario_zentor",
+    "ex_impressao_certificado_sanitario_zentor_norvi", "ex_impressao_certificado_sanitario_hexaro",
+    "ex_impressao_certificado_sanitario_kelvora", "ex_impressao_certificado_sanitario_yorfen",
+    "ex_impressao_certificado_sanitario_epsira", "ex_impressao_certificado_sanitario_nuvelo",
+    "ex_impressao_certificado_sanitario_ardemo", "ex_impressao_certificado_sanitario_gustrel",
+    "ex_impressao_guia_transito_avulso_tolvane", "ex_impressao_guia_transito_marquel",
+    "ex_impressao_guia_transito_marquelnorte", "ex_impressao_guia_transito_soleno",
+    "ex_impressao_guia_transito_tolvanebeef", "ex_ImpressaoGuiaTransitoPradex", "ex_impressao_guia_transito_voltera",
+    "ex_impressao_guia_transito_ostrel", "ex_impressao_guia_transito_ostrel_venro",
+    "ex_ImpressaoGuiaTransitoOstrelDertu", "ex_impressao_guia_transito_lambrec", "ex_impressao_guia_transito_zentor",
+    "ex_impressao_guia_transito_zentor_norvi", "ex_ImpressaoGuiaTransitoWiltam",
+    "ex_impressao_guia_transito_wiltam_brevona", "ex_impressao_guia_transito_dertu",
+    "ex_impressao_guia_transito_yorfen", "ex_impressao_guia_transito_nuvelo", "ex_impressao_guia_transito_ardemo",
+    "ex_impressao_guia_transito_gustrel"};
+
+class Module {
+ public:
+  Module() : h_(dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL)) {}
+  ~Module() {
+    if (h_) dlclose(h_);
+  }
+  bool Loaded() const { return h_ != nullptr; }
+  template <class F>
+  F Find(const char* name) const {
+    return reinterpret_cast<F>(dlsym(h_, name));
+  }
+
+ private:
+  void* h_;
+};
+
+long BdeRows(erpdb::Fixture& f) {
+  return static_cast<long>(f.Scalar("select count(*) from korda.korda_session where name like '*BDE*%'").AsInteger());
+}
+
+TEST(Modulo, ExportsExactlyTheFortyOneEntryPoints) {
+  FILE* p = popen("nm -D --defined-only " KORDA_MODULE_FILE, "r");
+  ASSERT_NE(p, nullptr);
+  std::set<std::string> names;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) {
+    char addr[64], kind[8], name[400];
+    if (std::sscanf(line, "%63s %7s %399s", addr, kind, name) == 3) names.insert(name);
+  }
+  ASSERT_EQ(pclose(p), 0);
+  EXPECT_EQ(names, std::set<std::string>(std::begin(kExports), std::end(kExports)));
+  EXPECT_EQ(names.size(), 41u);
+}
+
+TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
+  erpdb::Fixture host("Host_Base");
+  host.Exec({"insert into korda.korda_session values ('*BDE*SERVER NAME', 'x', 4)"});
+  ASSERT_EQ(BdeRows(host), 4);
+  Module m;
+  ASSERT_TRUE(m.Loaded()) << dlerror();
+  KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
+  auto sync = m.Find<KordaDBSyncFn>("DBSync");
+  ASSERT_NE(sync, nullptr);
+  sync(nullptr, &handle, nullptr);
+  EXPECT_EQ(BdeRows(host), 0);
+  EXPECT_EQ(host.Scalar("select count(*) from korda.korda_session").AsInteger(), 0);
+
+  // The four mixed-case exports are found only under their exact names.
+  EXPECT_NE(m.Find<KordaPrintExportFn>("ex_ImpressaoGuiaTransitoPradex"), nullptr);
+  EXPECT_EQ(m.Find<KordaPrintExportFn>("ex_impressao_guia_transito_pradex"), nullptr);
+  // Editions whose printing is not built yet say so; with no user interface the host gets it.
+  KordaCertificateForm* form = nullptr;
+  try {
+    m.Find<KordaPrintExportFn>("ex_impressao_guia_transito_tolvanebeef")(&form);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "ImprimeGuiaTransitoTolvane: not available in this build");
+  }
+  m.Find<KordaLibExitFn>("LibExit")();
+  // The host's session is still usable after the module let it go.
+  EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
+}
+
+TEST(Modulo, DBSyncOpensTheDatabaseWhenTheHostHasNoSession) {
+  auto file = std::filesystem::temp_directory_path() / ("module-test-" + std::to_string(getpid()) + ".db");
+  std::filesystem::remove(file);
+  erpdb::OpenDemoDatabase(file.string(), "Arquivo_Base").reset();  // demo seed: three session rows
+  {
+    Module m;
+    ASSERT_TRUE(m.Loaded()) << dlerror();
+    KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", file.c_str(), nullptr};
+    m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
+    m.Find<KordaLibExitFn>("LibExit")();
+  }
+  auto d = erpdb::OpenDemoDatabase(file.string(), "Arquivo_Base");
+  db::ExecParams none;
+  auto cur = db::OpenSql(d->Connection(), "select count(*) from korda.korda_session", none);
+  std::vector<rtl::Variant> row;
+  ASSERT_TRUE(cur->Fetch(row));
+  EXPECT_EQ(row[0].AsInteger(), 0);
+  cur.reset();
+  d.reset();
+  for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + ext);
+}
+
+TEST(Modulo, DBSyncRefusesAHandleOfAnotherVersion) {
+  Module m;
+  ASSERT_TRUE(m.Loaded()) << dlerror();
+  KordaDatabaseHandle handle{KORDA_HOST_API_VERSION + 1, "sqlite", ":memory:x", nullptr};
+  EXPECT_THROW(m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr), std::exception);
+  m.Find<KordaLibExitFn>("LibExit")();
+}
+
+}  // namespace
