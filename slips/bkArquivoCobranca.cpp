@@ -8,6 +8,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkBancos.h"
 #include "slips/bkFuncoes.h"
@@ -15,13 +16,6 @@
 
 namespace bkCobranca {
 namespace {
-
-std::string Apara(std::string_view s) {
-  std::size_t i = 0, f = s.size();
-  while (i < f && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-  while (f > i && static_cast<unsigned char>(s[f - 1]) <= ' ') --f;
-  return std::string(s.substr(i, f - i));
-}
 
 std::string DataCurta(rtl::TDateTime d) { return rtl::DateToStr(d); }
 std::string DataHora(rtl::TDateTime d) { return rtl::DateTimeToStr(d); }
@@ -99,13 +93,13 @@ void LinhasPessoa(const TbkPessoa& p, std::vector<std::string>& r) {
       r.push_back(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);
   }
   const TbkEndereco& e = p.Endereco;
-  if (!Apara(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + e.Estado() + e.CEP()).empty())
+  if (!rtl::Trim(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + e.Estado() + e.CEP()).empty())
     r.push_back(" Endereço        : " + e.Rua + " " + e.Numero + " " + e.Complemento + " - " + e.Bairro + " - " +
                 e.Cidade + " - " + e.Estado() + " - " + FormataMascaraBoleto("#####\\-##;0; ", e.CEP()));
   const TbkContaBancaria& c = p.ContaBancaria;
-  if (!Apara(c.Banco.Codigo()).empty())
+  if (!rtl::Trim(c.Banco.Codigo()).empty())
     r.push_back(" Banco/Ag./Conta : " + c.Banco.Codigo() + "-" + c.Banco.Digito() + " - " + c.Banco.Nome() + " / " +
-                Apara(c.CodigoAgencia) + " / " + Apara(c.NumeroConta) + "-" + Apara(c.DigitoConta));
+                rtl::Trim(c.CodigoAgencia) + " / " + rtl::Trim(c.NumeroConta) + "-" + rtl::Trim(c.DigitoConta));
 }
 
 }  // namespace
@@ -133,6 +127,16 @@ std::vector<std::string_view> DivideLinhas(std::string_view conteudo) {
     ini = fim + 1;
   }
   return linhas;
+}
+
+void ExigeTamanhoRegistro(TbkCobranca& c, std::string_view cabecalho, std::size_t largura, TLayoutArquivo layout) {
+  const std::size_t tam = TamanhoRegistro(cabecalho);
+  if (tam != largura) {
+    c.LayoutArquivo = laOutro;
+    throw rtl::Exception("Tamanho de registro diferente de " + std::to_string(largura) + " bytes. Tamanho = " +
+                         std::to_string(tam) + " bytes");
+  }
+  c.LayoutArquivo = layout;
 }
 
 std::size_t TamanhoRegistro(std::string_view linha) {
@@ -240,7 +244,7 @@ std::vector<std::string> TbkCobranca::GerarRelatorio() const {
     r.push_back("");
     r.push_back(std::string("Tipo ocorrência  : ") + TextoOcorrencia(t.TipoOcorrencia));
     auto texto = [&](const char* rotulo, const std::string& v) {
-      if (!Apara(v).empty()) r.push_back(rotulo + v);
+      if (!rtl::Trim(v).empty()) r.push_back(rotulo + v);
     };
     auto data = [&](const char* rotulo, rtl::TDateTime d) {
       if (d != 0) r.push_back(rotulo + DataCurta(d));
@@ -250,7 +254,7 @@ std::vector<std::string> TbkCobranca::GerarRelatorio() const {
     };
     texto("Motivo rejeição  : ", t.MotivoRejeicaoComando);
     texto("Seu número       : ", t.SeuNumero);
-    if (!Apara(t.NossoNumero).empty()) {
+    if (!rtl::Trim(t.NossoNumero).empty()) {
       std::string l = "Nosso número     : " + t.NossoNumero;
       if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) l += "-" + t.CalcularDigitoNossoNumero();
       r.push_back(l);
@@ -294,13 +298,13 @@ std::vector<std::string> TbkCobranca::GerarRelatorio() const {
     data("Baixar em        : ", t.DataBaixa);
     r.push_back("CEDENTE");
     LinhasPessoa(t.Cedente, r);
-    if (!Apara(t.Cedente.CodigoCedente + t.Cedente.DigitoCodigoCedente).empty())
-      r.push_back(" Código cedente  : " + Apara(t.Cedente.CodigoCedente) + "-" + Apara(t.Cedente.DigitoCodigoCedente));
+    if (!rtl::Trim(t.Cedente.CodigoCedente + t.Cedente.DigitoCodigoCedente).empty())
+      r.push_back(" Código cedente  : " + rtl::Trim(t.Cedente.CodigoCedente) + "-" + rtl::Trim(t.Cedente.DigitoCodigoCedente));
     r.push_back("SACADO");
     LinhasPessoa(t.Sacado, r);
     std::string instr;
     for (std::size_t k = 0; k < t.Instrucoes.size(); ++k) instr += t.Instrucoes[k] + "\r\n";
-    if (!Apara(instr).empty()) {
+    if (!rtl::Trim(instr).empty()) {
       r.push_back("<INSTRUÇÕES>     :");
       r.push_back(instr);
     }

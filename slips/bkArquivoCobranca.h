@@ -38,6 +38,9 @@ class TbkCobranca {
 
 // Record width of a file line: 240 or 400 for lines of those layouts, also when trailing blanks were trimmed.
 std::size_t TamanhoRegistro(std::string_view linha);
+// Checks that the return file's records have the layout's width and sets LayoutArquivo: laOutro and
+// the "Tamanho de registro diferente de N bytes" error when they do not.
+void ExigeTamanhoRegistro(TbkCobranca& c, std::string_view cabecalho, std::size_t largura, TLayoutArquivo layout);
 // Splits a file's bytes into lines ended by CR LF, LF or CR (views into `conteudo`).
 std::vector<std::string_view> DivideLinhas(std::string_view conteudo);
 

@@ -189,12 +189,7 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
 bool LerRetornoCNAB240(TbkCobranca& c, const TbkLinhas& retorno) {
   c.Titulos.Clear();
   if (retorno.empty()) throw rtl::Exception("O retorno está vazio. Não há dados para processar");
-  const std::size_t tam = TamanhoRegistro(retorno[0]);
-  if (tam != 240) {
-    c.LayoutArquivo = laOutro;
-    throw rtl::Exception("Tamanho de registro diferente de 240 bytes. Tamanho = " + std::to_string(tam) + " bytes");
-  }
-  c.LayoutArquivo = laCNAB240;
+  ExigeTamanhoRegistro(c, retorno[0], 240, laCNAB240);
   const TbkLeitorCnab h(retorno[0]);
   if (h.Car(143) != '2')
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");

@@ -272,12 +272,7 @@ bool GerarRemessaCNAB400(TbkCobranca& c, std::vector<S>& remessa) {
 bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
   c.Titulos.Clear();
   ExigeLinhas(retorno);
-  const std::size_t tam = TamanhoRegistro(retorno[0]);
-  if (tam != 400) {
-    c.LayoutArquivo = laOutro;
-    throw rtl::Exception("Tamanho de registro diferente de 400 bytes. Tamanho = " + std::to_string(tam) + " bytes");
-  }
-  c.LayoutArquivo = laCNAB400;
+  ExigeTamanhoRegistro(c, retorno[0], 400, laCNAB400);
   const TbkLeitorCnab h(retorno[0]);
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");

@@ -3,19 +3,13 @@
 #include <cstdio>
 
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkCobranca.h"
 #include "slips/bkFuncoes.h"
 
 namespace bkCobranca {
 namespace {
-
-std::string Apara(std::string_view s) {
-  std::size_t i = 0, f = s.size();
-  while (i < f && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-  while (f > i && static_cast<unsigned char>(s[f - 1]) <= ' ') --f;
-  return std::string(s.substr(i, f - i));
-}
 
 bool Utf8Valido(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
@@ -79,7 +73,7 @@ std::string CampoNumericoEstrito(std::string_view v, int n, const char* campo, c
   const std::size_t corte = cheio.size() - static_cast<std::size_t>(n);
   // Only leading zeros may be dropped: a cut significant digit would name another branch or account.
   if (cheio.find_first_not_of('0') < corte)
-    throw rtl::Exception(std::string(campo) + " \"" + Apara(v) + "\" não cabe em " + std::to_string(n) +
+    throw rtl::Exception(std::string(campo) + " \"" + rtl::Trim(v) + "\" não cabe em " + std::to_string(n) +
                          " dígitos (" + t.Identificacao() + ")");
   return cheio.substr(corte);
 }
@@ -142,7 +136,7 @@ std::string TbkLeitorCnab::Texto(std::size_t p, std::size_t n) const {
 }
 
 std::string TbkLeitorCnab::TextoLimpo(std::size_t p, std::size_t n) const {
-  std::string s = p >= 1 && p - 1 + n <= linha_.size() ? Apara(linha_.substr(p - 1, n)) : Apara(Texto(p, n));
+  std::string s = p >= 1 && p - 1 + n <= linha_.size() ? rtl::Trim(linha_.substr(p - 1, n)) : rtl::Trim(Texto(p, n));
   bool ascii = true;
   for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
   if (ascii || Utf8Valido(s)) return s;

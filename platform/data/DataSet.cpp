@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "platform/data/DatabaseError.h"
-#include "platform/data/FieldText.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/data/Fields.h"
 #include "platform/data/FilterExpression.h"
 #include "platform/data/ValueCompare.h"
@@ -164,7 +166,7 @@ TField* TDataSet::Fields(int index) const {
 
 TField* TDataSet::FindField(const std::string& name) const {
   for (auto& f : fields_)
-    if (fieldtext::SameText(f->FieldName(), name)) return f.get();
+    if (rtl::SameText(f->FieldName(), name)) return f.get();
   return nullptr;
 }
 
@@ -834,6 +836,8 @@ int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const {
 bool TDataSet::MatchesKeys(Record* r, const std::vector<TField*>& fields, const std::vector<Variant>& values,
                            TLocateOptions options) {
   Restore<Record*> p(probe_, r);
+  const bool ci = options.Contains(loCaseInsensitive);
+  const bool partial = options.Contains(loPartialKey);
   for (size_t i = 0; i < fields.size(); ++i) {
     const Variant& v = fields[i]->GetData();
     const Variant& k = values[i];
@@ -841,13 +845,21 @@ bool TDataSet::MatchesKeys(Record* r, const std::vector<TField*>& fields, const 
       if (k.IsNullOrEmpty() != v.IsNullOrEmpty()) return false;
       continue;
     }
-    const bool ci = options.Contains(loCaseInsensitive);
-    if (options.Contains(loPartialKey) && k.IsString()) {
-      std::string text = v.IsString() ? v.AsString() : fields[i]->AsString();
-      std::string key = k.AsString();
-      if (text.size() < key.size()) return false;
-      text.resize(key.size());
-      if (ci ? !fieldtext::SameText(text, key) : text != key) return false;
+    const std::string* key = k.StringPtr();
+    const std::string* stored = v.StringPtr();
+    if (key && stored && !ci) {
+      // Plain text keys, the common case: compared in place, no copy per record.
+      const std::string_view text = partial ? std::string_view(*stored).substr(0, key->size()) : *stored;
+      if (text != *key) return false;
+      continue;
+    }
+    if (partial && key) {
+      std::string shown;
+      if (!stored) shown = fields[i]->AsString();
+      std::string_view text = stored ? std::string_view(*stored) : std::string_view(shown);
+      if (text.size() < key->size()) return false;
+      text = text.substr(0, key->size());
+      if (ci ? !rtl::SameText(text, *key) : text != *key) return false;
       continue;
     }
     if (CompareVariants(v, k, ci) != 0) return false;

@@ -5,6 +5,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/FieldText.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace data {
 
@@ -104,6 +107,7 @@ int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
 double TField::AsFloat() const {
   const rtl::Variant& v = GetData();
+  if (const double* d = v.DoublePtr()) return *d;
   if (v.IsNullOrEmpty()) return 0.0;
   if (v.IsString()) {
     auto d = fieldtext::TextToFloat(v.AsString());
@@ -137,7 +141,7 @@ bool TField::AsBoolean() const {
   if (v.IsNullOrEmpty()) return false;
   if (v.IsString()) {
     // A text column holds "S"/"N", "T"/"F", "Y"/"N" or "1"/"0" in the ERP's tables.
-    std::string s = fieldtext::UpperText(v.AsString());
+    std::string s = rtl::AnsiUpperCase(v.AsString());
     if (s.empty()) return false;
     return s[0] == 'S' || s[0] == 'T' || s[0] == 'Y' || s[0] == '1';
   }

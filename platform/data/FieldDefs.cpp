@@ -1,7 +1,9 @@
 #include "platform/data/FieldDefs.h"
 
 #include "platform/data/DatabaseError.h"
-#include "platform/data/FieldText.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace data {
 
@@ -12,9 +14,9 @@ TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, b
 }
 
 int TFieldDefs::IndexOf(const std::string& name) const {
-  const std::string up = fieldtext::UpperText(name);
+  const std::string up = rtl::AnsiUpperCase(name);
   for (size_t i = 0; i < defs_.size(); ++i)
-    if (fieldtext::UpperText(defs_[i].Name) == up) return static_cast<int>(i);
+    if (rtl::AnsiUpperCase(defs_[i].Name) == up) return static_cast<int>(i);
   return -1;
 }
 

@@ -6,6 +6,9 @@
 
 #include "platform/data/DatabaseError.h"
 #include "platform/data/FieldText.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace data {
 
@@ -84,7 +87,7 @@ Variant TIntegerField::ParseText(const std::string& text) const {
 std::string TIntegerField::FormatDisplay(const Variant& v, bool display) const {
   const std::string& fmt = display ? DisplayFormat() : EditFormat();
   if (v.IsNullOrEmpty() || fmt.empty()) return FormatText(v);
-  return fieldtext::FormatFloat(fmt, v.AsFloat());
+  return rtl::FormatFloat(fmt, v.AsFloat());
 }
 
 // ---- TLargeintField
@@ -110,7 +113,7 @@ Variant TLargeintField::ParseText(const std::string& text) const {
 std::string TLargeintField::FormatDisplay(const Variant& v, bool display) const {
   const std::string& fmt = display ? DisplayFormat() : EditFormat();
   if (v.IsNullOrEmpty() || fmt.empty()) return FormatText(v);
-  return fieldtext::FormatFloat(fmt, v.AsFloat());
+  return rtl::FormatFloat(fmt, v.AsFloat());
 }
 
 // ---- TFloatField
@@ -139,8 +142,8 @@ std::string TFloatField::FormatText(const Variant& v) const {
 std::string TFloatField::FormatDisplay(const Variant& v, bool display) const {
   if (v.IsNullOrEmpty()) return "";
   const std::string& fmt = display ? DisplayFormat() : EditFormat();
-  if (!fmt.empty()) return fieldtext::FormatFloat(fmt, v.AsFloat());
-  if (Currency) return display ? fieldtext::CurrencyText(v.AsFloat()) : fieldtext::FormatFloat("0.00", v.AsFloat());
+  if (!fmt.empty()) return rtl::FormatFloat(fmt, v.AsFloat());
+  if (Currency) return display ? fieldtext::CurrencyText(v.AsFloat()) : rtl::FormatFloat("0.00", v.AsFloat());
   return FormatText(v);
 }
 
@@ -171,7 +174,7 @@ std::string TBCDField::FormatText(const Variant& v) const {
 std::string TBCDField::FormatDisplay(const Variant& v, bool display) const {
   if (v.IsNullOrEmpty()) return "";
   const std::string& fmt = display ? DisplayFormat() : EditFormat();
-  if (!fmt.empty()) return fieldtext::FormatFloat(fmt, v.AsFloat());
+  if (!fmt.empty()) return rtl::FormatFloat(fmt, v.AsFloat());
   if (Currency && display) return fieldtext::CurrencyText(v.AsFloat());
   return FormatText(v);
 }
@@ -215,7 +218,7 @@ std::string TDateTimeField::FormatText(const Variant& v) const {
 
 std::string TDateTimeField::FormatDisplay(const Variant& v, bool display) const {
   if (v.IsNullOrEmpty()) return "";
-  if (display && !DisplayFormat().empty()) return fieldtext::FormatDateTime(DisplayFormat(), v.AsFloat());
+  if (display && !DisplayFormat().empty()) return rtl::FormatDateTime(DisplayFormat(), v.AsFloat());
   return FormatText(v);
 }
 
@@ -242,10 +245,10 @@ Variant TBooleanField::ParseText(const std::string& text) const {
   if (text.empty()) return Variant::Null();
   std::string t, f;
   SplitDisplayValues(DisplayValues, t, f);
-  const std::string up = fieldtext::UpperText(text);
+  const std::string up = rtl::AnsiUpperCase(text);
   // As the VCL does: a text matching the start of the true or false text chooses it.
   auto starts = [&](const std::string& word) {
-    std::string w = fieldtext::UpperText(word);
+    std::string w = rtl::AnsiUpperCase(word);
     return !w.empty() && w.compare(0, up.size(), up) == 0;
   };
   if (starts(t)) return Variant(true);

@@ -5,7 +5,9 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DatabaseError.h"
-#include "platform/data/FieldText.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/data/ValueCompare.h"
 
 namespace data {
@@ -124,7 +126,7 @@ struct TFilterExpression::Node {
           std::string prefix = k.substr(0, k.size() - 1);
           if (text.size() >= prefix.size()) {
             text.resize(prefix.size());
-            match = ci ? fieldtext::SameText(text, prefix) : text == prefix;
+            match = ci ? rtl::SameText(text, prefix) : text == prefix;
           }
         }
         return op == "=" ? match : !match;
@@ -165,7 +167,7 @@ class Parser {
 
   const Token& Peek() const { return toks_[i_]; }
   Token Take() { return toks_[i_++]; }
-  bool IsWord(const char* w) const { return Peek().kind == Tok::Ident && fieldtext::SameText(Peek().text, w); }
+  bool IsWord(const char* w) const { return Peek().kind == Tok::Ident && rtl::SameText(Peek().text, w); }
 
   [[noreturn]] void Fail(const std::string& why) const {
     DatabaseError("Invalid filter expression: " + why + " at position " + std::to_string(Peek().pos + 1) +
@@ -208,9 +210,9 @@ class Parser {
         return;
       }
       case Tok::Ident:
-        if (fieldtext::SameText(t.text, "null")) { constant = Variant::Null(); return; }
-        if (fieldtext::SameText(t.text, "true")) { constant = Variant(true); return; }
-        if (fieldtext::SameText(t.text, "false")) { constant = Variant(false); return; }
+        if (rtl::SameText(t.text, "null")) { constant = Variant::Null(); return; }
+        if (rtl::SameText(t.text, "true")) { constant = Variant(true); return; }
+        if (rtl::SameText(t.text, "false")) { constant = Variant(false); return; }
         field = ds_.FindField(t.text);
         if (!field) { --i_; Fail("unknown field '" + t.text + "'"); }
         return;

@@ -1,6 +1,9 @@
 #include "platform/data/ValueCompare.h"
 
 #include "platform/data/FieldText.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace data {
 
@@ -16,8 +19,8 @@ double Number(const Variant& v) {
   return v.AsFloat();
 }
 
-int CompareText(const std::string& a, const std::string& b, bool ci) {
-  if (ci) return fieldtext::CompareText(a, b);
+int CompareText(std::string_view a, std::string_view b, bool ci) {
+  if (ci) return rtl::CompareText(a, b);
   int c = a.compare(b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -44,9 +47,9 @@ int CompareVariants(const Variant& a, const Variant& b, bool ci) {
   if (an || bn) return an == bn ? 0 : an ? -1 : 1;
   if (a.IsArray() || b.IsArray()) return CompareText(a.IsArray() ? "" : PlainText(a), b.IsArray() ? "" : PlainText(b), ci);
   const bool as = a.IsString(), bs = b.IsString();
-  if (as && bs) return CompareText(a.AsString(), b.AsString(), ci);
-  if (as) return -Mixed(b, a.AsString(), ci);
-  if (bs) return Mixed(a, b.AsString(), ci);
+  if (as && bs) return CompareText(*a.StringPtr(), *b.StringPtr(), ci);
+  if (as) return -Mixed(b, *a.StringPtr(), ci);
+  if (bs) return Mixed(a, *b.StringPtr(), ci);
   if (a.Type() == VarType::Currency && b.Type() == VarType::Currency) {
     auto x = a.AsCurrency().scaled, y = b.AsCurrency().scaled;
     return x < y ? -1 : x > y ? 1 : 0;

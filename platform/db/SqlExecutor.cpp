@@ -375,7 +375,9 @@ rtl::Variant CallRoutine(DriverConnection& c, const std::string& name, ExecParam
   struct Runner : SqlRunner {
     DriverConnection& c;
     explicit Runner(DriverConnection& cc) : c(cc) {}
-    std::vector<std::vector<rtl::Variant>> Select(const std::string& sql, const std::vector<rtl::Variant>& a) override {
+    // Prepares and runs the statement with the arguments bound by position (":1", ":2" pick
+    // their argument by number; other names take the next argument in order).
+    std::unique_ptr<DriverCursor> Run(const std::string& sql, const std::vector<rtl::Variant>& a) {
       auto cur = c.Prepare(sql);
       std::vector<BindValue> b;
       size_t k = 0;
@@ -386,22 +388,17 @@ rtl::Variant CallRoutine(DriverConnection& c, const std::string& name, ExecParam
       }
       cur->Bind(b);
       cur->Execute();
+      return cur;
+    }
+    std::vector<std::vector<rtl::Variant>> Select(const std::string& sql, const std::vector<rtl::Variant>& a) override {
+      auto cur = Run(sql, a);
       std::vector<std::vector<rtl::Variant>> rows;
       std::vector<rtl::Variant> row;
       while (cur->Fetch(row)) rows.push_back(row);
       return rows;
     }
     long long Exec(const std::string& sql, const std::vector<rtl::Variant>& a) override {
-      auto cur = c.Prepare(sql);
-      std::vector<BindValue> b;
-      size_t k = 0;
-      for (auto& n : cur->ParamNames()) {
-        size_t idx = !n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) ? std::stoul(n) - 1 : k;
-        ++k;
-        b.push_back(BindValue{idx < a.size() ? a[idx] : rtl::Variant::Null(), data::ftUnknown});
-      }
-      cur->Bind(b);
-      cur->Execute();
+      auto cur = Run(sql, a);
       return cur->RowsAffected();
     }
   } runner(c);

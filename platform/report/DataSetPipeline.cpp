@@ -1,16 +1,11 @@
 #include "platform/report/DataSetPipeline.h"
 
 #include "platform/data/Field.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace report {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
 
 // The detail dataset follows its master by itself; the report only needs a cursor over it.
 class DetailView : public Pipeline {
@@ -31,7 +26,7 @@ class DetailView : public Pipeline {
 }  // namespace
 
 DataSetPipeline& DataSetPipeline::AddDetail(const std::string& name, data::TDataSet& detail) {
-  auto& slot = details_[Lower(name)];
+  auto& slot = details_[rtl::LowerCase(name)];
   slot = std::make_unique<DataSetPipeline>(detail);
   return *slot;
 }
@@ -49,7 +44,7 @@ std::string DataSetPipeline::FieldBytes(const std::string& name) const {
 }
 
 std::unique_ptr<Pipeline> DataSetPipeline::OpenDetail(const std::string& name) {
-  auto it = details_.find(Lower(name));
+  auto it = details_.find(rtl::LowerCase(name));
   if (it == details_.end()) return nullptr;
   return std::make_unique<DetailView>(*it->second);
 }

@@ -9,16 +9,11 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace report {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return s;
-}
 
 // The current record's values of the fields that group footers and summaries show, kept
 // before the cursor moves on: a footer prints after the group's last record has been left.
@@ -26,14 +21,14 @@ class RecordSnapshot : public Pipeline {
  public:
   void Take(const Pipeline& p, const std::vector<std::string>& fields) {
     values_.clear();
-    for (const auto& f : fields) values_[Lower(f)] = p.FieldValue(f);
+    for (const auto& f : fields) values_[rtl::LowerCase(f)] = p.FieldValue(f);
   }
   void First() override {}
   void Next() override {}
   bool Eof() const override { return false; }
-  bool HasField(const std::string& name) const override { return values_.count(Lower(name)) > 0; }
+  bool HasField(const std::string& name) const override { return values_.count(rtl::LowerCase(name)) > 0; }
   std::string FieldValue(const std::string& name) const override {
-    auto it = values_.find(Lower(name));
+    auto it = values_.find(rtl::LowerCase(name));
     return it == values_.end() ? std::string() : it->second;
   }
   std::unique_ptr<Pipeline> OpenDetail(const std::string&) override { return nullptr; }
@@ -117,11 +112,11 @@ Element* Report::FindElement(const std::string& name) {
 }
 
 void Report::OnBeforePrint(const std::string& band, BeforePrintHandler handler) {
-  before_[Lower(band)] = std::move(handler);
+  before_[rtl::LowerCase(band)] = std::move(handler);
 }
 
 void Report::OnAfterPrint(const std::string& band, AfterPrintHandler handler) {
-  after_[Lower(band)] = std::move(handler);
+  after_[rtl::LowerCase(band)] = std::move(handler);
 }
 
 std::shared_ptr<Image> Report::FileImage(const std::string& path) {
@@ -223,7 +218,7 @@ double Report::BottomLimit() const {
 
 bool Report::PlaceBand(Band& band, Pipeline* data, bool pageBand) {
   bool print = band.visible;
-  if (auto it = before_.find(Lower(band.name)); it != before_.end() && !band.name.empty()) it->second(band, print);
+  if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty()) it->second(band, print);
   if (!print) return false;
   double height = 0;
   std::vector<PageItem> items = BuildItems(band, data, height);
@@ -240,7 +235,7 @@ bool Report::PlaceBand(Band& band, Pipeline* data, bool pageBand) {
     page.push_back(std::move(it));
   }
   curY_ += height;
-  if (auto it = after_.find(Lower(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
+  if (auto it = after_.find(rtl::LowerCase(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
   return true;
 }
 
@@ -306,10 +301,10 @@ void Report::RunBody(std::vector<Band>& bands, Pipeline* data, bool top) {
         PlaceBand(b, rec);
       } else if (b.kind == BandKind::SubReport && rec) {
         bool print = b.visible;
-        if (auto it = before_.find(Lower(b.name)); it != before_.end() && !b.name.empty()) it->second(b, print);
+        if (auto it = before_.find(rtl::LowerCase(b.name)); it != before_.end() && !b.name.empty()) it->second(b, print);
         if (!print) continue;
         if (auto detail = rec->OpenDetail(b.pipeline)) RunBody(b.bands, detail.get(), false);
-        if (auto it = after_.find(Lower(b.name)); it != after_.end() && !b.name.empty()) it->second(b);
+        if (auto it = after_.find(rtl::LowerCase(b.name)); it != after_.end() && !b.name.empty()) it->second(b);
       }
     }
   };

@@ -15,6 +15,36 @@ constexpr char32_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+int Cp1252Byte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int k = 0; k < 32; ++k)
+    if (kCp1252High[k] == cp) return 0x80 + k;
+  return -1;
+}
+
+template <typename Map>
+std::string FromUtf8(std::string_view s, TUnmappable how, const char* name, Map map) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t at = i;
+    char32_t cp = 0;
+    int b = NextCodePoint(s, i, cp) ? map(cp) : -1;
+    if (b >= 0) {
+      out += static_cast<char>(b);
+    } else if (how == TUnmappable::Replace) {
+      out += '?';
+    } else {
+      throw EEncodingError(std::string("Caractere sem correspondência em ") + name + " na posição " +
+                           std::to_string(at + 1));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -59,36 +89,6 @@ bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
   i += len;
   return true;
 }
-
-int Cp1252Byte(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  for (int k = 0; k < 32; ++k)
-    if (kCp1252High[k] == cp) return 0x80 + k;
-  return -1;
-}
-
-template <typename Map>
-std::string FromUtf8(std::string_view s, TUnmappable how, const char* name, Map map) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t at = i;
-    char32_t cp = 0;
-    int b = NextCodePoint(s, i, cp) ? map(cp) : -1;
-    if (b >= 0) {
-      out += static_cast<char>(b);
-    } else if (how == TUnmappable::Replace) {
-      out += '?';
-    } else {
-      throw EEncodingError(std::string("Caractere sem correspondência em ") + name + " na posição " +
-                           std::to_string(at + 1));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string Utf8ToLatin1(std::string_view s, TUnmappable how) {
   return FromUtf8(s, how, "ISO-8859-1", [](char32_t cp) { return cp <= 0xFF ? static_cast<int>(cp) : -1; });

@@ -1,5 +1,6 @@
 #pragma once
 // Text encodings at the edges: UTF-8 inside, single-byte Windows/Latin encodings outside.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,11 @@ std::string DecodeText(std::string_view bytes, TEncoding enc);
 bool IsValidUtf8(std::string_view s);
 // Input of unknown origin to UTF-8: kept when it is valid UTF-8, else read as Windows-1252.
 std::string AnyToUtf8(std::string_view s);
+
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
+// Reads the code point starting at byte i and moves i past it; for a malformed sequence (bad
+// bytes, overlong form, surrogate, past U+10FFFF) returns false and moves i one byte on.
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp);
 
 }  // namespace rtl

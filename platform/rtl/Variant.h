@@ -60,6 +60,10 @@ class Variant {
   TDateTime AsDateTime() const;
   bool AsBoolean() const;
   const VariantArray& AsArray() const;
+  // The text held by a String/OleStr variant, without copying; nullptr for any other kind.
+  const std::string* StringPtr() const { return std::get_if<std::string>(&v_); }
+  // The number held by a Double/Date/Single variant, without conversion; nullptr for any other kind.
+  const double* DoublePtr() const { return std::get_if<double>(&v_); }
 
   // Strict equality of kind-compatible values (numbers compare as numbers, text as text).
   friend bool operator==(const Variant& a, const Variant& b);
