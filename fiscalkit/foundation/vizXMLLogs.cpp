@@ -1,0 +1,335 @@
+#include "fiscalkit/foundation/vizXMLLogs.h"
+
+#include <fstream>
+
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
+
+namespace vizXMLLogs {
+
+using vizXmlUtils::kNsCTe;
+using vizXmlUtils::kTecCTe;
+using vizXmlUtils::kTecNFe;
+using vizXmlUtils::Selecionar;
+
+std::string LerEnvLot(const std::string& aArquivoIndice) {
+  if (!vizPaths::FileExists(aArquivoIndice)) return {};
+  rtl::TStringList l;
+  l.LoadFromFile(aArquivoIndice);
+  return rtl::Trim(l.Values("env-lot"));
+}
+
+void GravarLinhasUtf8SemBOM(const std::string& aTexto, const std::string& aArquivo) {
+  rtl::TStringList l;
+  l.SetText(aTexto);
+  std::ofstream f(aArquivo, std::ios::binary | std::ios::trunc);
+  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível criar o arquivo %s.", {aArquivo}));
+  f << l.Text();
+  f.close();
+  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
+}
+
+namespace {
+
+std::string NomeArquivo(const std::string& s) {
+  auto p = s.find_last_of("/\\");
+  return p == std::string::npos ? s : s.substr(p + 1);
+}
+
+enum class Origem { Arquivo, Texto };
+
+// Resolves a log reference; aFaltando is called with a missing full path.
+template <class F>
+std::string Carregar(const std::string& aLog, const std::string& aLogDir, Origem* origem, F aFaltando) {
+  vizGov::TvizGovUtils u;
+  // A log's XML is never a path, whatever characters it holds.
+  bool ehXml = !rtl::Trim(aLog).empty() && rtl::Trim(aLog)[0] == '<';
+  if (!ehXml && vizPaths::HasDrivePart(aLog)) {
+    if (!vizPaths::FileExists(vizPaths::MapPath(aLog))) aFaltando();
+    if (origem) *origem = Origem::Arquivo;
+    return u.LoadFromFile(vizPaths::MapPath(aLog));
+  }
+  if (!ehXml && !aLog.empty() && !aLogDir.empty()) {
+    std::string candidato = vizPaths::IncludeTrailingDelimiter(u.ExpandPath(aLogDir)) + NomeArquivo(aLog);
+    if (vizPaths::FileExists(candidato)) {
+      if (origem) *origem = Origem::Arquivo;
+      return u.LoadFromFile(candidato);
+    }
+  }
+  if (origem) *origem = Origem::Texto;
+  return aLog;
+}
+
+std::string SemBOM(const std::string& s) {
+  return s.rfind("\xEF\xBB\xBF", 0) == 0 ? s.substr(3) : s;
+}
+
+// The element's child text (first child of that local name at any depth).
+std::string Filho(const std::string& aMarkup, const std::string& aNome) {
+  return vizXmlUtils::SelecionarPrimeiro(aMarkup, "//*[local-name()=\"" + aNome + "\"]", "", true);
+}
+
+// The NF-e and NFC-e readers differ only in their exception classes and messages.
+struct Familia {
+  bool nfce;
+  std::string pathLog;
+
+  [[noreturn]] void Params(const std::string& msg) const {
+    if (nfce) throw vizNFCe::EvizNFCeCheckParamsException(msg, pathLog);
+    throw vizNFe::EvizNFeCheckParams(msg, pathLog);
+  }
+  [[noreturn]] void Chave(const std::string& msg) const {
+    if (nfce) throw vizNFCe::EvizNFCeCheckParamsException(msg, pathLog);
+    throw vizNFe::EvizChaveNFeException(msg, pathLog);
+  }
+  std::string Load(const std::string& aLog, const std::string& aLogDir) const {
+    return SemBOM(Carregar(aLog, aLogDir, nullptr, [&] {
+      std::string msg = rtl::Format("Arquivo de Log %s não existe.", {aLog});
+      if (nfce) throw vizNFCe::EvizNFCeLogNotFoundException(msg, pathLog);
+      throw vizNFe::EvizNFeLogNotFoundException(msg);
+    }));
+  }
+  void ChecarId(const std::string& aId) const {
+    if (!aId.empty() && aId[0] == 'N') Chave("A Chave deve ser composta apenas por Números");
+  }
+
+  // The signed NFe of the key: the document whose infNFe Id is "NFe" + the key asked for.
+  std::string AchaAssinada(const std::string& aId, const std::string& aLog, const std::string& aLogDir) const {
+    ChecarId(aId);
+    std::string log = Load(aLog, aLogDir);
+    if (rtl::Trim(log).empty()) Params("Arquivo de Log Vazio");
+    auto notas = Selecionar(log, "//*[local-name()=\"NFe\"]");
+    if (!notas)
+      Params(nfce ? "Arquivo Log não contém Chave de NFCe ou é inválido."
+                  : "Arquivo Log não contém Chave de NFe ou é inválido.");
+    for (const auto& n : *notas) {
+      std::string id = vizXmlUtils::SelecionarPrimeiro(n, "//*[local-name()=\"infNFe\"]/@Id", "", true);
+      if (rtl::SameText(id, "NFe" + aId)) return n;
+    }
+    return {};
+  }
+
+  // The first infProt whose chNFe is the key asked for.
+  static std::string InfProtDaChave(const std::string& aLog, const std::string& aId) {
+    auto prots = Selecionar(aLog, ".//tec:infProt", kTecNFe);
+    if (!prots) return {};
+    for (const auto& p : *prots)
+      if (Filho(p, "chNFe") == aId) return p;
+    return {};
+  }
+
+  void ListaRecibo(const std::string& aLog, int cStat, rtl::TStringList* aListOut, const std::string& aLogDir) const {
+    if (cStat <= 0) Params("O cStat deve ser informado.");
+    if (!aListOut) Params("Lista não foi instanciada.");
+    std::string log = Load(aLog, aLogDir);
+    auto prots = Selecionar(log, ".//tec:protNFe", kTecNFe);
+    if (!prots) return;
+    for (const auto& p : *prots) {
+      std::string st = nfce ? Filho(p, "cStat") : vizNFeUtils::GetValueTag("cStat", p);
+      if (rtl::StrToInt(rtl::Trim(st)) == cStat)
+        aListOut->Add(nfce ? Filho(p, "chNFe") : vizNFeUtils::GetValueTag("chNFe", p));
+    }
+  }
+
+  void ListaEnv(const std::string& aLog, rtl::TStringList* aListOut, const std::string& aLogDir) const {
+    if (!aListOut) Params("Lista não foi instanciada.");
+    std::string log = Load(aLog, aLogDir);
+    auto notas = Selecionar(log, ".//tec:infNFe", kTecNFe);
+    if (!notas) return;
+    for (const auto& n : *notas)
+      aListOut->Add(nfce ? vizNFCeUtils::ObterChaveAcessoXml(n, false)
+                         : vizXmlUtils::TvizNFeXmlUtils::getIDNotaXPath(n, false));
+  }
+};
+
+}  // namespace
+
+// ---- NF-e ---------------------------------------------------------------------------------------
+
+std::string TvizNFeXMLLogs::LoadLog(const std::string& aLog, const std::string& aLogDir) {
+  return Familia{false, ""}.Load(aLog, aLogDir);
+}
+
+std::string TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                                    const std::string& aLogDir, const std::string& aPathLog) {
+  return Familia{false, aPathLog}.AchaAssinada(aIdNFe, aLogEnvLote, aLogDir);
+}
+
+std::string TvizNFeXMLLogs::AchaInfProtLogConsRec(const std::string& aIdNFe, const std::string& aLogConsRecibo,
+                                                  const std::string& aLogDir, const std::string& aPathLog) {
+  Familia f{false, aPathLog};
+  f.ChecarId(aIdNFe);
+  return Familia::InfProtDaChave(f.Load(aLogConsRecibo, aLogDir), aIdNFe);
+}
+
+std::string TvizNFeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFe, const std::string& aLogConsNF,
+                                                 const std::string& aLogDir) {
+  if (!aIdNFe.empty() && aIdNFe[0] == 'N') throw rtl::Exception("A Chave deve ser composta apenas por Números");
+  std::string log = Familia{false, ""}.Load(aLogConsNF, aLogDir);
+  std::string prot = Familia::InfProtDaChave(log, aIdNFe);
+  if (!prot.empty()) return prot;
+  // A batch refused as a whole answers with no protocol; its status says why.
+  std::string ret = vizXmlUtils::SelecionarPrimeiro(log, ".//tec:retEnviNFe", kTecNFe);
+  if (!ret.empty()) {
+    std::string st = vizNFeUtils::GetValueTag("cStat", ret);
+    if (st == "110" || st == "301" || st == "302") return ret;
+  }
+  return {};
+}
+
+void TvizNFeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
+                                          const std::string& aLogDir, const std::string& aPathLog) {
+  Familia{false, aPathLog}.ListaRecibo(aLogConsRecibo, cStat, aListOut, aLogDir);
+}
+
+void TvizNFeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,
+                                       const std::string& aLogDir, const std::string& aPathLog) {
+  Familia{false, aPathLog}.ListaEnv(aLogEnv, aListOut, aLogDir);
+}
+
+// ---- NFC-e --------------------------------------------------------------------------------------
+
+std::string TvizNFCeXMLLogs::LoadLog(const std::string& aLog, const std::string& aLogDir,
+                                     const std::string& aPathLogErro) {
+  return Familia{true, aPathLogErro}.Load(aLog, aLogDir);
+}
+
+std::string TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(const std::string& aIdNFCe, const std::string& aLogEnvLote,
+                                                      const std::string& aLogDir, const std::string& aPathLogErro) {
+  return Familia{true, aPathLogErro}.AchaAssinada(aIdNFCe, aLogEnvLote, aLogDir);
+}
+
+std::string TvizNFCeXMLLogs::AchaInfProtLogConsRec(const std::string& aIdNFCe, const std::string& aLogConsRecibo,
+                                                   const std::string& aLogDir, const std::string& aPathLogErro) {
+  Familia f{true, aPathLogErro};
+  f.ChecarId(aIdNFCe);
+  return Familia::InfProtDaChave(f.Load(aLogConsRecibo, aLogDir), aIdNFCe);
+}
+
+std::string TvizNFCeXMLLogs::AchaInfProtLogConsNF(const std::string& aIdNFCe, const std::string& aLogConsNF,
+                                                  const std::string& aLogDir, const std::string& aPathLogErro) {
+  if (!aIdNFCe.empty() && aIdNFCe[0] == 'N') throw rtl::Exception("A Chave deve ser composta apenas por Números");
+  return Familia::InfProtDaChave(Familia{true, aPathLogErro}.Load(aLogConsNF, aLogDir), aIdNFCe);
+}
+
+void TvizNFCeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut,
+                                           const std::string& aLogDir, const std::string& aPathLogErro) {
+  Familia{true, aPathLogErro}.ListaRecibo(aLogConsRecibo, cStat, aListOut, aLogDir);
+}
+
+void TvizNFCeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut,
+                                        const std::string& aLogDir, const std::string& aPathLogErro) {
+  Familia{true, aPathLogErro}.ListaEnv(aLogEnv, aListOut, aLogDir);
+}
+
+// ---- CT-e ---------------------------------------------------------------------------------------
+
+std::string TvizCTeXMLLogs::LoadLog(const std::string& aLog, const std::string& aLogDir) {
+  return Carregar(aLog, aLogDir, nullptr, [&] {
+    throw vizCTe::EvizCTeLoadLogCancelamento(rtl::Format("Arquivo de Log %s não existe.", {aLog}),
+                                             fDiretorioLogErro);
+  });
+}
+
+namespace {
+std::string ArquivoOuTexto(vizGov::TvizGovUtils& u, const std::string& aRef) {
+  bool ehXml = !rtl::Trim(aRef).empty() && rtl::Trim(aRef)[0] == '<';
+  if (!ehXml && vizPaths::FileExists(vizPaths::MapPath(aRef))) return u.LoadFromFile(vizPaths::MapPath(aRef));
+  return aRef;
+}
+}  // namespace
+
+std::string TvizCTeXMLLogs::LerArquivoObrigatorio(const std::string& aLog) {
+  bool ehXml = !rtl::Trim(aLog).empty() && rtl::Trim(aLog)[0] == '<';
+  if (ehXml || !vizPaths::FileExists(vizPaths::MapPath(aLog)))
+    throw vizCTe::EvizCTeCheckParams(rtl::Format("Arquivo de Log:  %s não encontrado.", {aLog}), fDiretorioLogErro);
+  return fUtils.LoadFromFile(vizPaths::MapPath(aLog));
+}
+
+std::string TvizCTeXMLLogs::AchaCTeAssinadaLogEnvio(const std::string& aIdCTe, const std::string& aLogEnvLote,
+                                                    vizCTeUtils::TVersaoManualCTe aVersaoManual) {
+  std::string texto = ArquivoOuTexto(fUtils, aLogEnvLote);
+  if (!vizCTeUtils::TvizCTEUtilsCodigos::PossuiSomenteNros(aIdCTe))
+    throw vizCTe::EvizCTeCheckParams("A Chave deve ser composta apenas por Números", fDiretorioLogErro);
+  // The QR-code URL carries bare "&" that would break the parse: it travels as a CDATA section.
+  if (rtl::ContainsText(texto, "<qrCodCTe>") && !rtl::ContainsText(texto, "<qrCodCTe><![CDATA[")) {
+    texto = rtl::StringReplace(texto, "<qrCodCTe>", "<qrCodCTe><![CDATA[", rtl::rfReplaceAll);
+    texto = rtl::StringReplace(texto, "</qrCodCTe>", "]]></qrCodCTe>", rtl::rfReplaceAll);
+  }
+  texto = vizCTeUtils::RemoverAcentos(texto);
+  xml::Document doc;
+  try {
+    doc = xml::Document::Parse(texto);
+  } catch (const std::exception&) {
+    throw vizCTe::EvizCTeCheckParams("Arquivo de Log Vazio", fDiretorioLogErro);
+  }
+  xml::Node raiz = doc.Root();
+  if (!raiz) throw vizCTe::EvizCTeCheckParams("Arquivo de Log Vazio", fDiretorioLogErro);
+  if (aVersaoManual >= vizCTeUtils::vm400) return raiz.Markup();
+  auto filhos = raiz.Children();
+  if (filhos.empty())
+    throw vizCTe::EvizCTeCheckParams("Arquivo Log não contem Chave de CTe ou é inválido.", fDiretorioLogErro);
+  for (const auto& f : filhos) {
+    xml::Node inf = f.Find("infCte");
+    if (inf && inf.Attribute("Id") == "CTe" + aIdCTe) return f.Markup();
+  }
+  return {};
+}
+
+namespace {
+std::string ProtCTeDaChave(const std::string& aLog, const std::string& aChave) {
+  auto prots = Selecionar(aLog, "//*[local-name()=\"protCTe\"]");
+  if (!prots) return {};
+  for (const auto& p : *prots)
+    if (Filho(p, "chCTe") == aChave) return p;
+  return {};
+}
+}  // namespace
+
+std::string TvizCTeXMLLogs::AchaInfProtLogConsCT(const std::string& aIdCTe, const std::string& aLogConsCT) {
+  if (!vizCTeUtils::TvizCTEUtilsCodigos::PossuiSomenteNros(aIdCTe))
+    throw vizCTe::EvizCTeCheckParams("A Chave deve ser composta apenas por Números", fDiretorioLogErro);
+  return ProtCTeDaChave(ArquivoOuTexto(fUtils, aLogConsCT), aIdCTe);
+}
+
+std::string TvizCTeXMLLogs::AchaInfProtLogConsRec(const std::string& aChCTe, const std::string& aLogConsRecibo) {
+  if (!vizCTeUtils::TvizCTEUtilsCodigos::PossuiSomenteNros(aChCTe))
+    throw vizCTe::EvizChaveCTeException("A Chave deve ser composta apenas por Números", fDiretorioLogErro);
+  std::string p = ProtCTeDaChave(ArquivoOuTexto(fUtils, aLogConsRecibo), aChCTe);
+  return vizXmlUtils::RemoverNamespacePadrao(p, kNsCTe);
+}
+
+void TvizCTeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat,
+                                          rtl::TStringList* aListOut) {
+  std::string log = LerArquivoObrigatorio(aLogConsRecibo);
+  auto prots = Selecionar(log, ".//tec:protCTe", kTecCTe);
+  if (!prots || !aListOut) return;
+  for (const auto& p : *prots)
+    if (rtl::StrToInt(rtl::Trim(vizCTeUtils::GetValueTag("cStat", p))) == cStat)
+      aListOut->Add(vizCTeUtils::GetValueTag("chCTe", p));
+}
+
+void TvizCTeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringList* aListOut) {
+  std::string log = LerArquivoObrigatorio(aLogEnv);
+  auto infs = Selecionar(log, ".//tec:infCte", kTecCTe);
+  if (!infs || !aListOut) return;
+  for (const auto& i : *infs) aListOut->Add(i);
+}
+
+bool possuiLogEnvioSimplificado(const std::string& aChave, const std::string& aDiretorioLog,
+                                const std::string& aDiretorioXmlTomadorServico,
+                                vizCTeUtils::TVersaoManualCTe aVersaoManual) {
+  std::string envLot = LerEnvLot(aDiretorioXmlTomadorServico + aChave);
+  std::string log = envLot.empty() ? std::string() : aDiretorioLog + envLot;
+  TvizCTeXMLLogs logs("");
+  return vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(logs.AchaCTeAssinadaLogEnvio(aChave, log, aVersaoManual));
+}
+
+}  // namespace vizXMLLogs

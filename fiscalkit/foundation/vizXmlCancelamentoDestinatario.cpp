@@ -1,0 +1,132 @@
+#include "fiscalkit/foundation/vizXmlCancelamentoDestinatario.h"
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizXmlCancelamentoDestinatario {
+
+using T = TTipoOperacao;
+
+std::string LimparLog(std::string s) {
+  for (const char* d : {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"})
+    if (auto p = s.find(d); p != std::string::npos) s.erase(p, std::string(d).size());
+  return rtl::StringReplace(s, "\r\n", "", rtl::rfReplaceAll);
+}
+
+void TvizXmlOperacaoDestinatario::Falha(const std::string& aMsg) const {
+  switch (fTipo) {
+    case T::CancelamentoNFCe: throw vizNFCe::EvizNFCeXmlDestinatarioException(aMsg, PathLog);
+    case T::Manifestacao: throw vizNFe::EvizNFeEnviarManifestacaoDestinatario(aMsg, PathLog);
+    default: throw vizNFe::EvizNFeNotaCanceladaDestinatario(aMsg, PathLog);
+  }
+}
+
+void TvizXmlOperacaoDestinatario::SetLogPedido(const std::string& aValue) {
+  std::string low = rtl::LowerCase(aValue);
+  bool ok = true;
+  switch (fTipo) {
+    case T::CancelamentoAntigo: ok = aValue.find("infCanc") != std::string::npos; break;
+    case T::CancelamentoEvento:
+      ok = aValue.find("infEvento") != std::string::npos && low.find("<tpevento>110111</tpevento>") != std::string::npos;
+      break;
+    case T::CancelamentoNFCe:
+      ok = aValue.find("infEvento") != std::string::npos &&
+           (low.find("<tpevento>110111</tpevento>") != std::string::npos ||
+            low.find("<tpevento>110112</tpevento>") != std::string::npos);
+      break;
+    case T::Inutilizacao: break;
+    case T::Manifestacao:
+      ok = rtl::ContainsText(aValue, "infEvento") &&
+           low.find("<tpevento>" + rtl::LowerCase(TipoEvento) + "</tpevento>") != std::string::npos;
+      break;
+  }
+  if (!ok)
+    Falha(fTipo == T::Manifestacao ? "O conteúdo do Log de pedido de Manifestação é inválido."
+                                   : "O conteúdo do Log de pedido de Cancelamento é inválido.");
+  fLogPed = aValue;
+}
+
+void TvizXmlOperacaoDestinatario::SetLogRetorno(const std::string& aValue) {
+  bool ok = true;
+  switch (fTipo) {
+    case T::CancelamentoAntigo: ok = aValue.find("retCancNFe") != std::string::npos; break;
+    case T::CancelamentoEvento:
+    case T::CancelamentoNFCe: ok = aValue.find("retEvento") != std::string::npos; break;
+    case T::Inutilizacao: break;
+    case T::Manifestacao: ok = rtl::ContainsText(aValue, "retEvento"); break;
+  }
+  if (!ok)
+    Falha(fTipo == T::Manifestacao ? "O conteúdo do Log de Retorno de Manifestação é inválido."
+                                   : "O conteúdo do Log de Retorno de Cancelamento é inválido.");
+  fLogRet = aValue;
+}
+
+std::string TvizXmlOperacaoDestinatario::Gerar() {
+  using vizXmlUtils::SelecionarPrimeiro;
+  // 1. The id must be the one of the request.
+  if (!Id.empty() && Id[0] == 'N') Falha("A Chave deve ser composta apenas por Números");
+  std::string sel = fTipo == T::CancelamentoAntigo ? ".//tec:infCanc"
+                    : fTipo == T::Inutilizacao     ? ".//tec:infInut/@Id"
+                                                   : ".//tec:infEvento";
+  std::string info = SelecionarPrimeiro(fLogPed, sel, vizXmlUtils::kTecNFe, fTipo == T::Inutilizacao);
+  std::string id = Id.find("ID") == std::string::npos ? "ID" + Id : Id;
+  if (info.empty() || !rtl::ContainsText(info, id))
+    Falha(fTipo == T::Inutilizacao ? "ID informado não confere com a chave do log de pedido de Inutilização."
+                                   : "ID informado não confere com a chave do log de pedido de cancelamento.");
+  // 2. Request and answer of the same key.
+  if (fTipo != T::Inutilizacao) {
+    bool nfce = fTipo == T::CancelamentoNFCe;
+    std::string a = nfce ? vizCodes::GetValueTagXml("chNFe", fLogPed) : vizNFeUtils::GetValueTag("chNFe", fLogPed);
+    std::string b = nfce ? vizCodes::GetValueTagXml("chNFe", fLogRet) : vizNFeUtils::GetValueTag("chNFe", fLogRet);
+    if (a != b)
+      Falha("A chave do log de pedido de cancelamento não confere com a chave do log de retorno de cancelamento.");
+  }
+  // 3. An accepted status.
+  std::string st;
+  std::vector<std::string> aceitos;
+  switch (fTipo) {
+    case T::CancelamentoAntigo: st = vizNFeUtils::GetValueTag("cStat", fLogRet); aceitos = {"101", "151"}; break;
+    case T::CancelamentoEvento: aceitos = {"135", "155"}; break;
+    case T::CancelamentoNFCe: aceitos = {"135", "136", "155"}; break;
+    case T::Inutilizacao: aceitos = {"102"}; break;
+    case T::Manifestacao: aceitos = {"135", "136"}; break;
+  }
+  if (fTipo == T::Inutilizacao)
+    st = SelecionarPrimeiro(fLogRet, "//*[local-name()=\"retInutNFe\"]//*[local-name()=\"cStat\"]", "", true);
+  else if (fTipo != T::CancelamentoAntigo)
+    st = SelecionarPrimeiro(fLogRet, "//*[local-name()=\"retEvento\"]//*[local-name()=\"cStat\"]", "", true);
+  bool aceito = false;
+  for (const auto& a : aceitos) aceito = aceito || st == a;
+  if (!aceito)
+    Falha(fTipo == T::Inutilizacao   ? "Não se trata de uma inutilização de faixa homologada."
+          : fTipo == T::Manifestacao ? "Não se trata de um manifesto de destinatário."
+                                     : "Não se trata de cancelamento de NF-e homologado.");
+  // 4-5. Declarations and line breaks out; the answer element alone where the answer wraps it.
+  SetLogPedido(LimparLog(fLogPed));
+  std::string ret = fLogRet;
+  if (fTipo == T::CancelamentoEvento || fTipo == T::Manifestacao || fTipo == T::Inutilizacao) {
+    bool inut = fTipo == T::Inutilizacao;
+    ret = SelecionarPrimeiro(fLogRet, inut ? "//*[local-name()=\"retInutNFe\"]" : "//*[local-name()=\"retEvento\"]");
+    if (ret.empty())
+      throw vizNFe::EvizEventoRetException(inut ? "Não foi possível encontrar a tag RetInut do XML."
+                                                : "Não foi possível encontrar a tag RetEvento do XML.",
+                                           PathLog);
+  }
+  SetLogRetorno(LimparLog(ret));
+  // 6. The template.
+  if (Template.empty()) Falha("O arquivo de template não foi configurado.");
+  if (fTipo == T::CancelamentoNFCe) {
+    std::string ev = SelecionarPrimeiro(fLogPed, "//*[local-name()=\"evento\"]");
+    if (ev.empty()) Falha("Não foi encontrado evento de NF-e no envio do cancelamento.");
+    std::string re = SelecionarPrimeiro(fLogRet, "//*[local-name()=\"retEvento\"]");
+    if (re.empty()) Falha("Não foi encontrado retorno do evento de NF-e no retorno do cancelamento.");
+    return rtl::Format(Template, {ev, re});
+  }
+  return rtl::Format(Template, {fLogPed, fLogRet});
+}
+
+}  // namespace vizXmlCancelamentoDestinatario

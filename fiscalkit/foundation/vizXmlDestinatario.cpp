@@ -1,0 +1,185 @@
+#include "fiscalkit/foundation/vizXmlDestinatario.h"
+
+#include <cstdio>
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXMLLogs.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+
+namespace vizXmlDestinatario {
+
+namespace {
+
+const char* kNaoEncontrada = "NFe Id: %s não encontrada no Log : %s ";
+
+bool SoDigitos(const std::string& s) { return !s.empty() && rtl::IsDigits(s); }
+
+// Puts Id first and versao second in the infNFe start tag, one blank apart.
+std::string EndireitarInfNFe(const std::string& aNota) {
+  auto pId = aNota.find(" Id=");
+  if (pId == std::string::npos) return aNota;
+  std::string antes = aNota.substr(0, pId + 1);
+  if (antes.find("versao=") != std::string::npos) return aNota;
+  auto pVer = aNota.find("versao=");
+  if (pVer == std::string::npos || pVer < pId) return aNota;
+  return antes + aNota.substr(pId + 1, 52) + " " + aNota.substr(pVer, 13) + aNota.substr(pVer + 13);
+}
+
+}  // namespace
+
+std::string TvizXmlDestinatarioBase::Protocolo() {
+  auto naoEncontrada = [&](const std::string& log) {
+    if (fNFCe)
+      throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt("NFce Id: %s não encontrada no Log : %s ",
+                                                                 {fChave, log}, fDiretorioLogErro);
+    throw vizNFe::EvizNFeXmlDestinatario::CreateFmt(kNaoEncontrada, {fChave, log});
+  };
+  std::string prot;
+  if (!LogConsRec.empty()) {
+    prot = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog,
+                                                                      fDiretorioLogErro)
+                 : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog, "");
+    if (prot.empty()) naoEncontrada(LogConsRec);
+  } else {
+    std::string achado = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsNF(fChave, LogConsChave, DiretorioLog,
+                                                                                  fDiretorioLogErro)
+                               : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsNF(fChave, LogConsChave, DiretorioLog);
+    if (achado.empty()) naoEncontrada(LogConsChave);
+    auto v = [&](const char* tag) {
+      return fNFCe ? vizCodes::GetValueTagXml(tag, achado) : vizNFeUtils::GetValueTag(tag, achado);
+    };
+    std::string cStat = v("cStat");
+    if (cStat != "100" && cStat != "110" && cStat != "301" && cStat != "302" && cStat != "150") return {};
+    // The answer is rebuilt from its values so that the protocol carries no foreign markup; the
+    // values are escaped again as they were read back as text.
+    auto el = [&](const char* tag) {
+      return std::string("<") + tag + ">" + vizNFeUtils::EscapeXml(v(tag)) + "</" + tag + ">";
+    };
+    std::string corpo = el("tpAmb") + el("verAplic") + el("chNFe") + el("dhRecbto") + el("nProt") + el("digVal") +
+                        el("cStat") + el("xMotivo");
+    if (!v("cMsg").empty()) corpo += el("cMsg") + el("xMsg");
+    prot = fNFCe ? "<infProt>" + corpo + "</infProt>"
+                 : "<infProt Id=\"ID" + vizNFeUtils::EscapeXml(v("nProt")) + "\">" + corpo + "</infProt>";
+    if (SalvarComo.empty())
+      SalvarComo = DiretorioXmlDestinatario + fChave + (cStat == "100" || cStat == "150" ? Sufixo() : "-den.xml");
+  }
+  return vizXmlUtils::RemoverNamespacePadrao(rtl::Trim(prot), vizXmlUtils::kNsNFe);
+}
+
+std::string TvizXmlDestinatarioBase::Juntar() {
+  std::string nota = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog,
+                                                                                  fDiretorioLogErro)
+                           : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog, "");
+  if (nota.empty()) {
+    if (fNFCe)
+      throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt("NFCe Id: %s não encontrada no Log : %s ",
+                                                                 {fChave, LogEnvio}, fDiretorioLogErro);
+    throw vizNFe::EvizNFeXmlDestinatario::CreateFmt(kNaoEncontrada, {fChave, LogEnvio});
+  }
+  if (!fNFCe) nota = EndireitarInfNFe(nota);
+  std::string prot = Protocolo();
+  if (prot.empty()) return {};
+
+  std::string digest = vizNFeUtils::GetValueTag("DigestValue", nota);
+  std::string digVal = vizNFeUtils::GetValueTag("digVal", prot);
+  std::string cStat = vizNFeUtils::GetValueTag("cStat", prot);
+  std::string erro;
+  // A protocol belongs to the document only when it carries the digest of what was signed; a
+  // document whose digest differs is not the one the tax authority authorised.
+  if (digest != digVal)
+    erro = rtl::Format("O digVal encontrado no Xml de Envio %s difere do digVal de processamento %s ",
+                       {digest, digVal});
+  else if (!fNFCe && cStat != "100" && cStat != "110" && cStat != "150" && cStat != "301" && cStat != "302")
+    erro = rtl::Format("O xml não está autorizado, cstat de retorno: %s ", {cStat});
+  if (erro.empty()) return rtl::Format(Template, {nota, prot});
+  vizGov::TvizGovUtils u;
+  SalvarComo = vizPaths::IncludeTrailingDelimiter(u.ExpandPath(DiretorioXmlDestinatario)) + "Erro-" + fChave;
+  return erro;
+}
+
+void TvizXmlDestinatarioBase::Gravar(const std::string& aTexto) {
+  if (SalvarComo.empty()) return;
+  try {
+    vizXMLLogs::GravarLinhasUtf8SemBOM(aTexto, SalvarComo);
+  } catch (const std::exception& e) {
+    std::string primeira = e.what();
+    if (fNFCe) throw vizNFCe::EvizNFCeXmlDestinatarioException(primeira, fDiretorioLogErro);
+    try {
+      vizGov::TvizGovUtils u;
+      u.SaveToFileUtf8(aTexto, SalvarComo);
+    } catch (const std::exception&) {
+      throw rtl::Exception(primeira);
+    }
+  }
+  if (OnXmlDestinatario) OnXmlDestinatario(SalvarComo);
+}
+
+std::string TvizXmlDestinatarioBase::GerarXmlDestinatario() {
+  std::string r = rtl::Trim(Juntar());
+  if (!r.empty() && SalvarLogsEmDisco) {
+    Gravar(r);
+    std::string indice = DiretorioXmlDestinatario + fChave;
+    if (SoDigitos(fChave) && vizPaths::FileExists(indice)) std::remove(indice.c_str());
+  }
+  return r;
+}
+
+void TvizXmlDestinatarioBase::GerarUm() { GerarXmlDestinatario(); }
+
+std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNumDoc, const std::string& aPathLog) {
+  std::string pathLog = fNFCe ? fDiretorioLogErro : aPathLog;
+  // Index files are named by the number: only digits may become part of a path.
+  if ((aNumDoc.size() != 15 && aNumDoc.size() != 44) || !SoDigitos(aNumDoc)) {
+    if (fNFCe)
+      throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt(
+          "O Número informado: %s não se refere nem a um Recibo e nem a uma Chave de NFce", {aNumDoc}, pathLog);
+    throw vizNFe::EvizNFeXmlDestinatario::CreateFmt(
+        "O Número informado: %s não se refere nem a um Recibo e nem a uma Chave de NFe", {aNumDoc}, pathLog);
+  }
+  std::string indice = DiretorioXmlDestinatario + aNumDoc;
+  std::string envLot = vizXMLLogs::LerEnvLot(indice);
+  if (envLot.empty()) return {};
+  LogEnvio = DiretorioLog + envLot;
+
+  if (aNumDoc.size() == 15) {
+    auto lista = [&](std::initializer_list<int> stats) {
+      rtl::TStringList l;
+      for (int st : stats) {
+        if (fNFCe)
+          vizXMLLogs::TvizNFCeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
+        else
+          vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
+      }
+      return l;
+    };
+    auto construir = [&](const rtl::TStringList& l, const std::string& sufixo) {
+      for (const auto& chave : l.Lines()) {
+        // A key taken from the answer names the file: anything but 44 digits is skipped.
+        if (chave.size() != 44 || !SoDigitos(chave)) continue;
+        fChave = chave;
+        SalvarComo = DiretorioXmlDestinatario + chave + sufixo;
+        GerarUm();
+      }
+      if (l.Count() > 0 && SalvarLogsEmDisco && vizPaths::FileExists(indice)) std::remove(indice.c_str());
+    };
+    construir(lista({100, 150}), Sufixo());
+    construir(lista({110, 301, 302}), "-den.xml");
+  } else {
+    fChave = aNumDoc;
+    std::string prot = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsNF(aNumDoc, LogConsChave, DiretorioLog,
+                                                                                pathLog)
+                             : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsNF(aNumDoc, LogConsChave, DiretorioLog);
+    std::string cStat = fNFCe ? vizCodes::GetValueTagXml("cStat", prot) : vizNFeUtils::GetValueTag("cStat", prot);
+    SalvarComo = DiretorioXmlDestinatario + aNumDoc + (cStat == "100" || cStat == "150" ? Sufixo() : "-den.xml");
+    GerarUm();
+  }
+  return {};
+}
+
+}  // namespace vizXmlDestinatario

@@ -1,0 +1,66 @@
+#pragma once
+// Recipient files of authorised NF-e and NFC-e: the signed document of the send log joined with
+// the protocol of the receipt or key-query answer, written as UTF-8 without byte-order mark.
+#include <functional>
+#include <string>
+
+namespace vizXmlDestinatario {
+
+// Called with the file name after a recipient file is written.
+using TOnXmlDestinatarioEvent = std::function<void(const std::string& aFileName)>;
+
+// The builder shared by both families; use TvizNFeXmlDestinatario or TvizNFCeXmlDestinatario.
+class TvizXmlDestinatarioBase {
+ public:
+  virtual ~TvizXmlDestinatarioBase() = default;
+  std::string LogEnvio, LogConsRec, LogConsChave, SalvarComo, DiretorioXmlDestinatario, DiretorioLog, Template;
+  // Called after a file is written.
+  TOnXmlDestinatarioEvent OnXmlDestinatario;
+  // When false nothing is written nor deleted.
+  bool SalvarLogsEmDisco = true;
+
+  // Builds (and writes) the recipient file of the current key; answers its text, an error text
+  // (then written to "Erro-<key>") or empty when there is no protocol.
+  std::string GerarXmlDestinatario();
+  // Builds the files of every document of a receipt number (15 characters) or of one access key
+  // (44 characters) through their index files; answers empty.
+  std::string GerarXmlDestinatario(const std::string& aNumDoc, const std::string& aPathLog = "");
+
+ protected:
+  explicit TvizXmlDestinatarioBase(bool aNFCe, std::string aDiretorioLogErro)
+      : fNFCe(aNFCe), fDiretorioLogErro(std::move(aDiretorioLogErro)) {}
+  std::string fChave;
+  bool fNFCe;
+  std::string fDiretorioLogErro;
+
+ private:
+  std::string Juntar();
+  std::string Protocolo();
+  void Gravar(const std::string& aTexto);
+  void GerarUm();
+  std::string Sufixo() const { return fNFCe ? "-nfce.xml" : "-nfe.xml"; }
+};
+
+// NF-e recipient files.
+class TvizNFeXmlDestinatario : public TvizXmlDestinatarioBase {
+ public:
+  TvizNFeXmlDestinatario() : TvizXmlDestinatarioBase(false, "") {}
+  // The 44-digit key of the document.
+  const std::string& ChaveNFe() const { return fChave; }
+  void SetChaveNFe(const std::string& aValue) { fChave = aValue; }
+};
+
+// NFC-e recipient files; every exception carries DiretorioLogErro.
+class TvizNFCeXmlDestinatario : public TvizXmlDestinatarioBase {
+ public:
+  explicit TvizNFCeXmlDestinatario(const std::string& aDiretorioLogErro)
+      : TvizXmlDestinatarioBase(true, aDiretorioLogErro) {}
+  // The 44-digit key of the document.
+  const std::string& ChaveNFCe() const { return fChave; }
+  void SetChaveNFCe(const std::string& aValue) { fChave = aValue; }
+  // The error-log folder of the exceptions.
+  const std::string& DiretorioLogErro() const { return fDiretorioLogErro; }
+  void SetDiretorioLogErro(const std::string& aValue) { fDiretorioLogErro = aValue; }
+};
+
+}  // namespace vizXmlDestinatario

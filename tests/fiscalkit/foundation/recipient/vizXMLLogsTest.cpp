@@ -1,0 +1,73 @@
+#include "fiscalkit/foundation/vizXMLLogs.h"
+
+#include <gtest/gtest.h>
+
+#include "../TempDir.h"
+#include "Fixtures.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+
+using namespace vizXMLLogs;
+using namespace fixtures;
+
+namespace {
+
+TEST(vizXMLLogs, LoadLogResolvesFileNameFullPathOrText) {
+  TempDir d;
+  d.Write("logs/a.xml", "\xEF\xBB\xBF<a/>");
+  EXPECT_EQ(TvizNFeXMLLogs::LoadLog("a.xml", d.Path() + "logs"), "<a/>");
+  EXPECT_EQ(TvizNFeXMLLogs::LoadLog("b.xml", d.Path() + "logs"), "b.xml");
+  EXPECT_EQ(TvizNFeXMLLogs::LoadLog("<x a=\"http://w/y\"/>", d.Path() + "logs"), "<x a=\"http://w/y\"/>");
+  try {
+    TvizNFeXMLLogs::LoadLog(d.Path() + "nada.xml", "");
+    FAIL();
+  } catch (const vizNFe::EvizNFeLogNotFoundException& e) {
+    EXPECT_EQ(e.Message(), "Arquivo de Log " + d.Path() + "nada.xml não existe.");
+  }
+}
+
+TEST(vizXMLLogs, FindersCompareTheKeyAskedFor) {
+  std::string k1 = Chave(1), k2 = Chave(2);
+  std::string env = EnviNFe({NFeAssinada(k1, "D1"), NFeAssinada(k2, "D2")});
+  std::string ret = RetConsReci({ProtNFe(k1, "100", "D1"), ProtNFe(k2, "302", "D2")});
+  // The second document's text mentions the first key (a reference), which must not confuse the search.
+  EXPECT_NE(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k2, env, "", "").find("NFe" + k2), std::string::npos);
+  EXPECT_EQ(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(Chave(3), env, "", ""), "");
+  EXPECT_NE(TvizNFeXMLLogs::AchaInfProtLogConsRec(k2, ret, "", "").find("<cStat>302</cStat>"), std::string::npos);
+  EXPECT_EQ(TvizNFeXMLLogs::AchaInfProtLogConsRec(Chave(3), ret, "", ""), "");
+  EXPECT_EQ(TvizNFeXMLLogs::AchaInfProtLogConsNF(Chave(3), ret, ""), "");
+  EXPECT_THROW(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio("NFe" + k1, env, "", ""), vizNFe::EvizChaveNFeException);
+  EXPECT_THROW(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k1, "", "", ""), vizNFe::EvizNFeCheckParams);
+  EXPECT_THROW(TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(k1, "<a", "", ""), vizNFCe::EvizNFCeCheckParamsException);
+}
+
+TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
+  std::string ret = RetConsReci({ProtNFe(Chave(1), "100", ""), ProtNFe(Chave(2), "100", ""),
+                                 ProtNFe(Chave(3), "110", "")});
+  struct Caso { int cStat; size_t n; };
+  for (auto c : {Caso{100, 2}, Caso{110, 1}, Caso{150, 0}}) {
+    rtl::TStringList l;
+    TvizNFeXMLLogs::ListaChavesLogRecibo(ret, c.cStat, &l, "", "");
+    EXPECT_EQ(l.Count(), c.n) << c.cStat;
+  }
+  rtl::TStringList l;
+  EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, 0, &l, "", ""), vizNFe::EvizNFeCheckParams);
+  EXPECT_THROW(TvizNFeXMLLogs::ListaChavesLogRecibo(ret, 100, nullptr, "", ""), vizNFe::EvizNFeCheckParams);
+  TvizNFeXMLLogs::ListaChavesLogEnv(EnviNFe({NFeAssinada(Chave(4), "")}), &l, "", "");
+  ASSERT_EQ(l.Count(), 1u);
+  EXPECT_EQ(l[0], Chave(4));
+}
+
+TEST(vizXMLLogs, CTeSendLogFinder) {
+  TvizCTeXMLLogs logs("");
+  std::string k = Chave(5);
+  std::string cte = "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\" Id=\"CTe" + k +
+                    "\"><ide/></infCte><infCTeSupl><qrCodCTe>https://x?a=1&b=2</qrCodCTe></infCTeSupl></CTe>";
+  std::string lote = "<enviCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><idLote>1</idLote>" + cte + "</enviCTe>";
+  EXPECT_NE(logs.AchaCTeAssinadaLogEnvio(k, lote, vizCTeUtils::vm300).find("CTe" + k), std::string::npos);
+  EXPECT_EQ(logs.AchaCTeAssinadaLogEnvio(Chave(6), lote, vizCTeUtils::vm300), "");
+  // From manual 4.00 a send log holds one document: it is the whole log.
+  EXPECT_NE(logs.AchaCTeAssinadaLogEnvio(Chave(6), cte, vizCTeUtils::vm400).find("<CTe"), std::string::npos);
+  EXPECT_THROW(logs.AchaCTeAssinadaLogEnvio("CTe" + k, lote, vizCTeUtils::vm300), vizCTe::EvizCTeCheckParams);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "fiscalkit/foundation/vizXmlUtils.h"
+
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+
+using namespace vizXmlUtils;
+
+namespace {
+
+std::string Lote3() {
+  std::string s = "<enviNFe>";
+  for (int i = 1; i <= 3; ++i)
+    s += "<NFe><infNFe versao=\"4.00\" Id=\"NFe" + fixtures::Chave(i) + "\"><n>" + std::to_string(i) +
+         "</n></infNFe><infNFeSupl><qrCode>q</qrCode></infNFeSupl></NFe>";
+  return s + "</enviNFe>";
+}
+
+TEST(vizXmlUtils, BatchCountsAndCutsIgnoreSupplement) {
+  std::string l = Lote3();
+  EXPECT_EQ(TvizNFeXmlUtils::GetNumNotas(l), 3);
+  EXPECT_EQ(nfce::GetNumNotas(l), 3);
+  EXPECT_EQ(TvizNFeXmlUtils::GetNumNotasXPath(l), 3);
+  EXPECT_EQ(TvizNFeXmlUtils::GetNota(1, l, false),
+            "<infNFe versao=\"4.00\" Id=\"NFe" + fixtures::Chave(2) + "\"><n>2</n></infNFe>");
+  EXPECT_EQ(TvizNFeXmlUtils::GetNota(3, l, false), "");
+  EXPECT_EQ(TvizNFeXmlUtils::GetNota(0, l, true), "") << "no protocol in the batch";
+}
+
+TEST(vizXmlUtils, IdAndCancellation) {
+  std::string k = fixtures::Chave(1);
+  std::string nota = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + k + "\"/></NFe>";
+  EXPECT_EQ(TvizNFeXmlUtils::getIDNotaXPath(nota, false), k);
+  EXPECT_EQ(TvizNFeXmlUtils::getIDNotaXPath(nota, true), "NFe" + k);
+  auto ev = [](const std::string& ch, const std::string& tp) {
+    return "<infEvento Id=\"ID\"><chNFe>" + ch + "</chNFe><tpEvento>" + tp + "</tpEvento></infEvento>";
+  };
+  EXPECT_FALSE(TvizNFeXmlUtils::NFeIsCancelado(k, "<e>" + ev(fixtures::Chave(2), "110111") + "</e>"));
+  EXPECT_TRUE(TvizNFeXmlUtils::NFeIsCancelado(
+      k, "<e>" + ev(fixtures::Chave(2), "110111") + ev(k, "110110") + ev(k, "110111") + "</e>"));
+  EXPECT_EQ(TvizNFeXmlUtils::GetXMLAttribute(nota, "infNFe", "Id", ""), "NFe" + k);
+  EXPECT_THROW(TvizNFeXmlUtils::GetXMLAttribute(nota, "a\"]|//x", "Id", ""), vizNFe::EvizNFeException);
+}
+
+TEST(vizXmlUtils, CTeSoapAndCleanUp) {
+  TvizCTeXmlUtils u;
+  std::string env = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                    "<cteRecepcaoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl\"><retCTe><nProt>1</nProt>"
+                    "</retCTe></cteRecepcaoResult></soap12:Body></soap12:Envelope>";
+  EXPECT_EQ(u.Cte_DesenveloparSOAP(env).rfind("<cteRecepcaoResult", 0), 0u);
+  EXPECT_EQ(u.Cte_DesenveloparSOAP("<a/>"), "<a/>");
+  EXPECT_THROW(u.Cte_DesenveloparSOAP("não é xml"), vizCTe::EvizCTeException);
+  EXPECT_EQ(u.LimparXML("<?xml version=\"1.0\"?><a>\r\n<SignatureValue>x   y  z</SignatureValue></a>"),
+            "<a><SignatureValue>x yz</SignatureValue></a>");
+  EXPECT_EQ(u.Cte_EnveloparSoap("<m/>", "<e uf=\"%s\" v=\"%s\">\n%s</e>", "35", vizCTeUtils::vm300),
+            "<e uf=\"35\" v=\"3.00\"><m/></e>");
+  EXPECT_EQ(u.Cte_EnveloparSoap("<m/>", "<e>\n%s</e>", "35", vizCTeUtils::vm400), "<e><m/></e>");
+  EXPECT_EQ(u.CompressXML("<a>\n\t<b>\n  texto\n</b>\r\n</a>"), "<a><b> texto</b></a>");
+  std::string v;
+  EXPECT_FALSE(u.XmlSelect("<a", "//a", v));
+  EXPECT_EQ(v, "");
+  EXPECT_EQ(u.GetRecibo("<r>&lt;ret&gt;&lt;nRec&gt;123&lt;/nRec&gt;&lt;/ret&gt;</r>", ""), "123");
+}
+
+TEST(vizXmlUtils, MDFeBatchSizeAndFault) {
+  std::string um = "<infMDFe Id=\"1\"/>";
+  EXPECT_NO_THROW(mdfe::ValidarQuantidadeMDFeLote("<l>" + um + "</l>"));
+  EXPECT_THROW(mdfe::ValidarQuantidadeMDFeLote("<l>" + um + um + "</l>"), vizMDFe::EvizMDFeTamanhoMaximoException);
+  EXPECT_THROW(mdfe::ValidarQuantidadeMDFeLote("<l/>"), vizMDFe::EvizMDFeTamanhoMinimoException);
+  std::string fault = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                      "<soap:Fault><faultcode>x</faultcode><faultstring>falhou</faultstring></soap:Fault>"
+                      "</soap:Body></soap:Envelope>";
+  std::string r = mdfe::Mdfe_DesenveloparSOAP(fault, "urn:x", "r");
+  EXPECT_EQ(r.rfind("<faultstring", 0), 0u) << r;
+  EXPECT_NE(r.find(">falhou</faultstring>"), std::string::npos) << r;
+}
+
+}  // namespace
