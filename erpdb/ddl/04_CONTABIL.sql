@@ -1,0 +1,9 @@
+-- On-line accounting: the inconsistencies its package records for the screens to list.
+CREATE TABLE KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (
+  CODIGO_EMPRESA NUMBER(4),
+  DATA DATE,
+  CHAVE VARCHAR2(60),
+  ESPECIE VARCHAR2(10),
+  DOCUMENTO VARCHAR2(30),
+  DESCRICAO_ERRO VARCHAR2(4000)
+);

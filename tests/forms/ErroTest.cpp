@@ -1,0 +1,90 @@
+// The error window: translated message, technical information, and the accounting road.
+#include <gtest/gtest.h>
+
+#include "BaseForms.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
+#include "frame/U_Erro.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Driver.h"
+
+namespace {
+
+TEST(TF_Erro, ShowsTheTranslatedMessageAndCopiesTheTechnicalText) {
+  BaseTelas b;
+  auto* f = ui::Create<U_Erro::TF_Erro>(ui::Application());
+  b.Usuario("expect-form F_Erro\nclick Copiarinformaestcnicas1\nclick SpeedButton1\n");
+  f->Translate(nullptr, rtl::Exception("ORA-00001: unique constraint violated\nlinha 2"));
+  EXPECT_TRUE(b.Driver().Finished());
+  EXPECT_EQ(f->Memo1->Lines, std::vector<std::string>{"Registro já cadastrado."});
+  EXPECT_EQ(U_Erro::TextoAreaTransferencia(),
+            "****** Mensagem Exibida ******\r\nRegistro já cadastrado.\r\n\r\n****** Mensagem Técnica ******\r\n"
+            "ORA-00001: unique constraint violated\nlinha 2");
+  f->Free();
+}
+
+struct Contabil {
+  int gravacoes = 0, zeradas = 0;
+  void Registra(BaseTelas& b, int linhas) {
+    auto cat = db::CatalogFor(b.Db().Key());
+    cat->Register(db::Routine{"KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", {}, false, false,
+                              [this, linhas](db::CallContext& x) {
+                                ++gravacoes;
+                                for (int i = 0; i < linhas; ++i)
+                                  x.sql.Exec("INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, "
+                                             "CHAVE, ESPECIE, DESCRICAO_ERRO) VALUES (1, :1, 'NFS', 'Conta sem saldo')",
+                                             {rtl::Variant("K" + std::to_string(i))});
+                                return rtl::Variant::Null();
+                              }});
+    cat->Register(db::Routine{"KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", {}, false, false,
+                              [this](db::CallContext&) {
+                                ++zeradas;
+                                return rtl::Variant::Null();
+                              }});
+  }
+};
+
+TEST(TF_Erro, CtbOnlineOpensTheInconsistencyListAndClearsOnlyItsOwnRows) {
+  struct Caso {
+    std::string mensagem;
+    int linhas;
+    std::string script;
+    bool estrada;
+    int outras;
+  } casos[] = {
+      // The list reads the whole table; the clearing removes only the rows this run recorded.
+      {"ORA-20001: CTB_ONLINE falhou", 2,
+       "expect-form F_ProcessarContabilizacaoInconsistencia\nexpect-rows cxGrid1 3\nkey Esc\n", true, 1},
+      {"CTB_ONLINE", 0, "", true, 0},  // nothing recorded: nothing shown, still cleared
+      {"ctb_online", 0, "expect-form F_Erro\nclick SpeedButton1\n", false, 1},
+  };
+  for (const Caso& c : casos) {
+    BaseTelas b;
+    Contabil k;
+    k.Registra(b, c.linhas);
+    U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
+    // Another session's row stays where it is.
+    if (c.outras) b.Db().Exec({"INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (9, 'OUTRA')"});
+    auto* f = ui::Create<U_Erro::TF_Erro>(ui::Application());
+    b.Usuario(c.script);
+    f->Translate(nullptr, rtl::Exception(c.mensagem));
+    EXPECT_TRUE(b.Driver().Finished()) << c.mensagem;
+    EXPECT_EQ(k.gravacoes, c.estrada ? 1 : 0);
+    EXPECT_EQ(k.zeradas, c.estrada ? 1 : 0);
+    EXPECT_EQ(b.Db().Scalar("select count(*) from korda_fis.inconsistencia_contabilizacao").AsInteger(), c.outras);
+    f->Free();
+    U_Erro::RegistraListaInconsistencias(nullptr);
+  }
+}
+
+TEST(TF_ProcessarContabilizacaoInconsistencia, PeriodIsTheServerDateTwice) {
+  BaseTelas b;
+  auto* f = ui::Create<U_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia>(
+      ui::Application());
+  auto p = f->sPeriodoContabil.find(" a ");
+  ASSERT_NE(p, std::string::npos);
+  EXPECT_EQ(f->sPeriodoContabil.substr(0, p), f->sPeriodoContabil.substr(p + 3));
+  EXPECT_EQ(f->sPeriodoContabil.size(), 23u);
+  f->Free();
+}
+
+}  // namespace
