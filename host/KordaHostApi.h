@@ -62,8 +62,6 @@ struct KordaCertificateForm {
 
 /* ---- Exports of the module, as the host looks them up. ---- */
 
-/* "KordaVersion": the module's version, "major.minor.patch". */
-typedef const char* (*KordaVersionFn)(void);
 /* "DBSync": hands over the host's database session (second argument). Three arguments as the
    original. The first carries the host's application (a KordaApplicationHandle*, or NULL): the
    module's dialogs and screens then reach the user through app->ui. The host calls it once,

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "erpdb/Console.h"
+#include "frame/KordaEdoc.h"
+#include "platform/db/Database.h"
+#include "host/DemoCamadas.h"
 #include "host/CertificateForm.h"
 #include "host/HostDatabase.h"
 #include "host/HostUi.h"
@@ -28,16 +31,21 @@ const char* kHelp =
     "Uso:\n"
     "  korda-host demo [--out PASTA] [--db ARQUIVO] [--module LIB] [--script ROTEIRO | --interativo]\n"
     "                  [--nao-modal] [--print EXPORT] [--field NOME=VALOR]...\n"
-    "                  [--usuario NOME] [--empresa CODIGO] [--idioma 1|2|3]\n"
+    "                  [--usuario NOME] [--empresa CODIGO] [--idioma 1|2|3] [--sem-camadas]\n"
     "  korda-host sql \"COMANDO\" [--db ARQUIVO | --out PASTA]\n"
     "  korda-host report DEF DADOS.json SAIDA.pdf\n"
     "  korda-host --help\n"
     "\n"
     "demo: abre (ou cria) o banco do ERP (SQLite embutido; padrão PASTA/korda.db), grava os parâmetros\n"
     "  da sessão (usuário, empresa, idioma) em korda.korda_session, carrega o módulo, entrega a sessão\n"
-    "  com DBSync, abre a lista de notas (Ex_F_NotasFiscais), imprime o formulário\n"
-    "  de certificado com a exportação dada em --print (o texto vai para PASTA/EXPORT.txt) e chama\n"
+    "  com DBSync, mostra o resumo da sessão (servidor, usuário, empresa), abre a lista de notas\n"
+    "  (Ex_F_NotasFiscais), imprime o formulário de certificado com a exportação dada em --print\n"
+    "  (o texto vai para PASTA/EXPORT.txt) e chama\n"
     "  LibExit antes de descarregar. Exportações que o módulo ainda não tem são avisadas e puladas.\n"
+    "  Depois demonstra as camadas (pule com --sem-camadas): tabela de produtos em memória, uma NF-e\n"
+    "  convertida de TX2, assinada com certificado de teste e validada (PASTA/nfe/CHAVE-nfe.xml), boletos\n"
+    "  dos bancos 341 e 104 com remessa CNAB 400 (PASTA/boletos/), listagem em PDF e página da\n"
+    "  impressora de texto (PASTA/relatorios/). Erro numa etapa é avisado e a demonstração continua.\n"
     "  Cada diálogo, tela aberta ou fechada e ação do usuário é impresso.\n"
     "--script ROTEIRO: o usuário é um roteiro de ações, uma por linha (platform/ui/README.md):\n"
     "  answer Sim | expect-message \"texto\" | type E_Numero 123 | click B_Ok | choose-file /caminho ...\n"
@@ -47,9 +55,12 @@ const char* kHelp =
     "English: korda-host stands in for the ERP desktop program. `demo` opens or creates the ERP\n"
     "database (embedded SQLite, default OUT/korda.db), writes the session parameters (user, company,\n"
     "language) to korda.korda_session, loads libkordaedoc.so, hands the session over\n"
-    "with DBSync, opens the invoice list (Ex_F_NotasFiscais), prints the certificate form through the\n"
-    "export named by --print (text saved to OUT/EXPORT.txt) and calls LibExit before unloading.\n"
-    "Missing exports are reported and skipped. Every dialog, screen change and user action is printed.\n"
+    "with DBSync, prints the session summary, opens the invoice list (Ex_F_NotasFiscais), prints the\n"
+    "certificate form through the export named by --print (text saved to OUT/EXPORT.txt) and calls\n"
+    "LibExit before unloading. Missing exports are reported and skipped. Every dialog, screen change\n"
+    "and user action is printed. Then it shows the layers (skip with --sem-camadas): an in-memory\n"
+    "product table, an NF-e from TX2 signed and schema-checked, two bank slips and a CNAB 400\n"
+    "remittance, a PDF listing and a text-printer page, written under OUT/.\n"
     "--script FILE plays a user script (one action per line, see platform/ui/README.md); --interativo\n"
     "(or --interactive) answers on the terminal. `sql` runs one statement on the database and prints\n"
     "the rows; `report` renders a report definition with JSON data to a PDF.\n";
@@ -62,6 +73,7 @@ struct Options {
   std::string script;
   bool interactive = false;
   bool modal = true;
+  bool camadas = true;
   std::string printExport;
   std::string user = "DEMO";
   std::string company = "1";
@@ -109,8 +121,7 @@ int Demo(const Options& o) {
     return 1;
   }
   auto missing = [&](const char* name) { ui.Show(std::string("korda-host: o módulo não exporta ") + name + "; passo pulado"); };
-  auto version = module.Find<KordaVersionFn>("KordaVersion");
-  ui.Show("korda-host: módulo " + o.module + " versão " + (version ? version() : "?"));
+  ui.Show("korda-host " KORDA_HOST_VERSION ": módulo " + o.module + " carregado");
 
   KordaApplicationHandle app{KORDA_HOST_API_VERSION, "KORDA - Sistemas Corporativos", ui.Bridge()};
   int rc = 0;
@@ -118,6 +129,12 @@ int Demo(const Options& o) {
     if (auto sync = module.Find<KordaDBSyncFn>("DBSync")) {
       ui.Show("korda-host: DBSync");
       sync(&app, database->Handle(), nullptr);
+      try {
+        ui.Show("korda-host: " + KordaEdoc::ResumoSessaoDoHost(database->Database().Connection()));
+      } catch (const std::exception& e) {
+        // The summary is the host's own reading of its session: a failure there is shown, not the module's.
+        ui.Show(std::string("korda-host: não foi possível ler o resumo da sessão: ") + e.what());
+      }
     } else {
       missing("DBSync");
     }
@@ -168,6 +185,7 @@ int Demo(const Options& o) {
                  unused.size(), unused.front().c_str());
     if (rc == 0) rc = 3;
   }
+  if (o.camadas) host::DemoCamadas(o.out, KORDA_PROJECT_DIR, ui).Run();
   ui.Show("korda-host: fim");
   return rc;
 }
@@ -192,6 +210,7 @@ int main(int argc, char** argv) {
       else if (a == "--script") o.script = value("--script");
       else if (a == "--interativo" || a == "--interactive") o.interactive = true;
       else if (a == "--nao-modal" || a == "--non-modal") o.modal = false;
+      else if (a == "--sem-camadas" || a == "--no-layers") o.camadas = false;
       else if (a == "--print") o.printExport = value("--print");
       else if (a == "--usuario" || a == "--user") o.user = value("--usuario");
       else if (a == "--empresa" || a == "--company") o.company = value("--empresa");

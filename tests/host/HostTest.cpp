@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <regex>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/crypto/XmlSigner.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +61,7 @@ struct HostFixture : ::testing::Test {
     return "KORDA_STUB_LOG=" + (dir / "calls.log").string() + " " + prefix + " " + HOST_EXE + " " + args;
   }
   std::string Demo(const std::string& script) {
-    return "demo --module " + std::string(STUB_MODULE) + " --out " + (dir / "out").string() + " --script " +
+    return "demo --sem-camadas --module " + std::string(STUB_MODULE) + " --out " + (dir / "out").string() + " --script " +
            Script(script).string() + " --print ex_impressao_guia_transito_marquel --field numero_guia=4711";
   }
 };
@@ -129,10 +133,31 @@ TEST_F(HostFixture, ModuleWithoutTheExportsOrMissingIsReported) {
   ProcessResult missing = Exec(Cmd("demo --module " + (dir / "nada.so").string() + " --out " + (dir / "o").string()));
   EXPECT_EQ(missing.rc, 1);
   EXPECT_NE(missing.out.find("Não foi possível carregar o módulo"), std::string::npos) << missing.out;
-  ProcessResult bare = Exec(Cmd("demo --module " + std::string(BARE_MODULE) + " --out " + (dir / "o").string()));
+  ProcessResult bare =
+      Exec(Cmd("demo --sem-camadas --module " + std::string(BARE_MODULE) + " --out " + (dir / "o").string()));
   EXPECT_EQ(bare.rc, 0) << bare.out;
   for (const char* name : {"DBSync", "Ex_F_NotasFiscais", "LibExit"})
     EXPECT_NE(bare.out.find(std::string("não exporta ") + name), std::string::npos) << bare.out;
+}
+
+TEST_F(HostFixture, MainJobWithTheRealModuleShowsTheSessionAndWritesTheLayersFiles) {
+  ProcessResult r = Exec(Cmd("demo --out " + (dir / "out").string()));
+  ASSERT_EQ(r.rc, 0) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
+                                                  "\\| Usuário: \\S+ \\| Empresa: 1 - \\S")))
+      << r.out;
+  EXPECT_EQ(r.out.find("ERRO"), std::string::npos) << r.out;
+  const fs::path out = dir / "out";
+  for (const char* f : {"boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf", "relatorios/certificado.txt"})
+    EXPECT_GT(fs::exists(out / f) ? fs::file_size(out / f) : 0u, 0u) << f;
+  std::vector<fs::path> nfes;
+  for (const auto& e : fs::directory_iterator(out / "nfe")) nfes.push_back(e.path());
+  ASSERT_EQ(nfes.size(), 1u);
+  EXPECT_TRUE(std::regex_match(nfes[0].filename().string(), std::regex("\\d{44}-nfe\\.xml")));
+  const std::string nfe = Slurp(nfes[0]);
+  const crypto::SignatureCheck check = crypto::VerifyXmlSignature(nfe);
+  EXPECT_TRUE(check.valid) << check.reason;
+  EXPECT_EQ(check.referenceUri, "#NFe" + nfes[0].filename().string().substr(0, 44));
 }
 
 TEST_F(HostFixture, HelpIsInPortugueseAndEnglish) {

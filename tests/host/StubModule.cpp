@@ -45,9 +45,6 @@ void AttachUi(const KordaApplicationHandle* app) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char* KordaVersion(void) { return "stub-1"; }
-
-
 __attribute__((visibility("default"))) void DBSync(void* application, const KordaDatabaseHandle* db, void*) {
   auto* app = static_cast<const KordaApplicationHandle*>(application);
   if (app) AttachUi(app);
