@@ -1,4 +1,5 @@
 #include "erpdb/Schema.h"
+#include "erpdb/PacotesForms.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
                            "SELECT NVL(TRIBUTACAO_MONOFASICA, 0) FROM KORDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :1", {x.Arg(0)});
                        return rows.empty() ? Variant::Null() : rows[0][0];
                      }});
+  RegisterPacotesForms(c);
   (void)Proc;
 }
 

@@ -3,7 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "forms/C_PesquisaGlobal.h"
+#include "forms/C_PesquisaGlobal2.h"
+#include "forms/C_PesquisaGlobal5.h"
+#include "forms/C_PesquisaGlobalXE.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "frame/KordaEdoc.h"
+#include "frame/U_Erro.h"
 #include "module/ImpressoesPendentes.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
@@ -33,7 +39,25 @@ void AttachHostUi(const KordaApplicationHandle* app) {
 }
 
 // Library start-up, when the host loads the library: the shared objects, no connection.
-__attribute__((constructor)) void LibraryStartUp() { KordaEdoc::InicializaModulo(); }
+// The shared objects the screens' layers make: the error window (and its accounting road) and the
+// four look-up dialogs.
+void RegistraObjetosCompartilhados() {
+  KordaEdoc::RegistraObjetoCompartilhado("F_Erro", U_Erro::CriaF_Erro, U_Erro::TraduzF_Erro);
+  KordaEdoc::RegistraObjetoCompartilhado(
+      "F_PesquisaGlobal", [](ui::TComponent* o) { return ui::Create<C_PesquisaGlobal::TF_PesquisaGlobal>(o); });
+  KordaEdoc::RegistraObjetoCompartilhado(
+      "F_PesquisaGlobal2", [](ui::TComponent* o) { return ui::Create<C_PesquisaGlobal2::TF_PesquisaGlobal2>(o); });
+  KordaEdoc::RegistraObjetoCompartilhado(
+      "F_PesquisaGlobal5", [](ui::TComponent* o) { return ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(o); });
+  KordaEdoc::RegistraObjetoCompartilhado(
+      "F_PesquisaGlobalXE", [](ui::TComponent* o) { return ui::Create<C_PesquisaGlobalXE::TF_PesquisaGlobalXE>(o); });
+  U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
+}
+
+__attribute__((constructor)) void LibraryStartUp() {
+  RegistraObjetosCompartilhados();
+  KordaEdoc::InicializaModulo();
+}
 
 }  // namespace
 
@@ -50,6 +74,7 @@ extern "C" void DBSync(void* application, const KordaDatabaseHandle* database, v
 
 extern "C" void LibExit(void) { KordaEdoc::LibExit(); }
 
+// Only the second argument is read: whether the list opens modally (after the clock check).
 extern "C" void Ex_F_NotasFiscais(void*, unsigned char) { ImpressoesPendentes::EdicaoIndisponivel("Ex_F_NotasFiscais"); }
 
 #define KORDA_PRINT(exportName, routine, formClass) \

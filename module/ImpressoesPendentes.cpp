@@ -11,7 +11,7 @@ void EdicaoIndisponivel(const char* rotina) {
   rtl::Exception e(std::string(rotina) + ": not available in this build");
   ui::TApplication* app = ui::Application();
   // With nobody to show it to, the host gets the exception itself.
-  if (!app->OnException && !app->HasDriver()) throw e;
+  if (!app->HasDriver()) throw e;
   app->HandleException(nullptr, e);
 }
 

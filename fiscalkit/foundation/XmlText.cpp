@@ -183,6 +183,8 @@ std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTag
 std::string ObterNumeroRecibo(const std::string& aXml) { return GetValueTag("nRec", aXml); }
 
 std::string EscapeXml(const std::string& aTexto) {
+  // The NF-e writers escape every value they assign: most hold nothing to escape.
+  if (aTexto.find_first_of("'\"<>&") == std::string::npos) return aTexto;
   std::string s = Trocar(aTexto, "'", "&apos;");
   s = Trocar(s, "\"", "&quot;");
   if (s.find("CDATA[") == std::string::npos) {
@@ -195,6 +197,7 @@ std::string EscapeXml(const std::string& aTexto) {
 }
 
 bool PossuiCaracteresEscapados(const std::string& aTexto) {
+  if (aTexto.find('&') == std::string::npos) return false;
   for (auto e : {"&apos;", "&quot;", "&lt;", "&gt;", "&amp;"})
     if (rtl::ContainsText(aTexto, e)) return true;
   return false;

@@ -78,25 +78,14 @@ void WriteLine(const std::string& aLinha, const std::string& aArquivo, Raise&& r
 
 using namespace vizExceptionLog;
 
-namespace vizNFe {
-EvizException::EvizException(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog)
+vizFolderLogException::vizFolderLogException(const vizExceptionMeta& meta, const std::string& Msg,
+                                             const std::string& aPathLog)
     : vizFiscalException(meta, Msg) {
   if (!*meta.LogName) return;
   Guarded(meta.ClassName, [&] {
     vizPaths::AppendToFile(BuildLine(meta.ClassName, Msg), LogFolder(aPathLog) + meta.LogName);
   });
 }
-}  // namespace vizNFe
-
-namespace vizNFCe {
-EvizException::EvizException(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog)
-    : vizFiscalException(meta, Msg) {
-  if (!*meta.LogName) return;
-  Guarded(meta.ClassName, [&] {
-    vizPaths::AppendToFile(BuildLine(meta.ClassName, Msg), LogFolder(aPathLog) + meta.LogName);
-  });
-}
-}  // namespace vizNFCe
 
 namespace vizCTe {
 

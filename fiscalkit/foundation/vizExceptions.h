@@ -79,27 +79,20 @@ long CurrentThreadId();
     Name(const vizExceptionMeta& meta, const std::string& Msg) : Base(meta, Msg) {}                \
   }
 
+// The families whose log folder is given per exception (NF-e, NFC-e): a class with a log file
+// name appends its line to that folder's file when raised; a failed write never hides the error.
+class vizFolderLogException : public vizFiscalException {
+ protected:
+  vizFolderLogException(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog);
+};
+
 // ---------------------------------------------------------------------------------------------
 // NF-e: the log folder is given per exception; the lines go through the kit's utility server.
 namespace vizNFe {
 
-// Root of the NF-e tree; writes no log itself.
-class EvizException : public vizFiscalException {
- public:
-  static constexpr const char* kLogName = "";
-  // Raises with the message; aPathLog is the log folder (empty: the host's folder).
-  explicit EvizException(const std::string& Msg, const std::string& aPathLog = "")
-      : EvizException(vizExceptionMeta{"EvizException", kLogName, false}, Msg, aPathLog) {}
-  // Raises with the message after the arguments were applied.
-  static EvizException CreateFmt(const std::string& Msg, std::initializer_list<rtl::FormatArg> Args,
-                                 const std::string& aPathLog = "") {
-    return EvizException(vizExceptionMeta{"EvizException", kLogName, true}, rtl::Format(Msg, Args),
-                         aPathLog);
-  }
-
- protected:
-  EvizException(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog);
-};
+// Root of the NF-e tree; writes no log itself. Raised with the message and the log folder
+// (empty: the host's folder), or through CreateFmt.
+VIZ_FOLDER_EXCEPTION(EvizException, vizFolderLogException, "");
 
 VIZ_FOLDER_EXCEPTION(EvizNFeException, EvizException, "nfe_exception.log");
 VIZ_FOLDER_EXCEPTION(EvizNFeEventosException, EvizException, "nfeeventos_exception.log");
@@ -185,23 +178,9 @@ VIZ_NFE(EvizNFeEventoDownloadLimitNotasException, EvizNFeEventoDownloadNFeExcept
 // NFC-e: as NF-e; the class answers its log file name (NomeLog).
 namespace vizNFCe {
 
-// Root of the NFC-e tree; writes no log itself.
-class EvizException : public vizFiscalException {
- public:
-  static constexpr const char* kLogName = "";
-  // Raises with the message; aPathLog is the log folder (empty: the host's folder).
-  explicit EvizException(const std::string& Msg, const std::string& aPathLog = "")
-      : EvizException(vizExceptionMeta{"EvizException", kLogName, false}, Msg, aPathLog) {}
-  // Raises with the message after the arguments were applied.
-  static EvizException CreateFmt(const std::string& Msg, std::initializer_list<rtl::FormatArg> Args,
-                                 const std::string& aPathLog = "") {
-    return EvizException(vizExceptionMeta{"EvizException", kLogName, true}, rtl::Format(Msg, Args),
-                         aPathLog);
-  }
-
- protected:
-  EvizException(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog);
-};
+// Root of the NFC-e tree; writes no log itself. Raised with the message and the log folder
+// (empty: the host's folder), or through CreateFmt.
+VIZ_FOLDER_EXCEPTION(EvizException, vizFolderLogException, "");
 
 VIZ_FOLDER_EXCEPTION(EvizNFCeException, EvizException, "nfce_exception.log");
 VIZ_FOLDER_EXCEPTION(EvizDataSetException, EvizException, "");

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
@@ -564,6 +565,59 @@ std::string TvizGovUtils::Decrypt(const std::string& aValue) {
   if (!ok) throw rtl::Exception("Valor criptografado inválido.");
   out.resize(static_cast<std::size_t>(total));
   return out;
+}
+
+// The verbs of a TX2 batch that stand alone on their line.
+static const char* const kVerbosTx2[] = {"INCLUIR", "INCLUIRITEM", "SALVARITEM", "INCLUIRCOBRANCA",
+                                         "SALVARCOBRANCA", "SALVAR", "CANCELAR"};
+
+std::string TvizGovUtils::GerarJsonParaTx2(const std::string& aJson) {
+  nlohmann::ordered_json doc;
+  try {
+    doc = nlohmann::ordered_json::parse(aJson);
+  } catch (const std::exception& e) {
+    throw rtl::EConvertError(rtl::Format("JSON inválido: %s", {std::string(e.what())}));
+  }
+  if (doc.is_object() && doc.contains("lote")) doc = doc["lote"];
+  if (!doc.is_array()) throw rtl::EConvertError("JSON inválido: esperada uma lista de passos.");
+  std::string tx2;
+  std::size_t n = 0;
+  for (const auto& step : doc) {
+    if (step.is_string()) {
+      std::string verb = step.get<std::string>();
+      const auto b = verb.find_first_not_of(" \t\r\n");
+      verb = b == std::string::npos ? std::string() : verb.substr(b, verb.find_last_not_of(" \t\r\n") - b + 1);
+      verb = rtl::UpperCase(verb);
+      bool known = false;
+      for (const char* v : kVerbosTx2) known = known || verb == v;
+      if (!known)
+        throw rtl::EConvertError(
+            rtl::Format("JSON inválido: passo %s, verbo desconhecido \"%s\".", {std::to_string(n), verb}));
+      tx2 += verb + "\r\n";
+    } else if (step.is_object()) {
+      for (const auto& [key, value] : step.items()) {
+        std::string text;
+        if (value.is_string())
+          text = value.get<std::string>();
+        else if (value.is_number())
+          text = value.dump();
+        else
+          throw rtl::EConvertError(rtl::Format("JSON inválido: passo %s, campo %s deve ser texto ou número.",
+                                               {std::to_string(n), key}));
+        // A line break inside a value (or an "=" in a name) would change the TX2 lines read back.
+        if (text.find_first_of("\r\n") != std::string::npos || key.find_first_of("=\r\n") != std::string::npos)
+          throw rtl::EConvertError(rtl::Format("JSON inválido: passo %s, campo %s contém quebra de linha.",
+                                               {std::to_string(n), key}));
+        const std::string ukey = rtl::UpperCase(key);
+        tx2 += (ukey == "INCLUIRPARTE" || ukey == "SALVARPARTE" ? ukey : key) + "=" + text + "\r\n";
+      }
+    } else {
+      throw rtl::EConvertError(
+          rtl::Format("JSON inválido: passo %s deve ser texto ou objeto.", {std::to_string(n)}));
+    }
+    ++n;
+  }
+  return tx2;
 }
 
 }  // namespace vizGov

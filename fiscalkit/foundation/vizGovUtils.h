@@ -126,6 +126,13 @@ class TvizGovUtils {
   // CPF check digits (modulus 11); false for a wrong length, digits or a repeated digit.
   bool ValidateCPF(const std::string& aCPF);
 
+  // --- document batches ---
+  // The TX2 text (one CR LF ended line per verb or "field=value") of a JSON batch: an array of
+  // steps (or {"lote": [...]}), each a verb text ("INCLUIR", "SALVAR" ...), an object of field
+  // values written in order, or {"INCLUIRPARTE": g} / {"SALVARPARTE": g}. Raises rtl::EConvertError
+  // "JSON inválido: ..." for any other JSON, an unknown verb or a value holding a line break.
+  std::string GerarJsonParaTx2(const std::string& aJson);
+
   // --- encodings and digests ---
   std::string EncodeBase64(const std::string& aValue);
   std::string DecodeBase64(const std::string& aValue);

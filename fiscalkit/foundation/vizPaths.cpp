@@ -315,6 +315,44 @@ void ListInto(const std::string& aDiretorio, const std::string& aMascara, bool a
 
 std::string ActualDirOrEmpty() { return vizPaths::HostDir(); }
 
+// Each family's copy of the folder routines differs only in its delimiter rule and in the
+// exception it raises; these carry the logic once, with the family's parts passed in.
+
+// The host folder with its delimiter (the family's rule); raise(message) when it is not usable.
+template <class Raise>
+std::string CheckedActualDir(void (*aBarra)(std::string&), Raise&& raise) {
+  std::string dir = ActualDirOrEmpty();
+  aBarra(dir);
+  if (!vizPaths::vizDirectoryExists(dir)) raise("Não foi possível encontrar o Diretório Atual: " + dir);
+  return dir;
+}
+
+// A configured path made absolute: one without a root is taken from the host folder.
+std::string ExpandRooted(const std::string& aPath, std::string (*aActualDir)(),
+                         std::string (*aFull)(const std::string&)) {
+  if (aPath.empty()) return {};
+  const std::string p = vizPaths::MapPath(aPath);
+  return aFull(vizPaths::HasDrivePart(aPath) ? p : aActualDir() + p);
+}
+
+// The special folder 0-4; raise(pattern, args) for another number.
+template <class Raise>
+std::string CheckedSpecialDirectory(int aFolder, Raise&& raise) {
+  if (aFolder < 0 || aFolder > 4) raise("Valor inesperado %s. Utilize: %s", std::to_string(aFolder), "0,1,2,3 ou 4");
+  return vizPaths::SpecialDirectory(aFolder);
+}
+
+// ListInto with every failure raised as raise(message).
+template <class Raise>
+void CheckedList(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo, rtl::TStringList& aLista,
+                 Raise&& raise) {
+  try {
+    ListInto(aDiretorio, aMascara, aRecursivo, aLista);
+  } catch (const std::exception& e) {
+    raise(std::string("Não foi possível percorrer os arquivos das pastas ") + e.what());
+  }
+}
+
 // Cuts the upper-cased path at the first marker found, before its delimiter.
 bool CutAt(std::string& path, const std::string& marker) {
   const auto at = rtl::UpperCase(path).find(marker);
@@ -332,11 +370,9 @@ void IncluirBarraFinal(std::string& aPath) {
 }
 
 std::string GetActualDir(const std::string& aPathLog) {
-  std::string dir = ActualDirOrEmpty();
-  IncluirBarraFinal(dir);
-  if (!vizPaths::vizDirectoryExists(dir))
-    throw vizNFe::EvizNFeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir, aPathLog);
-  return dir;
+  return CheckedActualDir(&IncluirBarraFinal, [&](const std::string& m) {
+    throw vizNFe::EvizNFeDirNotFoundException(m, aPathLog);
+  });
 }
 
 std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }
@@ -360,11 +396,8 @@ void RemoverPastaVersaoManual(std::string& aPath) {
 
 void ListarArquivos(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo,
                     const std::string& aPathLog, rtl::TStringList& aLista) {
-  try {
-    ListInto(aDiretorio, aMascara, aRecursivo, aLista);
-  } catch (const std::exception& e) {
-    throw vizNFe::EvizNFeException(std::string("Não foi possível percorrer os arquivos das pastas ") + e.what(), aPathLog);
-  }
+  CheckedList(aDiretorio, aMascara, aRecursivo, aLista,
+              [&](const std::string& m) { throw vizNFe::EvizNFeException(m, aPathLog); });
 }
 
 }  // namespace vizNFeUtils
@@ -374,20 +407,13 @@ namespace vizNFCeUtils {
 void IncluirBarraFinal(std::string& aPath) { aPath = vizPaths::IncludeTrailingDelimiter(aPath); }
 
 std::string GetActualDir() {
-  std::string dir = ActualDirOrEmpty();
-  IncluirBarraFinal(dir);
-  if (!vizPaths::vizDirectoryExists(dir))
-    throw vizNFCe::EvizNFCeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir);
-  return dir;
+  return CheckedActualDir(&IncluirBarraFinal,
+                          [](const std::string& m) { throw vizNFCe::EvizNFCeDirNotFoundException(m); });
 }
 
 std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }
 
-std::string ExpandPath(const std::string& aPath) {
-  if (aPath.empty()) return {};
-  const std::string p = vizPaths::MapPath(aPath);
-  return ExpandPathFull(vizPaths::HasDrivePart(aPath) ? p : GetActualDir() + p);
-}
+std::string ExpandPath(const std::string& aPath) { return ExpandRooted(aPath, &GetActualDir, &ExpandPathFull); }
 
 void RemoverPastaVersaoManual(std::string& aPath) {
   aPath = vizPaths::MapPath(aPath);
@@ -409,12 +435,9 @@ namespace vizCTeUtils {
 
 void IncluirBarraFinal(std::string& aPath) { aPath = vizPaths::IncludeTrailingDelimiter(aPath); }
 
-std::string TvizCTEUtils::GetActualDir() {
-  std::string dir = ActualDirOrEmpty();
-  IncluirBarraFinal(dir);
-  if (!vizPaths::vizDirectoryExists(dir))
-    throw vizCTe::EvizCTeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir);
-  return dir;
+std::string TvizCTEUtilsPaths::GetActualDir() {
+  return CheckedActualDir(&IncluirBarraFinal,
+                          [](const std::string& m) { throw vizCTe::EvizCTeDirNotFoundException(m); });
 }
 
 std::string GetDiretorioAplicacao() {
@@ -424,34 +447,29 @@ std::string GetDiretorioAplicacao() {
   return dir;
 }
 
-std::string TvizCTEUtils::ExpandPathFull(const std::string& aPath) {
+std::string TvizCTEUtilsPaths::ExpandPathFull(const std::string& aPath) {
   return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal);
 }
 
-std::string TvizCTEUtils::ExpandPath(const std::string& aPath) {
-  if (aPath.empty()) return {};
-  const std::string p = vizPaths::MapPath(aPath);
-  return ExpandPathFull(vizPaths::HasDrivePart(aPath) ? p : GetActualDir() + p);
+std::string TvizCTEUtilsPaths::ExpandPath(const std::string& aPath) {
+  return ExpandRooted(aPath, &GetActualDir, &ExpandPathFull);
 }
 
-std::string TvizCTEUtils::GetDiretoriosEspeciais(int aFolder) {
-  if (aFolder < 0 || aFolder > 4)
-    throw vizCTe::EvizCTeException::CreateFmt("Valor inesperado %s. Utilize: %s", {std::to_string(aFolder), "0,1,2,3 ou 4"});
-  return vizPaths::SpecialDirectory(aFolder);
+std::string TvizCTEUtilsPaths::GetDiretoriosEspeciais(int aFolder) {
+  return CheckedSpecialDirectory(aFolder, [](const char* p, const std::string& a, const char* b) {
+    throw vizCTe::EvizCTeException::CreateFmt(p, {a, b});
+  });
 }
 
-void TvizCTEUtils::ListarArquivos(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo,
-                                  const std::string& aPathLog, rtl::TStringList& aLista) {
-  try {
-    ListInto(aDiretorio, aMascara, aRecursivo, aLista);
-  } catch (const std::exception& e) {
-    throw vizCTe::EvizCTeException(std::string("Não foi possível percorrer os arquivos das pastas ") + e.what(), aPathLog);
-  }
+void TvizCTEUtilsPaths::ListarArquivos(const std::string& aDiretorio, const std::string& aMascara, bool aRecursivo,
+                                       const std::string& aPathLog, rtl::TStringList& aLista) {
+  CheckedList(aDiretorio, aMascara, aRecursivo, aLista,
+              [&](const std::string& m) { throw vizCTe::EvizCTeException(m, aPathLog); });
 }
 
-std::string TvizCTEUtils::LoadFromFile(const std::string& aFileName) { return vizPaths::LoadFromFile(aFileName); }
+std::string TvizCTEUtilsPaths::LoadFromFile(const std::string& aFileName) { return vizPaths::LoadFromFile(aFileName); }
 
-void TvizCTEUtils::SaveToFile(const std::string& aString, const std::string& aFileName) {
+void TvizCTEUtilsPaths::SaveToFile(const std::string& aString, const std::string& aFileName) {
   if (aFileName.empty()) return;
   vizPaths::SaveToFile(aString, aFileName);
 }
@@ -463,25 +481,18 @@ namespace vizMDFeUtils {
 void IncluirBarraFinal(std::string& aPath) { aPath = vizPaths::IncludeTrailingDelimiter(aPath); }
 
 std::string GetActualDir() {
-  std::string dir = ActualDirOrEmpty();
-  IncluirBarraFinal(dir);
-  if (!vizPaths::vizDirectoryExists(dir))
-    throw vizMDFe::EvizMDFeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + dir);
-  return dir;
+  return CheckedActualDir(&IncluirBarraFinal,
+                          [](const std::string& m) { throw vizMDFe::EvizMDFeDirNotFoundException(m); });
 }
 
 std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }
 
-std::string ExpandPath(const std::string& aPath) {
-  if (aPath.empty()) return {};
-  const std::string p = vizPaths::MapPath(aPath);
-  return ExpandPathFull(vizPaths::HasDrivePart(aPath) ? p : GetActualDir() + p);
-}
+std::string ExpandPath(const std::string& aPath) { return ExpandRooted(aPath, &GetActualDir, &ExpandPathFull); }
 
 std::string GetDiretoriosEspeciais(int aFolder) {
-  if (aFolder < 0 || aFolder > 4)
-    throw vizMDFe::EvizMDFeException::CreateFmt("Valor inesperado %s. Utilize: %s", {std::to_string(aFolder), "0,1,2,3 ou 4"});
-  return vizPaths::SpecialDirectory(aFolder);
+  return CheckedSpecialDirectory(aFolder, [](const char* p, const std::string& a, const char* b) {
+    throw vizMDFe::EvizMDFeException::CreateFmt(p, {a, b});
+  });
 }
 
 }  // namespace vizMDFeUtils

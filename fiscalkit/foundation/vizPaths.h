@@ -132,8 +132,8 @@ bool ValidarURL(const std::string& aURL);
 }  // namespace vizNFCeUtils
 
 namespace vizCTeUtils {
-// The CT-e utilities as class functions.
-class TvizCTEUtils {
+// The CT-e path and file routines of this unit, as class functions of the CT-e utilities (vizCTeUtils.h).
+class TvizCTEUtilsPaths {
  public:
   // True when the path is a usable folder.
   static bool vizDirectoryExists(const std::string& aDirectoryPath) { return vizPaths::vizDirectoryExists(aDirectoryPath); }

@@ -1,6 +1,12 @@
 #include "fiscalkit/foundation/vizXmlCancelamentoDestinatario.h"
 
+#include <filesystem>
+
 #include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizNFCeTemplates.h"
+#include "fiscalkit/foundation/vizNFeTemplates.h"
+#include "fiscalkit/foundation/vizXMLLogs.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/Format.h"
@@ -128,5 +134,133 @@ std::string TvizXmlOperacaoDestinatario::Gerar() {
   }
   return rtl::Format(Template, {fLogPed, fLogRet});
 }
+
+namespace {
+
+// The template of a manual version older than the built-in ones, from "<templates>/<UF>/<name>".
+template <class ENotFound>
+std::string TemplateDoDisco(const std::string& aDiretorioTemplates, const std::string& aUF, const std::string& aNome,
+                            const std::string& aPathLog) {
+  vizGov::TvizGovUtils u;
+  const std::string arquivo = u.ExpandPath(u.FixSlash(u.FixSlash(aDiretorioTemplates) + aUF) + aNome);
+  if (!std::filesystem::is_regular_file(arquivo))
+    throw ENotFound::CreateFmt("Arquivo de template não encontrado: %s", {arquivo}, aPathLog);
+  return u.LoadFromFile(arquivo);
+}
+
+std::string TemplateNFe(vizNFeUtils::TVersaoManual aVersao, const std::string& aDiretorioTemplates,
+                        const std::string& aUF, const std::string& aNome, const std::string& aPathLog) {
+  if (aVersao >= vizNFeUtils::vm50a) return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(aVersao, aUF, aNome);
+  return TemplateDoDisco<vizNFe::EvizTemplateNotFoundException>(aDiretorioTemplates, aUF, aNome, aPathLog);
+}
+
+void Gravar(const std::string& aTexto, const std::string& aSalvarComo) {
+  if (aSalvarComo.empty()) return;
+  vizGov::TvizGovUtils u;
+  const std::string arquivo = u.ExpandPath(aSalvarComo);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(arquivo).parent_path(), ec);
+  u.SaveToFileUtf8(aTexto, arquivo);
+}
+
+// Both logs loaded from their references; an empty reference or a request that is not XML is
+// refused before anything is built.
+std::pair<std::string, std::string> CarregarLogs(const std::string& aLogPedido, const std::string& aLogRetorno,
+                                                 const std::string& aDiretorioLog, const char* aVazioPedido,
+                                                 const char* aInvalido, const std::string& aPathLog) {
+  using vizNFe::EvizNFeNotaCanceladaDestinatario;
+  if (aLogPedido.empty()) throw EvizNFeNotaCanceladaDestinatario(aVazioPedido, aPathLog);
+  if (aLogRetorno.empty())
+    throw EvizNFeNotaCanceladaDestinatario("O log de pedido de cancelamento não pode ser vazio.", aPathLog);
+  std::string ped = vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogPedido, aDiretorioLog);
+  // Checked once loaded, so a bare file name of the log folder is accepted as the loader takes it.
+  if (!vizGov::TvizGovUtils().IsValidXml(ped)) throw EvizNFeNotaCanceladaDestinatario(aInvalido, aPathLog);
+  return {ped, vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogRetorno, aDiretorioLog)};
+}
+
+const char* const kEvento = "//*[local-name()=\"evento\"]";
+
+}  // namespace
+
+std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const std::string& aLogPedido,
+                                              const std::string& aLogRetorno, const std::string& aDiretorioLog,
+                                              const std::string& aDiretorioTemplates, const std::string& aUF,
+                                              const std::string& /*aDiretorioDestinatario*/,
+                                              const std::string& aSalvarComo,
+                                              vizNFeUtils::TVersaoManual aVersaoManual,
+                                              const std::string& aPathLog) {
+  auto [ped, ret] = CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog,
+                                 "O log de pedido de cancelamento não pode ser vazio.",
+                                 "O log de pedido de cancelamento deve ser um Xml válido.", aPathLog);
+  const std::string evento = vizXmlUtils::SelecionarPrimeiro(ped, kEvento);
+  std::string r;
+  if (!evento.empty()) {
+    TvizXmlOperacaoDestinatario b(TTipoOperacao::CancelamentoEvento, aPathLog);
+    b.Id = "110111" + aChave + "01";
+    b.Template = TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "eventoxml_dest.xml", aPathLog);
+    b.SetLogPedido(evento);
+    b.SetLogRetorno(ret);
+    r = b.Gerar();
+  } else {
+    TvizXmlOperacaoDestinatario b(TTipoOperacao::CancelamentoAntigo, aPathLog);
+    b.Id = aChave;
+    b.Template = TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "cancxml_dest.xml", aPathLog);
+    b.SetLogPedido(ped);
+    b.SetLogRetorno(ret);
+    r = b.Gerar();
+  }
+  Gravar(r, aSalvarComo);
+  return r;
+}
+
+std::string MontarXmlInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aLogPedido,
+                                              const std::string& aLogRetorno, const std::string& aDiretorioLog,
+                                              const std::string& aDiretorioTemplates, const std::string& aUF,
+                                              const std::string& /*aDiretorioDestinatario*/,
+                                              const std::string& aSalvarComo,
+                                              vizNFeUtils::TVersaoManual aVersaoManual,
+                                              const std::string& aPathLog) {
+  auto [ped, ret] = CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog,
+                                 "O log de pedido de inutilização não pode ser vazio.",
+                                 "O log de pedido de inutilização deve ser um Xml válido.", aPathLog);
+  TvizXmlOperacaoDestinatario b(TTipoOperacao::Inutilizacao);
+  b.Id = aIdInut;
+  b.Template = TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "inutxml_dest.xml", aPathLog);
+  b.SetLogPedido(ped);
+  b.SetLogRetorno(ret);
+  std::string r = b.Gerar();
+  Gravar(r, aSalvarComo);
+  return r;
+}
+
+namespace nfce {
+
+std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const std::string& aLogPedido,
+                                              const std::string& aLogRetorno, const std::string& aDiretorioLog,
+                                              const std::string& aDiretorioTemplates, const std::string& aUF,
+                                              const std::string& /*aDiretorioDestinatario*/,
+                                              const std::string& aSalvarComo,
+                                              vizNFCeUtils::TVersaoManual aVersaoManual,
+                                              const std::string& aDiretorioLogErro) {
+  const std::string ped = vizXMLLogs::TvizNFCeXMLLogs::LoadLog(aLogPedido, aDiretorioLog, aDiretorioLogErro);
+  const std::string evento = vizXmlUtils::SelecionarPrimeiro(ped, kEvento);
+  if (evento.empty()) return {};
+  TvizXmlOperacaoDestinatario b(TTipoOperacao::CancelamentoNFCe, aDiretorioLogErro);
+  // A cancellation by substitution carries its own event code.
+  const bool substituicao = rtl::ContainsText(evento, "<tpEvento>110112</tpEvento>");
+  b.Id = (substituicao ? "110112" : "110111") + aChave + "01";
+  b.Template = aVersaoManual >= vizNFCeUtils::vm50b
+                   ? vizNFCeTemplates::TvizNFCeTemplates::LoadTemplate(aVersaoManual, aUF, "cancxmlevento_dest.xml")
+                   : TemplateDoDisco<vizNFCe::EvizTemplateNotFoundException>(aDiretorioTemplates, aUF,
+                                                                             "cancxmlevento_dest.xml",
+                                                                             aDiretorioLogErro);
+  b.SetLogPedido(evento);
+  b.SetLogRetorno(vizXMLLogs::TvizNFCeXMLLogs::LoadLog(aLogRetorno, aDiretorioLog, aDiretorioLogErro));
+  std::string r = b.Gerar();
+  Gravar(r, aSalvarComo);
+  return r;
+}
+
+}  // namespace nfce
 
 }  // namespace vizXmlCancelamentoDestinatario

@@ -8,6 +8,8 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXML.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
@@ -398,6 +400,33 @@ std::string mdfe::Mdfe_DesenveloparSOAP(const std::string& aXML, const std::stri
   } catch (const std::exception&) {
     throw vizMDFe::EvizException("Não foi limpar o soap do XML: " + aXML);
   }
+}
+
+namespace {
+
+struct TCampoGrande {
+  const char* nome;
+  int tamanho;
+};
+
+// Field and declared column both, so fields created later take the size too.
+void Redimensionar(data::TDataSet& aDataSet, std::initializer_list<TCampoGrande> aCampos) {
+  for (const auto& c : aCampos) {
+    if (data::TField* f = aDataSet.FindField(c.nome)) f->SetSize(c.tamanho);
+    const int i = aDataSet.FieldDefs().IndexOf(c.nome);
+    if (i >= 0) aDataSet.FieldDefs()[i].Size = c.tamanho;
+  }
+}
+
+}  // namespace
+
+void cte::RedimensionarCamposGrandesCte(data::TDataSet& aDataSet) {
+  Redimensionar(aDataSet, {{"xObs_87", 2000}, {"infAdFisco_267", 2000}, {"infAdFisco_507", 1000},
+                           {"qrCodCTe_1500", 2000}});
+}
+
+void mdfe::RedimensionarCamposGrandesMDFe(data::TDataSet& aDataSet) {
+  Redimensionar(aDataSet, {{"infAdFisco_79", 2000}, {"infCpl_80", 5000}, {"qrCodMDFe", 2000}});
 }
 
 }  // namespace vizXmlUtils

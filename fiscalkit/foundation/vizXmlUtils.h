@@ -10,6 +10,10 @@
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 
+namespace data {
+class TDataSet;
+}
+
 namespace vizXmlUtils {
 
 // The namespaces of the published layouts.
@@ -114,6 +118,10 @@ class TvizCTeXmlUtils {
 };
 
 namespace cte {
+// Gives the print dataset's large text fields room beyond their schema sizes (xObs_87,
+// infAdFisco_267, infAdFisco_507, qrCodCTe_1500); fields the dataset lacks are skipped. The
+// dataset must be closed.
+void RedimensionarCamposGrandesCte(data::TDataSet& aDataSet);
 // True when the text is well-formed XML.
 bool IsValidXml(const std::string& aXml);
 // The document on one line (indentation, LF, CR and TAB removed).
@@ -125,6 +133,8 @@ void ValidarChavesNFeTransportadas(const std::string& aXML, const std::string& a
 }  // namespace cte
 
 namespace mdfe {
+// As the CT-e routine, for infAdFisco_79, infCpl_80 and qrCodMDFe.
+void RedimensionarCamposGrandesMDFe(data::TDataSet& aDataSet);
 // True when the text is well-formed XML.
 bool IsValidXml(const std::string& aXml);
 // The number of infMDFe elements of the batch.

@@ -73,29 +73,30 @@ static int PisCofinsMember33(const std::string& cst) {
   return -1;
 }
 
-std::string TvizDS_pl005f::ConvPartQ() {
-  int m = PisCofinsMember33(V("CST_Q06"));
-  if (m < 0) UnlistedCode("CST", V("CST_Q06"), "PIS");
-  return WrapAlways("PIS", ExpandTemplate(kPis[m]));
+std::string TvizDS_pl005d::Pis33(bool aAlways) {
+  const std::string& cst = V("CST_Q06");
+  const int m = PisCofinsMember33(cst);
+  if (m < 0) {
+    if (aAlways || !cst.empty()) UnlistedCode("CST", cst, "PIS");
+    return {};
+  }
+  return aAlways ? WrapAlways("PIS", ExpandTemplate(kPis[m])) : Wrap("PIS", ExpandTemplate(kPis[m]));
 }
 
-std::string TvizDS_pl005f::ConvPartS() {
-  int m = PisCofinsMember33(V("CST_S06"));
-  if (m < 0) UnlistedCode("CST", V("CST_S06"), "COFINS");
-  return WrapAlways("COFINS", ExpandTemplate(kCofins[m]));
+std::string TvizDS_pl005d::Cofins33(bool aAlways) {
+  const std::string& cst = V("CST_S06");
+  const int m = PisCofinsMember33(cst);
+  if (m < 0) {
+    if (aAlways || !cst.empty()) UnlistedCode("CST", cst, "COFINS");
+    return {};
+  }
+  return aAlways ? WrapAlways("COFINS", ExpandTemplate(kCofins[m])) : Wrap("COFINS", ExpandTemplate(kCofins[m]));
 }
 
-std::string TvizDS_pl006g::ConvPartQ() {
-  int m = PisCofinsMember33(V("CST_Q06"));
-  if (m < 0) UnlistedCode("CST", V("CST_Q06"), "PIS");
-  return WrapAlways("PIS", ExpandTemplate(kPis[m]));
-}
-
-std::string TvizDS_pl006g::ConvPartS() {
-  int m = PisCofinsMember33(V("CST_S06"));
-  if (m < 0) UnlistedCode("CST", V("CST_S06"), "COFINS");
-  return WrapAlways("COFINS", ExpandTemplate(kCofins[m]));
-}
+std::string TvizDS_pl005f::ConvPartQ() { return Pis33(true); }
+std::string TvizDS_pl005f::ConvPartS() { return Cofins33(true); }
+std::string TvizDS_pl006g::ConvPartQ() { return Pis33(true); }
+std::string TvizDS_pl006g::ConvPartS() { return Cofins33(true); }
 
 // ---------------------------------------------------------------- layout 2.00
 
@@ -146,19 +147,33 @@ std::string TvizDS_pl006e::ConvPartI() {
          ConvPartL1() + "</prod>";
 }
 
-std::string TvizDS_pl006e::ConvPartItens() {
+std::string TvizDS_pl006e::Items(bool aTotTrib, bool aDestIcms, bool aDevol, bool aObsItem) {
   TXmlDataSetNFe* h = G("H");
   std::string r;
   for (h->First(); !h->Eof(); h->Next()) {
     r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>";
+    if (aTotTrib) r += ConvPartM();
     r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT();
-    r += "</imposto>" + ConvPartV() + "</det>";
+    if (aDestIcms) r += convPartNA();
+    r += "</imposto>";
+    if (aDevol) r += ConvPartUB();
+    r += ConvPartV();
+    if (aObsItem) r += ConvPartObsItem();
+    r += "</det>";
   }
   return r;
 }
 
+std::string TvizDS_pl006e::ConvPartItens() { return Items(false, false, false); }
+
 std::string TvizDS_pl006e::ConvPartL1() {
-  std::string r = FL("L1", {"cProdANP_L102", "CODIF_L103", "qTemp_L104", "UFCons_L120"});
+  std::string r = FL("L1", {"cProdANP_L102", "CODIF_L103", "qTemp_L104"});
+  // Layout 1.10 wrote field L120 as "UFcons" inside ICMSCons; from 2.00 on it stands in comb as
+  // "UFCons". The dictionary keeps the 1.10 name, so the element is renamed here.
+  const std::string uf = FL("L1", {"UFcons_L120"});
+  const std::size_t open = uf.find('>'), close = uf.rfind("</");
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    r += "<UFCons>" + uf.substr(open + 1, close - open - 1) + "</UFCons>";
   r += Wrap("CIDE", FL("L1", {"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108"}));
   return Wrap("comb", r);
 }
@@ -284,28 +299,28 @@ std::string TvizDS_pl006e::ConvPartZ() {
   return r + ConvExporta() + ConvPartCompra() + ConvPartCana();
 }
 
-std::string TvizDS_pl006r::ConvPartItens() {
-  TXmlDataSetNFe* h = G("H");
-  std::string r;
-  for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>" + ConvPartM();
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT();
-    r += "</imposto>" + ConvPartV() + "</det>";
-  }
-  return r;
-}
+std::string TvizDS_pl006r::ConvPartItens() { return Items(true, false, false); }
 
-std::string TvizDS_pl006r::ConvPartW() {
-  std::string r = ExpandTemplate(
-      "<total><ICMSTot>@w(vBC_W03)@w(vICMS_W04)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)@w(vSeg_W09)"
-      "@w(vDesc_W10)@w(vII_W11)@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)@w(vTotTrib_W16a)"
-      "</ICMSTot>");
+std::string TvizDS_pl006e::Totals(const char* aIcmsTot, bool aIssqn310) {
   std::string iss, ret;
+  // These fields are fetched by name across all groups.
   for (const char* f : {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22"}) iss += FieldToXml(Campo(f));
+  if (aIssqn310)
+    for (const char* f : {"dCompet_W22a", "vDeducao_W22b", "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e",
+                          "vISSRet_W22f", "cRegTrib_W22g"})
+      iss += FieldToXml(Campo(f));
   for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
                         "vRetPrev_W30"})
     ret += FieldToXml(Campo(f));
-  return r + Wrap("ISSQNtot", iss) + Wrap("retTrib", ret) + "</total>";
+  return ExpandTemplate(std::string("<total><ICMSTot>") + aIcmsTot + "</ICMSTot>") + Wrap("ISSQNtot", iss) +
+         Wrap("retTrib", ret) + "</total>";
+}
+
+std::string TvizDS_pl006r::ConvPartW() {
+  return Totals(
+      "@w(vBC_W03)@w(vICMS_W04)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)@w(vSeg_W09)@w(vDesc_W10)"
+      "@w(vII_W11)@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)@w(vTotTrib_W16a)",
+      false);
 }
 
 std::string TvizDS_pl006s::ConvPartI() {
@@ -418,16 +433,7 @@ std::string TvizDS_pl008a::ConvPartI() {
          ConvPartMed() + ConvPartArma() + ConvPartL1() + ConvPartL2() + "</prod>";
 }
 
-std::string TvizDS_pl008a::ConvPartItens() {
-  TXmlDataSetNFe* h = G("H");
-  std::string r;
-  for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>" + ConvPartM();
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT();
-    r += "</imposto>" + ConvPartUB() + ConvPartV() + "</det>";
-  }
-  return r;
-}
+std::string TvizDS_pl008a::ConvPartItens() { return Items(true, false, true); }
 
 std::string TvizDS_pl008a::ConvPartUB() {
   TXmlDataSetNFe* ub = G("UB");
@@ -473,39 +479,14 @@ std::string TvizDS_pl008a::IcmsMember(const std::string& cst) {
   return TvizDS_pl006e::IcmsMember(cst);
 }
 
-std::string TvizDS_pl008a::ConvPartQ() {
-  const std::string& cst = V("CST_Q06");
-  int m = PisCofinsMember33(cst);
-  if (m < 0) {
-    if (!cst.empty()) UnlistedCode("CST", cst, "PIS");
-    return {};
-  }
-  return Wrap("PIS", ExpandTemplate(kPis[m]));
-}
-
-std::string TvizDS_pl008a::ConvPartS() {
-  const std::string& cst = V("CST_S06");
-  int m = PisCofinsMember33(cst);
-  if (m < 0) {
-    if (!cst.empty()) UnlistedCode("CST", cst, "COFINS");
-    return {};
-  }
-  return Wrap("COFINS", ExpandTemplate(kCofins[m]));
-}
+std::string TvizDS_pl008a::ConvPartQ() { return Pis33(false); }
+std::string TvizDS_pl008a::ConvPartS() { return Cofins33(false); }
 
 std::string TvizDS_pl008a::ConvPartW() {
-  std::string r = ExpandTemplate(
-      "<total><ICMSTot>@w(vBC_W03)@w(vICMS_W04)@w(vICMSDeson_W04a)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)"
-      "@w(vSeg_W09)@w(vDesc_W10)@w(vII_W11)@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)"
-      "@w(vTotTrib_W16a)</ICMSTot>");
-  std::string iss, ret;
-  for (const char* f : {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22", "dCompet_W22a", "vDeducao_W22b",
-                        "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e", "vISSRet_W22f", "cRegTrib_W22g"})
-    iss += FieldToXml(Campo(f));
-  for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
-                        "vRetPrev_W30"})
-    ret += FieldToXml(Campo(f));
-  return r + Wrap("ISSQNtot", iss) + Wrap("retTrib", ret) + "</total>";
+  return Totals(
+      "@w(vBC_W03)@w(vICMS_W04)@w(vICMSDeson_W04a)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)@w(vSeg_W09)"
+      "@w(vDesc_W10)@w(vII_W11)@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)@w(vTotTrib_W16a)",
+      true);
 }
 
 std::string TvizDS_pl008a::ConvPartY() { return TvizNFeCustomDataSet::ConvPartY(); }
@@ -536,17 +517,7 @@ void TvizDS_pl008g::AddDataSetsListaItemNFe() {
                         "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
 }
 
-std::string TvizDS_pl008g::ConvPartItens() {
-  TXmlDataSetNFe* h = G("H");
-  std::string r;
-  for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>" + ConvPartM();
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT() +
-         convPartNA();
-    r += "</imposto>" + ConvPartUB() + ConvPartV() + "</det>";
-  }
-  return r;
-}
+std::string TvizDS_pl008g::ConvPartItens() { return Items(true, true, true); }
 
 std::string TvizDS_pl008g::convPartNA() {
   return Wrap("ICMSUFDest", FL("NA", {"vBCUFDest_NA03", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09",
@@ -571,18 +542,11 @@ std::string TvizDS_pl008g::ConvPartL1() {
 }
 
 std::string TvizDS_pl008g::ConvPartW() {
-  std::string r = ExpandTemplate(
-      "<total><ICMSTot>@w(vBC_W03)@w(vICMS_W04)@w(vICMSDeson_W04a)@w(vFCPUFDest_W04c)@w(vICMSUFDest_W04e)"
-      "@w(vICMSUFRemet_W04g)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)@w(vSeg_W09)@w(vDesc_W10)@w(vII_W11)"
-      "@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)@w(vTotTrib_W16a)</ICMSTot>");
-  std::string iss, ret;
-  for (const char* f : {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22", "dCompet_W22a", "vDeducao_W22b",
-                        "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e", "vISSRet_W22f", "cRegTrib_W22g"})
-    iss += FieldToXml(Campo(f));
-  for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
-                        "vRetPrev_W30"})
-    ret += FieldToXml(Campo(f));
-  return r + Wrap("ISSQNtot", iss) + Wrap("retTrib", ret) + "</total>";
+  return Totals(
+      "@w(vBC_W03)@w(vICMS_W04)@w(vICMSDeson_W04a)@w(vFCPUFDest_W04c)@w(vICMSUFDest_W04e)@w(vICMSUFRemet_W04g)"
+      "@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)@w(vSeg_W09)@w(vDesc_W10)@w(vII_W11)@w(vIPI_W12)"
+      "@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)@w(vTotTrib_W16a)",
+      true);
 }
 
 }  // namespace vizNFeModel

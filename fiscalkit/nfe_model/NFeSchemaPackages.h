@@ -19,7 +19,15 @@ class TvizDS_pl005c : public TvizDS_pl005b {
   std::string ConvPartN() override;
   std::string ConvPartICMSComb(TXmlDataSetNFe* aComb) override;
 };
-VIZ_EMPTY_PACKAGE(TvizDS_pl005d, TvizDS_pl005c)
+// Writes as pl_005c; holds the PIS and COFINS writers of the 33-code CST list that pl_005f,
+// pl_006g and the 3.10 packages use.
+class TvizDS_pl005d : public TvizDS_pl005c {
+ protected:
+  // PIS (group Q) or COFINS (group S) of the 33-code CST list. A code outside the list is refused;
+  // with aAlways (1.10, 2.00) an empty code too, else (3.10 on) an item without a code gets no element.
+  std::string Pis33(bool aAlways);
+  std::string Cofins33(bool aAlways);
+};
 class TvizDS_pl005f : public TvizDS_pl005d {
  public:
   std::string ConvPartQ() override;
@@ -46,6 +54,12 @@ class TvizDS_pl006e : public TvizDS_pl005d {
   void LoadDataSets() override;
   // The ICMS member list of a CST (none when unlisted); later layouts change some lists.
   virtual std::string IcmsMember(const std::string& aCst);
+  // The det element of every item. The flags add what later layouts brought: the approximate tax
+  // first in imposto (pl_006r), the destination-state ICMS after the other taxes (pl_008g), the
+  // returned goods' tax after imposto (3.10) and the item's observations at the end (pl_009i).
+  std::string Items(bool aTotTrib, bool aDestIcms, bool aDevol, bool aObsItem = false);
+  // The total element: aIcmsTot is the ICMSTot template; aIssqn310 adds the 3.10 service fields.
+  std::string Totals(const char* aIcmsTot, bool aIssqn310);
 };
 VIZ_EMPTY_PACKAGE(TvizDS_pl006f, TvizDS_pl006e)
 class TvizDS_pl006g : public TvizDS_pl006f {

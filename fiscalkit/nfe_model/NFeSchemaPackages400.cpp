@@ -338,17 +338,7 @@ std::string TvizDS_pl009g::ConvPartT() {
                                    "indSomaCOFINSST_T07"}));
 }
 
-std::string TvizDS_pl009i::ConvPartItens() {
-  TXmlDataSetNFe* h = G("H");
-  std::string r;
-  for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>" + ConvPartM();
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT() +
-         convPartNA();
-    r += "</imposto>" + ConvPartUB() + ConvPartV() + ConvPartObsItem() + "</det>";
-  }
-  return r;
-}
+std::string TvizDS_pl009i::ConvPartItens() { return Items(true, true, true, true); }
 
 std::string TvizDS_pl009::ConvPartW() {
   TXmlDataSetNFe* w = G("W");

@@ -30,49 +30,6 @@ std::string RemoveTabs(std::string_view s) {
   return r;
 }
 
-static void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::size_t pos = 0;
-  while ((pos = s.find(from, pos)) != std::string::npos) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
-
-std::string EscapeXml(const std::string& aText) {
-  // Fast path: nothing to escape.
-  if (aText.find_first_of("'\"<>&") == std::string::npos) return aText;
-  std::string r = aText;
-  ReplaceAll(r, "'", "&apos;");
-  ReplaceAll(r, "\"", "&quot;");
-  if (r.find("CDATA[") == std::string::npos) {
-    ReplaceAll(r, "<", "&lt;");
-    ReplaceAll(r, ">", "&gt;");
-  }
-  ReplaceAll(r, "&", "&amp;");
-  ReplaceAll(r, "&amp;apos;", "&apos;");
-  ReplaceAll(r, "&amp;quot;", "&quot;");
-  ReplaceAll(r, "&amp;lt;", "&lt;");
-  ReplaceAll(r, "&amp;gt;", "&gt;");
-  ReplaceAll(r, "&amp;amp;", "&amp;");
-  ReplaceAll(r, "&#39", "&#39;");
-  ReplaceAll(r, "&#39;;", "&#39;");
-  return r;
-}
-
-bool PossuiCaracteresEscapados(const std::string& aText) {
-  if (aText.find('&') == std::string::npos) return false;
-  std::string u = Upper(aText);
-  for (const char* e : {"&APOS;", "&QUOT;", "&LT;", "&GT;", "&AMP;"})
-    if (u.find(e) != std::string::npos) return true;
-  return false;
-}
-
-std::string Czro(const std::string& aText, int aLength) {
-  if (static_cast<int>(aText.size()) >= aLength) return aText;
-  return std::string(aLength - aText.size(), '0') + aText;
-}
-
 std::vector<std::string> SplitAt(std::string_view aText, char aSep) {
   std::vector<std::string> r;
   std::size_t start = 0;

@@ -1,9 +1,12 @@
 #pragma once
-// Small text routines the NF-e model needs on its hot paths (escaping on assignment, zero fill,
-// case-insensitive keys, splitting). Kept here so the writers do not depend on the utility server.
+// Small text routines the NF-e model needs on its hot paths (case-insensitive keys, splitting,
+// UTF-8 lengths); escaping and zero fill are the kit's own, named here for the model's units.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizPaths.h"
 
 namespace vizNFeModel {
 
@@ -13,13 +16,13 @@ std::string Upper(std::string_view s);
 std::string TrimText(std::string_view s);
 // The text with every tab character removed.
 std::string RemoveTabs(std::string_view s);
-// NF-e escaping of a value: quotes always, "<" and ">" only outside CDATA, ampersands, then the
-// repairs of entities that were escaped twice.
-std::string EscapeXml(const std::string& aText);
+// NF-e escaping of a value (the kit's NF-e form: quotes always, "<" and ">" only outside CDATA,
+// ampersands, then the repairs of entities that were escaped twice).
+using vizNFeUtils::EscapeXml;
 // True when the text already holds one of the five named entities (any letter case).
-bool PossuiCaracteresEscapados(const std::string& aText);
+using vizNFeUtils::PossuiCaracteresEscapados;
 // The text left-filled with "0" to aLength characters (a longer text is kept whole).
-std::string Czro(const std::string& aText, int aLength);
+using vizPaths::Czro;
 // The pieces of aText between the separators.
 std::vector<std::string> SplitAt(std::string_view aText, char aSep);
 // The number of characters (UTF-8 code points) of the text.

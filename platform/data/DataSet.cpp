@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 #include "platform/data/DatabaseError.h"
 #include "platform/rtl/DateUtils.h"
@@ -15,19 +17,73 @@ namespace data {
 
 using rtl::Variant;
 
-// One record: a small header followed, in the same allocation, by its values. Records appended
-// one after the other thus lie one after the other in memory, which keeps scans fast.
+// Storage for records of one width in blocks: appending a record costs no heap allocation of
+// its own, and records appended one after the other lie one after the other in memory, which
+// keeps scans fast. Freed slots are reused; the blocks go back when no record is left.
+class TDataSet::RecordPool {
+ public:
+  RecordPool(int count, size_t stride) : count_(count), stride_(stride) {}
+  RecordPool(const RecordPool&) = delete;
+  RecordPool& operator=(const RecordPool&) = delete;
+
+  int Count() const { return count_; }
+  size_t Live() const { return live_; }
+
+  void* Allocate() {
+    ++live_;
+    if (free_) {
+      void* p = free_;
+      free_ = *static_cast<void**>(p);
+      return p;
+    }
+    if (used_ == capacity_) {
+      capacity_ = blocks_.empty() ? 64 : std::min<size_t>(capacity_ * 2, 4096);
+      blocks_.emplace_back(new std::byte[capacity_ * stride_]);
+      used_ = 0;
+    }
+    return blocks_.back().get() + stride_ * used_++;
+  }
+
+  void Release(void* p) {
+    *static_cast<void**>(p) = free_;
+    free_ = p;
+    if (--live_ == 0) {
+      blocks_.clear();
+      free_ = nullptr;
+      used_ = capacity_ = 0;
+    }
+  }
+
+ private:
+  struct BlockDelete {
+    void operator()(std::byte* p) const { delete[] p; }
+  };
+  int count_;
+  size_t stride_;
+  std::vector<std::unique_ptr<std::byte, BlockDelete>> blocks_;
+  size_t used_ = 0, capacity_ = 0, live_ = 0;
+  void* free_ = nullptr;
+};
+
+// One record: a small header followed, in the same slot, by its values.
 struct TDataSet::Record {
   std::uint64_t id = 0;
   std::unique_ptr<std::vector<Variant>> original;  // values before the first logged change
+  RecordPool* pool = nullptr;                      // where the slot came from; null: own allocation
   TUpdateStatus status = usUnmodified;
   bool deleted = false;
   std::uint32_t count = 0;
 
-  static Record* Make(int n) {
+  static constexpr size_t Stride(int n) { return sizeof(Record) + static_cast<size_t>(n) * sizeof(Variant); }
+
+  // A record of n Null values, from the pool when it holds records of that width.
+  static Record* Make(int n, RecordPool* from) {
     static_assert(sizeof(Record) % alignof(Variant) == 0);
-    void* p = ::operator new(sizeof(Record) + static_cast<size_t>(n) * sizeof(Variant));
+    static_assert(sizeof(Record) % alignof(void*) == 0);
+    if (from && from->Count() != n) from = nullptr;
+    void* p = from ? from->Allocate() : ::operator new(Stride(n));
     Record* r = new (p) Record();
+    r->pool = from;
     r->count = static_cast<std::uint32_t>(n);
     Variant* v = r->Values();
     for (int i = 0; i < n; ++i) new (v + i) Variant(Variant::Null());
@@ -37,7 +93,13 @@ struct TDataSet::Record {
     Variant* v = Values();
     for (std::uint32_t i = 0; i < count; ++i) v[i].~Variant();
   }
-  static void operator delete(void* p) { ::operator delete(p); }
+  // The slot goes back where it came from.
+  static void operator delete(Record* r, std::destroying_delete_t) {
+    RecordPool* from = r->pool;
+    r->~Record();
+    if (from) from->Release(r);
+    else ::operator delete(static_cast<void*>(r));
+  }
 
   Variant* Values() { return reinterpret_cast<Variant*>(this + 1); }
   const Variant* Values() const { return reinterpret_cast<const Variant*>(this + 1); }
@@ -64,10 +126,14 @@ class TDataSet::MasterLink : public TDataLink {
   void DataSetScrolled(int) override { owner_->MasterChanged(); }
   void RecordChanged(TField* field) override {
     if (!field) { owner_->MasterChanged(); return; }
-    for (TField* f : owner_->MasterKeyFields())
+    if (!owner_->Master() || owner_->masterFields_.empty()) return;
+    for (TField* f : owner_->ResolvedLink().masterFields)
       if (f == field) { owner_->MasterChanged(); return; }
   }
   bool IgnoresDisableControls() const override { return true; }
+
+ public:
+  TDataSet* Owner() const { return owner_; }
 
  private:
   TDataSet* owner_;
@@ -95,6 +161,9 @@ std::vector<std::string> SplitNames(const std::string& names) {
   flush();
   return out;
 }
+
+// How many records ahead a forward scan asks the memory for.
+constexpr size_t kScanAhead = 16;
 
 // Restores a member on scope exit.
 template <class T>
@@ -152,6 +221,7 @@ void TDataSet::ClearFields() {
 }
 
 void TDataSet::UpdateFieldSlots() {
+  ++fieldsGen_;
   dataFieldCount_ = calcFieldCount_ = 0;
   for (auto& f : fields_) f->slot_ = f->Calculated() ? calcFieldCount_++ : dataFieldCount_++;
   calc_.assign(static_cast<size_t>(calcFieldCount_), Variant::Null());
@@ -325,6 +395,10 @@ void TDataSet::SetState(TDataSetState s) {
 void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
   if (disableCount_ > 0) pendingChange_ = true;
   if (sources_.empty()) return;
+  if (sources_.size() == 1) {
+    sources_.front()->DataEvent(event, field, info, disableCount_ > 0);
+    return;
+  }
   auto sources = sources_;
   for (TDataSource* s : sources)
     if (std::find(sources_.begin(), sources_.end(), s) != sources_.end())
@@ -395,29 +469,86 @@ void TDataSet::ClearView() {
 
 // ---------------------------------------------------------------- view
 
-std::vector<TField*> TDataSet::IndexFields() const {
-  if (indexFieldNames_.empty()) return {};
-  return GetFieldList(indexFieldNames_);
+void TDataSet::InvalidateKeys() {
+  indexCache_.valid = false;
+  linkCache_.valid = false;
 }
+
+const TDataSet::IndexCache& TDataSet::ResolvedIndex() const {
+  IndexCache& c = indexCache_;
+  if (c.valid && c.fieldsGen == fieldsGen_) return c;
+  c.valid = false;
+  c.fields.clear();
+  c.slots.clear();
+  if (!indexFieldNames_.empty()) c.fields = GetFieldList(indexFieldNames_);  // raises for an unknown name
+  for (TField* f : c.fields) c.slots.push_back(static_cast<size_t>(f->slot_));
+  c.fieldsGen = fieldsGen_;
+  c.valid = true;
+  return c;
+}
+
+const TDataSet::LinkCache& TDataSet::ResolvedLink() const {
+  LinkCache& c = linkCache_;
+  const TDataSet* m = Master();
+  if (c.valid && c.master == m && c.fieldsGen == fieldsGen_ && (!m || c.masterFieldsGen == m->fieldsGen_)) return c;
+  c.valid = false;
+  c.masterFields.clear();
+  c.detailFields.clear();
+  c.detailSlots.clear();
+  if (m && !masterFields_.empty()) {
+    c.masterFields = m->GetFieldList(masterFields_);
+    const size_t n = c.masterFields.size();
+    std::vector<TField*> df;
+    if (!detailFields_.empty()) df = GetFieldList(detailFields_);
+    else if (!indexFieldNames_.empty()) df = GetFieldList(indexFieldNames_);
+    else df = GetFieldList(masterFields_);  // same names on both sides
+    if (df.size() < n) DatabaseError("Master fields and detail fields do not match", this);
+    df.resize(n);
+    c.detailFields = std::move(df);
+    for (TField* f : c.detailFields) c.detailSlots.push_back(static_cast<size_t>(f->slot_));
+  }
+  c.master = m;
+  c.fieldsGen = fieldsGen_;
+  c.masterFieldsGen = m ? m->fieldsGen_ : 0;
+  c.valid = true;
+  return c;
+}
+
+std::vector<TField*> TDataSet::IndexFields() const { return ResolvedIndex().fields; }
 
 std::vector<TField*> TDataSet::MasterKeyFields() const {
   TDataSet* m = Master();
   if (!m || masterFields_.empty()) return {};
-  return m->GetFieldList(masterFields_);
+  return ResolvedLink().masterFields;
 }
 
-std::vector<TField*> TDataSet::DetailKeyFields() const {
-  size_t n = SplitNames(masterFields_).size();
-  std::vector<TField*> out;
-  if (!detailFields_.empty()) out = GetFieldList(detailFields_);
-  else if (!indexFieldNames_.empty()) out = GetFieldList(indexFieldNames_);
-  else out = GetFieldList(masterFields_);  // same names on both sides
-  if (out.size() < n) DatabaseError("Master fields and detail fields do not match", this);
-  out.resize(n);
+std::vector<TField*> TDataSet::DetailKeyFields() const { return ResolvedLink().detailFields; }
+
+TDataSet* TDataSet::Master() const { return masterSource_ ? masterSource_->DataSet() : nullptr; }
+
+TDataSet* TDataSet::DetailOf(TDataLink* link) {
+  auto* ml = dynamic_cast<MasterLink*>(link);
+  return ml ? ml->Owner() : nullptr;
+}
+
+std::vector<TDataSet*> TDataSet::GetDetailDataSets() const {
+  std::vector<TDataSet*> out;
+  for (TDataSource* s : sources_)
+    for (TDataLink* l : s->Links())
+      if (TDataSet* d = DetailOf(l); d && d->masterSource_ == s && std::find(out.begin(), out.end(), d) == out.end())
+        out.push_back(d);
   return out;
 }
 
-TDataSet* TDataSet::Master() const { return masterSource_ ? masterSource_->DataSet() : nullptr; }
+bool TDataSet::FollowsMasterChain(const TDataSet* target) const {
+  // Walks up the masters; a chain longer than the datasets that exist would already be a cycle.
+  const TDataSet* d = this;
+  for (int guard = 0; d && guard < 100000; ++guard) {
+    if (d == target) return true;
+    d = d->Master();
+  }
+  return d != nullptr;
+}
 
 bool TDataSet::InMasterRange(const Record* r) const {
   if (!masterSource_) return true;
@@ -425,10 +556,9 @@ bool TDataSet::InMasterRange(const Record* r) const {
   if (!m || masterFields_.empty()) return true;
   if (!m->Active()) return false;
   if (m->IsEmpty() && m->State() != dsInsert) return false;
-  auto mf = MasterKeyFields();
-  auto df = DetailKeyFields();
-  for (size_t i = 0; i < mf.size(); ++i)
-    if (CompareVariants(r->At(static_cast<size_t>(df[i]->slot_)), mf[i]->GetData(), false) != 0) return false;
+  const LinkCache& link = ResolvedLink();
+  for (size_t i = 0; i < link.masterFields.size(); ++i)
+    if (CompareVariants(r->At(link.detailSlots[i]), link.masterFields[i]->GetData(), false) != 0) return false;
   return true;
 }
 
@@ -451,13 +581,12 @@ bool TDataSet::PassesFilter(Record* r) {
 bool TDataSet::Accepts(Record* r) { return !r->deleted && InMasterRange(r) && PassesFilter(r); }
 
 void TDataSet::SortView() {
-  auto idx = IndexFields();
-  if (idx.empty()) return;
-  std::vector<size_t> slots;
-  for (TField* f : idx) {
+  const IndexCache& idx = ResolvedIndex();
+  if (idx.fields.empty()) return;
+  for (TField* f : idx.fields)
     if (f->Calculated()) DatabaseError("Cannot sort by the calculated field '" + f->FieldName() + "'", this);
-    slots.push_back(static_cast<size_t>(f->slot_));
-  }
+  const std::vector<size_t>& slots = idx.slots;
+  if (view_.size() < 2) return;
   std::stable_sort(view_.begin(), view_.end(), [&](Record* a, Record* b) {
     for (size_t s : slots) {
       int c = CompareVariants(a->At(s), b->At(s), false);
@@ -493,9 +622,7 @@ int TDataSet::FindRecordPos(std::uint64_t id) const {
 }
 
 int TDataSet::FindInsertPos(Record* r) const {
-  auto idx = IndexFields();
-  std::vector<size_t> slots;
-  for (TField* f : idx) slots.push_back(static_cast<size_t>(f->slot_));
+  const std::vector<size_t>& slots = ResolvedIndex().slots;
   auto it = std::upper_bound(view_.begin(), view_.end(), r, [&](Record* a, Record* b) {
     for (size_t s : slots) {
       int c = CompareVariants(a->At(s), b->At(s), false);
@@ -530,7 +657,10 @@ void TDataSet::RemoveStoredRecord(Record* r) {
 }
 
 void TDataSet::MasterChanged() {
-  if (!Active()) return;
+  // A link that came round to this dataset again (a cycle made through a data source's
+  // DataSet) stops here instead of recursing without end.
+  if (!Active() || inMasterChanged_) return;
+  Restore<bool> busy(inMasterChanged_, true);
   if (state_ == dsEdit || state_ == dsInsert) CheckBrowseMode();
   DoBeforeScroll();
   RebuildView(false);
@@ -558,7 +688,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   DoBeforeInsert();
   DoBeforeScroll();
   InternalInsert();
-  edit_.reset(Record::Make(dataFieldCount_));
+  edit_.reset(NewRecord());
   edit_->id = nextId_++;
   edit_->status = usInserted;
   insertAppend_ = append;
@@ -568,8 +698,10 @@ void TDataSet::BeginInsertAppend(bool append) {
   SetState(dsInsert);
   // The new record takes the master's key before the user's OnNewRecord sees it.
   if (masterSource_ && Master() && Master()->Active() && !masterFields_.empty()) {
-    auto mf = MasterKeyFields();
-    auto df = DetailKeyFields();
+    const LinkCache& link = ResolvedLink();
+    // Copies: a field's OnChange may change the link and with it the cache.
+    const auto mf = link.masterFields;
+    const auto df = link.detailFields;
     for (size_t i = 0; i < mf.size(); ++i) df[i]->SetValue(mf[i]->GetData());
   }
   DoOnNewRecord();
@@ -587,7 +719,7 @@ void TDataSet::Edit() {
   if (view_.empty()) { Insert(); return; }
   CheckCanModify();
   DoBeforeEdit();
-  edit_.reset(Record::Make(dataFieldCount_));
+  edit_.reset(NewRecord());
   const Record* r = view_[static_cast<size_t>(cur_)];
   edit_->id = r->id;
   edit_->CopyFrom(*r);
@@ -725,7 +857,7 @@ void TDataSet::BeginLoad() {
 }
 
 void TDataSet::LoadRecord(std::vector<Variant> values) {
-  std::unique_ptr<Record> r(Record::Make(dataFieldCount_));
+  std::unique_ptr<Record> r(NewRecord());
   r->id = nextId_++;
   r->MoveFrom(values);
   rows_.push_back(std::move(r));
@@ -740,6 +872,12 @@ void TDataSet::EndLoad() {
 }
 
 // ---------------------------------------------------------------- navigation
+
+TDataSet::Record* TDataSet::NewRecord() {
+  if (!pool_ || (pool_->Count() != dataFieldCount_ && pool_->Live() == 0))
+    pool_ = std::make_unique<RecordPool>(dataFieldCount_, Record::Stride(dataFieldCount_));
+  return Record::Make(dataFieldCount_, pool_.get());
+}
 
 void TDataSet::SetCurrent(int pos) {
   cur_ = pos;
@@ -785,7 +923,23 @@ int TDataSet::MoveBy(int distance) {
   return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+  // Light path for the common step inside a browsing view; the edges go through MoveBy.
+  if (state_ == dsBrowse && !eof_ && cur_ >= 0 && static_cast<size_t>(cur_) + 1 < view_.size()) {
+    DoBeforeScroll();
+    SetCurrent(cur_ + 1);
+    bof_ = false;
+    // A scan reads the records a few steps ahead soon: ask the memory for them now.
+    if (static_cast<size_t>(cur_) + kScanAhead < view_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(view_[static_cast<size_t>(cur_) + kScanAhead]);
+      for (size_t off = 0; off < Record::Stride(dataFieldCount_); off += 64) __builtin_prefetch(ahead + off);
+    }
+    if (!sources_.empty() || disableCount_ > 0) DataEvent(deDataSetScroll, nullptr, 1);
+    DoAfterScroll();
+    return;
+  }
+  MoveBy(1);
+}
 void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::RecNo() const {
@@ -839,7 +993,8 @@ bool TDataSet::MatchesKeys(Record* r, const std::vector<TField*>& fields, const 
   const bool ci = options.Contains(loCaseInsensitive);
   const bool partial = options.Contains(loPartialKey);
   for (size_t i = 0; i < fields.size(); ++i) {
-    const Variant& v = fields[i]->GetData();
+    // Data fields are read straight from the record; calculated ones through the field.
+    const Variant& v = fields[i]->Calculated() ? fields[i]->GetData() : r->At(static_cast<size_t>(fields[i]->slot_));
     const Variant& k = values[i];
     if (k.IsNullOrEmpty() || v.IsNullOrEmpty()) {
       if (k.IsNullOrEmpty() != v.IsNullOrEmpty()) return false;
@@ -872,7 +1027,12 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
   auto fields = GetFieldList(keyFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
   if (values.size() != fields.size()) DatabaseError("Locate: the number of values does not match the key fields", this);
+  const size_t stride = Record::Stride(dataFieldCount_);
   for (size_t i = 0; i < view_.size(); ++i) {
+    if (i + kScanAhead < view_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(view_[i + kScanAhead]);
+      for (size_t off = 0; off < stride; off += 64) __builtin_prefetch(ahead + off);
+    }
     if (!MatchesKeys(view_[i], fields, values, options)) continue;
     DoBeforeScroll();
     SetCurrent(static_cast<int>(i));
@@ -948,6 +1108,7 @@ void TDataSet::SetIndexFieldNames(const std::string& names) {
     GetFieldList(names);  // raises for an unknown name before anything changes
   }
   indexFieldNames_ = names;
+  InvalidateKeys();
   if (Active()) {
     RebuildView(true);
     DataEvent(deDataSetChange);
@@ -956,19 +1117,41 @@ void TDataSet::SetIndexFieldNames(const std::string& names) {
 
 void TDataSet::SetMasterSource(TDataSource* src) {
   if (src == masterSource_) return;
-  if (src && src->DataSet() == this) DatabaseError("Circular datalinks are not allowed", this);
+  // This dataset may not follow itself, directly or through other masters (A of B, B of A):
+  // each master move would reach it again without end.
+  if (src && src->DataSet() && src->DataSet()->FollowsMasterChain(this))
+    DatabaseError("Circular datalinks are not allowed", this);
+  InvalidateKeys();
   if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(this);
   masterSource_ = src;
   masterLink_->SetDataSource(src);
 }
 
 void TDataSet::SetMasterFields(const std::string& names) {
+  std::string old = std::move(masterFields_);
   masterFields_ = names;
+  InvalidateKeys();
+  try {
+    if (Active() && Master()) ResolvedLink();  // raises for names that do not match
+  } catch (...) {
+    masterFields_ = std::move(old);
+    InvalidateKeys();
+    throw;
+  }
   MasterChanged();
 }
 
 void TDataSet::SetDetailFields(const std::string& names) {
+  std::string old = std::move(detailFields_);
   detailFields_ = names;
+  InvalidateKeys();
+  try {
+    if (Active() && Master()) ResolvedLink();  // raises for names that do not match
+  } catch (...) {
+    detailFields_ = std::move(old);
+    InvalidateKeys();
+    throw;
+  }
   MasterChanged();
 }
 

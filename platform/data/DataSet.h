@@ -196,6 +196,9 @@ class TDataSet {
   void SetDetailFields(const std::string& names);
   // The master dataset, or null.
   TDataSet* Master() const;
+  // The datasets following this one as their master (those whose MasterSource's DataSet is this
+  // one), in the order their links were made; serializers walk a master-detail tree with it.
+  std::vector<TDataSet*> GetDetailDataSets() const;
 
   // ---- controls
   // Suppress / restore notifications to controls (nested); on the last EnableControls a
@@ -306,8 +309,23 @@ class TDataSet {
   friend class TField;
   friend class TDataSource;
   class MasterLink;
+  class RecordPool;
   struct Record;
   using RecordPtr = Record*;
+  // Key fields resolved once from their names; rebuilt when names, fields or master change.
+  struct IndexCache {
+    bool valid = false;
+    std::uint64_t fieldsGen = 0;
+    std::vector<TField*> fields;
+    std::vector<size_t> slots;
+  };
+  struct LinkCache {
+    bool valid = false;
+    std::uint64_t fieldsGen = 0, masterFieldsGen = 0;
+    const TDataSet* master = nullptr;
+    std::vector<TField*> masterFields, detailFields;
+    std::vector<size_t> detailSlots;
+  };
 
   void Fire(const TDataSetNotifyEvent& e) { if (e) e(*this); }
 
@@ -323,6 +341,12 @@ class TDataSet {
   void RebuildView(bool keepCurrent);
   bool Accepts(Record* r);
   bool InMasterRange(const Record* r) const;
+  const IndexCache& ResolvedIndex() const;
+  const LinkCache& ResolvedLink() const;
+  void InvalidateKeys();
+  bool FollowsMasterChain(const TDataSet* target) const;
+  static TDataSet* DetailOf(TDataLink* link);
+  Record* NewRecord();
   bool PassesFilter(Record* r);
   void SortView();
   int FindInsertPos(Record* r) const;
@@ -346,6 +370,7 @@ class TDataSet {
   std::string name_;
   TFieldDefs fieldDefs_;
   std::vector<std::unique_ptr<TField>> fields_;
+  std::uint64_t fieldsGen_ = 1;  // bumped whenever fields or their slots change
   int dataFieldCount_ = 0, calcFieldCount_ = 0;
   bool defaultFields_ = false;
 
@@ -353,6 +378,7 @@ class TDataSet {
   bool modified_ = false, readOnly_ = false, logChanges_ = true;
   bool eof_ = true, bof_ = true;
 
+  std::unique_ptr<RecordPool> pool_;           // record storage in blocks (outlives rows_)
   std::vector<std::unique_ptr<Record>> rows_;  // physical order, deleted ones flagged
   std::vector<Record*> view_;                   // visible order
   int cur_ = -1;
@@ -373,6 +399,9 @@ class TDataSet {
   TDataSource* masterSource_ = nullptr;
   std::string masterFields_, detailFields_;
   std::unique_ptr<MasterLink> masterLink_;
+  mutable IndexCache indexCache_;
+  mutable LinkCache linkCache_;
+  bool inMasterChanged_ = false;
 
   int disableCount_ = 0;
   bool pendingChange_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data/DataSet.h"
+#include "platform/data/DatabaseError.h"
 
 namespace data {
 
@@ -46,6 +47,11 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* ds) {
   if (ds == dataSet_) return;
+  // A detail following this source may not end up following itself through the new dataset.
+  if (ds)
+    for (TDataLink* l : links_)
+      if (TDataSet* detail = TDataSet::DetailOf(l); detail && ds->FollowsMasterChain(detail))
+        DatabaseError("Circular datalinks are not allowed", detail);
   if (dataSet_) {
     auto& v = dataSet_->sources_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -84,22 +90,29 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info, bool cont
          event == deDataSetScroll || event == deLayoutChange) && OnDataChange)
       OnDataChange(*this, event == deFieldChange ? field : nullptr);
   }
+  if (links_.empty()) return;
+  if (links_.size() == 1) {
+    Deliver(links_.front(), event, field, info, controlsDisabled);
+    return;
+  }
   // Copy: a handler may add or remove links.
   auto links = links_;
-  for (TDataLink* l : links) {
-    if (std::find(links_.begin(), links_.end(), l) == links_.end()) continue;
-    if (controlsDisabled && !l->IgnoresDisableControls()) continue;
-    switch (event) {
-      case deActiveChange: l->ActiveChanged(); break;
-      case deDataSetChange: l->DataSetChanged(); break;
-      case deDataSetScroll: l->DataSetScrolled(info); break;
-      case deFieldChange: l->RecordChanged(field); break;
-      case deRecordChange: l->RecordChanged(nullptr); break;
-      case deUpdateState: l->EditingChanged(); break;
-      case deLayoutChange: l->LayoutChanged(); break;
-      case deUpdateRecord: l->UpdateData(); break;
-      case deCheckBrowseMode: break;
-    }
+  for (TDataLink* l : links)
+    if (std::find(links_.begin(), links_.end(), l) != links_.end()) Deliver(l, event, field, info, controlsDisabled);
+}
+
+void TDataSource::Deliver(TDataLink* l, TDataEvent event, TField* field, int info, bool controlsDisabled) {
+  if (controlsDisabled && !l->IgnoresDisableControls()) return;
+  switch (event) {
+    case deActiveChange: l->ActiveChanged(); break;
+    case deDataSetChange: l->DataSetChanged(); break;
+    case deDataSetScroll: l->DataSetScrolled(info); break;
+    case deFieldChange: l->RecordChanged(field); break;
+    case deRecordChange: l->RecordChanged(nullptr); break;
+    case deUpdateState: l->EditingChanged(); break;
+    case deLayoutChange: l->LayoutChanged(); break;
+    case deUpdateRecord: l->UpdateData(); break;
+    case deCheckBrowseMode: break;
   }
 }
 

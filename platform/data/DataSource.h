@@ -93,6 +93,8 @@ class TDataSource {
   void RemoveLink(TDataLink* link);
   // Called by the dataset; `controlsDisabled` suppresses all but master-detail links.
   void DataEvent(TDataEvent event, TField* field, int info, bool controlsDisabled);
+  // Hands one notification to one link.
+  void Deliver(TDataLink* link, TDataEvent event, TField* field, int info, bool controlsDisabled);
 
   TDataSet* dataSet_ = nullptr;
   bool enabled_ = true;

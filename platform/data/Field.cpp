@@ -25,6 +25,7 @@ TField::~TField() = default;
 void TField::SetFieldName(std::string name) {
   if (dataSet_ && dataSet_->Active()) DatabaseError("Cannot perform this operation on an open dataset", dataSet_);
   fieldName_ = std::move(name);
+  if (dataSet_) ++dataSet_->fieldsGen_;  // key fields resolved by name must be looked up again
 }
 
 void TField::SetFieldKind(TFieldKind kind) {

@@ -1,6 +1,6 @@
 #pragma once
-// The fixture of the screen tests: a private ERP database under "Data_Base" with the session
-// package's rights and translation routines, and a scripted user.
+// The fixture of the screen tests: a private ERP database under "Data_Base" (user DEMO, screen
+// "TESTE" as the session's rights context) and a scripted user.
 #include <memory>
 #include <string>
 
@@ -13,8 +13,8 @@ class BaseTelas {
   BaseTelas();
   ~BaseTelas();
   erpdb::Fixture& Db() { return fx_; }
-  // The rights the session package answers (1 = denied).
-  int noInsert = 0, noUpdate = 0, noDelete = 0;
+  // Sets the user's rights on the session's screen as the database stores them (true = denied).
+  void Nega(bool insert, bool update, bool delete_);
   // Plays a user script for the rest of the test (replaces the previous one).
   ui::ScriptedUiDriver& Usuario(const std::string& script);
   ui::ScriptedUiDriver& Driver() { return *driver_; }

@@ -90,7 +90,7 @@ TEST(TF_DetailGrid5, ReadOnlyModeRoundTripAlsoAfterTwoEntries) {
   Editor e;
   auto* grade = Componentes::Novo<ui::TDBGrid>(e.f, "Grade", e.f);
   e.f->Grava1->Enabled = false;  // a state of the descendant's own, to be given back as it was
-  b.noUpdate = 1;
+  b.Nega(false, true, false);
   e.f->AlteraRegistro(e.q);
   e.f->AlteraRegistro(e.q);
   EXPECT_FALSE(e.f->B_Novo->Enabled);
@@ -100,7 +100,7 @@ TEST(TF_DetailGrid5, ReadOnlyModeRoundTripAlsoAfterTwoEntries) {
   EXPECT_TRUE(e.f->Sair1->Enabled);
   EXPECT_TRUE(grade->ReadOnly);
   EXPECT_NE(e.q.State(), data::dsEdit);
-  b.noUpdate = 0;
+  b.Nega(false, false, false);
   b.Usuario("");
   e.f->NovoRegistro(e.q);
   EXPECT_TRUE(e.f->B_Novo->Enabled);

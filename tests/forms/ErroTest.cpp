@@ -10,38 +10,32 @@
 namespace {
 
 TEST(TF_Erro, ShowsTheTranslatedMessageAndCopiesTheTechnicalText) {
-  BaseTelas b;
-  auto* f = ui::Create<U_Erro::TF_Erro>(ui::Application());
-  b.Usuario("expect-form F_Erro\nclick Copiarinformaestcnicas1\nclick SpeedButton1\n");
-  f->Translate(nullptr, rtl::Exception("ORA-00001: unique constraint violated\nlinha 2"));
-  EXPECT_TRUE(b.Driver().Finished());
-  EXPECT_EQ(f->Memo1->Lines, std::vector<std::string>{"Registro já cadastrado."});
-  EXPECT_EQ(U_Erro::TextoAreaTransferencia(),
-            "****** Mensagem Exibida ******\r\nRegistro já cadastrado.\r\n\r\n****** Mensagem Técnica ******\r\n"
-            "ORA-00001: unique constraint violated\nlinha 2");
-  f->Free();
+  struct Caso {
+    std::string mensagem, exibida;
+  } casos[] = {
+      {"ORA-00001: unique constraint violated\nlinha 2", "Registro já cadastrado."},
+      // No translation registered: the database gives the message back as it is.
+      {"Falha ao gravar a nota", "Falha ao gravar a nota"},
+  };
+  for (const Caso& c : casos) {
+    BaseTelas b;
+    auto* f = ui::Create<U_Erro::TF_Erro>(ui::Application());
+    b.Usuario("expect-form F_Erro\nclick Copiarinformaestcnicas1\nclick SpeedButton1\n");
+    f->Translate(nullptr, rtl::Exception(c.mensagem));
+    EXPECT_TRUE(b.Driver().Finished());
+    EXPECT_EQ(f->Memo1->Lines, std::vector<std::string>{c.exibida});
+    EXPECT_EQ(U_Erro::TextoAreaTransferencia(), "****** Mensagem Exibida ******\r\n" + c.exibida +
+                                                     "\r\n\r\n****** Mensagem Técnica ******\r\n" + c.mensagem);
+    f->Free();
+  }
 }
 
-struct Contabil {
-  int gravacoes = 0, zeradas = 0;
-  void Registra(BaseTelas& b, int linhas) {
-    auto cat = db::CatalogFor(b.Db().Key());
-    cat->Register(db::Routine{"KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", {}, false, false,
-                              [this, linhas](db::CallContext& x) {
-                                ++gravacoes;
-                                for (int i = 0; i < linhas; ++i)
-                                  x.sql.Exec("INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, "
-                                             "CHAVE, ESPECIE, DESCRICAO_ERRO) VALUES (1, :1, 'NFS', 'Conta sem saldo')",
-                                             {rtl::Variant("K" + std::to_string(i))});
-                                return rtl::Variant::Null();
-                              }});
-    cat->Register(db::Routine{"KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", {}, false, false,
-                              [this](db::CallContext&) {
-                                ++zeradas;
-                                return rtl::Variant::Null();
-                              }});
-  }
-};
+// On-line accounting notes what it could not account in this session; the road records the notes.
+void AnotaInconsistencias(BaseTelas& b, int linhas) {
+  for (int i = 0; i < linhas; ++i)
+    b.Db().Exec({"BEGIN KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ANOTA_INCONSISTENCIA(1, 'K" + std::to_string(i) +
+                 "', 'NFS', '10', 'Conta sem saldo'); END;"});
+}
 
 TEST(TF_Erro, CtbOnlineOpensTheInconsistencyListAndClearsOnlyItsOwnRows) {
   struct Caso {
@@ -59,8 +53,7 @@ TEST(TF_Erro, CtbOnlineOpensTheInconsistencyListAndClearsOnlyItsOwnRows) {
   };
   for (const Caso& c : casos) {
     BaseTelas b;
-    Contabil k;
-    k.Registra(b, c.linhas);
+    AnotaInconsistencias(b, c.linhas);
     U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
     // Another session's row stays where it is.
     if (c.outras) b.Db().Exec({"INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (9, 'OUTRA')"});
@@ -68,9 +61,12 @@ TEST(TF_Erro, CtbOnlineOpensTheInconsistencyListAndClearsOnlyItsOwnRows) {
     b.Usuario(c.script);
     f->Translate(nullptr, rtl::Exception(c.mensagem));
     EXPECT_TRUE(b.Driver().Finished()) << c.mensagem;
-    EXPECT_EQ(k.gravacoes, c.estrada ? 1 : 0);
-    EXPECT_EQ(k.zeradas, c.estrada ? 1 : 0);
     EXPECT_EQ(b.Db().Scalar("select count(*) from korda_fis.inconsistencia_contabilizacao").AsInteger(), c.outras);
+    // The road cleared the session's notes: recording again adds nothing; without the road the
+    // notes are still pending.
+    b.Db().Exec({"BEGIN KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;"});
+    EXPECT_EQ(b.Db().Scalar("select count(*) from korda_fis.inconsistencia_contabilizacao").AsInteger(),
+              c.outras + (c.estrada ? 0 : c.linhas));
     f->Free();
     U_Erro::RegistraListaInconsistencias(nullptr);
   }

@@ -42,8 +42,7 @@ TEST(TF_EntryGrid5, ButtonStatesFollowRightsAndRows) {
   };
   for (const Caso& c : casos) {
     BaseTelas b;
-    b.noInsert = c.noInsert;
-    b.noDelete = c.noDelete;
+    b.Nega(c.noInsert == 1, false, c.noDelete == 1);
     U_KORDA::LogAuditoriaLiberado = false;
     auto* f = ListaEmpresas(c.linhas ? "" : "where 1 = 0");
     EXPECT_TRUE(U_KORDA::LogAuditoriaLiberado);

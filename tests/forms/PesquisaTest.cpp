@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BaseForms.h"
+#include "forms/C_PesquisaGlobal.h"
 #include "forms/C_PesquisaGlobal2.h"
 #include "forms/C_PesquisaGlobal5.h"
 
@@ -42,7 +43,9 @@ TEST(TF_PesquisaGlobal5, SeveralRowsWaitForOkAndCancelGivesNull) {
     b.Usuario(c.script);
     rtl::Variant r = f->Open(kSql, 2, 1, 3, C_PesquisaGlobal5::pgWordSearch, "CODIGO");
     EXPECT_EQ(r.IsNullOrEmpty(), c.nulo) << c.script;
-    if (!c.nulo) EXPECT_EQ(r.AsInteger(), c.codigo);
+    if (!c.nulo) {
+      EXPECT_EQ(r.AsInteger(), c.codigo);
+    }
     EXPECT_FALSE(f->Query.Active());
     f->Free();
   }
@@ -55,6 +58,84 @@ TEST(TF_PesquisaGlobal2, OffersRowidAndDoesNotPickASingleRow) {
   rtl::Variant r = f->Open(kSql, 2, 1, 1, C_PesquisaGlobal5::pgWordSearch);
   EXPECT_EQ(r.AsInteger(), 1);
   EXPECT_NE(f->ComboBox1->Items.IndexOf("ROWID"), -1);
+  f->Free();
+}
+
+TEST(TF_PesquisaGlobal, SearchSetsTheParameterAndKeepsTheChosenRow) {
+  struct Caso {
+    const char* modo;
+    const char* texto;
+    int linhas;
+  } casos[] = {{"RadioButton1", "LIAL", 1}, {"RadioButton2", "frigo", 3}, {"RadioButton3", "o'brien", 1},
+               {"RadioButton2", "nada", 0}};
+  for (const Caso& c : casos) {
+    BaseTelas b;
+    b.Db().Exec({"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA, NOME_EMPRESA) VALUES (3, 'Frigo O''Brien')"});
+    auto* f = ui::Create<C_PesquisaGlobal::TF_PesquisaGlobal>(ui::Application());
+    f->Query.SQL.Add("select codigo_empresa codigo, nome_empresa nome from korda_fis.empresa");
+    f->Query.SQL.Add(" where upper(nome_empresa) like :WordSearch order by 1");
+    f->ResultField = 2;
+    f->WordSearch = true;
+    b.Usuario(std::string("click ") + c.modo + "\ntype Word_Search \"" + c.texto +
+              "\"\nclick B_Pesquisa\nexpect-rows DBGrid1 " + std::to_string(c.linhas) + "\nclick B_OK\n");
+    rtl::Variant r = f->Open();
+    EXPECT_TRUE(b.Driver().Finished()) << c.texto;
+    EXPECT_EQ(r.IsNullOrEmpty(), c.linhas == 0) << c.texto;
+    if (c.linhas) {
+      EXPECT_EQ(rtl::VarToStr(f->GetResults(2)), rtl::VarToStr(r));
+      EXPECT_FALSE(f->GetResults(1).IsNullOrEmpty());
+    }
+    EXPECT_FALSE(f->Query.Active());
+    f->Free();
+  }
+}
+
+TEST(OrdenaGridPesquisa, FindsTheStatementsOwnWhereAndOrderBy) {
+  struct Caso {
+    std::string sql, campo, esperado;
+  } casos[] = {
+      {"select * from t where a = 1 order by b", "NOME", "select * from t where a = 1 order by \"NOME\" ASC /* ORDER ASC */"},
+      {"select * from t where a = 1 order by \"NOME\" ASC /* ORDER ASC */", "NOME",
+       "select * from t where a = 1 order by \"NOME\" DESC /* ORDER DESC */"},
+      {"select * from t order by \"NOME\"", "NOME", "select * from t"},
+      // Words inside literals, quoted names and sub-queries are not the statement's clauses.
+      {"select 'where x order by y' \"order by\" from t\nwhere (select 1 from u where u.a = t.a order by 1) = 1\n", "C",
+       "select 'where x order by y' \"order by\" from t where (select 1 from u where u.a = t.a order by 1) = 1 "
+       "order by \"C\" ASC /* ORDER ASC */"},
+      {"select * from t", "C", "select * from t order by \"C\" ASC /* ORDER ASC */"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(C_PesquisaGlobal::SqlOrdenado(c.sql, c.campo), c.esperado) << c.sql;
+}
+
+TEST(OrdenaGridPesquisa, AlternatesAndRestoresTheStatementTheDatabaseRefuses) {
+  BaseTelas b;
+  b.Db().Exec({"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA, NOME_EMPRESA) VALUES (3, 'Abatedouro')"});
+  auto* f = ui::Create<C_PesquisaGlobal::TF_PesquisaGlobal>(ui::Application());
+  // A compound statement: the database refuses an order by a name that is not one of its columns.
+  f->Query.SQL.Add("select codigo_empresa codigo, nome_empresa nome from korda_fis.empresa where codigo_empresa >= :minimo");
+  f->Query.SQL.Add("union all select 0, 'Zzz' from dual");
+  f->Query.ParamByName("minimo").SetAsInteger(1);
+  f->Query.Open();
+  auto primeiro = [&] { return f->Query.FieldByName("NOME")->AsString(); };
+  // The grid's columns are made again at every opening: look the column up each time.
+  auto nome = [&]() -> ui::TDBGridColumn& {
+    for (int i = 0; i < f->DBGrid1->ColumnCount(); ++i)
+      if (f->DBGrid1->Columns(i)->FieldName == "NOME") return *f->DBGrid1->Columns(i);
+    throw rtl::Exception("sem coluna NOME");
+  };
+  C_PesquisaGlobal::OrdenaGridPesquisa(*f->DBGrid1, nome());
+  EXPECT_EQ(primeiro(), "Abatedouro");
+  EXPECT_EQ(f->Query.RecordCount(), 4);  // the parameter survived the rewrite
+  C_PesquisaGlobal::OrdenaGridPesquisa(*f->DBGrid1, nome());
+  EXPECT_EQ(primeiro(), "Zzz");
+  std::string antes = f->Query.SQL.Text();
+  b.Usuario("expect-message \"Erro no filtro!\"\nanswer OK\n");
+  ui::TDBGridColumn& errada = nome();
+  errada.FieldName = "NAO_EXISTE";
+  C_PesquisaGlobal::OrdenaGridPesquisa(*f->DBGrid1, errada);
+  EXPECT_TRUE(b.Driver().Finished());
+  EXPECT_EQ(f->Query.SQL.Text(), antes);
+  EXPECT_TRUE(f->Query.Active());
   f->Free();
 }
 

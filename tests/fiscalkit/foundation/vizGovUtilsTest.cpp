@@ -140,3 +140,41 @@ TEST(vizGovUtils, AppendAndExpand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(vizGovUtils, JsonBatchBecomesTx2Lines) {
+  vizGov::TvizGovUtils u;
+  const std::vector<std::pair<std::string, std::string>> ok = {
+      {R"(["INCLUIR", {"cUF_B02": "35", "nNF_B08": 1001}, " salvar "])",
+       "INCLUIR\r\ncUF_B02=35\r\nnNF_B08=1001\r\nSALVAR\r\n"},
+      // Parts are opened and posted by key in any case; field names keep theirs.
+      {R"({"lote": ["incluirItem", {"incluirParte": "I80"}, {"nLote_I81": "L 1"}, {"SalvarParte": "I80"}]})",
+       "INCLUIRITEM\r\nINCLUIRPARTE=I80\r\nnLote_I81=L 1\r\nSALVARPARTE=I80\r\n"},
+      // Fields of one object are written in the order given; decimals as texts keep their places.
+      {R"([{"vProd_I11": "10.50", "qCom_I10": 2.5, "xProd_I04": "Carne & osso"}])",
+       "vProd_I11=10.50\r\nqCom_I10=2.5\r\nxProd_I04=Carne & osso\r\n"},
+      {"[]", ""},
+  };
+  for (const auto& [json, tx2] : ok) EXPECT_EQ(u.GerarJsonParaTx2(json), tx2) << json;
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"[\"INCLUIR\"", "JSON inválido: "},
+      {R"({"passos": []})", "JSON inválido: esperada uma lista de passos."},
+      {R"(["INCLUIR", "APAGAR"])", "JSON inválido: passo 1, verbo desconhecido \"APAGAR\"."},
+      {R"([{"cUF_B02": true}])", "JSON inválido: passo 0, campo cUF_B02 deve ser texto ou número."},
+      {R"([{"xObs": "a\r\nSALVAR"}])", "JSON inválido: passo 0, campo xObs contém quebra de linha."},
+      {R"([{"a=b": "1"}])", "JSON inválido: passo 0, campo a=b contém quebra de linha."},
+      {R"([3])", "JSON inválido: passo 0 deve ser texto ou objeto."},
+  };
+  for (const auto& [json, msg] : bad) {
+    try {
+      u.GerarJsonParaTx2(json);
+      ADD_FAILURE() << json;
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.Message().substr(0, msg.size()), msg) << json;
+    }
+  }
+}
+
+}  // namespace

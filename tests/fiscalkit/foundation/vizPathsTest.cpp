@@ -5,7 +5,7 @@
 
 #include "TempDir.h"
 #include "fiscalkit/foundation/vizExceptions.h"
-#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizCTeUtils.h"
 
 namespace {
 

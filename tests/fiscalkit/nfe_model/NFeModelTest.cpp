@@ -109,6 +109,13 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
   conv.SetDiretorioTemplates(dir.string());
   EXPECT_EQ(conv.ConvertToXml((dir / "lote.json").string(), "4.00", lkTXTJson, vizNFeUtils::pl_009o),
             Read(kGolden + "batch_pl009o.xml"));
+  // JSON off the layout fails in the batch's own class, with the utility server's text.
+  try {
+    conv.ConvertToXml("[\"INCLUIR\", \"APAGAR\"]", "4.00", lkTXTJson, vizNFeUtils::pl_009o);
+    ADD_FAILURE() << "unknown verb";
+  } catch (const vizNFe::EvizNFeConvTX2& e) {
+    EXPECT_EQ(e.Message(), "JSON inválido: passo 1, verbo desconhecido \"APAGAR\".");
+  }
   try {
     conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o, true);
     ADD_FAILURE() << "no export dictionary";

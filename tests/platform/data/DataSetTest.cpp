@@ -450,3 +450,43 @@ TEST_F(People, EmptyDataSetKeepsTheTableOpen) {
   Add(1, "Nova", "SP", 1);
   EXPECT_EQ(ds.RecordCount(), 1);
 }
+
+TEST(DataSetStorage, RecordsKeepTheirValuesThroughDeletesReuseAndEmptying) {
+  TClientDataSet t{"T"};
+  t.FieldDefs().Add("ID", ftInteger);
+  t.FieldDefs().Add("NOME", ftString, 20);
+  t.CreateDataSet();
+  t.SetLogChanges(false);
+  const int n = 1500;  // spans several storage blocks
+  for (int i = 0; i < n; ++i) t.AppendRecord({Variant(i), Variant("n" + std::to_string(i))});
+  // Delete every odd record, then append as many again: freed places are reused.
+  t.First();
+  while (!t.Eof()) {
+    if (t.FieldByName("ID")->AsInteger() % 2) t.Delete();
+    else t.Next();
+  }
+  ASSERT_EQ(t.RecordCount(), n / 2);
+  for (int i = n; i < n + n / 2; ++i) t.AppendRecord({Variant(i), Variant("n" + std::to_string(i))});
+  int expected = 0, count = 0;
+  for (t.First(); !t.Eof(); t.Next(), ++count) {
+    int id = t.FieldByName("ID")->AsInteger();
+    EXPECT_EQ(t.FieldByName("NOME")->AsString(), "n" + std::to_string(id));
+    EXPECT_EQ(id, expected);
+    expected = expected < n - 2 ? expected + 2 : (expected < n ? n : expected + 1);
+  }
+  EXPECT_EQ(count, n);
+  t.EmptyDataSet();
+  EXPECT_TRUE(t.IsEmpty());
+  t.AppendRecord({Variant(7), Variant("sete")});
+  t.Edit();
+  t.FieldByName("NOME")->SetAsString("SETE");
+  t.Cancel();
+  EXPECT_EQ(t.FieldByName("NOME")->AsString(), "sete");
+  // Closed and opened with other fields: records of the new width.
+  t.Close();
+  t.ClearFields();
+  t.FieldDefs().Add("EXTRA", ftString, 5);
+  t.Open();
+  t.AppendRecord({Variant(1), Variant("a"), Variant("b")});
+  EXPECT_EQ(t.FieldByName("EXTRA")->AsString(), "b");
+}

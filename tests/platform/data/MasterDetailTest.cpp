@@ -107,6 +107,91 @@ TEST_F(ThreeLevels, UnlinkingShowsEveryRecord) {
   EXPECT_THROW(item.SetMasterSource(&dsItem), EDatabaseError);  // a dataset cannot follow itself
 }
 
+TEST_F(ThreeLevels, LinksThatComeRoundAgainAreRefusedAndNothingChanges) {
+  TDataSource dsLote{&lote}, loose;
+  struct Case {
+    const char* what;
+    std::function<void()> link;
+  };
+  const std::vector<Case> cases = {
+      {"itself", [&] { item.SetMasterSource(&dsItem); }},
+      {"its own detail (A of B, B of A)", [&] { item.SetMasterSource(&dsItem); nota.SetMasterSource(&dsItem); }},
+      {"its detail's detail (three levels round)", [&] { nota.SetMasterSource(&dsLote); }},
+      {"a source given the detail afterwards", [&] { nota.SetMasterSource(&loose); loose.SetDataSet(&lote); }},
+  };
+  Add(nota, 1);
+  Add(item, 10);
+  Add(lote, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.link();
+      ADD_FAILURE() << "the circular link was accepted";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("Circular datalinks are not allowed"), std::string::npos) << e.what();
+    }
+    nota.SetMasterSource(nullptr);
+    loose.SetDataSet(nullptr);
+    // The links that stood before still work.
+    EXPECT_EQ(item.MasterSource(), &dsNota);
+    nota.First();
+    EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10}));
+    EXPECT_EQ(Column(lote, "ID"), (std::vector<int>{100}));
+  }
+}
+
+TEST_F(ThreeLevels, DetailDataSetsAreListedPerMaster) {
+  TClientDataSet dup{"Duplicata"};
+  dup.FieldDefs().Add("NOTA_ID", ftInteger);
+  dup.CreateDataSet();
+  EXPECT_EQ(nota.GetDetailDataSets(), (std::vector<TDataSet*>{&item}));
+  dup.SetMasterFields("ID");
+  dup.SetDetailFields("NOTA_ID");
+  dup.SetMasterSource(&dsNota);
+  EXPECT_EQ(nota.GetDetailDataSets(), (std::vector<TDataSet*>{&item, &dup}));
+  EXPECT_EQ(item.GetDetailDataSets(), (std::vector<TDataSet*>{&lote}));
+  EXPECT_TRUE(lote.GetDetailDataSets().empty());
+  // A plain control's link on the same source is not a detail.
+  TDataLink control;
+  control.SetDataSource(&dsNota);
+  item.SetMasterSource(nullptr);
+  EXPECT_EQ(nota.GetDetailDataSets(), (std::vector<TDataSet*>{&dup}));
+}
+
+TEST_F(ThreeLevels, KeyFieldsAreLookedUpAgainWhenNamesOrFieldsChange) {
+  Add(nota, 1);
+  Add(item, 10);
+  Add(nota, 2);
+  Add(item, 20);
+  nota.First();
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{10}));
+  // The master closed and opened again has new field objects (and, in memory, no records):
+  // the link follows the new fields.
+  nota.Close();
+  EXPECT_TRUE(item.IsEmpty());
+  nota.Open();
+  Add(nota, 1);
+  Add(nota, 2);
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{20}));
+  // Other detail keys: the item's own ID against the invoice's ID.
+  item.SetMasterSource(nullptr);
+  Add(item, 2);
+  item.SetMasterSource(&dsNota);
+  item.SetDetailFields("ID");
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{2}));
+  item.SetDetailFields("");
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{20}));
+  // A new index orders the detail by it and names its keys again.
+  item.SetIndexFieldNames("ID");
+  item.SetMasterFields("ID");
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{2}));
+  item.SetIndexFieldNames("NOTA_ID;ID");
+  EXPECT_EQ(Column(item, "ID"), (std::vector<int>{20}));
+  item.SetMasterFields("ID;ID");
+  EXPECT_THROW(item.SetMasterFields("ID;ID;ID"), EDatabaseError) << "more master fields than detail fields";
+  EXPECT_EQ(item.MasterFields(), "ID;ID") << "the refused names leave the link as it was";
+}
+
 namespace {
 
 // A keyed table as the document engines build on: keys 1, 2, 3 ... per table for its life,

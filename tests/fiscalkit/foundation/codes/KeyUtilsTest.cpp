@@ -5,6 +5,7 @@
 
 #include "LogFolderEnv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/vizCTeUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -281,4 +282,22 @@ TEST(AccessKey, FoundInDocumentTexts) {
   EXPECT_EQ(vizCTeUtils::TvizCTEUtilsChave::ExtrairChaveCTe(std::string("<infCte Id=\"CTe") + kCTe.chave + "\">"),
             kCTe.chave);
   EXPECT_THROW(vizCTeUtils::TvizCTEUtilsChave::ExtrairChaveCTe("<CTe/>"), vizCTe::EvizCteObterNotaIDException);
+}
+
+// Callers reach every CT-e routine through the one utilities class, as they always have.
+TEST(AccessKey, CTeRoutinesAnswerThroughTheUtilitiesClass) {
+  using vizCTeUtils::TvizCTEUtils;
+  const std::string p = LogDir();
+  EXPECT_EQ(TvizCTEUtils::CalculaChave(kCTe.uf, kCTe.data, kCTe.cnpj, kCTe.modelo, kCTe.serie, kCTe.numero,
+                                       kCTe.tpEmis, kCTe.codigo, p),
+            kCTe.chave);
+  EXPECT_EQ(TvizCTEUtils::ExtrairChaveCTe(std::string("<infCte Id=\"CTe") + kCTe.chave + "\">"), kCTe.chave);
+  const std::string chave = kCTe.chave;
+  EXPECT_EQ(TvizCTEUtils::DigVerificador(chave.substr(0, 43), 9, false), chave.substr(43));
+  EXPECT_TRUE(TvizCTEUtils::PossuiSomenteNros("0123"));
+  EXPECT_FALSE(TvizCTEUtils::PossuiSomenteNros("01a"));
+  EXPECT_EQ(TvizCTEUtils::VersaoManualToStr(vizCTeUtils::vm400), "4.00");
+  EXPECT_EQ(TvizCTEUtils::GetValueTag("CTeSimp>", "<CTeSimp>abc</CTeSimp>"), "abc");
+  EXPECT_TRUE(TvizCTEUtils::isTx2Simplificado("tpCTe_18=5\n"));
+  EXPECT_EQ(TvizCTEUtils::Czro("7", 3), "007");
 }

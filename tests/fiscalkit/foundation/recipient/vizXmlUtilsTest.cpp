@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../TempDir.h"
 #include "Fixtures.h"
+#include "fiscalkit/foundation/XsdClientDataSet.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 
 using namespace vizXmlUtils;
@@ -74,6 +76,62 @@ TEST(vizXmlUtils, MDFeBatchSizeAndFault) {
   std::string r = mdfe::Mdfe_DesenveloparSOAP(fault, "urn:x", "r");
   EXPECT_EQ(r.rfind("<faultstring", 0), 0u) << r;
   EXPECT_NE(r.find(">falhou</faultstring>"), std::string::npos) << r;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(vizXmlUtils, LargePrintFieldsGetTheirRoomPerFamily) {
+  struct Caso {
+    vizXsd::TvizXsdFamily familia;
+    const char* campo;
+    int tamanho;
+  };
+  const Caso casos[] = {{vizXsd::TvizXsdFamily::CTe, "xObs_87", 2000},
+                        {vizXsd::TvizXsdFamily::CTe, "infAdFisco_267", 2000},
+                        {vizXsd::TvizXsdFamily::CTe, "infAdFisco_507", 1000},
+                        {vizXsd::TvizXsdFamily::CTe, "qrCodCTe_1500", 2000},
+                        {vizXsd::TvizXsdFamily::MDFe, "infAdFisco_79", 2000},
+                        {vizXsd::TvizXsdFamily::MDFe, "infCpl_80", 5000},
+                        {vizXsd::TvizXsdFamily::MDFe, "qrCodMDFe", 2000}};
+  for (const auto& c : casos) {
+    vizXsd::TvizXsdClientDataSet ds(c.familia);
+    ds.FieldDefs().Add(c.campo, data::ftString, 60);
+    ds.FieldDefs().Add("xNome_10", data::ftString, 60);
+    ds.CreateFields();
+    if (c.familia == vizXsd::TvizXsdFamily::CTe) cte::RedimensionarCamposGrandesCte(ds);
+    else mdfe::RedimensionarCamposGrandesMDFe(ds);
+    EXPECT_EQ(ds.FindField(c.campo)->Size(), c.tamanho) << c.campo;
+    EXPECT_EQ(ds.FindField("xNome_10")->Size(), 60);  // other fields keep the schema's size
+  }
+  vizXsd::TvizXsdClientDataSet semCampos(vizXsd::TvizXsdFamily::CTe);
+  EXPECT_NO_THROW(cte::RedimensionarCamposGrandesCte(semCampos));
+}
+
+TEST(vizXmlUtils, CTeSchemaValidationWithOneSchemaFile) {
+  TempDir dir;
+  const std::string uri = "http://www.portalfiscal.inf.br/cte";
+  const std::string xsd = dir.Write(
+      "cte.xsd",
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"" + uri +
+          "\" elementFormDefault=\"qualified\"><xs:element name=\"consStatServCte\"><xs:complexType><xs:sequence>"
+          "<xs:element name=\"tpAmb\"><xs:simpleType><xs:restriction base=\"xs:string\"><xs:enumeration value=\"1\"/>"
+          "<xs:enumeration value=\"2\"/></xs:restriction></xs:simpleType></xs:element>"
+          "<xs:element name=\"xServ\" type=\"xs:string\"/></xs:sequence></xs:complexType></xs:element></xs:schema>");
+  auto doc = [&](const std::string& tpAmb) {
+    return "<consStatServCte xmlns=\"" + uri + "\"><tpAmb>" + tpAmb + "</tpAmb><xServ>STATUS</xServ></consStatServCte>";
+  };
+  TvizCTeXmlUtils u;
+  EXPECT_EQ(u.ValidarEsquemaXML(doc("2"), uri, xsd, ""), "");
+  try {
+    u.ValidarEsquemaXML(doc("3"), uri, xsd, "");
+    ADD_FAILURE() << "an invalid tpAmb passed";
+  } catch (const vizCTe::EvizCTeSchemaValidationException& e) {
+    EXPECT_EQ(e.Message().rfind("O arquivo contém 1 ou mais erros no de validação de esquema ", 0), 0u) << e.Message();
+  }
+  EXPECT_THROW(u.ValidarEsquemaXML(doc("2"), uri, dir.Path() + "nao.xsd", ""), vizCTe::EvizCTeFileNotFoundException);
+  EXPECT_THROW(u.ValidarEsquemaXML(doc("2"), "", xsd, ""), vizCTe::EvizCTeCheckParams);
 }
 
 }  // namespace
