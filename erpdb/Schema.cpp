@@ -1,5 +1,7 @@
 #include "erpdb/Schema.h"
 #include "erpdb/PacotesForms.h"
+#include "erpdb/PacotesNotas.h"
+#include "erpdb/SeedNotas.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +97,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
                            "SELECT NVL(TRIBUTACAO_MONOFASICA, 0) FROM KORDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :1", {x.Arg(0)});
                        return rows.empty() ? Variant::Null() : rows[0][0];
                      }});
+  RegisterPacotesNotas(c);
   RegisterPacotesForms(c);
   (void)Proc;
 }
@@ -167,6 +170,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
   if (fresh || !HasSchema(*d)) {
     CreateSchema(*d);
     SeedDemo(*d);
+    SeedNotas(*d);
   }
   SetupSession(*d);
   return d;

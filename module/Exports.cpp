@@ -10,6 +10,8 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "frame/KordaEdoc.h"
 #include "frame/U_Erro.h"
+#include "edoc/control/U_ControleEdoc.h"
+#include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
@@ -52,6 +54,11 @@ void RegistraObjetosCompartilhados() {
   KordaEdoc::RegistraObjetoCompartilhado(
       "F_PesquisaGlobalXE", [](ui::TComponent* o) { return ui::Create<C_PesquisaGlobalXE::TF_PesquisaGlobalXE>(o); });
   U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
+  // The invoice list reaches the e-document manager through the controller, which chooses it per
+  // company; the manager form belongs to the application object.
+  U_NotasFiscais::DefineGerenciadorEdoc([](double empresa, int id) {
+    U_ControleEdoc::criarGerenciadorEdoc(empresa)->gerenciarNFe(id);
+  });
 }
 
 __attribute__((constructor)) void LibraryStartUp() {
@@ -72,10 +79,13 @@ extern "C" void DBSync(void* application, const KordaDatabaseHandle* database, v
   KordaEdoc::DBSync(s);
 }
 
-extern "C" void LibExit(void) { KordaEdoc::LibExit(); }
+extern "C" void LibExit(void) {
+  U_ControleEdoc::LiberarParametrosEdoc();
+  KordaEdoc::LibExit();
+}
 
 // Only the second argument is read: whether the list opens modally (after the clock check).
-extern "C" void Ex_F_NotasFiscais(void*, unsigned char) { ImpressoesPendentes::EdicaoIndisponivel("Ex_F_NotasFiscais"); }
+extern "C" void Ex_F_NotasFiscais(void*, unsigned char Modal) { U_NotasFiscais::AbreNotasFiscais(Modal != 0); }
 
 #define KORDA_PRINT(exportName, routine, formClass) \
   extern "C" void exportName(KordaCertificateForm** form) { ImpressoesPendentes::routine(*form); }

@@ -1,0 +1,144 @@
+#include "erpdb/SeedNotas.h"
+
+#include <string>
+#include <vector>
+
+namespace erpdb {
+namespace {
+
+struct NotaDemo {
+  int seq;
+  int empresa;
+  int numero;
+  int dia;              // day of November 2026
+  const char* situacao; // invoice state: G in emission, I issued, C cancelled, R denied, NULL
+  const char* situacaoNfe;  // NF-e row's legend code, nullptr when the invoice has no NF-e row
+  bool chave;           // the NF-e row carries an access key
+  int cliente;
+  const char* origem;   // F billing, M stand-alone
+  double total;
+};
+
+// Invoices 9 and 10 have no state ("P" and, with a divergence row, "D"); 11 has an NF-e row
+// without a key; 12 is a return to the supplier; 13 belongs to the second company.
+const NotaDemo kNotas[] = {
+    {1, 1, 1001, 2, "G", "E", true, 101, "F", 1520.40},   {2, 1, 1002, 3, "G", "E", true, 102, "F", 8200.00},
+    {3, 1, 1003, 4, "I", "A", true, 101, "F", 12450.75},  {4, 1, 1004, 5, "I", "A", true, 103, "M", 980.00},
+    {5, 1, 1005, 6, "I", "A", true, 102, "F", 45100.10},  {6, 1, 1006, 7, "C", "C", true, 101, "F", 3300.00},
+    {7, 1, 1007, 8, "C", "C", true, 103, "F", 710.25},    {8, 1, 1008, 9, "R", "R", true, 102, "F", 15000.00},
+    {9, 1, 1009, 10, nullptr, nullptr, false, 101, "F", 250.00},
+    {10, 1, 1010, 11, nullptr, nullptr, false, 103, "F", 99.90},
+    {11, 1, 1011, 12, "I", "A", false, 101, "F", 640.00}, {12, 1, 1012, 13, "I", "A", true, 101, "F", 2100.00},
+    {13, 2, 2001, 4, "I", "A", true, 102, "F", 5000.00},
+};
+
+std::string Q(const char* s) { return s ? std::string("'") + s + "'" : "NULL"; }
+
+}  // namespace
+
+std::string ChaveAcessoDemo(int numero, const std::string& modelo) {
+  std::string n = std::to_string(numero);
+  std::string chave = "50" "2611" "12345678000195" + modelo + "001" + std::string(9 - n.size(), '0') + n + "1" +
+                      std::string(8 - n.size(), '0') + n;
+  // Modulus 11 with weights 2..9 from the right; remainders 0 and 1 give the digit 0.
+  int soma = 0, peso = 2;
+  for (auto it = chave.rbegin(); it != chave.rend(); ++it) {
+    soma += (*it - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  int resto = soma % 11;
+  return chave + std::to_string(resto < 2 ? 0 : 11 - resto);
+}
+
+void SeedNotas(db::TDatabase& d) {
+  std::vector<std::string> s = {
+      "UPDATE KORDA_FIS.EMPRESA SET ID_PAIS = 1",
+      "UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_A'",
+      "UPDATE KORDA_RH.FUNCIONARIO SET ALTERAR_VALOR_NOTA = 1 WHERE USERNAME = 'DEMO'",
+      "INSERT INTO KORDA_FIS.PAIS (ID_PAIS, NOME) VALUES (1, 'Brasil')",
+      "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (101, 'Supermercado Bom Preço Ltda', 'MS')",
+      "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (102, 'Distribuidora de Carnes Paulista S/A', 'SP')",
+      "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (103, 'Açougue Central ME', 'MT')",
+      "INSERT INTO KORDA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, CIDADE, NATUREZA_ESTABELECIMENTO) "
+      "VALUES (201, 'Fazenda Boa Vista', '98.765.432/0001-10', 'MS', 'Campo Grande', 0)",
+      "INSERT INTO KORDA_MAT.MATERIAL (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (501, 'KG', 'Carne bovina - traseiro')",
+      "INSERT INTO KORDA_MAT.MATERIAL (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (502, 'KG', 'Carne bovina - dianteiro')",
+      "INSERT INTO KORDA_MAT.MATERIAL (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (503, 'UN', 'Couro salgado')",
+      "INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA) VALUES (501, 501, 'KG')",
+      "INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA) VALUES (502, 502, 'KG')",
+      "INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA) VALUES (503, 503, 'UN')",
+      "INSERT INTO KORDA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, MASCARA) VALUES (1, 'Real', ',0.00')",
+      "INSERT INTO KORDA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, MASCARA) VALUES (2, 'Dólar', ',0.00')",
+      "INSERT INTO KORDA_FIS.MODELO_DOCUMENTO_EFD VALUES (1, '55', 'Nota Fiscal Eletrônica', 1)",
+      "INSERT INTO KORDA_FIS.MODELO_DOCUMENTO_EFD VALUES (2, '65', 'Nota Fiscal de Consumidor Eletrônica', 0)",
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO VALUES (1, 'Venda de Mercadorias', 'S', 1, 0, 0, 0, 0, 0)",
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO VALUES (2, 'Nota Complementar', 'S', 1, 1, 0, 0, 0, 0)",
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO VALUES (3, 'Venda com Cupom Fiscal', 'S', 1, 0, 0, 0, 1, 0)",
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO VALUES (4, 'Remessa com Documentos Referenciados', 'S', 1, 0, 1, 1, 0, 1)",
+      "INSERT INTO KORDA_VEN.TRANSPORTADORA VALUES (1, 'Transportes Pantanal Ltda')",
+      "INSERT INTO KORDA_VEN.TRANSPORTADORA VALUES (2, 'Rodoviário Centro-Oeste S/A')",
+      "INSERT INTO KORDA_VEN.PARAMETROS VALUES (1, 0, '4.00')",
+      "INSERT INTO KORDA_VEN.PARAMETROS VALUES (2, 1, NULL)",
+      "INSERT INTO KORDA_FIS.MODALIDADE_FRETE_NFE VALUES (0, 'Contratação do Frete por conta do Remetente (CIF)')",
+      "INSERT INTO KORDA_FIS.MODALIDADE_FRETE_NFE VALUES (1, 'Contratação do Frete por conta do Destinatário (FOB)')",
+      "INSERT INTO KORDA_FIS.MODALIDADE_FRETE_NFE VALUES (2, 'Contratação do Frete por conta de Terceiros')",
+      "INSERT INTO KORDA_FIS.MODALIDADE_FRETE_NFE VALUES (3, 'Transporte Próprio por conta do Remetente')",
+      "INSERT INTO KORDA_FIS.MODALIDADE_FRETE_NFE VALUES (4, 'Transporte Próprio por conta do Destinatário')",
+      "INSERT INTO KORDA_FIS.MODALIDADE_FRETE_NFE VALUES (9, 'Sem Ocorrência de Transporte')",
+      "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO VALUES (5.101, 'Venda de produção do estabelecimento', 'S', 'DE')",
+      "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO VALUES (6.101, 'Venda de produção do estabelecimento (fora do estado)', 'S', 'FE')",
+      "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO VALUES (7.101, 'Venda de produção do estabelecimento (exportação)', 'S', 'EI')",
+      "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO VALUES (5.202, 'Devolução de compra para comercialização', 'S', 'DE')",
+      "INSERT INTO KORDA_FIS.TIPO_IMPOSTO VALUES (1, 'ICMS', 1)",
+      "INSERT INTO KORDA_FIS.TIPO_IMPOSTO VALUES (2, 'IPI', 1)",
+      "INSERT INTO KORDA_FIS.TIPO_IMPOSTO VALUES (3, 'PIS', 1)",
+      "INSERT INTO KORDA_FIS.TIPO_IMPOSTO VALUES (4, 'COFINS', 1)",
+      "INSERT INTO KORDA_FIS.TIPO_IMPOSTO VALUES (9, 'Crédito de ICMS na entrada', 0)",
+      "INSERT INTO KORDA_FIS.PAIS_TIPO_IMPOSTO VALUES (1, 1)",
+      "INSERT INTO KORDA_FIS.PAIS_TIPO_IMPOSTO VALUES (1, 2)",
+      "INSERT INTO KORDA_FIS.PAIS_TIPO_IMPOSTO VALUES (1, 3)",
+      "INSERT INTO KORDA_FIS.PAIS_TIPO_IMPOSTO VALUES (1, 4)",
+      "INSERT INTO KORDA_FIS.PAIS_TIPO_IMPOSTO VALUES (1, 9)",
+  };
+  for (const NotaDemo& n : kNotas) {
+    std::string seq = std::to_string(n.seq), num = std::to_string(n.numero);
+    std::string data = "TO_DATE('" + std::string(n.dia < 10 ? "0" : "") + std::to_string(n.dia) + "/11/2026', 'DD/MM/YYYY')";
+    std::string chave = n.chave ? ChaveAcessoDemo(n.numero) : "";
+    std::string idNfe = n.situacaoNfe ? std::to_string(500 + n.seq) : "NULL";
+    std::string uf = n.cliente == 102 ? "SP" : n.cliente == 103 ? "MT" : "MS";
+    if (n.situacaoNfe) {
+      std::string xml = chave.empty() ? "NULL"
+                                      : "'<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe" +
+                                            chave + "\" versao=\"4.00\"><ide><nNF>" + num + "</nNF></ide></infNFe></NFe></nfeProc>'";
+      s.push_back("INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, ID_MODELO_DOCUMENTO_EFD, CHAVE_ACESSO, "
+                  "SITUACAO, EMITENTE, FORMA_EMISSAO, TIPO_DOCUMENTO, NUMERO, SERIE, ARQUIVO_NFE, USUARIO_CRIACAO, DATA_CRIACAO) "
+                  "VALUES (" + idNfe + ", " + std::to_string(n.empresa) + ", 1, " + (chave.empty() ? "NULL" : "'" + chave + "'") +
+                  ", " + Q(n.situacaoNfe) + ", 0, 1, 1, " + num + ", 1, " + xml + ", 'DEMO', " + data + ")");
+    }
+    s.push_back("INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ESPECIE, SERIE, "
+                "DATA_EMISSAO, DATA_SAIDA, TOTAL_PRODUTOS, VALOR_TOTAL, SITUACAO, CODIGO_CLIENTE, ID_NOTA_FISCAL, ORIGEM, UF, "
+                "CODIGO_INDICE, SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE, FRETE, ALIQUOTA_FRETE, "
+                "ESPECIE_VOLUMES, QUANTIDADE_VOLUMES, PESO_LIQUIDO, PESO_BRUTO, MARCA, VALOR_IPI, CHAVE_ACESSO_NFE, "
+                "OBSERVACOES) VALUES (" + seq + ", " + std::to_string(n.empresa) + ", " + num + ", 'NFE', '1', " + data + ", " +
+                data + ", " + std::to_string(n.total) + ", " + std::to_string(n.total) + ", " + Q(n.situacao) + ", " +
+                std::to_string(n.cliente) + ", " + idNfe + ", '" + n.origem + "', '" + uf + "', 1, 1, 1, 'C', 0, 0, 'Caixa', " +
+                std::to_string(n.seq * 10) + ", " + std::to_string(n.seq * 100) + ", " + std::to_string(n.seq * 105) +
+                ", 'Frigo Demo', 0, " + (chave.empty() ? "NULL" : "'" + chave + "'") + ", NULL)");
+  }
+  s.push_back("INSERT INTO KORDA_MAT.NOTA_SAIDA_DIVERGENCIA VALUES (10, 'Peso da carga diverge do romaneio')");
+  s.push_back("INSERT INTO KORDA_MAT.NOTA_DEVOLUCAO VALUES (1, 12, 201)");
+  s.push_back("UPDATE KORDA_MAT.NOTA_SAIDA SET CODIGO_FORNECEDOR = 201 WHERE SEQUENCIAL_NOTA_SAIDA = 12");
+  // The seed's own updates are not user changes: the history starts with one recorded change.
+  s.push_back("DELETE FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA");
+  s.push_back("INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, DESCRICAO, "
+              "NOME_TABELA, NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (3, TO_DATE('05/11/2026 09:30', "
+              "'DD/MM/YYYY HH24:MI'), 'DEMO', NULL, 'NOTA_SAIDA', 'MARCA', 'Frigo', 'Frigo Demo')");
+  s.push_back("INSERT INTO KORDA_MAT.NOTA_SAIDA_DESCONTO VALUES (1, 3, 'PR', 2, 249.02)");
+  s.push_back("INSERT INTO KORDA_MAT.NOTA_SAIDA_DESCONTO VALUES (2, 3, 'ES', 1, 124.51)");
+  s.push_back("INSERT INTO KORDA_MAT.NOTA_SAIDA_DESCONTO VALUES (3, 3, 'SF', 0, 50)");
+  s.push_back("INSERT INTO KORDA_FIS.TRIBUTACAO_SAIDA VALUES (1, 3, 5.101, 1, 1, 12450.75, 12, 1494.09, NULL, NULL)");
+  s.push_back("INSERT INTO KORDA_FIS.TRIBUTACAO_SAIDA VALUES (2, 3, 5.101, 3, 1, 12450.75, 1.65, 205.44, NULL, NULL)");
+  for (auto& st : s) d.Execute(st);
+}
+
+}  // namespace erpdb

@@ -1,0 +1,561 @@
+#include "invoices/U_NotasFiscais.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "frame/U_KORDA.h"
+#include "invoices/ArquivoZip.h"
+#include "invoices/ConsultaNotas.h"
+#include "invoices/U_HistoricoAlteracaoNFSaida.h"
+#include "invoices/U_NotasFiscaisDetalhe.h"
+#include "platform/db/StoredProc.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace U_NotasFiscais {
+
+TF_NotasFiscais* F_NotasFiscais = nullptr;
+
+namespace {
+
+TGerenciadorEdoc g_gerenciador;
+
+const char* kCamposUpdate[] = {
+    "SEQUENCIAL_LANCAMENTO", "NOTA_SAIDA", "SEQUENCIAL_PEDIDO", "CODIGO_FORNECEDOR", "CODIGO_EMPRESA", "ESPECIE", "SERIE",
+    "DATA_SAIDA", "DATA_EMISSAO", "TOTAL_PRODUTOS", "VALOR_TOTAL", "OBSERVACOES", "DESCONTO", "FRETE",
+    "DESPESAS_ACESSORIAS", "OBSERVACOES_LIVROS_FISCAIS", "OBSERVACOES_CORPO", "OBSERVACOES_ADICIONAIS",
+    "QUANTIDADE_VOLUMES", "ESPECIE_VOLUMES", "MARCA", "PRORROGACAO_VENCIMENTO", "DESCONTO_VALOR", "SEQUENCIAL_ROMANEIO",
+    "TIPO_FRETE", "SEQUENCIAL_TIPO_TRANSFERENCIA", "NUMERO_LIVROS", "CODIGO_CLIENTE", "CODIGO_EMPRESA_ORIGEM",
+    "SEQUENCIAL_DISPLAY", "DATA_CANCELAMENTO", "SEQUENCIAL_TRANSPORTADORA", "USUARIO_CANCELAMENTO",
+    "SEQUENCIAL_CATEGORIA_PEDIDO", "PESO_BRUTO", "PESO_LIQUIDO", "ORIGEM", "PLACA_VEICULO", "UF_PLACA",
+    "ID_PROPRIEDADE_RURAL", "NOTA_MANUAL", "VALOR_IPI", "ALIQUOTA_FRETE", "ID_ESPECIE_COBRANCA",
+    "SEQUENCIAL_CONDICAO_PAGAMENTO", "UF", "NUMERO_COMPLEMENTO", "CODIGO_INDICE", "CHAVE_ACESSO_NFE", "SEQUENCIAL_PDV",
+    "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "ID_NOTA_FISCAL_REFERENCIA", "OBSERVACAO_MANUAL_LIVRO",
+    "SELO_FISCAL_NUMERO", "SELO_FISCAL_DIGITO", "SELO_FISCAL_SERIE"};
+
+void Linhas(rtl::TStringList& sql, const std::vector<std::string>& linhas) {
+  sql.Clear();
+  for (const auto& l : linhas) sql.Add(l);
+}
+
+// The invoice header written back: every editable column by the old key. The list's return rows
+// carry 'D' as their origin, which is what the books keep for returns.
+void MontaUpdate(db::TUpdateSQL& u) {
+  u.ModifySQL.Add("UPDATE /*PRG #6751*/ KORDA_MAT.NOTA_SAIDA SET");
+  size_t n = sizeof kCamposUpdate / sizeof kCamposUpdate[0];
+  for (size_t i = 0; i < n; ++i) {
+    std::string c = kCamposUpdate[i];
+    std::string v = ":" + c;
+    if (c == "PRORROGACAO_VENCIMENTO" || c == "VALOR_IPI") v = "NVL(:" + c + ", 0)";
+    u.ModifySQL.Add("       " + c + " = " + v + (i + 1 < n ? "," : ""));
+  }
+  u.ModifySQL.Add(" WHERE SEQUENCIAL_NOTA_SAIDA = :OLD_SEQUENCIAL_NOTA_SAIDA");
+  u.InsertSQL.Add("SELECT 1 FROM DUAL");
+  u.DeleteSQL.Add("SELECT 1 FROM DUAL");
+}
+
+std::string PastaTemporariaUnica() {
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path();
+  for (int i = 0; i < 100; ++i) {
+    auto p = base / ("korda-exportacao-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(p)) return p.string();
+  }
+  throw rtl::Exception("Não foi possível criar uma pasta temporária para a exportação.");
+}
+
+// The document text as a text file: one line per line of the text, UTF-8 with a byte-order
+// mark, CR LF line ends.
+void GravaXml(const std::string& caminho, const std::string& texto) {
+  std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
+  if (!f) throw rtl::Exception("Não foi possível criar o arquivo " + caminho);
+  f << "\xEF\xBB\xBF";
+  size_t p = 0;
+  while (p < texto.size()) {
+    size_t e = texto.find('\n', p);
+    std::string linha = texto.substr(p, e == std::string::npos ? std::string::npos : e - p);
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    f << linha << "\r\n";
+    if (e == std::string::npos) break;
+    p = e + 1;
+  }
+  f.close();
+  if (!f) throw rtl::Exception("Não foi possível gravar o arquivo " + caminho);
+}
+
+}  // namespace
+
+const std::vector<TCaixaSituacao>& CaixasSituacao() {
+  static const std::vector<TCaixaSituacao> c = {{"CkbEmEmissao", "G", "E"},
+                                                {"CkbEmitidas", "I", "A"},
+                                                {"CkbCanceladas", "C", "C"},
+                                                {"CkbDenegadas", "R", "R"}};
+  return c;
+}
+
+std::vector<std::string> LetrasSituacao(bool emEmissao, bool emitidas, bool canceladas, bool denegadas) {
+  bool marcadas[] = {emEmissao, emitidas, canceladas, denegadas};
+  std::vector<std::string> letras;
+  for (size_t i = 0; i < 4; ++i)
+    if (marcadas[i]) letras.push_back(CaixasSituacao()[i].letra);
+  return letras;
+}
+
+bool RelogiosDivergem(rtl::TDateTime servidor, rtl::TDateTime local) {
+  long long ms = std::llround((servidor - local) * 86400000.0);
+  return std::llabs(ms) > 3LL * 3600 * 1000;
+}
+
+ui::TColor CorPorNome(const std::string& nome) {
+  static const std::pair<const char*, ui::TColor> cores[] = {
+      {"clBlack", ui::clBlack},   {"clMaroon", ui::clMaroon},   {"clGreen", ui::clGreen},   {"clOlive", ui::clOlive},
+      {"clNavy", ui::clNavy},     {"clPurple", ui::clPurple},   {"clTeal", ui::clTeal},     {"clGray", ui::clGray},
+      {"clSilver", ui::clSilver}, {"clRed", ui::clRed},         {"clLime", ui::clLime},     {"clYellow", ui::clYellow},
+      {"clBlue", ui::clBlue},     {"clFuchsia", ui::clFuchsia}, {"clAqua", ui::clAqua},     {"clWhite", ui::clWhite},
+      {"clBtnFace", ui::clBtnFace}, {"clWindow", ui::clWindow}, {"clWindowText", ui::clWindowText}};
+  for (auto& [n, c] : cores)
+    if (rtl::SameText(nome, n)) return c;
+  if (nome.size() > 1 && nome[0] == '$') {
+    try {
+      return static_cast<ui::TColor>(std::stoul(nome.substr(1), nullptr, 16));
+    } catch (const std::exception&) {
+    }
+  }
+  return ui::clWindowText;
+}
+
+void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { g_gerenciador = std::move(gerenciador); }
+
+TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner) {
+  SetName("F_NotasFiscais");
+  Caption = "Notas Fiscais";
+  Width = 1024;
+  Height = 600;
+  using Componentes::Botao;
+  using Componentes::Novo;
+  Btn_Edoc = Botao(this, "Btn_Edoc", "e&Doc", "Abrir gerenciador eDoc", ToolBar1);
+  btnCartaCorrecao = Botao(this, "btnCartaCorrecao", "&Carta Correção", "Impressão da Carta de Correção", ToolBar1);
+  btnHistorico = Botao(this, "btnHistorico", "&Histórico", "Histórico de Alterações na Nota Fiscal", ToolBar1);
+  btnEventos = Botao(this, "btnEventos", "E&ventos", "", ToolBar1);
+  for (ui::TControl* c : {static_cast<ui::TControl*>(B_Novo), static_cast<ui::TControl*>(B_Exclui),
+                          static_cast<ui::TControl*>(B_Filtro), static_cast<ui::TControl*>(B_Print)})
+    c->Visible = false;
+  for (ui::TMenuItem* m : {Novo1, Exclui1, Imprime1}) m->Visible = false;
+
+  auto* painel = Novo<ui::TPanel>(this, "Panel_Filtros", this);
+  painel->Align = ui::TAlign::alTop;
+  painel->Height = 60;
+  Novo<ui::TLabel>(this, "Label_Empresa", painel)->Caption = "Empresa";
+  combo_empresas = Novo<ui::TComboBox>(this, "combo_empresas", painel);
+  combo_empresas->Style = ui::TComboBoxStyle::csDropDownList;
+  Novo<ui::TLabel>(this, "Label_Periodo", painel)->Caption = "Período";
+  AdrockDateTimeEdit1 = Novo<ui::TDateEdit>(this, "AdrockDateTimeEdit1", painel);
+  Novo<ui::TLabel>(this, "Label_A", painel)->Caption = "a";
+  AdrockDateTimeEdit2 = Novo<ui::TDateEdit>(this, "AdrockDateTimeEdit2", painel);
+  Novo<ui::TLabel>(this, "Label_Situacao", painel)->Caption = "Situação";
+  const char* captions[] = {"* Em Emissão", "* Emitida", "* Cancelada", "* Denegada"};
+  ui::TCheckBox** caixas[] = {&CkbEmEmissao, &CkbEmitidas, &CkbCanceladas, &CkbDenegadas};
+  for (size_t i = 0; i < 4; ++i) {
+    *caixas[i] = Novo<ui::TCheckBox>(this, CaixasSituacao()[i].componente, painel);
+    (*caixas[i])->Caption = captions[i];
+    (*caixas[i])->Font.Bold = true;
+  }
+  LblObservacao = Novo<ui::TLabel>(this, "LblObservacao", painel);
+  LblObservacao->Caption =
+      "* Essas descrições e cores são preenchidas em tempo de execução padronizando  a descrição de todas as telas "
+      "que possuem esses filtros";
+  LblObservacao->Font.Color = ui::clRed;
+  LblObservacao->Visible = false;
+  btnXML = Novo<ui::TButton>(this, "btnXML", painel);
+  btnXML->Caption = "XML";
+  btnDanfe = Novo<ui::TButton>(this, "btnDanfe", painel);
+  btnDanfe->Caption = "Danfe";
+
+  auto* rodape = Novo<ui::TPanel>(this, "Panel_Selecao", this);
+  rodape->Align = ui::TAlign::alBottom;
+  btnSelecionarTodos = Novo<ui::TSpeedButton>(this, "btnSelecionarTodos", rodape);
+  btnSelecionarTodos->Hint = "Selecionar Todos";
+  btnDesmarcarTodos = Novo<ui::TSpeedButton>(this, "btnDesmarcarTodos", rodape);
+  btnDesmarcarTodos->Hint = "Desmarcar Todos";
+  btnInverterSelecao = Novo<ui::TSpeedButton>(this, "btnInverterSelecao", rodape);
+  btnInverterSelecao->Hint = "Inverter Seleção";
+
+  Linhas(MainTable.SQL, ConsultaNotas::MainTable());
+  MontaUpdate(UPD_MainTable);
+  Linhas(Q_Grid.SQL, ConsultaNotas::Grid());
+  for (rtl::TStringList* s : {&UpdateSQL1.ModifySQL, &UpdateSQL1.InsertSQL, &UpdateSQL1.DeleteSQL})
+    s->Add("SELECT 1 FROM DUAL");
+  Q_Grid.CachedUpdates = true;
+  Q_Grid.UpdateObject = &UpdateSQL1;
+  DS_Grid.SetDataSet(&Q_Grid);
+  for (const char* l : {"SELECT /*PRG #6751*/ codigo_empresa,",
+                        "       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social,",
+                        "       uf,", "       cidade ||' - ' ||uf cidade,", "       nome_empresa",
+                        "  FROM KORDA_FIS.EMPRESA empresa", " WHERE korda.permissao_empresa(empresa.codigo_empresa) = 1",
+                        " ORDER BY 2"})
+    Q_Empresa.SQL.Add(l);
+  DS_Empresa.SetDataSet(&Q_Empresa);
+
+  gridNotas = Novo<ui::TDBGrid>(this, "gridNotas", this);
+  gridNotas->Align = ui::TAlign::alClient;
+  gridNotas->SetDataSource(&DS_Grid);
+  gridNotas->ShowFooter = true;
+  Grid = gridNotas;
+  auto* sel = gridNotas->AddColumn("SELECAO_EDOC", "");
+  sel->CheckBox = true;
+  struct Col {
+    const char* campo;
+    const char* titulo;
+  };
+  const Col colunas[] = {{"DESC_ORIGEM", "Origem Doc."}, {"SEQUENCIAL_ROMANEIO", "Romaneio"},
+                         {"MODELO_DOCUMENTO", "Modelo"},  {"ESPECIE", "Espécie"},
+                         {"SERIE", "Série"},              {"NOTA_SAIDA", "Documento"},
+                         {"DESC_SITUACAO", "Situação"},   {"DESC_FORMA_EMISSAO", "Modo"},
+                         {"DATA_EMISSAO", "Emissão"},     {"DATA_SAIDA", "Saída"},
+                         {"CODIGO_CLIENTE_FORNECEDOR", "Código"}, {"NOME_CLIENTE_FORNECEDOR", "Cliente / Fornecedor"},
+                         {"VALOR_TOTAL", "Valor Total"},  {"DESCRICAO_CATEGORIA", "Categoria"},
+                         {"CHAVE_ACESSO", "Chave de Acesso"}, {"CRIACAO", "Criação"}};
+  for (const Col& c : colunas) {
+    auto* col = gridNotas->AddColumn(c.campo, c.titulo);
+    col->ReadOnly = std::string(c.campo) != "DESC_ORIGEM" && std::string(c.campo) != "SEQUENCIAL_ROMANEIO";
+  }
+  // The grid orders by state first, then by document model.
+  if (auto* c = gridNotas->ColumnByField("DESC_SITUACAO")) {
+    c->SortOrder = ui::TSortOrder::soAscending;
+    c->SortIndex = 0;
+  }
+  if (auto* c = gridNotas->ColumnByField("MODELO_DOCUMENTO")) {
+    c->SortOrder = ui::TSortOrder::soAscending;
+    c->SortIndex = 1;
+  }
+
+  MainTable.BeforeOpen = [this](data::TDataSet&) { BindParametros(MainTable); };
+  Q_Grid.BeforeOpen = [this](data::TDataSet&) { BindParametros(Q_Grid); };
+  MainTable.AfterScroll = [this](data::TDataSet&) { MainTableAfterScroll(); };
+  combo_empresas->OnChange = [this](ui::TComponent*) {
+    if (Q_Empresa.Active()) Q_Empresa.Locate("RAZAO_SOCIAL", rtl::Variant(combo_empresas->Text()));
+  };
+  AdrockDateTimeEdit2->OnExit = [this](ui::TComponent* s) { B_LocalizaClick(s); };
+  OnShow = [this](ui::TComponent* s) { FormShow(s); };
+  B_Altera->OnClick = [this](ui::TComponent* s) { B_AlteraClick(s); };
+  B_Localiza->OnClick = [this](ui::TComponent* s) { B_LocalizaClick(s); };
+  btnSelecionarTodos->OnClick = [this](ui::TComponent* s) { btnSelecionarTodosClick(s); };
+  btnDesmarcarTodos->OnClick = [this](ui::TComponent* s) { btnDesmarcarTodosClick(s); };
+  btnInverterSelecao->OnClick = [this](ui::TComponent* s) { btnInverterSelecaoClick(s); };
+  btnXML->OnClick = [this](ui::TComponent* s) { btnXMLClick(s); };
+  btnDanfe->OnClick = [this](ui::TComponent* s) { btnDanfeClick(s); };
+  btnHistorico->OnClick = [this](ui::TComponent* s) { btnHistoricoClick(s); };
+  btnEventos->OnClick = [this](ui::TComponent* s) { btnEventosClick(s); };
+  btnCartaCorrecao->OnClick = [this](ui::TComponent* s) { btnCartaCorrecaoClick(s); };
+  Btn_Edoc->OnClick = [this](ui::TComponent* s) { Btn_EdocClick(s); };
+  ui::Chain(OnDestroy, [this](ui::TComponent*) {
+    if (F_NotasFiscaisDetalhe) {
+      F_NotasFiscaisDetalhe->Free();
+      F_NotasFiscaisDetalhe = nullptr;
+    }
+    Q_Grid.Close();
+    if (F_NotasFiscais == this) F_NotasFiscais = nullptr;
+  });
+}
+
+TF_NotasFiscais::~TF_NotasFiscais() {
+  MainTable.BeforeOpen = nullptr;
+  MainTable.AfterScroll = nullptr;
+  Q_Grid.BeforeOpen = nullptr;
+  gridNotas->SetDataSource(nullptr);
+  if (F_NotasFiscais == this) F_NotasFiscais = nullptr;
+}
+
+void TF_NotasFiscais::BindParametros(db::TQuery& q) {
+  q.ParamByName("EMPRESA").SetAsFloat(Q_Empresa.Active() && !Q_Empresa.IsEmpty()
+                                          ? Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat()
+                                          : 0);
+  q.ParamByName("DATA_INICIAL").SetAsDateTime(AdrockDateTimeEdit1->Date());
+  q.ParamByName("DATA_FINAL").SetAsDateTime(AdrockDateTimeEdit2->Date());
+  U_KORDA::LimpaClausulaIn(0);
+  for (const std::string& l : LetrasSituacao(CkbEmEmissao->Checked(), CkbEmitidas->Checked(),
+                                             CkbCanceladas->Checked(), CkbDenegadas->Checked()))
+    U_KORDA::InsereClausulaIn(0, rtl::Variant(l));
+}
+
+void TF_NotasFiscais::SelecionaEmpresa(const rtl::Variant& codigo) {
+  combo_empresas->Items.Clear();
+  Q_Empresa.First();
+  while (!Q_Empresa.Eof()) {
+    combo_empresas->Items.Add(Q_Empresa.FieldByName("RAZAO_SOCIAL")->AsString());
+    Q_Empresa.Next();
+  }
+  if (!codigo.IsNullOrEmpty() && Q_Empresa.Locate("CODIGO_EMPRESA", codigo)) {
+    combo_empresas->SetText(Q_Empresa.FieldByName("RAZAO_SOCIAL")->AsString());
+  } else if (!Q_Empresa.IsEmpty()) {
+    Q_Empresa.First();
+    combo_empresas->SetText(Q_Empresa.FieldByName("RAZAO_SOCIAL")->AsString());
+  }
+}
+
+void TF_NotasFiscais::FormShow(ui::TComponent* Sender) {
+  B_Filtro->Visible = false;
+  ui::TCheckBox* caixas[] = {CkbEmEmissao, CkbEmitidas, CkbCanceladas, CkbDenegadas};
+  for (size_t i = 0; i < 4; ++i) {
+    db::TStoredProc sp("Data_Base");
+    sp.StoredProcName = "KORDA_NFE.DESCRICAO_SITUACAO_TELAS";
+    sp.Prepare();
+    sp.ParamByName("SITUACAO").SetAsString(CaixasSituacao()[i].legenda);
+    sp.ExecProc();
+    caixas[i]->Caption = sp.ParamByName("SITUACAO").AsString();
+    caixas[i]->Font.Color = CorPorNome(sp.ParamByName("COR_LABEL").AsString());
+  }
+  Q_Empresa.Close();
+  Q_Empresa.Open();
+  SelecionaEmpresa(U_KORDA::EmpresaAtual());
+  AdrockDateTimeEdit1->SetDate(rtl::Date());
+  AdrockDateTimeEdit2->SetDate(rtl::Date());
+  TF_EntryGrid5::FormShow(Sender);
+  if (!F_NotasFiscaisDetalhe)
+    F_NotasFiscaisDetalhe =
+        ui::Create<U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe>(ui::Application(), &DS_MainTable, &Q_Empresa);
+}
+
+void TF_NotasFiscais::B_LocalizaClick(ui::TComponent* Sender) {
+  // Clearing the active control leaves the end-date edit, whose exit is a search itself.
+  if (buscando_) return;
+  buscando_ = true;
+  try {
+    TF_EntryGrid5::B_LocalizaClick(Sender);
+  } catch (...) {
+    buscando_ = false;
+    throw;
+  }
+  buscando_ = false;
+  MainTable.Close();
+  MainTable.Open();
+  Q_Grid.Close();
+  Q_Grid.Open();
+}
+
+bool TF_NotasFiscais::PossuiHistorico(double sequencialNota) {
+  db::TQuery q("Data_Base");
+  for (const char* l : {"SELECT /*PRG #6751*/ COUNT(1) qtde", "  FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA",
+                        " WHERE SEQUENCIAL_NOTA_SAIDA = :sequencial"})
+    q.SQL.Add(l);
+  q.ParamByName("sequencial").SetAsFloat(sequencialNota);
+  q.Open();
+  return q.FieldByName("qtde")->AsInteger() != 0;
+}
+
+void TF_NotasFiscais::MainTableAfterScroll() {
+  if (!MainTable.Active() || MainTable.IsEmpty()) {
+    btnHistorico->Enabled = false;
+    return;
+  }
+  auto* historico = MainTable.FieldByName("historico");
+  // The flag is cached only; it is written only when it changes so that no empty change waits.
+  if (historico->AsInteger() != 1 && PossuiHistorico(MainTable.FieldByName("sequencial_nota_saida")->AsFloat())) {
+    MainTable.Edit();
+    historico->SetAsInteger(1);
+    MainTable.Post();
+  }
+  btnHistorico->Enabled = historico->AsInteger() == 1;
+}
+
+void TF_NotasFiscais::LocalizaNotaGrid() {
+  std::string chave = Q_Grid.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsString();
+  MainTable.SetFiltered(false);
+  MainTable.SetFilter("SEQUENCIAL_NOTA_SAIDA = " + chave);
+  MainTable.SetFiltered(true);
+}
+
+void TF_NotasFiscais::LimpaFiltro() { MainTable.SetFiltered(false); }
+
+void TF_NotasFiscais::B_AlteraClick(ui::TComponent*) {
+  LocalizaNotaGrid();
+  F_NotasFiscaisDetalhe->AlteraRegistro(MainTable);
+  LimpaFiltro();
+  MainTableAfterScroll();
+}
+
+void TF_NotasFiscais::MarcaTodos(int valor) {
+  if (!Q_Grid.Active() || Q_Grid.IsEmpty()) return;
+  Q_Grid.First();
+  auto* coluna = gridNotas->TickColumn();
+  for (int i = 0; i < gridNotas->RowCount(); ++i) gridNotas->SetTick(i, coluna, valor == 1);
+}
+
+void TF_NotasFiscais::btnSelecionarTodosClick(ui::TComponent*) { MarcaTodos(1); }
+
+void TF_NotasFiscais::btnDesmarcarTodosClick(ui::TComponent*) { MarcaTodos(0); }
+
+void TF_NotasFiscais::btnInverterSelecaoClick(ui::TComponent*) {
+  if (!Q_Grid.Active() || Q_Grid.IsEmpty()) return;
+  Q_Grid.First();
+  auto* coluna = gridNotas->TickColumn();
+  for (int i = 0; i < gridNotas->RowCount(); ++i)
+    gridNotas->SetTick(i, coluna, rtl::VarToStr(gridNotas->CellValue(i, coluna)) != "1");
+}
+
+int TF_NotasFiscais::ColetaNotasMarcadas() {
+  if (!Q_Grid.Active()) return 0;
+  auto* coluna = gridNotas->TickColumn();
+  int n = 0;
+  for (int i = 0; i < gridNotas->RowCount(); ++i)
+    if (rtl::VarToStr(gridNotas->CellValue(i, coluna)) == "1") ++n;
+  return n;
+}
+
+void TF_NotasFiscais::btnHistoricoClick(ui::TComponent*) {
+  LocalizaNotaGrid();
+  auto* h = ui::Create<U_HistoricoAlteracaoNFSaida::TF_HistoricoAlteracaoNFSaida>(ui::Application());
+  try {
+    h->FSequencialNota = MainTable.FieldByName("sequencial_nota_saida")->AsFloat();
+    h->ShowModal();
+  } catch (...) {
+    h->Release();
+    throw;
+  }
+  h->Release();
+  LimpaFiltro();
+}
+
+void TF_NotasFiscais::btnEventosClick(ui::TComponent*) {
+  LocalizaNotaGrid();
+  LimpaFiltro();
+  ui::MessageDlg("A consulta de eventos da NF-e ainda não está disponível nesta versão.",
+                 ui::TMsgDlgType::mtInformation, ui::mbOK);
+}
+
+void TF_NotasFiscais::btnCartaCorrecaoClick(ui::TComponent*) {
+  LocalizaNotaGrid();
+  LimpaFiltro();
+  ui::MessageDlg("A carta de correção eletrônica ainda não está disponível nesta versão.",
+                 ui::TMsgDlgType::mtInformation, ui::mbOK);
+}
+
+void TF_NotasFiscais::Btn_EdocClick(ui::TComponent*) {
+  LocalizaNotaGrid();
+  // A grid row whose invoice the record query does not hold reads as a null NF-e id.
+  if (MainTable.IsEmpty() || MainTable.FieldByName("id_nota_fiscal")->IsNull()) {
+    ui::MessageDlg("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
+                   ui::TMsgDlgType::mtInformation, ui::mbOK);
+    LimpaFiltro();
+    throw rtl::EAbort();
+  }
+  int id = MainTable.FieldByName("id_nota_fiscal")->AsInteger();
+  double empresa = Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat();
+  if (!g_gerenciador) {
+    LimpaFiltro();
+    ui::MessageDlg("O gerenciador de documentos eletrônicos não está disponível nesta versão.",
+                   ui::TMsgDlgType::mtInformation, ui::mbOK);
+    return;
+  }
+  g_gerenciador(empresa, id);
+  LimpaFiltro();
+  MainTable.Close();
+  MainTable.Open();
+}
+
+void TF_NotasFiscais::ExportaDocumentos(int flag) {
+  int marcadas = ColetaNotasMarcadas();
+  if (marcadas == 0) {
+    ui::MessageDlg("Selecione ao menos uma nota para continuar.", ui::TMsgDlgType::mtWarning, ui::mbOK);
+    throw rtl::EAbort();
+  }
+  if (flag == 1) {
+    // The DANFE, DANFCE and DACTE are drawn by the fiscal components, which this build lacks.
+    ui::MessageDlg("A exportação de Danfe em PDF ainda não está disponível nesta versão. Nenhum arquivo foi exportado.",
+                   ui::TMsgDlgType::mtInformation, ui::mbOK);
+    return;
+  }
+  U_KORDA::LimpaClausulaIn(22);
+  auto* coluna = gridNotas->TickColumn();
+  auto* id = Q_Grid.FieldByName("ID_NOTA_FISCAL");
+  int recNo = Q_Grid.RecNo();
+  for (int i = 0; i < gridNotas->RowCount(); ++i) {
+    if (rtl::VarToStr(gridNotas->CellValue(i, coluna)) != "1") continue;
+    gridNotas->SetFocusedRow(i);
+    if (!id->IsNull()) U_KORDA::InsereClausulaIn(22, rtl::Variant(static_cast<int>(id->AsInteger())));
+  }
+  std::string pasta;
+  if (!ui::SelectDirectory("Selecione a pasta de destino", "", pasta)) {
+    Q_Grid.SetRecNo(recNo);
+    return;
+  }
+  std::string temporaria;
+  int gravados = 0;
+  auto limpa = [&] {
+    std::error_code ec;
+    if (!temporaria.empty()) std::filesystem::remove_all(temporaria, ec);
+  };
+  try {
+    db::TQuery docs("Data_Base");
+    Linhas(docs.SQL, ConsultaNotas::Documentos());
+    docs.Open();
+    std::vector<std::pair<std::string, std::string>> arquivos;  // name, text
+    for (; !docs.Eof(); docs.Next()) {
+      std::string texto = docs.FieldByName("XML")->AsString();
+      std::string chave = docs.FieldByName("chave_acesso")->AsString();
+      // A row without a stored document or key has nothing to write under its key.
+      if (texto.empty() || chave.empty()) continue;
+      arquivos.emplace_back(chave + ".xml", texto);
+    }
+    docs.Close();
+    if (marcadas == 1) {
+      for (auto& [nome, texto] : arquivos) {
+        GravaXml((std::filesystem::path(pasta) / nome).string(), texto);
+        ++gravados;
+      }
+    } else if (!arquivos.empty()) {
+      temporaria = PastaTemporariaUnica();
+      ArquivoZip::TArquivoZip zip((std::filesystem::path(pasta) / "ArquivosCompactados - XML.zip").string());
+      for (auto& [nome, texto] : arquivos) {
+        std::string caminho = (std::filesystem::path(temporaria) / nome).string();
+        GravaXml(caminho, texto);
+        zip.Adiciona(caminho);
+      }
+      zip.Fecha();
+      gravados = zip.Entradas();
+    }
+  } catch (...) {
+    limpa();
+    Q_Grid.SetRecNo(recNo);
+    throw;
+  }
+  limpa();
+  Q_Grid.SetRecNo(recNo);
+  if (gravados > 0)
+    ui::MessageDlg("XML(s) exportado(s) com sucesso!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+  else
+    ui::MessageDlg("Nenhum XML foi exportado: as notas marcadas não possuem documento armazenado.",
+                   ui::TMsgDlgType::mtWarning, ui::mbOK);
+}
+
+void MostraNotasFiscais(TF_NotasFiscais* form, bool Modal) {
+  rtl::TDateTime servidor = U_KORDA::DataHoraServidor();
+  rtl::TDateTime local = rtl::Now();
+  if (!Modal) {
+    form->Show();
+    return;
+  }
+  try {
+    if (RelogiosDivergem(servidor, local))
+      ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::TMsgDlgType::mtWarning,
+                     ui::mbOK);
+    else
+      form->ShowModal();
+  } catch (...) {
+    form->Free();
+    throw;
+  }
+  form->Free();
+}
+
+void AbreNotasFiscais(bool Modal) {
+  // The host's user scripts work the list's grids too.
+  ui::RegisterGridScripting();
+  F_NotasFiscais = ui::Create<TF_NotasFiscais>(ui::Application());
+  MostraNotasFiscais(F_NotasFiscais, Modal);
+}
+
+}  // namespace U_NotasFiscais

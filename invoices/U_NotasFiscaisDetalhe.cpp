@@ -1,0 +1,651 @@
+#include "invoices/U_NotasFiscaisDetalhe.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "forms/C_PesquisaGlobal5.h"
+#include "frame/U_KORDA.h"
+#include "invoices/U_NotasFiscaisTributacaoDetalhe.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace U_NotasFiscaisDetalhe {
+namespace {
+
+void Linhas(rtl::TStringList& sql, std::initializer_list<const char*> linhas) {
+  sql.Clear();
+  for (const char* l : linhas) sql.Add(l);
+}
+
+template <class T>
+T* Campo(ui::TComponent* owner, const std::string& nome, ui::TControl* pai, data::TDataSource* ds,
+         const std::string& campo) {
+  T* c = Componentes::Novo<T>(owner, nome, pai);
+  c->SetDataSource(ds);
+  c->SetDataField(campo);
+  return c;
+}
+
+ui::TLabel* Rotulo(ui::TComponent* owner, const std::string& nome, ui::TControl* pai, const std::string& texto) {
+  auto* l = Componentes::Novo<ui::TLabel>(owner, nome, pai);
+  l->Caption = texto;
+  return l;
+}
+
+void Desabilita(ui::TControl* c) {
+  c->Enabled = false;
+  c->Color = ui::clBtnFace;
+}
+
+}  // namespace
+
+std::string TipoDesconto(const std::string& descricao, const std::string& atual) {
+  if (descricao == "Promocional") return "PR";
+  if (descricao == "Especial") return "ES";
+  if (descricao == "Concedido") return "CO";
+  if (descricao == "Troca") return "TR";
+  return atual;
+}
+
+std::string DescricaoPorTecla(char tecla) {
+  switch (tecla) {
+    case 'C': case 'c': return "Concedido";
+    case 'E': case 'e': return "Especial";
+    case 'P': case 'p': return "Promocional";
+    case 'T': case 't': return "Troca";
+    default: return "";
+  }
+}
+
+TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDataSource* dsNota, db::TQuery* qEmpresa)
+    : TF_DetailGrid5(AOwner), dsNota_(dsNota), qEmpresa_(qEmpresa) {
+  SetName("F_NotasFiscaisDetalhe");
+  Caption = "Detalhes Nota Fiscal";
+  Width = 800;
+  Height = 701;
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota;
+
+  PanelCabecalho = Novo<ui::TPanel>(this, "PanelCabecalho", this);
+  PanelCabecalho->Align = ui::TAlign::alTop;
+  PanelCabecalho->Height = 128;
+  Rotulo(this, "Label_Numero", PanelCabecalho, "Número");
+  DBEdit_Numero = Campo<TDBEdit>(this, "DBEdit_Numero", PanelCabecalho, ds, "NOTA_SAIDA");
+  Rotulo(this, "Label_Especie", PanelCabecalho, "Espécie");
+  DBEdit_Especie = Campo<TDBEdit>(this, "DBEdit_Especie", PanelCabecalho, ds, "ESPECIE");
+  Rotulo(this, "Label_Serie", PanelCabecalho, "Série");
+  DBEdit_Serie = Campo<TDBEdit>(this, "DBEdit_Serie", PanelCabecalho, ds, "SERIE");
+  Label_Parceiro = Rotulo(this, "Label_Parceiro", PanelCabecalho, "Cliente");
+  DBEdit5 = Campo<TDBEdit>(this, "DBEdit5", PanelCabecalho, ds, "CODIGO_CLIENTE");
+  DBText2 = Campo<TDBText>(this, "DBText2", PanelCabecalho, ds, "RAZAO_SOCIAL_CLIENTE");
+  Rotulo(this, "Label_Empresa", PanelCabecalho, "Empresa");
+  DBEdit_Empresa = Campo<TDBEdit>(this, "DBEdit_Empresa", PanelCabecalho, ds, "CODIGO_EMPRESA");
+  DBText_Empresa = Campo<TDBText>(this, "DBText_Empresa", PanelCabecalho, ds, "RAZAO_SOCIAL");
+  Rotulo(this, "Label_UF", PanelCabecalho, "UF");
+  DBEdit_UF = Campo<TDBEdit>(this, "DBEdit_UF", PanelCabecalho, ds, "UF");
+  DBText_UF = Campo<TDBText>(this, "DBText_UF", PanelCabecalho, ds, "DESCRICAO_UF");
+  Rotulo(this, "Label_Situacao", PanelCabecalho, "Situação");
+  DBText_Situacao = Campo<TDBText>(this, "DBText_Situacao", PanelCabecalho, ds, "DESC_SITUACAO");
+  panel_propriedade = Novo<ui::TPanel>(this, "panel_propriedade", this);
+  panel_propriedade->Visible = false;
+  Rotulo(this, "Label_Propriedade", panel_propriedade, "Propriedade Rural");
+  Campo<TDBEdit>(this, "DBEdit_Propriedade", panel_propriedade, ds, "ID_PROPRIEDADE_RURAL");
+  Campo<TDBText>(this, "DBText_Propriedade", panel_propriedade, ds, "DESCRICAO");
+  panel_categoria = Novo<ui::TPanel>(this, "panel_categoria", this);
+  Rotulo(this, "Label_Categoria", panel_categoria, "Categoria");
+  DBEdit11 = Campo<TDBEdit>(this, "DBEdit11", panel_categoria, ds, "SEQUENCIAL_CATEGORIA_PEDIDO");
+  b_categoria = Novo<ui::TSpeedButton>(this, "b_categoria", panel_categoria);
+  DBText_Categoria = Campo<TDBText>(this, "DBText_Categoria", panel_categoria, ds, "DESCRICAO_CATEGORIA");
+  panel_chave = Novo<ui::TPanel>(this, "panel_chave", this);
+  Rotulo(this, "Label_Chave", panel_chave, "Chave de acesso NFe");
+  DBEdit_ChaveAcessoNFe = Campo<TDBEdit>(this, "DBEdit_ChaveAcessoNFe", panel_chave, ds, "CHAVE_ACESSO_NFE");
+  panel_referencia = Novo<ui::TPanel>(this, "panel_referencia", this);
+  panel_referencia->Caption = "Nota Referência";
+  panel_referencia->Visible = false;
+  Campo<TDBEdit>(this, "DBEdit_EspecieReferenciada", panel_referencia, ds, "ESPECIE_REFERENCIADA");
+  Desabilita(Campo<TDBEdit>(this, "DBEdit_SerieReferenciada", panel_referencia, ds, "SERIE_REFERENCIADA"));
+  DBEdtNotaRef = Campo<TDBEdit>(this, "DBEdtNotaRef", panel_referencia, ds, "NUMERO_NOTA_REFERENCIADA");
+  Campo<TDBText>(this, "DBText_DataReferenciada", panel_referencia, ds, "DATA_EMISSAO_REFERENCIADA");
+  panel_cupom = Novo<ui::TPanel>(this, "panel_cupom", this);
+  panel_cupom->Caption = "Cupom Fiscal Referenciado";
+  panel_cupom->Visible = false;
+  DBEdit8 = Campo<TDBEdit>(this, "DBEdit8", panel_cupom, ds, "CODIGO_PDV");
+  Campo<TDBText>(this, "DBText_NomePdv", panel_cupom, ds, "NOME_PDV");
+  Campo<TDBEdit>(this, "DBEdit_NumeroCupom", panel_cupom, ds, "NUMERO_CUPOM_FISCAL");
+  Campo<TDBEdit>(this, "DBEdit_DataCupom", panel_cupom, ds, "DATA_EMISSAO_CUPOM_FISCAL");
+
+  PageControl1 = Novo<ui::TPageControl>(this, "PageControl1", this);
+  PageControl1->Align = ui::TAlign::alClient;
+  auto aba = [&](const std::string& nome, const std::string& titulo) {
+    auto* t = Novo<ui::TTabSheet>(this, nome, PageControl1);
+    t->SetPageControl(PageControl1);
+    t->Caption = titulo;
+    return t;
+  };
+  TbCorpoNota = aba("TbCorpoNota", "Corpo da Nota");
+  tbTransporte = aba("tbTransporte", "Trans&porte");
+  tbValores = aba("tbValores", "&Valores");
+  TabDocumentosReferenciados = aba("TabDocumentosReferenciados", "Documentos Referenciados");
+
+  Rotulo(this, "Label_Moeda", TbCorpoNota, "Moeda");
+  DBEdit27 = Campo<TDBEdit>(this, "DBEdit27", TbCorpoNota, ds, "CODIGO_INDICE");
+  b_moeda = Novo<ui::TSpeedButton>(this, "b_moeda", TbCorpoNota);
+  DBText_Moeda = Campo<TDBText>(this, "DBText_Moeda", TbCorpoNota, ds, "DESCRICAO_INDICE");
+  Rotulo(this, "Label_Saida", TbCorpoNota, "Saída");
+  DBEdit_Saida = Campo<TDBEdit>(this, "DBEdit_Saida", TbCorpoNota, ds, "DATA_SAIDA");
+  Rotulo(this, "Label_Emissao", TbCorpoNota, "Emissão");
+  DBEdit_Emissao = Campo<TDBEdit>(this, "DBEdit_Emissao", TbCorpoNota, ds, "DATA_EMISSAO");
+  Rotulo(this, "Label_Selo", TbCorpoNota, "Selo Fiscal");
+  DBEdit_SeloNumero = Campo<TDBEdit>(this, "DBEdit_SeloNumero", TbCorpoNota, ds, "SELO_FISCAL_NUMERO");
+  DBEdit_SeloDigito = Campo<TDBEdit>(this, "DBEdit_SeloDigito", TbCorpoNota, ds, "SELO_FISCAL_DIGITO");
+  Rotulo(this, "Label_SeloSerie", TbCorpoNota, "Série");
+  DBEdit_SeloSerie = Campo<TDBEdit>(this, "DBEdit_SeloSerie", TbCorpoNota, ds, "SELO_FISCAL_SERIE");
+  auto* volumes = Novo<ui::TGroupBox>(this, "GroupBox_Volumes", TbCorpoNota);
+  volumes->Caption = "&Características dos Volumes";
+  Rotulo(this, "Label_EspecieVolumes", volumes, "Espécie");
+  DBEdit_EspecieVolumes = Campo<TDBEdit>(this, "DBEdit_EspecieVolumes", volumes, ds, "ESPECIE_VOLUMES");
+  Rotulo(this, "Label_QuantidadeVolumes", volumes, "Quantidade");
+  DBEdit_QuantidadeVolumes = Campo<TDBEdit>(this, "DBEdit_QuantidadeVolumes", volumes, ds, "QUANTIDADE_VOLUMES");
+  Rotulo(this, "Label_PesoLiquido", volumes, "Peso Líquido");
+  DBEdit_PesoLiquido = Campo<TDBEdit>(this, "DBEdit_PesoLiquido", volumes, ds, "PESO_LIQUIDO");
+  Rotulo(this, "Label_PesoBruto", volumes, "Peso Bruto");
+  DBEdit_PesoBruto = Campo<TDBEdit>(this, "DBEdit_PesoBruto", volumes, ds, "PESO_BRUTO");
+  Rotulo(this, "Label_Despesas", volumes, "Despesas Acessórias");
+  DBEdit_Despesas = Campo<TDBEdit>(this, "DBEdit_Despesas", volumes, ds, "DESPESAS_ACESSORIAS");
+  DBEdit_Despesas->ReadOnly = true;
+  Rotulo(this, "Label_Marca", volumes, "Marca");
+  DBEdit_Marca = Campo<TDBEdit>(this, "DBEdit_Marca", volumes, ds, "MARCA");
+  DBMemo_ObservacaoCorpo = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoCorpo", TbCorpoNota, ds, "OBSERVACOES_CORPO");
+  DBMemo_ObservacaoLivro = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoLivro", TbCorpoNota, ds, "OBSERVACAO_MANUAL_LIVRO");
+  DBMemo_Observacoes = Campo<ui::TDBMemo>(this, "DBMemo_Observacoes", TbCorpoNota, ds, "OBSERVACOES");
+
+  Rotulo(this, "Label_Transportadora", tbTransporte, "Transportadora");
+  DBEdit12 = Campo<TDBEdit>(this, "DBEdit12", tbTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
+  b_transportadora = Novo<ui::TSpeedButton>(this, "b_transportadora", tbTransporte);
+  DBText_Transportadora = Campo<TDBText>(this, "DBText_Transportadora", tbTransporte, ds, "RAZAO_SOCIAL_TRANSPORTADORA");
+  Label_Frete = Rotulo(this, "Label_Frete", tbTransporte, "Valor Frete");
+  DBEdit_Frete = Campo<TDBEdit>(this, "DBEdit_Frete", tbTransporte, ds, "FRETE");
+  Rotulo(this, "Label_AliquotaFrete", tbTransporte, "Alíquota Frete");
+  DBEdit_AliquotaFrete = Campo<TDBEdit>(this, "DBEdit_AliquotaFrete", tbTransporte, ds, "ALIQUOTA_FRETE");
+  Rotulo(this, "Label_ValorIcmsFrete", tbTransporte, "Valor ICMS Frete");
+  DBEdit_ValorIcmsFrete = Campo<TDBEdit>(this, "DBEdit_ValorIcmsFrete", tbTransporte, ds, "VALOR_ICMS_FRETE");
+  DBEdit_ValorIcmsFrete->ReadOnly = true;
+  Rotulo(this, "Label_Placa", tbTransporte, "Placa / UF");
+  DBEdit_Placa = Campo<TDBEdit>(this, "DBEdit_Placa", tbTransporte, ds, "PLACA_VEICULO");
+  DBEdit_UFPlaca = Campo<TDBEdit>(this, "DBEdit_UFPlaca", tbTransporte, ds, "UF_PLACA");
+  Rotulo(this, "Label_Modalidade", tbTransporte, "Modalidade Frete");
+  DBLookup_ModalidadeFrete = Campo<ui::TDBLookupComboBox>(this, "DBLookup_ModalidadeFrete", tbTransporte, ds, "TIPO_FRETE");
+  DBLookup_ModalidadeFrete->ListSource = &DS_ModalidadeFrete;
+  DBLookup_ModalidadeFrete->KeyField = "CODIGO";
+  DBLookup_ModalidadeFrete->ListField = "DESCRICAO";
+  DS_ModalidadeFrete.SetDataSet(&Q_ModalidadeFrete);
+
+  auto* totais = Novo<ui::TGroupBox>(this, "GroupBox_Totais", tbValores);
+  totais->Caption = "Totais Nota";
+  Rotulo(this, "Label_Produtos", totais, "Produtos");
+  DBEdit41 = Campo<TDBEdit>(this, "DBEdit41", totais, ds, "TOTAL_PRODUTOS");
+  Rotulo(this, "Label_Descontos", totais, "Descontos");
+  DBText5 = Campo<TDBText>(this, "DBText5", totais, &DS_Totais, "TOTAL_DESCONTOS");
+  Rotulo(this, "Label_IPI", totais, "IPI");
+  DBEdit30 = Campo<TDBEdit>(this, "DBEdit30", totais, ds, "VALOR_IPI");
+  Rotulo(this, "Label_Total", totais, "Total");
+  DBEdit40 = Campo<TDBEdit>(this, "DBEdit40", totais, ds, "VALOR_TOTAL");
+  DS_Totais.SetDataSet(&Q_Totais);
+
+  auto* descontos = Novo<ui::TGroupBox>(this, "GroupBox_Descontos", tbValores);
+  descontos->Caption = "&Descontos";
+  DBGrid3 = Novo<ui::TDBGrid>(this, "DBGrid3", descontos);
+  DBGrid3->SetDataSource(&DS_Desconto_Nota);
+  DBGrid3->AddColumn("DESCRICAO_TIPO", "Tipo")->ReadOnly = true;
+  DBGrid3->AddColumn("PERCENTUAL", "Percentual");
+  DBGrid3->AddColumn("VALOR", "Valor");
+  b_modifica_desconto = Componentes::Botao(this, "b_modifica_desconto", "Modi&fica", "Modifica desconto", descontos);
+  DS_Desconto_Nota.SetDataSet(&Q_Desconto_Nota);
+
+  auto* tributacao = Novo<ui::TGroupBox>(this, "GroupBox_Tributacao", tbValores);
+  tributacao->Caption = "&Tributação de Impostos";
+  DBGrid2 = Novo<ui::TDBGrid>(this, "DBGrid2", tributacao);
+  DBGrid2->SetDataSource(&DS_Tributacao_Saida);
+  DBGrid2->ReadOnly = true;
+  DBGrid2->AddColumn("DESCRICAO_TIPO_IMPOSTO", "Imposto");
+  DBGrid2->AddColumn("TIPO_TRIBUTACAO", "Tributação");
+  DBGrid2->AddColumn("CODIGO_NATUREZA_OPERACAO", "Natureza Operação");
+  DBGrid2->AddColumn("BASE_CALCULO", "Base Cálculo");
+  DBGrid2->AddColumn("ALIQUOTA", "Alíquota");
+  DBGrid2->AddColumn("IMPOSTO_DEBITADO", "Valor");
+  btnAdicionaTributacao = Componentes::Botao(this, "btnAdicionaTributacao", "A&diciona", "Adiciona registro ", tributacao);
+  btnModificaTributacao = Componentes::Botao(this, "btnModificaTributacao", "Modifica", "Modifica registro ", tributacao);
+  btnExcluiTributacao = Componentes::Botao(this, "btnExcluiTributacao", "E&xclui   ", "Exclui registro ", tributacao);
+  DS_Tributacao_Saida.SetDataSet(&Q_Tributacao_Saida);
+
+  Linhas(Q_Parametros.SQL, {"SELECT /*PRG #6753*/ P.*", "  FROM KORDA_VEN.PARAMETROS P",
+                            " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+  Linhas(Q_ModalidadeFrete.SQL,
+         {"SELECT /*PRG #6753*/ M.CODIGO_MODALIDADE_FRETE,",
+          "       SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,",
+          "       DECODE(M.CODIGO_MODALIDADE_FRETE, 0, 'C', 1, 'F', TO_CHAR(M.CODIGO_MODALIDADE_FRETE)) CODIGO",
+          "  FROM KORDA_FIS.MODALIDADE_FRETE_NFE M",
+          " WHERE (M.CODIGO_MODALIDADE_FRETE IN (0, 1, 2, 3, 4, 9) OR :LAYOUT_ACIMA_3 = 1)",
+          " ORDER BY M.CODIGO_MODALIDADE_FRETE"});
+  Linhas(Q_Totais.SQL, {"SELECT /*PRG #6753*/ N.TOTAL_PRODUTOS,", "       N.VALOR_TOTAL TOTAL_NOTA,",
+                        "       NVL((SELECT SUM(D.VALOR)", "              FROM KORDA_MAT.NOTA_SAIDA_DESCONTO D",
+                        "             WHERE D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
+                        "               AND D.TIPO <> 'ES'), 0) TOTAL_DESCONTOS",
+                        "  FROM KORDA_MAT.NOTA_SAIDA N", " WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
+  Linhas(Q_Desconto_Nota.SQL,
+         {"SELECT /*PRG #6753*/ ND.*,",
+          "       DECODE(ND.TIPO, 'PR', 'Promocional', 'ES', 'Especial', 'CO', 'Concedido', 'TR', 'Troca',",
+          "              'SF', 'Suframa', 'IC', ' ICMS Dispensado') DESCRICAO_TIPO",
+          "FROM KORDA_MAT.NOTA_SAIDA_DESCONTO ND", "WHERE ND.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
+  Linhas(Upd_Desconto_Nota.ModifySQL, {"update /*PRG #6753*/ KORDA_MAT.Nota_Saida_Desconto",
+                                       "   set TIPO = :TIPO,", "       VALOR = :VALOR,", "       PERCENTUAL = :PERCENTUAL",
+                                       " where ID_NOTA_SAIDA_DESCONTO = :OLD_ID_NOTA_SAIDA_DESCONTO"});
+  Q_Desconto_Nota.CachedUpdates = true;
+  Q_Desconto_Nota.UpdateObject = &Upd_Desconto_Nota;
+  Linhas(Q_Tributacao_Saida.SQL,
+         {"SELECT /*PRG #6753*/ t.*,", "       n.nome,", "       i.descricao DESCRICAO_TIPO_IMPOSTO,",
+          "       DECODE(t.codigo_tipo_tributacao, 1, 'Tributado', 2, 'Isentas', 3, 'Outras', 4, 'Diferença',",
+          "              5, 'Substituição') TIPO_TRIBUTACAO",
+          "  FROM KORDA_FIS.tributacao_saida t, KORDA_MAT.natureza_operacao n, KORDA_FIS.tipo_imposto i",
+          " WHERE t.codigo_natureza_operacao = n.codigo_natureza_operacao",
+          "   AND t.codigo_tipo_imposto = i.codigo_tipo_imposto",
+          "   AND t.sequencial_nota_saida = :sequencial_nota_saida",
+          " ORDER BY t.codigo_tipo_imposto, t.codigo_tipo_tributacao"});
+  Linhas(updtTributacao_Saida.InsertSQL,
+         {"INSERT /*PRG #6753*/ INTO KORDA_FIS.TRIBUTACAO_SAIDA", "  (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA,",
+          "   CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA,",
+          "   IMPOSTO_DEBITADO, OBSERVACOES, ALIQUOTA_ICMS_CORRESP)",
+          "VALUES",
+          "  (:SEQUENCIAL_TRIBUTACAO_SAIDA, :SEQUENCIAL_NOTA_SAIDA, :CODIGO_NATUREZA_OPERACAO, :CODIGO_TIPO_IMPOSTO,",
+          "   :CODIGO_TIPO_TRIBUTACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_DEBITADO, :OBSERVACOES, :ALIQUOTA_ICMS_CORRESP)"});
+  Linhas(updtTributacao_Saida.ModifySQL,
+         {"UPDATE /*PRG #6753*/ KORDA_FIS.TRIBUTACAO_SAIDA", "   SET CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO,",
+          "       CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO,", "       CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,",
+          "       BASE_CALCULO = :BASE_CALCULO,", "       ALIQUOTA = :ALIQUOTA,",
+          "       IMPOSTO_DEBITADO = :IMPOSTO_DEBITADO,", "       OBSERVACOES = :OBSERVACOES,",
+          "       ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP",
+          " WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"});
+  Linhas(updtTributacao_Saida.DeleteSQL, {"DELETE /*PRG #6753*/ FROM KORDA_FIS.TRIBUTACAO_SAIDA",
+                                          " WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"});
+  Q_Tributacao_Saida.CachedUpdates = true;
+  Q_Tributacao_Saida.AfterOpen = [this](data::TDataSet&) {
+    Q_Tributacao_Saida.FieldByName("BASE_CALCULO")->SetDisplayFormat("0.00");
+    Q_Tributacao_Saida.FieldByName("ALIQUOTA")->SetDisplayFormat("0.0000");
+    Q_Tributacao_Saida.FieldByName("IMPOSTO_DEBITADO")->SetDisplayFormat("0.00");
+  };
+  Q_Totais.AfterOpen = [this](data::TDataSet&) {
+    for (const char* c : {"TOTAL_PRODUTOS", "TOTAL_NOTA", "TOTAL_DESCONTOS"}) Q_Totais.FieldByName(c)->SetDisplayFormat(",0.00");
+  };
+  Q_Desconto_Nota.AfterOpen = [this](data::TDataSet&) {
+    Q_Desconto_Nota.FieldByName("PERCENTUAL")->SetDisplayFormat("0.00");
+    Q_Desconto_Nota.FieldByName("VALOR")->SetDisplayFormat(",0.00");
+  };
+  Q_Tributacao_Saida.UpdateObject = &updtTributacao_Saida;
+
+  auto chaveNota = [this](db::TQuery& q, const std::string& param) {
+    q.ParamByName(param).SetAsFloat(Nota().FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat());
+  };
+  Q_Totais.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Totais, "SEQUENCIAL_NOTA_SAIDA"); };
+  Q_Desconto_Nota.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Desconto_Nota, "SEQUENCIAL_NOTA_SAIDA"); };
+  Q_Tributacao_Saida.BeforeOpen = [this, chaveNota](data::TDataSet&) {
+    chaveNota(Q_Tributacao_Saida, "sequencial_nota_saida");
+  };
+  Q_Parametros.BeforeOpen = [this](data::TDataSet&) {
+    Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsFloat(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat());
+  };
+  Q_ModalidadeFrete.BeforeOpen = [this](data::TDataSet&) {
+    std::string versao = Q_Parametros.Active() && !Q_Parametros.IsEmpty()
+                             ? Q_Parametros.FieldByName("VERSAO_XML_NFE")->AsString()
+                             : "";
+    if (versao.empty()) versao = "3.10";
+    Q_ModalidadeFrete.ParamByName("LAYOUT_ACIMA_3").SetAsInteger(versao[0] > '3' && versao[0] <= '9' ? 1 : 0);
+  };
+  Q_Desconto_Nota.BeforePost = [this](data::TDataSet&) {
+    auto* tipo = Q_Desconto_Nota.FieldByName("TIPO");
+    tipo->SetAsString(TipoDesconto(Q_Desconto_Nota.FieldByName("DESCRICAO_TIPO")->AsString(), tipo->AsString()));
+  };
+  // A discount is written at once: the header's save does not carry it.
+  Q_Desconto_Nota.AfterPost = [this](data::TDataSet&) {
+    Q_Desconto_Nota.ApplyUpdates();
+    Q_Desconto_Nota.CommitUpdates();
+  };
+  DBGrid3->OnKeyPress = [this](ui::TComponent*, char& tecla) {
+    auto* coluna = DBGrid3->SelectedIndex >= 0 && DBGrid3->SelectedIndex < DBGrid3->ColumnCount()
+                       ? DBGrid3->Columns(DBGrid3->SelectedIndex)
+                       : nullptr;
+    if (!coluna || coluna->FieldName != "DESCRICAO_TIPO" || Q_Desconto_Nota.State() != data::TDataSetState::dsEdit)
+      return;
+    std::string d = DescricaoPorTecla(tecla);
+    if (!d.empty()) Q_Desconto_Nota.FieldByName("DESCRICAO_TIPO")->SetAsString(d);
+    tecla = 0;
+  };
+  Q_Tributacao_Saida.AfterInsert = [this](data::TDataSet&) {
+    auto& q = Q_Tributacao_Saida;
+    q.FieldByName("sequencial_tributacao_saida")
+        ->SetAsFloat(U_KORDA::ProximoSequencial("korda_fis.sq_tributacao_saida"));
+    q.FieldByName("sequencial_nota_saida")->SetAsFloat(Nota().FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat());
+    q.FieldByName("CODIGO_TIPO_TRIBUTACAO")->SetAsInteger(1);
+    q.FieldByName("BASE_CALCULO")->SetAsFloat(0);
+    q.FieldByName("ALIQUOTA")->SetAsFloat(0);
+    q.FieldByName("IMPOSTO_DEBITADO")->SetAsFloat(0);
+  };
+  Q_Tributacao_Saida.BeforePost = [this](data::TDataSet&) {
+    auto& q = Q_Tributacao_Saida;
+    static const char* nomes[] = {"", "Tributado", "Isentas", "Outras", "Diferença"};
+    auto* tipo = q.FieldByName("CODIGO_TIPO_TRIBUTACAO");
+    int t = tipo->IsNull() ? 0 : tipo->AsInteger();
+    if (t >= 1 && t <= 4) q.FieldByName("TIPO_TRIBUTACAO")->SetAsString(nomes[t]);
+    db::TQuery v("Data_Base");
+    for (const char* l : {"SELECT /*PRG #6753*/ 1", "  FROM KORDA_FIS.EMPRESA E, KORDA_FIS.PAIS P,",
+                          "       KORDA_FIS.PAIS_TIPO_IMPOSTO PT, KORDA_FIS.TIPO_IMPOSTO T",
+                          " WHERE E.ID_PAIS = P.ID_PAIS", "   AND PT.ID_PAIS = P.ID_PAIS",
+                          "   AND PT.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO", "   AND T.SAIDA = 1",
+                          "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                          "   AND T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO"})
+      v.SQL.Add(l);
+    v.ParamByName("CODIGO_EMPRESA").SetAsFloat(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat());
+    v.ParamByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(q.FieldByName("CODIGO_TIPO_IMPOSTO")->AsFloat());
+    v.Open();
+    if (v.IsEmpty() || q.FieldByName("CODIGO_TIPO_IMPOSTO")->IsNull()) {
+      ui::MessageDlg("Tipo imposto inválido !", ui::TMsgDlgType::mtError, ui::mbOK);
+      throw rtl::EAbort();
+    }
+  };
+
+  DBEdit11->OnExit = [this](ui::TComponent*) { DBEdit11Exit(); };
+  DBEdit27->OnExit = [this](ui::TComponent*) { DBEdit27Exit(); };
+  DBEdit12->OnExit = [this](ui::TComponent*) { DBEdit12Exit(); };
+  auto pesquisa = [this](const std::string& sql, const std::string& campo, ui::TDBEdit* edit) {
+    auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
+    rtl::Variant v;
+    try {
+      v = p->Open(sql, 2, 1, 1, C_PesquisaGlobal5::pgWordSearch, "");
+    } catch (...) {
+      p->Free();
+      throw;
+    }
+    p->Free();
+    if (v.IsNullOrEmpty()) return;
+    Nota().FieldByName(campo)->SetValue(v);
+    if (edit->OnExit) edit->OnExit(edit);
+  };
+  b_categoria->OnClick = [pesquisa, this](ui::TComponent*) {
+    pesquisa("SELECT /*PRG #6753*/ descricao \"Descrição\", sequencial_categoria_pedido \"Código\"  FROM "
+             "KORDA_VEN.categoria_pedido",
+             "sequencial_categoria_pedido", DBEdit11);
+  };
+  b_moeda->OnClick = [pesquisa, this](ui::TComponent*) {
+    pesquisa("SELECT /*PRG #6753*/ descricao \"Descrição\", codigo_indice \"Código\"  FROM KORDA_FIN.Indice",
+             "codigo_indice", DBEdit27);
+  };
+  b_transportadora->OnClick = [pesquisa, this](ui::TComponent*) {
+    pesquisa("SELECT /*PRG #6753*/ razao_social \"Razão Social\", sequencial_transportadora \"Código\"  FROM "
+             "KORDA_VEN.Transportadora",
+             "sequencial_transportadora", DBEdit12);
+  };
+  b_modifica_desconto->OnClick = [this](ui::TComponent* s) { b_modifica_descontoClick(s); };
+  btnAdicionaTributacao->OnClick = [this](ui::TComponent* s) { btnAdicionaTributacaoClick(s); };
+  btnModificaTributacao->OnClick = [this](ui::TComponent* s) { btnModificaTributacaoClick(s); };
+  btnExcluiTributacao->OnClick = [this](ui::TComponent* s) { btnExcluiTributacaoClick(s); };
+  DBGrid2->OnDblClick = [this](ui::TComponent* s) {
+    if (btnModificaTributacao->Enabled) btnModificaTributacaoClick(s);
+  };
+  ui::Chain(OnShow, [this](ui::TComponent*) { FormShowDetalhe(); });
+  ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction&) { FormCloseDetalhe(); });
+  ui::Chain(OnCreate, [this](ui::TComponent*) {
+    F_Tributacao = ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(
+        ui::Application(), this);
+  });
+  ui::Chain(OnDestroy, [this](ui::TComponent*) {
+    if (F_Tributacao) {
+      F_Tributacao->Free();
+      F_Tributacao = nullptr;
+    }
+  });
+}
+
+TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
+  for (db::TQuery* q : {&Q_Totais, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Parametros, &Q_ModalidadeFrete}) {
+    q->BeforeOpen = nullptr;
+    q->AfterOpen = nullptr;
+    q->BeforePost = nullptr;
+    q->AfterPost = nullptr;
+    q->AfterInsert = nullptr;
+  }
+  DBGrid2->SetDataSource(nullptr);
+  DBGrid3->SetDataSource(nullptr);
+}
+
+db::TQuery& TF_NotasFiscaisDetalhe::Nota() const { return *static_cast<db::TQuery*>(dsNota_->DataSet()); }
+
+double TF_NotasFiscaisDetalhe::ArredondaValores(double Vr, unsigned char Casas) {
+  double escala = std::pow(10.0, Casas);
+  // The processor's default rounding: a tie goes to the even integer.
+  int antes = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  double r = std::nearbyint(Vr * escala);
+  std::fesetround(antes);
+  return r / escala;
+}
+
+std::string TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(const std::string& codigo) {
+  if (codigo.empty()) return "N";
+  const char* tabela = "KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS";
+  rtl::Variant tipo = U_KORDA::BuscaValorCampo(tabela, "codigo_tipo_tributacao", "codigo_situacao_tributaria",
+                                               "OPERACAO = 'S'", rtl::Variant(codigo));
+  rtl::Variant zero = U_KORDA::BuscaValorCampo(tabela, "tributado_aliquota_zero", "codigo_situacao_tributaria",
+                                               "OPERACAO = 'S'", rtl::Variant(codigo));
+  int t = tipo.IsNullOrEmpty() ? 0 : static_cast<int>(tipo.AsFloat());
+  int z = zero.IsNullOrEmpty() ? 0 : static_cast<int>(zero.AsFloat());
+  return (t == 1 && z == 1) || t == 2 ? "O" : "N";
+}
+
+void TF_NotasFiscaisDetalhe::validaNCM(const std::string& NCM) {
+  db::TQuery q("Data_Base");
+  q.SQL.Add("Select /*PRG #4488*/ t.* from korda_fis.classificacao_fiscal t ");
+  q.SQL.Add(" where korda.so_numero(t.codigo_ncm) = korda.so_numero(:ncm)   ");
+  q.ParamByName("ncm").SetAsString(NCM);
+  q.Open();
+  if (q.IsEmpty()) {
+    ui::MessageDlg("NCM desconhecido! Favor informar um NCM que já esteja no cadastro de Classificação Fiscal!",
+                   ui::TMsgDlgType::mtError, ui::mbOK);
+    throw rtl::EAbort();
+  }
+}
+
+bool TF_NotasFiscaisDetalhe::Usuario_Autorizado_Alterar_Notas() {
+  db::TQuery q("Data_Base");
+  for (const char* l : {"SELECT/*PRG# 6753*/", "     F.ALTERAR_VALOR_NOTA       ", "  FROM KORDA_RH.FUNCIONARIO F   ",
+                        "  WHERE F.USERNAME = TRIM(USER) "})
+    q.SQL.Add(l);
+  q.Open();
+  return !q.IsEmpty() && !q.Fields(0)->IsNull() && q.Fields(0)->AsInteger() == 1;
+}
+
+void TF_NotasFiscaisDetalhe::AbreTributacao() {
+  Q_Tributacao_Saida.Close();
+  Q_Tributacao_Saida.Open();
+}
+
+void TF_NotasFiscaisDetalhe::GerarTributacao(double sequencial_nota, const std::string&, double, double) {
+  try {
+    db::TQuery b("Data_Base");
+    b.SQL.Add(" begin ");
+    b.SQL.Add("   korda_fis.pkg_tributacao_saida.gera_tributacao_resumida(:p_sequencial_nota_saida); ");
+    b.SQL.Add(" end; ");
+    b.ParamByName("p_sequencial_nota_saida").SetAsFloat(sequencial_nota);
+    b.ExecSQL();
+  } catch (...) {
+    AbreTributacao();
+    throw;
+  }
+  AbreTributacao();
+}
+
+void TF_NotasFiscaisDetalhe::validaCategoria() {
+  auto& n = Nota();
+  db::TQuery q("Data_Base");
+  for (const char* l : {"SELECT /*PRG# 4488*/", "       NOTA_COMPLEMENTO,", "       INFORMAR_REF_NFE,",
+                        "       NOTA_TRANSFERENCIA_ICMS,", "       CUPOM_FISCAL_REFERENCIADO,",
+                        "       NVL(GERA_ESTORNO_DEB_IND_DEVOLUCAO, 0) GERA_ESTORNO_DEB_IND_DEVOLUCAO",
+                        "  FROM KORDA_VEN.CATEGORIA_PEDIDO", " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL"})
+    q.SQL.Add(l);
+  q.ParamByName("SEQUENCIAL").SetAsFloat(n.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat());
+  q.Open();
+  auto valor = [&](const char* c) { return q.IsEmpty() || q.FieldByName(c)->IsNull() ? 0 : q.FieldByName(c)->AsInteger(); };
+  TabDocumentosReferenciados->TabVisible = false;
+  NFE_transferencia_icms = valor("NOTA_TRANSFERENCIA_ICMS");
+  auto editando = [&] {
+    if (n.State() != data::TDataSetState::dsEdit && n.State() != data::TDataSetState::dsInsert) n.Edit();
+  };
+  // Only real changes are written, so that opening an invoice leaves nothing to save.
+  auto limpaCupom = [&] {
+    for (const char* c : {"SEQUENCIAL_PDV", "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "CODIGO_PDV", "NOME_PDV"})
+      if (!n.FieldByName(c)->IsNull()) {
+        editando();
+        n.FieldByName(c)->SetValue(rtl::Variant::Null());
+      }
+  };
+  if (valor("NOTA_COMPLEMENTO") == 1) {
+    Height = 701;
+    panel_referencia->Visible = true;
+    panel_cupom->Visible = false;
+    limpaCupom();
+  } else if (valor("CUPOM_FISCAL_REFERENCIADO") == 1) {
+    Height = 741;
+    panel_referencia->Visible = false;
+    panel_cupom->Visible = true;
+  } else {
+    Height = 701;
+    panel_referencia->Visible = false;
+    panel_cupom->Visible = false;
+    limpaCupom();
+    if (valor("INFORMAR_REF_NFE") == 1) TabDocumentosReferenciados->TabVisible = true;
+  }
+  auto* estorno = n.FieldByName("GERA_ESTORNO_DEB_IND_DEVOLUCAO");
+  if (estorno->IsNull() || estorno->AsInteger() != valor("GERA_ESTORNO_DEB_IND_DEVOLUCAO")) {
+    editando();
+    estorno->SetAsInteger(valor("GERA_ESTORNO_DEB_IND_DEVOLUCAO"));
+  }
+}
+
+void TF_NotasFiscaisDetalhe::FormShowDetalhe() {
+  auto& n = Nota();
+  Q_Parametros.Close();
+  Q_Parametros.Open();
+  db::TQuery arquivo("Data_Base");
+  for (const char* l : {"SELECT /*PRG #6753*/ SEQUENCIAL_NOTA_SAIDA ", "  FROM KORDA_MAT.ARQUIVO_TEXTO_NFE ",
+                        " WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"})
+    arquivo.SQL.Add(l);
+  arquivo.ParamByName("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(n.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat());
+  arquivo.Open();
+  // Once the NF-e text file was generated, the key is the file's and may not change here.
+  DBEdit_ChaveAcessoNFe->ReadOnly = !arquivo.IsEmpty();
+  DBEdit_ChaveAcessoNFe->Color = arquivo.IsEmpty() ? ui::clWindow : ui::clBtnFace;
+  v_calculo_faturamento = rtl::VarToStr(U_KORDA::ValorConfiguracao("calculo_faturamento"));
+  alterou_tributacao = false;
+  Label_Frete->Caption = v_calculo_faturamento == "METODO_C" ? "Base de Cálculo Frete" : "Valor Frete";
+  std::string origem = n.FieldByName("DESC_ORIGEM")->AsString();
+  bool devolucao = origem != "Avulsa" && origem != "Faturamento";
+  Label_Parceiro->Caption = devolucao ? "Fornecedor" : "Cliente";
+  DBEdit5->SetDataField(devolucao ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE");
+  DBText2->SetDataField(devolucao ? "RAZAO_SOCIAL_FORNECEDOR" : "RAZAO_SOCIAL_CLIENTE");
+  PageControl1->SetActivePage(TbCorpoNota);
+  for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_Tributacao_Saida, &Q_Desconto_Nota, &Q_Totais}) {
+    q->Close();
+    q->Open();
+  }
+  bool autorizado = Usuario_Autorizado_Alterar_Notas();
+  for (ui::TDBEdit* e : {DBEdit41, DBEdit40}) {
+    e->Enabled = autorizado;
+    e->Color = autorizado ? ui::clWhite : ui::clBtnFace;
+  }
+  bool temDesconto = !Q_Desconto_Nota.IsEmpty();
+  DBGrid3->Enabled = temDesconto;
+  b_modifica_desconto->Enabled = temDesconto;
+  utiliza_nfe = !Q_Parametros.IsEmpty() && !Q_Parametros.FieldByName("UTILIZA_NFE")->IsNull()
+                    ? Q_Parametros.FieldByName("UTILIZA_NFE")->AsFloat()
+                    : 0;
+  for (ui::TSpeedButton* b : {btnAdicionaTributacao, btnModificaTributacao, btnExcluiTributacao})
+    b->Enabled = utiliza_nfe != 1;
+  validaCategoria();
+  for (ui::TControl* c : {static_cast<ui::TControl*>(PanelCabecalho), static_cast<ui::TControl*>(panel_propriedade),
+                          static_cast<ui::TControl*>(DBEdit_Saida), static_cast<ui::TControl*>(DBEdit_Emissao),
+                          static_cast<ui::TControl*>(DBEdit_Frete), static_cast<ui::TControl*>(DBEdit_AliquotaFrete)})
+    Desabilita(c);
+  valida_cfop = n.FieldByName("VALIDA_CFOP")->IsNull() ? 0 : n.FieldByName("VALIDA_CFOP")->AsInteger();
+}
+
+void TF_NotasFiscaisDetalhe::FormCloseDetalhe() {
+  if (Q_Desconto_Nota.State() == data::TDataSetState::dsEdit) {
+    Q_Desconto_Nota.Post();
+    SalvaCabecalhoSeEditando();
+  }
+  if (!alterou_tributacao) return;
+  alterou_tributacao = false;
+  db::TQuery b("Data_Base");
+  b.SQL.Add("BEGIN");
+  b.SQL.Add(" KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);");
+  b.SQL.Add("END;");
+  b.ParamByName("SEQUENCIAL_NOTA").SetAsFloat(Nota().FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat());
+  b.ExecSQL();
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit11Exit() {
+  auto& n = Nota();
+  n.FieldByName("DESCRICAO_CATEGORIA")
+      ->SetValue(U_KORDA::BuscaValorCampo("KORDA_VEN.Categoria_Pedido", "Descricao", "Sequencial_Categoria_Pedido", "",
+                                          n.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO")->AsVariant()));
+  validaCategoria();
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit27Exit() {
+  auto& n = Nota();
+  n.FieldByName("DESCRICAO_INDICE")
+      ->SetValue(U_KORDA::BuscaValorCampo("KORDA_FIN.Indice", "Descricao", "Codigo_Indice", "",
+                                          n.FieldByName("CODIGO_INDICE")->AsVariant()));
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit12Exit() {
+  auto& n = Nota();
+  n.FieldByName("razao_social_transportadora")
+      ->SetValue(U_KORDA::BuscaValorCampo("KORDA_VEN.Transportadora", "Razao_Social", "Sequencial_Transportadora", "",
+                                          n.FieldByName("SEQUENCIAL_TRANSPORTADORA")->AsVariant()));
+}
+
+void TF_NotasFiscaisDetalhe::SalvaCabecalhoSeEditando() {
+  auto s = Nota().State();
+  if (s == data::TDataSetState::dsEdit || s == data::TDataSetState::dsInsert) {
+    MainTable = &Nota();
+    Grava();
+    Nota().Edit();
+  }
+}
+
+void TF_NotasFiscaisDetalhe::b_modifica_descontoClick(ui::TComponent*) {
+  SalvaCabecalhoSeEditando();
+  DBGrid3->SetFocus();
+  Q_Desconto_Nota.Edit();
+}
+
+void TF_NotasFiscaisDetalhe::btnAdicionaTributacaoClick(ui::TComponent*) {
+  SalvaCabecalhoSeEditando();
+  F_Tributacao->NovoRegistro(Q_Tributacao_Saida);
+  MainTable = &Nota();
+}
+
+void TF_NotasFiscaisDetalhe::btnModificaTributacaoClick(ui::TComponent*) {
+  SalvaCabecalhoSeEditando();
+  F_Tributacao->AlteraRegistro(Q_Tributacao_Saida);
+  MainTable = &Nota();
+}
+
+void TF_NotasFiscaisDetalhe::btnExcluiTributacaoClick(ui::TComponent*) {
+  SalvaCabecalhoSeEditando();
+  F_Tributacao->ExcluiRegistro(Q_Tributacao_Saida, true, 0);
+  MainTable = &Nota();
+}
+
+}  // namespace U_NotasFiscaisDetalhe

@@ -1,0 +1,117 @@
+#pragma once
+// TF_NotasFiscaisDetalhe: the outgoing invoice header editor. It edits the list's current invoice
+// record (header fields, transport, totals) with its discounts and tax summary lines, and holds
+// the services the item and tax editors call.
+#include <string>
+
+#include "forms/C_DetailGrid5.h"
+#include "platform/data/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace U_NotasFiscaisTributacaoDetalhe {
+class TF_NotasFiscaisTributacaoDetalhe;
+}
+
+namespace U_NotasFiscaisDetalhe {
+
+// The discount type code of a description ("Promocional" PR, "Especial" ES, "Concedido" CO,
+// "Troca" TR); any other description keeps `atual`.
+std::string TipoDesconto(const std::string& descricao, const std::string& atual);
+// The description a key sets in the discount type column (C, E, P, T in either case); "" for any
+// other key, which the column swallows.
+std::string DescricaoPorTecla(char tecla);
+
+class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
+ public:
+  // The editor bound to the list's invoice record (`dsNota`); `qEmpresa` is the list's company.
+  TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDataSource* dsNota, db::TQuery* qEmpresa);
+  ~TF_NotasFiscaisDetalhe() override;
+  std::string ClassName() const override { return "TF_NotasFiscaisDetalhe"; }
+
+  // Header.
+  ui::TPanel *PanelCabecalho = nullptr, *panel_propriedade = nullptr, *panel_categoria = nullptr,
+             *panel_chave = nullptr, *panel_referencia = nullptr, *panel_cupom = nullptr;
+  ui::TLabel* Label_Parceiro = nullptr;
+  ui::TDBEdit *DBEdit_Numero = nullptr, *DBEdit_Especie = nullptr, *DBEdit_Serie = nullptr, *DBEdit5 = nullptr,
+              *DBEdit_Empresa = nullptr, *DBEdit_UF = nullptr, *DBEdit11 = nullptr, *DBEdit_ChaveAcessoNFe = nullptr,
+              *DBEdit8 = nullptr, *DBEdtNotaRef = nullptr;
+  ui::TDBText *DBText2 = nullptr, *DBText_Empresa = nullptr, *DBText_UF = nullptr, *DBText_Situacao = nullptr,
+              *DBText_Categoria = nullptr;
+  ui::TSpeedButton *b_categoria = nullptr, *b_moeda = nullptr, *b_transportadora = nullptr;
+  ui::TPageControl* PageControl1 = nullptr;
+  ui::TTabSheet *TbCorpoNota = nullptr, *tbTransporte = nullptr, *tbValores = nullptr,
+                *TabDocumentosReferenciados = nullptr;
+  // Body.
+  ui::TDBEdit *DBEdit27 = nullptr, *DBEdit_Saida = nullptr, *DBEdit_Emissao = nullptr, *DBEdit_SeloNumero = nullptr,
+              *DBEdit_SeloDigito = nullptr, *DBEdit_SeloSerie = nullptr, *DBEdit_EspecieVolumes = nullptr,
+              *DBEdit_QuantidadeVolumes = nullptr, *DBEdit_PesoLiquido = nullptr, *DBEdit_PesoBruto = nullptr,
+              *DBEdit_Despesas = nullptr, *DBEdit_Marca = nullptr;
+  ui::TDBText* DBText_Moeda = nullptr;
+  ui::TDBMemo *DBMemo_ObservacaoCorpo = nullptr, *DBMemo_ObservacaoLivro = nullptr, *DBMemo_Observacoes = nullptr;
+  // Transport.
+  ui::TDBEdit *DBEdit12 = nullptr, *DBEdit_Frete = nullptr, *DBEdit_AliquotaFrete = nullptr,
+              *DBEdit_ValorIcmsFrete = nullptr, *DBEdit_Placa = nullptr, *DBEdit_UFPlaca = nullptr;
+  ui::TDBText* DBText_Transportadora = nullptr;
+  ui::TLabel* Label_Frete = nullptr;
+  ui::TDBLookupComboBox* DBLookup_ModalidadeFrete = nullptr;
+  // Values.
+  ui::TDBEdit *DBEdit41 = nullptr, *DBEdit30 = nullptr, *DBEdit40 = nullptr;
+  ui::TDBText* DBText5 = nullptr;
+  ui::TDBGrid *DBGrid3 = nullptr, *DBGrid2 = nullptr;
+  ui::TSpeedButton *b_modifica_desconto = nullptr, *btnAdicionaTributacao = nullptr, *btnModificaTributacao = nullptr,
+                   *btnExcluiTributacao = nullptr;
+
+  db::TQuery Q_Parametros{"Data_Base"}, Q_ModalidadeFrete{"Data_Base"}, Q_Totais{"Data_Base"},
+      Q_Desconto_Nota{"Data_Base"}, Q_Tributacao_Saida{"Data_Base"};
+  db::TUpdateSQL Upd_Desconto_Nota, updtTributacao_Saida;
+  data::TDataSource DS_ModalidadeFrete, DS_Totais, DS_Desconto_Nota, DS_Tributacao_Saida;
+
+  // The tax-line editor, created with this form.
+  U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe* F_Tributacao = nullptr;
+
+  std::string v_calculo_faturamento;
+  double utiliza_nfe = 0;
+  // Set by the tax-line editor when it saved a change; closing then validates the invoice.
+  bool alterou_tributacao = false;
+  int valida_cfop = 0;
+  double NFE_transferencia_icms = 0;
+
+  // The invoice record being edited (the list's record query).
+  db::TQuery& Nota() const;
+  // Vr rounded to Casas places, ties to the even neighbour.
+  static double ArredondaValores(double Vr, unsigned char Casas);
+  // "O" when a PIS/COFINS situation requires the revenue nature, else "N".
+  static std::string obrigaNaturezaReceitaNTributada(const std::string& codigoSituacaoPisCofins);
+  // Refuses (error message, silent abort) an NCM missing from the fiscal classification.
+  static void validaNCM(const std::string& NCM);
+  // True when the database user may change the invoice's totals.
+  static bool Usuario_Autorizado_Alterar_Notas();
+  // Regenerates the invoice's tax lines in the database and reopens them.
+  void GerarTributacao(double sequencial_nota, const std::string& tipo_nota, double sequencial_nota_saida,
+                       double codigo_empresa);
+  // The category's rules: reference and coupon panels, documents tab, ICMS transfer flag.
+  void validaCategoria();
+
+  void FormShowDetalhe();
+  void FormCloseDetalhe();
+  void DBEdit11Exit();
+  void DBEdit27Exit();
+  void DBEdit12Exit();
+  void b_modifica_descontoClick(ui::TComponent* Sender);
+  void btnAdicionaTributacaoClick(ui::TComponent* Sender);
+  void btnModificaTributacaoClick(ui::TComponent* Sender);
+  void btnExcluiTributacaoClick(ui::TComponent* Sender);
+
+ private:
+  void SalvaCabecalhoSeEditando();
+  void AbreTributacao();
+  data::TDataSource* dsNota_ = nullptr;
+  db::TQuery* qEmpresa_ = nullptr;
+};
+
+}  // namespace U_NotasFiscaisDetalhe

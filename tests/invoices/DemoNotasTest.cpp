@@ -1,0 +1,55 @@
+// The invoice road on the demo database through the stand-in host and the real module: filter by
+// period and state, change a header field, see the change in the history.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Saida {
+  int rc;
+  std::string texto;
+};
+
+Saida Executa(const std::string& comando) {
+  Saida s{-1, ""};
+  FILE* p = popen((comando + " 2>&1").c_str(), "r");
+  if (!p) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) s.texto.append(buf, n);
+  int st = pclose(p);
+  s.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return s;
+}
+
+}  // namespace
+
+TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
+  std::random_device rd;
+  auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-notas-" + std::to_string(rd()));
+  std::string host = HOST_EXE;
+  Saida r = Executa(host + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string() + " --script " +
+                    KORDA_SOURCE_DIR "/tests/invoices/demo_notas.txt");
+  EXPECT_EQ(r.rc, 0) << r.texto;
+  const char* esperadas[] = {"tela F_NotasFiscais \"Notas Fiscais\" aberta (modal)",
+                             "tela F_NotasFiscaisDetalhe \"Detalhes Nota Fiscal\" aberta (modal)",
+                             "tela F_NotasFiscaisDetalhe fechada",
+                             "tela F_HistoricoAlteracaoNFSaida \"Histórico de alterações Efetuadas...\" aberta (modal)",
+                             "tela F_NotasFiscais fechada", "korda-host: LibExit"};
+  size_t pos = 0;
+  for (const char* linha : esperadas) {
+    size_t em = r.texto.find(linha, pos);
+    ASSERT_NE(em, std::string::npos) << "falta ou fora de ordem: " << linha << "\n" << r.texto;
+    pos = em;
+  }
+  Saida marca = Executa(host + " sql \"select marca from korda_mat.nota_saida where sequencial_nota_saida = 5\" --db " +
+                        (pasta / "korda.db").string());
+  EXPECT_EQ(marca.texto, "Boi Gordo\n");
+  std::error_code ec;
+  std::filesystem::remove_all(pasta, ec);
+}

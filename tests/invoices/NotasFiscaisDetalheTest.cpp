@@ -1,0 +1,286 @@
+// The invoice header editor: saving a changed field (and the history it leaves), the category's
+// panels, totals and rights, discounts, the tax lines and their editor, and its services.
+#include <gtest/gtest.h>
+
+#include "TelasNotas.h"
+#include "invoices/U_HistoricoAlteracaoNFSaida.h"
+#include "invoices/U_NotasFiscais.h"
+#include "invoices/U_NotasFiscaisDetalhe.h"
+#include "invoices/U_NotasFiscaisTributacaoDetalhe.h"
+#include "platform/rtl/DateUtils.h"
+
+using U_NotasFiscais::TF_NotasFiscais;
+using U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe;
+
+namespace {
+
+// The list on November 2026 with every state ticked, its grid on one invoice.
+struct Editor {
+  TF_NotasFiscais* f;
+  explicit Editor(int numero) {
+    f = ui::Create<TF_NotasFiscais>(ui::Application());
+    f->Show();
+    f->AdrockDateTimeEdit1->SetDate(rtl::EncodeDate(2026, 11, 1));
+    f->AdrockDateTimeEdit2->SetDate(rtl::EncodeDate(2026, 11, 30));
+    for (ui::TCheckBox* c : {f->CkbEmEmissao, f->CkbEmitidas, f->CkbCanceladas, f->CkbDenegadas}) c->SetChecked(true);
+    f->B_Localiza->Click();
+    f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(numero));
+  }
+  ~Editor() { f->Free(); }
+  TF_NotasFiscaisDetalhe* d() { return f->F_NotasFiscaisDetalhe; }
+};
+
+}  // namespace
+
+TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
+  TelasNotas t;
+  Editor e(1005);
+  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5")
+                .AsInteger(), 0);
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nexpect-value DBEdit_Numero 1005\ntype DBEdit_Marca \"Boi Gordo\"\n"
+      "click B_Grava\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(t.Db().Scalar("SELECT MARCA FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsString(), "Boi Gordo");
+  auto h = t.Db().Rows(
+      "SELECT USUARIO, NOME_TABELA, NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA "
+      "WHERE SEQUENCIAL_NOTA_SAIDA = 5");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(rtl::VarToStr(h[0][2]), "MARCA");
+  EXPECT_EQ(rtl::VarToStr(h[0][3]), "Frigo Demo");
+  EXPECT_EQ(rtl::VarToStr(h[0][4]), "Boi Gordo");
+  // The list follows: the history button is enabled for the invoice, and the screen lists the change.
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1005));
+  e.f->LocalizaNotaGrid();
+  EXPECT_TRUE(e.f->btnHistorico->Enabled);
+  e.f->LimpaFiltro();
+  t.Usuario("expect-form F_HistoricoAlteracaoNFSaida\nexpect-rows DBGrid1 1\nclose\n");
+  e.f->btnHistorico->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+}
+
+TEST(NotasFiscaisDetalhe, HistoryCutsLongValuesAndSortsByTheClickedTitle) {
+  TelasNotas t;
+  std::string longo(300, 'x');
+  t.Db().Exec({"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
+               "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (3, TO_DATE('06/11/2026', 'DD/MM/YYYY'), 'DEMO', "
+               "'NOTA_SAIDA', 'A_CAMPO', '" + longo + "', 'y')"});
+  auto* h = ui::Create<U_HistoricoAlteracaoNFSaida::TF_HistoricoAlteracaoNFSaida>(ui::Application());
+  h->FSequencialNota = 3;
+  h->Show();
+  ASSERT_EQ(h->Q_Historico.RecordCount(), 2);
+  h->Q_Historico.Last();
+  EXPECT_EQ(h->Q_Historico.FieldByName("VALOR_ANTERIOR")->AsString().size(), 255u);
+  h->DBGrid1->TitleClick(h->DBGrid1->ColumnByField("NOME_CAMPO"));
+  h->Q_Historico.First();
+  EXPECT_EQ(h->Q_Historico.FieldByName("NOME_CAMPO")->AsString(), "A_CAMPO");
+  h->Free();
+}
+
+TEST(NotasFiscaisDetalhe, CategoryDecidesTheReferencePanelsAndClearsTheCoupon) {
+  TelasNotas t;
+  struct Caso {
+    int categoria;
+    bool referencia, cupom, documentos;
+    int altura;
+    bool cupomLimpo;
+  } casos[] = {{1, false, false, false, 701, true},
+               {2, true, false, false, 701, true},
+               {3, false, true, false, 741, false},
+               {4, false, false, true, 701, true}};
+  for (const Caso& c : casos) {
+    t.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = " + std::to_string(c.categoria) +
+                 ", NUMERO_CUPOM_FISCAL = 77 WHERE SEQUENCIAL_NOTA_SAIDA = 3"});
+    Editor e(1003);
+    bool visto = false;
+    e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
+      base(s);
+      visto = true;
+      EXPECT_EQ(e.d()->panel_referencia->Visible, c.referencia) << c.categoria;
+      EXPECT_EQ(e.d()->panel_cupom->Visible, c.cupom) << c.categoria;
+      EXPECT_EQ(e.d()->TabDocumentosReferenciados->TabVisible, c.documentos) << c.categoria;
+      EXPECT_EQ(e.d()->Height, c.altura) << c.categoria;
+      EXPECT_EQ(e.f->MainTable.FieldByName("NUMERO_CUPOM_FISCAL")->IsNull(), c.cupomLimpo) << c.categoria;
+      EXPECT_EQ(e.d()->NFE_transferencia_icms, c.categoria == 4 ? 1 : 0);
+    };
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\nclose\nanswer Não\n");
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(visto);
+  }
+}
+
+TEST(NotasFiscaisDetalhe, TotalsDiscountsAndRights) {
+  TelasNotas t;
+  struct Caso {
+    int autorizado;
+    int utilizaNfe;
+  } casos[] = {{1, 0}, {0, 1}};
+  for (const Caso& c : casos) {
+    t.Db().Exec({"UPDATE KORDA_RH.FUNCIONARIO SET ALTERAR_VALOR_NOTA = " + std::to_string(c.autorizado),
+                 "UPDATE KORDA_VEN.PARAMETROS SET UTILIZA_NFE = " + std::to_string(c.utilizaNfe)});
+    Editor e(1003);
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\nclose\n");
+    bool visto = false;
+    e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
+      base(s);
+      visto = true;
+      // "Especial" discounts do not count in the invoice's discounts.
+      EXPECT_DOUBLE_EQ(e.d()->Q_Totais.FieldByName("TOTAL_DESCONTOS")->AsFloat(), 299.02);
+      EXPECT_EQ(e.d()->DBEdit41->Enabled, c.autorizado == 1);
+      EXPECT_EQ(e.d()->DBEdit40->Enabled, c.autorizado == 1);
+      EXPECT_EQ(e.d()->btnAdicionaTributacao->Enabled, c.utilizaNfe != 1);
+      EXPECT_EQ(e.d()->btnExcluiTributacao->Enabled, c.utilizaNfe != 1);
+      EXPECT_FALSE(e.d()->DBEdit_Frete->Enabled);
+      EXPECT_EQ(e.d()->Q_Tributacao_Saida.RecordCount(), 2);
+    };
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(visto);
+  }
+}
+
+TEST(NotasFiscaisDetalhe, DiscountTypeFollowsItsDescriptionAndOtherCodesStay) {
+  using U_NotasFiscaisDetalhe::DescricaoPorTecla;
+  using U_NotasFiscaisDetalhe::TipoDesconto;
+  struct Caso {
+    char tecla;
+    std::string descricao;
+  } teclas[] = {{'C', "Concedido"}, {'e', "Especial"}, {'P', "Promocional"}, {'t', "Troca"}, {'X', ""}, {'1', ""}};
+  for (const Caso& c : teclas) EXPECT_EQ(DescricaoPorTecla(c.tecla), c.descricao) << c.tecla;
+  EXPECT_EQ(TipoDesconto("Troca", "PR"), "TR");
+  EXPECT_EQ(TipoDesconto("Concedido", "PR"), "CO");
+  EXPECT_EQ(TipoDesconto("Suframa", "SF"), "SF");
+  EXPECT_EQ(TipoDesconto(" ICMS Dispensado", "IC"), "IC");
+
+  TelasNotas t;
+  Editor e(1003);
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nclose\n");
+  e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
+    base(s);
+    auto& q = e.d()->Q_Desconto_Nota;
+    ASSERT_TRUE(q.Locate("TIPO", rtl::Variant("SF")));
+    q.Edit();
+    q.FieldByName("VALOR")->SetAsFloat(60);
+    q.Post();
+  };
+  e.f->B_Altera->Click();
+  auto r = t.Db().Rows("SELECT TIPO, VALOR FROM KORDA_MAT.NOTA_SAIDA_DESCONTO WHERE ID_NOTA_SAIDA_DESCONTO = 3");
+  EXPECT_EQ(rtl::VarToStr(r[0][0]), "SF");
+  EXPECT_DOUBLE_EQ(r[0][1].AsFloat(), 60);
+}
+
+TEST(NotasFiscaisDetalhe, NewTaxLineTakesItsSequenceAndDefaultsAndClosingValidates) {
+  TelasNotas t;
+  bool validou = false;
+  auto cat = db::CatalogFor(t.Db().Key());
+  auto original = cat->Find("KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA");
+  ASSERT_TRUE(original);
+  db::Routine r = *original;
+  auto fn = r.fn;
+  r.fn = [&validou, fn](db::CallContext& x) {
+    validou = true;
+    return fn(x);
+  };
+  cat->Register(r);
+  Editor e(1003);
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\n"
+      "expect-form F_NotasFiscaisTributacaoDetalhe\ntype DBEdit1 \"5,101\"\n"
+      "type DBEdit3 2\ntype DBEdit4 \"1000\"\ntype DBEdit5 \"10\"\nclick B_Grava\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto linhas = t.Db().Rows(
+      "SELECT SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
+      "BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_TRIBUTACAO_SAIDA >= 1000");
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0][0].AsInteger(), 1000);  // the sequence's first value
+  EXPECT_EQ(linhas[0][1].AsInteger(), 3);
+  EXPECT_EQ(linhas[0][2].AsInteger(), 2);
+  EXPECT_EQ(linhas[0][3].AsInteger(), 1);
+  EXPECT_DOUBLE_EQ(linhas[0][4].AsFloat(), 1000);
+  EXPECT_DOUBLE_EQ(linhas[0][5].AsFloat(), 10);
+  // On a new line the amount is not computed from the rate.
+  EXPECT_DOUBLE_EQ(linhas[0][6].AsFloat(), 0);
+  EXPECT_TRUE(validou);
+}
+
+TEST(NotasFiscaisDetalhe, TaxTypeNotForOutputIsRefusedAndTheLineStaysOpen) {
+  TelasNotas t;
+  Editor e(1003);
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n"
+      "type DBEdit1 \"5,101\"\ntype DBEdit3 9\nclick B_Grava\nexpect-message \"Tipo imposto inválido !\"\nanswer OK\n"
+      "close\nanswer Não\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA").AsInteger(), 2);
+}
+
+TEST(NotasFiscaisDetalhe, TaxLineEditorRules) {
+  TelasNotas t;
+  // Line 1: ICMS taxed at 12 % on 12.450,75; line 2: PIS (type 3).
+  struct Caso {
+    std::string nome;
+    int linha;
+    std::string acoes;
+    double aliquota, imposto;
+    int tipoTributacao;
+  } casos[] = {
+      {"rate of an existing taxed line recomputes the amount", 1, "type DBEdit5 10\n", 10, 1245.075, 1},
+      {"Isentas zeroes rate and amount", 1, "select AdrockDBRadioGroup2 Isentas\nexpect-value Label4 \"Valor Isentas\"\n",
+       0, 0, 2},
+      {"Tributado again keeps the zeroes", 1,
+       "select AdrockDBRadioGroup2 Isentas\nselect AdrockDBRadioGroup2 Tributado\nexpect-enabled DBEdit5\n", 0, 0, 1},
+      {"no tax substitution outside ICMS", 2,
+       "select AdrockDBRadioGroup2 \"Substituição Tributária\"\nexpect-value AdrockDBRadioGroup2 Tributado\n", 1.65,
+       205.44, 1},
+  };
+  for (const Caso& c : casos) {
+    t.Db().Exec({"UPDATE KORDA_FIS.TRIBUTACAO_SAIDA SET ALIQUOTA = 12, IMPOSTO_DEBITADO = 1494.09, "
+                 "CODIGO_TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 1",
+                 "UPDATE KORDA_FIS.TRIBUTACAO_SAIDA SET ALIQUOTA = 1.65, IMPOSTO_DEBITADO = 205.44, "
+                 "CODIGO_TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 2"});
+    Editor e(1003);
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnModificaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n" +
+              c.acoes + "click B_Grava\nclose\n");
+    e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
+      base(s);
+      e.d()->Q_Tributacao_Saida.Locate("SEQUENCIAL_TRIBUTACAO_SAIDA", rtl::Variant(c.linha));
+    };
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished()) << c.nome;
+    auto r = t.Db().Rows("SELECT ALIQUOTA, IMPOSTO_DEBITADO, CODIGO_TIPO_TRIBUTACAO FROM KORDA_FIS.TRIBUTACAO_SAIDA "
+                         "WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = " + std::to_string(c.linha));
+    EXPECT_NEAR(r[0][0].AsFloat(), c.aliquota, 1e-9) << c.nome;
+    EXPECT_NEAR(r[0][1].AsFloat(), c.imposto, 0.006) << c.nome;
+    EXPECT_EQ(r[0][2].AsInteger(), c.tipoTributacao) << c.nome;
+  }
+}
+
+TEST(NotasFiscaisDetalhe, Services) {
+  using D = TF_NotasFiscaisDetalhe;
+  struct Arredonda {
+    double valor;
+    int casas;
+    double esperado;
+  } arredondamentos[] = {{0.125, 2, 0.12}, {0.375, 2, 0.38}, {2.5, 0, 2}, {3.5, 0, 4}, {1.2345, 2, 1.23}, {-0.125, 2, -0.12}};
+  for (const Arredonda& a : arredondamentos)
+    EXPECT_DOUBLE_EQ(D::ArredondaValores(a.valor, static_cast<unsigned char>(a.casas)), a.esperado) << a.valor;
+
+  TelasNotas t;
+  t.Db().Exec({"INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('01', 'S', 'Tributável', 1, 0)",
+               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('06', 'S', 'Alíquota zero', 1, 1)",
+               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'S', 'Isenta', 2, 0)",
+               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'E', 'Isenta na entrada', 1, 0)",
+               "INSERT INTO KORDA_FIS.CLASSIFICACAO_FISCAL VALUES (1, '0201.30.00', 'KG')"});
+  struct Natureza {
+    std::string codigo, esperado;
+  } naturezas[] = {{"", "N"}, {"01", "N"}, {"06", "O"}, {"07", "O"}, {"99", "N"}};
+  for (const Natureza& n : naturezas) EXPECT_EQ(D::obrigaNaturezaReceitaNTributada(n.codigo), n.esperado) << n.codigo;
+
+  EXPECT_NO_THROW(D::validaNCM("02013000"));
+  t.Usuario("expect-contains \"NCM desconhecido!\"\nanswer OK\n");
+  EXPECT_THROW(D::validaNCM("0201.99.99"), rtl::EAbort);
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_TRUE(D::Usuario_Autorizado_Alterar_Notas());
+}

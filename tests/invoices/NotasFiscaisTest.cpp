@@ -1,0 +1,244 @@
+// The invoice list: clock check, state boxes, search, ticks and the export of stored XML files.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "TelasNotas.h"
+#include "erpdb/SeedNotas.h"
+#include "invoices/U_NotasFiscais.h"
+#include "platform/rtl/DateUtils.h"
+
+using U_NotasFiscais::TF_NotasFiscais;
+
+namespace {
+
+struct Lista {
+  TF_NotasFiscais* f;
+  Lista() {
+    f = ui::Create<TF_NotasFiscais>(ui::Application());
+    f->Show();
+    f->AdrockDateTimeEdit1->SetDate(rtl::EncodeDate(2026, 11, 1));
+    f->AdrockDateTimeEdit2->SetDate(rtl::EncodeDate(2026, 11, 30));
+  }
+  ~Lista() { f->Free(); }
+  void Marca(const std::string& letras) {
+    f->CkbEmEmissao->SetChecked(letras.find('G') != std::string::npos);
+    f->CkbEmitidas->SetChecked(letras.find('I') != std::string::npos);
+    f->CkbCanceladas->SetChecked(letras.find('C') != std::string::npos);
+    f->CkbDenegadas->SetChecked(letras.find('R') != std::string::npos);
+    f->B_Localiza->Click();
+  }
+  static std::set<int> Numeros(db::TQuery& q) {
+    std::set<int> r;
+    for (q.First(); !q.Eof(); q.Next()) r.insert(q.FieldByName("NOTA_SAIDA")->AsInteger());
+    return r;
+  }
+};
+
+std::map<std::string, std::string> LeZip(const std::string& caminho) {
+  std::map<std::string, std::string> r;
+  int erro = 0;
+  zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
+  if (!z) return r;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string dados(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, dados.data(), st.size);
+    zip_fclose(f);
+    r[st.name] = dados;
+  }
+  zip_close(z);
+  return r;
+}
+
+}  // namespace
+
+TEST(NotasFiscais, ServerClockMayDifferByThreeHoursExactly) {
+  const double hora = 1.0 / 24, segundo = 1.0 / 86400;
+  double local = rtl::EncodeDateTime(2026, 11, 10, 14, 30, 0, 0);
+  struct Caso {
+    double diferenca;
+    bool diverge;
+  } casos[] = {{0, false},
+               {3 * hora, false},
+               {3 * hora + segundo, true},
+               {-3 * hora, false},
+               {-(3 * hora + segundo), true},
+               {2 * hora + 59 * 60 * segundo, false},
+               {1, true}};
+  for (const Caso& c : casos)
+    EXPECT_EQ(U_NotasFiscais::RelogiosDivergem(local + c.diferenca, local), c.diverge) << c.diferenca * 24 << " h";
+}
+
+TEST(NotasFiscais, StateBoxesListTheirInvoicesAndNeverTheOnesWithoutState) {
+  TelasNotas t;
+  Lista l;
+  // Invoice 1011 has an NF-e row without a key: in the record query but never in the grid;
+  // 1009 (no state) and 1010 (divergence) are listed by no box; 2001 is the other company's.
+  struct Caso {
+    std::string letras;
+    std::set<int> grade;
+    size_t registros;
+  } casos[] = {
+      {"", {}, 0},
+      {"G", {1001, 1002}, 2},
+      {"I", {1003, 1004, 1005, 1012}, 5},
+      {"C", {1006, 1007}, 2},
+      {"R", {1008}, 1},
+      {"GICR", {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1012}, 10},
+  };
+  for (const Caso& c : casos) {
+    l.Marca(c.letras);
+    EXPECT_EQ(Lista::Numeros(l.f->Q_Grid), c.grade) << c.letras;
+    EXPECT_EQ(static_cast<size_t>(l.f->MainTable.RecordCount()), c.registros) << c.letras;
+  }
+  EXPECT_EQ(U_NotasFiscais::LetrasSituacao(true, false, true, true), (std::vector<std::string>{"G", "C", "R"}));
+  // The return is listed with its origin and the supplier as partner.
+  l.Marca("I");
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1012)));
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("DESC_ORIGEM")->AsString(), "Devolução");
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("ORIGEM")->AsString(), "D");
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("NOME_CLIENTE_FORNECEDOR")->AsString(), "Fazenda Boa Vista");
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1004)));
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("DESC_ORIGEM")->AsString(), "Avulsa");
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("DESC_SITUACAO")->AsString(), "Emitida");
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("DESC_FORMA_EMISSAO")->AsString(), "Normal");
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("CHAVE_ACESSO")->AsString(), erpdb::ChaveAcessoDemo(1004));
+}
+
+TEST(NotasFiscais, ShowTakesCaptionsAndColoursFromTheDatabaseAndTheCurrentCompany) {
+  TelasNotas t;
+  t.Db().Exec({"UPDATE KORDA_NFE.SITUACAO_TELA SET DESCRICAO = 'Autorizada', COR_LABEL = 'clBlue' WHERE CODIGO = 'A'"});
+  Lista l;
+  EXPECT_EQ(l.f->CkbEmitidas->Caption, "Autorizada");
+  EXPECT_EQ(l.f->CkbEmitidas->Font.Color, ui::clBlue);
+  EXPECT_EQ(l.f->CkbCanceladas->Font.Color, ui::clRed);
+  EXPECT_EQ(l.f->combo_empresas->Text(), "( 01) Frigorífico Demonstração Ltda");
+  // DEMO may not see company 2: the combo offers only company 1.
+  EXPECT_EQ(l.f->combo_empresas->Items.Count(), 1);
+  EXPECT_FALSE(l.f->Q_Grid.Active());
+}
+
+TEST(NotasFiscais, TicksSelectInvertAndCount) {
+  TelasNotas t;
+  Lista l;
+  l.f->btnSelecionarTodos->Click();  // closed grid: nothing happens
+  EXPECT_EQ(l.f->ColetaNotasMarcadas(), 0);
+  l.Marca("GR");
+  ASSERT_EQ(l.f->gridNotas->RowCount(), 3);
+  auto* tick = l.f->gridNotas->TickColumn();
+  l.f->gridNotas->SetTick(0, tick, true);
+  l.f->btnInverterSelecao->Click();
+  std::vector<std::string> marcas;
+  for (int i = 0; i < 3; ++i) marcas.push_back(rtl::VarToStr(l.f->gridNotas->CellValue(i, tick)));
+  EXPECT_EQ(marcas, (std::vector<std::string>{"0", "1", "1"}));
+  EXPECT_EQ(l.f->ColetaNotasMarcadas(), 2);
+  l.f->btnSelecionarTodos->Click();
+  EXPECT_EQ(l.f->ColetaNotasMarcadas(), 3);
+  l.f->btnDesmarcarTodos->Click();
+  EXPECT_EQ(l.f->ColetaNotasMarcadas(), 0);
+}
+
+TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedXmlFiles) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("C");
+  l.f->btnSelecionarTodos->Click();
+  t.Usuario("choose-folder " + t.Pasta() + "\nexpect-message \"XML(s) exportado(s) com sucesso!\"\nanswer OK\n");
+  l.f->btnXML->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  std::vector<std::string> nomes;
+  for (auto& e : std::filesystem::directory_iterator(t.Pasta())) nomes.push_back(e.path().filename().string());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"ArquivosCompactados - XML.zip"}));
+  auto entradas = LeZip(t.Pasta() + "/ArquivosCompactados - XML.zip");
+  ASSERT_EQ(entradas.size(), 2u);
+  for (int numero : {1006, 1007}) {
+    std::string nome = erpdb::ChaveAcessoDemo(numero) + ".xml";
+    ASSERT_TRUE(entradas.count(nome)) << nome;
+    const std::string& xml = entradas[nome];
+    EXPECT_EQ(xml.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(xml.find("<nNF>" + std::to_string(numero) + "</nNF>"), std::string::npos);
+    EXPECT_EQ(xml.substr(xml.size() - 2), "\r\n");
+  }
+  // The files written on the way to the archive are gone with their folder.
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    EXPECT_NE(e.path().filename().string().rfind("korda-exportacao-", 0), 0u) << e.path();
+}
+
+TEST(NotasFiscais, ExportOfOneInvoiceWritesItsFileAndNothingIsClaimedWhenNothingWasWritten) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("R");
+  l.f->btnSelecionarTodos->Click();
+  t.Usuario("choose-folder " + t.Pasta() + "\nexpect-message \"XML(s) exportado(s) com sucesso!\"\nanswer OK\n");
+  l.f->btnXML->Click();
+  EXPECT_TRUE(std::filesystem::exists(t.Pasta() + "/" + erpdb::ChaveAcessoDemo(1008) + ".xml"));
+  // The stored document is gone: no file, and the user is told nothing was exported.
+  t.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = NULL"});
+  std::filesystem::remove(t.Pasta() + "/" + erpdb::ChaveAcessoDemo(1008) + ".xml");
+  t.Usuario("choose-folder " + t.Pasta() + "\nexpect-contains \"Nenhum XML foi exportado\"\nanswer OK\n");
+  l.f->btnXML->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_TRUE(std::filesystem::is_empty(t.Pasta()));
+}
+
+TEST(NotasFiscais, ExportRefusalsWriteNothing) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("I");
+  struct Caso {
+    bool marcar;
+    void (*botao)(TF_NotasFiscais*);
+    std::string script;
+  } casos[] = {
+      {false, [](TF_NotasFiscais* f) { f->btnXML->Click(); },
+       "expect-message \"Selecione ao menos uma nota para continuar.\"\nanswer OK\n"},
+      {true, [](TF_NotasFiscais* f) { f->btnXML->Click(); }, "cancel\n"},
+      {true, [](TF_NotasFiscais* f) { f->btnDanfe->Click(); },
+       "expect-contains \"Danfe em PDF ainda não está disponível\"\nanswer OK\n"},
+  };
+  for (const Caso& c : casos) {
+    c.marcar ? l.f->btnSelecionarTodos->Click() : l.f->btnDesmarcarTodos->Click();
+    t.Usuario(c.script);
+    try {
+      c.botao(l.f);
+    } catch (const rtl::EAbort&) {
+    }
+    EXPECT_TRUE(t.Driver().Finished()) << c.script;
+    EXPECT_TRUE(std::filesystem::is_empty(t.Pasta())) << c.script;
+  }
+}
+
+TEST(NotasFiscais, EdocButtonReachesTheManagerWithTheCompanyAndTheNfe) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("G");
+  std::vector<std::pair<double, int>> chamadas;
+  U_NotasFiscais::DefineGerenciadorEdoc([&](double e, int id) { chamadas.emplace_back(e, id); });
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1002)));
+  l.f->Btn_EdocClick(nullptr);
+  U_NotasFiscais::DefineGerenciadorEdoc(nullptr);
+  ASSERT_EQ(chamadas.size(), 1u);
+  EXPECT_EQ(chamadas[0], std::make_pair(1.0, 502));
+  EXPECT_FALSE(l.f->MainTable.Filtered());
+}
+
+TEST(NotasFiscais, ModalListIsDestroyedAfterwardsAndTheNonModalOneStays) {
+  TelasNotas t;
+  t.Usuario("expect-form F_NotasFiscais\nclose\n");
+  U_NotasFiscais::AbreNotasFiscais(true);
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(U_NotasFiscais::F_NotasFiscais, nullptr);
+  t.Usuario("");
+  U_NotasFiscais::AbreNotasFiscais(false);
+  ASSERT_NE(U_NotasFiscais::F_NotasFiscais, nullptr);
+  EXPECT_TRUE(U_NotasFiscais::F_NotasFiscais->Visible);
+  EXPECT_TRUE(t.Driver().Messages().empty());
+  U_NotasFiscais::F_NotasFiscais->Free();
+  EXPECT_EQ(U_NotasFiscais::F_NotasFiscais, nullptr);
+}

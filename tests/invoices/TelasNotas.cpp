@@ -1,0 +1,36 @@
+#include "TelasNotas.h"
+
+#include <filesystem>
+#include <random>
+
+#include "erpdb/SeedNotas.h"
+#include "platform/db/Catalog.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+
+TelasNotas::TelasNotas() : fx_("Data_Base") {
+  erpdb::SeedNotas(fx_.Db());
+  auto cat = db::CatalogFor(fx_.Key());
+  for (const char* n : {"KORDA.PKG_KORDA.GET_NO_INSERT", "KORDA.PKG_KORDA.GET_NO_UPDATE", "KORDA.PKG_KORDA.GET_NO_DELETE"})
+    cat->Register(db::Routine{n, {}, true, false, [](db::CallContext&) { return rtl::Variant(0); }});
+  ui::RegisterGridScripting();
+  driver_ = std::make_shared<ui::ScriptedUiDriver>();
+  anterior_ = ui::Application()->SetDriver(driver_);
+  std::random_device rd;
+  auto p = std::filesystem::temp_directory_path() / ("korda-notas-teste-" + std::to_string(rd()));
+  std::filesystem::create_directories(p);
+  pasta_ = p.string();
+}
+
+TelasNotas::~TelasNotas() {
+  ui::Application()->SetDriver(anterior_);
+  ui::Application()->FreeReleased();
+  std::error_code ec;
+  std::filesystem::remove_all(pasta_, ec);
+}
+
+ui::ScriptedUiDriver& TelasNotas::Usuario(const std::string& script) {
+  driver_ = ui::ScriptedUiDriver::FromText(script);
+  ui::Application()->SetDriver(driver_);
+  return *driver_;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The fixture of the invoice screen tests: a private ERP database under "Data_Base" with the demo
+// seed and its invoices, the session's rights routines, a scripted user and a private folder.
+#include <memory>
+#include <string>
+
+#include "erpdb/Fixture.h"
+#include "platform/ui/ScriptedUiDriver.h"
+
+class TelasNotas {
+ public:
+  TelasNotas();
+  ~TelasNotas();
+  erpdb::Fixture& Db() { return fx_; }
+  // Plays a user script for the rest of the test.
+  ui::ScriptedUiDriver& Usuario(const std::string& script);
+  ui::ScriptedUiDriver& Driver() { return *driver_; }
+  // A folder of this test, removed at the end.
+  const std::string& Pasta() const { return pasta_; }
+
+ private:
+  erpdb::Fixture fx_;
+  std::shared_ptr<ui::ScriptedUiDriver> driver_;
+  std::shared_ptr<ui::UiDriver> anterior_;
+  std::string pasta_;
+};
