@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh
 mkdir -p out
-./build/korda-host demo --out out "$@"
+# The demo plays a fixed user script on the demo data, so each run starts from a fresh database.
+rm -f out/korda.db
+./build/korda-host demo --out out --script host/roteiros/notas.txt "$@"

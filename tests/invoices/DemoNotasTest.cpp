@@ -34,7 +34,7 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
   auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-notas-" + std::to_string(rd()));
   std::string host = HOST_EXE;
   Saida r = Executa(host + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string() + " --script " +
-                    KORDA_SOURCE_DIR "/tests/invoices/demo_notas.txt");
+                    KORDA_SOURCE_DIR "/host/roteiros/notas.txt");
   EXPECT_EQ(r.rc, 0) << r.texto;
   const char* esperadas[] = {"tela F_NotasFiscais \"Notas Fiscais\" aberta (modal)",
                              "tela F_NotasFiscaisDetalhe \"Detalhes Nota Fiscal\" aberta (modal)",
