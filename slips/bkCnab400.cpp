@@ -155,8 +155,8 @@ std::unique_ptr<TbkTitulo> TituloDoCabecalho(const Cabecalho400& cab) {
 // Values common to both CNAB 400 return layouts.
 void LeValores400(const TbkLeitorCnab& r, TbkTitulo& t) {
   t.Cedente.TipoInscricao = InscricaoLida(r.Texto(2, 2));
-  t.Cedente.NumeroCPFCGC = r.Texto(4, 14);
-  t.Cedente.ContaBancaria.CodigoAgencia = r.Texto(18, 4);
+  r.Atribui(t.Cedente.NumeroCPFCGC, 4, 14);
+  r.Atribui(t.Cedente.ContaBancaria.CodigoAgencia, 18, 4);
   t.SeuNumero = r.TextoLimpo(38, 25);
   t.ValorDocumento = r.Valor(153, 13);
   t.ValorDespesaCobranca = r.Valor(176, 13);
@@ -222,13 +222,13 @@ bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, const
     auto t = TituloDoCabecalho(cab);
     LeValores400(r, *t);
     t->Sacado.TipoInscricao = tiOutro;
-    t->Cedente.ContaBancaria.NumeroConta = r.Texto(24, 5);
-    t->Cedente.CodigoCedente = r.Texto(24, 5);
-    t->Cedente.ContaBancaria.DigitoConta = r.Texto(29, 1);
-    t->Cedente.DigitoCodigoCedente = r.Texto(29, 1);
-    t->NossoNumero = r.Texto(63, 8);
-    t->Carteira = r.Texto(83, 3);
-    t->OcorrenciaOriginal = r.Texto(109, 2);
+    r.Atribui(t->Cedente.ContaBancaria.NumeroConta, 24, 5);
+    r.Atribui(t->Cedente.CodigoCedente, 24, 5);
+    r.Atribui(t->Cedente.ContaBancaria.DigitoConta, 29, 1);
+    r.Atribui(t->Cedente.DigitoCodigoCedente, 29, 1);
+    r.Atribui(t->NossoNumero, 63, 8);
+    r.Atribui(t->Carteira, 83, 3);
+    r.Atribui(t->OcorrenciaOriginal, 109, 2);
     t->TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
     t->EspecieDocumento = EspecieRetornoItau(r);
     t->DataCredito = r.DataDDMMAA(296);
@@ -285,13 +285,13 @@ bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
     const TbkLeitorCnab r(retorno[i]);
     auto t = TituloDoCabecalho(cab);
     LeValores400(r, *t);
-    t->Cedente.ContaBancaria.NumeroConta = r.Texto(22, 11);
-    t->Cedente.ContaBancaria.DigitoConta = r.Texto(33, 1);
-    t->NossoNumero = r.Texto(63, 10);
-    t->MotivoRejeicaoComando = r.Texto(80, 3);
-    t->OcorrenciaOriginal = r.Texto(80, 3);
+    r.Atribui(t->Cedente.ContaBancaria.NumeroConta, 22, 11);
+    r.Atribui(t->Cedente.ContaBancaria.DigitoConta, 33, 1);
+    r.Atribui(t->NossoNumero, 63, 10);
+    r.Atribui(t->MotivoRejeicaoComando, 80, 3);
+    r.Atribui(t->OcorrenciaOriginal, 80, 3);
     t->TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
-    t->Carteira = r.Texto(107, 2);
+    r.Atribui(t->Carteira, 107, 2);
     t->DataCredito = r.DataDDMMAA(294);
     c.Titulos.Append(std::move(t));
   }

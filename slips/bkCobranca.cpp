@@ -93,6 +93,11 @@ void TbkTitulo::Assign(const TbkTitulo& o) {
   CobrancaRegistrada = o.CobrancaRegistrada; GeraObsevacaoPadraoVariaveis = o.GeraObsevacaoPadraoVariaveis;
 }
 
+const std::string& TbkTitulo::LocalPagamentoPadrao() {
+  static const std::string texto = "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO";
+  return texto;
+}
+
 TbkPessoa& TbkTitulo::SacadoAvalista() {
   if (!sacadoAvalista_) sacadoAvalista_ = std::make_unique<TbkPessoa>();
   return *sacadoAvalista_;
@@ -148,9 +153,9 @@ TbkCobCodBar TbkTitulo::CodigoBarra() {
   if (centavos < 0 || centavos > 9999999999LL)
     throw rtl::Exception("O valor do título (" + Identificacao() +
                          ") não cabe no campo de valor do código de barras");
-  std::string fator = FormataCampoBoleto(FatorVencimento(DataVencimento), 4, false, '0');
-  char valor[16];
-  std::snprintf(valor, sizeof valor, "%010lld", static_cast<long long>(centavos));
+  const std::string fator = FormataCampoBoleto(FatorVencimento(DataVencimento), 4, false, '0');
+  char valor[10];
+  for (std::int64_t v = centavos, i = 9; i >= 0; --i, v /= 10) valor[i] = static_cast<char>('0' + v % 10);
   const std::string livre = regra->GetCampoLivreCodigoBarra(*this);
   // A free field of another length would shift the whole code: the slip could not be paid.
   if (livre.size() != 25)
@@ -159,15 +164,21 @@ TbkCobCodBar TbkTitulo::CodigoBarra() {
 
   std::string corpo;
   corpo.reserve(44);
-  corpo.append(banco).append("9").append(fator).append(valor).append(livre);
-  const std::string dv = [&] {
-    const int r = std::atoi(Modulo11Boleto(corpo, 9, true).c_str());
-    return r <= 1 || r == 10 ? std::string("1") : std::to_string(11 - r);
-  }();
-  ChaveASBACE = Cedente.ContaBancaria.Banco.Codigo() == "021" ? livre : std::string();
+  corpo.append(banco).append("9").append(fator).append(valor, sizeof valor).append(livre);
+  // General check digit: modulus 11, weights 2-9 from the right; remainders 0, 1 and 10 give 1.
+  int soma = 0, peso = 2;
+  for (auto it = corpo.rbegin(); it != corpo.rend(); ++it) {
+    if (*it < '0' || *it > '9') throw rtl::EConvertError("'" + std::string(1, *it) + "' is not a valid integer value");
+    soma += (*it - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int r = soma % 11;
+  const char dv = r <= 1 || r == 10 ? '1' : static_cast<char>('0' + 11 - r);
+  if (Cedente.ContaBancaria.Banco.Codigo() == "021") ChaveASBACE = livre;
+  else ChaveASBACE = TbkTexto();
   TbkCobCodBar cb;
   cb.Codigo.reserve(44);
-  cb.Codigo.append(corpo, 0, 4).append(dv).append(corpo, 4, std::string::npos);
+  cb.Codigo.append(corpo, 0, 4).append(1, dv).append(corpo, 4, std::string::npos);
   return cb;
 }
 

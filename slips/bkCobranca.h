@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Types.h"
 #include "slips/bkCobCodBar.h"
+#include "slips/bkTexto.h"
 
 namespace bkCobranca {
 
@@ -64,7 +65,7 @@ enum TTipoOcorrencia {
 class TbkEndereco {
  public:
   // Street, house number, complement, district, city and e-mail.
-  std::string Rua, Numero, Complemento, Bairro, Cidade, EMail;
+  TbkTexto Rua, Numero, Complemento, Bairro, Cidade, EMail;
   // State (UF), at most 2 characters.
   const std::string& Estado() const { return estado_; }
   // Stores the state cut to its first 2 characters.
@@ -77,7 +78,7 @@ class TbkEndereco {
   void Assign(const TbkEndereco& o);
 
  private:
-  std::string estado_, cep_;
+  TbkTexto estado_, cep_;
 };
 
 // The bank of an account.
@@ -103,19 +104,21 @@ class TbkContaBancaria {
  public:
   // Bank of the account.
   TbkBanco Banco;
-  // Branch, its digit, service post, account and its digit.
-  std::string CodigoAgencia, DigitoAgencia, PostoAgencia, NumeroConta, DigitoConta;
+  // Branch, its digit, account and its digit.
+  std::string CodigoAgencia, DigitoAgencia, NumeroConta, DigitoConta;
+  // Service post of the branch.
+  TbkTexto PostoAgencia;
   // Correspondent bank that issues the account's slips, and the branch/account there.
-  std::string BancoCorrespondente, CodigoAgenciaCorrespondente, DigitoAgenciaCorrespondente;
-  std::string NumeroContaCorrespondente, DigitoContaCorrespondente;
+  TbkTexto BancoCorrespondente, CodigoAgenciaCorrespondente, DigitoAgenciaCorrespondente;
+  TbkTexto NumeroContaCorrespondente, DigitoContaCorrespondente;
   // CIP code, holder, account type, the slip's bank-use box and the collection contract.
-  std::string CIP, NomeCliente, TipoConta, UsoBanco, TipoContrato, NumeroContrato, DigitoContrato;
+  TbkTexto CIP, NomeCliente, TipoConta, UsoBanco, TipoContrato, NumeroContrato, DigitoContrato;
   // 1: the our-number is shown with its check digit.
   int ImprimirDigitoBoleto = 0;
   // 1: bank 237 formats the our-number by its standard rule.
   int NossoNumeroRegraPadrao = 0;
   // Chooses the wording of the instructions heading on the slip forms ("S" or other).
-  std::string BoletoResponsabilidade;
+  TbkTexto BoletoResponsabilidade;
   // Copies bank, branch, account, holder, type, bank-use and contract; keeps correspondent, CIP and switches.
   void Assign(const TbkContaBancaria& o);
 };
@@ -125,8 +128,10 @@ class TbkPessoa {
  public:
   // Kind of tax registration (CPF, CNPJ, other).
   TTipoInscricao TipoInscricao = tiPessoaFisica;
-  // Tax number, name, the whole address as one text, legal name.
-  std::string NumeroCPFCGC, Nome, EnderecoCedente, RazaoSocial;
+  // Tax number and name.
+  std::string NumeroCPFCGC, Nome;
+  // The whole address as one text, and the legal name.
+  TbkTexto EnderecoCedente, RazaoSocial;
   // Postal address.
   TbkEndereco Endereco;
   // Bank account.
@@ -139,9 +144,10 @@ class TbkPessoa {
 class TbkCedente : public TbkPessoa {
  public:
   // Agreement, company identification and code at the bank, beneficiary code and its digit.
-  std::string CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco, CodigoCedente, DigitoCodigoCedente;
+  TbkTexto CodigoConvenio, IdentificacaoEmpresa, CodigoEmpresaBanco;
+  std::string CodigoCedente, DigitoCodigoCedente;
   // "1": the payer's receipt of the standard form shows the digitable line.
-  std::string LinhaDigitavelRecibPagador;
+  TbkTexto LinhaDigitavelRecibPagador;
   // The beneficiary code has 7 positions (bank 104).
   bool Cedente7posicoes = false;
   // Copies the party part and the agreement/beneficiary codes; keeps company identification and code.
@@ -188,7 +194,7 @@ class TbkTitulo {
   // The bank's own occurrence code as read from a return file, and its rejection reason.
   std::string OcorrenciaOriginal, MotivoRejeicaoComando;
   // Place-of-payment text.
-  std::string LocalPagamento = "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO";
+  TbkTexto LocalPagamento = TbkTexto::Fixo(LocalPagamentoPadrao());
   // Beneficiary.
   TbkCedente Cedente;
   // Payer.
@@ -214,13 +220,13 @@ class TbkTitulo {
   // Discount or rebate shown on the slip; amount charged (return).
   rtl::Currency DescontoAbatimento, ValorCobrado;
   // Instalment.
-  std::string Parcela;
+  TbkTexto Parcela;
   // Identifier type, carried for the caller.
   int TipoIdentificadorBoleto = 4;
   // 1: registered collection; 0: unregistered.
   int CobrancaRegistrada = 1;
   // Due date in Julian form (bank 399); ASBACE key written by the bar code of bank 021.
-  std::string DataJuliana, ChaveASBACE;
+  TbkTexto DataJuliana, ChaveASBACE;
   // Whether the forms generate their standard observation texts.
   int GeraObsevacaoPadraoVariaveis = 0;
   // Printing type (bank 336).
@@ -239,6 +245,8 @@ class TbkTitulo {
   // Result of the last PIX charge, or an empty one.
   const TQrCodePIX& QRCodePix() const;
 
+  // The place-of-payment text every new title starts with.
+  static const std::string& LocalPagamentoPadrao();
   // Copies the title's data (not DataJuliana, ChaveASBACE, TipoImpressaoBoleto nor the PIX objects).
   void Assign(const TbkTitulo& o);
   // The bank code whose rules serve this title: the account bank as 3 digits, 229 served as 237.

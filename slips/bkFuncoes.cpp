@@ -103,11 +103,14 @@ std::string FatorVencimento(rtl::TDateTime vencimento) {
 }
 
 std::string Modulo10Boleto(std::string_view digitos) {
-  int soma = 0, peso = 2;
+  // A digit weighted 2 counts the digits of its double: 2*d - 9 for d >= 5.
+  static constexpr int kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+  int soma = 0;
+  bool dobra = true;
   for (auto it = digitos.rbegin(); it != digitos.rend(); ++it) {
-    const int p = Digito(*it) * peso;
-    soma += p / 10 + p % 10;
-    peso = peso == 2 ? 1 : 2;
+    const int d = Digito(*it);
+    soma += dobra ? kDobro[d] : d;
+    dobra = !dobra;
   }
   const int r = soma % 10;
   return std::string(1, r == 0 ? '0' : static_cast<char>('0' + 10 - r));

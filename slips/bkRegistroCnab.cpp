@@ -130,9 +130,18 @@ std::string TbkRegistroCnab::Texto() const {
 
 std::string TbkLeitorCnab::Texto(std::size_t p, std::size_t n) const {
   std::string r;
-  if (p >= 1 && p <= linha_.size()) r = std::string(linha_.substr(p - 1, n));
-  r.resize(n, ' ');
+  Atribui(r, p, n);
   return r;
+}
+
+void TbkLeitorCnab::Atribui(std::string& destino, std::size_t p, std::size_t n) const {
+  if (p >= 1 && p - 1 + n <= linha_.size()) {
+    destino.assign(linha_.data() + (p - 1), n);
+    return;
+  }
+  destino.clear();
+  if (p >= 1 && p <= linha_.size()) destino.assign(linha_.substr(p - 1, n));
+  destino.resize(n, ' ');
 }
 
 std::string TbkLeitorCnab::TextoLimpo(std::size_t p, std::size_t n) const {
@@ -161,6 +170,21 @@ rtl::Currency TbkLeitorCnab::Valor(std::size_t p, std::size_t n) const {
 }
 
 rtl::TDateTime TbkLeitorCnab::DataDDMMAA(std::size_t p) const {
+  if (p >= 1 && p + 5 <= linha_.size()) {
+    // The common case, read in place: six digits.
+    const char* c = linha_.data() + (p - 1);
+    int v[6];
+    bool digitos = true;
+    for (int i = 0; i < 6; ++i) {
+      v[i] = c[i] - '0';
+      digitos = digitos && v[i] >= 0 && v[i] <= 9;
+    }
+    if (digitos) {
+      const int dd = v[0] * 10 + v[1], mm = v[2] * 10 + v[3], aa = v[4] * 10 + v[5];
+      if (dd == 0 && mm == 0 && aa == 0) return 0;
+      return Data(dd, mm, aa > 69 ? 1900 + aa : 2000 + aa, std::string_view(c, 6));
+    }
+  }
   const std::string t = Texto(p, 6);
   if (SemData(t)) return 0;
   const int aa = static_cast<int>(ParseInteiro(t.substr(4, 2)));

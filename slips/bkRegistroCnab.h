@@ -54,6 +54,8 @@ class TbkLeitorCnab {
   explicit TbkLeitorCnab(std::string_view linha) : linha_(linha) {}
   // The raw text at position p, width n (blanks past the end of a trimmed line).
   std::string Texto(std::size_t p, std::size_t n) const;
+  // Stores the raw text at position p, width n into `destino`, reusing its room.
+  void Atribui(std::string& destino, std::size_t p, std::size_t n) const;
   // The text converted from the file's single-byte code page to UTF-8, trimmed.
   std::string TextoLimpo(std::size_t p, std::size_t n) const;
   // The field as an integer; raises the conversion error for a non-number.

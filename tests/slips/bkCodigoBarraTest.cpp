@@ -207,3 +207,27 @@ TEST(Modelo, TitleListOwnsCopiesAndInstances) {
   EXPECT_EQ(t.ModuloHsbc("1,5", "2", "0,25"), "3,75");
   EXPECT_THROW(t.ModuloHsbc("x", "1", "1"), rtl::EConvertError);
 }
+
+// The seldom-filled text fields: copies are independent and a field's fixed default is never written through.
+TEST(Modelo, SeldomFilledTextFields) {
+  TbkTitulo a, b;
+  a.LocalPagamento = "PAGÁVEL NA REDE BANCÁRIA";
+  EXPECT_EQ(b.LocalPagamento, "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+  EXPECT_EQ(TbkTitulo::LocalPagamentoPadrao(), "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+  b.Assign(a);
+  a.LocalPagamento = "";
+  EXPECT_EQ(b.LocalPagamento, "PAGÁVEL NA REDE BANCÁRIA");
+  EXPECT_TRUE(a.LocalPagamento.empty());
+
+  TbkEndereco e;
+  EXPECT_EQ(e.Rua.size(), 0u);
+  e.Rua = "Rua XV";
+  e.Numero = std::to_string(12);
+  TbkTexto copia = e.Rua;
+  e.Rua += " de Novembro";
+  EXPECT_EQ(copia, "Rua XV");
+  EXPECT_EQ(e.Rua + ", " + e.Numero, "Rua XV de Novembro, 12");
+  EXPECT_EQ("[" + e.Numero + "]", "[12]");
+  const std::string& visto = e.Rua;
+  EXPECT_EQ(visto, "Rua XV de Novembro");
+}
