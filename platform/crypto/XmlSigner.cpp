@@ -4,6 +4,7 @@
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/OpenSsl.h"
+#include "platform/crypto/SigningScan.h"
 #include "platform/xml/XmlError.h"
 
 #include <libxml/tree.h>
@@ -98,6 +99,37 @@ xml::Node FindTarget(const xml::Document& doc, const std::string& tagOrId) {
   return {};
 }
 
+const char* kC14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+
+// The Signature for a scanned document, written straight as text: the layout is fixed, so its
+// serialised form and the canonical form of its SignedInfo are known without building a tree.
+// Both match what the tree path writes and canonicalises, byte for byte.
+std::string SignatureText(const SigningScan& scan, const Certificate& certificate) {
+  const std::string ds = kDsigNs;
+  auto signedInfo = [&](bool canonical, const std::string& digestValue) {
+    // Canonical form spells empty elements out; the serialised form closes them with "/>".
+    auto empty = [&](const std::string& name, const std::string& algorithm) {
+      return "<" + name + " Algorithm=\"" + algorithm + (canonical ? "\"></" + name + ">" : "\"/>");
+    };
+    std::string out = "<SignedInfo";
+    if (canonical) {
+      // Inclusive canonicalisation carries every namespace in scope onto SignedInfo.
+      out += " xmlns=\"" + ds + "\"";
+      for (const auto& [prefix, uri] : scan.prefixes) out += " xmlns:" + prefix + "=\"" + uri + "\"";
+    }
+    out += ">" + empty("CanonicalizationMethod", kC14n) + empty("SignatureMethod", ds + "rsa-sha1") +
+           "<Reference URI=\"#" + scan.id + "\"><Transforms>" + empty("Transform", ds + "enveloped-signature") +
+           empty("Transform", kC14n) + "</Transforms>" + empty("DigestMethod", ds + "sha1") + "<DigestValue>" +
+           digestValue + "</DigestValue></Reference></SignedInfo>";
+    return out;
+  };
+  const std::string digestValue = Base64Encode(scan.digest);
+  const std::string signatureValue = Base64Encode(certificate.Sign(signedInfo(true, digestValue), "SHA1"));
+  return "<Signature xmlns=\"" + ds + "\">" + signedInfo(false, digestValue) + "<SignatureValue>" + signatureValue +
+         "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificate.Base64() +
+         "</X509Certificate></X509Data></KeyInfo></Signature>";
+}
+
 }  // namespace
 
 void SignElement(xml::Document& document, xml::Node element, const Certificate& certificate) {
@@ -119,7 +151,7 @@ void SignElement(xml::Document& document, xml::Node element, const Certificate& 
   // SHA-1 of its inclusive canonical form.
   const std::string digest = Digest("SHA1", document.Canonicalize(xml::C14NMode::Inclusive, element));
 
-  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  const std::string c14n = kC14n;
   xml::Node sig = parent.AddElement("Signature", kDsigNs, "");
   if (sig.Prefix() != "" || !sig.Raw()->nsDef) sig.Raw()->ns = xmlNewNs(sig.Raw(), X(kDsigNs), nullptr);
   xml::Node signedInfo = sig.AddElement("SignedInfo");
@@ -139,6 +171,21 @@ void SignElement(xml::Document& document, xml::Node element, const Certificate& 
 }
 
 std::string SignXml(const std::string& xmlText, const std::string& elementTagOrId, const Certificate& certificate) {
+  // Plain documents (what the fiscal layouts produce) are signed in one pass over their text and
+  // the Signature is put into it as it stands; anything else goes through the parsed tree.
+  const SigningScan scan = ScanForSigning(xmlText, elementTagOrId);
+  if (scan.handled) {
+    if (!certificate.HasPrivateKey()) throw ECryptoError("O certificado não tem chave privada para assinar");
+    const std::string signature = SignatureText(scan, certificate);
+    static const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string out;
+    out.reserve(kDeclaration.size() + (scan.rootEnd - scan.rootStart) + signature.size());
+    if (scan.declaration) out += kDeclaration;
+    out.append(xmlText, scan.rootStart, scan.insertAt - scan.rootStart);
+    out += signature;
+    out.append(xmlText, scan.insertAt, scan.rootEnd - scan.insertAt);
+    return out;
+  }
   xml::Document doc;
   try {
     doc = xml::Document::Parse(xmlText);

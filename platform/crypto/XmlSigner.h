@@ -22,7 +22,9 @@ struct SignatureCheck {
 
 // Signs the element named by elementTagOrId (the first element with that local name, else the
 // element whose Id has that value) and answers the document text. A declaration in the input is
-// kept; a previous signature of the same element is replaced. Raises ECryptoError on failure.
+// kept; a previous signature of the same element is replaced. A plain text (see SigningScan.h) keeps
+// its own bytes around the added Signature; other texts are written again by the parser. Raises
+// ECryptoError on failure.
 std::string SignXml(const std::string& xmlText, const std::string& elementTagOrId, const Certificate& certificate);
 
 // Signs the element inside a loaded document (the element must carry an Id attribute).

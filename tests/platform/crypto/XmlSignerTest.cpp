@@ -1,6 +1,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/SigningScan.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/Document.h"
 
@@ -239,3 +240,142 @@ TEST_F(XmlSignerTest, RefusesWhatCannotBeSigned) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document signed through the parsed tree: what SignXml answers for texts outside the plain shape.
+std::string TreeSigned(const std::string& text, const std::string& element, const crypto::Certificate& cert) {
+  auto doc = xml::Document::Parse(text);
+  crypto::SignElement(doc, doc.Root().Find(element), cert);
+  return doc.ToString(text.rfind("<?xml", 0) == 0);
+}
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close) {
+  const size_t a = text.find(open);
+  if (a == std::string::npos) return {};
+  const size_t b = text.find(close, a + open.size());
+  return b == std::string::npos ? std::string() : text.substr(a + open.size(), b - a - open.size());
+}
+
+struct Shape { std::string name, xml, element; };
+
+// Plain texts with the features that make canonicalisation tricky: attribute order, references,
+// line ends, namespaces declared, undeclared and redeclared, prefixed attributes, comments, a
+// signed element that is the root or sits deeper than a child of the root.
+const Shape kPlainShapes[] = {
+    {"indented with declaration",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<NFe xmlns=\"" + kNfeNs + "\">\n  <infNFe Id=\"NFe1\" versao=\"4.00\">"
+     "<vNF>1.00</vNF></infNFe>\n</NFe>\n",
+     "infNFe"},
+    {"references and namespaces",
+     "<NFe xmlns=\"" + kNfeNs + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><infNFe versao='4.00' "
+     "Id=\"NFe2\" xsi:type=\"T\" a=\"x &amp; y &lt; &quot;z&quot; &apos;\"><z b=\"2\" a='1'>x &amp; y &lt; z &gt; w "
+     "&quot;q&apos; &#233;&#xE9;\xC3\xA9 \xF0\x9F\x98\x80]]</z><b/><c xmlns=\"\">no ns<d xmlns=\"\"/></c>"
+     "<n xmlns=\"" + kNfeNs + "\"/><d xmlns:p=\"urn:p\" p:k=\"v\" k=\"w\" xmlns:q=\"urn:q\" q:a=\"1\"><p:e xmlns:p=\"urn:p\"/>"
+     "<p:e xmlns:p=\"urn:p2\"/></d><!-- a comment, not signed --></infNFe></NFe>",
+     "infNFe"},
+    {"line ends and white space",
+     "  <NFe xmlns=\"" + kNfeNs + "\">\r\n<infNFe Id=\"NFe3\" t=\"a\tb\nc\r\nd&#9;e&#10;f&#13;g\">l1\r\nl2\rl3&#13;\t"
+     "</infNFe >\r\n</NFe >\r\n",
+     "infNFe"},
+    {"signed element is the root",
+     "<evento xmlns=\"" + kNfeNs + "\" Id=\"ID1\" versao=\"1.00\"><descEvento>Cancelamento</descEvento></evento>", "evento"},
+    {"signed element deeper down",
+     "<nfeProc xmlns=\"" + kNfeNs + "\" xmlns:x=\"urn:x\" versao=\"4.00\"><NFe><infNFe Id=\"NFe4\"><x:a/></infNFe></NFe>"
+     "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe></nfeProc>",
+     "infNFe"},
+    {"prefixed signed element",
+     "<n:NFe xmlns:n=\"" + kNfeNs + "\"><n:infNFe Id=\"NFe5\"><n:v>1</n:v></n:infNFe></n:NFe>", "infNFe"},
+};
+
+}  // namespace
+
+TEST_F(XmlSignerTest, PlainTextsAreSignedInPlaceAsTheTreeWouldSignThem) {
+  for (const auto& s : kPlainShapes) {
+    SCOPED_TRACE(s.name);
+    EXPECT_TRUE(crypto::ScanForSigning(s.xml, s.element).handled);
+    const std::string fast = crypto::SignXml(s.xml, s.element, *cert_);
+    const std::string tree = TreeSigned(s.xml, s.element, *cert_);
+    // Same digest and same signature value (RSA PKCS#1 v1.5 is deterministic): the canonical forms agree.
+    EXPECT_EQ(Between(fast, "<DigestValue>", "</DigestValue>"), Between(tree, "<DigestValue>", "</DigestValue>"));
+    EXPECT_EQ(Between(fast, "<SignatureValue>", "</SignatureValue>"),
+              Between(tree, "<SignatureValue>", "</SignatureValue>"));
+    EXPECT_FALSE(Between(fast, "<SignatureValue>", "</SignatureValue>").empty());
+    // The answer means what the tree writes.
+    EXPECT_EQ(xml::Document::Parse(fast).ToString(s.xml.rfind("<?xml", 0) == 0), tree);
+    const size_t sig = fast.find("<Signature ");
+    ASSERT_NE(sig, std::string::npos);
+    const size_t sigEnd = fast.find("</Signature>") + 12;
+    // Outside the Signature the answer is the caller's own text, less the white space around the root.
+    std::string rest = fast;
+    rest.erase(sig, sigEnd - sig);
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const bool hasDecl = s.xml.rfind(decl, 0) == 0;
+    const std::string body = s.xml.substr(hasDecl ? decl.size() : 0);
+    const size_t from = body.find('<');
+    EXPECT_EQ(rest, (hasDecl ? decl + "\n" : "") + body.substr(from, body.find_last_not_of(" \r\n") + 1 - from));
+    const auto check = crypto::VerifyXmlSignature(fast);
+    EXPECT_TRUE(check.valid) << check.reason;
+  }
+  // By Id, too.
+  const std::string byId = crypto::SignXml(kPlainShapes[1].xml, "NFe2", *cert_);
+  EXPECT_EQ(byId, crypto::SignXml(kPlainShapes[1].xml, "infNFe", *cert_));
+}
+
+TEST_F(XmlSignerTest, TrickyPlainTextVerifiesWithTheXmlsecTool) {
+  const auto path = dir_ / "tricky.xml";
+  for (const Shape* s : {&kPlainShapes[1], &kPlainShapes[2], &kPlainShapes[4]}) {
+    SCOPED_TRACE(s->name);
+    WriteFile(path, crypto::SignXml(s->xml, s->element, *cert_));
+    auto [rc, out] = Shell("xmlsec1 --verify --id-attr:Id infNFe --trusted-pem " + files_.caPem + " " + path.string());
+    EXPECT_EQ(rc, 0) << out;
+  }
+}
+
+TEST_F(XmlSignerTest, OtherShapesGoThroughTheTree) {
+  const std::string root = "<NFe xmlns=\"" + kNfeNs + "\">";
+  const Shape shapes[] = {
+      {"cdata", root + "<infNFe Id=\"NFe1\"><a><![CDATA[x < y]]></a></infNFe></NFe>", "infNFe"},
+      {"processing instruction", root + "<infNFe Id=\"NFe1\"><?pi data?></infNFe></NFe>", "infNFe"},
+      {"other declaration", "<?xml version=\"1.0\"?><NFe><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
+      {"comment before the root", "<!-- c --><NFe><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
+      {"xml:lang on the root", "<NFe xml:lang=\"pt\"><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
+      {"non-ASCII name", "<NFe><infNFe Id=\"NFe1\"><a\xC3\xA7\xC3\xA3o>1</a\xC3\xA7\xC3\xA3o></infNFe></NFe>", "infNFe"},
+      {"non-ASCII Id", "<NFe><infNFe Id=\"NF\xC3\xA9\x31\"/></NFe>", "infNFe"},
+      {"earlier signature beside it",
+       crypto::SignXml(root + "<infNFe Id=\"NFe1\"><v>1</v></infNFe></NFe>", "infNFe", *cert_), "infNFe"},
+  };
+  for (const auto& s : shapes) {
+    SCOPED_TRACE(s.name);
+    EXPECT_FALSE(crypto::ScanForSigning(s.xml, s.element).handled);
+    const std::string out = crypto::SignXml(s.xml, s.element, *cert_);
+    EXPECT_EQ(out, TreeSigned(s.xml, s.element, *cert_));
+    EXPECT_TRUE(crypto::VerifyXmlSignature(out).valid);
+  }
+}
+
+TEST_F(XmlSignerTest, MalformedTextIsRefusedWithTheParsersReason) {
+  const std::string cases[] = {
+      "<NFe><infNFe Id=\"NFe1\">x</NFe></infNFe>",
+      "<NFe><infNFe Id=\"NFe1\">\xFF</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">a ]]> b</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">&nbsp;</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\" Id=\"NFe2\"/></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><!-- a -- b --></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\" a=\"<\"/></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"/></NFe><NFe/>",
+      "<NFe><infNFe Id=\"NFe1\">&#0;</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">\x01</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"a=\"1\"/></NFe>",
+  };
+  for (const auto& xml : cases) {
+    SCOPED_TRACE(xml);
+    EXPECT_FALSE(crypto::ScanForSigning(xml, "infNFe").handled);
+    try {
+      crypto::SignXml(xml, "infNFe", *cert_);
+      ADD_FAILURE() << "assinou";
+    } catch (const crypto::ECryptoError& e) {
+      EXPECT_NE(std::string(e.what()).find("XML a assinar inválido"), std::string::npos) << e.what();
+    }
+  }
+}

@@ -1,0 +1,564 @@
+#include "platform/crypto/SigningScan.h"
+
+#include "platform/crypto/OpenSsl.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace crypto {
+
+namespace {
+
+constexpr std::string_view kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Leaves the plain path: the caller parses the text with the full parser instead, which also
+// gives the proper error for a malformed text.
+struct NotPlain {};
+
+struct Binding {
+  std::string_view prefix;  // empty for the default namespace
+  std::string uri;
+};
+
+struct Attr {
+  std::string_view qname, prefix, local;
+  std::string value;
+  std::string_view uri;
+};
+
+struct Open {
+  std::string_view qname;
+  size_t bindingsStart = 0;  // bindings_ size before this element's declarations
+  size_t bindingsEnd = 0;    // and after them
+  bool signatureChild = false;
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+bool IsXmlChar(unsigned cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+         (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Namespace names the canonicaliser accepts as absolute URIs; anything unusual goes the long way.
+bool PlainNamespaceUri(std::string_view uri) {
+  size_t i = 0;
+  if (uri.empty() || !((uri[0] >= 'A' && uri[0] <= 'Z') || (uri[0] >= 'a' && uri[0] <= 'z'))) return false;
+  while (i < uri.size() && uri[i] != ':') {
+    const char c = uri[i];
+    if (!(NameStart(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-') || c == '_') return false;
+    ++i;
+  }
+  if (i == uri.size()) return false;
+  for (char c : uri) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    std::string_view("-._~:/?#[]@!$'()*+,;=").find(c) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Attribute text in canonical form.
+void AppendAttrValue(std::string& out, std::string_view v) {
+  for (char c : v) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#x9;"; break;
+      case '\n': out += "&#xA;"; break;
+      case '\r': out += "&#xD;"; break;
+      default: out += c;
+    }
+  }
+}
+
+class Scanner {
+ public:
+  Scanner(std::string_view text, std::string_view target, bool byId) : t_(text), target_(target), byId_(byId) {}
+
+  SigningScan Run() {
+    md_.reset(EVP_MD_CTX_new());
+    if (!md_ || EVP_DigestInit_ex(md_.get(), EVP_sha1(), nullptr) != 1) throw NotPlain{};
+    out_.reserve(kFlushAt + 256);
+    SigningScan scan;
+    if (t_.substr(0, 5) == "<?xml") {
+      if (t_.substr(0, kDeclaration.size()) != kDeclaration) throw NotPlain{};
+      scan.declaration = true;
+      p_ = kDeclaration.size();
+    }
+    SkipSpace();
+    if (p_ + 1 >= t_.size() || t_[p_] != '<' || !NameStart(t_[p_ + 1])) throw NotPlain{};
+    scan.rootStart = p_;
+    StartTag();
+    while (!stack_.empty()) {
+      if (p_ >= t_.size()) throw NotPlain{};
+      if (t_[p_] != '<') {
+        Text();
+      } else if (t_.compare(p_, 2, "</") == 0) {
+        EndTag();
+      } else if (t_.compare(p_, 4, "<!--") == 0) {
+        Comment();
+      } else if (p_ + 1 < t_.size() && NameStart(t_[p_ + 1])) {
+        StartTag();
+      } else {
+        throw NotPlain{};  // CDATA, processing instruction or plain garbage
+      }
+    }
+    scan.rootEnd = p_;
+    SkipSpace();
+    if (p_ != t_.size()) throw NotPlain{};
+    if (!targetDone_ || !insertAt_) throw NotPlain{};
+    if (!targetFound_ || (byId_ && idMatches != 1)) throw NotPlain{};
+
+    Flush();
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    if (EVP_DigestFinal_ex(md_.get(), md, &len) != 1) throw NotPlain{};
+    scan.digest.assign(reinterpret_cast<char*>(md), len);
+    scan.id = id_;
+    scan.insertAt = insertAt_;
+    scan.prefixes = std::move(prefixes_);
+    scan.handled = true;
+    return scan;
+  }
+
+  // Elements whose Id equals the target (counted while looking for it by name).
+  int idMatches = 0;
+  bool targetFound() const { return targetFound_; }
+
+ private:
+  static constexpr size_t kFlushAt = 16 * 1024;
+
+  void SkipSpace() {
+    while (p_ < t_.size() && IsSpace(t_[p_])) ++p_;
+  }
+
+  void Flush() {
+    if (!out_.empty() && EVP_DigestUpdate(md_.get(), out_.data(), out_.size()) != 1) throw NotPlain{};
+    out_.clear();
+  }
+
+  bool Emitting() const { return targetDepth_ != kNone && !targetDone_; }
+
+  std::string_view Name() {
+    const size_t start = p_;
+    if (p_ >= t_.size() || !NameStart(t_[p_])) throw NotPlain{};
+    while (p_ < t_.size() && NameChar(t_[p_])) ++p_;
+    if (p_ < t_.size() && t_[p_] == ':') {
+      ++p_;
+      if (p_ >= t_.size() || !NameStart(t_[p_])) throw NotPlain{};
+      while (p_ < t_.size() && NameChar(t_[p_])) ++p_;
+    }
+    // A non-ASCII name character, or a second colon, is beyond the plain shape.
+    if (p_ < t_.size() && (static_cast<unsigned char>(t_[p_]) >= 0x80 || t_[p_] == ':')) throw NotPlain{};
+    return t_.substr(start, p_ - start);
+  }
+
+  // Reads one multi-byte UTF-8 character at p_ (validated) and answers its length.
+  size_t Utf8Length() const {
+    const auto* s = reinterpret_cast<const unsigned char*>(t_.data());
+    const size_t n = t_.size();
+    const unsigned c = s[p_];
+    size_t len;
+    unsigned cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07;
+    } else {
+      throw NotPlain{};
+    }
+    if (p_ + len > n) throw NotPlain{};
+    for (size_t i = 1; i < len; ++i) {
+      if ((s[p_ + i] & 0xC0) != 0x80) throw NotPlain{};
+      cp = (cp << 6) | (s[p_ + i] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || !IsXmlChar(cp)) throw NotPlain{};
+    return len;
+  }
+
+  // A reference at p_ ('&'); answers the character and moves past the ';'.
+  unsigned Reference() {
+    const size_t semi = t_.find(';', p_);
+    if (semi == std::string_view::npos || semi - p_ > 12) throw NotPlain{};
+    const std::string_view ref = t_.substr(p_ + 1, semi - p_ - 1);
+    p_ = semi + 1;
+    if (ref == "amp") return '&';
+    if (ref == "lt") return '<';
+    if (ref == "gt") return '>';
+    if (ref == "quot") return '"';
+    if (ref == "apos") return '\'';
+    if (ref.size() < 2 || ref[0] != '#') throw NotPlain{};
+    const bool hex = ref[1] == 'x';
+    std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty()) throw NotPlain{};
+    unsigned cp = 0;
+    for (char c : digits) {
+      unsigned d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else throw NotPlain{};
+      cp = cp * (hex ? 16 : 10) + d;
+      if (cp > 0x10FFFF) throw NotPlain{};
+    }
+    if (!IsXmlChar(cp)) throw NotPlain{};
+    return cp;
+  }
+
+  void Text() {
+    const bool emit = Emitting();
+    if (!emit && stack_.empty()) throw NotPlain{};
+    size_t run = p_;  // start of bytes still to copy as they are
+    auto copyRun = [&] {
+      if (emit && p_ > run) out_.append(t_.data() + run, p_ - run);
+    };
+    while (p_ < t_.size()) {
+      const unsigned char c = static_cast<unsigned char>(t_[p_]);
+      if (c == '<') break;
+      if (c >= 0x20 && c < 0x80 && c != '&' && c != '>') {
+        ++p_;
+        continue;
+      }
+      if (c >= 0x80) {
+        p_ += Utf8Length();
+        continue;
+      }
+      copyRun();
+      if (c == '&') {
+        const unsigned cp = Reference();
+        if (emit) {
+          if (cp == '&') out_ += "&amp;";
+          else if (cp == '<') out_ += "&lt;";
+          else if (cp == '>') out_ += "&gt;";
+          else if (cp == '\r') out_ += "&#xD;";
+          else AppendUtf8(out_, cp);
+        }
+      } else if (c == '>') {
+        if (p_ >= 2 && t_[p_ - 1] == ']' && t_[p_ - 2] == ']') throw NotPlain{};
+        if (emit) out_ += "&gt;";
+        ++p_;
+      } else if (c == '\r') {
+        // Line ends reach the document as a single line feed.
+        if (emit) out_ += '\n';
+        ++p_;
+        if (p_ < t_.size() && t_[p_] == '\n') ++p_;
+      } else if (c == '\n' || c == '\t') {
+        if (emit) out_ += static_cast<char>(c);
+        ++p_;
+      } else {
+        throw NotPlain{};
+      }
+      run = p_;
+    }
+    copyRun();
+    if (out_.size() > kFlushAt) Flush();
+  }
+
+  void Comment() {
+    const size_t dashes = t_.find("--", p_ + 4);
+    if (dashes == std::string_view::npos || dashes + 2 >= t_.size() || t_[dashes + 2] != '>') throw NotPlain{};
+    for (p_ += 4; p_ < dashes;) {
+      const unsigned char c = static_cast<unsigned char>(t_[p_]);
+      if (c >= 0x80) p_ += Utf8Length();
+      else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ++p_;
+      else throw NotPlain{};
+    }
+    p_ = dashes + 3;
+  }
+
+  std::string AttrValue() {
+    if (p_ >= t_.size() || (t_[p_] != '"' && t_[p_] != '\'')) throw NotPlain{};
+    const char quote = t_[p_++];
+    std::string v;
+    size_t run = p_;
+    while (true) {
+      if (p_ >= t_.size()) throw NotPlain{};
+      const unsigned char c = static_cast<unsigned char>(t_[p_]);
+      if (c == static_cast<unsigned char>(quote)) break;
+      if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') {
+        ++p_;
+        continue;
+      }
+      if (c >= 0x80) {
+        p_ += Utf8Length();
+        continue;
+      }
+      v.append(t_.data() + run, p_ - run);
+      if (c == '&') {
+        AppendUtf8(v, Reference());
+      } else if (c == '\t' || c == '\n') {
+        v += ' ';  // attribute-value normalisation
+        ++p_;
+      } else if (c == '\r') {
+        v += ' ';
+        ++p_;
+        if (p_ < t_.size() && t_[p_] == '\n') ++p_;
+      } else {
+        throw NotPlain{};  // '<' or a control character
+      }
+      run = p_;
+    }
+    v.append(t_.data() + run, p_ - run);
+    ++p_;
+    return v;
+  }
+
+  static std::pair<std::string_view, std::string_view> Split(std::string_view qname) {
+    const size_t colon = qname.find(':');
+    if (colon == std::string_view::npos) return {{}, qname};
+    return {qname.substr(0, colon), qname.substr(colon + 1)};
+  }
+
+  // The namespace bound to prefix among the first `end` bindings ("" when none).
+  std::string_view Lookup(std::string_view prefix, size_t end, bool* found = nullptr) const {
+    for (size_t i = end; i-- > 0;) {
+      if (bindings_[i].prefix == prefix) {
+        if (found) *found = true;
+        return bindings_[i].uri;
+      }
+    }
+    if (found) *found = false;
+    return {};
+  }
+
+  void StartTag() {
+    ++p_;
+    const std::string_view qname = Name();
+    attrs_.clear();
+    while (true) {
+      const size_t before = p_;
+      SkipSpace();
+      if (p_ >= t_.size()) throw NotPlain{};
+      if (t_[p_] == '>' || t_[p_] == '/') break;
+      if (p_ == before) throw NotPlain{};  // attributes must be separated by white space
+      Attr a;
+      a.qname = Name();
+      SkipSpace();
+      if (p_ >= t_.size() || t_[p_] != '=') throw NotPlain{};
+      ++p_;
+      SkipSpace();
+      a.value = AttrValue();
+      std::tie(a.prefix, a.local) = Split(a.qname);
+      for (const Attr& other : attrs_)
+        if (other.qname == a.qname) throw NotPlain{};
+      attrs_.push_back(std::move(a));
+    }
+    bool selfClosing = false;
+    if (t_[p_] == '/') {
+      if (p_ + 1 >= t_.size() || t_[p_ + 1] != '>') throw NotPlain{};
+      selfClosing = true;
+      p_ += 2;
+    } else {
+      ++p_;
+    }
+
+    Open open;
+    open.qname = qname;
+    open.bindingsStart = bindings_.size();
+    // Namespace declarations first: they apply to the element's own name and attributes.
+    size_t regular = 0;
+    for (size_t i = 0; i < attrs_.size(); ++i) {
+      Attr& a = attrs_[i];
+      if (a.qname == "xmlns") {
+        if (!a.value.empty() && !PlainNamespaceUri(a.value)) throw NotPlain{};
+        bindings_.push_back({{}, a.value});
+      } else if (a.prefix == "xmlns") {
+        if (a.local == "xml" || a.local == "xmlns" || !PlainNamespaceUri(a.value)) throw NotPlain{};
+        bindings_.push_back({a.local, a.value});
+      } else {
+        if (a.prefix == "xml" || a.prefix == "xmlns") throw NotPlain{};
+        if (regular != i) attrs_[regular] = std::move(a);
+        ++regular;
+      }
+    }
+    attrs_.resize(regular);
+    open.bindingsEnd = bindings_.size();
+
+    const auto [prefix, local] = Split(qname);
+    if (prefix == "xml" || prefix == "xmlns") throw NotPlain{};
+    bool bound = true;
+    const std::string_view elementUri = Lookup(prefix, open.bindingsEnd, &bound);
+    if (!prefix.empty() && !bound) throw NotPlain{};
+    for (Attr& a : attrs_) {
+      if (a.prefix.empty()) continue;
+      a.uri = Lookup(a.prefix, open.bindingsEnd, &bound);
+      if (!bound) throw NotPlain{};
+    }
+    for (size_t i = 0; i < attrs_.size(); ++i)
+      for (size_t j = i + 1; j < attrs_.size(); ++j)
+        if (!attrs_[i].uri.empty() && attrs_[i].uri == attrs_[j].uri && attrs_[i].local == attrs_[j].local)
+          throw NotPlain{};
+
+    if (!stack_.empty() && local == "Signature" && elementUri == kDsigNs) stack_.back().signatureChild = true;
+
+    const Attr* idAttr = nullptr;
+    for (const Attr& a : attrs_)
+      if (a.qname == "Id") idAttr = &a;
+    const bool idMatch = idAttr && idAttr->value == target_;
+    if (idMatch) ++idMatches;
+
+    bool apex = false;
+    if (!targetFound_ && (byId_ ? idMatch : local == target_)) {
+      targetFound_ = true;
+      apex = true;
+      targetDepth_ = stack_.size();
+      if (!idAttr || idAttr->value.empty()) throw NotPlain{};  // the DOM path gives the proper message
+      for (char c : idAttr->value)
+        if (!NameChar(c) && c != ':') throw NotPlain{};
+      id_ = idAttr->value;
+      // The Signature goes into the element's parent, or into the element itself when it is the root.
+      parentDepth_ = stack_.empty() ? 0 : stack_.size() - 1;
+      const size_t scopeEnd = stack_.empty() ? open.bindingsEnd : stack_.back().bindingsEnd;
+      for (size_t i = 0; i < scopeEnd; ++i) {
+        const Binding& b = bindings_[i];
+        if (b.prefix.empty() || Lookup(b.prefix, scopeEnd).data() != b.uri.data()) continue;
+        prefixes_.emplace_back(std::string(b.prefix), b.uri);
+      }
+      std::sort(prefixes_.begin(), prefixes_.end());
+    }
+    stack_.push_back(open);
+
+    if (Emitting()) CanonicalStartTag(qname, apex, open);
+    if (selfClosing) CloseTop(p_ - 2);
+  }
+
+  void CanonicalStartTag(std::string_view qname, bool apex, const Open& open) {
+    out_ += '<';
+    out_ += qname;
+    // Namespace declarations that differ from the parent's (all of those in scope at the apex).
+    nsOut_.clear();
+    if (apex) {
+      for (size_t i = 0; i < open.bindingsEnd; ++i) {
+        const Binding& b = bindings_[i];
+        if (Lookup(b.prefix, open.bindingsEnd).data() != b.uri.data()) continue;
+        if (b.prefix.empty() && b.uri.empty()) continue;
+        nsOut_.push_back(&b);
+      }
+    } else {
+      for (size_t i = open.bindingsStart; i < open.bindingsEnd; ++i) {
+        const Binding& b = bindings_[i];
+        if (Lookup(b.prefix, open.bindingsEnd).data() != b.uri.data()) continue;  // declared twice
+        if (Lookup(b.prefix, open.bindingsStart) == b.uri) continue;
+        nsOut_.push_back(&b);
+      }
+    }
+    std::sort(nsOut_.begin(), nsOut_.end(), [](const Binding* a, const Binding* b) { return a->prefix < b->prefix; });
+    for (const Binding* b : nsOut_) {
+      out_ += b->prefix.empty() ? " xmlns=\"" : " xmlns:";
+      if (!b->prefix.empty()) {
+        out_ += b->prefix;
+        out_ += "=\"";
+      }
+      AppendAttrValue(out_, b->uri);
+      out_ += '"';
+    }
+    attrOrder_.clear();
+    for (const Attr& a : attrs_) attrOrder_.push_back(&a);
+    std::sort(attrOrder_.begin(), attrOrder_.end(), [](const Attr* a, const Attr* b) {
+      return a->uri != b->uri ? a->uri < b->uri : a->local < b->local;
+    });
+    for (const Attr* a : attrOrder_) {
+      out_ += ' ';
+      out_ += a->qname;
+      out_ += "=\"";
+      AppendAttrValue(out_, a->value);
+      out_ += '"';
+    }
+    out_ += '>';
+  }
+
+  void EndTag() {
+    const size_t tagStart = p_;
+    p_ += 2;
+    const std::string_view qname = Name();
+    SkipSpace();
+    if (p_ >= t_.size() || t_[p_] != '>' || qname != stack_.back().qname) throw NotPlain{};
+    ++p_;
+    CloseTop(tagStart);
+  }
+
+  // Ends the innermost open element; endTag is where its end tag starts (or its "/>").
+  void CloseTop(size_t endTag) {
+    const Open& open = stack_.back();
+    const size_t depth = stack_.size() - 1;
+    if (Emitting()) {
+      out_ += "</";
+      out_ += open.qname;
+      out_ += '>';
+      if (depth == targetDepth_) targetDone_ = true;
+    }
+    if (targetDone_ && depth == parentDepth_ && !insertAt_) {
+      // No end tag to put the Signature before, or an earlier signature to replace: long way.
+      if (t_[endTag] != '<' || open.signatureChild) throw NotPlain{};
+      insertAt_ = endTag;
+    }
+    bindings_.resize(open.bindingsStart);
+    stack_.pop_back();
+  }
+
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  std::string_view t_;
+  std::string_view target_;
+  bool byId_;
+  size_t p_ = 0;
+  std::vector<Binding> bindings_;
+  std::vector<Open> stack_;
+  std::vector<Attr> attrs_;
+  std::vector<const Binding*> nsOut_;
+  std::vector<const Attr*> attrOrder_;
+  bool targetFound_ = false;
+  bool targetDone_ = false;
+  size_t targetDepth_ = kNone;
+  size_t parentDepth_ = kNone;
+  size_t insertAt_ = 0;
+  std::string id_;
+  std::vector<std::pair<std::string, std::string>> prefixes_;
+  std::string out_;
+  ossl::MdCtxPtr md_;
+};
+
+}  // namespace
+
+SigningScan ScanForSigning(std::string_view xmlText, std::string_view elementTagOrId) {
+  try {
+    Scanner byName(xmlText, elementTagOrId, false);
+    try {
+      return byName.Run();
+    } catch (const NotPlain&) {
+      // No element with that name: the text may still name the element by its Id, if only one has it.
+      if (byName.targetFound() || byName.idMatches != 1) throw;
+    }
+    Scanner byId(xmlText, elementTagOrId, true);
+    return byId.Run();
+  } catch (const NotPlain&) {
+    return {};
+  }
+}
+
+}  // namespace crypto
