@@ -172,6 +172,27 @@ void ExigeLinhas(const TbkLinhas& retorno) {
   if (retorno.empty()) throw rtl::Exception("O retorno está vazio. Não há dados para processar");
 }
 
+// The return's header names the bank the titles belong to.
+void ExigeBanco400(const TbkLeitorCnab& h, const S& codigo, const S& nome) {
+  if (h.Texto(77, 3) != codigo)
+    throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
+}
+
+// Every detail record ('1') between the header and the trailer becomes a title started from the
+// header and the values common to the layouts; aLeBanco then reads the bank's own fields into it.
+template <typename LeBanco>
+void LeDetalhes400(TbkCobranca& c, const TbkLinhas& retorno, const Cabecalho400& cab, LeBanco aLeBanco) {
+  c.Titulos.Reserve(static_cast<int>(retorno.size()));
+  for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
+    if (retorno[i].empty() || retorno[i][0] != '1') continue;
+    const TbkLeitorCnab r(retorno[i]);
+    auto t = TituloDoCabecalho(cab);
+    LeValores400(r, *t);
+    aLeBanco(r, *t);
+    c.Titulos.Append(std::move(t));
+  }
+}
+
 }  // namespace
 
 bool GerarRemessaCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, std::vector<S>& remessa) {
@@ -212,28 +233,20 @@ bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, const
   const TbkLeitorCnab h(retorno[0]);
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança");
-  if (h.Texto(77, 3) != codigo)
-    throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
-  const Cabecalho400 cab = LeCabecalho400(c, h, 109, 5);
-  c.Titulos.Reserve(static_cast<int>(retorno.size()));
-  for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
-    if (retorno[i].empty() || retorno[i][0] != '1') continue;
-    const TbkLeitorCnab r(retorno[i]);
-    auto t = TituloDoCabecalho(cab);
-    LeValores400(r, *t);
-    t->Sacado.TipoInscricao = tiOutro;
-    r.Atribui(t->Cedente.ContaBancaria.NumeroConta, 24, 5);
-    r.Atribui(t->Cedente.CodigoCedente, 24, 5);
-    r.Atribui(t->Cedente.ContaBancaria.DigitoConta, 29, 1);
-    r.Atribui(t->Cedente.DigitoCodigoCedente, 29, 1);
-    r.Atribui(t->NossoNumero, 63, 8);
-    r.Atribui(t->Carteira, 83, 3);
-    r.Atribui(t->OcorrenciaOriginal, 109, 2);
-    t->TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
-    t->EspecieDocumento = EspecieRetornoItau(r);
-    t->DataCredito = r.DataDDMMAA(296);
-    c.Titulos.Append(std::move(t));
-  }
+  ExigeBanco400(h, codigo, nome);
+  LeDetalhes400(c, retorno, LeCabecalho400(c, h, 109, 5), [](const TbkLeitorCnab& r, TbkTitulo& t) {
+    t.Sacado.TipoInscricao = tiOutro;
+    r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 24, 5);
+    r.Atribui(t.Cedente.CodigoCedente, 24, 5);
+    r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 29, 1);
+    r.Atribui(t.Cedente.DigitoCodigoCedente, 29, 1);
+    r.Atribui(t.NossoNumero, 63, 8);
+    r.Atribui(t.Carteira, 83, 3);
+    r.Atribui(t.OcorrenciaOriginal, 109, 2);
+    t.TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
+    t.EspecieDocumento = EspecieRetornoItau(r);
+    t.DataCredito = r.DataDDMMAA(296);
+  });
   return true;
 }
 
@@ -276,25 +289,17 @@ bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
   const TbkLeitorCnab h(retorno[0]);
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
-  if (h.Texto(77, 3) != "104")
-    throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {"104", "Caixa Econ. Federal"}));
-  const Cabecalho400 cab = LeCabecalho400(c, h, 390, 5);
-  c.Titulos.Reserve(static_cast<int>(retorno.size()));
-  for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
-    if (retorno[i].empty() || retorno[i][0] != '1') continue;
-    const TbkLeitorCnab r(retorno[i]);
-    auto t = TituloDoCabecalho(cab);
-    LeValores400(r, *t);
-    r.Atribui(t->Cedente.ContaBancaria.NumeroConta, 22, 11);
-    r.Atribui(t->Cedente.ContaBancaria.DigitoConta, 33, 1);
-    r.Atribui(t->NossoNumero, 63, 10);
-    r.Atribui(t->MotivoRejeicaoComando, 80, 3);
-    r.Atribui(t->OcorrenciaOriginal, 80, 3);
-    t->TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
-    r.Atribui(t->Carteira, 107, 2);
-    t->DataCredito = r.DataDDMMAA(294);
-    c.Titulos.Append(std::move(t));
-  }
+  ExigeBanco400(h, "104", "Caixa Econ. Federal");
+  LeDetalhes400(c, retorno, LeCabecalho400(c, h, 390, 5), [](const TbkLeitorCnab& r, TbkTitulo& t) {
+    r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 22, 11);
+    r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 33, 1);
+    r.Atribui(t.NossoNumero, 63, 10);
+    r.Atribui(t.MotivoRejeicaoComando, 80, 3);
+    r.Atribui(t.OcorrenciaOriginal, 80, 3);
+    t.TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
+    r.Atribui(t.Carteira, 107, 2);
+    t.DataCredito = r.DataDDMMAA(294);
+  });
   return true;
 }
 

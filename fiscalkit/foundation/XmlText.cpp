@@ -8,6 +8,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
@@ -84,25 +85,6 @@ std::string IdDaNota(const std::string& aXml, const std::string& aPathLog) {
   throw E("Campo Id não encontrado para nota fiscal", aPathLog);
 }
 
-// Appends one code point as UTF-8.
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Splits a UTF-8 text into its characters.
 std::vector<std::string> Caracteres(std::string_view s) {
   std::vector<std::string> out;
@@ -145,7 +127,7 @@ std::string Unescape(const std::string& aTexto) {
           }
         }
         if (cp) {
-          AppendUtf8(out, *cp);
+          rtl::AppendUtf8(out, *cp);
           i = fim;
           continue;
         }

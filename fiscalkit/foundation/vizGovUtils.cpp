@@ -50,25 +50,37 @@ bool RunRegex(const std::string& pattern, const std::string& text, bool caseless
   return rc >= 0;
 }
 
+// Feeds the whole input to an initialised zlib stream: each step makes one zlib call into a fresh
+// 32 KiB window and says whether another call is needed; what each call wrote is kept in order.
+template <typename Step>
+std::string Pump(z_stream& zs, const std::string& in, Step step) {
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  zs.avail_in = static_cast<uInt>(in.size());
+  std::string out;
+  char buf[32768];
+  bool more;
+  do {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    more = step();
+    out.append(buf, sizeof buf - zs.avail_out);
+  } while (more);
+  return out;
+}
+
 std::string Inflate(const std::string& data) {
   z_stream zs{};
   // 15 + 32: accept gzip and zlib headers alike.
   if (inflateInit2(&zs, 15 + 32) != Z_OK) throw rtl::Exception("Falha ao iniciar a descompactação.");
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  std::string out;
-  char buf[32768];
   int rc;
-  do {
-    zs.next_out = reinterpret_cast<Bytef*>(buf);
-    zs.avail_out = sizeof buf;
+  std::string out = Pump(zs, data, [&] {
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) {
       inflateEnd(&zs);
       throw rtl::Exception("Conteúdo compactado inválido.");
     }
-    out.append(buf, sizeof buf - zs.avail_out);
-  } while (rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0));
+    return rc != Z_STREAM_END && (zs.avail_in > 0 || zs.avail_out == 0);
+  });
   inflateEnd(&zs);
   if (rc != Z_STREAM_END) throw rtl::Exception("Conteúdo compactado incompleto.");
   return out;
@@ -461,17 +473,11 @@ std::string TvizGovUtils::GZipString(const std::string& aValue) {
   // 15 + 16: write a gzip header and trailer.
   if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw rtl::Exception("Falha ao iniciar a compactação.");
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aValue.data()));
-  zs.avail_in = static_cast<uInt>(aValue.size());
-  std::string out;
-  char buf[32768];
   int rc;
-  do {
-    zs.next_out = reinterpret_cast<Bytef*>(buf);
-    zs.avail_out = sizeof buf;
+  std::string out = Pump(zs, aValue, [&] {
     rc = deflate(&zs, Z_FINISH);
-    out.append(buf, sizeof buf - zs.avail_out);
-  } while (rc == Z_OK);
+    return rc == Z_OK;
+  });
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw rtl::Exception("Falha ao compactar o conteúdo.");
   return out;

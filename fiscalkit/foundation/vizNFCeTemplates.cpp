@@ -103,11 +103,7 @@ std::string SampleBatch(std::string_view versao, std::string_view infNFe) {
   return SampleBatchHead(versao) + std::string(infNFe) + SampleSignature() + "</NFe></enviNFe>";
 }
 
-using Getter = std::string (*)(const Ctx&);
-struct Entry {
-  const char* name;
-  Getter get;
-};
+using Entry = vizTemplateForms::TCatalogueEntry<Ctx>;
 
 // The catalogue in the order the names are compared.
 const std::vector<Entry>& Catalogue() {
@@ -238,18 +234,11 @@ const std::vector<Entry>& Catalogue() {
 std::string TvizNFCeTemplates::LoadTemplate(TVersaoManual aVersaoManual, const std::string& aUF,
                                             const std::string& aNomeTemplate) {
   const Ctx c{aVersaoManual, aUF == "AN", aUF == "CE"};
-  const std::string nome = rtl::LowerCase(aNomeTemplate);
-  for (const auto& e : Catalogue())
-    if (nome == e.name) return e.get(c);
-  return {};
+  return vizTemplateForms::LookUpTemplate(Catalogue(), aNomeTemplate, c);
 }
 
 const std::vector<std::string>& TvizNFCeTemplates::NomesTemplates() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> v;
-    for (const auto& e : Catalogue()) v.emplace_back(e.name);
-    return v;
-  }();
+  static const std::vector<std::string> names = vizTemplateForms::TemplateNames(Catalogue());
   return names;
 }
 

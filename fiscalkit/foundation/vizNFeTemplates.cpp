@@ -31,11 +31,7 @@ struct Ctx {
 
 std::string NsVersao(std::string_view v) { return " xmlns=\"" + kNsNFe + "\" versao=\"" + std::string(v) + "\""; }
 
-using Getter = std::string (*)(const Ctx&);
-struct Entry {
-  const char* name;
-  Getter get;
-};
+using Entry = vizTemplateForms::TCatalogueEntry<Ctx>;
 
 // Envelope of the taxpayer registry query. From 6.0 on, the server list says per state which
 // form its service expects: "2" for the body without wrapper.
@@ -191,18 +187,11 @@ std::string TvizNFeTemplates::LoadTemplate(TVersaoManual aVersaoManual, const st
   // Only the national environment has texts of its own; the state comparison is exact, so "an"
   // takes the common texts.
   const Ctx c{aVersaoManual, aUF == "AN", aNFeData};
-  const std::string nome = rtl::LowerCase(aNomeTemplate);
-  for (const auto& e : Catalogue())
-    if (nome == e.name) return e.get(c);
-  return {};
+  return vizTemplateForms::LookUpTemplate(Catalogue(), aNomeTemplate, c);
 }
 
 const std::vector<std::string>& TvizNFeTemplates::NomesTemplates() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> v;
-    for (const auto& e : Catalogue()) v.emplace_back(e.name);
-    return v;
-  }();
+  static const std::vector<std::string> names = vizTemplateForms::TemplateNames(Catalogue());
   return names;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/StrUtils.h"
+
 namespace vizTemplateForms {
 
 // SOAP 1.2 and SOAP 1.1 envelope namespaces.
@@ -43,5 +45,31 @@ std::string XsiXsdSoap12();
 std::string SignatureSkeleton();
 // Joins lines with CR LF, each indented by two blanks per level (no break after the last).
 std::string Indented(const std::vector<std::pair<int, std::string>>& lines);
+
+// One named template of a family's catalogue; the text depends on the family's context.
+template <typename Ctx>
+struct TCatalogueEntry {
+  const char* name;
+  std::string (*get)(const Ctx&);
+};
+
+// The text of the first entry named aNome (compared in lower case, in catalogue order); empty when
+// no entry has that name.
+template <typename Ctx>
+std::string LookUpTemplate(const std::vector<TCatalogueEntry<Ctx>>& aCatalogue, const std::string& aNome,
+                           const Ctx& aCtx) {
+  const std::string nome = rtl::LowerCase(aNome);
+  for (const auto& e : aCatalogue)
+    if (nome == e.name) return e.get(aCtx);
+  return {};
+}
+
+// The names of a catalogue, in its order.
+template <typename Ctx>
+std::vector<std::string> TemplateNames(const std::vector<TCatalogueEntry<Ctx>>& aCatalogue) {
+  std::vector<std::string> v;
+  for (const auto& e : aCatalogue) v.emplace_back(e.name);
+  return v;
+}
 
 }  // namespace vizTemplateForms

@@ -1,6 +1,7 @@
 #include "fiscalkit/foundation/vizXmlCancelamentoDestinatario.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
@@ -180,6 +181,17 @@ std::pair<std::string, std::string> CarregarLogs(const std::string& aLogPedido, 
 
 const char* const kEvento = "//*[local-name()=\"evento\"]";
 
+// One builder run: the id and template set, then the request and the answer checked in turn.
+std::string Juntar(TTipoOperacao aTipo, const std::string& aPathLog, std::string aId, std::string aTemplate,
+                   const std::string& aPedido, const std::string& aRetorno) {
+  TvizXmlOperacaoDestinatario b(aTipo, aPathLog);
+  b.Id = std::move(aId);
+  b.Template = std::move(aTemplate);
+  b.SetLogPedido(aPedido);
+  b.SetLogRetorno(aRetorno);
+  return b.Gerar();
+}
+
 }  // namespace
 
 std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const std::string& aLogPedido,
@@ -195,19 +207,11 @@ std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const s
   const std::string evento = vizXmlUtils::SelecionarPrimeiro(ped, kEvento);
   std::string r;
   if (!evento.empty()) {
-    TvizXmlOperacaoDestinatario b(TTipoOperacao::CancelamentoEvento, aPathLog);
-    b.Id = "110111" + aChave + "01";
-    b.Template = TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "eventoxml_dest.xml", aPathLog);
-    b.SetLogPedido(evento);
-    b.SetLogRetorno(ret);
-    r = b.Gerar();
+    r = Juntar(TTipoOperacao::CancelamentoEvento, aPathLog, "110111" + aChave + "01",
+               TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "eventoxml_dest.xml", aPathLog), evento, ret);
   } else {
-    TvizXmlOperacaoDestinatario b(TTipoOperacao::CancelamentoAntigo, aPathLog);
-    b.Id = aChave;
-    b.Template = TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "cancxml_dest.xml", aPathLog);
-    b.SetLogPedido(ped);
-    b.SetLogRetorno(ret);
-    r = b.Gerar();
+    r = Juntar(TTipoOperacao::CancelamentoAntigo, aPathLog, aChave,
+               TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "cancxml_dest.xml", aPathLog), ped, ret);
   }
   Gravar(r, aSalvarComo);
   return r;
@@ -223,12 +227,9 @@ std::string MontarXmlInutilizacaoDestinatario(const std::string& aIdInut, const 
   auto [ped, ret] = CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog,
                                  "O log de pedido de inutilização não pode ser vazio.",
                                  "O log de pedido de inutilização deve ser um Xml válido.", aPathLog);
-  TvizXmlOperacaoDestinatario b(TTipoOperacao::Inutilizacao);
-  b.Id = aIdInut;
-  b.Template = TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "inutxml_dest.xml", aPathLog);
-  b.SetLogPedido(ped);
-  b.SetLogRetorno(ret);
-  std::string r = b.Gerar();
+  // The voiding builder's own checks have always raised without the error-log folder.
+  std::string r = Juntar(TTipoOperacao::Inutilizacao, "", aIdInut,
+                         TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "inutxml_dest.xml", aPathLog), ped, ret);
   Gravar(r, aSalvarComo);
   return r;
 }

@@ -275,23 +275,7 @@ std::string TvizDS_pl006e::ConvPartRef() {
   return r;
 }
 
-std::string TvizDS_pl006e::ConvPartX() {
-  std::string r = ExpandTemplate("<transp>@x(modFrete_X02)");
-  r += Wrap("transporta",
-            ExpandTemplate("@x(CNPJ_X04)@x(CPF_X05)@x(xNome_X06)@x(IE_X07)@x(xEnder_X08)@x(xMun_X09)@x(UF_X10)"));
-  r += Wrap("retTransp",
-            ExpandTemplate("@x(vServ_X12)@x(vBCRet_X13)@x(pICMSRet_X14)@x(vICMSRet_X15)@x(CFOP_X16)@x(cMunFG_X17)"));
-  r += Wrap("veicTransp", ExpandTemplate("@x(placa_X19)@x(UF_X20)@x(RNTC_X21)"));
-  r += EachGroup("REBOQUE", "reboque");
-  r += ExpandTemplate("@x(vagao_X25a)@x(balsa_X25b)");
-  TXmlDataSetNFe* vol = G("VOL");
-  vol->TagXML.clear();
-  for (vol->First(); !vol->Eof(); vol->Next()) {
-    std::string v = GroupToXml(vol);
-    if (!v.empty()) r += WrapAlways("vol", v + EachGroup("LACRE", "lacres"));
-  }
-  return r + "</transp>";
-}
+std::string TvizDS_pl006e::ConvPartX() { return TranspXml(true); }
 
 std::string TvizDS_pl006e::ConvPartZ() {
   std::string r = Wrap("infAdic", ExpandTemplate("@z(infAdFisco_Z02)@z(infCpl_Z03)") + ConvPartObsCont() +
@@ -344,23 +328,7 @@ void TvizDS_pl008a::AddDataSetsListaItemNFe() {
                         "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
 }
 
-std::string TvizDS_pl008a::ConverterAuto() {
-  SetActiveMasterSource(true);
-  std::string r = ConvPartA();
-  r += ConvPartB();
-  r += ConvPartC();
-  r += ConvPartD();
-  r += ConvPartE();
-  r += ConvPartF();
-  r += ConvPartG();
-  r += ConvPartAutXML();
-  r += ConvPartItens();
-  r += ConvPartW();
-  r += ConvPartX();
-  r += ConvPartY();
-  r += ConvPartZ();
-  return r + "</infNFe>";
-}
+std::string TvizDS_pl008a::ConverterAuto() { return ComposeInfNFe(true); }
 
 std::string TvizDS_pl008a::ConvPartA() {
   G("B")->First();

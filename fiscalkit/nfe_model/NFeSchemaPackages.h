@@ -138,7 +138,6 @@ VIZ_EMPTY_PACKAGE(TvizDS_pl008i2, TvizDS_pl008i1)
 // Layout 4.00.
 class TvizDS_pl009 : public TvizDS_pl008i2 {
  public:
-  std::string ConverterAuto() override;
   std::string ConvPartA() override;
   std::string ConvPartB() override;
   std::string ConvPartF() override;

@@ -36,27 +36,6 @@ void TvizDS_pl009m::AddDataSetsListaItemNFe() {
   AddParts(itemParts_, {"I05G"});
 }
 
-std::string TvizDS_pl009::ConverterAuto() {
-  SetActiveMasterSource(true);
-  std::string r = ConvPartA();
-  r += ConvPartB();
-  r += ConvPartC();
-  r += ConvPartD();
-  r += ConvPartE();
-  r += ConvPartF();
-  r += ConvPartG();
-  r += ConvPartAutXML();
-  r += ConvPartItens();
-  r += ConvPartW();
-  r += ConvPartX();
-  r += ConvPartY();
-  r += ConvPartYA01();
-  r += ConvPartYB();
-  r += ConvPartZ();
-  r += ConvPartZD();
-  return r + "</infNFe>";
-}
-
 std::string TvizDS_pl009::ConvPartA() {
   G("B")->First();
   std::string issuer = !V("CNPJ_D02").empty() ? V("CNPJ_D02") : !V("CPF_C02a").empty() ? V("CPF_C02a") : V("CNPJ_C02");

@@ -39,6 +39,17 @@ bool TXmlDataSetNFe::Matches(std::size_t aRow) {
   return rows_[aRow][keyIndex_] == MasterKey();
 }
 
+// The cursor on the first record of the master's current record (Eof when it has none).
+void TXmlDataSetNFe::SeekFirst() {
+  cursor_ = -1;
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (Matches(i)) {
+      cursor_ = static_cast<long>(i);
+      break;
+    }
+  eof_ = cursor_ < 0;
+}
+
 // A detail follows its master: when the master moved to another record, the detail's current
 // record becomes the first of the master's new record.
 void TXmlDataSetNFe::Sync() {
@@ -47,13 +58,7 @@ void TXmlDataSetNFe::Sync() {
   if (synced_ && key == syncedKey_ && (cursor_ < 0 || Matches(cursor_))) return;
   syncedKey_ = key;
   synced_ = true;
-  cursor_ = -1;
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (Matches(i)) {
-      cursor_ = static_cast<long>(i);
-      break;
-    }
-  eof_ = cursor_ < 0;
+  SeekFirst();
 }
 
 const std::string& TXmlDataSetNFe::Value(int aIndex) {
@@ -123,13 +128,7 @@ void TXmlDataSetNFe::Cancel() {
 
 void TXmlDataSetNFe::First() {
   if (Editing()) Cancel();
-  cursor_ = -1;
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (Matches(i)) {
-      cursor_ = static_cast<long>(i);
-      break;
-    }
-  eof_ = cursor_ < 0;
+  SeekFirst();
   syncedKey_ = MasterKey();
   synced_ = true;
 }

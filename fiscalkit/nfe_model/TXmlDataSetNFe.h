@@ -75,6 +75,7 @@ class TXmlDataSetNFe {
 
  private:
   bool Matches(std::size_t aRow);
+  void SeekFirst();
   void Sync();
   const std::string& MasterKey();
 

@@ -129,7 +129,10 @@ void TvizNFeCustomDataSet::UnlistedCode(const char* aKind, const std::string& aC
                                            DiretorioLogErro);
 }
 
-std::string TvizNFeCustomDataSet::ConverterAuto() {
+std::string TvizNFeCustomDataSet::ConverterAuto() { return ComposeInfNFe(false); }
+
+std::string TvizNFeCustomDataSet::ComposeInfNFe(bool aWithAutXML) {
+  // One writer after the other: they move the groups' cursors, so the order is the element order.
   SetActiveMasterSource(true);
   std::string r = ConvPartA();
   r += ConvPartB();
@@ -138,13 +141,16 @@ std::string TvizNFeCustomDataSet::ConverterAuto() {
   r += ConvPartE();
   r += ConvPartF();
   r += ConvPartG();
+  if (aWithAutXML) r += ConvPartAutXML();
   r += ConvPartItens();
   r += ConvPartW();
   r += ConvPartX();
   r += ConvPartY();
+  r += ConvPartYA01();
+  r += ConvPartYB();
   r += ConvPartZ();
-  r += "</infNFe>";
-  return r;
+  r += ConvPartZD();
+  return r + "</infNFe>";
 }
 
 std::string TvizNFeCustomDataSet::OpenInfNFe(const std::string& aIssuer, const char* aDateField, bool aWithTpEmis,
@@ -420,7 +426,9 @@ std::string TvizNFeCustomDataSet::ConvPartW() {
   return r + "</total>";
 }
 
-std::string TvizNFeCustomDataSet::ConvPartX() {
+std::string TvizNFeCustomDataSet::ConvPartX() { return TranspXml(false); }
+
+std::string TvizNFeCustomDataSet::TranspXml(bool aWithVagaoBalsa) {
   std::string r = ExpandTemplate("<transp>@x(modFrete_X02)");
   r += Wrap("transporta",
             ExpandTemplate("@x(CNPJ_X04)@x(CPF_X05)@x(xNome_X06)@x(IE_X07)@x(xEnder_X08)@x(xMun_X09)@x(UF_X10)"));
@@ -428,6 +436,7 @@ std::string TvizNFeCustomDataSet::ConvPartX() {
             ExpandTemplate("@x(vServ_X12)@x(vBCRet_X13)@x(pICMSRet_X14)@x(vICMSRet_X15)@x(CFOP_X16)@x(cMunFG_X17)"));
   r += Wrap("veicTransp", ExpandTemplate("@x(placa_X19)@x(UF_X20)@x(RNTC_X21)"));
   r += EachGroup("REBOQUE", "reboque");
+  if (aWithVagaoBalsa) r += ExpandTemplate("@x(vagao_X25a)@x(balsa_X25b)");
   TXmlDataSetNFe* vol = G("VOL");
   vol->TagXML.clear();
   for (vol->First(); !vol->Eof(); vol->Next()) {

@@ -118,6 +118,10 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   void UnlistedCode(const char* aKind, const std::string& aCode, const char* aGroup) const;
   // The infNFe opening tag after composing the access key (old layout or with tpEmis).
   std::string OpenInfNFe(const std::string& aIssuer, const char* aDateField, bool aWithTpEmis, int aCnfDigits);
+  // The whole infNFe in element order; the slots a layout lacks write nothing. autXML came with 3.10.
+  std::string ComposeInfNFe(bool aWithAutXML);
+  // The transp element; vagao/balsa came with 2.00.
+  std::string TranspXml(bool aWithVagaoBalsa);
 
   // Plain writers the later packages call by name.
   std::string ConvPartM();

@@ -1,6 +1,7 @@
 #include "platform/crypto/SigningScan.h"
 
 #include "platform/crypto/OpenSsl.h"
+#include "platform/rtl/Encoding.h"
 
 #include <algorithm>
 #include <tuple>
@@ -41,24 +42,6 @@ bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.
 bool IsXmlChar(unsigned cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
          (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Namespace names the canonicaliser accepts as absolute URIs; anything unusual goes the long way.
@@ -256,7 +239,7 @@ class Scanner {
           else if (cp == '<') out_ += "&lt;";
           else if (cp == '>') out_ += "&gt;";
           else if (cp == '\r') out_ += "&#xD;";
-          else AppendUtf8(out_, cp);
+          else rtl::AppendUtf8(out_, cp);
         }
       } else if (c == '>') {
         if (p_ >= 2 && t_[p_ - 1] == ']' && t_[p_ - 2] == ']') throw NotPlain{};
@@ -310,7 +293,7 @@ class Scanner {
       }
       v.append(t_.data() + run, p_ - run);
       if (c == '&') {
-        AppendUtf8(v, Reference());
+        rtl::AppendUtf8(v, Reference());
       } else if (c == '\t' || c == '\n') {
         v += ' ';  // attribute-value normalisation
         ++p_;
