@@ -38,6 +38,10 @@ class DriverCursor {
   virtual void Execute() = 0;
   // Next row into `row`; false at the end.
   virtual bool Fetch(std::vector<rtl::Variant>& row) = 0;
+  // Next row into `row` with each value already of the kind its field holds (kinds[i] for
+  // column i; ftUnknown keeps the value as Fetch reads it); false at the end. Loading a result
+  // into a dataset goes through here so a driver can convert while reading.
+  virtual bool FetchAs(std::vector<rtl::Variant>& row, const std::vector<data::TFieldType>& kinds);
   // Columns of a query (valid after Execute).
   virtual const std::vector<ColumnInfo>& Columns() = 0;
   // Rows changed by the last DML.
@@ -70,6 +74,11 @@ class DriverConnection {
   // Runs a DDL script (statements ended by ';' at the end of a line).
   virtual void ExecuteScript(const std::string& script) = 0;
 };
+
+// Converts a fetched value to the kind a field of that type holds: whole numbers become floats
+// in float and currency fields, day numbers become dates in date fields, numbers become text in
+// text fields. Null, and values already of the kind, stay as they are.
+void ToFieldKind(rtl::Variant& v, data::TFieldType type);
 
 // Connection parameters, keys upper case ("SERVER NAME", "USER NAME", "PASSWORD", ...).
 using ConnectParams = std::map<std::string, std::string>;

@@ -89,24 +89,29 @@ void TQuery::Run(bool forOpen) {
 
 void TQuery::InternalOpen() {
   Run(true);
-  std::vector<std::vector<rtl::Variant>> rows;
-  std::vector<rtl::Variant> row;
-  while (cursor_->Fetch(row)) rows.push_back(std::move(row));
-  auto cols = cursor_->Columns();
-  // Columns without a declared type take the kind of their values (numbers are Oracle NUMBERs).
-  for (size_t c = 0; c < cols.size(); ++c) {
-    if (cols[c].type != data::ftUnknown) continue;
-    data::TFieldType t = data::ftString;
-    for (auto& r : rows) {
-      const rtl::Variant& v = r[c];
-      if (v.IsNullOrEmpty()) continue;
-      if (v.Type() == rtl::VarType::Date) t = data::ftDateTime;
-      else if (v.IsNumeric()) t = data::ftFloat;
-      else t = data::ftString;
-      break;
-    }
-    cols[c].type = t;
+  std::vector<ColumnInfo> cols = cursor_->Columns();
+  // Columns without a declared type take the kind of their first value that is not null
+  // (numbers are Oracle NUMBERs). Only the rows read until every such column has shown a value
+  // are held here; the rest go straight from the cursor into the records.
+  std::vector<size_t> undecided;
+  for (size_t c = 0; c < cols.size(); ++c)
+    if (cols[c].type == data::ftUnknown) undecided.push_back(c);
+  std::vector<std::vector<rtl::Variant>> early;
+  bool more = true;
+  while (!undecided.empty()) {
+    std::vector<rtl::Variant> row;
+    if (!cursor_->Fetch(row)) { more = false; break; }
+    std::erase_if(undecided, [&](size_t c) {
+      const rtl::Variant& v = row[c];
+      if (v.IsNullOrEmpty()) return false;
+      if (v.Type() == rtl::VarType::Date) cols[c].type = data::ftDateTime;
+      else if (v.IsNumeric()) cols[c].type = data::ftFloat;
+      else cols[c].type = data::ftString;
+      return true;
+    });
+    early.push_back(std::move(row));
   }
+  for (size_t c : undecided) cols[c].type = data::ftString;
   FieldDefs().Clear();
   for (auto& c : cols) {
     int size = c.size;
@@ -115,40 +120,45 @@ void TQuery::InternalOpen() {
     FieldDefs().Add(c.name, c.type, c.type == data::ftString ? size : 0);
   }
   data::TDataSet::InternalOpen();
-  // Map each data field to its column by name.
+  // Map each data field to its column by name, and tell the cursor the kind each column is read as.
   std::vector<int> map;
+  std::vector<data::TFieldType> kinds(cols.size(), data::ftUnknown);
+  std::vector<std::string> colNames;
+  colNames.reserve(cols.size());
+  for (auto& c : cols) colNames.push_back(UpperName(c.name));
   for (int i = 0; i < FieldCount(); ++i) {
     data::TField* f = Fields(i);
     if (f->FieldKind() != data::fkData) continue;
+    const std::string name = UpperName(f->FieldName());
     int idx = -1;
     for (size_t c = 0; c < cols.size(); ++c)
-      if (UpperName(cols[c].name) == UpperName(f->FieldName())) { idx = static_cast<int>(c); break; }
+      if (colNames[c] == name) { idx = static_cast<int>(c); break; }
+    if (idx >= 0 && kinds[idx] == data::ftUnknown) kinds[idx] = f->DataType();
     map.push_back(idx);
   }
-  std::vector<data::TField*> dataFields;
-  for (int i = 0; i < FieldCount(); ++i)
-    if (Fields(i)->FieldKind() == data::fkData) dataFields.push_back(Fields(i));
   bool identity = map.size() == cols.size();
   for (size_t k = 0; identity && k < map.size(); ++k) identity = map[k] == static_cast<int>(k);
-  BeginLoad();
-  for (auto& r : rows) {
-    std::vector<rtl::Variant> vals;
-    if (identity) vals = std::move(r);
-    else {
-      vals.assign(map.size(), rtl::Variant::Null());
-      for (size_t k = 0; k < map.size(); ++k)
-        if (map[k] >= 0) vals[k] = std::move(r[map[k]]);
-    }
-    for (size_t k = 0; k < vals.size(); ++k) {
-      rtl::Variant& v = vals[k];
-      if (v.IsNullOrEmpty()) continue;
-      data::TFieldType t = dataFields[k]->DataType();
-      if ((t == data::ftFloat || t == data::ftCurrency) && v.IsOrdinal()) v = rtl::Variant(v.AsFloat());
-      else if ((t == data::ftDateTime || t == data::ftDate) && v.Type() != rtl::VarType::Date && v.IsNumeric())
-        v = rtl::Variant::FromDate(v.AsFloat());
-      else if (t == data::ftString && !v.IsString()) v = rtl::Variant(v.AsString());
-    }
+  auto load = [&](std::vector<rtl::Variant>& r) {
+    if (identity) return LoadRecord(std::move(r));
+    std::vector<rtl::Variant> vals(map.size(), rtl::Variant::Null());
+    for (size_t k = 0; k < map.size(); ++k)
+      if (map[k] >= 0) vals[k] = std::move(r[map[k]]);
     LoadRecord(std::move(vals));
+  };
+  BeginLoad();
+  try {
+    for (auto& r : early) {
+      for (size_t c = 0; c < r.size() && c < kinds.size(); ++c) ToFieldKind(r[c], kinds[c]);
+      load(r);
+    }
+    early.clear();
+    std::vector<rtl::Variant> row;
+    while (more && cursor_->FetchAs(row, kinds)) load(row);
+  } catch (...) {
+    // A row that fails to arrive fails the open: nothing half-read stays behind.
+    EndLoad();
+    data::TDataSet::InternalClose();
+    throw;
   }
   EndLoad();
 }

@@ -102,13 +102,54 @@ class SqliteCursor : public DriverCursor {
   }
   bool Fetch(std::vector<rtl::Variant>& row) override {
     if (!hasRow_) return false;
-    int n = sqlite3_column_count(st_);
-    row.resize(n);
-    for (int i = 0; i < n; ++i) row[i] = Value(i);
-    e_->current = &s_;
-    int rc = e_->Step(conn_, st_, false, Sql(), binds_);
-    hasRow_ = rc == SQLITE_ROW;
-    if (!hasRow_) sqlite3_reset(st_);
+    const int n = static_cast<int>(cols_.size());
+    row.clear();
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) row.push_back(Value(i));
+    Advance();
+    return true;
+  }
+  bool FetchAs(std::vector<rtl::Variant>& row, const std::vector<data::TFieldType>& kinds) override {
+    if (!hasRow_) return false;
+    const int n = static_cast<int>(cols_.size());
+    row.clear();
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) {
+      const data::TFieldType want = static_cast<size_t>(i) < kinds.size() ? kinds[i] : data::ftUnknown;
+      // One call reaches the cell; the value functions below read it without going back through
+      // the statement (the handle is used by one thread at a time, as the connection requires).
+      sqlite3_value* cell = sqlite3_column_value(st_, i);
+      const int type = sqlite3_value_type(cell);
+      if (type == SQLITE_NULL) {
+        row.push_back(rtl::Variant::Null());
+        continue;
+      }
+      if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const void* p = sqlite3_value_blob(cell);
+        const int len = sqlite3_value_bytes(cell);
+        row.emplace_back(std::string(static_cast<const char*>(p ? p : ""), static_cast<size_t>(len)));
+        continue;
+      }
+      if (want == data::ftString) {
+        // A number read into a text field: written as the session's format writes it.
+        row.push_back(Value(i));
+        ToFieldKind(row.back(), want);
+        continue;
+      }
+      const bool asDate = cols_[i].type == data::ftDateTime || want == data::ftDateTime || want == data::ftDate;
+      if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(cell);
+        // SQLite keeps whole values of a NUMBER column as integers: a float field still gets a float.
+        if (asDate) row.push_back(rtl::Variant::FromDate(static_cast<double>(x)));
+        else if (want == data::ftFloat || want == data::ftCurrency) row.emplace_back(static_cast<double>(x));
+        else row.emplace_back(static_cast<std::int64_t>(x));
+      } else {
+        const double d = sqlite3_value_double(cell);
+        if (asDate) row.push_back(rtl::Variant::FromDate(d));
+        else row.emplace_back(d);
+      }
+    }
+    Advance();
     return true;
   }
   const std::vector<ColumnInfo>& Columns() override { return cols_; }
@@ -117,6 +158,13 @@ class SqliteCursor : public DriverCursor {
 
  private:
   const std::string& Sql() const { return t_ ? t_->sql : native_; }
+  // Steps to the next row (the statement is reset after the last one).
+  void Advance() {
+    e_->current = &s_;
+    int rc = e_->Step(conn_, st_, false, Sql(), binds_);
+    hasRow_ = rc == SQLITE_ROW;
+    if (!hasRow_) sqlite3_reset(st_);
+  }
   void Describe() {
     int n = sqlite3_column_count(st_);
     cols_.resize(n);

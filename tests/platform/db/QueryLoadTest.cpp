@@ -1,0 +1,131 @@
+// Loading a result into a query's records: field kinds from declared types and from the values,
+// values converted to their field's kind, columns mapped by name.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/data/Fields.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+class QueryLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<db::TDatabase>("QUERY_LOAD");
+    db_->Params.Add("SERVER NAME=:memory:QUERY_LOAD");
+    db_->Open();
+    db_->Execute("CREATE TABLE ITEM (N NUMBER(9), V NUMBER, D DATE, T VARCHAR2(20))");
+    // N = 1..6; V is whole on even rows (SQLite then stores an integer); D only on row 2; T null on row 5.
+    for (int n = 1; n <= 6; ++n) {
+      db_->Execute("INSERT INTO ITEM VALUES (" + std::to_string(n) + ", " + std::to_string(n) + (n % 2 ? ".5" : "") +
+                   ", " + (n == 2 ? "45000.25" : "NULL") + ", " + (n == 5 ? "NULL" : "'t" + std::to_string(n) + "'") + ")");
+    }
+  }
+  void TearDown() override {
+    db_->Execute("DROP TABLE ITEM");
+    db_.reset();
+  }
+  // An open query on the test database.
+  std::unique_ptr<db::TQuery> Open(const std::string& sql) {
+    auto q = std::make_unique<db::TQuery>("QUERY_LOAD");
+    q->SQL.Add(sql);
+    q->Open();
+    return q;
+  }
+  // The values of a field down the rows, as text with their variant kind ("Null" for null).
+  static std::vector<std::string> Column(db::TQuery& q, const std::string& field) {
+    std::vector<std::string> out;
+    for (q.First(); !q.Eof(); q.Next()) {
+      rtl::Variant v = q.FieldByName(field)->Value();
+      if (v.IsNull()) out.push_back("Null");
+      else if (v.Type() == rtl::VarType::Double) out.push_back("D:" + v.AsString());
+      else if (v.Type() == rtl::VarType::Date) out.push_back("T:" + std::to_string(v.AsFloat()));
+      else if (v.IsString()) out.push_back("S:" + v.AsString());
+      else if (v.IsOrdinal()) out.push_back("I:" + v.AsString());
+      else out.push_back("?");
+    }
+    return out;
+  }
+  std::unique_ptr<db::TDatabase> db_;
+};
+
+TEST_F(QueryLoad, DeclaredColumnsLoadAsTheirFieldKinds) {
+  auto q = Open("SELECT N, V, D, T FROM ITEM ORDER BY N");
+  EXPECT_EQ(q->RecordCount(), 6);
+  EXPECT_EQ(q->FieldByName("N")->DataType(), data::ftInteger);
+  EXPECT_EQ(q->FieldByName("V")->DataType(), data::ftFloat);
+  EXPECT_EQ(q->FieldByName("D")->DataType(), data::ftDateTime);
+  EXPECT_EQ(q->FieldByName("T")->DataType(), data::ftString);
+  EXPECT_EQ(Column(*q, "N"), (std::vector<std::string>{"I:1", "I:2", "I:3", "I:4", "I:5", "I:6"}));
+  // Whole numbers of a float column still arrive as floats.
+  EXPECT_EQ(Column(*q, "V"), (std::vector<std::string>{"D:1,5", "D:2", "D:3,5", "D:4", "D:5,5", "D:6"}));
+  EXPECT_EQ(Column(*q, "D"), (std::vector<std::string>{"Null", "T:45000.250000", "Null", "Null", "Null", "Null"}));
+  EXPECT_EQ(Column(*q, "T"), (std::vector<std::string>{"S:t1", "S:t2", "S:t3", "S:t4", "Null", "S:t6"}));
+}
+
+TEST_F(QueryLoad, UndeclaredColumnsTakeTheKindOfTheirFirstValue) {
+  // Each expression is null on the first rows, so its kind is only known some rows down; the rows
+  // read before then must load like the others, in order and converted.
+  const struct {
+    const char* expr;
+    data::TFieldType type;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"CASE WHEN N > 2 THEN N END", data::ftFloat, {"Null", "Null", "D:3", "D:4", "D:5", "D:6"}},
+      {"CASE WHEN N = 3 THEN 'a' WHEN N > 3 THEN N END", data::ftString, {"Null", "Null", "S:a", "S:4", "S:5", "S:6"}},
+      {"CASE WHEN N = 4 THEN 'x' END", data::ftString, {"Null", "Null", "Null", "S:x", "Null", "Null"}},
+      {"CASE WHEN N = 7 THEN 1 END", data::ftString, {"Null", "Null", "Null", "Null", "Null", "Null"}},
+      {"N * 2", data::ftFloat, {"D:2", "D:4", "D:6", "D:8", "D:10", "D:12"}},
+  };
+  for (auto& c : cases) {
+    auto q = Open(std::string("SELECT N, ") + c.expr + " X FROM ITEM ORDER BY N");
+    EXPECT_EQ(q->FieldByName("X")->DataType(), c.type) << c.expr;
+    EXPECT_EQ(Column(*q, "X"), c.values) << c.expr;
+    EXPECT_EQ(Column(*q, "N"), (std::vector<std::string>{"I:1", "I:2", "I:3", "I:4", "I:5", "I:6"})) << c.expr;
+  }
+}
+
+TEST_F(QueryLoad, RepeatedNamesAndEmptyResults) {
+  // A repeated column name keeps its first occurrence; the others still line up.
+  auto q = Open("SELECT N, T, N * 10 N, V FROM ITEM WHERE N <= 2 ORDER BY N");
+  EXPECT_EQ(q->GetFieldNames(), (std::vector<std::string>{"N", "T", "V"}));
+  EXPECT_EQ(Column(*q, "N"), (std::vector<std::string>{"I:1", "I:2"}));
+  EXPECT_EQ(Column(*q, "T"), (std::vector<std::string>{"S:t1", "S:t2"}));
+  EXPECT_EQ(Column(*q, "V"), (std::vector<std::string>{"D:1,5", "D:2"}));
+  for (const char* sql : {"SELECT N, V, T FROM ITEM WHERE N > 100", "SELECT N, NULL X FROM ITEM WHERE N > 100"}) {
+    auto e = Open(sql);
+    EXPECT_TRUE(e->IsEmpty()) << sql;
+    EXPECT_TRUE(e->Eof()) << sql;
+  }
+}
+
+TEST_F(QueryLoad, FieldsMadeBeforeOpenSetTheKind) {
+  // A float field over an integer column reads floats; a text field over a number reads its text.
+  db::TQuery q("QUERY_LOAD");
+  q.CreateField<data::TFloatField>("N");
+  q.CreateField<data::TStringField>("V");
+  q.SQL.Add("SELECT V, N FROM ITEM WHERE N IN (2, 3) ORDER BY N");
+  q.Open();
+  EXPECT_EQ(Column(q, "N"), (std::vector<std::string>{"D:2", "D:3"}));
+  EXPECT_EQ(Column(q, "V"), (std::vector<std::string>{"S:2", "S:3,5"}));
+}
+
+TEST_F(QueryLoad, ARowFailingHalfWayFailsTheOpenAndLeavesNothing) {
+  db::TQuery q("QUERY_LOAD");
+  // Rows come in insertion order; the fourth one cannot be converted.
+  q.SQL.Add("SELECT N, TO_NUMBER(CASE WHEN N = 4 THEN 'x' ELSE '1' END) X FROM ITEM");
+  EXPECT_THROW(q.Open(), db::EDBEngineError);
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(q.FieldCount(), 0);
+  q.SQL.Clear();
+  q.SQL.Add("SELECT N FROM ITEM");
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 6);
+  EXPECT_EQ(q.GetFieldNames(), (std::vector<std::string>{"N"}));
+}
+
+}  // namespace
