@@ -28,12 +28,12 @@ cairo_font_options_t* FontOptions() {
 const PangoFontDescription* FontDescription(const FontSpec& f) {
   // A page uses a handful of fonts; a short list compared field by field beats building keys.
   struct Entry {
-    FontSpec spec;
+    FontSpec font;
     PangoFontDescription* desc;
   };
   thread_local std::vector<Entry> cache;
   for (const Entry& e : cache)
-    if (e.spec.size == f.size && e.spec.bold == f.bold && e.spec.italic == f.italic && e.spec.family == f.family)
+    if (e.font.size == f.size && e.font.bold == f.bold && e.font.italic == f.italic && e.font.family == f.family)
       return e.desc;
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, f.family.empty() ? "DejaVu Sans" : f.family.c_str());

@@ -322,8 +322,8 @@ std::string RenderMask(const std::string& sec, const MaskInfo& m, Dec d, const T
 
 // ---- Format ----------------------------------------------------------------------------------
 
-[[noreturn]] void InvalidFormat(std::string_view spec) {
-  throw EConvertError("Formato '" + std::string(spec) + "' inválido ou incompatível com o argumento");
+[[noreturn]] void InvalidFormat(std::string_view directive) {
+  throw EConvertError("Formato '" + std::string(directive) + "' inválido ou incompatível com o argumento");
 }
 
 bool ArgInteger(const FormatArg& a, std::int64_t& out) {
