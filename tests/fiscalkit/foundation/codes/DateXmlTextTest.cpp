@@ -12,28 +12,15 @@
 #include "platform/rtl/SysUtils.h"
 
 using kitcodes_test::LogDir;
-
-namespace {
-template <typename E, typename F>
-std::string Mensagem(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  } catch (...) {
-    return "<outra classe>";
-  }
-  return "<nenhuma>";
-}
-}  // namespace
+using kitcodes_test::MensagemDe;
 
 TEST(DateConv, XmlDateToValue) {
   const std::string p = LogDir();
   EXPECT_EQ(vizNFeUtils::StrToDataNFe("2024-05-31", p), rtl::EncodeDate(2024, 5, 31));
   EXPECT_EQ(vizNFCeUtils::StrToDataNFe("2024-05-31T10:15:20-03:00", p), rtl::EncodeDate(2024, 5, 31));
-  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::StrToDataNFe("2024-02-30", p); }),
+  EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::StrToDataNFe("2024-02-30", p); }),
             "Erro na conversão de datas: data inválida");
-  EXPECT_EQ(Mensagem<vizNFCe::EvizNFCeConvertDateException>([&] { vizNFCeUtils::StrToDataNFe("2024-5-3", p); }),
+  EXPECT_EQ(MensagemDe<vizNFCe::EvizNFCeConvertDateException>([&] { vizNFCeUtils::StrToDataNFe("2024-5-3", p); }),
             "Erro na conversão de datas: dia inválido");
   EXPECT_THROW(vizNFeUtils::StrToDataNFe("2024-ab-31", p), rtl::EConvertError);
 }
@@ -51,20 +38,20 @@ TEST(DateConv, PrintableDatesAndTimes) {
     EXPECT_EQ(vizNFeUtils::ConverterDataPorVersao(c.entrada, c.versao, p), c.esperado) << c.entrada << c.versao;
   EXPECT_EQ(vizNFeUtils::ConverterData("2024-05-31", p), "31/05/2024");
   EXPECT_EQ(vizNFeUtils::ConverterData("  ", p), "");
-  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::ConverterData(dh, p); }),
+  EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::ConverterData(dh, p); }),
             "Erro na conversão de datas: data inválida");
   EXPECT_THROW(vizNFeUtils::ConverterDataPorVersao(dh, "2.00", p), vizNFe::EvizNFEConvertDateException);
-  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::ConverterData("20x4-05-31", p); }),
+  EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertDateException>([&] { vizNFeUtils::ConverterData("20x4-05-31", p); }),
             "Erro na conversão de datas: ano inválido");
   EXPECT_EQ(vizNFCeUtils::ConverterDataPorVersao(dh, p), "31/05/2024 10:15:20");
   EXPECT_EQ(vizNFCeUtils::ConverterDataPorVersao("2024-05-31", p), "31/05/2024");
 
   EXPECT_EQ(vizNFeUtils::ConverterHora(dh, p), "10:15:20");
   EXPECT_EQ(vizNFCeUtils::ConverterHora(dh, p), "10:15:20");
-  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertHoraException>([&] { vizNFeUtils::ConverterHora("2024-05-31T10:15:20", p); }),
+  EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertHoraException>([&] { vizNFeUtils::ConverterHora("2024-05-31T10:15:20", p); }),
             "Erro na conversão de horas: hora inválida");
   kitcodes_test::ClearLogs();
-  EXPECT_EQ(Mensagem<vizNFe::EvizNFEConvertHoraException>(
+  EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertHoraException>(
                 [&] { vizNFeUtils::ConverterHora("2024-05-31T10:xx:20-03:00", p); }),
             "Erro na conversão de horas: minuto inválido");
 }
@@ -82,9 +69,9 @@ TEST(DateConv, XsdDateTimeIsReadAsWritten) {
       {"2024-05-31", rtl::EncodeDate(2024, 5, 31)},
   };
   for (const auto& c : casos) EXPECT_DOUBLE_EQ(vizCTeUtils::XsdDateTimeToDateTime(c.texto, p), c.esperado) << c.texto;
-  EXPECT_EQ(Mensagem<vizCTe::EvizCTeCheckParams>([&] { vizCTeUtils::XsdDateTimeToDateTime("", p); }),
+  EXPECT_EQ(MensagemDe<vizCTe::EvizCTeCheckParams>([&] { vizCTeUtils::XsdDateTimeToDateTime("", p); }),
             "Data esta vazia!");
-  EXPECT_EQ(Mensagem<vizCTe::EvizCTeException>([&] { vizCTeUtils::XsdDateTimeToDateTime("2024-13-01T00:00:00", p); }),
+  EXPECT_EQ(MensagemDe<vizCTe::EvizCTeException>([&] { vizCTeUtils::XsdDateTimeToDateTime("2024-13-01T00:00:00", p); }),
             "xsdDateTime não está no formato \"[-]YYYY-MM-DDThh:mm:ss.zzzzzzz[Z|(+|-)hh:mm]\".");
 }
 
@@ -175,7 +162,7 @@ TEST(XmlText, SignaturesDigestsAndNodes) {
   EXPECT_TRUE(vizNFeUtils::CompareDigValLogs("<a/>", "<b/>"));
 
   EXPECT_EQ(vizNFeUtils::ObterIdNota(nfe, p), "NFe123");
-  EXPECT_EQ(Mensagem<vizNFCe::EvizNFCeException>([&] { vizNFCeUtils::ObterIdNota("<NFe/>", p); }),
+  EXPECT_EQ(MensagemDe<vizNFCe::EvizNFCeException>([&] { vizNFCeUtils::ObterIdNota("<NFe/>", p); }),
             "Campo Id não encontrado para nota fiscal");
   EXPECT_EQ(vizNFCeUtils::RemoveHeaderXml("<?xml version=\"1.0\"?><a><b/></a>"), "<a><b/></a>");
   EXPECT_EQ(vizNFCeUtils::RemoveHeaderXml("não é xml"), "");

@@ -1,7 +1,6 @@
 // Access keys of the four families, their check digit and the contingency bar code.
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "LogFolderEnv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
@@ -10,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 
 using kitcodes_test::LogDir;
+using kitcodes_test::MensagemDe;
 
 namespace {
 
@@ -33,19 +33,6 @@ const ChaveReal kNFCe{"29181033657677000156650010001654399001654399", "2018-10-0
                       "33657677000156", "65", "1", "165439", "9", "00165439"};
 const ChaveReal kCTe{"51121006145774000197570010000000131004100705", "2012-10-02", "51", "06145774000197", "57",
                      "1", "13", "1", "00410070"};
-
-// Runs f and returns the message of the exception of type E it raises ("" when none or another).
-template <typename E>
-std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  } catch (...) {
-    return "<outra classe>";
-  }
-  return "<nenhuma>";
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 // The temporary folder that receives the exception logs of these tests.
+#include <functional>
 #include <string>
 
 namespace kitcodes_test {
@@ -9,4 +10,17 @@ const std::string& LogDir();
 std::string ReadLog(const std::string& aFile);
 // Removes every log file of the folder.
 void ClearLogs();
+// Runs f and returns the message of the exception of type E it raises ("<nenhuma>" when none,
+// "<outra classe>" when another class).
+template <typename E>
+std::string MensagemDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message();
+  } catch (...) {
+    return "<outra classe>";
+  }
+  return "<nenhuma>";
+}
 }  // namespace kitcodes_test
