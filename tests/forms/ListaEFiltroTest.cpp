@@ -9,6 +9,7 @@
 #include "forms/C_FiltroGlobal2.h"
 #include "forms/U_Listagem5.h"
 #include "frame/U_KORDA.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -155,21 +156,8 @@ TEST(TF_FiltroGlobal2, DateBetweenIsTwoToDateCallsAndABadDateAbandons) {
 }
 
 std::string PdfTexto(const std::string& pdf, bool& paisagem) {
-  std::string cmd = "pdftotext -layout '" + pdf + "' - 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  std::string info;
-  if (FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) info.append(buf, n);
-    pclose(p);
-  }
+  std::string out = test_support::RunCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null").out;
+  std::string info = test_support::RunCommand("pdfinfo '" + pdf + "' 2>/dev/null").out;
   paisagem = info.find("841.89 x 595.276") != std::string::npos || info.find("842 x 595") != std::string::npos;
   return out;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/crypto/XmlSigner.h"
+#include "tests/support/Command.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +25,10 @@ struct ProcessResult {
 };
 
 ProcessResult Exec(const std::string& cmd) {
+  auto c = test_support::RunCommand(cmd + " 2>&1 </dev/null");
   ProcessResult r;
-  FILE* p = popen((cmd + " 2>&1 </dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.rc = c.rc;
+  r.out = c.out;
   return r;
 }
 

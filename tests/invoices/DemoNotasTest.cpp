@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -16,15 +17,8 @@ struct Saida {
 };
 
 Saida Executa(const std::string& comando) {
-  Saida s{-1, ""};
-  FILE* p = popen((comando + " 2>&1").c_str(), "r");
-  if (!p) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) s.texto.append(buf, n);
-  int st = pclose(p);
-  s.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return s;
+  auto r = test_support::RunCommand(comando + " 2>&1");
+  return {r.rc, r.out};
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "erpdb/Fixture.h"
 #include "erpdb/Schema.h"
 #include "host/KordaHostApi.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -57,15 +59,14 @@ long BdeRows(erpdb::Fixture& f) {
 }
 
 TEST(Modulo, ExportsExactlyTheFortyOneEntryPoints) {
-  FILE* p = popen("nm -D --defined-only " KORDA_MODULE_FILE, "r");
-  ASSERT_NE(p, nullptr);
+  auto nm = test_support::RunCommand("nm -D --defined-only " KORDA_MODULE_FILE);
+  ASSERT_EQ(nm.rc, 0);
   std::set<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) {
+  std::istringstream lines(nm.out);
+  for (std::string line; std::getline(lines, line);) {
     char addr[64], kind[8], name[400];
-    if (std::sscanf(line, "%63s %7s %399s", addr, kind, name) == 3) names.insert(name);
+    if (std::sscanf(line.c_str(), "%63s %7s %399s", addr, kind, name) == 3) names.insert(name);
   }
-  ASSERT_EQ(pclose(p), 0);
   EXPECT_EQ(names, std::set<std::string>(std::begin(kExports), std::end(kExports)));
   EXPECT_EQ(names.size(), 41u);
 }

@@ -7,18 +7,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include "tests/support/Command.h"
 
 namespace {
 
 // Runs a shell command and answers its exit status and standard output.
 std::pair<int, std::string> Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {WEXITSTATUS(status), out};
+  auto r = test_support::RunCommand(command + " 2>&1");
+  return {r.rc, r.out};
 }
 
 class TestCertificatesTest : public ::testing::Test {

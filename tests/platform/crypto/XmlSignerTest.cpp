@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -32,12 +33,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 }
 
 std::pair<int, std::string> Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  return {WEXITSTATUS(pclose(p)), out};
+  auto r = test_support::RunCommand(command + " 2>&1");
+  return {r.rc, r.out};
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {

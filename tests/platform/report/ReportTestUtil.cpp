@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include "tests/support/Command.h"
 
 namespace report_test {
 
@@ -19,16 +20,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+std::string Run(const std::string& command) { return test_support::RunCommand(command).out; }
 
 std::string PdfText(const std::string& pdf, int first, int last) {
   std::string range = first > 0 ? " -f " + std::to_string(first) + " -l " + std::to_string(last) : "";
