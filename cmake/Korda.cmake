@@ -46,6 +46,8 @@ function(korda_test name)
   target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KORDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KORDA_SCHEMA_DIR="${CMAKE_SOURCE_DIR}/fiscalkit/schemas"
+    KORDA_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/samples"
     KORDA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     KORDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -366,7 +366,7 @@ void DemoCamadas::NFe() {
   Linha(std::string("  assinada com certificado de teste (") + emitido.subject + "): assinatura " +
         (conferida.valid ? "conferida" : "NÃO confere: " + conferida.reason));
 
-  const fs::path esquemas = fs::path(raiz_) / ".." / "shared" / "schemas" / "nfe" / "PL_009_V4";
+  const fs::path esquemas = fs::path(raiz_) / "fiscalkit" / "schemas" / "nfe" / "PL_009_V4";
   if (fs::is_directory(esquemas)) {
     xml::SchemaValidator validador(fs::canonical(esquemas).string());
     validador.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
@@ -379,7 +379,7 @@ void DemoCamadas::NFe() {
         Linha("    linha " + std::to_string(erros[i].line) + ": " + erros[i].text);
     }
   } else {
-    Linha("  esquemas PL_009_V4 não encontrados em " + Rel(esquemas) + "; validação pulada");
+    Linha("  esquemas PL_009_V4 não encontrados em " + Rel(esquemas) + ": NF-e NÃO validada");
   }
 
   const fs::path arquivo = pasta / (chave + "-nfe.xml");

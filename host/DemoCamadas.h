@@ -12,7 +12,7 @@ class HostUi;
 
 class DemoCamadas {
  public:
-  // Writes into outFolder; projectRoot is where the NF-e dictionary and ../shared/schemas are found.
+  // Writes into outFolder; projectRoot is where the NF-e dictionary and the shipped schemas (fiscalkit/schemas) are found.
   DemoCamadas(std::string outFolder, std::string projectRoot, HostUi& ui);
   // Runs every step in order; a failed step is reported and the next one still runs.
   // Answers how many steps failed.

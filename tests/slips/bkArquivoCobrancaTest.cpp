@@ -99,13 +99,9 @@ void Preenche(TbkCobranca& c, const char* banco, int n) {
   }
 }
 
-// The golden files live beside this source; the shared samples beside the repository.
-fs::path PastaTeste() { return fs::path(__FILE__).parent_path(); }
-std::string PastaAmostras() {
-  const fs::path macro = fs::path(KORDA_SHARED_DIR) / "samples" / "cnab";
-  if (fs::exists(macro)) return macro.string() + "/";
-  return (PastaTeste().parent_path().parent_path().parent_path() / "shared" / "samples" / "cnab").string() + "/";
-}
+// The golden files live beside this source; the bank samples in the test fixtures.
+fs::path PastaTeste() { return fs::path(KORDA_SOURCE_DIR) / "tests" / "slips"; }
+std::string PastaAmostras() { return (fs::path(KORDA_SAMPLES_DIR) / "cnab").string() + "/"; }
 
 void ComparaGolden(const std::string& gerado, const std::string& nome) {
   const std::string caminho = (PastaTeste() / "golden" / nome).string();

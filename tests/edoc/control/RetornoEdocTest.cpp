@@ -18,7 +18,7 @@ using namespace U_RetornoEdoc;
 using U_KORDA::TRetornoManager;
 
 std::string Amostra(const std::string& nome) {
-  std::ifstream f(std::string(KORDA_SHARED_DIR) + "/samples/nfe/" + nome);
+  std::ifstream f(std::string(KORDA_SAMPLES_DIR) + "/nfe/" + nome);
   std::stringstream s;
   s << f.rdbuf();
   EXPECT_FALSE(s.str().empty()) << nome;

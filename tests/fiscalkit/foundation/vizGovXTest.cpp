@@ -13,7 +13,7 @@
 namespace {
 
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-const std::string kSchemas = std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4";
+const std::string kSchemas = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
 
 // One certificate set for the whole file: making RSA keys is the slow part.
 const crypto::TestCertificateSet& Certs() {
@@ -33,7 +33,7 @@ struct GovXTest : ::testing::Test {
     x.Http.CAFile = files.caPem;
   }
   std::string NFe() {
-    std::string proc = vizPaths::LoadFromFile(std::string(KORDA_SHARED_DIR) + "/samples/nfe/nfe_layout4_com_prot.xml");
+    std::string proc = vizPaths::LoadFromFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml");
     const auto a = proc.find("<NFe>"), b = proc.find("<Signature");
     return "<NFe xmlns=\"" + kNs + "\">" + proc.substr(a + 5, b - a - 5) + "</NFe>";
   }

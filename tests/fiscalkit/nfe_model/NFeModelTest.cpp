@@ -130,7 +130,7 @@ TEST(NFeModelGolden, KeysCheckAndSignedDocumentsValidate) {
   ASSERT_EQ(lines.size(), 2u);
   auto certs = crypto::MakeTestCertificates();
   auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
-  xml::SchemaValidator validator(std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4");
+  xml::SchemaValidator validator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4");
   validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
   for (const auto& infNFe : lines) {
     const std::string key = vizNFeUtils::ExtrairChaveNFe(infNFe);

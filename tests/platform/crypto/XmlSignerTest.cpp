@@ -175,7 +175,7 @@ std::string Compact(const std::string& text) {
 TEST_F(XmlSignerTest, PublishedSignedSampleVerifies) {
   // The sample was indented after it was signed; indentation is content to the signature,
   // so the file as shipped does not verify and the compact text (as the authority keeps it) does.
-  const std::string indented = ReadFile(std::string(KORDA_SHARED_DIR) + "/samples/nfe/2017signed.xml");
+  const std::string indented = ReadFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/2017signed.xml");
   EXPECT_FALSE(crypto::VerifyXmlSignature(indented).valid);
   const std::string sample = Compact(indented);
   const auto check = crypto::VerifyXmlSignature(sample);

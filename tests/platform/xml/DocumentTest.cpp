@@ -11,7 +11,7 @@
 namespace {
 
 const std::string kNfeNs = "http://www.portalfiscal.inf.br/nfe";
-const std::string kSamples = std::string(KORDA_SHARED_DIR) + "/samples/nfe/";
+const std::string kSamples = std::string(KORDA_SAMPLES_DIR) + "/nfe/";
 
 TEST(DocumentParse, ReportsReasonLineAndOffendingText) {
   struct Case { std::string text; int line; std::string inMessage; };

@@ -10,7 +10,7 @@
 namespace {
 
 const std::string kNfeNs = "http://www.portalfiscal.inf.br/nfe";
-const std::string kSchemas = std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4";
+const std::string kSchemas = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,7 +32,7 @@ class SchemaValidatorTest : public ::testing::Test {
     validator_.SetSchemaFolder(kSchemas);
     validator_.AddSchema(kNfeNs, "nfe_v4.00.xsd");
     validator_.AddSchema(kNfeNs, "procNFe_v4.00.xsd");
-    sample_ = ReadFile(std::string(KORDA_SHARED_DIR) + "/samples/nfe/nfe_layout4_com_prot.xml");
+    sample_ = ReadFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml");
   }
   xml::SchemaValidator validator_;
   std::string sample_;

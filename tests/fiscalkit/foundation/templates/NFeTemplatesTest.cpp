@@ -328,7 +328,7 @@ TEST(NFeTemplates, FilledRequestsPassThePublishedSchemas) {
                                                        "Numeracao pulada por erro de sistema"}),
              Fill(nfe50a("signature_info.xml"), {"#ID35201122233300018155001000000001000000002"})})},
   };
-  xml::SchemaValidator v(std::string(KORDA_SHARED_DIR) + "/schemas/nfe/PL_009_V4");
+  xml::SchemaValidator v(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4");
   for (const auto& c : cases) {
     xml::SchemaValidator one(v.SchemaFolder());
     one.AddSchema("http://www.portalfiscal.inf.br/nfe", c.schema);
