@@ -7,7 +7,11 @@ set(KORDA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
 if(KORDA_WERROR)
   list(APPEND KORDA_WARNINGS -Werror)
 endif()
-if(KORDA_SANITIZE)
+if(KORDA_FUZZ)
+  # Every library gets coverage feedback; the fuzz targets add libFuzzer's own main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KORDA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -51,4 +55,24 @@ function(korda_test name)
     KORDA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     KORDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# korda_fuzz(<name> SOURCES <files>... DEPS <targets>... SEEDS <folders>...)
+# A fuzz target: a file defining LLVMFuzzerTestOneInput. With KORDA_FUZZ it links libFuzzer
+# (scripts/fuzz.sh runs it from its seed folders); otherwise it links a driver that feeds it every
+# seed file once, registered with CTest, so the seeds stay regression tests of the ordinary build.
+function(korda_fuzz name)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS;SEEDS" ${ARGN})
+  if(KORDA_FUZZ)
+    add_executable(${name} ${K_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+    add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} ${K_SEEDS})
+    set_tests_properties(Fuzz.${name}.Seeds PROPERTIES TIMEOUT 300)
+  endif()
+  target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${K_DEPS})
+  string(REPLACE ";" " " seeds "${K_SEEDS}")
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name} ${seeds}\n")
 endfunction()
