@@ -67,7 +67,7 @@ void TbkCedente::Assign(const TbkCedente& o) {
   TbkPessoa::Assign(o);
   CodigoConvenio = o.CodigoConvenio; CodigoCedente = o.CodigoCedente;
   DigitoCodigoCedente = o.DigitoCodigoCedente; LinhaDigitavelRecibPagador = o.LinhaDigitavelRecibPagador;
-  Cedente7posicoes = o.Cedente7posicoes;
+  Cedente7posicoes = o.Cedente7posicoes; IOS = o.IOS;
 }
 
 void TbkTitulo::Assign(const TbkTitulo& o) {
@@ -89,7 +89,8 @@ void TbkTitulo::Assign(const TbkTitulo& o) {
   ValorAbatimento = o.ValorAbatimento; ValorDesconto = o.ValorDesconto; ValorMoraJuros = o.ValorMoraJuros;
   ValorIOF = o.ValorIOF; ValorOutrasDespesas = o.ValorOutrasDespesas; ValorOutrosCreditos = o.ValorOutrosCreditos;
   Instrucoes = o.Instrucoes; EmissaoBoleto = o.EmissaoBoleto; DescontoAbatimento = o.DescontoAbatimento;
-  ValorCobrado = o.ValorCobrado; Parcela = o.Parcela; TipoIdentificadorBoleto = o.TipoIdentificadorBoleto;
+  ValorCobrado = o.ValorCobrado; Parcela = o.Parcela; Modalidade = o.Modalidade;
+  TipoIdentificadorBoleto = o.TipoIdentificadorBoleto;
   CobrancaRegistrada = o.CobrancaRegistrada; GeraObsevacaoPadraoVariaveis = o.GeraObsevacaoPadraoVariaveis;
 }
 

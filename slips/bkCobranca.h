@@ -150,6 +150,8 @@ class TbkCedente : public TbkPessoa {
   TbkTexto LinhaDigitavelRecibPagador;
   // The beneficiary code has 7 positions (bank 104).
   bool Cedente7posicoes = false;
+  // Santander's IOS digit of the bar code: empty or "0" for most beneficiaries, the IOF rate (7, 8, 9) of insurers.
+  TbkTexto IOS;
   // Copies the party part and the agreement/beneficiary codes; keeps company identification and code.
   void Assign(const TbkCedente& o);
 };
@@ -221,6 +223,8 @@ class TbkTitulo {
   rtl::Currency DescontoAbatimento, ValorCobrado;
   // Instalment.
   TbkTexto Parcela;
+  // Collection modality of the contract (bank 756: "01" simple, "02" discounted...); empty: taken from the portfolio.
+  TbkTexto Modalidade;
   // Identifier type, carried for the caller.
   int TipoIdentificadorBoleto = 4;
   // 1: registered collection; 0: unregistered.

@@ -197,11 +197,24 @@ void Padrao(const T& t, TbkTextosBoleto& x) {
   x.UsoBanco = Trim(Conta(t).UsoBanco);
 }
 
-int N001(const T& t) { return t.Cedente.CodigoConvenio.size() == 7 ? 17 : 11; }
-S Dv001(const T& t) { return Modulo11Boleto(F(t.NossoNumero, N001(t)), 9); }
+// A 6-digit agreement whose client numbers its titles freely with 17 digits (service 21): a number longer
+// than the 11 digits of the agreement's own layout says so.
+bool Servico21(const T& t) { return t.Cedente.CodigoConvenio.size() == 6 && Trim(t.NossoNumero).size() > 11; }
+// Agreements of 7 and 8 digits, and service 21, number their titles with 17 digits; the others with 11.
+int N001(const T& t) {
+  const std::size_t l = t.Cedente.CodigoConvenio.size();
+  return l == 7 || l == 8 || Servico21(t) ? 17 : 11;
+}
+// Modulus 11, weights 2-9: remainder 1 gives "X", as the bank prints it.
+S Dv001(const T& t) {
+  const int r = Int(Modulo11Boleto(F(t.NossoNumero, N001(t)), 9, true));
+  return r == 0 ? S("0") : r == 1 ? S("X") : std::to_string(11 - r);
+}
 S Livre001(const T& t) {
-  if (t.Cedente.CodigoConvenio.size() == 7) return "000000" + F(t.NossoNumero, 17) + F(t.Carteira, 2);
-  return F(t.NossoNumero, 11) + Ag(t, 4) + F(t.Cedente.CodigoCedente, 8) + F(t.Carteira, 2);
+  const S nn = Estrito(t.NossoNumero, N001(t), "Nosso número", t);
+  if (Servico21(t)) return F(t.Cedente.CodigoConvenio, 6) + nn + "21";
+  if (nn.size() == 17) return "000000" + nn + F(t.Carteira, 2);
+  return nn + Ag(t, 4) + F(t.Cedente.CodigoCedente, 8) + F(t.Carteira, 2);
 }
 void Fmt001(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 8) + "-" +
@@ -211,11 +224,19 @@ void Fmt001(const T& t, TbkTextosBoleto& x) {
   Padrao(t, x);
 }
 
+// The IOS digit of the beneficiary: "0" unless it is an insurer.
+S Ios033(const T& t) {
+  const S ios = Trim(t.Cedente.IOS);
+  if (ios.empty()) return "0";
+  if (ios.size() != 1 || ios[0] < '0' || ios[0] > '9')
+    throw rtl::Exception("IOS \"" + ios + "\" do beneficiário não é um dígito (" + t.Identificacao() + ")");
+  return ios;
+}
 int N033(const T& t) { return t.NossoNumero.size() > 7 ? 12 : 7; }
 S Dv033(const T& t) { return Modulo11Boleto(F(t.NossoNumero, N033(t)), 9); }
 S Livre033(const T& t) {
   const S nn = N033(t) == 12 ? F(t.NossoNumero, 12) + Dv033(t) : "00000" + F(t.NossoNumero, 7) + Dv033(t);
-  return "9" + F(t.Cedente.CodigoCedente, 7) + nn + "0" + F(t.Carteira, 3);
+  return "9" + F(t.Cedente.CodigoCedente, 7) + nn + Ios033(t) + F(t.Carteira, 3);
 }
 void Fmt033(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(t.Cedente.CodigoCedente, t.Cedente.CodigoCedente.size() > 7 ? 9 : 7);
@@ -224,12 +245,37 @@ void Fmt033(const T& t, TbkTextosBoleto& x) {
   Padrao(t, x);
 }
 
-S Dv341(const T& t) { return Modulo10Boleto(Ag(t, 4) + Cc(t, 5) + F(t.Carteira, 3) + F(t.NossoNumero, 8)); }
+bool Entre(const S& v, std::initializer_list<const char*> lista) {
+  for (const char* x : lista) if (v == x) return true;
+  return false;
+}
+// Portfolios whose free field carries the document number and the client code instead of branch and account.
+bool CarteiraEspecial341(const S& cart) { return Entre(cart, {"106", "107", "122", "142", "143", "195", "196", "198"}); }
+// Portfolios whose our-number digit leaves branch and account out.
+bool CarteiraSemConta341(const S& cart) { return Entre(cart, {"126", "131", "146", "150", "168"}); }
+S Dv341(const T& t) {
+  const S cart = F(t.Carteira, 3), nn = F(t.NossoNumero, 8);
+  return Modulo10Boleto(CarteiraSemConta341(cart) ? cart + nn : Ag(t, 4) + Cc(t, 5) + cart + nn);
+}
+// A field a special portfolio needs: present, all digits and within its width.
+S Exige341(std::string_view v, int n, const char* campo, const S& cart, const T& t) {
+  const S x = Trim(v);
+  if (x.empty() || x.size() > static_cast<std::size_t>(n) || x.find_first_not_of("0123456789") != S::npos)
+    throw rtl::Exception("A carteira " + cart + " do banco 341 exige o " + campo + " com até " + std::to_string(n) +
+                         " dígitos (" + t.Identificacao() + ")");
+  return F(x, n);
+}
 S Livre341(const T& t) {
-  const S agCc = Ag(t, 4) + Cc(t, 5), cart = F(t.Carteira, 3), nn = F(t.NossoNumero, 8);
+  const S cart = F(t.Carteira, 3), nn = F(t.NossoNumero, 8);
   S r;
   r.reserve(25);
-  r.append(cart).append(nn).append(Modulo10Boleto(agCc + cart + nn)).append(agCc).append(Modulo10Boleto(agCc)).append("000");
+  if (CarteiraEspecial341(cart)) {
+    r.append(cart).append(nn).append(Exige341(t.NumeroDocumento, 7, "número do documento", cart, t))
+        .append(Exige341(t.Cedente.CodigoEmpresaBanco, 5, "código do cliente", cart, t));
+    return r.append(Modulo10Boleto(r)).append("0");
+  }
+  const S agCc = Ag(t, 4) + Cc(t, 5);
+  r.append(cart).append(nn).append(Dv341(t)).append(agCc).append(Modulo10Boleto(agCc)).append("000");
   return r;
 }
 void Fmt341(const T& t, TbkTextosBoleto& x) {
@@ -273,14 +319,48 @@ void Fmt104(const T& t, TbkTextosBoleto& x) {
 }
 
 bool Registrada399(const T& t) { return t.CobrancaRegistrada != 0; }
+// The number of an unregistered (CNR) slip: the stored our-number without its three-character suffix.
+S NumeroCnr(const T& t) {
+  const S& nn = t.NossoNumero;
+  return Estrito(Ini(nn, nn.size() >= 3 ? nn.size() - 3 : 0), 13, "Nosso número", t);
+}
+unsigned long long Decimal(const S& d) {
+  unsigned long long v = 0;
+  for (char c : d) {
+    if (c < '0' || c > '9') throw rtl::EConvertError("'" + d + "' is not a valid integer value");
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  return v;
+}
+// The CNR suffix: the number's modulus-11 digit, the type "4", and a modulus-11 digit over the sum of
+// number + first digit + type, the beneficiary code and the due date as ddmmyy, which ties the three together.
+S SufixoCnr(const T& t) {
+  const S numero = NumeroCnr(t);
+  const S d1 = Modulo11Boleto(numero, 9);
+  int a, m, d;
+  rtl::DecodeDate(t.DataVencimento, a, m, d);
+  const unsigned long long ddmmaa = static_cast<unsigned long long>(d * 10000 + m * 100 + (a % 100 + 100) % 100);
+  const unsigned long long soma = Decimal(numero + d1 + "4") + Decimal(F(t.Cedente.CodigoCedente, 7)) + ddmmaa;
+  return d1 + "4" + Modulo11Boleto(std::to_string(soma), 9);
+}
+// The suffix, checked against the one the stored our-number carries.
+S SufixoCnrConferido(const T& t) {
+  const S sufixo = SufixoCnr(t);
+  const S& nn = t.NossoNumero;
+  const S guardado = nn.size() >= 3 ? nn.substr(nn.size() - 3) : nn;
+  if (guardado != sufixo)
+    throw rtl::Exception("Os três últimos dígitos do nosso número CNR devem ser " + sufixo + " (" + t.Identificacao() +
+                         ")");
+  return sufixo;
+}
 S Dv399(const T& t) {
-  return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : Modulo11Boleto(t.NossoNumero, 9);
+  return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : SufixoCnrConferido(t);
 }
 bool Corr637(const T& t) { return Trim(Conta(t).BancoCorrespondente) == "637"; }
 S Livre399(const T& t) {
   if (!Registrada399(t)) {
-    const S& nn = t.NossoNumero;
-    return F(t.Cedente.CodigoCedente, 7) + F(Ini(nn, nn.size() >= 3 ? nn.size() - 3 : 0), 13) + F(t.DataJuliana, 4) + "2";
+    SufixoCnrConferido(t);
+    return F(t.Cedente.CodigoCedente, 7) + NumeroCnr(t) + F(t.DataJuliana, 4) + "2";
   }
   S conta;
   if (!Corr637(t)) conta = Cc(t, 5) + F(Conta(t).DigitoConta, 2);
@@ -290,6 +370,7 @@ S Livre399(const T& t) {
 }
 void Fmt399(const T& t, TbkTextosBoleto& x) {
   x.EspecieDocumento = "";
+  if (!Registrada399(t)) x.NossoNumero = NumeroCnr(t) + SufixoCnrConferido(t);
   if (t.CobrancaRegistrada != 1) return;
   if (Corr637(t) && Conta(t).DigitoConta.size() == 1)
     x.AgenciaCodigoCedente = Ag4(t) + "/" + F(Conta(t).NumeroConta, 6) + "-" + Conta(t).DigitoConta;
@@ -355,9 +436,13 @@ S Dv756(const T& t) {
   const int r = soma % 11;
   return r <= 1 ? "0" : std::to_string(11 - r);
 }
+// The modality is the contract's own; titles that do not give it keep the one the portfolio implies.
+S Modalidade756(const T& t) {
+  return EmBranco(t.Modalidade) ? F(t.Carteira, 2) : Estrito(t.Modalidade, 2, "Modalidade", t);
+}
 S Livre756(const T& t) {
-  return F(t.Carteira, 1) + Ag(t, 4) + F(t.Carteira, 2) + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) +
-         F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 7) + F(Dv756(t), 1) + FormataCampoBoleto(t.Parcela, 3, true, '0');
+  return F(t.Carteira, 1) + Ag(t, 4) + Modalidade756(t) + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) +
+         F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 7) + F(Dv756(t), 1) + Estrito(t.Parcela, 3, "Parcela", t);
 }
 void Fmt756(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) + t.Cedente.DigitoCodigoCedente;
@@ -488,7 +573,7 @@ S Livre745(const T& t) {
 }
 void Fmt745(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(Trim(t.Cedente.CodigoConvenio), 9);
-  x.NossoNumero = F(t.NossoNumero, 10) + "-" + Dv745(t);
+  x.NossoNumero = F(t.NossoNumero, 11) + "-" + Dv745(t);
   x.UsoBanco = Trim(Conta(t).UsoBanco);
   if (t.EspecieDocumento == edDuplicataMercantil) x.EspecieDocumento = "DM";
   else if (t.EspecieDocumento == edDuplicataMercantialIndicacao) x.EspecieDocumento = "DMI";
