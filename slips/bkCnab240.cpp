@@ -18,14 +18,14 @@ S InscricaoCedente(TTipoInscricao t) { return t == tiPessoaFisica ? "1" : t == t
 S InscricaoSacado(TTipoInscricao t) { return t == tiPessoaFisica ? "1" : t == tiPessoaJuridica ? "2" : "9"; }
 TTipoInscricao InscricaoLida(char c) { return c == '1' ? tiPessoaFisica : c == '2' ? tiPessoaJuridica : tiOutro; }
 
-// Branch, its digit, account, its digit, and one check digit over branch and account.
-S BlocoConta(const TbkTitulo& t) {
+// The bank's collection system (SIGCB) knows the beneficiary by branch and beneficiary code, not by account.
+// Branch (5) and its digit.
+S Agencia(const TbkTitulo& t) {
   const TbkContaBancaria& c = t.Cedente.ContaBancaria;
-  const S ag = CampoNumericoEstrito(c.CodigoAgencia, 5, "Agência", t);
-  const S cc = CampoNumericoEstrito(c.NumeroConta, 12, "Conta", t);
-  return ag + FormataCampoBoleto(c.DigitoAgencia, 1) + cc + FormataCampoBoleto(c.DigitoConta, 1) +
-         Modulo11Boleto(ag + cc, 9);
+  return CampoNumericoEstrito(c.CodigoAgencia, 5, "Agência", t) + FormataCampoBoleto(c.DigitoAgencia, 1);
 }
+// Beneficiary code (6), the one the slip's free field carries.
+S Beneficiario(const TbkTitulo& t) { return CampoNumericoEstrito(t.Cedente.CodigoCedente, 6, "Código do beneficiário", t); }
 
 S Movimento(const TbkTitulo& t) {
   switch (t.TipoOcorrencia) {
@@ -123,19 +123,19 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
   if (c.Titulos.Count() == 0) throw rtl::Exception("Não há títulos para gerar remessa");
   const TbkTitulo& p = c.Titulos[0];
   ExigeBanco104(p);
-  const S bloco = BlocoConta(p);
+  const S agencia = Agencia(p), beneficiario = Beneficiario(p);
   TbkRegistroCnab fh(240);
   fh.Lit("104").Lit("0000").Lit("0").Brancos(9).Lit(InscricaoCedente(p.Cedente.TipoInscricao))
-      .N(p.Cedente.NumeroCPFCGC, 14).N(p.Cedente.CodigoCedente, 16).Brancos(4).Lit(bloco).X(p.Cedente.Nome, 30)
+      .N(p.Cedente.NumeroCPFCGC, 14).Zeros(20).Lit(agencia).Lit(beneficiario).Zeros(7).Lit("0").X(p.Cedente.Nome, 30)
       .X("CAIXA ECONOMICA FEDERAL", 30).Brancos(10).Lit("1").DDMMAAAA(c.DataArquivo).HHMMSS(c.DataArquivo)
-      .N(c.NumeroArquivo, 6).Lit("030").Lit("00000").Brancos(20)
-      .X(c.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "", 20).Brancos(29);
+      .N(c.NumeroArquivo, 6).Lit("050").Lit("00000").Brancos(20)
+      .X(c.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "REMESSA-PRODUCAO", 20).Brancos(4).Brancos(25);
   remessa.push_back(fh.Texto());
   TbkRegistroCnab lh(240);
-  lh.Lit("104").Lit("0001").Lit("1").Lit("R").Lit("01").Lit("00").Lit("020").Brancos(1)
-      .Lit(InscricaoCedente(p.Cedente.TipoInscricao)).N(p.Cedente.NumeroCPFCGC, 15).N(p.Cedente.CodigoCedente, 16)
-      .Brancos(4).Lit(bloco).X(p.Cedente.Nome, 30).Brancos(40).Brancos(40).N(c.NumeroArquivo, 8)
-      .DDMMAAAA(c.DataArquivo).Brancos(8).Brancos(33);
+  lh.Lit("104").Lit("0001").Lit("1").Lit("R").Lit("01").Lit("00").Lit("030").Brancos(1)
+      .Lit(InscricaoCedente(p.Cedente.TipoInscricao)).N(p.Cedente.NumeroCPFCGC, 15).Lit(beneficiario).Zeros(14)
+      .Lit(agencia).Lit(beneficiario).Zeros(7).Lit("0").X(p.Cedente.Nome, 30).Brancos(40).Brancos(40)
+      .N(c.NumeroArquivo, 8).DDMMAAAA(c.DataArquivo).Zeros(8).Brancos(33);
   remessa.push_back(lh.Texto());
 
   for (int k = 0; k < c.Titulos.Count(); ++k) {
@@ -143,9 +143,11 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
     ExigeBanco104(t);
     const S mov = Movimento(t);
     TbkRegistroCnab sp(240);
-    sp.Lit("104").Lit("0001").Lit("3").N(2LL * k + 1, 5).Lit("P").Brancos(1).Lit(mov).Lit(BlocoConta(t)).Brancos(9)
-        .N(t.NossoNumero, 11).Lit("1").Lit("1").Lit("1").Lit(Emissao(t.EmissaoBoleto)).N(t.SeuNumero, 11).Brancos(4)
-        .DDMMAAAA(t.DataVencimento).V(t.ValorDocumento, 15, &t).Lit("00000").Brancos(1)
+    // The our-number of the slip, 17 digits: modality (2) and number (15).
+    sp.Lit("104").Lit("0001").Lit("3").N(2LL * k + 1, 5).Lit("P").Brancos(1).Lit(mov).Lit(Agencia(t))
+        .Lit(Beneficiario(t)).Zeros(11).NS(t.NossoNumero, 17, "Nosso número", t).Lit("1").Lit("1").Lit("1")
+        .Lit(Emissao(t.EmissaoBoleto)).N(t.SeuNumero, 11).Brancos(4)
+        .DDMMAAAA(t.DataVencimento).V(t.ValorDocumento, 15, &t).Lit("00000").Lit("0")
         .Lit(Especie(t.EspecieDocumento)).Lit(t.AceiteDocumento == adSim ? "A" : "N").DDMMAAAA(t.DataDocumento);
     if (t.ValorMoraJuros.scaled > 0) {
       sp.Lit("1");
@@ -166,7 +168,7 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
     else sp.Lit("3").Lit("00");
     if (t.DataBaixa > t.DataVencimento) sp.Lit("1").Lit(Prazo(t.DataVencimento, t.DataBaixa, 3, "baixa", t));
     else sp.Lit("2").Lit("000");
-    sp.Lit("09").Brancos(10).Brancos(1);
+    sp.Lit("09").Zeros(10).Brancos(1);
     remessa.push_back(sp.Texto());
 
     const TbkEndereco& e = t.Sacado.Endereco;
@@ -175,12 +177,12 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
         .Lit(InscricaoSacado(t.Sacado.TipoInscricao)).N(t.Sacado.NumeroCPFCGC, 15).X(t.Sacado.Nome, 40)
         .X(e.Rua + " " + e.Numero + " " + e.Complemento, 40).X(e.Bairro, 15)
         .Lit(FormataCampoBoleto(e.CEP(), 8, true, '0')).X(e.Cidade, 15).Lit(FormataCampoBoleto(e.Estado(), 2, false, ' '))
-        .Lit("0").Zeros(15).Brancos(40).Brancos(3).Brancos(20).Brancos(8);
+        .Lit("0").Zeros(15).Brancos(40).Lit("000").Brancos(20).Brancos(8);
     remessa.push_back(sq.Texto());
   }
   const long long n = c.Titulos.Count();
   remessa.push_back(TbkRegistroCnab(240).Lit("104").Lit("0001").Lit("5").Brancos(9).N(2 * n + 2, 6).Zeros(6)
-                        .Zeros(17).Brancos(23).Zeros(6).Zeros(17).Brancos(31).Brancos(117).Texto());
+                        .Zeros(17).Zeros(6).Zeros(17).Zeros(6).Zeros(17).Brancos(31).Brancos(117).Texto());
   remessa.push_back(TbkRegistroCnab(240).Lit("104").Lit("9999").Lit("9").Brancos(9).Lit("000001").N(2 * n + 4, 6)
                         .Brancos(6).Brancos(205).Texto());
   return true;
@@ -208,11 +210,10 @@ bool LerRetornoCNAB240(TbkCobranca& c, const TbkLinhas& retorno) {
   modelo.Cedente.ContaBancaria.Banco.SetCodigo("104");
   modelo.Cedente.TipoInscricao = InscricaoLida(h.Car(18));
   modelo.Cedente.NumeroCPFCGC = h.Texto(19, 14);
-  modelo.Cedente.CodigoCedente = h.Texto(33, 16);
+  // The bank's header names branch and beneficiary code; it carries no account.
   modelo.Cedente.ContaBancaria.CodigoAgencia = h.Texto(53, 5);
   modelo.Cedente.ContaBancaria.DigitoAgencia = h.Texto(58, 1);
-  modelo.Cedente.ContaBancaria.NumeroConta = h.Texto(59, 12);
-  modelo.Cedente.ContaBancaria.DigitoConta = h.Texto(71, 1);
+  modelo.Cedente.CodigoCedente = h.Texto(59, 6);
   modelo.Cedente.Nome = h.TextoLimpo(73, 30);
 
   const std::size_t fim = retorno.size() >= 2 ? retorno.size() - 2 : 0;
@@ -232,7 +233,8 @@ bool LerRetornoCNAB240(TbkCobranca& c, const TbkLinhas& retorno) {
     const TbkLeitorCnab r(retorno[i]);
     t->OcorrenciaOriginal = r.Texto(16, 2);
     t->TipoOcorrencia = Retorno(r.Inteiro(16, 2));
-    t->NossoNumero = r.Texto(47, 10);
+    // The slip's 17-digit our-number: modality (2) and number (15); its digit follows at 57.
+    t->NossoNumero = r.Texto(40, 17);
     t->SeuNumero = r.Texto(59, 11);
     t->DataVencimento = r.DataDDMMAAAA(74);
     t->ValorDocumento = r.Valor(82, 15);

@@ -156,7 +156,14 @@ TEST_F(ArquivoCobranca, RemittancesEqualReviewedGoldenFiles) {
     TbkCobranca cob;
     Preenche(cob, c.banco, 2);
     cob.LayoutArquivo = c.layout;
-    if (c.layout == laCNAB240) cob.Titulos[1].TipoOcorrencia = toRemessaBaixar;
+    if (c.layout == laCNAB240) {
+      cob.Titulos[1].TipoOcorrencia = toRemessaBaixar;
+      // The bank's 17-digit our-numbers: modality 14 (registered, issued by the beneficiary) and the number.
+      // The golden file was reviewed field by field against the bank's own sample remittance
+      // (104-cnab240-remessa-a.rem): the same fields at the same places, values aside.
+      cob.Titulos[0].NossoNumero = "14000000001234560";
+      cob.Titulos[1].NossoNumero = "14000000001234561";
+    }
     cob.NomeArquivo = Caminho(c.golden);
     ASSERT_TRUE(cob.GerarRemessa()) << c.golden;
     const std::string conteudo = Le(cob.NomeArquivo);
@@ -223,13 +230,25 @@ TEST_F(ArquivoCobranca, Cnab240FieldsOfBank104) {
   t0.Cedente.ContaBancaria.DigitoConta = "3";
   cob.Titulos[1].ValorMoraJuros = rtl::Currency{};
   cob.Titulos[2].TipoOcorrencia = toRemessaProtestar;
+  cob.Titulos[0].NossoNumero = "14000000000000123";
   cob.NomeArquivo = Caminho("c.rem");
   ASSERT_TRUE(cob.GerarRemessa());
   EXPECT_EQ(cob.TipoMovimento, tmRemessaTeste);
   auto r = Registros(Le(cob.NomeArquivo), 240);
   ASSERT_EQ(r.size(), 10u);
-  EXPECT_EQ(Pos(r[0], 53, 20), "01234500000098765431");
+  // The bank's collection system reads branch and beneficiary code, in the places of its own layout.
+  EXPECT_EQ(Pos(r[0], 33, 40), std::string(20, '0') + "012345" + "123456" + "00000000");
+  EXPECT_EQ(Pos(r[0], 164, 3), "050");
   EXPECT_EQ(Pos(r[0], 192, 20), "REMESSA-TESTE       ");
+  EXPECT_EQ(Pos(r[1], 14, 3), "030");
+  EXPECT_EQ(Pos(r[1], 34, 40), "123456" + std::string(14, '0') + "012345" + "123456" + "00000000");
+  EXPECT_EQ(Pos(r[1], 200, 8), "00000000");
+  EXPECT_EQ(Pos(r[2], 18, 40), "012345" "123456" "00000000000" "14000000000000123");
+  EXPECT_EQ(Pos(r[4], 18, 40), "000571" "123456" "00000000000" "00000000001234561");
+  EXPECT_EQ(Pos(r[2], 101, 6), "000000");
+  EXPECT_EQ(Pos(r[2], 228, 13), "090000000000 ");
+  EXPECT_EQ(Pos(r[3], 210, 3), "000");
+  EXPECT_EQ(Pos(r[8], 24, 69), std::string(69, '0'));
   EXPECT_EQ(Pos(r[0], 144, 20), "14022025130509000012");
   EXPECT_EQ(Pos(r[2], 61, 2), "22");
   EXPECT_EQ(Pos(r[2], 118, 24), "100000000000000000000150");
@@ -280,6 +299,13 @@ TEST_F(ArquivoCobranca, RemittanceFailuresWriteNothing) {
       {"baixa de 1000 dias", "104", laCNAB240,
        [](TbkCobranca& c) { c.Titulos[1].DataBaixa = c.Titulos[1].DataVencimento + 1000; },
        "O prazo de baixa de 1000 dias não cabe em 3 dígitos (Nosso número: 1234561 / Seu número: NF5501)"},
+      {"104/240 código do beneficiário de 7 dígitos", "104", laCNAB240,
+       [](TbkCobranca& c) { c.Titulos[1].Cedente.CodigoCedente = "1234567"; },
+       "Código do beneficiário \"1234567\" não cabe em 6 dígitos (Nosso número: 1234561 / Seu número: NF5501)"},
+      {"104/240 nosso número de 18 dígitos", "104", laCNAB240,
+       [](TbkCobranca& c) { c.Titulos[0].NossoNumero = "140000000000001234"; },
+       "Nosso número \"140000000000001234\" não cabe em 17 dígitos (Nosso número: 140000000000001234 / Seu número: "
+       "NF5500)"},
       {"conta que não cabe", "341", laCNAB400,
        [](TbkCobranca& c) { c.Titulos[1].Cedente.ContaBancaria.NumeroConta = "1234567"; },
        "Conta \"1234567\" não cabe em 5 dígitos (Nosso número: 1234561 / Seu número: NF5501)"},
@@ -425,10 +451,12 @@ std::string Reg240(const std::string& inicio, std::initializer_list<std::pair<st
 }  // namespace
 
 TEST_F(ArquivoCobranca, Cnab240ReturnPairsTAndUAndReportsALoneT) {
-  const std::string h = Reg240("10400000", {{18, "2"}, {19, "12345678000190"}, {73, "FRIGORIFICO KORDA"}, {143, "2"}});
+  const std::string h = Reg240("10400000", {{18, "2"}, {19, "12345678000190"}, {33, std::string(20, '0')},
+                                            {53, "000571123456"}, {65, "00000000"}, {73, "FRIGORIFICO KORDA"},
+                                            {143, "2"}});
   const std::string lote = Reg240("10400011T01", {{184, "00000007"}, {192, "14022025"}});
   auto t = [](const char* seq, const char* oc, const char* nn, const char* valor) {
-    return Reg240(std::string("10400013") + seq + "T ", {{16, oc}, {47, nn}, {59, "NF5500     "}, {74, "12032025"},
+    return Reg240(std::string("10400013") + seq + "T ", {{16, oc}, {40, nn}, {59, "NF5500     "}, {74, "12032025"},
                                                          {82, valor}, {133, "1"}, {149, "CASA DE CARNES"},
                                                          {199, "000000000000250"}});
   };
@@ -440,9 +468,9 @@ TEST_F(ArquivoCobranca, Cnab240ReturnPairsTAndUAndReportsALoneT) {
   TbkCobranca cob;
   cob.NomeArquivo = Grava("r240.ret", {
       h, lote,
-      t("00001", "06", "0000000011", "000000000012345"), u("00002", "000000000000150", "14032025"),
-      t("00003", "99", "0000000012", "000000000004000"),
-      t("00004", "02", "0000000013", "000000000001000"), u("00005", "000000000000000", "00000000"),
+      t("00001", "06", "14000000000000011", "000000000012345"), u("00002", "000000000000150", "14032025"),
+      t("00003", "99", "14000000000000012", "000000000004000"),
+      t("00004", "02", "14000000000000013", "000000000001000"), u("00005", "000000000000000", "00000000"),
       u("00006", "000000000000999", "15032025"),
       Reg240("10400015", {}), Reg240("10499999", {})}, "\n");
   ASSERT_TRUE(cob.LerRetorno());
@@ -456,15 +484,18 @@ TEST_F(ArquivoCobranca, Cnab240ReturnPairsTAndUAndReportsALoneT) {
   EXPECT_EQ(cob.Titulos[0].DataCredito, rtl::EncodeDate(2025, 3, 14));
   EXPECT_EQ(cob.Titulos[0].DataVencimento, rtl::EncodeDate(2025, 3, 12));
   EXPECT_EQ(cob.Titulos[0].Cedente.Nome, "FRIGORIFICO KORDA");
+  EXPECT_EQ(cob.Titulos[0].Cedente.CodigoCedente, "123456");
+  EXPECT_EQ(cob.Titulos[0].Cedente.ContaBancaria.CodigoAgencia, "00057");
+  EXPECT_EQ(cob.Titulos[0].Cedente.ContaBancaria.DigitoAgencia, "1");
   // The lone T keeps nothing of the title before it.
   EXPECT_EQ(cob.Titulos[1].TipoOcorrencia, toRetornoOutrasOcorrencias);
   EXPECT_EQ(cob.Titulos[1].ValorMoraJuros, rtl::Currency{});
   EXPECT_EQ(cob.Titulos[1].DataCredito, 0);
-  EXPECT_EQ(cob.Titulos[2].NossoNumero, "0000000013");
+  EXPECT_EQ(cob.Titulos[2].NossoNumero, "14000000000000013");
   EXPECT_EQ(cob.Titulos[2].ValorMoraJuros, rtl::Currency{});
   ASSERT_EQ(cob.Avisos.size(), 2u);
   EXPECT_NE(cob.Avisos[0].find("segmento T sem o segmento U"), std::string::npos) << cob.Avisos[0];
-  EXPECT_NE(cob.Avisos[0].find("0000000012"), std::string::npos) << cob.Avisos[0];
+  EXPECT_NE(cob.Avisos[0].find("14000000000000012"), std::string::npos) << cob.Avisos[0];
   EXPECT_NE(cob.Avisos[1].find("segmento U sem o segmento T"), std::string::npos) << cob.Avisos[1];
 }
 
@@ -549,6 +580,35 @@ TEST_F(ArquivoCobranca, SampleReturnFilesAreRead) {
       EXPECT_GT(t.ValorDocumento.scaled, 0);
     }
   }
+}
+
+// The bank's return sample: every segment T gives the slip's own our-number, the 17 digits at 40-56, and the
+// slip engine prints after it the digit the bank wrote at 57.
+TEST_F(ArquivoCobranca, CaixaReturnSampleGivesTheSlipsOwnOurNumbers) {
+  TbkCobranca cob;
+  cob.NomeArquivo = PastaAmostras() + "104-cnab240-retorno-a.ret";
+  ASSERT_TRUE(cob.LerRetorno());
+  // Positions 40-56, "-" and 57 of the file's segments T (modality 24: unregistered, issued by the beneficiary).
+  const char* impressos[] = {"24000000011136997-9", "24000000011138197-9", "24000000011137889-7",
+                             "24000000011137125-6", "24000000000022247-3", "24000000011136916-2",
+                             "24000000011136898-0", "24000000000031999-0", "24000000000030572-7"};
+  ASSERT_EQ(cob.Titulos.Count(), 9);
+  for (int i = 0; i < 9; ++i) {
+    const TbkTitulo& lido = cob.Titulos[i];
+    EXPECT_EQ(lido.NossoNumero, std::string(impressos[i]).substr(0, 17)) << i;
+    EXPECT_EQ(lido.Cedente.CodigoCedente, "043210") << i;
+    EXPECT_EQ(lido.Cedente.ContaBancaria.CodigoAgencia + "-" + lido.Cedente.ContaBancaria.DigitoAgencia, "01234-2");
+    // The slip the engine prints for the same title.
+    TbkTitulo boleto;
+    boleto.Cedente.ContaBancaria.Banco.SetCodigo("104");
+    boleto.Cedente.CodigoCedente = lido.Cedente.CodigoCedente;
+    boleto.NossoNumero = lido.NossoNumero;
+    TbkTextosBoleto x;
+    FormatarBoletoDoTitulo(boleto, x);
+    EXPECT_EQ(x.NossoNumero, impressos[i]) << i;
+  }
+  // The first by hand: 24000000011136997, weights 2-9 from the right: 7*2+9*3+9*4+6*5+3*6+1*7+1*8+1*9+4*9+2*2
+  // = 14+27+36+30+18+7+8+9+36+4 = 189 = 17*11+2 -> 11-2 = 9, the digit the bank wrote.
 }
 
 TEST(DivideLinhas, EveryLineEnding) {
