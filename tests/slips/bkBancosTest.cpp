@@ -380,6 +380,18 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
          x.t->DataJuliana = "0605";
        }, "39991100700000100001234567123456789012406052", "39991.23452 67123.456781 90124.060527 1 10070000010000",
        "1234567890124940"},
+      // The first title of the bank's CNAB 240 return sample, our-number 24000000011136997 (modality 24), code
+      // 043210 with digit 5: code 7 + N[3..5] 000 + N[1] 2 + N[6..8] 000 + N[2] 4 + N[9..17] 011136997, and its
+      // modulus-11 digit: 14+27+36+30+18+7+8+9+0+12+0+0+0+14+0+0+0+15+0+5+12+21+32+0 = 260 = 23*11+7 -> 4.
+      // Free 0432105000200040111369974: 36+24+14+6+20+16+16+2+9+8+21+36+45+36+21+8 = 318; 318+131+12 (104)
+      // = 461 = 41*11+10 -> 1. Field 1 104904321: 2+0+8+9+0+4+6+2+2 = 33 -> 7. Field 2 0500020004: 1+4+8 = 13
+      // -> 7. Field 3 0111369974: 0+2+1+2+3+3+9+9+7+8 = 44 -> 6. The printed digit of the our-number is the one
+      // the bank wrote in the file: 189 = 17*11+2 -> 9.
+      {"104 SIGCB", "104", [](Titulo& x) {
+         x.t->Cedente.CodigoCedente = "043210"; x.t->Cedente.DigitoCodigoCedente = "5";
+         x.t->NossoNumero = "24000000011136997";
+       }, "10491100700000100000432105000200040111369974", "10490.43217 05000.200047 01113.699746 1 10070000010000",
+       "24000000011136997-9"},
   };
   for (const auto& c : casos) {
     Titulo x(c.banco);
