@@ -642,6 +642,12 @@ std::string FormatISO8601(TDateTime dt, int offsetMinutes) {
   return FormatISO8601(dt) + (offsetMinutes < 0 ? "-" : "+") + Pad(a / 60, 2) + ":" + Pad(a % 60, 2);
 }
 
+std::string FormatRFC5322(TDateTime local) {
+  const int off = LocalUtcOffsetMinutes(local), a = std::abs(off);
+  return FormatDateTime("ddd, d mmm yyyy hh:nn:ss", local, InvariantSettings()) + (off < 0 ? " -" : " +") +
+         Pad(a / 60, 2) + Pad(a % 60, 2);
+}
+
 std::string DateToISO8601(TDateTime dt, bool inputIsUTC) {
   std::string base = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz", dt, InvariantSettings());
   if (inputIsUTC) return base + "Z";

@@ -111,6 +111,9 @@ TDateTime UTCToLocal(TDateTime utc);
 std::string DateToISO8601(TDateTime dt, bool inputIsUTC = true);
 // "yyyy-mm-ddThh:nn:ss" followed by the given offset as "-03:00" (the fiscal documents' form).
 std::string FormatISO8601(TDateTime dt, int offsetMinutes);
+// The local time as an e-mail Date field wants it, in English whatever the locale:
+// "Thu, 7 Mar 2024 14:05:09 -0300" (RFC 5322), with the machine's offset at that moment.
+std::string FormatRFC5322(TDateTime local);
 // "yyyy-mm-ddThh:nn:ss" without a zone.
 std::string FormatISO8601(TDateTime dt);
 // Parses "yyyy-mm-dd[Thh:nn[:ss[.fff]]][Z|±hh:mm|±hhmm]" into the wall-clock time written and its
