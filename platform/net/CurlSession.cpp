@@ -111,6 +111,7 @@ std::string UrlEncode(const std::string& text) {
 
 struct CurlSession::Impl {
   CURL* curl = nullptr;
+  CURLSH* jar = nullptr;  // holds the cookies across handle resets
   bool cookies = true;
   char errbuf[CURL_ERROR_SIZE] = {};
 };
@@ -118,11 +119,21 @@ struct CurlSession::Impl {
 CurlSession::CurlSession() : impl_(std::make_unique<Impl>()) {
   CurlGlobalInit();
   impl_->curl = curl_easy_init();
-  if (!impl_->curl) throw EIdException("Não foi possível iniciar o cliente HTTP.");
+  impl_->jar = curl_share_init();
+  if (!impl_->curl || !impl_->jar) {
+    curl_easy_cleanup(impl_->curl);
+    curl_share_cleanup(impl_->jar);
+    throw EIdException("Não foi possível iniciar o cliente HTTP.");
+  }
+  curl_share_setopt(impl_->jar, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_easy_setopt(impl_->curl, CURLOPT_SHARE, impl_->jar);
   curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
 }
 
-CurlSession::~CurlSession() { curl_easy_cleanup(impl_->curl); }
+CurlSession::~CurlSession() {
+  curl_easy_cleanup(impl_->curl);
+  curl_share_cleanup(impl_->jar);
+}
 
 void CurlSession::SetCookiesEnabled(bool on) {
   impl_->cookies = on;
@@ -290,10 +301,15 @@ void SetCurlTls(CURL* c, const TlsSettings& tls) {
 }
 
 void CurlSession::ResetHandle() {
-  curl_easy_reset(impl_->curl);
+  CURL* c = impl_->curl;
+  // A reset drops the list of cookie files without freeing it: empty it first (the cookies
+  // themselves stay in the shared jar), then turn the engine back on over the same jar.
+  curl_easy_setopt(c, CURLOPT_COOKIEFILE, nullptr);
+  curl_easy_reset(c);
+  curl_easy_setopt(c, CURLOPT_SHARE, impl_->jar);
+  if (impl_->cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   impl_->errbuf[0] = 0;
-  if (impl_->cookies) curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
-  curl_easy_setopt(impl_->curl, CURLOPT_ERRORBUFFER, impl_->errbuf);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->errbuf);
 }
 
 HttpResponse CurlSession::Perform(const HttpRequest& rq) {
