@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkBancos.h"
@@ -166,14 +167,7 @@ TbkCobCodBar TbkTitulo::CodigoBarra() {
   corpo.reserve(44);
   corpo.append(banco).append("9").append(fator).append(valor, sizeof valor).append(livre);
   // General check digit: modulus 11, weights 2-9 from the right; remainders 0, 1 and 10 give 1.
-  int soma = 0, peso = 2;
-  for (auto it = corpo.rbegin(); it != corpo.rend(); ++it) {
-    if (*it < '0' || *it > '9') throw rtl::EConvertError("'" + std::string(1, *it) + "' is not a valid integer value");
-    soma += (*it - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  const int r = soma % 11;
-  const char dv = r <= 1 || r == 10 ? '1' : static_cast<char>('0' + 11 - r);
+  const char dv = static_cast<char>('0' + rtl::Modulo11Digit(corpo, 9, 1, 1));
   if (Cedente.ContaBancaria.Banco.Codigo() == "021") ChaveASBACE = livre;
   else ChaveASBACE = TbkTexto();
   TbkCobCodBar cb;

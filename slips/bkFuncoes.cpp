@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -21,15 +22,6 @@ namespace {
 inline int Digito(char c) {
   if (c < '0' || c > '9') DigitoInvalido(c);
   return c - '0';
-}
-
-int SomaModulo11(std::string_view digitos, int pesoMaximo) {
-  int soma = 0, peso = 2;
-  for (auto it = digitos.rbegin(); it != digitos.rend(); ++it) {
-    soma += Digito(*it) * peso;
-    peso = peso >= pesoMaximo ? 2 : peso + 1;
-  }
-  return soma % 11;
 }
 
 const rtl::TDateTime kBase1997 = rtl::EncodeDate(1997, 10, 7);
@@ -117,19 +109,14 @@ std::string Modulo10Boleto(std::string_view digitos) {
 }
 
 std::string Modulo11Boleto(std::string_view digitos, int pesoMaximo, bool restoPuro) {
-  const int r = SomaModulo11(digitos, pesoMaximo);
-  if (restoPuro) return std::to_string(r);
-  return r <= 1 ? "0" : std::to_string(11 - r);
+  return std::to_string(restoPuro ? rtl::Modulo11Remainder(digitos, pesoMaximo) : rtl::Modulo11Digit(digitos, pesoMaximo));
 }
 
 std::string Modulo11Base9(std::string_view digitos) { return Modulo11Boleto(digitos, 9, false); }
 
 std::string Modulo11Caixa(std::string_view digitos, int pesoMaximo, bool restoPuro) {
-  const int r = SomaModulo11(digitos, pesoMaximo);
-  if (restoPuro) return std::to_string(r);
-  if (r == 0) return "1";
-  if (r == 1) return "0";
-  return std::to_string(11 - r);
+  if (restoPuro) return std::to_string(rtl::Modulo11Remainder(digitos, pesoMaximo));
+  return std::to_string(rtl::Modulo11Digit(digitos, pesoMaximo, 1, 0));
 }
 
 std::string Modulo10Peso1973(std::string_view digitos) {

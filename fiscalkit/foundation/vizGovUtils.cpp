@@ -15,6 +15,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -87,17 +88,11 @@ std::string Inflate(const std::string& data) {
 }
 
 bool CheckDigitsMod11(const std::string& digits, int count, int maxWeight) {
-  // Each check digit is 11 minus the weighted sum mod 11 (0 when that gives 10 or 11).
+  // Each check digit is 11 minus the weighted sum mod 11 (0 when that gives 10 or 11), the first
+  // digit counted in the second.
   for (int k = 0; k < 2; ++k) {
-    const int len = count + k;
-    int sum = 0, weight = 2;
-    for (int i = len - 1; i >= 0; --i) {
-      sum += (digits[static_cast<std::size_t>(i)] - '0') * weight;
-      weight = weight == maxWeight ? 2 : weight + 1;
-    }
-    int dv = 11 - sum % 11;
-    if (dv >= 10) dv = 0;
-    if (digits[static_cast<std::size_t>(len)] - '0' != dv) return false;
+    const std::size_t len = static_cast<std::size_t>(count + k);
+    if (digits[len] - '0' != rtl::Modulo11Digit(std::string_view(digits).substr(0, len), maxWeight)) return false;
   }
   return true;
 }
