@@ -20,6 +20,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
 
 namespace vizGov {
@@ -323,49 +324,7 @@ std::string TvizGovUtils::Escape(const std::string& aXml) {
 }
 
 std::string TvizGovUtils::Unescape(const std::string& aXml) {
-  std::string out;
-  out.reserve(aXml.size());
-  for (std::size_t i = 0; i < aXml.size(); ++i) {
-    if (aXml[i] != '&') {
-      out += aXml[i];
-      continue;
-    }
-    const auto semi = aXml.find(';', i);
-    if (semi == std::string::npos || semi - i > 10) {
-      out += '&';
-      continue;
-    }
-    const std::string ent = aXml.substr(i + 1, semi - i - 1);
-    std::string rep;
-    if (ent == "amp") rep = "&";
-    else if (ent == "lt") rep = "<";
-    else if (ent == "gt") rep = ">";
-    else if (ent == "quot") rep = "\"";
-    else if (ent == "apos") rep = "'";
-    else if (ent.size() > 1 && ent[0] == '#') {
-      char* end = nullptr;
-      const bool hex = ent[1] == 'x' || ent[1] == 'X';
-      const unsigned long cp = std::strtoul(ent.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
-      if (end && *end == '\0' && cp > 0 && cp <= 0x10FFFF) {
-        // Encode the code point in UTF-8.
-        if (cp < 0x80) rep = std::string(1, static_cast<char>(cp));
-        else if (cp < 0x800) rep = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-        else if (cp < 0x10000)
-          rep = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (cp & 0x3F))};
-        else
-          rep = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                 static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-      }
-    }
-    if (rep.empty()) {
-      out += '&';
-      continue;
-    }
-    out += rep;
-    i = semi;
-  }
-  return out;
+  return xml::UnescapeText(aXml, xml::TBadReference::Keep);
 }
 
 std::string TvizGovUtils::Czro(const std::string& aValue, int aLength) { return vizPaths::Czro(aValue, aLength); }
