@@ -7,6 +7,7 @@
 #include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include "slips/bkBancos.h"
 #include "slips/bkFuncoes.h"
 
@@ -14,16 +15,7 @@ namespace bkCobranca {
 namespace {
 
 // The first n characters (not bytes) of a UTF-8 text.
-std::string PrimeirosCaracteres(std::string_view v, std::size_t n) {
-  std::size_t i = 0, k = 0;
-  while (i < v.size() && k < n) {
-    const unsigned char b = static_cast<unsigned char>(v[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    i = std::min(v.size(), i + len);
-    ++k;
-  }
-  return std::string(v.substr(0, i));
-}
+std::string PrimeirosCaracteres(std::string_view v, std::size_t n) { return rtl::LeftStr(v, static_cast<std::int64_t>(n)); }
 
 }  // namespace
 

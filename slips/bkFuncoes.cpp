@@ -9,6 +9,7 @@
 
 #include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bkCobranca {
@@ -65,20 +66,7 @@ char32_t Maiuscula(char32_t c) {
 // Decodes UTF-8; a byte that does not start a valid sequence is taken as a Latin-1 character.
 void Decodifica(std::string_view s, std::u32string& out) {
   out.clear();
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { out.push_back(b); ++i; continue; }
-    int n = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t cp = n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = n > 0 && i + static_cast<std::size_t>(n) < s.size();
-    for (int k = 1; ok && k <= n; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (t & 0x3F);
-    }
-    if (ok) { out.push_back(cp); i += n + 1; }
-    else { out.push_back(b); ++i; }
-  }
+  for (std::size_t i = 0; i < s.size();) out.push_back(rtl::NextCodePointOrByte(s, i));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/db/DbError.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace db {
 namespace {
@@ -51,11 +52,7 @@ const char* kDaysEn[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY",
 
 bool Portuguese(const NlsSettings& n) { return n.language.find("PORTUGUESE") != std::string::npos; }
 
-size_t Utf8Len(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+size_t Utf8Len(const std::string& s) { return rtl::Utf8Length(s); }
 
 // Case of a name element follows the mask: "MONTH" upper, "Month" capitalised, "month" lower.
 std::string CaseLike(const std::string& upperName, const std::string& maskTok) {

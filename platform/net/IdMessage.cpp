@@ -62,13 +62,18 @@ std::string EncodeHeaderText(const std::string& text, std::size_t firstLineUsed)
     chunk.clear();
     limit = maxBytes(1);
   };
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    char32_t cp = 0;
-    if (!rtl::NextCodePoint(text, i, cp))
-      throw EIdException("Texto de cabeçalho com UTF-8 inválido no byte " + std::to_string(at + 1) + ".");
-    if (chunk.size() + (i - at) > limit) flush();
-    chunk.append(text, at, i - at);
+  std::u32string chars;
+  try {
+    chars = rtl::Utf8ToCodePoints(text);
+  } catch (const rtl::Exception& e) {
+    throw EIdException(std::string("Texto de cabeçalho: ") + e.what());
+  }
+  std::string one;
+  for (char32_t cp : chars) {
+    one.clear();
+    rtl::AppendUtf8(one, cp);
+    if (chunk.size() + one.size() > limit) flush();
+    chunk += one;
   }
   flush();
   return out;
