@@ -380,30 +380,12 @@ std::string TvizGovUtils::RegexMatch(const std::string& aPattern, const std::str
 }
 
 rtl::TDateTime TvizGovUtils::XsdDateTimeToDateTime(const std::string& aValue) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-  const std::string v = Trimmed(aValue);
-  auto num = [&](std::size_t pos, std::size_t len, int& out) {
-    if (pos + len > v.size() || !rtl::IsDigits(v.substr(pos, len))) return false;
-    out = std::stoi(v.substr(pos, len));
-    return true;
-  };
-  bool ok = num(0, 4, y) && v.size() >= 10 && v[4] == '-' && num(5, 2, mo) && v[7] == '-' && num(8, 2, d);
-  if (ok && v.size() > 10) {
-    ok = (v[10] == 'T' || v[10] == ' ') && num(11, 2, h) && v[13] == ':' && num(14, 2, mi);
-    if (ok && v.size() > 16 && v[16] == ':') ok = num(17, 2, s);
-    if (ok && v.size() > 20 && v[19] == '.') {
-      std::size_t e = 20;
-      while (e < v.size() && std::isdigit(static_cast<unsigned char>(v[e]))) ++e;
-      std::string frac = (v.substr(20, e - 20) + "000").substr(0, 3);
-      ms = std::stoi(frac);
-    }
-  }
-  rtl::TDateTime out{};
-  if (!ok || !rtl::TryEncodeDate(y, mo, d, out))
+  // The wall-clock time written; a zone, when there is one, is read and left aside.
+  rtl::TDateTime wall{};
+  std::optional<int> offset;
+  if (!rtl::TryParseISO8601(Trimmed(aValue), wall, offset))
     throw rtl::EConvertError(rtl::Format("'%s' não é uma data e hora válida", {aValue}));
-  rtl::TDateTime t{};
-  if (!rtl::TryEncodeTime(h, mi, s, ms, t)) throw rtl::EConvertError(rtl::Format("'%s' não é uma data e hora válida", {aValue}));
-  return out + t;
+  return wall;
 }
 
 bool TvizGovUtils::ValidateCNPJ(const std::string& aCNPJ) {

@@ -102,6 +102,11 @@ bool TryStrToDateTime(const std::string& s, TDateTime& out);
 bool TryStrToDateTime(const std::string& s, TDateTime& out, const TFormatSettings& fs);
 TDateTime StrToDateTimeDef(const std::string& s, TDateTime def);
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (any year, Oracle's
+// negative ones too), and back.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
+
 // Offset of the machine's local time from UTC at that local moment, in minutes (-180 in Brasília).
 int LocalUtcOffsetMinutes(TDateTime local);
 // Local time to UTC and back, by the machine's time zone.
