@@ -1,7 +1,5 @@
 #include "platform/report/TextUtil.h"
 
-#include "platform/rtl/Encoding.h"
-
 namespace report {
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -22,20 +20,5 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
   return s;
 }
 
-std::u32string Utf8ToU32(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    out += rtl::NextCodePoint(s, i, cp) ? cp : U'\uFFFD';
-  }
-  return out;
-}
-
-std::string U32ToUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) rtl::AppendUtf8(out, c);
-  return out;
-}
 
 }  // namespace report

@@ -102,15 +102,23 @@ char32_t NextCodePointOrByte(std::string_view s, std::size_t& i) {
   return NextCodePoint(s, i, cp) ? cp : static_cast<unsigned char>(s[at]);
 }
 
-std::u32string Utf8ToCodePoints(std::string_view s) {
+std::u32string Utf8ToCodePoints(std::string_view s, TUnmappable how) {
   std::u32string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t at = i;
     char32_t cp = 0;
-    if (!NextCodePoint(s, i, cp)) throw EEncodingError("UTF-8 inválido no byte " + std::to_string(at + 1));
-    out += cp;
+    if (NextCodePoint(s, i, cp)) out += cp;
+    else if (how == TUnmappable::Replace) out += U'\uFFFD';
+    else throw EEncodingError("UTF-8 inválido no byte " + std::to_string(at + 1));
   }
+  return out;
+}
+
+std::string CodePointsToUtf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) AppendUtf8(out, c);
   return out;
 }
 

@@ -37,7 +37,10 @@ bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp);
 // As NextCodePoint, but a byte that does not start a well-formed sequence is read as the
 // Latin-1 character of that byte (text kept in Latin-1 by older records).
 char32_t NextCodePointOrByte(std::string_view s, std::size_t& i);
-// The code points of UTF-8 text; raises EEncodingError naming the byte where it is malformed.
-std::u32string Utf8ToCodePoints(std::string_view s);
+// The code points of UTF-8 text; a malformed byte raises EEncodingError naming it, or with
+// TUnmappable::Replace becomes U+FFFD (text to be shown, never stored).
+std::u32string Utf8ToCodePoints(std::string_view s, TUnmappable how = TUnmappable::Error);
+// UTF-8 of code points (AppendUtf8 for each).
+std::string CodePointsToUtf8(std::u32string_view s);
 
 }  // namespace rtl

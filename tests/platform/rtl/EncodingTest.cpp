@@ -47,6 +47,8 @@ TEST(Encoding, CodePointsInAndOut) {
     joined += out;
   }
   EXPECT_EQ(Utf8ToCodePoints(joined), all);
+  EXPECT_EQ(CodePointsToUtf8(all), joined);
+  EXPECT_EQ(Utf8ToCodePoints("a\xE9" "b", TUnmappable::Replace), U"a\uFFFD" "b");
   for (char32_t bad : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)}) {
     std::string out;
     EXPECT_THROW(AppendUtf8(out, bad), EEncodingError) << static_cast<unsigned>(bad);
