@@ -111,11 +111,13 @@ void SHA1Inicia(TSHA1Contexto& c) {
 void SHA1Transforma(std::uint32_t h[5], const std::uint8_t bloco[64]) { crypto::Sha1Compress(h, bloco); }
 
 void SHA1Atualiza(TSHA1Contexto& c, const void* dados, std::size_t tamanho) {
+  if (!c.Resumo) SHA1Inicia(c);  // a context never started starts here rather than failing
   c.Resumo->Update(dados, tamanho);
   c.Tamanho += std::uint64_t(tamanho) * 8;
 }
 
 void SHA1Finaliza(TSHA1Contexto& c, TSHA1Digest& digest) {
+  if (!c.Resumo) SHA1Inicia(c);
   const std::string d = c.Resumo->Final();
   std::memcpy(digest.data(), d.data(), digest.size());
   c = TSHA1Contexto{};
