@@ -56,12 +56,15 @@ TEST(IdSMTP, DeliversAMessageWithTwoAttachmentsOverStartTls) {
   smtp.Port = sink.Port();
   smtp.Username = "nfe@empresa.com.br";
   smtp.Password = "s&nha";
-  smtp.UseTLS = TIdUseTLS::utUseRequireTLS;
   smtp.SSLOptions.CAFile = TestPki().caPem;
-  smtp.Send(Invoice());
+  for (TIdUseTLS tls : {TIdUseTLS::utUseRequireTLS, TIdUseTLS::utUseExplicitTLS}) {
+    smtp.UseTLS = tls;
+    smtp.Send(Invoice());
+  }
 
   auto mails = sink.Messages();
-  ASSERT_EQ(mails.size(), 1u);
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_TRUE(mails[1].OverTls);
   const auto& m = mails[0];
   EXPECT_TRUE(m.OverTls);
   EXPECT_EQ(m.AuthUser, "nfe@empresa.com.br");
