@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/CheckDigit.h"
+
 namespace erpdb {
 namespace {
 
@@ -41,13 +43,7 @@ std::string ChaveAcessoDemo(int numero, const std::string& modelo) {
   std::string chave = "50" "2611" "12345678000195" + modelo + "001" + std::string(9 - n.size(), '0') + n + "1" +
                       std::string(8 - n.size(), '0') + n;
   // Modulus 11 with weights 2..9 from the right; remainders 0 and 1 give the digit 0.
-  int soma = 0, peso = 2;
-  for (auto it = chave.rbegin(); it != chave.rend(); ++it) {
-    soma += (*it - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  int resto = soma % 11;
-  return chave + std::to_string(resto < 2 ? 0 : 11 - resto);
+  return chave + std::to_string(rtl::Modulo11Digit(chave));
 }
 
 void SeedNotas(db::TDatabase& d) {

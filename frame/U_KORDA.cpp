@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frame/DataModule_Library.h"
+#include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -547,22 +548,16 @@ void RegistraDLL(const std::string&, const std::string& biblioteca, bool registr
   }
 }
 
-std::string DiretorioSistema() { return "/usr/bin"; }
+std::string DiretorioSistema() { return os::SpecialFolder(os::TSpecialFolder::System); }
 
 std::string PastaEspecial(int csidl) {
-  const char* home = std::getenv("HOME");
-  std::string h = home ? home : "";
-  auto xdg = [&](const char* var, const std::string& fallback) {
-    const char* v = std::getenv(var);
-    return v && *v ? std::string(v) : (h.empty() ? "" : h + fallback);
-  };
   switch (csidl) {
-    case 0x0000: return h.empty() ? "" : h + "/Desktop";     // desktop
-    case 0x0005: return h;                                    // personal documents
-    case 0x001A: return xdg("XDG_CONFIG_HOME", "/.config");  // application data
-    case 0x001C: return xdg("XDG_DATA_HOME", "/.local/share");  // local application data
-    case 0x0023: return "/var/lib";                           // common application data
-    case 0x0025: return DiretorioSistema();                   // system
+    case 0x0000: return os::SpecialFolder(os::TSpecialFolder::Desktop);
+    case 0x0005: return os::SpecialFolder(os::TSpecialFolder::Documents);  // personal documents
+    case 0x001A: return os::SpecialFolder(os::TSpecialFolder::Config);     // application data
+    case 0x001C: return os::SpecialFolder(os::TSpecialFolder::Data);       // local application data
+    case 0x0023: return os::SpecialFolder(os::TSpecialFolder::CommonAppData);
+    case 0x0025: return DiretorioSistema();
     default: return "";
   }
 }

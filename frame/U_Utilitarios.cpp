@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
@@ -102,68 +103,24 @@ double TextoParaNumero(const std::string& texto, double padrao) {
 
 double ArredondaValor(unsigned char decimais, double valor) { return rtl::RoundHalfEvenScaled(valor, decimais); }
 
-namespace {
-std::uint32_t Rol(std::uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-}  // namespace
-
 void SHA1Inicia(TSHA1Contexto& c) {
-  c.Estado[0] = 0x67452301u;
-  c.Estado[1] = 0xEFCDAB89u;
-  c.Estado[2] = 0x98BADCFEu;
-  c.Estado[3] = 0x10325476u;
-  c.Estado[4] = 0xC3D2E1F0u;
+  c.Resumo = std::make_shared<crypto::DigestStream>("SHA1");
   c.Tamanho = 0;
-  c.Preenchido = 0;
-  std::memset(c.Bloco, 0, sizeof c.Bloco);
 }
 
-void SHA1Transforma(std::uint32_t h[5], const std::uint8_t bloco[64]) {
-  std::uint32_t w[80];
-  for (int i = 0; i < 16; ++i)
-    w[i] = (std::uint32_t(bloco[4 * i]) << 24) | (std::uint32_t(bloco[4 * i + 1]) << 16) |
-           (std::uint32_t(bloco[4 * i + 2]) << 8) | std::uint32_t(bloco[4 * i + 3]);
-  for (int i = 16; i < 80; ++i) w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-  for (int i = 0; i < 80; ++i) {
-    std::uint32_t f, k;
-    if (i < 20) f = (b & c) | (~b & d), k = 0x5A827999u;
-    else if (i < 40) f = b ^ c ^ d, k = 0x6ED9EBA1u;
-    else if (i < 60) f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDCu;
-    else f = b ^ c ^ d, k = 0xCA62C1D6u;
-    std::uint32_t t = Rol(a, 5) + f + e + k + w[i];
-    e = d, d = c, c = Rol(b, 30), b = a, a = t;
-  }
-  h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
-  std::memset(w, 0, sizeof w);
-}
+void SHA1Transforma(std::uint32_t h[5], const std::uint8_t bloco[64]) { crypto::Sha1Compress(h, bloco); }
 
 void SHA1Atualiza(TSHA1Contexto& c, const void* dados, std::size_t tamanho) {
-  auto* p = static_cast<const std::uint8_t*>(dados);
+  if (!c.Resumo) SHA1Inicia(c);  // a context never started starts here rather than failing
+  c.Resumo->Update(dados, tamanho);
   c.Tamanho += std::uint64_t(tamanho) * 8;
-  for (std::size_t i = 0; i < tamanho; ++i) {
-    c.Bloco[c.Preenchido++] = p[i];
-    if (c.Preenchido == 64) {
-      SHA1Transforma(c.Estado, c.Bloco);
-      std::memset(c.Bloco, 0, sizeof c.Bloco);
-      c.Preenchido = 0;
-    }
-  }
 }
 
 void SHA1Finaliza(TSHA1Contexto& c, TSHA1Digest& digest) {
-  std::uint64_t bits = c.Tamanho;
-  c.Bloco[c.Preenchido++] = 0x80;
-  if (c.Preenchido > 56) {
-    while (c.Preenchido < 64) c.Bloco[c.Preenchido++] = 0;
-    SHA1Transforma(c.Estado, c.Bloco);
-    c.Preenchido = 0;
-  }
-  while (c.Preenchido < 56) c.Bloco[c.Preenchido++] = 0;
-  for (int i = 7; i >= 0; --i) c.Bloco[c.Preenchido++] = static_cast<std::uint8_t>(bits >> (8 * i));
-  SHA1Transforma(c.Estado, c.Bloco);
-  for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(c.Estado[i] >> (24 - 8 * j));
-  std::memset(&c, 0, sizeof c);
+  if (!c.Resumo) SHA1Inicia(c);
+  const std::string d = c.Resumo->Final();
+  std::memcpy(digest.data(), d.data(), digest.size());
+  c = TSHA1Contexto{};
 }
 
 TSHA1Digest SHA1Texto(const std::string& texto) {
@@ -176,30 +133,16 @@ TSHA1Digest SHA1Texto(const std::string& texto) {
 }
 
 std::string SHA1Hexadecimal(const TSHA1Digest& digest) {
-  static const char* kHex = "0123456789abcdef";
-  std::string r;
-  for (std::uint8_t b : digest) {
-    r += kHex[b >> 4];
-    r += kHex[b & 15];
-  }
-  return r;
+  return crypto::ToHex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
+// The standard base64 text read through the digits-first alphabet, padding dropped.
 std::string CodificaBase64(const std::string& texto) {
-  static const char* kAlfabeto = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
-  std::uint32_t a = 0;
-  int b = 0;
-  std::string r;
-  for (unsigned char ch : texto) {
-    a = a * 256 + ch;
-    b += 8;
-    while (b >= 6) {
-      b -= 6;
-      r += kAlfabeto[a >> b];
-      a &= (1u << b) - 1;
-    }
-  }
-  if (b > 0) r += kAlfabeto[a << (6 - b)];
+  static constexpr std::string_view kPadrao = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr std::string_view kAlfabeto = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
+  std::string r = rtl::Base64Encode(texto);
+  while (!r.empty() && r.back() == '=') r.pop_back();
+  for (char& ch : r) ch = kAlfabeto[kPadrao.find(ch)];
   return r;
 }
 

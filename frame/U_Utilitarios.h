@@ -3,7 +3,10 @@
 // rounding, SHA-1 digests, the radix-64 text encoding and a few variant helpers; no database.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/crypto/Digest.h"
 
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
@@ -46,12 +49,10 @@ double TextoParaNumero(const std::string& texto, double padrao);
 // The value rounded to the decimals as the processor rounds: scaled, ties to even (2.675 -> 2.67).
 double ArredondaValor(unsigned char decimais, double valor);
 
-// SHA-1 working state.
+// SHA-1 working state (the digest itself runs in the crypto layer).
 struct TSHA1Contexto {
-  std::uint32_t Estado[5];
-  std::uint64_t Tamanho;  // message length in bits
-  std::uint8_t Bloco[64];
-  std::uint32_t Preenchido;
+  std::shared_ptr<crypto::DigestStream> Resumo;
+  std::uint64_t Tamanho = 0;  // message length in bits
 };
 using TSHA1Digest = std::array<std::uint8_t, 20>;
 // Starts a digest.

@@ -1,5 +1,7 @@
 #include "host/CertificateForm.h"
 
+#include "platform/rtl/StrUtils.h"
+
 namespace host {
 
 const KordaCertificateFormOps CertificateForm::kOps = {KORDA_HOST_API_VERSION, &CertificateForm::Field,
@@ -23,9 +25,7 @@ void CertificateForm::PrintText(KordaCertificateForm* f, int row, int column, co
   std::string& line = self->pages_.back()[row];
   std::string t = text;
   // Columns count characters; the text is UTF-8, so pad by characters, not bytes.
-  size_t chars = 0;
-  for (unsigned char c : line)
-    if ((c & 0xC0) != 0x80) ++chars;
+  const size_t chars = rtl::Utf8Length(line);
   if (chars < static_cast<size_t>(column)) line.append(static_cast<size_t>(column) - chars, ' ');
   line += t;
 }

@@ -194,8 +194,7 @@ std::string Rel(const fs::path& p) { return p.lexically_normal().string(); }
 
 // Left-aligned (or right-aligned) cell of a text table, counting characters, not bytes.
 std::string Celula(const std::string& s, size_t largura, bool direita = false) {
-  size_t chars = 0;
-  for (unsigned char c : s) chars += (c & 0xC0) != 0x80;
+  const size_t chars = rtl::Utf8Length(s);
   std::string pad(chars < largura ? largura - chars : 0, ' ');
   return direita ? pad + s : s + pad;
 }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Interleaved2of5.h"
 #include "slips/bkFuncoes.h"
 
 namespace bkCobranca {
 namespace {
-
-constexpr const char* kPadroes[10] = {"00110", "10001", "01001", "11000", "00101",
-                                      "10100", "01100", "00011", "10010", "01010"};
 
 // Delphi's Copy: positions from 1, silently shorter at the end.
 std::string Copia(const std::string& s, std::size_t pos, std::size_t n) {
@@ -50,21 +48,10 @@ std::string TbkCobCodBar::LinhaDigitavel() const {
 }
 
 std::string TbkCobCodBar::PadraoBarras() const {
-  std::string elementos;
-  elementos.reserve(Codigo.size() * 5 + 5);
-  if (Codigo.size() % 2 == 1) elementos = kPadroes[0];
-  for (char ch : Codigo) {
-    if (ch < '0' || ch > '9') return "Erro";
-    elementos += kPadroes[ch - '0'];
-  }
-  std::string r = "0000";
-  r.reserve(elementos.size() + 7);
-  for (std::size_t g = 0; g + 10 <= elementos.size(); g += 10)
-    for (std::size_t i = 0; i < 5; ++i) {
-      r.push_back(elementos[g + i]);      // bar: element of the first digit
-      r.push_back(elementos[g + 5 + i]);  // space: element of the second digit
-    }
-  return r + "100";
+  // An odd count of digits gets a leading zero, as the symbol needs pairs.
+  std::string r;
+  if (!rtl::TryInterleaved2of5(Codigo.size() % 2 == 1 ? "0" + Codigo : Codigo, r)) return "Erro";
+  return r;
 }
 
 TbkImagemBarras TbkCobCodBar::Imagem() const {

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include "slips/bkBancos.h"
 #include "slips/bkFuncoes.h"
 
@@ -13,16 +15,7 @@ namespace bkCobranca {
 namespace {
 
 // The first n characters (not bytes) of a UTF-8 text.
-std::string PrimeirosCaracteres(std::string_view v, std::size_t n) {
-  std::size_t i = 0, k = 0;
-  while (i < v.size() && k < n) {
-    const unsigned char b = static_cast<unsigned char>(v[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    i = std::min(v.size(), i + len);
-    ++k;
-  }
-  return std::string(v.substr(0, i));
-}
+std::string PrimeirosCaracteres(std::string_view v, std::size_t n) { return rtl::LeftStr(v, static_cast<std::int64_t>(n)); }
 
 }  // namespace
 
@@ -167,14 +160,7 @@ TbkCobCodBar TbkTitulo::CodigoBarra() {
   corpo.reserve(44);
   corpo.append(banco).append("9").append(fator).append(valor, sizeof valor).append(livre);
   // General check digit: modulus 11, weights 2-9 from the right; remainders 0, 1 and 10 give 1.
-  int soma = 0, peso = 2;
-  for (auto it = corpo.rbegin(); it != corpo.rend(); ++it) {
-    if (*it < '0' || *it > '9') throw rtl::EConvertError("'" + std::string(1, *it) + "' is not a valid integer value");
-    soma += (*it - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  const int r = soma % 11;
-  const char dv = r <= 1 || r == 10 ? '1' : static_cast<char>('0' + 11 - r);
+  const char dv = static_cast<char>('0' + rtl::Modulo11Digit(corpo, 9, 1, 1));
   if (Cedente.ContaBancaria.Banco.Codigo() == "021") ChaveASBACE = livre;
   else ChaveASBACE = TbkTexto();
   TbkCobCodBar cb;

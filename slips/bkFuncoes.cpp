@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bkCobranca {
@@ -21,15 +23,6 @@ namespace {
 inline int Digito(char c) {
   if (c < '0' || c > '9') DigitoInvalido(c);
   return c - '0';
-}
-
-int SomaModulo11(std::string_view digitos, int pesoMaximo) {
-  int soma = 0, peso = 2;
-  for (auto it = digitos.rbegin(); it != digitos.rend(); ++it) {
-    soma += Digito(*it) * peso;
-    peso = peso >= pesoMaximo ? 2 : peso + 1;
-  }
-  return soma % 11;
 }
 
 const rtl::TDateTime kBase1997 = rtl::EncodeDate(1997, 10, 7);
@@ -73,20 +66,7 @@ char32_t Maiuscula(char32_t c) {
 // Decodes UTF-8; a byte that does not start a valid sequence is taken as a Latin-1 character.
 void Decodifica(std::string_view s, std::u32string& out) {
   out.clear();
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { out.push_back(b); ++i; continue; }
-    int n = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t cp = n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = n > 0 && i + static_cast<std::size_t>(n) < s.size();
-    for (int k = 1; ok && k <= n; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (t & 0x3F);
-    }
-    if (ok) { out.push_back(cp); i += n + 1; }
-    else { out.push_back(b); ++i; }
-  }
+  for (std::size_t i = 0; i < s.size();) out.push_back(rtl::NextCodePointOrByte(s, i));
 }
 
 }  // namespace
@@ -117,19 +97,14 @@ std::string Modulo10Boleto(std::string_view digitos) {
 }
 
 std::string Modulo11Boleto(std::string_view digitos, int pesoMaximo, bool restoPuro) {
-  const int r = SomaModulo11(digitos, pesoMaximo);
-  if (restoPuro) return std::to_string(r);
-  return r <= 1 ? "0" : std::to_string(11 - r);
+  return std::to_string(restoPuro ? rtl::Modulo11Remainder(digitos, pesoMaximo) : rtl::Modulo11Digit(digitos, pesoMaximo));
 }
 
 std::string Modulo11Base9(std::string_view digitos) { return Modulo11Boleto(digitos, 9, false); }
 
 std::string Modulo11Caixa(std::string_view digitos, int pesoMaximo, bool restoPuro) {
-  const int r = SomaModulo11(digitos, pesoMaximo);
-  if (restoPuro) return std::to_string(r);
-  if (r == 0) return "1";
-  if (r == 1) return "0";
-  return std::to_string(11 - r);
+  if (restoPuro) return std::to_string(rtl::Modulo11Remainder(digitos, pesoMaximo));
+  return std::to_string(rtl::Modulo11Digit(digitos, pesoMaximo, 1, 0));
 }
 
 std::string Modulo10Peso1973(std::string_view digitos) {

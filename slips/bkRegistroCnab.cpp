@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkCobranca.h"
@@ -11,18 +12,6 @@
 namespace bkCobranca {
 namespace {
 
-bool Utf8Valido(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) { ++i; continue; }
-    const int n = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) return false;
-    for (int k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += static_cast<std::size_t>(n) + 1;
-  }
-  return true;
-}
 
 [[noreturn]] void NaoInteiro(std::string_view s) {
   throw rtl::EConvertError("'" + std::string(s) + "' is not a valid integer value");
@@ -148,15 +137,9 @@ std::string TbkLeitorCnab::TextoLimpo(std::size_t p, std::size_t n) const {
   std::string s = p >= 1 && p - 1 + n <= linha_.size() ? rtl::Trim(linha_.substr(p - 1, n)) : rtl::Trim(Texto(p, n));
   bool ascii = true;
   for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-  if (ascii || Utf8Valido(s)) return s;
+  if (ascii || rtl::IsValidUtf8(s)) return s;
   // Bank files are single-byte (Latin-1); the module works in UTF-8.
-  std::string u;
-  for (char c : s) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x80) u.push_back(c);
-    else { u.push_back(static_cast<char>(0xC0 | (b >> 6))); u.push_back(static_cast<char>(0x80 | (b & 0x3F))); }
-  }
-  return u;
+  return rtl::Latin1ToUtf8(s);
 }
 
 long long TbkLeitorCnab::Inteiro(std::size_t p, std::size_t n) const {

@@ -7,6 +7,7 @@
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -178,18 +179,10 @@ std::string ChaveApos(const std::string& aXml, const std::string& aPadrao) {
 namespace vizCodes {
 
 std::string DigVerificador(const std::string& aValor, int aBase, bool aResto) {
-  long long soma = 0;
-  int peso = 2;
-  for (auto it = aValor.rbegin(); it != aValor.rend(); ++it) {
-    const char c = *it;
-    // The platform's integer conversion raises its own error for a character that is no digit.
-    const int digito = c >= '0' && c <= '9' ? c - '0' : rtl::StrToInt(std::string(1, c));
-    soma += static_cast<long long>(digito) * peso;
-    peso = peso >= aBase ? 2 : peso + 1;
-  }
-  const int r = static_cast<int>(soma % 11);
-  if (aResto) return std::to_string(r);
-  return r > 1 ? std::to_string(11 - r) : "0";
+  // The platform's integer conversion raises its own error for a character that is no digit.
+  for (auto it = aValor.rbegin(); it != aValor.rend(); ++it)
+    if (*it < '0' || *it > '9') rtl::StrToInt(std::string(1, *it));
+  return std::to_string(aResto ? rtl::Modulo11Remainder(aValor, aBase) : rtl::Modulo11Digit(aValor, aBase));
 }
 
 }  // namespace vizCodes

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -28,16 +29,6 @@ int DigitValue(char c) {
   return rtl::StrToInt(std::string(1, c));
 }
 
-// Decodes the next UTF-8 code point; a broken sequence yields the byte itself.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + len > s.size()) len = 1;
-  char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += len;
-  return cp;
-}
 
 // Unicode number characters (decimal digits, letter numbers, other numbers) of the scripts and
 // symbol blocks a Brazilian text may carry.
@@ -128,7 +119,7 @@ namespace vizCTeUtils {
 bool TvizCTEUtilsCodigos::PossuiSomenteNros(std::string_view aTexto) {
   if (aTexto.empty()) return false;
   for (std::size_t i = 0; i < aTexto.size();)
-    if (!IsUnicodeNumber(NextCodePoint(aTexto, i))) return false;
+    if (!IsUnicodeNumber(rtl::NextCodePointOrByte(aTexto, i))) return false;
   return true;
 }
 }  // namespace vizCTeUtils

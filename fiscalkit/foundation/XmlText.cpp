@@ -12,6 +12,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
 
 namespace {
@@ -102,41 +103,7 @@ std::vector<std::string> Caracteres(std::string_view s) {
 
 namespace vizCodes {
 
-std::string Unescape(const std::string& aTexto) {
-  std::string out;
-  out.reserve(aTexto.size());
-  for (std::size_t i = 0; i < aTexto.size(); ++i) {
-    if (aTexto[i] == '&') {
-      const auto fim = aTexto.find(';', i);
-      if (fim != std::string::npos && fim - i <= 10) {
-        const std::string nome = aTexto.substr(i + 1, fim - i - 1);
-        std::optional<std::uint32_t> cp;
-        if (nome == "lt") cp = '<';
-        else if (nome == "gt") cp = '>';
-        else if (nome == "amp") cp = '&';
-        else if (nome == "quot") cp = '"';
-        else if (nome == "apos") cp = '\'';
-        else if (nome.size() > 1 && nome[0] == '#') {
-          const bool hexa = nome[1] == 'x' || nome[1] == 'X';
-          const std::string digitos = nome.substr(hexa ? 2 : 1);
-          try {
-            std::size_t usados = 0;
-            const unsigned long v = std::stoul(digitos, &usados, hexa ? 16 : 10);
-            if (usados == digitos.size() && v > 0 && v <= 0x10FFFF) cp = static_cast<std::uint32_t>(v);
-          } catch (const std::exception&) {
-          }
-        }
-        if (cp) {
-          rtl::AppendUtf8(out, *cp);
-          i = fim;
-          continue;
-        }
-      }
-    }
-    out += aTexto[i];
-  }
-  return out;
-}
+std::string Unescape(const std::string& aTexto) { return xml::UnescapeText(aTexto, xml::TBadReference::Keep); }
 
 std::string ReplaceAmpersandToEntity(const std::string& aTexto) { return Trocar(aTexto, "&", "&amp;"); }
 

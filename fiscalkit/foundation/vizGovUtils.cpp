@@ -15,10 +15,12 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
+#include "platform/rtl/CheckDigit.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/References.h"
 #include "platform/xml/XmlError.h"
 
 namespace vizGov {
@@ -87,17 +89,11 @@ std::string Inflate(const std::string& data) {
 }
 
 bool CheckDigitsMod11(const std::string& digits, int count, int maxWeight) {
-  // Each check digit is 11 minus the weighted sum mod 11 (0 when that gives 10 or 11).
+  // Each check digit is 11 minus the weighted sum mod 11 (0 when that gives 10 or 11), the first
+  // digit counted in the second.
   for (int k = 0; k < 2; ++k) {
-    const int len = count + k;
-    int sum = 0, weight = 2;
-    for (int i = len - 1; i >= 0; --i) {
-      sum += (digits[static_cast<std::size_t>(i)] - '0') * weight;
-      weight = weight == maxWeight ? 2 : weight + 1;
-    }
-    int dv = 11 - sum % 11;
-    if (dv >= 10) dv = 0;
-    if (digits[static_cast<std::size_t>(len)] - '0' != dv) return false;
+    const std::size_t len = static_cast<std::size_t>(count + k);
+    if (digits[len] - '0' != rtl::Modulo11Digit(std::string_view(digits).substr(0, len), maxWeight)) return false;
   }
   return true;
 }
@@ -328,49 +324,7 @@ std::string TvizGovUtils::Escape(const std::string& aXml) {
 }
 
 std::string TvizGovUtils::Unescape(const std::string& aXml) {
-  std::string out;
-  out.reserve(aXml.size());
-  for (std::size_t i = 0; i < aXml.size(); ++i) {
-    if (aXml[i] != '&') {
-      out += aXml[i];
-      continue;
-    }
-    const auto semi = aXml.find(';', i);
-    if (semi == std::string::npos || semi - i > 10) {
-      out += '&';
-      continue;
-    }
-    const std::string ent = aXml.substr(i + 1, semi - i - 1);
-    std::string rep;
-    if (ent == "amp") rep = "&";
-    else if (ent == "lt") rep = "<";
-    else if (ent == "gt") rep = ">";
-    else if (ent == "quot") rep = "\"";
-    else if (ent == "apos") rep = "'";
-    else if (ent.size() > 1 && ent[0] == '#') {
-      char* end = nullptr;
-      const bool hex = ent[1] == 'x' || ent[1] == 'X';
-      const unsigned long cp = std::strtoul(ent.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
-      if (end && *end == '\0' && cp > 0 && cp <= 0x10FFFF) {
-        // Encode the code point in UTF-8.
-        if (cp < 0x80) rep = std::string(1, static_cast<char>(cp));
-        else if (cp < 0x800) rep = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-        else if (cp < 0x10000)
-          rep = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (cp & 0x3F))};
-        else
-          rep = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                 static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-      }
-    }
-    if (rep.empty()) {
-      out += '&';
-      continue;
-    }
-    out += rep;
-    i = semi;
-  }
-  return out;
+  return xml::UnescapeText(aXml, xml::TBadReference::Keep);
 }
 
 std::string TvizGovUtils::Czro(const std::string& aValue, int aLength) { return vizPaths::Czro(aValue, aLength); }
@@ -426,30 +380,12 @@ std::string TvizGovUtils::RegexMatch(const std::string& aPattern, const std::str
 }
 
 rtl::TDateTime TvizGovUtils::XsdDateTimeToDateTime(const std::string& aValue) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-  const std::string v = Trimmed(aValue);
-  auto num = [&](std::size_t pos, std::size_t len, int& out) {
-    if (pos + len > v.size() || !rtl::IsDigits(v.substr(pos, len))) return false;
-    out = std::stoi(v.substr(pos, len));
-    return true;
-  };
-  bool ok = num(0, 4, y) && v.size() >= 10 && v[4] == '-' && num(5, 2, mo) && v[7] == '-' && num(8, 2, d);
-  if (ok && v.size() > 10) {
-    ok = (v[10] == 'T' || v[10] == ' ') && num(11, 2, h) && v[13] == ':' && num(14, 2, mi);
-    if (ok && v.size() > 16 && v[16] == ':') ok = num(17, 2, s);
-    if (ok && v.size() > 20 && v[19] == '.') {
-      std::size_t e = 20;
-      while (e < v.size() && std::isdigit(static_cast<unsigned char>(v[e]))) ++e;
-      std::string frac = (v.substr(20, e - 20) + "000").substr(0, 3);
-      ms = std::stoi(frac);
-    }
-  }
-  rtl::TDateTime out{};
-  if (!ok || !rtl::TryEncodeDate(y, mo, d, out))
+  // The wall-clock time written; a zone, when there is one, is read and left aside.
+  rtl::TDateTime wall{};
+  std::optional<int> offset;
+  if (!rtl::TryParseISO8601(Trimmed(aValue), wall, offset))
     throw rtl::EConvertError(rtl::Format("'%s' não é uma data e hora válida", {aValue}));
-  rtl::TDateTime t{};
-  if (!rtl::TryEncodeTime(h, mi, s, ms, t)) throw rtl::EConvertError(rtl::Format("'%s' não é uma data e hora válida", {aValue}));
-  return out + t;
+  return wall;
 }
 
 bool TvizGovUtils::ValidateCNPJ(const std::string& aCNPJ) {

@@ -310,6 +310,7 @@ void TvizGovX::SendEmail(const std::string& aEmailAddress, const std::string& aA
   smtp.UseTLS = static_cast<net::TIdUseTLS>(std::clamp(Email.UseTLS, 0, 3));
   smtp.SSLOptions.CAFile = Mapped(Email.CAFile);
   smtp.SSLOptions.VerifyPeer = Email.VerifyPeer;
+  smtp.AllowCleartextLogin = Email.AllowCleartextLogin;
   smtp.ConnectTimeout = Email.TimeOut > 0 ? Email.TimeOut : 60000;
   smtp.ReadTimeout = smtp.ConnectTimeout;
   const int attempts = Email.QtdeTentativas > 0 ? Email.QtdeTentativas : 1;

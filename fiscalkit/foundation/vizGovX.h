@@ -61,6 +61,7 @@ struct TvizEmailServerSettings {
   int UseTLS = 0;         // 0 none, 1 implicit, 2 STARTTLS required, 3 STARTTLS when offered
   std::string CAFile;     // PEM of CAs to trust instead of the system's
   bool VerifyPeer = true;
+  bool AllowCleartextLogin = false;  // a login without TLS to a host other than this machine
 };
 
 // What the report operations render.

@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -219,15 +220,10 @@ std::string Czro(const std::string& aTexto, int aQtde) {
 
 std::string SpecialDirectory(int aFolder) {
   const char* home = std::getenv("HOME");
-  const std::string h = home ? home : "";
-  auto env = [](const char* name, const std::string& def) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : def;
-  };
   switch (aFolder) {
-    case 0: return h.empty() ? std::string() : env("XDG_DOCUMENTS_DIR", h + "/Documents");
-    case 1: return "/var/lib";
-    case 2: return h.empty() ? env("XDG_DATA_HOME", "") : env("XDG_DATA_HOME", h + "/.local/share");
+    case 0: return os::SpecialFolder(os::TSpecialFolder::Documents, std::string(home ? home : "") + "/Documents");
+    case 1: return os::SpecialFolder(os::TSpecialFolder::CommonAppData);
+    case 2: return os::SpecialFolder(os::TSpecialFolder::Data);
     case 3: return "/opt";
     case 4: return "/srv";
     default: return {};

@@ -5,25 +5,11 @@
 #include "platform/crypto/Base64.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/Encoding.h"
 
 namespace vizReportData {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence starting at s[i], or 0 when the bytes there are not one.
-size_t Utf8Length(const std::string& s, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-  // Overlong forms, surrogates and code points past U+10FFFF.
-  if ((c == 0xE0 && b(i + 1) < 0xA0) || (c == 0xED && b(i + 1) >= 0xA0) || (c == 0xF0 && b(i + 1) < 0x90) ||
-      (c == 0xF4 && b(i + 1) >= 0x90))
-    return 0;
-  return n;
-}
 
 // A JSON string. The report engine reads standard JSON, so besides the quote, the backslash and
 // the slash every control character is escaped too; the value it reads back is the same text.
@@ -50,12 +36,9 @@ void PutString(std::string& out, const std::string& s) {
           out += hex[ch & 0xF];
         } else if (ch < 0x80) {
           out += static_cast<char>(ch);
-        } else if (size_t n = Utf8Length(s, i)) {
-          out.append(s, i, n);
-          i += n - 1;
         } else {
-          out += static_cast<char>(0xC0 | (ch >> 6));
-          out += static_cast<char>(0x80 | (ch & 0x3F));
+          rtl::AppendUtf8(out, rtl::NextCodePointOrByte(s, i));
+          --i;
         }
     }
   }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtl/StrUtils.h"
+
 namespace vizNFeModel {
 
 std::string Upper(std::string_view s) {
@@ -44,22 +46,10 @@ std::vector<std::string> SplitAt(std::string_view aText, char aSep) {
   }
 }
 
-std::size_t CharCount(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+std::size_t CharCount(std::string_view s) { return rtl::Utf8Length(s); }
 
 std::string FirstChars(std::string_view s, std::size_t aCount) {
-  std::size_t n = 0, i = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == aCount) break;
-      ++n;
-    }
-  }
-  return std::string(s.substr(0, i));
+  return rtl::LeftStr(s, static_cast<std::int64_t>(aCount));
 }
 
 std::vector<std::string> SplitLines(const std::string& aText) {

@@ -1,3 +1,5 @@
+// SHA1_Transform is the only public way to run one raw compression step.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "platform/crypto/Digest.h"
 
 #include "platform/crypto/CryptoError.h"
@@ -5,6 +7,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 namespace crypto {
 
@@ -42,6 +45,38 @@ std::string Hmac(std::string_view algorithm, std::string_view key, std::string_v
 
 std::string HmacHex(std::string_view algorithm, std::string_view key, std::string_view data) {
   return ToHex(Hmac(algorithm, key, data));
+}
+
+struct DigestStream::Impl {
+  ossl::MdCtxPtr ctx{EVP_MD_CTX_new()};
+};
+
+DigestStream::DigestStream(std::string_view algorithm) : impl_(std::make_unique<Impl>()) {
+  const std::string name(algorithm);
+  const EVP_MD* md = EVP_get_digestbyname(name.c_str());
+  if (!md) throw ECryptoError("Algoritmo de resumo desconhecido: " + name);
+  if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx.get(), md, nullptr) != 1) ossl::Fail("Falha ao iniciar o resumo " + name);
+}
+
+DigestStream::~DigestStream() = default;
+
+void DigestStream::Update(const void* data, std::size_t size) {
+  if (EVP_DigestUpdate(impl_->ctx.get(), data, size) != 1) ossl::Fail("Falha ao calcular o resumo");
+}
+
+std::string DigestStream::Final() {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(impl_->ctx.get(), md, &len) != 1) ossl::Fail("Falha ao calcular o resumo");
+  return std::string(reinterpret_cast<char*>(md), len);
+}
+
+void Sha1Compress(std::uint32_t state[5], const unsigned char block[64]) {
+  SHA_CTX c{};
+  c.h0 = state[0], c.h1 = state[1], c.h2 = state[2], c.h3 = state[3], c.h4 = state[4];
+  SHA1_Transform(&c, block);
+  state[0] = c.h0, state[1] = c.h1, state[2] = c.h2, state[3] = c.h3, state[4] = c.h4;
+  OPENSSL_cleanse(&c, sizeof c);
 }
 
 std::string Sha1Hex(std::string_view data) { return ToHex(Digest("SHA1", data)); }

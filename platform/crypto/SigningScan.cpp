@@ -2,6 +2,7 @@
 
 #include "platform/crypto/OpenSsl.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/xml/References.h"
 
 #include <algorithm>
 #include <tuple>
@@ -39,10 +40,7 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
-bool IsXmlChar(unsigned cp) {
-  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-         (cp >= 0x10000 && cp <= 0x10FFFF);
-}
+using xml::IsXmlChar;
 
 // Namespace names the canonicaliser accepts as absolute URIs; anything unusual goes the long way.
 bool PlainNamespaceUri(std::string_view uri) {
@@ -161,57 +159,23 @@ class Scanner {
 
   // Reads one multi-byte UTF-8 character at p_ (validated) and answers its length.
   size_t Utf8Length() const {
-    const auto* s = reinterpret_cast<const unsigned char*>(t_.data());
-    const size_t n = t_.size();
-    const unsigned c = s[p_];
-    size_t len;
-    unsigned cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2, cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3, cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4, cp = c & 0x07;
-    } else {
-      throw NotPlain{};
-    }
-    if (p_ + len > n) throw NotPlain{};
-    for (size_t i = 1; i < len; ++i) {
-      if ((s[p_ + i] & 0xC0) != 0x80) throw NotPlain{};
-      cp = (cp << 6) | (s[p_ + i] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || !IsXmlChar(cp)) throw NotPlain{};
-    return len;
+    size_t i = p_;
+    char32_t cp = 0;
+    if (!rtl::NextCodePoint(t_, i, cp) || !IsXmlChar(cp)) throw NotPlain{};
+    return i - p_;
   }
+
 
   // A reference at p_ ('&'); answers the character and moves past the ';'.
   unsigned Reference() {
     const size_t semi = t_.find(';', p_);
     if (semi == std::string_view::npos || semi - p_ > 12) throw NotPlain{};
-    const std::string_view ref = t_.substr(p_ + 1, semi - p_ - 1);
+    const std::optional<char32_t> cp = xml::ResolveReference(t_.substr(p_ + 1, semi - p_ - 1));
+    if (!cp) throw NotPlain{};
     p_ = semi + 1;
-    if (ref == "amp") return '&';
-    if (ref == "lt") return '<';
-    if (ref == "gt") return '>';
-    if (ref == "quot") return '"';
-    if (ref == "apos") return '\'';
-    if (ref.size() < 2 || ref[0] != '#') throw NotPlain{};
-    const bool hex = ref[1] == 'x';
-    std::string_view digits = ref.substr(hex ? 2 : 1);
-    if (digits.empty()) throw NotPlain{};
-    unsigned cp = 0;
-    for (char c : digits) {
-      unsigned d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else throw NotPlain{};
-      cp = cp * (hex ? 16 : 10) + d;
-      if (cp > 0x10FFFF) throw NotPlain{};
-    }
-    if (!IsXmlChar(cp)) throw NotPlain{};
-    return cp;
+    return *cp;
   }
+
 
   void Text() {
     const bool emit = Emitting();

@@ -6,30 +6,14 @@
 #include <vector>
 
 #include "platform/db/DbError.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace db {
 namespace {
 
-long long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  unsigned yoe = static_cast<unsigned>(y - era * 400);
-  unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-  z += 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  unsigned doe = static_cast<unsigned>(z - era * 146097);
-  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long yy = static_cast<long long>(yoe) + era * 400;
-  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yy + (m <= 2));
-}
+using rtl::CivilFromDays;
+using rtl::DaysFromCivil;
 // 1899-12-30 relative to 1970-01-01.
 const long long kEpoch = -25569;
 
@@ -51,11 +35,7 @@ const char* kDaysEn[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY",
 
 bool Portuguese(const NlsSettings& n) { return n.language.find("PORTUGUESE") != std::string::npos; }
 
-size_t Utf8Len(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
+size_t Utf8Len(const std::string& s) { return rtl::Utf8Length(s); }
 
 // Case of a name element follows the mask: "MONTH" upper, "Month" capitalised, "month" lower.
 std::string CaseLike(const std::string& upperName, const std::string& maskTok) {

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/OracleFormat.h"
 #include "platform/db/SqliteEngine.h"
+#include "platform/rtl/Encoding.h"
 
 namespace db {
 namespace {
@@ -366,9 +367,7 @@ void FChr(sqlite3_context* c, int n, sqlite3_value** a) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);
   unsigned v = static_cast<unsigned>(Number(c, a[0]));
   std::string r;
-  if (v < 0x80) r += static_cast<char>(v);
-  else if (v < 0x800) { r += static_cast<char>(0xC0 | (v >> 6)); r += static_cast<char>(0x80 | (v & 0x3F)); }
-  else { r += static_cast<char>(0xE0 | (v >> 12)); r += static_cast<char>(0x80 | ((v >> 6) & 0x3F)); r += static_cast<char>(0x80 | (v & 0x3F)); }
+  rtl::AppendUtf8(r, v);
   if (v == 0) return sqlite3_result_text(c, "\0", 1, SQLITE_TRANSIENT);
   ResultText(c, r);
 }
@@ -376,10 +375,8 @@ void FAscii(sqlite3_context* c, int n, sqlite3_value** a) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);
   std::string s = Text(c, a[0]);
   if (s.empty()) return sqlite3_result_null(c);
-  unsigned char b = s[0];
-  unsigned v = b;
-  if (b >= 0xC0 && s.size() > 1) v = ((b & 0x1F) << 6) | (static_cast<unsigned char>(s[1]) & 0x3F);
-  sqlite3_result_int(c, static_cast<int>(v));
+  std::size_t i = 0;
+  sqlite3_result_int(c, static_cast<int>(rtl::NextCodePointOrByte(s, i)));
 }
 void FAddMonths(sqlite3_context* c, int n, sqlite3_value** a) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);

@@ -2,21 +2,18 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <sstream>
 
+#include "platform/net/CurlSetup.h"
 #include "platform/net/NetExceptions.h"
 
 namespace net {
 
 namespace {
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -114,18 +111,29 @@ std::string UrlEncode(const std::string& text) {
 
 struct CurlSession::Impl {
   CURL* curl = nullptr;
+  CURLSH* jar = nullptr;  // holds the cookies across handle resets
   bool cookies = true;
   char errbuf[CURL_ERROR_SIZE] = {};
 };
 
 CurlSession::CurlSession() : impl_(std::make_unique<Impl>()) {
-  GlobalInit();
+  CurlGlobalInit();
   impl_->curl = curl_easy_init();
-  if (!impl_->curl) throw EIdException("Não foi possível iniciar o cliente HTTP.");
+  impl_->jar = curl_share_init();
+  if (!impl_->curl || !impl_->jar) {
+    curl_easy_cleanup(impl_->curl);
+    curl_share_cleanup(impl_->jar);
+    throw EIdException("Não foi possível iniciar o cliente HTTP.");
+  }
+  curl_share_setopt(impl_->jar, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_easy_setopt(impl_->curl, CURLOPT_SHARE, impl_->jar);
   curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
 }
 
-CurlSession::~CurlSession() { curl_easy_cleanup(impl_->curl); }
+CurlSession::~CurlSession() {
+  curl_easy_cleanup(impl_->curl);
+  curl_share_cleanup(impl_->jar);
+}
 
 void CurlSession::SetCookiesEnabled(bool on) {
   impl_->cookies = on;
@@ -151,75 +159,70 @@ std::vector<Cookie> CurlSession::Cookies() const {
 
 void CurlSession::ClearCookies() { curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, "ALL"); }
 
-HttpResponse CurlSession::Perform(const HttpRequest& rq) {
-  CURL* c = impl_->curl;
-  curl_easy_reset(c);
-  impl_->errbuf[0] = 0;
-  HttpResponse resp;
-  Exchange ex{&resp, &rq.Progress};
+namespace {
 
-  if (impl_->cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->errbuf);
+// Where the exchange goes: URL, web protocols only, redirects as asked.
+void SetTarget(CURL* c, const HttpRequest& rq) {
   curl_easy_setopt(c, CURLOPT_URL, rq.Url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
   // Only web protocols: a redirect must never lead to file:// or another scheme.
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, rq.FollowRedirects ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(rq.MaxRedirects));
+}
 
-  long connectMs = rq.ConnectTimeoutMs > 0 ? rq.ConnectTimeoutMs : 30000;
-  long readMs = rq.ReadTimeoutMs > 0 ? rq.ReadTimeoutMs : 60000;
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-  // No byte for the read time-out ends the exchange (libcurl counts whole seconds).
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, (readMs + 999) / 1000));
-
-  // TLS: peer and host name verified unless the caller turns it off.
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, rq.Tls.VerifyPeer ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, rq.Tls.VerifyPeer ? 2L : 0L);
-  if (!rq.Tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, rq.Tls.CAFile.c_str());
-  if (!rq.Tls.CertFile.empty()) {
-    curl_easy_setopt(c, CURLOPT_SSLCERT, rq.Tls.CertFile.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
-    curl_easy_setopt(c, CURLOPT_KEYPASSWD, rq.Tls.CertPassword.c_str());
+// Body, headers and progress reach the exchange record.
+void SetCallbacks(CURL* c, const HttpRequest& rq, Exchange& ex) {
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
+  if (rq.Progress) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
   }
+}
 
-  if (!rq.Username.empty()) {
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(c, CURLOPT_USERNAME, rq.Username.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, rq.Password.c_str());
-  }
+void SetCredentials(CURL* c, const HttpRequest& rq) {
+  if (rq.Username.empty()) return;
+  curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+  curl_easy_setopt(c, CURLOPT_USERNAME, rq.Username.c_str());
+  curl_easy_setopt(c, CURLOPT_PASSWORD, rq.Password.c_str());
+}
 
-  SList headers;
-  for (const auto& [k, v] : rq.Headers) headers.Add(k + ": " + v);
-  headers.Add("Expect:");  // no 100-continue round trip
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+struct MimeDeleter {
+  void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
 
-  curl_mime* mime = nullptr;
-  const bool isPost = rq.Method == "POST";
-  if (!rq.Multipart.empty()) {
-    mime = curl_mime_init(c);
-    for (const auto& f : rq.Multipart) {
-      curl_mimepart* part = curl_mime_addpart(mime);
-      curl_mime_name(part, f.Name.c_str());
-      if (!f.FilePath.empty()) {
-        if (curl_mime_filedata(part, f.FilePath.c_str()) != CURLE_OK) {
-          curl_mime_free(mime);
-          throw EIdException("Arquivo não encontrado: " + f.FilePath);
-        }
-      } else {
-        curl_mime_data(part, f.Value.data(), f.Value.size());
-      }
-      if (!f.FileName.empty()) curl_mime_filename(part, f.FileName.c_str());
-      if (!f.ContentType.empty()) curl_mime_type(part, f.ContentType.c_str());
-      else if (!f.FileName.empty() || !f.FilePath.empty()) curl_mime_type(part, "application/octet-stream");
+MimePtr MultipartBody(CURL* c, const std::vector<MultipartField>& fields) {
+  MimePtr mime(curl_mime_init(c));
+  for (const auto& f : fields) {
+    curl_mimepart* part = curl_mime_addpart(mime.get());
+    curl_mime_name(part, f.Name.c_str());
+    if (!f.FilePath.empty()) {
+      if (curl_mime_filedata(part, f.FilePath.c_str()) != CURLE_OK)
+        throw EIdException("Arquivo não encontrado: " + f.FilePath);
+    } else {
+      curl_mime_data(part, f.Value.data(), f.Value.size());
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    if (!f.FileName.empty()) curl_mime_filename(part, f.FileName.c_str());
+    if (!f.ContentType.empty()) curl_mime_type(part, f.ContentType.c_str());
+    else if (!f.FileName.empty() || !f.FilePath.empty()) curl_mime_type(part, "application/octet-stream");
+  }
+  return mime;
+}
+
+// The method and what it carries: a multipart form, a body, or nothing. The form, when there is
+// one, must outlive the exchange.
+MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
+  const bool isPost = rq.Method == "POST";
+  MimePtr mime;
+  if (!rq.Multipart.empty()) {
+    mime = MultipartBody(c, rq.Multipart);
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     if (!isPost) curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, rq.Method.c_str());
   } else if (rq.HasBody || !rq.Body.empty()) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.Body.size()));
@@ -236,34 +239,24 @@ HttpResponse CurlSession::Perform(const HttpRequest& rq) {
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
     }
   }
+  return mime;
+}
 
-  if (rq.Progress) {
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
-  }
-
-  CURLcode rc = curl_easy_perform(c);
-  if (mime) curl_mime_free(mime);
-  // The handle keeps pointers to our buffers; drop them before they go out of scope.
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-
-  std::string detail = impl_->errbuf[0] ? impl_->errbuf : curl_easy_strerror(rc);
+// A failed transfer as the exception callers tell apart.
+[[noreturn]] void ThrowTransferError(CURL* c, CURLcode rc, const std::string& url, const Exchange& ex,
+                                     const std::string& detail) {
   long osErrno = 0;
   curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &osErrno);
   switch (rc) {
-    case CURLE_OK: break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY: throw EIdSocketError(11001, "Host not found.");
     case CURLE_COULDNT_CONNECT: ThrowSocketError(osErrno, detail);
     case CURLE_OPERATION_TIMEDOUT: {
       curl_off_t connectUs = 0;
       curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectUs);
-      if (connectUs == 0) throw EIdConnectTimeout("Tempo esgotado ao conectar em " + rq.Url + ".");
-      throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + rq.Url + ".");
+      if (connectUs == 0) throw EIdConnectTimeout("Tempo esgotado ao conectar em " + url + ".");
+      throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + url + ".");
     }
-      break;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR: throw EIdSocketError(10054, "Connection reset by peer.");
     case CURLE_GOT_NOTHING: throw EIdConnClosedGracefully("Connection Closed Gracefully.");
@@ -280,6 +273,67 @@ HttpResponse CurlSession::Perform(const HttpRequest& rq) {
       [[fallthrough]];
     default: throw EIdException("Falha na comunicação HTTP: " + detail);
   }
+}
+
+}  // namespace
+
+void CurlGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void SetCurlTimeouts(CURL* c, long connectMs, long readMs) {
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectMs > 0 ? connectMs : 30000L);
+  // No byte for the read time-out ends the exchange (libcurl counts whole seconds).
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, ((readMs > 0 ? readMs : 60000L) + 999) / 1000));
+}
+
+void SetCurlTls(CURL* c, const TlsSettings& tls) {
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, tls.VerifyPeer ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, tls.VerifyPeer ? 2L : 0L);
+  if (!tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, tls.CAFile.c_str());
+  if (!tls.CertFile.empty()) {
+    curl_easy_setopt(c, CURLOPT_SSLCERT, tls.CertFile.c_str());
+    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(c, CURLOPT_KEYPASSWD, tls.CertPassword.c_str());
+  }
+}
+
+void CurlSession::ResetHandle() {
+  CURL* c = impl_->curl;
+  // A reset drops the list of cookie files without freeing it: empty it first (the cookies
+  // themselves stay in the shared jar), then turn the engine back on over the same jar.
+  curl_easy_setopt(c, CURLOPT_COOKIEFILE, nullptr);
+  curl_easy_reset(c);
+  curl_easy_setopt(c, CURLOPT_SHARE, impl_->jar);
+  if (impl_->cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  impl_->errbuf[0] = 0;
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->errbuf);
+}
+
+HttpResponse CurlSession::Perform(const HttpRequest& rq) {
+  CURL* c = impl_->curl;
+  ResetHandle();
+  HttpResponse resp;
+  Exchange ex{&resp, &rq.Progress};
+  SetTarget(c, rq);
+  SetCallbacks(c, rq, ex);
+  SetCurlTimeouts(c, rq.ConnectTimeoutMs, rq.ReadTimeoutMs);
+  SetCurlTls(c, rq.Tls);
+  SetCredentials(c, rq);
+  SList headers;
+  for (const auto& [k, v] : rq.Headers) headers.Add(k + ": " + v);
+  headers.Add("Expect:");  // no 100-continue round trip
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+  MimePtr mime = SetMethodAndBody(c, rq);
+
+  const CURLcode rc = curl_easy_perform(c);
+  // The handle keeps pointers to our buffers; drop them before they go out of scope.
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(c, CURLOPT_MIMEPOST, nullptr);
+  const std::string detail = impl_->errbuf[0] ? impl_->errbuf : curl_easy_strerror(rc);
+  if (rc != CURLE_OK) ThrowTransferError(c, rc, rq.Url, ex, detail);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   resp.StatusCode = static_cast<int>(status);

@@ -83,6 +83,9 @@ class CurlSession {
   void ClearCookies();
 
  private:
+  // Back to a clean handle for the next exchange: options reset, cookies and connections kept.
+  void ResetHandle();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

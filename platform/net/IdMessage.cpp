@@ -1,41 +1,18 @@
 #include "platform/net/IdMessage.h"
 
-#include <chrono>
-#include <ctime>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "platform/net/NetExceptions.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 
 namespace net {
 
 namespace {
-
-std::string Base64(const std::string& in) {
-  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    out += t[v >> 18], out += t[(v >> 12) & 63], out += t[(v >> 6) & 63], out += t[v & 63];
-  }
-  if (i + 1 == in.size()) {
-    unsigned v = (unsigned char)in[i] << 16;
-    out += t[v >> 18], out += t[(v >> 12) & 63], out += "==";
-  } else if (i + 2 == in.size()) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8;
-    out += t[v >> 18], out += t[(v >> 12) & 63], out += t[(v >> 6) & 63], out += '=';
-  }
-  return out;
-}
-
-// Base64 in lines of 76 characters, as MIME asks.
-std::string Base64Lines(const std::string& in) {
-  std::string b = Base64(in), out;
-  for (size_t i = 0; i < b.size(); i += 76) out += b.substr(i, 76) + "\r\n";
-  return out;
-}
 
 bool PlainAscii(const std::string& s) {
   for (unsigned char c : s)
@@ -43,13 +20,8 @@ bool PlainAscii(const std::string& s) {
   return true;
 }
 
-// RFC 2047 encoded word for header texts that are not plain ASCII (a line break included).
-std::string HeaderText(const std::string& s) {
-  return PlainAscii(s) ? s : "=?UTF-8?B?" + Base64(s) + "?=";
-}
-
 std::string QuotedName(const std::string& s) {
-  if (!PlainAscii(s)) return HeaderText(s);
+  if (!PlainAscii(s)) return EncodeHeaderText(s, 1);
   std::string out = "\"";
   for (char c : s) {
     if (c == '"' || c == '\\') out += '\\';
@@ -65,17 +37,8 @@ void CheckAddress(const std::string& a) {
 
 std::string AddressList(const std::vector<TIdEmailAddressItem>& list) {
   std::string out;
-  for (const auto& a : list) out += (out.empty() ? "" : ", ") + a.Text();
+  for (const auto& a : list) out += (out.empty() ? "" : ",\r\n ") + a.Text();
   return out;
-}
-
-std::string RfcDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &tm);
-  return buf;
 }
 
 std::string RandomToken() {
@@ -86,6 +49,35 @@ std::string RandomToken() {
 }
 
 }  // namespace
+
+std::string EncodeHeaderText(const std::string& text, std::size_t firstLineUsed) {
+  if (PlainAscii(text)) return text;
+  // A word is "=?UTF-8?B?" + base64 + "?=": at most 75 characters, and a line at most 76.
+  auto maxBytes = [](std::size_t lineUsed) { return (std::min<std::size_t>(75, 76 - lineUsed) - 12) / 4 * 3; };
+  std::size_t limit = maxBytes(std::min<std::size_t>(firstLineUsed, 40));
+  std::string out, chunk;
+  auto flush = [&] {
+    if (chunk.empty()) return;
+    out += (out.empty() ? "" : "\r\n ") + ("=?UTF-8?B?" + rtl::Base64Encode(chunk) + "?=");
+    chunk.clear();
+    limit = maxBytes(1);
+  };
+  std::u32string chars;
+  try {
+    chars = rtl::Utf8ToCodePoints(text);
+  } catch (const rtl::Exception& e) {
+    throw EIdException(std::string("Texto de cabeçalho: ") + e.what());
+  }
+  std::string one;
+  for (char32_t cp : chars) {
+    one.clear();
+    rtl::AppendUtf8(one, cp);
+    if (chunk.size() + one.size() > limit) flush();
+    chunk += one;
+  }
+  flush();
+  return out;
+}
 
 std::string TIdEmailAddressItem::Text() const {
   CheckAddress(Address);
@@ -114,33 +106,16 @@ std::vector<std::string> TIdMessage::EnvelopeRecipients() const {
   return out;
 }
 
-std::string TIdMessage::ToMime() const {
-  std::string h;
-  h += "From: " + From.Text() + "\r\n";
-  if (!ReplyTo.empty()) h += "Reply-To: " + AddressList(ReplyTo) + "\r\n";
-  if (!Recipients.empty()) h += "To: " + AddressList(Recipients) + "\r\n";
-  if (!CCList.empty()) h += "Cc: " + AddressList(CCList) + "\r\n";
-  h += "Subject: " + HeaderText(Subject) + "\r\n";
-  h += "Date: " + RfcDate() + "\r\n";
-  std::string domain = From.Address.substr(From.Address.find('@') + 1);
-  h += "Message-ID: <" + RandomToken() + "@" + domain + ">\r\n";
-  h += "MIME-Version: 1.0\r\n";
-  std::string bodyPart = "Content-Type: " + ContentType + "; charset=" + CharSet +
-                         "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64Lines(Body);
-  if (Attachments.empty()) return h + bodyPart;
-  std::string boundary = "=_korda_" + RandomToken();
-  std::string out = h + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n" +
-                    "This is a multi-part message in MIME format.\r\n";
-  out += "--" + boundary + "\r\n" + bodyPart;
-  for (const auto& a : Attachments) {
-    std::string name = QuotedName(a.FileName);
-    out += "--" + boundary + "\r\n";
-    out += "Content-Type: " + a.ContentType + "; name=" + name + "\r\n";
-    out += "Content-Transfer-Encoding: base64\r\n";
-    out += "Content-Disposition: attachment; filename=" + name + "\r\n\r\n";
-    out += Base64Lines(a.Data);
-  }
-  return out + "--" + boundary + "--\r\n";
+std::vector<std::string> TIdMessage::HeaderFields() const {
+  std::vector<std::string> h;
+  h.push_back("From: " + From.Text());
+  if (!ReplyTo.empty()) h.push_back("Reply-To: " + AddressList(ReplyTo));
+  if (!Recipients.empty()) h.push_back("To: " + AddressList(Recipients));
+  if (!CCList.empty()) h.push_back("Cc: " + AddressList(CCList));
+  h.push_back("Subject: " + EncodeHeaderText(Subject, 9));
+  h.push_back("Date: " + rtl::FormatRFC5322(rtl::Now()));
+  h.push_back("Message-ID: <" + RandomToken() + "@" + From.Address.substr(From.Address.find('@') + 1) + ">");
+  return h;
 }
 
 }  // namespace net

@@ -1,5 +1,6 @@
 #pragma once
-// An e-mail message with attachments, written out as MIME text.
+// An e-mail message with attachments; the SMTP client turns it into MIME parts.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,16 @@ class TIdMessage {
                      const std::string& contentType = "application/octet-stream");
   // Every envelope recipient: To, Cc and Bcc addresses.
   std::vector<std::string> EnvelopeRecipients() const;
-  // The full message text (CRLF lines); raises EIdException on an address holding a line break.
-  std::string ToMime() const;
+  // The message's own header fields (From, Reply-To, To, Cc, Subject, Date, Message-ID), each a
+  // whole field that may be folded over CRLF lines; raises EIdException on an address holding a
+  // line break. The MIME fields come with the parts.
+  std::vector<std::string> HeaderFields() const;
 };
+
+// A header text as it may stand in a field: kept when plain ASCII, else RFC 2047 encoded words of
+// at most 75 characters (whole UTF-8 characters each), folded onto continuation lines so that no
+// line passes 76 characters; firstLineUsed counts what precedes it on its first line ("Subject: ").
+// Raises EIdException for invalid UTF-8, naming the byte.
+std::string EncodeHeaderText(const std::string& text, std::size_t firstLineUsed = 0);
 
 }  // namespace net

@@ -11,6 +11,7 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
+#include "platform/rtl/Base64.h"
 
 namespace report {
 
@@ -150,7 +151,7 @@ std::shared_ptr<Image> Image::FromBytes(const std::string& bytes) {
   if (!s) {
     // Pictures that travel inside the report-data JSON come as base64 text.
     std::string raw;
-    if (DecodeBase64(bytes, raw)) s = decode(raw);
+    if (rtl::TryBase64Decode(bytes, raw, false)) s = decode(raw);
   }
   if (!s) throw EReportError("Formato de imagem não reconhecido (use PNG, JPEG ou BMP).");
   return std::shared_ptr<Image>(new Image(s));

@@ -13,8 +13,6 @@
 
 namespace report {
 
-namespace {
-
 // The current record's values of the fields that group footers and summaries show, kept
 // before the cursor moves on: a footer prints after the group's last record has been left.
 class RecordSnapshot : public Pipeline {
@@ -36,6 +34,8 @@ class RecordSnapshot : public Pipeline {
  private:
   std::map<std::string, std::string> values_;
 };
+
+namespace {
 
 // Values arrive as the datasets render them: "1.234,56" with the Brazilian separators, or "1234.56".
 double ParseAmount(const std::string& text) {
@@ -264,105 +264,119 @@ void Report::NewPage() {
   StartPage();
 }
 
-void Report::RunBody(std::vector<Band>& bands, Pipeline* data, bool top) {
-  std::vector<std::string> groupFields;
-  std::vector<std::string> snapFields;
-  std::vector<Element*> bodyAggregates;
+std::size_t Report::BodyPlan::LevelOf(const Band& b) const {
+  for (std::size_t i = 0; i < groupFields.size(); ++i)
+    if (SameText(groupFields[i], b.groupField)) return i;
+  return groupFields.size();
+}
+
+Report::BodyPlan Report::PlanBody(std::vector<Band>& bands, bool top) {
+  BodyPlan plan;
+  // The page bands of the top level show fields of the last record once the cursor has left it.
   if (top)
     for (Band& b : bands)
       if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter)
         for (Element& e : b.elements)
-          if (!e.field.empty()) snapFields.push_back(e.field);
+          if (!e.field.empty()) plan.snapFields.push_back(e.field);
   for (Band& b : bands) {
     if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) &&
-        std::none_of(groupFields.begin(), groupFields.end(), [&](const std::string& f) { return SameText(f, b.groupField); }))
-      groupFields.push_back(b.groupField);
+        std::none_of(plan.groupFields.begin(), plan.groupFields.end(),
+                     [&](const std::string& f) { return SameText(f, b.groupField); }))
+      plan.groupFields.push_back(b.groupField);
     if (b.kind == BandKind::GroupFooter || b.kind == BandKind::Summary)
       for (Element& e : b.elements) {
-        if (!e.field.empty()) snapFields.push_back(e.field);
-        if (!e.aggregate.empty()) bodyAggregates.push_back(&e);
+        if (!e.field.empty()) plan.snapFields.push_back(e.field);
+        if (!e.aggregate.empty()) plan.aggregates.push_back(&e);
       }
   }
-  auto levelOf = [&](const Band& b) {
-    for (std::size_t i = 0; i < groupFields.size(); ++i)
-      if (SameText(groupFields[i], b.groupField)) return i;
-    return groupFields.size();
-  };
-  for (Element* e : bodyAggregates) sums_[e] = {};
+  return plan;
+}
+
+void Report::PlaceSubReport(Band& band, Pipeline* master) {
+  bool print = band.visible;
+  if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty()) it->second(band, print);
+  if (!print) return;
+  if (auto detail = master->OpenDetail(band.pipeline)) RunBody(band.bands, detail.get(), false);
+  if (auto it = after_.find(rtl::LowerCase(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
+}
+
+void Report::PlaceDetails(std::vector<Band>& bands, Pipeline* record) {
+  for (Band& b : bands) {
+    if (b.kind == BandKind::Detail) PlaceBand(b, record);
+    else if (b.kind == BandKind::SubReport && record) PlaceSubReport(b, record);
+  }
+}
+
+void Report::CloseGroups(std::vector<Band>& bands, const BodyPlan& plan, std::size_t downTo, Pipeline* last) {
+  for (std::size_t lvl = plan.groupFields.size(); lvl-- > downTo;)
+    for (Band& b : bands)
+      if (b.kind == BandKind::GroupFooter && plan.LevelOf(b) == lvl) PlaceBand(b, last);
+}
+
+void Report::OpenGroups(std::vector<Band>& bands, const BodyPlan& plan, std::size_t from, Pipeline* data,
+                        bool firstRecord) {
+  for (std::size_t lvl = from; lvl < plan.groupFields.size(); ++lvl) {
+    // The totals of this level's footers and the deeper ones start again.
+    for (Band& b : bands)
+      if (b.kind == BandKind::GroupFooter && plan.LevelOf(b) >= lvl)
+        for (Element& e : b.elements)
+          if (!e.aggregate.empty()) sums_[&e] = {};
+    for (Band& b : bands) {
+      if (b.kind != BandKind::GroupHeader || plan.LevelOf(b) != lvl) continue;
+      if (b.newPage && !firstRecord && curY_ > bodyTop_ + 1e-6) NewPage();
+      PlaceBand(b, data);
+    }
+  }
+}
+
+void Report::CountRecord(const BodyPlan& plan, Pipeline* data) {
+  for (Element* e : plan.aggregates) {
+    Accumulator& acc = sums_[e];
+    ++acc.count;
+    if (e->aggregate == "sum") acc.sum += ParseAmount(data->FieldValue(e->field));
+  }
+}
+
+void Report::RunRecords(std::vector<Band>& bands, const BodyPlan& plan, Pipeline* data, RecordSnapshot& last) {
+  const std::size_t levels = plan.groupFields.size();
+  std::vector<std::string> prev(levels);
+  bool any = false;
+  while (!data->Eof()) {
+    std::vector<std::string> values;
+    for (const auto& f : plan.groupFields) values.push_back(data->FieldValue(f));
+    // The outermost group whose value changed; the first record opens every group.
+    std::size_t changed = 0;
+    if (any) {
+      changed = static_cast<std::size_t>(std::mismatch(values.begin(), values.end(), prev.begin()).first - values.begin());
+      CloseGroups(bands, plan, changed, &last);
+    }
+    OpenGroups(bands, plan, changed, data, !any);
+    PlaceDetails(bands, data);
+    CountRecord(plan, data);
+    last.Take(*data, plan.snapFields);
+    prev = std::move(values);
+    any = true;
+    data->Next();
+  }
+  if (any) CloseGroups(bands, plan, 0, &last);
+}
+
+void Report::RunBody(std::vector<Band>& bands, Pipeline* data, bool top) {
+  const BodyPlan plan = PlanBody(bands, top);
+  for (Element* e : plan.aggregates) sums_[e] = {};
   if (top) pagePipeline_ = data;
   if (data) data->First();
 
   for (Band& b : bands)
     if (b.kind == BandKind::Title) PlaceBand(b, data);
-
-  auto runDetails = [&](Pipeline* rec) {
-    for (Band& b : bands) {
-      if (b.kind == BandKind::Detail) {
-        PlaceBand(b, rec);
-      } else if (b.kind == BandKind::SubReport && rec) {
-        bool print = b.visible;
-        if (auto it = before_.find(rtl::LowerCase(b.name)); it != before_.end() && !b.name.empty()) it->second(b, print);
-        if (!print) continue;
-        if (auto detail = rec->OpenDetail(b.pipeline)) RunBody(b.bands, detail.get(), false);
-        if (auto it = after_.find(rtl::LowerCase(b.name)); it != after_.end() && !b.name.empty()) it->second(b);
-      }
-    }
-  };
-
-  auto snapHolder = std::make_shared<RecordSnapshot>();
-  RecordSnapshot& snap = *snapHolder;
-  bool any = false;
-  if (!data) {
-    runDetails(nullptr);
-  } else {
-    std::vector<std::string> prev(groupFields.size());
-    while (!data->Eof()) {
-      std::vector<std::string> values;
-      for (const auto& f : groupFields) values.push_back(data->FieldValue(f));
-      std::size_t changed = 0;
-      if (any) {
-        changed = groupFields.size();
-        for (std::size_t i = 0; i < groupFields.size(); ++i)
-          if (values[i] != prev[i]) {
-            changed = i;
-            break;
-          }
-        for (std::size_t lvl = groupFields.size(); lvl-- > changed;)
-          for (Band& b : bands)
-            if (b.kind == BandKind::GroupFooter && levelOf(b) == lvl) PlaceBand(b, &snap);
-      }
-      for (std::size_t lvl = changed; lvl < groupFields.size(); ++lvl) {
-        for (Band& b : bands)
-          if (b.kind == BandKind::GroupFooter && levelOf(b) >= lvl)
-            for (Element& e : b.elements)
-              if (!e.aggregate.empty()) sums_[&e] = {};
-        for (Band& b : bands) {
-          if (b.kind != BandKind::GroupHeader || levelOf(b) != lvl) continue;
-          if (b.newPage && any && curY_ > bodyTop_ + 1e-6) NewPage();
-          PlaceBand(b, data);
-        }
-      }
-      runDetails(data);
-      for (Element* e : bodyAggregates) {
-        Accumulator& acc = sums_[e];
-        ++acc.count;
-        if (e->aggregate == "sum") acc.sum += ParseAmount(data->FieldValue(e->field));
-      }
-      snap.Take(*data, snapFields);
-      prev = std::move(values);
-      any = true;
-      data->Next();
-    }
-    if (any)
-      for (std::size_t lvl = groupFields.size(); lvl-- > 0;)
-        for (Band& b : bands)
-          if (b.kind == BandKind::GroupFooter && levelOf(b) == lvl) PlaceBand(b, &snap);
-  }
+  auto last = std::make_shared<RecordSnapshot>();
+  if (data) RunRecords(bands, plan, data, *last);
+  else PlaceDetails(bands, nullptr);
   for (Band& b : bands)
-    if (b.kind == BandKind::Summary) PlaceBand(b, data ? static_cast<Pipeline*>(&snap) : nullptr);
+    if (b.kind == BandKind::Summary) PlaceBand(b, data ? static_cast<Pipeline*>(last.get()) : nullptr);
   if (top) {
     // The last page's footer still shows the last record, as the cursor has left it.
-    lastRecord_ = snapHolder;
+    lastRecord_ = last;
     pagePipeline_ = data ? lastRecord_.get() : nullptr;
   }
 }

@@ -17,6 +17,8 @@ using BeforePrintHandler = std::function<void(Band& band, bool& print)>;
 // Runs after a band printed.
 using AfterPrintHandler = std::function<void(Band& band)>;
 
+class RecordSnapshot;
+
 // A report instance: its definition (which code may change), its data and the pages it lays out.
 class Report {
  public:
@@ -63,7 +65,28 @@ class Report {
   double BottomLimit() const;
   bool PlaceBand(Band& band, Pipeline* data, bool pageBand = false);
   std::vector<PageItem> BuildItems(Band& band, Pipeline* data, double& height);
+  // What a body's bands need before its first record: the group fields from the outermost, the
+  // fields the footers and summaries show of a record already left, and the totals they print.
+  struct BodyPlan {
+    std::vector<std::string> groupFields, snapFields;
+    std::vector<Element*> aggregates;
+    // The nesting level of a group band (the count of group fields for another band).
+    std::size_t LevelOf(const Band& b) const;
+  };
+  BodyPlan PlanBody(std::vector<Band>& bands, bool top);
+  // Title, records (or the details once, without data) and summary of one level of bands.
   void RunBody(std::vector<Band>& bands, Pipeline* data, bool top);
+  // Every record of the data: group footers and headers where the group values change, details.
+  void RunRecords(std::vector<Band>& bands, const BodyPlan& plan, Pipeline* data, RecordSnapshot& last);
+  // The footers of the groups from the innermost out to level downTo, over the record left.
+  void CloseGroups(std::vector<Band>& bands, const BodyPlan& plan, std::size_t downTo, Pipeline* last);
+  // The headers of the groups from level `from` in, their footers' totals reset.
+  void OpenGroups(std::vector<Band>& bands, const BodyPlan& plan, std::size_t from, Pipeline* data, bool firstRecord);
+  // The detail bands and sub-reports of one record.
+  void PlaceDetails(std::vector<Band>& bands, Pipeline* record);
+  void PlaceSubReport(Band& band, Pipeline* master);
+  // Adds the record to the body's totals.
+  void CountRecord(const BodyPlan& plan, Pipeline* data);
   std::shared_ptr<Image> FileImage(const std::string& path);
   void EnsurePrepared();
 

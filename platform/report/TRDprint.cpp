@@ -9,6 +9,8 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace report {
 
@@ -76,7 +78,7 @@ std::string TRDprint::PageText(int index) const {
   std::vector<std::u32string> lines(rows);
   for (const auto& p : placed) {
     std::u32string& line = lines[p.row - 1];
-    std::u32string text = Utf8ToU32(p.text);
+    std::u32string text = rtl::Utf8ToCodePoints(p.text, rtl::TUnmappable::Replace);
     // Line breaks inside a field would shift every later row of the form; they print as blanks.
     for (char32_t& c : text)
       if (c == U'\r' || c == U'\n' || c == U'\f') c = U' ';
@@ -87,7 +89,7 @@ std::string TRDprint::PageText(int index) const {
   std::string out;
   for (auto& line : lines) {
     while (!line.empty() && line.back() == U' ') line.pop_back();
-    out += U32ToUtf8(line);
+    out += rtl::CodePointsToUtf8(line);
     out += '\n';
   }
   return out;
@@ -132,7 +134,7 @@ TRDprint::LaidOut TRDprint::Layout() const {
       it.font.italic = p.fonts.Has(TFonte::italico);
       it.font.underline = p.fonts.Has(TFonte::sublinhado);
       it.hscale = p.fonts.Has(TFonte::expandido) ? 2 : 1;
-      const double chars = static_cast<double>(Utf8ToU32(p.text).size());
+      const double chars = static_cast<double>(rtl::Utf8Length(p.text));
       right = std::max(right, (p.col - 1) * colMm + chars * 25.4 / pitch * it.hscale);
       bottom = std::max(bottom, p.row * rowMm);
       page.items.push_back(std::move(it));

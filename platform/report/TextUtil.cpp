@@ -1,7 +1,5 @@
 #include "platform/report/TextUtil.h"
 
-#include "platform/rtl/Encoding.h"
-
 namespace report {
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -15,29 +13,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool DecodeBase64(std::string_view in, std::string& out) {
-  out.clear();
-  unsigned buf = 0;
-  int bits = 0;
-  for (char c : in) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else if (c == '=' || c == '\r' || c == '\n' || c == ' ') continue;
-    else return false;
-    buf = (buf << 6) | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buf >> bits) & 0xFF);
-    }
-  }
-  return true;
-}
-
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
   if (from.empty()) return s;
   for (std::size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
@@ -45,20 +20,5 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
   return s;
 }
 
-std::u32string Utf8ToU32(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    out += rtl::NextCodePoint(s, i, cp) ? cp : U'\uFFFD';
-  }
-  return out;
-}
-
-std::string U32ToUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) rtl::AppendUtf8(out, c);
-  return out;
-}
 
 }  // namespace report

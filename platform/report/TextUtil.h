@@ -7,13 +7,7 @@ namespace report {
 
 // ASCII case-insensitive equality, as Delphi compares field and component names.
 bool SameText(std::string_view a, std::string_view b);
-// Decodes standard base64 (blanks and line breaks skipped); returns false on a bad character.
-bool DecodeBase64(std::string_view in, std::string& out);
 // Replaces every occurrence of `from` by `to`.
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
-// Decodes UTF-8 into code points; invalid bytes become U+FFFD.
-std::u32string Utf8ToU32(std::string_view s);
-// Encodes code points as UTF-8.
-std::string U32ToUtf8(std::u32string_view s);
 
 }  // namespace report

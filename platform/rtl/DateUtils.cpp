@@ -14,28 +14,6 @@ constexpr std::int64_t kMsPerDay = 86400000;
 // 1970-01-01 in days since 1899-12-30.
 constexpr std::int64_t kUnixEpoch = 25569;
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 // Splits a TDateTime into whole days since 1899-12-30 and milliseconds of the day. Before
 // 1899-12-30 the fraction still counts forward from midnight (-1.25 is 29/12/1899 06:00).
 void Split(TDateTime dt, std::int64_t& days, std::int64_t& ms) {
@@ -363,6 +341,28 @@ bool ParseAll(const std::string& s, TDateTime& out, const TFormatSettings& fs, b
 
 }  // namespace
 
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+
 // ---- Encoding and decoding ----------------------------------------------------------------
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -640,6 +640,12 @@ std::string FormatISO8601(TDateTime dt) {
 std::string FormatISO8601(TDateTime dt, int offsetMinutes) {
   int a = std::abs(offsetMinutes);
   return FormatISO8601(dt) + (offsetMinutes < 0 ? "-" : "+") + Pad(a / 60, 2) + ":" + Pad(a % 60, 2);
+}
+
+std::string FormatRFC5322(TDateTime local) {
+  const int off = LocalUtcOffsetMinutes(local), a = std::abs(off);
+  return FormatDateTime("ddd, d mmm yyyy hh:nn:ss", local, InvariantSettings()) + (off < 0 ? " -" : " +") +
+         Pad(a / 60, 2) + Pad(a % 60, 2);
 }
 
 std::string DateToISO8601(TDateTime dt, bool inputIsUTC) {

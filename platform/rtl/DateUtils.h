@@ -102,6 +102,11 @@ bool TryStrToDateTime(const std::string& s, TDateTime& out);
 bool TryStrToDateTime(const std::string& s, TDateTime& out, const TFormatSettings& fs);
 TDateTime StrToDateTimeDef(const std::string& s, TDateTime def);
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (any year, Oracle's
+// negative ones too), and back.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
+
 // Offset of the machine's local time from UTC at that local moment, in minutes (-180 in Brasília).
 int LocalUtcOffsetMinutes(TDateTime local);
 // Local time to UTC and back, by the machine's time zone.
@@ -111,6 +116,9 @@ TDateTime UTCToLocal(TDateTime utc);
 std::string DateToISO8601(TDateTime dt, bool inputIsUTC = true);
 // "yyyy-mm-ddThh:nn:ss" followed by the given offset as "-03:00" (the fiscal documents' form).
 std::string FormatISO8601(TDateTime dt, int offsetMinutes);
+// The local time as an e-mail Date field wants it, in English whatever the locale:
+// "Thu, 7 Mar 2024 14:05:09 -0300" (RFC 5322), with the machine's offset at that moment.
+std::string FormatRFC5322(TDateTime local);
 // "yyyy-mm-ddThh:nn:ss" without a zone.
 std::string FormatISO8601(TDateTime dt);
 // Parses "yyyy-mm-dd[Thh:nn[:ss[.fff]]][Z|±hh:mm|±hhmm]" into the wall-clock time written and its

@@ -1,6 +1,7 @@
 #include "platform/rtl/Encoding.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -46,6 +47,11 @@ std::string FromUtf8(std::string_view s, TUnmappable how, const char* name, Map 
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+    throw EEncodingError(std::string("Código de caractere inválido: ") + hex);
+  }
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -88,6 +94,32 @@ bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
   }
   i += len;
   return true;
+}
+
+char32_t NextCodePointOrByte(std::string_view s, std::size_t& i) {
+  const std::size_t at = i;
+  char32_t cp = 0;
+  return NextCodePoint(s, i, cp) ? cp : static_cast<unsigned char>(s[at]);
+}
+
+std::u32string Utf8ToCodePoints(std::string_view s, TUnmappable how) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    char32_t cp = 0;
+    if (NextCodePoint(s, i, cp)) out += cp;
+    else if (how == TUnmappable::Replace) out += U'\uFFFD';
+    else throw EEncodingError("UTF-8 inválido no byte " + std::to_string(at + 1));
+  }
+  return out;
+}
+
+std::string CodePointsToUtf8(std::u32string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t c : s) AppendUtf8(out, c);
+  return out;
 }
 
 std::string Utf8ToLatin1(std::string_view s, TUnmappable how) {

@@ -28,10 +28,19 @@ bool IsValidUtf8(std::string_view s);
 // Input of unknown origin to UTF-8: kept when it is valid UTF-8, else read as Windows-1252.
 std::string AnyToUtf8(std::string_view s);
 
-// Appends the UTF-8 bytes of one code point.
+// Appends the UTF-8 bytes of one code point (four for those above U+FFFF); raises EEncodingError
+// for a surrogate or a value past U+10FFFF, which are no characters.
 void AppendUtf8(std::string& out, char32_t cp);
 // Reads the code point starting at byte i and moves i past it; for a malformed sequence (bad
 // bytes, overlong form, surrogate, past U+10FFFF) returns false and moves i one byte on.
 bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp);
+// As NextCodePoint, but a byte that does not start a well-formed sequence is read as the
+// Latin-1 character of that byte (text kept in Latin-1 by older records).
+char32_t NextCodePointOrByte(std::string_view s, std::size_t& i);
+// The code points of UTF-8 text; a malformed byte raises EEncodingError naming it, or with
+// TUnmappable::Replace becomes U+FFFD (text to be shown, never stored).
+std::u32string Utf8ToCodePoints(std::string_view s, TUnmappable how = TUnmappable::Error);
+// UTF-8 of code points (AppendUtf8 for each).
+std::string CodePointsToUtf8(std::u32string_view s);
 
 }  // namespace rtl

@@ -9,11 +9,7 @@ namespace rtl {
 namespace {
 
 // Lenient UTF-8 reading: a malformed byte stands for itself so no text is ever lost.
-char32_t Next(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  char32_t cp = 0;
-  return NextCodePoint(s, i, cp) ? cp : b;
-}
+char32_t Next(std::string_view s, std::size_t& i) { return NextCodePointOrByte(s, i); }
 
 void Put(std::string& out, char32_t cp) { AppendUtf8(out, cp); }
 

@@ -409,9 +409,20 @@ void TDBGrid::ExportToXLS(const std::string& path) const {
     Put16(cp, 1252);
     Record(out, 0x0042, cp);  // CODEPAGE
   }
+  std::vector<const TDBGridColumn*> cols;
+  for (const auto& c : columns_)
+    if (c->Visible) cols.push_back(c.get());
+  // A cell the format cannot hold as it is stops the export: nothing is cut or replaced.
   auto label = [&](unsigned r, unsigned c, const std::string& utf8) {
-    std::string text = rtl::Utf8ToLatin1(utf8, rtl::TUnmappable::Replace);
-    if (text.size() > 255) text.resize(255);
+    auto where = [&] { return "A célula da linha " + std::to_string(r + 1) + ", coluna \"" + cols[c]->Title() + "\""; };
+    std::string text;
+    try {
+      text = rtl::Utf8ToCp1252(utf8);
+    } catch (const rtl::EEncodingError& e) {
+      throw rtl::EInOutError(where() + " tem um caractere que a planilha XLS não representa (" + e.what() +
+                             "); exporte em XLSX");
+    }
+    if (text.size() > 255) throw rtl::EInOutError(where() + " tem mais de 255 caracteres; exporte em XLSX");
     std::string b;
     Put16(b, r);
     Put16(b, c);
@@ -420,9 +431,6 @@ void TDBGrid::ExportToXLS(const std::string& path) const {
     b += text;
     Record(out, 0x0004, b);
   };
-  std::vector<const TDBGridColumn*> cols;
-  for (const auto& c : columns_)
-    if (c->Visible) cols.push_back(c.get());
   if (cols.size() > 256) throw rtl::EInOutError("A planilha XLS aceita até 256 colunas");
   auto rows = DisplayRows();
   int n = static_cast<int>(rows.size());

@@ -1,61 +1,29 @@
 #include "platform/ui/ExtEdits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+
 namespace ui {
 
 namespace {
-// Days from 0001-01-01 of the proleptic Gregorian calendar; the platform's day 0 is 1899-12-30.
-long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;  // days since 1970-01-01
-}
-constexpr long kEpoch1899 = -25569;  // 1899-12-30 relative to 1970-01-01
-
-void CivilFromDays(long z, int& y, int& m, int& d) {
-  z += 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe = z - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 void Refuse(const std::string& name, const std::string& why) { throw EUiScriptError(name + ": " + why); }
 }  // namespace
 
 std::string FormatDateBR(rtl::TDateTime d) {
   if (d == NullDate) return "";
-  int y, m, dd;
-  CivilFromDays(static_cast<long>(std::floor(d)) + kEpoch1899, y, m, dd);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dd, m, y);
-  return buf;
+  return rtl::FormatDateTime("dd/mm/yyyy", d, rtl::TFormatSettings::Brazilian());
 }
 
 bool ParseDateBR(const std::string& text, rtl::TDateTime& out) {
-  int d = 0, m = 0, y = 0;
-  char s1 = 0, s2 = 0;
-  int n = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c%d%n", &d, &s1, &m, &s2, &y, &n) != 5) return false;
-  if (static_cast<size_t>(n) != text.size() || s1 != '/' || s2 != '/') return false;
-  if (y < 100) y += y < 50 ? 2000 : 1900;  // two-digit years as the platform's century window
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (m < 1 || m > 12 || d < 1) return false;
-  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
-  out = static_cast<rtl::TDateTime>(DaysFromCivil(y, m, d) - kEpoch1899);
-  return true;
+  // Day, month and year, all three: the platform's reading (two-digit years by its century window).
+  if (std::count(text.begin(), text.end(), '/') != 2 || text.find(' ') != std::string::npos) return false;
+  return rtl::TryStrToDate(text, out, rtl::TFormatSettings::Brazilian());
 }
 
 void TMaskEdit::UserType(const std::string& text) {

@@ -3,28 +3,11 @@
 #include <cctype>
 
 #include "platform/ui/Forms.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace ui {
 
 namespace {
-// Number of UTF-8 characters in s.
-size_t Utf8Length(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-// The first n UTF-8 characters of s.
-std::string Utf8Left(const std::string& s, size_t n) {
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (chars == n) return s.substr(0, i);
-      ++chars;
-    }
-  }
-  return s;
-}
 std::vector<std::string> SplitLines(const std::string& t) {
   std::vector<std::string> out;
   std::string cur;
@@ -100,7 +83,7 @@ void TEdit::SetText(const std::string& t) {
 }
 
 std::string TEdit::DisplayValue() const {
-  if (PasswordChar) return std::string(Utf8Length(text_), PasswordChar);
+  if (PasswordChar) return std::string(rtl::Utf8Length(text_), PasswordChar);
   return text_;
 }
 
@@ -112,7 +95,7 @@ void TEdit::UserType(const std::string& text) {
     for (char& c : t)
       c = static_cast<char>(CharCase == TEditCharCase::ecUpperCase ? std::toupper(static_cast<unsigned char>(c))
                                                                    : std::tolower(static_cast<unsigned char>(c)));
-  if (MaxLength > 0) t = Utf8Left(t, static_cast<size_t>(MaxLength));
+  if (MaxLength > 0) t = rtl::LeftStr(t, MaxLength);
   SetText(t);
 }
 

@@ -66,6 +66,9 @@ TEST_F(OracleSql, StatementsGiveOracleResults) {
        " order by razao_social",
        "1|( 01) Frigorífico Demonstração Ltda|MS|Campo Grande - MS|Frigo Demo"},
       {"SELECT /*PRG #6751*/ COUNT(1) qtde\n  FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA\n WHERE SEQUENCIAL_NOTA_SAIDA = 10", "1"},
+      // Characters by their code, above U+FFFF too.
+      {"select chr(231) || chr(8364) || chr(128004) c, ascii(chr(128004)) a, ascii('ç') b from dual",
+       "ç€\xF0\x9F\x90\x84|128004|231"},
       // NULL rules: '' is NULL, DECODE matches NULL, '||' skips NULL, NVL2.
       {"select case when '' is null then 'sim' else 'nao' end from dual", "sim"},
       {"select decode(null, null, 'igual', 'diferente') from dual", "igual"},

@@ -108,6 +108,19 @@ TEST(U_KORDA_Arquivos, CaminhoRegsvr32LeavesTheSystemDirectoryCurrent) {
   EXPECT_EQ(U_KORDA::PastaEspecial(9999), "");
 }
 
+TEST(U_KORDA_Arquivos, PersonalDocumentsFollowTheDesktopsUserFolders) {
+  TempDir home;
+  const std::string h = home / "usuario";
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  ::setenv("HOME", h.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  fs::create_directories(h + "/.config");
+  std::ofstream(h + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n";
+  EXPECT_EQ(U_KORDA::PastaEspecial(0x0005), h + "/Documentos");
+  ::setenv("HOME", saved.c_str(), 1);
+}
+
 TEST(U_KORDA_Arquivos, ExportaGridExcelByTheChosenExtension) {
   TempDir dir;
   data::TClientDataSet cds;

@@ -87,6 +87,15 @@ TEST(U_Utilitarios, Sha1) {
   SHA1Finaliza(ctx, d);
   EXPECT_EQ(d, SHA1Texto(text));
   EXPECT_EQ(ctx.Tamanho, 0u);  // the working state is cleared
+  SHA1Finaliza(ctx, d);         // a cleared context digests the empty text, as a new one does
+  EXPECT_EQ(SHA1Hexadecimal(d), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  // One compression step over the padded block of "abc" gives its digest.
+  std::uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+  std::uint8_t block[64] = {'a', 'b', 'c', 0x80};
+  block[63] = 24;
+  SHA1Transforma(state, block);
+  EXPECT_EQ(state[0], 0xa9993e36u);
+  EXPECT_EQ(state[4], 0x9cd0d89du);
 }
 
 TEST(U_Utilitarios, CodificaBase64UsesTheDigitsFirstAlphabetWithoutPadding) {

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/rtl/Base64.h"
+
 namespace peers {
 
 namespace {
@@ -25,19 +27,7 @@ std::string Upper(std::string s) {
 
 std::string Unbase64(const std::string& in) {
   std::string out;
-  int val = 0, bits = -8;
-  for (unsigned char c : in) {
-    int d = std::isupper(c) ? c - 'A' : std::islower(c) ? c - 'a' + 26 : std::isdigit(c) ? c - '0' + 52
-            : c == '+' ? 62 : c == '/' ? 63 : -1;
-    if (d < 0) continue;
-    val = (val << 6) + d;
-    bits += 6;
-    if (bits >= 0) {
-      out += static_cast<char>((val >> bits) & 0xff);
-      bits -= 8;
-    }
-  }
-  return out;
+  return rtl::TryBase64Decode(in, out) ? out : std::string();
 }
 
 std::string Between(const std::string& s) {
@@ -108,6 +98,7 @@ struct SmtpSink::Impl {
   std::thread thread;
   mutable std::mutex mu;
   std::vector<ReceivedMail> messages;
+  int clearTextLogins = 0;
   std::chrono::steady_clock::time_point deadline;
 
   void Serve() {
@@ -131,15 +122,19 @@ struct SmtpSink::Impl {
       std::string cmd = Upper(line.substr(0, line.find(' ')));
       if (cmd == "EHLO") {
         c.Send("250-127.0.0.1");
-        if (ctx && !c.Tls()) c.Send("250-STARTTLS");
+        if (ctx && options.OfferStartTls && !c.Tls()) c.Send("250-STARTTLS");
         if (!options.User.empty()) c.Send("250-AUTH PLAIN LOGIN");
         c.Send("250 8BITMIME");
       } else if (cmd == "HELO") {
         c.Send("250 127.0.0.1");
-      } else if (cmd == "STARTTLS" && ctx && !c.Tls()) {
+      } else if (cmd == "STARTTLS" && ctx && options.OfferStartTls && !c.Tls()) {
         c.Send("220 Ready to start TLS");
         if (!c.StartTls(ctx)) return;
       } else if (cmd == "AUTH") {
+        if (!c.Tls()) {
+          std::lock_guard lock(mu);
+          ++clearTextLogins;
+        }
         std::string rest = line.size() > 5 ? line.substr(5) : "";
         std::string mech = Upper(rest.substr(0, rest.find(' ')));
         std::string user, pass;
@@ -253,6 +248,11 @@ void SmtpSink::Stop() {
     close(impl_->listenFd);
     impl_->listenFd = -1;
   }
+}
+
+int SmtpSink::ClearTextLogins() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->clearTextLogins;
 }
 
 int SmtpSink::Port() const { return impl_->port; }

@@ -17,8 +17,9 @@ struct ReceivedMail {
 
 // How the sink behaves.
 struct SmtpSinkOptions {
-  std::string CertFile;  // PEM; with CertFile and KeyFile the sink offers STARTTLS
+  std::string CertFile;  // PEM; with CertFile and KeyFile the sink can speak TLS
   std::string KeyFile;
+  bool OfferStartTls = true;   // false: STARTTLS neither announced nor accepted, even with a certificate
   std::string User, Password;  // when set, AUTH PLAIN/LOGIN with these is required
   int MaxLifetimeMs = 60000;   // stops by itself after this long
 };
@@ -35,6 +36,8 @@ class SmtpSink {
   int Port() const;
   // The messages received so far.
   std::vector<ReceivedMail> Messages() const;
+  // How many AUTH commands came over a connection without TLS (a login sent in clear).
+  int ClearTextLogins() const;
   // Stops listening and waits for the server thread.
   void Stop();
 

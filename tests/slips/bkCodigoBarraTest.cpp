@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "platform/report/Barcode.h"
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkBancos.h"
@@ -142,6 +146,27 @@ TEST(PadraoBarras, Interleaved2of5) {
   EXPECT_EQ(img.Pixel(1, 49), 255);
   cb.Codigo = "1a";
   EXPECT_EQ(cb.Imagem().Texto, "Erro");
+}
+
+// The slip's picture and the report engine's bar code come from one pattern: for any code the
+// bars the report draws, read back as narrow and wide, are the slip's elements.
+TEST(PadraoBarras, AgreesWithTheReportBarCodeOnManyCodes) {
+  std::mt19937 rng(7);
+  for (int n = 0; n < 300; ++n) {
+    TbkCobCodBar cb;
+    cb.Codigo.resize(n < 200 ? 44 : 2 * (1 + rng() % 25));
+    for (char& c : cb.Codigo) c = static_cast<char>('0' + rng() % 10);
+    SCOPED_TRACE(cb.Codigo);
+    const report::BarcodeShape shape = report::EncodeBarcode(report::Symbology::Interleaved2of5, cb.Codigo);
+    std::string lidos;
+    double x = 0;
+    for (const auto& bar : shape.bars) {
+      if (bar.x > x) lidos += bar.x - x > 2 ? '1' : '0';  // the space before the bar
+      lidos += bar.width > 2 ? '1' : '0';
+      x = bar.x + bar.width;
+    }
+    EXPECT_EQ(lidos, cb.PadraoBarras());
+  }
 }
 
 TEST(Modelo, DefaultsNormalisationAndCopies) {

@@ -48,6 +48,8 @@ TEST(vizGovUtils, TextRoundTrips) {
   }
   EXPECT_EQ(u.Escape("<a href=\"x\">&</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;");
   EXPECT_EQ(u.Unescape("&#65;&#x42;&#231;&amp;lt;&bogus;"), "ABç&lt;&bogus;");
+  // A surrogate is no character: the reference stays rather than turning into invalid UTF-8.
+  EXPECT_EQ(u.Unescape("&#xD800;&#x1F404;"), "&#xD800;\xF0\x9F\x90\x84");
   EXPECT_EQ(u.GZipString("x").substr(0, 2), "\x1f\x8b");
   EXPECT_THROW(u.DecompressBase64Gz(u.EncodeBase64("nao compactado")), rtl::Exception);
   EXPECT_EQ(u.RemoveBOM("\xEF\xBB\xBF<a/>"), "<a/>");

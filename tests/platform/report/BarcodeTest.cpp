@@ -1,5 +1,9 @@
 // Bar codes drawn into a report PDF must scan back to the same data.
 #include <gtest/gtest.h>
+#include <zint.h>
+
+#include <memory>
+#include <random>
 
 #include "ReportTestUtil.h"
 #include "platform/report/Barcode.h"
@@ -61,5 +65,33 @@ TEST(Barcode, DataTheSymbolCannotCarryIsRefused) {
                        Bad{Symbology::QrCode, ""}}) {
     SCOPED_TRACE(b.data);
     EXPECT_THROW(EncodeBarcode(b.symbology, b.data), EReportError);
+  }
+}
+
+// The bank slips' symbol is drawn from the shared element pattern: bar for bar what the general
+// bar-code encoder gives for the same digits.
+TEST(Barcode, Interleaved2of5MatchesTheReferenceEncoderOnManyInputs) {
+  std::mt19937 rng(2024);
+  for (int n = 0; n < 300; ++n) {
+    std::string data(2 * (1 + rng() % 30), '0');
+    for (char& c : data) c = static_cast<char>('0' + rng() % 10);
+    SCOPED_TRACE(data);
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> ref(ZBarcode_Create(), ZBarcode_Delete);
+    ref->symbology = BARCODE_C25INTER;
+    ref->show_hrt = 0;
+    ASSERT_LT(ZBarcode_Encode_and_Buffer_Vector(ref.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                                                static_cast<int>(data.size()), 0),
+              ZINT_ERROR);
+    const BarcodeShape shape = EncodeBarcode(Symbology::Interleaved2of5, data);
+    EXPECT_EQ(shape.width, ref->vector->width);
+    EXPECT_EQ(shape.height, ref->vector->height);
+    std::size_t i = 0;
+    for (auto* r = ref->vector->rectangles; r; r = r->next, ++i) {
+      ASSERT_LT(i, shape.bars.size());
+      EXPECT_EQ(shape.bars[i].x, r->x);
+      EXPECT_EQ(shape.bars[i].width, r->width);
+      EXPECT_EQ(shape.bars[i].height, r->height);
+    }
+    EXPECT_EQ(i, shape.bars.size());
   }
 }

@@ -7,6 +7,7 @@
 
 #include "ReportTestUtil.h"
 #include "platform/report/Image.h"
+#include "platform/rtl/Base64.h"
 #include "platform/report/ReportError.h"
 
 using report::Image;
@@ -96,27 +97,13 @@ uint32_t Pixel(const Image& img, int x, int y) {
   return px[y * cairo_image_surface_get_stride(img.Surface()) / 4 + x] & 0xFFFFFF;
 }
 
-std::string Base64(const std::string& in) {
-  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < in.size(); i += 3) {
-    uint32_t v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += t[v >> 18], out += t[(v >> 12) & 63];
-    out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? t[v & 63] : '=';
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST(Image, DecodesEachFormatTheTopRowFirst) {
   struct Case {
     const char* name;
     std::string bytes;
-  } cases[] = {{"png", Png()}, {"bmp24", Bmp(24)}, {"bmp8", Bmp(8)}, {"png as base64 text", Base64(Png())}};
+  } cases[] = {{"png", Png()}, {"bmp24", Bmp(24)}, {"bmp8", Bmp(8)}, {"png as base64 text", rtl::Base64Encode(Png())}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto img = Image::FromBytes(c.bytes);

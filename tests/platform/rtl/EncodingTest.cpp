@@ -31,4 +31,38 @@ TEST(Encoding, Validation) {
   EXPECT_EQ(AnyToUtf8("ação"), "ação");
 }
 
+TEST(Encoding, CodePointsInAndOut) {
+  struct Case {
+    char32_t cp;
+    const char* utf8;
+  } cases[] = {{U'A', "A"}, {0xE7, "\xC3\xA7"}, {0x20AC, "\xE2\x82\xAC"}, {0xFFFD, "\xEF\xBF\xBD"},
+               {0x10000, "\xF0\x90\x80\x80"}, {0x1F404, "\xF0\x9F\x90\x84"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+  std::u32string all;
+  std::string joined;
+  for (const auto& c : cases) {
+    std::string out;
+    AppendUtf8(out, c.cp);
+    EXPECT_EQ(out, c.utf8) << static_cast<unsigned>(c.cp);
+    all += c.cp;
+    joined += out;
+  }
+  EXPECT_EQ(Utf8ToCodePoints(joined), all);
+  EXPECT_EQ(CodePointsToUtf8(all), joined);
+  EXPECT_EQ(Utf8ToCodePoints("a\xE9" "b", TUnmappable::Replace), U"a\uFFFD" "b");
+  for (char32_t bad : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)}) {
+    std::string out;
+    EXPECT_THROW(AppendUtf8(out, bad), EEncodingError) << static_cast<unsigned>(bad);
+  }
+  // Strict reading names the byte; lenient reading keeps a stray byte as its Latin-1 character.
+  try {
+    Utf8ToCodePoints("ab\xC3\xA7\xE9z");
+    ADD_FAILURE() << "accepted";
+  } catch (const EEncodingError& e) {
+    EXPECT_NE(std::string(e.what()).find("byte 5"), std::string::npos) << e.what();
+  }
+  std::size_t i = 0;
+  EXPECT_EQ(NextCodePointOrByte("\xE9z", i), char32_t(0xE9));
+  EXPECT_EQ(i, 1u);
+}
+
 }  // namespace

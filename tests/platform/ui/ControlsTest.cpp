@@ -57,6 +57,8 @@ TEST_F(Controls, TypingIntoEachKindOfControl) {
       {date, "29/02/2024", "29/02/2024", false},
       {date, "29/02/2023", "29/02/2024", true},
       {date, "01/01/2000", "01/01/2000", false},
+      {date, "5/3/24", "05/03/2024", false},
+      {date, "15/03", "05/03/2024", true},  // the year is not taken from the clock
       {date, "31/12/1899", "31/12/1899", false},
       {num, "1.234,5", "1.234,50", false},
       {num, "12a", "1.234,50", true},

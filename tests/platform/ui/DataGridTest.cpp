@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -179,6 +180,45 @@ TEST_F(DataGrid, ExportsWriteTheShownRows) {
     EXPECT_STREQ(e.what(), "Extensão de arquivo não suportada!");
   }
   fs::remove_all(dir);
+}
+
+// The .xls file declares code page 1252 and writes its text in it: the euro sign, dashes and
+// typographic quotes too. What the page cannot hold, or a label past 255 characters, stops the
+// export with the cell named.
+TEST_F(DataGrid, XlsTextIsWindows1252) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::temp_directory_path() / ("korda-grid-1252-" + std::to_string(::getpid()) + ".xls");
+  ds.First();
+  ds.Edit();
+  ds.FieldByName("RAZAO")->SetAsString("Frigorífico – “Sul” €");
+  ds.Post();
+  grid->ExportByExtension(file.string());
+  std::ifstream b(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find(std::string("\x42\x00\x02\x00\xE4\x04", 6)), std::string::npos);  // CODEPAGE 1252
+  EXPECT_NE(bytes.find("Frigor\xED" "fico \x96 \x93Sul\x94 \x80"), std::string::npos);
+  ds.Edit();
+  ds.FieldByName("RAZAO")->SetAsString("Frigorífico 日本");
+  ds.Post();
+  const std::string longTitle(256, 't');
+  for (const auto& [change, expected] : std::vector<std::pair<std::function<void()>, std::string>>{
+           {[] {}, "linha 2, coluna \"Razão Social\" tem um caractere"},
+           {[&] {
+              ds.Edit();
+              ds.FieldByName("RAZAO")->SetAsString("Frigorífico Sul");
+              ds.Post();
+              ds.FieldByName("RAZAO")->SetDisplayLabel(longTitle);
+            },
+            "linha 1, coluna \"" + longTitle + "\" tem mais de 255 caracteres"}}) {
+    change();
+    try {
+      grid->ExportByExtension(file.string());
+      ADD_FAILURE() << expected;
+    } catch (const rtl::EInOutError& e) {
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+  }
+  fs::remove(file);
 }
 
 TEST_F(DataGrid, DataAwareControlsFollowAndWriteTheCurrentRecord) {
