@@ -1,6 +1,9 @@
 // The cargo port type against the loopback transport-management peer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 
@@ -299,4 +302,65 @@ TEST(TmsSecurity, CertificateSecretsAndTokensNeverReachTheLog) {
   EXPECT_NE(log[0].find("FecharCarga"), std::string::npos);
   EXPECT_NE(log[1].find(">ok<"), std::string::npos);
   EXPECT_EQ(log[1].find("t0k3n"), std::string::npos);
+}
+
+namespace {
+
+// The request element of a captured envelope, as a document of its own.
+std::string RequestElement(const std::string& envelope) {
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+      xmlReadMemory(envelope.data(), static_cast<int>(envelope.size()), "r.xml", "UTF-8", 0), xmlFreeDoc);
+  xmlNode* body = doc ? xmlDocGetRootElement(doc.get())->children : nullptr;
+  while (body && body->type != XML_ELEMENT_NODE) body = body->next;
+  xmlNode* op = body ? body->children : nullptr;
+  while (op && op->type != XML_ELEMENT_NODE) op = op->next;
+  if (!op) return {};
+  xmlBufferPtr buf = xmlBufferCreate();
+  xmlNodeDump(buf, doc.get(), op, 0, 0);
+  std::string out = reinterpret_cast<const char*>(xmlBufferContent(buf));
+  xmlBufferFree(buf);
+  return out;
+}
+
+int XmllintSchema(const std::string& xml) {
+  char tmpl[] = "/tmp/korda-tms-xsd-XXXXXX";
+  int fd = mkstemp(tmpl);
+  if (fd < 0) return -1;
+  if (write(fd, xml.data(), xml.size()) != static_cast<ssize_t>(xml.size())) return -1;
+  close(fd);
+  const std::string cmd = "xmllint --noout --schema '" + std::string(KORDA_SOURCE_DIR) +
+                          "/tests/tms/schemas/cargas-requests.xsd' '" + tmpl + "' >/dev/null 2>&1";
+  int rc = std::system(cmd.c_str());
+  unlink(tmpl);
+  return rc;
+}
+
+}  // namespace
+
+TEST_F(TmsCargas, CapturedRequestsPassTheHandWrittenSchema) {
+  auto client = Client();
+  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+      {"int", [&] { client.FecharCarga(4711); }},
+      {"string", [&] { client.EncerrarCarga(1, "Encerrada <ok> & conferida"); }},
+      {"boolean", [&] { client.InformarSeparacaoMercadoria(1, 100, false); }},
+      {"enumeration and decimal", [&] {
+         client.AverbarCarga(1, 2, "B", 3, "", tms::Dominio::Enumeradores::FormaAverbacaoCTE::Definitiva, "0.10");
+       }},
+      {"decimal without value", [&] { client.AtualizarFaixaTemperatura("", "", std::nullopt, std::nullopt); }},
+      {"framework array", [&] { client.AgruparCargas({3, 4, 5}); }},
+      {"empty framework array", [&] { client.AgruparCargas({}); }},
+  };
+  for (const auto& [kind, call] : calls) {
+    SCOPED_TRACE(kind);
+    const size_t before = peer_.Requests().size();
+    call();
+    ASSERT_EQ(peer_.Requests().size(), before + 1);
+    const std::string request = RequestElement(peer_.Requests().back().Body);
+    EXPECT_EQ(XmllintSchema(request), 0) << request;
+  }
+  // The check is real: a request without its parameter does not pass.
+  EXPECT_NE(XmllintSchema("<FecharCarga xmlns=\"http://tempuri.org/\"/>"), 0);
+  EXPECT_NE(XmllintSchema("<FecharCarga xmlns=\"http://tempuri.org/\"><protocoloIntegracaoCarga>1.5</protocoloIntegracaoCarga>"
+                          "</FecharCarga>"),
+            0);
 }

@@ -132,6 +132,8 @@ TEST(TmsWire, WriterTable) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WrittenCanon(c.make()), c.canon);
   }
+  // A contract parameter without value: nil, without namespace.
+  EXPECT_EQ(Canon(Written(nullptr)), "svc:Op[v!nil]");
 }
 
 TEST(TmsWire, DecimalAndDateTimeTextIsChecked) {
