@@ -251,9 +251,12 @@ TEST_F(TmsCargas, FailuresReachTheCallerAsErrors) {
       EXPECT_EQ(e.FaultCode, "s:Client");
     } catch (const net::EIdException& e) {
       EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-      if (std::string(c.name) == "late answer") EXPECT_NE(dynamic_cast<const net::EIdTimeout*>(&e), nullptr) << e.what();
-      if (std::string(c.name) == "5xx without fault")
+      if (std::string(c.name) == "late answer") {
+        EXPECT_NE(dynamic_cast<const net::EIdTimeout*>(&e), nullptr) << e.what();
+      }
+      if (std::string(c.name) == "5xx without fault") {
         EXPECT_NE(dynamic_cast<const net::EIdHTTPProtocolException*>(&e), nullptr) << e.what();
+      }
     }
   }
 }

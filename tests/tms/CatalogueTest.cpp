@@ -115,9 +115,14 @@ TEST(TmsCatalogue, FieldOrderFlagsAndItemNamesAsDeclared) {
   ASSERT_TRUE(motorista);
   EXPECT_EQ(motorista->Fields.back().Name, "tipoMotorista");
   // Nillable value fields are the listed ones only.
-  for (const auto& f : motorista->Fields)
-    if (f.Name == "Ativo") EXPECT_TRUE(f.Optional && f.Nillable);
-    else if (f.Name == "Codigo") EXPECT_TRUE(f.Optional && !f.Nillable);
+  for (const auto& f : motorista->Fields) {
+    if (f.Name == "Ativo") {
+      EXPECT_TRUE(f.Optional && f.Nillable);
+    }
+    if (f.Name == "Codigo") {
+      EXPECT_TRUE(f.Optional && !f.Nillable);
+    }
+  }
   const auto* veiculo = reg.Find("Dominio.ObjetosDeValor.Embarcador.Frota", "Veiculo");
   ASSERT_TRUE(veiculo);
   bool reboques = false;

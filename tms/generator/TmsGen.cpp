@@ -291,7 +291,7 @@ Shape ShapeOf(const Catalogue& c, const std::string& ref, const std::string& ite
     s.itemKey = "?#" + (items.empty() ? ref : items);
     s.cpp = "::net::TSoapArray";
     s.get = "GetArray(F)";
-    s.toValue = "::net::TSoapValue(v)";
+    s.toValue = "::net::TSoapValue(@)";
     return s;
   }
   Shape e = ShapeOfElement(c, c.types[i].of, where);
@@ -301,23 +301,23 @@ Shape ShapeOf(const Catalogue& c, const std::string& ref, const std::string& ite
     std::string el = e.cpp.substr(16, e.cpp.size() - 17);  // std::shared_ptr<X>
     s.cpp = "std::vector<" + e.cpp + ">";
     s.get = "GetContracts<" + el + ">(F)";
-    s.toValue = "::net::TSoapValue(::tms::soap::ToArray(v))";
+    s.toValue = "::net::TSoapValue(::tms::soap::ToArray(@))";
   } else if (e.kind == "::net::TSoapKind::Enum") {
     s.cpp = "std::vector<" + e.cpp + ">";
     s.get = "GetEnums<" + e.cpp + ">(F)";
-    s.toValue = "::net::TSoapValue(::tms::soap::EnumsToArray(v))";
+    s.toValue = "::net::TSoapValue(::tms::soap::EnumsToArray(@))";
   } else if (e.kind == "::net::TSoapKind::Int") {
     s.cpp = "std::vector<int>";
     s.get = "GetInts(F)";
-    s.toValue = "::net::TSoapValue(::tms::soap::ToArray(v))";
+    s.toValue = "::net::TSoapValue(::tms::soap::ToArray(@))";
   } else if (e.kind == "::net::TSoapKind::String") {
     s.cpp = "std::vector<std::string>";
     s.get = "GetStrings(F)";
-    s.toValue = "::net::TSoapValue(::tms::soap::ToArray(v))";
+    s.toValue = "::net::TSoapValue(::tms::soap::ToArray(@))";
   } else {
     s.cpp = "::net::TSoapArray";
     s.get = "GetArray(F)";
-    s.toValue = "::net::TSoapValue(v)";
+    s.toValue = "::net::TSoapValue(@)";
   }
   return s;
 }
@@ -326,19 +326,19 @@ Shape ShapeOfElement(const Catalogue& c, const std::string& ref, const std::stri
   Shape s;
   if (kTypeWords.count(ref)) {
     s.kind = KindOfWord(ref);
-    if (ref == "string") s.cpp = "std::string", s.get = "GetString(F)", s.toValue = "::net::TSoapValue(v)";
-    if (ref == "int") s.cpp = "int", s.get = "static_cast<int>(GetInteger(F))", s.toValue = "::net::TSoapValue(v)";
-    if (ref == "long") s.cpp = "std::int64_t", s.get = "GetInteger(F)", s.toValue = "::net::TSoapValue(v)";
-    if (ref == "boolean") s.cpp = "bool", s.get = "GetBoolean(F)", s.toValue = "::net::TSoapValue(v)";
-    if (ref == "double") s.cpp = "double", s.get = "GetDouble(F)", s.toValue = "::net::TSoapValue(v)";
+    if (ref == "string") s.cpp = "std::string", s.get = "GetString(F)", s.toValue = "::net::TSoapValue(@)";
+    if (ref == "int") s.cpp = "int", s.get = "static_cast<int>(GetInteger(F))", s.toValue = "::net::TSoapValue(@)";
+    if (ref == "long") s.cpp = "std::int64_t", s.get = "GetInteger(F)", s.toValue = "::net::TSoapValue(@)";
+    if (ref == "boolean") s.cpp = "bool", s.get = "GetBoolean(F)", s.toValue = "::net::TSoapValue(@)";
+    if (ref == "double") s.cpp = "double", s.get = "GetDouble(F)", s.toValue = "::net::TSoapValue(@)";
     if (ref == "decimal" || ref == "dateTime") {
       s.cpp = ref == "decimal" ? "::tms::soap::TDecimal" : "::tms::soap::TDateTime";
       s.get = "GetText(F)";
-      s.toValue = "v ? ::net::TSoapValue(*v) : ::net::TSoapValue{}";
+      s.toValue = "@ ? ::net::TSoapValue(*@) : ::net::TSoapValue{}";
       s.isDecimal = ref == "decimal";
       s.isDateTime = ref == "dateTime";
     }
-    if (ref == "anyType") s.cpp = "::net::TSoapValue", s.get = "Get(F)", s.toValue = "v";
+    if (ref == "anyType") s.cpp = "::net::TSoapValue", s.get = "Get(F)", s.toValue = "@";
     return s;
   }
   long i = c.Find(ref, where);
@@ -347,7 +347,7 @@ Shape ShapeOfElement(const Catalogue& c, const std::string& ref, const std::stri
     s.kind = "::net::TSoapKind::Enum";
     s.cpp = Cpp(c.types[i]);
     s.get = "GetEnum<" + s.cpp + ">(F)";
-    s.toValue = "::net::TSoapValue(std::string(ToText(v)))";
+    s.toValue = "::net::TSoapValue(std::string(ToText(@)))";
     return s;
   }
   s.kind = "::net::TSoapKind::Contract";
@@ -358,7 +358,7 @@ Shape ShapeOfElement(const Catalogue& c, const std::string& ref, const std::stri
     s.cpp = "::net::TRemotablePtr";
     s.get = "(std::get_if<::net::TRemotablePtr>(&Get(F).V) ? std::get<::net::TRemotablePtr>(Get(F).V) : nullptr)";
   }
-  s.toValue = "::net::TSoapValue(::net::TRemotablePtr(v))";
+  s.toValue = "::net::TSoapValue(::net::TRemotablePtr(@))";
   return s;
 }
 
@@ -430,7 +430,7 @@ void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
           << "; }\nvoid " << t.name << "::Set" << f.name << "(" << s.cpp << " v) { ";
       if (s.isDecimal) cpp << "SetDecimal(" << q << ", v); }\n";
       else if (s.isDateTime) cpp << "SetDateTime(" << q << ", v); }\n";
-      else cpp << "Set(" << q << ", " << s.toValue << "); }\n";
+      else cpp << "Set(" << q << ", " << Replace(s.toValue, "@", "v") << "); }\n";
       if (f.opt) {
         h << "  bool " << f.name << "_Specified() const { return IsSpecified(" << q << "); }\n";
       }
@@ -518,7 +518,7 @@ void GeneratePortType(const Catalogue& c, const std::string& portType, const std
       sig += std::string(sig.empty() ? "" : ", ") + (byRef ? "const " + s.cpp + "& " : s.cpp + " ") + p.name;
       if (s.isDecimal) args += std::string(args.empty() ? "" : ", ") + "(" + p.name + " ? (::tms::soap::CheckDecimalText(*" + p.name + "), ::net::TSoapValue(*" + p.name + ")) : ::net::TSoapValue{})";
       else if (s.isDateTime) args += std::string(args.empty() ? "" : ", ") + "(" + p.name + " ? (::tms::soap::CheckDateTimeText(*" + p.name + "), ::net::TSoapValue(*" + p.name + ")) : ::net::TSoapValue{})";
-      else args += std::string(args.empty() ? "" : ", ") + "[&](const " + s.cpp + "& v) { return ::net::TSoapValue(" + s.toValue + "); }(" + p.name + ")";
+      else args += std::string(args.empty() ? "" : ", ") + Replace(s.toValue, "@", p.name);
     }
     cpp << "      cat.RegisterOperation(std::move(o));\n    }\n";
     h << "  " << resultCpp << " " << op.name << "(" << sig << ");\n";
