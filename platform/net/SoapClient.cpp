@@ -265,10 +265,19 @@ TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
       std::string type = S(t);
       xmlFree(t);
       type = type.substr(type.find(':') + 1);
-      if (type == "int" || type == "long" || type == "short" || type == "byte")
-        return TSoapValue(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
+      // A number that does not read whole stays text, as received.
+      const char* end = text.data() + text.size();
+      if (type == "int" || type == "long" || type == "short" || type == "byte") {
+        std::int64_t i = 0;
+        if (auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) return TSoapValue(i);
+        return TSoapValue(text);
+      }
       if (type == "boolean") return TSoapValue(text == "true" || text == "1");
-      if (type == "double" || type == "float") return TSoapValue(std::strtod(text.c_str(), nullptr));
+      if (type == "double" || type == "float") {
+        double d = 0;
+        if (auto r = std::from_chars(text.data(), end, d); r.ec == std::errc() && r.ptr == end) return TSoapValue(d);
+        return TSoapValue(text);
+      }
       return TSoapValue(text);
     }
     default:

@@ -164,6 +164,9 @@ TEST_F(TmsCargas, RequestsOfTheListedEdgeCases) {
       << faixa;
   EXPECT_EQ(peer_.Requests().back().SoapAction, "\"" + kSvc + "ICargas/AtualizarFaixaTemperatura\"");
   EXPECT_THROW(client.AtualizarFaixaTemperatura("F1", "x", "1,5", std::nullopt), net::EIdException);
+  auto semBarra = Settings(peer_.Url());
+  semBarra.ServiceNamespace = "http://tempuri.org";
+  EXPECT_THROW(tms::cargo::ICargas(semBarra).FecharCarga(1), net::EIdException);
   // An operation whose result payload is still unregistered fails before anything is sent.
   const size_t before = peer_.Requests().size();
   EXPECT_THROW(client.BuscarCargasPorTransportador(), net::EIdException);

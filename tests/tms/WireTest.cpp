@@ -180,6 +180,12 @@ TEST(TmsWire, ReaderTable) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->Status_Specified() && r->GetStatus());
   EXPECT_FALSE(r->Objeto_Specified() || r->Mensagem_Specified() || r->CodigoMensagem_Specified() || r->DataRetorno_Specified());
+  // Objeto sent nil: an array payload reads as an empty sequence, a contract payload stays unassigned.
+  auto strings = Read<Ziv::RetornoOfArrayOfstringuHEDJ7Dj>("<r " + Xsi() + "><Objeto i:nil=\"true\"/></r>");
+  EXPECT_TRUE(strings->Objeto_Specified() && strings->GetObjeto().empty());
+  auto paged = Read<Ziv::RetornoOfPaginacaoOfint51p1vPsU>("<r " + Xsi() + "><Objeto i:nil=\"true\"/></r>");
+  EXPECT_FALSE(paged->Objeto_Specified());
+  EXPECT_FALSE(paged->GetObjeto());
   auto page = Read<Ziv::PaginacaoOfint>("<p><Itens/><NumeroTotalDeRegistro>0</NumeroTotalDeRegistro></p>");
   EXPECT_TRUE(page->Itens_Specified() && page->GetItens().empty() && page->NumeroTotalDeRegistro_Specified());
 }

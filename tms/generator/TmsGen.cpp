@@ -529,7 +529,10 @@ void GeneratePortType(const Catalogue& c, const std::string& portType, const std
     def << resultCpp << " " << portType << "::" << op.name << "(" << sig << ") {\n  " << body << "\n}\n";
     defs.push_back(def.str());
   }
-  cpp << "  });\n  ::tms::RegisterCatalogue();\n}\n\n" << portType << "::" << portType
+  cpp << "  });\n  ::tms::RegisterCatalogue();\n}\n\n"
+      << "namespace {\n// The registrations are made while the program loads, before any call.\n"
+      << "[[maybe_unused]] const bool kRegistered = (Register" << portType << "(), true);\n}  // namespace\n\n"
+      << portType << "::" << portType
       << "(::tms::soap::TTmsSettings settings) : ::tms::soap::TTmsClient(" << Quote(portType)
       << ", std::move(settings)) {\n  Register" << portType << "();\n}\n\n";
   for (const auto& d : defs) cpp << d << "\n";

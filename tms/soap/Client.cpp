@@ -61,6 +61,8 @@ std::vector<net::TSoapParam> TTmsClient::Params(const TOperationInfo& op, std::v
 net::THTTPRIO TTmsClient::Rio() const {
   if (settings_.ServiceNamespace.empty() || settings_.DataContractBase.empty() || settings_.SerializationBase.empty())
     throw net::EIdException("Serviço de transporte sem namespace de serviço, de contratos ou de serialização configurado.");
+  if (settings_.ServiceNamespace.back() != '/')
+    throw net::EIdException("O namespace do serviço de transporte deve terminar em \"/\": " + settings_.ServiceNamespace);
   net::THTTPRIO rio;
   rio.URL = settings_.Url;
   rio.Version = net::TSOAPVersion::SOAP11;
