@@ -102,4 +102,9 @@ const TSoapValue& TRemotable::Get(const std::string& field) const {
 
 bool TRemotable::IsSpecified(const std::string& field) const { return values_.count(field) > 0; }
 
+TSoapValue TRemotable::Take(const std::string& field) {
+  auto node = values_.extract(field);
+  return node ? std::move(node.mapped()) : TSoapValue{};
+}
+
 }  // namespace net

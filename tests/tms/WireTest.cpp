@@ -326,3 +326,37 @@ TEST(TmsWire, ValueHoldingItselfFailsBeforeSending) {
   EXPECT_THROW(Written(v), net::EIdException);
   trailer->SetReboques({});
 }
+
+namespace {
+
+// Nested values that note when they go.
+template <class T>
+class Noted : public T {
+ public:
+  Noted(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  ~Noted() override { log_.push_back(name_); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+}  // namespace
+
+TEST(TmsWire, ArraysOfContractsGoBeforeSingleValuesInFieldOrder) {
+  tms::cargo::RegisterICargas();
+  std::vector<std::string> log;
+  {
+    auto m = std::make_shared<Car::Motorista>();
+    m->SetTransportador(std::make_shared<Noted<Pes::Empresa>>("Transportador", log));
+    m->SetEndereco(std::make_shared<Noted<Loc::Endereco>>("Endereco", log));
+    m->SetDadosBancarios(std::make_shared<Noted<Pes::DadosBancarios>>("DadosBancarios", log));
+    m->SetListaDadosBancarios({std::make_shared<Noted<Pes::DadosBancarios>>("Conta1", log),
+                               std::make_shared<Noted<Pes::DadosBancarios>>("Conta2", log)});
+    m->SetListaContatos({std::make_shared<Noted<Car::MotoristaContato>>("Contato1", log),
+                         std::make_shared<Noted<Car::MotoristaContato>>("Contato2", log),
+                         std::make_shared<Noted<Car::MotoristaContato>>("Contato3", log)});
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"Contato1", "Contato2", "Contato3", "Conta1", "Conta2", "DadosBancarios",
+                                           "Endereco", "Transportador"}));
+}

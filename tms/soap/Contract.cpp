@@ -16,6 +16,27 @@ void CheckDateTimeText(const std::string& text) {
   if (!std::regex_match(text, dateTime)) throw net::EIdException("Data e hora inválida: \"" + text + "\".");
 }
 
+TContract::~TContract() {
+  std::vector<net::TResolvedField> fields;
+  try {
+    fields = net::TRemotableRegistry::Instance().AllFields(Type());
+  } catch (...) {
+    return;  // what is left goes with the base part
+  }
+  for (const auto& rf : fields) {
+    if (rf.Field->Kind != net::TSoapKind::Array || rf.Field->ItemKind != net::TSoapKind::Contract) continue;
+    net::TSoapValue v = Take(rf.Field->Name);
+    if (auto* items = std::get_if<net::TSoapArray>(&v.V)) {
+      for (auto& item : *items) item = net::TSoapValue{};
+      items->clear();
+    }
+  }
+  for (const auto& rf : fields) {
+    const auto k = rf.Field->Kind;
+    if (k == net::TSoapKind::Contract || k == net::TSoapKind::Decimal || k == net::TSoapKind::DateTime) Take(rf.Field->Name);
+  }
+}
+
 std::string TContract::GetString(const char* f) const { return Get(f).Text(); }
 
 std::int64_t TContract::GetInteger(const char* f) const {

@@ -24,6 +24,9 @@ void CheckDateTimeText(const std::string& text);
 class TContract : public net::TRemotable {
  public:
   using net::TRemotable::TRemotable;
+  // Releases the arrays of contracts first (field by field, each element in index order), then
+  // the contract, decimal and dateTime fields in field order.
+  ~TContract() override;
 
  protected:
   std::string GetString(const char* f) const;
