@@ -258,6 +258,7 @@ int DemoCamadas::Run() {
       {"NF-e: lote TX2 convertido, assinado e validado", &DemoCamadas::NFe},
       {"boletos: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
+      {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
   };
   const int total = static_cast<int>(std::size(etapas));
   Linha("korda-host: demonstração das camadas (saída em " + out_ + ")");

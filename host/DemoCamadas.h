@@ -26,6 +26,7 @@ class DemoCamadas {
   void NFe();
   void Boletos();
   void Relatorios();
+  void Transporte();
   void Linha(const std::string& texto);
 
   std::string out_;

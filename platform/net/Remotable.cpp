@@ -1,7 +1,7 @@
 #include "platform/net/Remotable.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/net/NetExceptions.h"
 
@@ -20,15 +20,10 @@ std::string TSoapValue::Text() const {
   if (auto* d = std::get_if<double>(&V)) {
     if (std::isnan(*d)) return "NaN";
     if (std::isinf(*d)) return *d > 0 ? "INF" : "-INF";
+    // Shortest text that reads back the same value, "." as decimal point whatever the locale.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", *d);
-    // Shortest text that reads back the same value.
-    for (int p = 1; p <= 17; ++p) {
-      char t[40];
-      std::snprintf(t, sizeof t, "%.*g", p, *d);
-      if (std::strtod(t, nullptr) == *d) return t;
-    }
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, *d);
+    return std::string(buf, r.ptr);
   }
   return {};
 }
@@ -56,6 +51,17 @@ const TRemotableTypeInfo* TRemotableRegistry::FindKey(const std::string& key) co
   return it == types_.end() ? nullptr : it->second.get();
 }
 
+std::vector<const TRemotableTypeInfo*> TRemotableRegistry::All() const {
+  std::lock_guard lock(mu_);
+  std::vector<const TRemotableTypeInfo*> out;
+  for (const auto& [key, type] : types_) out.push_back(type.get());
+  return out;
+}
+
+TRemotablePtr TRemotableRegistry::NewInstance(const TRemotableTypeInfo& type) {
+  return type.Factory ? type.Factory(type) : std::make_shared<TRemotable>(type);
+}
+
 std::vector<TResolvedField> TRemotableRegistry::AllFields(const TRemotableTypeInfo& type) const {
   std::vector<const TRemotableTypeInfo*> chain;
   for (const TRemotableTypeInfo* t = &type; t; t = t->BaseKey.empty() ? nullptr : FindKey(t->BaseKey)) {
@@ -76,7 +82,7 @@ TRemotable::TRemotable(const TRemotableTypeInfo& type) : type_(&type) {}
 TRemotablePtr TRemotable::Create(const std::string& ns, const std::string& xmlName) {
   const auto* t = TRemotableRegistry::Instance().Find(ns, xmlName);
   if (!t) throw EIdException("Tipo não registrado: " + ns + " " + xmlName);
-  return std::make_shared<TRemotable>(*t);
+  return TRemotableRegistry::NewInstance(*t);
 }
 
 void TRemotable::Set(const std::string& field, TSoapValue value) {
@@ -95,5 +101,10 @@ const TSoapValue& TRemotable::Get(const std::string& field) const {
 }
 
 bool TRemotable::IsSpecified(const std::string& field) const { return values_.count(field) > 0; }
+
+TSoapValue TRemotable::Take(const std::string& field) {
+  auto node = values_.extract(field);
+  return node ? std::move(node.mapped()) : TSoapValue{};
+}
 
 }  // namespace net

@@ -41,7 +41,8 @@ struct TSoapValue {
 struct TSoapField {
   std::string Name;
   TSoapKind Kind = TSoapKind::String;
-  std::string TypeKey;   // Contract/Enum: the "namespace#Name" key of the type
+  std::string TypeKey;   // Contract/Enum: the "namespace#Name" key of the type; Array: of the array type
+                         // (its items are written in that type's namespace), empty for an unnamed array
   bool Optional = false; // written only when assigned
   bool Nillable = false; // may come with the nil marker (changes nothing when writing)
   std::string ItemName;  // Array: the item element name
@@ -57,6 +58,12 @@ struct TRemotableTypeInfo {
   std::vector<TSoapField> Fields;        // the fields this type declares
   std::vector<std::string> EnumMembers;  // an enumeration's members in ordinal order
   bool IsEnum = false;
+  // An array type: its items' kind and, for contracts and enumerations, their type's key.
+  bool IsArray = false;
+  TSoapKind ItemKind = TSoapKind::String;
+  std::string ItemTypeKey;
+  // Makes an empty instance of a contract (a class of its own); nullptr gives a plain TRemotable.
+  TRemotablePtr (*Factory)(const TRemotableTypeInfo&) = nullptr;
   // "namespace#Name", the key other registrations refer to.
   std::string Key() const { return Namespace + "#" + XmlName; }
 };
@@ -78,6 +85,10 @@ class TRemotableRegistry {
   const TRemotableTypeInfo* Find(const std::string& ns, const std::string& xmlName) const;
   // The type with this key; nullptr when not registered.
   const TRemotableTypeInfo* FindKey(const std::string& key) const;
+  // Every registered type, in key order.
+  std::vector<const TRemotableTypeInfo*> All() const;
+  // An empty instance of a registered contract, made by its factory when it has one.
+  static TRemotablePtr NewInstance(const TRemotableTypeInfo& type);
   // Every field of a contract, base fields first, each with its declaring type's namespace.
   std::vector<TResolvedField> AllFields(const TRemotableTypeInfo& type) const;
 
@@ -91,6 +102,7 @@ class TRemotable {
  public:
   // Makes an empty instance (nothing assigned) of a registered type.
   explicit TRemotable(const TRemotableTypeInfo& type);
+  virtual ~TRemotable() = default;
   // Makes an empty instance of the type registered under this namespace and name.
   static TRemotablePtr Create(const std::string& ns, const std::string& xmlName);
   // The type of this instance.
@@ -101,6 +113,8 @@ class TRemotable {
   const TSoapValue& Get(const std::string& field) const;
   // Whether the field was assigned (by the caller or by a received element).
   bool IsSpecified(const std::string& field) const;
+  // Detaches a field's value and hands it over; the field is left unassigned.
+  TSoapValue Take(const std::string& field);
 
  private:
   const TRemotableTypeInfo* type_;

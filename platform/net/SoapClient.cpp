@@ -3,7 +3,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -66,7 +69,8 @@ bool IsNil(xmlNode* n) {
 
 class Writer {
  public:
-  explicit Writer(xmlDoc* doc) : doc_(doc) {}
+  Writer(xmlDoc* doc, std::function<std::string(const std::string&)> uriOf) : doc_(doc), uriOf_(std::move(uriOf)) {}
+  std::string Uri(const std::string& registeredNs) const { return uriOf_ ? uriOf_(registeredNs) : registeredNs; }
 
   xmlNode* Elem(xmlNode* parent, const std::string& name, const std::string& uri) {
     // Not xmlNewChild: it would give a child without namespace its parent's namespace.
@@ -85,7 +89,7 @@ class Writer {
     for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
       const TSoapField& f = *rf.Field;
       if (f.Optional && !c.IsSpecified(f.Name)) continue;
-      WriteField(e, f.Name, rf.Namespace, f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
+      WriteField(e, f.Name, Uri(rf.Namespace), f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
     }
     stack_.pop_back();
   }
@@ -116,13 +120,11 @@ class Writer {
         auto* items = std::get_if<TSoapArray>(&v.V);
         if (!items) return;
         std::string item = itemName.empty() ? ItemTypeName(itemKind, itemTypeKey) : itemName;
-        for (const auto& it : *items) {
-          if (itemKind == TSoapKind::Contract && it.IsNone()) {
-            Nil(Elem(e, item, ""));
-            continue;
-          }
-          WriteField(e, item, uri, itemKind, itemTypeKey, "", TSoapKind::String, "", it);
-        }
+        // Items lie in the namespace of their array type, not in the enclosing field's.
+        std::string itemUri = uri;
+        if (const auto* a = typeKey.empty() ? nullptr : TRemotableRegistry::Instance().FindKey(typeKey); a && a->IsArray)
+          itemUri = Uri(a->Namespace);
+        WriteItems(e, item, itemUri, itemKind, itemTypeKey, *items);
         return;
       }
       case TSoapKind::StreamBody:
@@ -140,6 +142,17 @@ class Writer {
       case TSoapKind::Boolean: return Text(e, v.IsNone() ? "false" : v.Text());
       case TSoapKind::Double: return Text(e, v.IsNone() ? "0" : v.Text());
       default: return Text(e, v.Text());
+    }
+  }
+
+  void WriteItems(xmlNode* e, const std::string& item, const std::string& itemUri, TSoapKind itemKind,
+                  const std::string& itemTypeKey, const TSoapArray& items) {
+    for (const auto& it : items) {
+      if (itemKind == TSoapKind::Contract && it.IsNone()) {
+        Nil(Elem(e, item, ""));
+        continue;
+      }
+      WriteField(e, item, itemUri, itemKind, itemTypeKey, "", TSoapKind::String, "", it);
     }
   }
 
@@ -172,6 +185,7 @@ class Writer {
     return xmlNewNs(top, X(uri), X(p));
   }
   xmlDoc* doc_;
+  std::function<std::string(const std::string&)> uriOf_;
   int count_ = 0;
   std::vector<const TRemotable*> stack_;
 };
@@ -190,9 +204,19 @@ TSoapValue ReadFieldValue(xmlNode* e, TSoapKind kind, const std::string& typeKey
         assign = false;
         return {};
       }
-      auto c = std::make_shared<TRemotable>(*t);
+      auto c = TRemotableRegistry::NewInstance(*t);
       ReadInto(e, *c);
       return TSoapValue(c);
+    }
+    case TSoapKind::Enum: {
+      // A text that names no member leaves the field unassigned, never some other member.
+      const auto* t = TRemotableRegistry::Instance().FindKey(typeKey);
+      std::string text = Content(e);
+      if (IsNil(e) || (t && t->IsEnum && std::find(t->EnumMembers.begin(), t->EnumMembers.end(), text) == t->EnumMembers.end())) {
+        assign = false;
+        return {};
+      }
+      return TSoapValue(text);
     }
     case TSoapKind::Array: {
       TSoapArray items;
@@ -214,27 +238,46 @@ TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
   switch (kind) {
     case TSoapKind::String: return nil ? TSoapValue(std::string()) : TSoapValue(text);
     case TSoapKind::Int:
-    case TSoapKind::Long:
-      if (nil) break;
-      return TSoapValue(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
+    case TSoapKind::Long: {
+      // A number that is not whole or does not fit leaves the field unassigned rather than cut.
+      std::int64_t i = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
+      if (nil || ec != std::errc() || end != text.data() + text.size()) break;
+      if (kind == TSoapKind::Int && (i < INT32_MIN || i > INT32_MAX)) break;
+      return TSoapValue(i);
+    }
     case TSoapKind::Boolean:
       if (nil) break;
       return TSoapValue(text == "true" || text == "1");
-    case TSoapKind::Double:
+    case TSoapKind::Double: {
       if (nil) break;
       if (text == "INF") return TSoapValue(HUGE_VAL);
       if (text == "-INF") return TSoapValue(-HUGE_VAL);
-      return TSoapValue(std::strtod(text.c_str(), nullptr));
+      if (text == "NaN") return TSoapValue(std::nan(""));
+      double d = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+      if (ec != std::errc() || end != text.data() + text.size()) break;
+      return TSoapValue(d);
+    }
     case TSoapKind::AnyType: {
       if (nil) break;
       xmlChar* t = xmlGetNsProp(e, X("type"), X(kXsi));
       std::string type = S(t);
       xmlFree(t);
       type = type.substr(type.find(':') + 1);
-      if (type == "int" || type == "long" || type == "short" || type == "byte")
-        return TSoapValue(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
+      // A number that does not read whole stays text, as received.
+      const char* end = text.data() + text.size();
+      if (type == "int" || type == "long" || type == "short" || type == "byte") {
+        std::int64_t i = 0;
+        if (auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) return TSoapValue(i);
+        return TSoapValue(text);
+      }
       if (type == "boolean") return TSoapValue(text == "true" || text == "1");
-      if (type == "double" || type == "float") return TSoapValue(std::strtod(text.c_str(), nullptr));
+      if (type == "double" || type == "float") {
+        double d = 0;
+        if (auto r = std::from_chars(text.data(), end, d); r.ec == std::errc() && r.ptr == end) return TSoapValue(d);
+        return TSoapValue(text);
+      }
       return TSoapValue(text);
     }
     default:
@@ -342,7 +385,7 @@ std::string THTTPRIO::Execute(const std::string& soapAction, const std::string& 
 std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::string& operation,
                                        const std::vector<TSoapParam>& params) const {
   DocPtr doc(xmlNewDoc(X("1.0")));
-  Writer w(doc.get());
+  Writer w(doc.get(), NamespaceUri);
   xmlNode* wrapper = w.Elem(nullptr, operation, serviceNs);
   xmlDocSetRootElement(doc.get(), wrapper);
   const std::string paramNs = Style == TSOAPStyle::Rpc ? "" : serviceNs;
@@ -364,7 +407,7 @@ std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::
       case TSoapKind::Array: {
         e = w.Elem(wrapper, p.Name, paramNs);
         if (auto* items = std::get_if<TSoapArray>(&p.Value.V))
-          for (const auto& it : *items) w.Text(w.Elem(e, p.ItemName, p.ItemNamespace), it.Text());
+          w.WriteItems(e, p.ItemName, p.ItemNamespace, p.ItemKind, p.ItemTypeKey, *items);
         break;
       }
       case TSoapKind::Decimal:
@@ -385,7 +428,7 @@ std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::
 TRemotablePtr THTTPRIO::ReadContract(const std::string& elementXml, const TRemotableTypeInfo& type) {
   DocPtr doc = Parse(elementXml);
   if (!doc || !xmlDocGetRootElement(doc.get())) throw ESOAPResponseError("XML inválido.");
-  auto c = std::make_shared<TRemotable>(type);
+  auto c = TRemotableRegistry::NewInstance(type);
   ReadInto(xmlDocGetRootElement(doc.get()), *c);
   return c;
 }
@@ -414,7 +457,7 @@ TRemotablePtr THTTPRIO::Invoke(const std::string& serviceNs, const std::string& 
     }
   if (!result && wrapped.size() == 1) result = wrapped[0];
   if (!result || IsNil(result)) return nullptr;
-  auto c = std::make_shared<TRemotable>(resultType);
+  auto c = TRemotableRegistry::NewInstance(resultType);
   ReadInto(result, *c);
   return c;
 }

@@ -35,6 +35,8 @@ struct TSoapParam {
   TSoapKind Kind = TSoapKind::String;
   std::string ItemName;       // arrays: the item element name
   std::string ItemNamespace;  // arrays: the items' namespace
+  TSoapKind ItemKind = TSoapKind::String;  // arrays: kind of the items
+  std::string ItemTypeKey;                 // arrays of contracts: the items' type key
 };
 
 // Builds a SOAP envelope holding the given header and body fragments (XML text, may be empty).
@@ -50,6 +52,9 @@ class THTTPRIO {
   long ConnectTimeout = 30000;  // milliseconds
   long ReadTimeout = 60000;     // milliseconds without a byte
   std::vector<std::string> CustomHeaders;  // extra "Name: value" lines
+  // Turns the namespace under which a type is registered into the URI written on the wire
+  // (the registered namespace itself when unset).
+  std::function<std::string(const std::string& registeredNs)> NamespaceUri;
   // Sees (and may change) the request text just before it is sent.
   std::function<void(const std::string& soapAction, std::string& request)> OnBeforeExecute;
   // Sees the answer text as received.

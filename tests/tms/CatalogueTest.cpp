@@ -1,0 +1,176 @@
+// The catalogue as registered: counts per namespace, element aliases, the cargo port type's
+// operations and parameter records.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+#include "tests/tms/TmsSupport.h"
+
+using namespace tmstest;
+
+namespace {
+
+struct Counts {
+  int contracts = 0, arrays = 0, enums = 0, members = 0;
+  bool operator==(const Counts& o) const {
+    return std::tie(contracts, arrays, enums, members) == std::tie(o.contracts, o.arrays, o.enums, o.members);
+  }
+};
+
+std::map<std::string, Counts> CountByNamespace() {
+  tms::cargo::RegisterICargas();
+  std::map<std::string, Counts> out;
+  for (const auto* t : net::TRemotableRegistry::Instance().All()) {
+    auto& c = out[t->Namespace];
+    if (t->IsEnum) ++c.enums, c.members += static_cast<int>(t->EnumMembers.size());
+    else if (t->IsArray) ++c.arrays;
+    else ++c.contracts;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(TmsCatalogue, RegistryCountsPerNamespace) {
+  auto counts = CountByNamespace();
+  // Namespaces whose contracts all come with the types declared so far carry their full counts;
+  // the three marked "so far" gain the rest with the remaining load and document contracts.
+  const std::map<std::string, Counts> expected = {
+      {"Serialization.Arrays", {0, 3, 0, 0}},
+      {"Dominio.Enumeradores", {0, 0, 24, 0}},
+      {"Dominio.ObjetosDeValor.Enumerador", {0, 0, 1, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Enumeradores", {0, 1, 80, 0}},
+      {"Dominio.ObjetosDeValor", {5, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Localidade", {4, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService", {5, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Logistica", {2, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Pessoas", {6, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Filial", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Usuarios", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Produtos", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Frota", {8, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Pedido", {12, 5, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Pedido", {4, 3, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Financeiro", {3, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Frete", {4, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.ICMS", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.ISS", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Carga", {2, 2, 0, 0}},  // so far
+      {"Dominio.ObjetosDeValor.Embarcador.NFe", {5, 3, 0, 0}},    // so far
+      {"ZIV.WebService", {38, 0, 0, 0}},                          // so far
+  };
+  for (const auto& [ns, want] : expected) {
+    SCOPED_TRACE(ns);
+    Counts got = counts[ns];
+    got.members = want.members;  // compared below, in total
+    EXPECT_EQ(got.contracts, want.contracts);
+    EXPECT_EQ(got.arrays, want.arrays);
+    EXPECT_EQ(got.enums, want.enums);
+  }
+  EXPECT_EQ(counts.size(), expected.size()) << "a namespace outside the table was registered";
+  EXPECT_EQ(counts["Dominio.Enumeradores"].members + counts["Dominio.ObjetosDeValor.Enumerador"].members, 126);
+  EXPECT_EQ(counts["Dominio.ObjetosDeValor.Embarcador.Enumeradores"].members, 613);
+}
+
+TEST(TmsCatalogue, EveryContractHasItsElementAliasAndNamesakesStayApart) {
+  tms::cargo::RegisterICargas();
+  auto& reg = net::TRemotableRegistry::Instance();
+  int contracts = 0;
+  for (const auto* t : reg.All())
+    if (!t->IsEnum && !t->IsArray) {
+      ++contracts;
+      EXPECT_TRUE(tms::soap::TCatalogue::Instance().HasAlias(t->Namespace, t->XmlName)) << t->XmlName;
+    }
+  EXPECT_EQ(static_cast<int>(tms::soap::TCatalogue::Instance().Aliases().size()), contracts);
+  // Namesakes in two namespaces are two types with their own fields and classes.
+  const auto* empresaDov = reg.Find("Dominio.ObjetosDeValor", "Empresa");
+  const auto* empresaPes = reg.Find("Dominio.ObjetosDeValor.Embarcador.Pessoas", "Empresa");
+  ASSERT_TRUE(empresaDov && empresaPes);
+  EXPECT_NE(empresaDov, empresaPes);
+  EXPECT_EQ(&tms::Dominio::ObjetosDeValor::Empresa::Type(), empresaDov);
+  EXPECT_EQ(&tms::Dominio::ObjetosDeValor::Embarcador::Pessoas::Empresa::Type(), empresaPes);
+  EXPECT_EQ(empresaDov->Fields.front().Name, "ANTT");
+  EXPECT_EQ(empresaPes->Fields.front().Name, "Atividade");
+  // The enumeration UnidadeMedida keeps its XML name in its namespace.
+  EXPECT_TRUE(reg.Find("Dominio.Enumeradores", "UnidadeMedida")->IsEnum);
+  // Registering again (as a second port type would) keeps the one registration.
+  net::TRemotableTypeInfo again = *empresaPes;
+  again.Fields.clear();
+  EXPECT_EQ(&reg.Register(again), empresaPes);
+  EXPECT_FALSE(empresaPes->Fields.empty());
+}
+
+TEST(TmsCatalogue, FieldOrderFlagsAndItemNamesAsDeclared) {
+  tms::cargo::RegisterICargas();
+  auto& reg = net::TRemotableRegistry::Instance();
+  const auto* pessoa = reg.Find("Dominio.ObjetosDeValor.Embarcador.Pessoas", "Pessoa");
+  ASSERT_TRUE(pessoa);
+  std::vector<std::string> names;
+  for (const auto& f : pessoa->Fields) names.push_back(f.Name);
+  // Upper case before lower case: CPFCNPJ before Cliente.
+  auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  EXPECT_LT(at("CPFCNPJ"), at("Cliente"));
+  const auto* motorista = reg.Find("Dominio.ObjetosDeValor.Embarcador.Carga", "Motorista");
+  ASSERT_TRUE(motorista);
+  EXPECT_EQ(motorista->Fields.back().Name, "tipoMotorista");
+  // Nillable value fields are the listed ones only.
+  for (const auto& f : motorista->Fields) {
+    if (f.Name == "Ativo") {
+      EXPECT_TRUE(f.Optional && f.Nillable);
+    }
+    if (f.Name == "Codigo") {
+      EXPECT_TRUE(f.Optional && !f.Nillable);
+    }
+  }
+  const auto* veiculo = reg.Find("Dominio.ObjetosDeValor.Embarcador.Frota", "Veiculo");
+  ASSERT_TRUE(veiculo);
+  bool reboques = false;
+  for (const auto& f : veiculo->Fields)
+    if (f.Name == "Reboques") {
+      reboques = true;
+      EXPECT_EQ(f.ItemName, "Veiculo");
+      EXPECT_EQ(f.TypeKey, "Dominio.ObjetosDeValor.Embarcador.Frota#ArrayOfVeiculo");
+      EXPECT_EQ(f.ItemTypeKey, "Dominio.ObjetosDeValor.Embarcador.Frota#Veiculo");
+    }
+  EXPECT_TRUE(reboques);
+}
+
+TEST(TmsCatalogue, CargoPortTypeHasItsOperationsAndParameterRecords) {
+  tms::cargo::RegisterICargas();
+  auto& cat = tms::soap::TCatalogue::Instance();
+  const auto* port = cat.FindPortType("ICargas");
+  ASSERT_TRUE(port);
+  EXPECT_EQ(port->Encoding, "utf-8");
+  EXPECT_EQ(port->Style, "document");
+  EXPECT_EQ(tms::soap::SoapAction(*port, kSvc, "FecharCarga"), kSvc + "ICargas/FecharCarga");
+  auto ops = cat.Operations("ICargas");
+  ASSERT_EQ(ops.size(), 101u);
+  EXPECT_EQ(ops.front()->Name, "GerarEncaixeRetira");
+  EXPECT_EQ(ops.back()->Name, "AtualizarPrevisaoEntrega");
+  int none = 0, paged = 0;
+  for (const auto* op : ops) {
+    EXPECT_EQ(op->ReturnName, op->Name + "Result");
+    EXPECT_EQ(op->ReturnNamespace, "ZIV.WebService");
+    EXPECT_TRUE(op->ReturnOptional && op->ReturnNillable);
+    EXPECT_EQ(op->ResultTypeKey.rfind("ZIV.WebService#RetornoOf", 0), 0u) << op->Name;
+    if (op->Params.empty()) ++none;
+    if (op->Params.size() >= 2 && op->Params[0].Name == "inicio" && op->Params[1].Name == "limite") {
+      ++paged;
+      EXPECT_NE(op->ResultTypeKey.find("RetornoOfPaginacaoOf"), std::string::npos) << op->Name;
+    }
+  }
+  EXPECT_EQ(none, 4);
+  EXPECT_EQ(paged, 11);
+  const auto* agrupar = cat.FindOperation("ICargas", "AgruparCargas");
+  ASSERT_TRUE(agrupar && agrupar->Params.size() == 1);
+  EXPECT_EQ(agrupar->Params[0].Namespace, tms::soap::kArraysNs);
+  EXPECT_EQ(agrupar->Params[0].ItemName, "int");
+  EXPECT_TRUE(agrupar->Params[0].Nillable);
+  const auto* averbar = cat.FindOperation("ICargas", "AverbarCarga");
+  ASSERT_TRUE(averbar && averbar->Params.size() == 7);
+  EXPECT_EQ(averbar->Params[5].Kind, net::TSoapKind::Enum);
+  EXPECT_EQ(averbar->Params[5].TypeKey, "Dominio.Enumeradores#FormaAverbacaoCTE");
+  EXPECT_FALSE(averbar->Params[0].HasRecord);
+  EXPECT_EQ(averbar->Params[6].Kind, net::TSoapKind::Decimal);
+}
