@@ -82,11 +82,12 @@ struct HttpPeer::Impl {
         req.get_header_value("Content-Length") != "0")
       res.set_header("Connection", "close");
     for (const auto& [k, v] : reply.Headers) res.set_header(k, v);
-    res.set_content(reply.Body, reply.ContentType);
     if (reply.DropConnection) {
       // The announced body never comes: the client sees the connection close mid-answer.
       res.set_content_provider(reply.Body.size() + 1, reply.ContentType,
                                [](size_t, size_t, httplib::DataSink&) { return false; });
+    } else {
+      res.set_content(reply.Body, reply.ContentType);
     }
   }
 };

@@ -302,3 +302,47 @@ TEST(NFeEventos, CancellationChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each fault the peer can inject, on a send: what the client sees and whether the work was done.
+TEST(NFeFalhas, EachFaultOnASend) {
+  nfeteste::Ambiente amb;
+  peers::SefazPeerOptions o;
+  o.AtrasoMs = 7000;  // beyond the client's read time-out (libcurl averages the transfer speed over seconds)
+  peers::SefazPeer& sefaz = amb.IniciarSefaz(o);
+  auto c = amb.NovoComponente();
+  c->TimeOut = 700;
+  struct Caso {
+    peers::SefazFalha falha;
+    bool lanca;       // the send raises
+    std::string sit;  // the key query afterwards
+  };
+  const Caso casos[] = {
+      {peers::SefazFalha::Atraso, true, "100"},         {peers::SefazFalha::QuedaAposGravar, true, "100"},
+      {peers::SefazFalha::Erro5xx, true, "217"},        {peers::SefazFalha::XmlMalformado, false, "100"},
+      {peers::SefazFalha::CStat, false, "217"},
+  };
+  int numero = 500;
+  for (const auto& caso : casos) {
+    const std::string assinado = c->AssinarNota(c->ConverterLoteParaXml(nfeteste::Tx2Lote(++numero, 1),
+                                                                        vizNFeModel::lkTXTDataSet, pl_009o, false));
+    sefaz.FalharProximos({{caso.falha, 108}});
+    bool lancou = false;
+    std::string resposta;
+    try {
+      resposta = c->EnviarNF(std::to_string(numero), assinado, false);
+    } catch (const EvizNFeException& e) {
+      lancou = true;
+      EXPECT_EQ(std::string(e.what()).rfind("Erro ao enviar NF-e: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(lancou, caso.lanca) << static_cast<int>(caso.falha) << resposta;
+    if (!lancou) EXPECT_NE(GetValueTag("cStat", resposta), "103") << resposta;
+    const std::string chave = Chaves(assinado)[0];
+    EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chave)), caso.sit) << static_cast<int>(caso.falha);
+    EXPECT_EQ(amb.tmp.Read("XmlDestinatario/" + chave + "-nfe.xml").empty(), caso.sit != "100");
+  }
+  EXPECT_EQ(sefaz.FalhasInjetadas(), 5);
+}
+
+}  // namespace
