@@ -249,6 +249,25 @@ std::string TvizNFe::NormalizarXmlAssinado(const std::string& aXml) {
   return LimparBase64Assinatura(aXml);
 }
 
+std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
+  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank.
+  std::string out;
+  out.reserve(aNota.size());
+  for (std::size_t i = 0; i < aNota.size(); ++i) {
+    const char c = aNota[i];
+    if (c == '\xC2' && i + 1 < aNota.size() && aNota[i + 1] == '\xBA') {
+      out += 'o';
+      ++i;
+    } else if (c == '\r') {
+      out += ' ';
+      if (i + 1 < aNota.size() && aNota[i + 1] == '\n') ++i;
+    } else {
+      out += c == '\n' ? ' ' : c;
+    }
+  }
+  return out;
+}
+
 std::string TvizNFe::AssinarElemento(const std::string& aXml, const std::string& aElemento) {
   vizGov::TvizGovX& gov = ObterGov();
   gov.Signer.ElementToSign = aElemento;
@@ -276,10 +295,7 @@ std::string TvizNFe::AssinarNota(const std::string& aXML) {
     if (nota.empty()) continue;
     // Line breaks are settled before signing (a text value keeps no CR/LF), so nothing that is
     // signed changes afterwards.
-    nota = rtl::StringReplace(nota, "º", "o", rtl::rfReplaceAll);
-    nota = rtl::StringReplace(nota, "\r\n", " ", rtl::rfReplaceAll);
-    nota = rtl::StringReplace(nota, "\n", " ", rtl::rfReplaceAll);
-    nota = rtl::StringReplace(nota, "\r", " ", rtl::rfReplaceAll);
+    nota = PrepararXmlAssinatura(nota);
     const std::string envelope = rtl::Format(modelo, {nota, std::string()});
     ValidarTipoEmissao(envelope);
     resultado += AssinarElemento(envelope, "infNFe");

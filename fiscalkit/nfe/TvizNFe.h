@@ -204,6 +204,8 @@ class TvizNFe : public TvizCustomNFe {
   void ValidarTipoEmissao(const std::string& aNota);
   std::string GerarHashCSRT(const std::string& aCSRT, const std::string& aChave);
   static std::string NormalizarXmlAssinado(const std::string& aXml);
+  // The note as it is signed: "º" as "o", line breaks settled as blanks (nothing changes after signing).
+  static std::string PrepararXmlAssinatura(const std::string& aNota);
 
   // ---- queries, voiding, keys
   std::string StatusDoServico();
