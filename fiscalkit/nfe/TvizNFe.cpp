@@ -15,6 +15,7 @@
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -106,6 +107,7 @@ void TvizNFe::LerConfiguracoes() {
     MaxSizeLoteEnvio = rtl::TryStrToInt(ini.ReadString(SectionINI, "MaxSizeLoteEnvio", "500"), v) ? v : 500;
     SetDiretorioXmlDestinatario(ini.ReadString(SectionINI, "DiretorioXmlDestinatario", fDiretorioXmlDestinatario));
     SetDiretorioDownloads(ini.ReadString(SectionINI, "DiretorioDownloads", FDiretorioDownloads));
+    UrlAtualizador = ini.ReadString(SectionINI, "UrlAtualizador", UrlAtualizador);
   } catch (const std::exception& e) {
     throw EvizNFeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
@@ -117,6 +119,7 @@ void TvizNFe::GravarConfiguracoes() {
   ini.WriteString(SectionINI, "MaxSizeLoteEnvio", std::to_string(MaxSizeLoteEnvio));
   ini.WriteString(SectionINI, "DiretorioXmlDestinatario", DiretorioXmlDestinatario());
   ini.WriteString(SectionINI, "DiretorioDownloads", DiretorioDownloads());
+  ini.WriteString(SectionINI, "UrlAtualizador", UrlAtualizador);
 }
 
 void TvizNFe::CheckConfig() {
@@ -410,6 +413,23 @@ std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
   if (SalvarLogsEmDisco && (cStat == "100" || cStat == "110" || cStat == "301" || cStat == "302" || cStat == "150"))
     GerarXmlDestinatarioChave(chave, retLog);
   return resposta;
+}
+
+std::unique_ptr<vizNFeModel::TvizNFeDataSets> TvizNFe::ConverteXmlParaDataSet(const std::string& aXml,
+                                                                              TVersaoEsquema aVersaoEsquema) {
+  const std::string xml = vizPaths::FileExists(vizPaths::MapPath(aXml)) ? ObterUtils().LoadFromFile(vizPaths::MapPath(aXml))
+                                                                        : aXml;
+  TVersaoEsquema versao = aVersaoEsquema;
+  if (versao == pl_006s) {
+    if (rtl::ContainsText(xml, "versao=\"4.00\"")) versao = pl_009o;
+    else if (rtl::ContainsText(xml, "versao=\"3.10\"")) versao = pl_008i2;
+  }
+  try {
+    return vizNFeModel::ConvertXmlToDataSet(ObterConversor(), xml, "", versao, false);
+  } catch (const std::exception& e) {
+    throw EvizNFeDataSetException(
+        std::string("Ocorreu um erro durante a conversão do XML com a seguinte mensagem: ") + e.what(), DiretorioLogErro());
+  }
 }
 
 void TvizNFe::ValidarLoteItem(const std::string&, const std::string&) {

@@ -7,6 +7,7 @@
 // "nfe_exception.log").
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "fiscalkit/nfe_model/TvizNFeDataSets.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
@@ -199,6 +201,17 @@ class TvizNFe : public TvizCustomNFe {
   virtual std::string EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado);
   std::string EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado);
   void ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas);
+  // The NF-e (a file name or the XML) read into the document model; the caller owns the result.
+  std::unique_ptr<vizNFeModel::TvizNFeDataSets> ConverteXmlParaDataSet(const std::string& aXml,
+                                                                       TVersaoEsquema aVersaoEsquema);
+  // Asks the local updater service for the schemas, templates and server lists of aVersao.
+  enum TAutoUpdaterNFeOption { auNFeReiniciarAplicacao, auNFeNaoAtualizarRTMs, auNFeNaoMostrarProgresso };
+  bool AtualizarVersao(const std::string& aVersao, const std::set<TAutoUpdaterNFeOption>& aOpcoes);
+  virtual std::string RequisitarAtualizadorLocal(const std::string& aVersao, const std::string& aTipo, int aProcesso,
+                                                 int aTimeOut, const std::string& aEndereco, const std::string& aMetodo,
+                                                 const std::string& aConteudo);
+  // The local updater service (store key "UrlAtualizador").
+  std::string UrlAtualizador = "http://127.0.0.1:9100/atualizar";
   void ValidarEsquemaXml(const std::string& aXml, const std::string& aComando);
   void ValidarVersaoEsquema(const std::string& aVersaoEsquema);
   void ValidarTipoEmissao(const std::string& aNota);

@@ -220,6 +220,47 @@ std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, co
   }
 }
 
+std::string TvizEventos::EnviarLoteEvento(const std::string& aIdLote, const std::string& aTemplate,
+                                          const std::string& aComando, const std::string& aXmlEventos,
+                                          std::string aSufixoEnvio, std::string aSufixoRetorno,
+                                          std::string* aArquivoLogEnvio, std::string* aArquivoLogRetorno) {
+  if (FUtils->RemoveAccents(aIdLote) != aIdLote)
+    throw EvizEventoCheckParams::CreateFmt("Numero do Lote não pode conter acento: %s", {aIdLote}, DiretorioLogErro);
+  if (aSufixoEnvio.empty()) aSufixoEnvio = "env-lot";
+  if (aSufixoRetorno.empty()) aSufixoRetorno = "rec";
+  const std::string pedido =
+      TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate(aTemplate), {aIdLote, aXmlEventos}));
+  ValidarEventoAssinado(pedido, aComando);
+  const std::string logEnvio = FUtils->GetLogFileName(aSufixoEnvio, aIdLote);
+  FUtils->Log(pedido, aSufixoEnvio, aIdLote, logEnvio, DiretorioLog);
+  const std::string resposta = TvizEventosXMLUtils::Eventos_DesenveloparSOAP(EnviarEvento(pedido));
+  const std::string logRetorno = FUtils->GetLogFileName(aSufixoRetorno, aIdLote);
+  FUtils->Log(resposta, aSufixoRetorno, aIdLote, logRetorno, DiretorioLog);
+  if (aArquivoLogEnvio) *aArquivoLogEnvio = logEnvio;
+  if (aArquivoLogRetorno) *aArquivoLogRetorno = logRetorno;
+  return resposta;
+}
+
+std::string TvizEventos::GerarXmlDestinatarioEvento(const std::string& aIdEvento, const std::string& aLogEvento,
+                                                    const std::string& aLogRetEvento, const std::string& aSalvarComo,
+                                                    const std::string& aTemplate) {
+  if (aLogRetEvento.empty()) throw EvizEventoCheckParams("Log de consulta não informado", DiretorioLogErro);
+  if (aLogEvento.empty()) throw EvizEventoCheckParams("Log de envio do evento não informado", DiretorioLogErro);
+  vizEventosXML::TvizEventosXmlDestinatario b(vizEventosXML::TFamiliaEventos::NFe, DiretorioLogErro);
+  b.Template = LoadTemplate(aTemplate.empty() ? "envioxml_dest.xml" : aTemplate);
+  b.IdEvento = aIdEvento;
+  b.DiretorioXmlDestinatario = FUtils->ExpandPath(DiretorioXmlDestinatario);
+  b.DiretorioLog = FUtils->ExpandPath(DiretorioLog);
+  const vizEventosXML::TvizEventosXMLLogs logs;
+  const std::string envio = logs.LoadLog(aLogEvento, DiretorioLog);
+  if (!FUtils->IsValidXml(envio))
+    throw EvizEventoRetException("O log de envio do evento está inválido ou não foi possível encontrá-lo");
+  b.LogEnvio = envio;
+  b.LogConsRec = logs.LoadLog(aLogRetEvento, DiretorioLog);
+  b.SalvarComo = aSalvarComo;
+  return b.GerarXmlDestinatario();
+}
+
 // ---------------------------------------------------------------------------------------------
 TvizNFeEventos::TvizNFeEventos(vizGov::TvizGovX* aGov, vizGov::TvizGovUtils* aUtils,
                                vizNFeUtils::TvizEmailSettings* aEmailSettings, const std::string& aDiretorioLogErro)

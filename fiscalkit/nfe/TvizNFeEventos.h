@@ -62,6 +62,17 @@ class TvizEventos {
   std::string EnviarCancelamentoEvento(const std::string& aIdLote, const std::string& aNotaID,
                                        const std::string& aXmlAssinado, std::string* aArquivoLogEnvio = nullptr,
                                        std::string* aArquivoLogRetorno = nullptr);
+  // A batch of signed events: the template filled with the batch number and the events, checked
+  // (certificate, signature, schema of aComando), logged, posted and unwrapped; the answer.
+  std::string EnviarLoteEvento(const std::string& aIdLote, const std::string& aTemplate, const std::string& aComando,
+                               const std::string& aXmlEventos, std::string aSufixoEnvio = "",
+                               std::string aSufixoRetorno = "", std::string* aArquivoLogEnvio = nullptr,
+                               std::string* aArquivoLogRetorno = nullptr);
+  // The event recipient file (procEvento) from the request and answer logs (texts or file names
+  // of the log folder); written to aSalvarComo when given.
+  std::string GerarXmlDestinatarioEvento(const std::string& aIdEvento, const std::string& aLogEvento,
+                                         const std::string& aLogRetEvento, const std::string& aSalvarComo,
+                                         const std::string& aTemplate);
   virtual std::string GetTpEvento() = 0;
 
  protected:

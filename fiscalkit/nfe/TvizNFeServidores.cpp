@@ -1,6 +1,7 @@
 // The refresh of the server-list files: every 4 hours a new copy of each is downloaded, checked
 // and only then put in place of the old one; anything wrong leaves the old files as they were and
 // is logged.
+#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -113,6 +114,72 @@ void TvizNFe::UpdateIniServidores() {
   } catch (const std::exception& e) {
     EvizNFeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
   }
+}
+
+}  // namespace vizNFe
+
+namespace vizNFe {
+
+bool TvizNFe::AtualizarVersao(const std::string& aVersao, const std::set<TAutoUpdaterNFeOption>& aOpcoes) {
+  const std::string log = DiretorioLogErro();
+  if (rtl::Trim(aVersao).empty()) throw EvizNFeAutoUpdaterException("Favor preencher o parâmetro aVersao", log);
+  if (!vizPaths::ValidarNumeroVersao(aVersao))
+    throw EvizNFeAutoUpdaterException("Parâmetro aVersao com valor inválido.", log);
+  const bool producao = Ambiente == vizNFeUtils::akProducao;
+  const std::string servidores = producao ? ArquivoServidoresProd() : ArquivoServidoresHom();
+  if (!vizPaths::FileExists(servidores))
+    throw EvizNFeAutoUpdaterException::CreateFmt(producao ? "Caminho do arquivo de servidor de Produção inválido. %s"
+                                                          : "Caminho do arquivo de servidor de Homologação inválido. %s",
+                                                 {servidores}, log);
+  if (!vizPaths::vizDirectoryExists(DiretorioEsquemas()))
+    throw EvizNFeAutoUpdaterException::CreateFmt("Caminho da pasta Esquemas inválido. %s", {DiretorioEsquemas()}, log);
+  if (!vizPaths::vizDirectoryExists(DiretorioTemplates()))
+    throw EvizNFeAutoUpdaterException::CreateFmt("Caminho da pasta Templates inválido. %s", {DiretorioTemplates()}, log);
+  auto opcao = [&](TAutoUpdaterNFeOption o) { return std::string(aOpcoes.count(o) ? "1" : "0"); };
+  const std::string conteudo = "pastaEsquemas=" + FDiretorioEsquemas + "\r\npastaTemplates=" + FDiretorioTemplates +
+                               "\r\npastaInis=" + servidores.substr(0, servidores.rfind('/') + 1) +
+                               "\r\nreiniciarAplicacao=" + opcao(auNFeReiniciarAplicacao) +
+                               "\r\nnaoAtualizarRTMs=" + opcao(auNFeNaoAtualizarRTMs) +
+                               "\r\nnaoMostrarProgresso=" + opcao(auNFeNaoMostrarProgresso) + "\r\n";
+  return !RequisitarAtualizadorLocal(aVersao, "NFE", static_cast<int>(::getpid()), 1000000000, UrlAtualizador, "GET",
+                                     conteudo)
+              .empty();
+}
+
+std::string TvizNFe::RequisitarAtualizadorLocal(const std::string& aVersao, const std::string& aTipo, int aProcesso,
+                                                int aTimeOut, const std::string& aEndereco, const std::string& aMetodo,
+                                                const std::string& aConteudo) {
+  // The updater is a service of this machine: only a loopback address is asked.
+  if (!rtl::StartsText("http://127.0.0.1:", aEndereco) && !rtl::StartsText("http://localhost:", aEndereco))
+    throw EvizNFeAutoUpdaterException("O atualizador local deve estar neste computador (127.0.0.1): " + aEndereco,
+                                      DiretorioLogErro());
+  net::HttpRequest req;
+  req.Method = aMetodo;
+  // The name=value lines go in the body and, for a GET, in the query as well.
+  std::string consulta = "?versao=" + aVersao + "&tipo=" + aTipo + "&processo=" + std::to_string(aProcesso);
+  for (const auto& linha : rtl::SplitString(aConteudo, "\r\n")) {
+    const auto igual = linha.find('=');
+    if (igual == std::string::npos) continue;
+    std::string valor;
+    for (unsigned char ch : linha.substr(igual + 1)) {
+      static const char* hex = "0123456789ABCDEF";
+      if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') valor += static_cast<char>(ch);
+      else valor += std::string("%") + hex[ch >> 4] + hex[ch & 15];
+    }
+    consulta += "&" + linha.substr(0, igual) + "=" + valor;
+  }
+  req.Url = aEndereco + consulta;
+  req.Body = aConteudo;
+  req.HasBody = true;
+  req.ConnectTimeoutMs = 30000;
+  req.ReadTimeoutMs = aTimeOut;
+  req.Headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
+  net::CurlSession sessao;
+  const net::HttpResponse r = sessao.Perform(req);
+  if (r.StatusCode != 200)
+    throw EvizNFeAutoUpdaterException::CreateFmt("O atualizador local respondeu HTTP %s.", {std::to_string(r.StatusCode)},
+                                                 DiretorioLogErro());
+  return r.Body;
 }
 
 }  // namespace vizNFe

@@ -7,6 +7,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "platform/rtl/Format.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
 namespace fs = std::filesystem;
@@ -343,6 +344,43 @@ TEST(NFeFalhas, EachFaultOnASend) {
     EXPECT_EQ(amb.tmp.Read("XmlDestinatario/" + chave + "-nfe.xml").empty(), caso.sit != "100");
   }
   EXPECT_EQ(sefaz.FalhasInjetadas(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NFeOperacoes, EventBaseBatchIdAndRecipientFile) {
+  const std::string assinado = c->AssinarNota(Converter(30, 1));
+  ASSERT_EQ(CStatProt(c->EnviarNFSincrono("1", assinado, false)), "100");
+  const std::string chave = Chaves(assinado)[0];
+  TvizNFeEventos& e = c->ObterEventos();
+  // A protocol number the schema refuses stops the cancellation before the post (the event type stays set).
+  const int pedidos = sefaz.Pedidos();
+  EXPECT_THROW(e.CancelarNFeEvento("", std::string(44, '1'), "1", "justificativa de teste", "", 1, ""), EvizNFeException);
+  EXPECT_EQ(sefaz.Pedidos(), pedidos);
+  EXPECT_EQ(e.GerarIdEvento(chave, 1), "ID110111" + chave + "01");
+  EXPECT_EQ(e.GerarIdEvento(chave, 1).size(), 54u);
+  EXPECT_EQ(e.GerarIdEvento(chave, 100).size(), 55u);
+  EXPECT_NO_THROW(e.ValidarTamanhoLote(std::string(500000, 'x'), 500));
+  EXPECT_THROW(e.ValidarTamanhoLote(std::string(500001, 'x'), 500), EvizEventoMaxSizeException);
+  EXPECT_THROW(e.ObterIdEvento("<evento/>"), EvizEventosException);
+  // The generic batch send with a cancellation built here, and its recipient file.
+  const std::string corpo = rtl::Format(
+      e.LoadTemplate("evento_cancelar.xml"),
+      {e.GerarIdEvento(chave, 1), std::string("35"), std::string("2"), std::string("<CNPJ>12345678000195</CNPJ>"), chave,
+       std::string("2024-05-10T12:00:00-03:00"), std::string("110111"), std::string("1"),
+       GetValueTag("nProt", sefaz.ProtNFe(chave)), std::string("Cancelamento por lote generico")});
+  const std::string evento = e.AssinarEventos(corpo);
+  std::string logEnvio, logRetorno;
+  const std::string resp = e.EnviarLoteEvento("9", "evento_enviocancelar.xml", "ENVIOCANCEVENTO", evento, "", "",
+                                              &logEnvio, &logRetorno);
+  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", resp)), "135") << resp;
+  const std::string destino = amb.Pasta() + "XmlDestinatario/" + chave + "-generico.xml";
+  const std::string proc = e.GerarXmlDestinatarioEvento(e.ObterIdEvento(evento).substr(1), logEnvio, logRetorno, destino,
+                                                        "eventoxml_dest.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
+  EXPECT_TRUE(fs::exists(destino));
 }
 
 }  // namespace

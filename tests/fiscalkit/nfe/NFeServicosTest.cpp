@@ -153,3 +153,75 @@ TEST(NFeServicos, FourHourRefreshKeepsTheOldListsOnABadDownload) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NFeServicos, VersionUpdateAsksTheLocalUpdater) {
+  nfeteste::Ambiente amb;
+  amb.tmp.Write("nfeServidoresHom.ini", "[SP]\r\n");
+  peers::HttpPeer atualizador;
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "ok", "text/plain", {}, 0});
+  auto c = amb.NovoComponente();
+  c->UrlAtualizador = atualizador.Url("/atualizar");
+  EXPECT_THROW(c->AtualizarVersao("1.2.3", {}), EvizNFeAutoUpdaterException);
+  EXPECT_THROW(c->AtualizarVersao(" ", {}), EvizNFeAutoUpdaterException);
+  EXPECT_TRUE(c->AtualizarVersao("13.1.88.6556", {TvizNFe::auNFeReiniciarAplicacao, TvizNFe::auNFeNaoAtualizarRTMs,
+                                                  TvizNFe::auNFeNaoMostrarProgresso}));
+  const auto r = atualizador.LastRequest();
+  for (const char* p : {"reiniciarAplicacao", "naoAtualizarRTMs", "naoMostrarProgresso"}) EXPECT_EQ(r.Params.at(p), "1");
+  EXPECT_EQ(r.Params.at("pastaInis"), amb.Pasta());
+  EXPECT_EQ(r.Params.at("versao"), "13.1.88.6556");
+  c->UrlAtualizador = "http://exemplo.com.br/atualizar";
+  EXPECT_THROW(c->AtualizarVersao("13.1.88.6556", {}), EvizNFeAutoUpdaterException) << "only this machine's updater";
+}
+
+TEST(NFeServicos, LogsCertificatesAndFirstOperation) {
+  nfeteste::Ambiente amb;
+  auto c = amb.NovoComponente();
+  // The first operation forces neither the certificate kind nor "ignore invalid certificates".
+  c->TipoCertificado = ckLocalMachine;
+  c->IgnoreInvalidCertificates = false;
+  c->ObterGov();
+  EXPECT_EQ(c->TipoCertificado, ckLocalMachine);
+  EXPECT_FALSE(c->IgnoreInvalidCertificates);
+  EXPECT_TRUE(c->ObterGov().Http.VerifyPeer);
+  // Logs: with saving off nothing is written but the content is still told.
+  int contados = 0;
+  c->OnLogContent = [&](const std::string&, const std::string&, const std::string&, const std::string&) { ++contados; };
+  c->SalvarLogsEmDisco = false;
+  c->GravarLogXml("<a/>", "sit", "", "123");
+  EXPECT_EQ(contados, 1);
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "Log/123-sit.xml"));
+  c->SalvarLogsEmDisco = true;
+  c->GravarLogXml("<a/>", "sit", "", "12345");
+  c->GravarLogXml("<b/>", "ped-sit", "", "12345");
+  c->GravarLogXml("<c/>", "sit", "", "999");
+  rtl::TStringList lista;
+  c->ListarLogs(&lista, lfSit, "12345");
+  ASSERT_EQ(lista.Count(), 2u) << "the key narrows the kind: 12345-sit.xml and 12345-ped-sit.xml, not 999-sit.xml";
+  for (const auto& l : lista.Lines()) EXPECT_NE(l.find("12345"), std::string::npos);
+  c->ListarLogs(&lista, lfCustom, "*-sit.xml");
+  EXPECT_EQ(lista.Count(), 3u) << "ped-sit ends with -sit.xml too";
+  EXPECT_THROW(c->ListarLogs(nullptr, lfXml, ""), EvizNFeCheckParams);
+  EXPECT_EQ(c->LerLog("Log/12345-sit.xml"), "<a/>\r\n");
+  EXPECT_THROW(c->LerLog("Log/falta.xml"), EvizNFeCheckParams);
+  // Certificates through the kit's server; failures carry its message.
+  EXPECT_GT(c->GetVencimentoCertificado(), c->GetValidadeInicialCertificado());
+  c->CaminhoCertificado = amb.certs.expiredPfx;
+  EXPECT_THROW(c->ChecarCertificado(), EvizCertStoreException);
+  c->CaminhoCertificado = amb.Pasta() + "falta.pfx";
+  EXPECT_THROW(c->GetVencimentoCertificado(), EvizCertStoreException);
+  EXPECT_THROW(c->AuditarXml("<a/>", "|", "", false, false, ""), EvizNFeException);
+}
+
+TEST(NFeServicos, XmlBackIntoTheModel) {
+  nfeteste::Ambiente amb;
+  auto c = amb.NovoComponente();
+  const std::string xml =
+      c->ConverterLoteParaXml(nfeteste::Tx2Nota(7), vizNFeModel::lkTXTDataSet, pl_009o, false);
+  const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + xml.substr(0, xml.find("</infNFe>") + 9) + "</NFe>";
+  EXPECT_NE(c->ConverteXmlParaDataSet(nfe, pl_006s), nullptr);
+  EXPECT_THROW(c->ConverteXmlParaDataSet("<nada", pl_009o), EvizNFeDataSetException);
+}
+
+}  // namespace
