@@ -384,3 +384,50 @@ TEST_F(NFeOperacoes, EventBaseBatchIdAndRecipientFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NFeOperacoes, NoLogFilesWhenSavingIsOff) {
+  const std::string assinado = c->AssinarNota(Converter(40, 1));
+  int conteudos = 0;
+  c->OnLogContent = [&](const std::string&, const std::string&, const std::string&, const std::string&) { ++conteudos; };
+  c->SalvarLogsEmDisco = false;
+  EXPECT_EQ(GetValueTag("cStat", c->EnviarNF("3", assinado, false)), "103");
+  EXPECT_EQ(conteudos, 2);
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "Log") && !fs::is_empty(amb.Pasta() + "Log"));
+  EXPECT_TRUE(fs::is_empty(amb.Pasta() + "XmlDestinatario"));
+}
+
+// Manual 5.0 reads its templates from the state's folder and uses the 4.0 keys.
+TEST_F(NFeOperacoes, Manual50UsesFileTemplatesAndItsKeys) {
+  c->SetVersaoManual(vm50);
+  fs::create_directories(amb.Pasta() + "Esquemas/vm50");
+  fs::copy_file(amb.Pasta() + "Esquemas/vm60/Mapping.txt", amb.Pasta() + "Esquemas/vm50/Mapping.txt");
+  fs::copy_file(amb.Pasta() + "Esquemas/vm60/consStatServ_v4.00.xsd", amb.Pasta() + "Esquemas/vm50/consStatServ_v4.00.xsd");
+  for (const auto& e : fs::directory_iterator(amb.Pasta() + "Esquemas/vm60"))
+    if (e.path().filename().string().rfind("leiaute", 0) == 0 || e.path().filename().string().rfind("tipos", 0) == 0 ||
+        e.path().filename().string().rfind("xmldsig", 0) == 0)
+      fs::copy_file(e.path(), amb.Pasta() + "Esquemas/vm50/" + e.path().filename().string(),
+                    fs::copy_options::skip_existing);
+  try {
+    c->StatusDoServico();
+    FAIL();
+  } catch (const EvizTemplateNotFoundException& e) {
+    EXPECT_NE(std::string(e.what()).find("Templates/vm50/SP/pedido_status.xml"), std::string::npos) << e.what();
+  }
+  amb.tmp.Write("Templates/vm50/SP/pedido_status.xml",
+                "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>%s</tpAmb>"
+                "<cUF>%s</cUF><xServ>STATUS</xServ></consStatServ>");
+  amb.tmp.Write("Templates/vm50/SP/pedido_status.soap", "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+                "<soap12:Header>%s</soap12:Header><soap12:Body>%s</soap12:Body></soap12:Envelope>");
+  try {
+    c->StatusDoServico();
+    FAIL();
+  } catch (const EvizNFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("Servidor para NfeStatusServico2 não definido no arquivo"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(sefaz.Pedidos(), 0);
+}
+
+}  // namespace
