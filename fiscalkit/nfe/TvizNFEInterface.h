@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fiscalkit/foundation/TNFeData.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizGovX.h"
 
 namespace vizNFe {
@@ -26,6 +27,19 @@ std::string RaizWsdlNFe();
 // A signed text with the blanks and line breaks inside its base64 values (SignatureValue,
 // X509Certificate, DigestValue) and its first bare XML declaration removed: nothing signed changes.
 std::string LimparBase64Assinatura(const std::string& aXml);
+
+// The schema file that the folder's "Mapping.txt" (section "ValidarXML") maps to the command;
+// raises EArquivo when the mapping file is missing and ESemMapa when the command has no entry.
+template <class EArquivo, class ESemMapa>
+std::string EsquemaMapeado(const std::string& aPasta, const std::string& aComando, const std::string& aLog) {
+  const std::string pasta = vizPaths::IncludeTrailingDelimiter(aPasta);
+  const std::string mapa = pasta + "Mapping.txt";
+  if (!vizPaths::FileExists(mapa))
+    throw EArquivo::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado", {mapa}, aLog);
+  const std::string xsd = rtl::TMemIniFile(mapa).ReadString("ValidarXML", aComando, "");
+  if (xsd.empty()) throw ESemMapa::CreateFmt("Não foi encontrado mapeamento de XSD para o comando %s ", {aComando}, aLog);
+  return pasta + xsd;
+}
 
 // Base of the service objects (manual 3.0 .. 6.0); the component owns one and replaces it when
 // the manual version changes. It reads the shared record at each call and never writes it.

@@ -184,6 +184,20 @@ std::string TvizNFe::ConverterLoteParaXml(const std::string& ArquivoLoteTxt, viz
   return conv.ConvertToXml(ArquivoLoteTxt, versao, aLayoutConv, aVersaoEsquema, aExportacao);
 }
 
+namespace {
+// The Id of the element's start tag read from the text (the notes come from the converter, one
+// element each); empty when the tag or the attribute is not there.
+std::string IdDoElemento(const std::string& aXml, const std::string& aElemento) {
+  const auto ini = aXml.find("<" + aElemento + " ");
+  if (ini == std::string::npos) return {};
+  const auto fimTag = aXml.find('>', ini);
+  const auto id = aXml.find(" Id=\"", ini);
+  if (id == std::string::npos || id > fimTag) return {};
+  const auto fim = aXml.find('"', id + 5);
+  return fim == std::string::npos ? std::string() : aXml.substr(id + 5, fim - id - 5);
+}
+}  // namespace
+
 std::string TvizNFe::GerarHashCSRT(const std::string& aCSRT, const std::string& aChave) {
   if (aCSRT.size() != 36) throw EvizNFeCheckParams("aCSRT inválida para gerar a HashCSRT.", DiretorioLogErro());
   return ObterUtils().HashSha1Base64(aCSRT + aChave);
@@ -193,7 +207,8 @@ std::string TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNot
   std::string texto = RemoverAcentosListados(aXml, CaracteresRemoverAcentos);
   for (int i = 0; i < aNumNotas; ++i) {
     const std::string nota = TvizNFeXmlUtils::GetNota(i, texto, false);
-    const std::string id = TvizNFeXmlUtils::GetXMLAttribute(nota, "infNFe", "Id", DiretorioLogErro());
+    std::string id = IdDoElemento(nota, "infNFe");
+    if (id.empty()) id = TvizNFeXmlUtils::GetXMLAttribute(nota, "infNFe", "Id", DiretorioLogErro());
     if (id.empty()) continue;
     const std::string chave = id.size() > 3 ? id.substr(3) : "";
     if (chave.size() != 44 || !rtl::IsDigits(chave))
@@ -274,7 +289,8 @@ std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
 std::string TvizNFe::AssinarElemento(const std::string& aXml, const std::string& aElemento) {
   vizGov::TvizGovX& gov = ObterGov();
   gov.Signer.ElementToSign = aElemento;
-  const std::string id = ObterIdNota(aXml, DiretorioLogErro());
+  std::string id = IdDoElemento(aXml, aElemento);
+  if (id.empty()) id = ObterIdNota(aXml, DiretorioLogErro());
   try {
     return NormalizarXmlAssinado(gov.SignXmlById(aXml, id));
   } catch (const std::exception& e) {
@@ -335,15 +351,8 @@ void TvizNFe::ValidarEsquemaXml(const std::string& aXml, const std::string& aCom
       gov.ValidateSchemaByDirectory(aXml, DiretorioEsquemas());
       return;
     }
-    const std::string mapa = DiretorioEsquemas() + "Mapping.txt";
-    if (!vizPaths::FileExists(mapa))
-      throw EvizFileNotFoundException::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado",
-                                                 {mapa}, log);
-    rtl::TMemIniFile ini(mapa);
-    const std::string xsd = ini.ReadString("ValidarXML", aComando, "");
-    if (xsd.empty())
-      throw EvizCheckParams::CreateFmt("Não foi encontrado mapeamento de XSD para o comando %s ", {aComando}, log);
-    gov.ValidateSchema(aXml, GetNameSpaceNFe(), DiretorioEsquemas() + xsd);
+    gov.ValidateSchema(aXml, GetNameSpaceNFe(),
+                       EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(DiretorioEsquemas(), aComando, log));
     ErrosValidador().Clear();
   } catch (const std::exception& e) {
     ErrosValidador().Clear();

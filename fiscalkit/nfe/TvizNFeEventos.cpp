@@ -163,17 +163,8 @@ std::string TvizEventos::AssinarEventos(const std::string& aLote) {
 }
 
 std::string TvizEventos::GetArquivoEsquema(const std::string& aComando) {
-  const std::string pasta = vizPaths::IncludeTrailingDelimiter(DiretorioEsquemas);
-  const std::string mapa = pasta + "Mapping.txt";
-  if (!vizPaths::FileExists(mapa))
-    throw EvizEventoFileNotFoundException::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado",
-                                                     {mapa}, DiretorioLogErro);
-  rtl::TMemIniFile ini(mapa);
-  const std::string xsd = ini.ReadString("ValidarXML", aComando, "");
-  if (xsd.empty())
-    throw EvizEventoCheckParams::CreateFmt("Não foi encontrado mapeamento de XSD para o comando %s ", {aComando},
-                                           DiretorioLogErro);
-  return pasta + xsd;
+  return EsquemaMapeado<EvizEventoFileNotFoundException, EvizEventoCheckParams>(DiretorioEsquemas, aComando,
+                                                                                DiretorioLogErro);
 }
 
 void TvizEventos::ValidarEsquema(const std::string& aXml, const std::string& aComando) {
