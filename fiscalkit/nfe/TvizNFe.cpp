@@ -479,6 +479,66 @@ void TvizNFe::GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::
   b.GerarXmlDestinatario(aRecibo, DiretorioLogErro());
 }
 
+std::string TvizNFe::GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                               const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo) {
+  AtualizarNFeData();
+  if (aLogConsReciboOuChave.empty()) throw EvizCheckParams("Log de consulta de Recibo não informado", DiretorioLogErro());
+  vizXmlDestinatario::TvizNFeXmlDestinatario b;
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.SetChaveNFe(aIdNFe);
+  b.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  b.DiretorioLog = DiretorioLog();
+  b.LogEnvio = vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogEnvLote, DiretorioLog());
+  const std::string resposta = rtl::UpperCase(vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogConsReciboOuChave, DiretorioLog()));
+  if (resposta.find("RETCONSRECINFE") != std::string::npos)
+    b.LogConsRec = aLogConsReciboOuChave;
+  else if (resposta.find("RETCONSSITNFE") != std::string::npos || resposta.find("RETENVINFE") != std::string::npos)
+    b.LogConsChave = aLogConsReciboOuChave;
+  b.SalvarLogsEmDisco = SalvarLogsEmDisco;
+  b.SalvarComo = aSalvarComo;
+  return ObterUtils().RemoveBOM(b.GerarXmlDestinatario());
+}
+
+std::string TvizNFe::GerarXMLCancelamentoDestinatario(const std::string& aIDNFe, const std::string& aContentLogPedCanc,
+                                                      const std::string& aContentLogRetCanc, const std::string& aSalvarComo) {
+  return vizXmlCancelamentoDestinatario::MontarXmlCancelamentoDestinatario(
+      aIDNFe, aContentLogPedCanc, aContentLogRetCanc, DiretorioLog(), DiretorioTemplates(), UF(),
+      DiretorioXmlDestinatario(), aSalvarComo, VersaoManual(), DiretorioLogErro());
+}
+
+std::string TvizNFe::GerarXMLInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aEnvioInutilizacao,
+                                                      const std::string& aRetornoInutilizacao,
+                                                      const std::string& aSalvarComo) {
+  return vizXmlCancelamentoDestinatario::MontarXmlInutilizacaoDestinatario(
+      aIdInut, aEnvioInutilizacao, aRetornoInutilizacao, DiretorioLog(), DiretorioTemplates(), UF(),
+      DiretorioXmlDestinatario(), aSalvarComo, VersaoManual(), DiretorioLogErro());
+}
+
+bool TvizNFe::ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList) {
+  rtl::TStringList erros;
+  struct Copiar {
+    rtl::TStringList& de;
+    rtl::TStringList* para;
+    ~Copiar() {
+      if (para) para->SetText(de.Text());
+    }
+  } copiar{erros, aErrorList};
+  try {
+    ObterGov().ValidateSchema(aXml, GetNameSpaceNFe(),
+                              EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(DiretorioEsquemas(),
+                                                                                          "XMLDESTINATARIO",
+                                                                                          DiretorioLogErro()));
+  } catch (const std::exception& e) {
+    erros.Add(e.what());
+  }
+  const std::string nota = TvizNFeXmlUtils::GetNota(0, aXml, true);
+  const auto p = aXml.find("<infProt");
+  const std::string protocolo = p == std::string::npos ? std::string() : aXml.substr(p, aXml.find("</infProt>", p) - p);
+  if (!CompareDigValLogs(nota, protocolo))
+    erros.Add("O DigestValue da nota assinada, difere do digVal do protocolo processado");
+  return erros.Count() == 0;
+}
+
 std::string TvizNFe::FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido) {
   return rtl::Format(LoadTemplate("inutxml_dest.xml"), {aPedido, aRetorno});
 }

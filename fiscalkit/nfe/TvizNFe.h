@@ -242,6 +242,18 @@ class TvizNFe : public TvizCustomNFe {
   void GerarXmlDestinatarioChave(const std::string& aChave, const std::string& aLogName);
   void GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::string& aLogName);
   std::string FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido);
+  // Recipient files on request: the nfeProc of a key from its send log and its receipt or key-query
+  // answer (log texts or file names of the log folder), the cancellation and the voiding documents;
+  // each written to aSalvarComo when given.
+  std::string GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                        const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo);
+  std::string GerarXMLCancelamentoDestinatario(const std::string& aIDNFe, const std::string& aContentLogPedCanc,
+                                               const std::string& aContentLogRetCanc, const std::string& aSalvarComo);
+  std::string GerarXMLInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aEnvioInutilizacao,
+                                               const std::string& aRetornoInutilizacao, const std::string& aSalvarComo);
+  // True when the nfeProc validates against its schema and its protocol carries the note's digest;
+  // aErrorList (when given) receives what failed.
+  bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
   // What went wrong with the last voiding's recipient file ("-inut.xml"); empty when it was written
   // or none was due.
   const std::string& ErroArquivoInutilizacao() const { return fErroArquivoInutilizacao; }

@@ -8,6 +8,7 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,18 @@ TEST_F(NFeOperacoes, SendAndReceiptWriteVerifiedRecipientFiles) {
   EXPECT_EQ(GetValueTag("cStat", sit), "100");
   EXPECT_NE(sit.find(GetValueTag("nProt", sefaz.ProtNFe(chaves[0]))), std::string::npos);
   for (const auto& [chave, n] : sefaz.AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
+  // On request, from the logs: the same nfeProc; it passes the recipient-file check, a forged
+  // protocol digest does not.
+  const std::string proc = c->GerarXMLEnvioDestinatario(chaves[1], "1-env-lot.xml", recibo + "-pro-rec.xml",
+                                                        amb.Pasta() + "copia.xml");
+  EXPECT_EQ(proc, rtl::Trim(Destinatario(chaves[1] + "-nfe.xml")));
+  rtl::TStringList erros;
+  EXPECT_TRUE(c->ValidarArquivoXmlDestinatario(proc, &erros)) << erros.Text();
+  std::string forjado = proc;
+  const auto dv = forjado.find("<digVal>") + 8;
+  forjado[dv] = forjado[dv] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(c->ValidarArquivoXmlDestinatario(forjado, &erros));
+  EXPECT_NE(erros.Text().find("O DigestValue da nota assinada, difere do digVal do protocolo processado"), std::string::npos);
   TrocasValidas();
 }
 
@@ -132,6 +145,9 @@ TEST_F(NFeOperacoes, VoidingRangesAndIds) {
   EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procInutNFe_v4.00.xsd", amb.Pasta()), "");
   EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, "http://www.portalfiscal.inf.br/nfe:infInut", amb.Pasta()), "");
   EXPECT_EQ(sefaz.Inutilizacoes(), std::vector<std::string>{"1:1-10001"});
+  const std::string logId = "24" + cnpj + "55" + "1" + "1" + "10001";
+  const std::string deNovo = c->GerarXMLInutilizacaoDestinatario(id, logId + "-ped-inu.xml", logId + "-inu.xml", "");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(deNovo, "procInutNFe_v4.00.xsd", amb.Pasta()), "");
   // A voiding whose recipient file cannot be written returns its answer and says so.
   const std::string id2 = c->CalculaChaveInutilizacao("24", cnpj, "55", "1", "20000", "20001");
   fs::create_directories(amb.Pasta() + "XmlDestinatario/" + id2 + "-inut.xml");
