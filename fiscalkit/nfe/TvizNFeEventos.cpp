@@ -272,9 +272,8 @@ void TvizNFeEventos::ChecarCancelamento(const std::string& aNotaID, const std::s
                                         const std::string& aFusoHorario) {
   const std::string& log = DiretorioLogErro;
   const std::string& f = aFusoHorario;
-  const bool fusoOk = f.size() == 6 && (f[0] == '+' || f[0] == '-') && std::isdigit(static_cast<unsigned char>(f[1])) &&
-                      std::isdigit(static_cast<unsigned char>(f[2])) && f[3] == ':' &&
-                      std::isdigit(static_cast<unsigned char>(f[4])) && std::isdigit(static_cast<unsigned char>(f[5]));
+  const bool fusoOk = f.size() == 6 && (f[0] == '+' || f[0] == '-') && rtl::IsDigits(f.substr(1, 2)) && f[3] == ':' &&
+                      rtl::IsDigits(f.substr(4, 2));
   if (!fusoOk)
     throw EvizNFeEventosFusoHorarioInvalidException("Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM",
                                                     log);

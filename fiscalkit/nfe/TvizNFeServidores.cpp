@@ -163,7 +163,9 @@ std::string TvizNFe::RequisitarAtualizadorLocal(const std::string& aVersao, cons
     std::string valor;
     for (unsigned char ch : linha.substr(igual + 1)) {
       static const char* hex = "0123456789ABCDEF";
-      if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') valor += static_cast<char>(ch);
+      const bool livre = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '-' ||
+                         ch == '_' || ch == '.' || ch == '~';
+      if (livre) valor += static_cast<char>(ch);
       else valor += std::string("%") + hex[ch >> 4] + hex[ch & 15];
     }
     consulta += "&" + linha.substr(0, igual) + "=" + valor;
