@@ -10,6 +10,7 @@
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "host/DemoNFeHomologacao.h"
 #include "host/HostUi.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
@@ -256,6 +257,7 @@ int DemoCamadas::Run() {
   const Etapa etapas[] = {
       {"dados: produtos numa tabela em memória", &DemoCamadas::Produtos},
       {"NF-e: lote TX2 convertido, assinado e validado", &DemoCamadas::NFe},
+      {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
       {"boletos: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
@@ -387,6 +389,15 @@ void DemoCamadas::NFe() {
   if (!fs::exists(arquivo)) throw std::runtime_error("não foi possível gravar " + arquivo.string());
   arquivoNFe_ = arquivo.string();
   Linha("  gravada em " + Rel(arquivo));
+}
+
+void DemoCamadas::NFeHomologacao() {
+#if KORDA_DEMO_SEFAZ
+  const int n = DemoNFeHomologacao(out_, raiz_, kLoteTx2, [this](const std::string& l) { Linha(l); });
+  Linha("  " + std::to_string(n) + " NF-e autorizadas com arquivo do destinatário");
+#else
+  throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
+#endif
 }
 
 void DemoCamadas::Boletos() {

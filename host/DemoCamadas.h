@@ -24,6 +24,7 @@ class DemoCamadas {
  private:
   void Produtos();
   void NFe();
+  void NFeHomologacao();
   void Boletos();
   void Relatorios();
   void Transporte();

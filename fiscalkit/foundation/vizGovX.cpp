@@ -6,6 +6,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/CertificateStore.h"
+#include "platform/crypto/Digest.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/IdSMTP.h"
@@ -56,8 +57,20 @@ crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, 
   return Guard("Certificado digital", [&]() -> crypto::Certificate {
     if (s.Kind == TvizCertSource::File) {
       if (s.CertificateFile.empty()) throw EvizGovXException("Certificado digital não configurado.");
-      if (pfxPath) *pfxPath = Mapped(s.CertificateFile);
-      return crypto::Certificate::LoadPkcs12File(Mapped(s.CertificateFile), s.CertificatePassword);
+      const std::string arquivo = Mapped(s.CertificateFile);
+      if (pfxPath) *pfxPath = arquivo;
+      std::error_code ec;
+      const auto tamanho = std::filesystem::file_size(arquivo, ec);
+      const auto quando = std::filesystem::last_write_time(arquivo, ec);
+      const std::string chave = ec ? std::string()
+                                   : arquivo + "|" + std::to_string(tamanho) + "|" +
+                                         std::to_string(quando.time_since_epoch().count()) + "|" +
+                                         crypto::Digest("SHA256", s.CertificatePassword);
+      if (!chave.empty() && chave == fCertificadoChave && fCertificado) return *fCertificado;
+      auto cert = std::make_shared<crypto::Certificate>(crypto::Certificate::LoadPkcs12File(arquivo, s.CertificatePassword));
+      fCertificadoChave = chave;
+      fCertificado = cert;
+      return *cert;
     }
     crypto::CertificateStore store(Mapped(s.StoreFolder), s.StorePassword);
     for (const auto& sc : store.List()) {

@@ -5,6 +5,7 @@
 // NFC-e, CT-e and MDF-e components fill its settings and call it; failures raise EvizGovXException.
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,10 @@ class TvizGovX : public TvizGovUtils {
   void RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI);
   void RenderReport(const std::string& device, const std::string& fileName);
   std::vector<std::string> fErrors;
+  // The last PKCS#12 file opened (path, size, time, password digest) and its certificate: opening
+  // one takes milliseconds, and every signature of a batch uses the same file.
+  std::string fCertificadoChave;
+  std::shared_ptr<crypto::Certificate> fCertificado;
 };
 
 }  // namespace vizGov

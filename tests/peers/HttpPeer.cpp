@@ -82,13 +82,13 @@ struct HttpPeer::Impl {
         req.get_header_value("Content-Length") != "0")
       res.set_header("Connection", "close");
     for (const auto& [k, v] : reply.Headers) res.set_header(k, v);
-    if (reply.Drop) {
-      // The provider refuses to write: the server closes the connection after the headers.
+    if (reply.DropConnection) {
+      // The announced body never comes: the client sees the connection close mid-answer.
       res.set_content_provider(reply.Body.size() + 1, reply.ContentType,
                                [](size_t, size_t, httplib::DataSink&) { return false; });
-      return;
+    } else {
+      res.set_content(reply.Body, reply.ContentType);
     }
-    res.set_content(reply.Body, reply.ContentType);
   }
 };
 

@@ -33,7 +33,7 @@ struct PeerReply {
   std::string ContentType = "text/plain";
   std::vector<std::pair<std::string, std::string>> Headers;
   int DelayMs = 0;  // wait before answering (cut short when the peer stops)
-  bool Drop = false;  // send the status line and headers, then close the connection without the body
+  bool DropConnection = false;  // send the headers, then close the connection without the body
 };
 
 // How the peer listens.

@@ -142,7 +142,7 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
                                          answer.FaultString + "</faultstring></s:Fault>");
       break;
     case TmsAnswerKind::Drop:
-      reply.Drop = true;
+      reply.DropConnection = true;
       reply.Body = Envelope(kSoap11, wrapped);
       break;
     case TmsAnswerKind::Status5xx:

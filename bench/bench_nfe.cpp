@@ -1,0 +1,129 @@
+// The NF-e component's road before the post, one document at a time on one core: TX2 -> XML
+// conversion and signing, with and without the schema check of the batch, beside the floor that
+// signing cannot beat (one RSA-2048 signature in this process, what "openssl speed rsa2048" measures).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/TvizNFe.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/rtl/Format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ambiente {
+  std::string pasta;
+  crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
+  std::string tx2;
+  std::unique_ptr<vizNFe::TvizNFe> nfe;
+
+  Ambiente() {
+    char modelo[] = "/tmp/bench-nfe-XXXXXX";
+    pasta = std::string(::mkdtemp(modelo)) + "/";
+    vizPaths::SetHostDir(pasta);
+    const auto arquivos = crypto::WriteTestCertificates(certs, pasta + "certs");
+    fs::create_directories(pasta + "Templates/vm60/Conversor");
+    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe_model/data/NFeDataSets.xml",
+                  pasta + "Templates/vm60/Conversor/NFeDataSets.xml");
+    fs::create_directories(pasta + "Esquemas");
+    fs::copy(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4", pasta + "Esquemas/vm60");
+    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt", pasta + "Esquemas/vm60/Mapping.txt");
+    std::ifstream f(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfe_model/golden/batch.tx2");
+    std::stringstream s;
+    s << f.rdbuf();
+    tx2 = s.str().substr(0, s.str().find("SALVAR\n", s.str().find("SALVARITEM")) + 7);
+    nfe = std::make_unique<vizNFe::TvizNFe>();
+    nfe->SetUF("SP");
+    nfe->CNPJ = "12345678000195";
+    nfe->CaminhoCertificado = arquivos.companyPfx;
+    nfe->SenhaCertificado = "1234";
+    nfe->SetDiretorioTemplates(pasta + "Templates/");
+    nfe->SetDiretorioEsquemas(pasta + "Esquemas/");
+    nfe->SetDiretorioLogErro(pasta + "LogErro/");
+  }
+  ~Ambiente() { fs::remove_all(pasta); }
+};
+
+Ambiente& Compartilhado() {
+  static Ambiente a;
+  return a;
+}
+
+void BM_RsaSign2048Floor(benchmark::State& state) {
+  auto& a = Compartilhado();
+  const auto cert = crypto::Certificate::FromPem(a.certs.company.certificatePem, a.certs.company.privateKeyPem);
+  const std::string signedInfo(600, 'x');
+  for (auto _ : state) benchmark::DoNotOptimize(cert.Sign(signedInfo, "SHA1"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RsaSign2048Floor)->Unit(benchmark::kMicrosecond);
+
+// The same floor as the "openssl speed rsa2048" command measures it, in the same run.
+void BM_OpensslSpeedRsa2048(benchmark::State& state) {
+  double porSegundo = 0;
+  for (auto _ : state) {
+    FILE* p = ::popen("openssl speed -seconds 1 -mr rsa2048 2>/dev/null", "r");
+    if (!p) {
+      state.SkipWithError("openssl não executou");
+      return;
+    }
+    char linha[256];
+    while (std::fgets(linha, sizeof linha, p)) {
+      unsigned k = 0, bits = 0;
+      double assinaturas = 0, verificacoes = 0;
+      if (std::sscanf(linha, "+F2:%u:%u:%lf:%lf", &k, &bits, &assinaturas, &verificacoes) == 4 && bits == 2048)
+        porSegundo = assinaturas;
+    }
+    ::pclose(p);
+  }
+  state.counters["sign_per_s"] = porSegundo;
+}
+BENCHMARK(BM_OpensslSpeedRsa2048)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Convert(benchmark::State& state) {
+  auto& a = Compartilhado();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(a.nfe->ConverterLoteParaXml(a.tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Convert)->Unit(benchmark::kMicrosecond);
+
+void BM_Sign(benchmark::State& state) {
+  auto& a = Compartilhado();
+  const std::string xml = a.nfe->ConverterLoteParaXml(a.tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false);
+  for (auto _ : state) benchmark::DoNotOptimize(a.nfe->AssinarNota(xml));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Sign)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertSign(benchmark::State& state) {
+  auto& a = Compartilhado();
+  for (auto _ : state) {
+    const std::string xml = a.nfe->ConverterLoteParaXml(a.tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false);
+    benchmark::DoNotOptimize(a.nfe->AssinarNota(xml));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertSign)->Unit(benchmark::kMicrosecond);
+
+void BM_ConvertSignValidate(benchmark::State& state) {
+  auto& a = Compartilhado();
+  const std::string lote = a.nfe->LoadTemplate("pedido_enviarnota.xml");
+  for (auto _ : state) {
+    const std::string xml = a.nfe->ConverterLoteParaXml(a.tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false);
+    const std::string assinado = a.nfe->AssinarNota(xml);
+    a.nfe->ValidarEsquemaXml(rtl::Format(lote, {std::string("1"), assinado, std::string()}), "ENVIO");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertSignValidate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

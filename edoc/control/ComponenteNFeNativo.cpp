@@ -1,0 +1,36 @@
+#include "edoc/control/ComponenteNFeNativo.h"
+
+#include "fiscalkit/foundation/vizExceptions.h"
+
+namespace U_ControleEdoc {
+
+namespace {
+[[noreturn]] void Indisponivel(vizNFe::TvizNFe& c, const char* aRecurso) {
+  throw vizNFe::EvizNFeException(std::string(aRecurso) + " não está disponível nesta instalação do componente NF-e.",
+                                 c.DiretorioLogErro());
+}
+}  // namespace
+
+std::string TComponenteNFeNativo::EnviarCCe(const std::string&, const std::string&, const std::string&,
+                                            const std::string&, const std::string&, int, const std::string&) {
+  Indisponivel(fNFe, "A carta de correção");
+}
+void TComponenteNFeNativo::ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
+                                         const std::string&) {
+  Indisponivel(fNFe, "A impressão do DANFE");
+}
+void TComponenteNFeNativo::ExportarCCe(const std::string&, const std::string&) {
+  Indisponivel(fNFe, "A impressão da carta de correção");
+}
+void TComponenteNFeNativo::ImprimirCCe(const std::string&, const std::string&) {
+  Indisponivel(fNFe, "A impressão da carta de correção");
+}
+void TComponenteNFeNativo::EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) {
+  Indisponivel(fNFe, "O e-mail ao destinatário");
+}
+
+void RegistrarComponenteNFeNativo() {
+  Edoc::RegistrarComponenteNFe([] { return std::make_unique<TComponenteNFeNativo>(); });
+}
+
+}  // namespace U_ControleEdoc

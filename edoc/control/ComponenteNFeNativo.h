@@ -1,0 +1,45 @@
+#pragma once
+// The in-process NF-e component (fiscalkit/nfe) as the controller and the screens see it, and its
+// registration as the maker of NF-e components.
+#include <memory>
+
+#include "edoc/common/ComponentesFiscais.h"
+#include "fiscalkit/nfe/TvizNFe.h"
+
+namespace U_ControleEdoc {
+
+// Edoc::IvizNFe over vizNFe::TvizNFe. The prints of the DANFE and of the correction letter, the
+// correction letter itself and the recipient e-mail belong to parts of the kit this installation
+// does not have yet: they raise saying so.
+class TComponenteNFeNativo : public Edoc::IvizNFe {
+ public:
+  vizNFe::TvizNFe& Componente() { return fNFe; }
+
+  void SetAtualizarArquivoServidores(bool aValue) override { fNFe.AtualizarArquivoServidores = aValue; }
+  void LoadConfig(const std::string& aArquivoIni) override { fNFe.LoadConfig(aArquivoIni); }
+  void SetCNPJ(const std::string& aValue) override { fNFe.CNPJ = aValue; }
+  // A company without a state in its parameters keeps the state of the configuration file.
+  void SetUF(const std::string& aValue) override {
+    if (!aValue.empty()) fNFe.SetUF(aValue);
+  }
+  void SetCaminhoCertificado(const std::string& aValue) override { fNFe.CaminhoCertificado = aValue; }
+  void SetSenhaCertificado(const std::string& aValue) override { fNFe.SenhaCertificado = aValue; }
+  void SetLogotipoEmitente(const std::string& aArquivo) override { fNFe.DanfeSettings().LogotipoEmitente = aArquivo; }
+  std::string GetDiretorioTemplates() override { return fNFe.DiretorioTemplates(); }
+  std::string ConsultarNF(const std::string& aChaveAcesso) override { return fNFe.ConsultarNF(aChaveAcesso); }
+  std::string GetDiretorioXmlDestinatario() override { return fNFe.DiretorioXmlDestinatario(); }
+  std::string EnviarCCe(const std::string&, const std::string&, const std::string&, const std::string&,
+                        const std::string&, int, const std::string&) override;
+  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int, const std::string&) override;
+  void ExportarCCe(const std::string&, const std::string&) override;
+  void ImprimirCCe(const std::string&, const std::string&) override;
+  void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override;
+
+ private:
+  vizNFe::TvizNFe fNFe;
+};
+
+// Makes the in-process NF-e component the one Edoc::NovoComponenteNFe hands out.
+void RegistrarComponenteNFeNativo();
+
+}  // namespace U_ControleEdoc

@@ -1,0 +1,918 @@
+#include "fiscalkit/nfe/TvizNFe.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXMLLogs.h"
+#include "fiscalkit/foundation/vizXmlCancelamentoDestinatario.h"
+#include "fiscalkit/foundation/vizXmlDestinatario.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace vizNFe {
+
+using namespace vizNFeUtils;
+using vizXmlUtils::TvizNFeXmlUtils;
+
+// ---------------------------------------------------------------------------------------------
+std::string RemoverAcentosListados(const std::string& aTexto, const std::string& aCaracteres) {
+  std::string out;
+  out.reserve(aTexto.size());
+  for (std::size_t i = 0; i < aTexto.size();) {
+    const unsigned char c = static_cast<unsigned char>(aTexto[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    const std::string ch = aTexto.substr(i, n);
+    if (n > 1 && aCaracteres.find(ch) != std::string::npos) {
+      out += rtl::Transliterate(ch);
+    } else {
+      out += ch;
+    }
+    i += n;
+  }
+  return out;
+}
+
+TvizNFe::TvizNFe() {
+  MaxSizeLoteEnvio = 500;
+  AnexarDanfePDF = true;
+  AtualizarArquivoServidores = true;
+  if (SectionINI.empty()) SectionINI = "NFE";
+}
+
+TvizNFe::~TvizNFe() = default;
+
+// ---- folders
+namespace {
+// A folder below the host folder by default; the value expanded, ending with "/".
+std::string PastaOuPadrao(const std::string& aValor, const char* aPadrao) {
+  return vizPaths::IncludeTrailingDelimiter(
+      ExpandPath(aValor.empty() ? vizPaths::HostDir() + aPadrao : vizPaths::MapPath(aValor)));
+}
+}  // namespace
+
+std::string TvizNFe::DiretorioXmlDestinatario() const { return PastaOuPadrao(fDiretorioXmlDestinatario, "XmlDestinatario/"); }
+void TvizNFe::SetDiretorioXmlDestinatario(const std::string& aValue) {
+  fDiretorioXmlDestinatario = PastaOuPadrao(aValue, "XmlDestinatario/");
+  vizPaths::ForceDirectories(fDiretorioXmlDestinatario);
+}
+std::string TvizNFe::DiretorioDownloads() const { return PastaOuPadrao(FDiretorioDownloads, "Downloads/"); }
+void TvizNFe::SetDiretorioDownloads(const std::string& aValue) {
+  FDiretorioDownloads = PastaOuPadrao(aValue, "Downloads/");
+  vizPaths::ForceDirectories(FDiretorioDownloads);
+}
+void TvizNFe::SetDiretorioTemplates(const std::string& aValue) {
+  TvizCustomNFe::SetDiretorioTemplates(aValue);
+  if (FConversor) FConversor->SetDiretorioTemplates(DiretorioTemplates());
+}
+void TvizNFe::SetVersaoManual(TVersaoManual aValue) {
+  TvizCustomNFe::SetVersaoManual(aValue);
+  AtualizarNFeData();
+}
+
+// ---- store
+void TvizNFe::LoadConfig(const std::string& aConfigFile) {
+  if (SectionINI.empty()) SectionINI = "NFE";
+  TvizCustomNFe::LoadConfig(aConfigFile);
+}
+void TvizNFe::LoadConfig(rtl::TMemIniFile* aIniContent) {
+  if (SectionINI.empty()) SectionINI = "NFE";
+  TvizCustomNFe::LoadConfig(aIniContent);
+}
+void TvizNFe::SaveConfig(const std::string& aConfigFile) {
+  if (SectionINI.empty()) SectionINI = "NFE";
+  TvizCustomNFe::SaveConfig(aConfigFile);
+}
+void TvizNFe::SaveConfig(rtl::TMemIniFile* aIniContent) {
+  if (SectionINI.empty()) SectionINI = "NFE";
+  TvizCustomNFe::SaveConfig(aIniContent);
+}
+
+void TvizNFe::LerConfiguracoes() {
+  TvizCustomNFe::LerConfiguracoes();
+  rtl::TMemIniFile& ini = ConfigINI();
+  try {
+    int v = 500;
+    MaxSizeLoteEnvio = rtl::TryStrToInt(ini.ReadString(SectionINI, "MaxSizeLoteEnvio", "500"), v) ? v : 500;
+    SetDiretorioXmlDestinatario(ini.ReadString(SectionINI, "DiretorioXmlDestinatario", fDiretorioXmlDestinatario));
+    SetDiretorioDownloads(ini.ReadString(SectionINI, "DiretorioDownloads", FDiretorioDownloads));
+    UrlAtualizador = ini.ReadString(SectionINI, "UrlAtualizador", UrlAtualizador);
+  } catch (const std::exception& e) {
+    throw EvizNFeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
+  }
+}
+
+void TvizNFe::GravarConfiguracoes() {
+  TvizCustomNFe::GravarConfiguracoes();
+  rtl::TMemIniFile& ini = ConfigINI();
+  ini.WriteString(SectionINI, "MaxSizeLoteEnvio", std::to_string(MaxSizeLoteEnvio));
+  ini.WriteString(SectionINI, "DiretorioXmlDestinatario", DiretorioXmlDestinatario());
+  ini.WriteString(SectionINI, "DiretorioDownloads", DiretorioDownloads());
+  ini.WriteString(SectionINI, "UrlAtualizador", UrlAtualizador);
+}
+
+void TvizNFe::CheckConfig() {
+  TvizCustomNFe::CheckConfig();
+  const std::string pasta = DiretorioXmlDestinatario();
+  if (!vizPaths::vizDirectoryExists(pasta) && !vizPaths::ForceDirectories(pasta))
+    throw EvizNFeCheckParams::CreateFmt("O caminho configurado para salvar o XMLDestinatario é inválido. %s", {pasta},
+                                        DiretorioLogErro());
+  if (MaxSizeLoteEnvio <= 0)
+    throw EvizNFeCheckParams("O tamanho máximo para o lote está com valor menor que um.", DiretorioLogErro());
+}
+
+void TvizNFe::AtualizarNFeData() { TvizCustomNFe::AtualizarNFeData(); }
+
+// ---------------------------------------------------------------------------------------------
+// Conversion and signing
+
+vizNFeModel::TvizNFeConverter& TvizNFe::ObterConversor() {
+  if (!FConversor) FConversor = std::make_unique<vizNFeModel::TvizNFeConverter>();
+  FConversor->SetDiretorioTemplates(DiretorioTemplates());
+  FConversor->DiretorioLogErro = DiretorioLogErro();
+  return *FConversor;
+}
+
+void TvizNFe::ValidarVersaoEsquema(const std::string& aVersaoEsquema) {
+  const TVersaoEsquema v = StrToVersaoEsquema(aVersaoEsquema, DiretorioLogErro());
+  TVersoesEsquema aceitas;
+  auto faixa = [&](TVersaoEsquema a, TVersaoEsquema b) {
+    for (int i = a; i <= b; ++i) aceitas.insert(static_cast<TVersaoEsquema>(i));
+  };
+  switch (VersaoManual()) {
+    case vm202a: return;
+    case vm30: faixa(pl_005a, pl_005f); break;
+    case vm40: faixa(pl_006e, pl_006j); break;
+    case vm50: faixa(pl_006m, pl_006v); break;
+    case vm50a: faixa(pl_008a, pl_008i2); break;
+    case vm60: faixa(pl_009, pl_009o); break;
+  }
+  if (!aceitas.count(v))
+    throw EvizNFeVersaoEsquemaException(
+        "Versão esquema não condiz com a versão manual definida, utilize ( " + VersoesEsquemaToStr(aceitas) + " ).",
+        DiretorioLogErro());
+}
+
+std::string TvizNFe::ObterVersaoEnvio() {
+  const std::string t = LoadTemplate("pedido_enviarnota.xml");
+  const auto p = t.find("versao=");
+  if (p == std::string::npos || p + 8 >= t.size())
+    throw EvizNFeException("Não foi encontrado o atributo \"versao\" no template: pedido_enviarnota.xml",
+                           DiretorioLogErro());
+  const char aspa = t[p + 7];
+  const auto fim = t.find(aspa, p + 8);
+  return t.substr(p + 8, fim - p - 8);
+}
+
+std::string TvizNFe::ConverterLoteParaXml(const std::string& ArquivoLoteTxt, vizNFeModel::TLayoutConvKind aLayoutConv,
+                                          TVersaoEsquema aVersaoEsquema, bool aExportacao) {
+  AtualizarNFeData();
+  ValidarVersaoEsquema(VersaoEsquemaToStr(aVersaoEsquema));
+  auto& conv = ObterConversor();
+  const std::string versao = ObterVersaoEnvio();
+  return conv.ConvertToXml(ArquivoLoteTxt, versao, aLayoutConv, aVersaoEsquema, aExportacao);
+}
+
+namespace {
+// The Id of the element's start tag read from the text (the notes come from the converter, one
+// element each); empty when the tag or the attribute is not there.
+std::string IdDoElemento(const std::string& aXml, const std::string& aElemento) {
+  const auto ini = aXml.find("<" + aElemento + " ");
+  if (ini == std::string::npos) return {};
+  const auto fimTag = aXml.find('>', ini);
+  const auto id = aXml.find(" Id=\"", ini);
+  if (id == std::string::npos || id > fimTag) return {};
+  const auto fim = aXml.find('"', id + 5);
+  return fim == std::string::npos ? std::string() : aXml.substr(id + 5, fim - id - 5);
+}
+}  // namespace
+
+std::string TvizNFe::GerarHashCSRT(const std::string& aCSRT, const std::string& aChave) {
+  if (aCSRT.size() != 36) throw EvizNFeCheckParams("aCSRT inválida para gerar a HashCSRT.", DiretorioLogErro());
+  return ObterUtils().HashSha1Base64(aCSRT + aChave);
+}
+
+std::string TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNotas) {
+  std::string texto = RemoverAcentosListados(aXml, CaracteresRemoverAcentos);
+  for (int i = 0; i < aNumNotas; ++i) {
+    const std::string nota = TvizNFeXmlUtils::GetNota(i, texto, false);
+    std::string id = IdDoElemento(nota, "infNFe");
+    if (id.empty()) id = TvizNFeXmlUtils::GetXMLAttribute(nota, "infNFe", "Id", DiretorioLogErro());
+    if (id.empty()) continue;
+    const std::string chave = id.size() > 3 ? id.substr(3) : "";
+    if (chave.size() != 44 || !rtl::IsDigits(chave))
+      throw EvizSignatureException("Chave inválida, a chave deve conter apenas números, e conter 44 caracteres",
+                                   DiretorioLogErro());
+    const auto pIni = nota.find("<infRespTec>");
+    const auto pFim = nota.find("</infRespTec>");
+    if (IdCSRT.empty() || CSRT.empty() || pIni == std::string::npos || pFim == std::string::npos) continue;
+    const std::string hash = GerarHashCSRT(CSRT, chave);
+    std::string grupo = nota.substr(pIni + 12, pFim - pIni - 12);
+    auto definir = [&grupo](const std::string& tag, const std::string& valor) {
+      const auto a = grupo.find("<" + tag + ">");
+      const auto b = grupo.find("</" + tag + ">");
+      if (a != std::string::npos && b != std::string::npos && b > a)
+        grupo = grupo.substr(0, a) + "<" + tag + ">" + valor + grupo.substr(b);
+      else
+        grupo += "<" + tag + ">" + valor + "</" + tag + ">";
+    };
+    definir("idCSRT", EscapeXml(IdCSRT));
+    definir("hashCSRT", hash);
+    const std::string novaNota = nota.substr(0, pIni + 12) + grupo + nota.substr(pFim);
+    texto.replace(texto.find(nota), nota.size(), novaNota);
+  }
+  return texto;
+}
+
+void TvizNFe::ValidarTipoEmissao(const std::string& aNota) {
+  const std::string log = DiretorioLogErro();
+  const std::string tpEmis = GetValueTag("tpEmis", aNota);
+  if (VersaoManual() >= vm40) {
+    if (tpEmis == "1") {
+      if (aNota.find("xJust") != std::string::npos || aNota.find("dhCont") != std::string::npos)
+        throw EvizNFeException(
+            "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal",
+            log);
+    } else if (tpEmis.size() == 1 && tpEmis[0] >= '2' && tpEmis[0] <= '7') {
+      if (aNota.find("xJust") == std::string::npos && aNota.find("dhCont") == std::string::npos)
+        throw EvizNFeException("557 - Rejeição: A Justificativa de entrada em contingência deve ser informada", log);
+      if (rtl::Utf8Length(GetValueTag("xJust", aNota)) < 15)
+        throw EvizNFeException("A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", log);
+    } else {
+      throw EvizNFeException::CreateFmt(
+          "Tipo de emissão (tpEmis) %s não aceito: informe de 1 a 7.", {tpEmis.empty() ? std::string("vazio") : tpEmis}, log);
+    }
+  }
+  if (ModoOperacao == moSVCAN && tpEmis != "6")
+    throw EvizNFeModoOperacaoException("No Modo Operação SVCAN (SVC-AN), o tipo emissão (tpEmis) deve ser igual a 6.", log);
+  if (ModoOperacao == moSVCRS && tpEmis != "7")
+    throw EvizNFeModoOperacaoException("No Modo Operação SVCRS (SVC-RS), o tipo emissão (tpEmis) deve ser igual a 7.", log);
+  if (ModoOperacao == moEPEC && tpEmis != "4")
+    throw EvizNFeModoOperacaoException("No Modo Operação EPEC, o tipo emissão (tpEmis) deve ser igual a 4.", log);
+}
+
+std::string TvizNFe::NormalizarXmlAssinado(const std::string& aXml) {
+  // Only whitespace inside the signature's base64 values may change after signing.
+  return LimparBase64Assinatura(aXml);
+}
+
+std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
+  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank.
+  std::string out;
+  out.reserve(aNota.size());
+  for (std::size_t i = 0; i < aNota.size(); ++i) {
+    const char c = aNota[i];
+    if (c == '\xC2' && i + 1 < aNota.size() && aNota[i + 1] == '\xBA') {
+      out += 'o';
+      ++i;
+    } else if (c == '\r') {
+      out += ' ';
+      if (i + 1 < aNota.size() && aNota[i + 1] == '\n') ++i;
+    } else {
+      out += c == '\n' ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+std::string TvizNFe::AssinarElemento(const std::string& aXml, const std::string& aElemento) {
+  vizGov::TvizGovX& gov = ObterGov();
+  gov.Signer.ElementToSign = aElemento;
+  std::string id = IdDoElemento(aXml, aElemento);
+  if (id.empty()) id = ObterIdNota(aXml, DiretorioLogErro());
+  try {
+    return NormalizarXmlAssinado(gov.SignXmlById(aXml, id));
+  } catch (const std::exception& e) {
+    throw EvizSignatureException(e.what(), DiretorioLogErro());
+  }
+}
+
+std::string TvizNFe::AssinarNota(const std::string& aXML) {
+  std::string resultado;
+  AtualizarNFeData();
+  const std::string log = DiretorioLogErro();
+  if (rtl::Trim(aXML).empty()) throw EvizSignatureException("XML informado está vazio ou inválido", log);
+  const int n = TvizNFeXmlUtils::GetNumNotas(aXML);
+  if (n == 0) throw EvizNFeException("Não foi possível encontrar notas fiscais no arquivo", log);
+  if (n > 50) throw EvizNFeMaxSizeException("O Lote não pode possuir mais de 50 notas.", log);
+  ChecarCertificado();
+  const std::string preparado = PrepararLoteAssinatura(aXML, n);
+  const std::string modelo = LoadTemplate("assinar_nota.xml");
+  for (int i = 0; i < n; ++i) {
+    std::string nota = TvizNFeXmlUtils::GetNota(i, preparado, false);
+    if (nota.empty()) continue;
+    // Line breaks are settled before signing (a text value keeps no CR/LF), so nothing that is
+    // signed changes afterwards.
+    nota = PrepararXmlAssinatura(nota);
+    const std::string envelope = rtl::Format(modelo, {nota, std::string()});
+    ValidarTipoEmissao(envelope);
+    resultado += AssinarElemento(envelope, "infNFe");
+  }
+  return resultado;
+}
+
+void TvizNFe::ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas) {
+  if (aLoteNotas.empty()) throw EvizNFeMaxSizeException("O Lote de NFes informado está vazio", DiretorioLogErro());
+  const double kb = static_cast<double>(aLoteNotas.size()) / 1000.0;
+  if (kb > MaxSizeLoteEnvio)
+    throw EvizNFeMaxSizeException::CreateFmt("O Lote de NFes possui %s KB ultrapassando o limite de %s KB.",
+                                             {rtl::FloatToStr(kb), std::to_string(MaxSizeLoteEnvio)}, DiretorioLogErro());
+}
+
+std::string TvizNFe::ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas) {
+  std::string notas = rtl::StringReplace(aLoteNotas, "\n", "", rtl::rfReplaceAll);
+  notas = rtl::StringReplace(notas, "\r", "", rtl::rfReplaceAll);
+  const std::string lote = rtl::Format(LoadTemplate("pedido_enviarnota.xml"), {aNumLote, notas, std::string()});
+  ChecarCertificado();
+  if (ObterUtils().RemoveAccents(aNumLote) != aNumLote)
+    throw EvizNFeCheckParams::CreateFmt("Numero do Lote não pode conter acento: %s", {aNumLote}, DiretorioLogErro());
+  ValidarTamanhoArquivoEnvio(aLoteNotas);
+  if (!IsSignedXml(aLoteNotas)) throw EvizSignatureException("A nota não possui assinatura", DiretorioLogErro());
+  if (ValidarEsquemaAntesEnvio) ValidarEsquemaXml(lote, "ENVIO");
+  return lote;
+}
+
+void TvizNFe::ValidarEsquemaXml(const std::string& aXml, const std::string& aComando) {
+  const std::string log = DiretorioLogErro();
+  vizGov::TvizGovX& gov = ObterGov();
+  try {
+    if (aXml.find("schemaLocation") != std::string::npos) {
+      gov.ValidateSchemaByDirectory(aXml, DiretorioEsquemas());
+      return;
+    }
+    gov.ValidateSchema(aXml, GetNameSpaceNFe(),
+                       EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(DiretorioEsquemas(), aComando, log));
+    ErrosValidador().Clear();
+  } catch (const std::exception& e) {
+    ErrosValidador().Clear();
+    for (const auto& l : gov.GetValidatorErrors()) ErrosValidador().Add(l);
+    throw EvizSchemaValidationException(e.what(), log);
+  }
+}
+
+void TvizNFe::GravarArquivoPonteiro(const std::string& aNome, const std::string& aLogEnvio) {
+  const std::string pasta = DiretorioXmlDestinatario();
+  vizPaths::ForceDirectories(pasta);
+  ObterUtils().SaveToFile("env-lot=" + aLogEnvio, pasta + aNome);
+}
+
+void TvizNFe::GravarPonteirosLote(const std::string& aLogEnvio) {
+  if (!SalvarLogsEmDisco) return;
+  rtl::TStringList chaves;
+  vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogEnv(DiretorioLog() + aLogEnvio, &chaves, DiretorioLog(), DiretorioLogErro());
+  for (const auto& chave : chaves.Lines())
+    if (chave.size() == 44 && rtl::IsDigits(chave)) GravarArquivoPonteiro(chave, aLogEnvio);
+}
+
+std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado) {
+  if (rtl::Trim(aLoteNotas).empty()) throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNotas", DiretorioLogErro());
+  AtualizarNFeData();
+  UpdateIniServidores();
+  const std::string lote = ValidarLoteParaEnvio(aNumLote, aLoteNotas);
+  const std::string envLog = ObterUtils().GetLogFileName("env-lot", aNumLote);
+  GravarLogXml(lote, "env-lot", envLog, aNumLote);
+  GravarPonteirosLote(envLog);
+  std::string resposta;
+  try {
+    resposta = ObterServico().EnviarNF(aNumLote, lote, aCompactado);
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao enviar NF-e: ") + e.what(), DiretorioLogErro());
+  }
+  GravarLogXml(resposta, "rec", "", aNumLote);
+  const std::string recibo = ObterNumeroRecibo(resposta);
+  if (!recibo.empty() && SalvarLogsEmDisco && recibo.size() == 15 && rtl::IsDigits(recibo))
+    GravarArquivoPonteiro(recibo, envLog);
+  return resposta;
+}
+
+std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado) {
+  if (VersaoManual() < vm50a)
+    throw EvizNFeException("Só é possível fazer o envio síncrono de NF-e com versão manual 5.0a ou superior.", "");
+  if (rtl::Trim(aLoteNota).empty()) throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNota", DiretorioLogErro());
+  if (TvizNFeXmlUtils::GetNumNotas(aLoteNota) > 1)
+    throw EvizNFeCheckParams("O lote de notas para envio síncrono deve conter somente uma NF-e", DiretorioLogErro());
+  AtualizarNFeData();
+  UpdateIniServidores();
+  std::string lote = ValidarLoteParaEnvio(aNumLote, aLoteNota);
+  if (auto p = rtl::Pos("<indsinc>0</indsinc>", rtl::LowerCase(lote)); p > 0) lote.replace(p - 1, 20, "<indSinc>1</indSinc>");
+  const std::string chave = ExtrairChaveNFe(aLoteNota);
+  const std::string envLog = ObterUtils().GetLogFileName("env-sinc-lot", chave);
+  GravarLogXml(lote, "env-sinc-lot", envLog, chave);
+  GravarPonteirosLote(envLog);
+  std::string resposta, cStat;
+  try {
+    resposta = ObterServico().EnviarNFSincrono(aNumLote, lote, aCompactado);
+    cStat = ObterUtils().GetValueTag("cStat", resposta, "infProt");
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao enviar NF-e (síncrono): ") + e.what(), DiretorioLogErro());
+  }
+  const std::string retLog = ObterUtils().GetLogFileName("env-sinc-ret", chave);
+  GravarLogXml(resposta, "rec-sinc", retLog, chave);
+  if (SalvarLogsEmDisco && (cStat == "100" || cStat == "110" || cStat == "301" || cStat == "302" || cStat == "150"))
+    GerarXmlDestinatarioChave(chave, retLog);
+  return resposta;
+}
+
+std::unique_ptr<vizNFeModel::TvizNFeDataSets> TvizNFe::ConverteXmlParaDataSet(const std::string& aXml,
+                                                                              TVersaoEsquema aVersaoEsquema) {
+  const std::string xml = vizPaths::FileExists(vizPaths::MapPath(aXml)) ? ObterUtils().LoadFromFile(vizPaths::MapPath(aXml))
+                                                                        : aXml;
+  TVersaoEsquema versao = aVersaoEsquema;
+  if (versao == pl_006s) {
+    if (rtl::ContainsText(xml, "versao=\"4.00\"")) versao = pl_009o;
+    else if (rtl::ContainsText(xml, "versao=\"3.10\"")) versao = pl_008i2;
+  }
+  try {
+    return vizNFeModel::ConvertXmlToDataSet(ObterConversor(), xml, "", versao, false);
+  } catch (const std::exception& e) {
+    throw EvizNFeDataSetException(
+        std::string("Ocorreu um erro durante a conversão do XML com a seguinte mensagem: ") + e.what(), DiretorioLogErro());
+  }
+}
+
+void TvizNFe::ValidarLoteItem(const std::string&, const std::string&) {
+  throw EvizNFeDeprecatedException("O método ValidarLoteItem está obsoleto. Utilize: ValidarLoteParaEnvio ou AuditarXml",
+                                   DiretorioLogErro());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recipient files made by queries
+
+void TvizNFe::GerarXmlDestinatarioChave(const std::string& aChave, const std::string& aLogName) {
+  const std::string pasta = DiretorioXmlDestinatario();
+  if (aChave.size() != 44 || !rtl::IsDigits(aChave) || !vizPaths::FileExists(pasta + aChave)) return;
+  vizXmlDestinatario::TvizNFeXmlDestinatario b;
+  b.OnXmlDestinatario = [this](const std::string& f) {
+    if (OnXmlDestinatario) OnXmlDestinatario(f);
+  };
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.SetChaveNFe(aChave);
+  b.DiretorioXmlDestinatario = pasta;
+  b.DiretorioLog = DiretorioLog();
+  b.LogConsChave = DiretorioLog() + aLogName;
+  b.SalvarComo = pasta + aChave + "-nfe.xml";
+  b.GerarXmlDestinatario(aChave, DiretorioLogErro());
+}
+
+void TvizNFe::GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::string& aLogName) {
+  CheckConfig();
+  if (aLogName.empty()) throw EvizCheckParams("Log de consulta de Recibo não informado", DiretorioLogErro());
+  vizXmlDestinatario::TvizNFeXmlDestinatario b;
+  b.OnXmlDestinatario = [this](const std::string& f) {
+    if (OnXmlDestinatario) OnXmlDestinatario(f);
+  };
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  b.DiretorioLog = DiretorioLog();
+  b.LogConsRec = DiretorioLog() + aLogName;
+  b.GerarXmlDestinatario(aRecibo, DiretorioLogErro());
+}
+
+std::string TvizNFe::GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                               const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo) {
+  AtualizarNFeData();
+  if (aLogConsReciboOuChave.empty()) throw EvizCheckParams("Log de consulta de Recibo não informado", DiretorioLogErro());
+  vizXmlDestinatario::TvizNFeXmlDestinatario b;
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.SetChaveNFe(aIdNFe);
+  b.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  b.DiretorioLog = DiretorioLog();
+  b.LogEnvio = vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogEnvLote, DiretorioLog());
+  const std::string resposta = rtl::UpperCase(vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogConsReciboOuChave, DiretorioLog()));
+  if (resposta.find("RETCONSRECINFE") != std::string::npos)
+    b.LogConsRec = aLogConsReciboOuChave;
+  else if (resposta.find("RETCONSSITNFE") != std::string::npos || resposta.find("RETENVINFE") != std::string::npos)
+    b.LogConsChave = aLogConsReciboOuChave;
+  b.SalvarLogsEmDisco = SalvarLogsEmDisco;
+  b.SalvarComo = aSalvarComo;
+  return ObterUtils().RemoveBOM(b.GerarXmlDestinatario());
+}
+
+std::string TvizNFe::GerarXMLCancelamentoDestinatario(const std::string& aIDNFe, const std::string& aContentLogPedCanc,
+                                                      const std::string& aContentLogRetCanc, const std::string& aSalvarComo) {
+  return vizXmlCancelamentoDestinatario::MontarXmlCancelamentoDestinatario(
+      aIDNFe, aContentLogPedCanc, aContentLogRetCanc, DiretorioLog(), DiretorioTemplates(), UF(),
+      DiretorioXmlDestinatario(), aSalvarComo, VersaoManual(), DiretorioLogErro());
+}
+
+std::string TvizNFe::GerarXMLInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aEnvioInutilizacao,
+                                                      const std::string& aRetornoInutilizacao,
+                                                      const std::string& aSalvarComo) {
+  return vizXmlCancelamentoDestinatario::MontarXmlInutilizacaoDestinatario(
+      aIdInut, aEnvioInutilizacao, aRetornoInutilizacao, DiretorioLog(), DiretorioTemplates(), UF(),
+      DiretorioXmlDestinatario(), aSalvarComo, VersaoManual(), DiretorioLogErro());
+}
+
+bool TvizNFe::ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList) {
+  rtl::TStringList erros;
+  struct Copiar {
+    rtl::TStringList& de;
+    rtl::TStringList* para;
+    ~Copiar() {
+      if (para) para->SetText(de.Text());
+    }
+  } copiar{erros, aErrorList};
+  try {
+    ObterGov().ValidateSchema(aXml, GetNameSpaceNFe(),
+                              EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(DiretorioEsquemas(),
+                                                                                          "XMLDESTINATARIO",
+                                                                                          DiretorioLogErro()));
+  } catch (const std::exception& e) {
+    erros.Add(e.what());
+  }
+  const std::string nota = TvizNFeXmlUtils::GetNota(0, aXml, true);
+  const auto p = aXml.find("<infProt");
+  const std::string protocolo = p == std::string::npos ? std::string() : aXml.substr(p, aXml.find("</infProt>", p) - p);
+  if (!CompareDigValLogs(nota, protocolo))
+    erros.Add("O DigestValue da nota assinada, difere do digVal do protocolo processado");
+  return erros.Count() == 0;
+}
+
+std::string TvizNFe::FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido) {
+  return rtl::Format(LoadTemplate("inutxml_dest.xml"), {aPedido, aRetorno});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+std::string TvizNFe::StatusDoServico() {
+  AtualizarNFeData();
+  UpdateIniServidores();
+  ChecarCertificado();
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_Status();
+  ValidarEsquemaXml(pedido, "STATUS");
+  GravarLogXml(pedido, "ped-sta", "", "");
+  std::string resposta;
+  try {
+    resposta = servico.StatusDoServico();
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao consultar status do serviço: ") + e.what(), DiretorioLogErro());
+  }
+  GravarLogXml(resposta, "sta", "", "");
+  return resposta;
+}
+
+std::string TvizNFe::ConsultarNF(const std::string& aNotaID) {
+  AtualizarNFeData();
+  UpdateIniServidores();
+  ChecarCertificado();
+  if (ObterUtils().RemoveAccents(aNotaID) != aNotaID)
+    throw EvizNFeCheckParams::CreateFmt("ID da Nota não pode conter acentos: %s", {aNotaID}, DiretorioLogErro());
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_ConsultarNF(aNotaID);
+  ValidarEsquemaXml(pedido, "CONSULTANF");
+  std::string resposta;
+  try {
+    resposta = servico.ConsultarNF(aNotaID);
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao consultar NF-e: ") + e.what(), DiretorioLogErro());
+  }
+  GravarLogXml(pedido, "ped-sit", "", aNotaID);
+  const std::string logSit = GravarLogXml(resposta, "sit", "", aNotaID);
+  const std::string cStat = GetValueTag("cStat", resposta);
+  if (SalvarLogsEmDisco && (cStat == "100" || cStat == "110" || cStat == "301" || cStat == "302" || cStat == "150"))
+    GerarXmlDestinatarioChave(aNotaID, logSit);
+  return resposta;
+}
+
+std::string TvizNFe::ConsultarRecibo(const std::string& aNumRecibo) {
+  AtualizarNFeData();
+  UpdateIniServidores();
+  ChecarCertificado();
+  if (aNumRecibo.size() != 15)
+    throw EvizNFeCheckParams::CreateFmt("Número do Recibo deve ter exatamente 15 dígitos: %s", {aNumRecibo}, DiretorioLogErro());
+  if (ObterUtils().RemoveAccents(aNumRecibo) != aNumRecibo)
+    throw EvizNFeCheckParams::CreateFmt("Número do Recibo não pode conter acentos: %s", {aNumRecibo}, DiretorioLogErro());
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_ConsultaRecibo(aNumRecibo);
+  ValidarEsquemaXml(pedido, "CONSULTARECIBO");
+  GravarLogXml(pedido, "ped-rec", "", aNumRecibo);
+  std::string resposta;
+  try {
+    resposta = servico.ConsultarRecibo(aNumRecibo);
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao consultar recibo: ") + e.what(), DiretorioLogErro());
+  }
+  const std::string logRec = GravarLogXml(resposta, "pro-rec", "", aNumRecibo);
+  const std::string cStat = GetValueTag("cStat", resposta);
+  if (SalvarLogsEmDisco && (cStat == "104" || cStat == "110" || cStat == "301" || cStat == "302"))
+    GerarXmlDestinatarioRecibo(aNumRecibo, logRec);
+  return resposta;
+}
+
+std::string TvizNFe::CalculaChaveInutilizacao(const std::string& aAno, const std::string& aCNPJCPF,
+                                              const std::string& aModelo, const std::string& aSerie,
+                                              const std::string& aNFIni, const std::string& aNFFin) {
+  AtualizarNFeData();
+  const std::string log = DiretorioLogErro();
+  if (aAno.empty() || aCNPJCPF.empty() || aModelo.empty() || aSerie.empty() || aNFIni.empty() || aNFFin.empty())
+    throw EvizNFeCheckParams::CreateFmt(
+        "Os Campos: Ano de inutilização = %s \rCNPJ/CPF do Emitente = %s \rCódigo do Modelo do Documento Fiscal = %s "
+        "\rSérie do Documento Fiscal = %s\rNúmero da Nota Fiscal Inicial = %s\rNúmero da Nota Fiscal Final = %s\rsão "
+        "campos obrigatórios para o cálculo da chave de inutilização.",
+        {aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin}, log);
+  const std::pair<const std::string*, const char*> inteiros[] = {
+      {&aAno, "O Ano da Inutilização \"%s\" deve ser um número Inteiro."},
+      {&aCNPJCPF, "O CNPJ/CPF do Emitente \"%s\" deve ser um número Inteiro."},
+      {&aModelo, "O Código do Modelo do Documento Fiscal \"%s\" deve ser um número Inteiro."},
+      {&aSerie, "A Série do Documento Fiscal \"%s\" deve ser um número Inteiro."},
+      {&aNFIni, "O Número da Nota Fiscal Inicial \"%s\" deve ser um número Inteiro."},
+      {&aNFFin, "O Número da Nota Fiscal Final \"%s\" deve ser um número Inteiro."}};
+  for (const auto& [valor, msg] : inteiros) {
+    std::int64_t v = 0;
+    if (!rtl::TryStrToInt64(*valor, v)) throw EvizNFeCheckParams::CreateFmt(msg, {*valor}, log);
+  }
+  const std::time_t agora = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&agora, &tm);
+  const int anoAtual = (tm.tm_year + 1900) % 100;
+  const int ano = static_cast<int>(rtl::StrToInt64(aAno));
+  if (ano < 6 || ano > anoAtual)
+    throw EvizNFeCheckParams::CreateFmt("O Ano da Inutilização deve ser entre %s e %s",
+                                        {std::string("06"), vizPaths::Czro(std::to_string(anoAtual), 2)}, log);
+  if (aSerie.size() >= 4) throw EvizNFeCheckParams("A Série do Documento Fiscal não pode ser maior que 999", log);
+  const std::string documento = aCNPJCPF.size() == 11 ? "000" + aCNPJCPF : aCNPJCPF;
+  auto& u = ObterUtils();
+  const std::string uf = CodigoUF(UF());
+  if (VersaoManual() >= vm40) {
+    if (aAno.size() != 2)
+      throw EvizNFeIDInutilizacao("O Ano informado na Inutilização deve possuir exatamente 2 dígitos.", log);
+    return uf + aAno + documento + aModelo + u.Czro(aSerie, 3) + u.Czro(aNFIni, 9) + u.Czro(aNFFin, 9);
+  }
+  return uf + documento + aModelo + u.Czro(aSerie, 3) + u.Czro(aNFIni, 9) + u.Czro(aNFFin, 9);
+}
+
+std::string TvizNFe::InutilizarNF(const std::string&, const std::string& aAno, const std::string& aCNPJCPF,
+                                  const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                                  const std::string& aNFFin, const std::string& aJustificativa) {
+  AtualizarNFeData();
+  fErroArquivoInutilizacao.clear();
+  const std::string notaID = CalculaChaveInutilizacao(aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin);
+  ChecarCertificado();
+  const std::string log = DiretorioLogErro();
+  if (rtl::Utf8Length(aJustificativa) < 15)
+    throw EvizNFeCheckParams::CreateFmt("Justificativa deve conter no mínimo 15 caracteres: %s", {aJustificativa}, log);
+  std::int64_t ini = 0, fim = 0;
+  if (rtl::TryStrToInt64(aNFIni, ini) && rtl::TryStrToInt64(aNFFin, fim) && fim - ini > 10000)
+    throw EvizNFeRuleException(
+        "[I04]: 201 - Rejeição: Número máximo de numeração a inutilizar ultrapassou o limite (10000).", log);
+  const std::string documento = VersaoManual() == vm60 ? MontarTagCNPJCPF(true, aCNPJCPF) : aCNPJCPF;
+  const std::string inf = rtl::Format(LoadTemplate("infinut_inutilizarnf.xml"),
+                                      {"ID" + notaID, AmbienteToStr(Ambiente), CodigoUF(UF()), aAno, documento, aModelo,
+                                       aSerie, aNFIni, aNFFin, EscapeXml(aJustificativa)});
+  std::string texto = rtl::Format(LoadTemplate("assinar_inutilizacao.xml"), {inf, std::string()});
+  texto = RemoverAcentosListados(texto, CaracteresRemoverAcentos);
+  const std::string assinado = AssinarElemento(texto, "infInut");
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_InutilizarNF(assinado);
+  // Every voiding request is checked against its schema, a CPF issuer's too.
+  ValidarEsquemaXml(pedido, "INUTILIZACAO");
+  const std::string id = aAno + aCNPJCPF + aModelo + aSerie + aNFIni + aNFFin;
+  GravarLogXml(pedido, "ped-inu", "", id);
+  std::string resposta;
+  try {
+    resposta = servico.InutilizarNF(pedido);
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao inutilizar NF-e: ") + e.what(), log);
+  }
+  if (SalvarLogsEmDisco && GetValueTag("cStat", resposta) == "102") {
+    // A file that cannot be written does not undo the voiding: the answer is returned and the
+    // failure is logged and kept for the caller.
+    const std::string arquivo = DiretorioXmlDestinatario() + notaID + "-inut.xml";
+    try {
+      vizPaths::ForceDirectories(DiretorioXmlDestinatario());
+      vizPaths::SaveToFile(FormatarXmlInutilizacaoDestinatario(vizXmlCancelamentoDestinatario::LimparLog(resposta), vizXmlCancelamentoDestinatario::LimparLog(pedido)),
+                           arquivo);
+    } catch (const std::exception& e) {
+      fErroArquivoInutilizacao =
+          rtl::Format("Não foi possível gravar o arquivo da inutilização %s: %s", {arquivo, std::string(e.what())});
+      EvizNFeException registro(fErroArquivoInutilizacao, log);
+    }
+  }
+  GravarLogXml(resposta, "inu", "", id);
+  return resposta;
+}
+
+std::string TvizNFe::ConsultarCadastro(const std::string& aDocumento, const std::string& aTpDocumento,
+                                       const std::string& aUF) {
+  const std::string uf = aUF.empty() ? UF() : aUF;
+  AtualizarNFeData();
+  ChecarCertificado();
+  auto& servico = ObterServico();
+  TNFeData& d = NFeData();
+  const std::string ufSalva = d.UF, localSalvo = d.LocalCode;
+  const TVersaoManual versaoSalva = d.VersaoManual;
+  struct Restaurar {
+    TNFeData& d;
+    std::string uf, local;
+    TVersaoManual vm;
+    ~Restaurar() {
+      d.UF = uf;
+      d.LocalCode = local;
+      d.VersaoManual = vm;
+    }
+  } restaurar{d, ufSalva, localSalvo, versaoSalva};
+  d.UF = rtl::UpperCase(uf);
+  d.LocalCode = CodigoUF(d.UF);
+  if (rtl::Trim(servico.GetWSAddress("CadConsulta4", false)).empty() &&
+      !servico.GetWSAddress("CadConsulta3", false).empty())
+    d.VersaoManual = vm50a;
+  const std::string log = DiretorioLogErro();
+  if (aTpDocumento != "CNPJ" && aTpDocumento != "CPF" && aTpDocumento != "IE")
+    throw EvizCheckParams::CreateFmt("Tipo de Documento: %s inválido. Informe: [CNPJ, CPF ou IE]", {aTpDocumento}, log);
+  if (aTpDocumento == "CNPJ" && aDocumento.size() != 14)
+    throw EvizCheckParams::CreateFmt("O CNPJ %s deve conter exatamente 14 dígitos.", {aDocumento}, log);
+  if (aTpDocumento == "CPF" && aDocumento.size() != 11)
+    throw EvizCheckParams::CreateFmt("O CPF %s deve conter exatamente 11 dígitos.", {aDocumento}, log);
+  if (aTpDocumento == "IE" && aDocumento.size() < 3)
+    throw EvizCheckParams::CreateFmt("A Inscrição Estadual %s deve conter pelo menos 3 dígitos.", {aDocumento}, log);
+  const std::string tag = "<" + aTpDocumento + ">" + EscapeXml(aDocumento) + "</" + aTpDocumento + ">";
+  const std::string pedido = servico.GetPedido_ConsultaCadastro(d.UF, tag);
+  ValidarEsquemaXml(pedido, "CONSULTACADASTRO");
+  std::string resposta;
+  try {
+    resposta = servico.ConsultarCadastro(d.UF, tag);
+  } catch (const std::exception& e) {
+    const std::string msg = e.what();
+    if (rtl::ContainsText(msg, "Servidor para CadConsulta3 não definido no arquivo") ||
+        rtl::ContainsText(msg, "Servidor para CadConsulta4 não definido no arquivo"))
+      throw EvizNFeException::CreateFmt("A UF %s não possui serviço definido para ConsultarCadastro.", {uf}, log);
+    throw EvizNFeException("Erro ao consultar cadastro: " + msg, log);
+  }
+  GravarLogXml(pedido, "ped-cad", "", aDocumento);
+  GravarLogXml(resposta, "cad", "", aDocumento);
+  return resposta;
+}
+
+std::string TvizNFe::ConsultarGTIN(const std::string& aGTIN) {
+  AtualizarNFeData();
+  ChecarCertificado();
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_ConsultaGTIN(EscapeXml(aGTIN));
+  ValidarEsquemaXml(pedido, "CONSULTAGTIN");
+  GravarLogXml(pedido, "ped-gtin", "", aGTIN);
+  std::string resposta;
+  try {
+    resposta = servico.ConsultarGTIN(EscapeXml(aGTIN));
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao consultar GTIN: ") + e.what(), DiretorioLogErro());
+  }
+  GravarLogXml(resposta, "gtin", ObterUtils().GetLogFileName("gtin", aGTIN), aGTIN);
+  return resposta;
+}
+
+std::string TvizNFe::CalculaChaveNFe(const std::string& aDtEmissao, const std::string& aUF, const std::string& aCNPJCPF,
+                                     const std::string& aModelo, const std::string& aSerie, const std::string& aNRNota,
+                                     const std::string& aCodSistema, const std::string& aTpEmis) {
+  AtualizarNFeData();
+  if (VersaoManual() >= vm40)
+    return MontarChaveNFe(aDtEmissao, aUF, aCNPJCPF, aModelo, aSerie, aNRNota, aTpEmis, aCodSistema, "");
+  return MontarChaveNFeLayoutAntigo(aDtEmissao, aUF, aCNPJCPF, aModelo, aSerie, aNRNota, aCodSistema, "");
+}
+
+std::string TvizNFe::CancelarNF(const std::string&, const std::string&, const std::string&) {
+  throw EvizNFeDeprecatedException("O método CancelarNF está obsoleto. Utilize: CancelarNFeEvento", DiretorioLogErro());
+}
+
+std::string TvizNFe::GerarNotasAleatorias(int, const std::string&) {
+  throw EvizNFeDeprecatedException("O método GerarNotasAleatorias está obsoleto.", DiretorioLogErro());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logs and certificates
+
+void TvizNFe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter) {
+  if (!aList) throw EvizNFeCheckParams("Parâmetro aList não foi instanciado (nil).", DiretorioLogErro());
+  const std::string pasta = DiretorioLog();
+  if (pasta.empty() || !vizPaths::ForceDirectories(pasta))
+    throw EvizNFeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta}, DiretorioLogErro());
+  static const char* kMascaras[] = {"*.xml", "*-nfe.xml", "*-env-lot.xml", "*-rec.xml", "*-ped-rec.xml",
+                                    "*-pro-rec.xml", "*-den.xml", "*-ped-can.xml", "*-can.xml", "*-ped-inu.xml",
+                                    "*-inu.xml", "*-ped-sit.xml", "*-sit.xml", "*-ped-sta.xml", "*-sta.xml"};
+  std::string mascara = aFilter == lfCustom ? aCustomFilter : kMascaras[aFilter];
+  if (!rtl::Trim(aCustomFilter).empty() && aFilter != lfCustom) mascara = "*" + aCustomFilter + mascara;
+  aList->Clear();
+  // The mask holds "*" wildcards only: match by pieces in order.
+  auto casa = [](const std::string& nome, const std::string& m) {
+    std::vector<std::string> partes = rtl::SplitString(m, "*");
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+      const std::string& p = partes[i];
+      if (p.empty()) continue;
+      if (i == 0) {
+        if (nome.compare(0, p.size(), p) != 0) return false;
+        pos = p.size();
+      } else if (i == partes.size() - 1) {
+        return nome.size() >= pos + p.size() && nome.compare(nome.size() - p.size(), p.size(), p) == 0;
+      } else {
+        pos = nome.find(p, pos);
+        if (pos == std::string::npos) return false;
+        pos += p.size();
+      }
+    }
+    return true;
+  };
+  for (const auto& e : fs::directory_iterator(pasta)) {
+    const std::string nome = e.path().filename().string();
+    if (casa(nome, mascara)) aList->Add(pasta + nome);
+  }
+}
+
+std::string TvizNFe::LerLog(const std::string& aPathArquivoLog) {
+  AtualizarNFeData();
+  const std::string caminho = ExpandPath(aPathArquivoLog);
+  if (!vizPaths::FileExists(caminho))
+    throw EvizNFeCheckParams::CreateFmt("Arquivo de log %s não encontrado.", {caminho}, DiretorioLogErro());
+  return ObterGov().LoadFromFile(caminho);
+}
+
+namespace {
+template <typename F>
+auto NoServidor(const std::string& aLog, F&& f) {
+  try {
+    return f();
+  } catch (const vizFiscalException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizCertStoreException(e.what(), aLog);
+  }
+}
+}  // namespace
+
+void TvizNFe::ListarCertificados(rtl::TStringList* aList) {
+  if (!aList) throw EvizCheckParams("A lista do certificado não foi instanciada. ", DiretorioLogErro());
+  const auto nomes = NoServidor(DiretorioLogErro(), [&] { return ObterGov().ListCertificates(); });
+  aList->Clear();
+  for (const auto& n : nomes) aList->Add(n);
+}
+bool TvizNFe::RemoverCertificado(const std::string& CertificateName) {
+  return NoServidor(DiretorioLogErro(), [&] {
+    ObterGov().RemoveCertificate(CertificateName);
+    return true;
+  });
+}
+rtl::TDateTime TvizNFe::GetVencimentoCertificado() {
+  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateExpiration(); });
+}
+rtl::TDateTime TvizNFe::GetValidadeInicialCertificado() {
+  return NoServidor(DiretorioLogErro(), [&] { return ObterGov().CertificateValidFrom(); });
+}
+std::string TvizNFe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
+  return NoServidor(DiretorioLogErro(),
+                    [&] { return ObterGov().CertificateNameByPath(vizPaths::MapPath(aCaminho), aSenha); });
+}
+
+std::string TvizNFe::AuditarXml(const std::string&, const std::string&, const std::string&, bool, bool,
+                                const std::string&) {
+  throw EvizNFeException("Componente Validador Client não instanciado: a auditoria de XML não está disponível nesta instalação.",
+                         DiretorioLogErro());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+TvizNFeEventos& TvizNFe::ObterEventos() {
+  ObterServico();
+  if (!FNFeEventos) FNFeEventos = std::make_unique<TvizNFeEventos>(&ObterGov(), &ObterUtils(), &EmailSettings(), DiretorioLogErro());
+  TvizNFeEventos& e = *FNFeEventos;
+  e.SalvarLogsEmDisco = SalvarLogsEmDisco;
+  e.CNPJ = CNPJ;
+  e.SetUF(UF());
+  e.UFWS = UF();
+  e.Ambiente = Ambiente;
+  e.VersaoManual = VersaoManual();
+  e.ModoOperacao = ModoOperacao == moEPEC ? moNormal : ModoOperacao;
+  e.DiretorioTemplates = DiretorioTemplates();
+  e.DiretorioEsquemas = DiretorioEsquemas();
+  e.DiretorioLog = DiretorioLog();
+  e.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  e.ValidarEsquemaAntesEnvio = ValidarEsquemaAntesEnvio;
+  e.ArquivoServidoresProd = ArquivoServidoresProd();
+  e.ArquivoServidoresHom = ArquivoServidoresHom();
+  e.DiretorioLogErro = DiretorioLogErro();
+  e.OnXmlCanDestinatario = OnXmlCanDestinatario;
+  return e;
+}
+
+std::string TvizNFe::CancelarNFeEvento(const std::string& aIdLote, const std::string& aNotaID,
+                                       const std::string& aNumProtocolo, const std::string& aJustificativa,
+                                       const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                       const std::string& aFusoHorario) {
+  AtualizarNFeData();
+  return ObterEventos().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento,
+                                          aSequenciaEvento, aFusoHorario);
+}
+
+}  // namespace vizNFe

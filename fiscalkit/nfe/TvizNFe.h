@@ -1,0 +1,301 @@
+#pragma once
+// The NF-e component: its configuration (properties and the "nfeConfig.ini" store), folders,
+// server lists and per-version service object (TvizCustomNFe), and the document operations of
+// TvizNFe: conversion, signing, validation, sending, receipt, protocol, status, registry and GTIN
+// queries, number voiding, access keys, recipient files, logs and certificates. Every failure is
+// an exception of the NF-e family created with DiretorioLogErro (its line lands in that folder's
+// "nfe_exception.log").
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fiscalkit/foundation/TNFeData.h"
+#include "fiscalkit/foundation/VersionTexts.h"
+#include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/foundation/vizSettings.h"
+#include "fiscalkit/nfe/TvizNFEInterface.h"
+#include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "fiscalkit/nfe_model/TvizNFeDataSets.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Types.h"
+
+namespace vizNFe {
+
+class TvizNFeEventos;
+
+using vizNFeUtils::TCertificadoKind;
+using vizNFeUtils::TVersaoEsquema;
+enum TEntregaXML { exEmail };
+// Kinds of log file that ListarLogs lists.
+enum TLogFilter { lfXml, lfNFe, lfEnvLot, lfRec, lfPedRec, lfProRec, lfDen, lfPedCan, lfCan, lfPedInu, lfInu,
+                  lfPedSit, lfSit, lfPedSta, lfSta, lfCustom };
+
+using TOnLogEventNFe = std::function<void(const std::string& aNome, const std::string& aID, const std::string& aFileName)>;
+using TOnLogContentEventNFe = std::function<void(const std::string& aNome, const std::string& aID,
+                                                 const std::string& aFileName, const std::string& aContent)>;
+using TOnArquivoEvent = std::function<void(const std::string& aFileName)>;
+
+// Prefix that marks a value of the store protected with the kit's Encrypt; values without it are
+// plain ones written before protection existed and are read as they are.
+inline constexpr const char* kPrefixoProtegido = "{enc}";
+
+class TvizCustomNFe {
+ public:
+  TvizCustomNFe();
+  virtual ~TvizCustomNFe();
+  TvizCustomNFe(const TvizCustomNFe&) = delete;
+  TvizCustomNFe& operator=(const TvizCustomNFe&) = delete;
+
+  // ---- plain properties (read and written as they are)
+  bool AnexarDanfePDF = false;
+  std::string CaracteresRemoverAcentos;
+  bool ValidarEsquemaAntesEnvio = false;
+  std::string CNPJ;
+  vizNFeUtils::TAmbienteKind Ambiente = vizNFeUtils::akHomologacao;
+  // Kept and stored for older stores; the server's certificate is verified all the same.
+  bool IgnoreInvalidCertificates = false;
+  TCertificadoKind TipoCertificado = vizNFeUtils::ckMemory;
+  bool ConexaoSegura = false;
+  int TimeOut = 0;  // milliseconds; 0 takes the kit's default
+  std::string SectionINI;
+  std::string Proxy, Usuario, Senha;  // Senha: a secret, stored protected
+  std::string PinCode;                // a secret, stored protected
+  std::string CaminhoCertificado;
+  std::string SenhaCertificado;       // a secret, stored protected
+  vizNFeUtils::TModoOperacao ModoOperacao = vizNFeUtils::moNormal;
+  TEntregaXML EntregaXML = exEmail;
+  bool AtualizarArquivoServidores = false;
+  std::string IdCSRT, CSRT;
+  std::string HttpLibs;
+  bool SalvarLogsEmDisco = true;
+  bool DanfeSimplificado = false;
+  // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
+  // system's); store key "ArquivoCAConfiavel".
+  std::string ArquivoCAConfiavel;
+  // Address of the server-list archives ("<url>/ini-servidores/nfe/nfeServidores*.zip"); empty:
+  // no download. Store key "UrlServidores".
+  std::string UrlServidores;
+  // Key of the protection of stored secrets (the kit's "ChaveCriptografia"; empty: the kit's key).
+  // Never stored.
+  std::string ChaveCriptografia;
+  vizSettings::TAuditorSettings* AuditorSettings = nullptr;
+  TOnLogEventNFe OnLog;
+  TOnLogContentEventNFe OnLogContent;
+
+  // ---- properties with behaviour
+  vizNFeUtils::TVersaoManual VersaoManual() const { return fVersaoManual; }
+  virtual void SetVersaoManual(vizNFeUtils::TVersaoManual aValue);
+  const std::string& UF() const { return FUF; }
+  // Must name a state of the table (or AN); stored upper case.
+  virtual void SetUF(const std::string& aValue);
+  std::string Versao() const { return "13.1.88.6556"; }
+  std::string DiretorioTemplates() const;
+  virtual void SetDiretorioTemplates(const std::string& aValue) { FDiretorioTemplates = aValue; }
+  std::string DiretorioEsquemas() const;
+  void SetDiretorioEsquemas(const std::string& aValue) { FDiretorioEsquemas = aValue; }
+  std::string DiretorioLog() const;
+  void SetDiretorioLog(const std::string& aValue);
+  std::string DiretorioLogErro() const;
+  void SetDiretorioLogErro(const std::string& aValue);
+  std::string DiretorioTemporario() const;
+  void SetDiretorioTemporario(const std::string& aValue);
+  std::string ArquivoServidoresHom() const;
+  void SetArquivoServidoresHom(const std::string& aValue) { FArquivoServidoresHom = aValue; }
+  std::string ArquivoServidoresProd() const;
+  void SetArquivoServidoresProd(const std::string& aValue) { FArquivoServidoresProd = aValue; }
+  vizNFeUtils::TvizEmailSettings& EmailSettings() { return FEmailSettings; }
+  vizSettings::TDanfeSettings& DanfeSettings() { return *FDanfeSettings; }
+  rtl::TStringList& NomeCertificado();
+  rtl::TStringList& ErrosValidador() { return FErrosValidador; }
+  // The store; created on first read on the default file.
+  rtl::TMemIniFile& ConfigINI();
+
+  // ---- configuration store
+  virtual void LoadConfig(const std::string& aConfigFile);
+  virtual void LoadConfig(rtl::TMemIniFile* aIniContent);
+  virtual void SaveConfig(const std::string& aConfigFile);
+  virtual void SaveConfig(rtl::TMemIniFile* aIniContent);
+  virtual void CheckConfig();
+  virtual void LerConfiguracoes();
+  virtual void GravarConfiguracoes();
+  // The store file a name stands for (empty: host folder + "nfeConfig.ini").
+  std::string ResolverArquivoConfig(const std::string& aNome) const;
+
+  // ---- shared services
+  std::string LoadTemplate(const std::string& aXMLFileName);
+  int ObterCodigoUF(const std::string& aUF);
+  std::string GetNameSpaceNFe() const { return "http://www.portalfiscal.inf.br/nfe"; }
+  void GetDiretorioVersaoManual(std::string& aPath) const;
+  std::string GetDiretorioTemplatesUF() const { return DiretorioTemplates() + FUF + "/"; }
+  // The kit's server with every current setting pushed into it.
+  vizGov::TvizGovX& ObterGov();
+  vizGov::TvizGovUtils& ObterUtils();
+  // The service object of the manual version, after the server-list checks.
+  TvizNFEInterface& ObterServico();
+  // The service object as it is (null before the first operation).
+  TvizNFEInterface* ServicoAtual() const { return fNFe.get(); }
+  TNFeData& NFeData() { return fNFeData; }
+  virtual void AtualizarNFeData();
+  // Writes a log (when SalvarLogsEmDisco) and tells OnLog / OnLogContent.
+  std::string GravarLogXml(const std::string& aConteudo, const std::string& aPrefixo, const std::string& aArquivo,
+                           const std::string& aId);
+  void CarregarServidoresIni();
+  // Runs the kit's certificate check; failures as EvizCertStoreException.
+  void ChecarCertificado();
+  // The protected text of a secret for the store, and back (plain old values come back as they are).
+  std::string Proteger(const std::string& aValor);
+  std::string Desproteger(const std::string& aValor);
+
+ protected:
+  void SelecionarServico();
+  void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
+  std::string LerSegredo(rtl::TMemIniFile& aIni, const std::string& aSecao, const std::string& aChave);
+
+  std::string FUF;
+  vizNFeUtils::TVersaoManual fVersaoManual = vizNFeUtils::vm60;
+  std::string FDiretorioTemplates, FDiretorioEsquemas, FDiretorioLog, FDiretorioLogErro, fDirTemp;
+  std::string FArquivoServidoresHom, FArquivoServidoresProd;
+  vizNFeUtils::TvizEmailSettings FEmailSettings;
+  std::unique_ptr<vizSettings::TDanfeSettings> FDanfeSettings;
+  rtl::TStringList FNomeCertificado, FErrosValidador;
+  std::unique_ptr<rtl::TMemIniFile> FConfigINI;
+  std::unique_ptr<rtl::TMemIniFile> FServersIni;
+  std::unique_ptr<vizGov::TvizGovX> FGov;
+  std::unique_ptr<vizGov::TvizGovUtils> FUtils;
+  std::unique_ptr<TvizNFEInterface> fNFe;
+  TNFeData fNFeData;
+};
+
+class TvizNFe : public TvizCustomNFe {
+ public:
+  TvizNFe();
+  ~TvizNFe() override;
+
+  int MaxSizeLoteEnvio = 500;  // KB
+  TOnArquivoEvent OnXmlDestinatario, OnXmlCanDestinatario, OnDownloadNFe;
+  std::string DiretorioXmlDestinatario() const;
+  void SetDiretorioXmlDestinatario(const std::string& aValue);
+  std::string DiretorioDownloads() const;
+  void SetDiretorioDownloads(const std::string& aValue);
+  void SetDiretorioTemplates(const std::string& aValue) override;
+  void SetVersaoManual(vizNFeUtils::TVersaoManual aValue) override;
+
+  void LoadConfig(const std::string& aConfigFile) override;
+  void LoadConfig(rtl::TMemIniFile* aIniContent) override;
+  void SaveConfig(const std::string& aConfigFile) override;
+  void SaveConfig(rtl::TMemIniFile* aIniContent) override;
+  void CheckConfig() override;
+  void LerConfiguracoes() override;
+  void GravarConfiguracoes() override;
+  void AtualizarNFeData() override;
+
+  // ---- conversion, signing, sending
+  std::string ConverterLoteParaXml(const std::string& ArquivoLoteTxt, vizNFeModel::TLayoutConvKind aLayoutConv,
+                                   TVersaoEsquema aVersaoEsquema, bool aExportacao);
+  virtual std::string AssinarNota(const std::string& aXML);
+  std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
+  void ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas);
+  virtual std::string EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado);
+  std::string EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado);
+  void ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas);
+  // The NF-e (a file name or the XML) read into the document model; the caller owns the result.
+  std::unique_ptr<vizNFeModel::TvizNFeDataSets> ConverteXmlParaDataSet(const std::string& aXml,
+                                                                       TVersaoEsquema aVersaoEsquema);
+  // Asks the local updater service for the schemas, templates and server lists of aVersao.
+  enum TAutoUpdaterNFeOption { auNFeReiniciarAplicacao, auNFeNaoAtualizarRTMs, auNFeNaoMostrarProgresso };
+  bool AtualizarVersao(const std::string& aVersao, const std::set<TAutoUpdaterNFeOption>& aOpcoes);
+  virtual std::string RequisitarAtualizadorLocal(const std::string& aVersao, const std::string& aTipo, int aProcesso,
+                                                 int aTimeOut, const std::string& aEndereco, const std::string& aMetodo,
+                                                 const std::string& aConteudo);
+  // The local updater service (store key "UrlAtualizador").
+  std::string UrlAtualizador = "http://127.0.0.1:9100/atualizar";
+  void ValidarEsquemaXml(const std::string& aXml, const std::string& aComando);
+  void ValidarVersaoEsquema(const std::string& aVersaoEsquema);
+  void ValidarTipoEmissao(const std::string& aNota);
+  std::string GerarHashCSRT(const std::string& aCSRT, const std::string& aChave);
+  static std::string NormalizarXmlAssinado(const std::string& aXml);
+  // The note as it is signed: "º" as "o", line breaks settled as blanks (nothing changes after signing).
+  static std::string PrepararXmlAssinatura(const std::string& aNota);
+
+  // ---- queries, voiding, keys
+  std::string StatusDoServico();
+  std::string ConsultarNF(const std::string& aNotaID);
+  std::string ConsultarRecibo(const std::string& aNumRecibo);
+  std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJCPF,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                           const std::string& aNFFin, const std::string& aJustificativa);
+  std::string CalculaChaveInutilizacao(const std::string& aAno, const std::string& aCNPJCPF, const std::string& aModelo,
+                                       const std::string& aSerie, const std::string& aNFIni, const std::string& aNFFin);
+  std::string ConsultarCadastro(const std::string& aDocumento, const std::string& aTpDocumento, const std::string& aUF);
+  std::string ConsultarGTIN(const std::string& aGTIN);
+  std::string CalculaChaveNFe(const std::string& aDtEmissao, const std::string& aUF, const std::string& aCNPJCPF,
+                              const std::string& aModelo, const std::string& aSerie, const std::string& aNRNota,
+                              const std::string& aCodSistema, const std::string& aTpEmis);
+  std::string CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo, const std::string& aJustificativa);
+  std::string GerarNotasAleatorias(int Qtde, const std::string& CNPJ);
+
+  // ---- recipient files written by sending and queries
+  void GravarArquivoPonteiro(const std::string& aNome, const std::string& aLogEnvio);
+  void GerarXmlDestinatarioChave(const std::string& aChave, const std::string& aLogName);
+  void GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::string& aLogName);
+  std::string FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido);
+  // Recipient files on request: the nfeProc of a key from its send log and its receipt or key-query
+  // answer (log texts or file names of the log folder), the cancellation and the voiding documents;
+  // each written to aSalvarComo when given.
+  std::string GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
+                                        const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo);
+  std::string GerarXMLCancelamentoDestinatario(const std::string& aIDNFe, const std::string& aContentLogPedCanc,
+                                               const std::string& aContentLogRetCanc, const std::string& aSalvarComo);
+  std::string GerarXMLInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aEnvioInutilizacao,
+                                               const std::string& aRetornoInutilizacao, const std::string& aSalvarComo);
+  // True when the nfeProc validates against its schema and its protocol carries the note's digest;
+  // aErrorList (when given) receives what failed.
+  bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
+  // What went wrong with the last voiding's recipient file ("-inut.xml"); empty when it was written
+  // or none was due.
+  const std::string& ErroArquivoInutilizacao() const { return fErroArquivoInutilizacao; }
+
+  // ---- server-list refresh
+  void UpdateIniServidores();
+
+  // ---- logs and certificates
+  void ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
+  std::string LerLog(const std::string& aPathArquivoLog);
+  void ListarCertificados(rtl::TStringList* aList);
+  bool RemoverCertificado(const std::string& CertificateName);
+  rtl::TDateTime GetVencimentoCertificado();
+  rtl::TDateTime GetValidadeInicialCertificado();
+  std::string GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha);
+  // The outside audit control is not part of this installation: raises saying so.
+  std::string AuditarXml(const std::string& aXml, const std::string& aDelimitador, const std::string& aServidor,
+                         bool aExibirRegra, bool aExibirHtml, const std::string& aParams);
+
+  // ---- events
+  // The event component, configured from this component (routing: the issuer's state).
+  TvizNFeEventos& ObterEventos();
+  std::string CancelarNFeEvento(const std::string& aIdLote, const std::string& aNotaID,
+                                const std::string& aNumProtocolo, const std::string& aJustificativa,
+                                const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                const std::string& aFusoHorario);
+
+ protected:
+  std::unique_ptr<vizNFeModel::TvizNFeConverter> FConversor;
+  std::unique_ptr<TvizNFeEventos> FNFeEventos;
+
+ private:
+  vizNFeModel::TvizNFeConverter& ObterConversor();
+  std::string ObterVersaoEnvio();
+  std::string PrepararLoteAssinatura(const std::string& aXml, int aNumNotas);
+  std::string AssinarElemento(const std::string& aXml, const std::string& aElemento);
+  void GravarPonteirosLote(const std::string& aLogEnvio);
+  std::string fDiretorioXmlDestinatario, FDiretorioDownloads;
+  std::string fErroArquivoInutilizacao;
+};
+
+// The UTF-8 text with the characters listed lost their accents (each one given by its UTF-8 form).
+std::string RemoverAcentosListados(const std::string& aTexto, const std::string& aCaracteres);
+
+}  // namespace vizNFe

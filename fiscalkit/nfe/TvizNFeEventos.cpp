@@ -1,0 +1,347 @@
+#include "fiscalkit/nfe/TvizNFeEventos.h"
+
+#include "fiscalkit/foundation/DateConv.h"
+#include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizEventosXML.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizNFeTemplates.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXmlCancelamentoDestinatario.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/nfe/TvizNFEInterface.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizNFe {
+
+using namespace vizNFeUtils;
+using vizEventosXML::TvizEventosXMLUtils;
+
+TvizEventos::TvizEventos(vizGov::TvizGovX* aGov, vizGov::TvizGovUtils* aUtils,
+                         vizNFeUtils::TvizEmailSettings* aEmailSettings)
+    : FGov(aGov), FUtils(aUtils), FEmailSettings(aEmailSettings) {}
+
+TvizEventos::~TvizEventos() = default;
+
+std::string TvizEventos::GerarIdEvento(const std::string& aChaveNFe, int aSeqEvento) {
+  const std::string seq = aSeqEvento < 10 && aSeqEvento >= 0 ? "0" + std::to_string(aSeqEvento) : std::to_string(aSeqEvento);
+  return "ID" + GetTpEvento() + aChaveNFe + seq;
+}
+
+std::string TvizEventos::ObterIdEvento(const std::string& aXml) {
+  const std::string marca = "<infEvento Id=\"";
+  const auto p = aXml.find(marca);
+  if (p == std::string::npos)
+    throw EvizEventosException("Campo \"Id\" não encontrado para nota fiscal", DiretorioLogErro);
+  return "#" + aXml.substr(p + marca.size(), 54);
+}
+
+std::string TvizEventos::LoadTemplate(const std::string& aNome) {
+  if (VersaoManual >= vm50a)
+    return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(VersaoManual, FUF, aNome, nullptr);
+  if (vizPaths::FileExists(aNome)) return TvizEventosXMLUtils::LoadTemplate(aNome);
+  return TvizEventosXMLUtils::LoadTemplate(
+      FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioTemplates) + FUF + "/") + aNome);
+}
+
+rtl::TMemIniFile& TvizEventos::GetServersIni() {
+  const std::string nome = Ambiente == akProducao ? ArquivoServidoresProd : ArquivoServidoresHom;
+  const std::string arquivo = vizPaths::MapPath(nome);
+  if (!vizPaths::FileExists(arquivo))
+    throw EvizFileNotFoundException::CreateFmt("O arquivo de servidores informado não existe: %s", {arquivo},
+                                               DiretorioLogErro);
+  if (!FServersIni || FServersIni->FileName() != arquivo) FServersIni = std::make_unique<rtl::TMemIniFile>(arquivo);
+  return *FServersIni;
+}
+
+namespace {
+std::string Secao(TModoOperacao aModo, const std::string& aUFWS) {
+  return aModo == moSVCAN ? "SVCAN" : aModo == moSVCRS ? "SVCRS" : aUFWS;
+}
+}  // namespace
+
+std::string TvizEventos::GetWSAddress(const std::string& aServico) {
+  rtl::TMemIniFile& ini = GetServersIni();
+  const std::string endereco = ini.ReadString(Secao(ModoOperacao, UFWS), aServico, "");
+  if (endereco.empty())
+    throw EvizEventosAddressException::CreateFmt("Servidor para %s não definido no arquivo: %s",
+                                                 {aServico, ini.FileName()}, DiretorioLogErro);
+  return endereco;
+}
+
+bool TvizEventos::ServicoDefinido(const std::string& aServico) {
+  if (ModoOperacao == moEPEC) return false;
+  return !GetServersIni().ReadString(Secao(ModoOperacao, UFWS), aServico, "").empty();
+}
+
+std::string TvizEventos::MontarEnvelopeEvento(const std::string& aXml) {
+  const std::string modelo = LoadTemplate("envio.soap");
+  if (VersaoManual == vm60) return rtl::Format(modelo, {aXml});
+  return rtl::Format(modelo, {CodigoUF(FUF), aXml});
+}
+
+std::string TvizEventos::PostarEvento(const std::string& aXml, const std::string& aServico) {
+  const std::string envelope = MontarEnvelopeEvento(aXml);
+  const std::string raiz = RaizWsdlNFe();
+  auto postar = [&] {
+    std::string chave = aServico, ns = raiz + "RecepcaoEvento", acao = raiz + "RecepcaoEvento/nfeRecepcaoEvento";
+    if (VersaoManual == vm60) {
+      chave = "nfeRecepcaoEvento4";
+      ns = raiz + "NFeRecepcaoEvento4";
+      acao = raiz + "NFeRecepcaoEvento4/NFeRecepcaoEvento4";
+    } else if (ServicoDefinido("nfeRecepcaoEvento3")) {
+      chave = "nfeRecepcaoEvento3";
+    }
+    const std::string alvo = GetServersIni().ReadString(UFWS, "TargetNamespaceCCe", "");
+    if (!alvo.empty()) ns = alvo;
+    return FGov->PostSOAP(GetWSAddress(chave), envelope, acao, "nfeRecepcaoEventoResult", ns);
+  };
+  try {
+    return postar();
+  } catch (const std::exception& e) {
+    if (std::string(e.what()).find("Not Found (404)") == std::string::npos) throw;
+    return postar();
+  }
+}
+
+std::string TvizEventos::MontarXmlAssinatura(const std::string& aXml) {
+  return rtl::Format(LoadTemplate("assinarevento.xml"),
+                     {rtl::StringReplace(aXml, "º", "o", rtl::rfReplaceAll), std::string()});
+}
+
+std::string TvizEventos::LimparEspacosAssinatura(const std::string& aXml) {
+  std::string xml = aXml;
+  for (const char* tag : {"KeyInfo", "SignatureValue"}) {
+    const std::string antes = TvizEventosXMLUtils::GetValueTag(tag, xml);
+    if (antes.empty()) continue;
+    std::string depois = antes;
+    while (depois.find("  ") != std::string::npos) depois = rtl::StringReplace(depois, "  ", "", rtl::rfReplaceAll);
+    if (depois != antes) xml = rtl::StringReplace(xml, antes, depois, rtl::rfReplaceAll | rtl::rfIgnoreCase);
+  }
+  return xml;
+}
+
+std::string TvizEventos::LimparXmlAssinado(const std::string& aXml) {
+  // Only the signature's base64 values lose their blanks: the signed bytes stay as signed.
+  return LimparBase64Assinatura(LimparEspacosAssinatura(aXml));
+}
+
+void TvizEventos::VerificarCertificado() {
+  try {
+    FGov->CheckCertificate();
+  } catch (const std::exception& e) {
+    throw EvizCertStoreException(e.what(), DiretorioLogErro);
+  }
+}
+
+std::string TvizEventos::AssinarEventos(const std::string& aLote) {
+  VerificarCertificado();
+  if (rtl::Trim(aLote).empty())
+    throw EvizEventoCheckParams("Não foi possível Assinar o evento, o arquivo informado está vazio", DiretorioLogErro);
+  if (!FUtils->IsValidXml(aLote) && !FUtils->IsValidXml("<r>" + aLote + "</r>"))
+    throw EvizEventoCheckParams("Não foi possível Assinar o evento, o arquivo ou seu conteúdo está inválido.");
+  const std::string lote = FUtils->IsValidXml(aLote) ? aLote : "<r>" + aLote + "</r>";
+  std::string saida;
+  const int n = TvizEventosXMLUtils::ObterNumEventos(lote);
+  for (int i = 0; i < n; ++i) {
+    std::string evento = TvizEventosXMLUtils::ObterEvento(i, lote);
+    if (evento.empty()) continue;
+    evento = vizXmlUtils::RemoverNamespacePadrao(evento, vizXmlUtils::kNsNFe);
+    const std::string texto = MontarXmlAssinatura(evento);
+    FGov->Signer.ElementToSign = "infEvento";
+    try {
+      saida += LimparXmlAssinado(FGov->SignXmlById(texto, ObterIdNota(texto, DiretorioLogErro)));
+    } catch (const vizFiscalException&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw EvizSignatureException(e.what(), DiretorioLogErro);
+    }
+  }
+  return saida;
+}
+
+std::string TvizEventos::GetArquivoEsquema(const std::string& aComando) {
+  return EsquemaMapeado<EvizEventoFileNotFoundException, EvizEventoCheckParams>(DiretorioEsquemas, aComando,
+                                                                                DiretorioLogErro);
+}
+
+void TvizEventos::ValidarEsquema(const std::string& aXml, const std::string& aComando) {
+  try {
+    FGov->ValidateSchema(aXml, "http://www.portalfiscal.inf.br/nfe", GetArquivoEsquema(aComando));
+  } catch (const std::exception& e) {
+    throw EvizSchemaValidationException(e.what(), DiretorioLogErro);
+  }
+}
+
+bool TvizEventos::ValidarTamanhoLote(const std::string& aXml, int aLimiteKB) {
+  const double kb = static_cast<double>(aXml.size()) / 1000.0;
+  if (kb > aLimiteKB)
+    throw EvizEventoMaxSizeException::CreateFmt("O Lote do Evento possui %s KB ultrapassando o limite de %s KB.",
+                                                {rtl::FloatToStr(kb), std::to_string(aLimiteKB)}, DiretorioLogErro);
+  return true;
+}
+
+void TvizEventos::ValidarEventoAssinado(const std::string& aXml, const std::string& aComando) {
+  VerificarCertificado();
+  if (!IsSignedXml(aXml)) throw EvizEventoInvalidSigner("A nota não possui assinatura", DiretorioLogErro);
+  ValidarEsquema(aXml, aComando);
+}
+
+std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, const std::string& aNotaID,
+                                                  const std::string& aXmlAssinado, std::string* aArquivoLogEnvio,
+                                                  std::string* aArquivoLogRetorno) {
+  if (FUtils->RemoveAccents(aIdLote) != aIdLote)
+    throw EvizEventoCheckParams::CreateFmt("Numero do Lote não pode conter acento: %s", {aIdLote}, DiretorioLogErro);
+  try {
+    const std::string pedido =
+        TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate("evento_enviocancelar.xml"), {aIdLote, aXmlAssinado}));
+    ValidarEventoAssinado(pedido, "ENVIOCANCEVENTO");
+    const std::string logEnvio = FUtils->GetLogFileName("caneve-env", aNotaID);
+    FUtils->Log(pedido, "caneve-env", aNotaID, logEnvio, DiretorioLog);
+    const std::string resposta = TvizEventosXMLUtils::Eventos_DesenveloparSOAP(EnviarEvento(pedido));
+    const std::string logRetorno = FUtils->GetLogFileName("caneve-ret", aNotaID);
+    FUtils->Log(resposta, "caneve-ret", aNotaID, logRetorno, DiretorioLog);
+    if (aArquivoLogEnvio) *aArquivoLogEnvio = logEnvio;
+    if (aArquivoLogRetorno) *aArquivoLogRetorno = logRetorno;
+    return resposta;
+  } catch (const std::exception& e) {
+    throw EvizNFeException(std::string("Erro ao cancelar NF-e por evento: ") + e.what(), DiretorioLogErro);
+  }
+}
+
+std::string TvizEventos::EnviarLoteEvento(const std::string& aIdLote, const std::string& aTemplate,
+                                          const std::string& aComando, const std::string& aXmlEventos,
+                                          std::string aSufixoEnvio, std::string aSufixoRetorno,
+                                          std::string* aArquivoLogEnvio, std::string* aArquivoLogRetorno) {
+  if (FUtils->RemoveAccents(aIdLote) != aIdLote)
+    throw EvizEventoCheckParams::CreateFmt("Numero do Lote não pode conter acento: %s", {aIdLote}, DiretorioLogErro);
+  if (aSufixoEnvio.empty()) aSufixoEnvio = "env-lot";
+  if (aSufixoRetorno.empty()) aSufixoRetorno = "rec";
+  const std::string pedido =
+      TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate(aTemplate), {aIdLote, aXmlEventos}));
+  ValidarEventoAssinado(pedido, aComando);
+  const std::string logEnvio = FUtils->GetLogFileName(aSufixoEnvio, aIdLote);
+  FUtils->Log(pedido, aSufixoEnvio, aIdLote, logEnvio, DiretorioLog);
+  const std::string resposta = TvizEventosXMLUtils::Eventos_DesenveloparSOAP(EnviarEvento(pedido));
+  const std::string logRetorno = FUtils->GetLogFileName(aSufixoRetorno, aIdLote);
+  FUtils->Log(resposta, aSufixoRetorno, aIdLote, logRetorno, DiretorioLog);
+  if (aArquivoLogEnvio) *aArquivoLogEnvio = logEnvio;
+  if (aArquivoLogRetorno) *aArquivoLogRetorno = logRetorno;
+  return resposta;
+}
+
+std::string TvizEventos::GerarXmlDestinatarioEvento(const std::string& aIdEvento, const std::string& aLogEvento,
+                                                    const std::string& aLogRetEvento, const std::string& aSalvarComo,
+                                                    const std::string& aTemplate) {
+  if (aLogRetEvento.empty()) throw EvizEventoCheckParams("Log de consulta não informado", DiretorioLogErro);
+  if (aLogEvento.empty()) throw EvizEventoCheckParams("Log de envio do evento não informado", DiretorioLogErro);
+  vizEventosXML::TvizEventosXmlDestinatario b(vizEventosXML::TFamiliaEventos::NFe, DiretorioLogErro);
+  b.Template = LoadTemplate(aTemplate.empty() ? "envioxml_dest.xml" : aTemplate);
+  b.IdEvento = aIdEvento;
+  b.DiretorioXmlDestinatario = FUtils->ExpandPath(DiretorioXmlDestinatario);
+  b.DiretorioLog = FUtils->ExpandPath(DiretorioLog);
+  const vizEventosXML::TvizEventosXMLLogs logs;
+  const std::string envio = logs.LoadLog(aLogEvento, DiretorioLog);
+  if (!FUtils->IsValidXml(envio))
+    throw EvizEventoRetException("O log de envio do evento está inválido ou não foi possível encontrá-lo");
+  b.LogEnvio = envio;
+  b.LogConsRec = logs.LoadLog(aLogRetEvento, DiretorioLog);
+  b.SalvarComo = aSalvarComo;
+  return b.GerarXmlDestinatario();
+}
+
+// ---------------------------------------------------------------------------------------------
+TvizNFeEventos::TvizNFeEventos(vizGov::TvizGovX* aGov, vizGov::TvizGovUtils* aUtils,
+                               vizNFeUtils::TvizEmailSettings* aEmailSettings, const std::string& aDiretorioLogErro)
+    : TvizEventos(aGov, aUtils, aEmailSettings) {
+  DiretorioLogErro = aDiretorioLogErro;
+}
+
+std::string TvizNFeEventos::FormatarDataHoraEvento(const std::string& aDataHoraEvento) {
+  const std::string t = rtl::Trim(aDataHoraEvento);
+  if (t.empty()) return rtl::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", rtl::Now());
+  if (TvizEventosXMLUtils::SeguePadrao(t, "####-##-##T##:##:##")) return t;
+  rtl::TDateTime dt = 0;
+  if (!rtl::TryStrToDateTime(t, dt)) throw EvizNFeEventosDataHoraInvalidException("Data/Hora do evento inválida");
+  return rtl::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt);
+}
+
+void TvizNFeEventos::ChecarCancelamento(const std::string& aNotaID, const std::string& aDataHoraEvento,
+                                        const std::string& aFusoHorario) {
+  const std::string& log = DiretorioLogErro;
+  const std::string& f = aFusoHorario;
+  const bool fusoOk = f.size() == 6 && (f[0] == '+' || f[0] == '-') && rtl::IsDigits(f.substr(1, 2)) && f[3] == ':' &&
+                      rtl::IsDigits(f.substr(4, 2));
+  if (!fusoOk)
+    throw EvizNFeEventosFusoHorarioInvalidException("Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM",
+                                                    log);
+  const std::string dh = rtl::Trim(aDataHoraEvento);
+  rtl::TDateTime lida = 0;
+  if (!dh.empty() && !TvizEventosXMLUtils::SeguePadrao(dh, "####-##-##T##:##:##") && !rtl::TryStrToDateTime(dh, lida))
+    throw EvizNFeEventosDataHoraInvalidException("Data/Hora do evento inválida", log);
+  const std::string chave = rtl::Trim(aNotaID);
+  if (chave.empty()) throw EvizNFeEventosChaveInvalidException("Chave da NF-e está vazia", log);
+  if (aNotaID.size() != 44) throw EvizNFeEventosChaveInvalidException("Chave da NF-e deve conter exatamente 44 dígitos", log);
+  if (!rtl::IsDigits(aNotaID)) throw EvizNFeEventosChaveInvalidException("Chave da NF-e deve conter apenas números", log);
+  // From 2 May 2022 on, only emission types 1, 2, 4, 5, 6 and 7 may be cancelled.
+  if (dh.empty()) return;
+  // Day, month and year of characters 9-10, 6-7 and 1-4 ("DD/MM/AAAA"), compared as a date.
+  const std::string dma = ConverterDataPorVersao(aDataHoraEvento, "", log);
+  const std::string aaaammdd = dma.substr(6, 4) + dma.substr(3, 2) + dma.substr(0, 2);
+  if (aaaammdd >= "20220502" && std::string("124567").find(aNotaID[34]) == std::string::npos)
+    throw EvizNFeEventosTpEmisInvalidException(
+        "A chave de acesso da NF-e informada no evento está com código de tpEmis inválido", log);
+}
+
+std::string TvizNFeEventos::CancelarNFeEvento(const std::string& aIdLote, const std::string& aNotaID,
+                                              const std::string& aNumProtocolo, const std::string& aJustificativa,
+                                              const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                              const std::string& aFusoHorario) {
+  fErroArquivoDestinatario.clear();
+  const std::string lote = aIdLote.empty() ? "1" : aIdLote;
+  const std::string fuso = aFusoHorario.empty() ? "-03:00" : aFusoHorario;
+  ChecarCancelamento(aNotaID, aDataHoraEvento, fuso);
+  if (aNumProtocolo.empty())
+    throw EvizNFeEventosNumeroProtException("Código do Protocolo não pode ser vazio.", DiretorioLogErro);
+  vizPaths::ForceDirectories(DiretorioLogErro);
+  FTpEvento = "110111";
+  // Caller texts go into the signed XML as element content: escaped.
+  const std::string corpo = rtl::Format(
+      LoadTemplate("evento_cancelar.xml"),
+      {GerarIdEvento(aNotaID, aSequenciaEvento), CodigoUF(FUF), AmbienteToStr(Ambiente),
+       MontarTagCNPJCPF(VersaoManual == vm60, CNPJ), aNotaID, FormatarDataHoraEvento(aDataHoraEvento) + fuso,
+       std::string("110111"), std::to_string(aSequenciaEvento), EscapeXml(aNumProtocolo), EscapeXml(aJustificativa)});
+  const std::string assinado = LimparEspacosAssinatura(AssinarEventos(corpo));
+  std::string logEnvio, logRetorno;
+  const std::string resposta = EnviarCancelamentoEvento(lote, aNotaID, assinado, &logEnvio, &logRetorno);
+  std::string cStat;
+  FUtils->XPathSelectSingleNode(resposta, "//*[local-name()=\"retEvento\"]//*[local-name()=\"cStat\"]", cStat,
+                                vizXmlUtils::kTecNFe, true);
+  if ((cStat == "135" || cStat == "155") && FUtils->GetSaveLogToFile()) {
+    // The event is registered whatever happens to its copy: a copy that fails is reported apart.
+    const std::string arquivo = vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario) + aNotaID + "-caneve.xml";
+    try {
+      vizXmlCancelamentoDestinatario::TvizXmlOperacaoDestinatario b(
+          vizXmlCancelamentoDestinatario::TTipoOperacao::CancelamentoEvento, DiretorioLogErro);
+      b.Id = "110111" + aNotaID + "01";
+      b.Template = LoadTemplate("eventoxml_dest.xml");
+      b.SetLogPedido(assinado);
+      b.SetLogRetorno(resposta);
+      const std::string texto = b.Gerar();
+      if (!rtl::Trim(texto).empty()) {
+        vizPaths::ForceDirectories(DiretorioXmlDestinatario);
+        vizPaths::SaveToFile(texto, arquivo);
+        if (OnXmlCanDestinatario) OnXmlCanDestinatario(arquivo);
+      }
+    } catch (const std::exception& e) {
+      fErroArquivoDestinatario = rtl::Format("Cancelamento homologado, mas a cópia do destinatário %s não foi gravada: %s",
+                                             {arquivo, std::string(e.what())});
+      EvizNFeEventosException registro(fErroArquivoDestinatario, DiretorioLogErro);
+    }
+  }
+  return resposta;
+}
+
+}  // namespace vizNFe

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/DemoNFeHomologacao.h"
+#include "tests/fiscalkit/nfe/NFeAmbiente.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host's homologation tour: each authorised document verifies with xmlsec1, its "-nfe.xml"
+// and every request and answer of the peer validate with xmllint against their schemas.
+TEST(DemoNFeHomologacao, EveryDocumentAndExchangeValidates) {
+  TempDir tmp;
+  std::vector<std::string> linhas;
+  const int n = host::DemoNFeHomologacao(tmp.Path(), KORDA_SOURCE_DIR, nfeteste::Tx2Nota(1),
+                                         [&](const std::string& l) { linhas.push_back(l); });
+  EXPECT_EQ(n, 3);
+  const std::string base = tmp.Path() + "nfe-homologacao/";
+  int nfes = 0, trocas = 0;
+  for (const auto& e : fs::directory_iterator(base + "XmlDestinatario")) {
+    const std::string nome = e.path().filename().string();
+    if (nome.size() < 8 || nome.substr(nome.size() - 8) != "-nfe.xml") continue;
+    ++nfes;
+    const std::string texto = tmp.Read("nfe-homologacao/XmlDestinatario/" + nome);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(texto, "procNFe_v4.00.xsd", tmp.Path()), "") << nome;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(texto, "http://www.portalfiscal.inf.br/nfe:infNFe", base), "") << nome;
+  }
+  EXPECT_EQ(nfes, 3);
+  const std::pair<const char*, const char*> esquemas[] = {
+      {"NFeStatusServico4", "consStatServ_v4.00.xsd|retConsStatServ_v4.00.xsd"},
+      {"NFeAutorizacao4", "enviNFe_v4.00.xsd|retEnviNFe_v4.00.xsd"},
+      {"NFeRetAutorizacao4", "consReciNFe_v4.00.xsd|retConsReciNFe_v4.00.xsd"},
+      {"NFeInutilizacao4", "inutNFe_v4.00.xsd|retInutNFe_v4.00.xsd"},
+      {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd|retEnvEventoCancNFe_v1.00.xsd"}};
+  for (const auto& e : fs::directory_iterator(base + "trocas")) {
+    const std::string nome = e.path().filename().string();
+    for (const auto& [servico, par] : esquemas) {
+      if (nome.find(std::string("-") + servico + "-") == std::string::npos) continue;
+      const std::string p(par);
+      const bool pedido = nome.find("-pedido.xml") != std::string::npos;
+      const std::string esquema = pedido ? p.substr(0, p.find('|')) : p.substr(p.find('|') + 1);
+      EXPECT_EQ(nfeteste::ValidarComXmllint(tmp.Read("nfe-homologacao/trocas/" + nome), esquema, tmp.Path()), "") << nome;
+      ++trocas;
+    }
+  }
+  EXPECT_EQ(trocas, 10);
+}
+
+}  // namespace

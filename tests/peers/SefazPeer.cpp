@@ -1,0 +1,480 @@
+#include "tests/peers/SefazPeer.h"
+
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <stdexcept>
+
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/SchemaValidator.h"
+
+namespace peers {
+
+namespace {
+const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
+const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+const std::string kVerAplic = "SP_NFE_PL009_V4";
+
+std::string Agora() {
+  const std::time_t t = std::time(nullptr) - 3 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+  return buf;
+}
+
+std::string El(const std::string& tag, const std::string& v) { return "<" + tag + ">" + v + "</" + tag + ">"; }
+
+std::string Texto(const xml::Node& n, const std::string& nome) {
+  const xml::Node f = n.Find(nome);
+  return f ? f.Text() : std::string();
+}
+
+std::string Xml(const std::string& markup) {
+  return markup.find("xmlns=\"" + kNs + "\"") == std::string::npos && markup.rfind('<', 0) == 0
+             ? markup.substr(0, markup.find_first_of(" >")) + " xmlns=\"" + kNs + "\"" +
+                   markup.substr(markup.find_first_of(" >"))
+             : markup;
+}
+
+// The elements named aNome of the text, as written (a signature is checked on the bytes sent,
+// without the namespaces the envelope declares around them).
+std::vector<std::string> Trechos(const std::string& aTexto, const std::string& aNome) {
+  std::vector<std::string> r;
+  const std::string abre = "<" + aNome, fecha = "</" + aNome + ">";
+  for (std::size_t p = 0; (p = aTexto.find(abre, p)) != std::string::npos;) {
+    const char c = aTexto[p + abre.size()];
+    if (c != ' ' && c != '>') {
+      p += abre.size();
+      continue;
+    }
+    const auto fim = aTexto.find(fecha, p);
+    if (fim == std::string::npos) break;
+    r.push_back(aTexto.substr(p, fim + fecha.size() - p));
+    p = fim + fecha.size();
+  }
+  return r;
+}
+
+// The content of the SOAP body's nfeDadosMsg (or nfeDadosMsgZip), any prefix.
+std::string DadosMsg(const std::string& aCorpo, bool& aZip) {
+  for (const char* nome : {"nfeDadosMsgZip", "nfeDadosMsg"}) {
+    const std::string n = nome;
+    std::size_t p = 0;
+    while ((p = aCorpo.find(n, p)) != std::string::npos) {
+      const std::size_t lt = aCorpo.rfind('<', p);
+      const std::string prefixo = aCorpo.substr(lt + 1, p - lt - 1);
+      if (lt != std::string::npos && prefixo.find_first_of(" >/") == std::string::npos &&
+          (aCorpo[p + n.size()] == ' ' || aCorpo[p + n.size()] == '>')) {
+        const auto ini = aCorpo.find('>', p) + 1;
+        const auto fim = aCorpo.find("</" + prefixo + n + ">", ini);
+        if (fim == std::string::npos) break;
+        aZip = n == "nfeDadosMsgZip";
+        return aCorpo.substr(ini, fim - ini);
+      }
+      p += n.size();
+    }
+  }
+  throw std::runtime_error("sem nfeDadosMsg");
+}
+
+struct Servico {
+  std::string Nome, EsquemaPedido, EsquemaResposta, Raiz;  // Raiz: the answer element
+};
+
+const std::map<std::string, Servico>& Servicos() {
+  static const std::map<std::string, Servico> s = {
+      {"/ws/NFeAutorizacao4", {"NFeAutorizacao4", "enviNFe_v4.00.xsd", "retEnviNFe_v4.00.xsd", "retEnviNFe"}},
+      {"/ws/NFeRetAutorizacao4", {"NFeRetAutorizacao4", "consReciNFe_v4.00.xsd", "retConsReciNFe_v4.00.xsd", "retConsReciNFe"}},
+      {"/ws/NFeConsultaProtocolo4", {"NFeConsultaProtocolo4", "consSitNFe_v4.00.xsd", "retConsSitNFe_v4.00.xsd", "retConsSitNFe"}},
+      {"/ws/NFeStatusServico4", {"NFeStatusServico4", "consStatServ_v4.00.xsd", "retConsStatServ_v4.00.xsd", "retConsStatServ"}},
+      {"/ws/NFeInutilizacao4", {"NFeInutilizacao4", "inutNFe_v4.00.xsd", "retInutNFe_v4.00.xsd", "retInutNFe"}},
+      {"/ws/NFeRecepcaoEvento4", {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
+      {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
+      {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
+  };
+  return s;
+}
+
+struct Autorizacao {
+  std::string ProtNFe;
+  std::string NProt;
+  int Protocolos = 0;
+  bool Cancelada = false;
+};
+}  // namespace
+
+struct SefazPeer::Impl {
+  SefazPeerOptions o;
+  mutable std::mutex mu;
+  std::mt19937 rnd;
+  std::deque<SefazFalhaPedido> fila;
+  std::map<std::string, Autorizacao> notas;
+  std::map<std::string, std::vector<std::string>> recibos;  // nRec -> protNFe of the batch
+  std::vector<std::string> inutilizadas;
+  std::vector<std::pair<long long, long long>> faixas;
+  std::vector<SefazTroca> trocas;
+  std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
+  long long seqRecibo = 0, seqProt = 0;
+  int cStatEvento = 0;
+  int falhas = 0, pedidos = 0;
+
+  std::shared_ptr<xml::SchemaValidator> Validador(const std::string& arquivo) {
+    auto& v = validadores[arquivo];
+    if (!v) {
+      v = std::make_shared<xml::SchemaValidator>(o.SchemaDir);
+      v->AddSchema(kNs, arquivo);
+    }
+    return v;
+  }
+
+  static std::string Numero(const char* aPrefixo, long long aSeq) {
+    const std::string n = std::to_string(aSeq);
+    return aPrefixo + std::string(12 - n.size(), '0') + n;
+  }
+  std::string NovoRecibo() { return Numero("351", ++seqRecibo); }
+  std::string NovoProt() { return Numero("135", ++seqProt); }
+
+  std::string Ret(const std::string& raiz, const std::string& versao, const std::string& corpo) {
+    return "<" + raiz + " xmlns=\"" + kNs + "\" versao=\"" + versao + "\">" + corpo + "</" + raiz + ">";
+  }
+
+  // The answer of a service that only says a status.
+  std::string Simples(const Servico& s, const std::string& tpAmb, int cStat, const std::string& xMotivo) {
+    const std::string st = El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo);
+    if (s.Raiz == "retEnviNFe" || s.Raiz == "retConsStatServ")
+      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") + El("dhRecbto", Agora()));
+    if (s.Raiz == "retConsReciNFe")
+      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", "000000000000000") + st +
+                                     El("cUF", "35") + El("dhRecbto", Agora()));
+    if (s.Raiz == "retConsSitNFe")
+      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") + El("dhRecbto", Agora()));
+    if (s.Raiz == "retInutNFe")
+      return Ret(s.Raiz, "4.00", "<infInut>" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") +
+                                     El("dhRecbto", Agora()) + "</infInut>");
+    if (s.Raiz == "retEnvEvento")
+      return Ret(s.Raiz, "1.00", El("idLote", "0") + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", "35") + st);
+    if (s.Raiz == "retConsCad")
+      return Ret(s.Raiz, "2.00", "<infCons>" + El("verAplic", kVerAplic) + st + El("UF", "SP") + El("CNPJ", "00000000000000") +
+                                     El("dhCons", Agora()) + El("cUF", "35") + "</infCons>");
+    return Ret(s.Raiz, "1.00", El("verAplic", kVerAplic) + st + El("dhResp", Agora()));
+  }
+
+  std::string ProtNFe(const std::string& tpAmb, const std::string& chave, const std::string& nProt,
+                      const std::string& digVal, int cStat, const std::string& xMotivo) {
+    std::string inf = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("chNFe", chave) + El("dhRecbto", Agora());
+    if (!nProt.empty()) inf += El("nProt", nProt);
+    if (!digVal.empty()) inf += El("digVal", digVal);
+    inf += El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo);
+    return "<protNFe versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" +
+           inf + "</infProt></protNFe>";
+  }
+
+  // Authorises (or refuses) one signed NF-e; the protNFe of the answer.
+  std::string Autorizar(const xml::Node& nfe, const std::string& markup, const std::string& tpAmb) {
+    const xml::Node inf = nfe.Child("infNFe");
+    const std::string id = inf ? inf.Attribute("Id") : "";
+    const std::string chave = id.size() == 47 ? id.substr(3) : id;
+    const crypto::SignatureCheck c = crypto::VerifyXmlSignature(markup);
+    if (!c.valid) return ProtNFe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
+    auto it = notas.find(chave);
+    if (it != notas.end())
+      return ProtNFe(tpAmb, chave, "", "", 204,
+                     "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
+    const std::string digVal = Texto(nfe, "DigestValue");
+    Autorizacao a;
+    a.NProt = NovoProt();
+    a.ProtNFe = ProtNFe(tpAmb, chave, a.NProt, digVal, 100, "Autorizado o uso da NF-e");
+    a.Protocolos = 1;
+    notas[chave] = a;
+    return a.ProtNFe;
+  }
+
+  std::string Processar(const Servico& s, const xml::Document& msg, const std::string& texto) {
+    const xml::Node r = msg.Root();
+    const std::string tpAmb = Texto(r, "tpAmb").empty() ? "2" : Texto(r, "tpAmb");
+    if (s.Raiz == "retEnviNFe") {
+      std::string prots;
+      const auto textos = Trechos(texto, "NFe");
+      const auto nfes = r.Children("NFe");
+      for (std::size_t i = 0; i < nfes.size() && i < textos.size(); ++i) prots += Autorizar(nfes[i], textos[i], tpAmb);
+      const bool sinc = Texto(r, "indSinc") == "1";
+      if (sinc)
+        return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "104") +
+                                       El("xMotivo", "Lote processado") + El("cUF", "35") + El("dhRecbto", Agora()) + prots);
+      const std::string nRec = NovoRecibo();
+      recibos[nRec] = {prots};
+      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "103") +
+                                     El("xMotivo", "Lote recebido com sucesso") + El("cUF", "35") + El("dhRecbto", Agora()) +
+                                     "<infRec>" + El("nRec", nRec) + El("tMed", "1") + "</infRec>");
+    }
+    if (s.Raiz == "retConsReciNFe") {
+      const std::string nRec = Texto(r, "nRec");
+      auto it = recibos.find(nRec);
+      if (it == recibos.end())
+        return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) + El("cStat", "106") +
+                                       El("xMotivo", "Lote não localizado") + El("cUF", "35") + El("dhRecbto", Agora()));
+      std::string prots;
+      for (const auto& p : it->second) prots += p;
+      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) + El("cStat", "104") +
+                                     El("xMotivo", "Lote processado") + El("cUF", "35") + El("dhRecbto", Agora()) + prots);
+    }
+    if (s.Raiz == "retConsSitNFe") {
+      const std::string chave = Texto(r, "chNFe");
+      auto it = notas.find(chave);
+      const std::string cab = El("tpAmb", tpAmb) + El("verAplic", kVerAplic);
+      if (it == notas.end())
+        return Ret(s.Raiz, "4.00", cab + El("cStat", "217") + El("xMotivo", "Rejeição: NF-e não consta na base de dados da SEFAZ") +
+                                       El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave));
+      const bool canc = it->second.Cancelada;
+      return Ret(s.Raiz, "4.00", cab + El("cStat", canc ? "101" : "100") +
+                                     El("xMotivo", canc ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e") +
+                                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe);
+    }
+    if (s.Raiz == "retConsStatServ")
+      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "107") +
+                                     El("xMotivo", "Serviço em Operação") + El("cUF", "35") + El("dhRecbto", Agora()) +
+                                     El("tMed", "1"));
+    if (s.Raiz == "retInutNFe") {
+      const xml::Node inf = r.Child("infInut");
+      const crypto::SignatureCheck c = crypto::VerifyXmlSignature(texto);
+      auto resp = [&](int cStat, const std::string& xMotivo, bool completo, const std::string& nProt) {
+        std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", std::to_string(cStat)) +
+                            El("xMotivo", xMotivo) + El("cUF", Texto(inf, "cUF"));
+        if (completo) {
+          corpo += El("ano", Texto(inf, "ano"));
+          if (!Texto(inf, "CNPJ").empty()) corpo += El("CNPJ", Texto(inf, "CNPJ"));
+          corpo += El("mod", Texto(inf, "mod")) + El("serie", Texto(inf, "serie")) + El("nNFIni", Texto(inf, "nNFIni")) +
+                   El("nNFFin", Texto(inf, "nNFFin"));
+        }
+        corpo += El("dhRecbto", Agora());
+        if (!nProt.empty()) corpo += El("nProt", nProt);
+        return Ret(s.Raiz, "4.00", "<infInut" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" + corpo +
+                                       "</infInut>");
+      };
+      if (!c.valid) return resp(297, "Rejeição: Assinatura difere do calculado", false, "");
+      const long long ini = std::stoll(Texto(inf, "nNFIni")), fim = std::stoll(Texto(inf, "nNFFin"));
+      for (const auto& [a, b] : faixas)
+        if (ini <= b && a <= fim) return resp(256, "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ", true, "");
+      faixas.emplace_back(ini, fim);
+      inutilizadas.push_back(Texto(inf, "serie") + ":" + std::to_string(ini) + "-" + std::to_string(fim));
+      return resp(102, "Inutilização de número homologado", true, NovoProt());
+    }
+    if (s.Raiz == "retEnvEvento") {
+      std::string rets;
+      const auto textos = Trechos(texto, "evento");
+      const auto eventos = r.Children("evento");
+      for (std::size_t i = 0; i < eventos.size(); ++i) {
+        const xml::Node& ev = eventos[i];
+        const xml::Node inf = ev.Child("infEvento");
+        const std::string chave = Texto(inf, "chNFe"), tp = Texto(inf, "tpEvento"), seq = Texto(inf, "nSeqEvento");
+        int cStat = 135;
+        std::string xMotivo = "Evento registrado e vinculado a NF-e", nProt;
+        auto it = notas.find(chave);
+        if (i >= textos.size() || !crypto::VerifyXmlSignature(Xml(textos[i])).valid) {
+          cStat = 297;
+          xMotivo = "Rejeição: Assinatura difere do calculado";
+        } else if (it == notas.end()) {
+          cStat = 217;
+          xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
+        } else if (it->second.Cancelada) {
+          cStat = 573;
+          xMotivo = "Rejeição: Duplicidade de Evento";
+        } else if (Texto(inf, "nProt") != it->second.NProt) {
+          cStat = 222;
+          xMotivo = "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
+        } else {
+          it->second.Cancelada = true;
+          nProt = NovoProt();
+          if (cStatEvento == 155) {
+            cStat = 155;
+            xMotivo = "Cancelamento homologado fora de prazo";
+          }
+        }
+        std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", Texto(inf, "cOrgao")) +
+                            El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chNFe", chave) +
+                            El("tpEvento", tp) + El("xEvento", "Cancelamento") + El("nSeqEvento", seq) +
+                            El("dhRegEvento", Agora());
+        if (!nProt.empty()) corpo += El("nProt", nProt);
+        rets += "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
+      }
+      return Ret(s.Raiz, "1.00", El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
+                                     El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
+    }
+    if (s.Raiz == "retConsCad") {
+      const xml::Node inf = r.Child("infCons");
+      std::string doc;
+      for (const char* t : {"CNPJ", "CPF", "IE"})
+        if (!Texto(inf, t).empty()) doc = El(t, Texto(inf, t));
+      return Ret(s.Raiz, "2.00", "<infCons>" + El("verAplic", kVerAplic) + El("cStat", "111") +
+                                     El("xMotivo", "Consulta cadastro com uma ocorrência") + El("UF", Texto(inf, "UF")) + doc +
+                                     El("dhCons", Agora()) + El("cUF", "35") + "<infCad>" + El("IE", "123456789012") +
+                                     El("CNPJ", "12345678000195") + El("UF", Texto(inf, "UF")) + El("cSit", "1") +
+                                     El("indCredNFe", "1") + El("indCredCTe", "4") + El("xNome", "EMPRESA TESTE LTDA") +
+                                     "</infCad></infCons>");
+    }
+    return Ret(s.Raiz, "1.00", El("verAplic", kVerAplic) + El("cStat", "9490") + El("xMotivo", "Consulta realizada com sucesso") +
+                                   El("dhResp", Agora()) + El("GTIN", Texto(r, "GTIN")) + El("tpGTIN", "13") +
+                                   El("xProd", "PRODUTO DE TESTE") + El("NCM", "02013000"));
+  }
+
+  PeerReply Atender(const std::string& path, const RecordedRequest& req) {
+    const Servico& s = Servicos().at(path);
+    SefazFalhaPedido falha;
+    std::lock_guard lock(mu);
+    ++pedidos;
+    if (!fila.empty()) {
+      falha = fila.front();
+      fila.pop_front();
+    } else if (o.TaxaFalhas > 0 && std::uniform_real_distribution<double>(0, 1)(rnd) < o.TaxaFalhas) {
+      falha.Tipo = o.FalhasSorteadas[std::uniform_int_distribution<std::size_t>(0, o.FalhasSorteadas.size() - 1)(rnd)];
+    }
+    if (falha.Tipo != SefazFalha::Nenhuma) ++falhas;
+    cStatEvento = 0;
+    SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
+    PeerReply reply;
+    reply.ContentType = "application/soap+xml; charset=utf-8";
+    if (falha.Tipo == SefazFalha::Erro5xx || falha.Tipo == SefazFalha::NaoEncontrado) {
+      reply.Status = falha.Tipo == SefazFalha::Erro5xx ? 503 : 404;
+      reply.Body = falha.Tipo == SefazFalha::Erro5xx ? "Service Unavailable" : "Not Found";
+      trocas.push_back(troca);
+      return reply;
+    }
+    std::string resposta;
+    try {
+      xml::Document::Parse(req.Body);  // a well-formed envelope
+      bool zip = false;
+      std::string mensagem = DadosMsg(req.Body, zip);
+      if (zip) {
+        vizGov::TvizGovUtils u;
+        mensagem = u.DecompressBase64Gz(mensagem);
+      }
+      mensagem = mensagem.substr(mensagem.find('<'));
+      if (mensagem.rfind("<?xml", 0) == 0) mensagem = mensagem.substr(mensagem.find("?>") + 2);
+      troca.Pedido = mensagem;
+      const std::string tpAmb = "2";
+      if (falha.Tipo == SefazFalha::CStat) {
+        resposta = Simples(s, tpAmb, falha.CStat, "Rejeição: serviço indisponível no momento");
+      } else {
+        const auto erros = Validador(s.EsquemaPedido)->ValidateText(mensagem);
+        if (!erros.empty()) {
+          resposta = Simples(s, tpAmb, 225, "Rejeição: Falha no Schema XML");
+        } else {
+          cStatEvento = falha.CStatEvento;
+          resposta = Processar(s, xml::Document::Parse(mensagem), mensagem);
+        }
+      }
+    } catch (const std::exception&) {
+      resposta = Simples(s, "2", 225, "Rejeição: Falha no Schema XML");
+    }
+    const std::string resultado = "<nfeResultMsg xmlns=\"" + kWsdl + s.Nome + "\">" + resposta + "</nfeResultMsg>";
+    reply.Body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                 "<soap:Body>" +
+                 (s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" + resultado +
+                                                "</ccgConsGTINResponse>"
+                                          : resultado) +
+                 "</soap:Body></soap:Envelope>";
+    switch (falha.Tipo) {
+      case SefazFalha::Atraso: reply.DelayMs = o.AtrasoMs; break;
+      case SefazFalha::QuedaAposGravar: reply.DropConnection = true; break;
+      case SefazFalha::XmlMalformado: reply.Body = "<soap:Envelope><soap:Body><nfeResultMsg>"; break;
+      default: troca.Resposta = resposta; break;
+    }
+    if (falha.Tipo == SefazFalha::Atraso) troca.Resposta = resposta;
+    trocas.push_back(troca);
+    return reply;
+  }
+};
+
+SefazPeer::SefazPeer(SefazPeerOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->o = std::move(options);
+  impl_->rnd.seed(impl_->o.Semente);
+  HttpPeerOptions h;
+  h.Tls = true;
+  h.CertFile = impl_->o.CertFile;
+  h.KeyFile = impl_->o.KeyFile;
+  h.ClientCAFile = impl_->o.ClientCAFile;
+  h.MaxLifetimeMs = impl_->o.MaxLifetimeMs;
+  http_ = std::make_unique<HttpPeer>(h);
+  for (const auto& [path, s] : Servicos()) {
+    Impl* impl = impl_.get();
+    const std::string p = path;
+    http_->On("POST", path, [impl, p](const RecordedRequest& r) { return impl->Atender(p, r); });
+  }
+}
+
+SefazPeer::~SefazPeer() { http_->Stop(); }
+
+std::string SefazPeer::ListaServidores(bool aProducao) const {
+  std::string t = "[GERAL]\r\nendereco=" +
+                  std::string(aProducao ? "https://www.nfe.fazenda.gov.br/portal/webServices.aspx"
+                                        : "https://hom.nfe.fazenda.gov.br/portal/webServices.aspx") +
+                  "\r\n";
+  for (const char* secao : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
+                            "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS", "AN"}) {
+    t += std::string("[") + secao + "]\r\n";
+    t += "NfeStatusServico4=" + Url("/ws/NFeStatusServico4") + "\r\n";
+    t += "NfeRecepcao4=" + Url("/ws/NFeAutorizacao4") + "\r\n";
+    t += "NfeRetRecepcao4=" + Url("/ws/NFeRetAutorizacao4") + "\r\n";
+    t += "NfeConsulta4=" + Url("/ws/NFeConsultaProtocolo4") + "\r\n";
+    t += "NfeInutilizacao4=" + Url("/ws/NFeInutilizacao4") + "\r\n";
+    t += "nfeRecepcaoEvento4=" + Url("/ws/NFeRecepcaoEvento4") + "\r\n";
+    t += "CadConsulta4=" + Url("/ws/CadConsultaCadastro4") + "\r\n";
+    t += "GTINConsulta1=" + Url("/ws/ccgConsGTIN") + "\r\n";
+  }
+  return t;
+}
+
+void SefazPeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
+  std::lock_guard lock(impl_->mu);
+  for (auto& f : aFalhas) impl_->fila.push_back(f);
+}
+
+void SefazPeer::DefinirTaxaFalhas(double aTaxa) {
+  std::lock_guard lock(impl_->mu);
+  impl_->o.TaxaFalhas = aTaxa;
+}
+
+std::map<std::string, int> SefazPeer::AutorizacoesPorChave() const {
+  std::lock_guard lock(impl_->mu);
+  std::map<std::string, int> r;
+  for (const auto& [k, a] : impl_->notas) r[k] = a.Protocolos;
+  return r;
+}
+
+std::string SefazPeer::ProtNFe(const std::string& aChave) const {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->notas.find(aChave);
+  return it == impl_->notas.end() ? std::string() : it->second.ProtNFe;
+}
+
+bool SefazPeer::Cancelada(const std::string& aChave) const {
+  std::lock_guard lock(impl_->mu);
+  auto it = impl_->notas.find(aChave);
+  return it != impl_->notas.end() && it->second.Cancelada;
+}
+
+std::vector<std::string> SefazPeer::Inutilizacoes() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->inutilizadas;
+}
+
+std::vector<SefazTroca> SefazPeer::Trocas() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->trocas;
+}
+
+int SefazPeer::FalhasInjetadas() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->falhas;
+}
+
+int SefazPeer::Pedidos() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->pedidos;
+}
+
+}  // namespace peers
