@@ -108,14 +108,46 @@ bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexc
   return true;
 }
 
-int TNFeDictionary::GroupIndex(std::string_view aName) const {
-  auto it = groupIndex_.find(aName);
-  return it == groupIndex_.end() ? -1 : it->second;
+bool NoCaseIndex::Add(const std::string& aName, int aValue) {
+  if (Find(aName) >= 0) return false;
+  if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+  const std::size_t h = NoCaseHash{}(aName), mask = slots_.size() - 1;
+  std::size_t i = h & mask;
+  while (slots_[i].entry >= 0) i = (i + 1) & mask;
+  slots_[i] = {h, static_cast<int>(names_.size())};
+  names_.push_back(aName);
+  values_.push_back(aValue);
+  return true;
 }
 
+void NoCaseIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& o : old) {
+    if (o.entry < 0) continue;
+    std::size_t i = o.hash & mask;
+    while (slots_[i].entry >= 0) i = (i + 1) & mask;
+    slots_[i] = o;
+  }
+}
+
+int NoCaseIndex::Find(std::string_view aName) const {
+  if (slots_.empty()) return -1;
+  const std::size_t h = NoCaseHash{}(aName), mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.entry < 0) return -1;
+    if (s.hash == h && NoCaseEqual{}(names_[static_cast<std::size_t>(s.entry)], aName))
+      return values_[static_cast<std::size_t>(s.entry)];
+  }
+}
+
+int TNFeDictionary::GroupIndex(std::string_view aName) const { return groupIndex_.Find(aName); }
+
 std::pair<int, int> TNFeDictionary::FieldIndex(std::string_view aName) const {
-  auto it = fieldIndex_.find(aName);
-  return it == fieldIndex_.end() ? std::pair{-1, -1} : it->second;
+  const int i = fieldIndex_.Find(aName);
+  return i < 0 ? std::pair{-1, -1} : fields_[static_cast<std::size_t>(i)];
 }
 
 std::pair<int, int> TNFeDictionary::RecIndex(const std::string& aEntry) const {
@@ -163,8 +195,8 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
         if (!fe.IsElement()) continue;
         if (fe.HasAttribute("nome")) nome = fe.Attribute("nome");
         if (fe.HasAttribute("tamanho")) tamanho = std::atoi(fe.Attribute("tamanho").c_str());
-        auto same = gd.FieldIndex.find(nome);
-        if (same != gd.FieldIndex.end() && gd.Fields[same->second].FieldName == nome) continue;
+        const int same = gd.FieldIndex.Find(nome);
+        if (same >= 0 && gd.Fields[static_cast<std::size_t>(same)].FieldName == nome) continue;
         TNFeFieldDef f;
         f.FieldName = nome;
         const auto p = nome.find('_');
@@ -183,13 +215,13 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
         f.Rec = fe.Attribute("rec");
         f.RecEntries = RecItems(f.Rec);
         const int fi = static_cast<int>(gd.Fields.size());
-        gd.FieldIndex.emplace(nome, fi);
-        d->fieldIndex_.emplace(nome, std::pair{gi, fi});
+        gd.FieldIndex.Add(nome, fi);
+        if (d->fieldIndex_.Add(nome, static_cast<int>(d->fields_.size()))) d->fields_.emplace_back(gi, fi);
         for (const auto& e : f.RecEntries) d->recIndex_.emplace(e, std::pair{gi, fi});
         gd.Fields.push_back(std::move(f));
       }
     }
-    d->groupIndex_.emplace(gd.Name, gi);
+    d->groupIndex_.Add(gd.Name, gi);
     if (parts.size() < 2) {
       d->incomplete_ = true;
       break;

@@ -27,8 +27,26 @@ struct NoCaseEqual {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const noexcept;
 };
-template <class T>
-using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+
+// A fixed set of names (the first of each, without regard to case) and their numbers: an open
+// table probed from the name's hash, so a look-up is one hash and mostly one comparison.
+class NoCaseIndex {
+ public:
+  // Adds the name with its number; false (nothing added) when an equal name is already there.
+  bool Add(const std::string& aName, int aValue);
+  // The number of the name, or -1.
+  int Find(std::string_view aName) const;
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    int entry = -1;  // into names_/values_
+  };
+  void Grow();
+  std::vector<Slot> slots_;
+  std::vector<std::string> names_;
+  std::vector<int> values_;
+};
 
 // One field as the dictionary declares it: what the field of every document shares.
 struct TNFeFieldDef {
@@ -54,7 +72,7 @@ struct TNFeFieldDef {
 struct TNFeGroupDef {
   std::string Name;
   std::vector<TNFeFieldDef> Fields;
-  NoCaseMap<int> FieldIndex;  // first field of each name
+  NoCaseIndex FieldIndex;  // first field of each name
   std::string XMLMasterSource, XMLMasterField, XMLKeyField;
 };
 
@@ -81,8 +99,9 @@ class TNFeDictionary {
  private:
   static std::shared_ptr<const TNFeDictionary> Compile(const std::string& aPath, const std::string& aLogDir);
   std::vector<TNFeGroupDef> groups_;
-  NoCaseMap<int> groupIndex_;
-  NoCaseMap<std::pair<int, int>> fieldIndex_;
+  NoCaseIndex groupIndex_;
+  NoCaseIndex fieldIndex_;  // into fields_
+  std::vector<std::pair<int, int>> fields_;
   std::unordered_map<std::string, std::pair<int, int>> recIndex_;
   bool incomplete_ = false;
 };

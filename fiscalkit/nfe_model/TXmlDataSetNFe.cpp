@@ -20,8 +20,8 @@ TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
 }
 
 TvizNFeXMLField* TXmlDataSetNFe::FindField(std::string_view aName) const {
-  auto it = def_.FieldIndex.find(aName);
-  return it == def_.FieldIndex.end() ? nullptr : fields_[static_cast<std::size_t>(it->second)].get();
+  const int i = def_.FieldIndex.Find(aName);
+  return i < 0 ? nullptr : fields_[static_cast<std::size_t>(i)].get();
 }
 
 TvizNFeXMLField* TXmlDataSetNFe::FieldByName(std::string_view aName) const {
@@ -88,10 +88,19 @@ void TXmlDataSetNFe::SeekFirst() {
 void TXmlDataSetNFe::Sync() {
   if (!master_ || Editing()) return;
   const std::string& key = MasterKey();
-  if (synced_ && key == syncedKey_ && (cursor_ < 0 || Matches(cursor_))) return;
+  if (synced_ && key == syncedKey_ &&
+      (cursor_ < 0 || (keyIndex_ >= 0 && rows_[static_cast<std::size_t>(cursor_)][keyIndex_] == key)))
+    return;
   syncedKey_ = key;
   synced_ = true;
   SeekFirst();
+}
+
+const std::vector<std::string>* TXmlDataSetNFe::Current() {
+  if (Editing()) return &buffer_;
+  Sync();
+  if (cursor_ < 0 || cursor_ >= static_cast<long>(rows_.size())) return nullptr;
+  return &rows_[static_cast<std::size_t>(cursor_)];
 }
 
 const std::string& TXmlDataSetNFe::Value(int aIndex) {

@@ -59,6 +59,8 @@ class TXmlDataSetNFe {
 
   // Value of a column in the current record (pending record while editing); empty when none.
   const std::string& Value(int aIndex);
+  // The values of the current record (the pending one while editing), or none.
+  const std::vector<std::string>* Current();
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
 

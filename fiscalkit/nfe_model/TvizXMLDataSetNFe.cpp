@@ -131,6 +131,7 @@ std::string TvizXMLDataSetNFe::GetVerProc() {
 void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
   for (const auto& f : aGroup.Fields()) {
     const std::string& v = f->AsString();
+    if (v.empty() && !f->Required) continue;
     bool blank = v.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank) {
       f->ValidarConteudo();
@@ -212,9 +213,11 @@ std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initi
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
+  const std::vector<std::string>* row = aGroup->Current();
+  if (!row) return {};
   bool any = false;
   for (const auto& f : aGroup->Fields())
-    if (f->Visible && !f->AsString().empty()) {
+    if (f->Visible && !(*row)[static_cast<std::size_t>(f->Index())].empty()) {
       any = true;
       break;
     }
