@@ -1,7 +1,12 @@
 // Bar code + digitable line per slip, and reading a large CNAB 400 return file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -10,6 +15,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "slips/bkArquivoCobranca.h"
 #include "slips/bkCobranca.h"
+#include "slips/bkRetorno400.h"
 
 using namespace bkCobranca;
 
@@ -96,6 +102,55 @@ static std::string ArquivoRetorno341(int registros) {
   return caminho;
 }
 
+// Resident memory of the process in bytes: the current size, or the peak since ResetPeak().
+static long long MemoriaKb(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  std::string linha;
+  while (std::getline(f, linha))
+    if (linha.rfind(campo, 0) == 0) return std::atoll(linha.c_str() + std::strlen(campo));
+  return 0;
+}
+// Freed heap goes back to the system first, so the peak counts what the measured code holds.
+static void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The file read as a stream, as a reconciliation does: every record's our-number, amount, occurrence
+// and credit date are read; only the titles that need attention (written off with a rebate) are kept.
+// Goal: at least 1 M records/s on the 1 M-record file, peak memory growth under 3 times its size.
+static void BM_LerRetorno341EmFluxo(benchmark::State& state) {
+  const int registros = static_cast<int>(state.range(0));
+  const std::string arquivo = ArquivoRetorno341(registros);
+  const double tamanho = static_cast<double>(std::filesystem::file_size(arquivo));
+  ResetPeak();
+  const long long antes = MemoriaKb("VmRSS:");
+  std::size_t mantidos = 0;
+  for (auto _ : state) {
+    TbkLeitorRetorno400 leitor(arquivo);
+    std::vector<std::unique_ptr<TbkTitulo>> atencao;
+    long long n = 0, centavos = 0, liquidados = 0, nossos = 0;
+    while (leitor.Proximo()) {
+      const TbkRegistroRetorno400& r = leitor.Registro();
+      ++n;
+      centavos += r.ValorDocumento().scaled / 100;
+      nossos += r.NossoNumero().back() - '0';
+      const TTipoOcorrencia oc = r.TipoOcorrencia();
+      if (oc == toRetornoLiquidado && r.DataCredito() != 0) ++liquidados;
+      if (oc == toRetornoBaixado && r.ValorAbatimento().scaled != 0) atencao.push_back(r.Titulo());
+    }
+    if (n != registros) throw std::runtime_error("registros perdidos");
+    benchmark::DoNotOptimize(centavos + liquidados + nossos);
+    mantidos = atencao.size();
+  }
+  const long long pico = MemoriaKb("VmHWM:");
+  state.SetItemsProcessed(state.iterations() * registros);
+  state.counters["titulos_mantidos"] = static_cast<double>(mantidos);
+  state.counters["pico_sobre_arquivo"] = static_cast<double>(pico - antes) * 1024.0 / tamanho;
+  std::filesystem::remove(arquivo);
+}
+BENCHMARK(BM_LerRetorno341EmFluxo)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
 // The whole file into the titles list (every record kept as a title).
 static void BM_LerRetorno341(benchmark::State& state) {
   const int registros = static_cast<int>(state.range(0));
@@ -108,4 +163,4 @@ static void BM_LerRetorno341(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * registros);
   std::filesystem::remove(cob.NomeArquivo);
 }
-BENCHMARK(BM_LerRetorno341)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LerRetorno341)->Arg(1000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
