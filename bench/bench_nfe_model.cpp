@@ -3,12 +3,14 @@
 // against the official schema, and its output checked. The items scale 1, 10, 100, 990.
 //
 // Every figure is read against the floor measured in the same process: the bare RSA-2048 signature
-// (BM_RsaFloor, and the counter "rsa_pct" of each run = documents per second as a percentage of
-// signatures per second). Goals: 10 items signed >= 70 %, signed and validated >= 32 %; the 990-item
+// (BM_RsaFloor, and the counter "rsa_pct" of each run = documents per CPU second as a percentage of
+// signatures per CPU second, both on this thread). Goals: 10 items signed >= 70 %, signed and validated >= 32 %; the 990-item
 // document at most 12 times the 100-item one.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -76,17 +78,23 @@ const xml::SchemaValidator& Validator() {
   return v;
 }
 
-// RSA-2048 signatures per second in this process (best of a few rounds): the floor.
+// CPU time of this thread in seconds: the ratios hold on a machine shared with other work.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// RSA-2048 signatures per CPU second in this process (best of a few rounds): the floor.
 double RsaFloor() {
   static const double perSecond = [] {
     const std::string digestInput = "floor";
     double best = 0;
-    for (int round = 0; round < 5; ++round) {
-      const auto t0 = std::chrono::steady_clock::now();
-      const int n = 200;
+    for (int round = 0; round < 10; ++round) {
+      const double t0 = CpuSeconds();
+      const int n = 100;
       for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(Cert().Sign(digestInput, "SHA1"));
-      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      best = std::max(best, n / s);
+      best = std::max(best, n / (CpuSeconds() - t0));
     }
     return best;
   }();
@@ -127,12 +135,12 @@ void Run(benchmark::State& state, bool validate) {
   const std::string first = OneDocument(tx2, true);
   if (!crypto::VerifyXmlSignature(first).valid) throw std::runtime_error("assinatura não confere");
   const double floor = RsaFloor();
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = CpuSeconds();
   for (auto _ : state) {
     const std::string xml = OneDocument(tx2, validate);
     Check(xml, items);
   }
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = CpuSeconds() - t0;
   state.SetItemsProcessed(state.iterations());
   state.counters["rsa_pct"] = 100.0 * (static_cast<double>(state.iterations()) / s) / floor;
   state.counters["rsa_per_s"] = floor;

@@ -14,6 +14,8 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   dicionario_ = aPath;
   groups_.clear();
   dict_.reset();
+  verProcGroup_ = nullptr;
+  verProcField_ = nullptr;
   LoadDataSets();
 }
 
@@ -121,11 +123,18 @@ int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
   return v;
 }
 
+void TvizXMLDataSetNFe::FillVerProc() {
+  if (!verProcField_) {
+    TXmlDataSetNFe* b = FindDataSet("B");
+    verProcField_ = b->FieldByName("verProc_B27");
+    verProcGroup_ = b;
+  }
+  if (verProcGroup_->Editing() && verProcField_->AsString().empty()) verProcField_->SetAsString("Versao Aplicativo9");
+}
+
 std::string TvizXMLDataSetNFe::GetVerProc() {
-  TXmlDataSetNFe* b = FindDataSet("B");
-  TvizNFeXMLField* f = b->FieldByName("verProc_B27");
-  if (f->AsString().empty() && b->Editing()) f->SetAsString("Versao Aplicativo9");
-  return f->AsString();
+  FillVerProc();
+  return verProcField_->AsString();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
@@ -140,7 +149,7 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
                                             {f->FieldName, f->DisplayLabel, f->HintText()}, DiretorioLogErro);
     }
   }
-  GetVerProc();
+  FillVerProc();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {
@@ -181,25 +190,32 @@ static std::string RemoveAccentsText(const std::string& s) {
 std::string TvizXMLDataSetNFe::XmlValue(const std::string& aValue) const { return RemoveAccentsText(aValue); }
 
 std::string TvizXMLDataSetNFe::FieldToXml(const TXmlFieldNFe* aField) const {
-  if (!aField->Visible) return {};
-  const std::string& v = aField->AsString();
-  if (v.size() == 4 && Upper(v) == "NULL") return {};
-  if (!aField->GeraTagVazia && v.empty()) return {};
-  const std::string& tag = aField->Tag();
   std::string r;
-  if (aField->IsElement) {
-    r.reserve(tag.size() * 2 + v.size() + 5);
-    r += '<';
-    r += tag;
-    r += '>';
-    r += XmlValue(v);
-    r += "</";
-    r += tag;
-    r += '>';
-  } else {
-    r = tag + "=\"" + XmlValue(v) + "\"";
-  }
+  AppendFieldXml(r, aField);
   return r;
+}
+
+void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
+  if (!aField->Visible) return;
+  const std::string& v = aField->AsString();
+  if (v.size() == 4 && Upper(v) == "NULL") return;
+  if (!aField->GeraTagVazia && v.empty()) return;
+  const std::string& tag = aField->Tag();
+  const bool accents = v.find('\xC3') != std::string::npos;
+  if (aField->IsElement) {
+    aOut += '<';
+    aOut += tag;
+    aOut += '>';
+    if (accents) aOut += XmlValue(v); else aOut += v;
+    aOut += "</";
+    aOut += tag;
+    aOut += '>';
+  } else {
+    aOut += tag;
+    aOut += "=\"";
+    if (accents) aOut += XmlValue(v); else aOut += v;
+    aOut += '"';
+  }
 }
 
 std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const {
@@ -208,7 +224,7 @@ std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std:
 
 std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const {
   std::string r;
-  for (const char* n : aNames) r += FieldToXml(aGroup->FieldByName(n));
+  for (const char* n : aNames) AppendFieldXml(r, aGroup->FieldByName(n));
   return r;
 }
 
@@ -223,7 +239,7 @@ std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
     }
   if (!any) return {};
   std::string r;
-  for (const auto& f : aGroup->Fields()) r += FieldToXml(f.get());
+  for (const auto& f : aGroup->Fields()) AppendFieldXml(r, f.get());
   if (aGroup->TagXML.empty()) return r;
   return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
 }

@@ -53,10 +53,15 @@ class TvizXMLDataSetNFe {
   int NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance);
   // verProc_B27, filled with "Versao Aplicativo9" when empty.
   std::string GetVerProc();
+  // Fills verProc_B27 as GetVerProc does, without answering it.
+  void FillVerProc();
 
   // One field as XML (element or attribute text); empty for "NULL", invisible or empty values.
-  virtual std::string FieldToXml(const TXmlFieldNFe* aField) const;
-  // The value as written by FieldToXml (the base removes accents).
+  std::string FieldToXml(const TXmlFieldNFe* aField) const;
+  // The same text appended to aOut.
+  void AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const;
+  // The value as written by FieldToXml when it holds accented letters (the base removes the
+  // accents); a value without them is written as it is.
   virtual std::string XmlValue(const std::string& aValue) const;
   // The named field of the group as XML.
   std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
@@ -81,6 +86,9 @@ class TvizXMLDataSetNFe {
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
   // The dictionary the groups were built from (shared by the process, immutable).
   std::shared_ptr<const TNFeDictionary> dict_;
+  // Group B and its verProc_B27, found on the first post.
+  TXmlDataSetNFe* verProcGroup_ = nullptr;
+  TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
   std::string dicionario_;
   bool activeMaster_ = false;
