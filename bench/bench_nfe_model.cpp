@@ -1,50 +1,185 @@
-// TX2 -> XML of layout 4.00: a batch of 1,000 documents of 20 items each.
+// What a user waits for per NF-e: one document of TX2 through the public converter (a new
+// converter per call, as the managers use it), signed with a real RSA-2048 key, optionally validated
+// against the official schema, and its output checked. The items scale 1, 10, 100, 990.
+//
+// Every figure is read against the floor measured in the same process: the bare RSA-2048 signature
+// (BM_RsaFloor, and the counter "rsa_pct" of each run = documents per CPU second as a percentage of
+// signatures per CPU second, both on this thread). Goals: 10 items signed >= 70 %, signed and validated >= 32 %; the 990-item
+// document at most 12 times the 100-item one.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
-#include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
+#include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/SchemaValidator.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-std::string Document(int n) {
-  std::string t = "INCLUIR\nversao_A02=4.00\ncUF_B02=35\ncNF_B03=" + std::to_string(1000 + n) +
-                  "\nnatOp_B04=VENDA\nmod_B06=55\nserie_B07=1\nnNF_B08=" + std::to_string(n + 1) +
-                  "\ndhEmi_B09=2024-05-10T10:00:00-03:00\ntpNF_B11=1\nidDest_B11a=1\ncMunFG_B12=3550308\ntpImp_B21=1\n"
-                  "tpEmis_B22=1\ntpAmb_B24=2\nfinNFe_B25=1\nindFinal_B25a=0\nindPres_B25b=1\nprocEmi_B26=0\n"
-                  "verProc_B27=Korda\nCNPJ_C02=12345678000195\nxNome_C03=FRIGORIFICO & CIA\nxLgr_C06=RUA A\n"
-                  "nro_C07=1\nxBairro_C09=CENTRO\ncMun_C10=3550308\nxMun_C11=SAO PAULO\nUF_C12=SP\nIE_C17=123\n"
-                  "CRT_C21=3\nCNPJ_E02=98765432000198\nxNome_E04=CLIENTE\nxLgr_E06=RUA B\nnro_E07=2\n"
-                  "xBairro_E09=CENTRO\ncMun_E10=3550308\nxMun_E11=SAO PAULO\nUF_E12=SP\nindIEDest_E16a=1\n"
-                  "IE_E17=456\n";
-  for (int i = 1; i <= 20; ++i) {
-    t += "INCLUIRITEM\nnItem_H02=" + std::to_string(i) +
-         "\ncProd_I02=100" + std::to_string(i) +
-         "\ncEAN_I03=SEM GTIN\nxProd_I04=CARNE BOVINA\nNCM_I05=02013000\nCFOP_I08=5101\nuCom_I09=KG\n"
-         "qCom_I10=10.0000\nvUnCom_I10a=25.00\nvProd_I11=250.00\ncEANTrib_I12=SEM GTIN\nuTrib_I13=KG\n"
-         "qTrib_I14=10.0000\nvUnTrib_I14a=25.00\nindTot_I17b=1\norig_N11=0\nCST_N12=00\nmodBC_N13=3\n"
-         "vBC_N15=250.00\npICMS_N16=12.00\nvICMS_N17=30.00\nCST_Q06=01\nvBC_Q07=250.00\npPIS_Q08=1.65\n"
-         "vPIS_Q09=4.13\nCST_S06=01\nvBC_S07=250.00\npCOFINS_S08=7.60\nvCOFINS_S11=19.00\n"
-         "INCLUIRPARTE=I80\nnLote_I81=L1\nqLote_I82=10.000\ndFab_I83=2024-05-01\ndVal_I84=2024-06-01\n"
-         "SALVARPARTE=I80\nSALVARITEM\n";
+const std::string kSource = KORDA_SOURCE_DIR;
+
+// The first document of the reviewed golden batch, its first item repeated `items` times.
+std::string Document(int items) {
+  std::string batch;
+  if (!vizNFeModel::ReadFileText(kSource + "/tests/fiscalkit/nfe_model/golden/batch.tx2", batch))
+    throw std::runtime_error("golden batch.tx2 not found");
+  const std::string doc = batch.substr(0, batch.find("\nSALVAR\n") + 8);
+  const auto itemStart = doc.find("INCLUIRITEM\n");
+  const auto itemEnd = doc.find("SALVARITEM\n", itemStart) + 11;
+  const auto lastEnd = doc.rfind("SALVARITEM\n") + 11;
+  const std::string item = doc.substr(itemStart, itemEnd - itemStart);
+  const std::string number = "nItem_H02=1\n";
+  std::string r = doc.substr(0, itemStart);
+  for (int i = 1; i <= items; ++i) {
+    std::string it = item;
+    it.replace(it.find(number), number.size(), "nItem_H02=" + std::to_string(i) + "\n");
+    r += it;
   }
-  t += "vBC_W03=5000.00\nvICMS_W04=600.00\nvProd_W07=5000.00\nvNF_W16=5000.00\nmodFrete_X02=9\n"
-       "tPag_YA02=01\nvPag_YA03=5000.00\nSALVAR\n";
-  return t;
+  return r + doc.substr(lastEnd);
 }
 
-void BM_Tx2ToXml_1000x20(benchmark::State& state) {
-  std::string batch;
-  for (int n = 0; n < 1000; ++n) batch += Document(n);
-  for (auto _ : state) {
-    vizNFeModel::TvizNFeConvTXTDataSet conv;
-    conv.XMLDicionario = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe_model/data/NFeDataSets.xml";
-    conv.SetTXT(batch);
-    std::string xml = conv.Converter();
-    benchmark::DoNotOptimize(xml);
-  }
-  state.SetItemsProcessed(state.iterations() * 1000);
+const crypto::Certificate& Cert() {
+  static const crypto::Certificate cert = [] {
+    const auto set = crypto::MakeTestCertificates();
+    return crypto::Certificate::FromPem(set.company.certificatePem, set.company.privateKeyPem);
+  }();
+  return cert;
 }
-BENCHMARK(BM_Tx2ToXml_1000x20)->Unit(benchmark::kMillisecond);
+
+// A templates folder holding the shipped dictionary, as the installed module has it.
+const std::string& Templates() {
+  static const std::string dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("korda-bench-nfe-" + std::to_string(::getpid()));
+    fs::create_directories(d / "Conversor");
+    fs::copy_file(kSource + "/fiscalkit/nfe_model/data/NFeDataSets.xml", d / "Conversor" / "NFeDataSets.xml",
+                  fs::copy_options::overwrite_existing);
+    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("korda-bench-nfe-" + std::to_string(::getpid()))); });
+    return d.string();
+  }();
+  return dir;
+}
+
+const xml::SchemaValidator& Validator() {
+  static const xml::SchemaValidator v = [] {
+    xml::SchemaValidator s(kSource + "/fiscalkit/schemas/nfe/PL_009_V4");
+    s.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+    return s;
+  }();
+  return v;
+}
+
+// CPU time of this thread in seconds: the ratios hold on a machine shared with other work.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// RSA-2048 signatures per CPU second in this process (best of a few rounds): the floor.
+double RsaFloor() {
+  static const double perSecond = [] {
+    const std::string digestInput = "floor";
+    double best = 0;
+    for (int round = 0; round < 10; ++round) {
+      const double t0 = CpuSeconds();
+      const int n = 100;
+      for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(Cert().Sign(digestInput, "SHA1"));
+      best = std::max(best, n / (CpuSeconds() - t0));
+    }
+    return best;
+  }();
+  return perSecond;
+}
+
+// One document: TX2 -> infNFe (new converter), NFe envelope, signature; validated when asked.
+std::string OneDocument(const std::string& tx2, bool validate) {
+  vizNFeModel::TvizNFeConverter conv;
+  conv.SetDiretorioTemplates(Templates());
+  std::string inf = conv.ConvertToXml(tx2, "4.00", vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o);
+  while (!inf.empty() && (inf.back() == '\n' || inf.back() == '\r')) inf.pop_back();
+  std::string signedXml =
+      crypto::SignXml("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + inf + "</NFe>", "infNFe", Cert());
+  if (validate) {
+    const auto errors = Validator().ValidateText(signedXml);
+    if (!errors.empty()) throw std::runtime_error("NF-e fora do esquema: " + errors.front().text);
+  }
+  return signedXml;
+}
+
+std::size_t Count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+// The output of every call is checked: one signature and all the items written.
+void Check(const std::string& xml, int items) {
+  if (Count(xml, "<det nItem=") != static_cast<std::size_t>(items) || Count(xml, "<SignatureValue>") != 1)
+    throw std::runtime_error("NF-e incompleta");
+}
+
+void Run(benchmark::State& state, bool validate) {
+  const int items = static_cast<int>(state.range(0));
+  const std::string tx2 = Document(items);
+  // Once outside the timing: the whole document against the schema and the signature verified.
+  const std::string first = OneDocument(tx2, true);
+  if (!crypto::VerifyXmlSignature(first).valid) throw std::runtime_error("assinatura não confere");
+  const double floor = RsaFloor();
+  const double t0 = CpuSeconds();
+  for (auto _ : state) {
+    const std::string xml = OneDocument(tx2, validate);
+    Check(xml, items);
+  }
+  const double s = CpuSeconds() - t0;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rsa_pct"] = 100.0 * (static_cast<double>(state.iterations()) / s) / floor;
+  state.counters["rsa_per_s"] = floor;
+}
+
+void BM_RsaFloor(benchmark::State& state) {
+  Cert();
+  for (auto _ : state) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RsaFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_Tx2ToSignedNFe(benchmark::State& state) { Run(state, false); }
+BENCHMARK(BM_Tx2ToSignedNFe)->Arg(1)->Arg(10)->Arg(100)->Arg(990)->Unit(benchmark::kMicrosecond);
+
+void BM_Tx2ToSignedValidatedNFe(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_Tx2ToSignedValidatedNFe)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Schema validation alone of a signed document (the schema compiled once per process).
+void BM_ValidateNFe(benchmark::State& state) {
+  const std::string xml = OneDocument(Document(static_cast<int>(state.range(0))), false);
+  for (auto _ : state)
+    if (!Validator().ValidateText(xml).empty()) throw std::runtime_error("NF-e fora do esquema");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValidateNFe)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The conversion alone, without the signature, for the item scaling (990 vs 100 items).
+void BM_Tx2ToXml(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  const std::string tx2 = Document(items);
+  for (auto _ : state) {
+    vizNFeModel::TvizNFeConverter conv;
+    conv.SetDiretorioTemplates(Templates());
+    const std::string xml = conv.ConvertToXml(tx2, "4.00", vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o);
+    if (Count(xml, "<det nItem=") != static_cast<std::size_t>(items)) throw std::runtime_error("NF-e incompleta");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Tx2ToXml)->Arg(1)->Arg(10)->Arg(100)->Arg(990)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,14 +1,21 @@
 // Bar code + digitable line per slip, and reading a large CNAB 400 return file.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/rtl/DateUtils.h"
 #include "slips/bkArquivoCobranca.h"
 #include "slips/bkCobranca.h"
+#include "slips/bkRetorno400.h"
 
 using namespace bkCobranca;
 
@@ -31,38 +38,129 @@ static void BM_CodigoBarraELinhaDigitavel(benchmark::State& state) {
 }
 BENCHMARK(BM_CodigoBarraELinhaDigitavel)->Iterations(1000000)->Unit(benchmark::kMillisecond);
 
-static void BM_LerRetorno341(benchmark::State& state) {
-  const int registros = 100000;
-  const std::string caminho =
-      (std::filesystem::temp_directory_path() / ("korda-bench-" + std::to_string(::getpid()) + ".ret")).string();
-  {
-    std::ofstream f(caminho, std::ios::binary);
-    std::string h = "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        341BANCO ITAU S.A." +
-                    "200513" + std::string(8, ' ') + "00025";
-    h.resize(400, ' ');
-    f << h << "\r\n";
-    for (int i = 0; i < registros; ++i) {
-      std::string d(400, '0');
-      char nn[16];
-      std::snprintf(nn, sizeof nn, "%08d", i);
-      d.replace(0, 1, "1");
-      d.replace(37, 25, std::string(25, ' '));
-      d.replace(62, 8, nn);
-      d.replace(108, 2, "06");
-      d.replace(173, 2, "  ");
-      d.replace(295, 6, "210513");
-      d.replace(324, 30, "CASA DE CARNES BOA VISTA      ");
-      f << d << "\r\n";
-    }
-    f << "9" << std::string(393, ' ') << "000000\r\n";
+// A CNAB 400 return of bank 341 with realistic detail records: several payers, varied amounts,
+// occurrences (confirmed, paid, written off), dates and fees. Written once per size.
+static std::string ArquivoRetorno341(int registros) {
+  const std::string caminho = (std::filesystem::temp_directory_path() /
+                               ("korda-bench-" + std::to_string(::getpid()) + "-" + std::to_string(registros) + ".ret"))
+                                  .string();
+  if (std::filesystem::exists(caminho)) return caminho;
+  static const char* const kSacados[] = {"CASA DE CARNES BOA VISTA", "SUPERMERCADO SAO JOAO LTDA", "ACOUGUE DO ZE",
+                                         "RESTAURANTE SABOR GAUCHO", "MERCADINHO FAMILIA ME",
+                                         "DISTRIBUIDORA NORTE SUL SA", "CHURRASCARIA PAMPA"};
+  static const char* const kOcorrencias[] = {"06", "06", "06", "02", "09", "06", "08", "14"};
+  std::ofstream f(caminho, std::ios::binary);
+  std::string h = "02RETORNO01COBRANCA" + std::string(7, ' ') + "005712345 " + std::string(10, ' ') +
+                  "FRIGORIFICO KORDA LTDA        341BANCO ITAU S.A." + "200513" + std::string(8, ' ') + "00025";
+  h.resize(394, ' ');
+  f << h << "000001\r\n";
+  char buf[64];
+  for (int i = 0; i < registros; ++i) {
+    std::string d(400, ' ');
+    auto put = [&](std::size_t pos, const std::string& v) { d.replace(pos - 1, v.size(), v); };
+    auto num = [&](std::size_t pos, int width, long long v) {
+      std::snprintf(buf, sizeof buf, "%0*lld", width, v);
+      put(pos, buf);
+    };
+    put(1, "102");
+    put(4, "12345678000195");
+    put(18, "00570012345");
+    put(38, "PED" + std::to_string(400000 + i));
+    num(63, 8, 10000000 + i);
+    put(83, "109");
+    num(86, 8, 10000000 + i);
+    put(108, "I");
+    put(109, kOcorrencias[i % 8]);
+    num(111, 6, 10000 + (i % 28) * 100 + 5);
+    put(117, "NF" + std::to_string(i % 99999));
+    num(127, 8, 10000000 + i);
+    num(147, 6, 150525 + (i % 10) * 10000);
+    const long long centavos = 15000 + (i * 7919LL) % 9000000;
+    num(153, 13, centavos);
+    put(166, "341");
+    num(169, 5, 57);
+    put(174, "01");
+    num(176, 13, 250);
+    num(189, 26, 0);
+    num(215, 13, 0);
+    num(228, 13, i % 13 == 0 ? 1000 : 0);
+    num(241, 13, i % 17 == 0 ? 500 : 0);
+    num(254, 13, centavos - (i % 13 == 0 ? 1000 : 0));
+    num(267, 13, i % 11 == 0 ? 123 : 0);
+    num(280, 13, 0);
+    put(293, " ");
+    num(296, 6, 210525 + (i % 5) * 10000);
+    std::string sacado = kSacados[i % 7];
+    sacado.resize(30, ' ');
+    put(325, sacado);
+    num(395, 6, i + 2);
+    f << d << "\r\n";
   }
+  f << "9201341" << std::string(387, ' ');
+  std::snprintf(buf, sizeof buf, "%06d", registros + 2);
+  f << buf << "\r\n";
+  return caminho;
+}
+
+// Resident memory of the process in bytes: the current size, or the peak since ResetPeak().
+static long long MemoriaKb(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  std::string linha;
+  while (std::getline(f, linha))
+    if (linha.rfind(campo, 0) == 0) return std::atoll(linha.c_str() + std::strlen(campo));
+  return 0;
+}
+// Freed heap goes back to the system first, so the peak counts what the measured code holds.
+static void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The file read as a stream, as a reconciliation does: every record's our-number, amount, occurrence
+// and credit date are read; only the titles that need attention (written off with a rebate) are kept.
+// Goal: at least 1 M records/s on the 1 M-record file, peak memory growth under 3 times its size.
+static void BM_LerRetorno341EmFluxo(benchmark::State& state) {
+  const int registros = static_cast<int>(state.range(0));
+  const std::string arquivo = ArquivoRetorno341(registros);
+  const double tamanho = static_cast<double>(std::filesystem::file_size(arquivo));
+  ResetPeak();
+  const long long antes = MemoriaKb("VmRSS:");
+  std::size_t mantidos = 0;
+  for (auto _ : state) {
+    TbkLeitorRetorno400 leitor(arquivo);
+    std::vector<std::unique_ptr<TbkTitulo>> atencao;
+    long long n = 0, centavos = 0, liquidados = 0, nossos = 0;
+    while (leitor.Proximo()) {
+      const TbkRegistroRetorno400& r = leitor.Registro();
+      ++n;
+      centavos += r.ValorDocumento().scaled / 100;
+      nossos += r.NossoNumero().back() - '0';
+      const TTipoOcorrencia oc = r.TipoOcorrencia();
+      if (oc == toRetornoLiquidado && r.DataCredito() != 0) ++liquidados;
+      if (oc == toRetornoBaixado && r.ValorAbatimento().scaled != 0) atencao.push_back(r.Titulo());
+    }
+    if (n != registros) throw std::runtime_error("registros perdidos");
+    benchmark::DoNotOptimize(centavos + liquidados + nossos);
+    mantidos = atencao.size();
+  }
+  const long long pico = MemoriaKb("VmHWM:");
+  state.SetItemsProcessed(state.iterations() * registros);
+  state.counters["titulos_mantidos"] = static_cast<double>(mantidos);
+  state.counters["pico_sobre_arquivo"] = static_cast<double>(pico - antes) * 1024.0 / tamanho;
+  std::filesystem::remove(arquivo);
+}
+BENCHMARK(BM_LerRetorno341EmFluxo)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// The whole file into the titles list (every record kept as a title).
+static void BM_LerRetorno341(benchmark::State& state) {
+  const int registros = static_cast<int>(state.range(0));
   TbkCobranca cob;
-  cob.NomeArquivo = caminho;
+  cob.NomeArquivo = ArquivoRetorno341(registros);
   for (auto _ : state) {
     cob.LerRetorno();
-    benchmark::DoNotOptimize(cob.Titulos.Count());
+    if (cob.Titulos.Count() != registros) throw std::runtime_error("títulos perdidos");
   }
   state.SetItemsProcessed(state.iterations() * registros);
-  std::filesystem::remove(caminho);
+  std::filesystem::remove(cob.NomeArquivo);
 }
-BENCHMARK(BM_LerRetorno341)->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LerRetorno341)->Arg(1000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,6 @@
 // CNAB 400 remittance and return files: the layout shared by banks 341 and 653, and the one of bank 104.
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
@@ -7,6 +9,7 @@
 #include "slips/bkCnab.h"
 #include "slips/bkFuncoes.h"
 #include "slips/bkRegistroCnab.h"
+#include "slips/bkRetorno400.h"
 
 namespace bkCobranca {
 namespace {
@@ -168,6 +171,31 @@ void LeValores400(const TbkLeitorCnab& r, TbkTitulo& t) {
   t.Sacado.Nome = r.TextoLimpo(325, 30);
 }
 
+void LeItau400(const TbkLeitorCnab& r, TbkTitulo& t) {
+  t.Sacado.TipoInscricao = tiOutro;
+  r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 24, 5);
+  r.Atribui(t.Cedente.CodigoCedente, 24, 5);
+  r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 29, 1);
+  r.Atribui(t.Cedente.DigitoCodigoCedente, 29, 1);
+  r.Atribui(t.NossoNumero, 63, 8);
+  r.Atribui(t.Carteira, 83, 3);
+  r.Atribui(t.OcorrenciaOriginal, 109, 2);
+  t.TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
+  t.EspecieDocumento = EspecieRetornoItau(r);
+  t.DataCredito = r.DataDDMMAA(296);
+}
+
+void LeCaixa400(const TbkLeitorCnab& r, TbkTitulo& t) {
+  r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 22, 11);
+  r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 33, 1);
+  r.Atribui(t.NossoNumero, 63, 10);
+  r.Atribui(t.MotivoRejeicaoComando, 80, 3);
+  r.Atribui(t.OcorrenciaOriginal, 80, 3);
+  t.TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
+  r.Atribui(t.Carteira, 107, 2);
+  t.DataCredito = r.DataDDMMAA(294);
+}
+
 void ExigeLinhas(const TbkLinhas& retorno) {
   if (retorno.empty()) throw rtl::Exception("O retorno está vazio. Não há dados para processar");
 }
@@ -178,21 +206,38 @@ void ExigeBanco400(const TbkLeitorCnab& h, const S& codigo, const S& nome) {
     throw rtl::Exception(Fmt("Este não é um retorno de cobrança do banco %s - %s", {codigo, nome}));
 }
 
-// Every detail record ('1') between the header and the trailer becomes a title started from the
-// header and the values common to the layouts; aLeBanco then reads the bank's own fields into it.
-template <typename LeBanco>
-void LeDetalhes400(TbkCobranca& c, const TbkLinhas& retorno, const Cabecalho400& cab, LeBanco aLeBanco) {
+using LeBanco400 = void (*)(const TbkLeitorCnab&, TbkTitulo&);
+
+// The title of one detail record: started from the header, the values common to the layouts, then
+// the bank's own fields.
+std::unique_ptr<TbkTitulo> TituloLido(const TbkLeitorCnab& r, const Cabecalho400& cab, LeBanco400 aLeBanco) {
+  auto t = TituloDoCabecalho(cab);
+  LeValores400(r, *t);
+  aLeBanco(r, *t);
+  return t;
+}
+
+// Every detail record ('1') between the header and the trailer becomes a title.
+void LeDetalhes400(TbkCobranca& c, const TbkLinhas& retorno, const Cabecalho400& cab, LeBanco400 aLeBanco) {
   c.Titulos.Reserve(static_cast<int>(retorno.size()));
   for (std::size_t i = 1; i + 1 < retorno.size(); ++i) {
     if (retorno[i].empty() || retorno[i][0] != '1') continue;
-    const TbkLeitorCnab r(retorno[i]);
-    auto t = TituloDoCabecalho(cab);
-    LeValores400(r, *t);
-    aLeBanco(r, *t);
-    c.Titulos.Append(std::move(t));
+    c.Titulos.Append(TituloLido(TbkLeitorCnab(retorno[i]), cab, aLeBanco));
   }
 }
 
+}  // namespace
+
+// Where a CNAB 400 return layout keeps the fields the record view reads, and its bank reader.
+struct TbkLayoutRetorno400 {
+  std::size_t posNossoNumero, tamNossoNumero, posOcorrencia, tamOcorrencia, posDataCredito, posNumeroArquivo;
+  TTipoOcorrencia (*ocorrencia)(long long);
+  void (*leBanco)(const TbkLeitorCnab&, TbkTitulo&);
+};
+
+namespace {
+const TbkLayoutRetorno400 kItau400{63, 8, 109, 2, 296, 109, RetornoItau, LeItau400};
+const TbkLayoutRetorno400 kCaixa400{63, 10, 80, 3, 294, 390, RetornoCaixa400, LeCaixa400};
 }  // namespace
 
 bool GerarRemessaCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, std::vector<S>& remessa) {
@@ -234,19 +279,7 @@ bool LerRetornoCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, const
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança");
   ExigeBanco400(h, codigo, nome);
-  LeDetalhes400(c, retorno, LeCabecalho400(c, h, 109, 5), [](const TbkLeitorCnab& r, TbkTitulo& t) {
-    t.Sacado.TipoInscricao = tiOutro;
-    r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 24, 5);
-    r.Atribui(t.Cedente.CodigoCedente, 24, 5);
-    r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 29, 1);
-    r.Atribui(t.Cedente.DigitoCodigoCedente, 29, 1);
-    r.Atribui(t.NossoNumero, 63, 8);
-    r.Atribui(t.Carteira, 83, 3);
-    r.Atribui(t.OcorrenciaOriginal, 109, 2);
-    t.TipoOcorrencia = RetornoItau(r.Inteiro(109, 2));
-    t.EspecieDocumento = EspecieRetornoItau(r);
-    t.DataCredito = r.DataDDMMAA(296);
-  });
+  LeDetalhes400(c, retorno, LeCabecalho400(c, h, kItau400.posNumeroArquivo, 5), kItau400.leBanco);
   return true;
 }
 
@@ -290,17 +323,142 @@ bool LerRetornoCNAB400(TbkCobranca& c, const TbkLinhas& retorno) {
   if (h.Texto(1, 19) != "02RETORNO01COBRANCA")
     throw rtl::Exception(c.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
   ExigeBanco400(h, "104", "Caixa Econ. Federal");
-  LeDetalhes400(c, retorno, LeCabecalho400(c, h, 390, 5), [](const TbkLeitorCnab& r, TbkTitulo& t) {
-    r.Atribui(t.Cedente.ContaBancaria.NumeroConta, 22, 11);
-    r.Atribui(t.Cedente.ContaBancaria.DigitoConta, 33, 1);
-    r.Atribui(t.NossoNumero, 63, 10);
-    r.Atribui(t.MotivoRejeicaoComando, 80, 3);
-    r.Atribui(t.OcorrenciaOriginal, 80, 3);
-    t.TipoOcorrencia = RetornoCaixa400(r.Inteiro(80, 3));
-    r.Atribui(t.Carteira, 107, 2);
-    t.DataCredito = r.DataDDMMAA(294);
-  });
+  LeDetalhes400(c, retorno, LeCabecalho400(c, h, kCaixa400.posNumeroArquivo, 5), kCaixa400.leBanco);
   return true;
+}
+
+// ---------------------------------------------------------------- reading a return in a stream
+
+namespace {
+
+std::string_view Campo(std::string_view linha, std::size_t p, std::size_t n) {
+  return p - 1 < linha.size() ? linha.substr(p - 1, n) : std::string_view();
+}
+
+bool LinhaEmBranco(std::string_view l) { return l.find_first_not_of(" \t\x1A") == std::string_view::npos; }
+
+constexpr std::size_t kBloco = 256 * 1024;
+
+}  // namespace
+
+std::string_view TbkRegistroRetorno400::NossoNumero() const {
+  return Campo(linha_, layout_->posNossoNumero, layout_->tamNossoNumero);
+}
+std::string_view TbkRegistroRetorno400::OcorrenciaOriginal() const {
+  return Campo(linha_, layout_->posOcorrencia, layout_->tamOcorrencia);
+}
+TTipoOcorrencia TbkRegistroRetorno400::TipoOcorrencia() const {
+  return layout_->ocorrencia(TbkLeitorCnab(linha_).Inteiro(layout_->posOcorrencia, layout_->tamOcorrencia));
+}
+std::string TbkRegistroRetorno400::SeuNumero() const { return TbkLeitorCnab(linha_).TextoLimpo(38, 25); }
+std::string TbkRegistroRetorno400::NomeSacado() const { return TbkLeitorCnab(linha_).TextoLimpo(325, 30); }
+rtl::Currency TbkRegistroRetorno400::ValorDocumento() const { return TbkLeitorCnab(linha_).Valor(153, 13); }
+rtl::Currency TbkRegistroRetorno400::ValorAbatimento() const { return TbkLeitorCnab(linha_).Valor(228, 13); }
+rtl::Currency TbkRegistroRetorno400::ValorDesconto() const { return TbkLeitorCnab(linha_).Valor(241, 13); }
+rtl::Currency TbkRegistroRetorno400::ValorMoraJuros() const { return TbkLeitorCnab(linha_).Valor(267, 13); }
+rtl::TDateTime TbkRegistroRetorno400::DataCredito() const {
+  return TbkLeitorCnab(linha_).DataDDMMAA(layout_->posDataCredito);
+}
+std::unique_ptr<TbkTitulo> TbkRegistroRetorno400::Titulo() const {
+  return TituloLido(TbkLeitorCnab(linha_), Cabecalho400{*nomeCedente_, *banco_}, layout_->leBanco);
+}
+
+TbkLeitorRetorno400::TbkLeitorRetorno400(const std::string& arquivo) : arquivo_(arquivo) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(arquivo, ec))
+    throw rtl::Exception("O arquivo " + arquivo + " não foi localizado");
+  f_ = std::fopen(arquivo.c_str(), "rb");
+  if (!f_) throw rtl::EInOutError("Não foi possível abrir o arquivo " + arquivo);
+  try {
+    bloco_.resize(kBloco);
+    std::string cab;
+    const bool temCabecalho = LeLinha(cab);
+    const TbkLeitorCnab h(cab);
+    if (!temCabecalho || TamanhoRegistro(cab) != 400 || h.Texto(1, 19) != "02RETORNO01COBRANCA")
+      throw rtl::Exception(arquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
+    banco_ = h.Texto(77, 3);
+    auto regra =
+        RegraDoBanco(banco_, "Processamento de arquivos remessa / retorno para o banco %s não está disponível");
+    ExigeOperacao(*regra, "LerRetorno", banco_, "O processamento de arquivo retorno do banco %s não está disponível");
+    const TbkLayoutRetorno400* layout = banco_ == "341" || banco_ == "653" ? &kItau400
+                                        : banco_ == "104"                  ? &kCaixa400
+                                                                           : nullptr;
+    if (!layout) throw rtl::Exception(Fmt("Leitura de retorno CNAB400 em fluxo não disponível para o banco %s", {banco_}));
+    nomeCedente_ = h.TextoLimpo(47, 30);
+    dataArquivo_ = h.DataDDMMAA(95);
+    numeroArquivo_ = static_cast<int>(h.Inteiro(layout->posNumeroArquivo, 5));
+    registro_.layout_ = layout;
+    registro_.nomeCedente_ = &nomeCedente_;
+    registro_.banco_ = &banco_;
+    temSeguinte_ = LeNaoVazia(seguinte_);
+  } catch (...) {
+    std::fclose(f_);
+    throw;
+  }
+}
+
+TbkLeitorRetorno400::~TbkLeitorRetorno400() { std::fclose(f_); }
+
+// The next line of the file (ended by CR LF, LF or CR) copied into `destino`; false at the end.
+bool TbkLeitorRetorno400::LeLinha(std::string& destino) {
+  destino.clear();
+  bool algo = false;
+  for (;;) {
+    if (ini_ == fim_) {
+      if (fimArquivo_) return algo;
+      fim_ = std::fread(bloco_.data(), 1, bloco_.size(), f_);
+      ini_ = 0;
+      if (fim_ == 0) {
+        if (std::ferror(f_)) throw rtl::EInOutError("Falha ao ler o arquivo " + arquivo_);
+        fimArquivo_ = true;
+        return algo;
+      }
+      if (pularLF_) {
+        pularLF_ = false;
+        if (bloco_[0] == '\n' && ++ini_ == fim_) continue;
+      }
+    }
+    const char* d = bloco_.data();
+    const void* lf = std::memchr(d + ini_, '\n', fim_ - ini_);
+    const std::size_t limite = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - d) : fim_;
+    const void* cr = std::memchr(d + ini_, '\r', limite - ini_);
+    const std::size_t k = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - d) : limite;
+    destino.append(d + ini_, k - ini_);
+    if (k == fim_) {  // the line goes on in the next block
+      ini_ = fim_;
+      algo = true;
+      continue;
+    }
+    ini_ = k + 1;
+    if (d[k] == '\r') {
+      if (ini_ < fim_) {
+        if (d[ini_] == '\n') ++ini_;
+      } else {
+        pularLF_ = true;  // a CR LF split between two blocks counts once
+      }
+    }
+    return true;
+  }
+}
+
+bool TbkLeitorRetorno400::LeNaoVazia(std::string& destino) {
+  while (LeLinha(destino))
+    if (!LinhaEmBranco(destino)) return true;
+  return false;
+}
+
+bool TbkLeitorRetorno400::Proximo() {
+  // A record is known to be a detail only when another line follows it: the last one is the trailer.
+  while (temSeguinte_) {
+    atual_.swap(seguinte_);
+    temSeguinte_ = LeNaoVazia(seguinte_);
+    if (!temSeguinte_) return false;
+    if (atual_[0] == '1') {
+      registro_.linha_ = atual_;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace bkCobranca

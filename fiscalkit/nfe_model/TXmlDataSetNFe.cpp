@@ -1,5 +1,7 @@
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 
+#include <algorithm>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 
@@ -7,25 +9,25 @@ namespace vizNFeModel {
 
 static const std::string kEmpty;
 
-TXmlDataSetNFe::TXmlDataSetNFe(std::string aName) : name_(std::move(aName)) {}
-
-TvizNFeXMLField* TXmlDataSetNFe::AddField(std::unique_ptr<TvizNFeXMLField> aField) {
-  TvizNFeXMLField* f = aField.get();
-  byName_.emplace(Upper(f->FieldName), f);
-  fields_.push_back(std::move(aField));
-  for (auto& r : rows_) r.emplace_back();
-  if (Editing()) buffer_.emplace_back();
-  return f;
+TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
+    : XMLMasterSource(aDef.XMLMasterSource),
+      XMLMasterField(aDef.XMLMasterField),
+      XMLKeyField(aDef.XMLKeyField),
+      def_(aDef) {
+  fields_.reserve(aDef.Fields.size());
+  for (std::size_t i = 0; i < aDef.Fields.size(); ++i)
+    fields_.push_back(std::make_unique<TvizNFeXMLField>(this, static_cast<int>(i), aDef.Fields[i]));
 }
 
-TvizNFeXMLField* TXmlDataSetNFe::FindField(const std::string& aName) const {
-  auto it = byName_.find(Upper(aName));
-  return it == byName_.end() ? nullptr : it->second;
+TvizNFeXMLField* TXmlDataSetNFe::FindField(std::string_view aName) const {
+  const int i = def_.FieldIndex.Find(aName);
+  return i < 0 ? nullptr : fields_[static_cast<std::size_t>(i)].get();
 }
 
-TvizNFeXMLField* TXmlDataSetNFe::FieldByName(const std::string& aName) const {
+TvizNFeXMLField* TXmlDataSetNFe::FieldByName(std::string_view aName) const {
   if (auto* f = FindField(aName)) return f;
-  throw vizNFe::EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {aName}, DiretorioLogErro);
+  throw vizNFe::EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aName)},
+                                                             DiretorioLogErro);
 }
 
 const std::string& TXmlDataSetNFe::MasterKey() {
@@ -39,14 +41,45 @@ bool TXmlDataSetNFe::Matches(std::size_t aRow) {
   return rows_[aRow][keyIndex_] == MasterKey();
 }
 
+void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
+  std::vector<std::size_t>& v = byKey_[rows_[aRow][static_cast<std::size_t>(indexedKey_)]];
+  if (v.empty() || v.back() < aRow)
+    v.push_back(aRow);
+  else
+    v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);
+}
+
+void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
+  auto it = byKey_.find(aKey);
+  if (it == byKey_.end()) return;
+  auto& v = it->second;
+  auto p = std::lower_bound(v.begin(), v.end(), aRow);
+  if (p != v.end() && *p == aRow) v.erase(p);
+}
+
+void TXmlDataSetNFe::IndexKeys() {
+  if (indexedKey_ == keyIndex_) return;
+  byKey_.clear();
+  indexedKey_ = keyIndex_;
+  if (indexedKey_ < 0) return;
+  for (std::size_t i = 0; i < rows_.size(); ++i) IndexRow(i);
+}
+
+const std::vector<std::size_t>* TXmlDataSetNFe::KeyRows() {
+  if (keyIndex_ < 0) return nullptr;
+  IndexKeys();
+  auto it = byKey_.find(MasterKey());
+  return it == byKey_.end() ? nullptr : &it->second;
+}
+
 // The cursor on the first record of the master's current record (Eof when it has none).
 void TXmlDataSetNFe::SeekFirst() {
   cursor_ = -1;
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (Matches(i)) {
-      cursor_ = static_cast<long>(i);
-      break;
-    }
+  if (!master_) {
+    if (!rows_.empty()) cursor_ = 0;
+  } else if (const auto* rows = KeyRows(); rows && !rows->empty()) {
+    cursor_ = static_cast<long>(rows->front());
+  }
   eof_ = cursor_ < 0;
 }
 
@@ -55,10 +88,19 @@ void TXmlDataSetNFe::SeekFirst() {
 void TXmlDataSetNFe::Sync() {
   if (!master_ || Editing()) return;
   const std::string& key = MasterKey();
-  if (synced_ && key == syncedKey_ && (cursor_ < 0 || Matches(cursor_))) return;
+  if (synced_ && key == syncedKey_ &&
+      (cursor_ < 0 || (keyIndex_ >= 0 && rows_[static_cast<std::size_t>(cursor_)][keyIndex_] == key)))
+    return;
   syncedKey_ = key;
   synced_ = true;
   SeekFirst();
+}
+
+const std::vector<std::string>* TXmlDataSetNFe::Current() {
+  if (Editing()) return &buffer_;
+  Sync();
+  if (cursor_ < 0 || cursor_ >= static_cast<long>(rows_.size())) return nullptr;
+  return &rows_[static_cast<std::size_t>(cursor_)];
 }
 
 const std::string& TXmlDataSetNFe::Value(int aIndex) {
@@ -72,7 +114,7 @@ const std::string& TXmlDataSetNFe::Value(int aIndex) {
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   if (!Editing())
     throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão",
-                                                  {name_}, DiretorioLogErro);
+                                                  {def_.Name}, DiretorioLogErro);
   buffer_[aIndex] = std::move(aValue);
 }
 
@@ -104,8 +146,17 @@ void TXmlDataSetNFe::Post() {
   if (state_ == TDataSetState::dsInsert) {
     rows_.push_back(std::move(buffer_));
     cursor_ = static_cast<long>(rows_.size()) - 1;
+    if (indexedKey_ >= 0) IndexRow(rows_.size() - 1);
   } else {
-    rows_[editRow_] = std::move(buffer_);
+    std::vector<std::string>& row = rows_[editRow_];
+    const std::size_t k = static_cast<std::size_t>(indexedKey_);
+    if (indexedKey_ >= 0 && row[k] != buffer_[k]) {
+      UnindexRow(static_cast<std::size_t>(editRow_), row[k]);
+      row = std::move(buffer_);
+      IndexRow(static_cast<std::size_t>(editRow_));
+    } else {
+      row = std::move(buffer_);
+    }
     cursor_ = editRow_;
   }
   buffer_.clear();
@@ -140,25 +191,33 @@ void TXmlDataSetNFe::Next() {
     eof_ = true;
     return;
   }
-  for (std::size_t i = cursor_ + 1; i < rows_.size(); ++i)
-    if (Matches(i)) {
-      cursor_ = static_cast<long>(i);
+  const std::size_t next = static_cast<std::size_t>(cursor_) + 1;
+  if (!master_) {
+    if (next < rows_.size()) {
+      cursor_ = static_cast<long>(next);
       return;
     }
+  } else if (const auto* rows = KeyRows()) {
+    auto it = std::lower_bound(rows->begin(), rows->end(), next);
+    if (it != rows->end()) {
+      cursor_ = static_cast<long>(*it);
+      return;
+    }
+  }
   eof_ = true;
 }
 
 int TXmlDataSetNFe::RecordCount() {
   if (!master_) return static_cast<int>(rows_.size()) + (state_ == TDataSetState::dsInsert ? 1 : 0);
-  int n = 0;
-  for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (Matches(i)) ++n;
+  const auto* rows = KeyRows();
+  const int n = rows ? static_cast<int>(rows->size()) : 0;
   return n + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
 void TXmlDataSetNFe::EmptyDataSet() {
   Cancel();
   rows_.clear();
+  byKey_.clear();
   cursor_ = -1;
   eof_ = true;
   synced_ = false;

@@ -1,10 +1,12 @@
 #pragma once
 // One group of an NF-e document ("B", "H", "DUP" ...): an in-memory table of text fields with
 // browse/edit/insert states, append/post/cancel, record walking and a master-detail link by which
-// a detail group shows only the records whose key equals the master's current value.
+// a detail group shows only the records whose key equals the master's current value. A detail's
+// records are indexed by their key, so following the master costs the same for any number of records.
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,18 +19,17 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 class TXmlDataSetNFe {
  public:
-  explicit TXmlDataSetNFe(std::string aName);
+  // The group of the dictionary's description (shared; it outlives the group), with its fields.
+  explicit TXmlDataSetNFe(const TNFeGroupDef& aDef);
 
   // The group's name (upper case, from the dictionary).
-  const std::string& Name() const { return name_; }
-  // Adds a field at the end of the columns; the group owns it.
-  TvizNFeXMLField* AddField(std::unique_ptr<TvizNFeXMLField> aField);
+  const std::string& Name() const { return def_.Name; }
   // The columns in order.
   const std::vector<std::unique_ptr<TvizNFeXMLField>>& Fields() const { return fields_; }
   // The field of that name (without regard to case), or none.
-  TvizNFeXMLField* FindField(const std::string& aName) const;
+  TvizNFeXMLField* FindField(std::string_view aName) const;
   // The field of that name; raises EvizDataSetFieldNotFoundException "Campo %s não encontrado".
-  TvizNFeXMLField* FieldByName(const std::string& aName) const;
+  TvizNFeXMLField* FieldByName(std::string_view aName) const;
 
   // Current state of the table.
   TDataSetState State() const { return state_; }
@@ -58,6 +59,8 @@ class TXmlDataSetNFe {
 
   // Value of a column in the current record (pending record while editing); empty when none.
   const std::string& Value(int aIndex);
+  // The values of the current record (the pending one while editing), or none.
+  const std::vector<std::string>* Current();
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
 
@@ -78,11 +81,19 @@ class TXmlDataSetNFe {
   void SeekFirst();
   void Sync();
   const std::string& MasterKey();
+  // The rows of the master's current key (ascending), or none.
+  const std::vector<std::size_t>* KeyRows();
+  // Keeps the key index on the column keyIndex_ (rebuilt when the column changed).
+  void IndexKeys();
+  void IndexRow(std::size_t aRow);
+  void UnindexRow(std::size_t aRow, const std::string& aKey);
 
-  std::string name_;
+  const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
-  std::unordered_map<std::string, TvizNFeXMLField*> byName_;
   std::vector<std::vector<std::string>> rows_;
+  // Row numbers by key value (column indexedKey_), in ascending order.
+  std::unordered_map<std::string, std::vector<std::size_t>> byKey_;
+  int indexedKey_ = -1;
   std::vector<std::string> buffer_;
   TDataSetState state_ = TDataSetState::dsBrowse;
   long cursor_ = -1;      // row index of the current record

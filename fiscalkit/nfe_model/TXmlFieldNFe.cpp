@@ -6,15 +6,25 @@
 
 namespace vizNFeModel {
 
-TXmlFieldNFe::TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex) : dataSet_(aDataSet), index_(aIndex) {}
+TXmlFieldNFe::TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeFieldDef& aDef)
+    : FieldName(aDef.FieldName),
+      DisplayLabel(aDef.DisplayLabel),
+      TpNode(aDef.TpNode),
+      TagXml(aDef.TagXml),
+      Dica(aDef.Dica),
+      Enum(aDef.Enum),
+      Size(aDef.Size),
+      TamanhoMapeadoDataSet(aDef.TamanhoMapeadoDataSet),
+      Required(aDef.Required),
+      Visible(aDef.Visible),
+      GeraTagVazia(aDef.GeraTagVazia),
+      PermiteEscapar(aDef.PermiteEscapar),
+      IsElement(aDef.IsElement),
+      def_(aDef),
+      dataSet_(aDataSet),
+      index_(aIndex) {}
 
 const std::string& TXmlFieldNFe::AsString() const { return dataSet_->Value(index_); }
-
-void TXmlFieldNFe::SetFieldName(const std::string& aName) {
-  FieldName = aName;
-  auto p = aName.find('_');
-  tag_ = p == std::string::npos ? aName : aName.substr(0, p);
-}
 
 std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
   std::string text = RemoveTabs(aValue);
@@ -45,24 +55,6 @@ void TXmlFieldNFe::SetAsString(const std::string& aValue) {
   dataSet_->SetValue(index_, std::move(v));
 }
 
-void TXmlFieldNFe::SetEnum(const std::string& aValue) {
-  std::string item;
-  bool quoted = false, any = false;
-  for (char c : aValue) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (!quoted && (c == ',' || c == ' ')) {
-      if (any || !item.empty()) Enum.push_back(item);
-      item.clear();
-      any = false;
-    } else {
-      item += c;
-    }
-  }
-  if (any || !item.empty()) Enum.push_back(item);
-}
-
 std::string TXmlFieldNFe::GetEnumText() const {
   std::string r;
   for (const auto& e : Enum) r += e + "\r\n";
@@ -74,20 +66,10 @@ std::string TXmlFieldNFe::HintText() const { return Dica.empty() ? std::string()
 void TXmlFieldNFe::ValidarConteudo() const {
   const std::string& v = AsString();
   if (Enum.empty() || v.empty()) return;
-  const std::string u = Upper(v);
   for (const auto& e : Enum)
-    if (Upper(e) == u) return;
+    if (NoCaseEqual{}(e, v)) return;
   throw vizNFe::EvizDataSetException::CreateFmt("Conteúdo %s é inválido para o campo %s [%s].%s",
                                                 {v, FieldName, DisplayLabel, HintText()}, DiretorioLogErro);
-}
-
-void TvizNFeXMLField::SetRec(const std::string& aRec) {
-  rec_ = aRec;
-  recEntries_.clear();
-  for (auto& e : SplitAt(aRec, ',')) {
-    std::string t = Upper(TrimText(e));
-    if (!t.empty()) recEntries_.push_back(t);
-  }
 }
 
 }  // namespace vizNFeModel

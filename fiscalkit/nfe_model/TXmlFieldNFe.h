@@ -1,8 +1,11 @@
 #pragma once
 // An XML-bound text field of an NF-e group: named "<tag>_<layout id>", written as an element or an
-// attribute, with its size, required flag, enumeration and escaping on assignment.
+// attribute, with its size, required flag, enumeration and escaping on assignment, as the
+// compiled dictionary describes it.
 #include <string>
 #include <vector>
+
+#include "fiscalkit/nfe_model/NFeDictionary.h"
 
 namespace vizNFeModel {
 
@@ -10,24 +13,25 @@ class TXmlDataSetNFe;
 
 class TXmlFieldNFe {
  public:
-  TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex);
+  // A field of the group at column aIndex, described by the dictionary's aDef (shared, outlives it).
+  TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeFieldDef& aDef);
   virtual ~TXmlFieldNFe() = default;
+  TXmlFieldNFe(const TXmlFieldNFe&) = delete;
+  TXmlFieldNFe& operator=(const TXmlFieldNFe&) = delete;
 
   // The group that owns the field.
   TXmlDataSetNFe* DataSet() const { return dataSet_; }
   // Column position in the group.
   int Index() const { return index_; }
+  // The dictionary's description of the field.
+  const TNFeFieldDef& Def() const { return def_; }
   // The text of the group's current record (empty when there is none).
   const std::string& AsString() const;
   // Assigns a value to the pending record (the group must be in edit or insert state); escaping
   // fields escape it first.
   void SetAsString(const std::string& aValue);
   // The XML tag: the field name up to its first underscore.
-  const std::string& Tag() const { return tag_; }
-  // Sets the field name and the tag derived from it.
-  void SetFieldName(const std::string& aName);
-  // Adds the items of a comma/blank separated list (double quotes group an item) to the enumeration.
-  void SetEnum(const std::string& aValue);
+  const std::string& Tag() const { return def_.Tag; }
   // The enumeration, one value per line.
   std::string GetEnumText() const;
   // Raises when the value is outside a non-empty enumeration.
@@ -35,42 +39,37 @@ class TXmlFieldNFe {
   // The hint text of messages: " Dica: " + Dica, or empty.
   std::string HintText() const;
 
-  std::string FieldName;
-  std::string DisplayLabel;
-  std::string TpNode;
-  std::string TagXml;
-  std::string Dica;
+  // The dictionary's attributes (read-only: every document of the process shares them).
+  const std::string& FieldName;
+  const std::string& DisplayLabel;
+  const std::string& TpNode;
+  const std::string& TagXml;
+  const std::string& Dica;
+  const std::vector<std::string>& Enum;
+  const int& Size;
+  const int& TamanhoMapeadoDataSet;
+  const bool& Required;
+  const bool& Visible;
+  const bool& GeraTagVazia;
+  const bool& PermiteEscapar;
+  const bool& IsElement;  // TpNode == "elemento", kept for the writers
   std::string DiretorioLogErro;
-  std::vector<std::string> Enum;
-  int Size = 0;
-  int TamanhoMapeadoDataSet = 0;
-  bool Required = false;
-  bool Visible = false;
-  bool GeraTagVazia = false;
-  bool PermiteEscapar = false;
-  bool IsElement = false;  // TpNode == "elemento", kept for the writers
 
  private:
   std::string Escaped(const std::string& aValue) const;
+  const TNFeFieldDef& def_;
   TXmlDataSetNFe* dataSet_;
   int index_;
-  std::string tag_;
 };
 
 // The field of the NF-e document dataset: adds the pipe-record positions that fill it.
 class TvizNFeXMLField : public TXmlFieldNFe {
  public:
   using TXmlFieldNFe::TXmlFieldNFe;
-  // Sets the "GROUP=pos,GROUP=pos" list and its upper-cased entries.
-  void SetRec(const std::string& aRec);
-  // The list as the dictionary gave it.
-  const std::string& Rec() const { return rec_; }
+  // The "GROUP=pos,GROUP=pos" list as the dictionary gave it.
+  const std::string& Rec() const { return Def().Rec; }
   // The entries, upper-cased.
-  const std::vector<std::string>& RecEntries() const { return recEntries_; }
-
- private:
-  std::string rec_;
-  std::vector<std::string> recEntries_;
+  const std::vector<std::string>& RecEntries() const { return Def().RecEntries; }
 };
 
 }  // namespace vizNFeModel

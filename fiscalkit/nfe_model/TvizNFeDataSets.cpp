@@ -18,8 +18,6 @@ void TvizNFeDataSets::SetVersaoEsquema(vizNFeUtils::TVersaoEsquema aVersao) {
   package_ = CreatePackage(aVersao);
   package_->DiretorioLogErro = diretorioLogErro_;
   package_->UsarDatasetExportacao = UsarDatasetExportacao;
-  recIndex_.clear();
-  recIndexBuilt_ = false;
 }
 
 void TvizNFeDataSets::SetXMLDicionario(const std::string& aPath) {
@@ -47,15 +45,7 @@ TvizNFeXMLField* TvizNFeDataSets::Campo(const std::string& aGrupo, int aPosicao)
   if (package_->ListDataSets().empty())
     throw EvizNFeCheckParams("Não existem DataSets carregados. Verifique se o XMLDicionário foi informado.",
                              diretorioLogErro_);
-  if (!recIndexBuilt_) {
-    for (const auto& g : package_->ListDataSets())
-      for (const auto& f : g->Fields())
-        for (const auto& e : f->RecEntries()) recIndex_.emplace_back(e, f.get());
-    recIndexBuilt_ = true;
-  }
-  const std::string key = Upper(aGrupo) + "=" + std::to_string(aPosicao);
-  for (const auto& [k, f] : recIndex_)
-    if (k == key) return f;
+  if (auto* f = package_->CampoRec(Upper(aGrupo) + "=" + std::to_string(aPosicao))) return f;
   throw EvizDataSetFieldNotFoundException::CreateFmt("Não foi encontrado campo configurado para o Grupo %s na posição %s",
                                                      {aGrupo, std::to_string(aPosicao)}, diretorioLogErro_);
 }

@@ -57,9 +57,6 @@ class TvizNFeDataSets {
   std::unique_ptr<TvizNFeCustomDataSet> package_;
   vizNFeUtils::TVersaoEsquema versao_ = vizNFeUtils::pl_009o;
   std::string diretorioLogErro_;
-  // Position look-up built once per dictionary: "GROUP=POS" -> field.
-  mutable std::vector<std::pair<std::string, TvizNFeXMLField*>> recIndex_;
-  mutable bool recIndexBuilt_ = false;
 };
 
 // The batch as one text: each document on its own line, every line ended by CR LF.

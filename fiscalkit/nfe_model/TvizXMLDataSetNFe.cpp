@@ -2,8 +2,6 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
-#include "platform/xml/Document.h"
-#include "platform/xml/Node.h"
 
 namespace vizNFeModel {
 
@@ -15,64 +13,25 @@ TvizXMLDataSetNFe::~TvizXMLDataSetNFe() = default;
 void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   dicionario_ = aPath;
   groups_.clear();
-  groupIndex_.clear();
-  fieldIndex_.clear();
+  dict_.reset();
+  verProcGroup_ = nullptr;
+  verProcField_ = nullptr;
   LoadDataSets();
 }
 
-static bool Flag(const xml::Node& n, const char* name) { return n.Attribute(name) == "s"; }
-
 void TvizXMLDataSetNFe::LoadDataSets() {
-  if (!FileExistsText(dicionario_))
-    throw EvizDataSetFileNotFoundException::CreateFmt("Arquivo: %s não encontrado.", {dicionario_}, DiretorioLogErro);
-  xml::Document doc;
-  try {
-    doc = xml::Document::LoadFile(dicionario_);
-  } catch (const std::exception&) {
-    throw EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_}, DiretorioLogErro);
-  }
-  std::string nome;
-  int tamanho = 0;
-  for (const xml::Node& g : doc.Root().Children()) {
-    if (!g.IsElement()) continue;
-    auto group = std::make_unique<TXmlDataSetNFe>(g.Name());
+  // The compiled dictionary is shared across the process; the groups below are this document's.
+  dict_ = TNFeDictionary::Load(dicionario_, DiretorioLogErro);
+  groups_.reserve(dict_->Groups().size());
+  for (const TNFeGroupDef& def : dict_->Groups()) {
+    auto group = std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
-    std::vector<xml::Node> parts;
-    for (const xml::Node& c : g.Children())
-      if (c.IsElement()) parts.push_back(c);
-    if (!parts.empty()) {
-      for (const xml::Node& fe : parts[0].Children()) {
-        if (!fe.IsElement()) continue;
-        if (fe.HasAttribute("nome")) nome = fe.Attribute("nome");
-        if (fe.HasAttribute("tamanho")) tamanho = std::atoi(fe.Attribute("tamanho").c_str());
-        if (gp->FindField(nome) && gp->FindField(nome)->FieldName == nome) continue;
-        auto f = std::make_unique<TvizNFeXMLField>(gp, static_cast<int>(gp->Fields().size()));
-        f->SetFieldName(nome);
-        f->PermiteEscapar = Flag(fe, "escape");
-        f->Size = f->PermiteEscapar ? tamanho + 20 : tamanho;
-        f->TamanhoMapeadoDataSet = tamanho;
-        f->Required = Flag(fe, "requerido");
-        f->GeraTagVazia = Flag(fe, "tagvazia");
-        f->Visible = Flag(fe, "visible");
-        f->TpNode = fe.Attribute("tpnode");
-        f->IsElement = f->TpNode == "elemento";
-        if (fe.HasAttribute("enum")) f->SetEnum(fe.Attribute("enum"));
-        f->Dica = fe.Attribute("dica");
-        f->DisplayLabel = fe.HasAttribute("display") ? fe.Attribute("display") : nome;
-        f->SetRec(fe.Attribute("rec"));
-        f->DiretorioLogErro = DiretorioLogErro;
-        TvizNFeXMLField* fp = gp->AddField(std::move(f));
-        fieldIndex_.emplace(Upper(nome), fp);
-      }
-    }
+    if (!DiretorioLogErro.empty())
+      for (const auto& f : gp->Fields()) f->DiretorioLogErro = DiretorioLogErro;
     groups_.push_back(std::move(group));
-    groupIndex_.emplace(gp->Name(), gp);
-    if (parts.size() < 2)
+    if (&def == &dict_->Groups().back() && dict_->Incomplete())
       throw EvizDataSetLoadTemplateException("Erro ao criar lista de datasets.", DiretorioLogErro);
-    gp->XMLMasterSource = parts[1].Attribute("mastersource");
-    gp->XMLMasterField = parts[1].Attribute("masterfield");
-    gp->XMLKeyField = parts[1].Attribute("keyfield");
     gp->BeforePost = [this](TXmlDataSetNFe& d) { DataSetBeforePost(d); };
     gp->BeforeInsert = [this](TXmlDataSetNFe& d) { DataSetBeforeInsert(d); };
     gp->AfterInsert = [this](TXmlDataSetNFe& d) { DataSetAfterInsert(d); };
@@ -80,21 +39,26 @@ void TvizXMLDataSetNFe::LoadDataSets() {
   if (activeMaster_) SetActiveMasterSource(true);
 }
 
-TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSetOrNull(const std::string& aName) const {
-  auto it = groupIndex_.find(Upper(aName));
-  return it == groupIndex_.end() ? nullptr : it->second;
+TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSetOrNull(std::string_view aName) const {
+  const int i = dict_ ? dict_->GroupIndex(aName) : -1;
+  return i < 0 ? nullptr : groups_[static_cast<std::size_t>(i)].get();
 }
 
-TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSet(const std::string& aName) const {
+TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSet(std::string_view aName) const {
   if (auto* g = FindDataSetOrNull(aName)) return g;
   throw EvizDataSetException::CreateFmt("Parte %s não encontrada.", {Upper(aName)}, DiretorioLogErro);
 }
 
-TvizNFeXMLField* TvizXMLDataSetNFe::Campo(const std::string& aNome) const {
-  auto it = fieldIndex_.find(Upper(aNome));
-  if (it == fieldIndex_.end())
-    throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {aNome}, DiretorioLogErro);
-  return it->second;
+TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
+  const auto [g, f] = dict_ ? dict_->FieldIndex(aNome) : std::pair{-1, -1};
+  if (g < 0)
+    throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)}, DiretorioLogErro);
+  return groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
+}
+
+TvizNFeXMLField* TvizXMLDataSetNFe::CampoRec(const std::string& aEntry) const {
+  const auto [g, f] = dict_ ? dict_->RecIndex(aEntry) : std::pair{-1, -1};
+  return g < 0 ? nullptr : groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
 }
 
 void TvizXMLDataSetNFe::IncluirPart(const std::string& aPartXml) {
@@ -159,16 +123,24 @@ int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
   return v;
 }
 
+void TvizXMLDataSetNFe::FillVerProc() {
+  if (!verProcField_) {
+    TXmlDataSetNFe* b = FindDataSet("B");
+    verProcField_ = b->FieldByName("verProc_B27");
+    verProcGroup_ = b;
+  }
+  if (verProcGroup_->Editing() && verProcField_->AsString().empty()) verProcField_->SetAsString("Versao Aplicativo9");
+}
+
 std::string TvizXMLDataSetNFe::GetVerProc() {
-  TXmlDataSetNFe* b = FindDataSet("B");
-  TvizNFeXMLField* f = b->FieldByName("verProc_B27");
-  if (f->AsString().empty() && b->Editing()) f->SetAsString("Versao Aplicativo9");
-  return f->AsString();
+  FillVerProc();
+  return verProcField_->AsString();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
   for (const auto& f : aGroup.Fields()) {
     const std::string& v = f->AsString();
+    if (v.empty() && !f->Required) continue;
     bool blank = v.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank) {
       f->ValidarConteudo();
@@ -177,7 +149,7 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
                                             {f->FieldName, f->DisplayLabel, f->HintText()}, DiretorioLogErro);
     }
   }
-  GetVerProc();
+  FillVerProc();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {
@@ -218,25 +190,32 @@ static std::string RemoveAccentsText(const std::string& s) {
 std::string TvizXMLDataSetNFe::XmlValue(const std::string& aValue) const { return RemoveAccentsText(aValue); }
 
 std::string TvizXMLDataSetNFe::FieldToXml(const TXmlFieldNFe* aField) const {
-  if (!aField->Visible) return {};
-  const std::string& v = aField->AsString();
-  if (v.size() == 4 && Upper(v) == "NULL") return {};
-  if (!aField->GeraTagVazia && v.empty()) return {};
-  const std::string& tag = aField->Tag();
   std::string r;
-  if (aField->IsElement) {
-    r.reserve(tag.size() * 2 + v.size() + 5);
-    r += '<';
-    r += tag;
-    r += '>';
-    r += XmlValue(v);
-    r += "</";
-    r += tag;
-    r += '>';
-  } else {
-    r = tag + "=\"" + XmlValue(v) + "\"";
-  }
+  AppendFieldXml(r, aField);
   return r;
+}
+
+void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
+  if (!aField->Visible) return;
+  const std::string& v = aField->AsString();
+  if (v.size() == 4 && Upper(v) == "NULL") return;
+  if (!aField->GeraTagVazia && v.empty()) return;
+  const std::string& tag = aField->Tag();
+  const bool accents = v.find('\xC3') != std::string::npos;
+  if (aField->IsElement) {
+    aOut += '<';
+    aOut += tag;
+    aOut += '>';
+    if (accents) aOut += XmlValue(v); else aOut += v;
+    aOut += "</";
+    aOut += tag;
+    aOut += '>';
+  } else {
+    aOut += tag;
+    aOut += "=\"";
+    if (accents) aOut += XmlValue(v); else aOut += v;
+    aOut += '"';
+  }
 }
 
 std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const {
@@ -245,20 +224,22 @@ std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std:
 
 std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const {
   std::string r;
-  for (const char* n : aNames) r += FieldToXml(aGroup->FieldByName(n));
+  for (const char* n : aNames) AppendFieldXml(r, aGroup->FieldByName(n));
   return r;
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
+  const std::vector<std::string>* row = aGroup->Current();
+  if (!row) return {};
   bool any = false;
   for (const auto& f : aGroup->Fields())
-    if (f->Visible && !f->AsString().empty()) {
+    if (f->Visible && !(*row)[static_cast<std::size_t>(f->Index())].empty()) {
       any = true;
       break;
     }
   if (!any) return {};
   std::string r;
-  for (const auto& f : aGroup->Fields()) r += FieldToXml(f.get());
+  for (const auto& f : aGroup->Fields()) AppendFieldXml(r, f.get());
   if (aGroup->TagXML.empty()) return r;
   return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,17 +21,20 @@ class TvizXMLDataSetNFe {
   TvizXMLDataSetNFe(const TvizXMLDataSetNFe&) = delete;
   TvizXMLDataSetNFe& operator=(const TvizXMLDataSetNFe&) = delete;
 
-  // The dictionary file; writing it frees the groups and builds them anew from the file.
+  // The dictionary file; writing it frees the groups and builds them anew from the file (compiled
+  // once per process while the file keeps its modification time; see NFeDictionary.h).
   const std::string& XMLDicionario() const { return dicionario_; }
   void SetXMLDicionario(const std::string& aPath);
   // The groups in dictionary order.
   const std::vector<std::unique_ptr<TXmlDataSetNFe>>& ListDataSets() const { return groups_; }
   // The group of that (upper-cased) name; raises EvizDataSetException "Parte %s não encontrada.".
-  TXmlDataSetNFe* FindDataSet(const std::string& aName) const;
+  TXmlDataSetNFe* FindDataSet(std::string_view aName) const;
   // The group of that name or none.
-  TXmlDataSetNFe* FindDataSetOrNull(const std::string& aName) const;
+  TXmlDataSetNFe* FindDataSetOrNull(std::string_view aName) const;
   // The first field of that name across the groups; raises "Campo %s não encontrado".
-  TvizNFeXMLField* Campo(const std::string& aNome) const;
+  TvizNFeXMLField* Campo(std::string_view aNome) const;
+  // The first field declared for a pipe-record entry "GROUP=POS" (upper case), or none.
+  TvizNFeXMLField* CampoRec(const std::string& aEntry) const;
   // Opens a new record in the named group (an open empty record is dropped, one with data posted).
   void IncluirPart(const std::string& aPartXml);
   // Posts the named group when it is in edit or insert state.
@@ -49,10 +53,15 @@ class TvizXMLDataSetNFe {
   int NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance);
   // verProc_B27, filled with "Versao Aplicativo9" when empty.
   std::string GetVerProc();
+  // Fills verProc_B27 as GetVerProc does, without answering it.
+  void FillVerProc();
 
   // One field as XML (element or attribute text); empty for "NULL", invisible or empty values.
-  virtual std::string FieldToXml(const TXmlFieldNFe* aField) const;
-  // The value as written by FieldToXml (the base removes accents).
+  std::string FieldToXml(const TXmlFieldNFe* aField) const;
+  // The same text appended to aOut.
+  void AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const;
+  // The value as written by FieldToXml when it holds accented letters (the base removes the
+  // accents); a value without them is written as it is.
   virtual std::string XmlValue(const std::string& aValue) const;
   // The named field of the group as XML.
   std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
@@ -75,8 +84,11 @@ class TvizXMLDataSetNFe {
   virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup);
 
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
-  std::unordered_map<std::string, TXmlDataSetNFe*> groupIndex_;
-  std::unordered_map<std::string, TvizNFeXMLField*> fieldIndex_;
+  // The dictionary the groups were built from (shared by the process, immutable).
+  std::shared_ptr<const TNFeDictionary> dict_;
+  // Group B and its verProc_B27, found on the first post.
+  TXmlDataSetNFe* verProcGroup_ = nullptr;
+  TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
   std::string dicionario_;
   bool activeMaster_ = false;

@@ -76,8 +76,9 @@ struct TDataSet::Record {
 
   static constexpr size_t Stride(int n) { return sizeof(Record) + static_cast<size_t>(n) * sizeof(Variant); }
 
-  // A record of n Null values, from the pool when it holds records of that width.
-  static Record* Make(int n, RecordPool* from) {
+  // A record of n values moved out of `values` (Null past its end; none given: all Null), from the
+  // pool when it holds records of that width.
+  static Record* MakeFrom(int n, RecordPool* from, std::vector<Variant>* values) {
     static_assert(sizeof(Record) % alignof(Variant) == 0);
     static_assert(sizeof(Record) % alignof(void*) == 0);
     if (from && from->Count() != n) from = nullptr;
@@ -86,7 +87,9 @@ struct TDataSet::Record {
     r->pool = from;
     r->count = static_cast<std::uint32_t>(n);
     Variant* v = r->Values();
-    for (int i = 0; i < n; ++i) new (v + i) Variant(Variant::Null());
+    const int given = values ? static_cast<int>(std::min<size_t>(values->size(), static_cast<size_t>(n))) : 0;
+    for (int i = 0; i < given; ++i) new (v + i) Variant(std::move((*values)[static_cast<size_t>(i)]));
+    for (int i = given; i < n; ++i) new (v + i) Variant(Variant::Null());
     return r;
   }
   ~Record() {
@@ -856,10 +859,11 @@ void TDataSet::BeginLoad() {
   ++loadDepth_;
 }
 
-void TDataSet::LoadRecord(std::vector<Variant> values) {
-  std::unique_ptr<Record> r(NewRecord());
+void TDataSet::LoadRecord(std::vector<Variant> values) { LoadRecordFrom(values); }
+
+void TDataSet::LoadRecordFrom(std::vector<Variant>& values) {
+  std::unique_ptr<Record> r(NewRecord(&values));
   r->id = nextId_++;
-  r->MoveFrom(values);
   rows_.push_back(std::move(r));
 }
 
@@ -873,10 +877,10 @@ void TDataSet::EndLoad() {
 
 // ---------------------------------------------------------------- navigation
 
-TDataSet::Record* TDataSet::NewRecord() {
+TDataSet::Record* TDataSet::NewRecord(std::vector<Variant>* values) {
   if (!pool_ || (pool_->Count() != dataFieldCount_ && pool_->Live() == 0))
     pool_ = std::make_unique<RecordPool>(dataFieldCount_, Record::Stride(dataFieldCount_));
-  return Record::Make(dataFieldCount_, pool_.get());
+  return Record::MakeFrom(dataFieldCount_, pool_.get(), values);
 }
 
 void TDataSet::SetCurrent(int pos) {

@@ -299,6 +299,8 @@ class TDataSet {
   // Adds one record with values in data-field order (missing trailing values are Null);
   // values are stored as given, so pass them already of the fields' kinds.
   void LoadRecord(std::vector<rtl::Variant> values);
+  // The same, moving the values out of `values`: its room is kept for the caller's next row.
+  void LoadRecordFrom(std::vector<rtl::Variant>& values);
   // Ends loading: the view is built and the cursor goes to the first record.
   void EndLoad();
 
@@ -346,7 +348,8 @@ class TDataSet {
   void InvalidateKeys();
   bool FollowsMasterChain(const TDataSet* target) const;
   static TDataSet* DetailOf(TDataLink* link);
-  Record* NewRecord();
+  // A new record of Null values, or of the values moved out of `values`.
+  Record* NewRecord(std::vector<rtl::Variant>* values = nullptr);
   bool PassesFilter(Record* r);
   void SortView();
   int FindInsertPos(Record* r) const;

@@ -139,7 +139,7 @@ void TQuery::InternalOpen() {
   bool identity = map.size() == cols.size();
   for (size_t k = 0; identity && k < map.size(); ++k) identity = map[k] == static_cast<int>(k);
   auto load = [&](std::vector<rtl::Variant>& r) {
-    if (identity) return LoadRecord(std::move(r));
+    if (identity) return LoadRecordFrom(r);
     std::vector<rtl::Variant> vals(map.size(), rtl::Variant::Null());
     for (size_t k = 0; k < map.size(); ++k)
       if (map[k] >= 0) vals[k] = std::move(r[map[k]]);

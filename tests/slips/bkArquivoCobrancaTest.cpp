@@ -14,6 +14,7 @@
 #include "slips/bkBancos.h"
 #include "slips/bkCnab.h"
 #include "slips/bkFuncoes.h"
+#include "slips/bkRetorno400.h"
 
 using namespace bkCobranca;
 namespace fs = std::filesystem;
@@ -644,4 +645,87 @@ TEST(Relatorio, SummaryLines) {
   r = cob.GerarRelatorio();
   EXPECT_NE(std::find(r.begin(), r.end(), "Valor do crédito : 98,50"), r.end());
   EXPECT_NE(std::find(r.begin(), r.end(), "Valor mora/juros : 1,00"), r.end());
+}
+
+namespace {
+
+// Reads the file both ways: every record the stream shows is the title LerRetorno keeps for it.
+void ComparaFluxoComLerRetorno(const std::string& arquivo, int titulos) {
+  TbkCobranca cob;
+  cob.NomeArquivo = arquivo;
+  ASSERT_TRUE(cob.LerRetorno()) << arquivo;
+  ASSERT_EQ(cob.Titulos.Count(), titulos) << arquivo;
+  TbkLeitorRetorno400 leitor(arquivo);
+  EXPECT_EQ(leitor.NumeroArquivo(), cob.NumeroArquivo);
+  EXPECT_EQ(leitor.DataArquivo(), cob.DataArquivo);
+  int n = 0;
+  while (leitor.Proximo()) {
+    ASSERT_LT(n, titulos) << arquivo;
+    const TbkTitulo& esperado = cob.Titulos[n++];
+    const TbkRegistroRetorno400& r = leitor.Registro();
+    EXPECT_EQ(r.NossoNumero(), esperado.NossoNumero);
+    EXPECT_EQ(r.OcorrenciaOriginal(), esperado.OcorrenciaOriginal);
+    EXPECT_EQ(r.TipoOcorrencia(), esperado.TipoOcorrencia);
+    EXPECT_EQ(r.ValorDocumento(), esperado.ValorDocumento);
+    EXPECT_EQ(r.ValorDesconto(), esperado.ValorDesconto);
+    EXPECT_EQ(r.DataCredito(), esperado.DataCredito);
+    EXPECT_EQ(r.NomeSacado(), esperado.Sacado.Nome);
+    EXPECT_EQ(r.SeuNumero(), esperado.SeuNumero);
+    const auto t = r.Titulo();
+    EXPECT_EQ(t->NossoNumero, esperado.NossoNumero);
+    EXPECT_EQ(t->Carteira, esperado.Carteira);
+    EXPECT_EQ(t->EspecieDocumento, esperado.EspecieDocumento);
+    EXPECT_EQ(t->ValorMoraJuros, esperado.ValorMoraJuros);
+    EXPECT_EQ(t->Cedente.Nome, esperado.Cedente.Nome);
+    EXPECT_EQ(t->Cedente.ContaBancaria.NumeroConta, esperado.Cedente.ContaBancaria.NumeroConta);
+    EXPECT_EQ(t->Cedente.ContaBancaria.Banco.Codigo(), esperado.Cedente.ContaBancaria.Banco.Codigo());
+  }
+  EXPECT_EQ(n, titulos) << arquivo;
+}
+
+}  // namespace
+
+TEST_F(ArquivoCobranca, Cnab400ReturnReadAsAStreamShowsTheTitlesOfLerRetorno) {
+  ComparaFluxoComLerRetorno(PastaAmostras() + "341-cnab400-retorno-a.RET", 52);
+  ComparaFluxoComLerRetorno(PastaAmostras() + "341-cnab400-retorno-b.ret", 4);
+  // Larger than the reader's block, so records straddle blocks; in each line ending; a blank line
+  // and a record of another kind in the middle, blank lines after the trailer.
+  std::vector<std::string> linhas = {Cabecalho341("341", "200513", "00031")};
+  char nosso[16], valor[16];
+  for (int i = 0; i < 1500; ++i) {
+    std::snprintf(nosso, sizeof nosso, "%08d", 1000 + i);
+    std::snprintf(valor, sizeof valor, "%013d", 1999 + 37 * i);
+    linhas.push_back(Detalhe341(nosso, i % 3 ? "06" : "02", valor, i % 2 ? "01" : "  ", "0000000000000",
+                                i % 5 ? "210513" : "      "));
+    if (i == 700) linhas.push_back("");
+    if (i == 900) linhas.push_back("4" + std::string(399, ' '));
+  }
+  linhas.push_back("9" + std::string(393, ' ') + "001503");
+  linhas.push_back("   ");
+  for (const char* fim : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(fim[0] == '\r' && fim[1] ? "CR LF" : fim[0] == '\n' ? "LF" : "CR");
+    ComparaFluxoComLerRetorno(Grava("grande.ret", linhas, fim), 1500);
+  }
+  // Bank 104, its own positions.
+  std::string h = "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        104C ECON FEDERAL " +
+                  "140225";
+  h.resize(389, ' ');
+  h += "00012000001";
+  std::string d(400, ' ');
+  d.replace(0, 33, "102123456780001900570000001234566");
+  d.replace(62, 10, "0001234560");
+  d.replace(79, 3, "021");
+  for (std::size_t p : {153, 176, 215, 228, 241, 267, 280}) d.replace(p - 1, 13, "0000000001000");
+  d.replace(293, 6, "150325");
+  ComparaFluxoComLerRetorno(Grava("cx.ret", {h, d, d, "9" + std::string(393, ' ') + "000004"}), 2);
+
+  // Files the stream does not read, with the messages of LerRetorno.
+  EXPECT_EQ(Mensagem([&] { TbkLeitorRetorno400 l(Caminho("nenhum.ret")); }),
+            "O arquivo " + Caminho("nenhum.ret") + " não foi localizado");
+  EXPECT_NE(Mensagem([&] { TbkLeitorRetorno400 l(PastaAmostras() + "104-cnab240-retorno-a.ret"); })
+                .find("não é um arquivo de retorno de cobrança com layout CNAB400"),
+            std::string::npos);
+  EXPECT_NE(Mensagem([&] { TbkLeitorRetorno400 l(PastaAmostras() + "341-cnab400-remessa-a.rem"); })
+                .find("não é um arquivo de retorno de cobrança com layout CNAB400"),
+            std::string::npos);
 }

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfe_model/NFeDictionary.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
@@ -332,4 +334,54 @@ TEST(NFeModelDictionary, LoadFailures) {
   TvizNFeDataSets ds;
   EXPECT_THROW(ds.SetXMLDicionario((dir / "none.xml").string()), vizNFe::EvizDataSetFileNotFoundException);
   fs::remove_all(dir);
+}
+
+TEST(NFeModelDictionary, CompiledOncePerFileStateAndReadAgainWhenChanged) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_dict_cache_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "NFeDataSets.xml").string();
+  fs::copy_file(kDict, path, fs::copy_options::overwrite_existing);
+  auto convert = [&] {
+    TvizNFeConvTXTDataSet conv;
+    conv.XMLDicionario = path;
+    conv.SetTXT(Batch());
+    return conv.Converter();
+  };
+  ASSERT_EQ(convert(), Read(kGolden + "batch_pl009o.xml"));
+  const auto first = TNFeDictionary::Load(path, "");
+  EXPECT_EQ(TNFeDictionary::Load(path, "").get(), first.get());
+
+  // Same size, new content: only the modification time tells the change.
+  std::string text = Read(path);
+  const std::string visible = "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"s\"";
+  const auto p = text.find(visible);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, visible.size(), "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"n\"");
+  const auto before = fs::last_write_time(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  fs::last_write_time(path, before + std::chrono::seconds(1));
+
+  const std::string changed = convert();
+  EXPECT_EQ(changed.find("<xFant>"), std::string::npos);
+  EXPECT_NE(Read(kGolden + "batch_pl009o.xml").find("<xFant>"), std::string::npos);
+  const auto second = TNFeDictionary::Load(path, "");
+  EXPECT_NE(second.get(), first.get());
+  // A document set built before keeps the dictionary it was built from.
+  EXPECT_TRUE(first->Groups()[static_cast<std::size_t>(first->FieldIndex("XFANT_C04").first)]
+                  .Fields[static_cast<std::size_t>(first->FieldIndex("xfant_c04").second)]
+                  .Visible);
+  fs::remove_all(dir);
+}
+
+TEST(NFeModelDictionary, ConvertersOnSeveralThreadsShareTheDictionary) {
+  const std::string golden = Read(kGolden + "batch_pl009o.xml");
+  const std::string tx2 = Batch();
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results)
+    threads.emplace_back([&r, &tx2] {
+      for (int i = 0; i < 3; ++i) r = ConvertTx2(tx2);
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, golden);
 }

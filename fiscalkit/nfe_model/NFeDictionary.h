@@ -1,0 +1,109 @@
+#pragma once
+// The NF-e dictionary (NFeDataSets.xml) compiled once: the groups, their fields with every
+// attribute, the master links and the name and pipe-record look-ups, resolved at load so a
+// document never parses the file nor copies a name to find a group or a field.
+//
+// Thread safety: a compiled dictionary is immutable and shared (shared_ptr to const) by every
+// document set of the process; any number of threads may read it. Load() guards the process-wide
+// cache with a mutex. The cache is keyed by the file name, its modification time and its size, so
+// a changed file is compiled again on the next load; a document set keeps the dictionary it was
+// built from while it lives.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vizNFeModel {
+
+// ASCII case-insensitive hashing and equality: look-ups by any letter case, without a copy.
+struct NoCaseHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
+// A fixed set of names (the first of each, without regard to case) and their numbers: an open
+// table probed from the name's hash, so a look-up is one hash and mostly one comparison.
+class NoCaseIndex {
+ public:
+  // Adds the name with its number; false (nothing added) when an equal name is already there.
+  bool Add(const std::string& aName, int aValue);
+  // The number of the name, or -1.
+  int Find(std::string_view aName) const;
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    int entry = -1;  // into names_/values_
+  };
+  void Grow();
+  std::vector<Slot> slots_;
+  std::vector<std::string> names_;
+  std::vector<int> values_;
+};
+
+// One field as the dictionary declares it: what the field of every document shares.
+struct TNFeFieldDef {
+  std::string FieldName;     // "<tag>_<layout id>"
+  std::string Tag;           // the name up to its first underscore
+  std::string DisplayLabel;  // "display", else the name
+  std::string TpNode;        // "elemento" or the attribute kind
+  std::string TagXml;
+  std::string Dica;
+  std::string Rec;                      // "GROUP=pos,GROUP=pos" as written
+  std::vector<std::string> RecEntries;  // its entries, trimmed and upper-cased
+  std::vector<std::string> Enum;        // the allowed values, when listed
+  int Size = 0;                         // capacity (escaping fields have room for entities)
+  int TamanhoMapeadoDataSet = 0;        // "tamanho" as written
+  bool Required = false;
+  bool Visible = false;
+  bool GeraTagVazia = false;
+  bool PermiteEscapar = false;
+  bool IsElement = false;
+};
+
+// One group: its fields in order and the link to its master.
+struct TNFeGroupDef {
+  std::string Name;
+  std::vector<TNFeFieldDef> Fields;
+  NoCaseIndex FieldIndex;  // first field of each name
+  std::string XMLMasterSource, XMLMasterField, XMLKeyField;
+};
+
+class TNFeDictionary {
+ public:
+  // The compiled dictionary of the file: from the cache while the file keeps its modification time
+  // and size, else read and compiled again. Raises EvizDataSetFileNotFoundException "Arquivo: %s não
+  // encontrado." when the file is missing and EvizDataSetLoadTemplateException "Erro no arquivo %s ."
+  // when it is not well-formed XML.
+  static std::shared_ptr<const TNFeDictionary> Load(const std::string& aPath, const std::string& aLogDir);
+
+  // The groups in dictionary order.
+  const std::vector<TNFeGroupDef>& Groups() const { return groups_; }
+  // Index of the group of that name (any letter case), or -1.
+  int GroupIndex(std::string_view aName) const;
+  // The first field of that name across the groups (group, field), or (-1, -1).
+  std::pair<int, int> FieldIndex(std::string_view aName) const;
+  // The first field declared for a pipe-record entry "GROUP=POS" (upper case), or (-1, -1).
+  std::pair<int, int> RecIndex(const std::string& aEntry) const;
+  // True when a group lacks its link part: the groups up to that one were read, and building a
+  // document set from the dictionary fails with "Erro ao criar lista de datasets.".
+  bool Incomplete() const { return incomplete_; }
+
+ private:
+  static std::shared_ptr<const TNFeDictionary> Compile(const std::string& aPath, const std::string& aLogDir);
+  std::vector<TNFeGroupDef> groups_;
+  NoCaseIndex groupIndex_;
+  NoCaseIndex fieldIndex_;  // into fields_
+  std::vector<std::pair<int, int>> fields_;
+  std::unordered_map<std::string, std::pair<int, int>> recIndex_;
+  bool incomplete_ = false;
+};
+
+}  // namespace vizNFeModel
