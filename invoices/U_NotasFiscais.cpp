@@ -21,7 +21,12 @@ TF_NotasFiscais* F_NotasFiscais = nullptr;
 
 namespace {
 
-TGerenciadorEdoc g_gerenciador;
+// The hook lives in a function-local static: the module's start-up may set it before this unit's
+// own static initialisation has run.
+TGerenciadorEdoc& Gerenciador() {
+  static TGerenciadorEdoc g;
+  return g;
+}
 
 const char* kCamposUpdate[] = {
     "SEQUENCIAL_LANCAMENTO", "NOTA_SAIDA", "SEQUENCIAL_PEDIDO", "CODIGO_FORNECEDOR", "CODIGO_EMPRESA", "ESPECIE", "SERIE",
@@ -127,7 +132,7 @@ ui::TColor CorPorNome(const std::string& nome) {
   return ui::clWindowText;
 }
 
-void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { g_gerenciador = std::move(gerenciador); }
+void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { Gerenciador() = std::move(gerenciador); }
 
 TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   SetName("F_NotasFiscais");
@@ -314,9 +319,12 @@ void TF_NotasFiscais::FormShow(ui::TComponent* Sender) {
   AdrockDateTimeEdit1->SetDate(rtl::Date());
   AdrockDateTimeEdit2->SetDate(rtl::Date());
   TF_EntryGrid5::FormShow(Sender);
-  if (!F_NotasFiscaisDetalhe)
+  if (!F_NotasFiscaisDetalhe) {
     F_NotasFiscaisDetalhe =
         ui::Create<U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe>(ui::Application(), &DS_MainTable, &Q_Empresa);
+    // The application frees the editor before the list when it frees both.
+    ui::Chain(F_NotasFiscaisDetalhe->OnDestroy, [this](ui::TComponent*) { F_NotasFiscaisDetalhe = nullptr; });
+  }
 }
 
 void TF_NotasFiscais::B_LocalizaClick(ui::TComponent* Sender) {
@@ -444,13 +452,13 @@ void TF_NotasFiscais::Btn_EdocClick(ui::TComponent*) {
   }
   int id = MainTable.FieldByName("id_nota_fiscal")->AsInteger();
   double empresa = Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat();
-  if (!g_gerenciador) {
+  if (!Gerenciador()) {
     LimpaFiltro();
     ui::MessageDlg("O gerenciador de documentos eletrônicos não está disponível nesta versão.",
                    ui::TMsgDlgType::mtInformation, ui::mbOK);
     return;
   }
-  g_gerenciador(empresa, id);
+  Gerenciador()(empresa, id);
   LimpaFiltro();
   MainTable.Close();
   MainTable.Open();

@@ -397,6 +397,8 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   ui::Chain(OnCreate, [this](ui::TComponent*) {
     F_Tributacao = ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(
         ui::Application(), this);
+    // The application may free the tax-line editor first (it frees the last created first).
+    ui::Chain(F_Tributacao->OnDestroy, [this](ui::TComponent*) { F_Tributacao = nullptr; });
   });
   ui::Chain(OnDestroy, [this](ui::TComponent*) {
     if (F_Tributacao) {
