@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Format.h"
+
 namespace erpdb {
 namespace {
 
@@ -120,7 +122,7 @@ void SeedNotas(db::TDatabase& d) {
                 "CODIGO_INDICE, SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_TRANSPORTADORA, TIPO_FRETE, FRETE, ALIQUOTA_FRETE, "
                 "ESPECIE_VOLUMES, QUANTIDADE_VOLUMES, PESO_LIQUIDO, PESO_BRUTO, MARCA, VALOR_IPI, CHAVE_ACESSO_NFE, "
                 "OBSERVACOES) VALUES (" + seq + ", " + std::to_string(n.empresa) + ", " + num + ", 'NFE', '1', " + data + ", " +
-                data + ", " + std::to_string(n.total) + ", " + std::to_string(n.total) + ", " + Q(n.situacao) + ", " +
+                data + ", " + rtl::FloatToText(n.total) + ", " + rtl::FloatToText(n.total) + ", " + Q(n.situacao) + ", " +
                 std::to_string(n.cliente) + ", " + idNfe + ", '" + n.origem + "', '" + uf + "', 1, 1, 1, 'C', 0, 0, 'Caixa', " +
                 std::to_string(n.seq * 10) + ", " + std::to_string(n.seq * 100) + ", " + std::to_string(n.seq * 105) +
                 ", 'Frigo Demo', 0, " + (chave.empty() ? "NULL" : "'" + chave + "'") + ", NULL)");

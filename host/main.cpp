@@ -1,7 +1,9 @@
 // korda-host: the stand-in of the ERP desktop program that loads the module.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <locale>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +195,12 @@ int Demo(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Like the ERP's desktop program, the host runs under the locale its environment names.
+  try {
+    std::locale::global(std::locale(""));
+  } catch (const std::exception&) {
+    std::setlocale(LC_ALL, "");
+  }
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
