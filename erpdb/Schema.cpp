@@ -8,6 +8,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace erpdb {
 namespace {
@@ -123,8 +124,14 @@ void SeedDemo(db::TDatabase& d) {
       "'12.345.678/0002-76', 'Frigorífico', 0)",
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('KORDA', 'Administrador')",
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('DEMO', 'Usuário de demonstração')",
-      "INSERT INTO KORDA.USUARIO_EMPRESA VALUES ('DEMO', 1)",
+      "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('DEMO', 1)",
       "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('DEMO', 'Usuário de demonstração', 1)",
+      // A user who may see the invoices but not change them.
+      "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('CONSULTA', 'Usuário de consulta')",
+      "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('CONSULTA', 1)",
+      "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('CONSULTA', 'Usuário de consulta', 0)",
+      "INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('CONSULTA', 'F_NotasFiscaisDetalhe', "
+      "'update', 0)",
       "INSERT INTO KORDA.CONFIG_KORDA (ATIVA_LOG_AUDITORIA, VERSAO_SISTEMA) VALUES (0, '1.0')",
       "INSERT INTO KORDA.PARAMETERS (NAME, VALUE) VALUES ('korda_demo', 'demo')",
       "INSERT INTO KORDA.MENSAGEM_ERRO VALUES ('ORA-00001', 'Registro já cadastrado.')",
@@ -159,13 +166,14 @@ void SetupSession(db::TDatabase& d) {
   d.Execute("BEGIN KORDA.PKG_KORDA.SET_EMPRESA(:empresa); END;", p);
 }
 
-std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias) {
+std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias,
+                                                const std::string& user, const std::string& company) {
   RegisterPackages(*db::CatalogFor(path), RolePasswordSetting());
   bool fresh = !std::filesystem::exists(path);
   auto d = std::make_unique<db::TDatabase>(alias);
   d->Params.Add("SERVER NAME=" + path);
-  d->Params.Add("USER NAME=DEMO");
-  d->Params.Add("DEFAULT COMPANY=1");
+  d->Params.Add("USER NAME=" + user);
+  d->Params.Add("DEFAULT COMPANY=" + company);
   d->Open();
   if (fresh || !HasSchema(*d)) {
     CreateSchema(*d);
@@ -173,6 +181,12 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedNotas(*d);
   }
   SetupSession(*d);
+  // What a login to the ERP checks: the user must be one the database knows.
+  db::TQuery q(alias);
+  q.SQL.Add("SELECT COUNT(*) USUARIO FROM KORDA.USUARIO WHERE USERNAME = USER");
+  q.Open();
+  if (q.FieldByName("USUARIO")->AsInteger() == 0 && rtl::UpperCase(user) != "KORDA")
+    throw rtl::Exception("Usuário " + user + " não cadastrado no banco " + path + ".");
   return d;
 }
 

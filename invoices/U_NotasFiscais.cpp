@@ -46,7 +46,7 @@ void Linhas(rtl::TStringList& sql, const std::vector<std::string>& linhas) {
   for (const auto& l : linhas) sql.Add(l);
 }
 
-// The invoice header written back: every editable column by the old key. The list's return rows
+// The invoice header written back: the editable columns by the old key. The list's return rows
 // carry 'D' as their origin, which is what the books keep for returns.
 void MontaUpdate(db::TUpdateSQL& u) {
   u.ModifySQL.Add("UPDATE /*PRG #6751*/ KORDA_MAT.NOTA_SAIDA SET");
@@ -60,6 +60,9 @@ void MontaUpdate(db::TUpdateSQL& u) {
   u.ModifySQL.Add(" WHERE SEQUENCIAL_NOTA_SAIDA = :OLD_SEQUENCIAL_NOTA_SAIDA");
   u.InsertSQL.Add("SELECT 1 FROM DUAL");
   u.DeleteSQL.Add("SELECT 1 FROM DUAL");
+  // Only what this user changed is written: another session's changes to the other columns stay,
+  // and a row whose only change is the list's own history flag is not written at all.
+  u.ChangedColumnsOnly = true;
 }
 
 std::string PastaTemporariaUnica() {

@@ -255,13 +255,69 @@ data::TDataSource* TQuery::DataSource() const { return master_ ? master_->DataSo
 
 rtl::TStringList& TUpdateSQL::SQL(TUpdateKind k) { return k == ukModify ? ModifySQL : k == ukInsert ? InsertSQL : DeleteSQL; }
 
+namespace {
+
+// The modify statement with only the SET assignments that write a changed field ("" when none).
+std::string ChangedAssignments(const std::string& text, const std::vector<data::TField*>& fields,
+                               const std::vector<rtl::Variant>& nv, const std::vector<rtl::Variant>& ov) {
+  auto toks = Tokenize(text);
+  auto changed = [&](const std::string& param) {
+    for (size_t k = 0; k < fields.size(); ++k)
+      if (UpperName(fields[k]->FieldName()) == param) {
+        const rtl::Variant& a = k < nv.size() ? nv[k] : rtl::Variant::Null();
+        const rtl::Variant& b = k < ov.size() ? ov[k] : rtl::Variant::Null();
+        if (a.IsNullOrEmpty() || b.IsNullOrEmpty()) return a.IsNullOrEmpty() != b.IsNullOrEmpty();
+        return !(a == b);
+      }
+    return true;  // a parameter of no field: the statement reports it when it runs
+  };
+  size_t set = toks.size(), where = toks.size();
+  int depth = 0;
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const Token& t = toks[i];
+    if (t.IsOp("(")) ++depth;
+    if (t.IsOp(")")) --depth;
+    if (depth == 0 && set == toks.size() && t.Is("SET")) set = i;
+    else if (depth == 0 && set != toks.size() && t.Is("WHERE")) { where = i; break; }
+  }
+  if (set == toks.size()) return text;
+  std::string head, tail, kept;
+  for (size_t i = 0; i <= set; ++i) head += toks[i].text;
+  for (size_t i = where; i < toks.size(); ++i) tail += toks[i].text;
+  std::string item;
+  bool writes = false;
+  depth = 0;
+  for (size_t i = set + 1; i <= where; ++i) {
+    bool fim = i == where || (depth == 0 && toks[i].IsOp(","));
+    if (fim) {
+      if (writes) kept += (kept.empty() ? "" : ",") + item;
+      item.clear();
+      writes = false;
+      continue;
+    }
+    const Token& t = toks[i];
+    if (t.IsOp("(")) ++depth;
+    if (t.IsOp(")")) --depth;
+    if (t.kind == TokKind::Param && t.upper.rfind("OLD_", 0) != 0 && changed(t.upper)) writes = true;
+    item += t.text;
+  }
+  if (kept.empty()) return "";
+  return head + kept + (where < toks.size() ? "\n" + tail : "");
+}
+
+}  // namespace
+
 long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind, const std::vector<rtl::Variant>& nv,
                             const std::vector<rtl::Variant>& ov) {
   std::string text = SQL(kind).Text();
-  auto names = ParamNames(Tokenize(text));
   std::vector<data::TField*> fields;
   for (int i = 0; i < ds.FieldCount(); ++i)
     if (ds.Fields(i)->FieldKind() == data::fkData) fields.push_back(ds.Fields(i));
+  if (ChangedColumnsOnly && kind == ukModify) {
+    text = ChangedAssignments(text, fields, nv, ov);
+    if (text.empty()) return 1;  // nothing of this user's changed: nothing to write
+  }
+  auto names = ParamNames(Tokenize(text));
   ExecParams p;
   for (auto& n : names) {
     bool old = n.rfind("OLD_", 0) == 0;

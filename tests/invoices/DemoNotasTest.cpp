@@ -42,9 +42,10 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
     ASSERT_NE(em, std::string::npos) << "falta ou fora de ordem: " << linha << "\n" << r.texto;
     pos = em;
   }
-  Saida marca = Executa(host + " sql \"select marca from korda_mat.nota_saida where sequencial_nota_saida = 5\" --db " +
-                        (pasta / "korda.db").string());
-  EXPECT_EQ(marca.texto, "Boi Gordo\n");
+  // Both sessions' changes are kept: the user's brand and the other session's observation.
+  Saida nota = Executa(host + " sql \"select marca, observacoes from korda_mat.nota_saida where sequencial_nota_saida = 5\" "
+                       "--db " + (pasta / "korda.db").string());
+  EXPECT_EQ(nota.texto, "Boi Gordo|Conferida pela expedição\n");
   std::error_code ec;
   std::filesystem::remove_all(pasta, ec);
 }
@@ -65,6 +66,22 @@ TEST(DemoNotas, NonModalListUnloadsCleanly) {
                     pasta.string() + " --script " + roteiro.string());
   EXPECT_EQ(r.rc, 0) << r.texto;
   EXPECT_NE(r.texto.find("korda-host: fim"), std::string::npos) << r.texto;
+  std::error_code ec;
+  std::filesystem::remove_all(pasta, ec);
+}
+
+// Rights through the host: the user CONSULTA may not change invoices, so the header editor opens
+// read-only with its save button disabled; a user the database does not know is refused.
+TEST(DemoNotas, DeniedUpdateRightDisablesSaveAndUnknownUserIsRefused) {
+  std::random_device rd;
+  auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-consulta-" + std::to_string(rd()));
+  std::string base = std::string(HOST_EXE) + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string();
+  Saida r = Executa(base + " --usuario CONSULTA --script " KORDA_SOURCE_DIR "/host/roteiros/consulta.txt");
+  EXPECT_EQ(r.rc, 0) << r.texto;
+  EXPECT_NE(r.texto.find("Usuário: CONSULTA"), std::string::npos) << r.texto;
+  Saida desconhecido = Executa(base + " --usuario NINGUEM --script " KORDA_SOURCE_DIR "/host/roteiros/consulta.txt");
+  EXPECT_NE(desconhecido.rc, 0);
+  EXPECT_NE(desconhecido.texto.find("Usuário NINGUEM não cadastrado"), std::string::npos) << desconhecido.texto;
   std::error_code ec;
   std::filesystem::remove_all(pasta, ec);
 }

@@ -60,6 +60,34 @@ TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
   EXPECT_TRUE(t.Driver().Finished());
 }
 
+// Two sessions on the same invoices: a save writes only the columns this user changed, on the row
+// this user changed; what the other session changed meanwhile, there or on the list's first row
+// (whose history flag the list keeps in its cache), stays.
+TEST(NotasFiscaisDetalhe, SaveKeepsWhatAnotherSessionChanged) {
+  TelasNotas t;
+  t.Db().Exec({"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
+               "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (12, TO_DATE('14/11/2026', 'DD/MM/YYYY'), 'DEMO', "
+               "'NOTA_SAIDA', 'MARCA', 'a', 'b')"});
+  Editor e(1005);
+  ASSERT_EQ(e.f->MainTable.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsInteger(), 12);
+  auto outra = t.Db().OpenSecond("Outra_Sessao");
+  outra->Execute("UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES = 'da outra sessão' WHERE SEQUENCIAL_NOTA_SAIDA IN (5, 12)");
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Boi Gordo\"\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003));
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Novilho\"\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto linhas = t.Db().Rows(
+      "SELECT SEQUENCIAL_NOTA_SAIDA, MARCA, OBSERVACOES FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA IN (3, 5, 12) "
+      "ORDER BY 1");
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(rtl::VarToStr(linhas[0][1]), "Novilho");
+  EXPECT_EQ(rtl::VarToStr(linhas[1][1]), "Boi Gordo");
+  EXPECT_EQ(rtl::VarToStr(linhas[1][2]), "da outra sessão");
+  EXPECT_EQ(rtl::VarToStr(linhas[2][2]), "da outra sessão");
+}
+
 TEST(NotasFiscaisDetalhe, HistoryCutsLongValuesAndSortsByTheClickedTitle) {
   TelasNotas t;
   std::string longo(300, 'x');
