@@ -393,7 +393,17 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
     if (btnModificaTributacao->Enabled) btnModificaTributacaoClick(s);
   };
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowDetalhe(); });
-  ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction&) { FormCloseDetalhe(); });
+  ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction& Action) {
+    // An invoice that does not validate keeps the editor open with the database's error.
+    try {
+      FormCloseDetalhe();
+    } catch (const ui::EUiScriptError&) {
+      throw;
+    } catch (const std::exception& e) {
+      Action = ui::TCloseAction::caNone;
+      ui::Application()->HandleException(this, e);
+    }
+  });
   ui::Chain(OnCreate, [this](ui::TComponent*) {
     F_Tributacao = ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(
         ui::Application(), this);
@@ -586,7 +596,11 @@ void TF_NotasFiscaisDetalhe::FormCloseDetalhe() {
     SalvaCabecalhoSeEditando();
   }
   if (!alterou_tributacao) return;
+  ValidaNota();
   alterou_tributacao = false;
+}
+
+void TF_NotasFiscaisDetalhe::ValidaNota() {
   db::TQuery b("Data_Base");
   b.SQL.Add("BEGIN");
   b.SQL.Add(" KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);");

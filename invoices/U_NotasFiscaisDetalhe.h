@@ -97,6 +97,9 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   // The category's rules: reference and coupon panels, documents tab, ICMS transfer flag.
   void validaCategoria();
 
+  // Runs the database's validation of the invoice (KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA); raises
+  // the database's error when it does not validate.
+  void ValidaNota();
   void FormShowDetalhe();
   void FormCloseDetalhe();
   void DBEdit11Exit();

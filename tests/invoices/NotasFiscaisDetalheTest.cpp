@@ -4,6 +4,8 @@
 
 #include "TelasNotas.h"
 #include "invoices/U_HistoricoAlteracaoNFSaida.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/DbError.h"
 #include "invoices/U_NotasFiscais.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "invoices/U_NotasFiscaisTributacaoDetalhe.h"
@@ -230,6 +232,40 @@ TEST(NotasFiscaisDetalhe, NewTaxLineTakesItsSequenceAndDefaultsAndClosingValidat
   // On a new line the amount is not computed from the rate.
   EXPECT_DOUBLE_EQ(linhas[0][6].AsFloat(), 0);
   EXPECT_TRUE(validou);
+}
+
+// A tax line with which the invoice no longer validates is not committed: the tax-line editor
+// stays open with the database's error, and so does the header editor while the invoice does not
+// validate.
+TEST(NotasFiscaisDetalhe, InvoiceThatDoesNotValidateKeepsTheEditorsOpenAndCommitsNothing) {
+  TelasNotas t;
+  Editor e(1003);
+  const char* erro = "ORA-20002: Tributação da nota fiscal com base ou valor negativo.";
+  t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\n"
+                        "expect-form F_NotasFiscaisTributacaoDetalhe\ntype DBEdit1 \"5,101\"\ntype DBEdit3 2\n"
+                        "type DBEdit4 \"-1000\"\nclick B_Grava\nexpect-contains \"") + erro + "\"\nanswer OK\n"
+                        "expect-value DBEdit4 -1000\nclose\nanswer Não\nclick B_Sair\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 3").AsInteger(), 2);
+  // An invoice that does not validate when the header closes (here: the second validation of the
+  // database fails): the header shows the error and stays open until it validates.
+  auto cat = db::CatalogFor(t.Db().Key());
+  db::Routine r = *cat->Find("KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA");
+  int chamadas = 0;
+  r.fn = [&chamadas](db::CallContext&) {
+    if (++chamadas == 2) db::RaiseOra(20002, "Tributação da nota fiscal com base ou valor negativo.");
+    return rtl::Variant::Null();
+  };
+  cat->Register(r);
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003));
+  t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\n"
+                        "click btnModificaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n"
+                        "type DBEdit5 \"12,5\"\nclick B_Grava\nclick B_Sair\nexpect-contains \"") + erro +
+            "\"\nanswer OK\nexpect-value DBEdit_Numero 1003\nclick B_Sair\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(chamadas, 3);
 }
 
 TEST(NotasFiscaisDetalhe, TaxTypeNotForOutputIsRefusedAndTheLineStaysOpen) {
