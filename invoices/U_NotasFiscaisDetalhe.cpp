@@ -174,6 +174,7 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   DBEdit_ValorIcmsFrete->ReadOnly = true;
   Rotulo(this, "Label_Placa", tbTransporte, "Placa / UF");
   DBEdit_Placa = Campo<TDBEdit>(this, "DBEdit_Placa", tbTransporte, ds, "PLACA_VEICULO");
+  DBEdit_Placa->CharCase = ui::TEditCharCase::ecUpperCase;
   DBEdit_UFPlaca = Campo<TDBEdit>(this, "DBEdit_UFPlaca", tbTransporte, ds, "UF_PLACA");
   Rotulo(this, "Label_Modalidade", tbTransporte, "Modalidade Frete");
   DBLookup_ModalidadeFrete = Campo<ui::TDBLookupComboBox>(this, "DBLookup_ModalidadeFrete", tbTransporte, ds, "TIPO_FRETE");
@@ -569,6 +570,8 @@ void TF_NotasFiscaisDetalhe::FormShowDetalhe() {
     q->Close();
     q->Open();
   }
+  // The modality box shows the stored value's description once its list is open again.
+  DBLookup_ModalidadeFrete->SetDataField(DBLookup_ModalidadeFrete->DataField());
   bool autorizado = Usuario_Autorizado_Alterar_Notas();
   for (ui::TDBEdit* e : {DBEdit41, DBEdit40}) {
     e->Enabled = autorizado;

@@ -90,6 +90,19 @@ TEST(NotasFiscaisDetalhe, SaveKeepsWhatAnotherSessionChanged) {
   EXPECT_EQ(rtl::VarToStr(linhas[2][2]), "da outra sessão");
 }
 
+// The transport tab shows the stored freight modality and keeps the plate in upper case.
+TEST(NotasFiscaisDetalhe, FreightModalityShowsTheStoredValueAndThePlateIsUpperCase) {
+  TelasNotas t;
+  Editor e(1005);
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"Trans&porte\"\n"
+            "expect-value DBLookup_ModalidadeFrete \"0 - Contratação do Frete por conta do Remetente (CIF)\"\n"
+            "type DBEdit_Placa abc1d23\nexpect-value DBEdit_Placa ABC1D23\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(t.Db().Scalar("SELECT PLACA_VEICULO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsString(),
+            "ABC1D23");
+}
+
 TEST(NotasFiscaisDetalhe, HistoryCutsLongValuesAndSortsByTheClickedTitle) {
   TelasNotas t;
   std::string longo(300, 'x');
