@@ -142,8 +142,17 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
   Caption = "Notas Fiscais";
   Width = 1024;
   Height = 600;
+  CriaBarraFerramentas();
+  CriaFiltros();
+  CriaSelecao();
+  PreparaConsultas();
+  CriaGrade();
+  LigaEventos();
+}
+
+// The toolbar: the list's own buttons, and the base buttons and menu items this screen hides.
+void TF_NotasFiscais::CriaBarraFerramentas() {
   using Componentes::Botao;
-  using Componentes::Novo;
   Btn_Edoc = Botao(this, "Btn_Edoc", "e&Doc", "Abrir gerenciador eDoc", ToolBar1);
   btnCartaCorrecao = Botao(this, "btnCartaCorrecao", "&Carta Correção", "Impressão da Carta de Correção", ToolBar1);
   btnHistorico = Botao(this, "btnHistorico", "&Histórico", "Histórico de Alterações na Nota Fiscal", ToolBar1);
@@ -156,7 +165,11 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
     m->Visible = false;
     m->Enabled = false;
   }
+}
 
+// The filter panel: company, period, the four state boxes, their note and the export buttons.
+void TF_NotasFiscais::CriaFiltros() {
+  using Componentes::Novo;
   auto* painel = Novo<ui::TPanel>(this, "Panel_Filtros", this);
   painel->Align = ui::TAlign::alTop;
   painel->Height = 60;
@@ -185,7 +198,11 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
   btnXML->Caption = "XML";
   btnDanfe = Novo<ui::TButton>(this, "btnDanfe", painel);
   btnDanfe->Caption = "Danfe";
+}
 
+// The selection buttons under the grid.
+void TF_NotasFiscais::CriaSelecao() {
+  using Componentes::Novo;
   auto* rodape = Novo<ui::TPanel>(this, "Panel_Selecao", this);
   rodape->Align = ui::TAlign::alBottom;
   btnSelecionarTodos = Novo<ui::TSpeedButton>(this, "btnSelecionarTodos", rodape);
@@ -194,7 +211,10 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
   btnDesmarcarTodos->Hint = "Desmarcar Todos";
   btnInverterSelecao = Novo<ui::TSpeedButton>(this, "btnInverterSelecao", rodape);
   btnInverterSelecao->Hint = "Inverter Seleção";
+}
 
+// The record and grid queries with their update statements, and the companies.
+void TF_NotasFiscais::PreparaConsultas() {
   Linhas(MainTable.SQL, ConsultaNotas::MainTable());
   MontaUpdate(UPD_MainTable);
   Linhas(Q_Grid.SQL, ConsultaNotas::Grid());
@@ -210,14 +230,21 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
                         " ORDER BY 2"})
     Q_Empresa.SQL.Add(l);
   DS_Empresa.SetDataSet(&Q_Empresa);
+}
 
+// The grid of invoices.
+void TF_NotasFiscais::CriaGrade() {
+  using Componentes::Novo;
   gridNotas = Novo<ui::TDBGrid>(this, "gridNotas", this);
   gridNotas->Align = ui::TAlign::alClient;
   gridNotas->SetDataSource(&DS_Grid);
   gridNotas->ShowFooter = true;
   Grid = gridNotas;
   CriaColunasGrade();
+}
 
+// The queries' and the controls' events.
+void TF_NotasFiscais::LigaEventos() {
   MainTable.BeforeOpen = [this](data::TDataSet&) { BindParametros(MainTable); };
   Q_Grid.BeforeOpen = [this](data::TDataSet&) { BindParametros(Q_Grid); };
   MainTable.AfterScroll = [this](data::TDataSet&) { MainTableAfterScroll(); };

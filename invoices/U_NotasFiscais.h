@@ -101,6 +101,12 @@ class TF_NotasFiscais : public C_EntryGrid5::TF_EntryGrid5 {
   void Btn_EdocClick(ui::TComponent* Sender);
 
  private:
+  void CriaBarraFerramentas();
+  void CriaFiltros();
+  void CriaSelecao();
+  void PreparaConsultas();
+  void CriaGrade();
+  void LigaEventos();
   void BindParametros(db::TQuery& q);
   void CriaColunasGrade();
   // Display formats of values and weights and the access key's mask.

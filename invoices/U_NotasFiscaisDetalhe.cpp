@@ -63,10 +63,21 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   Caption = "Detalhes Nota Fiscal";
   Width = 800;
   Height = 701;
+  CriaCabecalho();
+  CriaCorpo();
+  CriaTransporte();
+  CriaValores();
+  PreparaConsultas();
+  LigaEventos();
+}
+
+// The header panel: number, partner, company and state, and the rural-property, category, access-key,
+// referenced-invoice and coupon panels.
+void TF_NotasFiscaisDetalhe::CriaCabecalho() {
   using Componentes::Novo;
   using ui::TDBEdit;
   using ui::TDBText;
-  auto* ds = dsNota;
+  auto* ds = dsNota_;
 
   PanelCabecalho = Novo<ui::TPanel>(this, "PanelCabecalho", this);
   PanelCabecalho->Align = ui::TAlign::alTop;
@@ -115,7 +126,14 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   Campo<TDBText>(this, "DBText_NomePdv", panel_cupom, ds, "NOME_PDV");
   Campo<TDBEdit>(this, "DBEdit_NumeroCupom", panel_cupom, ds, "NUMERO_CUPOM_FISCAL");
   Campo<TDBEdit>(this, "DBEdit_DataCupom", panel_cupom, ds, "DATA_EMISSAO_CUPOM_FISCAL");
+}
 
+// The page control with its tabs and the body of the invoice: currency, dates, seal, volumes and observations.
+void TF_NotasFiscaisDetalhe::CriaCorpo() {
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota_;
   PageControl1 = Novo<ui::TPageControl>(this, "PageControl1", this);
   PageControl1->Align = ui::TAlign::alClient;
   auto aba = [&](const std::string& nome, const std::string& titulo) {
@@ -160,7 +178,14 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   DBMemo_ObservacaoCorpo = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoCorpo", TbCorpoNota, ds, "OBSERVACOES_CORPO");
   DBMemo_ObservacaoLivro = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoLivro", TbCorpoNota, ds, "OBSERVACAO_MANUAL_LIVRO");
   DBMemo_Observacoes = Campo<ui::TDBMemo>(this, "DBMemo_Observacoes", TbCorpoNota, ds, "OBSERVACOES");
+}
 
+// The transport tab: carrier, freight and its ICMS, plate and freight modality.
+void TF_NotasFiscaisDetalhe::CriaTransporte() {
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota_;
   Rotulo(this, "Label_Transportadora", tbTransporte, "Transportadora");
   DBEdit12 = Campo<TDBEdit>(this, "DBEdit12", tbTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
   b_transportadora = Novo<ui::TSpeedButton>(this, "b_transportadora", tbTransporte);
@@ -182,7 +207,14 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   DBLookup_ModalidadeFrete->KeyField = "CODIGO";
   DBLookup_ModalidadeFrete->ListField = "DESCRICAO";
   DS_ModalidadeFrete.SetDataSet(&Q_ModalidadeFrete);
+}
 
+// The values tab: totals, discounts and tax lines.
+void TF_NotasFiscaisDetalhe::CriaValores() {
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota_;
   auto* totais = Novo<ui::TGroupBox>(this, "GroupBox_Totais", tbValores);
   totais->Caption = "Totais Nota";
   Rotulo(this, "Label_Produtos", totais, "Produtos");
@@ -220,7 +252,10 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   btnModificaTributacao = Componentes::Botao(this, "btnModificaTributacao", "Modifica", "Modifica registro ", tributacao);
   btnExcluiTributacao = Componentes::Botao(this, "btnExcluiTributacao", "E&xclui   ", "Exclui registro ", tributacao);
   DS_Tributacao_Saida.SetDataSet(&Q_Tributacao_Saida);
+}
 
+// The statements of the editor's queries and their record events.
+void TF_NotasFiscaisDetalhe::PreparaConsultas() {
   Linhas(Q_Parametros.SQL, {"SELECT /*PRG #6753*/ P.*", "  FROM KORDA_VEN.PARAMETROS P",
                             " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
   Linhas(Q_ModalidadeFrete.SQL,
@@ -354,7 +389,11 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
       throw rtl::EAbort();
     }
   };
+}
 
+// The look-ups, buttons and form events.
+void TF_NotasFiscaisDetalhe::LigaEventos() {
+  using ui::TDBEdit;
   DBEdit11->OnExit = [this](ui::TComponent*) { DBEdit11Exit(); };
   DBEdit27->OnExit = [this](ui::TComponent*) { DBEdit27Exit(); };
   DBEdit12->OnExit = [this](ui::TComponent*) { DBEdit12Exit(); };

@@ -111,6 +111,12 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   void btnExcluiTributacaoClick(ui::TComponent* Sender);
 
  private:
+  void CriaCabecalho();
+  void CriaCorpo();
+  void CriaTransporte();
+  void CriaValores();
+  void PreparaConsultas();
+  void LigaEventos();
   void SalvaCabecalhoSeEditando();
   void AbreTributacao();
   data::TDataSource* dsNota_ = nullptr;
