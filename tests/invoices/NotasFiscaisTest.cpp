@@ -8,6 +8,7 @@
 
 #include "TelasNotas.h"
 #include "erpdb/SeedNotas.h"
+#include "invoices/ArquivoZip.h"
 #include "invoices/U_NotasFiscais.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -177,6 +178,31 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   EXPECT_EQ(n.FieldByName("ENDERECO_COBRANCA_CLIENTE")->AsString(), "Rua 14 de Julho, 900");
   EXPECT_EQ(n.FieldByName("CEP_COBRANCA_CLIENTE")->AsString(), "79002-330");
   l.f->LimpaFiltro();
+}
+
+// Two files of one name in one archive: the clash is reported and the first entry is kept.
+TEST(NotasFiscais, ZipReportsTwoEntriesOfOneName) {
+  TelasNotas t;
+  namespace fs = std::filesystem;
+  for (const char* sub : {"a", "b"}) {
+    fs::create_directories(fs::path(t.Pasta()) / sub);
+    std::ofstream(fs::path(t.Pasta()) / sub / "chave.xml") << sub;
+  }
+  std::string zip = (fs::path(t.Pasta()) / "duplo.zip").string();
+  {
+    ArquivoZip::TArquivoZip z(zip);
+    z.Adiciona((fs::path(t.Pasta()) / "a" / "chave.xml").string());
+    try {
+      z.Adiciona((fs::path(t.Pasta()) / "b" / "chave.xml").string());
+      ADD_FAILURE() << "a second entry of the same name was accepted";
+    } catch (const rtl::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("já tem uma entrada chamada chave.xml"), std::string::npos) << e.what();
+    }
+    z.Fecha();
+  }
+  auto entradas = LeZip(zip);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas["chave.xml"], "a");
 }
 
 TEST(NotasFiscais, TicksSelectInvertAndCount) {
