@@ -103,6 +103,71 @@ TEST(NotasFiscaisDetalhe, FreightModalityShowsTheStoredValueAndThePlateIsUpperCa
             "ABC1D23");
 }
 
+// The referenced coupon's point of sale, the referenced invoice by look-up (head-office CNPJ) and
+// by number, F3 in the look-up edits, the rural-property panel and the receivables query.
+TEST(NotasFiscaisDetalhe, CouponReferencedInvoiceRuralPropertyAndReceivables) {
+  TelasNotas t;
+  t.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 3 WHERE SEQUENCIAL_NOTA_SAIDA = 3",
+               "UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 5)",
+               "INSERT INTO KORDA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, ESPECIE, "
+               "CODIGO_INDICE, ID_ESPECIE_COBRANCA, DATA_VENCIMENTO, VALOR) VALUES (1, 1, '1003-1', 'DP', 1, 1, "
+               "TO_DATE('04/12/2026', 'DD/MM/YYYY'), 12450.75)",
+               "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
+               "VALUES (1, 3)"});
+  Editor e(1003);
+  // Invoice 1003 (customer 101, whose entity is a rural producer): the panel shows; a coupon category.
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\n"
+            "type DBEdit8 999\nfocus DBEdit_NumeroCupom\n"
+            "expect-message \"ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!\"\nanswer OK\n"
+            "type DBEdit8 001\nfocus DBEdit_NumeroCupom\nexpect-value DBText_NomePdv \"Caixa da loja de fábrica\"\n"
+            "focus DBEdit8\nkey F3\nexpect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\nclick B_Cancela\n"
+            "close\nanswer Não\n");
+  bool visto = false;
+  const auto mostra = e.d()->OnShow;
+  e.d()->OnShow = [&](ui::TComponent* s) {
+    mostra(s);
+    visto = true;
+    EXPECT_TRUE(e.d()->panel_propriedade->Visible);
+    ASSERT_TRUE(e.d()->Q_Titulos.Active());
+    EXPECT_EQ(e.d()->Q_Titulos.RecordCount(), 1);
+    EXPECT_EQ(e.d()->Q_Titulos.FieldByName("VALOR")->DisplayText(), "12.450,75");
+  };
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(t.Driver().Finished());
+
+  // A complementary invoice of customer 101: the look-up offers invoice 1004 of customer 103, whose
+  // head office is customer 101; typing a number with the species and series finds the company's
+  // invoice, a number it does not have is reported.
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1001));
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nclick B_Nota_Referencia\nexpect-form TF_PesquisaGlobal5\n"
+            "expect-rows DBGrid1 5\ntype Word_Search 1004\nclick B_Localiza\n"
+            "expect-value DBEdtNotaRef 1004\nexpect-value DBEdit_EspecieReferenciada NFE\n"
+            "type DBEdtNotaRef 1999\nfocus DBEdit27\nexpect-message \"Nota de Referência não encontrada!\"\nanswer OK\n"
+            "type DBEdtNotaRef 1002\nfocus DBEdit_SeloNumero\nexpect-value DBText_DataReferenciada 03/11/2026\n"
+            "click B_Grava\n");
+  e.d()->OnShow = mostra;
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto ref = t.Db().Rows("SELECT ID_NOTA_FISCAL_REFERENCIA FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1");
+  ASSERT_EQ(ref.size(), 1u);
+  EXPECT_EQ(ref[0][0].AsInteger(), 502);
+
+  // Invoice 1005 (customer 102, no rural producer): no rural panel.
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1005));
+  visto = false;
+  e.d()->OnShow = [&](ui::TComponent* s) {
+    mostra(s);
+    visto = true;
+    EXPECT_FALSE(e.d()->panel_propriedade->Visible);
+    EXPECT_TRUE(e.d()->panel_referencia->Visible);
+  };
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(t.Driver().Finished());
+}
+
 TEST(NotasFiscaisDetalhe, HistoryCutsLongValuesAndSortsByTheClickedTitle) {
   TelasNotas t;
   std::string longo(300, 'x');
