@@ -8,6 +8,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace erpdb {
@@ -136,6 +137,35 @@ void SeedDemo(db::TDatabase& d) {
       "INSERT INTO KORDA.PARAMETERS (NAME, VALUE) VALUES ('korda_demo', 'demo')",
       "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-00001', 'Registro já cadastrado.')",
       "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-02292', 'Registro possui dependentes e não pode ser excluído.')",
+  };
+  for (const char* s : seed) d.Execute(s);
+  // What the error window shows for the database errors the screens may meet.
+  const std::pair<const char*, const char*> mensagens[] = {
+      {"ORA-00054", "Registro em uso por outro usuário. Aguarde alguns instantes e tente novamente."},
+      {"ORA-00060", "Dois usuários tentaram alterar os mesmos registros ao mesmo tempo. Tente novamente."},
+      {"ORA-00900", "Comando SQL inválido."},
+      {"ORA-00904", "Campo ou função inexistente no banco de dados."},
+      {"ORA-00942", "Tabela ou visão inexistente no banco de dados."},
+      {"ORA-01400", "Campo obrigatório não informado."},
+      {"ORA-01403", "Nenhum registro encontrado."},
+      {"ORA-01438", "Valor maior que o permitido para o campo."},
+      {"ORA-01476", "Divisão por zero."},
+      {"ORA-01722", "Número inválido."},
+      {"ORA-01830", "Data em formato inválido."},
+      {"ORA-01843", "Mês inválido."},
+      {"ORA-01847", "Dia do mês inválido."},
+      {"ORA-01861", "Data em formato inválido."},
+      {"ORA-02290", "Valor não permitido para o campo."},
+      {"ORA-02291", "Registro relacionado não encontrado."},
+      {"ORA-06550", "Rotina do banco de dados inexistente ou inválida."},
+      {"ORA-12899", "Texto maior que o permitido para o campo."},
+  };
+  for (auto [codigo, mensagem] : mensagens) {
+    db::ExecParams p{{"codigo", db::BindValue{Variant(std::string(codigo)), data::ftString}, ParamDir::In},
+                     {"mensagem", db::BindValue{Variant(std::string(mensagem)), data::ftString}, ParamDir::In}};
+    d.Execute("INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (:codigo, :mensagem)", p);
+  }
+  const char* sessao[] = {
       "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES ('MS', 'Mato Grosso do Sul', 'CO')",
       "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES ('MT', 'Mato Grosso', 'CO')",
       "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES ('SP', 'São Paulo', 'SE')",
@@ -147,7 +177,7 @@ void SeedDemo(db::TDatabase& d) {
       "INSERT INTO KORDA.KORDA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*DEFAULT COMPANY', '1', 2)",
       "INSERT INTO KORDA.KORDA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '1', 3)",
   };
-  for (const char* s : seed) d.Execute(s);
+  for (const char* s : sessao) d.Execute(s);
 }
 
 void SetupSession(db::TDatabase& d) {
@@ -159,9 +189,8 @@ void SetupSession(db::TDatabase& d) {
   d.Execute("BEGIN KORDA.SET_NLS_PARAMETERS; END;", none);
   db::ExecParams p{{"empresa", db::BindValue{Variant(1.0), data::ftFloat}, ParamDir::In}};
   std::string company = d.Params.Values("DEFAULT COMPANY");
-  char* end = nullptr;
-  double v = company.empty() ? 1 : std::strtod(company.c_str(), &end);
-  if (!company.empty() && (!end || *end)) v = 1;
+  double v = 1;
+  if (!company.empty() && !rtl::TextToFloat(company, v)) v = 1;
   p[0].bind.value = Variant(v);
   d.Execute("BEGIN KORDA.PKG_KORDA.SET_EMPRESA(:empresa); END;", p);
 }

@@ -34,7 +34,7 @@ TQuery::~TQuery() {
 
 TDatabase& TQuery::Database() const {
   TDatabase* d = TDatabase::FindDatabase(DatabaseName);
-  if (!d) data::DatabaseError("Unknown database: " + DatabaseName, this);
+  if (!d) data::DatabaseError("Banco de dados desconhecido: " + DatabaseName, this);
   return *d;
 }
 
@@ -79,12 +79,12 @@ void TQuery::Run(bool forOpen) {
   std::vector<BindValue> b;
   for (auto& n : cursor_->ParamNames()) {
     ExecParam* x = FindParam(p, n);
-    if (!x) data::DatabaseError("Parameter '" + n + "' not found", this);
+    if (!x) data::DatabaseError("Parâmetro '" + n + "' não encontrado", this);
     b.push_back(x->bind);
   }
   cursor_->Bind(b);
   cursor_->Execute();
-  if (forOpen && !cursor_->ReturnsRows()) data::DatabaseError("Query did not return a result set", this);
+  if (forOpen && !cursor_->ReturnsRows()) data::DatabaseError("O comando não retornou registros", this);
 }
 
 void TQuery::InternalOpen() {
@@ -201,14 +201,14 @@ void TQuery::InternalDelete() {
 void TQuery::ApplyUpdates() {
   CheckActive();
   CheckBrowseMode();
-  if (!UpdateObject) data::DatabaseError("No update object for cached updates", this);
+  if (!UpdateObject) data::DatabaseError("Não há comandos de atualização para gravar as alterações", this);
   for (auto& d : Delta()) {
     TUpdateKind k = d.Status == data::usInserted ? ukInsert : d.Status == data::usDeleted ? ukDelete : ukModify;
     std::vector<rtl::Variant> oldv = d.OldValues.empty() ? d.NewValues : d.OldValues;
     if (k == ukInsert) oldv.assign(d.NewValues.size(), rtl::Variant::Null());
     long long n = UpdateObject->Apply(Database(), *this, k, d.NewValues, oldv);
     // A statement that touched no row means the record changed or vanished meanwhile.
-    if (n == 0 && k != ukInsert) data::DatabaseError("Update failed", this);
+    if (n == 0 && k != ukInsert) data::DatabaseError("O registro foi alterado ou excluído por outro usuário; a gravação não foi feita", this);
   }
 }
 
@@ -331,7 +331,7 @@ long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind,
       found = true;
       break;
     }
-    if (!found) data::DatabaseError("Field '" + fname + "' not found", &ds);
+    if (!found) data::DatabaseError("Campo '" + fname + "' não encontrado", &ds);
     p.push_back(x);
   }
   auto cur = db.Connection().Prepare(text);
@@ -345,7 +345,7 @@ long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind,
 
 void TStoredProc::Prepare() {
   TDatabase* d = TDatabase::FindDatabase(DatabaseName);
-  if (!d) throw data::EDatabaseError("Unknown database: " + DatabaseName);
+  if (!d) throw data::EDatabaseError("Banco de dados desconhecido: " + DatabaseName);
   const Routine* r = d->Connection().GetCatalog().Find(StoredProcName);
   if (!r) RaiseOra(6550, "PLS-00201: identifier '" + UpperName(StoredProcName) + "' must be declared");
   std::vector<std::string> names;
@@ -358,7 +358,7 @@ void TStoredProc::Prepare() {
 
 void TStoredProc::ExecProc() {
   TDatabase* d = TDatabase::FindDatabase(DatabaseName);
-  if (!d) throw data::EDatabaseError("Unknown database: " + DatabaseName);
+  if (!d) throw data::EDatabaseError("Banco de dados desconhecido: " + DatabaseName);
   if (params_.Count() == 0) Prepare();
   ExecParams p = params_.ToExec();
   CallRoutine(d->Connection(), StoredProcName, p);
