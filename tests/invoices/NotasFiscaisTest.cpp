@@ -178,6 +178,16 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   EXPECT_EQ(n.FieldByName("ENDERECO_COBRANCA_CLIENTE")->AsString(), "Rua 14 de Julho, 900");
   EXPECT_EQ(n.FieldByName("CEP_COBRANCA_CLIENTE")->AsString(), "79002-330");
   l.f->LimpaFiltro();
+  // The return to the supplier: its entered items, the state of its rural property's city, the
+  // supplier's Simples Nacional framing and the incoming invoice's category.
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1012)));
+  l.f->LocalizaNotaGrid();
+  const std::pair<const char*, const char*> devolucao[] = {{"DESC_ORIGEM", "Devolução"}, {"SITUACAO_DEV", "1"},
+                                                           {"UF_CLIENTE_FORNECEDOR", "MS"}, {"ENQUADRAMENTO", "2"},
+                                                           {"SEQUENCIAL_CATEGORIA_ENTRADA", "1"},
+                                                           {"DESCRICAO", "Fazenda Boa Vista"}};
+  for (auto [campo, valor] : devolucao) EXPECT_EQ(n.FieldByName(campo)->AsString(), valor) << campo;
+  l.f->LimpaFiltro();
 }
 
 // Two files of one name in one archive: the clash is reported and the first entry is kept.
