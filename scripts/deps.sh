@@ -7,7 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libzint-dev libqrencode-dev libcairo2-dev libpango1.0-dev libqpdf-dev
   libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xmlsec1 zbar-tools locales
+  poppler-utils xmlsec1 zbar-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -22,6 +22,10 @@ fi
 # The ERP runs under a Brazilian locale: the tests run once more under it.
 if ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends locales
+  fi
   $SUDO sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null

@@ -1,7 +1,6 @@
 #include "platform/net/IdMessage.h"
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -70,30 +69,18 @@ std::string AddressList(const std::vector<TIdEmailAddressItem>& list) {
   return out;
 }
 
-}  // namespace
-
-std::string RfcDate(std::time_t now) {
-  // RFC 5322 fixes the English day and month names, whatever the process locale.
-  static const char* const kDias[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const kMeses[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+std::string RfcDate() {
+  std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  long off = tm.tm_gmtoff / 60;
-  char sinal = off < 0 ? '-' : '+';
-  if (off < 0) off = -off;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDias[tm.tm_wday], tm.tm_mday,
-                kMeses[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sinal, off / 60, off % 60);
+  std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &tm);
   return buf;
 }
-
-namespace {
 
 std::string RandomToken() {
   std::random_device rd;
   std::ostringstream os;
-  os.imbue(std::locale::classic());
   os << std::hex << rd() << rd() << rd();
   return os.str();
 }
@@ -134,7 +121,7 @@ std::string TIdMessage::ToMime() const {
   if (!Recipients.empty()) h += "To: " + AddressList(Recipients) + "\r\n";
   if (!CCList.empty()) h += "Cc: " + AddressList(CCList) + "\r\n";
   h += "Subject: " + HeaderText(Subject) + "\r\n";
-  h += "Date: " + RfcDate(std::time(nullptr)) + "\r\n";
+  h += "Date: " + RfcDate() + "\r\n";
   std::string domain = From.Address.substr(From.Address.find('@') + 1);
   h += "Message-ID: <" + RandomToken() + "@" + domain + ">\r\n";
   h += "MIME-Version: 1.0\r\n";

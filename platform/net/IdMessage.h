@@ -1,6 +1,5 @@
 #pragma once
 // An e-mail message with attachments, written out as MIME text.
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -45,9 +44,5 @@ class TIdMessage {
   // The full message text (CRLF lines); raises EIdException on an address holding a line break.
   std::string ToMime() const;
 };
-
-// A mail Date header's value for the instant (local time with its offset), in the fixed English
-// form RFC 5322 requires: "Thu, 17 Dec 2026 22:31:27 -0300".
-std::string RfcDate(std::time_t now);
 
 }  // namespace net

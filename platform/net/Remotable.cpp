@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/net/NetExceptions.h"
-#include "platform/rtl/Format.h"
 
 namespace net {
 
@@ -21,7 +20,15 @@ std::string TSoapValue::Text() const {
   if (auto* d = std::get_if<double>(&V)) {
     if (std::isnan(*d)) return "NaN";
     if (std::isinf(*d)) return *d > 0 ? "INF" : "-INF";
-    return rtl::FloatToText(*d);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", *d);
+    // Shortest text that reads back the same value.
+    for (int p = 1; p <= 17; ++p) {
+      char t[40];
+      std::snprintf(t, sizeof t, "%.*g", p, *d);
+      if (std::strtod(t, nullptr) == *d) return t;
+    }
+    return buf;
   }
   return {};
 }

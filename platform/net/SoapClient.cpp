@@ -8,8 +8,6 @@
 #include <memory>
 
 #include "platform/net/IdHTTP.h"
-#include "platform/rtl/Format.h"
-#include "platform/rtl/StrUtils.h"
 
 namespace net {
 
@@ -27,16 +25,6 @@ struct DocFree {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-// An xsd:double of an answer, read the same under any process locale; a malformed one is an error,
-// never a silent zero.
-double SoapDouble(const std::string& text) {
-  double v = 0;
-  std::string t = rtl::Trim(text);
-  if (t == "NaN") return std::nan("");
-  if (!rtl::TextToFloat(t, v)) throw ESOAPResponseError("Resposta SOAP inválida: \"" + text + "\" não é um número.");
-  return v;
-}
 
 // Parses untrusted text: no network, no entity expansion, no DTD loading.
 DocPtr Parse(const std::string& text) {
@@ -236,7 +224,7 @@ TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
       if (nil) break;
       if (text == "INF") return TSoapValue(HUGE_VAL);
       if (text == "-INF") return TSoapValue(-HUGE_VAL);
-      return TSoapValue(SoapDouble(text));
+      return TSoapValue(std::strtod(text.c_str(), nullptr));
     case TSoapKind::AnyType: {
       if (nil) break;
       xmlChar* t = xmlGetNsProp(e, X("type"), X(kXsi));
@@ -246,7 +234,7 @@ TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
       if (type == "int" || type == "long" || type == "short" || type == "byte")
         return TSoapValue(static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10)));
       if (type == "boolean") return TSoapValue(text == "true" || text == "1");
-      if (type == "double" || type == "float") return TSoapValue(SoapDouble(text));
+      if (type == "double" || type == "float") return TSoapValue(std::strtod(text.c_str(), nullptr));
       return TSoapValue(text);
     }
     default:

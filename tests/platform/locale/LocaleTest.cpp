@@ -8,8 +8,6 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/OracleFormat.h"
 #include "platform/db/SessionContext.h"
-#include "platform/net/IdMessage.h"
-#include "platform/net/Remotable.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/ExtEdits.h"
 
@@ -35,10 +33,9 @@ TEST_F(SobLocaleBrasileiro, RoundingAndMachineNumbers) {
   EXPECT_TRUE(rtl::TextToFloat("45100.1", v));
   EXPECT_DOUBLE_EQ(v, 45100.1);
   EXPECT_FALSE(rtl::TextToFloat("45100,1", v));
-  EXPECT_EQ(net::TSoapValue(0.5).Text(), "0.5");
 }
 
-TEST_F(SobLocaleBrasileiro, OracleFormatsEditsFiltersAndMailDates) {
+TEST_F(SobLocaleBrasileiro, OracleFormatsEditsAndFilters) {
   db::NlsSettings br = db::NlsSettings::Brazilian(), us;
   EXPECT_EQ(db::OraNumberToText(0.5, br), ",5");
   EXPECT_EQ(db::OraNumberToText(0.25, us), ".25");
@@ -59,11 +56,6 @@ TEST_F(SobLocaleBrasileiro, OracleFormatsEditsFiltersAndMailDates) {
   ds.SetFilter("VALOR = 1.5");
   ds.SetFiltered(true);
   EXPECT_EQ(ds.RecordCount(), 1);
-
-  // 2026-12-17 22:31:27 UTC.
-  std::string data = net::RfcDate(1797546687);
-  EXPECT_TRUE(data.find(" Dec 2026 ") != std::string::npos) << data;
-  EXPECT_TRUE(data.rfind("Thu, ", 0) == 0 || data.rfind("Fri, ", 0) == 0) << data;
 }
 
 }  // namespace

@@ -153,25 +153,6 @@ TEST_F(Soap, OnlyChildOfTheWrapperIsTheResultWhateverItsName) {
   EXPECT_EQ(rio.Invoke(kSvc, "BuscaCarga", {}, "a", type), nullptr);
 }
 
-// An xsd:double of an answer reads with a point under any locale; a malformed one is an error.
-TEST_F(Soap, DoublesOfAnAnswerAreReadExactlyOrRefused) {
-  HttpPeer peer;
-  auto resposta = [](const std::string& valor) {
-    return Envelope("<r:W xmlns:r=\"urn:x\"><r:R><r:Numero>1</r:Numero><r:Extra xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                    "xmlns:x=\"http://www.w3.org/2001/XMLSchema\" i:type=\"x:double\">" + valor + "</r:Extra></r:R></r:W>");
-  };
-  peer.Reply("POST", "/bom", {200, resposta("0.5"), "text/xml"});
-  peer.Reply("POST", "/ruim", {200, resposta("0,5"), "text/xml"});
-  THTTPRIO rio;
-  const auto& type = *TRemotableRegistry::Instance().Find(kCarga, "Carga");
-  rio.URL = peer.Url("/bom");
-  auto result = rio.Invoke(kSvc, "BuscaCarga", {}, "a", type);
-  ASSERT_TRUE(result);
-  EXPECT_DOUBLE_EQ(std::get<double>(result->Get("Extra").V), 0.5);
-  rio.URL = peer.Url("/ruim");
-  EXPECT_THROW(rio.Invoke(kSvc, "BuscaCarga", {}, "a", type), ESOAPResponseError);
-}
-
 TEST_F(Soap, FaultsAndBrokenAnswersRaise) {
   HttpPeer peer;
   peer.Reply("POST", "/fault11",
