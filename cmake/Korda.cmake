@@ -45,9 +45,9 @@ endfunction()
 # A GoogleTest executable registered with CTest, one CTest entry per test case.
 function(korda_test name)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${K_SOURCES})
+  add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KORDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORDA_SCHEMA_DIR="${CMAKE_SOURCE_DIR}/fiscalkit/schemas"

@@ -8,6 +8,8 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace erpdb {
 namespace {
@@ -123,24 +125,59 @@ void SeedDemo(db::TDatabase& d) {
       "'12.345.678/0002-76', 'Frigorífico', 0)",
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('KORDA', 'Administrador')",
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('DEMO', 'Usuário de demonstração')",
-      "INSERT INTO KORDA.USUARIO_EMPRESA VALUES ('DEMO', 1)",
+      "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('DEMO', 1)",
       "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('DEMO', 'Usuário de demonstração', 1)",
+      // A user who may see the invoices but not change them.
+      "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('CONSULTA', 'Usuário de consulta')",
+      "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('CONSULTA', 1)",
+      "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('CONSULTA', 'Usuário de consulta', 0)",
+      "INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('CONSULTA', 'F_NotasFiscaisDetalhe', "
+      "'update', 0)",
       "INSERT INTO KORDA.CONFIG_KORDA (ATIVA_LOG_AUDITORIA, VERSAO_SISTEMA) VALUES (0, '1.0')",
       "INSERT INTO KORDA.PARAMETERS (NAME, VALUE) VALUES ('korda_demo', 'demo')",
-      "INSERT INTO KORDA.MENSAGEM_ERRO VALUES ('ORA-00001', 'Registro já cadastrado.')",
-      "INSERT INTO KORDA.MENSAGEM_ERRO VALUES ('ORA-02292', 'Registro possui dependentes e não pode ser excluído.')",
-      "INSERT INTO KORDA_MAT.ESTADO VALUES ('MS', 'Mato Grosso do Sul', 'CO')",
-      "INSERT INTO KORDA_MAT.ESTADO VALUES ('MT', 'Mato Grosso', 'CO')",
-      "INSERT INTO KORDA_MAT.ESTADO VALUES ('SP', 'São Paulo', 'SE')",
-      "INSERT INTO KORDA_NFE.SITUACAO_TELA VALUES ('E', 'Em Emissão', 'clWindowText')",
-      "INSERT INTO KORDA_NFE.SITUACAO_TELA VALUES ('A', 'Emitida', 'clGreen')",
-      "INSERT INTO KORDA_NFE.SITUACAO_TELA VALUES ('C', 'Cancelada', 'clRed')",
-      "INSERT INTO KORDA_NFE.SITUACAO_TELA VALUES ('R', 'Denegada', 'clMaroon')",
-      "INSERT INTO KORDA.KORDA_SESSION VALUES ('*BDE*USER NAME', 'DEMO', 1)",
-      "INSERT INTO KORDA.KORDA_SESSION VALUES ('*BDE*DEFAULT COMPANY', '1', 2)",
-      "INSERT INTO KORDA.KORDA_SESSION VALUES ('*BDE*LANGUAGE', '1', 3)",
+      "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-00001', 'Registro já cadastrado.')",
+      "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-02292', 'Registro possui dependentes e não pode ser excluído.')",
   };
   for (const char* s : seed) d.Execute(s);
+  // What the error window shows for the database errors the screens may meet.
+  const std::pair<const char*, const char*> mensagens[] = {
+      {"ORA-00054", "Registro em uso por outro usuário. Aguarde alguns instantes e tente novamente."},
+      {"ORA-00060", "Dois usuários tentaram alterar os mesmos registros ao mesmo tempo. Tente novamente."},
+      {"ORA-00900", "Comando SQL inválido."},
+      {"ORA-00904", "Campo ou função inexistente no banco de dados."},
+      {"ORA-00942", "Tabela ou visão inexistente no banco de dados."},
+      {"ORA-01400", "Campo obrigatório não informado."},
+      {"ORA-01403", "Nenhum registro encontrado."},
+      {"ORA-01438", "Valor maior que o permitido para o campo."},
+      {"ORA-01476", "Divisão por zero."},
+      {"ORA-01722", "Número inválido."},
+      {"ORA-01830", "Data em formato inválido."},
+      {"ORA-01843", "Mês inválido."},
+      {"ORA-01847", "Dia do mês inválido."},
+      {"ORA-01861", "Data em formato inválido."},
+      {"ORA-02290", "Valor não permitido para o campo."},
+      {"ORA-02291", "Registro relacionado não encontrado."},
+      {"ORA-06550", "Rotina do banco de dados inexistente ou inválida."},
+      {"ORA-12899", "Texto maior que o permitido para o campo."},
+  };
+  for (auto [codigo, mensagem] : mensagens) {
+    db::ExecParams p{{"codigo", db::BindValue{Variant(std::string(codigo)), data::ftString}, ParamDir::In},
+                     {"mensagem", db::BindValue{Variant(std::string(mensagem)), data::ftString}, ParamDir::In}};
+    d.Execute("INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES (:codigo, :mensagem)", p);
+  }
+  const char* sessao[] = {
+      "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES ('MS', 'Mato Grosso do Sul', 'CO')",
+      "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES ('MT', 'Mato Grosso', 'CO')",
+      "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES ('SP', 'São Paulo', 'SE')",
+      "INSERT INTO KORDA_NFE.SITUACAO_TELA (CODIGO, DESCRICAO, COR_LABEL) VALUES ('E', 'Em Emissão', 'clWindowText')",
+      "INSERT INTO KORDA_NFE.SITUACAO_TELA (CODIGO, DESCRICAO, COR_LABEL) VALUES ('A', 'Emitida', 'clGreen')",
+      "INSERT INTO KORDA_NFE.SITUACAO_TELA (CODIGO, DESCRICAO, COR_LABEL) VALUES ('C', 'Cancelada', 'clRed')",
+      "INSERT INTO KORDA_NFE.SITUACAO_TELA (CODIGO, DESCRICAO, COR_LABEL) VALUES ('R', 'Denegada', 'clMaroon')",
+      "INSERT INTO KORDA.KORDA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*USER NAME', 'DEMO', 1)",
+      "INSERT INTO KORDA.KORDA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*DEFAULT COMPANY', '1', 2)",
+      "INSERT INTO KORDA.KORDA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '1', 3)",
+  };
+  for (const char* s : sessao) d.Execute(s);
 }
 
 void SetupSession(db::TDatabase& d) {
@@ -152,20 +189,20 @@ void SetupSession(db::TDatabase& d) {
   d.Execute("BEGIN KORDA.SET_NLS_PARAMETERS; END;", none);
   db::ExecParams p{{"empresa", db::BindValue{Variant(1.0), data::ftFloat}, ParamDir::In}};
   std::string company = d.Params.Values("DEFAULT COMPANY");
-  char* end = nullptr;
-  double v = company.empty() ? 1 : std::strtod(company.c_str(), &end);
-  if (!company.empty() && (!end || *end)) v = 1;
+  double v = 1;
+  if (!company.empty() && !rtl::TextToFloat(company, v)) v = 1;
   p[0].bind.value = Variant(v);
   d.Execute("BEGIN KORDA.PKG_KORDA.SET_EMPRESA(:empresa); END;", p);
 }
 
-std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias) {
+std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias,
+                                                const std::string& user, const std::string& company) {
   RegisterPackages(*db::CatalogFor(path), RolePasswordSetting());
   bool fresh = !std::filesystem::exists(path);
   auto d = std::make_unique<db::TDatabase>(alias);
   d->Params.Add("SERVER NAME=" + path);
-  d->Params.Add("USER NAME=DEMO");
-  d->Params.Add("DEFAULT COMPANY=1");
+  d->Params.Add("USER NAME=" + user);
+  d->Params.Add("DEFAULT COMPANY=" + company);
   d->Open();
   if (fresh || !HasSchema(*d)) {
     CreateSchema(*d);
@@ -173,6 +210,12 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedNotas(*d);
   }
   SetupSession(*d);
+  // What a login to the ERP checks: the user must be one the database knows.
+  db::TQuery q(alias);
+  q.SQL.Add("SELECT COUNT(*) USUARIO FROM KORDA.USUARIO WHERE USERNAME = USER");
+  q.Open();
+  if (q.FieldByName("USUARIO")->AsInteger() == 0 && rtl::UpperCase(user) != "KORDA")
+    throw rtl::Exception("Usuário " + user + " não cadastrado no banco " + path + ".");
   return d;
 }
 

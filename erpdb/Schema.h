@@ -31,7 +31,10 @@ void SeedDemo(db::TDatabase& db);
 
 // Opens (creating with the schema and the demo seed on first use) the demo database file and
 // answers a connection registered under the alias, set up as the module's connect handler does.
-std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias = "Data_Base");
+// The session is the given user's, with the given company selected; a user the database does not
+// know is refused.
+std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const std::string& alias = "Data_Base",
+                                                const std::string& user = "DEMO", const std::string& company = "1");
 
 // Session set-up the module runs after connecting: role, NLS, company (from "DEFAULT COMPANY").
 void SetupSession(db::TDatabase& db);

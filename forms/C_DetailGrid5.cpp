@@ -61,7 +61,7 @@ std::string TF_DetailGrid5::Texto(const std::string& id) const {
 }
 
 void TF_DetailGrid5::LeDireitos() {
-  Direitos::TDireitos d = Direitos::Le();
+  Direitos::TDireitos d = Direitos::Le(Name());
   NO_Insert = d.NO_Insert;
   NO_Update = d.NO_Update;
   NO_Delete = d.NO_Delete;

@@ -79,7 +79,7 @@ void TF_EntryGrid5::FormCreate(ui::TComponent*) { U_KORDA::LogAuditoriaLiberado 
 void TF_EntryGrid5::FormShow(ui::TComponent*) {
   Q_Criterio_Filtro2->Open();
   ui::Application()->ProcessMessages();
-  Direitos::TDireitos d = Direitos::Le();
+  Direitos::TDireitos d = Direitos::Le(Name());
   NO_Insert = d.NO_Insert;
   NO_Update = d.NO_Update;
   NO_Delete = d.NO_Delete;

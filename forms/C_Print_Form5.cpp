@@ -36,6 +36,7 @@ class Planilha {
     format_set_num_format(data_, "dd/mm/yyyy hh:mm:ss");
   }
   ~Planilha() {
+    rtl::CNumericLocaleScope numerosC;
     if (wb_) workbook_close(wb_);
   }
   void Texto(int l, int c, const std::string& t) { worksheet_write_string(ws_, Linha(l), Coluna(c), t.c_str(), nullptr); }
@@ -44,6 +45,7 @@ class Planilha {
   void Data(int l, int c, rtl::TDateTime v) { worksheet_write_number(ws_, Linha(l), Coluna(c), v, data_); }
   void Largura(int c, double w) { worksheet_set_column(ws_, Coluna(c), Coluna(c), w, nullptr); }
   void Salva() {
+    rtl::CNumericLocaleScope numerosC;  // the sheet's XML numbers are written with printf
     lxw_error e = workbook_close(wb_);
     wb_ = nullptr;
     if (e != LXW_NO_ERROR) throw rtl::Exception(lxw_strerror(e));

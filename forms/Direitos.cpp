@@ -4,7 +4,14 @@
 
 namespace Direitos {
 
-TDireitos Le() {
+TDireitos Le(const std::string& form) {
+  // The rights functions answer for the screen the session names; without it they deny nothing.
+  {
+    db::TQuery f("Data_Base");
+    f.SQL.Add("BEGIN KORDA.PKG_KORDA.SET_FORM(:form); END;");
+    f.ParamByName("form").SetAsString(form);
+    f.ExecSQL();
+  }
   db::TQuery q("Data_Base");
   q.SQL.Add(
       "SELECT NVL(korda.pkg_korda.get_NO_INSERT,0) NO_INSERT, NVL(korda.pkg_korda.get_NO_UPDATE,0) NO_UPDATE, "

@@ -47,6 +47,7 @@ TF_Preview::TF_Preview(ui::TComponent* AOwner) : ui::TForm(AOwner) {
 
   B_Sair->OnClick = [this](ui::TComponent*) { Close(); };
   Sair1->OnClick = [this](ui::TComponent*) { Close(); };
+  PrintDialog1 = Componentes::Novo<ui::TPrintDialog>(this, "PrintDialog1");
   B_Imprime->OnClick = [this](ui::TComponent* s) { B_ImprimeClick(s); };
   Imprime1->OnClick = [this](ui::TComponent* s) { B_ImprimeClick(s); };
   Irparapgina1->OnClick = [this](ui::TComponent*) { FocusControl(NumEdit1); };
@@ -63,6 +64,18 @@ TF_Preview::TF_Preview(ui::TComponent* AOwner) : ui::TForm(AOwner) {
   NumEdit1->OnKeyDown = [this](ui::TComponent* s, std::uint16_t& k, ui::TShiftState sh) { NumEdit1KeyDown(s, k, sh); };
   AdrockComboBox1->OnChange = [this](ui::TComponent* s) { AdrockComboBox1Change(s); };
   OnShow = [this](ui::TComponent* s) { FormShow(s); };
+}
+
+int TViewer::VertRange() const {
+  if (ZoomSetting == "Página Inteira") return 0;
+  // At page width an A4 page is about 1.4 windows tall: 40 increments below the first window.
+  int zoom = ZoomSetting == "Largura da Página" ? 100 : ZoomPercentage;
+  return zoom <= 50 ? 0 : 40 * zoom / 100;
+}
+
+int TViewer::HorzRange() const {
+  if (!ZoomSetting.empty()) return 0;
+  return ZoomPercentage <= 100 ? 0 : 20 * (ZoomPercentage - 100) / 100;
 }
 
 void TF_Preview::Execute(report::Report& Report) {
@@ -105,18 +118,39 @@ void TF_Preview::NumEdit1Exit(ui::TComponent*) {
 }
 
 void TF_Preview::NumEdit1KeyDown(ui::TComponent* s, std::uint16_t& Key, ui::TShiftState Shift) {
-  // The headless viewer shows each page whole, so it is always scrolled to the top and to the
-  // bottom: Page Up and Page Down turn the page, Home and End and the arrows have nothing to move.
+  TViewer& v = ppViewer1;
+  auto vertical = [&v](int pos) { v.VertPosition = std::clamp(pos, 0, v.VertRange()); };
   switch (Key) {
     case ui::VK_RETURN: NumEdit1Exit(s); break;
-    case ui::VK_PRIOR: VaiParaPagina(ppViewer1.AbsolutePageNo - 1); break;
-    case ui::VK_NEXT: VaiParaPagina(ppViewer1.AbsolutePageNo + 1); break;
+    case ui::VK_PRIOR:
+      // Scrolled down: up by ten increments; at the top: the previous page, shown from its bottom.
+      if (v.VertPosition > 0) {
+        vertical(v.VertPosition - 10);
+      } else if (v.AbsolutePageNo > 1) {
+        VaiParaPagina(v.AbsolutePageNo - 1);
+        vertical(v.VertRange());
+      }
+      break;
+    case ui::VK_NEXT:
+      if (v.VertPosition < v.VertRange()) {
+        vertical(v.VertPosition + 10);
+      } else if (v.AbsolutePageNo < v.PageCount) {
+        VaiParaPagina(v.AbsolutePageNo + 1);
+        vertical(0);
+      }
+      break;
     case ui::VK_END:
-      if (Shift.Ctrl) VaiParaPagina(ppViewer1.PageCount);
+      if (Shift.Ctrl) VaiParaPagina(v.PageCount);
+      else vertical(v.VertRange());
       break;
     case ui::VK_HOME:
       if (Shift.Ctrl) VaiParaPagina(1);
+      else vertical(0);
       break;
+    case ui::VK_UP: vertical(v.VertPosition - 1); break;
+    case ui::VK_DOWN: vertical(v.VertPosition + 1); break;
+    case ui::VK_LEFT: v.HorzPosition = std::clamp(v.HorzPosition - 1, 0, v.HorzRange()); break;
+    case ui::VK_RIGHT: v.HorzPosition = std::clamp(v.HorzPosition + 1, 0, v.HorzRange()); break;
     default: break;
   }
 }
@@ -129,14 +163,20 @@ void TF_Preview::AdrockComboBox1Change(ui::TComponent*) {
     ppViewer1.ZoomSetting.clear();
     ppViewer1.ZoomPercentage = z == "Tamanho Normal" ? 100 : std::atoi(z.c_str());
   }
+  ppViewer1.VertPosition = std::min(ppViewer1.VertPosition, ppViewer1.VertRange());
+  ppViewer1.HorzPosition = std::min(ppViewer1.HorzPosition, ppViewer1.HorzRange());
   FocusControl(NumEdit1);
 }
 
 void TF_Preview::B_ImprimeClick(ui::TComponent*) {
   if (!ppViewer1.Report) return;
+  // The viewer's own print dialog: nothing is printed when the user cancels it.
+  if (!PrintDialog1->Execute()) return;
   report::ReportJob job(*ppViewer1.Report);
   report::PrintSettings s;
   s.device = "Printer";
+  s.printerName = PrintDialog1->PrinterName;
+  s.copies = std::max(1, PrintDialog1->Copies);
   report::Print(job, s);
 }
 

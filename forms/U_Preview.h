@@ -7,6 +7,7 @@
 #include "forms/NumEdit.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace U_Preview {
@@ -20,6 +21,11 @@ struct TViewer {
   std::string ZoomSetting = "Largura da Página";
   int ZoomPercentage = 100;
   std::string Status;
+  // The scroll bars' positions in increments, 0 at the top (left); the page scrolls as far as the
+  // zoom makes it taller (wider) than the window: nothing at whole page or at 50% and below.
+  int VertPosition = 0, HorzPosition = 0;
+  int VertRange() const;
+  int HorzRange() const;
 };
 
 class TF_Preview : public ui::TForm, public Componentes::BarraFerramentas {
@@ -28,6 +34,8 @@ class TF_Preview : public ui::TForm, public Componentes::BarraFerramentas {
   explicit TF_Preview(ui::TComponent* AOwner);
   std::string ClassName() const override { return "TF_Preview"; }
   TViewer ppViewer1;
+  // The viewer's print dialog: the report goes to the printer chosen there.
+  ui::TPrintDialog* PrintDialog1 = nullptr;
   ui::TLabel *L_Status = nullptr, *Label1 = nullptr, *Label2 = nullptr;
   ui::TSpeedButton *B_Sair = nullptr, *B_Imprime = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr,
                    *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;

@@ -6,7 +6,8 @@
 
 namespace host {
 
-HostDatabase::HostDatabase(const std::string& path) : path_(path), db_(erpdb::OpenDemoDatabase(path, "Host_Base")) {
+HostDatabase::HostDatabase(const std::string& path, const std::string& user, const std::string& company)
+    : path_(path), user_(user), company_(company), db_(erpdb::OpenDemoDatabase(path, "Host_Base", user, company)) {
   handle_.api_version = KORDA_HOST_API_VERSION;
   handle_.driver = "sqlite";
   handle_.path = path_.c_str();
@@ -14,6 +15,18 @@ HostDatabase::HostDatabase(const std::string& path) : path_(path), db_(erpdb::Op
 }
 
 HostDatabase::~HostDatabase() = default;
+
+void HostDatabase::ExecuteInOtherSession(const std::string& sql) {
+  if (!other_) other_ = erpdb::OpenDemoDatabase(path_, "Host_Outra_Sessao", user_, company_);
+  other_->StartTransaction();
+  try {
+    other_->Execute(sql);
+    other_->Commit();
+  } catch (...) {
+    other_->Rollback();
+    throw;
+  }
+}
 
 void HostDatabase::WriteSession(const std::vector<std::pair<std::string, std::string>>& params) {
   db::TDatabase& d = *db_;

@@ -16,8 +16,10 @@ namespace host {
 
 class HostDatabase {
  public:
-  // Opens the database file, creating it with the ERP schema and demo data on first use.
-  explicit HostDatabase(const std::string& path);
+  // Opens the database file, creating it with the ERP schema and demo data on first use, in a
+  // session of the user with the company selected (an unknown user or a company the user may
+  // not see is refused).
+  HostDatabase(const std::string& path, const std::string& user, const std::string& company);
   ~HostDatabase();
   // Replaces the session rows ("*BDE*" + name, value, order) with these parameters, in this
   // order, and commits them so that the module finds them.
@@ -25,10 +27,14 @@ class HostDatabase {
   // The handle given to DBSync (valid while this object lives).
   const KordaDatabaseHandle* Handle() const { return &handle_; }
   db::TDatabase& Database() { return *db_; }
+  // Runs one statement, committed, on a second session of the same database and user (opened on
+  // first use): what another user of the ERP would do meanwhile.
+  void ExecuteInOtherSession(const std::string& sql);
 
  private:
   std::string path_;
-  std::unique_ptr<db::TDatabase> db_;
+  std::string user_, company_;
+  std::unique_ptr<db::TDatabase> db_, other_;
   KordaDatabaseHandle handle_{};
 };
 

@@ -1,7 +1,9 @@
 // korda-host: the stand-in of the ERP desktop program that loads the module.
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <locale>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,10 @@ const char* kHelp =
     "  Cada diálogo, tela aberta ou fechada e ação do usuário é impresso.\n"
     "--script ROTEIRO: o usuário é um roteiro de ações, uma por linha (platform/ui/README.md):\n"
     "  answer Sim | expect-message \"texto\" | type E_Numero 123 | click B_Ok | choose-file /caminho ...\n"
+    "  e a linha do próprio hospedeiro \"outra-sessao COMANDO\": o comando roda, na sua vez, numa segunda\n"
+    "  sessão do mesmo banco (outro usuário do ERP trabalhando ao mesmo tempo).\n"
+    "--usuario NOME, --empresa CODIGO: a sessão do hospedeiro é a desse usuário (que o banco precisa\n"
+    "  conhecer), com a empresa selecionada; o módulo trabalha nela.\n"
     "--interativo: o usuário responde no terminal (uma palavra responde ao diálogo aberto).\n"
     "Sem roteiro e sem terminal, qualquer pergunta do módulo é um erro.\n"
     "\n"
@@ -61,7 +67,9 @@ const char* kHelp =
     "and user action is printed. Then it shows the layers (skip with --sem-camadas): an in-memory\n"
     "product table, an NF-e from TX2 signed and schema-checked, two bank slips and a CNAB 400\n"
     "remittance, a PDF listing and a text-printer page, written under OUT/.\n"
-    "--script FILE plays a user script (one action per line, see platform/ui/README.md); --interativo\n"
+    "--script FILE plays a user script (one action per line, see platform/ui/README.md; a host line\n"
+    "\"outra-sessao SQL\" runs the statement on a second session of the same database); --usuario and\n"
+    "--empresa choose the session's user (known to the database) and company; --interativo\n"
     "(or --interactive) answers on the terminal. `sql` runs one statement on the database and prints\n"
     "the rows; `report` renders a report definition with JSON data to a PDF.\n";
 
@@ -106,7 +114,8 @@ int Demo(const Options& o) {
   ui.Show("korda-host: banco do ERP " + dbPath);
   std::unique_ptr<host::HostDatabase> database;
   try {
-    database = std::make_unique<host::HostDatabase>(dbPath);
+    database = std::make_unique<host::HostDatabase>(dbPath, o.user, o.company);
+    ui.OtherSession = [db = database.get()](const std::string& sql) { db->ExecuteInOtherSession(sql); };
     // The parameters the module reads by name after DBSync; no password: the embedded database has none.
     database->WriteSession({{"SERVER NAME", dbPath}, {"USER NAME", o.user}, {"DEFAULT COMPANY", o.company},
                             {"LANGUAGE", o.language}});
@@ -179,6 +188,7 @@ int Demo(const Options& o) {
     rc = 1;
   }
   module.Unload();
+  if (ui.OtherSessionFailed() && rc == 0) rc = 1;
   auto unused = ui.Unused();
   if (!unused.empty()) {
     std::fprintf(stderr, "korda-host: o roteiro terminou com %zu linha(s) não usada(s), a primeira: %s\n",
@@ -193,6 +203,12 @@ int Demo(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Like the ERP's desktop program, the host runs under the locale its environment names.
+  try {
+    std::locale::global(std::locale(""));
+  } catch (const std::exception&) {
+    std::setlocale(LC_ALL, "");
+  }
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -28,9 +28,12 @@ void TArquivoZip::Adiciona(const std::string& arquivo) {
   zip_source_t* fonte = zip_source_file(zip_, arquivo.c_str(), 0, 0);
   if (!fonte) throw rtl::Exception("Não foi possível ler o arquivo " + arquivo + ": " + zip_strerror(zip_));
   std::string nome = std::filesystem::path(arquivo).filename().string();
-  zip_int64_t i = zip_file_add(zip_, nome.c_str(), fonte, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  // Two files of one name are a clash to report, never one entry silently replacing the other.
+  zip_int64_t i = zip_file_add(zip_, nome.c_str(), fonte, ZIP_FL_ENC_UTF_8);
   if (i < 0) {
     zip_source_free(fonte);
+    if (zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_EXISTS)
+      throw rtl::Exception("O arquivo compactado já tem uma entrada chamada " + nome + ": dois documentos têm o mesmo nome.");
     throw rtl::Exception("Não foi possível incluir " + nome + " no arquivo compactado: " + zip_strerror(zip_));
   }
   zip_set_file_compression(zip_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);

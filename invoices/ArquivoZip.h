@@ -14,7 +14,8 @@ class TArquivoZip {
   ~TArquivoZip();
   TArquivoZip(const TArquivoZip&) = delete;
   TArquivoZip& operator=(const TArquivoZip&) = delete;
-  // Adds a file under its bare name; the file is read when the archive is closed.
+  // Adds a file under its bare name; the file is read when the archive is closed. A name already in
+  // the archive raises (the clash is named) and the archive keeps its earlier entry.
   void Adiciona(const std::string& arquivo);
   // Writes the archive; raises when it cannot be written.
   void Fecha();

@@ -21,7 +21,12 @@ TF_NotasFiscais* F_NotasFiscais = nullptr;
 
 namespace {
 
-TGerenciadorEdoc g_gerenciador;
+// The hook lives in a function-local static: the module's start-up may set it before this unit's
+// own static initialisation has run.
+TGerenciadorEdoc& Gerenciador() {
+  static TGerenciadorEdoc g;
+  return g;
+}
 
 const char* kCamposUpdate[] = {
     "SEQUENCIAL_LANCAMENTO", "NOTA_SAIDA", "SEQUENCIAL_PEDIDO", "CODIGO_FORNECEDOR", "CODIGO_EMPRESA", "ESPECIE", "SERIE",
@@ -41,7 +46,7 @@ void Linhas(rtl::TStringList& sql, const std::vector<std::string>& linhas) {
   for (const auto& l : linhas) sql.Add(l);
 }
 
-// The invoice header written back: every editable column by the old key. The list's return rows
+// The invoice header written back: the editable columns by the old key. The list's return rows
 // carry 'D' as their origin, which is what the books keep for returns.
 void MontaUpdate(db::TUpdateSQL& u) {
   u.ModifySQL.Add("UPDATE /*PRG #6751*/ KORDA_MAT.NOTA_SAIDA SET");
@@ -55,6 +60,9 @@ void MontaUpdate(db::TUpdateSQL& u) {
   u.ModifySQL.Add(" WHERE SEQUENCIAL_NOTA_SAIDA = :OLD_SEQUENCIAL_NOTA_SAIDA");
   u.InsertSQL.Add("SELECT 1 FROM DUAL");
   u.DeleteSQL.Add("SELECT 1 FROM DUAL");
+  // Only what this user changed is written: another session's changes to the other columns stay,
+  // and a row whose only change is the list's own history flag is not written at all.
+  u.ChangedColumnsOnly = true;
 }
 
 std::string PastaTemporariaUnica() {
@@ -127,15 +135,24 @@ ui::TColor CorPorNome(const std::string& nome) {
   return ui::clWindowText;
 }
 
-void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { g_gerenciador = std::move(gerenciador); }
+void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { Gerenciador() = std::move(gerenciador); }
 
 TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   SetName("F_NotasFiscais");
   Caption = "Notas Fiscais";
   Width = 1024;
   Height = 600;
+  CriaBarraFerramentas();
+  CriaFiltros();
+  CriaSelecao();
+  PreparaConsultas();
+  CriaGrade();
+  LigaEventos();
+}
+
+// The toolbar: the list's own buttons, and the base buttons and menu items this screen hides.
+void TF_NotasFiscais::CriaBarraFerramentas() {
   using Componentes::Botao;
-  using Componentes::Novo;
   Btn_Edoc = Botao(this, "Btn_Edoc", "e&Doc", "Abrir gerenciador eDoc", ToolBar1);
   btnCartaCorrecao = Botao(this, "btnCartaCorrecao", "&Carta Correção", "Impressão da Carta de Correção", ToolBar1);
   btnHistorico = Botao(this, "btnHistorico", "&Histórico", "Histórico de Alterações na Nota Fiscal", ToolBar1);
@@ -143,8 +160,16 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
   for (ui::TControl* c : {static_cast<ui::TControl*>(B_Novo), static_cast<ui::TControl*>(B_Exclui),
                           static_cast<ui::TControl*>(B_Filtro), static_cast<ui::TControl*>(B_Print)})
     c->Visible = false;
-  for (ui::TMenuItem* m : {Novo1, Exclui1, Imprime1}) m->Visible = false;
+  // The criteria filter is not offered here: its menu item (Ctrl+F) goes with its hidden button.
+  for (ui::TMenuItem* m : {Novo1, Exclui1, Imprime1, Filtro1}) {
+    m->Visible = false;
+    m->Enabled = false;
+  }
+}
 
+// The filter panel: company, period, the four state boxes, their note and the export buttons.
+void TF_NotasFiscais::CriaFiltros() {
+  using Componentes::Novo;
   auto* painel = Novo<ui::TPanel>(this, "Panel_Filtros", this);
   painel->Align = ui::TAlign::alTop;
   painel->Height = 60;
@@ -173,7 +198,11 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
   btnXML->Caption = "XML";
   btnDanfe = Novo<ui::TButton>(this, "btnDanfe", painel);
   btnDanfe->Caption = "Danfe";
+}
 
+// The selection buttons under the grid.
+void TF_NotasFiscais::CriaSelecao() {
+  using Componentes::Novo;
   auto* rodape = Novo<ui::TPanel>(this, "Panel_Selecao", this);
   rodape->Align = ui::TAlign::alBottom;
   btnSelecionarTodos = Novo<ui::TSpeedButton>(this, "btnSelecionarTodos", rodape);
@@ -182,7 +211,10 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
   btnDesmarcarTodos->Hint = "Desmarcar Todos";
   btnInverterSelecao = Novo<ui::TSpeedButton>(this, "btnInverterSelecao", rodape);
   btnInverterSelecao->Hint = "Inverter Seleção";
+}
 
+// The record and grid queries with their update statements, and the companies.
+void TF_NotasFiscais::PreparaConsultas() {
   Linhas(MainTable.SQL, ConsultaNotas::MainTable());
   MontaUpdate(UPD_MainTable);
   Linhas(Q_Grid.SQL, ConsultaNotas::Grid());
@@ -198,43 +230,26 @@ TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner)
                         " ORDER BY 2"})
     Q_Empresa.SQL.Add(l);
   DS_Empresa.SetDataSet(&Q_Empresa);
+}
 
+// The grid of invoices.
+void TF_NotasFiscais::CriaGrade() {
+  using Componentes::Novo;
   gridNotas = Novo<ui::TDBGrid>(this, "gridNotas", this);
   gridNotas->Align = ui::TAlign::alClient;
   gridNotas->SetDataSource(&DS_Grid);
   gridNotas->ShowFooter = true;
   Grid = gridNotas;
-  auto* sel = gridNotas->AddColumn("SELECAO_EDOC", "");
-  sel->CheckBox = true;
-  struct Col {
-    const char* campo;
-    const char* titulo;
-  };
-  const Col colunas[] = {{"DESC_ORIGEM", "Origem Doc."}, {"SEQUENCIAL_ROMANEIO", "Romaneio"},
-                         {"MODELO_DOCUMENTO", "Modelo"},  {"ESPECIE", "Espécie"},
-                         {"SERIE", "Série"},              {"NOTA_SAIDA", "Documento"},
-                         {"DESC_SITUACAO", "Situação"},   {"DESC_FORMA_EMISSAO", "Modo"},
-                         {"DATA_EMISSAO", "Emissão"},     {"DATA_SAIDA", "Saída"},
-                         {"CODIGO_CLIENTE_FORNECEDOR", "Código"}, {"NOME_CLIENTE_FORNECEDOR", "Cliente / Fornecedor"},
-                         {"VALOR_TOTAL", "Valor Total"},  {"DESCRICAO_CATEGORIA", "Categoria"},
-                         {"CHAVE_ACESSO", "Chave de Acesso"}, {"CRIACAO", "Criação"}};
-  for (const Col& c : colunas) {
-    auto* col = gridNotas->AddColumn(c.campo, c.titulo);
-    col->ReadOnly = std::string(c.campo) != "DESC_ORIGEM" && std::string(c.campo) != "SEQUENCIAL_ROMANEIO";
-  }
-  // The grid orders by state first, then by document model.
-  if (auto* c = gridNotas->ColumnByField("DESC_SITUACAO")) {
-    c->SortOrder = ui::TSortOrder::soAscending;
-    c->SortIndex = 0;
-  }
-  if (auto* c = gridNotas->ColumnByField("MODELO_DOCUMENTO")) {
-    c->SortOrder = ui::TSortOrder::soAscending;
-    c->SortIndex = 1;
-  }
+  CriaColunasGrade();
+}
 
+// The queries' and the controls' events.
+void TF_NotasFiscais::LigaEventos() {
   MainTable.BeforeOpen = [this](data::TDataSet&) { BindParametros(MainTable); };
   Q_Grid.BeforeOpen = [this](data::TDataSet&) { BindParametros(Q_Grid); };
   MainTable.AfterScroll = [this](data::TDataSet&) { MainTableAfterScroll(); };
+  ui::Chain(MainTable.AfterOpen, [this](data::TDataSet&) { MainTableAfterOpen(); });
+  Q_Grid.AfterOpen = [this](data::TDataSet&) { FormataValores(Q_Grid); };
   combo_empresas->OnChange = [this](ui::TComponent*) {
     if (Q_Empresa.Active()) Q_Empresa.Locate("RAZAO_SOCIAL", rtl::Variant(combo_empresas->Text()));
   };
@@ -267,6 +282,90 @@ TF_NotasFiscais::~TF_NotasFiscais() {
   Q_Grid.BeforeOpen = nullptr;
   gridNotas->SetDataSource(nullptr);
   if (F_NotasFiscais == this) F_NotasFiscais = nullptr;
+}
+
+void TF_NotasFiscais::CriaColunasGrade() {
+  auto* sel = gridNotas->AddColumn("SELECAO_EDOC", "");
+  sel->CheckBox = true;
+  struct Col {
+    const char* campo;
+    const char* titulo;
+    bool editavel;
+  };
+  const Col colunas[] = {{"DESC_ORIGEM", "Origem Doc.", true},
+                         {"SEQUENCIAL_ROMANEIO", "Romaneio", true},
+                         {"MODELO_DOCUMENTO", "Modelo", false},
+                         {"ESPECIE", "Espécie", false},
+                         {"SERIE", "Série", false},
+                         {"NOTA_SAIDA", "Documento", false},
+                         {"DESC_SITUACAO", "Situação", false},
+                         {"DESC_FORMA_EMISSAO", "Modo", false},
+                         {"SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria", false},
+                         {"CODIGO_CLIENTE_FORNECEDOR", "Destinatário", false},
+                         {"NOME_CLIENTE_FORNECEDOR", "Razão Social", false},
+                         {"DATA_EMISSAO", "Emissão", false},
+                         {"DATA_SAIDA", "Saída", true},
+                         {"VALOR_TOTAL", "Valor Total", false},
+                         {"CODIGO_AGENTE", "Agente", true},
+                         {"NOME_AGENTE", "Nome", true},
+                         {"CCE", "CCE", true},
+                         {"CRIACAO", "Criação", false}};
+  for (const Col& c : colunas) gridNotas->AddColumn(c.campo, c.titulo)->ReadOnly = !c.editavel;
+  for (auto [campo, nome] : {std::pair{"SEQUENCIAL_NOTA_SAIDA", "SequencialNotaSaidaConsulta"},
+                             std::pair{"ID_NOTA_FISCAL", "idNotaFiscalConsulta"}}) {
+    auto* oculta = gridNotas->AddColumn(campo, "");
+    oculta->Name = nome;
+    oculta->Visible = false;
+    oculta->ReadOnly = true;
+  }
+  // The grid orders by state first, then by document model.
+  if (auto* c = gridNotas->ColumnByField("DESC_SITUACAO")) {
+    c->SortOrder = ui::TSortOrder::soAscending;
+    c->SortIndex = 0;
+  }
+  if (auto* c = gridNotas->ColumnByField("MODELO_DOCUMENTO")) {
+    c->SortOrder = ui::TSortOrder::soAscending;
+    c->SortIndex = 1;
+  }
+}
+
+std::string MascaraChaveAcesso(const std::string& chave) {
+  // "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9": the key's 44 digits in their groups.
+  static const int grupos[] = {2, 4, 2, 3, 3, 4, 2, 2, 3, 9, 9, 1};
+  static const char separadores[] = "--../------";
+  if (chave.size() != 44 || chave.find_first_not_of("0123456789") != std::string::npos) return chave;
+  std::string r;
+  size_t p = 0;
+  for (size_t g = 0; g < std::size(grupos); ++g) {
+    if (g) r += separadores[g - 1];
+    r += chave.substr(p, static_cast<size_t>(grupos[g]));
+    p += static_cast<size_t>(grupos[g]);
+  }
+  return r;
+}
+
+void TF_NotasFiscais::FormataValores(db::TQuery& q) {
+  for (const char* c : {"TOTAL_PRODUTOS", "DESCONTO", "VALOR_TOTAL", "VALOR_IPI", "ALIQUOTA_FRETE", "VALOR_ICMS_FRETE",
+                        "DESPESAS_ACESSORIAS"})
+    if (auto* f = q.FindField(c)) f->SetDisplayFormat("##,###,##0.00");
+  for (const char* c : {"PESO_LIQUIDO", "PESO_BRUTO", "FRETE"})
+    if (auto* f = q.FindField(c)) f->SetDisplayFormat("##,###,##0.000");
+  if (auto* f = q.FindField("CHAVE_ACESSO_NFE")) {
+    f->OnGetText = [](data::TField& campo, std::string& texto, bool) { texto = MascaraChaveAcesso(campo.AsString()); };
+    // The mask's literals are not stored: a typed key keeps only its digits.
+    f->OnSetText = [](data::TField& campo, const std::string& texto) {
+      std::string digitos;
+      for (char c : texto)
+        if (c >= '0' && c <= '9') digitos += c;
+      if (digitos.empty()) campo.Clear();
+      else campo.SetValue(rtl::Variant(digitos));
+    };
+  }
+}
+
+void TF_NotasFiscais::MainTableAfterOpen() {
+  FormataValores(MainTable);
+  btnCartaCorrecao->Enabled = MainTable.Active() && !MainTable.IsEmpty();
 }
 
 void TF_NotasFiscais::BindParametros(db::TQuery& q) {
@@ -314,9 +413,12 @@ void TF_NotasFiscais::FormShow(ui::TComponent* Sender) {
   AdrockDateTimeEdit1->SetDate(rtl::Date());
   AdrockDateTimeEdit2->SetDate(rtl::Date());
   TF_EntryGrid5::FormShow(Sender);
-  if (!F_NotasFiscaisDetalhe)
+  if (!F_NotasFiscaisDetalhe) {
     F_NotasFiscaisDetalhe =
         ui::Create<U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe>(ui::Application(), &DS_MainTable, &Q_Empresa);
+    // The application frees the editor before the list when it frees both.
+    ui::Chain(F_NotasFiscaisDetalhe->OnDestroy, [this](ui::TComponent*) { F_NotasFiscaisDetalhe = nullptr; });
+  }
 }
 
 void TF_NotasFiscais::B_LocalizaClick(ui::TComponent* Sender) {
@@ -362,6 +464,12 @@ void TF_NotasFiscais::MainTableAfterScroll() {
 }
 
 void TF_NotasFiscais::LocalizaNotaGrid() {
+  // Before the first search, or when the search found nothing, there is no invoice to act on.
+  if (!Q_Grid.Active() || Q_Grid.IsEmpty()) {
+    ui::MessageDlg("Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.",
+                   ui::TMsgDlgType::mtInformation, ui::mbOK);
+    throw rtl::EAbort();
+  }
   std::string chave = Q_Grid.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsString();
   MainTable.SetFiltered(false);
   MainTable.SetFilter("SEQUENCIAL_NOTA_SAIDA = " + chave);
@@ -444,13 +552,13 @@ void TF_NotasFiscais::Btn_EdocClick(ui::TComponent*) {
   }
   int id = MainTable.FieldByName("id_nota_fiscal")->AsInteger();
   double empresa = Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat();
-  if (!g_gerenciador) {
+  if (!Gerenciador()) {
     LimpaFiltro();
     ui::MessageDlg("O gerenciador de documentos eletrônicos não está disponível nesta versão.",
                    ui::TMsgDlgType::mtInformation, ui::mbOK);
     return;
   }
-  g_gerenciador(empresa, id);
+  Gerenciador()(empresa, id);
   LimpaFiltro();
   MainTable.Close();
   MainTable.Open();

@@ -38,6 +38,10 @@ std::vector<std::string> LetrasSituacao(bool emEmissao, bool emitidas, bool canc
 // hours still passes); compared in whole milliseconds so that day fractions do not round across.
 bool RelogiosDivergem(rtl::TDateTime servidor, rtl::TDateTime local);
 
+// The access key as the list shows it: "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9";
+// anything but 44 digits is shown as it is.
+std::string MascaraChaveAcesso(const std::string& chave);
+
 // The colour of a colour name the database gives ("clRed", "clWindowText", "$00BBGGRR").
 ui::TColor CorPorNome(const std::string& nome);
 
@@ -85,6 +89,7 @@ class TF_NotasFiscais : public C_EntryGrid5::TF_EntryGrid5 {
   void B_AlteraClick(ui::TComponent* Sender);
   void B_LocalizaClick(ui::TComponent* Sender);
   void MainTableAfterScroll();
+  void MainTableAfterOpen();
   void btnSelecionarTodosClick(ui::TComponent* Sender);
   void btnDesmarcarTodosClick(ui::TComponent* Sender);
   void btnInverterSelecaoClick(ui::TComponent* Sender);
@@ -96,7 +101,16 @@ class TF_NotasFiscais : public C_EntryGrid5::TF_EntryGrid5 {
   void Btn_EdocClick(ui::TComponent* Sender);
 
  private:
+  void CriaBarraFerramentas();
+  void CriaFiltros();
+  void CriaSelecao();
+  void PreparaConsultas();
+  void CriaGrade();
+  void LigaEventos();
   void BindParametros(db::TQuery& q);
+  void CriaColunasGrade();
+  // Display formats of values and weights and the access key's mask.
+  void FormataValores(db::TQuery& q);
   void MarcaTodos(int valor);
   void SelecionaEmpresa(const rtl::Variant& codigo);
   bool buscando_ = false;

@@ -6,6 +6,7 @@
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
 #include "invoices/U_NotasFiscaisTributacaoDetalhe.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Dialogs.h"
 
@@ -63,10 +64,21 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   Caption = "Detalhes Nota Fiscal";
   Width = 800;
   Height = 701;
+  CriaCabecalho();
+  CriaCorpo();
+  CriaTransporte();
+  CriaValores();
+  PreparaConsultas();
+  LigaEventos();
+}
+
+// The header panel: number, partner, company and state, and the rural-property, category, access-key,
+// referenced-invoice and coupon panels.
+void TF_NotasFiscaisDetalhe::CriaCabecalho() {
   using Componentes::Novo;
   using ui::TDBEdit;
   using ui::TDBText;
-  auto* ds = dsNota;
+  auto* ds = dsNota_;
 
   PanelCabecalho = Novo<ui::TPanel>(this, "PanelCabecalho", this);
   PanelCabecalho->Align = ui::TAlign::alTop;
@@ -107,15 +119,24 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   Campo<TDBEdit>(this, "DBEdit_EspecieReferenciada", panel_referencia, ds, "ESPECIE_REFERENCIADA");
   Desabilita(Campo<TDBEdit>(this, "DBEdit_SerieReferenciada", panel_referencia, ds, "SERIE_REFERENCIADA"));
   DBEdtNotaRef = Campo<TDBEdit>(this, "DBEdtNotaRef", panel_referencia, ds, "NUMERO_NOTA_REFERENCIADA");
+  B_Nota_Referencia = Novo<ui::TSpeedButton>(this, "B_Nota_Referencia", panel_referencia);
   Campo<TDBText>(this, "DBText_DataReferenciada", panel_referencia, ds, "DATA_EMISSAO_REFERENCIADA");
   panel_cupom = Novo<ui::TPanel>(this, "panel_cupom", this);
   panel_cupom->Caption = "Cupom Fiscal Referenciado";
   panel_cupom->Visible = false;
   DBEdit8 = Campo<TDBEdit>(this, "DBEdit8", panel_cupom, ds, "CODIGO_PDV");
+  b_ecf = Novo<ui::TSpeedButton>(this, "b_ecf", panel_cupom);
   Campo<TDBText>(this, "DBText_NomePdv", panel_cupom, ds, "NOME_PDV");
   Campo<TDBEdit>(this, "DBEdit_NumeroCupom", panel_cupom, ds, "NUMERO_CUPOM_FISCAL");
   Campo<TDBEdit>(this, "DBEdit_DataCupom", panel_cupom, ds, "DATA_EMISSAO_CUPOM_FISCAL");
+}
 
+// The page control with its tabs and the body of the invoice: currency, dates, seal, volumes and observations.
+void TF_NotasFiscaisDetalhe::CriaCorpo() {
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota_;
   PageControl1 = Novo<ui::TPageControl>(this, "PageControl1", this);
   PageControl1->Align = ui::TAlign::alClient;
   auto aba = [&](const std::string& nome, const std::string& titulo) {
@@ -128,6 +149,15 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   tbTransporte = aba("tbTransporte", "Trans&porte");
   tbValores = aba("tbValores", "&Valores");
   TabDocumentosReferenciados = aba("TabDocumentosReferenciados", "Documentos Referenciados");
+  DBGrid_Documentos = Novo<ui::TDBGrid>(this, "DBGrid_Documentos", TabDocumentosReferenciados);
+  DBGrid_Documentos->Align = ui::TAlign::alClient;
+  DBGrid_Documentos->ReadOnly = true;
+  DBGrid_Documentos->SetDataSource(&DS_NotaSaidaDocumentos);
+  for (auto [campo, titulo] : {std::pair{"CODIGO", "Modelo"}, {"TIPO_DOCUMENTO", "Tipo"}, {"ESPECIE", "Espécie"},
+                               {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"}, {"CATEGORIA", "Categoria"},
+                               {"EMISSAO", "Emissão"}, {"VALOR_TOTAL", "Valor "}})
+    DBGrid_Documentos->AddColumn(campo, titulo);
+  DS_NotaSaidaDocumentos.SetDataSet(&Q_NotaSaidaDocumentos);
 
   Rotulo(this, "Label_Moeda", TbCorpoNota, "Moeda");
   DBEdit27 = Campo<TDBEdit>(this, "DBEdit27", TbCorpoNota, ds, "CODIGO_INDICE");
@@ -160,7 +190,14 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   DBMemo_ObservacaoCorpo = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoCorpo", TbCorpoNota, ds, "OBSERVACOES_CORPO");
   DBMemo_ObservacaoLivro = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoLivro", TbCorpoNota, ds, "OBSERVACAO_MANUAL_LIVRO");
   DBMemo_Observacoes = Campo<ui::TDBMemo>(this, "DBMemo_Observacoes", TbCorpoNota, ds, "OBSERVACOES");
+}
 
+// The transport tab: carrier, freight and its ICMS, plate and freight modality.
+void TF_NotasFiscaisDetalhe::CriaTransporte() {
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota_;
   Rotulo(this, "Label_Transportadora", tbTransporte, "Transportadora");
   DBEdit12 = Campo<TDBEdit>(this, "DBEdit12", tbTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
   b_transportadora = Novo<ui::TSpeedButton>(this, "b_transportadora", tbTransporte);
@@ -174,6 +211,7 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   DBEdit_ValorIcmsFrete->ReadOnly = true;
   Rotulo(this, "Label_Placa", tbTransporte, "Placa / UF");
   DBEdit_Placa = Campo<TDBEdit>(this, "DBEdit_Placa", tbTransporte, ds, "PLACA_VEICULO");
+  DBEdit_Placa->CharCase = ui::TEditCharCase::ecUpperCase;
   DBEdit_UFPlaca = Campo<TDBEdit>(this, "DBEdit_UFPlaca", tbTransporte, ds, "UF_PLACA");
   Rotulo(this, "Label_Modalidade", tbTransporte, "Modalidade Frete");
   DBLookup_ModalidadeFrete = Campo<ui::TDBLookupComboBox>(this, "DBLookup_ModalidadeFrete", tbTransporte, ds, "TIPO_FRETE");
@@ -181,7 +219,14 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   DBLookup_ModalidadeFrete->KeyField = "CODIGO";
   DBLookup_ModalidadeFrete->ListField = "DESCRICAO";
   DS_ModalidadeFrete.SetDataSet(&Q_ModalidadeFrete);
+}
 
+// The values tab: totals, discounts and tax lines.
+void TF_NotasFiscaisDetalhe::CriaValores() {
+  using Componentes::Novo;
+  using ui::TDBEdit;
+  using ui::TDBText;
+  auto* ds = dsNota_;
   auto* totais = Novo<ui::TGroupBox>(this, "GroupBox_Totais", tbValores);
   totais->Caption = "Totais Nota";
   Rotulo(this, "Label_Produtos", totais, "Produtos");
@@ -219,7 +264,10 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   btnModificaTributacao = Componentes::Botao(this, "btnModificaTributacao", "Modifica", "Modifica registro ", tributacao);
   btnExcluiTributacao = Componentes::Botao(this, "btnExcluiTributacao", "E&xclui   ", "Exclui registro ", tributacao);
   DS_Tributacao_Saida.SetDataSet(&Q_Tributacao_Saida);
+}
 
+// The statements of the editor's queries and their record events.
+void TF_NotasFiscaisDetalhe::PreparaConsultas() {
   Linhas(Q_Parametros.SQL, {"SELECT /*PRG #6753*/ P.*", "  FROM KORDA_VEN.PARAMETROS P",
                             " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
   Linhas(Q_ModalidadeFrete.SQL,
@@ -269,6 +317,40 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
           " WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"});
   Linhas(updtTributacao_Saida.DeleteSQL, {"DELETE /*PRG #6753*/ FROM KORDA_FIS.TRIBUTACAO_SAIDA",
                                           " WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"});
+  Linhas(Q_NotaSaidaDocumentos.SQL,
+         {"SELECT /*PRG #6753*/ M.CODIGO,",
+          "       DECODE(NF.TIPO_DOCUMENTO, 0, 'Entrada', 'Saída') TIPO_DOCUMENTO,",
+          "       NS.ESPECIE, NS.SERIE, NF.NUMERO NUMERO_DOCUMENTO, CP.DESCRICAO CATEGORIA,",
+          "       NS.DATA_EMISSAO EMISSAO, NS.VALOR_TOTAL",
+          "  FROM KORDA_MAT.NOTA_SAIDA_DOCUMENTOS D",
+          "  JOIN KORDA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL_REFERENCIADA",
+          "  JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = NF.ID_MODELO_DOCUMENTO_EFD",
+          "  LEFT JOIN KORDA_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL",
+          "  LEFT JOIN KORDA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO",
+          " WHERE D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
+  Q_NotaSaidaDocumentos.AfterOpen = [this](data::TDataSet&) {
+    Q_NotaSaidaDocumentos.FieldByName("VALOR_TOTAL")->SetDisplayFormat("##,###,##0.00");
+  };
+  // The invoice's receivables, through its order; no control shows them.
+  Linhas(Q_Titulos.SQL,
+         {"SELECT /*PRG #6753*/ T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.ESPECIE, T.CODIGO_INDICE,",
+          "       I.MASCARA, EC.DESCRICAO ESPECIE_COBRANCA, T.DATA_VENCIMENTO, T.CODIGO_EMPRESA,",
+          "       T.DATA_LIQUIDACAO, T.VALOR, T.VALOR_RECEBIDO",
+          "  FROM KORDA_FIN.TITULO_RECEBER T",
+          "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER",
+          "  JOIN KORDA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO",
+          "  LEFT JOIN KORDA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE",
+          "  LEFT JOIN KORDA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA",
+          " WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA",
+          " ORDER BY T.DATA_VENCIMENTO"});
+  Q_Titulos.AfterOpen = [this](data::TDataSet&) {
+    // The value in its index's mask; the received value in two decimals.
+    Q_Titulos.FieldByName("VALOR")->OnGetText = [this](data::TField& f, std::string& texto, bool) {
+      std::string mascara = Q_Titulos.FieldByName("MASCARA")->AsString();
+      texto = f.IsNull() ? "" : rtl::FormatFloat(mascara.empty() ? ",0.00" : mascara, f.AsFloat());
+    };
+    Q_Titulos.FieldByName("VALOR_RECEBIDO")->SetDisplayFormat("0.00");
+  };
   Q_Tributacao_Saida.CachedUpdates = true;
   Q_Tributacao_Saida.AfterOpen = [this](data::TDataSet&) {
     Q_Tributacao_Saida.FieldByName("BASE_CALCULO")->SetDisplayFormat("0.00");
@@ -288,6 +370,10 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
     q.ParamByName(param).SetAsFloat(Nota().FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat());
   };
   Q_Totais.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Totais, "SEQUENCIAL_NOTA_SAIDA"); };
+  Q_NotaSaidaDocumentos.BeforeOpen = [this, chaveNota](data::TDataSet&) {
+    chaveNota(Q_NotaSaidaDocumentos, "SEQUENCIAL_NOTA_SAIDA");
+  };
+  Q_Titulos.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Titulos, "SEQUENCIAL_NOTA_SAIDA"); };
   Q_Desconto_Nota.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Desconto_Nota, "SEQUENCIAL_NOTA_SAIDA"); };
   Q_Tributacao_Saida.BeforeOpen = [this, chaveNota](data::TDataSet&) {
     chaveNota(Q_Tributacao_Saida, "sequencial_nota_saida");
@@ -353,15 +439,19 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
       throw rtl::EAbort();
     }
   };
+}
 
+// The look-ups, buttons and form events.
+void TF_NotasFiscaisDetalhe::LigaEventos() {
+  using ui::TDBEdit;
   DBEdit11->OnExit = [this](ui::TComponent*) { DBEdit11Exit(); };
   DBEdit27->OnExit = [this](ui::TComponent*) { DBEdit27Exit(); };
   DBEdit12->OnExit = [this](ui::TComponent*) { DBEdit12Exit(); };
-  auto pesquisa = [this](const std::string& sql, const std::string& campo, ui::TDBEdit* edit) {
+  auto pesquisa = [this](const std::string& sql, const std::string& campo, ui::TDBEdit* edit, int coluna = 2) {
     auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
     rtl::Variant v;
     try {
-      v = p->Open(sql, 2, 1, 1, C_PesquisaGlobal5::pgWordSearch, "");
+      v = p->Open(sql, coluna, coluna == 1 ? 2 : 1, 1, C_PesquisaGlobal5::pgWordSearch, "");
     } catch (...) {
       p->Free();
       throw;
@@ -385,6 +475,23 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
              "KORDA_VEN.Transportadora",
              "sequencial_transportadora", DBEdit12);
   };
+  b_ecf->OnClick = [pesquisa, this](ui::TComponent*) {
+    pesquisa("SELECT /*PRG #6753*/ P.CODIGO_PDV \"Código\", P.NOME \"Nome\", P.MODELO \"Modelo\", "
+             "P.NUMERO_SERIE \"Numero de Série\" FROM KORDA_FIN.PDV P WHERE P.CODIGO_EMPRESA = " +
+                 rtl::FloatToText(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat()),
+             "CODIGO_PDV", DBEdit8, 1);
+  };
+  DBEdit8->OnExit = [this](ui::TComponent*) { DBEdit8Exit(); };
+  B_Nota_Referencia->OnClick = [this](ui::TComponent* s) { B_Nota_ReferenciaClick(s); };
+  DBEdtNotaRef->OnExit = [this](ui::TComponent*) { DBEdtNotaRefExit(); };
+  // F3 in a look-up edit runs its look-up button (the coupon's only while its panel shows).
+  for (auto [edit, botao] : {std::pair{DBEdit11, b_categoria}, {DBEdit27, b_moeda}, {DBEdit12, b_transportadora},
+                             {DBEdit8, b_ecf}, {DBEdtNotaRef, B_Nota_Referencia}})
+    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+      if (tecla != ui::VK_F3 || !botao->Showing()) return;
+      tecla = 0;
+      botao->Click();
+    };
   b_modifica_desconto->OnClick = [this](ui::TComponent* s) { b_modifica_descontoClick(s); };
   btnAdicionaTributacao->OnClick = [this](ui::TComponent* s) { btnAdicionaTributacaoClick(s); };
   btnModificaTributacao->OnClick = [this](ui::TComponent* s) { btnModificaTributacaoClick(s); };
@@ -393,10 +500,22 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
     if (btnModificaTributacao->Enabled) btnModificaTributacaoClick(s);
   };
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowDetalhe(); });
-  ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction&) { FormCloseDetalhe(); });
+  ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction& Action) {
+    // An invoice that does not validate keeps the editor open with the database's error.
+    try {
+      FormCloseDetalhe();
+    } catch (const ui::EUiScriptError&) {
+      throw;
+    } catch (const std::exception& e) {
+      Action = ui::TCloseAction::caNone;
+      ui::Application()->HandleException(this, e);
+    }
+  });
   ui::Chain(OnCreate, [this](ui::TComponent*) {
     F_Tributacao = ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(
         ui::Application(), this);
+    // The application may free the tax-line editor first (it frees the last created first).
+    ui::Chain(F_Tributacao->OnDestroy, [this](ui::TComponent*) { F_Tributacao = nullptr; });
   });
   ui::Chain(OnDestroy, [this](ui::TComponent*) {
     if (F_Tributacao) {
@@ -407,7 +526,8 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
 }
 
 TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
-  for (db::TQuery* q : {&Q_Totais, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Parametros, &Q_ModalidadeFrete}) {
+  for (db::TQuery* q : {&Q_Totais, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Parametros, &Q_ModalidadeFrete,
+                        &Q_NotaSaidaDocumentos, &Q_Titulos}) {
     q->BeforeOpen = nullptr;
     q->AfterOpen = nullptr;
     q->BeforePost = nullptr;
@@ -416,6 +536,7 @@ TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
   }
   DBGrid2->SetDataSource(nullptr);
   DBGrid3->SetDataSource(nullptr);
+  DBGrid_Documentos->SetDataSource(nullptr);
 }
 
 db::TQuery& TF_NotasFiscaisDetalhe::Nota() const { return *static_cast<db::TQuery*>(dsNota_->DataSet()); }
@@ -557,6 +678,8 @@ void TF_NotasFiscaisDetalhe::FormShowDetalhe() {
     q->Close();
     q->Open();
   }
+  // The modality box shows the stored value's description once its list is open again.
+  DBLookup_ModalidadeFrete->SetDataField(DBLookup_ModalidadeFrete->DataField());
   bool autorizado = Usuario_Autorizado_Alterar_Notas();
   for (ui::TDBEdit* e : {DBEdit41, DBEdit40}) {
     e->Enabled = autorizado;
@@ -570,7 +693,14 @@ void TF_NotasFiscaisDetalhe::FormShowDetalhe() {
                     : 0;
   for (ui::TSpeedButton* b : {btnAdicionaTributacao, btnModificaTributacao, btnExcluiTributacao})
     b->Enabled = utiliza_nfe != 1;
+  bool propriedade = MostraPropriedadeRural();
+  panel_propriedade->Visible = propriedade;
+  PanelCabecalho->Height = propriedade ? 148 : 128;
   validaCategoria();
+  for (db::TQuery* q : {&Q_NotaSaidaDocumentos, &Q_Titulos}) {
+    q->Close();
+    q->Open();
+  }
   for (ui::TControl* c : {static_cast<ui::TControl*>(PanelCabecalho), static_cast<ui::TControl*>(panel_propriedade),
                           static_cast<ui::TControl*>(DBEdit_Saida), static_cast<ui::TControl*>(DBEdit_Emissao),
                           static_cast<ui::TControl*>(DBEdit_Frete), static_cast<ui::TControl*>(DBEdit_AliquotaFrete)})
@@ -584,7 +714,11 @@ void TF_NotasFiscaisDetalhe::FormCloseDetalhe() {
     SalvaCabecalhoSeEditando();
   }
   if (!alterou_tributacao) return;
+  ValidaNota();
   alterou_tributacao = false;
+}
+
+void TF_NotasFiscaisDetalhe::ValidaNota() {
   db::TQuery b("Data_Base");
   b.SQL.Add("BEGIN");
   b.SQL.Add(" KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);");
@@ -613,6 +747,150 @@ void TF_NotasFiscaisDetalhe::DBEdit12Exit() {
   n.FieldByName("razao_social_transportadora")
       ->SetValue(U_KORDA::BuscaValorCampo("KORDA_VEN.Transportadora", "Razao_Social", "Sequencial_Transportadora", "",
                                           n.FieldByName("SEQUENCIAL_TRANSPORTADORA")->AsVariant()));
+}
+
+void TF_NotasFiscaisDetalhe::DBEdit8Exit() {
+  auto& n = Nota();
+  std::string codigo = n.FieldByName("CODIGO_PDV")->AsString();
+  auto limpa = [&n] {
+    for (const char* c : {"SEQUENCIAL_PDV", "NOME_PDV"}) n.FieldByName(c)->Clear();
+  };
+  if (rtl::Trim(codigo).empty()) {
+    if (n.State() == data::TDataSetState::dsBrowse) n.Edit();
+    limpa();
+    return;
+  }
+  db::TQuery q("Data_Base");
+  for (const char* l : {"SELECT /*PRG #6753*/ SEQUENCIAL_PDV, NOME NOME_PDV", "  FROM KORDA_FIN.PDV",
+                        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA", "   AND CODIGO_PDV = :CODIGO_PDV"})
+    q.SQL.Add(l);
+  q.ParamByName("CODIGO_EMPRESA").SetAsString(n.FieldByName("CODIGO_EMPRESA")->AsString());
+  q.ParamByName("CODIGO_PDV").SetAsString(codigo);
+  q.Open();
+  if (n.State() == data::TDataSetState::dsBrowse) n.Edit();
+  if (q.IsEmpty()) {
+    limpa();
+    ui::MessageDlg("ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!", ui::TMsgDlgType::mtWarning, ui::mbOK);
+    if (DBEdit8->CanFocus()) DBEdit8->SetFocus();
+    throw rtl::EAbort();
+  }
+  n.FieldByName("SEQUENCIAL_PDV")->SetValue(q.FieldByName("SEQUENCIAL_PDV")->AsVariant());
+  n.FieldByName("NOME_PDV")->SetValue(q.FieldByName("NOME_PDV")->AsVariant());
+}
+
+namespace {
+
+// Copies the referenced invoice of `ref` into the invoice record.
+void CopiaReferencia(db::TQuery& n, db::TQuery& ref, bool dataComoTexto) {
+  if (n.State() == data::TDataSetState::dsBrowse) n.Edit();
+  n.FieldByName("ESPECIE_REFERENCIADA")->SetValue(ref.FieldByName("ESPECIE")->AsVariant());
+  n.FieldByName("SERIE_REFERENCIADA")->SetValue(ref.FieldByName("SERIE")->AsVariant());
+  n.FieldByName("NUMERO_NOTA_REFERENCIADA")->SetValue(ref.FieldByName("NOTA_SAIDA")->AsVariant());
+  n.FieldByName("ID_NOTA_FISCAL_REFERENCIA")->SetValue(ref.FieldByName("ID_NOTA_FISCAL")->AsVariant());
+  auto* data = ref.FieldByName("DATA_EMISSAO");
+  if (dataComoTexto) n.FieldByName("DATA_EMISSAO_REFERENCIADA")->SetAsString(data->AsString());
+  else n.FieldByName("DATA_EMISSAO_REFERENCIADA")->SetValue(data->AsVariant());
+}
+
+}  // namespace
+
+void TF_NotasFiscaisDetalhe::B_Nota_ReferenciaClick(ui::TComponent*) {
+  auto& n = Nota();
+  // The customer's CNPJ goes to IN-list key 0, which the list refills before its next opening.
+  U_KORDA::LimpaClausulaIn(0);
+  U_KORDA::InsereClausulaIn(0, U_KORDA::BuscaValorCampo("KORDA_FIN.CLIENTE", "CGC", "CODIGO_CLIENTE", "",
+                                                        n.FieldByName("CODIGO_CLIENTE")->AsVariant()));
+  auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
+  int altura = p->Height, largura = p->Width, busca = p->Word_Search->Width;
+  rtl::Variant id;
+  try {
+    p->Height = 513;
+    p->Width = 693;
+    p->Word_Search->Width = 439;
+    id = p->Open(
+        "SELECT /*PRG#4331*/ N.ESPECIE \"Espécie\", N.SERIE \"Série\", N.NOTA_SAIDA \"Nota Saída\", "
+        "N.DATA_SAIDA \"Data Saída\", N.DATA_EMISSAO \"Data Emissão\", N.VALOR_TOTAL \"Valor Total\", "
+        "N.CODIGO_EMPRESA \"Codigo Empresa\", N.ID_NOTA_FISCAL \"Id Nota\" "
+        "FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C "
+        "WHERE N.CODIGO_CLIENTE = C.CODIGO_CLIENTE AND N.CODIGO_EMPRESA = KORDA.PKG_KORDA.GET_EMPRESA "
+        "AND NVL(N.SITUACAO, 'X') NOT IN ('C', 'R') AND N.ID_NOTA_FISCAL IS NOT NULL "
+        "AND (C.CGC IN (SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0) "
+        "OR C.CGC_MATRIZ IN (SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0))",
+        8, 3, 2, C_PesquisaGlobal5::pgWordSearch, "");
+  } catch (...) {
+    p->Height = altura, p->Width = largura, p->Word_Search->Width = busca;
+    p->Free();
+    throw;
+  }
+  p->Height = altura, p->Width = largura, p->Word_Search->Width = busca;
+  p->Free();
+  if (id.IsNullOrEmpty()) return;
+  db::TQuery ref("Data_Base");
+  ref.SQL.Add("SELECT * FROM KORDA_MAT.NOTA_SAIDA ");
+  ref.SQL.Add(" WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
+  ref.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id.AsFloat());
+  ref.Open();
+  if (ref.IsEmpty()) {
+    ui::MessageDlg("Erro ao buscar dados da nota", ui::TMsgDlgType::mtError, ui::mbOK);
+    if (DBEdtNotaRef->CanFocus()) DBEdtNotaRef->SetFocus();
+    return;
+  }
+  CopiaReferencia(n, ref, true);
+}
+
+void TF_NotasFiscaisDetalhe::DBEdtNotaRefExit() {
+  auto& n = Nota();
+  std::string numero = n.FieldByName("NUMERO_NOTA_REFERENCIADA")->AsString();
+  if (rtl::Trim(numero).empty()) {
+    if (n.State() == data::TDataSetState::dsBrowse) n.Edit();
+    n.FieldByName("ID_NOTA_FISCAL_REFERENCIA")->Clear();
+    n.FieldByName("DATA_EMISSAO_REFERENCIADA")->Clear();
+    return;
+  }
+  std::string especie = n.FieldByName("ESPECIE_REFERENCIADA")->AsString();
+  std::string serie = n.FieldByName("SERIE_REFERENCIADA")->AsString();
+  if (rtl::Trim(especie).empty() || rtl::Trim(serie).empty()) return;
+  db::TQuery ref("Data_Base");
+  for (const char* l : {"SELECT * FROM KORDA_MAT.NOTA_SAIDA ", " WHERE NOTA_SAIDA = :NOTA_SAIDA", "   AND ESPECIE = :ESPECIE",
+                        "   AND SERIE = :SERIE", "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA"})
+    ref.SQL.Add(l);
+  ref.ParamByName("NOTA_SAIDA").SetAsFloat(rtl::StrToFloat(numero));
+  ref.ParamByName("ESPECIE").SetAsString(especie);
+  // The series as a number; a whole one is bound as an integer so that it also matches a series
+  // stored as text, as the database converts it.
+  double numeroSerie = rtl::StrToFloat(serie);
+  if (numeroSerie == std::floor(numeroSerie) && std::fabs(numeroSerie) < 1e15)
+    ref.ParamByName("SERIE").SetAsLargeInt(static_cast<std::int64_t>(numeroSerie));
+  else
+    ref.ParamByName("SERIE").SetAsFloat(numeroSerie);
+  ref.ParamByName("CODIGO_EMPRESA").SetAsFloat(n.FieldByName("CODIGO_EMPRESA")->AsFloat());
+  ref.Open();
+  if (ref.IsEmpty()) {
+    ui::MessageDlg("Nota de Referência não encontrada!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+    if (DBEdtNotaRef->CanFocus()) DBEdtNotaRef->SetFocus();
+    return;
+  }
+  CopiaReferencia(n, ref, false);
+}
+
+bool TF_NotasFiscaisDetalhe::MostraPropriedadeRural() {
+  auto& n = Nota();
+  auto temRelacionamento = [&n](int tipo) {
+    db::TQuery q("Data_Base");
+    for (const char* l :
+         {" SELECT /*PRG #6753*/ r.* from korda_ven.relacionamento_entidade r, korda_ven.tipo_entidade t, korda_fin.cliente c ",
+          "  WHERE r.id_tipo_entidade = t.id_tipo_entidade AND r.id_entidade  = c.id_entidade ",
+          "    AND c.codigo_cliente = :codigo_cliente  AND t.codigo_tipo_entidade = :codigo_tipo_entidade "})
+      q.SQL.Add(l);
+    q.ParamByName("codigo_cliente").SetAsFloat(n.FieldByName("CODIGO_CLIENTE")->AsFloat());
+    q.ParamByName("codigo_tipo_entidade").SetAsInteger(tipo);
+    q.Open();
+    return !q.IsEmpty();
+  };
+  if (v_calculo_faturamento == "METODO_A") return temRelacionamento(9);
+  std::string ramo = U_KORDA::RamoAtividadeEmpresa(n.FieldByName("CODIGO_EMPRESA")->AsFloat());
+  if (ramo == "FRIG" || ramo == "SOAP") return temRelacionamento(5);
+  return ramo == "AGRI";
 }
 
 void TF_NotasFiscaisDetalhe::SalvaCabecalhoSeEditando() {

@@ -42,7 +42,10 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
               *DBEdit8 = nullptr, *DBEdtNotaRef = nullptr;
   ui::TDBText *DBText2 = nullptr, *DBText_Empresa = nullptr, *DBText_UF = nullptr, *DBText_Situacao = nullptr,
               *DBText_Categoria = nullptr;
-  ui::TSpeedButton *b_categoria = nullptr, *b_moeda = nullptr, *b_transportadora = nullptr;
+  ui::TSpeedButton *b_categoria = nullptr, *b_moeda = nullptr, *b_transportadora = nullptr, *b_ecf = nullptr,
+                   *B_Nota_Referencia = nullptr;
+  // The referenced documents (tab "Documentos Referenciados").
+  ui::TDBGrid* DBGrid_Documentos = nullptr;
   ui::TPageControl* PageControl1 = nullptr;
   ui::TTabSheet *TbCorpoNota = nullptr, *tbTransporte = nullptr, *tbValores = nullptr,
                 *TabDocumentosReferenciados = nullptr;
@@ -67,9 +70,10 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
                    *btnExcluiTributacao = nullptr;
 
   db::TQuery Q_Parametros{"Data_Base"}, Q_ModalidadeFrete{"Data_Base"}, Q_Totais{"Data_Base"},
-      Q_Desconto_Nota{"Data_Base"}, Q_Tributacao_Saida{"Data_Base"};
+      Q_Desconto_Nota{"Data_Base"}, Q_Tributacao_Saida{"Data_Base"}, Q_NotaSaidaDocumentos{"Data_Base"},
+      Q_Titulos{"Data_Base"};
   db::TUpdateSQL Upd_Desconto_Nota, updtTributacao_Saida;
-  data::TDataSource DS_ModalidadeFrete, DS_Totais, DS_Desconto_Nota, DS_Tributacao_Saida;
+  data::TDataSource DS_ModalidadeFrete, DS_Totais, DS_Desconto_Nota, DS_Tributacao_Saida, DS_NotaSaidaDocumentos;
 
   // The tax-line editor, created with this form.
   U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe* F_Tributacao = nullptr;
@@ -97,17 +101,34 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   // The category's rules: reference and coupon panels, documents tab, ICMS transfer flag.
   void validaCategoria();
 
+  // Runs the database's validation of the invoice (KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA); raises
+  // the database's error when it does not validate.
+  void ValidaNota();
   void FormShowDetalhe();
   void FormCloseDetalhe();
   void DBEdit11Exit();
   void DBEdit27Exit();
   void DBEdit12Exit();
+  // The point of sale of the referenced coupon: its sequence and name, or a warning and the focus
+  // back in the code when the company has no such point of sale.
+  void DBEdit8Exit();
+  // The referenced invoice chosen from the look-up, or typed by number with the species and series.
+  void B_Nota_ReferenciaClick(ui::TComponent* Sender);
+  void DBEdtNotaRefExit();
+  // True when the rural-property panel shows for this invoice's customer and company branch.
+  bool MostraPropriedadeRural();
   void b_modifica_descontoClick(ui::TComponent* Sender);
   void btnAdicionaTributacaoClick(ui::TComponent* Sender);
   void btnModificaTributacaoClick(ui::TComponent* Sender);
   void btnExcluiTributacaoClick(ui::TComponent* Sender);
 
  private:
+  void CriaCabecalho();
+  void CriaCorpo();
+  void CriaTransporte();
+  void CriaValores();
+  void PreparaConsultas();
+  void LigaEventos();
   void SalvaCabecalhoSeEditando();
   void AbreTributacao();
   data::TDataSource* dsNota_ = nullptr;

@@ -28,6 +28,9 @@ TF_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe(ui::TComponen
                                                                    U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
     : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
   SetName("F_NotasFiscaisTributacaoDetalhe");
+  // A tax line is committed only when the invoice still validates with it: the validation runs in
+  // the save's own transaction, so a refused line is rolled back and stays on the screen.
+  ui::Chain(OnCreate, [this](ui::TComponent*) { OnCommit = [this](int) { cabecalho_->ValidaNota(); }; });
   Caption = "Detalhe Tributação de Impostos";
   B_Novo->Visible = false;
   using Componentes::Novo;

@@ -8,7 +8,7 @@
 namespace ImpressoesPendentes {
 
 void EdicaoIndisponivel(const char* rotina) {
-  rtl::Exception e(std::string(rotina) + ": not available in this build");
+  rtl::Exception e(std::string(rotina) + ": impressão ainda não disponível nesta versão do módulo");
   ui::TApplication* app = ui::Application();
   // With nobody to show it to, the host gets the exception itself.
   if (!app->HasDriver()) throw e;

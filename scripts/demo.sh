@@ -8,3 +8,5 @@ mkdir -p out
 # The demo plays a fixed user script on the demo data, so each run starts from a fresh database.
 rm -f out/korda.db
 ./build/korda-host demo --out out --script host/roteiros/notas.txt "$@"
+# The same list for a user without the right to change invoices: the header opens read-only.
+./build/korda-host demo --out out --usuario CONSULTA --sem-camadas --script host/roteiros/consulta.txt

@@ -187,17 +187,17 @@ int TbkTituloList::Append(std::unique_ptr<TbkTitulo> titulo) {
 }
 
 void TbkTituloList::Insert(int indice, std::unique_ptr<TbkTitulo> titulo) {
-  if (indice < 0 || indice > Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(indice) + ")");
+  if (indice < 0 || indice > Count()) throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
   itens_.insert(itens_.begin() + indice, std::move(titulo));
 }
 
 void TbkTituloList::SetItem(int indice, std::unique_ptr<TbkTitulo> titulo) {
-  if (indice < 0 || indice >= Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(indice) + ")");
+  if (indice < 0 || indice >= Count()) throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
   itens_[static_cast<std::size_t>(indice)] = std::move(titulo);
 }
 
 TbkTitulo& TbkTituloList::GetItem(int indice) const {
-  if (indice < 0 || indice >= Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(indice) + ")");
+  if (indice < 0 || indice >= Count()) throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
   return *itens_[static_cast<std::size_t>(indice)];
 }
 

@@ -100,7 +100,7 @@ bool TVizConvertTx2ToDataSet::AssignField(int aIndex, const std::string& aLine) 
     RaiseRootFmt(Family(), "Campo \"%s\" não encontrado no DataSet \"%s\" (xPath %s).", {name, d->Name(), d->XPath()});
   }
   if (d->State() != data::dsInsert && d->State() != data::dsEdit)
-    throw data::EDatabaseError(d->Name() + ": Dataset not in edit or insert mode");
+    throw data::EDatabaseError(d->Name() + ": O conjunto de dados não está em edição ou inclusão");
   field->SetAsString(value);
   return true;
 }

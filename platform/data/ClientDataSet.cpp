@@ -7,7 +7,7 @@ namespace data {
 void TClientDataSet::CreateDataSet() {
   CheckInactive();
   if (FieldCount() == 0 && FieldDefs().Count() == 0)
-    DatabaseError("Cannot create a dataset without fields or field definitions", this);
+    DatabaseError("Não é possível criar um conjunto de dados sem campos ou definições de campos", this);
   Open();
 }
 

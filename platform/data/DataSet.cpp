@@ -196,8 +196,8 @@ TDataSet::~TDataSet() {
 
 TField* TDataSet::AddField(std::unique_ptr<TField> field) {
   CheckInactive();
-  if (!field) DatabaseError("Field is null", this);
-  if (FindField(field->FieldName())) DatabaseError("Duplicate field name '" + field->FieldName() + "'", this);
+  if (!field) DatabaseError("Campo nulo", this);
+  if (FindField(field->FieldName())) DatabaseError("Nome de campo repetido '" + field->FieldName() + "'", this);
   field->dataSet_ = this;
   field->index_ = static_cast<int>(fields_.size());
   fields_.push_back(std::move(field));
@@ -233,7 +233,7 @@ void TDataSet::UpdateFieldSlots() {
 }
 
 TField* TDataSet::Fields(int index) const {
-  if (index < 0 || index >= FieldCount()) DatabaseError("Field index out of range", this);
+  if (index < 0 || index >= FieldCount()) DatabaseError("Índice de campo fora do intervalo", this);
   return fields_[static_cast<size_t>(index)].get();
 }
 
@@ -245,7 +245,7 @@ TField* TDataSet::FindField(const std::string& name) const {
 
 TField* TDataSet::FieldByName(const std::string& name) const {
   TField* f = FindField(name);
-  if (!f) DatabaseError("Field '" + name + "' not found", this);
+  if (!f) DatabaseError("Campo '" + name + "' não encontrado", this);
   return f;
 }
 
@@ -339,13 +339,13 @@ void TDataSet::CalcFor(Record* r) {
 
 void TDataSet::StoreFieldData(TField& f, const Variant& v) {
   if (f.Calculated()) {
-    if (state_ != dsCalcFields) DatabaseError("Dataset not in edit or insert mode", this);
+    if (state_ != dsCalcFields) DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
     calc_[static_cast<size_t>(f.slot_)] = v;
     return;
   }
   if ((state_ != dsEdit && state_ != dsInsert) || !edit_ || probe_)
-    DatabaseError("Dataset not in edit or insert mode", this);
-  if (f.ReadOnly()) DatabaseError("Field '" + f.DisplayName() + "' cannot be modified", this);
+    DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
+  if (f.ReadOnly()) DatabaseError("O campo '" + f.DisplayName() + "' não pode ser alterado", this);
   Variant& slot = edit_->At(static_cast<size_t>(f.slot_));
   Variant old = std::move(slot);
   slot = v;
@@ -378,15 +378,15 @@ const Variant* TDataSet::OldFieldData(const TField& f) const {
 // ---------------------------------------------------------------- state
 
 void TDataSet::CheckActive() const {
-  if (state_ == dsInactive) DatabaseError("Cannot perform this operation on a closed dataset", this);
+  if (state_ == dsInactive) DatabaseError("Operação não permitida com o conjunto de dados fechado", this);
 }
 
 void TDataSet::CheckInactive() const {
-  if (state_ != dsInactive) DatabaseError("Cannot perform this operation on an open dataset", this);
+  if (state_ != dsInactive) DatabaseError("Operação não permitida com o conjunto de dados aberto", this);
 }
 
 void TDataSet::CheckCanModify() const {
-  if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
+  if (!CanModify()) DatabaseError("O conjunto de dados é somente leitura e não pode ser alterado", this);
 }
 
 void TDataSet::SetState(TDataSetState s) {
@@ -505,7 +505,7 @@ const TDataSet::LinkCache& TDataSet::ResolvedLink() const {
     if (!detailFields_.empty()) df = GetFieldList(detailFields_);
     else if (!indexFieldNames_.empty()) df = GetFieldList(indexFieldNames_);
     else df = GetFieldList(masterFields_);  // same names on both sides
-    if (df.size() < n) DatabaseError("Master fields and detail fields do not match", this);
+    if (df.size() < n) DatabaseError("Os campos mestre e detalhe não correspondem", this);
     df.resize(n);
     c.detailFields = std::move(df);
     for (TField* f : c.detailFields) c.detailSlots.push_back(static_cast<size_t>(f->slot_));
@@ -587,7 +587,7 @@ void TDataSet::SortView() {
   const IndexCache& idx = ResolvedIndex();
   if (idx.fields.empty()) return;
   for (TField* f : idx.fields)
-    if (f->Calculated()) DatabaseError("Cannot sort by the calculated field '" + f->FieldName() + "'", this);
+    if (f->Calculated()) DatabaseError("Não é possível ordenar pelo campo calculado '" + f->FieldName() + "'", this);
   const std::vector<size_t>& slots = idx.slots;
   if (view_.size() < 2) return;
   std::stable_sort(view_.begin(), view_.end(), [&](Record* a, Record* b) {
@@ -734,12 +734,12 @@ void TDataSet::Edit() {
 
 void TDataSet::Post() {
   CheckActive();
-  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
   DataEvent(deUpdateRecord);
   DoBeforePost();
   for (auto& f : fields_)
     if (f->Required() && !f->Calculated() && edit_->At(static_cast<size_t>(f->slot_)).IsNullOrEmpty())
-      DatabaseError("Field '" + f->DisplayName() + "' must have a value");
+      DatabaseError("O campo '" + f->DisplayName() + "' precisa ter um valor");
   InternalPost();
   edit_.reset();
   modified_ = false;
@@ -793,7 +793,7 @@ void TDataSet::Cancel() {
 void TDataSet::Delete() {
   CheckActive();
   if (state_ == dsInsert) { Cancel(); return; }
-  if (view_.empty()) DatabaseError("Cannot perform this operation on an empty dataset", this);
+  if (view_.empty()) DatabaseError("Operação não permitida com o conjunto de dados vazio", this);
   CheckCanModify();
   DataEvent(deCheckBrowseMode);
   DoBeforeDelete();
@@ -973,7 +973,7 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::GotoBookmark(TBookmark b) {
   CheckBrowseMode();
   int pos = b.Assigned() ? FindRecordPos(b.id) : -1;
-  if (pos < 0) DatabaseError("Record not found", this);
+  if (pos < 0) DatabaseError("Registro não encontrado", this);
   DoBeforeScroll();
   SetCurrent(pos);
   bof_ = eof_ = false;
@@ -1030,7 +1030,7 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
   CheckBrowseMode();
   auto fields = GetFieldList(keyFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
-  if (values.size() != fields.size()) DatabaseError("Locate: the number of values does not match the key fields", this);
+  if (values.size() != fields.size()) DatabaseError("Locate: o número de valores não corresponde aos campos chave", this);
   const size_t stride = Record::Stride(dataFieldCount_);
   for (size_t i = 0; i < view_.size(); ++i) {
     if (i + kScanAhead < view_.size()) {
@@ -1053,7 +1053,7 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
   auto fields = GetFieldList(keyFields);
   auto results = GetFieldList(resultFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
-  if (values.size() != fields.size()) DatabaseError("Lookup: the number of values does not match the key fields", this);
+  if (values.size() != fields.size()) DatabaseError("Lookup: o número de valores não corresponde aos campos chave", this);
   for (Record* r : view_) {
     if (!MatchesKeys(r, fields, values, {})) continue;
     Restore<Record*> p(probe_, r);
@@ -1124,7 +1124,7 @@ void TDataSet::SetMasterSource(TDataSource* src) {
   // This dataset may not follow itself, directly or through other masters (A of B, B of A):
   // each master move would reach it again without end.
   if (src && src->DataSet() && src->DataSet()->FollowsMasterChain(this))
-    DatabaseError("Circular datalinks are not allowed", this);
+    DatabaseError("Ligações de dados circulares não são permitidas", this);
   InvalidateKeys();
   if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(this);
   masterSource_ = src;
@@ -1162,7 +1162,7 @@ void TDataSet::SetDetailFields(const std::string& names) {
 // ---------------------------------------------------------------- rows for controls
 
 Variant TDataSet::RowValue(int row, const TField* field) const {
-  if (row < 0 || row >= RecordCount()) DatabaseError("Record index out of range", this);
+  if (row < 0 || row >= RecordCount()) DatabaseError("Índice de registro fora do intervalo", this);
   auto* self = const_cast<TDataSet*>(this);
   Record* r = (edit_ && state_ == dsEdit && row == cur_) ? edit_.get() : view_[static_cast<size_t>(row)];
   Restore<Record*> p(self->probe_, r);

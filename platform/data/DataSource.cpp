@@ -51,7 +51,7 @@ void TDataSource::SetDataSet(TDataSet* ds) {
   if (ds)
     for (TDataLink* l : links_)
       if (TDataSet* detail = TDataSet::DetailOf(l); detail && ds->FollowsMasterChain(detail))
-        DatabaseError("Circular datalinks are not allowed", detail);
+        DatabaseError("Ligações de dados circulares não são permitidas", detail);
   if (dataSet_) {
     auto& v = dataSet_->sources_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());

@@ -12,6 +12,24 @@
 namespace data {
 
 namespace {
+
+// The name of a value kind in the messages the user reads.
+std::string TipoEmPortugues(const char* tipo) {
+  static const std::pair<const char*, const char*> nomes[] = {
+      {"integer", "inteiro"},          {"Integer", "inteiro"},       {"LargeInt", "inteiro"},
+      {"floating point", "numérico"},  {"Float", "numérico"},        {"BCD", "decimal"},
+      {"date", "de data"},             {"time", "de hora"},          {"date and time", "de data e hora"},
+      {"DateTime", "data e hora"},     {"boolean", "lógico"},        {"Boolean", "lógico"},
+      {"String", "texto"},             {"Blob", "binário"}};
+  for (auto [en, pt] : nomes)
+    if (std::string(tipo) == en) return pt;
+  return tipo;
+}
+
+}  // namespace
+
+
+namespace {
 const rtl::Variant& NullValue() {
   static const rtl::Variant v = rtl::Variant::Null();
   return v;
@@ -23,18 +41,18 @@ TField::TField(TFieldType dataType, int size) : dataType_(dataType), size_(size)
 TField::~TField() = default;
 
 void TField::SetFieldName(std::string name) {
-  if (dataSet_ && dataSet_->Active()) DatabaseError("Cannot perform this operation on an open dataset", dataSet_);
+  if (dataSet_ && dataSet_->Active()) DatabaseError("Operação não permitida com o conjunto de dados aberto", dataSet_);
   fieldName_ = std::move(name);
   if (dataSet_) ++dataSet_->fieldsGen_;  // key fields resolved by name must be looked up again
 }
 
 void TField::SetFieldKind(TFieldKind kind) {
-  if (dataSet_) DatabaseError("Cannot change the kind of field '" + fieldName_ + "' after it was added", dataSet_);
+  if (dataSet_) DatabaseError("O tipo do campo '" + fieldName_ + "' não pode mudar depois de incluído", dataSet_);
   fieldKind_ = kind;
 }
 
 void TField::SetSize(int size) {
-  if (dataSet_ && dataSet_->Active()) DatabaseError("Cannot perform this operation on an open dataset", dataSet_);
+  if (dataSet_ && dataSet_->Active()) DatabaseError("Operação não permitida com o conjunto de dados aberto", dataSet_);
   size_ = size;
 }
 
@@ -54,7 +72,7 @@ void TField::SetValue(const rtl::Variant& v) { SetData(Coerce(v)); }
 void TField::Clear() { SetData(rtl::Variant::Null()); }
 
 void TField::SetData(const rtl::Variant& coerced) {
-  if (!dataSet_) DatabaseError("Field '" + DisplayName() + "' has no dataset");
+  if (!dataSet_) DatabaseError("O campo '" + DisplayName() + "' não pertence a um conjunto de dados");
   dataSet_->StoreFieldData(*this, coerced);
 }
 
@@ -83,11 +101,11 @@ std::string TField::FormatText(const rtl::Variant& v) const {
 std::string TField::FormatDisplay(const rtl::Variant& v, bool) const { return FormatText(v); }
 
 void TField::InvalidValue(const std::string& text, const char* kind) const {
-  DatabaseError("'" + text + "' is not a valid " + kind + " value for field '" + DisplayName() + "'");
+  DatabaseError("'" + text + "' não é um valor " + TipoEmPortugues(kind) + " válido para o campo '" + DisplayName() + "'");
 }
 
 void TField::AccessError(const char* typeName) const {
-  DatabaseError("Cannot access field '" + DisplayName() + "' as type " + typeName);
+  DatabaseError("O campo '" + DisplayName() + "' não pode ser lido como " + TipoEmPortugues(typeName));
 }
 
 std::string TField::AsString() const { return FormatText(GetData()); }
@@ -97,7 +115,7 @@ std::int64_t TField::AsLargeInt() const {
   if (v.IsNullOrEmpty()) return 0;
   if (v.IsString()) {
     auto n = fieldtext::TextToInt(v.AsString());
-    if (!n) throw rtl::EConvertError("'" + v.AsString() + "' is not a valid integer value");
+    if (!n) throw rtl::EConvertError("'" + v.AsString() + "' não é um valor inteiro válido");
     return *n;
   }
   if (v.IsArray()) AccessError("Integer");
@@ -112,7 +130,7 @@ double TField::AsFloat() const {
   if (v.IsNullOrEmpty()) return 0.0;
   if (v.IsString()) {
     auto d = fieldtext::TextToFloat(v.AsString());
-    if (!d) throw rtl::EConvertError("'" + v.AsString() + "' is not a valid floating point value");
+    if (!d) throw rtl::EConvertError("'" + v.AsString() + "' não é um valor numérico válido");
     return *d;
   }
   if (v.IsArray()) AccessError("Float");
@@ -130,7 +148,7 @@ rtl::TDateTime TField::AsDateTime() const {
   if (v.IsNullOrEmpty()) return 0.0;
   if (v.IsString()) {
     auto d = fieldtext::TextToDateTime(v.AsString());
-    if (!d) throw rtl::EConvertError("'" + v.AsString() + "' is not a valid date and time");
+    if (!d) throw rtl::EConvertError("'" + v.AsString() + "' não é uma data e hora válida");
     return *d;
   }
   if (v.IsArray()) AccessError("DateTime");

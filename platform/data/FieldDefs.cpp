@@ -8,7 +8,7 @@
 namespace data {
 
 TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required) {
-  if (IndexOf(name) >= 0) DatabaseError("Duplicate field name '" + name + "'");
+  if (IndexOf(name) >= 0) DatabaseError("Nome de campo repetido '" + name + "'");
   defs_.push_back(TFieldDef{name, type, size, 0, required});
   return defs_.back();
 }

@@ -72,8 +72,8 @@ Variant TIntegerField::Coerce(const Variant& v) const {
   if (DataType() == ftWord) { lo = 0; hi = 65535; }
   if (MinValue < MaxValue) { lo = std::max(lo, MinValue); hi = std::min(hi, MaxValue); }
   if (n < lo || n > hi)
-    DatabaseError(std::to_string(n) + " is not a valid value for field '" + DisplayName() +
-                  "'. The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi));
+    DatabaseError(std::to_string(n) + " não é um valor válido para o campo '" + DisplayName() +
+                  "'. Os valores permitidos vão de " + std::to_string(lo) + " a " + std::to_string(hi));
   return Variant(static_cast<int>(n));
 }
 

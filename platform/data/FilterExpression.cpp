@@ -28,7 +28,7 @@ std::vector<Token> Tokenize(const std::string& s) {
   std::vector<Token> out;
   size_t i = 0;
   auto bad = [&](const std::string& why) -> void {
-    DatabaseError("Invalid filter expression: " + why + " at position " + std::to_string(i + 1) + " in \"" + s + "\"");
+    DatabaseError("Expressão de filtro inválida: " + why + " na posição " + std::to_string(i + 1) + " em \"" + s + "\"");
   };
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -39,7 +39,7 @@ std::vector<Token> Tokenize(const std::string& s) {
       std::string v;
       ++i;
       for (;;) {
-        if (i >= s.size()) bad("unterminated text");
+        if (i >= s.size()) bad("texto sem aspas de fechamento");
         if (s[i] == '\'') {
           if (i + 1 < s.size() && s[i + 1] == '\'') { v += '\''; i += 2; continue; }
           ++i;
@@ -52,7 +52,7 @@ std::vector<Token> Tokenize(const std::string& s) {
     } else if (c == '[' || c == '"') {
       char close = c == '[' ? ']' : '"';
       size_t j = s.find(close, i + 1);
-      if (j == std::string::npos) bad("unterminated field name");
+      if (j == std::string::npos) bad("nome de campo sem colchete de fechamento");
       t.kind = Tok::Ident;
       t.text = s.substr(i + 1, j - i - 1);
       i = j + 1;
@@ -79,10 +79,10 @@ std::vector<Token> Tokenize(const std::string& s) {
       t.text = std::string(1, static_cast<char>(c));
       ++i;
       if (i < s.size() && (s[i] == '=' || (c == '<' && s[i] == '>'))) t.text += s[i++];
-      if (t.text == "!") bad("unexpected '!'");
+      if (t.text == "!") bad("'!' inesperado");
       if (t.text == "!=") t.text = "<>";
     } else {
-      bad(std::string("unexpected character '") + static_cast<char>(c) + "'");
+      bad(std::string("caractere '") + static_cast<char>(c) + "' inesperado");
     }
     out.push_back(std::move(t));
   }
@@ -157,7 +157,7 @@ class Parser {
 
   std::unique_ptr<TFilterExpression::Node> Parse() {
     auto n = ParseOr();
-    if (Peek().kind != Tok::End) Fail("unexpected '" + Peek().text + "'");
+    if (Peek().kind != Tok::End) Fail("'" + Peek().text + "' inesperado");
     return n;
   }
 
@@ -170,8 +170,8 @@ class Parser {
   bool IsWord(const char* w) const { return Peek().kind == Tok::Ident && rtl::SameText(Peek().text, w); }
 
   [[noreturn]] void Fail(const std::string& why) const {
-    DatabaseError("Invalid filter expression: " + why + " at position " + std::to_string(Peek().pos + 1) +
-                  " in \"" + text_ + "\"", &ds_);
+    DatabaseError("Expressão de filtro inválida: " + why + " na posição " + std::to_string(Peek().pos + 1) +
+                  " em \"" + text_ + "\"", &ds_);
   }
 
   NodeP Join(Node::Kind k, NodeP l, NodeP r) {
@@ -206,7 +206,9 @@ class Parser {
         if (t.text.find('.') == std::string::npos) {
           try { constant = Variant(static_cast<std::int64_t>(std::stoll(t.text))); return; } catch (...) {}
         }
-        try { constant = Variant(std::stod(t.text)); } catch (...) { --i_; Fail("bad number"); }
+        double v = 0;
+        if (!rtl::TextToFloat(t.text, v)) { --i_; Fail("número inválido"); }
+        constant = Variant(v);
         return;
       }
       case Tok::Ident:
@@ -214,9 +216,9 @@ class Parser {
         if (rtl::SameText(t.text, "true")) { constant = Variant(true); return; }
         if (rtl::SameText(t.text, "false")) { constant = Variant(false); return; }
         field = ds_.FindField(t.text);
-        if (!field) { --i_; Fail("unknown field '" + t.text + "'"); }
+        if (!field) { --i_; Fail("campo '" + t.text + "' desconhecido"); }
         return;
-      default: --i_; Fail(t.kind == Tok::End ? "incomplete expression" : "unexpected '" + t.text + "'");
+      default: --i_; Fail(t.kind == Tok::End ? "expressão incompleta" : "'" + t.text + "' inesperado");
     }
   }
 
@@ -224,7 +226,7 @@ class Parser {
     if (Peek().kind == Tok::LParen) {
       Take();
       auto n = ParseOr();
-      if (Peek().kind != Tok::RParen) Fail("')' expected");
+      if (Peek().kind != Tok::RParen) Fail("')' esperado");
       Take();
       return n;
     }
@@ -234,11 +236,11 @@ class Parser {
       Take();
       n->kind = Node::IsNull;
       if (IsWord("not")) { Take(); n->negate = true; }
-      if (!IsWord("null")) Fail("'null' expected");
+      if (!IsWord("null")) Fail("'null' esperado");
       Take();
       return n;
     }
-    if (Peek().kind != Tok::Op) Fail("comparison expected");
+    if (Peek().kind != Tok::Op) Fail("comparação esperada");
     n->op = Take().text;
     Operand(n->rf, n->rc);
     // "Field = null" reads as "Field is null".

@@ -21,11 +21,11 @@ TDatabase::~TDatabase() {
 }
 
 void TDatabase::SetDatabaseName(const std::string& alias) {
-  if (Connected()) throw data::EDatabaseError("Cannot perform this operation on an open database");
+  if (Connected()) throw data::EDatabaseError("Operação não permitida com o banco de dados conectado");
   std::string u = UpperName(alias);
   auto it = Aliases().find(u);
   if (it != Aliases().end() && it->second != this)
-    throw data::EDatabaseError("Duplicate database name '" + alias + "'");
+    throw data::EDatabaseError("Nome de banco de dados repetido '" + alias + "'");
   if (!alias_.empty()) Aliases().erase(UpperName(alias_));
   alias_ = alias;
   if (!u.empty()) Aliases()[u] = this;
@@ -69,7 +69,7 @@ DriverConnection& TDatabase::Connection() {
 
 void TDatabase::StartTransaction() {
   DriverConnection& c = Connection();
-  if (c.InTransaction()) throw data::EDatabaseError("Transaction already active");
+  if (c.InTransaction()) throw data::EDatabaseError("Já existe uma transação ativa");
   c.StartTransaction();
 }
 void TDatabase::Commit() { if (conn_) conn_->Commit(); }

@@ -1,6 +1,7 @@
 #include "platform/db/OracleFormat.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -266,22 +267,12 @@ OraDate OraCharToDate(const std::string& text, const std::string& maskIn, const 
 
 std::string OraNumberToText(double v, const NlsSettings& nls) {
   if (std::isnan(v)) return "";
-  if (v == std::floor(v) && std::fabs(v) < 1e15) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.0f", v);
-    return b[0] == '-' && b[1] == '0' && b[2] == 0 ? "0" : b;
-  }
-  char b[48];
-  for (int prec = 1; prec <= 17; ++prec) {
-    std::snprintf(b, sizeof b, "%.*g", prec, v);
-    if (std::strtod(b, nullptr) == v) break;
-  }
-  std::string s = b;
-  if (s.find('e') != std::string::npos || s.find('E') != std::string::npos) {
-    std::snprintf(b, sizeof b, "%.15f", v);
-    s = b;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-  }
+  // The shortest text that reads back the same value, written without exponent and with a
+  // point whatever the process locale.
+  char b[400];
+  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+  std::string s(b, r.ptr);
+  if (s == "-0") s = "0";
   // Oracle writes no zero before the decimal character: 0.5 is ".5", -0.5 is "-.5".
   if (s.rfind("0.", 0) == 0) s.erase(0, 1);
   else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
@@ -312,9 +303,8 @@ std::string OraNumberToChar(double v, const std::string& maskIn, const NlsSettin
   for (char c : intMask) intDigits += (c == '9' || c == '0');
   double av = std::fabs(v);
   double scaled = std::round(av * std::pow(10.0, fracDigits));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", scaled);
-  std::string digits = buf;
+  char buf[400];
+  std::string digits(buf, std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::fixed, 0).ptr);
   while (static_cast<int>(digits.size()) <= fracDigits) digits = "0" + digits;
   std::string ip = digits.substr(0, digits.size() - fracDigits);
   std::string fp = digits.substr(digits.size() - fracDigits);
@@ -392,9 +382,9 @@ double OraCharToNumber(const std::string& text, const std::string& mask, const N
     else RaiseOra(1722, "invalid number");
   }
   if (!hasDigit) RaiseOra(1722, "invalid number");
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (!end || *end) RaiseOra(1722, "invalid number");
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) RaiseOra(1722, "invalid number");
   return v;
 }
 

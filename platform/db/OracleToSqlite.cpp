@@ -43,6 +43,7 @@ class Translator {
     r.isQuery = first.Is("SELECT") || first.Is("WITH") || (first.IsOp("(") && sig_.size() > 1 && T(1).Is("SELECT"));
     ComputeDepths();
     SelectLists(r);
+    NullsOrder();
     Rownum();
     Rewrite(r);
     r.dateCandidates = candidates_;
@@ -193,7 +194,38 @@ class Translator {
     return T(e).upper;
   }
 
+  // Oracle sorts NULL as the greatest value: last ascending, first descending, unless the term
+  // says NULLS FIRST or NULLS LAST (SQLite sorts it as the least).
+  void NullsOrder() {
+    for (size_t k = 0; k + 1 < N(); ++k) {
+      if (!T(k).Is("ORDER") || !T(k + 1).Is("BY")) continue;
+      int d = depth_[k];
+      size_t st = k + 2;
+      for (size_t j = st; j <= N(); ++j) {
+        bool endLevel = j == N() || depth_[j] < d || (depth_[j] == d && (T(j).IsOp(";") || T(j).Is("FOR") ||
+                                                                         T(j).Is("LIMIT") || T(j).Is("OFFSET")));
+        if (!endLevel && !(depth_[j] == d && T(j).IsOp(","))) continue;
+        if (j > st) {
+          size_t last = j - 1;
+          bool explicitNulls = last > st && T(last - 1).Is("NULLS");
+          if (!explicitNulls) S(last).suffix.insert(0, T(last).Is("DESC") ? " NULLS FIRST" : " NULLS LAST");
+        }
+        st = j + 1;
+        if (endLevel) break;
+      }
+    }
+  }
+
+  // The ORDER BY of the query block that starts at the SELECT `sel` and ends before `end`, or N().
+  size_t OrderByOf(size_t from, size_t end) const {
+    for (size_t j = from; j + 1 < end; ++j)
+      if (depth_[j] == depth_[from] && T(j).Is("ORDER") && T(j + 1).Is("BY")) return j;
+    return N();
+  }
+
   // ROWNUM limits: "ROWNUM = 1", "ROWNUM <= n", "ROWNUM < n" become LIMIT at the end of that level.
+  // Oracle numbers the rows before it sorts them: with an ORDER BY in the same block the limited
+  // block becomes a sub-select that the ORDER BY sorts.
   void Rownum() {
     for (size_t k = 0; k < N(); ++k) {
       if (!T(k).Is("ROWNUM") || k + 2 >= N()) continue;
@@ -223,6 +255,25 @@ class Translator {
       size_t at = end;
       for (size_t j = k; j < end; ++j)
         if (T(j).Is("FOR") && j + 1 < N() && T(j + 1).Is("UPDATE") && depth_[j] == depth_[k]) { at = j; break; }
+      size_t order = OrderByOf(k, at);
+      size_t sel = k;
+      while (sel > 0 && !(T(sel).Is("SELECT") && depth_[sel] == depth_[k])) --sel;
+      if (order < at && T(sel).Is("SELECT")) {
+        size_t antes = order;
+        while (antes > 0 && S(antes - 1).removed) --antes;
+        if (antes == 0) continue;
+        // Materialised, so that SQLite does not fold the sort back in before the limit.
+        S(sel).prefix = "SELECT * FROM (WITH korda_rownum AS MATERIALIZED (" + S(sel).prefix;
+        S(antes - 1).suffix += " LIMIT " + limit + ") SELECT * FROM korda_rownum)";
+        // Outside the sub-select the sort terms name its columns, without their table.
+        for (size_t j = order + 2; j < at; ++j)
+          if (depth_[j] == depth_[k] && j + 2 < at && T(j).kind == TokKind::Ident && T(j + 1).IsOp(".") &&
+              !(j > 0 && T(j - 1).IsOp("."))) {
+            S(j).out.clear();
+            S(j + 1).out.clear();
+          }
+        continue;
+      }
       // The limit goes after the last token that stays (the ROWNUM test itself may be last).
       while (at > 0 && S(at - 1).removed) --at;
       if (at == 0) continue;
@@ -288,6 +339,8 @@ class Translator {
           break;
         case TokKind::Op:
           if (t.text == "||") Concat(k);
+          // Oracle divides numbers exactly; SQLite divides two integers as integers.
+          if (t.text == "/") w.out = "* 1.0 /";
           break;
         case TokKind::Ident:
           k = Ident(k);
@@ -398,7 +451,7 @@ class Translator {
       clearChain();
       S(k).out = (link.empty() ? "" : link + ".") + Quote(full);
       if (TableContext(k)) tables_.push_back(full);
-      if (TableContext(k) && !HasAlias(after)) S(j).suffix += " AS " + up(parts[1]);
+      if (TableContext(k) && !HasAlias(after)) S(j).suffix.insert(0, " AS " + up(parts[1]));
       return j;
     }
     if (parts.size() == 1) {

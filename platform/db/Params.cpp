@@ -19,7 +19,7 @@ TParam* TParams::FindParam(const std::string& name) {
 
 TParam& TParams::ParamByName(const std::string& name) {
   if (TParam* p = FindParam(name)) return *p;
-  throw data::EDatabaseError("Parameter '" + name + "' not found");
+  throw data::EDatabaseError("Parâmetro '" + name + "' não encontrado");
 }
 
 TParam& TParams::CreateParam(const std::string& name, ParamDir dir) {

@@ -34,7 +34,7 @@ TQuery::~TQuery() {
 
 TDatabase& TQuery::Database() const {
   TDatabase* d = TDatabase::FindDatabase(DatabaseName);
-  if (!d) data::DatabaseError("Unknown database: " + DatabaseName, this);
+  if (!d) data::DatabaseError("Banco de dados desconhecido: " + DatabaseName, this);
   return *d;
 }
 
@@ -79,12 +79,12 @@ void TQuery::Run(bool forOpen) {
   std::vector<BindValue> b;
   for (auto& n : cursor_->ParamNames()) {
     ExecParam* x = FindParam(p, n);
-    if (!x) data::DatabaseError("Parameter '" + n + "' not found", this);
+    if (!x) data::DatabaseError("Parâmetro '" + n + "' não encontrado", this);
     b.push_back(x->bind);
   }
   cursor_->Bind(b);
   cursor_->Execute();
-  if (forOpen && !cursor_->ReturnsRows()) data::DatabaseError("Query did not return a result set", this);
+  if (forOpen && !cursor_->ReturnsRows()) data::DatabaseError("O comando não retornou registros", this);
 }
 
 void TQuery::InternalOpen() {
@@ -201,14 +201,14 @@ void TQuery::InternalDelete() {
 void TQuery::ApplyUpdates() {
   CheckActive();
   CheckBrowseMode();
-  if (!UpdateObject) data::DatabaseError("No update object for cached updates", this);
+  if (!UpdateObject) data::DatabaseError("Não há comandos de atualização para gravar as alterações", this);
   for (auto& d : Delta()) {
     TUpdateKind k = d.Status == data::usInserted ? ukInsert : d.Status == data::usDeleted ? ukDelete : ukModify;
     std::vector<rtl::Variant> oldv = d.OldValues.empty() ? d.NewValues : d.OldValues;
     if (k == ukInsert) oldv.assign(d.NewValues.size(), rtl::Variant::Null());
     long long n = UpdateObject->Apply(Database(), *this, k, d.NewValues, oldv);
     // A statement that touched no row means the record changed or vanished meanwhile.
-    if (n == 0 && k != ukInsert) data::DatabaseError("Update failed", this);
+    if (n == 0 && k != ukInsert) data::DatabaseError("O registro foi alterado ou excluído por outro usuário; a gravação não foi feita", this);
   }
 }
 
@@ -255,13 +255,69 @@ data::TDataSource* TQuery::DataSource() const { return master_ ? master_->DataSo
 
 rtl::TStringList& TUpdateSQL::SQL(TUpdateKind k) { return k == ukModify ? ModifySQL : k == ukInsert ? InsertSQL : DeleteSQL; }
 
+namespace {
+
+// The modify statement with only the SET assignments that write a changed field ("" when none).
+std::string ChangedAssignments(const std::string& text, const std::vector<data::TField*>& fields,
+                               const std::vector<rtl::Variant>& nv, const std::vector<rtl::Variant>& ov) {
+  auto toks = Tokenize(text);
+  auto changed = [&](const std::string& param) {
+    for (size_t k = 0; k < fields.size(); ++k)
+      if (UpperName(fields[k]->FieldName()) == param) {
+        const rtl::Variant& a = k < nv.size() ? nv[k] : rtl::Variant::Null();
+        const rtl::Variant& b = k < ov.size() ? ov[k] : rtl::Variant::Null();
+        if (a.IsNullOrEmpty() || b.IsNullOrEmpty()) return a.IsNullOrEmpty() != b.IsNullOrEmpty();
+        return !(a == b);
+      }
+    return true;  // a parameter of no field: the statement reports it when it runs
+  };
+  size_t set = toks.size(), where = toks.size();
+  int depth = 0;
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const Token& t = toks[i];
+    if (t.IsOp("(")) ++depth;
+    if (t.IsOp(")")) --depth;
+    if (depth == 0 && set == toks.size() && t.Is("SET")) set = i;
+    else if (depth == 0 && set != toks.size() && t.Is("WHERE")) { where = i; break; }
+  }
+  if (set == toks.size()) return text;
+  std::string head, tail, kept;
+  for (size_t i = 0; i <= set; ++i) head += toks[i].text;
+  for (size_t i = where; i < toks.size(); ++i) tail += toks[i].text;
+  std::string item;
+  bool writes = false;
+  depth = 0;
+  for (size_t i = set + 1; i <= where; ++i) {
+    bool fim = i == where || (depth == 0 && toks[i].IsOp(","));
+    if (fim) {
+      if (writes) kept += (kept.empty() ? "" : ",") + item;
+      item.clear();
+      writes = false;
+      continue;
+    }
+    const Token& t = toks[i];
+    if (t.IsOp("(")) ++depth;
+    if (t.IsOp(")")) --depth;
+    if (t.kind == TokKind::Param && t.upper.rfind("OLD_", 0) != 0 && changed(t.upper)) writes = true;
+    item += t.text;
+  }
+  if (kept.empty()) return "";
+  return head + kept + (where < toks.size() ? "\n" + tail : "");
+}
+
+}  // namespace
+
 long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind, const std::vector<rtl::Variant>& nv,
                             const std::vector<rtl::Variant>& ov) {
   std::string text = SQL(kind).Text();
-  auto names = ParamNames(Tokenize(text));
   std::vector<data::TField*> fields;
   for (int i = 0; i < ds.FieldCount(); ++i)
     if (ds.Fields(i)->FieldKind() == data::fkData) fields.push_back(ds.Fields(i));
+  if (ChangedColumnsOnly && kind == ukModify) {
+    text = ChangedAssignments(text, fields, nv, ov);
+    if (text.empty()) return 1;  // nothing of this user's changed: nothing to write
+  }
+  auto names = ParamNames(Tokenize(text));
   ExecParams p;
   for (auto& n : names) {
     bool old = n.rfind("OLD_", 0) == 0;
@@ -275,7 +331,7 @@ long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind,
       found = true;
       break;
     }
-    if (!found) data::DatabaseError("Field '" + fname + "' not found", &ds);
+    if (!found) data::DatabaseError("Campo '" + fname + "' não encontrado", &ds);
     p.push_back(x);
   }
   auto cur = db.Connection().Prepare(text);
@@ -289,7 +345,7 @@ long long TUpdateSQL::Apply(TDatabase& db, data::TDataSet& ds, TUpdateKind kind,
 
 void TStoredProc::Prepare() {
   TDatabase* d = TDatabase::FindDatabase(DatabaseName);
-  if (!d) throw data::EDatabaseError("Unknown database: " + DatabaseName);
+  if (!d) throw data::EDatabaseError("Banco de dados desconhecido: " + DatabaseName);
   const Routine* r = d->Connection().GetCatalog().Find(StoredProcName);
   if (!r) RaiseOra(6550, "PLS-00201: identifier '" + UpperName(StoredProcName) + "' must be declared");
   std::vector<std::string> names;
@@ -302,7 +358,7 @@ void TStoredProc::Prepare() {
 
 void TStoredProc::ExecProc() {
   TDatabase* d = TDatabase::FindDatabase(DatabaseName);
-  if (!d) throw data::EDatabaseError("Unknown database: " + DatabaseName);
+  if (!d) throw data::EDatabaseError("Banco de dados desconhecido: " + DatabaseName);
   if (params_.Count() == 0) Prepare();
   ExecParams p = params_.ToExec();
   CallRoutine(d->Connection(), StoredProcName, p);

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqliteEngine.h"
+#include "platform/rtl/Format.h"
 
 namespace db {
 
@@ -65,13 +66,12 @@ bool SequenceDdl(const std::string& sql, std::string& out) {
   }
   double start = 1, inc = 1;
   for (; i + 2 < s.size() + 1; ++i) {
-    if (i + 2 < s.size() + 0 && s[i]->Is("START") && s[i + 1]->Is("WITH")) start = std::atof(s[i + 2]->text.c_str());
-    if (i + 2 < s.size() + 0 && s[i]->Is("INCREMENT") && s[i + 1]->Is("BY")) inc = std::atof(s[i + 2]->text.c_str());
+    if (i + 2 < s.size() + 0 && s[i]->Is("START") && s[i + 1]->Is("WITH")) rtl::TextToFloat(s[i + 2]->text, start);
+    if (i + 2 < s.size() + 0 && s[i]->Is("INCREMENT") && s[i + 1]->Is("BY")) rtl::TextToFloat(s[i + 2]->text, inc);
     if (i + 1 >= s.size()) break;
   }
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES ('%s', %.17g, %.17g)", name.c_str(), start - inc, inc);
-  out = buf;
+  out = "INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES ('" + name + "', " + rtl::FloatToText(start - inc) + ", " +
+        rtl::FloatToText(inc) + ")";
   return true;
 }
 

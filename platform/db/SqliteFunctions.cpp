@@ -319,6 +319,37 @@ void FLength(sqlite3_context* c, int n, sqlite3_value** a) {
   if (s.empty()) return sqlite3_result_null(c);
   sqlite3_result_int64(c, s.size());
 }
+// Oracle's LIKE: case-sensitive, '_' is one character (not one byte), '%' any run; the optional
+// escape character makes the next one literal. SQLite calls like(pattern, text[, escape]).
+bool LikeMatch(const std::vector<std::string>& p, size_t i, const std::vector<std::string>& s, size_t j,
+               const std::string& esc) {
+  while (i < p.size()) {
+    if (!esc.empty() && p[i] == esc) {
+      if (i + 1 >= p.size()) RaiseOra(1424, "missing or illegal character following the escape character");
+      if (j >= s.size() || s[j] != p[i + 1]) return false;
+      i += 2;
+      ++j;
+    } else if (p[i] == "%") {
+      while (i < p.size() && p[i] == "%") ++i;
+      if (i == p.size()) return true;
+      for (size_t k = j; k <= s.size(); ++k)
+        if (LikeMatch(p, i, s, k, esc)) return true;
+      return false;
+    } else {
+      if (j >= s.size() || (p[i] != "_" && p[i] != s[j])) return false;
+      ++i;
+      ++j;
+    }
+  }
+  return j == s.size();
+}
+void FLike(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  std::string esc = n > 2 ? Text(c, a[2]) : "";
+  if (n > 2 && Chars(esc).size() != 1) RaiseOra(1425, "escape character must be character string of length 1");
+  sqlite3_result_int(c, LikeMatch(Chars(Text(c, a[0])), 0, Chars(Text(c, a[1])), 0, esc) ? 1 : 0);
+}
+
 void FUpper(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultText(c, CaseMap(Text(c, a[0]), true)); }
 void FLower(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultText(c, CaseMap(Text(c, a[0]), false)); }
 void FInitcap(sqlite3_context* c, int n, sqlite3_value** a) {
@@ -513,6 +544,7 @@ void RegisterOracleFunctions(SqliteEngine& e) {
       {"translate", 3, Guard<FTranslate>, false}, {"chr", 1, Guard<FChr>, true}, {"ascii", 1, Guard<FAscii>, false},
       {"add_months", 2, Guard<FAddMonths>, false}, {"last_day", 1, Guard<FLastDay>, false},
       {"months_between", 2, Guard<FMonthsBetween>, false},
+      {"like", 2, Guard<FLike>, true}, {"like", 3, Guard<FLike>, true},
   };
   for (auto& d : defs) {
     int flags = SQLITE_UTF8 | (d.det ? SQLITE_DETERMINISTIC : 0);

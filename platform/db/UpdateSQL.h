@@ -15,6 +15,10 @@ enum TUpdateKind { ukModify, ukInsert, ukDelete };
 class TUpdateSQL {
  public:
   rtl::TStringList ModifySQL, InsertSQL, DeleteSQL;
+  // When set, a modify writes only the assignments of its SET list whose parameters name a field
+  // whose value changed, and nothing at all when none did: what another session changed in the
+  // other columns meanwhile stays.
+  bool ChangedColumnsOnly = false;
   // The statement list of a kind.
   rtl::TStringList& SQL(TUpdateKind kind);
   // Runs the statement of that kind for one change (field order of `ds`); answers the rows affected,

@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cairo-pdf.h>
@@ -9,6 +10,7 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace report {
@@ -47,16 +49,16 @@ double ParseAmount(const std::string& text) {
     if (c != ' ') s += c;
   }
   if (s.empty()) return 0;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' ? v : 0;
+  double v = 0;
+  return rtl::TextToFloat(s, v) ? v : 0;
 }
 
 std::string FormatAmount(double v, int decimals) {
   decimals = std::clamp(decimals, 0, 10);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-  std::string digits = buf, frac;
+  char buf[400];
+  std::string digits(buf, std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, decimals).ptr);
+  std::string frac;
+  const std::string texto = digits;
   if (auto dot = digits.find('.'); dot != std::string::npos) {
     frac = digits.substr(dot + 1);
     digits.resize(dot);
@@ -66,7 +68,7 @@ std::string FormatAmount(double v, int decimals) {
     if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
     grouped += digits[i];
   }
-  bool zero = std::all_of(buf, buf + std::char_traits<char>::length(buf), [](char c) { return c == '0' || c == '.'; });
+  bool zero = std::all_of(texto.begin(), texto.end(), [](char c) { return c == '0' || c == '.'; });
   return (v < 0 && !zero ? "-" : "") + grouped + (frac.empty() ? "" : "," + frac);
 }
 

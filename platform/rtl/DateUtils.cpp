@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -18,7 +19,7 @@ constexpr std::int64_t kUnixEpoch = 25569;
 // 1899-12-30 the fraction still counts forward from midnight (-1.25 is 29/12/1899 06:00).
 void Split(TDateTime dt, std::int64_t& days, std::int64_t& ms) {
   // Outside 0001-01-01 .. 9999-12-31 (or NaN) there is no calendar date to give.
-  if (!(dt > -693594.0 && dt < 2958466.0)) throw EConvertError("Data fora do intervalo válido: " + std::to_string(dt));
+  if (!(dt > -693594.0 && dt < 2958466.0)) throw EConvertError("Data fora do intervalo válido: " + FloatToText(dt));
   if (dt >= 0) {
     auto total = static_cast<std::int64_t>(std::llround(dt * kMsPerDay));
     days = total / kMsPerDay;

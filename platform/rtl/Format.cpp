@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
+#include <locale.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +44,8 @@ Dec ToDec(double v, int precision = kDoubleDigits) {
   Dec d;
   d.neg = std::signbit(v);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+  auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, precision - 1);
+  *r.ptr = '\0';
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') d.dig += *p;
@@ -88,7 +91,9 @@ void RoundDecimals(Dec& d, int decimals, Tie tie = Tie::AwayFromZero) { RoundAt(
 double DecToDouble(const Dec& d) {
   if (d.IsZero()) return 0.0;
   std::string s = (d.neg ? "-0." : "0.") + d.dig + "e" + std::to_string(d.exp);
-  return std::strtod(s.c_str(), nullptr);
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
 }
 
 char DigitAt(const Dec& d, int index) {
@@ -627,6 +632,35 @@ Currency StrToCurr(const std::string& s, const TFormatSettings& fs) {
   Currency c;
   if (!TryStrToCurr(s, c, fs)) throw EConvertError("'" + s + "' não é um valor numérico válido");
   return c;
+}
+
+std::string FloatToText(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+bool TextToFloat(std::string_view s, double& out) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return false;
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  out = v;
+  return true;
+}
+
+CNumericLocaleScope::CNumericLocaleScope() {
+  locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (!c) return;
+  c_ = c;
+  previous_ = uselocale(c);
+}
+
+CNumericLocaleScope::~CNumericLocaleScope() {
+  if (!c_) return;
+  uselocale(static_cast<locale_t>(previous_));
+  freelocale(static_cast<locale_t>(c_));
 }
 
 std::string IntToStr(std::int64_t v) { return std::to_string(v); }

@@ -91,6 +91,27 @@ Currency StrToCurr(const std::string& s);
 Currency StrToCurr(const std::string& s, const TFormatSettings& fs);
 bool TryStrToCurr(const std::string& s, Currency& out, const TFormatSettings& fs);
 
+// A number as machines read it, whatever the process locale: the shortest text that reads back
+// the same double, with a point ("0.5", "1e+20", "-3"), and its reverse, which accepts an
+// optional sign, digits, a point and an exponent and nothing else.
+std::string FloatToText(double v);
+bool TextToFloat(std::string_view s, double& out);
+
+// While it lives, the calling thread formats and reads numbers in C libraries (printf, strtod)
+// with the "C" locale, whatever the process locale: for libraries that write machine numbers
+// with printf.
+class CNumericLocaleScope {
+ public:
+  CNumericLocaleScope();
+  ~CNumericLocaleScope();
+  CNumericLocaleScope(const CNumericLocaleScope&) = delete;
+  CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
+
+ private:
+  void* c_ = nullptr;
+  void* previous_ = nullptr;
+};
+
 // Decimal text of an integer.
 std::string IntToStr(std::int64_t v);
 // Upper-case hexadecimal, zero-padded to at least `digits` characters.

@@ -13,7 +13,7 @@ bool IsSpaceOrControl(char c) { return c != '\0' && static_cast<unsigned char>(c
 }  // namespace
 
 const std::string& TStringList::operator[](std::size_t i) const {
-  if (i >= items_.size()) throw EStringListError("List index out of bounds (" + std::to_string(i) + ")");
+  if (i >= items_.size()) throw EStringListError("Índice fora dos limites da lista (" + std::to_string(i) + ")");
   return items_[i];
 }
 
@@ -30,7 +30,7 @@ bool TStringList::Find(std::string_view s, int& index) const {
 }
 
 void TStringList::Put(std::size_t i, std::string s) {
-  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+  if (sorted_) throw EStringListError("Operação não permitida numa lista ordenada");
   (void)(*this)[i];
   items_[i] = std::move(s);
 }
@@ -42,7 +42,7 @@ int TStringList::AddObject(std::string s, void* obj) {
   if (sorted_) {
     if (Find(s, index)) {
       if (Duplicates == TDuplicates::dupIgnore) return index;
-      if (Duplicates == TDuplicates::dupError) throw EStringListError("String list does not allow duplicates");
+      if (Duplicates == TDuplicates::dupError) throw EStringListError("A lista não aceita linhas repetidas");
     }
   }
   items_.insert(items_.begin() + index, std::move(s));
@@ -51,8 +51,8 @@ int TStringList::AddObject(std::string s, void* obj) {
 }
 
 void TStringList::Insert(std::size_t i, std::string s) {
-  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
-  if (i > items_.size()) throw EStringListError("List index out of bounds (" + std::to_string(i) + ")");
+  if (sorted_) throw EStringListError("Operação não permitida numa lista ordenada");
+  if (i > items_.size()) throw EStringListError("Índice fora dos limites da lista (" + std::to_string(i) + ")");
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), std::move(s));
   objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(i), nullptr);
 }
@@ -69,7 +69,7 @@ void TStringList::Clear() {
 }
 
 void TStringList::Exchange(std::size_t a, std::size_t b) {
-  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+  if (sorted_) throw EStringListError("Operação não permitida numa lista ordenada");
   (void)(*this)[a];
   (void)(*this)[b];
   std::swap(items_[a], items_[b]);

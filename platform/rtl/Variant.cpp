@@ -35,8 +35,8 @@ bool Variant::IsNumeric() const {
 
 namespace {
 [[noreturn]] void CastError(const Variant& v, const char* to) {
-  throw EVariantTypeCastError(std::string("Could not convert variant of type (") +
-                              std::to_string(static_cast<int>(v.Type())) + ") into type (" + to + ")");
+  throw EVariantTypeCastError(std::string("Não foi possível converter o valor do tipo (") +
+                              std::to_string(static_cast<int>(v.Type())) + ") para o tipo (" + to + ")");
 }
 // Numbers as text follow the process's format settings (decimal comma in Brazil).
 double ParseFloat(const std::string& s, const Variant& v) {

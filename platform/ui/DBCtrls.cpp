@@ -49,7 +49,7 @@ void TDBEdit::Reload() {
 void TDBEdit::UserType(const std::string& text) {
   if (!Showing() || !Enabled) throw EUiScriptError("O controle " + Name() + " não está disponível");
   if (ReadOnly) throw EUiScriptError("O campo " + Name() + " é somente leitura");
-  WriteText(Name(), MaxLength > 0 && text.size() > static_cast<size_t>(MaxLength) ? text.substr(0, static_cast<size_t>(MaxLength)) : text);
+  WriteText(Name(), Typed(text));
   if (OnChange) OnChange(this);
 }
 

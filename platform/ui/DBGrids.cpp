@@ -382,7 +382,11 @@ void TDBGrid::ExportToXLSX(const std::string& path) const {
       if (NumericCell(v, cols[j]->Field(), cols[j])) worksheet_write_number(ws, row, col, v.AsFloat(), nullptr);
       else worksheet_write_string(ws, row, col, TextAt(rows[r], cols[j]).c_str(), nullptr);
     }
-  lxw_error err = workbook_close(wb);
+  lxw_error err;
+  {
+    rtl::CNumericLocaleScope numerosC;  // the sheet's XML numbers are written with printf
+    err = workbook_close(wb);
+  }
   if (err != LXW_NO_ERROR)
     throw rtl::EInOutError("Não foi possível gravar o arquivo " + path + ": " + lxw_strerror(err));
 }

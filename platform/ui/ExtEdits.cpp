@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Format.h"
 
 namespace ui {
 
@@ -86,9 +88,8 @@ void TNumericEdit::SetValue(double v) {
 }
 
 std::string TNumericEdit::Text() const {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", DecimalPlaces, std::fabs(value_));
-  std::string s = buf;
+  char buf[400];
+  std::string s(buf, std::to_chars(buf, buf + sizeof buf, std::fabs(value_), std::chars_format::fixed, DecimalPlaces).ptr);
   std::string ip = s.substr(0, s.find('.'));
   std::string fp = s.find('.') == std::string::npos ? "" : s.substr(s.find('.') + 1);
   std::string grouped;
@@ -111,9 +112,8 @@ void TNumericEdit::UserType(const std::string& text) {
     SetValue(0);
     return;
   }
-  char* end = nullptr;
-  double v = std::strtod(plain.c_str(), &end);
-  if (end != plain.c_str() + plain.size() || !std::isfinite(v))
+  double v = 0;
+  if (!rtl::TextToFloat(plain, v) || !std::isfinite(v))
     Refuse(Name(), "'" + text + "' não é um valor numérico válido");
   SetValue(v);
 }

@@ -324,7 +324,10 @@ void ScriptedUiDriver::RunFormAction(TForm& form, const ScriptAction& a) {
     run(&form, [&] { form.Close(); });
   } else if (a.Verb == "expect-value") {
     TControl& c = control(0);
-    if (c.DisplayValue() != a.Rest(1))
+    // A memo's text ends with the break of its last line, which a script line cannot hold.
+    std::string mostrado = c.DisplayValue();
+    if (mostrado.size() >= 2 && mostrado.ends_with("\r\n") && !a.Rest(1).ends_with("\n")) mostrado.resize(mostrado.size() - 2);
+    if (mostrado != a.Rest(1))
       Fail(&a, c.Name() + " mostra \"" + c.DisplayValue() + "\", esperado \"" + a.Rest(1) + "\"");
   } else if (a.Verb == "expect-enabled" || a.Verb == "expect-disabled") {
     TComponent& t = target(0);

@@ -90,13 +90,17 @@ std::string TEdit::DisplayValue() const {
 void TEdit::UserType(const std::string& text) {
   RequireUsable(*this);
   if (ReadOnly) throw EUiScriptError("O campo " + Name() + " é somente leitura");
+  SetText(Typed(text));
+}
+
+std::string TEdit::Typed(const std::string& text) const {
   std::string t = text;
   if (CharCase != TEditCharCase::ecNormal)
     for (char& c : t)
       c = static_cast<char>(CharCase == TEditCharCase::ecUpperCase ? std::toupper(static_cast<unsigned char>(c))
                                                                    : std::tolower(static_cast<unsigned char>(c)));
   if (MaxLength > 0) t = rtl::LeftStr(t, MaxLength);
-  SetText(t);
+  return t;
 }
 
 // ---- TMemo ----

@@ -65,6 +65,8 @@ class TEdit : public TControl {
   bool IsFocusable() const override { return true; }
 
  protected:
+  // What typing this text leaves in the edit: its case applied, cut to MaxLength characters.
+  std::string Typed(const std::string& text) const;
   std::string text_;
 };
 

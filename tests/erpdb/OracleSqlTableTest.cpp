@@ -27,17 +27,33 @@ class OracleSql : public ::testing::Test {
         "VALOR_TOTAL, SITUACAO) VALUES (11, 1, 502, '1', TO_DATE('31/01/2024 10:30:00', 'DD/MM/YYYY HH24:MI:SS'), 0.5, NULL)",
         "INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, USUARIO) VALUES (10, 'DEMO')",
         "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA VALUES ('061', 'Monofásica', 1)",
-        "INSERT INTO KORDA_FIN.CLIENTE VALUES (7, 'Cliente Sete', 'MT')",
+        "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (7, 'Cliente Sete', 'MT')",
         "INSERT INTO KORDA_MAT.INTEGRACAO_API VALUES (1, 'Plataforma de Viagens', 'http://127.0.0.1:1')",
         "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO VALUES (1, 1, 'Viagem', 'P')",
     });
   }
+  struct Case {
+    const char* sql;
+    const char* expected;  // rows joined by ';', columns by '|'
+  };
+  template <size_t N>
+  void Check(const Case (&cases)[N]) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.sql);
+      std::string got;
+      try {
+        auto rows = fx.Rows(c.sql);
+        for (size_t r = 0; r < rows.size(); ++r) {
+          if (r) got += ";";
+          for (size_t k = 0; k < rows[r].size(); ++k) got += (k ? "|" : "") + Show(rows[r][k]);
+        }
+      } catch (const std::exception& e) {
+        got = std::string("error: ") + e.what();
+      }
+      EXPECT_EQ(got, c.expected);
+    }
+  }
   erpdb::Fixture fx;
-};
-
-struct Case {
-  const char* sql;
-  const char* expected;  // rows joined by ';', columns by '|'
 };
 
 TEST_F(OracleSql, StatementsGiveOracleResults) {
@@ -116,20 +132,51 @@ TEST_F(OracleSql, StatementsGiveOracleResults) {
       {"select nvl(n.situacao, 'P') from korda_mat.nota_saida n where n.sequencial_nota_saida = 11", "P"},
       {"select korda_mat.nota_saida.nota_saida from korda_mat.nota_saida where korda_mat.nota_saida.sequencial_nota_saida = 10", "501"},
   };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.sql);
-    std::string got;
-    try {
-      auto rows = fx.Rows(c.sql);
-      for (size_t r = 0; r < rows.size(); ++r) {
-        if (r) got += ";";
-        for (size_t k = 0; k < rows[r].size(); ++k) got += (k ? "|" : "") + Show(rows[r][k]);
-      }
-    } catch (const std::exception& e) {
-      got = std::string("error: ") + e.what();
-    }
-    EXPECT_EQ(got, c.expected);
-  }
+  Check(cases);
+}
+
+// The answers Oracle documents for the semantics SQLite answers differently by default.
+TEST_F(OracleSql, OracleSemantics) {
+  fx.Exec({
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, VALOR_TOTAL, "
+      "TOTAL_PRODUTOS, SITUACAO, MARCA) VALUES (12, 1, 499, '1', 7, 2, 'C', 'Frigo')",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, VALOR_TOTAL, "
+      "TOTAL_PRODUTOS, SITUACAO, MARCA) VALUES (13, 1, 503, '1', NULL, NULL, 'G', 'frigo_demo')",
+  });
+  const Case cases[] = {
+      // Arithmetic: division of integers is exact; a day fraction adds hours.
+      {"select 7 / 2, 1 / 4, valor_total / total_produtos from korda_mat.nota_saida where sequencial_nota_saida = 12",
+       "3,5|,25|3,5"},
+      {"select to_char(to_date('01/01/2024') + 1/24, 'DD/MM/YYYY HH24:MI') from dual", "01/01/2024 01:00"},
+      {"select 10 - 4 / 8 * 2, mod(7, 2) / 2 from dual", "9|,5"},
+      // Text: '=' and LIKE are case-sensitive; '_' is one character; ESCAPE makes '_' literal.
+      {"select count(*) from korda_mat.nota_saida where marca = 'frigo'", "0"},
+      {"select count(*) from korda_mat.nota_saida where marca like 'F%'", "1"},
+      {"select count(*) from korda_mat.nota_saida where marca like 'frigo%'", "1"},
+      {"select count(*) from korda_mat.nota_saida where marca like 'frigo\\_%' escape '\\'", "1"},
+      {"select case when 'ação' like 'a__o' then 1 else 0 end, case when 'AÇÃO' like 'ação' then 1 else 0 end from dual",
+       "1|0"},
+      // NULLs: comparisons with NULL are unknown; aggregates skip NULLs; LIKE of NULL is unknown.
+      {"select count(*), count(valor_total), sum(valor_total) from korda_mat.nota_saida where sequencial_nota_saida in (12, 13)",
+       "2|1|7"},
+      {"select count(*) from korda_mat.nota_saida where valor_total = null or marca like null", "0"},
+      {"select count(*) from korda_mat.nota_saida where situacao <> 'I'", "2"},
+      // Sorting: NULL is last ascending and first descending unless NULLS FIRST/LAST says otherwise.
+      {"select nvl(situacao, '-') from korda_mat.nota_saida order by situacao", "C;G;I;-"},
+      {"select nvl(situacao, '-') from korda_mat.nota_saida order by situacao desc", "-;I;G;C"},
+      {"select nvl(situacao, '-') from korda_mat.nota_saida order by situacao nulls first", "-;C;G;I"},
+      {"select nvl(situacao, '-') from korda_mat.nota_saida order by situacao desc nulls last", "I;G;C;-"},
+      {"select nota_saida, row_number() over (order by valor_total) from korda_mat.nota_saida order by 2",
+       "502|1;499|2;501|3;503|4"},
+      // ROWNUM numbers the rows before ORDER BY sorts them (rows are found in insertion order here).
+      {"select nota_saida from korda_mat.nota_saida where rownum = 1 order by nota_saida desc", "501"},
+      {"select nota_saida from korda_mat.nota_saida where rownum = 1", "501"},
+      {"select n.nota_saida from korda_mat.nota_saida n where n.codigo_empresa = 1 and rownum <= 3 "
+       "order by n.nota_saida desc", "502;501;499"},
+      {"select nota_saida from (select nota_saida from korda_mat.nota_saida order by nota_saida desc) where rownum <= 2",
+       "503;502"},
+  };
+  Check(cases);
 }
 
 TEST_F(OracleSql, SequencesAndInLists) {

@@ -106,8 +106,8 @@ TEST(Query, PlaceholderUpdateSqlKeepsGridEditsLocal) {
 
 TEST(Query, MasterDetailByDataSource) {
   erpdb::Fixture fx;
-  fx.Exec({"INSERT INTO KORDA_FIN.CLIENTE VALUES (1, 'A', 'MS')", "INSERT INTO KORDA_FIN.CLIENTE VALUES (2, 'B', 'MS')",
-           "INSERT INTO KORDA_FIN.CLIENTE VALUES (3, 'C', 'SP')"});
+  fx.Exec({"INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (1, 'A', 'MS')", "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (2, 'B', 'MS')",
+           "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (3, 'C', 'SP')"});
   db::TQuery master;
   master.SQL.Add("SELECT UF FROM KORDA_MAT.ESTADO ORDER BY UF");
   data::TDataSource ds(&master);

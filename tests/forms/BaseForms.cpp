@@ -3,7 +3,6 @@
 #include "platform/ui/DBGrids.h"
 
 BaseTelas::BaseTelas() : fx_("Data_Base") {
-  fx_.Exec({"BEGIN KORDA.PKG_KORDA.SET_FORM('TESTE'); END;"});
   ui::RegisterGridScripting();
   driver_ = std::make_shared<ui::ScriptedUiDriver>();
   anterior_ = ui::Application()->SetDriver(driver_);

@@ -22,6 +22,7 @@ struct Editor {
     upd.ModifySQL.Add("update korda_fis.empresa set nome_empresa = :nome_empresa where codigo_empresa = :old_codigo_empresa");
     q.Open();
     f = ui::Create<C_DetailGrid5::TF_DetailGrid5>(ui::Application());
+    f->SetName("TESTE");  // the screen whose rights the fixture sets
   }
   ~Editor() { f->Free(); }
 };

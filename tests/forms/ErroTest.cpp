@@ -14,6 +14,8 @@ TEST(TF_Erro, ShowsTheTranslatedMessageAndCopiesTheTechnicalText) {
     std::string mensagem, exibida;
   } casos[] = {
       {"ORA-00001: unique constraint violated\nlinha 2", "Registro já cadastrado."},
+      {"ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired",
+       "Registro em uso por outro usuário. Aguarde alguns instantes e tente novamente."},
       // No translation registered: the database gives the message back as it is.
       {"Falha ao gravar a nota", "Falha ao gravar a nota"},
   };

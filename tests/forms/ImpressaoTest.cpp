@@ -124,6 +124,33 @@ TEST(TF_Preview, PageFieldAndButtonsMoveThroughThePages) {
   p->Free();
 }
 
+// Keys in the page field scroll the page before they turn it; printing asks the viewer's print
+// dialog first, and a cancelled dialog prints nothing.
+TEST(TF_Preview, PageKeysScrollThenTurnAndPrintAsksFirst) {
+  BaseTelas b;
+  Relatorio r(b, 5);
+  auto* p = ui::Create<U_Preview::TF_Preview>(ui::Application());
+  std::vector<std::pair<int, int>> vistos;  // page, vertical position after each key
+  p->NumEdit1->OnKeyDown = [&, teclado = p->NumEdit1->OnKeyDown](ui::TComponent* s, std::uint16_t& k, ui::TShiftState sh) {
+    teclado(s, k, sh);
+    vistos.emplace_back(p->ppViewer1.AbsolutePageNo, p->ppViewer1.VertPosition);
+  };
+  auto tecla = [&](const char* k) { return std::string("key ") + k + "\n"; };
+  std::string roteiro = "expect-form F_Preview\nfocus NumEdit1\n";
+  for (const char* k : {"PgDn", "PgDn", "PgDn", "PgDn", "PgDn", "PgUp", "End", "Home", "Down", "Ctrl+End", "Ctrl+Home"})
+    roteiro += tecla(k);
+  roteiro += "click B_Imprime\ncancel\nclick B_Sair\n";
+  b.Usuario(roteiro);
+  p->Execute(*r.rep);
+  EXPECT_TRUE(b.Driver().Finished());
+  // At page width 40 increments: 10, 20, 30, 40, then page 2 from its top; Page Up on the top of
+  // page 2 goes to the bottom of page 1.
+  const std::vector<std::pair<int, int>> esperados = {{1, 10}, {1, 20}, {1, 30}, {1, 40}, {2, 0}, {1, 40},
+                                                      {1, 40}, {1, 0},  {1, 1},  {3, 1},  {1, 1}};
+  EXPECT_EQ(vistos, esperados);
+  p->Free();
+}
+
 std::string LeZip(const std::string& arquivo, const std::string& nome) {
   int erro = 0;
   zip_t* z = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);

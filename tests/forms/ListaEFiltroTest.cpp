@@ -15,6 +15,7 @@ namespace {
 
 C_EntryGrid5::TF_EntryGrid5* ListaEmpresas(const std::string& where = "") {
   auto* f = ui::Create<C_EntryGrid5::TF_EntryGrid5>(ui::Application());
+  f->SetName("TESTE");  // the screen whose rights the fixture sets
   f->Caption = "Empresas";
   f->MainTable.SQL.Add("select codigo_empresa, nome_empresa, uf from korda_fis.empresa");
   if (!where.empty()) f->MainTable.SQL.Add(where);

@@ -34,6 +34,7 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
                              "tela F_NotasFiscaisDetalhe \"Detalhes Nota Fiscal\" aberta (modal)",
                              "tela F_NotasFiscaisDetalhe fechada",
                              "tela F_HistoricoAlteracaoNFSaida \"Histórico de alterações Efetuadas...\" aberta (modal)",
+                             "tela F_Erro \"Mensagem\" aberta (modal)",
                              "tela F_NotasFiscais fechada", "korda-host: LibExit"};
   size_t pos = 0;
   for (const char* linha : esperadas) {
@@ -41,9 +42,46 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
     ASSERT_NE(em, std::string::npos) << "falta ou fora de ordem: " << linha << "\n" << r.texto;
     pos = em;
   }
-  Saida marca = Executa(host + " sql \"select marca from korda_mat.nota_saida where sequencial_nota_saida = 5\" --db " +
-                        (pasta / "korda.db").string());
-  EXPECT_EQ(marca.texto, "Boi Gordo\n");
+  // Both sessions' changes are kept: the user's brand and the other session's observation.
+  Saida nota = Executa(host + " sql \"select marca, observacoes from korda_mat.nota_saida where sequencial_nota_saida = 5\" "
+                       "--db " + (pasta / "korda.db").string());
+  EXPECT_EQ(nota.texto, "Boi Gordo|Conferida pela expedição\n");
+  std::error_code ec;
+  std::filesystem::remove_all(pasta, ec);
+}
+
+// A list left open non-modally is freed with the application after LibExit; its header editor
+// and that editor's tax-line editor are freed by the application too, in any order.
+TEST(DemoNotas, NonModalListUnloadsCleanly) {
+  std::random_device rd;
+  auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-nao-modal-" + std::to_string(rd()));
+  std::filesystem::create_directories(pasta);
+  auto roteiro = pasta / "roteiro.txt";
+  {
+    FILE* f = std::fopen(roteiro.c_str(), "w");
+    std::fputs("expect-form F_NotasFiscais\n", f);
+    std::fclose(f);
+  }
+  Saida r = Executa(std::string(HOST_EXE) + " demo --sem-camadas --nao-modal --module " + MODULE_FILE + " --out " +
+                    pasta.string() + " --script " + roteiro.string());
+  EXPECT_EQ(r.rc, 0) << r.texto;
+  EXPECT_NE(r.texto.find("korda-host: fim"), std::string::npos) << r.texto;
+  std::error_code ec;
+  std::filesystem::remove_all(pasta, ec);
+}
+
+// Rights through the host: the user CONSULTA may not change invoices, so the header editor opens
+// read-only with its save button disabled; a user the database does not know is refused.
+TEST(DemoNotas, DeniedUpdateRightDisablesSaveAndUnknownUserIsRefused) {
+  std::random_device rd;
+  auto pasta = std::filesystem::temp_directory_path() / ("korda-demo-consulta-" + std::to_string(rd()));
+  std::string base = std::string(HOST_EXE) + " demo --sem-camadas --module " + MODULE_FILE + " --out " + pasta.string();
+  Saida r = Executa(base + " --usuario CONSULTA --script " KORDA_SOURCE_DIR "/host/roteiros/consulta.txt");
+  EXPECT_EQ(r.rc, 0) << r.texto;
+  EXPECT_NE(r.texto.find("Usuário: CONSULTA"), std::string::npos) << r.texto;
+  Saida desconhecido = Executa(base + " --usuario NINGUEM --script " KORDA_SOURCE_DIR "/host/roteiros/consulta.txt");
+  EXPECT_NE(desconhecido.rc, 0);
+  EXPECT_NE(desconhecido.texto.find("Usuário NINGUEM não cadastrado"), std::string::npos) << desconhecido.texto;
   std::error_code ec;
   std::filesystem::remove_all(pasta, ec);
 }

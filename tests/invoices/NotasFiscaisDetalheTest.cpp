@@ -4,6 +4,8 @@
 
 #include "TelasNotas.h"
 #include "invoices/U_HistoricoAlteracaoNFSaida.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/DbError.h"
 #include "invoices/U_NotasFiscais.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "invoices/U_NotasFiscaisTributacaoDetalhe.h"
@@ -57,6 +59,112 @@ TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
   e.f->LimpaFiltro();
   t.Usuario("expect-form F_HistoricoAlteracaoNFSaida\nexpect-rows DBGrid1 1\nclose\n");
   e.f->btnHistorico->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+}
+
+// Two sessions on the same invoices: a save writes only the columns this user changed, on the row
+// this user changed; what the other session changed meanwhile, there or on the list's first row
+// (whose history flag the list keeps in its cache), stays.
+TEST(NotasFiscaisDetalhe, SaveKeepsWhatAnotherSessionChanged) {
+  TelasNotas t;
+  t.Db().Exec({"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
+               "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (12, TO_DATE('14/11/2026', 'DD/MM/YYYY'), 'DEMO', "
+               "'NOTA_SAIDA', 'MARCA', 'a', 'b')"});
+  Editor e(1005);
+  ASSERT_EQ(e.f->MainTable.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsInteger(), 12);
+  auto outra = t.Db().OpenSecond("Outra_Sessao");
+  outra->Execute("UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES = 'da outra sessão' WHERE SEQUENCIAL_NOTA_SAIDA IN (5, 12)");
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Boi Gordo\"\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003));
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Novilho\"\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto linhas = t.Db().Rows(
+      "SELECT SEQUENCIAL_NOTA_SAIDA, MARCA, OBSERVACOES FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA IN (3, 5, 12) "
+      "ORDER BY 1");
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(rtl::VarToStr(linhas[0][1]), "Novilho");
+  EXPECT_EQ(rtl::VarToStr(linhas[1][1]), "Boi Gordo");
+  EXPECT_EQ(rtl::VarToStr(linhas[1][2]), "da outra sessão");
+  EXPECT_EQ(rtl::VarToStr(linhas[2][2]), "da outra sessão");
+}
+
+// The transport tab shows the stored freight modality and keeps the plate in upper case.
+TEST(NotasFiscaisDetalhe, FreightModalityShowsTheStoredValueAndThePlateIsUpperCase) {
+  TelasNotas t;
+  Editor e(1005);
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"Trans&porte\"\n"
+            "expect-value DBLookup_ModalidadeFrete \"0 - Contratação do Frete por conta do Remetente (CIF)\"\n"
+            "type DBEdit_Placa abc1d23\nexpect-value DBEdit_Placa ABC1D23\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(t.Db().Scalar("SELECT PLACA_VEICULO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsString(),
+            "ABC1D23");
+}
+
+// The referenced coupon's point of sale, the referenced invoice by look-up (head-office CNPJ) and
+// by number, F3 in the look-up edits, the rural-property panel and the receivables query.
+TEST(NotasFiscaisDetalhe, CouponReferencedInvoiceRuralPropertyAndReceivables) {
+  TelasNotas t;
+  t.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 3 WHERE SEQUENCIAL_NOTA_SAIDA = 3",
+               "UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 5)",
+               "INSERT INTO KORDA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, ESPECIE, "
+               "CODIGO_INDICE, ID_ESPECIE_COBRANCA, DATA_VENCIMENTO, VALOR) VALUES (1, 1, '1003-1', 'DP', 1, 1, "
+               "TO_DATE('04/12/2026', 'DD/MM/YYYY'), 12450.75)",
+               "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
+               "VALUES (1, 3)"});
+  Editor e(1003);
+  // Invoice 1003 (customer 101, whose entity is a rural producer): the panel shows; a coupon category.
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\n"
+            "type DBEdit8 999\nfocus DBEdit_NumeroCupom\n"
+            "expect-message \"ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!\"\nanswer OK\n"
+            "type DBEdit8 001\nfocus DBEdit_NumeroCupom\nexpect-value DBText_NomePdv \"Caixa da loja de fábrica\"\n"
+            "focus DBEdit8\nkey F3\nexpect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\nclick B_Cancela\n"
+            "close\nanswer Não\n");
+  bool visto = false;
+  const auto mostra = e.d()->OnShow;
+  e.d()->OnShow = [&](ui::TComponent* s) {
+    mostra(s);
+    visto = true;
+    EXPECT_TRUE(e.d()->panel_propriedade->Visible);
+    ASSERT_TRUE(e.d()->Q_Titulos.Active());
+    EXPECT_EQ(e.d()->Q_Titulos.RecordCount(), 1);
+    EXPECT_EQ(e.d()->Q_Titulos.FieldByName("VALOR")->DisplayText(), "12.450,75");
+  };
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(t.Driver().Finished());
+
+  // A complementary invoice of customer 101: the look-up offers invoice 1004 of customer 103, whose
+  // head office is customer 101; typing a number with the species and series finds the company's
+  // invoice, a number it does not have is reported.
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1001));
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nclick B_Nota_Referencia\nexpect-form TF_PesquisaGlobal5\n"
+            "expect-rows DBGrid1 5\ntype Word_Search 1004\nclick B_Localiza\n"
+            "expect-value DBEdtNotaRef 1004\nexpect-value DBEdit_EspecieReferenciada NFE\n"
+            "type DBEdtNotaRef 1999\nfocus DBEdit27\nexpect-message \"Nota de Referência não encontrada!\"\nanswer OK\n"
+            "type DBEdtNotaRef 1002\nfocus DBEdit_SeloNumero\nexpect-value DBText_DataReferenciada 03/11/2026\n"
+            "click B_Grava\n");
+  e.d()->OnShow = mostra;
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto ref = t.Db().Rows("SELECT ID_NOTA_FISCAL_REFERENCIA FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 1");
+  ASSERT_EQ(ref.size(), 1u);
+  EXPECT_EQ(ref[0][0].AsInteger(), 502);
+
+  // Invoice 1005 (customer 102, no rural producer): no rural panel.
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1005));
+  visto = false;
+  e.d()->OnShow = [&](ui::TComponent* s) {
+    mostra(s);
+    visto = true;
+    EXPECT_FALSE(e.d()->panel_propriedade->Visible);
+    EXPECT_TRUE(e.d()->panel_referencia->Visible);
+  };
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(visto);
   EXPECT_TRUE(t.Driver().Finished());
 }
 
@@ -202,6 +310,40 @@ TEST(NotasFiscaisDetalhe, NewTaxLineTakesItsSequenceAndDefaultsAndClosingValidat
   // On a new line the amount is not computed from the rate.
   EXPECT_DOUBLE_EQ(linhas[0][6].AsFloat(), 0);
   EXPECT_TRUE(validou);
+}
+
+// A tax line with which the invoice no longer validates is not committed: the tax-line editor
+// stays open with the database's error, and so does the header editor while the invoice does not
+// validate.
+TEST(NotasFiscaisDetalhe, InvoiceThatDoesNotValidateKeepsTheEditorsOpenAndCommitsNothing) {
+  TelasNotas t;
+  Editor e(1003);
+  const char* erro = "ORA-20002: Tributação da nota fiscal com base ou valor negativo.";
+  t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\n"
+                        "expect-form F_NotasFiscaisTributacaoDetalhe\ntype DBEdit1 \"5,101\"\ntype DBEdit3 2\n"
+                        "type DBEdit4 \"-1000\"\nclick B_Grava\nexpect-contains \"") + erro + "\"\nanswer OK\n"
+                        "expect-value DBEdit4 -1000\nclose\nanswer Não\nclick B_Sair\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 3").AsInteger(), 2);
+  // An invoice that does not validate when the header closes (here: the second validation of the
+  // database fails): the header shows the error and stays open until it validates.
+  auto cat = db::CatalogFor(t.Db().Key());
+  db::Routine r = *cat->Find("KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA");
+  int chamadas = 0;
+  r.fn = [&chamadas](db::CallContext&) {
+    if (++chamadas == 2) db::RaiseOra(20002, "Tributação da nota fiscal com base ou valor negativo.");
+    return rtl::Variant::Null();
+  };
+  cat->Register(r);
+  e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003));
+  t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\n"
+                        "click btnModificaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n"
+                        "type DBEdit5 \"12,5\"\nclick B_Grava\nclick B_Sair\nexpect-contains \"") + erro +
+            "\"\nanswer OK\nexpect-value DBEdit_Numero 1003\nclick B_Sair\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_EQ(chamadas, 3);
 }
 
 TEST(NotasFiscaisDetalhe, TaxTypeNotForOutputIsRefusedAndTheLineStaysOpen) {

@@ -8,6 +8,7 @@
 
 #include "TelasNotas.h"
 #include "erpdb/SeedNotas.h"
+#include "invoices/ArquivoZip.h"
 #include "invoices/U_NotasFiscais.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -122,6 +123,96 @@ TEST(NotasFiscais, ShowTakesCaptionsAndColoursFromTheDatabaseAndTheCurrentCompan
   // DEMO may not see company 2: the combo offers only company 1.
   EXPECT_EQ(l.f->combo_empresas->Items.Count(), 1);
   EXPECT_FALSE(l.f->Q_Grid.Active());
+}
+
+// The list's grid: the columns, captions and formats of the screen, the order's agent and the
+// customer's address and numbers filled from the ERP tables, and no action on an empty list.
+TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
+  TelasNotas t;
+  Lista l;
+  // Before any search: the actions have no invoice and say so; Ctrl+F opens no filter.
+  t.Usuario("expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n"
+            "expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n");
+  EXPECT_THROW(l.f->B_Altera->Click(), rtl::EAbort);
+  EXPECT_THROW(l.f->btnHistorico->Click(), rtl::EAbort);
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_FALSE(l.f->Filtro1->Enabled);
+  std::uint16_t tecla = 0;
+  ui::TShiftState shift;
+  ASSERT_TRUE(ui::ParseKey("Ctrl+F", tecla, shift));
+  l.f->KeyDown(tecla, shift);  // no script line is left: a filter dialog would fail the test
+  EXPECT_TRUE(t.Driver().Finished());
+
+  l.Marca("I");
+  std::vector<std::string> titulos;
+  for (int i = 0; i < l.f->gridNotas->ColumnCount(); ++i)
+    if (l.f->gridNotas->Columns(i)->Visible) titulos.push_back(l.f->gridNotas->Columns(i)->Title());
+  EXPECT_EQ(titulos, (std::vector<std::string>{"SELECAO_EDOC", "Origem Doc.", "Romaneio", "Modelo", "Espécie", "Série", "Documento",
+                                                "Situação", "Modo", "Categoria", "Destinatário", "Razão Social", "Emissão",
+                                                "Saída", "Valor Total", "Agente", "Nome", "CCE", "Criação"}));
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1005)));
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("VALOR_TOTAL")->DisplayText(), "45.100,10");
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("CODIGO_AGENTE")->AsInteger(), 31);
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("NOME_AGENTE")->AsString(), "Carlos Almeida Representações");
+  l.f->LocalizaNotaGrid();
+  auto& n = l.f->MainTable;
+  EXPECT_EQ(n.FieldByName("PESO_BRUTO")->DisplayText(), "525,000");
+  EXPECT_EQ(n.FieldByName("CHAVE_ACESSO_NFE")->DisplayText(),
+            U_NotasFiscais::MascaraChaveAcesso(erpdb::ChaveAcessoDemo(1005)));
+  EXPECT_EQ(n.FieldByName("CHAVE_ACESSO_NFE")->DisplayText().substr(0, 11), "50-2611-12.");
+  const std::pair<const char*, const char*> esperados[] = {
+      {"CGC_CLIENTE", "44.555.666/0001-09"},  {"ENDERECO_CLIENTE", "Rua da Mooca 320"},
+      {"CIDADE_CLIENTE", "São Paulo"},        {"BAIRRO_CLIENTE", "Mooca"},
+      {"CEP_CLIENTE", "03104-000"},           {"INSCRICAO_CLIENTE", "110042490114"},
+      {"CODIGO_CONDICAO_PAGAMENTO", "30"},    {"DESCRICAO_CONDICAO_PAGAMENTO", "30 dias"},
+      {"DESCRICAO_ESPECIE_COBRANCA", "Boleto bancário"}, {"NUMERO_PEDIDO", "7005"}};
+  for (auto [campo, valor] : esperados) EXPECT_EQ(n.FieldByName(campo)->AsString(), valor) << campo;
+  l.f->LimpaFiltro();
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1004)));
+  l.f->LocalizaNotaGrid();
+  EXPECT_EQ(n.FieldByName("CODIGO_PDV")->AsString(), "001");
+  EXPECT_EQ(n.FieldByName("NOME_PDV")->AsString(), "Caixa da loja de fábrica");
+  l.f->LimpaFiltro();
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003)));
+  l.f->LocalizaNotaGrid();
+  EXPECT_EQ(n.FieldByName("ENDERECO_COBRANCA_CLIENTE")->AsString(), "Rua 14 de Julho, 900");
+  EXPECT_EQ(n.FieldByName("CEP_COBRANCA_CLIENTE")->AsString(), "79002-330");
+  l.f->LimpaFiltro();
+  // The return to the supplier: its entered items, the state of its rural property's city, the
+  // supplier's Simples Nacional framing and the incoming invoice's category.
+  ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1012)));
+  l.f->LocalizaNotaGrid();
+  const std::pair<const char*, const char*> devolucao[] = {{"DESC_ORIGEM", "Devolução"}, {"SITUACAO_DEV", "1"},
+                                                           {"UF_CLIENTE_FORNECEDOR", "MS"}, {"ENQUADRAMENTO", "2"},
+                                                           {"SEQUENCIAL_CATEGORIA_ENTRADA", "1"},
+                                                           {"DESCRICAO", "Fazenda Boa Vista"}};
+  for (auto [campo, valor] : devolucao) EXPECT_EQ(n.FieldByName(campo)->AsString(), valor) << campo;
+  l.f->LimpaFiltro();
+}
+
+// Two files of one name in one archive: the clash is reported and the first entry is kept.
+TEST(NotasFiscais, ZipReportsTwoEntriesOfOneName) {
+  TelasNotas t;
+  namespace fs = std::filesystem;
+  for (const char* sub : {"a", "b"}) {
+    fs::create_directories(fs::path(t.Pasta()) / sub);
+    std::ofstream(fs::path(t.Pasta()) / sub / "chave.xml") << sub;
+  }
+  std::string zip = (fs::path(t.Pasta()) / "duplo.zip").string();
+  {
+    ArquivoZip::TArquivoZip z(zip);
+    z.Adiciona((fs::path(t.Pasta()) / "a" / "chave.xml").string());
+    try {
+      z.Adiciona((fs::path(t.Pasta()) / "b" / "chave.xml").string());
+      ADD_FAILURE() << "a second entry of the same name was accepted";
+    } catch (const rtl::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("já tem uma entrada chamada chave.xml"), std::string::npos) << e.what();
+    }
+    z.Fecha();
+  }
+  auto entradas = LeZip(zip);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas["chave.xml"], "a");
 }
 
 TEST(NotasFiscais, TicksSelectInvertAndCount) {

@@ -93,7 +93,7 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
     m.Find<KordaPrintExportFn>("ex_impressao_guia_transito_tolvanebeef")(&form);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "ImprimeGuiaTransitoTolvane: not available in this build");
+    EXPECT_STREQ(e.what(), "ImprimeGuiaTransitoTolvane: impressão ainda não disponível nesta versão do módulo");
   }
   m.Find<KordaLibExitFn>("LibExit")();
   // The host's session is still usable after the module let it go.

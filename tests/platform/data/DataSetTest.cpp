@@ -112,7 +112,7 @@ TEST_F(People, StatesAndRequiredFields) {
     ds.Post();
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(std::string(e.what()), "Field 'ID' must have a value");
+    EXPECT_EQ(std::string(e.what()), "O campo 'ID' precisa ter um valor");
   }
   // A refused post keeps the record and its values in insert state.
   EXPECT_EQ(ds.State(), dsInsert);
@@ -135,7 +135,7 @@ TEST_F(People, ReadOnlyRefusesChanges) {
       op();
       ADD_FAILURE();
     } catch (const EDatabaseError& e) {
-      EXPECT_EQ(std::string(e.what()), "Q_Pessoa: Cannot modify a read-only dataset");
+      EXPECT_EQ(std::string(e.what()), "Q_Pessoa: O conjunto de dados é somente leitura e não pode ser alterado");
     }
   }
   EXPECT_EQ(ds.RecordCount(), 5);

@@ -84,13 +84,13 @@ TEST(Fields, BadValuesRaiseWithTheFieldName) {
     const char* message;
   };
   const Case cases[] = {
-      {"I", "abc", "'abc' is not a valid integer value for field 'I'"},
-      {"I", "1,5", "'1,5' is not a valid integer value for field 'I'"},
-      {"I", "3000000000", "3000000000 is not a valid value for field 'I'. The allowed range is -2147483648 to 2147483647"},
-      {"F", "1,2,3", "'1,2,3' is not a valid floating point value for field 'F'"},
-      {"D", "32/01/2026", "'32/01/2026' is not a valid date value for field 'D'"},
-      {"DT", "ontem", "'ontem' is not a valid date and time value for field 'DT'"},
-      {"BO", "talvez", "'talvez' is not a valid boolean value for field 'BO'"},
+      {"I", "abc", "'abc' não é um valor inteiro válido para o campo 'I'"},
+      {"I", "1,5", "'1,5' não é um valor inteiro válido para o campo 'I'"},
+      {"I", "3000000000", "3000000000 não é um valor válido para o campo 'I'. Os valores permitidos vão de -2147483648 a 2147483647"},
+      {"F", "1,2,3", "'1,2,3' não é um valor numérico válido para o campo 'F'"},
+      {"D", "32/01/2026", "'32/01/2026' não é um valor de data válido para o campo 'D'"},
+      {"DT", "ontem", "'ontem' não é um valor de data e hora válido para o campo 'DT'"},
+      {"BO", "talvez", "'talvez' não é um valor lógico válido para o campo 'BO'"},
   };
   Table t;
   for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST(Fields, WritingNeedsEditOrInsertAndRespectsReadOnly) {
     t.F("S")->SetAsString("b");
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(std::string(e.what()), "T: Dataset not in edit or insert mode");
+    EXPECT_EQ(std::string(e.what()), "T: O conjunto de dados não está em edição ou inclusão");
   }
   t.ds.Edit();
   t.F("S")->SetReadOnly(true);
@@ -194,7 +194,7 @@ TEST(Fields, LookupByNameIgnoresCaseAndKeepsCreationOrder) {
     t.ds.FieldByName("nada");
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_EQ(std::string(e.what()), "T: Field 'nada' not found");
+    EXPECT_EQ(std::string(e.what()), "T: Campo 'nada' não encontrado");
   }
   auto names = t.ds.GetFieldNames();
   EXPECT_EQ(names.front(), "S");

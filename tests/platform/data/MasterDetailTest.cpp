@@ -128,7 +128,7 @@ TEST_F(ThreeLevels, LinksThatComeRoundAgainAreRefusedAndNothingChanges) {
       c.link();
       ADD_FAILURE() << "the circular link was accepted";
     } catch (const EDatabaseError& e) {
-      EXPECT_NE(std::string(e.what()).find("Circular datalinks are not allowed"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Ligações de dados circulares não são permitidas"), std::string::npos) << e.what();
     }
     nota.SetMasterSource(nullptr);
     loose.SetDataSet(nullptr);

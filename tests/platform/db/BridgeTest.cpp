@@ -24,7 +24,10 @@ TEST(Bridge, Rewrites) {
        "DELETE FROM \"KORDA.CLAUSULA_IN\" AS CLAUSULA_IN WHERE CHAVE = ?1"},
       {"select x from korda_fis.empresa e, korda_fis.empresa where e.a = :a and empresa.b = :A for update nowait",
        "select x AS \"X\" from \"KORDA_FIS.EMPRESA\" e, \"KORDA_FIS.EMPRESA\" AS EMPRESA where e.a = ?1 and empresa.b = ?1"},
-      {"select a from t where rownum <= 10 order by a", "select a AS \"A\" from t order by a LIMIT 10"},
+      {"select a from t where rownum <= 10 order by t.a", "SELECT * FROM (WITH korda_rownum AS MATERIALIZED (select a AS \"A\" from t LIMIT 10) SELECT * FROM korda_rownum) "
+       "order by a NULLS LAST"},
+      {"select a from t order by a desc, b, c nulls first", "select a AS \"A\" from t order by a desc NULLS FIRST, b NULLS LAST, c nulls first"},
+      {"select a / b from t", "select a * 1.0 / b AS \"A/B\" from t"},
       {"select a from t where b = 1 and rownum < 3", "select a AS \"A\" from t where b = 1 LIMIT 2"},
       {"select korda.sq_x.nextval, sq_y.currval from dual",
        "select korda_nextval('KORDA.SQ_X') AS \"NEXTVAL\", korda_currval('SQ_Y') AS \"CURRVAL\" from dual"},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/data/Fields.h"
+#include "platform/rtl/Format.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -43,7 +44,7 @@ class QueryLoad : public ::testing::Test {
       rtl::Variant v = q.FieldByName(field)->Value();
       if (v.IsNull()) out.push_back("Null");
       else if (v.Type() == rtl::VarType::Double) out.push_back("D:" + v.AsString());
-      else if (v.Type() == rtl::VarType::Date) out.push_back("T:" + std::to_string(v.AsFloat()));
+      else if (v.Type() == rtl::VarType::Date) out.push_back("T:" + rtl::FloatToText(v.AsFloat()));
       else if (v.IsString()) out.push_back("S:" + v.AsString());
       else if (v.IsOrdinal()) out.push_back("I:" + v.AsString());
       else out.push_back("?");
@@ -63,7 +64,7 @@ TEST_F(QueryLoad, DeclaredColumnsLoadAsTheirFieldKinds) {
   EXPECT_EQ(Column(*q, "N"), (std::vector<std::string>{"I:1", "I:2", "I:3", "I:4", "I:5", "I:6"}));
   // Whole numbers of a float column still arrive as floats.
   EXPECT_EQ(Column(*q, "V"), (std::vector<std::string>{"D:1,5", "D:2", "D:3,5", "D:4", "D:5,5", "D:6"}));
-  EXPECT_EQ(Column(*q, "D"), (std::vector<std::string>{"Null", "T:45000.250000", "Null", "Null", "Null", "Null"}));
+  EXPECT_EQ(Column(*q, "D"), (std::vector<std::string>{"Null", "T:45000.25", "Null", "Null", "Null", "Null"}));
   EXPECT_EQ(Column(*q, "T"), (std::vector<std::string>{"S:t1", "S:t2", "S:t3", "S:t4", "Null", "S:t6"}));
 }
 

@@ -57,7 +57,7 @@ TEST_F(Converters, Tx2Errors) {
       {"INCLUIR\nINCLUIR \n", "Campo inválido: \rLinha 2"},
       {"INCLUIR\nxProd=a\n", "Campo \"xProd\" não encontrado no DataSet \"Doc\"."},
       {"NADA\n", "DataSet \"nada\" não encontrado na lista."},
-      {"SALVAR\ncUF=1\n", "Dataset not in edit or insert mode"},
+      {"SALVAR\ncUF=1\n", "O conjunto de dados não está em edição ou inclusão"},
   };
   for (const auto& c : cases) {
     std::string got = Tx2Error(c.text);
