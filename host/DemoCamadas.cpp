@@ -10,7 +10,6 @@
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
-#include "host/HostUi.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
@@ -244,10 +243,10 @@ void PreencheTitulo(bkCobranca::TbkTitulo& t, const std::string& banco) {
 
 }  // namespace
 
-DemoCamadas::DemoCamadas(std::string outFolder, std::string projectRoot, HostUi& ui)
-    : out_(std::move(outFolder)), raiz_(std::move(projectRoot)), ui_(ui) {}
+DemoCamadas::DemoCamadas(std::string outFolder, std::string projectRoot, std::ostream& out)
+    : out_(std::move(outFolder)), raiz_(std::move(projectRoot)), saida_(out) {}
 
-void DemoCamadas::Linha(const std::string& texto) { ui_.Show(texto); }
+void DemoCamadas::Linha(const std::string& texto) { saida_ << texto << "\n" << std::flush; }
 
 int DemoCamadas::Run() {
   struct Etapa {

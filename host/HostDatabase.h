@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 
 namespace db {
 class TDatabase;
@@ -22,11 +22,14 @@ class HostDatabase {
   // Replaces the session rows ("*BDE*" + name, value, order) with these parameters, in this
   // order, and commits them so that the module finds them.
   void WriteSession(const std::vector<std::pair<std::string, std::string>>& params);
-  // The handle given to DBSync (valid while this object lives).
+  // The handle given to DBSync (valid while this object lives): the host's session, and the
+  // host's driver for the sessions the module opens itself.
   const KordaDatabaseHandle* Handle() const { return &handle_; }
-  db::TDatabase& Database() { return *db_; }
+  // The host's own line about its session (server time, user, company).
+  std::string Summary();
 
  private:
+  static void* OpenSession(void* context, const char* params, char* error, size_t size);
   std::string path_;
   std::unique_ptr<db::TDatabase> db_;
   KordaDatabaseHandle handle_{};

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "erpdb/Console.h"
-#include "frame/KordaEdoc.h"
-#include "platform/db/Database.h"
-#include "host/DemoCamadas.h"
 #include "host/CertificateForm.h"
 #include "host/HostDatabase.h"
 #include "host/HostUi.h"
-#include "host/KordaHostApi.h"
 #include "host/ModuleLoader.h"
-#include "platform/report/ReportCommand.h"
-#include "platform/ui/UiScript.h"
+#include "module/KordaHostApi.h"
 
 namespace {
 
@@ -69,7 +64,7 @@ struct Options {
   std::string command;
   std::string out = "out";
   std::string db;
-  std::string module = KORDA_MODULE_PATH;
+  std::string module = host::BesideExecutable("libkordaedoc.so", KORDA_MODULE_PATH);
   std::string script;
   bool interactive = false;
   bool modal = true;
@@ -81,6 +76,12 @@ struct Options {
   std::map<std::string, std::string> fields;
   std::vector<std::string> positional;
 };
+
+// korda-camadas, the layers' tour and report tool installed beside the host.
+int RunCamadas(const std::vector<std::string>& args, std::string& why) {
+  std::cout << std::flush;
+  return host::RunProgram(host::BesideExecutable("korda-camadas", KORDA_CAMADAS_PATH), args, why);
+}
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "korda-host: %s\nUse korda-host --help.\n", why.c_str());
@@ -130,7 +131,7 @@ int Demo(const Options& o) {
       ui.Show("korda-host: DBSync");
       sync(&app, database->Handle(), nullptr);
       try {
-        ui.Show("korda-host: " + KordaEdoc::ResumoSessaoDoHost(database->Database().Connection()));
+        ui.Show("korda-host: " + database->Summary());
       } catch (const std::exception& e) {
         // The summary is the host's own reading of its session: a failure there is shown, not the module's.
         ui.Show(std::string("korda-host: não foi possível ler o resumo da sessão: ") + e.what());
@@ -185,7 +186,13 @@ int Demo(const Options& o) {
                  unused.size(), unused.front().c_str());
     if (rc == 0) rc = 3;
   }
-  if (o.camadas) host::DemoCamadas(o.out, KORDA_PROJECT_DIR, ui).Run();
+  database.reset();  // the layers' tour reads the database in a process of its own
+  if (o.camadas) {
+    // The tour links the layers the module carries, so it runs apart: one copy of each per process.
+    std::string why;
+    if (RunCamadas({"demo", "--out", o.out, "--db", dbPath}, why) < 0)
+      ui.Show("korda-host: demonstração das camadas não executada: " + why);
+  }
   ui.Show("korda-host: fim");
   return rc;
 }
@@ -239,7 +246,10 @@ int main(int argc, char** argv) {
   }
   if (o.command == "report") {
     if (o.positional.size() != 3) return Usage("report espera DEF DADOS.json SAIDA.pdf");
-    return report::RunReportCommand(o.positional[0], o.positional[1], o.positional[2], std::cerr);
+    std::string why;
+    int rc = RunCamadas({"report", o.positional[0], o.positional[1], o.positional[2]}, why);
+    if (rc < 0) std::fprintf(stderr, "korda-host: %s\n", why.c_str());
+    return rc < 0 ? 1 : rc;
   }
   return Usage("comando desconhecido " + o.command);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 #include "platform/db/Driver.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
