@@ -36,5 +36,6 @@ int main(int argc, char** argv) {
     else if (i + 1 < args.size() && args[i] == "--db") db = args[++i];
     else return Usage("opção desconhecida " + args[i]);
   }
-  return host::DemoCamadas(out, KORDA_PROJECT_DIR, std::cout).Run() == 0 ? 0 : 1;
+  if (db.empty()) db = out + "/korda.db";
+  return host::DemoCamadas(out, db, std::cout).Run() == 0 ? 0 : 1;
 }
