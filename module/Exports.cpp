@@ -82,7 +82,8 @@ void RegistraDriverDoHost(const KordaDatabaseHandle& banco) {
       erro[sizeof erro - 1] = '\0';
       if (!sessao)
         throw data::EDatabaseError(std::string("O hospedeiro não abriu uma sessão no banco ") +
-                                   (g_banco.path ? g_banco.path : "") + ": " + erro);
+                                   (g_banco.path ? g_banco.path : "") + " (" + (g_banco.driver ? g_banco.driver : "") +
+                                   "): " + erro);
       return std::unique_ptr<db::DriverConnection>(static_cast<db::DriverConnection*>(sessao));
     });
   });

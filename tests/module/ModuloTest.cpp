@@ -127,6 +127,16 @@ TEST(Modulo, DBSyncOpensTheDatabaseWhenTheHostHasNoSession) {
     // Neither a session nor a way to open one: refused before anything is read.
     KordaDatabaseHandle none{KORDA_HOST_API_VERSION, "sqlite", file.c_str(), nullptr};
     EXPECT_THROW(m.Find<KordaDBSyncFn>("DBSync")(nullptr, &none, nullptr), std::exception);
+    // A session the host cannot open: its reason reaches the caller.
+    HostDriver sem{"/nao/existe/korda.db", {}};
+    KordaDatabaseHandle falha{KORDA_HOST_API_VERSION, "sqlite", "/nao/existe/korda.db", nullptr, &sem, &HostDriver::Open};
+    try {
+      m.Find<KordaDBSyncFn>("DBSync")(nullptr, &falha, nullptr);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("O hospedeiro não abriu uma sessão no banco /nao/existe/korda.db (sqlite): "),
+                std::string::npos) << e.what();
+    }
     // The module carries no database of its own: it opens its session through the host's driver.
     HostDriver driver{file.string(), {}};
     KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", file.c_str(), nullptr, &driver, &HostDriver::Open};
