@@ -369,7 +369,7 @@ int DemoCamadas::Run() {
   const Etapa etapas[] = {
       {"banco do ERP: a empresa, a nota e o cliente da demonstração", &DemoCamadas::LeBanco},
       {"dados: os materiais do ERP numa tabela em memória", &DemoCamadas::Produtos},
-      {"NF-e da nota: lote TX2 convertido, assinado e conferido no esquema", &DemoCamadas::NFe},
+      {"NF-e da nota: conversão do lote TX2, assinatura e validação no esquema", &DemoCamadas::NFe},
       {"boletos da nota: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
   };

@@ -37,10 +37,11 @@ const char* kHelp =
     "  (Ex_F_NotasFiscais), imprime o formulário de certificado com a exportação dada em --print\n"
     "  (o texto vai para PASTA/EXPORT.txt) e chama\n"
     "  LibExit antes de descarregar. Exportações que o módulo ainda não tem são avisadas e puladas.\n"
-    "  Depois demonstra as camadas (pule com --sem-camadas): tabela de produtos em memória, uma NF-e\n"
-    "  convertida de TX2, assinada com certificado de teste e validada (PASTA/nfe/CHAVE-nfe.xml), boletos\n"
-    "  dos bancos 341 e 104 com remessa CNAB 400 (PASTA/boletos/), listagem em PDF e página da\n"
-    "  impressora de texto (PASTA/relatorios/). Erro numa etapa é avisado e a demonstração continua.\n"
+    "  Depois descarrega o módulo e roda korda-camadas, que demonstra as camadas (pule com --sem-camadas)\n"
+    "  com a nota 1005 do banco: empresa, cliente e materiais do ERP, a NF-e da nota convertida de TX2,\n"
+    "  assinada com certificado de teste e gravada só se validar no esquema (PASTA/nfe/CHAVE-nfe.xml),\n"
+    "  os boletos dos bancos 341 e 104 com a remessa CNAB 400 (PASTA/boletos/), listagem em PDF e página\n"
+    "  da impressora de texto (PASTA/relatorios/). Erro numa etapa é avisado e a demonstração continua.\n"
     "  Cada diálogo, tela aberta ou fechada e ação do usuário é impresso.\n"
     "--script ROTEIRO: o usuário é um roteiro de ações, uma por linha (platform/ui/README.md):\n"
     "  answer Sim | expect-message \"texto\" | type E_Numero 123 | click B_Ok | choose-file /caminho ...\n"
@@ -53,12 +54,13 @@ const char* kHelp =
     "with DBSync, prints the session summary, opens the invoice list (Ex_F_NotasFiscais), prints the\n"
     "certificate form through the export named by --print (text saved to OUT/EXPORT.txt) and calls\n"
     "LibExit before unloading. Missing exports are reported and skipped. Every dialog, screen change\n"
-    "and user action is printed. Then it shows the layers (skip with --sem-camadas): an in-memory\n"
-    "product table, an NF-e from TX2 signed and schema-checked, two bank slips and a CNAB 400\n"
-    "remittance, a PDF listing and a text-printer page, written under OUT/.\n"
+    "and user action is printed. Then it unloads the module and runs korda-camadas, the tour of the\n"
+    "layers (skip with --sem-camadas) on invoice 1005 of the database: its NF-e from TX2, signed and\n"
+    "written only when it validates, its bank slips and CNAB 400 remittance, a PDF listing and a\n"
+    "text-printer page, written under OUT/.\n"
     "--script FILE plays a user script (one action per line, see platform/ui/README.md); --interativo\n"
     "(or --interactive) answers on the terminal. `sql` runs one statement on the database and prints\n"
-    "the rows; `report` renders a report definition with JSON data to a PDF.\n";
+    "the rows; `report` renders a report definition with JSON data to a PDF (through korda-camadas).\n";
 
 struct Options {
   std::string command;

@@ -187,7 +187,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       << r.out;
   EXPECT_EQ(r.out.find("ERRO"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("camadas concluídas sem erros"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("a mesma conta e dígito do boleto"), std::string::npos) << r.out;
+  // The slip of bank 341 and the remittance name the same agency, account and check digit: the bar
+  // code's free field (positions 32-41) and the header record (positions 27-30 and 33-38).
+  const size_t barras = r.out.find("código de barras 341");
+  ASSERT_NE(barras, std::string::npos) << r.out;
+  const std::string codigo = r.out.substr(barras + std::string("código de barras ").size(), 44);
+  std::string cabecalho = Slurp(out / "boletos" / "341-remessa-cnab400.rem");
+  cabecalho = cabecalho.substr(0, cabecalho.find_first_of("\r\n"));
+  ASSERT_EQ(cabecalho.size(), 400u);
+  EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
 
   // Exactly the files the README lists.
   std::set<std::string> files;
