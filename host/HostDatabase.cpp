@@ -29,6 +29,9 @@ void* HostDatabase::OpenSession(void* context, const char* params, char* error, 
       if (auto eq = line.find('='); eq != std::string::npos) p[line.substr(0, eq)] = line.substr(eq + 1);
       at = end + 1;
     }
+    // The module's sessions are the host user's, on the host's database: the embedded database has
+    // no passwords, so neither the user nor the file is the module's to choose.
+    p["USER NAME"] = self->db_->Session().user;
     return erpdb::OpenSession(self->path_, p).release();
   } catch (const std::exception& e) {
     if (size) std::snprintf(error, size, "%s", e.what());
