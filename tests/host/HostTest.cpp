@@ -227,6 +227,29 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
         << group << " " << Tag(nfe, group, "UF") << " " << Tag(nfe, group, "IE");
 }
 
+// One copy of each layer per process: the host carries the ERP database's side (erpdb and the layers
+// beneath it) and the script parser, never the layers the module carries above them.
+TEST(HostLink, CarriesNoLayerOfTheModuleAboveTheDatabase) {
+  auto nm = test_support::RunCommand(std::string("nm -C --defined-only ") + HOST_EXE);
+  ASSERT_EQ(nm.rc, 0);
+  const std::set<std::string> allowed = {"host", "main", "erpdb", "db", "data", "rtl", "std", "__gnu_cxx", "__cxxabiv1"};
+  const std::regex scriptParser("ui::(ScriptAction|ParseScript|LoadScript|ScriptVerbs|EUiScriptError)");
+  std::istringstream lines(nm.out);
+  std::set<std::string> foreign;
+  for (std::string line; std::getline(lines, line);) {
+    std::string name = line.size() > 19 ? line.substr(19) : "";
+    for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "guard variable for ",
+                               "VTT for ", "construction vtable for ", "non-virtual thunk to "})
+      if (name.rfind(prefix, 0) == 0) name = name.substr(std::string(prefix).size());
+    size_t colons = name.find("::");
+    if (colons == std::string::npos || name.find_first_of("(< ") < colons) continue;
+    const std::string space = name.substr(0, colons);
+    if (allowed.count(space) || (space == "ui" && std::regex_search(name, scriptParser))) continue;
+    foreign.insert(name.substr(0, 80));
+  }
+  EXPECT_TRUE(foreign.empty()) << foreign.size() << " names, the first: " << *foreign.begin();
+}
+
 TEST_F(HostFixture, HelpIsInPortugueseAndEnglish) {
   ProcessResult r = Exec(Cmd("--help"));
   EXPECT_EQ(r.rc, 0);
