@@ -16,8 +16,30 @@ elseif(KORDA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# korda_public_folder(<target> <scope> [<folder>])
+# Makes the headers of one folder (default: the calling one) visible to the target as
+# "<folder>/<header>" and nothing else of the tree: the include root is a folder of the build tree
+# holding only a link to that folder. A target so sees its own folder and those of the targets it
+# links, so a header of a layer it does not use does not compile.
+function(korda_public_folder target scope)
+  if(ARGC GREATER 2)
+    set(folder ${ARGV2})
+  else()
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  string(MAKE_C_IDENTIFIER "${folder}" id)
+  set(root ${CMAKE_BINARY_DIR}/include/${id})
+  if(NOT EXISTS ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # korda_library(<target> [DEPS <targets/libs>...] [PKG <pkg-config modules>...])
-# A static library of every .cpp in the calling folder (not recursive).
+# A static library of every .cpp in the calling folder (not recursive). It exports only its own
+# folder's headers; the ones of the layers below come with its DEPS.
 function(korda_library target)
   cmake_parse_arguments(K "" "" "DEPS;PKG;SOURCES" ${ARGN})
   if(K_SOURCES)
@@ -26,7 +48,7 @@ function(korda_library target)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  korda_public_folder(${target} PUBLIC)
   target_compile_options(${target} PRIVATE ${KORDA_WARNINGS})
   if(K_DEPS)
     target_link_libraries(${target} PUBLIC ${K_DEPS})
@@ -46,6 +68,8 @@ endfunction()
 function(korda_test name)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  # Tests are no layer: they may reach their own helpers anywhere below tests/.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -71,6 +95,7 @@ function(korda_fuzz name)
     add_test(NAME Fuzz.${name}.Seeds COMMAND ${name} ${K_SEEDS})
     set_tests_properties(Fuzz.${name}.Seeds PROPERTIES TIMEOUT 300)
   endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS})
   string(REPLACE ";" " " seeds "${K_SEEDS}")

@@ -8,6 +8,8 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlExecutor.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -33,6 +35,9 @@ std::string RolePasswordSetting() {
 }
 
 void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
+  for (const char* s : {"KORDA", "KORDA_FIS", "KORDA_VEN", "KORDA_MAT", "KORDA_FIN", "KORDA_NFE", "KORDA_PDV", "KORDA_PCP",
+                        "KORDA_PEC", "KORDA_RH", "KORDA_FRO", "KORDA_USER"})
+    c.AddSchema(s);
   c.SetRolePassword("KORDA_USER", rolePassword);
   // Current company of the session: SET_EMPRESA writes it, GET_EMPRESA reads it.
   c.Register(Routine{"KORDA.PKG_KORDA.SET_EMPRESA", {{"P_EMPRESA", ParamDir::In}}, false, false,
@@ -217,6 +222,29 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
   if (q.FieldByName("USUARIO")->AsInteger() == 0 && rtl::UpperCase(user) != "KORDA")
     throw rtl::Exception("Usuário " + user + " não cadastrado no banco " + path + ".");
   return d;
+}
+
+std::unique_ptr<db::DriverConnection> OpenSession(const std::string& path, db::ConnectParams params) {
+  RegisterPackages(*db::CatalogFor(path), RolePasswordSetting());
+  params["SERVER NAME"] = path;
+  auto c = db::ConnectDriver("sqlite", params);
+  db::ExecParams none;
+  db::ExecuteSql(*c, "SET ROLE KORDA_USER IDENTIFIED BY " + RolePasswordSetting(), none);
+  return c;
+}
+
+std::string SessionSummary(db::TDatabase& d) {
+  db::ExecParams none;
+  auto cur = db::OpenSql(d.Connection(),
+                         "select sysdate, user, korda.pkg_korda.get_empresa, e.razao_social from dual "
+                         "left join korda_fis.empresa e on e.codigo_empresa = korda.pkg_korda.get_empresa",
+                         none);
+  std::vector<Variant> row;
+  if (!cur->Fetch(row)) throw data::EDatabaseError("a sessão não respondeu");
+  double empresa = row[2].IsNullOrEmpty() ? 0 : row[2].AsFloat();
+  std::string nome = empresa <= 0 ? "<Todas>" : rtl::AnsiUpperCase(row[3].IsNullOrEmpty() ? "" : row[3].AsString());
+  return "Servidor: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", row[0].AsFloat()) + " | Usuário: " +
+         row[1].AsString() + " | Empresa: " + rtl::FloatToStr(empresa) + " - " + nome;
 }
 
 }  // namespace erpdb

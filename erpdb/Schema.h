@@ -39,4 +39,13 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
 // Session set-up the module runs after connecting: role, NLS, company (from "DEFAULT COMPANY").
 void SetupSession(db::TDatabase& db);
 
+// Another session on the demo database at `path` (opened before with OpenDemoDatabase), with the
+// application role enabled: the host's driver for the connections the module opens itself. The
+// parameters are the connection's ("USER NAME", "LOCK TIMEOUT", ...); the path always wins.
+std::unique_ptr<db::DriverConnection> OpenSession(const std::string& path, db::ConnectParams params);
+
+// The host's line about its session: "Servidor: dd/mm/yyyy hh:nn:ss | Usuário: X | Empresa: N - NOME"
+// (server time, database user, the session's company and its name in upper case).
+std::string SessionSummary(db::TDatabase& db);
+
 }  // namespace erpdb

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "erpdb/Schema.h"
 #include "frame/SessaoHost.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
@@ -51,9 +50,8 @@ TDataModule_Library::~TDataModule_Library() {
 }
 
 void TDataModule_Library::DesignTimeParams() {
-  // The BDE Oracle driver defaults; DBSync replaces the whole list with the host's parameters.
+  // The BDE Oracle driver defaults; DBSync replaces the whole list (and the driver) with the host's.
   // The development server, user and password are settings, never constants of the program.
-  Database1.DriverName = "sqlite";
   rtl::TStringList& p = Database1.Params;
   p.Add("SERVER NAME=" + Setting("KORDA_SERVER_NAME"));
   for (const char* line : {"NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0",
@@ -83,8 +81,10 @@ void TDataModule_Library::CarregaTraducaoGrid(const std::string& folder) {
 
 void TDataModule_Library::Database1AfterConnect(db::TDatabase& Sender) {
   db::ExecParams none;
-  // The role's password is a setting; it travels only in the statement and is never logged.
-  Sender.Execute("SET ROLE KORDA_USER IDENTIFIED BY " + erpdb::RolePasswordSetting(), none);
+  // The role's password is a setting; it travels only in the statement and is never logged. With
+  // no setting the session keeps the role its database gave it (the host's sessions come with it).
+  if (std::string senha = Setting("KORDA_ROLE_PASSWORD"); !senha.empty())
+    Sender.Execute("SET ROLE KORDA_USER IDENTIFIED BY " + senha, none);
   Sender.Execute("BEGIN KORDA.SET_NLS_PARAMETERS; END;", none);
   double empresa = rtl::StrToFloatDef(Sender.Params.Values("DEFAULT COMPANY"), 1);
   db::ExecParams p{{"empresa", db::BindValue{rtl::Variant(empresa), data::ftFloat}, db::ParamDir::In}};

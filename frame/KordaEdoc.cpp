@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "erpdb/Schema.h"
 #include "frame/DataModule_Library.h"
 #include "frame/SessaoHost.h"
 #include "frame/U_KORDA.h"
@@ -92,16 +91,13 @@ void DBSync(const SessaoDoHost& sessao) {
   db::TDatabase& d = dm.Database1;
   SessaoHost::Desanexa(d);
   bool propria = sessao.conexao == nullptr;
-  // The embedded database's packages, for the connections the module opens on it itself (the
-  // hand-over's own when the host has no session, the audit log's).
-  if (sessao.driver == "sqlite" && !sessao.banco.empty())
-    erpdb::RegisterPackages(*db::CatalogFor(sessao.banco), erpdb::RolePasswordSetting());
+  // A reconnect after a Close, like the module's own connections, goes through the host's driver.
+  if (!sessao.driver.empty()) d.DriverName = sessao.driver;
   if (!propria) {
     SessaoHost::Anexa(d, *sessao.conexao);
   } else {
     // No session to attach: open the host's database on a connection of the module's own; the
     // connect handler runs once the host's parameters are in place.
-    d.DriverName = sessao.driver;
     d.Params.SetValue("SERVER NAME", sessao.banco);
     auto handler = std::move(d.AfterConnect);
     d.AfterConnect = nullptr;
@@ -139,20 +135,6 @@ std::string ResumoSessao() {
   return "Servidor: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", U_KORDA::DataHoraServidor()) +
          " | Usuário: " + U_KORDA::UsuarioAtual() + " | Empresa: " + rtl::FloatToStr(empresa) + " - " +
          U_KORDA::NomeEmpresa(empresa);
-}
-
-std::string ResumoSessaoDoHost(db::DriverConnection& sessaoHost) {
-  db::TDatabase conexao("Data_Base");
-  SessaoHost::Anexa(conexao, sessaoHost);
-  std::string resumo;
-  try {
-    resumo = ResumoSessao();
-  } catch (...) {
-    SessaoHost::Desanexa(conexao);
-    throw;
-  }
-  SessaoHost::Desanexa(conexao);
-  return resumo;
 }
 
 }  // namespace KordaEdoc

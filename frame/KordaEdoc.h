@@ -31,10 +31,11 @@ void RegistraObjetoCompartilhado(const std::string& global, Fabrica fabrica, Tra
 void InicializaModulo();
 
 // The host's session as DBSync receives it: an open session to attach to, or (when it has none)
-// the driver and database to open.
+// the driver and database to open. The driver, registered by the host's side before DBSync, also
+// opens the module's own connections (the audit log's); empty: the connection's own driver.
 struct SessaoDoHost {
   db::DriverConnection* conexao = nullptr;
-  std::string driver = "sqlite";
+  std::string driver;
   std::string banco;
 };
 
@@ -53,9 +54,5 @@ void LibExit();
 // One line for the host after DBSync: server time, database user and company through U_KORDA
 // ("Servidor: dd/mm/yyyy hh:nn:ss | Usuário: X | Empresa: N - NOME").
 std::string ResumoSessao();
-
-// The same line for a host program that links the frame: the routines run on the host's own
-// session, through a "Data_Base" connection attached for the call (none may be registered).
-std::string ResumoSessaoDoHost(db::DriverConnection& sessaoHost);
 
 }  // namespace KordaEdoc

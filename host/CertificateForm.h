@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 
 namespace host {
 

@@ -1,19 +1,42 @@
 #pragma once
-// The host's tour of the layers below the module: an in-memory dataset, an NF-e built from a TX2
-// batch, signed and checked, two bank slips with a remittance file, and a report and a text-printer
+// The host's tour of the layers below the module, telling the story of one invoice of the demo ERP
+// database: its company and customer, its NF-e built from a TX2 batch, signed and checked against
+// the shipped schemas, its bank slips with the remittance file, and a report and a text-printer
 // page, each written into the output folder.
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/data/ClientDataSet.h"
+#include "platform/rtl/DateUtils.h"
 
 namespace host {
 
-class HostUi;
+// A material of the ERP's catalogue.
+struct Material {
+  int codigo = 0;
+  std::string descricao, unidade;
+};
+
+// What the tour reads from the demo ERP database.
+struct DadosDemo {
+  std::string empresa, empresaCnpj, empresaCnpjFormatado, empresaUf;
+  int nota = 0;
+  std::string serie, chave, marca;
+  rtl::TDateTime data = 0;
+  double total = 0, peso = 0;
+  int cliente = 0;
+  std::string clienteNome, clienteUf;
+  std::vector<Material> materiais;
+};
 
 class DemoCamadas {
  public:
-  // Writes into outFolder; projectRoot is where the NF-e dictionary and the shipped schemas (fiscalkit/schemas) are found.
-  DemoCamadas(std::string outFolder, std::string projectRoot, HostUi& ui);
+  // The invoice of the demo database whose story the tour tells (the one the user's script edits).
+  static constexpr int kNota = 1005;
+  // Writes into outFolder; reads the demo ERP database at dbPath (created with its demo data when
+  // missing). The NF-e dictionary and the schemas are found beside the program (vizPaths).
+  DemoCamadas(std::string outFolder, std::string dbPath, std::ostream& out);
   // Runs every step in order; a failed step is reported and the next one still runs.
   // Answers how many steps failed.
   int Run();
@@ -22,6 +45,7 @@ class DemoCamadas {
   const std::string& ArquivoNFe() const { return arquivoNFe_; }
 
  private:
+  void LeBanco();
   void Produtos();
   void NFe();
   void NFeHomologacao();
@@ -31,9 +55,11 @@ class DemoCamadas {
   void Linha(const std::string& texto);
 
   std::string out_;
-  std::string raiz_;
-  HostUi& ui_;
+  std::string banco_;
+  std::ostream& saida_;
+  DadosDemo dados_;
   data::TClientDataSet produtos_{"Produtos"};
+  std::string loteNota_;  // the invoice's TX2 batch, sent again by the homologation tour
   std::string arquivoNFe_;
 };
 

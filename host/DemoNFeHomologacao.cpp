@@ -32,17 +32,19 @@ std::string CStatProt(const std::string& aResposta, const std::string& aChave) {
 }
 }  // namespace
 
-int DemoNFeHomologacao(const std::string& outFolder, const std::string& projectRoot, const std::string& loteTx2,
+int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
                        const std::function<void(const std::string&)>& linha) {
   const fs::path base = fs::absolute(fs::path(outFolder) / "nfe-homologacao");
   fs::remove_all(base);
-  const fs::path esquemasOficiais = fs::path(projectRoot) / "fiscalkit" / "schemas" / "nfe" / "PL_009_V4";
+  // The module's files, installed beside it (the build folder has the same layout).
+  const fs::path modulo = vizPaths::HostDir();
+  const fs::path esquemasOficiais = fs::path(vizPaths::SchemasDir()) / "nfe" / "PL_009_V4";
   fs::create_directories(base / "Templates" / "vm60" / "Conversor");
-  fs::copy_file(fs::path(projectRoot) / "fiscalkit" / "nfe_model" / "data" / "NFeDataSets.xml",
+  fs::copy_file(modulo / "templates" / "Conversor" / "NFeDataSets.xml",
                 base / "Templates" / "vm60" / "Conversor" / "NFeDataSets.xml");
   fs::create_directories(base / "Esquemas");
   fs::copy(esquemasOficiais, base / "Esquemas" / "vm60");
-  fs::copy_file(fs::path(projectRoot) / "fiscalkit" / "nfe" / "data" / "Mapping.txt", base / "Esquemas" / "vm60" / "Mapping.txt");
+  fs::copy_file(modulo / "nfe" / "Mapping.txt", base / "Esquemas" / "vm60" / "Mapping.txt");
 
   // Throw-away certificates: the peer's server certificate and the company's e-CNPJ, one test CA.
   const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");

@@ -7,10 +7,10 @@
 
 namespace host {
 
-// Runs the tour into outFolder/nfe-homologacao; projectRoot holds the converter dictionary, the
-// schemas and the component's data files. Raises on the first failure; answers the number of
-// authorised invoices.
-int DemoNFeHomologacao(const std::string& outFolder, const std::string& projectRoot, const std::string& loteTx2,
+// Runs the tour into outFolder/nfe-homologacao with the module's files found beside the program
+// (the converter dictionary, the schemas and the component's data files), sending loteTx2 under
+// three numbers. Raises on the first failure; answers the number of authorised invoices.
+int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
                        const std::function<void(const std::string&)>& linha);
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/HostDatabase.h"
 
+#include <cstdio>
+
 #include "erpdb/Schema.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlExecutor.h"
@@ -12,7 +14,33 @@ HostDatabase::HostDatabase(const std::string& path, const std::string& user, con
   handle_.driver = "sqlite";
   handle_.path = path_.c_str();
   handle_.connection = &db_->Connection();
+  handle_.context = this;
+  handle_.open_session = &HostDatabase::OpenSession;
 }
+
+void* HostDatabase::OpenSession(void* context, const char* params, char* error, size_t size) {
+  auto* self = static_cast<HostDatabase*>(context);
+  try {
+    db::ConnectParams p;
+    std::string lines = params ? params : "";
+    for (size_t at = 0; at < lines.size();) {
+      size_t end = lines.find('\n', at);
+      if (end == std::string::npos) end = lines.size();
+      std::string line = lines.substr(at, end - at);
+      if (auto eq = line.find('='); eq != std::string::npos) p[line.substr(0, eq)] = line.substr(eq + 1);
+      at = end + 1;
+    }
+    // The module's sessions are the host user's, on the host's database: the embedded database has
+    // no passwords, so neither the user nor the file is the module's to choose.
+    p["USER NAME"] = self->db_->Session().user;
+    return erpdb::OpenSession(self->path_, p).release();
+  } catch (const std::exception& e) {
+    if (size) std::snprintf(error, size, "%s", e.what());
+    return nullptr;
+  }
+}
+
+std::string HostDatabase::Summary() { return erpdb::SessionSummary(*db_); }
 
 HostDatabase::~HostDatabase() = default;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 
 namespace db {
 class TDatabase;
@@ -24,14 +24,18 @@ class HostDatabase {
   // Replaces the session rows ("*BDE*" + name, value, order) with these parameters, in this
   // order, and commits them so that the module finds them.
   void WriteSession(const std::vector<std::pair<std::string, std::string>>& params);
-  // The handle given to DBSync (valid while this object lives).
+  // The handle given to DBSync (valid while this object lives): the host's session, and the
+  // host's driver for the sessions the module opens itself.
   const KordaDatabaseHandle* Handle() const { return &handle_; }
   db::TDatabase& Database() { return *db_; }
   // Runs one statement, committed, on a second session of the same database and user (opened on
   // first use): what another user of the ERP would do meanwhile.
   void ExecuteInOtherSession(const std::string& sql);
+  // The host's own line about its session (server time, user, company).
+  std::string Summary();
 
  private:
+  static void* OpenSession(void* context, const char* params, char* error, size_t size);
   std::string path_;
   std::string user_, company_;
   std::unique_ptr<db::TDatabase> db_, other_;

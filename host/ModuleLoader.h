@@ -1,6 +1,8 @@
 #pragma once
-// Loads libkordaedoc.so with dlopen and finds its exports by name.
+// Loads libkordaedoc.so with dlopen and finds its exports by name; finds and runs the programs
+// installed beside the host.
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -26,5 +28,13 @@ class ModuleLoader {
   void* handle_ = nullptr;
   std::string error_;
 };
+
+// The file of that name in the running executable's folder (the module and the tools are installed
+// beside the host, as in the build folder); `fallback` when there is none.
+std::string BesideExecutable(const std::string& name, const std::string& fallback);
+
+// Runs a program with its arguments on this process's terminal and waits for it: its exit code,
+// or -1 (with why) when it could not run or was killed.
+int RunProgram(const std::string& path, const std::vector<std::string>& args, std::string& why);
 
 }  // namespace host

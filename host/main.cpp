@@ -14,16 +14,11 @@
 #include <vector>
 
 #include "erpdb/Console.h"
-#include "frame/KordaEdoc.h"
-#include "platform/db/Database.h"
-#include "host/DemoCamadas.h"
 #include "host/CertificateForm.h"
 #include "host/HostDatabase.h"
 #include "host/HostUi.h"
-#include "host/KordaHostApi.h"
 #include "host/ModuleLoader.h"
-#include "platform/report/ReportCommand.h"
-#include "platform/ui/UiScript.h"
+#include "module/KordaHostApi.h"
 
 namespace {
 
@@ -44,10 +39,11 @@ const char* kHelp =
     "  (Ex_F_NotasFiscais), imprime o formulário de certificado com a exportação dada em --print\n"
     "  (o texto vai para PASTA/EXPORT.txt) e chama\n"
     "  LibExit antes de descarregar. Exportações que o módulo ainda não tem são avisadas e puladas.\n"
-    "  Depois demonstra as camadas (pule com --sem-camadas): tabela de produtos em memória, uma NF-e\n"
-    "  convertida de TX2, assinada com certificado de teste e validada (PASTA/nfe/CHAVE-nfe.xml), boletos\n"
-    "  dos bancos 341 e 104 com remessa CNAB 400 (PASTA/boletos/), listagem em PDF e página da\n"
-    "  impressora de texto (PASTA/relatorios/). Erro numa etapa é avisado e a demonstração continua.\n"
+    "  Depois descarrega o módulo e roda korda-camadas, que demonstra as camadas (pule com --sem-camadas)\n"
+    "  com a nota 1005 do banco: empresa, cliente e materiais do ERP, a NF-e da nota convertida de TX2,\n"
+    "  assinada com certificado de teste e gravada só se validar no esquema (PASTA/nfe/CHAVE-nfe.xml),\n"
+    "  os boletos dos bancos 341 e 104 com a remessa CNAB 400 (PASTA/boletos/), listagem em PDF e página\n"
+    "  da impressora de texto (PASTA/relatorios/). Erro numa etapa é avisado e a demonstração continua.\n"
     "  Cada diálogo, tela aberta ou fechada e ação do usuário é impresso.\n"
     "--script ROTEIRO: o usuário é um roteiro de ações, uma por linha (platform/ui/README.md):\n"
     "  answer Sim | expect-message \"texto\" | type E_Numero 123 | click B_Ok | choose-file /caminho ...\n"
@@ -64,20 +60,21 @@ const char* kHelp =
     "with DBSync, prints the session summary, opens the invoice list (Ex_F_NotasFiscais), prints the\n"
     "certificate form through the export named by --print (text saved to OUT/EXPORT.txt) and calls\n"
     "LibExit before unloading. Missing exports are reported and skipped. Every dialog, screen change\n"
-    "and user action is printed. Then it shows the layers (skip with --sem-camadas): an in-memory\n"
-    "product table, an NF-e from TX2 signed and schema-checked, two bank slips and a CNAB 400\n"
-    "remittance, a PDF listing and a text-printer page, written under OUT/.\n"
+    "and user action is printed. Then it unloads the module and runs korda-camadas, the tour of the\n"
+    "layers (skip with --sem-camadas) on invoice 1005 of the database: its NF-e from TX2, signed and\n"
+    "written only when it validates, its bank slips and CNAB 400 remittance, a PDF listing and a\n"
+    "text-printer page, written under OUT/.\n"
     "--script FILE plays a user script (one action per line, see platform/ui/README.md; a host line\n"
     "\"outra-sessao SQL\" runs the statement on a second session of the same database); --usuario and\n"
     "--empresa choose the session's user (known to the database) and company; --interativo\n"
     "(or --interactive) answers on the terminal. `sql` runs one statement on the database and prints\n"
-    "the rows; `report` renders a report definition with JSON data to a PDF.\n";
+    "the rows; `report` renders a report definition with JSON data to a PDF (through korda-camadas).\n";
 
 struct Options {
   std::string command;
   std::string out = "out";
   std::string db;
-  std::string module = KORDA_MODULE_PATH;
+  std::string module = host::BesideExecutable("libkordaedoc.so", KORDA_MODULE_PATH);
   std::string script;
   bool interactive = false;
   bool modal = true;
@@ -89,6 +86,12 @@ struct Options {
   std::map<std::string, std::string> fields;
   std::vector<std::string> positional;
 };
+
+// korda-camadas, the layers' tour and report tool installed beside the host.
+int RunCamadas(const std::vector<std::string>& args, std::string& why) {
+  std::cout << std::flush;
+  return host::RunProgram(host::BesideExecutable("korda-camadas", KORDA_CAMADAS_PATH), args, why);
+}
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "korda-host: %s\nUse korda-host --help.\n", why.c_str());
@@ -139,7 +142,7 @@ int Demo(const Options& o) {
       ui.Show("korda-host: DBSync");
       sync(&app, database->Handle(), nullptr);
       try {
-        ui.Show("korda-host: " + KordaEdoc::ResumoSessaoDoHost(database->Database().Connection()));
+        ui.Show("korda-host: " + database->Summary());
       } catch (const std::exception& e) {
         // The summary is the host's own reading of its session: a failure there is shown, not the module's.
         ui.Show(std::string("korda-host: não foi possível ler o resumo da sessão: ") + e.what());
@@ -195,7 +198,13 @@ int Demo(const Options& o) {
                  unused.size(), unused.front().c_str());
     if (rc == 0) rc = 3;
   }
-  if (o.camadas) host::DemoCamadas(o.out, KORDA_PROJECT_DIR, ui).Run();
+  database.reset();  // the layers' tour reads the database in a process of its own
+  if (o.camadas) {
+    // The tour links the layers the module carries, so it runs apart: one copy of each per process.
+    std::string why;
+    if (RunCamadas({"demo", "--out", o.out, "--db", dbPath}, why) < 0)
+      ui.Show("korda-host: demonstração das camadas não executada: " + why);
+  }
   ui.Show("korda-host: fim");
   return rc;
 }
@@ -255,7 +264,10 @@ int main(int argc, char** argv) {
   }
   if (o.command == "report") {
     if (o.positional.size() != 3) return Usage("report espera DEF DADOS.json SAIDA.pdf");
-    return report::RunReportCommand(o.positional[0], o.positional[1], o.positional[2], std::cerr);
+    std::string why;
+    int rc = RunCamadas({"report", o.positional[0], o.positional[1], o.positional[2]}, why);
+    if (rc < 0) std::fprintf(stderr, "korda-host: %s\n", why.c_str());
+    return rc < 0 ? 1 : rc;
   }
   return Usage("comando desconhecido " + o.command);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "forms/C_PesquisaGlobal.h"
 #include "forms/C_PesquisaGlobal2.h"
@@ -14,6 +15,8 @@
 #include "edoc/control/U_ControleEdoc.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/db/Driver.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 
@@ -64,6 +67,31 @@ void RegistraObjetosCompartilhados() {
   });
 }
 
+// The driver through which the module opens sessions of its own on the host's database: each one
+// is a session the host's driver opens (the module carries no database of its own).
+const char* kDriverDoHost = "korda-hospedeiro";
+KordaDatabaseHandle g_banco{};
+
+void RegistraDriverDoHost(const KordaDatabaseHandle& banco) {
+  g_banco = banco;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    db::RegisterDriver(kDriverDoHost, [](const db::ConnectParams& params) -> std::unique_ptr<db::DriverConnection> {
+      if (!g_banco.open_session) throw data::EDatabaseError("O hospedeiro não abre sessões para o módulo");
+      std::string linhas;
+      for (const auto& [nome, valor] : params) linhas += nome + "=" + valor + "\n";
+      char erro[1024] = "";
+      void* sessao = g_banco.open_session(g_banco.context, linhas.c_str(), erro, sizeof erro);
+      erro[sizeof erro - 1] = '\0';
+      if (!sessao)
+        throw data::EDatabaseError(std::string("O hospedeiro não abriu uma sessão no banco ") +
+                                   (g_banco.path ? g_banco.path : "") + " (" + (g_banco.driver ? g_banco.driver : "") +
+                                   "): " + erro);
+      return std::unique_ptr<db::DriverConnection>(static_cast<db::DriverConnection*>(sessao));
+    });
+  });
+}
+
 __attribute__((constructor)) void LibraryStartUp() {
   RegistraObjetosCompartilhados();
   KordaEdoc::InicializaModulo();
@@ -75,9 +103,12 @@ extern "C" void DBSync(void* application, const KordaDatabaseHandle* database, v
   AttachHostUi(static_cast<const KordaApplicationHandle*>(application));
   if (!database || database->api_version != KORDA_HOST_API_VERSION)
     throw rtl::Exception("DBSync: sessão do hospedeiro inválida ou de outra versão");
+  if (!database->connection && !database->open_session)
+    throw rtl::Exception("DBSync: o hospedeiro não entregou sessão nem meio de abrir uma");
+  RegistraDriverDoHost(*database);
   KordaEdoc::SessaoDoHost s;
   s.conexao = static_cast<db::DriverConnection*>(database->connection);
-  s.driver = database->driver ? database->driver : "sqlite";
+  s.driver = kDriverDoHost;
   s.banco = database->path ? database->path : "";
   KordaEdoc::DBSync(s);
 }
@@ -85,6 +116,7 @@ extern "C" void DBSync(void* application, const KordaDatabaseHandle* database, v
 extern "C" void LibExit(void) {
   U_ControleEdoc::LiberarParametrosEdoc();
   KordaEdoc::LibExit();
+  g_banco = KordaDatabaseHandle{};  // the host's handle is not used after the module let it go
 }
 
 // Only the second argument is read: whether the list opens modally (after the clock check).

@@ -2,7 +2,7 @@
 // The print routines of the plant editions of the transit guide and the sanitary certificate.
 // Until their printing subsystems are built, each one tells the user, through the error window,
 // that its edition is not available in this build.
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 
 namespace ImpressoesPendentes {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The C interface of libkordaedoc.so, as the host sees it: exactly these 41 names are exported.
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,10 +4,10 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev libxml2-dev libxmlsec1-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
-  nlohmann-json3-dev libzint-dev libqrencode-dev libcairo2-dev libpango1.0-dev libqpdf-dev
-  libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev
+  nlohmann-json3-dev libzint-dev libcairo2-dev libpango1.0-dev libqpdf-dev
+  libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xmlsec1 zbar-tools libxml2-utils
+  poppler-utils xmlsec1 zbar-tools libxml2-utils valgrind
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -49,6 +51,21 @@ void SetHostDir(const std::string& aDir) {
   std::string dir = aDir.empty() ? std::string() : IncludeTrailingDelimiter(MapPath(aDir));
   std::lock_guard<std::mutex> g(State().lock);
   State().hostDir = dir;
+}
+
+std::string SchemasDir() {
+  {
+    std::lock_guard<std::mutex> g(State().lock);
+    if (!State().hostDir.empty()) return State().hostDir + "schemas/";
+  }
+  Dl_info info{};
+  char resolved[PATH_MAX];
+  if (::dladdr(reinterpret_cast<void*>(&SchemasDir), &info) && info.dli_fname &&
+      std::strchr(info.dli_fname, '/') && ::realpath(info.dli_fname, resolved)) {
+    std::string bin = resolved;
+    return bin.substr(0, bin.find_last_of('/') + 1) + "schemas/";
+  }
+  return ExecutableDir() + "schemas/";
 }
 
 std::string HostDir() {

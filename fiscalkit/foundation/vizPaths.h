@@ -18,6 +18,10 @@ namespace vizPaths {
 void SetHostDir(const std::string& aDir);
 // The host folder, with a trailing "/".
 std::string HostDir();
+// The folder of the official schema packages (nfe/PL_009_V4, cte/v4.00, mdfe/v3.00), with a trailing
+// "/": "schemas/" in the host folder when one is set, else beside the binary that holds this code
+// (the module's own folder, where they are installed with it, or the build folder).
+std::string SchemasDir();
 // Maps the drive letter (e.g. 'C') to a Linux folder; unmapped drives map to "/".
 void SetDriveRoot(char aDrive, const std::string& aRoot);
 // Sets the folder under which network paths (\\server\share\...) are found (default "/net").

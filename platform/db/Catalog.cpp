@@ -11,9 +11,6 @@ std::string UpperName(const std::string& s) {
   return r;
 }
 
-Catalog::Catalog()
-    : schemas_{"KORDA",     "KORDA_FIS", "KORDA_VEN", "KORDA_MAT", "KORDA_FIN", "KORDA_NFE",
-               "KORDA_PDV", "KORDA_PCP", "KORDA_PEC", "KORDA_RH",  "KORDA_FRO", "KORDA_USER"} {}
 
 void Catalog::Register(Routine r) {
   r.name = UpperName(r.name);
@@ -25,6 +22,10 @@ void Catalog::Register(Routine r) {
 const Routine* Catalog::Find(const std::string& name) const {
   auto it = routines_.find(UpperName(name));
   return it == routines_.end() ? nullptr : &it->second;
+}
+
+void Catalog::AddSchema(const std::string& name) {
+  if (!IsSchema(name)) schemas_.push_back(UpperName(name));
 }
 
 bool Catalog::IsSchema(const std::string& name) const {

@@ -54,15 +54,16 @@ struct Routine {
 // The registry of routines, schemas and role passwords that a database serves.
 class Catalog {
  public:
-  Catalog();
   // Adds or replaces a routine (the name is upper-cased).
   void Register(Routine r);
   // Routine by qualified name, case-insensitive; null when unknown.
   const Routine* Find(const std::string& name) const;
   // Every routine, for drivers that register them as SQL functions.
   const std::map<std::string, Routine>& Routines() const { return routines_; }
-  // Schema names (upper case) whose dotted names the bridge resolves.
+  // Schema names (upper case) whose dotted names the bridge resolves; the database that the
+  // catalog serves declares them (none at first).
   const std::vector<std::string>& Schemas() const { return schemas_; }
+  void AddSchema(const std::string& name);
   // True when the name (any case) is one of the schemas.
   bool IsSchema(const std::string& name) const;
   // Sets the password that SET ROLE <role> IDENTIFIED BY must give.

@@ -447,7 +447,7 @@ class Translator {
         S(k).out = up(parts[1]) + "." + up(parts[2]);
         return j;
       }
-      if (full == "KORDA.DUAL") full = "DUAL";
+      if (parts.size() == 2 && up(parts[1]) == "DUAL") full = "DUAL";  // one DUAL, whatever schema names it
       clearChain();
       S(k).out = (link.empty() ? "" : link + ".") + Quote(full);
       if (TableContext(k)) tables_.push_back(full);

@@ -220,7 +220,7 @@ class SqliteConnection : public DriverConnection {
     int timeout = std::atoi(get("LOCK TIMEOUT", "10000").c_str());
     e_ = SqliteEngine::Open(key, timeout);
     s_.sessionId = g_nextSession++;
-    s_.user = UpperName(get("USER NAME", "KORDA"));
+    s_.user = UpperName(get("USER NAME", ""));
     SyncRoutines();
   }
   ~SqliteConnection() override {

@@ -1,10 +1,12 @@
 // Start-up, hand-over of the host's session, the data module's connect handler and LibExit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "SessaoModulo.h"
+#include "erpdb/Schema.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/FormatSettings.h"
@@ -113,24 +115,28 @@ TEST(LibExit, LeavesTheHostsPendingWorkAlone) {
   s->Host().Db().Commit();
 }
 
-TEST(ResumoSessao, ServerTimeUserAndCompanyForTheHost) {
-  erpdb::Fixture host("Host_Base", true, "DEMO");
-  host.Db().Execute("BEGIN KORDA.PKG_KORDA.SET_EMPRESA(2); END;");
-  std::string line = KordaEdoc::ResumoSessaoDoHost(host.Db().Connection());
-  EXPECT_EQ(line.substr(0, 10), "Servidor: ");
-  EXPECT_NE(line.find(" | Usuário: DEMO | Empresa: 2 - FRIGORÍFICO DEMONSTRAÇÃO FILIAL"), std::string::npos) << line;
-  // The temporary connection is gone and the host's session is untouched.
-  EXPECT_EQ(db::TDatabase::FindDatabase("Data_Base"), nullptr);
-  EXPECT_EQ(host.Scalar("select korda.pkg_korda.get_empresa from dual").AsInteger(), 2);
+TEST(ResumoSessao, TheModulesLineAndTheHostsOwnReadingAgree) {
+  SessaoModulo s;
+  s.Host().Db().Execute("BEGIN KORDA.PKG_KORDA.SET_EMPRESA(2); END;");
+  std::string modulo = KordaEdoc::ResumoSessao();
+  EXPECT_NE(modulo.find(" | Usuário: DEMO | Empresa: 2 - FRIGORÍFICO DEMONSTRAÇÃO FILIAL"), std::string::npos) << modulo;
+  std::string host = erpdb::SessionSummary(s.Host().Db());
+  // The clock may tick between the two readings: the text after the time must be the same.
+  EXPECT_EQ(host.substr(0, 10), "Servidor: ");
+  EXPECT_EQ(host.substr(29), modulo.substr(29));
 }
 
 TEST(DataModule, ConnectHandlerSetsRoleLanguageAndCompany) {
   struct Case {
     const char* company;  // nullptr: no DEFAULT COMPANY line
     int expected;
-  } cases[] = {{nullptr, 1}, {"12", 12}, {"doze", 1}, {"2", 2}};
+    bool rolePassword;    // the role's password setting is given
+  } cases[] = {{nullptr, 1, true}, {"12", 12, true}, {"doze", 1, true}, {"2", 2, false}};
   erpdb::Fixture host("Host_Base");
   for (const auto& c : cases) {
+    // Without the setting the connection keeps the role its database gave it (none here).
+    if (c.rolePassword) setenv("KORDA_ROLE_PASSWORD", erpdb::RolePasswordSetting().c_str(), 1);
+    else unsetenv("KORDA_ROLE_PASSWORD");
     KordaEdoc::InicializaModulo();
     db::TDatabase& d = DataModule_Library->Database1;
     d.Params.Clear();
@@ -138,13 +144,14 @@ TEST(DataModule, ConnectHandlerSetsRoleLanguageAndCompany) {
     d.Params.Add("USER NAME=DEMO");
     if (c.company) d.Params.Add(std::string("DEFAULT COMPANY=") + c.company);
     d.Open();
-    EXPECT_EQ(d.Session().enabledRole, "KORDA_USER");
+    EXPECT_EQ(d.Session().enabledRole, c.rolePassword ? "KORDA_USER" : "");
     EXPECT_EQ(d.Session().nls.decimalSep, ',');
     EXPECT_EQ(U_KORDA::EmpresaAtual().AsInteger(), c.expected) << (c.company ? c.company : "(none)");
     DataModule_Library->SetEmpresa(2);
     EXPECT_EQ(U_KORDA::EmpresaAtual().AsInteger(), 2);
     KordaEdoc::LibExit();
   }
+  unsetenv("KORDA_ROLE_PASSWORD");
 }
 
 TEST(DataModule, TranslationFileIsOptional) {

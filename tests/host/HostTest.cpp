@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <set>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +85,7 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
             "  USER NAME=DEMO\n"
             "  DEFAULT COMPANY=7\n"
             "  LANGUAGE=3\n"
+            "  sessão própria: DEMO, 2 empresas\n"
             "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
             "ex_impressao_guia_transito_marquel\n"
             "LibExit\n");
@@ -137,24 +140,114 @@ TEST_F(HostFixture, ModuleWithoutTheExportsOrMissingIsReported) {
     EXPECT_NE(bare.out.find(std::string("não exporta ") + name), std::string::npos) << bare.out;
 }
 
-TEST_F(HostFixture, MainJobWithTheRealModuleShowsTheSessionAndWritesTheLayersFiles) {
-  ProcessResult r = Exec(Cmd("demo --out " + (dir / "out").string()));
+// The check digits of a state registration by its state's rule (the states of the demo data).
+bool InscricaoEstadualValida(const std::string& uf, const std::string& ie) {
+  auto soma = [&](size_t n, std::vector<int> pesos) {
+    int t = 0;
+    for (size_t i = 0; i < n; ++i) t += (ie[i] - '0') * pesos[i];
+    return t;
+  };
+  auto digito = [&](size_t i) { return ie[i] - '0'; };
+  if (uf == "MS" && ie.size() == 9 && ie.rfind("28", 0) == 0) {
+    int r = soma(8, {9, 8, 7, 6, 5, 4, 3, 2}) % 11, d = r == 0 ? 0 : 11 - r;
+    return digito(8) == (d > 9 ? 0 : d);
+  }
+  if (uf == "MT" && ie.size() == 11) {
+    int r = soma(10, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) % 11;
+    return digito(10) == (r < 2 ? 0 : 11 - r);
+  }
+  if (uf == "SP" && ie.size() == 12) {
+    return digito(8) == soma(8, {1, 3, 4, 5, 6, 7, 8, 10}) % 11 % 10 &&
+           digito(11) == soma(11, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11 % 10;
+  }
+  return false;
+}
+
+std::string Tag(const std::string& xml, const std::string& group, const std::string& tag) {
+  size_t g = xml.find("<" + group + ">");
+  size_t a = xml.find("<" + tag + ">", g == std::string::npos ? 0 : g);
+  if (g == std::string::npos || a == std::string::npos) return "";
+  a += tag.size() + 2;
+  return xml.substr(a, xml.find("</", a) - a);
+}
+
+TEST(InscricaoEstadual, CheckerFollowsEachStatesRule) {
+  const struct { const char* uf; const char* ie; bool valida; } casos[] = {
+      {"MS", "283456787", true}, {"MS", "283456788", false}, {"MS", "123456787", false},
+      {"SP", "110042490114", true}, {"SP", "110042490115", false}, {"MT", "00130000019", true},
+      {"MT", "00130000018", false}, {"RJ", "12345678", false}};
+  for (const auto& c : casos) EXPECT_EQ(InscricaoEstadualValida(c.uf, c.ie), c.valida) << c.uf << " " << c.ie;
+}
+
+TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
+  const fs::path out = dir / "out";
+  ProcessResult r = Exec(Cmd("demo --out " + out.string() + " --script " + KORDA_SOURCE_DIR "/host/roteiros/notas.txt"));
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
                                                   "\\| Usuário: \\S+ \\| Empresa: 1 - \\S")))
       << r.out;
   EXPECT_EQ(r.out.find("ERRO"), std::string::npos) << r.out;
-  const fs::path out = dir / "out";
-  for (const char* f : {"boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf", "relatorios/certificado.txt"})
-    EXPECT_GT(fs::exists(out / f) ? fs::file_size(out / f) : 0u, 0u) << f;
-  std::vector<fs::path> nfes;
-  for (const auto& e : fs::directory_iterator(out / "nfe")) nfes.push_back(e.path());
-  ASSERT_EQ(nfes.size(), 1u);
-  EXPECT_TRUE(std::regex_match(nfes[0].filename().string(), std::regex("\\d{44}-nfe\\.xml")));
-  const std::string nfe = Slurp(nfes[0]);
+  EXPECT_NE(r.out.find("camadas concluídas sem erros"), std::string::npos) << r.out;
+  // The slip of bank 341 and the remittance name the same agency, account and check digit: the bar
+  // code's free field (positions 32-41) and the header record (positions 27-30 and 33-38).
+  const size_t barras = r.out.find("código de barras 341");
+  ASSERT_NE(barras, std::string::npos) << r.out;
+  const std::string codigo = r.out.substr(barras + std::string("código de barras ").size(), 44);
+  std::string cabecalho = Slurp(out / "boletos" / "341-remessa-cnab400.rem");
+  cabecalho = cabecalho.substr(0, cabecalho.find_first_of("\r\n"));
+  ASSERT_EQ(cabecalho.size(), 400u);
+  EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
+
+  // Exactly the files the README lists.
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    if (e.is_regular_file()) files.insert(fs::relative(e.path(), out).string());
+  auto sql = [&](const std::string& q) {
+    auto c = Exec(std::string(HOST_EXE) + " sql \"" + q + "\" --db " + (out / "korda.db").string());
+    return c.out.substr(0, c.out.find('\n'));
+  };
+  const std::string chave = sql("select chave_acesso_nfe from korda_mat.nota_saida where nota_saida = 1005");
+  ASSERT_EQ(chave.size(), 44u) << chave;
+  EXPECT_EQ(files, (std::set<std::string>{"korda.db", "nfe/" + chave + "-nfe.xml", "boletos/341-remessa-cnab400.rem",
+                                          "relatorios/produtos.pdf", "relatorios/certificado.txt"}));
+
+  // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
+  const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));
   const crypto::SignatureCheck check = crypto::VerifyXmlSignature(nfe);
   EXPECT_TRUE(check.valid) << check.reason;
-  EXPECT_EQ(check.referenceUri, "#NFe" + nfes[0].filename().string().substr(0, 44));
+  EXPECT_EQ(check.referenceUri, "#NFe" + chave);
+  EXPECT_EQ(Tag(nfe, "ide", "nNF"), "1005");
+  EXPECT_EQ(Tag(nfe, "ide", "dhEmi").substr(0, 10), "2026-11-06");
+  EXPECT_EQ(Tag(nfe, "emit", "CNPJ"), "12345678000195");
+  EXPECT_EQ(Tag(nfe, "emit", "xNome"), sql("select razao_social from korda_fis.empresa where codigo_empresa = 1"));
+  EXPECT_EQ(Tag(nfe, "dest", "xNome"), sql("select c.razao_social from korda_fin.cliente c join korda_mat.nota_saida n "
+                                           "on n.codigo_cliente = c.codigo_cliente where n.nota_saida = 1005"));
+  for (const char* group : {"emit", "dest"})
+    EXPECT_TRUE(InscricaoEstadualValida(Tag(nfe, group, "UF"), Tag(nfe, group, "IE")))
+        << group << " " << Tag(nfe, group, "UF") << " " << Tag(nfe, group, "IE");
+}
+
+// One copy of each layer per process: the host carries the ERP database's side (erpdb and the layers
+// beneath it) and the script parser, never the layers the module carries above them.
+TEST(HostLink, CarriesNoLayerOfTheModuleAboveTheDatabase) {
+  auto nm = test_support::RunCommand(std::string("nm -C --defined-only ") + HOST_EXE);
+  ASSERT_EQ(nm.rc, 0);
+  const std::set<std::string> allowed = {"host", "main", "erpdb", "db", "data", "rtl", "std", "__gnu_cxx", "__cxxabiv1"};
+  const std::regex scriptParser("ui::(ScriptAction|ParseScript|LoadScript|ScriptVerbs|EUiScriptError)");
+  std::istringstream lines(nm.out);
+  std::set<std::string> foreign;
+  for (std::string line; std::getline(lines, line);) {
+    std::string name = line.size() > 19 ? line.substr(19) : "";
+    for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "guard variable for ",
+                               "VTT for ", "construction vtable for ", "non-virtual thunk to "})
+      if (name.rfind(prefix, 0) == 0) name = name.substr(std::string(prefix).size());
+    size_t colons = name.find("::");
+    if (colons == std::string::npos || name.find_first_of("(< ") < colons) continue;
+    const std::string space = name.substr(0, colons);
+    if (allowed.count(space) || (space == "ui" && std::regex_search(name, scriptParser))) continue;
+    foreign.insert(name.substr(0, 80));
+  }
+  EXPECT_TRUE(foreign.empty()) << foreign.size() << " names, the first: " << *foreign.begin();
 }
 
 TEST_F(HostFixture, HelpIsInPortugueseAndEnglish) {
@@ -169,7 +262,11 @@ TEST_F(HostFixture, LoadsAndUnloadsWithoutLeaksUnderValgrind) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the sanitizer build checks leaks itself";
 #endif
-  if (!fs::exists("/usr/bin/valgrind")) GTEST_SKIP() << "valgrind not installed";
+  // scripts/deps.sh installs valgrind: in CI its absence is a fault of the set-up, not a reason to skip.
+  if (test_support::RunCommand("command -v valgrind >/dev/null").rc != 0) {
+    if (std::getenv("KORDA_CI")) FAIL() << "valgrind is missing (scripts/deps.sh installs it)";
+    GTEST_SKIP() << "valgrind not installed";
+  }
   ASSERT_EQ(Exec(Cmd(Demo(kScript))).rc, 0);  // the database is created outside valgrind, which is slow at it
   ProcessResult r = Exec(Cmd(Demo(kScript), "valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
                                   "--error-exitcode=99"));

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 #include "platform/db/Driver.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -58,6 +58,20 @@ __attribute__((visibility("default"))) void DBSync(void* application, const Kord
   std::vector<rtl::Variant> row;
   while (q->Fetch(row)) Log("  " + row[0].AsString().substr(5) + "=" + row[1].AsString());
   conn->Prepare("delete korda.korda_session where name like '*BDE*%'")->Execute();
+  // A session of its own through the host's driver, asking for another user and another file: the
+  // host gives its own user on its own database.
+  char error[256] = "";
+  void* own = db->open_session ? db->open_session(db->context, "USER NAME=KORDA\nSERVER NAME=/tmp/outro.db\n", error,
+                                                  sizeof error)
+                               : nullptr;
+  if (!own) {
+    Log(std::string("  sessão própria: ") + error);
+    return;
+  }
+  std::unique_ptr<db::DriverConnection> sessao(static_cast<db::DriverConnection*>(own));
+  auto u = sessao->Prepare("select user, count(*) from korda_fis.empresa");
+  u->Execute();
+  if (u->Fetch(row)) Log("  sessão própria: " + row[0].AsString() + ", " + row[1].AsString() + " empresas");
 }
 
 __attribute__((visibility("default"))) void Ex_F_NotasFiscais(void*, unsigned char modal) {

@@ -9,10 +9,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "erpdb/Fixture.h"
 #include "erpdb/Schema.h"
-#include "host/KordaHostApi.h"
+#include "module/KordaHostApi.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -100,6 +101,22 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
   EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
 }
 
+// The host's driver as korda-host gives it: each session the module asks for is one the host opens.
+struct HostDriver {
+  std::string path;
+  std::vector<std::string> asked;
+  static void* Open(void* context, const char* params, char* error, size_t size) {
+    auto* self = static_cast<HostDriver*>(context);
+    self->asked.push_back(params);
+    try {
+      return erpdb::OpenSession(self->path, {}).release();
+    } catch (const std::exception& e) {
+      std::snprintf(error, size, "%s", e.what());
+      return nullptr;
+    }
+  }
+};
+
 TEST(Modulo, DBSyncOpensTheDatabaseWhenTheHostHasNoSession) {
   auto file = std::filesystem::temp_directory_path() / ("module-test-" + std::to_string(getpid()) + ".db");
   std::filesystem::remove(file);
@@ -107,8 +124,25 @@ TEST(Modulo, DBSyncOpensTheDatabaseWhenTheHostHasNoSession) {
   {
     Module m;
     ASSERT_TRUE(m.Loaded()) << dlerror();
-    KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", file.c_str(), nullptr};
+    // Neither a session nor a way to open one: refused before anything is read.
+    KordaDatabaseHandle none{KORDA_HOST_API_VERSION, "sqlite", file.c_str(), nullptr};
+    EXPECT_THROW(m.Find<KordaDBSyncFn>("DBSync")(nullptr, &none, nullptr), std::exception);
+    // A session the host cannot open: its reason reaches the caller.
+    HostDriver sem{"/nao/existe/korda.db", {}};
+    KordaDatabaseHandle falha{KORDA_HOST_API_VERSION, "sqlite", "/nao/existe/korda.db", nullptr, &sem, &HostDriver::Open};
+    try {
+      m.Find<KordaDBSyncFn>("DBSync")(nullptr, &falha, nullptr);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("O hospedeiro não abriu uma sessão no banco /nao/existe/korda.db (sqlite): "),
+                std::string::npos) << e.what();
+    }
+    // The module carries no database of its own: it opens its session through the host's driver.
+    HostDriver driver{file.string(), {}};
+    KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", file.c_str(), nullptr, &driver, &HostDriver::Open};
     m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
+    ASSERT_EQ(driver.asked.size(), 1u);
+    EXPECT_NE(driver.asked[0].find("SERVER NAME=" + file.string() + "\n"), std::string::npos) << driver.asked[0];
     m.Find<KordaLibExitFn>("LibExit")();
   }
   auto d = erpdb::OpenDemoDatabase(file.string(), "Arquivo_Base");

@@ -72,6 +72,15 @@ TEST(vizPaths, ExpandPathAnchorsRelativePathsAtTheHostFolder) {
   EXPECT_EQ(vizNFeUtils::ExpandPath("\\\\srv\\x"), tmp.Path() + "net/srv/x") << "network paths stay as written";
 }
 
+TEST(vizPaths, SchemasAreInTheHostFolderOrBesideTheBinary) {
+  vizPaths::ResetMappings();
+  // No host folder set: beside the binary holding the kit (this test program, which links it).
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(vizPaths::SchemasDir(), exe.substr(0, exe.find_last_of('/') + 1) + "schemas/");
+  TempDir tmp;
+  EXPECT_EQ(vizPaths::SchemasDir(), tmp.Path() + "schemas/");
+}
+
 TEST(vizPaths, GetActualDirRaisesForAVanishedHostFolder) {
   TempDir tmp;
   vizPaths::SetHostDir(tmp.Path() + "sumiu");

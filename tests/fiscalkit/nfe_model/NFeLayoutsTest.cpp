@@ -58,8 +58,12 @@ void Check(const std::vector<Row>& aRows) {
       ADD_FAILURE() << where << ": " << e.what();
       continue;
     }
-    if (*r.present) EXPECT_NE(xml.find(r.present), std::string::npos) << where << "\nwants " << r.present << "\n" << xml;
-    if (*r.absent) EXPECT_EQ(xml.find(r.absent), std::string::npos) << where << "\nno " << r.absent << "\n" << xml;
+    if (*r.present) {
+      EXPECT_NE(xml.find(r.present), std::string::npos) << where << "\nwants " << r.present << "\n" << xml;
+    }
+    if (*r.absent) {
+      EXPECT_EQ(xml.find(r.absent), std::string::npos) << where << "\nno " << r.absent << "\n" << xml;
+    }
   }
 }
 

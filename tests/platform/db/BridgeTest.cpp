@@ -16,6 +16,7 @@ TEST(Tokenizer, LiteralsCommentsAndParamsStayWhole) {
 
 TEST(Bridge, Rewrites) {
   db::Catalog cat;
+  for (const char* s : {"KORDA", "KORDA_FIS"}) cat.AddSchema(s);
   cat.Register(db::Routine{"KORDA.PKG_KORDA.GET_EMPRESA", {}, true, false, nullptr});
   const struct { const char* oracle; const char* sqlite; } cases[] = {
       {"select KORDA.PKG_KORDA.Get_Empresa EMPRESA from dual",

@@ -11,16 +11,25 @@ extern "C" {
 #endif
 
 /* Raised when a handle's layout changes; the module refuses handles of another version. */
-#define KORDA_HOST_API_VERSION 1u
+#define KORDA_HOST_API_VERSION 2u
 
 /* The host's open database session, handed to DBSync. The host owns it and keeps it open
-   until after LibExit. */
+   until after LibExit. The database is the host's: the module reaches it only through the
+   session and the sessions open_session gives (the module carries no database of its own). */
 typedef struct KordaDatabaseHandle {
   uint32_t api_version;   /* KORDA_HOST_API_VERSION */
-  const char* driver;     /* database driver name: "sqlite" (embedded) */
+  const char* driver;     /* the host's database driver name ("sqlite": embedded), for messages */
   const char* path;       /* the database the session is open on (file path for "sqlite") */
   void* connection;       /* the host's open session: a db::DriverConnection* of the same build,
-                             or NULL when the host has none (the module then opens `path`) */
+                             or NULL when the host has none (the module then opens one with
+                             open_session) */
+  void* context;          /* passed back to open_session */
+  /* Opens another session on the same database through the host's driver, for the connections
+     the module opens itself (the audit log's, or the hand-over's when the host has no session).
+     params: the connection's "NAME=value" lines ("USER NAME", "LOCK TIMEOUT", ...). Returns a
+     db::DriverConnection* of the same build that the module owns and deletes, or NULL with a
+     message in error (NUL-terminated, at most size bytes). NULL: the host opens no sessions. */
+  void* (*open_session)(void* context, const char* params, char* error, size_t size);
 } KordaDatabaseHandle;
 
 /* How the module reaches the user through the host: the host reads the user's actions and

@@ -1,0 +1,34 @@
+# Runs the layer checker on a small tree: it passes while every arrow points down the order, and
+# fails, naming the file and the arrow, once a wrong include is planted.
+file(REMOVE_RECURSE ${WORK})
+file(WRITE ${WORK}/CMakeLists.txt "set(KORDA_FOLDERS\n  base/rtl base/db # the database\n  app\n  app/sub host)\n")
+file(WRITE ${WORK}/base/rtl/Texto.h "#pragma once\n#include <string>\n")
+file(WRITE ${WORK}/base/db/Banco.h "#pragma once\n#include \"base/rtl/Texto.h\"\n#include \"base/db/Cursor.h\"\n")
+file(WRITE ${WORK}/app/Tela.cpp "#include \"base/db/Banco.h\"\n#include \"tests/support/Ajuda.h\"\n")
+file(WRITE ${WORK}/app/sub/Parte.cpp "#include \"app/Tela.h\"\n")
+file(WRITE ${WORK}/host/main.cpp "  #  include \"app/sub/Parte.h\"\n")
+
+function(check expect_ok what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECKER} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  if(expect_ok AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: the checker refused a sound tree:\n${out}")
+  elseif(NOT expect_ok AND rc EQUAL 0)
+    message(FATAL_ERROR "${what}: the checker passed a wrong arrow:\n${out}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+check(TRUE "sound tree")
+# A layer reaching up to one listed after it, and a nested folder's file reaching up to its parent's
+# later sibling: both are named.
+file(WRITE ${WORK}/base/db/Cursor.h "#pragma once\n#include \"app/Tela.h\"\n")
+file(APPEND ${WORK}/app/Tela.cpp "#include \"app/sub/Parte.h\"\n")
+check(FALSE "planted includes")
+foreach(arrow "base/db/Cursor.h: base/db -> app (\"app/Tela.h\")" "app/Tela.cpp: app -> app/sub (\"app/sub/Parte.h\")")
+  string(FIND "${out}" "${arrow}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the checker did not name ${arrow}:\n${out}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
