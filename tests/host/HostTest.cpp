@@ -198,10 +198,23 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   ASSERT_EQ(cabecalho.size(), 400u);
   EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
 
-  // Exactly the files the README lists.
+  // Exactly the files the README lists; the homologation tour keeps its own folder, where the
+  // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(out))
-    if (e.is_regular_file()) files.insert(fs::relative(e.path(), out).string());
+  int autorizadas = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out)) {
+    if (!e.is_regular_file()) continue;
+    const std::string rel = fs::relative(e.path(), out).string();
+    if (rel.rfind("nfe-homologacao/", 0) == 0) {
+      if (rel.rfind("nfe-homologacao/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
+          rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
+        ++autorizadas;
+      continue;
+    }
+    files.insert(rel);
+  }
+  EXPECT_EQ(autorizadas, 3);
+  EXPECT_TRUE(fs::is_directory(out / "nfe-homologacao" / "trocas"));
   auto sql = [&](const std::string& q) {
     auto c = Exec(std::string(HOST_EXE) + " sql \"" + q + "\" --db " + (out / "korda.db").string());
     return c.out.substr(0, c.out.find('\n'));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "fiscalkit/foundation/vizPaths.h"
 #include "host/DemoNFeHomologacao.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
@@ -14,8 +15,11 @@ namespace {
 TEST(DemoNFeHomologacao, EveryDocumentAndExchangeValidates) {
   TempDir tmp;
   std::vector<std::string> linhas;
-  const int n = host::DemoNFeHomologacao(tmp.Path(), KORDA_SOURCE_DIR, nfeteste::Tx2Nota(1),
+  // The tour finds the module's files in the host folder: the build folder has their layout.
+  vizPaths::SetHostDir(KORDA_BINARY_DIR);
+  const int n = host::DemoNFeHomologacao(tmp.Path(), nfeteste::Tx2Nota(1),
                                          [&](const std::string& l) { linhas.push_back(l); });
+  vizPaths::SetHostDir("");
   EXPECT_EQ(n, 3);
   const std::string base = tmp.Path() + "nfe-homologacao/";
   int nfes = 0, trocas = 0;
