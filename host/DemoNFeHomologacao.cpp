@@ -59,7 +59,7 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
   linha("  SEFAZ de homologação em " + sefaz.Url() + " (TLS com certificado de cliente)");
 
   vizNFe::TvizNFe nfe;
-  nfe.SetUF("SP");
+  nfe.SetUF("MS");  // the demo company's state
   nfe.CNPJ = "12345678000195";
   nfe.CaminhoCertificado = arquivos.companyPfx;
   nfe.SenhaCertificado = "1234";
