@@ -62,14 +62,16 @@ class Translator {
   size_t N() const { return sig_.size(); }
   bool Prev(size_t k, std::string_view word) const { return k > 0 && T(k - 1).Is(word); }
 
+  // Depth of each token; unbalanced parentheses are refused here, so every '(' has its ')'.
   void ComputeDepths() {
     depth_.resize(N());
     int d = 0;
     for (size_t k = 0; k < N(); ++k) {
-      if (T(k).IsOp(")")) --d;
+      if (T(k).IsOp(")") && --d < 0) RaiseOra(933, "SQL command not properly ended (unmatched ')')");
       depth_[k] = d;
       if (T(k).IsOp("(")) ++d;
     }
+    if (d > 0) RaiseOra(907, "missing right parenthesis");
   }
   // Index of the matching ')' of the '(' at k (or N()).
   size_t Close(size_t k) const {
