@@ -60,6 +60,28 @@ TEST(DocumentParse, NeverReadsExternalEntitiesOrDtds) {
   std::filesystem::remove_all(dir);
 }
 
+// A document type declaration is refused before its entities are read: one entity referenced
+// many times over would otherwise grow to gigabytes.
+TEST(DocumentParse, RefusesDocumentTypeDeclarations) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"rir\">";
+  for (int i = 1; i < 12; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><a>&l11;</a>";
+  for (const std::string& text : {laughs, std::string("<!DOCTYPE a><a/>"), std::string("<!DOCTYPE a SYSTEM \"a.dtd\"><a/>")}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    try {
+      xml::Document::Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const xml::EXmlError& e) {
+      EXPECT_NE(std::string(e.what()).find("DOCTYPE"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(xml::Document::IsWellFormed(text));
+  }
+}
+
 TEST(DocumentXPath, SelectsWithDeclaredPrefixesOnly) {
   auto doc = xml::Document::LoadFile(kSamples + "nfe_layout4_com_prot.xml");
   EXPECT_THROW(doc.SelectNodes("//nfe:infNFe"), xml::EXmlError);
