@@ -1,5 +1,6 @@
 // The "sqlite" driver: connections and cursors over the shared SQLite engine of a database.
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 
@@ -44,48 +45,90 @@ data::TFieldType TypeFromDecl(const char* declC, int& size) {
   return data::ftUnknown;
 }
 
+// A native statement with its values bound apart from the text.
+struct NativeSql {
+  std::string sql;
+  std::vector<BindValue> binds;
+};
+
+BindValue Bound(rtl::Variant v) { return BindValue{std::move(v), data::ftUnknown}; }
+
+// The sequence a DDL names ("SQ_X" or "KORDA.SQ_X"); anything else is refused, naming it.
+std::string SequenceName(const std::vector<const Token*>& s, size_t from, size_t& next) {
+  std::string name;
+  size_t i = from;
+  for (; i < s.size() && (s[i]->kind == TokKind::Ident || s[i]->kind == TokKind::QuotedIdent || s[i]->IsOp(".")); ++i) {
+    if (i > from && s[i]->kind != TokKind::Op && !s[i - 1]->IsOp(".")) break;  // START, INCREMENT...
+    name += s[i]->kind == TokKind::QuotedIdent ? s[i]->text.substr(1, s[i]->text.size() - 2) : s[i]->text;
+  }
+  const bool end = i == s.size() || s[i]->IsOp(";") || s[i]->kind == TokKind::Ident;
+  if (!end || !IsIdentifier(name, 2)) {
+    std::string all;
+    for (size_t k = from; k < s.size(); ++k) all += s[k]->text;
+    RaiseOra(911, "invalid character in name \"" + all + "\"");
+  }
+  next = i;
+  return UpperName(name);
+}
+
+double SequenceNumber(const Token* t) {
+  double v = 0;
+  const auto r = std::from_chars(t->text.data(), t->text.data() + t->text.size(), v);
+  if (t->kind != TokKind::Number || r.ec != std::errc() || r.ptr != t->text.data() + t->text.size())
+    RaiseOra(1722, "invalid number \"" + t->text + "\"");
+  return v;
+}
+
 // CREATE SEQUENCE / DROP SEQUENCE become rows of the engine's sequence table.
-bool SequenceDdl(const std::string& sql, std::string& out) {
+bool SequenceDdl(const std::string& sql, NativeSql& out) {
   auto toks = Tokenize(sql);
   std::vector<const Token*> s;
   for (auto& t : toks) if (t.Significant()) s.push_back(&t);
+  size_t i = 0;
   if (s.size() >= 3 && s[0]->Is("DROP") && s[1]->Is("SEQUENCE")) {
-    std::string name;
-    for (size_t i = 2; i < s.size() && !s[i]->IsOp(";"); ++i) name += s[i]->kind == TokKind::Ident ? s[i]->upper : s[i]->text;
-    out = "DELETE FROM \"KORDA$SEQUENCES\" WHERE NAME = '" + name + "'";
+    const std::string name = SequenceName(s, 2, i);
+    out = {"DELETE FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1", {Bound(rtl::Variant(name))}};
     return true;
   }
   if (s.size() < 3 || !s[0]->Is("CREATE") || !s[1]->Is("SEQUENCE")) return false;
-  size_t i = 2;
-  std::string name;
-  while (i < s.size() && (s[i]->kind == TokKind::Ident || s[i]->IsOp("."))) {
-    name += s[i]->kind == TokKind::Ident ? s[i]->upper : ".";
-    ++i;
-    if (i < s.size() && s[i]->kind == TokKind::Ident && s[i - 1]->kind == TokKind::Ident) break;
-  }
+  const std::string name = SequenceName(s, 2, i);
   double start = 1, inc = 1;
-  for (; i + 2 < s.size() + 1; ++i) {
-    if (i + 2 < s.size() + 0 && s[i]->Is("START") && s[i + 1]->Is("WITH")) start = std::atof(s[i + 2]->text.c_str());
-    if (i + 2 < s.size() + 0 && s[i]->Is("INCREMENT") && s[i + 1]->Is("BY")) inc = std::atof(s[i + 2]->text.c_str());
-    if (i + 1 >= s.size()) break;
+  // Options: START WITH n, INCREMENT BY n, CACHE n, MINVALUE n, MAXVALUE n and the bare words.
+  auto number = [&](size_t at) {
+    if (at >= s.size()) RaiseOra(922, "missing or invalid option");
+    const bool neg = s[at]->IsOp("-") && at + 1 < s.size();
+    const double v = SequenceNumber(s[neg ? at + 1 : at]);
+    i = at + (neg ? 2 : 1);
+    return neg ? -v : v;
+  };
+  while (i < s.size() && !s[i]->IsOp(";")) {
+    if (s[i]->Is("START") && i + 1 < s.size() && s[i + 1]->Is("WITH")) start = number(i + 2);
+    else if (s[i]->Is("INCREMENT") && i + 1 < s.size() && s[i + 1]->Is("BY")) inc = number(i + 2);
+    else if (s[i]->Is("CACHE") || s[i]->Is("MINVALUE") || s[i]->Is("MAXVALUE")) number(i + 1);
+    else if (s[i]->Is("NOCACHE") || s[i]->Is("NOCYCLE") || s[i]->Is("CYCLE") || s[i]->Is("ORDER") ||
+             s[i]->Is("NOORDER") || s[i]->Is("NOMINVALUE") || s[i]->Is("NOMAXVALUE"))
+      ++i;
+    else
+      RaiseOra(922, "missing or invalid option \"" + s[i]->text + "\"");
   }
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES ('%s', %.17g, %.17g)", name.c_str(), start - inc, inc);
-  out = buf;
+  out = {"INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES (?1, ?2, ?3)",
+         {Bound(rtl::Variant(name)), Bound(rtl::Variant(start - inc)), Bound(rtl::Variant(inc))}};
   return true;
 }
 
 class SqliteCursor : public DriverCursor {
  public:
   SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, int conn, std::shared_ptr<const SqliteTranslation> t,
-               std::string native)
-      : e_(std::move(e)), s_(s), conn_(conn), t_(std::move(t)), native_(std::move(native)) {
+               NativeSql native = {})
+      : e_(std::move(e)), s_(s), conn_(conn), t_(std::move(t)), native_(std::move(native.sql)),
+        nativeBinds_(std::move(native.binds)) {
     names_ = t_ ? t_->params : std::vector<std::string>{};
+    if (!t_) binds_ = nativeBinds_;
   }
   ~SqliteCursor() override { if (st_) e_->Release(Sql(), st_); }
 
   const std::vector<std::string>& ParamNames() const override { return names_; }
-  void Bind(const std::vector<BindValue>& v) override { binds_ = v; }
+  void Bind(const std::vector<BindValue>& v) override { binds_ = t_ ? v : nativeBinds_; }
   void Execute() override {
     e_->current = &s_;
     if (!st_) st_ = e_->Acquire(Sql());
@@ -201,6 +244,7 @@ class SqliteCursor : public DriverCursor {
   int conn_;
   std::shared_ptr<const SqliteTranslation> t_;
   std::string native_;
+  std::vector<BindValue> nativeBinds_;
   std::vector<std::string> names_;
   std::vector<BindValue> binds_;
   std::vector<ColumnInfo> cols_;
@@ -229,10 +273,10 @@ class SqliteConnection : public DriverConnection {
   }
   std::unique_ptr<DriverCursor> Prepare(const std::string& sql) override {
     SyncRoutines();
-    std::string native;
-    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, nullptr, native);
+    NativeSql native;
+    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, nullptr, std::move(native));
     auto t = e_->Translate(sql);
-    return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, t, "");
+    return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, t);
   }
   void StartTransaction() override { e_->current = &s_; e_->Begin(s_.sessionId); }
   void Commit() override { e_->current = &s_; e_->Commit(s_.sessionId); }
