@@ -118,9 +118,9 @@ bool SequenceDdl(const std::string& sql, NativeSql& out) {
 
 class SqliteCursor : public DriverCursor {
  public:
-  SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, int conn, std::shared_ptr<const SqliteTranslation> t,
+  SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, std::shared_ptr<const SqliteTranslation> t,
                NativeSql native = {})
-      : e_(std::move(e)), s_(s), conn_(conn), t_(std::move(t)), native_(std::move(native.sql)),
+      : e_(std::move(e)), s_(s), t_(std::move(t)), native_(std::move(native.sql)),
         nativeBinds_(std::move(native.binds)) {
     names_ = t_ ? t_->params : std::vector<std::string>{};
     if (!t_) binds_ = nativeBinds_;
@@ -136,7 +136,7 @@ class SqliteCursor : public DriverCursor {
     sqlite3_clear_bindings(st_);
     BindAll(st_, binds_);
     cols_.clear();
-    int rc = e_->Step(conn_, st_, true, Sql(), binds_);
+    int rc = e_->Step(st_);
     hasRow_ = rc == SQLITE_ROW;
     rows_ = sqlite3_column_count(st_) > 0;
     changes_ = rows_ ? 0 : sqlite3_changes64(e_->Handle());
@@ -204,7 +204,7 @@ class SqliteCursor : public DriverCursor {
   // Steps to the next row (the statement is reset after the last one).
   void Advance() {
     e_->current = &s_;
-    int rc = e_->Step(conn_, st_, false, Sql(), binds_);
+    int rc = e_->Step(st_);
     hasRow_ = rc == SQLITE_ROW;
     if (!hasRow_) sqlite3_reset(st_);
   }
@@ -241,7 +241,6 @@ class SqliteCursor : public DriverCursor {
 
   std::shared_ptr<SqliteEngine> e_;
   SessionContext& s_;
-  int conn_;
   std::shared_ptr<const SqliteTranslation> t_;
   std::string native_;
   std::vector<BindValue> nativeBinds_;
@@ -262,34 +261,33 @@ class SqliteConnection : public DriverConnection {
     };
     std::string key = get("SERVER NAME", get("DATABASE NAME", ":memory:"));
     int timeout = std::atoi(get("LOCK TIMEOUT", "10000").c_str());
-    e_ = SqliteEngine::Open(key, timeout);
     s_.sessionId = g_nextSession++;
+    e_ = SqliteEngine::Open(key, timeout, s_);
     s_.user = UpperName(get("USER NAME", "KORDA"));
     SyncRoutines();
   }
   ~SqliteConnection() override {
-    try { if (e_->InTransaction(s_.sessionId)) e_->Rollback(s_.sessionId); } catch (...) {}
-    if (e_->current == &s_) e_->current = nullptr;
+    try { if (e_->InTransaction()) e_->Rollback(); } catch (...) {}
+    // Cursors still open keep the engine; the session they name goes with this connection.
+    e_->current = nullptr;
   }
   std::unique_ptr<DriverCursor> Prepare(const std::string& sql) override {
     SyncRoutines();
     NativeSql native;
-    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, nullptr, std::move(native));
+    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, nullptr, std::move(native));
     auto t = e_->Translate(sql);
-    return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, t);
+    return std::make_unique<SqliteCursor>(e_, s_, t);
   }
-  void StartTransaction() override { e_->current = &s_; e_->Begin(s_.sessionId); }
-  void Commit() override { e_->current = &s_; e_->Commit(s_.sessionId); }
-  void Rollback() override { e_->current = &s_; e_->Rollback(s_.sessionId); }
-  bool InTransaction() const override { return e_->InTransaction(s_.sessionId); }
-  void Savepoint(const std::string& n) override { e_->current = &s_; e_->Savepoint(s_.sessionId, n); }
-  void RollbackToSavepoint(const std::string& n) override { e_->current = &s_; e_->RollbackTo(s_.sessionId, n); }
-  void ReleaseSavepoint(const std::string& n) override { e_->current = &s_; e_->ReleaseSavepoint(s_.sessionId, n); }
+  void StartTransaction() override { e_->Begin(); }
+  void Commit() override { e_->Commit(); }
+  void Rollback() override { e_->Rollback(); }
+  bool InTransaction() const override { return e_->InTransaction(); }
+  void Savepoint(const std::string& n) override { e_->Savepoint(n); }
+  void RollbackToSavepoint(const std::string& n) override { e_->RollbackTo(n); }
+  void ReleaseSavepoint(const std::string& n) override { e_->ReleaseSavepoint(n); }
   SessionContext& Session() override { return s_; }
   Catalog& GetCatalog() override { return e_->GetCatalog(); }
-  void AttachLink(const std::string& link, const std::string& path) override {
-    e_->ExecNative("ATTACH DATABASE '" + EscapeQuote(path) + "' AS \"" + UpperName(link) + "\"");
-  }
+  void AttachLink(const std::string& link, const std::string& path) override { e_->Attach(link, path); }
   void ExecuteScript(const std::string& script) override {
     // Statements end with ';' at the end of a line (PL/SQL is not part of DDL scripts here).
     std::string stmt;
@@ -324,11 +322,6 @@ class SqliteConnection : public DriverConnection {
   }
 
  private:
-  static std::string EscapeQuote(const std::string& s) {
-    std::string r;
-    for (char c : s) { r += c; if (c == '\'') r += '\''; }
-    return r;
-  }
   void SyncRoutines() {
     auto& rs = e_->GetCatalog().Routines();
     if (rs.size() == e_->registeredRoutines.size()) return;
