@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frame/DataModule_Library.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -598,8 +599,11 @@ std::string UneArquivosPDF(const std::vector<std::string>& arquivos, const std::
       for (auto& page : QPDFPageDocumentHelper(*in).getAllPages()) paginas.addPage(page, false);
       fontes.push_back(std::move(in));
     }
-    QPDFWriter w(out, saida.c_str());
+    QPDFWriter w(out);
+    w.setOutputMemory();
     w.write();
+    auto buffer = w.getBufferSharedPointer();
+    rtl::SaveFileBytes(saida, std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
   } catch (const std::exception& e) {
     throw rtl::Exception("Não foi possível unir os arquivos PDF em " + saida + ": " + e.what());
   }

@@ -1,6 +1,5 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 
-#include <fstream>
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
@@ -8,6 +7,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
@@ -29,11 +29,7 @@ std::string LerEnvLot(const std::string& aArquivoIndice) {
 void GravarLinhasUtf8SemBOM(const std::string& aTexto, const std::string& aArquivo) {
   rtl::TStringList l;
   l.SetText(aTexto);
-  std::ofstream f(aArquivo, std::ios::binary | std::ios::trunc);
-  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível criar o arquivo %s.", {aArquivo}));
-  f << l.Text();
-  f.close();
-  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
+  rtl::SaveFileBytesOr<rtl::EFCreateError>(aArquivo, l.Text(), rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/XmlError.h"
+#include "tests/support/HalfWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,19 @@ TEST(DocumentParse, RefusesDocumentTypeDeclarations) {
     }
     EXPECT_FALSE(xml::Document::IsWellFormed(text));
   }
+}
+
+// Saving replaces the file whole or not at all.
+TEST(DocumentSave, ReplacesTheFileWholeOrNotAtAll) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korda-xml-save-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "doc.xml").string();
+  xml::Document::Parse("<a>antigo</a>").SaveFile(path);
+  const auto big = xml::Document::Parse("<a>" + std::string(100000, 'n') + "</a>");
+  EXPECT_EQ(test_support::OldFileSurvivesHalfWrites(path, [&] { big.SaveFile(path); }), "");
+  big.SaveFile(path);
+  EXPECT_EQ(xml::Document::LoadFile(path).Root().Text().size(), 100000u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DocumentXPath, SelectsWithDeclaredPrefixesOnly) {
