@@ -495,7 +495,7 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
       std::string chave = docs.FieldByName("chave_acesso")->AsString();
       // A row without a stored document or key has nothing to write under its key.
       if (texto.empty() || chave.empty()) continue;
-      arquivos.emplace_back(chave + ".xml", texto);
+      arquivos.emplace_back(rtl::CheckDigitName(chave, {44}, "Chave de acesso") + ".xml", texto);
     }
     docs.Close();
     if (marcadas == 1) {

@@ -63,6 +63,23 @@ void SaveFileBytes(const std::string& path, const std::string& bytes) {
   }
 }
 
+bool IsDigitName(const std::string& value, std::initializer_list<size_t> lengths) {
+  bool length = false;
+  for (size_t n : lengths) length = length || value.size() == n;
+  if (!length) return false;
+  for (char c : value)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+const std::string& CheckDigitName(const std::string& value, std::initializer_list<size_t> lengths,
+                                  const std::string& what) {
+  if (IsDigitName(value, lengths)) return value;
+  std::string sizes;
+  for (size_t n : lengths) sizes += (sizes.empty() ? "" : " ou ") + std::to_string(n);
+  throw EInOutError(what + " inválido(a) para nome de arquivo: \"" + value + "\" (esperados " + sizes + " dígitos)");
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

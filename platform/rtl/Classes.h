@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file byte helpers in place of TFileStream/TMemoryStream for simple loads and saves.
+#include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 namespace rtl {
@@ -21,6 +23,12 @@ void SaveFileBytesOr(const std::string& path, const std::string& bytes, const st
     throw E(message + " (" + e.what() + ")");
   }
 }
+// True when a value that is to name a file (an access key, a receipt number, from the database or
+// a peer) is a number of one of the lengths given: nothing else may become part of a path.
+bool IsDigitName(const std::string& value, std::initializer_list<size_t> lengths);
+// The value when IsDigitName holds; else raises EInOutError naming `what` and the value.
+const std::string& CheckDigitName(const std::string& value, std::initializer_list<size_t> lengths,
+                                  const std::string& what);
 // True when a regular file exists at the path.
 bool FileExists(const std::string& path);
 
