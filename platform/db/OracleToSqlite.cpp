@@ -1,6 +1,8 @@
 #include "platform/db/OracleToSqlite.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <set>
 
 #include "platform/db/DbError.h"
@@ -209,9 +211,11 @@ class Translator {
       bool nextAnd = k + 3 < N() && T(k + 3).Is("AND") && depth_[k + 3] == depth_[k];
       std::string limit;
       if (val.kind == TokKind::Number) {
-        long n = std::stol(val.text);
-        if (op.IsOp("=") && n != 1) limit = "0";
-        else limit = std::to_string(op.IsOp("<") ? n - 1 : n);
+        // Any number: "< 2.5" keeps two rows, "<= -1" none, a huge one every row.
+        double n = 0;
+        std::from_chars(val.text.data(), val.text.data() + val.text.size(), n);
+        const double rows = op.IsOp("=") ? (n == 1 ? 1 : 0) : op.IsOp("<") ? std::ceil(n) - 1 : std::floor(n);
+        limit = std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 1e18)));
       } else {
         limit = op.IsOp("<") ? "(" + val.text + " - 1)" : val.text;
         if (op.IsOp("=")) limit = "(CASE WHEN " + val.text + " = 1 THEN 1 ELSE 0 END)";

@@ -52,6 +52,18 @@ TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
   }
 }
 
+// A ROWNUM bound of any size or sign limits the rows as Oracle counts them.
+TEST(Bridge, RownumBoundsOfAnySize) {
+  db::Catalog cat;
+  const struct { const char* bound; const char* limit; } cases[] = {
+      {"< 99999999999999999999999", "LIMIT 1000000000000000000"}, {"<= 0.5", "LIMIT 0"}, {"< 2.5", "LIMIT 2"},
+      {"<= 2.5", "LIMIT 2"}, {"< 0", "LIMIT 0"}};
+  for (auto& c : cases) {
+    const std::string sql = db::TranslateOracle(std::string("select a from t where rownum ") + c.bound, cat).sql;
+    EXPECT_NE(sql.find(c.limit), std::string::npos) << c.bound << ": " << sql;
+  }
+}
+
 // Dates outside Oracle's span (4712 BC to 9999) raise ORA-01841 wherever they are read or made.
 TEST(OracleFormat, DatesOutsideOraclesSpan) {
   db::NlsSettings br = db::NlsSettings::Brazilian();
