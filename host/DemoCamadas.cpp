@@ -262,11 +262,11 @@ int DemoCamadas::Run() {
   };
   const int total = static_cast<int>(std::size(etapas));
   Linha("korda-host: demonstração das camadas (saída em " + out_ + ")");
-  int falhas = 0;
-  for (int i = 0; i < total; ++i) {
-    Linha("korda-host: [" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " + etapas[i].titulo);
+  int falhas = 0, numero = 0;
+  for (const Etapa& etapa : etapas) {
+    Linha("korda-host: [" + std::to_string(++numero) + "/" + std::to_string(total) + "] " + etapa.titulo);
     try {
-      (this->*etapas[i].fazer)();
+      (this->*etapa.fazer)();
     } catch (const std::exception& e) {
       ++falhas;
       Linha(std::string("korda-host:   ERRO nesta etapa: ") + e.what() + " (a demonstração continua)");

@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkArquivoCobranca.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path =
       (std::filesystem::temp_directory_path() / ("korda-fuzz-cnab-" + std::to_string(::getpid()) + ".ret")).string();
-  rtl::SaveFileBytes(path, std::string(reinterpret_cast<const char*>(data), size));
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   bkCobranca::TbkCobranca cob;
   cob.NomeArquivo = path;
   try {
