@@ -84,7 +84,7 @@ void TDataModule_Library::CarregaTraducaoGrid(const std::string& folder) {
 void TDataModule_Library::Database1AfterConnect(db::TDatabase& Sender) {
   db::ExecParams none;
   // The role's password is a setting; it travels only in the statement and is never logged.
-  Sender.Execute("SET ROLE KORDA_USER IDENTIFIED BY " + erpdb::RolePasswordSetting(), none);
+  Sender.Execute(db::SetRoleSql("KORDA_USER", erpdb::RolePasswordSetting()), none);
   Sender.Execute("BEGIN KORDA.SET_NLS_PARAMETERS; END;", none);
   double empresa = rtl::StrToFloatDef(Sender.Params.Values("DEFAULT COMPANY"), 1);
   db::ExecParams p{{"empresa", db::BindValue{rtl::Variant(empresa), data::ftFloat}, db::ParamDir::In}};

@@ -187,6 +187,23 @@ TEST_F(OracleSql, SequenceDdlTakesOnlyNames) {
   EXPECT_THROW(fx.Scalar("SELECT KORDA.SQ_TESTE.NEXTVAL FROM DUAL"), db::EDBEngineError);
 }
 
+// The role's password is one quoted value whatever it holds; one that cannot be quoted is
+// refused without being shown, and the role must be a name.
+TEST_F(OracleSql, RolePasswordIsOneQuotedValue) {
+  const std::string senha = "a b; SET ROLE NONE";
+  fx.Db().Connection().GetCatalog().SetRolePassword("KORDA_TESTE", senha);
+  fx.Db().Execute(db::SetRoleSql("korda_teste", senha));
+  EXPECT_EQ(fx.Db().Session().enabledRole, "KORDA_TESTE");
+  try {
+    db::SetRoleSql("KORDA_USER", "x\"y");
+    ADD_FAILURE() << "quoted";
+  } catch (const db::EDBEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), 988);
+    EXPECT_EQ(std::string(e.what()).find("x\"y"), std::string::npos);
+  }
+  EXPECT_THROW(db::SetRoleSql("KORDA_USER IDENTIFIED BY x", "x"), db::EDBEngineError);
+}
+
 TEST_F(OracleSql, ErrorsCarryOracleCodes) {
   const struct { const char* sql; int code; } cases[] = {
       {"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)", 1},
