@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/TRDprint.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -383,8 +383,7 @@ void DemoCamadas::NFe() {
   }
 
   const fs::path arquivo = pasta / (chave + "-nfe.xml");
-  std::ofstream(arquivo, std::ios::binary) << assinado;
-  if (!fs::exists(arquivo)) throw std::runtime_error("não foi possível gravar " + arquivo.string());
+  rtl::SaveFileBytes(arquivo.string(), assinado);
   arquivoNFe_ = arquivo.string();
   Linha("  gravada em " + Rel(arquivo));
 }
@@ -451,7 +450,7 @@ void DemoCamadas::Relatorios() {
   impressora.Imp(26, 2, "Emitido em " + rtl::FormatDateTime("dd/mm/yyyy", rtl::EncodeDate(2025, 6, 2)));
   impressora.Fechar();
   const fs::path txt = pasta / "certificado.txt";
-  std::ofstream(txt, std::ios::binary) << impressora.ToText();
+  rtl::SaveFileBytes(txt.string(), impressora.ToText());
   Linha("  página da impressora de texto gravada em " + Rel(txt));
 }
 

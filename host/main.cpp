@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "host/KordaHostApi.h"
 #include "host/ModuleLoader.h"
 #include "platform/report/ReportCommand.h"
+#include "platform/rtl/Classes.h"
 #include "platform/ui/UiScript.h"
 
 namespace {
@@ -156,7 +156,7 @@ int Demo(const Options& o) {
         ui.Show("korda-host: " + o.printExport);
         print(&formVar);
         auto file = std::filesystem::path(o.out) / (o.printExport + ".txt");
-        std::ofstream(file, std::ios::binary) << form.Text();
+        rtl::SaveFileBytes(file.string(), form.Text());
         ui.Show("korda-host: impressão gravada em " + file.string());
       } else {
         missing(o.printExport.c_str());

@@ -322,7 +322,9 @@ void TvizCTeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringL
 bool possuiLogEnvioSimplificado(const std::string& aChave, const std::string& aDiretorioLog,
                                 const std::string& aDiretorioXmlTomadorServico,
                                 vizCTeUtils::TVersaoManualCTe aVersaoManual) {
-  std::string envLot = LerEnvLot(aDiretorioXmlTomadorServico + aChave);
+  // The key names the index file: only 44 digits may become part of its path.
+  std::string envLot =
+      LerEnvLot(aDiretorioXmlTomadorServico + rtl::CheckDigitName(aChave, {44}, "Chave de acesso"));
   std::string log = envLot.empty() ? std::string() : aDiretorioLog + envLot;
   TvizCTeXMLLogs logs("");
   return vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(logs.AchaCTeAssinadaLogEnvio(aChave, log, aVersaoManual));
