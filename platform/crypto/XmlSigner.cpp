@@ -254,6 +254,11 @@ SignatureCheck VerifyXmlSignature(const std::string& xmlText) {
     // Nothing outside the document is ever read: not by a Reference, nor by a RetrievalMethod.
     ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
     ctx->keyInfoReadCtx.retrievalMethodCtx.enabledUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    // A Reference may only cut the signature out, canonicalise and digest: no XPath or XSLT runs.
+    for (xmlSecTransformId id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+                                 xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id,
+                                 xmlSecTransformSha256Id})
+      xmlSecDSigCtxEnableReferenceTransform(ctx, id);
     // The signer's certificate travels in KeyInfo; its trust is a separate question for the caller.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;

@@ -142,6 +142,12 @@ TEST_F(XmlSignerTest, TamperingIsCaught) {
                crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "1234").Base64()),
        "SignatureValue"},
       {"unsigned", Unsigned(f), "sem assinatura"},
+      // A transform that runs XPath (or XSLT) over the document is refused before it runs.
+      {"xpath transform",
+       Replace(good, "#enveloped-signature\"/>",
+               "#enveloped-signature\"/><Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">"
+               "<XPath>not(ancestor-or-self::nada)</XPath></Transform>"),
+       "ilegível"},
       {"malformed", good.substr(0, good.size() - 3), "could not load xml"},
       // The signed element moved under a wrapper, with other content beside the signature.
       {"wrapped",
