@@ -30,6 +30,7 @@ std::map<std::string, std::weak_ptr<SqliteEngine::PrivateFile>>& Files() {
 std::shared_ptr<SqliteEngine::PrivateFile> PrivateFileFor(const std::string& key) {
   static std::atomic<unsigned> next{0};
   std::lock_guard<std::mutex> l(FilesMu());
+  std::erase_if(Files(), [](const auto& f) { return f.second.expired(); });
   auto& slot = Files()[key];
   if (auto f = slot.lock()) return f;
   std::error_code ec;
