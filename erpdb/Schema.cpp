@@ -190,7 +190,7 @@ void SetupSession(db::TDatabase& d) {
   db::ExecParams role;
   std::string pwd = RolePasswordSetting();
   // The password travels as the statement text, as Oracle wants it; it is never logged.
-  d.Execute("SET ROLE KORDA_USER IDENTIFIED BY " + pwd, none);
+  d.Execute(db::SetRoleSql("KORDA_USER", pwd), none);
   d.Execute("BEGIN KORDA.SET_NLS_PARAMETERS; END;", none);
   db::ExecParams p{{"empresa", db::BindValue{Variant(1.0), data::ftFloat}, ParamDir::In}};
   std::string company = d.Params.Values("DEFAULT COMPANY");

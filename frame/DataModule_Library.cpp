@@ -84,7 +84,7 @@ void TDataModule_Library::Database1AfterConnect(db::TDatabase& Sender) {
   // The role's password is a setting; it travels only in the statement and is never logged. With
   // no setting the session keeps the role its database gave it (the host's sessions come with it).
   if (std::string senha = Setting("KORDA_ROLE_PASSWORD"); !senha.empty())
-    Sender.Execute("SET ROLE KORDA_USER IDENTIFIED BY " + senha, none);
+    Sender.Execute(db::SetRoleSql("KORDA_USER", senha), none);
   Sender.Execute("BEGIN KORDA.SET_NLS_PARAMETERS; END;", none);
   double empresa = rtl::StrToFloatDef(Sender.Params.Values("DEFAULT COMPANY"), 1);
   db::ExecParams p{{"empresa", db::BindValue{rtl::Variant(empresa), data::ftFloat}, db::ParamDir::In}};

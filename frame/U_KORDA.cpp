@@ -18,6 +18,7 @@
 
 #include "frame/DataModule_Library.h"
 #include "platform/os/SpecialFolders.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -35,29 +36,10 @@ namespace {
 
 const char* kAlias = "Data_Base";
 
-bool IsIdent(std::string_view s) {
-  if (s.empty()) return false;
-  auto first = static_cast<unsigned char>(s[0]);
-  if (!std::isalpha(first) && first != '_') return false;
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (!std::isalnum(c) && c != '_' && c != '$' && c != '#') return false;
-  }
-  return true;
-}
-
 // schema.table.column at most: the names these routines splice into SQL come from the module's
 // code; anything else (a blank, a quote, a comment, a second statement) is refused.
-bool IsQualifiedName(std::string_view s) {
-  int parts = 0;
-  while (true) {
-    auto dot = s.find('.');
-    if (!IsIdent(s.substr(0, dot))) return false;
-    if (++parts > 3) return false;
-    if (dot == std::string_view::npos) return true;
-    s.remove_prefix(dot + 1);
-  }
-}
+bool IsQualifiedName(std::string_view s) { return db::IsIdentifier(s, 3); }
+bool IsIdent(std::string_view s) { return db::IsIdentifier(s); }
 
 std::string CheckedName(const std::string& name) {
   std::string t = rtl::Trim(name);
@@ -612,8 +594,11 @@ std::string UneArquivosPDF(const std::vector<std::string>& arquivos, const std::
       for (auto& page : QPDFPageDocumentHelper(*in).getAllPages()) paginas.addPage(page, false);
       fontes.push_back(std::move(in));
     }
-    QPDFWriter w(out, saida.c_str());
+    QPDFWriter w(out);
+    w.setOutputMemory();
     w.write();
+    auto buffer = w.getBufferSharedPointer();
+    rtl::SaveFileBytes(saida, std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
   } catch (const std::exception& e) {
     throw rtl::Exception("Não foi possível unir os arquivos PDF em " + saida + ": " + e.what());
   }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/TRDprint.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -377,13 +377,13 @@ int DemoCamadas::Run() {
   };
   const int total = static_cast<int>(std::size(etapas));
   Linha("korda-host: demonstração das camadas (saída em " + out_ + ")");
-  int falhas = 0;
-  for (int i = 0; i < total; ++i) {
-    Linha("korda-host: [" + std::to_string(i + 1) + "/" + std::to_string(total) + "] " + etapas[i].titulo);
+  int falhas = 0, numero = 0;
+  for (const Etapa& etapa : etapas) {
+    Linha("korda-host: [" + std::to_string(++numero) + "/" + std::to_string(total) + "] " + etapa.titulo);
     try {
       // Every step after the first tells the story of the database's invoice.
-      if (i > 0 && dados_.nota == 0) throw std::runtime_error("sem os dados do banco do ERP");
-      (this->*etapas[i].fazer)();
+      if (numero > 1 && dados_.nota == 0) throw std::runtime_error("sem os dados do banco do ERP");
+      (this->*etapa.fazer)();
     } catch (const std::exception& e) {
       ++falhas;
       Linha(std::string("korda-host:   ERRO nesta etapa: ") + e.what() + " (a demonstração continua)");
@@ -516,8 +516,7 @@ void DemoCamadas::NFe() {
   Linha("  validada no esquema PL_009_V4 (nfe_v4.00.xsd): sem erros");
   fs::create_directories(pasta);
   const fs::path arquivo = pasta / (chave + "-nfe.xml");
-  std::ofstream(arquivo, std::ios::binary) << assinado;
-  if (!fs::exists(arquivo)) throw std::runtime_error("não foi possível gravar " + arquivo.string());
+  rtl::SaveFileBytes(arquivo.string(), assinado);
   arquivoNFe_ = arquivo.string();
   Linha("  gravada em " + Rel(arquivo));
 }
@@ -604,7 +603,7 @@ void DemoCamadas::Relatorios() {
   impressora.Imp(26, 2, "Emitido em " + rtl::FormatDateTime("dd/mm/yyyy", dados_.data));
   impressora.Fechar();
   const fs::path txt = pasta / "certificado.txt";
-  std::ofstream(txt, std::ios::binary) << impressora.ToText();
+  rtl::SaveFileBytes(txt.string(), impressora.ToText());
   Linha("  página da impressora de texto gravada em " + Rel(txt));
 }
 

@@ -6,7 +6,6 @@
 #include <locale>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -19,6 +18,9 @@
 #include "host/HostUi.h"
 #include "host/ModuleLoader.h"
 #include "module/KordaHostApi.h"
+#include "platform/report/ReportCommand.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/UiScript.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ int Demo(const Options& o) {
         ui.Show("korda-host: " + o.printExport);
         print(&formVar);
         auto file = std::filesystem::path(o.out) / (o.printExport + ".txt");
-        std::ofstream(file, std::ios::binary) << form.Text();
+        rtl::SaveFileBytes(file.string(), form.Text());
         ui.Show("korda-host: impressão gravada em " + file.string());
       } else {
         missing(o.printExport.c_str());

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "frame/U_KORDA.h"
@@ -11,6 +10,7 @@
 #include "invoices/U_HistoricoAlteracaoNFSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/db/StoredProc.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -78,20 +78,17 @@ std::string PastaTemporariaUnica() {
 // The document text as a text file: one line per line of the text, UTF-8 with a byte-order
 // mark, CR LF line ends.
 void GravaXml(const std::string& caminho, const std::string& texto) {
-  std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
-  if (!f) throw rtl::Exception("Não foi possível criar o arquivo " + caminho);
-  f << "\xEF\xBB\xBF";
+  std::string f = "\xEF\xBB\xBF";
   size_t p = 0;
   while (p < texto.size()) {
     size_t e = texto.find('\n', p);
     std::string linha = texto.substr(p, e == std::string::npos ? std::string::npos : e - p);
     if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    f << linha << "\r\n";
+    f += linha + "\r\n";
     if (e == std::string::npos) break;
     p = e + 1;
   }
-  f.close();
-  if (!f) throw rtl::Exception("Não foi possível gravar o arquivo " + caminho);
+  rtl::SaveFileBytesOr<rtl::Exception>(caminho, f, "Não foi possível gravar o arquivo " + caminho);
 }
 
 }  // namespace
@@ -606,7 +603,7 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
       std::string chave = docs.FieldByName("chave_acesso")->AsString();
       // A row without a stored document or key has nothing to write under its key.
       if (texto.empty() || chave.empty()) continue;
-      arquivos.emplace_back(chave + ".xml", texto);
+      arquivos.emplace_back(rtl::CheckDigitName(chave, {44}, "Chave de acesso") + ".xml", texto);
     }
     docs.Close();
     if (marcadas == 1) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the demo and the tests need; does nothing when all are present.
+# "deps.sh fuzz" adds clang and its libFuzzer for scripts/fuzz.sh.
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -9,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xmlsec1 zbar-tools libxml2-utils valgrind
 )
+if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

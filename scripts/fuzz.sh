@@ -5,6 +5,7 @@
 # or one target: bash scripts/fuzz.sh fuzz_tx2
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh fuzz
 DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-15}
 if [ ! -f "$DIR/build.ninja" ]; then

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -161,18 +162,7 @@ bool TbkCobranca::GerarRemessa() {
   if (ok) {
     std::string conteudo;
     for (auto& l : remessa) conteudo.append(l).append("\r\n");
-    // Written beside and renamed into place, so a failed write never leaves half a file.
-    const std::string temp = NomeArquivo + ".tmp";
-    {
-      std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-      if (!f) throw rtl::EInOutError("Não foi possível criar o arquivo " + NomeArquivo);
-      f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-      f.close();
-      if (!f) { std::remove(temp.c_str()); throw rtl::EInOutError("Falha ao gravar o arquivo " + NomeArquivo); }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, NomeArquivo, ec);
-    if (ec) { std::remove(temp.c_str()); throw rtl::EInOutError("Falha ao gravar o arquivo " + NomeArquivo); }
+    rtl::SaveFileBytesOr<rtl::EInOutError>(NomeArquivo, conteudo, "Falha ao gravar o arquivo " + NomeArquivo);
   }
   return ok;
 }

@@ -7,6 +7,7 @@
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -24,7 +25,15 @@ std::string LimparDeclaracao(std::string s) {
 }
 }  // namespace
 
+void TvizCTeXmlTomadorServico::ChecarChave(const std::string& aChave) const {
+  // The key names the files written here: anything but 44 digits would reach another folder.
+  if (!rtl::IsDigitName(aChave, {44}))
+    throw vizCTe::EvizCTeXmlTomadorServico::CreateFmt("Chave inválida para nome de arquivo: \"%s\" (esperados 44 dígitos)",
+                                                      {aChave}, DiretorioLogErro);
+}
+
 std::string TvizCTeXmlTomadorServico::GerarXmlTomadorServico() {
+  ChecarChave(ChaveCTe);
   vizXmlUtils::TvizCTeXmlUtils utils;
   fXmlLog.SetDiretorioLogErro(DiretorioLogErro);
   auto naoEncontrada = [&](const std::string& log) {
@@ -93,8 +102,8 @@ std::string TvizCTeXmlTomadorServico::GerarXmlTomadorServico(const std::string& 
   if (!vizPaths::FileExists(rec) && vizPaths::FileExists(DiretorioLog + rec)) rec = DiretorioLog + rec;
   fXmlLog.ListaChavesLogRecibo(rec, 100, &chaves);
   for (const auto& chave : chaves.Lines()) {
-    // A key taken from the answer names the file: anything but 44 digits is skipped.
-    if (chave.size() != 44 || !SoDigitos(chave)) continue;
+    // A key taken from the answer names the file: anything but 44 digits is refused.
+    ChecarChave(chave);
     ChaveCTe = chave;
     SalvarComo = DiretorioXmlTomadorServico + chave + "-cte.xml";
     GerarXmlTomadorServico();

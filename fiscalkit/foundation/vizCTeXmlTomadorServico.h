@@ -31,6 +31,8 @@ class TvizCTeXmlTomadorServico {
   std::string GerarXmlTomadorServico(const std::string& aNumDoc);
 
  private:
+  // Raises, naming it, unless the key is 44 digits (it names the files written).
+  void ChecarChave(const std::string& aChave) const;
   vizXMLLogs::TvizCTeXMLLogs fXmlLog;
 };
 

@@ -18,6 +18,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/os/SpecialFolders.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -168,12 +169,8 @@ std::string LoadFromFile(const std::string& aFileName) {
 }
 
 void SaveToFile(const std::string& aText, const std::string& aFileName) {
-  const std::string p = MapPath(aFileName);
-  std::FILE* f = std::fopen(p.c_str(), "wb");
-  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível criar o arquivo %s.", {aFileName}));
-  const bool ok = std::fwrite(aText.data(), 1, aText.size(), f) == aText.size();
-  if (std::fclose(f) != 0 || !ok)
-    throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {aFileName}));
+  rtl::SaveFileBytesOr<rtl::EFCreateError>(MapPath(aFileName), aText,
+                                            rtl::Format("Não foi possível gravar o arquivo %s.", {aFileName}));
 }
 
 void AppendToFile(const std::string& aLine, const std::string& aFileName) {

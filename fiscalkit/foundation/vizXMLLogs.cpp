@@ -1,6 +1,5 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 
-#include <fstream>
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
@@ -8,6 +7,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/xml/Document.h"
@@ -29,11 +29,7 @@ std::string LerEnvLot(const std::string& aArquivoIndice) {
 void GravarLinhasUtf8SemBOM(const std::string& aTexto, const std::string& aArquivo) {
   rtl::TStringList l;
   l.SetText(aTexto);
-  std::ofstream f(aArquivo, std::ios::binary | std::ios::trunc);
-  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível criar o arquivo %s.", {aArquivo}));
-  f << l.Text();
-  f.close();
-  if (!f) throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
+  rtl::SaveFileBytesOr<rtl::EFCreateError>(aArquivo, l.Text(), rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
 }
 
 namespace {
@@ -326,7 +322,9 @@ void TvizCTeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStringL
 bool possuiLogEnvioSimplificado(const std::string& aChave, const std::string& aDiretorioLog,
                                 const std::string& aDiretorioXmlTomadorServico,
                                 vizCTeUtils::TVersaoManualCTe aVersaoManual) {
-  std::string envLot = LerEnvLot(aDiretorioXmlTomadorServico + aChave);
+  // The key names the index file: only 44 digits may become part of its path.
+  std::string envLot =
+      LerEnvLot(aDiretorioXmlTomadorServico + rtl::CheckDigitName(aChave, {44}, "Chave de acesso"));
   std::string log = envLot.empty() ? std::string() : aDiretorioLog + envLot;
   TvizCTeXMLLogs logs("");
   return vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(logs.AchaCTeAssinadaLogEnvio(aChave, log, aVersaoManual));

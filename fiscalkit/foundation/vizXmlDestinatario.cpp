@@ -8,6 +8,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXMLLogs.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
@@ -19,6 +20,8 @@ namespace {
 const char* kNaoEncontrada = "NFe Id: %s não encontrada no Log : %s ";
 
 bool SoDigitos(const std::string& s) { return !s.empty() && rtl::IsDigits(s); }
+
+const char* kChaveInvalida = "Chave inválida para nome de arquivo: \"%s\" (esperados 44 dígitos)";
 
 // Puts Id first and versao second in the infNFe start tag, one blank apart.
 std::string EndireitarInfNFe(const std::string& aNota) {
@@ -32,6 +35,13 @@ std::string EndireitarInfNFe(const std::string& aNota) {
 }
 
 }  // namespace
+
+void TvizXmlDestinatarioBase::ChecarChave(const std::string& aChave) const {
+  // The key names the files written here: anything but 44 digits would reach another folder.
+  if (rtl::IsDigitName(aChave, {44})) return;
+  if (fNFCe) throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt(kChaveInvalida, {aChave}, fDiretorioLogErro);
+  throw vizNFe::EvizNFeXmlDestinatario::CreateFmt(kChaveInvalida, {aChave});
+}
 
 std::string TvizXmlDestinatarioBase::Protocolo() {
   auto naoEncontrada = [&](const std::string& log) {
@@ -121,6 +131,7 @@ void TvizXmlDestinatarioBase::Gravar(const std::string& aTexto) {
 }
 
 std::string TvizXmlDestinatarioBase::GerarXmlDestinatario() {
+  ChecarChave(fChave);
   std::string r = rtl::Trim(Juntar());
   if (!r.empty() && SalvarLogsEmDisco) {
     Gravar(r);
@@ -160,8 +171,8 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
     };
     auto construir = [&](const rtl::TStringList& l, const std::string& sufixo) {
       for (const auto& chave : l.Lines()) {
-        // A key taken from the answer names the file: anything but 44 digits is skipped.
-        if (chave.size() != 44 || !SoDigitos(chave)) continue;
+        // A key taken from the answer names the file: anything but 44 digits is refused.
+        ChecarChave(chave);
         fChave = chave;
         SalvarComo = DiretorioXmlDestinatario + chave + sufixo;
         GerarUm();

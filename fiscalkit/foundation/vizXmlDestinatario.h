@@ -34,6 +34,8 @@ class TvizXmlDestinatarioBase {
   std::string fDiretorioLogErro;
 
  private:
+  // Raises, naming it, unless the key is 44 digits (it names the files written).
+  void ChecarChave(const std::string& aChave) const;
   std::string Juntar();
   std::string Protocolo();
   void Gravar(const std::string& aTexto);

@@ -1,11 +1,11 @@
 #include "platform/crypto/CertificateStore.h"
 
 #include "platform/crypto/CryptoError.h"
+#include "platform/rtl/Classes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace crypto {
 
@@ -88,9 +88,7 @@ std::string CertificateStore::Import(const std::string& pkcs12, const std::strin
     throw ECryptoError("Nome de arquivo de certificado inválido: " + fileName);
   fs::create_directories(folder_);
   const fs::path path = fs::path(folder_) / name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(pkcs12.data(), static_cast<std::streamsize>(pkcs12.size()));
-  if (!out) throw ECryptoError("Não foi possível gravar o certificado em " + path.string());
+  rtl::SaveFileBytesOr<ECryptoError>(path.string(), pkcs12, "Não foi possível gravar o certificado em " + path.string());
   return path.string();
 }
 

@@ -2,13 +2,13 @@
 
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/OpenSsl.h"
+#include "platform/rtl/Classes.h"
 
 #include <openssl/bn.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace crypto {
 
@@ -103,9 +103,7 @@ std::string Pkcs12(EVP_PKEY* key, X509* cert, X509* ca, const std::string& passw
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw ECryptoError("Não foi possível gravar " + path.string());
+  rtl::SaveFileBytesOr<ECryptoError>(path.string(), bytes, "Não foi possível gravar " + path.string());
 }
 
 }  // namespace

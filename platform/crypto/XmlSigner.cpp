@@ -8,6 +8,8 @@
 #include "platform/xml/XmlError.h"
 
 #include <libxml/tree.h>
+#include <cctype>
+
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/keys.h>
@@ -71,6 +73,31 @@ std::string ReferenceUriOf(xmlNodePtr signature) {
   std::string out = S(uri);
   xmlFree(uri);
   return out;
+}
+
+// Only the document itself is signed: "" (the whole document) or "#id" (an element of it).
+bool SameDocumentUri(const std::string& uri) {
+  if (uri.empty()) return true;
+  if (uri.size() < 2 || uri[0] != '#') return false;
+  for (size_t i = 1; i < uri.size(); ++i) {
+    const unsigned char c = uri[i];
+    if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80)) return false;
+  }
+  return true;
+}
+
+// Why a signature refers to something outside its document (empty when every Reference is inside).
+std::string ForeignReference(xmlNodePtr signature) {
+  xmlNodePtr signedInfo = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
+  for (xmlNodePtr n = signedInfo ? signedInfo->children : nullptr; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE || !xmlSecCheckNodeName(n, xmlSecNodeReference, xmlSecDSigNs)) continue;
+    xmlChar* raw = xmlGetProp(n, X("URI"));
+    const std::string uri = S(raw);
+    xmlFree(raw);
+    if (!raw) return "Assinatura com referência (Reference) sem URI";
+    if (!SameDocumentUri(uri)) return "Referência fora do documento não é aceita: " + uri;
+  }
+  return {};
 }
 
 std::vector<xmlNodePtr> Signatures(xmlNodePtr node) {
@@ -220,8 +247,18 @@ SignatureCheck VerifyXmlSignature(const std::string& xmlText) {
   for (xmlNodePtr sig : signatures) {
     ++check.signatures;
     check.referenceUri = ReferenceUriOf(sig);
+    check.reason = ForeignReference(sig);
+    if (!check.reason.empty()) return check;
     tLastXmlsecError.clear();
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(gVerifyManager);
+    // Nothing outside the document is ever read: not by a Reference, nor by a RetrievalMethod.
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    ctx->keyInfoReadCtx.retrievalMethodCtx.enabledUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    // A Reference may only cut the signature out, canonicalise and digest: no XPath or XSLT runs.
+    for (xmlSecTransformId id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
+                                 xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id,
+                                 xmlSecTransformSha256Id})
+      xmlSecDSigCtxEnableReferenceTransform(ctx, id);
     // The signer's certificate travels in KeyInfo; its trust is a separate question for the caller.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNEDINFO_REFERENCES;
@@ -254,7 +291,7 @@ SignatureCheck VerifyXmlSignature(const std::string& xmlText) {
       // a reference to anything else would let a signed part be moved under an unsigned document.
       const std::string& uri = check.referenceUri;
       xmlAttrPtr idAttr = uri.size() > 1 && uri[0] == '#' ? xmlGetID(doc.Raw(), X(uri.c_str() + 1)) : nullptr;
-      xmlNodePtr referenced = idAttr ? idAttr->parent : nullptr;
+      xmlNodePtr referenced = uri.empty() ? xmlDocGetRootElement(doc.Raw()) : idAttr ? idAttr->parent : nullptr;
       if (!referenced || (referenced != sig->parent && referenced->parent != sig->parent))
         reason = "A assinatura não se refere a um elemento do documento que a contém";
     }

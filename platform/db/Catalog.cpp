@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/db/DbError.h"
+
 namespace db {
 
 std::string UpperName(const std::string& s) {
@@ -11,6 +13,25 @@ std::string UpperName(const std::string& s) {
   return r;
 }
 
+bool IsIdentifier(std::string_view s, int maxParts) {
+  for (int part = 1; part <= maxParts; ++part) {
+    const size_t dot = s.find('.');
+    const std::string_view name = s.substr(0, dot);
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char ch : name) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (!std::isalnum(c) && c != '_' && c != '$' && c != '#') return false;
+    }
+    if (dot == std::string_view::npos) return true;
+    s.remove_prefix(dot + 1);
+  }
+  return false;
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+  if (!IsIdentifier(name)) RaiseOra(911, "invalid character in name \"" + name + "\"");
+  return "\"" + UpperName(name) + "\"";
+}
 
 void Catalog::Register(Routine r) {
   r.name = UpperName(r.name);

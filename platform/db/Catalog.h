@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/SessionContext.h"
@@ -79,5 +80,13 @@ class Catalog {
 
 // Upper-cases ASCII letters (names of objects).
 std::string UpperName(const std::string& s);
+
+// True for an unquoted SQL name: a letter or '_' first, then letters, digits, '_', '$' or '#';
+// up to `maxParts` of them joined by '.' (schema.table.column).
+bool IsIdentifier(std::string_view name, int maxParts = 1);
+// The one way a name built in code enters a statement: refuses (ORA-00911, naming the value)
+// anything IsIdentifier refuses, and gives the name upper case in double quotes, as Oracle keeps
+// unquoted names ("sq_x" -> "\"SQ_X\"").
+std::string QuoteIdentifier(const std::string& name);
 
 }  // namespace db

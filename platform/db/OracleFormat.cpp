@@ -77,6 +77,16 @@ std::string Num(int v, int width) {
   return b;
 }
 
+// The dates Oracle holds: 1 January 4712 BC (year -4711 counted astronomically) to the last
+// second of 9999.
+const double kFirstDay = static_cast<double>(DaysFromCivil(-4711, 1, 1) - kEpoch);
+const double kLastDay = static_cast<double>(DaysFromCivil(10000, 1, 1) - kEpoch) - 0.5 / 86400.0;
+
+// The year as written without a sign: year 0 is 1 BC, -1 is 2 BC.
+int YearOfEra(int y) { return y > 0 ? y : 1 - y; }
+
+[[noreturn]] void RaiseYearRange() { RaiseOra(1841, "(full) year must be between -4713 and +9999, and not be 0"); }
+
 bool StartsCI(const std::string& s, size_t i, const char* w) {
   for (size_t k = 0; w[k]; ++k)
     if (i + k >= s.size() || std::toupper(static_cast<unsigned char>(s[i + k])) != w[k]) return false;
@@ -93,6 +103,7 @@ bool OraEncode(int y, int m, int d, int hh, int mi, int ss, OraDate& out) {
 }
 
 void OraDecode(OraDate v, int& y, int& m, int& d, int& hh, int& mi, int& ss) {
+  if (!(v >= kFirstDay && v <= kLastDay)) RaiseYearRange();
   long long secs = std::llround(v * 86400.0);
   long long days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
   long long rem = secs - days * 86400;
@@ -137,8 +148,8 @@ std::string OraDateToChar(OraDate v, const std::string& maskIn, const NlsSetting
     else if (StartsCI(mask, i, "MI")) { i += 2; r += fm ? std::to_string(mi) : Num(mi, 2); }
     else if (StartsCI(mask, i, "SSSSS")) { i += 5; r += std::to_string(hh * 3600 + mi * 60 + ss); }
     else if (StartsCI(mask, i, "SS")) { i += 2; r += fm ? std::to_string(ss) : Num(ss, 2); }
-    else if (StartsCI(mask, i, "YYYY") || StartsCI(mask, i, "RRRR")) { i += 4; r += Num(y, 4); }
-    else if (StartsCI(mask, i, "YY") || StartsCI(mask, i, "RR")) { i += 2; r += Num(y % 100, 2); }
+    else if (StartsCI(mask, i, "YYYY") || StartsCI(mask, i, "RRRR")) { i += 4; r += Num(YearOfEra(y), 4); }
+    else if (StartsCI(mask, i, "YY") || StartsCI(mask, i, "RR")) { i += 2; r += Num(YearOfEra(y) % 100, 2); }
     else if (StartsCI(mask, i, "MONTH")) {
       std::string t = tok(5);
       std::string name = CaseLike(pt ? kMonthsPt[m - 1] : kMonthsEn[m - 1], t);
@@ -255,6 +266,7 @@ OraDate OraCharToDate(const std::string& text, const std::string& maskIn, const 
     // A missing year is the current one in Oracle; the module always gives it.
     y = 2000;
   }
+  if (y == 0) RaiseYearRange();
   if (m < 1 || m > 12) RaiseOra(1843, "not a valid month");
   if (d < 1 || d > DaysIn(y, m)) RaiseOra(1847, "day of month must be between 1 and last day of month");
   if (hh > 23) RaiseOra(1850, "hour must be between 0 and 23");
@@ -392,8 +404,11 @@ OraDate OraAddMonths(OraDate v, int months) {
   int y, m, d, hh, mi, ss;
   OraDecode(v, y, m, d, hh, mi, ss);
   bool last = d == DaysIn(y, m);
-  int total = y * 12 + (m - 1) + months;
-  int ny = total / 12, nm = total % 12 + 1;
+  // Months counted from year 0 (floor division: a total before it stays in range of the table).
+  const long long total = static_cast<long long>(y) * 12 + (m - 1) + months;
+  const long long fy = total >= 0 ? total / 12 : -((-total + 11) / 12);
+  if (fy < -4711 || fy > 9999) RaiseYearRange();
+  const int ny = static_cast<int>(fy), nm = static_cast<int>(total - fy * 12) + 1;
   int nd = last ? DaysIn(ny, nm) : std::min(d, DaysIn(ny, nm));
   OraDate out;
   OraEncode(ny, nm, nd, hh, mi, ss, out);

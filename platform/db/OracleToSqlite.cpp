@@ -1,6 +1,8 @@
 #include "platform/db/OracleToSqlite.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <set>
 
 #include "platform/db/DbError.h"
@@ -63,14 +65,16 @@ class Translator {
   size_t N() const { return sig_.size(); }
   bool Prev(size_t k, std::string_view word) const { return k > 0 && T(k - 1).Is(word); }
 
+  // Depth of each token; unbalanced parentheses are refused here, so every '(' has its ')'.
   void ComputeDepths() {
     depth_.resize(N());
     int d = 0;
     for (size_t k = 0; k < N(); ++k) {
-      if (T(k).IsOp(")")) --d;
+      if (T(k).IsOp(")") && --d < 0) RaiseOra(933, "SQL command not properly ended (unmatched ')')");
       depth_[k] = d;
       if (T(k).IsOp("(")) ++d;
     }
+    if (d > 0) RaiseOra(907, "missing right parenthesis");
   }
   // Index of the matching ')' of the '(' at k (or N()).
   size_t Close(size_t k) const {
@@ -239,9 +243,11 @@ class Translator {
       bool nextAnd = k + 3 < N() && T(k + 3).Is("AND") && depth_[k + 3] == depth_[k];
       std::string limit;
       if (val.kind == TokKind::Number) {
-        long n = std::stol(val.text);
-        if (op.IsOp("=") && n != 1) limit = "0";
-        else limit = std::to_string(op.IsOp("<") ? n - 1 : n);
+        // Any number: "< 2.5" keeps two rows, "<= -1" none, a huge one every row.
+        double n = 0;
+        std::from_chars(val.text.data(), val.text.data() + val.text.size(), n);
+        const double rows = op.IsOp("=") ? (n == 1 ? 1 : 0) : op.IsOp("<") ? std::ceil(n) - 1 : std::floor(n);
+        limit = std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 1e18)));
       } else {
         limit = op.IsOp("<") ? "(" + val.text + " - 1)" : val.text;
         if (op.IsOp("=")) limit = "(CASE WHEN " + val.text + " = 1 THEN 1 ELSE 0 END)";

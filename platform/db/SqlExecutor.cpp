@@ -416,4 +416,10 @@ rtl::Variant CallRoutine(DriverConnection& c, const std::string& name, ExecParam
   return result;
 }
 
+std::string SetRoleSql(const std::string& role, const std::string& password) {
+  for (unsigned char c : password)
+    if (c == '"' || c < 0x20) RaiseOra(988, "missing or invalid password(s)");
+  return "SET ROLE " + QuoteIdentifier(role) + " IDENTIFIED BY \"" + password + "\"";
+}
+
 }  // namespace db

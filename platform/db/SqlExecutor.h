@@ -27,6 +27,11 @@ std::unique_ptr<DriverCursor> OpenSql(DriverConnection& c, const std::string& sq
 // returned and also written to a parameter named "RESULT" when one is given.
 rtl::Variant CallRoutine(DriverConnection& c, const std::string& name, ExecParams& params);
 
+// "SET ROLE <role> IDENTIFIED BY <password>" with the role checked and quoted (QuoteIdentifier)
+// and the password quoted whole, so any text is one password; a password Oracle cannot quote (with
+// a double quote or a control character) raises ORA-00988 without showing it.
+std::string SetRoleSql(const std::string& role, const std::string& password);
+
 // Value of the parameter named (case-insensitive), or null when absent.
 ExecParam* FindParam(ExecParams& params, const std::string& name);
 

@@ -1,5 +1,6 @@
 // The "sqlite" driver: connections and cursors over the shared SQLite engine of a database.
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 
@@ -45,47 +46,90 @@ data::TFieldType TypeFromDecl(const char* declC, int& size) {
   return data::ftUnknown;
 }
 
+// A native statement with its values bound apart from the text.
+struct NativeSql {
+  std::string sql;
+  std::vector<BindValue> binds;
+};
+
+BindValue Bound(rtl::Variant v) { return BindValue{std::move(v), data::ftUnknown}; }
+
+// The sequence a DDL names ("SQ_X" or "KORDA.SQ_X"); anything else is refused, naming it.
+std::string SequenceName(const std::vector<const Token*>& s, size_t from, size_t& next) {
+  std::string name;
+  size_t i = from;
+  for (; i < s.size() && (s[i]->kind == TokKind::Ident || s[i]->kind == TokKind::QuotedIdent || s[i]->IsOp(".")); ++i) {
+    if (i > from && s[i]->kind != TokKind::Op && !s[i - 1]->IsOp(".")) break;  // START, INCREMENT...
+    name += s[i]->kind == TokKind::QuotedIdent ? s[i]->text.substr(1, s[i]->text.size() - 2) : s[i]->text;
+  }
+  const bool end = i == s.size() || s[i]->IsOp(";") || s[i]->kind == TokKind::Ident;
+  if (!end || !IsIdentifier(name, 2)) {
+    std::string all;
+    for (size_t k = from; k < s.size(); ++k) all += s[k]->text;
+    RaiseOra(911, "invalid character in name \"" + all + "\"");
+  }
+  next = i;
+  return UpperName(name);
+}
+
+double SequenceNumber(const Token* t) {
+  double v = 0;
+  const auto r = std::from_chars(t->text.data(), t->text.data() + t->text.size(), v);
+  if (t->kind != TokKind::Number || r.ec != std::errc() || r.ptr != t->text.data() + t->text.size())
+    RaiseOra(1722, "invalid number \"" + t->text + "\"");
+  return v;
+}
+
 // CREATE SEQUENCE / DROP SEQUENCE become rows of the engine's sequence table.
-bool SequenceDdl(const std::string& sql, std::string& out) {
+bool SequenceDdl(const std::string& sql, NativeSql& out) {
   auto toks = Tokenize(sql);
   std::vector<const Token*> s;
   for (auto& t : toks) if (t.Significant()) s.push_back(&t);
+  size_t i = 0;
   if (s.size() >= 3 && s[0]->Is("DROP") && s[1]->Is("SEQUENCE")) {
-    std::string name;
-    for (size_t i = 2; i < s.size() && !s[i]->IsOp(";"); ++i) name += s[i]->kind == TokKind::Ident ? s[i]->upper : s[i]->text;
-    out = "DELETE FROM \"KORDA$SEQUENCES\" WHERE NAME = '" + name + "'";
+    const std::string name = SequenceName(s, 2, i);
+    out = {"DELETE FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1", {Bound(rtl::Variant(name))}};
     return true;
   }
   if (s.size() < 3 || !s[0]->Is("CREATE") || !s[1]->Is("SEQUENCE")) return false;
-  size_t i = 2;
-  std::string name;
-  while (i < s.size() && (s[i]->kind == TokKind::Ident || s[i]->IsOp("."))) {
-    name += s[i]->kind == TokKind::Ident ? s[i]->upper : ".";
-    ++i;
-    if (i < s.size() && s[i]->kind == TokKind::Ident && s[i - 1]->kind == TokKind::Ident) break;
-  }
+  const std::string name = SequenceName(s, 2, i);
   double start = 1, inc = 1;
-  for (; i + 2 < s.size() + 1; ++i) {
-    if (i + 2 < s.size() + 0 && s[i]->Is("START") && s[i + 1]->Is("WITH")) rtl::TextToFloat(s[i + 2]->text, start);
-    if (i + 2 < s.size() + 0 && s[i]->Is("INCREMENT") && s[i + 1]->Is("BY")) rtl::TextToFloat(s[i + 2]->text, inc);
-    if (i + 1 >= s.size()) break;
+  // Options: START WITH n, INCREMENT BY n, CACHE n, MINVALUE n, MAXVALUE n and the bare words.
+  auto number = [&](size_t at) {
+    if (at >= s.size()) RaiseOra(922, "missing or invalid option");
+    const bool neg = s[at]->IsOp("-") && at + 1 < s.size();
+    const double v = SequenceNumber(s[neg ? at + 1 : at]);
+    i = at + (neg ? 2 : 1);
+    return neg ? -v : v;
+  };
+  while (i < s.size() && !s[i]->IsOp(";")) {
+    if (s[i]->Is("START") && i + 1 < s.size() && s[i + 1]->Is("WITH")) start = number(i + 2);
+    else if (s[i]->Is("INCREMENT") && i + 1 < s.size() && s[i + 1]->Is("BY")) inc = number(i + 2);
+    else if (s[i]->Is("CACHE") || s[i]->Is("MINVALUE") || s[i]->Is("MAXVALUE")) number(i + 1);
+    else if (s[i]->Is("NOCACHE") || s[i]->Is("NOCYCLE") || s[i]->Is("CYCLE") || s[i]->Is("ORDER") ||
+             s[i]->Is("NOORDER") || s[i]->Is("NOMINVALUE") || s[i]->Is("NOMAXVALUE"))
+      ++i;
+    else
+      RaiseOra(922, "missing or invalid option \"" + s[i]->text + "\"");
   }
-  out = "INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES ('" + name + "', " + rtl::FloatToText(start - inc) + ", " +
-        rtl::FloatToText(inc) + ")";
+  out = {"INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES (?1, ?2, ?3)",
+         {Bound(rtl::Variant(name)), Bound(rtl::Variant(start - inc)), Bound(rtl::Variant(inc))}};
   return true;
 }
 
 class SqliteCursor : public DriverCursor {
  public:
-  SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, int conn, std::shared_ptr<const SqliteTranslation> t,
-               std::string native)
-      : e_(std::move(e)), s_(s), conn_(conn), t_(std::move(t)), native_(std::move(native)) {
+  SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, std::shared_ptr<const SqliteTranslation> t,
+               NativeSql native = {})
+      : e_(std::move(e)), s_(s), t_(std::move(t)), native_(std::move(native.sql)),
+        nativeBinds_(std::move(native.binds)) {
     names_ = t_ ? t_->params : std::vector<std::string>{};
+    if (!t_) binds_ = nativeBinds_;
   }
   ~SqliteCursor() override { if (st_) e_->Release(Sql(), st_); }
 
   const std::vector<std::string>& ParamNames() const override { return names_; }
-  void Bind(const std::vector<BindValue>& v) override { binds_ = v; }
+  void Bind(const std::vector<BindValue>& v) override { binds_ = t_ ? v : nativeBinds_; }
   void Execute() override {
     e_->current = &s_;
     if (!st_) st_ = e_->Acquire(Sql());
@@ -93,7 +137,7 @@ class SqliteCursor : public DriverCursor {
     sqlite3_clear_bindings(st_);
     BindAll(st_, binds_);
     cols_.clear();
-    int rc = e_->Step(conn_, st_, true, Sql(), binds_);
+    int rc = e_->Step(st_);
     hasRow_ = rc == SQLITE_ROW;
     rows_ = sqlite3_column_count(st_) > 0;
     changes_ = rows_ ? 0 : sqlite3_changes64(e_->Handle());
@@ -161,7 +205,7 @@ class SqliteCursor : public DriverCursor {
   // Steps to the next row (the statement is reset after the last one).
   void Advance() {
     e_->current = &s_;
-    int rc = e_->Step(conn_, st_, false, Sql(), binds_);
+    int rc = e_->Step(st_);
     hasRow_ = rc == SQLITE_ROW;
     if (!hasRow_) sqlite3_reset(st_);
   }
@@ -198,9 +242,9 @@ class SqliteCursor : public DriverCursor {
 
   std::shared_ptr<SqliteEngine> e_;
   SessionContext& s_;
-  int conn_;
   std::shared_ptr<const SqliteTranslation> t_;
   std::string native_;
+  std::vector<BindValue> nativeBinds_;
   std::vector<std::string> names_;
   std::vector<BindValue> binds_;
   std::vector<ColumnInfo> cols_;
@@ -218,34 +262,33 @@ class SqliteConnection : public DriverConnection {
     };
     std::string key = get("SERVER NAME", get("DATABASE NAME", ":memory:"));
     int timeout = std::atoi(get("LOCK TIMEOUT", "10000").c_str());
-    e_ = SqliteEngine::Open(key, timeout);
     s_.sessionId = g_nextSession++;
+    e_ = SqliteEngine::Open(key, timeout, s_);
     s_.user = UpperName(get("USER NAME", ""));
     SyncRoutines();
   }
   ~SqliteConnection() override {
-    try { if (e_->InTransaction(s_.sessionId)) e_->Rollback(s_.sessionId); } catch (...) {}
-    if (e_->current == &s_) e_->current = nullptr;
+    try { if (e_->InTransaction()) e_->Rollback(); } catch (...) {}
+    // Cursors still open keep the engine; the session they name goes with this connection.
+    e_->current = nullptr;
   }
   std::unique_ptr<DriverCursor> Prepare(const std::string& sql) override {
     SyncRoutines();
-    std::string native;
-    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, nullptr, native);
+    NativeSql native;
+    if (SequenceDdl(sql, native)) return std::make_unique<SqliteCursor>(e_, s_, nullptr, std::move(native));
     auto t = e_->Translate(sql);
-    return std::make_unique<SqliteCursor>(e_, s_, s_.sessionId, t, "");
+    return std::make_unique<SqliteCursor>(e_, s_, t);
   }
-  void StartTransaction() override { e_->current = &s_; e_->Begin(s_.sessionId); }
-  void Commit() override { e_->current = &s_; e_->Commit(s_.sessionId); }
-  void Rollback() override { e_->current = &s_; e_->Rollback(s_.sessionId); }
-  bool InTransaction() const override { return e_->InTransaction(s_.sessionId); }
-  void Savepoint(const std::string& n) override { e_->current = &s_; e_->Savepoint(s_.sessionId, n); }
-  void RollbackToSavepoint(const std::string& n) override { e_->current = &s_; e_->RollbackTo(s_.sessionId, n); }
-  void ReleaseSavepoint(const std::string& n) override { e_->current = &s_; e_->ReleaseSavepoint(s_.sessionId, n); }
+  void StartTransaction() override { e_->Begin(); }
+  void Commit() override { e_->Commit(); }
+  void Rollback() override { e_->Rollback(); }
+  bool InTransaction() const override { return e_->InTransaction(); }
+  void Savepoint(const std::string& n) override { e_->Savepoint(n); }
+  void RollbackToSavepoint(const std::string& n) override { e_->RollbackTo(n); }
+  void ReleaseSavepoint(const std::string& n) override { e_->ReleaseSavepoint(n); }
   SessionContext& Session() override { return s_; }
   Catalog& GetCatalog() override { return e_->GetCatalog(); }
-  void AttachLink(const std::string& link, const std::string& path) override {
-    e_->ExecNative("ATTACH DATABASE '" + EscapeQuote(path) + "' AS \"" + UpperName(link) + "\"");
-  }
+  void AttachLink(const std::string& link, const std::string& path) override { e_->Attach(link, path); }
   void ExecuteScript(const std::string& script) override {
     // Statements end with ';' at the end of a line (PL/SQL is not part of DDL scripts here).
     std::string stmt;
@@ -280,11 +323,6 @@ class SqliteConnection : public DriverConnection {
   }
 
  private:
-  static std::string EscapeQuote(const std::string& s) {
-    std::string r;
-    for (char c : s) { r += c; if (c == '\'') r += '\''; }
-    return r;
-  }
   void SyncRoutines() {
     auto& rs = e_->GetCatalog().Routines();
     if (rs.size() == e_->registeredRoutines.size()) return;

@@ -1,16 +1,47 @@
 #include "platform/db/SqliteEngine.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/db/DbError.h"
 
 namespace db {
+
+struct SqliteEngine::PrivateFile {
+  std::string path;
+  ~PrivateFile() {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((path + suffix).c_str());
+  }
+};
+
 namespace {
-std::mutex& EnginesMu() { static std::mutex m; return m; }
-std::map<std::string, std::weak_ptr<SqliteEngine>>& Engines() {
-  static std::map<std::string, std::weak_ptr<SqliteEngine>> e;
-  return e;
+std::mutex& FilesMu() { static std::mutex m; return m; }
+std::map<std::string, std::weak_ptr<SqliteEngine::PrivateFile>>& Files() {
+  static std::map<std::string, std::weak_ptr<SqliteEngine::PrivateFile>> f;
+  return f;
+}
+// The file of a private database: shared by the connections that name it while any is open,
+// on a memory file system when there is one.
+std::shared_ptr<SqliteEngine::PrivateFile> PrivateFileFor(const std::string& key) {
+  static std::atomic<unsigned> next{0};
+  std::lock_guard<std::mutex> l(FilesMu());
+  std::erase_if(Files(), [](const auto& f) { return f.second.expired(); });
+  auto& slot = Files()[key];
+  if (auto f = slot.lock()) return f;
+  std::error_code ec;
+  std::filesystem::path dir = "/dev/shm";
+  if (!std::filesystem::is_directory(dir, ec) || ::access(dir.c_str(), W_OK) != 0)
+    dir = std::filesystem::temp_directory_path();
+  auto f = std::make_shared<SqliteEngine::PrivateFile>();
+  f->path = (dir / ("korda-" + std::to_string(::getpid()) + "-" + std::to_string(++next) + ".db")).string();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::remove((f->path + suffix).c_str());
+  slot = f;
+  return f;
 }
 std::string After(const std::string& msg, const std::string& prefix) {
   auto p = msg.find(prefix);
@@ -49,37 +80,40 @@ void RaiseSqliteError(int ext, const std::string& msg) {
   RaiseOra(600, "internal error code, arguments: [" + msg + "]");
 }
 
-std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int lockTimeoutMs) {
-  std::lock_guard<std::mutex> l(EnginesMu());
-  auto& slot = Engines()[key];
-  if (auto e = slot.lock()) return e;
+std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int lockTimeoutMs, SessionContext& session) {
   std::shared_ptr<SqliteEngine> e(new SqliteEngine());
-  e->key_ = key;
+  e->current = &session;
   e->catalog_ = CatalogFor(key);
-  bool mem = key.rfind(":memory:", 0) == 0;
-  int rc = sqlite3_open_v2(mem ? ":memory:" : key.c_str(), &e->db_,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::string path = key;
+  if (key.rfind(":memory:", 0) == 0) {
+    e->file_ = PrivateFileFor(key);
+    path = e->file_->path;
+  }
+  int rc = sqlite3_open_v2(path.c_str(), &e->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string m = e->db_ ? sqlite3_errmsg(e->db_) : "out of memory";
     RaiseOra(12154, "TNS:could not resolve the connect identifier specified (" + key + ": " + m + ")");
   }
   sqlite3_extended_result_codes(e->db_, 1);
   sqlite3_busy_timeout(e->db_, lockTimeoutMs);
-  if (!mem) e->ExecNative("PRAGMA journal_mode=WAL");
+  // Readers never wait for the writer, and a commit is on disk when it returns.
+  e->ExecNative("PRAGMA journal_mode=WAL");
+  e->ExecNative("PRAGMA synchronous=FULL");
   e->ExecNative("PRAGMA foreign_keys=ON");
   // The engine's own tables are created once; opening an existing database only reads, so it
-  // succeeds while another program writes.
+  // succeeds while another session writes.
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(e->db_, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('KORDA$SEQUENCES', 'DUAL')", -1, &st, nullptr);
   int have = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
   sqlite3_finalize(st);
   if (have < 2) {
+    e->ExecNative("BEGIN IMMEDIATE");
     e->ExecNative("CREATE TABLE IF NOT EXISTS \"KORDA$SEQUENCES\"(NAME TEXT PRIMARY KEY, LAST_VALUE REAL, INCREMENT_BY REAL)");
     e->ExecNative("CREATE TABLE IF NOT EXISTS DUAL(DUMMY VARCHAR2(1))");
     e->ExecNative("INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL)");
+    e->ExecNative("COMMIT");
   }
   RegisterOracleFunctions(*e);
-  slot = e;
   return e;
 }
 
@@ -158,8 +192,7 @@ void BindAll(sqlite3_stmt* st, const std::vector<BindValue>& binds) {
   }
 }
 
-int SqliteEngine::Step(int conn, sqlite3_stmt* st, bool first, const std::string& sql,
-                       const std::vector<BindValue>& binds) {
+int SqliteEngine::Step(sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     int ext = sqlite3_extended_errcode(db_);
@@ -167,140 +200,89 @@ int SqliteEngine::Step(int conn, sqlite3_stmt* st, bool first, const std::string
     sqlite3_reset(st);
     RaiseSqliteError(ext, msg);
   }
-  if (first && physical_ && !sqlite3_stmt_readonly(st)) {
-    // Work of a session without its own transaction is committed at once (autocommit):
-    // it must survive a rollback of the session that holds the shared transaction.
-    bool own = open_.count(conn) != 0;
-    log_.push_back(LogEntry{conn, !own, sql, binds});
-  }
   return rc;
 }
 
-void SqliteEngine::Begin(int conn) {
-  if (open_.count(conn)) return;
-  if (!physical_) {
-    ExecNative("BEGIN IMMEDIATE");
-    physical_ = true;
-  }
-  open_.insert(conn);
+void SqliteEngine::Begin() {
+  if (open_) return;
+  ExecNative("BEGIN IMMEDIATE");
+  open_ = true;
 }
 
-void SqliteEngine::Commit(int conn) {
-  if (!open_.count(conn)) return;
-  open_.erase(conn);
-  implicitDepth_.erase(conn);
-  for (auto& e : log_)
-    if (e.conn == conn) e.committed = true;
-  if (open_.empty() && physical_) {
-    ExecNative("COMMIT");
-    physical_ = false;
-    log_.clear();
-    savepointLog_.clear();
-  }
+void SqliteEngine::Commit() {
+  if (!open_) return;
+  ExecNative("COMMIT");
+  open_ = false;
+  implicitDepth_ = 0;
 }
 
-void SqliteEngine::Rollback(int conn) {
-  if (!open_.count(conn)) return;
-  open_.erase(conn);
-  implicitDepth_.erase(conn);
-  if (!physical_) return;
-  ExecNative("ROLLBACK");
-  physical_ = false;
-  savepointLog_.clear();
-  std::vector<LogEntry> keep;
-  for (auto& e : log_)
-    if (e.conn != conn || e.committed) keep.push_back(std::move(e));
-  log_ = std::move(keep);
-  PersistSequences();
-  if (!log_.empty() || !open_.empty()) {
-    ExecNative("BEGIN IMMEDIATE");
-    physical_ = true;
-    Replay();
-  }
-  if (open_.empty() && physical_) {
-    ExecNative("COMMIT");
-    physical_ = false;
-    log_.clear();
-  }
-}
-
-void SqliteEngine::Replay() {
-  // Redo the work that other sessions committed (or still hold) while this one rolled back.
-  for (auto& e : log_) {
-    sqlite3_stmt* st = Acquire(e.sql);
-    BindAll(st, e.binds);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
-    if (rc != SQLITE_DONE) {
-      int ext = sqlite3_extended_errcode(db_);
-      std::string msg = sqlite3_errmsg(db_);
-      Release(e.sql, st);
-      RaiseSqliteError(ext, msg);
-    }
-    Release(e.sql, st);
-  }
-}
-
-void SqliteEngine::Savepoint(int conn, const std::string& name) {
-  if (!open_.count(conn)) {
-    Begin(conn);
-    implicitDepth_[conn] = 0;
-  }
-  if (implicitDepth_.count(conn)) ++implicitDepth_[conn];
-  ExecNative("SAVEPOINT \"" + name + "\"");
-  savepointLog_[name] = log_.size();
-}
-
-void SqliteEngine::RollbackTo(int conn, const std::string& name) {
-  ExecNative("ROLLBACK TO \"" + name + "\"");
-  auto it = savepointLog_.find(name);
-  if (it != savepointLog_.end() && it->second < log_.size()) {
-    // Entries of other sessions after the savepoint were undone too: redo them.
-    std::vector<LogEntry> redo;
-    for (size_t i = it->second; i < log_.size(); ++i)
-      if (log_[i].conn != conn) redo.push_back(log_[i]);
-    log_.resize(it->second);
-    std::vector<LogEntry> saved = std::move(log_);
-    log_ = std::move(redo);
-    Replay();
-    saved.insert(saved.end(), log_.begin(), log_.end());
-    log_ = std::move(saved);
-  }
+void SqliteEngine::Rollback() {
+  if (!open_) return;
+  open_ = false;
+  implicitDepth_ = 0;
+  if (!sqlite3_get_autocommit(db_)) ExecNative("ROLLBACK");
   PersistSequences();
 }
 
-void SqliteEngine::ReleaseSavepoint(int conn, const std::string& name) {
-  ExecNative("RELEASE \"" + name + "\"");
-  savepointLog_.erase(name);
-  auto it = implicitDepth_.find(conn);
-  if (it != implicitDepth_.end() && --it->second == 0) {
-    implicitDepth_.erase(it);
-    Commit(conn);
+void SqliteEngine::Savepoint(const std::string& name) {
+  if (!open_) {
+    Begin();
+    implicitDepth_ = 1;
+  } else if (implicitDepth_ > 0) {
+    ++implicitDepth_;
   }
+  ExecNative("SAVEPOINT " + QuoteIdentifier(name));
+}
+
+void SqliteEngine::RollbackTo(const std::string& name) {
+  ExecNative("ROLLBACK TO " + QuoteIdentifier(name));
+  PersistSequences();
+}
+
+void SqliteEngine::ReleaseSavepoint(const std::string& name) {
+  ExecNative("RELEASE " + QuoteIdentifier(name));
+  if (implicitDepth_ > 0 && --implicitDepth_ == 0) Commit();
+}
+
+void SqliteEngine::Attach(const std::string& link, const std::string& path) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "ATTACH DATABASE ?1 AS " + QuoteIdentifier(link);
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) RaiseLast(SQLITE_ERROR);
+  sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE) {
+    const int ext = sqlite3_extended_errcode(db_);
+    const std::string msg = sqlite3_errmsg(db_);
+    sqlite3_finalize(st);
+    RaiseSqliteError(ext, msg);
+  }
+  sqlite3_finalize(st);
 }
 
 double SqliteEngine::NextVal(const std::string& name) {
   std::string n = UpperName(name);
-  sqlite3_stmt* st = Acquire("SELECT LAST_VALUE, INCREMENT_BY FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1");
+  // One statement reads and moves the sequence, so no other session takes the same value; a
+  // value this session took before a rollback is never given again.
+  static const std::string kNext =
+      "UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = max(LAST_VALUE, ?2) + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE";
+  sqlite3_stmt* st = Acquire(kNext);
   sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+  auto it = seqLast_.find(n);
+  if (it != seqLast_.end()) sqlite3_bind_double(st, 2, it->second);
+  else sqlite3_bind_double(st, 2, -1e308);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) {
-    Release("SELECT LAST_VALUE, INCREMENT_BY FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1", st);
-    RaiseOra(2289, "sequence does not exist (" + n + ")");
+    const int ext = sqlite3_extended_errcode(db_);
+    const std::string msg = sqlite3_errmsg(db_);
+    Release(kNext, st);
+    if (rc == SQLITE_DONE) RaiseOra(2289, "sequence does not exist (" + n + ")");
+    RaiseSqliteError(ext, msg);
   }
-  double last = sqlite3_column_double(st, 0), inc = sqlite3_column_double(st, 1);
-  Release("SELECT LAST_VALUE, INCREMENT_BY FROM \"KORDA$SEQUENCES\" WHERE NAME = ?1", st);
-  auto it = seqLast_.find(n);
-  if (it != seqLast_.end() && it->second > last) last = it->second;
-  double v = last + inc;
-  seqLast_[n] = v;
-  seqInc_[n] = inc;
-  sqlite3_stmt* up = Acquire("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2");
-  sqlite3_bind_double(up, 1, v);
-  sqlite3_bind_text(up, 2, n.c_str(), -1, SQLITE_TRANSIENT);
-  rc = sqlite3_step(up);
-  Release("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2", up);
+  const double v = sqlite3_column_double(st, 0);
+  while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+  Release(kNext, st);
   if (rc != SQLITE_DONE) RaiseLast(rc);
+  seqLast_[n] = v;
   Current().currval[n] = v;
   return v;
 }

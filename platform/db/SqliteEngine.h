@@ -1,7 +1,8 @@
 #pragma once
-// The SQLite side of a database: one handle shared by every connection of the process.
-// SQLite admits one writer at a time, so all sessions of this process share one handle and
-// their transactions are kept apart here; another process waits at most the lock timeout.
+// The SQLite side of one database session: each session has a connection of its own, so its
+// uncommitted work is its own and a commit is on disk when it returns. SQLite admits one writer
+// at a time: a transaction holds the write lock from its start, and another session (of this
+// process or another) waits at most the lock timeout for it, then fails with ORA-00054.
 #include <sqlite3.h>
 
 #include <map>
@@ -19,9 +20,13 @@ namespace db {
 
 class SqliteEngine {
  public:
-  // The engine of a database key (":memory:NAME" or a file path), opened on first use.
-  static std::shared_ptr<SqliteEngine> Open(const std::string& key, int lockTimeoutMs);
+  // A new connection to the database a key names: a file path, or ":memory:NAME" for a private
+  // database of this process that lives while any connection to it is open (kept in a temporary
+  // file, so its connections behave as a file's do). `session` is the session it serves.
+  static std::shared_ptr<SqliteEngine> Open(const std::string& key, int lockTimeoutMs, SessionContext& session);
   ~SqliteEngine();
+  SqliteEngine(const SqliteEngine&) = delete;
+  SqliteEngine& operator=(const SqliteEngine&) = delete;
 
   sqlite3* Handle() const { return db_; }
   Catalog& GetCatalog() { return *catalog_; }
@@ -38,19 +43,18 @@ class SqliteEngine {
   // Gives a statement back to the cache.
   void Release(const std::string& sqliteSql, sqlite3_stmt* st);
 
-  // Runs a statement of session `conn` and logs it when it writes inside a shared transaction.
-  // Returns SQLITE_ROW / SQLITE_DONE of the first step.
-  int Step(int conn, sqlite3_stmt* st, bool first, const std::string& sqliteSql,
-           const std::vector<BindValue>& binds);
+  // Steps a statement, raising the mapped Oracle error. Returns SQLITE_ROW or SQLITE_DONE.
+  int Step(sqlite3_stmt* st);
 
-  // Transactions of the sessions.
-  void Begin(int conn);
-  void Commit(int conn);
-  void Rollback(int conn);
-  bool InTransaction(int conn) const { return open_.count(conn) != 0; }
-  void Savepoint(int conn, const std::string& name);
-  void RollbackTo(int conn, const std::string& name);
-  void ReleaseSavepoint(int conn, const std::string& name);
+  // The session's transaction: it takes the write lock when it starts.
+  void Begin();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return open_; }
+  // Savepoints; one set outside a transaction starts one, and releasing it commits.
+  void Savepoint(const std::string& name);
+  void RollbackTo(const std::string& name);
+  void ReleaseSavepoint(const std::string& name);
 
   // Sequences: values are not undone by a rollback, as in Oracle.
   double NextVal(const std::string& name);
@@ -58,6 +62,8 @@ class SqliteEngine {
 
   // Runs native SQL (no translation), raising the mapped Oracle error.
   void ExecNative(const std::string& sql);
+  // Makes the database file at `path` reachable as link.table.
+  void Attach(const std::string& link, const std::string& path);
   // Adds the conversions of text written into DATE and NUMBER columns (Oracle converts implicitly).
   void InstallImplicitConversions();
 
@@ -67,27 +73,20 @@ class SqliteEngine {
   // Raises the Oracle-like error of the handle's last failure.
   [[noreturn]] void RaiseLast(int rc);
 
+  // Where a private database lives while it is open (shared by its connections).
+  struct PrivateFile;
+
  private:
-  struct LogEntry {
-    int conn;
-    bool committed;
-    std::string sql;
-    std::vector<BindValue> binds;
-  };
   SqliteEngine() = default;
-  void Replay();
   void PersistSequences();
 
+  std::shared_ptr<PrivateFile> file_;
   sqlite3* db_ = nullptr;
-  std::string key_;
   std::shared_ptr<Catalog> catalog_;
   SessionContext fallback_;
-  bool physical_ = false;
-  std::set<int> open_;
-  std::map<int, int> implicitDepth_;   // savepoints opened by a session outside a transaction
-  std::vector<LogEntry> log_;
-  std::map<std::string, size_t> savepointLog_;
-  std::map<std::string, double> seqLast_, seqInc_;
+  bool open_ = false;
+  int implicitDepth_ = 0;   // savepoints set while no transaction was open
+  std::map<std::string, double> seqLast_;
   std::unordered_map<std::string, std::shared_ptr<const SqliteTranslation>> tcache_;
   std::unordered_multimap<std::string, sqlite3_stmt*> scache_;
 };

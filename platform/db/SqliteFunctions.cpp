@@ -1,5 +1,6 @@
 // Oracle built-in functions and the catalog's routines as SQLite functions, with Oracle's NULL
 // rules: an empty text result is NULL, and most functions give NULL for a NULL argument.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -411,7 +412,9 @@ void FAscii(sqlite3_context* c, int n, sqlite3_value** a) {
 }
 void FAddMonths(sqlite3_context* c, int n, sqlite3_value** a) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);
-  ResultDate(c, OraAddMonths(DateArg(c, a[0]), static_cast<int>(Number(c, a[1]))));
+  // Any count beyond the span of Oracle's dates fails there as well; the clamp keeps it an int.
+  const double months = std::clamp(std::trunc(Number(c, a[1])), -1.0e6, 1.0e6);
+  ResultDate(c, OraAddMonths(DateArg(c, a[0]), static_cast<int>(months)));
 }
 void FLastDay(sqlite3_context* c, int n, sqlite3_value** a) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/net/IdHTTP.h"
+#include "platform/xml/Parser.h"
 
 namespace net {
 
@@ -29,10 +30,9 @@ struct DocFree {
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
-// Parses untrusted text: no network, no entity expansion, no DTD loading.
+// Parses untrusted text: no network, no entity expansion, no DTD loading, no DOCTYPE at all.
 DocPtr Parse(const std::string& text) {
-  return DocPtr(xmlReadMemory(text.data(), static_cast<int>(text.size()), "soap.xml", "UTF-8",
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  return DocPtr(xml::ReadOutside(text, XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr, "UTF-8"));
 }
 
 std::string LocalName(xmlNode* n) { return S(n->name); }

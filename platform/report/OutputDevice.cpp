@@ -12,6 +12,7 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
+#include "platform/rtl/Classes.h"
 
 extern char** environ;
 
@@ -37,13 +38,7 @@ struct Hooks {
 Hooks& TheHooks();
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::remove(path.c_str());
-    throw EReportError("Não foi possível gravar o arquivo \"" + path + "\".");
-  }
+  rtl::SaveFileBytesOr<EReportError>(path, bytes, "Não foi possível gravar o arquivo \"" + path + "\".");
 }
 
 // The spooler program: a path as given, else the first executable of that name on PATH.

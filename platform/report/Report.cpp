@@ -11,6 +11,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace report {
@@ -423,23 +424,17 @@ void PaintAll(cairo_surface_t* surface, const std::vector<LaidOutPage>& pages) {
 }  // namespace
 
 void Report::RenderPdf(const std::string& path) {
-  EnsurePrepared();
-  cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), def_.page.PrintedWidth() * kMmToPt,
-                                                def_.page.PrintedHeight() * kMmToPt);
-  if (!def_.title.empty()) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, def_.title.c_str());
-  PaintAll(s, pages_);
-  cairo_surface_finish(s);
-  cairo_status_t st = cairo_surface_status(s);
-  cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS)
-    throw EReportError("Não foi possível gravar o PDF \"" + path + "\": " + cairo_status_to_string(st));
+  rtl::SaveFileBytesOr<EReportError>(path, Pdf(true), "Não foi possível gravar o PDF \"" + path + "\"");
 }
 
-std::string Report::RenderPdfBytes() {
+std::string Report::RenderPdfBytes() { return Pdf(false); }
+
+std::string Report::Pdf(bool withTitle) {
   EnsurePrepared();
   std::string out;
   cairo_surface_t* s = cairo_pdf_surface_create_for_stream(AppendBytes, &out, def_.page.PrintedWidth() * kMmToPt,
                                                            def_.page.PrintedHeight() * kMmToPt);
+  if (withTitle && !def_.title.empty()) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, def_.title.c_str());
   PaintAll(s, pages_);
   cairo_surface_finish(s);
   cairo_status_t st = cairo_surface_status(s);

@@ -58,6 +58,8 @@ class Report {
     long count = 0;
     double sum = 0;
   };
+  // The PDF of the laid-out pages, with the title in its metadata when asked.
+  std::string Pdf(bool withTitle);
   void Layout();
   void StartPage();
   void FinishPage();

@@ -11,6 +11,7 @@
 #include "platform/report/TextUtil.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Classes.h"
 
 namespace report {
 
@@ -192,11 +193,7 @@ std::vector<std::string> TRDprint::RenderPng(double dpi) const {
 }
 
 void TRDprint::RenderPdf(const std::string& path) const {
-  const std::string bytes = RenderPdfBytes();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) throw EReportError("Não foi possível gravar o PDF \"" + path + "\".");
+  rtl::SaveFileBytesOr<EReportError>(path, RenderPdfBytes(), "Não foi possível gravar o PDF \"" + path + "\".");
 }
 
 }  // namespace report

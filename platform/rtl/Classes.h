@@ -1,14 +1,34 @@
 #pragma once
 // Whole-file byte helpers in place of TFileStream/TMemoryStream for simple loads and saves.
+#include <cstddef>
+#include <exception>
+#include <initializer_list>
 #include <string>
 
 namespace rtl {
 
 // The file's bytes; raises EFOpenError "Não foi possível abrir o arquivo ..." when it cannot be read.
 std::string LoadFileBytes(const std::string& path);
-// Writes the bytes, replacing the file through a temporary one so a failure leaves the old file;
-// raises EFCreateError when it cannot be written.
+// Writes the bytes, replacing the file through a temporary one in the same folder (flushed to
+// disk, then renamed over it) so a failure or a crash leaves the old file whole; raises
+// EFCreateError, naming the file, when it cannot be written. Every file the system writes whole
+// goes through here.
 void SaveFileBytes(const std::string& path, const std::string& bytes);
+// SaveFileBytes raising the caller's own error type E: `message`, then the reason in parentheses.
+template <class E>
+void SaveFileBytesOr(const std::string& path, const std::string& bytes, const std::string& message) {
+  try {
+    SaveFileBytes(path, bytes);
+  } catch (const std::exception& e) {
+    throw E(message + " (" + e.what() + ")");
+  }
+}
+// True when a value that is to name a file (an access key, a receipt number, from the database or
+// a peer) is a number of one of the lengths given: nothing else may become part of a path.
+bool IsDigitName(const std::string& value, std::initializer_list<size_t> lengths);
+// The value when IsDigitName holds; else raises EInOutError naming `what` and the value.
+const std::string& CheckDigitName(const std::string& value, std::initializer_list<size_t> lengths,
+                                  const std::string& what);
 // True when a regular file exists at the path.
 bool FileExists(const std::string& path);
 

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include <xlsxwriter.h>
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/FormText.h"
@@ -458,15 +460,11 @@ void TDBGrid::ExportToXLS(const std::string& path) const {
       }
     }
   Record(out, 0x000A, "");  // EOF
-  std::ofstream f(path, std::ios::binary);
-  if (!f) throw rtl::EInOutError("Não foi possível criar o arquivo " + path);
-  f << out;
-  if (!f.flush()) throw rtl::EInOutError("Não foi possível gravar o arquivo " + path);
+  rtl::SaveFileBytesOr<rtl::EInOutError>(path, out, "Não foi possível gravar o arquivo " + path);
 }
 
 void TDBGrid::ExportToText(const std::string& path, const std::string& sep) const {
-  std::ofstream f(path, std::ios::binary);
-  if (!f) throw rtl::EInOutError("Não foi possível criar o arquivo " + path);
+  std::ostringstream f;
   for (const auto& line : Table()) {
     for (size_t j = 0; j < line.size(); ++j) {
       std::string cell = line[j];
@@ -480,7 +478,7 @@ void TDBGrid::ExportToText(const std::string& path, const std::string& sep) cons
     }
     f << "\r\n";
   }
-  if (!f.flush()) throw rtl::EInOutError("Não foi possível gravar o arquivo " + path);
+  rtl::SaveFileBytesOr<rtl::EInOutError>(path, f.str(), "Não foi possível gravar o arquivo " + path);
 }
 
 void TDBGrid::ExportByExtension(const std::string& path) const {

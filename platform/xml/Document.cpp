@@ -1,5 +1,6 @@
 #include "platform/xml/Document.h"
 
+#include "platform/rtl/Classes.h"
 #include "platform/xml/Parser.h"
 #include "platform/xml/XmlError.h"
 
@@ -145,10 +146,7 @@ std::string Document::ToString(bool declaration, bool indent) const {
 }
 
 void Document::SaveFile(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const std::string text = ToString(true);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out) throw EXmlError("Não foi possível gravar o arquivo XML " + path);
+  rtl::SaveFileBytesOr<EXmlError>(path, ToString(true), "Não foi possível gravar o arquivo XML " + path);
 }
 
 void Document::SetSelectionNamespaces(const std::string& declarations) {

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace xml {
@@ -35,6 +36,15 @@ void Collect(void* ctx, xmlErrorPtr error) {
 }
 
 void Quiet(void*, const char*, ...) {}
+
+thread_local bool tSawDoctype = false;
+
+// A document type declaration may declare entities that expand without bound and refer to
+// outside files: the parse stops at its start, before any of it is read.
+void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  tSawDoctype = true;
+  xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
 
 std::string SourceLine(const std::string& text, int line) {
   if (line <= 0) return {};
@@ -80,21 +90,41 @@ ErrorCollector::~ErrorCollector() {
   xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
-_xmlDoc* ParseText(const std::string& text) {
-  ErrorCollector errors;
+_xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype, const char* encoding) {
+  EnsureXmlInitialized();
   struct Deny {
-    Deny() { tDenyExternal = true; }
+    Deny() { tDenyExternal = true; tSawDoctype = false; }
     ~Deny() { tDenyExternal = false; }
   } deny;
-  const int options = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
-  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, options);
+  if (refusedDoctype) *refusedDoctype = false;
+  if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) return nullptr;
+  ctxt->sax->internalSubset = StopAtDoctype;
+  options |= XML_PARSE_NONET;
+  options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, encoding, options);
+  xmlFreeParserCtxt(ctxt);
+  if (tSawDoctype) {
+    if (doc) xmlFreeDoc(doc);
+    if (refusedDoctype) *refusedDoctype = true;
+    return nullptr;
+  }
+  return doc;
+}
+
+_xmlDoc* ParseText(const std::string& text) {
+  ErrorCollector errors;
+  bool doctype = false;
+  xmlDocPtr doc = ReadOutside(text, XML_PARSE_BIG_LINES, &doctype);
   if (doc) return doc;
   XmlMessage first;
   for (const auto& m : errors.Messages()) {
     first = m;
     break;
   }
-  if (first.text.empty()) first.text = text.empty() ? "Documento vazio" : "XML inválido";
+  if (doctype) first = XmlMessage{0, 0, "Declaração de tipo de documento (DOCTYPE) não é aceita"};
+  else if (first.text.empty()) first.text = text.empty() ? "Documento vazio" : "XML inválido";
   std::string reason = first.text;
   if (first.line > 0) reason = "Linha " + std::to_string(first.line) + ": " + reason;
   throw EXmlError("could not load xml " + reason + " [" + SourceLine(text, first.line) + "]", first.line,

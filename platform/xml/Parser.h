@@ -33,8 +33,17 @@ class ErrorCollector {
   void* previousHandler_;
 };
 
+// Reads text from outside into a new libxml2 document with the given parser options, never with
+// the network, entity substitution or DTD loading; a document type declaration (DOCTYPE) is
+// refused before anything in it is read. Null when the text is not accepted (the error handlers
+// saw why; `refusedDoctype`, when given, tells whether it was the DOCTYPE). `encoding`, when
+// given, overrides the document's declaration.
+_xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype = nullptr,
+                     const char* encoding = nullptr);
+
 // Parses text into a new libxml2 document with entities, DTD loading and network off and big
-// line numbers on; raises EXmlError "could not load xml <reason> [<source line>]" on failure.
+// line numbers on (ReadOutside: a DOCTYPE is refused); raises EXmlError
+// "could not load xml <reason> [<source line>]" on failure.
 _xmlDoc* ParseText(const std::string& text);
 
 // Makes sure libxml2 is set up and external resources can only be local files (never the network),

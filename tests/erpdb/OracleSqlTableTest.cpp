@@ -214,6 +214,46 @@ TEST_F(OracleSql, SequencesAndInLists) {
                            "(SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")), "0");
 }
 
+// Sequence DDL takes a name and numbers only: anything else is refused, naming it, and the
+// other sequences stay as they were.
+TEST_F(OracleSql, SequenceDdlTakesOnlyNames) {
+  fx.Db().Execute("CREATE SEQUENCE KORDA.SQ_TESTE START WITH 10 INCREMENT BY 5");
+  EXPECT_EQ(Show(fx.Scalar("SELECT KORDA.SQ_TESTE.NEXTVAL FROM DUAL")), "10");
+  const char* bad[] = {"DROP SEQUENCE x' OR NAME <> '", "DROP SEQUENCE KORDA.SQ_TESTE' OR '1'='1",
+                       "CREATE SEQUENCE 'X', 1, 1), ('Y", "CREATE SEQUENCE SQ_Y START WITH 1)--",
+                       "DROP SEQUENCE \"SQ X\"", "DROP SEQUENCE a.b.c"};
+  for (const char* sql : bad) {
+    SCOPED_TRACE(sql);
+    try {
+      fx.Db().Execute(sql);
+      ADD_FAILURE() << "no error";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_TRUE(e.ErrorCode() == 911 || e.ErrorCode() == 922) << e.what();
+    }
+  }
+  EXPECT_EQ(Show(fx.Scalar("SELECT KORDA.SQ_TESTE.NEXTVAL FROM DUAL")), "15");
+  EXPECT_EQ(Show(fx.Scalar("SELECT KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL FROM DUAL")), "1");
+  fx.Db().Execute("DROP SEQUENCE korda.sq_teste");
+  EXPECT_THROW(fx.Scalar("SELECT KORDA.SQ_TESTE.NEXTVAL FROM DUAL"), db::EDBEngineError);
+}
+
+// The role's password is one quoted value whatever it holds; one that cannot be quoted is
+// refused without being shown, and the role must be a name.
+TEST_F(OracleSql, RolePasswordIsOneQuotedValue) {
+  const std::string senha = "a b; SET ROLE NONE";
+  fx.Db().Connection().GetCatalog().SetRolePassword("KORDA_TESTE", senha);
+  fx.Db().Execute(db::SetRoleSql("korda_teste", senha));
+  EXPECT_EQ(fx.Db().Session().enabledRole, "KORDA_TESTE");
+  try {
+    db::SetRoleSql("KORDA_USER", "x\"y");
+    ADD_FAILURE() << "quoted";
+  } catch (const db::EDBEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), 988);
+    EXPECT_EQ(std::string(e.what()).find("x\"y"), std::string::npos);
+  }
+  EXPECT_THROW(db::SetRoleSql("KORDA_USER IDENTIFIED BY x", "x"), db::EDBEngineError);
+}
+
 TEST_F(OracleSql, ErrorsCarryOracleCodes) {
   const struct { const char* sql; int code; } cases[] = {
       {"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)", 1},

@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <unistd.h>
+#include <functional>
+#include <csignal>
+#include <sys/wait.h>
 
 #include "erpdb/Fixture.h"
 #include "erpdb/Schema.h"
@@ -248,30 +252,110 @@ TEST(Query, BlobAndClobRoundTrip) {
   EXPECT_EQ(m.FieldByName("REQUISICAO")->AsString().size(), 100000u);
 }
 
-// The integration log pattern: the main connection holds a transaction, a log row is written and
-// committed on a second connection, and the main one rolls back.
-TEST(Connections, LogRowOnSecondConnectionSurvivesMainRollback) {
+// Each session has a connection of its own: its uncommitted rows are its own, and while it holds
+// a transaction another session's write waits the lock timeout and fails with ORA-00054 (never a
+// write that looks done and goes with the other session's rollback).
+TEST(Connections, EachSessionHasItsOwnTransaction) {
   erpdb::Fixture fx;
   auto log = fx.OpenSecond("LOG_CONN");
+  auto ora54 = [&](const std::function<void()>& f) {
+    try {
+      f();
+      ADD_FAILURE() << "the write went through";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), 54) << e.what();
+    }
+  };
+  auto logRows = [&] {
+    db::TQuery q("LOG_CONN");
+    q.SQL.Add("SELECT COUNT(*) N FROM KORDA.LOG_KORDA");
+    q.Open();
+    return q.FieldByName("N")->AsInteger();
+  };
   fx.Db().StartTransaction();
   fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'em transação' WHERE UF = 'MS'"});
-  db::TQuery q("LOG_CONN");
-  q.SQL.Add("INSERT INTO KORDA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, DATA, REQUISICAO)");
-  q.SQL.Add("VALUES (KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, SYSDATE, :REQ)");
-  q.ParamByName("REQ").SetAsString("{\"viagem\": 1}");
+  {
+    db::TQuery q("LOG_CONN");
+    q.SQL.Add("SELECT DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'MS'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("DESCRICAO")->AsString(), "Mato Grosso do Sul");
+  }
+  ora54([&] { log->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('DEMO', 'autocommit')"); });
+  ora54([&] { log->StartTransaction(); });
+  EXPECT_FALSE(log->InTransaction());
+  fx.Db().Commit();
+  EXPECT_EQ(logRows(), 0);
+  // Once the lock is free the other session writes, and its commit stands whatever the first does next.
   log->StartTransaction();
-  q.ExecSQL();
+  log->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('DEMO', 'transação')");
+  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA.LOG_KORDA").AsInteger(), 0);
   log->Commit();
-  fx.Db().Rollback();
-  EXPECT_EQ(fx.Scalar("SELECT DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'MS'").AsString(), "Mato Grosso do Sul");
-  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG").AsInteger(), 1);
-  // An autocommit write of the second connection survives as well.
+  log->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('DEMO', 'autocommit')");
   fx.Db().StartTransaction();
   fx.Exec({"DELETE FROM KORDA_MAT.ESTADO WHERE UF = 'SP'"});
-  log->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('DEMO', 'autocommit')");
   fx.Db().Rollback();
+  EXPECT_EQ(fx.Scalar("SELECT DESCRICAO FROM KORDA_MAT.ESTADO WHERE UF = 'MS'").AsString(), "em transação");
   EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.ESTADO WHERE UF = 'SP'").AsInteger(), 1);
-  EXPECT_EQ(fx.Scalar("SELECT COUNT(*) FROM KORDA.LOG_KORDA WHERE FORM = 'autocommit'").AsInteger(), 1);
+  EXPECT_EQ(logRows(), 2);
+}
+
+// A commit is on disk when it returns: a process killed while one session holds a transaction
+// keeps what every session committed before, and nothing of the open transaction.
+TEST(Connections, CommitsOfTwoSessionsSurviveAKilledProcess) {
+  auto dir = std::filesystem::temp_directory_path() / ("korda-db-kill-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "erp.db").string();
+  erpdb::OpenDemoDatabase(path, "KILL_SETUP").reset();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int step = 10;
+    try {
+      auto a = std::make_unique<db::TDatabase>("KILL_A");
+      auto b = std::make_unique<db::TDatabase>("KILL_B");
+      for (auto* d : {a.get(), b.get()}) {
+        d->Params.Add("SERVER NAME=" + path);
+        d->Params.Add("LOCK TIMEOUT=100");
+        d->Open();
+      }
+      a->StartTransaction();
+      a->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('A', 'commit')");
+      a->Commit();
+      step = 11;
+      b->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('B', 'autocommit')");
+      b->StartTransaction();
+      b->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('B', 'commit')");
+      b->Commit();
+      step = 12;
+      a->StartTransaction();
+      a->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('A', 'pendente')");
+      step = 13;
+      // B cannot write under A's transaction: an error, not a write that dies with A.
+      try {
+        b->Execute("INSERT INTO KORDA.LOG_KORDA (USUARIO, FORM) VALUES ('B', 'bloqueado')");
+        ::_exit(step);
+      } catch (const db::EDBEngineError& e) {
+        if (e.ErrorCode() != 54) ::_exit(step);
+      }
+    } catch (...) {
+      ::_exit(step);
+    }
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child stopped at step " << WEXITSTATUS(status);
+  {
+    auto d = erpdb::OpenDemoDatabase(path, "KILL_CHECK");
+    db::TQuery q("KILL_CHECK");
+    q.SQL.Add("SELECT USUARIO || ':' || FORM R FROM KORDA.LOG_KORDA ORDER BY 1");
+    q.Open();
+    std::vector<std::string> rows;
+    for (q.First(); !q.Eof(); q.Next()) rows.push_back(q.FieldByName("R")->AsString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"A:commit", "B:autocommit", "B:commit"}));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Connections, WriteBlockedByAnotherProgramFailsWithinItsBound) {

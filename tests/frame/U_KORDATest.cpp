@@ -173,7 +173,10 @@ TEST(U_KORDA, AuditLogGateMatrix) {
   U_KORDA::LogAuditoriaLiberado = false;
 }
 
-TEST(U_KORDA, AuditLogNeitherCommitsNorLosesWithTheCallersTransaction) {
+// The log row is written on a connection of its own: it never commits the caller's pending work.
+// While the caller holds the write lock the row cannot be written; after the lock timeout it is
+// dropped and the caller's work goes on.
+TEST(U_KORDA, AuditLogNeverCommitsTheCallersTransaction) {
   SessaoModulo s;
   U_KORDA::LogAuditoriaLiberado = true;
   db::TDatabase& host = s.Host().Db();
@@ -182,8 +185,9 @@ TEST(U_KORDA, AuditLogNeitherCommitsNorLosesWithTheCallersTransaction) {
   U_KORDA::GravaLogAuditoria("obs", "insert", "TF_X");
   EXPECT_TRUE(host.InTransaction());
   host.Rollback();
-  // The caller's row went with its rollback; the log row was committed on its own.
   EXPECT_EQ(s.Host().Scalar("select count(*) from korda.clausula_in where chave = 5").AsInteger(), 0);
+  EXPECT_EQ(s.Host().Scalar("select count(*) from korda.log_korda").AsInteger(), 0);
+  U_KORDA::GravaLogAuditoria("obs", "insert", "TF_X");
   EXPECT_EQ(s.Host().Scalar("select count(*) from korda.log_korda").AsInteger(), 1);
   U_KORDA::LogAuditoriaLiberado = false;
 }

@@ -278,6 +278,25 @@ TEST(NotasFiscais, ExportOfOneInvoiceWritesItsFileAndNothingIsClaimedWhenNothing
   EXPECT_TRUE(std::filesystem::is_empty(t.Pasta()));
 }
 
+// The stored key names the file: anything but 44 digits is an error naming it, and nothing is
+// written, in the chosen folder or beside it.
+TEST(NotasFiscais, ExportRefusesAKeyThatIsNotDigits) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("R");
+  l.f->btnSelecionarTodos->Click();
+  t.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '../fora'"});
+  t.Usuario("choose-folder " + t.Pasta() + "\n");
+  try {
+    l.f->btnXML->Click();
+    ADD_FAILURE() << "exported";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("\"../fora\""), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(t.Pasta()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(t.Pasta()).parent_path() / "fora.xml"));
+}
+
 TEST(NotasFiscais, ExportRefusalsWriteNothing) {
   TelasNotas t;
   Lista l;

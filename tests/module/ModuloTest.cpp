@@ -39,9 +39,17 @@ const char* kExports[] = {
     "ex_impressao_guia_transito_yorfen", "ex_impressao_guia_transito_nuvelo", "ex_impressao_guia_transito_ardemo",
     "ex_impressao_guia_transito_gustrel"};
 
+// Under the leak checker the module stays mapped after dlclose: what its globals hold is then
+// still reachable and named, instead of reported as leaked from an unknown module.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
 class Module {
  public:
-  Module() : h_(dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL)) {}
+  Module() : h_(dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL | kKeepMapped)) {}
   ~Module() {
     if (h_) dlclose(h_);
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "TempDir.h"
+#include "tests/support/HalfWrite.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizCTeUtils.h"
 
@@ -183,6 +184,9 @@ TEST(vizPaths, WholeFiles) {
   vizCTeUtils::TvizCTEUtils::SaveToFile("ação", tmp.Path() + "f.txt");
   EXPECT_EQ(vizCTeUtils::TvizCTEUtils::LoadFromFile(tmp.Path() + "f.txt"), "ação");
   vizCTeUtils::TvizCTEUtils::SaveToFile("x", "");  // no file name: nothing happens
+  EXPECT_EQ(test_support::OldFileSurvivesHalfWrites(
+                tmp.Path() + "f.txt", [&] { vizCTeUtils::TvizCTEUtils::SaveToFile(std::string(100000, 'n'), tmp.Path() + "f.txt"); }),
+            "");
   EXPECT_THROW(vizPaths::LoadFromFile(tmp.Path() + "nada"), rtl::EFOpenError);
   EXPECT_EQ(vizCTeUtils::TvizCTEUtils::Czro("12", 5), "00012");
   EXPECT_EQ(vizCTeUtils::TvizCTEUtils::Czro("123456", 5), "123456");

@@ -1,5 +1,6 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/CertificateStore.h"
+#include "tests/support/HalfWrite.h"
 #include "platform/crypto/CryptoError.h"
 #include "platform/crypto/TestCertificates.h"
 
@@ -116,6 +117,10 @@ TEST_F(CertificateTest, StoreFindsBySerialAndSubjectAndSkipsForeignFiles) {
   // A file with another password is left out and named, without the password.
   crypto::CertificateStore(dir.string(), "outra").Import(foreign, "alheio.pfx");
 
+  // Importing over a file replaces it whole or not at all.
+  EXPECT_EQ(test_support::OldFileSurvivesHalfWrites((dir / "vencido.P12").string(),
+                                                    [&] { store.Import(set_->company.pkcs12, "vencido.P12"); }, 512),
+            "");
   EXPECT_EQ(store.List().size(), 2u);
   ASSERT_EQ(store.Problems().size(), 1u);
   EXPECT_NE(store.Problems()[0].find("alheio.pfx"), std::string::npos);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "tests/peers/HttpPeer.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -141,6 +142,12 @@ TEST_F(XmlSignerTest, TamperingIsCaught) {
                crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "1234").Base64()),
        "SignatureValue"},
       {"unsigned", Unsigned(f), "sem assinatura"},
+      // A transform that runs XPath (or XSLT) over the document is refused before it runs.
+      {"xpath transform",
+       Replace(good, "#enveloped-signature\"/>",
+               "#enveloped-signature\"/><Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\">"
+               "<XPath>not(ancestor-or-self::nada)</XPath></Transform>"),
+       "ilegível"},
       {"malformed", good.substr(0, good.size() - 3), "could not load xml"},
       // The signed element moved under a wrapper, with other content beside the signature.
       {"wrapped",
@@ -154,6 +161,31 @@ TEST_F(XmlSignerTest, TamperingIsCaught) {
     EXPECT_FALSE(check.valid);
     EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
   }
+}
+
+// A Reference to anything but the document itself is refused before anything is fetched.
+TEST_F(XmlSignerTest, ReferencesOutsideTheDocumentAreNeverFetched) {
+  peers::HttpPeer peer;
+  peer.Reply("*", "*", {200, "<x/>", "text/xml"});
+  WriteFile(dir_ / "outro.xml", "<x/>");
+  const Family& f = kFamilies[0];
+  const std::string good = crypto::SignXml(Unsigned(f), f.element, *cert_);
+  const std::string foreign[] = {peer.Url("/ref"), "file://" + (dir_ / "outro.xml").string(), "outro.xml",
+                                 "#xpointer(/)"};
+  for (const auto& uri : foreign) {
+    SCOPED_TRACE(uri);
+    // As the only reference, and as a second one beside the document's own.
+    const std::string only = Replace(good, "URI=\"#" + f.id + "\"", "URI=\"" + uri + "\"");
+    const std::string extra = Replace(good, "</SignedInfo>",
+                                      "<Reference URI=\"" + uri + "\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/"
+                                      "xmldsig#sha1\"/><DigestValue>AAAA</DigestValue></Reference></SignedInfo>");
+    for (const auto& text : {only, extra}) {
+      const auto check = crypto::VerifyXmlSignature(text);
+      EXPECT_FALSE(check.valid);
+      EXPECT_NE(check.reason.find("fora do documento"), std::string::npos) << check.reason;
+    }
+  }
+  EXPECT_TRUE(peer.Requests().empty());
 }
 
 // Drops the indentation between tags (whitespace-only text between elements).

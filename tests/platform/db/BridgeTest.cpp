@@ -1,6 +1,8 @@
 // The tokenizer, the Oracle-to-SQLite rewrites and Oracle's conversions, without the ERP schema.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/db/DbError.h"
 #include "platform/db/OracleFormat.h"
 #include "platform/db/OracleToSqlite.h"
@@ -36,6 +38,59 @@ TEST(Bridge, Rewrites) {
        "select NULL AS \"''\" from link.t EXCEPT select '/* x */' AS \"'/* x */'\" from link.\"KORDA.T\" AS T"},
   };
   for (auto& c : cases) EXPECT_EQ(db::TranslateOracle(c.oracle, cat).sql, c.sqlite) << c.oracle;
+}
+
+// Statements with unbalanced parentheses are refused with Oracle's error, never read past their end.
+TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
+  db::Catalog cat;
+  const struct { const char* sql; int code; } cases[] = {
+      {"a||(", 907}, {"select (1 from dual", 907}, {"select nvl(a, (b || c from t", 907},
+      {"select 1) from dual", 933}, {"select a from t where rownum <= (", 907}, {")(", 933}};
+  for (auto& c : cases) {
+    try {
+      db::TranslateOracle(c.sql, cat);
+      ADD_FAILURE() << c.sql << " was translated";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code) << c.sql;
+    }
+  }
+}
+
+// A ROWNUM bound of any size or sign limits the rows as Oracle counts them.
+TEST(Bridge, RownumBoundsOfAnySize) {
+  db::Catalog cat;
+  const struct { const char* bound; const char* limit; } cases[] = {
+      {"< 99999999999999999999999", "LIMIT 1000000000000000000"}, {"<= 0.5", "LIMIT 0"}, {"< 2.5", "LIMIT 2"},
+      {"<= 2.5", "LIMIT 2"}, {"< 0", "LIMIT 0"}};
+  for (auto& c : cases) {
+    const std::string sql = db::TranslateOracle(std::string("select a from t where rownum ") + c.bound, cat).sql;
+    EXPECT_NE(sql.find(c.limit), std::string::npos) << c.bound << ": " << sql;
+  }
+}
+
+// Dates outside Oracle's span (4712 BC to 9999) raise ORA-01841 wherever they are read or made.
+TEST(OracleFormat, DatesOutsideOraclesSpan) {
+  db::NlsSettings br = db::NlsSettings::Brazilian();
+  auto date = [&](const char* text) { return db::OraCharToDate(text, "DD/MM/YYYY", br); };
+  auto text = [&](double d) { return db::OraDateToChar(d, "DD/MM/YYYY", br); };
+  // Negative month counts go back across years, from a month's end to the target month's end.
+  EXPECT_EQ(text(db::OraAddMonths(date("15/03/2024"), -30)), "15/09/2021");
+  EXPECT_EQ(text(db::OraAddMonths(date("31/01/2024"), -11)), "28/02/2023");
+  EXPECT_EQ(text(db::OraAddMonths(date("31/12/2024"), -12 * 2024)), "31/12/0001");
+  auto ora1841 = [](auto f, const char* what) {
+    try {
+      f();
+      ADD_FAILURE() << what << " did not raise";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), 1841) << what;
+    }
+  };
+  ora1841([&] { db::OraAddMonths(date("01/12/9999"), 1); }, "add_months past 9999");
+  ora1841([&] { db::OraAddMonths(date("01/01/0001"), -12 * 4713); }, "add_months before 4712 BC");
+  ora1841([&] { text(date("31/12/9999") + 1); }, "9999-12-31 + 1");
+  ora1841([&] { text(1e300); }, "huge day number");
+  ora1841([&] { text(std::nan("")); }, "NaN");
+  ora1841([&] { date("01/01/0000"); }, "year 0");
 }
 
 TEST(OracleFormat, NumbersAndDates) {

@@ -208,7 +208,7 @@ TEST_F(Soap, FaultsAndBrokenAnswersRaise) {
   EXPECT_THROW(rio.Execute("a", "<x/>"), EIdHTTPProtocolException);
 }
 
-TEST_F(Soap, EntitiesInAnswersAreNotExpanded) {
+TEST_F(Soap, AnswersWithADocumentTypeAreRefused) {
   HttpPeer peer;
   peer.Reply("POST", "/xxe",
              {200,
@@ -217,7 +217,6 @@ TEST_F(Soap, EntitiesInAnswersAreNotExpanded) {
               "text/xml"});
   THTTPRIO rio;
   rio.URL = peer.Url("/xxe");
-  auto result = rio.Invoke(kSvc, "InsereCarga", {}, "a", *TRemotableRegistry::Instance().Find(kCarga, "Carga"));
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->Get("Obs").Text(), "");
+  EXPECT_THROW(rio.Invoke(kSvc, "InsereCarga", {}, "a", *TRemotableRegistry::Instance().Find(kCarga, "Carga")),
+               ESOAPResponseError);
 }

@@ -1,5 +1,6 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/XmlError.h"
+#include "tests/support/HalfWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,41 @@ TEST(DocumentParse, NeverReadsExternalEntitiesOrDtds) {
       // Refusing the document is just as good.
     }
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A document type declaration is refused before its entities are read: one entity referenced
+// many times over would otherwise grow to gigabytes.
+TEST(DocumentParse, RefusesDocumentTypeDeclarations) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l0 \"rir\">";
+  for (int i = 1; i < 12; ++i) {
+    laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><a>&l11;</a>";
+  for (const std::string& text : {laughs, std::string("<!DOCTYPE a><a/>"), std::string("<!DOCTYPE a SYSTEM \"a.dtd\"><a/>")}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    try {
+      xml::Document::Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const xml::EXmlError& e) {
+      EXPECT_NE(std::string(e.what()).find("DOCTYPE"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(xml::Document::IsWellFormed(text));
+  }
+}
+
+// Saving replaces the file whole or not at all.
+TEST(DocumentSave, ReplacesTheFileWholeOrNotAtAll) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korda-xml-save-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "doc.xml").string();
+  xml::Document::Parse("<a>antigo</a>").SaveFile(path);
+  const auto big = xml::Document::Parse("<a>" + std::string(100000, 'n') + "</a>");
+  EXPECT_EQ(test_support::OldFileSurvivesHalfWrites(path, [&] { big.SaveFile(path); }), "");
+  big.SaveFile(path);
+  EXPECT_EQ(xml::Document::LoadFile(path).Root().Text().size(), 100000u);
   std::filesystem::remove_all(dir);
 }
 

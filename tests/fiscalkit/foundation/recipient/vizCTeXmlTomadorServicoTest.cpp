@@ -74,6 +74,21 @@ TEST(vizCTeXmlTomadorServico, KeyQueryRebuildsProtocolOrWritesErrorFile) {
   }
 }
 
+TEST(vizCTeXmlTomadorServico, AKeyThatIsNotDigitsNamesNoFile) {
+  TempDir d;
+  TvizCTeXmlTomadorServico b("");
+  b.DiretorioXmlTomadorServico = d.Path() + "dest/";
+  b.ChaveCTe = "../fora";
+  b.Template = kTemplate;
+  try {
+    b.GerarXmlTomadorServico();
+    ADD_FAILURE() << "accepted";
+  } catch (const vizCTe::EvizCTeXmlTomadorServico& e) {
+    EXPECT_NE(e.Message().find("\"../fora\""), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(d.Read("fora-cte.xml") + d.Read("Erro-../fora"), "");
+}
+
 TEST(vizCTeXmlTomadorServico, CancellationByEventChecksIdPerManualVersion) {
   std::string k = fixtures::Chave(4);
   std::string ped = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<eventoCTe xmlns=\"" + kNs +

@@ -116,6 +116,33 @@ TEST(vizXmlDestinatario, KeyQueryRebuildsProtocolWithMessagesAndNoFileSwitch) {
   EXPECT_EQ(p.dir.Read("dest/" + p.k1), "");
 }
 
+// Keys name the files written: one that is not 44 digits, set by the caller or read from an
+// answer, is an error naming it and nothing is written.
+TEST(vizXmlDestinatario, KeysThatAreNotDigitsNameNoFile) {
+  const std::string bad[] = {"../fora", "../../" + Chave(1).substr(6), Chave(1).substr(1), "NFe" + Chave(1)};
+  for (const auto& chave : bad) {
+    SCOPED_TRACE(chave);
+    Pasta p;
+    TvizNFeXmlDestinatario b;
+    p.Configurar(b);
+    b.LogEnvio = "env-lote1.xml";
+    b.SetChaveNFe(chave);
+    try {
+      b.GerarXmlDestinatario();
+      ADD_FAILURE() << "accepted";
+    } catch (const vizNFe::EvizNFeXmlDestinatario& e) {
+      EXPECT_NE(e.Message().find("\"" + chave + "\""), std::string::npos) << e.Message();
+    }
+  }
+  Pasta p;
+  p.dir.Write("logs/ret-rec1.xml", RetConsReci({ProtNFe("../fora", "100", "DIG1")}));
+  TvizNFeXmlDestinatario b;
+  p.Configurar(b);
+  EXPECT_THROW(b.GerarXmlDestinatario(p.recibo), vizNFe::EvizNFeXmlDestinatario);
+  EXPECT_EQ(p.dir.Read("fora-nfe.xml"), "");
+  EXPECT_EQ(p.dir.Read("dest/" + p.k1 + "-nfe.xml"), "");
+}
+
 TEST(vizXmlDestinatario, KeyQueryProtocolOfAnotherKeyIsNotTaken) {
   Pasta p;
   p.dir.Write("logs/cons.xml", "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +

@@ -1,0 +1,1 @@
+select KORDA.PKG_KORDA.Get_Empresa EMPRESA from dual

@@ -1,0 +1,1 @@
+select x from korda_fis.empresa e, korda_fis.empresa where e.a = :a and empresa.b = :A for update nowait

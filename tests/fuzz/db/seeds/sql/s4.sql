@@ -1,0 +1,1 @@
+select a from t where rownum <= 10 order by a

@@ -1,0 +1,1 @@
+select korda.sq_x.nextval, sq_y.currval from dual

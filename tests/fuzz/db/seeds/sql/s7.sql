@@ -1,0 +1,1 @@
+select '' from t@link minus select '/* x */' from korda.t@link

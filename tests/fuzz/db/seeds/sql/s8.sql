@@ -1,0 +1,1 @@
+SELECT nvl(a, 0) || ' - ' || (b || c) nome, extract(year from sysdate) ano, add_months(trunc(sysdate), -1) FROM KORDA_MAT.ESTADO WHERE UF IN (SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)
