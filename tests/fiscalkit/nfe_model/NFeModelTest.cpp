@@ -278,14 +278,27 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
   } cases[] = {
       {"xNome_C03", "A\tB & C", "AB &amp; C"},
       {"xNome_C03", "AB &amp; C", "AB &amp; C"},
-      {"xFant_C04", std::string(70, 'x'), std::string(60, 'x')},
-      {"xFant_C04", "<" + std::string(60, 'y'), "&lt;" + std::string(60, 'y')},
+      // The schema's limit counts an entity as one character.
+      {"xFant_C04", "<" + std::string(59, 'y'), "&lt;" + std::string(59, 'y')},
       {"infAdProd_V01", "<![CDATA[a<b]]>", "<![CDATA[a<b]]>"},
+      // Markup is text everywhere else, whatever the value mentions.
+      {"xNome_C03", "CDATA[ <cobr>", "CDATA[ &lt;cobr&gt;"},
+      {"infAdProd_V01", "<![CDATA[a]]><cobr/><![CDATA[b]]>", "&lt;![CDATA[a]]&gt;&lt;cobr/&gt;&lt;![CDATA[b]]&gt;"},
+      {"cProd_I02", "A<1>&", "A&lt;1&gt;&amp;"},
   };
   ds.IncluirItem();
   for (const auto& c : cases) {
     ds.Campo(c.field)->SetAsString(c.value);
     EXPECT_EQ(ds.Campo(c.field)->AsString(), c.stored) << c.field;
+  }
+  // A value longer than the schema allows is refused with the field's name, never cut.
+  for (const std::string& longo : {std::string(61, 'x'), "<" + std::string(60, 'y')}) {
+    try {
+      ds.Campo("xFant_C04")->SetAsString(longo);
+      ADD_FAILURE() << longo;
+    } catch (const vizNFe::EvizNFeDataSetException& e) {
+      EXPECT_EQ(e.Message(), "O conteúdo do campo xFant_C04 tem 61 caracteres; o máximo é 60.");
+    }
   }
   ds.Campo("xNome_E04")->SetAsString(std::string(54, 'n') + "&x");
   EXPECT_THROW(ds.Campo("xNome_E04")->SetAsString(std::string(55, 'n') + "&x"), vizNFe::EvizNFeDataSetException);
