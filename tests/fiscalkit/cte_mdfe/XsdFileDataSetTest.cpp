@@ -87,6 +87,37 @@ TEST_P(DocumentFolder, Tx2ToXmlMatchesGoldenAndXmlRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentFolder, ::testing::Values(TvizXsdFamily::MDFe, TvizXsdFamily::CTe), Name);
 
+TEST_P(DocumentFolder, ValuesUpToTheSchemaLimitSurviveAndLongerOnesAreRefused) {
+  // A 1,500-character signature value (no limit in the schema) is read and written whole.
+  std::string xml = Golden();
+  const std::string assinatura = "<Signature xmlns=\"http://example.com/sig\"><SignatureValue>" +
+                                 std::string(1500, 'A') + "</SignatureValue></Signature>";
+  xml.insert(xml.rfind("</Doc>"), assinatura);
+  auto doc = Make(GetParam(), mapping_, "XML", true);
+  doc->LoadFromXMLContent(xml);
+  EXPECT_EQ(doc->AsXML(), xml);
+  // Past the schema's limit (nDoc: 9; cUF: 2 through a type derived from a 60-character one) the
+  // value is an error naming the field, not a shorter value.
+  const bool mdfe = GetParam() == TvizXsdFamily::MDFe;
+  struct Case {
+    std::string from, to, field;
+  } cases[] = {{"<nDoc>42</nDoc>", "<nDoc>1234567890</nDoc>", mdfe ? "nDoc" : "Campo"},
+               {"<cUF>35</cUF>", "<cUF>355</cUF>", mdfe ? "cUF" : "Campo"}};
+  for (const auto& c : cases) {
+    std::string longo = Golden();
+    longo.replace(longo.find(c.from), c.from.size(), c.to);
+    auto d = Make(GetParam(), mapping_, "XML", true);
+    try {
+      d->LoadFromXMLContent(longo);
+      ADD_FAILURE() << c.to;
+    } catch (const std::exception& e) {
+      const std::string m = e.what();
+      EXPECT_EQ(m.rfind("O conteúdo do campo " + c.field, 0), 0u) << m;
+      EXPECT_NE(m.find("o máximo é"), std::string::npos) << m;
+    }
+  }
+}
+
 TEST_P(DocumentFolder, GeneratedMappingConfiguresCommandsAndFields) {
   std::string text = Slurp(mapping_);
   for (const char* line : {"[XML]", "XSDElementName=Doc", "XSDFile=doc.xsd", "Doc.Insert=INCLUIR", "Doc.Post=SALVAR",

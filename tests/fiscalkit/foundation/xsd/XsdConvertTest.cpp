@@ -123,11 +123,11 @@ TEST_F(Converters, XmlReaderKeysRecordsToTheirMasters) {
 
 TEST_F(Converters, WriterReportsTwoFieldsOnOnePathAndKeepsEveryCharacter) {
   doc_.DsPrincipal()->Append();
-  doc_.DsPrincipal()->FieldByName("cUF")->SetAsString("Ω € 𝄞 & 'x'");
+  doc_.DsPrincipal()->FieldByName("CNPJ")->SetAsString("Ω € 𝄞 & 'x'");
   doc_.DsPrincipal()->Post();
   TVizConvertTx2ToDataSet w(&doc_);
   std::string xml = w.GeraXMLEnvio();
-  EXPECT_NE(xml.find("<cUF>Ω € 𝄞 &amp; &apos;x&apos;</cUF>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<CNPJ>Ω € 𝄞 &amp; &apos;x&apos;</CNPJ>"), std::string::npos) << xml;
 
   // A second field bound to the same path is reported instead of silently dropped.
   XsdBinding(doc_.DsPrincipal()->FieldByName("nDoc"))->XPath().Put(0, "Doc/infDoc/ide/cUF");
