@@ -24,6 +24,8 @@ SIZES = {"infCpl": 5000, "infAdFisco": 2000, "infAdProd": 500, "xProd": 120, "na
 OLDER_LAYOUTS = {"cNF": 9}
 ENUMS = {"tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9", "indTot_I17b": "0,1"}
 REQUIRED = {"cUF_B02", "natOp_B04", "mod_B06", "serie_B07", "nNF_B08", "xNome_C03"}
+# Elements the schema requires even when empty (cEAN and cEANTrib of a product without a GTIN).
+EMPTY_TAG = {"cEAN_I03", "cEANTrib_I12"}
 ATTRS = {"versao_A02", "Id_A03", "nItem_H02", "xCampo_Z05", "xCampo_Z08", "xCampo_VA03", "xCampo_VA06", "dia_ZC05"}
 
 ST = "modBCST_N18 pMVAST_N19 pRedBCST_N20 vBCST_N21 pICMSST_N22 vICMSST_N23"
@@ -380,6 +382,8 @@ def main():
             if name not in ATTRS:
                 attrs.append('tpnode="elemento"')
             attrs.append('escape="s"')
+            if name in EMPTY_TAG:
+                attrs.append('tagvazia="s"')
             if name in REQUIRED:
                 attrs.append('requerido="s"')
             if name in ENUMS:

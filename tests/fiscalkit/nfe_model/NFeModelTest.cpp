@@ -57,7 +57,67 @@ std::string Between(const std::string& s, const std::string& a, const std::strin
   return q == std::string::npos ? std::string() : s.substr(p, q + b.size() - p);
 }
 
+// Signs each document of a converted batch and returns the schema errors of all of them.
+std::vector<std::string> SchemaErrors(const std::string& aLote) {
+  static const auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  xml::SchemaValidator validator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4");
+  validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+  std::vector<std::string> erros;
+  for (const auto& infNFe : SplitLines(aLote)) {
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infNFe + "</NFe>";
+    for (const auto& e : validator.ValidateText(crypto::SignXml(nfe, "infNFe", cert))) erros.push_back(e.text);
+  }
+  return erros;
+}
+
 }  // namespace
+
+TEST(NFeModelWriter, RecipientWithoutAddressAndProductsWithoutGtin) {
+  // The golden batch with every line that starts with a key replaced (an empty text drops it).
+  auto edit = [](const std::vector<std::pair<std::string, std::string>>& aTrocas) {
+    std::istringstream in(Batch());
+    std::string out, line;
+    while (std::getline(in, line)) {
+      for (const auto& [chave, nova] : aTrocas)
+        if (line.rfind(chave, 0) == 0) line = nova;
+      if (!line.empty()) out += line + "\n";
+    }
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> semEndereco;
+  for (const char* k : {"xLgr_E06=", "nro_E07=", "xBairro_E09=", "cMun_E10=", "xMun_E11=", "UF_E12=", "CEP_E13=",
+                        "cPais_E14=", "xPais_E15="})
+    semEndereco.push_back({k, ""});
+  auto cpf = semEndereco;
+  cpf.push_back({"CNPJ_E02=", "CPF_E03=52998224725"});
+  cpf.push_back({"indIEDest_E16a=", "indIEDest_E16a=9"});
+  cpf.push_back({"IE_E17=", ""});
+  auto nada = cpf;
+  nada.push_back({"CPF_E03=", ""});
+  nada.push_back({"CNPJ_E02=", ""});
+  nada.push_back({"xNome_E04=", ""});
+  nada.push_back({"indIEDest_E16a=", ""});
+  struct Case {
+    std::string tx2;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      // A consumer identified by CPF only: no empty address group.
+      {edit(cpf), {"<dest><CPF>52998224725</CPF><xNome>MERCADO DESTINO LTDA</xNome><indIEDest>9</indIEDest></dest>"},
+       {"<enderDest"}},
+      // No recipient data at all: no dest group.
+      {edit(nada), {"</emit><det "}, {"<dest"}},
+      // Products without a GTIN keep the elements the schema requires, empty.
+      {edit({{"cEAN_I03=", "cEAN_I03="}, {"cEANTrib_I12=", "cEANTrib_I12="}}), {"<cEAN></cEAN><xProd>", "<cEANTrib></cEANTrib><uTrib>"},
+       {"SEM GTIN"}},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = ConvertTx2(c.tx2);
+    for (const auto& p : c.present) EXPECT_NE(xml.find(p), std::string::npos) << p << "\n" << xml;
+    for (const auto& a : c.absent) EXPECT_EQ(xml.find(a), std::string::npos) << a;
+    for (const auto& e : SchemaErrors(xml)) ADD_FAILURE() << c.present[0] << ": " << e;
+  }
+}
 
 TEST(NFeModelGolden, Tx2BatchWritesTheReviewedXml) {
   const std::string xml = ConvertTx2(Batch());
