@@ -131,6 +131,7 @@ GROUPS = [
     ("CANA", None, "safra_ZC02 ref_ZC03 qTotMes_ZC07 qTotAnt_ZC08 qTotGer_ZC09 vFor_ZC13 vTotDed_ZC14 vLiqFor_ZC15"),
     ("FORDIA", "CANA", "dia_ZC05 qtde_ZC06"),
     ("DEDUC", "CANA", "xDed_ZC11 vDed_ZC12"),
+    ("ZX", None, "qrCode_ZX02 urlChave_ZX03"),
     ("MANAGER", None, "obs_MANAGER"),
 ]
 
