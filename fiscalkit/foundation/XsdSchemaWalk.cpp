@@ -111,6 +111,13 @@ void TvizCustomXsdDataset::CreateField(TvizXsdClientDataSet* aDataSet, const std
                                        bool aBidirectional, const std::string& aXPath, const std::string& aKind) {
   if (!aDataSet) return;  // before the start node nothing is kept
   bool mdfe = fFamily == TvizXsdFamily::MDFe;
+  // A path met again through another branch of a choice (the NF-e taxes list IPI in two) is the
+  // same element: the field already made for it serves both.
+  if (aKind != "FieldLink" && aKind != "HandleField" && !aXPath.empty())
+    for (int i = 0; i < aDataSet->FieldCount(); ++i) {
+      IvizXSDField* b = XsdBinding(aDataSet->Fields(i));
+      if (b && !b->IsHandle() && !b->IsLink() && b->XPath().IndexOf(aXPath) >= 0) return;
+    }
   std::string candidate;
   if (mdfe) {
     candidate = aName;

@@ -174,3 +174,26 @@ TEST(XsdFileDataSet, CTeTx2ContentNeedsText) {
   vizCTe::TvizXSDDatasetCTe doc;
   EXPECT_THROW(doc.LoadFromTx2Content(""), vizCTe::EvizXSDException);
 }
+
+TEST(XsdFileDataSet, NFeSchemaWithChoicesBuildsInBothFamilies) {
+  // The NF-e layout reaches one element name through several branches of a choice (the IPI group's
+  // CST under IPITrib and IPINT, the ICMS members): the tree builds from its own mapping.
+  const fs::path dir = fs::temp_directory_path() / ("korda_xsd_nfe_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path schemas = fs::path(KORDA_SCHEMA_DIR) / "nfe/PL_009_V4";
+  for (const char* f : {"leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd", "xmldsig-core-schema_v1.01.xsd", "nfe_v4.00.xsd"})
+    fs::copy_file(schemas / f, dir / f);
+  for (TvizXsdFamily fam : {TvizXsdFamily::MDFe, TvizXsdFamily::CTe}) {
+    auto gen = Make(fam);
+    gen->SetXsdFile((dir / "nfe_v4.00.xsd").string());
+    gen->SetXSDElementName("NFe");
+    ASSERT_NO_THROW(gen->CreateXSDDataset());
+    rtl::TStringList lines;
+    gen->GenerateMapping(lines);
+    Spit(dir / "Mapping.txt", lines.Text());
+    std::unique_ptr<vizXsd::TvizXsdFileDataSet> doc;
+    ASSERT_NO_THROW(doc = Make(fam, dir / "Mapping.txt", "XML", true)) << (fam == TvizXsdFamily::MDFe ? "MDFe" : "CTe");
+  }
+  fs::remove_all(dir);
+}
