@@ -20,8 +20,8 @@ void TvizNFeConverter::SetDiretorioTemplates(const std::string& aPath) {
 
 std::string TvizNFeConverter::ConverterFilePath(bool aExportacao) const {
   const std::string name = aExportacao ? "NFeDataSets_Exportacao.xml" : "NFeDataSets.xml";
-  std::error_code ec;
-  std::string path = std::filesystem::absolute(templates_ + "Conversor/" + name, ec).lexically_normal().string();
+  // A relative templates folder is the host's, never the process's working folder.
+  std::string path = vizGov::TvizGovUtils().ExpandPath(templates_ + "Conversor/" + name);
   if (!FileExistsText(path))
     throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template do conversor não encontrado: %s", {path},
                                                    DiretorioLogErro);

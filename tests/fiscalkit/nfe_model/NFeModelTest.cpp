@@ -9,6 +9,7 @@
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
@@ -183,6 +184,27 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
     EXPECT_NE(e.Message().find("NFeDataSets_Exportacao.xml"), std::string::npos);
   }
   fs::remove_all(dir);
+}
+
+TEST(NFeModelFacade, RelativeTemplatesFolderIsTheHosts) {
+  // The dictionary under a relative templates folder is looked up in the host's folder, whatever
+  // the process's working folder is.
+  const fs::path host = fs::temp_directory_path() / ("nfe_host_" + std::to_string(::getpid()));
+  const fs::path outra = fs::temp_directory_path() / ("nfe_cwd_" + std::to_string(::getpid()));
+  fs::create_directories(host / "tpl" / "Conversor");
+  fs::create_directories(outra);
+  fs::copy_file(kDict, host / "tpl" / "Conversor" / "NFeDataSets.xml", fs::copy_options::overwrite_existing);
+  const auto antes = fs::current_path();
+  fs::current_path(outra);
+  vizPaths::SetHostDir(host.string() + "/");
+  TvizNFeConverter conv;
+  conv.SetDiretorioTemplates("tpl");
+  EXPECT_EQ(conv.ConverterFilePath(false), (host / "tpl" / "Conversor" / "NFeDataSets.xml").string());
+  EXPECT_EQ(conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o), Read(kGolden + "batch_pl009o.xml"));
+  vizPaths::SetHostDir("");
+  fs::current_path(antes);
+  fs::remove_all(host);
+  fs::remove_all(outra);
 }
 
 TEST(NFeModelGolden, KeysCheckAndSignedDocumentsValidate) {
