@@ -168,7 +168,7 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
   std::ofstream(dir / "lote.json") << json;
   TvizNFeConverter conv;
   conv.SetDiretorioTemplates(dir.string());
-  EXPECT_EQ(conv.ConvertToXml((dir / "lote.json").string(), "4.00", lkTXTJson, vizNFeUtils::pl_009o),
+  EXPECT_EQ(conv.ConvertFileToXml((dir / "lote.json").string(), "4.00", lkTXTJson, vizNFeUtils::pl_009o),
             Read(kGolden + "batch_pl009o.xml"));
   // JSON off the layout fails in the batch's own class, with the utility server's text.
   try {
@@ -333,7 +333,7 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
       {"INCLUIR\nversao_A02 =4.00\n", "Não foi possível converter a Linha: [1] versao_A02 =4.00\rErro: Campo versao_A02  não encontrado"},
       {"INCLUIR\nversao_A02=4.00\n", "NFe não foi Salva."},
       {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n", "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
-      {"INCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
+      {"INCLUIR\nINCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
   };
   for (const auto& c : cases) {
     try {
@@ -426,5 +426,90 @@ TEST(NFeModelDictionary, LoadFailures) {
   }
   TvizNFeDataSets ds;
   EXPECT_THROW(ds.SetXMLDicionario((dir / "none.xml").string()), vizNFe::EvizDataSetFileNotFoundException);
+  fs::remove_all(dir);
+}
+
+TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
+  const std::string tx2 = Batch();
+  const std::string pipe = Read(kGolden + "batch.txt");
+  // TX2: the line (numbered from 0) and the field.
+  struct Tx2Case {
+    std::string text, message;
+  } tx2Cases[] = {
+      {Batch("xFant_C04=FRIGOTESTE", "xFant_C04=FRIGO\xC3TESTE"),
+       "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\xC3TESTE\rErro: O campo xFant_C04 tem UTF-8 "
+       "inválido (byte 0xC3)."},
+      {Batch("xFant_C04=FRIGOTESTE", "xFant_C04=FRIGO\x02TESTE"),
+       "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\x02TESTE\rErro: O campo xFant_C04 tem caractere "
+       "de controle 0x02."},
+      {Batch("xFant_C04=FRIGOTESTE", "xFant_C04=\xED\xA0\x80"),  // a surrogate written as UTF-8
+       "Não foi possível converter a Linha: [24] xFant_C04=\\xED\\xA0\\x80\rErro: O campo xFant_C04 tem UTF-8 "
+       "inválido (byte 0xED)."},
+      // Items without INCLUIR would go nowhere.
+      {tx2.substr(tx2.find("INCLUIRITEM")),
+       "Não foi possível converter a Linha: [0] INCLUIRITEM\rErro: Nenhuma NF-e foi aberta com INCLUIR."},
+  };
+  for (const auto& c : tx2Cases) {
+    try {
+      ConvertTx2(c.text);
+      ADD_FAILURE() << c.message;
+    } catch (const vizNFe::EvizNFeConvTX2& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // Pipe records: the line (from 1), the record and the value's position; a text cut before a
+  // document's totals or transport records.
+  const std::string primeiroItem = pipe.substr(0, pipe.find("\nH|2|") + 1);
+  const std::string segundoDoc = pipe.substr(0, pipe.rfind("\nX|9|") + 1);
+  struct PipeCase {
+    std::string text, message;
+  } pipeCases[] = {
+      {Batch().empty() ? "" : pipe.substr(0, pipe.find("FRIGORIFICO")) + "FRIGO\xFF" + pipe.substr(pipe.find("FRIGORIFICO") + 5),
+       "Linha 4, registro C, posição 2: UTF-8 inválido (byte 0xFF)."},
+      {primeiroItem, "O documento 1 termina sem o registro W: o texto está incompleto."},
+      {segundoDoc, "O documento 2 termina sem o registro X: o texto está incompleto."},
+  };
+  for (const auto& c : pipeCases) {
+    TvizNFeRecToDs conv;
+    conv.XMLDicionario = kDict;
+    conv.TXT = c.text;
+    try {
+      conv.ConverterXML();
+      ADD_FAILURE() << c.message;
+    } catch (const vizNFe::EvizNFeConvTX2& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST(NFeModelReaders, TextIsNeverTakenForAFileName) {
+  // A text that happens to name an existing file is read as the text it is; files come in
+  // through their own calls.
+  const std::string arquivo = kGolden + "batch.tx2";
+  TvizNFeConvTXTDataSet tx2;
+  tx2.XMLDicionario = kDict;
+  tx2.SetTXT(arquivo);
+  EXPECT_THROW(tx2.Converter(), vizNFe::EvizNFeConvTX2);
+  tx2.CarregarArquivo(arquivo);
+  EXPECT_EQ(tx2.Converter(), Read(kGolden + "batch_pl009o.xml"));
+  EXPECT_THROW(tx2.CarregarArquivo(arquivo + ".nao"), vizNFe::EvizFileNotFoundException);
+
+  TvizNFeRecToDs pipe;
+  pipe.XMLDicionario = kDict;
+  pipe.TXT = kGolden + "batch.txt";
+  EXPECT_THROW(pipe.ConverterXML(), vizNFe::EvizNFeConvTX2);
+  pipe.CarregarArquivo(kGolden + "batch.txt");
+  EXPECT_EQ(pipe.ConverterXML(), Read(kGolden + "batch_pl009o.xml"));
+
+  TvizNFeConverter facade;
+  const fs::path dir = fs::temp_directory_path() / ("nfe_arquivo_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Conversor");
+  fs::copy_file(kDict, dir / "Conversor" / "NFeDataSets.xml", fs::copy_options::overwrite_existing);
+  facade.SetDiretorioTemplates(dir.string());
+  EXPECT_ANY_THROW(facade.ConvertToXml(arquivo, "4.00", lkTXTDataSet, vizNFeUtils::pl_009o));
+  EXPECT_EQ(facade.ConvertFileToXml(arquivo, "4.00", lkTXTDataSet, vizNFeUtils::pl_009o),
+            Read(kGolden + "batch_pl009o.xml"));
+  EXPECT_EQ(facade.ConvertFileToXml(kGolden + "batch.txt", "4.00", lkTXTRec, vizNFeUtils::pl_009o),
+            Read(kGolden + "batch_pl009o.xml"));
   fs::remove_all(dir);
 }

@@ -58,6 +58,12 @@ TEST_F(Converters, Tx2Errors) {
       {"INCLUIR\nxProd=a\n", "Campo \"xProd\" não encontrado no DataSet \"Doc\"."},
       {"NADA\n", "DataSet \"nada\" não encontrado na lista."},
       {"SALVAR\ncUF=1\n", "Dataset not in edit or insert mode"},
+      // Text cut before a group's closing command, broken UTF-8, control characters.
+      {"INCLUIR\ncUF=35\nITEM\nxProd=a\n", "O texto TX2 terminou com o grupo Doc aberto"},
+      {"INCLUIR\ncUF=35\nITEM\nxProd=a\nFIMITEM\n", "O texto TX2 terminou com o grupo Doc aberto"},
+      {"INCLUIR\ncUF=3\xC3\n", "Linha 2, campo cUF: UTF-8 inválido (byte 0xC3)."},
+      {"INCLUIR\ncUF=\xC0\xAF\n", "Linha 2, campo cUF: UTF-8 inválido (byte 0xC0)."},
+      {"INCLUIR\nxProd=a\x01" "b\n", "Linha 2, campo xProd: caractere de controle 0x01."},
   };
   for (const auto& c : cases) {
     std::string got = Tx2Error(c.text);
@@ -68,7 +74,7 @@ TEST_F(Converters, Tx2Errors) {
 TEST_F(Converters, Tx2FieldValuesAndDetailCommands) {
   TVizConvertTx2ToDataSet r(&doc_);
   // "lote" is selected by its XPath; its insert first gives the empty item an own record.
-  r.SetFileContent("INCLUIR\nversao=a=b versao=c\nLOTE\nnLote=1\n");
+  r.SetFileContent("INCLUIR\nversao=a=b versao=c\nLOTE\nnLote=1\nSALVAR\n");
   r.PopulaDataSet();
   EXPECT_EQ(doc_.DsPrincipal()->FieldByName("versao")->AsString(), "a=b c");
   EXPECT_EQ(doc_.GetDataSetByName("item")->RecordCount(), 1);
