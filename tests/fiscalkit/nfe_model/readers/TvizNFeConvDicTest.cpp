@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/TvizNFeConvDic.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "platform/xml/Document.h"
 
 using namespace vizNFeModel;
 namespace fs = std::filesystem;
@@ -178,4 +179,44 @@ TEST_F(DicConv, ThroughTheFacadeAndGeneratedDocuments) {
       EXPECT_EQ(e.Message(), b.message);
     }
   }
+}
+
+TEST_F(DicConv, ValuesAreTextWhateverTheyStartWith) {
+  // A customer name written as markup stays the customer's name: no group reaches the document.
+  const std::string injecao = "/xNome><cobr><fat><vLiq>1</vLiq></fat></cobr><xNome";
+  std::string doc = kHeader + kItem + kFooter;
+  doc.replace(doc.find("|CLIENTE|"), 9, "|" + injecao + "|");
+  const std::string xml = Convert(doc);
+  EXPECT_EQ(xml.find("<cobr>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<xNome>/xNome&gt;&lt;cobr&gt;&lt;fat&gt;&lt;vLiq&gt;1&lt;/vLiq&gt;&lt;/fat&gt;&lt;/cobr&gt;&lt;xNome"
+                     "</xNome>"),
+            std::string::npos)
+      << xml;
+  // Where the dictionary lets a value name a tag, only a plain element name passes.
+  std::string cab = kCab;
+  cab.replace(cab.find("|/dest|"), 7, "|??|");
+  Write(dir_ / "Conversor/dicCabecalho.txt", cab);
+  EXPECT_NE(Convert(kHeader + kItem + kFooter).find("<UF>35</UF></dest><det"), std::string::npos);
+  std::string marcado = kHeader + kItem + kFooter;
+  marcado.replace(marcado.find("|/dest|"), 7, "|/dest><cobr/|");
+  EXPECT_EQ(Error(marcado), "O valor \"/dest><cobr/\" não é um nome de elemento.");
+}
+
+TEST(DicConvShipped, TheShippedDictionaryAndTemplateRunOutOfTheBox) {
+  const fs::path dir = fs::temp_directory_path() / ("korda-dic-shipped-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy(fs::path(KORDA_SOURCE_DIR) / "fiscalkit/nfe_model/data/Conversor", dir / "Conversor");
+  TvizNFeConvDic c;
+  c.SetDiretorioTemplates(dir.string());
+  const std::string docs = c.GeraNFs_Random(2, "35", "11222333000181", "2.00");
+  std::regex doc("<infNFe Id=\"NFe(\\d{44})\" versao=\"2.00\" >.*?</infNFe>");
+  int n = 0;
+  for (auto it = std::sregex_iterator(docs.begin(), docs.end(), doc); it != std::sregex_iterator(); ++it, ++n) {
+    EXPECT_TRUE(vizNFeUtils::ValidarDigitoChaveNFe((*it)[1], vizNFeUtils::vm30));
+    EXPECT_TRUE(xml::Document::IsWellFormed(it->str())) << it->str();
+    EXPECT_NE(it->str().find("<CNPJ>11222333000181</CNPJ><xNome>EMITENTE DE TESTE LTDA</xNome>"), std::string::npos);
+    EXPECT_NE(it->str().find("<total><ICMSTot><vBC>2550.00</vBC>"), std::string::npos);
+  }
+  EXPECT_EQ(n, 2);
+  fs::remove_all(dir);
 }
