@@ -23,7 +23,8 @@ void TvizXmlField::SetEnum(const std::string& aValue) {
 
 rtl::Variant TvizXmlField::Coerce(const rtl::Variant& v) const {
   if (Size() > 0 && v.IsString()) {
-    std::string_view t = v.AsString();
+    const std::string texto = v.AsString();
+    std::string_view t = texto;
     // A value kept as a CDATA section counts its content, as the document's reader does.
     if (t.size() >= 12 && t.substr(0, 9) == "<![CDATA[" && t.substr(t.size() - 3) == "]]>") t = t.substr(9, t.size() - 12);
     const std::size_t n = rtl::Utf8Length(t);
