@@ -9,6 +9,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "platform/xml/Document.h"
 
 namespace vizNFeModel {
 
@@ -82,6 +83,21 @@ void TvizNFeConvDic::LoadDictionary(const std::string& aMarker) {
   }
 }
 
+void TvizNFeConvDic::LoadGroups() {
+  grupos_.clear();
+  for (const char* name : {"dicCabecalho.txt", "dicDetalhe.txt", "dicRodape.txt"}) {
+    std::string text;
+    try {
+      if (!ReadFileText(ConverterFilePath(name), text)) continue;
+    } catch (const EvizTemplateNotFoundException&) {
+      continue;  // reported when its block is met
+    }
+    for (const std::string& line : SplitLines(text))
+      for (const std::string& e : SplitAt(line, '|'))
+        if (e.size() > 1 && e[0] == '/') grupos_.insert(e.substr(1));
+  }
+}
+
 void TvizNFeConvDic::CheckOrder(const std::string& aPrevious, const std::string& aCurrent) const {
   if (aPrevious.empty()) {
     if (aCurrent.empty())
@@ -120,7 +136,7 @@ void TvizNFeConvDic::WriteValue(const std::string& e, std::string v) {
     if (!NomeDeElemento(v))
       throw EvizNFeCheckTXT::CreateFmt("O valor \"%s\" não é um nome de elemento.", {v}, DiretorioLogErro);
     out_ += "<" + v + ">";
-  } else if (e == v) {
+  } else if (e == v && (e[0] == '/' || grupos_.count(e))) {
     out_ += "<" + v + ">";
   } else if (!v.empty()) {
     std::string texto = EscapeXml(v);
@@ -145,6 +161,7 @@ std::string TvizNFeConvDic::Converter(bool /*aFlagEmit*/, const std::string& Ver
   out_.clear();
   emitente_ = true;
   dic_.clear();
+  LoadGroups();
   std::string previous;
   std::size_t pos = 0;
   for (const std::string& line : lines) {
@@ -186,7 +203,13 @@ std::string TvizNFeConvDic::Converter(bool /*aFlagEmit*/, const std::string& Ver
   const std::string key = vizNFeUtils::MontarChaveNFeLayoutAntigo(dEmi_, cUF_, CNPJ_, mod_, serie_, nNF_, cNF_,
                                                                   DiretorioLogErro);
   std::string r = Replace(out_, kMarcaId, "\"NFe" + key + "\" versao=\"" + Versao + "\"");
-  return Replace(r, kMarcaDV, key.substr(43, 1));
+  r = Replace(r, kMarcaDV, key.substr(43, 1));
+  // A file whose blocks leave a group open (or close one twice) gives no document.
+  if (!xml::Document::IsWellFormed(r))
+    throw EvizNFeCheckTXT("O arquivo não forma um documento XML completo: há grupo aberto sem fechamento ou "
+                          "fechado sem abertura.",
+                          DiretorioLogErro);
+  return r;
 }
 
 std::string TvizNFeConvDic::GeraNFs_Random(int Qtde, const std::string& UF, const std::string& CNPJ,

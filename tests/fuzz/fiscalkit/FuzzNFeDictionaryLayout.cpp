@@ -1,4 +1,5 @@
-// The dictionary layout with the shipped dictionary files: any input file converts or raises.
+// The dictionary layout with the shipped dictionary files: any input file converts into a
+// well-formed document or raises.
 #include <fstream>
 
 #include "FuzzSupport.h"
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vizNFeModel::TvizNFeConvDic conv;
     conv.SetDiretorioTemplates(fuzz_fiscal::PastaModelos().string());
     conv.Arquivo = arquivo;
-    conv.Converter(false, "2.00");
+    fuzz_fiscal::ExigirXmlBemFormado(conv.Converter(false, "2.00"));
   } catch (const std::exception& e) {
     fuzz_fiscal::Recusada(e);
   }

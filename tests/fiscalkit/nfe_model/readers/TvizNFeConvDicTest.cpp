@@ -194,12 +194,22 @@ TEST_F(DicConv, ValuesAreTextWhateverTheyStartWith) {
       << xml;
   // Where the dictionary lets a value name a tag, only a plain element name passes.
   std::string cab = kCab;
-  cab.replace(cab.find("|/dest|"), 7, "|??|");
+  cab.replace(cab.find("emit|CNPJ|"), 10, "??|CNPJ|");
   Write(dir_ / "Conversor/dicCabecalho.txt", cab);
-  EXPECT_NE(Convert(kHeader + kItem + kFooter).find("<UF>35</UF></dest><det"), std::string::npos);
+  EXPECT_NE(Convert(kHeader + kItem + kFooter).find("</ide><emit><CNPJ>"), std::string::npos);
   std::string marcado = kHeader + kItem + kFooter;
-  marcado.replace(marcado.find("|/dest|"), 7, "|/dest><cobr/|");
-  EXPECT_EQ(Error(marcado), "O valor \"/dest><cobr/\" não é um nome de elemento.");
+  marcado.replace(marcado.find("emit|1234"), 5, "emit><cobr/|");
+  EXPECT_EQ(Error(marcado), "O valor \"emit><cobr/\" não é um nome de elemento.");
+  Write(dir_ / "Conversor/dicCabecalho.txt", kCab);
+  // A value that repeats the name of a field (not of a group) is that field's text.
+  std::string xNome = kHeader + kItem + kFooter;
+  xNome.replace(xNome.find("|CLIENTE|"), 9, "|xNome|");
+  EXPECT_NE(Convert(xNome).find("<xNome>xNome</xNome>"), std::string::npos);
+  // Blocks that leave a group open give no document.
+  std::string semFechar = kHeader + kItem + kFooter;
+  semFechar.replace(semFechar.find("PIS|01|/PIS|/imposto|/det|"), 26, "PIS|01|/PIS|/imposto|det|");
+  EXPECT_EQ(Error(semFechar),
+            "O arquivo não forma um documento XML completo: há grupo aberto sem fechamento ou fechado sem abertura.");
 }
 
 TEST(DicConvShipped, TheShippedDictionaryAndTemplateRunOutOfTheBox) {
