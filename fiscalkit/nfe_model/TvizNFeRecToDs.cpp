@@ -110,8 +110,15 @@ void TvizNFeRecToDs::ChecarTexto() const {
     const std::size_t p = vizTexto::PrimeiroDefeito(l);
     if (p == std::string::npos) continue;
     const auto posicao = static_cast<int>(std::count(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(p), '|')) + 1;
-    throw EvizNFeConvTX2::CreateFmt("Linha %d, registro %s, posição %d: %s.",
-                                    {static_cast<int>(n) + 1, vizTexto::Visivel(l.substr(0, l.find('|'))), posicao,
+    const std::string registro = l.substr(0, l.find('|'));
+    std::string campo;
+    try {
+      campo = " (" + ds_->Campo(Upper(TrimText(registro)), posicao)->FieldName + ")";
+    } catch (const std::exception&) {
+      // a position no field takes is named by its number alone
+    }
+    throw EvizNFeConvTX2::CreateFmt("Linha %d, registro %s, posição %d%s: %s.",
+                                    {static_cast<int>(n) + 1, vizTexto::Visivel(registro), posicao, campo,
                                      vizTexto::DescreverDefeito(l, p)},
                                     DiretorioLogErro);
   }

@@ -465,7 +465,7 @@ TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
     std::string text, message;
   } pipeCases[] = {
       {Batch().empty() ? "" : pipe.substr(0, pipe.find("FRIGORIFICO")) + "FRIGO\xFF" + pipe.substr(pipe.find("FRIGORIFICO") + 5),
-       "Linha 4, registro C, posição 2: UTF-8 inválido (byte 0xFF)."},
+       "Linha 4, registro C, posição 2 (xNome_C03): UTF-8 inválido (byte 0xFF)."},
       {primeiroItem, "O documento 1 termina sem o registro W: o texto está incompleto."},
       {segundoDoc, "O documento 2 termina sem o registro X: o texto está incompleto."},
   };
