@@ -6,6 +6,8 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "platform/rtl/Format.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
 
 namespace vizNFeModel {
 
@@ -129,6 +131,43 @@ void TvizNFeConvXmlToDataset::ReadKey() {
   DS->Package().ChaveDoDocumento = chave;
 }
 
+namespace {
+// The canonical form of an infNFe text (indentation between tags, attribute order, empty elements
+// and entities settled); empty when it is not XML.
+std::string Canonica(const std::string& aInfNFe) {
+  std::string compacto;
+  compacto.reserve(aInfNFe.size());
+  for (std::size_t i = 0; i < aInfNFe.size(); ++i) {
+    compacto += aInfNFe[i];
+    if (aInfNFe[i] != '>') continue;
+    std::size_t j = i + 1;
+    while (j < aInfNFe.size() && (aInfNFe[j] == ' ' || aInfNFe[j] == '\t' || aInfNFe[j] == '\r' || aInfNFe[j] == '\n')) ++j;
+    if (j < aInfNFe.size() && aInfNFe[j] == '<') i = j - 1;
+  }
+  try {
+    xml::Document d = xml::Document::Parse(compacto);
+    return d.Canonicalize(xml::C14NMode::Exclusive);
+  } catch (const xml::EXmlError&) {
+    return {};
+  }
+}
+}  // namespace
+
+void TvizNFeConvXmlToDataset::CompararComOriginal() {
+  // What the model does not hold (an element it does not read) would vanish on the next write:
+  // the first difference between the document read and the one written is reported.
+  const std::string lido = Canonica(SelectNodeXml("infNFe"));
+  std::string escrito = DS->LoteNFe().empty() ? std::string() : DS->LoteNFe().back();
+  escrito = escrito.substr(0, escrito.find("<infNFeSupl>"));
+  const std::string novo = Canonica(escrito);
+  if (lido.empty() || lido == novo) return;
+  std::size_t i = 0;
+  while (i < lido.size() && i < novo.size() && lido[i] == novo[i]) ++i;
+  const std::size_t de = i > 40 ? i - 40 : 0;
+  Avisos.push_back("O documento escrito difere do lido a partir de \"" + lido.substr(de, 80) +
+                   "\" (escrito: \"" + novo.substr(de, 80) + "\").");
+}
+
 void TvizNFeConvXmlToDataset::ReadReferences() {
   std::string versao = vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "nfeProc", "versao", DiretorioLogErro);
   if (versao.empty()) versao = vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "infNFe", "versao", DiretorioLogErro);
@@ -218,7 +257,9 @@ void TvizNFeConvXmlToDataset::ConvertXml() {
   const char* versao = v <= pl_005f ? "1.10" : v <= pl_006v ? "2.00" : v <= pl_008i2 ? "3.10" : "4.00";
   Assign(DS->Campo("versao_A02"), versao);
   // Read into its own layout the document keeps its key; into another one it gets that layout's.
-  if (vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "infNFe", "versao", DiretorioLogErro) == versao) ReadKey();
+  const bool mesmoLeiaute =
+      vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "infNFe", "versao", DiretorioLogErro) == versao;
+  if (mesmoLeiaute) ReadKey();
   ReadGroup("B", "ide");
   ReadReferences();
   ReadGroup("C", "emit");
@@ -305,6 +346,7 @@ void TvizNFeConvXmlToDataset::ConvertXml() {
     }
   }
   DS->Salvar();
+  if (mesmoLeiaute) CompararComOriginal();
 }
 
 std::unique_ptr<TvizNFeDataSets> ConvertXmlToDataSet(const TvizNFeConverter& aConverter, const std::string& aXML,

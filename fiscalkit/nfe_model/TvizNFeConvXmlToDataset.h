@@ -31,7 +31,8 @@ class TvizNFeConvXmlToDataset {
   // "digVal=", "cStat=", "xMotivo=", each followed by its value (empty without a protocol).
   std::vector<std::string> DadosAutorizacao;
   // What the last read found wrong in the document without changing it (a key whose check digit
-  // does not follow modulus 11, kept as issued), one message per line.
+  // does not follow modulus 11, kept as issued), and where the document written differs from the
+  // one read (data the model does not hold), one message per line.
   std::vector<std::string> Avisos;
 
   // Builds a new document set, reads the document into it (saved, its infNFe in LoteNFe()) and
@@ -63,6 +64,7 @@ class TvizNFeConvXmlToDataset {
  private:
   void ReadReferences();
   void ReadKey();
+  void CompararComOriginal();
   void ReadItem(const std::string& aDet);
   bool Versao3Or4() const;
 

@@ -205,8 +205,22 @@ TEST(NFeXmlToDataset, TheDocumentKeepsItsKeyAndItsQrCode) {
   const std::string nfe = crypto::SignXml("<NFe xmlns=\"" + kNs + "\">" + infNFe + "</NFe>", "infNFe", cert);
   for (const auto& e : validator.ValidateText(nfe)) ADD_FAILURE() << e.text;
 
-  // Fields that no longer give the document's key are an error, not a new key.
+  // Data the model does not hold would vanish on the next write: the difference is reported (the
+  // published documents above read back whole).
   const std::string golden = GoldenLines()[0];
+  {
+    vizGov::TvizGovUtils u;
+    TvizNFeConvXmlToDataset obs(u);
+    obs.XmlDicionario = kDict;
+    obs.Xml = Replace(golden, "</imposto></det>",
+                      "</imposto><obsItem><obsCont xCampo=\"a\"><xTexto>b</xTexto></obsCont></obsItem></det>");
+    obs.ConvertDataset();
+    ASSERT_EQ(obs.Avisos.size(), 1u);
+    EXPECT_EQ(obs.Avisos[0].rfind("O documento escrito difere do lido a partir de", 0), 0u) << obs.Avisos[0];
+    EXPECT_NE(obs.Avisos[0].find("<obsItem>"), std::string::npos) << obs.Avisos[0];
+    EXPECT_TRUE(ReadXml(golden).ds->LoteNFe().size() == 1);
+  }
+  // Fields that no longer give the document's key are an error, not a new key.
   try {
     ReadXml(Replace(golden, "<nNF>1001</nNF>", "<nNF>1002</nNF>"));
     ADD_FAILURE() << "a key that does not match its fields";
