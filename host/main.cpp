@@ -18,9 +18,7 @@
 #include "host/HostUi.h"
 #include "host/ModuleLoader.h"
 #include "module/KordaHostApi.h"
-#include "platform/report/ReportCommand.h"
 #include "platform/rtl/Classes.h"
-#include "platform/ui/UiScript.h"
 
 namespace {
 

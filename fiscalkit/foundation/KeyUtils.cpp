@@ -68,6 +68,9 @@ bool EhInt64(const std::string& s) {
   return rtl::TryStrToInt64(s, v);
 }
 
+// A CNPJ or CPF as the key carries it: digits only, or an alphanumeric CNPJ of 14 characters.
+bool EhCNPJCPF(const std::string& s) { return vizCodes::FormatoCNPJ(s) || EhInt64(s); }
+
 // The text closed by its check digit, after checking that it has the expected size.
 template <typename E, typename... Path>
 std::string Fechar(const std::string& corpo, std::size_t esperado, const Path&... path) {
@@ -107,7 +110,7 @@ struct Politica {
 template <typename E13, typename E>
 std::string ComporChaveNFe(Campos c, const Politica& p, const std::string& aPathLog) {
   if (p.cpfComZeros && c.cnpj.size() == 11) c.cnpj = "000" + c.cnpj;
-  if (!p.inteirosCompletos && !EhInt64(c.cnpj)) throw E::CreateFmt(kIntCNPJ, {c.cnpj}, aPathLog);
+  if (!p.inteirosCompletos && !EhCNPJCPF(c.cnpj)) throw E::CreateFmt(kIntCNPJ, {c.cnpj}, aPathLog);
   if (c.codigo.size() > (p.layoutAntigo ? 9u : 8u))
     throw E13::CreateFmt(p.layoutAntigo ? kCNFExcedeAntigo : kCNFExcede, {c.codigo}, aPathLog);
   if (p.checaSerie && c.serie.size() > 3) throw E13(kSerieMaior, aPathLog);
@@ -127,7 +130,7 @@ std::string ComporChaveNFe(Campos c, const Politica& p, const std::string& aPath
     for (auto [valor, msg] : inteiros) {
       if (valor == &c.serie && c.serie.empty()) continue;
       if (valor == &c.tpEmis && p.layoutAntigo) continue;
-      if (!EhInt64(*valor)) throw E::CreateFmt(msg, {*valor}, aPathLog);
+      if (valor == &c.cnpj ? !EhCNPJCPF(*valor) : !EhInt64(*valor)) throw E::CreateFmt(msg, {*valor}, aPathLog);
     }
   }
   // Year and month are read from the text, so "2024-05-31" and "2024-05-31T10:00:00-03:00" agree.
@@ -179,10 +182,13 @@ std::string ChaveApos(const std::string& aXml, const std::string& aPadrao) {
 namespace vizCodes {
 
 std::string DigVerificador(const std::string& aValor, int aBase, bool aResto) {
-  // The platform's integer conversion raises its own error for a character that is no digit.
+  // Digits and the capital letters of an alphanumeric CNPJ count as their ASCII code minus 48; the
+  // platform's integer conversion raises its own error for any other character.
   for (auto it = aValor.rbegin(); it != aValor.rend(); ++it)
-    if (*it < '0' || *it > '9') rtl::StrToInt(std::string(1, *it));
-  return std::to_string(aResto ? rtl::Modulo11Remainder(aValor, aBase) : rtl::Modulo11Digit(aValor, aBase));
+    if (ValorCaractereChave(*it) < 0) rtl::StrToInt(std::string(1, *it));
+  const int r = rtl::Modulo11RemainderAlnum(aValor, aBase);
+  if (aResto) return std::to_string(r);
+  return r > 1 ? std::to_string(11 - r) : "0";
 }
 
 }  // namespace vizCodes
@@ -268,7 +274,7 @@ std::string CalculaChave(const std::string& aDtEmissao, const std::string& aUF, 
   if (aDtEmissao.size() != 10) throw E::CreateFmt(kDataSoDia, {aDtEmissao}, aPathLogErro);
   if (aUF.empty() || aCNPJ.empty() || aModelo.empty() || aNRNota.empty() || aCodSistema.empty())
     throw E::CreateFmt(kVaziosNFCeCalcula, {aUF, aCNPJ, aModelo, aNRNota, aCodSistema}, aPathLogErro);
-  if (!EhInt64(aCNPJ)) throw E::CreateFmt(kCampoCNPJ, {aCNPJ}, aPathLogErro);
+  if (!EhCNPJCPF(aCNPJ)) throw E::CreateFmt(kCampoCNPJ, {aCNPJ}, aPathLogErro);
   const std::string corpo = Czro(aUF, 2) + rtl::Copy(aDtEmissao, 3, 2) + rtl::Copy(aDtEmissao, 6, 2) + aCNPJ +
                             aModelo + Czro(aSerie, 3) + Czro(aNRNota, 9) + Czro(aCodSistema, 9);
   return Fechar<E>(corpo, 43, aPathLogErro);
@@ -330,7 +336,8 @@ void ChecarCamposCTe(const std::string& aUF, const std::string& aDtEmissao, cons
         "Fiscal = %s \rNúmero do CTe = %s\rCódigo (controle do sistema) = %s\rsão campos obrigatórios para o "
         "cálculo do dígito verificador.",
         {aUF, aCNPJ, aModelo, aNRCTe, aCodigo}, aPathLogErro);
-  if (!TvizCTEUtilsCodigos::PossuiSomenteNros(aCNPJ)) throw E::CreateFmt(kCampoCNPJ, {aCNPJ}, aPathLogErro);
+  if (!TvizCTEUtilsCodigos::PossuiSomenteNros(aCNPJ) && !vizCodes::FormatoCNPJ(aCNPJ))
+    throw E::CreateFmt(kCampoCNPJ, {aCNPJ}, aPathLogErro);
   if (!TvizCTEUtilsCodigos::PossuiSomenteNros(aSerie))
     throw E::CreateFmt("O campo Serie: %s deve ser um número Inteiro", {aSerie}, aPathLogErro);
   if (!TvizCTEUtilsCodigos::PossuiSomenteNros(aNRCTe))
@@ -435,12 +442,12 @@ std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, 
         {aUF, aCNPJ, aModelo, aSerie, aNumMDFe, aCodMDFe, aTipoEmissao});
   const std::pair<const std::string*, const char*> inteiros[] = {
       {&aUF, kIntUF},
-      {&aCNPJ, kIntCNPJ},
       {&aModelo, kIntModelo},
       {&aSerie, kIntSerie},
       {&aNumMDFe, "O Número do MDFe \"%s\" deve ser um número Inteiro."},
       {&aCodMDFe, "O Código (cDMF) \"%s\" deve ser um número Inteiro."},
       {&aTipoEmissao, kIntTpEmis}};
+  if (!EhCNPJCPF(aCNPJ)) throw E::CreateFmt(kIntCNPJ, {aCNPJ});
   for (auto [valor, msg] : inteiros)
     if (!EhInt64(*valor)) throw E::CreateFmt(msg, {*valor});
   if (aCodMDFe.size() > 8) throw E::CreateFmt("O Código (cDMF) \"%s\", excede o máximo de 8 dígitos.", {aCodMDFe});

@@ -20,8 +20,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kUFs{{
 }};
 
 // Municipalities created after the check-digit rule whose codes do not follow it.
-constexpr std::array<std::int64_t, 9> kMunicipiosSemDigito{
-    2201919, 2201988, 2202251, 2611533, 3117836, 3152131, 4305871, 5203939, 5203962};
+constexpr std::array<std::string_view, 9> kMunicipiosSemDigito{
+    "2201919", "2201988", "2202251", "2611533", "3117836", "3152131", "4305871", "5203939", "5203962"};
 
 // One digit's value through the platform's integer conversion, so a non-digit raises its error.
 int DigitValue(char c) {
@@ -89,15 +89,32 @@ std::string CalcularDigitoMunicipio(std::string_view aCodigo, std::string_view) 
 }
 
 bool ValidarCodigoMunicipio(std::string_view aCodigo) {
-  const std::int64_t valor = rtl::StrToInt64(std::string(aCodigo));
+  // A text that is no number raises the platform's conversion error; a number is a code only with
+  // exactly seven digits (leading zeros and trailing digits make another code).
+  rtl::StrToInt64(std::string(aCodigo));
+  if (aCodigo.size() != 7 || aCodigo.find_first_not_of("0123456789") != std::string_view::npos) return false;
   for (auto m : kMunicipiosSemDigito)
-    if (m == valor) return true;
-  if (aCodigo.size() < 7) return false;
+    if (m == aCodigo) return true;
   return CalcularDigitoMunicipio(aCodigo.substr(0, 6)) == std::string(1, aCodigo[6]);
 }
 
 bool ValorDentroDaTolerancia(long double aValor, long double aReferencia, long double aTolerancia) {
   return aReferencia - aTolerancia <= aValor && aValor <= aReferencia + aTolerancia;
+}
+
+bool FormatoCNPJ(std::string_view aCNPJ) {
+  if (aCNPJ.size() != 14) return false;
+  for (std::size_t i = 0; i < 14; ++i) {
+    const char c = aCNPJ[i];
+    const bool digito = c >= '0' && c <= '9';
+    if (!digito && (i >= 12 || c < 'A' || c > 'Z')) return false;
+  }
+  return true;
+}
+
+int ValorCaractereChave(char c) {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return c - '0';
+  return -1;
 }
 
 }  // namespace vizCodes

@@ -19,6 +19,12 @@ std::string CalcularDigitoMunicipio(std::string_view aCodigo, std::string_view a
 bool ValidarCodigoMunicipio(std::string_view aCodigo);
 // True when aReferencia - aTolerancia <= aValor <= aReferencia + aTolerancia.
 bool ValorDentroDaTolerancia(long double aValor, long double aReferencia, long double aTolerancia);
+// Whether the text has the shape of a CNPJ without punctuation: 14 digits, or (the alphanumeric
+// CNPJ) 12 characters 0-9/A-Z followed by two check digits.
+bool FormatoCNPJ(std::string_view aCNPJ);
+// The value a character of a CNPJ or an access key carries in the modulus-11 sums: its ASCII code
+// minus 48 (0-9 give 0-9, A-Z give 17-42); -1 for any other character.
+int ValorCaractereChave(char c);
 }  // namespace vizCodes
 
 namespace vizNFeUtils {

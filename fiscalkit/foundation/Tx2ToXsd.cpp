@@ -1,5 +1,6 @@
 #include "fiscalkit/foundation/Tx2ToXsd.h"
 
+#include "fiscalkit/foundation/TextoEntrada.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -35,6 +36,11 @@ void TVizConvertTx2ToDataSet::PopulaDataSet() {
   for (std::size_t i = first; i < fTxt2File.Count(); ++i) {
     const std::string& line = fTxt2File[i];
     if (rtl::Trim(line).empty()) continue;
+    // Broken UTF-8 or a control character is refused where it is read, naming line and field.
+    if (const std::size_t p = vizTexto::PrimeiroDefeito(line); p != std::string::npos)
+      RaiseRootFmt(f, "Linha %d, campo %s: %s.",
+                   {static_cast<int>(i) + 1, vizTexto::Visivel(line.substr(0, line.find('='))),
+                    vizTexto::DescreverDefeito(line, p)});
     try {
       int cmd = commandIndex(line);
       if (cmd >= 0) {
@@ -61,6 +67,17 @@ void TVizConvertTx2ToDataSet::PopulaDataSet() {
       if (IsEmptyParent(e)) RaiseTx2EmptyParent(f, std::string("Erro ao carregar o arquivo Tx2: \r\n") + e.what());
       throw;
     }
+  }
+  // A group still open at the end although the mapping has its closing command was never posted:
+  // the text was cut before that command.
+  TvizXsdDatasetList& list = CustomXsdDataSet()->DataSetList();
+  for (int i = 0; i < list.Count(); ++i) {
+    TvizXsdClientDataSet* d = list.GetItems(i);
+    const bool fechavel = ComandsList().IndexOfName(rtl::LowerCase(d->Name()) + ".post") >= 0 ||
+                          (!d->XPath().empty() && ComandsList().IndexOfName(rtl::LowerCase(d->XPath()) + ".post") >= 0);
+    if (fechavel && (d->State() == data::dsInsert || d->State() == data::dsEdit))
+      RaiseRootFmt(f, "O texto TX2 terminou com o grupo %s aberto, sem o seu comando de gravação: o texto está incompleto.",
+                   {d->Name()});
   }
 }
 

@@ -63,7 +63,8 @@ class TvizCustomXsdDataset {
   bool UseNamespacePrefixes = false;
   // TX2 lines and commands naming no dataset or field are skipped instead of failing.
   bool IgnoreUnknownElements = false;
-  // MDF-e: take string lengths from the schema's maxLength facets.
+  // MDF-e: text fields whose schema limit reaches 256 characters become memo fields. Every text
+  // field takes its length from the schema's facets (none: no limit).
   bool UseFieldLength = false;
   // Enables the generation log.
   bool DebugMode = false;
@@ -186,6 +187,7 @@ class TvizCustomXsdDataset {
   std::string fXpathStartNode;
   bool fEndParsing = false;
   std::string fFieldNamesSection;
+  int fLimiteHerdado = 0;  // length limit of the restriction being followed into its base type
 };
 
 }  // namespace vizXsd

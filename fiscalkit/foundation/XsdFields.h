@@ -87,6 +87,11 @@ class TvizXmlField : public data::TStringField {
   // (letter case ignored; an empty value and an empty list accept anything).
   void ValidarConteudo() const;
 
+ protected:
+  // A text longer than the field's size (the schema's limit) raises the family's dataset exception
+  // naming the field; it is never cut.
+  rtl::Variant Coerce(const rtl::Variant& v) const override;
+
  private:
   TvizXsdFamily fFamily;
   rtl::TStringList fEnum;

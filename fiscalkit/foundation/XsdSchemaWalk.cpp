@@ -68,17 +68,29 @@ bool TvizCustomXsdDataset::IsNamespaceRelevant(const std::string& aElementName) 
 }
 
 int TvizCustomXsdDataset::MaxLengthOf(xml::Node aNode) const {
-  if (!UseFieldLength) return 255;
-  xml::Node facet = FindDescendant(aNode, "maxLength");
-  if (!facet || !facet.HasAttribute("value")) return 255;
-  std::string v = facet.Attribute("value");
-  try {
-    std::size_t used = 0;
-    int n = std::stoi(v, &used);
-    if (used == v.size()) return n;
-  } catch (...) {
+  // The restriction's own length facets, within what the types it derives from already allow
+  // (0: no limit). Nothing is ever held shorter than the schema accepts.
+  int limite = fLimiteHerdado;
+  xml::Node r = aNode && aNode.Name() == "restriction" ? aNode : FindDescendant(aNode, "restriction");
+  if (!r) return limite;
+  for (xml::Node facet : r.Children()) {
+    const std::string n = facet.Name();
+    if ((n != "maxLength" && n != "length") || !facet.HasAttribute("value")) continue;
+    std::string v = facet.Attribute("value");
+    int valor = 0;
+    try {
+      std::size_t used = 0;
+      valor = std::stoi(v, &used);
+      if (used != v.size()) valor = -1;
+    } catch (...) {
+      valor = -1;
+    }
+    if (valor < 0) throw rtl::EConvertError("'" + v + "' is not a valid integer value");
+    // Lengths of base64 data count octets: four characters carry three.
+    if (rtl::ContainsText(r.Attribute("base"), "base64Binary")) valor = (valor + 2) / 3 * 4;
+    if (limite == 0 || valor < limite) limite = valor;
   }
-  throw rtl::EConvertError("'" + v + "' is not a valid integer value");
+  return limite;
 }
 
 std::string TvizCustomXsdDataset::MappedFieldName(const std::string& aXPath) const {
@@ -99,6 +111,13 @@ void TvizCustomXsdDataset::CreateField(TvizXsdClientDataSet* aDataSet, const std
                                        bool aBidirectional, const std::string& aXPath, const std::string& aKind) {
   if (!aDataSet) return;  // before the start node nothing is kept
   bool mdfe = fFamily == TvizXsdFamily::MDFe;
+  // A path met again through another branch of a choice (the NF-e taxes list IPI in two) is the
+  // same element: the field already made for it serves both.
+  if (aKind != "FieldLink" && aKind != "HandleField" && !aXPath.empty())
+    for (int i = 0; i < aDataSet->FieldCount(); ++i) {
+      IvizXSDField* b = XsdBinding(aDataSet->Fields(i));
+      if (b && !b->IsHandle() && !b->IsLink() && b->XPath().IndexOf(aXPath) >= 0) return;
+    }
   std::string candidate;
   if (mdfe) {
     candidate = aName;
@@ -135,13 +154,13 @@ void TvizCustomXsdDataset::CreateField(TvizXsdClientDataSet* aDataSet, const std
       std::string mapped = MappedFieldName(aXPath);
       if (!mapped.empty()) fieldName = mapped;
     }
+    // aSize is the schema's limit (0: none): the field holds every value the schema accepts and
+    // refuses a longer one.
     if (mdfe) {
-      if (aSize < 256) field = std::make_unique<vizMDFe::TvizXSDMDFeStringField>(aSize);
-      else field = std::make_unique<vizMDFe::TvizXSDMDFeBlobField>();
+      if (UseFieldLength && aSize >= 256) field = std::make_unique<vizMDFe::TvizXSDMDFeBlobField>();
+      else field = std::make_unique<vizMDFe::TvizXSDMDFeStringField>(aSize);
     } else {
-      // Changed values of the correction letter may be long texts.
-      int size = rtl::ContainsText(fieldName, "valorAlterado_5") ? 500 : 255;
-      field = std::make_unique<vizCTe::TVizXSDStringField>(size);
+      field = std::make_unique<vizCTe::TVizXSDStringField>(aSize);
     }
     field->SetDisplayWidth(20);
   }
@@ -272,15 +291,18 @@ void TvizCustomXsdDataset::ParseNode(xml::Node aNode, const std::string& aName, 
       if (cn == "restriction" && child.HasAttribute("base")) {
         std::string base = child.Attribute("base");
         if (IsXsdBuiltInType(base)) {
-          CreateField(fCurrentDataset, aName, fFamily == TvizXsdFamily::MDFe ? MaxLengthOf(aNode) : 255, false, aXPath, base);
+          CreateField(fCurrentDataset, aName, MaxLengthOf(child), false, aXPath, base);
         } else {
           TvizXmlSchema* saved = fCurrentXmlSchema;
+          const int herdado = fLimiteHerdado;
+          fLimiteHerdado = MaxLengthOf(child);
           xml::Node def = FindReference(base);
           ParseNode(def, aName, aXPath);
+          fLimiteHerdado = herdado;
           fCurrentXmlSchema = saved;
         }
       } else if (cn == "union") {
-        CreateField(fCurrentDataset, aName, 255, false, aXPath, "string");
+        CreateField(fCurrentDataset, aName, fLimiteHerdado, false, aXPath, "string");
         break;
       }
     }
@@ -296,7 +318,7 @@ void TvizCustomXsdDataset::ParseNode(xml::Node aNode, const std::string& aName, 
       std::string type = aNode.Attribute("type");
       DebugLog("TypeName: " + type);
       if (IsXsdBuiltInType(type)) {
-        CreateField(fCurrentDataset, name, 255, false, path, type);
+        CreateField(fCurrentDataset, name, 0, false, path, type);
       } else {
         TvizXmlSchema* saved = fCurrentXmlSchema;
         xml::Node def = FindReference(type);
@@ -340,7 +362,7 @@ void TvizCustomXsdDataset::ParseElement(xml::Node aNode, std::string aPath) {
     bool abstract = mdfe && rtl::SameText(aNode.Attribute("abstract"), "true");
     SavedDataSets saved = BeginElementDataSet(starts, name, aPath, bidirectional, type, abstract);
     if (IsXsdBuiltInType(type)) {
-      CreateField(fCurrentDataset, name, mdfe ? MaxLengthOf(aNode) : 255, bidirectional, JoinXPath(aPath, name), type);
+      CreateField(fCurrentDataset, name, 0, bidirectional, JoinXPath(aPath, name), type);
     } else {
       std::string savedPrefix = fCurrentNsPrefix;
       TvizXmlSchema* savedSchema = fCurrentXmlSchema;
@@ -362,7 +384,7 @@ void TvizCustomXsdDataset::ParseElement(xml::Node aNode, std::string aPath) {
     bool starts = StartsDataSet(aNode, fStartNode);
     SavedDataSets saved = BeginElementDataSet(starts, name, aPath, false, "", false);
     if (IsSimpleNode(aNode)) {
-      CreateField(fCurrentDataset, name, 255, false, JoinXPath(aPath, name), "");
+      CreateField(fCurrentDataset, name, 0, false, JoinXPath(aPath, name), "");
     } else {
       for (xml::Node child : aNode.Children()) ParseNode(child, name, JoinXPath(aPath, name));
     }

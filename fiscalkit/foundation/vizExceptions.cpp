@@ -111,8 +111,20 @@ EvizCTeBaseException::EvizCTeBaseException(const vizExceptionMeta& meta, const s
 namespace vizMDFe {
 
 void SetDiretorioLogErro(const std::string& aFolder) {
+  // The component's setting: empty is "LogErro", a relative folder is the host's, and the folder
+  // is created at once.
+  const std::string pasta = aFolder.empty() ? std::string("LogErro/") : aFolder;
+  std::string p = vizPaths::MapPath(pasta);
+  if (!vizPaths::HasDrivePart(pasta)) p = vizPaths::HostDir() + p;
+  p = vizPaths::IncludeTrailingDelimiter(p);
+  vizPaths::ForceDirectories(p);
   std::lock_guard<std::mutex> lock(MDFeFolderLock());
-  MDFeFolder() = aFolder.empty() ? std::string() : vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aFolder));
+  MDFeFolder() = p;
+}
+
+void ResetDiretorioLogErro() {
+  std::lock_guard<std::mutex> lock(MDFeFolderLock());
+  MDFeFolder().clear();
 }
 
 std::string GetDiretorioLogErro() {

@@ -342,8 +342,11 @@ class EvizException : public vizFiscalException {
   EvizException(const vizExceptionMeta& meta, const std::string& Msg);
 };
 
-// Sets the family's log folder (the component's DiretorioLogErro); empty = the host's folder.
+// Sets the family's log folder (the component's DiretorioLogErro): empty is "LogErro/", a relative
+// folder is resolved against the host's folder, and the folder is created.
 void SetDiretorioLogErro(const std::string& aFolder);
+// Back to no folder set: the next exception logs in the host's folder.
+void ResetDiretorioLogErro();
 // The family's log folder as set (empty when never set).
 std::string GetDiretorioLogErro();
 // Appends the line (and CR LF) to the file; raises EvizMDFeBaseException

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
@@ -388,14 +389,28 @@ rtl::TDateTime TvizGovUtils::XsdDateTimeToDateTime(const std::string& aValue) {
   return wall;
 }
 
+// The number without its usual punctuation (".", "/", "-" and blanks); empty when any other
+// character is there, so a letter is never dropped into a valid-looking number.
+static std::string SemPontuacao(const std::string& aNumero, bool aAlfanumerico) {
+  std::string d;
+  for (char c : aNumero) {
+    if (c == '.' || c == '/' || c == '-' || c == ' ') continue;
+    if (c >= 'a' && c <= 'z' && aAlfanumerico) c = static_cast<char>(c - 'a' + 'A');
+    if (!(c >= '0' && c <= '9') && !(aAlfanumerico && c >= 'A' && c <= 'Z')) return {};
+    d += c;
+  }
+  return d;
+}
+
 bool TvizGovUtils::ValidateCNPJ(const std::string& aCNPJ) {
-  const std::string d = rtl::OnlyDigits(aCNPJ);
-  if (d.size() != 14 || d == std::string(14, '0')) return false;
+  // Numeric and alphanumeric CNPJ: each character weighs its ASCII code minus 48 in the sums.
+  const std::string d = SemPontuacao(aCNPJ, true);
+  if (!vizCodes::FormatoCNPJ(d) || d == std::string(14, '0')) return false;
   return CheckDigitsMod11(d, 12, 9);
 }
 
 bool TvizGovUtils::ValidateCPF(const std::string& aCPF) {
-  const std::string d = rtl::OnlyDigits(aCPF);
+  const std::string d = SemPontuacao(aCPF, false);
   if (d.size() != 11 || d == std::string(11, d[0])) return false;
   return CheckDigitsMod11(d, 9, 11);
 }

@@ -1,5 +1,8 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -14,6 +17,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
 
 namespace vizXmlUtils {
 
@@ -302,6 +306,30 @@ std::string Validar(vizXML::TvizSchemaValidator& v, const std::string& aXML, con
         "O arquivo contém 1 ou mais erros no de validação de esquema %s", {erros[0]}, aPathLogErro);
   return texto;
 }
+
+// The schema file of the folder that declares the document's root element as a global element of
+// the root's namespace (the first in name order); empty when none does.
+std::string EsquemaDaRaiz(const std::string& aPasta, const std::string& aNamespace, const std::string& aRaiz) {
+  std::vector<std::filesystem::path> arquivos;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(aPasta, ec))
+    if (e.is_regular_file(ec) && rtl::SameText(e.path().extension().string(), ".xsd")) arquivos.push_back(e.path());
+  std::sort(arquivos.begin(), arquivos.end());
+  const std::string marca = "name=\"" + aRaiz + "\"";
+  for (const auto& a : arquivos) {
+    std::ifstream in(a, std::ios::binary);
+    const std::string texto((std::istreambuf_iterator<char>(in)), {});
+    if (texto.find(marca) == std::string::npos) continue;  // cheap test before parsing
+    try {
+      xml::Document d = xml::Document::Parse(texto);
+      if (d.Root().Attribute("targetNamespace") != aNamespace) continue;
+      for (xml::Node n : d.Root().Children("element"))
+        if (n.Attribute("name") == aRaiz) return a.string();
+    } catch (const xml::EXmlError&) {
+    }
+  }
+  return {};
+}
 }  // namespace
 
 std::string TvizCTeXmlUtils::ValidarEsquemaXML(const std::string& aXML, const std::string& aDiretorioEsquemas,
@@ -309,6 +337,23 @@ std::string TvizCTeXmlUtils::ValidarEsquemaXML(const std::string& aXML, const st
   std::lock_guard<std::mutex> lock(SecaoValidacao());
   vizXML::TvizSchemaValidator v;
   v.SetSchemaFolder(aDiretorioEsquemas);
+  // Without a schema the validator would find nothing wrong: the folder's schema of the document's
+  // root element is the one it checks against, and a folder without it is an error.
+  std::string raiz, ns;
+  try {
+    xml::Document doc = xml::Document::Parse(aXML);
+    raiz = doc.Root().Name();
+    ns = doc.Root().NamespaceUri();
+  } catch (const xml::EXmlError&) {
+    return Validar(v, aXML, aPathLogErro);  // the load reports why the text is not XML
+  }
+  const std::string esquema = EsquemaDaRaiz(v.GetSchemaFolder(), ns, raiz);
+  if (esquema.empty())
+    throw vizCTe::EvizCTeSchemaValidationException::CreateFmt(
+        "O arquivo contém 1 ou mais erros no de validação de esquema %s",
+        {"nenhum esquema da pasta " + v.GetSchemaFolder() + " declara o elemento " + raiz + " de " + ns},
+        aPathLogErro);
+  v.AddSchema(ns, esquema);
   return Validar(v, aXML, aPathLogErro);
 }
 

@@ -359,7 +359,10 @@ std::string TvizDS_pl008a::ConvPartE() {
       (addr.find("<UF>EX</UF>") != std::string::npos || (V("indIEDest_E16a") == "9" && V("IE_E17").empty()) ||
        G("B")->FieldByName("idDest_B11a")->AsString() == "3"))
     id = "<idEstrangeiro/>" + id;
-  return "<dest>" + id + "<enderDest>" + addr + "</enderDest>" + tail + "</dest>";
+  // The schema refuses an empty address and allows leaving the address, and a recipient without
+  // any data, out (a consumer identified by CPF only, or not at all).
+  if (id.empty() && addr.empty() && tail.empty()) return {};
+  return "<dest>" + id + (addr.empty() ? std::string() : "<enderDest>" + addr + "</enderDest>") + tail + "</dest>";
 }
 
 static std::string ReplaceAllNoCase(const std::string& s, const std::string& from, const std::string& to) {

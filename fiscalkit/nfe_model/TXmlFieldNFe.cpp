@@ -26,6 +26,15 @@ TXmlFieldNFe::TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeField
 
 const std::string& TXmlFieldNFe::AsString() const { return dataSet_->Value(index_); }
 
+namespace {
+
+// A text wrapped whole in one CDATA section (nothing after its first "]]>" but the end).
+bool CDataInteira(const std::string& t) {
+  return t.size() >= 12 && t.compare(0, 9, "<![CDATA[") == 0 && t.find("]]>", 9) == t.size() - 3;
+}
+
+}  // namespace
+
 std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
   std::string text = RemoveTabs(aValue);
   if (FieldName == "xNome_E04") {
@@ -35,23 +44,31 @@ std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
       throw vizNFe::EvizNFeDataSetException("O campo não suporta o caracter & a partir da posição 55 da String",
                                             DiretorioLogErro);
   }
-  const std::string copy = text;
-  std::string escaped;
-  if (FieldName == "infAdProd_V01" && text.size() >= 12 && text.compare(0, 9, "<![CDATA[") == 0 &&
-      text.compare(text.size() - 3, 3, "]]>") == 0)
-    escaped = text;
-  else
-    escaped = EscapeXml(text);
-  const std::size_t mapped = static_cast<std::size_t>(TamanhoMapeadoDataSet < 0 ? 0 : TamanhoMapeadoDataSet);
-  if ((escaped != copy || PossuiCaracteresEscapados(escaped)) && CharCount(escaped) > mapped) return escaped;
-  return FirstChars(escaped, mapped);
+  if (FieldName == "infAdProd_V01" && CDataInteira(text)) return text;
+  // Angle brackets are text in every other value, also when it mentions a CDATA section.
+  std::string escaped = EscapeXml(text);
+  if (escaped.find_first_of("<>") == std::string::npos) return escaped;
+  std::string r;
+  for (char c : escaped) r += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  return r;
 }
 
 void TXmlFieldNFe::SetAsString(const std::string& aValue) {
   std::string v = PermiteEscapar ? Escaped(aValue) : aValue;
-  const std::size_t cap = static_cast<std::size_t>(Size < 0 ? 0 : Size);
-  // The field never holds more characters than its capacity.
-  if (CharCount(v) > cap) v = FirstChars(v, cap);
+  // The length that counts is the one the document's reader sees: entities are one character, a
+  // CDATA wrapper none. A longer value is refused, never cut.
+  std::size_t tamanho;
+  if (!PermiteEscapar)
+    tamanho = CharCount(v);
+  else if (CDataInteira(v))
+    tamanho = CharCount(std::string_view(v).substr(9, v.size() - 12));
+  else
+    tamanho = CharCount(vizCodes::Unescape(v));
+  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
+  if (tamanho > static_cast<std::size_t>(limite < 0 ? 0 : limite))
+    throw vizNFe::EvizNFeDataSetException::CreateFmt(
+        "O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
+        {FieldName, static_cast<int>(tamanho), limite}, DiretorioLogErro);
   dataSet_->SetValue(index_, std::move(v));
 }
 

@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TvizNFeConvDic.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <random>
 
@@ -8,6 +9,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "platform/xml/Document.h"
 
 namespace vizNFeModel {
 
@@ -36,6 +38,18 @@ std::string MarkerOf(const std::string& aLine) {
 std::string Replace(std::string s, const std::string& a, const std::string& b) {
   for (auto p = s.find(a); p != std::string::npos; p = s.find(a, p + b.size())) s.replace(p, a.size(), b);
   return s;
+}
+
+// An element name, opening or (with "/" in front) closing: letters, digits, "_", "-", ".", not
+// starting with a digit.
+bool NomeDeElemento(const std::string& v) {
+  const std::size_t i = !v.empty() && v[0] == '/' ? 1 : 0;
+  if (i >= v.size() || std::isdigit(static_cast<unsigned char>(v[i])) || v[i] == '-' || v[i] == '.') return false;
+  for (std::size_t k = i; k < v.size(); ++k) {
+    const auto c = static_cast<unsigned char>(v[k]);
+    if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,6 +83,21 @@ void TvizNFeConvDic::LoadDictionary(const std::string& aMarker) {
   }
 }
 
+void TvizNFeConvDic::LoadGroups() {
+  grupos_.clear();
+  for (const char* name : {"dicCabecalho.txt", "dicDetalhe.txt", "dicRodape.txt"}) {
+    std::string text;
+    try {
+      if (!ReadFileText(ConverterFilePath(name), text)) continue;
+    } catch (const EvizTemplateNotFoundException&) {
+      continue;  // reported when its block is met
+    }
+    for (const std::string& line : SplitLines(text))
+      for (const std::string& e : SplitAt(line, '|'))
+        if (e.size() > 1 && e[0] == '/') grupos_.insert(e.substr(1));
+  }
+}
+
 void TvizNFeConvDic::CheckOrder(const std::string& aPrevious, const std::string& aCurrent) const {
   if (aPrevious.empty()) {
     if (aCurrent.empty())
@@ -99,10 +128,21 @@ void TvizNFeConvDic::WriteValue(const std::string& e, std::string v) {
   if (v == "%CNPJ") v = CNPJ_;
   else if (v == "%UF") v = cUF_;
   else if (v == "%nNF") v = nNF_;
-  // A value may itself be a tag (opening, or closing when it begins with "/"); any other value is
-  // text and is escaped, so a "&" or "<" in a name cannot break the document.
-  if (e == "??" || e == "/??" || e == v || (!v.empty() && v[0] == '/')) out_ += "<" + v + ">";
-  else if (!v.empty()) out_ += "<" + e + ">" + EscapeXml(v) + "</" + e + ">";
+  // Markup comes from the dictionary only: a tag where the dictionary line names it (the value
+  // repeating the element, such as "dest" or "/ide"), or a tag name the dictionary lets the value
+  // give ("??"), which must then be a plain element name. Every other value is text and is
+  // escaped, whatever its first character, so no value can open or close a group.
+  if (e == "??" || e == "/??") {
+    if (!NomeDeElemento(v))
+      throw EvizNFeCheckTXT::CreateFmt("O valor \"%s\" não é um nome de elemento.", {v}, DiretorioLogErro);
+    out_ += "<" + v + ">";
+  } else if (e == v && (e[0] == '/' || grupos_.count(e))) {
+    out_ += "<" + v + ">";
+  } else if (!v.empty()) {
+    std::string texto = EscapeXml(v);
+    texto = Replace(Replace(texto, "<", "&lt;"), ">", "&gt;");  // also beside a "CDATA[" mention
+    out_ += "<" + e + ">" + texto + "</" + e + ">";
+  }
   if (e == "dEmi") dEmi_ = v;
   else if (e == "mod") mod_ = v;
   else if (e == "serie") serie_ = v;
@@ -121,6 +161,7 @@ std::string TvizNFeConvDic::Converter(bool /*aFlagEmit*/, const std::string& Ver
   out_.clear();
   emitente_ = true;
   dic_.clear();
+  LoadGroups();
   std::string previous;
   std::size_t pos = 0;
   for (const std::string& line : lines) {
@@ -162,7 +203,13 @@ std::string TvizNFeConvDic::Converter(bool /*aFlagEmit*/, const std::string& Ver
   const std::string key = vizNFeUtils::MontarChaveNFeLayoutAntigo(dEmi_, cUF_, CNPJ_, mod_, serie_, nNF_, cNF_,
                                                                   DiretorioLogErro);
   std::string r = Replace(out_, kMarcaId, "\"NFe" + key + "\" versao=\"" + Versao + "\"");
-  return Replace(r, kMarcaDV, key.substr(43, 1));
+  r = Replace(r, kMarcaDV, key.substr(43, 1));
+  // A file whose blocks leave a group open (or close one twice) gives no document.
+  if (!xml::Document::IsWellFormed(r))
+    throw EvizNFeCheckTXT("O arquivo não forma um documento XML completo: há grupo aberto sem fechamento ou "
+                          "fechado sem abertura.",
+                          DiretorioLogErro);
+  return r;
 }
 
 std::string TvizNFeConvDic::GeraNFs_Random(int Qtde, const std::string& UF, const std::string& CNPJ,

@@ -2,6 +2,7 @@
 // The dictionary layout: one NF-e as "|"-separated lines in blocks C (header), D (one per item) and
 // R (footer), turned straight into the infNFe XML by per-block dictionary files that say which tag
 // each value becomes; also generates test documents from a template file.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,13 @@ class TvizNFeConvDic {
   void LoadDictionary(const std::string& aMarker);
   void CheckOrder(const std::string& aPrevious, const std::string& aCurrent) const;
   void WriteValue(const std::string& aElement, std::string aValue);
+  void LoadGroups();
 
   std::string templates_;
   std::vector<std::string> dic_;
+  // The groups of the dictionaries: elements that some dictionary line closes ("/dest" makes dest
+  // a group). Only these, and closing elements, are written as tags when the value repeats them.
+  std::set<std::string> grupos_;
   bool emitente_ = true;
   // Captured for the access key; kept across calls until the file overwrites them.
   std::string dEmi_, cUF_, CNPJ_, mod_, serie_, nNF_, cNF_;

@@ -1,5 +1,6 @@
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 
+#include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 
@@ -8,11 +9,17 @@ namespace vizNFeModel {
 using namespace vizNFe;
 
 void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
-  std::string text;
-  if (!FileExistsText(aValue) || !ReadFileText(aValue, text)) text = aValue;
-  lines_ = SplitLines(text);
+  // The text itself: it is never taken for a file name.
+  lines_ = SplitLines(aValue);
   if (lines_.empty()) throw EvizNFeDataSetException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
   txt_ = aValue;
+}
+
+void TvizNFeConvTXTDataSet::CarregarArquivo(const std::string& aArquivo) {
+  std::string text;
+  if (!FileExistsText(aArquivo) || !ReadFileText(aArquivo, text))
+    throw EvizFileNotFoundException::CreateFmt("Arquivo %s não encontrado.", {aArquivo}, DiretorioLogErro);
+  SetTXT(text);
 }
 
 void TvizNFeConvTXTDataSet::Run() {
@@ -21,11 +28,24 @@ void TvizNFeConvTXTDataSet::Run() {
   ds_.UsarDatasetExportacao = UsarDatasetExportacao;
   ds_.SetXMLDicionario(XMLDicionario);
   ds_.SetDiretorioLogErro(DiretorioLogErro);
+  auto falha = [&](std::size_t n, const std::string& aErro) {
+    return EvizNFeConvTX2::CreateFmt("Não foi possível converter a Linha: [%s] %s\rErro: %s",
+                                     {std::to_string(n), vizTexto::Visivel(lines_[n]), aErro}, DiretorioLogErro);
+  };
   for (std::size_t n = 0; n < lines_.size(); ++n) {
     const std::string& line = lines_[n];
     const auto eq = line.find('=');
     const std::string verb = Upper(TrimText(eq == std::string::npos ? line : line.substr(0, eq)));
     const std::string rest = eq == std::string::npos ? line : line.substr(eq + 1);
+    // Broken UTF-8 or a control character is refused where it is read, naming line and field.
+    if (const std::size_t p = vizTexto::PrimeiroDefeito(line); p != std::string::npos)
+      throw falha(n, "O campo " + vizTexto::Visivel(eq == std::string::npos ? line : line.substr(0, eq)) + " tem " +
+                         vizTexto::DescreverDefeito(line, p) + ".");
+    // Items, billing and parts belong to a document: without INCLUIR they would be lost.
+    const bool aberto = ds_.State() == TDataSetState::dsInsert || ds_.State() == TDataSetState::dsEdit;
+    if (!aberto && (verb == "INCLUIRITEM" || verb == "SALVARITEM" || verb == "INCLUIRCOBRANCA" ||
+                    verb == "SALVARCOBRANCA" || verb == "INCLUIRPARTE" || verb == "SALVARPARTE"))
+      throw falha(n, "Nenhuma NF-e foi aberta com INCLUIR.");
     if (verb == "INCLUIR") ds_.Incluir();
     else if (verb == "INCLUIRITEM") ds_.IncluirItem();
     else if (verb == "SALVARITEM") ds_.SalvarItem();

@@ -10,8 +10,10 @@ namespace vizNFeModel {
 
 class TvizNFeConvTXTDataSet {
  public:
-  // A file name (read as UTF-8) or the TX2 text itself; raises when it holds no line.
+  // The TX2 text itself (never taken for a file name); raises when it holds no line.
   void SetTXT(const std::string& aValue);
+  // The TX2 text of a file (UTF-8); raises EvizFileNotFoundException when it cannot be read.
+  void CarregarArquivo(const std::string& aArquivo);
   const std::string& TXT() const { return txt_; }
   std::string XMLDicionario;
   vizNFeUtils::TVersaoEsquema VersaoEsquema = vizNFeUtils::pl_009o;

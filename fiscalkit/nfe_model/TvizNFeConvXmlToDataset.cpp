@@ -1,8 +1,13 @@
 #include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
 
+#include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "platform/rtl/Format.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/XmlError.h"
 
 namespace vizNFeModel {
 
@@ -111,6 +116,58 @@ void TvizNFeConvXmlToDataset::ReadDadosAutorizacao() {
     DadosAutorizacao.push_back(std::string(n) + "=" + (prot.empty() ? std::string() : GetValueTag(n, prot)));
 }
 
+void TvizNFeConvXmlToDataset::ReadKey() {
+  const std::string infNFe = SelectNodeXml("infNFe");
+  const std::string id = infNFe.empty() ? std::string() : AttributeOf(infNFe, "Id");
+  if (id.empty()) return;  // a document without an Id gets the key of its fields
+  const std::string chave = id.size() == 47 && id.compare(0, 3, "NFe") == 0 ? id.substr(3) : std::string();
+  if (chave.size() != 44 || chave.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+    throw vizNFe::EvizNFeDataSetException::CreateFmt("O Id %s do documento não é uma chave de acesso.", {id},
+                                                     DiretorioLogErro);
+  const std::string dv = vizCodes::DigVerificador(chave.substr(0, 43), 9, false);
+  if (dv != chave.substr(43))
+    Avisos.push_back(rtl::Format("A chave de acesso %s tem dígito verificador %s; o calculado é %s. A chave foi mantida.",
+                                 {chave, chave.substr(43), dv}));
+  DS->Package().ChaveDoDocumento = chave;
+}
+
+namespace {
+// The canonical form of an infNFe text (indentation between tags, attribute order, empty elements
+// and entities settled); empty when it is not XML.
+std::string Canonica(const std::string& aInfNFe) {
+  std::string compacto;
+  compacto.reserve(aInfNFe.size());
+  for (std::size_t i = 0; i < aInfNFe.size(); ++i) {
+    compacto += aInfNFe[i];
+    if (aInfNFe[i] != '>') continue;
+    std::size_t j = i + 1;
+    while (j < aInfNFe.size() && (aInfNFe[j] == ' ' || aInfNFe[j] == '\t' || aInfNFe[j] == '\r' || aInfNFe[j] == '\n')) ++j;
+    if (j < aInfNFe.size() && aInfNFe[j] == '<') i = j - 1;
+  }
+  try {
+    xml::Document d = xml::Document::Parse(compacto);
+    return d.Canonicalize(xml::C14NMode::Exclusive);
+  } catch (const xml::EXmlError&) {
+    return {};
+  }
+}
+}  // namespace
+
+void TvizNFeConvXmlToDataset::CompararComOriginal() {
+  // What the model does not hold (an element it does not read) would vanish on the next write:
+  // the first difference between the document read and the one written is reported.
+  const std::string lido = Canonica(SelectNodeXml("infNFe"));
+  std::string escrito = DS->LoteNFe().empty() ? std::string() : DS->LoteNFe().back();
+  escrito = escrito.substr(0, escrito.find("<infNFeSupl>"));
+  const std::string novo = Canonica(escrito);
+  if (lido.empty() || lido == novo) return;
+  std::size_t i = 0;
+  while (i < lido.size() && i < novo.size() && lido[i] == novo[i]) ++i;
+  const std::size_t de = i > 40 ? i - 40 : 0;
+  Avisos.push_back("O documento escrito difere do lido a partir de \"" + lido.substr(de, 80) +
+                   "\" (escrito: \"" + novo.substr(de, 80) + "\").");
+}
+
 void TvizNFeConvXmlToDataset::ReadReferences() {
   std::string versao = vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "nfeProc", "versao", DiretorioLogErro);
   if (versao.empty()) versao = vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "infNFe", "versao", DiretorioLogErro);
@@ -195,9 +252,14 @@ void TvizNFeConvXmlToDataset::ConvertXml() {
   using namespace vizNFeUtils;
   const int v = static_cast<int>(VersaoEsquema);
   DS->Incluir();
+  Avisos.clear();
   // The version follows the package the document is read into, not the XML.
   const char* versao = v <= pl_005f ? "1.10" : v <= pl_006v ? "2.00" : v <= pl_008i2 ? "3.10" : "4.00";
   Assign(DS->Campo("versao_A02"), versao);
+  // Read into its own layout the document keeps its key; into another one it gets that layout's.
+  const bool mesmoLeiaute =
+      vizXmlUtils::TvizNFeXmlUtils::GetXMLAttribute(Xml, "infNFe", "versao", DiretorioLogErro) == versao;
+  if (mesmoLeiaute) ReadKey();
   ReadGroup("B", "ide");
   ReadReferences();
   ReadGroup("C", "emit");
@@ -271,13 +333,27 @@ void TvizNFeConvXmlToDataset::ConvertXml() {
     ReadGroup("YB", "infIntermed");
     ReadGroup("ZD", "infRespTec");
   }
+  // The NFC-e QR code and key address; a CDATA section becomes its text (written escaped).
+  if (TXmlDataSetNFe* zx = DS->Package().FindDataSetOrNull("ZX")) {
+    const std::string supl = SelectNodeXml("infNFeSupl");
+    for (const auto& f : zx->Fields()) {
+      std::string v = supl.empty() ? std::string() : GetValueTag(f->Tag(), supl);
+      if (v.size() >= 12 && v.compare(0, 9, "<![CDATA[") == 0 && v.compare(v.size() - 3, 3, "]]>") == 0)
+        v = v.substr(9, v.size() - 12);
+      else
+        v = vizCodes::Unescape(v);
+      if (!v.empty()) Assign(f.get(), v);
+    }
+  }
   DS->Salvar();
+  if (mesmoLeiaute) CompararComOriginal();
 }
 
 std::unique_ptr<TvizNFeDataSets> ConvertXmlToDataSet(const TvizNFeConverter& aConverter, const std::string& aXML,
                                                      const std::string& /*Versao*/,
                                                      vizNFeUtils::TVersaoEsquema aVersaoEsquema, bool aExportacao,
-                                                     std::vector<std::string>* aDadosAutorizacao) {
+                                                     std::vector<std::string>* aDadosAutorizacao,
+                                                     std::vector<std::string>* aAvisos) {
   vizGov::TvizGovUtils utils;
   TvizNFeConvXmlToDataset reader(utils);
   reader.VersaoEsquema = aVersaoEsquema;
@@ -286,6 +362,7 @@ std::unique_ptr<TvizNFeDataSets> ConvertXmlToDataSet(const TvizNFeConverter& aCo
   reader.Xml = aXML;
   auto ds = reader.ConvertDataset();
   if (aDadosAutorizacao) *aDadosAutorizacao = reader.DadosAutorizacao;
+  if (aAvisos) *aAvisos = reader.Avisos;
   return ds;
 }
 

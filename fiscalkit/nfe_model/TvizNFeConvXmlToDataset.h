@@ -30,6 +30,10 @@ class TvizNFeConvXmlToDataset {
   // Protocol data of the last read: "tpAmb=", "verAplic=", "chNFe=", "dhRecbto=", "nProt=",
   // "digVal=", "cStat=", "xMotivo=", each followed by its value (empty without a protocol).
   std::vector<std::string> DadosAutorizacao;
+  // What the last read found wrong in the document without changing it (a key whose check digit
+  // does not follow modulus 11, kept as issued), and where the document written differs from the
+  // one read (data the model does not hold), one message per line.
+  std::vector<std::string> Avisos;
 
   // Builds a new document set, reads the document into it (saved, its infNFe in LoteNFe()) and
   // fills DadosAutorizacao. Errors of the document set propagate unchanged.
@@ -59,6 +63,8 @@ class TvizNFeConvXmlToDataset {
 
  private:
   void ReadReferences();
+  void ReadKey();
+  void CompararComOriginal();
   void ReadItem(const std::string& aDet);
   bool Versao3Or4() const;
 
@@ -71,6 +77,7 @@ class TvizNFeConvXmlToDataset {
 std::unique_ptr<TvizNFeDataSets> ConvertXmlToDataSet(const TvizNFeConverter& aConverter, const std::string& aXML,
                                                      const std::string& Versao,
                                                      vizNFeUtils::TVersaoEsquema aVersaoEsquema, bool aExportacao,
-                                                     std::vector<std::string>* aDadosAutorizacao = nullptr);
+                                                     std::vector<std::string>* aDadosAutorizacao = nullptr,
+                                                     std::vector<std::string>* aAvisos = nullptr);
 
 }  // namespace vizNFeModel

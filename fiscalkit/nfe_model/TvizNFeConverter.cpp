@@ -20,8 +20,8 @@ void TvizNFeConverter::SetDiretorioTemplates(const std::string& aPath) {
 
 std::string TvizNFeConverter::ConverterFilePath(bool aExportacao) const {
   const std::string name = aExportacao ? "NFeDataSets_Exportacao.xml" : "NFeDataSets.xml";
-  std::error_code ec;
-  std::string path = std::filesystem::absolute(templates_ + "Conversor/" + name, ec).lexically_normal().string();
+  // A relative templates folder is the host's, never the process's working folder.
+  std::string path = vizGov::TvizGovUtils().ExpandPath(templates_ + "Conversor/" + name);
   if (!FileExistsText(path))
     throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template do conversor não encontrado: %s", {path},
                                                    DiretorioLogErro);
@@ -43,12 +43,7 @@ std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
   switch (aLayotConv) {
     case lkTXTDataSet:
     case lkTXTJson: {
-      std::string input = aArqTxt;
-      if (aLayotConv == lkTXTJson) {
-        std::string json;
-        if (!FileExistsText(aArqTxt) || !ReadFileText(aArqTxt, json)) json = aArqTxt;
-        input = JsonToTx2(json, DiretorioLogErro);
-      }
+      const std::string input = aLayotConv == lkTXTJson ? JsonToTx2(aArqTxt, DiretorioLogErro) : aArqTxt;
       TvizNFeConvTXTDataSet conv;
       conv.VersaoEsquema = aVersaoEsquema;
       conv.DiretorioLogErro = DiretorioLogErro;
@@ -61,9 +56,7 @@ std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
       conv.VersaoEsquema = aVersaoEsquema;
       conv.DiretorioLogErro = DiretorioLogErro;
       conv.XMLDicionario = ConverterFilePath(aExportacao);
-      std::string text;
-      if (!FileExistsText(aArqTxt) || !ReadFileText(aArqTxt, text)) text = aArqTxt;
-      conv.TXT = text;
+      conv.TXT = aArqTxt;
       return conv.ConverterXML();
     }
     case lkTXTDic: {
@@ -75,6 +68,17 @@ std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
     }
   }
   throw EvizNFEConvertDateException("Layout de Conversão Inválido.", DiretorioLogErro);
+}
+
+std::string TvizNFeConverter::ConvertFileToXml(const std::string& aArquivo, const std::string& Versao,
+                                               TLayoutConvKind aLayotConv, vizNFeUtils::TVersaoEsquema aVersaoEsquema,
+                                               bool aExportacao) {
+  // The dictionary layout reads its file itself.
+  if (aLayotConv == lkTXTDic) return ConvertToXml(aArquivo, Versao, aLayotConv, aVersaoEsquema, aExportacao);
+  std::string texto;
+  if (!FileExistsText(aArquivo) || !ReadFileText(aArquivo, texto))
+    throw EvizFileNotFoundException::CreateFmt("Arquivo %s não encontrado.", {aArquivo}, DiretorioLogErro);
+  return ConvertToXml(texto, Versao, aLayotConv, aVersaoEsquema, aExportacao);
 }
 
 }  // namespace vizNFeModel

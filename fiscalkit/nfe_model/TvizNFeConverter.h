@@ -16,10 +16,15 @@ class TvizNFeConverter {
   void SetDiretorioTemplates(const std::string& aPath);
   const std::string& DiretorioTemplates() const { return templates_; }
   std::string DiretorioLogErro;
-  // Converts the batch (a file name or the text itself) and answers the documents' XML, one per
-  // line ended by CR LF. aExportacao picks "NFeDataSets_Exportacao.xml" over "NFeDataSets.xml".
+  // Converts the batch text (for the dictionary layout: the input file's name) and answers the
+  // documents' XML, one per line ended by CR LF. A text is never taken for a file name.
+  // aExportacao picks "NFeDataSets_Exportacao.xml" over "NFeDataSets.xml".
   std::string ConvertToXml(const std::string& aArqTxt, const std::string& Versao, TLayoutConvKind aLayotConv,
                            vizNFeUtils::TVersaoEsquema aVersaoEsquema, bool aExportacao = false);
+  // The same for a batch held in a file (UTF-8); a file that cannot be read raises
+  // EvizFileNotFoundException.
+  std::string ConvertFileToXml(const std::string& aArquivo, const std::string& Versao, TLayoutConvKind aLayotConv,
+                               vizNFeUtils::TVersaoEsquema aVersaoEsquema, bool aExportacao = false);
   // The dictionary file for the kind; raises EvizTemplateNotFoundException when it is missing.
   std::string ConverterFilePath(bool aExportacao) const;
 

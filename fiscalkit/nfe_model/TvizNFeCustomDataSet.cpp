@@ -80,11 +80,21 @@ void TvizNFeCustomDataSet::Salvar() {
         g->First();
       }
     std::string xml = ConverterAuto();
+    xml += InfNFeSupl();
     LoteNFe.push_back(std::move(xml));
   } catch (const EvizDataSetException& e) {
     throw EvizNFeDataSetException(e.Message(), DiretorioLogErro);
   }
   state_ = TDataSetState::dsBrowse;
+}
+
+std::string TvizNFeCustomDataSet::InfNFeSupl() {
+  // The NFC-e QR code and key address follow infNFe in the document (outside the signed part).
+  TXmlDataSetNFe* g = FindDataSetOrNull("ZX");
+  if (!g) return {};
+  if (g->Editing()) g->Post();
+  if (!GroupHasData(g)) return {};
+  return "<infNFeSupl>" + FieldListToXml(g, {"qrCode_ZX02", "urlChave_ZX03"}) + "</infNFeSupl>";
 }
 
 void TvizNFeCustomDataSet::Cancelar() {
@@ -164,6 +174,14 @@ std::string TvizNFeCustomDataSet::OpenInfNFe(const std::string& aIssuer, const c
   else
     key = vizNFeUtils::MontarChaveNFeLayoutAntigo(V(aDateField), V("cUF_B02"), aIssuer, V("mod_B06"),
                                                   V("serie_B07"), V("nNF_B08"), V("cNF_B03"), DiretorioLogErro);
+  if (!ChaveDoDocumento.empty() && ChaveDoDocumento != key) {
+    // A document read back keeps its own key: its fields must give that key, and only a check
+    // digit of its own (wrong as issued, reported by the reader) may differ.
+    if (ChaveDoDocumento.compare(0, 43, key, 0, 43) != 0)
+      throw EvizNFeDataSetException::CreateFmt("A chave de acesso %s do documento não corresponde aos seus campos (%s).",
+                                               {ChaveDoDocumento, key}, DiretorioLogErro);
+    key = ChaveDoDocumento;
+  }
   a->Edit();
   a->FieldByName("Id_A03")->SetAsString("NFe" + key);
   a->Post();

@@ -32,6 +32,9 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
 
   // The infNFe texts of the saved documents, in saving order.
   std::vector<std::string> LoteNFe;
+  // The access key (44 characters) of a document read back from XML: it is written instead of a
+  // rebuilt one, and its fields must agree with it. Empty: the key is built from the fields.
+  std::string ChaveDoDocumento;
   // Document state: inactive, insert while open, browse after save or cancel.
   TDataSetState State() const { return state_; }
   // Item state: insert while an item is open, browse after it was saved.
@@ -118,6 +121,8 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   void UnlistedCode(const char* aKind, const std::string& aCode, const char* aGroup) const;
   // The infNFe opening tag after composing the access key (old layout or with tpEmis).
   std::string OpenInfNFe(const std::string& aIssuer, const char* aDateField, bool aWithTpEmis, int aCnfDigits);
+  // The infNFeSupl element of group ZX (QR code and key address), empty without data or group.
+  std::string InfNFeSupl();
   // The whole infNFe in element order; the slots a layout lacks write nothing. autXML came with 3.10.
   std::string ComposeInfNFe(bool aWithAutXML);
   // The transp element; vagao/balsa came with 2.00.

@@ -1,5 +1,8 @@
 #include "fiscalkit/nfe_model/TvizNFeRecToDs.h"
 
+#include <algorithm>
+
+#include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 
@@ -22,8 +25,13 @@ void TvizNFeRecToDs::Action(const std::string& id) {
     if (Open(g)) ds_->SalvarPart(g);
   };
   if (id == "A") {
-    if (ds_->State() == TDataSetState::dsInsert) ds_->Salvar();
+    if (ds_->State() == TDataSetState::dsInsert) {
+      ChecarDocumentoCompleto();
+      ds_->Salvar();
+    }
     ds_->Incluir();
+    ++documento_;
+    totais_ = transporte_ = false;
   } else if (id == "B13" || id == "B14" || id == "B20A" || id == "B20B" || id == "B20I" || id == "B20J" ||
              id == "BA02" || id == "BA03" || id == "BA10" || id == "BA20") {
     closeIfOpen("NREF");
@@ -74,6 +82,9 @@ void TvizNFeRecToDs::OnRecord(const std::string& aGroup, const std::vector<TRecE
   for (const auto& i : IgnoreList)
     if (Upper(i) == id) return;
   Action(id);
+  // The totals (W..) and transport (X..) records that every complete document has.
+  if (!id.empty() && id[0] == 'W') totais_ = true;
+  if (!id.empty() && id[0] == 'X') transporte_ = true;
   for (const auto& e : aElements) {
     try {
       ds_->Campo(e.Group, e.Index)->SetAsString(e.Value);
@@ -85,13 +96,56 @@ void TvizNFeRecToDs::OnRecord(const std::string& aGroup, const std::vector<TRecE
   }
 }
 
+void TvizNFeRecToDs::CarregarArquivo(const std::string& aArquivo) {
+  if (!FileExistsText(aArquivo) || !ReadFileText(aArquivo, TXT))
+    throw EvizFileNotFoundException::CreateFmt("Arquivo %s não encontrado.", {aArquivo}, DiretorioLogErro);
+}
+
+void TvizNFeRecToDs::ChecarTexto() const {
+  // Broken UTF-8 or a control character is refused before anything is read, naming the line, the
+  // record and the position of the value.
+  const std::vector<std::string> linhas = SplitLines(TXT);
+  for (std::size_t n = 0; n < linhas.size(); ++n) {
+    const std::string& l = linhas[n];
+    const std::size_t p = vizTexto::PrimeiroDefeito(l);
+    if (p == std::string::npos) continue;
+    const auto posicao = static_cast<int>(std::count(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(p), '|')) + 1;
+    const std::string registro = l.substr(0, l.find('|'));
+    std::string campo;
+    try {
+      campo = " (" + ds_->Campo(Upper(TrimText(registro)), posicao)->FieldName + ")";
+    } catch (const std::exception&) {
+      // a position no field takes is named by its number alone
+    }
+    throw EvizNFeConvTX2::CreateFmt("Linha %d, registro %s, posição %d%s: %s.",
+                                    {static_cast<int>(n) + 1, vizTexto::Visivel(registro), posicao, campo,
+                                     vizTexto::DescreverDefeito(l, p)},
+                                    DiretorioLogErro);
+  }
+}
+
+void TvizNFeRecToDs::ChecarDocumentoCompleto() const {
+  // Every layout closes a document with its totals and transport records: a text that ends before
+  // them was cut, and its document is not taken as converted.
+  if (!totais_ || !transporte_)
+    throw EvizNFeConvTX2::CreateFmt("O documento %d termina sem o registro %s: o texto está incompleto.",
+                                    {documento_, std::string(!totais_ ? "W" : "X")}, DiretorioLogErro);
+}
+
 void TvizNFeRecToDs::Converter(TvizNFeDataSets& aDS) {
   ds_ = &aDS;
   errors_.clear();
+  documento_ = 0;
   try {
+    ChecarTexto();
     parser_.SetREC(TXT);
     parser_.Execute();
-    if (aDS.State() == TDataSetState::dsInsert) aDS.Salvar();
+    if (aDS.State() == TDataSetState::dsInsert) {
+      ChecarDocumentoCompleto();
+      aDS.Salvar();
+    }
+    if (documento_ == 0)
+      throw EvizNFeConvTX2("O texto não tem nenhum documento (registro A).", DiretorioLogErro);
   } catch (...) {
     ds_ = nullptr;
     throw;

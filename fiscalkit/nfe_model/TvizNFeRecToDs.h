@@ -16,7 +16,10 @@ class TvizNFeRecToDs {
   vizNFeUtils::TVersaoEsquema VersaoEsquema = vizNFeUtils::pl_009o;
   std::string DiretorioLogErro;
   bool UsarDatasetExportacao = false;
+  // The record text itself (never taken for a file name).
   std::string TXT;
+  // TXT from a file; raises EvizFileNotFoundException when it cannot be read.
+  void CarregarArquivo(const std::string& aArquivo);
   // Converts TXT into the given set. Values that could not be assigned are listed in ErrorList
   // and then reported as EvizNFeConvTX2, so no document is taken as converted with a lost value.
   void Converter(TvizNFeDataSets& aDS);
@@ -29,11 +32,16 @@ class TvizNFeRecToDs {
 
  private:
   void OnRecord(const std::string& aGroup, const std::vector<TRecElements>& aElements);
+  void ChecarTexto() const;
+  void ChecarDocumentoCompleto() const;
   void Action(const std::string& aId);
   bool Open(const char* aGroup) const;
   TvizRecParser parser_;
   TvizNFeDataSets* ds_ = nullptr;
   std::vector<std::string> errors_;
+  int documento_ = 0;           // documents begun so far (record A)
+  bool totais_ = false;         // the current document had its totals record (W)
+  bool transporte_ = false;     // ... and its transport record (X)
 };
 
 }  // namespace vizNFeModel

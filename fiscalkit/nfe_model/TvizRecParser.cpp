@@ -4,9 +4,7 @@
 
 namespace vizNFeModel {
 
-void TvizRecParser::SetREC(const std::string& aValue) {
-  if (!FileExistsText(aValue) || !ReadFileText(aValue, rec_)) rec_ = aValue;
-}
+void TvizRecParser::SetREC(const std::string& aValue) { rec_ = aValue; }
 
 void TvizRecParser::Execute() {
   for (const std::string& raw : SplitLines(rec_)) {

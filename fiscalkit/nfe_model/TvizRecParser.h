@@ -16,7 +16,7 @@ struct TRecElements {
 
 class TvizRecParser {
  public:
-  // A file name (read whole) or the record text itself.
+  // The record text itself (never taken for a file name).
   void SetREC(const std::string& aValue);
   const std::string& REC() const { return rec_; }
   // Receives every non-blank record.

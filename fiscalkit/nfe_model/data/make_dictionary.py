@@ -4,10 +4,14 @@ below: the groups, their fields (name = tag + "_" + layout id), the master links
 and item groups, and the pipe records ("REC|value|value|") that fill each field by position.
 
 Run it after changing a table: python3 make_dictionary.py > NFeDataSets.xml
-Field flags: a = attribute (else element), e = escape XML on assignment, r = required,
-t = write the empty tag. Sizes are the layout maxima (text fields) or generous numeric widths.
+Every field escapes XML on assignment. Sizes are the official schema's limits (the longest value
+any declaration of the tag accepts in leiauteNFe_v4.00.xsd and its basic types); tags that layout
+4.00 no longer has keep the sizes of the older layouts given below.
 """
+import os
 from xml.sax.saxutils import quoteattr
+
+SCHEMA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schemas", "nfe", "PL_009_V4")
 
 TEXT = {"xNome", "xFant", "xLgr", "xCpl", "xBairro", "xMun", "xPais", "natOp", "xProd", "infCpl", "infAdFisco",
         "infAdProd", "xTexto", "XTexto", "xEnder", "xContato", "xJust", "esp", "marca", "xPag", "descANP",
@@ -16,8 +20,12 @@ TEXT = {"xNome", "xFant", "xLgr", "xCpl", "xBairro", "xMun", "xPais", "natOp", "
 SIZES = {"infCpl": 5000, "infAdFisco": 2000, "infAdProd": 500, "xProd": 120, "natOp": 60, "xJust": 256,
          "refNFe": 44, "refNFeSig": 44, "refCTe": 44, "chNFe": 44, "Id": 47, "hashCSRT": 28, "xTexto": 60,
          "XTexto": 60, "email": 60, "xContato": 60, "dhEmi": 25, "dhSaiEnt": 25, "dhCont": 25}
+# Older layouts that allow more than layout 4.00 for a tag still in it (1.10: a 9-digit cNF).
+OLDER_LAYOUTS = {"cNF": 9}
 ENUMS = {"tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9", "indTot_I17b": "0,1"}
 REQUIRED = {"cUF_B02", "natOp_B04", "mod_B06", "serie_B07", "nNF_B08", "xNome_C03"}
+# Elements the schema requires even when empty (cEAN and cEANTrib of a product without a GTIN).
+EMPTY_TAG = {"cEAN_I03", "cEANTrib_I12"}
 ATTRS = {"versao_A02", "Id_A03", "nItem_H02", "xCampo_Z05", "xCampo_Z08", "xCampo_VA03", "xCampo_VA06", "dia_ZC05"}
 
 ST = "modBCST_N18 pMVAST_N19 pRedBCST_N20 vBCST_N21 pICMSST_N22 vICMSST_N23"
@@ -123,6 +131,7 @@ GROUPS = [
     ("CANA", None, "safra_ZC02 ref_ZC03 qTotMes_ZC07 qTotAnt_ZC08 qTotGer_ZC09 vFor_ZC13 vTotDed_ZC14 vLiqFor_ZC15"),
     ("FORDIA", "CANA", "dia_ZC05 qtde_ZC06"),
     ("DEDUC", "CANA", "xDed_ZC11 vDed_ZC12"),
+    ("ZX", None, "qrCode_ZX02 urlChave_ZX03"),
     ("MANAGER", None, "obs_MANAGER"),
 ]
 
@@ -225,7 +234,135 @@ for rec, fields in ICMS.items():
     RECORDS[rec] = "orig_N11 " + fields
 
 
+INF = float("inf")
+
+
+def pattern_max(p):
+    """Longest text an XSD pattern can match (INF when unbounded)."""
+    pos = 0
+
+    def alt():
+        nonlocal pos
+        best = seq()
+        while pos < len(p) and p[pos] == "|":
+            pos += 1
+            best = max(best, seq())
+        return best
+
+    def seq():
+        nonlocal pos
+        total = 0
+        while pos < len(p) and p[pos] not in "|)":
+            total += quant(atom())
+        return total
+
+    def atom():
+        nonlocal pos
+        c = p[pos]
+        if c == "(":
+            pos += 1
+            n = alt()
+            pos += 1  # ")"
+            return n
+        if c == "[":
+            depth = 0
+            while True:
+                if p[pos] == "\\":
+                    pos += 2
+                    continue
+                if p[pos] == "[":
+                    depth += 1
+                elif p[pos] == "]":
+                    depth -= 1
+                    if depth == 0:
+                        pos += 1
+                        return 1
+                pos += 1
+        pos += 2 if c == "\\" else 1
+        return 1
+
+    def quant(n):
+        nonlocal pos
+        if pos >= len(p):
+            return n
+        c = p[pos]
+        if c in "*+":
+            pos += 1
+            return INF if n else 0
+        if c == "?":
+            pos += 1
+            return n
+        if c == "{":
+            end = p.index("}", pos)
+            body = p[pos + 1:end]
+            pos = end + 1
+            hi = body.split(",")[-1] if "," in body else body
+            return INF if hi == "" else n * int(hi)
+        return n
+
+    return alt()
+
+
+XS = "{http://www.w3.org/2001/XMLSchema}"
+
+
+def schema_sizes(files):
+    """Longest value each element or attribute name may hold anywhere in the schema files."""
+    import xml.etree.ElementTree as ET
+    roots = [ET.parse(f).getroot() for f in files]
+    named = {}
+    for r in roots:
+        for st in r.iter(XS + "simpleType"):
+            if st.get("name"):
+                named[st.get("name")] = st
+
+    def type_bound(name):
+        name = name.split(":")[-1]
+        return simple_bound(named[name]) if name in named else INF
+
+    def simple_bound(st):
+        r = st.find(XS + "restriction")
+        if r is None:
+            return INF
+        base = r.get("base", "")
+        bound = type_bound(base)
+        # Lengths of base64 data count octets: the text is four characters per three octets.
+        chars = (lambda n: (n + 2) // 3 * 4) if base.endswith("base64Binary") else (lambda n: n)
+        pats = [pattern_max(f.get("value")) for f in r.findall(XS + "pattern")]
+        enums = [len(f.get("value")) for f in r.findall(XS + "enumeration")]
+        for facet in ("maxLength", "length"):
+            f = r.find(XS + facet)
+            if f is not None:
+                bound = min(bound, chars(int(f.get("value"))))
+        if pats:
+            bound = min(bound, max(pats))
+        if enums:
+            bound = min(bound, max(enums))
+        return bound
+
+    complex_types = {c.get("name") for r in roots for c in r.iter(XS + "complexType") if c.get("name")}
+    sizes = {}
+    for r in roots:
+        for kind in ("element", "attribute"):
+            for e in r.iter(XS + kind):
+                name = e.get("name")
+                if not name:
+                    continue
+                st = e.find(XS + "simpleType")
+                if st is not None:
+                    b = simple_bound(st)
+                elif e.get("type") and e.get("type").split(":")[-1] not in complex_types:
+                    b = type_bound(e.get("type"))
+                else:
+                    continue
+                # Declarations without a limit (xs:ID of the protocol, signature values) say nothing.
+                if b != INF:
+                    sizes[name] = max(sizes.get(name, 0), b)
+    return sizes
+
+
 def main():
+    schema = schema_sizes([os.path.join(SCHEMA_DIR, f) for f in ("leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd")])
     recs = {}
     for rec, fields in RECORDS.items():
         for pos, name in enumerate(fields.split(), start=2):
@@ -241,11 +378,13 @@ def main():
             out.append(f'      <campo nome="{key}" tamanho="10"/>')
         for name in fields.split():
             tag = name.split("_")[0]
-            attrs = [f'nome="{name}"', f'tamanho="{SIZES.get(tag, 60 if tag in TEXT else 20)}"', 'visible="s"']
+            size = max(schema.get(tag) or SIZES.get(tag, 60 if tag in TEXT else 20), OLDER_LAYOUTS.get(tag, 0))
+            attrs = [f'nome="{name}"', f'tamanho="{size}"', 'visible="s"']
             if name not in ATTRS:
                 attrs.append('tpnode="elemento"')
-            if tag in TEXT:
-                attrs.append('escape="s"')
+            attrs.append('escape="s"')
+            if name in EMPTY_TAG:
+                attrs.append('tagvazia="s"')
             if name in REQUIRED:
                 attrs.append('requerido="s"')
             if name in ENUMS:

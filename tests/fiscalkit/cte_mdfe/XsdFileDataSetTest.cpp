@@ -87,6 +87,37 @@ TEST_P(DocumentFolder, Tx2ToXmlMatchesGoldenAndXmlRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentFolder, ::testing::Values(TvizXsdFamily::MDFe, TvizXsdFamily::CTe), Name);
 
+TEST_P(DocumentFolder, ValuesUpToTheSchemaLimitSurviveAndLongerOnesAreRefused) {
+  // A 1,500-character signature value (no limit in the schema) is read and written whole.
+  std::string xml = Golden();
+  const std::string assinatura = "<Signature xmlns=\"http://example.com/sig\"><SignatureValue>" +
+                                 std::string(1500, 'A') + "</SignatureValue></Signature>";
+  xml.insert(xml.rfind("</Doc>"), assinatura);
+  auto doc = Make(GetParam(), mapping_, "XML", true);
+  doc->LoadFromXMLContent(xml);
+  EXPECT_EQ(doc->AsXML(), xml);
+  // Past the schema's limit (nDoc: 9; cUF: 2 through a type derived from a 60-character one) the
+  // value is an error naming the field, not a shorter value.
+  const bool mdfe = GetParam() == TvizXsdFamily::MDFe;
+  struct Case {
+    std::string from, to, field;
+  } cases[] = {{"<nDoc>42</nDoc>", "<nDoc>1234567890</nDoc>", mdfe ? "nDoc" : "Campo"},
+               {"<cUF>35</cUF>", "<cUF>355</cUF>", mdfe ? "cUF" : "Campo"}};
+  for (const auto& c : cases) {
+    std::string longo = Golden();
+    longo.replace(longo.find(c.from), c.from.size(), c.to);
+    auto d = Make(GetParam(), mapping_, "XML", true);
+    try {
+      d->LoadFromXMLContent(longo);
+      ADD_FAILURE() << c.to;
+    } catch (const std::exception& e) {
+      const std::string m = e.what();
+      EXPECT_EQ(m.rfind("O conteúdo do campo " + c.field, 0), 0u) << m;
+      EXPECT_NE(m.find("o máximo é"), std::string::npos) << m;
+    }
+  }
+}
+
 TEST_P(DocumentFolder, GeneratedMappingConfiguresCommandsAndFields) {
   std::string text = Slurp(mapping_);
   for (const char* line : {"[XML]", "XSDElementName=Doc", "XSDFile=doc.xsd", "Doc.Insert=INCLUIR", "Doc.Post=SALVAR",
@@ -142,4 +173,27 @@ TEST_P(DocumentFolder, LoadErrors) {
 TEST(XsdFileDataSet, CTeTx2ContentNeedsText) {
   vizCTe::TvizXSDDatasetCTe doc;
   EXPECT_THROW(doc.LoadFromTx2Content(""), vizCTe::EvizXSDException);
+}
+
+TEST(XsdFileDataSet, NFeSchemaWithChoicesBuildsInBothFamilies) {
+  // The NF-e layout reaches one element name through several branches of a choice (the IPI group's
+  // CST under IPITrib and IPINT, the ICMS members): the tree builds from its own mapping.
+  const fs::path dir = fs::temp_directory_path() / ("korda_xsd_nfe_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path schemas = fs::path(KORDA_SCHEMA_DIR) / "nfe/PL_009_V4";
+  for (const char* f : {"leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd", "xmldsig-core-schema_v1.01.xsd", "nfe_v4.00.xsd"})
+    fs::copy_file(schemas / f, dir / f);
+  for (TvizXsdFamily fam : {TvizXsdFamily::MDFe, TvizXsdFamily::CTe}) {
+    auto gen = Make(fam);
+    gen->SetXsdFile((dir / "nfe_v4.00.xsd").string());
+    gen->SetXSDElementName("NFe");
+    ASSERT_NO_THROW(gen->CreateXSDDataset());
+    rtl::TStringList lines;
+    gen->GenerateMapping(lines);
+    Spit(dir / "Mapping.txt", lines.Text());
+    std::unique_ptr<vizXsd::TvizXsdFileDataSet> doc;
+    ASSERT_NO_THROW(doc = Make(fam, dir / "Mapping.txt", "XML", true)) << (fam == TvizXsdFamily::MDFe ? "MDFe" : "CTe");
+  }
+  fs::remove_all(dir);
 }

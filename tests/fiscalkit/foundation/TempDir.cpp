@@ -14,12 +14,12 @@ TempDir::TempDir() {
   path_ = tmpl + "/";
   vizPaths::ResetMappings();
   vizPaths::SetHostDir(path_);
-  vizMDFe::SetDiretorioLogErro("");
+  vizMDFe::ResetDiretorioLogErro();
 }
 
 TempDir::~TempDir() {
   vizPaths::ResetMappings();
-  vizMDFe::SetDiretorioLogErro("");
+  vizMDFe::ResetDiretorioLogErro();
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

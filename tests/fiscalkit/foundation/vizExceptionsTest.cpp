@@ -156,6 +156,19 @@ TEST(vizExceptions, MDFeFolderIsHostUntilSetThenCreated) {
   const std::string log = tmp.Read("novo/log/mdfe_exception.log");
   EXPECT_NE(log.find("] " + std::to_string(vizExceptionLog::CurrentThreadId()) + " - EvizMDFeException : nota 7\r\n"),
             std::string::npos) << log;
+  // A relative folder is the host's, whatever the working folder; an empty one is "LogErro".
+  const auto antes = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  struct Caso {
+    std::string pasta, arquivo;
+  } casos[] = {{"relativa", "relativa/mdfe_exception.log"}, {"", "LogErro/mdfe_exception.log"}};
+  for (const auto& c : casos) {
+    vizMDFe::SetDiretorioLogErro(c.pasta);
+    EXPECT_EQ(vizMDFe::GetDiretorioLogErro(), tmp.Path() + c.arquivo.substr(0, c.arquivo.find('/') + 1));
+    vizMDFe::EvizMDFeException e("pasta " + c.pasta);
+    EXPECT_NE(tmp.Read(c.arquivo).find("pasta " + c.pasta), std::string::npos) << c.arquivo;
+  }
+  std::filesystem::current_path(antes);
 }
 
 TEST(vizExceptions, TreesCatchByAncestor) {

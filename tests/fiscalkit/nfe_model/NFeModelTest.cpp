@@ -11,6 +11,7 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeDictionary.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
@@ -59,7 +60,67 @@ std::string Between(const std::string& s, const std::string& a, const std::strin
   return q == std::string::npos ? std::string() : s.substr(p, q + b.size() - p);
 }
 
+// Signs each document of a converted batch and returns the schema errors of all of them.
+std::vector<std::string> SchemaErrors(const std::string& aLote) {
+  static const auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  xml::SchemaValidator validator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4");
+  validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+  std::vector<std::string> erros;
+  for (const auto& infNFe : SplitLines(aLote)) {
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infNFe + "</NFe>";
+    for (const auto& e : validator.ValidateText(crypto::SignXml(nfe, "infNFe", cert))) erros.push_back(e.text);
+  }
+  return erros;
+}
+
 }  // namespace
+
+TEST(NFeModelWriter, RecipientWithoutAddressAndProductsWithoutGtin) {
+  // The golden batch with every line that starts with a key replaced (an empty text drops it).
+  auto edit = [](const std::vector<std::pair<std::string, std::string>>& aTrocas) {
+    std::istringstream in(Batch());
+    std::string out, line;
+    while (std::getline(in, line)) {
+      for (const auto& [chave, nova] : aTrocas)
+        if (line.rfind(chave, 0) == 0) line = nova;
+      if (!line.empty()) out += line + "\n";
+    }
+    return out;
+  };
+  std::vector<std::pair<std::string, std::string>> semEndereco;
+  for (const char* k : {"xLgr_E06=", "nro_E07=", "xBairro_E09=", "cMun_E10=", "xMun_E11=", "UF_E12=", "CEP_E13=",
+                        "cPais_E14=", "xPais_E15="})
+    semEndereco.push_back({k, ""});
+  auto cpf = semEndereco;
+  cpf.push_back({"CNPJ_E02=", "CPF_E03=52998224725"});
+  cpf.push_back({"indIEDest_E16a=", "indIEDest_E16a=9"});
+  cpf.push_back({"IE_E17=", ""});
+  auto nada = cpf;
+  nada.push_back({"CPF_E03=", ""});
+  nada.push_back({"CNPJ_E02=", ""});
+  nada.push_back({"xNome_E04=", ""});
+  nada.push_back({"indIEDest_E16a=", ""});
+  struct Case {
+    std::string tx2;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      // A consumer identified by CPF only: no empty address group.
+      {edit(cpf), {"<dest><CPF>52998224725</CPF><xNome>MERCADO DESTINO LTDA</xNome><indIEDest>9</indIEDest></dest>"},
+       {"<enderDest"}},
+      // No recipient data at all: no dest group.
+      {edit(nada), {"</emit><det "}, {"<dest"}},
+      // Products without a GTIN keep the elements the schema requires, empty.
+      {edit({{"cEAN_I03=", "cEAN_I03="}, {"cEANTrib_I12=", "cEANTrib_I12="}}), {"<cEAN></cEAN><xProd>", "<cEANTrib></cEANTrib><uTrib>"},
+       {"SEM GTIN"}},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = ConvertTx2(c.tx2);
+    for (const auto& p : c.present) EXPECT_NE(xml.find(p), std::string::npos) << p << "\n" << xml;
+    for (const auto& a : c.absent) EXPECT_EQ(xml.find(a), std::string::npos) << a;
+    for (const auto& e : SchemaErrors(xml)) ADD_FAILURE() << c.present[0] << ": " << e;
+  }
+}
 
 TEST(NFeModelGolden, Tx2BatchWritesTheReviewedXml) {
   const std::string xml = ConvertTx2(Batch());
@@ -109,7 +170,7 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
   std::ofstream(dir / "lote.json") << json;
   TvizNFeConverter conv;
   conv.SetDiretorioTemplates(dir.string());
-  EXPECT_EQ(conv.ConvertToXml((dir / "lote.json").string(), "4.00", lkTXTJson, vizNFeUtils::pl_009o),
+  EXPECT_EQ(conv.ConvertFileToXml((dir / "lote.json").string(), "4.00", lkTXTJson, vizNFeUtils::pl_009o),
             Read(kGolden + "batch_pl009o.xml"));
   // JSON off the layout fails in the batch's own class, with the utility server's text.
   try {
@@ -125,6 +186,27 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
     EXPECT_NE(e.Message().find("NFeDataSets_Exportacao.xml"), std::string::npos);
   }
   fs::remove_all(dir);
+}
+
+TEST(NFeModelFacade, RelativeTemplatesFolderIsTheHosts) {
+  // The dictionary under a relative templates folder is looked up in the host's folder, whatever
+  // the process's working folder is.
+  const fs::path host = fs::temp_directory_path() / ("nfe_host_" + std::to_string(::getpid()));
+  const fs::path outra = fs::temp_directory_path() / ("nfe_cwd_" + std::to_string(::getpid()));
+  fs::create_directories(host / "tpl" / "Conversor");
+  fs::create_directories(outra);
+  fs::copy_file(kDict, host / "tpl" / "Conversor" / "NFeDataSets.xml", fs::copy_options::overwrite_existing);
+  const auto antes = fs::current_path();
+  fs::current_path(outra);
+  vizPaths::SetHostDir(host.string() + "/");
+  TvizNFeConverter conv;
+  conv.SetDiretorioTemplates("tpl");
+  EXPECT_EQ(conv.ConverterFilePath(false), (host / "tpl" / "Conversor" / "NFeDataSets.xml").string());
+  EXPECT_EQ(conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o), Read(kGolden + "batch_pl009o.xml"));
+  vizPaths::SetHostDir("");
+  fs::current_path(antes);
+  fs::remove_all(host);
+  fs::remove_all(outra);
 }
 
 TEST(NFeModelGolden, KeysCheckAndSignedDocumentsValidate) {
@@ -253,7 +335,7 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
       {"INCLUIR\nversao_A02 =4.00\n", "Não foi possível converter a Linha: [1] versao_A02 =4.00\rErro: Campo versao_A02  não encontrado"},
       {"INCLUIR\nversao_A02=4.00\n", "NFe não foi Salva."},
       {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n", "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
-      {"INCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
+      {"INCLUIR\nINCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
   };
   for (const auto& c : cases) {
     try {
@@ -280,14 +362,27 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
   } cases[] = {
       {"xNome_C03", "A\tB & C", "AB &amp; C"},
       {"xNome_C03", "AB &amp; C", "AB &amp; C"},
-      {"xFant_C04", std::string(70, 'x'), std::string(60, 'x')},
-      {"xFant_C04", "<" + std::string(60, 'y'), "&lt;" + std::string(60, 'y')},
+      // The schema's limit counts an entity as one character.
+      {"xFant_C04", "<" + std::string(59, 'y'), "&lt;" + std::string(59, 'y')},
       {"infAdProd_V01", "<![CDATA[a<b]]>", "<![CDATA[a<b]]>"},
+      // Markup is text everywhere else, whatever the value mentions.
+      {"xNome_C03", "CDATA[ <cobr>", "CDATA[ &lt;cobr&gt;"},
+      {"infAdProd_V01", "<![CDATA[a]]><cobr/><![CDATA[b]]>", "&lt;![CDATA[a]]&gt;&lt;cobr/&gt;&lt;![CDATA[b]]&gt;"},
+      {"cProd_I02", "A<1>&", "A&lt;1&gt;&amp;"},
   };
   ds.IncluirItem();
   for (const auto& c : cases) {
     ds.Campo(c.field)->SetAsString(c.value);
     EXPECT_EQ(ds.Campo(c.field)->AsString(), c.stored) << c.field;
+  }
+  // A value longer than the schema allows is refused with the field's name, never cut.
+  for (const std::string& longo : {std::string(61, 'x'), "<" + std::string(60, 'y')}) {
+    try {
+      ds.Campo("xFant_C04")->SetAsString(longo);
+      ADD_FAILURE() << longo;
+    } catch (const vizNFe::EvizNFeDataSetException& e) {
+      EXPECT_EQ(e.Message(), "O conteúdo do campo xFant_C04 tem 61 caracteres; o máximo é 60.");
+    }
   }
   ds.Campo("xNome_E04")->SetAsString(std::string(54, 'n') + "&x");
   EXPECT_THROW(ds.Campo("xNome_E04")->SetAsString(std::string(55, 'n') + "&x"), vizNFe::EvizNFeDataSetException);
@@ -384,4 +479,89 @@ TEST(NFeModelDictionary, ConvertersOnSeveralThreadsShareTheDictionary) {
     });
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, golden);
+}
+
+TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
+  const std::string tx2 = Batch();
+  const std::string pipe = Read(kGolden + "batch.txt");
+  // TX2: the line (numbered from 0) and the field.
+  struct Tx2Case {
+    std::string text, message;
+  } tx2Cases[] = {
+      {Batch("xFant_C04=FRIGOTESTE", "xFant_C04=FRIGO\xC3TESTE"),
+       "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\xC3TESTE\rErro: O campo xFant_C04 tem UTF-8 "
+       "inválido (byte 0xC3)."},
+      {Batch("xFant_C04=FRIGOTESTE", "xFant_C04=FRIGO\x02TESTE"),
+       "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\x02TESTE\rErro: O campo xFant_C04 tem caractere "
+       "de controle 0x02."},
+      {Batch("xFant_C04=FRIGOTESTE", "xFant_C04=\xED\xA0\x80"),  // a surrogate written as UTF-8
+       "Não foi possível converter a Linha: [24] xFant_C04=\\xED\\xA0\\x80\rErro: O campo xFant_C04 tem UTF-8 "
+       "inválido (byte 0xED)."},
+      // Items without INCLUIR would go nowhere.
+      {tx2.substr(tx2.find("INCLUIRITEM")),
+       "Não foi possível converter a Linha: [0] INCLUIRITEM\rErro: Nenhuma NF-e foi aberta com INCLUIR."},
+  };
+  for (const auto& c : tx2Cases) {
+    try {
+      ConvertTx2(c.text);
+      ADD_FAILURE() << c.message;
+    } catch (const vizNFe::EvizNFeConvTX2& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // Pipe records: the line (from 1), the record and the value's position; a text cut before a
+  // document's totals or transport records.
+  const std::string primeiroItem = pipe.substr(0, pipe.find("\nH|2|") + 1);
+  const std::string segundoDoc = pipe.substr(0, pipe.rfind("\nX|9|") + 1);
+  struct PipeCase {
+    std::string text, message;
+  } pipeCases[] = {
+      {Batch().empty() ? "" : pipe.substr(0, pipe.find("FRIGORIFICO")) + "FRIGO\xFF" + pipe.substr(pipe.find("FRIGORIFICO") + 5),
+       "Linha 4, registro C, posição 2 (xNome_C03): UTF-8 inválido (byte 0xFF)."},
+      {primeiroItem, "O documento 1 termina sem o registro W: o texto está incompleto."},
+      {segundoDoc, "O documento 2 termina sem o registro X: o texto está incompleto."},
+  };
+  for (const auto& c : pipeCases) {
+    TvizNFeRecToDs conv;
+    conv.XMLDicionario = kDict;
+    conv.TXT = c.text;
+    try {
+      conv.ConverterXML();
+      ADD_FAILURE() << c.message;
+    } catch (const vizNFe::EvizNFeConvTX2& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST(NFeModelReaders, TextIsNeverTakenForAFileName) {
+  // A text that happens to name an existing file is read as the text it is; files come in
+  // through their own calls.
+  const std::string arquivo = kGolden + "batch.tx2";
+  TvizNFeConvTXTDataSet tx2;
+  tx2.XMLDicionario = kDict;
+  tx2.SetTXT(arquivo);
+  EXPECT_THROW(tx2.Converter(), vizNFe::EvizNFeConvTX2);
+  tx2.CarregarArquivo(arquivo);
+  EXPECT_EQ(tx2.Converter(), Read(kGolden + "batch_pl009o.xml"));
+  EXPECT_THROW(tx2.CarregarArquivo(arquivo + ".nao"), vizNFe::EvizFileNotFoundException);
+
+  TvizNFeRecToDs pipe;
+  pipe.XMLDicionario = kDict;
+  pipe.TXT = kGolden + "batch.txt";
+  EXPECT_THROW(pipe.ConverterXML(), vizNFe::EvizNFeConvTX2);
+  pipe.CarregarArquivo(kGolden + "batch.txt");
+  EXPECT_EQ(pipe.ConverterXML(), Read(kGolden + "batch_pl009o.xml"));
+
+  TvizNFeConverter facade;
+  const fs::path dir = fs::temp_directory_path() / ("nfe_arquivo_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Conversor");
+  fs::copy_file(kDict, dir / "Conversor" / "NFeDataSets.xml", fs::copy_options::overwrite_existing);
+  facade.SetDiretorioTemplates(dir.string());
+  EXPECT_ANY_THROW(facade.ConvertToXml(arquivo, "4.00", lkTXTDataSet, vizNFeUtils::pl_009o));
+  EXPECT_EQ(facade.ConvertFileToXml(arquivo, "4.00", lkTXTDataSet, vizNFeUtils::pl_009o),
+            Read(kGolden + "batch_pl009o.xml"));
+  EXPECT_EQ(facade.ConvertFileToXml(kGolden + "batch.txt", "4.00", lkTXTRec, vizNFeUtils::pl_009o),
+            Read(kGolden + "batch_pl009o.xml"));
+  fs::remove_all(dir);
 }

@@ -52,6 +52,12 @@ TEST(Municipality, CheckDigitAndTheCodesWithoutIt) {
   EXPECT_FALSE(vizNFCeUtils::ValidarCodigoMunicipio(""));
   EXPECT_THROW(vizNFeUtils::ValidarCodigoMunicipio(""), rtl::EConvertError);
   EXPECT_THROW(vizNFeUtils::ValidarCodigoMunicipio("35A0308"), rtl::EConvertError);
+  // Exactly seven digits: a valid code with digits after it, or an exception code with a leading
+  // zero, names another municipality.
+  for (const char* outro : {"35503080", "355030812345", "02201919", "22019190", "03550308"}) {
+    EXPECT_FALSE(vizNFeUtils::ValidarCodigoMunicipio(outro)) << outro;
+    EXPECT_FALSE(vizNFCeUtils::ValidarCodigoMunicipio(outro)) << outro;
+  }
 }
 
 TEST(DocumentChecks, TagsDigitsAndTolerance) {

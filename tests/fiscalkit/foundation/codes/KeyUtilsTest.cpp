@@ -79,6 +79,30 @@ TEST(AccessKey, ComposesThePublishedKeysOfEveryFamily) {
             campos(kNFe1));
 }
 
+TEST(AccessKey, AlphanumericCnpjIssuerInEveryFamily) {
+  // Each character of the key weighs its ASCII code minus 48; numeric keys keep their digits.
+  const std::string p = LogDir();
+  const std::string cnpj = "12ABC34501DE35";
+  const std::string chave = "35260712ABC34501DE3555001000000123112345678" "7";
+  EXPECT_EQ(vizNFeUtils::MontarChaveNFe("2026-07-01", "35", cnpj, "55", "1", "123", "1", "12345678", p), chave);
+  EXPECT_EQ(vizNFCeUtils::MontarChaveNFe("2026-07-01", "35", cnpj, "55", "1", "123", "1", "12345678", p), chave);
+  EXPECT_EQ(vizMDFeUtils::CalculaChave("35", "2026-07-01", cnpj, "55", "1", "123", "1", "12345678"), chave);
+  EXPECT_EQ(vizCTeUtils::TvizCTEUtilsChave::CalculaChave("35", "2026-07-01", cnpj, "55", "1", "123",
+                                                         "1", "12345678", p),
+            chave);
+  EXPECT_TRUE(vizNFeUtils::ValidarDigitoChaveNFe(chave, vizNFeUtils::vm60, p));
+  EXPECT_TRUE(vizNFCeUtils::ValidarDigitoChaveNFe(chave, vizNFCeUtils::vm60, p));
+  EXPECT_TRUE(vizCTeUtils::ValidarDigitoChaveNFeTransportada(chave, p));
+  std::string outra = chave;
+  outra[8] = 'B';  // another letter in the CNPJ changes the check digit
+  EXPECT_FALSE(vizNFeUtils::ValidarDigitoChaveNFe(outra, vizNFeUtils::vm60, p));
+  // Letters stand only in the first twelve places of the CNPJ, in capitals.
+  for (const char* errado : {"12ABC34501DEA5", "12abc34501de35", "12ABC3450-DE35"})
+    EXPECT_THROW(vizNFeUtils::MontarChaveNFe("2026-07-01", "35", errado, "55", "1", "123", "1", "12345678", p),
+                 vizNFe::EvizNFeCheckParams)
+        << errado;
+}
+
 TEST(AccessKey, ValidatesAndRejectsPerFamily) {
   const std::string p = LogDir();
   for (const auto* k : {&kNFe1, &kNFe2}) {

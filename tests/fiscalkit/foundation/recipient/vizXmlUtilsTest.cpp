@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../TempDir.h"
 #include "Fixtures.h"
 #include "fiscalkit/foundation/XsdClientDataSet.h"
@@ -132,6 +134,37 @@ TEST(vizXmlUtils, CTeSchemaValidationWithOneSchemaFile) {
   }
   EXPECT_THROW(u.ValidarEsquemaXML(doc("2"), uri, dir.Path() + "nao.xsd", ""), vizCTe::EvizCTeFileNotFoundException);
   EXPECT_THROW(u.ValidarEsquemaXML(doc("2"), "", xsd, ""), vizCTe::EvizCTeCheckParams);
+
+  // The folder overload checks against the folder's schema of the root element, and agrees with the
+  // file overload on every document.
+  dir.Write("outro.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"" + uri +
+                             "\"><xs:element name=\"outro\" type=\"xs:string\"/></xs:schema>");
+  struct Caso {
+    std::string xml;
+    bool valido;
+  } casos[] = {
+      {doc("2"), true},
+      {doc("3"), false},
+      {"<consStatServCte xmlns=\"" + uri + "\"><tpAmb>2</tpAmb></consStatServCte>", false},
+      {"<consStatServCte xmlns=\"" + uri + "\"><tpAmb>1</tpAmb><xServ/><x/></consStatServCte>", false},
+      {"<consStatServCte><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServCte>", false},  // no namespace
+      {"<desconhecido xmlns=\"" + uri + "\"/>", false},
+  };
+  for (const auto& c : casos) {
+    auto valida = [&](const std::function<std::string()>& f) {
+      try {
+        return f().empty();
+      } catch (const vizCTe::EvizCTeSchemaValidationException&) {
+        return false;
+      }
+    };
+    EXPECT_EQ(valida([&] { return u.ValidarEsquemaXML(c.xml, uri, xsd, ""); }), c.valido) << c.xml;
+    EXPECT_EQ(valida([&] { return u.ValidarEsquemaXML(c.xml, dir.Path(), ""); }), c.valido) << c.xml;
+  }
+  // The official folders: the root's schema is found among all the others.
+  const std::string nfe = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
+  EXPECT_THROW(u.ValidarEsquemaXML("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", nfe, ""),
+               vizCTe::EvizCTeSchemaValidationException);
 }
 
 }  // namespace

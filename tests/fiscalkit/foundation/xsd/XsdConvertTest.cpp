@@ -58,6 +58,12 @@ TEST_F(Converters, Tx2Errors) {
       {"INCLUIR\nxProd=a\n", "Campo \"xProd\" não encontrado no DataSet \"Doc\"."},
       {"NADA\n", "DataSet \"nada\" não encontrado na lista."},
       {"SALVAR\ncUF=1\n", "O conjunto de dados não está em edição ou inclusão"},
+      // Text cut before a group's closing command, broken UTF-8, control characters.
+      {"INCLUIR\ncUF=35\nITEM\nxProd=a\n", "O texto TX2 terminou com o grupo Doc aberto"},
+      {"INCLUIR\ncUF=35\nITEM\nxProd=a\nFIMITEM\n", "O texto TX2 terminou com o grupo Doc aberto"},
+      {"INCLUIR\ncUF=3\xC3\n", "Linha 2, campo cUF: UTF-8 inválido (byte 0xC3)."},
+      {"INCLUIR\ncUF=\xC0\xAF\n", "Linha 2, campo cUF: UTF-8 inválido (byte 0xC0)."},
+      {"INCLUIR\nxProd=a\x01" "b\n", "Linha 2, campo xProd: caractere de controle 0x01."},
   };
   for (const auto& c : cases) {
     std::string got = Tx2Error(c.text);
@@ -68,7 +74,7 @@ TEST_F(Converters, Tx2Errors) {
 TEST_F(Converters, Tx2FieldValuesAndDetailCommands) {
   TVizConvertTx2ToDataSet r(&doc_);
   // "lote" is selected by its XPath; its insert first gives the empty item an own record.
-  r.SetFileContent("INCLUIR\nversao=a=b versao=c\nLOTE\nnLote=1\n");
+  r.SetFileContent("INCLUIR\nversao=a=b versao=c\nLOTE\nnLote=1\nSALVAR\n");
   r.PopulaDataSet();
   EXPECT_EQ(doc_.DsPrincipal()->FieldByName("versao")->AsString(), "a=b c");
   EXPECT_EQ(doc_.GetDataSetByName("item")->RecordCount(), 1);
@@ -123,11 +129,11 @@ TEST_F(Converters, XmlReaderKeysRecordsToTheirMasters) {
 
 TEST_F(Converters, WriterReportsTwoFieldsOnOnePathAndKeepsEveryCharacter) {
   doc_.DsPrincipal()->Append();
-  doc_.DsPrincipal()->FieldByName("cUF")->SetAsString("Ω € 𝄞 & 'x'");
+  doc_.DsPrincipal()->FieldByName("CNPJ")->SetAsString("Ω € 𝄞 & 'x'");
   doc_.DsPrincipal()->Post();
   TVizConvertTx2ToDataSet w(&doc_);
   std::string xml = w.GeraXMLEnvio();
-  EXPECT_NE(xml.find("<cUF>Ω € 𝄞 &amp; &apos;x&apos;</cUF>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<CNPJ>Ω € 𝄞 &amp; &apos;x&apos;</CNPJ>"), std::string::npos) << xml;
 
   // A second field bound to the same path is reported instead of silently dropped.
   XsdBinding(doc_.DsPrincipal()->FieldByName("nDoc"))->XPath().Put(0, "Doc/infDoc/ide/cUF");

@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/TvizNFeConvDic.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "platform/xml/Document.h"
 
 using namespace vizNFeModel;
 namespace fs = std::filesystem;
@@ -178,4 +179,54 @@ TEST_F(DicConv, ThroughTheFacadeAndGeneratedDocuments) {
       EXPECT_EQ(e.Message(), b.message);
     }
   }
+}
+
+TEST_F(DicConv, ValuesAreTextWhateverTheyStartWith) {
+  // A customer name written as markup stays the customer's name: no group reaches the document.
+  const std::string injecao = "/xNome><cobr><fat><vLiq>1</vLiq></fat></cobr><xNome";
+  std::string doc = kHeader + kItem + kFooter;
+  doc.replace(doc.find("|CLIENTE|"), 9, "|" + injecao + "|");
+  const std::string xml = Convert(doc);
+  EXPECT_EQ(xml.find("<cobr>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<xNome>/xNome&gt;&lt;cobr&gt;&lt;fat&gt;&lt;vLiq&gt;1&lt;/vLiq&gt;&lt;/fat&gt;&lt;/cobr&gt;&lt;xNome"
+                     "</xNome>"),
+            std::string::npos)
+      << xml;
+  // Where the dictionary lets a value name a tag, only a plain element name passes.
+  std::string cab = kCab;
+  cab.replace(cab.find("emit|CNPJ|"), 10, "??|CNPJ|");
+  Write(dir_ / "Conversor/dicCabecalho.txt", cab);
+  EXPECT_NE(Convert(kHeader + kItem + kFooter).find("</ide><emit><CNPJ>"), std::string::npos);
+  std::string marcado = kHeader + kItem + kFooter;
+  marcado.replace(marcado.find("emit|1234"), 5, "emit><cobr/|");
+  EXPECT_EQ(Error(marcado), "O valor \"emit><cobr/\" não é um nome de elemento.");
+  Write(dir_ / "Conversor/dicCabecalho.txt", kCab);
+  // A value that repeats the name of a field (not of a group) is that field's text.
+  std::string xNome = kHeader + kItem + kFooter;
+  xNome.replace(xNome.find("|CLIENTE|"), 9, "|xNome|");
+  EXPECT_NE(Convert(xNome).find("<xNome>xNome</xNome>"), std::string::npos);
+  // Blocks that leave a group open give no document.
+  std::string semFechar = kHeader + kItem + kFooter;
+  semFechar.replace(semFechar.find("PIS|01|/PIS|/imposto|/det|"), 26, "PIS|01|/PIS|/imposto|det|");
+  EXPECT_EQ(Error(semFechar),
+            "O arquivo não forma um documento XML completo: há grupo aberto sem fechamento ou fechado sem abertura.");
+}
+
+TEST(DicConvShipped, TheShippedDictionaryAndTemplateRunOutOfTheBox) {
+  const fs::path dir = fs::temp_directory_path() / ("korda-dic-shipped-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy(fs::path(KORDA_SOURCE_DIR) / "fiscalkit/nfe_model/data/Conversor", dir / "Conversor");
+  TvizNFeConvDic c;
+  c.SetDiretorioTemplates(dir.string());
+  const std::string docs = c.GeraNFs_Random(2, "35", "11222333000181", "2.00");
+  std::regex doc("<infNFe Id=\"NFe(\\d{44})\" versao=\"2.00\" >.*?</infNFe>");
+  int n = 0;
+  for (auto it = std::sregex_iterator(docs.begin(), docs.end(), doc); it != std::sregex_iterator(); ++it, ++n) {
+    EXPECT_TRUE(vizNFeUtils::ValidarDigitoChaveNFe((*it)[1], vizNFeUtils::vm30));
+    EXPECT_TRUE(xml::Document::IsWellFormed(it->str())) << it->str();
+    EXPECT_NE(it->str().find("<CNPJ>11222333000181</CNPJ><xNome>EMITENTE DE TESTE LTDA</xNome>"), std::string::npos);
+    EXPECT_NE(it->str().find("<total><ICMSTot><vBC>2550.00</vBC>"), std::string::npos);
+  }
+  EXPECT_EQ(n, 2);
+  fs::remove_all(dir);
 }

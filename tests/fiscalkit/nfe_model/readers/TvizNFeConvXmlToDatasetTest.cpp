@@ -4,10 +4,15 @@
 
 #include <filesystem>
 
+#include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/SchemaValidator.h"
 
 using namespace vizNFeModel;
 
@@ -172,4 +177,55 @@ TEST(NFeXmlToDataset, RepeatedGroupsGetOneRecordEach) {
   for (i80->First(); !i80->Eof(); i80->Next())
     if (!i80->FieldByName("nLote_I81")->AsString().empty()) lots.push_back(i80->FieldByName("nLote_I81")->AsString());
   EXPECT_EQ(lots, (std::vector<std::string>{"LOTE001", "LOTE002"}));
+}
+
+TEST(NFeXmlToDataset, TheDocumentKeepsItsKeyAndItsQrCode) {
+  // The public NFC-e sample: its key's check digit is wrong as published. Read back it keeps its
+  // own key (reported), its QR code and address, and writes a document the schema accepts.
+  std::string sample;
+  ASSERT_TRUE(ReadFileText(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfce_com_qrcode.xml", sample));
+  vizGov::TvizGovUtils utils;
+  TvizNFeConvXmlToDataset r(utils);
+  r.XmlDicionario = kDict;
+  r.Xml = sample;
+  auto ds = r.ConvertDataset();
+  const std::string infNFe = ds->LoteNFe().at(0);
+  const std::string id = vizNFeUtils::ObterIdNota(sample);
+  EXPECT_NE(infNFe.find("Id=\"" + id + "\""), std::string::npos) << id;
+  ASSERT_EQ(r.Avisos.size(), 1u);
+  EXPECT_NE(r.Avisos[0].find(id.substr(3) + " tem dígito verificador 9; o calculado é 8"), std::string::npos) << r.Avisos[0];
+  const std::string qr = vizNFeUtils::GetValueTag("urlChave", sample);
+  EXPECT_NE(infNFe.find("</infNFe><infNFeSupl><qrCode>"), std::string::npos);
+  EXPECT_NE(infNFe.find("<urlChave>" + qr + "</urlChave></infNFeSupl>"), std::string::npos) << qr;
+
+  auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  xml::SchemaValidator validator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4");
+  validator.AddSchema(kNs, "nfe_v4.00.xsd");
+  const std::string nfe = crypto::SignXml("<NFe xmlns=\"" + kNs + "\">" + infNFe + "</NFe>", "infNFe", cert);
+  for (const auto& e : validator.ValidateText(nfe)) ADD_FAILURE() << e.text;
+
+  // Data the model does not hold would vanish on the next write: the difference is reported (the
+  // published documents above read back whole).
+  const std::string golden = GoldenLines()[0];
+  {
+    vizGov::TvizGovUtils u;
+    TvizNFeConvXmlToDataset obs(u);
+    obs.XmlDicionario = kDict;
+    obs.Xml = Replace(golden, "</imposto></det>",
+                      "</imposto><obsItem><obsCont xCampo=\"a\"><xTexto>b</xTexto></obsCont></obsItem></det>");
+    obs.ConvertDataset();
+    ASSERT_EQ(obs.Avisos.size(), 1u);
+    EXPECT_EQ(obs.Avisos[0].rfind("O documento escrito difere do lido a partir de", 0), 0u) << obs.Avisos[0];
+    EXPECT_NE(obs.Avisos[0].find("<obsItem>"), std::string::npos) << obs.Avisos[0];
+    EXPECT_TRUE(ReadXml(golden).ds->LoteNFe().size() == 1);
+  }
+  // Fields that no longer give the document's key are an error, not a new key.
+  try {
+    ReadXml(Replace(golden, "<nNF>1001</nNF>", "<nNF>1002</nNF>"));
+    ADD_FAILURE() << "a key that does not match its fields";
+  } catch (const vizNFe::EvizNFeDataSetException& e) {
+    EXPECT_EQ(e.Message(), "A chave de acesso 35240512345678000195550010000010011000012342 do documento não "
+                           "corresponde aos seus campos (35240512345678000195550010000010021000012340).");
+  }
 }
