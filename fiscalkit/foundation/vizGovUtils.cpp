@@ -91,10 +91,11 @@ std::string Inflate(const std::string& data) {
 
 bool CheckDigitsMod11(const std::string& digits, int count, int maxWeight) {
   // Each check digit is 11 minus the weighted sum mod 11 (0 when that gives 10 or 11), the first
-  // digit counted in the second.
+  // digit counted in the second; the letters of an alphanumeric CNPJ weigh their code minus 48.
   for (int k = 0; k < 2; ++k) {
     const std::size_t len = static_cast<std::size_t>(count + k);
-    if (digits[len] - '0' != rtl::Modulo11Digit(std::string_view(digits).substr(0, len), maxWeight)) return false;
+    const int r = rtl::Modulo11RemainderAlnum(std::string_view(digits).substr(0, len), maxWeight);
+    if (digits[len] - '0' != (r < 2 ? 0 : 11 - r)) return false;
   }
   return true;
 }
