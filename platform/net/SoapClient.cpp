@@ -410,9 +410,11 @@ std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::
           w.WriteItems(e, p.ItemName, p.ItemNamespace, p.ItemKind, p.ItemTypeKey, *items);
         break;
       }
+      case TSoapKind::StreamBody:
       case TSoapKind::Decimal:
       case TSoapKind::DateTime:
-        if (p.Value.IsNone()) {
+        // No value (for a byte stream: no bytes) is an element without namespace carrying the nil marker.
+        if (p.Value.IsNone() || (p.Kind == TSoapKind::StreamBody && p.Value.Text().empty())) {
           w.Nil(w.Elem(wrapper, p.Name, ""));
           break;
         }
