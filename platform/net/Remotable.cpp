@@ -86,6 +86,15 @@ TRemotablePtr TRemotable::Create(const std::string& ns, const std::string& xmlNa
 }
 
 void TRemotable::Set(const std::string& field, TSoapValue value) {
+  // Most types have no base: their own fields are all there is (and a reader sets hundreds).
+  if (type_->BaseKey.empty()) {
+    for (const auto& f : type_->Fields)
+      if (f.Name == field) {
+        values_[field] = std::move(value);
+        return;
+      }
+    throw EIdException("Campo " + field + " não existe no tipo " + type_->XmlName + ".");
+  }
   for (const auto& f : TRemotableRegistry::Instance().AllFields(*type_))
     if (f.Field->Name == field) {
       values_[field] = std::move(value);

@@ -71,7 +71,7 @@ struct TRemotableTypeInfo {
 // A field as the serializer walks it: with the namespace of the type that declares it.
 struct TResolvedField {
   const TSoapField* Field;
-  std::string Namespace;
+  const std::string& Namespace;  // the declaring type's, which the registry keeps
 };
 
 // The process-wide catalogue of remotable types; filled at start-up, read afterwards.

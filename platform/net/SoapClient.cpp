@@ -86,10 +86,14 @@ class Writer {
     for (const auto* seen : stack_)
       if (seen == &c) throw EIdException("O objeto " + c.Type().XmlName + " contém a si mesmo.");
     stack_.push_back(&c);
+    // The URI of the declaring type's namespace, formed once per type in the chain.
+    const std::string* ns = nullptr;
+    std::string uri;
     for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
       const TSoapField& f = *rf.Field;
       if (f.Optional && !c.IsSpecified(f.Name)) continue;
-      WriteField(e, f.Name, Uri(rf.Namespace), f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
+      if (ns != &rf.Namespace) ns = &rf.Namespace, uri = Uri(rf.Namespace);
+      WriteField(e, f.Name, uri, f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
     }
     stack_.pop_back();
   }
@@ -291,10 +295,14 @@ TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
 void ReadInto(xmlNode* e, TRemotable& c) {
   std::vector<xmlNode*> kids = Children(e);
   std::vector<bool> taken(kids.size(), false);
+  // The children's local names, once: a contract may have hundreds of fields.
+  std::vector<std::string> names;
+  names.reserve(kids.size());
+  for (xmlNode* k : kids) names.push_back(LocalName(k));
   for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
     const TSoapField& f = *rf.Field;
     for (size_t i = 0; i < kids.size(); ++i) {
-      if (taken[i] || LocalName(kids[i]) != f.Name) continue;
+      if (taken[i] || names[i] != f.Name) continue;
       taken[i] = true;
       bool assign = false;
       TSoapValue v = ReadFieldValue(kids[i], f.Kind, f.TypeKey, f.ItemKind, f.ItemTypeKey, assign);
