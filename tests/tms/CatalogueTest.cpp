@@ -2,6 +2,7 @@
 // operations and parameter records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -203,4 +204,49 @@ TEST(TmsCatalogue, CargoPortTypeHasItsOperationsAndParameterRecords) {
   EXPECT_EQ(averbar->Params[5].TypeKey, "Dominio.Enumeradores#FormaAverbacaoCTE");
   EXPECT_FALSE(averbar->Params[0].HasRecord);
   EXPECT_EQ(averbar->Params[6].Kind, net::TSoapKind::Decimal);
+}
+
+TEST(TmsCatalogue, LookAlikeFieldsKeepTheTypesTheirRecordsDeclare) {
+  RegisterAll();
+  struct Case {
+    const char* ns;
+    const char* type;
+    const char* field;
+    net::TSoapKind kind;
+    bool optional;
+  };
+  const std::string c = "Dominio.ObjetosDeValor.Embarcador.Carga";
+  const std::string w = "Dominio.ObjetosDeValor.WebService.Carga";
+  const std::vector<Case> cases = {
+      {c.c_str(), "Container", "Tara", net::TSoapKind::Int, true},
+      {c.c_str(), "TipoContainer", "Tara", net::TSoapKind::Decimal, true},
+      {c.c_str(), "Container", "Numero", net::TSoapKind::String, true},
+      {"Dominio.ObjetosDeValor.Embarcador.NFe", "NotaFiscal", "Numero", net::TSoapKind::Int, true},
+      {w.c_str(), "BookingPortageFreight", "VoyageNo", net::TSoapKind::String, false},
+      {w.c_str(), "BookingPortageRoutingInformation", "VoyageNo", net::TSoapKind::Int, false},
+      {w.c_str(), "BookingPortageFreight", "BookingDate", net::TSoapKind::DateTime, false},
+      {w.c_str(), "CargaIntegracao", "ProtocoloCotacao", net::TSoapKind::Long, true},
+      {"Dominio.ObjetosDeValor.Embarcador.Documentos", "Protocolos", "Protocolo", net::TSoapKind::Long, true},
+      {w.c_str(), "Protocolos", "protocoloIntegracaoCarga", net::TSoapKind::Int, true},
+      {"Dominio.ObjetosDeValor.WebService.CTe", "CCe", "Protocolo", net::TSoapKind::String, true},
+      {"Dominio.ObjetosDeValor.WebService.CTe", "CTeFatura", "Protocolo", net::TSoapKind::Int, true},
+  };
+  auto& reg = net::TRemotableRegistry::Instance();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.type) + "." + k.field);
+    const auto* t = reg.Find(k.ns, k.type);
+    ASSERT_TRUE(t);
+    auto f = std::find_if(t->Fields.begin(), t->Fields.end(), [&](const net::TSoapField& x) { return x.Name == k.field; });
+    ASSERT_NE(f, t->Fields.end());
+    EXPECT_EQ(f->Kind, k.kind);
+    EXPECT_EQ(f->Optional, k.optional);
+  }
+  // A Booking record keeps its declared order; DadosAverbacao ends with its lower-case field.
+  const auto* booking = reg.Find(w, "Booking");
+  ASSERT_TRUE(booking);
+  std::vector<std::string> names;
+  for (const auto& f : booking->Fields) names.push_back(f.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ProtocolReferenceIntegration", "ClientReference", "Reference", "ModeOfTransport",
+                                             "TypeOfTransport", "Status", "Portage", "Container"}));
+  EXPECT_EQ(reg.Find("Dominio.ObjetosDeValor.Embarcador.CTe", "DadosAverbacao")->Fields.back().Name, "tentativasIntegracao");
 }
