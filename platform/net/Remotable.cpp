@@ -72,6 +72,9 @@ std::vector<TResolvedField> TRemotableRegistry::AllFields(const TRemotableTypeIn
       throw EIdException("Tipo base não registrado: " + t->BaseKey);
   }
   std::vector<TResolvedField> out;
+  size_t n = 0;
+  for (const auto* t : chain) n += t->Fields.size();
+  out.reserve(n);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     for (const auto& f : (*it)->Fields) out.push_back({&f, (*it)->Namespace});
   return out;
