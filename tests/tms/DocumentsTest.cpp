@@ -322,3 +322,54 @@ TEST_F(TmsDocuments, CapturedRequestsOfTheDocumentPortTypesPassTheHandWrittenSch
                           "</AtualizarSituacaoMDFeAquaviario>"),
             0);
 }
+
+TEST(TmsRecords, NestedNamesakesAndLikeNamedEnumerations) {
+  RegisterAll();
+  namespace Oco = tms::Dominio::ObjetosDeValor::WebService::Ocorrencia;
+  const std::string wc = "{" + Dc("Dominio.ObjetosDeValor.WebService.CTe") + "}:";
+  const std::string oc = "{" + Dc("Dominio.ObjetosDeValor.WebService.Ocorrencia") + "}:";
+  // The occurrence of a complementary CT-e lists its orders as the occurrence's own Pedido.
+  auto complementar = std::make_shared<WsCTe::CTeComplementar>();
+  auto ocorrencia = std::make_shared<Oco::Ocorrencia>();
+  auto p1 = std::make_shared<Oco::Pedido>(), p2 = std::make_shared<Oco::Pedido>();
+  p1->SetNumeroEmbarcador("A");
+  p2->SetProtocolo(2);
+  ocorrencia->SetPedidos({p1, p2});
+  complementar->SetOcorrencia(ocorrencia);
+  const std::string canon = WrittenCanon(complementar);
+  EXPECT_EQ(canon, "svc:v[" + wc + "Ocorrencia[" + oc + "Pedidos[" + oc + "Pedido[" + oc + "NumeroEmbarcador=A] " + oc +
+                       "Pedido[" + oc + "Protocolo=2]]]]");
+  auto back = Read<WsCTe::CTeComplementar>(ParamElement(Written(complementar)));
+  ASSERT_TRUE(back && back->GetOcorrencia());
+  EXPECT_EQ(back->GetOcorrencia()->GetPedidos().at(1)->Type().Key(), "Dominio.ObjetosDeValor.WebService.Ocorrencia#Pedido");
+
+  // Equal CampoCCe items in a CCe and in a CamposCCe are written alike, inside an element of the same name.
+  auto campo = [] {
+    auto c = std::make_shared<WsCTe::CampoCCe>();
+    c->SetNomeCampo("xObs");
+    c->SetValorAlterado("Nova observação");
+    return c;
+  };
+  auto cce = std::make_shared<WsCTe::CCe>();
+  cce->SetCampoCCe({campo()});
+  auto campos = std::make_shared<WsCTe::CamposCCe>();
+  campos->SetCampoCCe({campo()});
+  EXPECT_EQ(WrittenCanon(cce), WrittenCanon(campos));
+  EXPECT_EQ(WrittenCanon(campos),
+            "svc:v[" + wc + "CampoCCe[" + wc + "CampoCCe[" + wc + "NomeCampo=xObs " + wc + "ValorAlterado=Nova observação]]]");
+
+  // Like-named fields with enumerations of their own: Bradesco is a member of one, Quorum of the other.
+  auto apolice = Read<ECTe::ApoliceSeguro>("<v><SeguradoraAverbacao>Quorum</SeguradoraAverbacao></v>");
+  EXPECT_FALSE(apolice->SeguradoraAverbacao_Specified());
+  apolice = Read<ECTe::ApoliceSeguro>("<v><SeguradoraAverbacao>Bradesco</SeguradoraAverbacao></v>");
+  EXPECT_TRUE(apolice->SeguradoraAverbacao_Specified());
+  auto dados = Read<ECTe::DadosAverbacao>("<v><SeguradoraAverbacao>Bradesco</SeguradoraAverbacao></v>");
+  EXPECT_FALSE(dados->SeguradoraAverbacao_Specified());
+  dados = Read<ECTe::DadosAverbacao>("<v><SeguradoraAverbacao>Quorum</SeguradoraAverbacao><tentativasIntegracao>3"
+                                     "</tentativasIntegracao></v>");
+  EXPECT_EQ(dados->GetSeguradoraAverbacao(), tms::Dominio::Enumeradores::IntegradoraAverbacao::Quorum);
+  const std::string written = WrittenCanon(dados);
+  EXPECT_TRUE(written.ends_with("}:SeguradoraAverbacao=Quorum {" + Dc("Dominio.ObjetosDeValor.Embarcador.CTe") +
+                                "}:tentativasIntegracao=3]"))
+      << written;
+}
