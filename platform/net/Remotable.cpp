@@ -72,6 +72,9 @@ std::vector<TResolvedField> TRemotableRegistry::AllFields(const TRemotableTypeIn
       throw EIdException("Tipo base não registrado: " + t->BaseKey);
   }
   std::vector<TResolvedField> out;
+  size_t n = 0;
+  for (const auto* t : chain) n += t->Fields.size();
+  out.reserve(n);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     for (const auto& f : (*it)->Fields) out.push_back({&f, (*it)->Namespace});
   return out;
@@ -86,6 +89,15 @@ TRemotablePtr TRemotable::Create(const std::string& ns, const std::string& xmlNa
 }
 
 void TRemotable::Set(const std::string& field, TSoapValue value) {
+  // Most types have no base: their own fields are all there is (and a reader sets hundreds).
+  if (type_->BaseKey.empty()) {
+    for (const auto& f : type_->Fields)
+      if (f.Name == field) {
+        values_[field] = std::move(value);
+        return;
+      }
+    throw EIdException("Campo " + field + " não existe no tipo " + type_->XmlName + ".");
+  }
   for (const auto& f : TRemotableRegistry::Instance().AllFields(*type_))
     if (f.Field->Name == field) {
       values_[field] = std::move(value);

@@ -71,7 +71,7 @@ struct TRemotableTypeInfo {
 // A field as the serializer walks it: with the namespace of the type that declares it.
 struct TResolvedField {
   const TSoapField* Field;
-  std::string Namespace;
+  const std::string& Namespace;  // the declaring type's, which the registry keeps
 };
 
 // The process-wide catalogue of remotable types; filled at start-up, read afterwards.
@@ -113,6 +113,8 @@ class TRemotable {
   const TSoapValue& Get(const std::string& field) const;
   // Whether the field was assigned (by the caller or by a received element).
   bool IsSpecified(const std::string& field) const;
+  // How many fields were assigned.
+  size_t SpecifiedCount() const { return values_.size(); }
   // Detaches a field's value and hands it over; the field is left unassigned.
   TSoapValue Take(const std::string& field);
 

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/net/IdHTTP.h"
 #include "platform/xml/Parser.h"
@@ -86,10 +89,18 @@ class Writer {
     for (const auto* seen : stack_)
       if (seen == &c) throw EIdException("O objeto " + c.Type().XmlName + " contém a si mesmo.");
     stack_.push_back(&c);
+    // The URI of the declaring type's namespace, formed once per type in the chain.
+    const std::string* ns = nullptr;
+    std::string uri;
+    // Once every assigned field is written, only the required ones are left to write.
+    size_t assigned = c.SpecifiedCount();
     for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
       const TSoapField& f = *rf.Field;
-      if (f.Optional && !c.IsSpecified(f.Name)) continue;
-      WriteField(e, f.Name, Uri(rf.Namespace), f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
+      const bool specified = assigned > 0 && c.IsSpecified(f.Name);
+      if (specified) --assigned;
+      if (f.Optional && !specified) continue;
+      if (ns != &rf.Namespace) ns = &rf.Namespace, uri = Uri(rf.Namespace);
+      WriteField(e, f.Name, uri, f.Kind, f.TypeKey, f.ItemName, f.ItemKind, f.ItemTypeKey, c.Get(f.Name));
     }
     stack_.pop_back();
   }
@@ -288,16 +299,43 @@ TSoapValue ReadScalar(xmlNode* e, TSoapKind kind, bool& assign) {
   return {};
 }
 
+using TFieldIndex = std::unordered_map<std::string_view, std::vector<size_t>>;
+
+TFieldIndex MakeFieldIndex(const std::vector<TResolvedField>& fields) {
+  TFieldIndex index;
+  for (size_t i = 0; i < fields.size(); ++i) index[fields[i].Field->Name].push_back(i);
+  return index;
+}
+
+// The positions of a registered type's fields (in AllFields order) by element name, made once per
+// type: the registry never changes a registered type, and a contract may have hundreds of fields.
+const TFieldIndex& FieldIndex(const TRemotableTypeInfo& type, const std::vector<TResolvedField>& fields) {
+  static std::mutex mu;
+  static std::unordered_map<const TRemotableTypeInfo*, TFieldIndex> all;
+  std::lock_guard lock(mu);
+  auto [it, added] = all.try_emplace(&type);
+  if (added) it->second = MakeFieldIndex(fields);
+  return it->second;
+}
+
 void ReadInto(xmlNode* e, TRemotable& c) {
-  std::vector<xmlNode*> kids = Children(e);
-  std::vector<bool> taken(kids.size(), false);
-  for (const auto& rf : TRemotableRegistry::Instance().AllFields(c.Type())) {
-    const TSoapField& f = *rf.Field;
-    for (size_t i = 0; i < kids.size(); ++i) {
-      if (taken[i] || LocalName(kids[i]) != f.Name) continue;
-      taken[i] = true;
+  // Each field takes the first child not yet taken that bears its name, whatever the order of the
+  // children; children that match no field are skipped.
+  const auto fields = TRemotableRegistry::Instance().AllFields(c.Type());
+  const bool registered = TRemotableRegistry::Instance().FindKey(c.Type().Key()) == &c.Type();
+  const TFieldIndex local = registered ? TFieldIndex{} : MakeFieldIndex(fields);
+  const TFieldIndex& index = registered ? FieldIndex(c.Type(), fields) : local;
+  std::vector<bool> filled(fields.size(), false);
+  for (xmlNode* k = e->children; k; k = k->next) {
+    if (k->type != XML_ELEMENT_NODE) continue;
+    auto it = index.find(std::string_view(reinterpret_cast<const char*>(k->name)));
+    if (it == index.end()) continue;
+    for (size_t i : it->second) {
+      if (filled[i]) continue;
+      filled[i] = true;
+      const TSoapField& f = *fields[i].Field;
       bool assign = false;
-      TSoapValue v = ReadFieldValue(kids[i], f.Kind, f.TypeKey, f.ItemKind, f.ItemTypeKey, assign);
+      TSoapValue v = ReadFieldValue(k, f.Kind, f.TypeKey, f.ItemKind, f.ItemTypeKey, assign);
       if (assign) c.Set(f.Name, std::move(v));
       break;
     }
@@ -410,9 +448,11 @@ std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::
           w.WriteItems(e, p.ItemName, p.ItemNamespace, p.ItemKind, p.ItemTypeKey, *items);
         break;
       }
+      case TSoapKind::StreamBody:
       case TSoapKind::Decimal:
       case TSoapKind::DateTime:
-        if (p.Value.IsNone()) {
+        // No value (for a byte stream: no bytes) is an element without namespace carrying the nil marker.
+        if (p.Value.IsNone() || (p.Kind == TSoapKind::StreamBody && p.Value.Text().empty())) {
           w.Nil(w.Elem(wrapper, p.Name, ""));
           break;
         }

@@ -39,9 +39,15 @@ TmsPeer::TmsPeer(TmsPeerOptions options)
   http_.On("POST", "*", [this](const RecordedRequest& rec) { return Handle(rec); });
 }
 
+std::string TmsPeer::Url(const std::string& portType) const {
+  // The service's addresses drop the interface's leading "I".
+  return http_.Url("/" + (portType.size() > 1 && portType[0] == 'I' ? portType.substr(1) : portType) + ".svc");
+}
+
 void TmsPeer::Expect(TmsOperationSpec spec) {
   std::lock_guard lock(mu_);
-  table_[spec.Name] = std::move(spec);
+  if (spec.PortType.empty()) spec.PortType = options_.PortType;
+  table_[spec.PortType + "/" + spec.Name] = std::move(spec);
 }
 
 void TmsPeer::Answer(const std::string& operation, TmsAnswer answer) {
@@ -60,6 +66,9 @@ std::string TmsPeer::Envelope(const std::string& ns, const std::string& body) co
 
 PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
   TmsRequest req;
+  // The port type addressed: "/NFe.svc" is "INFe".
+  const size_t dot = rec.Path.rfind(".svc");
+  req.PortType = dot == std::string::npos ? options_.PortType : "I" + rec.Path.substr(1, dot - 1);
   req.SoapAction = rec.Header("SOAPAction");
   req.Body = rec.Body;
   auto problem = [&](const std::string& p) { req.Problems.push_back(p); };
@@ -82,12 +91,12 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
   if (wrapper) {
     req.Operation = S(wrapper->name);
     if (NsOf(wrapper) != options_.ServiceNamespace) problem("elemento " + req.Operation + " no namespace " + NsOf(wrapper));
-    const std::string action = "\"" + options_.ServiceNamespace + options_.PortType + "/" + req.Operation + "\"";
+    const std::string action = "\"" + options_.ServiceNamespace + req.PortType + "/" + req.Operation + "\"";
     if (req.SoapAction != action) problem("SOAPAction " + req.SoapAction + " no lugar de " + action);
     {
       std::lock_guard lock(mu_);
-      auto it = table_.find(req.Operation);
-      if (it == table_.end()) problem("operação desconhecida " + req.Operation);
+      auto it = table_.find(req.PortType + "/" + req.Operation);
+      if (it == table_.end()) problem("operação desconhecida " + req.PortType + "." + req.Operation);
       else spec = it->second;
     }
     auto params = Elements(wrapper);

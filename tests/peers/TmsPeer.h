@@ -21,6 +21,7 @@ struct TmsParamSpec {
 
 struct TmsOperationSpec {
   std::string Name;
+  std::string PortType;  // empty: the peer's default port type
   std::vector<TmsParamSpec> Params;  // in order
 };
 
@@ -52,6 +53,7 @@ struct TmsAnswer {
 
 // One request as the peer saw it.
 struct TmsRequest {
+  std::string PortType;  // the port type addressed
   std::string SoapAction;
   std::string Operation;  // the request element's local name
   std::string Body;
@@ -63,16 +65,20 @@ struct TmsPeerOptions {
   std::string CertFile, KeyFile;  // PEM (Tls)
   std::string ServiceNamespace;   // ends in "/"
   std::string DataContractBase;   // the result wrapper namespace is this + "/2004/07/ZIV.WebService"
-  std::string PortType = "ICargas";
+  std::string PortType = "ICargas";  // the port type of the default address
 };
 
 class TmsPeer {
  public:
   explicit TmsPeer(TmsPeerOptions options);
-  std::string Url() const { return http_.Url("/Cargas.svc"); }
-  // Adds an operation to the peer's table; requests for operations outside it are refused.
+  // The address of the default port type.
+  std::string Url() const { return Url(options_.PortType); }
+  // The address of a port type ("ICargas" at "/Cargas.svc", "INFe" at "/NFe.svc", ...).
+  std::string Url(const std::string& portType) const;
+  // Adds an operation to the peer's table of its port type; requests for operations outside the
+  // table of the port type addressed are refused.
   void Expect(TmsOperationSpec spec);
-  // Scripts the answer to an operation ("*": to every operation without one of its own).
+  // Scripts the answer to an operation of any port type ("*": to every operation without one of its own).
   void Answer(const std::string& operation, TmsAnswer answer);
   std::vector<TmsRequest> Requests() const;
 

@@ -10,7 +10,7 @@
 #include "platform/net/NetExceptions.h"
 #include "tests/peers/TmsPeer.h"
 #include "tests/platform/net/TestPki.h"
-#include "tests/tms/TmsSupport.h"
+#include "tests/tms/TmsPeerTable.h"
 
 using namespace tmstest;
 using peers::TmsAnswer;
@@ -18,77 +18,6 @@ using peers::TmsAnswerKind;
 using peers::TmsPeer;
 
 namespace {
-
-// The peer's own table, read from the operation list with a parser of its own.
-std::vector<peers::TmsOperationSpec> PeerTable() {
-  std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tms/cargo/ICargas.txt");
-  std::vector<peers::TmsOperationSpec> out;
-  static const std::regex opLine(R"(^- `(\w+)`\((.*)\) -> `\w+`$)");
-  static const std::regex param(R"(`(\w+)` [^;]*?(?:\(ns (`([\w.]+)`|serialization[^,]*), items `(\w+)`, nil\))?(?:; |$))");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, opLine)) continue;
-    peers::TmsOperationSpec spec{m[1], {}};
-    std::string params = m[2];
-    for (std::sregex_iterator it(params.begin(), params.end(), param), end; it != end; ++it) {
-      peers::TmsParamSpec p{(*it)[1], (*it)[5], ""};
-      if ((*it)[5].matched) p.ItemNamespace = (*it)[4].matched ? Dc((*it)[4]) : kArrays;
-      spec.Params.push_back(p);
-    }
-    out.push_back(spec);
-  }
-  return out;
-}
-
-peers::TmsPeerOptions PeerOptions() {
-  peers::TmsPeerOptions o;
-  o.ServiceNamespace = kSvc;
-  o.DataContractBase = kDc;
-  return o;
-}
-
-// Arguments of every kind for an operation: scalars, an enumeration member, nil contracts, one array item.
-std::vector<net::TSoapValue> SampleArgs(const tms::soap::TOperationInfo& op) {
-  std::vector<net::TSoapValue> args;
-  for (const auto& p : op.Params) {
-    switch (p.Kind) {
-      case net::TSoapKind::Int: args.emplace_back(1); break;
-      case net::TSoapKind::Boolean: args.emplace_back(true); break;
-      case net::TSoapKind::Decimal: args.emplace_back("1.5"); break;
-      case net::TSoapKind::Enum: {
-        const auto* t = net::TRemotableRegistry::Instance().FindKey(p.TypeKey);
-        args.emplace_back(t ? t->EnumMembers.back() : std::string("?"));
-        break;
-      }
-      case net::TSoapKind::Contract: args.emplace_back(net::TRemotablePtr{}); break;
-      case net::TSoapKind::Array: {
-        net::TSoapArray items;
-        if (p.ItemKind == net::TSoapKind::Int) items = {7, 8};
-        else if (const auto* t = net::TRemotableRegistry::Instance().FindKey(p.ItemTypeKey))
-          items = {net::TRemotableRegistry::NewInstance(*t)};
-        args.emplace_back(items);
-        break;
-      }
-      default: args.emplace_back("texto");
-    }
-  }
-  return args;
-}
-
-bool Sendable(const tms::soap::TOperationInfo& op) {
-  try {
-    for (const auto& p : op.Params) {
-      if (p.Kind == net::TSoapKind::Contract || p.Kind == net::TSoapKind::Enum || p.Kind == net::TSoapKind::Array)
-        tms::soap::CheckSendable(p.TypeKey);
-      if (p.Kind == net::TSoapKind::Array) tms::soap::CheckSendable(p.ItemTypeKey);
-    }
-    tms::soap::CheckSendable(op.ResultTypeKey);
-    return true;
-  } catch (const net::EIdException&) {
-    return false;
-  }
-}
 
 class TmsCargas : public ::testing::Test {
  protected:
@@ -104,43 +33,6 @@ class TmsCargas : public ::testing::Test {
 };
 
 }  // namespace
-
-TEST_F(TmsCargas, EveryOperationIsSentAsThePeerExpectsOrFailsBeforeSending) {
-  auto client = Client();
-  ASSERT_EQ(PeerTable().size(), 101u);
-  int sent = 0, refused = 0;
-  for (const auto* op : tms::soap::TCatalogue::Instance().Operations("ICargas")) {
-    SCOPED_TRACE(op->Name);
-    const size_t before = peer_.Requests().size();
-    if (!Sendable(*op)) {
-      // Its contracts are not registered yet: the call fails with nothing sent.
-      EXPECT_THROW(
-          {
-            try {
-              client.Call(op->Name, SampleArgs(*op));
-            } catch (const net::EIdException& e) {
-              EXPECT_NE(std::string(e.what()).find("Tipo não registrado"), std::string::npos) << e.what();
-              throw;
-            }
-          },
-          net::EIdException);
-      EXPECT_EQ(peer_.Requests().size(), before);
-      ++refused;
-      continue;
-    }
-    auto result = client.Call(op->Name, SampleArgs(*op));
-    ASSERT_EQ(peer_.Requests().size(), before + 1);
-    auto req = peer_.Requests().back();
-    EXPECT_TRUE(req.Problems.empty()) << req.Problems.front();
-    EXPECT_EQ(req.Operation, op->Name);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->Type().Key(), op->ResultTypeKey);
-    ++sent;
-  }
-  EXPECT_EQ(sent + refused, 101);
-  EXPECT_GE(sent, 40);
-  std::cout << "[ ICargas ] " << sent << " operations sent, " << refused << " waiting for their contracts\n";
-}
 
 TEST_F(TmsCargas, RequestsOfTheListedEdgeCases) {
   auto client = Client();
@@ -167,10 +59,6 @@ TEST_F(TmsCargas, RequestsOfTheListedEdgeCases) {
   auto semBarra = Settings(peer_.Url());
   semBarra.ServiceNamespace = "http://tempuri.org";
   EXPECT_THROW(tms::cargo::ICargas(semBarra).FecharCarga(1), net::EIdException);
-  // An operation whose result payload is still unregistered fails before anything is sent.
-  const size_t before = peer_.Requests().size();
-  EXPECT_THROW(client.BuscarCargasPorTransportador(), net::EIdException);
-  EXPECT_EQ(peer_.Requests().size(), before);
 }
 
 TEST_F(TmsCargas, RepliesTable) {
@@ -310,42 +198,9 @@ TEST(TmsSecurity, CertificateSecretsAndTokensNeverReachTheLog) {
   EXPECT_EQ(log[1].find("t0k3n"), std::string::npos);
 }
 
-namespace {
-
-// The request element of a captured envelope, as a document of its own.
-std::string RequestElement(const std::string& envelope) {
-  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
-      xmlReadMemory(envelope.data(), static_cast<int>(envelope.size()), "r.xml", "UTF-8", 0), xmlFreeDoc);
-  xmlNode* body = doc ? xmlDocGetRootElement(doc.get())->children : nullptr;
-  while (body && body->type != XML_ELEMENT_NODE) body = body->next;
-  xmlNode* op = body ? body->children : nullptr;
-  while (op && op->type != XML_ELEMENT_NODE) op = op->next;
-  if (!op) return {};
-  xmlBufferPtr buf = xmlBufferCreate();
-  xmlNodeDump(buf, doc.get(), op, 0, 0);
-  std::string out = reinterpret_cast<const char*>(xmlBufferContent(buf));
-  xmlBufferFree(buf);
-  return out;
-}
-
-int XmllintSchema(const std::string& xml) {
-  char tmpl[] = "/tmp/korda-tms-xsd-XXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd < 0) return -1;
-  if (write(fd, xml.data(), xml.size()) != static_cast<ssize_t>(xml.size())) return -1;
-  close(fd);
-  const std::string cmd = "xmllint --noout --schema '" + std::string(KORDA_SOURCE_DIR) +
-                          "/tests/tms/schemas/cargas-requests.xsd' '" + tmpl + "' >/dev/null 2>&1";
-  int rc = std::system(cmd.c_str());
-  unlink(tmpl);
-  return rc;
-}
-
-}  // namespace
-
 TEST_F(TmsCargas, CapturedRequestsPassTheHandWrittenSchema) {
   auto client = Client();
-  const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+  const std::vector<CapturedCall> calls = {
       {"int", [&] { client.FecharCarga(4711); }},
       {"string", [&] { client.EncerrarCarga(1, "Encerrada <ok> & conferida"); }},
       {"boolean", [&] { client.InformarSeparacaoMercadoria(1, 100, false); }},
@@ -356,14 +211,7 @@ TEST_F(TmsCargas, CapturedRequestsPassTheHandWrittenSchema) {
       {"framework array", [&] { client.AgruparCargas({3, 4, 5}); }},
       {"empty framework array", [&] { client.AgruparCargas({}); }},
   };
-  for (const auto& [kind, call] : calls) {
-    SCOPED_TRACE(kind);
-    const size_t before = peer_.Requests().size();
-    call();
-    ASSERT_EQ(peer_.Requests().size(), before + 1);
-    const std::string request = RequestElement(peer_.Requests().back().Body);
-    EXPECT_EQ(XmllintSchema(request), 0) << request;
-  }
+  ExpectCapturedRequestsPassTheSchema(peer_, calls);
   // The check is real: a request without its parameter does not pass.
   EXPECT_NE(XmllintSchema("<FecharCarga xmlns=\"http://tempuri.org/\"/>"), 0);
   EXPECT_NE(XmllintSchema("<FecharCarga xmlns=\"http://tempuri.org/\"><protocoloIntegracaoCarga>1.5</protocoloIntegracaoCarga>"

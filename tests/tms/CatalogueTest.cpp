@@ -2,6 +2,7 @@
 // operations and parameter records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -19,7 +20,7 @@ struct Counts {
 };
 
 std::map<std::string, Counts> CountByNamespace() {
-  tms::cargo::RegisterICargas();
+  RegisterAll();
   std::map<std::string, Counts> out;
   for (const auto* t : net::TRemotableRegistry::Instance().All()) {
     auto& c = out[t->Namespace];
@@ -34,43 +35,73 @@ std::map<std::string, Counts> CountByNamespace() {
 
 TEST(TmsCatalogue, RegistryCountsPerNamespace) {
   auto counts = CountByNamespace();
-  // Namespaces whose contracts all come with the types declared so far carry their full counts;
-  // the three marked "so far" gain the rest with the remaining load and document contracts.
+  // Contracts, arrays and enumerations of every namespace of the catalogue.
   const std::map<std::string, Counts> expected = {
       {"Serialization.Arrays", {0, 3, 0, 0}},
+      {"Serialization.Message", {0, 1, 0, 0}},  // StreamBody
       {"Dominio.Enumeradores", {0, 0, 24, 0}},
-      {"Dominio.ObjetosDeValor.Enumerador", {0, 0, 1, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Enumeradores", {0, 1, 80, 0}},
       {"Dominio.ObjetosDeValor", {5, 1, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Localidade", {4, 0, 0, 0}},
-      {"Dominio.ObjetosDeValor.WebService", {5, 0, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Logistica", {2, 1, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Pessoas", {6, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.CTe", {1, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.CTe", {34, 19, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Carga", {33, 17, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Carga.MontagemCarga", {1, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.ConfiguracaoContabil", {2, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Documentos", {2, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Enumeradores", {0, 1, 80, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Escrituracao", {1, 0, 0, 0}},
       {"Dominio.ObjetosDeValor.Embarcador.Filial", {1, 0, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Usuarios", {1, 0, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Produtos", {1, 0, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Frota", {8, 2, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Pedido", {12, 5, 0, 0}},
-      {"Dominio.ObjetosDeValor.WebService.Pedido", {4, 3, 0, 0}},
       {"Dominio.ObjetosDeValor.Embarcador.Financeiro", {3, 0, 0, 0}},
       {"Dominio.ObjetosDeValor.Embarcador.Frete", {4, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Frota", {8, 2, 0, 0}},
       {"Dominio.ObjetosDeValor.Embarcador.ICMS", {1, 0, 0, 0}},
       {"Dominio.ObjetosDeValor.Embarcador.ISS", {1, 0, 0, 0}},
-      {"Dominio.ObjetosDeValor.Embarcador.Carga", {2, 2, 0, 0}},  // so far
-      {"Dominio.ObjetosDeValor.Embarcador.NFe", {5, 3, 0, 0}},    // so far
-      {"ZIV.WebService", {38, 0, 0, 0}},                          // so far
+      {"Dominio.ObjetosDeValor.Embarcador.Localidade", {4, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Logistica", {2, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.NFe", {9, 7, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Pedido", {12, 5, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Pessoas", {6, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Produtos", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Embarcador.Usuarios", {1, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.Enumerador", {0, 0, 1, 0}},
+      {"Dominio.ObjetosDeValor.MDFe", {2, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService", {5, 0, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.CTe", {17, 11, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Carga", {40, 12, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Carga.Agrupamento", {3, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Carga.Resumo", {3, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.CargaCancelamento", {5, 3, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Carregamento.EncaixeRetira", {3, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.GestaoPatio", {1, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.MDFe", {4, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.NFe", {1, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Ocorrencia", {2, 1, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Pedido", {4, 3, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Rest", {3, 2, 0, 0}},
+      {"Dominio.ObjetosDeValor.WebService.Rest.Voruderu", {2, 2, 0, 0}},
+      {"ZIV.WebService", {68, 0, 0, 0}},
   };
+  Counts total;
   for (const auto& [ns, want] : expected) {
     SCOPED_TRACE(ns);
     Counts got = counts[ns];
-    got.members = want.members;  // compared below, in total
     EXPECT_EQ(got.contracts, want.contracts);
     EXPECT_EQ(got.arrays, want.arrays);
     EXPECT_EQ(got.enums, want.enums);
+    total.contracts += got.contracts, total.arrays += got.arrays, total.enums += got.enums, total.members += got.members;
   }
   EXPECT_EQ(counts.size(), expected.size()) << "a namespace outside the table was registered";
   EXPECT_EQ(counts["Dominio.Enumeradores"].members + counts["Dominio.ObjetosDeValor.Enumerador"].members, 126);
   EXPECT_EQ(counts["Dominio.ObjetosDeValor.Embarcador.Enumeradores"].members, 613);
+  // 295 contracts, 68 of them wrappers; 105 arrays besides the three framework arrays and StreamBody;
+  // 105 enumerations with 739 members; one element alias per contract.
+  EXPECT_EQ(total.contracts, 295);
+  EXPECT_EQ(total.arrays, 105 + 3 + 1);
+  EXPECT_EQ(total.enums, 105);
+  EXPECT_EQ(total.members, 739);
+  EXPECT_EQ(tms::soap::TCatalogue::Instance().Aliases().size(), 295u);
+  size_t operations = 0;
+  for (const char* port : {"ICargas", "INFe", "ICTe", "IMDFe"}) operations += tms::soap::TCatalogue::Instance().Operations(port).size();
+  EXPECT_EQ(operations, 188u);
 }
 
 TEST(TmsCatalogue, EveryContractHasItsElementAliasAndNamesakesStayApart) {
@@ -173,4 +204,49 @@ TEST(TmsCatalogue, CargoPortTypeHasItsOperationsAndParameterRecords) {
   EXPECT_EQ(averbar->Params[5].TypeKey, "Dominio.Enumeradores#FormaAverbacaoCTE");
   EXPECT_FALSE(averbar->Params[0].HasRecord);
   EXPECT_EQ(averbar->Params[6].Kind, net::TSoapKind::Decimal);
+}
+
+TEST(TmsCatalogue, LookAlikeFieldsKeepTheTypesTheirRecordsDeclare) {
+  RegisterAll();
+  struct Case {
+    const char* ns;
+    const char* type;
+    const char* field;
+    net::TSoapKind kind;
+    bool optional;
+  };
+  const std::string c = "Dominio.ObjetosDeValor.Embarcador.Carga";
+  const std::string w = "Dominio.ObjetosDeValor.WebService.Carga";
+  const std::vector<Case> cases = {
+      {c.c_str(), "Container", "Tara", net::TSoapKind::Int, true},
+      {c.c_str(), "TipoContainer", "Tara", net::TSoapKind::Decimal, true},
+      {c.c_str(), "Container", "Numero", net::TSoapKind::String, true},
+      {"Dominio.ObjetosDeValor.Embarcador.NFe", "NotaFiscal", "Numero", net::TSoapKind::Int, true},
+      {w.c_str(), "BookingPortageFreight", "VoyageNo", net::TSoapKind::String, false},
+      {w.c_str(), "BookingPortageRoutingInformation", "VoyageNo", net::TSoapKind::Int, false},
+      {w.c_str(), "BookingPortageFreight", "BookingDate", net::TSoapKind::DateTime, false},
+      {w.c_str(), "CargaIntegracao", "ProtocoloCotacao", net::TSoapKind::Long, true},
+      {"Dominio.ObjetosDeValor.Embarcador.Documentos", "Protocolos", "Protocolo", net::TSoapKind::Long, true},
+      {w.c_str(), "Protocolos", "protocoloIntegracaoCarga", net::TSoapKind::Int, true},
+      {"Dominio.ObjetosDeValor.WebService.CTe", "CCe", "Protocolo", net::TSoapKind::String, true},
+      {"Dominio.ObjetosDeValor.WebService.CTe", "CTeFatura", "Protocolo", net::TSoapKind::Int, true},
+  };
+  auto& reg = net::TRemotableRegistry::Instance();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.type) + "." + k.field);
+    const auto* t = reg.Find(k.ns, k.type);
+    ASSERT_TRUE(t);
+    auto f = std::find_if(t->Fields.begin(), t->Fields.end(), [&](const net::TSoapField& x) { return x.Name == k.field; });
+    ASSERT_NE(f, t->Fields.end());
+    EXPECT_EQ(f->Kind, k.kind);
+    EXPECT_EQ(f->Optional, k.optional);
+  }
+  // A Booking record keeps its declared order; DadosAverbacao ends with its lower-case field.
+  const auto* booking = reg.Find(w, "Booking");
+  ASSERT_TRUE(booking);
+  std::vector<std::string> names;
+  for (const auto& f : booking->Fields) names.push_back(f.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ProtocolReferenceIntegration", "ClientReference", "Reference", "ModeOfTransport",
+                                             "TypeOfTransport", "Status", "Portage", "Container"}));
+  EXPECT_EQ(reg.Find("Dominio.ObjetosDeValor.Embarcador.CTe", "DadosAverbacao")->Fields.back().Name, "tentativasIntegracao");
 }

@@ -6,9 +6,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/net/SoapClient.h"
 #include "tms/cargo/ICargas.h"
+#include "tms/documents/ICTe.h"
+#include "tms/documents/IMDFe.h"
+#include "tms/documents/INFe.h"
 
 namespace tmstest {
 
@@ -17,6 +21,14 @@ inline const std::string kDc = "http://schemas.datacontract.org";
 inline const std::string kSer = "http://schemas.microsoft.com";
 inline std::string Dc(const std::string& dotted) { return kDc + "/2004/07/" + dotted; }
 inline const std::string kArrays = kSer + "/2003/10/Serialization/Arrays";
+
+// The four port types and the whole catalogue.
+inline void RegisterAll() {
+  tms::cargo::RegisterICargas();
+  tms::documents::RegisterINFe();
+  tms::documents::RegisterICTe();
+  tms::documents::RegisterIMDFe();
+}
 
 inline tms::soap::TTmsSettings Settings(const std::string& url = "http://127.0.0.1:9/") {
   tms::soap::TTmsSettings s;
@@ -108,6 +120,18 @@ inline std::string ParamElement(const std::string& written) {
   const size_t tagEnd = inner.find_first_of(" />");
   return inner.insert(tagEnd, decls);
 }
+
+// Nested values that note when they go.
+template <class T>
+class Noted : public T {
+ public:
+  Noted(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  ~Noted() override { log_.push_back(name_); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
 
 template <class T>
 std::shared_ptr<T> Read(const std::string& xml) {

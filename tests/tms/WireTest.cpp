@@ -327,22 +327,6 @@ TEST(TmsWire, ValueHoldingItselfFailsBeforeSending) {
   trailer->SetReboques({});
 }
 
-namespace {
-
-// Nested values that note when they go.
-template <class T>
-class Noted : public T {
- public:
-  Noted(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-  ~Noted() override { log_.push_back(name_); }
-
- private:
-  std::string name_;
-  std::vector<std::string>& log_;
-};
-
-}  // namespace
-
 TEST(TmsWire, ArraysOfContractsGoBeforeSingleValuesInFieldOrder) {
   tms::cargo::RegisterICargas();
   std::vector<std::string> log;

@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kArraysNs = "Serialization.Arrays";
+const std::string kMessageNs = "Serialization.Message";
+// The byte-stream parameter type of the framework, written as base64 text.
+const std::string kStreamBody = "StreamBody";
 const std::set<std::string> kTypeWords = {"string", "int", "long", "boolean", "double", "decimal", "dateTime", "anyType"};
 
 struct Field {
@@ -135,7 +138,15 @@ void ReadCatalogue(const fs::path& file, std::vector<Type>& types) {
       for (const auto& a : Split(line.substr(7), ";")) {
         auto t = Ticked(a);
         if (t.size() != 2 || a.find(" of ") == std::string::npos) Fail(where, "array mal escrito: " + a);
-        types.push_back({Kind::Array, ns, t[0], group, {}, {}, t[1]});
+        // An array may be written in its reference form ("Short.Namespace:ArrayOfX") where its name has namesakes.
+        std::string name = t[0];
+        if (auto colon = name.find(':'); colon != std::string::npos) {
+          std::string shortNs = name.substr(0, colon);
+          if ((shortNs.rfind("Dominio.", 0) == 0 ? shortNs : "Dominio.ObjetosDeValor." + shortNs) != ns)
+            Fail(where, "array " + name + " fora do seu namespace " + ns);
+          name = name.substr(colon + 1);
+        }
+        types.push_back({Kind::Array, ns, name, group, {}, {}, t[1]});
       }
     } else if (line.rfind("- `", 0) == 0) {
       if (ns.empty()) Fail(where, "contrato fora de um namespace");
@@ -191,6 +202,7 @@ std::vector<Operation> ReadOperations(const fs::path& file) {
             if (part == "nil") p.nil = true;
             else if (part.rfind("items ", 0) == 0) p.items = Ticked(part).at(0);
             else if (part.find("/2003/10/Serialization/Arrays") != std::string::npos) p.ns = kArraysNs;
+            else if (part.find("\"/Message\"") != std::string::npos) p.ns = kMessageNs;
             else if (part.rfind("ns ", 0) == 0) p.ns = Ticked(part).at(0);
             else Fail(where, "registro desconhecido: " + part);
           }
@@ -210,7 +222,8 @@ struct Catalogue {
   std::multimap<std::string, size_t> byName;
 
   void Index() {
-    // The framework arrays belong to every catalogue.
+    // The framework arrays and the byte stream belong to every catalogue.
+    types.insert(types.begin(), {Kind::Array, kMessageNs, kStreamBody, "framework", {}, {}, kStreamBody});
     types.insert(types.begin(), {Kind::Array, kArraysNs, "ArrayOfanyType", "framework", {}, {}, "anyType"});
     types.insert(types.begin(), {Kind::Array, kArraysNs, "ArrayOfstring", "framework", {}, {}, "string"});
     types.insert(types.begin(), {Kind::Array, kArraysNs, "ArrayOfint", "framework", {}, {}, "int"});
@@ -277,7 +290,7 @@ Shape ShapeOfElement(const Catalogue& c, const std::string& ref, const std::stri
 
 Shape ShapeOf(const Catalogue& c, const std::string& ref, const std::string& items, const std::string& where) {
   Shape s;
-  if (kTypeWords.count(ref)) {
+  if (kTypeWords.count(ref) || ref == kStreamBody) {
     s = ShapeOfElement(c, ref, where);
     return s;
   }
@@ -339,6 +352,13 @@ Shape ShapeOfElement(const Catalogue& c, const std::string& ref, const std::stri
       s.isDateTime = ref == "dateTime";
     }
     if (ref == "anyType") s.cpp = "::net::TSoapValue", s.get = "Get(F)", s.toValue = "@";
+    return s;
+  }
+  if (ref == kStreamBody) {
+    s.kind = "::net::TSoapKind::StreamBody";
+    s.typeKey = kMessageNs + "#" + kStreamBody;
+    s.cpp = "std::string";
+    s.toValue = "::net::TSoapValue(::tms::soap::StreamBodyText(@))";
     return s;
   }
   long i = c.Find(ref, where);

@@ -1,5 +1,7 @@
 #include "tms/soap/Catalogue.h"
 
+#include <mutex>
+
 #include "platform/net/NetExceptions.h"
 
 namespace tms::soap {
@@ -88,8 +90,17 @@ void Check(const std::string& key, std::set<std::string>& seen) {
 }  // namespace
 
 void CheckSendable(const std::string& typeKey) {
+  // The registry only grows, so a type found sendable stays so.
+  static std::mutex mu;
+  static std::set<std::string> sendable;
+  {
+    std::lock_guard lock(mu);
+    if (sendable.count(typeKey)) return;
+  }
   std::set<std::string> seen;
   Check(typeKey, seen);
+  std::lock_guard lock(mu);
+  sendable.insert(typeKey);
 }
 
 }  // namespace tms::soap

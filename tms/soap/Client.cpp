@@ -1,6 +1,6 @@
 #include "tms/soap/Client.h"
 
-#include <regex>
+#include <cctype>
 
 #include "platform/net/NetExceptions.h"
 
@@ -16,10 +16,39 @@ std::string TTmsClient::NamespaceUri(const std::string& registeredNs) const {
 }
 
 std::string TTmsClient::MaskSecrets(const std::string& text) {
-  static const std::regex secret(
-      R"(<((?:[A-Za-z_][\w.-]*:)?(?:SenhaCertificado|SerieCertificado|token))(\s[^>]*)?>[^<]*</\1>)",
-      std::regex::icase);
-  return std::regex_replace(text, secret, "<$1$2>***</$1>");
+  // Element local names (any case) whose content never reaches a log: certificate secrets, tokens
+  // and uploaded files. Scanned by hand: a file of megabytes is one text node.
+  static const char* const kSecret[] = {"senhacertificado", "seriecertificado", "token", "arquivo", "imagem"};
+  auto lower = [](std::string s) {
+    for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+  };
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find('<', at);
+    if (open == std::string::npos) break;
+    const size_t close = text.find('>', open);
+    if (close == std::string::npos) break;
+    out.append(text, at, close + 1 - at);
+    at = close + 1;
+    if (open + 1 >= text.size() || text[open + 1] == '/' || text[open + 1] == '?' || text[open + 1] == '!' || text[close - 1] == '/')
+      continue;
+    const size_t nameEnd = text.find_first_of(" \t\r\n/>", open + 1);
+    const std::string qname = text.substr(open + 1, nameEnd - open - 1);
+    const size_t colon = qname.find(':');
+    const std::string local = lower(colon == std::string::npos ? qname : qname.substr(colon + 1));
+    bool secret = false;
+    for (const char* s : kSecret) secret = secret || local == s;
+    if (!secret) continue;
+    const size_t end = text.find("</" + qname + ">", at);
+    if (end == std::string::npos || text.find('<', at) != end) continue;  // elements inside: not a value
+    out += "***";
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
 }
 
 const TOperationInfo& TTmsClient::Operation(const std::string& op) const {

@@ -19,7 +19,8 @@ struct TTmsSettings {
   net::TlsSettings Tls;           // the peer is verified unless Tls.VerifyPeer is cleared
   long ConnectTimeout = 30000;    // milliseconds
   long ReadTimeout = 60000;       // milliseconds without a byte
-  // Sees each request and answer text, with certificate passwords, serials and tokens masked.
+  // Sees each request and answer text, with certificate passwords, serials, tokens and uploaded
+  // files masked.
   std::function<void(const std::string&)> Log;
 };
 
@@ -35,7 +36,8 @@ class TTmsClient {
   std::string BuildRequest(const std::string& op, std::vector<net::TSoapValue> args) const;
   // The URI written for a registered namespace.
   std::string NamespaceUri(const std::string& registeredNs) const;
-  // The text with the contents of "SenhaCertificado", "SerieCertificado" and "token" elements hidden.
+  // The text with the contents of "SenhaCertificado", "SerieCertificado", "token", "arquivo" and
+  // "imagem" elements (any case, any prefix) hidden.
   static std::string MaskSecrets(const std::string& text);
 
  private:

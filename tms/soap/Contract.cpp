@@ -3,8 +3,11 @@
 #include <regex>
 
 #include "platform/net/NetExceptions.h"
+#include "platform/rtl/Base64.h"
 
 namespace tms::soap {
+
+std::string StreamBodyText(const std::string& bytes) { return rtl::Base64Encode(bytes); }
 
 void CheckDecimalText(const std::string& text) {
   static const std::regex decimal(R"([+-]?(\d+(\.\d*)?|\.\d+))");

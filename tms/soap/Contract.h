@@ -21,6 +21,9 @@ void CheckDecimalText(const std::string& text);
 // Raises when the text is not in XML Schema dateTime form ("2024-05-01T10:00:00", zone optional).
 void CheckDateTimeText(const std::string& text);
 
+// The wire text of a StreamBody parameter: the bytes in base64 (empty for no bytes).
+std::string StreamBodyText(const std::string& bytes);
+
 class TContract : public net::TRemotable {
  public:
   using net::TRemotable::TRemotable;
