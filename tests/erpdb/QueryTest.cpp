@@ -175,7 +175,7 @@ TEST(Query, AnonymousBlocksAreAllOrNothing) {
   EXPECT_EQ(fx.Db().Session().Var("KORDA.PKG_RPL.REPLICATION_MODE").AsInteger(), 0);
 
   const char* unsupported[] = {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "DECLARE x NUMBER; BEGIN NULL; END;",
-                               "BEGIN x := 1; END;", "BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;"};
+                               "BEGIN x := 1; END;", "BEGIN WHILE 1 = 1 LOOP NULL; END LOOP; END;"};
   for (auto* sql : unsupported) {
     try {
       fx.Db().Execute(sql);
