@@ -7,7 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libzint-dev libqrencode-dev libcairo2-dev libpango1.0-dev libqpdf-dev
   libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xmlsec1 zbar-tools
+  poppler-utils xmlsec1 zbar-tools qpdf
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

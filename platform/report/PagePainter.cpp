@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include "platform/report/TextUtil.h"
@@ -31,7 +32,12 @@ const PangoFontDescription* FontDescription(const FontSpec& f) {
     FontSpec font;
     PangoFontDescription* desc;
   };
-  thread_local std::vector<Entry> cache;
+  struct Cache : std::vector<Entry> {
+    ~Cache() {
+      for (Entry& e : *this) pango_font_description_free(e.desc);
+    }
+  };
+  thread_local Cache cache;
   for (const Entry& e : cache)
     if (e.font.size == f.size && e.font.bold == f.bold && e.font.italic == f.italic && e.font.family == f.family)
       return e.desc;
@@ -204,6 +210,12 @@ void MeasureText(const std::string& text, const FontSpec& font, double wrapWidth
   pango_layout_get_extents(layout, nullptr, &logical);
   width = static_cast<double>(logical.width) / PANGO_SCALE;
   height = static_cast<double>(logical.height) / PANGO_SCALE;
+}
+
+void ReleaseFontResources() {
+  pango_cairo_font_map_set_default(nullptr);
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace report
