@@ -10,6 +10,7 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "frame/KordaEdoc.h"
 #include "frame/U_Erro.h"
+#include "certificates/sanitary/frame/RotinasCertificado.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
@@ -54,6 +55,8 @@ void RegistraObjetosCompartilhados() {
   KordaEdoc::RegistraObjetoCompartilhado(
       "F_PesquisaGlobalXE", [](ui::TComponent* o) { return ui::Create<C_PesquisaGlobalXE::TF_PesquisaGlobalXE>(o); });
   U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
+  // The print routines of the plant editions built in this module.
+  certificados::RegistraRotinasImpressao();
   // The invoice list reaches the e-document manager through the controller, which chooses it per
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc([](double empresa, int id) {

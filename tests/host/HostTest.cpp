@@ -1,5 +1,6 @@
 // korda-host end to end: it loads a stand-in module, hands over the session, calls the exports
 // in order with the user script's answers, and unloads without leaks.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -96,8 +97,16 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
     ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
     pos = at;
   }
-  EXPECT_EQ(Slurp(dir / "out" / "ex_impressao_guia_transito_marquel.txt"),
-            "\n    GUIA 4711\n\nEmitente\n\f\n  fim\n");
+  // The form's text printer: rows and columns from 1, two pages of the form's 44 lines.
+  const std::string texto = Slurp(dir / "out" / "ex_impressao_guia_transito_marquel.txt");
+  const size_t ff = texto.find('\f');
+  ASSERT_NE(ff, std::string::npos) << texto;
+  const std::string p1 = texto.substr(0, ff), p2 = texto.substr(ff + 1);
+  EXPECT_EQ(p1.rfind("   GUIA 4711\n\nEmitente\n", 0), 0u) << p1;
+  EXPECT_EQ(p2.rfind(" fim\n", 0), 0u) << p2;
+  EXPECT_EQ(std::count(p1.begin(), p1.end(), '\n'), 44);
+  EXPECT_EQ(std::count(p2.begin(), p2.end(), '\n'), 44);
+  EXPECT_TRUE(fs::exists(dir / "out" / "ex_impressao_guia_transito_marquel.pdf"));
 }
 
 TEST_F(HostFixture, NonModalListIsWorkedByTheHostsMessageLoop) {
