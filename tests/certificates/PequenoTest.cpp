@@ -261,3 +261,48 @@ TEST_F(Pequeno, SharedPiecesOfTheGuidePrinting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The form contract as the routines see it: values, the grid's selection, the printers'
+// properties, and the host's errors raised with its text.
+TEST_F(Pequeno, FormContractReadsWritesAndRefuses) {
+  Relatorio(2);
+  form.SelectGridRows({1});
+  form.SetDateTime("edit_data_emissao", rtl::EncodeDate(2026, 12, 1));
+  form.SetItemIndex("AdrockRadioGroup1", 2);
+  form.SetText("edVias", "1.234,5");
+  form.OpenJob();
+  TF_CertificadoInspecao f(form.Handle());
+  EXPECT_EQ(f.DBGrid2SelectedCount(), 1);
+  EXPECT_EQ(f.DBGrid2Selected(0, "sequencial_pedido").AsInteger(), 7002);
+  EXPECT_EQ(f.edit_data_emissao.Date(), rtl::EncodeDate(2026, 12, 1));
+  EXPECT_EQ(f.AdrockRadioGroup1(), 2);
+  EXPECT_EQ(f.edVias.GetValue(), 1234.5);
+  EXPECT_EQ(f.Q_RelatorioFrig.FieldByName("DATA_EMISSAO").AsDateTime(), rtl::EncodeDate(2024, 3, 5));
+  f.DefineNumero("TotalPeso", 12.25);
+  EXPECT_EQ(form.Plain("TotalPeso").AsFloat(), 12.25);
+  EXPECT_EQ(f.RDprint2.TamanhoQteColunas(), 92);
+  EXPECT_EQ(f.RDprint2.FonteTamanhoPadrao(), report::TFonteTamanhoPadrao::S10cpp);
+  f.RDprint2.SetTamanhoQteLinhas(60);
+  EXPECT_EQ(form.Printer("RDprint2").TamanhoQteLinhas, 60);
+  // The host's refusals reach the routine as exceptions with the host's text.
+  auto falha = [](auto&& fn) {
+    try {
+      fn();
+    } catch (const rtl::Exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("sem erro");
+  };
+  EXPECT_EQ(falha([&] { f.Q_RelatorioFrig.FieldByName("NAO_EXISTE"); }), "Q_RelatorioFrig: Field 'NAO_EXISTE' not found");
+  EXPECT_EQ(falha([&] { f.Campo("Inexistente"); }), "campo do formulário desconhecido: Inexistente");
+  EXPECT_NE(falha([&] { f.RDprint1.SetTamanhoQteLinhas(0); }), "sem erro");
+  EXPECT_NE(falha([&] { f.DBGrid2Selected(3, "SEQUENCIAL_PEDIDO"); }), "sem erro");
+  // A handle of another contract version is refused.
+  KordaCertificateFormOps antigo{1, nullptr, nullptr, nullptr};
+  KordaCertificateForm v1{&antigo, nullptr};
+  EXPECT_THROW(TF_CertificadoInspecao{&v1}, rtl::Exception);
+}
+
+}  // namespace
