@@ -21,6 +21,7 @@
 #include "host/KordaHostApi.h"
 #include "host/ModuleLoader.h"
 #include "platform/report/PagePainter.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/report/ReportCommand.h"
 #include "platform/ui/UiScript.h"
 
@@ -159,6 +160,9 @@ int Demo(const Options& o) {
         missing(o.printExport.c_str());
     }
     if (o.camadas) host::DemoCertificados(module, *database, o.out, ui);
+  } catch (const rtl::EAbort&) {
+    // A silent abort: the module has already told the user why; nothing more is shown.
+    ui.Show("korda-host: a exportação terminou com abort silencioso");
   } catch (const std::exception& e) {
     // What a user would see of an error that escaped the module.
     std::fprintf(stderr, "korda-host: erro no módulo: %s\n", e.what());

@@ -96,4 +96,23 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
   fs::remove_all(base);
 }
 
+// Orders without invoiced products: the message, then the silent abort reaches the host; nothing
+// is printed or stamped.
+TEST(HostImpressao, NoProductsShowsTheMessageAndTheAbortReachesTheHost) {
+  const fs::path out = fs::temp_directory_path() / ("korda-certificados-sem-" + std::to_string(getpid()));
+  fs::remove_all(out);
+  auto r = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                    " --pedidos 9999 --print ex_impressao_certificado_sanitario_ardemo 2>&1");
+  EXPECT_EQ(r.rc, 0) << r.out;
+  const auto mensagem = r.out.find("mensagem [Erro] Não há produtos para imprimir! -> OK");
+  const auto abort = r.out.find("korda-host: a exportação terminou com abort silencioso");
+  EXPECT_TRUE(mensagem != std::string::npos && abort != std::string::npos && mensagem < abort) << r.out;
+  EXPECT_EQ(r.out.find("erro no módulo"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(out / "ex_impressao_certificado_sanitario_ardemo.txt"));
+  auto lotes = test_support::RunCommand(std::string(HOST_EXE) + " sql \"SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA "
+                                        "WHERE TIPO_DOCUMENTO IS NOT NULL\" --out " + out.string());
+  EXPECT_EQ(lotes.out, "0\n");
+  fs::remove_all(out);
+}
+
 }  // namespace
