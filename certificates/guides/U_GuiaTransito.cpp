@@ -11,14 +11,14 @@ namespace {
 
 const report::TTipoFonte kComp17{report::TFonte::comp17};
 
-bool MetodoC() { return U_KORDA::ValorConfiguracao("calculo_faturamento").AsString() == "METODO_C"; }
-
 bool EhBrancoOuControle(unsigned char c) { return c <= ' '; }
 
 }  // namespace
 
+bool CalculoMetodoC() { return U_KORDA::ValorConfiguracao("calculo_faturamento").AsString() == "METODO_C"; }
+
 void VerificaDiversos(TF_CertificadoInspecao& form) {
-  if (MetodoC()) {
+  if (CalculoMetodoC()) {
     form.DefineTexto("ConsignatarioAnterior", form.Texto("ConsignatarioLinha"));
     form.DefineTexto("DestinoAnterior", form.Texto("DestinoLinha"));
   }
@@ -63,7 +63,7 @@ void ImprimeDadosCertificado(TF_CertificadoInspecao& form) {
   auto imp = [&](int linha, int coluna, const std::string& texto, report::TTipoFonte f = kComp17) {
     p.ImpF(linha, d + coluna, texto, f);
   };
-  const bool metodoC = MetodoC();
+  const bool metodoC = CalculoMetodoC();
   if (metodoC) {
     form.DefineNumero("PesoDados", form.Numero("TotalPeso"));
     form.DefineNumero("QuantidadeDados", form.Numero("TotalQuantidade"));

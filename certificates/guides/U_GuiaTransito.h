@@ -10,6 +10,9 @@
 
 namespace certificados {
 
+// True when the configuration's calculo_faturamento is "METODO_C".
+bool CalculoMetodoC();
+
 // Decides once per print whether consignee and destination print as "DIVERSOS" (see the .cpp).
 void VerificaDiversos(TF_CertificadoInspecao& form);
 

@@ -169,6 +169,27 @@ TEST_F(Grande, EditionQuirks) {
   ConfereCelulas(*this, {{1, 18, 84, Peso(10)}, {2, 18, 12, "ITEM 17"}, {1, 35, 34, "NF 17"}, {1, 49, 146, "2024"}});
 }
 
+TEST_F(Grande, KelvoraShipperByCompanyCodeInTheInedibleLayoutOnly) {
+  struct Caso {
+    int pedido, empresa;
+    bool desdobra;
+    std::string embarcador;
+  };
+  const Caso casos[] = {{7002, 2, false, "FRIGORIFICO BRISAVAL S/A"},
+                        {7002, 6, false, "IND. COM. ALIM. NOVA PELQUIM LTDA"},
+                        {7002, 6, true, "EMB DESDOBRADO"},
+                        {7002, 3, false, "EMBARCADOR E"},
+                        {7001, 2, false, "EMBARCADOR E"}};
+  form.SetText("edtEmbarcador", "EMB DESDOBRADO");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.pedido) + "/" + std::to_string(c.empresa));
+    Relatorio(2, c.pedido, "", [&](int, auto set) { set("CODIGO_EMPRESA", rtl::Variant(c.empresa)); });
+    form.SetChecked("CheckBox2", c.desdobra);
+    Roda(ImprimeCertificadoSanitarioKelvora);
+    EXPECT_EQ(Em(1, c.pedido == 7001 ? 41 : 40, 110), c.embarcador);
+  }
+}
+
 TEST_F(Grande, KelvoraAndEpsiraDateOptions) {
   const std::string hoje = rtl::FormatDateTime("YYYY", rtl::Date()), dia = rtl::FormatDateTime("DD", rtl::Date());
   Relatorio(3);

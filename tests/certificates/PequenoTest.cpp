@@ -135,8 +135,11 @@ TEST_F(Pequeno, YorfenValidityLinesAndPageEnds) {
   Roda(ImprimeCertificadoSanitarioYorfen);
   ConfereCelulas(*this, {{1, 36, 7, "ITEM 22"}, {1, 37, 7, "VAL 2027" + Estrelas(142)}, {1, 37, 135, "CONTINUA..."},
                          {2, 15, 7, "ITEM 23"}, {2, 16, 7, "OBS: FIM" + Estrelas(142)}});
-  for (const auto& c : form.Cells())
-    if (c.page == 1 && c.row >= 38) EXPECT_TRUE(c.row == 38 || c.row >= 41) << c.row << " " << c.text;
+  for (const auto& c : form.Cells()) {
+    if (c.page != 1 || c.row < 38) continue;
+    EXPECT_NE(c.column, 7) << c.row << " " << c.text;  // no item, validity or observation line
+    EXPECT_NE(c.text, "CONTINUA...") << c.row;
+  }
   EXPECT_TRUE(Linhas(1, 7, "ITEM ").back() == 36);
 }
 

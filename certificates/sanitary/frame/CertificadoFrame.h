@@ -41,9 +41,6 @@ std::string Dia(rtl::TDateTime d);
 std::string Mes(rtl::TDateTime d);
 std::string Ano(rtl::TDateTime d, bool quatro);
 
-}  // namespace certificados
-
-namespace certificados {
 // Texts are cut by characters (code points), never inside one.
 std::size_t Caracteres(const std::string& s);
 // The first n characters of the text (the whole text when shorter).

@@ -234,12 +234,7 @@ class CertificadoGrande {
       std::string texto = f_.ImprimeDiversos() ? "DIVERSOS" : (calmira ? Inicio(consignatario_, 36) : consignatario_);
       at(8, texto, calmira && !comestivel_ && onde == Onde::Final ? 115 : 0);
     }
-    std::string origem;
-    if (desdobra) origem = f_.edtEstabelecimentoOrigem.Text();
-    else if (!(origem = r_.FieldByName("ESTABELECIMENTO_ORIGEM").AsString()).empty()) {
-    } else if (e_.edicao != Edicao::Epsira && !rtl::Trim(f_.EdtSIF.Text()).empty()) origem = "SIF - " + f_.EdtSIF.Text();
-    else origem = "SIF - " + r_.FieldByName("SIF").AsString();
-    at(9, origem);
+    at(9, Origem(desdobra));
     at(10, desdobra ? f_.edtEmbarcador.Text() : embarcador_);
     at(11, "ROD: " + r_.FieldByName(e_.placaVeiculo ? "PLACA_VEICULO" : "PLACAS").AsString());
     std::string destino = f_.edit_destino.Text();
@@ -260,6 +255,16 @@ class CertificadoGrande {
     at(17, Dia(data));
     at(18, Mes(data));
     at(19, Ano(data, e_.anoQuatro));
+  }
+
+  // D10: the transfer split, else ESTABELECIMENTO_ORIGEM, else "SIF - " and the typed SIF (not
+  // in Epsira) or the report's.
+  std::string Origem(bool desdobra) {
+    if (desdobra) return f_.edtEstabelecimentoOrigem.Text();
+    std::string origem = r_.FieldByName("ESTABELECIMENTO_ORIGEM").AsString();
+    if (!origem.empty()) return origem;
+    if (e_.edicao != Edicao::Epsira && !rtl::Trim(f_.EdtSIF.Text()).empty()) return "SIF - " + f_.EdtSIF.Text();
+    return "SIF - " + r_.FieldByName("SIF").AsString();
   }
 
   TF_CertificadoInspecao& f_;

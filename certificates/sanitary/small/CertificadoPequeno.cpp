@@ -31,8 +31,6 @@ std::vector<std::string> VerificacaoProdutos(const char* marca) {
           "   AND NOTA.SEQUENCIAL_PEDIDO in (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE=0)"};
 }
 
-bool MetodoC() { return U_KORDA::ValorConfiguracao("calculo_faturamento").AsString() == "METODO_C"; }
-
 class CertificadoPequeno {
  public:
   CertificadoPequeno(TF_CertificadoInspecao& form, Membro m) : f_(form), m_(m), r_(form.Q_RelatorioFrig) {}
@@ -125,7 +123,7 @@ class CertificadoPequeno {
         return comestivel_ == 1 ? Constantes{15, 10, -1, 5, 73, 93, 9, 110, 125, 132, 5}
                                 : Constantes{12, 12, -1, 5, 77, 97, 9, 114, 125, 132, 5};
       case Membro::Yorfen: return {15, 22, -5, 12, 98, 118, 12, 135, 140, 150, 12};
-      case Membro::Nuvelo: return {12, 10, MetodoC() ? -10 : 0, 20, 98, 117, 12, 137, 140, 126, 15};
+      case Membro::Nuvelo: return {12, 10, CalculoMetodoC() ? -10 : 0, 20, 98, 117, 12, 137, 140, 126, 15};
     }
     return {};
   }
@@ -256,7 +254,7 @@ class CertificadoPequeno {
     Imp(42, 33, desdobra ? f_.edtMarca.Text() : r_.FieldByName("MARCA").AsString());
     Imp(42, 103, Consignatario());
     if (desdobra) Imp(43, 40, f_.edtEstabelecimentoOrigem.Text());
-    else if (!MetodoC()) Imp(43, 40, Origem());
+    else if (!CalculoMetodoC()) Imp(43, 40, Origem());
     Imp(43, 100, desdobra ? f_.edtEmbarcador.Text() : embarcador_);
     Imp(44, 33, r_.FieldByName("MEIO_TRANSPORTE").AsString());
     Imp(44, 98, Destino());
