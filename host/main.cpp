@@ -20,7 +20,6 @@
 #include "host/HostUi.h"
 #include "host/KordaHostApi.h"
 #include "host/ModuleLoader.h"
-#include "platform/report/PagePainter.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/report/ReportCommand.h"
 #include "platform/ui/UiScript.h"
@@ -188,7 +187,6 @@ int Demo(const Options& o) {
   }
   if (o.camadas) host::DemoCamadas(o.out, KORDA_PROJECT_DIR, ui).Run();
   ui.Show("korda-host: fim");
-  report::ReleaseFontResources();
   return rc;
 }
 

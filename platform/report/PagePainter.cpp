@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include "platform/report/TextUtil.h"
@@ -210,12 +209,6 @@ void MeasureText(const std::string& text, const FontSpec& font, double wrapWidth
   pango_layout_get_extents(layout, nullptr, &logical);
   width = static_cast<double>(logical.width) / PANGO_SCALE;
   height = static_cast<double>(logical.height) / PANGO_SCALE;
-}
-
-void ReleaseFontResources() {
-  pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
 }
 
 }  // namespace report

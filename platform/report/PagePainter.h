@@ -14,8 +14,4 @@ void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount);
 // Width and height in millimetres that the text takes in the font; with wrapWidth > 0 lines break at that width.
 void MeasureText(const std::string& text, const FontSpec& font, double wrapWidth, double& width, double& height);
 
-// Releases the font map and the font libraries' caches; call once, when no page is painted any more
-// (a program's end), so that leak checkers see only real leaks.
-void ReleaseFontResources();
-
 }  // namespace report

@@ -180,7 +180,9 @@ TEST_F(HostFixture, LoadsAndUnloadsWithoutLeaksUnderValgrind) {
 #endif
   if (!fs::exists("/usr/bin/valgrind")) GTEST_SKIP() << "valgrind not installed";
   ASSERT_EQ(Exec(Cmd(Demo(kScript))).rc, 0);  // the database is created outside valgrind, which is slow at it
+  // The print job's PDF goes through pango and fontconfig, whose font caches live as long as the process.
   ProcessResult r = Exec(Cmd(Demo(kScript), "valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
+                                  "--suppressions=" KORDA_SOURCE_DIR "/tests/host/fontconfig.supp "
                                   "--error-exitcode=99"));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_EQ(r.out.find("definitely lost"), std::string::npos) << r.out;
