@@ -179,6 +179,11 @@ void CertificateForm::OpenQuery(Query& q) {
 void CertificateForm::OpenQueries() {
   for (auto& [name, q] : queries_)
     if (q.fixed || !q.sql.empty()) OpenQuery(q);
+  // DBMemo1 shows the certificate observation of the orders grid's current order.
+  const Query& pedidos = queries_["Q_Pedidos"];
+  auto col = std::find(pedidos.columns.begin(), pedidos.columns.end(), "OBSERVACAO_CERTIFICADO");
+  if (texts_["DBMemo1"].empty() && !pedidos.rows.empty() && col != pedidos.columns.end())
+    texts_["DBMemo1"] = pedidos.rows[0][static_cast<size_t>(col - pedidos.columns.begin())].AsString();
 }
 
 void CertificateForm::OpenJob() {

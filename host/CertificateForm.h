@@ -42,7 +42,8 @@ class CertificateForm {
   // Rows given by the host itself: column names and one value per column in each row.
   void SetQueryRows(const std::string& query, const std::vector<std::string>& columns,
                     const std::vector<std::vector<rtl::Variant>>& rows);
-  // Opens every query that has a statement (and positions all of them on their first row).
+  // Opens every query that has a statement (and positions all of them on their first row);
+  // DBMemo1, when empty, shows the observation of Q_Pedidos' first order.
   void OpenQueries();
   // Selects rows (from 0) of Q_Pedidos in the orders grid.
   void SelectGridRows(const std::vector<int>& rows) { gridRows_ = rows; }
