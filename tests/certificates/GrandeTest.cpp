@@ -155,6 +155,12 @@ TEST_F(Grande, EditionQuirks) {
   form.SetText("edit_destino", "DESTINO DIGITADO");
   Roda(ImprimeCertificadoSanitarioOstrelCalmira);
   EXPECT_EQ(Em(1, 46, 112), "DESTINO DIGITADO");
+  // Inedible: the seal number of a page break and the consignee of the last page at column 115.
+  Relatorio(17, 7002);
+  Roda(ImprimeCertificadoSanitarioOstrelCalmira);
+  ConfereCelulas(*this, {{1, 48, 115, "LACRE 9"}, {1, 42, 112, "CONSIGNATARIO A"}, {2, 48, 112, "LACRE 9"},
+                         {2, 42, 115, "CONSIGNATARIO A"}, {2, 53, 62, std::string(13, ' ') + "Campo Grande - MS"},
+                         {2, 38, 130, " "}});
 
   // OstrelDertu: an inedible run prints as the edible layout.
   Relatorio(3, 7002);
