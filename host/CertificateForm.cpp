@@ -186,6 +186,17 @@ void CertificateForm::OpenQueries() {
     texts_["DBMemo1"] = pedidos.rows[0][static_cast<size_t>(col - pedidos.columns.begin())].AsString();
 }
 
+void CertificateForm::SelectOrders(const std::vector<int>& orders) {
+  gridRows_.clear();
+  const Query& q = FindQuery("Q_Pedidos");
+  auto col = std::find(q.columns.begin(), q.columns.end(), "SEQUENCIAL_PEDIDO");
+  if (col == q.columns.end()) return;
+  for (size_t r = 0; r < q.rows.size(); ++r) {
+    const int pedido = q.rows[r][static_cast<size_t>(col - q.columns.begin())].AsInteger();
+    if (std::find(orders.begin(), orders.end(), pedido) != orders.end()) gridRows_.push_back(static_cast<int>(r));
+  }
+}
+
 void CertificateForm::OpenJob() {
   for (report::TRDprint* p : {&rdprint1_, &rdprint2_}) {
     const bool first = p == &rdprint1_;

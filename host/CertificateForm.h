@@ -47,6 +47,8 @@ class CertificateForm {
   void OpenQueries();
   // Selects rows (from 0) of Q_Pedidos in the orders grid.
   void SelectGridRows(const std::vector<int>& rows) { gridRows_ = rows; }
+  // Selects in the orders grid the rows of Q_Pedidos (open) whose SEQUENCIAL_PEDIDO is one of these.
+  void SelectOrders(const std::vector<int>& orders);
 
   // ---- The print job ----
   // Starts a print as the host does: both printers opened with the form's default page set-up

@@ -29,6 +29,7 @@ void ImprimeCertificado(ModuleLoader& module, HostDatabase& database, const std:
   form.SetPlain("NumeroDocumento", rtl::Variant(1.0));
   for (const auto& [k, v] : impressao.campos) form.SetField(k, v);
   form.OpenQueries();
+  form.SelectOrders(impressao.pedidos);
   form.OpenJob();
   KordaCertificateForm* formVar = form.Handle();  // the host's variable, passed by its address
   ui.Show("korda-host: " + impressao.exportacao);

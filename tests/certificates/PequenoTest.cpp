@@ -279,6 +279,9 @@ TEST_F(Pequeno, FormContractReadsWritesAndRefuses) {
   TF_CertificadoInspecao f(form.Handle());
   EXPECT_EQ(f.DBGrid2SelectedCount(), 1);
   EXPECT_EQ(f.DBGrid2Selected(0, "sequencial_pedido").AsInteger(), 7002);
+  form.SelectOrders({7001, 7002});
+  EXPECT_EQ(f.DBGrid2SelectedCount(), 2);
+  EXPECT_EQ(f.DBGrid2Selected(0, "SEQUENCIAL_PEDIDO").AsInteger(), 7001);
   EXPECT_EQ(f.edit_data_emissao.Date(), rtl::EncodeDate(2026, 12, 1));
   EXPECT_EQ(f.AdrockRadioGroup1(), 2);
   EXPECT_EQ(f.edVias.GetValue(), 1234.5);
