@@ -1,5 +1,7 @@
 #include "tests/certificates/CertificadoFixture.h"
 
+#include <numeric>
+
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedNotas.h"
 #include "frame/U_Utilitarios.h"
@@ -97,3 +99,9 @@ void ConfereCelulas(const CertificadoFixture& f, const std::vector<Celula>& celu
 
 std::string Peso(double v, int largura) { return U_Utilitarios::AlinhaDireita(rtl::FormatFloat(",0.000", v), largura); }
 std::string Qtd(double v, int largura) { return U_Utilitarios::AlinhaDireita(rtl::FormatFloat(",0.00", v), largura); }
+
+std::vector<int> De(int a, int b) {
+  std::vector<int> v(static_cast<size_t>(b - a + 1));
+  std::iota(v.begin(), v.end(), a);
+  return v;
+}

@@ -50,4 +50,5 @@ void ConfereCelulas(const CertificadoFixture& f, const std::vector<Celula>& celu
 // The right-aligned weight and quantity texts the prints carry.
 std::string Peso(double v, int largura = 15);
 std::string Qtd(double v, int largura = 10);
-inline std::string Xs() { return std::string(120, 'x'); }
+// The rows a to b.
+std::vector<int> De(int a, int b);

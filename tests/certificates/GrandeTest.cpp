@@ -1,6 +1,4 @@
 // The large family: page layout of items, observation, fill lines and data block, per edition.
-#include <numeric>
-
 #include "certificates/sanitary/large/CertificadoGrande.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
@@ -11,11 +9,6 @@ using namespace certificados;
 
 namespace {
 
-std::vector<int> De(int a, int b) {
-  std::vector<int> v(static_cast<size_t>(b - a + 1));
-  std::iota(v.begin(), v.end(), a);
-  return v;
-}
 
 class Grande : public CertificadoFixture {};
 

@@ -1,6 +1,4 @@
 // The small family, the "DIVERSOS" decision and the shared pieces of the transit-guide printing.
-#include <numeric>
-
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
 #include "platform/rtl/DateUtils.h"
@@ -11,11 +9,6 @@ using namespace certificados;
 
 namespace {
 
-std::vector<int> De(int a, int b) {
-  std::vector<int> v(static_cast<size_t>(b - a + 1));
-  std::iota(v.begin(), v.end(), a);
-  return v;
-}
 std::string Estrelas(int n) { return std::string(static_cast<size_t>(n), '*'); }
 
 class Pequeno : public CertificadoFixture {
