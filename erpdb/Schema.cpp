@@ -2,6 +2,7 @@
 #include "erpdb/PacotesForms.h"
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedNotas.h"
+#include "erpdb/SeedCertificados.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     CreateSchema(*d);
     SeedDemo(*d);
     SeedNotas(*d);
+    SeedCertificados(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

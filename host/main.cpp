@@ -14,11 +14,13 @@
 
 #include "erpdb/Console.h"
 #include "host/CertificateForm.h"
+#include "host/DemoCertificados.h"
 #include "host/HostDatabase.h"
 #include "host/HostUi.h"
 #include "host/ModuleLoader.h"
 #include "module/KordaHostApi.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ const char* kHelp =
     "\n"
     "Uso:\n"
     "  korda-host demo [--out PASTA] [--db ARQUIVO] [--module LIB] [--script ROTEIRO | --interativo]\n"
-    "                  [--nao-modal] [--print EXPORT] [--field NOME=VALOR]...\n"
+    "                  [--nao-modal] [--print EXPORT] [--pedidos N,N...] [--field NOME=VALOR]...\n"
     "                  [--usuario NOME] [--empresa CODIGO] [--idioma 1|2|3] [--sem-camadas]\n"
     "  korda-host sql \"COMANDO\" [--db ARQUIVO | --out PASTA]\n"
     "  korda-host report DEF DADOS.json SAIDA.pdf\n"
@@ -37,7 +39,9 @@ const char* kHelp =
     "  da sessão (usuário, empresa, idioma) em korda.korda_session, carrega o módulo, entrega a sessão\n"
     "  com DBSync, mostra o resumo da sessão (servidor, usuário, empresa), abre a lista de notas\n"
     "  (Ex_F_NotasFiscais), imprime o formulário de certificado com a exportação dada em --print\n"
-    "  (o texto vai para PASTA/EXPORT.txt) e chama\n"
+    "  (pedidos escolhidos em --pedidos, padrão 7001,7002; campos do formulário em --field; o texto vai\n"
+    "  para PASTA/EXPORT.txt e o PDF para PASTA/EXPORT.pdf), imprime os certificados da carga de\n"
+    "  demonstração (edições Ostrel e Ardemo), mostra os lotes carimbados e a mensagem de uma guia, e chama\n"
     "  LibExit antes de descarregar. Exportações que o módulo ainda não tem são avisadas e puladas.\n"
     "  Depois descarrega o módulo e roda korda-camadas, que demonstra as camadas (pule com --sem-camadas)\n"
     "  com a nota 1005 do banco: empresa, cliente e materiais do ERP, a NF-e da nota convertida de TX2,\n"
@@ -84,6 +88,7 @@ struct Options {
   std::string company = "1";
   std::string language = "1";
   std::map<std::string, std::string> fields;
+  std::vector<int> pedidos = {7001, 7002};
   std::vector<std::string> positional;
 };
 
@@ -161,19 +166,15 @@ int Demo(const Options& o) {
       missing("Ex_F_NotasFiscais");
     }
     if (!o.printExport.empty()) {
-      if (auto print = module.Find<KordaPrintExportFn>(o.printExport.c_str())) {
-        host::CertificateForm form;
-        for (const auto& [k, v] : o.fields) form.SetField(k, v);
-        KordaCertificateForm* formVar = form.Handle();  // the host's variable, passed by its address
-        ui.Show("korda-host: " + o.printExport);
-        print(&formVar);
-        auto file = std::filesystem::path(o.out) / (o.printExport + ".txt");
-        rtl::SaveFileBytes(file.string(), form.Text());
-        ui.Show("korda-host: impressão gravada em " + file.string());
-      } else {
+      if (module.Find<KordaPrintExportFn>(o.printExport.c_str()))
+        host::ImprimeCertificado(module, *database, o.out, {o.printExport, o.pedidos, o.fields}, ui);
+      else
         missing(o.printExport.c_str());
-      }
     }
+    if (o.camadas) host::DemoCertificados(module, *database, o.out, ui);
+  } catch (const rtl::EAbort&) {
+    // A silent abort: the module has already told the user why; nothing more is shown.
+    ui.Show("korda-host: a exportação terminou com abort silencioso");
   } catch (const std::exception& e) {
     // What a user would see of an error that escaped the module.
     std::fprintf(stderr, "korda-host: erro no módulo: %s\n", e.what());
@@ -240,7 +241,16 @@ int main(int argc, char** argv) {
       else if (a == "--usuario" || a == "--user") o.user = value("--usuario");
       else if (a == "--empresa" || a == "--company") o.company = value("--empresa");
       else if (a == "--idioma" || a == "--language") o.language = value("--idioma");
-      else if (a == "--field") {
+      else if (a == "--pedidos" || a == "--orders") {
+        o.pedidos.clear();
+        std::string lista = value("--pedidos");
+        for (size_t p = 0; p <= lista.size();) {
+          size_t q = lista.find(',', p);
+          if (q == std::string::npos) q = lista.size();
+          o.pedidos.push_back(std::stoi(lista.substr(p, q - p)));
+          p = q + 1;
+        }
+      } else if (a == "--field") {
         std::string kv = value("--field");
         auto eq = kv.find('=');
         if (eq == std::string::npos) return Usage("--field espera NOME=VALOR");

@@ -12,6 +12,7 @@
 #include "frame/KordaEdoc.h"
 #include "frame/U_Erro.h"
 #include "edoc/control/ComponenteNFeNativo.h"
+#include "certificates/sanitary/frame/RotinasCertificado.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
@@ -60,6 +61,8 @@ void RegistraObjetosCompartilhados() {
   U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
   // The in-process NF-e component serves the native e-document manager and the screens.
   U_ControleEdoc::RegistrarComponenteNFeNativo();
+  // The print routines of the plant editions built in this module.
+  certificados::RegistraRotinasImpressao();
   // The invoice list reaches the e-document manager through the controller, which chooses it per
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc([](double empresa, int id) {

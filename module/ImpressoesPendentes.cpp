@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "certificates/guides/U_GuiaTransito.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -15,8 +16,16 @@ void EdicaoIndisponivel(const char* rotina) {
   app->HandleException(nullptr, e);
 }
 
+// A routine built in this module runs; any other tells that its edition is not available.
+void Despacha(const char* rotina, KordaCertificateForm*& form) {
+  auto& rotinas = certificados::RotinasImpressao();
+  auto it = rotinas.find(rotina);
+  if (it == rotinas.end()) return EdicaoIndisponivel(rotina);
+  it->second(form);
+}
+
 #define KORDA_PRINT(exportName, routine, formClass) \
-  void routine(KordaCertificateForm*&) { EdicaoIndisponivel(#routine); }
+  void routine(KordaCertificateForm*& form) { Despacha(#routine, form); }
 #include "module/PrintExports.def"
 #undef KORDA_PRINT
 

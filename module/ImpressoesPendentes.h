@@ -1,7 +1,7 @@
 #pragma once
 // The print routines of the plant editions of the transit guide and the sanitary certificate.
-// Until their printing subsystems are built, each one tells the user, through the error window,
-// that its edition is not available in this build.
+// Each one runs the routine of its edition where this module has it; the others tell the user,
+// through the error window, that their edition is not available in this build.
 #include "module/KordaHostApi.h"
 
 namespace ImpressoesPendentes {

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "frame/KordaCertificateForm.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -51,23 +53,7 @@ typedef struct KordaApplicationHandle {
   const KordaUiHost* ui;
 } KordaApplicationHandle;
 
-/* The host's certificate form (transit guide or sanitary certificate of one plant edition),
-   on whose text printer the print exports write. The host opens the print job before the call
-   and closes it afterwards. */
-typedef struct KordaCertificateForm KordaCertificateForm;
-typedef struct KordaCertificateFormOps {
-  uint32_t api_version;
-  /* Value of a named field of the form as text ("" when the form has no such field). */
-  const char* (*field)(KordaCertificateForm* form, const char* name);
-  /* Writes text at a row and column of the current page (style: 0 normal, 1 bold, 2 condensed). */
-  void (*print_text)(KordaCertificateForm* form, int row, int column, const char* text, int style);
-  /* Starts a new page. */
-  void (*new_page)(KordaCertificateForm* form);
-} KordaCertificateFormOps;
-struct KordaCertificateForm {
-  const KordaCertificateFormOps* ops;
-  void* host;             /* the host's own form object */
-};
+/* The host's certificate form and its contract: frame/KordaCertificateForm.h (included above). */
 
 /* ---- Exports of the module, as the host looks them up. ---- */
 
@@ -87,6 +73,8 @@ typedef void (*KordaRunUserActionsFn)(void);
 /* The print exports ("ex_impressao_..."): one argument, the address of the host's variable
    that holds its certificate form (passed by reference, never copied). */
 typedef void (*KordaPrintExportFn)(KordaCertificateForm** form);
+
+
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libzint-dev libcairo2-dev libpango1.0-dev libqpdf-dev
   libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xmlsec1 zbar-tools libxml2-utils valgrind
+  poppler-utils xmlsec1 zbar-tools libxml2-utils valgrind qpdf
 )
 if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 missing=()

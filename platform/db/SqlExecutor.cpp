@@ -154,6 +154,7 @@ class BlockRunner {
       }
       return;
     }
+    if (t.Is("FOR")) return ForLoop(i, run);
     if (t.Is("INSERT") || t.Is("UPDATE") || t.Is("DELETE") || t.Is("MERGE")) {
       size_t a = i;
       int depth = 0;
@@ -165,9 +166,8 @@ class BlockRunner {
       }
       Expect(i, ";");
       if (run) {
-        std::string sql;
-        for (size_t k = a; k + 1 < i; ++k) sql += t_[k].text + " ";
-        RunPlain(c_, sql, p_);
+        ExecParams params = p_;
+        RunPlain(c_, WithRecords(a, i - 1, params), params);
       }
       return;
     }
@@ -212,6 +212,89 @@ class BlockRunner {
     }
     Unsupported(t.text);
   }
+
+  // FOR rec IN (SELECT ...) LOOP stmts END LOOP;  The query's rows are read first, then the body
+  // runs once per row with rec.COLUMN bound to that row's value.
+  void ForLoop(size_t& i, bool run) {
+    Expect(i, "FOR");
+    if (i >= t_.size() || t_[i].kind != TokKind::Ident) Unsupported(i < t_.size() ? t_[i].text : "fim inesperado");
+    std::string rec = t_[i++].upper;
+    Expect(i, "IN");
+    Expect(i, "(");
+    size_t a = i;
+    int depth = 0;
+    while (i < t_.size() && !(depth == 0 && IsOp(i, ")"))) {
+      if (IsOp(i, "(")) ++depth;
+      if (IsOp(i, ")")) --depth;
+      ++i;
+    }
+    size_t queryEnd = i;
+    Expect(i, ")");
+    if (!(Is(a, "SELECT") || Is(a, "WITH"))) Unsupported("FOR sem consulta");
+    Expect(i, "LOOP");
+    size_t body = i;
+    while (i < t_.size() && !(Is(i, "END") && Is(i + 1, "LOOP"))) Statement(i, false);
+    size_t bodyEnd = i;
+    Expect(i, "END");
+    Expect(i, "LOOP");
+    Expect(i, ";");
+    if (!run) return;
+    ExecParams params = p_;
+    auto cur = c_.Prepare(WithRecords(a, queryEnd, params));
+    cur->Bind(BindFor(cur->ParamNames(), params));
+    cur->Execute();
+    Record r{rec, {}, {}};
+    for (const auto& col : cur->Columns()) r.columns.push_back(UpperName(col.name));
+    std::vector<std::vector<rtl::Variant>> rows;
+    std::vector<rtl::Variant> row;
+    while (cur->Fetch(row)) rows.push_back(row);
+    cur.reset();
+    records_.push_back(r);
+    try {
+      for (auto& values : rows) {
+        records_.back().values = values;
+        for (size_t k = body; k < bodyEnd;) Statement(k, true);
+      }
+    } catch (...) {
+      records_.pop_back();
+      throw;
+    }
+    records_.pop_back();
+  }
+
+  // The SQL of tokens [a, b) with every rec.COLUMN of an open loop turned into a bound parameter.
+  std::string WithRecords(size_t a, size_t b, ExecParams& params) {
+    std::string sql;
+    for (size_t k = a; k < b; ++k) {
+      if (t_[k].kind == TokKind::Ident && k + 2 < b && IsOp(k + 1, ".") && t_[k + 2].kind == TokKind::Ident) {
+        if (const Record* r = FindRecord(t_[k].upper)) {
+          const std::string& col = t_[k + 2].upper;
+          size_t c = 0;
+          while (c < r->columns.size() && r->columns[c] != col) ++c;
+          if (c == r->columns.size()) RaiseOra(904, "\"" + r->name + "\".\"" + col + "\": invalid identifier");
+          std::string name = "KORDA_REC_" + std::to_string(params.size());
+          params.push_back({name, BindValue{r->values[c], data::ftUnknown}, ParamDir::In});
+          sql += ":" + name + " ";
+          k += 2;
+          continue;
+        }
+      }
+      sql += t_[k].text + " ";
+    }
+    return sql;
+  }
+
+  struct Record {
+    std::string name;
+    std::vector<std::string> columns;
+    std::vector<rtl::Variant> values;
+  };
+  const Record* FindRecord(const std::string& name) const {
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+      if (it->name == name) return &*it;
+    return nullptr;
+  }
+  std::vector<Record> records_;
 
   static bool IsControl(const Token& t) {
     for (auto w : {"IF", "LOOP", "FOR", "WHILE", "CASE", "GOTO", "EXIT", "RETURN", "OPEN", "FETCH", "CLOSE",

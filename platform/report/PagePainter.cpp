@@ -31,7 +31,12 @@ const PangoFontDescription* FontDescription(const FontSpec& f) {
     FontSpec font;
     PangoFontDescription* desc;
   };
-  thread_local std::vector<Entry> cache;
+  struct Cache : std::vector<Entry> {
+    ~Cache() {
+      for (Entry& e : *this) pango_font_description_free(e.desc);
+    }
+  };
+  thread_local Cache cache;
   for (const Entry& e : cache)
     if (e.font.size == f.size && e.font.bold == f.bold && e.font.italic == f.italic && e.font.family == f.family)
       return e.desc;

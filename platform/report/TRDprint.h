@@ -19,6 +19,8 @@ class TTipoFonte {
   TTipoFonte(std::initializer_list<TFonte> fonts) {
     for (TFonte f : fonts) bits_ |= 1u << static_cast<unsigned>(f);
   }
+  // Adds an attribute to the set.
+  void Include(TFonte f) { bits_ |= 1u << static_cast<unsigned>(f); }
   // True when the attribute is in the set.
   bool Has(TFonte f) const { return bits_ & (1u << static_cast<unsigned>(f)); }
   // True for the empty set.

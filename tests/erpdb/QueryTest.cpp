@@ -179,7 +179,7 @@ TEST(Query, AnonymousBlocksAreAllOrNothing) {
   EXPECT_EQ(fx.Db().Session().Var("KORDA.PKG_RPL.REPLICATION_MODE").AsInteger(), 0);
 
   const char* unsupported[] = {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "DECLARE x NUMBER; BEGIN NULL; END;",
-                               "BEGIN x := 1; END;", "BEGIN FOR r IN (SELECT 1 FROM DUAL) LOOP NULL; END LOOP; END;"};
+                               "BEGIN x := 1; END;", "BEGIN WHILE 1 = 1 LOOP NULL; END LOOP; END;"};
   for (auto* sql : unsupported) {
     try {
       fx.Db().Execute(sql);
@@ -188,6 +188,42 @@ TEST(Query, AnonymousBlocksAreAllOrNothing) {
       EXPECT_NE(std::string(e.what()).find("não suportado pelo banco de demonstração"), std::string::npos) << sql;
     }
   }
+}
+
+// A cursor FOR loop reads its rows first and runs its body per row with the record's columns
+// bound; a failure in any round undoes every round, and an unknown record column is refused.
+TEST(Query, CursorForLoopsRunPerRowAllOrNothing) {
+  erpdb::Fixture fx;
+  auto ufs = [&] {
+    std::string r;
+    for (auto& row : fx.Rows("SELECT UF || ':' || DESCRICAO FROM KORDA_MAT.ESTADO ORDER BY UF")) r += row[0].AsString() + " ";
+    return r;
+  };
+  db::TQuery q;
+  q.SQL.Add("BEGIN");
+  q.SQL.Add("FOR REG IN (SELECT /*tag*/ E.UF, E.CODIGO_REGIAO_UF FROM KORDA_MAT.ESTADO E WHERE E.UF <> :FORA)");
+  q.SQL.Add(" LOOP");
+  q.SQL.Add("   UPDATE KORDA_MAT.ESTADO SET DESCRICAO = :PREFIXO || REG.CODIGO_REGIAO_UF WHERE UF = REG.UF;");
+  q.SQL.Add(" END LOOP;");
+  q.SQL.Add("END;");
+  q.ParamByName("FORA").SetAsString("SP");
+  q.ParamByName("PREFIXO").SetAsString("R-");
+  q.ExecSQL();
+  EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");
+
+  // The second round fails (duplicate key): the first round's change is undone too.
+  db::TQuery falha;
+  falha.SQL.Add("BEGIN FOR R IN (SELECT UF FROM KORDA_MAT.ESTADO ORDER BY UF) LOOP "
+                "UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'y' WHERE UF = R.UF; "
+                "UPDATE KORDA_MAT.ESTADO SET UF = 'MS' WHERE UF = R.UF AND R.UF = 'MT'; END LOOP; END;");
+  EXPECT_THROW(falha.ExecSQL(), db::EDBEngineError);
+  EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");
+
+  db::TQuery coluna;
+  coluna.SQL.Add("BEGIN FOR R IN (SELECT UF FROM KORDA_MAT.ESTADO) LOOP "
+                 "UPDATE KORDA_MAT.ESTADO SET DESCRICAO = R.NADA WHERE UF = R.UF; END LOOP; END;");
+  EXPECT_THROW(coluna.ExecSQL(), db::EDBEngineError);
+  EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");
 }
 
 TEST(Query, AuditBlockCommitsAndSwallowsItsErrors) {

@@ -1,5 +1,6 @@
 // korda-host end to end: it loads a stand-in module, hands over the session, calls the exports
 // in order with the user script's answers, and unloads without leaks.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -99,8 +100,16 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
     ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
     pos = at;
   }
-  EXPECT_EQ(Slurp(dir / "out" / "ex_impressao_guia_transito_marquel.txt"),
-            "\n    GUIA 4711\n\nEmitente\n\f\n  fim\n");
+  // The form's text printer: rows and columns from 1, two pages of the form's 44 lines.
+  const std::string texto = Slurp(dir / "out" / "ex_impressao_guia_transito_marquel.txt");
+  const size_t ff = texto.find('\f');
+  ASSERT_NE(ff, std::string::npos) << texto;
+  const std::string p1 = texto.substr(0, ff), p2 = texto.substr(ff + 1);
+  EXPECT_EQ(p1.rfind("   GUIA 4711\n\nEmitente\n", 0), 0u) << p1;
+  EXPECT_EQ(p2.rfind(" fim\n", 0), 0u) << p2;
+  EXPECT_EQ(std::count(p1.begin(), p1.end(), '\n'), 44);
+  EXPECT_EQ(std::count(p2.begin(), p2.end(), '\n'), 44);
+  EXPECT_TRUE(fs::exists(dir / "out" / "ex_impressao_guia_transito_marquel.pdf"));
 }
 
 TEST_F(HostFixture, NonModalListIsWorkedByTheHostsMessageLoop) {
@@ -245,7 +254,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 TEST(HostLink, CarriesNoLayerOfTheModuleAboveTheDatabase) {
   auto nm = test_support::RunCommand(std::string("nm -C --defined-only ") + HOST_EXE);
   ASSERT_EQ(nm.rc, 0);
-  const std::set<std::string> allowed = {"host", "main", "erpdb", "db", "data", "rtl", "std", "__gnu_cxx", "__cxxabiv1"};
+  // The report layer is there for the certificate form's text printers only; it keeps no process-wide state.
+  const std::set<std::string> allowed = {"host", "main", "erpdb", "db", "data", "rtl", "report", "std", "__gnu_cxx", "__cxxabiv1"};
   const std::regex scriptParser("ui::(ScriptAction|ParseScript|LoadScript|ScriptVerbs|EUiScriptError)");
   std::istringstream lines(nm.out);
   std::set<std::string> foreign;
@@ -281,7 +291,9 @@ TEST_F(HostFixture, LoadsAndUnloadsWithoutLeaksUnderValgrind) {
     GTEST_SKIP() << "valgrind not installed";
   }
   ASSERT_EQ(Exec(Cmd(Demo(kScript))).rc, 0);  // the database is created outside valgrind, which is slow at it
+  // The print job's PDF goes through pango and fontconfig, whose font caches live as long as the process.
   ProcessResult r = Exec(Cmd(Demo(kScript), "valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
+                                  "--suppressions=" KORDA_SOURCE_DIR "/tests/host/fontconfig.supp "
                                   "--error-exitcode=99"));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_EQ(r.out.find("definitely lost"), std::string::npos) << r.out;

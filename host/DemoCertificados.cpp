@@ -1,0 +1,86 @@
+#include "host/DemoCertificados.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/CertificateForm.h"
+#include "host/HostDatabase.h"
+#include "host/HostUi.h"
+#include "module/KordaHostApi.h"
+#include "host/ModuleLoader.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+
+namespace host {
+
+void ImprimeCertificado(ModuleLoader& module, HostDatabase& database, const std::string& out,
+                        const ImpressaoCertificado& impressao, HostUi& ui) {
+  auto print = module.Find<KordaPrintExportFn>(impressao.exportacao.c_str());
+  if (!print) throw std::runtime_error("o módulo não exporta " + impressao.exportacao);
+  db::TDatabase& d = database.Database();
+  // The chosen orders, where the module's statements find them.
+  d.Execute("DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0");
+  for (int pedido : impressao.pedidos) {
+    db::ExecParams p{{"NUMERO", db::BindValue{rtl::Variant(pedido), data::ftInteger}, db::ParamDir::In}};
+    d.Execute("INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :NUMERO)", p);
+  }
+  CertificateForm form(&d);
+  form.SetPlain("QuantidadePedidos", rtl::Variant(static_cast<double>(impressao.pedidos.size())));
+  form.SetPlain("NumeroDocumento", rtl::Variant(1.0));
+  for (const auto& [k, v] : impressao.campos) form.SetField(k, v);
+  form.OpenQueries();
+  form.SelectOrders(impressao.pedidos);
+  form.OpenJob();
+  KordaCertificateForm* formVar = form.Handle();  // the host's variable, passed by its address
+  ui.Show("korda-host: " + impressao.exportacao);
+  auto grava = [&] {
+    if (d.InTransaction()) d.Commit();
+    if (form.Cells().empty()) return;
+    const auto base = std::filesystem::path(out) / impressao.exportacao;
+    std::ofstream(base.string() + ".txt", std::ios::binary) << form.Text();
+    form.JobPrinter().RenderPdf(base.string() + ".pdf");
+    ui.Show("korda-host: impressão (" + std::to_string(form.Pages()) + " página(s)) gravada em " + base.string() +
+            ".txt e .pdf");
+  };
+  try {
+    print(&formVar);
+  } catch (...) {
+    grava();
+    throw;
+  }
+  grava();
+}
+
+void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::string& out, HostUi& ui) {
+  ui.Show("korda-host: certificados sanitários da carga 900 (pedidos 7001 e 7002)");
+  const std::vector<int> carga = {7001, 7002};
+  const struct {
+    const char* exportacao;
+    const char* numero;
+  } edicoes[] = {{"ex_impressao_certificado_sanitario_ostrel", "4711"},
+                 {"ex_impressao_certificado_sanitario_ardemo", "4712"}};
+  for (const auto& e : edicoes) {
+    try {
+      ImprimeCertificado(module, database, out, {e.exportacao, carga, {{"NumeroDocumento", e.numero},
+                                                 {"edGrau1", "0"}, {"edVias", "2"}, {"edSerie", "1"}}}, ui);
+    } catch (const std::exception& ex) {
+      ui.Show(std::string("korda-host:   erro: ") + ex.what());
+    }
+  }
+  db::TQuery lotes(database.Database().DatabaseName());
+  lotes.SQL.Add("SELECT ID_LOTE_ENTRADA, CODIGO_SIF, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
+                "ORDER BY ID_LOTE_ENTRADA");
+  lotes.Open();
+  ui.Show("korda-host: lotes de produção (lote, SIF, tipo, número):");
+  for (; !lotes.Eof(); lotes.Next())
+    ui.Show("  " + lotes.Fields(0)->AsString() + "  " + lotes.Fields(1)->AsString() + "  " +
+            (lotes.Fields(2)->IsNull() ? std::string("-") : lotes.Fields(2)->AsString()) + "  " +
+            (lotes.Fields(3)->IsNull() ? std::string("-") : lotes.Fields(3)->AsString()));
+  try {
+    ImprimeCertificado(module, database, out, {"ex_impressao_guia_transito_ostrel", carga, {}}, ui);
+  } catch (const std::exception& ex) {
+    ui.Show(std::string("korda-host:   guia de trânsito: ") + ex.what());
+  }
+}
+
+}  // namespace host

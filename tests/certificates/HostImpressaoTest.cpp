@@ -1,0 +1,118 @@
+// korda-host prints the demo load through each built edition: text and PDF, the PDF checked by
+// qpdf and read back word by word at the form's rows and columns, and the lots it stamped.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/support/Command.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Palavra {
+  int pagina, linha, coluna;
+};
+
+// Where pdftotext finds a word: page, and row and column of the text printer (5 mm margin, rows
+// and columns of the form's spacing and default pitch).
+std::vector<Palavra> Procura(const fs::path& pdf, const std::string& palavra, double cpp, double lpi) {
+  auto r = test_support::RunCommand("pdftotext -bbox " + pdf.string() + " - 2>&1");
+  std::vector<Palavra> achadas;
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+  int pagina = 0;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("<page ") != std::string::npos) ++pagina;
+    std::smatch m;
+    if (!std::regex_search(l, m, word) || m[4] != palavra) continue;
+    const double x = std::stod(m[1]) * 25.4 / 72, yMeio = (std::stod(m[2]) + std::stod(m[3])) / 2 * 25.4 / 72;
+    const double colMm = 25.4 / cpp, rowMm = 25.4 / lpi;
+    achadas.push_back({pagina, static_cast<int>(std::floor((yMeio - 5) / rowMm)) + 1,
+                       static_cast<int>(std::lround((x - 5) / colMm)) + 1});
+  }
+  return achadas;
+}
+
+TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
+  struct Caso {
+    const char* exportacao;
+    int linhaItem, colunaItem;   // the first item's description
+    int linhaTotal, colunaTotal; // where the page's weight total (1.863,250) starts
+    double cpp = 17, lpi = 6;
+  };
+  const Caso casos[] = {
+      {"ex_impressao_certificado_sanitario_ostrel", 16, 8, 35, 86},
+      {"ex_impressao_certificado_sanitario_ostrel_venro", 17, 8, 29, 91},
+      {"ex_impressao_certificado_sanitario_ostrel_calmira", 20, 8, 38, 83},
+      {"ex_ImpressaoCertificadoSanitarioOstrelDertu", 16, 8, 35, 86},
+      {"ex_impressao_certificado_sanitario_kelvora", 18, 12, 35, 90},
+      // Epsira sets 20 cpp and eight lines per inch: the total's six leading blanks of 17 cpp end at 87.
+      {"ex_impressao_certificado_sanitario_epsira", 20, 8, 37, 87, 20, 8},
+      {"ex_impressao_certificado_sanitario_ardemo", 14, 5, 24, 84},
+      {"ex_impressao_certificado_sanitario_gustrel", 12, 7, 24, 81},
+      {"ex_impressao_certificado_sanitario_pradex", 15, 4, 25, 78},
+      {"ex_impressao_certificado_sanitario_yorfen", 15, 7, 38, 99},
+      {"ex_impressao_certificado_sanitario_nuvelo", 12, 20, 0, 0},
+  };
+  const fs::path base = fs::temp_directory_path() / ("korda-certificados-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.exportacao);
+    const fs::path out = base / c.exportacao;
+    auto r = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                      " --pedidos 7001 --print " + c.exportacao +
+                                      " --field NumeroDocumento=4711 --field AdrockRadioGroup1=0 2>&1");
+    ASSERT_EQ(r.rc, 0) << r.out;
+    const fs::path txt = out / (std::string(c.exportacao) + ".txt"), pdf = out / (std::string(c.exportacao) + ".pdf");
+    ASSERT_TRUE(fs::exists(txt) && fs::exists(pdf)) << r.out;
+    EXPECT_EQ(test_support::RunCommand("qpdf --check " + pdf.string() + " >/dev/null 2>&1").rc, 0);
+    auto item = Procura(pdf, "CARNE", c.cpp, c.lpi);
+    ASSERT_FALSE(item.empty());
+    EXPECT_EQ(item[0].pagina, 1);
+    EXPECT_EQ(item[0].linha, c.linhaItem);
+    EXPECT_EQ(item[0].coluna, c.colunaItem);
+    if (c.linhaTotal) {
+      auto total = Procura(pdf, "1.863,250", c.cpp, c.lpi);
+      ASSERT_FALSE(total.empty());
+      EXPECT_EQ(total.back().linha, c.linhaTotal);
+      EXPECT_EQ(total.back().coluna, c.colunaTotal);
+    }
+    // Only the lots of the order company's SIF carry the kind and the form's number.
+    auto lotes = test_support::RunCommand(std::string(HOST_EXE) + " sql \"SELECT ID_LOTE_ENTRADA, CODIGO_SIF, "
+                                          "TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA WHERE "
+                                          "TIPO_DOCUMENTO IS NOT NULL ORDER BY 1\" --out " + out.string());
+    ASSERT_EQ(lotes.rc, 0) << lotes.out;
+    EXPECT_NE(lotes.out.find("11"), std::string::npos) << lotes.out;
+    EXPECT_NE(lotes.out.find("21"), std::string::npos) << lotes.out;
+    EXPECT_EQ(lotes.out.find("5678"), std::string::npos) << lotes.out;
+    EXPECT_NE(lotes.out.find("G"), std::string::npos) << lotes.out;
+    EXPECT_NE(lotes.out.find("4711"), std::string::npos) << lotes.out;
+  }
+  fs::remove_all(base);
+}
+
+// Orders without invoiced products: the message, then the silent abort reaches the host; nothing
+// is printed or stamped.
+TEST(HostImpressao, NoProductsShowsTheMessageAndTheAbortReachesTheHost) {
+  const fs::path out = fs::temp_directory_path() / ("korda-certificados-sem-" + std::to_string(getpid()));
+  fs::remove_all(out);
+  auto r = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                    " --pedidos 9999 --print ex_impressao_certificado_sanitario_ardemo 2>&1");
+  EXPECT_EQ(r.rc, 0) << r.out;
+  const auto mensagem = r.out.find("mensagem [Erro] Não há produtos para imprimir! -> OK");
+  const auto abort = r.out.find("korda-host: a exportação terminou com abort silencioso");
+  EXPECT_TRUE(mensagem != std::string::npos && abort != std::string::npos && mensagem < abort) << r.out;
+  EXPECT_EQ(r.out.find("erro no módulo"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(out / "ex_impressao_certificado_sanitario_ardemo.txt"));
+  auto lotes = test_support::RunCommand(std::string(HOST_EXE) + " sql \"SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA "
+                                        "WHERE TIPO_DOCUMENTO IS NOT NULL\" --out " + out.string());
+  EXPECT_EQ(lotes.out, "0\n");
+  fs::remove_all(out);
+}
+
+}  // namespace
