@@ -159,8 +159,8 @@ void SeedNotas(db::TDatabase& d) {
   for (const NotaDemo& n : kNotas) {
     if (n.empresa != 1) continue;
     std::string seq = std::to_string(n.seq);
-    s.push_back("INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, DATA_EMISSAO, CODIGO_REPRESENTANTE) VALUES (" +
-                seq + ", " + std::to_string(7000 + n.seq) + ", TO_DATE('01/11/2026', 'DD/MM/YYYY'), 31)");
+    s.push_back("INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, NUMERO_PEDIDO, DATA_EMISSAO, "
+                "CODIGO_REPRESENTANTE) VALUES (" + seq + ", 1, " + std::to_string(7000 + n.seq) + ", TO_DATE('01/11/2026', 'DD/MM/YYYY'), 31)");
     s.push_back("UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = " + seq +
                 ", SEQUENCIAL_CONDICAO_PAGAMENTO = 1, ID_ESPECIE_COBRANCA = 1 WHERE SEQUENCIAL_NOTA_SAIDA = " + seq);
   }

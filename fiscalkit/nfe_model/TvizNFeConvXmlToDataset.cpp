@@ -337,12 +337,12 @@ void TvizNFeConvXmlToDataset::ConvertXml() {
   if (TXmlDataSetNFe* zx = DS->Package().FindDataSetOrNull("ZX")) {
     const std::string supl = SelectNodeXml("infNFeSupl");
     for (const auto& f : zx->Fields()) {
-      std::string v = supl.empty() ? std::string() : GetValueTag(f->Tag(), supl);
-      if (v.size() >= 12 && v.compare(0, 9, "<![CDATA[") == 0 && v.compare(v.size() - 3, 3, "]]>") == 0)
-        v = v.substr(9, v.size() - 12);
+      std::string texto = supl.empty() ? std::string() : GetValueTag(f->Tag(), supl);
+      if (texto.size() >= 12 && texto.compare(0, 9, "<![CDATA[") == 0 && texto.compare(texto.size() - 3, 3, "]]>") == 0)
+        texto = texto.substr(9, texto.size() - 12);
       else
-        v = vizCodes::Unescape(v);
-      if (!v.empty()) Assign(f.get(), v);
+        texto = vizCodes::Unescape(texto);
+      if (!texto.empty()) Assign(f.get(), texto);
     }
   }
   DS->Salvar();

@@ -72,7 +72,7 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
       EXPECT_TRUE(form.Cells().empty());
     } else {
       ++indisponiveis;
-      EXPECT_EQ(erro, rotina + ": not available in this build");
+      EXPECT_EQ(erro, rotina + ": impressão ainda não disponível nesta versão do módulo");
     }
   }
   EXPECT_EQ(exportacoes, 38);

@@ -231,7 +231,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   const std::string chave = sql("select chave_acesso_nfe from korda_mat.nota_saida where nota_saida = 1005");
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files, (std::set<std::string>{"korda.db", "nfe/" + chave + "-nfe.xml", "boletos/341-remessa-cnab400.rem",
-                                          "relatorios/produtos.pdf", "relatorios/certificado.txt"}));
+                                          "relatorios/produtos.pdf", "relatorios/certificado.txt",
+                                          "ex_impressao_certificado_sanitario_ostrel.txt",
+                                          "ex_impressao_certificado_sanitario_ostrel.pdf",
+                                          "ex_impressao_certificado_sanitario_ardemo.txt",
+                                          "ex_impressao_certificado_sanitario_ardemo.pdf"}));
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));
