@@ -38,10 +38,12 @@ struct NFeOperacoes : ::testing::Test {
   // Every request the peer got and every answer it gave validate against their schemas.
   void TrocasValidas() {
     for (const auto& t : sefaz.Trocas()) {
-      if (!t.Pedido.empty())
+      if (!t.Pedido.empty()) {
         EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, t.EsquemaPedido, amb.Pasta()), "") << t.Servico << t.Pedido;
-      if (!t.Resposta.empty())
+      }
+      if (!t.Resposta.empty()) {
         EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, t.EsquemaResposta, amb.Pasta()), "") << t.Servico << t.Resposta;
+      }
     }
   }
 };
@@ -357,7 +359,9 @@ TEST(NFeFalhas, EachFaultOnASend) {
     // seconds): either way the work was done.
     if (caso.falha != peers::SefazFalha::Atraso) {
       EXPECT_EQ(lancou, caso.lanca) << static_cast<int>(caso.falha) << resposta;
-      if (!lancou) EXPECT_NE(GetValueTag("cStat", resposta), "103") << resposta;
+      if (!lancou) {
+        EXPECT_NE(GetValueTag("cStat", resposta), "103") << resposta;
+      }
     }
     const std::string chave = Chaves(assinado)[0];
     EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chave)), caso.sit) << static_cast<int>(caso.falha);
