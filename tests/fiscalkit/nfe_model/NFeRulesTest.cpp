@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
@@ -32,7 +33,15 @@ std::string DataHora(long aMinutos, int aOffsetMin = -180) {
   std::snprintf(off, sizeof off, "%c%02d:%02d", aOffsetMin < 0 ? '-' : '+', a / 60, a % 60);
   return std::string(buf) + off;
 }
-std::string Data(long aDias) { return DataHora(aDias * 1440).substr(0, 10); }
+// The local date moved by aDias (the day counts of the rules are taken against the local clock).
+std::string Data(long aDias) {
+  const std::time_t t = std::time(nullptr) + aDias * 86400;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
 
 // The layout of each manual version's base document.
 const char* Versao(nu::TVersaoEsquema p) { return p == nu::pl_008i2 ? "3.10" : "2.00"; }
@@ -184,14 +193,17 @@ TEST(NFeRules, EachChangeFailsItsRule) {
   const std::string fora = "CNPJ_E02=\nUF_E12=EX\ncMun_E10=9999999\nIE_E17=\ncPais_E14=2496\n";
   const std::string rj = "UF_E12=RJ\ncMun_E10=3304557\n";
   const std::string q = "CFOP_I08=6102\norig_N11=1\n";
+  const std::string ref1 = "INCLUIRPARTE=NREF\ncUF_B15=35\nAAMM_B16=2401\nCNPJ_B17=12345678000195\nmod_B18=01\nserie_B19=1\n";
+  const std::string propria = nu::MontarChaveNFe(DataHora(-60), "35", "12345678000195", "55", "1", "1001", "1", "12345678");
+  const std::string outra = nu::MontarChaveNFe(DataHora(-60), "35", "12345678000195", "55", "1", "1002", "1", "12345678");
   const std::string na = "INCLUIRPARTE=NA\nvBCUFDest_NA03=1000.00\npFCPUFDest_NA05=2.00\n";
   const std::vector<Caso> casos = {
       {A, "serie_B07=889\n", "", ""},
       {A, "serie_B07=890\n", "", "GB07"},
       {A, "serie_B07=899\n", "", "GB07"},
       {A, "serie_B07=900\n", "", ""},
-      {A, "dhEmi_B09=" + DataHora(-30 * 1440 + 60) + "\n", "", ""},
-      {A, "dhEmi_B09=" + DataHora(-31 * 1440 - 60) + "\n", "", "GB09.1"},
+      {A, "dhEmi_B09=" + DataHora(-30 * 1440 + 12 * 60) + "\n", "", ""},
+      {A, "dhEmi_B09=" + DataHora(-31 * 1440 - 12 * 60) + "\n", "", "GB09.1"},
       {C, "dEmi_B09=" + Data(-31) + "\n", "", "GB09.1"},
       {C, "dEmi_B09=" + Data(-30) + "\n", "", ""},
       // The time of day is compared as a moment: later than now by more than 5 minutes fails.
@@ -234,6 +246,35 @@ TEST(NFeRules, EachChangeFailsItsRule) {
               "NCM_I05=02013000\nCFOP_I08=5101\nuCom_I09=KG\nqCom_I10=1.0000\nvUnCom_I10a=0.00\nvProd_I11=0.00\n"
               "uTrib_I13=KG\nqTrib_I14=1.0000\nvUnTrib_I14a=0.00\nindTot_I17b=1\norig_N11=0\nCST_N12=00\n"
               "CST_Q06=07\nCST_S06=07\n", "GW04.a", "GW03 GW04"},
+      // Referenced documents.
+      {B, ref1 + "nNF_B20=12\nSALVARPARTE=NREF\n" + ref1 + "nNF_B20=12\nSALVARPARTE=NREF\n", "", "GB20"},
+      {B, ref1 + "nNF_B20=1\nSALVARPARTE=NREF\n" + ref1 + "nNF_B20=12\nSALVARPARTE=NREF\n", "", ""},
+      {A, "INCLUIRPARTE=NREF\nrefNFe_BA02=" + propria + "\nSALVARPARTE=NREF\n", "", "BA02.40"},
+      {A, "INCLUIRPARTE=NREF\nrefNFe_BA02=" + outra + "\nSALVARPARTE=NREF\n", "", ""},
+      // The key's year, from the emission date of the 2.00 layout.
+      {B, "dEmi_B09=" + Data(366) + "\n", "", "J02c"},
+      {B, "dEmi_B09=2005-06-01\n", "", "J02c"},
+      // Contingency entry of manual 4.0: the same day passes, a day later fails.
+      {C, "tpEmis_B22=6\nxJust_B29=CONTINGENCIA DE TESTE\ndhCont_B28=" + Data(0) + "T00:00:00-03:00\n", "", ""},
+      {C, "tpEmis_B22=6\nxJust_B29=CONTINGENCIA DE TESTE\ndhCont_B28=" + Data(1) + "T00:00:00-03:00\n", "", "GB28"},
+      // Return CFOPs.
+      {A, "finNFe_B25=4\n", "CFOP_I08=5202\n", "", "GB25.7"},
+      {A, "", "CFOP_I08=5202\n", "GI08.13"},
+      {A, "finNFe_B25=2\n", "CFOP_I08=5202\n", "", "GB25 GB25.3"},
+      {A, "finNFe_B25=4\ntpNF_B11=0\nindIEDest_E16a=9\nIE_E17=\n", "CFOP_I08=1949\n", "", "GB25.7"},
+      {A, "finNFe_B25=4\nindIEDest_E16a=9\nIE_E17=\n", "CFOP_I08=5102\n", "GI08.12", "GB25.7"},
+      {A, "", "nRECOPI_LB01=1234567890123456789\n", "GLB01.3"},
+      {A, "", "nRECOPI_LB01=12345678901234567890\n", ""},
+      {A, "tpNF_B11=0\nUFSaidaPais_ZA02=SP\n", "", "GZA01.1", "GI08.1"},
+      {A, "", "CFOP_I08=5656\ncProdANP_LA02=320102001\n", "GX04.1"},
+      // ICMS deferral (CST 51): 0.99 from the product passes, 1.01 fails.
+      {A, "", "CST_N12=51\nvICMSOp_N16a=2.19\nvICMS_N17=2.20\n", "", "GW03 GW04"},
+      {A, "", "CST_N12=51\nvICMSOp_N16a=2.21\nvICMS_N17=2.20\n", "GN16a", "GW03 GW04"},
+      // Share of the destination state by year.
+      {A, "dhEmi_B09=2016-08-01T10:00:00-03:00\n", "INCLUIRPARTE=NA\npICMSInterPart_NA11=60.00\nSALVARPARTE=NA\n", "NA11.10", "GB09.1 GNA01.30"},
+      {A, "dhEmi_B09=2016-08-01T10:00:00-03:00\n", "INCLUIRPARTE=NA\npICMSInterPart_NA11=40.00\nSALVARPARTE=NA\n", "", "GB09.1 GNA01.30"},
+      {A, "dhEmi_B09=2016-06-30T10:00:00-03:00\nindIEDest_E16a=2\nIE_E17=\n", "", "", "GB09.1"},
+      {A, "dhEmi_B09=2016-07-02T10:00:00-03:00\nindIEDest_E16a=2\nIE_E17=\n", "", "E16a.30", "GB09.1"},
       {A, "", "cEAN_I03=7891234567895\n", ""},
       {A, "", "cEAN_I03=7891234567890\n", "GI03"},
       {A, "", "NCM_I05=0201300\n", "GI05.10"},
