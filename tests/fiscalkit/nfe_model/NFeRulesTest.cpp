@@ -11,7 +11,12 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
+#include "fiscalkit/nfe_model/NFeText.h"
+#include "platform/crypto/Certificate.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xml/SchemaValidator.h"
 
 using namespace vizNFeModel;
 namespace nu = vizNFeUtils;
@@ -60,7 +65,9 @@ std::string Doc(nu::TVersaoEsquema p, const std::string& aHeader, const std::str
          "cMun_C10=3550308\nxMun_C11=SAO PAULO\nUF_C12=SP\nIE_C17=123456789012\nCRT_C21=3\n"
          "CNPJ_E02=98765432000198\nxNome_E04=DESTINO\nxLgr_E06=RUA B\nnro_E07=2\nxBairro_E09=CENTRO\n"
          "cMun_E10=3509502\nxMun_E11=CAMPINAS\nUF_E12=SP\ncPais_E14=1058\nindIEDest_E16a=1\nIE_E17=244123456111\n"
-         "vBC_W03=10.00\nvICMS_W04=1.20\nvProd_W07=10.00\nvNF_W16=10.00\nmodFrete_X02=9\n" +
+         "CEP_C13=01001000\nvBC_W03=10.00\nvICMS_W04=1.20\nvICMSDeson_W04a=0.00\nvBCST_W05=0.00\nvST_W06=0.00\n"
+         "vProd_W07=10.00\nvFrete_W08=0.00\nvSeg_W09=0.00\nvDesc_W10=0.00\nvII_W11=0.00\nvIPI_W12=0.00\n"
+         "vPIS_W13=0.00\nvCOFINS_W14=0.00\nvOutro_W15=0.00\nvNF_W16=10.00\nmodFrete_X02=9\n" +
          aHeader +
          "INCLUIRITEM\nnItem_H02=1\ncProd_I02=1001\nxProd_I04=CARNE\nNCM_I05=02013000\nCFOP_I08=5101\n"
          "uCom_I09=KG\nqCom_I10=1.0000\nvUnCom_I10a=10.00\nvProd_I11=10.00\nuTrib_I13=KG\nqTrib_I14=1.0000\n"
@@ -179,6 +186,20 @@ TEST(NFeRules, SetsPerManualVersion) {
 TEST(NFeRules, BaseDocumentOfEachVersionPassesItsWholeSet) {
   for (auto p : {nu::pl_006j, nu::pl_006v, nu::pl_008i2})
     EXPECT_EQ(Aplicar(p, Doc(p, "")), "") << nu::VersaoEsquemaToStr(p);
+}
+
+TEST(NFeRules, BaseDocumentOfLayout310IsValidSigned) {
+  TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = kDict;
+  conv.VersaoEsquema = nu::pl_008i2;
+  conv.SetTXT(Doc(nu::pl_008i2, "") + "SALVAR\n");
+  const std::string infNFe = conv.Converter();
+  const auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  xml::SchemaValidator validator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4");
+  validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v3.10.xsd");
+  const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + SplitLines(infNFe).at(0) + "</NFe>";
+  for (const auto& e : validator.ValidateText(crypto::SignXml(nfe, "infNFe", cert))) ADD_FAILURE() << e.text;
 }
 
 struct Caso {
