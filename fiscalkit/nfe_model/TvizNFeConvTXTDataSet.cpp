@@ -26,6 +26,9 @@ void TvizNFeConvTXTDataSet::Run() {
   ds_.LoteNFe().clear();
   ds_.SetVersaoEsquema(VersaoEsquema);
   ds_.UsarDatasetExportacao = UsarDatasetExportacao;
+  ds_.ValidaRegrasNegocioViz = ValidaRegrasNegocioViz;
+  ds_.ValidaRegrasNegocio = ValidaRegrasNegocio;
+  ds_.ExcecoesDeRegras = ExcecoesDeRegras;
   ds_.SetXMLDicionario(XMLDicionario);
   ds_.SetDiretorioLogErro(DiretorioLogErro);
   auto falha = [&](std::size_t n, const std::string& aErro) {

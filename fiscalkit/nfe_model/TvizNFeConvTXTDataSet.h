@@ -19,6 +19,10 @@ class TvizNFeConvTXTDataSet {
   vizNFeUtils::TVersaoEsquema VersaoEsquema = vizNFeUtils::pl_009o;
   std::string DiretorioLogErro;
   bool UsarDatasetExportacao = false;
+  // The rules applied on each SALVAR (see TvizNFeDataSets; all off by default).
+  bool ValidaRegrasNegocioViz = false;
+  bool ValidaRegrasNegocio = false;
+  std::string ExcecoesDeRegras;
   // Converts and answers the batch (one document per line, CR LF after each).
   std::string Converter();
   // Converts and answers the converter's own document set (valid while the converter lives).

@@ -5,6 +5,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeSchemaPackages.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
 
 namespace vizNFeModel {
 
@@ -31,6 +32,32 @@ void TvizNFeDataSets::SetDiretorioLogErro(const std::string& aPath) {
   if (!aPath.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(aPath, ec);
+  }
+}
+
+namespace {
+void ValidarRegras(TvizNFeCustomDataSet& aDocumento, const std::string& aExcecoes,
+                   vizNFeUtils::TVersaoEsquema aVersao, TTipoRegraKind aTipo) {
+  TvizControllerRulesNFe controlador;
+  controlador.SetNFeDataSet(&aDocumento);
+  controlador.SetExcecoesDeRegras(aExcecoes);
+  controlador.SetVersaoEsquema(aVersao);
+  controlador.AplicarRegras(aTipo);
+}
+}  // namespace
+
+void TvizNFeDataSets::Salvar() {
+  if (ValidaRegrasNegocioViz) ValidarRegras(*package_, ExcecoesDeRegras, versao_, rkViz);
+  const std::size_t antes = package_->LoteNFe.size();
+  package_->Salvar();
+  if (!ValidaRegrasNegocio) return;
+  try {
+    ValidarRegras(*package_, ExcecoesDeRegras, versao_, rkSefaz);
+  } catch (...) {
+    // A refused document does not stay in the batch that goes to the signer.
+    auto& lote = package_->LoteNFe;
+    if (lote.size() > antes) lote.erase(lote.begin() + static_cast<std::ptrdiff_t>(antes), lote.end());
+    throw;
   }
 }
 

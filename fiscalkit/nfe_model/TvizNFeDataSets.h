@@ -26,6 +26,12 @@ class TvizNFeDataSets {
   const std::string& DiretorioLogErro() const { return diretorioLogErro_; }
   // Stored only, as the original keeps it.
   bool UsarDatasetExportacao = false;
+  // Apply the technical rules (rkViz) before saving; default off.
+  bool ValidaRegrasNegocioViz = false;
+  // Apply the tax authority's rules (rkSefaz) after saving; default off.
+  bool ValidaRegrasNegocio = false;
+  // Rule codes to skip (whole codes).
+  std::string ExcecoesDeRegras;
 
   // The package object (document dataset).
   TvizNFeCustomDataSet& Package() { return *package_; }
@@ -41,7 +47,9 @@ class TvizNFeDataSets {
   void IncluirItem() { package_->IncluirItem(); }
   void IncluirCobranca() { package_->IncluirCobranca(); }
   void IncluirPart(const std::string& aPartXml) { package_->IncluirPart(aPartXml); }
-  void Salvar() { package_->Salvar(); }
+  // Saves the document; with the rule flags, the technical rules run before its XML is written
+  // and the tax authority's rules after (a refused document is taken out of LoteNFe again).
+  void Salvar();
   void SalvarItem() { package_->SalvarItem(); }
   void SalvarCobranca() { package_->SalvarCobranca(); }
   void SalvarPart(const std::string& aPartXml) { package_->SalvarPart(aPartXml); }
