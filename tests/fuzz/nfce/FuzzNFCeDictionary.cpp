@@ -33,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::create_directories(d);
     return d;
   }();
-  // Each input is a new file, so the compiled-dictionary cache never answers for an older one.
+  // Two files in turn, each rewritten with a counter: the compiled-dictionary cache (keyed by the
+  // file's time and size) seldom answers with an older input, and the checks below hold either way.
   static unsigned n = 0;
+  // Refusals are logged there; the log is dropped now and then so that long runs do not fill the disk.
+  std::error_code ignorado;
+  if (n % 1024 == 0) fs::remove(dir / "nfceDataSets_exception.log", ignorado);
   const std::string arquivo = (dir / ("dic" + std::to_string(++n % 2) + ".xml")).string();
   std::ofstream(arquivo, std::ios::binary | std::ios::trunc)
       << std::string(reinterpret_cast<const char*>(data), size) << "<!--" << n << "-->";
