@@ -155,27 +155,34 @@ std::pair<int, int> TNFeDictionary::RecIndex(const std::string& aEntry) const {
   return it == recIndex_.end() ? std::pair{-1, -1} : it->second;
 }
 
-std::shared_ptr<const TNFeDictionary> TNFeDictionary::Load(const std::string& aPath, const std::string& aLogDir) {
+std::shared_ptr<const TNFeDictionary> TNFeDictionary::Load(const std::string& aPath, const std::string& aLogDir,
+                                                           TDictionaryFamily aFamily) {
   FileStamp stamp;
-  if (!Stamp(aPath, stamp))
+  if (!Stamp(aPath, stamp)) {
+    if (aFamily == TDictionaryFamily::NFCe)
+      throw vizNFCe::EvizDataSetFileNotFoundException::CreateFmt("Arquivo:  %s não encontrado.", {aPath}, aLogDir);
     throw EvizDataSetFileNotFoundException::CreateFmt("Arquivo: %s não encontrado.", {aPath}, aLogDir);
+  }
   {
     std::lock_guard<std::mutex> lock(gCacheMutex);
     auto it = Cache().find(aPath);
     if (it != Cache().end() && it->second.stamp == stamp) return it->second.dictionary;
   }
   // Compiled outside the lock; a file that changes while being read has another stamp on the next load.
-  std::shared_ptr<const TNFeDictionary> d = Compile(aPath, aLogDir);
+  std::shared_ptr<const TNFeDictionary> d = Compile(aPath, aLogDir, aFamily);
   std::lock_guard<std::mutex> lock(gCacheMutex);
   Cache()[aPath] = CacheEntry{stamp, d};
   return d;
 }
 
-std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string& aPath, const std::string& aLogDir) {
+std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string& aPath, const std::string& aLogDir,
+                                                              TDictionaryFamily aFamily) {
   xml::Document doc;
   try {
     doc = xml::Document::LoadFile(aPath);
   } catch (const std::exception&) {
+    if (aFamily == TDictionaryFamily::NFCe)
+      throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {aPath}, aLogDir);
     throw EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {aPath}, aLogDir);
   }
   auto d = std::make_shared<TNFeDictionary>();

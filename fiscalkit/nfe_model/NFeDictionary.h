@@ -76,13 +76,19 @@ struct TNFeGroupDef {
   std::string XMLMasterSource, XMLMasterField, XMLKeyField;
 };
 
+// Which exception family a dictionary load raises its failures in (the NFC-e model shares the
+// compiled form and the cache).
+enum class TDictionaryFamily { NFe, NFCe };
+
 class TNFeDictionary {
  public:
   // The compiled dictionary of the file: from the cache while the file keeps its modification time
   // and size, else read and compiled again. Raises EvizDataSetFileNotFoundException "Arquivo: %s não
   // encontrado." when the file is missing and EvizDataSetLoadTemplateException "Erro no arquivo %s ."
-  // when it is not well-formed XML.
-  static std::shared_ptr<const TNFeDictionary> Load(const std::string& aPath, const std::string& aLogDir);
+  // when it is not well-formed XML. For the NFC-e family the same failures are raised as the NFC-e
+  // classes, the first as "Arquivo:  %s não encontrado." (two blanks).
+  static std::shared_ptr<const TNFeDictionary> Load(const std::string& aPath, const std::string& aLogDir,
+                                                    TDictionaryFamily aFamily = TDictionaryFamily::NFe);
 
   // The groups in dictionary order.
   const std::vector<TNFeGroupDef>& Groups() const { return groups_; }
@@ -97,7 +103,8 @@ class TNFeDictionary {
   bool Incomplete() const { return incomplete_; }
 
  private:
-  static std::shared_ptr<const TNFeDictionary> Compile(const std::string& aPath, const std::string& aLogDir);
+  static std::shared_ptr<const TNFeDictionary> Compile(const std::string& aPath, const std::string& aLogDir,
+                                                       TDictionaryFamily aFamily);
   std::vector<TNFeGroupDef> groups_;
   NoCaseIndex groupIndex_;
   NoCaseIndex fieldIndex_;  // into fields_

@@ -21,7 +21,12 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
 
 void TvizXMLDataSetNFe::LoadDataSets() {
   // The compiled dictionary is shared across the process; the groups below are this document's.
-  dict_ = TNFeDictionary::Load(dicionario_, DiretorioLogErro);
+  dict_ = TNFeDictionary::Load(dicionario_, DiretorioLogErro, family_);
+  if (family_ == TDictionaryFamily::NFCe && dict_->Incomplete()) {
+    // A group without its link part spoils the whole NFC-e dictionary: no group is kept.
+    dict_.reset();
+    throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_}, DiretorioLogErro);
+  }
   groups_.reserve(dict_->Groups().size());
   for (const TNFeGroupDef& def : dict_->Groups()) {
     auto group = std::make_unique<TXmlDataSetNFe>(def);
@@ -46,11 +51,16 @@ TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSetOrNull(std::string_view aName) con
 
 TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSet(std::string_view aName) const {
   if (auto* g = FindDataSetOrNull(aName)) return g;
+  if (family_ == TDictionaryFamily::NFCe)
+    throw vizNFCe::EvizDataSetException::CreateFmt("Parte %s não encontrada.", {Upper(aName)}, DiretorioLogErro);
   throw EvizDataSetException::CreateFmt("Parte %s não encontrada.", {Upper(aName)}, DiretorioLogErro);
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
   const auto [g, f] = dict_ ? dict_->FieldIndex(aNome) : std::pair{-1, -1};
+  if (g < 0 && family_ == TDictionaryFamily::NFCe)
+    throw vizNFCe::EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)},
+                                                                DiretorioLogErro);
   if (g < 0)
     throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)}, DiretorioLogErro);
   return groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
@@ -103,6 +113,9 @@ void TvizXMLDataSetNFe::ClearDataSets() {
     g->EmptyDataSet();
     g->SetActive(false);
     g->SetActive(true);
+    if (g->RecordCount() > 0 && family_ == TDictionaryFamily::NFCe)
+      throw vizNFCe::EvizDataSetException::CreateFmt("Erro ao Liberar memória para próxima NFCe em (%s) ", {g->Name()},
+                                                     DiretorioLogErro);
     if (g->RecordCount() > 0)
       throw EvizDataSetException::CreateFmt("Erro ao Liberar memória para próxima NFe em (%s) ", {g->Name()},
                                             DiretorioLogErro);
@@ -195,25 +208,44 @@ std::string TvizXMLDataSetNFe::FieldToXml(const TXmlFieldNFe* aField) const {
   return r;
 }
 
+// The value as XML text: the five special characters as entities (an NFC-e value is plain text).
+static void AppendEscaped(std::string& aOut, const std::string& aValue) {
+  if (aValue.find_first_of("&<>\"'") == std::string::npos) {
+    aOut += aValue;
+    return;
+  }
+  for (char c : aValue) {
+    switch (c) {
+      case '&': aOut += "&amp;"; break;
+      case '<': aOut += "&lt;"; break;
+      case '>': aOut += "&gt;"; break;
+      case '"': aOut += "&quot;"; break;
+      case '\'': aOut += "&apos;"; break;
+      default: aOut += c;
+    }
+  }
+}
+
 void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
-  if (!aField->Visible) return;
+  if (!aField || !aField->Visible) return;
   const std::string& v = aField->AsString();
   if (v.size() == 4 && Upper(v) == "NULL") return;
   if (!aField->GeraTagVazia && v.empty()) return;
   const std::string& tag = aField->Tag();
-  const bool accents = v.find('\xC3') != std::string::npos;
+  const bool nfce = family_ == TDictionaryFamily::NFCe;
+  const bool accents = !nfce && v.find('\xC3') != std::string::npos;
   if (aField->IsElement) {
     aOut += '<';
     aOut += tag;
     aOut += '>';
-    if (accents) aOut += XmlValue(v); else aOut += v;
+    if (nfce) AppendEscaped(aOut, v); else if (accents) aOut += XmlValue(v); else aOut += v;
     aOut += "</";
     aOut += tag;
     aOut += '>';
   } else {
     aOut += tag;
     aOut += "=\"";
-    if (accents) aOut += XmlValue(v); else aOut += v;
+    if (nfce) AppendEscaped(aOut, v); else if (accents) aOut += XmlValue(v); else aOut += v;
     aOut += '"';
   }
 }
@@ -255,7 +287,10 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
       if (inRef && !ref.empty()) {
         TXmlDataSetNFe* g = FindDataSet(ref.substr(0, 1));
         std::string name = FirstChars(ref.substr(1), 100);
-        r += name == "*" ? GroupToXml(g) : FieldToXml(g->FieldByName(name));
+        if (name == "*")
+          r += GroupToXml(g);
+        else
+          AppendFieldXml(r, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
       }
       inRef = false;
       ref.clear();

@@ -56,7 +56,7 @@ class TvizXMLDataSetNFe {
   // Fills verProc_B27 as GetVerProc does, without answering it.
   void FillVerProc();
 
-  // One field as XML (element or attribute text); empty for "NULL", invisible or empty values.
+  // One field as XML (element or attribute text); empty for none, "NULL", invisible or empty values.
   std::string FieldToXml(const TXmlFieldNFe* aField) const;
   // The same text appended to aOut.
   void AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const;
@@ -92,6 +92,10 @@ class TvizXMLDataSetNFe {
   std::unordered_map<std::string, int> handles_;
   std::string dicionario_;
   bool activeMaster_ = false;
+  // The NFC-e model shares this engine: its family raises the NFC-e exceptions and texts, writes
+  // values escaped (they are held as plain text) with their accents, and writes nothing for a field
+  // a template names that the group lacks.
+  TDictionaryFamily family_ = TDictionaryFamily::NFe;
 };
 
 }  // namespace vizNFeModel
