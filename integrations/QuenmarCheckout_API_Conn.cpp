@@ -14,11 +14,6 @@ namespace {
 
 const char* const kSequencia = "korda_mat.sq_integracao_log";
 
-std::string Texto(db::TQuery& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-
 // The API id as the integer the registry keys on ("EConvertError"-like failure for other text).
 double IdApi(const std::string& AIdAPI) { return rtl::StrToInt(rtl::Trim(AIdAPI)); }
 
@@ -74,7 +69,7 @@ std::string TQuenmarCheckoutConn::RetornaNomeServico(const std::string& AIdAPI, 
   q.ParamByName("nome_recurso").SetAsString(ANomeRecurso);
   q.ParamByName("id_integracao_api").SetAsFloat(id);
   q.Open();
-  return q.IsEmpty() ? ANomeRecurso : Texto(q, "stored_procedure");
+  return q.IsEmpty() ? ANomeRecurso : integracoes::TextoCampo(q, "stored_procedure");
 }
 
 std::string TQuenmarCheckoutConn::RetornaJsonLinkExpirado() {
@@ -116,10 +111,10 @@ std::string TQuenmarCheckoutConn::RequestJson(const std::string& AIdAPI, const s
       q.ParamByName("id_integracao_api").SetAsString(AIdAPI);
       q.Open();
       if (!q.IsEmpty()) {
-        url = Texto(q, "url");
-        usuario = rtl::Trim(Texto(q, "usuario"));
-        senha = Texto(q, "senha");
-        token = Texto(q, "token");
+        url = integracoes::TextoCampo(q, "url");
+        usuario = rtl::Trim(integracoes::TextoCampo(q, "usuario"));
+        senha = integracoes::TextoCampo(q, "senha");
+        token = integracoes::TextoCampo(q, "token");
       }
     }
     if (url.empty()) {

@@ -112,6 +112,11 @@ std::unique_ptr<db::TDatabase> ConexaoPropria() {
   return d;
 }
 
+std::string TextoCampo(db::TQuery& q, const char* campo) {
+  auto* f = q.FieldByName(campo);
+  return f->IsNull() ? std::string() : f->AsString();
+}
+
 double ProximoValorSequencia(const std::string& alias, const std::string& sequencia) {
   const std::string nome = rtl::Trim(sequencia);
   try {

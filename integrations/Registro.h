@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/net/TlsSettings.h"
 
 namespace integracoes {
@@ -41,6 +42,9 @@ net::TlsSettings TlsIntegracao();
 // user and the application role; fails with "Não foi possível conectar ao banco de dados." when the
 // host has no connection.
 std::unique_ptr<db::TDatabase> ConexaoPropria();
+
+// A field of the current row as text; empty for null.
+std::string TextoCampo(db::TQuery& q, const char* campo);
 
 // The next value of a sequence on a connection; "Sequence <name> não existe!" when it cannot be read.
 double ProximoValorSequencia(const std::string& alias, const std::string& sequencia);

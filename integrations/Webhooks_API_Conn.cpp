@@ -21,11 +21,6 @@ struct FalhaComRetorno {
   std::string mensagem, retorno;
 };
 
-std::string Texto(db::TQuery& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-
 }  // namespace
 
 TConexao::TConexao() : Conexao(integracoes::ConexaoPropria()) {}
@@ -55,7 +50,7 @@ static std::string ColunaDoRecurso(const char* coluna, const char* filtro, const
   q.ParamByName("valor").SetAsString(valor);
   q.ParamByName("nome_api").SetAsString(ANomeApi);
   q.Open();
-  return q.IsEmpty() ? padrao : Texto(q, "valor");
+  return q.IsEmpty() ? padrao : integracoes::TextoCampo(q, "valor");
 }
 
 std::string TConexao::RetornaNomeServico(const std::string& ANomeApi, const std::string& ANomeRecurso) {
@@ -79,9 +74,9 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
     q.ParamByName("nome_api").SetAsString(rtl::UpperCase(ANomeApi));
     q.Open();
     if (!q.IsEmpty()) {
-      url = Texto(q, "url");
-      usuario = rtl::Trim(Texto(q, "usuario"));
-      senha = Texto(q, "senha");
+      url = integracoes::TextoCampo(q, "url");
+      usuario = rtl::Trim(integracoes::TextoCampo(q, "usuario"));
+      senha = integracoes::TextoCampo(q, "senha");
     }
   }
   if (url.empty()) return integracoes::RetornaJsonErro("URL API não informado.");
