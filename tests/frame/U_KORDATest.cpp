@@ -302,10 +302,10 @@ TEST(U_KORDA, TaxAndProductFacts) {
       "to_date('01/01/2025','dd/mm/yyyy'), to_date('31/12/2025','dd/mm/yyyy'))",
       "insert into korda_fis.combustiveis_trib_monofasic values ('820101034', 1.1220, "
       "to_date('01/01/2026','dd/mm/yyyy'), null)",
-      "insert into korda_mat.integracao_api values (1, 'Plataforma de Fretes', 'http://127.0.0.1:1/api')",
-      "insert into korda_mat.integracao_api values (2, 'Sem URL', null)",
-      "insert into korda_mat.integracao_recurso values (1, 1, 'Viagens', 'P')",
-      "insert into korda_mat.integracao_recurso values (2, 2, 'Viagens', 'P')",
+      "insert into korda_mat.integracao_api (id_integracao_api, nome, url) values (1, 'Plataforma de Fretes', 'http://127.0.0.1:1/api')",
+      "insert into korda_mat.integracao_api (id_integracao_api, nome, url) values (2, 'Sem URL', null)",
+      "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, operacao) values (1, 1, 'Viagens', 'P')",
+      "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, operacao) values (2, 2, 'Viagens', 'P')",
   });
   struct Cst {
     const char* code;
