@@ -79,6 +79,30 @@ void CalculaDifal(TDifalEntrada& d, double baseDifal, double valorDifal) {
   d.ValorIcmsInicio = R2((q - d.ValorCombatePobreza) - d.ValorIcmsDestino);
 }
 
+bool CstMonofasica(const std::string& cst) {
+  return cst == "002" || cst == "015" || cst == "053" || cst == "061";
+}
+
+void ValidaTrocaSituacaoIcms(bool anteriorMonofasica, bool mostrada015, const std::string& novaCst,
+                             const std::function<void()>& aoRecusar) {
+  auto recusa = [&aoRecusar](const std::string& mensagem) {
+    ui::MessageDlg(mensagem, ui::TMsgDlgType::mtInformation, ui::mbOK);
+    if (aoRecusar) aoRecusar();
+    throw rtl::EAbort();
+  };
+  bool nova = CstMonofasica(novaCst);
+  if (anteriorMonofasica && !nova)
+    recusa("Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica e não pode ser "
+           "modificada para outra que não seja do mesmo tipo!");
+  if (!anteriorMonofasica && nova)
+    recusa("Não é possível gravar! A Situação Tributária de ICMS deste item NÃO é de Tributação Monofásica e não pode "
+           "ser modificada para uma que seja do tipo Monofásico. A alteração deve ser feita para uma situação "
+           "tributária do mesmo tipo.");
+  if (!nova) return;
+  if (mostrada015 != (novaCst == "015"))
+    recusa("Não é permitido alterar a situação Tributária do item quando ela reflete no Valor Total da Nota!.");
+}
+
 double ValorTotalItemGado(double quantidade, double valorUnitario) { return quantidade * valorUnitario; }
 
 }  // namespace CalculoItemDevolucao

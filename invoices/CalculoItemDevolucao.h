@@ -4,6 +4,7 @@
 // return editor rounds through the database (`ArredondaBanco`: decimal ROUND, half away from zero).
 // Its monophasic ICMS is CalculoItemSaida::CalculaIcmsMonofasico with that rounding and the taxable
 // quantity of TEditorItem::Devolucao.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,15 @@ struct TDifalEntrada {
 // database's package gives them. Refuses a destination rate of 100 or more where the base is
 // grossed up by it.
 void CalculaDifal(TDifalEntrada& d, double baseDifal, double valorDifal);
+
+// `V_TributacaoMonofasica`'s test: the CST is "002", "015", "053" or "061".
+bool CstMonofasica(const std::string& cst);
+
+// `ValidaTrocaSituacaoIcms`: refuses (information, `aoRecusar`, silent abort) a change of the ICMS
+// CST between monophasic and other taxation, and a change to or from "015" when the item showed
+// "015" or not (it changes the invoice's total). `anteriorMonofasica` describes the previous CST.
+void ValidaTrocaSituacaoIcms(bool anteriorMonofasica, bool mostrada015, const std::string& novaCst,
+                             const std::function<void()>& aoRecusar = {});
 
 // The total of a cattle return item: quantity × unit price, unrounded.
 double ValorTotalItemGado(double quantidade, double valorUnitario);

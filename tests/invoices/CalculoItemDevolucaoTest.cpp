@@ -213,3 +213,36 @@ TEST(CalculoItemDevolucao, IncomingDifalFormByRuleRankThenClassificationThenSupp
   EXPECT_DOUBLE_EQ(RegrasImpostoEntrada::DiferencaAliquotaIcms(12, 18), 6);
   EXPECT_DOUBLE_EQ(RegrasImpostoEntrada::DiferencaAliquotaIcms(18, 0), 18);
 }
+
+TEST(CalculoItemDevolucao, IcmsSituationChangesStayWithinTheirTaxation) {
+  TelasNotas t;
+  const std::string paraOutra =
+      "Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica e não pode ser "
+      "modificada para outra que não seja do mesmo tipo!";
+  const std::string paraMonofasica =
+      "Não é possível gravar! A Situação Tributária de ICMS deste item NÃO é de Tributação Monofásica e não pode ser "
+      "modificada para uma que seja do tipo Monofásico. A alteração deve ser feita para uma situação tributária do "
+      "mesmo tipo.";
+  const std::string total = "Não é permitido alterar a situação Tributária do item quando ela reflete no Valor Total da Nota!.";
+  struct Caso {
+    const char *anterior, *nova;
+    bool mostrada015;
+    std::string erro;
+  } casos[] = {
+      {"002", "000", false, paraOutra}, {"000", "002", false, paraMonofasica}, {"015", "002", true, total},
+      {"002", "015", false, total},     {"002", "053", false, ""},             {"000", "020", false, ""},
+      {"015", "015", true, ""},         {"061", "040", false, paraOutra},
+  };
+  for (const auto& c : casos) {
+    int focos = 0;
+    auto valida = [&] { ValidaTrocaSituacaoIcms(CstMonofasica(c.anterior), c.mostrada015, c.nova, [&] { ++focos; }); };
+    if (c.erro.empty()) {
+      EXPECT_NO_THROW(valida()) << c.anterior << "->" << c.nova;
+    } else {
+      t.Usuario("expect-message \"" + c.erro + "\"\nanswer OK\n");
+      EXPECT_THROW(valida(), rtl::EAbort) << c.anterior << "->" << c.nova;
+      EXPECT_TRUE(t.Driver().Finished()) << c.anterior << "->" << c.nova;
+    }
+    EXPECT_EQ(focos, c.erro.empty() ? 0 : 1) << c.anterior << "->" << c.nova;
+  }
+}
