@@ -113,6 +113,8 @@ void CalculaIcmsMonofasico(TIcmsMonofasico& m, double q, TArredonda arredonda) {
   }
 }
 
+bool AbaDifalVisivel(const std::string& cfop) { return !cfop.empty() && (cfop[0] == '6' || cfop[0] == '7'); }
+
 void CalcularDIFAL(TDifal& d) {
   std::string f = d.FormaGrupo;
   double partilha = d.PercentualIcmsInterPart.value_or(100);

@@ -72,6 +72,10 @@ double ArredondaPar(int casas, double valor);  // half to even on the scaled val
 // for a monophasic CST. A blend index of 100 or more is refused for CST 15.
 void CalculaIcmsMonofasico(TIcmsMonofasico& m, double q, TArredonda arredonda = ArredondaPar);
 
+// `habilitarDIFAL` (`HabilitaAbaDifal` of the return editor): the DIFAL tab is shown for a CFOP of
+// an interstate or foreign operation (first digit 6 or 7), hidden otherwise and for an empty CFOP.
+bool AbaDifalVisivel(const std::string& cfop);
+
 // The item and recipient fields of the DIFAL calculation.
 struct TDifal {
   std::string FormaGrupo;  // the ICMS group's `forma_difal_consumidor_final` ("U", "D", "N")

@@ -171,6 +171,15 @@ TEST(CalculoItemSaida, Difal) {
   EXPECT_NEAR(n.ValorIcmsInterUfDestino, 60, kEps);
 }
 
+TEST(CalculoItemSaida, DifalTabFollowsTheCfop) {
+  struct Caso {
+    const char* cfop;
+    bool visivel;
+  } casos[] = {{"5102", false}, {"5.102", false}, {"6202", true}, {"6,101", true}, {"7101", true}, {"", false},
+               {",101", false}, {"1202", false}};
+  for (const auto& c : casos) EXPECT_EQ(AbaDifalVisivel(c.cfop), c.visivel) << c.cfop;
+}
+
 TEST(CalculoItemSaida, DifalOfAGroupWithoutItAndADestinationRateOfHundred) {
   Usuario u(
       "expect-message \"Não é possível realizar esta operação porque o Grupo de ICMS está configurado para não "
