@@ -113,6 +113,23 @@ void CalculaIcmsMonofasico(TIcmsMonofasico& m, double q, TArredonda arredonda) {
   }
 }
 
+TPadroesGrupoIcms PadroesGrupoIcms(const TGrupoIcms& g, int simplesNacional, int consumidorFinal) {
+  bool excecao = simplesNacional == 1 && g.PossuiExcecSimplesNacional == 1;
+  auto escolhe = [&](const std::optional<double>& geral, const std::optional<double>& cf,
+                     const std::optional<double>& sn) -> std::optional<double> {
+    if (excecao) return sn;
+    if (consumidorFinal == 1) return cf ? cf : geral;
+    return geral;
+  };
+  TPadroesGrupoIcms p;
+  p.Aliquota = escolhe(g.Aliquota, g.AliquotaConsumidorFinal, g.AliquotaSimplesNacional).value_or(0);
+  p.Reducao = escolhe(g.Reducao, g.ReducaoConsumidorFinal, g.ReducaoSimplesNacional).value_or(0);
+  bool flagsValidas = (simplesNacional == 0 || simplesNacional == 1) && (consumidorFinal == 0 || consumidorFinal == 1);
+  if (flagsValidas)
+    p.IcmsDiferido = escolhe(g.IcmsDiferido, g.IcmsDiferidoConsumidorFinal, g.IcmsDiferidoSimplesNacional).value_or(0);
+  return p;
+}
+
 bool AbaDifalVisivel(const std::string& cfop) { return !cfop.empty() && (cfop[0] == '6' || cfop[0] == '7'); }
 
 void CalcularDIFAL(TDifal& d) {

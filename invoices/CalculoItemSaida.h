@@ -72,6 +72,23 @@ double ArredondaPar(int casas, double valor);  // half to even on the scaled val
 // for a monophasic CST. A blend index of 100 or more is refused for CST 15.
 void CalculaIcmsMonofasico(TIcmsMonofasico& m, double q, TArredonda arredonda = ArredondaPar);
 
+// The rates of an item ICMS group row (`KORDA_VEN.ITEM_GRUPO_ICMS`) by customer kind.
+struct TGrupoIcms {
+  std::optional<double> Aliquota, AliquotaConsumidorFinal, AliquotaSimplesNacional;
+  std::optional<double> Reducao, ReducaoConsumidorFinal, ReducaoSimplesNacional;
+  std::optional<double> IcmsDiferido, IcmsDiferidoConsumidorFinal, IcmsDiferidoSimplesNacional;
+  int PossuiExcecSimplesNacional = 0;
+};
+struct TPadroesGrupoIcms {
+  double Aliquota = 0, Reducao = 0, IcmsDiferido = 0;
+};
+// The group's rate, reduction and deferral for a customer in the simplified regime
+// (`SIMPLES_NACIONAL`) and/or a final consumer (`CONSUMIDOR_FINAL`): the simplified regime's
+// values where the group has that exception, else the final consumer's (falling back to the
+// general ones), else the general ones; empty values count as 0; flags other than 0 and 1 give
+// no deferral.
+TPadroesGrupoIcms PadroesGrupoIcms(const TGrupoIcms& g, int simplesNacional, int consumidorFinal);
+
 // `habilitarDIFAL` (`HabilitaAbaDifal` of the return editor): the DIFAL tab is shown for a CFOP of
 // an interstate or foreign operation (first digit 6 or 7), hidden otherwise and for an empty CFOP.
 bool AbaDifalVisivel(const std::string& cfop);

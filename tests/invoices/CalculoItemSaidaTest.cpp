@@ -171,6 +171,43 @@ TEST(CalculoItemSaida, Difal) {
   EXPECT_NEAR(n.ValorIcmsInterUfDestino, 60, kEps);
 }
 
+TEST(CalculoItemSaida, IcmsGroupDefaultsByCustomerKind) {
+  TGrupoIcms g;
+  g.Aliquota = 12;
+  g.AliquotaConsumidorFinal = 17;
+  g.AliquotaSimplesNacional = 7;
+  g.Reducao = 10;
+  g.ReducaoSimplesNacional = 20;  // no final-consumer reduction: the general one stands in
+  g.IcmsDiferido = 100;
+  g.IcmsDiferidoConsumidorFinal = 50;
+  g.IcmsDiferidoSimplesNacional = 30;
+  TGrupoIcms semExcecao = g;
+  g.PossuiExcecSimplesNacional = 1;
+  TGrupoIcms vazio;
+  vazio.IcmsDiferido = 40;
+  struct Caso {
+    const char* nome;
+    const TGrupoIcms& grupo;
+    int simples, consumidor;
+    double aliquota, reducao, diferido;
+  } casos[] = {
+      {"simplified, exception", g, 1, 0, 7, 20, 30},
+      {"simplified final consumer, exception", g, 1, 1, 7, 20, 30},
+      {"simplified, no exception", semExcecao, 1, 0, 12, 10, 100},
+      {"simplified final consumer, no exception", semExcecao, 1, 1, 17, 10, 50},
+      {"final consumer", g, 0, 1, 17, 10, 50},
+      {"neither", g, 0, 0, 12, 10, 100},
+      {"unknown flag", g, 2, 0, 12, 10, 0},
+      {"empty group values", vazio, 0, 1, 0, 0, 40},
+  };
+  for (const auto& c : casos) {
+    TPadroesGrupoIcms p = PadroesGrupoIcms(c.grupo, c.simples, c.consumidor);
+    EXPECT_EQ(p.Aliquota, c.aliquota) << c.nome;
+    EXPECT_EQ(p.Reducao, c.reducao) << c.nome;
+    EXPECT_EQ(p.IcmsDiferido, c.diferido) << c.nome;
+  }
+}
+
 TEST(CalculoItemSaida, DifalTabFollowsTheCfop) {
   struct Caso {
     const char* cfop;
