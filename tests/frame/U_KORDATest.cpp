@@ -293,8 +293,8 @@ TEST(U_KORDA, TaxAndProductFacts) {
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (10, 'Cliente MT', 'MT')",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (11, 'Sem UF', '  ')",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (12, 'UF sem estado', 'XX')",
-      "insert into korda_fis.classificacao_fiscal values (5, '27101259', 'L')",
-      "insert into korda_mat.material values (900, 'L', 'Diesel')",
+      "insert into korda_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, unidade_tributavel) values (5, '27101259', 'L')",
+      "insert into korda_mat.material (codigo_material, codigo_unidade_medida, descricao) values (900, 'L', 'Diesel')",
       "insert into korda_ven.produto (sequencial_produto, codigo_material, codigo_unidade_medida, "
       "id_classificacao_fiscal, codigo_produto_anp, indice_mistura, tributacao_monofasica) values (1, 900, 'L', 5, "
       "'820101034', 0.12, 1)",

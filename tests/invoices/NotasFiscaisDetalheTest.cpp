@@ -414,7 +414,7 @@ TEST(NotasFiscaisDetalhe, Services) {
                "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('06', 'S', 'Alíquota zero', 1, 1)",
                "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'S', 'Isenta', 2, 0)",
                "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'E', 'Isenta na entrada', 1, 0)",
-               "INSERT INTO KORDA_FIS.CLASSIFICACAO_FISCAL VALUES (1, '0201.30.00', 'KG')"});
+               "INSERT INTO KORDA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, UNIDADE_TRIBUTAVEL) VALUES (1, '0201.30.00', 'KG')"});
   struct Natureza {
     std::string codigo, esperado;
   } naturezas[] = {{"", "N"}, {"01", "N"}, {"06", "O"}, {"07", "O"}, {"99", "N"}};
