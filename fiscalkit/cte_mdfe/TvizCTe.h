@@ -58,6 +58,23 @@ class TvizCTe : public TvizCustomCTe {
   // Sends a test message to EmailDestinatario; empty on success, else the error text.
   std::string TestarEmailConfig();
 
+  // ---- service frame
+  // The state's status answer (the retConsStatServCTe element).
+  std::string StatusDoServico();
+  // Runs the kit's certificate check; failures as EvizCTeChecaCertificadoException.
+  void ChecarCertificado();
+  // The manual version an XML is written in (vm400 when it names none of the older ones).
+  static TVersaoManualCTe ObterVersaoXml(const std::string& aXml);
+  // Raises EvizCTeVersaoManualException when the XML's version does not fit VersaoManual.
+  void ChecarVersaoXml(const std::string& aXml);
+  // The schema file of a request command, from the version's mapping file.
+  std::string ObterArquivoEsquema(const std::string& aComando, bool aSimplificado);
+  // Validates a request by its command (when ValidarEsquemaAntesEnvio; the mapping is always
+  // looked up).
+  void ValidarXmlComando(const std::string& aXml, const std::string& aComando, bool aSimplificado);
+  // The answer element of a SOAP answer, or the text unchanged when it holds none of the known ones.
+  std::string DesenveloparResposta(const std::string& aResposta);
+
  protected:
   void PreencherListaEstados() override;
   void CarregarConfiguracoes();
