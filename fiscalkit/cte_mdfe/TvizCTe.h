@@ -75,6 +75,17 @@ class TvizCTe : public TvizCustomCTe {
   // The answer element of a SOAP answer, or the text unchanged when it holds none of the known ones.
   std::string DesenveloparResposta(const std::string& aResposta);
 
+  // ---- queries and keys
+  // The state's answer about the CT-e of the access key (retConsSitCTe).
+  std::string ConsultarCT(const std::string& aChave);
+  // The 44-digit access key.
+  std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNRCTe,
+                           const std::string& aCodigo);
+  std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNRCTe,
+                           const std::string& aTipoEmissao, const std::string& aCodigo);
+
  protected:
   void PreencherListaEstados() override;
   void CarregarConfiguracoes();

@@ -135,7 +135,7 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
                             "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCRS", "SVCSP"}) {
     t += std::string("[") + secao + "]\r\n";
     t += "CteStatusServicoV4=" + Url("/ws/CTeStatusServicoV4") + "\r\n";
-    t += "CteConsultaV4=" + Url("/ws/CTeConsultaV4") + "\r\n";
+    t += "CTeConsultaProtocoloV4=" + Url("/ws/CTeConsultaV4") + "\r\n";
   }
   return t;
 }

@@ -157,7 +157,7 @@ TEST(CTeServicos, CommandSchemasAndValidation) {
   AmbienteCTe a;
   auto c = a.Componente();
   EXPECT_EQ(c->ObterArquivoEsquema("STATUS", false), a.tmp.Path() + "Esquemas/4.00/consStatServCTe_v4.00.xsd");
-  EXPECT_EQ(c->ObterArquivoEsquema("CONSULTA", false), a.tmp.Path() + "Esquemas/4.00/consSitCTe_v4.00.xsd");
+  EXPECT_EQ(c->ObterArquivoEsquema("CONSULTACT", false), a.tmp.Path() + "Esquemas/4.00/consSitCTe_v4.00.xsd");
   try {
     c->ObterArquivoEsquema("NADA", false);
     FAIL();
@@ -231,6 +231,37 @@ TEST(CTeServicos, AnswerUnwrapping) {
     EXPECT_EQ(std::string(e.what()).rfind("Não foi possível desenvelopar o XML. Erro: ", 0), 0u) << e.what();
     EXPECT_NE(std::string(e.what()).find("  XML: <soap:Envelope>"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CTeConsultas, QueryByKeyReachesTheServiceWithAValidRequest) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string chave = c->CalculaChave("35", "2026-12-01", "12345678000195", "57", "1", "123", "1", "12345678");
+  ASSERT_EQ(chave.size(), 44u);
+  EXPECT_EQ(chave.substr(0, 2), "35");
+  const std::string r = c->ConsultarCT(chave);
+  EXPECT_EQ(r.rfind("<retConsSitCTe", 0), 0u) << r;
+  EXPECT_NE(r.find("<cStat>217</cStat>"), std::string::npos) << r;
+  EXPECT_EQ(ValidarResposta(r, "retConsSitCTe_v4.00.xsd"), "");
+  const auto trocas = a.sefaz->Trocas();
+  ASSERT_EQ(trocas.size(), 1u);
+  EXPECT_EQ(ValidarResposta(trocas[0].Pedido, "consSitCTe_v4.00.xsd"), "") << trocas[0].Pedido;
+  EXPECT_NE(trocas[0].Pedido.find("<chCTe>" + chave + "</chCTe>"), std::string::npos);
+  EXPECT_NE(c->UltimoLogEnvio.find(chave + "-ped-sit"), std::string::npos);
+  EXPECT_NE(c->UltimoLogRetorno.find("-" + chave + "-sit.xml"), std::string::npos) << c->UltimoLogRetorno;
+  // Refused before anything is sent.
+  try {
+    c->ConsultarCT("3512é");
+    FAIL();
+  } catch (const EvizCTeCheckParams& e) {
+    EXPECT_STREQ(e.what(), "ID da Chave não pode conter acentos: 3512é");
+  }
+  EXPECT_THROW(c->ConsultarCT(chave.substr(1)), EvizCTeSchemaValidationException);
+  EXPECT_EQ(a.sefaz->Trocas().size(), 1u);
 }
 
 }  // namespace
