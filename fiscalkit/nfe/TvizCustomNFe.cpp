@@ -2,6 +2,7 @@
 
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
@@ -157,16 +158,7 @@ void TvizCustomNFe::LoadConfig(const std::string& aConfigFile) {
 }
 
 void TvizCustomNFe::ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao) {
-  // The caller's object is used in place and stays the caller's; an empty one follows it.
-  struct Devolver {
-    std::unique_ptr<rtl::TMemIniFile>& ref;
-    ~Devolver() {
-      (void)ref.release();
-      ref = std::make_unique<rtl::TMemIniFile>("");
-    }
-  } devolver{FConfigINI};
-  FConfigINI.reset(aIni);
-  aAcao();
+  vizSettings::ComIniEmprestado(FConfigINI, aIni, aAcao);
 }
 
 void TvizCustomNFe::LoadConfig(rtl::TMemIniFile* aIniContent) {

@@ -1,5 +1,7 @@
 #include "tests/peers/SefazPeer.h"
 
+#include "tests/peers/SefazComum.h"
+
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -17,16 +19,9 @@ const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 const std::string kVerAplic = "SP_NFE_PL009_V4";
 
-std::string Agora() {
-  const std::time_t t = std::time(nullptr) - 3 * 3600;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
-  return buf;
-}
+std::string Agora() { return AgoraSefaz(); }
 
-std::string El(const std::string& tag, const std::string& v) { return "<" + tag + ">" + v + "</" + tag + ">"; }
+std::string El(const std::string& tag, const std::string& v) { return ElementoSefaz(tag, v); }
 
 std::string Texto(const xml::Node& n, const std::string& nome) {
   const xml::Node f = n.Find(nome);
@@ -337,9 +332,7 @@ struct SefazPeer::Impl {
     SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
     PeerReply reply;
     reply.ContentType = "application/soap+xml; charset=utf-8";
-    if (falha.Tipo == SefazFalha::Erro5xx || falha.Tipo == SefazFalha::NaoEncontrado) {
-      reply.Status = falha.Tipo == SefazFalha::Erro5xx ? 503 : 404;
-      reply.Body = falha.Tipo == SefazFalha::Erro5xx ? "Service Unavailable" : "Not Found";
+    if (FalhaSemTrabalho(falha.Tipo, reply)) {
       trocas.push_back(troca);
       return reply;
     }
@@ -371,19 +364,11 @@ struct SefazPeer::Impl {
       resposta = Simples(s, "2", 225, "Rejeição: Falha no Schema XML");
     }
     const std::string resultado = "<nfeResultMsg xmlns=\"" + kWsdl + s.Nome + "\">" + resposta + "</nfeResultMsg>";
-    reply.Body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-                 "<soap:Body>" +
-                 (s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" + resultado +
-                                                "</ccgConsGTINResponse>"
-                                          : resultado) +
-                 "</soap:Body></soap:Envelope>";
-    switch (falha.Tipo) {
-      case SefazFalha::Atraso: reply.DelayMs = o.AtrasoMs; break;
-      case SefazFalha::QuedaAposGravar: reply.DropConnection = true; break;
-      case SefazFalha::XmlMalformado: reply.Body = "<soap:Envelope><soap:Body><nfeResultMsg>"; break;
-      default: troca.Resposta = resposta; break;
-    }
-    if (falha.Tipo == SefazFalha::Atraso) troca.Resposta = resposta;
+    reply.Body = EnvelopeSefaz(s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" +
+                                                         resultado + "</ccgConsGTINResponse>"
+                                                   : resultado);
+    if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><nfeResultMsg>", reply))
+      troca.Resposta = resposta;
     trocas.push_back(troca);
     return reply;
   }
@@ -392,18 +377,11 @@ struct SefazPeer::Impl {
 SefazPeer::SefazPeer(SefazPeerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->o = std::move(options);
   impl_->rnd.seed(impl_->o.Semente);
-  HttpPeerOptions h;
-  h.Tls = true;
-  h.CertFile = impl_->o.CertFile;
-  h.KeyFile = impl_->o.KeyFile;
-  h.ClientCAFile = impl_->o.ClientCAFile;
-  h.MaxLifetimeMs = impl_->o.MaxLifetimeMs;
-  http_ = std::make_unique<HttpPeer>(h);
-  for (const auto& [path, s] : Servicos()) {
-    Impl* impl = impl_.get();
-    const std::string p = path;
-    http_->On("POST", path, [impl, p](const RecordedRequest& r) { return impl->Atender(p, r); });
-  }
+  std::vector<std::string> caminhos;
+  for (const auto& [path, s] : Servicos()) caminhos.push_back(path);
+  Impl* impl = impl_.get();
+  http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, caminhos,
+                           [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });
 }
 
 SefazPeer::~SefazPeer() { http_->Stop(); }

@@ -1,0 +1,100 @@
+#pragma once
+// The CT-e component: its print settings, the 27 states, and its configuration store
+// ("cteConfig.ini": sections "CTE", "DACTE" and "MAIL"; passwords and the PIN stored protected).
+#include <functional>
+#include <string>
+
+#include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
+
+namespace vizCTe {
+
+// The DACTE print settings.
+struct TDacteSettings {
+  std::string ModeloRetrato = "retrato.rtm";
+  std::string ModeloRTMCCe = "modeloCCe.rtm";
+  std::string ModeloPaisagem = "paisagem.rtm";
+  int QtdeCopias = 1;
+  std::string LogotipoEmitente;
+  std::string FraseHomologacao = "SEM VALOR FISCAL";
+  std::string FraseContingencia = "DACTE em Contingência - impresso em decorrência de problemas técnicos";
+  std::string LineDelimiter;
+  std::string ModeloRetratoSimplificado = "retratosimplificado.rtm";
+  std::string ModeloPaisagemSimplificado = "paisagemsimplificado.rtm";
+  std::string VersaoManual;  // the manual version text of the component
+};
+
+using TOnArquivoXmlEvent = std::function<void(const std::string& aFileName, const std::string& aXML)>;
+
+class TvizCTe : public TvizCustomCTe {
+ public:
+  TvizCTe();
+  ~TvizCTe() override;
+
+  int MaxSizeLoteEnvio = 500;  // KB
+  bool AnexarDactePDF = true;
+  bool AtualizarArquivoServidores = true;
+  TOnArquivoXmlEvent OnGenerateXMLTomadorServico, OnXmlcanDestinatario, OnXmlEveDestinatario;
+
+  TVersaoManualCTe VersaoManual() const { return FVersaoManual; }
+  void SetVersaoManual(TVersaoManualCTe aValue);
+  TDacteSettings& DacteSettings() { return FDacteSettings; }
+  const std::string& UF() const { return Local(); }
+  void SetUF(const std::string& aValue) { SetLocal(aValue); }
+  std::string GetNameSpaceCTe() const { return "http://www.portalfiscal.inf.br/cte"; }
+  // The schema folder of the manual version ("<Esquemas>/4.00/", the simplified one in "SIMP/").
+  std::string GetDiretorioEsquemasVersao(bool aSimplificado) const;
+
+  // Key "<version>\<state>\<file>" of the built-in store.
+  std::string LoadTemplate(const std::string& aXMLFileName) override;
+  int ObterCodigoUF(const std::string& aUF);
+
+  // ---- configuration store
+  void LoadConfig(const std::string& aConfigFile);
+  void LoadConfig(rtl::TMemIniFile* aIniContent);
+  void SaveConfig(const std::string& aConfigFile);
+  void SaveConfig(rtl::TMemIniFile* aIniContent);
+  void CheckConfig(const std::string& aConfigFile = "");
+  void ChecarEmailConfig();
+  // Sends a test message to EmailDestinatario; empty on success, else the error text.
+  std::string TestarEmailConfig();
+
+  // ---- service frame
+  // The state's status answer (the retConsStatServCTe element).
+  std::string StatusDoServico();
+  // Runs the kit's certificate check; failures as EvizCTeChecaCertificadoException.
+  void ChecarCertificado();
+  // The manual version an XML is written in (vm400 when it names none of the older ones).
+  static TVersaoManualCTe ObterVersaoXml(const std::string& aXml);
+  // Raises EvizCTeVersaoManualException when the XML's version does not fit VersaoManual.
+  void ChecarVersaoXml(const std::string& aXml);
+  // The schema file of a request command, from the version's mapping file.
+  std::string ObterArquivoEsquema(const std::string& aComando, bool aSimplificado);
+  // Validates a request by its command (when ValidarEsquemaAntesEnvio; the mapping is always
+  // looked up).
+  void ValidarXmlComando(const std::string& aXml, const std::string& aComando, bool aSimplificado);
+  // The answer element of a SOAP answer, or the text unchanged when it holds none of the known ones.
+  std::string DesenveloparResposta(const std::string& aResposta);
+
+  // ---- queries and keys
+  // The state's answer about the CT-e of the access key (retConsSitCTe).
+  std::string ConsultarCT(const std::string& aChave);
+  // The 44-digit access key.
+  std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNRCTe,
+                           const std::string& aCodigo);
+  std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNRCTe,
+                           const std::string& aTipoEmissao, const std::string& aCodigo);
+
+ protected:
+  void PreencherListaEstados() override;
+  void CarregarConfiguracoes();
+  void SalvarConfiguracoes();
+
+ private:
+  void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
+  TVersaoManualCTe FVersaoManual = vizCTeUtils::vm300;
+  TDacteSettings FDacteSettings;
+};
+
+}  // namespace vizCTe

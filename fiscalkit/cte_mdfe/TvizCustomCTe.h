@@ -1,0 +1,182 @@
+#pragma once
+// The base of the CT-e components: the issuer's settings, folders, certificate, proxy and
+// time-out, the server lists of the two environments, the kit's server with every setting pushed
+// at each fetch, certificate operations, built-in templates, schema validation and the exchange
+// log. Every failure is an exception of the CT-e family created with DiretorioLogErro (its line
+// lands in that folder's "cte_exception.log").
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fiscalkit/foundation/vizCTeUtils.h"
+#include "fiscalkit/foundation/vizGovX.h"
+#include "platform/rtl/IniFile.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Types.h"
+
+namespace vizCTe {
+
+using vizCodes::TAmbienteKind;
+using vizCodes::akHomologacao;
+using vizCodes::akProducao;
+using vizCTeUtils::TCertificadoKind;
+using vizCTeUtils::TModoOperacao;
+using vizCTeUtils::TUseTLS;
+using vizCTeUtils::TVersaoManualCTe;
+
+using TOnLogEvent = std::function<void(const std::string& aNome, const std::string& aID, const std::string& aFileName)>;
+using TOnLogContentEvent = std::function<void(const std::string& aNome, const std::string& aID,
+                                              const std::string& aFileName, const std::string& aContent)>;
+
+// Prefix of a value of the store protected with the kit's Encrypt; a value without it was written
+// plain before protection existed and is read as it is.
+inline constexpr const char* kPrefixoProtegidoCTe = "{enc}";
+
+// The e-mail settings of the CT-e components (all empty, zero or false until a store is read).
+struct TvizEmailSettings {
+  std::string EmailRemetente, EmailDestinatario, ServidorSmtp, Usuario, Senha, Assunto, Mensagem;
+  int Porta = 0;
+  bool Autenticacao = false;
+  std::string CCo, CC;
+  int TimeOut = 0;
+  bool ConteudoHtml = false;
+  bool UseSecureBlackBox = false;
+  int QtdeTentativas = 0;
+  TUseTLS UseTLS = vizCodes::utNoTLSSupport;
+};
+
+// The default characters that lose their accents before a document is sent.
+inline constexpr const char* kCaracteresRemoverAcentosCTe =
+    "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
+
+class TvizCustomCTe {
+ public:
+  TvizCustomCTe();
+  virtual ~TvizCustomCTe();
+  TvizCustomCTe(const TvizCustomCTe&) = delete;
+  TvizCustomCTe& operator=(const TvizCustomCTe&) = delete;
+
+  // ---- plain properties
+  int FormatoExportacao = 0;
+  TAmbienteKind Ambiente = akHomologacao;
+  std::string CNPJ;
+  std::string UltimoLogEnvio, UltimoLogRetorno;
+  bool ValidarEsquemaAntesEnvio = false;
+  // Kept and stored for older stores; the server's certificate is verified all the same.
+  bool IgnoreInvalidCertificates = false;
+  bool ConexaoSegura = false;
+  std::string SectionINI;
+  std::string Proxy, Usuario;
+  std::string Senha;  // proxy password: a secret, stored protected
+  int TimeOut = 0;    // milliseconds; 0 takes the kit's default
+  TCertificadoKind TipoCertificado = vizCodes::ckFile;
+  TOnLogEvent OnLog;
+  TOnLogContentEvent OnLogContent;
+  std::string PinCode;  // a secret, stored protected
+  std::string CaminhoCertificado;
+  std::string SenhaCertificado;  // a secret, stored protected
+  std::string HttpLibs;
+  std::string CaracteresRemoverAcentos = kCaracteresRemoverAcentosCTe;
+  TVersaoManualCTe VersaoManualCustom = vizCTeUtils::vm100;
+  bool SalvarLogsEmDisco = true;
+  // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
+  // system's).
+  std::string ArquivoCAConfiavel;
+  // Key of the protection of stored secrets (empty: the kit's key). Never stored.
+  std::string ChaveCriptografia;
+
+  // ---- properties with behaviour
+  const std::string& Local() const { return FLocal; }
+  // Must name a state of LocalList (any case); stored as written.
+  void SetLocal(const std::string& aValue);
+  rtl::TStringList& LocalList() { return FLocalList; }
+  std::string GetLocalCode() const;
+  const std::string& MappingFileName() const { return FMappingFileName; }
+  void SetMappingFileName(const std::string& aValue) { if (aValue != FMappingFileName) FMappingFileName = aValue; }
+  const std::string& MappingFileNameCCe() const { return FMappingFileNameCCe; }
+  void SetMappingFileNameCCe(const std::string& aValue);
+  std::string GetVersao() const { return "13.1.69.48"; }
+  std::string VersaoManualStr() const;
+  // Folders: the value (or its default), resolved against the host folder, as a folder.
+  std::string DiretorioTemplates() const;
+  void SetDiretorioTemplates(const std::string& aValue);
+  std::string DiretorioEsquemas() const;
+  void SetDiretorioEsquemas(const std::string& aValue) { FDiretorioEsquemas = aValue; }
+  std::string ArquivoServidoresHom() const;
+  void SetArquivoServidoresHom(const std::string& aValue) { FArquivoServidoresHom = aValue; }
+  std::string ArquivoServidoresProd() const;
+  void SetArquivoServidoresProd(const std::string& aValue) { FArquivoServidoresProd = aValue; }
+  // Created when missing.
+  std::string DiretorioLog() const;
+  void SetDiretorioLog(const std::string& aValue) { FDiretorioLog = aValue; }
+  std::string DiretorioLogErro() const;
+  // A non-empty value is resolved, stored and created; an empty one is ignored.
+  void SetDiretorioLogErro(const std::string& aValue);
+  std::string DiretorioTemporario();
+  void SetDiretorioTemporario(const std::string& aValue);
+  std::string DiretorioXmlTomadorServico() const;
+  void SetDiretorioXmlTomadorServico(const std::string& aValue);
+  TModoOperacao ModoOperacao() const { return FModoOperacao; }
+  // Stores the mode and resets both server-list paths to their folder plus the standard name.
+  void SetModoOperacao(TModoOperacao aValue);
+  // The server list of the current environment, opened (again when its name changed).
+  rtl::TMemIniFile& ServersIni();
+  rtl::TStringList& ErrosValidador() { return FErrosValidador; }
+  const std::string& NomeCertificado() const { return FNomeCertificado; }
+  // Copies the name to the signer and HTTP settings; a non-empty one is checked.
+  void SetNomeCertificado(const std::string& aTexto);
+  TvizEmailSettings& EmailSettings() { return FEmailSettings; }
+  const std::string& AllowedElementsFile() const { return FAllowedElementsFile; }
+  // The store; created on first read on the default file.
+  rtl::TMemIniFile& ConfigINI();
+
+  // ---- services
+  std::string GetWSAddress(const std::string& aWSName);
+  virtual std::string LoadTemplate(const std::string& aXMLFileName);
+  // Writes one log file (when SalvarLogsEmDisco) and tells OnLog and OnLogContent; answers the
+  // full name recorded.
+  std::string Log(const std::string& aConteudo, const std::string& aNome, const std::string& aID,
+                  const std::string& aLogFileName = "");
+  void DoOnLog(const std::string& aNome, const std::string& aID, const std::string& aFileName);
+  virtual std::string GetINIFilePath(const std::string& aConfigFile);
+  void ValidarXML(const std::string& aXml, const std::string& aDiretorioEsquemas);
+  void ValidarXML(const std::string& aXml, const std::string& aURI, const std::string& aFileNameXSD);
+  void CheckCertificate();
+  void ListarCertificados(rtl::TStringList* aList);
+  bool RemoverCertificado(const std::string& aCertificateName);
+  rtl::TDateTime GetVencimentoCertificado();
+  std::string Escape(const std::string& aValue);
+  std::string AmbienteToStr() const { return Ambiente == akProducao ? "1" : "2"; }
+  // "<time>-<id>-<nome>.xml" (the id part only when given).
+  std::string GerarNomeArquivoLog(const std::string& aNome, const std::string& aID) const;
+  // The kit's server with every current setting pushed into it.
+  vizGov::TvizGovX& GetGov();
+  vizGov::TvizGovUtils& GetUtils();
+  // The protected text of a secret for the store, and back (plain old values come back as they are).
+  std::string Proteger(const std::string& aValor);
+  std::string Desproteger(const std::string& aValor);
+
+ protected:
+  virtual void PreencherListaEstados() = 0;
+  void AbrirArquivoServidores(const std::string& aFile);
+  void AplicarEmailSettings(vizGov::TvizGovX& g);
+  void AplicarHttpSettings(vizGov::TvizGovX& g);
+
+  std::string FLocal = "SP";
+  rtl::TStringList FLocalList;
+  std::string FMappingFileName, FMappingFileNameCCe;
+  std::string FDiretorioTemplates, FDiretorioEsquemas, FDiretorioLog = "Log/", FDiretorioLogErro, FDiretorioTemporario;
+  std::string FArquivoServidoresHom, FArquivoServidoresProd = "cteServidoresProd.ini";
+  std::string FDiretorioXmlTomadorServico;
+  std::string FAllowedElementsFile;
+  TModoOperacao FModoOperacao = vizCTeUtils::moNormal;
+  rtl::TStringList FErrosValidador;
+  std::string FNomeCertificado;
+  TvizEmailSettings FEmailSettings;
+  std::unique_ptr<rtl::TMemIniFile> FConfigINI;
+  std::unique_ptr<rtl::TMemIniFile> FServersIni;
+  std::unique_ptr<vizGov::TvizGovX> FGov;
+  std::unique_ptr<vizGov::TvizGovUtils> FUtils;
+};
+
+}  // namespace vizCTe

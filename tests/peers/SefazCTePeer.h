@@ -1,0 +1,45 @@
+#pragma once
+// The tax authority's CT-e 4.00 web services as a loopback HTTPS peer that requires a client
+// certificate, in SOAP 1.2: service status and protocol query. Requests are validated against the
+// official CT-e schemas (cStat 215 when invalid). Faults are injected per request as in SefazPeer.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/peers/HttpPeer.h"
+#include "tests/peers/SefazPeer.h"
+
+namespace peers {
+
+struct SefazCTePeerOptions {
+  std::string CertFile, KeyFile, ClientCAFile;  // PEM files of the server and of the CA of clients
+  std::string SchemaDir;                        // the CT-e v4.00 schema folder
+  int AtrasoMs = 1500;
+  int MaxLifetimeMs = 600000;
+};
+
+class SefazCTePeer {
+ public:
+  explicit SefazCTePeer(SefazCTePeerOptions options);
+  ~SefazCTePeer();
+  SefazCTePeer(const SefazCTePeer&) = delete;
+  SefazCTePeer& operator=(const SefazCTePeer&) = delete;
+
+  std::string Url(const std::string& path = "") const { return http_->Url(path); }
+  // A server list of the environment whose every state, SVC-RS and SVC-SP point here.
+  std::string ListaServidores(bool aProducao) const;
+  // The next requests get these faults, in order.
+  void FalharProximos(std::vector<SefazFalhaPedido> aFalhas);
+  // Every exchange (request message, answer message, schema files of both).
+  std::vector<SefazTroca> Trocas() const;
+  // The last request as received (headers, client certificate).
+  RecordedRequest UltimoPedido() const { return http_->LastRequest(); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<HttpPeer> http_;
+};
+
+}  // namespace peers

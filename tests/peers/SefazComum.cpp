@@ -1,0 +1,54 @@
+#include "tests/peers/SefazComum.h"
+
+#include <ctime>
+
+namespace peers {
+
+std::string ElementoSefaz(const std::string& tag, const std::string& v) { return "<" + tag + ">" + v + "</" + tag + ">"; }
+
+std::string AgoraSefaz() {
+  const std::time_t t = std::time(nullptr) - 3 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+  return buf;
+}
+
+std::unique_ptr<HttpPeer> IniciarPeerSefaz(const std::string& aCert, const std::string& aKey, const std::string& aCA,
+                                           int aMaxLifetimeMs, const std::vector<std::string>& aCaminhos,
+                                           std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender) {
+  HttpPeerOptions h;
+  h.Tls = true;
+  h.CertFile = aCert;
+  h.KeyFile = aKey;
+  h.ClientCAFile = aCA;
+  h.MaxLifetimeMs = aMaxLifetimeMs;
+  auto http = std::make_unique<HttpPeer>(h);
+  for (const std::string& p : aCaminhos)
+    http->On("POST", p, [aAtender, p](const RecordedRequest& r) { return aAtender(p, r); });
+  return http;
+}
+
+bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply) {
+  if (aFalha != SefazFalha::Erro5xx && aFalha != SefazFalha::NaoEncontrado) return false;
+  aReply.Status = aFalha == SefazFalha::Erro5xx ? 503 : 404;
+  aReply.Body = aFalha == SefazFalha::Erro5xx ? "Service Unavailable" : "Not Found";
+  return true;
+}
+
+std::string EnvelopeSefaz(const std::string& aCorpo) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+         "<soap:Body>" + aCorpo + "</soap:Body></soap:Envelope>";
+}
+
+bool AplicarFalhaResposta(SefazFalha aFalha, int aAtrasoMs, const std::string& aMalformado, PeerReply& aReply) {
+  switch (aFalha) {
+    case SefazFalha::Atraso: aReply.DelayMs = aAtrasoMs; return true;
+    case SefazFalha::QuedaAposGravar: aReply.DropConnection = true; return false;
+    case SefazFalha::XmlMalformado: aReply.Body = aMalformado; return false;
+    default: return true;
+  }
+}
+
+}  // namespace peers
