@@ -6,6 +6,7 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/StrUtils.h"
@@ -103,6 +104,8 @@ std::string SemCDATA(std::string s) {
 }
 
 }  // namespace
+
+std::string PastaModelosDanfe() { return vizPaths::SchemasDir() + "../Danfe/"; }
 
 std::string FormatarValor(const std::string& aValor, int aDecimais) {
   if (aValor.empty()) return aDecimais > 0 ? "0," + std::string(static_cast<size_t>(aDecimais), '0') : "0";
@@ -350,9 +353,7 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   Set("Dados", "cNF", Tag("cNF", ide));
   Set("Dados", "imprimirDuplicata", ImprimirDuplicata ? "1" : "0");
   Set("Dados", "imprimirLocalRetiradaEntrega", ImprimirLocalRetiradaEntrega ? "1" : "0");
-  Set("Dados", "ImprimirFrenteVerso", ImprimirFrenteVerso == fvVertical     ? "VERTICAL"
-                                      : ImprimirFrenteVerso == fvHorizontal ? "HORIZONTAL"
-                                                                            : "DESABILITADO");
+  Set("Dados", "ImprimirFrenteVerso", vizNFeUtils::ImprimirFrenteVersoToStr(ImprimirFrenteVerso));
   Set("Dados", "ImprimirVlrTotalDanfeSimplific", ImprimirVlrTotalDanfeSimplificado ? "1" : "0");
   if (Tag("tpAmb", ide) == "2") Set("Dados", "FraseHomologacao", FraseHomologacao);
   if (tpEmis != "1") {

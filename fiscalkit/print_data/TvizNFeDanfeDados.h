@@ -15,7 +15,13 @@ namespace vizPrintData {
 
 using vizNFeUtils::TVersaoManual;
 
-enum TImprimirFrenteVersoKind { fvDesabilitado, fvVertical, fvHorizontal };
+using vizNFeUtils::TImprimirFrenteVersoKind;
+using vizNFeUtils::fvDesabilitado;
+using vizNFeUtils::fvHorizontal;
+using vizNFeUtils::fvVertical;
+
+// The folder of the report definitions shipped with the module ("Danfe/" beside it).
+std::string PastaModelosDanfe();
 
 // The amount text of the print data: "." becomes ",", the integer digits are grouped in threes by
 // ".", and a value without decimals gets aDecimais zeros ("150" gives "150,00"); empty gives "0,00".

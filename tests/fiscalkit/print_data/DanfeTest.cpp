@@ -2,34 +2,18 @@
 // shipped report definitions, read back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
 
+using namespace danfeteste;
+
 namespace {
-
-const std::string kChave = "43180906929383000163550010000000261000010301";
-
-std::string Ler(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Amostra() { return Ler(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml"); }
-
-std::string Trocar(std::string s, const std::string& de, const std::string& para) {
-  const size_t p = s.find(de);
-  if (p != std::string::npos) s.replace(p, de.size(), para);
-  return s;
-}
 
 std::string Modelo(const std::string& nome) { return std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + nome; }
 
