@@ -395,7 +395,9 @@ void TvizNFeDanfeDados::PreencherDestinatario(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota) {
-  Set("Dados", "CodBarra", TvizNFeXmlUtils::getIDNotaXPath(aNota, false));
+  // The infNFe Id without its "NFe" prefix; found by local name, with or without the namespace.
+  const std::string id = vizXmlUtils::SelecionarPrimeiro(aNota, "//*[local-name()='infNFe']/@Id", "", true);
+  Set("Dados", "CodBarra", id.size() > 3 ? id.substr(3) : std::string());
   const std::string tpEmis = Get("Dados", "tpEmis");
   if (tpEmis == "2" || tpEmis == "5") Set("Dados", "CodBarraDadosNFe", GetCodigoBarrasNFeOffline(aNota));
 }
