@@ -27,6 +27,10 @@ TGerenciadorEdoc& Gerenciador() {
   static TGerenciadorEdoc g;
   return g;
 }
+TExportadorDanfe& ExportadorDanfe() {
+  static TExportadorDanfe e;
+  return e;
+}
 
 const char* kCamposUpdate[] = {
     "SEQUENCIAL_LANCAMENTO", "NOTA_SAIDA", "SEQUENCIAL_PEDIDO", "CODIGO_FORNECEDOR", "CODIGO_EMPRESA", "ESPECIE", "SERIE",
@@ -133,6 +137,7 @@ ui::TColor CorPorNome(const std::string& nome) {
 }
 
 void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { Gerenciador() = std::move(gerenciador); }
+void DefineExportadorDanfe(TExportadorDanfe exportador) { ExportadorDanfe() = std::move(exportador); }
 
 TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   SetName("F_NotasFiscais");
@@ -567,8 +572,9 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
     ui::MessageDlg("Selecione ao menos uma nota para continuar.", ui::TMsgDlgType::mtWarning, ui::mbOK);
     throw rtl::EAbort();
   }
-  if (flag == 1) {
-    // The DANFE, DANFCE and DACTE are drawn by the fiscal components, which this build lacks.
+  const bool danfe = flag == 1;
+  if (danfe && !ExportadorDanfe()) {
+    // The DANFE is drawn by the NF-e component, which this build lacks.
     ui::MessageDlg("A exportação de Danfe em PDF ainda não está disponível nesta versão. Nenhum arquivo foi exportado.",
                    ui::TMsgDlgType::mtInformation, ui::mbOK);
     return;
@@ -588,7 +594,7 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
     return;
   }
   std::string temporaria;
-  int gravados = 0;
+  int gravados = 0, outrosModelos = 0;
   auto limpa = [&] {
     std::error_code ec;
     if (!temporaria.empty()) std::filesystem::remove_all(temporaria, ec);
@@ -603,20 +609,33 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
       std::string chave = docs.FieldByName("chave_acesso")->AsString();
       // A row without a stored document or key has nothing to write under its key.
       if (texto.empty() || chave.empty()) continue;
-      arquivos.emplace_back(rtl::CheckDigitName(chave, {44}, "Chave de acesso") + ".xml", texto);
+      // The DANFCE and the DACTE come with their own components.
+      if (danfe && docs.FieldByName("tipo_componente")->AsInteger() != 0) {
+        ++outrosModelos;
+        continue;
+      }
+      arquivos.emplace_back(rtl::CheckDigitName(chave, {44}, "Chave de acesso") + (danfe ? ".pdf" : ".xml"), texto);
     }
     docs.Close();
+    auto grava = [&](const std::string& caminho, const std::string& texto) {
+      if (danfe)
+        ExportadorDanfe()(texto, caminho);
+      else
+        GravaXml(caminho, texto);
+    };
     if (marcadas == 1) {
       for (auto& [nome, texto] : arquivos) {
-        GravaXml((std::filesystem::path(pasta) / nome).string(), texto);
+        grava((std::filesystem::path(pasta) / nome).string(), texto);
         ++gravados;
       }
     } else if (!arquivos.empty()) {
       temporaria = PastaTemporariaUnica();
-      ArquivoZip::TArquivoZip zip((std::filesystem::path(pasta) / "ArquivosCompactados - XML.zip").string());
+      ArquivoZip::TArquivoZip zip(
+          (std::filesystem::path(pasta) / (danfe ? "ArquivosCompactados - Danfe.zip" : "ArquivosCompactados - XML.zip"))
+              .string());
       for (auto& [nome, texto] : arquivos) {
         std::string caminho = (std::filesystem::path(temporaria) / nome).string();
-        GravaXml(caminho, texto);
+        grava(caminho, texto);
         zip.Adiciona(caminho);
       }
       zip.Fecha();
@@ -629,6 +648,14 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
   }
   limpa();
   Q_Grid.SetRecNo(recNo);
+  if (danfe) {
+    std::string aviso = gravados > 0 ? "Danfe(s) exportado(s) com sucesso!"
+                                     : "Nenhum Danfe foi exportado: as notas marcadas não possuem NF-e armazenada.";
+    if (outrosModelos > 0)
+      aviso += "\nA exportação do documento auxiliar de NFC-e e CT-e ainda não está disponível nesta versão.";
+    ui::MessageDlg(aviso, gravados > 0 ? ui::TMsgDlgType::mtInformation : ui::TMsgDlgType::mtWarning, ui::mbOK);
+    return;
+  }
   if (gravados > 0)
     ui::MessageDlg("XML(s) exportado(s) com sucesso!", ui::TMsgDlgType::mtInformation, ui::mbOK);
   else

@@ -50,6 +50,11 @@ ui::TColor CorPorNome(const std::string& nome);
 using TGerenciadorEdoc = std::function<void(double codigoEmpresa, int idNotaFiscal)>;
 void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador);
 
+// Writes the DANFE PDF of an NF-e XML to the file (the module sets it; none: the "Danfe" export
+// tells the user it is not available).
+using TExportadorDanfe = std::function<void(const std::string& xml, const std::string& arquivoPdf)>;
+void DefineExportadorDanfe(TExportadorDanfe exportador);
+
 class TF_NotasFiscais : public C_EntryGrid5::TF_EntryGrid5 {
  public:
   // The list with its filters, grid, toolbar and queries (nothing opened until shown).

@@ -14,6 +14,7 @@
 #include "edoc/control/ComponenteNFeNativo.h"
 #include "certificates/sanitary/frame/RotinasCertificado.h"
 #include "edoc/control/U_ControleEdoc.h"
+#include "fiscalkit/nfe/TvizNFe.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
 #include "platform/data/DatabaseError.h"
@@ -67,6 +68,11 @@ void RegistraObjetosCompartilhados() {
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc([](double empresa, int id) {
     U_ControleEdoc::criarGerenciadorEdoc(empresa)->gerenciarNFe(id);
+  });
+  // The list's "Danfe" export draws the PDF with the NF-e component and its shipped templates.
+  U_NotasFiscais::DefineExportadorDanfe([](const std::string& xml, const std::string& arquivo) {
+    vizNFe::TvizNFe nfe;
+    nfe.ExportarDanfe("1", xml, "", 1, arquivo, false);
   });
 }
 

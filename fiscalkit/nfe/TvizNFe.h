@@ -18,6 +18,7 @@
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
+#include "fiscalkit/print_data/TvizNFeDanfe.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
@@ -220,6 +221,40 @@ class TvizNFe : public TvizCustomNFe {
   // The note as it is signed: "º" as "o", line breaks settled as blanks (nothing changes after signing).
   static std::string PrepararXmlAssinatura(const std::string& aNota);
 
+  // ---- DANFE: print, preview, designer and PDF export of one or more NF-e (or an NF-e with its
+  // cancellation); the EPEC DANFE; the contingency bar code.
+  void ImprimirDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                     const std::string& aImpressora);
+  void VisualizarDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
+  void EditarModeloDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
+  // Writes the PDF to aExportarParaArquivo; an empty name exports nothing.
+  void ExportarDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                     int aFormato, const std::string& aExportarParaArquivo, bool aCnpjDeTerceiro);
+  // The DANFE of a note not yet sent, marked as a preview without fiscal value.
+  void PreverDanfe(const std::string& aLoteNotas, const std::string& aArquivoModelo);
+  void ExportarPreverDanfe(const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                           const std::string& aLocalNomeArquivo);
+  // Prints (or exports as PDFs beside each other into aExportarArquivoPara) every XML file of the
+  // folder tree; goes through all of them, then raises naming the files that failed.
+  void ImprimirDanfeXmlDiretorio(const std::string& aDiretorioXml, const std::string& aArquivoModelo,
+                                 const std::string& aExportarArquivoPara, const std::string& aImpressora);
+  void ImprimirEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                    const std::string& aArquivoModelo, const std::string& aImpressora);
+  void VisualizarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                      const std::string& aArquivoModelo);
+  void ExportarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                    const std::string& aArquivoModelo, int aFormato, const std::string& aExportarParaArquivo);
+  std::string CalcularCodigoBarrasNFeOffline(const std::string& aXmlEnvio);
+  void VisualizarDanfeLog(const std::string& aPathArquivoLog);
+  // The print parameters of the DANFE settings (name=value lines), and a template name resolved
+  // against the templates' "Danfe/" folder (then the definitions shipped with the module).
+  std::string PreencherPrintSettings(bool aCnpjDeTerceiro);
+  std::string ResolverArquivoModelo(const std::string& aDescricao, const std::string& aArquivo,
+                                    const std::string& aPadrao);
+  // The parameters of a DANFE operation set into the DANFE component with its XML.
+  void PreparaImpressao(const std::string& aLoteNotas, const std::string& aArquivoModelo, bool aCnpjDeTerceiro);
+  vizPrintData::TvizNFeDanfe& ObterDanfe();
+
   // ---- queries, voiding, keys
   std::string StatusDoServico();
   std::string ConsultarNF(const std::string& aNotaID);
@@ -284,8 +319,16 @@ class TvizNFe : public TvizCustomNFe {
  protected:
   std::unique_ptr<vizNFeModel::TvizNFeConverter> FConversor;
   std::unique_ptr<TvizNFeEventos> FNFeEventos;
+  std::unique_ptr<vizPrintData::TvizNFeDanfe> FDanfe;
 
  private:
+  // The DANFE parameters as ordered name=value pairs (setting a name replaces its line in place).
+  void DefinirParametro(const std::string& aNome, const std::string& aValor);
+  void AplicarModeloDanfe(const std::string& aArquivoModelo, const std::string& aXml);
+  std::string CarregarXmlDanfe(const std::string& aLoteNotas);
+  void ValidarDadosEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC, const std::string& aXml);
+  std::string TextoParametros() const;
+  std::vector<std::pair<std::string, std::string>> FPrintSettings;
   vizNFeModel::TvizNFeConverter& ObterConversor();
   std::string ObterVersaoEnvio();
   std::string PrepararLoteAssinatura(const std::string& aXml, int aNumNotas);

@@ -8,6 +8,7 @@
 
 #include "TelasNotas.h"
 #include "erpdb/SeedNotas.h"
+#include "fiscalkit/nfe/TvizNFe.h"
 #include "invoices/ArquivoZip.h"
 #include "invoices/U_NotasFiscais.h"
 #include "platform/rtl/DateUtils.h"
@@ -259,6 +260,37 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedXmlFiles) {
   // The files written on the way to the archive are gone with their folder.
   for (auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
     EXPECT_NE(e.path().filename().string().rfind("korda-exportacao-", 0), 0u) << e.path();
+}
+
+// With the NF-e component's export set, "Danfe" writes the DANFE PDFs of the ticked NF-e, named by
+// their keys, in one archive.
+TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("C");
+  l.f->btnSelecionarTodos->Click();
+  U_NotasFiscais::DefineExportadorDanfe([](const std::string& xml, const std::string& arquivo) {
+    vizNFe::TvizNFe nfe;
+    nfe.DanfeSettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm";
+    nfe.DanfeSettings().ModeloPaisagem = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/paisagem.rtm";
+    nfe.ExportarDanfe("1", xml, "", 1, arquivo, false);
+  });
+  struct Desfaz {
+    ~Desfaz() { U_NotasFiscais::DefineExportadorDanfe(nullptr); }
+  } desfaz;
+  t.Usuario("choose-folder " + t.Pasta() + "\nexpect-message \"Danfe(s) exportado(s) com sucesso!\"\nanswer OK\n");
+  l.f->btnDanfe->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto entradas = LeZip(t.Pasta() + "/ArquivosCompactados - Danfe.zip");
+  ASSERT_EQ(entradas.size(), 2u);
+  for (int numero : {1006, 1007}) {
+    const std::string chave = erpdb::ChaveAcessoDemo(numero);
+    ASSERT_TRUE(entradas.count(chave + ".pdf")) << chave;
+    const std::string pdf = t.Pasta() + "/" + chave + ".pdf";
+    std::ofstream(pdf, std::ios::binary) << entradas[chave + ".pdf"];
+    EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -q " + chave).c_str()), 0);
+  }
 }
 
 TEST(NotasFiscais, ExportOfOneInvoiceWritesItsFileAndNothingIsClaimedWhenNothingWasWritten) {

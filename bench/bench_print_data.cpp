@@ -1,0 +1,53 @@
+// DANFE speed: the sample NF-e from XML to a written PDF, one page per note (goal: 200 pages/s per core).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "fiscalkit/print_data/TvizNFeDanfe.h"
+
+namespace {
+
+std::string Amostra() {
+  std::ifstream in(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void DanfeXmlParaPdf(benchmark::State& state) {
+  const std::string xml = Amostra();
+  const std::string pdf = "/tmp/bench-danfe-" + std::to_string(::getpid()) + ".pdf";
+  vizPrintData::TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetParams("ModeloRetrato=" + std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm\r\n" +
+                  "SalvarComo=" + pdf + "\r\n");
+  for (auto _ : state) {
+    danfe.SetXML(xml);
+    danfe.Exportar();
+  }
+  std::remove(pdf.c_str());
+  state.counters["paginas/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DanfeXmlParaPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The reading alone: the note's XML into the report tables and their JSON.
+void DanfeXmlParaDados(benchmark::State& state) {
+  const std::string xml = Amostra();
+  vizPrintData::TvizNFeDanfeDados40 dados;
+  for (auto _ : state) {
+    dados.Xml = xml;
+    dados.PopulaDataSet();
+    benchmark::DoNotOptimize(dados.DataSet("Dados")->RecordCount());
+  }
+}
+BENCHMARK(DanfeXmlParaDados)->Unit(benchmark::kMillisecond);
+
+}  // namespace

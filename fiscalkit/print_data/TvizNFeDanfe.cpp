@@ -1,0 +1,161 @@
+#include "fiscalkit/print_data/TvizNFeDanfe.h"
+
+#include <charconv>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizReportData.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizPrintData {
+
+using vizNFe::EvizException;
+
+namespace {
+
+// "True"/"False" in any letter case, or a number (0 false, anything else true).
+bool Logico(const std::string& aNome, const std::string& aValor, const std::string& aLog) {
+  const std::string v = rtl::UpperCase(rtl::Trim(aValor));
+  if (v == "TRUE") return true;
+  if (v == "FALSE") return false;
+  long long n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || p != v.data() + v.size())
+    throw EvizNFeReportException("Parâmetro de impressão " + aNome + " não é um valor lógico: \"" + aValor + "\".",
+                                 aLog);
+  return n != 0;
+}
+
+int Inteiro(const std::string& aNome, const std::string& aValor, const std::string& aLog) {
+  const std::string v = rtl::Trim(aValor);
+  int n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || p != v.data() + v.size() || v.empty())
+    throw EvizNFeReportException("Parâmetro de impressão " + aNome + " não é um número inteiro: \"" + aValor + "\".",
+                                 aLog);
+  return n;
+}
+
+}  // namespace
+
+vizGov::TvizGovX& TvizNFeDanfe::GovX() {
+  if (!FGovX) {
+    FGovX = std::make_unique<vizGov::TvizGovX>();
+    FGovX->Print.Copies = 1;
+  }
+  return *FGovX;
+}
+
+void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
+  FVersao = aVersao;
+  FDados = CriarDanfeDados(aVersao);
+  FDados->FraseContingencia = "DANFE em Contingência - impresso em decorrência de problemas técnicos";
+  FDados->FraseHomologacao = "SEM VALOR FISCAL";
+}
+
+void TvizNFeDanfe::Imprimir() { Executar(Operacao::Imprimir); }
+void TvizNFeDanfe::Visualizar() { Executar(Operacao::Visualizar); }
+void TvizNFeDanfe::Editar() { Executar(Operacao::Editar); }
+void TvizNFeDanfe::Exportar() { Executar(Operacao::Exportar); }
+
+void TvizNFeDanfe::Executar(Operacao aOperacao) {
+  try {
+    PrepararParametros();
+    CarregarDados();
+    auto& g = GovX();
+    switch (aOperacao) {
+      case Operacao::Imprimir: g.PrintReport(); break;
+      case Operacao::Visualizar: g.PreviewReport(); break;
+      case Operacao::Editar: g.EditReport(); break;
+      case Operacao::Exportar:
+        if (FFormatoHtml)
+          throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
+                                       DiretorioLogErro);
+        if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
+        g.ExportReport(FSalvarComo);
+        break;
+    }
+    LimparDataSets();
+  } catch (const std::exception& e) {
+    throw EvizException(e.what(), DiretorioLogErro);
+  }
+}
+
+void TvizNFeDanfe::PrepararParametros() {
+  auto& g = GovX();
+  const std::string params = g.Print.Params;
+  auto P = [&](const char* nome) { return g.GetValueParam(params, nome); };
+  if (const std::string v = P("VersaoManual"); !v.empty()) SetVersao(vizNFeUtils::StrToVersaoManual(v, DiretorioLogErro));
+  if (!FDados) SetVersao(FVersao);
+  auto& d = *FDados;
+  const std::string& log = DiretorioLogErro;
+  FModeloRetrato = P("ModeloRetrato");
+  FModeloPaisagem = P("ModeloPaisagem");
+  d.FraseContingencia = P("FraseContingencia");
+  d.FraseHomologacao = P("FraseHomologacao");
+  d.ProtocoloDPEC = P("ProtocoloDPEC");
+  d.DataHoraDPEC = P("DataHoraDPEC");
+  d.ProtocoloEPEC = P("ProtocoloEPEC");
+  d.DataHoraEPEC = P("DataHoraEPEC");
+  d.LineDelimiter = P("LineDelimiter");
+  d.DiretorioLogErro = log;
+  d.ImprimirTarjaCancelada = P("ImprimirTarjaCancelada") == "1";
+  auto logico = [&](const char* nome, bool& alvo) {
+    if (const std::string v = P(nome); !v.empty()) alvo = Logico(nome, v, log);
+  };
+  auto inteiro = [&](const char* nome, int& alvo) {
+    if (const std::string v = P(nome); !v.empty()) alvo = Inteiro(nome, v, log);
+  };
+  logico("ImprimirVolume", d.ImprimirVolume);
+  logico("ImprimirDuplicata", d.ImprimirDuplicata);
+  logico("ImprimirUnidadeTributada", d.ImprimirUnidadeTributada);
+  logico("MensagemPartilhaAutomatica", d.MensagemPartilhaAutomatica);
+  logico("MensagemFCP", d.MensagemFCP);
+  inteiro("QtdeCopias", g.Print.Copies);
+  inteiro("InfCplMaxCol", d.InfCplMaxCol);
+  inteiro("InfCplMaxRow", d.InfCplMaxRow);
+  logico("ValidarRegrasNegocio", d.ValidarRegrasNegocio);
+  // The format is chosen by every operation: an export after an HTML one is a PDF again.
+  FFormatoHtml = P("FormatoExportacao") == "2";
+  const std::string fv = rtl::UpperCase(P("ImprimirFrenteVerso"));
+  d.ImprimirFrenteVerso = fv == "VERTICAL" ? fvVertical : fv == "HORIZONTAL" ? fvHorizontal : fvDesabilitado;
+  g.Print.Template = ObterArquivoRtm();
+  g.Print.PrinterName = P("Impressora");
+  if (const std::string v = P("SalvarComo"); !v.empty()) FSalvarComo = v;
+  logico("ImprimirObsCont", d.ImprimirObsCont);
+  logico("ImprimirLocalRetiradaEntrega", d.ImprimirLocalRetiradaEntrega);
+  logico("InfCplQuebrarLinhaAut", d.InfCplQuebrarLinhaAut);
+  if (const std::string v = P("ConfigTextoRodapeEsq"); !v.empty()) d.ConfigTextoRodapeEsq = v;
+  if (const std::string v = P("ConfigTextoRodapeDir"); !v.empty()) d.ConfigTextoRodapeDir = v;
+  d.ImprimirTarjaDenegada = P("ImprimirTarjaDenegada") == "1";
+  logico("MensagemIcmsDesonerado", d.MensagemIcmsDesonerado);
+  const std::string rtm = g.Print.Template;
+  if (rtl::Trim(rtm).empty()) throw EvizNFeReportException("Arquivo RTM não definido.", log);
+  if (!vizPaths::FileExists(rtm))
+    throw EvizNFeReportException::CreateFmt("Arquivo RTM \"%s\" não encontrado.", {rtm}, log);
+  if (const std::string v = P("EmailEmitente"); !v.empty()) d.EmailEmitente = v;
+  logico("ImprimirVlrTotalDanfeSimplificado", d.ImprimirVlrTotalDanfeSimplificado);
+  logico("MensagemIcmsMonofasico", d.MensagemIcmsMonofasico);
+  logico("ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
+}
+
+std::string TvizNFeDanfe::ObterArquivoRtm() {
+  auto& g = GovX();
+  const std::string tpImp = vizNFeUtils::GetValueTag("tpImp", g.Print.Xml);
+  const std::string rtm = tpImp == "2" ? FModeloPaisagem : FModeloRetrato;
+  return rtm.empty() ? rtm : g.ExpandPath(rtm);
+}
+
+void TvizNFeDanfe::CarregarDados() {
+  auto& g = GovX();
+  if (g.Print.Xml.empty()) throw EvizNFeReportException("XML para impressão da Danfe está vazio.", DiretorioLogErro);
+  FDados->Xml = g.Print.Xml;
+  FDados->PopulaDataSet();
+  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(FDados->DataSources());
+}
+
+void TvizNFeDanfe::LimparDataSets() {
+  if (FDados) FDados->EsvaziarDataSets();
+}
+
+}  // namespace vizPrintData

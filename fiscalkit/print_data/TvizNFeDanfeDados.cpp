@@ -1,0 +1,703 @@
+#include "fiscalkit/print_data/TvizNFeDanfeDados.h"
+
+#include <algorithm>
+
+#include "fiscalkit/foundation/DateConv.h"
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizPrintData {
+
+using vizNFe::EvizNFeExportarPreverDanfeException;
+using vizXmlUtils::TvizNFeXmlUtils;
+
+namespace {
+
+const std::vector<std::string> kCamposDados = {
+    "CodBarra", "CodBarraDadosNFe", "NatOper", "Serie", "DtEmissao", "DtSaida", "nNF", "nTpNF", "tpEmis", "EmitNome",
+    "EmitCNPJ", "EmitIE", "EmitIEST", "EmitLogradouro", "EmitEnd", "EmitNumero", "EmitBairro", "EmitMun", "EmitUF",
+    "EmitCep", "EmitIM", "EmitFone", "EmitPais", "EmitFantasia", "EmitCRT", "LogotipoEmitente", "DestNome",
+    "DestCNPJ", "DestIE", "DestIndIE", "DestLogradouro", "DestEnd", "DestNumero", "DestBairro", "DestMun", "DestUF",
+    "DestCep", "DestFoneFax", "DestPais", "DestEmail", "BaseCalcIcms", "ValorIcms", "BaseCalcIcmsSubs",
+    "ValorIcmsSubs", "ValorIcmsDeson", "ValorFCP", "ValorFCPST", "ValorFCPSTRet", "ValorTotProd", "ValorFrete",
+    "ValorSeguro", "Desconto", "OutrasDesp", "ValorIPI", "ValorIPIDevol", "ValorII", "ValorTotNota", "BaseCalcISSQN",
+    "ValorTotServ", "ValorTotISSQN", "ValorTotCOFINS", "ValorTotPIS", "ValorTotTrib", "vISSRet", "TraModFrete",
+    "TraCNPJ", "TraNome", "TraIE", "TraEnd", "TraMun", "TraUF", "TraDescMod", "VeiCodigoANTT", "VeiPlaca", "VeiUF",
+    "VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido",
+    "ContinuaObsContribuinte", "ObsContribuinte", "nProt", "dhRecbto", "nProtEpec", "FraseHomologacao",
+    "FraseContingencia", "DestComplemento", "EmitComplemento", "IdentCampo", "ContCampo", "EntCNPJ", "EntEnd",
+    "EntNumero", "EntComplemento", "EntBairro", "EntMun", "EntUF", "JustContingencia", "dhContingencia", "hSaida",
+    "indPag", "imprimirDuplicata", "vICMSUFDest", "vFCPUFDest", "vICMSUFRemet", "TarjaCancelada", "vRetPIS",
+    "vRetCOFINS", "vRetCSLL", "vBCIRRF", "vIRRF", "vBCRetPrev", "vRetPrev", "vTroco", "imprimirLocalRetiradaEntrega",
+    "xMsg", "ConfigTextoRodapeEsq", "ConfigTextoRodapeDir", "TarjaDenegada", "cNF", "TotalItemBCalcIcms",
+    "TotalItemBCalcPIS", "TotalItemBCalcCOFINS", "TotalItemBCalcIcmsST", "TotalItemBcalcFCP", "TotalItemBcalcFCPST",
+    "TotalItemBcalcFCPSTRet", "TotalItemVBcEfet", "TotalItemVBCSTRet", "TotalItemIIvBC", "EmailEmitente",
+    "ImprimirFrenteVerso", "ImprimirVlrTotalDanfeSimplific", "ExibirAcrescimoEDesconto"};
+
+std::vector<std::string> CamposItens(TVersaoManual v) {
+  std::vector<std::string> c = {
+      "nNF", "Item", "ItemCodigo", "ItemEAN", "ItemNCM", "ItemCEST", "ItemDescricao", "ItemCST", "ItemORIG",
+      "ItemCFOP", "ItemUnidade", "ItemQuantidade", "ItemVUnit", "ItemUnidadeTributada", "ItemQuantidadeTributada",
+      "ItemVUnitTributado", "ItemVTotal", "ItemEANTributada", "ItemBCalcIcms", "ItemVIcms", "ItemVIPI", "ItemPDevol",
+      "ItemVIPIDevol", "ItemAliqIcms", "ItemAliqIPI", "ItemObs", "ItemNLote", "ItemQLote", "ItemDFab", "ItemDVal",
+      "ItemVPMC", "ItemClEnq", "ItemCNPJProd", "ItemCSelo", "ItemQCelo", "ItemCEnq", "ItemVPIS", "ItemBCalcPIS",
+      "ItemAliqPIS", "ItemCSTPIS", "ItemQBCProdPIS", "ItemVAliqProdPIS", "ItemVCOFINS", "ItemBCalcCOFINS",
+      "ItemAliqCOFINS", "ItemCSTCOFINS", "ItemQBCProdCOFINS", "ItemVAliqProdCOFINS", "ItemBCalcIcmsST",
+      "ItemAliqIcmsST", "ItemVIcmsST", "ItemVDesc", "ItemVSeg", "ItemVFrete", "ItemVOutro", "ItemVTotTrib", "ItemNFCI",
+      "ItemPedido", "ItemIIVBC", "ItemIIvIOF", "ItemIIvDespAdu", "ItemIIvII", "ItemEX_TIPI", "ItemNumeroPed",
+      "ItemPercMargemValorAdiICMSST", "ItemVIcmsDesonerado", "ItemMotivoDesoneracaoICMS", "ItemCBarra",
+      "ItemCBarraTributada"};
+  if (v != vizNFeUtils::vm60) return c;
+  c.insert(std::find(c.begin(), c.end(), "ItemVPMC") + 1, "ItemCProdANVISA");
+  const std::vector<std::string> fcp = {
+      "ItemBcalcFCP", "ItemAliqFCP", "ItemVFCP", "ItemPRedBcEfet", "ItemVBcEfet", "ItemPImcsEfet", "ItemVIcmsEfet",
+      "ItemBcalcFCPST", "ItemAliqFCPST", "ItemVFCPST", "ItemBcalcFCPSTRet", "ItemAliqFCPSTRet", "ItemVFCPSTRet",
+      "ItemAliqSuport", "ItemXMotivoIsencao", "ItemVBCSTRet", "ItemVICMSSubstituto"};
+  c.insert(std::find(c.begin(), c.end(), "ItemMotivoDesoneracaoICMS") + 1, fcp.begin(), fcp.end());
+  c.push_back("ItemPCredSN");
+  c.push_back("ItemVCredICMSSN");
+  return c;
+}
+
+const std::vector<std::string> kCamposLocal = {"nNF", "CnpjCpf", "xNome", "xLgr", "nro",   "xCpl",  "xBairro", "cMun",
+                                               "xMun", "UF",     "CEP",   "cPais", "xPais", "fone", "email",   "IE"};
+
+bool Blob(const std::string& campo) {
+  return campo == "ContinuaObsContribuinte" || campo == "ObsContribuinte" || campo == "ItemObs";
+}
+int TamanhoBlob(const std::string& campo) { return campo == "ItemObs" ? 500 : 8000; }
+
+// The value of the first element of that name, entities replaced by their characters.
+std::string Tag(const std::string& aTag, const std::string& aXml) {
+  return vizCodes::Unescape(vizNFeUtils::GetValueTag(aTag, aXml));
+}
+// The group as "<tag>content</tag>".
+std::string Grupo(const std::string& aTag, const std::string& aXml) {
+  return "<" + aTag + ">" + vizNFeUtils::GetValueTag(aTag, aXml) + "</" + aTag + ">";
+}
+std::string Valor(const std::string& aTag, const std::string& aXml, int aDecimais = 2) {
+  return FormatarValor(vizNFeUtils::GetValueTag(aTag, aXml), aDecimais);
+}
+
+// The text cut at the size, on a character boundary.
+std::string Cortar(const std::string& s, size_t n) {
+  if (s.size() <= n) return s;
+  size_t i = n;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  return s.substr(0, i);
+}
+
+// Every occurrence replaced, with or without regard to letter case.
+std::string Trocar(const std::string& s, const std::string& de, const std::string& para, bool ignorarCaixa) {
+  if (de.empty()) return s;
+  return rtl::StringReplace(s, de, para, ignorarCaixa ? rtl::rfReplaceAll | rtl::rfIgnoreCase : rtl::rfReplaceAll);
+}
+
+std::string SemCDATA(std::string s) {
+  for (const char* m : {"<![CDATA[", "]]>"}) s = Trocar(s, m, "", true);
+  return s;
+}
+
+}  // namespace
+
+std::string PastaModelosDanfe() { return vizPaths::SchemasDir() + "../Danfe/"; }
+
+std::string FormatarValor(const std::string& aValor, int aDecimais) {
+  if (aValor.empty()) return aDecimais > 0 ? "0," + std::string(static_cast<size_t>(aDecimais), '0') : "0";
+  std::string v = aValor;
+  std::replace(v.begin(), v.end(), '.', ',');
+  const size_t virgula = v.find(',');
+  std::string inteiro = virgula == std::string::npos ? v : v.substr(0, virgula);
+  std::string decimais = virgula == std::string::npos ? std::string(static_cast<size_t>(aDecimais), '0')
+                                                      : v.substr(virgula + 1);
+  bool negativo = !inteiro.empty() && inteiro[0] == '-';
+  if (negativo) inteiro.erase(0, 1);
+  std::string agrupado;
+  for (size_t i = 0; i < inteiro.size(); ++i) {
+    if (i > 0 && (inteiro.size() - i) % 3 == 0) agrupado += '.';
+    agrupado += inteiro[i];
+  }
+  std::string r = (negativo ? "-" : "") + agrupado;
+  if (!decimais.empty()) r += "," + decimais;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao) : FVersao(aVersao) {
+  const bool v60 = FVersao == vizNFeUtils::vm60;
+  CriarTabela("Dados", kCamposDados);
+  CriarTabela("DadosItens", CamposItens(FVersao));
+  CriarTabela("vol", {"nNF", "VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto",
+                      "VolPesoLiquido"});
+  CriarTabela("DadosCobranca", {"nNF", "NumDuplicata", "DtVencimento", "ValorDuplicata", "Handle_Duplicata"});
+  CriarTabela("DadosFatura", {"nNF", "NumeroFatura", "valorOriginalFatura", "ValorDesconto", "ValorLiquido"});
+  if (v60)
+    CriarTabela("DadosLotesRastreabilidade", {"Item", "nLote", "qLote", "dFab", "dVal", "cAgreg"});
+  else
+    CriarTabela("DadosLotesMedicamento", {"Item", "nLote", "qLote", "dFab", "dVal", "vPMC"});
+  CriarTabela("DadosVeiculosNovos",
+              {"Item", "tpOp", "chassi", "cCor", "xCor", "pot", "pesoL", "pesoB", "nSerie", "tpComb", "nMotor", "CMT",
+               "dist", "RENAVAM", "anoMod", "anoFab", "tpPint", "tpVeic", "espVeic", "VIN", "condVeic", "cMod",
+               "cilin", "lota", "cCorDENATRAN"});
+  if (v60) {
+    CriarTabela("DadosPagamento", {"nNF", "indPag", "tPag", "xPag", "vPag", "tpIntegra", "CNPJ", "tBand", "cAut"});
+    CriarTabela("DadosDeclaracoesImportacao",
+                {"Item", "nDI", "dDI", "xLocDesemb", "UFDesemb", "dDesemb", "tpViaTransp", "vAFRMM", "tpIntermedio",
+                 "CNPJ", "UFTerceiro", "cExportador", "nAdicao", "nSeqAdic", "cFabricante", "vDescDI", "nDraw"});
+  }
+  CriarTabela("DadosLocalRetirada", kCamposLocal);
+  CriarTabela("DadosLocalEntrega", kCamposLocal);
+  CriarTabela("DadosObsCont", {"nNF", "xCampo", "xTexto"});
+  CriarTabela("DadosNFeReferenciada", {"nNF", "ChaveNFeRef", "ChaveNFeSigRef"});
+  CriarTabela("DadosNF1AReferenciada",
+              {"nNF", "UFNF1ARef", "AnoMesNF1ARef", "ModeloNF1ARef", "SerieNF1ARef", "NumeroNF1ARef", "CNPJNF1ARef"});
+  CriarTabela("DadosNFProdutorRuralReferenciada",
+              {"nNF", "UFNFProdutorRef", "AnoMesNFProdutorRef", "ModeloNFProdutorRef", "SerieNFProdutorRef",
+               "NumeroNFProdutorRef", "IENFProdutorRef", "CNPJNFProdutorRef"});
+  CriarTabela("DadosCupomFiscalReferenciado",
+              {"nNF", "NumeroECFCupomFiscalRef", "NumeroCOOCupomFiscalRef", "ModeloCupomFiscalRef"});
+  CriarTabela("DadosCTeReferenciado", {"nNF", "ChaveCTeRef"});
+
+  // The link order is the order in which a master's details appear in the report data.
+  for (const char* d : {"vol", "DadosNFeReferenciada", "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
+                        "DadosCupomFiscalReferenciado", "DadosCTeReferenciado", "DadosItens", "DadosCobranca",
+                        "DadosFatura"})
+    Ligar(d, "Dados", "nNF");
+  Ligar(v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento", "DadosItens", "Item");
+  Ligar("DadosVeiculosNovos", "DadosItens", "Item");
+  if (v60) {
+    Ligar("DadosPagamento", "Dados", "nNF");
+    Ligar("DadosDeclaracoesImportacao", "DadosItens", "Item");
+  }
+  for (const char* d : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont"}) Ligar(d, "Dados", "nNF");
+}
+
+TvizNFeDanfeDados::~TvizNFeDanfeDados() {
+  // Details first: a detail keeps a pointer to its master's source.
+  for (auto it = FOrdem.rbegin(); it != FOrdem.rend(); ++it) FTabelas[*it].ds->SetMasterSource(nullptr);
+}
+
+void TvizNFeDanfeDados::CriarTabela(const std::string& aNome, const std::vector<std::string>& aCampos) {
+  Tabela t;
+  t.ds = std::make_unique<data::TClientDataSet>(aNome);
+  for (const auto& c : aCampos) {
+    if (Blob(c))
+      t.ds->FieldDefs().Add(c, data::ftMemo, TamanhoBlob(c));
+    else
+      t.ds->FieldDefs().Add(c, data::ftString, 255);
+  }
+  // The fields are made before opening, so that the long texts keep their declared size (the
+  // report data carries it) and the fields outlive a close.
+  t.ds->CreateFields();
+  for (const auto& c : aCampos)
+    if (Blob(c)) t.ds->FieldByName(c)->SetSize(TamanhoBlob(c));
+  t.ds->CreateDataSet();
+  t.src = std::make_unique<data::TDataSource>(t.ds.get());
+  FOrdem.push_back(aNome);
+  FTabelas[aNome] = std::move(t);
+}
+
+void TvizNFeDanfeDados::Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
+  auto& d = *FTabelas.at(aDetalhe).ds;
+  d.SetIndexFieldNames(aCampo);
+  d.SetMasterFields(aCampo);
+  d.SetMasterSource(FTabelas.at(aMestre).src.get());
+}
+
+data::TClientDataSet* TvizNFeDanfeDados::DataSet(const std::string& aNome) const {
+  auto it = FTabelas.find(aNome);
+  return it == FTabelas.end() ? nullptr : it->second.ds.get();
+}
+
+std::vector<data::TClientDataSet*> TvizNFeDanfeDados::DataSets() const {
+  std::vector<data::TClientDataSet*> r;
+  for (const auto& n : FOrdem) r.push_back(FTabelas.at(n).ds.get());
+  return r;
+}
+
+std::vector<data::TDataSource*> TvizNFeDanfeDados::DataSources() const {
+  const bool v60 = FVersao == vizNFeUtils::vm60;
+  std::vector<std::string> nomes = {"Dados",       "DadosItens",
+                                    "DadosCobranca", "DadosFatura",
+                                    v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento",
+                                    "DadosVeiculosNovos", "DadosNFeReferenciada",
+                                    "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
+                                    "DadosCupomFiscalReferenciado", "DadosCTeReferenciado"};
+  if (v60) {
+    nomes.push_back("DadosPagamento");
+    nomes.push_back("DadosDeclaracoesImportacao");
+  }
+  for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont", "vol"}) nomes.push_back(n);
+  std::vector<data::TDataSource*> r;
+  for (const auto& n : nomes) r.push_back(FTabelas.at(n).src.get());
+  return r;
+}
+
+void TvizNFeDanfeDados::EsvaziarDataSets() {
+  for (auto* ds : DataSets()) ds->EmptyDataSet();
+}
+
+void TvizNFeDanfeDados::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+  data::TField* f = FTabelas.at(aTabela).ds->FieldByName(aCampo);
+  f->SetAsString(Cortar(aValor, static_cast<size_t>(f->Size())));
+}
+std::string TvizNFeDanfeDados::Get(const std::string& aTabela, const std::string& aCampo) const {
+  return FTabelas.at(aTabela).ds->FieldByName(aCampo)->AsString();
+}
+void TvizNFeDanfeDados::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }
+void TvizNFeDanfeDados::Gravar(const std::string& aTabela) { FTabelas.at(aTabela).ds->Post(); }
+
+// ---------------------------------------------------------------------------------------------
+void TvizNFeDanfeDados::PopulaDataSet() {
+  EsvaziarDataSets();
+  // Several documents in one text (a batch, a note followed by its events) become one document.
+  std::string xml = Xml;
+  for (;;) {
+    const size_t a = xml.find("<?");
+    const size_t b = a == std::string::npos ? a : xml.find("?>", a);
+    if (b == std::string::npos) break;
+    xml = Trocar(xml, xml.substr(a, b + 2 - a), "", true);
+  }
+  Xml = "<root>" + xml + "</root>";
+  if (!vizXmlUtils::cte::IsValidXml(Xml))
+    throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
+  const int notas = TvizNFeXmlUtils::GetNumNotasXPath(Xml);
+  for (int n = 0; n < notas; ++n) {
+    const std::string infNFe = TvizNFeXmlUtils::getNotaXPath(n, Xml, false);
+    // Each note is checked by its own emission type.
+    const std::string tpEmis = Tag("tpEmis", infNFe);
+    std::string nota = infNFe;
+    if (ValidarRegrasNegocio) {
+      if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7" ||
+          (tpEmis == "4" && Xml.find("nProt") != std::string::npos)) {
+        const std::string proc = TvizNFeXmlUtils::getNotaXPath(n, Xml, true);
+        if (!proc.empty()) nota = proc;
+        if (tpEmis == "4" && !proc.empty()) {
+          ProtocoloDPEC = Tag("nProt", proc);
+          DataHoraDPEC = Tag("dhRecbto", proc);
+        }
+      }
+    }
+    PreencherNota(nota, infNFe);
+  }
+}
+
+void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::string& aInfNFe) {
+  std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
+  Novo("Dados");
+  PreencherEmitente(nota);
+  PreencherDestinatario(nota);
+  PreencherIdentificacao(nota);
+  PreencherCodigoBarras(aNota);
+  PreencherVolumes(nota);
+  PreencherVeiculo(nota);
+  PreencherInformacoesComplementares(nota);
+  nota = SemCDATA(nota);
+  const std::string entrega = Grupo("entrega", nota);
+  Set("Dados", "EntCNPJ", Tag("CNPJ", entrega).empty() ? Tag("CPF", entrega) : Tag("CNPJ", entrega));
+  for (auto [campo, tag] : {std::pair{"EntEnd", "xLgr"}, {"EntNumero", "nro"}, {"EntComplemento", "xCpl"},
+                            {"EntBairro", "xBairro"}, {"EntMun", "xMun"}, {"EntUF", "UF"}})
+    Set("Dados", campo, Tag(tag, entrega));
+  PreencherTotais(nota);
+  PreencherTransporte(nota);
+  PreencherProtocolo(nota);
+
+  if (!ValidarRegrasNegocio) Set("Dados", "FraseHomologacao", "PREVISÃO DE DANFE. SEM VALOR FISCAL");
+  Set("Dados", "ExibirAcrescimoEDesconto", ExibirAcrescimoEDesconto ? "T" : "F");
+  if (ImprimirTarjaCancelada && TvizNFeXmlUtils::NFeIsCancelado(Get("Dados", "CodBarra"), Xml))
+    Set("Dados", "TarjaCancelada", "CANCELADA");
+  if (ImprimirTarjaDenegada) Set("Dados", "TarjaDenegada", "NFe SEM VALOR FISCAL\r\n" + Tag("xMotivo", nota));
+  if (!ConfigTextoRodapeEsq.empty()) Set("Dados", "ConfigTextoRodapeEsq", ConfigTextoRodapeEsq);
+  if (!ConfigTextoRodapeDir.empty()) Set("Dados", "ConfigTextoRodapeDir", ConfigTextoRodapeDir);
+  if (!EmailEmitente.empty()) Set("Dados", "EmailEmitente", EmailEmitente);
+
+  PreencherItens(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
+  const std::string nNF = Get("Dados", "nNF");
+  Gravar("Dados");
+  PreencherDuplicatas(nota);
+  if (FVersao == vizNFeUtils::vm60) PreencherPagamentos(nota);
+  for (auto [tabela, grupo] : {std::pair{"DadosLocalRetirada", "retirada"}, {"DadosLocalEntrega", "entrega"}}) {
+    Novo(tabela);
+    Set(tabela, "nNF", nNF);
+    const std::string g = vizNFeUtils::GetValueTag(grupo, nota);
+    if (!g.empty()) {
+      Set(tabela, "CnpjCpf", Tag("CNPJ", g).empty() ? Tag("CPF", g) : Tag("CNPJ", g));
+      for (size_t i = 2; i < kCamposLocal.size(); ++i) Set(tabela, kCamposLocal[i], Tag(kCamposLocal[i], g));
+    }
+    Gravar(tabela);
+  }
+}
+
+void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
+  const std::string ide = Grupo("ide", aNota);
+  const std::string tpEmis = Tag("tpEmis", ide);
+  Set("Dados", "tpEmis", tpEmis);
+  Set("Dados", "nTpNF", Tag("tpNF", ide));
+  Set("Dados", "NatOper", Tag("natOp", ide));
+  Set("Dados", "Serie", Tag("serie", ide));
+  const std::string dhEmi = Tag("dhEmi", ide), dhSai = Tag("dhSaiEnt", ide);
+  Set("Dados", "DtEmissao", dhEmi.empty() ? vizNFeUtils::ConverterData(Tag("dEmi", ide), DiretorioLogErro)
+                                          : vizNFeUtils::ConverterDataPorVersao(dhEmi, "3.10", DiretorioLogErro));
+  Set("Dados", "DtSaida", dhSai.empty() ? vizNFeUtils::ConverterData(Tag("dSaiEnt", ide), DiretorioLogErro)
+                                        : vizNFeUtils::ConverterDataPorVersao(dhSai, "3.10", DiretorioLogErro));
+  if (!dhSai.empty()) Set("Dados", "hSaida", vizNFeUtils::ConverterHora(dhSai, DiretorioLogErro));
+  std::string nNF = Tag("nNF", ide);
+  if (nNF.size() < 9) nNF.insert(0, 9 - nNF.size(), '0');
+  Set("Dados", "nNF", nNF);
+  Set("Dados", "indPag", Tag("indPag", ide));
+  Set("Dados", "cNF", Tag("cNF", ide));
+  Set("Dados", "imprimirDuplicata", ImprimirDuplicata ? "1" : "0");
+  Set("Dados", "imprimirLocalRetiradaEntrega", ImprimirLocalRetiradaEntrega ? "1" : "0");
+  Set("Dados", "ImprimirFrenteVerso", vizNFeUtils::ImprimirFrenteVersoToStr(ImprimirFrenteVerso));
+  Set("Dados", "ImprimirVlrTotalDanfeSimplific", ImprimirVlrTotalDanfeSimplificado ? "1" : "0");
+  if (Tag("tpAmb", ide) == "2") Set("Dados", "FraseHomologacao", FraseHomologacao);
+  if (tpEmis != "1") {
+    const std::string just = Tag("xJust", ide);
+    Set("Dados", "FraseContingencia", just.empty() ? FraseContingencia : FraseContingencia + " - " + just);
+    Set("Dados", "JustContingencia", just);
+    Set("Dados", "dhContingencia", Tag("dhCont", ide));
+  }
+}
+
+void TvizNFeDanfeDados::PreencherEmitente(const std::string& aNota) {
+  const std::string g = Grupo("emit", aNota);
+  Set("Dados", "EmitNome", Tag("xNome", g));
+  Set("Dados", "EmitFantasia", Tag("xFant", g));
+  Set("Dados", "EmitCNPJ", Tag("CPF", g).empty() ? Tag("CNPJ", g) : Tag("CPF", g));
+  Set("Dados", "EmitIE", Tag("IE", g));
+  Set("Dados", "EmitEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
+  for (auto [campo, tag] : {std::pair{"EmitLogradouro", "xLgr"}, {"EmitNumero", "nro"}, {"EmitBairro", "xBairro"},
+                            {"EmitMun", "xMun"}, {"EmitUF", "UF"}, {"EmitCep", "CEP"}, {"EmitPais", "xPais"},
+                            {"EmitIEST", "IEST"}, {"EmitIM", "IM"}, {"EmitFone", "fone"}, {"EmitComplemento", "xCpl"},
+                            {"EmitCRT", "CRT"}})
+    Set("Dados", campo, Tag(tag, g));
+}
+
+void TvizNFeDanfeDados::PreencherDestinatario(const std::string& aNota) {
+  const std::string g = Grupo("dest", aNota);
+  std::string doc = Tag("idEstrangeiro", g);
+  if (doc.empty()) doc = Tag("CNPJ", g);
+  if (doc.empty()) doc = Tag("CPF", g);
+  Set("Dados", "DestCNPJ", doc);
+  Set("Dados", "DestIE", Tag("IE", g));
+  Set("Dados", "DestIndIE", Tag("indIEDest", g));
+  Set("Dados", "DestNome", Tag("xNome", g));
+  Set("Dados", "DestEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
+  for (auto [campo, tag] : {std::pair{"DestLogradouro", "xLgr"}, {"DestNumero", "nro"}, {"DestBairro", "xBairro"},
+                            {"DestMun", "xMun"}, {"DestUF", "UF"}, {"DestCep", "CEP"}, {"DestPais", "xPais"},
+                            {"DestFoneFax", "fone"}, {"DestEmail", "email"}, {"DestComplemento", "xCpl"}})
+    Set("Dados", campo, Tag(tag, g));
+}
+
+void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota) {
+  // The infNFe Id without its "NFe" prefix; found by local name, with or without the namespace.
+  const std::string id = vizXmlUtils::SelecionarPrimeiro(aNota, "//*[local-name()='infNFe']/@Id", "", true);
+  Set("Dados", "CodBarra", id.size() > 3 ? id.substr(3) : std::string());
+  const std::string tpEmis = Get("Dados", "tpEmis");
+  if (tpEmis == "2" || tpEmis == "5") Set("Dados", "CodBarraDadosNFe", GetCodigoBarrasNFeOffline(aNota));
+}
+
+std::string TvizNFeDanfeDados::GetCodigoBarrasNFeOffline(const std::string& aNota) const {
+  const std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
+  const std::string ide = Grupo("ide", nota), dest = Grupo("dest", nota), tot = Grupo("ICMSTot", nota);
+  std::string doc = Tag("CNPJ", dest);
+  if (doc.empty()) doc = Tag("CPF", dest);
+  std::string vNF;
+  for (char c : Tag("vNF", tot))
+    if (c >= '0' && c <= '9') vNF += c;
+  auto temValor = [&](const char* tag) {
+    const std::string v = Tag(tag, tot);
+    return v.find_first_not_of("0.,") != std::string::npos ? "1" : "2";
+  };
+  std::string dh = Tag("dhEmi", ide);
+  if (dh.empty()) dh = Tag("dEmi", ide);
+  const std::string dia = dh.size() >= 10 ? dh.substr(8, 2) : std::string();
+  return vizNFeUtils::CalcularCodigoBarrasAdic(Tag("cUF", ide), Tag("tpEmis", ide), doc, vNF, temValor("vICMS"),
+                                               temValor("vST"), dia, DiretorioLogErro);
+}
+
+void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
+  const std::string transp = vizNFeUtils::GetValueTag("transp", aNota);
+  const std::string nNF = Get("Dados", "nNF");
+  auto vols = vizXmlUtils::Selecionar("<transp>" + transp + "</transp>", "/transp/vol");
+  int quantos = 0;
+  std::vector<std::string> ultimo(6);
+  for (const auto& v : vols.value_or(std::vector<std::string>{})) {
+    auto& ds = *FTabelas.at("vol").ds;
+    const std::string pesoL = vizNFeUtils::GetValueTag("pesoL", v), pesoB = vizNFeUtils::GetValueTag("pesoB", v);
+    ultimo = {Tag("qVol", v), Tag("esp", v), Tag("marca", v), Tag("nVol", v),
+              pesoB.empty() ? "" : FormatarValor(pesoB, 3), pesoL.empty() ? "" : FormatarValor(pesoL, 3)};
+    ds.Append();
+    Set("vol", "nNF", nNF);
+    const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
+    for (size_t i = 0; i < 6; ++i) Set("vol", campos[i], ultimo[i]);
+    ds.Post();
+    ++quantos;
+  }
+  const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
+  if (ImprimirVolume && quantos >= 2) {
+    for (const char* c : {"VolEspecie", "VolMarca", "VolNumeracao"}) Set("Dados", c, "VER INF. COMP.");
+    return;
+  }
+  for (size_t i = 0; i < 6; ++i) Set("Dados", campos[i], ultimo[i]);
+}
+
+void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
+  std::string g = vizNFeUtils::GetValueTag("veicTransp", aNota);
+  if (g.empty()) g = vizNFeUtils::GetValueTag("reboque", aNota);
+  Set("Dados", "VeiCodigoANTT", Tag("RNTC", g));
+  Set("Dados", "VeiPlaca", Tag("placa", g));
+  Set("Dados", "VeiUF", Tag("UF", g));
+  if (!Get("Dados", "VeiPlaca").empty()) return;
+  // A plate written between square brackets in the additional information.
+  const std::string infCpl = vizNFeUtils::GetValueTag("infCpl", aNota);
+  const size_t a = infCpl.find('['), b = infCpl.find(']');
+  if (a == std::string::npos || b == std::string::npos || b < a) return;
+  const std::string marca = infCpl.substr(a, b - a + 1);
+  std::string t = rtl::UpperCase(marca);
+  if (t.find("PLACA") == std::string::npos) return;
+  // Only the printed additional information loses the bracketed text.
+  const size_t ini = aNota.find("<infCpl>");
+  const size_t fim = aNota.find("</infCpl>", ini);
+  if (ini != std::string::npos && fim != std::string::npos)
+    aNota = aNota.substr(0, ini) + Trocar(aNota.substr(ini, fim - ini), marca, "", false) +
+            aNota.substr(fim);
+  t = rtl::Trim(Trocar(t, "[", "", false));
+  t = rtl::Trim(Trocar(t, "]", "", false));
+  t = t.substr(t.find("PLACA"));
+  for (const char* s : {"PLACA", "VEICULO", ":"}) t = rtl::Trim(Trocar(t, s, "", false));
+  std::string uf;
+  for (const char* u : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                        "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})
+    if (t.find(std::string("-") + u) != std::string::npos || t.find(std::string(" ") + u) != std::string::npos) {
+      uf = u;
+      break;
+    }
+  t = rtl::Trim(Trocar(t, "-" + uf, "", false));
+  t = rtl::Trim(Trocar(t, " " + uf, "", false));
+  t = rtl::Trim(Trocar(t, "-", "", false));
+  if (t.empty()) return;
+  Set("Dados", "VeiPlaca", t);
+  Set("Dados", "VeiUF", uf);
+}
+
+void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aNota) {
+  const std::string infAdic = vizNFeUtils::GetValueTag("infAdic", aNota);
+  std::string texto;
+  auto junta = [&](const std::string& s) {
+    if (s.empty()) return;
+    if (!texto.empty()) texto += "\r\n";
+    texto += s;
+  };
+  std::string fisco = SemCDATA(Tag("infAdFisco", infAdic));
+  std::string cpl = SemCDATA(Tag("infCpl", infAdic));
+  if (!LineDelimiter.empty()) {
+    fisco = Trocar(fisco, LineDelimiter, "\r\n", false);
+    cpl = Trocar(cpl, LineDelimiter, "\r\n", false);
+  }
+  if (!fisco.empty()) junta("Inf. fisco: " + fisco);
+  junta(cpl);
+  if (!ProtocoloDPEC.empty()) junta("Protocolo DPEC: " + ProtocoloDPEC + " " + DataHoraDPEC);
+  if (!ProtocoloEPEC.empty()) junta("Protocolo EPEC: " + ProtocoloEPEC + " " + DataHoraEPEC);
+  // The box holds InfCplMaxRow lines of InfCplMaxCol characters; the rest continues on its own page.
+  std::vector<std::string> linhas;
+  for (const auto& paragrafo : rtl::SplitString(Trocar(texto, "\r\n", "\n", false), "\n")) {
+    std::string p = paragrafo;
+    do {
+      linhas.push_back(Cortar(p, static_cast<size_t>(std::max(1, InfCplMaxCol))));
+      p.erase(0, linhas.back().size());
+    } while (!p.empty());
+  }
+  std::string caixa, resto;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    std::string& alvo = static_cast<int>(i) < InfCplMaxRow ? caixa : resto;
+    if (!alvo.empty()) alvo += "\r\n";
+    alvo += linhas[i];
+  }
+  Set("Dados", "ObsContribuinte", caixa);
+  Set("Dados", "ContinuaObsContribuinte", resto);
+  // The contributor's observations, read by their attribute.
+  const std::string nNF = Get("Dados", "nNF");
+  for (const auto& obs : vizXmlUtils::Selecionar("<r>" + infAdic + "</r>", "/r/obsCont").value_or(
+           std::vector<std::string>{})) {
+    Novo("DadosObsCont");
+    Set("DadosObsCont", "nNF", nNF);
+    Set("DadosObsCont", "xCampo", vizXmlUtils::SelecionarPrimeiro(obs, "/obsCont/@xCampo", "", true));
+    Set("DadosObsCont", "xTexto", Tag("xTexto", obs));
+    Gravar("DadosObsCont");
+  }
+}
+
+void TvizNFeDanfeDados::PreencherTotais(const std::string& aNota) {
+  const std::string g = Grupo("total", aNota);
+  for (auto [campo, tag] :
+       {std::pair{"BaseCalcIcms", "vBC"}, {"ValorIcms", "vICMS"}, {"BaseCalcIcmsSubs", "vBCST"}, {"ValorIcmsSubs", "vST"},
+        {"ValorIcmsDeson", "vICMSDeson"}, {"ValorFCP", "vFCP"}, {"ValorFCPST", "vFCPST"}, {"ValorFCPSTRet", "vFCPSTRet"},
+        {"ValorTotProd", "vProd"}, {"ValorFrete", "vFrete"}, {"ValorSeguro", "vSeg"}, {"Desconto", "vDesc"},
+        {"OutrasDesp", "vOutro"}, {"ValorII", "vII"}, {"ValorIPI", "vIPI"}, {"ValorIPIDevol", "vIPIDevol"},
+        {"ValorTotNota", "vNF"}, {"ValorTotCOFINS", "vCOFINS"}, {"ValorTotTrib", "vTotTrib"}, {"ValorTotPIS", "vPIS"}})
+    Set("Dados", campo, Valor(tag, g));
+  const std::string iss = Grupo("ISSQNtot", aNota);
+  for (auto [campo, tag] : {std::pair{"ValorTotServ", "vServ"}, {"BaseCalcISSQN", "vBC"}, {"ValorTotISSQN", "vISS"},
+                            {"vISSRet", "vISSRet"}})
+    Set("Dados", campo, Valor(tag, iss));
+  const std::string ret = Grupo("retTrib", aNota);
+  for (const char* c : {"vRetPIS", "vRetCOFINS", "vRetCSLL", "vBCIRRF", "vIRRF", "vBCRetPrev", "vRetPrev"})
+    Set("Dados", c, Valor(c, ret));
+  Set("Dados", "vTroco", FVersao == vizNFeUtils::vm60 ? Valor("vTroco", Grupo("pag", aNota)) : "0,00");
+  for (const char* c : {"vICMSUFDest", "vFCPUFDest", "vICMSUFRemet"}) Set("Dados", c, Valor(c, g));
+}
+
+void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
+  const std::string g = Grupo("transp", aNota);
+  const std::string mod = Tag("modFrete", g);
+  Set("Dados", "TraModFrete", mod);
+  static const std::map<std::string, std::string> kDescricoes = {
+      {"0", "0-Por conta do Rem"}, {"1", "1-Por conta do Dest"}, {"2", "2-Por conta de Terceiros"},
+      {"3", "3-Próprio por conta do Rem"}, {"4", "4-Próprio por conta do Dest"}, {"9", "9-Sem Transporte"}};
+  auto it = kDescricoes.find(mod);
+  Set("Dados", "TraDescMod", it == kDescricoes.end() ? mod : it->second);
+  const std::string tr = Grupo("transporta", g);
+  Set("Dados", "TraCNPJ", Tag("CNPJ", tr).empty() ? Tag("CPF", tr) : Tag("CNPJ", tr));
+  for (auto [campo, tag] : {std::pair{"TraNome", "xNome"}, {"TraIE", "IE"}, {"TraEnd", "xEnder"}, {"TraMun", "xMun"},
+                            {"TraUF", "UF"}})
+    Set("Dados", campo, Tag(tag, tr));
+}
+
+void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
+  const std::string prot = vizNFeUtils::GetValueTag("infProt", aNota);
+  Set("Dados", "nProt", Tag("nProt", prot));
+  std::string dh = Tag("dhRecbto", prot);
+  if (dh.size() >= 19) dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
+  Set("Dados", "dhRecbto", dh);
+  if (!ProtocoloEPEC.empty()) Set("Dados", "nProtEpec", ProtocoloEPEC + " " + DataHoraEPEC);
+  else if (!ProtocoloDPEC.empty()) Set("Dados", "nProtEpec", ProtocoloDPEC + " " + DataHoraDPEC);
+}
+
+void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {
+  for (const auto& det : vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='det']").value_or(
+           std::vector<std::string>{})) {
+    const std::string numero = vizXmlUtils::SelecionarPrimeiro(det, "/*/@nItem", "", true);
+    Novo("DadosItens");
+    PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
+    Gravar("DadosItens");
+  }
+}
+
+void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::string& aNumero) {
+  const std::string T = "DadosItens";
+  Set(T, "nNF", Get("Dados", "nNF"));
+  Set(T, "Item", aNumero);
+  const std::string prod = Grupo("prod", aItem);
+  for (auto [campo, tag] : {std::pair{"ItemCodigo", "cProd"}, {"ItemEAN", "cEAN"}, {"ItemCBarra", "cBarra"},
+                            {"ItemNCM", "NCM"}, {"ItemCEST", "CEST"}, {"ItemPedido", "xPed"}, {"ItemEX_TIPI", "EXTIPI"},
+                            {"ItemNumeroPed", "nItemPed"}, {"ItemCFOP", "CFOP"}, {"ItemUnidade", "uCom"},
+                            {"ItemEANTributada", "cEANTrib"}, {"ItemCBarraTributada", "cBarraTrib"}, {"ItemNFCI", "nFCI"}})
+    Set(T, campo, Tag(tag, prod));
+  std::string descricao = Tag("xProd", prod);
+  if (!LineDelimiter.empty()) descricao = Trocar(descricao, LineDelimiter, "\r", false);
+  Set(T, "ItemDescricao", descricao);
+  const std::string imposto = Grupo("imposto", aItem);
+  const std::string icms = Grupo("ICMS", imposto);
+  Set(T, "ItemORIG", Tag("orig", icms));
+  Set(T, "ItemCST", Tag("CST", imposto));
+  if (FVersao >= vizNFeUtils::vm40) {
+    if (!Tag("CSOSN", icms).empty()) Set(T, "ItemCST", Tag("CSOSN", icms));
+    if (!vizNFeUtils::GetValueTag("ISSQN", imposto).empty()) Set(T, "ItemCST", "");
+  }
+  Set(T, "ItemQuantidade", Valor("qCom", prod, 4));
+  Set(T, "ItemVUnit", Valor("vUnCom", prod));
+  if (ImprimirUnidadeTributada) {
+    Set(T, "ItemUnidadeTributada", Tag("uTrib", prod));
+    Set(T, "ItemQuantidadeTributada", Valor("qTrib", prod, 4));
+    Set(T, "ItemVUnitTributado", Valor("vUnTrib", prod));
+  }
+  Set(T, "ItemVTotal", Valor("vProd", prod));
+  for (auto [campo, tag] : {std::pair{"ItemVDesc", "vDesc"}, {"ItemVSeg", "vSeg"}, {"ItemVFrete", "vFrete"},
+                            {"ItemVOutro", "vOutro"}})
+    Set(T, campo, Valor(tag, prod));
+  Set(T, "ItemVTotTrib", Valor("vTotTrib", imposto));
+  const std::string ipi = Grupo("IPI", imposto);
+  Set(T, "ItemAliqIPI", Valor("pIPI", ipi));
+  Set(T, "ItemVIPI", Valor("vIPI", ipi));
+  for (auto [campo, tag] : {std::pair{"ItemClEnq", "clEnq"}, {"ItemCNPJProd", "CNPJProd"}, {"ItemCSelo", "cSelo"},
+                            {"ItemQCelo", "qSelo"}, {"ItemCEnq", "cEnq"}})
+    Set(T, campo, Tag(tag, ipi));
+  Set(T, "ItemObs", Tag("infAdProd", aItem));
+  Set(T, "ItemVIcms", Tag("motDesICMS", icms) == "7" ? "" : Valor("vICMS", icms));
+  for (auto [campo, tag] : {std::pair{"ItemBCalcIcms", "vBC"}, {"ItemAliqIcms", "pICMS"}, {"ItemAliqIcmsST", "pICMSST"},
+                            {"ItemVIcmsST", "vICMSST"}, {"ItemBCalcIcmsST", "vBCST"},
+                            {"ItemPercMargemValorAdiICMSST", "pMVAST"}, {"ItemVIcmsDesonerado", "vICMSDeson"}})
+    Set(T, campo, Valor(tag, icms));
+  Set(T, "ItemMotivoDesoneracaoICMS", Tag("motDesICMS", icms));
+  const std::string pis = Grupo("PIS", imposto), cofins = Grupo("COFINS", imposto);
+  for (auto [campo, tag] : {std::pair{"ItemVPIS", "vPIS"}, {"ItemBCalcPIS", "vBC"}, {"ItemAliqPIS", "pPIS"},
+                            {"ItemQBCProdPIS", "qBCProd"}, {"ItemVAliqProdPIS", "vAliqProd"}})
+    Set(T, campo, Valor(tag, pis));
+  Set(T, "ItemCSTPIS", Tag("CST", pis));
+  for (auto [campo, tag] : {std::pair{"ItemVCOFINS", "vCOFINS"}, {"ItemBCalcCOFINS", "vBC"},
+                            {"ItemAliqCOFINS", "pCOFINS"}, {"ItemQBCProdCOFINS", "qBCProd"},
+                            {"ItemVAliqProdCOFINS", "vAliqProd"}})
+    Set(T, campo, Valor(tag, cofins));
+  Set(T, "ItemCSTCOFINS", Tag("CST", cofins));
+}
+
+void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
+  const std::string cobr = Grupo("cobr", aNota);
+  const std::string nNF = Get("Dados", "nNF");
+  int handle = 0;
+  for (const auto& dup : vizXmlUtils::Selecionar(cobr, "/cobr/dup").value_or(std::vector<std::string>{})) {
+    Novo("DadosCobranca");
+    Set("DadosCobranca", "nNF", nNF);
+    Set("DadosCobranca", "Handle_Duplicata", std::to_string(++handle));
+    Set("DadosCobranca", "NumDuplicata", Tag("nDup", dup));
+    Set("DadosCobranca", "DtVencimento", vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro));
+    Set("DadosCobranca", "ValorDuplicata", Valor("vDup", dup));
+    Gravar("DadosCobranca");
+  }
+  for (const auto& fat : vizXmlUtils::Selecionar(cobr, "/cobr/fat").value_or(std::vector<std::string>{})) {
+    Novo("DadosFatura");
+    Set("DadosFatura", "nNF", nNF);
+    Set("DadosFatura", "NumeroFatura", Tag("nFat", fat));
+    Set("DadosFatura", "valorOriginalFatura", Valor("vOrig", fat));
+    Set("DadosFatura", "ValorDesconto", Valor("vDesc", fat));
+    Set("DadosFatura", "ValorLiquido", Valor("vLiq", fat));
+    Gravar("DadosFatura");
+  }
+}
+
+void TvizNFeDanfeDados::PreencherPagamentos(const std::string& aNota) {
+  const std::string nNF = Get("Dados", "nNF");
+  auto pags = vizXmlUtils::Selecionar(Grupo("pag", aNota), "/pag/detPag").value_or(std::vector<std::string>{});
+  if (pags.empty()) {
+    Novo("DadosPagamento");
+    Gravar("DadosPagamento");
+  }
+  for (const auto& p : pags) {
+    Novo("DadosPagamento");
+    Set("DadosPagamento", "nNF", nNF);
+    for (const char* c : {"indPag", "tPag", "xPag", "tpIntegra", "CNPJ", "tBand", "cAut"})
+      Set("DadosPagamento", c, Tag(c, p));
+    Set("DadosPagamento", "vPag", Valor("vPag", p));
+    Gravar("DadosPagamento");
+  }
+}
+
+std::unique_ptr<TvizNFeDanfeDados> CriarDanfeDados(TVersaoManual aVersao) {
+  switch (aVersao) {
+    case vizNFeUtils::vm202a: return std::make_unique<TvizNFeDanfeDados202>();
+    case vizNFeUtils::vm30: return std::make_unique<TvizNFeDanfeDados30>();
+    case vizNFeUtils::vm40: return std::make_unique<TvizNFeDanfeDados40>();
+    case vizNFeUtils::vm50: return std::make_unique<TvizNFeDanfeDados50>();
+    case vizNFeUtils::vm50a: return std::make_unique<TvizNFeDanfeDados50a>();
+    case vizNFeUtils::vm60: return std::make_unique<TvizNFeDanfeDados60>();
+  }
+  return std::make_unique<TvizNFeDanfeDados40>();
+}
+
+}  // namespace vizPrintData

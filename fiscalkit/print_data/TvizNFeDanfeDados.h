@@ -1,0 +1,135 @@
+#pragma once
+// The data of a DANFE print: the NF-e XML read into named in-memory tables (one "Dados" row per
+// note, with its items, volumes, bills, references, places and observations as details), whose
+// names, fields, order and sizes are what the DANFE report definitions bind to.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fiscalkit/foundation/VersionTexts.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+
+namespace vizPrintData {
+
+using vizNFeUtils::TVersaoManual;
+
+using vizNFeUtils::TImprimirFrenteVersoKind;
+using vizNFeUtils::fvDesabilitado;
+using vizNFeUtils::fvHorizontal;
+using vizNFeUtils::fvVertical;
+
+// The folder of the report definitions shipped with the module ("Danfe/" beside it).
+std::string PastaModelosDanfe();
+
+// The amount text of the print data: "." becomes ",", the integer digits are grouped in threes by
+// ".", and a value without decimals gets aDecimais zeros ("150" gives "150,00"); empty gives "0,00".
+std::string FormatarValor(const std::string& aValor, int aDecimais = 2);
+
+class TvizNFeDanfeDados {
+ public:
+  explicit TvizNFeDanfeDados(TVersaoManual aVersao = vizNFeUtils::vm40);
+  virtual ~TvizNFeDanfeDados();
+  TvizNFeDanfeDados(const TvizNFeDanfeDados&) = delete;
+  TvizNFeDanfeDados& operator=(const TvizNFeDanfeDados&) = delete;
+
+  TVersaoManual GetVersaoManual() const { return FVersao; }
+
+  // Print options.
+  std::string Xml;
+  std::string FraseContingencia, FraseHomologacao;
+  std::string ProtocoloDPEC, DataHoraDPEC, ProtocoloEPEC, DataHoraEPEC;
+  std::string LineDelimiter;
+  bool ValidarRegrasNegocio = true;
+  int InfCplMaxCol = 68;
+  int InfCplMaxRow = 7;
+  bool ImprimirVolume = false, ImprimirDuplicata = false, ImprimirTarjaCancelada = false;
+  bool MensagemPartilhaAutomatica = false, MensagemFCP = false, ImprimirUnidadeTributada = false;
+  std::string DiretorioLogErro;
+  bool ImprimirObsCont = false;
+  TImprimirFrenteVersoKind ImprimirFrenteVerso = fvDesabilitado;
+  bool ImprimirLocalRetiradaEntrega = false, InfCplQuebrarLinhaAut = false;
+  std::string ConfigTextoRodapeEsq, ConfigTextoRodapeDir;
+  bool ImprimirTarjaDenegada = false, MensagemIcmsDesonerado = false;
+  std::string EmailEmitente;
+  bool ImprimirVlrTotalDanfeSimplificado = false, MensagemIcmsMonofasico = false, ExibirAcrescimoEDesconto = false;
+
+  // Fills the tables from Xml (one or more notes, with or without their protocols and events).
+  void PopulaDataSet();
+  // Empties every table, keeping the fields.
+  void EsvaziarDataSets();
+
+  // The table of that name (nullptr when the version has none).
+  data::TClientDataSet* DataSet(const std::string& aNome) const;
+  // The data sources in the order the report data lists them.
+  std::vector<data::TDataSource*> DataSources() const;
+  // The tables of the version in their creation order.
+  std::vector<data::TClientDataSet*> DataSets() const;
+
+  // The 36-digit bar code of the recipient data of a contingency DANFE (FS, FS-DA).
+  std::string GetCodigoBarrasNFeOffline(const std::string& aNota) const;
+
+ private:
+  struct Tabela {
+    std::unique_ptr<data::TClientDataSet> ds;
+    std::unique_ptr<data::TDataSource> src;
+  };
+  void CriarTabela(const std::string& aNome, const std::vector<std::string>& aCampos);
+  void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo);
+  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor);
+  void Novo(const std::string& aTabela);
+  void Gravar(const std::string& aTabela);
+  std::string Get(const std::string& aTabela, const std::string& aCampo) const;
+
+  void PreencherNota(const std::string& aNota, const std::string& aInfNFe);
+  void PreencherIdentificacao(const std::string& aNota);
+  void PreencherEmitente(const std::string& aNota);
+  void PreencherDestinatario(const std::string& aNota);
+  void PreencherCodigoBarras(const std::string& aNota);
+  void PreencherVolumes(const std::string& aNota);
+  void PreencherVeiculo(std::string& aNota);
+  void PreencherInformacoesComplementares(const std::string& aNota);
+  void PreencherTotais(const std::string& aNota);
+  void PreencherTransporte(const std::string& aNota);
+  void PreencherProtocolo(const std::string& aNota);
+  void PreencherItens(const std::string& aInfNFe);
+  void PreencherItem(const std::string& aItem, const std::string& aNumero);
+  void PreencherDuplicatas(const std::string& aNota);
+  void PreencherPagamentos(const std::string& aNota);
+
+  TVersaoManual FVersao;
+  std::vector<std::string> FOrdem;
+  std::map<std::string, Tabela> FTabelas;
+};
+
+// One class per layout version of the taxpayer manual.
+class TvizNFeDanfeDados202 : public TvizNFeDanfeDados {
+ public:
+  TvizNFeDanfeDados202() : TvizNFeDanfeDados(vizNFeUtils::vm202a) {}
+};
+class TvizNFeDanfeDados30 : public TvizNFeDanfeDados {
+ public:
+  TvizNFeDanfeDados30() : TvizNFeDanfeDados(vizNFeUtils::vm30) {}
+};
+class TvizNFeDanfeDados40 : public TvizNFeDanfeDados {
+ public:
+  TvizNFeDanfeDados40() : TvizNFeDanfeDados(vizNFeUtils::vm40) {}
+};
+class TvizNFeDanfeDados50 : public TvizNFeDanfeDados {
+ public:
+  TvizNFeDanfeDados50() : TvizNFeDanfeDados(vizNFeUtils::vm50) {}
+};
+class TvizNFeDanfeDados50a : public TvizNFeDanfeDados {
+ public:
+  TvizNFeDanfeDados50a() : TvizNFeDanfeDados(vizNFeUtils::vm50a) {}
+};
+class TvizNFeDanfeDados60 : public TvizNFeDanfeDados {
+ public:
+  TvizNFeDanfeDados60() : TvizNFeDanfeDados(vizNFeUtils::vm60) {}
+};
+
+// The data object of the version.
+std::unique_ptr<TvizNFeDanfeDados> CriarDanfeDados(TVersaoManual aVersao);
+
+}  // namespace vizPrintData

@@ -1,0 +1,194 @@
+// The DANFE: its report data (tables, fields, values as printed) and the PDF written from the
+// shipped report definitions, read back with the PDF, text and bar-code tools.
+#include <gtest/gtest.h>
+
+
+#include "fiscalkit/print_data/TvizNFeDanfe.h"
+#include "platform/data/Field.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/fiscalkit/print_data/Amostras.h"
+#include "tests/support/Command.h"
+
+using namespace vizPrintData;
+
+using namespace danfeteste;
+
+namespace {
+
+std::string Modelo(const std::string& nome) { return std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + nome; }
+
+std::string Params(const std::string& saida, const std::string& extra = "") {
+  return "ModeloRetrato=" + Modelo("retrato.rtm") + "\r\nModeloPaisagem=" + Modelo("paisagem.rtm") +
+         "\r\nFraseHomologacao=SEM VALOR FISCAL\r\nSalvarComo=" + saida + "\r\n" + extra;
+}
+
+std::string Rodar(const std::string& linha) { return test_support::RunCommand(linha).out; }
+
+// The values of a table's current row, by field name.
+std::string Campo(TvizNFeDanfeDados& d, const std::string& tabela, const std::string& campo) {
+  return d.DataSet(tabela)->FieldByName(campo)->AsString();
+}
+
+}  // namespace
+
+TEST(FormatarValor, AmountsAsPrinted) {
+  struct Caso {
+    std::string valor;
+    int decimais;
+    std::string esperado;
+  } casos[] = {
+      {"", 2, "0,00"},          {"1234.5", 2, "1.234,5"},  {"1234567.89", 2, "1.234.567,89"},
+      {"0.00", 2, "0,00"},      {"100", 2, "100,00"},      {"150", 2, "150,00"},
+      {"3", 4, "3,0000"},       {"10.0000", 4, "10,0000"}, {"999", 2, "999,00"},
+      {"1000", 2, "1.000,00"},  {"-1234.56", 2, "-1.234,56"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(FormatarValor(c.valor, c.decimais), c.esperado) << c.valor;
+}
+
+TEST(DanfeDados, TablesAndFieldsOfEachLayout) {
+  struct Caso {
+    TVersaoManual versao;
+    size_t tabelas, camposItens;
+    const char* lote;
+    const char* ultimoItem;
+  } casos[] = {
+      {vizNFeUtils::vm40, 15, 69, "DadosLotesMedicamento", "ItemCBarraTributada"},
+      {vizNFeUtils::vm50a, 15, 69, "DadosLotesMedicamento", "ItemCBarraTributada"},
+      {vizNFeUtils::vm60, 17, 89, "DadosLotesRastreabilidade", "ItemVCredICMSSN"},
+  };
+  for (const auto& c : casos) {
+    auto d = CriarDanfeDados(c.versao);
+    EXPECT_EQ(d->DataSets().size(), c.tabelas);
+    EXPECT_NE(d->DataSet(c.lote), nullptr);
+    auto* itens = d->DataSet("DadosItens");
+    ASSERT_EQ(static_cast<size_t>(itens->FieldCount()), c.camposItens);
+    EXPECT_EQ(itens->Fields(itens->FieldCount() - 1)->FieldName(), c.ultimoItem);
+    EXPECT_EQ(d->DataSet("Dados")->FieldCount(), 136);
+    EXPECT_EQ(d->DataSet("Dados")->FieldByName("ObsContribuinte")->Size(), 8000);
+    EXPECT_EQ(d->DataSet("DadosPagamento") != nullptr, c.versao == vizNFeUtils::vm60);
+  }
+}
+
+TEST(DanfeDados, ReadsTheNoteAsPrinted) {
+  TvizNFeDanfeDados40 d;
+  d.FraseHomologacao = "SEM VALOR FISCAL";
+  d.Xml = Trocar(Amostra(), "</infNFe>",
+                 "<infAdic><infCpl>Pedido 77 [Placa: ABC-1234 MT]</infCpl><obsCont xCampo=\"Placa\">"
+                 "<xTexto>[Placa: ABC-1234 MT]</xTexto></obsCont></infAdic></infNFe>");
+  d.PopulaDataSet();
+  auto* dados = d.DataSet("Dados");
+  ASSERT_EQ(dados->RecordCount(), 1);
+  dados->First();
+  EXPECT_EQ(Campo(d, "Dados", "CodBarra"), kChave);
+  EXPECT_EQ(Campo(d, "Dados", "nNF"), "000000026");
+  EXPECT_EQ(Campo(d, "Dados", "DtEmissao"), "25/09/2018");
+  EXPECT_EQ(Campo(d, "Dados", "EmitNome"), "UMA RAZAO SOCIAL DE TESTE QUALQUER");
+  EXPECT_EQ(Campo(d, "Dados", "DestCNPJ"), "58716523000119");
+  EXPECT_EQ(Campo(d, "Dados", "FraseHomologacao"), "SEM VALOR FISCAL");
+  EXPECT_EQ(Campo(d, "Dados", "FraseContingencia"), "");
+  EXPECT_EQ(Campo(d, "Dados", "VeiPlaca"), "ABC1234");
+  EXPECT_EQ(Campo(d, "Dados", "VeiUF"), "MT");
+  EXPECT_EQ(Campo(d, "Dados", "ObsContribuinte").rfind("Pedido 77 ", 0), 0u);
+  EXPECT_EQ(Campo(d, "Dados", "ObsContribuinte").find("Placa"), std::string::npos);
+  EXPECT_FALSE(Campo(d, "Dados", "nProt").empty());
+  // The plate leaves the printed text only: the observation keeps it, named by its attribute.
+  d.DataSet("DadosObsCont")->First();
+  EXPECT_EQ(Campo(d, "DadosObsCont", "xCampo"), "Placa");
+  EXPECT_EQ(Campo(d, "DadosObsCont", "xTexto"), "[Placa: ABC-1234 MT]");
+  auto* itens = d.DataSet("DadosItens");
+  itens->First();
+  EXPECT_EQ(Campo(d, "DadosItens", "ItemQuantidade"), "10,0000");
+  EXPECT_EQ(Campo(d, "DadosItens", "ItemVUnit"), "50,00");  // written "50" in the note
+  EXPECT_EQ(Campo(d, "DadosItens", "ItemVTotal"), "500,00");
+}
+
+TEST(DanfeDados, BrokenXmlIsRefusedWithNothingFilled) {
+  TvizNFeDanfeDados40 d;
+  d.Xml = "<nfeProc><NFe>";
+  EXPECT_THROW(d.PopulaDataSet(), vizNFe::EvizNFeExportarPreverDanfeException);
+  EXPECT_TRUE(d.DataSet("Dados")->IsEmpty());
+}
+
+// The PDF: a valid file whose text shows the note and whose bar code reads as the access key.
+TEST(DanfePdf, PortraitAndLandscapeReadBack) {
+  TempDir dir;
+  struct Caso {
+    std::string xml, tamanho;
+  } casos[] = {
+      {Amostra(), "595.276 x 841.89"},
+      {Trocar(Amostra(), "<tpImp>1</tpImp>", "<tpImp>2</tpImp>"), "841.89 x 595.276"},
+  };
+  for (const auto& c : casos) {
+    const std::string pdf = dir.Path() + "danfe-" + c.tamanho.substr(0, 3) + ".pdf";
+    TvizNFeDanfe danfe;
+    danfe.SetVersao(vizNFeUtils::vm40);
+    danfe.SetXML(c.xml);
+    danfe.SetParams(Params(pdf));
+    danfe.Exportar();
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+    EXPECT_NE(Rodar("pdfinfo '" + pdf + "'").find(c.tamanho), std::string::npos) << c.tamanho;
+    const std::string texto = Rodar("pdftotext -layout '" + pdf + "' -");
+    for (const char* s : {kChave.c_str(), "UMA RAZAO SOCIAL DE TESTE", "58716523000119",
+                          "UM PRODUTO TESTE QUALQUER", "500,00", "SEM VALOR FISCAL"})
+      EXPECT_NE(texto.find(s), std::string::npos) << s;
+    Rodar("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + dir.Path() + "pagina'");
+    EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() + "pagina.png' 2>/dev/null"),
+              kChave + "\n");
+  }
+}
+
+TEST(DanfePdf, CancelledNoteCarriesItsStamp) {
+  TempDir dir;
+  const std::string evento =
+      "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
+      "01\"><chNFe>" + kChave + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
+  for (const bool tarja : {true, false}) {
+    const std::string pdf = dir.Path() + (tarja ? "com.pdf" : "sem.pdf");
+    TvizNFeDanfe danfe;
+    danfe.SetVersao(vizNFeUtils::vm40);
+    danfe.SetXML(Amostra() + evento);
+    danfe.SetParams(Params(pdf, tarja ? "ImprimirTarjaCancelada=1" : ""));
+    danfe.Exportar();
+    EXPECT_EQ(Rodar("pdftotext '" + pdf + "' -").find("CANCELADA") != std::string::npos, tarja);
+  }
+}
+
+TEST(DanfePdf, FailuresNameTheirCause) {
+  TempDir dir;
+  struct Caso {
+    std::string xml, params, mensagem;
+  } casos[] = {
+      {Amostra(), "SalvarComo=" + dir.Path() + "x.pdf", "Arquivo RTM não definido."},
+      {Amostra(), "ModeloRetrato=" + dir.Path() + "nada.rtm", "Arquivo RTM \"" + dir.Path() + "nada.rtm\" não encontrado."},
+      {"", Params(dir.Path() + "x.pdf"), "XML para impressão da Danfe está vazio."},
+      {"<nfeProc><NFe>", Params(dir.Path() + "x.pdf"), "XML para exportação do Danfe inválido."},
+      {Amostra(), Params(dir.Path() + "x.pdf", "ImprimirVolume=talvez"), "ImprimirVolume"},
+      {Amostra(), Params(dir.Path() + "x.pdf", "FormatoExportacao=2"), "HTML"},
+  };
+  for (const auto& c : casos) {
+    TvizNFeDanfe danfe;
+    danfe.SetVersao(vizNFeUtils::vm40);
+    danfe.SetXML(c.xml);
+    danfe.SetParams(c.params);
+    try {
+      danfe.Exportar();
+      ADD_FAILURE() << c.mensagem;
+    } catch (const vizNFe::EvizException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mensagem), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(dir.Read("x.pdf").empty());
+}
+
+// The export format belongs to each operation: an export after an HTML one writes a PDF.
+TEST(DanfePdf, FormatIsChosenByEachOperation) {
+  TempDir dir;
+  TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetXML(Amostra());
+  danfe.SetParams(Params(dir.Path() + "a.pdf", "FormatoExportacao=2"));
+  EXPECT_THROW(danfe.Exportar(), vizNFe::EvizException);
+  danfe.SetParams(Params(dir.Path() + "a.pdf"));
+  danfe.Exportar();
+  EXPECT_EQ(dir.Read("a.pdf").rfind("%PDF", 0), 0u);
+}
