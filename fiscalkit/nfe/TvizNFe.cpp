@@ -1,5 +1,6 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -913,6 +914,61 @@ std::string TvizNFe::CancelarNFeEvento(const std::string& aIdLote, const std::st
   AtualizarNFeData();
   return ObterEventos().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento,
                                           aSequenciaEvento, aFusoHorario);
+}
+
+namespace {
+// Runs aAcao; any failure comes back as EvizNFeException aPrefixo + its message.
+template <class F>
+std::string ComPrefixo(const std::string& aPrefixo, const std::string& aLogErro, F&& aAcao) {
+  try {
+    return aAcao();
+  } catch (const std::exception& e) {
+    throw EvizNFeException(aPrefixo + e.what(), aLogErro);
+  }
+}
+}  // namespace
+
+std::string TvizNFe::EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                               const std::string& aDataHoraEvento, const std::string& aOrgao,
+                               const std::string& aIdLote, int aSequenciaEvento, const std::string& aFusoHorario) {
+  return ComPrefixo("Erro ao enviar CCe: ", DiretorioLogErro(), [&] {
+    AtualizarNFeData();
+    return ObterEventos().EnviarCCe(aNotaID, RemoverAcentosListados(aTextoCorrecao, CaracteresRemoverAcentos),
+                                    aDataHoraEvento, aOrgao, aIdLote, aSequenciaEvento, aFusoHorario);
+  });
+}
+
+std::string TvizNFe::EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe) {
+  return ComPrefixo("Erro ao enviar CCe: ", DiretorioLogErro(), [&] {
+    AtualizarNFeData();
+    return ObterEventos().EnviarCCe(aIdLote, aXmlCCe);
+  });
+}
+
+std::string TvizNFe::MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                                  const std::string& aDataHoraEvento, const std::string& aOrgao, int aSequenciaEvento,
+                                  const std::string& aFusoHorario) {
+  return ObterEventos().MontarXmlCCe(aChaveNFe, aTextoCorrecao, aDataHoraEvento, aOrgao, aSequenciaEvento,
+                                     aFusoHorario);
+}
+
+std::string TvizNFe::AssinarCCe(const std::string& aXmlCCe) { return ObterEventos().AssinarCCe(aXmlCCe); }
+
+std::string TvizNFe::GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                             const std::string& aLogRetEvento, const std::string& aSalvarComo) {
+  return ObterEventos().GerarXMLCCeDestinatario(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo);
+}
+
+std::string TvizNFe::GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento) {
+  int32_t comoNumero = 0;
+  const auto [fim, erro] = std::from_chars(aChaveNFe.data(), aChaveNFe.data() + aChaveNFe.size(), comoNumero);
+  const bool inteiro = !aChaveNFe.empty() && erro == std::errc() && fim == aChaveNFe.data() + aChaveNFe.size();
+  if (aChaveNFe.size() != 44 || inteiro)
+    throw EvizNFeGerarIdCCeException("Chave inválida para Gerar ID da CCe.", DiretorioLogErro());
+  if (aSeqEvento <= 0)
+    throw EvizNFeGerarIdCCeException("Sequência Evento inválida para Gerar ID da CCe.", DiretorioLogErro());
+  const std::string seq = std::to_string(aSeqEvento);
+  return "ID110110" + aChaveNFe + (seq.size() < 2 ? "0" + seq : seq);
 }
 
 }  // namespace vizNFe

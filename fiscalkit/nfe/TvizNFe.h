@@ -280,6 +280,20 @@ class TvizNFe : public TvizCustomNFe {
                                 const std::string& aNumProtocolo, const std::string& aJustificativa,
                                 const std::string& aDataHoraEvento, int aSequenciaEvento,
                                 const std::string& aFusoHorario);
+  // The correction letter: the text loses the accents of CaracteresRemoverAcentos; failures as
+  // EvizNFeException "Erro ao enviar CCe: " + the cause.
+  std::string EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                        const std::string& aDataHoraEvento, const std::string& aOrgao, const std::string& aIdLote,
+                        int aSequenciaEvento, const std::string& aFusoHorario);
+  std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
+  std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                           const std::string& aDataHoraEvento, const std::string& aOrgao, int aSequenciaEvento,
+                           const std::string& aFusoHorario);
+  std::string AssinarCCe(const std::string& aXmlCCe);
+  std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                      const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // "ID110110" + key + the sequence in two digits at least.
+  virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
 
  protected:
   std::unique_ptr<vizNFeModel::TvizNFeConverter> FConversor;
