@@ -959,6 +959,18 @@ std::string TvizNFe::GerarXMLCCeDestinatario(const std::string& aIDEvento, const
   return ObterEventos().GerarXMLCCeDestinatario(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo);
 }
 
+std::string TvizNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID,
+                                                    const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                                    const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                                    const std::string& aFusoHorario, const std::string&) {
+  AtualizarNFeData();
+  TvizNFeEventos& e = ObterEventos();
+  e.ConfigurarWsNacional();
+  return e.ManifestacaoDestinatario(aTpEvento, aNotaID, aCNPJCPF,
+                                    RemoverAcentosListados(aJustificativa, CaracteresRemoverAcentos), aDataHoraEvento,
+                                    aFusoHorario, aSequenciaEvento);
+}
+
 std::string TvizNFe::GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento) {
   int32_t comoNumero = 0;
   const auto [fim, erro] = std::from_chars(aChaveNFe.data(), aChaveNFe.data() + aChaveNFe.size(), comoNumero);

@@ -292,6 +292,12 @@ class TvizNFe : public TvizCustomNFe {
   std::string AssinarCCe(const std::string& aXmlCCe);
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The recipient's manifestation, sent to the national environment; the justification (type 4
+  // only) loses the accents of CaracteresRemoverAcentos. aCOrgao is accepted and not used.
+  std::string EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID, const std::string& aCNPJCPF,
+                                             const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                             int aSequenciaEvento, const std::string& aFusoHorario,
+                                             const std::string& aCOrgao);
   // "ID110110" + key + the sequence in two digits at least.
   virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
 

@@ -462,4 +462,99 @@ std::string TvizNFeEventos::GerarXMLCCeDestinatario(const std::string& aIDEvento
   return GerarXmlDestinatarioEvento(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo, "eventoxml_dest.xml");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Recipient manifestation
+
+namespace {
+struct TipoManifestacao {
+  int Codigo;
+  const char* Sufixo;
+};
+TipoManifestacao Manifestacao(int aTpEvento) {
+  switch (aTpEvento) {
+    case 1: return {210200, "-co-mde.xml"};
+    case 2: return {210210, "-ci-mde.xml"};
+    case 3: return {210220, "-do-mde.xml"};
+    case 4: return {210240, "-or-mde.xml"};
+    default: return {0, ""};
+  }
+}
+}  // namespace
+
+std::string TvizNFeEventos::ManifestacaoDestinatario(int aTpEvento, const std::string& aChaveNFe,
+                                                     const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                                     const std::string& aDHEvento, const std::string& aFusoHorario,
+                                                     int aSequenciaEvento) {
+  fErroArquivoDestinatario.clear();
+  const std::string& log = DiretorioLogErro;
+  const TipoManifestacao tipo = Manifestacao(aTpEvento);
+  if (tipo.Codigo == 0)
+    throw EvizNFeEventosTipoEventoException("Tipo do evento inválido.Apenas 1,2,3 e 4 são aceitos", log);
+  const std::string fuso = aFusoHorario.empty() ? "-03:00" : aFusoHorario;
+  ChecarCancelamento(aChaveNFe, aDHEvento, fuso);
+  if (tipo.Codigo == 210240 && rtl::Utf8Length(rtl::Trim(aJustificativa)) < 15)
+    throw EvizNFeEventosJustificativaInvalidException("Justificativa deve possuir no mínimo 15 caracteres.", log);
+  const std::string codigo = std::to_string(tipo.Codigo);
+  std::string assinado, resposta;
+  try {
+    FTpEvento = codigo;
+    std::string modelo;
+    if (aCNPJCPF.size() == 14 && rtl::IsDigits(aCNPJCPF)) {
+      if (!FUtils->ValidateCNPJ(aCNPJCPF)) throw EvizNFeEventosCNPJInvalidException("CNPJ é inválido.", log);
+      modelo = LoadTemplate("evento_manifestacaodestinatariocnpj.xml");
+    } else {
+      if (aCNPJCPF.size() != 11 || !rtl::IsDigits(aCNPJCPF))
+        throw EvizNFeEventosCNPJCPFInvalidException("Campo CNPJ/CPF é inválido.", log);
+      if (!FUtils->ValidateCPF(aCNPJCPF)) throw EvizNFeEventosCPFInvalidException("CPF é inválido.", log);
+      modelo = LoadTemplate("evento_manifestacaodestinatariocpf.xml");
+    }
+    const std::string id = GerarIdEvento(aChaveNFe, aSequenciaEvento), dh = FormatarDataHoraEvento(aDHEvento) + fuso;
+    const std::string seq = std::to_string(aSequenciaEvento), desc = TipoManifestacaoToStr(tipo.Codigo);
+    std::string corpo;
+    if (tipo.Codigo == 210240) {
+      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc,
+                                   EscapeXml(aJustificativa)});
+    } else {
+      modelo = rtl::StringReplace(modelo, "<xJust>%s</xJust>", "", rtl::rfReplaceAll);
+      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc});
+    }
+    assinado = LimparEspacosAssinatura(AssinarEventos(corpo));
+    resposta = EnviarLoteEvento("1", "envio_manifestacaodestinatario.xml", "ENVIOMANDEST", assinado, "mandest-env",
+                                "mandest-ret");
+  } catch (const std::exception& e) {
+    throw EvizNFeEventosException(
+        rtl::Format("Um problema foi encontrado durante o Envio de Manifestação do Destinatário: \"%s\"",
+                    {std::string(e.what())}),
+        log);
+  }
+  std::string cStat;
+  FUtils->XPathSelectSingleNode(resposta, "//*[local-name()=\"retEvento\"]//*[local-name()=\"cStat\"]", cStat,
+                                vizXmlUtils::kTecNFe, true);
+  if ((cStat != "135" && cStat != "136") || !FUtils->GetSaveLogToFile()) return resposta;
+  // The manifestation is registered whatever happens to its copy: a copy that fails is reported apart.
+  const std::string arquivo =
+      vizPaths::IncludeTrailingDelimiter(FUtils->ExpandPath(DiretorioXmlDestinatario)) + aChaveNFe + tipo.Sufixo;
+  try {
+    vizXmlCancelamentoDestinatario::TvizXmlOperacaoDestinatario b(
+        vizXmlCancelamentoDestinatario::TTipoOperacao::Manifestacao, log);
+    b.TipoEvento = codigo;
+    // The event's own Id (the sequence in two digits at least).
+    b.Id = GerarIdEvento(aChaveNFe, aSequenciaEvento).substr(2);
+    b.Template = LoadTemplate("manxmlevento_dest.xml");
+    b.SetLogPedido(assinado);
+    b.SetLogRetorno(resposta);
+    const std::string texto = b.Gerar();
+    if (!rtl::Trim(texto).empty()) {
+      vizPaths::ForceDirectories(FUtils->ExpandPath(DiretorioXmlDestinatario));
+      vizPaths::SaveToFile(texto, arquivo);
+      if (OnXmlManDestinatario) OnXmlManDestinatario(arquivo);
+    }
+  } catch (const std::exception& e) {
+    fErroArquivoDestinatario = rtl::Format("Manifestação registrada, mas a cópia do destinatário %s não foi gravada: %s",
+                                           {arquivo, std::string(e.what())});
+    EvizNFeEventosException registro(fErroArquivoDestinatario, log);
+  }
+  return resposta;
+}
+
 }  // namespace vizNFe

@@ -126,6 +126,15 @@ class TvizNFeEventos : public TvizEventos {
   // written to aSalvarComo when given. Refused unless the answer authorised it.
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // ---- recipient manifestation (national environment)
+  // aTpEvento 1 to 4: 210200, 210210, 210220, 210240 (this one with a justification of 15
+  // characters at least); aCNPJCPF the recipient's own document. An accepted one (135, 136) gets
+  // its recipient file "<key>-co-mde.xml" ("-ci-", "-do-", "-or-"); when that copy fails the answer
+  // is returned all the same and the failure is kept in ErroArquivoDestinatario.
+  std::string ManifestacaoDestinatario(int aTpEvento, const std::string& aChaveNFe, const std::string& aCNPJCPF,
+                                       const std::string& aJustificativa, const std::string& aDHEvento,
+                                       const std::string& aFusoHorario, int aSequenciaEvento);
+  std::function<void(const std::string& aFileName)> OnXmlManDestinatario;
   // True when the answer (a file name or the text) carries a retEvento with cStat 135 or 136.
   static bool EventoAutorizado(const std::string& aXmlOuArquivo);
   // The checks the long forms share: key, órgão, emitter document, sequence (1 to aMaxSeq),

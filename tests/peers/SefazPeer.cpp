@@ -104,12 +104,16 @@ const std::map<std::string, Servico>& Servicos() {
 std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return {"envCCe_v1.00.xsd", "retEnvCCe_v1.00.xsd"};
   if (aTpEvento == "110111") return {"envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd"};
+  // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
+  // the generic event answer.
+  if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
   return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
 }
 
 std::string DescricaoEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return "Carta de Correcao";
   if (aTpEvento == "110111") return "Cancelamento";
+  if (aTpEvento.rfind("2102", 0) == 0) return "Manifestacao do Destinatario";
   return "Evento";
 }
 

@@ -179,3 +179,58 @@ TEST_F(NFeCCe, RecipientFileOnRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recipient's manifestation goes to the national environment (órgão 91) and keeps its file.
+TEST_F(NFeCCe, RecipientManifestation) {
+  const auto chaves = Autorizar(1);
+  const std::string& chave = chaves[0];
+  const std::string just = "Mercadoria nao chegou & foi devolvida";
+  struct Caso {
+    int tipo;
+    std::string doc, just;
+    int seq;
+    std::string cStat, sufixo, erro;  // erro: the failure's message
+  };
+  const Caso casos[] = {
+      {1, "12345678000195", "", 1, "135", "-co-mde.xml", ""},
+      {2, "12345678909", "", 1, "135", "-ci-mde.xml", ""},
+      {3, "12345678000195", "", 12, "135", "-do-mde.xml", ""},
+      {4, "12345678000195", just, 1, "135", "-or-mde.xml", ""},
+      {1, "12345678000195", "", 1, "573", "", ""},
+      {4, "12345678000195", "curta", 2, "", "", "Justificativa deve possuir no mínimo 15 caracteres."},
+      {5, "12345678000195", "", 1, "", "", "Tipo do evento inválido.Apenas 1,2,3 e 4 são aceitos"},
+      {1, "1234567800019", "", 2, "", "", "Campo CNPJ/CPF é inválido."},
+      {1, "12345678000100", "", 2, "", "", "CNPJ é inválido."},
+  };
+  for (const auto& k : casos) {
+    for (const char* s : {"-co-mde.xml", "-ci-mde.xml", "-do-mde.xml", "-or-mde.xml"})
+      fs::remove(amb.Pasta() + "XmlDestinatario/" + chave + s);
+    try {
+      const std::string r = c->EnviarManifestacaoDestinatario(k.tipo, chave, k.doc, k.just, "", k.seq, "", "35");
+      EXPECT_EQ(CStat(r), k.cStat) << r;
+      if (k.sufixo.empty()) continue;
+      const std::string proc = amb.tmp.Read("XmlDestinatario/" + chave + k.sufixo);
+      EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procConfRecebtoNFe_v1.00.xsd", amb.Pasta()), "") << k.tipo << proc;
+      EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+      EXPECT_NE(proc.find("<cOrgao>91</cOrgao>"), std::string::npos);
+      if (k.tipo == 4) EXPECT_NE(proc.find("devolvida"), std::string::npos);
+      EXPECT_EQ(c->ObterEventos().ErroArquivoDestinatario(), "");
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(k.erro), std::string::npos) << e.what();
+      EXPECT_FALSE(k.erro.empty()) << e.what();
+    }
+  }
+  for (const auto& t : sefaz.Trocas())
+    if (t.Servico == "NFeRecepcaoEvento4") {
+      EXPECT_EQ(t.EsquemaPedido, "envConfRecebto_v1.00.xsd");
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, t.EsquemaPedido, amb.Pasta()), "") << t.Pedido;
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, t.EsquemaResposta, amb.Pasta()), "") << t.Resposta;
+    }
+  // The national routing does not outlive the call: the next event goes to the issuer's state.
+  EXPECT_EQ(GetValueTag("cOrgao", c->MontarXmlCCe(chave, kTexto, "", "35", 1, "")), "35");
+  EXPECT_EQ(c->ObterEventos().UF(), "SP");
+}
+
+}  // namespace
