@@ -17,6 +17,7 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -969,6 +970,64 @@ std::string TvizNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::st
   return e.ManifestacaoDestinatario(aTpEvento, aNotaID, aCNPJCPF,
                                     RemoverAcentosListados(aJustificativa, CaracteresRemoverAcentos), aDataHoraEvento,
                                     aFusoHorario, aSequenciaEvento);
+}
+
+std::string TvizNFe::DescompactarXMLZip(const std::string& aXML) {
+  try {
+    const std::string xml = ObterUtils().DecompressBase64Gz(rtl::Trim(aXML));
+    if (xml.empty())
+      throw EvizNFeDescompactarXMLException("Verifique se o conteúdo informado é um xml compactado válido");
+    return xml;
+  } catch (const std::exception& e) {
+    throw EvizNFeDescompactarXMLException(std::string("Ocorreu um erro ao descompactar o XML: ") + e.what(),
+                                          DiretorioLogErro());
+  }
+}
+
+void TvizNFe::TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio) {
+  if (GetValueTag("cStat", aXML) != "138") return;
+  vizGov::TvizGovUtils& u = ObterUtils();
+  const std::string base = vizPaths::IncludeTrailingDelimiter(
+      rtl::Trim(aDiretorio).empty() ? vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario()) + "DFe"
+                                    : u.ExpandPath(aDiretorio));
+  const std::string resumo = base + "Resumo/";
+  if (!vizPaths::ForceDirectories(resumo))
+    throw EvizNFeDFeException("Não foi possível criar a pasta dos documentos da distribuição: " + resumo,
+                              DiretorioLogErro());
+  std::vector<std::string> zips;
+  u.XPathSelectNodes(aXML, "//*[local-name()=\"docZip\"]", zips, "", true);
+  std::string recusadas;
+  for (const std::string& zip : zips) {
+    const std::string doc = DescompactarXMLZip(zip);
+    const std::string chave = rtl::Trim(GetValueTag("chNFe", doc));
+    if (chave.empty()) continue;
+    if (!rtl::IsDigitName(chave, {44})) {
+      recusadas += (recusadas.empty() ? "" : ", ") + chave;
+      continue;
+    }
+    std::string arquivo;
+    if (rtl::ContainsText(doc, "<resNFe ")) {
+      arquivo = resumo + chave + ".xml";
+    } else if (rtl::ContainsText(doc, "<resEvento ") || rtl::ContainsText(doc, "<procEventoNFe ")) {
+      const std::string tp = GetValueTag("tpEvento", doc);
+      const std::string sufixo = tp == "110111"   ? "-caneve.xml"
+                                 : tp == "110110" ? "-cce.xml"
+                                 : tp == "210200" ? "-co-mde.xml"
+                                 : tp == "210210" ? "-ci-mde.xml"
+                                 : tp == "210220" ? "-do-mde.xml"
+                                 : tp == "210240" ? "-or-mde.xml"
+                                 : rtl::IsDigitName(tp, {6}) ? "-" + tp + ".xml"
+                                                             : "-evento.xml";
+      arquivo = base + chave + sufixo;
+    } else {
+      arquivo = base + chave + "-nfe.xml";
+    }
+    rtl::SaveFileBytes(arquivo, doc);
+  }
+  if (!recusadas.empty())
+    throw EvizNFeDFeException("Documentos da distribuição sem chave de acesso válida (44 dígitos) não foram gravados: " +
+                                  recusadas,
+                              DiretorioLogErro());
 }
 
 std::string TvizNFe::GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento) {

@@ -298,6 +298,13 @@ class TvizNFe : public TvizCustomNFe {
                                              const std::string& aJustificativa, const std::string& aDataHoraEvento,
                                              int aSequenciaEvento, const std::string& aFusoHorario,
                                              const std::string& aCOrgao);
+  // One document of a distribution answer: the Base64 of its gzip data, decompressed.
+  std::string DescompactarXMLZip(const std::string& aXML);
+  // Writes the documents of a distribution answer with cStat 138 under aDiretorio (blank: the
+  // recipient folder + "DFe/"): summaries in "Resumo/<key>.xml", events as "<key>-cce.xml" and the
+  // like, full NF-e as "<key>-nfe.xml". A key that is not 44 digits names no file: the others are
+  // written, then the refused keys are reported.
+  void TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio);
   // "ID110110" + key + the sequence in two digits at least.
   virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
 

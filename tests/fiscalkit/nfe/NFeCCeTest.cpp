@@ -234,3 +234,61 @@ TEST_F(NFeCCe, RecipientManifestation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A distribution answer with cStat 138 and the documents given, each as Base64 of gzip.
+std::string RetornoDFe(vizGov::TvizGovUtils& u, const std::vector<std::string>& aDocs, const std::string& aCStat = "138") {
+  std::string zips;
+  for (std::size_t i = 0; i < aDocs.size(); ++i)
+    zips += "<docZip NSU=\"00000000000000" + std::to_string(i + 1) + "\" schema=\"x\">" + u.CompressBase64Gz(aDocs[i]) +
+            "</docZip>";
+  return "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb><cStat>" + aCStat +
+         "</cStat><xMotivo>x</xMotivo><loteDistDFeInt>" + zips + "</loteDistDFeInt></retDistDFeInt>";
+}
+
+TEST_F(NFeCCe, DistributionDocumentsBecomeFiles) {
+  vizGov::TvizGovUtils u;
+  const std::string k1 = "35240512345678000195550010000000011123456780", k2 = "35240512345678000195550010000000021123456781";
+  const std::string k3 = "35240512345678000195550010000000031123456782";
+  const std::string resNFe = "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + k1 +
+                             "</chNFe><xNome>Frigorífico São João</xNome></resNFe>";
+  const std::string resEvento = "<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + k2 +
+                                "</chNFe><tpEvento>110110</tpEvento></resEvento>";
+  const std::string nfe = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><chNFe>" + k3 +
+                          "</chNFe></nfeProc>";
+  const std::string dir = amb.Pasta() + "dfe";
+  // 137: nothing is written.
+  c->TratarXMLRetornoDFe(RetornoDFe(u, {resNFe}, "137"), dir);
+  EXPECT_FALSE(fs::exists(dir));
+  c->TratarXMLRetornoDFe(RetornoDFe(u, {resNFe, resEvento, nfe}), dir);
+  EXPECT_EQ(amb.tmp.Read("dfe/Resumo/" + k1 + ".xml"), resNFe) << "UTF-8 kept";
+  EXPECT_EQ(amb.tmp.Read("dfe/" + k2 + "-cce.xml"), resEvento);
+  EXPECT_EQ(amb.tmp.Read("dfe/" + k3 + "-nfe.xml"), nfe);
+  // Without a folder: the recipient folder's "DFe".
+  c->TratarXMLRetornoDFe(RetornoDFe(u, {nfe}), "");
+  EXPECT_TRUE(fs::exists(amb.Pasta() + "XmlDestinatario/DFe/" + k3 + "-nfe.xml"));
+  // A key that is not 44 digits names no file; the good document is still written.
+  const std::string ruim = "<resNFe versao=\"1.01\"><chNFe>../../evil</chNFe></resNFe>";
+  fs::remove_all(dir);
+  try {
+    c->TratarXMLRetornoDFe(RetornoDFe(u, {ruim, nfe}), dir);
+    ADD_FAILURE();
+  } catch (const EvizNFeDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("../../evil"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::exists(dir + "/" + k3 + "-nfe.xml"));
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "evil.xml"));
+  // A folder that cannot be created is an error, not a folder elsewhere.
+  amb.tmp.Write("arquivo", "x");
+  EXPECT_THROW(c->TratarXMLRetornoDFe(RetornoDFe(u, {nfe}), amb.Pasta() + "arquivo/sub"), EvizNFeDFeException);
+  // Text that is not Base64 gzip.
+  try {
+    c->DescompactarXMLZip("isto nao e gzip");
+    ADD_FAILURE();
+  } catch (const EvizNFeDescompactarXMLException& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Ocorreu um erro ao descompactar o XML: ", 0), 0u) << e.what();
+  }
+}
+
+}  // namespace
