@@ -109,7 +109,8 @@ const std::vector<Entry>& Catalogue() {
                 Phs({"mod", "serie", "nNFIni", "nNFFin", "xJust"}) + "</infInut>";
        }},
       {"inutxml_dest.xml", [](const Ctx& c) { return InutXmlDest(c.layout()); }},
-      {"manxmlevento_dest.xml", [](const Ctx& c) { return ProcEventoNFe(c.layout().Versao); }},
+      // Event recipient documents are of version 1.00 whatever the layout of the NF-e.
+      {"manxmlevento_dest.xml", [](const Ctx&) { return ProcEventoNFe("1.00"); }},
       {"pedido_consultacadastro.soap", ConsultaCadastroSoap},
       {"pedido_consultacadastro.xml",
        [](const Ctx&) {

@@ -1,5 +1,6 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -913,6 +915,131 @@ std::string TvizNFe::CancelarNFeEvento(const std::string& aIdLote, const std::st
   AtualizarNFeData();
   return ObterEventos().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento,
                                           aSequenciaEvento, aFusoHorario);
+}
+
+namespace {
+// Runs aAcao; any failure comes back as EvizNFeException aPrefixo + its message.
+template <class F>
+std::string ComPrefixo(const std::string& aPrefixo, const std::string& aLogErro, F&& aAcao) {
+  try {
+    return aAcao();
+  } catch (const std::exception& e) {
+    throw EvizNFeException(aPrefixo + e.what(), aLogErro);
+  }
+}
+}  // namespace
+
+std::string TvizNFe::EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                               const std::string& aDataHoraEvento, const std::string& aOrgao,
+                               const std::string& aIdLote, int aSequenciaEvento, const std::string& aFusoHorario) {
+  return ComPrefixo("Erro ao enviar CCe: ", DiretorioLogErro(), [&] {
+    AtualizarNFeData();
+    return ObterEventos().EnviarCCe(aNotaID, RemoverAcentosListados(aTextoCorrecao, CaracteresRemoverAcentos),
+                                    aDataHoraEvento, aOrgao, aIdLote, aSequenciaEvento, aFusoHorario);
+  });
+}
+
+std::string TvizNFe::EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe) {
+  return ComPrefixo("Erro ao enviar CCe: ", DiretorioLogErro(), [&] {
+    AtualizarNFeData();
+    return ObterEventos().EnviarCCe(aIdLote, aXmlCCe);
+  });
+}
+
+std::string TvizNFe::MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                                  const std::string& aDataHoraEvento, const std::string& aOrgao, int aSequenciaEvento,
+                                  const std::string& aFusoHorario) {
+  return ObterEventos().MontarXmlCCe(aChaveNFe, aTextoCorrecao, aDataHoraEvento, aOrgao, aSequenciaEvento,
+                                     aFusoHorario);
+}
+
+std::string TvizNFe::AssinarCCe(const std::string& aXmlCCe) { return ObterEventos().AssinarCCe(aXmlCCe); }
+
+std::string TvizNFe::GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                             const std::string& aLogRetEvento, const std::string& aSalvarComo) {
+  return ObterEventos().GerarXMLCCeDestinatario(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo);
+}
+
+std::string TvizNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID,
+                                                    const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                                    const std::string& aDataHoraEvento, int aSequenciaEvento,
+                                                    const std::string& aFusoHorario, const std::string&) {
+  AtualizarNFeData();
+  TvizNFeEventos& e = ObterEventos();
+  e.ConfigurarWsNacional();
+  return e.ManifestacaoDestinatario(aTpEvento, aNotaID, aCNPJCPF,
+                                    RemoverAcentosListados(aJustificativa, CaracteresRemoverAcentos), aDataHoraEvento,
+                                    aFusoHorario, aSequenciaEvento);
+}
+
+std::string TvizNFe::DescompactarXMLZip(const std::string& aXML) {
+  try {
+    const std::string xml = ObterUtils().DecompressBase64Gz(rtl::Trim(aXML));
+    if (xml.empty())
+      throw EvizNFeDescompactarXMLException("Verifique se o conteúdo informado é um xml compactado válido");
+    return xml;
+  } catch (const std::exception& e) {
+    throw EvizNFeDescompactarXMLException(std::string("Ocorreu um erro ao descompactar o XML: ") + e.what(),
+                                          DiretorioLogErro());
+  }
+}
+
+void TvizNFe::TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio) {
+  if (GetValueTag("cStat", aXML) != "138") return;
+  vizGov::TvizGovUtils& u = ObterUtils();
+  const std::string base = vizPaths::IncludeTrailingDelimiter(
+      rtl::Trim(aDiretorio).empty() ? vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario()) + "DFe"
+                                    : u.ExpandPath(aDiretorio));
+  const std::string resumo = base + "Resumo/";
+  if (!vizPaths::ForceDirectories(resumo))
+    throw EvizNFeDFeException("Não foi possível criar a pasta dos documentos da distribuição: " + resumo,
+                              DiretorioLogErro());
+  std::vector<std::string> zips;
+  u.XPathSelectNodes(aXML, "//*[local-name()=\"docZip\"]", zips, "", true);
+  std::string recusadas;
+  for (const std::string& zip : zips) {
+    const std::string doc = DescompactarXMLZip(zip);
+    const std::string chave = rtl::Trim(GetValueTag("chNFe", doc));
+    if (chave.empty()) continue;
+    if (!rtl::IsDigitName(chave, {44})) {
+      recusadas += (recusadas.empty() ? "" : ", ") + chave;
+      continue;
+    }
+    std::string arquivo;
+    if (rtl::ContainsText(doc, "<resNFe ")) {
+      arquivo = resumo + chave + ".xml";
+    } else if (rtl::ContainsText(doc, "<resEvento ") || rtl::ContainsText(doc, "<procEventoNFe ")) {
+      const std::string tp = GetValueTag("tpEvento", doc);
+      const std::string sufixo = tp == "110111"   ? "-caneve.xml"
+                                 : tp == "110110" ? "-cce.xml"
+                                 : tp == "210200" ? "-co-mde.xml"
+                                 : tp == "210210" ? "-ci-mde.xml"
+                                 : tp == "210220" ? "-do-mde.xml"
+                                 : tp == "210240" ? "-or-mde.xml"
+                                 : rtl::IsDigitName(tp, {6}) ? "-" + tp + ".xml"
+                                                             : "-evento.xml";
+      arquivo = base + chave + sufixo;
+    } else {
+      arquivo = base + chave + "-nfe.xml";
+    }
+    rtl::SaveFileBytes(arquivo, doc);
+  }
+  if (!recusadas.empty())
+    throw EvizNFeDFeException("Documentos da distribuição sem chave de acesso válida (44 dígitos) não foram gravados: " +
+                                  recusadas,
+                              DiretorioLogErro());
+}
+
+std::string TvizNFe::GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento) {
+  int32_t comoNumero = 0;
+  const auto [fim, erro] = std::from_chars(aChaveNFe.data(), aChaveNFe.data() + aChaveNFe.size(), comoNumero);
+  const bool inteiro = !aChaveNFe.empty() && erro == std::errc() && fim == aChaveNFe.data() + aChaveNFe.size();
+  if (aChaveNFe.size() != 44 || inteiro)
+    throw EvizNFeGerarIdCCeException("Chave inválida para Gerar ID da CCe.", DiretorioLogErro());
+  if (aSeqEvento <= 0)
+    throw EvizNFeGerarIdCCeException("Sequência Evento inválida para Gerar ID da CCe.", DiretorioLogErro());
+  const std::string seq = std::to_string(aSeqEvento);
+  return "ID110110" + aChaveNFe + (seq.size() < 2 ? "0" + seq : seq);
 }
 
 }  // namespace vizNFe

@@ -315,6 +315,33 @@ class TvizNFe : public TvizCustomNFe {
                                 const std::string& aNumProtocolo, const std::string& aJustificativa,
                                 const std::string& aDataHoraEvento, int aSequenciaEvento,
                                 const std::string& aFusoHorario);
+  // The correction letter: the text loses the accents of CaracteresRemoverAcentos; failures as
+  // EvizNFeException "Erro ao enviar CCe: " + the cause.
+  std::string EnviarCCe(const std::string& aNotaID, const std::string& aTextoCorrecao,
+                        const std::string& aDataHoraEvento, const std::string& aOrgao, const std::string& aIdLote,
+                        int aSequenciaEvento, const std::string& aFusoHorario);
+  std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
+  std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                           const std::string& aDataHoraEvento, const std::string& aOrgao, int aSequenciaEvento,
+                           const std::string& aFusoHorario);
+  std::string AssinarCCe(const std::string& aXmlCCe);
+  std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                      const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The recipient's manifestation, sent to the national environment; the justification (type 4
+  // only) loses the accents of CaracteresRemoverAcentos. aCOrgao is accepted and not used.
+  std::string EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID, const std::string& aCNPJCPF,
+                                             const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                             int aSequenciaEvento, const std::string& aFusoHorario,
+                                             const std::string& aCOrgao);
+  // One document of a distribution answer: the Base64 of its gzip data, decompressed.
+  std::string DescompactarXMLZip(const std::string& aXML);
+  // Writes the documents of a distribution answer with cStat 138 under aDiretorio (blank: the
+  // recipient folder + "DFe/"): summaries in "Resumo/<key>.xml", events as "<key>-cce.xml" and the
+  // like, full NF-e as "<key>-nfe.xml". A key that is not 44 digits names no file: the others are
+  // written, then the refused keys are reported.
+  void TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio);
+  // "ID110110" + key + the sequence in two digits at least.
+  virtual std::string GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento);
 
  protected:
   std::unique_ptr<vizNFeModel::TvizNFeConverter> FConversor;

@@ -268,13 +268,16 @@ std::string TvizNFeEventos::FormatarDataHoraEvento(const std::string& aDataHoraE
   return rtl::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt);
 }
 
+bool TvizNFeEventos::FusoValido(const std::string& f) {
+  return f.size() == 6 && (f[0] == '+' || f[0] == '-') && rtl::IsDigits(f.substr(1, 2)) && f[3] == ':' &&
+         rtl::IsDigits(f.substr(4, 2));
+}
+
 void TvizNFeEventos::ChecarCancelamento(const std::string& aNotaID, const std::string& aDataHoraEvento,
                                         const std::string& aFusoHorario) {
   const std::string& log = DiretorioLogErro;
   const std::string& f = aFusoHorario;
-  const bool fusoOk = f.size() == 6 && (f[0] == '+' || f[0] == '-') && rtl::IsDigits(f.substr(1, 2)) && f[3] == ':' &&
-                      rtl::IsDigits(f.substr(4, 2));
-  if (!fusoOk)
+  if (!FusoValido(f))
     throw EvizNFeEventosFusoHorarioInvalidException("Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM",
                                                     log);
   const std::string dh = rtl::Trim(aDataHoraEvento);
@@ -340,6 +343,216 @@ std::string TvizNFeEventos::CancelarNFeEvento(const std::string& aIdLote, const 
                                              {arquivo, std::string(e.what())});
       EvizNFeEventosException registro(fErroArquivoDestinatario, DiretorioLogErro);
     }
+  }
+  return resposta;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Correction letter
+
+void TvizNFeEventos::ChecarEvento(const std::string& aChaveNFe, const std::string& aOrgao, int aSequenciaEvento,
+                                  int aMaxSeq, const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                  const std::function<void()>& aChecarDetalhe) {
+  const std::string& log = DiretorioLogErro;
+  if (rtl::Trim(aChaveNFe).empty()) throw EvizEventoCheckParams("Chave da NF-e está vazia.", log);
+  if (!rtl::IsDigits(aChaveNFe)) throw EvizEventoCheckParams("Chave da NF-e deve conter apenas números.", log);
+  if (aChaveNFe.size() != 44) throw EvizEventoCheckParams("Chave da NF-e deve conter exatamente 44 dígitos.", log);
+  if (rtl::Trim(aOrgao).empty()) throw EvizEventoCheckParams("Favor Preencher Órgão.", log);
+  if (aOrgao.size() != 2) throw EvizEventoCheckParams("Código do Órgão deve conter exatamente 2 dígitos", log);
+  static const std::string kOrgaos = " 11 12 13 14 15 16 17 21 22 23 24 25 26 27 28 29 31 32 33 35 41 42 43 50 51 52 53 90 91 ";
+  if (!rtl::IsDigits(aOrgao) || kOrgaos.find(" " + aOrgao + " ") == std::string::npos)
+    throw EvizEventoCheckParams("Código do Órgão incorreto.", log);
+  const std::string doc = rtl::Trim(CNPJ);
+  if (doc.empty()) throw EvizEventoCheckParams("Favor preencher CNPJ.", log);
+  if (!rtl::IsDigits(doc)) throw EvizEventoCheckParams("CNPJ deve conter apenas números.", log);
+  if (doc.size() != 11 && doc.size() != 14)
+    throw EvizEventoCheckParams("CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF.", log);
+  if (aChecarDetalhe) aChecarDetalhe();
+  if (aSequenciaEvento < 1 || aSequenciaEvento > aMaxSeq)
+    throw EvizEventoCheckParams(rtl::Format("Sequência mínima de 1 e máxima de %s.", {std::to_string(aMaxSeq)}), log);
+  FormatarDataHoraEvento(aDataHoraEvento);
+  if (!FusoValido(aFusoHorario))
+    throw EvizEventoCheckParams("Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM", log);
+}
+
+std::string TvizNFeEventos::MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                                         const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                         int aSequenciaEvento, const std::string& aFusoHorario) {
+  const std::string fuso = rtl::Trim(aFusoHorario).empty() ? "-03:00" : rtl::Trim(aFusoHorario);
+  if (FTpEvento.empty()) FTpEvento = "110110";
+  const std::string& log = DiretorioLogErro;
+  ChecarEvento(aChaveNFe, aOrgao, aSequenciaEvento, 20, aDataHoraEvento, fuso, [&] {
+    if (aTextoCorrecao.empty()) throw EvizEventoCheckParams("Favor preencher o Texto de Correção", log);
+    // Counted as the caller wrote it (blanks count), in characters.
+    if (rtl::Utf8Length(aTextoCorrecao) < 15)
+      throw EvizEventoCheckParams("O Texto de Correção deve ter no mínimo 15 Caracteres", log);
+  });
+  try {
+    const std::string modelo = LoadTemplate("eventoCCe.xml");
+    FTpEvento = "110110";
+    // Escaped first, so that the en dash's character reference stays one.
+    std::string texto = EscapeXml(aTextoCorrecao);
+    texto = rtl::StringReplace(texto, "\xE2\x80\x93", "&#8208;", rtl::rfReplaceAll);
+    texto = rtl::StringReplace(texto, "\r\n", " ", rtl::rfReplaceAll);
+    return rtl::Format(modelo, {GerarIdEvento(aChaveNFe, aSequenciaEvento), aOrgao, AmbienteToStr(Ambiente),
+                                MontarTagCNPJCPF(true, rtl::Trim(CNPJ)), aChaveNFe,
+                                FormatarDataHoraEvento(aDataHoraEvento) + fuso, std::to_string(aSequenciaEvento), texto});
+  } catch (const std::exception& e) {
+    throw EvizEventosException(
+        rtl::Format("Um problema foi encontrado durante a geração do XML de envio: \"%s\"", {std::string(e.what())}), log);
+  }
+}
+
+std::string TvizNFeEventos::AssinarCCe(const std::string& aXmlCCe) {
+  if (FTpEvento.empty()) FTpEvento = "110110";
+  return AssinarEventos(aXmlCCe);
+}
+
+std::string TvizNFeEventos::EnviarCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                                      const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                      const std::string& aIdLote, int aSequenciaEvento,
+                                      const std::string& aFusoHorario) {
+  FTpEvento = "110110";
+  const std::string evento =
+      AssinarCCe(MontarXmlCCe(aChaveNFe, aTextoCorrecao, aDataHoraEvento, aOrgao, aSequenciaEvento, aFusoHorario));
+  return EnviarCCe(aIdLote, evento);
+}
+
+bool TvizNFeEventos::EventoAutorizado(const std::string& aXmlOuArquivo) {
+  std::string texto = aXmlOuArquivo;
+  if (!texto.empty() && texto.find('<') == std::string::npos && vizPaths::FileExists(texto))
+    texto = vizPaths::LoadFromFile(texto);
+  if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto = texto.substr(3);
+  const auto p = texto.find("<retEvento");
+  const std::string cStat = p == std::string::npos ? std::string() : GetValueTag("cStat", texto.substr(p));
+  return cStat == "135" || cStat == "136";
+}
+
+std::string TvizNFeEventos::EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe) {
+  fErroArquivoDestinatario.clear();
+  ValidarTamanhoLote(aXmlCCe, 500);
+  std::string logEnvio, logRetorno;
+  const std::string resposta =
+      EnviarLoteEvento(aIdLote, "envioCCe.xml", "ENVIOCCE", aXmlCCe, "env-lot", "rec", &logEnvio, &logRetorno);
+  if (GetValueTag("cStat", GetValueTag("infEvento", resposta)) != "135") return resposta;
+  // The letter is registered whatever happens to its copy: a copy that fails is reported apart.
+  const std::string arquivo =
+      FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario)) +
+      GetValueTag("chNFe", GetValueTag("infEvento", resposta)) + "-cce.xml";
+  try {
+    const std::string pedido = TvizEventosXMLUtils::RemoveHeaderXml(
+        rtl::Format(LoadTemplate("envioCCe.xml"), {aIdLote, aXmlCCe}));
+    vizPaths::ForceDirectories(FUtils->ExpandPath(DiretorioXmlDestinatario));
+    GerarXMLCCeDestinatario(ObterIdEvento(aXmlCCe).substr(1), pedido, resposta, arquivo);
+  } catch (const std::exception& e) {
+    fErroArquivoDestinatario = rtl::Format("Carta de correção registrada, mas a cópia do destinatário %s não foi gravada: %s",
+                                           {arquivo, std::string(e.what())});
+    EvizNFeEventosException registro(fErroArquivoDestinatario, DiretorioLogErro);
+  }
+  return resposta;
+}
+
+std::string TvizNFeEventos::GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                                    const std::string& aLogRetEvento, const std::string& aSalvarComo) {
+  const vizEventosXML::TvizEventosXMLLogs logs;
+  const std::string retorno = aLogRetEvento.empty() ? std::string() : logs.LoadLog(aLogRetEvento, DiretorioLog);
+  if (!aLogRetEvento.empty() && !EventoAutorizado(retorno))
+    throw EvizEventoXmlDestinatario("Não foi possível gerar o XML Destinatário: A CCe não está autorizada.",
+                                    DiretorioLogErro);
+  return GerarXmlDestinatarioEvento(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo, "eventoxml_dest.xml");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recipient manifestation
+
+namespace {
+struct TipoManifestacao {
+  int Codigo;
+  const char* Sufixo;
+};
+TipoManifestacao Manifestacao(int aTpEvento) {
+  switch (aTpEvento) {
+    case 1: return {210200, "-co-mde.xml"};
+    case 2: return {210210, "-ci-mde.xml"};
+    case 3: return {210220, "-do-mde.xml"};
+    case 4: return {210240, "-or-mde.xml"};
+    default: return {0, ""};
+  }
+}
+}  // namespace
+
+std::string TvizNFeEventos::ManifestacaoDestinatario(int aTpEvento, const std::string& aChaveNFe,
+                                                     const std::string& aCNPJCPF, const std::string& aJustificativa,
+                                                     const std::string& aDHEvento, const std::string& aFusoHorario,
+                                                     int aSequenciaEvento) {
+  fErroArquivoDestinatario.clear();
+  const std::string& log = DiretorioLogErro;
+  const TipoManifestacao tipo = Manifestacao(aTpEvento);
+  if (tipo.Codigo == 0)
+    throw EvizNFeEventosTipoEventoException("Tipo do evento inválido.Apenas 1,2,3 e 4 são aceitos", log);
+  const std::string fuso = aFusoHorario.empty() ? "-03:00" : aFusoHorario;
+  ChecarCancelamento(aChaveNFe, aDHEvento, fuso);
+  if (tipo.Codigo == 210240 && rtl::Utf8Length(rtl::Trim(aJustificativa)) < 15)
+    throw EvizNFeEventosJustificativaInvalidException("Justificativa deve possuir no mínimo 15 caracteres.", log);
+  const std::string codigo = std::to_string(tipo.Codigo);
+  std::string assinado, resposta;
+  try {
+    FTpEvento = codigo;
+    std::string modelo;
+    if (aCNPJCPF.size() == 14 && rtl::IsDigits(aCNPJCPF)) {
+      if (!FUtils->ValidateCNPJ(aCNPJCPF)) throw EvizNFeEventosCNPJInvalidException("CNPJ é inválido.", log);
+      modelo = LoadTemplate("evento_manifestacaodestinatariocnpj.xml");
+    } else {
+      if (aCNPJCPF.size() != 11 || !rtl::IsDigits(aCNPJCPF))
+        throw EvizNFeEventosCNPJCPFInvalidException("Campo CNPJ/CPF é inválido.", log);
+      if (!FUtils->ValidateCPF(aCNPJCPF)) throw EvizNFeEventosCPFInvalidException("CPF é inválido.", log);
+      modelo = LoadTemplate("evento_manifestacaodestinatariocpf.xml");
+    }
+    const std::string id = GerarIdEvento(aChaveNFe, aSequenciaEvento), dh = FormatarDataHoraEvento(aDHEvento) + fuso;
+    const std::string seq = std::to_string(aSequenciaEvento), desc = TipoManifestacaoToStr(tipo.Codigo);
+    std::string corpo;
+    if (tipo.Codigo == 210240) {
+      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc,
+                                   EscapeXml(aJustificativa)});
+    } else {
+      modelo = rtl::StringReplace(modelo, "<xJust>%s</xJust>", "", rtl::rfReplaceAll);
+      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc});
+    }
+    assinado = LimparEspacosAssinatura(AssinarEventos(corpo));
+    resposta = EnviarLoteEvento("1", "envio_manifestacaodestinatario.xml", "ENVIOMANDEST", assinado, "mandest-env",
+                                "mandest-ret");
+  } catch (const std::exception& e) {
+    throw EvizNFeEventosException(
+        rtl::Format("Um problema foi encontrado durante o Envio de Manifestação do Destinatário: \"%s\"",
+                    {std::string(e.what())}),
+        log);
+  }
+  std::string cStat;
+  FUtils->XPathSelectSingleNode(resposta, "//*[local-name()=\"retEvento\"]//*[local-name()=\"cStat\"]", cStat,
+                                vizXmlUtils::kTecNFe, true);
+  if ((cStat != "135" && cStat != "136") || !FUtils->GetSaveLogToFile()) return resposta;
+  // The manifestation is registered whatever happens to its copy: a copy that fails is reported apart.
+  const std::string arquivo =
+      vizPaths::IncludeTrailingDelimiter(FUtils->ExpandPath(DiretorioXmlDestinatario)) + aChaveNFe + tipo.Sufixo;
+  try {
+    vizXmlCancelamentoDestinatario::TvizXmlOperacaoDestinatario b(
+        vizXmlCancelamentoDestinatario::TTipoOperacao::Manifestacao, log);
+    b.TipoEvento = codigo;
+    // The event's own Id (the sequence in two digits at least).
+    b.Id = GerarIdEvento(aChaveNFe, aSequenciaEvento).substr(2);
+    b.Template = LoadTemplate("manxmlevento_dest.xml");
+    b.SetLogPedido(assinado);
+    b.SetLogRetorno(resposta);
+    const std::string texto = b.Gerar();
+    if (!rtl::Trim(texto).empty()) {
+      vizPaths::ForceDirectories(FUtils->ExpandPath(DiretorioXmlDestinatario));
+      vizPaths::SaveToFile(texto, arquivo);
+      if (OnXmlManDestinatario) OnXmlManDestinatario(arquivo);
+    }
+  } catch (const std::exception& e) {
+    fErroArquivoDestinatario = rtl::Format("Manifestação registrada, mas a cópia do destinatário %s não foi gravada: %s",
+                                           {arquivo, std::string(e.what())});
+    EvizNFeEventosException registro(fErroArquivoDestinatario, log);
   }
   return resposta;
 }

@@ -104,6 +104,44 @@ class TvizNFeEventos : public TvizEventos {
                           const std::string& aFusoHorario);
   // The event time: now when empty, the XML form unchanged, else a local date-time reformatted.
   static std::string FormatarDataHoraEvento(const std::string& aDataHoraEvento);
+  // True for "+HH:MM" or "-HH:MM".
+  static bool FusoValido(const std::string& aFusoHorario);
+
+  // ---- correction letter (110110)
+  // The unsigned correction-letter event. The text must have 15 characters at least (counted
+  // untrimmed); it is escaped, an en dash is sent as "&#8208;" and a CR LF as a blank.
+  std::string MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                           const std::string& aDataHoraEvento, const std::string& aOrgao, int aSequenciaEvento,
+                           const std::string& aFusoHorario);
+  std::string AssinarCCe(const std::string& aXmlCCe);
+  // Builds, signs and sends one correction letter; the unwrapped answer.
+  std::string EnviarCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
+                        const std::string& aDataHoraEvento, const std::string& aOrgao, const std::string& aIdLote,
+                        int aSequenciaEvento, const std::string& aFusoHorario);
+  // Sends signed correction letters. An accepted one (135) gets its recipient file
+  // "<key>-cce.xml"; when that copy fails the answer is returned all the same and the failure is
+  // kept in ErroArquivoDestinatario.
+  std::string EnviarCCe(const std::string& aIdLote, const std::string& aXmlCCe);
+  // The procEventoNFe of a correction letter from its request and answer (texts or log files);
+  // written to aSalvarComo when given. Refused unless the answer authorised it.
+  std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                      const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // ---- recipient manifestation (national environment)
+  // aTpEvento 1 to 4: 210200, 210210, 210220, 210240 (this one with a justification of 15
+  // characters at least); aCNPJCPF the recipient's own document. An accepted one (135, 136) gets
+  // its recipient file "<key>-co-mde.xml" ("-ci-", "-do-", "-or-"); when that copy fails the answer
+  // is returned all the same and the failure is kept in ErroArquivoDestinatario.
+  std::string ManifestacaoDestinatario(int aTpEvento, const std::string& aChaveNFe, const std::string& aCNPJCPF,
+                                       const std::string& aJustificativa, const std::string& aDHEvento,
+                                       const std::string& aFusoHorario, int aSequenciaEvento);
+  std::function<void(const std::string& aFileName)> OnXmlManDestinatario;
+  // True when the answer (a file name or the text) carries a retEvento with cStat 135 or 136.
+  static bool EventoAutorizado(const std::string& aXmlOuArquivo);
+  // The checks the long forms share: key, órgão, emitter document, sequence (1 to aMaxSeq),
+  // event date-time and offset; aChecarDetalhe (the event's own values) runs before the sequence.
+  void ChecarEvento(const std::string& aChaveNFe, const std::string& aOrgao, int aSequenciaEvento, int aMaxSeq,
+                    const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                    const std::function<void()>& aChecarDetalhe = {});
 
  private:
   std::string FTpEvento;

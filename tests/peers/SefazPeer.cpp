@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 
@@ -94,6 +95,23 @@ const std::map<std::string, Servico>& Servicos() {
   return s;
 }
 
+// The request and answer schemas of an event batch, by the type of its first event.
+std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento) {
+  if (aTpEvento == "110110") return {"envCCe_v1.00.xsd", "retEnvCCe_v1.00.xsd"};
+  if (aTpEvento == "110111") return {"envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd"};
+  // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
+  // the generic event answer.
+  if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
+  return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
+}
+
+std::string DescricaoEvento(const std::string& aTpEvento) {
+  if (aTpEvento == "110110") return "Carta de Correcao";
+  if (aTpEvento == "110111") return "Cancelamento";
+  if (aTpEvento.rfind("2102", 0) == 0) return "Manifestacao do Destinatario";
+  return "Evento";
+}
+
 struct Autorizacao {
   std::string ProtNFe;
   std::string NProt;
@@ -112,6 +130,7 @@ struct SefazPeer::Impl {
   std::vector<std::string> inutilizadas;
   std::vector<std::pair<long long, long long>> faixas;
   std::vector<SefazTroca> trocas;
+  std::map<std::string, std::vector<int>> registros;  // key + ":" + type -> sequences registered
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
   long long seqRecibo = 0, seqProt = 0;
   int cStatEvento = 0;
@@ -275,6 +294,18 @@ struct SefazPeer::Impl {
         } else if (it == notas.end()) {
           cStat = 217;
           xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
+        } else if (tp != "110111") {
+          // Any other event: one registration per key, type and sequence.
+          auto& seqs = registros[chave + ":" + tp];
+          const int n = std::stoi(seq);
+          if (std::find(seqs.begin(), seqs.end(), n) != seqs.end()) {
+            cStat = 573;
+            xMotivo = "Rejeição: Duplicidade de Evento";
+          } else {
+            seqs.push_back(n);
+            nProt = NovoProt();
+            xMotivo = "Evento registrado e vinculado a NF-e";
+          }
         } else if (it->second.Cancelada) {
           cStat = 573;
           xMotivo = "Rejeição: Duplicidade de Evento";
@@ -283,6 +314,7 @@ struct SefazPeer::Impl {
           xMotivo = "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
         } else {
           it->second.Cancelada = true;
+          registros[chave + ":" + tp].push_back(std::stoi(seq));
           nProt = NovoProt();
           if (cStatEvento == 155) {
             cStat = 155;
@@ -291,7 +323,7 @@ struct SefazPeer::Impl {
         }
         std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", Texto(inf, "cOrgao")) +
                             El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chNFe", chave) +
-                            El("tpEvento", tp) + El("xEvento", "Cancelamento") + El("nSeqEvento", seq) +
+                            El("tpEvento", tp) + El("xEvento", DescricaoEvento(tp)) + El("nSeqEvento", seq) +
                             El("dhRegEvento", Agora());
         if (!nProt.empty()) corpo += El("nProt", nProt);
         rets += "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
@@ -352,7 +384,13 @@ struct SefazPeer::Impl {
       if (falha.Tipo == SefazFalha::CStat) {
         resposta = Simples(s, tpAmb, falha.CStat, "Rejeição: serviço indisponível no momento");
       } else {
-        const auto erros = Validador(s.EsquemaPedido)->ValidateText(mensagem);
+        if (s.Raiz == "retEnvEvento") {
+          const auto p = mensagem.find("<tpEvento>");
+          const auto [pedido, retorno] = EsquemasEvento(p == std::string::npos ? "" : mensagem.substr(p + 10, 6));
+          troca.EsquemaPedido = pedido;
+          troca.EsquemaResposta = retorno;
+        }
+        const auto erros = Validador(troca.EsquemaPedido)->ValidateText(mensagem);
         if (!erros.empty()) {
           resposta = Simples(s, tpAmb, 225, "Rejeição: Falha no Schema XML");
         } else {
@@ -443,6 +481,13 @@ std::vector<std::string> SefazPeer::Inutilizacoes() const {
 std::vector<SefazTroca> SefazPeer::Trocas() const {
   std::lock_guard lock(impl_->mu);
   return impl_->trocas;
+}
+
+std::map<std::string, int> SefazPeer::EventosRegistrados() const {
+  std::lock_guard lock(impl_->mu);
+  std::map<std::string, int> r;
+  for (const auto& [k, seqs] : impl_->registros) r[k] = static_cast<int>(seqs.size());
+  return r;
 }
 
 int SefazPeer::FalhasInjetadas() const {

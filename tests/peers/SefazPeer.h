@@ -1,7 +1,8 @@
 #pragma once
 // The tax authority's NF-e 4.00 web services as a loopback HTTPS peer that requires a client
 // certificate: authorisation (asynchronous, synchronous, zipped), receipt, protocol query, status,
-// voiding, events (cancellation), registry and GTIN, in SOAP 1.2. Requests are validated against
+// voiding, events (cancellation, correction letter and the others: one registration per key,
+// type and sequence, a repeat answers 573), registry and GTIN, in SOAP 1.2. Requests are validated against
 // the official schemas (cStat 225 when invalid) and their signatures checked (297); what it
 // authorises, voids and registers is kept, so a resend of an authorised key answers duplicity
 // with the stored protocol and a query answers the stored protNFe. Faults are injected per request
@@ -77,6 +78,8 @@ class SefazPeer {
   // The number ranges voided ("serie:ini-fim").
   std::vector<std::string> Inutilizacoes() const;
   std::vector<SefazTroca> Trocas() const;
+  // Events registered per key and type ("<key>:<tpEvento>" -> how many sequences).
+  std::map<std::string, int> EventosRegistrados() const;
   int FalhasInjetadas() const;
   int Pedidos() const;
 
