@@ -215,7 +215,9 @@ TEST_F(NFeCCe, RecipientManifestation) {
       EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procConfRecebtoNFe_v1.00.xsd", amb.Pasta()), "") << k.tipo << proc;
       EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
       EXPECT_NE(proc.find("<cOrgao>91</cOrgao>"), std::string::npos);
-      if (k.tipo == 4) EXPECT_NE(proc.find("devolvida"), std::string::npos);
+      if (k.tipo == 4) {
+        EXPECT_NE(proc.find("devolvida"), std::string::npos);
+      }
       EXPECT_EQ(c->ObterEventos().ErroArquivoDestinatario(), "");
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(k.erro), std::string::npos) << e.what();
