@@ -191,6 +191,8 @@ TEST_F(OracleSql, ReportStatementsOfTheCertificates) {
       "VALUES (13, 2, 602, 20, 8)",
       "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, VALOR_TOTAL) "
       "VALUES (14, 3, 701, 0)",
+      "INSERT INTO KORDA_FRO.VEICULO (CODIGO_VEICULO, DESCRICAO) VALUES (1, 'CAMINHAO FRIGORIFICO')",
+      "UPDATE KORDA_FIS.EMPRESA SET DATA_FATURAMENTO = TO_DATE('24/11/2026') WHERE CODIGO_EMPRESA = 1",
   });
   const Case cases[] = {
       // (+) keeps the invoice without a customer; the marked table may stand first in the list.
@@ -225,6 +227,13 @@ TEST_F(OracleSql, ReportStatementsOfTheCertificates) {
       {"select to_char(data_emissao, 'HH24:MI') from korda_mat.nota_saida where nota_saida in (501, 502, 601, 602) "
        "order by nota_saida",
        "00:00;10:30;14:05;<null>"},
+      // The ERP's routines: a vehicle's description and a company's billing date (NULL where unknown).
+      {"select substr(korda_fro.descricao_equipamento(1), 1, 8) || ' PLACA: ' || 'ABC1D23', "
+       "korda_fro.descricao_equipamento(2) from dual",
+       "CAMINHAO PLACA: ABC1D23|<null>"},
+      {"SELECT to_char(Korda_ven.pkg_nota_saida.data_faturamento(1), 'DD/MM/YYYY') Data_Faturamento, "
+       "korda_ven.pkg_nota_saida.data_faturamento(2), korda_ven.pkg_nota_saida.data_faturamento(9) FROM dual",
+       "24/11/2026|<null>|<null>"},
   };
   Check(cases);
 }
