@@ -2,6 +2,7 @@
 #include "erpdb/PacotesForms.h"
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedNotas.h"
+#include "erpdb/PacotesCertificados.h"
 #include "erpdb/SeedCertificados.h"
 
 #include <cstdlib>
@@ -107,6 +108,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
                      }});
   RegisterPacotesNotas(c);
   RegisterPacotesForms(c);
+  RegisterPacotesCertificados(c);
   (void)Proc;
 }
 

@@ -58,7 +58,8 @@ void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::s
     const char* exportacao;
     const char* numero;
   } edicoes[] = {{"ex_impressao_certificado_sanitario_ostrel", "4711"},
-                 {"ex_impressao_certificado_sanitario_ardemo", "4712"}};
+                 {"ex_impressao_certificado_sanitario_ardemo", "4712"},
+                 {"ex_impressao_certificado_sanitario_marquelnorte", "4713"}};
   for (const auto& e : edicoes) {
     try {
       ImprimeCertificado(module, database, out, {e.exportacao, carga, {{"NumeroDocumento", e.numero},

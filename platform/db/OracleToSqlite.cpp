@@ -48,6 +48,7 @@ class Translator {
     NullsOrder();
     Rownum();
     Rewrite(r);
+    OuterJoins();
     r.dateCandidates = candidates_;
     r.tables = tables_;
     for (auto& x : w_) {
@@ -284,6 +285,106 @@ class Translator {
       while (at > 0 && S(at - 1).removed) --at;
       if (at == 0) continue;
       S(at - 1).suffix += " LIMIT " + limit;
+    }
+  }
+  // The text that tokens [a, b) print, blanks between them included.
+  std::string Text(size_t a, size_t b) const {
+    std::string s;
+    for (size_t i = sig_[a]; i <= sig_[b - 1]; ++i) {
+      const W& x = w_[i];
+      if (x.removed) continue;
+      s += x.prefix + x.out + x.suffix;
+    }
+    return s;
+  }
+  static bool ClauseEnd(const Token& t) {
+    return t.IsOp(";") || t.Is("GROUP") || t.Is("ORDER") || t.Is("HAVING") || t.Is("CONNECT") || t.Is("START") ||
+           t.Is("UNION") || t.Is("MINUS") || t.Is("INTERSECT") || t.Is("EXCEPT") || t.Is("FOR") || t.Is("LIMIT");
+  }
+
+  // Oracle's outer join marker: "a.x = b.y(+)" keeps every row of the other tables and joins the
+  // rows of b that match. The table of b leaves the comma list and is joined last with LEFT JOIN,
+  // with every condition that marks it as its ON; the other conditions stay in WHERE.
+  void OuterJoins() {
+    for (size_t w = 0; w < N(); ++w) {
+      if (!T(w).Is("WHERE")) continue;
+      const int d = depth_[w];
+      size_t end = w + 1;
+      while (end < N() && depth_[end] >= d && !(depth_[end] == d && ClauseEnd(T(end)))) ++end;
+      std::vector<std::pair<size_t, size_t>> conds;
+      size_t st = w + 1;
+      for (size_t j = w + 1; j <= end; ++j)
+        if (j == end || (depth_[j] == d && T(j).Is("AND"))) { conds.push_back({st, j}); st = j + 1; }
+      // The optional table of each condition that carries the marker.
+      std::vector<std::string> optional(conds.size());
+      bool any = false;
+      for (size_t c = 0; c < conds.size(); ++c) {
+        for (size_t j = conds[c].first; j + 2 < conds[c].second; ++j) {
+          if (!(T(j).IsOp("(") && T(j + 1).IsOp("+") && T(j + 2).IsOp(")"))) continue;
+          if (depth_[j] != d || j < conds[c].first + 3 || !T(j - 2).IsOp(".") || T(j - 3).kind != TokKind::Ident)
+            RaiseOra(1719, "outer join operator (+) not allowed in operand of OR or IN, nor on an unqualified column");
+          const std::string& alias = T(j - 3).upper;
+          if (!optional[c].empty() && optional[c] != alias)
+            RaiseOra(1468, "a predicate may reference only one outer-joined table");
+          optional[c] = alias;
+          any = true;
+        }
+        for (size_t j = conds[c].first; j < conds[c].second && !optional[c].empty(); ++j)
+          if (depth_[j] == d && T(j).Is("OR"))
+            RaiseOra(1719, "outer join operator (+) not allowed in operand of OR or IN");
+      }
+      if (!any) continue;
+      // The FROM list of this query block.
+      size_t from = w;
+      while (from > 0 && !(depth_[from] == d && T(from).Is("FROM"))) --from;
+      if (!T(from).Is("FROM")) RaiseOra(1719, "outer join operator (+) outside a query");
+      std::vector<std::pair<size_t, size_t>> items;
+      st = from + 1;
+      for (size_t j = from + 1; j <= w; ++j) {
+        if (j < w && depth_[j] == d && T(j).Is("JOIN"))
+          RaiseOra(25156, "old style outer join (+) cannot be used with ANSI joins");
+        if (j == w || (depth_[j] == d && T(j).IsOp(","))) { items.push_back({st, j}); st = j + 1; }
+      }
+      auto aliasOf = [&](std::pair<size_t, size_t> it) {
+        const Token& last = T(it.second - 1);
+        return last.kind == TokKind::QuotedIdent ? last.text.substr(1, last.text.size() - 2) : last.upper;
+      };
+      size_t kept = 0;
+      for (auto& it : items)
+        if (std::find(optional.begin(), optional.end(), aliasOf(it)) == optional.end()) ++kept;
+      if (kept == 0) RaiseOra(1416, "two tables cannot be outer-joined to each other");
+      std::string joins;
+      for (size_t i = 0; i < items.size(); ++i) {
+        const std::string alias = aliasOf(items[i]);
+        std::vector<size_t> mine;
+        for (size_t c = 0; c < conds.size(); ++c)
+          if (optional[c] == alias) mine.push_back(c);
+        if (mine.empty()) continue;
+        std::string on;
+        for (size_t c : mine) {
+          for (size_t j = conds[c].first; j + 2 < conds[c].second; ++j)
+            if (T(j).IsOp("(") && T(j + 1).IsOp("+") && T(j + 2).IsOp(")"))
+              for (size_t m = j; m <= j + 2; ++m) S(m).removed = true;
+          on += (on.empty() ? "" : " AND ") + Text(conds[c].first, conds[c].second);
+          W& first = S(conds[c].first);
+          first.prefix.clear();
+          first.out = "1 = 1";
+          first.suffix.clear();
+          for (size_t j = conds[c].first + 1; j < conds[c].second; ++j) S(j).removed = true;
+          optional[c] = "\x01";  // joined
+        }
+        joins += " LEFT JOIN " + Text(items[i].first, items[i].second) + " ON " + on;
+        for (size_t j = items[i].first; j < items[i].second; ++j) S(j).removed = true;
+        // The comma that separated the item from its neighbour.
+        if (i > 0) Remove(items[i].first - 1);
+        else if (items.size() > 1) S(items[i].second).removed = true;
+        items[i].second = items[i].first;  // gone
+      }
+      for (const std::string& o : optional)
+        if (!o.empty() && o != "\x01") RaiseOra(904, "\"" + o + "\": invalid identifier");
+      size_t last = w;
+      while (last > from + 1 && S(last - 1).removed) --last;
+      S(last - 1).suffix += joins;
     }
   }
   void Remove(size_t k) {

@@ -36,7 +36,7 @@ class CertificadoFixture : public ::testing::Test {
   int Paginas() const;
 
   erpdb::Fixture fx{"Data_Base"};
-  host::CertificateForm form;
+  host::CertificateForm form{&fx.Db()};
 };
 
 // A cell the run must print: page, row, column and text.

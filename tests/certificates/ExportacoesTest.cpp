@@ -23,7 +23,8 @@ const std::set<std::string> kImprimem = {
     "ex_impressao_certificado_sanitario_kelvora", "ex_impressao_certificado_sanitario_epsira",
     "ex_impressao_certificado_sanitario_ardemo",  "ex_impressao_certificado_sanitario_gustrel",
     "ex_impressao_certificado_sanitario_pradex",  "ex_impressao_certificado_sanitario_yorfen",
-    "ex_impressao_certificado_sanitario_nuvelo"};
+    "ex_impressao_certificado_sanitario_nuvelo",  "ex_impressao_certificado_sanitario_marquel",
+    "ex_impressao_certificado_sanitario_marquelnorte"};
 
 TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
   erpdb::Fixture host("Host_Base");
@@ -34,9 +35,6 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
   ASSERT_NE(m, nullptr) << dlerror();
   KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
   reinterpret_cast<KordaDBSyncFn>(dlsym(m, "DBSync"))(nullptr, &handle, nullptr);
-  host.Exec({"DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0",
-             "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7001)",
-             "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)"});
 
   // Export and routine names as the module's export list gives them.
   std::ifstream def(KORDA_SOURCE_DIR "/module/PrintExports.def");
@@ -48,6 +46,10 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
     const std::string exportacao = mt[1], rotina = mt[2];
     SCOPED_TRACE(exportacao);
     ++exportacoes;
+    // The host fills the chosen orders before every call (an edition may refill them itself).
+    host.Exec({"DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0",
+               "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7001)",
+               "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)"});
     auto print = reinterpret_cast<KordaPrintExportFn>(dlsym(m, exportacao.c_str()));
     ASSERT_NE(print, nullptr);
     host::CertificateForm form(&host.Db());
@@ -76,9 +78,9 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
     }
   }
   EXPECT_EQ(exportacoes, 38);
-  EXPECT_EQ(impressas, 11);
+  EXPECT_EQ(impressas, 13);
   EXPECT_EQ(guias, 20);
-  EXPECT_EQ(indisponiveis, 7);
+  EXPECT_EQ(indisponiveis, 5);
   // Only lots of the orders' company SIF were stamped, "C" with the form's number.
   EXPECT_EQ(host.Scalar("SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'C' AND "
                         "NUMERO_DOCUMENTO = 7 AND CODIGO_SIF = '1234'").AsInteger(), 3);

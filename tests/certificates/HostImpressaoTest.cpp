@@ -96,6 +96,44 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
   fs::remove_all(base);
 }
 
+// The Marquel editions on RDprint2 (10 cpp, six lines per inch): Marquel prints the host's report
+// of order 7001; Marquel-norte builds its own over both invoices of the load, one certificate each,
+// the invoice number at row 24, column 22 of its page. The weight total starts at column 76 with six
+// blanks of the condensed font, so its digits stand at column 80 of the 10 cpp grid.
+TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
+  struct Caso {
+    const char* exportacao;
+    const char* pedidos;
+    std::vector<std::pair<std::string, Palavra>> palavras;
+  };
+  const Caso casos[] = {
+      {"ex_impressao_certificado_sanitario_marquel", "7001", {{"CARNE", {1, 11, 9}}, {"1.863,250", {1, 24, 80}}}},
+      {"ex_impressao_certificado_sanitario_marquelnorte", "7001,7002",
+       {{"1003", {1, 24, 22}}, {"1.863,250", {1, 24, 80}}, {"1005", {2, 24, 22}}, {"FARINHA", {2, 11, 9}}}},
+  };
+  const fs::path base = fs::temp_directory_path() / ("korda-certificados-medios-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.exportacao);
+    const fs::path out = base / c.exportacao;
+    auto r = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                      " --pedidos " + c.pedidos + " --print " + c.exportacao + " 2>&1");
+    ASSERT_EQ(r.rc, 0) << r.out;
+    const fs::path pdf = out / (std::string(c.exportacao) + ".pdf");
+    ASSERT_TRUE(fs::exists(pdf)) << r.out;
+    EXPECT_EQ(test_support::RunCommand("qpdf --check " + pdf.string() + " >/dev/null 2>&1").rc, 0);
+    for (const auto& [palavra, onde] : c.palavras) {
+      SCOPED_TRACE(palavra);
+      auto achadas = Procura(pdf, palavra, 10, 6);
+      ASSERT_FALSE(achadas.empty());
+      EXPECT_EQ(achadas[0].pagina, onde.pagina);
+      EXPECT_EQ(achadas[0].linha, onde.linha);
+      EXPECT_EQ(achadas[0].coluna, onde.coluna);
+    }
+  }
+  fs::remove_all(base);
+}
+
 // Orders without invoiced products: the message, then the silent abort reaches the host; nothing
 // is printed or stamped.
 TEST(HostImpressao, NoProductsShowsTheMessageAndTheAbortReachesTheHost) {

@@ -179,6 +179,65 @@ TEST_F(OracleSql, OracleSemantics) {
   Check(cases);
 }
 
+// What the certificate reports ask of the bridge: old-style outer joins, DECODE over grouped
+// minima and maxima (NULL matches NULL), window counts and sums over a grouped query, hours.
+TEST_F(OracleSql, ReportStatementsOfTheCertificates) {
+  fx.Exec({
+      "UPDATE KORDA_MAT.NOTA_SAIDA SET CODIGO_CLIENTE = 7 WHERE SEQUENCIAL_NOTA_SAIDA = 10",
+      "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (8, 'Cliente Oito', 'SP')",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, DATA_EMISSAO, VALOR_TOTAL, "
+      "CODIGO_CLIENTE) VALUES (12, 2, 601, TO_DATE('05/02/2024 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 10, 7)",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, VALOR_TOTAL, CODIGO_CLIENTE) "
+      "VALUES (13, 2, 602, 20, 8)",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, VALOR_TOTAL) "
+      "VALUES (14, 3, 701, 0)",
+      "INSERT INTO KORDA_FRO.VEICULO (CODIGO_VEICULO, DESCRICAO) VALUES (1, 'CAMINHAO FRIGORIFICO')",
+      "UPDATE KORDA_FIS.EMPRESA SET DATA_FATURAMENTO = TO_DATE('24/11/2026') WHERE CODIGO_EMPRESA = 1",
+  });
+  const Case cases[] = {
+      // (+) keeps the invoice without a customer; the marked table may stand first in the list.
+      {"select n.nota_saida, c.razao_social from korda_mat.nota_saida n, korda_fin.cliente c "
+       "where n.codigo_cliente = c.codigo_cliente(+) and n.codigo_empresa = 1 order by 1",
+       "501|Cliente Sete;502|<null>"},
+      {"select n.nota_saida, c.razao_social from korda_fin.cliente c, korda_mat.nota_saida n "
+       "where c.codigo_cliente (+) = n.codigo_cliente and n.codigo_empresa = 1 order by 1",
+       "501|Cliente Sete;502|<null>"},
+      // A marked filter belongs to the join; an unmarked one filters the joined rows.
+      {"select n.nota_saida, c.razao_social from korda_mat.nota_saida n, korda_fin.cliente c "
+       "where n.codigo_cliente = c.codigo_cliente(+) and c.uf(+) = 'SP' and n.codigo_empresa = 1 order by 1",
+       "501|<null>;502|<null>"},
+      {"select n.nota_saida, c.razao_social from korda_mat.nota_saida n, korda_fin.cliente c "
+       "where n.codigo_cliente = c.codigo_cliente(+) and c.uf = 'MT' and n.codigo_empresa = 1 order by 1",
+       "501|Cliente Sete"},
+      {"select n.nota_saida, c.razao_social, h.usuario from korda_mat.nota_saida n, korda_fin.cliente c, "
+       "korda_mat.historico_alteracao_nf_saida h where n.codigo_cliente = c.codigo_cliente(+) "
+       "and h.sequencial_nota_saida = n.sequencial_nota_saida",
+       "501|Cliente Sete|DEMO"},
+      // One consignee per company, "DIVERSOS" when they differ, NULL when there is none.
+      {"select n.codigo_empresa, decode(min(c.razao_social), max(c.razao_social), min(c.razao_social), 'DIVERSOS') "
+       "from korda_mat.nota_saida n, korda_fin.cliente c where n.codigo_cliente = c.codigo_cliente(+) "
+       "group by n.codigo_empresa order by 1",
+       "1|Cliente Sete;2|DIVERSOS;3|<null>"},
+      {"select nota_saida, count(*) over(), count(1) over(partition by codigo_empresa) from korda_mat.nota_saida order by 1",
+       "501|5|2;502|5|2;601|5|2;602|5|2;701|5|1"},
+      // Half of each company's total, a zero total staying zero, summed over the grouped rows.
+      {"select codigo_empresa, sum(valor_total), sum(decode(sum(valor_total), 0, 0, sum(valor_total) * 50 / 100)) over() "
+       "from korda_mat.nota_saida group by codigo_empresa order by 1",
+       "1|1501|765,5;2|30|765,5;3|0|765,5"},
+      {"select to_char(data_emissao, 'HH24:MI') from korda_mat.nota_saida where nota_saida in (501, 502, 601, 602) "
+       "order by nota_saida",
+       "00:00;10:30;14:05;<null>"},
+      // The ERP's routines: a vehicle's description and a company's billing date (NULL where unknown).
+      {"select substr(korda_fro.descricao_equipamento(1), 1, 8) || ' PLACA: ' || 'ABC1D23', "
+       "korda_fro.descricao_equipamento(2) from dual",
+       "CAMINHAO PLACA: ABC1D23|<null>"},
+      {"SELECT to_char(Korda_ven.pkg_nota_saida.data_faturamento(1), 'DD/MM/YYYY') Data_Faturamento, "
+       "korda_ven.pkg_nota_saida.data_faturamento(2), korda_ven.pkg_nota_saida.data_faturamento(9) FROM dual",
+       "24/11/2026|<null>|<null>"},
+  };
+  Check(cases);
+}
+
 TEST_F(OracleSql, SequencesAndInLists) {
   // ProximoSequencial, LimpaClausulaIn, InsereClausulaIn and the consuming SQL.
   EXPECT_EQ(Show(fx.Scalar("SELECT KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL SEQUENCIAL FROM DUAL")), "1");
@@ -265,6 +324,15 @@ TEST_F(OracleSql, ErrorsCarryOracleCodes) {
       {"BEGIN KORDA_NFE.DESCRICAO_SITUACAO_TELAS('Z', :cor); END;", 1008},
       {"BEGIN KORDA.PKG_INEXISTENTE.X; END;", 6550},
       {"SET ROLE KORDA_USER IDENTIFIED BY SENHAERRADA", 1979},
+      // The outer join marker: on an AND term of one marked table, in a list without ANSI joins.
+      {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C WHERE N.CODIGO_CLIENTE = C.CODIGO_CLIENTE(+) "
+       "OR N.CODIGO_CLIENTE IS NULL", 1719},
+      {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C, KORDA_MAT.ESTADO E "
+       "WHERE N.CODIGO_CLIENTE(+) = C.CODIGO_CLIENTE(+)", 1468},
+      {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C WHERE N.CODIGO_CLIENTE(+) = 1 "
+       "AND C.CODIGO_CLIENTE(+) = 2", 1416},
+      {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N JOIN KORDA_FIN.CLIENTE C ON 1 = 1, KORDA_MAT.ESTADO E "
+       "WHERE E.UF(+) = C.UF", 25156},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.sql);

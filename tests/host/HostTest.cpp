@@ -235,7 +235,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                           "ex_impressao_certificado_sanitario_ostrel.txt",
                                           "ex_impressao_certificado_sanitario_ostrel.pdf",
                                           "ex_impressao_certificado_sanitario_ardemo.txt",
-                                          "ex_impressao_certificado_sanitario_ardemo.pdf"}));
+                                          "ex_impressao_certificado_sanitario_ardemo.pdf",
+                                          "ex_impressao_certificado_sanitario_marquelnorte.txt",
+                                          "ex_impressao_certificado_sanitario_marquelnorte.pdf"}));
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));

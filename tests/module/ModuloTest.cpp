@@ -99,10 +99,10 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
   // Editions whose printing is not built yet say so; with no user interface the host gets it.
   KordaCertificateForm* form = nullptr;
   try {
-    m.Find<KordaPrintExportFn>("ex_impressao_certificado_sanitario_marquel")(&form);
+    m.Find<KordaPrintExportFn>("ex_impressao_certificado_sanitario_tolvane")(&form);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "ImprimeCertificadoSanitarioMarquel: impressão ainda não disponível nesta versão do módulo");
+    EXPECT_STREQ(e.what(), "ImprimeCertificadoSanitarioTolvane: impressão ainda não disponível nesta versão do módulo");
   }
   m.Find<KordaLibExitFn>("LibExit")();
   // The host's session is still usable after the module let it go.

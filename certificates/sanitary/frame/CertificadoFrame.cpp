@@ -1,8 +1,10 @@
 #include "certificates/sanitary/frame/CertificadoFrame.h"
 
+#include "certificates/guides/U_GuiaTransito.h"
 #include "frame/U_Utilitarios.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -104,4 +106,13 @@ std::size_t Caracteres(const std::string& s) {
 }
 std::string Inicio(const std::string& s, std::size_t n) { return s.substr(0, BytesDe(s, n)); }
 std::string SemInicio(const std::string& s, std::size_t n) { return s.substr(BytesDe(s, n)); }
+
+std::vector<std::string> LinhasObservacao(const std::string& texto, std::size_t largura, std::size_t maximo) {
+  std::vector<std::string> linhas;
+  if (rtl::Trim(texto).empty()) return linhas;
+  const std::size_t ate = Caracteres(rtl::TrimRight(texto));
+  for (std::size_t k = 0; k < maximo && ate >= k * largura + 1; ++k)
+    linhas.push_back(RemoveQuebraLinha(rtl::Trim(Inicio(SemInicio(texto, k * largura), largura))));
+  return linhas;
+}
 }  // namespace certificados

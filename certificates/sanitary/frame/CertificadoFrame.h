@@ -41,6 +41,12 @@ std::string Dia(rtl::TDateTime d);
 std::string Mes(rtl::TDateTime d);
 std::string Ano(rtl::TDateTime d, bool quatro);
 
+// The observation lines of a text as typed, at most `maximo` lines of `largura` characters: line k
+// prints whenever the text (without its trailing blanks) reaches its first character, so no
+// character within those lines is lost; each line is trimmed and its line breaks become blanks. A
+// text of blanks and line breaks only has none.
+std::vector<std::string> LinhasObservacao(const std::string& texto, std::size_t largura, std::size_t maximo);
+
 // Texts are cut by characters (code points), never inside one.
 std::size_t Caracteres(const std::string& s);
 // The first n characters of the text (the whole text when shorter).

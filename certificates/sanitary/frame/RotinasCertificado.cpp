@@ -2,6 +2,7 @@
 
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/large/CertificadoGrande.h"
+#include "certificates/sanitary/medium/CertificadoMarquel.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
 
 namespace certificados {
@@ -19,6 +20,8 @@ void RegistraRotinasImpressao() {
       {"ImprimeCertificadoSanitarioOstrelDertu", ImprimeCertificadoSanitarioOstrelDertu},
       {"ImprimeCertificadoSanitarioKelvora", ImprimeCertificadoSanitarioKelvora},
       {"ImprimeCertificadoSanitarioEpsira", ImprimeCertificadoSanitarioEpsira},
+      {"ImprimeCertificadoSanitarioMarquel", ImprimeCertificadoSanitarioMarquel},
+      {"ImprimeCertificadoSanitarioMarquelNorte", ImprimeCertificadoSanitarioMarquelNorte},
       {"ImprimeCertificadoSanitarioArdemo", ImprimeCertificadoSanitarioArdemo},
       {"ImprimeCertificadoSanitarioGustrel", ImprimeCertificadoSanitarioGustrel},
       {"ImprimeCertificadoSanitarioPradex", ImprimeCertificadoSanitarioPradex},

@@ -167,14 +167,10 @@ class CertificadoPequeno {
         ++linha_;
       }
     }
-    // Up to three lines of 126 characters of the text as typed: each one prints whenever the text
-    // (without its trailing blanks) reaches its first character.
-    const std::size_t ate = Caracteres(rtl::TrimRight(memo));
-    const bool vazio = rtl::Trim(memo).empty();
-    for (std::size_t k = 0; k < 3 && !vazio; ++k) {
-      if (ate < k * 126 + 1) break;
+    // Up to three lines of 126 characters of the text as typed.
+    for (const std::string& l : LinhasObservacao(memo, 126, 3)) {
       if (linha_ - c_.linhaInicial == 10) QuebraPagina(ultimaLinhaItem_);
-      Imp(linha_, 15, RemoveQuebraLinha(rtl::Trim(Inicio(SemInicio(memo, k * 126), 126))));
+      Imp(linha_, 15, l);
       ++linha_;
     }
     ImprimeDadosCertificado(f_);

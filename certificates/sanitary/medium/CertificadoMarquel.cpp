@@ -1,0 +1,169 @@
+#include "certificates/sanitary/medium/CertificadoMarquel.h"
+
+#include "certificates/guides/U_GuiaTransito.h"
+#include "certificates/sanitary/frame/CertificadoFrame.h"
+#include "certificates/sanitary/medium/RelatorioPorNota.h"
+#include "frame/U_KORDA.h"
+#include "frame/U_Utilitarios.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+
+namespace certificados {
+namespace {
+
+constexpr int kLinhaInicial = 11;
+constexpr int kLinhasPagina = 12;
+
+// What a data block takes from a report row.
+struct DadosLinha {
+  std::string notas, remetente, consignatario, meioTransporte, destino, lacre;
+};
+
+class CertificadoMarquel {
+ public:
+  CertificadoMarquel(TF_CertificadoInspecao& form, bool norte)
+      : f_(form), norte_(norte), r_(form.Q_RelatorioFrig), p_(form.RDprint2) {}
+
+  void Executa() {
+    if (norte_) MontaRelatorio();
+    r_.First();
+    consignatario_ = r_.FieldByName("CONSIGNATARIO").AsString();
+    if (norte_) notaAtual_ = r_.FieldByName("NOTAS").AsFloat();
+    else DecideRemetente();
+    linha_ = kLinhaInicial;
+    while (!r_.Eof()) {
+      // A new invoice starts a new certificate; its closing block reads the invoice's own last row.
+      if (norte_ && r_.FieldByName("NOTAS").AsFloat() != notaAtual_) {
+        BlocoDados(anterior_, true, false);
+        linha_ = kLinhaInicial;
+        p_.Novapagina();
+        totalPeso_ = totalQuantidade_ = 0;
+        notaAtual_ = r_.FieldByName("NOTAS").AsFloat();
+      }
+      if (PaginaCheia()) QuebraPagina(false);
+      Imp(linha_, 9, r_.FieldByName("DESCRICAO").AsString());
+      Imp(linha_, 76, Peso(r_.FieldByName("PESO").AsFloat(), 15));
+      Imp(linha_, 97, Quantidade(r_.FieldByName("QUANTIDADE").AsFloat(), 10));
+      Imp(linha_, 110, r_.FieldByName("NATUREZA_VOLUME").AsString());
+      totalQuantidade_ += r_.FieldByName("QUANTIDADE").AsFloat();
+      totalPeso_ += r_.FieldByName("PESO").AsFloat();
+      anterior_ = Atual();
+      r_.Next();
+      ultimaLinhaItem_ = linha_;
+      ++linha_;
+      VerificaDiversos(f_);
+    }
+    const std::string memo = f_.Memo1.Text();
+    if (f_.Memo1.LinhasCount() >= 1 || linha_ - kLinhaInicial < kLinhasPagina) {
+      if (PaginaCheia()) QuebraPagina(true);
+      if (linha_ != kLinhaInicial) {
+        Imp(linha_, 9, U_Utilitarios::ReplicaCaractere('*', 73), kNormal);
+        ++linha_;
+      }
+    }
+    for (const std::string& l : LinhasObservacao(memo, 126, 3)) {
+      if (PaginaCheia()) QuebraPagina(false);
+      Imp(linha_, 9, l);
+      ++linha_;
+    }
+    BlocoDados(Atual(), false, false);
+  }
+
+ private:
+  void MontaRelatorio() {
+    U_KORDA::LimpaClausulaIn(0);
+    for (int i = 0; i < f_.DBGrid2SelectedCount(); ++i)
+      U_KORDA::InsereClausulaIn(0, rtl::Variant(f_.DBGrid2Selected(i, "SEQUENCIAL_PEDIDO").AsFloat()));
+    std::string sql;
+    for (const auto& l : LinhasRelatorioPorNota(false)) sql += l + "\r\n";
+    r_.SetSQL(sql);
+    r_.Open();
+  }
+
+  // Sender and shipper of the first row; "TREMEZO" ships in the name of company 3.
+  void DecideRemetente() {
+    const std::string remetente = r_.FieldByName("REMETENTE").AsString();
+    if (remetente != "TREMEZO") {
+      remetente_ = remetente;
+      embarcador_ = r_.FieldByName("EMBARCADOR").AsString();
+      return;
+    }
+    db::TQuery q("Data_Base");
+    q.SQL.Add("Select Razao_Social");
+    q.SQL.Add("  from korda_fis.empresa");
+    q.SQL.Add(" where codigo_empresa = 3");
+    q.Open();
+    remetente_ = q.Eof() ? std::string() : q.FieldByName("Razao_Social")->AsString();
+    embarcador_ = "FRIGORIFICO MARQUEL LTDA";
+  }
+
+  DadosLinha Atual() {
+    return {r_.FieldByName("NOTAS").AsString(),
+            norte_ ? r_.FieldByName("REMETENTE").AsString() : std::string(),
+            norte_ ? r_.FieldByName("CONSIGNATARIO").AsString() : consignatario_,
+            r_.FieldByName("MEIO_TRANSPORTE").AsString(),
+            r_.FieldByName("DESTINO").AsString(),
+            r_.FieldByName("NUMERO_LACRE").AsString()};
+  }
+
+  bool PaginaCheia() const { return linha_ - kLinhaInicial == kLinhasPagina; }
+
+  // The block of the page, "CONTINUA..." on the latest item row and a new page. Marquel-norte's
+  // break before the separator line also prints the company's name beside the data.
+  void QuebraPagina(bool antesDoSeparador) {
+    BlocoDados(Atual(), false, norte_ && antesDoSeparador);
+    linha_ = kLinhaInicial;
+    Imp(ultimaLinhaItem_, 124, "CONTINUA...");
+    p_.Novapagina();
+    totalPeso_ = totalQuantidade_ = 0;
+  }
+
+  void BlocoDados(const DadosLinha& l, bool fechaNota, bool empresaAoLado) {
+    const bool diversos = f_.ImprimeDiversos();
+    Imp(24, 22, fechaNota ? rtl::FloatToStr(notaAtual_) : l.notas);
+    Imp(24, 52, f_.edSerie.Text());
+    Imp(24, 76, Peso(totalPeso_, 15));
+    Imp(24, norte_ ? 96 : 97, Quantidade(totalQuantidade_, 10));
+    Imp(24, 116, f_.edGrau1.Text() + " " + f_.edGrau2.Text());
+    const bool desdobra = !norte_ && f_.CheckBox2();
+    Imp(26, 86, desdobra ? f_.edtRemetente.Text() : norte_ ? l.remetente : remetente_);
+    Imp(27, 86, diversos ? "DIVERSOS" : l.consignatario);
+    if (norte_) {
+      const std::string empresa = f_.Q_Empresa.FieldByName("NOME_EMPRESA").AsString();
+      if (empresaAoLado) Imp(28, 30, empresa);
+      Imp(28, 86, empresa);
+    } else {
+      Imp(28, 86, desdobra ? f_.edtEmbarcador.Text() : embarcador_);
+    }
+    Imp(29, 29, l.meioTransporte);
+    Imp(29, 86, diversos ? "DIVERSOS" : l.destino);
+    Imp(30, 30, rtl::TimeToStr(f_.AdrockDateTimeEdit3.Date()));
+    Imp(30, 86, l.lacre);
+    Imp(31, 61, rtl::FormatFloat("00", f_.edVias.GetValue()));
+    const rtl::TDateTime hoje = rtl::Date();
+    Imp(34, 76, Dia(hoje), kNormal);
+    Imp(34, 86, Mes(hoje), kNormal);
+    Imp(34, 126, Ano(hoje, false), kNormal);
+  }
+
+  void Imp(int linha, int coluna, const std::string& texto, report::TTipoFonte f = kComp17) {
+    p_.ImpF(linha, coluna, texto, f);
+  }
+
+  TF_CertificadoInspecao& f_;
+  bool norte_;
+  TQueryForm& r_;
+  TPrinterForm& p_;
+  int linha_ = kLinhaInicial, ultimaLinhaItem_ = kLinhaInicial;
+  double totalPeso_ = 0, totalQuantidade_ = 0, notaAtual_ = 0;
+  std::string consignatario_, remetente_, embarcador_;
+  DadosLinha anterior_;
+};
+
+}  // namespace
+
+void ImprimeCertificadoSanitarioMarquel(TF_CertificadoInspecao& form) { CertificadoMarquel(form, false).Executa(); }
+void ImprimeCertificadoSanitarioMarquelNorte(TF_CertificadoInspecao& form) { CertificadoMarquel(form, true).Executa(); }
+
+}  // namespace certificados
