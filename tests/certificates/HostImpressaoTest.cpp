@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -30,7 +31,13 @@ std::vector<Palavra> Procura(const fs::path& pdf, const std::string& palavra, do
     if (l.find("<page ") != std::string::npos) ++pagina;
     std::smatch m;
     if (!std::regex_search(l, m, word) || m[4] != palavra) continue;
-    const double x = std::stod(m[1]) * 25.4 / 72, yMeio = (std::stod(m[2]) + std::stod(m[3])) / 2 * 25.4 / 72;
+    // pdftotext writes its coordinates with a point whatever the locale: read them the same way.
+    auto numero = [](const std::string& t) {
+      double v = 0;
+      std::from_chars(t.data(), t.data() + t.size(), v);
+      return v;
+    };
+    const double x = numero(m[1]) * 25.4 / 72, yMeio = (numero(m[2]) + numero(m[3])) / 2 * 25.4 / 72;
     const double colMm = 25.4 / cpp, rowMm = 25.4 / lpi;
     achadas.push_back({pagina, static_cast<int>(std::floor((yMeio - 5) / rowMm)) + 1,
                        static_cast<int>(std::lround((x - 5) / colMm)) + 1});
