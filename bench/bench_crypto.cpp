@@ -27,17 +27,21 @@ std::string NfeText(int count) {
   std::string items;
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
-    items += "<det nItem=\"" + n + "\"><prod><cProd>" + n + "</cProd><cEAN>SEM GTIN</cEAN><xProd>CARNE BOVINA "
-             "CONGELADA DIANTEIRO SEM OSSO LOTE " + n + "</xProd><NCM>02023000</NCM><CFOP>5101</CFOP><uCom>KG</uCom>"
+    items += "<det nItem=\"" + n + "\"><prod><cProd>" + n +
+             "</cProd><cEAN>SEM GTIN</cEAN><xProd>CARNE BOVINA "
+             "CONGELADA DIANTEIRO SEM OSSO LOTE " +
+             n +
+             "</xProd><NCM>02023000</NCM><CFOP>5101</CFOP><uCom>KG</uCom>"
              "<qCom>1250.0000</qCom><vUnCom>21.5000000000</vUnCom><vProd>26875.00</vProd><cEANTrib>SEM GTIN</cEANTrib>"
              "<uTrib>KG</uTrib><qTrib>1250.0000</qTrib><vUnTrib>21.5000000000</vUnTrib><indTot>1</indTot></prod>"
              "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>26875.00</vBC><pICMS>12.00</pICMS>"
              "<vICMS>3225.00</vICMS></ICMS00></ICMS><PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07"
              "</CST></COFINSNT></COFINS></imposto></det>";
   }
-  return "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe35170358716523000119550010000000301000000300\" "
-         "versao=\"4.00\"><ide><cUF>35</cUF><natOp>VENDA</natOp><mod>55</mod></ide>" + items +
-         "<total><ICMSTot><vNF>1075000.00</vNF></ICMSTot></total></infNFe></NFe>";
+  return "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe "
+         "Id=\"NFe35170358716523000119550010000000301000000300\" "
+         "versao=\"4.00\"><ide><cUF>35</cUF><natOp>VENDA</natOp><mod>55</mod></ide>" +
+         items + "<total><ICMSTot><vNF>1075000.00</vNF></ICMSTot></total></infNFe></NFe>";
 }
 
 const crypto::TestCertificateSet& Set() {
@@ -46,7 +50,8 @@ const crypto::TestCertificateSet& Set() {
 }
 
 struct Fixture {
-  explicit Fixture(int items) : unsignedText(NfeText(items)), signedText(crypto::SignXml(unsignedText, "infNFe", Cert())) {}
+  explicit Fixture(int items)
+      : unsignedText(NfeText(items)), signedText(crypto::SignXml(unsignedText, "infNFe", Cert())) {}
   static const crypto::Certificate& Cert() {
     static const crypto::Certificate cert = crypto::Certificate::FromPkcs12(Set().company.pkcs12, "1234");
     return cert;

@@ -29,8 +29,10 @@ struct Data {
     fx.Db().Commit();
     // The raw side: the same rows in a plain in-memory table.
     sqlite3_open(":memory:", &raw);
-    sqlite3_exec(raw, "CREATE TABLE c(CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000));"
-                      "CREATE INDEX ic ON c(CHAVE); BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw,
+                 "CREATE TABLE c(CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000));"
+                 "CREATE INDEX ic ON c(CHAVE); BEGIN;",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt* st;
     sqlite3_prepare_v2(raw, "INSERT INTO c VALUES (?1, ?2, NULL, ?3)", -1, &st, nullptr);
     for (int i = 0; i < kRows; ++i) {

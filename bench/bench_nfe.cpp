@@ -35,7 +35,8 @@ struct Ambiente {
                   pasta + "Templates/vm60/Conversor/NFeDataSets.xml");
     fs::create_directories(pasta + "Esquemas");
     fs::copy(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4", pasta + "Esquemas/vm60");
-    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt", pasta + "Esquemas/vm60/Mapping.txt");
+    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/Mapping.txt",
+                  pasta + "Esquemas/vm60/Mapping.txt");
     std::ifstream f(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfe_model/golden/batch.tx2");
     std::stringstream s;
     s << f.rdbuf();
@@ -91,7 +92,8 @@ BENCHMARK(BM_OpensslSpeedRsa2048)->Iterations(1)->UseRealTime()->Unit(benchmark:
 void BM_Convert(benchmark::State& state) {
   auto& a = Compartilhado();
   for (auto _ : state)
-    benchmark::DoNotOptimize(a.nfe->ConverterLoteParaXml(a.tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+    benchmark::DoNotOptimize(
+        a.nfe->ConverterLoteParaXml(a.tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Convert)->Unit(benchmark::kMicrosecond);

@@ -4,8 +4,8 @@
 //
 // Every figure is read against the floor measured in the same process: the bare RSA-2048 signature
 // (BM_RsaFloor, and the counter "rsa_pct" of each run = documents per CPU second as a percentage of
-// signatures per CPU second, both on this thread). Goals: 10 items signed >= 70 %, signed and validated >= 32 %; the 990-item
-// document at most 12 times the 100-item one.
+// signatures per CPU second, both on this thread). Goals: 10 items signed >= 70 %, signed and validated >= 32 %; the
+// 990-item document at most 12 times the 100-item one.
 #include <benchmark/benchmark.h>
 
 #include <time.h>

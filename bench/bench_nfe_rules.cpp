@@ -24,7 +24,8 @@ std::string Documento() {
   std::strftime(emissao, sizeof emissao, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
   std::string s =
       "INCLUIR\nversao_A02=3.10\ncUF_B02=35\ncNF_B03=12345678\nnatOp_B04=VENDA\nindPag_B05=0\nmod_B06=55\n"
-      "serie_B07=1\nnNF_B08=1001\ndhEmi_B09=" + std::string(emissao) +
+      "serie_B07=1\nnNF_B08=1001\ndhEmi_B09=" +
+      std::string(emissao) +
       "\ntpNF_B11=1\nidDest_B11a=1\ncMunFG_B12=3550308\ntpImp_B21=1\ntpEmis_B22=1\ntpAmb_B24=2\nfinNFe_B25=1\n"
       "indFinal_B25a=0\nindPres_B25b=1\nprocEmi_B26=0\nverProc_B27=K\nCNPJ_C02=12345678000195\nxNome_C03=EMITENTE\n"
       "xLgr_C06=RUA A\nnro_C07=1\nxBairro_C09=CENTRO\ncMun_C10=3550308\nxMun_C11=SAO PAULO\nUF_C12=SP\n"

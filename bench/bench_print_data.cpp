@@ -30,7 +30,8 @@ void DanfeXmlParaPdf(benchmark::State& state) {
     danfe.Exportar();
   }
   std::remove(pdf.c_str());
-  state.counters["paginas/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["paginas/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(DanfeXmlParaPdf)->Unit(benchmark::kMillisecond);
 

@@ -15,8 +15,7 @@ static void BM_FormatFloatMoney(benchmark::State& state) {
 BENCHMARK(BM_FormatFloatMoney);
 
 static void BM_FormatMixed(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(rtl::Format("%s: %d itens, total %.2f", {"Nota 123", 42, 9876.543}));
+  for (auto _ : state) benchmark::DoNotOptimize(rtl::Format("%s: %d itens, total %.2f", {"Nota 123", 42, 9876.543}));
 }
 BENCHMARK(BM_FormatMixed);
 

@@ -45,9 +45,9 @@ static std::string ArquivoRetorno341(int registros) {
                                ("korda-bench-" + std::to_string(::getpid()) + "-" + std::to_string(registros) + ".ret"))
                                   .string();
   if (std::filesystem::exists(caminho)) return caminho;
-  static const char* const kSacados[] = {"CASA DE CARNES BOA VISTA", "SUPERMERCADO SAO JOAO LTDA", "ACOUGUE DO ZE",
-                                         "RESTAURANTE SABOR GAUCHO", "MERCADINHO FAMILIA ME",
-                                         "DISTRIBUIDORA NORTE SUL SA", "CHURRASCARIA PAMPA"};
+  static const char* const kSacados[] = {
+      "CASA DE CARNES BOA VISTA", "SUPERMERCADO SAO JOAO LTDA", "ACOUGUE DO ZE",     "RESTAURANTE SABOR GAUCHO",
+      "MERCADINHO FAMILIA ME",    "DISTRIBUIDORA NORTE SUL SA", "CHURRASCARIA PAMPA"};
   static const char* const kOcorrencias[] = {"06", "06", "06", "02", "09", "06", "08", "14"};
   std::ofstream f(caminho, std::ios::binary);
   std::string h = "02RETORNO01COBRANCA" + std::string(7, ' ') + "005712345 " + std::string(10, ' ') +

@@ -11,8 +11,9 @@ namespace {
 const std::string kSchema = std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/foundation/xsd/data/doc.xsd";
 
 std::string Document(int items) {
-  std::string xml = "<Doc xmlns=\"http://example.com/doc\" versao=\"1.00\"><infDoc Id=\"D1\"><ide><cUF>35</cUF><nDoc>1</nDoc></ide>"
-                    "<CNPJ>12345678000199</CNPJ>";
+  std::string xml =
+      "<Doc xmlns=\"http://example.com/doc\" versao=\"1.00\"><infDoc Id=\"D1\"><ide><cUF>35</cUF><nDoc>1</nDoc></ide>"
+      "<CNPJ>12345678000199</CNPJ>";
   for (int i = 1; i <= items; ++i)
     xml += "<item nItem=\"" + std::to_string(i) + "\"><xProd>Corte bovino " + std::to_string(i) +
            "</xProd><obs>resfriado</obs><lote><nLote>L" + std::to_string(i) + "</nLote></lote></item>";

@@ -14,14 +14,23 @@ int RunSqlConsole(const std::string& dbPath, const std::string& sql, std::ostrea
     // A trailing ';' is accepted on plain statements, as SQL tools accept it.
     auto toks = db::Tokenize(text);
     bool block = false;
-    for (auto& t : toks) if (t.Significant()) { block = t.Is("BEGIN") || t.Is("DECLARE"); break; }
+    for (auto& t : toks)
+      if (t.Significant()) {
+        block = t.Is("BEGIN") || t.Is("DECLARE");
+        break;
+      }
     if (!block) {
-      while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back())))) text.pop_back();
+      while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
     }
     db::ExecParams none;
     toks = db::Tokenize(text);
     const db::Token* first = nullptr;
-    for (auto& t : toks) if (t.Significant()) { first = &t; break; }
+    for (auto& t : toks)
+      if (t.Significant()) {
+        first = &t;
+        break;
+      }
     if (first && (first->Is("SELECT") || first->Is("WITH"))) {
       auto cur = db::OpenSql(d->Connection(), text, none);
       const db::NlsSettings& nls = d->Session().nls;

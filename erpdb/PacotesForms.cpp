@@ -41,9 +41,12 @@ void RegisterPacotesForms(db::Catalog& c) {
                        x.session.vars[kFormVar] = x.Arg(0);
                        return Variant::Null();
                      }});
-  c.Register(Routine{"KORDA.PKG_KORDA.GET_NO_INSERT", {}, true, false, [](CallContext& x) { return Negado(x, "insert"); }});
-  c.Register(Routine{"KORDA.PKG_KORDA.GET_NO_UPDATE", {}, true, false, [](CallContext& x) { return Negado(x, "update"); }});
-  c.Register(Routine{"KORDA.PKG_KORDA.GET_NO_DELETE", {}, true, false, [](CallContext& x) { return Negado(x, "delete"); }});
+  c.Register(
+      Routine{"KORDA.PKG_KORDA.GET_NO_INSERT", {}, true, false, [](CallContext& x) { return Negado(x, "insert"); }});
+  c.Register(
+      Routine{"KORDA.PKG_KORDA.GET_NO_UPDATE", {}, true, false, [](CallContext& x) { return Negado(x, "update"); }});
+  c.Register(
+      Routine{"KORDA.PKG_KORDA.GET_NO_DELETE", {}, true, false, [](CallContext& x) { return Negado(x, "delete"); }});
   // The text a user should read for a raw database message: the one registered for its ORA code,
   // else the message itself.
   c.Register(Routine{"KORDA.PKG_ERRO.MENSAGEM_ERRO", {{"P_MENSAGEM", ParamDir::In}}, true, false, [](CallContext& x) {
@@ -65,26 +68,29 @@ void RegisterPacotesForms(db::Catalog& c) {
                       {"P_ESPECIE", ParamDir::In},
                       {"P_DOCUMENTO", ParamDir::In},
                       {"P_DESCRICAO", ParamDir::In}},
-                     false, false, [](CallContext& x) {
+                     false,
+                     false,
+                     [](CallContext& x) {
                        Variant n = x.session.Var(kPendentes);
                        int i = n.IsNullOrEmpty() ? 0 : static_cast<int>(n.AsInteger());
                        for (int k = 0; k < 5; ++k) x.session.vars[Pendente(i, kCamposPendentes[k])] = x.Arg(k);
                        x.session.vars[kPendentes] = Variant(i + 1);
                        return Variant::Null();
                      }});
-  c.Register(Routine{"KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", {}, false, false, [](CallContext& x) {
-                       Variant n = x.session.Var(kPendentes);
-                       int total = n.IsNullOrEmpty() ? 0 : static_cast<int>(n.AsInteger());
-                       for (int i = 0; i < total; ++i) {
-                         std::vector<Variant> args{x.session.Var(Pendente(i, "CODIGO_EMPRESA")), Variant::FromDate(rtl::Now())};
-                         for (int k = 1; k < 5; ++k) args.push_back(x.session.Var(Pendente(i, kCamposPendentes[k])));
-                         x.sql.Exec(
-                             "INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, "
-                             "DOCUMENTO, DESCRICAO_ERRO) VALUES (:1, :2, :3, :4, :5, :6)",
-                             args);
-                       }
-                       return Variant::Null();
-                     }});
+  c.Register(Routine{
+      "KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", {}, false, false, [](CallContext& x) {
+        Variant n = x.session.Var(kPendentes);
+        int total = n.IsNullOrEmpty() ? 0 : static_cast<int>(n.AsInteger());
+        for (int i = 0; i < total; ++i) {
+          std::vector<Variant> args{x.session.Var(Pendente(i, "CODIGO_EMPRESA")), Variant::FromDate(rtl::Now())};
+          for (int k = 1; k < 5; ++k) args.push_back(x.session.Var(Pendente(i, kCamposPendentes[k])));
+          x.sql.Exec(
+              "INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, "
+              "DOCUMENTO, DESCRICAO_ERRO) VALUES (:1, :2, :3, :4, :5, :6)",
+              args);
+        }
+        return Variant::Null();
+      }});
   c.Register(Routine{"KORDA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", {}, false, false, [](CallContext& x) {
                        Variant n = x.session.Var(kPendentes);
                        int total = n.IsNullOrEmpty() ? 0 : static_cast<int>(n.AsInteger());

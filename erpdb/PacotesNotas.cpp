@@ -28,41 +28,44 @@ void RegisterPacotesNotas(db::Catalog& c) {
                        return d.empty() ? Variant::Null() : Variant(d);
                      }});
   // Caption of an NF-e emission type (tpEmis) for the lists.
-  c.Register(Routine{"KORDA_NFE.DESCRICAO_FORMA_EMISSAO", {{"P_FORMA_EMISSAO", ParamDir::In}}, true, true,
-                     [](CallContext& x) {
-                       static const char* nomes[] = {"",
-                                                     "Normal",
-                                                     "Contingência FS",
-                                                     "Contingência SCAN",
-                                                     "Contingência EPEC",
-                                                     "Contingência FS-DA",
-                                                     "Contingência SVC-AN",
-                                                     "Contingência SVC-RS",
-                                                     "",
-                                                     "Contingência off-line"};
-                       if (x.Arg(0).IsNullOrEmpty()) return Variant::Null();
-                       auto f = x.Arg(0).AsInteger();
-                       return f >= 1 && f <= 9 && *nomes[f] ? Variant(std::string(nomes[f])) : Variant::Null();
-                     }});
+  c.Register(
+      Routine{"KORDA_NFE.DESCRICAO_FORMA_EMISSAO", {{"P_FORMA_EMISSAO", ParamDir::In}}, true, true, [](CallContext& x) {
+                static const char* nomes[] = {"",
+                                              "Normal",
+                                              "Contingência FS",
+                                              "Contingência SCAN",
+                                              "Contingência EPEC",
+                                              "Contingência FS-DA",
+                                              "Contingência SVC-AN",
+                                              "Contingência SVC-RS",
+                                              "",
+                                              "Contingência off-line"};
+                if (x.Arg(0).IsNullOrEmpty()) return Variant::Null();
+                auto f = x.Arg(0).AsInteger();
+                return f >= 1 && f <= 9 && *nomes[f] ? Variant(std::string(nomes[f])) : Variant::Null();
+              }});
   // The summary lines are rebuilt from the invoice's items; the stand-in carries no item rows, so
   // it keeps the lines the invoice has and only checks that the invoice exists.
   c.Register(Routine{"KORDA_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_RESUMIDA",
-                     {{"P_SEQUENCIAL_NOTA_SAIDA", ParamDir::In}}, false, false, [](CallContext& x) {
+                     {{"P_SEQUENCIAL_NOTA_SAIDA", ParamDir::In}},
+                     false,
+                     false,
+                     [](CallContext& x) {
                        ExigeNota(x);
                        return Variant::Null();
                      }});
   // An invoice whose tax lines carry a negative base or amount does not validate.
-  c.Register(Routine{"KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA", {{"P_SEQUENCIAL_NOTA", ParamDir::In}}, false, false,
-                     [](CallContext& x) {
-                       ExigeNota(x);
-                       auto rows = x.sql.Select(
-                           "SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1 "
-                           "AND (BASE_CALCULO < 0 OR IMPOSTO_DEBITADO < 0)",
-                           {x.Arg(0)});
-                       if (!rows.empty() && rows[0][0].AsInteger() > 0)
-                         db::RaiseOra(20002, "Tributação da nota fiscal com base ou valor negativo.");
-                       return Variant::Null();
-                     }});
+  c.Register(Routine{
+      "KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA", {{"P_SEQUENCIAL_NOTA", ParamDir::In}}, false, false, [](CallContext& x) {
+        ExigeNota(x);
+        auto rows = x.sql.Select(
+            "SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1 "
+            "AND (BASE_CALCULO < 0 OR IMPOSTO_DEBITADO < 0)",
+            {x.Arg(0)});
+        if (!rows.empty() && rows[0][0].AsInteger() > 0)
+          db::RaiseOra(20002, "Tributação da nota fiscal com base ou valor negativo.");
+        return Variant::Null();
+      }});
 }
 
 }  // namespace erpdb

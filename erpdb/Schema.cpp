@@ -37,22 +37,22 @@ std::string RolePasswordSetting() {
 }
 
 void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
-  for (const char* s : {"KORDA", "KORDA_FIS", "KORDA_VEN", "KORDA_MAT", "KORDA_FIN", "KORDA_NFE", "KORDA_PDV", "KORDA_PCP",
-                        "KORDA_PEC", "KORDA_RH", "KORDA_FRO", "KORDA_USER"})
+  for (const char* s : {"KORDA", "KORDA_FIS", "KORDA_VEN", "KORDA_MAT", "KORDA_FIN", "KORDA_NFE", "KORDA_PDV",
+                        "KORDA_PCP", "KORDA_PEC", "KORDA_RH", "KORDA_FRO", "KORDA_USER"})
     c.AddSchema(s);
   c.SetRolePassword("KORDA_USER", rolePassword);
   // Current company of the session: SET_EMPRESA writes it, GET_EMPRESA reads it.
-  c.Register(Routine{"KORDA.PKG_KORDA.SET_EMPRESA", {{"P_EMPRESA", ParamDir::In}}, false, false,
-                     [](CallContext& x) {
-                       x.session.vars[kCompanyVar] = x.Arg(0).IsNullOrEmpty() ? Variant::Null() : Variant(x.Arg(0).AsFloat());
+  c.Register(Routine{"KORDA.PKG_KORDA.SET_EMPRESA", {{"P_EMPRESA", ParamDir::In}}, false, false, [](CallContext& x) {
+                       x.session.vars[kCompanyVar] =
+                           x.Arg(0).IsNullOrEmpty() ? Variant::Null() : Variant(x.Arg(0).AsFloat());
                        return Variant::Null();
                      }});
   c.Register(Routine{"KORDA.PKG_KORDA.GET_EMPRESA", {}, true, false, [](CallContext& x) {
                        Variant v = x.session.Var(kCompanyVar);
                        return v.IsNullOrEmpty() ? v : Variant(static_cast<std::int64_t>(v.AsFloat()));
                      }});
-  c.Register(Routine{"KORDA.PKG_KORDA.GET_USUARIO", {}, true, false,
-                     [](CallContext& x) { return Variant(x.session.user); }});
+  c.Register(
+      Routine{"KORDA.PKG_KORDA.GET_USUARIO", {}, true, false, [](CallContext& x) { return Variant(x.session.user); }});
   // Access rights of the screens: 1 = denied. The stand-in denies nothing.
   for (const char* n : {"KORDA.PKG_KORDA.NO_INSERT", "KORDA.PKG_KORDA.NO_UPDATE", "KORDA.PKG_KORDA.NO_DELETE"})
     c.Register(Routine{n, {{"P_FORM", ParamDir::In}}, true, false, [](CallContext&) { return Variant(0); }});
@@ -87,23 +87,34 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
                      }});
   // Legend of a document state for the screens: description and colour name.
   c.Register(Routine{"KORDA_NFE.DESCRICAO_SITUACAO_TELAS",
-                     {{"SITUACAO", ParamDir::InOut}, {"COR_LABEL", ParamDir::Out}}, false, false, [](CallContext& x) {
-                       auto rows = x.sql.Select("SELECT DESCRICAO, COR_LABEL FROM KORDA_NFE.SITUACAO_TELA WHERE CODIGO = :1",
-                                                {x.Arg(0)});
+                     {{"SITUACAO", ParamDir::InOut}, {"COR_LABEL", ParamDir::Out}},
+                     false,
+                     false,
+                     [](CallContext& x) {
+                       auto rows = x.sql.Select(
+                           "SELECT DESCRICAO, COR_LABEL FROM KORDA_NFE.SITUACAO_TELA WHERE CODIGO = :1", {x.Arg(0)});
                        if (rows.empty()) db::RaiseOra(1403, "no data found");
                        x.args[0] = rows[0][0];
                        x.args[1] = rows[0][1];
                        return Variant::Null();
                      }});
-  c.Register(Routine{"KORDA_NFE.DESCRICAO_SITUACAO", {{"P_SITUACAO", ParamDir::In}, {"P_TIPO", ParamDir::In}}, true, false,
+  c.Register(Routine{"KORDA_NFE.DESCRICAO_SITUACAO",
+                     {{"P_SITUACAO", ParamDir::In}, {"P_TIPO", ParamDir::In}},
+                     true,
+                     false,
                      [](CallContext& x) {
-                       auto rows = x.sql.Select("SELECT DESCRICAO FROM KORDA_NFE.SITUACAO_TELA WHERE CODIGO = :1", {x.Arg(0)});
+                       auto rows =
+                           x.sql.Select("SELECT DESCRICAO FROM KORDA_NFE.SITUACAO_TELA WHERE CODIGO = :1", {x.Arg(0)});
                        return rows.empty() ? x.Arg(0) : rows[0][0];
                      }});
   c.Register(Routine{"KORDA_VEN.PKG_PRODUTO_ORIGEM_COMBUSTIVEL.PRODUTO_TRIBUTACAO_MONOFASICA",
-                     {{"P_SEQUENCIAL_PRODUTO", ParamDir::In}, {"P_TIPO", ParamDir::In}}, true, false, [](CallContext& x) {
+                     {{"P_SEQUENCIAL_PRODUTO", ParamDir::In}, {"P_TIPO", ParamDir::In}},
+                     true,
+                     false,
+                     [](CallContext& x) {
                        auto rows = x.sql.Select(
-                           "SELECT NVL(TRIBUTACAO_MONOFASICA, 0) FROM KORDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :1", {x.Arg(0)});
+                           "SELECT NVL(TRIBUTACAO_MONOFASICA, 0) FROM KORDA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = :1",
+                           {x.Arg(0)});
                        return rows.empty() ? Variant::Null() : rows[0][0];
                      }});
   RegisterPacotesNotas(c);
@@ -134,17 +145,21 @@ void SeedDemo(db::TDatabase& d) {
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('KORDA', 'Administrador')",
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('DEMO', 'Usuário de demonstração')",
       "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('DEMO', 1)",
-      "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('DEMO', 'Usuário de demonstração', 1)",
+      "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('DEMO', 'Usuário de "
+      "demonstração', 1)",
       // A user who may see the invoices but not change them.
       "INSERT INTO KORDA.USUARIO (USERNAME, NOME) VALUES ('CONSULTA', 'Usuário de consulta')",
       "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('CONSULTA', 1)",
-      "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('CONSULTA', 'Usuário de consulta', 0)",
-      "INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('CONSULTA', 'F_NotasFiscaisDetalhe', "
+      "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, CTE_PERMITIR_FATURAR) VALUES ('CONSULTA', 'Usuário de "
+      "consulta', 0)",
+      "INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('CONSULTA', "
+      "'F_NotasFiscaisDetalhe', "
       "'update', 0)",
       "INSERT INTO KORDA.CONFIG_KORDA (ATIVA_LOG_AUDITORIA, VERSAO_SISTEMA) VALUES (0, '1.0')",
       "INSERT INTO KORDA.PARAMETERS (NAME, VALUE) VALUES ('korda_demo', 'demo')",
       "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-00001', 'Registro já cadastrado.')",
-      "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-02292', 'Registro possui dependentes e não pode ser excluído.')",
+      "INSERT INTO KORDA.MENSAGEM_ERRO (CODIGO_ERRO, MENSAGEM) VALUES ('ORA-02292', 'Registro possui dependentes e não "
+      "pode ser excluído.')",
   };
   for (const char* s : seed) d.Execute(s);
   // What the error window shows for the database errors the screens may meet.
@@ -247,8 +262,8 @@ std::string SessionSummary(db::TDatabase& d) {
   if (!cur->Fetch(row)) throw data::EDatabaseError("a sessão não respondeu");
   double empresa = row[2].IsNullOrEmpty() ? 0 : row[2].AsFloat();
   std::string nome = empresa <= 0 ? "<Todas>" : rtl::AnsiUpperCase(row[3].IsNullOrEmpty() ? "" : row[3].AsString());
-  return "Servidor: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", row[0].AsFloat()) + " | Usuário: " +
-         row[1].AsString() + " | Empresa: " + rtl::FloatToStr(empresa) + " - " + nome;
+  return "Servidor: " + rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", row[0].AsFloat()) +
+         " | Usuário: " + row[1].AsString() + " | Empresa: " + rtl::FloatToStr(empresa) + " - " + nome;
 }
 
 }  // namespace erpdb

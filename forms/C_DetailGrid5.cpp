@@ -12,9 +12,7 @@ namespace C_DetailGrid5 {
 
 namespace {
 
-bool EmEdicao(const db::TQuery* q) {
-  return q && (q->State() == data::dsEdit || q->State() == data::dsInsert);
-}
+bool EmEdicao(const db::TQuery* q) { return q && (q->State() == data::dsEdit || q->State() == data::dsInsert); }
 
 }  // namespace
 
@@ -238,12 +236,9 @@ void TF_DetailGrid5::DesfazSomenteLeitura() {
   OnShow = SavedObjects[0].OnShow;
   for (std::size_t i = 1; i < SavedObjects.size(); ++i) {
     const TSavedObject& s = SavedObjects[i];
-    if (s.SavedClass == "TSpeedButton")
-      static_cast<ui::TSpeedButton*>(s.SavedObject)->Enabled = s.Enabled;
-    else if (s.SavedClass == "TMenuItem")
-      static_cast<ui::TMenuItem*>(s.SavedObject)->Enabled = s.Enabled;
-    else if (s.SavedClass == "TDBGrid")
-      static_cast<ui::TDBGrid*>(s.SavedObject)->ReadOnly = s.ReadOnly;
+    if (s.SavedClass == "TSpeedButton") static_cast<ui::TSpeedButton*>(s.SavedObject)->Enabled = s.Enabled;
+    else if (s.SavedClass == "TMenuItem") static_cast<ui::TMenuItem*>(s.SavedObject)->Enabled = s.Enabled;
+    else if (s.SavedClass == "TDBGrid") static_cast<ui::TDBGrid*>(s.SavedObject)->ReadOnly = s.ReadOnly;
   }
   SavedObjects.clear();
   SaveObjectsNow = false;

@@ -12,9 +12,8 @@
 namespace C_FiltroGlobal2 {
 
 const std::vector<std::string>& Operadores() {
-  static const std::vector<std::string> ops = {"CONTENDO", "DENTRO",      "DIFERENTE", "ENTRE",
-                                               "FINALIZADO", "IGUAL",     "INICIADO",  "MAIOR",
-                                               "MAIOR IGUAL", "MENOR",    "MENOR IGUAL", "NULO"};
+  static const std::vector<std::string> ops = {"CONTENDO", "DENTRO", "DIFERENTE",   "ENTRE", "FINALIZADO",  "IGUAL",
+                                               "INICIADO", "MAIOR",  "MAIOR IGUAL", "MENOR", "MENOR IGUAL", "NULO"};
   return ops;
 }
 
@@ -38,13 +37,20 @@ enum class Classe { Texto, Data, Numero };
 
 Classe ClasseDo(const data::TField& f) {
   switch (f.DataType()) {
-    case data::ftDate: case data::ftTime: case data::ftDateTime: case data::ftTimeStamp:
-      return Classe::Data;
-    case data::ftSmallint: case data::ftInteger: case data::ftWord: case data::ftFloat: case data::ftCurrency:
-    case data::ftBCD: case data::ftLargeint: case data::ftAutoInc: case data::ftFMTBcd:
-      return Classe::Numero;
-    default:
-      return Classe::Texto;
+    case data::ftDate:
+    case data::ftTime:
+    case data::ftDateTime:
+    case data::ftTimeStamp: return Classe::Data;
+    case data::ftSmallint:
+    case data::ftInteger:
+    case data::ftWord:
+    case data::ftFloat:
+    case data::ftCurrency:
+    case data::ftBCD:
+    case data::ftLargeint:
+    case data::ftAutoInc:
+    case data::ftFMTBcd: return Classe::Numero;
+    default: return Classe::Texto;
   }
 }
 
@@ -258,7 +264,8 @@ void TF_FiltroGlobal2::Filtro(db::TQuery& MTable) {
     for (const auto& [nome, valor] : ParametersValues)
       if (auto* p = q.Params().FindParam(nome)) p->SetValue(valor);
     for (const auto& [nome, valor] : cond.valores)
-      if (auto* p = q.Params().FindParam(nome)) valor.IsString() ? p->SetAsString(valor.AsString()) : p->SetAsFloat(valor.AsFloat());
+      if (auto* p = q.Params().FindParam(nome))
+        valor.IsString() ? p->SetAsString(valor.AsString()) : p->SetAsFloat(valor.AsFloat());
   };
   bool passou = falha == TFalhaCriterio::Nenhuma;
   if (passou) {

@@ -39,7 +39,9 @@ class Planilha {
     rtl::CNumericLocaleScope numerosC;
     if (wb_) workbook_close(wb_);
   }
-  void Texto(int l, int c, const std::string& t) { worksheet_write_string(ws_, Linha(l), Coluna(c), t.c_str(), nullptr); }
+  void Texto(int l, int c, const std::string& t) {
+    worksheet_write_string(ws_, Linha(l), Coluna(c), t.c_str(), nullptr);
+  }
   void Numero(int l, int c, double v) { worksheet_write_number(ws_, Linha(l), Coluna(c), v, nullptr); }
   // The sheet's dates are the same day count as TDateTime (days since 1899-12-30).
   void Data(int l, int c, rtl::TDateTime v) { worksheet_write_number(ws_, Linha(l), Coluna(c), v, data_); }
@@ -129,21 +131,26 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const std::string& 
         data::TField* f = Q_Registro.Fields(c);
         if (f->IsNull()) continue;
         switch (f->DataType()) {
-          case data::ftFloat: case data::ftCurrency: case data::ftBCD: case data::ftFMTBcd:
-          case data::ftSmallint: case data::ftInteger: case data::ftWord: case data::ftLargeint: case data::ftAutoInc:
-            p.Numero(l, c, f->AsFloat());
-            break;
-          case data::ftDate: case data::ftDateTime: case data::ftTimeStamp:
-            p.Data(l, c, f->AsDateTime());
-            break;
+          case data::ftFloat:
+          case data::ftCurrency:
+          case data::ftBCD:
+          case data::ftFMTBcd:
+          case data::ftSmallint:
+          case data::ftInteger:
+          case data::ftWord:
+          case data::ftLargeint:
+          case data::ftAutoInc: p.Numero(l, c, f->AsFloat()); break;
+          case data::ftDate:
+          case data::ftDateTime:
+          case data::ftTimeStamp: p.Data(l, c, f->AsDateTime()); break;
           // Text stays text: a code such as "00123" keeps its zeros.
           default: p.Texto(l, c, f->DisplayText());
         }
       }
     }
     p.Salva();
-    if (ui::Application()->MessageBox("Exportação concluída! \r\nDeseja visualizar a planilha?", ".:: Processo Concluído ::.",
-                                  ui::MB_ICONQUESTION | ui::MB_YESNO) == ui::mrYes)
+    if (ui::Application()->MessageBox("Exportação concluída! \r\nDeseja visualizar a planilha?",
+                                      ".:: Processo Concluído ::.", ui::MB_ICONQUESTION | ui::MB_YESNO) == ui::mrYes)
       AbrePlanilha(destino);
   } catch (const std::exception&) {
     ui::MessageDlg("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.",
@@ -153,7 +160,8 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const std::string& 
 
 void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const std::string& destino, int NumeroTotalColunas) {
   if (!PodeSobrescrever(destino)) return;
-  int colunas = NumeroTotalColunas == 0 ? Q_Registro.FieldCount() : std::min(NumeroTotalColunas, Q_Registro.FieldCount());
+  int colunas =
+      NumeroTotalColunas == 0 ? Q_Registro.FieldCount() : std::min(NumeroTotalColunas, Q_Registro.FieldCount());
   ui::Screen()->Cursor = ui::crSQLWait;
   try {
     Planilha p(destino);
@@ -171,12 +179,9 @@ void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const std::string& d
         if (!f->IsNull()) w = std::max(w, static_cast<double>(texto.size() + 10));
         double numero = 0;
         rtl::TDateTime data = 0;
-        if (rtl::TryStrToFloat(texto, numero))
-          p.Numero(r, c, numero);
-        else if (rtl::TryStrToDateTime(texto, data))
-          p.Data(r, c, data);
-        else
-          p.Texto(r, c, texto);
+        if (rtl::TryStrToFloat(texto, numero)) p.Numero(r, c, numero);
+        else if (rtl::TryStrToDateTime(texto, data)) p.Data(r, c, data);
+        else p.Texto(r, c, texto);
       }
     }
     for (int c = 0; c < colunas; ++c) p.Largura(c, larguras[static_cast<std::size_t>(c)]);
@@ -209,7 +214,8 @@ void TF_Print_Form5::AbrePlanilha(const std::string& arquivo) {
   }
   if (!aberto)
     ui::Application()->MessageBox(
-        "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!",
+        "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão "
+        "instalado!",
         ".:: Advertência ::.", ui::MB_ICONWARNING);
 }
 

@@ -63,10 +63,8 @@ void TNumEdit::DoEnter() {
 bool TNumEdit::DoExit() {
   double v = Value();
   if ((MinValue == 0 && MaxValue == 0) || (MinValue <= v && v <= MaxValue)) return true;
-  if (OnOutOfRange)
-    OnOutOfRange(this);
-  else
-    Beep();
+  if (OnOutOfRange) OnOutOfRange(this);
+  else Beep();
   SelectAll();
   if (CanFocus()) SetFocus();
   return false;
@@ -96,10 +94,8 @@ void TNumEdit::KeyPressFilter(char& Key) {
   if (Key == '-' && !tudo) {
     int doFim = tam - SelStart;
     double v = Value();
-    if (v > 0)
-      text_ = "-" + text_;
-    else if (v < 0)
-      text_.erase(0, 1);
+    if (v > 0) text_ = "-" + text_;
+    else if (v < 0) text_.erase(0, 1);
     SelStart = static_cast<int>(text_.size()) - doFim;
     SelLength = 0;
     Key = 0;

@@ -10,10 +10,8 @@ void Aplica(ui::TForm& form, char& key, const Excecoes& excecoes) {
   ui::TControl* ativo = form.ActiveControl;
   if (auto* grade = dynamic_cast<ui::TDBGrid*>(ativo)) {
     // The grid keeps the key; Enter walks its columns and wraps to the first.
-    if (grade->SelectedIndex < grade->ColumnCount() - 1)
-      ++grade->SelectedIndex;
-    else
-      grade->SelectedIndex = 0;
+    if (grade->SelectedIndex < grade->ColumnCount() - 1) ++grade->SelectedIndex;
+    else grade->SelectedIndex = 0;
     return;
   }
   if (excecoes.memo && dynamic_cast<ui::TMemo*>(ativo)) return;

@@ -34,11 +34,14 @@ int ProximaPosicao(const TBandaRelatorio& b) {
 bool Numerico(const data::TField* f) {
   if (!f) return false;
   switch (f->DataType()) {
-    case data::ftSmallint: case data::ftInteger: case data::ftWord: case data::ftFloat:
-    case data::ftCurrency: case data::ftBCD: case data::ftLargeint:
-      return true;
-    default:
-      return false;
+    case data::ftSmallint:
+    case data::ftInteger:
+    case data::ftWord:
+    case data::ftFloat:
+    case data::ftCurrency:
+    case data::ftBCD:
+    case data::ftLargeint: return true;
+    default: return false;
   }
 }
 

@@ -33,8 +33,8 @@ TF_Preview::TF_Preview(ui::TComponent* AOwner) : ui::TForm(AOwner) {
   Label2->Caption = "Zoom";
   AdrockComboBox1 = Novo<ui::TComboBox>(this, "AdrockComboBox1", ToolBar1);
   AdrockComboBox1->Style = ui::TComboBoxStyle::csDropDownList;
-  for (const char* z : {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%",
-                        "150%"})
+  for (const char* z :
+       {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"})
     AdrockComboBox1->Items.Add(z);
   L_Status = Novo<ui::TLabel>(this, "L_Status", this);
   L_Status->Align = ui::TAlign::alBottom;
@@ -98,7 +98,8 @@ void TF_Preview::VaiParaPagina(int pagina) {
   ppViewer1.AbsolutePageNo = std::clamp(pagina, 1, ppViewer1.PageCount);
   // The page field shows the viewer's page, as its page-change event does.
   NumEdit1->SetValue(ppViewer1.AbsolutePageNo);
-  ppViewer1.Status = "Página " + std::to_string(ppViewer1.AbsolutePageNo) + " de " + std::to_string(ppViewer1.PageCount);
+  ppViewer1.Status =
+      "Página " + std::to_string(ppViewer1.AbsolutePageNo) + " de " + std::to_string(ppViewer1.PageCount);
   L_Status->Caption = ppViewer1.Status;
 }
 

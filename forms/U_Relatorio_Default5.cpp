@@ -120,7 +120,10 @@ report::ReportDefinition TF_Relatorio_Default5::Definicao() const {
         case T::Rotulo: e.text = c.Caption; break;
         case T::Campo: e.field = c.DataField; break;
         case T::DataHora: e.text = agora; break;
-        case T::NumeroPagina: e.kind = report::ElementKind::PageNumber; e.text = "{page}"; break;
+        case T::NumeroPagina:
+          e.kind = report::ElementKind::PageNumber;
+          e.text = "{page}";
+          break;
         case T::Linha: e.kind = report::ElementKind::Line; break;
         case T::Imagem:
           if (c.Imagem.empty()) continue;

@@ -54,11 +54,11 @@ void TDataModule_Library::DesignTimeParams() {
   // The development server, user and password are settings, never constants of the program.
   rtl::TStringList& p = Database1.Params;
   p.Add("SERVER NAME=" + Setting("KORDA_SERVER_NAME"));
-  for (const char* line : {"NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0",
-                           "SQLQRYMODE=SERVER", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1",
-                           "MAX ROWS=-1", "BATCH COUNT=200", "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=",
-                           "ENABLE BCD=FALSE", "ENABLE INTEGERS=FALSE", "LIST SYNONYMS=NONE", "ROWSET SIZE=20",
-                           "BLOBS TO CACHE=6144", "BLOB SIZE=8192"})
+  for (const char* line :
+       {"NET PROTOCOL=TNS", "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0", "SQLQRYMODE=SERVER",
+        "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1", "MAX ROWS=-1", "BATCH COUNT=200",
+        "ENABLE SCHEMA CACHE=FALSE", "SCHEMA CACHE DIR=", "ENABLE BCD=FALSE", "ENABLE INTEGERS=FALSE",
+        "LIST SYNONYMS=NONE", "ROWSET SIZE=20", "BLOBS TO CACHE=6144", "BLOB SIZE=8192"})
     p.Add(line);
   p.Add("USER NAME=" + Setting("KORDA_USER_NAME"));
   p.Add("PASSWORD=" + Setting("KORDA_PASSWORD"));

@@ -25,7 +25,7 @@ typedef struct KordaCertificateFormOps {
 } KordaCertificateFormOps;
 struct KordaCertificateForm {
   const KordaCertificateFormOps* ops;
-  void* host;             /* the host's own form object */
+  void* host; /* the host's own form object */
 };
 
 /* ==== Certificate form contract, version 2  ====
@@ -43,9 +43,9 @@ struct KordaCertificateForm {
 /* A value: a plain field, a query column or a grid cell. */
 enum { KORDA_VALUE_NULL = 0, KORDA_VALUE_NUMBER = 1, KORDA_VALUE_TEXT = 2, KORDA_VALUE_DATE = 3 };
 typedef struct KordaValue {
-  int kind;               /* KORDA_VALUE_* */
-  double number;          /* NUMBER (booleans 0/1), and DATE as days since 1899-12-30 */
-  const char* text;       /* TEXT */
+  int kind;         /* KORDA_VALUE_* */
+  double number;    /* NUMBER (booleans 0/1), and DATE as days since 1899-12-30 */
+  const char* text; /* TEXT */
 } KordaValue;
 
 /* Query operations. */
@@ -55,13 +55,19 @@ enum { KORDA_QUERY_OPEN = 0, KORDA_QUERY_CLOSE = 1, KORDA_QUERY_FIRST = 2, KORDA
 enum { KORDA_PRINTER_LINES = 0, KORDA_PRINTER_COLUMNS = 1, KORDA_PRINTER_LPP = 2, KORDA_PRINTER_PITCH = 3 };
 /* Font attributes of a printed text, one bit each (an empty set prints in the job's default). */
 enum {
-  KORDA_FONT_BOLD = 1 << 0, KORDA_FONT_ITALIC = 1 << 1, KORDA_FONT_UNDERLINE = 1 << 2,
-  KORDA_FONT_EXPANDED = 1 << 3, KORDA_FONT_NORMAL = 1 << 4, KORDA_FONT_COMP12 = 1 << 5,
-  KORDA_FONT_COMP17 = 1 << 6, KORDA_FONT_COMP20 = 1 << 7, KORDA_FONT_COMP15 = 1 << 8
+  KORDA_FONT_BOLD = 1 << 0,
+  KORDA_FONT_ITALIC = 1 << 1,
+  KORDA_FONT_UNDERLINE = 1 << 2,
+  KORDA_FONT_EXPANDED = 1 << 3,
+  KORDA_FONT_NORMAL = 1 << 4,
+  KORDA_FONT_COMP12 = 1 << 5,
+  KORDA_FONT_COMP17 = 1 << 6,
+  KORDA_FONT_COMP20 = 1 << 7,
+  KORDA_FONT_COMP15 = 1 << 8
 };
 
 typedef struct KordaCertificateFormOps2 {
-  KordaCertificateFormOps base;   /* base.api_version = KORDA_CERTIFICATE_FORM_VERSION */
+  KordaCertificateFormOps base; /* base.api_version = KORDA_CERTIFICATE_FORM_VERSION */
   const char* (*last_error)(KordaCertificateForm* form);
   /* Edits and memos: their text. */
   int (*text)(KordaCertificateForm* form, const char* component, const char** out);

@@ -38,8 +38,10 @@ struct Global {
   const char* nome;
   ui::TComponent** var;
 };
-const Global kGlobais[] = {{"F_PesquisaGlobal", &F_PesquisaGlobal},     {"F_PesquisaGlobal2", &F_PesquisaGlobal2},
-                           {"F_PesquisaGlobal5", &F_PesquisaGlobal5},   {"F_PesquisaGlobalXE", &F_PesquisaGlobalXE},
+const Global kGlobais[] = {{"F_PesquisaGlobal", &F_PesquisaGlobal},
+                           {"F_PesquisaGlobal2", &F_PesquisaGlobal2},
+                           {"F_PesquisaGlobal5", &F_PesquisaGlobal5},
+                           {"F_PesquisaGlobalXE", &F_PesquisaGlobalXE},
                            {"F_Erro", &F_Erro}};
 
 }  // namespace

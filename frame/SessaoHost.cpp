@@ -77,8 +77,6 @@ void Desanexa(db::TDatabase& d) {
   d.Close();
 }
 
-bool Anexada(db::TDatabase& d) {
-  return d.Connected() && dynamic_cast<Forward*>(&d.Connection()) != nullptr;
-}
+bool Anexada(db::TDatabase& d) { return d.Connected() && dynamic_cast<Forward*>(&d.Connection()) != nullptr; }
 
 }  // namespace SessaoHost

@@ -100,8 +100,7 @@ void TF_Erro::SpeedButton1Click(ui::TComponent*) { ModalResult = ui::mrOk; }
 std::string TF_Erro::InformacoesTecnicas() const {
   std::string memo;
   for (std::size_t i = 0; i < Memo1->Lines.size(); ++i) memo += (i ? "\r\n" : "") + Memo1->Lines[i];
-  return "****** Mensagem Exibida ******\r\n" + memo + "\r\n\r\n****** Mensagem Técnica ******\r\n" +
-         sMensagemTecnica;
+  return "****** Mensagem Exibida ******\r\n" + memo + "\r\n\r\n****** Mensagem Técnica ******\r\n" + sMensagemTecnica;
 }
 
 void TF_Erro::Copiarinformaestcnicas1Click(ui::TComponent*) { CopiaParaAreaTransferencia(InformacoesTecnicas()); }

@@ -269,18 +269,15 @@ void InsereClausulaIn(int chave, const rtl::Variant& valor) {
   using rtl::VarType;
   std::string coluna;
   switch (valor.Type()) {
-    case VarType::SmallInt: case VarType::Integer: case VarType::Single: case VarType::Double:
-    case VarType::Currency: case VarType::Byte:
-      coluna = "NUMERO ) ";
-      break;
-    case VarType::Date:
-      coluna = "DATA )";
-      break;
-    case VarType::String:
-      coluna = "CARACTER ) ";
-      break;
-    default:
-      throw rtl::Exception("Tipo de dado inválido!");
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Byte: coluna = "NUMERO ) "; break;
+    case VarType::Date: coluna = "DATA )"; break;
+    case VarType::String: coluna = "CARACTER ) "; break;
+    default: throw rtl::Exception("Tipo de dado inválido!");
   }
   db::TQuery q(kAlias);
   q.SQL.Add("INSERT INTO KORDA.CLAUSULA_IN ( CHAVE , ");
@@ -612,8 +609,8 @@ std::string EscolheArquivoExportacao() {
   dlg.DefaultExt = "Null";
   if (!dlg.Execute()) return "";
   if (std::filesystem::exists(dlg.FileName) &&
-      ui::MessageDlg("Arquivo já existe. Deseja substituí-lo?", ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) !=
-          ui::mrYes)
+      ui::MessageDlg("Arquivo já existe. Deseja substituí-lo?", ui::TMsgDlgType::mtConfirmation,
+                     ui::mbYes | ui::mbNo) != ui::mrYes)
     return "";
   return dlg.FileName;
 }

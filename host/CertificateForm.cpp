@@ -23,16 +23,19 @@ const char* const CertificateForm::kSqlEmpresa =
 const char* const CertificateForm::kSqlRelatorioFrig =
     "SELECT P.SEQUENCIAL_PEDIDO, IP.SEQUENCIAL_PRODUTO, P.CODIGO_EMPRESA, PROD.DESCRICAO, IP.PESO, IP.QUANTIDADE, "
     "PROD.NATUREZA_VOLUME, "
-    "(SELECT TO_CHAR(MIN(N.NOTA_SAIDA)) FROM KORDA_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) NOTAS, "
+    "(SELECT TO_CHAR(MIN(N.NOTA_SAIDA)) FROM KORDA_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+    "NOTAS, "
     "P.CONSIGNATARIO, P.DESTINO, P.REMETENTE, P.EMBARCADOR, P.PONTO_EMBARQUE, P.MARCA, P.ESTABELECIMENTO_ORIGEM, "
     "TO_CHAR(E.SIF) SIF, TO_CHAR(E.SIF) SIF_EMPRESA, E.NOME_EMPRESA NOME_FANTASIA, P.MEIO_TRANSPORTE, P.PLACAS, "
     "P.PLACA_VEICULO, P.NUMERO_LACRE, E.CIDADE, "
-    "(SELECT MIN(N.DATA_EMISSAO) FROM KORDA_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) DATA_EMISSAO, "
+    "(SELECT MIN(N.DATA_EMISSAO) FROM KORDA_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) "
+    "DATA_EMISSAO, "
     "P.OBSERVACAO_CERTIFICADO, "
     "(SELECT COUNT(*) FROM KORDA_VEN.ITEM_PEDIDO I2 WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) QTDE_ITEM_NOTA, "
     "(SELECT 'PROD ' || TO_CHAR(MIN(LE.DATA_PRODUCAO), 'DD/MM/YYYY') || ' VAL ' || "
     "TO_CHAR(MIN(LE.DATA_VALIDADE), 'DD/MM/YYYY') FROM KORDA_VEN.ITEM_PEDIDO_LOTE IPL, KORDA_PCP.LOTE_ENTRADA LE "
-    "WHERE IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO AND LE.ID_ITEM_PEDIDO_LOTE = IPL.ID_ITEM_PEDIDO_LOTE) "
+    "WHERE IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO AND LE.ID_ITEM_PEDIDO_LOTE = "
+    "IPL.ID_ITEM_PEDIDO_LOTE) "
     "PRODUCAO_VALIDADE_PRODUTO "
     "FROM KORDA_VEN.PEDIDO P, KORDA_VEN.ITEM_PEDIDO IP, KORDA_VEN.PRODUTO PROD, KORDA_FIS.EMPRESA E "
     "WHERE IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND PROD.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO "
@@ -59,14 +62,20 @@ const char* const CertificateForm::kSqlSif =
 
 namespace {
 
-const char* const kTexts[] = {"edSerie", "edGrau2", "edVias", "edGrau1", "edit_notas", "edit_consignatario",
-                              "edit_destino", "edtPontoEmbarque", "edtMarca", "edtEstabelecimentoOrigem",
-                              "edtRemetente", "edtEmbarcador", "EdtSIF", "DBMemo1", "Memo1", "edObsGeral",
+const char* const kTexts[] = {"edSerie",         "edGrau2",
+                              "edVias",          "edGrau1",
+                              "edit_notas",      "edit_consignatario",
+                              "edit_destino",    "edtPontoEmbarque",
+                              "edtMarca",        "edtEstabelecimentoOrigem",
+                              "edtRemetente",    "edtEmbarcador",
+                              "EdtSIF",          "DBMemo1",
+                              "Memo1",           "edObsGeral",
                               "edit_embarcador", "edit_remetente"};
-const char* const kNumbers[] = {"DeslocamentoColunaDados", "ImprimeDiversos", "DiversosVerificado", "QuantidadeDados",
-                                "PesoDados", "TotalQuantidade", "TotalPeso", "NumeroDocumento", "QuantidadePedidos"};
-const char* const kStrings[] = {"ConsignatarioAnterior", "ConsignatarioAtual", "DestinoAnterior", "DestinoAtual",
-                                "ConsignatarioLinha", "DestinoLinha"};
+const char* const kNumbers[] = {
+    "DeslocamentoColunaDados", "ImprimeDiversos", "DiversosVerificado", "QuantidadeDados",  "PesoDados",
+    "TotalQuantidade",         "TotalPeso",       "NumeroDocumento",    "QuantidadePedidos"};
+const char* const kStrings[] = {"ConsignatarioAnterior", "ConsignatarioAtual", "DestinoAnterior",
+                                "DestinoAtual",          "ConsignatarioLinha", "DestinoLinha"};
 
 const KordaCertificateFormOps* FormOps();
 
@@ -275,7 +284,8 @@ struct CertificateFormOps {
   static const char* Field(KordaCertificateForm* f, const char* name) {
     CertificateForm* self = Self(f);
     std::string n = name ? name : "";
-    if (auto it = self->plain_.find(n); it != self->plain_.end()) return (self->scratch_ = it->second.AsString()).c_str();
+    if (auto it = self->plain_.find(n); it != self->plain_.end())
+      return (self->scratch_ = it->second.AsString()).c_str();
     auto it = self->texts_.find(n);
     return it == self->texts_.end() ? "" : it->second.c_str();
   }
@@ -330,7 +340,11 @@ struct CertificateFormOps {
       CertificateForm::Query& q = s.FindQuery(name ? name : "");
       switch (op) {
         case KORDA_QUERY_OPEN: s.OpenQuery(q); break;
-        case KORDA_QUERY_CLOSE: q.open = q.fixed; q.position = 0; if (!q.fixed) q.rows.clear(); break;
+        case KORDA_QUERY_CLOSE:
+          q.open = q.fixed;
+          q.position = 0;
+          if (!q.fixed) q.rows.clear();
+          break;
         case KORDA_QUERY_FIRST: OpenQuery(s, name).position = 0; break;
         case KORDA_QUERY_NEXT: {
           auto& oq = OpenQuery(s, name);
@@ -377,7 +391,8 @@ struct CertificateFormOps {
       size_t row = static_cast<size_t>(s.gridRows_[static_cast<size_t>(index)]);
       std::string c = rtl::UpperCase(column ? column : "");
       auto it = std::find(q.columns.begin(), q.columns.end(), c);
-      if (it == q.columns.end() || row >= q.rows.size()) throw std::runtime_error("DBGrid2: Field '" + c + "' not found");
+      if (it == q.columns.end() || row >= q.rows.size())
+        throw std::runtime_error("DBGrid2: Field '" + c + "' not found");
       Out(s, q.rows[row][static_cast<size_t>(it - q.columns.begin())], out);
     });
   }
@@ -432,12 +447,23 @@ struct CertificateFormOps {
 const KordaCertificateFormOps2 CertificateFormOps::kOps = {
     {KORDA_CERTIFICATE_FORM_VERSION, &CertificateFormOps::Field, &CertificateFormOps::PrintText,
      &CertificateFormOps::NewPage},
-    &CertificateFormOps::LastError, &CertificateFormOps::Text, &CertificateFormOps::Checked,
-    &CertificateFormOps::ItemIndex, &CertificateFormOps::DateTime, &CertificateFormOps::GetField,
-    &CertificateFormOps::SetFieldValue, &CertificateFormOps::QueryOp, &CertificateFormOps::QueryEof,
-    &CertificateFormOps::QueryField, &CertificateFormOps::QuerySetSql, &CertificateFormOps::GridCount,
-    &CertificateFormOps::GridField, &CertificateFormOps::PrinterPrint, &CertificateFormOps::PrinterNewPage,
-    &CertificateFormOps::PrinterGet, &CertificateFormOps::PrinterSet};
+    &CertificateFormOps::LastError,
+    &CertificateFormOps::Text,
+    &CertificateFormOps::Checked,
+    &CertificateFormOps::ItemIndex,
+    &CertificateFormOps::DateTime,
+    &CertificateFormOps::GetField,
+    &CertificateFormOps::SetFieldValue,
+    &CertificateFormOps::QueryOp,
+    &CertificateFormOps::QueryEof,
+    &CertificateFormOps::QueryField,
+    &CertificateFormOps::QuerySetSql,
+    &CertificateFormOps::GridCount,
+    &CertificateFormOps::GridField,
+    &CertificateFormOps::PrinterPrint,
+    &CertificateFormOps::PrinterNewPage,
+    &CertificateFormOps::PrinterGet,
+    &CertificateFormOps::PrinterSet};
 
 namespace {
 const KordaCertificateFormOps* FormOps() { return &CertificateFormOps::kOps.base; }

@@ -225,7 +225,8 @@ std::string Digitos(const std::string& s) {
 
 // Replaces every "{name}" of the text by its value.
 std::string Preenche(std::string texto, const std::vector<std::pair<std::string, std::string>>& campos) {
-  for (const auto& [nome, valor] : campos) texto = rtl::StringReplace(texto, "{" + nome + "}", valor, rtl::rfReplaceAll);
+  for (const auto& [nome, valor] : campos)
+    texto = rtl::StringReplace(texto, "{" + nome + "}", valor, rtl::rfReplaceAll);
   return texto;
 }
 
@@ -243,8 +244,8 @@ struct Complemento {
   const char* codigoMunicipio;
   const char* cep;
 };
-const Complemento kEmpresa = {1,  "", "283456787", "Rodovia BR-163", "1200", "Distrito Industrial", "Campo Grande",
-                              "5002704", "79000000"};
+const Complemento kEmpresa = {
+    1, "", "283456787", "Rodovia BR-163", "1200", "Distrito Industrial", "Campo Grande", "5002704", "79000000"};
 const Complemento kClientes[] = {
     {101, "98765432000198", "287654320", "Rua Marechal Rondon", "310", "Centro", "Dourados", "5003702", "79800000"},
     {102, "45678912000155", "110220333044", "Avenida do Estado", "5500", "Cambuci", "São Paulo", "3550308", "01516000"},
@@ -425,8 +426,8 @@ void DemoCamadas::Produtos() {
     produtos_.FieldByName("VALIDADE")->SetAsDateTime(dados_.data + validades[i % 3]);
     produtos_.Post();
   }
-  const std::vector<std::pair<const char*, size_t>> colunas = {
-      {"CODIGO", 7}, {"DESCRICAO", 38}, {"UNIDADE", 4}, {"PRECO", 12}, {"ESTOQUE", 12}, {"VALIDADE", 10}};
+  const std::vector<std::pair<const char*, size_t>> colunas = {{"CODIGO", 7}, {"DESCRICAO", 38}, {"UNIDADE", 4},
+                                                               {"PRECO", 12}, {"ESTOQUE", 12},   {"VALIDADE", 10}};
   auto direita = [](const std::string& c) { return c == "PRECO" || c == "ESTOQUE"; };
   Linha("  " + Celula("Código", 7) + " " + Celula("Produto", 38) + " " + Celula("Un", 4) + " " +
         Celula("Preço (R$)", 12, true) + " " + Celula("Estoque", 12, true) + " Validade");
@@ -446,33 +447,56 @@ void DemoCamadas::NFe() {
   arquivoNFe_.clear();
   const fs::path pasta = fs::path(out_) / "nfe";
   // The access key the database holds for the invoice gives the NF-e its number, series and code.
-  if (dados_.chave.size() != 44) throw std::runtime_error("a nota " + std::to_string(dados_.nota) + " não tem chave de acesso");
+  if (dados_.chave.size() != 44)
+    throw std::runtime_error("a nota " + std::to_string(dados_.nota) + " não tem chave de acesso");
   const Complemento& dest = ComplementoCliente(dados_.cliente);
   const Material& item = dados_.materiais.front();
   const double vProd = Centavos(dados_.total);
   const double qLote1 = std::round(dados_.peso * 0.6 * 1000) / 1000;
   const std::string dia = rtl::FormatDateTime("yyyy-mm-dd", dados_.data);
-  const std::string lote0 = Preenche(kLoteTx2, {
-      {"cNF", dados_.chave.substr(35, 8)}, {"serie", std::to_string(std::stoi(dados_.chave.substr(22, 3)))},
-      {"nNF", std::to_string(dados_.nota)},
-      {"dhEmi", dia + "T" + rtl::FormatDateTime("hh:nn:ss", dados_.data) + "-04:00"},
-      {"idDest", dados_.clienteUf == dados_.empresaUf ? "1" : "2"},
-      {"CFOP", dados_.clienteUf == dados_.empresaUf ? "5101" : "6101"},
-      {"pICMS", dados_.clienteUf == dados_.empresaUf ? "17.00" : "12.00"},
-      {"vICMS", Decimal(Centavos(vProd * (dados_.clienteUf == dados_.empresaUf ? 0.17 : 0.12)), 2)},
-      {"emit.CNPJ", dados_.empresaCnpj}, {"emit.xNome", dados_.empresa}, {"emit.xFant", "KORDA"},
-      {"emit.xLgr", kEmpresa.logradouro}, {"emit.nro", kEmpresa.numero}, {"emit.xBairro", kEmpresa.bairro},
-      {"emit.cMun", kEmpresa.codigoMunicipio}, {"emit.xMun", kEmpresa.municipio}, {"emit.UF", dados_.empresaUf},
-      {"emit.CEP", kEmpresa.cep}, {"emit.IE", kEmpresa.ie},
-      {"dest.CNPJ", dest.cnpj}, {"dest.xNome", dados_.clienteNome}, {"dest.xLgr", dest.logradouro},
-      {"dest.nro", dest.numero}, {"dest.xBairro", dest.bairro}, {"dest.cMun", dest.codigoMunicipio},
-      {"dest.xMun", dest.municipio}, {"dest.UF", dados_.clienteUf}, {"dest.CEP", dest.cep}, {"dest.IE", dest.ie},
-      {"cProd", std::to_string(item.codigo)}, {"xProd", item.descricao}, {"uCom", item.unidade},
-      {"qCom", Decimal(dados_.peso, 4)}, {"vUnCom", Decimal(vProd / dados_.peso, 10)}, {"vProd", Decimal(vProd, 2)},
-      {"vPIS", Decimal(Centavos(vProd * 0.0165), 2)}, {"vCOFINS", Decimal(Centavos(vProd * 0.076), 2)},
-      {"qLote1", Decimal(qLote1, 3)}, {"qLote2", Decimal(dados_.peso - qLote1, 3)},
-      {"dFab", rtl::FormatDateTime("yyyy-mm-dd", dados_.data - 3)},
-      {"dVal", rtl::FormatDateTime("yyyy-mm-dd", dados_.data + 14)}, {"marca", dados_.marca}});
+  const std::string lote0 =
+      Preenche(kLoteTx2, {{"cNF", dados_.chave.substr(35, 8)},
+                          {"serie", std::to_string(std::stoi(dados_.chave.substr(22, 3)))},
+                          {"nNF", std::to_string(dados_.nota)},
+                          {"dhEmi", dia + "T" + rtl::FormatDateTime("hh:nn:ss", dados_.data) + "-04:00"},
+                          {"idDest", dados_.clienteUf == dados_.empresaUf ? "1" : "2"},
+                          {"CFOP", dados_.clienteUf == dados_.empresaUf ? "5101" : "6101"},
+                          {"pICMS", dados_.clienteUf == dados_.empresaUf ? "17.00" : "12.00"},
+                          {"vICMS", Decimal(Centavos(vProd * (dados_.clienteUf == dados_.empresaUf ? 0.17 : 0.12)), 2)},
+                          {"emit.CNPJ", dados_.empresaCnpj},
+                          {"emit.xNome", dados_.empresa},
+                          {"emit.xFant", "KORDA"},
+                          {"emit.xLgr", kEmpresa.logradouro},
+                          {"emit.nro", kEmpresa.numero},
+                          {"emit.xBairro", kEmpresa.bairro},
+                          {"emit.cMun", kEmpresa.codigoMunicipio},
+                          {"emit.xMun", kEmpresa.municipio},
+                          {"emit.UF", dados_.empresaUf},
+                          {"emit.CEP", kEmpresa.cep},
+                          {"emit.IE", kEmpresa.ie},
+                          {"dest.CNPJ", dest.cnpj},
+                          {"dest.xNome", dados_.clienteNome},
+                          {"dest.xLgr", dest.logradouro},
+                          {"dest.nro", dest.numero},
+                          {"dest.xBairro", dest.bairro},
+                          {"dest.cMun", dest.codigoMunicipio},
+                          {"dest.xMun", dest.municipio},
+                          {"dest.UF", dados_.clienteUf},
+                          {"dest.CEP", dest.cep},
+                          {"dest.IE", dest.ie},
+                          {"cProd", std::to_string(item.codigo)},
+                          {"xProd", item.descricao},
+                          {"uCom", item.unidade},
+                          {"qCom", Decimal(dados_.peso, 4)},
+                          {"vUnCom", Decimal(vProd / dados_.peso, 10)},
+                          {"vProd", Decimal(vProd, 2)},
+                          {"vPIS", Decimal(Centavos(vProd * 0.0165), 2)},
+                          {"vCOFINS", Decimal(Centavos(vProd * 0.076), 2)},
+                          {"qLote1", Decimal(qLote1, 3)},
+                          {"qLote2", Decimal(dados_.peso - qLote1, 3)},
+                          {"dFab", rtl::FormatDateTime("yyyy-mm-dd", dados_.data - 3)},
+                          {"dVal", rtl::FormatDateTime("yyyy-mm-dd", dados_.data + 14)},
+                          {"marca", dados_.marca}});
 
   vizNFeModel::TvizNFeConverter conversor;
   conversor.SetDiretorioTemplates(vizPaths::HostDir() + "templates");
@@ -542,8 +566,9 @@ void DemoCamadas::Boletos() {
     PreencheTitulo(t, banco, dados_);
     const TbkCobCodBar codigo = t.CodigoBarra();
     Linha("  banco " + banco + " agência " + t.Cedente.ContaBancaria.CodigoAgencia + " beneficiário " +
-          t.Cedente.CodigoCedente + "-" + t.Cedente.DigitoCodigoCedente + ", nosso número " + t.NossoNumero + "-" + t.CalcularDigitoNossoNumero() + ", vencimento " +
-          rtl::FormatDateTime("dd/mm/yyyy", t.DataVencimento) + ", R$ " + rtl::FormatCurr("#,##0.00", t.ValorDocumento));
+          t.Cedente.CodigoCedente + "-" + t.Cedente.DigitoCodigoCedente + ", nosso número " + t.NossoNumero + "-" +
+          t.CalcularDigitoNossoNumero() + ", vencimento " + rtl::FormatDateTime("dd/mm/yyyy", t.DataVencimento) +
+          ", R$ " + rtl::FormatCurr("#,##0.00", t.ValorDocumento));
     Linha("    código de barras " + codigo.Codigo);
     Linha("    linha digitável  " + codigo.LinhaDigitavel());
     // The bank's free field carries agency, account and its digit (positions 32-41).
@@ -598,8 +623,9 @@ void DemoCamadas::Relatorios() {
   int linha = 8;
   for (produtos_.First(); !produtos_.Eof() && linha < 20; produtos_.Next(), ++linha) {
     impressora.ImpF(linha, 2, produtos_.FieldByName("DESCRICAO")->AsString(), {report::TFonte::comp17});
-    impressora.Imp(linha, 50, produtos_.FieldByName("ESTOQUE")->DisplayText() + " " +
-                                  produtos_.FieldByName("UNIDADE")->AsString());
+    impressora.Imp(
+        linha, 50,
+        produtos_.FieldByName("ESTOQUE")->DisplayText() + " " + produtos_.FieldByName("UNIDADE")->AsString());
     impressora.Imp(linha, 66, produtos_.FieldByName("VALIDADE")->DisplayText());
   }
   impressora.Imp(26, 2, "Emitido em " + rtl::FormatDateTime("dd/mm/yyyy", dados_.data));

@@ -62,15 +62,18 @@ void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::s
                  {"ex_impressao_certificado_sanitario_marquelnorte", "4713"}};
   for (const auto& e : edicoes) {
     try {
-      ImprimeCertificado(module, database, out, {e.exportacao, carga, {{"NumeroDocumento", e.numero},
-                                                 {"edGrau1", "0"}, {"edVias", "2"}, {"edSerie", "1"}}}, ui);
+      ImprimeCertificado(
+          module, database, out,
+          {e.exportacao, carga, {{"NumeroDocumento", e.numero}, {"edGrau1", "0"}, {"edVias", "2"}, {"edSerie", "1"}}},
+          ui);
     } catch (const std::exception& ex) {
       ui.Show(std::string("korda-host:   erro: ") + ex.what());
     }
   }
   db::TQuery lotes(database.Database().DatabaseName());
-  lotes.SQL.Add("SELECT ID_LOTE_ENTRADA, CODIGO_SIF, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
-                "ORDER BY ID_LOTE_ENTRADA");
+  lotes.SQL.Add(
+      "SELECT ID_LOTE_ENTRADA, CODIGO_SIF, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
+      "ORDER BY ID_LOTE_ENTRADA");
   lotes.Open();
   ui.Show("korda-host: lotes de produção (lote, SIF, tipo, número):");
   for (; !lotes.Eof(); lotes.Next())

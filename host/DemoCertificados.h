@@ -13,9 +13,9 @@ class HostUi;
 class ModuleLoader;
 
 struct ImpressaoCertificado {
-  std::string exportacao;                      // the print export's exact name
-  std::vector<int> pedidos;                    // the chosen orders
-  std::map<std::string, std::string> campos;   // form fields by name (see CertificateForm::SetField)
+  std::string exportacao;                     // the print export's exact name
+  std::vector<int> pedidos;                   // the chosen orders
+  std::map<std::string, std::string> campos;  // form fields by name (see CertificateForm::SetField)
 };
 
 // Prints through the export and writes OUT/<export>.txt and OUT/<export>.pdf. Raises what the

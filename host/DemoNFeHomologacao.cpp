@@ -76,7 +76,8 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
 
   // Three invoices of the demo batch, numbered 5501 to 5503.
   std::string tx2;
-  for (int n = 5501; n <= 5503; ++n) tx2 += Trocar(Trocar(loteTx2, "nNF_B08", std::to_string(n)), "cNF_B03", std::to_string(20250000 + n));
+  for (int n = 5501; n <= 5503; ++n)
+    tx2 += Trocar(Trocar(loteTx2, "nNF_B08", std::to_string(n)), "cNF_B03", std::to_string(20250000 + n));
   const std::string assinado =
       nfe.AssinarNota(nfe.ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
   const std::string envio = nfe.EnviarNF("1", assinado, false);
@@ -103,8 +104,10 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
     const auto assinatura = crypto::VerifyXmlSignature(texto);
     const auto erros = proc.ValidateText(texto);
     linha("  " + chave + " autorizada: " + fs::relative(arquivo, fs::path(outFolder)).string() + " (assinatura " +
-          (assinatura.valid ? "conferida" : "NÃO confere") + ", procNFe " + (erros.empty() ? "válido" : "INVÁLIDO") + ")");
-    if (!assinatura.valid || !erros.empty()) throw std::runtime_error("arquivo do destinatário inválido: " + arquivo.string());
+          (assinatura.valid ? "conferida" : "NÃO confere") + ", procNFe " + (erros.empty() ? "válido" : "INVÁLIDO") +
+          ")");
+    if (!assinatura.valid || !erros.empty())
+      throw std::runtime_error("arquivo do destinatário inválido: " + arquivo.string());
     ++autorizadas;
   }
 
@@ -113,12 +116,13 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
   std::tm tm{};
   localtime_r(&agora, &tm);
   const std::string ano = vizPaths::Czro(std::to_string((tm.tm_year + 1900) % 100), 2);
-  const std::string inu =
-      nfe.InutilizarNF("", ano, nfe.CNPJ, "55", "1", "5600", "5610", "Numeracao pulada por falha no sistema de faturamento");
+  const std::string inu = nfe.InutilizarNF("", ano, nfe.CNPJ, "55", "1", "5600", "5610",
+                                           "Numeracao pulada por falha no sistema de faturamento");
   const std::string idInut = nfe.CalculaChaveInutilizacao(ano, nfe.CNPJ, "55", "1", "5600", "5610");
   linha("  números 5600 a 5610 da série 1: " + vizNFeUtils::GetValueTag("xMotivo", inu) + " (" +
-        (fs::exists(base / "XmlDestinatario" / (idInut + "-inut.xml")) ? "XmlDestinatario/" + idInut + "-inut.xml"
-                                                                       : "arquivo NÃO gravado: " + nfe.ErroArquivoInutilizacao()) +
+        (fs::exists(base / "XmlDestinatario" / (idInut + "-inut.xml"))
+             ? "XmlDestinatario/" + idInut + "-inut.xml"
+             : "arquivo NÃO gravado: " + nfe.ErroArquivoInutilizacao()) +
         ")");
 
   // The last invoice cancelled by event.

@@ -23,9 +23,13 @@ void DemoCamadas::Transporte() {
   peer.Expect({"FecharCarga", "", {{"protocoloIntegracaoCarga", "", ""}}});
   peer.Expect({"BuscarCargasPendentesIntegracao",
                "",
-               {{"inicio", "", ""}, {"limite", "", ""}, {"codigoIntegracaoTipoOperacao", "", ""}, {"codigoIntegracaoFilial", "", ""}}});
+               {{"inicio", "", ""},
+                {"limite", "", ""},
+                {"codigoIntegracaoTipoOperacao", "", ""},
+                {"codigoIntegracaoFilial", "", ""}}});
   peers::TmsAnswer resposta;
-  resposta.ResultXml = "<a:Mensagem>Carga 4711 fechada para emissão dos documentos.</a:Mensagem><a:Status>true</a:Status>";
+  resposta.ResultXml =
+      "<a:Mensagem>Carga 4711 fechada para emissão dos documentos.</a:Mensagem><a:Status>true</a:Status>";
   peer.Answer("FecharCarga", resposta);
 
   tms::soap::TTmsSettings s;
@@ -37,7 +41,8 @@ void DemoCamadas::Transporte() {
   auto r = cargas.FecharCarga(4711);
   if (!r) throw std::runtime_error("FecharCarga: o serviço não devolveu resultado.");
   Linha("korda-host:   ICargas.FecharCarga(4711) em " + peer.Url());
-  Linha(std::string("korda-host:   Status: ") + (r->Status_Specified() ? (r->GetStatus() ? "true" : "false") : "(ausente)"));
+  Linha(std::string("korda-host:   Status: ") +
+        (r->Status_Specified() ? (r->GetStatus() ? "true" : "false") : "(ausente)"));
   Linha("korda-host:   Mensagem: " + (r->Mensagem_Specified() ? r->GetMensagem() : std::string("(ausente)")));
 
   // A page of the loads waiting for integration: three protocols of the seven there are.
@@ -47,14 +52,16 @@ void DemoCamadas::Transporte() {
   for (int p : {5101, 5102, 5103})
     pagina.ResultXml += "<b:Protocolos><b:protocoloIntegracaoCarga>" + std::to_string(p) +
                         "</b:protocoloIntegracaoCarga></b:Protocolos>";
-  pagina.ResultXml += "</a:Itens><a:NumeroTotalDeRegistro>7</a:NumeroTotalDeRegistro></a:Objeto><a:Status>true</a:Status>";
+  pagina.ResultXml +=
+      "</a:Itens><a:NumeroTotalDeRegistro>7</a:NumeroTotalDeRegistro></a:Objeto><a:Status>true</a:Status>";
   peer.Answer("BuscarCargasPendentesIntegracao", pagina);
   auto pendentes = cargas.BuscarCargasPendentesIntegracao(0, 3, "", "");
   if (!pendentes || !pendentes->GetObjeto())
     throw std::runtime_error("BuscarCargasPendentesIntegracao: o serviço não devolveu a página.");
   const auto itens = pendentes->GetObjeto()->GetItens();
   std::string protocolos;
-  for (const auto& i : itens) protocolos += (protocolos.empty() ? "" : ", ") + std::to_string(i ? i->GetprotocoloIntegracaoCarga() : 0);
+  for (const auto& i : itens)
+    protocolos += (protocolos.empty() ? "" : ", ") + std::to_string(i ? i->GetprotocoloIntegracaoCarga() : 0);
   Linha("korda-host:   ICargas.BuscarCargasPendentesIntegracao(0, 3): " + std::to_string(itens.size()) + " cargas (" +
         protocolos + ") de " + std::to_string(pendentes->GetObjeto()->GetNumeroTotalDeRegistro()) + " no total");
 #else

@@ -65,7 +65,8 @@ int RunProgram(const std::string& path, const std::vector<std::string>& args, st
     }
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 127) return WEXITSTATUS(status);
-  why = WIFEXITED(status) ? "não foi possível executar " + path : "terminou pelo sinal " + std::to_string(WTERMSIG(status));
+  why = WIFEXITED(status) ? "não foi possível executar " + path
+                          : "terminou pelo sinal " + std::to_string(WTERMSIG(status));
   return -1;
 }
 

@@ -17,7 +17,9 @@ class ModuleLoader {
   bool Load(const std::string& path);
   // The export with this exact name cast to F, or nullptr when the module does not export it.
   template <class F>
-  F Find(const char* name) const { return reinterpret_cast<F>(FindRaw(name)); }
+  F Find(const char* name) const {
+    return reinterpret_cast<F>(FindRaw(name));
+  }
   void* FindRaw(const char* name) const;
   // Unloads the library (also done by the destructor).
   void Unload();

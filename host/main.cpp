@@ -125,8 +125,8 @@ int Demo(const Options& o) {
     database = std::make_unique<host::HostDatabase>(dbPath, o.user, o.company);
     ui.OtherSession = [db = database.get()](const std::string& sql) { db->ExecuteInOtherSession(sql); };
     // The parameters the module reads by name after DBSync; no password: the embedded database has none.
-    database->WriteSession({{"SERVER NAME", dbPath}, {"USER NAME", o.user}, {"DEFAULT COMPANY", o.company},
-                            {"LANGUAGE", o.language}});
+    database->WriteSession(
+        {{"SERVER NAME", dbPath}, {"USER NAME", o.user}, {"DEFAULT COMPANY", o.company}, {"LANGUAGE", o.language}});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "korda-host: não foi possível abrir o banco %s: %s\n", dbPath.c_str(), e.what());
     return 1;
@@ -137,7 +137,9 @@ int Demo(const Options& o) {
     std::fprintf(stderr, "Não foi possível carregar o módulo %s: %s\n", o.module.c_str(), module.Error().c_str());
     return 1;
   }
-  auto missing = [&](const char* name) { ui.Show(std::string("korda-host: o módulo não exporta ") + name + "; passo pulado"); };
+  auto missing = [&](const char* name) {
+    ui.Show(std::string("korda-host: o módulo não exporta ") + name + "; passo pulado");
+  };
   ui.Show("korda-host " KORDA_HOST_VERSION ": módulo " + o.module + " carregado");
 
   KordaApplicationHandle app{KORDA_HOST_API_VERSION, "KORDA - Sistemas Corporativos", ui.Bridge()};
@@ -168,8 +170,7 @@ int Demo(const Options& o) {
     if (!o.printExport.empty()) {
       if (module.Find<KordaPrintExportFn>(o.printExport.c_str()))
         host::ImprimeCertificado(module, *database, o.out, {o.printExport, o.pedidos, o.fields}, ui);
-      else
-        missing(o.printExport.c_str());
+      else missing(o.printExport.c_str());
     }
     if (o.camadas) host::DemoCertificados(module, *database, o.out, ui);
   } catch (const rtl::EAbort&) {

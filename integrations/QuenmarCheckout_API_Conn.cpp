@@ -98,8 +98,7 @@ std::string TQuenmarCheckoutConn::RequestJson(const std::string& AIdAPI, const s
                                               const std::string& Aid_integracao, const std::string& AJson,
                                               const std::string& AParametro, int& AStatusCode,
                                               std::string& AJsonRetorno, const std::string& AMetodoLog,
-                                              TAutenticacao AAutenticacao, bool AVerificaVigencia,
-                                              bool ADataVigente) {
+                                              TAutenticacao AAutenticacao, bool AVerificaVigencia, bool ADataVigente) {
   AJsonRetorno.clear();
   std::string conteudo;
   try {
@@ -157,8 +156,7 @@ std::string TQuenmarCheckoutConn::RequestJson(const std::string& AIdAPI, const s
     if (AStatusCode > 299) {
       if (AVerificaVigencia && rtl::Trim(conteudo).empty() && AStatusCode == 404 && !ADataVigente)
         AJsonRetorno = RetornaJsonLinkExpirado();
-      else
-        throw rtl::Exception("Erro ao executar " + conteudo);
+      else throw rtl::Exception("Erro ao executar " + conteudo);
     }
     GravaLogIntegracao(AIdAPI, ARecurso, AMetodoLog, conteudo, AJson, Aid_integracao, AStatusCode);
     return "OK";

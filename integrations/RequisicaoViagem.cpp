@@ -121,8 +121,14 @@ void GravaLogViagem(const LogViagem& log) {
   auto p = AbreParametrosIntegracao(log.idApi, log.recurso);
   if (!p) return;
   const std::string retorno = Primeiros(log.retorno, 2000);
-  LinhaLog linha{Sequence("korda_mat.sq_integracao_log"), p->idIntegracaoRecurso, AgoraTexto(), identificador,
-                 log.chave, Situacao{situacao, "", resolve}, log.envio, retorno,
+  LinhaLog linha{Sequence("korda_mat.sq_integracao_log"),
+                 p->idIntegracaoRecurso,
+                 AgoraTexto(),
+                 identificador,
+                 log.chave,
+                 Situacao{situacao, "", resolve},
+                 log.envio,
+                 retorno,
                  log.mensagem ? *log.mensagem : retorno};
   InsereLog("Data_Base", linha);
   if (log.recurso == "obterRotas") return;

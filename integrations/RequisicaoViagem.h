@@ -16,8 +16,8 @@ struct ParametrosIntegracao {
   std::string nomeRecurso;     // upper case
   std::string recurso;         // url + stored_procedure: the full request address
   double idIntegracaoRecurso = 0;
-  std::string dataInicial;     // the resource's stamp as "dd/mm/yyyy hh:nn:ss" (empty when none)
-  std::string dataFinal;       // tomorrow, same form
+  std::string dataInicial;  // the resource's stamp as "dd/mm/yyyy hh:nn:ss" (empty when none)
+  std::string dataFinal;    // tomorrow, same form
 };
 // The row, or nothing when the API has no such resource; on the host's connection.
 std::optional<ParametrosIntegracao> AbreParametrosIntegracao(double idApi, const std::string& nomeRecurso);
@@ -42,7 +42,7 @@ struct LogViagem {
   std::string retorno;        // cut to 2,000 characters in the row
   std::string envio;          // kept whole
   std::string chave;
-  int status = 0;             // 999: the registry check failed before any exchange
+  int status = 0;  // 999: the registry check failed before any exchange
   double idApi = 0;
   std::optional<std::string> mensagem;  // the message column when given (Trafegus: "Sucesso"/"Falha")
 };

@@ -141,8 +141,8 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
 
 void TConexao::GravaLogIntegracao(const std::string& APath, const std::string& AOperacaoLog,
                                   const std::string& AMensagemOverride, const std::string& ANomeApi,
-                                  const std::string& APrefixo, const std::string& ARetorno,
-                                  const std::string& AEnvio, const std::string& AChave, int AStatus) {
+                                  const std::string& APrefixo, const std::string& ARetorno, const std::string& AEnvio,
+                                  const std::string& AChave, int AStatus) {
   const std::string palavra = integracoes::PalavraLog(AOperacaoLog);
   const std::string identificador = APrefixo.empty() ? palavra : APrefixo + " " + palavra;
   const integracoes::Situacao sit = integracoes::SituacaoDoStatus(AStatus);

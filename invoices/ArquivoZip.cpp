@@ -33,7 +33,8 @@ void TArquivoZip::Adiciona(const std::string& arquivo) {
   if (i < 0) {
     zip_source_free(fonte);
     if (zip_error_code_zip(zip_get_error(zip_)) == ZIP_ER_EXISTS)
-      throw rtl::Exception("O arquivo compactado já tem uma entrada chamada " + nome + ": dois documentos têm o mesmo nome.");
+      throw rtl::Exception("O arquivo compactado já tem uma entrada chamada " + nome +
+                           ": dois documentos têm o mesmo nome.");
     throw rtl::Exception("Não foi possível incluir " + nome + " no arquivo compactado: " + zip_strerror(zip_));
   }
   zip_set_file_compression(zip_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);

@@ -17,8 +17,8 @@ double ArredondaBanco(int casas, double valor) {
 
 void RecalculaBasePisCofins(TBasePisCofins& p) {
   auto base = [&p](bool deduzIcms, bool deduzFecp) {
-    double b = p.BaseCalculoIcms - (deduzIcms ? p.ValorIcmsDestacadoNfe : 0) -
-               (deduzFecp ? p.DifalValorCombatePobreza : 0);
+    double b =
+        p.BaseCalculoIcms - (deduzIcms ? p.ValorIcmsDestacadoNfe : 0) - (deduzFecp ? p.DifalValorCombatePobreza : 0);
     return b < 0 ? 0 : b;
   };
   p.BasePis = base(p.DeduzIcmsPis, p.DeduzFecpPis);
@@ -79,9 +79,7 @@ void CalculaDifal(TDifalEntrada& d, double baseDifal, double valorDifal) {
   d.ValorIcmsInicio = R2((q - d.ValorCombatePobreza) - d.ValorIcmsDestino);
 }
 
-bool CstMonofasica(const std::string& cst) {
-  return cst == "002" || cst == "015" || cst == "053" || cst == "061";
-}
+bool CstMonofasica(const std::string& cst) { return cst == "002" || cst == "015" || cst == "053" || cst == "061"; }
 
 void ValidaTrocaSituacaoIcms(bool anteriorMonofasica, bool mostrada015, const std::string& novaCst,
                              const std::function<void()>& aoRecusar) {
@@ -92,12 +90,14 @@ void ValidaTrocaSituacaoIcms(bool anteriorMonofasica, bool mostrada015, const st
   };
   bool nova = CstMonofasica(novaCst);
   if (anteriorMonofasica && !nova)
-    recusa("Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica e não pode ser "
-           "modificada para outra que não seja do mesmo tipo!");
+    recusa(
+        "Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica e não pode ser "
+        "modificada para outra que não seja do mesmo tipo!");
   if (!anteriorMonofasica && nova)
-    recusa("Não é possível gravar! A Situação Tributária de ICMS deste item NÃO é de Tributação Monofásica e não pode "
-           "ser modificada para uma que seja do tipo Monofásico. A alteração deve ser feita para uma situação "
-           "tributária do mesmo tipo.");
+    recusa(
+        "Não é possível gravar! A Situação Tributária de ICMS deste item NÃO é de Tributação Monofásica e não pode "
+        "ser modificada para uma que seja do tipo Monofásico. A alteração deve ser feita para uma situação "
+        "tributária do mesmo tipo.");
   if (!nova) return;
   if (mostrada015 != (novaCst == "015"))
     recusa("Não é permitido alterar a situação Tributária do item quando ela reflete no Valor Total da Nota!.");

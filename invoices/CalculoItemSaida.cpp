@@ -108,8 +108,7 @@ void CalculaIcmsMonofasico(TIcmsMonofasico& m, double q, TArredonda arredonda) {
       m.QBCMonoRet = q;
       m.VICMSMonoRet = R2(m.AdRemIcmsRet * m.QBCMonoRet);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

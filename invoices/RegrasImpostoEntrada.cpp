@@ -25,8 +25,8 @@ std::string EntradaAutomatica() {
 std::string FormaCalculoDifalEntrada(const std::string& codigoSituacaoTributaria, const std::string& ufOrigem,
                                      const std::string& ufDestino, double codigoFornecedor, double codigoMaterial,
                                      double sequencialCategoriaEntrada, double naturezaEstabelecimento,
-                                     double enquadramento, double idClassificacaoFiscal,
-                                     double codigoNaturezaOperacao, rtl::TDateTime dataEntrada) {
+                                     double enquadramento, double idClassificacaoFiscal, double codigoNaturezaOperacao,
+                                     rtl::TDateTime dataEntrada) {
   std::string automatica = EntradaAutomatica();
   db::TQuery q("Data_Base");
   for (const char* l : {
@@ -34,9 +34,12 @@ std::string FormaCalculoDifalEntrada(const std::string& codigoSituacaoTributaria
            "  SELECT P.DIFAL_FORMA_CALCULO ",
            "       , CASE WHEN NVL(P.NATUREZA_ESTABELECIMENTO,0) <> 0 AND NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0) <> 0 ",
            "                   AND NVL(P.ID_CLASSIFICACAO_FISCAL,0) <> 0 THEN 0 ",
-           "              WHEN NVL(P.NATUREZA_ESTABELECIMENTO,0) <> 0 AND NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0) <> 0 THEN 1 ",
-           "              WHEN NVL(P.NATUREZA_ESTABELECIMENTO,0) <> 0 AND NVL(P.ID_CLASSIFICACAO_FISCAL,0) <> 0 THEN 2 ",
-           "              WHEN NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0) <> 0 AND NVL(P.ID_CLASSIFICACAO_FISCAL,0) <> 0 THEN 3 ",
+           "              WHEN NVL(P.NATUREZA_ESTABELECIMENTO,0) <> 0 AND NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0) <> 0 "
+           "THEN 1 ",
+           "              WHEN NVL(P.NATUREZA_ESTABELECIMENTO,0) <> 0 AND NVL(P.ID_CLASSIFICACAO_FISCAL,0) <> 0 THEN "
+           "2 ",
+           "              WHEN NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0) <> 0 AND NVL(P.ID_CLASSIFICACAO_FISCAL,0) <> 0 "
+           "THEN 3 ",
            "              WHEN NVL(P.NATUREZA_ESTABELECIMENTO,0) <> 0 THEN 4 ",
            "              WHEN NVL(P.ID_CLASSIFICACAO_FISCAL,0) <> 0 THEN 5 ",
            "              WHEN NVL(P.ENQUADRAMENTO_ESTABELECIMENTO,0) <> 0 THEN 6 ",

@@ -14,8 +14,8 @@ namespace RegrasImpostoEntrada {
 std::string FormaCalculoDifalEntrada(const std::string& codigoSituacaoTributaria, const std::string& ufOrigem,
                                      const std::string& ufDestino, double codigoFornecedor, double codigoMaterial,
                                      double sequencialCategoriaEntrada, double naturezaEstabelecimento,
-                                     double enquadramento, double idClassificacaoFiscal,
-                                     double codigoNaturezaOperacao, rtl::TDateTime dataEntrada);
+                                     double enquadramento, double idClassificacaoFiscal, double codigoNaturezaOperacao,
+                                     rtl::TDateTime dataEntrada);
 
 // `DiferencaAliquotaIcms`: the absolute difference of the two rates, an empty rate counting as 0.
 double DiferencaAliquotaIcms(double aliquota, double aliquotaOrigem);

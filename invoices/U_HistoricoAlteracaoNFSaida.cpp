@@ -10,8 +10,8 @@ TF_HistoricoAlteracaoNFSaida::TF_HistoricoAlteracaoNFSaida(ui::TComponent* AOwne
   Width = 800;
   Height = 450;
   // The outer SELECT lets a title click order by the sub-select's column names.
-  for (const char* l : {"SELECT V.*", "  FROM (SELECT h.data,", "               h.usuario,", "               h.nome_tabela,",
-                        "               substr(h.nome_campo,1,255) nome_campo,",
+  for (const char* l : {"SELECT V.*", "  FROM (SELECT h.data,", "               h.usuario,",
+                        "               h.nome_tabela,", "               substr(h.nome_campo,1,255) nome_campo,",
                         "               substr(h.valor_anterior,1,255) valor_anterior,",
                         "               substr(h.valor_novo,1,255) valor_novo",
                         "          FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA h",

@@ -32,18 +32,63 @@ TExportadorDanfe& ExportadorDanfe() {
   return e;
 }
 
-const char* kCamposUpdate[] = {
-    "SEQUENCIAL_LANCAMENTO", "NOTA_SAIDA", "SEQUENCIAL_PEDIDO", "CODIGO_FORNECEDOR", "CODIGO_EMPRESA", "ESPECIE", "SERIE",
-    "DATA_SAIDA", "DATA_EMISSAO", "TOTAL_PRODUTOS", "VALOR_TOTAL", "OBSERVACOES", "DESCONTO", "FRETE",
-    "DESPESAS_ACESSORIAS", "OBSERVACOES_LIVROS_FISCAIS", "OBSERVACOES_CORPO", "OBSERVACOES_ADICIONAIS",
-    "QUANTIDADE_VOLUMES", "ESPECIE_VOLUMES", "MARCA", "PRORROGACAO_VENCIMENTO", "DESCONTO_VALOR", "SEQUENCIAL_ROMANEIO",
-    "TIPO_FRETE", "SEQUENCIAL_TIPO_TRANSFERENCIA", "NUMERO_LIVROS", "CODIGO_CLIENTE", "CODIGO_EMPRESA_ORIGEM",
-    "SEQUENCIAL_DISPLAY", "DATA_CANCELAMENTO", "SEQUENCIAL_TRANSPORTADORA", "USUARIO_CANCELAMENTO",
-    "SEQUENCIAL_CATEGORIA_PEDIDO", "PESO_BRUTO", "PESO_LIQUIDO", "ORIGEM", "PLACA_VEICULO", "UF_PLACA",
-    "ID_PROPRIEDADE_RURAL", "NOTA_MANUAL", "VALOR_IPI", "ALIQUOTA_FRETE", "ID_ESPECIE_COBRANCA",
-    "SEQUENCIAL_CONDICAO_PAGAMENTO", "UF", "NUMERO_COMPLEMENTO", "CODIGO_INDICE", "CHAVE_ACESSO_NFE", "SEQUENCIAL_PDV",
-    "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "ID_NOTA_FISCAL_REFERENCIA", "OBSERVACAO_MANUAL_LIVRO",
-    "SELO_FISCAL_NUMERO", "SELO_FISCAL_DIGITO", "SELO_FISCAL_SERIE"};
+const char* kCamposUpdate[] = {"SEQUENCIAL_LANCAMENTO",
+                               "NOTA_SAIDA",
+                               "SEQUENCIAL_PEDIDO",
+                               "CODIGO_FORNECEDOR",
+                               "CODIGO_EMPRESA",
+                               "ESPECIE",
+                               "SERIE",
+                               "DATA_SAIDA",
+                               "DATA_EMISSAO",
+                               "TOTAL_PRODUTOS",
+                               "VALOR_TOTAL",
+                               "OBSERVACOES",
+                               "DESCONTO",
+                               "FRETE",
+                               "DESPESAS_ACESSORIAS",
+                               "OBSERVACOES_LIVROS_FISCAIS",
+                               "OBSERVACOES_CORPO",
+                               "OBSERVACOES_ADICIONAIS",
+                               "QUANTIDADE_VOLUMES",
+                               "ESPECIE_VOLUMES",
+                               "MARCA",
+                               "PRORROGACAO_VENCIMENTO",
+                               "DESCONTO_VALOR",
+                               "SEQUENCIAL_ROMANEIO",
+                               "TIPO_FRETE",
+                               "SEQUENCIAL_TIPO_TRANSFERENCIA",
+                               "NUMERO_LIVROS",
+                               "CODIGO_CLIENTE",
+                               "CODIGO_EMPRESA_ORIGEM",
+                               "SEQUENCIAL_DISPLAY",
+                               "DATA_CANCELAMENTO",
+                               "SEQUENCIAL_TRANSPORTADORA",
+                               "USUARIO_CANCELAMENTO",
+                               "SEQUENCIAL_CATEGORIA_PEDIDO",
+                               "PESO_BRUTO",
+                               "PESO_LIQUIDO",
+                               "ORIGEM",
+                               "PLACA_VEICULO",
+                               "UF_PLACA",
+                               "ID_PROPRIEDADE_RURAL",
+                               "NOTA_MANUAL",
+                               "VALOR_IPI",
+                               "ALIQUOTA_FRETE",
+                               "ID_ESPECIE_COBRANCA",
+                               "SEQUENCIAL_CONDICAO_PAGAMENTO",
+                               "UF",
+                               "NUMERO_COMPLEMENTO",
+                               "CODIGO_INDICE",
+                               "CHAVE_ACESSO_NFE",
+                               "SEQUENCIAL_PDV",
+                               "NUMERO_CUPOM_FISCAL",
+                               "DATA_EMISSAO_CUPOM_FISCAL",
+                               "ID_NOTA_FISCAL_REFERENCIA",
+                               "OBSERVACAO_MANUAL_LIVRO",
+                               "SELO_FISCAL_NUMERO",
+                               "SELO_FISCAL_DIGITO",
+                               "SELO_FISCAL_SERIE"};
 
 void Linhas(rtl::TStringList& sql, const std::vector<std::string>& linhas) {
   sql.Clear();
@@ -98,10 +143,8 @@ void GravaXml(const std::string& caminho, const std::string& texto) {
 }  // namespace
 
 const std::vector<TCaixaSituacao>& CaixasSituacao() {
-  static const std::vector<TCaixaSituacao> c = {{"CkbEmEmissao", "G", "E"},
-                                                {"CkbEmitidas", "I", "A"},
-                                                {"CkbCanceladas", "C", "C"},
-                                                {"CkbDenegadas", "R", "R"}};
+  static const std::vector<TCaixaSituacao> c = {
+      {"CkbEmEmissao", "G", "E"}, {"CkbEmitidas", "I", "A"}, {"CkbCanceladas", "C", "C"}, {"CkbDenegadas", "R", "R"}};
   return c;
 }
 
@@ -119,12 +162,25 @@ bool RelogiosDivergem(rtl::TDateTime servidor, rtl::TDateTime local) {
 }
 
 ui::TColor CorPorNome(const std::string& nome) {
-  static const std::pair<const char*, ui::TColor> cores[] = {
-      {"clBlack", ui::clBlack},   {"clMaroon", ui::clMaroon},   {"clGreen", ui::clGreen},   {"clOlive", ui::clOlive},
-      {"clNavy", ui::clNavy},     {"clPurple", ui::clPurple},   {"clTeal", ui::clTeal},     {"clGray", ui::clGray},
-      {"clSilver", ui::clSilver}, {"clRed", ui::clRed},         {"clLime", ui::clLime},     {"clYellow", ui::clYellow},
-      {"clBlue", ui::clBlue},     {"clFuchsia", ui::clFuchsia}, {"clAqua", ui::clAqua},     {"clWhite", ui::clWhite},
-      {"clBtnFace", ui::clBtnFace}, {"clWindow", ui::clWindow}, {"clWindowText", ui::clWindowText}};
+  static const std::pair<const char*, ui::TColor> cores[] = {{"clBlack", ui::clBlack},
+                                                             {"clMaroon", ui::clMaroon},
+                                                             {"clGreen", ui::clGreen},
+                                                             {"clOlive", ui::clOlive},
+                                                             {"clNavy", ui::clNavy},
+                                                             {"clPurple", ui::clPurple},
+                                                             {"clTeal", ui::clTeal},
+                                                             {"clGray", ui::clGray},
+                                                             {"clSilver", ui::clSilver},
+                                                             {"clRed", ui::clRed},
+                                                             {"clLime", ui::clLime},
+                                                             {"clYellow", ui::clYellow},
+                                                             {"clBlue", ui::clBlue},
+                                                             {"clFuchsia", ui::clFuchsia},
+                                                             {"clAqua", ui::clAqua},
+                                                             {"clWhite", ui::clWhite},
+                                                             {"clBtnFace", ui::clBtnFace},
+                                                             {"clWindow", ui::clWindow},
+                                                             {"clWindowText", ui::clWindowText}};
   for (auto& [n, c] : cores)
     if (rtl::SameText(nome, n)) return c;
   if (nome.size() > 1 && nome[0] == '$') {
@@ -226,10 +282,9 @@ void TF_NotasFiscais::PreparaConsultas() {
   Q_Grid.UpdateObject = &UpdateSQL1;
   DS_Grid.SetDataSet(&Q_Grid);
   for (const char* l : {"SELECT /*PRG #6751*/ codigo_empresa,",
-                        "       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social,",
-                        "       uf,", "       cidade ||' - ' ||uf cidade,", "       nome_empresa",
-                        "  FROM KORDA_FIS.EMPRESA empresa", " WHERE korda.permissao_empresa(empresa.codigo_empresa) = 1",
-                        " ORDER BY 2"})
+                        "       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social,", "       uf,",
+                        "       cidade ||' - ' ||uf cidade,", "       nome_empresa", "  FROM KORDA_FIS.EMPRESA empresa",
+                        " WHERE korda.permissao_empresa(empresa.codigo_empresa) = 1", " ORDER BY 2"})
     Q_Empresa.SQL.Add(l);
   DS_Empresa.SetDataSet(&Q_Empresa);
 }
@@ -371,14 +426,13 @@ void TF_NotasFiscais::MainTableAfterOpen() {
 }
 
 void TF_NotasFiscais::BindParametros(db::TQuery& q) {
-  q.ParamByName("EMPRESA").SetAsFloat(Q_Empresa.Active() && !Q_Empresa.IsEmpty()
-                                          ? Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat()
-                                          : 0);
+  q.ParamByName("EMPRESA").SetAsFloat(
+      Q_Empresa.Active() && !Q_Empresa.IsEmpty() ? Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat() : 0);
   q.ParamByName("DATA_INICIAL").SetAsDateTime(AdrockDateTimeEdit1->Date());
   q.ParamByName("DATA_FINAL").SetAsDateTime(AdrockDateTimeEdit2->Date());
   U_KORDA::LimpaClausulaIn(0);
-  for (const std::string& l : LetrasSituacao(CkbEmEmissao->Checked(), CkbEmitidas->Checked(),
-                                             CkbCanceladas->Checked(), CkbDenegadas->Checked()))
+  for (const std::string& l : LetrasSituacao(CkbEmEmissao->Checked(), CkbEmitidas->Checked(), CkbCanceladas->Checked(),
+                                             CkbDenegadas->Checked()))
     U_KORDA::InsereClausulaIn(0, rtl::Variant(l));
 }
 
@@ -618,10 +672,8 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
     }
     docs.Close();
     auto grava = [&](const std::string& caminho, const std::string& texto) {
-      if (danfe)
-        ExportadorDanfe()(texto, caminho);
-      else
-        GravaXml(caminho, texto);
+      if (danfe) ExportadorDanfe()(texto, caminho);
+      else GravaXml(caminho, texto);
     };
     if (marcadas == 1) {
       for (auto& [nome, texto] : arquivos) {
@@ -656,8 +708,7 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
     ui::MessageDlg(aviso, gravados > 0 ? ui::TMsgDlgType::mtInformation : ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
   }
-  if (gravados > 0)
-    ui::MessageDlg("XML(s) exportado(s) com sucesso!", ui::TMsgDlgType::mtInformation, ui::mbOK);
+  if (gravados > 0) ui::MessageDlg("XML(s) exportado(s) com sucesso!", ui::TMsgDlgType::mtInformation, ui::mbOK);
   else
     ui::MessageDlg("Nenhum XML foi exportado: as notas marcadas não possuem documento armazenado.",
                    ui::TMsgDlgType::mtWarning, ui::mbOK);
@@ -674,8 +725,7 @@ void MostraNotasFiscais(TF_NotasFiscais* form, bool Modal) {
     if (RelogiosDivergem(servidor, local))
       ui::MessageDlg("Data/hora do servidor é muito diferente do computador local.", ui::TMsgDlgType::mtWarning,
                      ui::mbOK);
-    else
-      form->ShowModal();
+    else form->ShowModal();
   } catch (...) {
     form->Free();
     throw;

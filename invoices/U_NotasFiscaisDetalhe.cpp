@@ -50,10 +50,14 @@ std::string TipoDesconto(const std::string& descricao, const std::string& atual)
 
 std::string DescricaoPorTecla(char tecla) {
   switch (tecla) {
-    case 'C': case 'c': return "Concedido";
-    case 'E': case 'e': return "Especial";
-    case 'P': case 'p': return "Promocional";
-    case 'T': case 't': return "Troca";
+    case 'C':
+    case 'c': return "Concedido";
+    case 'E':
+    case 'e': return "Especial";
+    case 'P':
+    case 'p': return "Promocional";
+    case 'T':
+    case 't': return "Troca";
     default: return "";
   }
 }
@@ -153,9 +157,14 @@ void TF_NotasFiscaisDetalhe::CriaCorpo() {
   DBGrid_Documentos->Align = ui::TAlign::alClient;
   DBGrid_Documentos->ReadOnly = true;
   DBGrid_Documentos->SetDataSource(&DS_NotaSaidaDocumentos);
-  for (auto [campo, titulo] : {std::pair{"CODIGO", "Modelo"}, {"TIPO_DOCUMENTO", "Tipo"}, {"ESPECIE", "Espécie"},
-                               {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"}, {"CATEGORIA", "Categoria"},
-                               {"EMISSAO", "Emissão"}, {"VALOR_TOTAL", "Valor "}})
+  for (auto [campo, titulo] : {std::pair{"CODIGO", "Modelo"},
+                               {"TIPO_DOCUMENTO", "Tipo"},
+                               {"ESPECIE", "Espécie"},
+                               {"SERIE", "Série"},
+                               {"NUMERO_DOCUMENTO", "Documento"},
+                               {"CATEGORIA", "Categoria"},
+                               {"EMISSAO", "Emissão"},
+                               {"VALOR_TOTAL", "Valor "}})
     DBGrid_Documentos->AddColumn(campo, titulo);
   DS_NotaSaidaDocumentos.SetDataSet(&Q_NotaSaidaDocumentos);
 
@@ -188,7 +197,8 @@ void TF_NotasFiscaisDetalhe::CriaCorpo() {
   Rotulo(this, "Label_Marca", volumes, "Marca");
   DBEdit_Marca = Campo<TDBEdit>(this, "DBEdit_Marca", volumes, ds, "MARCA");
   DBMemo_ObservacaoCorpo = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoCorpo", TbCorpoNota, ds, "OBSERVACOES_CORPO");
-  DBMemo_ObservacaoLivro = Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoLivro", TbCorpoNota, ds, "OBSERVACAO_MANUAL_LIVRO");
+  DBMemo_ObservacaoLivro =
+      Campo<ui::TDBMemo>(this, "DBMemo_ObservacaoLivro", TbCorpoNota, ds, "OBSERVACAO_MANUAL_LIVRO");
   DBMemo_Observacoes = Campo<ui::TDBMemo>(this, "DBMemo_Observacoes", TbCorpoNota, ds, "OBSERVACOES");
 }
 
@@ -201,7 +211,8 @@ void TF_NotasFiscaisDetalhe::CriaTransporte() {
   Rotulo(this, "Label_Transportadora", tbTransporte, "Transportadora");
   DBEdit12 = Campo<TDBEdit>(this, "DBEdit12", tbTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
   b_transportadora = Novo<ui::TSpeedButton>(this, "b_transportadora", tbTransporte);
-  DBText_Transportadora = Campo<TDBText>(this, "DBText_Transportadora", tbTransporte, ds, "RAZAO_SOCIAL_TRANSPORTADORA");
+  DBText_Transportadora =
+      Campo<TDBText>(this, "DBText_Transportadora", tbTransporte, ds, "RAZAO_SOCIAL_TRANSPORTADORA");
   Label_Frete = Rotulo(this, "Label_Frete", tbTransporte, "Valor Frete");
   DBEdit_Frete = Campo<TDBEdit>(this, "DBEdit_Frete", tbTransporte, ds, "FRETE");
   Rotulo(this, "Label_AliquotaFrete", tbTransporte, "Alíquota Frete");
@@ -214,7 +225,8 @@ void TF_NotasFiscaisDetalhe::CriaTransporte() {
   DBEdit_Placa->CharCase = ui::TEditCharCase::ecUpperCase;
   DBEdit_UFPlaca = Campo<TDBEdit>(this, "DBEdit_UFPlaca", tbTransporte, ds, "UF_PLACA");
   Rotulo(this, "Label_Modalidade", tbTransporte, "Modalidade Frete");
-  DBLookup_ModalidadeFrete = Campo<ui::TDBLookupComboBox>(this, "DBLookup_ModalidadeFrete", tbTransporte, ds, "TIPO_FRETE");
+  DBLookup_ModalidadeFrete =
+      Campo<ui::TDBLookupComboBox>(this, "DBLookup_ModalidadeFrete", tbTransporte, ds, "TIPO_FRETE");
   DBLookup_ModalidadeFrete->ListSource = &DS_ModalidadeFrete;
   DBLookup_ModalidadeFrete->KeyField = "CODIGO";
   DBLookup_ModalidadeFrete->ListField = "DESCRICAO";
@@ -260,16 +272,18 @@ void TF_NotasFiscaisDetalhe::CriaValores() {
   DBGrid2->AddColumn("BASE_CALCULO", "Base Cálculo");
   DBGrid2->AddColumn("ALIQUOTA", "Alíquota");
   DBGrid2->AddColumn("IMPOSTO_DEBITADO", "Valor");
-  btnAdicionaTributacao = Componentes::Botao(this, "btnAdicionaTributacao", "A&diciona", "Adiciona registro ", tributacao);
-  btnModificaTributacao = Componentes::Botao(this, "btnModificaTributacao", "Modifica", "Modifica registro ", tributacao);
+  btnAdicionaTributacao =
+      Componentes::Botao(this, "btnAdicionaTributacao", "A&diciona", "Adiciona registro ", tributacao);
+  btnModificaTributacao =
+      Componentes::Botao(this, "btnModificaTributacao", "Modifica", "Modifica registro ", tributacao);
   btnExcluiTributacao = Componentes::Botao(this, "btnExcluiTributacao", "E&xclui   ", "Exclui registro ", tributacao);
   DS_Tributacao_Saida.SetDataSet(&Q_Tributacao_Saida);
 }
 
 // The statements of the editor's queries and their record events.
 void TF_NotasFiscaisDetalhe::PreparaConsultas() {
-  Linhas(Q_Parametros.SQL, {"SELECT /*PRG #6753*/ P.*", "  FROM KORDA_VEN.PARAMETROS P",
-                            " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
+  Linhas(Q_Parametros.SQL,
+         {"SELECT /*PRG #6753*/ P.*", "  FROM KORDA_VEN.PARAMETROS P", " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"});
   Linhas(Q_ModalidadeFrete.SQL,
          {"SELECT /*PRG #6753*/ M.CODIGO_MODALIDADE_FRETE,",
           "       SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,",
@@ -280,16 +294,16 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
   Linhas(Q_Totais.SQL, {"SELECT /*PRG #6753*/ N.TOTAL_PRODUTOS,", "       N.VALOR_TOTAL TOTAL_NOTA,",
                         "       NVL((SELECT SUM(D.VALOR)", "              FROM KORDA_MAT.NOTA_SAIDA_DESCONTO D",
                         "             WHERE D.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA",
-                        "               AND D.TIPO <> 'ES'), 0) TOTAL_DESCONTOS",
-                        "  FROM KORDA_MAT.NOTA_SAIDA N", " WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
+                        "               AND D.TIPO <> 'ES'), 0) TOTAL_DESCONTOS", "  FROM KORDA_MAT.NOTA_SAIDA N",
+                        " WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
   Linhas(Q_Desconto_Nota.SQL,
          {"SELECT /*PRG #6753*/ ND.*,",
           "       DECODE(ND.TIPO, 'PR', 'Promocional', 'ES', 'Especial', 'CO', 'Concedido', 'TR', 'Troca',",
           "              'SF', 'Suframa', 'IC', ' ICMS Dispensado') DESCRICAO_TIPO",
           "FROM KORDA_MAT.NOTA_SAIDA_DESCONTO ND", "WHERE ND.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
-  Linhas(Upd_Desconto_Nota.ModifySQL, {"update /*PRG #6753*/ KORDA_MAT.Nota_Saida_Desconto",
-                                       "   set TIPO = :TIPO,", "       VALOR = :VALOR,", "       PERCENTUAL = :PERCENTUAL",
-                                       " where ID_NOTA_SAIDA_DESCONTO = :OLD_ID_NOTA_SAIDA_DESCONTO"});
+  Linhas(Upd_Desconto_Nota.ModifySQL,
+         {"update /*PRG #6753*/ KORDA_MAT.Nota_Saida_Desconto", "   set TIPO = :TIPO,", "       VALOR = :VALOR,",
+          "       PERCENTUAL = :PERCENTUAL", " where ID_NOTA_SAIDA_DESCONTO = :OLD_ID_NOTA_SAIDA_DESCONTO"});
   Q_Desconto_Nota.CachedUpdates = true;
   Q_Desconto_Nota.UpdateObject = &Upd_Desconto_Nota;
   Linhas(Q_Tributacao_Saida.SQL,
@@ -301,48 +315,48 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
           "   AND t.codigo_tipo_imposto = i.codigo_tipo_imposto",
           "   AND t.sequencial_nota_saida = :sequencial_nota_saida",
           " ORDER BY t.codigo_tipo_imposto, t.codigo_tipo_tributacao"});
-  Linhas(updtTributacao_Saida.InsertSQL,
-         {"INSERT /*PRG #6753*/ INTO KORDA_FIS.TRIBUTACAO_SAIDA", "  (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA,",
-          "   CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA,",
-          "   IMPOSTO_DEBITADO, OBSERVACOES, ALIQUOTA_ICMS_CORRESP)",
-          "VALUES",
-          "  (:SEQUENCIAL_TRIBUTACAO_SAIDA, :SEQUENCIAL_NOTA_SAIDA, :CODIGO_NATUREZA_OPERACAO, :CODIGO_TIPO_IMPOSTO,",
-          "   :CODIGO_TIPO_TRIBUTACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_DEBITADO, :OBSERVACOES, :ALIQUOTA_ICMS_CORRESP)"});
+  Linhas(
+      updtTributacao_Saida.InsertSQL,
+      {"INSERT /*PRG #6753*/ INTO KORDA_FIS.TRIBUTACAO_SAIDA", "  (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA,",
+       "   CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA,",
+       "   IMPOSTO_DEBITADO, OBSERVACOES, ALIQUOTA_ICMS_CORRESP)", "VALUES",
+       "  (:SEQUENCIAL_TRIBUTACAO_SAIDA, :SEQUENCIAL_NOTA_SAIDA, :CODIGO_NATUREZA_OPERACAO, :CODIGO_TIPO_IMPOSTO,",
+       "   :CODIGO_TIPO_TRIBUTACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_DEBITADO, :OBSERVACOES, "
+       ":ALIQUOTA_ICMS_CORRESP)"});
   Linhas(updtTributacao_Saida.ModifySQL,
-         {"UPDATE /*PRG #6753*/ KORDA_FIS.TRIBUTACAO_SAIDA", "   SET CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO,",
-          "       CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO,", "       CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,",
-          "       BASE_CALCULO = :BASE_CALCULO,", "       ALIQUOTA = :ALIQUOTA,",
-          "       IMPOSTO_DEBITADO = :IMPOSTO_DEBITADO,", "       OBSERVACOES = :OBSERVACOES,",
-          "       ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP",
+         {"UPDATE /*PRG #6753*/ KORDA_FIS.TRIBUTACAO_SAIDA",
+          "   SET CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO,",
+          "       CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO,",
+          "       CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,", "       BASE_CALCULO = :BASE_CALCULO,",
+          "       ALIQUOTA = :ALIQUOTA,", "       IMPOSTO_DEBITADO = :IMPOSTO_DEBITADO,",
+          "       OBSERVACOES = :OBSERVACOES,", "       ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP",
           " WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"});
   Linhas(updtTributacao_Saida.DeleteSQL, {"DELETE /*PRG #6753*/ FROM KORDA_FIS.TRIBUTACAO_SAIDA",
                                           " WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = :OLD_SEQUENCIAL_TRIBUTACAO_SAIDA"});
-  Linhas(Q_NotaSaidaDocumentos.SQL,
-         {"SELECT /*PRG #6753*/ M.CODIGO,",
-          "       DECODE(NF.TIPO_DOCUMENTO, 0, 'Entrada', 'Saída') TIPO_DOCUMENTO,",
-          "       NS.ESPECIE, NS.SERIE, NF.NUMERO NUMERO_DOCUMENTO, CP.DESCRICAO CATEGORIA,",
-          "       NS.DATA_EMISSAO EMISSAO, NS.VALOR_TOTAL",
-          "  FROM KORDA_MAT.NOTA_SAIDA_DOCUMENTOS D",
-          "  JOIN KORDA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL_REFERENCIADA",
-          "  JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = NF.ID_MODELO_DOCUMENTO_EFD",
-          "  LEFT JOIN KORDA_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL",
-          "  LEFT JOIN KORDA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO",
-          " WHERE D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
+  Linhas(
+      Q_NotaSaidaDocumentos.SQL,
+      {"SELECT /*PRG #6753*/ M.CODIGO,", "       DECODE(NF.TIPO_DOCUMENTO, 0, 'Entrada', 'Saída') TIPO_DOCUMENTO,",
+       "       NS.ESPECIE, NS.SERIE, NF.NUMERO NUMERO_DOCUMENTO, CP.DESCRICAO CATEGORIA,",
+       "       NS.DATA_EMISSAO EMISSAO, NS.VALOR_TOTAL", "  FROM KORDA_MAT.NOTA_SAIDA_DOCUMENTOS D",
+       "  JOIN KORDA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL_REFERENCIADA",
+       "  JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = NF.ID_MODELO_DOCUMENTO_EFD",
+       "  LEFT JOIN KORDA_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL",
+       "  LEFT JOIN KORDA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO",
+       " WHERE D.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA"});
   Q_NotaSaidaDocumentos.AfterOpen = [this](data::TDataSet&) {
     Q_NotaSaidaDocumentos.FieldByName("VALOR_TOTAL")->SetDisplayFormat("##,###,##0.00");
   };
   // The invoice's receivables, through its order; no control shows them.
-  Linhas(Q_Titulos.SQL,
-         {"SELECT /*PRG #6753*/ T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.ESPECIE, T.CODIGO_INDICE,",
-          "       I.MASCARA, EC.DESCRICAO ESPECIE_COBRANCA, T.DATA_VENCIMENTO, T.CODIGO_EMPRESA,",
-          "       T.DATA_LIQUIDACAO, T.VALOR, T.VALOR_RECEBIDO",
-          "  FROM KORDA_FIN.TITULO_RECEBER T",
-          "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER",
-          "  JOIN KORDA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO",
-          "  LEFT JOIN KORDA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE",
-          "  LEFT JOIN KORDA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA",
-          " WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA",
-          " ORDER BY T.DATA_VENCIMENTO"});
+  Linhas(
+      Q_Titulos.SQL,
+      {"SELECT /*PRG #6753*/ T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.ESPECIE, T.CODIGO_INDICE,",
+       "       I.MASCARA, EC.DESCRICAO ESPECIE_COBRANCA, T.DATA_VENCIMENTO, T.CODIGO_EMPRESA,",
+       "       T.DATA_LIQUIDACAO, T.VALOR, T.VALOR_RECEBIDO", "  FROM KORDA_FIN.TITULO_RECEBER T",
+       "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER",
+       "  JOIN KORDA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO",
+       "  LEFT JOIN KORDA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE",
+       "  LEFT JOIN KORDA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA",
+       " WHERE N.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA", " ORDER BY T.DATA_VENCIMENTO"});
   Q_Titulos.AfterOpen = [this](data::TDataSet&) {
     // The value in its index's mask; the received value in two decimals.
     Q_Titulos.FieldByName("VALOR")->OnGetText = [this](data::TField& f, std::string& texto, bool) {
@@ -358,7 +372,8 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
     Q_Tributacao_Saida.FieldByName("IMPOSTO_DEBITADO")->SetDisplayFormat("0.00");
   };
   Q_Totais.AfterOpen = [this](data::TDataSet&) {
-    for (const char* c : {"TOTAL_PRODUTOS", "TOTAL_NOTA", "TOTAL_DESCONTOS"}) Q_Totais.FieldByName(c)->SetDisplayFormat(",0.00");
+    for (const char* c : {"TOTAL_PRODUTOS", "TOTAL_NOTA", "TOTAL_DESCONTOS"})
+      Q_Totais.FieldByName(c)->SetDisplayFormat(",0.00");
   };
   Q_Desconto_Nota.AfterOpen = [this](data::TDataSet&) {
     Q_Desconto_Nota.FieldByName("PERCENTUAL")->SetDisplayFormat("0.00");
@@ -374,7 +389,9 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
     chaveNota(Q_NotaSaidaDocumentos, "SEQUENCIAL_NOTA_SAIDA");
   };
   Q_Titulos.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Titulos, "SEQUENCIAL_NOTA_SAIDA"); };
-  Q_Desconto_Nota.BeforeOpen = [this, chaveNota](data::TDataSet&) { chaveNota(Q_Desconto_Nota, "SEQUENCIAL_NOTA_SAIDA"); };
+  Q_Desconto_Nota.BeforeOpen = [this, chaveNota](data::TDataSet&) {
+    chaveNota(Q_Desconto_Nota, "SEQUENCIAL_NOTA_SAIDA");
+  };
   Q_Tributacao_Saida.BeforeOpen = [this, chaveNota](data::TDataSet&) {
     chaveNota(Q_Tributacao_Saida, "sequencial_nota_saida");
   };
@@ -382,9 +399,8 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
     Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsFloat(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat());
   };
   Q_ModalidadeFrete.BeforeOpen = [this](data::TDataSet&) {
-    std::string versao = Q_Parametros.Active() && !Q_Parametros.IsEmpty()
-                             ? Q_Parametros.FieldByName("VERSAO_XML_NFE")->AsString()
-                             : "";
+    std::string versao =
+        Q_Parametros.Active() && !Q_Parametros.IsEmpty() ? Q_Parametros.FieldByName("VERSAO_XML_NFE")->AsString() : "";
     if (versao.empty()) versao = "3.10";
     Q_ModalidadeFrete.ParamByName("LAYOUT_ACIMA_3").SetAsInteger(versao[0] > '3' && versao[0] <= '9' ? 1 : 0);
   };
@@ -424,12 +440,12 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
     int t = tipo->IsNull() ? 0 : tipo->AsInteger();
     if (t >= 1 && t <= 4) q.FieldByName("TIPO_TRIBUTACAO")->SetAsString(nomes[t]);
     db::TQuery v("Data_Base");
-    for (const char* l : {"SELECT /*PRG #6753*/ 1", "  FROM KORDA_FIS.EMPRESA E, KORDA_FIS.PAIS P,",
-                          "       KORDA_FIS.PAIS_TIPO_IMPOSTO PT, KORDA_FIS.TIPO_IMPOSTO T",
-                          " WHERE E.ID_PAIS = P.ID_PAIS", "   AND PT.ID_PAIS = P.ID_PAIS",
-                          "   AND PT.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO", "   AND T.SAIDA = 1",
-                          "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                          "   AND T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO"})
+    for (const char* l :
+         {"SELECT /*PRG #6753*/ 1", "  FROM KORDA_FIS.EMPRESA E, KORDA_FIS.PAIS P,",
+          "       KORDA_FIS.PAIS_TIPO_IMPOSTO PT, KORDA_FIS.TIPO_IMPOSTO T", " WHERE E.ID_PAIS = P.ID_PAIS",
+          "   AND PT.ID_PAIS = P.ID_PAIS", "   AND PT.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO",
+          "   AND T.SAIDA = 1", "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+          "   AND T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO"})
       v.SQL.Add(l);
     v.ParamByName("CODIGO_EMPRESA").SetAsFloat(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat());
     v.ParamByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(q.FieldByName("CODIGO_TIPO_IMPOSTO")->AsFloat());
@@ -462,31 +478,37 @@ void TF_NotasFiscaisDetalhe::LigaEventos() {
     if (edit->OnExit) edit->OnExit(edit);
   };
   b_categoria->OnClick = [pesquisa, this](ui::TComponent*) {
-    pesquisa("SELECT /*PRG #6753*/ descricao \"Descrição\", sequencial_categoria_pedido \"Código\"  FROM "
-             "KORDA_VEN.categoria_pedido",
-             "sequencial_categoria_pedido", DBEdit11);
+    pesquisa(
+        "SELECT /*PRG #6753*/ descricao \"Descrição\", sequencial_categoria_pedido \"Código\"  FROM "
+        "KORDA_VEN.categoria_pedido",
+        "sequencial_categoria_pedido", DBEdit11);
   };
   b_moeda->OnClick = [pesquisa, this](ui::TComponent*) {
     pesquisa("SELECT /*PRG #6753*/ descricao \"Descrição\", codigo_indice \"Código\"  FROM KORDA_FIN.Indice",
              "codigo_indice", DBEdit27);
   };
   b_transportadora->OnClick = [pesquisa, this](ui::TComponent*) {
-    pesquisa("SELECT /*PRG #6753*/ razao_social \"Razão Social\", sequencial_transportadora \"Código\"  FROM "
-             "KORDA_VEN.Transportadora",
-             "sequencial_transportadora", DBEdit12);
+    pesquisa(
+        "SELECT /*PRG #6753*/ razao_social \"Razão Social\", sequencial_transportadora \"Código\"  FROM "
+        "KORDA_VEN.Transportadora",
+        "sequencial_transportadora", DBEdit12);
   };
   b_ecf->OnClick = [pesquisa, this](ui::TComponent*) {
-    pesquisa("SELECT /*PRG #6753*/ P.CODIGO_PDV \"Código\", P.NOME \"Nome\", P.MODELO \"Modelo\", "
-             "P.NUMERO_SERIE \"Numero de Série\" FROM KORDA_FIN.PDV P WHERE P.CODIGO_EMPRESA = " +
-                 rtl::FloatToText(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat()),
-             "CODIGO_PDV", DBEdit8, 1);
+    pesquisa(
+        "SELECT /*PRG #6753*/ P.CODIGO_PDV \"Código\", P.NOME \"Nome\", P.MODELO \"Modelo\", "
+        "P.NUMERO_SERIE \"Numero de Série\" FROM KORDA_FIN.PDV P WHERE P.CODIGO_EMPRESA = " +
+            rtl::FloatToText(Nota().FieldByName("CODIGO_EMPRESA")->AsFloat()),
+        "CODIGO_PDV", DBEdit8, 1);
   };
   DBEdit8->OnExit = [this](ui::TComponent*) { DBEdit8Exit(); };
   B_Nota_Referencia->OnClick = [this](ui::TComponent* s) { B_Nota_ReferenciaClick(s); };
   DBEdtNotaRef->OnExit = [this](ui::TComponent*) { DBEdtNotaRefExit(); };
   // F3 in a look-up edit runs its look-up button (the coupon's only while its panel shows).
-  for (auto [edit, botao] : {std::pair{DBEdit11, b_categoria}, {DBEdit27, b_moeda}, {DBEdit12, b_transportadora},
-                             {DBEdit8, b_ecf}, {DBEdtNotaRef, B_Nota_Referencia}})
+  for (auto [edit, botao] : {std::pair{DBEdit11, b_categoria},
+                             {DBEdit27, b_moeda},
+                             {DBEdit12, b_transportadora},
+                             {DBEdit8, b_ecf},
+                             {DBEdtNotaRef, B_Nota_Referencia}})
     edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
       if (tecla != ui::VK_F3 || !botao->Showing()) return;
       tecla = 0;
@@ -512,8 +534,8 @@ void TF_NotasFiscaisDetalhe::LigaEventos() {
     }
   });
   ui::Chain(OnCreate, [this](ui::TComponent*) {
-    F_Tributacao = ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(
-        ui::Application(), this);
+    F_Tributacao =
+        ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(ui::Application(), this);
     // The application may free the tax-line editor first (it frees the last created first).
     ui::Chain(F_Tributacao->OnDestroy, [this](ui::TComponent*) { F_Tributacao = nullptr; });
   });
@@ -615,7 +637,9 @@ void TF_NotasFiscaisDetalhe::validaCategoria() {
     q.SQL.Add(l);
   q.ParamByName("SEQUENCIAL").SetAsFloat(n.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat());
   q.Open();
-  auto valor = [&](const char* c) { return q.IsEmpty() || q.FieldByName(c)->IsNull() ? 0 : q.FieldByName(c)->AsInteger(); };
+  auto valor = [&](const char* c) {
+    return q.IsEmpty() || q.FieldByName(c)->IsNull() ? 0 : q.FieldByName(c)->AsInteger();
+  };
   TabDocumentosReferenciados->TabVisible = false;
   NFE_transferencia_icms = valor("NOTA_TRANSFERENCIA_ICMS");
   auto editando = [&] {
@@ -623,7 +647,8 @@ void TF_NotasFiscaisDetalhe::validaCategoria() {
   };
   // Only real changes are written, so that opening an invoice leaves nothing to save.
   auto limpaCupom = [&] {
-    for (const char* c : {"SEQUENCIAL_PDV", "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "CODIGO_PDV", "NOME_PDV"})
+    for (const char* c :
+         {"SEQUENCIAL_PDV", "NUMERO_CUPOM_FISCAL", "DATA_EMISSAO_CUPOM_FISCAL", "CODIGO_PDV", "NOME_PDV"})
       if (!n.FieldByName(c)->IsNull()) {
         editando();
         n.FieldByName(c)->SetValue(rtl::Variant::Null());
@@ -851,8 +876,9 @@ void TF_NotasFiscaisDetalhe::DBEdtNotaRefExit() {
   std::string serie = n.FieldByName("SERIE_REFERENCIADA")->AsString();
   if (rtl::Trim(especie).empty() || rtl::Trim(serie).empty()) return;
   db::TQuery ref("Data_Base");
-  for (const char* l : {"SELECT * FROM KORDA_MAT.NOTA_SAIDA ", " WHERE NOTA_SAIDA = :NOTA_SAIDA", "   AND ESPECIE = :ESPECIE",
-                        "   AND SERIE = :SERIE", "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA"})
+  for (const char* l :
+       {"SELECT * FROM KORDA_MAT.NOTA_SAIDA ", " WHERE NOTA_SAIDA = :NOTA_SAIDA", "   AND ESPECIE = :ESPECIE",
+        "   AND SERIE = :SERIE", "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA"})
     ref.SQL.Add(l);
   ref.ParamByName("NOTA_SAIDA").SetAsFloat(rtl::StrToFloat(numero));
   ref.ParamByName("ESPECIE").SetAsString(especie);
@@ -861,8 +887,7 @@ void TF_NotasFiscaisDetalhe::DBEdtNotaRefExit() {
   double numeroSerie = rtl::StrToFloat(serie);
   if (numeroSerie == std::floor(numeroSerie) && std::fabs(numeroSerie) < 1e15)
     ref.ParamByName("SERIE").SetAsLargeInt(static_cast<std::int64_t>(numeroSerie));
-  else
-    ref.ParamByName("SERIE").SetAsFloat(numeroSerie);
+  else ref.ParamByName("SERIE").SetAsFloat(numeroSerie);
   ref.ParamByName("CODIGO_EMPRESA").SetAsFloat(n.FieldByName("CODIGO_EMPRESA")->AsFloat());
   ref.Open();
   if (ref.IsEmpty()) {
@@ -878,7 +903,8 @@ bool TF_NotasFiscaisDetalhe::MostraPropriedadeRural() {
   auto temRelacionamento = [&n](int tipo) {
     db::TQuery q("Data_Base");
     for (const char* l :
-         {" SELECT /*PRG #6753*/ r.* from korda_ven.relacionamento_entidade r, korda_ven.tipo_entidade t, korda_fin.cliente c ",
+         {" SELECT /*PRG #6753*/ r.* from korda_ven.relacionamento_entidade r, korda_ven.tipo_entidade t, "
+          "korda_fin.cliente c ",
           "  WHERE r.id_tipo_entidade = t.id_tipo_entidade AND r.id_entidade  = c.id_entidade ",
           "    AND c.codigo_cliente = :codigo_cliente  AND t.codigo_tipo_entidade = :codigo_tipo_entidade "})
       q.SQL.Add(l);

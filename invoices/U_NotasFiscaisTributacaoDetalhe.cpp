@@ -24,8 +24,8 @@ int ItemPorTipo(int tipo) {
   return -1;
 }
 
-TF_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe(ui::TComponent* AOwner,
-                                                                   U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
+TF_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe(
+    ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
     : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
   SetName("F_NotasFiscaisTributacaoDetalhe");
   // A tax line is committed only when the invoice still validates with it: the validation runs in
@@ -76,9 +76,10 @@ TF_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe(ui::TComponen
     std::string ufEmpresa = nota.FieldByName("uf_empresa")->AsString();
     std::string ufCliente = nota.FieldByName("estado_cliente")->AsString();
     std::string tipo = ufEmpresa == ufCliente ? "DE" : ufCliente != "EX" ? "FE" : "EI";
-    std::string sql = std::string("SELECT NOME \"") + (tipo == "DE" ? "Nome" : "Descrição") +
-                      "\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORDA_MAT.NATUREZA_OPERACAO WHERE TIPO_NATUREZA = '" +
-                      tipo + "' AND OPERACAO = 'S' ORDER BY NOME";
+    std::string sql =
+        std::string("SELECT NOME \"") + (tipo == "DE" ? "Nome" : "Descrição") +
+        "\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORDA_MAT.NATUREZA_OPERACAO WHERE TIPO_NATUREZA = '" + tipo +
+        "' AND OPERACAO = 'S' ORDER BY NOME";
     auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
     rtl::Variant v;
     try {
@@ -136,9 +137,9 @@ void TF_NotasFiscaisTributacaoDetalhe::CalculaImpostoDebitado() {
   auto* tipo = MainTable->FieldByName("CODIGO_TIPO_TRIBUTACAO");
   if (!tipo->IsNull() && tipo->AsInteger() == 1)
     MainTable->FieldByName("IMPOSTO_DEBITADO")
-        ->SetAsFloat(MainTable->FieldByName("ALIQUOTA")->AsFloat() / 100 * MainTable->FieldByName("BASE_CALCULO")->AsFloat());
-  else
-    MainTable->FieldByName("IMPOSTO_DEBITADO")->SetAsFloat(0);
+        ->SetAsFloat(MainTable->FieldByName("ALIQUOTA")->AsFloat() / 100 *
+                     MainTable->FieldByName("BASE_CALCULO")->AsFloat());
+  else MainTable->FieldByName("IMPOSTO_DEBITADO")->SetAsFloat(0);
 }
 
 void TF_NotasFiscaisTributacaoDetalhe::AdrockDBRadioGroup2Click() {
@@ -181,18 +182,33 @@ void TF_NotasFiscaisTributacaoDetalhe::AdrockDBRadioGroup2Click() {
       Estado(DBEdit5, false);
       Estado(DBEdit6, true);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void TF_NotasFiscaisTributacaoDetalhe::HabilitaDesabilita() {
   int item = AdrockDBRadioGroup2->ItemIndex();
   switch (item) {
-    case 0: Label4->Caption = "Base Cálculo"; Estado(DBEdit5, true); Estado(DBEdit6, true); break;
-    case 1: Label4->Caption = "Valor Isentas"; Estado(DBEdit5, false); Estado(DBEdit6, false); break;
-    case 2: Label4->Caption = "Valor Outras"; Estado(DBEdit5, false); Estado(DBEdit6, false); break;
-    case 3: Label4->Caption = "Base Cálculo"; Estado(DBEdit6, true); Estado(DBEdit5, false); break;
+    case 0:
+      Label4->Caption = "Base Cálculo";
+      Estado(DBEdit5, true);
+      Estado(DBEdit6, true);
+      break;
+    case 1:
+      Label4->Caption = "Valor Isentas";
+      Estado(DBEdit5, false);
+      Estado(DBEdit6, false);
+      break;
+    case 2:
+      Label4->Caption = "Valor Outras";
+      Estado(DBEdit5, false);
+      Estado(DBEdit6, false);
+      break;
+    case 3:
+      Label4->Caption = "Base Cálculo";
+      Estado(DBEdit6, true);
+      Estado(DBEdit5, false);
+      break;
     default: break;
   }
   auto* imposto = MainTable ? MainTable->FieldByName("CODIGO_TIPO_IMPOSTO") : nullptr;
@@ -216,8 +232,8 @@ void TF_NotasFiscaisTributacaoDetalhe::HabilitaDesabilita() {
 void TF_NotasFiscaisTributacaoDetalhe::DBEdit1Exit() {
   auto* cfop = MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO");
   if (cfop->IsNull()) return;
-  MainTable->FieldByName("NOME")->SetValue(U_KORDA::BuscaValorCampo(
-      "korda_mat.natureza_operacao", "nome", "codigo_natureza_operacao", "", cfop->AsVariant()));
+  MainTable->FieldByName("NOME")->SetValue(U_KORDA::BuscaValorCampo("korda_mat.natureza_operacao", "nome",
+                                                                    "codigo_natureza_operacao", "", cfop->AsVariant()));
 }
 
 void TF_NotasFiscaisTributacaoDetalhe::DBEdit3Exit() {

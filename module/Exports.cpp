@@ -66,9 +66,8 @@ void RegistraObjetosCompartilhados() {
   certificados::RegistraRotinasImpressao();
   // The invoice list reaches the e-document manager through the controller, which chooses it per
   // company; the manager form belongs to the application object.
-  U_NotasFiscais::DefineGerenciadorEdoc([](double empresa, int id) {
-    U_ControleEdoc::criarGerenciadorEdoc(empresa)->gerenciarNFe(id);
-  });
+  U_NotasFiscais::DefineGerenciadorEdoc(
+      [](double empresa, int id) { U_ControleEdoc::criarGerenciadorEdoc(empresa)->gerenciarNFe(id); });
   // The list's "Danfe" export draws the PDF with the NF-e component and its shipped templates.
   U_NotasFiscais::DefineExportadorDanfe([](const std::string& xml, const std::string& arquivo) {
     vizNFe::TvizNFe nfe;

@@ -19,13 +19,13 @@ extern "C" {
    until after LibExit. The database is the host's: the module reaches it only through the
    session and the sessions open_session gives (the module carries no database of its own). */
 typedef struct KordaDatabaseHandle {
-  uint32_t api_version;   /* KORDA_HOST_API_VERSION */
-  const char* driver;     /* the host's database driver name ("sqlite": embedded), for messages */
-  const char* path;       /* the database the session is open on (file path for "sqlite") */
-  void* connection;       /* the host's open session: a db::DriverConnection* of the same build,
-                             or NULL when the host has none (the module then opens one with
-                             open_session) */
-  void* context;          /* passed back to open_session */
+  uint32_t api_version; /* KORDA_HOST_API_VERSION */
+  const char* driver;   /* the host's database driver name ("sqlite": embedded), for messages */
+  const char* path;     /* the database the session is open on (file path for "sqlite") */
+  void* connection;     /* the host's open session: a db::DriverConnection* of the same build,
+                           or NULL when the host has none (the module then opens one with
+                           open_session) */
+  void* context;        /* passed back to open_session */
   /* Opens another session on the same database through the host's driver, for the connections
      the module opens itself (the audit log's, or the hand-over's when the host has no session).
      params: the connection's "NAME=value" lines ("USER NAME", "LOCK TIMEOUT", ...). Returns a
@@ -38,7 +38,7 @@ typedef struct KordaDatabaseHandle {
    answers as script lines (see platform/ui/README.md) and shows what the module shows. */
 typedef struct KordaUiHost {
   uint32_t api_version;
-  void* context;          /* passed back to both callbacks */
+  void* context; /* passed back to both callbacks */
   /* Writes the user's next script line (NUL-terminated, at most size bytes) into buffer;
      `what` describes what is open (a dialog, or a screen). Returns 0 when the user has no more. */
   int (*read_line)(void* context, const char* what, char* buffer, size_t size);
@@ -73,8 +73,6 @@ typedef void (*KordaRunUserActionsFn)(void);
 /* The print exports ("ex_impressao_..."): one argument, the address of the host's variable
    that holds its certificate form (passed by reference, never copied). */
 typedef void (*KordaPrintExportFn)(KordaCertificateForm** form);
-
-
 
 #ifdef __cplusplus
 }

@@ -64,14 +64,16 @@ const char* TextoOcorrencia(TTipoOcorrencia t) {
     case toRetornoDebitoEmConta: return "Debitado em conta";
     case toRetornoRecebimentoInstrucaoAlterarNomeSacado: return "Recebimento de instrução para alterar nome do sacado";
     case toRetornoNomeSacadoAlterado: return "Nome do sacado alterado";
-    case toRetornoRecebimentoInstrucaoAlterarEnderecoSacado: return "Recebimento instrução para alterar endereço do sacado";
+    case toRetornoRecebimentoInstrucaoAlterarEnderecoSacado:
+      return "Recebimento instrução para alterar endereço do sacado";
     case toRetornoEnderecoSacadoAlterado: return "Endereço do sacado alterado";
     case toRetornoEncaminhadoACartorio: return "Título encaminhado para cartório";
     case toRetornoRetiradoDeCartorio: return "Título retirado do cartório";
     case toRetornoRecebimentoInstrucaoDispensarJuros: return "Recebimento de instrucão para dispensar juros";
     case toRetornoJurosDispensados: return "Juros dispensados";
     case toRetornoManutencaoTituloVencido: return "Manutenção de título vencido";
-    case toRetornoRecebimentoInstrucaoAlterarTipoCobranca: return "Recebimento de instrução para alterar tipo de cobrança";
+    case toRetornoRecebimentoInstrucaoAlterarTipoCobranca:
+      return "Recebimento de instrução para alterar tipo de cobrança";
     case toRetornoTipoCobrancaAlterado: return "Tipo de cobrança alterado";
     case toRetornoDespesasProtesto: return "Despesas com protesto";
     case toRetornoDespesasSustacaoProtesto: return "Despesas com sustação de protesto";
@@ -85,13 +87,14 @@ const char* TextoOcorrencia(TTipoOcorrencia t) {
 void LinhasPessoa(const TbkPessoa& p, std::vector<std::string>& r) {
   switch (p.TipoInscricao) {
     case tiPessoaFisica:
-      r.push_back(" Nome / CPF      : " + p.Nome + " / " + FormataMascaraBoleto("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC));
+      r.push_back(" Nome / CPF      : " + p.Nome + " / " +
+                  FormataMascaraBoleto("!###\\.###\\.###\\.###\\-##;0; ", p.NumeroCPFCGC));
       break;
     case tiPessoaJuridica:
-      r.push_back(" Nome / CNPJ     : " + p.Nome + " / " + FormataMascaraBoleto("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC));
+      r.push_back(" Nome / CNPJ     : " + p.Nome + " / " +
+                  FormataMascaraBoleto("!##\\.###\\.###\\/####\\-##;0; ", p.NumeroCPFCGC));
       break;
-    default:
-      r.push_back(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);
+    default: r.push_back(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC);
   }
   const TbkEndereco& e = p.Endereco;
   if (!rtl::Trim(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + e.Estado() + e.CEP()).empty())
@@ -134,8 +137,8 @@ void ExigeTamanhoRegistro(TbkCobranca& c, std::string_view cabecalho, std::size_
   const std::size_t tam = TamanhoRegistro(cabecalho);
   if (tam != largura) {
     c.LayoutArquivo = laOutro;
-    throw rtl::Exception("Tamanho de registro diferente de " + std::to_string(largura) + " bytes. Tamanho = " +
-                         std::to_string(tam) + " bytes");
+    throw rtl::Exception("Tamanho de registro diferente de " + std::to_string(largura) +
+                         " bytes. Tamanho = " + std::to_string(tam) + " bytes");
   }
   c.LayoutArquivo = layout;
 }
@@ -289,7 +292,8 @@ std::vector<std::string> TbkCobranca::GerarRelatorio() const {
     r.push_back("CEDENTE");
     LinhasPessoa(t.Cedente, r);
     if (!rtl::Trim(t.Cedente.CodigoCedente + t.Cedente.DigitoCodigoCedente).empty())
-      r.push_back(" Código cedente  : " + rtl::Trim(t.Cedente.CodigoCedente) + "-" + rtl::Trim(t.Cedente.DigitoCodigoCedente));
+      r.push_back(" Código cedente  : " + rtl::Trim(t.Cedente.CodigoCedente) + "-" +
+                  rtl::Trim(t.Cedente.DigitoCodigoCedente));
     r.push_back("SACADO");
     LinhasPessoa(t.Sacado, r);
     std::string instr;

@@ -27,9 +27,7 @@ std::map<std::string, TbkFabricaRegra, std::less<>>& Registro() {
 
 bool TbkRegraBanco::Publica(std::string_view) const { return true; }
 
-void RegisterClass(const std::string& nome, TbkFabricaRegra fabrica) {
-  Registro().emplace(nome, std::move(fabrica));
-}
+void RegisterClass(const std::string& nome, TbkFabricaRegra fabrica) { Registro().emplace(nome, std::move(fabrica)); }
 
 std::unique_ptr<TbkRegraBanco> CriaRegra(std::string_view nomeClasse) {
   auto& r = Registro();
@@ -75,8 +73,7 @@ void ExigeOperacao(const TbkRegraBanco& regra, std::string_view operacao, const 
 void FormatarBoletoDoTitulo(const TbkTitulo& ATitulo, TbkTextosBoleto& t) {
   auto regra = CriaRegra("TbkBanco" + ATitulo.CodigoBancoEfetivo());
   if (!regra || !regra->Publica("FormatarBoleto")) return;
-  regra->FormatarBoleto(ATitulo, t.AgenciaCodigoCedente, t.NossoNumero, t.Carteira, t.EspecieDocumento,
-                        t.UsoBanco);
+  regra->FormatarBoleto(ATitulo, t.AgenciaCodigoCedente, t.NossoNumero, t.Carteira, t.EspecieDocumento, t.UsoBanco);
 }
 
 }  // namespace bkCobranca

@@ -32,9 +32,8 @@ class TbkRegraBanco {
   // The 25-character free field (bar-code positions 20-44).
   virtual std::string GetCampoLivreCodigoBarra(const TbkTitulo& ATitulo) const = 0;
   // Assigns the bank's printed texts; the ones the bank does not assign keep their values.
-  virtual void FormatarBoleto(const TbkTitulo& ATitulo, std::string& AAgenciaCodigoCedente,
-                              std::string& ANossoNumero, std::string& ACarteira,
-                              std::string& AEspecieDocumento, std::string& AUsoBanco) const = 0;
+  virtual void FormatarBoleto(const TbkTitulo& ATitulo, std::string& AAgenciaCodigoCedente, std::string& ANossoNumero,
+                              std::string& ACarteira, std::string& AEspecieDocumento, std::string& AUsoBanco) const = 0;
   // Fills the remittance lines from the component; true when the file is complete.
   virtual bool GerarRemessa(TbkCobranca& ACobranca, std::vector<std::string>& Remessa) const = 0;
   // Reads the return lines into the component.

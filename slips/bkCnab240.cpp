@@ -25,7 +25,9 @@ S Agencia(const TbkTitulo& t) {
   return CampoNumericoEstrito(c.CodigoAgencia, 5, "Agência", t) + FormataCampoBoleto(c.DigitoAgencia, 1);
 }
 // Beneficiary code (6), the one the slip's free field carries.
-S Beneficiario(const TbkTitulo& t) { return CampoNumericoEstrito(t.Cedente.CodigoCedente, 6, "Código do beneficiário", t); }
+S Beneficiario(const TbkTitulo& t) {
+  return CampoNumericoEstrito(t.Cedente.CodigoCedente, 6, "Código do beneficiário", t);
+}
 
 S Movimento(const TbkTitulo& t) {
   switch (t.TipoOcorrencia) {
@@ -38,26 +40,38 @@ S Movimento(const TbkTitulo& t) {
     case toRemessaCancelarDesconto: return "08";
     case toRemessaProtestar: return "09";
     case toRemessaCancelarInstrucaoProtesto: return "10";
-    case toRemessaDispensarJuros: case toRemessaAlterarNomeEnderecoSacado: return "31";
+    case toRemessaDispensarJuros:
+    case toRemessaAlterarNomeEnderecoSacado: return "31";
     default:
-      throw rtl::Exception(Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
-                               {t.NossoNumero, t.SeuNumero}));
+      throw rtl::Exception(
+          Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s", {t.NossoNumero, t.SeuNumero}));
   }
 }
 
 S Especie(TEspecieDocumento e) {
   switch (e) {
-    case edCheque: return "01";  case edDuplicataMercantil: return "02";
-    case edDuplicataMercantialIndicacao: return "03";  case edDuplicataServico: return "04";
-    case edDuplicataServicoIndicacao: return "05";  case edDuplicataRural: return "06";
-    case edLetraCambio: return "07";  case edNotaCreditoComercial: return "08";
-    case edNotaCreditoExportacao: return "09";  case edNotaCreditoIndustrial: return "10";
-    case edNotaCreditoRural: return "11";  case edNotaPromissoria: return "12";
-    case edNotaPromissoriaRural: return "13";  case edTriplicataMercantil: return "14";
-    case edTriplicataServico: return "15";  case edNotaSeguro: return "16";
-    case edRecibo: return "17";  case edFatura: return "18";
-    case edNotaDebito: return "19";  case edApoliceSeguro: return "20";
-    case edMensalidadeEscolar: return "21";  case edParcelaConsorcio: return "22";
+    case edCheque: return "01";
+    case edDuplicataMercantil: return "02";
+    case edDuplicataMercantialIndicacao: return "03";
+    case edDuplicataServico: return "04";
+    case edDuplicataServicoIndicacao: return "05";
+    case edDuplicataRural: return "06";
+    case edLetraCambio: return "07";
+    case edNotaCreditoComercial: return "08";
+    case edNotaCreditoExportacao: return "09";
+    case edNotaCreditoIndustrial: return "10";
+    case edNotaCreditoRural: return "11";
+    case edNotaPromissoria: return "12";
+    case edNotaPromissoriaRural: return "13";
+    case edTriplicataMercantil: return "14";
+    case edTriplicataServico: return "15";
+    case edNotaSeguro: return "16";
+    case edRecibo: return "17";
+    case edFatura: return "18";
+    case edNotaDebito: return "19";
+    case edApoliceSeguro: return "20";
+    case edMensalidadeEscolar: return "21";
+    case edParcelaConsorcio: return "22";
     default: return "99";
   }
 }
@@ -85,8 +99,10 @@ S Prazo(rtl::TDateTime vencimento, rtl::TDateTime data, int n, const char* oque,
 TTipoOcorrencia Retorno(long long c) {
   switch (c) {
     case 2: return toRetornoRegistroConfirmado;
-    case 3: case 30: return toRetornoRegistroRecusado;
-    case 6: case 17: return toRetornoLiquidado;
+    case 3:
+    case 30: return toRetornoRegistroRecusado;
+    case 6:
+    case 17: return toRetornoLiquidado;
     case 9: return toRetornoBaixado;
     case 12: return toRetornoRecebimentoInstrucaoConcederAbatimento;
     case 13: return toRetornoRecebimentoInstrucaoCancelarAbatimento;
@@ -125,17 +141,55 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
   ExigeBanco104(p);
   const S agencia = Agencia(p), beneficiario = Beneficiario(p);
   TbkRegistroCnab fh(240);
-  fh.Lit("104").Lit("0000").Lit("0").Brancos(9).Lit(InscricaoCedente(p.Cedente.TipoInscricao))
-      .N(p.Cedente.NumeroCPFCGC, 14).Zeros(20).Lit(agencia).Lit(beneficiario).Zeros(7).Lit("0").X(p.Cedente.Nome, 30)
-      .X("CAIXA ECONOMICA FEDERAL", 30).Brancos(10).Lit("1").DDMMAAAA(c.DataArquivo).HHMMSS(c.DataArquivo)
-      .N(c.NumeroArquivo, 6).Lit("050").Lit("00000").Brancos(20)
-      .X(c.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "REMESSA-PRODUCAO", 20).Brancos(4).Brancos(25);
+  fh.Lit("104")
+      .Lit("0000")
+      .Lit("0")
+      .Brancos(9)
+      .Lit(InscricaoCedente(p.Cedente.TipoInscricao))
+      .N(p.Cedente.NumeroCPFCGC, 14)
+      .Zeros(20)
+      .Lit(agencia)
+      .Lit(beneficiario)
+      .Zeros(7)
+      .Lit("0")
+      .X(p.Cedente.Nome, 30)
+      .X("CAIXA ECONOMICA FEDERAL", 30)
+      .Brancos(10)
+      .Lit("1")
+      .DDMMAAAA(c.DataArquivo)
+      .HHMMSS(c.DataArquivo)
+      .N(c.NumeroArquivo, 6)
+      .Lit("050")
+      .Lit("00000")
+      .Brancos(20)
+      .X(c.TipoMovimento == tmRemessaTeste ? "REMESSA-TESTE" : "REMESSA-PRODUCAO", 20)
+      .Brancos(4)
+      .Brancos(25);
   remessa.push_back(fh.Texto());
   TbkRegistroCnab lh(240);
-  lh.Lit("104").Lit("0001").Lit("1").Lit("R").Lit("01").Lit("00").Lit("030").Brancos(1)
-      .Lit(InscricaoCedente(p.Cedente.TipoInscricao)).N(p.Cedente.NumeroCPFCGC, 15).Lit(beneficiario).Zeros(14)
-      .Lit(agencia).Lit(beneficiario).Zeros(7).Lit("0").X(p.Cedente.Nome, 30).Brancos(40).Brancos(40)
-      .N(c.NumeroArquivo, 8).DDMMAAAA(c.DataArquivo).Zeros(8).Brancos(33);
+  lh.Lit("104")
+      .Lit("0001")
+      .Lit("1")
+      .Lit("R")
+      .Lit("01")
+      .Lit("00")
+      .Lit("030")
+      .Brancos(1)
+      .Lit(InscricaoCedente(p.Cedente.TipoInscricao))
+      .N(p.Cedente.NumeroCPFCGC, 15)
+      .Lit(beneficiario)
+      .Zeros(14)
+      .Lit(agencia)
+      .Lit(beneficiario)
+      .Zeros(7)
+      .Lit("0")
+      .X(p.Cedente.Nome, 30)
+      .Brancos(40)
+      .Brancos(40)
+      .N(c.NumeroArquivo, 8)
+      .DDMMAAAA(c.DataArquivo)
+      .Zeros(8)
+      .Brancos(33);
   remessa.push_back(lh.Texto());
 
   for (int k = 0; k < c.Titulos.Count(); ++k) {
@@ -144,21 +198,42 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
     const S mov = Movimento(t);
     TbkRegistroCnab sp(240);
     // The our-number of the slip, 17 digits: modality (2) and number (15).
-    sp.Lit("104").Lit("0001").Lit("3").N(2LL * k + 1, 5).Lit("P").Brancos(1).Lit(mov).Lit(Agencia(t))
-        .Lit(Beneficiario(t)).Zeros(11).NS(t.NossoNumero, 17, "Nosso número", t).Lit("1").Lit("1").Lit("1")
-        .Lit(Emissao(t.EmissaoBoleto)).N(t.SeuNumero, 11).Brancos(4)
-        .DDMMAAAA(t.DataVencimento).V(t.ValorDocumento, 15, &t).Lit("00000").Lit("0")
-        .Lit(Especie(t.EspecieDocumento)).Lit(t.AceiteDocumento == adSim ? "A" : "N").DDMMAAAA(t.DataDocumento);
+    sp.Lit("104")
+        .Lit("0001")
+        .Lit("3")
+        .N(2LL * k + 1, 5)
+        .Lit("P")
+        .Brancos(1)
+        .Lit(mov)
+        .Lit(Agencia(t))
+        .Lit(Beneficiario(t))
+        .Zeros(11)
+        .NS(t.NossoNumero, 17, "Nosso número", t)
+        .Lit("1")
+        .Lit("1")
+        .Lit("1")
+        .Lit(Emissao(t.EmissaoBoleto))
+        .N(t.SeuNumero, 11)
+        .Brancos(4)
+        .DDMMAAAA(t.DataVencimento)
+        .V(t.ValorDocumento, 15, &t)
+        .Lit("00000")
+        .Lit("0")
+        .Lit(Especie(t.EspecieDocumento))
+        .Lit(t.AceiteDocumento == adSim ? "A" : "N")
+        .DDMMAAAA(t.DataDocumento);
     if (t.ValorMoraJuros.scaled > 0) {
       sp.Lit("1");
-      if (t.DataMoraJuros != 0) sp.DDMMAAAA(t.DataMoraJuros); else sp.Zeros(8);
+      if (t.DataMoraJuros != 0) sp.DDMMAAAA(t.DataMoraJuros);
+      else sp.Zeros(8);
       sp.V(t.ValorMoraJuros, 15, &t);
     } else {
       sp.Lit("4").Zeros(8).Zeros(15);
     }
     if (t.ValorDesconto.scaled > 0) {
       sp.Lit("1");
-      if (t.DataDesconto != 0) sp.DDMMAAAA(t.DataDesconto); else sp.Zeros(8);
+      if (t.DataDesconto != 0) sp.DDMMAAAA(t.DataDesconto);
+      else sp.Zeros(8);
       sp.V(t.ValorDesconto, 15, &t);
     } else {
       sp.Lit("0").Zeros(8).Zeros(15);
@@ -173,18 +248,55 @@ bool GerarRemessaCNAB240(TbkCobranca& c, std::vector<S>& remessa) {
 
     const TbkEndereco& e = t.Sacado.Endereco;
     TbkRegistroCnab sq(240);
-    sq.Lit("104").Lit("0001").Lit("3").N(2LL * k + 2, 5).Lit("Q").Brancos(1).Lit(mov)
-        .Lit(InscricaoSacado(t.Sacado.TipoInscricao)).N(t.Sacado.NumeroCPFCGC, 15).X(t.Sacado.Nome, 40)
-        .X(e.Rua + " " + e.Numero + " " + e.Complemento, 40).X(e.Bairro, 15)
-        .Lit(FormataCampoBoleto(e.CEP(), 8, true, '0')).X(e.Cidade, 15).Lit(FormataCampoBoleto(e.Estado(), 2, false, ' '))
-        .Lit("0").Zeros(15).Brancos(40).Lit("000").Brancos(20).Brancos(8);
+    sq.Lit("104")
+        .Lit("0001")
+        .Lit("3")
+        .N(2LL * k + 2, 5)
+        .Lit("Q")
+        .Brancos(1)
+        .Lit(mov)
+        .Lit(InscricaoSacado(t.Sacado.TipoInscricao))
+        .N(t.Sacado.NumeroCPFCGC, 15)
+        .X(t.Sacado.Nome, 40)
+        .X(e.Rua + " " + e.Numero + " " + e.Complemento, 40)
+        .X(e.Bairro, 15)
+        .Lit(FormataCampoBoleto(e.CEP(), 8, true, '0'))
+        .X(e.Cidade, 15)
+        .Lit(FormataCampoBoleto(e.Estado(), 2, false, ' '))
+        .Lit("0")
+        .Zeros(15)
+        .Brancos(40)
+        .Lit("000")
+        .Brancos(20)
+        .Brancos(8);
     remessa.push_back(sq.Texto());
   }
   const long long n = c.Titulos.Count();
-  remessa.push_back(TbkRegistroCnab(240).Lit("104").Lit("0001").Lit("5").Brancos(9).N(2 * n + 2, 6).Zeros(6)
-                        .Zeros(17).Zeros(6).Zeros(17).Zeros(6).Zeros(17).Brancos(31).Brancos(117).Texto());
-  remessa.push_back(TbkRegistroCnab(240).Lit("104").Lit("9999").Lit("9").Brancos(9).Lit("000001").N(2 * n + 4, 6)
-                        .Brancos(6).Brancos(205).Texto());
+  remessa.push_back(TbkRegistroCnab(240)
+                        .Lit("104")
+                        .Lit("0001")
+                        .Lit("5")
+                        .Brancos(9)
+                        .N(2 * n + 2, 6)
+                        .Zeros(6)
+                        .Zeros(17)
+                        .Zeros(6)
+                        .Zeros(17)
+                        .Zeros(6)
+                        .Zeros(17)
+                        .Brancos(31)
+                        .Brancos(117)
+                        .Texto());
+  remessa.push_back(TbkRegistroCnab(240)
+                        .Lit("104")
+                        .Lit("9999")
+                        .Lit("9")
+                        .Brancos(9)
+                        .Lit("000001")
+                        .N(2 * n + 4, 6)
+                        .Brancos(6)
+                        .Brancos(205)
+                        .Texto());
   return true;
 }
 
@@ -226,7 +338,10 @@ bool LerRetornoCNAB240(TbkCobranca& c, const TbkLinhas& retorno) {
       ++i;
       continue;
     }
-    if (seg != 'T') { ++i; continue; }
+    if (seg != 'T') {
+      ++i;
+      continue;
+    }
     // Every T starts a clean title: nothing is inherited from the title before.
     auto t = std::make_unique<TbkTitulo>();
     t->Assign(modelo);

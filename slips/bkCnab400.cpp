@@ -23,7 +23,10 @@ S Sequencia(long long n) { return FormataCampoBoleto(std::to_string(n), 6, false
 
 // Payer's postal block of the detail record: street, district, postal code, city, state.
 void EnderecoSacado(TbkRegistroCnab& r, const TbkEndereco& e) {
-  r.X(Endereco40(e), 40).X(e.Bairro, 12).Lit(FormataCampoBoleto(e.CEP(), 8, true, '0')).X(e.Cidade, 15)
+  r.X(Endereco40(e), 40)
+      .X(e.Bairro, 12)
+      .Lit(FormataCampoBoleto(e.CEP(), 8, true, '0'))
+      .X(e.Cidade, 15)
       .Lit(FormataCampoBoleto(e.Estado(), 2, false, ' '));
 }
 
@@ -39,21 +42,24 @@ S OcorrenciaItau(const TbkTitulo& t) {
     case toRemessaCancelarInstrucaoProtesto: return "18";
     case toRemessaDispensarJuros: return "47";
     default:
-      throw rtl::Exception(Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
-                               {t.NossoNumero, t.SeuNumero}));
+      throw rtl::Exception(
+          Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s", {t.NossoNumero, t.SeuNumero}));
   }
 }
 
 S EspecieItau(TEspecieDocumento e) {
   switch (e) {
-    case edDuplicataMercantil: case edDuplicataMercantialIndicacao: return "01";
-    case edNotaPromissoria: case edNotaPromissoriaRural: return "02";
+    case edDuplicataMercantil:
+    case edDuplicataMercantialIndicacao: return "01";
+    case edNotaPromissoria:
+    case edNotaPromissoriaRural: return "02";
     case edNotaSeguro: return "03";
     case edMensalidadeEscolar: return "04";
     case edRecibo: return "05";
     case edContrato: return "06";
     case edCosseguros: return "07";
-    case edDuplicataServico: case edDuplicataServicoIndicacao: return "08";
+    case edDuplicataServico:
+    case edDuplicataServicoIndicacao: return "08";
     case edLetraCambio: return "09";
     case edNotaDebito: return "13";
     default: return "99";
@@ -64,22 +70,45 @@ TTipoOcorrencia RetornoItau(long long c) {
   switch (c) {
     case 2: return toRetornoRegistroConfirmado;
     case 3: return toRetornoRegistroRecusado;
-    case 6: case 8: return toRetornoLiquidado;
+    case 6:
+    case 8: return toRetornoLiquidado;
     case 9: return toRetornoBaixado;
     case 11: return toRetornoTituloEmSer;
     case 12: return toRetornoAbatimentoConcedido;
     case 13: return toRetornoAbatimentoCancelado;
     case 14: return toRetornoVencimentoAlterado;
-    case 16: case 17: return toRetornoComandoRecusado;
+    case 16:
+    case 17: return toRetornoComandoRecusado;
     case 19: return toRetornoRecebimentoInstrucaoProtestar;
     case 20: return toRetornoRecebimentoInstrucaoSustarProtesto;
     case 23: return toRetornoEncaminhadoACartorio;
     case 32: return toRetornoProtestado;
-    case 34: case 45: return toRetornoDespesasProtesto;
-    case 35: case 46: return toRetornoDespesasSustacaoProtesto;
-    case 26: case 27: case 28: case 29: case 30: case 33: case 36: case 37: case 38: case 39: case 40:
-    case 41: case 42: case 43: case 44: case 48: case 51: case 52: case 53: case 54: case 55: case 56:
-      return toRetornoDebitoTarifas;
+    case 34:
+    case 45: return toRetornoDespesasProtesto;
+    case 35:
+    case 46: return toRetornoDespesasSustacaoProtesto;
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 33:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 48:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56: return toRetornoDebitoTarifas;
     default: return toRetornoOutrasOcorrencias;
   }
 }
@@ -109,26 +138,38 @@ S OcorrenciaCaixa400(const TbkTitulo& t) {
     case toRemessaCancelarAbatimento: return "04";
     case toRemessaAlterarVencimento: return "05";
     default:
-      throw rtl::Exception(Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s",
-                               {t.NossoNumero, t.SeuNumero}));
+      throw rtl::Exception(
+          Fmt("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s", {t.NossoNumero, t.SeuNumero}));
   }
 }
 
 TTipoOcorrencia RetornoCaixa400(long long c) {
   switch (c) {
     case 1: return toRetornoRegistroConfirmado;
-    case 2: case 23: case 24: return toRetornoBaixado;
+    case 2:
+    case 23:
+    case 24: return toRetornoBaixado;
     case 3: return toRetornoAbatimentoConcedido;
     case 4: return toRetornoAbatimentoCancelado;
     case 5: return toRetornoVencimentoAlterado;
-    case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 30: return toRetornoDadosAlterados;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 30: return toRetornoDadosAlterados;
     case 20: return toRetornoTituloEmSer;
-    case 21: case 22: return toRetornoLiquidado;
+    case 21:
+    case 22: return toRetornoLiquidado;
     case 25: return toRetornoProtestado;
     case 26: return toRetornoEncaminhadoACartorio;
     case 27: return toRetornoProtestoSustado;
-    case 28: case 29: return toRetornoProtestoOuSustacaoEstornado;
-    case 31: case 32: return toRetornoDebitoTarifas;
+    case 28:
+    case 29: return toRetornoProtestoOuSustacaoEstornado;
+    case 31:
+    case 32: return toRetornoDebitoTarifas;
     case 33: return toRetornoBaixaOuLiquidacaoEstornada;
     case 99: return toRetornoRegistroRecusado;
     default: return toRetornoOutrasOcorrencias;
@@ -245,9 +286,19 @@ bool GerarRemessaCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, std
   const TbkTitulo& p = c.Titulos[0];
   const TbkContaBancaria& cp = p.Cedente.ContaBancaria;
   TbkRegistroCnab h(400);
-  h.Lit("01REMESSA01").X("COBRANCA", 15).NS(cp.CodigoAgencia, 4, "Agência", p).Lit("00")
-      .NS(cp.NumeroConta, 5, "Conta", p).X(cp.DigitoConta, 1).Brancos(8).X(p.Cedente.Nome, 30)
-      .N(cp.Banco.Codigo(), 3).X(cp.Banco.Nome(), 15).DDMMAA(c.DataArquivo).Brancos(294).Lit("000001");
+  h.Lit("01REMESSA01")
+      .X("COBRANCA", 15)
+      .NS(cp.CodigoAgencia, 4, "Agência", p)
+      .Lit("00")
+      .NS(cp.NumeroConta, 5, "Conta", p)
+      .X(cp.DigitoConta, 1)
+      .Brancos(8)
+      .X(p.Cedente.Nome, 30)
+      .N(cp.Banco.Codigo(), 3)
+      .X(cp.Banco.Nome(), 15)
+      .DDMMAA(c.DataArquivo)
+      .Brancos(294)
+      .Lit("000001");
   remessa.push_back(h.Texto());
   for (int i = 0; i < c.Titulos.Count(); ++i) {
     const TbkTitulo& t = c.Titulos[i];
@@ -255,15 +306,40 @@ bool GerarRemessaCnab400Itau(const S& codigo, const S& nome, TbkCobranca& c, std
     if (FormataCampoBoleto(ct.Banco.Codigo(), 3, false, '0') != codigo)
       throw rtl::Exception(Fmt("Titulo não pertence ao banco %s - %s", {codigo, nome}));
     TbkRegistroCnab r(400);
-    r.Lit("1").Lit(CodigoInscricao(t.Cedente.TipoInscricao)).N(t.Cedente.NumeroCPFCGC, 14)
-        .NS(ct.CodigoAgencia, 4, "Agência", t).Lit("00").NS(ct.NumeroConta, 5, "Conta", t).X(ct.DigitoConta, 1)
-        .Brancos(8).X(t.SeuNumero, 25).N(t.NossoNumero, 8).Zeros(13).N(t.Carteira, 3).Brancos(21).Lit("I")
-        .Lit(OcorrenciaItau(t)).X(t.NumeroDocumento, 10).DDMMAA(t.DataVencimento).V(t.ValorDocumento, 13, &t)
-        .N(ct.Banco.Codigo(), 3).Lit("00000").Lit(EspecieItau(t.EspecieDocumento))
-        .Lit(t.AceiteDocumento == adSim ? "A" : "N").DDMMAA(t.DataDocumento).Brancos(4).V(t.ValorMoraJuros, 13, &t);
-    if (t.DataDesconto != 0) r.DDMMAA(t.DataDesconto); else r.Lit("000000");
-    r.V(t.ValorDesconto, 13, &t).V(t.ValorIOF, 13, &t).V(t.ValorAbatimento, 13, &t)
-        .Lit(CodigoInscricao(t.Sacado.TipoInscricao)).N(t.Sacado.NumeroCPFCGC, 14).X(t.Sacado.Nome, 30).Brancos(10);
+    r.Lit("1")
+        .Lit(CodigoInscricao(t.Cedente.TipoInscricao))
+        .N(t.Cedente.NumeroCPFCGC, 14)
+        .NS(ct.CodigoAgencia, 4, "Agência", t)
+        .Lit("00")
+        .NS(ct.NumeroConta, 5, "Conta", t)
+        .X(ct.DigitoConta, 1)
+        .Brancos(8)
+        .X(t.SeuNumero, 25)
+        .N(t.NossoNumero, 8)
+        .Zeros(13)
+        .N(t.Carteira, 3)
+        .Brancos(21)
+        .Lit("I")
+        .Lit(OcorrenciaItau(t))
+        .X(t.NumeroDocumento, 10)
+        .DDMMAA(t.DataVencimento)
+        .V(t.ValorDocumento, 13, &t)
+        .N(ct.Banco.Codigo(), 3)
+        .Lit("00000")
+        .Lit(EspecieItau(t.EspecieDocumento))
+        .Lit(t.AceiteDocumento == adSim ? "A" : "N")
+        .DDMMAA(t.DataDocumento)
+        .Brancos(4)
+        .V(t.ValorMoraJuros, 13, &t);
+    if (t.DataDesconto != 0) r.DDMMAA(t.DataDesconto);
+    else r.Lit("000000");
+    r.V(t.ValorDesconto, 13, &t)
+        .V(t.ValorIOF, 13, &t)
+        .V(t.ValorAbatimento, 13, &t)
+        .Lit(CodigoInscricao(t.Sacado.TipoInscricao))
+        .N(t.Sacado.NumeroCPFCGC, 14)
+        .X(t.Sacado.Nome, 30)
+        .Brancos(10);
     EnderecoSacado(r, t.Sacado.Endereco);
     r.Brancos(43).Lit(Sequencia(i + 2));
     remessa.push_back(r.Texto());
@@ -288,9 +364,19 @@ bool GerarRemessaCNAB400(TbkCobranca& c, std::vector<S>& remessa) {
   const TbkTitulo& p = c.Titulos[0];
   const TbkContaBancaria& cp = p.Cedente.ContaBancaria;
   TbkRegistroCnab h(400);
-  h.Lit("01REMESSA01").X("COBRANCA", 15).NS(cp.CodigoAgencia, 4, "Agência", p).NS(cp.NumeroConta, 11, "Conta", p)
-      .X(cp.DigitoConta, 1).Brancos(4).X(p.Cedente.Nome, 30).N(cp.Banco.Codigo(), 3).X("C ECON FEDERAL", 15)
-      .DDMMAA(c.DataArquivo).Brancos(289).N(c.NumeroArquivo, 5).Lit("000001");
+  h.Lit("01REMESSA01")
+      .X("COBRANCA", 15)
+      .NS(cp.CodigoAgencia, 4, "Agência", p)
+      .NS(cp.NumeroConta, 11, "Conta", p)
+      .X(cp.DigitoConta, 1)
+      .Brancos(4)
+      .X(p.Cedente.Nome, 30)
+      .N(cp.Banco.Codigo(), 3)
+      .X("C ECON FEDERAL", 15)
+      .DDMMAA(c.DataArquivo)
+      .Brancos(289)
+      .N(c.NumeroArquivo, 5)
+      .Lit("000001");
   remessa.push_back(h.Texto());
   for (int i = 0; i < c.Titulos.Count(); ++i) {
     const TbkTitulo& t = c.Titulos[i];
@@ -300,13 +386,38 @@ bool GerarRemessaCNAB400(TbkCobranca& c, std::vector<S>& remessa) {
     S instrucoes;
     for (const S& l : t.Instrucoes) instrucoes += l + "\r\n";
     TbkRegistroCnab r(400);
-    r.Lit("1").Lit(CodigoInscricao(t.Cedente.TipoInscricao)).N(t.Cedente.NumeroCPFCGC, 14)
-        .NS(ct.CodigoAgencia, 4, "Agência", t).NS(ct.NumeroConta, 11, "Conta", t).X(ct.DigitoConta, 1).Brancos(2)
-        .Lit("00").X(t.SeuNumero, 25).N(t.NossoNumero, 10).N(t.CalcularDigitoNossoNumero(), 1).Brancos(3)
-        .X(instrucoes, 30).N(t.Carteira, 2).Lit(OcorrenciaCaixa400(t)).X(t.SeuNumero, 10).DDMMAA(t.DataVencimento)
-        .V(t.ValorDocumento, 13, &t).N(ct.Banco.Codigo(), 3).Lit("00000").Lit("09").Lit("N").DDMMAA(t.DataDocumento)
-        .Brancos(4).Zeros(13).Zeros(6).Zeros(13).Zeros(13).Zeros(13).Lit(CodigoInscricao(t.Sacado.TipoInscricao))
-        .N(t.Sacado.NumeroCPFCGC, 14).X(t.Sacado.Nome, 40);
+    r.Lit("1")
+        .Lit(CodigoInscricao(t.Cedente.TipoInscricao))
+        .N(t.Cedente.NumeroCPFCGC, 14)
+        .NS(ct.CodigoAgencia, 4, "Agência", t)
+        .NS(ct.NumeroConta, 11, "Conta", t)
+        .X(ct.DigitoConta, 1)
+        .Brancos(2)
+        .Lit("00")
+        .X(t.SeuNumero, 25)
+        .N(t.NossoNumero, 10)
+        .N(t.CalcularDigitoNossoNumero(), 1)
+        .Brancos(3)
+        .X(instrucoes, 30)
+        .N(t.Carteira, 2)
+        .Lit(OcorrenciaCaixa400(t))
+        .X(t.SeuNumero, 10)
+        .DDMMAA(t.DataVencimento)
+        .V(t.ValorDocumento, 13, &t)
+        .N(ct.Banco.Codigo(), 3)
+        .Lit("00000")
+        .Lit("09")
+        .Lit("N")
+        .DDMMAA(t.DataDocumento)
+        .Brancos(4)
+        .Zeros(13)
+        .Zeros(6)
+        .Zeros(13)
+        .Zeros(13)
+        .Zeros(13)
+        .Lit(CodigoInscricao(t.Sacado.TipoInscricao))
+        .N(t.Sacado.NumeroCPFCGC, 14)
+        .X(t.Sacado.Nome, 40);
     EnderecoSacado(r, t.Sacado.Endereco);
     r.Zeros(6).Zeros(10).Brancos(22).Lit("00").Lit("00").Lit("1").Lit(Sequencia(i + 2));
     remessa.push_back(r.Texto());
@@ -383,7 +494,8 @@ TbkLeitorRetorno400::TbkLeitorRetorno400(const std::string& arquivo) : arquivo_(
     const TbkLayoutRetorno400* layout = banco_ == "341" || banco_ == "653" ? &kItau400
                                         : banco_ == "104"                  ? &kCaixa400
                                                                            : nullptr;
-    if (!layout) throw rtl::Exception(Fmt("Leitura de retorno CNAB400 em fluxo não disponível para o banco %s", {banco_}));
+    if (!layout)
+      throw rtl::Exception(Fmt("Leitura de retorno CNAB400 em fluxo não disponível para o banco %s", {banco_}));
     nomeCedente_ = h.TextoLimpo(47, 30);
     dataArquivo_ = h.DataDDMMAA(95);
     numeroArquivo_ = static_cast<int>(h.Inteiro(layout->posNumeroArquivo, 5));

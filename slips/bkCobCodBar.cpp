@@ -43,8 +43,8 @@ std::string TbkCobCodBar::LinhaDigitavel() const {
     r.append(c, 4, 1).append(" ").append(c, 5, 14);
     return r;
   }
-  return Campo(Copia(c, 1, 4) + Copia(c, 20, 5)) + " " + Campo(Copia(c, 25, 10)) + " " +
-         Campo(Copia(c, 35, 10)) + " " + Copia(c, 5, 1) + " " + Copia(c, 6, 14);
+  return Campo(Copia(c, 1, 4) + Copia(c, 20, 5)) + " " + Campo(Copia(c, 25, 10)) + " " + Campo(Copia(c, 35, 10)) + " " +
+         Copia(c, 5, 1) + " " + Copia(c, 6, 14);
 }
 
 std::string TbkCobCodBar::PadraoBarras() const {

@@ -15,7 +15,9 @@ namespace bkCobranca {
 namespace {
 
 // The first n characters (not bytes) of a UTF-8 text.
-std::string PrimeirosCaracteres(std::string_view v, std::size_t n) { return rtl::LeftStr(v, static_cast<std::int64_t>(n)); }
+std::string PrimeirosCaracteres(std::string_view v, std::size_t n) {
+  return rtl::LeftStr(v, static_cast<std::int64_t>(n));
+}
 
 }  // namespace
 
@@ -23,8 +25,14 @@ void TbkEndereco::SetEstado(std::string_view v) { estado_ = PrimeirosCaracteres(
 void TbkEndereco::SetCEP(std::string_view v) { cep_ = PrimeirosCaracteres(v, 8); }
 
 void TbkEndereco::Assign(const TbkEndereco& o) {
-  Rua = o.Rua; Numero = o.Numero; Complemento = o.Complemento; Bairro = o.Bairro;
-  Cidade = o.Cidade; estado_ = o.estado_; cep_ = o.cep_; EMail = o.EMail;
+  Rua = o.Rua;
+  Numero = o.Numero;
+  Complemento = o.Complemento;
+  Bairro = o.Bairro;
+  Cidade = o.Cidade;
+  estado_ = o.estado_;
+  cep_ = o.cep_;
+  EMail = o.EMail;
 }
 
 void TbkBanco::SetCodigo(std::string_view v) {
@@ -43,48 +51,84 @@ std::string TbkBanco::Nome() const {
 
 void TbkContaBancaria::Assign(const TbkContaBancaria& o) {
   Banco.Assign(o.Banco);
-  CodigoAgencia = o.CodigoAgencia; DigitoAgencia = o.DigitoAgencia; PostoAgencia = o.PostoAgencia;
-  NumeroConta = o.NumeroConta; DigitoConta = o.DigitoConta; NomeCliente = o.NomeCliente;
-  TipoConta = o.TipoConta; UsoBanco = o.UsoBanco; TipoContrato = o.TipoContrato;
-  NumeroContrato = o.NumeroContrato; DigitoContrato = o.DigitoContrato;
+  CodigoAgencia = o.CodigoAgencia;
+  DigitoAgencia = o.DigitoAgencia;
+  PostoAgencia = o.PostoAgencia;
+  NumeroConta = o.NumeroConta;
+  DigitoConta = o.DigitoConta;
+  NomeCliente = o.NomeCliente;
+  TipoConta = o.TipoConta;
+  UsoBanco = o.UsoBanco;
+  TipoContrato = o.TipoContrato;
+  NumeroContrato = o.NumeroContrato;
+  DigitoContrato = o.DigitoContrato;
 }
 
 void TbkPessoa::Assign(const TbkPessoa& o) {
-  TipoInscricao = o.TipoInscricao; NumeroCPFCGC = o.NumeroCPFCGC; Nome = o.Nome;
-  EnderecoCedente = o.EnderecoCedente; RazaoSocial = o.RazaoSocial;
+  TipoInscricao = o.TipoInscricao;
+  NumeroCPFCGC = o.NumeroCPFCGC;
+  Nome = o.Nome;
+  EnderecoCedente = o.EnderecoCedente;
+  RazaoSocial = o.RazaoSocial;
   Endereco.Assign(o.Endereco);
   ContaBancaria.Assign(o.ContaBancaria);
 }
 
 void TbkCedente::Assign(const TbkCedente& o) {
   TbkPessoa::Assign(o);
-  CodigoConvenio = o.CodigoConvenio; CodigoCedente = o.CodigoCedente;
-  DigitoCodigoCedente = o.DigitoCodigoCedente; LinhaDigitavelRecibPagador = o.LinhaDigitavelRecibPagador;
-  Cedente7posicoes = o.Cedente7posicoes; IOS = o.IOS;
+  CodigoConvenio = o.CodigoConvenio;
+  CodigoCedente = o.CodigoCedente;
+  DigitoCodigoCedente = o.DigitoCodigoCedente;
+  LinhaDigitavelRecibPagador = o.LinhaDigitavelRecibPagador;
+  Cedente7posicoes = o.Cedente7posicoes;
+  IOS = o.IOS;
 }
 
 void TbkTitulo::Assign(const TbkTitulo& o) {
   if (&o == this) return;
-  OcorrenciaOriginal = o.OcorrenciaOriginal; TipoOcorrencia = o.TipoOcorrencia;
+  OcorrenciaOriginal = o.OcorrenciaOriginal;
+  TipoOcorrencia = o.TipoOcorrencia;
   MotivoRejeicaoComando = o.MotivoRejeicaoComando;
-  Cedente.Assign(o.Cedente); Sacado.Assign(o.Sacado);
+  Cedente.Assign(o.Cedente);
+  Sacado.Assign(o.Sacado);
   if (o.sacadoAvalista_) SacadoAvalista().Assign(*o.sacadoAvalista_);
   else if (sacadoAvalista_) sacadoAvalista_->Assign(TbkPessoa{});
-  LocalPagamento = o.LocalPagamento; SeuNumero = o.SeuNumero; NossoNumero = o.NossoNumero;
-  NumeroDocumento = o.NumeroDocumento; Carteira = o.Carteira; AceiteDocumento = o.AceiteDocumento;
-  ImprimeComprovanteEntrega = o.ImprimeComprovanteEntrega; ImprimeFichaRegistro = o.ImprimeFichaRegistro;
+  LocalPagamento = o.LocalPagamento;
+  SeuNumero = o.SeuNumero;
+  NossoNumero = o.NossoNumero;
+  NumeroDocumento = o.NumeroDocumento;
+  Carteira = o.Carteira;
+  AceiteDocumento = o.AceiteDocumento;
+  ImprimeComprovanteEntrega = o.ImprimeComprovanteEntrega;
+  ImprimeFichaRegistro = o.ImprimeFichaRegistro;
   EspecieDocumento = o.EspecieDocumento;
-  DataProcessamento = o.DataProcessamento; DataDocumento = o.DataDocumento; DataVencimento = o.DataVencimento;
-  DataOcorrencia = o.DataOcorrencia; DataCredito = o.DataCredito; DataAbatimento = o.DataAbatimento;
-  DataDesconto = o.DataDesconto; DataMoraJuros = o.DataMoraJuros; DataProtesto = o.DataProtesto;
+  DataProcessamento = o.DataProcessamento;
+  DataDocumento = o.DataDocumento;
+  DataVencimento = o.DataVencimento;
+  DataOcorrencia = o.DataOcorrencia;
+  DataCredito = o.DataCredito;
+  DataAbatimento = o.DataAbatimento;
+  DataDesconto = o.DataDesconto;
+  DataMoraJuros = o.DataMoraJuros;
+  DataProtesto = o.DataProtesto;
   DataBaixa = o.DataBaixa;
-  ValorDocumento = o.ValorDocumento; ValorDespesaCobranca = o.ValorDespesaCobranca;
-  ValorAbatimento = o.ValorAbatimento; ValorDesconto = o.ValorDesconto; ValorMoraJuros = o.ValorMoraJuros;
-  ValorIOF = o.ValorIOF; ValorOutrasDespesas = o.ValorOutrasDespesas; ValorOutrosCreditos = o.ValorOutrosCreditos;
-  Instrucoes = o.Instrucoes; EmissaoBoleto = o.EmissaoBoleto; DescontoAbatimento = o.DescontoAbatimento;
-  ValorCobrado = o.ValorCobrado; Parcela = o.Parcela; Modalidade = o.Modalidade;
+  ValorDocumento = o.ValorDocumento;
+  ValorDespesaCobranca = o.ValorDespesaCobranca;
+  ValorAbatimento = o.ValorAbatimento;
+  ValorDesconto = o.ValorDesconto;
+  ValorMoraJuros = o.ValorMoraJuros;
+  ValorIOF = o.ValorIOF;
+  ValorOutrasDespesas = o.ValorOutrasDespesas;
+  ValorOutrosCreditos = o.ValorOutrosCreditos;
+  Instrucoes = o.Instrucoes;
+  EmissaoBoleto = o.EmissaoBoleto;
+  DescontoAbatimento = o.DescontoAbatimento;
+  ValorCobrado = o.ValorCobrado;
+  Parcela = o.Parcela;
+  Modalidade = o.Modalidade;
   TipoIdentificadorBoleto = o.TipoIdentificadorBoleto;
-  CobrancaRegistrada = o.CobrancaRegistrada; GeraObsevacaoPadraoVariaveis = o.GeraObsevacaoPadraoVariaveis;
+  CobrancaRegistrada = o.CobrancaRegistrada;
+  GeraObsevacaoPadraoVariaveis = o.GeraObsevacaoPadraoVariaveis;
 }
 
 const std::string& TbkTitulo::LocalPagamentoPadrao() {
@@ -123,9 +167,7 @@ std::string TbkTitulo::CodigoBancoEfetivo() const {
   return c == "229" ? std::string("237") : c;
 }
 
-std::string TbkTitulo::Identificacao() const {
-  return "Nosso número: " + NossoNumero + " / Seu número: " + SeuNumero;
-}
+std::string TbkTitulo::Identificacao() const { return "Nosso número: " + NossoNumero + " / Seu número: " + SeuNumero; }
 
 std::string TbkTitulo::CalcularDigitoNossoNumero() const {
   const std::string c = CodigoBancoEfetivo();
@@ -145,8 +187,7 @@ TbkCobCodBar TbkTitulo::CodigoBarra() {
   const std::int64_t s = ValorDocumento.scaled;
   const std::int64_t centavos = s >= 0 ? (s + 50) / 100 : (s - 50) / 100;
   if (centavos < 0 || centavos > 9999999999LL)
-    throw rtl::Exception("O valor do título (" + Identificacao() +
-                         ") não cabe no campo de valor do código de barras");
+    throw rtl::Exception("O valor do título (" + Identificacao() + ") não cabe no campo de valor do código de barras");
   const std::string fator = FormataCampoBoleto(FatorVencimento(DataVencimento), 4, false, '0');
   char valor[10];
   for (std::int64_t v = centavos, i = 9; i >= 0; --i, v /= 10) valor[i] = static_cast<char>('0' + v % 10);
@@ -171,7 +212,7 @@ TbkCobCodBar TbkTitulo::CodigoBarra() {
 
 std::string TbkTitulo::ModuloHsbc(std::string_view valor1, std::string_view valor2, std::string_view valor3) const {
   const double soma = rtl::StrToFloat(std::string(valor1)) + rtl::StrToFloat(std::string(valor2)) +
-                     rtl::StrToFloat(std::string(valor3));
+                      rtl::StrToFloat(std::string(valor3));
   return rtl::FloatToStr(soma);
 }
 
@@ -187,17 +228,20 @@ int TbkTituloList::Append(std::unique_ptr<TbkTitulo> titulo) {
 }
 
 void TbkTituloList::Insert(int indice, std::unique_ptr<TbkTitulo> titulo) {
-  if (indice < 0 || indice > Count()) throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
+  if (indice < 0 || indice > Count())
+    throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
   itens_.insert(itens_.begin() + indice, std::move(titulo));
 }
 
 void TbkTituloList::SetItem(int indice, std::unique_ptr<TbkTitulo> titulo) {
-  if (indice < 0 || indice >= Count()) throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
+  if (indice < 0 || indice >= Count())
+    throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
   itens_[static_cast<std::size_t>(indice)] = std::move(titulo);
 }
 
 TbkTitulo& TbkTituloList::GetItem(int indice) const {
-  if (indice < 0 || indice >= Count()) throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
+  if (indice < 0 || indice >= Count())
+    throw rtl::EListError("Índice fora dos limites da lista (" + std::to_string(indice) + ")");
   return *itens_[static_cast<std::size_t>(indice)];
 }
 

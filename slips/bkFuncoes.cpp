@@ -34,13 +34,38 @@ std::atomic<rtl::TDateTime (*)()> g_relogio{&RelogioSistema};
 bool Permitido(unsigned char c) {
   if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ') return true;
   switch (c) {
-    case '`': case '~': case '\'': case '"': case '!': case '@': case '#': case '$': case '%':
-    case '^': case '&': case '*': case '(': case ')': case '_': case '-': case '+': case '=':
-    case '|': case '/': case '\\': case '{': case '}': case '[': case ']': case ':': case ';':
-    case ',': case '.': case '<': case '>':
-      return true;
-    default:
-      return false;
+    case '`':
+    case '~':
+    case '\'':
+    case '"':
+    case '!':
+    case '@':
+    case '#':
+    case '$':
+    case '%':
+    case '^':
+    case '&':
+    case '*':
+    case '(':
+    case ')':
+    case '_':
+    case '-':
+    case '+':
+    case '=':
+    case '|':
+    case '/':
+    case '\\':
+    case '{':
+    case '}':
+    case '[':
+    case ']':
+    case ':':
+    case ';':
+    case ',':
+    case '.':
+    case '<':
+    case '>': return true;
+    default: return false;
   }
 }
 
@@ -78,7 +103,7 @@ void DefineRelogio(rtl::TDateTime (*relogio)()) { g_relogio.store(relogio ? relo
 std::string FatorVencimento(rtl::TDateTime vencimento) {
   // Factor 9999 was reached on 2025-02-21; the banks restarted the count at 1000 the next day.
   long fator = vencimento >= kBase2025 ? 1000 + static_cast<long>(std::trunc(vencimento - kBase2025))
-                                        : static_cast<long>(std::trunc(vencimento - kBase1997));
+                                       : static_cast<long>(std::trunc(vencimento - kBase1997));
   return std::to_string(fator);
 }
 
@@ -97,7 +122,8 @@ std::string Modulo10Boleto(std::string_view digitos) {
 }
 
 std::string Modulo11Boleto(std::string_view digitos, int pesoMaximo, bool restoPuro) {
-  return std::to_string(restoPuro ? rtl::Modulo11Remainder(digitos, pesoMaximo) : rtl::Modulo11Digit(digitos, pesoMaximo));
+  return std::to_string(restoPuro ? rtl::Modulo11Remainder(digitos, pesoMaximo)
+                                  : rtl::Modulo11Digit(digitos, pesoMaximo));
 }
 
 std::string Modulo11Base9(std::string_view digitos) { return Modulo11Boleto(digitos, 9, false); }
@@ -109,8 +135,7 @@ std::string Modulo11Caixa(std::string_view digitos, int pesoMaximo, bool restoPu
 
 std::string Modulo10Peso1973(std::string_view digitos) {
   static constexpr std::string_view kPesos = "019731973197319731973";
-  if (digitos.size() > kPesos.size())
-    throw rtl::EArgumentException("Modulo10Peso1973: mais de 21 dígitos");
+  if (digitos.size() > kPesos.size()) throw rtl::EArgumentException("Modulo10Peso1973: mais de 21 dígitos");
   int soma = 0;
   for (std::size_t i = 0; i < digitos.size(); ++i) soma += Digito(digitos[i]) * (kPesos[i] - '0');
   return std::to_string(soma % 10);
@@ -137,7 +162,11 @@ std::string FormataCampoBoleto(std::string_view texto, int tamanho, bool alinhaE
   texto = texto.substr(ini, fim - ini);
 
   bool ascii = true;
-  for (char c : texto) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  for (char c : texto)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
   std::string campoLargo;
   if (!ascii) {
     thread_local std::u32string cps;
@@ -170,21 +199,35 @@ std::string FormataMascaraBoleto(std::string_view mascara, std::string_view text
     if (auto q = resto.find(';'); q != std::string_view::npos && q + 1 < resto.size()) branco = resto[q + 1];
   }
   bool doFim = false;
-  if (!figura.empty() && figura[0] == '!') { doFim = true; figura.remove_prefix(1); }
+  if (!figura.empty() && figura[0] == '!') {
+    doFim = true;
+    figura.remove_prefix(1);
+  }
   // Split the picture into value positions and literals.
-  struct Item { bool posicao; char literal; };
+  struct Item {
+    bool posicao;
+    char literal;
+  };
   std::vector<Item> itens;
   for (std::size_t i = 0; i < figura.size(); ++i) {
     const char c = figura[i];
-    if (c == '\\' && i + 1 < figura.size()) { itens.push_back({false, figura[++i]}); continue; }
+    if (c == '\\' && i + 1 < figura.size()) {
+      itens.push_back({false, figura[++i]});
+      continue;
+    }
     switch (c) {
-      case '0': case '9': case '#': case 'L': case 'l': case 'A': case 'a': case 'C': case 'c':
-        itens.push_back({true, 0});
-        break;
-      case '>': case '<':
-        break;
-      default:
-        itens.push_back({false, c});
+      case '0':
+      case '9':
+      case '#':
+      case 'L':
+      case 'l':
+      case 'A':
+      case 'a':
+      case 'C':
+      case 'c': itens.push_back({true, 0}); break;
+      case '>':
+      case '<': break;
+      default: itens.push_back({false, c});
     }
   }
   std::size_t posicoes = 0;
@@ -195,7 +238,10 @@ std::string FormataMascaraBoleto(std::string_view mascara, std::string_view text
   std::string r;
   std::size_t k = 0, v = 0;
   for (auto& it : itens) {
-    if (!it.posicao) { r.push_back(it.literal); continue; }
+    if (!it.posicao) {
+      r.push_back(it.literal);
+      continue;
+    }
     const bool preenche = doFim ? k >= vazias : k < valor.size();
     r.push_back(preenche ? valor[v++] : branco);
     ++k;

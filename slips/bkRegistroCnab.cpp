@@ -12,7 +12,6 @@
 namespace bkCobranca {
 namespace {
 
-
 [[noreturn]] void NaoInteiro(std::string_view s) {
   throw rtl::EConvertError("'" + std::string(s) + "' is not a valid integer value");
 }
@@ -23,7 +22,10 @@ long long ParseInteiro(std::string_view bruto) {
   while (f > i && static_cast<unsigned char>(bruto[f - 1]) <= ' ') --f;
   if (i == f) NaoInteiro(bruto);
   bool neg = false;
-  if (bruto[i] == '-' || bruto[i] == '+') { neg = bruto[i] == '-'; ++i; }
+  if (bruto[i] == '-' || bruto[i] == '+') {
+    neg = bruto[i] == '-';
+    ++i;
+  }
   if (i >= f || f - i > 18) NaoInteiro(bruto);
   long long v = 0;
   for (; i < f; ++i) {
@@ -77,8 +79,8 @@ TbkRegistroCnab& TbkRegistroCnab::V(rtl::Currency v, int n, const TbkTitulo* tit
   const long long centavos = s >= 0 ? (s + 50) / 100 : (s - 50) / 100;
   const std::string digitos = std::to_string(centavos);
   if (centavos < 0 || digitos.size() > static_cast<std::size_t>(n))
-    throw rtl::Exception("Valor " + digitos + " (centavos) não cabe em " + std::to_string(n) +
-                         " posições do arquivo" + (titulo ? " (" + titulo->Identificacao() + ")" : std::string()));
+    throw rtl::Exception("Valor " + digitos + " (centavos) não cabe em " + std::to_string(n) + " posições do arquivo" +
+                         (titulo ? " (" + titulo->Identificacao() + ")" : std::string()));
   s_.append(static_cast<std::size_t>(n) - digitos.size(), '0').append(digitos);
   return *this;
 }
@@ -136,7 +138,11 @@ void TbkLeitorCnab::Atribui(std::string& destino, std::size_t p, std::size_t n) 
 std::string TbkLeitorCnab::TextoLimpo(std::size_t p, std::size_t n) const {
   std::string s = p >= 1 && p - 1 + n <= linha_.size() ? rtl::Trim(linha_.substr(p - 1, n)) : rtl::Trim(Texto(p, n));
   bool ascii = true;
-  for (char c : s) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
   if (ascii || rtl::IsValidUtf8(s)) return s;
   // Bank files are single-byte (Latin-1); the module works in UTF-8.
   return rtl::Latin1ToUtf8(s);

@@ -14,7 +14,10 @@ class TbkRegistroCnab {
  public:
   explicit TbkRegistroCnab(std::size_t largura) : largura_(largura) { s_.reserve(largura); }
   // Literal text, as given.
-  TbkRegistroCnab& Lit(std::string_view v) { s_.append(v); return *this; }
+  TbkRegistroCnab& Lit(std::string_view v) {
+    s_.append(v);
+    return *this;
+  }
   // Alphanumeric X(n): left-aligned, blank fill.
   TbkRegistroCnab& X(std::string_view v, int n);
   // Numeric 9(n): right-aligned, "0" fill.
@@ -26,9 +29,15 @@ class TbkRegistroCnab {
   // Amount V(n): cents with leading zeros; raises when the amount does not fit.
   TbkRegistroCnab& V(rtl::Currency v, int n, const TbkTitulo* titulo = nullptr);
   // n blanks.
-  TbkRegistroCnab& Brancos(int n) { s_.append(static_cast<std::size_t>(n), ' '); return *this; }
+  TbkRegistroCnab& Brancos(int n) {
+    s_.append(static_cast<std::size_t>(n), ' ');
+    return *this;
+  }
   // n zeros.
-  TbkRegistroCnab& Zeros(int n) { s_.append(static_cast<std::size_t>(n), '0'); return *this; }
+  TbkRegistroCnab& Zeros(int n) {
+    s_.append(static_cast<std::size_t>(n), '0');
+    return *this;
+  }
   // Date as DDMMAA.
   TbkRegistroCnab& DDMMAA(rtl::TDateTime d);
   // Date as DDMMAAAA.

@@ -64,7 +64,8 @@ S DigitoP(const S& digitos, bool restoComoDigito = false) {
 
 S Dv237(const T& t) {
   const S corr = Trim(Conta(t).BancoCorrespondente);
-  if (corr == "320") return DigitoP(F(t.Carteira, 2) + F(Conta(t).CodigoAgenciaCorrespondente, 2) + F(t.NossoNumero, 9));
+  if (corr == "320")
+    return DigitoP(F(t.Carteira, 2) + F(Conta(t).CodigoAgenciaCorrespondente, 2) + F(t.NossoNumero, 9));
   if (corr == "422")
     return DigitoP(F(t.Carteira, 2) + AnoAtual2() + F(t.NossoNumero, 8) + Modulo11Caixa(F(t.NossoNumero, 8), 9));
   return DigitoP(F(t.Carteira, 2) + F(t.NossoNumero, 11));
@@ -74,14 +75,14 @@ S Livre237(const T& t) {
   if (corr == "229" || corr == "707")
     return Ag(t, 4) + F(t.Carteira, 2) + F(t.NossoNumero, 11) + F(t.Cedente.CodigoCedente, 7) + "0";
   if (corr == "422")
-    return Ag(t, 4) + F(t.Carteira, 2) + AnoAtual2() + F(t.NossoNumero, 8) +
-           Modulo11Caixa(F(t.NossoNumero, 8), 9) + Cc(t, 7) + "0";
+    return Ag(t, 4) + F(t.Carteira, 2) + AnoAtual2() + F(t.NossoNumero, 8) + Modulo11Caixa(F(t.NossoNumero, 8), 9) +
+           Cc(t, 7) + "0";
   return Ag(t, 4) + F(t.Carteira, 2) + F(t.NossoNumero, 11) + Cc(t, 7) + "0";
 }
 int W(const T& t) { return std::max<int>(7, static_cast<int>(t.Cedente.CodigoCedente.size())); }
 S AgDigCed(const T& t) {
-  return F(Conta(t).CodigoAgencia, 4) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, W(t)) +
-         "-" + t.Cedente.DigitoCodigoCedente;
+  return F(Conta(t).CodigoAgencia, 4) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, W(t)) + "-" +
+         t.Cedente.DigitoCodigoCedente;
 }
 void UsoSeNaoBranco(const T& t, S& uso) {
   if (!EmBranco(Conta(t).UsoBanco)) uso = F(Conta(t).UsoBanco, 7);
@@ -96,8 +97,8 @@ void Fmt237(const T& t, TbkTextosBoleto& x) {
     x.Carteira = F(t.Carteira, 3);
     UsoSeNaoBranco(t, x.UsoBanco);
   } else if (corr == "422") {
-    x.NossoNumero = F(t.Carteira, 2) + "/" + F(AnoAtual2(), 2) + F(t.NossoNumero, 8) +
-                    Modulo11Caixa(t.NossoNumero, 9) + "-" + dv;
+    x.NossoNumero =
+        F(t.Carteira, 2) + "/" + F(AnoAtual2(), 2) + F(t.NossoNumero, 8) + Modulo11Caixa(t.NossoNumero, 9) + "-" + dv;
     x.Carteira = F(t.Carteira, 2);
     x.UsoBanco = Trim(Conta(t).UsoBanco).empty() ? S("CIP130") : Trim(Conta(t).UsoBanco);
   } else {
@@ -110,8 +111,8 @@ void Fmt237(const T& t, TbkTextosBoleto& x) {
 S Dv329(const T& t) { return DigitoP(F(t.Carteira, 2) + F(t.NossoNumero, 11)); }
 S Livre329(const T& t) { return Ag(t, 4) + F(t.Carteira, 2) + F(t.NossoNumero, 11) + Cc(t, 7) + "0"; }
 void Fmt329(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = F(Conta(t).CodigoAgencia, 4) + "/" + F(t.Cedente.CodigoCedente, W(t)) + "-" +
-                           t.Cedente.DigitoCodigoCedente;
+  x.AgenciaCodigoCedente =
+      F(Conta(t).CodigoAgencia, 4) + "/" + F(t.Cedente.CodigoCedente, W(t)) + "-" + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = F(Ini(t.NossoNumero, 11), 11) + "-" + Dv329(t);
   x.Carteira = F(t.Carteira, 3);
   x.EspecieDocumento = "DM";
@@ -157,36 +158,48 @@ S Ag4(const T& t) { return F(Conta(t).CodigoAgencia, 4); }
 S Cart3(const T& t) { return F(t.Carteira, 3); }
 S Nn10(const T& t) { return F(t.NossoNumero, 10); }
 void Fmt707(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 7) + "-" +
-                           t.Cedente.DigitoCodigoCedente;
+  x.AgenciaCodigoCedente =
+      Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 7) + "-" + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = Ag4(t) + Conta(t).DigitoAgencia + "/" + Cart3(t) + "/" + Nn10(t) + "-" + Dv707(t);
-  x.Carteira = Cart3(t); x.EspecieDocumento = "DM"; x.UsoBanco = Conta(t).UsoBanco;
+  x.Carteira = Cart3(t);
+  x.EspecieDocumento = "DM";
+  x.UsoBanco = Conta(t).UsoBanco;
 }
 void Fmt246(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = F(Conta(t).CodigoAgencia, 5) + "/" + F(t.Cedente.CodigoCedente, 8) + t.Cedente.DigitoCodigoCedente;
+  x.AgenciaCodigoCedente =
+      F(Conta(t).CodigoAgencia, 5) + "/" + F(t.Cedente.CodigoCedente, 8) + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = Ag4(t) + F(Conta(t).DigitoAgencia, 1) + "/" + Cart3(t) + "/" + Nn10(t) + "-" + Dv707(t);
-  x.Carteira = Cart3(t); x.EspecieDocumento = "DM"; x.UsoBanco = Trim(Conta(t).UsoBanco);
+  x.Carteira = Cart3(t);
+  x.EspecieDocumento = "DM";
+  x.UsoBanco = Trim(Conta(t).UsoBanco);
 }
 void Fmt643(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(t.Cedente.CodigoCedente, 7);
   x.NossoNumero = Ag4(t) + "/" + Cart3(t) + "/" + Nn10(t) + Dv707(t);
-  x.Carteira = Cart3(t); x.EspecieDocumento = "DM"; x.UsoBanco = Conta(t).UsoBanco;
+  x.Carteira = Cart3(t);
+  x.EspecieDocumento = "DM";
+  x.UsoBanco = Conta(t).UsoBanco;
 }
 void Fmt224(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(t.Cedente.CodigoCedente, 9) + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = Ag4(t) + "/" + Cart3(t) + "/" + Nn10(t) + "-" + Dv707(t);
-  x.Carteira = Cart3(t); x.EspecieDocumento = "DM"; x.UsoBanco = Conta(t).UsoBanco;
+  x.Carteira = Cart3(t);
+  x.EspecieDocumento = "DM";
+  x.UsoBanco = Conta(t).UsoBanco;
 }
 void Fmt604(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = Ag4(t) + F(Conta(t).DigitoAgencia, 1) + "/" + F(t.Cedente.CodigoCedente, 8) +
-                           F(t.Cedente.DigitoCodigoCedente, 1);
+  x.AgenciaCodigoCedente =
+      Ag4(t) + F(Conta(t).DigitoAgencia, 1) + "/" + F(t.Cedente.CodigoCedente, 8) + F(t.Cedente.DigitoCodigoCedente, 1);
   x.NossoNumero = Ag4(t) + F(Conta(t).DigitoAgencia, 1) + "/" + Cart3(t) + "/" + Nn10(t) + "-" + Dv707(t);
-  x.Carteira = Cart3(t); x.EspecieDocumento = "DM"; x.UsoBanco = Trim(Conta(t).UsoBanco);
+  x.Carteira = Cart3(t);
+  x.EspecieDocumento = "DM";
+  x.UsoBanco = Trim(Conta(t).UsoBanco);
 }
 void Fmt594(const T& t, TbkTextosBoleto& x) {
   x.AgenciaCodigoCedente = Ag4(t) + "/" + F(t.Cedente.CodigoCedente, W(t)) + "-" + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = F(Ini(t.NossoNumero, 11), 11) + "-" + Dv707(t);
-  x.Carteira = Cart3(t); x.EspecieDocumento = "DM";
+  x.Carteira = Cart3(t);
+  x.EspecieDocumento = "DM";
   UsoSeNaoBranco(t, x.UsoBanco);
 }
 
@@ -217,8 +230,8 @@ S Livre001(const T& t) {
   return nn + Ag(t, 4) + F(t.Cedente.CodigoCedente, 8) + F(t.Carteira, 2);
 }
 void Fmt001(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 8) + "-" +
-                           t.Cedente.DigitoCodigoCedente;
+  x.AgenciaCodigoCedente =
+      Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 8) + "-" + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = F(t.NossoNumero, N001(t)) + (Conta(t).ImprimirDigitoBoleto == 1 ? "-" + Dv001(t) : S());
   x.Carteira = F(t.Carteira, 2);
   Padrao(t, x);
@@ -246,11 +259,14 @@ void Fmt033(const T& t, TbkTextosBoleto& x) {
 }
 
 bool Entre(const S& v, std::initializer_list<const char*> lista) {
-  for (const char* x : lista) if (v == x) return true;
+  for (const char* x : lista)
+    if (v == x) return true;
   return false;
 }
 // Portfolios whose free field carries the document number and the client code instead of branch and account.
-bool CarteiraEspecial341(const S& cart) { return Entre(cart, {"106", "107", "122", "142", "143", "195", "196", "198"}); }
+bool CarteiraEspecial341(const S& cart) {
+  return Entre(cart, {"106", "107", "122", "142", "143", "195", "196", "198"});
+}
 // Portfolios whose our-number digit leaves branch and account out.
 bool CarteiraSemConta341(const S& cart) { return Entre(cart, {"126", "131", "146", "150", "168"}); }
 S Dv341(const T& t) {
@@ -270,7 +286,9 @@ S Livre341(const T& t) {
   S r;
   r.reserve(25);
   if (CarteiraEspecial341(cart)) {
-    r.append(cart).append(nn).append(Exige341(t.NumeroDocumento, 7, "número do documento", cart, t))
+    r.append(cart)
+        .append(nn)
+        .append(Exige341(t.NumeroDocumento, 7, "número do documento", cart, t))
         .append(Exige341(t.Cedente.CodigoEmpresaBanco, 5, "código do cliente", cart, t));
     return r.append(Modulo10Boleto(r)).append("0");
   }
@@ -295,17 +313,28 @@ S Livre104(const T& t) {
 }
 S Especie104(TEspecieDocumento e) {
   switch (e) {
-    case edApoliceSeguro: return "AP";  case edCheque: return "CH";
-    case edDuplicataMercantil: return "DM";  case edDuplicataMercantialIndicacao: return "DMI";
-    case edDuplicataRural: return "DR";  case edDuplicataServico: return "DS";
-    case edDuplicataServicoIndicacao: return "DSI";  case edFatura: return "FAT";
-    case edLetraCambio: return "LC";  case edMensalidadeEscolar: return "ME";
-    case edTriplicataMercantil: return "TM";  case edNotaCreditoComercial: return "NCC";
-    case edNotaCreditoExportacao: return "NCE";  case edNotaCreditoIndustrial: return "NCI";
-    case edNotaCreditoRural: return "NCR";  case edNotaDebito: return "ND";
-    case edNotaPromissoria: return "NP";  case edNotaPromissoriaRural: return "NPR";
-    case edNotaSeguro: return "NS";  case edParcelaConsorcio: return "PC";
-    case edRecibo: return "RC";  case edTriplicataServico: return "TS";
+    case edApoliceSeguro: return "AP";
+    case edCheque: return "CH";
+    case edDuplicataMercantil: return "DM";
+    case edDuplicataMercantialIndicacao: return "DMI";
+    case edDuplicataRural: return "DR";
+    case edDuplicataServico: return "DS";
+    case edDuplicataServicoIndicacao: return "DSI";
+    case edFatura: return "FAT";
+    case edLetraCambio: return "LC";
+    case edMensalidadeEscolar: return "ME";
+    case edTriplicataMercantil: return "TM";
+    case edNotaCreditoComercial: return "NCC";
+    case edNotaCreditoExportacao: return "NCE";
+    case edNotaCreditoIndustrial: return "NCI";
+    case edNotaCreditoRural: return "NCR";
+    case edNotaDebito: return "ND";
+    case edNotaPromissoria: return "NP";
+    case edNotaPromissoriaRural: return "NPR";
+    case edNotaSeguro: return "NS";
+    case edParcelaConsorcio: return "PC";
+    case edRecibo: return "RC";
+    case edTriplicataServico: return "TS";
     default: return "";
   }
 }
@@ -353,9 +382,7 @@ S SufixoCnrConferido(const T& t) {
                          ")");
   return sufixo;
 }
-S Dv399(const T& t) {
-  return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : SufixoCnrConferido(t);
-}
+S Dv399(const T& t) { return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : SufixoCnrConferido(t); }
 bool Corr637(const T& t) { return Trim(Conta(t).BancoCorrespondente) == "637"; }
 S Livre399(const T& t) {
   if (!Registrada399(t)) {
@@ -374,8 +401,7 @@ void Fmt399(const T& t, TbkTextosBoleto& x) {
   if (t.CobrancaRegistrada != 1) return;
   if (Corr637(t) && Conta(t).DigitoConta.size() == 1)
     x.AgenciaCodigoCedente = Ag4(t) + "/" + F(Conta(t).NumeroConta, 6) + "-" + Conta(t).DigitoConta;
-  else
-    x.AgenciaCodigoCedente = Ag4(t) + "/" + F(Conta(t).NumeroConta, 5) + "-" + F(Conta(t).DigitoConta, 2);
+  else x.AgenciaCodigoCedente = Ag4(t) + "/" + F(Conta(t).NumeroConta, 5) + "-" + F(Conta(t).DigitoConta, 2);
   x.NossoNumero = F(t.NossoNumero, 10) + "-" + Dv399(t);
   x.UsoBanco = Trim(Conta(t).UsoBanco);
 }
@@ -410,10 +436,12 @@ S X748(const T& t) {
   const S c = F(t.Cedente.CodigoCedente, 5);
   return c != "00000" ? c : Cc(t, 5);
 }
-S Dv748(const T& t) { return Modulo11Boleto(Ag(t, 4) + F(Conta(t).PostoAgencia, 2) + X748(t) + F(t.NossoNumero, 8), 9); }
+S Dv748(const T& t) {
+  return Modulo11Boleto(Ag(t, 4) + F(Conta(t).PostoAgencia, 2) + X748(t) + F(t.NossoNumero, 8), 9);
+}
 S Livre748(const T& t) {
-  const S k = S(t.CobrancaRegistrada == 1 ? "1" : "3") + F(t.Carteira, 1) + F(t.NossoNumero + Dv748(t), 9) +
-              Ag(t, 4) + F(Conta(t).PostoAgencia, 2) + X748(t) + "10";
+  const S k = S(t.CobrancaRegistrada == 1 ? "1" : "3") + F(t.Carteira, 1) + F(t.NossoNumero + Dv748(t), 9) + Ag(t, 4) +
+              F(Conta(t).PostoAgencia, 2) + X748(t) + "10";
   return k + Modulo11Boleto(k, 9);
 }
 void Fmt748(const T& t, TbkTextosBoleto& x) {
@@ -442,10 +470,12 @@ S Modalidade756(const T& t) {
 }
 S Livre756(const T& t) {
   return F(t.Carteira, 1) + Ag(t, 4) + Modalidade756(t) + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) +
-         F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 7) + F(Dv756(t), 1) + Estrito(t.Parcela, 3, "Parcela", t);
+         F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 7) + F(Dv756(t), 1) +
+         Estrito(t.Parcela, 3, "Parcela", t);
 }
 void Fmt756(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = Ag4(t) + "/" + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) + t.Cedente.DigitoCodigoCedente;
+  x.AgenciaCodigoCedente =
+      Ag4(t) + "/" + F(ExtraiNumeroBoleto(t.Cedente.CodigoCedente), 6) + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = F(t.NossoNumero, 7) + (Conta(t).ImprimirDigitoBoleto == 1 ? "-" + Dv756(t) : S());
   x.Carteira = F(t.Carteira, 1);
   Padrao(t, x);
@@ -453,11 +483,12 @@ void Fmt756(const T& t, TbkTextosBoleto& x) {
 
 S Dv004(const T& t) { return Modulo11Boleto(F(t.NossoNumero, 7), 9); }
 S Livre004(const T& t) {
-  return Ag(t, 4) + Cc(t, 7) + F(Conta(t).DigitoConta, 1) + F(t.NossoNumero, 7) + F(Dv004(t), 1) + F(t.Carteira, 2) + "000";
+  return Ag(t, 4) + Cc(t, 7) + F(Conta(t).DigitoConta, 1) + F(t.NossoNumero, 7) + F(Dv004(t), 1) + F(t.Carteira, 2) +
+         "000";
 }
 void Fmt004(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 7) + "-" +
-                           t.Cedente.DigitoCodigoCedente;
+  x.AgenciaCodigoCedente =
+      Ag4(t) + "-" + Conta(t).DigitoAgencia + "/" + F(t.Cedente.CodigoCedente, 7) + "-" + t.Cedente.DigitoCodigoCedente;
   x.NossoNumero = F(t.NossoNumero, 7) + "-" + Dv004(t);
   x.Carteira = F(t.Carteira, 2);
   Padrao(t, x);
@@ -493,7 +524,8 @@ S Livre453(const T& t) {
          F(t.NossoNumero, 7) + F(Dv453(t), 1) + "000";
 }
 void Fmt453(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = Ag4(t) + " " + F(Conta(t).TipoConta, 2) + "." + F(Conta(t).NumeroConta, 7) + "-" + Conta(t).DigitoConta;
+  x.AgenciaCodigoCedente =
+      Ag4(t) + " " + F(Conta(t).TipoConta, 2) + "." + F(Conta(t).NumeroConta, 7) + "-" + Conta(t).DigitoConta;
   x.NossoNumero = F(t.NossoNumero, 7) + "-" + Dv453(t);
   x.Carteira = "CV";
   Padrao(t, x);
@@ -505,8 +537,8 @@ S Livre422(const T& t) {
   return "7" + Ag(t, 5) + Cc(t, 8) + F(t.Cedente.DigitoCodigoCedente, 1) + F(t.NossoNumero, 8) + F(Dv422(t), 1) + "2";
 }
 void Fmt422(const T& t, TbkTextosBoleto& x) {
-  x.AgenciaCodigoCedente = F(Conta(t).CodigoAgencia, 5) + "/" + F(t.Cedente.CodigoCedente, 8) + "-" +
-                           F(t.Cedente.DigitoCodigoCedente, 1);
+  x.AgenciaCodigoCedente =
+      F(Conta(t).CodigoAgencia, 5) + "/" + F(t.Cedente.CodigoCedente, 8) + "-" + F(t.Cedente.DigitoCodigoCedente, 1);
   x.NossoNumero = F(t.NossoNumero, 8) + "-" + Dv422(t);
   x.Carteira = F(t.Carteira, 2);
   Padrao(t, x);
@@ -550,8 +582,10 @@ void Fmt347(const T& t, TbkTextosBoleto& x) {
   x.Carteira = L(t.Carteira, 2);
   Padrao(t, x);
   switch (t.EspecieDocumento) {
-    case edDuplicataMercantil: case edDuplicataMercantialIndicacao: x.EspecieDocumento = "01"; break;
-    case edDuplicataServico: case edDuplicataServicoIndicacao: x.EspecieDocumento = "08"; break;
+    case edDuplicataMercantil:
+    case edDuplicataMercantialIndicacao: x.EspecieDocumento = "01"; break;
+    case edDuplicataServico:
+    case edDuplicataServicoIndicacao: x.EspecieDocumento = "08"; break;
     case edNotaSeguro: x.EspecieDocumento = "03"; break;
     case edRecibo: x.EspecieDocumento = "05"; break;
     default: x.EspecieDocumento = "";
@@ -588,8 +622,8 @@ struct DefinicaoBanco {
   const char* codigo;
   const char* nome;
   Arquivos arquivos;
-  const char* codigoMsg;       // code quoted by a refusal (275 quotes 356)
-  bool retornoDizRemessa;      // the refusing return of 347 and 604 speaks of "remessa"
+  const char* codigoMsg;   // code quoted by a refusal (275 quotes 356)
+  bool retornoDizRemessa;  // the refusing return of 347 and 604 speaks of "remessa"
   S (*digito)(const T&);
   S (*livre)(const T&);
   void (*formatar)(const T&, TbkTextosBoleto&);
@@ -639,8 +673,11 @@ class TbkBancoTabela final : public TbkRegraBanco {
   void FormatarBoleto(const T& t, S& agCed, S& nn, S& cart, S& esp, S& uso) const override {
     TbkTextosBoleto x{agCed, nn, cart, esp, uso};
     d_.formatar(t, x);
-    agCed = std::move(x.AgenciaCodigoCedente); nn = std::move(x.NossoNumero); cart = std::move(x.Carteira);
-    esp = std::move(x.EspecieDocumento); uso = std::move(x.UsoBanco);
+    agCed = std::move(x.AgenciaCodigoCedente);
+    nn = std::move(x.NossoNumero);
+    cart = std::move(x.Carteira);
+    esp = std::move(x.EspecieDocumento);
+    uso = std::move(x.UsoBanco);
   }
   bool GerarRemessa(TbkCobranca& c, std::vector<S>& remessa) const override {
     switch (d_.arquivos) {
@@ -652,8 +689,8 @@ class TbkBancoTabela final : public TbkRegraBanco {
         return false;
       case Arquivos::Recusa: break;
     }
-    throw rtl::Exception(Fmt("Geração de arquivo remessa não está disponível para o banco %s - %s",
-                             {d_.codigoMsg, d_.nome}));
+    throw rtl::Exception(
+        Fmt("Geração de arquivo remessa não está disponível para o banco %s - %s", {d_.codigoMsg, d_.nome}));
   }
   bool LerRetorno(TbkCobranca& c, const TbkLinhas& retorno) const override {
     switch (d_.arquivos) {
@@ -661,8 +698,14 @@ class TbkBancoTabela final : public TbkRegraBanco {
       case Arquivos::Itau400: return LerRetornoCnab400Itau(d_.codigo, d_.nome, c, retorno);
       case Arquivos::Caixa: {
         const std::size_t n = retorno.empty() ? 0 : TamanhoRegistro(retorno.front());
-        if (n == 240) { c.LayoutArquivo = laCNAB240; return LerRetornoCNAB240(c, retorno); }
-        if (n == 400) { c.LayoutArquivo = laCNAB400; return LerRetornoCNAB400(c, retorno); }
+        if (n == 240) {
+          c.LayoutArquivo = laCNAB240;
+          return LerRetornoCNAB240(c, retorno);
+        }
+        if (n == 400) {
+          c.LayoutArquivo = laCNAB400;
+          return LerRetornoCNAB400(c, retorno);
+        }
         c.LayoutArquivo = laOutro;
         throw rtl::Exception("Tamanho de registro inválido: " + std::to_string(n));
       }

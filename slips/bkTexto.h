@@ -24,20 +24,38 @@ class TbkTexto {
   TbkTexto(const TbkTexto& o) { Copia(o); }
   TbkTexto(TbkTexto&& o) noexcept : v_(o.v_) { o.v_ = 0; }
   TbkTexto& operator=(const TbkTexto& o) {
-    if (this != &o) { Libera(); Copia(o); }
+    if (this != &o) {
+      Libera();
+      Copia(o);
+    }
     return *this;
   }
   TbkTexto& operator=(TbkTexto&& o) noexcept {
-    if (this != &o) { Libera(); v_ = o.v_; o.v_ = 0; }
+    if (this != &o) {
+      Libera();
+      v_ = o.v_;
+      o.v_ = 0;
+    }
     return *this;
   }
-  TbkTexto& operator=(std::string_view v) { Atribui(v); return *this; }
-  TbkTexto& operator=(const char* v) { Atribui(v); return *this; }
-  TbkTexto& operator=(const std::string& v) { Atribui(v); return *this; }
+  TbkTexto& operator=(std::string_view v) {
+    Atribui(v);
+    return *this;
+  }
+  TbkTexto& operator=(const char* v) {
+    Atribui(v);
+    return *this;
+  }
+  TbkTexto& operator=(const std::string& v) {
+    Atribui(v);
+    return *this;
+  }
   ~TbkTexto() { Libera(); }
 
   // The text (an empty one when nothing was stored).
-  const std::string& str() const { return v_ ? *reinterpret_cast<const std::string*>(v_ & ~std::uintptr_t{1}) : Vazio(); }
+  const std::string& str() const {
+    return v_ ? *reinterpret_cast<const std::string*>(v_ & ~std::uintptr_t{1}) : Vazio();
+  }
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
   // The usual read-only string members.
@@ -78,7 +96,10 @@ class TbkTexto {
     v_ = o.Proprio() ? reinterpret_cast<std::uintptr_t>(new std::string(o.str())) : o.v_;
   }
   void Atribui(std::string_view v) {
-    if (Proprio()) { reinterpret_cast<std::string*>(v_)->assign(v); return; }
+    if (Proprio()) {
+      reinterpret_cast<std::string*>(v_)->assign(v);
+      return;
+    }
     v_ = v.empty() ? 0 : reinterpret_cast<std::uintptr_t>(new std::string(v));
   }
 

@@ -105,8 +105,8 @@ class TF_CertificadoInspecao {
       edit_destino{*this, "edit_destino"}, AdrockDateTimeEdit3{*this, "AdrockDateTimeEdit3"},
       edtPontoEmbarque{*this, "edtPontoEmbarque"}, edtMarca{*this, "edtMarca"},
       edtEstabelecimentoOrigem{*this, "edtEstabelecimentoOrigem"}, edtRemetente{*this, "edtRemetente"},
-      edtEmbarcador{*this, "edtEmbarcador"}, EdtSIF{*this, "EdtSIF"}, DBMemo1{*this, "DBMemo1"},
-      Memo1{*this, "Memo1"}, edObsGeral{*this, "edObsGeral"}, edit_embarcador{*this, "edit_embarcador"},
+      edtEmbarcador{*this, "edtEmbarcador"}, EdtSIF{*this, "EdtSIF"}, DBMemo1{*this, "DBMemo1"}, Memo1{*this, "Memo1"},
+      edObsGeral{*this, "edObsGeral"}, edit_embarcador{*this, "edit_embarcador"},
       edit_remetente{*this, "edit_remetente"}, edit_data_emissao{*this, "edit_data_emissao"};
 
   // Check boxes and the document-kind radio group.

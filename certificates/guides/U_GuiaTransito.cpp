@@ -26,8 +26,7 @@ void VerificaDiversos(TF_CertificadoInspecao& form) {
   form.DefineTexto("DestinoAtual", form.Q_RelatorioFrig.FieldByName("DESTINO").AsString());
   if (form.DiversosVerificado()) return;
   form.SetImprimeDiversos(form.Texto("ConsignatarioAnterior") != form.Texto("ConsignatarioAtual") &&
-                          form.Texto("DestinoAnterior") != form.Texto("DestinoAtual") &&
-                          form.QuantidadePedidos() > 1);
+                          form.Texto("DestinoAnterior") != form.Texto("DestinoAtual") && form.QuantidadePedidos() > 1);
   form.SetDiversosVerificado(true);
 }
 
@@ -83,12 +82,13 @@ void ImprimeDadosCertificado(TF_CertificadoInspecao& form) {
   const bool desdobra = form.CheckBox2();
   std::string remetente = form.edit_remetente.Text();
   imp(26, 20, desdobra ? form.edtPontoEmbarque.Text() : r.FieldByName("PONTO_EMBARQUE").AsString());
-  imp(26, 90, desdobra ? form.edtRemetente.Text()
-                       : (!remetente.empty() ? remetente : r.FieldByName("REMETENTE").AsString()));
+  imp(26, 90,
+      desdobra ? form.edtRemetente.Text() : (!remetente.empty() ? remetente : r.FieldByName("REMETENTE").AsString()));
   imp(27, 20, desdobra ? form.edtMarca.Text() : r.FieldByName("MARCA").AsString());
   std::string consignatario = form.edit_consignatario.Text();
-  imp(27, 90, !consignatario.empty() ? consignatario
-                                     : (form.ImprimeDiversos() ? "DIVERSOS" : form.Texto("ConsignatarioAnterior")));
+  imp(27, 90,
+      !consignatario.empty() ? consignatario
+                             : (form.ImprimeDiversos() ? "DIVERSOS" : form.Texto("ConsignatarioAnterior")));
   std::string origem;
   if (desdobra) {
     origem = form.edtEstabelecimentoOrigem.Text();
@@ -127,7 +127,8 @@ void ImprimeDadosCertificado(TF_CertificadoInspecao& form) {
   if (!(emissao > 0)) emissao = r.FieldByName("DATA_EMISSAO").AsDateTime();
   const report::TTipoFonte normal{report::TFonte::normal};
   imp(34, 80, rtl::FormatDateTime("DD", emissao), normal);
-  imp(34, 90, U_Utilitarios::MesPorExtenso(static_cast<unsigned char>(U_Utilitarios::SeparaDataHora(emissao).Mes)), normal);
+  imp(34, 90, U_Utilitarios::MesPorExtenso(static_cast<unsigned char>(U_Utilitarios::SeparaDataHora(emissao).Mes)),
+      normal);
   imp(34, 120, rtl::FormatDateTime("YYYY", emissao), normal);
 }
 
@@ -142,12 +143,12 @@ std::map<std::string, RotinaImpressao>& RotinasImpressao() {
 
 void RegistraGuiasTransito() {
   static const char* const kGuias[] = {
-      "ImprimeGuiaTransitoAvulsoTolvane", "ImprimeGuiaTransitoMarquel",      "ImprimeGuiaTransitoMarquelNorte",
-      "ImprimeGuiaTransitoSoleno",        "ImprimeGuiaTransitoTolvane",      "ImprimeGuiaTransitoPradex",
-      "ImprimeGuiaTransitoVoltera",       "ImprimeGuiaTransitoOstrel",       "ImprimeGuiaTransitoOstrelVenro",
-      "ImprimeGuiaTransitoOstrelDertu",   "ImprimeGuiaTransitoLambrec",      "ImprimeGuiaTransitoZentor",
-      "ImprimeGuiaTransitoZentorNorvi",   "ImprimeGuiaTransitoWiltam",       "ImprimeGuiaTransitoWiltamBrevona",
-      "ImprimeGuiaTransitoDertu",         "ImprimeGuiaTransitoYorfen",       "ImprimeGuiaTransitoNuvelo",
+      "ImprimeGuiaTransitoAvulsoTolvane", "ImprimeGuiaTransitoMarquel", "ImprimeGuiaTransitoMarquelNorte",
+      "ImprimeGuiaTransitoSoleno",        "ImprimeGuiaTransitoTolvane", "ImprimeGuiaTransitoPradex",
+      "ImprimeGuiaTransitoVoltera",       "ImprimeGuiaTransitoOstrel",  "ImprimeGuiaTransitoOstrelVenro",
+      "ImprimeGuiaTransitoOstrelDertu",   "ImprimeGuiaTransitoLambrec", "ImprimeGuiaTransitoZentor",
+      "ImprimeGuiaTransitoZentorNorvi",   "ImprimeGuiaTransitoWiltam",  "ImprimeGuiaTransitoWiltamBrevona",
+      "ImprimeGuiaTransitoDertu",         "ImprimeGuiaTransitoYorfen",  "ImprimeGuiaTransitoNuvelo",
       "ImprimeGuiaTransitoArdemo",        "ImprimeGuiaTransitoGustrel"};
   for (const char* nome : kGuias) {
     std::string rotina = nome;

@@ -30,7 +30,8 @@ class TComponenteNFeNativo : public Edoc::IvizNFe {
   std::string GetDiretorioXmlDestinatario() override { return fNFe.DiretorioXmlDestinatario(); }
   std::string EnviarCCe(const std::string&, const std::string&, const std::string&, const std::string&,
                         const std::string&, int, const std::string&) override;
-  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int, const std::string&) override;
+  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
+                     const std::string&) override;
   void ExportarCCe(const std::string&, const std::string&) override;
   void ImprimirCCe(const std::string&, const std::string&) override;
   void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override;

@@ -318,20 +318,22 @@ void lerRetornoEventos(const std::string& aXml, U_KORDA::TRetEventos& aRetorno) 
 
 std::string retornarSituacaoPorCodigo(int aCodigo) {
   switch (aCodigo) {
-    case 1: case 100: case 138:
-      return "A";
-    case 3: case 101: case 135: case 151:
-      return "C";
-    case 103: case 104: case 105: case 204: case 501:
-      return "P";
-    case 110:
-      return "G";
-    case 132:
-      return "E";
-    case 656:
-      return "X";
-    default:
-      return "D";
+    case 1:
+    case 100:
+    case 138: return "A";
+    case 3:
+    case 101:
+    case 135:
+    case 151: return "C";
+    case 103:
+    case 104:
+    case 105:
+    case 204:
+    case 501: return "P";
+    case 110: return "G";
+    case 132: return "E";
+    case 656: return "X";
+    default: return "D";
   }
 }
 
@@ -339,14 +341,10 @@ std::string retornarSituacaoEvento(int aCodigo) { return aCodigo == 135 ? "A" : 
 
 std::string retornarDescricaoEvento(const std::string& aTipoEvento) {
   switch (rtl::StrToInt(aTipoEvento)) {
-    case 110110:
-      return "Carta de Correção";
-    case 110111:
-      return "Cancelamento";
-    case 110112:
-      return "Encerramento";
-    default:
-      return "";
+    case 110110: return "Carta de Correção";
+    case 110111: return "Cancelamento";
+    case 110112: return "Encerramento";
+    default: return "";
   }
 }
 

@@ -119,8 +119,8 @@ void TvizCTe::CarregarConfiguracoes() {
     SetDiretorioLogErro(texto("DiretorioLogErro", ""));
     SetDiretorioLog(texto("DiretorioLog", "Log/"));
     CNPJ = texto("CNPJ", "");
-    SetVersaoManual(TvizCTEUtils::StrToVersaoManual(texto("VersaoManual", TvizCTEUtils::VersaoManualToStr(FVersaoManual)),
-                                                    DiretorioLog()));
+    SetVersaoManual(TvizCTEUtils::StrToVersaoManual(
+        texto("VersaoManual", TvizCTEUtils::VersaoManualToStr(FVersaoManual)), DiretorioLog()));
     SetMappingFileName(texto("MappingFileName", "MappingCTe.txt"));
     MaxSizeLoteEnvio = Inteiro(texto("MaxSizeLoteEnvio", "500"), 500);
     SetDiretorioXmlTomadorServico(texto("DiretorioXmlTomadorServico", "XmlTomadorServico/"));
@@ -273,7 +273,8 @@ void TvizCTe::CheckConfig(const std::string& /*aConfigFile*/) {
   try {
     if (Local().empty()) throw EvizCTeCheckParams("O campo Local está vazio.", DiretorioLogErro());
     if (CNPJ.empty()) throw EvizCTeCheckParams("O campo CNPJ está vazio.", DiretorioLogErro());
-    if (CNPJ.size() != 14) throw EvizCTeCheckParams::CreateFmt("O CNPJ não possui 14 dígitos. %s", {CNPJ}, DiretorioLogErro());
+    if (CNPJ.size() != 14)
+      throw EvizCTeCheckParams::CreateFmt("O CNPJ não possui 14 dígitos. %s", {CNPJ}, DiretorioLogErro());
     const std::string log = DiretorioLog();
     if (!vizPaths::vizDirectoryExists(log))
       throw EvizCTeCheckParams::CreateFmt("O diretório para salvar os Logs é inválido. %s", {log}, DiretorioLogErro());
@@ -299,8 +300,9 @@ void TvizCTe::CheckConfig(const std::string& /*aConfigFile*/) {
 void TvizCTe::ChecarEmailConfig() {
   const TvizEmailSettings& m = FEmailSettings;
   const std::pair<const char*, bool> campos[] = {
-      {"ServidorSmtp", m.ServidorSmtp.empty()}, {"Porta", m.Porta == 0},      {"Usuario", m.Usuario.empty()},
-      {"Senha", m.Senha.empty()},               {"Assunto", m.Assunto.empty()}, {"Mensagem", m.Mensagem.empty()}};
+      {"ServidorSmtp", m.ServidorSmtp.empty()}, {"Porta", m.Porta == 0},
+      {"Usuario", m.Usuario.empty()},           {"Senha", m.Senha.empty()},
+      {"Assunto", m.Assunto.empty()},           {"Mensagem", m.Mensagem.empty()}};
   for (const auto& [nome, vazio] : campos)
     if (vazio)
       throw EvizCTeCheckParams::CreateFmt("O campo \"%s\" da configuração de e-mail está vazio.", {nome},

@@ -30,8 +30,8 @@ std::string TvizCTe::ConsultarCT(const std::string& aChave) {
     Log(pedido, "ped-sit", aChave);
     const std::string url =
         GetWSAddress(FVersaoManual >= vizCTeUtils::vm400 ? "CTeConsultaProtocoloV4" : "CTeConsultaProtocolo");
-    const std::string resposta = DesenveloparResposta(
-        GetGov().PostSOAP(url, envelope, "/wsdl/CteConsulta/cteConsultaCT", "cteConsultaCTResult", "/wsdl/CteConsulta"));
+    const std::string resposta = DesenveloparResposta(GetGov().PostSOAP(
+        url, envelope, "/wsdl/CteConsulta/cteConsultaCT", "cteConsultaCTResult", "/wsdl/CteConsulta"));
     Log(resposta, "sit", aChave, GerarNomeArquivoLog("sit", aChave));
     return resposta;
   } catch (const EvizCTeException&) {

@@ -92,7 +92,8 @@ std::string TvizCTe::DesenveloparResposta(const std::string& aResposta) {
       if (u.XPathSelectSingleNode(aResposta, caminho, valor, ns, false) && !valor.empty()) return valor;
     }
   } catch (const std::exception& e) {
-    throw std::runtime_error(rtl::Format("Não foi possível desenvelopar o XML. Erro: %s  XML: %s", {e.what(), aResposta}));
+    throw std::runtime_error(
+        rtl::Format("Não foi possível desenvelopar o XML. Erro: %s  XML: %s", {e.what(), aResposta}));
   }
   return aResposta;
 }
@@ -111,8 +112,9 @@ std::string TvizCTe::StatusDoServico() {
     const std::string envelope = xml.Cte_EnveloparSoap(pedido, LoadTemplate("status_soap.xml"), uf, FVersaoManual);
     Log(pedido, "ped-sta", "");
     const std::string url = GetWSAddress(v4 ? "CteStatusServicoV4" : "CteStatusServico");
-    const std::string resposta = DesenveloparResposta(GetGov().PostSOAP(
-        url, envelope, "/wsdl/CteStatusServico/cteStatusServicoCT", "cteStatusServicoCTResult", "/wsdl/CteStatusServico"));
+    const std::string resposta =
+        DesenveloparResposta(GetGov().PostSOAP(url, envelope, "/wsdl/CteStatusServico/cteStatusServicoCT",
+                                               "cteStatusServicoCTResult", "/wsdl/CteStatusServico"));
     Log(resposta, "sta", "");
     return resposta;
   } catch (const EvizCTeException&) {

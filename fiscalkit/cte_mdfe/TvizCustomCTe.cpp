@@ -89,8 +89,7 @@ void TvizCustomCTe::SetDiretorioLogErro(const std::string& aValue) {
 }
 
 std::string TvizCustomCTe::DiretorioTemporario() {
-  if (FDiretorioTemporario.empty())
-    FDiretorioTemporario = ComBarra(Resolver(TvizCTEUtils::GetDiretoriosEspeciais(1)));
+  if (FDiretorioTemporario.empty()) FDiretorioTemporario = ComBarra(Resolver(TvizCTEUtils::GetDiretoriosEspeciais(1)));
   CriarPasta(FDiretorioTemporario);
   return FDiretorioTemporario;
 }
@@ -194,8 +193,8 @@ std::string TvizCustomCTe::LoadTemplate(const std::string& aXMLFileName) {
 std::string TvizCustomCTe::GerarNomeArquivoLog(const std::string& aNome, const std::string& aID) const {
   const auto agora = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(agora);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000);
+  const int ms =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000);
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[96];
@@ -223,8 +222,7 @@ std::string TvizCustomCTe::Log(const std::string& aConteudo, const std::string& 
   if (arquivo.find("env-lot") != std::string::npos || arquivo.find("ped") != std::string::npos ||
       arquivo.find("envi-dfe") != std::string::npos)
     UltimoLogEnvio = completo;
-  else
-    UltimoLogRetorno = completo;
+  else UltimoLogRetorno = completo;
   DoOnLog(aNome, aID, completo);
   if (OnLogContent) OnLogContent(aNome, aID, arquivo, aConteudo);
   return completo;

@@ -16,9 +16,9 @@
 
 namespace vizCTe {
 
-using vizCodes::TAmbienteKind;
 using vizCodes::akHomologacao;
 using vizCodes::akProducao;
+using vizCodes::TAmbienteKind;
 using vizCTeUtils::TCertificadoKind;
 using vizCTeUtils::TModoOperacao;
 using vizCTeUtils::TUseTLS;
@@ -46,8 +46,7 @@ struct TvizEmailSettings {
 };
 
 // The default characters that lose their accents before a document is sent.
-inline constexpr const char* kCaracteresRemoverAcentosCTe =
-    "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
+inline constexpr const char* kCaracteresRemoverAcentosCTe = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
 
 class TvizCustomCTe {
  public:
@@ -92,7 +91,9 @@ class TvizCustomCTe {
   rtl::TStringList& LocalList() { return FLocalList; }
   std::string GetLocalCode() const;
   const std::string& MappingFileName() const { return FMappingFileName; }
-  void SetMappingFileName(const std::string& aValue) { if (aValue != FMappingFileName) FMappingFileName = aValue; }
+  void SetMappingFileName(const std::string& aValue) {
+    if (aValue != FMappingFileName) FMappingFileName = aValue;
+  }
   const std::string& MappingFileNameCCe() const { return FMappingFileNameCCe; }
   void SetMappingFileNameCCe(const std::string& aValue);
   std::string GetVersao() const { return "13.1.69.48"; }

@@ -110,7 +110,8 @@ void TvizXsdFileDataSet::Populate() {
 }
 
 void TvizXsdFileDataSet::LoadFromTx2(const std::string& Tx2FileName) {
-  if (!FileExists(ExpandPath(Tx2FileName))) RaiseRootFmt(Family(), "O arquivo TX2 \"%s\" não foi encontrado.", {Tx2FileName});
+  if (!FileExists(ExpandPath(Tx2FileName)))
+    RaiseRootFmt(Family(), "O arquivo TX2 \"%s\" não foi encontrado.", {Tx2FileName});
   SetFileType(ftTx2);
   SetFileName(Tx2FileName);
   fSourceIsFile = true;
@@ -126,7 +127,8 @@ void TvizXsdFileDataSet::DoLoadFromTx2Content(const std::string& aTx2Content) {
 }
 
 void TvizXsdFileDataSet::LoadFromXMLFile(const std::string& XMLFileName) {
-  if (!FileExists(ExpandPath(XMLFileName))) RaiseRootFmt(Family(), "O arquivo XML \"%s\" não foi encontrado.", {XMLFileName});
+  if (!FileExists(ExpandPath(XMLFileName)))
+    RaiseRootFmt(Family(), "O arquivo XML \"%s\" não foi encontrado.", {XMLFileName});
   SetFileType(ftXml);
   SetFileName(XMLFileName);
   fSourceIsFile = true;

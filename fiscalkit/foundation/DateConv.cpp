@@ -102,8 +102,7 @@ std::string ConverterData(const std::string& aData, const std::string& aPathLog)
   return DataImpressa<EvizNFEConvertDateException>(aData, aPathLog);
 }
 
-std::string ConverterDataPorVersao(const std::string& aData, const std::string& aVersao,
-                                   const std::string& aPathLog) {
+std::string ConverterDataPorVersao(const std::string& aData, const std::string& aVersao, const std::string& aPathLog) {
   const std::string t = rtl::Trim(aData);
   if (t.empty()) return {};
   const std::size_t esperado = aVersao == "2.00" ? 10 : aVersao == "3.10" ? 25 : 0;
@@ -142,10 +141,17 @@ bool SeguePadrao(const std::string& aStr, const std::string& aPadrao) {
   for (std::size_t i = 0; i < aStr.size(); ++i) {
     const char c = aStr[i];
     switch (aPadrao[i]) {
-      case '#': if (c < '0' || c > '9') return false; break;
-      case '&': if (c < 'a' || c > 'z') return false; break;
-      case '@': if (c < 'A' || c > 'Z') return false; break;
-      default: if (c != aPadrao[i]) return false;
+      case '#':
+        if (c < '0' || c > '9') return false;
+        break;
+      case '&':
+        if (c < 'a' || c > 'z') return false;
+        break;
+      case '@':
+        if (c < 'A' || c > 'Z') return false;
+        break;
+      default:
+        if (c != aPadrao[i]) return false;
     }
   }
   return true;
@@ -199,8 +205,7 @@ bool TryXsdDateTimeToDateTime(const std::string& aXsdDateTime, rtl::TDateTime& a
     }
   }
   rtl::TDateTime data{}, hora{};
-  if (!rtl::TryEncodeDate(v[0], v[1], v[2], data) || !rtl::TryEncodeTime(v[3], v[4], v[5], msec, hora))
-    return false;
+  if (!rtl::TryEncodeDate(v[0], v[1], v[2], data) || !rtl::TryEncodeTime(v[3], v[4], v[5], msec, hora)) return false;
   aResult = data < 0 ? data - hora : data + hora;  // before 1899-12-30 the time counts back
   return true;
 }
@@ -214,8 +219,8 @@ rtl::TDateTime XsdDateTimeToDateTime(const std::string& aXsdDateTime, const std:
   if (aXsdDateTime.empty()) throw EvizCTeCheckParams("Data esta vazia!", aPathLog);
   rtl::TDateTime out{};
   if (!vizCodes::TryXsdDateTimeToDateTime(aXsdDateTime, out))
-    throw EvizCTeException(
-        "xsdDateTime não está no formato \"[-]YYYY-MM-DDThh:mm:ss.zzzzzzz[Z|(+|-)hh:mm]\".", aPathLog);
+    throw EvizCTeException("xsdDateTime não está no formato \"[-]YYYY-MM-DDThh:mm:ss.zzzzzzz[Z|(+|-)hh:mm]\".",
+                           aPathLog);
   return out;
 }
 

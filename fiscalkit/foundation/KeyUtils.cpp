@@ -60,8 +60,7 @@ constexpr const char* kDataTransportada =
     "%s Data de Emissão no Formato inválido.YYYY-MM-DDTHH:mm:ssTZD para NF-e 3.10 e 4.00";
 // Raised when the fields give a key of the wrong size (a number or code longer than its place):
 // such a key would be refused by every peer, so it is never handed out.
-constexpr const char* kTamanhoChave =
-    "A chave \"%s\" possui %d dígitos antes do dígito verificador; o esperado é %d.";
+constexpr const char* kTamanhoChave = "A chave \"%s\" possui %d dígitos antes do dígito verificador; o esperado é %d.";
 
 bool EhInt64(const std::string& s) {
   std::int64_t v = 0;
@@ -76,8 +75,7 @@ template <typename E, typename... Path>
 std::string Fechar(const std::string& corpo, std::size_t esperado, const Path&... path) {
   const std::string dv = vizCodes::DigVerificador(corpo, 9, false);
   if (corpo.size() != esperado)
-    throw E::CreateFmt(kTamanhoChave, {corpo, static_cast<int>(corpo.size()), static_cast<int>(esperado)},
-                       path...);
+    throw E::CreateFmt(kTamanhoChave, {corpo, static_cast<int>(corpo.size()), static_cast<int>(esperado)}, path...);
   return corpo + dv;
 }
 
@@ -125,7 +123,7 @@ std::string ComporChaveNFe(Campos c, const Politica& p, const std::string& aPath
   }
   if (p.inteirosCompletos) {
     const std::pair<const std::string*, const char*> inteiros[] = {
-        {&c.uf, kIntUF}, {&c.cnpj, kIntCNPJ}, {&c.modelo, kIntModelo}, {&c.serie, kIntSerie},
+        {&c.uf, kIntUF},         {&c.cnpj, kIntCNPJ},     {&c.modelo, kIntModelo}, {&c.serie, kIntSerie},
         {&c.numero, kIntNumero}, {&c.codigo, kIntCodigo}, {&c.tpEmis, kIntTpEmis}};
     for (auto [valor, msg] : inteiros) {
       if (valor == &c.serie && c.serie.empty()) continue;
@@ -166,8 +164,7 @@ std::string CodigoBarrasNFe(const std::string& aCUF, const std::string& aTpEmis,
                             const std::string& aVNF, const std::string& aICMSp, const std::string& aICMSs,
                             const std::string& aDD, const std::string& aPathLogErro) {
   if (!EhInt64(aCNPJ)) throw E::CreateFmt(kCampoCNPJ, {aCNPJ}, aPathLogErro);
-  const std::string corpo =
-      Czro(aCUF, 2) + aTpEmis + Czro(aCNPJ, 14) + Czro(aVNF, 14) + aICMSp + aICMSs + Czro(aDD, 2);
+  const std::string corpo = Czro(aCUF, 2) + aTpEmis + Czro(aCNPJ, 14) + Czro(aVNF, 14) + aICMSp + aICMSs + Czro(aDD, 2);
   return Fechar<E>(corpo, 35, aPathLogErro);
 }
 
@@ -204,8 +201,7 @@ constexpr const char* kFalha = "Falha ao montar chave da NFe - Motivo: %s";
 
 std::string MontarChaveNFe(const std::string& aDtEmissao, const std::string& aUF, const std::string& aCNPJCPF,
                            const std::string& aModelo, const std::string& aSerie, const std::string& aNRNota,
-                           const std::string& aTpEmis, const std::string& aCodSistema,
-                           const std::string& aPathLog) {
+                           const std::string& aTpEmis, const std::string& aCodSistema, const std::string& aPathLog) {
   return Embrulhar<EvizNFeCheckParams>(kFalha, aPathLog, [&] {
     return ComporChaveNFe<EvizCheckParams, EvizNFeCheckParams>(
         {aDtEmissao, aUF, aCNPJCPF, aModelo, aSerie, aNRNota, aTpEmis, aCodSistema}, kAtual, aPathLog);
@@ -226,12 +222,9 @@ void DecodificarChaveNFe(const std::string& aChave, TVersaoManual aVersao, const
                          TvizDecodeChaveNFe& aDecode) {
   if (aChave.size() != 44)
     throw EvizCheckParams::CreateFmt("A Chave da NFe %s deve possuir exatamente 44 dígitos.", {aChave}, aPathLog);
-  if (aVersao == vm202a || aVersao == vm30)
-    Separar(aChave, true, aDecode);
-  else if (aVersao >= vm40 && aVersao <= vm60)
-    Separar(aChave, false, aDecode);
-  else
-    throw EvizChaveNFeException("Versão de Manual não suportada para decodificação.", aPathLog);
+  if (aVersao == vm202a || aVersao == vm30) Separar(aChave, true, aDecode);
+  else if (aVersao >= vm40 && aVersao <= vm60) Separar(aChave, false, aDecode);
+  else throw EvizChaveNFeException("Versão de Manual não suportada para decodificação.", aPathLog);
 }
 
 bool ValidarDigitoChaveNFe(const std::string& aChave, TVersaoManual aVersao, const std::string& aPathLog) {
@@ -260,8 +253,7 @@ using namespace vizNFCe;
 
 std::string MontarChaveNFe(const std::string& aDtEmissao, const std::string& aUF, const std::string& aCNPJCPF,
                            const std::string& aModelo, const std::string& aSerie, const std::string& aNRNota,
-                           const std::string& aTpEmis, const std::string& aCodSistema,
-                           const std::string& aPathLog) {
+                           const std::string& aTpEmis, const std::string& aCodSistema, const std::string& aPathLog) {
   static constexpr Politica kNFCe{false, false, false, false, kDataNFCe, kVaziosNFCe};
   return ComporChaveNFe<EvizNFCeCheckParamsException, EvizNFCeCheckParamsException>(
       {aDtEmissao, aUF, aCNPJCPF, aModelo, aSerie, aNRNota, aTpEmis, aCodSistema}, kNFCe, aPathLog);
@@ -275,16 +267,16 @@ std::string CalculaChave(const std::string& aDtEmissao, const std::string& aUF, 
   if (aUF.empty() || aCNPJ.empty() || aModelo.empty() || aNRNota.empty() || aCodSistema.empty())
     throw E::CreateFmt(kVaziosNFCeCalcula, {aUF, aCNPJ, aModelo, aNRNota, aCodSistema}, aPathLogErro);
   if (!EhCNPJCPF(aCNPJ)) throw E::CreateFmt(kCampoCNPJ, {aCNPJ}, aPathLogErro);
-  const std::string corpo = Czro(aUF, 2) + rtl::Copy(aDtEmissao, 3, 2) + rtl::Copy(aDtEmissao, 6, 2) + aCNPJ +
-                            aModelo + Czro(aSerie, 3) + Czro(aNRNota, 9) + Czro(aCodSistema, 9);
+  const std::string corpo = Czro(aUF, 2) + rtl::Copy(aDtEmissao, 3, 2) + rtl::Copy(aDtEmissao, 6, 2) + aCNPJ + aModelo +
+                            Czro(aSerie, 3) + Czro(aNRNota, 9) + Czro(aCodSistema, 9);
   return Fechar<E>(corpo, 43, aPathLogErro);
 }
 
 void DecodificarChaveNFe(const std::string& aChave, TVersaoManual, const std::string& aPathLog,
                          TvizDecodeChaveNFCe& aDecode) {
   if (aChave.size() != 44)
-    throw EvizNFCeCheckParamsException::CreateFmt("A Chave da NFCe %s deve possuir exatamente 44 dígitos.",
-                                                  {aChave}, aPathLog);
+    throw EvizNFCeCheckParamsException::CreateFmt("A Chave da NFCe %s deve possuir exatamente 44 dígitos.", {aChave},
+                                                  aPathLog);
   Separar(aChave, false, aDecode);
 }
 
@@ -353,24 +345,23 @@ std::string MontarChaveNFeTransportada(const std::string& aDtEmissao, const std:
   return Embrulhar<EvizCTeException>(
       "Falha ao montar chave da NFe Transportada para validação - Motivo: %s", aPathLog, [&] {
         return ComporChaveNFe<EvizCTeException, EvizCTeException>(
-            {aDtEmissao, aUF, aCNPJCPF, aModelo, aSerie, aNRNota, aTpEmis, aCodSistema}, kTransportada,
-            aPathLog);
+            {aDtEmissao, aUF, aCNPJCPF, aModelo, aSerie, aNRNota, aTpEmis, aCodSistema}, kTransportada, aPathLog);
       });
 }
 
 void DecodificarChaveNFeTransportada(const std::string& aChave, const std::string& aPathLog,
                                      TvizDecodeChaveNFeTransportada& aDecode) {
   if (aChave.size() != 44)
-    throw EvizCTeException::CreateFmt("A Chave da NFe Transportada %s deve possuir exatamente 44 dígitos.",
-                                      {aChave}, aPathLog);
+    throw EvizCTeException::CreateFmt("A Chave da NFe Transportada %s deve possuir exatamente 44 dígitos.", {aChave},
+                                      aPathLog);
   Separar(aChave, false, aDecode);
 }
 
 bool ValidarDigitoChaveNFeTransportada(const std::string& aChave, const std::string& aPathLog) {
   TvizDecodeChaveNFeTransportada d;
   DecodificarChaveNFeTransportada(aChave, aPathLog, d);
-  const std::string chave = MontarChaveNFeTransportada(AAMMParaData(d.AAMM), d.cUF, d.CNPJ, d.Modelo, d.Serie,
-                                                       d.nNF, d.tpEmis, d.cNF, aPathLog);
+  const std::string chave = MontarChaveNFeTransportada(AAMMParaData(d.AAMM), d.cUF, d.CNPJ, d.Modelo, d.Serie, d.nNF,
+                                                       d.tpEmis, d.cNF, aPathLog);
   return chave.substr(43, 1) == d.cDV;
 }
 
@@ -379,8 +370,8 @@ std::string TvizCTEUtilsChave::CalculaChave(const std::string& aUF, const std::s
                                             const std::string& aSerie, const std::string& aNRCTe,
                                             const std::string& aCodigo, const std::string& aPathLogErro) {
   ChecarCamposCTe(aUF, aDtEmissao, aCNPJ, aModelo, aSerie, aNRCTe, aCodigo, aPathLogErro);
-  const std::string corpo = Czro(aUF, 2) + rtl::Copy(aDtEmissao, 3, 2) + rtl::Copy(aDtEmissao, 6, 2) + aCNPJ +
-                            aModelo + Czro(aSerie, 3) + Czro(aNRCTe, 9) + Czro(aCodigo, 9);
+  const std::string corpo = Czro(aUF, 2) + rtl::Copy(aDtEmissao, 3, 2) + rtl::Copy(aDtEmissao, 6, 2) + aCNPJ + aModelo +
+                            Czro(aSerie, 3) + Czro(aNRCTe, 9) + Czro(aCodigo, 9);
   return Fechar<EvizCTeCheckParams>(corpo, 43, aPathLogErro);
 }
 
@@ -411,8 +402,7 @@ std::string TvizCTEUtilsChave::CalcularCodigoBarrasAdic(const std::string& aCUF,
   if (aICMSp != "1" && aICMSp != "2") throw E("O valor do parâmetro aICMSp deve ser \"1\" ou \"2\".", aPathLogErro);
   if (aICMSs != "1" && aICMSs != "2") throw E("O valor do parâmetro aICMSs deve ser \"1\" ou \"2\".", aPathLogErro);
   if (dd.size() > 2) throw E("O parâmetro aDD não deve ter mais de 2 caracteres.", aPathLogErro);
-  const std::string corpo =
-      cuf + tpEmis + Czro(aCNPJ, 14) + Czro(aVCT, 14) + aICMSp + aICMSs + Czro(dd, 2);
+  const std::string corpo = cuf + tpEmis + Czro(aCNPJ, 14) + Czro(aVCT, 14) + aICMSp + aICMSs + Czro(dd, 2);
   return Fechar<E>(corpo, 35, aPathLogErro);
 }
 
@@ -452,8 +442,7 @@ std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, 
     if (!EhInt64(*valor)) throw E::CreateFmt(msg, {*valor});
   if (aCodMDFe.size() > 8) throw E::CreateFmt("O Código (cDMF) \"%s\", excede o máximo de 8 dígitos.", {aCodMDFe});
   if (aSerie.size() > 3) throw E(kSerieMaior);
-  if (aDtEmissao.empty())
-    throw E("A Data de Emissão não foi informada. Utilizar o formato YYYY-MM-DDTHH:mm:ssTZD");
+  if (aDtEmissao.empty()) throw E("A Data de Emissão não foi informada. Utilizar o formato YYYY-MM-DDTHH:mm:ssTZD");
   constexpr const char* kDataMDFe = "%sData de Emissão no Formato inválido. Utilizar o formato YYYY-MM-DDTHH:mm:ssTZD";
   if (aDtEmissao.size() != 25 && aDtEmissao.size() != 10) throw E::CreateFmt(kDataMDFe, {aDtEmissao});
   rtl::TDateTime data{};

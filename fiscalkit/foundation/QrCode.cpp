@@ -27,9 +27,8 @@ struct Destino {
   std::string token;
 };
 
-Destino EscolherDestino(const std::string& tpAmb, const std::string& aURLHomologacao,
-                        const std::string& aURLProducao, const std::string& idCSC, const std::string& aCSC,
-                        const std::string& aCNPJEmitente) {
+Destino EscolherDestino(const std::string& tpAmb, const std::string& aURLHomologacao, const std::string& aURLProducao,
+                        const std::string& idCSC, const std::string& aCSC, const std::string& aCNPJEmitente) {
   if (tpAmb == "2") return {aURLHomologacao, idCSC + (aCSC.empty() ? GerarCSCHomologacao(aCNPJEmitente) : aCSC)};
   // In production a hash without the CSC can never be checked by the consumer: refuse it.
   if (aCSC.empty())
@@ -82,11 +81,10 @@ std::string TextoParaHexa(const std::string& aTexto, const std::string& aPathLog
 }
 
 std::string MontarUrlQRCodeNFCeV1(const std::string& chNFe, const std::string& nVersao, const std::string& cDest,
-                                  const std::string& aCNPJEmitente, const std::string& dhEmi,
-                                  const std::string& vNF, const std::string& vICMS, const std::string& digVal,
-                                  const std::string& tpAmb, const std::string& aURLHomologacao,
-                                  const std::string& aIdToken, const std::string& aCSC,
-                                  const std::string& aURLProducao) {
+                                  const std::string& aCNPJEmitente, const std::string& dhEmi, const std::string& vNF,
+                                  const std::string& vICMS, const std::string& digVal, const std::string& tpAmb,
+                                  const std::string& aURLHomologacao, const std::string& aIdToken,
+                                  const std::string& aCSC, const std::string& aURLProducao) {
   const std::string idCSC = aIdToken.empty() ? "000001" : aIdToken;
   Destino d = EscolherDestino(tpAmb, aURLHomologacao, aURLProducao, idCSC, aCSC, aCNPJEmitente);
   if (d.url.find('?') == std::string::npos) d.url += "?";
@@ -107,23 +105,19 @@ std::string MontarUrlQRCodeNFCeV1(const std::string& chNFe, const std::string& n
 }
 
 std::string MontarUrlQRCodeNFCeV2(const std::string& chNFe, const std::string& nVersao, const std::string&,
-                                  const std::string& aCNPJEmitente, const std::string& dhEmi,
-                                  const std::string& vNF, const std::string&, const std::string& digVal,
-                                  const std::string& tpAmb, const std::string& aURLHomologacao,
-                                  const std::string& aIdToken, const std::string& aCSC,
-                                  const std::string& aURLProducao, const std::string& tpEmis) {
+                                  const std::string& aCNPJEmitente, const std::string& dhEmi, const std::string& vNF,
+                                  const std::string&, const std::string& digVal, const std::string& tpAmb,
+                                  const std::string& aURLHomologacao, const std::string& aIdToken,
+                                  const std::string& aCSC, const std::string& aURLProducao, const std::string& tpEmis) {
   // The CSC id is printed as a plain number ("000002" -> "2"); a non-number counts as 0.
   const std::string idCSC = aIdToken.empty() ? "1" : std::to_string(rtl::StrToInt64Def(aIdToken, 0));
   Destino d = EscolherDestino(tpAmb, aURLHomologacao, aURLProducao, idCSC, aCSC, aCNPJEmitente);
   if (d.url.find('?') != std::string::npos)
     d.url = rtl::StringReplace(d.url, "?", "?p=", rtl::rfReplaceAll | rtl::rfIgnoreCase);
-  else
-    d.url += "?p=";
+  else d.url += "?p=";
   std::function<std::string(const std::string&)> parametros;
   if (tpEmis == "1") {
-    parametros = [&](const std::string& ultimo) {
-      return rtl::Format("%s|%s|%s|%s", {chNFe, nVersao, tpAmb, ultimo});
-    };
+    parametros = [&](const std::string& ultimo) { return rtl::Format("%s|%s|%s|%s", {chNFe, nVersao, tpAmb, ultimo}); };
   } else if (tpEmis == "9") {
     const std::string dia = rtl::Copy(dhEmi, 9, 2), valorNF = FormatarValorQRCode(vNF);
     parametros = [&, dia, valorNF](const std::string& ultimo) {

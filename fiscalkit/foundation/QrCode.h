@@ -20,18 +20,16 @@ std::string GerarCSCHomologacao(const std::string& aCNPJEmitente);
 std::string TextoParaHexa(const std::string& aTexto, const std::string& aPathLog = "");
 // QR-code text, layout 1.00 (dhEmi and digVal already in hex).
 std::string MontarUrlQRCodeNFCeV1(const std::string& chNFe, const std::string& nVersao, const std::string& cDest,
-                                  const std::string& aCNPJEmitente, const std::string& dhEmi,
-                                  const std::string& vNF, const std::string& vICMS, const std::string& digVal,
-                                  const std::string& tpAmb, const std::string& aURLHomologacao,
-                                  const std::string& aIdToken, const std::string& aCSC,
-                                  const std::string& aURLProducao);
+                                  const std::string& aCNPJEmitente, const std::string& dhEmi, const std::string& vNF,
+                                  const std::string& vICMS, const std::string& digVal, const std::string& tpAmb,
+                                  const std::string& aURLHomologacao, const std::string& aIdToken,
+                                  const std::string& aCSC, const std::string& aURLProducao);
 // QR-code text, layout 2.00, online (tpEmis "1") or offline contingency (tpEmis "9").
 std::string MontarUrlQRCodeNFCeV2(const std::string& chNFe, const std::string& nVersao, const std::string& cDest,
-                                  const std::string& aCNPJEmitente, const std::string& dhEmi,
-                                  const std::string& vNF, const std::string& vICMS, const std::string& digVal,
-                                  const std::string& tpAmb, const std::string& aURLHomologacao,
-                                  const std::string& aIdToken, const std::string& aCSC,
-                                  const std::string& aURLProducao, const std::string& tpEmis);
+                                  const std::string& aCNPJEmitente, const std::string& dhEmi, const std::string& vNF,
+                                  const std::string& vICMS, const std::string& digVal, const std::string& tpAmb,
+                                  const std::string& aURLHomologacao, const std::string& aIdToken,
+                                  const std::string& aCSC, const std::string& aURLProducao, const std::string& tpEmis);
 // The markup of the first element of that local name, without the NF-e namespace declaration,
 // the line delimiter turned into "&#xD;" when asked, entities unescaped; empty when none.
 std::string ExtrairNoXmlNFCe(const std::string& aTag, const std::string& aXml, const std::string& aDelimitadorLinha,

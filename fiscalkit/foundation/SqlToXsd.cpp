@@ -51,7 +51,8 @@ std::string GetFieldList(TvizXsdClientDataSet& ds, Form form, std::vector<std::s
         }
         break;
       case Form::Update:
-        if (!rtl::SameText(f->FieldName(), "HANDLE")) items.push_back(f->FieldName() + "=" + TvizMDFeSQLFactory::SqlValue(*f));
+        if (!rtl::SameText(f->FieldName(), "HANDLE"))
+          items.push_back(f->FieldName() + "=" + TvizMDFeSQLFactory::SqlValue(*f));
         break;
     }
   }
@@ -87,7 +88,8 @@ std::string TvizMDFeSQLFactory::GetColumnName(const data::TField& aField) {
 std::string TvizMDFeSQLFactory::SqlValue(data::TField& aField) {
   std::string text = aField.AsString();
   IvizXSDField* b = XsdBinding(&aField);
-  if (b && (rtl::ContainsStr(b->XsdType(), ":dateTime") || rtl::ContainsStr(b->XsdType(), ":integer")) && rtl::Trim(text).empty())
+  if (b && (rtl::ContainsStr(b->XsdType(), ":dateTime") || rtl::ContainsStr(b->XsdType(), ":integer")) &&
+      rtl::Trim(text).empty())
     return "NULL";
   std::string literal = rtl::QuotedStr(text);
   // A backslash closes the literal and goes on as an escape string in which it is doubled.
@@ -131,8 +133,9 @@ void TvizMDFeSQLFactory::GetLoadQueries(TvizCustomXsdDataset& aXsdDS) {
       if (!ds->AssociationName().empty()) {
         TvizXsdClientDataSet* assoc = aXsdDS.GetDataSetByName(ds->AssociationName());
         if (!assoc) continue;
-        q = rtl::Format("SELECT * FROM \"%s\" WHERE handle IN (SELECT handle_%s FROM \"%s\" WHERE handle_%s = :MASTER_HANDLE)",
-                        {ds->Name(), ds->Name(), assoc->AssociationName(), assoc->MasterName()});
+        q = rtl::Format(
+            "SELECT * FROM \"%s\" WHERE handle IN (SELECT handle_%s FROM \"%s\" WHERE handle_%s = :MASTER_HANDLE)",
+            {ds->Name(), ds->Name(), assoc->AssociationName(), assoc->MasterName()});
       } else if (!ds->MasterName().empty()) {
         q = rtl::Format("SELECT %s FROM \"%s\" WHERE %s = :MASTER_HANDLE", {select, name, ds->IndexFieldNames()});
       } else {
@@ -162,12 +165,16 @@ std::string TvizMDFeSQLFactory::GetSaveQuery(TvizXsdClientDataSet& aDataset) con
       vals.push_back(values[i]);
       cond.push_back(columns[i] + "=" + values[i]);
     }
-    return rtl::Format("INSERT INTO \"%s\" (%s) SELECT %s WHERE NOT EXISTS (SELECT handle FROM \"%s\" WHERE %s) RETURNING HANDLE;",
-                       {table, Join(cols, ","), Join(vals, ","), table, Join(cond, " AND ")}) + "\r\n";
+    return rtl::Format(
+               "INSERT INTO \"%s\" (%s) SELECT %s WHERE NOT EXISTS (SELECT handle FROM \"%s\" WHERE %s) RETURNING "
+               "HANDLE;",
+               {table, Join(cols, ","), Join(vals, ","), table, Join(cond, " AND ")}) +
+           "\r\n";
   }
   if (int handle = TableHandle(aDataset); handle != 0)
     return rtl::Format("UPDATE \"%s\" SET %s WHERE HANDLE = %d;", {table, assignments, handle}) + "\r\n";
-  return rtl::Format("INSERT INTO \"%s\" (%s) VALUES (%s) RETURNING HANDLE;", {table, columnsText, Join(values, ",")}) + "\r\n";
+  return rtl::Format("INSERT INTO \"%s\" (%s) VALUES (%s) RETURNING HANDLE;", {table, columnsText, Join(values, ",")}) +
+         "\r\n";
 }
 
 std::string TvizMDFeSQLFactory::GetDeleteQuery(TvizXsdClientDataSet& aDataset, const std::string& aMainTable) const {

@@ -20,8 +20,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kUFs{{
 }};
 
 // Municipalities created after the check-digit rule whose codes do not follow it.
-constexpr std::array<std::string_view, 9> kMunicipiosSemDigito{
-    "2201919", "2201988", "2202251", "2611533", "3117836", "3152131", "4305871", "5203939", "5203962"};
+constexpr std::array<std::string_view, 9> kMunicipiosSemDigito{"2201919", "2201988", "2202251", "2611533", "3117836",
+                                                               "3152131", "4305871", "5203939", "5203962"};
 
 // One digit's value through the platform's integer conversion, so a non-digit raises its error.
 int DigitValue(char c) {
@@ -29,15 +29,13 @@ int DigitValue(char c) {
   return rtl::StrToInt(std::string(1, c));
 }
 
-
 // Unicode number characters (decimal digits, letter numbers, other numbers) of the scripts and
 // symbol blocks a Brazilian text may carry.
 bool IsUnicodeNumber(char32_t c) {
   static constexpr std::pair<char32_t, char32_t> kRanges[] = {
-      {U'0', U'9'},         {0x00B2, 0x00B3},     {0x00B9, 0x00B9},     {0x00BC, 0x00BE},
-      {0x0660, 0x0669},     {0x06F0, 0x06F9},     {0x0966, 0x096F},     {0x2070, 0x2070},
-      {0x2074, 0x2079},     {0x2080, 0x2089},     {0x2150, 0x2189},     {0x2460, 0x249B},
-      {0x24EA, 0x24FF},     {0x2776, 0x2793},     {0x3007, 0x3007},     {0xFF10, 0xFF19}};
+      {U'0', U'9'},     {0x00B2, 0x00B3}, {0x00B9, 0x00B9}, {0x00BC, 0x00BE}, {0x0660, 0x0669}, {0x06F0, 0x06F9},
+      {0x0966, 0x096F}, {0x2070, 0x2070}, {0x2074, 0x2079}, {0x2080, 0x2089}, {0x2150, 0x2189}, {0x2460, 0x249B},
+      {0x24EA, 0x24FF}, {0x2776, 0x2793}, {0x3007, 0x3007}, {0xFF10, 0xFF19}};
   for (auto [lo, hi] : kRanges)
     if (c >= lo && c <= hi) return true;
   return false;

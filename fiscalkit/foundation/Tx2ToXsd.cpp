@@ -53,7 +53,8 @@ void TVizConvertTx2ToDataSet::PopulaDataSet() {
         if (CustomXsdDataSet()->IgnoreUnknownElements) continue;
         int lineNo = static_cast<int>(i) + 1;
         if (f == TvizXsdFamily::MDFe)
-          RaiseRootFmt(f, "Campo inválido: %s\rLinha %d", {eq == std::string::npos ? std::string() : line.substr(0, eq), lineNo});
+          RaiseRootFmt(f, "Campo inválido: %s\rLinha %d",
+                       {eq == std::string::npos ? std::string() : line.substr(0, eq), lineNo});
         RaiseRootFmt(f, "Linha inválida: %s\rLinha %d", {line, lineNo});
       }
       if (current == -1) RaiseRoot(f, "Campo não pode ser gravado sem atribuir um comando antes.");
@@ -76,8 +77,9 @@ void TVizConvertTx2ToDataSet::PopulaDataSet() {
     const bool fechavel = ComandsList().IndexOfName(rtl::LowerCase(d->Name()) + ".post") >= 0 ||
                           (!d->XPath().empty() && ComandsList().IndexOfName(rtl::LowerCase(d->XPath()) + ".post") >= 0);
     if (fechavel && (d->State() == data::dsInsert || d->State() == data::dsEdit))
-      RaiseRootFmt(f, "O texto TX2 terminou com o grupo %s aberto, sem o seu comando de gravação: o texto está incompleto.",
-                   {d->Name()});
+      RaiseRootFmt(
+          f, "O texto TX2 terminou com o grupo %s aberto, sem o seu comando de gravação: o texto está incompleto.",
+          {d->Name()});
   }
 }
 

@@ -45,10 +45,9 @@ std::string JoinSet(const Set& set, const std::array<std::string_view, N>& names
   return out;
 }
 
-constexpr std::array<std::string_view, 5> kCertificados{"MEMORY", "LOCALMACHINE", "FILE",
-                                                        "ACTIVEDIRECTORY", "SMARTCARD"};
-constexpr std::array<std::string_view, 4> kUseTLS{"NoTLSSupport", "UseImplicitTLS", "UseRequireTLS",
-                                                  "UseExplicitTLS"};
+constexpr std::array<std::string_view, 5> kCertificados{"MEMORY", "LOCALMACHINE", "FILE", "ACTIVEDIRECTORY",
+                                                        "SMARTCARD"};
+constexpr std::array<std::string_view, 4> kUseTLS{"NoTLSSupport", "UseImplicitTLS", "UseRequireTLS", "UseExplicitTLS"};
 constexpr const char* kUseTLSMsg =
     "UseTLS informado: %s não é suportado. \rUtilize: NoTLSSupport, UseImplicitTLS, UseRequireTLS ou "
     "UseExplicitTLS";
@@ -57,15 +56,14 @@ constexpr const char* kUseTLSMsg =
 int UseTLSOrdinal(const std::string& aValue) { return OrdinalOf(kUseTLS, rtl::UpperCase(aValue), true); }
 
 constexpr std::array<std::string_view, 38> kEsquemasNFe{
-    "pl_005a", "pl_005b", "pl_005c", "pl_005d", "pl_005f", "pl_006e", "pl_006f", "pl_006g",
-    "pl_006i", "pl_006j", "pl_006m", "pl_006n", "pl_006p", "pl_006q", "pl_006r", "pl_006s",
-    "pl_006t", "pl_006u", "pl_006v", "pl_008a", "pl_008b", "pl_008c", "pl_008d", "pl_008e",
-    "pl_008f", "pl_008g", "pl_008h", "pl_008i", "pl_008i1", "pl_008i2", "pl_009", "pl_009g",
-    "pl_009i", "pl_009j", "pl_009k", "pl_009m", "pl_009n", "pl_009o"};
+    "pl_005a", "pl_005b", "pl_005c", "pl_005d", "pl_005f", "pl_006e", "pl_006f", "pl_006g", "pl_006i",  "pl_006j",
+    "pl_006m", "pl_006n", "pl_006p", "pl_006q", "pl_006r", "pl_006s", "pl_006t", "pl_006u", "pl_006v",  "pl_008a",
+    "pl_008b", "pl_008c", "pl_008d", "pl_008e", "pl_008f", "pl_008g", "pl_008h", "pl_008i", "pl_008i1", "pl_008i2",
+    "pl_009",  "pl_009g", "pl_009i", "pl_009j", "pl_009k", "pl_009m", "pl_009n", "pl_009o"};
 constexpr std::array<std::string_view, 21> kEsquemasNFCe{
-    "pl_006n", "pl_006p", "pl_006q", "pl_006r", "pl_007a", "pl_008a", "pl_008b",
-    "pl_008c", "pl_008d", "pl_008e", "pl_008f", "pl_008g", "pl_008h", "pl_008i",
-    "pl_008i1", "pl_009", "pl_009g", "pl_009k", "pl_009m", "pl_009n", "pl_009o"};
+    "pl_006n",  "pl_006p", "pl_006q", "pl_006r", "pl_007a", "pl_008a", "pl_008b",
+    "pl_008c",  "pl_008d", "pl_008e", "pl_008f", "pl_008g", "pl_008h", "pl_008i",
+    "pl_008i1", "pl_009",  "pl_009g", "pl_009k", "pl_009m", "pl_009n", "pl_009o"};
 constexpr const char* kEsquemaSemManual =
     "A Versão de Esquema não está referenciada a nenhuma versão de Manual de Integração.";
 
@@ -107,8 +105,8 @@ TVersaoManual StrToVersaoManual(const std::string& aValue, const std::string& aP
   int i = OrdinalOf(kManuais, aValue, false);
   if (i < 0)
     throw EvizNFeVersaoManualException::CreateFmt(
-        "Versão do Manual informada: %s não é suportada. \rUtilize: 2.0.2a, 3.0, 4.0, 5.0, 5.0a ou 6.0",
-        {aValue}, aPathLog);
+        "Versão do Manual informada: %s não é suportada. \rUtilize: 2.0.2a, 3.0, 4.0, 5.0, 5.0a ou 6.0", {aValue},
+        aPathLog);
   return static_cast<TVersaoManual>(i);
 }
 
@@ -143,8 +141,7 @@ TModoOperacao StrToModoOperacao(const std::string& aValue, const std::string& aP
   int i = OrdinalOf(kModos, rtl::UpperCase(aValue), false);
   if (i < 0)
     throw EvizNFeModoOperacaoException::CreateFmt(
-        "Modo Operação informado: %s não é suportado. \rUtilize: Normal, EPEC, SVCAN ou SVCRS", {aValue},
-        aPathLog);
+        "Modo Operação informado: %s não é suportado. \rUtilize: Normal, EPEC, SVCAN ou SVCRS", {aValue}, aPathLog);
   return static_cast<TModoOperacao>(i);
 }
 
@@ -174,9 +171,7 @@ std::string TipoManifestacaoToStr(int aTipoEvento) {
   }
 }
 
-std::string TipoPedidoProrrogacaoToStr(TTipoPedidoProrrogacao aValue) {
-  return aValue == tEPP2 ? "111501" : "111500";
-}
+std::string TipoPedidoProrrogacaoToStr(TTipoPedidoProrrogacao aValue) { return aValue == tEPP2 ? "111501" : "111500"; }
 
 std::string TipoCancelamentoPedidoProrrogacaoToStr(TTipoCancelamentoPedidoProrrogacao aValue) {
   return aValue == tECPP2 ? "111503" : "111502";
@@ -192,9 +187,12 @@ std::string TipoAutorizacaoToStr(TTipoAutorizacao aValue) {
 
 std::string TipoAutorToStr(TTipoAutorNFe aValue) {
   switch (aValue) {
-    case tanEmitente: case tanDestinatario: case tanEmpresa: case tanFisco: case tanRFB:
-    case tanOutrosOrgaos:
-      return std::to_string(static_cast<int>(aValue));
+    case tanEmitente:
+    case tanDestinatario:
+    case tanEmpresa:
+    case tanFisco:
+    case tanRFB:
+    case tanOutrosOrgaos: return std::to_string(static_cast<int>(aValue));
   }
   return {};
 }
@@ -220,15 +218,15 @@ TVersaoManual StrToVersaoManual(const std::string& aValue, const std::string& aP
   int i = OrdinalOf(kManuais, aValue, false);
   if (i < 0)
     throw EvizNFCeVersaoManualException::CreateFmt(
-        "Versão do Manual informada: %s não é suportada. \rUtilize: 5.0, 5.0a, 5.0b ou 6.0", {aValue},
-        aPathLog);
+        "Versão do Manual informada: %s não é suportada. \rUtilize: 5.0, 5.0a, 5.0b ou 6.0", {aValue}, aPathLog);
   return static_cast<TVersaoManual>(i);
 }
 
 std::string VersaoManualToVersaoLayout(TVersaoManual aValue) {
   switch (aValue) {
     case vm50: return "3.00";
-    case vm50a: case vm50b: return "3.10";
+    case vm50a:
+    case vm50b: return "3.10";
     case vm60: return "4.00";
   }
   return {};
@@ -240,8 +238,7 @@ TVersaoEsquema StrToVersaoEsquema(const std::string& aValue, const std::string& 
   int i = OrdinalOf(kEsquemasNFCe, rtl::LowerCase(aValue), true);
   if (i < 0)
     throw EvizNFCeVersaoEsquemaInvalidaException::CreateFmt(
-        "Versão de Esquema informado: %s não é suportada. \rUtilize: %s",
-        {aValue, JoinNames(kEsquemasNFCe)}, aPathLog);
+        "Versão de Esquema informado: %s não é suportada. \rUtilize: %s", {aValue, JoinNames(kEsquemasNFCe)}, aPathLog);
   return static_cast<TVersaoEsquema>(i);
 }
 
@@ -268,8 +265,7 @@ TFormatoDanfce StrToFormatoDanfce(const std::string& aValue, const std::string& 
   int i = OrdinalOf(kFormatos, aValue, true);
   if (i < 0)
     throw EvizNFCeCheckParamsException::CreateFmt(
-        "Formato Danfce informado: %s não é suportado. \rUtilize: NORMAL ou MENSAGEMELETRONICA", {aValue},
-        aPathLog);
+        "Formato Danfce informado: %s não é suportado. \rUtilize: NORMAL ou MENSAGEMELETRONICA", {aValue}, aPathLog);
   return static_cast<TFormatoDanfce>(i);
 }
 
@@ -330,13 +326,13 @@ TVersaoManualCTe TvizCTEUtilsVersoes::StrToVersaoManual(const std::string& aValu
     if (i >= 0) return static_cast<TVersaoManualCTe>(i);
   }
   throw EvizCTeVersaoManualException::CreateFmt(
-      "Versão do Manual informada: %s não é suportada. \rUtilize: 3.00 ou 3.00a ou 4.00", {aValue},
-      aPathLog);
+      "Versão do Manual informada: %s não é suportada. \rUtilize: 3.00 ou 3.00a ou 4.00", {aValue}, aPathLog);
 }
 
 std::string TvizCTEUtilsVersoes::GetVersaoManualXML(TVersaoManualCTe aValue) {
   switch (aValue) {
-    case vm300: case vm300a: return "3.00";
+    case vm300:
+    case vm300a: return "3.00";
     case vm400: return "4.00";
     default: return {};
   }
@@ -391,10 +387,17 @@ using namespace vizMDFe;
 
 namespace {
 constexpr std::array<std::string_view, 4> kManuais{"1.00", "3.00", "3.00a", "3.00b"};
-constexpr std::array<std::string_view, 11> kOperacoes{
-    "", "ConsultarReciboMDFe", "ConsultarMDFe", "CancelamentoMDFe", "EncerramentoMDFe",
-    "StatusDoServicoMDFe", "InclusaoCondutorMDFe", "", "PagamentoOperacaoMDFe", "ConfirmarServicoMDFe",
-    "AlteracaoPagamentoServicoMDFe"};
+constexpr std::array<std::string_view, 11> kOperacoes{"",
+                                                      "ConsultarReciboMDFe",
+                                                      "ConsultarMDFe",
+                                                      "CancelamentoMDFe",
+                                                      "EncerramentoMDFe",
+                                                      "StatusDoServicoMDFe",
+                                                      "InclusaoCondutorMDFe",
+                                                      "",
+                                                      "PagamentoOperacaoMDFe",
+                                                      "ConfirmarServicoMDFe",
+                                                      "AlteracaoPagamentoServicoMDFe"};
 }  // namespace
 
 std::string VersaoManualToStr(TVersaoManualMDFe aValue) { return NameOf(kManuais, aValue); }
@@ -402,14 +405,12 @@ std::string VersaoManualToStr(TVersaoManualMDFe aValue) { return NameOf(kManuais
 TVersaoManualMDFe StrToVersaoManual(const std::string& aValue) {
   int i = OrdinalOf(kManuais, aValue, true);
   if (i < 0)
-    throw EvizMDFeVersaoManualException::CreateFmt(
-        "Versão do Manual informada: %s não é suportada. \rUtilize: %s", {aValue, "3.00b"});
+    throw EvizMDFeVersaoManualException::CreateFmt("Versão do Manual informada: %s não é suportada. \rUtilize: %s",
+                                                   {aValue, "3.00b"});
   return static_cast<TVersaoManualMDFe>(i);
 }
 
-std::string ModoOperacaoToStr(TModoOperacaoMDFe aValue) {
-  return aValue == moContingencia ? "CONTINGENCIA" : "NORMAL";
-}
+std::string ModoOperacaoToStr(TModoOperacaoMDFe aValue) { return aValue == moContingencia ? "CONTINGENCIA" : "NORMAL"; }
 
 TModoOperacaoMDFe StrToModoOperacao(const std::string& aValue) {
   return rtl::SameText(aValue, "CONTINGENCIA") ? moContingencia : moNormal;
@@ -421,9 +422,7 @@ TUseTLS StrToUseTLS(const std::string& aValue) {
   return static_cast<TUseTLS>(i);
 }
 
-std::string OrientacaoToStr(int aValue) {
-  return aValue == 1 ? "Retrato" : aValue == 2 ? "Paisagem" : std::string();
-}
+std::string OrientacaoToStr(int aValue) { return aValue == 1 ? "Retrato" : aValue == 2 ? "Paisagem" : std::string(); }
 
 int StrToOrientacao(const std::string& aValue) { return rtl::UpperCase(aValue) == "PAISAGEM" ? 2 : 1; }
 

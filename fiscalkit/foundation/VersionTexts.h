@@ -29,19 +29,54 @@ using vizCodes::TUseTLS;
 using enum vizCodes::TCertificadoKind;
 using enum vizCodes::TUseTLS;
 using vizCodes::StrToTipoCertificado;
+using vizCodes::TAmbienteKind;
 using vizCodes::TipoCertificadoToStr;
 using vizCodes::UseTLSToStr;
-using vizCodes::TAmbienteKind;
 using enum vizCodes::TAmbienteKind;
 using vizCodes::AmbienteToStr;
 // NF-e integration manual versions.
 enum TVersaoManual { vm202a, vm30, vm40, vm50, vm50a, vm60 };
 // NF-e schema packages, oldest first.
 enum TVersaoEsquema {
-  pl_005a, pl_005b, pl_005c, pl_005d, pl_005f, pl_006e, pl_006f, pl_006g, pl_006i, pl_006j,
-  pl_006m, pl_006n, pl_006p, pl_006q, pl_006r, pl_006s, pl_006t, pl_006u, pl_006v, pl_008a,
-  pl_008b, pl_008c, pl_008d, pl_008e, pl_008f, pl_008g, pl_008h, pl_008i, pl_008i1, pl_008i2,
-  pl_009, pl_009g, pl_009i, pl_009j, pl_009k, pl_009m, pl_009n, pl_009o };
+  pl_005a,
+  pl_005b,
+  pl_005c,
+  pl_005d,
+  pl_005f,
+  pl_006e,
+  pl_006f,
+  pl_006g,
+  pl_006i,
+  pl_006j,
+  pl_006m,
+  pl_006n,
+  pl_006p,
+  pl_006q,
+  pl_006r,
+  pl_006s,
+  pl_006t,
+  pl_006u,
+  pl_006v,
+  pl_008a,
+  pl_008b,
+  pl_008c,
+  pl_008d,
+  pl_008e,
+  pl_008f,
+  pl_008g,
+  pl_008h,
+  pl_008i,
+  pl_008i1,
+  pl_008i2,
+  pl_009,
+  pl_009g,
+  pl_009i,
+  pl_009j,
+  pl_009k,
+  pl_009m,
+  pl_009n,
+  pl_009o
+};
 // A set of schema packages.
 using TVersoesEsquema = std::set<TVersaoEsquema>;
 // Normal emission or one of the contingency services.
@@ -55,11 +90,16 @@ enum TTipoCancelamentoPedidoProrrogacao { tECPP1, tECPP2 };
 enum TTipoAutorAtorInteressado { taaiEmitente = 1, taaiDestinatario = 2, taaiTransportador = 3 };
 enum TTipoAutorizacao { tazNaoPermite = 0, tazPermite = 1 };
 // Event author; the ordinal is the code.
-enum TTipoAutorNFe { tanEmitente = 1, tanDestinatario = 2, tanEmpresa = 3, tanFisco = 5, tanRFB = 6,
-                     tanOutrosOrgaos = 9 };
+enum TTipoAutorNFe {
+  tanEmitente = 1,
+  tanDestinatario = 2,
+  tanEmpresa = 3,
+  tanFisco = 5,
+  tanRFB = 6,
+  tanOutrosOrgaos = 9
+};
 // Reason of a failed delivery (1-4).
-enum TTipoMotivoInsucesso { tmiRecusaRecebimento = 1, tmiNaoEncontrado = 2, tmiEnderecoInexistente = 3,
-                            tmiOutros = 4 };
+enum TTipoMotivoInsucesso { tmiRecusaRecebimento = 1, tmiNaoEncontrado = 2, tmiEnderecoInexistente = 3, tmiOutros = 4 };
 
 // "2.0.2a" ... "6.0".
 std::string VersaoManualToStr(TVersaoManual aValue);
@@ -102,17 +142,37 @@ using vizCodes::TUseTLS;
 using enum vizCodes::TCertificadoKind;
 using enum vizCodes::TUseTLS;
 using vizCodes::StrToTipoCertificado;
+using vizCodes::TAmbienteKind;
 using vizCodes::TipoCertificadoToStr;
 using vizCodes::UseTLSToStr;
-using vizCodes::TAmbienteKind;
 using enum vizCodes::TAmbienteKind;
 using vizCodes::AmbienteToStr;
 // NFC-e integration manual versions.
 enum TVersaoManual { vm50, vm50a, vm50b, vm60 };
 // NFC-e schema packages, oldest first.
 enum TVersaoEsquema {
-  pl_006n, pl_006p, pl_006q, pl_006r, pl_007a, pl_008a, pl_008b, pl_008c, pl_008d, pl_008e,
-  pl_008f, pl_008g, pl_008h, pl_008i, pl_008i1, pl_009, pl_009g, pl_009k, pl_009m, pl_009n, pl_009o };
+  pl_006n,
+  pl_006p,
+  pl_006q,
+  pl_006r,
+  pl_007a,
+  pl_008a,
+  pl_008b,
+  pl_008c,
+  pl_008d,
+  pl_008e,
+  pl_008f,
+  pl_008g,
+  pl_008h,
+  pl_008i,
+  pl_008i1,
+  pl_009,
+  pl_009g,
+  pl_009k,
+  pl_009m,
+  pl_009n,
+  pl_009o
+};
 // A set of schema packages.
 using TVersoesEsquema = std::set<TVersaoEsquema>;
 // DANFCE layout.
@@ -157,9 +217,17 @@ enum TVersaoManualCTe { vm100, vm103, vm104, vm200, vm200a, vm300, vm300a, vm400
 // Normal emission or one of the contingency forms.
 enum TModoOperacao { moNormal, moFSDA, moSVCRS, moSVCSP, moEPEC, moNFF };
 // CT-e events.
-enum TEventoKind { ekEPEC, ekCCe, ekMultiModal, ekDesacordo, ekComprovanteEntrega,
-                   ekCancelamentoComprovanteEntrega, ekInsucessoEntrega,
-                   ekCancelamentoInsucessoEntrega, ekCancelamentoDesacordo };
+enum TEventoKind {
+  ekEPEC,
+  ekCCe,
+  ekMultiModal,
+  ekDesacordo,
+  ekComprovanteEntrega,
+  ekCancelamentoComprovanteEntrega,
+  ekInsucessoEntrega,
+  ekCancelamentoInsucessoEntrega,
+  ekCancelamentoDesacordo
+};
 
 // The CT-e texts of this unit, as class functions of the CT-e utilities.
 class TvizCTEUtilsVersoes {
@@ -203,9 +271,19 @@ enum TVersaoManualMDFe { vm10, vm30, vm30a, vm30b };
 // Normal emission or contingency.
 enum TModoOperacaoMDFe { moNormal, moContingencia };
 // Operations of the MDF-e component.
-enum TTipoOperacaoMDFe { toEnvio, toConsultaRecibo, toConsultaSituacao, toCancelamento,
-                         toEncerramento, toStatus, toInclusaoCondutor, toInclusaoDfe,
-                         toPagamentoOperacao, toConfirmacaoServico, toAlteracaoPagamentoServico };
+enum TTipoOperacaoMDFe {
+  toEnvio,
+  toConsultaRecibo,
+  toConsultaSituacao,
+  toCancelamento,
+  toEncerramento,
+  toStatus,
+  toInclusaoCondutor,
+  toInclusaoDfe,
+  toPagamentoOperacao,
+  toConfirmacaoServico,
+  toAlteracaoPagamentoServico
+};
 
 // "1.00", "3.00", "3.00a", "3.00b".
 std::string VersaoManualToStr(TVersaoManualMDFe aValue);

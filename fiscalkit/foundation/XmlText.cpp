@@ -49,8 +49,11 @@ std::string ElementoXml(const std::string& aTag, const std::string& aXml) {
 }
 
 std::string Reparar(std::string s) {
-  for (auto [de, para] : {std::pair{"&amp;apos;", "&apos;"}, {"&amp;quot;", "&quot;"}, {"&amp;lt;", "&lt;"},
-                          {"&amp;gt;", "&gt;"}, {"&amp;amp;", "&amp;"}})
+  for (auto [de, para] : {std::pair{"&amp;apos;", "&apos;"},
+                          {"&amp;quot;", "&quot;"},
+                          {"&amp;lt;", "&lt;"},
+                          {"&amp;gt;", "&gt;"},
+                          {"&amp;amp;", "&amp;"}})
     s = Trocar(s, de, para);
   return s;
 }
@@ -195,8 +198,8 @@ std::string EscapeXml(const std::string& aTexto) {
 }
 
 std::string RemoverCDATA(const std::string& aTexto) {
-  return rtl::StringReplace(rtl::StringReplace(aTexto, "<![CDATA[", "", rtl::rfReplaceAll | rtl::rfIgnoreCase),
-                            "]]>", "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+  return rtl::StringReplace(rtl::StringReplace(aTexto, "<![CDATA[", "", rtl::rfReplaceAll | rtl::rfIgnoreCase), "]]>",
+                            "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
 }
 
 bool IsSignedXml(const std::string& aXml) { return aXml.find(kAssinatura) != std::string::npos; }
@@ -276,8 +279,7 @@ std::string ExtractEscapedContent(const std::string& aTexto) {
 }
 
 std::string RemoverAcentos(const std::string& aTexto) {
-  static const std::vector<std::string> kCom =
-      Caracteres("áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª");
+  static const std::vector<std::string> kCom = Caracteres("áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª");
   static const std::string kSem = "aeiouaeiouaeiouaeiouaoncAEIOUAEIOUAEIOUAEIOUAONCoa";
   std::string out;
   out.reserve(aTexto.size());

@@ -33,7 +33,8 @@ void TVizConvertXMLToDataSet::SetFileContent(const std::string& aValue) {
   fLoaded = true;
 }
 
-TvizXsdClientDataSet* TVizConvertXMLToDataSet::FindDataSetForNode(const std::string& aName, const std::string& aPath) const {
+TvizXsdClientDataSet* TVizConvertXMLToDataSet::FindDataSetForNode(const std::string& aName,
+                                                                  const std::string& aPath) const {
   TvizXsdDatasetList& list = CustomXsdDataSet()->DataSetList();
   for (int i = 0; i < list.Count(); ++i) {
     TvizXsdClientDataSet* d = list.GetItems(i);

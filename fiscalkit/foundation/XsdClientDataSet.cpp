@@ -16,9 +16,7 @@ TvizXsdClientDataSet::~TvizXsdClientDataSet() {
   SetMasterSource(nullptr);
 }
 
-const char* TvizXsdClientDataSet::KeyName() const {
-  return fFamily == TvizXsdFamily::MDFe ? "XSDDS_ID" : "HANDLE";
-}
+const char* TvizXsdClientDataSet::KeyName() const { return fFamily == TvizXsdFamily::MDFe ? "XSDDS_ID" : "HANDLE"; }
 
 data::TField* TvizXsdClientDataSet::FindFieldByXPath(const std::string& anXPath) {
   if (fXPathIndexFields != FieldCount()) {
@@ -44,20 +42,30 @@ std::unique_ptr<data::TField> TvizXsdClientDataSet::CreateFieldOfType(data::TFie
   using namespace data;
   bool mdfe = fFamily == TvizXsdFamily::MDFe;
   switch (type) {
-    case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString:
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftFixedChar:
+    case ftWideString:
       if (mdfe) return std::make_unique<vizMDFe::TvizXSDMDFeStringField>(size > 0 ? size : 255);
       return std::make_unique<vizCTe::TVizXSDStringField>(size > 0 ? size : 255);
-    case ftSmallint: case ftInteger: case ftWord:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
       if (mdfe) return std::make_unique<vizMDFe::TVizXSDMDFeIntegerField>();
       return std::make_unique<vizCTe::TVizXSDIntegerField>();
-    case ftFloat: case ftCurrency: case ftBCD:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
       if (mdfe) return std::make_unique<vizMDFe::TVizXSDMDFeCurrencyField>();
       return std::make_unique<vizCTe::TVizXSDCurrencyField>();
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
       if (mdfe) return std::make_unique<vizMDFe::TVizXSDMDFeDateTimeField>();
       return std::make_unique<vizCTe::TVizXSDDateTimeField>();
-    default:
-      return TClientDataSet::CreateFieldOfType(type, size);
+    default: return TClientDataSet::CreateFieldOfType(type, size);
   }
 }
 
@@ -141,7 +149,8 @@ TvizXsdClientDatasetHandler* TvizXsdClientDatasetHandlerList::GetHandlerByName(c
   return nullptr;
 }
 
-TvizXsdClientDatasetHandler* TvizXsdClientDatasetHandlerList::GetHandlerByDataSet(const std::string& AXSDClientDataSetName) const {
+TvizXsdClientDatasetHandler* TvizXsdClientDatasetHandlerList::GetHandlerByDataSet(
+    const std::string& AXSDClientDataSetName) const {
   return GetHandlerByName("hndl" + AXSDClientDataSetName);
 }
 

@@ -8,7 +8,8 @@
 namespace vizXsd {
 
 TvizConvertFactory::TvizConvertFactory(TvizCustomXsdDataset* aCustomXsdDataset)
-    : fMapping(aCustomXsdDataset ? aCustomXsdDataset->Family() : TvizXsdFamily::CTe), fCustomXsdDataSet(aCustomXsdDataset) {}
+    : fMapping(aCustomXsdDataset ? aCustomXsdDataset->Family() : TvizXsdFamily::CTe),
+      fCustomXsdDataSet(aCustomXsdDataset) {}
 
 TvizConvertFactory::~TvizConvertFactory() = default;
 
@@ -25,9 +26,7 @@ std::unique_ptr<TvizConvertFactory> TvizConvertFactory::GetActionFactory(TvizFil
   }
 }
 
-void TvizConvertFactory::LoadFromDataset(data::TDataSet&) {
-  throw rtl::Exception("Abstract error");
-}
+void TvizConvertFactory::LoadFromDataset(data::TDataSet&) { throw rtl::Exception("Abstract error"); }
 
 void TvizConvertFactory::LoadMappingLists() {
   if (fCustomXsdDataSet->MappingFileName().empty()) return;

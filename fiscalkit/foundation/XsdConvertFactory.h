@@ -30,7 +30,8 @@ class TvizConvertFactory {
 
   // The converter for a source kind: TX2 and XML readers for both families, the database
   // converter for MDF-e; null for kinds without one.
-  static std::unique_ptr<TvizConvertFactory> GetActionFactory(TvizFileType aType, TvizCustomXsdDataset* aCustomXsdDataset);
+  static std::unique_ptr<TvizConvertFactory> GetActionFactory(TvizFileType aType,
+                                                              TvizCustomXsdDataset* aCustomXsdDataset);
 
   // Source file; readers load it when it is written.
   const std::string& FileName() const { return fFileName; }

@@ -117,13 +117,50 @@ std::string TvizCustomXsdDataset::JoinXPath(const std::string& a, const std::str
 }
 
 bool TvizCustomXsdDataset::IsXsdBuiltInType(const std::string& aTypeName) {
-  static const std::array<const char*, 44> kBuiltIn = {
-      "string", "normalizedString", "token", "base64Binary", "hexBinary", "integer", "positiveInteger",
-      "negativeInteger", "nonNegativeInteger", "nonPositiveInteger", "long", "unsignedLong", "int",
-      "unsignedInt", "short", "unsignedShort", "byte", "unsignedByte", "decimal", "float", "double",
-      "boolean", "duration", "dateTime", "date", "time", "gYear", "gYearMonth", "gMonth", "gMonthDay",
-      "gDay", "Name", "QName", "NCName", "anyURI", "language", "ID", "IDREF", "IDREFS", "ENTITY",
-      "ENTITIES", "NOTATION", "NMTOKEN", "NMTOKENS"};
+  static const std::array<const char*, 44> kBuiltIn = {"string",
+                                                       "normalizedString",
+                                                       "token",
+                                                       "base64Binary",
+                                                       "hexBinary",
+                                                       "integer",
+                                                       "positiveInteger",
+                                                       "negativeInteger",
+                                                       "nonNegativeInteger",
+                                                       "nonPositiveInteger",
+                                                       "long",
+                                                       "unsignedLong",
+                                                       "int",
+                                                       "unsignedInt",
+                                                       "short",
+                                                       "unsignedShort",
+                                                       "byte",
+                                                       "unsignedByte",
+                                                       "decimal",
+                                                       "float",
+                                                       "double",
+                                                       "boolean",
+                                                       "duration",
+                                                       "dateTime",
+                                                       "date",
+                                                       "time",
+                                                       "gYear",
+                                                       "gYearMonth",
+                                                       "gMonth",
+                                                       "gMonthDay",
+                                                       "gDay",
+                                                       "Name",
+                                                       "QName",
+                                                       "NCName",
+                                                       "anyURI",
+                                                       "language",
+                                                       "ID",
+                                                       "IDREF",
+                                                       "IDREFS",
+                                                       "ENTITY",
+                                                       "ENTITIES",
+                                                       "NOTATION",
+                                                       "NMTOKEN",
+                                                       "NMTOKENS"};
   std::string local = RemovePrefix(aTypeName);
   return std::any_of(kBuiltIn.begin(), kBuiltIn.end(), [&](const char* n) { return local == n; });
 }
@@ -155,7 +192,8 @@ xml::Node TvizCustomXsdDataset::FindReference(const std::string& aTypeName) {
       TvizXmlSchema* s = fXmlSchemas.GetItems(i);
       if (s->TargetNamespace() != ns) continue;
       for (const char* kind : {"simpleType", "complexType", "element"}) {
-        xml::Node n = s->Document().SelectSingleNode(std::string("xsd:schema/xsd:") + kind + "[@name=" + Literal(local) + "]");
+        xml::Node n =
+            s->Document().SelectSingleNode(std::string("xsd:schema/xsd:") + kind + "[@name=" + Literal(local) + "]");
         if (n) {
           fCurrentXmlSchema = s;
           return n;
@@ -189,10 +227,12 @@ void TvizCustomXsdDataset::CreateXsdDataSet(const std::string& aElementName) {
       for (int i = 0; i < fXmlSchemas.Count() && !found; ++i)
         found = static_cast<bool>(fXmlSchemas.GetItems(i)->Document().SelectSingleNode(
             "/xsd:schema//xsd:element[@name=" + Literal(fStartNode) + "]"));
-      if (!found) RaiseStartNodeNotFound(fFamily, rtl::Format("Nó de início \"%s\" não encontrado no Schema XML", {fStartNode}));
+      if (!found)
+        RaiseStartNodeNotFound(fFamily, rtl::Format("Nó de início \"%s\" não encontrado no Schema XML", {fStartNode}));
     }
     AddLog("HISTÓRICO DE GERAÇÃO DO DATASET:\r");
-    xml::Node element = MainSchema()->Document().SelectSingleNode("xsd:schema/xsd:element[@name=" + Literal(aElementName) + "]");
+    xml::Node element =
+        MainSchema()->Document().SelectSingleNode("xsd:schema/xsd:element[@name=" + Literal(aElementName) + "]");
     if (!element) RaiseRootFmt(fFamily, "Nome do elemento \"%s\" não encontrado no Schema XML", {aElementName});
     ParseNode(element, "", "");
     AddLog("\rNAMESPACES USADOS:\r");

@@ -148,7 +148,8 @@ class TvizCustomXsdDataset {
   bool IsNamespaceRelevant(const std::string& aElementName) const;
   void CreateField(TvizXsdClientDataSet* aDataSet, const std::string& aName, int aSize, bool aBidirectional,
                    const std::string& aXPath, const std::string& aKind);
-  void CreateNewDataSet(const std::string& aName, const std::string& aXPath, bool aBidirectional, const std::string& aTypeName);
+  void CreateNewDataSet(const std::string& aName, const std::string& aXPath, bool aBidirectional,
+                        const std::string& aTypeName);
   void FinishDataSet(TvizXsdClientDataSet* aDataSet);
   static std::string GetNodeName(xml::Node aNode);
 

@@ -26,7 +26,8 @@ rtl::Variant TvizXmlField::Coerce(const rtl::Variant& v) const {
     const std::string texto = v.AsString();
     std::string_view t = texto;
     // A value kept as a CDATA section counts its content, as the document's reader does.
-    if (t.size() >= 12 && t.substr(0, 9) == "<![CDATA[" && t.substr(t.size() - 3) == "]]>") t = t.substr(9, t.size() - 12);
+    if (t.size() >= 12 && t.substr(0, 9) == "<![CDATA[" && t.substr(t.size() - 3) == "]]>")
+      t = t.substr(9, t.size() - 12);
     const std::size_t n = rtl::Utf8Length(t);
     if (n > static_cast<std::size_t>(Size())) {
       std::string msg = rtl::Format("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",

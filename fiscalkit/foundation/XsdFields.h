@@ -139,7 +139,8 @@ class TVizXSDStringField : public TVizXSDCustomField {
 // Integer XSD field.
 class TVizXSDIntegerField : public vizXsd::TvizXsdFieldOf<data::TIntegerField> {
  public:
-  explicit TVizXSDIntegerField(vizXsd::TvizXsdFieldRole aRole = vizXsd::TvizXsdFieldRole::Data) : TvizXsdFieldOf(aRole) {}
+  explicit TVizXSDIntegerField(vizXsd::TvizXsdFieldRole aRole = vizXsd::TvizXsdFieldRole::Data)
+      : TvizXsdFieldOf(aRole) {}
 };
 // Money XSD field.
 class TVizXSDCurrencyField : public vizXsd::TvizXsdFieldOf<data::TCurrencyField> {
@@ -173,7 +174,8 @@ class TMDFeXmlField : public vizXsd::TvizXmlField {
 // The text field type that handlers hand out.
 class TVizXSDMDFeCustomStringField : public vizXsd::TvizXsdStringField {
  public:
-  explicit TVizXSDMDFeCustomStringField(int aSize = 255, vizXsd::TvizXsdFieldRole aRole = vizXsd::TvizXsdFieldRole::Data)
+  explicit TVizXSDMDFeCustomStringField(int aSize = 255,
+                                        vizXsd::TvizXsdFieldRole aRole = vizXsd::TvizXsdFieldRole::Data)
       : vizXsd::TvizXsdStringField(vizXsd::TvizXsdFamily::MDFe, aSize, aRole) {}
 };
 // Text XSD field.
@@ -184,7 +186,8 @@ class TvizXSDMDFeStringField : public TVizXSDMDFeCustomStringField {
 // Integer XSD field.
 class TVizXSDMDFeIntegerField : public vizXsd::TvizXsdFieldOf<data::TIntegerField> {
  public:
-  explicit TVizXSDMDFeIntegerField(vizXsd::TvizXsdFieldRole aRole = vizXsd::TvizXsdFieldRole::Data) : TvizXsdFieldOf(aRole) {}
+  explicit TVizXSDMDFeIntegerField(vizXsd::TvizXsdFieldRole aRole = vizXsd::TvizXsdFieldRole::Data)
+      : TvizXsdFieldOf(aRole) {}
 };
 // Money XSD field.
 class TVizXSDMDFeCurrencyField : public vizXsd::TvizXsdFieldOf<data::TCurrencyField> {

@@ -53,7 +53,6 @@ std::string TvizXmlSchema::PrefixOfNamespace(const std::string& aNamespace) cons
   RaiseRootFmt(fFamily, "Não foi encontrado prefixo para o namespace \"%s\"", {aNamespace});
 }
 
-
 // ---- schema list
 
 int TvizXmlSchemaList::Add(std::unique_ptr<TvizXmlSchema> aSchemaXml) {

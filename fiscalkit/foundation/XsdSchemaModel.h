@@ -39,7 +39,9 @@ class TvizXmlSchema {
   // The first targetNamespace attribute of the schema, or empty.
   const std::string& TargetNamespace() const { return fTargetNamespace; }
   // Rows of the namespace table: declaring attribute name and namespace (nullopt = null).
-  const std::vector<std::pair<std::string, std::optional<std::string>>>& SchemaNamespaces() const { return fNamespaces; }
+  const std::vector<std::pair<std::string, std::optional<std::string>>>& SchemaNamespaces() const {
+    return fNamespaces;
+  }
   // The schema's file name (the engine's key against loading a file twice).
   std::string XmlSchemaName;
 

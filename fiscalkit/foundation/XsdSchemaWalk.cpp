@@ -10,8 +10,8 @@ namespace vizXsd {
 
 namespace {
 
-const std::array<const char*, 9> kStructural = {"simpleType", "complexType", "sequence", "choice", "all",
-                                                "element", "attribute", "complexContent", "extension"};
+const std::array<const char*, 9> kStructural = {"simpleType", "complexType", "sequence",       "choice",   "all",
+                                                "element",    "attribute",   "complexContent", "extension"};
 
 bool IsStructural(const std::string& name) {
   return std::any_of(kStructural.begin(), kStructural.end(), [&](const char* n) { return name == n; });
@@ -64,7 +64,8 @@ bool TvizCustomXsdDataset::IsNamespaceRelevant(const std::string& aElementName) 
   TvizXmlSchema* main = MainSchema();
   if (!main) return false;
   if (main->ElementFormDefaultText() == "qualified") return true;
-  return static_cast<bool>(main->Document().SelectSingleNode("/xsd:schema/xsd:element[@name=" + Literal(aElementName) + "]"));
+  return static_cast<bool>(
+      main->Document().SelectSingleNode("/xsd:schema/xsd:element[@name=" + Literal(aElementName) + "]"));
 }
 
 int TvizCustomXsdDataset::MaxLengthOf(xml::Node aNode) const {
@@ -171,7 +172,8 @@ void TvizCustomXsdDataset::CreateField(TvizXsdClientDataSet* aDataSet, const std
   if (mdfe) binding->SetXsdType(aKind);
   binding->XPath().Add(aXPath);
   aDataSet->AddField(std::move(field));
-  AddLog("Create Field - nome: " + fieldName + ", tipo: " + aKind + ", xpath: " + aXPath + ", prefix: " + fCurrentNsPrefix);
+  AddLog("Create Field - nome: " + fieldName + ", tipo: " + aKind + ", xpath: " + aXPath +
+         ", prefix: " + fCurrentNsPrefix);
 }
 
 void TvizCustomXsdDataset::CreateNewDataSet(const std::string& aName, const std::string& aXPath, bool aBidirectional,
@@ -205,7 +207,8 @@ void TvizCustomXsdDataset::FinishDataSet(TvizXsdClientDataSet* aDataSet) {
 
 TvizCustomXsdDataset::SavedDataSets TvizCustomXsdDataset::BeginElementDataSet(bool aStarts, const std::string& aName,
                                                                               std::string& aPath, bool aBidirectional,
-                                                                              const std::string& aTypeName, bool aAbstract) {
+                                                                              const std::string& aTypeName,
+                                                                              bool aAbstract) {
   SavedDataSets saved;
   if (!aStarts) return saved;
   if (aName != fStartNode) {
@@ -259,8 +262,8 @@ bool TvizCustomXsdDataset::IsBidirectionalType(const std::string& aName, const s
   }
 }
 
-void TvizCustomXsdDataset::CreateAssociativeDataSet(const std::string& a, const std::string& aTypeA, const std::string& b,
-                                                    const std::string& aTypeB) {
+void TvizCustomXsdDataset::CreateAssociativeDataSet(const std::string& a, const std::string& aTypeA,
+                                                    const std::string& b, const std::string& aTypeB) {
   auto owned = std::make_unique<TvizXsdClientDataSet>(fFamily);
   TvizXsdClientDataSet* ds = owned.get();
   ds->SetName(a + "_" + b);
@@ -306,7 +309,8 @@ void TvizCustomXsdDataset::ParseNode(xml::Node aNode, const std::string& aName, 
         break;
       }
     }
-  } else if (kind == "complexType" || kind == "sequence" || kind == "choice" || kind == "all" || kind == "complexContent") {
+  } else if (kind == "complexType" || kind == "sequence" || kind == "choice" || kind == "all" ||
+             kind == "complexContent") {
     for (xml::Node child : aNode.Children()) ParseNode(child, "", aXPath);
   } else if (kind == "element") {
     ParseElement(aNode, aXPath);
@@ -394,7 +398,8 @@ void TvizCustomXsdDataset::ParseElement(xml::Node aNode, std::string aPath) {
   if (!fDsPrincipal || fEndParsing) return;
   if (IsNamespaceRelevant(name)) {
     RelateNodeToNsPrefix(name, fCurrentNsPrefix);
-    RelateXPathToNamespace(JoinXPath(aPath, name), fCurrentXmlSchema ? fCurrentXmlSchema->TargetNamespace() : std::string());
+    RelateXPathToNamespace(JoinXPath(aPath, name),
+                           fCurrentXmlSchema ? fCurrentXmlSchema->TargetNamespace() : std::string());
   }
   if (fDsPrincipal->Active()) fEndParsing = true;
 }

@@ -99,8 +99,11 @@ std::string TvizConvertFactory::Writer::Run() {
   std::string text(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
   // Entity text already present in a value comes out as that entity, not escaped twice.
-  for (auto [from, to] : {std::pair{"&amp;apos;", "&apos;"}, {"&amp;quot;", "&quot;"}, {"&amp;lt;", "&lt;"},
-                          {"&amp;gt;", "&gt;"}, {"&amp;amp;", "&amp;"}})
+  for (auto [from, to] : {std::pair{"&amp;apos;", "&apos;"},
+                          {"&amp;quot;", "&quot;"},
+                          {"&amp;lt;", "&lt;"},
+                          {"&amp;gt;", "&gt;"},
+                          {"&amp;amp;", "&amp;"}})
     text = rtl::StringReplace(text, from, to, rtl::rfReplaceAll);
   if (mdfe) text = rtl::StringReplace(text, "&amp;#39;", "&apos;", rtl::rfReplaceAll);
   return fTree.XMLHeader() + text;
@@ -124,7 +127,8 @@ void TvizConvertFactory::Writer::ChooseFieldXPath(data::TField& field, int& inde
   index = 0;
   fTree.OnBeforeGenerateNode(field, index);
   if (index == -1) Fail(rtl::Format("XPath não escolhido para o campo \"%s\".", {field.FieldName()}));
-  if (index < 0 || index >= count) Fail(rtl::Format("XPath escolhido para o campo \"%s\" inexistente.", {field.FieldName()}));
+  if (index < 0 || index >= count)
+    Fail(rtl::Format("XPath escolhido para o campo \"%s\" inexistente.", {field.FieldName()}));
 }
 
 void TvizConvertFactory::Writer::GenerateDataSetNodes(TvizXsdClientDataSet* ds, std::string fromName) {
@@ -277,7 +281,8 @@ void TvizConvertFactory::Writer::GenerateFieldNode(const std::string& dsPath, co
     xmlAddChild(parent, node);
     xmlSetNs(node, NamespaceFor(parent, node, fTree.ObterNamespaceDoXPath(namePath), namePath));
     if (last && !value.empty()) {
-      if (mdfe && value.rfind("<![CDATA[", 0) == 0 && value.size() >= 12 && value.compare(value.size() - 3, 3, "]]>") == 0) {
+      if (mdfe && value.rfind("<![CDATA[", 0) == 0 && value.size() >= 12 &&
+          value.compare(value.size() - 3, 3, "]]>") == 0) {
         std::string inner = value.substr(9, value.size() - 12);
         xmlAddChild(node, xmlNewCDataBlock(fDoc.Raw(), X(inner), static_cast<int>(inner.size())));
       } else {

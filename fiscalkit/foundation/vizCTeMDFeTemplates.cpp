@@ -68,7 +68,8 @@ std::string EnvioEventoCTSoap(V v, std::string_view uf) {
   const std::string p = mt ? "soap12" : "soap";
   const std::string head = "<" + p + ":Envelope xmlns:" + p + "=\"" + kNsSoap12 + "\" xmlns:cter=\"" +
                            SvcCTe(v == V::v400 ? "CTeRecepcaoEventoV4" : "CteRecepcaoEvento") + "\">";
-  const std::string body = "<" + p + ":Body><cter:cteDadosMsg>%s</cter:cteDadosMsg></" + p + ":Body></" + p + ":Envelope>";
+  const std::string body =
+      "<" + p + ":Body><cter:cteDadosMsg>%s</cter:cteDadosMsg></" + p + ":Body></" + p + ":Envelope>";
   if (v == V::v400) return head + body;
   const std::string cabec = mt ? El("cteCabecMsg", Phs({"cUF", "versaoDados"}))
                                : El("cter:cteCabecMsg", Phs({"cter:cUF", "cter:versaoDados"}));
@@ -77,8 +78,7 @@ std::string EnvioEventoCTSoap(V v, std::string_view uf) {
 
 std::string PedidoEnviarEpecCTeSoap(V v) {
   std::vector<std::pair<int, std::string>> l = {
-      {0, Decl("utf-8")},
-      {0, "<soap12:Envelope xmlns:soap12=\"" + kNsSoap12 + "\" xmlns:xsi=\"" + kNsCTe + "\">"}};
+      {0, Decl("utf-8")}, {0, "<soap12:Envelope xmlns:soap12=\"" + kNsSoap12 + "\" xmlns:xsi=\"" + kNsCTe + "\">"}};
   std::string svc;
   if (v == V::v400) {
     svc = SvcCTe("CTeRecepcaoEventoV4");
@@ -112,11 +112,17 @@ const std::map<std::string, CTeText, std::less<>>& CTeTexts() {
       {"assinar_inutilizacao.xml",
        [](V v, std::string_view) { return Decl("") + "<inutCTe" + NsVersaoCTe(VersaoCTe(v)) + ">%s%s</inutCTe>"; }},
       {"cancelamentocomprovanteentrega.xml",
-       [](V, std::string_view) { return ElCTe("evCancCECTe", Phs({"descEvento", "nProt", "nProtCE"})); }},
+       [](V, std::string_view) {
+         return ElCTe("evCancCECTe", Phs({"descEvento", "nProt", "nProtCE"}));
+       }},
       {"cancelamentodesacordo.xml",
-       [](V, std::string_view) { return ElCTe("evCancPrestDesacordo", Phs({"descEvento", "nProtEvPrestDes"})); }},
+       [](V, std::string_view) {
+         return ElCTe("evCancPrestDesacordo", Phs({"descEvento", "nProtEvPrestDes"}));
+       }},
       {"cancelamentoinsucessoentrega.xml",
-       [](V, std::string_view) { return ElCTe("evCancIECTe", Phs({"descEvento", "nProt", "nProtIE"})); }},
+       [](V, std::string_view) {
+         return ElCTe("evCancIECTe", Phs({"descEvento", "nProt", "nProtIE"}));
+       }},
       {"cancelarct.xml",
        [](V, std::string_view) {
          return "<infCanc Id=\"%s\">" + Ph("tpAmb") + El("xServ", "CANCELAR") + Phs({"chCTe", "nProt", "xJust"}) +
@@ -168,10 +174,13 @@ const std::map<std::string, CTeText, std::less<>>& CTeTexts() {
        }},
       {"enviarctsinc_simp_soap.xml", [](V, std::string_view) { return CB("CTeRecepcaoSimpV4", "UTF-8"); }},
       {"enviocancelamentoevento.xml",
-       [](V, std::string_view) { return El("evCancCTe", El("descEvento", "Cancelamento") + Phs({"nProt", "xJust"})); }},
+       [](V, std::string_view) {
+         return El("evCancCTe", El("descEvento", "Cancelamento") + Phs({"nProt", "xJust"}));
+       }},
       {"envioevento.xml",
        [](V, std::string_view) {
-         return "<infEvento Id=\"%s\">" + Phs({"cOrgao", "tpAmb", "CNPJ", "chCTe", "dhEvento", "tpEvento", "nSeqEvento"}) +
+         return "<infEvento Id=\"%s\">" +
+                Phs({"cOrgao", "tpAmb", "CNPJ", "chCTe", "dhEvento", "tpEvento", "nSeqEvento"}) +
                 "<detEvento versaoEvento=\"%s\">%s</detEvento></infEvento>";
        }},
       {"envioeventoct_soap.xml", EnvioEventoCTSoap},
@@ -184,15 +193,17 @@ const std::map<std::string, CTeText, std::less<>>& CTeTexts() {
          return Decl("utf-8") + "<cteProc versao=\"" + VersaoCTe(v) + "\"" + NsCTe() + ">%s%s</cteProc>";
        }},
       {"envioxml_dest_simp.xml",
-       [](V, std::string_view) { return Decl("utf-8") + "<cteSimpProc versao=\"4.00\"" + NsCTe() + ">%s%s</cteSimpProc>"; }},
+       [](V, std::string_view) {
+         return Decl("utf-8") + "<cteSimpProc versao=\"4.00\"" + NsCTe() + ">%s%s</cteSimpProc>";
+       }},
       {"evxml_dest.xml",
        [](V v, std::string_view) {
          return Decl("utf-8") + "<procEventoCTe versao=\"" + VersaoCTe(v) + "\"" + NsCTe() + ">%s%s</procEventoCTe>";
        }},
       {"insucessoentrega.xml",
        [](V, std::string_view) {
-         return ElCTe("evIECTe", Phs({"descEvento", "nProt", "dhTentativaEntrega", "nTentativa", "tpMotivo"}) + "%s%s%s" +
-                                     Phs({"hashTentativaEntrega", "dhHashTentativaEntrega"}) + "%s");
+         return ElCTe("evIECTe", Phs({"descEvento", "nProt", "dhTentativaEntrega", "nTentativa", "tpMotivo"}) +
+                                     "%s%s%s" + Phs({"hashTentativaEntrega", "dhHashTentativaEntrega"}) + "%s");
        }},
       {"inutilizarct.xml",
        [](V, std::string_view) {
@@ -210,7 +221,8 @@ const std::map<std::string, CTeText, std::less<>>& CTeTexts() {
          if (v == V::v400)
            return "<consStatServCTe" + NsVersaoCTe("%s") + ">" + Phs({"tpAmb", "cUF"}) + El("xServ", "STATUS") +
                   "</consStatServCTe>";
-         return "<consStatServCte" + NsVersaoCTe("%s") + ">" + Ph("tpAmb") + El("xServ", "STATUS") + "</consStatServCte>";
+         return "<consStatServCte" + NsVersaoCTe("%s") + ">" + Ph("tpAmb") + El("xServ", "STATUS") +
+                "</consStatServCte>";
        }},
       {"status_soap.xml", [](V v, std::string_view) { return ChCb(v, "CteStatusServico", "CTeStatusServicoV4"); }},
       {"envioepec_cnpj.xml", [](V, std::string_view) { return Ph("CNPJ"); }},
@@ -232,14 +244,35 @@ const std::vector<std::string_view> kEstados = {"ac", "al", "am", "ap", "ba", "c
 
 // The files of every state folder of a version.
 std::vector<std::string_view> ArquivosEstado(V v) {
-  std::vector<std::string_view> f = {
-      "assinarevento.xml", "assinar_cancelamento.xml", "assinar_ct.xml", "assinar_inutilizacao.xml",
-      "cancelamentocomprovanteentrega.xml", "cancelarct.xml", "cancelarct_soap.xml", "cancxml_dest.xml",
-      "comprovanteentrega.xml", "consultadfe.xml", "consultadfe_soap.xml", "consultaprotocolo.xml",
-      "consultaprotocolo_soap.xml", "consultarecibo.xml", "consultarecibo_soap.xml", "desacordo.xml",
-      "enviarct_soap.xml", "enviocancelamentoevento.xml", "envioevento.xml", "envioeventoct_soap.xml",
-      "enviomultimodalevento.xml", "envioxml_dest.xml", "evxml_dest.xml", "inutilizarct.xml", "inutilizarct_soap.xml",
-      "inutxml_dest.xml", "signature_info.xml", "status.xml", "status_soap.xml"};
+  std::vector<std::string_view> f = {"assinarevento.xml",
+                                     "assinar_cancelamento.xml",
+                                     "assinar_ct.xml",
+                                     "assinar_inutilizacao.xml",
+                                     "cancelamentocomprovanteentrega.xml",
+                                     "cancelarct.xml",
+                                     "cancelarct_soap.xml",
+                                     "cancxml_dest.xml",
+                                     "comprovanteentrega.xml",
+                                     "consultadfe.xml",
+                                     "consultadfe_soap.xml",
+                                     "consultaprotocolo.xml",
+                                     "consultaprotocolo_soap.xml",
+                                     "consultarecibo.xml",
+                                     "consultarecibo_soap.xml",
+                                     "desacordo.xml",
+                                     "enviarct_soap.xml",
+                                     "enviocancelamentoevento.xml",
+                                     "envioevento.xml",
+                                     "envioeventoct_soap.xml",
+                                     "enviomultimodalevento.xml",
+                                     "envioxml_dest.xml",
+                                     "evxml_dest.xml",
+                                     "inutilizarct.xml",
+                                     "inutilizarct_soap.xml",
+                                     "inutxml_dest.xml",
+                                     "signature_info.xml",
+                                     "status.xml",
+                                     "status_soap.xml"};
   if (v != V::v300) f.push_back("enviarctsinc_soap.xml");  // the synchronous service came with 3.00a
   if (v == V::v400)
     f.insert(f.end(), {"insucessoentrega.xml", "cancelamentoinsucessoentrega.xml", "assinar_ct_simp.xml",
@@ -265,7 +298,7 @@ Table BuildCTe() {
         for (auto f : {"enviarctsinc_simp_soap.xml", "insucessoentrega.xml"}) add(v, folder, uf, f);
     }
     std::vector<std::string_view> epec = {"assinarepec.xml", "envioepec_cnpj.xml", "envioepec_cpf.xml",
-                                          "envioevento.xml", "envioxml_epec.xml", "pedido_enviarepeccte.soap"};
+                                          "envioevento.xml", "envioxml_epec.xml",  "pedido_enviarepeccte.soap"};
     std::vector<std::string_view> raiz = {"consultadfe.xml", "consultadfe_soap.xml"};
     if (v == V::v400) {
       epec.insert(epec.end(), {"insucessoentrega.xml", "cancelamentoinsucessoentrega.xml"});
@@ -285,8 +318,9 @@ std::string SvcMDFe(std::string_view S) { return ServiceNs(kNsMDFe, S); }
 // The event head; `versaoEvento` is written "%s" in some templates and "%S" in others (the
 // format routine treats both alike).
 std::string InfEventoMDFe(std::string_view versaoEvento, std::string_view detalhe) {
-  return "<infEvento Id=\"%s\">" + Phs({"cOrgao", "tpAmb"}) + "%s" + Phs({"chMDFe", "dhEvento", "tpEvento", "nSeqEvento"}) +
-         "<detEvento versaoEvento=\"" + std::string(versaoEvento) + "\">" + std::string(detalhe) + "</detEvento></infEvento>";
+  return "<infEvento Id=\"%s\">" + Phs({"cOrgao", "tpAmb"}) + "%s" +
+         Phs({"chMDFe", "dhEvento", "tpEvento", "nSeqEvento"}) + "<detEvento versaoEvento=\"" +
+         std::string(versaoEvento) + "\">" + std::string(detalhe) + "</detEvento></infEvento>";
 }
 
 // soap:Envelope declaring `decls`, with the mdf-prefixed header (when `header`) and body.
@@ -296,13 +330,12 @@ std::string EnvelopeMdf(std::string_view decl, std::string_view decls, bool head
                  : std::string()) +
          "<soap:Body><mdf:mdfeDadosMsg>%s</mdf:mdfeDadosMsg></soap:Body></soap:Envelope>";
 }
-std::string SoapMdf(std::string_view S) {
-  return " xmlns:soap=\"" + kNsSoap12 + "\" xmlns:mdf=\"" + SvcMDFe(S) + "\"";
-}
+std::string SoapMdf(std::string_view S) { return " xmlns:soap=\"" + kNsSoap12 + "\" xmlns:mdf=\"" + SvcMDFe(S) + "\""; }
 
 // soap12:Envelope (xsi, xsd, soap12) with the unprefixed header (when `header`) and body;
 // `afterHeader` is written right after the opening header tag.
-std::string EnvelopeSoap12Mdfe(std::string_view decl, std::string_view S, bool header, std::string_view afterHeader = "") {
+std::string EnvelopeSoap12Mdfe(std::string_view decl, std::string_view S, bool header,
+                               std::string_view afterHeader = "") {
   const std::string svc = SvcMDFe(S);
   return std::string(decl) + "<soap12:Envelope" + XsiXsdSoap12() + ">" +
          (header ? "<soap12:Header>" + std::string(afterHeader) + "<mdfeCabecMsg xmlns=\"" + svc + "\">" +
@@ -330,7 +363,8 @@ std::string ConsultaDfeMdfe(bool header) {
 
 std::string ConsultaSitMdfe(bool header) {
   return Decl("utf-8") + "<soap:Envelope xmlns:soap=\"" + kNsSoap12 + "\" xmlns=\"" + SvcMDFe("MDFeConsulta") + "\">" +
-         (header ? "<soap:Header>" + El("mdfeCabecMsg", Phs({"cUF", "versaoDados"})) + "</soap:Header>" : std::string()) +
+         (header ? "<soap:Header>" + El("mdfeCabecMsg", Phs({"cUF", "versaoDados"})) + "</soap:Header>"
+                 : std::string()) +
          "<soap:Body>" + Ph("mdfeDadosMsg") + "</soap:Body></soap:Envelope>";
 }
 
@@ -340,22 +374,23 @@ Table BuildMDFe() {
   return {
       {"consulta_dfe_300a.soap", ConsultaDfeMdfe(true)},
       {"consulta_dfe_300b.soap", ConsultaDfeMdfe(false)},
-      {"consulta_distribuicaodfe.xml", "<distDFeInt" + NsMDFe() + " versao=\"1.00\">" + Ph("tpAmb") + "%s%s</distDFeInt>"},
+      {"consulta_distribuicaodfe.xml",
+       "<distDFeInt" + NsMDFe() + " versao=\"1.00\">" + Ph("tpAmb") + "%s%s</distDFeInt>"},
       {"envio.soap", EnvelopeMdf("", SoapMdf("MDFeRecepcao"), true)},
       {"enviosinc.soap", EnvelopeSoap12Mdfe("", "MDFeRecepcaoSinc", true)},
       {"envioxml_dest.xml", Decl("UTF-8") + "<mdfeProc versao=\"%s\"" + NsMDFe() + ">%s%s</mdfeProc>"},
       {"estruturaenvio.txt",
        "<enviMDFe" + NsMDFe() + " versao=\"%s\">" + El("idLote", "0") + "<MDFe" + NsMDFe() + ">%s</MDFe></enviMDFe>"},
       {"estruturaenvioevento.txt", eventoMDFe},
-      {"eventoxml_dest.xml",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><procEventoMDFe versao=\"1.00\"" + NsMDFe() + ">%s%s</procEventoMDFe>"},
+      {"eventoxml_dest.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><procEventoMDFe versao=\"1.00\"" + NsMDFe() +
+                                 ">%s%s</procEventoMDFe>"},
       {"evento_cancelar.xml",
        InfEventoMDFe("%s", El("evCancMDFe", El("descEvento", "Cancelamento") + Phs({"nProt", "xJust"})))},
       {"evento_confirmar_servico.xml",
        InfEventoMDFe("%S", "<evConfirmaServMDFe" + NsMDFe() + ">" + El("descEvento", "Confirmacao Servico Transporte") +
                                Ph("nProt") + "</evConfirmaServMDFe>")},
-      {"evento_encerrar.xml",
-       InfEventoMDFe("%s", El("evEncMDFe", El("descEvento", "Encerramento") + Phs({"nProt", "dtEnc", "cUF", "cMun"}) + "%s"))},
+      {"evento_encerrar.xml", InfEventoMDFe("%s", El("evEncMDFe", El("descEvento", "Encerramento") +
+                                                                      Phs({"nProt", "dtEnc", "cUF", "cMun"}) + "%s"))},
       {"evento_envio_300a.soap",
        EnvelopeMdf("", " xmlns:mdf=\"" + SvcMDFe("MDFeRecepcaoEvento") + "\" xmlns:soap=\"" + kNsSoap12 + "\"", true)},
       {"evento_envio_300b.soap",
@@ -375,16 +410,16 @@ Table BuildMDFe() {
        "<consMDFeNaoEnc" + NsMDFe() + " versao=\"%s\">" + Phs({"tpAmb", "xServ"}) + "%s</consMDFeNaoEnc>"},
       {"pedido_consultarecibo_300a.soap", EnvelopeMdf(utf8, SoapMdf("MDFeRetRecepcao"), true)},
       {"pedido_consultarecibo_300b.soap", EnvelopeMdf(utf8, SoapMdf("MDFeRetRecepcao"), false)},
-      {"pedido_consultarecibo.xml", "<consReciMDFe" + NsMDFe() + " versao=\"%s\">" + Phs({"tpAmb", "nRec"}) + "</consReciMDFe>"},
+      {"pedido_consultarecibo.xml",
+       "<consReciMDFe" + NsMDFe() + " versao=\"%s\">" + Phs({"tpAmb", "nRec"}) + "</consReciMDFe>"},
       {"pedido_consultasit_300a.soap", ConsultaSitMdfe(true)},
       {"pedido_consultasit_300b.soap", ConsultaSitMdfe(false)},
-      {"pedido_consultasit.xml",
-       "<consSitMDFe versao=\"%s\"" + NsMDFe() + ">" + Ph("tpAmb") + El("xServ", "CONSULTAR") + Ph("chMDFe") +
-           "</consSitMDFe>"},
+      {"pedido_consultasit.xml", "<consSitMDFe versao=\"%s\"" + NsMDFe() + ">" + Ph("tpAmb") +
+                                     El("xServ", "CONSULTAR") + Ph("chMDFe") + "</consSitMDFe>"},
       {"pedido_status_300a.soap", EnvelopeMdf(utf8, SoapMdf("MDFeStatusServico"), true)},
       {"pedido_status_300b.soap", EnvelopeMdf(utf8, SoapMdf("MDFeStatusServico"), false)},
-      {"pedido_status.xml",
-       "<consStatServMDFe" + NsMDFe() + " versao=\"%s\">" + Ph("tpAmb") + El("xServ", "STATUS") + "</consStatServMDFe>"},
+      {"pedido_status.xml", "<consStatServMDFe" + NsMDFe() + " versao=\"%s\">" + Ph("tpAmb") + El("xServ", "STATUS") +
+                                "</consStatServMDFe>"},
   };
 }
 
@@ -401,7 +436,6 @@ std::string ObterTemplateCTe(const std::string& aChave) {
   static const Index index(TabelaTemplatesCTe());
   return index.Find(aChave);
 }
-
 
 const std::vector<std::pair<std::string, std::string>>& TabelaTemplatesMDFe() {
   static const Table table = BuildMDFe();

@@ -15,7 +15,6 @@ std::string ObterTemplateCTe(const std::string& aChave);
 // The whole CT-e table (name, text) in stored order, 2,568 entries.
 const std::vector<std::pair<std::string, std::string>>& TabelaTemplatesCTe();
 
-
 // The MDF-e template of that name (compared in lower case), or an empty text when absent.
 std::string ObterTemplateMDFe(const std::string& aChave);
 // The whole MDF-e table (name, text) in stored order, 31 entries.

@@ -28,8 +28,8 @@ std::string LimparDeclaracao(std::string s) {
 void TvizCTeXmlTomadorServico::ChecarChave(const std::string& aChave) const {
   // The key names the files written here: anything but 44 digits would reach another folder.
   if (!rtl::IsDigitName(aChave, {44}))
-    throw vizCTe::EvizCTeXmlTomadorServico::CreateFmt("Chave inválida para nome de arquivo: \"%s\" (esperados 44 dígitos)",
-                                                      {aChave}, DiretorioLogErro);
+    throw vizCTe::EvizCTeXmlTomadorServico::CreateFmt(
+        "Chave inválida para nome de arquivo: \"%s\" (esperados 44 dígitos)", {aChave}, DiretorioLogErro);
 }
 
 std::string TvizCTeXmlTomadorServico::GerarXmlTomadorServico() {
@@ -57,8 +57,8 @@ std::string TvizCTeXmlTomadorServico::GerarXmlTomadorServico() {
       auto v = [&](const char* t) { return vizCTeUtils::GetValueTag(t, achado); };
       auto el = [&](const char* t) { return std::string("<") + t + ">" + v(t) + "</" + t + ">"; };
       prot = "<protCTe versao=\"" + versao + "\"><infProt Id=\"CTe" + v("nProt") + "\">" + el("tpAmb") +
-             el("verAplic") + el("chCTe") + el("dhRecbto") + el("nProt") + el("digVal") + el("cStat") +
-             el("xMotivo") + "</infProt></protCTe>";
+             el("verAplic") + el("chCTe") + el("dhRecbto") + el("nProt") + el("digVal") + el("cStat") + el("xMotivo") +
+             "</infProt></protCTe>";
     }
   }
 
@@ -84,8 +84,7 @@ std::string TvizCTeXmlTomadorServico::GerarXmlTomadorServico() {
 std::string TvizCTeXmlTomadorServico::GerarXmlTomadorServico(const std::string& aNumDoc) {
   if ((aNumDoc.size() != 15 && aNumDoc.size() != 44) || !SoDigitos(aNumDoc))
     throw vizCTe::EvizCTeXmlTomadorServico::CreateFmt(
-        "O Número informado: %s não se refere nem a um Recibo e nem a uma Chave de CTe", {aNumDoc},
-        DiretorioLogErro);
+        "O Número informado: %s não se refere nem a um Recibo e nem a uma Chave de CTe", {aNumDoc}, DiretorioLogErro);
   std::string indice = DiretorioXmlTomadorServico + aNumDoc;
   std::string envLot = vizXMLLogs::LerEnvLot(indice);
   if (envLot.empty()) return {};

@@ -39,8 +39,7 @@ class TvizCTeXmlTomadorServico {
 // Builds the cancellation file of a CT-e (older request or event) from the two log texts.
 class TvizCTeXmlCancelamentoDestinatario {
  public:
-  TvizCTeXmlCancelamentoDestinatario(const std::string& aDiretorioLogErro,
-                                     vizCTeUtils::TVersaoManualCTe aVersaoManual)
+  TvizCTeXmlCancelamentoDestinatario(const std::string& aDiretorioLogErro, vizCTeUtils::TVersaoManualCTe aVersaoManual)
       : DiretorioLogErro(aDiretorioLogErro), fVersaoManual(aVersaoManual) {}
   // The 44-digit key of the cancelled CT-e.
   std::string IdCTe, Template, DiretorioLogErro;

@@ -31,9 +31,9 @@ std::string Desenvelopar(const std::string& aXML, const char* aResposta) {
   }
   const std::string soap = "xmlns:soap='" + ns + "'";
   if (vizXmlUtils::SelecionarPrimeiro(aXML, "/soap:Envelope", soap).empty()) return aXML;
-  std::string r = aResposta ? vizXmlUtils::SelecionarPrimeiro(
-                                  aXML, std::string("//*[local-name()=\"") + aResposta + "\"]")
-                            : vizXmlUtils::SelecionarPrimeiro(aXML, "./soap:Envelope/soap:Body/*", soap);
+  std::string r = aResposta
+                      ? vizXmlUtils::SelecionarPrimeiro(aXML, std::string("//*[local-name()=\"") + aResposta + "\"]")
+                      : vizXmlUtils::SelecionarPrimeiro(aXML, "./soap:Envelope/soap:Body/*", soap);
   if (r.empty()) throw E("O envelope SOAP não contém a resposta do evento.");
   return r;
 }
@@ -118,20 +118,21 @@ bool TvizEventosXMLUtils::SeguePadrao(const std::string& aStr, const std::string
   if (aStr.size() != aPadrao.size()) return false;
   for (size_t i = 0; i < aStr.size(); ++i) {
     char c = aStr[i], m = aPadrao[i];
-    bool ok = m == '#' ? (c >= '0' && c <= '9') : m == '&' ? (c >= 'a' && c <= 'z') : m == '@' ? (c >= 'A' && c <= 'Z')
-                                                                                                : c == m;
+    bool ok = m == '#'   ? (c >= '0' && c <= '9')
+              : m == '&' ? (c >= 'a' && c <= 'z')
+              : m == '@' ? (c >= 'A' && c <= 'Z')
+                         : c == m;
     if (!ok) return false;
   }
   return true;
 }
 
 std::string TvizEventosXMLUtils::GetCodeUF(const std::string& aUF) {
-  static const char* tabela[][2] = {{"AC", "12"}, {"AL", "27"}, {"AP", "16"}, {"AM", "13"}, {"BA", "29"},
-                                    {"CE", "23"}, {"DF", "53"}, {"ES", "32"}, {"GO", "52"}, {"MA", "21"},
-                                    {"MT", "51"}, {"MS", "50"}, {"MG", "31"}, {"PA", "15"}, {"PB", "25"},
-                                    {"PR", "41"}, {"PE", "26"}, {"PI", "22"}, {"RJ", "33"}, {"RN", "24"},
-                                    {"RS", "43"}, {"RO", "11"}, {"RR", "14"}, {"SC", "42"}, {"SP", "35"},
-                                    {"SE", "28"}, {"TO", "17"}, {"AN", "91"}};
+  static const char* tabela[][2] = {{"AC", "12"}, {"AL", "27"}, {"AP", "16"}, {"AM", "13"}, {"BA", "29"}, {"CE", "23"},
+                                    {"DF", "53"}, {"ES", "32"}, {"GO", "52"}, {"MA", "21"}, {"MT", "51"}, {"MS", "50"},
+                                    {"MG", "31"}, {"PA", "15"}, {"PB", "25"}, {"PR", "41"}, {"PE", "26"}, {"PI", "22"},
+                                    {"RJ", "33"}, {"RN", "24"}, {"RS", "43"}, {"RO", "11"}, {"RR", "14"}, {"SC", "42"},
+                                    {"SP", "35"}, {"SE", "28"}, {"TO", "17"}, {"AN", "91"}};
   for (const auto& l : tabela)
     if (aUF == l[0]) return l[1];
   return {};
@@ -205,8 +206,7 @@ std::string TvizEventosXMLLogs::ObterEventoLogEnvio(const std::string& aLogEnvio
   const std::string id = IdSemPrefixo(aIdEvento);
   for (const std::string& e : *nos) {
     if (id.empty()) return e;
-    const std::string idEvento =
-        vizXmlUtils::SelecionarPrimeiro(e, "//*[local-name()=\"infEvento\"]/@Id", "", true);
+    const std::string idEvento = vizXmlUtils::SelecionarPrimeiro(e, "//*[local-name()=\"infEvento\"]/@Id", "", true);
     if (IdSemPrefixo(idEvento) == id) return e;
   }
   return {};
@@ -234,7 +234,7 @@ void TvizEventosXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStr
   if (!std::filesystem::is_regular_file(aLogEnv)) {
     if (nfce)
       throw vizNFCe::EvizNFCeEventoLogNotFoundException::CreateFmt("Arquivo de Log:  %s não encontrado.", {aLogEnv},
-                                                                    fPathLogErro);
+                                                                   fPathLogErro);
     throw vizNFe::EvizEventoFileNotFoundException::CreateFmt("Arquivo de Log:  %s não encontrado.", {aLogEnv});
   }
   if (!aListOut) {
@@ -244,7 +244,8 @@ void TvizEventosXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TStr
   // An event holds no infNFe, so the key listed is the one each event refers to.
   auto nos = vizXmlUtils::Selecionar(LoadLog(aLogEnv, aLogDir), "//*[local-name()=\"infEvento\"]");
   if (nos)
-    for (const std::string& e : *nos) aListOut->Add(vizXmlUtils::SelecionarPrimeiro(e, "//*[local-name()=\"chNFe\"]", "", true));
+    for (const std::string& e : *nos)
+      aListOut->Add(vizXmlUtils::SelecionarPrimeiro(e, "//*[local-name()=\"chNFe\"]", "", true));
 }
 
 void TvizEventosXmlDestinatario::Falha(const std::string& aMsg, const std::string& aLog) const {

@@ -21,7 +21,8 @@ class TvizEventosXMLUtils {
   // The text between the first "<aTag>" (no attributes) and the first "</aTag>"; empty when absent.
   static std::string GetValueTag(const std::string& aTag, const std::string& aTxt);
   // GetValueTag of the child inside the parent's content.
-  static std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXML);
+  static std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho,
+                                      const std::string& aXML);
   // The root element's markup (declaration dropped); empty when the text is not XML.
   static std::string RemoveHeaderXml(const std::string& aXml);
   // The answer inside a SOAP envelope; a text that is no envelope comes back unchanged; a text that

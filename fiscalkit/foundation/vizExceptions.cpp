@@ -69,7 +69,8 @@ void WriteLine(const std::string& aLinha, const std::string& aArquivo, Raise&& r
   if (!f) raise("Não foi possível gravar o log no arquivo %s.");
   const std::string data = aLinha + "\r\n";
   const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  if (std::fclose(f) != 0) raise(written ? "Não foi possível fechar o arquivo %s." : "Não foi possível gravar o log no arquivo %s.");
+  if (std::fclose(f) != 0)
+    raise(written ? "Não foi possível fechar o arquivo %s." : "Não foi possível gravar o log no arquivo %s.");
   if (!written) raise("Não foi possível gravar o log no arquivo %s.");
 }
 
@@ -82,9 +83,8 @@ vizFolderLogException::vizFolderLogException(const vizExceptionMeta& meta, const
                                              const std::string& aPathLog)
     : vizFiscalException(meta, Msg) {
   if (!*meta.LogName) return;
-  Guarded(meta.ClassName, [&] {
-    vizPaths::AppendToFile(BuildLine(meta.ClassName, Msg), LogFolder(aPathLog) + meta.LogName);
-  });
+  Guarded(meta.ClassName,
+          [&] { vizPaths::AppendToFile(BuildLine(meta.ClassName, Msg), LogFolder(aPathLog) + meta.LogName); });
 }
 
 namespace vizCTe {

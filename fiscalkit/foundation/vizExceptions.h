@@ -29,8 +29,7 @@ class vizFiscalException : public rtl::Exception {
   std::string NomeLog() const { return meta_.LogName; }
 
  protected:
-  vizFiscalException(const vizExceptionMeta& meta, const std::string& msg)
-      : rtl::Exception(msg), meta_(meta) {}
+  vizFiscalException(const vizExceptionMeta& meta, const std::string& msg) : rtl::Exception(msg), meta_(meta) {}
 
  private:
   vizExceptionMeta meta_;
@@ -49,20 +48,20 @@ long CurrentThreadId();
 }  // namespace vizExceptionLog
 
 // Declares a logging exception whose constructors take the message and the log folder.
-#define VIZ_FOLDER_EXCEPTION(Name, Base, Log)                                                      \
-  class Name : public Base {                                                                       \
-   public:                                                                                         \
-    static constexpr const char* kLogName = Log;                                                   \
-    explicit Name(const std::string& Msg, const std::string& aPathLog = "")                        \
-        : Base(vizExceptionMeta{#Name, kLogName, false}, Msg, aPathLog) {}                         \
-    static Name CreateFmt(const std::string& Msg, std::initializer_list<rtl::FormatArg> Args,      \
-                          const std::string& aPathLog = "") {                                      \
-      return Name(vizExceptionMeta{#Name, kLogName, true}, rtl::Format(Msg, Args), aPathLog);      \
-    }                                                                                              \
-                                                                                                   \
-   protected:                                                                                      \
-    Name(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog)        \
-        : Base(meta, Msg, aPathLog) {}                                                             \
+#define VIZ_FOLDER_EXCEPTION(Name, Base, Log)                                                 \
+  class Name : public Base {                                                                  \
+   public:                                                                                    \
+    static constexpr const char* kLogName = Log;                                              \
+    explicit Name(const std::string& Msg, const std::string& aPathLog = "")                   \
+        : Base(vizExceptionMeta{#Name, kLogName, false}, Msg, aPathLog) {}                    \
+    static Name CreateFmt(const std::string& Msg, std::initializer_list<rtl::FormatArg> Args, \
+                          const std::string& aPathLog = "") {                                 \
+      return Name(vizExceptionMeta{#Name, kLogName, true}, rtl::Format(Msg, Args), aPathLog); \
+    }                                                                                         \
+                                                                                              \
+   protected:                                                                                 \
+    Name(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog)   \
+        : Base(meta, Msg, aPathLog) {}                                                        \
   }
 
 // Declares an exception whose constructors take the message only (MDF-e, XSD model, bases).
@@ -244,15 +243,12 @@ class EvizCTeBaseException : public vizFiscalException {
   explicit EvizCTeBaseException(const std::string& Msg)
       : EvizCTeBaseException(vizExceptionMeta{"EvizCTeBaseException", kLogName, false}, Msg, "") {}
   // Raises with the message after the arguments were applied.
-  static EvizCTeBaseException CreateFmt(const std::string& Msg,
-                                        std::initializer_list<rtl::FormatArg> Args) {
-    return EvizCTeBaseException(vizExceptionMeta{"EvizCTeBaseException", kLogName, true},
-                                rtl::Format(Msg, Args), "");
+  static EvizCTeBaseException CreateFmt(const std::string& Msg, std::initializer_list<rtl::FormatArg> Args) {
+    return EvizCTeBaseException(vizExceptionMeta{"EvizCTeBaseException", kLogName, true}, rtl::Format(Msg, Args), "");
   }
 
  protected:
-  EvizCTeBaseException(const vizExceptionMeta& meta, const std::string& Msg,
-                       const std::string& aPathLog);
+  EvizCTeBaseException(const vizExceptionMeta& meta, const std::string& Msg, const std::string& aPathLog);
 };
 
 // Appends the line (and CR LF) to the file when its folder exists; raises EvizCTeBaseException
@@ -411,15 +407,12 @@ class EvizXSDMDFeException : public vizFiscalException {
   explicit EvizXSDMDFeException(const std::string& Msg)
       : vizFiscalException(vizExceptionMeta{"EvizXSDMDFeException", "", false}, Msg) {}
   // Raises with the message after the arguments were applied.
-  static EvizXSDMDFeException CreateFmt(const std::string& Msg,
-                                        std::initializer_list<rtl::FormatArg> Args) {
-    return EvizXSDMDFeException(vizExceptionMeta{"EvizXSDMDFeException", "", true},
-                                rtl::Format(Msg, Args));
+  static EvizXSDMDFeException CreateFmt(const std::string& Msg, std::initializer_list<rtl::FormatArg> Args) {
+    return EvizXSDMDFeException(vizExceptionMeta{"EvizXSDMDFeException", "", true}, rtl::Format(Msg, Args));
   }
 
  protected:
-  EvizXSDMDFeException(const vizExceptionMeta& meta, const std::string& Msg)
-      : vizFiscalException(meta, Msg) {}
+  EvizXSDMDFeException(const vizExceptionMeta& meta, const std::string& Msg) : vizFiscalException(meta, Msg) {}
 };
 VIZ_PLAIN_EXCEPTION(EvizXSDEmptyParent, EvizXSDMDFeException, "");
 VIZ_PLAIN_EXCEPTION(EvizXSDFileNotFound, EvizXSDMDFeException, "");

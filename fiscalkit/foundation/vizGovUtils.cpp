@@ -39,8 +39,8 @@ bool RunRegex(const std::string& pattern, const std::string& text, bool caseless
   if (!re) {
     PCRE2_UCHAR buf[256];
     pcre2_get_error_message(err, buf, sizeof buf);
-    throw rtl::EArgumentException(rtl::Format("Expressão regular inválida (%s): %s",
-                                              {pattern, std::string(reinterpret_cast<char*>(buf))}));
+    throw rtl::EArgumentException(
+        rtl::Format("Expressão regular inválida (%s): %s", {pattern, std::string(reinterpret_cast<char*>(buf))}));
   }
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
   const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(text.c_str()), text.size(), 0, 0, md, nullptr);
@@ -167,7 +167,8 @@ std::string TvizGovUtils::GetXMLAttributeByIndex(const std::string& aXml, const 
   xml::Node root = doc->Root();
   if (!root) return {};
   const auto attrs = doc->SelectNodes("/*/@*");
-  if (aIndex >= 0 && static_cast<std::size_t>(aIndex) < attrs.size()) return attrs[static_cast<std::size_t>(aIndex)].Text();
+  if (aIndex >= 0 && static_cast<std::size_t>(aIndex) < attrs.size())
+    return attrs[static_cast<std::size_t>(aIndex)].Text();
   return root.Attribute("Id");
 }
 
@@ -206,7 +207,9 @@ std::string TvizGovUtils::CleanXml(const std::string& aXml) {
 }
 
 // ---------------------------------------------------------------------------------------------
-std::string TvizGovUtils::LoadFromFile(const std::string& aFileName) { return RemoveBOM(vizPaths::LoadFromFile(aFileName)); }
+std::string TvizGovUtils::LoadFromFile(const std::string& aFileName) {
+  return RemoveBOM(vizPaths::LoadFromFile(aFileName));
+}
 
 std::string TvizGovUtils::LoadFromFileCached(const std::string& aFileName) {
   struct CacheEntry {
@@ -233,7 +236,9 @@ std::string TvizGovUtils::LoadFromFileCached(const std::string& aFileName) {
   return content;
 }
 
-void TvizGovUtils::SaveToFile(const std::string& aText, const std::string& aFileName) { vizPaths::SaveToFile(aText, aFileName); }
+void TvizGovUtils::SaveToFile(const std::string& aText, const std::string& aFileName) {
+  vizPaths::SaveToFile(aText, aFileName);
+}
 
 void TvizGovUtils::AppendToFile(const std::string& aContent, const std::string& aFilename) {
   vizPaths::AppendToFile(aContent, aFilename);
@@ -289,8 +294,8 @@ std::string TvizGovUtils::Log(const std::string& aContent, const std::string& aS
 
 // ---------------------------------------------------------------------------------------------
 std::string TvizGovUtils::RemoveBOM(const std::string& aText) {
-  if (aText.size() >= 3 && static_cast<unsigned char>(aText[0]) == 0xEF && static_cast<unsigned char>(aText[1]) == 0xBB &&
-      static_cast<unsigned char>(aText[2]) == 0xBF)
+  if (aText.size() >= 3 && static_cast<unsigned char>(aText[0]) == 0xEF &&
+      static_cast<unsigned char>(aText[1]) == 0xBB && static_cast<unsigned char>(aText[2]) == 0xBF)
     return aText.substr(3);
   return aText;
 }
@@ -484,9 +489,12 @@ std::string TvizGovUtils::Encrypt(const std::string& aValue) {
   std::string out(aValue.size() + 16, '\0');
   int len = 0, total = 0;
   unsigned char tag[16];
-  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), iv) == 1 &&
-            EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                              reinterpret_cast<const unsigned char*>(aValue.data()), static_cast<int>(aValue.size())) == 1;
+  bool ok =
+      ctx &&
+      EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), iv) ==
+          1 &&
+      EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                        reinterpret_cast<const unsigned char*>(aValue.data()), static_cast<int>(aValue.size())) == 1;
   total = len;
   ok = ok && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
   total += len;
@@ -511,8 +519,9 @@ std::string TvizGovUtils::Decrypt(const std::string& aValue) {
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   std::string out(body.size() + 16, '\0');
   int len = 0, total = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                                      reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+  bool ok = ctx &&
+            EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                               reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
             EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
                               reinterpret_cast<const unsigned char*>(body.data()), static_cast<int>(body.size())) == 1;
   total = len;
@@ -526,8 +535,8 @@ std::string TvizGovUtils::Decrypt(const std::string& aValue) {
 }
 
 // The verbs of a TX2 batch that stand alone on their line.
-static const char* const kVerbosTx2[] = {"INCLUIR", "INCLUIRITEM", "SALVARITEM", "INCLUIRCOBRANCA",
-                                         "SALVARCOBRANCA", "SALVAR", "CANCELAR"};
+static const char* const kVerbosTx2[] = {"INCLUIR",        "INCLUIRITEM", "SALVARITEM", "INCLUIRCOBRANCA",
+                                         "SALVARCOBRANCA", "SALVAR",      "CANCELAR"};
 
 std::string TvizGovUtils::GerarJsonParaTx2(const std::string& aJson) {
   nlohmann::ordered_json doc;
@@ -555,23 +564,20 @@ std::string TvizGovUtils::GerarJsonParaTx2(const std::string& aJson) {
     } else if (step.is_object()) {
       for (const auto& [key, value] : step.items()) {
         std::string text;
-        if (value.is_string())
-          text = value.get<std::string>();
-        else if (value.is_number())
-          text = value.dump();
+        if (value.is_string()) text = value.get<std::string>();
+        else if (value.is_number()) text = value.dump();
         else
-          throw rtl::EConvertError(rtl::Format("JSON inválido: passo %s, campo %s deve ser texto ou número.",
-                                               {std::to_string(n), key}));
+          throw rtl::EConvertError(
+              rtl::Format("JSON inválido: passo %s, campo %s deve ser texto ou número.", {std::to_string(n), key}));
         // A line break inside a value (or an "=" in a name) would change the TX2 lines read back.
         if (text.find_first_of("\r\n") != std::string::npos || key.find_first_of("=\r\n") != std::string::npos)
-          throw rtl::EConvertError(rtl::Format("JSON inválido: passo %s, campo %s contém quebra de linha.",
-                                               {std::to_string(n), key}));
+          throw rtl::EConvertError(
+              rtl::Format("JSON inválido: passo %s, campo %s contém quebra de linha.", {std::to_string(n), key}));
         const std::string ukey = rtl::UpperCase(key);
         tx2 += (ukey == "INCLUIRPARTE" || ukey == "SALVARPARTE" ? ukey : key) + "=" + text + "\r\n";
       }
     } else {
-      throw rtl::EConvertError(
-          rtl::Format("JSON inválido: passo %s deve ser texto ou objeto.", {std::to_string(n)}));
+      throw rtl::EConvertError(rtl::Format("JSON inválido: passo %s deve ser texto ou objeto.", {std::to_string(n)}));
     }
     ++n;
   }

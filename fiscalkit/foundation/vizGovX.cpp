@@ -67,7 +67,8 @@ crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, 
                                          std::to_string(quando.time_since_epoch().count()) + "|" +
                                          crypto::Digest("SHA256", s.CertificatePassword);
       if (!chave.empty() && chave == fCertificadoChave && fCertificado) return *fCertificado;
-      auto cert = std::make_shared<crypto::Certificate>(crypto::Certificate::LoadPkcs12File(arquivo, s.CertificatePassword));
+      auto cert =
+          std::make_shared<crypto::Certificate>(crypto::Certificate::LoadPkcs12File(arquivo, s.CertificatePassword));
       fCertificadoChave = chave;
       fCertificado = cert;
       return *cert;
@@ -103,8 +104,8 @@ void TvizGovX::CheckCertificate() {
   const crypto::Certificate cert = LoadCertificate(Signer);
   if (!cert.HasPrivateKey()) throw EvizGovXException("O certificado digital não possui chave privada.");
   if (cert.IsExpired())
-    throw EvizGovXException(rtl::Format("Certificado digital vencido em %s.",
-                                        {rtl::FormatDateTime("dd/mm/yyyy", cert.NotAfter())}));
+    throw EvizGovXException(
+        rtl::Format("Certificado digital vencido em %s.", {rtl::FormatDateTime("dd/mm/yyyy", cert.NotAfter())}));
 }
 
 rtl::TDateTime TvizGovX::CertificateExpiration() { return LoadCertificate(Signer).NotAfter(); }
@@ -156,9 +157,11 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
   req.Body = envelope;
   req.HasBody = true;
   std::string contentType = Http.ContentType.empty() ? "application/soap+xml; charset=utf-8" : Http.ContentType;
-  if (!aSoapAction.empty() && rtl::ContainsText(contentType, "soap+xml")) contentType += "; action=\"" + aSoapAction + "\"";
+  if (!aSoapAction.empty() && rtl::ContainsText(contentType, "soap+xml"))
+    contentType += "; action=\"" + aSoapAction + "\"";
   req.Headers.push_back({"Content-Type", contentType});
-  if (!aSoapAction.empty() && !rtl::ContainsText(contentType, "soap+xml")) req.Headers.push_back({"SOAPAction", "\"" + aSoapAction + "\""});
+  if (!aSoapAction.empty() && !rtl::ContainsText(contentType, "soap+xml"))
+    req.Headers.push_back({"SOAPAction", "\"" + aSoapAction + "\""});
   req.ConnectTimeoutMs = Http.TimeOut > 0 ? Http.TimeOut : 60000;
   req.ReadTimeoutMs = req.ConnectTimeoutMs;
   req.Tls.VerifyPeer = Http.VerifyPeer;
@@ -175,7 +178,8 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
   });
   if (resp.StatusCode == 404) throw EvizGovXException("Not Found (404)");
   if (resp.StatusCode >= 400 && resp.Body.find("Envelope") == std::string::npos)
-    throw EvizGovXException(rtl::Format("%s (%d)", {resp.StatusText.empty() ? std::string("HTTP") : resp.StatusText, resp.StatusCode}));
+    throw EvizGovXException(
+        rtl::Format("%s (%d)", {resp.StatusText.empty() ? std::string("HTTP") : resp.StatusText, resp.StatusCode}));
   if (aResultTag.empty()) return resp.Body;
   try {
     xml::Document doc = xml::Document::Parse(resp.Body);
@@ -193,7 +197,8 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
 }
 
 // ---------------------------------------------------------------------------------------------
-void TvizGovX::RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI) {
+void TvizGovX::RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles,
+                             const std::string& aURI) {
   fErrors.clear();
   std::vector<xml::ValidationError> errors = Guard("Falha ao carregar o esquema", [&] {
     xml::SchemaValidator v;
@@ -229,7 +234,8 @@ void TvizGovX::ValidateSchemaByDirectory(const std::string& aXml, const std::str
     throw EvizGovXException(e.what());
   }
   const std::string folder = vizPaths::IncludeTrailingDelimiter(Mapped(aDirectory));
-  if (!vizPaths::vizDirectoryExists(folder)) throw EvizGovXException("Diretório de esquemas não encontrado: " + aDirectory);
+  if (!vizPaths::vizDirectoryExists(folder))
+    throw EvizGovXException("Diretório de esquemas não encontrado: " + aDirectory);
   // Only files that declare an element of the root's name are compiled. A folder holds several
   // layouts: the file of the document's version comes first, then the newest name first.
   std::vector<std::string> files;

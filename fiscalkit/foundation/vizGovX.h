@@ -24,8 +24,8 @@ class EvizGovXException : public rtl::Exception {
 
 // Where the certificate comes from.
 enum class TvizCertSource {
-  File,   // a PKCS#12 file (CertificateFile, CertificatePassword)
-  Store   // the certificate store folder, by serial number or subject text (CertificateName)
+  File,  // a PKCS#12 file (CertificateFile, CertificatePassword)
+  Store  // the certificate store folder, by serial number or subject text (CertificateName)
 };
 
 // The certificate of the signer and of the HTTPS client.
@@ -45,10 +45,10 @@ struct TvizSignerSettings : TvizCertificateSettings {
 
 // How PostSOAP reaches the service.
 struct TvizHttpSettings : TvizCertificateSettings {
-  int TimeOut = 60000;                                      // milliseconds
+  int TimeOut = 60000;  // milliseconds
   std::string ContentType = "application/soap+xml; charset=utf-8";
-  std::string CAFile;                                       // PEM of CAs to trust instead of the system's
-  bool VerifyPeer = true;                                   // off only for a test peer
+  std::string CAFile;      // PEM of CAs to trust instead of the system's
+  bool VerifyPeer = true;  // off only for a test peer
 };
 
 // The e-mail server and message defaults.
@@ -59,19 +59,19 @@ struct TvizEmailServerSettings {
   int TimeOut = 60000;
   bool ConteudoHtml = false;
   int QtdeTentativas = 1;
-  int UseTLS = 0;         // 0 none, 1 implicit, 2 STARTTLS required, 3 STARTTLS when offered
-  std::string CAFile;     // PEM of CAs to trust instead of the system's
+  int UseTLS = 0;      // 0 none, 1 implicit, 2 STARTTLS required, 3 STARTTLS when offered
+  std::string CAFile;  // PEM of CAs to trust instead of the system's
   bool VerifyPeer = true;
   bool AllowCleartextLogin = false;  // a login without TLS to a host other than this machine
 };
 
 // What the report operations render.
 struct TvizPrintSettings {
-  std::string Params;        // name=value lines (the settings' GetParams)
-  std::string Xml;           // the document XML
-  std::string ReportData;    // the report data JSON
-  std::string Template;      // the report definition file
-  std::string PrinterName;   // empty: the default printer
+  std::string Params;       // name=value lines (the settings' GetParams)
+  std::string Xml;          // the document XML
+  std::string ReportData;   // the report data JSON
+  std::string Template;     // the report definition file
+  std::string PrinterName;  // empty: the default printer
   int Copies = 1;
   std::string OutputFolder = ".";  // where files go when there is no spooler or nobody previews
 };

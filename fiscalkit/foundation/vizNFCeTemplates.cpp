@@ -30,7 +30,9 @@ struct Ctx {
 std::string NsVersao(std::string_view v) { return " xmlns=\"" + kNsNFe + "\" versao=\"" + std::string(v) + "\""; }
 
 // The event head of the NFC-e cancellations: the author is always a CNPJ.
-std::string InfEventoCNPJ(std::string_view desc, std::string_view detalhe) { return InfEvento(Ph("CNPJ"), desc, detalhe); }
+std::string InfEventoCNPJ(std::string_view desc, std::string_view detalhe) {
+  return InfEvento(Ph("CNPJ"), desc, detalhe);
+}
 
 // ---- the state integrator's request document
 struct Parametro {
@@ -39,7 +41,8 @@ struct Parametro {
 };
 
 std::string Integrador(std::string_view declaracao, std::string_view componente, const std::vector<Parametro>& params) {
-  std::string s = std::string(declaracao) + "<Integrador><Identificador><Valor>%s</Valor></Identificador><Componente Nome=\"" +
+  std::string s = std::string(declaracao) +
+                  "<Integrador><Identificador><Valor>%s</Valor></Identificador><Componente Nome=\"" +
                   std::string(componente) + "\"><Metodo Nome=\"%s\"><Parametros>";
   for (const auto& p : params) s += "<Parametro>" + El("Nome", p.nome) + El("Valor", p.valor) + "</Parametro>";
   return s + "</Parametros></Metodo></Componente></Integrador>";
@@ -47,14 +50,20 @@ std::string Integrador(std::string_view declaracao, std::string_view componente,
 
 std::string EnvioNfceMfe() {
   return Integrador(Decl("UTF-8"), "NFCE",
-                    {{"numeroSessao", "%s"}, {"versaoDados", "%s"}, {"cUF", "%s"}, {"dados", "%s"}, {"NumeroNFCe", "%s"},
-                     {"DataHoraNFCeGerado", "%s"}, {"ValorNFCe", "%s"}});
+                    {{"numeroSessao", "%s"},
+                     {"versaoDados", "%s"},
+                     {"cUF", "%s"},
+                     {"dados", "%s"},
+                     {"NumeroNFCe", "%s"},
+                     {"DataHoraNFCeGerado", "%s"},
+                     {"ValorNFCe", "%s"}});
 }
 
 // ---- the validation skeletons: a complete sample batch of one NF-e (model 55, layout 4.00)
 // with a recorded signature, around which the component places its own parts.
 std::string SampleBatchHead(std::string_view versao) {
-  return "<enviNFe" + NsVersao(versao) + ">" + El("idLote", "001") + El("indSinc", "0") + "<NFe xmlns=\"" + kNsNFe + "\">";
+  return "<enviNFe" + NsVersao(versao) + ">" + El("idLote", "001") + El("indSinc", "0") + "<NFe xmlns=\"" + kNsNFe +
+         "\">";
 }
 
 std::string SampleInfNFe(std::string_view itens) {
@@ -89,14 +98,15 @@ std::string SampleSignature() {
 }
 
 std::string SampleItem() {
-  return "<det nItem=\"1\"><prod>" + El("cProd", "001") + El("cEAN", "SEM GTIN") + El("xProd", "CARNE BOVINA DESOSSADA") +
-         El("NCM", "02013000") + El("CFOP", "5102") + El("uCom", "KG") + El("qCom", "1.0000") +
-         El("vUnCom", "10.0000000000") + El("vProd", "10.00") + El("cEANTrib", "SEM GTIN") + El("uTrib", "KG") +
-         El("qTrib", "1.0000") + El("vUnTrib", "10.0000000000") + El("indTot", "1") + "</prod><imposto><ICMS><ICMS00>" +
-         El("orig", "0") + El("CST", "00") + El("modBC", "3") + El("vBC", "10.00") + El("pICMS", "18.00") +
-         El("vICMS", "1.80") + "</ICMS00></ICMS><PIS><PISAliq>" + El("CST", "01") + El("vBC", "10.00") +
-         El("pPIS", "1.65") + El("vPIS", "0.17") + "</PISAliq></PIS><COFINS><COFINSAliq>" + El("CST", "01") +
-         El("vBC", "10.00") + El("pCOFINS", "7.60") + El("vCOFINS", "0.76") + "</COFINSAliq></COFINS></imposto></det>";
+  return "<det nItem=\"1\"><prod>" + El("cProd", "001") + El("cEAN", "SEM GTIN") +
+         El("xProd", "CARNE BOVINA DESOSSADA") + El("NCM", "02013000") + El("CFOP", "5102") + El("uCom", "KG") +
+         El("qCom", "1.0000") + El("vUnCom", "10.0000000000") + El("vProd", "10.00") + El("cEANTrib", "SEM GTIN") +
+         El("uTrib", "KG") + El("qTrib", "1.0000") + El("vUnTrib", "10.0000000000") + El("indTot", "1") +
+         "</prod><imposto><ICMS><ICMS00>" + El("orig", "0") + El("CST", "00") + El("modBC", "3") + El("vBC", "10.00") +
+         El("pICMS", "18.00") + El("vICMS", "1.80") + "</ICMS00></ICMS><PIS><PISAliq>" + El("CST", "01") +
+         El("vBC", "10.00") + El("pPIS", "1.65") + El("vPIS", "0.17") + "</PISAliq></PIS><COFINS><COFINSAliq>" +
+         El("CST", "01") + El("vBC", "10.00") + El("pCOFINS", "7.60") + El("vCOFINS", "0.76") +
+         "</COFINSAliq></COFINS></imposto></det>";
 }
 
 std::string SampleBatch(std::string_view versao, std::string_view infNFe) {
@@ -109,7 +119,9 @@ using Entry = vizTemplateForms::TCatalogueEntry<Ctx>;
 const std::vector<Entry>& Catalogue() {
   static const std::vector<Entry> entries = {
       {"assinar_inutilizacao.xml",
-       [](const Ctx& c) { return Decl("") + AssinarInutilizacao({c.an ? "2.00" : c.versao(), false}); }},
+       [](const Ctx& c) {
+         return Decl("") + AssinarInutilizacao({c.an ? "2.00" : c.versao(), false});
+       }},
       {"assinar_nota.xml", [](const Ctx&) { return AssinarNota(); }},
       {"assinarevento.xml", [](const Ctx&) { return AssinarEvento(); }},
       {"cabec_consultanf.xml", [](const Ctx& c) { return CabecMsg(c.layout(), true); }},
@@ -126,7 +138,10 @@ const std::vector<Entry>& Catalogue() {
                 "\">%s</nfeDadosMsg></soap12:Body></soap12:Envelope>";
        }},
       {"envioxml_dest.xml", [](const Ctx& c) { return EnvioXmlDest(c.an ? "2.00" : c.versao()); }},
-      {"evento_cancelar.xml", [](const Ctx&) { return InfEventoCNPJ("Cancelamento", Phs({"nProt", "xJust"})); }},
+      {"evento_cancelar.xml",
+       [](const Ctx&) {
+         return InfEventoCNPJ("Cancelamento", Phs({"nProt", "xJust"}));
+       }},
       {"evento_cancelar_substituicao.xml",
        [](const Ctx&) {
          return InfEventoCNPJ("Cancelamento por substituicao",
@@ -169,8 +184,7 @@ const std::vector<Entry>& Catalogue() {
       {"pedido_status.xml", [](const Ctx& c) { return PedidoStatusXml(c.an ? "2.00" : c.versao()); }},
       {"signature_info.xml", [](const Ctx&) { return SignatureSkeleton(); }},
       {"qrcode.xml", [](const Ctx&) { return std::string("<qrCode><![CDATA[%s]]></qrCode>"); }},
-      {"valida_cabecalho.xml",
-       [](const Ctx& c) { return SampleBatch(c.an ? "2.00" : "4.00", SampleInfNFe(kPh)); }},
+      {"valida_cabecalho.xml", [](const Ctx& c) { return SampleBatch(c.an ? "2.00" : "4.00", SampleInfNFe(kPh)); }},
       {"valida_item.xml", [](const Ctx&) { return SampleItem(); }},
       {"valida_itemcabec.xml", [](const Ctx& c) { return SampleBatch(c.an ? "2.00" : "4.00", kPh); }},
       {"envio_epec.xml",

@@ -76,7 +76,9 @@ std::string EnvioXmlDest(std::string_view versao) {
          ">%s</protNFe></nfeProc>";
 }
 
-std::string InutXmlDest(const TLayout& l) { return Decl("UTF-8") + "<ProcInutNFe" + NsVersao(l.Versao) + ">%s%s</ProcInutNFe>"; }
+std::string InutXmlDest(const TLayout& l) {
+  return Decl("UTF-8") + "<ProcInutNFe" + NsVersao(l.Versao) + ">%s%s</ProcInutNFe>";
+}
 
 std::string ProcEventoNFe(std::string_view versao) {
   return Decl("utf-8") + "<procEventoNFe" + NsVersao(versao) + ">%s%s</procEventoNFe>";
@@ -87,7 +89,8 @@ std::string PedidoConsultaNfSoap(const TLayout& l) {
 }
 
 std::string PedidoConsultaNfXml(std::string_view versao) {
-  return "<consSitNFe" + NsVersao(versao) + ">" + Ph("tpAmb") + El("xServ", "CONSULTAR") + Ph("chNFe") + "</consSitNFe>";
+  return "<consSitNFe" + NsVersao(versao) + ">" + Ph("tpAmb") + El("xServ", "CONSULTAR") + Ph("chNFe") +
+         "</consSitNFe>";
 }
 
 std::string PedidoConsultaReciboSoap(const TLayout& l) {

@@ -8,8 +8,8 @@ namespace vizNFeTemplateTexts {
 
 // The two version choices a store makes from its manual version.
 struct TLayout {
-  std::string Versao;         // the layout text written in `versao` ("3.10" or "4.00")
-  bool Envelope310 = false;   // the 3.10 envelope forms (header with cUF) instead of the 4.00 ones
+  std::string Versao;        // the layout text written in `versao` ("3.10" or "4.00")
+  bool Envelope310 = false;  // the 3.10 envelope forms (header with cUF) instead of the 4.00 ones
 };
 
 // ---- envelope forms (S: service name; v: versaoDados; p: prefix of the service namespace)

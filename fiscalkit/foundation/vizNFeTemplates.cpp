@@ -61,12 +61,16 @@ const std::vector<Entry>& Catalogue() {
       {"cabec_consultanf.xml", [](const Ctx& c) { return CabecMsg(c.layout(), true); }},
       {"cabec_enviarnota.xml", [](const Ctx& c) { return CabecMsg(c.layout(), false); }},
       {"cancxml_dest.xml",
-       [](const Ctx& c) { return Decl("utf-8") + "<procCancNFe" + NsVersao(c.layout().Versao) + ">%s%s</procCancNFe>"; }},
+       [](const Ctx& c) {
+         return Decl("utf-8") + "<procCancNFe" + NsVersao(c.layout().Versao) + ">%s%s</procCancNFe>";
+       }},
       {"consulta_dest.soap",
        [](const Ctx& c) { return c.v310() || c.an ? FormS("NfeConsultaDest", "1.01") : FormS0("NfeConsultaDest"); }},
       {"consulta_dfe.soap", [](const Ctx&) { return FormW("NFeDistribuicaoDFe", "nfeDistDFeInteresse"); }},
       {"consulta_distribuicaodfe.xml",
-       [](const Ctx&) { return "<distDFeInt" + NsVersao("1.01") + ">" + Phs({"tpAmb", "cUFAutor"}) + "%s%s</distDFeInt>"; }},
+       [](const Ctx&) {
+         return "<distDFeInt" + NsVersao("1.01") + ">" + Phs({"tpAmb", "cUFAutor"}) + "%s%s</distDFeInt>";
+       }},
       {"consulta_nfdestinadas.xml",
        [](const Ctx& c) {
          return "<consNFeDest" + NsVersao("1.01") + ">" + Ph("tpAmb") + El("xServ", "CONSULTAR NFE DEST") + c.author() +
@@ -82,7 +86,10 @@ const std::vector<Entry>& Catalogue() {
        [](const Ctx&) {
          return InfEvento(kPh, "Carta de Correcao", Ph("xCorrecao") + El("xCondUso", CondicaoUsoCCe()), kPh, "110110");
        }},
-      {"evento_cancelar.xml", [](const Ctx& c) { return InfEvento(c.author(), "Cancelamento", Phs({"nProt", "xJust"})); }},
+      {"evento_cancelar.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Cancelamento", Phs({"nProt", "xJust"}));
+       }},
       {"evento_cancelarpedidoprorrogacao.xml",
        [](const Ctx& c) {
          return InfEvento(c.author(), "Cancelamento de Pedido de Prorrogacao", Phs({"idPedidoCancelado", "nProt"}));
@@ -91,14 +98,13 @@ const std::vector<Entry>& Catalogue() {
        [](const Ctx& c) { return c.v310() || c.an ? FormS("NfeDownloadNF", "1.00") : FormS0("NfeDownloadNF"); }},
       {"evento_downloadnfe.xml",
        [](const Ctx& c) {
-         return "<downloadNFe" + NsVersao("1.00") + ">" + Ph("tpAmb") + El("xServ", "DOWNLOAD NFE") + "%s" + c.author() +
-                "</downloadNFe>";
+         return "<downloadNFe" + NsVersao("1.00") + ">" + Ph("tpAmb") + El("xServ", "DOWNLOAD NFE") + "%s" +
+                c.author() + "</downloadNFe>";
        }},
       {"evento_envio.xml", [](const Ctx&) { return EnvEvento(); }},
       {"evento_enviocancelar.xml", [](const Ctx&) { return EnvEvento(); }},
       {"evento_epec.xml", EventoEpec},
-      {"evento_manifestacaodestinatariocnpj.xml",
-       [](const Ctx&) { return InfEvento(Ph("CNPJ"), kPh, Ph("xJust")); }},
+      {"evento_manifestacaodestinatariocnpj.xml", [](const Ctx&) { return InfEvento(Ph("CNPJ"), kPh, Ph("xJust")); }},
       {"evento_manifestacaodestinatariocpf.xml", [](const Ctx&) { return InfEvento(Ph("CPF"), kPh, Ph("xJust")); }},
       {"evento_pedidoprorrogacao.xml",
        [](const Ctx& c) { return InfEvento(c.author(), "Pedido de Prorrogacao", Ph("nProt") + "%s"); }},
@@ -114,7 +120,8 @@ const std::vector<Entry>& Catalogue() {
       {"pedido_consultacadastro.soap", ConsultaCadastroSoap},
       {"pedido_consultacadastro.xml",
        [](const Ctx&) {
-         return "<ConsCad" + NsVersao("2.00") + "><infCons>" + El("xServ", "CONS-CAD") + Ph("UF") + "%s</infCons></ConsCad>";
+         return "<ConsCad" + NsVersao("2.00") + "><infCons>" + El("xServ", "CONS-CAD") + Ph("UF") +
+                "%s</infCons></ConsCad>";
        }},
       {"pedido_consultanf.soap", [](const Ctx& c) { return PedidoConsultaNfSoap(c.layout()); }},
       {"pedido_consultanf.xml", [](const Ctx& c) { return PedidoConsultaNfXml(c.layout().Versao); }},
@@ -161,7 +168,8 @@ const std::vector<Entry>& Catalogue() {
        }},
       {"evento_cancelainsucessoentrega.xml",
        [](const Ctx&) {
-         return InfEvento(kPh, "Cancelamento Insucesso na Entrega da NF-e", Phs({"cOrgaoAutor", "verAplic", "nProtEvento"}));
+         return InfEvento(kPh, "Cancelamento Insucesso na Entrega da NF-e",
+                          Phs({"cOrgaoAutor", "verAplic", "nProtEvento"}));
        }},
       {"consulta_gtin.soap", [](const Ctx&) { return ConsultaGtinSoap(); }},
       {"consulta_gtin.xml", [](const Ctx&) { return ConsultaGtinXml(); }},
@@ -172,7 +180,9 @@ const std::vector<Entry>& Catalogue() {
                               Phs({"hashTentativaEntrega", "dhHashTentativaEntrega"}));
        }},
       {"evento_conciliacaofinanceira.xml",
-       [](const Ctx&) { return InfEvento(kPh, "ECONF", Phs({"verAplic", "detPag"})); }},
+       [](const Ctx&) {
+         return InfEvento(kPh, "ECONF", Phs({"verAplic", "detPag"}));
+       }},
       {"evento_cancelaconciliacaofinanceira.xml",
        [](const Ctx&) {
          return InfEvento(kPh, "Cancelamento Concilia\xC3\xA7\xC3\xA3o Financeira", Phs({"verAplic", "nProtEvento"}));

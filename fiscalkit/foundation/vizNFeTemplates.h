@@ -21,8 +21,8 @@ class TvizNFeTemplates {
   // environment; any other text, lower case included, takes the common texts); empty when the
   // name is not in the catalogue. aNFeData may be null (then "pedido_consultacadastro.soap"
   // takes its default form).
-  static std::string LoadTemplate(TVersaoManual aVersaoManual, const std::string& aUF,
-                                  const std::string& aNomeTemplate, const TNFeData* aNFeData = nullptr);
+  static std::string LoadTemplate(TVersaoManual aVersaoManual, const std::string& aUF, const std::string& aNomeTemplate,
+                                  const TNFeData* aNFeData = nullptr);
   // Every name of the catalogue, in the order they are compared.
   static const std::vector<std::string>& NomesTemplates();
 };

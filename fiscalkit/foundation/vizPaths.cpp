@@ -61,8 +61,8 @@ std::string SchemasDir() {
   }
   Dl_info info{};
   char resolved[PATH_MAX];
-  if (::dladdr(reinterpret_cast<void*>(&SchemasDir), &info) && info.dli_fname &&
-      std::strchr(info.dli_fname, '/') && ::realpath(info.dli_fname, resolved)) {
+  if (::dladdr(reinterpret_cast<void*>(&SchemasDir), &info) && info.dli_fname && std::strchr(info.dli_fname, '/') &&
+      ::realpath(info.dli_fname, resolved)) {
     std::string bin = resolved;
     return bin.substr(0, bin.find_last_of('/') + 1) + "schemas/";
   }
@@ -170,7 +170,7 @@ std::string LoadFromFile(const std::string& aFileName) {
 
 void SaveToFile(const std::string& aText, const std::string& aFileName) {
   rtl::SaveFileBytesOr<rtl::EFCreateError>(MapPath(aFileName), aText,
-                                            rtl::Format("Não foi possível gravar o arquivo %s.", {aFileName}));
+                                           rtl::Format("Não foi possível gravar o arquivo %s.", {aFileName}));
 }
 
 void AppendToFile(const std::string& aLine, const std::string& aFileName) {
@@ -260,7 +260,8 @@ int TvizStringParse::Count() const {
 
 std::string TvizStringParse::GetItem(int aPosicao) const { return ExtrairItem(fDelimiter, fText, aPosicao); }
 
-std::string TvizStringParse::ExtrairItem(const std::string& aDelimitador, const std::string& aTexto, int aPosicao) const {
+std::string TvizStringParse::ExtrairItem(const std::string& aDelimitador, const std::string& aTexto,
+                                         int aPosicao) const {
   if (aPosicao <= 0 || aDelimitador.empty()) return {};
   std::string copy = aTexto;
   if (!rtl::EndsStr(aDelimitador, copy)) copy += aDelimitador;
@@ -376,13 +377,13 @@ bool CutAt(std::string& path, const std::string& marker) {
 namespace vizNFeUtils {
 
 void IncluirBarraFinal(std::string& aPath) {
-  if (!aPath.empty() && aPath.back() != '/' && aPath.back() != '\\' && vizPaths::vizDirectoryExists(aPath)) aPath += "/";
+  if (!aPath.empty() && aPath.back() != '/' && aPath.back() != '\\' && vizPaths::vizDirectoryExists(aPath))
+    aPath += "/";
 }
 
 std::string GetActualDir(const std::string& aPathLog) {
-  return CheckedActualDir(&IncluirBarraFinal, [&](const std::string& m) {
-    throw vizNFe::EvizNFeDirNotFoundException(m, aPathLog);
-  });
+  return CheckedActualDir(&IncluirBarraFinal,
+                          [&](const std::string& m) { throw vizNFe::EvizNFeDirNotFoundException(m, aPathLog); });
 }
 
 std::string ExpandPathFull(const std::string& aPath) { return ExpandFull(aPath, GetActualDir(), &IncluirBarraFinal); }

@@ -140,7 +140,9 @@ namespace vizCTeUtils {
 class TvizCTEUtilsPaths {
  public:
   // True when the path is a usable folder.
-  static bool vizDirectoryExists(const std::string& aDirectoryPath) { return vizPaths::vizDirectoryExists(aDirectoryPath); }
+  static bool vizDirectoryExists(const std::string& aDirectoryPath) {
+    return vizPaths::vizDirectoryExists(aDirectoryPath);
+  }
   // The host folder; raises EvizCTeDirNotFoundException when it is not usable.
   static std::string GetActualDir();
   // The path resolved against the host folder when that names an existing entry.

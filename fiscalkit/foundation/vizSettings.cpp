@@ -94,8 +94,9 @@ void TvizCertString::DoSetText(const std::string& aText) {
 void TvizIntegrador::SetDiretorioEntrada(const std::string& aValue) {
   if (Ativar) {
     if (!vizPaths::vizDirectoryExists(aValue))
-      throw vizNFCe::EvizNFCeCheckParamsException("DiretorioEntrada, Diretório inexistente: " + aValue +
-                                                  "\r\nPor favor configure o mesmo diretório monitorado pelo Integrador do Ceará.");
+      throw vizNFCe::EvizNFCeCheckParamsException(
+          "DiretorioEntrada, Diretório inexistente: " + aValue +
+          "\r\nPor favor configure o mesmo diretório monitorado pelo Integrador do Ceará.");
     if (!aValue.empty() && rtl::SameText(aValue, fDiretorioSaida))
       throw vizNFCe::EvizNFCeCheckParamsException(
           "As propriedades DiretorioEntrada e DiretorioSaida devem ser configuradas em diretórios diferentes.");
@@ -106,8 +107,9 @@ void TvizIntegrador::SetDiretorioEntrada(const std::string& aValue) {
 void TvizIntegrador::SetDiretorioSaida(const std::string& aValue) {
   if (Ativar) {
     if (!vizPaths::vizDirectoryExists(aValue))
-      throw vizNFCe::EvizNFCeCheckParamsException("DiretorioSaida, Diretório inexistente: " + aValue +
-                                                  "\r\n Por favor configure o mesmo diretório monitorado pelo Integrador do Ceará.");
+      throw vizNFCe::EvizNFCeCheckParamsException(
+          "DiretorioSaida, Diretório inexistente: " + aValue +
+          "\r\n Por favor configure o mesmo diretório monitorado pelo Integrador do Ceará.");
     if (!aValue.empty() && rtl::SameText(aValue, fDiretorioEntrada))
       throw vizNFCe::EvizNFCeCheckParamsException(
           "As propriedades DiretorioEntrada e DiretorioSaida devem ser configuradas em diretórios diferentes.");

@@ -76,7 +76,7 @@ class TDanfceSettings {
   vizNFCeUtils::TFormatoDanfce FormatoDanfce = vizNFCeUtils::fdNormal;
   bool ExibirDetalhamento = false;
   bool ExibirAcrescimoEDesconto = false;
-  std::string TokenNFCe;    // the CSC: a secret, never logged
+  std::string TokenNFCe;  // the CSC: a secret, never logged
   std::string IdTokenNFCe;
   std::string ParamsAvancados;
   bool InfCplQuebrarLinhaAut = false;

@@ -42,13 +42,24 @@ std::string XsiXsdSoap12() {
 
 std::string SignatureSkeleton() {
   const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-  return "<Signature xmlns=\"" + kNsDsig + "\"><SignedInfo>"
-         "<CanonicalizationMethod Algorithm=\"" + c14n + "\"/>"
-         "<SignatureMethod Algorithm=\"" + kNsDsig + "rsa-sha1\"/>"
+  return "<Signature xmlns=\"" + kNsDsig +
+         "\"><SignedInfo>"
+         "<CanonicalizationMethod Algorithm=\"" +
+         c14n +
+         "\"/>"
+         "<SignatureMethod Algorithm=\"" +
+         kNsDsig +
+         "rsa-sha1\"/>"
          "<Reference URI=\"%s\"><Transforms>"
-         "<Transform Algorithm=\"" + kNsDsig + "enveloped-signature\"/>"
-         "<Transform Algorithm=\"" + c14n + "\"/></Transforms>"
-         "<DigestMethod Algorithm=\"" + kNsDsig + "sha1\"/><DigestValue></DigestValue></Reference>"
+         "<Transform Algorithm=\"" +
+         kNsDsig +
+         "enveloped-signature\"/>"
+         "<Transform Algorithm=\"" +
+         c14n +
+         "\"/></Transforms>"
+         "<DigestMethod Algorithm=\"" +
+         kNsDsig +
+         "sha1\"/><DigestValue></DigestValue></Reference>"
          "</SignedInfo><SignatureValue></SignatureValue>"
          "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>";
 }

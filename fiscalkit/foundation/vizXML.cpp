@@ -53,7 +53,8 @@ void TvizSchemaValidator::SetSchemaFolder(const std::string& Value) {
   std::string folder = vizPaths::MapPath(Value);
   if (!vizPaths::HasDrivePart(Value)) folder = vizPaths::HostDir() + folder;
   if (!vizPaths::vizDirectoryExists(folder))
-    throw vizCTe::EvizCTeSchemaNotFoundException::CreateFmt("Invalid Schema Folder %s. Directory doesn´t exist.", {Value});
+    throw vizCTe::EvizCTeSchemaNotFoundException::CreateFmt("Invalid Schema Folder %s. Directory doesn´t exist.",
+                                                            {Value});
   FSchemaFolder = vizPaths::IncludeTrailingDelimiter(folder);
   fSchemaCache.SetSchemaFolder(FSchemaFolder);
 }

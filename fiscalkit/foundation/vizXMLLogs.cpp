@@ -1,6 +1,5 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 
-
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
@@ -29,7 +28,8 @@ std::string LerEnvLot(const std::string& aArquivoIndice) {
 void GravarLinhasUtf8SemBOM(const std::string& aTexto, const std::string& aArquivo) {
   rtl::TStringList l;
   l.SetText(aTexto);
-  rtl::SaveFileBytesOr<rtl::EFCreateError>(aArquivo, l.Text(), rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
+  rtl::SaveFileBytesOr<rtl::EFCreateError>(aArquivo, l.Text(),
+                                           rtl::Format("Não foi possível gravar o arquivo %s.", {aArquivo}));
 }
 
 namespace {
@@ -63,9 +63,7 @@ std::string Carregar(const std::string& aLog, const std::string& aLogDir, Origem
   return aLog;
 }
 
-std::string SemBOM(const std::string& s) {
-  return s.rfind("\xEF\xBB\xBF", 0) == 0 ? s.substr(3) : s;
-}
+std::string SemBOM(const std::string& s) { return s.rfind("\xEF\xBB\xBF", 0) == 0 ? s.substr(3) : s; }
 
 // The element's child text (first child of that local name at any depth).
 std::string Filho(const std::string& aMarkup, const std::string& aNome) {
@@ -229,8 +227,7 @@ void TvizNFCeXMLLogs::ListaChavesLogEnv(const std::string& aLogEnv, rtl::TString
 
 std::string TvizCTeXMLLogs::LoadLog(const std::string& aLog, const std::string& aLogDir) {
   return Carregar(aLog, aLogDir, nullptr, [&] {
-    throw vizCTe::EvizCTeLoadLogCancelamento(rtl::Format("Arquivo de Log %s não existe.", {aLog}),
-                                             fDiretorioLogErro);
+    throw vizCTe::EvizCTeLoadLogCancelamento(rtl::Format("Arquivo de Log %s não existe.", {aLog}), fDiretorioLogErro);
   });
 }
 
@@ -302,8 +299,7 @@ std::string TvizCTeXMLLogs::AchaInfProtLogConsRec(const std::string& aChCTe, con
   return vizXmlUtils::RemoverNamespacePadrao(p, kNsCTe);
 }
 
-void TvizCTeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat,
-                                          rtl::TStringList* aListOut) {
+void TvizCTeXMLLogs::ListaChavesLogRecibo(const std::string& aLogConsRecibo, int cStat, rtl::TStringList* aListOut) {
   std::string log = LerArquivoObrigatorio(aLogConsRecibo);
   auto prots = Selecionar(log, ".//tec:protCTe", kTecCTe);
   if (!prots || !aListOut) return;
@@ -323,8 +319,7 @@ bool possuiLogEnvioSimplificado(const std::string& aChave, const std::string& aD
                                 const std::string& aDiretorioXmlTomadorServico,
                                 vizCTeUtils::TVersaoManualCTe aVersaoManual) {
   // The key names the index file: only 44 digits may become part of its path.
-  std::string envLot =
-      LerEnvLot(aDiretorioXmlTomadorServico + rtl::CheckDigitName(aChave, {44}, "Chave de acesso"));
+  std::string envLot = LerEnvLot(aDiretorioXmlTomadorServico + rtl::CheckDigitName(aChave, {44}, "Chave de acesso"));
   std::string log = envLot.empty() ? std::string() : aDiretorioLog + envLot;
   TvizCTeXMLLogs logs("");
   return vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(logs.AchaCTeAssinadaLogEnvio(aChave, log, aVersaoManual));

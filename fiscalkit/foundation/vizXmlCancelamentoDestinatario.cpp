@@ -38,7 +38,8 @@ void TvizXmlOperacaoDestinatario::SetLogPedido(const std::string& aValue) {
   switch (fTipo) {
     case T::CancelamentoAntigo: ok = aValue.find("infCanc") != std::string::npos; break;
     case T::CancelamentoEvento:
-      ok = aValue.find("infEvento") != std::string::npos && low.find("<tpevento>110111</tpevento>") != std::string::npos;
+      ok =
+          aValue.find("infEvento") != std::string::npos && low.find("<tpevento>110111</tpevento>") != std::string::npos;
       break;
     case T::CancelamentoNFCe:
       ok = aValue.find("infEvento") != std::string::npos &&
@@ -96,7 +97,10 @@ std::string TvizXmlOperacaoDestinatario::Gerar() {
   std::string st;
   std::vector<std::string> aceitos;
   switch (fTipo) {
-    case T::CancelamentoAntigo: st = vizNFeUtils::GetValueTag("cStat", fLogRet); aceitos = {"101", "151"}; break;
+    case T::CancelamentoAntigo:
+      st = vizNFeUtils::GetValueTag("cStat", fLogRet);
+      aceitos = {"101", "151"};
+      break;
     case T::CancelamentoEvento: aceitos = {"135", "155"}; break;
     case T::CancelamentoNFCe: aceitos = {"135", "136", "155"}; break;
     case T::Inutilizacao: aceitos = {"102"}; break;
@@ -198,12 +202,11 @@ std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const s
                                               const std::string& aLogRetorno, const std::string& aDiretorioLog,
                                               const std::string& aDiretorioTemplates, const std::string& aUF,
                                               const std::string& /*aDiretorioDestinatario*/,
-                                              const std::string& aSalvarComo,
-                                              vizNFeUtils::TVersaoManual aVersaoManual,
+                                              const std::string& aSalvarComo, vizNFeUtils::TVersaoManual aVersaoManual,
                                               const std::string& aPathLog) {
-  auto [ped, ret] = CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog,
-                                 "O log de pedido de cancelamento não pode ser vazio.",
-                                 "O log de pedido de cancelamento deve ser um Xml válido.", aPathLog);
+  auto [ped, ret] =
+      CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog, "O log de pedido de cancelamento não pode ser vazio.",
+                   "O log de pedido de cancelamento deve ser um Xml válido.", aPathLog);
   const std::string evento = vizXmlUtils::SelecionarPrimeiro(ped, kEvento);
   std::string r;
   if (!evento.empty()) {
@@ -221,12 +224,11 @@ std::string MontarXmlInutilizacaoDestinatario(const std::string& aIdInut, const 
                                               const std::string& aLogRetorno, const std::string& aDiretorioLog,
                                               const std::string& aDiretorioTemplates, const std::string& aUF,
                                               const std::string& /*aDiretorioDestinatario*/,
-                                              const std::string& aSalvarComo,
-                                              vizNFeUtils::TVersaoManual aVersaoManual,
+                                              const std::string& aSalvarComo, vizNFeUtils::TVersaoManual aVersaoManual,
                                               const std::string& aPathLog) {
-  auto [ped, ret] = CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog,
-                                 "O log de pedido de inutilização não pode ser vazio.",
-                                 "O log de pedido de inutilização deve ser um Xml válido.", aPathLog);
+  auto [ped, ret] =
+      CarregarLogs(aLogPedido, aLogRetorno, aDiretorioLog, "O log de pedido de inutilização não pode ser vazio.",
+                   "O log de pedido de inutilização deve ser um Xml válido.", aPathLog);
   // The voiding builder's own checks have always raised without the error-log folder.
   std::string r = Juntar(TTipoOperacao::Inutilizacao, "", aIdInut,
                          TemplateNFe(aVersaoManual, aDiretorioTemplates, aUF, "inutxml_dest.xml", aPathLog), ped, ret);
@@ -240,8 +242,7 @@ std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const s
                                               const std::string& aLogRetorno, const std::string& aDiretorioLog,
                                               const std::string& aDiretorioTemplates, const std::string& aUF,
                                               const std::string& /*aDiretorioDestinatario*/,
-                                              const std::string& aSalvarComo,
-                                              vizNFCeUtils::TVersaoManual aVersaoManual,
+                                              const std::string& aSalvarComo, vizNFCeUtils::TVersaoManual aVersaoManual,
                                               const std::string& aDiretorioLogErro) {
   const std::string ped = vizXMLLogs::TvizNFCeXMLLogs::LoadLog(aLogPedido, aDiretorioLog, aDiretorioLogErro);
   const std::string evento = vizXmlUtils::SelecionarPrimeiro(ped, kEvento);
@@ -252,9 +253,8 @@ std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const s
   b.Id = (substituicao ? "110112" : "110111") + aChave + "01";
   b.Template = aVersaoManual >= vizNFCeUtils::vm50b
                    ? vizNFCeTemplates::TvizNFCeTemplates::LoadTemplate(aVersaoManual, aUF, "cancxmlevento_dest.xml")
-                   : TemplateDoDisco<vizNFCe::EvizTemplateNotFoundException>(aDiretorioTemplates, aUF,
-                                                                             "cancxmlevento_dest.xml",
-                                                                             aDiretorioLogErro);
+                   : TemplateDoDisco<vizNFCe::EvizTemplateNotFoundException>(
+                         aDiretorioTemplates, aUF, "cancxmlevento_dest.xml", aDiretorioLogErro);
   b.SetLogPedido(evento);
   b.SetLogRetorno(vizXMLLogs::TvizNFCeXMLLogs::LoadLog(aLogRetorno, aDiretorioLog, aDiretorioLogErro));
   std::string r = b.Gerar();

@@ -51,18 +51,14 @@ std::string LimparLog(std::string aTexto);
 std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const std::string& aLogPedido,
                                               const std::string& aLogRetorno, const std::string& aDiretorioLog,
                                               const std::string& aDiretorioTemplates, const std::string& aUF,
-                                              const std::string& aDiretorioDestinatario,
-                                              const std::string& aSalvarComo,
-                                              vizNFeUtils::TVersaoManual aVersaoManual,
-                                              const std::string& aPathLog);
+                                              const std::string& aDiretorioDestinatario, const std::string& aSalvarComo,
+                                              vizNFeUtils::TVersaoManual aVersaoManual, const std::string& aPathLog);
 // The NF-e voiding recipient file of the range id, as above with the template "inutxml_dest.xml".
 std::string MontarXmlInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aLogPedido,
                                               const std::string& aLogRetorno, const std::string& aDiretorioLog,
                                               const std::string& aDiretorioTemplates, const std::string& aUF,
-                                              const std::string& aDiretorioDestinatario,
-                                              const std::string& aSalvarComo,
-                                              vizNFeUtils::TVersaoManual aVersaoManual,
-                                              const std::string& aPathLog);
+                                              const std::string& aDiretorioDestinatario, const std::string& aSalvarComo,
+                                              vizNFeUtils::TVersaoManual aVersaoManual, const std::string& aPathLog);
 
 namespace nfce {
 // The NFC-e cancellation recipient file: empty (nothing written) when the request holds no evento;
@@ -71,8 +67,7 @@ namespace nfce {
 std::string MontarXmlCancelamentoDestinatario(const std::string& aChave, const std::string& aLogPedido,
                                               const std::string& aLogRetorno, const std::string& aDiretorioLog,
                                               const std::string& aDiretorioTemplates, const std::string& aUF,
-                                              const std::string& aDiretorioDestinatario,
-                                              const std::string& aSalvarComo,
+                                              const std::string& aDiretorioDestinatario, const std::string& aSalvarComo,
                                               vizNFCeUtils::TVersaoManual aVersaoManual,
                                               const std::string& aDiretorioLogErro);
 }  // namespace nfce

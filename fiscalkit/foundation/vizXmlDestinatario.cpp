@@ -52,14 +52,14 @@ std::string TvizXmlDestinatarioBase::Protocolo() {
   };
   std::string prot;
   if (!LogConsRec.empty()) {
-    prot = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog,
-                                                                      fDiretorioLogErro)
-                 : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog, "");
+    prot = fNFCe
+               ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog, fDiretorioLogErro)
+               : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog, "");
     if (prot.empty()) naoEncontrada(LogConsRec);
   } else {
-    std::string achado = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsNF(fChave, LogConsChave, DiretorioLog,
-                                                                                  fDiretorioLogErro)
-                               : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsNF(fChave, LogConsChave, DiretorioLog);
+    std::string achado =
+        fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsNF(fChave, LogConsChave, DiretorioLog, fDiretorioLogErro)
+              : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsNF(fChave, LogConsChave, DiretorioLog);
     if (achado.empty()) naoEncontrada(LogConsChave);
     auto v = [&](const char* tag) {
       return fNFCe ? vizCodes::GetValueTagXml(tag, achado) : vizNFeUtils::GetValueTag(tag, achado);
@@ -83,9 +83,9 @@ std::string TvizXmlDestinatarioBase::Protocolo() {
 }
 
 std::string TvizXmlDestinatarioBase::Juntar() {
-  std::string nota = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog,
-                                                                                  fDiretorioLogErro)
-                           : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog, "");
+  std::string nota =
+      fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog, fDiretorioLogErro)
+            : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog, "");
   if (nota.empty()) {
     if (fNFCe)
       throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt("NFCe Id: %s não encontrada no Log : %s ",
@@ -103,8 +103,8 @@ std::string TvizXmlDestinatarioBase::Juntar() {
   // A protocol belongs to the document only when it carries the digest of what was signed; a
   // document whose digest differs is not the one the tax authority authorised.
   if (digest != digVal)
-    erro = rtl::Format("O digVal encontrado no Xml de Envio %s difere do digVal de processamento %s ",
-                       {digest, digVal});
+    erro =
+        rtl::Format("O digVal encontrado no Xml de Envio %s difere do digVal de processamento %s ", {digest, digVal});
   else if (!fNFCe && cStat != "100" && cStat != "110" && cStat != "150" && cStat != "301" && cStat != "302")
     erro = rtl::Format("O xml não está autorizado, cstat de retorno: %s ", {cStat});
   if (erro.empty()) return rtl::Format(Template, {nota, prot});
@@ -162,10 +162,8 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
     auto lista = [&](std::initializer_list<int> stats) {
       rtl::TStringList l;
       for (int st : stats) {
-        if (fNFCe)
-          vizXMLLogs::TvizNFCeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
-        else
-          vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
+        if (fNFCe) vizXMLLogs::TvizNFCeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
+        else vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogRecibo(LogConsRec, st, &l, DiretorioLog, pathLog);
       }
       return l;
     };
@@ -183,9 +181,9 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
     construir(lista({110, 301, 302}), "-den.xml");
   } else {
     fChave = aNumDoc;
-    std::string prot = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsNF(aNumDoc, LogConsChave, DiretorioLog,
-                                                                                pathLog)
-                             : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsNF(aNumDoc, LogConsChave, DiretorioLog);
+    std::string prot =
+        fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsNF(aNumDoc, LogConsChave, DiretorioLog, pathLog)
+              : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsNF(aNumDoc, LogConsChave, DiretorioLog);
     std::string cStat = fNFCe ? vizCodes::GetValueTagXml("cStat", prot) : vizNFeUtils::GetValueTag("cStat", prot);
     SalvarComo = DiretorioXmlDestinatario + aNumDoc + (cStat == "100" || cStat == "150" ? Sufixo() : "-den.xml");
     GerarUm();

@@ -75,8 +75,7 @@ bool IsCancelado(const std::string& aTagChave, const std::string& aChave, const 
     if (f == std::string::npos) return false;
     std::string bloco = aXML.substr(ini, f - ini);
     if (bloco.empty()) return false;
-    if (vizCTeUtils::GetValueTag("tpEvento", bloco) == "110111" &&
-        vizCTeUtils::GetValueTag(aTagChave, bloco) == aChave)
+    if (vizCTeUtils::GetValueTag("tpEvento", bloco) == "110111" && vizCTeUtils::GetValueTag(aTagChave, bloco) == aChave)
       return true;
     pos = f + fim.size();
   }
@@ -262,9 +261,9 @@ std::string DuasTentativas(const std::string& aXML, const std::string& aPathLogE
 std::string TvizCTeXmlUtils::GetProtocolo(const std::string& aXML, const std::string& aPathLogErro) {
   return DuasTentativas(aXML, aPathLogErro, [this](const std::string& x) {
     if (!IsValidXml(x)) return std::string();
-    return SelecionarPrimeiro(
-        Cte_DesenveloparSOAP(x),
-        "//*[local-name()=\"protCTe\"]//*[local-name()=\"infProt\"]//*[local-name()=\"nProt\"]", "", true);
+    return SelecionarPrimeiro(Cte_DesenveloparSOAP(x),
+                              "//*[local-name()=\"protCTe\"]//*[local-name()=\"infProt\"]//*[local-name()=\"nProt\"]",
+                              "", true);
   });
 }
 
@@ -351,8 +350,7 @@ std::string TvizCTeXmlUtils::ValidarEsquemaXML(const std::string& aXML, const st
   if (esquema.empty())
     throw vizCTe::EvizCTeSchemaValidationException::CreateFmt(
         "O arquivo contém 1 ou mais erros no de validação de esquema %s",
-        {"nenhum esquema da pasta " + v.GetSchemaFolder() + " declara o elemento " + raiz + " de " + ns},
-        aPathLogErro);
+        {"nenhum esquema da pasta " + v.GetSchemaFolder() + " declara o elemento " + raiz + " de " + ns}, aPathLogErro);
   v.AddSchema(ns, esquema);
   return Validar(v, aXML, aPathLogErro);
 }
@@ -410,8 +408,8 @@ void cte::ValidarChavesNFeTransportadas(const std::string& aXML, const std::stri
       invalidas += (invalidas.empty() ? "" : ",") + chave;
   }
   if (!invalidas.empty())
-    throw vizCTe::EvizCTeException::CreateFmt(
-        "O arquivo contém 1 ou mais NFe´s transportadas com chave inválida: %s", {invalidas}, aPathLogErro);
+    throw vizCTe::EvizCTeException::CreateFmt("O arquivo contém 1 ou mais NFe´s transportadas com chave inválida: %s",
+                                              {invalidas}, aPathLogErro);
 }
 
 // ---- MDF-e -------------------------------------------------------------------------------------
@@ -466,8 +464,8 @@ void Redimensionar(data::TDataSet& aDataSet, std::initializer_list<TCampoGrande>
 }  // namespace
 
 void cte::RedimensionarCamposGrandesCte(data::TDataSet& aDataSet) {
-  Redimensionar(aDataSet, {{"xObs_87", 2000}, {"infAdFisco_267", 2000}, {"infAdFisco_507", 1000},
-                           {"qrCodCTe_1500", 2000}});
+  Redimensionar(aDataSet,
+                {{"xObs_87", 2000}, {"infAdFisco_267", 2000}, {"infAdFisco_507", 1000}, {"qrCodCTe_1500", 2000}});
 }
 
 void mdfe::RedimensionarCamposGrandesMDFe(data::TDataSet& aDataSet) {

@@ -29,8 +29,8 @@ inline constexpr const char* kTecCTe = "xmlns:tec='http://www.portalfiscal.inf.b
 std::optional<std::vector<std::string>> Selecionar(const std::string& aXml, const std::string& aXPath,
                                                    const std::string& aNamespace = "", bool aTexto = false);
 // The first selected node's markup (or text); empty when nothing is selected or the selection fails.
-std::string SelecionarPrimeiro(const std::string& aXml, const std::string& aXPath,
-                               const std::string& aNamespace = "", bool aTexto = false);
+std::string SelecionarPrimeiro(const std::string& aXml, const std::string& aXPath, const std::string& aNamespace = "",
+                               bool aTexto = false);
 // Removes the first declaration ` xmlns="<aNamespace>"` from the text.
 std::string RemoverNamespacePadrao(const std::string& aXml, const std::string& aNamespace);
 // Counts plain occurrences of a start tag: "<" + name followed by a blank, "/" or ">" (so a longer

@@ -14,17 +14,16 @@ void TvizXMLDataSetNFCe::SetDiretorioLogErro(const std::string& aDir) {
 }
 
 void TvizXMLDataSetNFCe::SetXMLDicionario(const std::string& aPath) {
-  if (aPath.empty())
-    dicionario_.clear();
-  else
-    TvizXMLDataSetNFe::SetXMLDicionario(aPath);
+  if (aPath.empty()) dicionario_.clear();
+  else TvizXMLDataSetNFe::SetXMLDicionario(aPath);
 }
 
 std::string TvizXMLDataSetNFCe::CampoToXml(TXmlDataSetNFCe* aGroup, std::string_view aNome) const {
   return FieldToXml(aGroup->FindField(aNome));
 }
 
-std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup, std::initializer_list<std::string_view> aNomes) const {
+std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup,
+                                            std::initializer_list<std::string_view> aNomes) const {
   std::string r;
   for (std::string_view n : aNomes) AppendFieldXml(r, aGroup->FindField(n));
   return r;

@@ -69,13 +69,17 @@ std::string PastaComVersao(const TvizCustomNFe& c, const std::string& aValor, co
 }
 }  // namespace
 
-std::string TvizCustomNFe::DiretorioTemplates() const { return PastaComVersao(*this, FDiretorioTemplates, "Templates/"); }
+std::string TvizCustomNFe::DiretorioTemplates() const {
+  return PastaComVersao(*this, FDiretorioTemplates, "Templates/");
+}
 std::string TvizCustomNFe::DiretorioEsquemas() const { return PastaComVersao(*this, FDiretorioEsquemas, "Esquemas/"); }
 
 std::string TvizCustomNFe::DiretorioLog() const {
   return ComBarra(ExpandPath(FDiretorioLog.empty() ? Host() + "Log/" : FDiretorioLog));
 }
-void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) { FDiretorioLog = aValue.empty() ? aValue : ComBarra(aValue); }
+void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {
+  FDiretorioLog = aValue.empty() ? aValue : ComBarra(aValue);
+}
 
 std::string TvizCustomNFe::DiretorioLogErro() const {
   const std::string padrao = Host() + "LogErro/";
@@ -109,18 +113,24 @@ void TvizCustomNFe::SetDiretorioTemporario(const std::string& aValue) {
 }
 
 std::string TvizCustomNFe::ArquivoServidoresHom() const {
-  return FArquivoServidoresHom.empty() ? "" : ExpandPathFull(vizPaths::MapPath(
-      vizPaths::HasDrivePart(FArquivoServidoresHom) ? FArquivoServidoresHom : Host() + FArquivoServidoresHom));
+  return FArquivoServidoresHom.empty() ? ""
+                                       : ExpandPathFull(vizPaths::MapPath(vizPaths::HasDrivePart(FArquivoServidoresHom)
+                                                                              ? FArquivoServidoresHom
+                                                                              : Host() + FArquivoServidoresHom));
 }
 std::string TvizCustomNFe::ArquivoServidoresProd() const {
-  return FArquivoServidoresProd.empty() ? "" : ExpandPathFull(vizPaths::MapPath(
-      vizPaths::HasDrivePart(FArquivoServidoresProd) ? FArquivoServidoresProd : Host() + FArquivoServidoresProd));
+  return FArquivoServidoresProd.empty()
+             ? ""
+             : ExpandPathFull(vizPaths::MapPath(vizPaths::HasDrivePart(FArquivoServidoresProd)
+                                                    ? FArquivoServidoresProd
+                                                    : Host() + FArquivoServidoresProd));
 }
 
 rtl::TStringList& TvizCustomNFe::NomeCertificado() {
   if (rtl::Trim(FNomeCertificado.Text()).empty() && !CaminhoCertificado.empty()) {
     try {
-      FNomeCertificado.SetText(ObterGov().CertificateNameByPath(vizPaths::MapPath(CaminhoCertificado), SenhaCertificado));
+      FNomeCertificado.SetText(
+          ObterGov().CertificateNameByPath(vizPaths::MapPath(CaminhoCertificado), SenhaCertificado));
     } catch (const std::exception& e) {
       throw EvizCertStoreException(e.what(), DiretorioLogErro());
     }
@@ -400,9 +410,11 @@ void TvizCustomNFe::CheckConfig() {
   if (!vizPaths::vizDirectoryExists(pastaLog) && !CriarPasta(pastaLog))
     throw EvizNFeException::CreateFmt("O diretório para salvar os Logs, é inválido. %s", {pastaLog}, log);
   if (!vizPaths::FileExists(ArquivoServidoresHom()))
-    throw EvizNFeException::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()}, log);
+    throw EvizNFeException::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()},
+                                      log);
   if (Ambiente == akProducao && !vizPaths::FileExists(ArquivoServidoresProd()))
-    throw EvizNFeException::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()}, log);
+    throw EvizNFeException::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()},
+                                      log);
 }
 
 // ---- shared services
@@ -411,7 +423,8 @@ std::string TvizCustomNFe::LoadTemplate(const std::string& aXMLFileName) {
     return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(fVersaoManual, FUF, aXMLFileName, &fNFeData);
   const std::string arquivo = ExpandPath(GetDiretorioTemplatesUF()) + aXMLFileName;
   if (!vizPaths::FileExists(arquivo))
-    throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template não encontrado: %s", {arquivo}, DiretorioLogErro());
+    throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template não encontrado: %s", {arquivo},
+                                                   DiretorioLogErro());
   return ObterUtils().LoadFromFile(arquivo);
 }
 
@@ -471,7 +484,7 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
 }
 
 void TvizCustomNFe::SelecionarServico() {
-  const char* classe = fVersaoManual == vm40   ? "TvizNFE40Intf"
+  const char* classe = fVersaoManual == vm40    ? "TvizNFE40Intf"
                        : fVersaoManual == vm50  ? "TvizNFE50Intf"
                        : fVersaoManual == vm50a ? "TvizNFE50aIntf"
                        : fVersaoManual == vm60  ? "TvizNFE60Intf"
@@ -497,13 +510,17 @@ TvizNFEInterface& TvizCustomNFe::ObterServico() {
   const std::string log = DiretorioLogErro();
   if (!fNFe) throw EvizNFeConfigException("Versão do Manual não definida", log);
   if (Ambiente == akHomologacao) {
-    if (FArquivoServidoresHom.empty()) throw EvizNFeConfigException("Arquivo de servidores de homologação não informado", log);
+    if (FArquivoServidoresHom.empty())
+      throw EvizNFeConfigException("Arquivo de servidores de homologação não informado", log);
     if (!vizPaths::FileExists(ArquivoServidoresHom()))
-      throw EvizNFeConfigException("Arquivo \"" + ArquivoServidoresHom() + "\" de servidores de homologação não encontrado", log);
+      throw EvizNFeConfigException(
+          "Arquivo \"" + ArquivoServidoresHom() + "\" de servidores de homologação não encontrado", log);
   } else {
-    if (FArquivoServidoresProd.empty()) throw EvizNFeConfigException("Arquivo de servidores de produção não informado", log);
+    if (FArquivoServidoresProd.empty())
+      throw EvizNFeConfigException("Arquivo de servidores de produção não informado", log);
     if (!vizPaths::FileExists(ArquivoServidoresProd()))
-      throw EvizNFeConfigException("Arquivo \"" + ArquivoServidoresProd() + "\" de servidores de produção não encontrado", log);
+      throw EvizNFeConfigException(
+          "Arquivo \"" + ArquivoServidoresProd() + "\" de servidores de produção não encontrado", log);
   }
   CarregarServidoresIni();
   fNFeData.ServersIni = FServersIni.get();

@@ -53,12 +53,14 @@ std::string TvizNFEInterface::RemoverDeclaracaoXml(const std::string& aXml) {
 
 std::string TvizNFEInterface::LoadTemplate(const std::string& aNomeTemplate) {
   if (FNFEData->VersaoManual >= vizNFeUtils::vm50a)
-    return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(FNFEData->VersaoManual, FNFEData->UF, aNomeTemplate, FNFEData);
+    return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(FNFEData->VersaoManual, FNFEData->UF, aNomeTemplate,
+                                                           FNFEData);
   const std::string arquivo =
       FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(FNFEData->DiretorioTemplates) + FNFEData->UF + "/") +
       aNomeTemplate;
   if (!vizPaths::FileExists(arquivo))
-    throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template não encontrado: %s", {arquivo}, DiretorioLogErro);
+    throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template não encontrado: %s", {arquivo},
+                                                   DiretorioLogErro);
   return FUtils->RemoveAccents(FUtils->LoadFromFile(arquivo));
 }
 
@@ -161,7 +163,9 @@ namespace {
 // 3.0 and 4.0 share SOAP values; their keys differ by the suffix "2" and their envelopes by template.
 TServicoNFe Servico30e40(TOperacaoNFe aOp, bool a40, const char* aClasse, const std::string& aPathLog) {
   const std::string sufixo = a40 ? "2" : "";
-  auto envelope = [a40](const std::string& aBase, const std::string& aPedido) { return a40 ? aBase + ".soap" : aPedido; };
+  auto envelope = [a40](const std::string& aBase, const std::string& aPedido) {
+    return a40 ? aBase + ".soap" : aPedido;
+  };
   switch (aOp) {
     case TOperacaoNFe::Status:
       return {"NfeStatusServico" + sufixo, "NfeStatusServico2", "NfeStatusServico2/nfeStatusServicoNF2",
@@ -179,13 +183,12 @@ TServicoNFe Servico30e40(TOperacaoNFe aOp, bool a40, const char* aClasse, const 
       return {"NfeRecepcao" + sufixo, "NfeRecepcao2", "NfeRecepcao2/nfeRecepcaoLote2", "nfeRecepcaoLote2Result",
               envelope("pedido_enviarnfe", "pedido_enviarnfe.xml")};
     case TOperacaoNFe::ConsultarRecibo:
-      return {"NfeRetRecepcao" + sufixo, "NfeRetRecepcao2", "NfeRetRecepcao2/nfeRetRecepcao2",
-              "nfeRetRecepcao2Result", envelope("pedido_consultarecibo", "pedido_consultarecibo.xml")};
+      return {"NfeRetRecepcao" + sufixo, "NfeRetRecepcao2", "NfeRetRecepcao2/nfeRetRecepcao2", "nfeRetRecepcao2Result",
+              envelope("pedido_consultarecibo", "pedido_consultarecibo.xml")};
     case TOperacaoNFe::ConsultarCadastro:
       return {"CadConsulta" + sufixo, "CadConsultaCadastro2", "CadConsultaCadastro2", "CadConsultaCadastroNF2Result",
               envelope("pedido_consultacadastro", "pedido_consultacadastro.xml")};
-    default:
-      NaoDisponivel(aClasse, aPathLog);
+    default: NaoDisponivel(aClasse, aPathLog);
   }
 }
 }  // namespace
@@ -211,13 +214,14 @@ TServicoNFe TvizNFE50aIntf::Servico(TOperacaoNFe aOp, bool aCompactado) const {
       return {"NfeConsulta3", "NfeConsulta3", "NfeConsulta3/nfeConsultaNF", "nfeConsultaNFResult",
               "pedido_consultanf.soap"};
     case TOperacaoNFe::Inutilizar:
-      return {"NfeInutilizacao3", "NfeInutilizacao3", "NfeInutilizacao3/nfeInutilizacaoNF",
-              "nfeInutilizacaoNFResult", "pedido_inutilizarnf.soap"};
+      return {"NfeInutilizacao3", "NfeInutilizacao3", "NfeInutilizacao3/nfeInutilizacaoNF", "nfeInutilizacaoNFResult",
+              "pedido_inutilizarnf.soap"};
     case TOperacaoNFe::Enviar:
     case TOperacaoNFe::EnviarSincrono:
       if (aCompactado)
         return {"NfeRecepcao3", "NfeAutorizacao",
-                aOp == TOperacaoNFe::Enviar ? "NfeAutorizacao/nfeAutorizacaoLoteZip" : "NfeAutorizacao/NfeAutorizacaoLoteZip",
+                aOp == TOperacaoNFe::Enviar ? "NfeAutorizacao/nfeAutorizacaoLoteZip"
+                                            : "NfeAutorizacao/NfeAutorizacaoLoteZip",
                 "nfeAutorizacaoLoteZipResult", "pedido_enviarnfezip.soap"};
       return {"NfeRecepcao3", "NfeAutorizacao", "NfeAutorizacao/NfeAutorizacaoLote", "nfeAutorizacaoLoteResult",
               "pedido_enviarnfe.soap"};
@@ -227,12 +231,13 @@ TServicoNFe TvizNFE50aIntf::Servico(TOperacaoNFe aOp, bool aCompactado) const {
     case TOperacaoNFe::ConsultarCadastro:
       return {"CadConsulta3", "CadConsultaCadastro2", "CadConsultaCadastro2/consultaCadastro2",
               "consultaCadastro2Result", "pedido_consultacadastro.soap"};
-    default:
-      return TvizNFE40Intf::Servico(aOp, aCompactado);
+    default: return TvizNFE40Intf::Servico(aOp, aCompactado);
   }
 }
 
-std::string TvizNFE50aIntf::CompactarLoteBase64Gz(const std::string& aTexto) { return FUtils->CompressBase64Gz(aTexto); }
+std::string TvizNFE50aIntf::CompactarLoteBase64Gz(const std::string& aTexto) {
+  return FUtils->CompressBase64Gz(aTexto);
+}
 
 std::string TvizNFE50aIntf::Compactar(const std::string& aTexto) { return CompactarLote(aTexto); }
 
@@ -258,34 +263,44 @@ std::string TvizNFE50aIntf::ExtrairRetorno(const std::string& aRetorno) {
 TServicoNFe TvizNFE60Intf::Servico(TOperacaoNFe aOp, bool aCompactado) const {
   switch (aOp) {
     case TOperacaoNFe::Status:
-      return {"NfeStatusServico4", "NfeStatusServico4", "NfeStatusServico4/nfeStatusServicoNF",
+      return {"NfeStatusServico4",        "NfeStatusServico4",  "NfeStatusServico4/nfeStatusServicoNF",
               "nfeStatusServicoNFResult", "pedido_status.soap", false};
     case TOperacaoNFe::ConsultarNF:
-      return {"NfeConsulta4", "NfeConsulta4", "NfeConsulta4/nfeConsultaNF", "nfeConsultaNFResult",
-              "pedido_consultanf.soap", false};
+      return {"NfeConsulta4",        "NfeConsulta4",           "NfeConsulta4/nfeConsultaNF",
+              "nfeConsultaNFResult", "pedido_consultanf.soap", false};
     case TOperacaoNFe::Inutilizar:
-      return {"NfeInutilizacao4", "NfeInutilizacao4", "NfeInutilizacao4/nfeInutilizacaoNF",
+      return {"NfeInutilizacao4",        "NfeInutilizacao4",         "NfeInutilizacao4/nfeInutilizacaoNF",
               "nfeInutilizacaoNFResult", "pedido_inutilizarnf.soap", false};
     case TOperacaoNFe::Enviar:
     case TOperacaoNFe::EnviarSincrono:
       if (aCompactado)
-        return {"NfeRecepcao4", "NfeAutorizacao4",
-                aOp == TOperacaoNFe::Enviar ? "NfeAutorizacao4/nfeAutorizacaoLoteZIP" : "NfeAutorizacao4/NfeAutorizacaoLoteZip",
+        return {"NfeRecepcao4",
+                "NfeAutorizacao4",
+                aOp == TOperacaoNFe::Enviar ? "NfeAutorizacao4/nfeAutorizacaoLoteZIP"
+                                            : "NfeAutorizacao4/NfeAutorizacaoLoteZip",
                 aOp == TOperacaoNFe::Enviar ? "nfeAutorizacaoLoteZIPResult" : "nfeAutorizacaoLoteZipResult",
-                "pedido_enviarnfezip.soap", false};
-      return {"NfeRecepcao4", "NfeAutorizacao4", "NfeAutorizacao4/NfeAutorizacaoLote", "nfeAutorizacaoLoteResult",
-              "pedido_enviarnfe.soap", false};
+                "pedido_enviarnfezip.soap",
+                false};
+      return {"NfeRecepcao4",
+              "NfeAutorizacao4",
+              "NfeAutorizacao4/NfeAutorizacaoLote",
+              "nfeAutorizacaoLoteResult",
+              "pedido_enviarnfe.soap",
+              false};
     case TOperacaoNFe::ConsultarRecibo:
-      return {"NfeRetRecepcao4", "NFeRetAutorizacao4", "NFeRetAutorizacao4/NFeRetAutorizacao4",
+      return {"NfeRetRecepcao4",     "NFeRetAutorizacao4",         "NFeRetAutorizacao4/NFeRetAutorizacao4",
               "nfeConsultaNFResult", "pedido_consultarecibo.soap", false};
     case TOperacaoNFe::ConsultarCadastro:
       if (FNFEData->VersaoManual == vizNFeUtils::vm50a) return TvizNFE50aIntf::Servico(aOp, aCompactado);
-      return {"CadConsulta4", "CadConsultaCadastro4", "CadConsultaCadastro4/consultaCadastro",
-              "consultaCadastro2Result", "pedido_consultacadastro.soap", false};
+      return {"CadConsulta4",
+              "CadConsultaCadastro4",
+              "CadConsultaCadastro4/consultaCadastro",
+              "consultaCadastro2Result",
+              "pedido_consultacadastro.soap",
+              false};
     case TOperacaoNFe::ConsultarGTIN:
       return {"GTINConsulta1", "ccgConsGtin", kAcaoGtin, "ccgConsGTINResponse", "consulta_gtin.soap", false};
-    default:
-      return TvizNFE50aIntf::Servico(aOp, aCompactado);
+    default: return TvizNFE50aIntf::Servico(aOp, aCompactado);
   }
 }
 

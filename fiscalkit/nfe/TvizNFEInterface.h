@@ -12,14 +12,23 @@
 namespace vizNFe {
 
 // The operations a service object posts.
-enum class TOperacaoNFe { Status, Cancelar, ConsultarNF, Inutilizar, Enviar, EnviarSincrono, ConsultarRecibo,
-                          ConsultarCadastro, ConsultarGTIN };
+enum class TOperacaoNFe {
+  Status,
+  Cancelar,
+  ConsultarNF,
+  Inutilizar,
+  Enviar,
+  EnviarSincrono,
+  ConsultarRecibo,
+  ConsultarCadastro,
+  ConsultarGTIN
+};
 
 // How one operation is posted: server-list key, target namespace and SOAP action (both below the
 // NF-e WSDL root unless they are whole addresses), the result tag and the envelope template.
 struct TServicoNFe {
   std::string Chave, Namespace, Acao, TagResultado, Envelope;
-  bool EnvelopeComUF = true;   // the envelope takes cUF before the body
+  bool EnvelopeComUF = true;  // the envelope takes cUF before the body
 };
 
 // The NF-e WSDL namespace root of the published national layout.
@@ -37,7 +46,8 @@ std::string EsquemaMapeado(const std::string& aPasta, const std::string& aComand
   if (!vizPaths::FileExists(mapa))
     throw EArquivo::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado", {mapa}, aLog);
   const std::string xsd = rtl::TMemIniFile(mapa).ReadString("ValidarXML", aComando, "");
-  if (xsd.empty()) throw ESemMapa::CreateFmt("Não foi encontrado mapeamento de XSD para o comando %s ", {aComando}, aLog);
+  if (xsd.empty())
+    throw ESemMapa::CreateFmt("Não foi encontrado mapeamento de XSD para o comando %s ", {aComando}, aLog);
   return pasta + xsd;
 }
 
@@ -106,6 +116,7 @@ class TvizNFE30Intf : public TvizNFEInterface {
  public:
   using TvizNFEInterface::TvizNFEInterface;
   const char* ClassName() const override { return "TvizNFE30Intf"; }
+
  protected:
   TServicoNFe Servico(TOperacaoNFe aOp, bool aCompactado) const override;
 };
@@ -117,6 +128,7 @@ class TvizNFE40Intf : public TvizNFEInterface {
   const char* ClassName() const override { return "TvizNFE40Intf"; }
   // GZip then Base64.
   std::string CompactarLote(const std::string& aTexto);
+
  protected:
   TServicoNFe Servico(TOperacaoNFe aOp, bool aCompactado) const override;
 };
@@ -136,6 +148,7 @@ class TvizNFE50aIntf : public TvizNFE50Intf {
   std::string ExtrairRetorno(const std::string& aRetorno) override;
   // Base64 of the gzip bytes.
   std::string CompactarLoteBase64Gz(const std::string& aTexto);
+
  protected:
   TServicoNFe Servico(TOperacaoNFe aOp, bool aCompactado) const override;
   std::string Compactar(const std::string& aTexto) override;
@@ -149,6 +162,7 @@ class TvizNFE60Intf : public TvizNFE50aIntf {
   using TvizNFE50aIntf::TvizNFE50aIntf;
   const char* ClassName() const override { return "TvizNFE60Intf"; }
   std::string ExtrairRetorno(const std::string& aRetorno) override;
+
  protected:
   TServicoNFe Servico(TOperacaoNFe aOp, bool aCompactado) const override;
   std::string Compactar(const std::string& aTexto) override { return CompactarLoteBase64Gz(aTexto); }

@@ -64,7 +64,9 @@ std::string PastaOuPadrao(const std::string& aValor, const char* aPadrao) {
 }
 }  // namespace
 
-std::string TvizNFe::DiretorioXmlDestinatario() const { return PastaOuPadrao(fDiretorioXmlDestinatario, "XmlDestinatario/"); }
+std::string TvizNFe::DiretorioXmlDestinatario() const {
+  return PastaOuPadrao(fDiretorioXmlDestinatario, "XmlDestinatario/");
+}
 void TvizNFe::SetDiretorioXmlDestinatario(const std::string& aValue) {
   fDiretorioXmlDestinatario = PastaOuPadrao(aValue, "XmlDestinatario/");
   vizPaths::ForceDirectories(fDiretorioXmlDestinatario);
@@ -226,8 +228,7 @@ std::string TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNot
       const auto b = grupo.find("</" + tag + ">");
       if (a != std::string::npos && b != std::string::npos && b > a)
         grupo = grupo.substr(0, a) + "<" + tag + ">" + valor + grupo.substr(b);
-      else
-        grupo += "<" + tag + ">" + valor + "</" + tag + ">";
+      else grupo += "<" + tag + ">" + valor + "</" + tag + ">";
     };
     definir("idCSRT", EscapeXml(IdCSRT));
     definir("hashCSRT", hash);
@@ -244,7 +245,8 @@ void TvizNFe::ValidarTipoEmissao(const std::string& aNota) {
     if (tpEmis == "1") {
       if (aNota.find("xJust") != std::string::npos || aNota.find("dhCont") != std::string::npos)
         throw EvizNFeException(
-            "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal",
+            "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão "
+            "normal",
             log);
     } else if (tpEmis.size() == 1 && tpEmis[0] >= '2' && tpEmis[0] <= '7') {
       if (aNota.find("xJust") == std::string::npos && aNota.find("dhCont") == std::string::npos)
@@ -252,14 +254,16 @@ void TvizNFe::ValidarTipoEmissao(const std::string& aNota) {
       if (rtl::Utf8Length(GetValueTag("xJust", aNota)) < 15)
         throw EvizNFeException("A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", log);
     } else {
-      throw EvizNFeException::CreateFmt(
-          "Tipo de emissão (tpEmis) %s não aceito: informe de 1 a 7.", {tpEmis.empty() ? std::string("vazio") : tpEmis}, log);
+      throw EvizNFeException::CreateFmt("Tipo de emissão (tpEmis) %s não aceito: informe de 1 a 7.",
+                                        {tpEmis.empty() ? std::string("vazio") : tpEmis}, log);
     }
   }
   if (ModoOperacao == moSVCAN && tpEmis != "6")
-    throw EvizNFeModoOperacaoException("No Modo Operação SVCAN (SVC-AN), o tipo emissão (tpEmis) deve ser igual a 6.", log);
+    throw EvizNFeModoOperacaoException("No Modo Operação SVCAN (SVC-AN), o tipo emissão (tpEmis) deve ser igual a 6.",
+                                       log);
   if (ModoOperacao == moSVCRS && tpEmis != "7")
-    throw EvizNFeModoOperacaoException("No Modo Operação SVCRS (SVC-RS), o tipo emissão (tpEmis) deve ser igual a 7.", log);
+    throw EvizNFeModoOperacaoException("No Modo Operação SVCRS (SVC-RS), o tipo emissão (tpEmis) deve ser igual a 7.",
+                                       log);
   if (ModoOperacao == moEPEC && tpEmis != "4")
     throw EvizNFeModoOperacaoException("No Modo Operação EPEC, o tipo emissão (tpEmis) deve ser igual a 4.", log);
 }
@@ -329,7 +333,8 @@ void TvizNFe::ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas) {
   const double kb = static_cast<double>(aLoteNotas.size()) / 1000.0;
   if (kb > MaxSizeLoteEnvio)
     throw EvizNFeMaxSizeException::CreateFmt("O Lote de NFes possui %s KB ultrapassando o limite de %s KB.",
-                                             {rtl::FloatToStr(kb), std::to_string(MaxSizeLoteEnvio)}, DiretorioLogErro());
+                                             {rtl::FloatToStr(kb), std::to_string(MaxSizeLoteEnvio)},
+                                             DiretorioLogErro());
 }
 
 std::string TvizNFe::ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas) {
@@ -372,13 +377,15 @@ void TvizNFe::GravarArquivoPonteiro(const std::string& aNome, const std::string&
 void TvizNFe::GravarPonteirosLote(const std::string& aLogEnvio) {
   if (!SalvarLogsEmDisco) return;
   rtl::TStringList chaves;
-  vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogEnv(DiretorioLog() + aLogEnvio, &chaves, DiretorioLog(), DiretorioLogErro());
+  vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogEnv(DiretorioLog() + aLogEnvio, &chaves, DiretorioLog(),
+                                                DiretorioLogErro());
   for (const auto& chave : chaves.Lines())
     if (chave.size() == 44 && rtl::IsDigits(chave)) GravarArquivoPonteiro(chave, aLogEnvio);
 }
 
 std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado) {
-  if (rtl::Trim(aLoteNotas).empty()) throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNotas", DiretorioLogErro());
+  if (rtl::Trim(aLoteNotas).empty())
+    throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNotas", DiretorioLogErro());
   AtualizarNFeData();
   UpdateIniServidores();
   const std::string lote = ValidarLoteParaEnvio(aNumLote, aLoteNotas);
@@ -401,13 +408,15 @@ std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aL
 std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado) {
   if (VersaoManual() < vm50a)
     throw EvizNFeException("Só é possível fazer o envio síncrono de NF-e com versão manual 5.0a ou superior.", "");
-  if (rtl::Trim(aLoteNota).empty()) throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNota", DiretorioLogErro());
+  if (rtl::Trim(aLoteNota).empty())
+    throw EvizNFeCheckParams("Favor preencher o parâmetro aLoteNota", DiretorioLogErro());
   if (TvizNFeXmlUtils::GetNumNotas(aLoteNota) > 1)
     throw EvizNFeCheckParams("O lote de notas para envio síncrono deve conter somente uma NF-e", DiretorioLogErro());
   AtualizarNFeData();
   UpdateIniServidores();
   std::string lote = ValidarLoteParaEnvio(aNumLote, aLoteNota);
-  if (auto p = rtl::Pos("<indsinc>0</indsinc>", rtl::LowerCase(lote)); p > 0) lote.replace(p - 1, 20, "<indSinc>1</indSinc>");
+  if (auto p = rtl::Pos("<indsinc>0</indsinc>", rtl::LowerCase(lote)); p > 0)
+    lote.replace(p - 1, 20, "<indSinc>1</indSinc>");
   const std::string chave = ExtrairChaveNFe(aLoteNota);
   const std::string envLog = ObterUtils().GetLogFileName("env-sinc-lot", chave);
   GravarLogXml(lote, "env-sinc-lot", envLog, chave);
@@ -428,8 +437,8 @@ std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
 
 std::unique_ptr<vizNFeModel::TvizNFeDataSets> TvizNFe::ConverteXmlParaDataSet(const std::string& aXml,
                                                                               TVersaoEsquema aVersaoEsquema) {
-  const std::string xml = vizPaths::FileExists(vizPaths::MapPath(aXml)) ? ObterUtils().LoadFromFile(vizPaths::MapPath(aXml))
-                                                                        : aXml;
+  const std::string xml =
+      vizPaths::FileExists(vizPaths::MapPath(aXml)) ? ObterUtils().LoadFromFile(vizPaths::MapPath(aXml)) : aXml;
   TVersaoEsquema versao = aVersaoEsquema;
   if (versao == pl_006s) {
     if (rtl::ContainsText(xml, "versao=\"4.00\"")) versao = pl_009o;
@@ -439,13 +448,14 @@ std::unique_ptr<vizNFeModel::TvizNFeDataSets> TvizNFe::ConverteXmlParaDataSet(co
     return vizNFeModel::ConvertXmlToDataSet(ObterConversor(), xml, "", versao, false);
   } catch (const std::exception& e) {
     throw EvizNFeDataSetException(
-        std::string("Ocorreu um erro durante a conversão do XML com a seguinte mensagem: ") + e.what(), DiretorioLogErro());
+        std::string("Ocorreu um erro durante a conversão do XML com a seguinte mensagem: ") + e.what(),
+        DiretorioLogErro());
   }
 }
 
 void TvizNFe::ValidarLoteItem(const std::string&, const std::string&) {
-  throw EvizNFeDeprecatedException("O método ValidarLoteItem está obsoleto. Utilize: ValidarLoteParaEnvio ou AuditarXml",
-                                   DiretorioLogErro());
+  throw EvizNFeDeprecatedException(
+      "O método ValidarLoteItem está obsoleto. Utilize: ValidarLoteParaEnvio ou AuditarXml", DiretorioLogErro());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -482,18 +492,20 @@ void TvizNFe::GerarXmlDestinatarioRecibo(const std::string& aRecibo, const std::
 }
 
 std::string TvizNFe::GerarXMLEnvioDestinatario(const std::string& aIdNFe, const std::string& aLogEnvLote,
-                                               const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo) {
+                                               const std::string& aLogConsReciboOuChave,
+                                               const std::string& aSalvarComo) {
   AtualizarNFeData();
-  if (aLogConsReciboOuChave.empty()) throw EvizCheckParams("Log de consulta de Recibo não informado", DiretorioLogErro());
+  if (aLogConsReciboOuChave.empty())
+    throw EvizCheckParams("Log de consulta de Recibo não informado", DiretorioLogErro());
   vizXmlDestinatario::TvizNFeXmlDestinatario b;
   b.Template = LoadTemplate("envioxml_dest.xml");
   b.SetChaveNFe(aIdNFe);
   b.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
   b.DiretorioLog = DiretorioLog();
   b.LogEnvio = vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogEnvLote, DiretorioLog());
-  const std::string resposta = rtl::UpperCase(vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogConsReciboOuChave, DiretorioLog()));
-  if (resposta.find("RETCONSRECINFE") != std::string::npos)
-    b.LogConsRec = aLogConsReciboOuChave;
+  const std::string resposta =
+      rtl::UpperCase(vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLogConsReciboOuChave, DiretorioLog()));
+  if (resposta.find("RETCONSRECINFE") != std::string::npos) b.LogConsRec = aLogConsReciboOuChave;
   else if (resposta.find("RETCONSSITNFE") != std::string::npos || resposta.find("RETENVINFE") != std::string::npos)
     b.LogConsChave = aLogConsReciboOuChave;
   b.SalvarLogsEmDisco = SalvarLogsEmDisco;
@@ -502,7 +514,8 @@ std::string TvizNFe::GerarXMLEnvioDestinatario(const std::string& aIdNFe, const 
 }
 
 std::string TvizNFe::GerarXMLCancelamentoDestinatario(const std::string& aIDNFe, const std::string& aContentLogPedCanc,
-                                                      const std::string& aContentLogRetCanc, const std::string& aSalvarComo) {
+                                                      const std::string& aContentLogRetCanc,
+                                                      const std::string& aSalvarComo) {
   return vizXmlCancelamentoDestinatario::MontarXmlCancelamentoDestinatario(
       aIDNFe, aContentLogPedCanc, aContentLogRetCanc, DiretorioLog(), DiretorioTemplates(), UF(),
       DiretorioXmlDestinatario(), aSalvarComo, VersaoManual(), DiretorioLogErro());
@@ -527,9 +540,8 @@ bool TvizNFe::ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStrin
   } copiar{erros, aErrorList};
   try {
     ObterGov().ValidateSchema(aXml, GetNameSpaceNFe(),
-                              EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(DiretorioEsquemas(),
-                                                                                          "XMLDESTINATARIO",
-                                                                                          DiretorioLogErro()));
+                              EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(
+                                  DiretorioEsquemas(), "XMLDESTINATARIO", DiretorioLogErro()));
   } catch (const std::exception& e) {
     erros.Add(e.what());
   }
@@ -594,9 +606,11 @@ std::string TvizNFe::ConsultarRecibo(const std::string& aNumRecibo) {
   UpdateIniServidores();
   ChecarCertificado();
   if (aNumRecibo.size() != 15)
-    throw EvizNFeCheckParams::CreateFmt("Número do Recibo deve ter exatamente 15 dígitos: %s", {aNumRecibo}, DiretorioLogErro());
+    throw EvizNFeCheckParams::CreateFmt("Número do Recibo deve ter exatamente 15 dígitos: %s", {aNumRecibo},
+                                        DiretorioLogErro());
   if (ObterUtils().RemoveAccents(aNumRecibo) != aNumRecibo)
-    throw EvizNFeCheckParams::CreateFmt("Número do Recibo não pode conter acentos: %s", {aNumRecibo}, DiretorioLogErro());
+    throw EvizNFeCheckParams::CreateFmt("Número do Recibo não pode conter acentos: %s", {aNumRecibo},
+                                        DiretorioLogErro());
   auto& servico = ObterServico();
   const std::string pedido = servico.GetPedido_ConsultaRecibo(aNumRecibo);
   ValidarEsquemaXml(pedido, "CONSULTARECIBO");
@@ -695,7 +709,8 @@ std::string TvizNFe::InutilizarNF(const std::string&, const std::string& aAno, c
     const std::string arquivo = DiretorioXmlDestinatario() + notaID + "-inut.xml";
     try {
       vizPaths::ForceDirectories(DiretorioXmlDestinatario());
-      vizPaths::SaveToFile(FormatarXmlInutilizacaoDestinatario(vizXmlCancelamentoDestinatario::LimparLog(resposta), vizXmlCancelamentoDestinatario::LimparLog(pedido)),
+      vizPaths::SaveToFile(FormatarXmlInutilizacaoDestinatario(vizXmlCancelamentoDestinatario::LimparLog(resposta),
+                                                               vizXmlCancelamentoDestinatario::LimparLog(pedido)),
                            arquivo);
     } catch (const std::exception& e) {
       fErroArquivoInutilizacao =
@@ -799,10 +814,11 @@ void TvizNFe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std:
   if (!aList) throw EvizNFeCheckParams("Parâmetro aList não foi instanciado (nil).", DiretorioLogErro());
   const std::string pasta = DiretorioLog();
   if (pasta.empty() || !vizPaths::ForceDirectories(pasta))
-    throw EvizNFeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta}, DiretorioLogErro());
-  static const char* kMascaras[] = {"*.xml", "*-nfe.xml", "*-env-lot.xml", "*-rec.xml", "*-ped-rec.xml",
-                                    "*-pro-rec.xml", "*-den.xml", "*-ped-can.xml", "*-can.xml", "*-ped-inu.xml",
-                                    "*-inu.xml", "*-ped-sit.xml", "*-sit.xml", "*-ped-sta.xml", "*-sta.xml"};
+    throw EvizNFeLogException::CreateFmt("Diretório de log não pode ser criado ou está vazio: %s", {pasta},
+                                         DiretorioLogErro());
+  static const char* kMascaras[] = {"*.xml",         "*-nfe.xml",     "*-env-lot.xml", "*-rec.xml",     "*-ped-rec.xml",
+                                    "*-pro-rec.xml", "*-den.xml",     "*-ped-can.xml", "*-can.xml",     "*-ped-inu.xml",
+                                    "*-inu.xml",     "*-ped-sit.xml", "*-sit.xml",     "*-ped-sta.xml", "*-sta.xml"};
   std::string mascara = aFilter == lfCustom ? aCustomFilter : kMascaras[aFilter];
   if (!rtl::Trim(aCustomFilter).empty() && aFilter != lfCustom) mascara = "*" + aCustomFilter + mascara;
   aList->Clear();
@@ -878,8 +894,9 @@ std::string TvizNFe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, c
 
 std::string TvizNFe::AuditarXml(const std::string&, const std::string&, const std::string&, bool, bool,
                                 const std::string&) {
-  throw EvizNFeException("Componente Validador Client não instanciado: a auditoria de XML não está disponível nesta instalação.",
-                         DiretorioLogErro());
+  throw EvizNFeException(
+      "Componente Validador Client não instanciado: a auditoria de XML não está disponível nesta instalação.",
+      DiretorioLogErro());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -887,7 +904,8 @@ std::string TvizNFe::AuditarXml(const std::string&, const std::string&, const st
 
 TvizNFeEventos& TvizNFe::ObterEventos() {
   ObterServico();
-  if (!FNFeEventos) FNFeEventos = std::make_unique<TvizNFeEventos>(&ObterGov(), &ObterUtils(), &EmailSettings(), DiretorioLogErro());
+  if (!FNFeEventos)
+    FNFeEventos = std::make_unique<TvizNFeEventos>(&ObterGov(), &ObterUtils(), &EmailSettings(), DiretorioLogErro());
   TvizNFeEventos& e = *FNFeEventos;
   e.SalvarLogsEmDisco = SalvarLogsEmDisco;
   e.CNPJ = CNPJ;
@@ -1010,12 +1028,12 @@ void TvizNFe::TratarXMLRetornoDFe(const std::string& aXML, const std::string& aD
       arquivo = resumo + chave + ".xml";
     } else if (rtl::ContainsText(doc, "<resEvento ") || rtl::ContainsText(doc, "<procEventoNFe ")) {
       const std::string tp = GetValueTag("tpEvento", doc);
-      const std::string sufixo = tp == "110111"   ? "-caneve.xml"
-                                 : tp == "110110" ? "-cce.xml"
-                                 : tp == "210200" ? "-co-mde.xml"
-                                 : tp == "210210" ? "-ci-mde.xml"
-                                 : tp == "210220" ? "-do-mde.xml"
-                                 : tp == "210240" ? "-or-mde.xml"
+      const std::string sufixo = tp == "110111"              ? "-caneve.xml"
+                                 : tp == "110110"            ? "-cce.xml"
+                                 : tp == "210200"            ? "-co-mde.xml"
+                                 : tp == "210210"            ? "-ci-mde.xml"
+                                 : tp == "210220"            ? "-do-mde.xml"
+                                 : tp == "210240"            ? "-or-mde.xml"
                                  : rtl::IsDigitName(tp, {6}) ? "-" + tp + ".xml"
                                                              : "-evento.xml";
       arquivo = base + chave + sufixo;
@@ -1025,9 +1043,9 @@ void TvizNFe::TratarXMLRetornoDFe(const std::string& aXML, const std::string& aD
     rtl::SaveFileBytes(arquivo, doc);
   }
   if (!recusadas.empty())
-    throw EvizNFeDFeException("Documentos da distribuição sem chave de acesso válida (44 dígitos) não foram gravados: " +
-                                  recusadas,
-                              DiretorioLogErro());
+    throw EvizNFeDFeException(
+        "Documentos da distribuição sem chave de acesso válida (44 dígitos) não foram gravados: " + recusadas,
+        DiretorioLogErro());
 }
 
 std::string TvizNFe::GerarIdCCe(const std::string& aChaveNFe, int aSeqEvento) {

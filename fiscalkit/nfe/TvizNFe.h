@@ -31,10 +31,27 @@ using vizNFeUtils::TCertificadoKind;
 using vizNFeUtils::TVersaoEsquema;
 enum TEntregaXML { exEmail };
 // Kinds of log file that ListarLogs lists.
-enum TLogFilter { lfXml, lfNFe, lfEnvLot, lfRec, lfPedRec, lfProRec, lfDen, lfPedCan, lfCan, lfPedInu, lfInu,
-                  lfPedSit, lfSit, lfPedSta, lfSta, lfCustom };
+enum TLogFilter {
+  lfXml,
+  lfNFe,
+  lfEnvLot,
+  lfRec,
+  lfPedRec,
+  lfProRec,
+  lfDen,
+  lfPedCan,
+  lfCan,
+  lfPedInu,
+  lfInu,
+  lfPedSit,
+  lfSit,
+  lfPedSta,
+  lfSta,
+  lfCustom
+};
 
-using TOnLogEventNFe = std::function<void(const std::string& aNome, const std::string& aID, const std::string& aFileName)>;
+using TOnLogEventNFe =
+    std::function<void(const std::string& aNome, const std::string& aID, const std::string& aFileName)>;
 using TOnLogContentEventNFe = std::function<void(const std::string& aNome, const std::string& aID,
                                                  const std::string& aFileName, const std::string& aContent)>;
 using TOnArquivoEvent = std::function<void(const std::string& aFileName)>;
@@ -65,7 +82,7 @@ class TvizCustomNFe {
   std::string Proxy, Usuario, Senha;  // Senha: a secret, stored protected
   std::string PinCode;                // a secret, stored protected
   std::string CaminhoCertificado;
-  std::string SenhaCertificado;       // a secret, stored protected
+  std::string SenhaCertificado;  // a secret, stored protected
   vizNFeUtils::TModoOperacao ModoOperacao = vizNFeUtils::moNormal;
   TEntregaXML EntregaXML = exEmail;
   bool AtualizarArquivoServidores = false;
@@ -269,7 +286,8 @@ class TvizNFe : public TvizCustomNFe {
   std::string CalculaChaveNFe(const std::string& aDtEmissao, const std::string& aUF, const std::string& aCNPJCPF,
                               const std::string& aModelo, const std::string& aSerie, const std::string& aNRNota,
                               const std::string& aCodSistema, const std::string& aTpEmis);
-  std::string CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo, const std::string& aJustificativa);
+  std::string CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo,
+                         const std::string& aJustificativa);
   std::string GerarNotasAleatorias(int Qtde, const std::string& CNPJ);
 
   // ---- recipient files written by sending and queries

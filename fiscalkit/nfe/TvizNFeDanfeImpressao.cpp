@@ -51,7 +51,8 @@ std::string TvizNFe::ResolverArquivoModelo(const std::string& aDescricao, const 
   if (vizPaths::FileExists(vizPaths::MapPath(aArquivo))) return aArquivo;
   auto& u = ObterUtils();
   const std::string pasta = DiretorioTemplates() + "Danfe/";
-  for (const std::string& candidato : {pasta + aArquivo, pasta + aPadrao, vizPrintData::PastaModelosDanfe() + aPadrao}) {
+  for (const std::string& candidato :
+       {pasta + aArquivo, pasta + aPadrao, vizPrintData::PastaModelosDanfe() + aPadrao}) {
     if (candidato.empty() || candidato.back() == '/') continue;
     const std::string r = u.ExpandPath(candidato);
     if (vizPaths::FileExists(r)) return r;
@@ -149,8 +150,8 @@ void TvizNFe::PreparaImpressao(const std::string& aLoteNotas, const std::string&
     const std::string chave =
         evento == std::string::npos ? std::string() : vizNFeUtils::GetValueTag("chNFe", xml.substr(evento));
     if (chave.empty() || xml.find("NFe" + chave) == std::string::npos)
-      throw vizPrintData::EvizNFeReportException("Os XMLs de envio e cancelamento informados não pertencem a mesma NF-e",
-                                                 DiretorioLogErro());
+      throw vizPrintData::EvizNFeReportException(
+          "Os XMLs de envio e cancelamento informados não pertencem a mesma NF-e", DiretorioLogErro());
     DefinirParametro("ImprimirTarjaCancelada", "1");
   } else if (cancelamento || ContemSemCaixa(xml, "<tpEvento>110110</tpEvento>") || ContemSemCaixa(xml, "<resNFe")) {
     throw EvizNFeException("A impressão de eventos e de resumos de NF-e ainda não está disponível nesta versão.",
@@ -226,12 +227,14 @@ void TvizNFe::ImprimirDanfeXmlDiretorio(const std::string& aDiretorioXml, const 
     const std::string arquivo = arquivos[i];
     try {
       FPrintSettings = base;
-      if (!vizPaths::FileExists(arquivo)) throw EvizNFeException("Arquivo inválido ou inexistente.", DiretorioLogErro());
+      if (!vizPaths::FileExists(arquivo))
+        throw EvizNFeException("Arquivo inválido ou inexistente.", DiretorioLogErro());
       const std::string conteudo = ObterUtils().LoadFromFile(arquivo);
       if (exportar) {
         std::string nome = arquivo.substr(arquivo.find_last_of('/') + 1);
         if (const size_t p = nome.find(".xml"); p != std::string::npos) nome.replace(p, 4, ".pdf");
-        DefinirParametro("SalvarComo", vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aExportarArquivoPara)) + nome);
+        DefinirParametro("SalvarComo",
+                         vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aExportarArquivoPara)) + nome);
         DefinirParametro("FormatoExportacao", "1");
       }
       AplicarModeloDanfe(aArquivoModelo, conteudo);
@@ -242,7 +245,8 @@ void TvizNFe::ImprimirDanfeXmlDiretorio(const std::string& aDiretorioXml, const 
       else danfe.Imprimir();
     } catch (const std::exception& e) {
       // Logged as it happens; the run goes on with the next file.
-      EvizNFeException::CreateFmt("Arquivo %s com problema(s): %s", {arquivo, std::string(e.what())}, DiretorioLogErro());
+      EvizNFeException::CreateFmt("Arquivo %s com problema(s): %s", {arquivo, std::string(e.what())},
+                                  DiretorioLogErro());
       falhas.push_back(arquivo + ": " + e.what());
     }
   }
@@ -252,7 +256,8 @@ void TvizNFe::ImprimirDanfeXmlDiretorio(const std::string& aDiretorioXml, const 
   throw EvizNFeException("Arquivo(s) com problema(s) na impressão do diretório:" + lista, DiretorioLogErro());
 }
 
-void TvizNFe::ValidarDadosEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC, const std::string& aXml) {
+void TvizNFe::ValidarDadosEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                               const std::string& aXml) {
   const std::string log = DiretorioLogErro();
   if (aProtEPEC.empty()) throw EvizCheckParams("Número de Protocolo do EPEC não foi informado", log);
   if (aDataHoraEPEC.empty()) throw EvizCheckParams("Data Hora do EPEC não foi informado", log);

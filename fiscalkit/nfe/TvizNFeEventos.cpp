@@ -26,7 +26,8 @@ TvizEventos::TvizEventos(vizGov::TvizGovX* aGov, vizGov::TvizGovUtils* aUtils,
 TvizEventos::~TvizEventos() = default;
 
 std::string TvizEventos::GerarIdEvento(const std::string& aChaveNFe, int aSeqEvento) {
-  const std::string seq = aSeqEvento < 10 && aSeqEvento >= 0 ? "0" + std::to_string(aSeqEvento) : std::to_string(aSeqEvento);
+  const std::string seq =
+      aSeqEvento < 10 && aSeqEvento >= 0 ? "0" + std::to_string(aSeqEvento) : std::to_string(aSeqEvento);
   return "ID" + GetTpEvento() + aChaveNFe + seq;
 }
 
@@ -39,8 +40,7 @@ std::string TvizEventos::ObterIdEvento(const std::string& aXml) {
 }
 
 std::string TvizEventos::LoadTemplate(const std::string& aNome) {
-  if (VersaoManual >= vm50a)
-    return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(VersaoManual, FUF, aNome, nullptr);
+  if (VersaoManual >= vm50a) return vizNFeTemplates::TvizNFeTemplates::LoadTemplate(VersaoManual, FUF, aNome, nullptr);
   if (vizPaths::FileExists(aNome)) return TvizEventosXMLUtils::LoadTemplate(aNome);
   return TvizEventosXMLUtils::LoadTemplate(
       FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioTemplates) + FUF + "/") + aNome);
@@ -195,8 +195,8 @@ std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, co
   if (FUtils->RemoveAccents(aIdLote) != aIdLote)
     throw EvizEventoCheckParams::CreateFmt("Numero do Lote não pode conter acento: %s", {aIdLote}, DiretorioLogErro);
   try {
-    const std::string pedido =
-        TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate("evento_enviocancelar.xml"), {aIdLote, aXmlAssinado}));
+    const std::string pedido = TvizEventosXMLUtils::RemoveHeaderXml(
+        rtl::Format(LoadTemplate("evento_enviocancelar.xml"), {aIdLote, aXmlAssinado}));
     ValidarEventoAssinado(pedido, "ENVIOCANCEVENTO");
     const std::string logEnvio = FUtils->GetLogFileName("caneve-env", aNotaID);
     FUtils->Log(pedido, "caneve-env", aNotaID, logEnvio, DiretorioLog);
@@ -278,16 +278,18 @@ void TvizNFeEventos::ChecarCancelamento(const std::string& aNotaID, const std::s
   const std::string& log = DiretorioLogErro;
   const std::string& f = aFusoHorario;
   if (!FusoValido(f))
-    throw EvizNFeEventosFusoHorarioInvalidException("Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM",
-                                                    log);
+    throw EvizNFeEventosFusoHorarioInvalidException(
+        "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM", log);
   const std::string dh = rtl::Trim(aDataHoraEvento);
   rtl::TDateTime lida = 0;
   if (!dh.empty() && !TvizEventosXMLUtils::SeguePadrao(dh, "####-##-##T##:##:##") && !rtl::TryStrToDateTime(dh, lida))
     throw EvizNFeEventosDataHoraInvalidException("Data/Hora do evento inválida", log);
   const std::string chave = rtl::Trim(aNotaID);
   if (chave.empty()) throw EvizNFeEventosChaveInvalidException("Chave da NF-e está vazia", log);
-  if (aNotaID.size() != 44) throw EvizNFeEventosChaveInvalidException("Chave da NF-e deve conter exatamente 44 dígitos", log);
-  if (!rtl::IsDigits(aNotaID)) throw EvizNFeEventosChaveInvalidException("Chave da NF-e deve conter apenas números", log);
+  if (aNotaID.size() != 44)
+    throw EvizNFeEventosChaveInvalidException("Chave da NF-e deve conter exatamente 44 dígitos", log);
+  if (!rtl::IsDigits(aNotaID))
+    throw EvizNFeEventosChaveInvalidException("Chave da NF-e deve conter apenas números", log);
   // From 2 May 2022 on, only emission types 1, 2, 4, 5, 6 and 7 may be cancelled.
   if (dh.empty()) return;
   // Day, month and year of characters 9-10, 6-7 and 1-4 ("DD/MM/AAAA"), compared as a date.
@@ -339,8 +341,9 @@ std::string TvizNFeEventos::CancelarNFeEvento(const std::string& aIdLote, const 
         if (OnXmlCanDestinatario) OnXmlCanDestinatario(arquivo);
       }
     } catch (const std::exception& e) {
-      fErroArquivoDestinatario = rtl::Format("Cancelamento homologado, mas a cópia do destinatário %s não foi gravada: %s",
-                                             {arquivo, std::string(e.what())});
+      fErroArquivoDestinatario =
+          rtl::Format("Cancelamento homologado, mas a cópia do destinatário %s não foi gravada: %s",
+                      {arquivo, std::string(e.what())});
       EvizNFeEventosException registro(fErroArquivoDestinatario, DiretorioLogErro);
     }
   }
@@ -359,7 +362,8 @@ void TvizNFeEventos::ChecarEvento(const std::string& aChaveNFe, const std::strin
   if (aChaveNFe.size() != 44) throw EvizEventoCheckParams("Chave da NF-e deve conter exatamente 44 dígitos.", log);
   if (rtl::Trim(aOrgao).empty()) throw EvizEventoCheckParams("Favor Preencher Órgão.", log);
   if (aOrgao.size() != 2) throw EvizEventoCheckParams("Código do Órgão deve conter exatamente 2 dígitos", log);
-  static const std::string kOrgaos = " 11 12 13 14 15 16 17 21 22 23 24 25 26 27 28 29 31 32 33 35 41 42 43 50 51 52 53 90 91 ";
+  static const std::string kOrgaos =
+      " 11 12 13 14 15 16 17 21 22 23 24 25 26 27 28 29 31 32 33 35 41 42 43 50 51 52 53 90 91 ";
   if (!rtl::IsDigits(aOrgao) || kOrgaos.find(" " + aOrgao + " ") == std::string::npos)
     throw EvizEventoCheckParams("Código do Órgão incorreto.", log);
   const std::string doc = rtl::Trim(CNPJ);
@@ -394,12 +398,14 @@ std::string TvizNFeEventos::MontarXmlCCe(const std::string& aChaveNFe, const std
     std::string texto = EscapeXml(aTextoCorrecao);
     texto = rtl::StringReplace(texto, "\xE2\x80\x93", "&#8208;", rtl::rfReplaceAll);
     texto = rtl::StringReplace(texto, "\r\n", " ", rtl::rfReplaceAll);
-    return rtl::Format(modelo, {GerarIdEvento(aChaveNFe, aSequenciaEvento), aOrgao, AmbienteToStr(Ambiente),
-                                MontarTagCNPJCPF(true, rtl::Trim(CNPJ)), aChaveNFe,
-                                FormatarDataHoraEvento(aDataHoraEvento) + fuso, std::to_string(aSequenciaEvento), texto});
+    return rtl::Format(
+        modelo, {GerarIdEvento(aChaveNFe, aSequenciaEvento), aOrgao, AmbienteToStr(Ambiente),
+                 MontarTagCNPJCPF(true, rtl::Trim(CNPJ)), aChaveNFe, FormatarDataHoraEvento(aDataHoraEvento) + fuso,
+                 std::to_string(aSequenciaEvento), texto});
   } catch (const std::exception& e) {
     throw EvizEventosException(
-        rtl::Format("Um problema foi encontrado durante a geração do XML de envio: \"%s\"", {std::string(e.what())}), log);
+        rtl::Format("Um problema foi encontrado durante a geração do XML de envio: \"%s\"", {std::string(e.what())}),
+        log);
   }
 }
 
@@ -436,17 +442,17 @@ std::string TvizNFeEventos::EnviarCCe(const std::string& aIdLote, const std::str
       EnviarLoteEvento(aIdLote, "envioCCe.xml", "ENVIOCCE", aXmlCCe, "env-lot", "rec", &logEnvio, &logRetorno);
   if (GetValueTag("cStat", GetValueTag("infEvento", resposta)) != "135") return resposta;
   // The letter is registered whatever happens to its copy: a copy that fails is reported apart.
-  const std::string arquivo =
-      FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario)) +
-      GetValueTag("chNFe", GetValueTag("infEvento", resposta)) + "-cce.xml";
+  const std::string arquivo = FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario)) +
+                              GetValueTag("chNFe", GetValueTag("infEvento", resposta)) + "-cce.xml";
   try {
-    const std::string pedido = TvizEventosXMLUtils::RemoveHeaderXml(
-        rtl::Format(LoadTemplate("envioCCe.xml"), {aIdLote, aXmlCCe}));
+    const std::string pedido =
+        TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate("envioCCe.xml"), {aIdLote, aXmlCCe}));
     vizPaths::ForceDirectories(FUtils->ExpandPath(DiretorioXmlDestinatario));
     GerarXMLCCeDestinatario(ObterIdEvento(aXmlCCe).substr(1), pedido, resposta, arquivo);
   } catch (const std::exception& e) {
-    fErroArquivoDestinatario = rtl::Format("Carta de correção registrada, mas a cópia do destinatário %s não foi gravada: %s",
-                                           {arquivo, std::string(e.what())});
+    fErroArquivoDestinatario =
+        rtl::Format("Carta de correção registrada, mas a cópia do destinatário %s não foi gravada: %s",
+                    {arquivo, std::string(e.what())});
     EvizNFeEventosException registro(fErroArquivoDestinatario, DiretorioLogErro);
   }
   return resposta;
@@ -512,11 +518,12 @@ std::string TvizNFeEventos::ManifestacaoDestinatario(int aTpEvento, const std::s
     const std::string seq = std::to_string(aSequenciaEvento), desc = TipoManifestacaoToStr(tipo.Codigo);
     std::string corpo;
     if (tipo.Codigo == 210240) {
-      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc,
-                                   EscapeXml(aJustificativa)});
+      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq,
+                                   desc, EscapeXml(aJustificativa)});
     } else {
       modelo = rtl::StringReplace(modelo, "<xJust>%s</xJust>", "", rtl::rfReplaceAll);
-      corpo = rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc});
+      corpo =
+          rtl::Format(modelo, {id, CodigoUF(FUF), AmbienteToStr(Ambiente), aCNPJCPF, aChaveNFe, dh, codigo, seq, desc});
     }
     assinado = LimparEspacosAssinatura(AssinarEventos(corpo));
     resposta = EnviarLoteEvento("1", "envio_manifestacaodestinatario.xml", "ENVIOMANDEST", assinado, "mandest-env",
@@ -550,8 +557,9 @@ std::string TvizNFeEventos::ManifestacaoDestinatario(int aTpEvento, const std::s
       if (OnXmlManDestinatario) OnXmlManDestinatario(arquivo);
     }
   } catch (const std::exception& e) {
-    fErroArquivoDestinatario = rtl::Format("Manifestação registrada, mas a cópia do destinatário %s não foi gravada: %s",
-                                           {arquivo, std::string(e.what())});
+    fErroArquivoDestinatario =
+        rtl::Format("Manifestação registrada, mas a cópia do destinatário %s não foi gravada: %s",
+                    {arquivo, std::string(e.what())});
     EvizNFeEventosException registro(fErroArquivoDestinatario, log);
   }
   return resposta;

@@ -34,9 +34,9 @@ std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
     return std::string("a lista não pôde ser lida: ") + e.what();
   }
   // Every state and both contingency authorities must name the services of sending and queries.
-  static const char* kSecoes[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                                  "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO",
-                                  "SVCAN", "SVCRS"};
+  static const char* kSecoes[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES",    "GO",   "MA",
+                                  "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",    "RJ",   "RN",
+                                  "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS"};
   static const char* kServicos[] = {"NfeStatusServico4", "NfeRecepcao4", "NfeRetRecepcao4", "NfeConsulta4"};
   for (const char* secao : kSecoes)
     for (const char* servico : kServicos)
@@ -59,7 +59,8 @@ std::string Descompactar(const std::string& aZip) {
   }
   std::string texto;
   zip_stat_t st;
-  zip_file_t* f = zip_get_num_entries(z, 0) > 0 && zip_stat_index(z, 0, 0, &st) == 0 ? zip_fopen_index(z, 0, 0) : nullptr;
+  zip_file_t* f =
+      zip_get_num_entries(z, 0) > 0 && zip_stat_index(z, 0, 0, &st) == 0 ? zip_fopen_index(z, 0, 0) : nullptr;
   if (f) {
     texto.resize(st.size);
     const zip_int64_t lido = zip_fread(f, texto.data(), st.size);
@@ -98,7 +99,8 @@ void TvizNFe::UpdateIniServidores() {
       req.Tls.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
       net::CurlSession sessao;
       const net::HttpResponse r = sessao.Perform(req);
-      if (r.StatusCode != 200) throw std::runtime_error(std::string(aArquivo) + ": HTTP " + std::to_string(r.StatusCode));
+      if (r.StatusCode != 200)
+        throw std::runtime_error(std::string(aArquivo) + ": HTTP " + std::to_string(r.StatusCode));
       const std::string texto = Descompactar(r.Body);
       const std::string motivo = ValidarListaServidores(texto, aProducao);
       if (!motivo.empty()) throw std::runtime_error(std::string(aArquivo) + ": " + motivo);
@@ -128,13 +130,15 @@ bool TvizNFe::AtualizarVersao(const std::string& aVersao, const std::set<TAutoUp
   const bool producao = Ambiente == vizNFeUtils::akProducao;
   const std::string servidores = producao ? ArquivoServidoresProd() : ArquivoServidoresHom();
   if (!vizPaths::FileExists(servidores))
-    throw EvizNFeAutoUpdaterException::CreateFmt(producao ? "Caminho do arquivo de servidor de Produção inválido. %s"
-                                                          : "Caminho do arquivo de servidor de Homologação inválido. %s",
+    throw EvizNFeAutoUpdaterException::CreateFmt(producao
+                                                     ? "Caminho do arquivo de servidor de Produção inválido. %s"
+                                                     : "Caminho do arquivo de servidor de Homologação inválido. %s",
                                                  {servidores}, log);
   if (!vizPaths::vizDirectoryExists(DiretorioEsquemas()))
     throw EvizNFeAutoUpdaterException::CreateFmt("Caminho da pasta Esquemas inválido. %s", {DiretorioEsquemas()}, log);
   if (!vizPaths::vizDirectoryExists(DiretorioTemplates()))
-    throw EvizNFeAutoUpdaterException::CreateFmt("Caminho da pasta Templates inválido. %s", {DiretorioTemplates()}, log);
+    throw EvizNFeAutoUpdaterException::CreateFmt("Caminho da pasta Templates inválido. %s", {DiretorioTemplates()},
+                                                 log);
   auto opcao = [&](TAutoUpdaterNFeOption o) { return std::string(aOpcoes.count(o) ? "1" : "0"); };
   const std::string conteudo = "pastaEsquemas=" + FDiretorioEsquemas + "\r\npastaTemplates=" + FDiretorioTemplates +
                                "\r\npastaInis=" + servidores.substr(0, servidores.rfind('/') + 1) +
@@ -163,8 +167,8 @@ std::string TvizNFe::RequisitarAtualizadorLocal(const std::string& aVersao, cons
     std::string valor;
     for (unsigned char ch : linha.substr(igual + 1)) {
       static const char* hex = "0123456789ABCDEF";
-      const bool livre = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '-' ||
-                         ch == '_' || ch == '.' || ch == '~';
+      const bool livre = (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                         ch == '-' || ch == '_' || ch == '.' || ch == '~';
       if (livre) valor += static_cast<char>(ch);
       else valor += std::string("%") + hex[ch >> 4] + hex[ch & 15];
     }
@@ -179,8 +183,8 @@ std::string TvizNFe::RequisitarAtualizadorLocal(const std::string& aVersao, cons
   net::CurlSession sessao;
   const net::HttpResponse r = sessao.Perform(req);
   if (r.StatusCode != 200)
-    throw EvizNFeAutoUpdaterException::CreateFmt("O atualizador local respondeu HTTP %s.", {std::to_string(r.StatusCode)},
-                                                 DiretorioLogErro());
+    throw EvizNFeAutoUpdaterException::CreateFmt("O atualizador local respondeu HTTP %s.",
+                                                 {std::to_string(r.StatusCode)}, DiretorioLogErro());
   return r.Body;
 }
 

@@ -26,12 +26,9 @@ std::string TvizDS_pl005c::ConvPartN() {
     m = "<ICMS" + cst + ">" +
         FL("N", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17"}) + "</ICMS" +
         cst + ">";
-  else if (cst == "30")
-    m = "<ICMS30>" + FL("N", {"orig_N11", "CST_N12", ST6}) + "</ICMS30>";
-  else if (cst == "40" || cst == "41" || cst == "50")
-    m = "<ICMS40>" + FL("N", {"orig_N11", "CST_N12"}) + "</ICMS40>";
-  else if (cst == "60")
-    m = "<ICMS60>" + FL("N", {"orig_N11", "CST_N12", "vBCST_N21", "vICMSST_N23"}) + "</ICMS60>";
+  else if (cst == "30") m = "<ICMS30>" + FL("N", {"orig_N11", "CST_N12", ST6}) + "</ICMS30>";
+  else if (cst == "40" || cst == "41" || cst == "50") m = "<ICMS40>" + FL("N", {"orig_N11", "CST_N12"}) + "</ICMS40>";
+  else if (cst == "60") m = "<ICMS60>" + FL("N", {"orig_N11", "CST_N12", "vBCST_N21", "vICMSST_N23"}) + "</ICMS60>";
   else if (cst == "70")
     m = "<ICMS70>" +
         FL("N", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17", ST6}) +
@@ -40,8 +37,7 @@ std::string TvizDS_pl005c::ConvPartN() {
     m = "<ICMS90>" +
         FL("N", {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17", ST6}) +
         "</ICMS90>";
-  else
-    UnlistedCode("CST", cst, "ICMS");
+  else UnlistedCode("CST", cst, "ICMS");
   return WrapAlways("ICMS", m);
 }
 
@@ -67,8 +63,8 @@ static int PisCofinsMember33(const std::string& cst) {
   if (cst == "03") return 1;
   for (const char* c : {"04", "05", "06", "07", "08", "09"})
     if (cst == c) return 2;
-  for (const char* c : {"49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65", "66", "67",
-                        "70", "71", "72", "73", "74", "75", "98", "99"})
+  for (const char* c : {"49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63",
+                        "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"})
     if (cst == c) return 3;
   return -1;
 }
@@ -187,8 +183,8 @@ std::string TvizDS_pl006e::IcmsMember(const std::string& cst) {
            "</ICMS10>";
   if (cst == "20" || cst == "51")
     return "<ICMS" + cst + ">" +
-           FL("N", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17"}) +
-           "</ICMS" + cst + ">";
+           FL("N", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17"}) + "</ICMS" +
+           cst + ">";
   if (cst == "30") return "<ICMS30>" + FL("N", {"orig_N11", "CST_N12", ST6}) + "</ICMS30>";
   if (cst == "41" && !(V("vBCSTRet_N26").empty() && V("vICMSSTRet_N27").empty() && V("vBCSTDest_N31").empty()))
     return "<ICMSST>" +
@@ -293,8 +289,8 @@ std::string TvizDS_pl006e::Totals(const char* aIcmsTot, bool aIssqn310) {
     for (const char* f : {"dCompet_W22a", "vDeducao_W22b", "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e",
                           "vISSRet_W22f", "cRegTrib_W22g"})
       iss += FieldToXml(Campo(f));
-  for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
-                        "vRetPrev_W30"})
+  for (const char* f :
+       {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29", "vRetPrev_W30"})
     ret += FieldToXml(Campo(f));
   return ExpandTemplate(std::string("<total><ICMSTot>") + aIcmsTot + "</ICMSTot>") + Wrap("ISSQNtot", iss) +
          Wrap("retTrib", ret) + "</total>";
@@ -324,8 +320,8 @@ void TvizDS_pl008a::AddDataSetsListaNFE() {
 }
 
 void TvizDS_pl008a::AddDataSetsListaItemNFe() {
-  AddParts(itemParts_, {"H", "I", "NVE", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "UB", "V", "DI",
-                        "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+  AddParts(itemParts_, {"H", "I", "NVE", "J",  "K", "L",  "M",   "N",         "O",         "P",  "Q", "R",
+                        "S", "T", "U",   "UB", "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
 }
 
 std::string TvizDS_pl008a::ConverterAuto() { return ComposeInfNFe(true); }
@@ -386,20 +382,22 @@ std::string TvizDS_pl008a::Place(const char* aGroup, const char* aTag, std::init
 }
 
 std::string TvizDS_pl008a::ConvPartF() {
-  return Place("F", "retirada", {"CNPJ_F02", "CPF_F02a", "xLgr_F03", "nro_F04", "xCpl_F05", "xBairro_F06", "cMun_F07",
-                                 "xMun_F08", "UF_F09"});
+  return Place(
+      "F", "retirada",
+      {"CNPJ_F02", "CPF_F02a", "xLgr_F03", "nro_F04", "xCpl_F05", "xBairro_F06", "cMun_F07", "xMun_F08", "UF_F09"});
 }
 
 std::string TvizDS_pl008a::ConvPartG() {
-  return Place("G", "entrega", {"CNPJ_G02", "CPF_G02a", "xLgr_G03", "nro_G04", "xCpl_G05", "xBairro_G06", "cMun_G07",
-                                "xMun_G08", "UF_G09"});
+  return Place(
+      "G", "entrega",
+      {"CNPJ_G02", "CPF_G02a", "xLgr_G03", "nro_G04", "xCpl_G05", "xBairro_G06", "cMun_G07", "xMun_G08", "UF_G09"});
 }
 
 std::string TvizDS_pl008a::ConvPartI() {
   return "<prod>" + FL("I", {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"}) + ConvPartNVE() +
-         FL("I", {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12",
-                  "uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17", "vOutro_I17a",
-                  "indTot_I17b"}) +
+         FL("I",
+            {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12", "uTrib_I13",
+             "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17", "vOutro_I17a", "indTot_I17b"}) +
          ConvPartDI() + ConvPartDetExport() + FL("I", {"xPed_I60", "nItemPed_I61", "nFCI_I70"}) + ConvPartJ() +
          ConvPartMed() + ConvPartArma() + ConvPartL1() + ConvPartL2() + "</prod>";
 }
@@ -468,7 +466,8 @@ std::string TvizDS_pl008a::ConvPartRef() {
   for (g->First(); !g->Eof(); g->Next()) {
     std::string e = FieldListToXml(g, {"refNFe_BA02"});
     if (e.empty())
-      e = Wrap("refNF", FieldListToXml(g, {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"}));
+      e = Wrap("refNF",
+               FieldListToXml(g, {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"}));
     if (e.empty())
       e = Wrap("refNFP", FieldListToXml(g, {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16",
                                             "serie_BA17", "nNF_BA18"}));
@@ -484,16 +483,16 @@ std::string TvizDS_pl008a::ConvExporta() {
 }
 
 void TvizDS_pl008g::AddDataSetsListaItemNFe() {
-  AddParts(itemParts_, {"H", "I", "NVE", "J", "K", "L", "M", "N", "NA", "O", "P", "Q", "R", "S", "T", "U", "UB", "V",
-                        "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+  AddParts(itemParts_, {"H", "I", "NVE", "J", "K",  "L", "M",  "N",   "NA",        "O",         "P",  "Q",
+                        "R", "S", "T",   "U", "UB", "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
 }
 
 std::string TvizDS_pl008g::ConvPartItens() { return Items(true, true, true); }
 
 std::string TvizDS_pl008g::convPartNA() {
-  return Wrap("ICMSUFDest", FL("NA", {"vBCUFDest_NA03", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09",
-                                      "pICMSInterPart_NA11", "vFCPUFDest_NA13", "vICMSUFDest_NA15",
-                                      "vICMSUFRemet_NA17"}));
+  return Wrap("ICMSUFDest",
+              FL("NA", {"vBCUFDest_NA03", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09",
+                        "pICMSInterPart_NA11", "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17"}));
 }
 
 std::string TvizDS_pl008g::ConvPartI() {

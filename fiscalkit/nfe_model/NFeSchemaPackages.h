@@ -159,10 +159,10 @@ class TvizDS_pl009 : public TvizDS_pl008i2 {
   void AddDataSetsListaNFE() override;
   void AddDataSetsListaItemNFe() override;
   // Feature switches of the later 4.00 packages, read by the shared writers.
-  virtual bool HasBarra() const { return false; }      // pl_009g: cBarra, cBarraTrib, FCP/ST deson fields
-  virtual bool HasPartFCP() const { return false; }    // pl_009i: FCP ST fields in ICMSPart
-  virtual bool HasMono() const { return false; }       // pl_009k: monophasic fuel ICMS and totals
-  virtual bool HasDeduz() const { return false; }      // pl_009m: indDeduzDeson, cBenefRBC, payment fields
+  virtual bool HasBarra() const { return false; }    // pl_009g: cBarra, cBarraTrib, FCP/ST deson fields
+  virtual bool HasPartFCP() const { return false; }  // pl_009i: FCP ST fields in ICMSPart
+  virtual bool HasMono() const { return false; }     // pl_009k: monophasic fuel ICMS and totals
+  virtual bool HasDeduz() const { return false; }    // pl_009m: indDeduzDeson, cBenefRBC, payment fields
   std::string IcmsVariant(const std::string& aTag);
 };
 class TvizDS_pl009g : public TvizDS_pl009 {

@@ -12,18 +12,18 @@ using namespace vizNFe;
 #define ST6 "modBCST_N18", "pMVAST_N19", "pRedBCST_N20", "vBCST_N21", "pICMSST_N22", "vICMSST_N23"
 
 void TvizDS_pl009::AddDataSetsListaNFE() {
-  AddParts(docParts_, {"A", "B", "C", "D", "E", "F", "G", "AUTXML", "X", "W", "Y", "YA01", "YA", "YB", "Z", "ZD",
-                       "REBOQUE", "VOL", "LACRE", "PROCREF", "OBSCONT", "MANAGER"});
+  AddParts(docParts_, {"A",    "B",  "C",  "D", "E",  "F",       "G",   "AUTXML", "X",       "W",       "Y",
+                       "YA01", "YA", "YB", "Z", "ZD", "REBOQUE", "VOL", "LACRE",  "PROCREF", "OBSCONT", "MANAGER"});
 }
 
 void TvizDS_pl009::AddDataSetsListaItemNFe() {
-  AddParts(itemParts_, {"H", "I", "I80", "NVE", "J", "K", "L", "M", "N", "NA", "O", "P", "Q", "R", "S", "T", "U", "UB",
-                        "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+  AddParts(itemParts_, {"H", "I", "I80", "NVE", "J",  "K", "L",  "M",   "N",         "NA",        "O",  "P", "Q",
+                        "R", "S", "T",   "U",   "UB", "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
 }
 
 void TvizDS_pl009i::AddDataSetsListaItemNFe() {
-  AddParts(itemParts_, {"H", "I", "I80", "NVE", "J", "K", "L", "M", "N", "NA", "O", "P", "Q", "R", "S", "T", "U", "UB",
-                        "V", "V01", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+  AddParts(itemParts_, {"H", "I", "I80", "NVE", "J",  "K", "L",   "M",  "N",   "NA",        "O",         "P",  "Q",
+                        "R", "S", "T",   "U",   "UB", "V", "V01", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
 }
 
 void TvizDS_pl009k::AddDataSetsListaItemNFe() {
@@ -62,7 +62,8 @@ std::string TvizDS_pl009j::ConvPartRef() {
     std::string e = FieldListToXml(g, {"refNFeSig_BA02a"});
     if (e.empty()) e = FieldListToXml(g, {"refNFe_BA02"});
     if (e.empty())
-      e = Wrap("refNF", FieldListToXml(g, {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"}));
+      e = Wrap("refNF",
+               FieldListToXml(g, {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"}));
     if (e.empty())
       e = Wrap("refNFP", FieldListToXml(g, {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16",
                                             "serie_BA17", "nNF_BA18"}));
@@ -73,7 +74,7 @@ std::string TvizDS_pl009j::ConvPartRef() {
   return r;
 }
 
-#define PLACE_FIELDS(L)                                                                                          \
+#define PLACE_FIELDS(L)                                                                                               \
   "CNPJ_" L "02", "CPF_" L "02a", "xNome_" L "02b", "xLgr_" L "03", "nro_" L "04", "xCpl_" L "05", "xBairro_" L "06", \
       "cMun_" L "07", "xMun_" L "08", "UF_" L "09", "CEP_" L "10", "cPais_" L "11", "xPais_" L "12", "fone_" L "13",  \
       "email_" L "14", "IE_" L "15"
@@ -89,8 +90,8 @@ std::string TvizDS_pl009::ConvPartI() {
   r += ConvPartNVE();
   r += FieldListToXml(i, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f"});
   r += ConvPartI05G();
-  r += FieldListToXml(i, {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11",
-                          "cEANTrib_I12"});
+  r +=
+      FieldListToXml(i, {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12"});
   if (HasBarra()) r += FieldListToXml(i, {"cBarraTrib_I12a"});
   r += FieldListToXml(i, {"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17",
                           "vOutro_I17a", "indTot_I17b"});
@@ -147,14 +148,13 @@ std::string TvizDS_pl009k::ConvPartLA18() {
 
 // ANP product codes of fuels whose CST 60 is written as ICMSST (retained tax passed on).
 static const char* const kFuelCodes[] = {
-    "210203001", "320101001", "320101002", "320102002", "320102001", "320102003", "320102005", "320201001",
-    "320103001", "220102001", "320301001", "320103002", "820101032", "820101026", "820101027", "820101004",
-    "820101005", "820101022", "820101031", "820101030", "820101014", "820101006", "820101016", "820101015",
-    "820101025", "820101017", "820101018", "820101019", "820101020", "820101021", "420105001", "420101005",
-    "420101004", "420102005", "420102004", "420104001", "820101033", "820101034", "420106001", "820101011",
-    "820101003", "820101013", "820101012", "420106002", "830101001", "420301004", "420202001", "420301001",
-    "420301002", "410103001", "410101001", "410102001", "430101004", "510101001", "510101002", "510102001",
-    "510102002", "510201001", "510201003", "510301003", "510103001", "510301001"};
+    "210203001", "320101001", "320101002", "320102002", "320102001", "320102003", "320102005", "320201001", "320103001",
+    "220102001", "320301001", "320103002", "820101032", "820101026", "820101027", "820101004", "820101005", "820101022",
+    "820101031", "820101030", "820101014", "820101006", "820101016", "820101015", "820101025", "820101017", "820101018",
+    "820101019", "820101020", "820101021", "420105001", "420101005", "420101004", "420102005", "420102004", "420104001",
+    "820101033", "820101034", "420106001", "820101011", "820101003", "820101013", "820101012", "420106002", "830101001",
+    "420301004", "420202001", "420301001", "420301002", "410103001", "410101001", "410102001", "430101004", "510101001",
+    "510101002", "510102001", "510102002", "510201001", "510201003", "510301003", "510103001", "510301001"};
 
 // The field list of an ICMS member in this package (nullptr-terminated choices are built here).
 std::string TvizDS_pl009::IcmsVariant(const std::string& tag) {
@@ -195,8 +195,8 @@ std::string TvizDS_pl009::IcmsVariant(const std::string& tag) {
   } else if (tag == "ICMS51") {
     add({"modBC_N13", "pRedBC_N14"});
     if (m) add({"cBenefRBC_N14a"});
-    add({"vBC_N15", "pICMS_N16", "vICMSOp_N16a", "pDif_N16b", "vICMSDif_N16c", "vICMS_N17", "vBCFCP_N17a",
-         "pFCP_N17b", "vFCP_N17c"});
+    add({"vBC_N15", "pICMS_N16", "vICMSOp_N16a", "pDif_N16b", "vICMSDif_N16c", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b",
+         "vFCP_N17c"});
     if (g) add({"pFCPDif_N17d", "vFCPDif_N17e", "vFCPEfet_N17f"});
   } else if (tag == "ICMS60") {
     ret(true);
@@ -207,10 +207,8 @@ std::string TvizDS_pl009::IcmsVariant(const std::string& tag) {
     efet();
   } else if (tag == "ICMS70" || tag == "ICMS90") {
     add({"modBC_N13"});
-    if (tag == "ICMS70")
-      add({"pRedBC_N14", "vBC_N15"});
-    else
-      add({"vBC_N15", "pRedBC_N14"});
+    if (tag == "ICMS70") add({"pRedBC_N14", "vBC_N15"});
+    else add({"vBC_N15", "pRedBC_N14"});
     add({"pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
     st();
     deson();
@@ -254,12 +252,9 @@ std::string TvizDS_pl009::ConvPartN() {
   const bool stDest = !V("vBCSTDest_N31").empty() || !V("vICMSSTDest_N32").empty();
   if (cst == "00" || cst == "10" || cst == "20" || cst == "30" || cst == "51" || cst == "70" || cst == "90")
     tag = "ICMS" + cst;
-  else if (HasMono() && (cst == "02" || cst == "15" || cst == "53" || cst == "61"))
-    tag = "ICMS" + cst;
-  else if (cst == "40" || cst == "50")
-    tag = "ICMS40";
-  else if (cst == "41")
-    tag = stDest ? "ICMSST" : "ICMS40";
+  else if (HasMono() && (cst == "02" || cst == "15" || cst == "53" || cst == "61")) tag = "ICMS" + cst;
+  else if (cst == "40" || cst == "50") tag = "ICMS40";
+  else if (cst == "41") tag = stDest ? "ICMSST" : "ICMS40";
   else if (cst == "60") {
     bool fuel = false;
     const std::string& anp = G("L1")->FieldByName("cProdANP_LA02")->AsString();
@@ -269,18 +264,12 @@ std::string TvizDS_pl009::ConvPartN() {
   }
   if ((cst == "10" || cst == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
   const std::string& csosn = n->FieldByName("CSOSN_N12a")->AsString();
-  if (csosn == "101")
-    tag = "ICMSSN101";
-  else if (csosn == "102" || csosn == "103" || csosn == "300" || csosn == "400")
-    tag = "ICMSSN102";
-  else if (csosn == "201")
-    tag = "ICMSSN201";
-  else if (csosn == "202" || csosn == "203")
-    tag = "ICMSSN202";
-  else if (csosn == "500")
-    tag = "ICMSSN500";
-  else if (csosn == "900")
-    tag = "ICMSSN900";
+  if (csosn == "101") tag = "ICMSSN101";
+  else if (csosn == "102" || csosn == "103" || csosn == "300" || csosn == "400") tag = "ICMSSN102";
+  else if (csosn == "201") tag = "ICMSSN201";
+  else if (csosn == "202" || csosn == "203") tag = "ICMSSN202";
+  else if (csosn == "500") tag = "ICMSSN500";
+  else if (csosn == "900") tag = "ICMSSN900";
   if (tag.empty()) {
     if (!csosn.empty()) UnlistedCode("CSOSN", csosn, "ICMS");
     if (!cst.empty()) UnlistedCode("CST", cst, "ICMS");
@@ -290,9 +279,9 @@ std::string TvizDS_pl009::ConvPartN() {
 }
 
 std::string TvizDS_pl009::convPartNA() {
-  return Wrap("ICMSUFDest", FL("NA", {"vBCUFDest_NA03", "vBCFCPUFDest_NA04", "pFCPUFDest_NA05", "pICMSUFDest_NA07",
-                                      "pICMSInter_NA09", "pICMSInterPart_NA11", "vFCPUFDest_NA13",
-                                      "vICMSUFDest_NA15", "vICMSUFRemet_NA17"}));
+  return Wrap("ICMSUFDest",
+              FL("NA", {"vBCUFDest_NA03", "vBCFCPUFDest_NA04", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09",
+                        "pICMSInterPart_NA11", "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17"}));
 }
 
 std::string TvizDS_pl009::ConvPartO() {
@@ -309,7 +298,8 @@ std::string TvizDS_pl009::ConvPartO() {
 }
 
 std::string TvizDS_pl009g::ConvPartR() {
-  return Wrap("PISST", FL("R", {"vBC_R02", "pPIS_R03", "qBCProd_R04", "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07"}));
+  return Wrap("PISST",
+              FL("R", {"vBC_R02", "pPIS_R03", "qBCProd_R04", "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07"}));
 }
 
 std::string TvizDS_pl009g::ConvPartT() {
@@ -321,9 +311,9 @@ std::string TvizDS_pl009i::ConvPartItens() { return Items(true, true, true, true
 
 std::string TvizDS_pl009::ConvPartW() {
   TXmlDataSetNFe* w = G("W");
-  std::string t = FieldListToXml(w, {"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCPUFDest_W04c", "vICMSUFDest_W04e",
-                                     "vICMSUFRemet_W04g", "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a",
-                                     "vFCPSTRet_W06b"});
+  std::string t =
+      FieldListToXml(w, {"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCPUFDest_W04c", "vICMSUFDest_W04e",
+                         "vICMSUFRemet_W04g", "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a", "vFCPSTRet_W06b"});
   if (HasMono())
     t += FieldListToXml(w, {"qBCMono_W06b1", "vICMSMono_W06c", "qBCMonoReten_W06c1", "vICMSMonoReten_W06d",
                             "qBCMonoRet_W06d1", "vICMSMonoRet_W06e"});

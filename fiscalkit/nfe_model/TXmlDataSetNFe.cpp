@@ -43,10 +43,8 @@ bool TXmlDataSetNFe::Matches(std::size_t aRow) {
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
   std::vector<std::size_t>& v = byKey_[rows_[aRow][static_cast<std::size_t>(indexedKey_)]];
-  if (v.empty() || v.back() < aRow)
-    v.push_back(aRow);
-  else
-    v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);
+  if (v.empty() || v.back() < aRow) v.push_back(aRow);
+  else v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);
 }
 
 void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
@@ -113,8 +111,8 @@ const std::string& TXmlDataSetNFe::Value(int aIndex) {
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   if (!Editing())
-    throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão",
-                                                  {def_.Name}, DiretorioLogErro);
+    throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão", {def_.Name},
+                                                  DiretorioLogErro);
   buffer_[aIndex] = std::move(aValue);
 }
 

@@ -96,8 +96,8 @@ class TXmlDataSetNFe {
   int indexedKey_ = -1;
   std::vector<std::string> buffer_;
   TDataSetState state_ = TDataSetState::dsBrowse;
-  long cursor_ = -1;      // row index of the current record
-  long editRow_ = -1;     // row being edited
+  long cursor_ = -1;   // row index of the current record
+  long editRow_ = -1;  // row being edited
   bool eof_ = true;
   TXmlDataSetNFe* master_ = nullptr;
   int keyIndex_ = -1;     // this group's key column

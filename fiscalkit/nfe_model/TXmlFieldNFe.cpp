@@ -58,17 +58,13 @@ void TXmlFieldNFe::SetAsString(const std::string& aValue) {
   // The length that counts is the one the document's reader sees: entities are one character, a
   // CDATA wrapper none. A longer value is refused, never cut.
   std::size_t tamanho;
-  if (!PermiteEscapar)
-    tamanho = CharCount(v);
-  else if (CDataInteira(v))
-    tamanho = CharCount(std::string_view(v).substr(9, v.size() - 12));
-  else
-    tamanho = CharCount(vizCodes::Unescape(v));
+  if (!PermiteEscapar) tamanho = CharCount(v);
+  else if (CDataInteira(v)) tamanho = CharCount(std::string_view(v).substr(9, v.size() - 12));
+  else tamanho = CharCount(vizCodes::Unescape(v));
   const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
   if (tamanho > static_cast<std::size_t>(limite < 0 ? 0 : limite))
-    throw vizNFe::EvizNFeDataSetException::CreateFmt(
-        "O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
-        {FieldName, static_cast<int>(tamanho), limite}, DiretorioLogErro);
+    throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
+                                                     {FieldName, static_cast<int>(tamanho), limite}, DiretorioLogErro);
   dataSet_->SetValue(index_, std::move(v));
 }
 

@@ -454,14 +454,10 @@ std::vector<TvizRegistroRegra> RegrasDoConjunto(TTipoRegraKind aTipo, TVersaoEsq
     return r;
   }
   switch (vizNFeUtils::VersaoEsquemaToVersaoManual(aVersaoEsquema)) {
-    case vizNFeUtils::vm40:
-      return Ler(kConjunto_vm40, vizNFeUtils::vm40, aVersaoEsquema);
-    case vizNFeUtils::vm50:
-      return Ler(kConjunto_vm50, vizNFeUtils::vm50, aVersaoEsquema);
-    case vizNFeUtils::vm50a:
-      return Ler(kConjunto_vm50a, vizNFeUtils::vm50a, aVersaoEsquema);
-    default:
-      return {};
+    case vizNFeUtils::vm40: return Ler(kConjunto_vm40, vizNFeUtils::vm40, aVersaoEsquema);
+    case vizNFeUtils::vm50: return Ler(kConjunto_vm50, vizNFeUtils::vm50, aVersaoEsquema);
+    case vizNFeUtils::vm50a: return Ler(kConjunto_vm50a, vizNFeUtils::vm50a, aVersaoEsquema);
+    default: return {};
   }
 }
 

@@ -70,8 +70,10 @@ std::string TvizNFeConvDic::ConverterFilePath(const std::string& aFileName) cons
 
 void TvizNFeConvDic::LoadDictionary(const std::string& aMarker) {
   dic_.clear();
-  const char* name = aMarker == "C|" ? "dicCabecalho.txt" : aMarker == "D|" ? "dicDetalhe.txt"
-                                                          : aMarker == "R|" ? "dicRodape.txt" : nullptr;
+  const char* name = aMarker == "C|"   ? "dicCabecalho.txt"
+                     : aMarker == "D|" ? "dicDetalhe.txt"
+                     : aMarker == "R|" ? "dicRodape.txt"
+                                       : nullptr;
   if (!name) return;
   try {
     std::string text;
@@ -100,8 +102,7 @@ void TvizNFeConvDic::LoadGroups() {
 
 void TvizNFeConvDic::CheckOrder(const std::string& aPrevious, const std::string& aCurrent) const {
   if (aPrevious.empty()) {
-    if (aCurrent.empty())
-      throw EvizNFeCheckTXT("Não é permitido iniciar Linha sem Caracter válido.", DiretorioLogErro);
+    if (aCurrent.empty()) throw EvizNFeCheckTXT("Não é permitido iniciar Linha sem Caracter válido.", DiretorioLogErro);
     if (aCurrent != "C|") throw EvizNFeCheckTXT("O Arquivo deve ser iniciado com cabecalho - C.", DiretorioLogErro);
   } else if (aPrevious == "C|") {
     if (aCurrent != "D|")
@@ -184,12 +185,12 @@ std::string TvizNFeConvDic::Converter(bool /*aFlagEmit*/, const std::string& Ver
       throw EvizNFeCheckTXT("Arquivo TXT inválido. Não foi possível identificar início de Bloco (C/D/R).",
                             DiretorioLogErro);
     if (pos >= dic_.size())
-      throw EvizNFeCheckTXT::CreateFmt("A linha %s não possui descrição no dicionário do layout %s.",
-                                       {line, previous}, DiretorioLogErro);
+      throw EvizNFeCheckTXT::CreateFmt("A linha %s não possui descrição no dicionário do layout %s.", {line, previous},
+                                       DiretorioLogErro);
     const std::string& dline = dic_[pos];
     if (Pipes(dline) != Pipes(line))
-      throw EvizNFeCheckTXT::CreateFmt("%s\rPossui %d.\rQuando deveria ter: %d",
-                                       {line, Pipes(line), Pipes(dline)}, DiretorioLogErro);
+      throw EvizNFeCheckTXT::CreateFmt("%s\rPossui %d.\rQuando deveria ter: %d", {line, Pipes(line), Pipes(dline)},
+                                       DiretorioLogErro);
     const std::vector<std::string> elems = SplitAt(dline, '|');
     const std::vector<std::string> values = SplitAt(line, '|');
     for (int d = 0; d < Pipes(line); ++d) WriteValue(elems[d], values[d]);
@@ -200,15 +201,16 @@ std::string TvizNFeConvDic::Converter(bool /*aFlagEmit*/, const std::string& Ver
       ++pos;
     }
   }
-  const std::string key = vizNFeUtils::MontarChaveNFeLayoutAntigo(dEmi_, cUF_, CNPJ_, mod_, serie_, nNF_, cNF_,
-                                                                  DiretorioLogErro);
+  const std::string key =
+      vizNFeUtils::MontarChaveNFeLayoutAntigo(dEmi_, cUF_, CNPJ_, mod_, serie_, nNF_, cNF_, DiretorioLogErro);
   std::string r = Replace(out_, kMarcaId, "\"NFe" + key + "\" versao=\"" + Versao + "\"");
   r = Replace(r, kMarcaDV, key.substr(43, 1));
   // A file whose blocks leave a group open (or close one twice) gives no document.
   if (!xml::Document::IsWellFormed(r))
-    throw EvizNFeCheckTXT("O arquivo não forma um documento XML completo: há grupo aberto sem fechamento ou "
-                          "fechado sem abertura.",
-                          DiretorioLogErro);
+    throw EvizNFeCheckTXT(
+        "O arquivo não forma um documento XML completo: há grupo aberto sem fechamento ou "
+        "fechado sem abertura.",
+        DiretorioLogErro);
   return r;
 }
 

@@ -19,9 +19,7 @@ std::string LocalName(const std::string& aTag) { return "//*[local-name()='" + a
 
 // Element texts cut out of a signed document carry the layout's default namespace on their root;
 // the plain tag reader only finds "<tag>" written bare.
-std::string Bare(const std::string& aXml) {
-  return vizXmlUtils::RemoverNamespacePadrao(aXml, vizXmlUtils::kNsNFe);
-}
+std::string Bare(const std::string& aXml) { return vizXmlUtils::RemoverNamespacePadrao(aXml, vizXmlUtils::kNsNFe); }
 
 }  // namespace
 
@@ -126,8 +124,9 @@ void TvizNFeConvXmlToDataset::ReadKey() {
                                                      DiretorioLogErro);
   const std::string dv = vizCodes::DigVerificador(chave.substr(0, 43), 9, false);
   if (dv != chave.substr(43))
-    Avisos.push_back(rtl::Format("A chave de acesso %s tem dígito verificador %s; o calculado é %s. A chave foi mantida.",
-                                 {chave, chave.substr(43), dv}));
+    Avisos.push_back(
+        rtl::Format("A chave de acesso %s tem dígito verificador %s; o calculado é %s. A chave foi mantida.",
+                    {chave, chave.substr(43), dv}));
   DS->Package().ChaveDoDocumento = chave;
 }
 
@@ -141,7 +140,8 @@ std::string Canonica(const std::string& aInfNFe) {
     compacto += aInfNFe[i];
     if (aInfNFe[i] != '>') continue;
     std::size_t j = i + 1;
-    while (j < aInfNFe.size() && (aInfNFe[j] == ' ' || aInfNFe[j] == '\t' || aInfNFe[j] == '\r' || aInfNFe[j] == '\n')) ++j;
+    while (j < aInfNFe.size() && (aInfNFe[j] == ' ' || aInfNFe[j] == '\t' || aInfNFe[j] == '\r' || aInfNFe[j] == '\n'))
+      ++j;
     if (j < aInfNFe.size() && aInfNFe[j] == '<') i = j - 1;
   }
   try {
@@ -164,8 +164,8 @@ void TvizNFeConvXmlToDataset::CompararComOriginal() {
   std::size_t i = 0;
   while (i < lido.size() && i < novo.size() && lido[i] == novo[i]) ++i;
   const std::size_t de = i > 40 ? i - 40 : 0;
-  Avisos.push_back("O documento escrito difere do lido a partir de \"" + lido.substr(de, 80) +
-                   "\" (escrito: \"" + novo.substr(de, 80) + "\").");
+  Avisos.push_back("O documento escrito difere do lido a partir de \"" + lido.substr(de, 80) + "\" (escrito: \"" +
+                   novo.substr(de, 80) + "\").");
 }
 
 void TvizNFeConvXmlToDataset::ReadReferences() {
@@ -180,9 +180,12 @@ void TvizNFeConvXmlToDataset::ReadReferences() {
   static const std::vector<Kind> kinds = {
       {"refNFe", false, {"refNFe_BA02"}, {"refNFe_B13"}},
       {"refNFeSig", false, {"refNFeSig_BA02a"}, {}},
-      {"refNF", true, {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
+      {"refNF",
+       true,
+       {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"},
        {"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20"}},
-      {"refNFP", true,
+      {"refNFP",
+       true,
        {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16", "serie_BA17", "nNF_BA18"},
        {"cUF_B20b", "AAMM_B20c", "CNPJ_B20d", "CPF_B20e", "IE_B20f", "mod_B20g", "serie_B20h", "nNF_B20ha"}},
       {"refCTe", false, {"refCTe_BA19"}, {"refCTe_B20i"}},
@@ -239,9 +242,8 @@ void TvizNFeConvXmlToDataset::ReadItem(const std::string& aDet) {
   ReadGroup("N", "ICMS", &aDet);
   if (v >= pl_008g) ReadGroup("NA", "ICMSUFDest", &aDet);
   // "<PIS>" does not match "<PISST>", nor "<COFINS>" "<COFINSST>".
-  static const std::pair<const char*, const char*> taxes[] = {{"O", "IPI"},     {"P", "II"},     {"Q", "PIS"},
-                                                              {"R", "PISST"},   {"S", "COFINS"}, {"T", "COFINSST"},
-                                                              {"U", "ISSQN"}};
+  static const std::pair<const char*, const char*> taxes[] = {
+      {"O", "IPI"}, {"P", "II"}, {"Q", "PIS"}, {"R", "PISST"}, {"S", "COFINS"}, {"T", "COFINSST"}, {"U", "ISSQN"}};
   for (const auto& [g, tag] : taxes) ReadGroup(g, tag, &aDet);
   if (v >= pl_008a) ReadGroupList("impostoDevol", "UB", &aDet);
   ReadField(DS->Campo("infAdProd_V01"), aDet);
@@ -340,8 +342,7 @@ void TvizNFeConvXmlToDataset::ConvertXml() {
       std::string texto = supl.empty() ? std::string() : GetValueTag(f->Tag(), supl);
       if (texto.size() >= 12 && texto.compare(0, 9, "<![CDATA[") == 0 && texto.compare(texto.size() - 3, 3, "]]>") == 0)
         texto = texto.substr(9, texto.size() - 12);
-      else
-        texto = vizCodes::Unescape(texto);
+      else texto = vizCodes::Unescape(texto);
       if (!texto.empty()) Assign(f.get(), texto);
     }
   }

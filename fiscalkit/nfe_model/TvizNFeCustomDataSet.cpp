@@ -13,8 +13,8 @@ TvizNFeCustomDataSet::~TvizNFeCustomDataSet() = default;
 
 void TvizNFeCustomDataSet::LoadDataSets() {
   TvizXMLDataSetNFe::LoadDataSets();
-  for (const char* n : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-                        "T", "U", "V", "X", "W", "Y", "Z"})
+  for (const char* n : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                        "N", "O", "P", "Q", "R", "S", "T", "U", "V", "X", "W", "Y", "Z"})
     FindDataSet(n);
   docParts_.clear();
   itemParts_.clear();
@@ -58,7 +58,8 @@ void TvizNFeCustomDataSet::IncluirItem() {
 }
 
 void TvizNFeCustomDataSet::SalvarItem() {
-  if (dicionario_.empty()) throw EvizNfeDataSetConfigException("Arquivo Estrutura do XML não configurado.", DiretorioLogErro);
+  if (dicionario_.empty())
+    throw EvizNfeDataSetConfigException("Arquivo Estrutura do XML não configurado.", DiretorioLogErro);
   try {
     for (auto* g : itemParts_)
       if (g->Editing()) g->Post();
@@ -69,7 +70,8 @@ void TvizNFeCustomDataSet::SalvarItem() {
 }
 
 void TvizNFeCustomDataSet::Salvar() {
-  if (dicionario_.empty()) throw EvizNfeDataSetConfigException("Arquivo Estrutura do XML não configurado.", DiretorioLogErro);
+  if (dicionario_.empty())
+    throw EvizNfeDataSetConfigException("Arquivo Estrutura do XML não configurado.", DiretorioLogErro);
   // A document already saved (or cancelled) is not written into the batch a second time.
   if (state_ == TDataSetState::dsBrowse) return;
   try {
@@ -169,17 +171,18 @@ std::string TvizNFeCustomDataSet::OpenInfNFe(const std::string& aIssuer, const c
   TXmlDataSetNFe* b = G("B");
   std::string key;
   if (aWithTpEmis)
-    key = vizNFeUtils::MontarChaveNFe(V(aDateField), V("cUF_B02"), aIssuer, V("mod_B06"), V("serie_B07"),
-                                      V("nNF_B08"), V("tpEmis_B22"), V("cNF_B03"), DiretorioLogErro);
+    key = vizNFeUtils::MontarChaveNFe(V(aDateField), V("cUF_B02"), aIssuer, V("mod_B06"), V("serie_B07"), V("nNF_B08"),
+                                      V("tpEmis_B22"), V("cNF_B03"), DiretorioLogErro);
   else
-    key = vizNFeUtils::MontarChaveNFeLayoutAntigo(V(aDateField), V("cUF_B02"), aIssuer, V("mod_B06"),
-                                                  V("serie_B07"), V("nNF_B08"), V("cNF_B03"), DiretorioLogErro);
+    key = vizNFeUtils::MontarChaveNFeLayoutAntigo(V(aDateField), V("cUF_B02"), aIssuer, V("mod_B06"), V("serie_B07"),
+                                                  V("nNF_B08"), V("cNF_B03"), DiretorioLogErro);
   if (!ChaveDoDocumento.empty() && ChaveDoDocumento != key) {
     // A document read back keeps its own key: its fields must give that key, and only a check
     // digit of its own (wrong as issued, reported by the reader) may differ.
     if (ChaveDoDocumento.compare(0, 43, key, 0, 43) != 0)
-      throw EvizNFeDataSetException::CreateFmt("A chave de acesso %s do documento não corresponde aos seus campos (%s).",
-                                               {ChaveDoDocumento, key}, DiretorioLogErro);
+      throw EvizNFeDataSetException::CreateFmt(
+          "A chave de acesso %s do documento não corresponde aos seus campos (%s).", {ChaveDoDocumento, key},
+          DiretorioLogErro);
     key = ChaveDoDocumento;
   }
   a->Edit();
@@ -217,10 +220,10 @@ std::string TvizNFeCustomDataSet::ConvPartRef() {
   TXmlDataSetNFe* g = G("NREF");
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) {
-    std::string e = !g->FieldByName("refNFe_B13")->AsString().empty()
-                        ? FieldNameToXml(g, "refNFe_B13")
-                        : Wrap("refNF", FieldListToXml(g, {"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19",
-                                                           "nNF_B20"}));
+    std::string e =
+        !g->FieldByName("refNFe_B13")->AsString().empty()
+            ? FieldNameToXml(g, "refNFe_B13")
+            : Wrap("refNF", FieldListToXml(g, {"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20"}));
     if (!e.empty()) r += WrapAlways("NFref", e);
   }
   return r;
@@ -374,8 +377,8 @@ static const char* PisCofinsTemplate(const std::string& cst, bool aOther, bool a
   for (const char* c : {"04", "05", "06", "07", "08", "09"})
     if (cst == c) return aCofins ? kCofNT : kPisNT;
   if (aOther) {
-    for (const char* c : {"49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65", "66",
-                          "67", "70", "71", "72", "73", "74", "75", "98", "99"})
+    for (const char* c : {"49", "50", "51", "52", "53", "54", "55", "56", "60", "61", "62", "63",
+                          "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"})
       if (cst == c) return aCofins ? kCofOutr : kPisOutr;
   } else if (cst == "99") {
     return aCofins ? kCofOutr : kPisOutr;
@@ -437,8 +440,8 @@ std::string TvizNFeCustomDataSet::ConvPartW() {
   for (const char* f : {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22"}) iss += FieldToXml(Campo(f));
   r += Wrap("ISSQNtot", iss);
   std::string ret;
-  for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
-                        "vRetPrev_W30"})
+  for (const char* f :
+       {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29", "vRetPrev_W30"})
     ret += FieldToXml(Campo(f));
   r += Wrap("retTrib", ret);
   return r + "</total>";

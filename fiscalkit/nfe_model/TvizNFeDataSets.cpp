@@ -36,8 +36,8 @@ void TvizNFeDataSets::SetDiretorioLogErro(const std::string& aPath) {
 }
 
 namespace {
-void ValidarRegras(TvizNFeCustomDataSet& aDocumento, const std::string& aExcecoes,
-                   vizNFeUtils::TVersaoEsquema aVersao, TTipoRegraKind aTipo) {
+void ValidarRegras(TvizNFeCustomDataSet& aDocumento, const std::string& aExcecoes, vizNFeUtils::TVersaoEsquema aVersao,
+                   TTipoRegraKind aTipo) {
   TvizControllerRulesNFe controlador;
   controlador.SetNFeDataSet(&aDocumento);
   controlador.SetExcecoesDeRegras(aExcecoes);
@@ -73,8 +73,9 @@ TvizNFeXMLField* TvizNFeDataSets::Campo(const std::string& aGrupo, int aPosicao)
     throw EvizNFeCheckParams("Não existem DataSets carregados. Verifique se o XMLDicionário foi informado.",
                              diretorioLogErro_);
   if (auto* f = package_->CampoRec(Upper(aGrupo) + "=" + std::to_string(aPosicao))) return f;
-  throw EvizDataSetFieldNotFoundException::CreateFmt("Não foi encontrado campo configurado para o Grupo %s na posição %s",
-                                                     {aGrupo, std::to_string(aPosicao)}, diretorioLogErro_);
+  throw EvizDataSetFieldNotFoundException::CreateFmt(
+      "Não foi encontrado campo configurado para o Grupo %s na posição %s", {aGrupo, std::to_string(aPosicao)},
+      diretorioLogErro_);
 }
 
 std::string JoinLote(const std::vector<std::string>& aLote) {

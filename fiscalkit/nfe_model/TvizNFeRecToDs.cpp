@@ -117,10 +117,10 @@ void TvizNFeRecToDs::ChecarTexto() const {
     } catch (const std::exception&) {
       // a position no field takes is named by its number alone
     }
-    throw EvizNFeConvTX2::CreateFmt("Linha %d, registro %s, posição %d%s: %s.",
-                                    {static_cast<int>(n) + 1, vizTexto::Visivel(registro), posicao, campo,
-                                     vizTexto::DescreverDefeito(l, p)},
-                                    DiretorioLogErro);
+    throw EvizNFeConvTX2::CreateFmt(
+        "Linha %d, registro %s, posição %d%s: %s.",
+        {static_cast<int>(n) + 1, vizTexto::Visivel(registro), posicao, campo, vizTexto::DescreverDefeito(l, p)},
+        DiretorioLogErro);
   }
 }
 
@@ -144,8 +144,7 @@ void TvizNFeRecToDs::Converter(TvizNFeDataSets& aDS) {
       ChecarDocumentoCompleto();
       aDS.Salvar();
     }
-    if (documento_ == 0)
-      throw EvizNFeConvTX2("O texto não tem nenhum documento (registro A).", DiretorioLogErro);
+    if (documento_ == 0) throw EvizNFeConvTX2("O texto não tem nenhum documento (registro A).", DiretorioLogErro);
   } catch (...) {
     ds_ = nullptr;
     throw;

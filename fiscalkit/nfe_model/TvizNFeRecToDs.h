@@ -39,9 +39,9 @@ class TvizNFeRecToDs {
   TvizRecParser parser_;
   TvizNFeDataSets* ds_ = nullptr;
   std::vector<std::string> errors_;
-  int documento_ = 0;           // documents begun so far (record A)
-  bool totais_ = false;         // the current document had its totals record (W)
-  bool transporte_ = false;     // ... and its transport record (X)
+  int documento_ = 0;        // documents begun so far (record A)
+  bool totais_ = false;      // the current document had its totals record (W)
+  bool transporte_ = false;  // ... and its transport record (X)
 };
 
 }  // namespace vizNFeModel

@@ -62,7 +62,8 @@ TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
     throw vizNFCe::EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)},
                                                                 DiretorioLogErro);
   if (g < 0)
-    throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)}, DiretorioLogErro);
+    throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)},
+                                                       DiretorioLogErro);
   return groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
 }
 
@@ -74,10 +75,8 @@ TvizNFeXMLField* TvizXMLDataSetNFe::CampoRec(const std::string& aEntry) const {
 void TvizXMLDataSetNFe::IncluirPart(const std::string& aPartXml) {
   TXmlDataSetNFe* g = FindDataSet(aPartXml);
   if (g->Editing()) {
-    if (GroupHasData(g))
-      g->Post();
-    else
-      g->Cancel();
+    if (GroupHasData(g)) g->Post();
+    else g->Cancel();
   }
   g->Append();
 }
@@ -100,10 +99,8 @@ void TvizXMLDataSetNFe::Incluir() {
 void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
   activeMaster_ = aActive;
   for (auto& g : groups_) {
-    if (aActive && !g->XMLMasterSource.empty())
-      g->LinkMaster(FindDataSet(g->XMLMasterSource));
-    else
-      g->LinkMaster(nullptr);
+    if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(FindDataSet(g->XMLMasterSource));
+    else g->LinkMaster(nullptr);
   }
 }
 
@@ -180,8 +177,9 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
 
 // Plain letters for the accented letters of Portuguese (UTF-8 pairs).
 static std::string RemoveAccentsText(const std::string& s) {
-  static const char* kFrom[] = {"á","à","â","ã","ä","é","è","ê","ë","í","ì","î","ï","ó","ò","ô","õ","ö","ú","ù","û","ü","ç","ñ",
-                                "Á","À","Â","Ã","Ä","É","È","Ê","Ë","Í","Ì","Î","Ï","Ó","Ò","Ô","Õ","Ö","Ú","Ù","Û","Ü","Ç","Ñ"};
+  static const char* kFrom[] = {"á", "à", "â", "ã", "ä", "é", "è", "ê", "ë", "í", "ì", "î", "ï", "ó", "ò", "ô",
+                                "õ", "ö", "ú", "ù", "û", "ü", "ç", "ñ", "Á", "À", "Â", "Ã", "Ä", "É", "È", "Ê",
+                                "Ë", "Í", "Ì", "Î", "Ï", "Ó", "Ò", "Ô", "Õ", "Ö", "Ú", "Ù", "Û", "Ü", "Ç", "Ñ"};
   static const char kTo[] = "aaaaaeeeeiiiiooooouuuucnAAAAAEEEEIIIIOOOOOUUUUCN";
   if (s.find_first_of("\xC3") == std::string::npos) return s;
   std::string r;
@@ -238,14 +236,18 @@ void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aF
     aOut += '<';
     aOut += tag;
     aOut += '>';
-    if (nfce) AppendEscaped(aOut, v); else if (accents) aOut += XmlValue(v); else aOut += v;
+    if (nfce) AppendEscaped(aOut, v);
+    else if (accents) aOut += XmlValue(v);
+    else aOut += v;
     aOut += "</";
     aOut += tag;
     aOut += '>';
   } else {
     aOut += tag;
     aOut += "=\"";
-    if (nfce) AppendEscaped(aOut, v); else if (accents) aOut += XmlValue(v); else aOut += v;
+    if (nfce) AppendEscaped(aOut, v);
+    else if (accents) aOut += XmlValue(v);
+    else aOut += v;
     aOut += '"';
   }
 }
@@ -287,10 +289,8 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
       if (inRef && !ref.empty()) {
         TXmlDataSetNFe* g = FindDataSet(ref.substr(0, 1));
         std::string name = FirstChars(ref.substr(1), 100);
-        if (name == "*")
-          r += GroupToXml(g);
-        else
-          AppendFieldXml(r, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
+        if (name == "*") r += GroupToXml(g);
+        else AppendFieldXml(r, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
       }
       inRef = false;
       ref.clear();

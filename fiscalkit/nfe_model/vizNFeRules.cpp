@@ -114,7 +114,8 @@ long TvizNFeRule::MinutosAposAgora(const std::string& aDataHora) const {
   const std::string& s = aDataHora;
   if (s.size() != 25 || s[10] != 'T' || (s[19] != '-' && s[19] != '+') || s[22] != ':')
     throw EvizNFEConvertHoraException("Erro na conversão de horas: hora inválida", DiretorioLogErro);
-  long long dias = DiasCivis(Digitos(s, 0, 4), static_cast<unsigned>(Digitos(s, 5, 2)), static_cast<unsigned>(Digitos(s, 8, 2)));
+  long long dias =
+      DiasCivis(Digitos(s, 0, 4), static_cast<unsigned>(Digitos(s, 5, 2)), static_cast<unsigned>(Digitos(s, 8, 2)));
   long long seg = dias * 86400 + Digitos(s, 11, 2) * 3600LL + Digitos(s, 14, 2) * 60LL + Digitos(s, 17, 2);
   long long offset = Digitos(s, 20, 2) * 3600LL + Digitos(s, 23, 2) * 60LL;
   seg -= s[19] == '-' ? -offset : offset;

@@ -19,9 +19,7 @@ using vizNFeUtils::vm50a;
 std::string ChaveDoId(const std::string& aId) { return aId.size() > 3 ? aId.substr(3, 44) : std::string(); }
 
 // Whole days between now and the date of the text, in either direction.
-int DiasDeAgora(const std::string& aData) {
-  return rtl::DaysBetween(rtl::Now(), vizNFeUtils::StrToDataNFe(aData));
-}
+int DiasDeAgora(const std::string& aData) { return rtl::DaysBetween(rtl::Now(), vizNFeUtils::StrToDataNFe(aData)); }
 
 VIZ_REGRA(TvizNFeGA03) {
   vizNFeUtils::TvizDecodeChaveNFe d;
@@ -52,8 +50,7 @@ VIZ_REGRA(TvizNFeGB10_2) {
     Falha();
 }
 VIZ_REGRA(TvizNFeGB10_3) {
-  if (T("tpNF_B11") == "1" && !T("dhSaiEnt_B10").empty() &&
-      VerificaDataAnterior(T("dhSaiEnt_B10"), T("dhEmi_B09")))
+  if (T("tpNF_B11") == "1" && !T("dhSaiEnt_B10").empty() && VerificaDataAnterior(T("dhSaiEnt_B10"), T("dhEmi_B09")))
     Falha();
 }
 VIZ_REGRA(TvizNFeGB10a) {
@@ -66,27 +63,27 @@ VIZ_REGRA(TvizNFeGB12_1) {
   if (T("cMunFG_B12").substr(0, 2) != T("cUF_B02")) Falha();
 }
 // Each referenced document whose key (Novo in manual 5.0a, Antigo before) is given: its check digit must be right.
-#define VIZ_DIGITO_REFERENCIA(Cls, Novo, Antigo)                                                 \
-  VIZ_REGRA(Cls) {                                                                               \
-    const char* campo = PorVersao(Novo, Antigo);                                                 \
-    CadaRegistro("NREF", [&] {                                                                   \
-      const std::string& k = T(campo);                                                           \
+#define VIZ_DIGITO_REFERENCIA(Cls, Novo, Antigo)                                                         \
+  VIZ_REGRA(Cls) {                                                                                       \
+    const char* campo = PorVersao(Novo, Antigo);                                                         \
+    CadaRegistro("NREF", [&] {                                                                           \
+      const std::string& k = T(campo);                                                                   \
       if (!k.empty() && !vizNFeUtils::ValidarDigitoChaveNFe(k, VersaoManual, DiretorioLogErro)) Falha(); \
-    });                                                                                          \
+    });                                                                                                  \
   }
 VIZ_DIGITO_REFERENCIA(TvizNFeGB13, "refNFe_BA02", "refNFe_B13")
 VIZ_DIGITO_REFERENCIA(TvizNFeGB20i, "refCTe_BA19", "refCTe_B20i")
 
 // Each referenced document whose key (field Campo) is given: its model must be aModelo.
-#define VIZ_MODELO_REFERENCIA(Cls, Campo, aModelo)                                   \
-  VIZ_REGRA(Cls) {                                                                  \
-    CadaRegistro("NREF", [&] {                                                      \
-      const std::string& k = T(Campo);                                              \
-      if (k.empty()) return;                                                        \
-      vizNFeUtils::TvizDecodeChaveNFe d;                                            \
-      vizNFeUtils::DecodificarChaveNFe(k, VersaoManual, DiretorioLogErro, d);       \
-      if (d.Modelo != aModelo) Falha();                                             \
-    });                                                                             \
+#define VIZ_MODELO_REFERENCIA(Cls, Campo, aModelo)                            \
+  VIZ_REGRA(Cls) {                                                            \
+    CadaRegistro("NREF", [&] {                                                \
+      const std::string& k = T(Campo);                                        \
+      if (k.empty()) return;                                                  \
+      vizNFeUtils::TvizDecodeChaveNFe d;                                      \
+      vizNFeUtils::DecodificarChaveNFe(k, VersaoManual, DiretorioLogErro, d); \
+      if (d.Modelo != aModelo) Falha();                                       \
+    });                                                                       \
   }
 VIZ_MODELO_REFERENCIA(TvizNFeGB13a_NT003_2013, "refNFe_B13", "55")
 VIZ_MODELO_REFERENCIA(TvizNFeGB20ia_NT003_2013, "refCTe_B20i", "57")
@@ -105,14 +102,14 @@ void Duplicados(const TvizNFeRule& r, TXmlDataSetNFe* nref, std::initializer_lis
   (void)r;
 }
 
-#define VIZ_DUPLICADOS(Cls, ...)                                                                       \
-  VIZ_REGRA(Cls) {                                                                                     \
-    Duplicados(*this, G("NREF"), {__VA_ARGS__}, [&](const char* c) -> const std::string& { return T(c); }, \
-               [&] { Falha(); });                                                                      \
+#define VIZ_DUPLICADOS(Cls, ...)                                                                                       \
+  VIZ_REGRA(Cls) {                                                                                                     \
+    Duplicados(                                                                                                        \
+        *this, G("NREF"), {__VA_ARGS__}, [&](const char* c) -> const std::string& { return T(c); }, [&] { Falha(); }); \
   }
 VIZ_REGRA(TvizNFeGB13b_NT003_2013) {
-  Duplicados(*this, G("NREF"), {"refNFe_B13"}, [&](const char* c) -> const std::string& { return T(c); },
-             [&] { Falha(); });
+  Duplicados(
+      *this, G("NREF"), {"refNFe_B13"}, [&](const char* c) -> const std::string& { return T(c); }, [&] { Falha(); });
 }
 VIZ_DUPLICADOS(TvizNFeGB20_NT003_2013, "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20")
 VIZ_DUPLICADOS(TvizNFeGB20ha_NT003_2013, "IE_B20f", "mod_B20g", "serie_B20h", "nNF_B20ha")
@@ -215,17 +212,16 @@ VIZ_REGRA(TvizNFeGB28) {
       if (MinutosAposAgora(T(fFieldName)) > 5) Falha();
       if (VerificaDataAnterior(T("dhEmi_B09"), cont)) Falha();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 VIZ_REGRA(TvizNFeB09_30_NT015_002) {
   if (VerificaDataAnterior(T("dhEmi_B09"), "2006-09-14T00:01:00-03:00")) Falha();
 }
 VIZ_REGRA(TvizNFeBA02_40_NT015_002) {
-  const std::string chave = vizNFeUtils::MontarChaveNFe(T("dhEmi_B09"), T("cUF_B02"), T("CNPJ_C02"), T("mod_B06"),
-                                                        T("serie_B07"), T("nNF_B08"), T("tpEmis_B22"), T("cNF_B03"),
-                                                        DataSet->DiretorioLogErro);
+  const std::string chave =
+      vizNFeUtils::MontarChaveNFe(T("dhEmi_B09"), T("cUF_B02"), T("CNPJ_C02"), T("mod_B06"), T("serie_B07"),
+                                  T("nNF_B08"), T("tpEmis_B22"), T("cNF_B03"), DataSet->DiretorioLogErro);
   CadaRegistro("NRef", [&] {
     if (T("refNFe_BA02") == chave) Falha();
   });

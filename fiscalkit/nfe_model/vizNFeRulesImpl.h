@@ -32,37 +32,37 @@ bool IgualSemCaixa(std::string_view a, std::string_view b);
 
 template <class C>
 bool Registrar(const char* aClasse) {
-  return RegistrarClasse(aClasse, [](const std::string& n, const std::string& f, const std::string& c,
-                                     const std::string& m, TVersaoManual v) -> std::unique_ptr<TvizNFeRule> {
-    return std::make_unique<C>(n, f, c, m, v);
-  });
+  return RegistrarClasse(
+      aClasse,
+      [](const std::string& n, const std::string& f, const std::string& c, const std::string& m,
+         TVersaoManual v) -> std::unique_ptr<TvizNFeRule> { return std::make_unique<C>(n, f, c, m, v); });
 }
 
 }  // namespace vizNFeModel::rules
 
 // A document-level rule: the body is its check (after the dataset check); Falha() fails it.
-#define VIZ_REGRA(Cls)                                                                     \
-  class Cls final : public TvizNFeRule {                                                   \
-   public:                                                                                 \
-    using TvizNFeRule::TvizNFeRule;                                                        \
-    void execute() override {                                                              \
-      VerificaDataSet();                                                                   \
-      Verificar();                                                                         \
-    }                                                                                      \
-                                                                                           \
-   private:                                                                                \
-    void Verificar();                                                                      \
-    [[noreturn]] void Falha() const { GerarErroRegra(); }                                  \
-  };                                                                                       \
-  [[maybe_unused]] const bool kReg##Cls = ::vizNFeModel::rules::Registrar<Cls>(#Cls);      \
+#define VIZ_REGRA(Cls)                                                                \
+  class Cls final : public TvizNFeRule {                                              \
+   public:                                                                            \
+    using TvizNFeRule::TvizNFeRule;                                                   \
+    void execute() override {                                                         \
+      VerificaDataSet();                                                              \
+      Verificar();                                                                    \
+    }                                                                                 \
+                                                                                      \
+   private:                                                                           \
+    void Verificar();                                                                 \
+    [[noreturn]] void Falha() const { GerarErroRegra(); }                             \
+  };                                                                                  \
+  [[maybe_unused]] const bool kReg##Cls = ::vizNFeModel::rules::Registrar<Cls>(#Cls); \
   void Cls::Verificar()
 
 // An item-level rule: the body is ExpressaoDeValidacao (true: the current item passes).
-#define VIZ_REGRA_ITEM(Cls)                                                                \
-  class Cls final : public TvizNFeTemplateItem {                                           \
-   public:                                                                                 \
-    using TvizNFeTemplateItem::TvizNFeTemplateItem;                                        \
-    bool ExpressaoDeValidacao() override;                                                  \
-  };                                                                                       \
-  [[maybe_unused]] const bool kReg##Cls = ::vizNFeModel::rules::Registrar<Cls>(#Cls);      \
+#define VIZ_REGRA_ITEM(Cls)                                                           \
+  class Cls final : public TvizNFeTemplateItem {                                      \
+   public:                                                                            \
+    using TvizNFeTemplateItem::TvizNFeTemplateItem;                                   \
+    bool ExpressaoDeValidacao() override;                                             \
+  };                                                                                  \
+  [[maybe_unused]] const bool kReg##Cls = ::vizNFeModel::rules::Registrar<Cls>(#Cls); \
   bool Cls::ExpressaoDeValidacao()

@@ -149,23 +149,23 @@ VIZ_REGRA(TvizNFeE16a_30_NT003_2015) {
 }
 
 // The checks shared by the withdrawal (F) and delivery (G) places.
-#define VIZ_LOCAL(Sufixo, CNPJ, CPF, UF, Mun)                                                     \
-  VIZ_REGRA(TvizNFe##Sufixo##02) {                                                               \
-    const std::string& v = T(CNPJ);                                                              \
-    if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CNPJValido(v)) Falha();                      \
-  }                                                                                              \
-  VIZ_REGRA(TvizNFe##Sufixo##02_a) {                                                             \
-    const std::string& v = T(CPF);                                                               \
-    if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CPFValido(v)) Falha();                       \
-  }                                                                                              \
-  VIZ_REGRA(TvizNFe##Sufixo##07) {                                                               \
-    if (T(UF) == "EX" && T(Mun) != "9999999") Falha();                                           \
-  }                                                                                              \
-  VIZ_REGRA(TvizNFe##Sufixo##07_1) {                                                             \
+#define VIZ_LOCAL(Sufixo, CNPJ, CPF, UF, Mun)                                                      \
+  VIZ_REGRA(TvizNFe##Sufixo##02) {                                                                 \
+    const std::string& v = T(CNPJ);                                                                \
+    if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CNPJValido(v)) Falha();                        \
+  }                                                                                                \
+  VIZ_REGRA(TvizNFe##Sufixo##02_a) {                                                               \
+    const std::string& v = T(CPF);                                                                 \
+    if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CPFValido(v)) Falha();                         \
+  }                                                                                                \
+  VIZ_REGRA(TvizNFe##Sufixo##07) {                                                                 \
+    if (T(UF) == "EX" && T(Mun) != "9999999") Falha();                                             \
+  }                                                                                                \
+  VIZ_REGRA(TvizNFe##Sufixo##07_1) {                                                               \
     if (!T(UF).empty() && !IgualSemCaixa(T(UF), "EX") && !ValidarCodigoMunicipio(T(Mun))) Falha(); \
-  }                                                                                              \
-  VIZ_REGRA(TvizNFe##Sufixo##07_2) {                                                             \
-    if (!T(Mun).empty() && T(UF) != "EX" && T(Mun).substr(0, 2) != CodigoUF(T(UF))) Falha();    \
+  }                                                                                                \
+  VIZ_REGRA(TvizNFe##Sufixo##07_2) {                                                               \
+    if (!T(Mun).empty() && T(UF) != "EX" && T(Mun).substr(0, 2) != CodigoUF(T(UF))) Falha();       \
   }
 VIZ_LOCAL(GF, "CNPJ_F02", "CPF_F02a", "UF_F09", "cMun_F07")
 VIZ_LOCAL(GG, "CNPJ_G02", "CPF_G02a", "UF_G09", "cMun_G07")

@@ -26,15 +26,16 @@ bool SomaConfere(const TvizNFeRule& r, const std::function<const std::string&(co
   return aTol < 0 ? total == soma : ValorDentroDaTolerancia(soma, total, aTol);
 }
 
-#define VIZ_TOTAL(Cls, Item, Total, Tol, Cond)                                                             \
-  VIZ_REGRA(Cls) {                                                                                         \
-    if (!SomaConfere(*this, [&](const std::string& c) -> const std::string& { return T(c); }, G("H"), Item, \
-                     Total, Tol, [&] { return Cond; }))                                                    \
-      Falha();                                                                                             \
+#define VIZ_TOTAL(Cls, Item, Total, Tol, Cond)                                                                 \
+  VIZ_REGRA(Cls) {                                                                                             \
+    if (!SomaConfere(                                                                                          \
+            *this, [&](const std::string& c) -> const std::string& { return T(c); }, G("H"), Item, Total, Tol, \
+            [&] { return Cond; }))                                                                             \
+      Falha();                                                                                                 \
   }
 // The pair of classes of a total: manual 4.0 (tolerance 1.00) and the notes of 2012 (0.50).
-#define VIZ_TOTAL_PAR(Codigo, Item, Total, Cond)              \
-  VIZ_TOTAL(TvizNFe##Codigo, Item, Total, 1.00, Cond)         \
+#define VIZ_TOTAL_PAR(Codigo, Item, Total, Cond)      \
+  VIZ_TOTAL(TvizNFe##Codigo, Item, Total, 1.00, Cond) \
   VIZ_TOTAL(TvizNFe##Codigo##_NT003_2012, Item, Total, 0.50, Cond)
 
 VIZ_TOTAL_PAR(GW03, "vBC_N15", "vBC_W03", T("CST_N12") != "51")
@@ -61,13 +62,15 @@ VIZ_TOTAL(TvizNFeW04c_10_NT003_2015, "vFCPUFDest_NA13", "vFCPUFDest_W04c", 1.00,
           GrupoPreenchido("NA") && !IgualSemCaixa(T("vFCPUFDest_NA13"), "NULL"))
 VIZ_REGRA(TvizNFeW04e_10_NT003_2015) {
   // "NULL" counts 0.00; the document is not written to (it is already saved when these rules run).
-  if (!SomaConfere(*this, [&](const std::string& c) -> const std::string& { return T(c); }, G("H"),
-                   "vICMSUFDest_NA15", "vICMSUFDest_W04e", 1.00, [&] { return GrupoPreenchido("NA"); }, true))
+  if (!SomaConfere(
+          *this, [&](const std::string& c) -> const std::string& { return T(c); }, G("H"), "vICMSUFDest_NA15",
+          "vICMSUFDest_W04e", 1.00, [&] { return GrupoPreenchido("NA"); }, true))
     Falha();
 }
 VIZ_REGRA(TvizNFeW04g_10_NT003_2015) {
-  if (!SomaConfere(*this, [&](const std::string& c) -> const std::string& { return T(c); }, G("H"),
-                   "vICMSUFRemet_NA17", "vICMSUFRemet_W04g", 1.00, [&] { return GrupoPreenchido("NA"); }, true))
+  if (!SomaConfere(
+          *this, [&](const std::string& c) -> const std::string& { return T(c); }, G("H"), "vICMSUFRemet_NA17",
+          "vICMSUFRemet_W04g", 1.00, [&] { return GrupoPreenchido("NA"); }, true))
     Falha();
 }
 
@@ -98,22 +101,21 @@ VIZ_REGRA(TvizNFeGW16_NT003_2012) {
 VIZ_REGRA(TvizNFeGW16_NT005_2013) {
   if (T("tpNF_B11") != "1" || ComecaCom(T("CFOP_I08"), "3")) return;
   const double deson = ValorDoTexto(GT("W", "vICMSDeson_W04a"));
-  const double r =
-      TotalEsperado([&](const char* c) { return ValorDoTexto(GT("W", c)); }, T("tpOp_J02") != "2") - deson;
+  const double r = TotalEsperado([&](const char* c) { return ValorDoTexto(GT("W", c)); }, T("tpOp_J02") != "2") - deson;
   const double vnf = N("vNF_W16");
   if (vnf == r + deson) return;
   if (!ValorDentroDaTolerancia(r, vnf, 1.00)) Falha();
 }
 
 // Item classes judged once: the first evaluation sums every item itself.
-#define VIZ_SOMA_ITEM(Cls, Item, Total)                                              \
-  VIZ_REGRA_ITEM(Cls) {                                                              \
-    double soma = 0;                                                                 \
-    CadaRegistro("H", [&] {                                                          \
-      if (!T(Item).empty()) soma += N(Item);                                         \
-    });                                                                              \
-    if (soma == 0 || T(Total).empty()) return true;                                  \
-    return ValorDentroDaTolerancia(soma, N(Total), 1.00);                            \
+#define VIZ_SOMA_ITEM(Cls, Item, Total)                   \
+  VIZ_REGRA_ITEM(Cls) {                                   \
+    double soma = 0;                                      \
+    CadaRegistro("H", [&] {                               \
+      if (!T(Item).empty()) soma += N(Item);              \
+    });                                                   \
+    if (soma == 0 || T(Total).empty()) return true;       \
+    return ValorDentroDaTolerancia(soma, N(Total), 1.00); \
   }
 VIZ_SOMA_ITEM(TvizNFeGW16a, "vTotTrib_M02", "vTotTrib_W16a")
 VIZ_SOMA_ITEM(TvizNFeGW22b, "vDeducao_U07", "vDeducao_W22b")

@@ -12,22 +12,30 @@ using namespace rules;
 using vizCodes::ValorDentroDaTolerancia;
 
 #define CFOP (T("CFOP_I08"))
-#define CFOP_INTERESTADUAL_ISENTO                                                                                 \
-  {"6201", "6202", "6208", "6209", "6210", "6410", "6411", "6412", "6413", "6503", "6553", "6555", "6556", "6660", \
-   "6661", "6662", "6664", "6665", "6902", "6903", "6906", "6907", "6909", "6913", "6916", "6918", "6919", "6921", \
-   "6925"}
-#define CFOP_ISENTO_DIFAL                                                                                         \
-  {"1414", "1415", "1451", "1452", "1554", "1664", "1902", "1903", "1904", "1906", "1907", "1909", "1913", "1914", \
-   "1916", "1921", "1925", "2414", "2415", "2554", "2664", "2902", "2903", "2904", "2906", "2907", "2909", "2913", \
-   "2914", "2916", "2921", "2925", "5664", "5665", "5902", "5903", "5906", "5907", "5909", "5913", "5916", "5925", \
-   "6664", "6665", "6902", "6903", "6906", "6907", "6909", "6913", "6916", "6925"}
-#define ANP_DIFAL                                                                                               \
-  {"820101001", "820101010", "810102001", "810102004", "810102002", "810102003", "810101002", "810101001",   \
-   "810101003", "220101003", "220101004", "220101002", "220101001", "220101005", "220101006"}
-#define CFOP_CONSIGNACAO {"5912", "5913", "5915", "5916", "6915", "6916"}
-#define UF_SUL_SUDESTE {"SP", "RJ", "PR", "MG", "RS", "SC"}
-#define UF_DESTINO_7                                                                                          \
-  {"AM", "RR", "AP", "PA", "TO", "RO", "AC", "MA", "PI", "CE", "RN", "PE", "PB", "SE", "AL", "BA", "ES"}
+#define CFOP_INTERESTADUAL_ISENTO                                                                                   \
+  {                                                                                                                 \
+    "6201", "6202", "6208", "6209", "6210", "6410", "6411", "6412", "6413", "6503", "6553", "6555", "6556", "6660", \
+        "6661", "6662", "6664", "6665", "6902", "6903", "6906", "6907", "6909", "6913", "6916", "6918", "6919",     \
+        "6921", "6925"                                                                                              \
+  }
+#define CFOP_ISENTO_DIFAL                                                                                           \
+  {                                                                                                                 \
+    "1414", "1415", "1451", "1452", "1554", "1664", "1902", "1903", "1904", "1906", "1907", "1909", "1913", "1914", \
+        "1916", "1921", "1925", "2414", "2415", "2554", "2664", "2902", "2903", "2904", "2906", "2907", "2909",     \
+        "2913", "2914", "2916", "2921", "2925", "5664", "5665", "5902", "5903", "5906", "5907", "5909", "5913",     \
+        "5916", "5925", "6664", "6665", "6902", "6903", "6906", "6907", "6909", "6913", "6916", "6925"              \
+  }
+#define ANP_DIFAL                                                                                           \
+  {                                                                                                         \
+    "820101001", "820101010", "810102001", "810102004", "810102002", "810102003", "810101002", "810101001", \
+        "810101003", "220101003", "220101004", "220101002", "220101001", "220101005", "220101006"           \
+  }
+#define CFOP_CONSIGNACAO \
+  { "5912", "5913", "5915", "5916", "6915", "6916" }
+#define UF_SUL_SUDESTE \
+  { "SP", "RJ", "PR", "MG", "RS", "SC" }
+#define UF_DESTINO_7 \
+  { "AM", "RR", "AP", "PA", "TO", "RO", "AC", "MA", "PI", "CE", "RN", "PE", "PB", "SE", "AL", "BA", "ES" }
 
 // The 4 % test on the current item; aVariante: 0 note 2012.005, 1 note 2013.006, 2 GN16_04.
 bool TesteQuatroPorCento(const TvizNFeRule& r, int aVariante,
@@ -45,9 +53,8 @@ bool TesteQuatroPorCento(const TvizNFeRule& r, int aVariante,
   const std::string& cfop = t("CFOP_I08");
   if (cfop == "6929" || In(cfop, {"6107", "6108"})) return true;
   if (In(g("J")->FieldByName("tpOp_J02")->AsString(), {"2", "3"})) return true;
-  if (aVariante == 0 &&
-      In(g("L1")->FieldByName(aVm50a ? "cProdANP_LA02" : "cProdANP_L102")->AsString(),
-         {"220101001", "220101002", "220101003", "220101004", "220101005", "220101006"}))
+  if (aVariante == 0 && In(g("L1")->FieldByName(aVm50a ? "cProdANP_LA02" : "cProdANP_L102")->AsString(),
+                           {"220101001", "220101002", "220101003", "220101004", "220101005", "220101006"}))
     return true;
   if (In(cfop, CFOP_INTERESTADUAL_ISENTO)) return true;
   if (aVariante == 2 && t("indIEDest_E16a") == "9") return true;
@@ -61,10 +68,11 @@ bool TesteQuatroPorCento(const TvizNFeRule& r, int aVariante,
   return !(ValorDoTexto(t("pICMS_N16")) > 4);
 }
 
-#define VIZ_QUATRO(Cls, Variante)                                                                           \
-  VIZ_REGRA_ITEM(Cls) {                                                                                     \
-    return TesteQuatroPorCento(*this, Variante, [&](const std::string& c) -> const std::string& { return T(c); }, \
-                               [&](const std::string& n) { return G(n); }, VersaoManual == vizNFeUtils::vm50a); \
+#define VIZ_QUATRO(Cls, Variante)                                                          \
+  VIZ_REGRA_ITEM(Cls) {                                                                    \
+    return TesteQuatroPorCento(                                                            \
+        *this, Variante, [&](const std::string& c) -> const std::string& { return T(c); }, \
+        [&](const std::string& n) { return G(n); }, VersaoManual == vizNFeUtils::vm50a);   \
   }
 VIZ_QUATRO(TvizNFeGN16_NT005_2012, 0)
 VIZ_QUATRO(TvizNFeGN16_NT006_2013, 1)
@@ -78,8 +86,7 @@ VIZ_REGRA_ITEM(TvizNFeGN12) {
   return true;
 }
 VIZ_REGRA_ITEM(TvizNFeGN16a) {
-  return T("CST_N12") != "51" ||
-         ValorDentroDaTolerancia(N("vICMSOp_N16a"), N("pICMS_N16") / 100 * N("vBC_N15"), 1.00);
+  return T("CST_N12") != "51" || ValorDentroDaTolerancia(N("vICMSOp_N16a"), N("pICMS_N16") / 100 * N("vBC_N15"), 1.00);
 }
 VIZ_REGRA_ITEM(TvizNFeGN16c) {
   return T("CST_N12") != "51" ||
@@ -91,8 +98,7 @@ VIZ_REGRA_ITEM(TvizNFeGN17) {
   return true;
 }
 VIZ_REGRA_ITEM(TvizNFeGN17_NT005_2013) {
-  return T("CST_N12") != "51" ||
-         ValorDentroDaTolerancia(N("vICMS_N17"), N("vICMSOp_N16a") - N("vICMSDif_N16c"), 1.00);
+  return T("CST_N12") != "51" || ValorDentroDaTolerancia(N("vICMS_N17"), N("vICMSOp_N16a") - N("vICMSDif_N16c"), 1.00);
 }
 VIZ_REGRA_ITEM(TvizNFeGN17_2) {
   if (In(T("CST_N12"), {"00", "10", "20", "70", "90"}) && T("finNFe_B25") == "1")

@@ -85,7 +85,8 @@ void TvizNFeDanfe::PrepararParametros() {
   auto& g = GovX();
   const std::string params = g.Print.Params;
   auto P = [&](const char* nome) { return g.GetValueParam(params, nome); };
-  if (const std::string v = P("VersaoManual"); !v.empty()) SetVersao(vizNFeUtils::StrToVersaoManual(v, DiretorioLogErro));
+  if (const std::string v = P("VersaoManual"); !v.empty())
+    SetVersao(vizNFeUtils::StrToVersaoManual(v, DiretorioLogErro));
   if (!FDados) SetVersao(FVersao);
   auto& d = *FDados;
   const std::string& log = DiretorioLogErro;

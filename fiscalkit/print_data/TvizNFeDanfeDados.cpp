@@ -18,54 +18,228 @@ using vizXmlUtils::TvizNFeXmlUtils;
 
 namespace {
 
-const std::vector<std::string> kCamposDados = {
-    "CodBarra", "CodBarraDadosNFe", "NatOper", "Serie", "DtEmissao", "DtSaida", "nNF", "nTpNF", "tpEmis", "EmitNome",
-    "EmitCNPJ", "EmitIE", "EmitIEST", "EmitLogradouro", "EmitEnd", "EmitNumero", "EmitBairro", "EmitMun", "EmitUF",
-    "EmitCep", "EmitIM", "EmitFone", "EmitPais", "EmitFantasia", "EmitCRT", "LogotipoEmitente", "DestNome",
-    "DestCNPJ", "DestIE", "DestIndIE", "DestLogradouro", "DestEnd", "DestNumero", "DestBairro", "DestMun", "DestUF",
-    "DestCep", "DestFoneFax", "DestPais", "DestEmail", "BaseCalcIcms", "ValorIcms", "BaseCalcIcmsSubs",
-    "ValorIcmsSubs", "ValorIcmsDeson", "ValorFCP", "ValorFCPST", "ValorFCPSTRet", "ValorTotProd", "ValorFrete",
-    "ValorSeguro", "Desconto", "OutrasDesp", "ValorIPI", "ValorIPIDevol", "ValorII", "ValorTotNota", "BaseCalcISSQN",
-    "ValorTotServ", "ValorTotISSQN", "ValorTotCOFINS", "ValorTotPIS", "ValorTotTrib", "vISSRet", "TraModFrete",
-    "TraCNPJ", "TraNome", "TraIE", "TraEnd", "TraMun", "TraUF", "TraDescMod", "VeiCodigoANTT", "VeiPlaca", "VeiUF",
-    "VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido",
-    "ContinuaObsContribuinte", "ObsContribuinte", "nProt", "dhRecbto", "nProtEpec", "FraseHomologacao",
-    "FraseContingencia", "DestComplemento", "EmitComplemento", "IdentCampo", "ContCampo", "EntCNPJ", "EntEnd",
-    "EntNumero", "EntComplemento", "EntBairro", "EntMun", "EntUF", "JustContingencia", "dhContingencia", "hSaida",
-    "indPag", "imprimirDuplicata", "vICMSUFDest", "vFCPUFDest", "vICMSUFRemet", "TarjaCancelada", "vRetPIS",
-    "vRetCOFINS", "vRetCSLL", "vBCIRRF", "vIRRF", "vBCRetPrev", "vRetPrev", "vTroco", "imprimirLocalRetiradaEntrega",
-    "xMsg", "ConfigTextoRodapeEsq", "ConfigTextoRodapeDir", "TarjaDenegada", "cNF", "TotalItemBCalcIcms",
-    "TotalItemBCalcPIS", "TotalItemBCalcCOFINS", "TotalItemBCalcIcmsST", "TotalItemBcalcFCP", "TotalItemBcalcFCPST",
-    "TotalItemBcalcFCPSTRet", "TotalItemVBcEfet", "TotalItemVBCSTRet", "TotalItemIIvBC", "EmailEmitente",
-    "ImprimirFrenteVerso", "ImprimirVlrTotalDanfeSimplific", "ExibirAcrescimoEDesconto"};
+const std::vector<std::string> kCamposDados = {"CodBarra",
+                                               "CodBarraDadosNFe",
+                                               "NatOper",
+                                               "Serie",
+                                               "DtEmissao",
+                                               "DtSaida",
+                                               "nNF",
+                                               "nTpNF",
+                                               "tpEmis",
+                                               "EmitNome",
+                                               "EmitCNPJ",
+                                               "EmitIE",
+                                               "EmitIEST",
+                                               "EmitLogradouro",
+                                               "EmitEnd",
+                                               "EmitNumero",
+                                               "EmitBairro",
+                                               "EmitMun",
+                                               "EmitUF",
+                                               "EmitCep",
+                                               "EmitIM",
+                                               "EmitFone",
+                                               "EmitPais",
+                                               "EmitFantasia",
+                                               "EmitCRT",
+                                               "LogotipoEmitente",
+                                               "DestNome",
+                                               "DestCNPJ",
+                                               "DestIE",
+                                               "DestIndIE",
+                                               "DestLogradouro",
+                                               "DestEnd",
+                                               "DestNumero",
+                                               "DestBairro",
+                                               "DestMun",
+                                               "DestUF",
+                                               "DestCep",
+                                               "DestFoneFax",
+                                               "DestPais",
+                                               "DestEmail",
+                                               "BaseCalcIcms",
+                                               "ValorIcms",
+                                               "BaseCalcIcmsSubs",
+                                               "ValorIcmsSubs",
+                                               "ValorIcmsDeson",
+                                               "ValorFCP",
+                                               "ValorFCPST",
+                                               "ValorFCPSTRet",
+                                               "ValorTotProd",
+                                               "ValorFrete",
+                                               "ValorSeguro",
+                                               "Desconto",
+                                               "OutrasDesp",
+                                               "ValorIPI",
+                                               "ValorIPIDevol",
+                                               "ValorII",
+                                               "ValorTotNota",
+                                               "BaseCalcISSQN",
+                                               "ValorTotServ",
+                                               "ValorTotISSQN",
+                                               "ValorTotCOFINS",
+                                               "ValorTotPIS",
+                                               "ValorTotTrib",
+                                               "vISSRet",
+                                               "TraModFrete",
+                                               "TraCNPJ",
+                                               "TraNome",
+                                               "TraIE",
+                                               "TraEnd",
+                                               "TraMun",
+                                               "TraUF",
+                                               "TraDescMod",
+                                               "VeiCodigoANTT",
+                                               "VeiPlaca",
+                                               "VeiUF",
+                                               "VolQuantidade",
+                                               "VolEspecie",
+                                               "VolMarca",
+                                               "VolNumeracao",
+                                               "VolPesoBruto",
+                                               "VolPesoLiquido",
+                                               "ContinuaObsContribuinte",
+                                               "ObsContribuinte",
+                                               "nProt",
+                                               "dhRecbto",
+                                               "nProtEpec",
+                                               "FraseHomologacao",
+                                               "FraseContingencia",
+                                               "DestComplemento",
+                                               "EmitComplemento",
+                                               "IdentCampo",
+                                               "ContCampo",
+                                               "EntCNPJ",
+                                               "EntEnd",
+                                               "EntNumero",
+                                               "EntComplemento",
+                                               "EntBairro",
+                                               "EntMun",
+                                               "EntUF",
+                                               "JustContingencia",
+                                               "dhContingencia",
+                                               "hSaida",
+                                               "indPag",
+                                               "imprimirDuplicata",
+                                               "vICMSUFDest",
+                                               "vFCPUFDest",
+                                               "vICMSUFRemet",
+                                               "TarjaCancelada",
+                                               "vRetPIS",
+                                               "vRetCOFINS",
+                                               "vRetCSLL",
+                                               "vBCIRRF",
+                                               "vIRRF",
+                                               "vBCRetPrev",
+                                               "vRetPrev",
+                                               "vTroco",
+                                               "imprimirLocalRetiradaEntrega",
+                                               "xMsg",
+                                               "ConfigTextoRodapeEsq",
+                                               "ConfigTextoRodapeDir",
+                                               "TarjaDenegada",
+                                               "cNF",
+                                               "TotalItemBCalcIcms",
+                                               "TotalItemBCalcPIS",
+                                               "TotalItemBCalcCOFINS",
+                                               "TotalItemBCalcIcmsST",
+                                               "TotalItemBcalcFCP",
+                                               "TotalItemBcalcFCPST",
+                                               "TotalItemBcalcFCPSTRet",
+                                               "TotalItemVBcEfet",
+                                               "TotalItemVBCSTRet",
+                                               "TotalItemIIvBC",
+                                               "EmailEmitente",
+                                               "ImprimirFrenteVerso",
+                                               "ImprimirVlrTotalDanfeSimplific",
+                                               "ExibirAcrescimoEDesconto"};
 
 std::vector<std::string> CamposItens(TVersaoManual v) {
-  std::vector<std::string> c = {
-      "nNF", "Item", "ItemCodigo", "ItemEAN", "ItemNCM", "ItemCEST", "ItemDescricao", "ItemCST", "ItemORIG",
-      "ItemCFOP", "ItemUnidade", "ItemQuantidade", "ItemVUnit", "ItemUnidadeTributada", "ItemQuantidadeTributada",
-      "ItemVUnitTributado", "ItemVTotal", "ItemEANTributada", "ItemBCalcIcms", "ItemVIcms", "ItemVIPI", "ItemPDevol",
-      "ItemVIPIDevol", "ItemAliqIcms", "ItemAliqIPI", "ItemObs", "ItemNLote", "ItemQLote", "ItemDFab", "ItemDVal",
-      "ItemVPMC", "ItemClEnq", "ItemCNPJProd", "ItemCSelo", "ItemQCelo", "ItemCEnq", "ItemVPIS", "ItemBCalcPIS",
-      "ItemAliqPIS", "ItemCSTPIS", "ItemQBCProdPIS", "ItemVAliqProdPIS", "ItemVCOFINS", "ItemBCalcCOFINS",
-      "ItemAliqCOFINS", "ItemCSTCOFINS", "ItemQBCProdCOFINS", "ItemVAliqProdCOFINS", "ItemBCalcIcmsST",
-      "ItemAliqIcmsST", "ItemVIcmsST", "ItemVDesc", "ItemVSeg", "ItemVFrete", "ItemVOutro", "ItemVTotTrib", "ItemNFCI",
-      "ItemPedido", "ItemIIVBC", "ItemIIvIOF", "ItemIIvDespAdu", "ItemIIvII", "ItemEX_TIPI", "ItemNumeroPed",
-      "ItemPercMargemValorAdiICMSST", "ItemVIcmsDesonerado", "ItemMotivoDesoneracaoICMS", "ItemCBarra",
-      "ItemCBarraTributada"};
+  std::vector<std::string> c = {"nNF",
+                                "Item",
+                                "ItemCodigo",
+                                "ItemEAN",
+                                "ItemNCM",
+                                "ItemCEST",
+                                "ItemDescricao",
+                                "ItemCST",
+                                "ItemORIG",
+                                "ItemCFOP",
+                                "ItemUnidade",
+                                "ItemQuantidade",
+                                "ItemVUnit",
+                                "ItemUnidadeTributada",
+                                "ItemQuantidadeTributada",
+                                "ItemVUnitTributado",
+                                "ItemVTotal",
+                                "ItemEANTributada",
+                                "ItemBCalcIcms",
+                                "ItemVIcms",
+                                "ItemVIPI",
+                                "ItemPDevol",
+                                "ItemVIPIDevol",
+                                "ItemAliqIcms",
+                                "ItemAliqIPI",
+                                "ItemObs",
+                                "ItemNLote",
+                                "ItemQLote",
+                                "ItemDFab",
+                                "ItemDVal",
+                                "ItemVPMC",
+                                "ItemClEnq",
+                                "ItemCNPJProd",
+                                "ItemCSelo",
+                                "ItemQCelo",
+                                "ItemCEnq",
+                                "ItemVPIS",
+                                "ItemBCalcPIS",
+                                "ItemAliqPIS",
+                                "ItemCSTPIS",
+                                "ItemQBCProdPIS",
+                                "ItemVAliqProdPIS",
+                                "ItemVCOFINS",
+                                "ItemBCalcCOFINS",
+                                "ItemAliqCOFINS",
+                                "ItemCSTCOFINS",
+                                "ItemQBCProdCOFINS",
+                                "ItemVAliqProdCOFINS",
+                                "ItemBCalcIcmsST",
+                                "ItemAliqIcmsST",
+                                "ItemVIcmsST",
+                                "ItemVDesc",
+                                "ItemVSeg",
+                                "ItemVFrete",
+                                "ItemVOutro",
+                                "ItemVTotTrib",
+                                "ItemNFCI",
+                                "ItemPedido",
+                                "ItemIIVBC",
+                                "ItemIIvIOF",
+                                "ItemIIvDespAdu",
+                                "ItemIIvII",
+                                "ItemEX_TIPI",
+                                "ItemNumeroPed",
+                                "ItemPercMargemValorAdiICMSST",
+                                "ItemVIcmsDesonerado",
+                                "ItemMotivoDesoneracaoICMS",
+                                "ItemCBarra",
+                                "ItemCBarraTributada"};
   if (v != vizNFeUtils::vm60) return c;
   c.insert(std::find(c.begin(), c.end(), "ItemVPMC") + 1, "ItemCProdANVISA");
   const std::vector<std::string> fcp = {
-      "ItemBcalcFCP", "ItemAliqFCP", "ItemVFCP", "ItemPRedBcEfet", "ItemVBcEfet", "ItemPImcsEfet", "ItemVIcmsEfet",
-      "ItemBcalcFCPST", "ItemAliqFCPST", "ItemVFCPST", "ItemBcalcFCPSTRet", "ItemAliqFCPSTRet", "ItemVFCPSTRet",
-      "ItemAliqSuport", "ItemXMotivoIsencao", "ItemVBCSTRet", "ItemVICMSSubstituto"};
+      "ItemBcalcFCP",      "ItemAliqFCP",        "ItemVFCP",       "ItemPRedBcEfet", "ItemVBcEfet",
+      "ItemPImcsEfet",     "ItemVIcmsEfet",      "ItemBcalcFCPST", "ItemAliqFCPST",  "ItemVFCPST",
+      "ItemBcalcFCPSTRet", "ItemAliqFCPSTRet",   "ItemVFCPSTRet",  "ItemAliqSuport", "ItemXMotivoIsencao",
+      "ItemVBCSTRet",      "ItemVICMSSubstituto"};
   c.insert(std::find(c.begin(), c.end(), "ItemMotivoDesoneracaoICMS") + 1, fcp.begin(), fcp.end());
   c.push_back("ItemPCredSN");
   c.push_back("ItemVCredICMSSN");
   return c;
 }
 
-const std::vector<std::string> kCamposLocal = {"nNF", "CnpjCpf", "xNome", "xLgr", "nro",   "xCpl",  "xBairro", "cMun",
-                                               "xMun", "UF",     "CEP",   "cPais", "xPais", "fone", "email",   "IE"};
+const std::vector<std::string> kCamposLocal = {"nNF",  "CnpjCpf", "xNome", "xLgr",  "nro",   "xCpl", "xBairro", "cMun",
+                                               "xMun", "UF",      "CEP",   "cPais", "xPais", "fone", "email",   "IE"};
 
 bool Blob(const std::string& campo) {
   return campo == "ContinuaObsContribuinte" || campo == "ObsContribuinte" || campo == "ItemObs";
@@ -113,8 +287,8 @@ std::string FormatarValor(const std::string& aValor, int aDecimais) {
   std::replace(v.begin(), v.end(), '.', ',');
   const size_t virgula = v.find(',');
   std::string inteiro = virgula == std::string::npos ? v : v.substr(0, virgula);
-  std::string decimais = virgula == std::string::npos ? std::string(static_cast<size_t>(aDecimais), '0')
-                                                      : v.substr(virgula + 1);
+  std::string decimais =
+      virgula == std::string::npos ? std::string(static_cast<size_t>(aDecimais), '0') : v.substr(virgula + 1);
   bool negativo = !inteiro.empty() && inteiro[0] == '-';
   if (negativo) inteiro.erase(0, 1);
   std::string agrupado;
@@ -132,18 +306,16 @@ TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao) : FVersao(aVersao) {
   const bool v60 = FVersao == vizNFeUtils::vm60;
   CriarTabela("Dados", kCamposDados);
   CriarTabela("DadosItens", CamposItens(FVersao));
-  CriarTabela("vol", {"nNF", "VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto",
-                      "VolPesoLiquido"});
+  CriarTabela("vol",
+              {"nNF", "VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"});
   CriarTabela("DadosCobranca", {"nNF", "NumDuplicata", "DtVencimento", "ValorDuplicata", "Handle_Duplicata"});
   CriarTabela("DadosFatura", {"nNF", "NumeroFatura", "valorOriginalFatura", "ValorDesconto", "ValorLiquido"});
-  if (v60)
-    CriarTabela("DadosLotesRastreabilidade", {"Item", "nLote", "qLote", "dFab", "dVal", "cAgreg"});
-  else
-    CriarTabela("DadosLotesMedicamento", {"Item", "nLote", "qLote", "dFab", "dVal", "vPMC"});
+  if (v60) CriarTabela("DadosLotesRastreabilidade", {"Item", "nLote", "qLote", "dFab", "dVal", "cAgreg"});
+  else CriarTabela("DadosLotesMedicamento", {"Item", "nLote", "qLote", "dFab", "dVal", "vPMC"});
   CriarTabela("DadosVeiculosNovos",
-              {"Item", "tpOp", "chassi", "cCor", "xCor", "pot", "pesoL", "pesoB", "nSerie", "tpComb", "nMotor", "CMT",
-               "dist", "RENAVAM", "anoMod", "anoFab", "tpPint", "tpVeic", "espVeic", "VIN", "condVeic", "cMod",
-               "cilin", "lota", "cCorDENATRAN"});
+              {"Item",    "tpOp",   "chassi",   "cCor", "xCor",    "pot",    "pesoL",       "pesoB",  "nSerie",
+               "tpComb",  "nMotor", "CMT",      "dist", "RENAVAM", "anoMod", "anoFab",      "tpPint", "tpVeic",
+               "espVeic", "VIN",    "condVeic", "cMod", "cilin",   "lota",   "cCorDENATRAN"});
   if (v60) {
     CriarTabela("DadosPagamento", {"nNF", "indPag", "tPag", "xPag", "vPag", "tpIntegra", "CNPJ", "tBand", "cAut"});
     CriarTabela("DadosDeclaracoesImportacao",
@@ -164,9 +336,9 @@ TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao) : FVersao(aVersao) {
   CriarTabela("DadosCTeReferenciado", {"nNF", "ChaveCTeRef"});
 
   // The link order is the order in which a master's details appear in the report data.
-  for (const char* d : {"vol", "DadosNFeReferenciada", "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
-                        "DadosCupomFiscalReferenciado", "DadosCTeReferenciado", "DadosItens", "DadosCobranca",
-                        "DadosFatura"})
+  for (const char* d :
+       {"vol", "DadosNFeReferenciada", "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
+        "DadosCupomFiscalReferenciado", "DadosCTeReferenciado", "DadosItens", "DadosCobranca", "DadosFatura"})
     Ligar(d, "Dados", "nNF");
   Ligar(v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento", "DadosItens", "Item");
   Ligar("DadosVeiculosNovos", "DadosItens", "Item");
@@ -186,10 +358,8 @@ void TvizNFeDanfeDados::CriarTabela(const std::string& aNome, const std::vector<
   Tabela t;
   t.ds = std::make_unique<data::TClientDataSet>(aNome);
   for (const auto& c : aCampos) {
-    if (Blob(c))
-      t.ds->FieldDefs().Add(c, data::ftMemo, TamanhoBlob(c));
-    else
-      t.ds->FieldDefs().Add(c, data::ftString, 255);
+    if (Blob(c)) t.ds->FieldDefs().Add(c, data::ftMemo, TamanhoBlob(c));
+    else t.ds->FieldDefs().Add(c, data::ftString, 255);
   }
   // The fields are made before opening, so that the long texts keep their declared size (the
   // report data carries it) and the fields outlive a close.
@@ -222,12 +392,17 @@ std::vector<data::TClientDataSet*> TvizNFeDanfeDados::DataSets() const {
 
 std::vector<data::TDataSource*> TvizNFeDanfeDados::DataSources() const {
   const bool v60 = FVersao == vizNFeUtils::vm60;
-  std::vector<std::string> nomes = {"Dados",       "DadosItens",
-                                    "DadosCobranca", "DadosFatura",
+  std::vector<std::string> nomes = {"Dados",
+                                    "DadosItens",
+                                    "DadosCobranca",
+                                    "DadosFatura",
                                     v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento",
-                                    "DadosVeiculosNovos", "DadosNFeReferenciada",
-                                    "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
-                                    "DadosCupomFiscalReferenciado", "DadosCTeReferenciado"};
+                                    "DadosVeiculosNovos",
+                                    "DadosNFeReferenciada",
+                                    "DadosNF1AReferenciada",
+                                    "DadosNFProdutorRuralReferenciada",
+                                    "DadosCupomFiscalReferenciado",
+                                    "DadosCTeReferenciado"};
   if (v60) {
     nomes.push_back("DadosPagamento");
     nomes.push_back("DadosDeclaracoesImportacao");
@@ -300,8 +475,12 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   nota = SemCDATA(nota);
   const std::string entrega = Grupo("entrega", nota);
   Set("Dados", "EntCNPJ", Tag("CNPJ", entrega).empty() ? Tag("CPF", entrega) : Tag("CNPJ", entrega));
-  for (auto [campo, tag] : {std::pair{"EntEnd", "xLgr"}, {"EntNumero", "nro"}, {"EntComplemento", "xCpl"},
-                            {"EntBairro", "xBairro"}, {"EntMun", "xMun"}, {"EntUF", "UF"}})
+  for (auto [campo, tag] : {std::pair{"EntEnd", "xLgr"},
+                            {"EntNumero", "nro"},
+                            {"EntComplemento", "xCpl"},
+                            {"EntBairro", "xBairro"},
+                            {"EntMun", "xMun"},
+                            {"EntUF", "UF"}})
     Set("Dados", campo, Tag(tag, entrega));
   PreencherTotais(nota);
   PreencherTransporte(nota);
@@ -341,10 +520,12 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   Set("Dados", "NatOper", Tag("natOp", ide));
   Set("Dados", "Serie", Tag("serie", ide));
   const std::string dhEmi = Tag("dhEmi", ide), dhSai = Tag("dhSaiEnt", ide);
-  Set("Dados", "DtEmissao", dhEmi.empty() ? vizNFeUtils::ConverterData(Tag("dEmi", ide), DiretorioLogErro)
-                                          : vizNFeUtils::ConverterDataPorVersao(dhEmi, "3.10", DiretorioLogErro));
-  Set("Dados", "DtSaida", dhSai.empty() ? vizNFeUtils::ConverterData(Tag("dSaiEnt", ide), DiretorioLogErro)
-                                        : vizNFeUtils::ConverterDataPorVersao(dhSai, "3.10", DiretorioLogErro));
+  Set("Dados", "DtEmissao",
+      dhEmi.empty() ? vizNFeUtils::ConverterData(Tag("dEmi", ide), DiretorioLogErro)
+                    : vizNFeUtils::ConverterDataPorVersao(dhEmi, "3.10", DiretorioLogErro));
+  Set("Dados", "DtSaida",
+      dhSai.empty() ? vizNFeUtils::ConverterData(Tag("dSaiEnt", ide), DiretorioLogErro)
+                    : vizNFeUtils::ConverterDataPorVersao(dhSai, "3.10", DiretorioLogErro));
   if (!dhSai.empty()) Set("Dados", "hSaida", vizNFeUtils::ConverterHora(dhSai, DiretorioLogErro));
   std::string nNF = Tag("nNF", ide);
   if (nNF.size() < 9) nNF.insert(0, 9 - nNF.size(), '0');
@@ -371,9 +552,17 @@ void TvizNFeDanfeDados::PreencherEmitente(const std::string& aNota) {
   Set("Dados", "EmitCNPJ", Tag("CPF", g).empty() ? Tag("CNPJ", g) : Tag("CPF", g));
   Set("Dados", "EmitIE", Tag("IE", g));
   Set("Dados", "EmitEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
-  for (auto [campo, tag] : {std::pair{"EmitLogradouro", "xLgr"}, {"EmitNumero", "nro"}, {"EmitBairro", "xBairro"},
-                            {"EmitMun", "xMun"}, {"EmitUF", "UF"}, {"EmitCep", "CEP"}, {"EmitPais", "xPais"},
-                            {"EmitIEST", "IEST"}, {"EmitIM", "IM"}, {"EmitFone", "fone"}, {"EmitComplemento", "xCpl"},
+  for (auto [campo, tag] : {std::pair{"EmitLogradouro", "xLgr"},
+                            {"EmitNumero", "nro"},
+                            {"EmitBairro", "xBairro"},
+                            {"EmitMun", "xMun"},
+                            {"EmitUF", "UF"},
+                            {"EmitCep", "CEP"},
+                            {"EmitPais", "xPais"},
+                            {"EmitIEST", "IEST"},
+                            {"EmitIM", "IM"},
+                            {"EmitFone", "fone"},
+                            {"EmitComplemento", "xCpl"},
                             {"EmitCRT", "CRT"}})
     Set("Dados", campo, Tag(tag, g));
 }
@@ -388,9 +577,16 @@ void TvizNFeDanfeDados::PreencherDestinatario(const std::string& aNota) {
   Set("Dados", "DestIndIE", Tag("indIEDest", g));
   Set("Dados", "DestNome", Tag("xNome", g));
   Set("Dados", "DestEnd", Tag("xLgr", g) + ", " + Tag("nro", g));
-  for (auto [campo, tag] : {std::pair{"DestLogradouro", "xLgr"}, {"DestNumero", "nro"}, {"DestBairro", "xBairro"},
-                            {"DestMun", "xMun"}, {"DestUF", "UF"}, {"DestCep", "CEP"}, {"DestPais", "xPais"},
-                            {"DestFoneFax", "fone"}, {"DestEmail", "email"}, {"DestComplemento", "xCpl"}})
+  for (auto [campo, tag] : {std::pair{"DestLogradouro", "xLgr"},
+                            {"DestNumero", "nro"},
+                            {"DestBairro", "xBairro"},
+                            {"DestMun", "xMun"},
+                            {"DestUF", "UF"},
+                            {"DestCep", "CEP"},
+                            {"DestPais", "xPais"},
+                            {"DestFoneFax", "fone"},
+                            {"DestEmail", "email"},
+                            {"DestComplemento", "xCpl"}})
     Set("Dados", campo, Tag(tag, g));
 }
 
@@ -430,11 +626,16 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
     auto& ds = *FTabelas.at("vol").ds;
     const std::string pesoL = vizNFeUtils::GetValueTag("pesoL", v), pesoB = vizNFeUtils::GetValueTag("pesoB", v);
-    ultimo = {Tag("qVol", v), Tag("esp", v), Tag("marca", v), Tag("nVol", v),
-              pesoB.empty() ? "" : FormatarValor(pesoB, 3), pesoL.empty() ? "" : FormatarValor(pesoL, 3)};
+    ultimo = {Tag("qVol", v),
+              Tag("esp", v),
+              Tag("marca", v),
+              Tag("nVol", v),
+              pesoB.empty() ? "" : FormatarValor(pesoB, 3),
+              pesoL.empty() ? "" : FormatarValor(pesoL, 3)};
     ds.Append();
     Set("vol", "nNF", nNF);
-    const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
+    const char* campos[] = {"VolQuantidade", "VolEspecie",   "VolMarca",
+                            "VolNumeracao",  "VolPesoBruto", "VolPesoLiquido"};
     for (size_t i = 0; i < 6; ++i) Set("vol", campos[i], ultimo[i]);
     ds.Post();
     ++quantos;
@@ -465,8 +666,7 @@ void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
   const size_t ini = aNota.find("<infCpl>");
   const size_t fim = aNota.find("</infCpl>", ini);
   if (ini != std::string::npos && fim != std::string::npos)
-    aNota = aNota.substr(0, ini) + Trocar(aNota.substr(ini, fim - ini), marca, "", false) +
-            aNota.substr(fim);
+    aNota = aNota.substr(0, ini) + Trocar(aNota.substr(ini, fim - ini), marca, "", false) + aNota.substr(fim);
   t = rtl::Trim(Trocar(t, "[", "", false));
   t = rtl::Trim(Trocar(t, "]", "", false));
   t = t.substr(t.find("PLACA"));
@@ -523,8 +723,8 @@ void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aN
   Set("Dados", "ContinuaObsContribuinte", resto);
   // The contributor's observations, read by their attribute.
   const std::string nNF = Get("Dados", "nNF");
-  for (const auto& obs : vizXmlUtils::Selecionar("<r>" + infAdic + "</r>", "/r/obsCont").value_or(
-           std::vector<std::string>{})) {
+  for (const auto& obs :
+       vizXmlUtils::Selecionar("<r>" + infAdic + "</r>", "/r/obsCont").value_or(std::vector<std::string>{})) {
     Novo("DadosObsCont");
     Set("DadosObsCont", "nNF", nNF);
     Set("DadosObsCont", "xCampo", vizXmlUtils::SelecionarPrimeiro(obs, "/obsCont/@xCampo", "", true));
@@ -535,15 +735,31 @@ void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aN
 
 void TvizNFeDanfeDados::PreencherTotais(const std::string& aNota) {
   const std::string g = Grupo("total", aNota);
-  for (auto [campo, tag] :
-       {std::pair{"BaseCalcIcms", "vBC"}, {"ValorIcms", "vICMS"}, {"BaseCalcIcmsSubs", "vBCST"}, {"ValorIcmsSubs", "vST"},
-        {"ValorIcmsDeson", "vICMSDeson"}, {"ValorFCP", "vFCP"}, {"ValorFCPST", "vFCPST"}, {"ValorFCPSTRet", "vFCPSTRet"},
-        {"ValorTotProd", "vProd"}, {"ValorFrete", "vFrete"}, {"ValorSeguro", "vSeg"}, {"Desconto", "vDesc"},
-        {"OutrasDesp", "vOutro"}, {"ValorII", "vII"}, {"ValorIPI", "vIPI"}, {"ValorIPIDevol", "vIPIDevol"},
-        {"ValorTotNota", "vNF"}, {"ValorTotCOFINS", "vCOFINS"}, {"ValorTotTrib", "vTotTrib"}, {"ValorTotPIS", "vPIS"}})
+  for (auto [campo, tag] : {std::pair{"BaseCalcIcms", "vBC"},
+                            {"ValorIcms", "vICMS"},
+                            {"BaseCalcIcmsSubs", "vBCST"},
+                            {"ValorIcmsSubs", "vST"},
+                            {"ValorIcmsDeson", "vICMSDeson"},
+                            {"ValorFCP", "vFCP"},
+                            {"ValorFCPST", "vFCPST"},
+                            {"ValorFCPSTRet", "vFCPSTRet"},
+                            {"ValorTotProd", "vProd"},
+                            {"ValorFrete", "vFrete"},
+                            {"ValorSeguro", "vSeg"},
+                            {"Desconto", "vDesc"},
+                            {"OutrasDesp", "vOutro"},
+                            {"ValorII", "vII"},
+                            {"ValorIPI", "vIPI"},
+                            {"ValorIPIDevol", "vIPIDevol"},
+                            {"ValorTotNota", "vNF"},
+                            {"ValorTotCOFINS", "vCOFINS"},
+                            {"ValorTotTrib", "vTotTrib"},
+                            {"ValorTotPIS", "vPIS"}})
     Set("Dados", campo, Valor(tag, g));
   const std::string iss = Grupo("ISSQNtot", aNota);
-  for (auto [campo, tag] : {std::pair{"ValorTotServ", "vServ"}, {"BaseCalcISSQN", "vBC"}, {"ValorTotISSQN", "vISS"},
+  for (auto [campo, tag] : {std::pair{"ValorTotServ", "vServ"},
+                            {"BaseCalcISSQN", "vBC"},
+                            {"ValorTotISSQN", "vISS"},
                             {"vISSRet", "vISSRet"}})
     Set("Dados", campo, Valor(tag, iss));
   const std::string ret = Grupo("retTrib", aNota);
@@ -558,14 +774,14 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
   const std::string mod = Tag("modFrete", g);
   Set("Dados", "TraModFrete", mod);
   static const std::map<std::string, std::string> kDescricoes = {
-      {"0", "0-Por conta do Rem"}, {"1", "1-Por conta do Dest"}, {"2", "2-Por conta de Terceiros"},
+      {"0", "0-Por conta do Rem"},         {"1", "1-Por conta do Dest"},         {"2", "2-Por conta de Terceiros"},
       {"3", "3-Próprio por conta do Rem"}, {"4", "4-Próprio por conta do Dest"}, {"9", "9-Sem Transporte"}};
   auto it = kDescricoes.find(mod);
   Set("Dados", "TraDescMod", it == kDescricoes.end() ? mod : it->second);
   const std::string tr = Grupo("transporta", g);
   Set("Dados", "TraCNPJ", Tag("CNPJ", tr).empty() ? Tag("CPF", tr) : Tag("CNPJ", tr));
-  for (auto [campo, tag] : {std::pair{"TraNome", "xNome"}, {"TraIE", "IE"}, {"TraEnd", "xEnder"}, {"TraMun", "xMun"},
-                            {"TraUF", "UF"}})
+  for (auto [campo, tag] :
+       {std::pair{"TraNome", "xNome"}, {"TraIE", "IE"}, {"TraEnd", "xEnder"}, {"TraMun", "xMun"}, {"TraUF", "UF"}})
     Set("Dados", campo, Tag(tag, tr));
 }
 
@@ -580,8 +796,8 @@ void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {
-  for (const auto& det : vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='det']").value_or(
-           std::vector<std::string>{})) {
+  for (const auto& det :
+       vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='det']").value_or(std::vector<std::string>{})) {
     const std::string numero = vizXmlUtils::SelecionarPrimeiro(det, "/*/@nItem", "", true);
     Novo("DadosItens");
     PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
@@ -594,10 +810,19 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
   Set(T, "nNF", Get("Dados", "nNF"));
   Set(T, "Item", aNumero);
   const std::string prod = Grupo("prod", aItem);
-  for (auto [campo, tag] : {std::pair{"ItemCodigo", "cProd"}, {"ItemEAN", "cEAN"}, {"ItemCBarra", "cBarra"},
-                            {"ItemNCM", "NCM"}, {"ItemCEST", "CEST"}, {"ItemPedido", "xPed"}, {"ItemEX_TIPI", "EXTIPI"},
-                            {"ItemNumeroPed", "nItemPed"}, {"ItemCFOP", "CFOP"}, {"ItemUnidade", "uCom"},
-                            {"ItemEANTributada", "cEANTrib"}, {"ItemCBarraTributada", "cBarraTrib"}, {"ItemNFCI", "nFCI"}})
+  for (auto [campo, tag] : {std::pair{"ItemCodigo", "cProd"},
+                            {"ItemEAN", "cEAN"},
+                            {"ItemCBarra", "cBarra"},
+                            {"ItemNCM", "NCM"},
+                            {"ItemCEST", "CEST"},
+                            {"ItemPedido", "xPed"},
+                            {"ItemEX_TIPI", "EXTIPI"},
+                            {"ItemNumeroPed", "nItemPed"},
+                            {"ItemCFOP", "CFOP"},
+                            {"ItemUnidade", "uCom"},
+                            {"ItemEANTributada", "cEANTrib"},
+                            {"ItemCBarraTributada", "cBarraTrib"},
+                            {"ItemNFCI", "nFCI"}})
     Set(T, campo, Tag(tag, prod));
   std::string descricao = Tag("xProd", prod);
   if (!LineDelimiter.empty()) descricao = Trocar(descricao, LineDelimiter, "\r", false);
@@ -618,30 +843,42 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
     Set(T, "ItemVUnitTributado", Valor("vUnTrib", prod));
   }
   Set(T, "ItemVTotal", Valor("vProd", prod));
-  for (auto [campo, tag] : {std::pair{"ItemVDesc", "vDesc"}, {"ItemVSeg", "vSeg"}, {"ItemVFrete", "vFrete"},
-                            {"ItemVOutro", "vOutro"}})
+  for (auto [campo, tag] :
+       {std::pair{"ItemVDesc", "vDesc"}, {"ItemVSeg", "vSeg"}, {"ItemVFrete", "vFrete"}, {"ItemVOutro", "vOutro"}})
     Set(T, campo, Valor(tag, prod));
   Set(T, "ItemVTotTrib", Valor("vTotTrib", imposto));
   const std::string ipi = Grupo("IPI", imposto);
   Set(T, "ItemAliqIPI", Valor("pIPI", ipi));
   Set(T, "ItemVIPI", Valor("vIPI", ipi));
-  for (auto [campo, tag] : {std::pair{"ItemClEnq", "clEnq"}, {"ItemCNPJProd", "CNPJProd"}, {"ItemCSelo", "cSelo"},
-                            {"ItemQCelo", "qSelo"}, {"ItemCEnq", "cEnq"}})
+  for (auto [campo, tag] : {std::pair{"ItemClEnq", "clEnq"},
+                            {"ItemCNPJProd", "CNPJProd"},
+                            {"ItemCSelo", "cSelo"},
+                            {"ItemQCelo", "qSelo"},
+                            {"ItemCEnq", "cEnq"}})
     Set(T, campo, Tag(tag, ipi));
   Set(T, "ItemObs", Tag("infAdProd", aItem));
   Set(T, "ItemVIcms", Tag("motDesICMS", icms) == "7" ? "" : Valor("vICMS", icms));
-  for (auto [campo, tag] : {std::pair{"ItemBCalcIcms", "vBC"}, {"ItemAliqIcms", "pICMS"}, {"ItemAliqIcmsST", "pICMSST"},
-                            {"ItemVIcmsST", "vICMSST"}, {"ItemBCalcIcmsST", "vBCST"},
-                            {"ItemPercMargemValorAdiICMSST", "pMVAST"}, {"ItemVIcmsDesonerado", "vICMSDeson"}})
+  for (auto [campo, tag] : {std::pair{"ItemBCalcIcms", "vBC"},
+                            {"ItemAliqIcms", "pICMS"},
+                            {"ItemAliqIcmsST", "pICMSST"},
+                            {"ItemVIcmsST", "vICMSST"},
+                            {"ItemBCalcIcmsST", "vBCST"},
+                            {"ItemPercMargemValorAdiICMSST", "pMVAST"},
+                            {"ItemVIcmsDesonerado", "vICMSDeson"}})
     Set(T, campo, Valor(tag, icms));
   Set(T, "ItemMotivoDesoneracaoICMS", Tag("motDesICMS", icms));
   const std::string pis = Grupo("PIS", imposto), cofins = Grupo("COFINS", imposto);
-  for (auto [campo, tag] : {std::pair{"ItemVPIS", "vPIS"}, {"ItemBCalcPIS", "vBC"}, {"ItemAliqPIS", "pPIS"},
-                            {"ItemQBCProdPIS", "qBCProd"}, {"ItemVAliqProdPIS", "vAliqProd"}})
+  for (auto [campo, tag] : {std::pair{"ItemVPIS", "vPIS"},
+                            {"ItemBCalcPIS", "vBC"},
+                            {"ItemAliqPIS", "pPIS"},
+                            {"ItemQBCProdPIS", "qBCProd"},
+                            {"ItemVAliqProdPIS", "vAliqProd"}})
     Set(T, campo, Valor(tag, pis));
   Set(T, "ItemCSTPIS", Tag("CST", pis));
-  for (auto [campo, tag] : {std::pair{"ItemVCOFINS", "vCOFINS"}, {"ItemBCalcCOFINS", "vBC"},
-                            {"ItemAliqCOFINS", "pCOFINS"}, {"ItemQBCProdCOFINS", "qBCProd"},
+  for (auto [campo, tag] : {std::pair{"ItemVCOFINS", "vCOFINS"},
+                            {"ItemBCalcCOFINS", "vBC"},
+                            {"ItemAliqCOFINS", "pCOFINS"},
+                            {"ItemQBCProdCOFINS", "qBCProd"},
                             {"ItemVAliqProdCOFINS", "vAliqProd"}})
     Set(T, campo, Valor(tag, cofins));
   Set(T, "ItemCSTCOFINS", Tag("CST", cofins));

@@ -15,10 +15,10 @@ namespace vizPrintData {
 
 using vizNFeUtils::TVersaoManual;
 
-using vizNFeUtils::TImprimirFrenteVersoKind;
 using vizNFeUtils::fvDesabilitado;
 using vizNFeUtils::fvHorizontal;
 using vizNFeUtils::fvVertical;
+using vizNFeUtils::TImprimirFrenteVersoKind;
 
 // The folder of the report definitions shipped with the module ("Danfe/" beside it).
 std::string PastaModelosDanfe();

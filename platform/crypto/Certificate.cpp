@@ -43,14 +43,17 @@ std::string OtherName(X509* cert, const char* oid) {
     ASN1_TYPE* value = gen->d.otherName->value;
     if (!value) continue;
     switch (value->type) {
-      case V_ASN1_OCTET_STRING: case V_ASN1_UTF8STRING: case V_ASN1_PRINTABLESTRING:
-      case V_ASN1_IA5STRING: case V_ASN1_T61STRING: case V_ASN1_VISIBLESTRING: {
+      case V_ASN1_OCTET_STRING:
+      case V_ASN1_UTF8STRING:
+      case V_ASN1_PRINTABLESTRING:
+      case V_ASN1_IA5STRING:
+      case V_ASN1_T61STRING:
+      case V_ASN1_VISIBLESTRING: {
         const ASN1_STRING* s = value->value.asn1_string;
         found.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   ASN1_OBJECT_free(wanted);

@@ -14,7 +14,8 @@ namespace crypto {
 
 class Certificate {
  public:
-  // Loads a PKCS#12 blob; a wrong password or a damaged blob raises ECryptoError (the password is never in the message).
+  // Loads a PKCS#12 blob; a wrong password or a damaged blob raises ECryptoError (the password is never in the
+  // message).
   static Certificate FromPkcs12(const std::string& bytes, const std::string& password);
   // Reads and loads a PKCS#12 file.
   static Certificate LoadPkcs12File(const std::string& path, const std::string& password);
@@ -55,8 +56,7 @@ class Certificate {
   std::string Sign(const std::string& data, const std::string& digest = "SHA1") const;
   // Checks the certificate against trusted CA certificates (PEM, one or more) and, when given, a CRL (PEM).
   // Answers an empty text when trusted, else the reason.
-  std::string VerifyChain(const std::string& trustedCaPem, const std::string& crlPem = {},
-                          std::time_t at = 0) const;
+  std::string VerifyChain(const std::string& trustedCaPem, const std::string& crlPem = {}, std::time_t at = 0) const;
 
   // The OpenSSL certificate and key (owned by this object), for the signature layer.
   x509_st* RawCertificate() const;

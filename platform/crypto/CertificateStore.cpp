@@ -21,7 +21,8 @@ std::string Lower(std::string s) {
 std::string NormalSerial(const std::string& serial) {
   std::string out;
   for (char c : serial)
-    if (std::isxdigit(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::isxdigit(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const size_t first = out.find_first_not_of('0');
   return first == std::string::npos ? "0" : out.substr(first);
 }
@@ -88,7 +89,8 @@ std::string CertificateStore::Import(const std::string& pkcs12, const std::strin
     throw ECryptoError("Nome de arquivo de certificado inválido: " + fileName);
   fs::create_directories(folder_);
   const fs::path path = fs::path(folder_) / name;
-  rtl::SaveFileBytesOr<ECryptoError>(path.string(), pkcs12, "Não foi possível gravar o certificado em " + path.string());
+  rtl::SaveFileBytesOr<ECryptoError>(path.string(), pkcs12,
+                                     "Não foi possível gravar o certificado em " + path.string());
   return path.string();
 }
 

@@ -55,7 +55,8 @@ DigestStream::DigestStream(std::string_view algorithm) : impl_(std::make_unique<
   const std::string name(algorithm);
   const EVP_MD* md = EVP_get_digestbyname(name.c_str());
   if (!md) throw ECryptoError("Algoritmo de resumo desconhecido: " + name);
-  if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx.get(), md, nullptr) != 1) ossl::Fail("Falha ao iniciar o resumo " + name);
+  if (!impl_->ctx || EVP_DigestInit_ex(impl_->ctx.get(), md, nullptr) != 1)
+    ossl::Fail("Falha ao iniciar o resumo " + name);
 }
 
 DigestStream::~DigestStream() = default;

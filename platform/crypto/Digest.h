@@ -13,7 +13,8 @@ std::string Sha1Hex(std::string_view data);
 std::string Sha256Hex(std::string_view data);
 // MD5 of the bytes, 32 lower-case hex characters.
 std::string Md5Hex(std::string_view data);
-// Raw digest bytes; algorithm is an OpenSSL digest name ("SHA1", "SHA256", "MD5"...). Raises ECryptoError for an unknown one.
+// Raw digest bytes; algorithm is an OpenSSL digest name ("SHA1", "SHA256", "MD5"...). Raises ECryptoError for an
+// unknown one.
 std::string Digest(std::string_view algorithm, std::string_view data);
 // Raw HMAC bytes with the key; algorithm as in Digest.
 std::string Hmac(std::string_view algorithm, std::string_view key, std::string_view data);

@@ -15,7 +15,9 @@ namespace crypto::ossl {
 template <auto Fn>
 struct Deleter {
   template <class T>
-  void operator()(T* p) const { if (p) Fn(p); }
+  void operator()(T* p) const {
+    if (p) Fn(p);
+  }
 };
 
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
@@ -28,7 +30,9 @@ using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
 
 // Frees a stack of certificates together with the certificates in it.
 struct X509StackDeleter {
-  void operator()(STACK_OF(X509)* s) const { if (s) sk_X509_pop_free(s, X509_free); }
+  void operator()(STACK_OF(X509) * s) const {
+    if (s) sk_X509_pop_free(s, X509_free);
+  }
 };
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), X509StackDeleter>;
 

@@ -165,7 +165,6 @@ class Scanner {
     return i - p_;
   }
 
-
   // A reference at p_ ('&'); answers the character and moves past the ';'.
   unsigned Reference() {
     const size_t semi = t_.find(';', p_);
@@ -175,7 +174,6 @@ class Scanner {
     p_ = semi + 1;
     return *cp;
   }
-
 
   void Text() {
     const bool emit = Emitting();
@@ -426,9 +424,8 @@ class Scanner {
     }
     attrOrder_.clear();
     for (const Attr& a : attrs_) attrOrder_.push_back(&a);
-    std::sort(attrOrder_.begin(), attrOrder_.end(), [](const Attr* a, const Attr* b) {
-      return a->uri != b->uri ? a->uri < b->uri : a->local < b->local;
-    });
+    std::sort(attrOrder_.begin(), attrOrder_.end(),
+              [](const Attr* a, const Attr* b) { return a->uri != b->uri ? a->uri < b->uri : a->local < b->local; });
     for (const Attr* a : attrOrder_) {
       out_ += ' ';
       out_ += a->qname;

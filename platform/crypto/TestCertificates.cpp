@@ -34,8 +34,8 @@ void SetRandomSerial(X509* cert) {
 
 void AddEntry(X509_NAME* name, const char* field, const std::string& value) {
   if (value.empty()) return;
-  if (X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
-                                 reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0) != 1)
+  if (X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()), -1,
+                                 -1, 0) != 1)
     Fail(std::string("Falha ao montar o nome (") + field + ")");
 }
 
@@ -52,8 +52,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 // ICP-Brasil puts the holder's numbers in subjectAltName otherNames whose value is an OCTET STRING of digits.
 void AddOtherName(GENERAL_NAMES* names, const char* oid, const std::string& value) {
   ASN1_OCTET_STRING* octets = ASN1_OCTET_STRING_new();
-  ASN1_OCTET_STRING_set(octets, reinterpret_cast<const unsigned char*>(value.data()),
-                        static_cast<int>(value.size()));
+  ASN1_OCTET_STRING_set(octets, reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
   ASN1_TYPE* type = ASN1_TYPE_new();
   ASN1_TYPE_set(type, V_ASN1_OCTET_STRING, octets);
   GENERAL_NAME* gen = GENERAL_NAME_new();

@@ -19,42 +19,42 @@ struct TestCertificate {
 
 // What to put in a certificate issued by TestCertificateMaker::Issue.
 struct TestCertificateRequest {
-  std::string commonName;                 // CN; e-CNPJ style is "RAZAO SOCIAL:12345678000195"
+  std::string commonName;  // CN; e-CNPJ style is "RAZAO SOCIAL:12345678000195"
   std::string organization = "ICP-Brasil";
-  std::string organizationalUnit;         // optional OU
-  std::string cnpj;                       // put in the otherName 2.16.76.1.3.3 when not empty
-  std::string cpf;                        // put in the otherName 2.16.76.1.3.1 when not empty
-  std::string responsibleCpf;             // e-CNPJ holder's CPF, otherName 2.16.76.1.3.4
-  std::vector<std::string> dnsNames;      // subjectAltName DNS entries
-  std::vector<std::string> ipAddresses;   // subjectAltName IP entries ("127.0.0.1")
-  long notBeforeDays = -1;                // start of validity, days from now
-  long notAfterDays = 365;                // end of validity, days from now
-  bool serverAuth = false;                // extendedKeyUsage serverAuth
-  bool clientAuth = true;                 // extendedKeyUsage clientAuth (+ emailProtection)
+  std::string organizationalUnit;        // optional OU
+  std::string cnpj;                      // put in the otherName 2.16.76.1.3.3 when not empty
+  std::string cpf;                       // put in the otherName 2.16.76.1.3.1 when not empty
+  std::string responsibleCpf;            // e-CNPJ holder's CPF, otherName 2.16.76.1.3.4
+  std::vector<std::string> dnsNames;     // subjectAltName DNS entries
+  std::vector<std::string> ipAddresses;  // subjectAltName IP entries ("127.0.0.1")
+  long notBeforeDays = -1;               // start of validity, days from now
+  long notAfterDays = 365;               // end of validity, days from now
+  bool serverAuth = false;               // extendedKeyUsage serverAuth
+  bool clientAuth = true;                // extendedKeyUsage clientAuth (+ emailProtection)
 };
 
 // The usual set issued by one fresh CA.
 struct TestCertificateSet {
-  TestCertificate ca;        // self-signed CA "CN=Korda Test CA"
-  TestCertificate server;    // CN=localhost, SAN DNS:localhost and IP:127.0.0.1, serverAuth
-  TestCertificate company;   // "EMPRESA TESTE LTDA:12345678000195", valid now
-  TestCertificate expired;   // same company, validity ended yesterday
-  TestCertificate revoked;   // same company, valid dates but listed in crlPem
-  std::string crlPem;        // the CA's CRL listing `revoked`
+  TestCertificate ca;       // self-signed CA "CN=Korda Test CA"
+  TestCertificate server;   // CN=localhost, SAN DNS:localhost and IP:127.0.0.1, serverAuth
+  TestCertificate company;  // "EMPRESA TESTE LTDA:12345678000195", valid now
+  TestCertificate expired;  // same company, validity ended yesterday
+  TestCertificate revoked;  // same company, valid dates but listed in crlPem
+  std::string crlPem;       // the CA's CRL listing `revoked`
 };
 
 // Paths of a set written to a folder by WriteTestCertificates.
 struct TestCertificateFiles {
-  std::string caPem;            // ca.pem
-  std::string serverCertPem;    // server.pem
-  std::string serverKeyPem;     // server.key
-  std::string serverPfx;        // server.pfx
-  std::string companyCertPem;   // company.pem
-  std::string companyKeyPem;    // company.key
-  std::string companyPfx;       // company.pfx
-  std::string expiredPfx;       // expired.pfx
-  std::string revokedPfx;       // revoked.pfx
-  std::string crlPem;           // ca.crl
+  std::string caPem;           // ca.pem
+  std::string serverCertPem;   // server.pem
+  std::string serverKeyPem;    // server.key
+  std::string serverPfx;       // server.pfx
+  std::string companyCertPem;  // company.pem
+  std::string companyKeyPem;   // company.key
+  std::string companyPfx;      // company.pfx
+  std::string expiredPfx;      // expired.pfx
+  std::string revokedPfx;      // revoked.pfx
+  std::string crlPem;          // ca.crl
 };
 
 // A CA that issues certificates on request. Keys are RSA.

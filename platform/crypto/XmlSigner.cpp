@@ -31,9 +31,10 @@ const char* kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
 
 thread_local std::string tLastXmlsecError;
 
-void CollectXmlsecError(const char* file, int line, const char* func, const char* errorObject,
-                        const char* errorSubject, int reason, const char* msg) {
-  std::string text = xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) ? xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) : "";
+void CollectXmlsecError(const char* file, int line, const char* func, const char* errorObject, const char* errorSubject,
+                        int reason, const char* msg) {
+  std::string text =
+      xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) ? xmlSecErrorsGetMsg(static_cast<xmlSecSize>(reason)) : "";
   if (msg && *msg) text += std::string(text.empty() ? "" : ": ") + msg;
   if (tLastXmlsecError.empty()) tLastXmlsecError = text;
 }
@@ -253,11 +254,12 @@ SignatureCheck VerifyXmlSignature(const std::string& xmlText) {
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(gVerifyManager);
     // Nothing outside the document is ever read: not by a Reference, nor by a RetrievalMethod.
     ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
-    ctx->keyInfoReadCtx.retrievalMethodCtx.enabledUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    ctx->keyInfoReadCtx.retrievalMethodCtx.enabledUris =
+        xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
     // A Reference may only cut the signature out, canonicalise and digest: no XPath or XSLT runs.
-    for (xmlSecTransformId id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId,
-                                 xmlSecTransformExclC14NId, xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id,
-                                 xmlSecTransformSha256Id})
+    for (xmlSecTransformId id : {xmlSecTransformEnvelopedId, xmlSecTransformInclC14NId,
+                                 xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,
+                                 xmlSecTransformExclC14NWithCommentsId, xmlSecTransformSha1Id, xmlSecTransformSha256Id})
       xmlSecDSigCtxEnableReferenceTransform(ctx, id);
     // The signer's certificate travels in KeyInfo; its trust is a separate question for the caller.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;

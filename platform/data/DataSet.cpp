@@ -111,9 +111,10 @@ struct TDataSet::Record {
   std::vector<Variant> ToVector() const { return std::vector<Variant>(Values(), Values() + count); }
   void CopyFrom(const Record& o) { std::copy(o.Values(), o.Values() + count, Values()); }
   void MoveFrom(Record& o) { std::move(o.Values(), o.Values() + count, Values()); }
-  void MoveFrom(std::vector<Variant>& v) { std::move(v.begin(), v.begin() + std::min<size_t>(v.size(), count), Values()); }
+  void MoveFrom(std::vector<Variant>& v) {
+    std::move(v.begin(), v.begin() + std::min<size_t>(v.size(), count), Values());
+  }
 };
-
 
 // Follows the master's data source for a detail dataset.
 class TDataSet::MasterLink : public TDataLink {
@@ -122,16 +123,24 @@ class TDataSet::MasterLink : public TDataLink {
 
  protected:
   void ActiveChanged() override {
-    if (!DataSource()) { owner_->masterSource_ = nullptr; }
+    if (!DataSource()) {
+      owner_->masterSource_ = nullptr;
+    }
     owner_->MasterChanged();
   }
   void DataSetChanged() override { owner_->MasterChanged(); }
   void DataSetScrolled(int) override { owner_->MasterChanged(); }
   void RecordChanged(TField* field) override {
-    if (!field) { owner_->MasterChanged(); return; }
+    if (!field) {
+      owner_->MasterChanged();
+      return;
+    }
     if (!owner_->Master() || owner_->masterFields_.empty()) return;
     for (TField* f : owner_->ResolvedLink().masterFields)
-      if (f == field) { owner_->MasterChanged(); return; }
+      if (f == field) {
+        owner_->MasterChanged();
+        return;
+      }
   }
   bool IgnoresDisableControls() const override { return true; }
 
@@ -614,7 +623,10 @@ void TDataSet::RebuildView(bool keepCurrent) {
   eof_ = view_.empty();
   if (keep) {
     int pos = FindRecordPos(keep);
-    if (pos >= 0) { cur_ = pos; bof_ = eof_ = false; }
+    if (pos >= 0) {
+      cur_ = pos;
+      bof_ = eof_ = false;
+    }
   }
 }
 
@@ -719,7 +731,10 @@ void TDataSet::InternalInitRecord() {}
 void TDataSet::Edit() {
   if (state_ == dsEdit || state_ == dsInsert) return;
   CheckActive();
-  if (view_.empty()) { Insert(); return; }
+  if (view_.empty()) {
+    Insert();
+    return;
+  }
   CheckCanModify();
   DoBeforeEdit();
   edit_.reset(NewRecord());
@@ -792,7 +807,10 @@ void TDataSet::Cancel() {
 
 void TDataSet::Delete() {
   CheckActive();
-  if (state_ == dsInsert) { Cancel(); return; }
+  if (state_ == dsInsert) {
+    Cancel();
+    return;
+  }
   if (view_.empty()) DatabaseError("Operação não permitida com o conjunto de dados vazio", this);
   CheckCanModify();
   DataEvent(deCheckBrowseMode);
@@ -916,9 +934,18 @@ int TDataSet::MoveBy(int distance) {
     bof_ = eof_ = false;
     const int n = static_cast<int>(view_.size());
     long target = static_cast<long>(cur_) + distance;
-    if (target >= n) { target = n - 1; eof_ = true; }
-    if (target < 0) { target = 0; bof_ = true; }
-    if (n == 0) { bof_ = eof_ = true; target = -1; }
+    if (target >= n) {
+      target = n - 1;
+      eof_ = true;
+    }
+    if (target < 0) {
+      target = 0;
+      bof_ = true;
+    }
+    if (n == 0) {
+      bof_ = eof_ = true;
+      target = -1;
+    }
     moved = static_cast<int>(target) - cur_;
     SetCurrent(static_cast<int>(target));
     if (moved != 0) DataEvent(deDataSetScroll, nullptr, moved);
@@ -1030,7 +1057,8 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
   CheckBrowseMode();
   auto fields = GetFieldList(keyFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
-  if (values.size() != fields.size()) DatabaseError("Locate: o número de valores não corresponde aos campos chave", this);
+  if (values.size() != fields.size())
+    DatabaseError("Locate: o número de valores não corresponde aos campos chave", this);
   const size_t stride = Record::Stride(dataFieldCount_);
   for (size_t i = 0; i < view_.size(); ++i) {
     if (i + kScanAhead < view_.size()) {
@@ -1053,7 +1081,8 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
   auto fields = GetFieldList(keyFields);
   auto results = GetFieldList(resultFields);
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
-  if (values.size() != fields.size()) DatabaseError("Lookup: o número de valores não corresponde aos campos chave", this);
+  if (values.size() != fields.size())
+    DatabaseError("Lookup: o número de valores não corresponde aos campos chave", this);
   for (Record* r : view_) {
     if (!MatchesKeys(r, fields, values, {})) continue;
     Restore<Record*> p(probe_, r);
@@ -1223,8 +1252,7 @@ void TDataSet::CommitUpdates() {
 
 void TDataSet::CancelUpdates() {
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
-  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->status == usInserted; }),
-              rows_.end());
+  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->status == usInserted; }), rows_.end());
   for (auto& r : rows_) {
     if (r->original) r->MoveFrom(*r->original);
     r->original.reset();

@@ -329,7 +329,9 @@ class TDataSet {
     std::vector<size_t> detailSlots;
   };
 
-  void Fire(const TDataSetNotifyEvent& e) { if (e) e(*this); }
+  void Fire(const TDataSetNotifyEvent& e) {
+    if (e) e(*this);
+  }
 
   // field value plumbing (used by TField)
   const rtl::Variant& FieldData(const TField& f) const;
@@ -383,14 +385,14 @@ class TDataSet {
 
   std::unique_ptr<RecordPool> pool_;           // record storage in blocks (outlives rows_)
   std::vector<std::unique_ptr<Record>> rows_;  // physical order, deleted ones flagged
-  std::vector<Record*> view_;                   // visible order
+  std::vector<Record*> view_;                  // visible order
   int cur_ = -1;
   std::uint64_t nextId_ = 1;
-  std::unique_ptr<Record> edit_;               // pending record in edit/insert
+  std::unique_ptr<Record> edit_;  // pending record in edit/insert
   bool insertAppend_ = false;
-  std::vector<rtl::Variant> calc_;              // calculated values of the active record
-  Record* calcRecord_ = nullptr;                // record calc_ was computed for
-  Record* probe_ = nullptr;                     // record read while filtering / iterating
+  std::vector<rtl::Variant> calc_;  // calculated values of the active record
+  Record* calcRecord_ = nullptr;    // record calc_ was computed for
+  Record* probe_ = nullptr;         // record read while filtering / iterating
   int loadDepth_ = 0;
 
   std::string filterText_;

@@ -86,8 +86,9 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info, bool cont
   if (!controlsDisabled) {
     if (event == deUpdateState && OnStateChange) OnStateChange(*this);
     if (event == deUpdateRecord && OnUpdateData) OnUpdateData(*this);
-    if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange ||
-         event == deDataSetScroll || event == deLayoutChange) && OnDataChange)
+    if ((event == deFieldChange || event == deRecordChange || event == deDataSetChange || event == deDataSetScroll ||
+         event == deLayoutChange) &&
+        OnDataChange)
       OnDataChange(*this, event == deFieldChange ? field : nullptr);
   }
   if (links_.empty()) return;

@@ -7,17 +7,52 @@ namespace data {
 
 // The kind of value a field or a field definition holds.
 enum TFieldType {
-  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-  ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
-  ftFmtMemo, ftFixedChar, ftWideString, ftLargeint, ftTimeStamp, ftFMTBcd, ftWideMemo,
-  ftOraBlob, ftOraClob, ftVariant
+  ftUnknown,
+  ftString,
+  ftSmallint,
+  ftInteger,
+  ftWord,
+  ftBoolean,
+  ftFloat,
+  ftCurrency,
+  ftBCD,
+  ftDate,
+  ftTime,
+  ftDateTime,
+  ftBytes,
+  ftVarBytes,
+  ftAutoInc,
+  ftBlob,
+  ftMemo,
+  ftGraphic,
+  ftFmtMemo,
+  ftFixedChar,
+  ftWideString,
+  ftLargeint,
+  ftTimeStamp,
+  ftFMTBcd,
+  ftWideMemo,
+  ftOraBlob,
+  ftOraClob,
+  ftVariant
 };
 
 // What a dataset is doing: closed, browsing, editing a record, inserting one, or one of the
 // transient states in which event handlers run (computing fields, testing the filter).
 enum TDataSetState {
-  dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
-  dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+  dsInactive,
+  dsBrowse,
+  dsEdit,
+  dsInsert,
+  dsSetKey,
+  dsCalcFields,
+  dsFilter,
+  dsNewValue,
+  dsOldValue,
+  dsCurValue,
+  dsBlockRead,
+  dsInternalCalc,
+  dsOpening
 };
 
 // Where a field's value comes from: the record, or OnCalcFields.
@@ -34,8 +69,15 @@ enum TFilterOption { foCaseInsensitive, foNoPartialCompare };
 
 // Notifications a dataset sends to its data sources and their links.
 enum TDataEvent {
-  deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
-  deUpdateRecord, deUpdateState, deCheckBrowseMode, deActiveChange
+  deFieldChange,
+  deRecordChange,
+  deDataSetChange,
+  deDataSetScroll,
+  deLayoutChange,
+  deUpdateRecord,
+  deUpdateState,
+  deCheckBrowseMode,
+  deActiveChange
 };
 
 // A Delphi-like "set of" enumeration values (enumerations with at most 64 members).
@@ -49,8 +91,14 @@ class TEnumSet {
   // True when the value is in the set.
   constexpr bool Contains(E e) const { return (bits_ & Bit(e)) != 0; }
   // Adds / removes one value.
-  constexpr TEnumSet& Include(E e) { bits_ |= Bit(e); return *this; }
-  constexpr TEnumSet& Exclude(E e) { bits_ &= ~Bit(e); return *this; }
+  constexpr TEnumSet& Include(E e) {
+    bits_ |= Bit(e);
+    return *this;
+  }
+  constexpr TEnumSet& Exclude(E e) {
+    bits_ &= ~Bit(e);
+    return *this;
+  }
   constexpr bool Empty() const { return bits_ == 0; }
   friend constexpr bool operator==(TEnumSet a, TEnumSet b) { return a.bits_ == b.bits_; }
 

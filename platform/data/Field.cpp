@@ -15,19 +15,26 @@ namespace {
 
 // The name of a value kind in the messages the user reads.
 std::string TipoEmPortugues(const char* tipo) {
-  static const std::pair<const char*, const char*> nomes[] = {
-      {"integer", "inteiro"},          {"Integer", "inteiro"},       {"LargeInt", "inteiro"},
-      {"floating point", "numérico"},  {"Float", "numérico"},        {"BCD", "decimal"},
-      {"date", "de data"},             {"time", "de hora"},          {"date and time", "de data e hora"},
-      {"DateTime", "data e hora"},     {"boolean", "lógico"},        {"Boolean", "lógico"},
-      {"String", "texto"},             {"Blob", "binário"}};
+  static const std::pair<const char*, const char*> nomes[] = {{"integer", "inteiro"},
+                                                              {"Integer", "inteiro"},
+                                                              {"LargeInt", "inteiro"},
+                                                              {"floating point", "numérico"},
+                                                              {"Float", "numérico"},
+                                                              {"BCD", "decimal"},
+                                                              {"date", "de data"},
+                                                              {"time", "de hora"},
+                                                              {"date and time", "de data e hora"},
+                                                              {"DateTime", "data e hora"},
+                                                              {"boolean", "lógico"},
+                                                              {"Boolean", "lógico"},
+                                                              {"String", "texto"},
+                                                              {"Blob", "binário"}};
   for (auto [en, pt] : nomes)
     if (std::string(tipo) == en) return pt;
   return tipo;
 }
 
 }  // namespace
-
 
 namespace {
 const rtl::Variant& NullValue() {
@@ -101,7 +108,8 @@ std::string TField::FormatText(const rtl::Variant& v) const {
 std::string TField::FormatDisplay(const rtl::Variant& v, bool) const { return FormatText(v); }
 
 void TField::InvalidValue(const std::string& text, const char* kind) const {
-  DatabaseError("'" + text + "' não é um valor " + TipoEmPortugues(kind) + " válido para o campo '" + DisplayName() + "'");
+  DatabaseError("'" + text + "' não é um valor " + TipoEmPortugues(kind) + " válido para o campo '" + DisplayName() +
+                "'");
 }
 
 void TField::AccessError(const char* typeName) const {

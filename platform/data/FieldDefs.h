@@ -12,8 +12,8 @@ namespace data {
 struct TFieldDef {
   std::string Name;
   TFieldType DataType = ftUnknown;
-  int Size = 0;        // characters of a string, decimals of a BCD
-  int Precision = 0;   // total digits of a BCD
+  int Size = 0;       // characters of a string, decimals of a BCD
+  int Precision = 0;  // total digits of a BCD
   bool Required = false;
 };
 

@@ -68,9 +68,18 @@ Variant TIntegerField::Coerce(const Variant& v) const {
     n = std::llround(d);
   }
   std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
-  if (DataType() == ftSmallint) { lo = -32768; hi = 32767; }
-  if (DataType() == ftWord) { lo = 0; hi = 65535; }
-  if (MinValue < MaxValue) { lo = std::max(lo, MinValue); hi = std::min(hi, MaxValue); }
+  if (DataType() == ftSmallint) {
+    lo = -32768;
+    hi = 32767;
+  }
+  if (DataType() == ftWord) {
+    lo = 0;
+    hi = 65535;
+  }
+  if (MinValue < MaxValue) {
+    lo = std::max(lo, MinValue);
+    hi = std::min(hi, MaxValue);
+  }
   if (n < lo || n > hi)
     DatabaseError(std::to_string(n) + " não é um valor válido para o campo '" + DisplayName() +
                   "'. Os valores permitidos vão de " + std::to_string(lo) + " a " + std::to_string(hi));
@@ -226,7 +235,11 @@ std::string TDateTimeField::FormatDisplay(const Variant& v, bool display) const 
 
 namespace {
 void SplitDisplayValues(const std::string& dv, std::string& t, std::string& f) {
-  if (dv.empty()) { t = "True"; f = "False"; return; }
+  if (dv.empty()) {
+    t = "True";
+    f = "False";
+    return;
+  }
   auto p = dv.find(';');
   t = dv.substr(0, p);
   f = p == std::string::npos ? "" : dv.substr(p + 1);
@@ -274,8 +287,8 @@ Variant TBlobField::Coerce(const Variant& v) const {
 }
 
 std::string TBlobField::FormatDisplay(const Variant& v, bool display) const {
-  const bool memo = DataType() == ftMemo || DataType() == ftWideMemo || DataType() == ftFmtMemo ||
-                    DataType() == ftOraClob;
+  const bool memo =
+      DataType() == ftMemo || DataType() == ftWideMemo || DataType() == ftFmtMemo || DataType() == ftOraClob;
   if (memo || !display) return FormatText(v);
   return v.IsNullOrEmpty() ? "(Blob)" : "(BLOB)";
 }

@@ -28,11 +28,15 @@ std::vector<Token> Tokenize(const std::string& s) {
   std::vector<Token> out;
   size_t i = 0;
   auto bad = [&](const std::string& why) -> void {
-    DatabaseError("Expressão de filtro inválida: " + why + " na posição " + std::to_string(i + 1) + " em \"" + s + "\"");
+    DatabaseError("Expressão de filtro inválida: " + why + " na posição " + std::to_string(i + 1) + " em \"" + s +
+                  "\"");
   };
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (std::isspace(c)) { ++i; continue; }
+    if (std::isspace(c)) {
+      ++i;
+      continue;
+    }
     Token t;
     t.pos = i;
     if (c == '\'') {
@@ -41,7 +45,11 @@ std::vector<Token> Tokenize(const std::string& s) {
       for (;;) {
         if (i >= s.size()) bad("texto sem aspas de fechamento");
         if (s[i] == '\'') {
-          if (i + 1 < s.size() && s[i + 1] == '\'') { v += '\''; i += 2; continue; }
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            v += '\'';
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }
@@ -56,8 +64,9 @@ std::vector<Token> Tokenize(const std::string& s) {
       t.kind = Tok::Ident;
       t.text = s.substr(i + 1, j - i - 1);
       i = j + 1;
-    } else if (std::isdigit(c) || ((c == '-' || c == '.') && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
-                                   (out.empty() || out.back().kind == Tok::Op || out.back().kind == Tok::LParen))) {
+    } else if (std::isdigit(c) ||
+               ((c == '-' || c == '.') && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+                (out.empty() || out.back().kind == Tok::Op || out.back().kind == Tok::LParen))) {
       size_t j = i + 1;
       while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
       t.kind = Tok::Number;
@@ -71,10 +80,17 @@ std::vector<Token> Tokenize(const std::string& s) {
       t.kind = Tok::Ident;
       t.text = s.substr(i, j - i);
       i = j;
-    } else if (c == '(') { t.kind = Tok::LParen; ++i; }
-    else if (c == ')') { t.kind = Tok::RParen; ++i; }
-    else if (c == '=' ) { t.kind = Tok::Op; t.text = "="; ++i; }
-    else if (c == '<' || c == '>' || c == '!') {
+    } else if (c == '(') {
+      t.kind = Tok::LParen;
+      ++i;
+    } else if (c == ')') {
+      t.kind = Tok::RParen;
+      ++i;
+    } else if (c == '=') {
+      t.kind = Tok::Op;
+      t.text = "=";
+      ++i;
+    } else if (c == '<' || c == '>' || c == '!') {
       t.kind = Tok::Op;
       t.text = std::string(1, static_cast<char>(c));
       ++i;
@@ -170,8 +186,9 @@ class Parser {
   bool IsWord(const char* w) const { return Peek().kind == Tok::Ident && rtl::SameText(Peek().text, w); }
 
   [[noreturn]] void Fail(const std::string& why) const {
-    DatabaseError("Expressão de filtro inválida: " + why + " na posição " + std::to_string(Peek().pos + 1) +
-                  " em \"" + text_ + "\"", &ds_);
+    DatabaseError("Expressão de filtro inválida: " + why + " na posição " + std::to_string(Peek().pos + 1) + " em \"" +
+                      text_ + "\"",
+                  &ds_);
   }
 
   NodeP Join(Node::Kind k, NodeP l, NodeP r) {
@@ -184,16 +201,25 @@ class Parser {
 
   NodeP ParseOr() {
     auto l = ParseAnd();
-    while (IsWord("or")) { Take(); l = Join(Node::Or, std::move(l), ParseAnd()); }
+    while (IsWord("or")) {
+      Take();
+      l = Join(Node::Or, std::move(l), ParseAnd());
+    }
     return l;
   }
   NodeP ParseAnd() {
     auto l = ParseNot();
-    while (IsWord("and")) { Take(); l = Join(Node::And, std::move(l), ParseNot()); }
+    while (IsWord("and")) {
+      Take();
+      l = Join(Node::And, std::move(l), ParseNot());
+    }
     return l;
   }
   NodeP ParseNot() {
-    if (IsWord("not")) { Take(); return Join(Node::Not, ParseNot(), nullptr); }
+    if (IsWord("not")) {
+      Take();
+      return Join(Node::Not, ParseNot(), nullptr);
+    }
     return ParsePrimary();
   }
 
@@ -204,19 +230,38 @@ class Parser {
       case Tok::String: constant = Variant(t.text); return;
       case Tok::Number: {
         if (t.text.find('.') == std::string::npos) {
-          try { constant = Variant(static_cast<std::int64_t>(std::stoll(t.text))); return; } catch (...) {}
+          try {
+            constant = Variant(static_cast<std::int64_t>(std::stoll(t.text)));
+            return;
+          } catch (...) {
+          }
         }
         double v = 0;
-        if (!rtl::TextToFloat(t.text, v)) { --i_; Fail("número inválido"); }
+        if (!rtl::TextToFloat(t.text, v)) {
+          --i_;
+          Fail("número inválido");
+        }
         constant = Variant(v);
         return;
       }
       case Tok::Ident:
-        if (rtl::SameText(t.text, "null")) { constant = Variant::Null(); return; }
-        if (rtl::SameText(t.text, "true")) { constant = Variant(true); return; }
-        if (rtl::SameText(t.text, "false")) { constant = Variant(false); return; }
+        if (rtl::SameText(t.text, "null")) {
+          constant = Variant::Null();
+          return;
+        }
+        if (rtl::SameText(t.text, "true")) {
+          constant = Variant(true);
+          return;
+        }
+        if (rtl::SameText(t.text, "false")) {
+          constant = Variant(false);
+          return;
+        }
         field = ds_.FindField(t.text);
-        if (!field) { --i_; Fail("campo '" + t.text + "' desconhecido"); }
+        if (!field) {
+          --i_;
+          Fail("campo '" + t.text + "' desconhecido");
+        }
         return;
       default: --i_; Fail(t.kind == Tok::End ? "expressão incompleta" : "'" + t.text + "' inesperado");
     }
@@ -235,7 +280,10 @@ class Parser {
     if (IsWord("is")) {
       Take();
       n->kind = Node::IsNull;
-      if (IsWord("not")) { Take(); n->negate = true; }
+      if (IsWord("not")) {
+        Take();
+        n->negate = true;
+      }
       if (!IsWord("null")) Fail("'null' esperado");
       Take();
       return n;

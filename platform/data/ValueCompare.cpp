@@ -45,7 +45,8 @@ int Mixed(const Variant& num, const std::string& text, bool ci) {
 int CompareVariants(const Variant& a, const Variant& b, bool ci) {
   const bool an = a.IsNullOrEmpty(), bn = b.IsNullOrEmpty();
   if (an || bn) return an == bn ? 0 : an ? -1 : 1;
-  if (a.IsArray() || b.IsArray()) return CompareText(a.IsArray() ? "" : PlainText(a), b.IsArray() ? "" : PlainText(b), ci);
+  if (a.IsArray() || b.IsArray())
+    return CompareText(a.IsArray() ? "" : PlainText(a), b.IsArray() ? "" : PlainText(b), ci);
   const bool as = a.IsString(), bs = b.IsString();
   if (as && bs) return CompareText(*a.StringPtr(), *b.StringPtr(), ci);
   if (as) return -Mixed(b, *a.StringPtr(), ci);

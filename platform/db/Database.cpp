@@ -6,14 +6,20 @@
 
 namespace db {
 namespace {
-std::map<std::string, TDatabase*>& Aliases() { static std::map<std::string, TDatabase*> a; return a; }
+std::map<std::string, TDatabase*>& Aliases() {
+  static std::map<std::string, TDatabase*> a;
+  return a;
+}
 }  // namespace
 
 TDatabase::TDatabase() = default;
 TDatabase::TDatabase(const std::string& alias) { SetDatabaseName(alias); }
 
 TDatabase::~TDatabase() {
-  try { Close(); } catch (...) {}
+  try {
+    Close();
+  } catch (...) {
+  }
   if (!alias_.empty()) {
     auto it = Aliases().find(UpperName(alias_));
     if (it != Aliases().end() && it->second == this) Aliases().erase(it);
@@ -72,11 +78,17 @@ void TDatabase::StartTransaction() {
   if (c.InTransaction()) throw data::EDatabaseError("Já existe uma transação ativa");
   c.StartTransaction();
 }
-void TDatabase::Commit() { if (conn_) conn_->Commit(); }
-void TDatabase::Rollback() { if (conn_) conn_->Rollback(); }
+void TDatabase::Commit() {
+  if (conn_) conn_->Commit();
+}
+void TDatabase::Rollback() {
+  if (conn_) conn_->Rollback();
+}
 bool TDatabase::InTransaction() const { return conn_ && conn_->InTransaction(); }
 
-long long TDatabase::Execute(const std::string& sql, ExecParams& params) { return ExecuteSql(Connection(), sql, params); }
+long long TDatabase::Execute(const std::string& sql, ExecParams& params) {
+  return ExecuteSql(Connection(), sql, params);
+}
 long long TDatabase::Execute(const std::string& sql) {
   ExecParams none;
   return ExecuteSql(Connection(), sql, none);

@@ -6,9 +6,18 @@
 
 namespace db {
 namespace {
-std::mutex& Mu() { static std::mutex m; return m; }
-std::map<std::string, DriverFactory>& Drivers() { static std::map<std::string, DriverFactory> d; return d; }
-std::map<std::string, std::shared_ptr<Catalog>>& Catalogs() { static std::map<std::string, std::shared_ptr<Catalog>> c; return c; }
+std::mutex& Mu() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, DriverFactory>& Drivers() {
+  static std::map<std::string, DriverFactory> d;
+  return d;
+}
+std::map<std::string, std::shared_ptr<Catalog>>& Catalogs() {
+  static std::map<std::string, std::shared_ptr<Catalog>> c;
+  return c;
+}
 }  // namespace
 
 bool DriverCursor::FetchAs(std::vector<rtl::Variant>& row, const std::vector<data::TFieldType>& kinds) {

@@ -21,9 +21,9 @@ struct BindValue {
 
 // One column of a result as the layer above sees it.
 struct ColumnInfo {
-  std::string name;                            // as Oracle reports it
-  data::TFieldType type = data::ftUnknown;     // from the declared type, else from the values
-  int size = 0;                                // declared length of text columns
+  std::string name;                         // as Oracle reports it
+  data::TFieldType type = data::ftUnknown;  // from the declared type, else from the values
+  int size = 0;                             // declared length of text columns
 };
 
 // A prepared statement (plain SQL, no PL/SQL block) of one connection.

@@ -140,25 +140,51 @@ std::string OraDateToChar(OraDate v, const std::string& maskIn, const NlsSetting
   size_t i = 0;
   while (i < mask.size()) {
     char c = mask[i];
-    auto tok = [&](size_t len) { std::string t = mask.substr(i, len); i += len; return t; };
-    if (StartsCI(mask, i, "FM")) { fm = !fm; i += 2; }
-    else if (StartsCI(mask, i, "HH24")) { i += 4; r += fm ? std::to_string(hh) : Num(hh, 2); }
-    else if (StartsCI(mask, i, "HH12")) { i += 4; int h = hh % 12 ? hh % 12 : 12; r += fm ? std::to_string(h) : Num(h, 2); }
-    else if (StartsCI(mask, i, "HH")) { i += 2; int h = hh % 12 ? hh % 12 : 12; r += fm ? std::to_string(h) : Num(h, 2); }
-    else if (StartsCI(mask, i, "MI")) { i += 2; r += fm ? std::to_string(mi) : Num(mi, 2); }
-    else if (StartsCI(mask, i, "SSSSS")) { i += 5; r += std::to_string(hh * 3600 + mi * 60 + ss); }
-    else if (StartsCI(mask, i, "SS")) { i += 2; r += fm ? std::to_string(ss) : Num(ss, 2); }
-    else if (StartsCI(mask, i, "YYYY") || StartsCI(mask, i, "RRRR")) { i += 4; r += Num(YearOfEra(y), 4); }
-    else if (StartsCI(mask, i, "YY") || StartsCI(mask, i, "RR")) { i += 2; r += Num(YearOfEra(y) % 100, 2); }
-    else if (StartsCI(mask, i, "MONTH")) {
+    auto tok = [&](size_t len) {
+      std::string t = mask.substr(i, len);
+      i += len;
+      return t;
+    };
+    if (StartsCI(mask, i, "FM")) {
+      fm = !fm;
+      i += 2;
+    } else if (StartsCI(mask, i, "HH24")) {
+      i += 4;
+      r += fm ? std::to_string(hh) : Num(hh, 2);
+    } else if (StartsCI(mask, i, "HH12")) {
+      i += 4;
+      int h = hh % 12 ? hh % 12 : 12;
+      r += fm ? std::to_string(h) : Num(h, 2);
+    } else if (StartsCI(mask, i, "HH")) {
+      i += 2;
+      int h = hh % 12 ? hh % 12 : 12;
+      r += fm ? std::to_string(h) : Num(h, 2);
+    } else if (StartsCI(mask, i, "MI")) {
+      i += 2;
+      r += fm ? std::to_string(mi) : Num(mi, 2);
+    } else if (StartsCI(mask, i, "SSSSS")) {
+      i += 5;
+      r += std::to_string(hh * 3600 + mi * 60 + ss);
+    } else if (StartsCI(mask, i, "SS")) {
+      i += 2;
+      r += fm ? std::to_string(ss) : Num(ss, 2);
+    } else if (StartsCI(mask, i, "YYYY") || StartsCI(mask, i, "RRRR")) {
+      i += 4;
+      r += Num(YearOfEra(y), 4);
+    } else if (StartsCI(mask, i, "YY") || StartsCI(mask, i, "RR")) {
+      i += 2;
+      r += Num(YearOfEra(y) % 100, 2);
+    } else if (StartsCI(mask, i, "MONTH")) {
       std::string t = tok(5);
       std::string name = CaseLike(pt ? kMonthsPt[m - 1] : kMonthsEn[m - 1], t);
       r += fm ? name : Pad(name, 9);
     } else if (StartsCI(mask, i, "MON")) {
       std::string t = tok(3);
       r += CaseLike(pt ? kMonPt[m - 1] : kMonEn[m - 1], t);
-    } else if (StartsCI(mask, i, "MM")) { i += 2; r += fm ? std::to_string(m) : Num(m, 2); }
-    else if (StartsCI(mask, i, "DAY")) {
+    } else if (StartsCI(mask, i, "MM")) {
+      i += 2;
+      r += fm ? std::to_string(m) : Num(m, 2);
+    } else if (StartsCI(mask, i, "DAY")) {
       std::string t = tok(3);
       int w = OraDayOfWeek(v) - 1;
       std::string name = CaseLike(pt ? kDaysPt[w] : kDaysEn[w], t);
@@ -168,11 +194,19 @@ std::string OraDateToChar(OraDate v, const std::string& maskIn, const NlsSetting
       OraDate jan1;
       OraEncode(y, 1, 1, 0, 0, 0, jan1);
       r += Num(static_cast<int>(std::floor(v) - jan1) + 1, 3);
-    } else if (StartsCI(mask, i, "DD")) { i += 2; r += fm ? std::to_string(d) : Num(d, 2); }
-    else if (StartsCI(mask, i, "D")) { i += 1; r += std::to_string(OraDayOfWeek(v)); }
-    else if (StartsCI(mask, i, "AM") || StartsCI(mask, i, "PM")) { i += 2; r += hh < 12 ? "AM" : "PM"; }
-    else if (StartsCI(mask, i, "Q")) { i += 1; r += std::to_string((m - 1) / 3 + 1); }
-    else if (c == '"') {
+    } else if (StartsCI(mask, i, "DD")) {
+      i += 2;
+      r += fm ? std::to_string(d) : Num(d, 2);
+    } else if (StartsCI(mask, i, "D")) {
+      i += 1;
+      r += std::to_string(OraDayOfWeek(v));
+    } else if (StartsCI(mask, i, "AM") || StartsCI(mask, i, "PM")) {
+      i += 2;
+      r += hh < 12 ? "AM" : "PM";
+    } else if (StartsCI(mask, i, "Q")) {
+      i += 1;
+      r += std::to_string((m - 1) / 3 + 1);
+    } else if (c == '"') {
       size_t e = mask.find('"', i + 1);
       if (e == std::string::npos) e = mask.size();
       r += mask.substr(i + 1, e - i - 1);
@@ -212,19 +246,36 @@ OraDate OraCharToDate(const std::string& text, const std::string& maskIn, const 
     for (int k = 0; k < count; ++k)
       for (auto names : {pt, en}) {
         std::string nm = names[k];
-        if (StartsCI(text, t, nm.c_str())) { out = k + 1; t += nm.size(); return; }
+        if (StartsCI(text, t, nm.c_str())) {
+          out = k + 1;
+          t += nm.size();
+          return;
+        }
       }
     RaiseOra(1843, "not a valid month");
   };
   while (i < mask.size()) {
     char c = mask[i];
-    if (StartsCI(mask, i, "FM") || StartsCI(mask, i, "FX")) { i += 2; }
-    else if (StartsCI(mask, i, "HH24")) { i += 4; readInt(2, hh); }
-    else if (StartsCI(mask, i, "HH12")) { i += 4; readInt(2, hh); ampm = true; }
-    else if (StartsCI(mask, i, "HH")) { i += 2; readInt(2, hh); ampm = true; }
-    else if (StartsCI(mask, i, "MI")) { i += 2; readInt(2, mi); }
-    else if (StartsCI(mask, i, "SS")) { i += 2; readInt(2, ss); }
-    else if (StartsCI(mask, i, "YYYY") || StartsCI(mask, i, "RRRR")) {
+    if (StartsCI(mask, i, "FM") || StartsCI(mask, i, "FX")) {
+      i += 2;
+    } else if (StartsCI(mask, i, "HH24")) {
+      i += 4;
+      readInt(2, hh);
+    } else if (StartsCI(mask, i, "HH12")) {
+      i += 4;
+      readInt(2, hh);
+      ampm = true;
+    } else if (StartsCI(mask, i, "HH")) {
+      i += 2;
+      readInt(2, hh);
+      ampm = true;
+    } else if (StartsCI(mask, i, "MI")) {
+      i += 2;
+      readInt(2, mi);
+    } else if (StartsCI(mask, i, "SS")) {
+      i += 2;
+      readInt(2, ss);
+    } else if (StartsCI(mask, i, "YYYY") || StartsCI(mask, i, "RRRR")) {
       bool rr = std::toupper(static_cast<unsigned char>(mask[i])) == 'R';
       i += 4;
       size_t n = readInt(4, y);
@@ -233,11 +284,19 @@ OraDate OraCharToDate(const std::string& text, const std::string& maskIn, const 
       i += 2;
       size_t n = readInt(4, y);
       if (n <= 2) y += y < 50 ? 2000 : 1900;
-    } else if (StartsCI(mask, i, "MONTH")) { i += 5; readName(kMonthsPt, kMonthsEn, 12, m); }
-    else if (StartsCI(mask, i, "MON")) { i += 3; readName(kMonPt, kMonEn, 12, m); }
-    else if (StartsCI(mask, i, "MM")) { i += 2; readInt(2, m); }
-    else if (StartsCI(mask, i, "DD")) { i += 2; readInt(2, d); }
-    else if (StartsCI(mask, i, "AM") || StartsCI(mask, i, "PM")) {
+    } else if (StartsCI(mask, i, "MONTH")) {
+      i += 5;
+      readName(kMonthsPt, kMonthsEn, 12, m);
+    } else if (StartsCI(mask, i, "MON")) {
+      i += 3;
+      readName(kMonPt, kMonEn, 12, m);
+    } else if (StartsCI(mask, i, "MM")) {
+      i += 2;
+      readInt(2, m);
+    } else if (StartsCI(mask, i, "DD")) {
+      i += 2;
+      readInt(2, d);
+    } else if (StartsCI(mask, i, "AM") || StartsCI(mask, i, "PM")) {
       i += 2;
       skipSep();
       if (StartsCI(text, t, "PM")) pm = true;
@@ -254,7 +313,8 @@ OraDate OraCharToDate(const std::string& text, const std::string& maskIn, const 
     }
     // A text that ends early leaves the remaining parts at their defaults, as Oracle does.
     bool rest = false;
-    for (size_t k = t; k < text.size(); ++k) if (!std::isspace(static_cast<unsigned char>(text[k]))) rest = true;
+    for (size_t k = t; k < text.size(); ++k)
+      if (!std::isspace(static_cast<unsigned char>(text[k]))) rest = true;
     if (!rest) break;
   }
   skipSep();
@@ -288,7 +348,8 @@ std::string OraNumberToText(double v, const NlsSettings& nls) {
   // Oracle writes no zero before the decimal character: 0.5 is ".5", -0.5 is "-.5".
   if (s.rfind("0.", 0) == 0) s.erase(0, 1);
   else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  for (auto& c : s) if (c == '.') c = nls.decimalSep;
+  for (auto& c : s)
+    if (c == '.') c = nls.decimalSep;
   return s;
 }
 
@@ -296,10 +357,22 @@ std::string OraNumberToChar(double v, const std::string& maskIn, const NlsSettin
   std::string mask;
   bool fm = false, sLead = false, sTrail = false, cur = false;
   for (size_t i = 0; i < maskIn.size();) {
-    if (StartsCI(maskIn, i, "FM")) { fm = true; i += 2; continue; }
+    if (StartsCI(maskIn, i, "FM")) {
+      fm = true;
+      i += 2;
+      continue;
+    }
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(maskIn[i])));
-    if (c == 'S') { (mask.empty() ? sLead : sTrail) = true; ++i; continue; }
-    if (c == 'L') { cur = true; ++i; continue; }
+    if (c == 'S') {
+      (mask.empty() ? sLead : sTrail) = true;
+      ++i;
+      continue;
+    }
+    if (c == 'L') {
+      cur = true;
+      ++i;
+      continue;
+    }
     mask += c;
     ++i;
   }
@@ -308,8 +381,7 @@ std::string OraNumberToChar(double v, const std::string& maskIn, const NlsSettin
   std::string intMask = mask.substr(0, dp);
   std::string fracMask = dp == std::string::npos ? "" : mask.substr(dp + 1);
   for (char c : intMask + fracMask)
-    if (c != '9' && c != '0' && c != 'G' && c != ',')
-      RaiseOra(1481, "invalid number format model");
+    if (c != '9' && c != '0' && c != 'G' && c != ',') RaiseOra(1481, "invalid number format model");
   int fracDigits = static_cast<int>(fracMask.size());
   int intDigits = 0;
   for (char c : intMask) intDigits += (c == '9' || c == '0');
@@ -335,8 +407,10 @@ std::string OraNumberToChar(double v, const std::string& maskIn, const NlsSettin
     if (c == '9' || c == '0') {
       if (di >= 0) out.insert(out.begin(), ip[di--]);
       else if (forced) out.insert(out.begin(), '0');
-      else if (!anyDigit && fracDigits == 0 && k == static_cast<int>(intMask.size()) - 1) { out.insert(out.begin(), '0'); anyDigit = true; }
-      else out.insert(out.begin(), ' ');
+      else if (!anyDigit && fracDigits == 0 && k == static_cast<int>(intMask.size()) - 1) {
+        out.insert(out.begin(), '0');
+        anyDigit = true;
+      } else out.insert(out.begin(), ' ');
     } else {  // group separator: shown between digits only
       char g = c == 'G' ? nls.groupSep : ',';
       bool digitLeft = di >= 0 || (firstZero != std::string::npos && static_cast<size_t>(k) > firstZero);
@@ -349,7 +423,10 @@ std::string OraNumberToChar(double v, const std::string& maskIn, const NlsSettin
     frac += fp;
     if (fm) {  // FM drops trailing zeros of '9' positions
       size_t k = fracMask.size();
-      while (k > 0 && fracMask[k - 1] == '9' && frac.back() == '0') { frac.pop_back(); --k; }
+      while (k > 0 && fracMask[k - 1] == '9' && frac.back() == '0') {
+        frac.pop_back();
+        --k;
+      }
     }
   }
   // The sign goes just before the first digit; without S a positive number gets a blank.
@@ -375,7 +452,10 @@ double OraCharToNumber(const std::string& text, const std::string& mask, const N
   if (!mask.empty()) {
     // With a mask, '.' and ',' are literal decimal/group characters unless D/G appear.
     bool hasD = mask.find_first_of("Dd") != std::string::npos;
-    if (!hasD) { dec = '.'; grp = ','; }
+    if (!hasD) {
+      dec = '.';
+      grp = ',';
+    }
   }
   size_t a = text.find_first_not_of(' ');
   size_t b = text.find_last_not_of(' ');
@@ -386,11 +466,16 @@ double OraCharToNumber(const std::string& text, const std::string& mask, const N
   bool seenDec = false;
   for (size_t i = 0; i < t.size(); ++i) {
     char c = t[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) { s += c; hasDigit = true; }
-    else if (c == dec && !seenDec) { s += '.'; seenDec = true; }
-    else if (c == grp && !mask.empty()) continue;
-    else if ((c == '-' || c == '+') && (i == 0 || i == t.size() - 1)) { if (c == '-') s.insert(s.begin(), '-'); }
-    else if ((c == 'e' || c == 'E') && mask.empty() && hasDigit) s += 'e';
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      s += c;
+      hasDigit = true;
+    } else if (c == dec && !seenDec) {
+      s += '.';
+      seenDec = true;
+    } else if (c == grp && !mask.empty()) continue;
+    else if ((c == '-' || c == '+') && (i == 0 || i == t.size() - 1)) {
+      if (c == '-') s.insert(s.begin(), '-');
+    } else if ((c == 'e' || c == 'E') && mask.empty() && hasDigit) s += 'e';
     else RaiseOra(1722, "invalid number");
   }
   if (!hasDigit) RaiseOra(1722, "invalid number");
@@ -423,7 +508,8 @@ OraDate OraTruncDate(OraDate v, const std::string& unitIn) {
   OraDate out = 0;
   if (unit.empty() || unit == "DD" || unit == "DDD" || unit == "J") OraEncode(y, m, d, 0, 0, 0, out);
   else if (unit == "MM" || unit == "MON" || unit == "MONTH" || unit == "RM") OraEncode(y, m, 1, 0, 0, 0, out);
-  else if (unit == "YYYY" || unit == "YY" || unit == "YEAR" || unit == "RRRR" || unit == "RR" || unit == "Y") OraEncode(y, 1, 1, 0, 0, 0, out);
+  else if (unit == "YYYY" || unit == "YY" || unit == "YEAR" || unit == "RRRR" || unit == "RR" || unit == "Y")
+    OraEncode(y, 1, 1, 0, 0, 0, out);
   else if (unit == "Q") OraEncode(y, (m - 1) / 3 * 3 + 1, 1, 0, 0, 0, out);
   else if (unit == "HH" || unit == "HH24" || unit == "HH12") OraEncode(y, m, d, hh, 0, 0, out);
   else if (unit == "MI") OraEncode(y, m, d, hh, mi, 0, out);

@@ -20,12 +20,13 @@ struct W {
 
 const std::set<std::string>& Keywords() {
   static const std::set<std::string> k = {
-      "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "NULL", "IS", "IN", "EXISTS", "BETWEEN", "LIKE",
-      "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "USING", "GROUP", "ORDER", "BY",
-      "HAVING", "UNION", "ALL", "MINUS", "INTERSECT", "EXCEPT", "AS", "CASE", "WHEN", "THEN", "ELSE",
-      "END", "DISTINCT", "INTO", "VALUES", "SET", "UPDATE", "DELETE", "INSERT", "FOR", "CONNECT",
-      "START", "WITH", "NATURAL", "LIMIT", "OFFSET", "ASC", "DESC", "NULLS", "RETURNING", "PARTITION",
-      "OVER", "ROWNUM", "SYSDATE", "USER", "TRUE", "FALSE", "LEVEL", "PRIOR", "ESCAPE", "WINDOW"};
+      "SELECT",  "FROM",   "WHERE",  "AND",       "OR",        "NOT",   "NULL",     "IS",      "IN",        "EXISTS",
+      "BETWEEN", "LIKE",   "JOIN",   "INNER",     "LEFT",      "RIGHT", "FULL",     "OUTER",   "CROSS",     "ON",
+      "USING",   "GROUP",  "ORDER",  "BY",        "HAVING",    "UNION", "ALL",      "MINUS",   "INTERSECT", "EXCEPT",
+      "AS",      "CASE",   "WHEN",   "THEN",      "ELSE",      "END",   "DISTINCT", "INTO",    "VALUES",    "SET",
+      "UPDATE",  "DELETE", "INSERT", "FOR",       "CONNECT",   "START", "WITH",     "NATURAL", "LIMIT",     "OFFSET",
+      "ASC",     "DESC",   "NULLS",  "RETURNING", "PARTITION", "OVER",  "ROWNUM",   "SYSDATE", "USER",      "TRUE",
+      "FALSE",   "LEVEL",  "PRIOR",  "ESCAPE",    "WINDOW"};
   return k;
 }
 bool IsKeyword(const Token& t) { return t.kind == TokKind::Ident && Keywords().count(t.upper); }
@@ -106,7 +107,8 @@ class Translator {
         ++a;
       }
       size_t end = a;
-      while (end < N() && depth_[end] >= d && !(depth_[end] == d && (T(end).Is("FROM") || T(end).Is("INTO") || T(end).IsOp(";"))))
+      while (end < N() && depth_[end] >= d &&
+             !(depth_[end] == d && (T(end).Is("FROM") || T(end).Is("INTO") || T(end).IsOp(";"))))
         ++end;
       size_t st = a;
       for (size_t j = a; j <= end; ++j) {
@@ -128,8 +130,9 @@ class Translator {
       size_t e = b;
       if (b - a >= 2) {
         const Token& pt = T(b - 2);
-        bool aliasCtx = !pt.IsOp(".") && (pt.IsOp(")") || pt.kind == TokKind::Ident || pt.kind == TokKind::QuotedIdent ||
-                                          pt.kind == TokKind::Number || pt.kind == TokKind::String || pt.kind == TokKind::Param);
+        bool aliasCtx =
+            !pt.IsOp(".") && (pt.IsOp(")") || pt.kind == TokKind::Ident || pt.kind == TokKind::QuotedIdent ||
+                              pt.kind == TokKind::Number || pt.kind == TokKind::String || pt.kind == TokKind::Param);
         if (aliasCtx && (lt.kind == TokKind::QuotedIdent || (lt.kind == TokKind::Ident && !IsKeyword(lt)))) {
           e = b - 1;
           if (T(e - 1).Is("AS")) --e;
@@ -144,8 +147,9 @@ class Translator {
     bool single = (a == last);
     if (!single) {
       const Token& pt = T(last - 1);
-      bool aliasCtx = !pt.IsOp(".") && (pt.IsOp(")") || pt.kind == TokKind::Ident || pt.kind == TokKind::QuotedIdent ||
-                                        pt.kind == TokKind::Number || pt.kind == TokKind::String || pt.kind == TokKind::Param);
+      bool aliasCtx =
+          !pt.IsOp(".") && (pt.IsOp(")") || pt.kind == TokKind::Ident || pt.kind == TokKind::QuotedIdent ||
+                            pt.kind == TokKind::Number || pt.kind == TokKind::String || pt.kind == TokKind::Param);
       if (lt.kind == TokKind::QuotedIdent && aliasCtx) return;
       if (lt.kind == TokKind::Ident && aliasCtx && !IsKeyword(lt)) {
         S(last).out = Quote(lt.upper);
@@ -169,7 +173,8 @@ class Translator {
         else name += UpperName(t.text);
       }
       std::string clean;
-      for (char c : name) if (c != '"') clean += c;
+      for (char c : name)
+        if (c != '"') clean += c;
       name = clean;
     }
     S(last).suffix += " AS " + Quote(name);
@@ -185,8 +190,9 @@ class Translator {
   bool IsDateExpr(size_t a, size_t b) const {
     const Token& t = T(a);
     if (t.Is("SYSDATE") || t.Is("CURRENT_DATE")) return DateTail(a + 1, b);
-    bool fn = t.Is("TO_DATE") || t.Is("ADD_MONTHS") || t.Is("LAST_DAY") ||
-              (t.Is("TRUNC") && a + 2 < b && (T(a + 2).Is("SYSDATE") || T(a + 2).Is("TO_DATE") || T(a + 2).Is("ADD_MONTHS")));
+    bool fn =
+        t.Is("TO_DATE") || t.Is("ADD_MONTHS") || t.Is("LAST_DAY") ||
+        (t.Is("TRUNC") && a + 2 < b && (T(a + 2).Is("SYSDATE") || T(a + 2).Is("TO_DATE") || T(a + 2).Is("ADD_MONTHS")));
     if (fn && a + 1 < b && T(a + 1).IsOp("(")) return DateTail(Close(a + 1) + 1, b);
     return false;
   }
@@ -207,8 +213,8 @@ class Translator {
       int d = depth_[k];
       size_t st = k + 2;
       for (size_t j = st; j <= N(); ++j) {
-        bool endLevel = j == N() || depth_[j] < d || (depth_[j] == d && (T(j).IsOp(";") || T(j).Is("FOR") ||
-                                                                         T(j).Is("LIMIT") || T(j).Is("OFFSET")));
+        bool endLevel = j == N() || depth_[j] < d ||
+                        (depth_[j] == d && (T(j).IsOp(";") || T(j).Is("FOR") || T(j).Is("LIMIT") || T(j).Is("OFFSET")));
         if (!endLevel && !(depth_[j] == d && T(j).IsOp(","))) continue;
         if (j > st) {
           size_t last = j - 1;
@@ -261,7 +267,10 @@ class Translator {
       // Trailing FOR UPDATE is removed later; the limit goes before it.
       size_t at = end;
       for (size_t j = k; j < end; ++j)
-        if (T(j).Is("FOR") && j + 1 < N() && T(j + 1).Is("UPDATE") && depth_[j] == depth_[k]) { at = j; break; }
+        if (T(j).Is("FOR") && j + 1 < N() && T(j + 1).Is("UPDATE") && depth_[j] == depth_[k]) {
+          at = j;
+          break;
+        }
       size_t order = OrderByOf(k, at);
       size_t sel = k;
       while (sel > 0 && !(T(sel).Is("SELECT") && depth_[sel] == depth_[k])) --sel;
@@ -314,7 +323,10 @@ class Translator {
       std::vector<std::pair<size_t, size_t>> conds;
       size_t st = w + 1;
       for (size_t j = w + 1; j <= end; ++j)
-        if (j == end || (depth_[j] == d && T(j).Is("AND"))) { conds.push_back({st, j}); st = j + 1; }
+        if (j == end || (depth_[j] == d && T(j).Is("AND"))) {
+          conds.push_back({st, j});
+          st = j + 1;
+        }
       // The optional table of each condition that carries the marker.
       std::vector<std::string> optional(conds.size());
       bool any = false;
@@ -343,7 +355,10 @@ class Translator {
       for (size_t j = from + 1; j <= w; ++j) {
         if (j < w && depth_[j] == d && T(j).Is("JOIN"))
           RaiseOra(25156, "old style outer join (+) cannot be used with ANSI joins");
-        if (j == w || (depth_[j] == d && T(j).IsOp(","))) { items.push_back({st, j}); st = j + 1; }
+        if (j == w || (depth_[j] == d && T(j).IsOp(","))) {
+          items.push_back({st, j});
+          st = j + 1;
+        }
       }
       auto aliasOf = [&](std::pair<size_t, size_t> it) {
         const Token& last = T(it.second - 1);
@@ -406,7 +421,8 @@ class Translator {
         if (depth_[j] < depth_[k]) return false;
         if (depth_[j] != depth_[k]) continue;
         if (T(j).Is("FROM")) return true;
-        if (T(j).Is("SELECT") || T(j).Is("WHERE") || T(j).Is("SET") || T(j).Is("BY") || T(j).Is("VALUES") || T(j).Is("ON"))
+        if (T(j).Is("SELECT") || T(j).Is("WHERE") || T(j).Is("SET") || T(j).Is("BY") || T(j).Is("VALUES") ||
+            T(j).Is("ON"))
           return false;
       }
     }
@@ -449,11 +465,8 @@ class Translator {
           // Oracle divides numbers exactly; SQLite divides two integers as integers.
           if (t.text == "/") w.out = "* 1.0 /";
           break;
-        case TokKind::Ident:
-          k = Ident(k);
-          break;
-        default:
-          break;
+        case TokKind::Ident: k = Ident(k); break;
+        default: break;
       }
     }
   }
@@ -473,7 +486,11 @@ class Translator {
       size_t ns = j + 1;
       size_t ne = OperandEnd(ns);
       if (ne == ns) return;
-      if (ne < N() && T(ne).IsOp("||")) { start = ns; j = ne; continue; }
+      if (ne < N() && T(ne).IsOp("||")) {
+        start = ns;
+        j = ne;
+        continue;
+      }
       ops.push_back({ns, ne});
       break;
     }
@@ -515,7 +532,8 @@ class Translator {
     // The dotted chain a.b.c
     std::vector<size_t> parts{k};
     size_t j = k;
-    while (j + 2 < N() && T(j + 1).IsOp(".") && (T(j + 2).kind == TokKind::Ident || T(j + 2).kind == TokKind::QuotedIdent)) {
+    while (j + 2 < N() && T(j + 1).IsOp(".") &&
+           (T(j + 2).kind == TokKind::Ident || T(j + 2).kind == TokKind::QuotedIdent)) {
       j += 2;
       parts.push_back(j);
     }
@@ -532,7 +550,9 @@ class Translator {
       return x.kind == TokKind::QuotedIdent ? x.text.substr(1, x.text.size() - 2) : x.upper;
     };
     auto clearChain = [&]() {
-      for (size_t p = k + 1; p <= j; ++p) { S(p).out.clear(); }
+      for (size_t p = k + 1; p <= j; ++p) {
+        S(p).out.clear();
+      }
       // blanks between chain parts are not expected; leave them.
     };
     std::string lastUp = up(parts.back());
@@ -547,8 +567,16 @@ class Translator {
     if (parts.size() >= 2 && cat_.IsSchema(up(parts[0]))) {
       std::string full;
       for (size_t p = 0; p < parts.size(); ++p) full += (p ? "." : "") + up(parts[p]);
-      if (call) { clearChain(); S(k).out = Quote(full); return j; }
-      if (cat_.Find(full)) { clearChain(); S(k).out = Quote(full) + "()"; return j; }
+      if (call) {
+        clearChain();
+        S(k).out = Quote(full);
+        return j;
+      }
+      if (cat_.Find(full)) {
+        clearChain();
+        S(k).out = Quote(full) + "()";
+        return j;
+      }
       if (parts.size() == 3) {  // schema.table.column
         clearChain();
         S(k).out = up(parts[1]) + "." + up(parts[2]);
@@ -562,7 +590,10 @@ class Translator {
       return j;
     }
     if (parts.size() == 1) {
-      if (!link.empty()) { S(k).out = link + "." + t.text; return j; }
+      if (!link.empty()) {
+        S(k).out = link + "." + t.text;
+        return j;
+      }
       if (call && t.Is("EXTRACT") && after + 2 < N() && T(after + 2).Is("FROM")) {
         S(after + 1).out = "'" + T(after + 1).upper + "'";
         S(after + 2).out = ",";

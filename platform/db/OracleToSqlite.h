@@ -9,9 +9,9 @@ namespace db {
 
 // The SQLite text of one Oracle statement and what the driver needs to run it.
 struct SqliteTranslation {
-  std::string sql;                      // parameters as ?1, ?2 ... in the order of `params`
-  std::vector<std::string> params;      // Oracle parameter names, upper case
-  std::vector<bool> dateColumns;        // per select-list item: computes a date (SYSDATE, TO_DATE...)
+  std::string sql;                          // parameters as ?1, ?2 ... in the order of `params`
+  std::vector<std::string> params;          // Oracle parameter names, upper case
+  std::vector<bool> dateColumns;            // per select-list item: computes a date (SYSDATE, TO_DATE...)
   std::vector<std::string> dateCandidates;  // per select-list item: column whose DATE type makes it a date
   std::vector<std::string> tables;          // tables named in FROM/JOIN (SQLite names)
   bool isQuery = false;

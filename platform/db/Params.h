@@ -52,7 +52,11 @@ class TParam {
   BindValue Bind() const { return BindValue{value_, type_}; }
 
  private:
-  void Set(const rtl::Variant& v, data::TFieldType t) { value_ = v; type_ = t; bound_ = true; }
+  void Set(const rtl::Variant& v, data::TFieldType t) {
+    value_ = v;
+    type_ = t;
+    bound_ = true;
+  }
   std::string name_;
   data::TFieldType type_ = data::ftUnknown;
   ParamDir dir_;

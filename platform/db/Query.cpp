@@ -19,7 +19,13 @@ class TQuery::MasterLink : public data::TDataLink {
   void Reopen() {
     if (!q_.Active() || busy_) return;
     busy_ = true;
-    try { q_.Close(); q_.Open(); } catch (...) { busy_ = false; throw; }
+    try {
+      q_.Close();
+      q_.Open();
+    } catch (...) {
+      busy_ = false;
+      throw;
+    }
     busy_ = false;
   }
   TQuery& q_;
@@ -100,7 +106,10 @@ void TQuery::InternalOpen() {
   bool more = true;
   while (!undecided.empty()) {
     std::vector<rtl::Variant> row;
-    if (!cursor_->Fetch(row)) { more = false; break; }
+    if (!cursor_->Fetch(row)) {
+      more = false;
+      break;
+    }
     std::erase_if(undecided, [&](size_t c) {
       const rtl::Variant& v = row[c];
       if (v.IsNullOrEmpty()) return false;
@@ -132,7 +141,10 @@ void TQuery::InternalOpen() {
     const std::string name = UpperName(f->FieldName());
     int idx = -1;
     for (size_t c = 0; c < cols.size(); ++c)
-      if (colNames[c] == name) { idx = static_cast<int>(c); break; }
+      if (colNames[c] == name) {
+        idx = static_cast<int>(c);
+        break;
+      }
     if (idx >= 0 && kinds[idx] == data::ftUnknown) kinds[idx] = f->DataType();
     map.push_back(idx);
   }
@@ -208,7 +220,8 @@ void TQuery::ApplyUpdates() {
     if (k == ukInsert) oldv.assign(d.NewValues.size(), rtl::Variant::Null());
     long long n = UpdateObject->Apply(Database(), *this, k, d.NewValues, oldv);
     // A statement that touched no row means the record changed or vanished meanwhile.
-    if (n == 0 && k != ukInsert) data::DatabaseError("O registro foi alterado ou excluído por outro usuário; a gravação não foi feita", this);
+    if (n == 0 && k != ukInsert)
+      data::DatabaseError("O registro foi alterado ou excluído por outro usuário; a gravação não foi feita", this);
   }
 }
 
@@ -218,7 +231,11 @@ void TQuery::ExecSQL() {
   std::string text = SQL.Text();
   auto toks = Tokenize(text);
   const Token* first = nullptr;
-  for (auto& t : toks) if (t.Significant()) { first = &t; break; }
+  for (auto& t : toks)
+    if (t.Significant()) {
+      first = &t;
+      break;
+    }
   bool plain = first && (first->Is("SELECT") || first->Is("INSERT") || first->Is("UPDATE") || first->Is("DELETE") ||
                          first->Is("MERGE") || first->Is("WITH"));
   if (plain) {
@@ -246,14 +263,19 @@ void TQuery::Execute(int times) {
 }
 
 void TQuery::SetDataSource(data::TDataSource* master) {
-  if (!master) { master_.reset(); return; }
+  if (!master) {
+    master_.reset();
+    return;
+  }
   if (!master_) master_ = std::make_unique<MasterLink>(*this);
   master_->SetDataSource(master);
 }
 
 data::TDataSource* TQuery::DataSource() const { return master_ ? master_->DataSource() : nullptr; }
 
-rtl::TStringList& TUpdateSQL::SQL(TUpdateKind k) { return k == ukModify ? ModifySQL : k == ukInsert ? InsertSQL : DeleteSQL; }
+rtl::TStringList& TUpdateSQL::SQL(TUpdateKind k) {
+  return k == ukModify ? ModifySQL : k == ukInsert ? InsertSQL : DeleteSQL;
+}
 
 namespace {
 
@@ -278,7 +300,10 @@ std::string ChangedAssignments(const std::string& text, const std::vector<data::
     if (t.IsOp("(")) ++depth;
     if (t.IsOp(")")) --depth;
     if (depth == 0 && set == toks.size() && t.Is("SET")) set = i;
-    else if (depth == 0 && set != toks.size() && t.Is("WHERE")) { where = i; break; }
+    else if (depth == 0 && set != toks.size() && t.Is("WHERE")) {
+      where = i;
+      break;
+    }
   }
   if (set == toks.size()) return text;
   std::string head, tail, kept;

@@ -21,11 +21,11 @@ struct NlsSettings {
 // Everything a session carries between statements; packages keep their variables in Vars.
 struct SessionContext {
   int sessionId = 0;
-  std::string user;              // database user, upper case
-  std::string enabledRole;       // role enabled by SET ROLE, empty when none
+  std::string user;         // database user, upper case
+  std::string enabledRole;  // role enabled by SET ROLE, empty when none
   NlsSettings nls;
-  std::map<std::string, double> currval;        // sequence name -> last NEXTVAL of this session
-  std::map<std::string, rtl::Variant> vars;     // package state by qualified name
+  std::map<std::string, double> currval;     // sequence name -> last NEXTVAL of this session
+  std::map<std::string, rtl::Variant> vars;  // package state by qualified name
   // Package variable or Null when unset.
   rtl::Variant Var(const std::string& name) const;
 };

@@ -32,7 +32,8 @@ long long RunPlain(DriverConnection& c, const std::string& sql, ExecParams& para
   cur->Execute();
   if (cur->ReturnsRows()) {
     std::vector<rtl::Variant> row;
-    while (cur->Fetch(row)) {}
+    while (cur->Fetch(row)) {
+    }
     return 0;
   }
   return cur->RowsAffected();
@@ -60,7 +61,11 @@ class BlockRunner {
       ParseBlock(i, true);
     } catch (...) {
       // An unhandled error undoes the whole block, as Oracle does for the calling statement.
-      try { c_.RollbackToSavepoint(sp_); c_.ReleaseSavepoint(sp_); } catch (...) {}
+      try {
+        c_.RollbackToSavepoint(sp_);
+        c_.ReleaseSavepoint(sp_);
+      } catch (...) {
+      }
       throw;
     }
     c_.ReleaseSavepoint(sp_);
@@ -117,12 +122,18 @@ class BlockRunner {
 
   void SkipStatement(size_t& i) {
     // Advance past the statement that failed (its tokens were consumed up to the error point).
-    if (Is(i, "BEGIN")) { ParseBlock(i, false); return; }
+    if (Is(i, "BEGIN")) {
+      ParseBlock(i, false);
+      return;
+    }
     int depth = 0;
     while (i < t_.size()) {
       if (IsOp(i, "(")) ++depth;
       if (IsOp(i, ")")) --depth;
-      if (depth == 0 && IsOp(i, ";")) { ++i; return; }
+      if (depth == 0 && IsOp(i, ";")) {
+        ++i;
+        return;
+      }
       ++i;
     }
   }
@@ -131,7 +142,11 @@ class BlockRunner {
     if (i >= t_.size()) Unsupported("fim inesperado");
     const Token& t = t_[i];
     if (t.Is("BEGIN") || t.Is("DECLARE")) return ParseBlock(i, run);
-    if (t.Is("NULL")) { ++i; Expect(i, ";"); return; }
+    if (t.Is("NULL")) {
+      ++i;
+      Expect(i, ";");
+      return;
+    }
     if (t.Is("COMMIT") || t.Is("ROLLBACK")) {
       bool commit = t.Is("COMMIT");
       ++i;
@@ -139,7 +154,10 @@ class BlockRunner {
       Expect(i, ";");
       if (run) {
         c_.ReleaseSavepoint(sp_);
-        if (c_.InTransaction()) { if (commit) c_.Commit(); else c_.Rollback(); }
+        if (c_.InTransaction()) {
+          if (commit) c_.Commit();
+          else c_.Rollback();
+        }
         c_.Savepoint(sp_);
       }
       return;
@@ -191,7 +209,10 @@ class BlockRunner {
             args.push_back({named, cur});
             cur.clear();
             named.clear();
-            if (IsOp(i, ")")) { ++i; break; }
+            if (IsOp(i, ")")) {
+              ++i;
+              break;
+            }
             ++i;
             continue;
           }
@@ -297,8 +318,8 @@ class BlockRunner {
   std::vector<Record> records_;
 
   static bool IsControl(const Token& t) {
-    for (auto w : {"IF", "LOOP", "FOR", "WHILE", "CASE", "GOTO", "EXIT", "RETURN", "OPEN", "FETCH", "CLOSE",
-                   "EXECUTE", "SELECT", "WITH", "FORALL", "PRAGMA", "ELSE", "ELSIF", "CONTINUE", "LOCK"})
+    for (auto w : {"IF",    "LOOP",    "FOR",    "WHILE", "CASE",   "GOTO",   "EXIT", "RETURN", "OPEN",     "FETCH",
+                   "CLOSE", "EXECUTE", "SELECT", "WITH",  "FORALL", "PRAGMA", "ELSE", "ELSIF",  "CONTINUE", "LOCK"})
       if (t.Is(w)) return true;
     return false;
   }
@@ -366,7 +387,10 @@ std::string Unquote(const Token& t) {
   if (t.kind == TokKind::String) {
     std::string s = t.text.substr(1, t.text.size() - 2);
     std::string r;
-    for (size_t i = 0; i < s.size(); ++i) { r += s[i]; if (s[i] == '\'' && i + 1 < s.size() && s[i + 1] == '\'') ++i; }
+    for (size_t i = 0; i < s.size(); ++i) {
+      r += s[i];
+      if (s[i] == '\'' && i + 1 < s.size() && s[i + 1] == '\'') ++i;
+    }
     return r;
   }
   return t.upper;
@@ -380,8 +404,10 @@ void AlterSession(DriverConnection& c, const std::vector<Token>& t) {
     std::string v = Unquote(t[i + 2]);
     const std::string& k = t[i].upper;
     if (k == "NLS_DATE_FORMAT") n.dateFormat = v;
-    else if (k == "NLS_NUMERIC_CHARACTERS" && v.size() >= 2) { n.decimalSep = v[0]; n.groupSep = v[1]; }
-    else if (k == "NLS_LANGUAGE") n.language = v;
+    else if (k == "NLS_NUMERIC_CHARACTERS" && v.size() >= 2) {
+      n.decimalSep = v[0];
+      n.groupSep = v[1];
+    } else if (k == "NLS_LANGUAGE") n.language = v;
     else if (k == "NLS_CURRENCY") n.currency = v;
   }
 }
@@ -398,16 +424,26 @@ ExecParam* FindParam(ExecParams& params, const std::string& name) {
 long long ExecuteSql(DriverConnection& c, const std::string& sql, ExecParams& params) {
   auto all = Tokenize(sql);
   std::vector<Token> t;
-  for (auto& x : all) if (x.Significant()) t.push_back(x);
+  for (auto& x : all)
+    if (x.Significant()) t.push_back(x);
   if (t.empty()) return 0;
   if (t[0].Is("BEGIN") || t[0].Is("DECLARE")) {
     BlockRunner(c, t, params, sql).Run();
     return 0;
   }
-  if (t[0].Is("SET") && t.size() > 1 && t[1].Is("ROLE")) { SetRole(c, t); return 0; }
-  if (t[0].Is("ALTER") && t.size() > 2 && t[1].Is("SESSION") && t[2].Is("SET")) { AlterSession(c, t); return 0; }
+  if (t[0].Is("SET") && t.size() > 1 && t[1].Is("ROLE")) {
+    SetRole(c, t);
+    return 0;
+  }
+  if (t[0].Is("ALTER") && t.size() > 2 && t[1].Is("SESSION") && t[2].Is("SET")) {
+    AlterSession(c, t);
+    return 0;
+  }
   if ((t[0].Is("COMMIT") || t[0].Is("ROLLBACK")) && (t.size() == 1 || t[1].Is("WORK") || t[1].IsOp(";"))) {
-    if (c.InTransaction()) { if (t[0].Is("COMMIT")) c.Commit(); else c.Rollback(); }
+    if (c.InTransaction()) {
+      if (t[0].Is("COMMIT")) c.Commit();
+      else c.Rollback();
+    }
     return 0;
   }
   if (t[0].Is("CALL") || t[0].Is("EXEC") || t[0].Is("EXECUTE")) {

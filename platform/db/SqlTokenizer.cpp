@@ -37,7 +37,10 @@ std::vector<Token> Tokenize(std::string_view s) {
       ++i;
       while (i < n) {
         if (s[i] == '\'') {
-          if (i + 1 < n && s[i + 1] == '\'') { i += 2; continue; }
+          if (i + 1 < n && s[i + 1] == '\'') {
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }

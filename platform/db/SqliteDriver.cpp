@@ -21,17 +21,25 @@ data::TFieldType TypeFromDecl(const char* declC, int& size) {
   size = 0;
   if (!declC) return data::ftUnknown;
   std::string d = UpperName(declC);
-  auto num = [&](size_t& p) { int v = 0; while (p < d.size() && std::isdigit(static_cast<unsigned char>(d[p]))) v = v * 10 + (d[p++] - '0'); return v; };
+  auto num = [&](size_t& p) {
+    int v = 0;
+    while (p < d.size() && std::isdigit(static_cast<unsigned char>(d[p]))) v = v * 10 + (d[p++] - '0');
+    return v;
+  };
   if (d.find("DATE") != std::string::npos || d.find("TIMESTAMP") != std::string::npos) return data::ftDateTime;
   if (d.find("CLOB") != std::string::npos || d == "LONG") return data::ftMemo;
   if (d.find("BLOB") != std::string::npos || d.find("RAW") != std::string::npos) return data::ftBlob;
   if (d.find("CHAR") != std::string::npos || d.find("TEXT") != std::string::npos) {
     size_t p = d.find('(');
-    if (p != std::string::npos) { ++p; size = num(p); }
+    if (p != std::string::npos) {
+      ++p;
+      size = num(p);
+    }
     return data::ftString;
   }
   if (d.find("INT") != std::string::npos) return data::ftInteger;
-  if (d.find("NUMBER") != std::string::npos || d.find("NUMERIC") != std::string::npos || d.find("DECIMAL") != std::string::npos) {
+  if (d.find("NUMBER") != std::string::npos || d.find("NUMERIC") != std::string::npos ||
+      d.find("DECIMAL") != std::string::npos) {
     size_t p = d.find('(');
     if (p == std::string::npos) return data::ftFloat;
     ++p;
@@ -41,7 +49,8 @@ data::TFieldType TypeFromDecl(const char* declC, int& size) {
     if (p < d.size() && std::isdigit(static_cast<unsigned char>(d[p]))) scale = num(p);
     return scale == 0 && prec <= 9 ? data::ftInteger : data::ftFloat;
   }
-  if (d.find("FLOAT") != std::string::npos || d.find("REAL") != std::string::npos || d.find("DOUBLE") != std::string::npos)
+  if (d.find("FLOAT") != std::string::npos || d.find("REAL") != std::string::npos ||
+      d.find("DOUBLE") != std::string::npos)
     return data::ftFloat;
   return data::ftUnknown;
 }
@@ -84,7 +93,8 @@ double SequenceNumber(const Token* t) {
 bool SequenceDdl(const std::string& sql, NativeSql& out) {
   auto toks = Tokenize(sql);
   std::vector<const Token*> s;
-  for (auto& t : toks) if (t.Significant()) s.push_back(&t);
+  for (auto& t : toks)
+    if (t.Significant()) s.push_back(&t);
   size_t i = 0;
   if (s.size() >= 3 && s[0]->Is("DROP") && s[1]->Is("SEQUENCE")) {
     const std::string name = SequenceName(s, 2, i);
@@ -109,8 +119,7 @@ bool SequenceDdl(const std::string& sql, NativeSql& out) {
     else if (s[i]->Is("NOCACHE") || s[i]->Is("NOCYCLE") || s[i]->Is("CYCLE") || s[i]->Is("ORDER") ||
              s[i]->Is("NOORDER") || s[i]->Is("NOMINVALUE") || s[i]->Is("NOMAXVALUE"))
       ++i;
-    else
-      RaiseOra(922, "missing or invalid option \"" + s[i]->text + "\"");
+    else RaiseOra(922, "missing or invalid option \"" + s[i]->text + "\"");
   }
   out = {"INSERT OR REPLACE INTO \"KORDA$SEQUENCES\" VALUES (?1, ?2, ?3)",
          {Bound(rtl::Variant(name)), Bound(rtl::Variant(start - inc)), Bound(rtl::Variant(inc))}};
@@ -121,12 +130,17 @@ class SqliteCursor : public DriverCursor {
  public:
   SqliteCursor(std::shared_ptr<SqliteEngine> e, SessionContext& s, std::shared_ptr<const SqliteTranslation> t,
                NativeSql native = {})
-      : e_(std::move(e)), s_(s), t_(std::move(t)), native_(std::move(native.sql)),
+      : e_(std::move(e)),
+        s_(s),
+        t_(std::move(t)),
+        native_(std::move(native.sql)),
         nativeBinds_(std::move(native.binds)) {
     names_ = t_ ? t_->params : std::vector<std::string>{};
     if (!t_) binds_ = nativeBinds_;
   }
-  ~SqliteCursor() override { if (st_) e_->Release(Sql(), st_); }
+  ~SqliteCursor() override {
+    if (st_) e_->Release(Sql(), st_);
+  }
 
   const std::vector<std::string>& ParamNames() const override { return names_; }
   void Bind(const std::vector<BindValue>& v) override { binds_ = t_ ? v : nativeBinds_; }
@@ -215,7 +229,8 @@ class SqliteCursor : public DriverCursor {
     for (int i = 0; i < n; ++i) {
       cols_[i].name = sqlite3_column_name(st_, i);
       cols_[i].type = TypeFromDecl(sqlite3_column_decltype(st_, i), cols_[i].size);
-      if (cols_[i].type == data::ftUnknown && t_ && static_cast<size_t>(i) < t_->dateColumns.size() && t_->dateColumns[i])
+      if (cols_[i].type == data::ftUnknown && t_ && static_cast<size_t>(i) < t_->dateColumns.size() &&
+          t_->dateColumns[i])
         cols_[i].type = data::ftDateTime;
       if (cols_[i].type == data::ftUnknown && t_ && static_cast<size_t>(i) < t_->dateCandidates.size() &&
           !t_->dateCandidates[i].empty() && e_->IsDateColumn(t_->tables, t_->dateCandidates[i]))
@@ -268,7 +283,10 @@ class SqliteConnection : public DriverConnection {
     SyncRoutines();
   }
   ~SqliteConnection() override {
-    try { if (e_->InTransaction()) e_->Rollback(); } catch (...) {}
+    try {
+      if (e_->InTransaction()) e_->Rollback();
+    } catch (...) {
+    }
     // Cursors still open keep the engine; the session they name goes with this connection.
     e_->current = nullptr;
   }
@@ -296,7 +314,8 @@ class SqliteConnection : public DriverConnection {
     auto flush = [&]() {
       auto toks = Tokenize(stmt);
       bool any = false;
-      for (auto& t : toks) if (t.Significant()) any = true;
+      for (auto& t : toks)
+        if (t.Significant()) any = true;
       if (any) {
         auto c = Prepare(stmt);
         c->Execute();

@@ -20,7 +20,10 @@ struct SqliteEngine::PrivateFile {
 };
 
 namespace {
-std::mutex& FilesMu() { static std::mutex m; return m; }
+std::mutex& FilesMu() {
+  static std::mutex m;
+  return m;
+}
 std::map<std::string, std::weak_ptr<SqliteEngine::PrivateFile>>& Files() {
   static std::map<std::string, std::weak_ptr<SqliteEngine::PrivateFile>> f;
   return f;
@@ -55,23 +58,19 @@ void RaiseSqliteError(int ext, const std::string& msg) {
   if (ParseOraMessage(msg, code, text)) RaiseOra(code, text);
   switch (ext) {
     case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-      RaiseOra(1, "unique constraint (" + After(msg, "failed: ") + ") violated");
-    case SQLITE_CONSTRAINT_NOTNULL:
-      RaiseOra(1400, "cannot insert NULL into (" + After(msg, "failed: ") + ")");
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-      RaiseOra(2291, "integrity constraint violated - parent key not found");
-    case SQLITE_CONSTRAINT_CHECK:
-      RaiseOra(2290, "check constraint (" + After(msg, "failed: ") + ") violated");
-    default:
-      break;
+    case SQLITE_CONSTRAINT_PRIMARYKEY: RaiseOra(1, "unique constraint (" + After(msg, "failed: ") + ") violated");
+    case SQLITE_CONSTRAINT_NOTNULL: RaiseOra(1400, "cannot insert NULL into (" + After(msg, "failed: ") + ")");
+    case SQLITE_CONSTRAINT_FOREIGNKEY: RaiseOra(2291, "integrity constraint violated - parent key not found");
+    case SQLITE_CONSTRAINT_CHECK: RaiseOra(2290, "check constraint (" + After(msg, "failed: ") + ") violated");
+    default: break;
   }
   int primary = ext & 0xFF;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     RaiseOra(54, "resource busy and acquire with NOWAIT specified or timeout expired");
   if (msg.rfind("no such table: ", 0) == 0 || msg.rfind("no such view", 0) == 0)
     RaiseOra(942, "table or view does not exist (" + After(msg, ": ") + ")");
-  if (msg.rfind("no such column: ", 0) == 0) RaiseOra(904, "\"" + UpperName(After(msg, ": ")) + "\": invalid identifier");
+  if (msg.rfind("no such column: ", 0) == 0)
+    RaiseOra(904, "\"" + UpperName(After(msg, ": ")) + "\": invalid identifier");
   if (msg.rfind("no such function: ", 0) == 0)
     RaiseOra(904, "\"" + UpperName(After(msg, ": ")) + "\": invalid identifier");
   if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos)
@@ -89,7 +88,8 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
     e->file_ = PrivateFileFor(key);
     path = e->file_->path;
   }
-  int rc = sqlite3_open_v2(path.c_str(), &e->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &e->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string m = e->db_ ? sqlite3_errmsg(e->db_) : "out of memory";
     RaiseOra(12154, "TNS:could not resolve the connect identifier specified (" + key + ": " + m + ")");
@@ -103,12 +103,14 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
   // The engine's own tables are created once; opening an existing database only reads, so it
   // succeeds while another session writes.
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(e->db_, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('KORDA$SEQUENCES', 'DUAL')", -1, &st, nullptr);
+  sqlite3_prepare_v2(e->db_, "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('KORDA$SEQUENCES', 'DUAL')", -1, &st,
+                     nullptr);
   int have = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
   sqlite3_finalize(st);
   if (have < 2) {
     e->ExecNative("BEGIN IMMEDIATE");
-    e->ExecNative("CREATE TABLE IF NOT EXISTS \"KORDA$SEQUENCES\"(NAME TEXT PRIMARY KEY, LAST_VALUE REAL, INCREMENT_BY REAL)");
+    e->ExecNative(
+        "CREATE TABLE IF NOT EXISTS \"KORDA$SEQUENCES\"(NAME TEXT PRIMARY KEY, LAST_VALUE REAL, INCREMENT_BY REAL)");
     e->ExecNative("CREATE TABLE IF NOT EXISTS DUAL(DUMMY VARCHAR2(1))");
     e->ExecNative("INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL)");
     e->ExecNative("COMMIT");
@@ -162,7 +164,10 @@ void SqliteEngine::Release(const std::string& sql, sqlite3_stmt* st) {
   if (!st) return;
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  if (scache_.size() > 500) { sqlite3_finalize(st); return; }
+  if (scache_.size() > 500) {
+    sqlite3_finalize(st);
+    return;
+  }
   scache_.emplace(sql, st);
 }
 
@@ -172,19 +177,25 @@ void BindAll(sqlite3_stmt* st, const std::vector<BindValue>& binds) {
     const rtl::Variant& v = binds[i].value;
     data::TFieldType t = binds[i].type;
     using rtl::VarType;
-    if (v.IsNullOrEmpty()) { sqlite3_bind_null(st, idx); continue; }
+    if (v.IsNullOrEmpty()) {
+      sqlite3_bind_null(st, idx);
+      continue;
+    }
     if (v.IsString()) {
       std::string s = v.AsString();
       if (s.empty()) sqlite3_bind_null(st, idx);
-      else if (t == data::ftBlob || t == data::ftOraBlob || t == data::ftGraphic || t == data::ftBytes || t == data::ftVarBytes)
+      else if (t == data::ftBlob || t == data::ftOraBlob || t == data::ftGraphic || t == data::ftBytes ||
+               t == data::ftVarBytes)
         sqlite3_bind_blob64(st, idx, s.data(), s.size(), SQLITE_TRANSIENT);
       else sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
       continue;
     }
     switch (v.Type()) {
       case VarType::Boolean: sqlite3_bind_int(st, idx, v.AsBoolean() ? 1 : 0); break;
-      case VarType::Double: case VarType::Single: case VarType::Currency: case VarType::Date:
-        sqlite3_bind_double(st, idx, v.AsFloat()); break;
+      case VarType::Double:
+      case VarType::Single:
+      case VarType::Currency:
+      case VarType::Date: sqlite3_bind_double(st, idx, v.AsFloat()); break;
       default:
         if (v.IsOrdinal()) sqlite3_bind_int64(st, idx, v.AsInt64());
         else sqlite3_bind_text(st, idx, v.AsString().c_str(), -1, SQLITE_TRANSIENT);
@@ -264,7 +275,8 @@ double SqliteEngine::NextVal(const std::string& name) {
   // One statement reads and moves the sequence, so no other session takes the same value; a
   // value this session took before a rollback is never given again.
   static const std::string kNext =
-      "UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = max(LAST_VALUE, ?2) + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE";
+      "UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = max(LAST_VALUE, ?2) + INCREMENT_BY WHERE NAME = ?1 RETURNING "
+      "LAST_VALUE";
   sqlite3_stmt* st = Acquire(kNext);
   sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
   auto it = seqLast_.find(n);

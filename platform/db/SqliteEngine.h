@@ -85,7 +85,7 @@ class SqliteEngine {
   std::shared_ptr<Catalog> catalog_;
   SessionContext fallback_;
   bool open_ = false;
-  int implicitDepth_ = 0;   // savepoints set while no transaction was open
+  int implicitDepth_ = 0;  // savepoints set while no transaction was open
   std::map<std::string, double> seqLast_;
   std::unordered_map<std::string, std::shared_ptr<const SqliteTranslation>> tcache_;
   std::unordered_multimap<std::string, sqlite3_stmt*> scache_;

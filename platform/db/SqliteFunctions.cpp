@@ -21,7 +21,10 @@ SqliteEngine& Eng(sqlite3_context* c) { return *static_cast<SqliteEngine*>(sqlit
 NlsSettings& Nls(sqlite3_context* c) { return Eng(c).Current().nls; }
 bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 bool IsDate(sqlite3_value* v) { return sqlite3_value_subtype(v) == kDate; }
-bool IsNum(sqlite3_value* v) { int t = sqlite3_value_type(v); return t == SQLITE_INTEGER || t == SQLITE_FLOAT; }
+bool IsNum(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
 
 std::string Text(sqlite3_context* c, sqlite3_value* v) {
   if (IsNum(v)) {
@@ -112,7 +115,9 @@ void FSysdate(sqlite3_context* c, int, sqlite3_value**) {
 }
 void FUser(sqlite3_context* c, int, sqlite3_value**) { ResultText(c, Eng(c).Current().user); }
 void FNextval(sqlite3_context* c, int, sqlite3_value** a) { ResultNumber(c, Eng(c).NextVal(Text(c, a[0]))); }
-void FCurrval(sqlite3_context* c, int, sqlite3_value** a) { ResultNumber(c, Eng(c).CurrVal(Eng(c).Current(), Text(c, a[0]))); }
+void FCurrval(sqlite3_context* c, int, sqlite3_value** a) {
+  ResultNumber(c, Eng(c).CurrVal(Eng(c).Current(), Text(c, a[0])));
+}
 void FConcat(sqlite3_context* c, int n, sqlite3_value** a) {
   std::string r;
   bool any = false;
@@ -129,7 +134,13 @@ void FExtract(sqlite3_context* c, int, sqlite3_value** a) {
   std::string u = UpperName(Text(c, a[0]));
   int y, m, d, hh, mi, ss;
   OraDecode(DateArg(c, a[1]), y, m, d, hh, mi, ss);
-  int v = u == "YEAR" ? y : u == "MONTH" ? m : u == "DAY" ? d : u == "HOUR" ? hh : u == "MINUTE" ? mi : u == "SECOND" ? ss : -1;
+  int v = u == "YEAR"     ? y
+          : u == "MONTH"  ? m
+          : u == "DAY"    ? d
+          : u == "HOUR"   ? hh
+          : u == "MINUTE" ? mi
+          : u == "SECOND" ? ss
+                          : -1;
   if (v < 0) RaiseOra(30076, "invalid extract field for extract source");
   sqlite3_result_int(c, v);
 }
@@ -155,7 +166,11 @@ bool SameValue(sqlite3_context* c, sqlite3_value* x, sqlite3_value* y) {
   if (IsNum(x) && IsNum(y)) return sqlite3_value_double(x) == sqlite3_value_double(y);
   if (IsNum(x) != IsNum(y)) {
     // Oracle converts the text to the number of the first argument.
-    try { return Number(c, x) == Number(c, y); } catch (const EDBEngineError&) { return false; }
+    try {
+      return Number(c, x) == Number(c, y);
+    } catch (const EDBEngineError&) {
+      return false;
+    }
   }
   return Text(c, x) == Text(c, y);
 }
@@ -243,10 +258,22 @@ void FSign(sqlite3_context* c, int n, sqlite3_value** a) {
   double x = Number(c, a[0]);
   sqlite3_result_int(c, x > 0 ? 1 : x < 0 ? -1 : 0);
 }
-void FFloor(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultNumber(c, std::floor(Number(c, a[0]))); }
-void FCeil(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultNumber(c, std::ceil(Number(c, a[0]))); }
-void FAbs(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultNumber(c, std::fabs(Number(c, a[0]))); }
-void FPower(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultNumber(c, std::pow(Number(c, a[0]), Number(c, a[1]))); }
+void FFloor(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  ResultNumber(c, std::floor(Number(c, a[0])));
+}
+void FCeil(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  ResultNumber(c, std::ceil(Number(c, a[0])));
+}
+void FAbs(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  ResultNumber(c, std::fabs(Number(c, a[0])));
+}
+void FPower(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  ResultNumber(c, std::pow(Number(c, a[0]), Number(c, a[1])));
+}
 void Pad(sqlite3_context* c, int n, sqlite3_value** a, bool left) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);
   auto s = Chars(Text(c, a[0]));
@@ -266,10 +293,16 @@ void TrimSet(sqlite3_context* c, int n, sqlite3_value** a, bool l, bool r) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);
   auto s = Chars(Text(c, a[0]));
   auto set = Chars(n >= 2 ? Text(c, a[1]) : " ");
-  auto in = [&](const std::string& ch) { for (auto& x : set) if (x == ch) return true; return false; };
+  auto in = [&](const std::string& ch) {
+    for (auto& x : set)
+      if (x == ch) return true;
+    return false;
+  };
   size_t b = 0, e = s.size();
-  if (l) while (b < e && in(s[b])) ++b;
-  if (r) while (e > b && in(s[e - 1])) --e;
+  if (l)
+    while (b < e && in(s[b])) ++b;
+  if (r)
+    while (e > b && in(s[e - 1])) --e;
   ResultText(c, JoinChars(s, b, e));
 }
 void FLtrim(sqlite3_context* c, int n, sqlite3_value** a) { TrimSet(c, n, a, true, false); }
@@ -284,7 +317,8 @@ void FInstr(sqlite3_context* c, int n, sqlite3_value** a) {
   if (start == 0 || occ <= 0) return sqlite3_result_int(c, 0);
   auto matchAt = [&](long i) {
     if (i < 0 || i + sub.size() > s.size()) return false;
-    for (size_t k = 0; k < sub.size(); ++k) if (s[i + k] != sub[k]) return false;
+    for (size_t k = 0; k < sub.size(); ++k)
+      if (s[i + k] != sub[k]) return false;
     return true;
   };
   long found = 0;
@@ -308,7 +342,7 @@ void FSubstr(sqlite3_context* c, int n, sqlite3_value** a) {
     len = static_cast<long>(l);
   }
   long from;
-  if (st == 0) from = 0;                    // Oracle takes 0 as 1
+  if (st == 0) from = 0;  // Oracle takes 0 as 1
   else if (st > 0) from = st - 1;
   else from = static_cast<long>(s.size()) + st;
   if (from < 0 || from >= static_cast<long>(s.size())) return sqlite3_result_null(c);
@@ -351,8 +385,14 @@ void FLike(sqlite3_context* c, int n, sqlite3_value** a) {
   sqlite3_result_int(c, LikeMatch(Chars(Text(c, a[0])), 0, Chars(Text(c, a[1])), 0, esc) ? 1 : 0);
 }
 
-void FUpper(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultText(c, CaseMap(Text(c, a[0]), true)); }
-void FLower(sqlite3_context* c, int n, sqlite3_value** a) { if (AnyNull(n, a)) return sqlite3_result_null(c); ResultText(c, CaseMap(Text(c, a[0]), false)); }
+void FUpper(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  ResultText(c, CaseMap(Text(c, a[0]), true));
+}
+void FLower(sqlite3_context* c, int n, sqlite3_value** a) {
+  if (AnyNull(n, a)) return sqlite3_result_null(c);
+  ResultText(c, CaseMap(Text(c, a[0]), false));
+}
 void FInitcap(sqlite3_context* c, int n, sqlite3_value** a) {
   if (AnyNull(n, a)) return sqlite3_result_null(c);
   auto s = Chars(CaseMap(Text(c, a[0]), false));
@@ -375,7 +415,10 @@ void FReplace(sqlite3_context* c, int n, sqlite3_value** a) {
   size_t p = 0;
   while (true) {
     size_t q = s.find(from, p);
-    if (q == std::string::npos) { r += s.substr(p); break; }
+    if (q == std::string::npos) {
+      r += s.substr(p);
+      break;
+    }
     r += s.substr(p, q - p) + to;
     p = q + from.size();
   }
@@ -436,15 +479,24 @@ void FMonthsBetween(sqlite3_context* c, int n, sqlite3_value** a) {
   ResultNumber(c, months + frac);
 }
 
-struct Def { const char* name; int nargs; Fn fn; bool det; };
+struct Def {
+  const char* name;
+  int nargs;
+  Fn fn;
+  bool det;
+};
 
 // The catalog routine behind a SQL function: the name is in the function's user data.
-struct RoutineData { SqliteEngine* e; std::string name; };
+struct RoutineData {
+  SqliteEngine* e;
+  std::string name;
+};
 
 class EngineRunner : public SqlRunner {
  public:
   explicit EngineRunner(SqliteEngine& e) : e_(e) {}
-  std::vector<std::vector<rtl::Variant>> Select(const std::string& sql, const std::vector<rtl::Variant>& args) override {
+  std::vector<std::vector<rtl::Variant>> Select(const std::string& sql,
+                                                const std::vector<rtl::Variant>& args) override {
     std::vector<std::vector<rtl::Variant>> rows;
     Run(sql, args, &rows);
     return rows;
@@ -454,7 +506,8 @@ class EngineRunner : public SqlRunner {
   }
 
  private:
-  long long Run(const std::string& sql, const std::vector<rtl::Variant>& args, std::vector<std::vector<rtl::Variant>>* rows) {
+  long long Run(const std::string& sql, const std::vector<rtl::Variant>& args,
+                std::vector<std::vector<rtl::Variant>>* rows) {
     auto t = e_.Translate(sql);
     sqlite3_stmt* st = e_.Acquire(t->sql);
     std::vector<BindValue> b;
@@ -474,7 +527,9 @@ class EngineRunner : public SqlRunner {
           case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, i))); break;
           case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, i)); break;
           case SQLITE_NULL: row.push_back(rtl::Variant::Null()); break;
-          default: row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+          default:
+            row.emplace_back(
+                std::string(reinterpret_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
         }
       }
       rows->push_back(std::move(row));
@@ -501,7 +556,8 @@ void CallRoutine(sqlite3_context* c, int n, sqlite3_value** a) {
     switch (sqlite3_value_type(a[i])) {
       case SQLITE_INTEGER: args.emplace_back(static_cast<std::int64_t>(sqlite3_value_int64(a[i]))); break;
       case SQLITE_FLOAT:
-        args.push_back(IsDate(a[i]) ? rtl::Variant::FromDate(sqlite3_value_double(a[i])) : rtl::Variant(sqlite3_value_double(a[i])));
+        args.push_back(IsDate(a[i]) ? rtl::Variant::FromDate(sqlite3_value_double(a[i]))
+                                    : rtl::Variant(sqlite3_value_double(a[i])));
         break;
       case SQLITE_NULL: args.push_back(rtl::Variant::Null()); break;
       default: args.emplace_back(Text(c, a[i]));
@@ -521,33 +577,66 @@ void CallRoutine(sqlite3_context* c, int n, sqlite3_value** a) {
 
 void RegisterOracleFunctions(SqliteEngine& e) {
   static const Def defs[] = {
-      {"korda_sysdate", 0, Guard<FSysdate>, false}, {"korda_user", 0, Guard<FUser>, false},
-      {"korda_nextval", 1, Guard<FNextval>, false}, {"korda_currval", 1, Guard<FCurrval>, false},
-      {"korda_concat", -1, Guard<FConcat>, false},  {"korda_extract", 2, Guard<FExtract>, false},
+      {"korda_sysdate", 0, Guard<FSysdate>, false},
+      {"korda_user", 0, Guard<FUser>, false},
+      {"korda_nextval", 1, Guard<FNextval>, false},
+      {"korda_currval", 1, Guard<FCurrval>, false},
+      {"korda_concat", -1, Guard<FConcat>, false},
+      {"korda_extract", 2, Guard<FExtract>, false},
       {"korda_implicit_date", 1, Guard<FImplicitDate>, false},
       {"korda_implicit_number", 1, Guard<FImplicitNumber>, false},
-      {"nvl", 2, Guard<FNvl>, true}, {"nvl2", 3, Guard<FNvl2>, true}, {"decode", -1, Guard<FDecode>, false},
-      {"greatest", -1, Guard<FGreatest>, false}, {"least", -1, Guard<FLeast>, false},
-      {"to_char", 1, Guard<FToChar>, false}, {"to_char", 2, Guard<FToChar>, false}, {"to_char", 3, Guard<FToChar>, false},
-      {"to_date", 1, Guard<FToDate>, false}, {"to_date", 2, Guard<FToDate>, false}, {"to_date", 3, Guard<FToDate>, false},
-      {"to_number", 1, Guard<FToNumber>, false}, {"to_number", 2, Guard<FToNumber>, false}, {"to_number", 3, Guard<FToNumber>, false},
-      {"trunc", 1, Guard<FTrunc>, false}, {"trunc", 2, Guard<FTrunc>, false},
-      {"round", 1, Guard<FRound>, false}, {"round", 2, Guard<FRound>, false},
-      {"mod", 2, Guard<FMod>, true}, {"sign", 1, Guard<FSign>, true}, {"floor", 1, Guard<FFloor>, true},
-      {"ceil", 1, Guard<FCeil>, true}, {"abs", 1, Guard<FAbs>, true}, {"power", 2, Guard<FPower>, true},
-      {"lpad", 2, Guard<FLpad>, false}, {"lpad", 3, Guard<FLpad>, false},
-      {"rpad", 2, Guard<FRpad>, false}, {"rpad", 3, Guard<FRpad>, false},
-      {"ltrim", 1, Guard<FLtrim>, false}, {"ltrim", 2, Guard<FLtrim>, false},
-      {"rtrim", 1, Guard<FRtrim>, false}, {"rtrim", 2, Guard<FRtrim>, false},
+      {"nvl", 2, Guard<FNvl>, true},
+      {"nvl2", 3, Guard<FNvl2>, true},
+      {"decode", -1, Guard<FDecode>, false},
+      {"greatest", -1, Guard<FGreatest>, false},
+      {"least", -1, Guard<FLeast>, false},
+      {"to_char", 1, Guard<FToChar>, false},
+      {"to_char", 2, Guard<FToChar>, false},
+      {"to_char", 3, Guard<FToChar>, false},
+      {"to_date", 1, Guard<FToDate>, false},
+      {"to_date", 2, Guard<FToDate>, false},
+      {"to_date", 3, Guard<FToDate>, false},
+      {"to_number", 1, Guard<FToNumber>, false},
+      {"to_number", 2, Guard<FToNumber>, false},
+      {"to_number", 3, Guard<FToNumber>, false},
+      {"trunc", 1, Guard<FTrunc>, false},
+      {"trunc", 2, Guard<FTrunc>, false},
+      {"round", 1, Guard<FRound>, false},
+      {"round", 2, Guard<FRound>, false},
+      {"mod", 2, Guard<FMod>, true},
+      {"sign", 1, Guard<FSign>, true},
+      {"floor", 1, Guard<FFloor>, true},
+      {"ceil", 1, Guard<FCeil>, true},
+      {"abs", 1, Guard<FAbs>, true},
+      {"power", 2, Guard<FPower>, true},
+      {"lpad", 2, Guard<FLpad>, false},
+      {"lpad", 3, Guard<FLpad>, false},
+      {"rpad", 2, Guard<FRpad>, false},
+      {"rpad", 3, Guard<FRpad>, false},
+      {"ltrim", 1, Guard<FLtrim>, false},
+      {"ltrim", 2, Guard<FLtrim>, false},
+      {"rtrim", 1, Guard<FRtrim>, false},
+      {"rtrim", 2, Guard<FRtrim>, false},
       {"trim", 1, Guard<FTrim>, false},
-      {"instr", 2, Guard<FInstr>, false}, {"instr", 3, Guard<FInstr>, false}, {"instr", 4, Guard<FInstr>, false},
-      {"substr", 2, Guard<FSubstr>, false}, {"substr", 3, Guard<FSubstr>, false},
-      {"length", 1, Guard<FLength>, false}, {"upper", 1, Guard<FUpper>, false}, {"lower", 1, Guard<FLower>, false},
-      {"initcap", 1, Guard<FInitcap>, false}, {"replace", 2, Guard<FReplace>, false}, {"replace", 3, Guard<FReplace>, false},
-      {"translate", 3, Guard<FTranslate>, false}, {"chr", 1, Guard<FChr>, true}, {"ascii", 1, Guard<FAscii>, false},
-      {"add_months", 2, Guard<FAddMonths>, false}, {"last_day", 1, Guard<FLastDay>, false},
+      {"instr", 2, Guard<FInstr>, false},
+      {"instr", 3, Guard<FInstr>, false},
+      {"instr", 4, Guard<FInstr>, false},
+      {"substr", 2, Guard<FSubstr>, false},
+      {"substr", 3, Guard<FSubstr>, false},
+      {"length", 1, Guard<FLength>, false},
+      {"upper", 1, Guard<FUpper>, false},
+      {"lower", 1, Guard<FLower>, false},
+      {"initcap", 1, Guard<FInitcap>, false},
+      {"replace", 2, Guard<FReplace>, false},
+      {"replace", 3, Guard<FReplace>, false},
+      {"translate", 3, Guard<FTranslate>, false},
+      {"chr", 1, Guard<FChr>, true},
+      {"ascii", 1, Guard<FAscii>, false},
+      {"add_months", 2, Guard<FAddMonths>, false},
+      {"last_day", 1, Guard<FLastDay>, false},
       {"months_between", 2, Guard<FMonthsBetween>, false},
-      {"like", 2, Guard<FLike>, true}, {"like", 3, Guard<FLike>, true},
+      {"like", 2, Guard<FLike>, true},
+      {"like", 3, Guard<FLike>, true},
   };
   for (auto& d : defs) {
     int flags = SQLITE_UTF8 | (d.det ? SQLITE_DETERMINISTIC : 0);

@@ -260,14 +260,12 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR: throw EIdSocketError(10054, "Connection reset by peer.");
     case CURLE_GOT_NOTHING: throw EIdConnClosedGracefully("Connection Closed Gracefully.");
-    case CURLE_PEER_FAILED_VERIFICATION:
-      throw EIdTLSError("Certificado do servidor não confiável: " + detail);
+    case CURLE_PEER_FAILED_VERIFICATION: throw EIdTLSError("Certificado do servidor não confiável: " + detail);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CIPHER:
-      throw EIdTLSError("Falha na conexão segura: " + detail);
+    case CURLE_SSL_CIPHER: throw EIdTLSError("Falha na conexão segura: " + detail);
     case CURLE_ABORTED_BY_CALLBACK:
       if (ex.aborted) throw EIdTransferAborted("Transferência cancelada.");
       [[fallthrough]];

@@ -36,13 +36,13 @@ struct HttpRequest {
   std::string Url;
   HeaderList Headers;
   std::string Body;
-  bool HasBody = false;                    // send Body even when empty (POST/PUT with no content)
-  std::vector<MultipartField> Multipart;   // when not empty, the body is multipart/form-data
+  bool HasBody = false;                   // send Body even when empty (POST/PUT with no content)
+  std::vector<MultipartField> Multipart;  // when not empty, the body is multipart/form-data
   bool FollowRedirects = false;
   int MaxRedirects = 15;
-  long ConnectTimeoutMs = 30000;           // always set; never infinite
-  long ReadTimeoutMs = 60000;              // no byte for this long ends the exchange
-  std::string Username, Password;          // Basic credentials when Username is not empty
+  long ConnectTimeoutMs = 30000;   // always set; never infinite
+  long ReadTimeoutMs = 60000;      // no byte for this long ends the exchange
+  std::string Username, Password;  // Basic credentials when Username is not empty
   TlsSettings Tls;
   ProgressCallback Progress;
 };

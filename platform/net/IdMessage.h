@@ -18,7 +18,7 @@ struct TIdEmailAddressItem {
 struct TIdAttachment {
   std::string FileName;  // the name the recipient sees
   std::string ContentType = "application/octet-stream";
-  std::string Data;      // the bytes
+  std::string Data;  // the bytes
 };
 
 // The message: addresses, subject, body and attachments.

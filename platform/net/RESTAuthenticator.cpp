@@ -42,18 +42,17 @@ void TOAuth2Authenticator::RequestPasswordGrant(const std::string& username, con
   nlohmann::json answer = nlohmann::json::parse(r.Body, nullptr, false);
   if (r.StatusCode < 200 || r.StatusCode > 299 || !answer.is_object() || !answer.contains("access_token") ||
       !answer["access_token"].is_string()) {
-    std::string why = answer.is_object() && answer.contains("error_description") &&
-                              answer["error_description"].is_string()
-                          ? answer["error_description"].get<std::string>()
-                          : r.Body;
+    std::string why =
+        answer.is_object() && answer.contains("error_description") && answer["error_description"].is_string()
+            ? answer["error_description"].get<std::string>()
+            : r.Body;
     throw ERESTException("Falha ao obter o token OAuth2 (HTTP " + std::to_string(r.StatusCode) + "): " + why);
   }
   AccessToken = answer["access_token"].get<std::string>();
   if (answer.contains("refresh_token") && answer["refresh_token"].is_string())
     RefreshToken = answer["refresh_token"].get<std::string>();
-  ExpiresInSeconds = answer.contains("expires_in") && answer["expires_in"].is_number_integer()
-                         ? answer["expires_in"].get<long>()
-                         : 0;
+  ExpiresInSeconds =
+      answer.contains("expires_in") && answer["expires_in"].is_number_integer() ? answer["expires_in"].get<long>() : 0;
   TokenType = TOAuth2TokenType::ttBEARER;
 }
 

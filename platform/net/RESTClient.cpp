@@ -84,8 +84,7 @@ std::string TRESTRequest::FullRequestURL() const {
   for (const auto* p : all) {
     if (p->Kind != TRESTRequestParameterKind::pkURLSEGMENT) continue;
     std::string key = "{" + p->Name + "}";
-    for (size_t at; (at = resource.find(key)) != std::string::npos;)
-      resource.replace(at, key.size(), Encoded(*p));
+    for (size_t at; (at = resource.find(key)) != std::string::npos;) resource.replace(at, key.size(), Encoded(*p));
   }
   std::string url = base;
   if (!resource.empty()) {
@@ -135,8 +134,8 @@ void TRESTRequest::Execute() {
         break;
       case TRESTRequestParameterKind::pkREQUESTBODY: body = p; break;
       case TRESTRequestParameterKind::pkFILE:
-        rq.Multipart.push_back(MultipartField{p->Name, {}, p->Value, p->Value.substr(p->Value.find_last_of('/') + 1),
-                                              p->ContentType});
+        rq.Multipart.push_back(
+            MultipartField{p->Name, {}, p->Value, p->Value.substr(p->Value.find_last_of('/') + 1), p->ContentType});
         break;
       case TRESTRequestParameterKind::pkCOOKIE:
         cookies += (cookies.empty() ? "" : "; ") + p->Name + "=" + p->Value;

@@ -66,8 +66,8 @@ class TRESTClient {
   std::string AcceptCharset = "utf-8, *;q=0.8";
   std::string UserAgent = "RESTClient/1.0";
   bool HandleRedirects = true;
-  long ConnectTimeout = 30000;  // milliseconds
-  long ReadTimeout = 30000;     // milliseconds without a byte
+  long ConnectTimeout = 30000;                    // milliseconds
+  long ReadTimeout = 30000;                       // milliseconds without a byte
   TCustomAuthenticator* Authenticator = nullptr;  // not owned
   TlsSettings SSLOptions;
   std::vector<TRESTRequestParameter> Params;  // sent with every request

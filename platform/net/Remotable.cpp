@@ -68,8 +68,7 @@ std::vector<TResolvedField> TRemotableRegistry::AllFields(const TRemotableTypeIn
     for (auto* seen : chain)
       if (seen == t) throw EIdException("Herança circular no tipo " + type.XmlName + ".");
     chain.push_back(t);
-    if (!t->BaseKey.empty() && !FindKey(t->BaseKey))
-      throw EIdException("Tipo base não registrado: " + t->BaseKey);
+    if (!t->BaseKey.empty() && !FindKey(t->BaseKey)) throw EIdException("Tipo base não registrado: " + t->BaseKey);
   }
   std::vector<TResolvedField> out;
   size_t n = 0;

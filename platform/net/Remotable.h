@@ -11,7 +11,20 @@
 namespace net {
 
 // What a field holds on the wire.
-enum class TSoapKind { String, Int, Long, Boolean, Double, Decimal, DateTime, AnyType, Enum, Contract, Array, StreamBody };
+enum class TSoapKind {
+  String,
+  Int,
+  Long,
+  Boolean,
+  Double,
+  Decimal,
+  DateTime,
+  AnyType,
+  Enum,
+  Contract,
+  Array,
+  StreamBody
+};
 
 class TRemotable;
 struct TSoapValue;
@@ -41,11 +54,11 @@ struct TSoapValue {
 struct TSoapField {
   std::string Name;
   TSoapKind Kind = TSoapKind::String;
-  std::string TypeKey;   // Contract/Enum: the "namespace#Name" key of the type; Array: of the array type
-                         // (its items are written in that type's namespace), empty for an unnamed array
-  bool Optional = false; // written only when assigned
-  bool Nillable = false; // may come with the nil marker (changes nothing when writing)
-  std::string ItemName;  // Array: the item element name
+  std::string TypeKey;    // Contract/Enum: the "namespace#Name" key of the type; Array: of the array type
+                          // (its items are written in that type's namespace), empty for an unnamed array
+  bool Optional = false;  // written only when assigned
+  bool Nillable = false;  // may come with the nil marker (changes nothing when writing)
+  std::string ItemName;   // Array: the item element name
   TSoapKind ItemKind = TSoapKind::String;  // Array: kind of the items
   std::string ItemTypeKey;                 // Array of contracts/enums: the item type's key
 };

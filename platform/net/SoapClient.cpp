@@ -133,7 +133,8 @@ class Writer {
         std::string item = itemName.empty() ? ItemTypeName(itemKind, itemTypeKey) : itemName;
         // Items lie in the namespace of their array type, not in the enclosing field's.
         std::string itemUri = uri;
-        if (const auto* a = typeKey.empty() ? nullptr : TRemotableRegistry::Instance().FindKey(typeKey); a && a->IsArray)
+        if (const auto* a = typeKey.empty() ? nullptr : TRemotableRegistry::Instance().FindKey(typeKey);
+            a && a->IsArray)
           itemUri = Uri(a->Namespace);
         WriteItems(e, item, itemUri, itemKind, itemTypeKey, *items);
         return;
@@ -223,7 +224,8 @@ TSoapValue ReadFieldValue(xmlNode* e, TSoapKind kind, const std::string& typeKey
       // A text that names no member leaves the field unassigned, never some other member.
       const auto* t = TRemotableRegistry::Instance().FindKey(typeKey);
       std::string text = Content(e);
-      if (IsNil(e) || (t && t->IsEnum && std::find(t->EnumMembers.begin(), t->EnumMembers.end(), text) == t->EnumMembers.end())) {
+      if (IsNil(e) ||
+          (t && t->IsEnum && std::find(t->EnumMembers.begin(), t->EnumMembers.end(), text) == t->EnumMembers.end())) {
         assign = false;
         return {};
       }
@@ -348,7 +350,8 @@ xmlNode* OpenBody(xmlDoc* doc) {
   if (!root) throw ESOAPResponseError("Resposta SOAP inválida: o conteúdo não é XML.");
   std::string ns = NsOf(root);
   if (LocalName(root) != "Envelope" || (ns != kSoap11 && ns != kSoap12))
-    throw ESOAPResponseError("Resposta SOAP inválida: elemento " + LocalName(root) + " encontrado no lugar de Envelope.");
+    throw ESOAPResponseError("Resposta SOAP inválida: elemento " + LocalName(root) +
+                             " encontrado no lugar de Envelope.");
   xmlNode* body = nullptr;
   int headers = 0, bodies = 0;
   for (xmlNode* c : Children(root)) {
@@ -457,9 +460,7 @@ std::string THTTPRIO::BuildRequestBody(const std::string& serviceNs, const std::
           break;
         }
         [[fallthrough]];
-      default:
-        e = w.Elem(wrapper, p.Name, paramNs);
-        w.Text(e, p.Value.Text());
+      default: e = w.Elem(wrapper, p.Name, paramNs); w.Text(e, p.Value.Text());
     }
   }
   return Dump(wrapper);

@@ -19,8 +19,11 @@ enum class TSOAPStyle { DocumentWrapped, Rpc };
 class ESOAPFault : public EIdException {
  public:
   ESOAPFault(std::string code, std::string text, std::string actor, std::string detail)
-      : EIdException(text), FaultCode(std::move(code)), FaultString(std::move(text)),
-        FaultActor(std::move(actor)), FaultDetail(std::move(detail)) {}
+      : EIdException(text),
+        FaultCode(std::move(code)),
+        FaultString(std::move(text)),
+        FaultActor(std::move(actor)),
+        FaultDetail(std::move(detail)) {}
   const char* ClassName() const override { return "ESOAPFault"; }
   std::string FaultCode, FaultString, FaultActor, FaultDetail;
 };
@@ -33,8 +36,8 @@ struct TSoapParam {
   std::string Name;
   TSoapValue Value;
   TSoapKind Kind = TSoapKind::String;
-  std::string ItemName;       // arrays: the item element name
-  std::string ItemNamespace;  // arrays: the items' namespace
+  std::string ItemName;                    // arrays: the item element name
+  std::string ItemNamespace;               // arrays: the items' namespace
   TSoapKind ItemKind = TSoapKind::String;  // arrays: kind of the items
   std::string ItemTypeKey;                 // arrays of contracts: the items' type key
 };
@@ -49,8 +52,8 @@ class THTTPRIO {
   TSOAPVersion Version = TSOAPVersion::SOAP11;
   TSOAPStyle Style = TSOAPStyle::DocumentWrapped;
   TlsSettings SSLOptions;
-  long ConnectTimeout = 30000;  // milliseconds
-  long ReadTimeout = 60000;     // milliseconds without a byte
+  long ConnectTimeout = 30000;             // milliseconds
+  long ReadTimeout = 60000;                // milliseconds without a byte
   std::vector<std::string> CustomHeaders;  // extra "Name: value" lines
   // Turns the namespace under which a type is registered into the URI written on the wire
   // (the registered namespace itself when unset).

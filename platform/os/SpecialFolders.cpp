@@ -29,7 +29,8 @@ std::string FromUserDirsFile(const std::string& key, const std::string& home) {
   std::string line, value;
   while (std::getline(in, line)) {
     const auto start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#' || line.compare(start, key.size() + 1, key + "=") != 0) continue;
+    if (start == std::string::npos || line[start] == '#' || line.compare(start, key.size() + 1, key + "=") != 0)
+      continue;
     std::string v = line.substr(start + key.size() + 1);
     while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t')) v.pop_back();
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') continue;

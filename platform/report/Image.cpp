@@ -68,8 +68,8 @@ cairo_surface_t* DecodeJpeg(const std::string& bytes) {
   unsigned char* dst = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
   // The row buffer belongs to the decoder's pool, so an error's long jump leaks nothing.
-  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(w) * 3, 1);
+  JSAMPARRAY rows =
+      (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, static_cast<JDIMENSION>(w) * 3, 1);
   while (info.output_scanline < info.output_height) {
     const unsigned char* row = rows[0];
     const int y = static_cast<int>(info.output_scanline);
@@ -122,8 +122,9 @@ cairo_surface_t* DecodeBmp(const std::string& b) {
         const unsigned char* p = src + static_cast<std::size_t>(x) * (bpp / 8);
         bl = p[0], g = p[1], r = p[2];
       } else {
-        unsigned idx = bpp == 8 ? src[x] : bpp == 4 ? (src[x / 2] >> (x % 2 ? 0 : 4)) & 0xF
-                                                    : (src[x / 8] >> (7 - x % 8)) & 1;
+        unsigned idx = bpp == 8   ? src[x]
+                       : bpp == 4 ? (src[x / 2] >> (x % 2 ? 0 : 4)) & 0xF
+                                  : (src[x / 8] >> (7 - x % 8)) & 1;
         if (idx >= colors) idx = 0;
         const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + palette + idx * 4;
         bl = p[0], g = p[1], r = p[2];

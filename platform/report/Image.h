@@ -10,7 +10,8 @@ namespace report {
 // A decoded picture held as a cairo image surface.
 class Image {
  public:
-  // Decodes PNG, JPEG or BMP bytes (told apart by their signature; base64 text of them is accepted). Throws EReportError.
+  // Decodes PNG, JPEG or BMP bytes (told apart by their signature; base64 text of them is accepted). Throws
+  // EReportError.
   static std::shared_ptr<Image> FromBytes(const std::string& bytes);
   // Reads and decodes a picture file. Throws EReportError.
   static std::shared_ptr<Image> FromFile(const std::string& path);

@@ -190,8 +190,7 @@ std::string OutputFileFor(const std::string& folder, const std::string& title, c
     if (c < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
         c == '|')
       name += '_';
-    else
-      name += static_cast<char>(c);
+    else name += static_cast<char>(c);
   }
   while (!name.empty() && (name.front() == '.' || name.front() == ' ')) name.erase(name.begin());
   if (name.empty()) name = "relatorio";

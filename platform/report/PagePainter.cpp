@@ -142,10 +142,8 @@ void PaintImage(cairo_t* cr, const PageItem& it) {
   cairo_rectangle(cr, it.x, it.y, it.width, it.height);
   cairo_clip(cr);
   cairo_translate(cr, it.x, it.y);
-  if (it.stretch)
-    cairo_scale(cr, it.width / w, it.height / h);
-  else
-    cairo_scale(cr, 25.4 / 96.0, 25.4 / 96.0);  // a picture's pixel is a screen pixel (96 per inch)
+  if (it.stretch) cairo_scale(cr, it.width / w, it.height / h);
+  else cairo_scale(cr, 25.4 / 96.0, 25.4 / 96.0);  // a picture's pixel is a screen pixel (96 per inch)
   cairo_set_source_surface(cr, it.image->Surface(), 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
@@ -175,7 +173,8 @@ void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount) 
         cairo_rectangle(cr, it.x, it.y, it.width, it.height);
         if (!it.fill.empty()) {
           SetColor(cr, it.fill);
-          if (it.lineWidth > 0) cairo_fill_preserve(cr); else cairo_fill(cr);
+          if (it.lineWidth > 0) cairo_fill_preserve(cr);
+          else cairo_fill(cr);
         }
         if (it.lineWidth > 0) {
           SetColor(cr, it.color);
@@ -185,9 +184,7 @@ void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount) 
         cairo_new_path(cr);
         cairo_restore(cr);
         break;
-      case PageItem::Kind::Image:
-        PaintImage(cr, it);
-        break;
+      case PageItem::Kind::Image: PaintImage(cr, it); break;
       case PageItem::Kind::Barcode:
         if (it.barcode) DrawBarcode(cr, *it.barcode, it.x, it.y, it.width, it.height);
         break;

@@ -221,7 +221,8 @@ double Report::BottomLimit() const {
 
 bool Report::PlaceBand(Band& band, Pipeline* data, bool pageBand) {
   bool print = band.visible;
-  if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty()) it->second(band, print);
+  if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty())
+    it->second(band, print);
   if (!print) return false;
   double height = 0;
   std::vector<PageItem> items = BuildItems(band, data, height);
@@ -297,7 +298,8 @@ Report::BodyPlan Report::PlanBody(std::vector<Band>& bands, bool top) {
 
 void Report::PlaceSubReport(Band& band, Pipeline* master) {
   bool print = band.visible;
-  if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty()) it->second(band, print);
+  if (auto it = before_.find(rtl::LowerCase(band.name)); it != before_.end() && !band.name.empty())
+    it->second(band, print);
   if (!print) return;
   if (auto detail = master->OpenDetail(band.pipeline)) RunBody(band.bands, detail.get(), false);
   if (auto it = after_.find(rtl::LowerCase(band.name)); it != after_.end() && !band.name.empty()) it->second(band);
@@ -350,7 +352,8 @@ void Report::RunRecords(std::vector<Band>& bands, const BodyPlan& plan, Pipeline
     // The outermost group whose value changed; the first record opens every group.
     std::size_t changed = 0;
     if (any) {
-      changed = static_cast<std::size_t>(std::mismatch(values.begin(), values.end(), prev.begin()).first - values.begin());
+      changed =
+          static_cast<std::size_t>(std::mismatch(values.begin(), values.end(), prev.begin()).first - values.begin());
       CloseGroups(bands, plan, changed, &last);
     }
     OpenGroups(bands, plan, changed, data, !any);
@@ -439,7 +442,8 @@ std::string Report::Pdf(bool withTitle) {
   cairo_surface_finish(s);
   cairo_status_t st = cairo_surface_status(s);
   cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) throw EReportError(std::string("Falha ao gerar o PDF: ") + cairo_status_to_string(st));
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw EReportError(std::string("Falha ao gerar o PDF: ") + cairo_status_to_string(st));
   return out;
 }
 
@@ -460,7 +464,8 @@ std::string Report::RenderPagePng(int index, double dpi) {
   std::string out;
   cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendBytes, &out);
   cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) throw EReportError(std::string("Falha ao gerar a imagem da página: ") + cairo_status_to_string(st));
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw EReportError(std::string("Falha ao gerar a imagem da página: ") + cairo_status_to_string(st));
   return out;
 }
 

@@ -72,10 +72,8 @@ std::shared_ptr<const JsonTable> ReadTable(const nlohmann::json& obj) {
     JsonRecord r;
     for (const auto& entry : rec) {
       if (!entry.is_object()) continue;
-      if (entry.contains("Items"))
-        r.details.push_back(ReadTable(entry));
-      else
-        r.fields.emplace_back(TextOf(entry, "Name"), TextOf(entry, "Value"));
+      if (entry.contains("Items")) r.details.push_back(ReadTable(entry));
+      else r.fields.emplace_back(TextOf(entry, "Name"), TextOf(entry, "Value"));
     }
     table->records.push_back(std::move(r));
   }

@@ -13,9 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Bad(const std::string& what) {
-  throw EReportError("Definição de relatório inválida: " + what);
-}
+[[noreturn]] void Bad(const std::string& what) { throw EReportError("Definição de relatório inválida: " + what); }
 
 double Num(const json& j, const char* key, double def) {
   auto it = j.find(key);
@@ -162,7 +160,8 @@ ReportDefinition ReportDefinition::Parse(const std::string& text) {
     d.page.height = Num(p, "height", d.page.height);
     if (d.page.width <= 0 || d.page.height <= 0) Bad("tamanho de página deve ser positivo.");
     std::string orientation = Str(p, "orientation", "portrait");
-    if (orientation != "portrait" && orientation != "landscape") Bad("orientação desconhecida \"" + orientation + "\".");
+    if (orientation != "portrait" && orientation != "landscape")
+      Bad("orientação desconhecida \"" + orientation + "\".");
     d.page.landscape = orientation == "landscape";
     if (auto m = p.find("margins"); m != p.end()) {
       if (m->is_number()) {

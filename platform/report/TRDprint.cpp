@@ -165,7 +165,8 @@ std::string TRDprint::RenderPdfBytes() const {
   cairo_surface_finish(s);
   cairo_status_t st = cairo_surface_status(s);
   cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) throw EReportError(std::string("Falha ao gerar o PDF: ") + cairo_status_to_string(st));
+  if (st != CAIRO_STATUS_SUCCESS)
+    throw EReportError(std::string("Falha ao gerar o PDF: ") + cairo_status_to_string(st));
   return out;
 }
 

@@ -20,5 +20,4 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
   return s;
 }
 
-
 }  // namespace report

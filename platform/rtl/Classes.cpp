@@ -26,7 +26,8 @@ void SaveFileBytes(const std::string& path, const std::string& bytes) {
   // Written to a new file beside the target, flushed to disk and renamed over it: a failure or a
   // crash at any point leaves the previous file whole, never half a file.
   auto fail = [&](const std::string& why, int err) -> void {
-    throw EFCreateError("Não foi possível gravar o arquivo \"" + path + "\": " + why + (err ? std::string(": ") + std::strerror(err) : ""));
+    throw EFCreateError("Não foi possível gravar o arquivo \"" + path + "\": " + why +
+                        (err ? std::string(": ") + std::strerror(err) : ""));
   };
   const size_t slash = path.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);

@@ -68,8 +68,7 @@ bool StartsNoCase(const std::string& s, std::size_t i, std::string_view word) {
   return true;
 }
 
-void AppendFormatted(std::string& out, const std::string& fmt, TDateTime dt, const TFormatSettings& fs,
-                     int depth);
+void AppendFormatted(std::string& out, const std::string& fmt, TDateTime dt, const TFormatSettings& fs, int depth);
 
 void AppendTwelveHourMarker(std::string& out, const std::string& fmt, std::size_t& i, int hour,
                             const TFormatSettings& fs) {
@@ -100,8 +99,7 @@ bool IsTwelveHourAhead(const std::string& fmt, std::size_t i) {
   return false;
 }
 
-void AppendFormatted(std::string& out, const std::string& fmt, TDateTime dt, const TFormatSettings& fs,
-                     int depth) {
+void AppendFormatted(std::string& out, const std::string& fmt, TDateTime dt, const TFormatSettings& fs, int depth) {
   if (depth > 2) return;  // a settings pattern naming itself
   int y, mo, d, h, mi, s, ms;
   DecodeDateTime(dt, y, mo, d, h, mi, s, ms);
@@ -206,9 +204,7 @@ void AppendFormatted(std::string& out, const std::string& fmt, TDateTime dt, con
         out += fs.TimeSeparator;
         ++i;
         continue;
-      default:
-        out += c;
-        ++i;
+      default: out += c; ++i;
     }
   }
 }
@@ -319,7 +315,8 @@ bool ScanTime(Scanner& sc, TDateTime& out, const TFormatSettings& fs) {
     h = pm ? (h % 12) + 12 : h % 12;
     return marker = true;
   };
-  if (!tryMarker("AM", false) && !tryMarker("PM", true) && !tryMarker(fs.TimeAMString, false)) tryMarker(fs.TimePMString, true);
+  if (!tryMarker("AM", false) && !tryMarker("PM", true) && !tryMarker(fs.TimeAMString, false))
+    tryMarker(fs.TimePMString, true);
   if (!hasMinutes && !marker) return false;
   return TryEncodeTime(h, mi, s, ms, out);
 }
@@ -363,7 +360,6 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-
 // ---- Encoding and decoding ----------------------------------------------------------------
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -375,8 +371,7 @@ int DaysInAMonth(int year, int month) {
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
-    return false;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month)) return false;
   out = static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpoch);
   return true;
 }
@@ -453,8 +448,8 @@ TDateTime Now() {
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
   localtime_r(&ts.tv_sec, &tm);
-  return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                        std::min(tm.tm_sec, 59), static_cast<int>(ts.tv_nsec / 1000000));
+  return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59),
+                        static_cast<int>(ts.tv_nsec / 1000000));
 }
 
 TDateTime Date() { return DateOf(Now()); }
@@ -634,9 +629,7 @@ const TFormatSettings& InvariantSettings() {
 }
 }  // namespace
 
-std::string FormatISO8601(TDateTime dt) {
-  return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt, InvariantSettings());
-}
+std::string FormatISO8601(TDateTime dt) { return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt, InvariantSettings()); }
 
 std::string FormatISO8601(TDateTime dt, int offsetMinutes) {
   int a = std::abs(offsetMinutes);

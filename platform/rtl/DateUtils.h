@@ -24,8 +24,7 @@ void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 // Splits the time part into hour, minute, second and millisecond.
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 // Splits both parts at once.
-void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec,
-                    int& msec);
+void DecodeDateTime(TDateTime dt, int& year, int& month, int& day, int& hour, int& min, int& sec, int& msec);
 // Year, month and day of the date part.
 int YearOf(TDateTime dt);
 int MonthOf(TDateTime dt);

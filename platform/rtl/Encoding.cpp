@@ -11,10 +11,10 @@ namespace {
 
 // Code points of Windows-1252 bytes 0x80-0x9F; the five unassigned bytes keep their C1 code point,
 // as Windows itself maps them.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 int Cp1252Byte(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
@@ -133,9 +133,7 @@ std::string Latin1ToUtf8(std::string_view s) {
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view s, TUnmappable how) {
-  return FromUtf8(s, how, "Windows-1252", Cp1252Byte);
-}
+std::string Utf8ToCp1252(std::string_view s, TUnmappable how) { return FromUtf8(s, how, "Windows-1252", Cp1252Byte); }
 
 std::string Cp1252ToUtf8(std::string_view s) {
   std::string out;
@@ -173,8 +171,6 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::string AnyToUtf8(std::string_view s) {
-  return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
-}
+std::string AnyToUtf8(std::string_view s) { return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s); }
 
 }  // namespace rtl

@@ -115,7 +115,8 @@ std::string Group(const std::string& intPart, char sep) {
 std::string FixedDigits(const Dec& d, int decimals, bool thousands, const TFormatSettings& fs) {
   std::string intPart;
   if (d.exp <= 0) intPart = "0";
-  else for (int k = 0; k < d.exp; ++k) intPart += DigitAt(d, k);
+  else
+    for (int k = 0; k < d.exp; ++k) intPart += DigitAt(d, k);
   if (thousands) intPart = Group(intPart, fs.ThousandSeparator);
   if (decimals <= 0) return intPart;
   std::string out = intPart + fs.DecimalSeparator;
@@ -470,7 +471,9 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, 
         break;
       case 'u':
         if (!ArgInteger(arg, n)) fail();
-        text = ZeroPad(std::to_string(n < 0 && n >= INT32_MIN ? static_cast<std::uint32_t>(n) : static_cast<std::uint64_t>(n)), prec);
+        text = ZeroPad(
+            std::to_string(n < 0 && n >= INT32_MIN ? static_cast<std::uint32_t>(n) : static_cast<std::uint64_t>(n)),
+            prec);
         break;
       case 'x':
         if (!ArgInteger(arg, n)) fail();
@@ -505,8 +508,7 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, 
         if (!ArgFloat(arg, d)) fail();
         text = FloatText(d, TFloatFormat::ffCurrency, 15, prec < 0 ? fs.CurrencyDecimals : prec, fs);
         break;
-      default:
-        fail();
+      default: fail();
     }
     ++i;
     out += PadText(std::move(text), width, left);
@@ -546,9 +548,7 @@ std::string FormatCurr(std::string_view mask, Currency v, const TFormatSettings&
 }
 
 std::string FloatToStr(double v) { return FloatToStr(v, FormatSettings()); }
-std::string FloatToStr(double v, const TFormatSettings& fs) {
-  return FloatText(v, TFloatFormat::ffGeneral, 15, 0, fs);
-}
+std::string FloatToStr(double v, const TFormatSettings& fs) { return FloatText(v, TFloatFormat::ffGeneral, 15, 0, fs); }
 
 std::string FloatToStrF(double v, TFloatFormat format, int precision, int digits) {
   return FloatText(v, format, precision, digits, FormatSettings());

@@ -19,11 +19,10 @@ class FormatArg {
  public:
   enum class Kind { Integer, Unsigned, Float, Currency, String, Char, Boolean, Pointer, Variant };
   template <std::signed_integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  FormatArg(T v) : kind_(Kind::Integer), i_(static_cast<std::int64_t>(v)) {}
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) FormatArg(T v)
+      : kind_(Kind::Integer), i_(static_cast<std::int64_t>(v)) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool>)
-  FormatArg(T v) : kind_(Kind::Unsigned), i_(static_cast<std::int64_t>(v)) {}
+  requires(!std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Unsigned), i_(static_cast<std::int64_t>(v)) {}
   template <std::floating_point T>
   FormatArg(T v) : kind_(Kind::Float), d_(static_cast<double>(v)) {}
   FormatArg(bool v) : kind_(Kind::Boolean), i_(v ? 1 : 0) {}

@@ -8,8 +8,8 @@ TFormatSettings TFormatSettings::Brazilian() {
   fs.LongMonthNames = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
                        "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
   fs.ShortDayNames = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-  fs.LongDayNames = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
-                     "quinta-feira", "sexta-feira", "sábado"};
+  fs.LongDayNames = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                     "quinta-feira", "sexta-feira",   "sábado"};
   return fs;
 }
 

@@ -16,7 +16,7 @@ struct TFormatSettings {
   std::string LongDateFormat = "dddd, d' de 'mmmm' de 'yyyy";
   std::string ShortTimeFormat = "hh:nn";
   std::string LongTimeFormat = "hh:nn:ss";
-  std::string TimeAMString;            // empty: the 24-hour clock
+  std::string TimeAMString;  // empty: the 24-hour clock
   std::string TimePMString;
   std::string CurrencyString = "R$";
   // Position of the currency symbol: 0 "R$1", 1 "1R$", 2 "R$ 1", 3 "1 R$".
@@ -28,8 +28,8 @@ struct TFormatSettings {
   int TwoDigitYearCenturyWindow = 50;
   std::array<std::string, 12> ShortMonthNames;
   std::array<std::string, 12> LongMonthNames;
-  std::array<std::string, 7> ShortDayNames;   // Sunday first
-  std::array<std::string, 7> LongDayNames;    // Sunday first
+  std::array<std::string, 7> ShortDayNames;  // Sunday first
+  std::array<std::string, 7> LongDayNames;   // Sunday first
 
   // The Portuguese (Brazil) settings: decimal comma, thousands dot, "dd/mm/yyyy", "R$".
   static TFormatSettings Brazilian();

@@ -12,8 +12,8 @@ namespace rtl {
 
 struct TMemIniFile::Section {
   struct Line {
-    bool raw = false;   // a comment kept as written
-    std::string key;    // or the text of the raw line
+    bool raw = false;  // a comment kept as written
+    std::string key;   // or the text of the raw line
     std::string value;
   };
   std::string name;
@@ -37,7 +37,8 @@ void CheckWritable(const std::string& section, const std::string& key, const std
   if (k.empty() || HasLineBreak(key) || key.find('=') != std::string::npos || k[0] == ';' || k[0] == '[')
     throw EIniFileException("Nome de chave inválido para o arquivo ini: \"" + key + "\"");
   if (HasLineBreak(value))
-    throw EIniFileException("O valor da chave \"" + key + "\" tem quebra de linha e não pode ser gravado no arquivo ini");
+    throw EIniFileException("O valor da chave \"" + key +
+                            "\" tem quebra de linha e não pode ser gravado no arquivo ini");
 }
 
 }  // namespace
@@ -236,7 +237,9 @@ void TMemIniFile::EraseSection(const std::string& section) {
   std::erase_if(sections_, [&](const std::unique_ptr<Section>& s) { return SameText(s->name, section); });
 }
 
-TIniFile::TIniFile(std::string fileName, TEncoding enc) : TMemIniFile(std::move(fileName), enc) { strip_quotes_ = true; }
+TIniFile::TIniFile(std::string fileName, TEncoding enc) : TMemIniFile(std::move(fileName), enc) {
+  strip_quotes_ = true;
+}
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   TMemIniFile::WriteString(section, key, value);

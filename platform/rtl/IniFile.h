@@ -74,8 +74,8 @@ class TMemIniFile {
   TEncoding encoding_;
   std::vector<std::unique_ptr<Section>> sections_;
   std::unique_ptr<TFormatSettings> settings_;
-  std::vector<std::string> preamble_;   // lines before the first section, kept as they are
-  bool strip_quotes_ = false;           // values "in quotes" are read without them
+  std::vector<std::string> preamble_;  // lines before the first section, kept as they are
+  bool strip_quotes_ = false;          // values "in quotes" are read without them
 };
 
 // Ini file written back to disk on every change, as Windows' profile functions do; a value

@@ -95,8 +95,7 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
-                          TReplaceFlags flags) {
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, TReplaceFlags flags) {
   if (from.empty()) return std::string(s);
   bool all = flags & rfReplaceAll;
   bool ignore = flags & rfIgnoreCase;
@@ -304,9 +303,9 @@ std::string ReverseString(std::string_view s) {
 std::string Transliterate(std::string_view s) {
   // Plain forms of U+00C0..U+00FF, '\0' where the character is kept as it is.
   static constexpr const char* kLatin1[64] = {
-      "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+      "A", "A", "A", "A", "A", "A", "AE", "C",     "E", "E", "E", "E", "I", "I", "I",  "I",
       "D", "N", "O", "O", "O", "O", "O",  nullptr, "O", "U", "U", "U", "U", "Y", "TH", "ss",
-      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+      "a", "a", "a", "a", "a", "a", "ae", "c",     "e", "e", "e", "e", "i", "i", "i",  "i",
       "d", "n", "o", "o", "o", "o", "o",  nullptr, "o", "u", "u", "u", "u", "y", "th", "y"};
   std::string out;
   out.reserve(s.size());

@@ -25,8 +25,7 @@ inline TReplaceFlags operator|(TReplaceFlags a, TReplaceFlags b) {
   return static_cast<TReplaceFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
 // Replaces the first (or every, rfReplaceAll) occurrence, optionally ignoring letter case.
-std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
-                          TReplaceFlags flags);
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, TReplaceFlags flags);
 
 // 1-based byte position of `sub` in `s` from `offset` on; 0 when absent or when sub is empty.
 std::size_t Pos(std::string_view sub, std::string_view s, std::size_t offset = 1);

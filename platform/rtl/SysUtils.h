@@ -11,15 +11,16 @@ class Exception : public std::runtime_error {
   explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
   const std::string& Message() const { return msg_ = what(), msg_; }
   virtual const char* ClassName() const { return "Exception"; }
+
  private:
   mutable std::string msg_;
 };
 
-#define KORDA_RTL_EXCEPTION(Name, Base)                                  \
-  class Name : public Base {                                             \
-   public:                                                               \
-    using Base::Base;                                                    \
-    const char* ClassName() const override { return #Name; }             \
+#define KORDA_RTL_EXCEPTION(Name, Base)                      \
+  class Name : public Base {                                 \
+   public:                                                   \
+    using Base::Base;                                        \
+    const char* ClassName() const override { return #Name; } \
   }
 
 // The silent abort: handlers end the operation without showing anything.

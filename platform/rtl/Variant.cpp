@@ -13,7 +13,11 @@ void Abort() { throw EAbort(); }
 
 Currency Currency::FromDouble(double v) { return Currency{static_cast<std::int64_t>(std::llround(v * 10000.0))}; }
 
-Variant Variant::Null() { Variant v; v.type_ = VarType::Null; return v; }
+Variant Variant::Null() {
+  Variant v;
+  v.type_ = VarType::Null;
+  return v;
+}
 Variant::Variant(bool v) : type_(VarType::Boolean), v_(v) {}
 Variant::Variant(int v) : type_(VarType::Integer), v_(static_cast<std::int64_t>(v)) {}
 Variant::Variant(std::int64_t v) : type_(VarType::Int64), v_(v) {}
@@ -22,10 +26,26 @@ Variant::Variant(Currency v) : type_(VarType::Currency), v_(v) {}
 Variant::Variant(const char* v) : type_(VarType::String), v_(std::string(v)) {}
 Variant::Variant(std::string v) : type_(VarType::String), v_(std::move(v)) {}
 Variant::Variant(VariantArray v) : type_(VarType::Array), v_(std::make_shared<VariantArray>(std::move(v))) {}
-Variant Variant::FromDate(TDateTime d) { Variant v(d); v.type_ = VarType::Date; return v; }
-Variant Variant::Of(VarType t, std::int64_t n) { Variant v(n); v.type_ = t; return v; }
-Variant Variant::OfSingle(float f) { Variant v(static_cast<double>(f)); v.type_ = VarType::Single; return v; }
-Variant Variant::OfOleStr(std::string s) { Variant v(std::move(s)); v.type_ = VarType::OleStr; return v; }
+Variant Variant::FromDate(TDateTime d) {
+  Variant v(d);
+  v.type_ = VarType::Date;
+  return v;
+}
+Variant Variant::Of(VarType t, std::int64_t n) {
+  Variant v(n);
+  v.type_ = t;
+  return v;
+}
+Variant Variant::OfSingle(float f) {
+  Variant v(static_cast<double>(f));
+  v.type_ = VarType::Single;
+  return v;
+}
+Variant Variant::OfOleStr(std::string s) {
+  Variant v(std::move(s));
+  v.type_ = VarType::OleStr;
+  return v;
+}
 
 bool Variant::IsOrdinal() const { return std::holds_alternative<std::int64_t>(v_) || type_ == VarType::Boolean; }
 bool Variant::IsNumeric() const {

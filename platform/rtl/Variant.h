@@ -12,10 +12,23 @@ namespace rtl {
 
 // The variant kinds the module dispatches on (values as Delphi's VarType).
 enum class VarType : std::uint16_t {
-  Empty = 0x0000, Null = 0x0001, SmallInt = 0x0002, Integer = 0x0003, Single = 0x0004,
-  Double = 0x0005, Currency = 0x0006, Date = 0x0007, OleStr = 0x0008, Boolean = 0x000B,
-  ShortInt = 0x0010, Byte = 0x0011, Word = 0x0012, LongWord = 0x0013, Int64 = 0x0014,
-  String = 0x0100, Array = 0x2000
+  Empty = 0x0000,
+  Null = 0x0001,
+  SmallInt = 0x0002,
+  Integer = 0x0003,
+  Single = 0x0004,
+  Double = 0x0005,
+  Currency = 0x0006,
+  Date = 0x0007,
+  OleStr = 0x0008,
+  Boolean = 0x000B,
+  ShortInt = 0x0010,
+  Byte = 0x0011,
+  Word = 0x0012,
+  LongWord = 0x0013,
+  Int64 = 0x0014,
+  String = 0x0100,
+  Array = 0x2000
 };
 
 class Variant;
@@ -23,7 +36,7 @@ using VariantArray = std::vector<Variant>;
 
 class Variant {
  public:
-  Variant() = default;                       // Empty
+  Variant() = default;  // Empty
   static Variant Null();
   Variant(bool v);
   Variant(int v);
@@ -35,7 +48,7 @@ class Variant {
   Variant(VariantArray v);
   // Typed constructors for kinds that share a C++ type.
   static Variant FromDate(TDateTime d);
-  static Variant Of(VarType t, std::int64_t v);   // SmallInt, ShortInt, Byte, Word, LongWord, Integer, Int64
+  static Variant Of(VarType t, std::int64_t v);  // SmallInt, ShortInt, Byte, Word, LongWord, Integer, Int64
   static Variant OfSingle(float v);
   static Variant OfOleStr(std::string v);
 
@@ -45,7 +58,7 @@ class Variant {
   // Null or Empty: the value Delphi code tests with VarIsNull/VarIsEmpty.
   bool IsNullOrEmpty() const { return IsEmpty() || IsNull(); }
   bool IsOrdinal() const;
-  bool IsNumeric() const;   // ordinal, float or currency
+  bool IsNumeric() const;  // ordinal, float or currency
   bool IsString() const { return type_ == VarType::String || type_ == VarType::OleStr; }
   bool IsArray() const { return type_ == VarType::Array; }
 
@@ -69,8 +82,8 @@ class Variant {
   friend bool operator==(const Variant& a, const Variant& b);
 
  private:
-  using Storage = std::variant<std::monostate, bool, std::int64_t, double, Currency, std::string,
-                               std::shared_ptr<VariantArray>>;
+  using Storage =
+      std::variant<std::monostate, bool, std::int64_t, double, Currency, std::string, std::shared_ptr<VariantArray>>;
   VarType type_ = VarType::Empty;
   Storage v_;
 };

@@ -19,12 +19,21 @@ void TSpeedButton::Click() {
 
 void TBitBtn::SetKind(TBitBtnKind k) {
   kind_ = k;
-  struct K { TBitBtnKind k; TModalResult r; const char* caption; };
-  static const K kKinds[] = {{TBitBtnKind::bkOK, mrOk, "OK"}, {TBitBtnKind::bkCancel, mrCancel, "Cancelar"},
-                             {TBitBtnKind::bkHelp, mrNone, "&Ajuda"}, {TBitBtnKind::bkYes, mrYes, "&Sim"},
-                             {TBitBtnKind::bkNo, mrNo, "&Não"}, {TBitBtnKind::bkClose, mrNone, "&Fechar"},
-                             {TBitBtnKind::bkAbort, mrAbort, "Abortar"}, {TBitBtnKind::bkRetry, mrRetry, "&Repetir"},
-                             {TBitBtnKind::bkIgnore, mrIgnore, "&Ignorar"}, {TBitBtnKind::bkAll, mrAll, "&Todos"}};
+  struct K {
+    TBitBtnKind k;
+    TModalResult r;
+    const char* caption;
+  };
+  static const K kKinds[] = {{TBitBtnKind::bkOK, mrOk, "OK"},
+                             {TBitBtnKind::bkCancel, mrCancel, "Cancelar"},
+                             {TBitBtnKind::bkHelp, mrNone, "&Ajuda"},
+                             {TBitBtnKind::bkYes, mrYes, "&Sim"},
+                             {TBitBtnKind::bkNo, mrNo, "&Não"},
+                             {TBitBtnKind::bkClose, mrNone, "&Fechar"},
+                             {TBitBtnKind::bkAbort, mrAbort, "Abortar"},
+                             {TBitBtnKind::bkRetry, mrRetry, "&Repetir"},
+                             {TBitBtnKind::bkIgnore, mrIgnore, "&Ignorar"},
+                             {TBitBtnKind::bkAll, mrAll, "&Todos"}};
   for (const auto& e : kKinds)
     if (e.k == k) {
       ModalResult = e.r;

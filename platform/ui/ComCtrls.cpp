@@ -82,9 +82,7 @@ std::string TPageControl::DisplayValue() const {
 
 void TProgressBar::SetPosition(int p) { position_ = std::clamp(p, Min, std::max(Min, Max)); }
 
-std::string TProgressBar::DisplayValue() const {
-  return std::to_string(position_) + "/" + std::to_string(Max);
-}
+std::string TProgressBar::DisplayValue() const { return std::to_string(position_) + "/" + std::to_string(Max); }
 
 std::string TStatusBar::DisplayValue() const {
   if (SimplePanel) return SimpleText;

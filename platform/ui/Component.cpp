@@ -8,8 +8,7 @@ namespace ui {
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -32,8 +31,7 @@ void TComponent::SetName(const std::string& name) {
     if (!valid) throw EComponentError("\"" + name + "\" não é um nome de componente válido");
     if (owner_) {
       TComponent* other = owner_->FindComponent(name);
-      if (other && other != this)
-        throw EComponentError("Um componente chamado " + name + " já existe");
+      if (other && other != this) throw EComponentError("Um componente chamado " + name + " já existe");
     }
   }
   name_ = name;

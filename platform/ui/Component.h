@@ -41,7 +41,9 @@ class TComponent {
   TComponent* FindComponent(const std::string& name) const;
   // FindComponent cast to T; nullptr when missing or of another class.
   template <class T>
-  T* Find(const std::string& name) const { return dynamic_cast<T*>(FindComponent(name)); }
+  T* Find(const std::string& name) const {
+    return dynamic_cast<T*>(FindComponent(name));
+  }
   // The class name as the original code tests it ("TEdit", "TF_Erro", ...).
   virtual std::string ClassName() const { return "TComponent"; }
 

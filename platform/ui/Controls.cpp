@@ -27,25 +27,38 @@ bool ParseKey(const std::string& text, std::uint16_t& key, TShiftState& shift) {
   std::string rest = text;
   for (;;) {
     std::string up = Upper(rest);
-    if (up.rfind("CTRL+", 0) == 0) { shift.Ctrl = true; rest = rest.substr(5); }
-    else if (up.rfind("SHIFT+", 0) == 0) { shift.Shift = true; rest = rest.substr(6); }
-    else if (up.rfind("ALT+", 0) == 0) { shift.Alt = true; rest = rest.substr(4); }
-    else break;
+    if (up.rfind("CTRL+", 0) == 0) {
+      shift.Ctrl = true;
+      rest = rest.substr(5);
+    } else if (up.rfind("SHIFT+", 0) == 0) {
+      shift.Shift = true;
+      rest = rest.substr(6);
+    } else if (up.rfind("ALT+", 0) == 0) {
+      shift.Alt = true;
+      rest = rest.substr(4);
+    } else break;
   }
   std::string up = Upper(rest);
-  struct K { const char* n; std::uint16_t k; };
-  static const K kKeys[] = {{"ENTER", VK_RETURN}, {"RETURN", VK_RETURN}, {"ESC", VK_ESCAPE},
-                            {"ESCAPE", VK_ESCAPE}, {"TAB", VK_TAB}, {"BKSP", VK_BACK},
-                            {"BACKSPACE", VK_BACK}, {"SPACE", VK_SPACE}, {"PGUP", VK_PRIOR},
-                            {"PGDN", VK_NEXT}, {"END", VK_END}, {"HOME", VK_HOME},
-                            {"LEFT", VK_LEFT}, {"UP", VK_UP}, {"RIGHT", VK_RIGHT},
-                            {"DOWN", VK_DOWN}, {"INS", VK_INSERT}, {"INSERT", VK_INSERT},
-                            {"DEL", VK_DELETE}, {"DELETE", VK_DELETE}};
+  struct K {
+    const char* n;
+    std::uint16_t k;
+  };
+  static const K kKeys[] = {{"ENTER", VK_RETURN}, {"RETURN", VK_RETURN}, {"ESC", VK_ESCAPE},     {"ESCAPE", VK_ESCAPE},
+                            {"TAB", VK_TAB},      {"BKSP", VK_BACK},     {"BACKSPACE", VK_BACK}, {"SPACE", VK_SPACE},
+                            {"PGUP", VK_PRIOR},   {"PGDN", VK_NEXT},     {"END", VK_END},        {"HOME", VK_HOME},
+                            {"LEFT", VK_LEFT},    {"UP", VK_UP},         {"RIGHT", VK_RIGHT},    {"DOWN", VK_DOWN},
+                            {"INS", VK_INSERT},   {"INSERT", VK_INSERT}, {"DEL", VK_DELETE},     {"DELETE", VK_DELETE}};
   for (const auto& k : kKeys)
-    if (up == k.n) { key = k.k; return true; }
+    if (up == k.n) {
+      key = k.k;
+      return true;
+    }
   if (up.size() >= 2 && up[0] == 'F' && std::all_of(up.begin() + 1, up.end(), ::isdigit)) {
     int n = std::stoi(up.substr(1));
-    if (n >= 1 && n <= 12) { key = static_cast<std::uint16_t>(VK_F1 + n - 1); return true; }
+    if (n >= 1 && n <= 12) {
+      key = static_cast<std::uint16_t>(VK_F1 + n - 1);
+      return true;
+    }
   }
   if (up.size() == 1 && std::isalnum(static_cast<unsigned char>(up[0]))) {
     key = static_cast<std::uint16_t>(up[0]);

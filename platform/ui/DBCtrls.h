@@ -41,9 +41,15 @@ class TDBControlBase {
  public:
   virtual ~TDBControlBase() = default;
   data::TDataSource* DataSource() const { return link_.DataSource(); }
-  void SetDataSource(data::TDataSource* s) { link_.SetDataSource(s); Reload(); }
+  void SetDataSource(data::TDataSource* s) {
+    link_.SetDataSource(s);
+    Reload();
+  }
   const std::string& DataField() const { return link_.FieldName; }
-  void SetDataField(const std::string& f) { link_.FieldName = f; Reload(); }
+  void SetDataField(const std::string& f) {
+    link_.FieldName = f;
+    Reload();
+  }
   // The bound field, or nullptr.
   data::TField* Field() const { return link_.Field(); }
 

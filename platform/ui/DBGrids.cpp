@@ -129,7 +129,10 @@ std::vector<int> TDBGrid::DisplayRows() const {
   data::TDataSet* ds = DataSet();
   if (!ds || !ds->Active()) return rows;
   int n = ds->RecordCount();
-  struct Key { data::TField* f; bool desc; };
+  struct Key {
+    data::TField* f;
+    bool desc;
+  };
   std::vector<std::pair<int, Key>> keys;  // (order, key)
   std::vector<TDBGridColumn*> grouped, sorted;
   for (const auto& c : columns_) {
@@ -353,9 +356,7 @@ std::vector<std::vector<std::string>> TDBGrid::Table() const {
   return t;
 }
 
-std::string TDBGrid::DisplayValue() const {
-  return std::to_string(RowCount()) + " linha(s)";
-}
+std::string TDBGrid::DisplayValue() const { return std::to_string(RowCount()) + " linha(s)"; }
 
 namespace {
 // Numbers go to spreadsheets as numbers, the rest as the text the grid shows.
@@ -503,7 +504,8 @@ void RegisterGridScripting() {
     auto* g = dynamic_cast<TDBGrid*>(&t);
     if (!g) throw EUiScriptError("Roteiro: linha " + std::to_string(a.Line) + ": " + t.Name() + " não é uma grade");
     if (!g->Showing() || !g->Enabled)
-      throw EUiScriptError("Roteiro: linha " + std::to_string(a.Line) + ": a grade " + g->Name() + " não está disponível");
+      throw EUiScriptError("Roteiro: linha " + std::to_string(a.Line) + ": a grade " + g->Name() +
+                           " não está disponível");
     return *g;
   };
   auto rowArg = [](const ScriptAction& a) {
@@ -513,7 +515,8 @@ void RegisterGridScripting() {
       throw EUiScriptError("Roteiro: linha " + std::to_string(a.Line) + ": falta o número da linha");
     }
   };
-  ScriptedUiDriver::RegisterVerb("row", [=](TComponent& t, const ScriptAction& a) { grid(t, a).SetFocusedRow(rowArg(a)); });
+  ScriptedUiDriver::RegisterVerb("row",
+                                 [=](TComponent& t, const ScriptAction& a) { grid(t, a).SetFocusedRow(rowArg(a)); });
   for (bool on : {true, false})
     ScriptedUiDriver::RegisterVerb(on ? "tick" : "untick", [=](TComponent& t, const ScriptAction& a) {
       TDBGrid& g = grid(t, a);
@@ -522,7 +525,8 @@ void RegisterGridScripting() {
   ScriptedUiDriver::RegisterVerb("sort", [=](TComponent& t, const ScriptAction& a) {
     TDBGrid& g = grid(t, a);
     TDBGridColumn* c = g.ColumnByField(a.Rest(1));
-    if (!c) throw EUiScriptError("Roteiro: linha " + std::to_string(a.Line) + ": a grade não tem a coluna " + a.Rest(1));
+    if (!c)
+      throw EUiScriptError("Roteiro: linha " + std::to_string(a.Line) + ": a grade não tem a coluna " + a.Rest(1));
     g.TitleClick(c);
   });
   ScriptedUiDriver::RegisterVerb("filter", [=](TComponent& t, const ScriptAction& a) {

@@ -27,9 +27,9 @@ class TDBGrid;
 // One column of the grid, bound to a field by name.
 class TDBGridColumn {
  public:
-  std::string Name;        // component name of the column
+  std::string Name;  // component name of the column
   std::string FieldName;
-  std::string Caption;     // title; the field's DisplayLabel when empty
+  std::string Caption;  // title; the field's DisplayLabel when empty
   int Width = 64;
   bool Visible = true;
   bool ReadOnly = false;
@@ -138,7 +138,11 @@ class TDBGrid : public TControl {
   class Link;
   std::unique_ptr<Link> link_;
   std::vector<std::unique_ptr<TDBGridColumn>> columns_;
-  struct Filter { std::string field; TGridFilterOp op; std::string text; };
+  struct Filter {
+    std::string field;
+    TGridFilterOp op;
+    std::string text;
+  };
   std::vector<Filter> filters_;
   std::vector<int> selected_;  // dataset rows
 };

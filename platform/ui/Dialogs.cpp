@@ -103,8 +103,7 @@ bool TOpenDialog::Execute() {
       size_t patternAt = static_cast<size_t>(std::max(FilterIndex, 1)) * 2 - 1;
       if (!Filter.empty() && patternAt < parts.size()) {
         std::string pattern = parts[patternAt].substr(0, parts[patternAt].find(';'));
-        if (pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos)
-          ext = pattern.substr(2);
+        if (pattern.rfind("*.", 0) == 0 && pattern.find_first_of("*?", 2) == std::string::npos) ext = pattern.substr(2);
       }
       FileName += "." + ext;
     }

@@ -26,9 +26,7 @@ void TRadioGroup::SetItemIndex(int i) {
   if (OnClick) OnClick(this);
 }
 
-std::string TRadioGroup::DisplayValue() const {
-  return itemIndex_ >= 0 ? Items[static_cast<size_t>(itemIndex_)] : "";
-}
+std::string TRadioGroup::DisplayValue() const { return itemIndex_ >= 0 ? Items[static_cast<size_t>(itemIndex_)] : ""; }
 
 void TRadioGroup::UserType(const std::string& text) {
   if (!Showing() || !Enabled) throw EUiScriptError("O grupo " + Name() + " não está disponível");

@@ -89,7 +89,8 @@ void TNumericEdit::SetValue(double v) {
 
 std::string TNumericEdit::Text() const {
   char buf[400];
-  std::string s(buf, std::to_chars(buf, buf + sizeof buf, std::fabs(value_), std::chars_format::fixed, DecimalPlaces).ptr);
+  std::string s(buf,
+                std::to_chars(buf, buf + sizeof buf, std::fabs(value_), std::chars_format::fixed, DecimalPlaces).ptr);
   std::string ip = s.substr(0, s.find('.'));
   std::string fp = s.find('.') == std::string::npos ? "" : s.substr(s.find('.') + 1);
   std::string grouped;
@@ -113,8 +114,7 @@ void TNumericEdit::UserType(const std::string& text) {
     return;
   }
   double v = 0;
-  if (!rtl::TextToFloat(plain, v) || !std::isfinite(v))
-    Refuse(Name(), "'" + text + "' não é um valor numérico válido");
+  if (!rtl::TextToFloat(plain, v) || !std::isfinite(v)) Refuse(Name(), "'" + text + "' não é um valor numérico válido");
   SetValue(v);
 }
 

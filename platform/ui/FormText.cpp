@@ -34,9 +34,8 @@ void RenderControl(const TControl& c, int depth, std::string& out) {
   out += line + "\n";
   for (const auto& r : Renderers()) out += r(c, indent + "  ");
   std::vector<TControl*> kids = c.Controls();
-  std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) {
-    return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
-  });
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](TControl* a, TControl* b) { return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left; });
   for (const TControl* k : kids) RenderControl(*k, depth + 1, out);
 }
 }  // namespace
@@ -47,9 +46,8 @@ std::string RenderForm(const TForm& form) {
   std::string out = "== " + form.ClassName() + " " + form.Name() + " \"" + form.Caption + "\"" +
                     (form.Modal() ? " (modal)" : "") + " ==\n";
   std::vector<TControl*> kids = form.Controls();
-  std::stable_sort(kids.begin(), kids.end(), [](TControl* a, TControl* b) {
-    return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left;
-  });
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](TControl* a, TControl* b) { return a->Top != b->Top ? a->Top < b->Top : a->Left < b->Left; });
   for (const TControl* k : kids) RenderControl(*k, 1, out);
   return out;
 }

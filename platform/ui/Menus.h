@@ -69,7 +69,9 @@ class TPopupMenu : public TMenu {
   std::string ClassName() const override { return "TPopupMenu"; }
   TNotifyEvent OnPopup;
   // Opens the menu (runs OnPopup); the user's choice then arrives as an item click.
-  void Popup(int X = 0, int Y = 0) { if (OnPopup) OnPopup(this); }
+  void Popup(int X = 0, int Y = 0) {
+    if (OnPopup) OnPopup(this);
+  }
 };
 
 }  // namespace ui

@@ -165,7 +165,8 @@ DialogAnswer ScriptedUiDriver::Ask(const DialogRequest& r) {
   }
   ScriptAction act = Pop();
   if (act.Verb == "cancel") {
-    if (r.Kind == DialogKind::Message && !(r.Buttons & mbCancel)) Fail(&act, "o diálogo não tem o botão Cancelar: " + context);
+    if (r.Kind == DialogKind::Message && !(r.Buttons & mbCancel))
+      Fail(&act, "o diálogo não tem o botão Cancelar: " + context);
     ans.Result = mrCancel;
     shown.Answer = "Cancelar";
     Record(shown);
@@ -196,7 +197,8 @@ DialogAnswer ScriptedUiDriver::Ask(const DialogRequest& r) {
       shown.Answer = ans.Value;
       break;
     case DialogKind::SelectFolder:
-      if (act.Verb != "choose-folder" || act.Args.empty()) Fail(&act, "esperava choose-folder ou cancel para " + context);
+      if (act.Verb != "choose-folder" || act.Args.empty())
+        Fail(&act, "esperava choose-folder ou cancel para " + context);
       ans = {mrOk, act.Rest(0)};
       shown.Answer = ans.Value;
       break;
@@ -326,7 +328,8 @@ void ScriptedUiDriver::RunFormAction(TForm& form, const ScriptAction& a) {
     TControl& c = control(0);
     // A memo's text ends with the break of its last line, which a script line cannot hold.
     std::string mostrado = c.DisplayValue();
-    if (mostrado.size() >= 2 && mostrado.ends_with("\r\n") && !a.Rest(1).ends_with("\n")) mostrado.resize(mostrado.size() - 2);
+    if (mostrado.size() >= 2 && mostrado.ends_with("\r\n") && !a.Rest(1).ends_with("\n"))
+      mostrado.resize(mostrado.size() - 2);
     if (mostrado != a.Rest(1))
       Fail(&a, c.Name() + " mostra \"" + c.DisplayValue() + "\", esperado \"" + a.Rest(1) + "\"");
   } else if (a.Verb == "expect-enabled" || a.Verb == "expect-disabled") {

@@ -171,7 +171,8 @@ void TComboBox::SetItemIndex(int i) {
 }
 
 std::string TComboBox::Text() const {
-  if (Style == TComboBoxStyle::csDropDownList) return itemIndex_ >= 0 && itemIndex_ < Items.Count() ? Items.Strings(itemIndex_) : "";
+  if (Style == TComboBoxStyle::csDropDownList)
+    return itemIndex_ >= 0 && itemIndex_ < Items.Count() ? Items.Strings(itemIndex_) : "";
   return text_;
 }
 

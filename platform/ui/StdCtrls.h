@@ -31,7 +31,10 @@ class TItems {
   std::string Text() const;
 
  private:
-  struct Item { std::string text; std::intptr_t object; };
+  struct Item {
+    std::string text;
+    std::intptr_t object;
+  };
   std::vector<Item> items_;
 };
 

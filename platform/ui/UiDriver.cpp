@@ -5,12 +5,22 @@
 namespace ui {
 
 namespace {
-struct Btn { TMsgDlgButtons b; TModalResult r; const char* caption; };
-const Btn kButtons[] = {{mbYes, mrYes, "Sim"}, {mbNo, mrNo, "Não"}, {mbOK, mrOk, "OK"},
-                        {mbCancel, mrCancel, "Cancelar"}, {mbAbort, mrAbort, "Abortar"},
-                        {mbRetry, mrRetry, "Repetir"}, {mbIgnore, mrIgnore, "Ignorar"},
-                        {mbAll, mrAll, "Todos"}, {mbNoToAll, mrNoToAll, "Não para todos"},
-                        {mbYesToAll, mrYesToAll, "Sim para todos"}, {mbClose, mrClose, "Fechar"}};
+struct Btn {
+  TMsgDlgButtons b;
+  TModalResult r;
+  const char* caption;
+};
+const Btn kButtons[] = {{mbYes, mrYes, "Sim"},
+                        {mbNo, mrNo, "Não"},
+                        {mbOK, mrOk, "OK"},
+                        {mbCancel, mrCancel, "Cancelar"},
+                        {mbAbort, mrAbort, "Abortar"},
+                        {mbRetry, mrRetry, "Repetir"},
+                        {mbIgnore, mrIgnore, "Ignorar"},
+                        {mbAll, mrAll, "Todos"},
+                        {mbNoToAll, mrNoToAll, "Não para todos"},
+                        {mbYesToAll, mrYesToAll, "Sim para todos"},
+                        {mbClose, mrClose, "Fechar"}};
 
 std::string Fold(const std::string& s) {
   std::string out;
@@ -58,14 +68,34 @@ std::string ModalResultCaption(TModalResult r) {
 
 TModalResult ParseModalResult(const std::string& text) {
   std::string f = Fold(text);
-  struct Alias { const char* name; TModalResult r; };
-  static const Alias kAliases[] = {
-      {"sim", mrYes}, {"yes", mrYes}, {"s", mrYes}, {"y", mrYes}, {"nao", mrNo}, {"no", mrNo},
-      {"n", mrNo}, {"ok", mrOk}, {"cancelar", mrCancel}, {"cancel", mrCancel},
-      {"abortar", mrAbort}, {"abort", mrAbort}, {"repetir", mrRetry}, {"retry", mrRetry},
-      {"ignorar", mrIgnore}, {"ignore", mrIgnore}, {"todos", mrAll}, {"all", mrAll},
-      {"nao para todos", mrNoToAll}, {"notoall", mrNoToAll}, {"sim para todos", mrYesToAll},
-      {"yestoall", mrYesToAll}, {"fechar", mrClose}, {"close", mrClose}};
+  struct Alias {
+    const char* name;
+    TModalResult r;
+  };
+  static const Alias kAliases[] = {{"sim", mrYes},
+                                   {"yes", mrYes},
+                                   {"s", mrYes},
+                                   {"y", mrYes},
+                                   {"nao", mrNo},
+                                   {"no", mrNo},
+                                   {"n", mrNo},
+                                   {"ok", mrOk},
+                                   {"cancelar", mrCancel},
+                                   {"cancel", mrCancel},
+                                   {"abortar", mrAbort},
+                                   {"abort", mrAbort},
+                                   {"repetir", mrRetry},
+                                   {"retry", mrRetry},
+                                   {"ignorar", mrIgnore},
+                                   {"ignore", mrIgnore},
+                                   {"todos", mrAll},
+                                   {"all", mrAll},
+                                   {"nao para todos", mrNoToAll},
+                                   {"notoall", mrNoToAll},
+                                   {"sim para todos", mrYesToAll},
+                                   {"yestoall", mrYesToAll},
+                                   {"fechar", mrClose},
+                                   {"close", mrClose}};
   for (const auto& a : kAliases)
     if (f == a.name) return a.r;
   return mrNone;

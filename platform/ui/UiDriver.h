@@ -12,20 +12,17 @@ class TForm;
 
 // Result of a modal screen or dialog (the platform's mr* values; IDOK..IDNO share them).
 using TModalResult = int;
-constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                       mrYes = 6, mrNo = 7, mrClose = 8, mrAll = 12, mrNoToAll = 13,
-                       mrYesToAll = 14;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+                       mrClose = 8, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14;
 
 // Kind of a message dialog: picks its title and icon.
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons of a message dialog, as a set of bits.
 using TMsgDlgButtons = std::uint32_t;
-constexpr TMsgDlgButtons mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32,
-                         mbIgnore = 64, mbAll = 128, mbNoToAll = 256, mbYesToAll = 512,
-                         mbClose = 1024;
-constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo, mbYesNoCancel = mbYes | mbNo | mbCancel,
-                         mbOKCancel = mbOK | mbCancel;
+constexpr TMsgDlgButtons mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
+                         mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbClose = 1024;
+constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo, mbYesNoCancel = mbYes | mbNo | mbCancel, mbOKCancel = mbOK | mbCancel;
 
 // The modal result a button gives, and its Portuguese caption ("Sim", "Não", "OK", ...).
 TModalResult ButtonResult(TMsgDlgButtons button);

@@ -50,8 +50,8 @@ std::string ScriptAction::Rest(size_t i) const {
 
 bool ScriptAction::IsDialogVerb() const {
   return Verb == "answer" || Verb == "input" || Verb == "choose-file" || Verb == "choose-folder" ||
-         Verb == "choose-printer" || Verb == "cancel" || Verb == "expect-message" ||
-         Verb == "expect-contains" || Verb == "expect-title";
+         Verb == "choose-printer" || Verb == "cancel" || Verb == "expect-message" || Verb == "expect-contains" ||
+         Verb == "expect-title";
 }
 
 ScriptAction ParseScriptLine(const std::string& line, int lineNo) {
@@ -62,7 +62,10 @@ ScriptAction ParseScriptLine(const std::string& line, int lineNo) {
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { ++i; continue; }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
     if (c == '#' && tokens.empty()) break;
     std::string tok;
     if (c == '"') {
@@ -83,7 +86,8 @@ ScriptAction ParseScriptLine(const std::string& line, int lineNo) {
       }
       if (!closed) throw EUiScriptError("linha " + std::to_string(lineNo) + ": aspas não fechadas");
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n') tok += line[i++];
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n')
+        tok += line[i++];
     }
     tokens.push_back(tok);
   }

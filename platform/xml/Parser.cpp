@@ -93,7 +93,10 @@ ErrorCollector::~ErrorCollector() {
 _xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype, const char* encoding) {
   EnsureXmlInitialized();
   struct Deny {
-    Deny() { tDenyExternal = true; tSawDoctype = false; }
+    Deny() {
+      tDenyExternal = true;
+      tSawDoctype = false;
+    }
     ~Deny() { tDenyExternal = false; }
   } deny;
   if (refusedDoctype) *refusedDoctype = false;
@@ -127,8 +130,7 @@ _xmlDoc* ParseText(const std::string& text) {
   else if (first.text.empty()) first.text = text.empty() ? "Documento vazio" : "XML inválido";
   std::string reason = first.text;
   if (first.line > 0) reason = "Linha " + std::to_string(first.line) + ": " + reason;
-  throw EXmlError("could not load xml " + reason + " [" + SourceLine(text, first.line) + "]", first.line,
-                  first.text);
+  throw EXmlError("could not load xml " + reason + " [" + SourceLine(text, first.line) + "]", first.line, first.text);
 }
 
 }  // namespace xml

@@ -9,9 +9,9 @@ namespace xml {
 
 // One message of the parser or the schema validator.
 struct XmlMessage {
-  int line = 0;          // 1-based line in the input, 0 when unknown
-  int column = 0;        // column when the parser gives it, else 0
-  std::string text;      // libxml2's message without the trailing newline
+  int line = 0;      // 1-based line in the input, 0 when unknown
+  int column = 0;    // column when the parser gives it, else 0
+  std::string text;  // libxml2's message without the trailing newline
 };
 
 // Collects libxml2's messages on this thread while alive, and restores the previous handler.

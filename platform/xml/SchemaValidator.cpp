@@ -92,8 +92,7 @@ std::vector<ValidationError> SchemaValidator::Validate(const Document& document)
     }
   }
   if (!chosen) {
-    return {ValidationError{0, 0, "Nenhum schema declara o elemento raiz {" + root.NamespaceUri() + "}" +
-                                      root.Name()}};
+    return {ValidationError{0, 0, "Nenhum schema declara o elemento raiz {" + root.NamespaceUri() + "}" + root.Name()}};
   }
   ErrorCollector errors;
   xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(chosen->Raw());

@@ -9,11 +9,30 @@
 #include "platform/rtl/Format.h"
 
 namespace {
-const std::vector<std::string> kColunas = {
-    "SEQUENCIAL_PEDIDO", "SEQUENCIAL_PRODUTO", "CODIGO_EMPRESA", "DESCRICAO", "PESO", "QUANTIDADE", "NATUREZA_VOLUME",
-    "NOTAS", "CONSIGNATARIO", "DESTINO", "REMETENTE", "EMBARCADOR", "PONTO_EMBARQUE", "MARCA",
-    "ESTABELECIMENTO_ORIGEM", "SIF", "MEIO_TRANSPORTE", "PLACAS", "PLACA_VEICULO", "NUMERO_LACRE", "CIDADE",
-    "DATA_EMISSAO", "OBSERVACAO_CERTIFICADO", "PRODUCAO_VALIDADE_PRODUTO"};
+const std::vector<std::string> kColunas = {"SEQUENCIAL_PEDIDO",
+                                           "SEQUENCIAL_PRODUTO",
+                                           "CODIGO_EMPRESA",
+                                           "DESCRICAO",
+                                           "PESO",
+                                           "QUANTIDADE",
+                                           "NATUREZA_VOLUME",
+                                           "NOTAS",
+                                           "CONSIGNATARIO",
+                                           "DESTINO",
+                                           "REMETENTE",
+                                           "EMBARCADOR",
+                                           "PONTO_EMBARQUE",
+                                           "MARCA",
+                                           "ESTABELECIMENTO_ORIGEM",
+                                           "SIF",
+                                           "MEIO_TRANSPORTE",
+                                           "PLACAS",
+                                           "PLACA_VEICULO",
+                                           "NUMERO_LACRE",
+                                           "CIDADE",
+                                           "DATA_EMISSAO",
+                                           "OBSERVACAO_CERTIFICADO",
+                                           "PRODUCAO_VALIDADE_PRODUTO"};
 }
 
 CertificadoFixture::CertificadoFixture() {
@@ -33,15 +52,30 @@ void CertificadoFixture::Relatorio(
     const std::function<void(int, std::function<void(const char*, rtl::Variant)>)>& ajusta) {
   std::vector<std::vector<rtl::Variant>> rows;
   for (int n = 1; n <= itens; ++n) {
-    std::vector<rtl::Variant> r = {rtl::Variant(pedido), rtl::Variant(pedido == 7001 ? 601 : 603), rtl::Variant(1),
-                                   rtl::Variant("ITEM " + std::to_string(n)), rtl::Variant(10.0 * n),
-                                   rtl::Variant(1.0 * n), rtl::Variant("CX"), rtl::Variant("NF " + std::to_string(n)),
-                                   rtl::Variant("CONSIGNATARIO A"), rtl::Variant("DESTINO A"), rtl::Variant("REMETENTE R"),
-                                   rtl::Variant("EMBARCADOR E"), rtl::Variant("PONTO P"), rtl::Variant("MARCA M"),
-                                   rtl::Variant(""), rtl::Variant("1234"), rtl::Variant("RODOVIARIO"),
-                                   rtl::Variant("ABC1D23/XYZ9K87"), rtl::Variant("ABC1D23"), rtl::Variant("LACRE 9"),
-                                   rtl::Variant("CIDADE C"), rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 5)),
-                                   rtl::Variant(observacao), rtl::Variant("")};
+    std::vector<rtl::Variant> r = {rtl::Variant(pedido),
+                                   rtl::Variant(pedido == 7001 ? 601 : 603),
+                                   rtl::Variant(1),
+                                   rtl::Variant("ITEM " + std::to_string(n)),
+                                   rtl::Variant(10.0 * n),
+                                   rtl::Variant(1.0 * n),
+                                   rtl::Variant("CX"),
+                                   rtl::Variant("NF " + std::to_string(n)),
+                                   rtl::Variant("CONSIGNATARIO A"),
+                                   rtl::Variant("DESTINO A"),
+                                   rtl::Variant("REMETENTE R"),
+                                   rtl::Variant("EMBARCADOR E"),
+                                   rtl::Variant("PONTO P"),
+                                   rtl::Variant("MARCA M"),
+                                   rtl::Variant(""),
+                                   rtl::Variant("1234"),
+                                   rtl::Variant("RODOVIARIO"),
+                                   rtl::Variant("ABC1D23/XYZ9K87"),
+                                   rtl::Variant("ABC1D23"),
+                                   rtl::Variant("LACRE 9"),
+                                   rtl::Variant("CIDADE C"),
+                                   rtl::Variant::FromDate(rtl::EncodeDate(2024, 3, 5)),
+                                   rtl::Variant(observacao),
+                                   rtl::Variant("")};
     if (ajusta)
       ajusta(n, [&](const char* coluna, rtl::Variant v) {
         for (size_t c = 0; c < kColunas.size(); ++c)
@@ -54,7 +88,8 @@ void CertificadoFixture::Relatorio(
 
 void CertificadoFixture::Pedidos(const std::vector<int>& pedidos) {
   fx.Exec({"DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0"});
-  for (int p : pedidos) fx.Exec({"INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, " + std::to_string(p) + ")"});
+  for (int p : pedidos)
+    fx.Exec({"INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, " + std::to_string(p) + ")"});
   form.SetPlain("QuantidadePedidos", rtl::Variant(static_cast<double>(pedidos.size())));
 }
 

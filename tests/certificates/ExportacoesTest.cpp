@@ -18,12 +18,12 @@
 namespace {
 
 const std::set<std::string> kImprimem = {
-    "ex_impressao_certificado_sanitario_ostrel",  "ex_impressao_certificado_sanitario_ostrel_venro",
+    "ex_impressao_certificado_sanitario_ostrel",         "ex_impressao_certificado_sanitario_ostrel_venro",
     "ex_impressao_certificado_sanitario_ostrel_calmira", "ex_ImpressaoCertificadoSanitarioOstrelDertu",
-    "ex_impressao_certificado_sanitario_kelvora", "ex_impressao_certificado_sanitario_epsira",
-    "ex_impressao_certificado_sanitario_ardemo",  "ex_impressao_certificado_sanitario_gustrel",
-    "ex_impressao_certificado_sanitario_pradex",  "ex_impressao_certificado_sanitario_yorfen",
-    "ex_impressao_certificado_sanitario_nuvelo",  "ex_impressao_certificado_sanitario_marquel",
+    "ex_impressao_certificado_sanitario_kelvora",        "ex_impressao_certificado_sanitario_epsira",
+    "ex_impressao_certificado_sanitario_ardemo",         "ex_impressao_certificado_sanitario_gustrel",
+    "ex_impressao_certificado_sanitario_pradex",         "ex_impressao_certificado_sanitario_yorfen",
+    "ex_impressao_certificado_sanitario_nuvelo",         "ex_impressao_certificado_sanitario_marquel",
     "ex_impressao_certificado_sanitario_marquelnorte"};
 
 TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
@@ -83,9 +83,13 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
   EXPECT_EQ(indisponiveis, 5);
   // Only lots of the orders' company SIF were stamped, "C" with the form's number.
   EXPECT_EQ(host.Scalar("SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'C' AND "
-                        "NUMERO_DOCUMENTO = 7 AND CODIGO_SIF = '1234'").AsInteger(), 3);
+                        "NUMERO_DOCUMENTO = 7 AND CODIGO_SIF = '1234'")
+                .AsInteger(),
+            3);
   EXPECT_EQ(host.Scalar("SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA WHERE CODIGO_SIF <> '1234' AND "
-                        "TIPO_DOCUMENTO IS NOT NULL").AsInteger(), 0);
+                        "TIPO_DOCUMENTO IS NOT NULL")
+                .AsInteger(),
+            0);
   reinterpret_cast<KordaLibExitFn>(dlsym(m, "LibExit"))();
   dlclose(m);
 }

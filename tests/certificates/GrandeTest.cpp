@@ -9,7 +9,6 @@ using namespace certificados;
 
 namespace {
 
-
 class Grande : public CertificadoFixture {};
 
 TEST_F(Grande, OstrelEdiblePagesOfItemsFillLinesAndDataBlock) {
@@ -33,12 +32,22 @@ TEST_F(Grande, OstrelEdiblePagesOfItemsFillLinesAndDataBlock) {
     EXPECT_EQ(Paginas(), c.paginas);
     EXPECT_EQ(Linhas(1, 8, "ITEM "), c.itensPagina1);
     EXPECT_EQ(Linhas(1, 8, "xxx"), c.xPagina1);
-    ConfereCelulas(*this, {{1, 16, 8, "ITEM 1"}, {1, 16, 80, Peso(10)}, {1, 16, 103, Qtd(1)}, {1, 16, 122, "CX"},
-                           {1, 35, 30, c.notasPagina1}, {1, 35, 80, Peso(c.pesoPagina1)},
-                           {1, 37, 37, "PONTO P"}, {1, 39, 106, "CONSIGNATARIO A"}, {1, 41, 49, "SIF - 1234"},
-                           {1, 43, 36, "ROD: ABC1D23/XYZ9K87"}, {1, 43, 106, "DESTINO A"}, {1, 45, 106, "LACRE 9"},
-                           {1, 50, 64, std::string(30 - 17, ' ') + "Campo Grande - MS"}, {1, 50, 101, "05"},
-                           {1, 50, 115, "Março"}, {1, 50, 150, "2024"}});
+    ConfereCelulas(*this, {{1, 16, 8, "ITEM 1"},
+                           {1, 16, 80, Peso(10)},
+                           {1, 16, 103, Qtd(1)},
+                           {1, 16, 122, "CX"},
+                           {1, 35, 30, c.notasPagina1},
+                           {1, 35, 80, Peso(c.pesoPagina1)},
+                           {1, 37, 37, "PONTO P"},
+                           {1, 39, 106, "CONSIGNATARIO A"},
+                           {1, 41, 49, "SIF - 1234"},
+                           {1, 43, 36, "ROD: ABC1D23/XYZ9K87"},
+                           {1, 43, 106, "DESTINO A"},
+                           {1, 45, 106, "LACRE 9"},
+                           {1, 50, 64, std::string(30 - 17, ' ') + "Campo Grande - MS"},
+                           {1, 50, 101, "05"},
+                           {1, 50, 115, "Março"},
+                           {1, 50, 150, "2024"}});
     EXPECT_EQ(FonteEm(1, 16, 8), unsigned{KORDA_FONT_COMP17});
     if (c.paginas == 2) {
       EXPECT_EQ(Linhas(2, 8, "ITEM "), c.itensPagina2);
@@ -63,11 +72,25 @@ TEST_F(Grande, OstrelObservationRowsAndPages) {
       // Right after the 16th item, no fill line, one page.
       {o200, 16, 1, {{1, 31, 8, "ITEM 16"}, {1, 32, 8, std::string(120, 'D')}, {1, 33, 8, std::string(80, 'D')}}, {}},
       // Page 1 items 1-16 and the observation; page 2 item 17, fill lines, the last row's observation.
-      {o200, 17, 2, {{1, 32, 8, std::string(120, 'D')}, {2, 16, 8, "ITEM 17"}, {2, 32, 8, std::string(120, 'D')},
-                     {2, 33, 8, std::string(80, 'D')}}, De(17, 31)},
+      {o200,
+       17,
+       2,
+       {{1, 32, 8, std::string(120, 'D')},
+        {2, 16, 8, "ITEM 17"},
+        {2, 32, 8, std::string(120, 'D')},
+        {2, 33, 8, std::string(80, 'D')}},
+       De(17, 31)},
       // Page 2 full with text left: a third page of fill lines, the rest and an empty line, zero totals.
-      {o200, 33, 3, {{2, 32, 8, "ITEM 33"}, {2, 33, 8, std::string(120, 'D')}, {3, 32, 8, std::string(80, 'D')},
-                     {3, 33, 8, ""}, {3, 35, 80, Peso(0)}, {3, 35, 103, Qtd(0)}}, De(16, 31)},
+      {o200,
+       33,
+       3,
+       {{2, 32, 8, "ITEM 33"},
+        {2, 33, 8, std::string(120, 'D')},
+        {3, 32, 8, std::string(80, 'D')},
+        {3, 33, 8, ""},
+        {3, 35, 80, Peso(0)},
+        {3, 35, 103, Qtd(0)}},
+       De(16, 31)},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::to_string(c.obs.size()) + " caracteres, " + std::to_string(c.itens) + " itens");
@@ -84,9 +107,14 @@ TEST_F(Grande, OstrelInedibleLayout) {
   Roda(ImprimeCertificadoSanitarioOstrel);
   EXPECT_EQ(Paginas(), 2);
   EXPECT_EQ(Linhas(1, 8, "ITEM "), De(19, 32));
-  ConfereCelulas(*this, {{1, 19, 78, Peso(10)}, {1, 19, 100, Qtd(1)}, {1, 19, 119, "CX"}, {1, 34, 30, "NF 15"},
-                         {1, 34, 78, Peso(1050)}, {1, 49, 62, std::string(13, ' ') + "Campo Grande - MS"},
-                         {2, 19, 8, "ITEM 15"}, {2, 34, 78, Peso(150)}});
+  ConfereCelulas(*this, {{1, 19, 78, Peso(10)},
+                         {1, 19, 100, Qtd(1)},
+                         {1, 19, 119, "CX"},
+                         {1, 34, 30, "NF 15"},
+                         {1, 34, 78, Peso(1050)},
+                         {1, 49, 62, std::string(13, ' ') + "Campo Grande - MS"},
+                         {2, 19, 8, "ITEM 15"},
+                         {2, 34, 78, Peso(150)}});
 }
 
 // The two ends the sizing leaves open: nothing is lost, the text goes on over further pages.
@@ -126,8 +154,14 @@ TEST_F(Grande, OstrelDataBlockRules) {
   form.SetDateTime("AdrockDateTimeEdit3", rtl::EncodeTime(14, 30, 5, 0));
   Roda(ImprimeCertificadoSanitarioOstrel);
   // Transfer split: the five edits, also when empty; no temperature for "0"; copies as "02".
-  ConfereCelulas(*this, {{1, 37, 37, ""}, {1, 37, 106, ""}, {1, 39, 37, ""}, {1, 41, 49, ""}, {1, 41, 106, ""},
-                         {1, 35, 122, "<nada>"}, {1, 47, 99, "02"}, {1, 45, 49, "14:30:05"},
+  ConfereCelulas(*this, {{1, 37, 37, ""},
+                         {1, 37, 106, ""},
+                         {1, 39, 37, ""},
+                         {1, 41, 49, ""},
+                         {1, 41, 106, ""},
+                         {1, 35, 122, "<nada>"},
+                         {1, 47, 99, "02"},
+                         {1, 45, 49, "14:30:05"},
                          {1, 39, 106, "OUTRO CONSIGNATARIO"}});
 }
 
@@ -136,29 +170,40 @@ TEST_F(Grande, EditionQuirks) {
   Relatorio(13);
   Roda(ImprimeCertificadoSanitarioOstrelVenro);
   EXPECT_EQ(Linhas(1, 8, "ITEM "), De(17, 28));
-  ConfereCelulas(*this, {{1, 17, 85, Peso(10)}, {1, 29, 85, Peso(780)}, {1, 39, 34, "ROD: ABC1D23"},
-                         {1, 47, 150, rtl::FormatDateTime("YYYY", rtl::Date())}, {2, 17, 8, "ITEM 13"}});
+  ConfereCelulas(*this, {{1, 17, 85, Peso(10)},
+                         {1, 29, 85, Peso(780)},
+                         {1, 39, 34, "ROD: ABC1D23"},
+                         {1, 47, 150, rtl::FormatDateTime("YYYY", rtl::Date())},
+                         {2, 17, 8, "ITEM 13"}});
 
   // Ostrel_Calmira: consignee cut to 36, "XXXXXX" for no seal time, two-digit year, column 115.
   Relatorio(3, 7001, "", [](int, auto set) { set("CONSIGNATARIO", rtl::Variant(std::string(40, 'K'))); });
   form.SetDateTime("edit_data_emissao", rtl::EncodeDate(2024, 7, 9));
   Roda(ImprimeCertificadoSanitarioOstrelCalmira);
-  ConfereCelulas(*this, {{1, 20, 77, Peso(10)}, {1, 42, 112, std::string(36, 'K')}, {1, 48, 49, "XXXXXX"},
-                         {1, 53, 150, "24"}, {1, 46, 115, "DESTINO A"}, {1, 48, 115, "LACRE 9"}});
+  ConfereCelulas(*this, {{1, 20, 77, Peso(10)},
+                         {1, 42, 112, std::string(36, 'K')},
+                         {1, 48, 49, "XXXXXX"},
+                         {1, 53, 150, "24"},
+                         {1, 46, 115, "DESTINO A"},
+                         {1, 48, 115, "LACRE 9"}});
   form.SetText("edit_destino", "DESTINO DIGITADO");
   Roda(ImprimeCertificadoSanitarioOstrelCalmira);
   EXPECT_EQ(Em(1, 46, 112), "DESTINO DIGITADO");
   // Inedible: the seal number of a page break and the consignee of the last page at column 115.
   Relatorio(17, 7002);
   Roda(ImprimeCertificadoSanitarioOstrelCalmira);
-  ConfereCelulas(*this, {{1, 48, 115, "LACRE 9"}, {1, 42, 112, "CONSIGNATARIO A"}, {2, 48, 112, "LACRE 9"},
-                         {2, 42, 115, "CONSIGNATARIO A"}, {2, 53, 62, std::string(13, ' ') + "Campo Grande - MS"},
+  ConfereCelulas(*this, {{1, 48, 115, "LACRE 9"},
+                         {1, 42, 112, "CONSIGNATARIO A"},
+                         {2, 48, 112, "LACRE 9"},
+                         {2, 42, 115, "CONSIGNATARIO A"},
+                         {2, 53, 62, std::string(13, ' ') + "Campo Grande - MS"},
                          {2, 38, 130, " "}});
 
   // OstrelDertu: an inedible run prints as the edible layout.
   Relatorio(3, 7002);
   Roda(ImprimeCertificadoSanitarioOstrelDertu);
-  ConfereCelulas(*this, {{1, 16, 80, Peso(10)}, {1, 35, 80, Peso(60)}, {1, 50, 64, std::string(13, ' ') + "Campo Grande - MS"}});
+  ConfereCelulas(
+      *this, {{1, 16, 80, Peso(10)}, {1, 35, 80, Peso(60)}, {1, 50, 64, std::string(13, ' ') + "Campo Grande - MS"}});
 
   // Kelvora: four columns right, edible rows 18-33, its own place-and-date line.
   form.SetText("edit_destino", "");
@@ -204,8 +249,12 @@ TEST_F(Grande, KelvoraAndEpsiraDateOptions) {
   form.SetQueryRows("Q_Verifica_Imprime_Dados", {"IMPRIME_DADOS_CERTIFICADO"}, {{rtl::Variant(0)}});
   Relatorio(17);
   Roda(ImprimeCertificadoSanitarioEpsira);
-  ConfereCelulas(*this, {{1, 53, 101, dia}, {1, 53, 150, hoje}, {2, 53, 101, "02"}, {2, 53, 150, "2023"},
-                         {1, 40, 106, "FRIGORIFICO EPSIRA LTDA"}, {1, 44, 36, "ROD: ABC1D23"}});
+  ConfereCelulas(*this, {{1, 53, 101, dia},
+                         {1, 53, 150, hoje},
+                         {2, 53, 101, "02"},
+                         {2, 53, 150, "2023"},
+                         {1, 40, 106, "FRIGORIFICO EPSIRA LTDA"},
+                         {1, 44, 36, "ROD: ABC1D23"}});
 }
 
 TEST_F(Grande, EpsiraInedibleRowsAndPrinterSettings) {
@@ -248,8 +297,9 @@ TEST_F(Grande, StampsTheLotsOfTheCompanysSifPerRow) {
   form.SetPlain("NumeroDocumento", rtl::Variant(321.0));
   form.SetItemIndex("AdrockRadioGroup1", 0);
   Roda(ImprimeCertificadoSanitarioOstrel);
-  auto lotes = fx.Rows("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
-                       "WHERE TIPO_DOCUMENTO IS NOT NULL ORDER BY 1");
+  auto lotes = fx.Rows(
+      "SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
+      "WHERE TIPO_DOCUMENTO IS NOT NULL ORDER BY 1");
   ASSERT_EQ(lotes.size(), 1u);
   EXPECT_EQ(lotes[0][0].AsInteger(), 11);
   EXPECT_EQ(lotes[0][1].AsString(), "G");

@@ -24,7 +24,8 @@ struct Palavra {
 std::vector<Palavra> Procura(const fs::path& pdf, const std::string& palavra, double cpp, double lpi) {
   auto r = test_support::RunCommand("pdftotext -bbox " + pdf.string() + " - 2>&1");
   std::vector<Palavra> achadas;
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
   int pagina = 0;
   std::istringstream in(r.out);
   for (std::string l; std::getline(in, l);) {
@@ -48,8 +49,8 @@ std::vector<Palavra> Procura(const fs::path& pdf, const std::string& palavra, do
 TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
   struct Caso {
     const char* exportacao;
-    int linhaItem, colunaItem;   // the first item's description
-    int linhaTotal, colunaTotal; // where the page's weight total (1.863,250) starts
+    int linhaItem, colunaItem;    // the first item's description
+    int linhaTotal, colunaTotal;  // where the page's weight total (1.863,250) starts
     double cpp = 17, lpi = 6;
   };
   const Caso casos[] = {
@@ -90,9 +91,11 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
       EXPECT_EQ(total.back().coluna, c.colunaTotal);
     }
     // Only the lots of the order company's SIF carry the kind and the form's number.
-    auto lotes = test_support::RunCommand(std::string(HOST_EXE) + " sql \"SELECT ID_LOTE_ENTRADA, CODIGO_SIF, "
+    auto lotes = test_support::RunCommand(std::string(HOST_EXE) +
+                                          " sql \"SELECT ID_LOTE_ENTRADA, CODIGO_SIF, "
                                           "TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA WHERE "
-                                          "TIPO_DOCUMENTO IS NOT NULL ORDER BY 1\" --out " + out.string());
+                                          "TIPO_DOCUMENTO IS NOT NULL ORDER BY 1\" --out " +
+                                          out.string());
     ASSERT_EQ(lotes.rc, 0) << lotes.out;
     EXPECT_NE(lotes.out.find("11"), std::string::npos) << lotes.out;
     EXPECT_NE(lotes.out.find("21"), std::string::npos) << lotes.out;
@@ -115,7 +118,8 @@ TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
   };
   const Caso casos[] = {
       {"ex_impressao_certificado_sanitario_marquel", "7001", {{"CARNE", {1, 11, 9}}, {"1.863,250", {1, 24, 80}}}},
-      {"ex_impressao_certificado_sanitario_marquelnorte", "7001,7002",
+      {"ex_impressao_certificado_sanitario_marquelnorte",
+       "7001,7002",
        {{"1003", {1, 24, 22}}, {"1.863,250", {1, 24, 80}}, {"1005", {2, 24, 22}}, {"FARINHA", {2, 11, 9}}}},
   };
   const fs::path base = fs::temp_directory_path() / ("korda-certificados-medios-" + std::to_string(getpid()));
@@ -154,8 +158,10 @@ TEST(HostImpressao, NoProductsShowsTheMessageAndTheAbortReachesTheHost) {
   EXPECT_TRUE(mensagem != std::string::npos && abort != std::string::npos && mensagem < abort) << r.out;
   EXPECT_EQ(r.out.find("erro no módulo"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(out / "ex_impressao_certificado_sanitario_ardemo.txt"));
-  auto lotes = test_support::RunCommand(std::string(HOST_EXE) + " sql \"SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA "
-                                        "WHERE TIPO_DOCUMENTO IS NOT NULL\" --out " + out.string());
+  auto lotes = test_support::RunCommand(std::string(HOST_EXE) +
+                                        " sql \"SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA "
+                                        "WHERE TIPO_DOCUMENTO IS NOT NULL\" --out " +
+                                        out.string());
   EXPECT_EQ(lotes.out, "0\n");
   fs::remove_all(out);
 }

@@ -26,16 +26,28 @@ TEST_F(Marquel, PagesSeparatorObservationLinesAndTotals) {
       {12, "", 1, {{1, 22, 9, "ITEM 12"}, {1, 23, 9, "<nada>"}, {1, 24, 76, Peso(780)}, {1, 22, 124, "<nada>"}}},
       // Twelve rows and an observation: the break comes before the separator, which the new page
       // does not print; its totals are zero.
-      {12, "NOTA", 2,
-       {{1, 22, 124, "CONTINUA..."}, {1, 24, 76, Peso(780)}, {2, 11, 9, "NOTA"}, {2, 24, 76, Peso(0)},
+      {12,
+       "NOTA",
+       2,
+       {{1, 22, 124, "CONTINUA..."},
+        {1, 24, 76, Peso(780)},
+        {2, 11, 9, "NOTA"},
+        {2, 24, 76, Peso(0)},
         {2, 24, 97, Qtd(0)}}},
       // Eleven rows and a one-character observation: separator on row 22, the line breaks the page
       // with the mark on the latest item row.
       {11, "X", 2, {{1, 22, 9, Estrelas(73)}, {1, 21, 124, "CONTINUA..."}, {2, 11, 9, "X"}, {2, 12, 9, "<nada>"}}},
       // The thirteenth row opens page 2; each block has its own page's totals and current row.
-      {13, "", 2,
-       {{1, 24, 22, "NF 13"}, {1, 24, 76, Peso(780)}, {1, 24, 97, Qtd(78)}, {2, 11, 9, "ITEM 13"},
-        {2, 12, 9, Estrelas(73)}, {2, 24, 76, Peso(130)}, {2, 24, 22, "NF 13"}}},
+      {13,
+       "",
+       2,
+       {{1, 24, 22, "NF 13"},
+        {1, 24, 76, Peso(780)},
+        {1, 24, 97, Qtd(78)},
+        {2, 11, 9, "ITEM 13"},
+        {2, 12, 9, Estrelas(73)},
+        {2, 24, 76, Peso(130)},
+        {2, 24, 22, "NF 13"}}},
       // 253 characters: the third line holds the last one; 300: the third holds 253 to 300.
       {3, a126 + a126 + "B", 1, {{1, 14, 9, Estrelas(73)}, {1, 15, 9, a126}, {1, 16, 9, a126}, {1, 17, 9, "B"}}},
       {3, std::string(252, 'A') + std::string(48, 'C'), 1, {{1, 17, 9, std::string(48, 'C')}, {1, 18, 9, "<nada>"}}},
@@ -63,10 +75,21 @@ TEST_F(Marquel, DataBlockSenderShipperAndZeros) {
     std::vector<Celula> celulas;
   };
   const Caso casos[] = {
-      {"REMETENTE R", false, false, false,
-       {{1, 26, 86, "REMETENTE R"}, {1, 27, 86, "CONSIGNATARIO A"}, {1, 28, 86, "EMBARCADOR E"},
-        {1, 29, 29, "RODOVIARIO"}, {1, 29, 86, "DESTINO A"}, {1, 30, 30, "00:00:00"}, {1, 30, 86, "LACRE 9"},
-        {1, 31, 61, "00"}, {1, 34, 76, hoje}, {1, 34, 126, ano}, {1, 24, 116, " "}}},
+      {"REMETENTE R",
+       false,
+       false,
+       false,
+       {{1, 26, 86, "REMETENTE R"},
+        {1, 27, 86, "CONSIGNATARIO A"},
+        {1, 28, 86, "EMBARCADOR E"},
+        {1, 29, 29, "RODOVIARIO"},
+        {1, 29, 86, "DESTINO A"},
+        {1, 30, 30, "00:00:00"},
+        {1, 30, 86, "LACRE 9"},
+        {1, 31, 61, "00"},
+        {1, 34, 76, hoje},
+        {1, 34, 126, ano},
+        {1, 24, 116, " "}}},
       // "TREMEZO" ships in company 3's name (empty when there is none); the transfer split wins.
       {"TREMEZO", false, false, false, {{1, 26, 86, ""}, {1, 28, 86, "FRIGORIFICO MARQUEL LTDA"}}},
       {"TREMEZO", true, false, false, {{1, 26, 86, "Empresa Três Ltda"}, {1, 28, 86, "FRIGORIFICO MARQUEL LTDA"}}},
@@ -115,18 +138,31 @@ TEST_F(MarquelNorte, OneCertificatePerInvoiceClosedWithItsOwnData) {
   std::sort(partes.begin(), partes.end());
   EXPECT_EQ(partes, (std::vector<std::string>{Peso(500.2), Peso(750.3)}));
   ConfereCelulas(*this, {
-      {1, 13, 9, "CARNE BOVINA CONGELADA - PICANHA (CERT.)"}, {1, 14, 9, "<nada>"},
-      // Invoice 1003 closes with its own number, totals, consignee and destination, no mark.
-      {1, 24, 22, "1003"}, {1, 24, 76, Peso(1863.25)}, {1, 24, 96, Qtd(105)},
-      {1, 26, 86, "Frigorífico Demonstração Ltda"}, {1, 27, 86, "Supermercado Bom Preço Ltda"},
-      {1, 28, 86, "Frigo Demo"}, {1, 28, 30, "<nada>"},
-      {1, 29, 29, "CAMINHAO FRIGORIFICO VOLVO FH 540 PLACA: ABC1D23"}, {1, 29, 86, "Campo Grande - MS"},
-      {1, 30, 86, "LACRE 445566"}, {1, 13, 124, "<nada>"},
-      // Invoice 1005 on a page of its own, then the separator, the observation and its block.
-      {2, 11, 9, "FARINHA DE CARNE E OSSOS"}, {2, 12, 9, "SEBO BOVINO INDUSTRIAL"}, {2, 13, 9, Estrelas(73)},
-      {2, 14, 9, "NOTA"}, {2, 24, 22, "1005"}, {2, 24, 76, Peso(2220.4)}, {2, 24, 96, Qtd(34)},
-      {2, 27, 86, "Distribuidora de Carnes Paulista S/A"}, {2, 29, 86, "São Paulo - SP"},
-  });
+                            {1, 13, 9, "CARNE BOVINA CONGELADA - PICANHA (CERT.)"},
+                            {1, 14, 9, "<nada>"},
+                            // Invoice 1003 closes with its own number, totals, consignee and destination, no mark.
+                            {1, 24, 22, "1003"},
+                            {1, 24, 76, Peso(1863.25)},
+                            {1, 24, 96, Qtd(105)},
+                            {1, 26, 86, "Frigorífico Demonstração Ltda"},
+                            {1, 27, 86, "Supermercado Bom Preço Ltda"},
+                            {1, 28, 86, "Frigo Demo"},
+                            {1, 28, 30, "<nada>"},
+                            {1, 29, 29, "CAMINHAO FRIGORIFICO VOLVO FH 540 PLACA: ABC1D23"},
+                            {1, 29, 86, "Campo Grande - MS"},
+                            {1, 30, 86, "LACRE 445566"},
+                            {1, 13, 124, "<nada>"},
+                            // Invoice 1005 on a page of its own, then the separator, the observation and its block.
+                            {2, 11, 9, "FARINHA DE CARNE E OSSOS"},
+                            {2, 12, 9, "SEBO BOVINO INDUSTRIAL"},
+                            {2, 13, 9, Estrelas(73)},
+                            {2, 14, 9, "NOTA"},
+                            {2, 24, 22, "1005"},
+                            {2, 24, 76, Peso(2220.4)},
+                            {2, 24, 96, Qtd(34)},
+                            {2, 27, 86, "Distribuidora de Carnes Paulista S/A"},
+                            {2, 29, 86, "São Paulo - SP"},
+                        });
 }
 
 TEST_F(MarquelNorte, NoOrderTwelveRowsAndDiversos) {
@@ -138,15 +174,21 @@ TEST_F(MarquelNorte, NoOrderTwelveRowsAndDiversos) {
   // prints the company's name on the left.
   for (int p = 605; p <= 614; ++p) {
     const std::string n = std::to_string(p);
-    fx.Exec({"INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_FATURAMENTO) VALUES (" + n +
-                 ", " + n + ", 'PRODUTO " + n + "')",
-             "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, "
-             "QUANTIDADE, PESO) VALUES (" + n + ", 5, " + n + ", 1, 1)"});
+    fx.Exec(
+        {"INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO_FATURAMENTO) VALUES (" + n +
+             ", " + n + ", 'PRODUTO " + n + "')",
+         "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, "
+         "QUANTIDADE, PESO) VALUES (" +
+             n + ", 5, " + n + ", 1, 1)"});
   }
   Roda({7002}, "NOTA");
   EXPECT_EQ(Paginas(), 2);
-  ConfereCelulas(*this, {{1, 22, 9, "PRODUTO 614"}, {1, 22, 124, "CONTINUA..."}, {1, 28, 30, "Frigo Demo"},
-                         {2, 11, 9, "NOTA"}, {2, 28, 30, "<nada>"}, {2, 24, 76, Peso(0)}});
+  ConfereCelulas(*this, {{1, 22, 9, "PRODUTO 614"},
+                         {1, 22, 124, "CONTINUA..."},
+                         {1, 28, 30, "Frigo Demo"},
+                         {2, 11, 9, "NOTA"},
+                         {2, 28, 30, "<nada>"},
+                         {2, 24, 76, Peso(0)}});
   // Two orders on the form, the second row unlike the first one the host showed: "DIVERSOS" as
   // consignee and destination.
   form.SelectOrders({7001, 7002});

@@ -14,7 +14,8 @@ std::string Estrelas(int n) { return std::string(static_cast<size_t>(n), '*'); }
 class Pequeno : public CertificadoFixture {
  public:
   void MetodoC(bool sim) {
-    fx.Exec({std::string("UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = '") + (sim ? "METODO_C" : "METODO_A") + "'"});
+    fx.Exec(
+        {std::string("UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = '") + (sim ? "METODO_C" : "METODO_A") + "'"});
   }
 };
 
@@ -28,20 +29,47 @@ TEST_F(Pequeno, ArdemoPagesContinuationAndTotals) {
     std::vector<Celula> celulas;
   };
   const Caso casos[] = {
-      {3, "", 1, De(14, 16), De(17, 23),
-       {{1, 24, 20, "NF 3"}, {1, 24, 78, Peso(60)}, {1, 24, 95, Peso(6, 9)}, {1, 26, 93, "REMETENTE R"},
-        {1, 29, 25, "RODOVIARIO - ABC1D23"}, {1, 28, 28, "MARCA M - S.I.F 1234"}, {1, 33, 95, hoje},
+      {3,
+       "",
+       1,
+       De(14, 16),
+       De(17, 23),
+       {{1, 24, 20, "NF 3"},
+        {1, 24, 78, Peso(60)},
+        {1, 24, 95, Peso(6, 9)},
+        {1, 26, 93, "REMETENTE R"},
+        {1, 29, 25, "RODOVIARIO - ABC1D23"},
+        {1, 28, 28, "MARCA M - S.I.F 1234"},
+        {1, 33, 95, hoje},
         {1, 25, 125, "<nada>"}}},
       {10, "", 1, De(14, 23), {}, {{1, 24, 78, Peso(550)}, {1, 25, 125, "<nada>"}}},
-      {11, "", 2, De(14, 23), De(15, 23),
-       {{1, 24, 20, "NF 11"}, {1, 24, 78, Peso(550)}, {1, 25, 125, "CONTINUA..."}, {2, 14, 5, "ITEM 11"},
-        {2, 24, 78, Peso(110)}, {2, 24, 95, Peso(11, 9)}}},
+      {11,
+       "",
+       2,
+       De(14, 23),
+       De(15, 23),
+       {{1, 24, 20, "NF 11"},
+        {1, 24, 78, Peso(550)},
+        {1, 25, 125, "CONTINUA..."},
+        {2, 14, 5, "ITEM 11"},
+        {2, 24, 78, Peso(110)},
+        {2, 24, 95, Peso(11, 9)}}},
       // The first observation line breaks the page: page 2 holds only text and fill, zero totals.
-      {10, "NOTA", 2, De(14, 23), De(15, 23),
-       {{1, 25, 125, "CONTINUA..."}, {2, 14, 5, "OBS: NOTA" + Estrelas(132 - 9)}, {2, 24, 78, Peso(0)},
+      {10,
+       "NOTA",
+       2,
+       De(14, 23),
+       De(15, 23),
+       {{1, 25, 125, "CONTINUA..."},
+        {2, 14, 5, "OBS: NOTA" + Estrelas(132 - 9)},
+        {2, 24, 78, Peso(0)},
         {2, 24, 95, Peso(0, 9)}}},
       // 133 characters, "OBS: " included: the second line is one character and 131 "*".
-      {3, std::string(128, 'M'), 1, De(14, 16), De(19, 23),
+      {3,
+       std::string(128, 'M'),
+       1,
+       De(14, 16),
+       De(19, 23),
        {{1, 17, 5, "OBS: " + std::string(127, 'M')}, {1, 18, 5, "M" + Estrelas(131)}}},
       // Blank texts give no "OBS: " line.
       {3, "  \r\n ", 1, De(14, 16), De(17, 23), {}},
@@ -65,8 +93,9 @@ TEST_F(Pequeno, StampsEveryLotOfTheCompanysSifOnceAndHandsTheTotalsOver) {
   Relatorio(2);
   form.SetPlain("NumeroDocumento", rtl::Variant(55.0));
   Roda(ImprimeCertificadoSanitarioArdemo);
-  auto lotes = fx.Rows("SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
-                       "WHERE TIPO_DOCUMENTO IS NOT NULL ORDER BY 1");
+  auto lotes = fx.Rows(
+      "SELECT ID_LOTE_ENTRADA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "
+      "WHERE TIPO_DOCUMENTO IS NOT NULL ORDER BY 1");
   ASSERT_EQ(lotes.size(), 3u);  // 11, 21 and 31: SIF 1234 of company 1; 12, 32 and 41 are of SIF 5678
   EXPECT_EQ(lotes[0][0].AsInteger(), 11);
   EXPECT_EQ(lotes[2][0].AsInteger(), 31);
@@ -84,7 +113,9 @@ TEST_F(Pequeno, GustrelPradexLayouts) {
   form.SetText("edit_consignatario", std::string(50, 'G'));
   Roda(ImprimeCertificadoSanitarioGustrel);
   EXPECT_EQ(form.Plain("ConsignatarioLinha").AsString(), std::string(34, 'G'));
-  ConfereCelulas(*this, {{1, 12, 7, "ITEM 1"}, {1, 27, 89, std::string(34, 'G')}, {1, 34, 87, rtl::FormatDateTime("DD", rtl::Date())}});
+  ConfereCelulas(
+      *this,
+      {{1, 12, 7, "ITEM 1"}, {1, 27, 89, std::string(34, 'G')}, {1, 34, 87, rtl::FormatDateTime("DD", rtl::Date())}});
   form.SetText("edit_consignatario", "");
 
   // Pradex: the first product-check row chooses the layout.
@@ -98,8 +129,11 @@ TEST_F(Pequeno, GustrelPradexLayouts) {
   form.SetText("Memo1", "B");
   Roda(ImprimeCertificadoSanitarioPradex);
   EXPECT_EQ(Linhas(1, 4, "ITEM "), De(12, 23));
-  ConfereCelulas(*this, {{1, 12, 76, Peso(10)}, {1, 25, 76, Peso(780)}, {1, 25, 124, "CONTINUA..."},
-                         {2, 13, 4, "OBS: AB" + Estrelas(132 - 7)}, {1, 27, 33, "<nada>"}});
+  ConfereCelulas(*this, {{1, 12, 76, Peso(10)},
+                         {1, 25, 76, Peso(780)},
+                         {1, 25, 124, "CONTINUA..."},
+                         {2, 13, 4, "OBS: AB" + Estrelas(132 - 7)},
+                         {1, 27, 33, "<nada>"}});
 }
 
 TEST_F(Pequeno, YorfenValidityLinesAndPageEnds) {
@@ -126,8 +160,11 @@ TEST_F(Pequeno, YorfenValidityLinesAndPageEnds) {
   });
   form.SetText("Memo1", "FIM");
   Roda(ImprimeCertificadoSanitarioYorfen);
-  ConfereCelulas(*this, {{1, 36, 7, "ITEM 22"}, {1, 37, 7, "VAL 2027" + Estrelas(142)}, {1, 37, 135, "CONTINUA..."},
-                         {2, 15, 7, "ITEM 23"}, {2, 16, 7, "OBS: FIM" + Estrelas(142)}});
+  ConfereCelulas(*this, {{1, 36, 7, "ITEM 22"},
+                         {1, 37, 7, "VAL 2027" + Estrelas(142)},
+                         {1, 37, 135, "CONTINUA..."},
+                         {2, 15, 7, "ITEM 23"},
+                         {2, 16, 7, "OBS: FIM" + Estrelas(142)}});
   for (const auto& c : form.Cells()) {
     if (c.page != 1 || c.row < 38) continue;
     EXPECT_NE(c.column, 7) << c.row << " " << c.text;  // no item, validity or observation line
@@ -236,8 +273,13 @@ TEST_F(Pequeno, SharedPiecesOfTheGuidePrinting) {
   TF_CertificadoInspecao f(form.Handle());
   f.Q_RelatorioFrig.First();
   ImprimeDadosCertificado(f);
-  ConfereCelulas(*this, {{1, 23, 81, Peso(12.5)}, {1, 24, 13, "NF 1"}, {1, 25, 13, "GERAL"}, {1, 27, 93, "ANTERIOR"},
-                         {1, 29, 23, "Campo Grande - MS"}, {1, 29, 93, "S.I.F. 1234"}, {1, 30, 23, "1234 / 5678"},
+  ConfereCelulas(*this, {{1, 23, 81, Peso(12.5)},
+                         {1, 24, 13, "NF 1"},
+                         {1, 25, 13, "GERAL"},
+                         {1, 27, 93, "ANTERIOR"},
+                         {1, 29, 23, "Campo Grande - MS"},
+                         {1, 29, 93, "S.I.F. 1234"},
+                         {1, 30, 23, "1234 / 5678"},
                          {1, 34, 123, "2024"}});
   EXPECT_EQ(FonteEm(1, 25, 13), unsigned{KORDA_FONT_EXPANDED});
   EXPECT_EQ(Em(1, 22, 8), "<nada>");
@@ -294,7 +336,8 @@ TEST_F(Pequeno, FormContractReadsWritesAndRefuses) {
     }
     return std::string("sem erro");
   };
-  EXPECT_EQ(falha([&] { f.Q_RelatorioFrig.FieldByName("NAO_EXISTE"); }), "Q_RelatorioFrig: Field 'NAO_EXISTE' not found");
+  EXPECT_EQ(falha([&] { f.Q_RelatorioFrig.FieldByName("NAO_EXISTE"); }),
+            "Q_RelatorioFrig: Field 'NAO_EXISTE' not found");
   EXPECT_EQ(falha([&] { f.Campo("Inexistente"); }), "campo do formulário desconhecido: Inexistente");
   EXPECT_NE(falha([&] { f.RDprint1.SetTamanhoQteLinhas(0); }), "sem erro");
   EXPECT_NE(falha([&] { f.DBGrid2Selected(3, "SEQUENCIAL_PEDIDO"); }), "sem erro");

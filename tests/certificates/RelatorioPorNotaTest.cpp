@@ -26,7 +26,8 @@ class RelatorioPorNota : public CertificadoFixture {
         "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, "
         "QUANTIDADE, PESO) VALUES (91, 91, 602, 99, 99)",
         // The tallow is certified by the drum: each one counts 2.5.
-        "INSERT INTO KORDA_VEN.COMPOSICAO_CERTIFICADO (SEQUENCIAL_COMPOSICAO, SEQUENCIAL_PRODUTO, DESCRICAO, QUANTIDADE, "
+        "INSERT INTO KORDA_VEN.COMPOSICAO_CERTIFICADO (SEQUENCIAL_COMPOSICAO, SEQUENCIAL_PRODUTO, DESCRICAO, "
+        "QUANTIDADE, "
         "PERCENTUAL) VALUES (3, 604, NULL, 2.5, NULL)",
         "UPDATE KORDA_VEN.PEDIDO SET OBSERVACAO_CERTIFICADO = 'OBS 7002' WHERE SEQUENCIAL_PEDIDO = 7002",
     });
@@ -40,9 +41,12 @@ class RelatorioPorNota : public CertificadoFixture {
     std::vector<std::string> linhas;
     for (; !q.Eof(); q.Next()) {
       std::string l = q.FieldByName("NOTAS")->AsString();
-      for (const char* c : {"DESCRICAO", "PESO", "QUANTIDADE", "CONSIGNATARIO", "DESTINO", "MEIO_TRANSPORTE", "HORA_LACRE"})
+      for (const char* c :
+           {"DESCRICAO", "PESO", "QUANTIDADE", "CONSIGNATARIO", "DESTINO", "MEIO_TRANSPORTE", "HORA_LACRE"})
         l += "|" + q.FieldByName(c)->AsString();
-      if (observacao) l += "|" + q.FieldByName("QTDE_ITEM_NOTA")->AsString() + "|" + q.FieldByName("OBSERVACAO_CERTIFICADO")->AsString();
+      if (observacao)
+        l += "|" + q.FieldByName("QTDE_ITEM_NOTA")->AsString() + "|" +
+             q.FieldByName("OBSERVACAO_CERTIFICADO")->AsString();
       linhas.push_back(l);
     }
     std::sort(linhas.begin(), linhas.end());
@@ -71,7 +75,8 @@ TEST_F(RelatorioPorNota, OneRowPerInvoiceAndCompositionLine) {
   EXPECT_EQ(Linhas(false), semObservacao);
   const std::vector<std::string> comObservacao = {
       "1003|CARNE BOVINA CONGELADA - PICANHA (CERT.)|612,75|25" + bomPreco + "|3|MANTER RESFRIADO ENTRE 0 E 4 GRAUS",
-      "1003|CARNE BOVINA RESFRIADA - APARAS DE CONTRAFILE|500,2|40" + bomPreco + "|3|MANTER RESFRIADO ENTRE 0 E 4 GRAUS",
+      "1003|CARNE BOVINA RESFRIADA - APARAS DE CONTRAFILE|500,2|40" + bomPreco +
+          "|3|MANTER RESFRIADO ENTRE 0 E 4 GRAUS",
       "1003|CARNE BOVINA RESFRIADA - CONTRAFILE EM PECAS|750,3|40" + bomPreco + "|3|MANTER RESFRIADO ENTRE 0 E 4 GRAUS",
       "1005|FARINHA DE CARNE E OSSOS|2000|40" + diversos + "|2|OBS 7002",
       "1005|SEBO BOVINO INDUSTRIAL|720,4|10" + paulista + "|2|OBS 7002",

@@ -13,7 +13,12 @@ TEST(Console, PrintsRowsAndErrors) {
   auto dir = std::filesystem::temp_directory_path() / ("korda-console-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string path = (dir / "demo.db").string();
-  const struct { const char* sql; int rc; const char* out; const char* err; } cases[] = {
+  const struct {
+    const char* sql;
+    int rc;
+    const char* out;
+    const char* err;
+  } cases[] = {
       {"select codigo_empresa, nome_empresa, logotipo, 1.5, to_date('02/01/2024 03:04:05', 'DD/MM/YYYY HH24:MI:SS') "
        "from korda_fis.empresa order by 1",
        0, "1|Frigo Demo||1,5|02/01/2024 03:04:05\n2|Frigo Filial||1,5|02/01/2024 03:04:05\n", ""},

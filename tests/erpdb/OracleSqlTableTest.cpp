@@ -24,12 +24,15 @@ class OracleSql : public ::testing::Test {
         "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO, "
         "VALOR_TOTAL, SITUACAO) VALUES (10, 1, 501, '1', TO_DATE('15/03/2024', 'DD/MM/YYYY'), 1500.5, 'I')",
         "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE, DATA_EMISSAO, "
-        "VALOR_TOTAL, SITUACAO) VALUES (11, 1, 502, '1', TO_DATE('31/01/2024 10:30:00', 'DD/MM/YYYY HH24:MI:SS'), 0.5, NULL)",
+        "VALOR_TOTAL, SITUACAO) VALUES (11, 1, 502, '1', TO_DATE('31/01/2024 10:30:00', 'DD/MM/YYYY HH24:MI:SS'), 0.5, "
+        "NULL)",
         "INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, USUARIO) VALUES (10, 'DEMO')",
         "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA VALUES ('061', 'Monofásica', 1)",
         "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (7, 'Cliente Sete', 'MT')",
-        "INSERT INTO KORDA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'Plataforma de Viagens', 'http://127.0.0.1:1')",
-        "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, OPERACAO) VALUES (1, 1, 'Viagem', 'P')",
+        "INSERT INTO KORDA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'Plataforma de Viagens', "
+        "'http://127.0.0.1:1')",
+        "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, OPERACAO) "
+        "VALUES (1, 1, 'Viagem', 'P')",
     });
   }
   struct Case {
@@ -69,19 +72,28 @@ TEST_F(OracleSql, StatementsGiveOracleResults) {
       {"select korda.pkg_erro.MENSAGEM_PKG('ORA-00001: unique constraint (X) violated') mensagem from dual",
        "Registro já cadastrado."},
       {"select korda.pkg_erro.MENSAGEM_PKG('qualquer') mensagem from dual", "<null>"},
-      {"Select nvl(cte_permitir_faturar,1) cte_permitir_faturar\n  from korda_rh.funcionario\n where username = TRIM(User) ", "1"},
+      {"Select nvl(cte_permitir_faturar,1) cte_permitir_faturar\n  from korda_rh.funcionario\n where username = "
+       "TRIM(User) ",
+       "1"},
       {"select count(*) from korda_fis.situacao_tributaria st where st.codigo_situacao_tributaria = '061' "
-       "and nvl(st.tributacao_monofasica,0) = 1", "1"},
-      {"select korda_ven.pkg_produto_origem_combustivel.produto_tributacao_monofasica(1\n,'E')tributacao_monofasica \n from korda.dual ", "<null>"},
+       "and nvl(st.tributacao_monofasica,0) = 1",
+       "1"},
+      {"select korda_ven.pkg_produto_origem_combustivel.produto_tributacao_monofasica(1\n,'E')tributacao_monofasica \n "
+       "from korda.dual ",
+       "<null>"},
       {"select count(1) from korda_mat.integracao_api ia, korda_mat.integracao_recurso ir "
        "where ia.id_integracao_api = ir.id_integracao_api and upper(ir.nome_recurso) = upper('viagem')\n"
-       "and upper(ia.nome)         like ('%'||upper('VIAGENS')||'%')\nand ia.url                 is not null", "1"},
+       "and upper(ia.nome)         like ('%'||upper('VIAGENS')||'%')\nand ia.url                 is not null",
+       "1"},
       // Invoice list: the company combo and the history flag.
       {"select /*PRG #6751*/ codigo_empresa, '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social, uf,"
-       " cidade ||' - ' ||uf cidade, nome_empresa from KORDA_FIS.EMPRESA where korda.permissao_empresa(empresa.codigo_empresa) = 1"
+       " cidade ||' - ' ||uf cidade, nome_empresa from KORDA_FIS.EMPRESA where "
+       "korda.permissao_empresa(empresa.codigo_empresa) = 1"
        " order by razao_social",
        "1|( 01) Frigorífico Demonstração Ltda|MS|Campo Grande - MS|Frigo Demo"},
-      {"SELECT /*PRG #6751*/ COUNT(1) qtde\n  FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA\n WHERE SEQUENCIAL_NOTA_SAIDA = 10", "1"},
+      {"SELECT /*PRG #6751*/ COUNT(1) qtde\n  FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA\n WHERE "
+       "SEQUENCIAL_NOTA_SAIDA = 10",
+       "1"},
       // Characters by their code, above U+FFFF too.
       {"select chr(231) || chr(8364) || chr(128004) c, ascii(chr(128004)) a, ascii('ç') b from dual",
        "ç€\xF0\x9F\x90\x84|128004|231"},
@@ -95,13 +107,16 @@ TEST_F(OracleSql, StatementsGiveOracleResults) {
       // Numbers under the Brazilian NLS.
       {"select to_char(1234.5, 'FM999G990D00'), to_char(0.5), to_char(-7, '09'), to_number('1,5') * 2 from dual",
        "1.234,50|,5|-07|3"},
-      {"select round(2.675, 2), trunc(-2.7), mod(-7, 3), mod(7, 0), sign(-3), ceil(1.1), floor(-1.1), power(2, 10) from dual",
+      {"select round(2.675, 2), trunc(-2.7), mod(-7, 3), mod(7, 0), sign(-3), ceil(1.1), floor(-1.1), power(2, 10) "
+       "from dual",
        "2,68|-2|-1|7|-1|2|-2|1024"},
       {"select to_char(12, '999'), to_char(1234567, '9G999'), to_char(0, '990D00') from dual", "  12|######|   0,00"},
       // Text functions.
-      {"select lpad('7', 3, '0'), rpad('abcdef', 3), lpad('x', 0), substr('abcdef', -3, 2), substr('abc', 0, 2) from dual",
+      {"select lpad('7', 3, '0'), rpad('abcdef', 3), lpad('x', 0), substr('abcdef', -3, 2), substr('abc', 0, 2) from "
+       "dual",
        "007|abc|<null>|de|ab"},
-      {"select instr('a,b,c', ',', 1, 2), instr('a,b,c', ',', -1), ltrim('xxabc', 'x'), rtrim('abc  '), trim('  a  ') from dual",
+      {"select instr('a,b,c', ',', 1, 2), instr('a,b,c', ',', -1), ltrim('xxabc', 'x'), rtrim('abc  '), trim('  a  ') "
+       "from dual",
        "4|4|abc|abc|a"},
       {"select length(''), length('ação'), upper('ação'), initcap('joão da silva'), replace('a-b-c', '-'), "
        "translate('abc', 'ab', 'x') from dual",
@@ -111,9 +126,11 @@ TEST_F(OracleSql, StatementsGiveOracleResults) {
       {"select to_char(data_emissao, 'DD/MM/YYYY'), data_emissao + 30, data_emissao - to_date('01/03/2024') "
        "from korda_mat.nota_saida where sequencial_nota_saida = 10",
        "15/03/2024|14/04/2024 00:00:00|14"},
-      {"select to_char(to_date('05/01/2024 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YY HH:MI:SS AM D DAY MON MONTH') from dual",
+      {"select to_char(to_date('05/01/2024 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YY HH:MI:SS AM D DAY MON "
+       "MONTH') from dual",
        "05/01/24 02:05:09 PM 6 SEXTA-FEIRA   JAN JANEIRO  "},
-      {"select add_months(to_date('31/01/2024'), 1), last_day(to_date('10/02/2023')), months_between(to_date('31/03/2024'), to_date('29/02/2024')) from dual",
+      {"select add_months(to_date('31/01/2024'), 1), last_day(to_date('10/02/2023')), "
+       "months_between(to_date('31/03/2024'), to_date('29/02/2024')) from dual",
        "29/02/2024 00:00:00|28/02/2023 00:00:00|1"},
       {"select trunc(to_date('15/03/2024 10:00:00', 'DD/MM/YYYY HH24:MI:SS')), trunc(to_date('15/03/2024'), 'MM'), "
        "extract(year from to_date('15/03/2024')) from dual",
@@ -122,15 +139,21 @@ TEST_F(OracleSql, StatementsGiveOracleResults) {
       {"select trunc(sysdate) - trunc(sysdate - 1) from dual", "1"},
       // ROWNUM, FOR UPDATE, analytic functions, MINUS, DELETE without FROM.
       {"select nota_saida from korda_mat.nota_saida where rownum = 1 order by nota_saida", "501"},
-      {"select nota_saida from korda_mat.nota_saida where codigo_empresa = 1 and rownum <= 5 order by nota_saida desc", "502;501"},
-      {"select rownum, decode(rownum, 1, 'primeira', 'outra') from korda_mat.nota_saida order by sequencial_nota_saida", "1|primeira;2|outra"},
-      {"select nota_saida, sum(valor_total) over (partition by codigo_empresa), row_number() over (order by nota_saida desc) "
+      {"select nota_saida from korda_mat.nota_saida where codigo_empresa = 1 and rownum <= 5 order by nota_saida desc",
+       "502;501"},
+      {"select rownum, decode(rownum, 1, 'primeira', 'outra') from korda_mat.nota_saida order by sequencial_nota_saida",
+       "1|primeira;2|outra"},
+      {"select nota_saida, sum(valor_total) over (partition by codigo_empresa), row_number() over (order by nota_saida "
+       "desc) "
        "from korda_mat.nota_saida order by nota_saida",
        "501|1501|2;502|1501|1"},
-      {"select sequencial_nota_saida from korda_mat.nota_saida where sequencial_nota_saida = 10 for update nowait", "10"},
+      {"select sequencial_nota_saida from korda_mat.nota_saida where sequencial_nota_saida = 10 for update nowait",
+       "10"},
       {"select uf from korda_mat.estado minus select uf from korda_fin.cliente order by 1", "MS;SP"},
       {"select nvl(n.situacao, 'P') from korda_mat.nota_saida n where n.sequencial_nota_saida = 11", "P"},
-      {"select korda_mat.nota_saida.nota_saida from korda_mat.nota_saida where korda_mat.nota_saida.sequencial_nota_saida = 10", "501"},
+      {"select korda_mat.nota_saida.nota_saida from korda_mat.nota_saida where "
+       "korda_mat.nota_saida.sequencial_nota_saida = 10",
+       "501"},
   };
   Check(cases);
 }
@@ -154,10 +177,12 @@ TEST_F(OracleSql, OracleSemantics) {
       {"select count(*) from korda_mat.nota_saida where marca like 'F%'", "1"},
       {"select count(*) from korda_mat.nota_saida where marca like 'frigo%'", "1"},
       {"select count(*) from korda_mat.nota_saida where marca like 'frigo\\_%' escape '\\'", "1"},
-      {"select case when 'ação' like 'a__o' then 1 else 0 end, case when 'AÇÃO' like 'ação' then 1 else 0 end from dual",
+      {"select case when 'ação' like 'a__o' then 1 else 0 end, case when 'AÇÃO' like 'ação' then 1 else 0 end from "
+       "dual",
        "1|0"},
       // NULLs: comparisons with NULL are unknown; aggregates skip NULLs; LIKE of NULL is unknown.
-      {"select count(*), count(valor_total), sum(valor_total) from korda_mat.nota_saida where sequencial_nota_saida in (12, 13)",
+      {"select count(*), count(valor_total), sum(valor_total) from korda_mat.nota_saida where sequencial_nota_saida in "
+       "(12, 13)",
        "2|1|7"},
       {"select count(*) from korda_mat.nota_saida where valor_total = null or marca like null", "0"},
       {"select count(*) from korda_mat.nota_saida where situacao <> 'I'", "2"},
@@ -172,8 +197,10 @@ TEST_F(OracleSql, OracleSemantics) {
       {"select nota_saida from korda_mat.nota_saida where rownum = 1 order by nota_saida desc", "501"},
       {"select nota_saida from korda_mat.nota_saida where rownum = 1", "501"},
       {"select n.nota_saida from korda_mat.nota_saida n where n.codigo_empresa = 1 and rownum <= 3 "
-       "order by n.nota_saida desc", "502;501;499"},
-      {"select nota_saida from (select nota_saida from korda_mat.nota_saida order by nota_saida desc) where rownum <= 2",
+       "order by n.nota_saida desc",
+       "502;501;499"},
+      {"select nota_saida from (select nota_saida from korda_mat.nota_saida order by nota_saida desc) where rownum <= "
+       "2",
        "503;502"},
   };
   Check(cases);
@@ -187,7 +214,8 @@ TEST_F(OracleSql, ReportStatementsOfTheCertificates) {
       "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (8, 'Cliente Oito', 'SP')",
       "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, DATA_EMISSAO, VALOR_TOTAL, "
       "CODIGO_CLIENTE) VALUES (12, 2, 601, TO_DATE('05/02/2024 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 10, 7)",
-      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, VALOR_TOTAL, CODIGO_CLIENTE) "
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, VALOR_TOTAL, "
+      "CODIGO_CLIENTE) "
       "VALUES (13, 2, 602, 20, 8)",
       "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, VALOR_TOTAL) "
       "VALUES (14, 3, 701, 0)",
@@ -218,10 +246,12 @@ TEST_F(OracleSql, ReportStatementsOfTheCertificates) {
        "from korda_mat.nota_saida n, korda_fin.cliente c where n.codigo_cliente = c.codigo_cliente(+) "
        "group by n.codigo_empresa order by 1",
        "1|Cliente Sete;2|DIVERSOS;3|<null>"},
-      {"select nota_saida, count(*) over(), count(1) over(partition by codigo_empresa) from korda_mat.nota_saida order by 1",
+      {"select nota_saida, count(*) over(), count(1) over(partition by codigo_empresa) from korda_mat.nota_saida order "
+       "by 1",
        "501|5|2;502|5|2;601|5|2;602|5|2;701|5|1"},
       // Half of each company's total, a zero total staying zero, summed over the grouped rows.
-      {"select codigo_empresa, sum(valor_total), sum(decode(sum(valor_total), 0, 0, sum(valor_total) * 50 / 100)) over() "
+      {"select codigo_empresa, sum(valor_total), sum(decode(sum(valor_total), 0, 0, sum(valor_total) * 50 / 100)) "
+       "over() "
        "from korda_mat.nota_saida group by codigo_empresa order by 1",
        "1|1501|765,5;2|30|765,5;3|0|765,5"},
       {"select to_char(data_emissao, 'HH24:MI') from korda_mat.nota_saida where nota_saida in (501, 502, 601, 602) "
@@ -253,7 +283,10 @@ TEST_F(OracleSql, SequencesAndInLists) {
   q.SQL.Add("DELETE KORDA.CLAUSULA_IN WHERE CHAVE = :Chave");
   q.ParamByName("Chave").SetAsInteger(0);
   q.ExecSQL();
-  const struct { const char* column; rtl::Variant value; } ins[] = {
+  const struct {
+    const char* column;
+    rtl::Variant value;
+  } ins[] = {
       {"NUMERO ) ", rtl::Variant("1,5")}, {"DATA )", rtl::Variant("15/03/2024")}, {"CARACTER ) ", rtl::Variant("G")}};
   for (auto& i : ins) {
     db::TQuery a;
@@ -268,9 +301,11 @@ TEST_F(OracleSql, SequencesAndInLists) {
   // The texts were converted to the columns' types with the session's NLS settings.
   EXPECT_EQ(Show(fx.Scalar("SELECT SUM(NUMERO) * 2 FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0")), "3");
   EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA WHERE DATA_EMISSAO IN "
-                           "(SELECT DATA FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")), "1");
+                           "(SELECT DATA FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")),
+            "1");
   EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA WHERE SITUACAO IN "
-                           "(SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")), "0");
+                           "(SELECT CARACTER FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0)")),
+            "0");
 }
 
 // Sequence DDL takes a name and numbers only: anything else is refused, naming it, and the
@@ -278,9 +313,9 @@ TEST_F(OracleSql, SequencesAndInLists) {
 TEST_F(OracleSql, SequenceDdlTakesOnlyNames) {
   fx.Db().Execute("CREATE SEQUENCE KORDA.SQ_TESTE START WITH 10 INCREMENT BY 5");
   EXPECT_EQ(Show(fx.Scalar("SELECT KORDA.SQ_TESTE.NEXTVAL FROM DUAL")), "10");
-  const char* bad[] = {"DROP SEQUENCE x' OR NAME <> '", "DROP SEQUENCE KORDA.SQ_TESTE' OR '1'='1",
+  const char* bad[] = {"DROP SEQUENCE x' OR NAME <> '",   "DROP SEQUENCE KORDA.SQ_TESTE' OR '1'='1",
                        "CREATE SEQUENCE 'X', 1, 1), ('Y", "CREATE SEQUENCE SQ_Y START WITH 1)--",
-                       "DROP SEQUENCE \"SQ X\"", "DROP SEQUENCE a.b.c"};
+                       "DROP SEQUENCE \"SQ X\"",          "DROP SEQUENCE a.b.c"};
   for (const char* sql : bad) {
     SCOPED_TRACE(sql);
     try {
@@ -314,7 +349,10 @@ TEST_F(OracleSql, RolePasswordIsOneQuotedValue) {
 }
 
 TEST_F(OracleSql, ErrorsCarryOracleCodes) {
-  const struct { const char* sql; int code; } cases[] = {
+  const struct {
+    const char* sql;
+    int code;
+  } cases[] = {
       {"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (1)", 1},
       {"INSERT INTO KORDA.KORDA_SESSION (NAME) VALUES ('')", 1400},
       {"SELECT * FROM KORDA.TABELA_INEXISTENTE", 942},
@@ -326,13 +364,17 @@ TEST_F(OracleSql, ErrorsCarryOracleCodes) {
       {"SET ROLE KORDA_USER IDENTIFIED BY SENHAERRADA", 1979},
       // The outer join marker: on an AND term of one marked table, in a list without ANSI joins.
       {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C WHERE N.CODIGO_CLIENTE = C.CODIGO_CLIENTE(+) "
-       "OR N.CODIGO_CLIENTE IS NULL", 1719},
+       "OR N.CODIGO_CLIENTE IS NULL",
+       1719},
       {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C, KORDA_MAT.ESTADO E "
-       "WHERE N.CODIGO_CLIENTE(+) = C.CODIGO_CLIENTE(+)", 1468},
+       "WHERE N.CODIGO_CLIENTE(+) = C.CODIGO_CLIENTE(+)",
+       1468},
       {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N, KORDA_FIN.CLIENTE C WHERE N.CODIGO_CLIENTE(+) = 1 "
-       "AND C.CODIGO_CLIENTE(+) = 2", 1416},
+       "AND C.CODIGO_CLIENTE(+) = 2",
+       1416},
       {"SELECT 1 FROM KORDA_MAT.NOTA_SAIDA N JOIN KORDA_FIN.CLIENTE C ON 1 = 1, KORDA_MAT.ESTADO E "
-       "WHERE E.UF(+) = C.UF", 25156},
+       "WHERE E.UF(+) = C.UF",
+       25156},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.sql);

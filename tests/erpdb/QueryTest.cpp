@@ -42,7 +42,8 @@ TEST(Query, CachedUpdatesRoundTrip) {
   erpdb::Fixture fx;
   db::TUpdateSQL upd;
   upd.ModifySQL.Add("UPDATE KORDA_MAT.ESTADO SET DESCRICAO = :DESCRICAO, UF = :UF WHERE UF = :OLD_UF");
-  upd.InsertSQL.Add("INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES (:UF, :DESCRICAO, :CODIGO_REGIAO_UF)");
+  upd.InsertSQL.Add(
+      "INSERT INTO KORDA_MAT.ESTADO (UF, DESCRICAO, CODIGO_REGIAO_UF) VALUES (:UF, :DESCRICAO, :CODIGO_REGIAO_UF)");
   upd.DeleteSQL.Add("DELETE KORDA_MAT.ESTADO WHERE UF = :OLD_UF");
   db::TQuery q;
   q.SQL.Add("SELECT UF, DESCRICAO, CODIGO_REGIAO_UF FROM KORDA_MAT.ESTADO ORDER BY UF");
@@ -110,7 +111,8 @@ TEST(Query, PlaceholderUpdateSqlKeepsGridEditsLocal) {
 
 TEST(Query, MasterDetailByDataSource) {
   erpdb::Fixture fx;
-  fx.Exec({"INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (1, 'A', 'MS')", "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (2, 'B', 'MS')",
+  fx.Exec({"INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (1, 'A', 'MS')",
+           "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (2, 'B', 'MS')",
            "INSERT INTO KORDA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, UF) VALUES (3, 'C', 'SP')"});
   db::TQuery master;
   master.SQL.Add("SELECT UF FROM KORDA_MAT.ESTADO ORDER BY UF");
@@ -123,7 +125,7 @@ TEST(Query, MasterDetailByDataSource) {
   EXPECT_EQ(detail.RecordCount(), 2);  // MS
   master.Next();                       // MT
   EXPECT_EQ(detail.RecordCount(), 0);
-  master.Next();                       // SP
+  master.Next();  // SP
   EXPECT_EQ(detail.RecordCount(), 1);
 }
 
@@ -145,7 +147,10 @@ TEST(Query, StoredProcedureWithOutParametersAndFunctionResult) {
 }
 
 TEST(Query, CompanyFromTheConnectParameters) {
-  const struct { const char* param; int company; } cases[] = {{"", 1}, {"12", 12}, {"abc", 1}};
+  const struct {
+    const char* param;
+    int company;
+  } cases[] = {{"", 1}, {"12", 12}, {"abc", 1}};
   for (auto& c : cases) {
     erpdb::Fixture fx("Data_Base");
     auto second = fx.OpenSecond("SEGUNDA");
@@ -196,7 +201,8 @@ TEST(Query, CursorForLoopsRunPerRowAllOrNothing) {
   erpdb::Fixture fx;
   auto ufs = [&] {
     std::string r;
-    for (auto& row : fx.Rows("SELECT UF || ':' || DESCRICAO FROM KORDA_MAT.ESTADO ORDER BY UF")) r += row[0].AsString() + " ";
+    for (auto& row : fx.Rows("SELECT UF || ':' || DESCRICAO FROM KORDA_MAT.ESTADO ORDER BY UF"))
+      r += row[0].AsString() + " ";
     return r;
   };
   db::TQuery q;
@@ -213,15 +219,17 @@ TEST(Query, CursorForLoopsRunPerRowAllOrNothing) {
 
   // The second round fails (duplicate key): the first round's change is undone too.
   db::TQuery falha;
-  falha.SQL.Add("BEGIN FOR R IN (SELECT UF FROM KORDA_MAT.ESTADO ORDER BY UF) LOOP "
-                "UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'y' WHERE UF = R.UF; "
-                "UPDATE KORDA_MAT.ESTADO SET UF = 'MS' WHERE UF = R.UF AND R.UF = 'MT'; END LOOP; END;");
+  falha.SQL.Add(
+      "BEGIN FOR R IN (SELECT UF FROM KORDA_MAT.ESTADO ORDER BY UF) LOOP "
+      "UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'y' WHERE UF = R.UF; "
+      "UPDATE KORDA_MAT.ESTADO SET UF = 'MS' WHERE UF = R.UF AND R.UF = 'MT'; END LOOP; END;");
   EXPECT_THROW(falha.ExecSQL(), db::EDBEngineError);
   EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");
 
   db::TQuery coluna;
-  coluna.SQL.Add("BEGIN FOR R IN (SELECT UF FROM KORDA_MAT.ESTADO) LOOP "
-                 "UPDATE KORDA_MAT.ESTADO SET DESCRICAO = R.NADA WHERE UF = R.UF; END LOOP; END;");
+  coluna.SQL.Add(
+      "BEGIN FOR R IN (SELECT UF FROM KORDA_MAT.ESTADO) LOOP "
+      "UPDATE KORDA_MAT.ESTADO SET DESCRICAO = R.NADA WHERE UF = R.UF; END LOOP; END;");
   EXPECT_THROW(coluna.ExecSQL(), db::EDBEngineError);
   EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");
 }
@@ -274,7 +282,9 @@ TEST(Query, BlobAndClobRoundTrip) {
   w.ParamByName("LOGO").SetAsBlob(bytes);
   w.ExecSQL();
   db::TQuery c;
-  c.SQL.Add("INSERT INTO KORDA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, REQUISICAO) VALUES (KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :REQ)");
+  c.SQL.Add(
+      "INSERT INTO KORDA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, REQUISICAO) VALUES "
+      "(KORDA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :REQ)");
   c.ParamByName("REQ").SetAsMemo(std::string(100000, 'x'));
   c.ExecSQL();
   db::TQuery r;
@@ -406,7 +416,8 @@ TEST(Connections, WriteBlockedByAnotherProgramFailsWithinItsBound) {
   // Another program holds the write lock.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM \"KORDA.LOG_KORDA\";", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM \"KORDA.LOG_KORDA\";", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   {
     db::TDatabase d("LOCK_SECOND");
     d.Params.Add("SERVER NAME=" + path);

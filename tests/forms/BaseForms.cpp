@@ -17,8 +17,9 @@ void BaseTelas::Nega(bool insert, bool update, bool delete_) {
   fx_.Exec({"DELETE FROM KORDA.PERMISSAO_USUARIO WHERE USERNAME = 'DEMO' AND FORM = 'TESTE'"});
   const std::pair<const char*, bool> acoes[] = {{"insert", insert}, {"update", update}, {"delete", delete_}};
   for (const auto& [acao, negado] : acoes)
-    fx_.Exec({std::string("INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('DEMO', 'TESTE', '") +
-              acao + "', " + (negado ? "0" : "1") + ")"});
+    fx_.Exec(
+        {std::string("INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('DEMO', 'TESTE', '") +
+         acao + "', " + (negado ? "0" : "1") + ")"});
 }
 
 ui::ScriptedUiDriver& BaseTelas::Usuario(const std::string& script) {

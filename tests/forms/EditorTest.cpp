@@ -18,8 +18,10 @@ struct Editor {
     q.SQL.Add("select codigo_empresa, nome_empresa from korda_fis.empresa");
     q.CachedUpdates = true;
     q.UpdateObject = &upd;
-    upd.InsertSQL.Add("insert into korda_fis.empresa (codigo_empresa, nome_empresa) values (:codigo_empresa, :nome_empresa)");
-    upd.ModifySQL.Add("update korda_fis.empresa set nome_empresa = :nome_empresa where codigo_empresa = :old_codigo_empresa");
+    upd.InsertSQL.Add(
+        "insert into korda_fis.empresa (codigo_empresa, nome_empresa) values (:codigo_empresa, :nome_empresa)");
+    upd.ModifySQL.Add(
+        "update korda_fis.empresa set nome_empresa = :nome_empresa where codigo_empresa = :old_codigo_empresa");
     q.Open();
     f = ui::Create<C_DetailGrid5::TF_DetailGrid5>(ui::Application());
     f->SetName("TESTE");  // the screen whose rights the fixture sets
@@ -44,7 +46,8 @@ TEST(TF_DetailGrid5, RefusedSaveRollsBackAndStaysInEditWithTheTypedValues) {
   e.f->Grava();
   EXPECT_EQ(e.q.State(), data::dsBrowse);
   EXPECT_FALSE(e.q.UpdatesPending());
-  EXPECT_EQ(b.Db().Scalar("select nome_empresa from korda_fis.empresa where codigo_empresa = 7").AsString(), "Duplicada");
+  EXPECT_EQ(b.Db().Scalar("select nome_empresa from korda_fis.empresa where codigo_empresa = 7").AsString(),
+            "Duplicada");
 }
 
 TEST(TF_DetailGrid5, ScriptedSaveRefusedKeepsTheFormOpen) {
@@ -65,7 +68,8 @@ TEST(TF_DetailGrid5, ScriptedSaveRefusedKeepsTheFormOpen) {
   e.f->AlteraRegistro(e.q);
   EXPECT_TRUE(b.Driver().Finished());
   nome->SetDataSource(nullptr);
-  EXPECT_EQ(b.Db().Scalar("select nome_empresa from korda_fis.empresa where codigo_empresa = 1").AsString(), "Frigo Demo");
+  EXPECT_EQ(b.Db().Scalar("select nome_empresa from korda_fis.empresa where codigo_empresa = 1").AsString(),
+            "Frigo Demo");
 }
 
 TEST(TF_DetailGrid5, DeleteAsksUnlessToldAndNoDoesNothing) {

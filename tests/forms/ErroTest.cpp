@@ -27,7 +27,7 @@ TEST(TF_Erro, ShowsTheTranslatedMessageAndCopiesTheTechnicalText) {
     EXPECT_TRUE(b.Driver().Finished());
     EXPECT_EQ(f->Memo1->Lines, std::vector<std::string>{c.exibida});
     EXPECT_EQ(U_Erro::TextoAreaTransferencia(), "****** Mensagem Exibida ******\r\n" + c.exibida +
-                                                     "\r\n\r\n****** Mensagem Técnica ******\r\n" + c.mensagem);
+                                                    "\r\n\r\n****** Mensagem Técnica ******\r\n" + c.mensagem);
     f->Free();
   }
 }
@@ -58,7 +58,8 @@ TEST(TF_Erro, CtbOnlineOpensTheInconsistencyListAndClearsOnlyItsOwnRows) {
     AnotaInconsistencias(b, c.linhas);
     U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
     // Another session's row stays where it is.
-    if (c.outras) b.Db().Exec({"INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (9, 'OUTRA')"});
+    if (c.outras)
+      b.Db().Exec({"INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (9, 'OUTRA')"});
     auto* f = ui::Create<U_Erro::TF_Erro>(ui::Application());
     b.Usuario(c.script);
     f->Translate(nullptr, rtl::Exception(c.mensagem));
@@ -76,8 +77,8 @@ TEST(TF_Erro, CtbOnlineOpensTheInconsistencyListAndClearsOnlyItsOwnRows) {
 
 TEST(TF_ProcessarContabilizacaoInconsistencia, PeriodIsTheServerDateTwice) {
   BaseTelas b;
-  auto* f = ui::Create<U_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia>(
-      ui::Application());
+  auto* f =
+      ui::Create<U_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia>(ui::Application());
   auto p = f->sPeriodoContabil.find(" a ");
   ASSERT_NE(p, std::string::npos);
   EXPECT_EQ(f->sPeriodoContabil.substr(0, p), f->sPeriodoContabil.substr(p + 3));

@@ -69,8 +69,10 @@ TEST(TF_Print_Form, GuardRunsThePrintOnceAndFreesTheButtonsAfterAFailure) {
 TEST(TF_Print_Form, ButtonsFollowThePrintRight) {
   for (int permite : {1, 0}) {
     BaseTelas b;
-    b.Db().Exec({"INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('DEMO', "
-                 "'F_ImprimeTeste', 'print', " + std::to_string(permite) + ")"});
+    b.Db().Exec(
+        {"INSERT INTO KORDA.PERMISSAO_USUARIO (USERNAME, FORM, ACAO, PERMITE) VALUES ('DEMO', "
+         "'F_ImprimeTeste', 'print', " +
+         std::to_string(permite) + ")"});
     auto* f = ui::Create<Impressao<C_Print_Form::TF_Print_Form>>(ui::Application());
     f->Show();
     EXPECT_EQ(f->B_Imprime->Enabled, permite == 1);
@@ -131,7 +133,8 @@ TEST(TF_Preview, PageKeysScrollThenTurnAndPrintAsksFirst) {
   Relatorio r(b, 5);
   auto* p = ui::Create<U_Preview::TF_Preview>(ui::Application());
   std::vector<std::pair<int, int>> vistos;  // page, vertical position after each key
-  p->NumEdit1->OnKeyDown = [&, teclado = p->NumEdit1->OnKeyDown](ui::TComponent* s, std::uint16_t& k, ui::TShiftState sh) {
+  p->NumEdit1->OnKeyDown = [&, teclado = p->NumEdit1->OnKeyDown](ui::TComponent* s, std::uint16_t& k,
+                                                                 ui::TShiftState sh) {
     teclado(s, k, sh);
     vistos.emplace_back(p->ppViewer1.AbsolutePageNo, p->ppViewer1.VertPosition);
   };
@@ -187,7 +190,8 @@ TEST(TF_RelatorioExportar, PdfGetsOneExtensionAndOverwriteAsks) {
     bool sobrescreve = c.resposta != "answer Não\n";
     b.Usuario("type caminho \"" + (t / c.digitado) + "\"\nselect cxComboFormaExportar PDF\nclick B_Localiza\n" +
               (c.existe ? "expect-contains \"já existe\"\n" + c.resposta : "") +
-              (sobrescreve ? "expect-message \"Relatório exportado com sucesso\"\nanswer OK\n" : "") + "click B_Sair\n");
+              (sobrescreve ? "expect-message \"Relatório exportado com sucesso\"\nanswer OK\n" : "") +
+              "click B_Sair\n");
     f->ShowModal();
     EXPECT_TRUE(b.Driver().Finished()) << c.digitado;
     EXPECT_FALSE(fs::exists(t / (c.escrito + ".pdf"))) << c.digitado;
@@ -208,10 +212,13 @@ TEST(TF_RelatorioExportar, SpreadsheetKeepsTextCodesAsTextAndAMissingPathWritesN
   auto* f = ui::Create<U_RelatorioExportar::TF_RelatorioExportar>(ui::Application());
   f->Q_Registro = &q;
   std::string arquivo = t / "dados.xlsx";
-  b.Usuario("click B_Localiza\nexpect-message \"Não foi informado o caminho para salvar o arquivo. Por favor, verifique!\"\n"
-            "answer OK\ntype caminho \"" + arquivo + "\"\nclick B_Localiza\n"
-            "expect-title \".:: Processo Concluído ::.\"\nanswer Sim\nexpect-title \".:: Advertência ::.\"\nanswer OK\n"
-            "click B_Sair\n");
+  b.Usuario(
+      "click B_Localiza\nexpect-message \"Não foi informado o caminho para salvar o arquivo. Por favor, verifique!\"\n"
+      "answer OK\ntype caminho \"" +
+      arquivo +
+      "\"\nclick B_Localiza\n"
+      "expect-title \".:: Processo Concluído ::.\"\nanswer Sim\nexpect-title \".:: Advertência ::.\"\nanswer OK\n"
+      "click B_Sair\n");
   f->ShowModal();
   EXPECT_TRUE(b.Driver().Finished());
   std::string textos = LeZip(arquivo, "xl/sharedStrings.xml");

@@ -36,10 +36,8 @@ TEST(TF_EntryGrid5, ButtonStatesFollowRightsAndRows) {
     bool linhas;
     bool novo, altera, exclui, imprime;
   } casos[] = {
-      {0, 0, true, true, true, true, true},
-      {0, 1, true, true, true, false, true},
-      {1, 1, true, false, true, false, true},
-      {0, 0, false, true, false, false, false},
+      {0, 0, true, true, true, true, true},      {0, 1, true, true, true, false, true},
+      {1, 1, true, false, true, false, true},    {0, 0, false, true, false, false, false},
       {1, 0, false, false, false, false, false},
   };
   for (const Caso& c : casos) {
@@ -128,10 +126,11 @@ TEST(TF_FiltroGlobal2, BadValueKeepsTheStatementAndCancelChangesNothing) {
 
 TEST(TF_FiltroGlobal2, DateBetweenIsTwoToDateCallsAndABadDateAbandons) {
   BaseTelas b;
-  b.Db().Exec({"INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE) VALUES (1, "
-               "TO_DATE('15/01/2024', 'DD/MM/YYYY'), 'A')",
-               "INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE) VALUES (1, "
-               "TO_DATE('15/02/2024', 'DD/MM/YYYY'), 'B')"});
+  b.Db().Exec(
+      {"INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE) VALUES (1, "
+       "TO_DATE('15/01/2024', 'DD/MM/YYYY'), 'A')",
+       "INSERT INTO KORDA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE) VALUES (1, "
+       "TO_DATE('15/02/2024', 'DD/MM/YYYY'), 'B')"});
   db::TQuery q("Data_Base");
   q.SQL.Add("select chave, data from korda_fis.inconsistencia_contabilizacao");
   q.Open();

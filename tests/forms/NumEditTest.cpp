@@ -14,20 +14,18 @@ TEST(TNumEdit, KeyTable) {
     std::string texto;
     int beeps;
   } casos[] = {
-      {"", 0, 0, 2, "12,5", "12,5", 0},
-      {"", 0, 0, 2, "12.5", "12,5", 0},          // a full stop is the decimal separator too
-      {"", 0, 0, 0, "1,", "1", 1},               // no decimals: the comma beeps
-      {"", 0, 0, 2, "1a", "1", 1},               // a letter beeps and changes nothing
-      {"5", 1, 0, 2, "-", "-5", 0},              // minus toggles the sign
-      {"-5", 2, 0, 2, "-", "5", 0},
-      {"0", 1, 0, 2, "-", "0", 0},               // zero keeps no sign
-      {"-5", 0, 0, 2, "7", "-5", 0},             // nothing before the sign
-      {"1,25", 4, 0, 2, "3", "1,25", 1},         // decimals full at the end: refused
-      {"1,25", 3, 0, 2, "9", "1,29", 0},         // inside: the last decimal is pushed out
-      {"1,25", 3, 0, 2, "\b", "1,5", 0},         // Backspace removes one character only
-      {"1,25", 1, 0, 2, ",", "1,25", 0},         // a second separator jumps past the first
-      {"12345", 1, 0, 2, ",", "1,23", 0},        // a new separator cuts what exceeds the decimals
-      {"5,00", 0, 4, 2, "-", "-", 0},            // all selected: the minus replaces the text
+      {"", 0, 0, 2, "12,5", "12,5", 0},   {"", 0, 0, 2, "12.5", "12,5", 0},  // a full stop is the decimal separator too
+      {"", 0, 0, 0, "1,", "1", 1},                                           // no decimals: the comma beeps
+      {"", 0, 0, 2, "1a", "1", 1},                                           // a letter beeps and changes nothing
+      {"5", 1, 0, 2, "-", "-5", 0},                                          // minus toggles the sign
+      {"-5", 2, 0, 2, "-", "5", 0},       {"0", 1, 0, 2, "-", "0", 0},       // zero keeps no sign
+      {"-5", 0, 0, 2, "7", "-5", 0},                                         // nothing before the sign
+      {"1,25", 4, 0, 2, "3", "1,25", 1},                                     // decimals full at the end: refused
+      {"1,25", 3, 0, 2, "9", "1,29", 0},                                     // inside: the last decimal is pushed out
+      {"1,25", 3, 0, 2, "\b", "1,5", 0},                                     // Backspace removes one character only
+      {"1,25", 1, 0, 2, ",", "1,25", 0},                                     // a second separator jumps past the first
+      {"12345", 1, 0, 2, ",", "1,23", 0},  // a new separator cuts what exceeds the decimals
+      {"5,00", 0, 4, 2, "-", "-", 0},      // all selected: the minus replaces the text
   };
   for (const Caso& c : casos) {
     auto* e = ui::Create<NumEdit::TNumEdit>(ui::Application());

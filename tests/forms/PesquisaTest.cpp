@@ -66,7 +66,9 @@ TEST(TF_PesquisaGlobal, SearchSetsTheParameterAndKeepsTheChosenRow) {
     const char* modo;
     const char* texto;
     int linhas;
-  } casos[] = {{"RadioButton1", "LIAL", 1}, {"RadioButton2", "frigo", 3}, {"RadioButton3", "o'brien", 1},
+  } casos[] = {{"RadioButton1", "LIAL", 1},
+               {"RadioButton2", "frigo", 3},
+               {"RadioButton3", "o'brien", 1},
                {"RadioButton2", "nada", 0}};
   for (const Caso& c : casos) {
     BaseTelas b;
@@ -94,7 +96,8 @@ TEST(OrdenaGridPesquisa, FindsTheStatementsOwnWhereAndOrderBy) {
   struct Caso {
     std::string sql, campo, esperado;
   } casos[] = {
-      {"select * from t where a = 1 order by b", "NOME", "select * from t where a = 1 order by \"NOME\" ASC /* ORDER ASC */"},
+      {"select * from t where a = 1 order by b", "NOME",
+       "select * from t where a = 1 order by \"NOME\" ASC /* ORDER ASC */"},
       {"select * from t where a = 1 order by \"NOME\" ASC /* ORDER ASC */", "NOME",
        "select * from t where a = 1 order by \"NOME\" DESC /* ORDER DESC */"},
       {"select * from t order by \"NOME\"", "NOME", "select * from t"},
@@ -112,7 +115,8 @@ TEST(OrdenaGridPesquisa, AlternatesAndRestoresTheStatementTheDatabaseRefuses) {
   b.Db().Exec({"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA, NOME_EMPRESA) VALUES (3, 'Abatedouro')"});
   auto* f = ui::Create<C_PesquisaGlobal::TF_PesquisaGlobal>(ui::Application());
   // A compound statement: the database refuses an order by a name that is not one of its columns.
-  f->Query.SQL.Add("select codigo_empresa codigo, nome_empresa nome from korda_fis.empresa where codigo_empresa >= :minimo");
+  f->Query.SQL.Add(
+      "select codigo_empresa codigo, nome_empresa nome from korda_fis.empresa where codigo_empresa >= :minimo");
   f->Query.SQL.Add("union all select 0, 'Zzz' from dual");
   f->Query.ParamByName("minimo").SetAsInteger(1);
   f->Query.Open();

@@ -119,7 +119,8 @@ TEST(ResumoSessao, TheModulesLineAndTheHostsOwnReadingAgree) {
   SessaoModulo s;
   s.Host().Db().Execute("BEGIN KORDA.PKG_KORDA.SET_EMPRESA(2); END;");
   std::string modulo = KordaEdoc::ResumoSessao();
-  EXPECT_NE(modulo.find(" | Usuário: DEMO | Empresa: 2 - FRIGORÍFICO DEMONSTRAÇÃO FILIAL"), std::string::npos) << modulo;
+  EXPECT_NE(modulo.find(" | Usuário: DEMO | Empresa: 2 - FRIGORÍFICO DEMONSTRAÇÃO FILIAL"), std::string::npos)
+      << modulo;
   std::string host = erpdb::SessionSummary(s.Host().Db());
   // The clock may tick between the two readings: the text after the time must be the same.
   EXPECT_EQ(host.substr(0, 10), "Servidor: ");
@@ -130,7 +131,7 @@ TEST(DataModule, ConnectHandlerSetsRoleLanguageAndCompany) {
   struct Case {
     const char* company;  // nullptr: no DEFAULT COMPANY line
     int expected;
-    bool rolePassword;    // the role's password setting is given
+    bool rolePassword;  // the role's password setting is given
   } cases[] = {{nullptr, 1, true}, {"12", 12, true}, {"doze", 1, true}, {"2", 2, false}};
   erpdb::Fixture host("Host_Base");
   for (const auto& c : cases) {

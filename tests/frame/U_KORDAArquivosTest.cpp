@@ -23,8 +23,9 @@ namespace {
 
 class TempDir {
  public:
-  TempDir() : path_(fs::temp_directory_path() / ("frame-arquivos-" + std::to_string(getpid()) + "-" +
-                                                 std::to_string(++counter_))) {
+  TempDir()
+      : path_(fs::temp_directory_path() /
+              ("frame-arquivos-" + std::to_string(getpid()) + "-" + std::to_string(++counter_))) {
     fs::create_directories(path_);
   }
   ~TempDir() { fs::remove_all(path_); }
@@ -138,8 +139,8 @@ TEST(U_KORDA_Arquivos, ExportaGridExcelByTheChosenExtension) {
     bool ok;
   } cases[] = {{dir / "Estados.XlSx", true}, {dir / "estados.xls", true}, {dir / "estados.csv", false}};
   for (const auto& c : cases) {
-    auto driver = ui::ScriptedUiDriver::FromText("choose-file " + c.file + "\n" +
-                                                 (c.ok ? "expect-message \"Exportação do grid concluída.\"\nanswer OK\n" : ""));
+    auto driver = ui::ScriptedUiDriver::FromText(
+        "choose-file " + c.file + "\n" + (c.ok ? "expect-message \"Exportação do grid concluída.\"\nanswer OK\n" : ""));
     ui::ScopedUiDriver scoped(driver);
     if (c.ok) {
       U_KORDA::ExportaGridExcel(grid);
@@ -159,7 +160,8 @@ TEST(U_KORDA_Arquivos, ExportaGridExcelByTheChosenExtension) {
   auto before = fs::file_size(dir / "estados.xls");
   std::ofstream(dir / "estados.xls", std::ios::trunc) << "x";
   auto driver = ui::ScriptedUiDriver::FromText(
-      "choose-file " + (dir / "estados.xls") + "\nexpect-message \"Arquivo já existe. Deseja substituí-lo?\"\nanswer Não\ncancel\n");
+      "choose-file " + (dir / "estados.xls") +
+      "\nexpect-message \"Arquivo já existe. Deseja substituí-lo?\"\nanswer Não\ncancel\n");
   ui::ScopedUiDriver scoped(driver);
   U_KORDA::ExportaGridExcel(grid);
   U_KORDA::ExportaGridExcel(grid);
@@ -177,7 +179,9 @@ TEST(U_KORDA_Texto, SharedTextRoutines) {
     const char* from;
     const char* to;
     const char* out;
-  } subs[] = {{"aaa", "aa", "b", "ba"}, {"NF-e NF-e", "NF-e", "CT-e", "CT-e CT-e"}, {"abc", "", "x", "abc"},
+  } subs[] = {{"aaa", "aa", "b", "ba"},
+              {"NF-e NF-e", "NF-e", "CT-e", "CT-e CT-e"},
+              {"abc", "", "x", "abc"},
               {"Abc", "a", "x", "Abc"}};
   for (const auto& s : subs) EXPECT_EQ(U_KORDA::SubstituiTexto(s.text, s.from, s.to), s.out);
   EXPECT_EQ(U_KORDA::JuntaLinhas("  a  \r\n\r\nb"), "a  b");

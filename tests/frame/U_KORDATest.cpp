@@ -113,7 +113,8 @@ TEST(U_KORDA, ProximoSequencial) {
       {"KORDA.SQ_NAO_EXISTE", "Sequence KORDA.SQ_NAO_EXISTE não existe!"},
       {" X ", "Sequence X não existe!"},
       // A name is never SQL: anything but an identifier is refused before it reaches the database.
-      {"KORDA_MAT.SQ_NOTA_SAIDA.NEXTVAL X FROM DUAL --", "Sequence KORDA_MAT.SQ_NOTA_SAIDA.NEXTVAL X FROM DUAL -- não existe!"},
+      {"KORDA_MAT.SQ_NOTA_SAIDA.NEXTVAL X FROM DUAL --",
+       "Sequence KORDA_MAT.SQ_NOTA_SAIDA.NEXTVAL X FROM DUAL -- não existe!"},
   };
   for (const auto& c : cases) EXPECT_EQ(Message([&] { U_KORDA::ProximoSequencial(c.name); }), c.message);
   EXPECT_EQ(U_KORDA::ProximoSequencial("KORDA_MAT.SQ_NOTA_SAIDA"), a + 2);
@@ -154,8 +155,8 @@ TEST(U_KORDA, AuditLogGateMatrix) {
     const char* user;
     bool gate;
     long rows;
-  } cases[] = {{"0", "DEMO", true, 1},   {"1", "DEMO", true, 0},  {"null", "DEMO", true, 0},
-               {"2", "DEMO", true, 0},   {"0", "KORDA", true, 0}, {"0", "DEMO", false, 0}};
+  } cases[] = {{"0", "DEMO", true, 1}, {"1", "DEMO", true, 0},  {"null", "DEMO", true, 0},
+               {"2", "DEMO", true, 0}, {"0", "KORDA", true, 0}, {"0", "DEMO", false, 0}};
   for (const auto& c : cases) {
     SessaoModulo s(c.user);
     s.Host().Exec({std::string("update korda.config_korda set ativa_log_auditoria = ") + c.ativa});
@@ -215,8 +216,8 @@ TEST(U_KORDA, Rights) {
     s.Host().Exec({"update korda_rh.funcionario set cte_permitir_faturar = null"});
     U_KORDA::VerificaPermissaoCTe();  // null counts as allowed
     s.Host().Exec({"update korda_rh.funcionario set cte_permitir_faturar = 0"});
-    auto driver = ui::ScriptedUiDriver::FromText(
-        "expect-contains \"não tem Permissão para Manifestar um CTe\"\nanswer OK\n");
+    auto driver =
+        ui::ScriptedUiDriver::FromText("expect-contains \"não tem Permissão para Manifestar um CTe\"\nanswer OK\n");
     ui::ScopedUiDriver scoped(driver);
     EXPECT_THROW(U_KORDA::VerificaPermissaoCTe(), rtl::EAbort);
     EXPECT_TRUE(driver->Finished());
@@ -293,7 +294,8 @@ TEST(U_KORDA, TaxAndProductFacts) {
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (10, 'Cliente MT', 'MT')",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (11, 'Sem UF', '  ')",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (12, 'UF sem estado', 'XX')",
-      "insert into korda_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, unidade_tributavel) values (5, '27101259', 'L')",
+      "insert into korda_fis.classificacao_fiscal (id_classificacao_fiscal, codigo_ncm, unidade_tributavel) values (5, "
+      "'27101259', 'L')",
       "insert into korda_mat.material (codigo_material, codigo_unidade_medida, descricao) values (900, 'L', 'Diesel')",
       "insert into korda_ven.produto (sequencial_produto, codigo_material, codigo_unidade_medida, "
       "id_classificacao_fiscal, codigo_produto_anp, indice_mistura, tributacao_monofasica) values (1, 900, 'L', 5, "
@@ -302,10 +304,13 @@ TEST(U_KORDA, TaxAndProductFacts) {
       "to_date('01/01/2025','dd/mm/yyyy'), to_date('31/12/2025','dd/mm/yyyy'))",
       "insert into korda_fis.combustiveis_trib_monofasic values ('820101034', 1.1220, "
       "to_date('01/01/2026','dd/mm/yyyy'), null)",
-      "insert into korda_mat.integracao_api (id_integracao_api, nome, url) values (1, 'Plataforma de Fretes', 'http://127.0.0.1:1/api')",
+      "insert into korda_mat.integracao_api (id_integracao_api, nome, url) values (1, 'Plataforma de Fretes', "
+      "'http://127.0.0.1:1/api')",
       "insert into korda_mat.integracao_api (id_integracao_api, nome, url) values (2, 'Sem URL', null)",
-      "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, operacao) values (1, 1, 'Viagens', 'P')",
-      "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, operacao) values (2, 2, 'Viagens', 'P')",
+      "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, operacao) "
+      "values (1, 1, 'Viagens', 'P')",
+      "insert into korda_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, operacao) "
+      "values (2, 2, 'Viagens', 'P')",
   });
   struct Cst {
     const char* code;

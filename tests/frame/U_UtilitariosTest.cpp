@@ -28,8 +28,8 @@ TEST(U_Utilitarios, TextLayout) {
     const char* text;
     int width;
     const char* out;
-  } justs[] = {{"a b c", 9, "a  b    c"}, {"abcdef", 4, "abcd"}, {"abc", 6, "abc"}, {"a b", 3, "a b"},
-               {"a b", 5, "a   b"}};
+  } justs[] = {
+      {"a b c", 9, "a  b    c"}, {"abcdef", 4, "abcd"}, {"abc", 6, "abc"}, {"a b", 3, "a b"}, {"a b", 5, "a   b"}};
   for (const auto& j : justs) EXPECT_EQ(JustificaTexto(j.text, j.width), j.out) << j.text << " " << j.width;
   EXPECT_EQ(SubstituiCaractere("1.234.567", '.', ','), "1,234,567");
   struct Cut {
@@ -82,12 +82,13 @@ TEST(U_Utilitarios, Sha1) {
   std::string text(130, 'x');
   TSHA1Contexto ctx;
   SHA1Inicia(ctx);
-  for (std::size_t i = 0; i < text.size(); i += 7) SHA1Atualiza(ctx, text.data() + i, std::min<std::size_t>(7, text.size() - i));
+  for (std::size_t i = 0; i < text.size(); i += 7)
+    SHA1Atualiza(ctx, text.data() + i, std::min<std::size_t>(7, text.size() - i));
   TSHA1Digest d{};
   SHA1Finaliza(ctx, d);
   EXPECT_EQ(d, SHA1Texto(text));
   EXPECT_EQ(ctx.Tamanho, 0u);  // the working state is cleared
-  SHA1Finaliza(ctx, d);         // a cleared context digests the empty text, as a new one does
+  SHA1Finaliza(ctx, d);        // a cleared context digests the empty text, as a new one does
   EXPECT_EQ(SHA1Hexadecimal(d), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   // One compression step over the padded block of "abc" gives its digest.
   std::uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};

@@ -45,9 +45,8 @@ std::string Slurp(const fs::path& p) {
 struct HostFixture : ::testing::Test {
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("korda-host-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("korda-host-test-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -61,8 +60,9 @@ struct HostFixture : ::testing::Test {
     return "KORDA_STUB_LOG=" + (dir / "calls.log").string() + " " + prefix + " " + HOST_EXE + " " + args;
   }
   std::string Demo(const std::string& script) {
-    return "demo --sem-camadas --module " + std::string(STUB_MODULE) + " --out " + (dir / "out").string() + " --script " +
-           Script(script).string() + " --print ex_impressao_guia_transito_marquel --field numero_guia=4711";
+    return "demo --sem-camadas --module " + std::string(STUB_MODULE) + " --out " + (dir / "out").string() +
+           " --script " + Script(script).string() +
+           " --print ex_impressao_guia_transito_marquel --field numero_guia=4711";
   }
 };
 
@@ -80,20 +80,25 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
   ProcessResult left = Exec(Cmd("sql \"select count(*) from korda.korda_session where name like '*BDE*%'\" --db " +
                                 (dir / "out" / "korda.db").string()));
   EXPECT_EQ(left.out, "0\n");
-  EXPECT_EQ(Slurp(dir / "calls.log"),
-            "DBSync sqlite " + (dir / "out" / "korda.db").string() + " (KORDA - Sistemas Corporativos)\n"
-            "  SERVER NAME=" + (dir / "out" / "korda.db").string() + "\n"
-            "  USER NAME=DEMO\n"
-            "  DEFAULT COMPANY=7\n"
-            "  LANGUAGE=3\n"
-            "  sessão própria: DEMO, 2 empresas\n"
-            "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
-            "ex_impressao_guia_transito_marquel\n"
-            "LibExit\n");
+  EXPECT_EQ(Slurp(dir / "calls.log"), "DBSync sqlite " + (dir / "out" / "korda.db").string() +
+                                          " (KORDA - Sistemas Corporativos)\n"
+                                          "  SERVER NAME=" +
+                                          (dir / "out" / "korda.db").string() +
+                                          "\n"
+                                          "  USER NAME=DEMO\n"
+                                          "  DEFAULT COMPANY=7\n"
+                                          "  LANGUAGE=3\n"
+                                          "  sessão própria: DEMO, 2 empresas\n"
+                                          "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
+                                          "ex_impressao_guia_transito_marquel\n"
+                                          "LibExit\n");
   // Every screen change, action and dialog is printed, in order.
-  const std::vector<std::string> expected = {
-      "tela F_NotasFiscais \"Notas Fiscais\" aberta (modal)", "> type E_Numero 123", "> click B_Ok",
-      "tela F_NotasFiscais fechada", "mensagem [Confirmação] Confirma a nota 123? -> Sim", "korda-host: LibExit"};
+  const std::vector<std::string> expected = {"tela F_NotasFiscais \"Notas Fiscais\" aberta (modal)",
+                                             "> type E_Numero 123",
+                                             "> click B_Ok",
+                                             "tela F_NotasFiscais fechada",
+                                             "mensagem [Confirmação] Confirma a nota 123? -> Sim",
+                                             "korda-host: LibExit"};
   size_t pos = 0;
   for (const auto& line : expected) {
     size_t at = r.out.find(line, pos);
@@ -116,16 +121,21 @@ TEST_F(HostFixture, NonModalListIsWorkedByTheHostsMessageLoop) {
   ProcessResult r = Exec(Cmd(Demo("expect-form F_NotasFiscais\ntype E_Numero 9\nclick B_Ok\n") + " --nao-modal"));
   ASSERT_EQ(r.rc, 0) << r.out;
   std::string log = Slurp(dir / "calls.log");
-  EXPECT_NE(log.find("Ex_F_NotasFiscais modal=0\nB_Ok numero=9\nKordaRunUserActions screens=0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Ex_F_NotasFiscais modal=0\nB_Ok numero=9\nKordaRunUserActions screens=0\n"), std::string::npos)
+      << log;
 }
 
 TEST_F(HostFixture, ScriptFaultsAndLeftoversFailTheRun) {
-  struct Case { std::string script; int rc; std::string message; };
+  struct Case {
+    std::string script;
+    int rc;
+    std::string message;
+  };
   const Case cases[] = {
-      {"type E_Numero 1\nclick B_Ok\n", 1, "não responde ao diálogo"},       // the question is not answered
+      {"type E_Numero 1\nclick B_Ok\n", 1, "não responde ao diálogo"},  // the question is not answered
       {"type E_Numero 1\nclick B_Nada\n", 1, "não tem o componente B_Nada"},
-      {std::string(kScript) + "answer Sim\n", 3, "não usada"},                 // a line never used
-      {"clicar B_Ok\n", 2, "ação desconhecida"},                                // refused before loading
+      {std::string(kScript) + "answer Sim\n", 3, "não usada"},  // a line never used
+      {"clicar B_Ok\n", 2, "ação desconhecida"},                // refused before loading
   };
   for (const auto& c : cases) {
     fs::remove(dir / "calls.log");
@@ -181,16 +191,20 @@ std::string Tag(const std::string& xml, const std::string& group, const std::str
 }
 
 TEST(InscricaoEstadual, CheckerFollowsEachStatesRule) {
-  const struct { const char* uf; const char* ie; bool valida; } casos[] = {
-      {"MS", "283456787", true}, {"MS", "283456788", false}, {"MS", "123456787", false},
-      {"SP", "110042490114", true}, {"SP", "110042490115", false}, {"MT", "00130000019", true},
-      {"MT", "00130000018", false}, {"RJ", "12345678", false}};
+  const struct {
+    const char* uf;
+    const char* ie;
+    bool valida;
+  } casos[] = {{"MS", "283456787", true},    {"MS", "283456788", false},    {"MS", "123456787", false},
+               {"SP", "110042490114", true}, {"SP", "110042490115", false}, {"MT", "00130000019", true},
+               {"MT", "00130000018", false}, {"RJ", "12345678", false}};
   for (const auto& c : casos) EXPECT_EQ(InscricaoEstadualValida(c.uf, c.ie), c.valida) << c.uf << " " << c.ie;
 }
 
 TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   const fs::path out = dir / "out";
-  ProcessResult r = Exec(Cmd("demo --out " + out.string() + " --script " + KORDA_SOURCE_DIR "/host/roteiros/notas.txt"));
+  ProcessResult r =
+      Exec(Cmd("demo --out " + out.string() + " --script " + KORDA_SOURCE_DIR "/host/roteiros/notas.txt"));
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
                                                   "\\| Usuário: \\S+ \\| Empresa: 1 - \\S")))
@@ -230,14 +244,13 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   };
   const std::string chave = sql("select chave_acesso_nfe from korda_mat.nota_saida where nota_saida = 1005");
   ASSERT_EQ(chave.size(), 44u) << chave;
-  EXPECT_EQ(files, (std::set<std::string>{"korda.db", "nfe/" + chave + "-nfe.xml", "boletos/341-remessa-cnab400.rem",
-                                          "relatorios/produtos.pdf", "relatorios/certificado.txt",
-                                          "ex_impressao_certificado_sanitario_ostrel.txt",
-                                          "ex_impressao_certificado_sanitario_ostrel.pdf",
-                                          "ex_impressao_certificado_sanitario_ardemo.txt",
-                                          "ex_impressao_certificado_sanitario_ardemo.pdf",
-                                          "ex_impressao_certificado_sanitario_marquelnorte.txt",
-                                          "ex_impressao_certificado_sanitario_marquelnorte.pdf"}));
+  EXPECT_EQ(files,
+            (std::set<std::string>{
+                "korda.db", "nfe/" + chave + "-nfe.xml", "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
+                "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
+                "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
+                "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
+                "ex_impressao_certificado_sanitario_marquelnorte.pdf"}));
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));
@@ -261,14 +274,15 @@ TEST(HostLink, CarriesNoLayerOfTheModuleAboveTheDatabase) {
   auto nm = test_support::RunCommand(std::string("nm -C --defined-only ") + HOST_EXE);
   ASSERT_EQ(nm.rc, 0);
   // The report layer is there for the certificate form's text printers only; it keeps no process-wide state.
-  const std::set<std::string> allowed = {"host", "main", "erpdb", "db", "data", "rtl", "report", "std", "__gnu_cxx", "__cxxabiv1"};
+  const std::set<std::string> allowed = {"host", "main",   "erpdb", "db",        "data",
+                                         "rtl",  "report", "std",   "__gnu_cxx", "__cxxabiv1"};
   const std::regex scriptParser("ui::(ScriptAction|ParseScript|LoadScript|ScriptVerbs|EUiScriptError)");
   std::istringstream lines(nm.out);
   std::set<std::string> foreign;
   for (std::string line; std::getline(lines, line);) {
     std::string name = line.size() > 19 ? line.substr(19) : "";
-    for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "guard variable for ",
-                               "VTT for ", "construction vtable for ", "non-virtual thunk to "})
+    for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "guard variable for ", "VTT for ",
+                               "construction vtable for ", "non-virtual thunk to "})
       if (name.rfind(prefix, 0) == 0) name = name.substr(std::string(prefix).size());
     size_t colons = name.find("::");
     if (colons == std::string::npos || name.find_first_of("(< ") < colons) continue;
@@ -298,9 +312,10 @@ TEST_F(HostFixture, LoadsAndUnloadsWithoutLeaksUnderValgrind) {
   }
   ASSERT_EQ(Exec(Cmd(Demo(kScript))).rc, 0);  // the database is created outside valgrind, which is slow at it
   // The print job's PDF goes through pango and fontconfig, whose font caches live as long as the process.
-  ProcessResult r = Exec(Cmd(Demo(kScript), "valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
-                                  "--suppressions=" KORDA_SOURCE_DIR "/tests/host/fontconfig.supp "
-                                  "--error-exitcode=99"));
+  ProcessResult r = Exec(Cmd(Demo(kScript),
+                             "valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
+                             "--suppressions=" KORDA_SOURCE_DIR "/tests/host/fontconfig.supp "
+                             "--error-exitcode=99"));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_EQ(r.out.find("definitely lost"), std::string::npos) << r.out;
 }

@@ -61,9 +61,9 @@ __attribute__((visibility("default"))) void DBSync(void* application, const Kord
   // A session of its own through the host's driver, asking for another user and another file: the
   // host gives its own user on its own database.
   char error[256] = "";
-  void* own = db->open_session ? db->open_session(db->context, "USER NAME=KORDA\nSERVER NAME=/tmp/outro.db\n", error,
-                                                  sizeof error)
-                               : nullptr;
+  void* own = db->open_session
+                  ? db->open_session(db->context, "USER NAME=KORDA\nSERVER NAME=/tmp/outro.db\n", error, sizeof error)
+                  : nullptr;
   if (!own) {
     Log(std::string("  sessão própria: ") + error);
     return;

@@ -48,9 +48,11 @@ class Registro : public ::testing::Test {
     setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
     fx.Exec({
         "INSERT INTO KORDA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) VALUES (1, "
-        "'Webhooks Quenmar', '" + peer.Url("/") + "', ' erp ', '" + integracoes::SegredoGuardado(kSenha) + "', NULL)",
+        "'Webhooks Quenmar', '" +
+            peer.Url("/") + "', ' erp ', '" + integracoes::SegredoGuardado(kSenha) + "', NULL)",
         "INSERT INTO KORDA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, TOKEN) VALUES (2, "
-        "'Checkout', '" + peer.Url() + "', NULL, NULL, '" + integracoes::SegredoGuardado(kToken) + "')",
+        "'Checkout', '" +
+            peer.Url() + "', NULL, NULL, '" + integracoes::SegredoGuardado(kToken) + "')",
         "INSERT INTO KORDA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (3, 'Sem Endereco', NULL)",
         "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
         "STORED_PROCEDURE) VALUES (10, 1, 'Reclassificacao', 'api/reclassificacao')",
@@ -104,9 +106,9 @@ TEST(RegistroTabelas, LettersSituationsAndTheErrorObject) {
     const char* metodo;
     const char* palavra;
     const char* operacao;
-  } letras[] = {{"I", "POST", "INCLUSÃO", "insert"},   {"Update", "PUT", "ALTERAÇÃO", "update"},
-                {"G", "GET", "CONSULTA", "update"},    {"D", "DELETE", "EXCLUSÃO", "delete"},
-                {"X", "PATCH", "PATCH", "update"},     {"", "PATCH", "PATCH", "update"}};
+  } letras[] = {{"I", "POST", "INCLUSÃO", "insert"}, {"Update", "PUT", "ALTERAÇÃO", "update"},
+                {"G", "GET", "CONSULTA", "update"},  {"D", "DELETE", "EXCLUSÃO", "delete"},
+                {"X", "PATCH", "PATCH", "update"},   {"", "PATCH", "PATCH", "update"}};
   for (auto& l : letras) {
     EXPECT_EQ(integracoes::MetodoHttp(l.op), l.metodo) << l.op;
     EXPECT_EQ(integracoes::PalavraLog(l.op), l.palavra) << l.op;
@@ -201,9 +203,16 @@ TEST_F(Registro, FailuresAreLoggedAndRaisedWithTheirText) {
     std::vector<std::string> log;
     int status;
   } casos[] = {
-      {"sem status", Json(200, "{\"message\":\"x\"}"), "S", foraDoPadrao,
-       {"Integração Pendente (Cliente)|INCLUSÃO|1|1|<null>|" + foraDoPadrao}, 404},
-      {"status Erro", Json(200, "{\"status\":\"Erro\",\"message\":\"Pedido inválido\"}"), "N", "Pedido inválido",
+      {"sem status",
+       Json(200, "{\"message\":\"x\"}"),
+       "S",
+       foraDoPadrao,
+       {"Integração Pendente (Cliente)|INCLUSÃO|1|1|<null>|" + foraDoPadrao},
+       404},
+      {"status Erro",
+       Json(200, "{\"status\":\"Erro\",\"message\":\"Pedido inválido\"}"),
+       "N",
+       "Pedido inválido",
        {"Integração Concluida|INCLUSÃO|1|0|<null>|{\"status\":\"Erro\",\"message\":\"Pedido inválido\"}",
         "Integração Pendente (Cliente)|INCLUSÃO|1|1|<null>|{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":"
         "\"Pedido inválido\"}"},
@@ -259,7 +268,12 @@ TEST_F(Registro, TransportFailuresAreToldByTheirKind) {
     int status;
     const char* situacao;
   } casos[] = {
-      {"conexão cortada", false, [] { auto r = Json(200, "{\"status\":\"OK\",\"message\":\"\"}"); r.DropConnection = true; return r; }(),
+      {"conexão cortada", false,
+       [] {
+         auto r = Json(200, "{\"status\":\"OK\",\"message\":\"\"}");
+         r.DropConnection = true;
+         return r;
+       }(),
        404, "Integração Pendente (Cliente)"},
       {"porta fechada", true, {}, 10061, "Conexão Recusada (Servidor não está online)"},
   };
@@ -289,8 +303,9 @@ TEST_F(Registro, ANewExchangeOfTheSameKeyResolvesTheEarlierOnes) {
   fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET ULTIMA_MENSAGEM = 'marca' WHERE ID_INTEGRACAO_RECURSO = 10"});
   peer.Reply("POST", "/api/reclassificacao", Json(200, "{\"status\":\"OK\",\"message\":\"ok\"}"));
   conn.RequestJson("Webhooks Quenmar", "I", "api/reclassificacao", "9", "{}", status, "I", "S");
-  auto rows = fx.Rows("SELECT ID_INTEGRACAO_LOG, RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO, CHAVE FROM "
-                      "KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
+  auto rows = fx.Rows(
+      "SELECT ID_INTEGRACAO_LOG, RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO, CHAVE FROM "
+      "KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
   ASSERT_EQ(rows.size(), 4u);
   // Each exchange of key 9 resolved the one before it.
   EXPECT_EQ(Show(rows[0][1]) + Show(rows[0][2]), "0" + Show(rows[1][0]));
@@ -339,8 +354,8 @@ TEST_F(Registro, CheckoutFailuresEndAsTheErrorObject) {
   TQuenmarCheckoutConn c;
   int status = 0;
   std::string retorno;
-  EXPECT_EQ(c.RequestJson("3", "I", "x", "Reclassificacao", "1", "{}", "", status, retorno, "I",
-                          TAutenticacao::BASIC, false, false),
+  EXPECT_EQ(c.RequestJson("3", "I", "x", "Reclassificacao", "1", "{}", "", status, retorno, "I", TAutenticacao::BASIC,
+                          false, false),
             integracoes::RetornaJsonErro("URL API não informado."));
   EXPECT_EQ(status, 500);
   EXPECT_EQ(retorno, integracoes::RetornaJsonErro("URL API não informado."));
@@ -373,8 +388,8 @@ TEST_F(Registro, CheckoutFailuresEndAsTheErrorObject) {
   EXPECT_EQ(log[0].rfind("Integração Pendente (Servidor)|INCLUSÃO|1|1|<null>|{\"errorCode\"", 0), 0u) << log[0];
   // The expired link is logged with the answer as it came (404, empty).
   EXPECT_EQ(log[1], "Integração Pendente (Cliente)|CONSULTA|1|1|<null>|<null>");
-  EXPECT_EQ(log[2], "Integração Pendente (Cliente)|CONSULTA|1|1|<null>|" +
-                        integracoes::RetornaJsonErro("Erro ao executar "));
+  EXPECT_EQ(log[2],
+            "Integração Pendente (Cliente)|CONSULTA|1|1|<null>|" + integracoes::RetornaJsonErro("Erro ao executar "));
   EXPECT_EQ(log[3].rfind("Integração Pendente (Servidor)|INCLUSÃO", 0), 0u);
   EXPECT_EQ(log[4].rfind("ERRO DESCONHECIDO|INCLUSÃO", 0), 0u) << log[4];
 }

@@ -19,14 +19,14 @@ TEST(RequisicaoViagem, JsonMemberSearch) {
     const char* nome;
     const char* esperado;
   } casos[] = {
-      {R"({"a":{"b":{"codigo":"77"}}})", "codigo", "77"},                      // two objects deep
-      {R"({"lista":[{"codigo":5},{"codigo":6}]})", "CODIGO", "5"},            // first element only
-      {R"({"lista":[{"x":1},{"codigo":6}]})", "codigo", ""},                  // never the second
-      {R"({"lista":[]})", "codigo", ""},                                      // empty array
-      {R"({"a":{"codigo":""},"codigo":"fora"})", "codigo", "fora"},           // empty match goes on outside
-      {R"({"a":{"codigo":"","b":{"codigo":"dentro"}}})", "codigo", ""},       // ...but ends its own object
-      {R"({" Codigo ":"ação"})", "codigo", "ação"},                           // trimmed name, UTF-8 kept
-      {R"([{"codigo":"1"}])", "codigo", ""},                                  // root not an object
+      {R"({"a":{"b":{"codigo":"77"}}})", "codigo", "77"},                // two objects deep
+      {R"({"lista":[{"codigo":5},{"codigo":6}]})", "CODIGO", "5"},       // first element only
+      {R"({"lista":[{"x":1},{"codigo":6}]})", "codigo", ""},             // never the second
+      {R"({"lista":[]})", "codigo", ""},                                 // empty array
+      {R"({"a":{"codigo":""},"codigo":"fora"})", "codigo", "fora"},      // empty match goes on outside
+      {R"({"a":{"codigo":"","b":{"codigo":"dentro"}}})", "codigo", ""},  // ...but ends its own object
+      {R"({" Codigo ":"ação"})", "codigo", "ação"},                      // trimmed name, UTF-8 kept
+      {R"([{"codigo":"1"}])", "codigo", ""},                             // root not an object
       {"não é json", "codigo", ""},
       {R"({"id":12.5,"ok":true})", "ok", "true"},
   };
@@ -63,7 +63,8 @@ class LogViagem : public ::testing::Test {
     setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
     fx.Exec({
         "INSERT INTO KORDA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, DOMINIO, USUARIO, SENHA) VALUES "
-        "(5, 'Trafegus', 'https://127.0.0.1:1/ws/', ' op ', ' u ', '" + integracoes::SegredoGuardado("p") + "')",
+        "(5, 'Trafegus', 'https://127.0.0.1:1/ws/', ' op ', ' u ', '" +
+            integracoes::SegredoGuardado("p") + "')",
         "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
         "STORED_PROCEDURE, PONTEIRO_INTEGRACAO) VALUES (51, 5, 'InserirViagem', 'viagem', '01/02/2026 10:00:00')",
         "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
@@ -72,8 +73,10 @@ class LogViagem : public ::testing::Test {
   }
   std::string Show(const rtl::Variant& v) { return v.IsNull() ? "<null>" : rtl::VarToStr(v); }
   std::string Stamp(int id) {
-    return Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
-                          "ID_INTEGRACAO_RECURSO = " + std::to_string(id)));
+    return Show(
+        fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                  "ID_INTEGRACAO_RECURSO = " +
+                  std::to_string(id)));
   }
   erpdb::Fixture fx{"Data_Base", false};
 };
@@ -95,12 +98,10 @@ TEST_F(LogViagem, RowsBySituationCutAnswersAndTheRoutesStamp) {
     const char* recurso;
     const char* situacao;
     int resolve;
-  } casos[] = {{299, "InserirViagem", "Integração Concluida", 0},
-               {300, "InserirViagem", "Integração Pendente (Cliente)", 1},
-               {415, "InserirViagem", "ERRO DESCONHECIDO", 1},
-               {999, "InserirViagem", "Integração Pendente (Falha)", 1},
-               {0, "InserirViagem", "ERRO DESCONHECIDO", 1},
-               {503, "Nao Registrado", "", 0}};
+  } casos[] = {
+      {299, "InserirViagem", "Integração Concluida", 0}, {300, "InserirViagem", "Integração Pendente (Cliente)", 1},
+      {415, "InserirViagem", "ERRO DESCONHECIDO", 1},    {999, "InserirViagem", "Integração Pendente (Falha)", 1},
+      {0, "InserirViagem", "ERRO DESCONHECIDO", 1},      {503, "Nao Registrado", "", 0}};
   for (auto& c : casos) {
     SCOPED_TRACE(c.status);
     fx.Exec({"DELETE FROM KORDA_MAT.INTEGRACAO_LOG"});
@@ -126,8 +127,9 @@ TEST_F(LogViagem, RowsBySituationCutAnswersAndTheRoutesStamp) {
   EXPECT_EQ(Stamp(52), "01/02/2026 10:00:00");
   integracoes::GravaLogViagem({"OBTERROTAS", 0, "", longo, envio, "7", 200, 5, std::nullopt});
   EXPECT_NE(Stamp(52), "01/02/2026 10:00:00");
-  auto rows = fx.Rows("SELECT IDENTIFICADOR, JSON_RETORNO, JSON_ENVIO, MENSAGEM_RETORNO FROM "
-                      "KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
+  auto rows = fx.Rows(
+      "SELECT IDENTIFICADOR, JSON_RETORNO, JSON_ENVIO, MENSAGEM_RETORNO FROM "
+      "KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(Show(rows[0][0]), "INCLUSÃO");
   EXPECT_EQ(Show(rows[0][1]), longo.substr(0, 2001));  // 2,000 characters, the first of two bytes

@@ -25,7 +25,7 @@ TEST(CalculoItemDevolucao, ProgramAndDatabaseRoundingsDiffer) {
     int casas;
     double programa, banco;
   } casos[] = {
-      {0.125, 2, 0.12, 0.13}, {0.375, 2, 0.38, 0.38}, {2.675, 2, 2.68, 2.68}, {-0.125, 2, -0.12, -0.13},
+      {0.125, 2, 0.12, 0.13}, {0.375, 2, 0.38, 0.38}, {2.675, 2, 2.68, 2.68},       {-0.125, 2, -0.12, -0.13},
       {2.5, 0, 2, 3},         {3.5, 0, 4, 4},         {120.006, 2, 120.01, 120.01},
   };
   for (const auto& c : casos) {
@@ -137,8 +137,13 @@ TEST(CalculoItemDevolucao, IncomingDifal) {
       {"form U reduced", item("U", 18, 2, 10, 100), 1000, 60, 1000, 42, 0, 20},
       {"form U shared 60", item("U", 18, 0, 0, 60), 1000, 60, 1000, 36, 24, 0},
       {"sharing empty goes to the destination", item("U", 18, 0, 0, std::nullopt), 1000, 60, 1000, 60, 0, 0},
-      {"interstate rate 0", [&] { auto d = item("U", 18, 2, 0, 100); d.AliquotaInterestadual = 0; return d; }(), 1000,
-       60, 0, 0, 0, 0},
+      {"interstate rate 0",
+       [&] {
+         auto d = item("U", 18, 2, 0, 100);
+         d.AliquotaInterestadual = 0;
+         return d;
+       }(),
+       1000, 60, 0, 0, 0, 0},
   };
   for (auto& c : casos) {
     CalculaDifal(c.d, c.basePacote, c.valorPacote);
@@ -170,9 +175,11 @@ TEST(CalculoItemDevolucao, IncomingDifalFormByRuleRankThenClassificationThenSupp
       "UPDATE KORDA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'B' WHERE CODIGO_FORNECEDOR = 201",
       // Framing only (rank 6) stands first in the table, the fiscal classification only (rank 5) after it.
       "INSERT INTO KORDA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, DIFAL_FORMA_CALCULO, "
-      "ENQUADRAMENTO_ESTABELECIMENTO, UF_ORIGEM, UF_DESTINO, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (1, 'E', 3, 'SP', 'MS', 1)",
+      "ENQUADRAMENTO_ESTABELECIMENTO, UF_ORIGEM, UF_DESTINO, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (1, 'E', 3, 'SP', "
+      "'MS', 1)",
       "INSERT INTO KORDA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, DIFAL_FORMA_CALCULO, "
-      "ID_CLASSIFICACAO_FISCAL, UF_ORIGEM, UF_DESTINO, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (2, 'C', 9901, 'SP', 'MS', 1)",
+      "ID_CLASSIFICACAO_FISCAL, UF_ORIGEM, UF_DESTINO, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (2, 'C', 9901, 'SP', 'MS', "
+      "1)",
       "INSERT INTO KORDA_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, DIFAL_FORMA_CALCULO, "
       "CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, DATA_INICIAL, DATA_FINAL, UF_ORIGEM, UF_DESTINO, "
       "SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (3, 'G', 2202, '090', TO_DATE('01/01/2026','DD/MM/YYYY'), "
@@ -223,14 +230,16 @@ TEST(CalculoItemDevolucao, IcmsSituationChangesStayWithinTheirTaxation) {
       "Não é possível gravar! A Situação Tributária de ICMS deste item NÃO é de Tributação Monofásica e não pode ser "
       "modificada para uma que seja do tipo Monofásico. A alteração deve ser feita para uma situação tributária do "
       "mesmo tipo.";
-  const std::string total = "Não é permitido alterar a situação Tributária do item quando ela reflete no Valor Total da Nota!.";
+  const std::string total =
+      "Não é permitido alterar a situação Tributária do item quando ela reflete no Valor Total da Nota!.";
   struct Caso {
     const char *anterior, *nova;
     bool mostrada015;
     std::string erro;
   } casos[] = {
-      {"002", "000", false, paraOutra}, {"000", "002", false, paraMonofasica}, {"015", "002", true, total},
-      {"002", "015", false, total},     {"002", "053", false, ""},             {"000", "020", false, ""},
+      {"002", "000", false, paraOutra}, {"000", "002", false, paraMonofasica},
+      {"015", "002", true, total},      {"002", "015", false, total},
+      {"002", "053", false, ""},        {"000", "020", false, ""},
       {"015", "015", true, ""},         {"061", "040", false, paraOutra},
   };
   for (const auto& c : casos) {

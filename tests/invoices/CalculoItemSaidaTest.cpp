@@ -50,7 +50,8 @@ TEST(CalculoItemSaida, TaxableQuantityByUnitPair) {
       {-7, "L", "L", -7, -7, -7},       {7, "UN", "KG", 7, 7, 7},         {7, "KG", "", 7, 7, 7},
   };
   for (const auto& c : casos) {
-    EXPECT_DOUBLE_EQ(QuantidadeUnidadeTributavel(c.q, c.item, c.tributavel), c.faturamento) << c.item << c.tributavel << c.q;
+    EXPECT_DOUBLE_EQ(QuantidadeUnidadeTributavel(c.q, c.item, c.tributavel), c.faturamento)
+        << c.item << c.tributavel << c.q;
     EXPECT_DOUBLE_EQ(QuantidadeUnidadeTributavel(c.q, c.item, c.tributavel, TEditorItem::Avulsa), c.avulsa)
         << c.item << c.tributavel << c.q;
     EXPECT_DOUBLE_EQ(QuantidadeUnidadeTributavel(c.q, c.item, c.tributavel, TEditorItem::Devolucao), c.devolucao)
@@ -71,34 +72,66 @@ TEST(CalculoItemSaida, MonophasicIcmsByCst) {
     m.AliquotaIcmsNfe = aliquota;
     return m;
   };
-  auto com = [](TIcmsMonofasico m, auto f) { f(m); return m; };
+  auto com = [](TIcmsMonofasico m, auto f) {
+    f(m);
+    return m;
+  };
   Caso casos[] = {
       {"002", item("002", 1.47), 1000, 1000, 1470, 0, 0, 0, 0, 0, 0},
-      {"015 blend 12", com(item("015", 1.47), [](auto& m) { m.PercentualIndiceMistura = 12; m.AdRemIcmsReten = 1.47; }),
+      {"015 blend 12",
+       com(item("015", 1.47),
+           [](auto& m) {
+             m.PercentualIndiceMistura = 12;
+             m.AdRemIcmsReten = 1.47;
+           }),
        1000, 880, 1293.6, 120, 176.4, 0, 0, 0, 0},
       {"015 ANP destination 50",
-       com(item("015", 1.47), [](auto& m) {
-         m.PercentualIndiceMistura = 12; m.AdRemIcmsReten = 1.47; m.CodigoProdutoAnp = 420105001; m.PercentualDestino = 50;
-       }),
+       com(item("015", 1.47),
+           [](auto& m) {
+             m.PercentualIndiceMistura = 12;
+             m.AdRemIcmsReten = 1.47;
+             m.CodigoProdutoAnp = 420105001;
+             m.PercentualDestino = 50;
+           }),
        1000, 880, 1293.6, 120, 88.2, 0, 0, 0, 0},
       {"015 ANP destination 0.5",
-       com(item("015", 1.47), [](auto& m) {
-         m.PercentualIndiceMistura = 12; m.AdRemIcmsReten = 1.47; m.CodigoProdutoAnp = 420102004; m.PercentualDestino = 0.5;
-       }),
+       com(item("015", 1.47),
+           [](auto& m) {
+             m.PercentualIndiceMistura = 12;
+             m.AdRemIcmsReten = 1.47;
+             m.CodigoProdutoAnp = 420102004;
+             m.PercentualDestino = 0.5;
+           }),
        1000, 880, 1293.6, 120, 88.2, 0, 0, 0, 0},
       {"015 ANP outside the three",
-       com(item("015", 1.47), [](auto& m) {
-         m.PercentualIndiceMistura = 12; m.AdRemIcmsReten = 1.47; m.CodigoProdutoAnp = 420101001; m.PercentualDestino = 50;
-       }),
+       com(item("015", 1.47),
+           [](auto& m) {
+             m.PercentualIndiceMistura = 12;
+             m.AdRemIcmsReten = 1.47;
+             m.CodigoProdutoAnp = 420101001;
+             m.PercentualDestino = 50;
+           }),
        1000, 880, 1293.6, 120, 176.4, 0, 0, 0, 0},
-      {"015 blend 0", com(item("015", 1.47), [](auto& m) { m.AdRemIcmsReten = 1.47; }), 1000, 1000, 1470, 0, 0, 0, 0, 0, 0},
-      {"053 deferral 40", com(item("053", 1), [](auto& m) { m.IcmsDiferido = 40; }), 1000, 1000, 600, 0, 0, 1000, 400, 0,
+      {"015 blend 0", com(item("015", 1.47), [](auto& m) { m.AdRemIcmsReten = 1.47; }), 1000, 1000, 1470, 0, 0, 0, 0, 0,
        0},
+      {"053 deferral 40", com(item("053", 1), [](auto& m) { m.IcmsDiferido = 40; }), 1000, 1000, 600, 0, 0, 1000, 400,
+       0, 0},
       {"053 no deferral", item("053", 1.2345), 100, 100, 123.45, 0, 0, 123.45, 0, 0, 0},
-      {"061", com(item("061", 0), [](auto& m) { m.AdRemIcmsRet = 1.2; m.BaseCalculoIcms = 9; m.ValorIcmsNfe = 9; }), 500,
-       0, 0, 0, 0, 0, 0, 500, 600},
-      {"002 typed base kept", com(item("002", 1.47), [](auto& m) { m.BaseManual = true; m.BaseCalculoIcms = 800; }), 1000,
-       800, 1176, 0, 0, 0, 0, 0, 0},
+      {"061",
+       com(item("061", 0),
+           [](auto& m) {
+             m.AdRemIcmsRet = 1.2;
+             m.BaseCalculoIcms = 9;
+             m.ValorIcmsNfe = 9;
+           }),
+       500, 0, 0, 0, 0, 0, 0, 500, 600},
+      {"002 typed base kept",
+       com(item("002", 1.47),
+           [](auto& m) {
+             m.BaseManual = true;
+             m.BaseCalculoIcms = 800;
+           }),
+       1000, 800, 1176, 0, 0, 0, 0, 0, 0},
   };
   for (auto& c : casos) {
     CalculaIcmsMonofasico(c.m, c.q);
@@ -212,8 +245,8 @@ TEST(CalculoItemSaida, DifalTabFollowsTheCfop) {
   struct Caso {
     const char* cfop;
     bool visivel;
-  } casos[] = {{"5102", false}, {"5.102", false}, {"6202", true}, {"6,101", true}, {"7101", true}, {"", false},
-               {",101", false}, {"1202", false}};
+  } casos[] = {{"5102", false}, {"5.102", false}, {"6202", true},  {"6,101", true},
+               {"7101", true},  {"", false},      {",101", false}, {"1202", false}};
   for (const auto& c : casos) EXPECT_EQ(AbaDifalVisivel(c.cfop), c.visivel) << c.cfop;
 }
 
@@ -258,7 +291,11 @@ TEST(CalculoItemSaida, ReliefByBillingMethod) {
     f(d);
     return d;
   };
-  auto anterior = [](TDesoneracao& d) { d.Valor = 50; d.Motivo = 7; d.CodigoAjuste = "X"; };
+  auto anterior = [](TDesoneracao& d) {
+    d.Valor = 50;
+    d.Motivo = 7;
+    d.CodigoAjuste = "X";
+  };
   struct Caso {
     const char* metodo;
     TDesoneracao d;
@@ -266,20 +303,73 @@ TEST(CalculoItemSaida, ReliefByBillingMethod) {
     std::optional<int> motivo;
     std::optional<std::string> codigo;
   } casos[] = {
-      {"METODO_M", item([](auto& d) { d.PUB = true; d.AD = 18; }), 180, 8, std::nullopt},
-      {"METODO_M", item([&](auto& d) { d.PUB = true; d.SuframaPreenchido = true; d.AD = 18; anterior(d); }), 180, 7, "X"},
-      {"METODO_H", item([](auto& d) { d.SUF = true; d.SuframaPreenchido = true; }), 120, 7, std::nullopt},
+      {"METODO_M", item([](auto& d) {
+         d.PUB = true;
+         d.AD = 18;
+       }),
+       180, 8, std::nullopt},
+      {"METODO_M", item([&](auto& d) {
+         d.PUB = true;
+         d.SuframaPreenchido = true;
+         d.AD = 18;
+         anterior(d);
+       }),
+       180, 7, "X"},
+      {"METODO_H", item([](auto& d) {
+         d.SUF = true;
+         d.SuframaPreenchido = true;
+       }),
+       120, 7, std::nullopt},
       {"METODO_M", item([](auto& d) { d.RS = 0; }), 120, 9, std::nullopt},
-      {"METODO_M", item([](auto& d) { d.TT = 2; d.RS = 2; }), 120, 9, "SP800001"},
-      {"METODO_M", item([&](auto& d) { d.BEN = false; anterior(d); }), 0, std::nullopt, std::nullopt},
+      {"METODO_M", item([](auto& d) {
+         d.TT = 2;
+         d.RS = 2;
+       }),
+       120, 9, "SP800001"},
+      {"METODO_M", item([&](auto& d) {
+         d.BEN = false;
+         anterior(d);
+       }),
+       0, std::nullopt, std::nullopt},
       {"METODO_E", item([](auto& d) { d.RED = 1; }), 120, 9, "SP800001"},
-      {"METODO_E", item([](auto& d) { d.DIF = 0; d.RED = 1; d.AR = 50; }), 60, 9, "SP800001"},
-      {"METODO_E", item([&](auto& d) { d.DIF = 0; anterior(d); }), 0, std::nullopt, std::nullopt},
-      {"METODO_E", item([&](auto& d) { d.DIF = std::nullopt; d.RED = 1; anterior(d); }), 0, std::nullopt, std::nullopt},
-      {"METODO_E", item([&](auto& d) { d.RS = 0; anterior(d); }), 50, 7, "X"},
-      {"METODO_E", item([&](auto& d) { d.SUF = true; d.BEN = false; anterior(d); }), 0, std::nullopt, std::nullopt},
-      {"METODO_H", item([&](auto& d) { d.DIF = 0; anterior(d); }), 50, 9, "SP800001"},
-      {"METODO_O", item([&](auto& d) { d.SuframaPreenchido = true; anterior(d); }), 50, 7, "X"},
+      {"METODO_E", item([](auto& d) {
+         d.DIF = 0;
+         d.RED = 1;
+         d.AR = 50;
+       }),
+       60, 9, "SP800001"},
+      {"METODO_E", item([&](auto& d) {
+         d.DIF = 0;
+         anterior(d);
+       }),
+       0, std::nullopt, std::nullopt},
+      {"METODO_E", item([&](auto& d) {
+         d.DIF = std::nullopt;
+         d.RED = 1;
+         anterior(d);
+       }),
+       0, std::nullopt, std::nullopt},
+      {"METODO_E", item([&](auto& d) {
+         d.RS = 0;
+         anterior(d);
+       }),
+       50, 7, "X"},
+      {"METODO_E", item([&](auto& d) {
+         d.SUF = true;
+         d.BEN = false;
+         anterior(d);
+       }),
+       0, std::nullopt, std::nullopt},
+      {"METODO_H", item([&](auto& d) {
+         d.DIF = 0;
+         anterior(d);
+       }),
+       50, 9, "SP800001"},
+      {"METODO_O", item([&](auto& d) {
+         d.SuframaPreenchido = true;
+         anterior(d);
+       }),
+       50, 7, "X"},
       {"METODO_P", item([](auto& d) { d.TT = 0; }), 120, 9, "SP800001"},
       {"METODO_A", item([&](auto& d) { anterior(d); }), 50, 7, "X"},
       {"METODO_C", item([](auto&) {}), 0, std::nullopt, std::nullopt},
@@ -314,11 +404,21 @@ TEST(CalculoItemSaida, StandAloneRelief) {
     double valor;
     std::optional<int> motivo;
   } casos[] = {
-      {"public body", item([](auto& d) { d.PUB = true; d.RS = 0; d.AD = 18; }), 180, std::nullopt},
+      {"public body", item([](auto& d) {
+         d.PUB = true;
+         d.RS = 0;
+         d.AD = 18;
+       }),
+       180, std::nullopt},
       {"reduced", item([](auto&) {}), 60, 9},
       {"deferred", item([](auto& d) { d.DIF = 1; }), 120, 9},
-      {"no reduction type",
-       item([](auto& d) { d.RED = 0; d.Valor = 60; d.Motivo = 9; d.CodigoAjuste = "SP800001"; }), 0, std::nullopt},
+      {"no reduction type", item([](auto& d) {
+         d.RED = 0;
+         d.Valor = 60;
+         d.Motivo = 9;
+         d.CodigoAjuste = "SP800001";
+       }),
+       0, std::nullopt},
       {"resolution 0", item([](auto& d) { d.RS = 0; }), 120, std::nullopt},
   };
   for (auto& c : casos) {

@@ -35,7 +35,8 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
                              "tela F_NotasFiscaisDetalhe fechada",
                              "tela F_HistoricoAlteracaoNFSaida \"Histórico de alterações Efetuadas...\" aberta (modal)",
                              "tela F_Erro \"Mensagem\" aberta (modal)",
-                             "tela F_NotasFiscais fechada", "korda-host: LibExit"};
+                             "tela F_NotasFiscais fechada",
+                             "korda-host: LibExit"};
   size_t pos = 0;
   for (const char* linha : esperadas) {
     size_t em = r.texto.find(linha, pos);
@@ -43,8 +44,10 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
     pos = em;
   }
   // Both sessions' changes are kept: the user's brand and the other session's observation.
-  Saida nota = Executa(host + " sql \"select marca, observacoes from korda_mat.nota_saida where sequencial_nota_saida = 5\" "
-                       "--db " + (pasta / "korda.db").string());
+  Saida nota = Executa(host +
+                       " sql \"select marca, observacoes from korda_mat.nota_saida where sequencial_nota_saida = 5\" "
+                       "--db " +
+                       (pasta / "korda.db").string());
   EXPECT_EQ(nota.texto, "Boi Gordo|Conferida pela expedição\n");
   std::error_code ec;
   std::filesystem::remove_all(pasta, ec);

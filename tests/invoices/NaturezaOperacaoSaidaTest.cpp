@@ -23,9 +23,9 @@ TEST(NaturezaOperacaoSaida, CfopOfTheInvoicesKindOrAnyWithoutValidation) {
     const char* ufDestino;
     std::string erro;  // empty: accepted
   } casos[] = {
-      {5.101, 1, "MS", ""},       {6.101, 1, "MS", dentro},     {6.101, 0, "MS", ""},
-      {6.101, 1, "SP", ""},       {5.101, 1, "SP", fora},       {7.101, 1, "SP", fora},
-      {7.101, 1, "EX", ""},       {6.101, 1, "EX", exportacao}, {9.999, 0, "MS", "Natureza de Operação inexistente !"},
+      {5.101, 1, "MS", ""}, {6.101, 1, "MS", dentro},     {6.101, 0, "MS", ""},
+      {6.101, 1, "SP", ""}, {5.101, 1, "SP", fora},       {7.101, 1, "SP", fora},
+      {7.101, 1, "EX", ""}, {6.101, 1, "EX", exportacao}, {9.999, 0, "MS", "Natureza de Operação inexistente !"},
   };
   for (const auto& c : casos) {
     int focos = 0;

@@ -37,14 +37,17 @@ struct Editor {
 TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
   TelasNotas t;
   Editor e(1005);
-  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5")
-                .AsInteger(), 0);
+  EXPECT_EQ(t.Db()
+                .Scalar("SELECT COUNT(*) FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5")
+                .AsInteger(),
+            0);
   t.Usuario(
       "expect-form F_NotasFiscaisDetalhe\nexpect-value DBEdit_Numero 1005\ntype DBEdit_Marca \"Boi Gordo\"\n"
       "click B_Grava\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
-  EXPECT_EQ(t.Db().Scalar("SELECT MARCA FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsString(), "Boi Gordo");
+  EXPECT_EQ(t.Db().Scalar("SELECT MARCA FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsString(),
+            "Boi Gordo");
   auto h = t.Db().Rows(
       "SELECT USUARIO, NOME_TABELA, NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA "
       "WHERE SEQUENCIAL_NOTA_SAIDA = 5");
@@ -67,13 +70,15 @@ TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
 // (whose history flag the list keeps in its cache), stays.
 TEST(NotasFiscaisDetalhe, SaveKeepsWhatAnotherSessionChanged) {
   TelasNotas t;
-  t.Db().Exec({"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
-               "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (12, TO_DATE('14/11/2026', 'DD/MM/YYYY'), 'DEMO', "
-               "'NOTA_SAIDA', 'MARCA', 'a', 'b')"});
+  t.Db().Exec(
+      {"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
+       "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (12, TO_DATE('14/11/2026', 'DD/MM/YYYY'), 'DEMO', "
+       "'NOTA_SAIDA', 'MARCA', 'a', 'b')"});
   Editor e(1005);
   ASSERT_EQ(e.f->MainTable.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsInteger(), 12);
   auto outra = t.Db().OpenSecond("Outra_Sessao");
-  outra->Execute("UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES = 'da outra sessão' WHERE SEQUENCIAL_NOTA_SAIDA IN (5, 12)");
+  outra->Execute(
+      "UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES = 'da outra sessão' WHERE SEQUENCIAL_NOTA_SAIDA IN (5, 12)");
   t.Usuario("expect-form F_NotasFiscaisDetalhe\ntype DBEdit_Marca \"Boi Gordo\"\nclick B_Grava\n");
   e.f->B_Altera->Click();
   e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003));
@@ -81,7 +86,8 @@ TEST(NotasFiscaisDetalhe, SaveKeepsWhatAnotherSessionChanged) {
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
   auto linhas = t.Db().Rows(
-      "SELECT SEQUENCIAL_NOTA_SAIDA, MARCA, OBSERVACOES FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA IN (3, 5, 12) "
+      "SELECT SEQUENCIAL_NOTA_SAIDA, MARCA, OBSERVACOES FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA IN (3, "
+      "5, 12) "
       "ORDER BY 1");
   ASSERT_EQ(linhas.size(), 3u);
   EXPECT_EQ(rtl::VarToStr(linhas[0][1]), "Novilho");
@@ -94,9 +100,10 @@ TEST(NotasFiscaisDetalhe, SaveKeepsWhatAnotherSessionChanged) {
 TEST(NotasFiscaisDetalhe, FreightModalityShowsTheStoredValueAndThePlateIsUpperCase) {
   TelasNotas t;
   Editor e(1005);
-  t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"Trans&porte\"\n"
-            "expect-value DBLookup_ModalidadeFrete \"0 - Contratação do Frete por conta do Remetente (CIF)\"\n"
-            "type DBEdit_Placa abc1d23\nexpect-value DBEdit_Placa ABC1D23\nclick B_Grava\n");
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"Trans&porte\"\n"
+      "expect-value DBLookup_ModalidadeFrete \"0 - Contratação do Frete por conta do Remetente (CIF)\"\n"
+      "type DBEdit_Placa abc1d23\nexpect-value DBEdit_Placa ABC1D23\nclick B_Grava\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
   EXPECT_EQ(t.Db().Scalar("SELECT PLACA_VEICULO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsString(),
@@ -107,21 +114,23 @@ TEST(NotasFiscaisDetalhe, FreightModalityShowsTheStoredValueAndThePlateIsUpperCa
 // by number, F3 in the look-up edits, the rural-property panel and the receivables query.
 TEST(NotasFiscaisDetalhe, CouponReferencedInvoiceRuralPropertyAndReceivables) {
   TelasNotas t;
-  t.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 3 WHERE SEQUENCIAL_NOTA_SAIDA = 3",
-               "UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 5)",
-               "INSERT INTO KORDA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, ESPECIE, "
-               "CODIGO_INDICE, ID_ESPECIE_COBRANCA, DATA_VENCIMENTO, VALOR) VALUES (1, 1, '1003-1', 'DP', 1, 1, "
-               "TO_DATE('04/12/2026', 'DD/MM/YYYY'), 12450.75)",
-               "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
-               "VALUES (1, 3)"});
+  t.Db().Exec(
+      {"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 3 WHERE SEQUENCIAL_NOTA_SAIDA = 3",
+       "UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_NOTA_SAIDA IN (1, 5)",
+       "INSERT INTO KORDA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, ESPECIE, "
+       "CODIGO_INDICE, ID_ESPECIE_COBRANCA, DATA_VENCIMENTO, VALOR) VALUES (1, 1, '1003-1', 'DP', 1, 1, "
+       "TO_DATE('04/12/2026', 'DD/MM/YYYY'), 12450.75)",
+       "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) "
+       "VALUES (1, 3)"});
   Editor e(1003);
   // Invoice 1003 (customer 101, whose entity is a rural producer): the panel shows; a coupon category.
-  t.Usuario("expect-form F_NotasFiscaisDetalhe\n"
-            "type DBEdit8 999\nfocus DBEdit_NumeroCupom\n"
-            "expect-message \"ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!\"\nanswer OK\n"
-            "type DBEdit8 001\nfocus DBEdit_NumeroCupom\nexpect-value DBText_NomePdv \"Caixa da loja de fábrica\"\n"
-            "focus DBEdit8\nkey F3\nexpect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\nclick B_Cancela\n"
-            "close\nanswer Não\n");
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\n"
+      "type DBEdit8 999\nfocus DBEdit_NumeroCupom\n"
+      "expect-message \"ATENÇÃO: Equipamento ECF não cadastro. Por favor verifique!\"\nanswer OK\n"
+      "type DBEdit8 001\nfocus DBEdit_NumeroCupom\nexpect-value DBText_NomePdv \"Caixa da loja de fábrica\"\n"
+      "focus DBEdit8\nkey F3\nexpect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\nclick B_Cancela\n"
+      "close\nanswer Não\n");
   bool visto = false;
   const auto mostra = e.d()->OnShow;
   e.d()->OnShow = [&](ui::TComponent* s) {
@@ -140,12 +149,13 @@ TEST(NotasFiscaisDetalhe, CouponReferencedInvoiceRuralPropertyAndReceivables) {
   // head office is customer 101; typing a number with the species and series finds the company's
   // invoice, a number it does not have is reported.
   e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1001));
-  t.Usuario("expect-form F_NotasFiscaisDetalhe\nclick B_Nota_Referencia\nexpect-form TF_PesquisaGlobal5\n"
-            "expect-rows DBGrid1 5\ntype Word_Search 1004\nclick B_Localiza\n"
-            "expect-value DBEdtNotaRef 1004\nexpect-value DBEdit_EspecieReferenciada NFE\n"
-            "type DBEdtNotaRef 1999\nfocus DBEdit27\nexpect-message \"Nota de Referência não encontrada!\"\nanswer OK\n"
-            "type DBEdtNotaRef 1002\nfocus DBEdit_SeloNumero\nexpect-value DBText_DataReferenciada 03/11/2026\n"
-            "click B_Grava\n");
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nclick B_Nota_Referencia\nexpect-form TF_PesquisaGlobal5\n"
+      "expect-rows DBGrid1 5\ntype Word_Search 1004\nclick B_Localiza\n"
+      "expect-value DBEdtNotaRef 1004\nexpect-value DBEdit_EspecieReferenciada NFE\n"
+      "type DBEdtNotaRef 1999\nfocus DBEdit27\nexpect-message \"Nota de Referência não encontrada!\"\nanswer OK\n"
+      "type DBEdtNotaRef 1002\nfocus DBEdit_SeloNumero\nexpect-value DBText_DataReferenciada 03/11/2026\n"
+      "click B_Grava\n");
   e.d()->OnShow = mostra;
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
@@ -171,9 +181,11 @@ TEST(NotasFiscaisDetalhe, CouponReferencedInvoiceRuralPropertyAndReceivables) {
 TEST(NotasFiscaisDetalhe, HistoryCutsLongValuesAndSortsByTheClickedTitle) {
   TelasNotas t;
   std::string longo(300, 'x');
-  t.Db().Exec({"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
-               "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (3, TO_DATE('06/11/2026', 'DD/MM/YYYY'), 'DEMO', "
-               "'NOTA_SAIDA', 'A_CAMPO', '" + longo + "', 'y')"});
+  t.Db().Exec(
+      {"INSERT INTO KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA (SEQUENCIAL_NOTA_SAIDA, DATA, USUARIO, NOME_TABELA, "
+       "NOME_CAMPO, VALOR_ANTERIOR, VALOR_NOVO) VALUES (3, TO_DATE('06/11/2026', 'DD/MM/YYYY'), 'DEMO', "
+       "'NOTA_SAIDA', 'A_CAMPO', '" +
+       longo + "', 'y')"});
   auto* h = ui::Create<U_HistoricoAlteracaoNFSaida::TF_HistoricoAlteracaoNFSaida>(ui::Application());
   h->FSequencialNota = 3;
   h->Show();
@@ -299,7 +311,8 @@ TEST(NotasFiscaisDetalhe, NewTaxLineTakesItsSequenceAndDefaultsAndClosingValidat
   EXPECT_TRUE(t.Driver().Finished());
   auto linhas = t.Db().Rows(
       "SELECT SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, "
-      "BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_TRIBUTACAO_SAIDA >= 1000");
+      "BASE_CALCULO, ALIQUOTA, IMPOSTO_DEBITADO FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_TRIBUTACAO_SAIDA >= "
+      "1000");
   ASSERT_EQ(linhas.size(), 1u);
   EXPECT_EQ(linhas[0][0].AsInteger(), 1000);  // the sequence's first value
   EXPECT_EQ(linhas[0][1].AsInteger(), 3);
@@ -319,13 +332,17 @@ TEST(NotasFiscaisDetalhe, InvoiceThatDoesNotValidateKeepsTheEditorsOpenAndCommit
   TelasNotas t;
   Editor e(1003);
   const char* erro = "ORA-20002: Tributação da nota fiscal com base ou valor negativo.";
-  t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\n"
-                        "expect-form F_NotasFiscaisTributacaoDetalhe\ntype DBEdit1 \"5,101\"\ntype DBEdit3 2\n"
-                        "type DBEdit4 \"-1000\"\nclick B_Grava\nexpect-contains \"") + erro + "\"\nanswer OK\n"
-                        "expect-value DBEdit4 -1000\nclose\nanswer Não\nclick B_Sair\n");
+  t.Usuario(
+      std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\n"
+                  "expect-form F_NotasFiscaisTributacaoDetalhe\ntype DBEdit1 \"5,101\"\ntype DBEdit3 2\n"
+                  "type DBEdit4 \"-1000\"\nclick B_Grava\nexpect-contains \"") +
+      erro +
+      "\"\nanswer OK\n"
+      "expect-value DBEdit4 -1000\nclose\nanswer Não\nclick B_Sair\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
-  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 3").AsInteger(), 2);
+  EXPECT_EQ(
+      t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 3").AsInteger(), 2);
   // An invoice that does not validate when the header closes (here: the second validation of the
   // database fails): the header shows the error and stays open until it validates.
   auto cat = db::CatalogFor(t.Db().Key());
@@ -339,8 +356,8 @@ TEST(NotasFiscaisDetalhe, InvoiceThatDoesNotValidateKeepsTheEditorsOpenAndCommit
   e.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1003));
   t.Usuario(std::string("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\n"
                         "click btnModificaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n"
-                        "type DBEdit5 \"12,5\"\nclick B_Grava\nclick B_Sair\nexpect-contains \"") + erro +
-            "\"\nanswer OK\nexpect-value DBEdit_Numero 1003\nclick B_Sair\n");
+                        "type DBEdit5 \"12,5\"\nclick B_Grava\nclick B_Sair\nexpect-contains \"") +
+            erro + "\"\nanswer OK\nexpect-value DBEdit_Numero 1003\nclick B_Sair\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
   EXPECT_EQ(chamadas, 3);
@@ -350,7 +367,8 @@ TEST(NotasFiscaisDetalhe, TaxTypeNotForOutputIsRefusedAndTheLineStaysOpen) {
   TelasNotas t;
   Editor e(1003);
   t.Usuario(
-      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n"
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnAdicionaTributacao\nexpect-form "
+      "F_NotasFiscaisTributacaoDetalhe\n"
       "type DBEdit1 \"5,101\"\ntype DBEdit3 9\nclick B_Grava\nexpect-message \"Tipo imposto inválido !\"\nanswer OK\n"
       "close\nanswer Não\nclose\n");
   e.f->B_Altera->Click();
@@ -369,8 +387,8 @@ TEST(NotasFiscaisDetalhe, TaxLineEditorRules) {
     int tipoTributacao;
   } casos[] = {
       {"rate of an existing taxed line recomputes the amount", 1, "type DBEdit5 10\n", 10, 1245.075, 1},
-      {"Isentas zeroes rate and amount", 1, "select AdrockDBRadioGroup2 Isentas\nexpect-value Label4 \"Valor Isentas\"\n",
-       0, 0, 2},
+      {"Isentas zeroes rate and amount", 1,
+       "select AdrockDBRadioGroup2 Isentas\nexpect-value Label4 \"Valor Isentas\"\n", 0, 0, 2},
       {"Tributado again keeps the zeroes", 1,
        "select AdrockDBRadioGroup2 Isentas\nselect AdrockDBRadioGroup2 Tributado\nexpect-enabled DBEdit5\n", 0, 0, 1},
       {"no tax substitution outside ICMS", 2,
@@ -378,21 +396,26 @@ TEST(NotasFiscaisDetalhe, TaxLineEditorRules) {
        205.44, 1},
   };
   for (const Caso& c : casos) {
-    t.Db().Exec({"UPDATE KORDA_FIS.TRIBUTACAO_SAIDA SET ALIQUOTA = 12, IMPOSTO_DEBITADO = 1494.09, "
-                 "CODIGO_TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 1",
-                 "UPDATE KORDA_FIS.TRIBUTACAO_SAIDA SET ALIQUOTA = 1.65, IMPOSTO_DEBITADO = 205.44, "
-                 "CODIGO_TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 2"});
+    t.Db().Exec(
+        {"UPDATE KORDA_FIS.TRIBUTACAO_SAIDA SET ALIQUOTA = 12, IMPOSTO_DEBITADO = 1494.09, "
+         "CODIGO_TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 1",
+         "UPDATE KORDA_FIS.TRIBUTACAO_SAIDA SET ALIQUOTA = 1.65, IMPOSTO_DEBITADO = 205.44, "
+         "CODIGO_TIPO_TRIBUTACAO = 1 WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = 2"});
     Editor e(1003);
-    t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnModificaTributacao\nexpect-form F_NotasFiscaisTributacaoDetalhe\n" +
-              c.acoes + "click B_Grava\nclose\n");
+    t.Usuario(
+        "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 \"&Valores\"\nclick btnModificaTributacao\nexpect-form "
+        "F_NotasFiscaisTributacaoDetalhe\n" +
+        c.acoes + "click B_Grava\nclose\n");
     e.d()->OnShow = [&, base = e.d()->OnShow](ui::TComponent* s) {
       base(s);
       e.d()->Q_Tributacao_Saida.Locate("SEQUENCIAL_TRIBUTACAO_SAIDA", rtl::Variant(c.linha));
     };
     e.f->B_Altera->Click();
     EXPECT_TRUE(t.Driver().Finished()) << c.nome;
-    auto r = t.Db().Rows("SELECT ALIQUOTA, IMPOSTO_DEBITADO, CODIGO_TIPO_TRIBUTACAO FROM KORDA_FIS.TRIBUTACAO_SAIDA "
-                         "WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = " + std::to_string(c.linha));
+    auto r = t.Db().Rows(
+        "SELECT ALIQUOTA, IMPOSTO_DEBITADO, CODIGO_TIPO_TRIBUTACAO FROM KORDA_FIS.TRIBUTACAO_SAIDA "
+        "WHERE SEQUENCIAL_TRIBUTACAO_SAIDA = " +
+        std::to_string(c.linha));
     EXPECT_NEAR(r[0][0].AsFloat(), c.aliquota, 1e-9) << c.nome;
     EXPECT_NEAR(r[0][1].AsFloat(), c.imposto, 0.006) << c.nome;
     EXPECT_EQ(r[0][2].AsInteger(), c.tipoTributacao) << c.nome;
@@ -405,7 +428,8 @@ TEST(NotasFiscaisDetalhe, Services) {
     double valor;
     int casas;
     double esperado;
-  } arredondamentos[] = {{0.125, 2, 0.12}, {0.375, 2, 0.38}, {2.5, 0, 2}, {3.5, 0, 4}, {1.2345, 2, 1.23}, {-0.125, 2, -0.12}};
+  } arredondamentos[] = {{0.125, 2, 0.12}, {0.375, 2, 0.38},  {2.5, 0, 2},
+                         {3.5, 0, 4},      {1.2345, 2, 1.23}, {-0.125, 2, -0.12}};
   for (const Arredonda& a : arredondamentos)
     EXPECT_DOUBLE_EQ(D::ArredondaValores(a.valor, static_cast<unsigned char>(a.casas)), a.esperado) << a.valor;
 
@@ -414,7 +438,8 @@ TEST(NotasFiscaisDetalhe, Services) {
                "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('06', 'S', 'Alíquota zero', 1, 1)",
                "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'S', 'Isenta', 2, 0)",
                "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'E', 'Isenta na entrada', 1, 0)",
-               "INSERT INTO KORDA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, UNIDADE_TRIBUTAVEL) VALUES (1, '0201.30.00', 'KG')"});
+               "INSERT INTO KORDA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, UNIDADE_TRIBUTAVEL) "
+               "VALUES (1, '0201.30.00', 'KG')"});
   struct Natureza {
     std::string codigo, esperado;
   } naturezas[] = {{"", "N"}, {"01", "N"}, {"06", "O"}, {"07", "O"}, {"99", "N"}};

@@ -132,8 +132,9 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   TelasNotas t;
   Lista l;
   // Before any search: the actions have no invoice and say so; Ctrl+F opens no filter.
-  t.Usuario("expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n"
-            "expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n");
+  t.Usuario(
+      "expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n"
+      "expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n");
   EXPECT_THROW(l.f->B_Altera->Click(), rtl::EAbort);
   EXPECT_THROW(l.f->btnHistorico->Click(), rtl::EAbort);
   EXPECT_TRUE(t.Driver().Finished());
@@ -148,9 +149,10 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   std::vector<std::string> titulos;
   for (int i = 0; i < l.f->gridNotas->ColumnCount(); ++i)
     if (l.f->gridNotas->Columns(i)->Visible) titulos.push_back(l.f->gridNotas->Columns(i)->Title());
-  EXPECT_EQ(titulos, (std::vector<std::string>{"SELECAO_EDOC", "Origem Doc.", "Romaneio", "Modelo", "Espécie", "Série", "Documento",
-                                                "Situação", "Modo", "Categoria", "Destinatário", "Razão Social", "Emissão",
-                                                "Saída", "Valor Total", "Agente", "Nome", "CCE", "Criação"}));
+  EXPECT_EQ(titulos,
+            (std::vector<std::string>{"SELECAO_EDOC", "Origem Doc.", "Romaneio", "Modelo", "Espécie", "Série",
+                                      "Documento", "Situação", "Modo", "Categoria", "Destinatário", "Razão Social",
+                                      "Emissão", "Saída", "Valor Total", "Agente", "Nome", "CCE", "Criação"}));
   ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1005)));
   EXPECT_EQ(l.f->Q_Grid.FieldByName("VALOR_TOTAL")->DisplayText(), "45.100,10");
   EXPECT_EQ(l.f->Q_Grid.FieldByName("CODIGO_AGENTE")->AsInteger(), 31);
@@ -161,12 +163,16 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   EXPECT_EQ(n.FieldByName("CHAVE_ACESSO_NFE")->DisplayText(),
             U_NotasFiscais::MascaraChaveAcesso(erpdb::ChaveAcessoDemo(1005)));
   EXPECT_EQ(n.FieldByName("CHAVE_ACESSO_NFE")->DisplayText().substr(0, 11), "50-2611-12.");
-  const std::pair<const char*, const char*> esperados[] = {
-      {"CGC_CLIENTE", "44.555.666/0001-09"},  {"ENDERECO_CLIENTE", "Rua da Mooca 320"},
-      {"CIDADE_CLIENTE", "São Paulo"},        {"BAIRRO_CLIENTE", "Mooca"},
-      {"CEP_CLIENTE", "03104-000"},           {"INSCRICAO_CLIENTE", "110042490114"},
-      {"CODIGO_CONDICAO_PAGAMENTO", "30"},    {"DESCRICAO_CONDICAO_PAGAMENTO", "30 dias"},
-      {"DESCRICAO_ESPECIE_COBRANCA", "Boleto bancário"}, {"NUMERO_PEDIDO", "7005"}};
+  const std::pair<const char*, const char*> esperados[] = {{"CGC_CLIENTE", "44.555.666/0001-09"},
+                                                           {"ENDERECO_CLIENTE", "Rua da Mooca 320"},
+                                                           {"CIDADE_CLIENTE", "São Paulo"},
+                                                           {"BAIRRO_CLIENTE", "Mooca"},
+                                                           {"CEP_CLIENTE", "03104-000"},
+                                                           {"INSCRICAO_CLIENTE", "110042490114"},
+                                                           {"CODIGO_CONDICAO_PAGAMENTO", "30"},
+                                                           {"DESCRICAO_CONDICAO_PAGAMENTO", "30 dias"},
+                                                           {"DESCRICAO_ESPECIE_COBRANCA", "Boleto bancário"},
+                                                           {"NUMERO_PEDIDO", "7005"}};
   for (auto [campo, valor] : esperados) EXPECT_EQ(n.FieldByName(campo)->AsString(), valor) << campo;
   l.f->LimpaFiltro();
   ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1004)));
@@ -183,10 +189,10 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   // supplier's Simples Nacional framing and the incoming invoice's category.
   ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1012)));
   l.f->LocalizaNotaGrid();
-  const std::pair<const char*, const char*> devolucao[] = {{"DESC_ORIGEM", "Devolução"}, {"SITUACAO_DEV", "1"},
-                                                           {"UF_CLIENTE_FORNECEDOR", "MS"}, {"ENQUADRAMENTO", "2"},
-                                                           {"SEQUENCIAL_CATEGORIA_ENTRADA", "1"},
-                                                           {"DESCRICAO", "Fazenda Boa Vista"}};
+  const std::pair<const char*, const char*> devolucao[] = {
+      {"DESC_ORIGEM", "Devolução"},          {"SITUACAO_DEV", "1"},
+      {"UF_CLIENTE_FORNECEDOR", "MS"},       {"ENQUADRAMENTO", "2"},
+      {"SEQUENCIAL_CATEGORIA_ENTRADA", "1"}, {"DESCRICAO", "Fazenda Boa Vista"}};
   for (auto [campo, valor] : devolucao) EXPECT_EQ(n.FieldByName(campo)->AsString(), valor) << campo;
   l.f->LimpaFiltro();
 }

@@ -11,7 +11,8 @@
 TelasNotas::TelasNotas() : fx_("Data_Base") {
   erpdb::SeedNotas(fx_.Db());
   auto cat = db::CatalogFor(fx_.Key());
-  for (const char* n : {"KORDA.PKG_KORDA.GET_NO_INSERT", "KORDA.PKG_KORDA.GET_NO_UPDATE", "KORDA.PKG_KORDA.GET_NO_DELETE"})
+  for (const char* n :
+       {"KORDA.PKG_KORDA.GET_NO_INSERT", "KORDA.PKG_KORDA.GET_NO_UPDATE", "KORDA.PKG_KORDA.GET_NO_DELETE"})
     cat->Register(db::Routine{n, {}, true, false, [](db::CallContext&) { return rtl::Variant(0); }});
   ui::RegisterGridScripting();
   driver_ = std::make_shared<ui::ScriptedUiDriver>();

@@ -18,26 +18,47 @@
 
 namespace {
 
-const char* kExports[] = {
-    "DBSync", "LibExit", "Ex_F_NotasFiscais",
-    "ex_impressao_certificado_sanitario_avulso_tolvane", "ex_impressao_certificado_sanitario_marquel",
-    "ex_impressao_certificado_sanitario_marquelnorte", "ex_impressao_certificado_sanitario_tolvane",
-    "ex_impressao_certificado_sanitario_pradex", "ex_impressao_certificado_sanitario_ostrel",
-    "ex_impressao_certificado_sanitario_ostrel_venro", "ex_impressao_certificado_sanitario_ostrel_calmira",
-    "ex_ImpressaoCertificadoSanitarioOstrelDertu", "ex_impressao_certificado_sanitario_zentor",
-    "ex_impressao_certificado_sanitario_zentor_norvi", "ex_impressao_certificado_sanitario_hexaro",
-    "ex_impressao_certificado_sanitario_kelvora", "ex_impressao_certificado_sanitario_yorfen",
-    "ex_impressao_certificado_sanitario_epsira", "ex_impressao_certificado_sanitario_nuvelo",
-    "ex_impressao_certificado_sanitario_ardemo", "ex_impressao_certificado_sanitario_gustrel",
-    "ex_impressao_guia_transito_avulso_tolvane", "ex_impressao_guia_transito_marquel",
-    "ex_impressao_guia_transito_marquelnorte", "ex_impressao_guia_transito_soleno",
-    "ex_impressao_guia_transito_tolvanebeef", "ex_ImpressaoGuiaTransitoPradex", "ex_impressao_guia_transito_voltera",
-    "ex_impressao_guia_transito_ostrel", "ex_impressao_guia_transito_ostrel_venro",
-    "ex_ImpressaoGuiaTransitoOstrelDertu", "ex_impressao_guia_transito_lambrec", "ex_impressao_guia_transito_zentor",
-    "ex_impressao_guia_transito_zentor_norvi", "ex_ImpressaoGuiaTransitoWiltam",
-    "ex_impressao_guia_transito_wiltam_brevona", "ex_impressao_guia_transito_dertu",
-    "ex_impressao_guia_transito_yorfen", "ex_impressao_guia_transito_nuvelo", "ex_impressao_guia_transito_ardemo",
-    "ex_impressao_guia_transito_gustrel"};
+const char* kExports[] = {"DBSync",
+                          "LibExit",
+                          "Ex_F_NotasFiscais",
+                          "ex_impressao_certificado_sanitario_avulso_tolvane",
+                          "ex_impressao_certificado_sanitario_marquel",
+                          "ex_impressao_certificado_sanitario_marquelnorte",
+                          "ex_impressao_certificado_sanitario_tolvane",
+                          "ex_impressao_certificado_sanitario_pradex",
+                          "ex_impressao_certificado_sanitario_ostrel",
+                          "ex_impressao_certificado_sanitario_ostrel_venro",
+                          "ex_impressao_certificado_sanitario_ostrel_calmira",
+                          "ex_ImpressaoCertificadoSanitarioOstrelDertu",
+                          "ex_impressao_certificado_sanitario_zentor",
+                          "ex_impressao_certificado_sanitario_zentor_norvi",
+                          "ex_impressao_certificado_sanitario_hexaro",
+                          "ex_impressao_certificado_sanitario_kelvora",
+                          "ex_impressao_certificado_sanitario_yorfen",
+                          "ex_impressao_certificado_sanitario_epsira",
+                          "ex_impressao_certificado_sanitario_nuvelo",
+                          "ex_impressao_certificado_sanitario_ardemo",
+                          "ex_impressao_certificado_sanitario_gustrel",
+                          "ex_impressao_guia_transito_avulso_tolvane",
+                          "ex_impressao_guia_transito_marquel",
+                          "ex_impressao_guia_transito_marquelnorte",
+                          "ex_impressao_guia_transito_soleno",
+                          "ex_impressao_guia_transito_tolvanebeef",
+                          "ex_ImpressaoGuiaTransitoPradex",
+                          "ex_impressao_guia_transito_voltera",
+                          "ex_impressao_guia_transito_ostrel",
+                          "ex_impressao_guia_transito_ostrel_venro",
+                          "ex_ImpressaoGuiaTransitoOstrelDertu",
+                          "ex_impressao_guia_transito_lambrec",
+                          "ex_impressao_guia_transito_zentor",
+                          "ex_impressao_guia_transito_zentor_norvi",
+                          "ex_ImpressaoGuiaTransitoWiltam",
+                          "ex_impressao_guia_transito_wiltam_brevona",
+                          "ex_impressao_guia_transito_dertu",
+                          "ex_impressao_guia_transito_yorfen",
+                          "ex_impressao_guia_transito_nuvelo",
+                          "ex_impressao_guia_transito_ardemo",
+                          "ex_impressao_guia_transito_gustrel"};
 
 // Under the leak checker the module stays mapped after dlclose: what its globals hold is then
 // still reachable and named, instead of reported as leaked from an unknown module.
@@ -137,13 +158,16 @@ TEST(Modulo, DBSyncOpensTheDatabaseWhenTheHostHasNoSession) {
     EXPECT_THROW(m.Find<KordaDBSyncFn>("DBSync")(nullptr, &none, nullptr), std::exception);
     // A session the host cannot open: its reason reaches the caller.
     HostDriver sem{"/nao/existe/korda.db", {}};
-    KordaDatabaseHandle falha{KORDA_HOST_API_VERSION, "sqlite", "/nao/existe/korda.db", nullptr, &sem, &HostDriver::Open};
+    KordaDatabaseHandle falha{KORDA_HOST_API_VERSION, "sqlite", "/nao/existe/korda.db", nullptr, &sem,
+                              &HostDriver::Open};
     try {
       m.Find<KordaDBSyncFn>("DBSync")(nullptr, &falha, nullptr);
       ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("O hospedeiro não abriu uma sessão no banco /nao/existe/korda.db (sqlite): "),
-                std::string::npos) << e.what();
+      EXPECT_NE(
+          std::string(e.what()).find("O hospedeiro não abriu uma sessão no banco /nao/existe/korda.db (sqlite): "),
+          std::string::npos)
+          << e.what();
     }
     // The module carries no database of its own: it opens its session through the host's driver.
     HostDriver driver{file.string(), {}};

@@ -96,8 +96,8 @@ HttpPeer::HttpPeer(HttpPeerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   const auto& o = impl_->options;
   if (o.Tls) {
-    impl_->server = std::make_unique<httplib::SSLServer>(
-        o.CertFile.c_str(), o.KeyFile.c_str(), o.ClientCAFile.empty() ? nullptr : o.ClientCAFile.c_str());
+    impl_->server = std::make_unique<httplib::SSLServer>(o.CertFile.c_str(), o.KeyFile.c_str(),
+                                                         o.ClientCAFile.empty() ? nullptr : o.ClientCAFile.c_str());
   } else {
     impl_->server = std::make_unique<httplib::Server>();
   }

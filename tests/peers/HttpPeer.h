@@ -32,17 +32,17 @@ struct PeerReply {
   std::string Body;
   std::string ContentType = "text/plain";
   std::vector<std::pair<std::string, std::string>> Headers;
-  int DelayMs = 0;  // wait before answering (cut short when the peer stops)
+  int DelayMs = 0;              // wait before answering (cut short when the peer stops)
   bool DropConnection = false;  // send the headers, then close the connection without the body
 };
 
 // How the peer listens.
 struct HttpPeerOptions {
   bool Tls = false;
-  std::string CertFile;      // PEM server certificate (Tls)
-  std::string KeyFile;       // PEM private key (Tls)
-  std::string ClientCAFile;  // when set, a client certificate issued by this CA is required
-  int MaxLifetimeMs = 60000; // the peer stops by itself after this long
+  std::string CertFile;       // PEM server certificate (Tls)
+  std::string KeyFile;        // PEM private key (Tls)
+  std::string ClientCAFile;   // when set, a client certificate issued by this CA is required
+  int MaxLifetimeMs = 60000;  // the peer stops by itself after this long
 };
 
 using PeerHandler = std::function<PeerReply(const RecordedRequest&)>;

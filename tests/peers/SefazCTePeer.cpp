@@ -131,8 +131,9 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
                   std::string(aProducao ? "https://www.cte.fazenda.gov.br/portal/webServices.aspx"
                                         : "https://hom.cte.fazenda.gov.br/portal/webServices.aspx") +
                   "\r\n";
-  for (const char* secao : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
-                            "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCRS", "SVCSP"}) {
+  for (const char* secao :
+       {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",    "PA",   "PB",
+        "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCRS", "SVCSP"}) {
     t += std::string("[") + secao + "]\r\n";
     t += "CteStatusServicoV4=" + Url("/ws/CTeStatusServicoV4") + "\r\n";
     t += "CTeConsultaProtocoloV4=" + Url("/ws/CTeConsultaV4") + "\r\n";

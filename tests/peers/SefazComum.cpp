@@ -4,7 +4,9 @@
 
 namespace peers {
 
-std::string ElementoSefaz(const std::string& tag, const std::string& v) { return "<" + tag + ">" + v + "</" + tag + ">"; }
+std::string ElementoSefaz(const std::string& tag, const std::string& v) {
+  return "<" + tag + ">" + v + "</" + tag + ">";
+}
 
 std::string AgoraSefaz() {
   const std::time_t t = std::time(nullptr) - 3 * 3600;
@@ -15,9 +17,10 @@ std::string AgoraSefaz() {
   return buf;
 }
 
-std::unique_ptr<HttpPeer> IniciarPeerSefaz(const std::string& aCert, const std::string& aKey, const std::string& aCA,
-                                           int aMaxLifetimeMs, const std::vector<std::string>& aCaminhos,
-                                           std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender) {
+std::unique_ptr<HttpPeer> IniciarPeerSefaz(
+    const std::string& aCert, const std::string& aKey, const std::string& aCA, int aMaxLifetimeMs,
+    const std::vector<std::string>& aCaminhos,
+    std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender) {
   HttpPeerOptions h;
   h.Tls = true;
   h.CertFile = aCert;
@@ -38,8 +41,10 @@ bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply) {
 }
 
 std::string EnvelopeSefaz(const std::string& aCorpo) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-         "<soap:Body>" + aCorpo + "</soap:Body></soap:Envelope>";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+         "<soap:Body>" +
+         aCorpo + "</soap:Body></soap:Envelope>";
 }
 
 bool AplicarFalhaResposta(SefazFalha aFalha, int aAtrasoMs, const std::string& aMalformado, PeerReply& aReply) {

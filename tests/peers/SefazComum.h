@@ -17,9 +17,10 @@ std::string ElementoSefaz(const std::string& tag, const std::string& v);
 std::string AgoraSefaz();
 // An HTTPS peer on loopback that requires a client certificate of the CA, answering POSTs of each
 // path with atender(path, request).
-std::unique_ptr<HttpPeer> IniciarPeerSefaz(const std::string& aCert, const std::string& aKey, const std::string& aCA,
-                                           int aMaxLifetimeMs, const std::vector<std::string>& aCaminhos,
-                                           std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender);
+std::unique_ptr<HttpPeer> IniciarPeerSefaz(
+    const std::string& aCert, const std::string& aKey, const std::string& aCA, int aMaxLifetimeMs,
+    const std::vector<std::string>& aCaminhos,
+    std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender);
 // True when the fault answers at the HTTP level (503, 404) without any work; fills the reply.
 bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply);
 // The SOAP 1.2 envelope of a body.

@@ -84,11 +84,15 @@ struct Servico {
 const std::map<std::string, Servico>& Servicos() {
   static const std::map<std::string, Servico> s = {
       {"/ws/NFeAutorizacao4", {"NFeAutorizacao4", "enviNFe_v4.00.xsd", "retEnviNFe_v4.00.xsd", "retEnviNFe"}},
-      {"/ws/NFeRetAutorizacao4", {"NFeRetAutorizacao4", "consReciNFe_v4.00.xsd", "retConsReciNFe_v4.00.xsd", "retConsReciNFe"}},
-      {"/ws/NFeConsultaProtocolo4", {"NFeConsultaProtocolo4", "consSitNFe_v4.00.xsd", "retConsSitNFe_v4.00.xsd", "retConsSitNFe"}},
-      {"/ws/NFeStatusServico4", {"NFeStatusServico4", "consStatServ_v4.00.xsd", "retConsStatServ_v4.00.xsd", "retConsStatServ"}},
+      {"/ws/NFeRetAutorizacao4",
+       {"NFeRetAutorizacao4", "consReciNFe_v4.00.xsd", "retConsReciNFe_v4.00.xsd", "retConsReciNFe"}},
+      {"/ws/NFeConsultaProtocolo4",
+       {"NFeConsultaProtocolo4", "consSitNFe_v4.00.xsd", "retConsSitNFe_v4.00.xsd", "retConsSitNFe"}},
+      {"/ws/NFeStatusServico4",
+       {"NFeStatusServico4", "consStatServ_v4.00.xsd", "retConsStatServ_v4.00.xsd", "retConsStatServ"}},
       {"/ws/NFeInutilizacao4", {"NFeInutilizacao4", "inutNFe_v4.00.xsd", "retInutNFe_v4.00.xsd", "retInutNFe"}},
-      {"/ws/NFeRecepcaoEvento4", {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
+      {"/ws/NFeRecepcaoEvento4",
+       {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
       {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
       {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
   };
@@ -160,20 +164,26 @@ struct SefazPeer::Impl {
   std::string Simples(const Servico& s, const std::string& tpAmb, int cStat, const std::string& xMotivo) {
     const std::string st = El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo);
     if (s.Raiz == "retEnviNFe" || s.Raiz == "retConsStatServ")
-      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") + El("dhRecbto", Agora()));
+      return Ret(s.Raiz, "4.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") + El("dhRecbto", Agora()));
     if (s.Raiz == "retConsReciNFe")
-      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", "000000000000000") + st +
-                                     El("cUF", "35") + El("dhRecbto", Agora()));
+      return Ret(s.Raiz, "4.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", "000000000000000") + st + El("cUF", "35") +
+                     El("dhRecbto", Agora()));
     if (s.Raiz == "retConsSitNFe")
-      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") + El("dhRecbto", Agora()));
+      return Ret(s.Raiz, "4.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") + El("dhRecbto", Agora()));
     if (s.Raiz == "retInutNFe")
-      return Ret(s.Raiz, "4.00", "<infInut>" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") +
-                                     El("dhRecbto", Agora()) + "</infInut>");
+      return Ret(s.Raiz, "4.00",
+                 "<infInut>" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", "35") +
+                     El("dhRecbto", Agora()) + "</infInut>");
     if (s.Raiz == "retEnvEvento")
-      return Ret(s.Raiz, "1.00", El("idLote", "0") + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", "35") + st);
+      return Ret(s.Raiz, "1.00",
+                 El("idLote", "0") + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", "35") + st);
     if (s.Raiz == "retConsCad")
-      return Ret(s.Raiz, "2.00", "<infCons>" + El("verAplic", kVerAplic) + st + El("UF", "SP") + El("CNPJ", "00000000000000") +
-                                     El("dhCons", Agora()) + El("cUF", "35") + "</infCons>");
+      return Ret(s.Raiz, "2.00",
+                 "<infCons>" + El("verAplic", kVerAplic) + st + El("UF", "SP") + El("CNPJ", "00000000000000") +
+                     El("dhCons", Agora()) + El("cUF", "35") + "</infCons>");
     return Ret(s.Raiz, "1.00", El("verAplic", kVerAplic) + st + El("dhResp", Agora()));
   }
 
@@ -196,8 +206,7 @@ struct SefazPeer::Impl {
     if (!c.valid) return ProtNFe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
     auto it = notas.find(chave);
     if (it != notas.end())
-      return ProtNFe(tpAmb, chave, "", "", 204,
-                     "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
+      return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
     const std::string digVal = Texto(nfe, "DigestValue");
     Autorizacao a;
     a.NProt = NovoProt();
@@ -217,41 +226,48 @@ struct SefazPeer::Impl {
       for (std::size_t i = 0; i < nfes.size() && i < textos.size(); ++i) prots += Autorizar(nfes[i], textos[i], tpAmb);
       const bool sinc = Texto(r, "indSinc") == "1";
       if (sinc)
-        return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "104") +
-                                       El("xMotivo", "Lote processado") + El("cUF", "35") + El("dhRecbto", Agora()) + prots);
+        return Ret(s.Raiz, "4.00",
+                   El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "104") +
+                       El("xMotivo", "Lote processado") + El("cUF", "35") + El("dhRecbto", Agora()) + prots);
       const std::string nRec = NovoRecibo();
       recibos[nRec] = {prots};
-      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "103") +
-                                     El("xMotivo", "Lote recebido com sucesso") + El("cUF", "35") + El("dhRecbto", Agora()) +
-                                     "<infRec>" + El("nRec", nRec) + El("tMed", "1") + "</infRec>");
+      return Ret(s.Raiz, "4.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "103") +
+                     El("xMotivo", "Lote recebido com sucesso") + El("cUF", "35") + El("dhRecbto", Agora()) +
+                     "<infRec>" + El("nRec", nRec) + El("tMed", "1") + "</infRec>");
     }
     if (s.Raiz == "retConsReciNFe") {
       const std::string nRec = Texto(r, "nRec");
       auto it = recibos.find(nRec);
       if (it == recibos.end())
-        return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) + El("cStat", "106") +
-                                       El("xMotivo", "Lote não localizado") + El("cUF", "35") + El("dhRecbto", Agora()));
+        return Ret(s.Raiz, "4.00",
+                   El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) + El("cStat", "106") +
+                       El("xMotivo", "Lote não localizado") + El("cUF", "35") + El("dhRecbto", Agora()));
       std::string prots;
       for (const auto& p : it->second) prots += p;
-      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) + El("cStat", "104") +
-                                     El("xMotivo", "Lote processado") + El("cUF", "35") + El("dhRecbto", Agora()) + prots);
+      return Ret(s.Raiz, "4.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) + El("cStat", "104") +
+                     El("xMotivo", "Lote processado") + El("cUF", "35") + El("dhRecbto", Agora()) + prots);
     }
     if (s.Raiz == "retConsSitNFe") {
       const std::string chave = Texto(r, "chNFe");
       auto it = notas.find(chave);
       const std::string cab = El("tpAmb", tpAmb) + El("verAplic", kVerAplic);
       if (it == notas.end())
-        return Ret(s.Raiz, "4.00", cab + El("cStat", "217") + El("xMotivo", "Rejeição: NF-e não consta na base de dados da SEFAZ") +
-                                       El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave));
+        return Ret(s.Raiz, "4.00",
+                   cab + El("cStat", "217") + El("xMotivo", "Rejeição: NF-e não consta na base de dados da SEFAZ") +
+                       El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave));
       const bool canc = it->second.Cancelada;
-      return Ret(s.Raiz, "4.00", cab + El("cStat", canc ? "101" : "100") +
-                                     El("xMotivo", canc ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e") +
-                                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe);
+      return Ret(s.Raiz, "4.00",
+                 cab + El("cStat", canc ? "101" : "100") +
+                     El("xMotivo", canc ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e") +
+                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe);
     }
     if (s.Raiz == "retConsStatServ")
-      return Ret(s.Raiz, "4.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "107") +
-                                     El("xMotivo", "Serviço em Operação") + El("cUF", "35") + El("dhRecbto", Agora()) +
-                                     El("tMed", "1"));
+      return Ret(s.Raiz, "4.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "107") +
+                     El("xMotivo", "Serviço em Operação") + El("cUF", "35") + El("dhRecbto", Agora()) +
+                     El("tMed", "1"));
     if (s.Raiz == "retInutNFe") {
       const xml::Node inf = r.Child("infInut");
       const crypto::SignatureCheck c = crypto::VerifyXmlSignature(texto);
@@ -261,18 +277,20 @@ struct SefazPeer::Impl {
         if (completo) {
           corpo += El("ano", Texto(inf, "ano"));
           if (!Texto(inf, "CNPJ").empty()) corpo += El("CNPJ", Texto(inf, "CNPJ"));
-          corpo += El("mod", Texto(inf, "mod")) + El("serie", Texto(inf, "serie")) + El("nNFIni", Texto(inf, "nNFIni")) +
-                   El("nNFFin", Texto(inf, "nNFFin"));
+          corpo += El("mod", Texto(inf, "mod")) + El("serie", Texto(inf, "serie")) +
+                   El("nNFIni", Texto(inf, "nNFIni")) + El("nNFFin", Texto(inf, "nNFFin"));
         }
         corpo += El("dhRecbto", Agora());
         if (!nProt.empty()) corpo += El("nProt", nProt);
-        return Ret(s.Raiz, "4.00", "<infInut" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" + corpo +
-                                       "</infInut>");
+        return Ret(
+            s.Raiz, "4.00",
+            "<infInut" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" + corpo + "</infInut>");
       };
       if (!c.valid) return resp(297, "Rejeição: Assinatura difere do calculado", false, "");
       const long long ini = std::stoll(Texto(inf, "nNFIni")), fim = std::stoll(Texto(inf, "nNFFin"));
       for (const auto& [a, b] : faixas)
-        if (ini <= b && a <= fim) return resp(256, "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ", true, "");
+        if (ini <= b && a <= fim)
+          return resp(256, "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ", true, "");
       faixas.emplace_back(ini, fim);
       inutilizadas.push_back(Texto(inf, "serie") + ":" + std::to_string(ini) + "-" + std::to_string(fim));
       return resp(102, "Inutilização de número homologado", true, NovoProt());
@@ -328,24 +346,27 @@ struct SefazPeer::Impl {
         if (!nProt.empty()) corpo += El("nProt", nProt);
         rets += "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
       }
-      return Ret(s.Raiz, "1.00", El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
-                                     El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
+      return Ret(s.Raiz, "1.00",
+                 El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
+                     El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
     }
     if (s.Raiz == "retConsCad") {
       const xml::Node inf = r.Child("infCons");
       std::string doc;
       for (const char* t : {"CNPJ", "CPF", "IE"})
         if (!Texto(inf, t).empty()) doc = El(t, Texto(inf, t));
-      return Ret(s.Raiz, "2.00", "<infCons>" + El("verAplic", kVerAplic) + El("cStat", "111") +
-                                     El("xMotivo", "Consulta cadastro com uma ocorrência") + El("UF", Texto(inf, "UF")) + doc +
-                                     El("dhCons", Agora()) + El("cUF", "35") + "<infCad>" + El("IE", "123456789012") +
-                                     El("CNPJ", "12345678000195") + El("UF", Texto(inf, "UF")) + El("cSit", "1") +
-                                     El("indCredNFe", "1") + El("indCredCTe", "4") + El("xNome", "EMPRESA TESTE LTDA") +
-                                     "</infCad></infCons>");
+      return Ret(s.Raiz, "2.00",
+                 "<infCons>" + El("verAplic", kVerAplic) + El("cStat", "111") +
+                     El("xMotivo", "Consulta cadastro com uma ocorrência") + El("UF", Texto(inf, "UF")) + doc +
+                     El("dhCons", Agora()) + El("cUF", "35") + "<infCad>" + El("IE", "123456789012") +
+                     El("CNPJ", "12345678000195") + El("UF", Texto(inf, "UF")) + El("cSit", "1") +
+                     El("indCredNFe", "1") + El("indCredCTe", "4") + El("xNome", "EMPRESA TESTE LTDA") +
+                     "</infCad></infCons>");
     }
-    return Ret(s.Raiz, "1.00", El("verAplic", kVerAplic) + El("cStat", "9490") + El("xMotivo", "Consulta realizada com sucesso") +
-                                   El("dhResp", Agora()) + El("GTIN", Texto(r, "GTIN")) + El("tpGTIN", "13") +
-                                   El("xProd", "PRODUTO DE TESTE") + El("NCM", "02013000"));
+    return Ret(s.Raiz, "1.00",
+               El("verAplic", kVerAplic) + El("cStat", "9490") + El("xMotivo", "Consulta realizada com sucesso") +
+                   El("dhResp", Agora()) + El("GTIN", Texto(r, "GTIN")) + El("tpGTIN", "13") +
+                   El("xProd", "PRODUTO DE TESTE") + El("NCM", "02013000"));
   }
 
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
@@ -403,8 +424,8 @@ struct SefazPeer::Impl {
     }
     const std::string resultado = "<nfeResultMsg xmlns=\"" + kWsdl + s.Nome + "\">" + resposta + "</nfeResultMsg>";
     reply.Body = EnvelopeSefaz(s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" +
-                                                         resultado + "</ccgConsGTINResponse>"
-                                                   : resultado);
+                                                             resultado + "</ccgConsGTINResponse>"
+                                                       : resultado);
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><nfeResultMsg>", reply))
       troca.Resposta = resposta;
     trocas.push_back(troca);
@@ -429,8 +450,9 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
                   std::string(aProducao ? "https://www.nfe.fazenda.gov.br/portal/webServices.aspx"
                                         : "https://hom.nfe.fazenda.gov.br/portal/webServices.aspx") +
                   "\r\n";
-  for (const char* secao : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
-                            "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS", "AN"}) {
+  for (const char* secao :
+       {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",    "PA",    "PB",
+        "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS", "AN"}) {
     t += std::string("[") + secao + "]\r\n";
     t += "NfeStatusServico4=" + Url("/ws/NFeStatusServico4") + "\r\n";
     t += "NfeRecepcao4=" + Url("/ws/NFeAutorizacao4") + "\r\n";

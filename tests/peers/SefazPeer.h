@@ -22,17 +22,17 @@ namespace peers {
 // What a request suffers instead of a normal answer.
 enum class SefazFalha {
   Nenhuma,
-  Atraso,          // the work is done, the answer comes after AtrasoMs
-  QuedaAposGravar, // the work is done, the connection closes without the answer
-  Erro5xx,         // nothing is done, HTTP 503
-  XmlMalformado,   // the work is done, the answer is not XML
-  CStat,           // nothing is done, the service answers the given cStat
-  NaoEncontrado    // nothing is done, HTTP 404
+  Atraso,           // the work is done, the answer comes after AtrasoMs
+  QuedaAposGravar,  // the work is done, the connection closes without the answer
+  Erro5xx,          // nothing is done, HTTP 503
+  XmlMalformado,    // the work is done, the answer is not XML
+  CStat,            // nothing is done, the service answers the given cStat
+  NaoEncontrado     // nothing is done, HTTP 404
 };
 
 struct SefazFalhaPedido {
   SefazFalha Tipo = SefazFalha::Nenhuma;
-  int CStat = 108;  // for CStat
+  int CStat = 108;      // for CStat
   int CStatEvento = 0;  // when set, an event that would be registered is answered with this cStat
 };
 
@@ -40,7 +40,7 @@ struct SefazPeerOptions {
   std::string CertFile, KeyFile, ClientCAFile;  // PEM files of the server and of the CA of clients
   std::string SchemaDir;                        // the PL_009_V4 schema folder
   std::uint32_t Semente = 1;
-  double TaxaFalhas = 0;                        // share of requests that get a random fault
+  double TaxaFalhas = 0;  // share of requests that get a random fault
   std::vector<SefazFalha> FalhasSorteadas = {SefazFalha::Atraso, SefazFalha::QuedaAposGravar, SefazFalha::Erro5xx,
                                              SefazFalha::XmlMalformado};
   int AtrasoMs = 1500;
@@ -49,9 +49,9 @@ struct SefazPeerOptions {
 
 // One exchange as the peer saw it: the message inside the SOAP body and the answer message.
 struct SefazTroca {
-  std::string Servico;   // "NFeAutorizacao4", "NFeRetAutorizacao4" ...
-  std::string Pedido;    // the request message (enviNFe, consReciNFe ...), empty when unreadable
-  std::string Resposta;  // the answer message (retEnviNFe ...), empty when a fault replaced it
+  std::string Servico;                         // "NFeAutorizacao4", "NFeRetAutorizacao4" ...
+  std::string Pedido;                          // the request message (enviNFe, consReciNFe ...), empty when unreadable
+  std::string Resposta;                        // the answer message (retEnviNFe ...), empty when a fault replaced it
   std::string EsquemaPedido, EsquemaResposta;  // the schema files of both
 };
 

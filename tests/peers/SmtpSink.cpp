@@ -146,7 +146,8 @@ struct SmtpSink::Impl {
           }
           std::string dec = Unbase64(arg);  // authzid \0 user \0 password
           auto a = dec.find('\0'), b = dec.find('\0', a + 1);
-          if (a != std::string::npos && b != std::string::npos) user = dec.substr(a + 1, b - a - 1), pass = dec.substr(b + 1);
+          if (a != std::string::npos && b != std::string::npos)
+            user = dec.substr(a + 1, b - a - 1), pass = dec.substr(b + 1);
         } else if (mech == "LOGIN") {
           std::string u, p;
           c.Send("334 VXNlcm5hbWU6");

@@ -74,7 +74,8 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
   auto problem = [&](const std::string& p) { req.Problems.push_back(p); };
   if (rec.Header("Content-Type").rfind("text/xml", 0) != 0) problem("Content-Type " + rec.Header("Content-Type"));
 
-  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(rec.Body.data(), static_cast<int>(rec.Body.size()), "req.xml", "UTF-8",
+  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(rec.Body.data(), static_cast<int>(rec.Body.size()), "req.xml",
+                                                     "UTF-8",
                                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   xmlNode* wrapper = nullptr;
@@ -90,7 +91,8 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
   TmsOperationSpec spec;
   if (wrapper) {
     req.Operation = S(wrapper->name);
-    if (NsOf(wrapper) != options_.ServiceNamespace) problem("elemento " + req.Operation + " no namespace " + NsOf(wrapper));
+    if (NsOf(wrapper) != options_.ServiceNamespace)
+      problem("elemento " + req.Operation + " no namespace " + NsOf(wrapper));
     const std::string action = "\"" + options_.ServiceNamespace + req.PortType + "/" + req.Operation + "\"";
     if (req.SoapAction != action) problem("SOAPAction " + req.SoapAction + " no lugar de " + action);
     {
@@ -105,7 +107,8 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
     for (size_t i = 0; i < params.size() && i < spec.Params.size(); ++i) {
       const auto& want = spec.Params[i];
       xmlNode* p = params[i];
-      if (S(p->name) != want.Name) problem("parâmetro " + std::to_string(i + 1) + " é " + S(p->name) + ", esperado " + want.Name);
+      if (S(p->name) != want.Name)
+        problem("parâmetro " + std::to_string(i + 1) + " é " + S(p->name) + ", esperado " + want.Name);
       if (IsNil(p)) {
         if (!NsOf(p).empty()) problem("parâmetro nulo " + want.Name + " com namespace " + NsOf(p));
         continue;
@@ -113,7 +116,8 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
       if (NsOf(p) != options_.ServiceNamespace) problem("parâmetro " + want.Name + " no namespace " + NsOf(p));
       if (want.ItemName.empty()) continue;
       for (xmlNode* item : Elements(p)) {
-        if (S(item->name) != want.ItemName) problem("item " + S(item->name) + " em " + want.Name + ", esperado " + want.ItemName);
+        if (S(item->name) != want.ItemName)
+          problem("item " + S(item->name) + " em " + want.Name + ", esperado " + want.ItemName);
         if (!IsNil(item) && NsOf(item) != want.ItemNamespace)
           problem("item de " + want.Name + " no namespace " + NsOf(item) + ", esperado " + want.ItemNamespace);
       }
@@ -138,10 +142,11 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
   }
   const std::string op = req.Operation;
   const std::string name = answer.ResultName.empty() ? op + "Result" : answer.ResultName;
-  const std::string result = "<" + name + " xmlns:a=\"" + options_.DataContractBase + "/2004/07/ZIV.WebService\" xmlns:i=\"" +
-                             kXsi + "\">" + answer.ResultXml + "</" + name + ">";
-  const std::string wrapped =
-      "<" + op + "Response xmlns=\"" + options_.ServiceNamespace + "\">" + answer.Siblings + result + "</" + op + "Response>";
+  const std::string result = "<" + name + " xmlns:a=\"" + options_.DataContractBase +
+                             "/2004/07/ZIV.WebService\" xmlns:i=\"" + kXsi + "\">" + answer.ResultXml + "</" + name +
+                             ">";
+  const std::string wrapped = "<" + op + "Response xmlns=\"" + options_.ServiceNamespace + "\">" + answer.Siblings +
+                              result + "</" + op + "Response>";
   switch (answer.Kind) {
     case TmsAnswerKind::Late: reply.DelayMs = answer.DelayMs; [[fallthrough]];
     case TmsAnswerKind::Result: reply.Body = Envelope(kSoap11, wrapped); break;
@@ -165,13 +170,13 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
       reply.Body = Envelope(kSoap12, wrapped);
       break;
     case TmsAnswerKind::TwoBodies:
-      reply.Body = "<s:Envelope xmlns:s=\"" + std::string(kSoap11) + "\"><s:Body>" + wrapped + "</s:Body><s:Body>" + wrapped +
-                   "</s:Body></s:Envelope>";
+      reply.Body = "<s:Envelope xmlns:s=\"" + std::string(kSoap11) + "\"><s:Body>" + wrapped + "</s:Body><s:Body>" +
+                   wrapped + "</s:Body></s:Envelope>";
       break;
     case TmsAnswerKind::OddWrapper:
       reply.Body = Envelope(kSoap11, "<Resposta xmlns=\"" + options_.ServiceNamespace + "\"><Outro xmlns:a=\"" +
-                                         options_.DataContractBase + "/2004/07/ZIV.WebService\" xmlns:i=\"" + kXsi + "\">" +
-                                         answer.ResultXml + "</Outro></Resposta>");
+                                         options_.DataContractBase + "/2004/07/ZIV.WebService\" xmlns:i=\"" + kXsi +
+                                         "\">" + answer.ResultXml + "</Outro></Resposta>");
       break;
     case TmsAnswerKind::EmptyBody: reply.Body = Envelope(kSoap11, ""); break;
   }

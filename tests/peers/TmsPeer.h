@@ -21,22 +21,22 @@ struct TmsParamSpec {
 
 struct TmsOperationSpec {
   std::string Name;
-  std::string PortType;  // empty: the peer's default port type
+  std::string PortType;              // empty: the peer's default port type
   std::vector<TmsParamSpec> Params;  // in order
 };
 
 // How the peer answers a request.
 enum class TmsAnswerKind {
-  Result,       // a response wrapper holding "<operation>Result" with ResultXml inside
-  Fault,        // a SOAP fault (status 500)
-  Late,         // the result, after DelayMs
-  Drop,         // headers, then the connection closes
-  Status5xx,    // status 503 with a text body
-  Malformed,    // text that is not XML
-  Soap12,       // the result in a SOAP 1.2 envelope
-  TwoBodies,    // an envelope with two bodies
-  OddWrapper,   // the result as the only child of a wrapper, under another name
-  EmptyBody,    // a body without elements
+  Result,      // a response wrapper holding "<operation>Result" with ResultXml inside
+  Fault,       // a SOAP fault (status 500)
+  Late,        // the result, after DelayMs
+  Drop,        // headers, then the connection closes
+  Status5xx,   // status 503 with a text body
+  Malformed,   // text that is not XML
+  Soap12,      // the result in a SOAP 1.2 envelope
+  TwoBodies,   // an envelope with two bodies
+  OddWrapper,  // the result as the only child of a wrapper, under another name
+  EmptyBody,   // a body without elements
 };
 
 struct TmsAnswer {
@@ -62,9 +62,9 @@ struct TmsRequest {
 
 struct TmsPeerOptions {
   bool Tls = false;
-  std::string CertFile, KeyFile;  // PEM (Tls)
-  std::string ServiceNamespace;   // ends in "/"
-  std::string DataContractBase;   // the result wrapper namespace is this + "/2004/07/ZIV.WebService"
+  std::string CertFile, KeyFile;     // PEM (Tls)
+  std::string ServiceNamespace;      // ends in "/"
+  std::string DataContractBase;      // the result wrapper namespace is this + "/2004/07/ZIV.WebService"
   std::string PortType = "ICargas";  // the port type of the default address
 };
 

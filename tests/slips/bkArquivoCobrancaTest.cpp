@@ -147,7 +147,12 @@ std::string Mensagem(const std::function<void()>& f) {
 }  // namespace
 
 TEST_F(ArquivoCobranca, RemittancesEqualReviewedGoldenFiles) {
-  struct Caso { const char* banco; TLayoutArquivo layout; std::size_t largura; const char* golden; } casos[] = {
+  struct Caso {
+    const char* banco;
+    TLayoutArquivo layout;
+    std::size_t largura;
+    const char* golden;
+  } casos[] = {
       {"341", laCNAB400, 400, "341-cnab400.rem"},
       {"653", laCNAB400, 400, "653-cnab400.rem"},
       {"104", laCNAB400, 400, "104-cnab400.rem"},
@@ -244,8 +249,16 @@ TEST_F(ArquivoCobranca, Cnab240FieldsOfBank104) {
   EXPECT_EQ(Pos(r[1], 14, 3), "030");
   EXPECT_EQ(Pos(r[1], 34, 40), "123456" + std::string(14, '0') + "012345" + "123456" + "00000000");
   EXPECT_EQ(Pos(r[1], 200, 8), "00000000");
-  EXPECT_EQ(Pos(r[2], 18, 40), "012345" "123456" "00000000000" "14000000000000123");
-  EXPECT_EQ(Pos(r[4], 18, 40), "000571" "123456" "00000000000" "00000000001234561");
+  EXPECT_EQ(Pos(r[2], 18, 40),
+            "012345"
+            "123456"
+            "00000000000"
+            "14000000000000123");
+  EXPECT_EQ(Pos(r[4], 18, 40),
+            "000571"
+            "123456"
+            "00000000000"
+            "00000000001234561");
   EXPECT_EQ(Pos(r[2], 101, 6), "000000");
   EXPECT_EQ(Pos(r[2], 228, 13), "090000000000 ");
   EXPECT_EQ(Pos(r[3], 210, 3), "000");
@@ -363,12 +376,12 @@ std::string Detalhe341(const char* nosso, const char* ocorr, const char* valor, 
 TEST_F(ArquivoCobranca, Cnab400ReturnOf341ReadsEveryRecordClean) {
   TbkCobranca cob;
   cob.NomeArquivo = Grava("r.ret", {
-      Cabecalho341("341", "311299", "00025"),
-      Detalhe341("00000011", "06", "0000000012345", "  ", "0000000000500", "210513"),
-      "4" + std::string(399, ' '),
-      Detalhe341("00000012", "99", "0000000004000", "05", "0000000000000", "      "),
-      "9" + std::string(399, ' '),
-  });
+                                       Cabecalho341("341", "311299", "00025"),
+                                       Detalhe341("00000011", "06", "0000000012345", "  ", "0000000000500", "210513"),
+                                       "4" + std::string(399, ' '),
+                                       Detalhe341("00000012", "99", "0000000004000", "05", "0000000000000", "      "),
+                                       "9" + std::string(399, ' '),
+                                   });
   ASSERT_TRUE(cob.LerRetorno());
   EXPECT_EQ(cob.LayoutArquivo, laCNAB400);
   EXPECT_EQ(cob.TipoMovimento, tmRetorno);
@@ -392,7 +405,10 @@ TEST_F(ArquivoCobranca, Cnab400ReturnOf341ReadsEveryRecordClean) {
   EXPECT_EQ(b.DataCredito, 0);
   EXPECT_EQ(b.ValorDesconto, rtl::Currency{});
 
-  struct Ano { const char* data; int a, m, d; } anos[] = {{"010170", 1970, 1, 1}, {"010169", 2069, 1, 1}};
+  struct Ano {
+    const char* data;
+    int a, m, d;
+  } anos[] = {{"010170", 1970, 1, 1}, {"010169", 2069, 1, 1}};
   for (auto& x : anos) {
     cob.NomeArquivo = Grava("d.ret", {Cabecalho341("341", x.data, "00001"), "9", "9"});
     ASSERT_TRUE(cob.LerRetorno());
@@ -411,18 +427,55 @@ TEST_F(ArquivoCobranca, Cnab400ReturnOf341ReadsEveryRecordClean) {
 
 TEST_F(ArquivoCobranca, ReturnDispatchAndRefusals) {
   TbkCobranca cob;
-  struct Caso { const char* nome; std::vector<std::string> linhas; const char* mensagem; TLayoutArquivo layout; } casos[] = {
-      {"399 posições", {std::string(399, 'x'), "1", "9"},
-       " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400", laOutro},
-      {"remessa 240", {[] { std::string h(240, ' '); h.replace(0, 8, "10400000"); h[142] = '1'; return h; }(), "1", "9"},
-       " não é um arquivo de retorno de cobrança com layout CNAB240", laCNAB240},
-      {"001 recusa", {[] { std::string h(240, ' '); h.replace(0, 8, "00100000"); h[142] = '2'; return h; }(), "1", "9"},
-       "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA", laCNAB240},
-      {"604 diz remessa", {Cabecalho341("604", "010120", "00001"), "1", "9"},
-       "Processamento de arquivo remessa não está disponível para o banco 604 - BANCO INDUSTRIAL DO BRASIL", laCNAB400},
-      {"104 lote errado", {[] { std::string h(240, ' '); h.replace(0, 8, "10400000"); h[142] = '2'; return h; }(),
-                           [] { std::string l(240, ' '); l.replace(0, 11, "10400011T02"); return l; }(), "1", "9"},
-       "Este não é um lote de retorno de cobrança", laCNAB240},
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> linhas;
+    const char* mensagem;
+    TLayoutArquivo layout;
+  } casos[] = {
+      {"399 posições",
+       {std::string(399, 'x'), "1", "9"},
+       " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400",
+       laOutro},
+      {"remessa 240",
+       {[] {
+          std::string h(240, ' ');
+          h.replace(0, 8, "10400000");
+          h[142] = '1';
+          return h;
+        }(),
+        "1", "9"},
+       " não é um arquivo de retorno de cobrança com layout CNAB240",
+       laCNAB240},
+      {"001 recusa",
+       {[] {
+          std::string h(240, ' ');
+          h.replace(0, 8, "00100000");
+          h[142] = '2';
+          return h;
+        }(),
+        "1", "9"},
+       "Processamento de arquivo retorno não está disponível para o banco 001 - Banco do Brasil SA",
+       laCNAB240},
+      {"604 diz remessa",
+       {Cabecalho341("604", "010120", "00001"), "1", "9"},
+       "Processamento de arquivo remessa não está disponível para o banco 604 - BANCO INDUSTRIAL DO BRASIL",
+       laCNAB400},
+      {"104 lote errado",
+       {[] {
+          std::string h(240, ' ');
+          h.replace(0, 8, "10400000");
+          h[142] = '2';
+          return h;
+        }(),
+        [] {
+          std::string l(240, ' ');
+          l.replace(0, 11, "10400011T02");
+          return l;
+        }(),
+        "1", "9"},
+       "Este não é um lote de retorno de cobrança",
+       laCNAB240},
   };
   for (auto& c : casos) {
     cob.NomeArquivo = Grava("x.ret", c.linhas);
@@ -452,28 +505,41 @@ std::string Reg240(const std::string& inicio, std::initializer_list<std::pair<st
 }  // namespace
 
 TEST_F(ArquivoCobranca, Cnab240ReturnPairsTAndUAndReportsALoneT) {
-  const std::string h = Reg240("10400000", {{18, "2"}, {19, "12345678000190"}, {33, std::string(20, '0')},
-                                            {53, "000571123456"}, {65, "00000000"}, {73, "FRIGORIFICO KORDA"},
+  const std::string h = Reg240("10400000", {{18, "2"},
+                                            {19, "12345678000190"},
+                                            {33, std::string(20, '0')},
+                                            {53, "000571123456"},
+                                            {65, "00000000"},
+                                            {73, "FRIGORIFICO KORDA"},
                                             {143, "2"}});
   const std::string lote = Reg240("10400011T01", {{184, "00000007"}, {192, "14022025"}});
   auto t = [](const char* seq, const char* oc, const char* nn, const char* valor) {
-    return Reg240(std::string("10400013") + seq + "T ", {{16, oc}, {40, nn}, {59, "NF5500     "}, {74, "12032025"},
-                                                         {82, valor}, {133, "1"}, {149, "CASA DE CARNES"},
+    return Reg240(std::string("10400013") + seq + "T ", {{16, oc},
+                                                         {40, nn},
+                                                         {59, "NF5500     "},
+                                                         {74, "12032025"},
+                                                         {82, valor},
+                                                         {133, "1"},
+                                                         {149, "CASA DE CARNES"},
                                                          {199, "000000000000250"}});
   };
   auto u = [](const char* seq, const char* juros, const char* credito) {
-    return Reg240(std::string("10400013") + seq + "U ", {{18, juros}, {33, "000000000000000"}, {48, "000000000000000"},
-                                                         {63, "000000000000000"}, {108, "000000000000000"},
-                                                         {123, "000000000000000"}, {146, credito}});
+    return Reg240(std::string("10400013") + seq + "U ", {{18, juros},
+                                                         {33, "000000000000000"},
+                                                         {48, "000000000000000"},
+                                                         {63, "000000000000000"},
+                                                         {108, "000000000000000"},
+                                                         {123, "000000000000000"},
+                                                         {146, credito}});
   };
   TbkCobranca cob;
-  cob.NomeArquivo = Grava("r240.ret", {
-      h, lote,
-      t("00001", "06", "14000000000000011", "000000000012345"), u("00002", "000000000000150", "14032025"),
-      t("00003", "99", "14000000000000012", "000000000004000"),
-      t("00004", "02", "14000000000000013", "000000000001000"), u("00005", "000000000000000", "00000000"),
-      u("00006", "000000000000999", "15032025"),
-      Reg240("10400015", {}), Reg240("10499999", {})}, "\n");
+  cob.NomeArquivo =
+      Grava("r240.ret",
+            {h, lote, t("00001", "06", "14000000000000011", "000000000012345"),
+             u("00002", "000000000000150", "14032025"), t("00003", "99", "14000000000000012", "000000000004000"),
+             t("00004", "02", "14000000000000013", "000000000001000"), u("00005", "000000000000000", "00000000"),
+             u("00006", "000000000000999", "15032025"), Reg240("10400015", {}), Reg240("10499999", {})},
+            "\n");
   ASSERT_TRUE(cob.LerRetorno());
   EXPECT_EQ(cob.LayoutArquivo, laCNAB240);
   EXPECT_EQ(cob.NumeroArquivo, 7);
@@ -501,8 +567,8 @@ TEST_F(ArquivoCobranca, Cnab240ReturnPairsTAndUAndReportsALoneT) {
 }
 
 TEST_F(ArquivoCobranca, Cnab400ReturnOf104) {
-  std::string h = "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        104C ECON FEDERAL " +
-                  "140225";
+  std::string h =
+      "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        104C ECON FEDERAL " + "140225";
   h.resize(389, ' ');
   h += "00012000001";
   auto d = [](const char* oc, const char* credito) {
@@ -547,7 +613,11 @@ TEST_F(ArquivoCobranca, Cnab400ReturnOf104) {
 
 TEST_F(ArquivoCobranca, SampleReturnFilesAreRead) {
   const std::string dir = PastaAmostras();
-  struct Caso { const char* arquivo; int titulos; const char* erro; } casos[] = {
+  struct Caso {
+    const char* arquivo;
+    int titulos;
+    const char* erro;
+  } casos[] = {
       {"341-cnab400-retorno-a.RET", 52, nullptr},
       {"341-cnab400-retorno-b.ret", 4, nullptr},
       {"104-cnab240-retorno-a.ret", 9, nullptr},
@@ -573,8 +643,8 @@ TEST_F(ArquivoCobranca, SampleReturnFilesAreRead) {
     for (int i = 0; i < cob.Titulos.Count(); ++i) {
       const TbkTitulo& t = cob.Titulos[i];
       std::cout << "  nn=" << t.NossoNumero << " oc=" << t.OcorrenciaOriginal << "/" << t.TipoOcorrencia
-                << " valor=" << t.ValorDocumento.ToDouble() << " venc="
-                << (t.DataVencimento ? rtl::DateToStr(t.DataVencimento) : "-")
+                << " valor=" << t.ValorDocumento.ToDouble()
+                << " venc=" << (t.DataVencimento ? rtl::DateToStr(t.DataVencimento) : "-")
                 << " credito=" << (t.DataCredito ? rtl::DateToStr(t.DataCredito) : "-") << " sacado=" << t.Sacado.Nome
                 << "\n";
       EXPECT_FALSE(t.NossoNumero.empty());
@@ -613,9 +683,12 @@ TEST_F(ArquivoCobranca, CaixaReturnSampleGivesTheSlipsOwnOurNumbers) {
 }
 
 TEST(DivideLinhas, EveryLineEnding) {
-  struct Caso { const char* texto; std::vector<std::string_view> linhas; } casos[] = {
-      {"a\r\nb\r\n", {"a", "b"}}, {"a\nb", {"a", "b"}}, {"a\rb\r", {"a", "b"}}, {"a\n\nb\n", {"a", "", "b"}},
-      {"a\r\rb", {"a", "", "b"}}, {"", {}},
+  struct Caso {
+    const char* texto;
+    std::vector<std::string_view> linhas;
+  } casos[] = {
+      {"a\r\nb\r\n", {"a", "b"}},   {"a\nb", {"a", "b"}},       {"a\rb\r", {"a", "b"}},
+      {"a\n\nb\n", {"a", "", "b"}}, {"a\r\rb", {"a", "", "b"}}, {"", {}},
   };
   for (auto& c : casos) EXPECT_EQ(DivideLinhas(c.texto), c.linhas) << c.texto;
 }
@@ -626,10 +699,15 @@ TEST(Relatorio, SummaryLines) {
   TbkTitulo t;
   t.ValorDocumento = rtl::Currency::FromDouble(100);
   cob.Titulos.Add(t);
-  const std::vector<std::string> esperado = {
-      "", "Tipo ocorrência  : Registrar o título no banco", "Valor documento  : 100,00", "CEDENTE",
-      " Nome / CPF      :  /    .   .   .   -  ", "SACADO", " Nome / CPF      :  /    .   .   .   -  ",
-      "", std::string(80, '-')};
+  const std::vector<std::string> esperado = {"",
+                                             "Tipo ocorrência  : Registrar o título no banco",
+                                             "Valor documento  : 100,00",
+                                             "CEDENTE",
+                                             " Nome / CPF      :  /    .   .   .   -  ",
+                                             "SACADO",
+                                             " Nome / CPF      :  /    .   .   .   -  ",
+                                             "",
+                                             std::string(80, '-')};
   auto r = cob.GerarRelatorio();
   ASSERT_EQ(r.size(), 9u + esperado.size());
   EXPECT_EQ(std::vector<std::string>(r.begin() + 9, r.end()), esperado);
@@ -707,8 +785,8 @@ TEST_F(ArquivoCobranca, Cnab400ReturnReadAsAStreamShowsTheTitlesOfLerRetorno) {
     ComparaFluxoComLerRetorno(Grava("grande.ret", linhas, fim), 1500);
   }
   // Bank 104, its own positions.
-  std::string h = "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        104C ECON FEDERAL " +
-                  "140225";
+  std::string h =
+      "02RETORNO01COBRANCA" + std::string(27, ' ') + "FRIGORIFICO KORDA LTDA        104C ECON FEDERAL " + "140225";
   h.resize(389, ' ');
   h += "00012000001";
   std::string d(400, ' ');
@@ -722,10 +800,12 @@ TEST_F(ArquivoCobranca, Cnab400ReturnReadAsAStreamShowsTheTitlesOfLerRetorno) {
   // Files the stream does not read, with the messages of LerRetorno.
   EXPECT_EQ(Mensagem([&] { TbkLeitorRetorno400 l(Caminho("nenhum.ret")); }),
             "O arquivo " + Caminho("nenhum.ret") + " não foi localizado");
-  EXPECT_NE(Mensagem([&] { TbkLeitorRetorno400 l(PastaAmostras() + "104-cnab240-retorno-a.ret"); })
-                .find("não é um arquivo de retorno de cobrança com layout CNAB400"),
+  EXPECT_NE(Mensagem([&] {
+              TbkLeitorRetorno400 l(PastaAmostras() + "104-cnab240-retorno-a.ret");
+            }).find("não é um arquivo de retorno de cobrança com layout CNAB400"),
             std::string::npos);
-  EXPECT_NE(Mensagem([&] { TbkLeitorRetorno400 l(PastaAmostras() + "341-cnab400-remessa-a.rem"); })
-                .find("não é um arquivo de retorno de cobrança com layout CNAB400"),
+  EXPECT_NE(Mensagem([&] {
+              TbkLeitorRetorno400 l(PastaAmostras() + "341-cnab400-remessa-a.rem");
+            }).find("não é um arquivo de retorno de cobrança com layout CNAB400"),
             std::string::npos);
 }

@@ -26,10 +26,9 @@ struct CasoBanco {
   const char* nome;
   const char* banco;
   std::function<void(Titulo&)> prepara;
-  const char* digito;       // nullptr: not checked
-  const char* campoLivre;   // nullptr: not checked
+  const char* digito;      // nullptr: not checked
+  const char* campoLivre;  // nullptr: not checked
 };
-
 
 // The check digits a paying bank verifies, recomputed here without the engine's routines.
 // General digit (position 5): the other 43 digits weighted 2 to 9 from the right (then 2 again), 11 minus the
@@ -56,84 +55,199 @@ char DigitoBloco(const std::string& campo) {
 TEST(RegrasBancos, OurNumberDigitsAndFreeFieldsOfEveryWorkedExample) {
   DefineRelogio(&Relogio2025);
   const CasoBanco casos[] = {
-      {"237 carteira 19", "237", [](Titulo& x) { x.t->Carteira = "19"; x.t->NossoNumero = "2"; }, "8", nullptr},
-      {"237 resto 1 dá P", "237", [](Titulo& x) { x.t->Carteira = "09"; x.t->NossoNumero = "2"; }, "P", nullptr},
-      {"237 resto 0", "237", [](Titulo& x) { x.t->Carteira = "09"; x.t->NossoNumero = "7"; }, "0", nullptr},
-      {"237 campo livre", "237", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.conta().NumeroConta = "56789"; x.t->Carteira = "09"; x.t->NossoNumero = "1";
-       }, nullptr, "1234090000000000100567890"},
-      {"229 servido por 237", "229", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.conta().NumeroConta = "56789"; x.t->Carteira = "09"; x.t->NossoNumero = "1";
-       }, "1", "1234090000000000100567890"},
-      {"237 correspondente 229", "237", [](Titulo& x) {
-         x.conta().BancoCorrespondente = "229"; x.conta().CodigoAgencia = "1234"; x.conta().NumeroConta = "56789";
-         x.t->Cedente.CodigoCedente = "4444"; x.t->Carteira = "09"; x.t->NossoNumero = "1";
-       }, nullptr, "1234090000000000100044440"},
-      {"237 correspondente 422 usa o ano do relógio", "237", [](Titulo& x) {
-         x.conta().BancoCorrespondente = "422"; x.conta().CodigoAgencia = "1234"; x.conta().NumeroConta = "56789";
-         x.t->Carteira = "09"; x.t->NossoNumero = "1"; x.t->DataVencimento = rtl::EncodeDate(2030, 1, 1);
-       }, nullptr, "123409250000000190056789" "0"},
-      {"336 resto 10", "336", [](Titulo& x) { x.t->Carteira = "0"; x.t->NossoNumero = "5"; }, "10", nullptr},
-      {"707", "707", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.t->Carteira = "121"; x.t->Cedente.CodigoConvenio = "7654321"; x.t->NossoNumero = "1";
-       }, "8", "1234121765432100000000018"},
-      {"001 convênio de 7", "001", [](Titulo& x) {
-         x.t->Cedente.CodigoConvenio = "1234567"; x.t->NossoNumero = "1"; x.t->Carteira = "17";
-       }, "9", "0000000000000000000000117"},
-      {"001 convênio de 6", "001", [](Titulo& x) {
-         x.t->Cedente.CodigoConvenio = "123456"; x.t->NossoNumero = "1"; x.t->Carteira = "17";
-         x.conta().CodigoAgencia = "1234"; x.t->Cedente.CodigoCedente = "87654321";
-       }, "9", "0000000000112348765432117"},
-      {"033 nosso número curto", "033", [](Titulo& x) {
-         x.t->Cedente.CodigoCedente = "1234567"; x.t->NossoNumero = "1"; x.t->Carteira = "101";
-       }, "9", "9123456700000000000190101"},
-      {"033 nosso número longo", "033", [](Titulo& x) {
-         x.t->Cedente.CodigoCedente = "1234567"; x.t->NossoNumero = "12345678"; x.t->Carteira = "101";
-       }, nullptr, nullptr},
-      {"341", "341", [](Titulo& x) {
-         x.conta().CodigoAgencia = "0057"; x.conta().NumeroConta = "12345"; x.t->Carteira = "110"; x.t->NossoNumero = "12345678";
-       }, "8", "1101234567880057123457000"},
-      {"104", "104", [](Titulo& x) {
-         x.t->Cedente.CodigoCedente = "123456"; x.t->Cedente.DigitoCodigoCedente = "7";
-         x.conta().CodigoAgencia = "1234"; x.t->NossoNumero = "14000000000000001";
-       }, "4", "1234567000100040000000014"},
+      {"237 carteira 19", "237",
+       [](Titulo& x) {
+         x.t->Carteira = "19";
+         x.t->NossoNumero = "2";
+       },
+       "8", nullptr},
+      {"237 resto 1 dá P", "237",
+       [](Titulo& x) {
+         x.t->Carteira = "09";
+         x.t->NossoNumero = "2";
+       },
+       "P", nullptr},
+      {"237 resto 0", "237",
+       [](Titulo& x) {
+         x.t->Carteira = "09";
+         x.t->NossoNumero = "7";
+       },
+       "0", nullptr},
+      {"237 campo livre", "237",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.conta().NumeroConta = "56789";
+         x.t->Carteira = "09";
+         x.t->NossoNumero = "1";
+       },
+       nullptr, "1234090000000000100567890"},
+      {"229 servido por 237", "229",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.conta().NumeroConta = "56789";
+         x.t->Carteira = "09";
+         x.t->NossoNumero = "1";
+       },
+       "1", "1234090000000000100567890"},
+      {"237 correspondente 229", "237",
+       [](Titulo& x) {
+         x.conta().BancoCorrespondente = "229";
+         x.conta().CodigoAgencia = "1234";
+         x.conta().NumeroConta = "56789";
+         x.t->Cedente.CodigoCedente = "4444";
+         x.t->Carteira = "09";
+         x.t->NossoNumero = "1";
+       },
+       nullptr, "1234090000000000100044440"},
+      {"237 correspondente 422 usa o ano do relógio", "237",
+       [](Titulo& x) {
+         x.conta().BancoCorrespondente = "422";
+         x.conta().CodigoAgencia = "1234";
+         x.conta().NumeroConta = "56789";
+         x.t->Carteira = "09";
+         x.t->NossoNumero = "1";
+         x.t->DataVencimento = rtl::EncodeDate(2030, 1, 1);
+       },
+       nullptr,
+       "123409250000000190056789"
+       "0"},
+      {"336 resto 10", "336",
+       [](Titulo& x) {
+         x.t->Carteira = "0";
+         x.t->NossoNumero = "5";
+       },
+       "10", nullptr},
+      {"707", "707",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.t->Carteira = "121";
+         x.t->Cedente.CodigoConvenio = "7654321";
+         x.t->NossoNumero = "1";
+       },
+       "8", "1234121765432100000000018"},
+      {"001 convênio de 7", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "1234567";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "17";
+       },
+       "9", "0000000000000000000000117"},
+      {"001 convênio de 6", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "123456";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "17";
+         x.conta().CodigoAgencia = "1234";
+         x.t->Cedente.CodigoCedente = "87654321";
+       },
+       "9", "0000000000112348765432117"},
+      {"033 nosso número curto", "033",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "101";
+       },
+       "9", "9123456700000000000190101"},
+      {"033 nosso número longo", "033",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "12345678";
+         x.t->Carteira = "101";
+       },
+       nullptr, nullptr},
+      {"341", "341",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "0057";
+         x.conta().NumeroConta = "12345";
+         x.t->Carteira = "110";
+         x.t->NossoNumero = "12345678";
+       },
+       "8", "1101234567880057123457000"},
+      {"104", "104",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoCedente = "123456";
+         x.t->Cedente.DigitoCodigoCedente = "7";
+         x.conta().CodigoAgencia = "1234";
+         x.t->NossoNumero = "14000000000000001";
+       },
+       "4", "1234567000100040000000014"},
       // The stored CNR our-number ends with its suffix, which the bar code leaves out. Suffix of the number
       // 0123456789012, code 1, due date 0 (30/12/1899, "301299"): first digit: weights 2-9 from the right give
       // 4+3+0+45+48+49+48+45+8+9+8+5+0 = 272 = 24*11+8, 11-8 = 3; second digit over 12345678901234 ("...3" + "4")
       // + 1 + 301299 = 12345679202534: 8+9+20+10+0+14+72+63+12+15+16+15+12+7 = 273 = 24*11+9, 11-9 = 2.
-      {"399 sem registro", "399", [](Titulo& x) {
-         x.t->CobrancaRegistrada = 0; x.t->NossoNumero = "123456789012342"; x.t->Cedente.CodigoCedente = "1";
+      {"399 sem registro", "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->NossoNumero = "123456789012342";
+         x.t->Cedente.CodigoCedente = "1";
          x.t->DataJuliana = "1234";
-       }, "342", "0000001012345678901212342"},
-      {"021 chave ASBACE", "021", [](Titulo& x) {
-         x.t->NossoNumero = "1"; x.conta().NumeroConta = "123456789"; x.conta().DigitoConta = "0";
-       }, nullptr, "0000000101234567890402148"},
-      {"748", "748", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.conta().PostoAgencia = "12"; x.t->Cedente.CodigoCedente = "12345";
+       },
+       "342", "0000001012345678901212342"},
+      {"021 chave ASBACE", "021",
+       [](Titulo& x) {
+         x.t->NossoNumero = "1";
+         x.conta().NumeroConta = "123456789";
+         x.conta().DigitoConta = "0";
+       },
+       nullptr, "0000000101234567890402148"},
+      {"748", "748",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.conta().PostoAgencia = "12";
+         x.t->Cedente.CodigoCedente = "12345";
          x.t->NossoNumero = "22200001";
-       }, "2", nullptr},
-      {"748 conta no lugar do cedente", "748", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.conta().PostoAgencia = "12"; x.conta().NumeroConta = "12345";
+       },
+       "2", nullptr},
+      {"748 conta no lugar do cedente", "748",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.conta().PostoAgencia = "12";
+         x.conta().NumeroConta = "12345";
          x.t->NossoNumero = "22200001";
-       }, "2", nullptr},
-      {"756", "756", [](Titulo& x) {
-         x.conta().CodigoAgencia = "3069"; x.t->Cedente.CodigoCedente = "123456"; x.t->Cedente.DigitoCodigoCedente = "7";
-         x.t->NossoNumero = "1"; x.t->Carteira = "1"; x.t->Parcela = "1";
-       }, "1", "1306901123456700000011001"},
-      {"453", "453", [](Titulo& x) {
-         x.conta().CodigoAgencia = "123"; x.conta().TipoContrato = "1"; x.conta().NumeroContrato = "1234567";
-         x.conta().DigitoContrato = "8"; x.t->NossoNumero = "1";
-       }, nullptr, nullptr},
+       },
+       "2", nullptr},
+      {"756", "756",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "3069";
+         x.t->Cedente.CodigoCedente = "123456";
+         x.t->Cedente.DigitoCodigoCedente = "7";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "1";
+         x.t->Parcela = "1";
+       },
+       "1", "1306901123456700000011001"},
+      {"453", "453",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "123";
+         x.conta().TipoContrato = "1";
+         x.conta().NumeroContrato = "1234567";
+         x.conta().DigitoContrato = "8";
+         x.t->NossoNumero = "1";
+       },
+       nullptr, nullptr},
       {"422 nosso número 1", "422", [](Titulo& x) { x.t->NossoNumero = "1"; }, "9", nullptr},
       {"422 nosso número 3", "422", [](Titulo& x) { x.t->NossoNumero = "3"; }, "5", nullptr},
       {"422 soma múltipla de 11", "422", [](Titulo& x) { x.t->NossoNumero = "0"; }, "1", nullptr},
       {"422 resto 1", "422", [](Titulo& x) { x.t->NossoNumero = "6"; }, "0", nullptr},
-      {"409", "409", [](Titulo& x) {
-         x.t->NossoNumero = "1"; x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1); x.conta().CodigoAgencia = "12";
-       }, "9", "0425030100120000000000197"},
-      {"653", "653", [](Titulo& x) { x.t->NossoNumero = "12345678"; x.t->Cedente.CodigoEmpresaBanco = "99"; },
+      {"409", "409",
+       [](Titulo& x) {
+         x.t->NossoNumero = "1";
+         x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1);
+         x.conta().CodigoAgencia = "12";
+       },
+       "9", "0425030100120000000000197"},
+      {"653", "653",
+       [](Titulo& x) {
+         x.t->NossoNumero = "12345678";
+         x.t->Cedente.CodigoEmpresaBanco = "99";
+       },
        "2", "3000012345678000000990000"},
-      {"745", "745", [](Titulo& x) { x.t->NossoNumero = "1"; x.t->Carteira = "1"; x.t->Cedente.CodigoConvenio = " 77 "; },
+      {"745", "745",
+       [](Titulo& x) {
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "1";
+         x.t->Cedente.CodigoConvenio = " 77 ";
+       },
        "9", "3001000000077000000000019"},
   };
   for (const auto& c : casos) {
@@ -152,14 +266,19 @@ TEST(RegrasBancos, OurNumberDigitsAndFreeFieldsOfEveryWorkedExample) {
 
 TEST(RegrasBancos, Bank453DigitAndBank021KeyDigits) {
   Titulo x("453");
-  x.conta().CodigoAgencia = "1234"; x.conta().TipoContrato = "1"; x.conta().NumeroContrato = "1234567";
-  x.conta().DigitoContrato = "8"; x.t->NossoNumero = "1";
+  x.conta().CodigoAgencia = "1234";
+  x.conta().TipoContrato = "1";
+  x.conta().NumeroContrato = "1234567";
+  x.conta().DigitoContrato = "8";
+  x.t->NossoNumero = "1";
   EXPECT_EQ(x.t->CalcularDigitoNossoNumero(), "7");
   // The free field takes the branch with 3 digits: "1234" would lose a significant digit.
   EXPECT_THROW(x.t->CodigoBarra(), rtl::Exception);
 
   Titulo y("021");
-  y.t->NossoNumero = "1"; y.conta().NumeroConta = "123456789"; y.conta().DigitoConta = "0";
+  y.t->NossoNumero = "1";
+  y.conta().NumeroConta = "123456789";
+  y.conta().DigitoConta = "0";
   EXPECT_EQ(y.t->CodigoBarra().Codigo.substr(42), "48");
   EXPECT_EQ(y.t->ChaveASBACE, y.t->CodigoBarra().Codigo.substr(19));
   Titulo z("341");
@@ -169,13 +288,22 @@ TEST(RegrasBancos, Bank453DigitAndBank021KeyDigits) {
 }
 
 TEST(RegrasBancos, SignificantDigitsOfBranchAndAccountAreNeverCut) {
-  struct Caso { const char* agencia; const char* conta; bool ok; } casos[] = {
-      {"0057", "12345", true}, {"00057", "0012345", true}, {"10057", "12345", false}, {"0057", "1234567", false},
+  struct Caso {
+    const char* agencia;
+    const char* conta;
+    bool ok;
+  } casos[] = {
+      {"0057", "12345", true},
+      {"00057", "0012345", true},
+      {"10057", "12345", false},
+      {"0057", "1234567", false},
   };
   for (auto& c : casos) {
     Titulo x("341");
-    x.conta().CodigoAgencia = c.agencia; x.conta().NumeroConta = c.conta;
-    x.t->Carteira = "110"; x.t->NossoNumero = "12345678";
+    x.conta().CodigoAgencia = c.agencia;
+    x.conta().NumeroConta = c.conta;
+    x.t->Carteira = "110";
+    x.t->NossoNumero = "12345678";
     if (c.ok) {
       EXPECT_EQ(x.t->CodigoBarra().Codigo.substr(19), "1101234567880057123457000");
     } else {
@@ -194,62 +322,163 @@ TEST(RegrasBancos, PrintedTexts) {
   };
   const TbkTextosBoleto entrada{"ag", "nn", "ct", "esp", "uso"};
   const Caso casos[] = {
-      {"237 cedente de 9", "237", [](Titulo& x) {
-         x.conta().CodigoAgencia = "12"; x.conta().DigitoAgencia = "3"; x.t->Cedente.CodigoCedente = "123456789";
-         x.t->Cedente.DigitoCodigoCedente = "0"; x.t->Carteira = "9"; x.t->NossoNumero = "2"; x.conta().UsoBanco = " u ";
-       }, {"0012-3/123456789-0", "09/00000000002-P", "09", "DM", " u "}},
-      {"237 cedente de 3, regra padrão", "237", [](Titulo& x) {
-         x.conta().CodigoAgencia = "12"; x.conta().DigitoAgencia = "3"; x.t->Cedente.CodigoCedente = "123";
-         x.t->Cedente.DigitoCodigoCedente = "0"; x.t->Carteira = "9"; x.t->NossoNumero = "123456";
+      {"237 cedente de 9",
+       "237",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "12";
+         x.conta().DigitoAgencia = "3";
+         x.t->Cedente.CodigoCedente = "123456789";
+         x.t->Cedente.DigitoCodigoCedente = "0";
+         x.t->Carteira = "9";
+         x.t->NossoNumero = "2";
+         x.conta().UsoBanco = " u ";
+       },
+       {"0012-3/123456789-0", "09/00000000002-P", "09", "DM", " u "}},
+      {"237 cedente de 3, regra padrão",
+       "237",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "12";
+         x.conta().DigitoAgencia = "3";
+         x.t->Cedente.CodigoCedente = "123";
+         x.t->Cedente.DigitoCodigoCedente = "0";
+         x.t->Carteira = "9";
+         x.t->NossoNumero = "123456";
          x.conta().NossoNumeroRegraPadrao = 1;
-       }, {"0012-3/0000123-0", "009/1234/0123456-3", "009", "DM", "uso"}},
-      {"237 correspondente 422", "237", [](Titulo& x) {
-         x.conta().BancoCorrespondente = "422"; x.t->Carteira = "9"; x.t->NossoNumero = "1";
-       }, {"0000-/0000000-", "09/25000000019-0", "09", "DM", "CIP130"}},
-      {"336 resto 10", "336", [](Titulo& x) { x.t->Carteira = "0"; x.t->NossoNumero = "5"; },
+       },
+       {"0012-3/0000123-0", "009/1234/0123456-3", "009", "DM", "uso"}},
+      {"237 correspondente 422",
+       "237",
+       [](Titulo& x) {
+         x.conta().BancoCorrespondente = "422";
+         x.t->Carteira = "9";
+         x.t->NossoNumero = "1";
+       },
+       {"0000-/0000000-", "09/25000000019-0", "09", "DM", "CIP130"}},
+      {"336 resto 10",
+       "336",
+       [](Titulo& x) {
+         x.t->Carteira = "0";
+         x.t->NossoNumero = "5";
+       },
        {"0000-/0000000-", "000000000000510", "000", "DM", ""}},
-      {"643 sem hífen", "643", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.t->Carteira = "121"; x.t->NossoNumero = "1";
-       }, {"1234/0000000", "1234/121/00000000018", "121", "DM", ""}},
-      {"246 com hífen", "246", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.t->Carteira = "121"; x.t->NossoNumero = "1";
-       }, {"01234/00000000", "12340/121/0000000001-8", "121", "DM", ""}},
-      {"224 com hífen", "224", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.t->Carteira = "121"; x.t->NossoNumero = "1";
-       }, {"1234/000000000", "1234/121/0000000001-8", "121", "DM", ""}},
-      {"104 recibo", "104", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.t->Cedente.CodigoCedente = "123456"; x.t->Cedente.DigitoCodigoCedente = "7";
-         x.t->NossoNumero = "14000000000000001"; x.t->Carteira = "1";
-       }, {"1234/123456-7", "14000000000000001-4", "1 ", "RC", ""}},
-      {"104 outros", "104", [](Titulo& x) { x.t->EspecieDocumento = edOutros; },
+      {"643 sem hífen",
+       "643",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.t->Carteira = "121";
+         x.t->NossoNumero = "1";
+       },
+       {"1234/0000000", "1234/121/00000000018", "121", "DM", ""}},
+      {"246 com hífen",
+       "246",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.t->Carteira = "121";
+         x.t->NossoNumero = "1";
+       },
+       {"01234/00000000", "12340/121/0000000001-8", "121", "DM", ""}},
+      {"224 com hífen",
+       "224",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.t->Carteira = "121";
+         x.t->NossoNumero = "1";
+       },
+       {"1234/000000000", "1234/121/0000000001-8", "121", "DM", ""}},
+      {"104 recibo",
+       "104",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.t->Cedente.CodigoCedente = "123456";
+         x.t->Cedente.DigitoCodigoCedente = "7";
+         x.t->NossoNumero = "14000000000000001";
+         x.t->Carteira = "1";
+       },
+       {"1234/123456-7", "14000000000000001-4", "1 ", "RC", ""}},
+      {"104 outros",
+       "104",
+       [](Titulo& x) { x.t->EspecieDocumento = edOutros; },
        {"0000/000000-", "00000000000000000-0", "  ", "", ""}},
-      {"399 registrada", "399", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1"; x.conta().NumeroConta = "12"; x.conta().DigitoConta = "3"; x.t->NossoNumero = "5";
-       }, {"0001/00012-03", "0000000005-" "1", "ct", "", ""}},
-      {"399 sem registro", "399", [](Titulo& x) {
-         x.t->CobrancaRegistrada = 0; x.t->NossoNumero = "123456789012342"; x.t->Cedente.CodigoCedente = "1";
-       }, {"ag", "0123456789012342", "ct", "", "uso"}},
-      {"748", "748", [](Titulo& x) {
-         x.conta().CodigoAgencia = "1234"; x.conta().PostoAgencia = "12"; x.t->Cedente.CodigoCedente = "12345";
-         x.t->NossoNumero = "22200001"; x.t->Carteira = "1";
-       }, {"1234.12.12345", "22/200001-2", "001", "DM", "uso"}},
-      {"756 número extraído", "756", [](Titulo& x) {
-         x.conta().CodigoAgencia = "3069"; x.t->Cedente.CodigoCedente = "0012345"; x.t->Cedente.DigitoCodigoCedente = "7";
-         x.t->NossoNumero = "1"; x.t->Carteira = "1";
-       }, {"3069/0123457", "0000001", "1", "DM", ""}},
-      {"409", "409", [](Titulo& x) { x.t->NossoNumero = "1"; x.conta().CodigoAgencia = "12"; },
+      {"399 registrada",
+       "399",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1";
+         x.conta().NumeroConta = "12";
+         x.conta().DigitoConta = "3";
+         x.t->NossoNumero = "5";
+       },
+       {"0001/00012-03",
+        "0000000005-"
+        "1",
+        "ct", "", ""}},
+      {"399 sem registro",
+       "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->NossoNumero = "123456789012342";
+         x.t->Cedente.CodigoCedente = "1";
+       },
+       {"ag", "0123456789012342", "ct", "", "uso"}},
+      {"748",
+       "748",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "1234";
+         x.conta().PostoAgencia = "12";
+         x.t->Cedente.CodigoCedente = "12345";
+         x.t->NossoNumero = "22200001";
+         x.t->Carteira = "1";
+       },
+       {"1234.12.12345", "22/200001-2", "001", "DM", "uso"}},
+      {"756 número extraído",
+       "756",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "3069";
+         x.t->Cedente.CodigoCedente = "0012345";
+         x.t->Cedente.DigitoCodigoCedente = "7";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "1";
+       },
+       {"3069/0123457", "0000001", "1", "DM", ""}},
+      {"409",
+       "409",
+       [](Titulo& x) {
+         x.t->NossoNumero = "1";
+         x.conta().CodigoAgencia = "12";
+       },
        {"  12-0/000000-0", "1/00000000019/7", "   ", "DM", ""}},
-      {"479", "479", [](Titulo& x) { x.t->NossoNumero = "123"; x.t->Carteira = "1"; x.conta().CodigoAgencia = "ab"; },
+      {"479",
+       "479",
+       [](Titulo& x) {
+         x.t->NossoNumero = "123";
+         x.t->Carteira = "1";
+         x.conta().CodigoAgencia = "ab";
+       },
        {"ab/", "           123-6", "1  ", "DM", ""}},
-      {"347 recibo", "347", [](Titulo& x) { x.t->NossoNumero = "1"; },
+      {"347 recibo",
+       "347",
+       [](Titulo& x) { x.t->NossoNumero = "1"; },
        {"0000.0000000.9", "0000000000001", "  ", "05", ""}},
-      {"347 fatura", "347", [](Titulo& x) { x.t->EspecieDocumento = edFatura; },
+      {"347 fatura",
+       "347",
+       [](Titulo& x) { x.t->EspecieDocumento = edFatura; },
        {"0000.0000000.0", "0000000000000", "  ", "", ""}},
-      {"745 recibo", "745", [](Titulo& x) { x.t->NossoNumero = "1"; },
+      {"745 recibo",
+       "745",
+       [](Titulo& x) { x.t->NossoNumero = "1"; },
        {"0000/000000000", "00000000001-9", "ct", "esp", ""}},
-      {"356 dígito na conta", "356", [](Titulo& x) { x.t->NossoNumero = "1"; x.conta().NumeroConta = "1"; },
+      {"356 dígito na conta",
+       "356",
+       [](Titulo& x) {
+         x.t->NossoNumero = "1";
+         x.conta().NumeroConta = "1";
+       },
        {"0000/0000001-7", "0000001", "00", "DM", ""}},
-      {"453", "453", [](Titulo& x) { x.conta().UsoBanco = "7"; x.conta().TipoConta = "1"; },
+      {"453",
+       "453",
+       [](Titulo& x) {
+         x.conta().UsoBanco = "7";
+         x.conta().TipoConta = "1";
+       },
        {"0000 01.0000000-", "0000000-0", "CV", "DM", "0000000007"}},
   };
   for (const auto& c : casos) {
@@ -295,27 +524,41 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
       // Free 0000001234567800000000117: 1*4+2*3+3*2+4*9+5*8+6*7+7*6+8*5+1*4+1*3+7*2 = 237; 237+131+2 = 370
       // = 33*11+7 -> 11-7 = 4. Field 1 001900000: 1*2+9*1 = 11 -> 9. Field 2 0123456780: 0+2+2+6+4+1+6+5+8+0
       // = 34 -> 6. Field 3 0000000117: 1*2+1*1+(7*2=14: 1+4) = 8 -> 2. The 17 digits print without a digit.
-      {"001 convênio de 8", "001", [](Titulo& x) {
-         x.t->Cedente.CodigoConvenio = "12345678"; x.t->NossoNumero = "12345678000000001"; x.t->Carteira = "17";
-       }, "00194100700000100000000001234567800000000117", "00190.00009 01234.567806 00000.001172 4 10070000010000",
+      {"001 convênio de 8", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "12345678";
+         x.t->NossoNumero = "12345678000000001";
+         x.t->Carteira = "17";
+       },
+       "00194100700000100000000001234567800000000117", "00190.00009 01234.567806 00000.001172 4 10070000010000",
        "12345678000000001"},
       // 6-digit agreement, free 17-digit number (service 21): agreement 6 + our-number 17 + "21".
       // Free 1234561234567890123456721: 2+18+24+28+30+30+4+6+6+36+40+42+42+40+36+0+2+18+24+28+30+30+28+6+2
       // = 552; 552+131+2 = 685 = 62*11+3 -> 8. Field 1 001912345: 0+0+2+9+2+2+6+4+1 = 26 -> 4. Field 2
       // 6123456789: 6+2+2+6+4+1+6+5+8+9 = 49 -> 1. Field 3 0123456721: 0+2+2+6+4+1+6+5+2+2 = 30 -> 0.
-      {"001 convênio de 6, serviço 21", "001", [](Titulo& x) {
-         x.t->Cedente.CodigoConvenio = "123456"; x.t->NossoNumero = "12345678901234567"; x.t->Carteira = "18";
-       }, "00198100700000100001234561234567890123456721", "00191.23454 61234.567891 01234.567210 8 10070000010000",
+      {"001 convênio de 6, serviço 21", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "123456";
+         x.t->NossoNumero = "12345678901234567";
+         x.t->Carteira = "18";
+       },
+       "00198100700000100001234561234567890123456721", "00191.23454 61234.567891 01234.567210 8 10070000010000",
        "12345678901234567"},
       // 6-digit agreement, 11-digit number: the layout stays our-number 11 + branch 4 + code 8 + portfolio 2.
       // Our-number digit of 12345600005, weights 2-9 from the right: 5*2+6*7+5*8+4*9+3*2+2*3+1*4 = 144
       // = 13*11+1: remainder 1 is the bank's "X". Free 1234560000512340009876518: 2+18+24+28+30+30+40+7+12+15
       // +16+72+56+42+30+20+3+16 = 461; 461+131+2 = 594 = 54*11, remainder 0 -> 11 -> 1. Field 1 as above -> 4.
       // Field 2 6000051234: 6+0+0+0+0+1+1+4+3+8 = 23 -> 7. Field 3 0009876518: 9+8+5+6+1+1+7 = 37 -> 3.
-      {"001 dígito X", "001", [](Titulo& x) {
-         x.t->Cedente.CodigoConvenio = "123456"; x.t->NossoNumero = "12345600005"; x.t->Carteira = "18";
-         x.conta().CodigoAgencia = "1234"; x.t->Cedente.CodigoCedente = "98765"; x.conta().ImprimirDigitoBoleto = 1;
-       }, "00191100700000100001234560000512340009876518", "00191.23454 60000.512347 00098.765183 1 10070000010000",
+      {"001 dígito X", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "123456";
+         x.t->NossoNumero = "12345600005";
+         x.t->Carteira = "18";
+         x.conta().CodigoAgencia = "1234";
+         x.t->Cedente.CodigoCedente = "98765";
+         x.conta().ImprimirDigitoBoleto = 1;
+       },
+       "00191100700000100001234560000512340009876518", "00191.23454 60000.512347 00098.765183 1 10070000010000",
        "12345600005-X"},
       // Special portfolio 198: portfolio + our-number + document 7 + client code 5 + modulus-10 digit + "0".
       // Digit of 19812345678123456712345 (weights 2 1 from the right): 2+9+7+1+4+3+8+5+3+7+7+1+4+3+8+5+3+7+2+2
@@ -324,48 +567,74 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
       // Free 1981234567812345671234580: 2+81+64+7+12+15+16+15+12+63+64+7+12+15+16+15+12+63+8+14+18+20+20+24+0
       // = 595; 595+131+26 = 752 = 68*11+4 -> 7. Field 1 341919812: 6+4+2+9+2+9+7+1+4 = 44 -> 6. Field 2
       // 3456781234: 3+8+5+3+7+7+1+4+3+8 = 49 -> 1. Field 3 5671234580: 5+3+7+2+2+6+4+1+8+0 = 38 -> 2.
-      {"341 carteira 198", "341", [](Titulo& x) {
-         x.conta().CodigoAgencia = "0057"; x.conta().NumeroConta = "12345"; x.t->Carteira = "198";
-         x.t->NossoNumero = "12345678"; x.t->NumeroDocumento = "1234567"; x.t->Cedente.CodigoEmpresaBanco = "12345";
-       }, "34197100700000100001981234567812345671234580", "34191.98126 34567.812341 56712.345802 7 10070000010000",
+      {"341 carteira 198", "341",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "0057";
+         x.conta().NumeroConta = "12345";
+         x.t->Carteira = "198";
+         x.t->NossoNumero = "12345678";
+         x.t->NumeroDocumento = "1234567";
+         x.t->Cedente.CodigoEmpresaBanco = "12345";
+       },
+       "34197100700000100001981234567812345671234580", "34191.98126 34567.812341 56712.345802 7 10070000010000",
        "198/12345678-3"},
       // Portfolio 126: the our-number digit over portfolio and number only, 12612345678:
       // 2+2+3+1+4+3+8+5+3+7+7 = 45 -> 5; branch/account digit of 005712345: 0+0+1+7+2+2+6+4+1 = 23 -> 7.
       // Free 1261234567850057123457000: 2+18+48+7+12+15+16+15+12+63+64+35+0+0+20+21+2+18+24+28+30+35 = 485;
       // 485+131+26 = 642 = 58*11+4 -> 7. Field 1 341912612: 6+4+2+9+2+2+3+1+4 = 33 -> 7. Field 2 3456785005:
       // 3+8+5+3+7+7+5+0+0+1 = 39 -> 1. Field 3 7123457000: 7+2+2+6+4+1+7 = 29 -> 1.
-      {"341 carteira 126", "341", [](Titulo& x) {
-         x.conta().CodigoAgencia = "0057"; x.conta().NumeroConta = "12345"; x.t->Carteira = "126";
+      {"341 carteira 126", "341",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "0057";
+         x.conta().NumeroConta = "12345";
+         x.t->Carteira = "126";
          x.t->NossoNumero = "12345678";
-       }, "34197100700000100001261234567850057123457000", "34191.26127 34567.850051 71234.570001 7 10070000010000",
+       },
+       "34197100700000100001261234567850057123457000", "34191.26127 34567.850051 71234.570001 7 10070000010000",
        "126/12345678-5"},
       // IOS 7 of an insurer: "9" + code 7 + "00000" + number 7 + digit + IOS + portfolio 3. Our-number digit of
       // 0000001: 1*2 = 2 -> 11-2 = 9. Free 9123456700000000000197101: 18+9+16+21+24+25+24+21+7+54+35+4+0+2 = 260;
       // 260+131+15 = 406 = 36*11+10 -> 1. Field 1 033991234: 0+3+6+9+9+1+4+3+8 = 43 -> 7. Field 2 5670000000:
       // 5+3+7 = 15 -> 5. Field 3 0000197101: 1+9+7+2+0+2 = 21 -> 9.
-      {"033 IOS de seguradora", "033", [](Titulo& x) {
-         x.t->Cedente.CodigoCedente = "1234567"; x.t->NossoNumero = "1"; x.t->Carteira = "101"; x.t->Cedente.IOS = "7";
-       }, "03391100700000100009123456700000000000197101", "03399.12347 56700.000005 00001.971019 1 10070000010000",
+      {"033 IOS de seguradora", "033",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "101";
+         x.t->Cedente.IOS = "7";
+       },
+       "03391100700000100009123456700000000000197101", "03399.12347 56700.000005 00001.971019 1 10070000010000",
        "0000001-9"},
       // Modality 02 of its own, instalment 1 as "001". Our-number digit of 306900012345670000001 (weights 3 1 9 7
       // from the left): 9+0+54+63+0+0+0+7+6+3+36+35+18+7+3 = 241 = 21*11+10 -> 1.
       // Free 1306902123456700000011001: 2+27+0+42+54+0+8+3+4+27+32+35+36+35+6+5+2 = 318; 318+131+55 = 504
       // = 45*11+9 -> 2. Field 1 756913069: 5+5+3+9+2+3+0+6+9 = 42 -> 8. Field 2 0212345670: 0+4+1+4+3+8+5+3+7+0
       // = 35 -> 5. Field 3 0000011001: 2+1+2 = 5 -> 5.
-      {"756 modalidade e parcela", "756", [](Titulo& x) {
-         x.conta().CodigoAgencia = "3069"; x.t->Cedente.CodigoCedente = "123456"; x.t->Cedente.DigitoCodigoCedente = "7";
-         x.t->NossoNumero = "1"; x.t->Carteira = "1"; x.t->Modalidade = "02"; x.t->Parcela = "1";
+      {"756 modalidade e parcela", "756",
+       [](Titulo& x) {
+         x.conta().CodigoAgencia = "3069";
+         x.t->Cedente.CodigoCedente = "123456";
+         x.t->Cedente.DigitoCodigoCedente = "7";
+         x.t->NossoNumero = "1";
+         x.t->Carteira = "1";
+         x.t->Modalidade = "02";
+         x.t->Parcela = "1";
          x.conta().ImprimirDigitoBoleto = 1;
-       }, "75692100700000100001306902123456700000011001", "75691.30698 02123.456705 00000.110015 2 10070000010000",
+       },
+       "75692100700000100001306902123456700000011001", "75691.30698 02123.456705 00000.110015 2 10070000010000",
        "0000001-1"},
       // The 11-digit number prints whole. Digit of 12345678902, weights 2-9 from the right:
       // 2*2+0*3+9*4+8*5+7*6+6*7+5*8+4*9+3*2+2*3+1*4 = 4+0+36+40+42+42+40+36+6+6+4 = 256 = 23*11+3 -> 8.
       // Free 3100123456789123456789028: 6+9+0+0+6+10+12+12+10+54+56+56+54+5+8+9+8+45+48+49+48+45+0+6+16 = 572;
       // 572+131+50 = 753 = 68*11+5 -> 6. Field 1 745931001: 5+4+1+9+6+1+0+0+2 = 28 -> 2. Field 2 2345678912:
       // 2+6+4+1+6+5+8+9+1+4 = 46 -> 4. Field 3 3456789028: 3+8+5+3+7+7+9+0+2+7 = 51 -> 9.
-      {"745 nosso número de 11", "745", [](Titulo& x) {
-         x.t->NossoNumero = "12345678902"; x.t->Carteira = "100"; x.t->Cedente.CodigoConvenio = "123456789";
-       }, "74596100700000100003100123456789123456789028", "74593.10012 23456.789124 34567.890289 6 10070000010000",
+      {"745 nosso número de 11", "745",
+       [](Titulo& x) {
+         x.t->NossoNumero = "12345678902";
+         x.t->Carteira = "100";
+         x.t->Cedente.CodigoConvenio = "123456789";
+       },
+       "74596100700000100003100123456789123456789028", "74593.10012 23456.789124 34567.890289 6 10070000010000",
        "12345678902-8"},
       // CNR: number 1234567890124, first digit 6+6+4+0+54+56+56+54+10+12+12+10+6 (weights 2-9 from the right,
       // last digit 4*2 = 8 in place of 3*2) = 288 = 26*11+2 -> 9; type 4; second digit over the sum
@@ -375,10 +644,14 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
       // +36+35+32+27+0+9+16+28+0+30+0+15+4 = 493; 493+131+57 = 681 = 61*11+10 -> 1. Field 1 399912345:
       // 6+9+9+9+2+2+6+4+1 = 48 -> 2. Field 2 6712345678: 6+5+1+4+3+8+5+3+7+7 = 49 -> 1. Field 3 9012406052:
       // 9+0+1+4+4+0+6+0+5+4 = 33 -> 7.
-      {"399 CNR", "399", [](Titulo& x) {
-         x.t->CobrancaRegistrada = 0; x.t->Cedente.CodigoCedente = "1234567"; x.t->NossoNumero = "1234567890124940";
+      {"399 CNR", "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "1234567890124940";
          x.t->DataJuliana = "0605";
-       }, "39991100700000100001234567123456789012406052", "39991.23452 67123.456781 90124.060527 1 10070000010000",
+       },
+       "39991100700000100001234567123456789012406052", "39991.23452 67123.456781 90124.060527 1 10070000010000",
        "1234567890124940"},
       // The first title of the bank's CNAB 240 return sample, our-number 24000000011136997 (modality 24), code
       // 043210 with digit 5: code 7 + N[3..5] 000 + N[1] 2 + N[6..8] 000 + N[2] 4 + N[9..17] 011136997, and its
@@ -387,10 +660,13 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
       // = 461 = 41*11+10 -> 1. Field 1 104904321: 2+0+8+9+0+4+6+2+2 = 33 -> 7. Field 2 0500020004: 1+4+8 = 13
       // -> 7. Field 3 0111369974: 0+2+1+2+3+3+9+9+7+8 = 44 -> 6. The printed digit of the our-number is the one
       // the bank wrote in the file: 189 = 17*11+2 -> 9.
-      {"104 SIGCB", "104", [](Titulo& x) {
-         x.t->Cedente.CodigoCedente = "043210"; x.t->Cedente.DigitoCodigoCedente = "5";
+      {"104 SIGCB", "104",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoCedente = "043210";
+         x.t->Cedente.DigitoCodigoCedente = "5";
          x.t->NossoNumero = "24000000011136997";
-       }, "10491100700000100000432105000200040111369974", "10490.43217 05000.200047 01113.699746 1 10070000010000",
+       },
+       "10491100700000100000432105000200040111369974", "10490.43217 05000.200047 01113.699746 1 10070000010000",
        "24000000011136997-9"},
   };
   for (const auto& c : casos) {
@@ -416,27 +692,52 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
 
 // Titles that lack what their layout needs, or carry a digit the bank would refuse: errors naming the slip.
 TEST(RegrasBancos, LayoutFieldsMissingOrWrongAreErrors) {
-  struct Caso { const char* nome; const char* banco; std::function<void(Titulo&)> prepara; const char* mensagem; };
+  struct Caso {
+    const char* nome;
+    const char* banco;
+    std::function<void(Titulo&)> prepara;
+    const char* mensagem;
+  };
   const Caso casos[] = {
-      {"341 especial sem documento", "341", [](Titulo& x) {
-         x.t->Carteira = "106"; x.t->NossoNumero = "1"; x.t->Cedente.CodigoEmpresaBanco = "12345";
-       }, "A carteira 106 do banco 341 exige o número do documento com até 7 dígitos (Nosso número: 1 / Seu número: )"},
-      {"341 especial, documento com barra", "341", [](Titulo& x) {
-         x.t->Carteira = "107"; x.t->NossoNumero = "1"; x.t->NumeroDocumento = "5500/1";
+      {"341 especial sem documento", "341",
+       [](Titulo& x) {
+         x.t->Carteira = "106";
+         x.t->NossoNumero = "1";
          x.t->Cedente.CodigoEmpresaBanco = "12345";
-       }, "A carteira 107 do banco 341 exige o número do documento com até 7 dígitos (Nosso número: 1 / Seu número: )"},
-      {"341 especial sem código do cliente", "341", [](Titulo& x) {
-         x.t->Carteira = "198"; x.t->NossoNumero = "1"; x.t->NumeroDocumento = "12"; x.t->SeuNumero = "NF1";
-       }, "A carteira 198 do banco 341 exige o código do cliente com até 5 dígitos (Nosso número: 1 / Seu número: NF1)"},
-      {"399 CNR com sufixo errado", "399", [](Titulo& x) {
-         x.t->CobrancaRegistrada = 0; x.t->Cedente.CodigoCedente = "1234567"; x.t->NossoNumero = "1234567890124941";
+       },
+       "A carteira 106 do banco 341 exige o número do documento com até 7 dígitos (Nosso número: 1 / Seu número: )"},
+      {"341 especial, documento com barra", "341",
+       [](Titulo& x) {
+         x.t->Carteira = "107";
+         x.t->NossoNumero = "1";
+         x.t->NumeroDocumento = "5500/1";
+         x.t->Cedente.CodigoEmpresaBanco = "12345";
+       },
+       "A carteira 107 do banco 341 exige o número do documento com até 7 dígitos (Nosso número: 1 / Seu número: )"},
+      {"341 especial sem código do cliente", "341",
+       [](Titulo& x) {
+         x.t->Carteira = "198";
+         x.t->NossoNumero = "1";
+         x.t->NumeroDocumento = "12";
+         x.t->SeuNumero = "NF1";
+       },
+       "A carteira 198 do banco 341 exige o código do cliente com até 5 dígitos (Nosso número: 1 / Seu número: NF1)"},
+      {"399 CNR com sufixo errado", "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "1234567890124941";
          x.t->DataVencimento = rtl::EncodeDate(2025, 3, 1);
-       }, "Os três últimos dígitos do nosso número CNR devem ser 940 (Nosso número: 1234567890124941 / Seu número: )"},
+       },
+       "Os três últimos dígitos do nosso número CNR devem ser 940 (Nosso número: 1234567890124941 / Seu número: )"},
       {"033 IOS que não é dígito", "033", [](Titulo& x) { x.t->Cedente.IOS = "10"; },
        "IOS \"10\" do beneficiário não é um dígito (Nosso número:  / Seu número: )"},
-      {"001 nosso número que não cabe em 17", "001", [](Titulo& x) {
-         x.t->Cedente.CodigoConvenio = "1234567"; x.t->NossoNumero = "123456789012345678";
-       }, "Nosso número \"123456789012345678\" não cabe em 17 dígitos (Nosso número: 123456789012345678 / Seu número: )"},
+      {"001 nosso número que não cabe em 17", "001",
+       [](Titulo& x) {
+         x.t->Cedente.CodigoConvenio = "1234567";
+         x.t->NossoNumero = "123456789012345678";
+       },
+       "Nosso número \"123456789012345678\" não cabe em 17 dígitos (Nosso número: 123456789012345678 / Seu número: )"},
       {"756 parcela de 4 dígitos", "756", [](Titulo& x) { x.t->Parcela = "1001"; },
        "Parcela \"1001\" não cabe em 3 dígitos (Nosso número:  / Seu número: )"},
   };
@@ -458,14 +759,37 @@ TEST(RegrasBancos, LayoutFieldsMissingOrWrongAreErrors) {
 
 TEST(RegistroBancos, ThirtyOneClassesWithTheirNames) {
   const std::pair<const char*, const char*> nomes[] = {
-      {"001", "Banco do Brasil SA"}, {"004", "BANCO DO NORDESTE"}, {"021", "BANESTES"}, {"033", "Santander"},
-      {"094", "Banco FINAXIS"}, {"104", "Caixa Econ. Federal"}, {"212", " Banco Original S/A"},
-      {"224", "BANCO FIBRA"}, {"237", "BRADESCO S.A."}, {"246", "ABC do Brasil"}, {"274", "Banco BMP"},
-      {"275", "Banco Real S.A."}, {"329", "QI SCD"}, {"336", "C6 BANK"}, {"341", "Banco Itaú S.A."},
-      {"347", "SUDAMERIS"}, {"356", "Banco Real ABN AMRO"}, {"399", "HSBC"}, {"409", "UNIBANCO"},
-      {"422", "Banco Safra"}, {"453", "BANCO RURAL"}, {"457", "UY3"}, {"479", "Bank Boston"}, {"594", "ASA SCD."},
-      {"604", "BANCO INDUSTRIAL DO BRASIL"}, {"643", "Banco Pine S/A"}, {"653", "Banco Indusval S. A. - Voiter"},
-      {"707", "DAYCOVAL"}, {"745", "CITIBANK"}, {"748", "SICREDI"}, {"756", "SICOOB"},
+      {"001", "Banco do Brasil SA"},
+      {"004", "BANCO DO NORDESTE"},
+      {"021", "BANESTES"},
+      {"033", "Santander"},
+      {"094", "Banco FINAXIS"},
+      {"104", "Caixa Econ. Federal"},
+      {"212", " Banco Original S/A"},
+      {"224", "BANCO FIBRA"},
+      {"237", "BRADESCO S.A."},
+      {"246", "ABC do Brasil"},
+      {"274", "Banco BMP"},
+      {"275", "Banco Real S.A."},
+      {"329", "QI SCD"},
+      {"336", "C6 BANK"},
+      {"341", "Banco Itaú S.A."},
+      {"347", "SUDAMERIS"},
+      {"356", "Banco Real ABN AMRO"},
+      {"399", "HSBC"},
+      {"409", "UNIBANCO"},
+      {"422", "Banco Safra"},
+      {"453", "BANCO RURAL"},
+      {"457", "UY3"},
+      {"479", "Bank Boston"},
+      {"594", "ASA SCD."},
+      {"604", "BANCO INDUSTRIAL DO BRASIL"},
+      {"643", "Banco Pine S/A"},
+      {"653", "Banco Indusval S. A. - Voiter"},
+      {"707", "DAYCOVAL"},
+      {"745", "CITIBANK"},
+      {"748", "SICREDI"},
+      {"756", "SICOOB"},
   };
   for (auto& [codigo, nome] : nomes) {
     TbkBanco b;

@@ -22,7 +22,8 @@ class RegraFixa : public TbkRegraBanco {
   std::string GetNomeBanco() const override { return "TESTE"; }
   std::string CalcularDigitoNossoNumero(const TbkTitulo&) const override { return "0"; }
   std::string GetCampoLivreCodigoBarra(const TbkTitulo&) const override { return livre_; }
-  void FormatarBoleto(const TbkTitulo&, std::string&, std::string&, std::string&, std::string&, std::string&) const override {}
+  void FormatarBoleto(const TbkTitulo&, std::string&, std::string&, std::string&, std::string&,
+                      std::string&) const override {}
   bool GerarRemessa(TbkCobranca&, std::vector<std::string>&) const override { return false; }
   bool LerRetorno(TbkCobranca&, const TbkLinhas&) const override { return false; }
 
@@ -55,14 +56,18 @@ std::string CodigoDe(const char* banco, rtl::TDateTime venc, double valor) {
 
 TEST(CodigoBarra, AssemblyWithGeneralCheckDigit) {
   // Fixed free fields stand in for a bank, so the table pins bank, currency, digit, factor and value.
-  struct Caso { const char* banco; int a, m, d; double valor; const char* codigo; } casos[] = {
-      {"900", 2000, 7, 3, 100.00, "90091100000000100000000000000000000000000000"},   // remainder 10
+  struct Caso {
+    const char* banco;
+    int a, m, d;
+    double valor;
+    const char* codigo;
+  } casos[] = {
+      {"900", 2000, 7, 3, 100.00, "90091100000000100000000000000000000000000000"},  // remainder 10
       {"901", 2025, 3, 1, 1234.56, "90192100700001234561234567890123456789012345"},
       {"900", 2025, 2, 21, 0, "90091999900000000000000000000000000000000000"},
       {"900", 2025, 2, 22, 0, "90097100000000000000000000000000000000000000"},
   };
-  for (auto& c : casos)
-    EXPECT_EQ(CodigoDe(c.banco, rtl::EncodeDate(c.a, c.m, c.d), c.valor), c.codigo) << c.banco;
+  for (auto& c : casos) EXPECT_EQ(CodigoDe(c.banco, rtl::EncodeDate(c.a, c.m, c.d), c.valor), c.codigo) << c.banco;
 }
 
 TEST(CodigoBarra, WorkedExamplesOfBanks001And237) {
@@ -94,7 +99,10 @@ TEST(CodigoBarra, ValueThatDoesNotFitIsAnErrorNamingTheSlip) {
 TEST(CodigoBarra, MissingRulesAndOperationsRaiseTheirMessages) {
   RegistraBancosDeTeste();
   TbkTitulo t;
-  struct Caso { const char* banco; const char* msg; } casos[] = {
+  struct Caso {
+    const char* banco;
+    const char* msg;
+  } casos[] = {
       {"41", "Os boletos para o banco 041 não estão disponíveis"},
       {"902", "A geração de código de barras para títulos do banco 902 não está disponível"},
   };
@@ -126,8 +134,14 @@ TEST(LinhaDigitavel, FieldsAndTheirDigits) {
 }
 
 TEST(PadraoBarras, Interleaved2of5) {
-  struct Caso { const char* codigo; const char* padrao; } casos[] = {
-      {"12", "00001001000011100"}, {"1", "00000100101001100"}, {"", "0000100"}, {"1a", "Erro"},
+  struct Caso {
+    const char* codigo;
+    const char* padrao;
+  } casos[] = {
+      {"12", "00001001000011100"},
+      {"1", "00000100101001100"},
+      {"", "0000100"},
+      {"1a", "Erro"},
   };
   for (auto& c : casos) {
     TbkCobCodBar cb;
@@ -179,9 +193,13 @@ TEST(Modelo, DefaultsNormalisationAndCopies) {
   EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
   EXPECT_EQ(t.TipoOcorrencia, toRemessaRegistrar);
 
-  struct Caso { const char* entrada; const char* codigo; const char* digito; } bancos[] = {
-      {"1", "001", "9"}, {"0001", "001", "9"}, {"", "", ""}, {"0", "", ""}, {"000", "", ""},
-      {"237", "237", "2"}, {"341", "341", "7"}, {"104", "104", "0"},
+  struct Caso {
+    const char* entrada;
+    const char* codigo;
+    const char* digito;
+  } bancos[] = {
+      {"1", "001", "9"}, {"0001", "001", "9"}, {"", "", ""},        {"0", "", ""},
+      {"000", "", ""},   {"237", "237", "2"},  {"341", "341", "7"}, {"104", "104", "0"},
   };
   for (auto& c : bancos) {
     TbkBanco b;

@@ -7,11 +7,14 @@
 using namespace bkCobranca;
 
 TEST(FatorVencimento, CountsFromTheBaseAndRestartsAfter9999) {
-  struct Caso { int a, m, d; double hora; const char* fator; } casos[] = {
-      {1997, 10, 7, 0, "0"},        {2000, 7, 3, 0, "1000"},     {2025, 2, 21, 0, "9999"},
-      {2025, 2, 21, 0.9999, "9999"}, {2025, 2, 22, 0, "1000"},    {2025, 2, 22, 0.5, "1000"},
-      {2025, 2, 23, 0, "1001"},     {2025, 3, 1, 0, "1007"},     {2049, 10, 13, 0, "9999"},
-      {2049, 10, 14, 0, "10000"},   {1997, 10, 6, 0, "-1"},
+  struct Caso {
+    int a, m, d;
+    double hora;
+    const char* fator;
+  } casos[] = {
+      {1997, 10, 7, 0, "0"},     {2000, 7, 3, 0, "1000"},    {2025, 2, 21, 0, "9999"}, {2025, 2, 21, 0.9999, "9999"},
+      {2025, 2, 22, 0, "1000"},  {2025, 2, 22, 0.5, "1000"}, {2025, 2, 23, 0, "1001"}, {2025, 3, 1, 0, "1007"},
+      {2049, 10, 13, 0, "9999"}, {2049, 10, 14, 0, "10000"}, {1997, 10, 6, 0, "-1"},
   };
   for (auto& c : casos)
     EXPECT_EQ(FatorVencimento(rtl::EncodeDate(c.a, c.m, c.d) + c.hora), c.fator) << c.a << "-" << c.m << "-" << c.d;
@@ -56,7 +59,13 @@ TEST(CheckDigits, NonDigitRaisesConversionError) {
 }
 
 TEST(FormataCampoBoleto, NormalisesCutsAndFills) {
-  struct Caso { const char* texto; int n; bool esquerda; char fill; const char* esperado; } casos[] = {
+  struct Caso {
+    const char* texto;
+    int n;
+    bool esquerda;
+    char fill;
+    const char* esperado;
+  } casos[] = {
       {"  ação ", 6, false, '0', "00ACAO"},
       {"12345678", 4, false, '0', "5678"},
       {"12345678", 4, true, '0', "1234"},

@@ -54,7 +54,7 @@ std::string OldFileSurvivesHalfWrites(const std::string& path, const std::functi
       return "the writer was not stopped by the size limit (does it write more than the limit?)";
     if (!killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
       return WIFEXITED(status) && WEXITSTATUS(status) == 3 ? "a write failing half-way was reported as done"
-                                                            : "the failing writer crashed";
+                                                           : "the failing writer crashed";
     if (Read(path) != before) return how + " changed the file";
     const auto after = Entries(dir);
     if (!killed && after != entries) return how + " left a file behind";

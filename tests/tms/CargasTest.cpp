@@ -50,9 +50,10 @@ TEST_F(TmsCargas, RequestsOfTheListedEdgeCases) {
   // A decimal parameter without value: nil and without namespace.
   client.AtualizarFaixaTemperatura("F1", "Congelados", std::nullopt, "-18");
   auto faixa = Canon(peer_.Requests().back().Body);
-  EXPECT_NE(faixa.find("svc:AtualizarFaixaTemperatura[svc:codigoIntegracao=F1 svc:descricao=Congelados faixaInicial!nil "
-                       "svc:faixaFinal=-18]"),
-            std::string::npos)
+  EXPECT_NE(
+      faixa.find("svc:AtualizarFaixaTemperatura[svc:codigoIntegracao=F1 svc:descricao=Congelados faixaInicial!nil "
+                 "svc:faixaFinal=-18]"),
+      std::string::npos)
       << faixa;
   EXPECT_EQ(peer_.Requests().back().SoapAction, "\"" + kSvc + "ICargas/AtualizarFaixaTemperatura\"");
   EXPECT_THROW(client.AtualizarFaixaTemperatura("F1", "x", "1,5", std::nullopt), net::EIdException);
@@ -72,8 +73,9 @@ TEST_F(TmsCargas, RepliesTable) {
     EXPECT_TRUE(r->GetStatus());
   };
   TmsAnswer full;
-  full.ResultXml = "<a:CodigoMensagem>200</a:CodigoMensagem><a:Mensagem>Carga fechada</a:Mensagem><a:Objeto>true</a:Objeto>"
-                   "<a:Status>false</a:Status><a:token>segredo</a:token>";
+  full.ResultXml =
+      "<a:CodigoMensagem>200</a:CodigoMensagem><a:Mensagem>Carga fechada</a:Mensagem><a:Objeto>true</a:Objeto>"
+      "<a:Status>false</a:Status><a:token>segredo</a:token>";
   TmsAnswer anyCase;
   anyCase.ResultName = "FECHARCARGARESULT";
   anyCase.Siblings = "<Outro><Status>false</Status></Outro>";
@@ -84,8 +86,7 @@ TEST_F(TmsCargas, RepliesTable) {
   TmsAnswer empty;
   empty.Kind = TmsAnswerKind::EmptyBody;
   const std::vector<Case> cases = {
-      {"every field of the wrapper",
-       full,
+      {"every field of the wrapper", full,
        [](const auto& r) {
          ASSERT_TRUE(r);
          EXPECT_EQ(r->GetCodigoMensagem(), 200);
@@ -175,7 +176,8 @@ TEST(TmsSecurity, CertificateSecretsAndTokensNeverReachTheLog) {
   empresa->SetSenhaCertificado("s3nh@");
   empresa->SetSerieCertificado("00AB12");
   empresa->SetRazaoSocial("Frigorífico");
-  const std::string masked = tms::soap::TTmsClient::MaskSecrets(Written(empresa) + "<token xmlns=\"urn:x\">abc</token>");
+  const std::string masked =
+      tms::soap::TTmsClient::MaskSecrets(Written(empresa) + "<token xmlns=\"urn:x\">abc</token>");
   EXPECT_EQ(masked.find("s3nh@"), std::string::npos);
   EXPECT_EQ(masked.find("00AB12"), std::string::npos);
   EXPECT_EQ(masked.find(">abc<"), std::string::npos);
@@ -204,17 +206,22 @@ TEST_F(TmsCargas, CapturedRequestsPassTheHandWrittenSchema) {
       {"int", [&] { client.FecharCarga(4711); }},
       {"string", [&] { client.EncerrarCarga(1, "Encerrada <ok> & conferida"); }},
       {"boolean", [&] { client.InformarSeparacaoMercadoria(1, 100, false); }},
-      {"enumeration and decimal", [&] {
+      {"enumeration and decimal",
+       [&] {
          client.AverbarCarga(1, 2, "B", 3, "", tms::Dominio::Enumeradores::FormaAverbacaoCTE::Definitiva, "0.10");
        }},
       {"decimal without value", [&] { client.AtualizarFaixaTemperatura("", "", std::nullopt, std::nullopt); }},
-      {"framework array", [&] { client.AgruparCargas({3, 4, 5}); }},
+      {"framework array",
+       [&] {
+         client.AgruparCargas({3, 4, 5});
+       }},
       {"empty framework array", [&] { client.AgruparCargas({}); }},
   };
   ExpectCapturedRequestsPassTheSchema(peer_, calls);
   // The check is real: a request without its parameter does not pass.
   EXPECT_NE(XmllintSchema("<FecharCarga xmlns=\"http://tempuri.org/\"/>"), 0);
-  EXPECT_NE(XmllintSchema("<FecharCarga xmlns=\"http://tempuri.org/\"><protocoloIntegracaoCarga>1.5</protocoloIntegracaoCarga>"
-                          "</FecharCarga>"),
+  EXPECT_NE(XmllintSchema(
+                "<FecharCarga xmlns=\"http://tempuri.org/\"><protocoloIntegracaoCarga>1.5</protocoloIntegracaoCarga>"
+                "</FecharCarga>"),
             0);
 }

@@ -87,7 +87,8 @@ TEST(TmsCatalogue, RegistryCountsPerNamespace) {
     EXPECT_EQ(got.contracts, want.contracts);
     EXPECT_EQ(got.arrays, want.arrays);
     EXPECT_EQ(got.enums, want.enums);
-    total.contracts += got.contracts, total.arrays += got.arrays, total.enums += got.enums, total.members += got.members;
+    total.contracts += got.contracts, total.arrays += got.arrays, total.enums += got.enums,
+        total.members += got.members;
   }
   EXPECT_EQ(counts.size(), expected.size()) << "a namespace outside the table was registered";
   EXPECT_EQ(counts["Dominio.Enumeradores"].members + counts["Dominio.ObjetosDeValor.Enumerador"].members, 126);
@@ -100,7 +101,8 @@ TEST(TmsCatalogue, RegistryCountsPerNamespace) {
   EXPECT_EQ(total.members, 739);
   EXPECT_EQ(tms::soap::TCatalogue::Instance().Aliases().size(), 295u);
   size_t operations = 0;
-  for (const char* port : {"ICargas", "INFe", "ICTe", "IMDFe"}) operations += tms::soap::TCatalogue::Instance().Operations(port).size();
+  for (const char* port : {"ICargas", "INFe", "ICTe", "IMDFe"})
+    operations += tms::soap::TCatalogue::Instance().Operations(port).size();
   EXPECT_EQ(operations, 188u);
 }
 
@@ -236,7 +238,8 @@ TEST(TmsCatalogue, LookAlikeFieldsKeepTheTypesTheirRecordsDeclare) {
     SCOPED_TRACE(std::string(k.type) + "." + k.field);
     const auto* t = reg.Find(k.ns, k.type);
     ASSERT_TRUE(t);
-    auto f = std::find_if(t->Fields.begin(), t->Fields.end(), [&](const net::TSoapField& x) { return x.Name == k.field; });
+    auto f =
+        std::find_if(t->Fields.begin(), t->Fields.end(), [&](const net::TSoapField& x) { return x.Name == k.field; });
     ASSERT_NE(f, t->Fields.end());
     EXPECT_EQ(f->Kind, k.kind);
     EXPECT_EQ(f->Optional, k.optional);
@@ -246,7 +249,8 @@ TEST(TmsCatalogue, LookAlikeFieldsKeepTheTypesTheirRecordsDeclare) {
   ASSERT_TRUE(booking);
   std::vector<std::string> names;
   for (const auto& f : booking->Fields) names.push_back(f.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"ProtocolReferenceIntegration", "ClientReference", "Reference", "ModeOfTransport",
-                                             "TypeOfTransport", "Status", "Portage", "Container"}));
-  EXPECT_EQ(reg.Find("Dominio.ObjetosDeValor.Embarcador.CTe", "DadosAverbacao")->Fields.back().Name, "tentativasIntegracao");
+  EXPECT_EQ(names, (std::vector<std::string>{"ProtocolReferenceIntegration", "ClientReference", "Reference",
+                                             "ModeOfTransport", "TypeOfTransport", "Status", "Portage", "Container"}));
+  EXPECT_EQ(reg.Find("Dominio.ObjetosDeValor.Embarcador.CTe", "DadosAverbacao")->Fields.back().Name,
+            "tentativasIntegracao");
 }

@@ -37,9 +37,8 @@ class TmsDocuments : public ::testing::Test {
 
 // The text of the first element with this local name in a document.
 std::string ElementText(const std::string& xml, const std::string& name) {
-  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", "UTF-8",
-                                                               XML_PARSE_HUGE),
-                                                 xmlFreeDoc);
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", "UTF-8", XML_PARSE_HUGE), xmlFreeDoc);
   std::function<xmlNode*(xmlNode*)> find = [&](xmlNode* n) -> xmlNode* {
     for (; n; n = n->next) {
       if (n->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(n->name)) return n;
@@ -96,7 +95,8 @@ TEST_F(TmsDocuments, EveryOperationOfTheFourPortTypesAsThePeerExpects) {
       EXPECT_EQ(result->Type().Key(), op->ResultTypeKey);
       EXPECT_TRUE(result->IsSpecified("CodigoMensagem") && result->IsSpecified("Status"));
       EXPECT_EQ(std::get<std::int64_t>(result->Get("CodigoMensagem").V), 7);
-      EXPECT_FALSE(result->IsSpecified("Objeto") || result->IsSpecified("Mensagem") || result->IsSpecified("DataRetorno"));
+      EXPECT_FALSE(result->IsSpecified("Objeto") || result->IsSpecified("Mensagem") ||
+                   result->IsSpecified("DataRetorno"));
       ++total;
     }
   }
@@ -104,17 +104,19 @@ TEST_F(TmsDocuments, EveryOperationOfTheFourPortTypesAsThePeerExpects) {
   // The peer's checks are real: a parameter out of its place is refused.
   const size_t before = peer_.Requests().size();
   tms::documents::INFe nfe(At("INFe"));
-  EXPECT_THROW(tms::soap::TTmsClient("IMDFe", At("INFe")).Call("SolicitarEncerramentoMDFePorChaveCTe", {std::string("x")}),
-               net::ESOAPFault);
+  EXPECT_THROW(
+      tms::soap::TTmsClient("IMDFe", At("INFe")).Call("SolicitarEncerramentoMDFePorChaveCTe", {std::string("x")}),
+      net::ESOAPFault);
   EXPECT_FALSE(peer_.Requests().at(before).Problems.empty());
 }
 
 TEST_F(TmsDocuments, ParametersOfTheListedKinds) {
   tms::documents::INFe nfe(At("INFe"));
   nfe.EnvioNFeColeta("OS1", "CONT1", "2200.5", {"L1", "L2"}, {"K1", "K2", "K3"});
-  EXPECT_EQ(LastRequest(),
-            "soap:Envelope[soap:Body[svc:EnvioNFeColeta[svc:numeroOS=OS1 svc:numeroContainer=CONT1 svc:taraContainer=2200.5 "
-            "svc:listaLacres[arr:string=L1 arr:string=L2] svc:listaChaves[arr:string=K1 arr:string=K2 arr:string=K3]]]]");
+  EXPECT_EQ(
+      LastRequest(),
+      "soap:Envelope[soap:Body[svc:EnvioNFeColeta[svc:numeroOS=OS1 svc:numeroContainer=CONT1 svc:taraContainer=2200.5 "
+      "svc:listaLacres[arr:string=L1 arr:string=L2] svc:listaChaves[arr:string=K1 arr:string=K2 arr:string=K3]]]]");
   nfe.EnviarImagemCanhoto("-23.5", "-46.6", 1, 2, "tk", std::nullopt, "3524", 10, 1, "123");
   EXPECT_NE(LastRequest().find("svc:tokenImagem=tk dataEntregaNotaCliente!nil svc:chaveNFe=3524"), std::string::npos)
       << LastRequest();
@@ -269,7 +271,8 @@ TEST(TmsRecords, ReleaseOfPagesAndBills) {
   {
     auto page = Read<Ziv::RetornoOfPaginacaoOfCarregamentoYCIsJlsP51p1vPsU>(
         "<r><Objeto><Itens><Carregamento><NumeroCarregamento>1</NumeroCarregamento></Carregamento><Carregamento>"
-        "<NumeroCarregamento>2</NumeroCarregamento></Carregamento><Carregamento><NumeroCarregamento>3</NumeroCarregamento>"
+        "<NumeroCarregamento>2</NumeroCarregamento></Carregamento><Carregamento><NumeroCarregamento>3</"
+        "NumeroCarregamento>"
         "</Carregamento></Itens><NumeroTotalDeRegistro>3</NumeroTotalDeRegistro></Objeto><Status>true</Status></r>");
     ASSERT_TRUE(page && page->GetObjeto());
     auto items = page->GetObjeto()->GetItens();
@@ -304,22 +307,28 @@ TEST_F(TmsDocuments, CapturedRequestsOfTheDocumentPortTypesPassTheHandWrittenSch
       {"INFe byte stream", [&] { tms::documents::INFe(At("INFe")).EnviarArquivoXMLNFe("<NFe/>\x01\xff"); }},
       {"INFe no bytes", [&] { tms::documents::INFe(At("INFe")).EnviarArquivoXMLNFe(""); }},
       {"ICTe enumeration, ints and token",
-       [&] { tms::documents::ICTe(At("ICTe")).BuscarCTesPorPeriodoTk("2024-01-01", "", TDR::Todos, 0, 50, "", "", "tk"); }},
-      {"IMDFe enumeration and dateTime", [&] {
+       [&] {
+         tms::documents::ICTe(At("ICTe")).BuscarCTesPorPeriodoTk("2024-01-01", "", TDR::Todos, 0, 50, "", "", "tk");
+       }},
+      {"IMDFe enumeration and dateTime",
+       [&] {
          tms::documents::IMDFe(At("IMDFe"))
              .AtualizarSituacaoMDFeAquaviario("k", tms::Dominio::Enumeradores::StatusMDFe::Encerrado, "p",
                                               "2024-05-01T10:00:00-03:00", "", "m");
        }},
-      {"IMDFe dateTime without value", [&] {
+      {"IMDFe dateTime without value",
+       [&] {
          tms::documents::IMDFe(At("IMDFe"))
-             .AtualizarSituacaoMDFeAquaviario("k", tms::Dominio::Enumeradores::StatusMDFe::Todos, "", std::nullopt, "", "");
+             .AtualizarSituacaoMDFeAquaviario("k", tms::Dominio::Enumeradores::StatusMDFe::Todos, "", std::nullopt, "",
+                                              "");
        }},
   };
   ExpectCapturedRequestsPassTheSchema(peer_, calls);
   EXPECT_NE(XmllintSchema("<EnviarArquivoXMLNFe xmlns=\"http://tempuri.org/\"/>"), 0);
-  EXPECT_NE(XmllintSchema("<AtualizarSituacaoMDFeAquaviario xmlns=\"http://tempuri.org/\"><chaveMDFe/><statusMDFe>Fechado"
-                          "</statusMDFe><protocolo/><dataEvento>2024-05-01T10:00:00</dataEvento><mensagemRetornoSefaz/><motivo/>"
-                          "</AtualizarSituacaoMDFeAquaviario>"),
+  EXPECT_NE(XmllintSchema(
+                "<AtualizarSituacaoMDFeAquaviario xmlns=\"http://tempuri.org/\"><chaveMDFe/><statusMDFe>Fechado"
+                "</statusMDFe><protocolo/><dataEvento>2024-05-01T10:00:00</dataEvento><mensagemRetornoSefaz/><motivo/>"
+                "</AtualizarSituacaoMDFeAquaviario>"),
             0);
 }
 
@@ -341,7 +350,8 @@ TEST(TmsRecords, NestedNamesakesAndLikeNamedEnumerations) {
                        "Pedido[" + oc + "Protocolo=2]]]]");
   auto back = Read<WsCTe::CTeComplementar>(ParamElement(Written(complementar)));
   ASSERT_TRUE(back && back->GetOcorrencia());
-  EXPECT_EQ(back->GetOcorrencia()->GetPedidos().at(1)->Type().Key(), "Dominio.ObjetosDeValor.WebService.Ocorrencia#Pedido");
+  EXPECT_EQ(back->GetOcorrencia()->GetPedidos().at(1)->Type().Key(),
+            "Dominio.ObjetosDeValor.WebService.Ocorrencia#Pedido");
 
   // Equal CampoCCe items in a CCe and in a CamposCCe are written alike, inside an element of the same name.
   auto campo = [] {
@@ -355,8 +365,8 @@ TEST(TmsRecords, NestedNamesakesAndLikeNamedEnumerations) {
   auto campos = std::make_shared<WsCTe::CamposCCe>();
   campos->SetCampoCCe({campo()});
   EXPECT_EQ(WrittenCanon(cce), WrittenCanon(campos));
-  EXPECT_EQ(WrittenCanon(campos),
-            "svc:v[" + wc + "CampoCCe[" + wc + "CampoCCe[" + wc + "NomeCampo=xObs " + wc + "ValorAlterado=Nova observação]]]");
+  EXPECT_EQ(WrittenCanon(campos), "svc:v[" + wc + "CampoCCe[" + wc + "CampoCCe[" + wc + "NomeCampo=xObs " + wc +
+                                      "ValorAlterado=Nova observação]]]");
 
   // Like-named fields with enumerations of their own: Bradesco is a member of one, Quorum of the other.
   auto apolice = Read<ECTe::ApoliceSeguro>("<v><SeguradoraAverbacao>Quorum</SeguradoraAverbacao></v>");
@@ -365,8 +375,9 @@ TEST(TmsRecords, NestedNamesakesAndLikeNamedEnumerations) {
   EXPECT_TRUE(apolice->SeguradoraAverbacao_Specified());
   auto dados = Read<ECTe::DadosAverbacao>("<v><SeguradoraAverbacao>Bradesco</SeguradoraAverbacao></v>");
   EXPECT_FALSE(dados->SeguradoraAverbacao_Specified());
-  dados = Read<ECTe::DadosAverbacao>("<v><SeguradoraAverbacao>Quorum</SeguradoraAverbacao><tentativasIntegracao>3"
-                                     "</tentativasIntegracao></v>");
+  dados = Read<ECTe::DadosAverbacao>(
+      "<v><SeguradoraAverbacao>Quorum</SeguradoraAverbacao><tentativasIntegracao>3"
+      "</tentativasIntegracao></v>");
   EXPECT_EQ(dados->GetSeguradoraAverbacao(), tms::Dominio::Enumeradores::IntegradoraAverbacao::Quorum);
   const std::string written = WrittenCanon(dados);
   EXPECT_TRUE(written.ends_with("}:SeguradoraAverbacao=Quorum {" + Dc("Dominio.ObjetosDeValor.Embarcador.CTe") +

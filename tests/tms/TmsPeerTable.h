@@ -25,9 +25,10 @@ struct PortTypeFile {
 };
 
 inline const std::vector<PortTypeFile>& PortTypes() {
-  static const std::vector<PortTypeFile> all = {
-      {"ICargas", "cargo/ICargas.txt", 101}, {"INFe", "documents/INFe.txt", 34},
-      {"ICTe", "documents/ICTe.txt", 42},    {"IMDFe", "documents/IMDFe.txt", 11}};
+  static const std::vector<PortTypeFile> all = {{"ICargas", "cargo/ICargas.txt", 101},
+                                                {"INFe", "documents/INFe.txt", 34},
+                                                {"ICTe", "documents/ICTe.txt", 42},
+                                                {"IMDFe", "documents/IMDFe.txt", 11}};
   return all;
 }
 
@@ -35,7 +36,8 @@ inline std::vector<peers::TmsOperationSpec> PeerTable(const std::string& portTyp
   std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tms/" + file);
   std::vector<peers::TmsOperationSpec> out;
   static const std::regex opLine(R"(^- `(\w+)`\((.*)\) -> `\w+`$)");
-  static const std::regex param(R"(`(\w+)` [^;]*?(?:\(ns (`([\w.]+)`|serialization[^,]*), items `(\w+)`, nil\))?(?:; |$))");
+  static const std::regex param(
+      R"(`(\w+)` [^;]*?(?:\(ns (`([\w.]+)`|serialization[^,]*), items `(\w+)`, nil\))?(?:; |$))");
   std::string line;
   while (std::getline(in, line)) {
     std::smatch m;

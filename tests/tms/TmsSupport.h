@@ -85,8 +85,8 @@ inline std::string Canon(xmlNode* n) {
 }
 
 inline std::string Canon(const std::string& xml) {
-  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", "UTF-8", 0),
-                                                 xmlFreeDoc);
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "x.xml", "UTF-8", 0), xmlFreeDoc);
   if (!doc) return "<not xml>";
   return Canon(xmlDocGetRootElement(doc.get()));
 }

@@ -26,7 +26,10 @@ TEST(TmsWire, WriterTable) {
   tms::cargo::RegisterICargas();
   // A contract with a required contract field, as the booking records have.
   net::TRemotableRegistry::Instance().Register(
-      {"Teste", "Obrigatorio", "", {{"Pais", net::TSoapKind::Contract, "Dominio.ObjetosDeValor.Embarcador.Localidade#Pais"}}});
+      {"Teste",
+       "Obrigatorio",
+       "",
+       {{"Pais", net::TSoapKind::Contract, "Dominio.ObjetosDeValor.Embarcador.Localidade#Pais"}}});
   struct Case {
     const char* name;
     std::function<net::TRemotablePtr()> make;
@@ -48,8 +51,8 @@ TEST(TmsWire, WriterTable) {
          return e;
        },
        "svc:v[loc:Cidade!nil]"},
-      {"required contract without value is nil",
-       [] { return net::TRemotable::Create("Teste", "Obrigatorio"); }, "svc:v[{http://schemas.datacontract.org/2004/07/Teste}:Pais!nil]"},
+      {"required contract without value is nil", [] { return net::TRemotable::Create("Teste", "Obrigatorio"); },
+       "svc:v[{http://schemas.datacontract.org/2004/07/Teste}:Pais!nil]"},
       {"empty array is a bare element",
        [] {
          auto c = std::make_shared<Dov::Cliente>();
@@ -148,10 +151,11 @@ TEST(TmsWire, DecimalAndDateTimeTextIsChecked) {
 TEST(TmsWire, ReaderTable) {
   tms::cargo::RegisterICargas();
   // Any order, any prefix, unknown children skipped, absent fields clear.
-  auto m = Read<Car::Motorista>("<x:v xmlns:x=\"urn:a\" xmlns:q=\"urn:b\" " + Xsi() +
-                                "><q:tipoMotorista>Proprio</q:tipoMotorista><Desconhecido>1</Desconhecido>"
-                                "<x:Nome i:nil=\"true\"/><CPF>123</CPF><x:Codigo>7</x:Codigo><q:Endereco i:nil=\"true\"/>"
-                                "<Email></Email></x:v>");
+  auto m =
+      Read<Car::Motorista>("<x:v xmlns:x=\"urn:a\" xmlns:q=\"urn:b\" " + Xsi() +
+                           "><q:tipoMotorista>Proprio</q:tipoMotorista><Desconhecido>1</Desconhecido>"
+                           "<x:Nome i:nil=\"true\"/><CPF>123</CPF><x:Codigo>7</x:Codigo><q:Endereco i:nil=\"true\"/>"
+                           "<Email></Email></x:v>");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->GetCPF(), "123");
   EXPECT_EQ(m->GetCodigo(), 7);
@@ -164,9 +168,10 @@ TEST(TmsWire, ReaderTable) {
   EXPECT_FALSE(m->Ativo_Specified());
 
   // Arrays: every child whatever its name; nil reads as an empty sequence; a fraction is no int.
-  auto c = Read<Dov::Cliente>("<v " + Xsi() +
-                              "><Subareas><a:SubareaCliente xmlns:a=\"urn:x\"><a:Codigo>2.5</a:Codigo><a:CodigoCliente>2.5"
-                              "</a:CodigoCliente></a:SubareaCliente><Outro/></Subareas><Cidades i:nil=\"true\"/></v>");
+  auto c =
+      Read<Dov::Cliente>("<v " + Xsi() +
+                         "><Subareas><a:SubareaCliente xmlns:a=\"urn:x\"><a:Codigo>2.5</a:Codigo><a:CodigoCliente>2.5"
+                         "</a:CodigoCliente></a:SubareaCliente><Outro/></Subareas><Cidades i:nil=\"true\"/></v>");
   ASSERT_TRUE(c);
   auto subareas = c->GetSubareas();
   ASSERT_EQ(subareas.size(), 2u);
@@ -179,7 +184,8 @@ TEST(TmsWire, ReaderTable) {
   auto r = Read<Ziv::RetornoOfProtocolosVQbIXuKl>("<r><Status>true</Status></r>");
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->Status_Specified() && r->GetStatus());
-  EXPECT_FALSE(r->Objeto_Specified() || r->Mensagem_Specified() || r->CodigoMensagem_Specified() || r->DataRetorno_Specified());
+  EXPECT_FALSE(r->Objeto_Specified() || r->Mensagem_Specified() || r->CodigoMensagem_Specified() ||
+               r->DataRetorno_Specified());
   // Objeto sent nil: an array payload reads as an empty sequence, a contract payload stays unassigned.
   auto strings = Read<Ziv::RetornoOfArrayOfstringuHEDJ7Dj>("<r " + Xsi() + "><Objeto i:nil=\"true\"/></r>");
   EXPECT_TRUE(strings->Objeto_Specified() && strings->GetObjeto().empty());
@@ -263,7 +269,8 @@ TEST(TmsWire, RecursiveValuesThreeDeepAreWrittenReadAndReleasedOnce) {
     std::string xml = Written(outer);
     auto back = Read<Pes::Pessoa>(ParamElement(xml));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->GetDadosBancarios()->GetPortadorConta()->GetDadosBancarios()->GetPortadorConta()->GetRazaoSocial(), "P3");
+    EXPECT_EQ(back->GetDadosBancarios()->GetPortadorConta()->GetDadosBancarios()->GetPortadorConta()->GetRazaoSocial(),
+              "P3");
     EXPECT_EQ(WrittenCanon(back), canon);
   }
   for (const auto& w : made) EXPECT_TRUE(w.expired());
@@ -273,7 +280,8 @@ TEST(TmsWire, RecursiveValuesThreeDeepAreWrittenReadAndReleasedOnce) {
   {
     auto v = std::make_shared<Fro::Veiculo>();
     v->SetPlaca("AAA");
-    auto r1 = std::make_shared<Fro::Veiculo>(), r2 = std::make_shared<Fro::Veiculo>(), r3 = std::make_shared<Fro::Veiculo>();
+    auto r1 = std::make_shared<Fro::Veiculo>(), r2 = std::make_shared<Fro::Veiculo>(),
+         r3 = std::make_shared<Fro::Veiculo>();
     r1->SetPlaca("R1");
     r2->SetPlaca("R2");
     r3->SetPlaca("R3");
@@ -294,7 +302,8 @@ TEST(TmsWire, RecursiveValuesThreeDeepAreWrittenReadAndReleasedOnce) {
   // A border crossing chain three deep.
   std::weak_ptr<net::TRemotable> last;
   {
-    auto a = std::make_shared<Log::Fronteira>(), b = std::make_shared<Log::Fronteira>(), c = std::make_shared<Log::Fronteira>();
+    auto a = std::make_shared<Log::Fronteira>(), b = std::make_shared<Log::Fronteira>(),
+         c = std::make_shared<Log::Fronteira>();
     a->SetDescricao("A");
     b->SetDescricao("B");
     c->SetDescricao("C");
@@ -303,7 +312,8 @@ TEST(TmsWire, RecursiveValuesThreeDeepAreWrittenReadAndReleasedOnce) {
     last = c;
     c.reset();
     b.reset();
-    EXPECT_EQ(WrittenCanon(a), "svc:v[log:Descricao=A log:FronteiraOutroLado[log:Descricao=B log:FronteiraOutroLado[log:Descricao=C]]]");
+    EXPECT_EQ(WrittenCanon(a),
+              "svc:v[log:Descricao=A log:FronteiraOutroLado[log:Descricao=B log:FronteiraOutroLado[log:Descricao=C]]]");
   }
   EXPECT_TRUE(last.expired());
 }

@@ -26,7 +26,8 @@ const std::string kArraysNs = "Serialization.Arrays";
 const std::string kMessageNs = "Serialization.Message";
 // The byte-stream parameter type of the framework, written as base64 text.
 const std::string kStreamBody = "StreamBody";
-const std::set<std::string> kTypeWords = {"string", "int", "long", "boolean", "double", "decimal", "dateTime", "anyType"};
+const std::set<std::string> kTypeWords = {"string", "int",     "long",     "boolean",
+                                          "double", "decimal", "dateTime", "anyType"};
 
 struct Field {
   std::string name, type;  // type: a type word or a reference
@@ -67,7 +68,8 @@ std::string Trim(std::string s) {
 std::vector<std::string> Split(const std::string& s, const std::string& sep) {
   std::vector<std::string> out;
   size_t at = 0;
-  for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + sep.size()) out.push_back(s.substr(at, next - at));
+  for (size_t next; (next = s.find(sep, at)) != std::string::npos; at = next + sep.size())
+    out.push_back(s.substr(at, next - at));
   out.push_back(s.substr(at));
   return out;
 }
@@ -255,7 +257,8 @@ struct Catalogue {
     auto colon = ref.find(':');
     if (colon == std::string::npos) return "?#" + ref;
     std::string shortNs = ref.substr(0, colon);
-    return (shortNs.rfind("Dominio.", 0) == 0 ? shortNs : "Dominio.ObjetosDeValor." + shortNs) + "#" + ref.substr(colon + 1);
+    return (shortNs.rfind("Dominio.", 0) == 0 ? shortNs : "Dominio.ObjetosDeValor." + shortNs) + "#" +
+           ref.substr(colon + 1);
   }
 };
 
@@ -295,7 +298,8 @@ Shape ShapeOf(const Catalogue& c, const std::string& ref, const std::string& ite
     return s;
   }
   long i = c.Find(ref, where);
-  const bool array = i >= 0 ? c.types[i].kind == Kind::Array : (!items.empty() || ref.find("ArrayOf") != std::string::npos);
+  const bool array =
+      i >= 0 ? c.types[i].kind == Kind::Array : (!items.empty() || ref.find("ArrayOf") != std::string::npos);
   if (!array) return ShapeOfElement(c, ref, where);
   s.kind = "::net::TSoapKind::Array";
   s.typeKey = c.Key(ref, where);
@@ -421,27 +425,30 @@ void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
   for (const auto& t : c.types)
     if (t.kind == Kind::Contract) h << "namespace " << CppNs(t.ns) << " { class " << t.name << "; }\n";
   h << "\n";
-  cpp << "// Generated from the catalogue files of tms/contracts; do not edit.\n#include \"tms/contracts/Catalogue.h\"\n\n"
+  cpp << "// Generated from the catalogue files of tms/contracts; do not edit.\n#include "
+         "\"tms/contracts/Catalogue.h\"\n\n"
          "#include <mutex>\n\n#include \"tms/soap/Catalogue.h\"\n\n";
   cpp << "namespace {\nconst ::net::TRemotableTypeInfo* g_types[" << c.types.size() << "];\n}  // namespace\n\n";
   for (size_t i = 0; i < c.types.size(); ++i) {
     const auto& t = c.types[i];
     const std::string where = t.ns + ":" + t.name;
     if (t.kind == Kind::Enum) {
-      cpp << "namespace " << CppNs(t.ns) << " {\nconst char* ToText(" << t.name << " v) {\n  static const char* const names[] = {";
+      cpp << "namespace " << CppNs(t.ns) << " {\nconst char* ToText(" << t.name
+          << " v) {\n  static const char* const names[] = {";
       for (size_t m = 0; m < t.members.size(); ++m) cpp << (m ? ", " : "") << Quote(t.members[m]);
       cpp << "};\n  return names[static_cast<int>(v)];\n}\nbool FromText(std::string_view text, " << t.name
-          << "& v) {\n  for (int i = 0; i < " << t.members.size() << "; ++i)\n    if (text == ToText(static_cast<" << t.name
-          << ">(i))) {\n      v = static_cast<" << t.name << ">(i);\n      return true;\n    }\n  return false;\n}\n}  // namespace "
-          << CppNs(t.ns) << "\n\n";
+          << "& v) {\n  for (int i = 0; i < " << t.members.size() << "; ++i)\n    if (text == ToText(static_cast<"
+          << t.name << ">(i))) {\n      v = static_cast<" << t.name
+          << ">(i);\n      return true;\n    }\n  return false;\n}\n}  // namespace " << CppNs(t.ns) << "\n\n";
       continue;
     }
     if (t.kind != Kind::Contract) continue;
     h << "namespace " << CppNs(t.ns) << " {\nclass " << t.name << " : public ::tms::soap::TContract {\n public:\n  "
       << t.name << "();\n  static const ::net::TRemotableTypeInfo& Type();\n";
-    cpp << "namespace " << CppNs(t.ns) << " {\n" << t.name << "::" << t.name << "() : ::tms::soap::TContract(Type()) {}\n"
-        << "const ::net::TRemotableTypeInfo& " << t.name << "::Type() {\n  ::tms::RegisterCatalogue();\n  return *g_types["
-        << i << "];\n}\n";
+    cpp << "namespace " << CppNs(t.ns) << " {\n"
+        << t.name << "::" << t.name << "() : ::tms::soap::TContract(Type()) {}\n"
+        << "const ::net::TRemotableTypeInfo& " << t.name
+        << "::Type() {\n  ::tms::RegisterCatalogue();\n  return *g_types[" << i << "];\n}\n";
     for (const auto& f : t.fields) {
       Shape s = ShapeOf(c, f.type, f.items, where + "." + f.name);
       const std::string q = Quote(f.name);
@@ -458,7 +465,8 @@ void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
     h << "};\n}  // namespace " << CppNs(t.ns) << "\n\n";
     cpp << "}  // namespace " << CppNs(t.ns) << "\n\n";
   }
-  h << "namespace tms {\n// Registers every contract (with its element alias), array and enumeration once.\nvoid RegisterCatalogue();\n}  // namespace tms\n";
+  h << "namespace tms {\n// Registers every contract (with its element alias), array and enumeration once.\nvoid "
+       "RegisterCatalogue();\n}  // namespace tms\n";
 
   // Registrations, group by group in the order of the files.
   cpp << "namespace {\n";
@@ -471,17 +479,19 @@ void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
       const auto& t = c.types[i];
       if (t.group != g) continue;
       const std::string where = t.ns + ":" + t.name;
-      cpp << "  {\n    ::net::TRemotableTypeInfo t;\n    t.Namespace = " << Quote(t.ns) << ";\n    t.XmlName = " << Quote(t.name) << ";\n";
+      cpp << "  {\n    ::net::TRemotableTypeInfo t;\n    t.Namespace = " << Quote(t.ns)
+          << ";\n    t.XmlName = " << Quote(t.name) << ";\n";
       if (t.kind == Kind::Enum) {
         cpp << "    t.IsEnum = true;\n    t.EnumMembers = {";
         for (size_t m = 0; m < t.members.size(); ++m) cpp << (m ? ", " : "") << Quote(t.members[m]);
         cpp << "};\n";
       } else if (t.kind == Kind::Array) {
         Shape e = ShapeOfElement(c, t.of, where);
-        cpp << "    t.IsArray = true;\n    t.ItemKind = " << e.kind << ";\n    t.ItemTypeKey = " << Quote(e.typeKey) << ";\n";
+        cpp << "    t.IsArray = true;\n    t.ItemKind = " << e.kind << ";\n    t.ItemTypeKey = " << Quote(e.typeKey)
+            << ";\n";
       } else {
-        cpp << "    t.Factory = [](const ::net::TRemotableTypeInfo&) -> ::net::TRemotablePtr { return std::make_shared<" << Cpp(t)
-            << ">(); };\n";
+        cpp << "    t.Factory = [](const ::net::TRemotableTypeInfo&) -> ::net::TRemotablePtr { return std::make_shared<"
+            << Cpp(t) << ">(); };\n";
         for (const auto& f : t.fields) {
           Shape s = ShapeOf(c, f.type, f.items, where + "." + f.name);
           cpp << "    t.Fields.push_back({" << Quote(f.name) << ", " << s.kind << ", " << Quote(s.typeKey) << ", "
@@ -490,7 +500,8 @@ void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
         }
       }
       cpp << "    g_types[" << i << "] = &r.Register(std::move(t));\n";
-      if (t.kind == Kind::Contract) cpp << "    aliases.RegisterAlias(" << Quote(t.ns) << ", " << Quote(t.name) << ");\n";
+      if (t.kind == Kind::Contract)
+        cpp << "    aliases.RegisterAlias(" << Quote(t.ns) << ", " << Quote(t.name) << ");\n";
       cpp << "  }\n";
     }
     cpp << "}\n";
@@ -516,17 +527,20 @@ void GeneratePortType(const Catalogue& c, const std::string& portType, const std
     << "(::tms::soap::TTmsSettings settings);\n";
   cpp << "// Generated from tms/" << folder << "/" << portType << ".txt; do not edit.\n#include \"tms/" << folder << "/"
       << portType << ".h\"\n\n#include <mutex>\n\nnamespace tms::" << folder << " {\n\nvoid Register" << portType
-      << "() {\n  static std::once_flag once;\n  std::call_once(once, [] {\n    auto& cat = ::tms::soap::TCatalogue::Instance();\n"
-      << "    cat.RegisterPortType({" << Quote(portType) << ", \"utf-8\", \"document\", " << Quote(portType + "/%operationName%")
-      << "});\n";
+      << "() {\n  static std::once_flag once;\n  std::call_once(once, [] {\n    auto& cat = "
+         "::tms::soap::TCatalogue::Instance();\n"
+      << "    cat.RegisterPortType({" << Quote(portType) << ", \"utf-8\", \"document\", "
+      << Quote(portType + "/%operationName%") << "});\n";
   std::vector<std::string> defs;  // method bodies, after the registration function
   for (const auto& op : ops) {
     const std::string where = portType + "." + op.name;
     long r = c.Find(op.result, where);
     std::string resultKey = c.Key(op.result, where);
-    std::string resultCpp = r >= 0 && c.types[r].kind == Kind::Contract ? "std::shared_ptr<" + Cpp(c.types[r]) + ">" : "::net::TRemotablePtr";
-    cpp << "    {\n      ::tms::soap::TOperationInfo o;\n      o.PortType = " << Quote(portType) << ";\n      o.Name = " << Quote(op.name)
-        << ";\n      o.ReturnName = " << Quote(op.name + "Result") << ";\n      o.ResultTypeKey = " << Quote(resultKey) << ";\n";
+    std::string resultCpp = r >= 0 && c.types[r].kind == Kind::Contract ? "std::shared_ptr<" + Cpp(c.types[r]) + ">"
+                                                                        : "::net::TRemotablePtr";
+    cpp << "    {\n      ::tms::soap::TOperationInfo o;\n      o.PortType = " << Quote(portType)
+        << ";\n      o.Name = " << Quote(op.name) << ";\n      o.ReturnName = " << Quote(op.name + "Result")
+        << ";\n      o.ResultTypeKey = " << Quote(resultKey) << ";\n";
     std::string sig, args;
     for (const auto& p : op.params) {
       Shape s = ShapeOf(c, p.type, p.items, where + "." + p.name);
@@ -536,15 +550,20 @@ void GeneratePortType(const Catalogue& c, const std::string& portType, const std
           << (p.nil ? "true" : "false") << "});\n";
       bool byRef = s.cpp.find("std::") == 0 || s.cpp.find("::net") == 0 || s.cpp.find("::tms::soap") == 0;
       sig += std::string(sig.empty() ? "" : ", ") + (byRef ? "const " + s.cpp + "& " : s.cpp + " ") + p.name;
-      if (s.isDecimal) args += std::string(args.empty() ? "" : ", ") + "(" + p.name + " ? (::tms::soap::CheckDecimalText(*" + p.name + "), ::net::TSoapValue(*" + p.name + ")) : ::net::TSoapValue{})";
-      else if (s.isDateTime) args += std::string(args.empty() ? "" : ", ") + "(" + p.name + " ? (::tms::soap::CheckDateTimeText(*" + p.name + "), ::net::TSoapValue(*" + p.name + ")) : ::net::TSoapValue{})";
+      if (s.isDecimal)
+        args += std::string(args.empty() ? "" : ", ") + "(" + p.name + " ? (::tms::soap::CheckDecimalText(*" + p.name +
+                "), ::net::TSoapValue(*" + p.name + ")) : ::net::TSoapValue{})";
+      else if (s.isDateTime)
+        args += std::string(args.empty() ? "" : ", ") + "(" + p.name + " ? (::tms::soap::CheckDateTimeText(*" + p.name +
+                "), ::net::TSoapValue(*" + p.name + ")) : ::net::TSoapValue{})";
       else args += std::string(args.empty() ? "" : ", ") + Replace(s.toValue, "@", p.name);
     }
     cpp << "      cat.RegisterOperation(std::move(o));\n    }\n";
     h << "  " << resultCpp << " " << op.name << "(" << sig << ");\n";
     std::string call = "Call(" + Quote(op.name) + ", {" + args + "})";
-    std::string body = resultCpp == "::net::TRemotablePtr" ? "return " + call + ";"
-                                                           : "return std::dynamic_pointer_cast<" + Cpp(c.types[r]) + ">(" + call + ");";
+    std::string body = resultCpp == "::net::TRemotablePtr"
+                           ? "return " + call + ";"
+                           : "return std::dynamic_pointer_cast<" + Cpp(c.types[r]) + ">(" + call + ");";
     std::ostringstream def;
     def << resultCpp << " " << portType << "::" << op.name << "(" << sig << ") {\n  " << body << "\n}\n";
     defs.push_back(def.str());
@@ -552,9 +571,8 @@ void GeneratePortType(const Catalogue& c, const std::string& portType, const std
   cpp << "  });\n  ::tms::RegisterCatalogue();\n}\n\n"
       << "namespace {\n// The registrations are made while the program loads, before any call.\n"
       << "[[maybe_unused]] const bool kRegistered = (Register" << portType << "(), true);\n}  // namespace\n\n"
-      << portType << "::" << portType
-      << "(::tms::soap::TTmsSettings settings) : ::tms::soap::TTmsClient(" << Quote(portType)
-      << ", std::move(settings)) {\n  Register" << portType << "();\n}\n\n";
+      << portType << "::" << portType << "(::tms::soap::TTmsSettings settings) : ::tms::soap::TTmsClient("
+      << Quote(portType) << ", std::move(settings)) {\n  Register" << portType << "();\n}\n\n";
   for (const auto& d : defs) cpp << d << "\n";
   h << "};\n\n}  // namespace tms::" << folder << "\n";
   cpp << "}  // namespace tms::" << folder << "\n";

@@ -83,7 +83,8 @@ void Check(const std::string& key, std::set<std::string>& seen) {
   for (const auto& f : t->Fields) {
     if (f.Kind == net::TSoapKind::Contract || f.Kind == net::TSoapKind::Enum || f.Kind == net::TSoapKind::Array)
       Check(f.TypeKey, seen);
-    if (f.Kind == net::TSoapKind::Array && (f.ItemKind == net::TSoapKind::Contract || f.ItemKind == net::TSoapKind::Enum))
+    if (f.Kind == net::TSoapKind::Array &&
+        (f.ItemKind == net::TSoapKind::Contract || f.ItemKind == net::TSoapKind::Enum))
       Check(f.ItemTypeKey, seen);
   }
 }

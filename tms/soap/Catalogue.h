@@ -30,7 +30,7 @@ struct TPortTypeInfo {
 struct TParamInfo {
   std::string Name;
   net::TSoapKind Kind = net::TSoapKind::String;
-  std::string TypeKey;  // contracts, enumerations and arrays: the type's key
+  std::string TypeKey;     // contracts, enumerations and arrays: the type's key
   bool HasRecord = false;  // whether a parameter record (namespace, items, flags) is registered
   std::string Namespace;   // the record's namespace (for an array, its items' namespace)
   std::string ItemName;    // arrays: the item element name

@@ -33,7 +33,8 @@ std::string TTmsClient::MaskSecrets(const std::string& text) {
     if (close == std::string::npos) break;
     out.append(text, at, close + 1 - at);
     at = close + 1;
-    if (open + 1 >= text.size() || text[open + 1] == '/' || text[open + 1] == '?' || text[open + 1] == '!' || text[close - 1] == '/')
+    if (open + 1 >= text.size() || text[open + 1] == '/' || text[open + 1] == '?' || text[open + 1] == '!' ||
+        text[close - 1] == '/')
       continue;
     const size_t nameEnd = text.find_first_of(" \t\r\n/>", open + 1);
     const std::string qname = text.substr(open + 1, nameEnd - open - 1);
@@ -89,9 +90,11 @@ std::vector<net::TSoapParam> TTmsClient::Params(const TOperationInfo& op, std::v
 
 net::THTTPRIO TTmsClient::Rio() const {
   if (settings_.ServiceNamespace.empty() || settings_.DataContractBase.empty() || settings_.SerializationBase.empty())
-    throw net::EIdException("Serviço de transporte sem namespace de serviço, de contratos ou de serialização configurado.");
+    throw net::EIdException(
+        "Serviço de transporte sem namespace de serviço, de contratos ou de serialização configurado.");
   if (settings_.ServiceNamespace.back() != '/')
-    throw net::EIdException("O namespace do serviço de transporte deve terminar em \"/\": " + settings_.ServiceNamespace);
+    throw net::EIdException("O namespace do serviço de transporte deve terminar em \"/\": " +
+                            settings_.ServiceNamespace);
   net::THTTPRIO rio;
   rio.URL = settings_.Url;
   rio.Version = net::TSOAPVersion::SOAP11;
@@ -123,7 +126,8 @@ net::TRemotablePtr TTmsClient::Call(const std::string& op, std::vector<net::TSoa
   auto params = Params(info, args);
   const auto* result = net::TRemotableRegistry::Instance().FindKey(info.ResultTypeKey);
   auto rio = Rio();
-  return rio.Invoke(settings_.ServiceNamespace, op, params, SoapAction(*portType, settings_.ServiceNamespace, op), *result);
+  return rio.Invoke(settings_.ServiceNamespace, op, params, SoapAction(*portType, settings_.ServiceNamespace, op),
+                    *result);
 }
 
 }  // namespace tms::soap

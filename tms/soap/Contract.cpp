@@ -36,7 +36,8 @@ TContract::~TContract() {
   }
   for (const auto& rf : fields) {
     const auto k = rf.Field->Kind;
-    if (k == net::TSoapKind::Contract || k == net::TSoapKind::Decimal || k == net::TSoapKind::DateTime) Take(rf.Field->Name);
+    if (k == net::TSoapKind::Contract || k == net::TSoapKind::Decimal || k == net::TSoapKind::DateTime)
+      Take(rf.Field->Name);
   }
 }
 

@@ -24,9 +24,9 @@ std::string TipoDocumento(TF_CertificadoInspecao& form);
 
 // How the lot-stamping block picks its orders.
 struct CarimboLotes {
-  std::string marcaCursor;   // tag after SELECT in the cursor line ("" for none)
-  std::string marcaUpdate;   // tag after UPDATE ("" for none)
-  bool porItem = false;      // one order and product (bound) instead of the IN-list of key 0
+  std::string marcaCursor;  // tag after SELECT in the cursor line ("" for none)
+  std::string marcaUpdate;  // tag after UPDATE ("" for none)
+  bool porItem = false;     // one order and product (bound) instead of the IN-list of key 0
 };
 // Stamps the production lots of the order company's own SIF with the kind and number, in one
 // anonymous block that runs all or nothing.

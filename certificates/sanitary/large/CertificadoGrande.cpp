@@ -31,29 +31,31 @@ struct EdicaoGrande {
   int coluna;
   const char* marcaCursor;
   const char* marcaUpdate;
-  bool emissaoHoje;     // no issue date typed: today's date (else DATA_EMISSAO of the first row)
-  bool placaVeiculo;    // D12 from PLACA_VEICULO (else PLACAS)
-  bool anoQuatro;       // D20 "YYYY" (else "YY")
+  bool emissaoHoje;   // no issue date typed: today's date (else DATA_EMISSAO of the first row)
+  bool placaVeiculo;  // D12 from PLACA_VEICULO (else PLACAS)
+  bool anoQuatro;     // D20 "YYYY" (else "YY")
 };
 
-constexpr Leiaute kOstrelComestivel{16, 18, {8, 80, 103, 122},
-    {{{35, 30}, {35, 60}, {35, 80}, {35, 103}, {35, 122}, {37, 37}, {37, 106}, {39, 37}, {39, 106}, {41, 49},
-      {41, 106}, {43, 36}, {43, 106}, {45, 49}, {45, 106}, {47, 99}, {50, 64}, {50, 101}, {50, 115}, {50, 150}}}};
-constexpr Leiaute kOstrelNaoComestivel{19, 14, {8, 78, 100, 119},
-    {{{34, 30}, {34, 60}, {34, 78}, {34, 100}, {34, 120}, {36, 37}, {36, 106}, {38, 37}, {38, 106}, {40, 49},
-      {40, 106}, {42, 36}, {42, 106}, {45, 49}, {45, 106}, {47, 95}, {49, 62}, {49, 101}, {49, 115}, {49, 150}}}};
+constexpr Leiaute kOstrelComestivel{
+    16, 18, {8, 80, 103, 122}, {{{35, 30},  {35, 60},  {35, 80}, {35, 103}, {35, 122}, {37, 37},  {37, 106},
+                                 {39, 37},  {39, 106}, {41, 49}, {41, 106}, {43, 36},  {43, 106}, {45, 49},
+                                 {45, 106}, {47, 99},  {50, 64}, {50, 101}, {50, 115}, {50, 150}}}};
+constexpr Leiaute kOstrelNaoComestivel{
+    19, 14, {8, 78, 100, 119}, {{{34, 30},  {34, 60},  {34, 78}, {34, 100}, {34, 120}, {36, 37},  {36, 106},
+                                 {38, 37},  {38, 106}, {40, 49}, {40, 106}, {42, 36},  {42, 106}, {45, 49},
+                                 {45, 106}, {47, 95},  {49, 62}, {49, 101}, {49, 115}, {49, 150}}}};
 
 Leiaute Venro(int colunaCidade) {
-  return {17, 12, {8, 85, 106, 130},
-          {{{29, 30}, {29, 60}, {29, 85}, {29, 106}, {29, 132}, {33, 37}, {33, 106}, {35, 37}, {35, 106}, {37, 40},
-            {37, 106}, {39, 34}, {39, 106}, {41, 49}, {41, 106}, {43, 85}, {47, colunaCidade}, {47, 101}, {47, 117},
-            {47, 150}}}};
+  return {
+      17, 12, {8, 85, 106, 130}, {{{29, 30},  {29, 60},  {29, 85},           {29, 106}, {29, 132}, {33, 37},  {33, 106},
+                                   {35, 37},  {35, 106}, {37, 40},           {37, 106}, {39, 34},  {39, 106}, {41, 49},
+                                   {41, 106}, {43, 85},  {47, colunaCidade}, {47, 101}, {47, 117}, {47, 150}}}};
 }
 Leiaute Calmira(int colunaTemperatura, int colunaCidade) {
-  return {20, 16, {8, 77, 100, 130},
-          {{{38, 30}, {38, 60}, {38, 77}, {38, 100}, {38, colunaTemperatura}, {40, 37}, {40, 110}, {42, 37}, {42, 112},
-            {44, 40}, {44, 112}, {46, 34}, {46, 112}, {48, 49}, {48, 112}, {50, 90}, {53, colunaCidade}, {53, 101},
-            {53, 117}, {53, 150}}}};
+  return {20, 16, {8, 77, 100, 130}, {{{38, 30},  {38, 60},           {38, 77},  {38, 100}, {38, colunaTemperatura},
+                                       {40, 37},  {40, 110},          {42, 37},  {42, 112}, {44, 40},
+                                       {44, 112}, {46, 34},           {46, 112}, {48, 49},  {48, 112},
+                                       {50, 90},  {53, colunaCidade}, {53, 101}, {53, 117}, {53, 150}}}};
 }
 Leiaute KelvoraComestivel() {
   Leiaute l = kOstrelComestivel;
@@ -71,12 +73,14 @@ Leiaute KelvoraNaoComestivel() {
   l.linhasPagina = 14;
   return l;
 }
-constexpr Leiaute kEpsiraComestivel{20, 16, {8, 80, 103, 122},
-    {{{37, 30}, {37, 60}, {37, 80}, {37, 103}, {37, 122}, {40, 37}, {40, 106}, {41, 37}, {41, 110}, {43, 49},
-      {43, 110}, {44, 36}, {44, 106}, {44, 49}, {45, 106}, {47, 88}, {53, 64}, {53, 101}, {53, 115}, {53, 150}}}};
-constexpr Leiaute kEpsiraNaoComestivel{24, 11, {8, 78, 100, 119},
-    {{{36, 30}, {36, 60}, {36, 78}, {36, 100}, {39, 120}, {39, 37}, {39, 106}, {41, 37}, {41, 106}, {43, 49},
-      {43, 106}, {45, 36}, {45, 106}, {45, 49}, {47, 110}, {50, 88}, {53, 52}, {53, 86}, {53, 105}, {53, 140}}}};
+constexpr Leiaute kEpsiraComestivel{
+    20, 16, {8, 80, 103, 122}, {{{37, 30},  {37, 60},  {37, 80}, {37, 103}, {37, 122}, {40, 37},  {40, 106},
+                                 {41, 37},  {41, 110}, {43, 49}, {43, 110}, {44, 36},  {44, 106}, {44, 49},
+                                 {45, 106}, {47, 88},  {53, 64}, {53, 101}, {53, 115}, {53, 150}}}};
+constexpr Leiaute kEpsiraNaoComestivel{
+    24, 11, {8, 78, 100, 119}, {{{36, 30},  {36, 60},  {36, 78}, {36, 100}, {39, 120}, {39, 37},  {39, 106},
+                                 {41, 37},  {41, 106}, {43, 49}, {43, 106}, {45, 36},  {45, 106}, {45, 49},
+                                 {47, 110}, {50, 88},  {53, 52}, {53, 86},  {53, 105}, {53, 140}}}};
 
 const EdicaoGrande& Dados(Edicao e) {
   static const EdicaoGrande kEdicoes[] = {
@@ -195,7 +199,9 @@ class CertificadoGrande {
     return rtl::Trim(memo + " " + r_.FieldByName("OBSERVACAO_CERTIFICADO").AsString());
   }
 
-  void Imp(int linha, int coluna, const std::string& texto) { f_.RDprint1.ImpF(linha, e_.coluna + coluna, texto, kComp17); }
+  void Imp(int linha, int coluna, const std::string& texto) {
+    f_.RDprint1.ImpF(linha, e_.coluna + coluna, texto, kComp17);
+  }
 
   void LinhaObservacao() {
     Imp(linha_, 8, RemoveQuebraLinha(rtl::Trim(Inicio(observacao_, kLarguraObservacao))));
@@ -239,8 +245,9 @@ class CertificadoGrande {
     at(11, "ROD: " + r_.FieldByName(e_.placaVeiculo ? "PLACA_VEICULO" : "PLACAS").AsString());
     std::string destino = f_.edit_destino.Text();
     if (!destino.empty()) at(12, destino);
-    else at(12, f_.ImprimeDiversos() ? "DIVERSOS" : r_.FieldByName("DESTINO").AsString(),
-            calmira && comestivel_ && onde == Onde::Final ? 115 : 0);
+    else
+      at(12, f_.ImprimeDiversos() ? "DIVERSOS" : r_.FieldByName("DESTINO").AsString(),
+         calmira && comestivel_ && onde == Onde::Final ? 115 : 0);
     rtl::TDateTime lacre = f_.AdrockDateTimeEdit3.Date();
     if (lacre != 0) at(13, rtl::TimeToStr(lacre));
     else if (calmira) at(13, "XXXXXX");

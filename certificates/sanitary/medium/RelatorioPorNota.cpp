@@ -12,7 +12,8 @@ std::vector<std::string> LinhasRelatorioPorNota(bool obs) {
   const char* meio[] = {
       " FROM (",
       "       SELECT",
-      "              DECODE(C.DESCRICAO,NULL,NVL(PROD.DESCRICAO_CERTIFICADO,PROD.DESCRICAO_FATURAMENTO), C.DESCRICAO) DESCRICAO",
+      "              DECODE(C.DESCRICAO,NULL,NVL(PROD.DESCRICAO_CERTIFICADO,PROD.DESCRICAO_FATURAMENTO), C.DESCRICAO) "
+      "DESCRICAO",
       "            , PROD.ESPECIE_VOLUME NATUREZA_VOLUME",
       "            , EMPRESA.CIDADE||' - '||EMPRESA.UF PONTO_EMBARQUE",
       "            , EMPRESA.CIDADE",
@@ -23,7 +24,8 @@ std::vector<std::string> LinhasRelatorioPorNota(bool obs) {
       "            , MAX(CLIENTE.RAZAO_SOCIAL) CONSIGNATARIO_FIM",
       "            , EMPRESA.ESTABELECIMENTO_ORIGEM",
       "            , EMPRESA.RAZAO_SOCIAL EMBARCADOR",
-      "            , SUBSTR(KORDA_FRO.DESCRICAO_EQUIPAMENTO(ROMANEIO.CODIGO_VEICULO),1,100)||' PLACA: '||ROMANEIO.PLACA_VEICULO MEIO_TRANSPORTE",
+      "            , SUBSTR(KORDA_FRO.DESCRICAO_EQUIPAMENTO(ROMANEIO.CODIGO_VEICULO),1,100)||' PLACA: "
+      "'||ROMANEIO.PLACA_VEICULO MEIO_TRANSPORTE",
       "            , ROMANEIO.PLACA_VEICULO",
       "            , MIN(CLIENTE.CIDADE||' - '||CLIENTE.UF) DESTINO_INI",
       "            , MAX(CLIENTE.CIDADE||' - '||CLIENTE.UF) DESTINO_FIM",
@@ -32,10 +34,13 @@ std::vector<std::string> LinhasRelatorioPorNota(bool obs) {
       "            , TO_CHAR(ROMANEIO.DATA_SAIDA, 'HH24:MI') HORA_LACRE",
       "            , ROMANEIO.NUMERO_LACRE",
       "            , NOTA.NOTA_SAIDA NOTAS",
-      "            , DECODE(NVL(C.QUANTIDADE,0), 0, SUM(ITEM.QUANTIDADE), SUM(ITEM.QUANTIDADE) * NVL(C.QUANTIDADE,0)) QUANTIDADE",
-      "            , DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * NVL(C.PERCENTUAL,0))/100)) PESO",
+      "            , DECODE(NVL(C.QUANTIDADE,0), 0, SUM(ITEM.QUANTIDADE), SUM(ITEM.QUANTIDADE) * NVL(C.QUANTIDADE,0)) "
+      "QUANTIDADE",
+      "            , DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * "
+      "NVL(C.PERCENTUAL,0))/100)) PESO",
       "            , COUNT(*) OVER() QUANTIDADE_TOTAL",
-      "            , SUM(DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * NVL(C.PERCENTUAL,0))/100))) OVER() PESO_TOTAL",
+      "            , SUM(DECODE(SUM(ITEM.PESO),0,0,DECODE(NVL(C.PERCENTUAL,0),0, SUM(ITEM.PESO), (SUM(ITEM.PESO) * "
+      "NVL(C.PERCENTUAL,0))/100))) OVER() PESO_TOTAL",
       "            , NOTA.DATA_EMISSAO",
       "            , PROD.SIF",
       "            , PROD.CODIGO_PRODUTO",
@@ -68,18 +73,13 @@ std::vector<std::string> LinhasRelatorioPorNota(bool obs) {
       "               , EMPRESA.CIDADE||' - '||EMPRESA.UF",
       "               , EMPRESA.CIDADE"};
   l.insert(l.end(), std::begin(tabelas), std::end(tabelas));
-  l.push_back(obs ? "               , EMPRESA.ENDERECO||' ' ||EMPRESA.NUMERO" : "               , EMPRESA.ENDERECO||' '||EMPRESA.NUMERO");
-  const char* grupo[] = {
-      "               , EMPRESA.RAZAO_SOCIAL",
-      "               , EMPRESA.ESTABELECIMENTO_ORIGEM",
-      "               , EMPRESA.RAZAO_SOCIAL",
-      "               , ROMANEIO.NUMERO_LACRE",
-      "               , ROMANEIO.DATA_SAIDA",
-      "               , ROMANEIO.CODIGO_VEICULO",
-      "               , ROMANEIO.PLACA_VEICULO",
-      "               , NOTA.DATA_EMISSAO",
-      "               , NOTA.NOTA_SAIDA",
-      "               , PED.SEQUENCIAL_PEDIDO"};
+  l.push_back(obs ? "               , EMPRESA.ENDERECO||' ' ||EMPRESA.NUMERO"
+                  : "               , EMPRESA.ENDERECO||' '||EMPRESA.NUMERO");
+  const char* grupo[] = {"               , EMPRESA.RAZAO_SOCIAL",   "               , EMPRESA.ESTABELECIMENTO_ORIGEM",
+                         "               , EMPRESA.RAZAO_SOCIAL",   "               , ROMANEIO.NUMERO_LACRE",
+                         "               , ROMANEIO.DATA_SAIDA",    "               , ROMANEIO.CODIGO_VEICULO",
+                         "               , ROMANEIO.PLACA_VEICULO", "               , NOTA.DATA_EMISSAO",
+                         "               , NOTA.NOTA_SAIDA",        "               , PED.SEQUENCIAL_PEDIDO"};
   l.insert(l.end(), std::begin(grupo), std::end(grupo));
   if (obs) l.push_back("               , PED.OBSERVACAO_CERTIFICADO ");
   const char* fim[] = {"               , PROD.SIF",

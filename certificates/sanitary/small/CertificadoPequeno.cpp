@@ -70,7 +70,8 @@ class CertificadoPequeno {
         std::string validade = rtl::Trim(r_.FieldByName("producao_validade_produto").AsString());
         if (!validade.empty()) {
           ++linha_;
-          Imp(linha_, 12, validade + U_Utilitarios::ReplicaCaractere('*', 150 - static_cast<int>(Caracteres(validade))));
+          Imp(linha_, 12,
+              validade + U_Utilitarios::ReplicaCaractere('*', 150 - static_cast<int>(Caracteres(validade))));
         }
       }
       totalQuantidade_ += r_.FieldByName("QUANTIDADE").AsFloat();
@@ -90,10 +91,8 @@ class CertificadoPequeno {
     std::string obs;
     if (m_ == Membro::Pradex)
       obs = rtl::Trim(f_.edObsGeral.Text()) + rtl::Trim(f_.Memo1.Text()) + rtl::Trim(f_.DBMemo1.Text());
-    else if (m_ == Membro::Yorfen)
-      obs = rtl::Trim(f_.Memo1.Text());
-    else
-      obs = rtl::Trim(f_.edObsGeral.Text()) + " " + rtl::Trim(f_.Memo1.Text()) + " " + rtl::Trim(f_.DBMemo1.Text());
+    else if (m_ == Membro::Yorfen) obs = rtl::Trim(f_.Memo1.Text());
+    else obs = rtl::Trim(f_.edObsGeral.Text()) + " " + rtl::Trim(f_.Memo1.Text()) + " " + rtl::Trim(f_.DBMemo1.Text());
     obs = U_KORDA::JuntaLinhas(obs);
     if (!obs.empty()) obs = "OBS: " + obs;
     // 6. Observation lines, completed with "*".
@@ -203,18 +202,29 @@ class CertificadoPequeno {
     at(pradex ? 25 : 24, ard || gus ? 95 : (pradexComestivel ? 93 : 97), Peso(totalQuantidade_, 9));
     at(pradex ? 25 : 24, ard ? 111 : gus ? 120 : (pradexComestivel ? 110 : 114), Temperatura());
     if (!pradex || pradexComestivel)
-      at(pradex ? 27 : 26, pradex ? 34 : 25, desdobra ? f_.edtPontoEmbarque.Text() : r_.FieldByName("PONTO_EMBARQUE").AsString());
-    at(pradex ? 27 : 26, ard ? 93 : gus ? 87 : 90,
+      at(pradex ? 27 : 26, pradex ? 34 : 25,
+         desdobra ? f_.edtPontoEmbarque.Text() : r_.FieldByName("PONTO_EMBARQUE").AsString());
+    at(pradex ? 27 : 26,
+       ard   ? 93
+       : gus ? 87
+             : 90,
        desdobra ? f_.edtRemetente.Text() : (pradex ? r_.FieldByName("REMETENTE").AsString() : remetente_));
     if (!pradex || pradexComestivel)
-      at(pradex ? 28 : 27, ard ? 24 : gus ? 23 : 34, desdobra ? f_.edtMarca.Text() : r_.FieldByName("MARCA").AsString());
+      at(pradex ? 28 : 27,
+         ard   ? 24
+         : gus ? 23
+               : 34,
+         desdobra ? f_.edtMarca.Text() : r_.FieldByName("MARCA").AsString());
     at(pradex ? 28 : 27, ard ? 94 : gus ? 89 : 90, Consignatario());
     if (pradex) {
       f_.Q_SIF.Close();
       f_.Q_SIF.Open();
     }
     if (!pradex || pradexComestivel) at(pradex ? 29 : 28, ard ? 28 : gus ? 32 : 34, Origem());
-    at(pradex ? 29 : 28, ard ? 93 : gus ? 88 : 90,
+    at(pradex ? 29 : 28,
+       ard   ? 93
+       : gus ? 88
+             : 90,
        desdobra ? f_.edtEmbarcador.Text() : (pradex ? r_.FieldByName("EMBARCADOR").AsString() : embarcador_));
     if (!pradex || pradexComestivel)
       at(pradex ? 30 : 29, pradex ? 34 : 25, "RODOVIARIO - " + r_.FieldByName("placa_veiculo").AsString());
@@ -300,10 +310,20 @@ class CertificadoPequeno {
 
 }  // namespace
 
-void ImprimeCertificadoSanitarioArdemo(TF_CertificadoInspecao& form) { CertificadoPequeno(form, Membro::Ardemo).Executa(); }
-void ImprimeCertificadoSanitarioGustrel(TF_CertificadoInspecao& form) { CertificadoPequeno(form, Membro::Gustrel).Executa(); }
-void ImprimeCertificadoSanitarioPradex(TF_CertificadoInspecao& form) { CertificadoPequeno(form, Membro::Pradex).Executa(); }
-void ImprimeCertificadoSanitarioYorfen(TF_CertificadoInspecao& form) { CertificadoPequeno(form, Membro::Yorfen).Executa(); }
-void ImprimeCertificadoSanitarioNuvelo(TF_CertificadoInspecao& form) { CertificadoPequeno(form, Membro::Nuvelo).Executa(); }
+void ImprimeCertificadoSanitarioArdemo(TF_CertificadoInspecao& form) {
+  CertificadoPequeno(form, Membro::Ardemo).Executa();
+}
+void ImprimeCertificadoSanitarioGustrel(TF_CertificadoInspecao& form) {
+  CertificadoPequeno(form, Membro::Gustrel).Executa();
+}
+void ImprimeCertificadoSanitarioPradex(TF_CertificadoInspecao& form) {
+  CertificadoPequeno(form, Membro::Pradex).Executa();
+}
+void ImprimeCertificadoSanitarioYorfen(TF_CertificadoInspecao& form) {
+  CertificadoPequeno(form, Membro::Yorfen).Executa();
+}
+void ImprimeCertificadoSanitarioNuvelo(TF_CertificadoInspecao& form) {
+  CertificadoPequeno(form, Membro::Nuvelo).Executa();
+}
 
 }  // namespace certificados

@@ -22,13 +22,32 @@ class FakeComponente : public I {
  public:
   std::vector<std::string> chamadas;
   std::string cnpj, uf, certificado, senha, logo = "logo-anterior.bmp";
-  void SetAtualizarArquivoServidores(bool v) override { chamadas.push_back(std::string("Atualizar=") + (v ? "1" : "0")); }
-  void LoadConfig(const std::string& a) override { chamadas.push_back("LoadConfig=" + fs::path(a).filename().string()); }
-  void SetCNPJ(const std::string& v) override { chamadas.push_back("CNPJ"); cnpj = v; }
-  void SetUF(const std::string& v) override { chamadas.push_back("UF"); uf = v; }
-  void SetCaminhoCertificado(const std::string& v) override { chamadas.push_back("Certificado"); certificado = v; }
-  void SetSenhaCertificado(const std::string& v) override { chamadas.push_back("Senha"); senha = v; }
-  void SetLogotipoEmitente(const std::string& v) override { chamadas.push_back("Logo"); logo = v; }
+  void SetAtualizarArquivoServidores(bool v) override {
+    chamadas.push_back(std::string("Atualizar=") + (v ? "1" : "0"));
+  }
+  void LoadConfig(const std::string& a) override {
+    chamadas.push_back("LoadConfig=" + fs::path(a).filename().string());
+  }
+  void SetCNPJ(const std::string& v) override {
+    chamadas.push_back("CNPJ");
+    cnpj = v;
+  }
+  void SetUF(const std::string& v) override {
+    chamadas.push_back("UF");
+    uf = v;
+  }
+  void SetCaminhoCertificado(const std::string& v) override {
+    chamadas.push_back("Certificado");
+    certificado = v;
+  }
+  void SetSenhaCertificado(const std::string& v) override {
+    chamadas.push_back("Senha");
+    senha = v;
+  }
+  void SetLogotipoEmitente(const std::string& v) override {
+    chamadas.push_back("Logo");
+    logo = v;
+  }
 };
 
 class FakeNFe : public FakeComponente<Edoc::IvizNFe> {
@@ -36,9 +55,12 @@ class FakeNFe : public FakeComponente<Edoc::IvizNFe> {
   std::string GetDiretorioTemplates() override { return "Templates/"; }
   std::string ConsultarNF(const std::string&) override { return {}; }
   std::string EnviarCCe(const std::string&, const std::string&, const std::string&, const std::string&,
-                        const std::string&, int, const std::string&) override { return {}; }
+                        const std::string&, int, const std::string&) override {
+    return {};
+  }
   std::string GetDiretorioXmlDestinatario() override { return {}; }
-  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int, const std::string&) override {}
+  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
+                     const std::string&) override {}
   void ExportarCCe(const std::string&, const std::string&) override {}
   void ImprimirCCe(const std::string&, const std::string&) override {}
   void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override {}
@@ -80,14 +102,14 @@ class FakeGerenciador : public Edoc::IImplementsEdoc {
   db::TQuery* selecionarCTe() override { return nullptr; }
 };
 
-const std::vector<std::string> kSetUp = {"Atualizar=0", "LoadConfig=nfeConfig.ini", "CNPJ", "UF", "Certificado",
-                                         "Senha", "Logo"};
+const std::vector<std::string> kSetUp = {
+    "Atualizar=0", "LoadConfig=nfeConfig.ini", "CNPJ", "UF", "Certificado", "Senha", "Logo"};
 
 class ControleEdocTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("edocctl-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("edocctl-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     for (const char* ini : {"nfeConfig.ini", "cteConfig.ini", "mdfeConfig.ini", "nfceConfig.ini"})
       std::ofstream(dir_ / ini) << "[Geral]\n";
@@ -118,9 +140,11 @@ class ControleEdocTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   void Parametros(int empresa, const std::string& mensageiro, const std::string& logo = "logo.bmp") {
-    db_.Exec({"INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, CAMINHO_CERTIFICADO, SENHA_CERTIFICADO, "
-              "ARQUIVO_LOGO) VALUES (" + std::to_string(empresa) + ", '" + mensageiro + "', '/cert/empresa" +
-              std::to_string(empresa) + ".pfx', 'segredo" + std::to_string(empresa) + "', '" + logo + "')"});
+    db_.Exec(
+        {"INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, CAMINHO_CERTIFICADO, SENHA_CERTIFICADO, "
+         "ARQUIVO_LOGO) VALUES (" +
+         std::to_string(empresa) + ", '" + mensageiro + "', '/cert/empresa" + std::to_string(empresa) +
+         ".pfx', 'segredo" + std::to_string(empresa) + "', '" + logo + "')"});
   }
   erpdb::Fixture db_;
   fs::path dir_;
@@ -134,8 +158,8 @@ TEST_F(ControleEdocTest, ChoosesTheManagerByMessengerMode) {
     const char* mensageiro;  // nullptr: the company has no parameter row
     const char* esperado;
   };
-  const Caso casos[] = {{"M", "servidor"}, {"m", "nativo"}, {" M", "nativo"}, {"N", "nativo"},
-                        {"", "nativo"},    {nullptr, "nativo"}};
+  const Caso casos[] = {{"M", "servidor"}, {"m", "nativo"}, {" M", "nativo"},
+                        {"N", "nativo"},   {"", "nativo"},  {nullptr, "nativo"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensageiro ? std::string("mode '") + c.mensageiro + "'" : std::string("no row"));
     db_.Exec({"DELETE FROM KORDA_NFE.PARAMETROS"});

@@ -51,46 +51,63 @@ TEST(RetornoEdoc, ReadsDocumentQueryAnswers) {
   struct Caso {
     const char* nome;
     std::string xml;
-    std::string situacao, descricao, chave, protocolo, dataAutorizacao, protocoloCanc, dataCanc, protocoloEnc,
-        letra;
+    std::string situacao, descricao, chave, protocolo, dataAutorizacao, protocoloCanc, dataCanc, protocoloEnc, letra;
   };
   const std::string chave = "43180906929383000163550010000000261000010301";
   const Caso casos[] = {
       {"authorised (published nfeProc)", Amostra("nfe_layout4_com_prot.xml"), "", "", chave, "143180006932433",
        "25/09/2018 16:21:05", "", "", "", "D"},
-      {"authorised", "<retConsSitNFe" + kNs + "><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                     "<protNFe><infProt><chNFe>" + chave + "</chNFe><dhRecbto>2019-03-07T14:05:09-03:00</dhRecbto>"
-                     "<nProt>143190000000001</nProt><cStat>100</cStat></infProt></protNFe></retConsSitNFe>",
+      {"authorised",
+       "<retConsSitNFe" + kNs +
+           "><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+           "<protNFe><infProt><chNFe>" +
+           chave +
+           "</chNFe><dhRecbto>2019-03-07T14:05:09-03:00</dhRecbto>"
+           "<nProt>143190000000001</nProt><cStat>100</cStat></infProt></protNFe></retConsSitNFe>",
        "100", "Autorizado o uso da NF-e", chave, "143190000000001", "07/03/2019 14:05:09", "", "", "", "A"},
-      {"denied", "<retConsSitNFe" + kNs + "><cStat>110</cStat><xMotivo>Uso Denegado</xMotivo><protNFe><infProt>"
-                 "<chNFe>" + chave + "</chNFe><dhRecbto>2019-03-08T10:00:00-03:00</dhRecbto><nProt>1431900002</nProt>"
-                 "</infProt></protNFe></retConsSitNFe>",
+      {"denied",
+       "<retConsSitNFe" + kNs +
+           "><cStat>110</cStat><xMotivo>Uso Denegado</xMotivo><protNFe><infProt>"
+           "<chNFe>" +
+           chave +
+           "</chNFe><dhRecbto>2019-03-08T10:00:00-03:00</dhRecbto><nProt>1431900002</nProt>"
+           "</infProt></protNFe></retConsSitNFe>",
        "110", "Uso Denegado", chave, "1431900002", "08/03/2019 10:00:00", "", "", "", "G"},
       {"cancelled by event (a correction letter beside it is ignored)",
-       "<retConsSitNFe" + kNs + "><cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
-       "<protNFe><infProt><chNFe>" + chave + "</chNFe><dhRecbto>2019-03-07T14:05:09</dhRecbto><nProt>111</nProt>"
-       "</infProt></protNFe>"
-       "<procEventoNFe><evento/><retEvento><infEvento><tpEvento>110111</tpEvento><chNFe>" + chave + "</chNFe>"
-       "<nProt>222</nProt><dhRegEvento>2019-03-09T08:30:00-03:00</dhRegEvento></infEvento></retEvento></procEventoNFe>"
-       "<procEventoNFe><retEvento><infEvento><tpEvento>110110</tpEvento><nProt>333</nProt>"
-       "<dhRegEvento>2019-03-10T08:30:00</dhRegEvento></infEvento></retEvento></procEventoNFe></retConsSitNFe>",
+       "<retConsSitNFe" + kNs +
+           "><cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
+           "<protNFe><infProt><chNFe>" +
+           chave +
+           "</chNFe><dhRecbto>2019-03-07T14:05:09</dhRecbto><nProt>111</nProt>"
+           "</infProt></protNFe>"
+           "<procEventoNFe><evento/><retEvento><infEvento><tpEvento>110111</tpEvento><chNFe>" +
+           chave +
+           "</chNFe>"
+           "<nProt>222</nProt><dhRegEvento>2019-03-09T08:30:00-03:00</dhRegEvento></infEvento></retEvento></"
+           "procEventoNFe>"
+           "<procEventoNFe><retEvento><infEvento><tpEvento>110110</tpEvento><nProt>333</nProt>"
+           "<dhRegEvento>2019-03-10T08:30:00</dhRegEvento></infEvento></retEvento></procEventoNFe></retConsSitNFe>",
        "101", "Cancelamento de NF-e homologado", chave, "111", "07/03/2019 14:05:09", "222", "09/03/2019 08:30:00", "",
        "C"},
-      {"MDF-e closed", "<retConsSitMDFe><cStat>132</cStat><xMotivo>Encerramento de MDF-e homologado</xMotivo>"
-                       "<protMDFe><infProt><chMDFe>50190312345678000195580010000000011000000010</chMDFe>"
-                       "<nProt>950</nProt><dhRecbto>2019-03-01T09:00:00</dhRecbto></infProt></protMDFe>"
-                       "<procEventoMDFe><retEventoMDFe><infEvento><tpEvento>110112</tpEvento><nProt>951</nProt>"
-                       "<dhRegEvento>2019-03-02T18:00:00</dhRegEvento></infEvento></retEventoMDFe></procEventoMDFe>"
-                       "</retConsSitMDFe>",
+      {"MDF-e closed",
+       "<retConsSitMDFe><cStat>132</cStat><xMotivo>Encerramento de MDF-e homologado</xMotivo>"
+       "<protMDFe><infProt><chMDFe>50190312345678000195580010000000011000000010</chMDFe>"
+       "<nProt>950</nProt><dhRecbto>2019-03-01T09:00:00</dhRecbto></infProt></protMDFe>"
+       "<procEventoMDFe><retEventoMDFe><infEvento><tpEvento>110112</tpEvento><nProt>951</nProt>"
+       "<dhRegEvento>2019-03-02T18:00:00</dhRegEvento></infEvento></retEventoMDFe></procEventoMDFe>"
+       "</retConsSitMDFe>",
        "132", "Encerramento de MDF-e homologado", "50190312345678000195580010000000011000000010", "950",
        "01/03/2019 09:00:00", "", "", "951", "E"},
       // Prefixed element names are the same answer.
-      {"published query answer with prefixed names", Amostra("retConsSitNFe_v4.00.xsd.xml"), "stri", "string",
-       "string", "string", "14/02/2004 16:44:14", "string", "27/10/2014 07:44:59", "", "D"},
+      {"published query answer with prefixed names", Amostra("retConsSitNFe_v4.00.xsd.xml"), "stri", "string", "string",
+       "string", "14/02/2004 16:44:14", "string", "27/10/2014 07:44:59", "", "D"},
       {"event registration inside a query overrides the root status",
        "<retConsSitNFe><cStat>100</cStat><retEnvEvento><retEvento><infEvento><cStat>135</cStat>"
-       "<xMotivo>Evento registrado</xMotivo><chNFe>" + chave + "</chNFe><nProt>444</nProt>"
-       "<dhRegEvento>2019-04-01T10:11:12-03:00</dhRegEvento></infEvento></retEvento></retEnvEvento></retConsSitNFe>",
+       "<xMotivo>Evento registrado</xMotivo><chNFe>" +
+           chave +
+           "</chNFe><nProt>444</nProt>"
+           "<dhRegEvento>2019-04-01T10:11:12-03:00</dhRegEvento></infEvento></retEvento></retEnvEvento></"
+           "retConsSitNFe>",
        "135", "Evento registrado", chave, "", "", "444", "01/04/2019 10:11:12", "", "C"},
       {"consumption rejected", "<retConsSitNFe><cStat>656</cStat><xMotivo>Consumo Indevido</xMotivo></retConsSitNFe>",
        "656", "Consumo Indevido", "", "", "", "", "", "", "X"},
@@ -115,10 +132,10 @@ TEST(RetornoEdoc, ReadsDocumentQueryAnswers) {
   }
 }
 
-
 TEST(RetornoEdoc, ReadsReceiptQueriesEntryByEntry) {
   const std::string resposta =
-      "<retConsReciNFe" + kNs + "><nRec>351000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+      "<retConsReciNFe" + kNs +
+      "><nRec>351000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
       "<dhRecbto>2019-03-07T14:05:09-03:00</dhRecbto>"
       "<protNFe><infProt><chNFe>K1</chNFe><dhRecbto>2019-03-07T14:05:10</dhRecbto><nProt>P1</nProt>"
       "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
@@ -172,16 +189,20 @@ TEST(RetornoEdoc, ReadsBatchSubmissionAndServiceStatus) {
   EXPECT_EQ(r.situacao, "stri");
   EXPECT_EQ(r.descricaoSituacao, "string");
 
-  lerRetornoEnvioLote("<retEnviNFe" + kNs + "><cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo>"
-                      "<infRec><nRec>351000000000009</nRec><tMed>1</tMed></infRec></retEnviNFe>", r);
+  lerRetornoEnvioLote("<retEnviNFe" + kNs +
+                          "><cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo>"
+                          "<infRec><nRec>351000000000009</nRec><tMed>1</tMed></infRec></retEnviNFe>",
+                      r);
   EXPECT_EQ(r.situacao, "103");
   EXPECT_EQ(Letra(r.situacao), "P");
   EXPECT_EQ(r.recibo, "351000000000009");
 
   // A synchronous CT-e answer carries its protocol.
-  lerRetornoEnvioLote("<retCTeOS><cStat>100</cStat><xMotivo>Autorizado</xMotivo><protCTe><infProt>"
-                      "<chCTe>CTEKEY</chCTe><nProt>CP1</nProt><dhRecbto>2020-12-31T23:59:59-03:00</dhRecbto>"
-                      "</infProt></protCTe></retCTeOS>", r);
+  lerRetornoEnvioLote(
+      "<retCTeOS><cStat>100</cStat><xMotivo>Autorizado</xMotivo><protCTe><infProt>"
+      "<chCTe>CTEKEY</chCTe><nProt>CP1</nProt><dhRecbto>2020-12-31T23:59:59-03:00</dhRecbto>"
+      "</infProt></protCTe></retCTeOS>",
+      r);
   EXPECT_EQ(r.chaveAcesso, "CTEKEY");
   EXPECT_EQ(r.protocolo, "CP1");
   EXPECT_EQ(r.dataAutorizacao, "31/12/2020 23:59:59");
@@ -194,27 +215,34 @@ TEST(RetornoEdoc, ReadsBatchSubmissionAndServiceStatus) {
   ASSERT_TRUE(r.XML);
   EXPECT_EQ(r.XML->Text(), ComoLista("<retEnviNFe/>"));
 
-  lerRetornoStatusServico("<retConsStatServ" + kNs + "><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
-                          "</retConsStatServ>", r);
+  lerRetornoStatusServico("<retConsStatServ" + kNs +
+                              "><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                              "</retConsStatServ>",
+                          r);
   EXPECT_EQ(r.situacao, "107");
   EXPECT_EQ(r.descricaoRetorno, "Servico em Operacao");
 }
 
 TEST(RetornoEdoc, ReadsCorrectionLetterAnswers) {
   TRetornoManager r;
-  lerRetornoEventoCCe("<nfeResultMsg><retEnvEvento" + kNs + "><cStat>128</cStat><retEvento><infEvento>"
-                      "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
-                      "<dhRegEvento>2019-05-06T07:08:09-03:00</dhRegEvento><nProt>CCE1</nProt></infEvento></retEvento>"
-                      "</retEnvEvento></nfeResultMsg>", r);
+  lerRetornoEventoCCe(
+      "<nfeResultMsg><retEnvEvento" + kNs +
+          "><cStat>128</cStat><retEvento><infEvento>"
+          "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+          "<dhRegEvento>2019-05-06T07:08:09-03:00</dhRegEvento><nProt>CCE1</nProt></infEvento></retEvento>"
+          "</retEnvEvento></nfeResultMsg>",
+      r);
   EXPECT_EQ(r.situacao, "135");
   EXPECT_EQ(r.descricaoRetorno, "Evento registrado e vinculado a NF-e");
   EXPECT_EQ(r.protocolo, "CCE1");
   EXPECT_EQ(r.dataAutorizacao, "06/05/2019 07:08:09");
   EXPECT_EQ(retornarSituacaoEvento(135), "A");
 
-  lerRetornoEventoCCe("<retEventoCTe><infEvento><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
-                      "<chCTe>CTEKEY</chCTe><nProt>CCE2</nProt><dhRegEvento>2019-05-06T07:08:10</dhRegEvento>"
-                      "</infEvento></retEventoCTe>", r);
+  lerRetornoEventoCCe(
+      "<retEventoCTe><infEvento><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
+      "<chCTe>CTEKEY</chCTe><nProt>CCE2</nProt><dhRegEvento>2019-05-06T07:08:10</dhRegEvento>"
+      "</infEvento></retEventoCTe>",
+      r);
   EXPECT_EQ(r.chaveAcesso, "CTEKEY");
   EXPECT_EQ(r.protocolo, "CCE2");
   EXPECT_EQ(r.descricaoSituacao, "Evento registrado");
@@ -224,10 +252,13 @@ TEST(RetornoEdoc, ReadsCorrectionLetterAnswers) {
 TEST(RetornoEdoc, ReadsCancellationEventAnswers) {
   // The reason R then the event name N: the state description is R, the return text "R. N".
   TRetornoManager r;
-  lerRetornoEventoCancelamento("<procEventoNFe" + kNs + "><retEvento><infEvento><chNFe>K1</chNFe><cStat>135</cStat>"
-                               "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><xEvento>Cancelamento</xEvento>"
-                               "<dhRegEvento>2019-03-09T08:30:00-03:00</dhRegEvento><nProt>C1</nProt></infEvento>"
-                               "</retEvento></procEventoNFe>", r);
+  lerRetornoEventoCancelamento(
+      "<procEventoNFe" + kNs +
+          "><retEvento><infEvento><chNFe>K1</chNFe><cStat>135</cStat>"
+          "<xMotivo>Evento registrado e vinculado a NF-e</xMotivo><xEvento>Cancelamento</xEvento>"
+          "<dhRegEvento>2019-03-09T08:30:00-03:00</dhRegEvento><nProt>C1</nProt></infEvento>"
+          "</retEvento></procEventoNFe>",
+      r);
   EXPECT_EQ(r.chaveAcesso, "K1");
   EXPECT_EQ(r.situacao, "135");
   EXPECT_EQ(r.descricaoSituacao, "Evento registrado e vinculado a NF-e");
@@ -236,21 +267,27 @@ TEST(RetornoEdoc, ReadsCancellationEventAnswers) {
   EXPECT_EQ(r.dataCancelamento, "09/03/2019 08:30:00");
 
   // Without an event name the return text is the reason.
-  lerRetornoEventoCancelamento("<x><retEvento><infEvento><cStat>573</cStat><xMotivo>Duplicidade de evento</xMotivo>"
-                               "</infEvento></retEvento></x>", r);
+  lerRetornoEventoCancelamento(
+      "<x><retEvento><infEvento><cStat>573</cStat><xMotivo>Duplicidade de evento</xMotivo>"
+      "</infEvento></retEvento></x>",
+      r);
   EXPECT_EQ(r.descricaoRetorno, "Duplicidade de evento");
   EXPECT_EQ(Letra(r.situacao), "D");
 
-  lerRetornoEventoCancelamento("<nfeResultMsg><retEnvEvento><retEvento><infEvento><chNFe>K2</chNFe><cStat>135</cStat>"
-                               "<xMotivo>Evento registrado</xMotivo><xEvento>Cancelamento</xEvento><nProt>C2</nProt>"
-                               "</infEvento></retEvento></retEnvEvento></nfeResultMsg>", r);
+  lerRetornoEventoCancelamento(
+      "<nfeResultMsg><retEnvEvento><retEvento><infEvento><chNFe>K2</chNFe><cStat>135</cStat>"
+      "<xMotivo>Evento registrado</xMotivo><xEvento>Cancelamento</xEvento><nProt>C2</nProt>"
+      "</infEvento></retEvento></retEnvEvento></nfeResultMsg>",
+      r);
   EXPECT_EQ(r.codigoRetorno, "135");
   EXPECT_EQ(r.descricaoRetorno, "Evento registrado. Cancelamento");
   EXPECT_EQ(r.protocoloCancelamento, "C2");
   EXPECT_EQ(r.situacao, "");
 
-  lerRetornoEventoCancelamento("<retEventoMDFe><infEvento><chMDFe>MK</chMDFe><cStat>135</cStat><nProt>M1</nProt>"
-                               "<xMotivo>Evento registrado</xMotivo></infEvento></retEventoMDFe>", r);
+  lerRetornoEventoCancelamento(
+      "<retEventoMDFe><infEvento><chMDFe>MK</chMDFe><cStat>135</cStat><nProt>M1</nProt>"
+      "<xMotivo>Evento registrado</xMotivo></infEvento></retEventoMDFe>",
+      r);
   EXPECT_EQ(r.chaveAcesso, "MK");
   EXPECT_EQ(r.protocoloCancelamento, "M1");
   EXPECT_EQ(r.descricaoSituacao, "Evento registrado");
@@ -299,8 +336,10 @@ TEST(RetornoEdoc, ErrorsLeaveTheCallersRecordAlone) {
   ev.Eventos.resize(1);
   ev.Eventos[0].protocolo = "kept";
   try {
-    lerRetornoEventos("<retDistEventos><procEventoNFe/><cStat>656</cStat><xMotivo>Consumo Indevido</xMotivo>"
-                      "</retDistEventos>", ev);
+    lerRetornoEventos(
+        "<retDistEventos><procEventoNFe/><cStat>656</cStat><xMotivo>Consumo Indevido</xMotivo>"
+        "</retDistEventos>",
+        ev);
     FAIL() << "no error";
   } catch (const rtl::Exception& e) {
     EXPECT_STREQ(e.what(), "656 - Consumo Indevido");
@@ -318,10 +357,10 @@ TEST(RetornoEdoc, ErrorsLeaveTheCallersRecordAlone) {
 }
 
 TEST(RetornoEdoc, StateLettersAndEventNames) {
-  const std::pair<int, const char*> codigos[] = {
-      {1, "A"},   {100, "A"}, {138, "A"}, {3, "C"},   {101, "C"}, {135, "C"}, {151, "C"}, {103, "P"}, {104, "P"},
-      {105, "P"}, {204, "P"}, {501, "P"}, {110, "G"}, {132, "E"}, {656, "X"}, {2, "D"},   {0, "D"},   {102, "D"},
-      {136, "D"}, {999, "D"}};
+  const std::pair<int, const char*> codigos[] = {{1, "A"},   {100, "A"}, {138, "A"}, {3, "C"},   {101, "C"},
+                                                 {135, "C"}, {151, "C"}, {103, "P"}, {104, "P"}, {105, "P"},
+                                                 {204, "P"}, {501, "P"}, {110, "G"}, {132, "E"}, {656, "X"},
+                                                 {2, "D"},   {0, "D"},   {102, "D"}, {136, "D"}, {999, "D"}};
   for (auto [codigo, letra] : codigos) EXPECT_EQ(retornarSituacaoPorCodigo(codigo), letra) << codigo;
   for (auto [codigo, letra] : {std::pair{135, "A"}, {136, "P"}, {128, "P"}, {0, "P"}})
     EXPECT_EQ(retornarSituacaoEvento(codigo), letra) << codigo;
@@ -334,9 +373,7 @@ TEST(RetornoEdoc, StateLettersAndEventNames) {
 
 TEST(RetornoEdoc, TimestampsAndTagValues) {
   const std::pair<const char*, const char*> datas[] = {
-      {"2019-03-07T14:05:09-03:00", "07/03/2019 14:05:09"},
-      {"2020-12-31T23:59:59", "31/12/2020 23:59:59"},
-      {"", ""}};
+      {"2019-03-07T14:05:09-03:00", "07/03/2019 14:05:09"}, {"2020-12-31T23:59:59", "31/12/2020 23:59:59"}, {"", ""}};
   for (auto [entrada, saida] : datas) EXPECT_EQ(formatarDataHoraRetorno(entrada), saida) << entrada;
 
   const rtl::TDateTime momento = rtl::EncodeDate(2019, 3, 7) + rtl::EncodeTime(14, 5, 9, 0);

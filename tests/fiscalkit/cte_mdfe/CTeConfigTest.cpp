@@ -56,8 +56,9 @@ TEST(CTeBase, StatesAndDefaults) {
 
 TEST(CTeBase, ServiceAddressByModeAndEnvironment) {
   TempDir tmp;
-  tmp.Write("cteServidoresHom.ini", "[SP]\nCteStatusServicoV4=https://hom.sp/status\n[SVCRS]\n"
-                                    "CteStatusServicoV4=https://hom.svrs/status\n[SVCSP]\nCteStatusServicoV4=https://hom.svsp/status\n");
+  tmp.Write("cteServidoresHom.ini",
+            "[SP]\nCteStatusServicoV4=https://hom.sp/status\n[SVCRS]\n"
+            "CteStatusServicoV4=https://hom.svrs/status\n[SVCSP]\nCteStatusServicoV4=https://hom.svsp/status\n");
   TvizCTe c;
   struct Caso {
     TModoOperacao modo;
@@ -71,8 +72,7 @@ TEST(CTeBase, ServiceAddressByModeAndEnvironment) {
       EXPECT_EQ(Falha<EvizCTeAddressException>([&] { c.GetWSAddress("CteStatusServicoV4"); }),
                 "Servidor para CteStatusServicoV4 não definido no arquivo: " + tmp.Path() + "cteServidoresHom.ini")
           << k.modo;
-    else
-      EXPECT_EQ(c.GetWSAddress("CteStatusServicoV4"), k.url) << k.modo;
+    else EXPECT_EQ(c.GetWSAddress("CteStatusServicoV4"), k.url) << k.modo;
   }
   c.SetModoOperacao(moNormal);
   c.Ambiente = akProducao;
@@ -246,8 +246,7 @@ TEST(CTeConfig, CheckConfigAndEmailChecks) {
            Caso{[](TvizCTe& x) { x.CNPJ = "12345678901"; }, "O CNPJ não possui 14 dígitos. 12345678901"},
            Caso{[](TvizCTe& x) { x.CNPJ = "12345678000195"; },
                 "Caminho dos servidores de Homologação inválido. " + tmp.Path() + "cteServidoresHom.ini"},
-       })
-  {
+       }) {
     k.ajuste(c);
     EXPECT_EQ(Falha<EvizCTeException>([&] { c.CheckConfig(); }), k.mensagem);
   }

@@ -135,7 +135,8 @@ TEST(CTeServicos, StatusNeedsTheMappingAndAnAddress) {
           c->StatusDoServico();
         } catch (const EvizCTeException& e) {
           EXPECT_STREQ(e.what(), ("Servidor para CteStatusServicoV4 não definido no arquivo: " + a.tmp.Path() +
-                                  "cteServidoresHom.ini").c_str());
+                                  "cteServidoresHom.ini")
+                                     .c_str());
           throw;
         }
       },
@@ -148,8 +149,9 @@ TEST(CTeServicos, StatusNeedsTheMappingAndAnAddress) {
     c->StatusDoServico();
     FAIL();
   } catch (const EvizCTeException& e) {
-    EXPECT_EQ(std::string(e.what()), "Arquivo " + a.tmp.Path() +
-                                         "Esquemas/4.00/MappingCTe.txt utilizado na validação de esquema, não foi encontrado");
+    EXPECT_EQ(std::string(e.what()),
+              "Arquivo " + a.tmp.Path() +
+                  "Esquemas/4.00/MappingCTe.txt utilizado na validação de esquema, não foi encontrado");
   }
 }
 
@@ -203,24 +205,28 @@ TEST(CTeServicos, AnswerUnwrapping) {
   TempDir tmp;
   TvizCTe c;
   auto env = [](const std::string& corpo) {
-    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>" + corpo + "</s:Body></s:Envelope>";
+    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>" + corpo +
+           "</s:Body></s:Envelope>";
   };
   struct Caso {
     std::string resultado, resposta;
   };
-  for (const Caso& k : {Caso{"cteRetRecepcaoResult", "retConsReciCTe"}, Caso{"cteInutilizacaoCTResult", "retInutCTe"},
-                        Caso{"cteRecepcaoLoteResult", "retEnviCte"}, Caso{"cteStatusServicoCTResult", "retConsStatServCte"},
-                        Caso{"cteStatusServicoCTResult", "retConsStatServCTe"}, Caso{"cteConsultaCTResult", "retConsSitCTe"},
-                        Caso{"cteRecepcaoResult", "retCTe"}, Caso{"cteRecepcaoSincResult", "retCTe"},
-                        Caso{"cteRecepcaoResult", "retCTeSimp"}, Caso{"cteRecepcaoSimpResult", "retCTeSimp"}}) {
-    const std::string ret = "<" + k.resposta + " xmlns=\"http://www.portalfiscal.inf.br/cte\"><cStat>100</cStat></" +
-                            k.resposta + ">";
-    const std::string r = c.DesenveloparResposta(env("<" + k.resultado + " xmlns=\"urn:x\">" + ret + "</" + k.resultado + ">"));
+  for (const Caso& k :
+       {Caso{"cteRetRecepcaoResult", "retConsReciCTe"}, Caso{"cteInutilizacaoCTResult", "retInutCTe"},
+        Caso{"cteRecepcaoLoteResult", "retEnviCte"}, Caso{"cteStatusServicoCTResult", "retConsStatServCte"},
+        Caso{"cteStatusServicoCTResult", "retConsStatServCTe"}, Caso{"cteConsultaCTResult", "retConsSitCTe"},
+        Caso{"cteRecepcaoResult", "retCTe"}, Caso{"cteRecepcaoSincResult", "retCTe"},
+        Caso{"cteRecepcaoResult", "retCTeSimp"}, Caso{"cteRecepcaoSimpResult", "retCTeSimp"}}) {
+    const std::string ret =
+        "<" + k.resposta + " xmlns=\"http://www.portalfiscal.inf.br/cte\"><cStat>100</cStat></" + k.resposta + ">";
+    const std::string r =
+        c.DesenveloparResposta(env("<" + k.resultado + " xmlns=\"urn:x\">" + ret + "</" + k.resultado + ">"));
     EXPECT_EQ(r.rfind("<" + k.resposta, 0), 0u) << k.resultado << "/" << k.resposta << ": " << r;
     EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos);
   }
-  const std::string dist = env("<cteDistDFeInteresseResponse><cteDistDFeInteresseResult><retDistDFeInt>"
-                               "<cStat>138</cStat></retDistDFeInt></cteDistDFeInteresseResult></cteDistDFeInteresseResponse>");
+  const std::string dist =
+      env("<cteDistDFeInteresseResponse><cteDistDFeInteresseResult><retDistDFeInt>"
+          "<cStat>138</cStat></retDistDFeInt></cteDistDFeInteresseResult></cteDistDFeInteresseResponse>");
   EXPECT_EQ(c.DesenveloparResposta(dist).rfind("<retDistDFeInt", 0), 0u);
   const std::string outro = env("<x><y/></x>");
   EXPECT_EQ(c.DesenveloparResposta(outro), outro);

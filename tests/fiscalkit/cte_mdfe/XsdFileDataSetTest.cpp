@@ -48,7 +48,8 @@ class DocumentFolder : public ::testing::TestWithParam<TvizXsdFamily> {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const char* f : {"doc.xsd", "sig.xsd", "assoc.xsd", "doc.tx2", "doc_cte.tx2"}) fs::copy_file(kData / f, dir_ / f);
+    for (const char* f : {"doc.xsd", "sig.xsd", "assoc.xsd", "doc.tx2", "doc_cte.tx2"})
+      fs::copy_file(kData / f, dir_ / f);
     auto gen = Make(GetParam());
     gen->SetXsdFile((dir_ / "doc.xsd").string());
     gen->SetXSDElementName("Doc");
@@ -77,7 +78,8 @@ TEST_P(DocumentFolder, Tx2ToXmlMatchesGoldenAndXmlRoundTrips) {
   // The CT-e tree names its fields by position (Campo1, Campo2 ...); its TX2 uses those names.
   doc->LoadFromTx2((dir_ / (GetParam() == TvizXsdFamily::MDFe ? "doc.tx2" : "doc_cte.tx2")).string());
   std::string xml = doc->AsXML();
-  if (std::getenv("KORDA_WRITE_GOLDEN")) Spit(kData / (GetParam() == TvizXsdFamily::MDFe ? "doc_mdfe.xml" : "doc_cte.xml"), xml);
+  if (std::getenv("KORDA_WRITE_GOLDEN"))
+    Spit(kData / (GetParam() == TvizXsdFamily::MDFe ? "doc_mdfe.xml" : "doc_cte.xml"), xml);
   EXPECT_EQ(xml, Golden());
 
   auto again = Make(GetParam(), mapping_, "XML", true);
@@ -150,7 +152,8 @@ TEST_P(DocumentFolder, LoadErrors) {
     std::function<void()> load;
     std::string message;
   } cases[] = {
-      {[&] { doc->LoadFromTx2((dir_ / "x.tx2").string()); }, "O arquivo TX2 \"" + (dir_ / "x.tx2").string() + "\" não foi encontrado."},
+      {[&] { doc->LoadFromTx2((dir_ / "x.tx2").string()); },
+       "O arquivo TX2 \"" + (dir_ / "x.tx2").string() + "\" não foi encontrado."},
       {[&] { doc->LoadFromXMLFile("x.xml"); }, "O arquivo XML \"x.xml\" não foi encontrado."},
       {[&] { doc->LoadFromXMLContent(""); }, "XML não informado."},
       {[&] { doc->LoadFromXMLContent("<Outro/>"); },
@@ -166,8 +169,7 @@ TEST_P(DocumentFolder, LoadErrors) {
   }
   doc->SetFileType(vizXsd::ftRec);
   EXPECT_ANY_THROW(doc->AsXML());
-  EXPECT_THROW(Make(GetParam(), dir_ / "ausente.txt", "XML", false),
-               std::exception);
+  EXPECT_THROW(Make(GetParam(), dir_ / "ausente.txt", "XML", false), std::exception);
 }
 
 TEST(XsdFileDataSet, CTeTx2ContentNeedsText) {
@@ -182,7 +184,8 @@ TEST(XsdFileDataSet, NFeSchemaWithChoicesBuildsInBothFamilies) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path schemas = fs::path(KORDA_SCHEMA_DIR) / "nfe/PL_009_V4";
-  for (const char* f : {"leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd", "xmldsig-core-schema_v1.01.xsd", "nfe_v4.00.xsd"})
+  for (const char* f :
+       {"leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd", "xmldsig-core-schema_v1.01.xsd", "nfe_v4.00.xsd"})
     fs::copy_file(schemas / f, dir / f);
   for (TvizXsdFamily fam : {TvizXsdFamily::MDFe, TvizXsdFamily::CTe}) {
     auto gen = Make(fam);

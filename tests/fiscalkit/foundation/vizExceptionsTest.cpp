@@ -27,19 +27,28 @@ std::string OnlyFileIn(const std::string& folder) {
 // Each class writes to the file of its nearest ancestor that names one, or to none.
 TEST(vizExceptions, EachClassLogsOneLineToItsFamilyFile) {
   const std::vector<LogCase> cases = {
-      {"nfe config", [](auto f) { throw vizNFe::EvizNFeConfigException("x", f); }, "EvizNFeConfigException", "nfe_exception.log"},
-      {"nfe dataset child", [](auto f) { throw vizNFe::EvizDataSetFieldNotFoundException("x", f); }, "EvizDataSetFieldNotFoundException", "nfe_exception.log"},
-      {"nfe eventos grandchild", [](auto f) { throw vizNFe::EvizNFeEventoDownloadLimitNotasException("x", f); }, "EvizNFeEventoDownloadLimitNotasException", "nfeeventos_exception.log"},
+      {"nfe config", [](auto f) { throw vizNFe::EvizNFeConfigException("x", f); }, "EvizNFeConfigException",
+       "nfe_exception.log"},
+      {"nfe dataset child", [](auto f) { throw vizNFe::EvizDataSetFieldNotFoundException("x", f); },
+       "EvizDataSetFieldNotFoundException", "nfe_exception.log"},
+      {"nfe eventos grandchild", [](auto f) { throw vizNFe::EvizNFeEventoDownloadLimitNotasException("x", f); },
+       "EvizNFeEventoDownloadLimitNotasException", "nfeeventos_exception.log"},
       {"nfe root", [](auto f) { throw vizNFe::EvizException("x", f); }, "EvizException", ""},
-      {"nfce template", [](auto f) { throw vizNFCe::EvizTemplateNotFoundException("x", f); }, "EvizTemplateNotFoundException", "nfce_exception.log"},
-      {"nfce dataset load", [](auto f) { throw vizNFCe::EvizDataSetLoadTemplateException("x", f); }, "EvizDataSetLoadTemplateException", "nfceDataSets_exception.log"},
+      {"nfce template", [](auto f) { throw vizNFCe::EvizTemplateNotFoundException("x", f); },
+       "EvizTemplateNotFoundException", "nfce_exception.log"},
+      {"nfce dataset load", [](auto f) { throw vizNFCe::EvizDataSetLoadTemplateException("x", f); },
+       "EvizDataSetLoadTemplateException", "nfceDataSets_exception.log"},
       {"nfce dataset root", [](auto f) { throw vizNFCe::EvizDataSetException("x", f); }, "EvizDataSetException", ""},
-      {"cte", [](auto f) { throw vizCTe::EvizChaveCTeException("x", f); }, "EvizChaveCTeException", "cte_exception.log"},
-      {"cte dataset", [](auto f) { throw vizCTe::EvizDataSetException("x", f); }, "EvizDataSetException", "cte_exception.log"},
-      {"cte eventos", [](auto f) { throw vizCTe::EvizCTeCCeException("x", f); }, "EvizCTeCCeException", "cteeventos_exception.log"},
+      {"cte", [](auto f) { throw vizCTe::EvizChaveCTeException("x", f); }, "EvizChaveCTeException",
+       "cte_exception.log"},
+      {"cte dataset", [](auto f) { throw vizCTe::EvizDataSetException("x", f); }, "EvizDataSetException",
+       "cte_exception.log"},
+      {"cte eventos", [](auto f) { throw vizCTe::EvizCTeCCeException("x", f); }, "EvizCTeCCeException",
+       "cteeventos_exception.log"},
       {"cte base", [](auto) { throw vizCTe::EvizCTeBaseException("x"); }, "EvizCTeBaseException", ""},
       {"cte xsd", [](auto) { throw vizCTe::EvizXSDTx2EmptyParent("x"); }, "EvizXSDTx2EmptyParent", ""},
-      {"mdfe dataset", [](auto) { throw vizMDFe::EvizMDFeDataSetEditarException::CreateFmt("%s", {"x"}); }, "EvizMDFeDataSetEditarException", "mdfe_exception.log"},
+      {"mdfe dataset", [](auto) { throw vizMDFe::EvizMDFeDataSetEditarException::CreateFmt("%s", {"x"}); },
+       "EvizMDFeDataSetEditarException", "mdfe_exception.log"},
       {"mdfe base", [](auto) { throw vizMDFe::EvizMDFeBaseException("x"); }, "EvizMDFeBaseException", ""},
       {"mdfe xsd", [](auto) { throw vizMDFe::EvizXSDStartNodeNotFound("x"); }, "EvizXSDStartNodeNotFound", ""},
   };
@@ -69,8 +78,14 @@ TEST(vizExceptions, EachClassLogsOneLineToItsFamilyFile) {
 
 TEST(vizExceptions, LinesAppendAndThreadIdIsTheCaller) {
   TempDir tmp;
-  try { throw vizNFe::EvizNFeConfigException("primeira", tmp.Path()); } catch (const vizNFe::EvizNFeException&) {}
-  try { throw vizNFe::EvizNFeConfigException("segunda", tmp.Path()); } catch (const vizNFe::EvizNFeException&) {}
+  try {
+    throw vizNFe::EvizNFeConfigException("primeira", tmp.Path());
+  } catch (const vizNFe::EvizNFeException&) {
+  }
+  try {
+    throw vizNFe::EvizNFeConfigException("segunda", tmp.Path());
+  } catch (const vizNFe::EvizNFeException&) {
+  }
   const std::string log = tmp.Read("nfe_exception.log");
   EXPECT_NE(log.find(" : primeira\r\n"), std::string::npos);
   EXPECT_NE(log.find(" : segunda\r\n"), std::string::npos);
@@ -81,7 +96,8 @@ TEST(vizExceptions, CreateFmtFormatsMessageAndLogLine) {
   TempDir tmp;
   const auto e = vizNFCe::EvizNFCeConfigException::CreateFmt("Arquivo %s inválido (%d)", {"a.ini", 3}, tmp.Path());
   EXPECT_EQ(e.Message(), "Arquivo a.ini inválido (3)");
-  EXPECT_NE(tmp.Read("nfce_exception.log").find("EvizNFCeConfigException : Arquivo a.ini inválido (3)\r\n"), std::string::npos);
+  EXPECT_NE(tmp.Read("nfce_exception.log").find("EvizNFCeConfigException : Arquivo a.ini inválido (3)\r\n"),
+            std::string::npos);
 }
 
 TEST(vizExceptions, EmptyFolderLogsBesideTheHost) {
@@ -117,7 +133,8 @@ TEST(vizExceptions, LogFailureNeverReplacesTheException) {
   };
   expectRaised([&] { throw vizCTe::EvizCTeSignatureException("mensagem", tmp.Path()); }, "EvizCTeSignatureException");
   expectRaised([&] { throw vizNFe::EvizSignatureException("mensagem", tmp.Path()); }, "EvizSignatureException");
-  expectRaised([&] { throw vizNFe::EvizSignatureException("mensagem", tmp.Path() + "nao/existe/"); }, "EvizSignatureException");
+  expectRaised([&] { throw vizNFe::EvizSignatureException("mensagem", tmp.Path() + "nao/existe/"); },
+               "EvizSignatureException");
   expectRaised([&] { throw vizMDFe::EvizMDFeAssinaturaException("mensagem"); }, "EvizMDFeAssinaturaException");
 }
 
@@ -155,7 +172,8 @@ TEST(vizExceptions, MDFeFolderIsHostUntilSetThenCreated) {
   auto b = vizMDFe::EvizMDFeException::CreateFmt("nota %d", {7});
   const std::string log = tmp.Read("novo/log/mdfe_exception.log");
   EXPECT_NE(log.find("] " + std::to_string(vizExceptionLog::CurrentThreadId()) + " - EvizMDFeException : nota 7\r\n"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   // A relative folder is the host's, whatever the working folder; an empty one is "LogErro".
   const auto antes = std::filesystem::current_path();
   std::filesystem::current_path(std::filesystem::temp_directory_path());

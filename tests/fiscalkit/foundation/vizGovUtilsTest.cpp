@@ -67,16 +67,27 @@ TEST(vizGovUtils, TextRoundTrips) {
 TEST(vizGovUtils, DocumentNumbers) {
   vizGov::TvizGovUtils u;
   const std::vector<std::pair<std::string, bool>> cnpj = {
-      {"11222333000181", true}, {"11.222.333/0001-81", true}, {"11222333000182", false},
-      {"00000000000000", false}, {"1122233300018", false}, {"06929383000163", true},
+      {"11222333000181", true},
+      {"11.222.333/0001-81", true},
+      {"11222333000182", false},
+      {"00000000000000", false},
+      {"1122233300018", false},
+      {"06929383000163", true},
       // Letters are never dropped from a numeric CNPJ; the alphanumeric CNPJ weighs ASCII - 48.
-      {"1A1222333000181", false}, {"11222333000181X", false}, {"11_222_333/0001-81", false},
-      {"12ABC34501DE35", true}, {"12.ABC.345/01DE-35", true}, {"12abc34501de35", true},
-      {"12ABC34501DE36", false}, {"12ABD34501DE35", false}, {"12ABC34501D E35", true}, {"12ABC34501DEA5", false}};
+      {"1A1222333000181", false},
+      {"11222333000181X", false},
+      {"11_222_333/0001-81", false},
+      {"12ABC34501DE35", true},
+      {"12.ABC.345/01DE-35", true},
+      {"12abc34501de35", true},
+      {"12ABC34501DE36", false},
+      {"12ABD34501DE35", false},
+      {"12ABC34501D E35", true},
+      {"12ABC34501DEA5", false}};
   for (const auto& [n, ok] : cnpj) EXPECT_EQ(u.ValidateCNPJ(n), ok) << n;
   const std::vector<std::pair<std::string, bool>> cpf = {
-      {"52998224725", true}, {"529.982.247-25", true}, {"52998224726", false}, {"11111111111", false}, {"5299822472", false},
-      {"5299822472A5", false}, {"529.982.247-2X5", false}, {"52998224725a", false}};
+      {"52998224725", true}, {"529.982.247-25", true}, {"52998224726", false},     {"11111111111", false},
+      {"5299822472", false}, {"5299822472A5", false},  {"529.982.247-2X5", false}, {"52998224725a", false}};
   for (const auto& [n, ok] : cpf) EXPECT_EQ(u.ValidateCPF(n), ok) << n;
 }
 
@@ -86,9 +97,9 @@ TEST(vizGovUtils, RegexTimeZoneNumbersDates) {
   EXPECT_EQ(u.RegexMatchInsensitive("[0-9]+", "abc 123 456"), "123");
   EXPECT_EQ(u.RegexMatch("B+", "abBB"), "BB");
   EXPECT_THROW(u.RegexIsMatchInsensitive("(", "x"), rtl::Exception);
-  const std::vector<std::pair<std::string, bool>> tz = {
-      {"-03:00", true}, {"+14:00", true}, {"-12:00", true}, {"-12:30", false}, {"+14:01", false},
-      {"03:00", false}, {"-3:00", false}, {"-03:60", false}};
+  const std::vector<std::pair<std::string, bool>> tz = {{"-03:00", true},  {"+14:00", true},  {"-12:00", true},
+                                                        {"-12:30", false}, {"+14:01", false}, {"03:00", false},
+                                                        {"-3:00", false},  {"-03:60", false}};
   for (const auto& [t, ok] : tz) EXPECT_EQ(u.ValidateTimeZone(t), ok) << t;
   EXPECT_TRUE(u.IsNumber("0123"));
   EXPECT_FALSE(u.IsNumber("12a"));

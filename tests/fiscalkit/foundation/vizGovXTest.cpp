@@ -92,12 +92,14 @@ TEST_F(GovXTest, PostSoapWithClientCertificateOverHttps) {
   reply.ContentType = "application/soap+xml";
   reply.Body =
       "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-      "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ xmlns=\"" + kNs +
-      "\"><cStat>107</cStat></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
+      "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ xmlns=\"" +
+      kNs + "\"><cStat>107</cStat></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
   peer.Reply("POST", "/ws/NFeStatusServico4", reply);
   peer.Reply("POST", "/outro", peers::PeerReply{404, "nao", "text/plain", {}, 0});
-  const std::string body = "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
-                           "<consStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb></consStatServ></nfeDadosMsg>";
+  const std::string body =
+      "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">"
+      "<consStatServ xmlns=\"" +
+      kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb></consStatServ></nfeDadosMsg>";
   const std::string action = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
   const std::string answer = x.PostSOAP(peer.Url("/ws/NFeStatusServico4"), body, action, "nfeResultMsg");
   EXPECT_NE(answer.find("<cStat>107</cStat>"), std::string::npos) << answer;
@@ -165,7 +167,8 @@ TEST_F(GovXTest, SendEmailWithAttachment) {
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mails[0].Recipients.size(), 3u);
   EXPECT_NE(mails[0].Data.find("101-nfe.xml"), std::string::npos);
-  EXPECT_EQ(mails[0].Data.find("arquivo@frigorifico.com.br"), std::string::npos) << "blind copies stay out of the headers";
+  EXPECT_EQ(mails[0].Data.find("arquivo@frigorifico.com.br"), std::string::npos)
+      << "blind copies stay out of the headers";
   EXPECT_THROW(x.SendEmail("", ""), vizGov::EvizGovXException);
   EXPECT_THROW(x.SendEmail("a@b.com", tmp.Path() + "falta.pdf"), vizGov::EvizGovXException);
 }

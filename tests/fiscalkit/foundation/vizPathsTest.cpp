@@ -142,8 +142,9 @@ TEST(vizPaths, StringParseItems) {
 
 TEST(vizPaths, ValidarNumeroVersao) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"4.0.1.12", true}, {"0.0.0.0", true}, {"1.2.3", false}, {"1.2.-3.4", false},
-      {"1.2.3.4.5", false}, {"1.a.3.4", false}, {"1.2.3.99999999999", false}, {"", false}};
+      {"4.0.1.12", true},           {"0.0.0.0", true},    {"1.2.3", false},
+      {"1.2.-3.4", false},          {"1.2.3.4.5", false}, {"1.a.3.4", false},
+      {"1.2.3.99999999999", false}, {"", false}};
   for (const auto& [v, ok] : cases) EXPECT_EQ(vizPaths::ValidarNumeroVersao(v), ok) << v;
 }
 
@@ -185,7 +186,8 @@ TEST(vizPaths, WholeFiles) {
   EXPECT_EQ(vizCTeUtils::TvizCTEUtils::LoadFromFile(tmp.Path() + "f.txt"), "ação");
   vizCTeUtils::TvizCTEUtils::SaveToFile("x", "");  // no file name: nothing happens
   EXPECT_EQ(test_support::OldFileSurvivesHalfWrites(
-                tmp.Path() + "f.txt", [&] { vizCTeUtils::TvizCTEUtils::SaveToFile(std::string(100000, 'n'), tmp.Path() + "f.txt"); }),
+                tmp.Path() + "f.txt",
+                [&] { vizCTeUtils::TvizCTEUtils::SaveToFile(std::string(100000, 'n'), tmp.Path() + "f.txt"); }),
             "");
   EXPECT_THROW(vizPaths::LoadFromFile(tmp.Path() + "nada"), rtl::EFOpenError);
   EXPECT_EQ(vizCTeUtils::TvizCTEUtils::Czro("12", 5), "00012");
@@ -193,9 +195,12 @@ TEST(vizPaths, WholeFiles) {
 }
 
 TEST(vizPaths, ValidarURL) {
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"http://www.sefaz.mt.gov.br/nfce/consultanfce", true}, {"HTTPS://nfce.sefaz.ba.gov.br", true},
-      {"www.fazenda.pr.gov.br", true}, {"sem ponto", false}, {"", false}, {"a.", false}};
+  const std::vector<std::pair<std::string, bool>> cases = {{"http://www.sefaz.mt.gov.br/nfce/consultanfce", true},
+                                                           {"HTTPS://nfce.sefaz.ba.gov.br", true},
+                                                           {"www.fazenda.pr.gov.br", true},
+                                                           {"sem ponto", false},
+                                                           {"", false},
+                                                           {"a.", false}};
   for (const auto& [u, ok] : cases) EXPECT_EQ(vizNFCeUtils::ValidarURL(u), ok) << u;
 }
 

@@ -98,7 +98,8 @@ TEST(vizSettings, IntegradorChecksFoldersOnlyWhenActive) {
     i.SetDiretorioSaida(tmp.Path() + "ENTRADA");
     FAIL();
   } catch (const vizNFCe::EvizNFCeCheckParamsException& e) {
-    EXPECT_EQ(e.Message(), "As propriedades DiretorioEntrada e DiretorioSaida devem ser configuradas em diretórios diferentes.");
+    EXPECT_EQ(e.Message(),
+              "As propriedades DiretorioEntrada e DiretorioSaida devem ser configuradas em diretórios diferentes.");
   }
 }
 

@@ -14,7 +14,9 @@ namespace {
 const std::string kSchemas = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 
-std::string ValidNFeProc() { return vizPaths::LoadFromFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml"); }
+std::string ValidNFeProc() {
+  return vizPaths::LoadFromFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml");
+}
 
 void Replace(std::string& s, const std::string& from, const std::string& to) {
   const auto at = s.find(from);

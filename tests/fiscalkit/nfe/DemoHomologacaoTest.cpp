@@ -17,8 +17,8 @@ TEST(DemoNFeHomologacao, EveryDocumentAndExchangeValidates) {
   std::vector<std::string> linhas;
   // The tour finds the module's files in the host folder: the build folder has their layout.
   vizPaths::SetHostDir(KORDA_BINARY_DIR);
-  const int n = host::DemoNFeHomologacao(tmp.Path(), nfeteste::Tx2Nota(1),
-                                         [&](const std::string& l) { linhas.push_back(l); });
+  const int n =
+      host::DemoNFeHomologacao(tmp.Path(), nfeteste::Tx2Nota(1), [&](const std::string& l) { linhas.push_back(l); });
   vizPaths::SetHostDir("");
   EXPECT_EQ(n, 3);
   const std::string base = tmp.Path() + "nfe-homologacao/";
@@ -45,7 +45,8 @@ TEST(DemoNFeHomologacao, EveryDocumentAndExchangeValidates) {
       const std::string p(par);
       const bool pedido = nome.find("-pedido.xml") != std::string::npos;
       const std::string esquema = pedido ? p.substr(0, p.find('|')) : p.substr(p.find('|') + 1);
-      EXPECT_EQ(nfeteste::ValidarComXmllint(tmp.Read("nfe-homologacao/trocas/" + nome), esquema, tmp.Path()), "") << nome;
+      EXPECT_EQ(nfeteste::ValidarComXmllint(tmp.Read("nfe-homologacao/trocas/" + nome), esquema, tmp.Path()), "")
+          << nome;
       ++trocas;
     }
   }

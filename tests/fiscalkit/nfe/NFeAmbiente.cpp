@@ -98,7 +98,8 @@ std::string Tx2Lote(int aPrimeiro, int aQtde) {
 
 std::vector<std::string> Chaves(const std::string& aXml) {
   std::vector<std::string> r;
-  for (std::size_t p = 0; (p = aXml.find("Id=\"NFe", p)) != std::string::npos; p += 7) r.push_back(aXml.substr(p + 7, 44));
+  for (std::size_t p = 0; (p = aXml.find("Id=\"NFe", p)) != std::string::npos; p += 7)
+    r.push_back(aXml.substr(p + 7, 44));
   return r;
 }
 
@@ -122,9 +123,9 @@ std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAt
   static int n = 0;
   const std::string arquivo = aPasta + "xmlsec-" + std::to_string(++n) + ".xml";
   vizPaths::SaveToFile(aXml, arquivo);
-  return Rodar("xmlsec1 --verify --trusted-pem '" + aPasta + "certs/ca.pem' --id-attr:Id " + aIdAttr + " '" + arquivo +
-                   "'",
-               arquivo + ".out");
+  return Rodar(
+      "xmlsec1 --verify --trusted-pem '" + aPasta + "certs/ca.pem' --id-attr:Id " + aIdAttr + " '" + arquivo + "'",
+      arquivo + ".out");
 }
 
 }  // namespace nfeteste

@@ -30,7 +30,9 @@ struct NFeCCe : ::testing::Test {
     return nfeteste::Chaves(assinado);
   }
   std::string Arquivo(const std::string& aChave) { return amb.Pasta() + "XmlDestinatario/" + aChave + "-cce.xml"; }
-  static std::string CStat(const std::string& aResposta) { return GetValueTag("cStat", GetValueTag("infEvento", aResposta)); }
+  static std::string CStat(const std::string& aResposta) {
+    return GetValueTag("cStat", GetValueTag("infEvento", aResposta));
+  }
 };
 
 TEST_F(NFeCCe, BuildChecksAndCorrectionText) {
@@ -74,7 +76,7 @@ TEST_F(NFeCCe, BuildChecksAndCorrectionText) {
   // An 11-digit issuer writes a CPF element; the Id is the letter's even after a cancellation
   // set the component's event type.
   EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", c->CancelarNFeEvento("", chave, "135000000000001",
-                                                                              "justificativa de teste", "", 1, ""))),
+                                                                               "justificativa de teste", "", 1, ""))),
             "217");
   c->CNPJ = "12345678909";
   const std::string cpf = c->MontarXmlCCe(chave, kTexto, "", "35", 1, "");
@@ -240,25 +242,27 @@ TEST_F(NFeCCe, RecipientManifestation) {
 namespace {
 
 // A distribution answer with cStat 138 and the documents given, each as Base64 of gzip.
-std::string RetornoDFe(vizGov::TvizGovUtils& u, const std::vector<std::string>& aDocs, const std::string& aCStat = "138") {
+std::string RetornoDFe(vizGov::TvizGovUtils& u, const std::vector<std::string>& aDocs,
+                       const std::string& aCStat = "138") {
   std::string zips;
   for (std::size_t i = 0; i < aDocs.size(); ++i)
     zips += "<docZip NSU=\"00000000000000" + std::to_string(i + 1) + "\" schema=\"x\">" + u.CompressBase64Gz(aDocs[i]) +
             "</docZip>";
-  return "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb><cStat>" + aCStat +
-         "</cStat><xMotivo>x</xMotivo><loteDistDFeInt>" + zips + "</loteDistDFeInt></retDistDFeInt>";
+  return "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb><cStat>" +
+         aCStat + "</cStat><xMotivo>x</xMotivo><loteDistDFeInt>" + zips + "</loteDistDFeInt></retDistDFeInt>";
 }
 
 TEST_F(NFeCCe, DistributionDocumentsBecomeFiles) {
   vizGov::TvizGovUtils u;
-  const std::string k1 = "35240512345678000195550010000000011123456780", k2 = "35240512345678000195550010000000021123456781";
+  const std::string k1 = "35240512345678000195550010000000011123456780",
+                    k2 = "35240512345678000195550010000000021123456781";
   const std::string k3 = "35240512345678000195550010000000031123456782";
   const std::string resNFe = "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + k1 +
                              "</chNFe><xNome>Frigorífico São João</xNome></resNFe>";
   const std::string resEvento = "<resEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + k2 +
                                 "</chNFe><tpEvento>110110</tpEvento></resEvento>";
-  const std::string nfe = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><chNFe>" + k3 +
-                          "</chNFe></nfeProc>";
+  const std::string nfe =
+      "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><chNFe>" + k3 + "</chNFe></nfeProc>";
   const std::string dir = amb.Pasta() + "dfe";
   // 137: nothing is written.
   c->TratarXMLRetornoDFe(RetornoDFe(u, {resNFe}, "137"), dir);

@@ -47,9 +47,9 @@ TEST(NFeConfiabilidade, ThousandDocumentsWithRandomFaultsEndAuthorisedOnce) {
   o.TaxaFalhas = 0.2;
   // Time-outs are the slow fault (the client gives up after several seconds): fewer of them.
   o.AtrasoMs = 7000;
-  o.FalhasSorteadas = {peers::SefazFalha::Atraso,        peers::SefazFalha::QuedaAposGravar,
+  o.FalhasSorteadas = {peers::SefazFalha::Atraso,          peers::SefazFalha::QuedaAposGravar,
                        peers::SefazFalha::QuedaAposGravar, peers::SefazFalha::Erro5xx,
-                       peers::SefazFalha::Erro5xx,        peers::SefazFalha::XmlMalformado,
+                       peers::SefazFalha::Erro5xx,         peers::SefazFalha::XmlMalformado,
                        peers::SefazFalha::XmlMalformado};
   peers::SefazPeer& sefaz = amb.IniciarSefaz(o);
   auto c = amb.NovoComponente();

@@ -102,7 +102,8 @@ TEST(NFeConfig, StoreRoundTripProtectsSecrets) {
   EXPECT_TRUE(b.DanfeSimplificado);
 
   // A store written before protection: plain values are read as they are.
-  tmp.Write("antigo.ini", "[NFE]\r\nSenhaCertificado=plana\r\nPinCode=1111\r\nTipoCertificado=SMARTCARD\r\n[MAIL]\r\nSenha=mail\r\n");
+  tmp.Write("antigo.ini",
+            "[NFE]\r\nSenhaCertificado=plana\r\nPinCode=1111\r\nTipoCertificado=SMARTCARD\r\n[MAIL]\r\nSenha=mail\r\n");
   TvizNFe c;
   c.LoadConfig(tmp.Path() + "antigo.ini");
   EXPECT_EQ(c.SenhaCertificado, "plana");
@@ -131,7 +132,8 @@ TEST(NFeConfig, StoreKeysAndRefusals) {
       {"Ambiente=1\r\nModoOperacao=svcan", ""},
       {"", ""},
       {"ModoOperacao=XYZ",
-       "Erro ao carregar configurações: Modo Operação informado: XYZ não é suportado. \rUtilize: Normal, EPEC, SVCAN ou SVCRS"},
+       "Erro ao carregar configurações: Modo Operação informado: XYZ não é suportado. \rUtilize: Normal, EPEC, SVCAN "
+       "ou SVCRS"},
       {"UF=ZZ", "Erro ao carregar configurações: a sigla da UF ZZ, é inválida."},
       {"VersaoManual=7.0", "Erro ao carregar configurações: "},
   };

@@ -42,7 +42,8 @@ struct NFeOperacoes : ::testing::Test {
         EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, t.EsquemaPedido, amb.Pasta()), "") << t.Servico << t.Pedido;
       }
       if (!t.Resposta.empty()) {
-        EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, t.EsquemaResposta, amb.Pasta()), "") << t.Servico << t.Resposta;
+        EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, t.EsquemaResposta, amb.Pasta()), "")
+            << t.Servico << t.Resposta;
       }
     }
   }
@@ -78,8 +79,8 @@ TEST_F(NFeOperacoes, SendAndReceiptWriteVerifiedRecipientFiles) {
   for (const auto& [chave, n] : sefaz.AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
   // On request, from the logs: the same nfeProc; it passes the recipient-file check, a forged
   // protocol digest does not.
-  const std::string proc = c->GerarXMLEnvioDestinatario(chaves[1], "1-env-lot.xml", recibo + "-pro-rec.xml",
-                                                        amb.Pasta() + "copia.xml");
+  const std::string proc =
+      c->GerarXMLEnvioDestinatario(chaves[1], "1-env-lot.xml", recibo + "-pro-rec.xml", amb.Pasta() + "copia.xml");
   EXPECT_EQ(proc, rtl::Trim(Destinatario(chaves[1] + "-nfe.xml")));
   rtl::TStringList erros;
   EXPECT_TRUE(c->ValidarArquivoXmlDestinatario(proc, &erros)) << erros.Text();
@@ -87,7 +88,8 @@ TEST_F(NFeOperacoes, SendAndReceiptWriteVerifiedRecipientFiles) {
   const auto dv = forjado.find("<digVal>") + 8;
   forjado[dv] = forjado[dv] == 'A' ? 'B' : 'A';
   EXPECT_FALSE(c->ValidarArquivoXmlDestinatario(forjado, &erros));
-  EXPECT_NE(erros.Text().find("O DigestValue da nota assinada, difere do digVal do protocolo processado"), std::string::npos);
+  EXPECT_NE(erros.Text().find("O DigestValue da nota assinada, difere do digVal do protocolo processado"),
+            std::string::npos);
   TrocasValidas();
 }
 
@@ -125,10 +127,10 @@ TEST_F(NFeOperacoes, StatusProtocolRegistryAndGtin) {
 
 TEST_F(NFeOperacoes, VoidingRangesAndIds) {
   const std::string cnpj = "12345678000195";
-  EXPECT_EQ(c->CalculaChaveInutilizacao("24", cnpj, "55", "1", "10", "20"),
-            "3524" + cnpj + "55001000000010000000020");
+  EXPECT_EQ(c->CalculaChaveInutilizacao("24", cnpj, "55", "1", "10", "20"), "3524" + cnpj + "55001000000010000000020");
   EXPECT_EQ(c->CalculaChaveInutilizacao("24", "12345678909", "55", "1", "10", "20"),
-            "3524000123456789095500100000001000000002" "0");
+            "3524000123456789095500100000001000000002"
+            "0");
   EXPECT_THROW(c->CalculaChaveInutilizacao("05", cnpj, "55", "1", "1", "2"), EvizNFeCheckParams);
   EXPECT_THROW(c->CalculaChaveInutilizacao("99", cnpj, "55", "1", "1", "2"), EvizNFeCheckParams);
   EXPECT_THROW(c->CalculaChaveInutilizacao("24", cnpj, "55", "1000", "1", "2"), EvizNFeCheckParams);
@@ -197,10 +199,8 @@ TEST_F(NFeOperacoes, SigningChecks) {
     std::string nota = Converter(1, 1);
     nota.replace(nota.find("<tpEmis>1</tpEmis>"), 18, caso.troca);
     c->ModoOperacao = caso.modo;
-    if (caso.aceita)
-      EXPECT_NO_THROW(c->AssinarNota(nota)) << caso.troca;
-    else
-      EXPECT_THROW(c->AssinarNota(nota), EvizNFeException) << caso.troca;
+    if (caso.aceita) EXPECT_NO_THROW(c->AssinarNota(nota)) << caso.troca;
+    else EXPECT_THROW(c->AssinarNota(nota), EvizNFeException) << caso.troca;
   }
   c->ModoOperacao = moNormal;
   // Batch size limit: 500,000 characters pass, 500,001 do not.
@@ -219,8 +219,9 @@ TEST_F(NFeOperacoes, CsrtHashGoesIntoRespTec) {
   c->CSRT = std::string(36, 'C');
   const std::string assinado = c->AssinarNota(nota);
   const std::string chave = Chaves(assinado)[0];
-  EXPECT_NE(assinado.find("<idCSRT>01</idCSRT><hashCSRT>" + c->GerarHashCSRT(c->CSRT, chave) + "</hashCSRT></infRespTec>"),
-            std::string::npos);
+  EXPECT_NE(
+      assinado.find("<idCSRT>01</idCSRT><hashCSRT>" + c->GerarHashCSRT(c->CSRT, chave) + "</hashCSRT></infRespTec>"),
+      std::string::npos);
   EXPECT_EQ(nfeteste::VerificarComXmlsec(assinado, kIdNFe, amb.Pasta()), "");
 }
 
@@ -270,7 +271,8 @@ TEST_F(NFeOperacoes, CancellationByEvent) {
   // An accepted cancellation whose copy cannot be written still returns its answer; the copy's
   // failure is reported apart.
   fs::create_directories(amb.Pasta() + "XmlDestinatario/" + chaves[2] + "-caneve.xml");
-  const std::string r3 = c->CancelarNFeEvento("", chaves[2], GetValueTag("nProt", sefaz.ProtNFe(chaves[2])), just, "", 1, "");
+  const std::string r3 =
+      c->CancelarNFeEvento("", chaves[2], GetValueTag("nProt", sefaz.ProtNFe(chaves[2])), just, "", 1, "");
   EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", r3)), "135");
   EXPECT_NE(c->ObterEventos().ErroArquivoDestinatario().find(chaves[2] + "-caneve.xml"), std::string::npos);
   // One "Not Found (404)" is retried; a 503 is not.
@@ -286,7 +288,9 @@ TEST(NFeEventos, CancellationChecks) {
   nfeteste::Ambiente amb;
   auto c = amb.NovoComponente();
   TvizNFeEventos e(nullptr, nullptr, nullptr, amb.Pasta() + "LogErro/");
-  std::string chave9 = "35220512345678000195550010000000019" "12345678";
+  std::string chave9 =
+      "35220512345678000195550010000000019"
+      "12345678";
   chave9[34] = '9';
   chave9 += "0";
   ASSERT_EQ(chave9.size(), 44u);
@@ -299,7 +303,8 @@ TEST(NFeEventos, CancellationChecks) {
   const Caso casos[] = {
       {chave9, "", "-03:00", nullptr},
       {chave9, "2022-05-01T10:00:00", "-03:00", nullptr},
-      {chave9, "2022-05-02T10:00:00", "-03:00", "A chave de acesso da NF-e informada no evento está com código de tpEmis inválido"},
+      {chave9, "2022-05-02T10:00:00", "-03:00",
+       "A chave de acesso da NF-e informada no evento está com código de tpEmis inválido"},
       {chave1, "2024-03-01T10:00:00", "-03:00", nullptr},
       {chave1, "01/03/2024 10:00", "-03:00", "Erro na conversão de datas: ano inválido"},
       {chave1, "", "-0300", "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM"},
@@ -338,14 +343,14 @@ TEST(NFeFalhas, EachFaultOnASend) {
     std::string sit;  // the key query afterwards
   };
   const Caso casos[] = {
-      {peers::SefazFalha::Atraso, true, "100"},         {peers::SefazFalha::QuedaAposGravar, true, "100"},
-      {peers::SefazFalha::Erro5xx, true, "217"},        {peers::SefazFalha::XmlMalformado, false, "100"},
+      {peers::SefazFalha::Atraso, true, "100"},  {peers::SefazFalha::QuedaAposGravar, true, "100"},
+      {peers::SefazFalha::Erro5xx, true, "217"}, {peers::SefazFalha::XmlMalformado, false, "100"},
       {peers::SefazFalha::CStat, false, "217"},
   };
   int numero = 500;
   for (const auto& caso : casos) {
-    const std::string assinado = c->AssinarNota(c->ConverterLoteParaXml(nfeteste::Tx2Lote(++numero, 1),
-                                                                        vizNFeModel::lkTXTDataSet, pl_009o, false));
+    const std::string assinado = c->AssinarNota(
+        c->ConverterLoteParaXml(nfeteste::Tx2Lote(++numero, 1), vizNFeModel::lkTXTDataSet, pl_009o, false));
     sefaz.FalharProximos({{caso.falha, 108}});
     bool lancou = false;
     std::string resposta;
@@ -381,7 +386,8 @@ TEST_F(NFeOperacoes, EventBaseBatchIdAndRecipientFile) {
   TvizNFeEventos& e = c->ObterEventos();
   // A protocol number the schema refuses stops the cancellation before the post (the event type stays set).
   const int pedidos = sefaz.Pedidos();
-  EXPECT_THROW(e.CancelarNFeEvento("", std::string(44, '1'), "1", "justificativa de teste", "", 1, ""), EvizNFeException);
+  EXPECT_THROW(e.CancelarNFeEvento("", std::string(44, '1'), "1", "justificativa de teste", "", 1, ""),
+               EvizNFeException);
   EXPECT_EQ(sefaz.Pedidos(), pedidos);
   EXPECT_EQ(e.GerarIdEvento(chave, 1), "ID110111" + chave + "01");
   EXPECT_EQ(e.GerarIdEvento(chave, 1).size(), 54u);
@@ -392,17 +398,17 @@ TEST_F(NFeOperacoes, EventBaseBatchIdAndRecipientFile) {
   // The generic batch send with a cancellation built here, and its recipient file.
   const std::string corpo = rtl::Format(
       e.LoadTemplate("evento_cancelar.xml"),
-      {e.GerarIdEvento(chave, 1), std::string("35"), std::string("2"), std::string("<CNPJ>12345678000195</CNPJ>"), chave,
-       std::string("2024-05-10T12:00:00-03:00"), std::string("110111"), std::string("1"),
+      {e.GerarIdEvento(chave, 1), std::string("35"), std::string("2"), std::string("<CNPJ>12345678000195</CNPJ>"),
+       chave, std::string("2024-05-10T12:00:00-03:00"), std::string("110111"), std::string("1"),
        GetValueTag("nProt", sefaz.ProtNFe(chave)), std::string("Cancelamento por lote generico")});
   const std::string evento = e.AssinarEventos(corpo);
   std::string logEnvio, logRetorno;
-  const std::string resp = e.EnviarLoteEvento("9", "evento_enviocancelar.xml", "ENVIOCANCEVENTO", evento, "", "",
-                                              &logEnvio, &logRetorno);
+  const std::string resp =
+      e.EnviarLoteEvento("9", "evento_enviocancelar.xml", "ENVIOCANCEVENTO", evento, "", "", &logEnvio, &logRetorno);
   EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", resp)), "135") << resp;
   const std::string destino = amb.Pasta() + "XmlDestinatario/" + chave + "-generico.xml";
-  const std::string proc = e.GerarXmlDestinatarioEvento(e.ObterIdEvento(evento).substr(1), logEnvio, logRetorno, destino,
-                                                        "eventoxml_dest.xml");
+  const std::string proc = e.GerarXmlDestinatarioEvento(e.ObterIdEvento(evento).substr(1), logEnvio, logRetorno,
+                                                        destino, "eventoxml_dest.xml");
   EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
   EXPECT_TRUE(fs::exists(destino));
 }
@@ -414,7 +420,9 @@ namespace {
 TEST_F(NFeOperacoes, NoLogFilesWhenSavingIsOff) {
   const std::string assinado = c->AssinarNota(Converter(40, 1));
   int conteudos = 0;
-  c->OnLogContent = [&](const std::string&, const std::string&, const std::string&, const std::string&) { ++conteudos; };
+  c->OnLogContent = [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+    ++conteudos;
+  };
   c->SalvarLogsEmDisco = false;
   EXPECT_EQ(GetValueTag("cStat", c->EnviarNF("3", assinado, false)), "103");
   EXPECT_EQ(conteudos, 2);
@@ -427,7 +435,8 @@ TEST_F(NFeOperacoes, Manual50UsesFileTemplatesAndItsKeys) {
   c->SetVersaoManual(vm50);
   fs::create_directories(amb.Pasta() + "Esquemas/vm50");
   fs::copy_file(amb.Pasta() + "Esquemas/vm60/Mapping.txt", amb.Pasta() + "Esquemas/vm50/Mapping.txt");
-  fs::copy_file(amb.Pasta() + "Esquemas/vm60/consStatServ_v4.00.xsd", amb.Pasta() + "Esquemas/vm50/consStatServ_v4.00.xsd");
+  fs::copy_file(amb.Pasta() + "Esquemas/vm60/consStatServ_v4.00.xsd",
+                amb.Pasta() + "Esquemas/vm50/consStatServ_v4.00.xsd");
   for (const auto& e : fs::directory_iterator(amb.Pasta() + "Esquemas/vm60"))
     if (e.path().filename().string().rfind("leiaute", 0) == 0 || e.path().filename().string().rfind("tipos", 0) == 0 ||
         e.path().filename().string().rfind("xmldsig", 0) == 0)
@@ -442,7 +451,8 @@ TEST_F(NFeOperacoes, Manual50UsesFileTemplatesAndItsKeys) {
   amb.tmp.Write("Templates/vm50/SP/pedido_status.xml",
                 "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>%s</tpAmb>"
                 "<cUF>%s</cUF><xServ>STATUS</xServ></consStatServ>");
-  amb.tmp.Write("Templates/vm50/SP/pedido_status.soap", "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+  amb.tmp.Write("Templates/vm50/SP/pedido_status.soap",
+                "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
                 "<soap12:Header>%s</soap12:Header><soap12:Body>%s</soap12:Body></soap12:Envelope>");
   try {
     c->StatusDoServico();

@@ -24,7 +24,7 @@ TEST(NFeServicos, ServiceObjectPerVersion) {
   auto c = amb.NovoComponente();
   c->ObterGov();
   const std::pair<TVersaoManual, const char*> casos[] = {{vm202a, "TvizNFE30Intf"}, {vm30, "TvizNFE30Intf"},
-                                                         {vm40, "TvizNFE40Intf"},  {vm50, "TvizNFE50Intf"},
+                                                         {vm40, "TvizNFE40Intf"},   {vm50, "TvizNFE50Intf"},
                                                          {vm50a, "TvizNFE50aIntf"}, {vm60, "TvizNFE60Intf"}};
   for (const auto& [versao, classe] : casos) {
     c->SetVersaoManual(versao);
@@ -47,15 +47,18 @@ TEST(NFeServicos, ServiceObjectPerVersion) {
 TEST(NFeServicos, AddressByModeAndUnwrapping) {
   TempDir tmp;
   rtl::TMemIniFile ini("");
-  ini.SetText("[SP]\r\nNfeStatusServico4=https://sp/status\r\n[SVCAN]\r\nNfeStatusServico4=https://svcan/status\r\n"
-              "[SVCRS]\r\nNfeStatusServico4=https://svcrs/status\r\n");
+  ini.SetText(
+      "[SP]\r\nNfeStatusServico4=https://sp/status\r\n[SVCAN]\r\nNfeStatusServico4=https://svcan/status\r\n"
+      "[SVCRS]\r\nNfeStatusServico4=https://svcrs/status\r\n");
   TNFeData d;
   d.ServersIni = &ini;
   d.UF = "SP";
   vizGov::TvizGovX gov;
   TvizNFE60Intf s(&d, &gov, &gov);
-  const std::pair<TModoOperacao, std::string> modos[] = {
-      {moNormal, "https://sp/status"}, {moSVCAN, "https://svcan/status"}, {moSVCRS, "https://svcrs/status"}, {moEPEC, ""}};
+  const std::pair<TModoOperacao, std::string> modos[] = {{moNormal, "https://sp/status"},
+                                                         {moSVCAN, "https://svcan/status"},
+                                                         {moSVCRS, "https://svcrs/status"},
+                                                         {moEPEC, ""}};
   for (const auto& [modo, endereco] : modos) {
     d.ModoOperacao = modo;
     EXPECT_EQ(s.GetWSAddress("NfeStatusServico4", false), endereco);
@@ -64,11 +67,15 @@ TEST(NFeServicos, AddressByModeAndUnwrapping) {
   d.ModoOperacao = moNormal;
   EXPECT_EQ(s.GetWSAddress("NfeRecepcao4", false), "");
 
-  const std::string ret = "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><cStat>107</cStat></retConsStatServ>";
-  const std::string s12 = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><r xmlns=\"x\">" + ret +
-                          "</r></soap:Body></soap:Envelope>";
-  const std::string s11 = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><outro>1</outro>"
-                          "</soap:Body></soap:Envelope>";
+  const std::string ret =
+      "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+      "versao=\"4.00\"><cStat>107</cStat></retConsStatServ>";
+  const std::string s12 =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><r xmlns=\"x\">" + ret +
+      "</r></soap:Body></soap:Envelope>";
+  const std::string s11 =
+      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><outro>1</outro>"
+      "</soap:Body></soap:Envelope>";
   EXPECT_EQ(s.ExtrairRetorno(s12).rfind("<retConsStatServ", 0), 0u);
   EXPECT_EQ(s.ExtrairRetorno(s11).rfind("<outro", 0), 0u) << "SOAP 1.1: the body's first child";
   EXPECT_EQ(s.ExtrairRetorno("Bad Gateway"), "Bad Gateway");
@@ -80,8 +87,9 @@ TEST(NFeServicos, ShippedServerListsAreValid) {
   EXPECT_EQ(ValidarListaServidores(vizPaths::LoadFromFile(kDados + "nfeServidoresProd.ini"), true), "");
   EXPECT_EQ(ValidarListaServidores(vizPaths::LoadFromFile(kDados + "nfeServidoresHom.ini"), false), "");
   EXPECT_NE(ValidarListaServidores(vizPaths::LoadFromFile(kDados + "nfeServidoresHom.ini"), true), "");
-  EXPECT_NE(ValidarListaServidores("[GERAL]\r\nendereco=https://hom.nfe.fazenda.gov.br/portal/webServices.aspx\r\n", false),
-            "");
+  EXPECT_NE(
+      ValidarListaServidores("[GERAL]\r\nendereco=https://hom.nfe.fazenda.gov.br/portal/webServices.aspx\r\n", false),
+      "");
 }
 
 std::string Zip(const std::string& nome, const std::string& texto) {
@@ -116,10 +124,12 @@ TEST(NFeServicos, FourHourRefreshKeepsTheOldListsOnABadDownload) {
   const std::string prod = vizPaths::LoadFromFile(kDados + "nfeServidoresProd.ini");
   const std::string hom = vizPaths::LoadFromFile(kDados + "nfeServidoresHom.ini");
   std::string zipProd = Zip("nfeServidoresProd.ini", prod), zipHom = Zip("nfeServidoresHom.ini", "[SP]\r\nlixo=1\r\n");
-  site.On("GET", "/ini-servidores/nfe/nfeServidoresProd.zip",
-          [&](const peers::RecordedRequest&) { return peers::PeerReply{200, zipProd, "application/zip", {}, 0}; });
-  site.On("GET", "/ini-servidores/nfe/nfeServidoresHom.zip",
-          [&](const peers::RecordedRequest&) { return peers::PeerReply{200, zipHom, "application/zip", {}, 0}; });
+  site.On("GET", "/ini-servidores/nfe/nfeServidoresProd.zip", [&](const peers::RecordedRequest&) {
+    return peers::PeerReply{200, zipProd, "application/zip", {}, 0};
+  });
+  site.On("GET", "/ini-servidores/nfe/nfeServidoresHom.zip", [&](const peers::RecordedRequest&) {
+    return peers::PeerReply{200, zipHom, "application/zip", {}, 0};
+  });
   amb.tmp.Write("nfeServidoresProd.ini", "antigo prod");
   amb.tmp.Write("nfeServidoresHom.ini", "antigo hom");
   auto c = amb.NovoComponente();
@@ -168,7 +178,8 @@ TEST(NFeServicos, VersionUpdateAsksTheLocalUpdater) {
   EXPECT_TRUE(c->AtualizarVersao("13.1.88.6556", {TvizNFe::auNFeReiniciarAplicacao, TvizNFe::auNFeNaoAtualizarRTMs,
                                                   TvizNFe::auNFeNaoMostrarProgresso}));
   const auto r = atualizador.LastRequest();
-  for (const char* p : {"reiniciarAplicacao", "naoAtualizarRTMs", "naoMostrarProgresso"}) EXPECT_EQ(r.Params.at(p), "1");
+  for (const char* p : {"reiniciarAplicacao", "naoAtualizarRTMs", "naoMostrarProgresso"})
+    EXPECT_EQ(r.Params.at(p), "1");
   EXPECT_EQ(r.Params.at("pastaInis"), amb.Pasta());
   EXPECT_EQ(r.Params.at("versao"), "13.1.88.6556");
   c->UrlAtualizador = "http://exemplo.com.br/atualizar";
@@ -217,9 +228,9 @@ TEST(NFeServicos, LogsCertificatesAndFirstOperation) {
 TEST(NFeServicos, XmlBackIntoTheModel) {
   nfeteste::Ambiente amb;
   auto c = amb.NovoComponente();
-  const std::string xml =
-      c->ConverterLoteParaXml(nfeteste::Tx2Nota(7), vizNFeModel::lkTXTDataSet, pl_009o, false);
-  const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + xml.substr(0, xml.find("</infNFe>") + 9) + "</NFe>";
+  const std::string xml = c->ConverterLoteParaXml(nfeteste::Tx2Nota(7), vizNFeModel::lkTXTDataSet, pl_009o, false);
+  const std::string nfe =
+      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + xml.substr(0, xml.find("</infNFe>") + 9) + "</NFe>";
   EXPECT_NE(c->ConverteXmlParaDataSet(nfe, pl_006s), nullptr);
   EXPECT_THROW(c->ConverteXmlParaDataSet("<nada", pl_009o), EvizNFeDataSetException);
 }

@@ -190,7 +190,8 @@ Limites LimitesDoEsquema(const std::vector<std::string>& arquivos) {
 const std::string kSchemaDir = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4/";
 
 const Limites& LimitesNFe() {
-  static const Limites l = LimitesDoEsquema({kSchemaDir + "leiauteNFe_v4.00.xsd", kSchemaDir + "tiposBasico_v4.00.xsd"});
+  static const Limites l =
+      LimitesDoEsquema({kSchemaDir + "leiauteNFe_v4.00.xsd", kSchemaDir + "tiposBasico_v4.00.xsd"});
   return l;
 }
 
@@ -235,7 +236,8 @@ TEST(NFeDictionarySchema, LongestValuesWithMarkupInEveryTextFieldSignAndValidate
   while (std::getline(in, linha)) {
     const auto eq = linha.find('=');
     const std::string tag = linha.substr(0, linha.find('_'));
-    if (eq != std::string::npos && l.textoLivre.count(tag) && l.textoLivre.at(tag) && l.tamanho.count(tag) && linha.find("PARTE") == std::string::npos) {
+    if (eq != std::string::npos && l.textoLivre.count(tag) && l.textoLivre.at(tag) && l.tamanho.count(tag) &&
+        linha.find("PARTE") == std::string::npos) {
       const std::string valor = "&<>" + std::string(static_cast<std::size_t>(l.tamanho.at(tag)) - 3, 'x');
       linha = linha.substr(0, eq + 1) + valor;
       esperados.push_back("<" + tag + ">&amp;&lt;&gt;" + valor.substr(3) + "</" + tag + ">");

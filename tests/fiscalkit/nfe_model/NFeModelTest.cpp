@@ -106,12 +106,14 @@ TEST(NFeModelWriter, RecipientWithoutAddressAndProductsWithoutGtin) {
     std::vector<std::string> present, absent;
   } cases[] = {
       // A consumer identified by CPF only: no empty address group.
-      {edit(cpf), {"<dest><CPF>52998224725</CPF><xNome>MERCADO DESTINO LTDA</xNome><indIEDest>9</indIEDest></dest>"},
+      {edit(cpf),
+       {"<dest><CPF>52998224725</CPF><xNome>MERCADO DESTINO LTDA</xNome><indIEDest>9</indIEDest></dest>"},
        {"<enderDest"}},
       // No recipient data at all: no dest group.
       {edit(nada), {"</emit><det "}, {"<dest"}},
       // Products without a GTIN keep the elements the schema requires, empty.
-      {edit({{"cEAN_I03=", "cEAN_I03="}, {"cEANTrib_I12=", "cEANTrib_I12="}}), {"<cEAN></cEAN><xProd>", "<cEANTrib></cEANTrib><uTrib>"},
+      {edit({{"cEAN_I03=", "cEAN_I03="}, {"cEANTrib_I12=", "cEANTrib_I12="}}),
+       {"<cEAN></cEAN><xProd>", "<cEANTrib></cEANTrib><uTrib>"},
        {"SEM GTIN"}},
   };
   for (const auto& c : cases) {
@@ -158,10 +160,8 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
     json += first ? "" : ",";
     first = false;
     auto eq = line.find('=');
-    if (eq == std::string::npos)
-      json += "\"" + line + "\"";
-    else
-      json += "{\"" + esc(line.substr(0, eq)) + "\":\"" + esc(line.substr(eq + 1)) + "\"}";
+    if (eq == std::string::npos) json += "\"" + line + "\"";
+    else json += "{\"" + esc(line.substr(0, eq)) + "\":\"" + esc(line.substr(eq + 1)) + "\"}";
   }
   json += "]";
   const fs::path dir = fs::temp_directory_path() / ("nfe_model_" + std::to_string(::getpid()));
@@ -254,8 +254,9 @@ TEST(NFeModelPackages, LayoutVariantsOfTheSameBatch) {
     EXPECT_EQ(xml.find(c.absent), std::string::npos) << vizNFeUtils::VersaoEsquemaToStr(c.v) << " " << c.absent;
   }
   // pl_009j writes refNFeSig before refNFe; pl_009i does not know it.
-  const std::string sig = Batch("SALVARPARTE=NREF", "refNFeSig_BA02a=35240512345678000195550010000009991000012347\n"
-                                                    "SALVARPARTE=NREF");
+  const std::string sig = Batch("SALVARPARTE=NREF",
+                                "refNFeSig_BA02a=35240512345678000195550010000009991000012347\n"
+                                "SALVARPARTE=NREF");
   EXPECT_NE(ConvertTx2(sig, vizNFeUtils::pl_009j).find("<NFref><refNFeSig>"), std::string::npos);
   EXPECT_NE(ConvertTx2(sig, vizNFeUtils::pl_009i).find("<NFref><refNFe>"), std::string::npos);
 }
@@ -265,17 +266,14 @@ TEST(NFeModelWriter, IcmsVariantByCode) {
     const char* lines;
     const char* expected;
   } cases[] = {
-      {"CST_N12=41\nvBCSTDest_N31=10.00", "<ICMS><ICMSST>"},
-      {"CST_N12=41", "<ICMS><ICMS40>"},
-      {"CST_N12=10\nUFST_N24=PR", "<ICMS><ICMSPart>"},
-      {"CST_N12=60", "<ICMS><ICMS60>"},
-      {"CST_N12=00\nCSOSN_N12a=102", "<ICMS><ICMSSN102>"},
-      {"CST_N12=51", "<ICMS><ICMS51>"},
+      {"CST_N12=41\nvBCSTDest_N31=10.00", "<ICMS><ICMSST>"}, {"CST_N12=41", "<ICMS><ICMS40>"},
+      {"CST_N12=10\nUFST_N24=PR", "<ICMS><ICMSPart>"},       {"CST_N12=60", "<ICMS><ICMS60>"},
+      {"CST_N12=00\nCSOSN_N12a=102", "<ICMS><ICMSSN102>"},   {"CST_N12=51", "<ICMS><ICMS51>"},
   };
   for (const auto& c : cases) {
     // Item 2 of document 1 is the fuel item; replace its ICMS lines and drop the fuel code.
-    std::string tx2 = Batch(
-        "CST_N12=60\nvBCSTRet_N26=0.00\nvICMSSTRet_N27=0.00\nvBCSTDest_N31=0.00\nvICMSSTDest_N32=0.00", c.lines);
+    std::string tx2 =
+        Batch("CST_N12=60\nvBCSTRet_N26=0.00\nvICMSSTRet_N27=0.00\nvBCSTDest_N31=0.00\nvICMSSTDest_N32=0.00", c.lines);
     tx2 = tx2.replace(tx2.find("cProdANP_LA02=320102001"), 23, "cProdANP_LA02=999999999");
     const std::string xml = SplitLines(ConvertTx2(tx2))[0];
     const std::string det2 = Between(xml, "<det nItem=\"2\">", "</det>");
@@ -331,10 +329,13 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
     std::string tx2;
     std::string message;
   } cases[] = {
-      {"INCLUIR\nversao_A02=4.00\nsemCampo=1\n", "Não foi possível converter a Linha: [2] semCampo=1\rErro: Campo semCampo não encontrado"},
-      {"INCLUIR\nversao_A02 =4.00\n", "Não foi possível converter a Linha: [1] versao_A02 =4.00\rErro: Campo versao_A02  não encontrado"},
+      {"INCLUIR\nversao_A02=4.00\nsemCampo=1\n",
+       "Não foi possível converter a Linha: [2] semCampo=1\rErro: Campo semCampo não encontrado"},
+      {"INCLUIR\nversao_A02 =4.00\n",
+       "Não foi possível converter a Linha: [1] versao_A02 =4.00\rErro: Campo versao_A02  não encontrado"},
       {"INCLUIR\nversao_A02=4.00\n", "NFe não foi Salva."},
-      {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n", "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
+      {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n",
+       "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
       {"INCLUIR\nINCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
   };
   for (const auto& c : cases) {
@@ -392,7 +393,8 @@ TEST(NFeModelPipe, UnassignedValueIsReportedNotLost) {
   TvizNFeRecToDs conv;
   conv.XMLDicionario = kDict;
   std::string txt = Read(kGolden + "batch.txt");
-  conv.TXT = "NOTAFISCAL|2|\n" + txt.substr(0, txt.find("\nW02|")) + "\nZZ9|perdido|\n" + txt.substr(txt.find("\nW02|") + 1);
+  conv.TXT =
+      "NOTAFISCAL|2|\n" + txt.substr(0, txt.find("\nW02|")) + "\nZZ9|perdido|\n" + txt.substr(txt.find("\nW02|") + 1);
   try {
     conv.ConverterXML();
     ADD_FAILURE() << "a lost value must not pass";
@@ -516,7 +518,9 @@ TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
   struct PipeCase {
     std::string text, message;
   } pipeCases[] = {
-      {Batch().empty() ? "" : pipe.substr(0, pipe.find("FRIGORIFICO")) + "FRIGO\xFF" + pipe.substr(pipe.find("FRIGORIFICO") + 5),
+      {Batch().empty()
+           ? ""
+           : pipe.substr(0, pipe.find("FRIGORIFICO")) + "FRIGO\xFF" + pipe.substr(pipe.find("FRIGORIFICO") + 5),
        "Linha 4, registro C, posição 2 (xNome_C03): UTF-8 inválido (byte 0xFF)."},
       {primeiroItem, "O documento 1 termina sem o registro W: o texto está incompleto."},
       {segundoDoc, "O documento 2 termina sem o registro X: o texto está incompleto."},

@@ -58,7 +58,8 @@ std::string Doc(nu::TVersaoEsquema p, const std::string& aHeader, const std::str
                 const std::string& aTail = "") {
   return "INCLUIR\nversao_A02=" + std::string(Versao(p)) +
          "\ncUF_B02=35\ncNF_B03=12345678\nnatOp_B04=VENDA\nindPag_B05=0\nmod_B06=55\nserie_B07=1\nnNF_B08=1001\n"
-         "dEmi_B09=" + Data(0) + "\ndhEmi_B09=" + DataHora(-60) +
+         "dEmi_B09=" +
+         Data(0) + "\ndhEmi_B09=" + DataHora(-60) +
          "\ntpNF_B11=1\nidDest_B11a=1\ncMunFG_B12=3550308\ntpImp_B21=1\ntpEmis_B22=1\ntpAmb_B24=2\nfinNFe_B25=1\n"
          "indFinal_B25a=0\nindPres_B25b=1\nprocEmi_B26=0\nverProc_B27=K\n"
          "CNPJ_C02=12345678000195\nxNome_C03=EMITENTE\nxLgr_C06=RUA A\nnro_C07=1\nxBairro_C09=CENTRO\n"
@@ -139,8 +140,8 @@ TEST(NFeRules, SetsPerManualVersion) {
   struct {
     nu::TVersaoEsquema p;
     std::size_t n;
-  } counts[] = {{nu::pl_005f, 0}, {nu::pl_006e, 91}, {nu::pl_006j, 91}, {nu::pl_006m, 102}, {nu::pl_006v, 102},
-                {nu::pl_008a, 183}, {nu::pl_008i2, 183}, {nu::pl_009, 0}, {nu::pl_009o, 0}};
+  } counts[] = {{nu::pl_005f, 0},   {nu::pl_006e, 91},   {nu::pl_006j, 91}, {nu::pl_006m, 102}, {nu::pl_006v, 102},
+                {nu::pl_008a, 183}, {nu::pl_008i2, 183}, {nu::pl_009, 0},   {nu::pl_009o, 0}};
   for (const auto& c : counts) {
     const auto set = RegrasDoConjunto(rkSefaz, c.p);
     EXPECT_EQ(set.size(), c.n) << nu::VersaoEsquemaToStr(c.p);
@@ -214,9 +215,12 @@ TEST(NFeRules, EachChangeFailsItsRule) {
   const std::string fora = "CNPJ_E02=\nUF_E12=EX\ncMun_E10=9999999\nIE_E17=\ncPais_E14=2496\n";
   const std::string rj = "UF_E12=RJ\ncMun_E10=3304557\n";
   const std::string q = "CFOP_I08=6102\norig_N11=1\n";
-  const std::string ref1 = "INCLUIRPARTE=NREF\ncUF_B15=35\nAAMM_B16=2401\nCNPJ_B17=12345678000195\nmod_B18=01\nserie_B19=1\n";
-  const std::string propria = nu::MontarChaveNFe(DataHora(-60), "35", "12345678000195", "55", "1", "1001", "1", "12345678");
-  const std::string outra = nu::MontarChaveNFe(DataHora(-60), "35", "12345678000195", "55", "1", "1002", "1", "12345678");
+  const std::string ref1 =
+      "INCLUIRPARTE=NREF\ncUF_B15=35\nAAMM_B16=2401\nCNPJ_B17=12345678000195\nmod_B18=01\nserie_B19=1\n";
+  const std::string propria =
+      nu::MontarChaveNFe(DataHora(-60), "35", "12345678000195", "55", "1", "1001", "1", "12345678");
+  const std::string outra =
+      nu::MontarChaveNFe(DataHora(-60), "35", "12345678000195", "55", "1", "1002", "1", "12345678");
   const std::string na = "INCLUIRPARTE=NA\nvBCUFDest_NA03=1000.00\npFCPUFDest_NA05=2.00\n";
   const std::vector<Caso> casos = {
       {A, "serie_B07=889\n", "", ""},
@@ -263,10 +267,12 @@ TEST(NFeRules, EachChangeFailsItsRule) {
       {A, "", "INCLUIRPARTE=NA\nvICMSUFDest_NA15=NULL\nvICMSUFRemet_NA17=NULL\nSALVARPARTE=NA\n", "", "GNA01.30"},
       {A, "", "ISUF_E18=\nmotDesICMS_N28=7\nCST_N12=40\nvICMSDeson_N27a=1.00\n", "GW04.a", "GW03 GW04"},
       // Every item counts, also when the last one has a CST outside the list.
-      {A, "", "CST_N12=40\nvICMSDeson_N27a=1.00\nSALVARITEM\nINCLUIRITEM\nnItem_H02=2\ncProd_I02=2\nxProd_I04=OSSO\n"
-              "NCM_I05=02013000\nCFOP_I08=5101\nuCom_I09=KG\nqCom_I10=1.0000\nvUnCom_I10a=0.00\nvProd_I11=0.00\n"
-              "uTrib_I13=KG\nqTrib_I14=1.0000\nvUnTrib_I14a=0.00\nindTot_I17b=1\norig_N11=0\nCST_N12=00\n"
-              "CST_Q06=07\nCST_S06=07\n", "GW04.a", "GW03 GW04"},
+      {A, "",
+       "CST_N12=40\nvICMSDeson_N27a=1.00\nSALVARITEM\nINCLUIRITEM\nnItem_H02=2\ncProd_I02=2\nxProd_I04=OSSO\n"
+       "NCM_I05=02013000\nCFOP_I08=5101\nuCom_I09=KG\nqCom_I10=1.0000\nvUnCom_I10a=0.00\nvProd_I11=0.00\n"
+       "uTrib_I13=KG\nqTrib_I14=1.0000\nvUnTrib_I14a=0.00\nindTot_I17b=1\norig_N11=0\nCST_N12=00\n"
+       "CST_Q06=07\nCST_S06=07\n",
+       "GW04.a", "GW03 GW04"},
       // Referenced documents.
       {B, ref1 + "nNF_B20=12\nSALVARPARTE=NREF\n" + ref1 + "nNF_B20=12\nSALVARPARTE=NREF\n", "", "GB20"},
       {B, ref1 + "nNF_B20=1\nSALVARPARTE=NREF\n" + ref1 + "nNF_B20=12\nSALVARPARTE=NREF\n", "", ""},
@@ -292,8 +298,10 @@ TEST(NFeRules, EachChangeFailsItsRule) {
       {A, "", "CST_N12=51\nvICMSOp_N16a=2.19\nvICMS_N17=2.20\n", "", "GW03 GW04"},
       {A, "", "CST_N12=51\nvICMSOp_N16a=2.21\nvICMS_N17=2.20\n", "GN16a", "GW03 GW04"},
       // Share of the destination state by year.
-      {A, "dhEmi_B09=2016-08-01T10:00:00-03:00\n", "INCLUIRPARTE=NA\npICMSInterPart_NA11=60.00\nSALVARPARTE=NA\n", "NA11.10", "GB09.1 GNA01.30"},
-      {A, "dhEmi_B09=2016-08-01T10:00:00-03:00\n", "INCLUIRPARTE=NA\npICMSInterPart_NA11=40.00\nSALVARPARTE=NA\n", "", "GB09.1 GNA01.30"},
+      {A, "dhEmi_B09=2016-08-01T10:00:00-03:00\n", "INCLUIRPARTE=NA\npICMSInterPart_NA11=60.00\nSALVARPARTE=NA\n",
+       "NA11.10", "GB09.1 GNA01.30"},
+      {A, "dhEmi_B09=2016-08-01T10:00:00-03:00\n", "INCLUIRPARTE=NA\npICMSInterPart_NA11=40.00\nSALVARPARTE=NA\n", "",
+       "GB09.1 GNA01.30"},
       {A, "dhEmi_B09=2016-06-30T10:00:00-03:00\nindIEDest_E16a=2\nIE_E17=\n", "", "", "GB09.1"},
       {A, "dhEmi_B09=2016-07-02T10:00:00-03:00\nindIEDest_E16a=2\nIE_E17=\n", "", "E16a.30", "GB09.1"},
       {A, "", "cEAN_I03=7891234567895\n", ""},
@@ -354,9 +362,9 @@ TEST(NFeRules, ExemptionsAreWholeCodes) {
   struct {
     const char *codigo, *texto;
     bool isenta;
-  } casos[] = {{"GW16", "GW16b", false}, {"GW16b", "GW16b", true},   {"GB22", "GB22.1", false},
-               {"GB22.1", "GB22.1", true}, {"GB26", "gb26", false},  {"GN16", "GA03, GN16;GB07", true},
-               {"GN16a", "GN16", false},  {"GN16", "GN16a GN16c", false}, {"GB26", "", false}};
+  } casos[] = {{"GW16", "GW16b", false},   {"GW16b", "GW16b", true},       {"GB22", "GB22.1", false},
+               {"GB22.1", "GB22.1", true}, {"GB26", "gb26", false},        {"GN16", "GA03, GN16;GB07", true},
+               {"GN16a", "GN16", false},   {"GN16", "GN16a GN16c", false}, {"GB26", "", false}};
   for (const auto& c : casos)
     EXPECT_EQ(TvizControllerRulesNFe::Exceptuada(c.codigo, c.texto), c.isenta) << c.codigo << " in " << c.texto;
 }
@@ -404,9 +412,12 @@ TEST(NFeRules, RulesOnSave) {
   // would fill it otherwise).
   struct {
     const char *header, *campo, *valor, *tail = "";
-  } viz[] = {{"cNF_B03=0\n", "cNF_B03", "00001001"},       {"cNF_B03=00\n", "cNF_B03", "00000000"},
-             {"", "verProc_B27", "1.0", "verProc_B27=\n"},      {"CPF_E03=12345678909\n", "CNPJ_E02", "NULL"},
-             {"UF_E12=EX\nCPF_E03=12345678909\n", "CPF_E03", "NULL"}, {"UF_E12=ex\n", "CNPJ_E02", "98765432000198"}};
+  } viz[] = {{"cNF_B03=0\n", "cNF_B03", "00001001"},
+             {"cNF_B03=00\n", "cNF_B03", "00000000"},
+             {"", "verProc_B27", "1.0", "verProc_B27=\n"},
+             {"CPF_E03=12345678909\n", "CNPJ_E02", "NULL"},
+             {"UF_E12=EX\nCPF_E03=12345678909\n", "CPF_E03", "NULL"},
+             {"UF_E12=ex\n", "CNPJ_E02", "98765432000198"}};
   for (const auto& v : viz) {
     TvizNFeDataSets ds;
     Preencher(ds, nu::pl_008i2, Doc(nu::pl_008i2, v.header, "", v.tail));

@@ -2,7 +2,6 @@
 // shipped report definitions, read back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
-
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -15,7 +14,9 @@ using namespace danfeteste;
 
 namespace {
 
-std::string Modelo(const std::string& nome) { return std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + nome; }
+std::string Modelo(const std::string& nome) {
+  return std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + nome;
+}
 
 std::string Params(const std::string& saida, const std::string& extra = "") {
   return "ModeloRetrato=" + Modelo("retrato.rtm") + "\r\nModeloPaisagem=" + Modelo("paisagem.rtm") +
@@ -37,10 +38,10 @@ TEST(FormatarValor, AmountsAsPrinted) {
     int decimais;
     std::string esperado;
   } casos[] = {
-      {"", 2, "0,00"},          {"1234.5", 2, "1.234,5"},  {"1234567.89", 2, "1.234.567,89"},
-      {"0.00", 2, "0,00"},      {"100", 2, "100,00"},      {"150", 2, "150,00"},
-      {"3", 4, "3,0000"},       {"10.0000", 4, "10,0000"}, {"999", 2, "999,00"},
-      {"1000", 2, "1.000,00"},  {"-1234.56", 2, "-1.234,56"},
+      {"", 2, "0,00"},         {"1234.5", 2, "1.234,5"},     {"1234567.89", 2, "1.234.567,89"},
+      {"0.00", 2, "0,00"},     {"100", 2, "100,00"},         {"150", 2, "150,00"},
+      {"3", 4, "3,0000"},      {"10.0000", 4, "10,0000"},    {"999", 2, "999,00"},
+      {"1000", 2, "1.000,00"}, {"-1234.56", 2, "-1.234,56"},
   };
   for (const auto& c : casos) EXPECT_EQ(FormatarValor(c.valor, c.decimais), c.esperado) << c.valor;
 }
@@ -128,8 +129,8 @@ TEST(DanfePdf, PortraitAndLandscapeReadBack) {
     EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
     EXPECT_NE(Rodar("pdfinfo '" + pdf + "'").find(c.tamanho), std::string::npos) << c.tamanho;
     const std::string texto = Rodar("pdftotext -layout '" + pdf + "' -");
-    for (const char* s : {kChave.c_str(), "UMA RAZAO SOCIAL DE TESTE", "58716523000119",
-                          "UM PRODUTO TESTE QUALQUER", "500,00", "SEM VALOR FISCAL"})
+    for (const char* s : {kChave.c_str(), "UMA RAZAO SOCIAL DE TESTE", "58716523000119", "UM PRODUTO TESTE QUALQUER",
+                          "500,00", "SEM VALOR FISCAL"})
       EXPECT_NE(texto.find(s), std::string::npos) << s;
     Rodar("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + dir.Path() + "pagina'");
     EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() + "pagina.png' 2>/dev/null"),
@@ -139,9 +140,9 @@ TEST(DanfePdf, PortraitAndLandscapeReadBack) {
 
 TEST(DanfePdf, CancelledNoteCarriesItsStamp) {
   TempDir dir;
-  const std::string evento =
-      "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + kChave +
-      "01\"><chNFe>" + kChave + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
+  const std::string evento = "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+                             kChave + "01\"><chNFe>" + kChave +
+                             "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
   for (const bool tarja : {true, false}) {
     const std::string pdf = dir.Path() + (tarja ? "com.pdf" : "sem.pdf");
     TvizNFeDanfe danfe;
@@ -159,7 +160,8 @@ TEST(DanfePdf, FailuresNameTheirCause) {
     std::string xml, params, mensagem;
   } casos[] = {
       {Amostra(), "SalvarComo=" + dir.Path() + "x.pdf", "Arquivo RTM não definido."},
-      {Amostra(), "ModeloRetrato=" + dir.Path() + "nada.rtm", "Arquivo RTM \"" + dir.Path() + "nada.rtm\" não encontrado."},
+      {Amostra(), "ModeloRetrato=" + dir.Path() + "nada.rtm",
+       "Arquivo RTM \"" + dir.Path() + "nada.rtm\" não encontrado."},
       {"", Params(dir.Path() + "x.pdf"), "XML para impressão da Danfe está vazio."},
       {"<nfeProc><NFe>", Params(dir.Path() + "x.pdf"), "XML para exportação do Danfe inválido."},
       {Amostra(), Params(dir.Path() + "x.pdf", "ImprimirVolume=talvez"), "ImprimirVolume"},

@@ -16,8 +16,8 @@ namespace {
 std::string Texto(const std::string& pdf) { return test_support::RunCommand("pdftotext '" + pdf + "' -").out; }
 
 std::string Cancelamento(const std::string& chave) {
-  return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
-         "01\"><chNFe>" + chave + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
+  return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave + "01\"><chNFe>" +
+         chave + "</chNFe><tpEvento>110111</tpEvento></infEvento></evento></procEventoNFe>";
 }
 
 // A component whose templates folder holds the shipped DANFE definitions.
@@ -47,9 +47,10 @@ struct NFeDanfe : ::testing::Test {
 TEST_F(NFeDanfe, ParametersComeFromTheDanfeSettings) {
   nfe.DanfeSettings().LogotipoEmitente = "logo.png";
   const std::string p = nfe.PreencherPrintSettings(false);
-  for (const std::string& linha : std::vector<std::string>{"ImprimirVolume=0\r\n", "ImprimirDuplicata=-1\r\n", "LogotipoEmitente=logo.png\r\n",
-                                  "ModeloRetrato=" + nfe.DiretorioTemplates() + "Danfe/retrato.rtm\r\n",
-                                  "ModeloPaisagem=" + nfe.DiretorioTemplates() + "Danfe/paisagem.rtm\r\n"})
+  for (const std::string& linha :
+       std::vector<std::string>{"ImprimirVolume=0\r\n", "ImprimirDuplicata=-1\r\n", "LogotipoEmitente=logo.png\r\n",
+                                "ModeloRetrato=" + nfe.DiretorioTemplates() + "Danfe/retrato.rtm\r\n",
+                                "ModeloPaisagem=" + nfe.DiretorioTemplates() + "Danfe/paisagem.rtm\r\n"})
     EXPECT_NE(p.find(linha), std::string::npos) << linha;
   EXPECT_NE(nfe.PreencherPrintSettings(true).find("LogotipoEmitente=\r\n"), std::string::npos);
   nfe.DanfeSettings().ModeloRetrato = "naoexiste.rtm";
@@ -98,8 +99,9 @@ TEST_F(NFeDanfe, EpecAndPreview) {
   const std::string infNFe = nota.substr(nota.find("<infNFe"), nota.find("</infNFe>") + 9 - nota.find("<infNFe"));
   nfe.ExportarPreverDanfe("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infNFe + "</NFe>", "", previa);
   EXPECT_NE(Texto(previa).find("PREVISÃO DE DANFE. SEM VALOR FISCAL"), std::string::npos);
-  EXPECT_EQ(Erro([&] { nfe.ExportarPreverDanfe("<quebrado>", "", previa); }).rfind(
-                "Falha ao Exportar o PDF de previsão: ", 0),
+  EXPECT_EQ(Erro([&] {
+              nfe.ExportarPreverDanfe("<quebrado>", "", previa);
+            }).rfind("Falha ao Exportar o PDF de previsão: ", 0),
             0u);
 }
 

@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1: db::OraCharToDate(text, mask, n); break;
       case 2: db::OraNumberToChar(number, mask, n); break;
       case 3: db::OraCharToNumber(text, mask, n); break;
-      default: db::OraNumberToText(number, n); db::OraAddMonths(number, static_cast<int>(text.size()) - 100); break;
+      default:
+        db::OraNumberToText(number, n);
+        db::OraAddMonths(number, static_cast<int>(text.size()) - 100);
+        break;
     }
   } catch (const db::EDBEngineError&) {
   }

@@ -45,7 +45,9 @@ TEST_F(CertificateTest, ReadsCompanyDataFromPkcs12) {
 }
 
 TEST_F(CertificateTest, HolderNumbersFromOtherNamesOrCommonName) {
-  struct Case { std::string cn, cnpj, cpf, expectCnpj, expectCpf; };
+  struct Case {
+    std::string cn, cnpj, cpf, expectCnpj, expectCpf;
+  };
   const Case cases[] = {
       // otherName wins over the CN text
       {"FULANO DE TAL:11122233344", "", "98765432100", "", "98765432100"},
@@ -89,7 +91,12 @@ TEST_F(CertificateTest, WrongPasswordOrDamagedBlobIsAClearErrorWithoutThePasswor
 
 TEST_F(CertificateTest, ChainCheckSeesExpiryRevocationAndForeignCa) {
   crypto::TestCertificateMaker foreign("Outra AC", 1024, "x");
-  struct Case { const crypto::TestCertificate* cert; std::string ca; bool withCrl; std::string expect; };
+  struct Case {
+    const crypto::TestCertificate* cert;
+    std::string ca;
+    bool withCrl;
+    std::string expect;
+  };
   const Case cases[] = {
       {&set_->company, set_->ca.certificatePem, true, ""},
       {&set_->expired, set_->ca.certificatePem, false, "certificate has expired"},
@@ -128,7 +135,8 @@ TEST_F(CertificateTest, StoreFindsBySerialAndSubjectAndSkipsForeignFiles) {
 
   std::string serial = set_->company.serialHex;
   std::string spaced;
-  for (size_t i = 0; i < serial.size(); ++i) spaced += std::string(i && i % 2 == 0 ? ":" : "") + char(std::tolower(serial[i]));
+  for (size_t i = 0; i < serial.size(); ++i)
+    spaced += std::string(i && i % 2 == 0 ? ":" : "") + char(std::tolower(serial[i]));
   ASSERT_TRUE(store.FindBySerial("00" + spaced));
   EXPECT_EQ(store.FindBySerial(spaced)->SerialHex(), serial);
   EXPECT_FALSE(store.FindBySerial("ABCDEF"));

@@ -7,7 +7,9 @@
 namespace {
 
 TEST(Digest, KnownVectors) {
-  struct Case { std::string data, sha1, sha256, md5; };
+  struct Case {
+    std::string data, sha1, sha256, md5;
+  };
   const Case cases[] = {
       {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", "d41d8cd98f00b204e9800998ecf8427e"},
@@ -26,16 +28,19 @@ TEST(Digest, KnownVectors) {
 }
 
 TEST(Base64, RoundTripsAndRejectsGarbage) {
-  struct Case { std::string bytes, text; };
-  const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                        {std::string("\0\xff\xfe", 3), "AP/+"}};
+  struct Case {
+    std::string bytes, text;
+  };
+  const Case cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff\xfe", 3), "AP/+"}};
   for (const auto& c : cases) {
     EXPECT_EQ(crypto::Base64Encode(c.bytes), c.text);
     EXPECT_EQ(crypto::Base64Decode(c.text), c.bytes);
   }
   EXPECT_EQ(crypto::Base64Encode("foobar", 4), "Zm9v\nYmFy");
   EXPECT_EQ(crypto::Base64Decode("Zm9v\r\nYmFy"), "foobar");
-  for (const char* bad : {"Zm9", "Zm=v", "Zm9v!", "Z==="}) EXPECT_THROW(crypto::Base64Decode(bad), crypto::ECryptoError) << bad;
+  for (const char* bad : {"Zm9", "Zm=v", "Zm9v!", "Z==="})
+    EXPECT_THROW(crypto::Base64Decode(bad), crypto::ECryptoError) << bad;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ class TestCertificatesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::filesystem::temp_directory_path() / ("korda-testcerts-" + std::to_string(getpid()));
-    set_ = std::make_unique<crypto::TestCertificateSet>(crypto::TestCertificateMaker("Korda Test CA", 1024, "s3nha").MakeSet());
+    set_ = std::make_unique<crypto::TestCertificateSet>(
+        crypto::TestCertificateMaker("Korda Test CA", 1024, "s3nha").MakeSet());
     files_ = crypto::WriteTestCertificates(*set_, dir_.string());
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
@@ -41,7 +42,12 @@ class TestCertificatesTest : public ::testing::Test {
 };
 
 TEST_F(TestCertificatesTest, OpenSslJudgesEachVariantAsIntended) {
-  struct Case { const char* name; std::string pfx; bool crl; const char* expect; };
+  struct Case {
+    const char* name;
+    std::string pfx;
+    bool crl;
+    const char* expect;
+  };
   const Case cases[] = {
       {"server", files_.serverPfx, true, ": OK"},
       {"company", files_.companyPfx, true, ": OK"},

@@ -46,7 +46,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 // The fiscal documents the kit signs: root, signed element and its Id.
-struct Family { std::string root, element, id; };
+struct Family {
+  std::string root, element, id;
+};
 const Family kFamilies[] = {
     {"NFe", "infNFe", "NFe35170358716523000119550010000000301000000300"},
     {"evento", "infEvento", "ID1101113517035871652300011955001000000030100000030001"},
@@ -57,15 +59,18 @@ const Family kFamilies[] = {
 
 std::string Unsigned(const Family& f) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + f.root + " xmlns=\"" + kNfeNs + "\">\n  <" + f.element +
-         " Id=\"" + f.id + "\" versao=\"4.00\">\n    <ide><cUF>35</cUF><natOp>VENDA DE PRODUÇÃO</natOp></ide>\n"
-         "    <total><vNF>1234.56</vNF></total>\n  </" + f.element + ">\n</" + f.root + ">";
+         " Id=\"" + f.id +
+         "\" versao=\"4.00\">\n    <ide><cUF>35</cUF><natOp>VENDA DE PRODUÇÃO</natOp></ide>\n"
+         "    <total><vNF>1234.56</vNF></total>\n  </" +
+         f.element + ">\n</" + f.root + ">";
 }
 
 class XmlSignerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // Short keys keep the suite quick; the layout and the checks do not depend on the key size.
-    set_ = std::make_unique<crypto::TestCertificateSet>(crypto::TestCertificateMaker("AC Teste", 1024, "1234").MakeSet());
+    set_ =
+        std::make_unique<crypto::TestCertificateSet>(crypto::TestCertificateMaker("AC Teste", 1024, "1234").MakeSet());
     cert_ = std::make_unique<crypto::Certificate>(crypto::Certificate::FromPkcs12(set_->company.pkcs12, "1234"));
     dir_ = std::filesystem::temp_directory_path() / ("korda-xmlsig-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
@@ -132,14 +137,15 @@ TEST_F(XmlSignerTest, TamperingIsCaught) {
   const std::string sigValue = doc.EvaluateString("string(//ds:SignatureValue)");
   const std::string flipped = (sigValue[0] == 'A' ? "B" : "A") + sigValue.substr(1);
 
-  struct Case { std::string name, xml, reason; };
+  struct Case {
+    std::string name, xml, reason;
+  };
   const Case cases[] = {
       {"value", Replace(good, "<vNF>1234.56</vNF>", "<vNF>1234.57</vNF>"), "DigestValue"},
       {"attribute", Replace(good, "versao=\"4.00\"", "versao=\"4.01\""), "DigestValue"},
       {"signature", Replace(good, sigValue, flipped), "SignatureValue"},
       {"other key",
-       Replace(good, cert_->Base64(),
-               crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "1234").Base64()),
+       Replace(good, cert_->Base64(), crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "1234").Base64()),
        "SignatureValue"},
       {"unsigned", Unsigned(f), "sem assinatura"},
       // A transform that runs XPath (or XSLT) over the document is refused before it runs.
@@ -177,8 +183,9 @@ TEST_F(XmlSignerTest, ReferencesOutsideTheDocumentAreNeverFetched) {
     // As the only reference, and as a second one beside the document's own.
     const std::string only = Replace(good, "URI=\"#" + f.id + "\"", "URI=\"" + uri + "\"");
     const std::string extra = Replace(good, "</SignedInfo>",
-                                      "<Reference URI=\"" + uri + "\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/"
-                                      "xmldsig#sha1\"/><DigestValue>AAAA</DigestValue></Reference></SignedInfo>");
+                                      "<Reference URI=\"" + uri +
+                                          "\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/"
+                                          "xmldsig#sha1\"/><DigestValue>AAAA</DigestValue></Reference></SignedInfo>");
     for (const auto& text : {only, extra}) {
       const auto check = crypto::VerifyXmlSignature(text);
       EXPECT_FALSE(check.valid);
@@ -229,18 +236,23 @@ TEST_F(XmlSignerTest, CrossChecksWithTheXmlsecTool) {
   EXPECT_NE(Shell(verify + (dir_ / "ours-bad.xml").string()).first, 0);
 
   // The tool's, checked by us: a template in the fiscal layout signed by xmlsec1.
-  const std::string tmpl = Replace(
-      Unsigned(f), "</NFe>",
-      "<Signature xmlns=\"" + kDsNs + "\"><SignedInfo><CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/"
-      "REC-xml-c14n-20010315\"/><SignatureMethod Algorithm=\"" + kDsNs + "rsa-sha1\"/><Reference URI=\"#" + f.id +
-      "\"><Transforms><Transform Algorithm=\"" + kDsNs + "enveloped-signature\"/><Transform Algorithm=\"http://www.w3.org/"
-      "TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod Algorithm=\"" + kDsNs + "sha1\"/><DigestValue/>"
-      "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo>"
-      "</Signature></NFe>");
+  const std::string tmpl =
+      Replace(Unsigned(f), "</NFe>",
+              "<Signature xmlns=\"" + kDsNs +
+                  "\"><SignedInfo><CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/"
+                  "REC-xml-c14n-20010315\"/><SignatureMethod Algorithm=\"" +
+                  kDsNs + "rsa-sha1\"/><Reference URI=\"#" + f.id + "\"><Transforms><Transform Algorithm=\"" + kDsNs +
+                  "enveloped-signature\"/><Transform Algorithm=\"http://www.w3.org/"
+                  "TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod Algorithm=\"" +
+                  kDsNs +
+                  "sha1\"/><DigestValue/>"
+                  "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo>"
+                  "</Signature></NFe>");
   WriteFile(dir_ / "tmpl.xml", tmpl);
   const auto theirs = dir_ / "theirs.xml";
-  std::tie(rc, out) = Shell("xmlsec1 --sign --id-attr:Id infNFe --privkey-pem " + files_.companyKeyPem + "," +
-                            files_.companyCertPem + " --output " + theirs.string() + " " + (dir_ / "tmpl.xml").string());
+  std::tie(rc, out) =
+      Shell("xmlsec1 --sign --id-attr:Id infNFe --privkey-pem " + files_.companyKeyPem + "," + files_.companyCertPem +
+            " --output " + theirs.string() + " " + (dir_ / "tmpl.xml").string());
   ASSERT_EQ(rc, 0) << out;
   const std::string theirsText = ReadFile(theirs);
   const auto check = crypto::VerifyXmlSignature(theirsText);
@@ -250,7 +262,10 @@ TEST_F(XmlSignerTest, CrossChecksWithTheXmlsecTool) {
 }
 
 TEST_F(XmlSignerTest, RefusesWhatCannotBeSigned) {
-  struct Case { std::string xml, target; std::string reason; };
+  struct Case {
+    std::string xml, target;
+    std::string reason;
+  };
   const Case cases[] = {
       {Unsigned(kFamilies[0]), "infCte", "não encontrado"},
       {"<NFe><infNFe versao=\"4.00\"/></NFe>", "infNFe", "atributo Id"},
@@ -286,32 +301,42 @@ std::string Between(const std::string& text, const std::string& open, const std:
   return b == std::string::npos ? std::string() : text.substr(a + open.size(), b - a - open.size());
 }
 
-struct Shape { std::string name, xml, element; };
+struct Shape {
+  std::string name, xml, element;
+};
 
 // Plain texts with the features that make canonicalisation tricky: attribute order, references,
 // line ends, namespaces declared, undeclared and redeclared, prefixed attributes, comments, a
 // signed element that is the root or sits deeper than a child of the root.
 const Shape kPlainShapes[] = {
     {"indented with declaration",
-     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<NFe xmlns=\"" + kNfeNs + "\">\n  <infNFe Id=\"NFe1\" versao=\"4.00\">"
-     "<vNF>1.00</vNF></infNFe>\n</NFe>\n",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<NFe xmlns=\"" + kNfeNs +
+         "\">\n  <infNFe Id=\"NFe1\" versao=\"4.00\">"
+         "<vNF>1.00</vNF></infNFe>\n</NFe>\n",
      "infNFe"},
     {"references and namespaces",
-     "<NFe xmlns=\"" + kNfeNs + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><infNFe versao='4.00' "
-     "Id=\"NFe2\" xsi:type=\"T\" a=\"x &amp; y &lt; &quot;z&quot; &apos;\"><z b=\"2\" a='1'>x &amp; y &lt; z &gt; w "
-     "&quot;q&apos; &#233;&#xE9;\xC3\xA9 \xF0\x9F\x98\x80]]</z><b/><c xmlns=\"\">no ns<d xmlns=\"\"/></c>"
-     "<n xmlns=\"" + kNfeNs + "\"/><d xmlns:p=\"urn:p\" p:k=\"v\" k=\"w\" xmlns:q=\"urn:q\" q:a=\"1\"><p:e xmlns:p=\"urn:p\"/>"
-     "<p:e xmlns:p=\"urn:p2\"/></d><!-- a comment, not signed --></infNFe></NFe>",
+     "<NFe xmlns=\"" + kNfeNs +
+         "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><infNFe versao='4.00' "
+         "Id=\"NFe2\" xsi:type=\"T\" a=\"x &amp; y &lt; &quot;z&quot; &apos;\"><z b=\"2\" a='1'>x &amp; y &lt; z &gt; "
+         "w "
+         "&quot;q&apos; &#233;&#xE9;\xC3\xA9 \xF0\x9F\x98\x80]]</z><b/><c xmlns=\"\">no ns<d xmlns=\"\"/></c>"
+         "<n xmlns=\"" +
+         kNfeNs +
+         "\"/><d xmlns:p=\"urn:p\" p:k=\"v\" k=\"w\" xmlns:q=\"urn:q\" q:a=\"1\"><p:e xmlns:p=\"urn:p\"/>"
+         "<p:e xmlns:p=\"urn:p2\"/></d><!-- a comment, not signed --></infNFe></NFe>",
      "infNFe"},
     {"line ends and white space",
-     "  <NFe xmlns=\"" + kNfeNs + "\">\r\n<infNFe Id=\"NFe3\" t=\"a\tb\nc\r\nd&#9;e&#10;f&#13;g\">l1\r\nl2\rl3&#13;\t"
-     "</infNFe >\r\n</NFe >\r\n",
+     "  <NFe xmlns=\"" + kNfeNs +
+         "\">\r\n<infNFe Id=\"NFe3\" t=\"a\tb\nc\r\nd&#9;e&#10;f&#13;g\">l1\r\nl2\rl3&#13;\t"
+         "</infNFe >\r\n</NFe >\r\n",
      "infNFe"},
     {"signed element is the root",
-     "<evento xmlns=\"" + kNfeNs + "\" Id=\"ID1\" versao=\"1.00\"><descEvento>Cancelamento</descEvento></evento>", "evento"},
+     "<evento xmlns=\"" + kNfeNs + "\" Id=\"ID1\" versao=\"1.00\"><descEvento>Cancelamento</descEvento></evento>",
+     "evento"},
     {"signed element deeper down",
-     "<nfeProc xmlns=\"" + kNfeNs + "\" xmlns:x=\"urn:x\" versao=\"4.00\"><NFe><infNFe Id=\"NFe4\"><x:a/></infNFe></NFe>"
-     "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe></nfeProc>",
+     "<nfeProc xmlns=\"" + kNfeNs +
+         "\" xmlns:x=\"urn:x\" versao=\"4.00\"><NFe><infNFe Id=\"NFe4\"><x:a/></infNFe></NFe>"
+         "<protNFe versao=\"4.00\"><infProt><cStat>100</cStat></infProt></protNFe></nfeProc>",
      "infNFe"},
     {"prefixed signed element",
      "<n:NFe xmlns:n=\"" + kNfeNs + "\"><n:infNFe Id=\"NFe5\"><n:v>1</n:v></n:infNFe></n:NFe>", "infNFe"},
@@ -369,7 +394,8 @@ TEST_F(XmlSignerTest, OtherShapesGoThroughTheTree) {
       {"other declaration", "<?xml version=\"1.0\"?><NFe><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
       {"comment before the root", "<!-- c --><NFe><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
       {"xml:lang on the root", "<NFe xml:lang=\"pt\"><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
-      {"non-ASCII name", "<NFe><infNFe Id=\"NFe1\"><a\xC3\xA7\xC3\xA3o>1</a\xC3\xA7\xC3\xA3o></infNFe></NFe>", "infNFe"},
+      {"non-ASCII name", "<NFe><infNFe Id=\"NFe1\"><a\xC3\xA7\xC3\xA3o>1</a\xC3\xA7\xC3\xA3o></infNFe></NFe>",
+       "infNFe"},
       {"non-ASCII Id", "<NFe><infNFe Id=\"NF\xC3\xA9\x31\"/></NFe>", "infNFe"},
       {"earlier signature beside it",
        crypto::SignXml(root + "<infNFe Id=\"NFe1\"><v>1</v></infNFe></NFe>", "infNFe", *cert_), "infNFe"},
@@ -385,16 +411,11 @@ TEST_F(XmlSignerTest, OtherShapesGoThroughTheTree) {
 
 TEST_F(XmlSignerTest, MalformedTextIsRefusedWithTheParsersReason) {
   const std::string cases[] = {
-      "<NFe><infNFe Id=\"NFe1\">x</NFe></infNFe>",
-      "<NFe><infNFe Id=\"NFe1\">\xFF</infNFe></NFe>",
-      "<NFe><infNFe Id=\"NFe1\">a ]]> b</infNFe></NFe>",
-      "<NFe><infNFe Id=\"NFe1\">&nbsp;</infNFe></NFe>",
-      "<NFe><infNFe Id=\"NFe1\" Id=\"NFe2\"/></NFe>",
-      "<NFe><infNFe Id=\"NFe1\"><!-- a -- b --></infNFe></NFe>",
-      "<NFe><infNFe Id=\"NFe1\" a=\"<\"/></NFe>",
-      "<NFe><infNFe Id=\"NFe1\"/></NFe><NFe/>",
-      "<NFe><infNFe Id=\"NFe1\">&#0;</infNFe></NFe>",
-      "<NFe><infNFe Id=\"NFe1\">\x01</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">x</NFe></infNFe>",       "<NFe><infNFe Id=\"NFe1\">\xFF</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">a ]]> b</infNFe></NFe>", "<NFe><infNFe Id=\"NFe1\">&nbsp;</infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\" Id=\"NFe2\"/></NFe>",    "<NFe><infNFe Id=\"NFe1\"><!-- a -- b --></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\" a=\"<\"/></NFe>",        "<NFe><infNFe Id=\"NFe1\"/></NFe><NFe/>",
+      "<NFe><infNFe Id=\"NFe1\">&#0;</infNFe></NFe>",    "<NFe><infNFe Id=\"NFe1\">\x01</infNFe></NFe>",
       "<NFe><infNFe Id=\"NFe1\"a=\"1\"/></NFe>",
   };
   for (const auto& xml : cases) {

@@ -78,21 +78,46 @@ TEST_F(People, EventOrderOfEachOperation) {
     Log expected;
   };
   const std::vector<Step> steps = {
-      {"Append+Post", [&] { ds.Append(); ds.FieldByName("ID")->SetAsInteger(9); ds.Post(); },
+      {"Append+Post",
+       [&] {
+         ds.Append();
+         ds.FieldByName("ID")->SetAsInteger(9);
+         ds.Post();
+       },
        {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"}},
-      {"Edit+Cancel", [&] { ds.Edit(); ds.FieldByName("NOME")->SetAsString("x"); ds.Cancel(); },
+      {"Edit+Cancel",
+       [&] {
+         ds.Edit();
+         ds.FieldByName("NOME")->SetAsString("x");
+         ds.Cancel();
+       },
        {"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}},
-      {"Delete", [&] { ds.Delete(); },
-       {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-      {"Next", [&] { ds.First(); ds.Next(); },
+      {"Delete", [&] { ds.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+      {"Next",
+       [&] {
+         ds.First();
+         ds.Next();
+       },
        {"BeforeScroll", "AfterScroll", "BeforeScroll", "AfterScroll"}},
       // Append over a modified edit posts it first; over an untouched insert it cancels it.
-      {"Append over edit", [&] { ds.Edit(); ds.FieldByName("UF")->SetAsString("PR"); ds.Append(); },
+      {"Append over edit",
+       [&] {
+         ds.Edit();
+         ds.FieldByName("UF")->SetAsString("PR");
+         ds.Append();
+       },
        {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll", "OnNewRecord",
         "AfterInsert", "AfterScroll"}},
-      {"Append over empty insert", [&] { ds.Append(); },
+      {"Append over empty insert",
+       [&] { ds.Append(); },
        {"BeforeCancel", "AfterCancel", "BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-      {"Close+Open", [&] { ds.Cancel(); log.clear(); ds.Close(); ds.Open(); },
+      {"Close+Open",
+       [&] {
+         ds.Cancel();
+         log.clear();
+         ds.Close();
+         ds.Open();
+       },
        {"BeforeClose", "AfterClose", "BeforeOpen", "AfterOpen"}},
   };
   for (const Step& s : steps) {

@@ -40,13 +40,13 @@ TEST(Fields, TextRoundTripsWithBrazilianSettings) {
   struct Case {
     const char* field;
     const char* in;
-    const char* asString;   // AsString after SetAsString(in)
-    const char* display;    // DisplayText with the given DisplayFormat
+    const char* asString;  // AsString after SetAsString(in)
+    const char* display;   // DisplayText with the given DisplayFormat
     const char* format;
   };
   const Case cases[] = {
-      {"S", "abcdefg", "abcde", "abcde", ""},             // cut at Size characters
-      {"S", "ãçéõú!", "ãçéõú", "ãçéõú", ""},              // Size counts characters, not bytes
+      {"S", "abcdefg", "abcde", "abcde", ""},  // cut at Size characters
+      {"S", "ãçéõú!", "ãçéõú", "ãçéõú", ""},   // Size counts characters, not bytes
       {"I", "-42", "-42", "-42", ""},
       {"I", "1234", "1234", "1.234", "#,##0"},
       {"L", "9000000000", "9000000000", "9000000000", ""},
@@ -57,11 +57,11 @@ TEST(Fields, TextRoundTripsWithBrazilianSettings) {
       {"C", "1234,5", "1234,5", "R$ 1.234,50", ""},
       {"C", "-0,1", "-0,1", "-R$ 0,10", ""},
       {"B", "10,1234", "10,1234", "10,12", "0.00"},
-      {"FB", "2,34567", "2,346", "2,346", ""},            // rounded to the declared scale
+      {"FB", "2,34567", "2,346", "2,346", ""},  // rounded to the declared scale
       {"D", "05/01/2026", "05/01/2026", "05/01/2026", ""},
       {"D", "5/1/26", "05/01/2026", "2026-01-05", "yyyy-mm-dd"},
       {"DT", "31/12/2025 23:59:58", "31/12/2025 23:59:58", "31/12/25 23:59", "dd/mm/yy hh:nn"},
-      {"DT", "01/02/2024", "01/02/2024", "01/02/2024", ""},   // time left out at midnight
+      {"DT", "01/02/2024", "01/02/2024", "01/02/2024", ""},  // time left out at midnight
       {"BO", "t", "True", "True", ""},
       {"BO", "False", "False", "False", ""},
       {"M", "linha 1\r\nlinha 2", "linha 1\r\nlinha 2", "linha 1\r\nlinha 2", ""},
@@ -86,7 +86,8 @@ TEST(Fields, BadValuesRaiseWithTheFieldName) {
   const Case cases[] = {
       {"I", "abc", "'abc' não é um valor inteiro válido para o campo 'I'"},
       {"I", "1,5", "'1,5' não é um valor inteiro válido para o campo 'I'"},
-      {"I", "3000000000", "3000000000 não é um valor válido para o campo 'I'. Os valores permitidos vão de -2147483648 a 2147483647"},
+      {"I", "3000000000",
+       "3000000000 não é um valor válido para o campo 'I'. Os valores permitidos vão de -2147483648 a 2147483647"},
       {"F", "1,2,3", "'1,2,3' não é um valor numérico válido para o campo 'F'"},
       {"D", "32/01/2026", "'32/01/2026' não é um valor de data válido para o campo 'D'"},
       {"DT", "ontem", "'ontem' não é um valor de data e hora válido para o campo 'DT'"},

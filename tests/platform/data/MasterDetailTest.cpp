@@ -71,7 +71,13 @@ TEST_F(ThreeLevels, DetailsFollowTheirMastersAndNewRecordsTakeTheKey) {
       {[&] { nota.Next(); }, {20}, {200}},
       {[&] { nota.Locate("ID", 1); }, {10, 11}, {100, 101}},
       // Master-detail links keep following while the master's controls are disabled.
-      {[&] { nota.DisableControls(); nota.Next(); nota.EnableControls(); }, {20}, {200}},
+      {[&] {
+         nota.DisableControls();
+         nota.Next();
+         nota.EnableControls();
+       },
+       {20},
+       {200}},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
@@ -115,9 +121,17 @@ TEST_F(ThreeLevels, LinksThatComeRoundAgainAreRefusedAndNothingChanges) {
   };
   const std::vector<Case> cases = {
       {"itself", [&] { item.SetMasterSource(&dsItem); }},
-      {"its own detail (A of B, B of A)", [&] { item.SetMasterSource(&dsItem); nota.SetMasterSource(&dsItem); }},
+      {"its own detail (A of B, B of A)",
+       [&] {
+         item.SetMasterSource(&dsItem);
+         nota.SetMasterSource(&dsItem);
+       }},
       {"its detail's detail (three levels round)", [&] { nota.SetMasterSource(&dsLote); }},
-      {"a source given the detail afterwards", [&] { nota.SetMasterSource(&loose); loose.SetDataSet(&lote); }},
+      {"a source given the detail afterwards",
+       [&] {
+         nota.SetMasterSource(&loose);
+         loose.SetDataSet(&lote);
+       }},
   };
   Add(nota, 1);
   Add(item, 10);
@@ -128,7 +142,8 @@ TEST_F(ThreeLevels, LinksThatComeRoundAgainAreRefusedAndNothingChanges) {
       c.link();
       ADD_FAILURE() << "the circular link was accepted";
     } catch (const EDatabaseError& e) {
-      EXPECT_NE(std::string(e.what()).find("Ligações de dados circulares não são permitidas"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Ligações de dados circulares não são permitidas"), std::string::npos)
+          << e.what();
     }
     nota.SetMasterSource(nullptr);
     loose.SetDataSet(nullptr);
@@ -248,7 +263,8 @@ TEST(KeyedTables, HooksNumberRecordsAndCreateTheMissingMaster) {
   detail.SetMasterSource(&src);
 
   detail.Append();
-  EXPECT_EQ(log, (std::vector<std::string>{"det.BeforeInsert", "ide.BeforeInsert", "ide.OnNewRecord", "det.OnNewRecord"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"det.BeforeInsert", "ide.BeforeInsert", "ide.OnNewRecord", "det.OnNewRecord"}));
   // The master record, created empty, was posted (not cancelled) by the explicit Post.
   EXPECT_EQ(master.RecordCount(), 1);
   EXPECT_EQ(master.FieldByName("Handle")->AsInteger(), 1);

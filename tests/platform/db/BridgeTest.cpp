@@ -11,25 +11,34 @@
 namespace {
 
 TEST(Tokenizer, LiteralsCommentsAndParamsStayWhole) {
-  auto t = db::Tokenize("SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = ::lit AND c := 1");
+  auto t =
+      db::Tokenize("SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = ::lit AND c := 1");
   EXPECT_EQ(db::ParamNames(t), (std::vector<std::string>{"P1"}));
-  EXPECT_EQ(db::Join(t), "SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = :lit AND c := 1");
+  EXPECT_EQ(db::Join(t),
+            "SELECT ':x', \"a:b\" /* Clausula WHERE */ -- :c\n FROM t WHERE a = :P1 AND b = :lit AND c := 1");
 }
 
 TEST(Bridge, Rewrites) {
   db::Catalog cat;
   for (const char* s : {"KORDA", "KORDA_FIS"}) cat.AddSchema(s);
   cat.Register(db::Routine{"KORDA.PKG_KORDA.GET_EMPRESA", {}, true, false, nullptr});
-  const struct { const char* oracle; const char* sqlite; } cases[] = {
+  const struct {
+    const char* oracle;
+    const char* sqlite;
+  } cases[] = {
       {"select KORDA.PKG_KORDA.Get_Empresa EMPRESA from dual",
        "select \"KORDA.PKG_KORDA.GET_EMPRESA\"() \"EMPRESA\" from dual"},
       {"DELETE KORDA.CLAUSULA_IN WHERE CHAVE = :Chave",
        "DELETE FROM \"KORDA.CLAUSULA_IN\" AS CLAUSULA_IN WHERE CHAVE = ?1"},
       {"select x from korda_fis.empresa e, korda_fis.empresa where e.a = :a and empresa.b = :A for update nowait",
-       "select x AS \"X\" from \"KORDA_FIS.EMPRESA\" e, \"KORDA_FIS.EMPRESA\" AS EMPRESA where e.a = ?1 and empresa.b = ?1"},
-      {"select a from t where rownum <= 10 order by t.a", "SELECT * FROM (WITH korda_rownum AS MATERIALIZED (select a AS \"A\" from t LIMIT 10) SELECT * FROM korda_rownum) "
+       "select x AS \"X\" from \"KORDA_FIS.EMPRESA\" e, \"KORDA_FIS.EMPRESA\" AS EMPRESA where e.a = ?1 and empresa.b "
+       "= ?1"},
+      {"select a from t where rownum <= 10 order by t.a",
+       "SELECT * FROM (WITH korda_rownum AS MATERIALIZED (select a AS \"A\" from t LIMIT 10) SELECT * FROM "
+       "korda_rownum) "
        "order by a NULLS LAST"},
-      {"select a from t order by a desc, b, c nulls first", "select a AS \"A\" from t order by a desc NULLS FIRST, b NULLS LAST, c nulls first"},
+      {"select a from t order by a desc, b, c nulls first",
+       "select a AS \"A\" from t order by a desc NULLS FIRST, b NULLS LAST, c nulls first"},
       {"select a / b from t", "select a * 1.0 / b AS \"A/B\" from t"},
       {"select a from t where b = 1 and rownum < 3", "select a AS \"A\" from t where b = 1 LIMIT 2"},
       {"select korda.sq_x.nextval, sq_y.currval from dual",
@@ -43,9 +52,15 @@ TEST(Bridge, Rewrites) {
 // Statements with unbalanced parentheses are refused with Oracle's error, never read past their end.
 TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
   db::Catalog cat;
-  const struct { const char* sql; int code; } cases[] = {
-      {"a||(", 907}, {"select (1 from dual", 907}, {"select nvl(a, (b || c from t", 907},
-      {"select 1) from dual", 933}, {"select a from t where rownum <= (", 907}, {")(", 933}};
+  const struct {
+    const char* sql;
+    int code;
+  } cases[] = {{"a||(", 907},
+               {"select (1 from dual", 907},
+               {"select nvl(a, (b || c from t", 907},
+               {"select 1) from dual", 933},
+               {"select a from t where rownum <= (", 907},
+               {")(", 933}};
   for (auto& c : cases) {
     try {
       db::TranslateOracle(c.sql, cat);
@@ -59,9 +74,14 @@ TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
 // A ROWNUM bound of any size or sign limits the rows as Oracle counts them.
 TEST(Bridge, RownumBoundsOfAnySize) {
   db::Catalog cat;
-  const struct { const char* bound; const char* limit; } cases[] = {
-      {"< 99999999999999999999999", "LIMIT 1000000000000000000"}, {"<= 0.5", "LIMIT 0"}, {"< 2.5", "LIMIT 2"},
-      {"<= 2.5", "LIMIT 2"}, {"< 0", "LIMIT 0"}};
+  const struct {
+    const char* bound;
+    const char* limit;
+  } cases[] = {{"< 99999999999999999999999", "LIMIT 1000000000000000000"},
+               {"<= 0.5", "LIMIT 0"},
+               {"< 2.5", "LIMIT 2"},
+               {"<= 2.5", "LIMIT 2"},
+               {"< 0", "LIMIT 0"}};
   for (auto& c : cases) {
     const std::string sql = db::TranslateOracle(std::string("select a from t where rownum ") + c.bound, cat).sql;
     EXPECT_NE(sql.find(c.limit), std::string::npos) << c.bound << ": " << sql;
@@ -95,9 +115,13 @@ TEST(OracleFormat, DatesOutsideOraclesSpan) {
 
 TEST(OracleFormat, NumbersAndDates) {
   db::NlsSettings br = db::NlsSettings::Brazilian(), us;
-  const struct { double v; const char* mask; const char* br; } nums[] = {
-      {1, "09", " 01"}, {-1, "09", "-01"}, {1234.567, "9G999D99", " 1.234,57"}, {1, "FM990D99", "1,"},
-      {1.5, "FM990D99", "1,5"}, {0.5, "", ",5"}, {123, "99", "###"}, {5, "S99", " +5"}, {-5, "99S", " 5-"}};
+  const struct {
+    double v;
+    const char* mask;
+    const char* br;
+  } nums[] = {{1, "09", " 01"},      {-1, "09", "-01"},        {1234.567, "9G999D99", " 1.234,57"},
+              {1, "FM990D99", "1,"}, {1.5, "FM990D99", "1,5"}, {0.5, "", ",5"},
+              {123, "99", "###"},    {5, "S99", " +5"},        {-5, "99S", " 5-"}};
   for (auto& n : nums)
     EXPECT_EQ(*n.mask ? db::OraNumberToChar(n.v, n.mask, br) : db::OraNumberToText(n.v, br), n.br) << n.mask;
   EXPECT_EQ(db::OraNumberToText(0.25, us), ".25");

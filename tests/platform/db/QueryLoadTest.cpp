@@ -23,7 +23,8 @@ class QueryLoad : public ::testing::Test {
     // N = 1..6; V is whole on even rows (SQLite then stores an integer); D only on row 2; T null on row 5.
     for (int n = 1; n <= 6; ++n) {
       db_->Execute("INSERT INTO ITEM VALUES (" + std::to_string(n) + ", " + std::to_string(n) + (n % 2 ? ".5" : "") +
-                   ", " + (n == 2 ? "45000.25" : "NULL") + ", " + (n == 5 ? "NULL" : "'t" + std::to_string(n) + "'") + ")");
+                   ", " + (n == 2 ? "45000.25" : "NULL") + ", " + (n == 5 ? "NULL" : "'t" + std::to_string(n) + "'") +
+                   ")");
     }
   }
   void TearDown() override {

@@ -34,7 +34,8 @@ TEST(CurlSession, ExchangesLeakNothing) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const auto r = test_support::RunCommand(
       "KORDA_LEAK_PROBE=1 valgrind -q --leak-check=full --errors-for-leak-kinds=definite,indirect "
-      "--error-exitcode=99 '" + self + "' --gtest_filter=CurlSession.ExchangesLeakNothing 2>&1");
+      "--error-exitcode=99 '" +
+      self + "' --gtest_filter=CurlSession.ExchangesLeakNothing 2>&1");
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_EQ(r.out.find("definitely lost"), std::string::npos) << r.out;
 }

@@ -69,8 +69,8 @@ TEST(IdHTTP, ErrorStatusRaisesProtocolExceptionWithCodeAndBody) {
     std::string body;
   };
   TIdHTTP http;
-  for (const Case& c : std::vector<Case>{{"/404", 404, "{\"status\":\"Erro\"}"}, {"/403", 403, ""},
-                                         {"/500", 500, "falhou"}, {"/302", 302, ""}}) {
+  for (const Case& c : std::vector<Case>{
+           {"/404", 404, "{\"status\":\"Erro\"}"}, {"/403", 403, ""}, {"/500", 500, "falhou"}, {"/302", 302, ""}}) {
     SCOPED_TRACE(c.path);
     try {
       http.Get(peer.Url(c.path));

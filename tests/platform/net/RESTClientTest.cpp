@@ -48,10 +48,8 @@ TEST(RESTClient, UrlBodyAndMethodReachThePeer) {
     EXPECT_EQ(last.Method, c.name);
     EXPECT_EQ(last.Target, c.target);
     // The peer's server library does not read GET bodies; the announced length shows it was sent.
-    if (c.method == TRESTRequestMethod::rmGET)
-      EXPECT_EQ(last.Header("Content-Length"), "12");
-    else
-      EXPECT_EQ(last.Body, "{\"pedido\":1}");
+    if (c.method == TRESTRequestMethod::rmGET) EXPECT_EQ(last.Header("Content-Length"), "12");
+    else EXPECT_EQ(last.Body, "{\"pedido\":1}");
     EXPECT_EQ(last.Header("Content-Type"), "application/json");
     EXPECT_EQ(last.Header("X-Empresa"), "1");
   }
@@ -106,8 +104,9 @@ TEST(RESTClient, OAuth2PasswordGrantObtainsTheTokenOrReportsTheRefusal) {
     bool good = r.Params.count("grant_type") && r.Params.at("grant_type") == "password" &&
                 r.Params.at("username") == "op" && r.Params.at("password") == "p&ss" &&
                 r.Header("Authorization") == "Basic Y2xpOnNlYw==";
-    if (!good) return PeerReply{400, "{\"error\":\"invalid_grant\",\"error_description\":\"Usuário inválido\"}",
-                                "application/json"};
+    if (!good)
+      return PeerReply{400, "{\"error\":\"invalid_grant\",\"error_description\":\"Usuário inválido\"}",
+                       "application/json"};
     return PeerReply{200, "{\"access_token\":\"AT\",\"token_type\":\"bearer\",\"expires_in\":3600}",
                      "application/json"};
   });

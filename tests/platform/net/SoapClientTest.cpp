@@ -64,12 +64,17 @@ TEST_F(Soap, FieldFlagsDecideWhatIsWritten) {
       {"required contract without value", [](TRemotable&) {}, "<ns2:Reboque xsi:nil=\"true\"/>", "Motorista"},
       {"enumeration defaults to its first member", [](TRemotable&) {}, "<ns2:Situacao>Aberta</ns2:Situacao>", "#"},
       {"empty array", [](TRemotable& c) { c.Set("Notas", TSoapArray{}); }, "<ns2:Notas/>", "<ns2:string"},
-      {"array items", [](TRemotable& c) { c.Set("Notas", TSoapArray{"1", "2"}); },
+      {"array items",
+       [](TRemotable& c) {
+         c.Set("Notas", TSoapArray{"1", "2"});
+       },
        "<ns2:Notas><ns2:string>1</ns2:string><ns2:string>2</ns2:string></ns2:Notas>", "#"},
-      {"inherited fields in the declaring namespace",
-       [&](TRemotable& c) { c.Set("Motorista", motorista); },
+      {"inherited fields in the declaring namespace", [&](TRemotable& c) { c.Set("Motorista", motorista); },
        "<ns2:Motorista><ns3:Nome>José</ns3:Nome><ns2:CNH>123</ns2:CNH></ns2:Motorista>", "CPF"},
-      {"null entry of an array of contracts", [&](TRemotable& c) { c.Set("Ajudantes", TSoapArray{motorista, TSoapValue{}}); },
+      {"null entry of an array of contracts",
+       [&](TRemotable& c) {
+         c.Set("Ajudantes", TSoapArray{motorista, TSoapValue{}});
+       },
        "<Motorista xsi:nil=\"true\"/></ns2:Ajudantes>", "#"},
       {"anyType none", [](TRemotable& c) { c.Set("Extra", TSoapValue{}); }, "<Extra xsi:nil=\"true\"/>", "#"},
       {"text is escaped", [](TRemotable& c) { c.Set("Obs", "a<b&c"); }, "<ns2:Obs>a&lt;b&amp;c</ns2:Obs>", "#"},
@@ -79,7 +84,8 @@ TEST_F(Soap, FieldFlagsDecideWhatIsWritten) {
     SCOPED_TRACE(c.name);
     auto carga = TRemotable::Create(kCarga, "Carga");
     c.fill(*carga);
-    std::string xml = rio.BuildRequestBody(kSvc, "InsereCarga", {{"token", "t"}, {"carga", carga, TSoapKind::Contract}});
+    std::string xml =
+        rio.BuildRequestBody(kSvc, "InsereCarga", {{"token", "t"}, {"carga", carga, TSoapKind::Contract}});
     EXPECT_NE(xml.find(c.expected), std::string::npos) << xml;
     EXPECT_EQ(xml.find(c.absent), std::string::npos) << xml;
     EXPECT_EQ(xml.rfind("<ns1:InsereCarga xmlns:ns1=\"http://tempuri.org/\"", 0), 0u) << xml;
@@ -167,8 +173,9 @@ TEST_F(Soap, FaultsAndBrokenAnswersRaise) {
               "</e:Body></e:Envelope>",
               "application/soap+xml"});
   peer.Reply("POST", "/html", {200, "<html><body>erro</body></html>", "text/html"});
-  peer.Reply("POST", "/twobodies",
-             {200, "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/><s:Body/></s:Envelope>"});
+  peer.Reply(
+      "POST", "/twobodies",
+      {200, "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/><s:Body/></s:Envelope>"});
   peer.Reply("POST", "/http404", {404, "Not Found"});
 
   THTTPRIO rio;

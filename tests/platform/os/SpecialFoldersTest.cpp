@@ -35,7 +35,8 @@ TEST(SpecialFolders, UserFoldersComeFromUserDirsDirs) {
   TempDir home;
   const std::string h = home.File("usuario");
   ScopedEnv envHome("HOME", h), config("XDG_CONFIG_HOME", std::nullopt), docs("XDG_DOCUMENTS_DIR", std::nullopt),
-      desk("XDG_DESKTOP_DIR", std::nullopt), down("XDG_DOWNLOAD_DIR", std::nullopt), data("XDG_DATA_HOME", std::nullopt);
+      desk("XDG_DESKTOP_DIR", std::nullopt), down("XDG_DOWNLOAD_DIR", std::nullopt),
+      data("XDG_DATA_HOME", std::nullopt);
   using os::TSpecialFolder;
   // Without the file: xdg-user-dirs' own fallbacks.
   EXPECT_EQ(os::SpecialFolder(TSpecialFolder::Documents), h);

@@ -44,25 +44,26 @@ TEST_P(BarcodeScan, PdfPageScansBackToTheData) {
   EXPECT_EQ(scanned, std::string(c.zbarType) + ":" + c.data + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Symbols, BarcodeScan,
-    ::testing::Values(
-        // An NF-e access key (44 digits) as printed on the DANFE.
-        ScanCase{"code128", "35240112345678000190550010000012341000012345", "CODE-128"},
-        // A bank slip's bar-code digits (44, interleaved 2 of 5).
-        ScanCase{"i2of5", "23791234500000123453381260007827135300063330", "I2/5"},
-        // The consultation address of an NFC-e.
-        ScanCase{"qrcode", "https://www.exemplo.fazenda.gov.br/nfce/qrcode?p=35240112345678000190650010000012341000012345|2|1|1|ABCDEF",
-                 "QR-Code"}));
+INSTANTIATE_TEST_SUITE_P(Symbols, BarcodeScan,
+                         ::testing::Values(
+                             // An NF-e access key (44 digits) as printed on the DANFE.
+                             ScanCase{"code128", "35240112345678000190550010000012341000012345", "CODE-128"},
+                             // A bank slip's bar-code digits (44, interleaved 2 of 5).
+                             ScanCase{"i2of5", "23791234500000123453381260007827135300063330", "I2/5"},
+                             // The consultation address of an NFC-e.
+                             ScanCase{"qrcode",
+                                      "https://www.exemplo.fazenda.gov.br/nfce/"
+                                      "qrcode?p=35240112345678000190650010000012341000012345|2|1|1|ABCDEF",
+                                      "QR-Code"}));
 
 TEST(Barcode, DataTheSymbolCannotCarryIsRefused) {
   struct Bad {
     Symbology symbology;
     std::string data;
   };
-  for (const Bad& b : {Bad{Symbology::Interleaved2of5, "123"},  // odd: padding would change the slip's code
-                       Bad{Symbology::Interleaved2of5, "12a4"}, Bad{Symbology::Code128, ""},
-                       Bad{Symbology::QrCode, ""}}) {
+  for (const Bad& b :
+       {Bad{Symbology::Interleaved2of5, "123"},  // odd: padding would change the slip's code
+        Bad{Symbology::Interleaved2of5, "12a4"}, Bad{Symbology::Code128, ""}, Bad{Symbology::QrCode, ""}}) {
     SCOPED_TRACE(b.data);
     EXPECT_THROW(EncodeBarcode(b.symbology, b.data), EReportError);
   }

@@ -22,15 +22,16 @@ std::string Png() {
   auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
   const int stride = cairo_image_surface_get_stride(s) / 4;
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x)
-      px[y * stride + x] = kColors[y][x][0] << 16 | kColors[y][x][1] << 8 | kColors[y][x][2];
+    for (int x = 0; x < 2; ++x) px[y * stride + x] = kColors[y][x][0] << 16 | kColors[y][x][1] << 8 | kColors[y][x][2];
   cairo_surface_mark_dirty(s);
   std::string out;
   cairo_surface_write_to_png_stream(
-      s, [](void* c, const unsigned char* d, unsigned n) {
+      s,
+      [](void* c, const unsigned char* d, unsigned n) {
         static_cast<std::string*>(c)->append(reinterpret_cast<const char*>(d), n);
         return CAIRO_STATUS_SUCCESS;
-      }, &out);
+      },
+      &out);
   cairo_surface_destroy(s);
   return out;
 }
@@ -130,8 +131,8 @@ TEST(Image, DamagedPicturesAreRefusedNotReadPastTheirEnd) {
   bigBmp[18] = '\x10';  // claims 16 pixels wide with the data of 2
   std::string badPalette = Bmp(8);
   badPalette[46] = '\x40';  // claims 64 palette entries that are not there
-  const std::string cases[] = {"", "texto qualquer", Png().substr(0, 40), Jpeg().substr(0, 100),
-                               Bmp(24).substr(0, 60), bigBmp, badPalette};
+  const std::string cases[] = {
+      "", "texto qualquer", Png().substr(0, 40), Jpeg().substr(0, 100), Bmp(24).substr(0, 60), bigBmp, badPalette};
   for (const std::string& bytes : cases) EXPECT_THROW(Image::FromBytes(bytes), report::EReportError);
   EXPECT_THROW(Image::FromFile("/nao/existe.png"), report::EReportError);
 }

@@ -23,7 +23,8 @@ const char* kNotes =
     "{\"Items\":[[{\"Name\":\"PRODUTO\",\"Value\":\"Costela\",\"Size\":40,\"Type\":\"string\"}]],"
     "\"Name\":\"Itens\",\"Type\":\"dataset\",\"IndexFieldNames\":\"NUMERO\",\"MasterFields\":\"NUMERO\"}]"
     "],\"Name\":\"Notas\"},"
-    "{\"Items\":[[{\"Name\":\"EMPRESA\",\"Value\":\"Frigor\\u00edfico\",\"Size\":60,\"Type\":\"string\"}]],\"Name\":\"Emitente\"}]";
+    "{\"Items\":[[{\"Name\":\"EMPRESA\",\"Value\":\"Frigor\\u00edfico\",\"Size\":60,\"Type\":\"string\"}]],\"Name\":"
+    "\"Emitente\"}]";
 
 std::vector<std::string> Walk(report::Pipeline& p, const std::string& field) {
   std::vector<std::string> out;

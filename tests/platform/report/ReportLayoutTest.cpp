@@ -41,8 +41,8 @@ TEST(ReportLayout, SubReportPrintsEachMastersOwnDetails) {
   rep.SetPipeline(notas.get());
   rep.Prepare();
   ASSERT_EQ(rep.PageCount(), 1);
-  EXPECT_EQ(Texts(rep.Pages()[0]), (std::vector<std::string>{"101", "Itens:", "Picanha", "Alcatra", "2", "102", "Itens:",
-                                                              "Costela", "1", "103", "Itens:", "0"}));
+  EXPECT_EQ(Texts(rep.Pages()[0]), (std::vector<std::string>{"101", "Itens:", "Picanha", "Alcatra", "2", "102",
+                                                             "Itens:", "Costela", "1", "103", "Itens:", "0"}));
 }
 
 TEST(ReportLayout, CodeHidesBandsChangesHeightsAndElements) {
@@ -69,15 +69,15 @@ TEST(ReportLayout, CodeHidesBandsChangesHeightsAndElements) {
 }
 
 TEST(ReportLayout, TwoPassesShowThePageCountOnPageOne) {
-  Report rep(ReportDefinition::Parse(R"({"twoPass": true, "page": {"size": "custom", "width": 127, "height": 297, "margins": 5},
+  Report rep(ReportDefinition::Parse(
+      R"({"twoPass": true, "page": {"size": "custom", "width": 127, "height": 297, "margins": 5},
       "bands": [{"kind": "title", "name": "Titulo", "height": 10, "elements": [{"type": "text", "name": "Total", "width": 60, "height": 5}]},
                 {"kind": "detail", "height": 100}]})"));
   ReportData data = ReportData::Parse(kNotes);  // three records of 100 mm: two per page
   auto notas = data.Open("Notas");
   rep.SetPipeline(notas.get());
-  rep.OnBeforePrint("Titulo", [&](Band&, bool&) {
-    rep.FindElement("Total")->text = "Páginas: " + std::to_string(rep.PageCount());
-  });
+  rep.OnBeforePrint(
+      "Titulo", [&](Band&, bool&) { rep.FindElement("Total")->text = "Páginas: " + std::to_string(rep.PageCount()); });
   rep.Prepare();
   EXPECT_EQ(rep.PageCount(), 2);
   EXPECT_EQ(Texts(rep.Pages()[0]).at(0), "Páginas: 2");
@@ -98,19 +98,27 @@ TEST(ReportLayout, FlowEdgeCases) {
   const std::vector<Case> cases = {
       {"no pipeline prints the detail once",
        R"({"bands": [{"kind": "detail", "height": 5, "elements": [{"type": "text", "text": "so uma vez", "width": 50, "height": 5}]}]})",
-       false, 1, {"so uma vez"}},
+       false,
+       1,
+       {"so uma vez"}},
       {"band taller than the page prints once instead of breaking pages for ever",
        R"({"bands": [{"kind": "detail", "height": 400, "elements": [{"type": "text", "field": "NUMERO", "width": 50, "height": 5}]}]})",
-       true, 3, {"101"}},
+       true,
+       3,
+       {"101"}},
       {"landscape turns the page: two 80 mm rows a page (portrait holds three)",
        R"({"page": {"orientation": "landscape", "margins": 0}, "bands": [{"kind": "detail", "height": 80,
           "elements": [{"type": "text", "field": "NUMERO", "width": 50, "height": 5}]}]})",
-       true, 2, {"101", "102"}},
+       true,
+       2,
+       {"101", "102"}},
       {"word-wrapped auto-size text stretches its band",
        R"({"page": {"size": "custom", "width": 100, "height": 40, "margins": 0}, "bands": [{"kind": "detail", "height": 5,
           "elements": [{"type": "text", "text": "um texto longo que quebra em varias linhas dentro da faixa estreita",
                         "width": 20, "height": 5, "wordWrap": true, "autoSize": true}]}]})",
-       true, 3, {"um texto longo que quebra em varias linhas dentro da faixa estreita"}},
+       true,
+       3,
+       {"um texto longo que quebra em varias linhas dentro da faixa estreita"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,13 +133,13 @@ TEST(ReportLayout, FlowEdgeCases) {
 }
 
 TEST(ReportLayout, BadDefinitionsAreRejectedWithAReason) {
-  for (const char* bad : {
-           "", "[]", R"({"bands": {}})", R"({"bands": [{"kind": "coluna"}]})",
-           R"({"bands": [{"kind": "groupHeader", "height": 5}]})", R"({"bands": [{"kind": "subReport"}]})",
-           R"({"page": {"size": "A9"}})", R"({"page": {"width": -1}})", R"({"page": {"orientation": "diagonal"}})",
-           R"({"bands": [{"elements": [{"type": "circulo"}]}]})",
-           R"({"bands": [{"elements": [{"type": "barcode", "symbology": "ean13"}]}]})",
-           R"({"bands": [{"height": "dez"}]})"}) {
+  for (const char* bad :
+       {"", "[]", R"({"bands": {}})", R"({"bands": [{"kind": "coluna"}]})",
+        R"({"bands": [{"kind": "groupHeader", "height": 5}]})", R"({"bands": [{"kind": "subReport"}]})",
+        R"({"page": {"size": "A9"}})", R"({"page": {"width": -1}})", R"({"page": {"orientation": "diagonal"}})",
+        R"({"bands": [{"elements": [{"type": "circulo"}]}]})",
+        R"({"bands": [{"elements": [{"type": "barcode", "symbology": "ean13"}]}]})",
+        R"({"bands": [{"height": "dez"}]})"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ReportDefinition::Parse(bad), EReportError);
   }

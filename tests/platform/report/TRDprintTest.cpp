@@ -13,11 +13,11 @@ TEST(TRDprint, PlainTextPlacesRowsAndColumnsAndNeverClips) {
   rd.Abrir();
   rd.ImpF(1, 1, "CERTIFICADO", {TFonte::negrito, TFonte::expandido});
   rd.ImpF(2, 3, "Picanha", {TFonte::comp17});
-  rd.Imp(2, 15, "12.345,678 KG");           // runs past column 20
+  rd.Imp(2, 15, "12.345,678 KG");             // runs past column 20
   rd.ImpF(3, 4, "AÇÚCAR", {TFonte::normal});  // accented letters take one column each
-  rd.Imp(3, 5, "xy");                       // a later text overwrites what lies under it
-  rd.Imp(7, 2, "abaixo do formulário");      // past the last row
-  rd.Imp(0, -3, "canto");                    // computed 0 or less prints at the first row/column
+  rd.Imp(3, 5, "xy");                         // a later text overwrites what lies under it
+  rd.Imp(7, 2, "abaixo do formulário");       // past the last row
+  rd.Imp(0, -3, "canto");                     // computed 0 or less prints at the first row/column
   rd.Imp(4, 1, "quebra\r\nde linha");
   rd.Fechar();
   ASSERT_EQ(rd.PageCount(), 1);

@@ -16,7 +16,8 @@ TEST(SaveFileBytes, ReplacesWholeOrNotAtAll) {
   const std::string path = tmp.File("dados.txt");
   rtl::SaveFileBytes(path, "ANTIGO");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  EXPECT_EQ(test_support::OldFileSurvivesHalfWrites(path, [&] { rtl::SaveFileBytes(path, std::string(100000, 'n')); }), "");
+  EXPECT_EQ(test_support::OldFileSurvivesHalfWrites(path, [&] { rtl::SaveFileBytes(path, std::string(100000, 'n')); }),
+            "");
   rtl::SaveFileBytes(path, "NOVO");
   EXPECT_EQ(rtl::LoadFileBytes(path), "NOVO");
   struct stat st {};

@@ -20,17 +20,17 @@ struct Ymd {
 };
 
 TEST(DateUtils, EncodeDecodeAroundTheEpochAndLeapYears) {
-  const Ymd cases[] = {
-      {1899, 12, 30, 0},     {1899, 12, 31, 1},     {1899, 12, 29, -1},    {1900, 1, 1, 2},
-      {1900, 3, 1, 61},      {2000, 2, 29, 36585},  {2000, 3, 1, 36586},   {2024, 2, 29, 45351},
-      {2026, 12, 17, 46373}, {1, 1, 1, -693593},    {9999, 12, 31, 2958465}};
+  const Ymd cases[] = {{1899, 12, 30, 0},     {1899, 12, 31, 1},    {1899, 12, 29, -1},     {1900, 1, 1, 2},
+                       {1900, 3, 1, 61},      {2000, 2, 29, 36585}, {2000, 3, 1, 36586},    {2024, 2, 29, 45351},
+                       {2026, 12, 17, 46373}, {1, 1, 1, -693593},   {9999, 12, 31, 2958465}};
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(EncodeDate(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
     int y, m, d;
     DecodeDate(c.serial, y, m, d);
     EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d) << c.serial;
   }
-  for (auto [y, m, d] : {std::tuple{1900, 2, 29}, {2023, 2, 29}, {2026, 13, 1}, {2026, 4, 31}, {0, 1, 1}, {2026, 1, 0}}) {
+  for (auto [y, m, d] :
+       {std::tuple{1900, 2, 29}, {2023, 2, 29}, {2026, 13, 1}, {2026, 4, 31}, {0, 1, 1}, {2026, 1, 0}}) {
     TDateTime out;
     EXPECT_FALSE(TryEncodeDate(y, m, d, out)) << y << "-" << m << "-" << d;
     EXPECT_THROW(EncodeDate(y, m, d), EConvertError);
@@ -64,10 +64,11 @@ TEST(DateUtils, Arithmetic) {
   EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", IncHour(t, 14)), "01/02/2024 00:30");
   EXPECT_EQ(DaysBetween(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 1)), 29);
   EXPECT_EQ(DaysBetween(EncodeDateTime(2024, 1, 2, 9, 0, 0, 0), EncodeDateTime(2024, 1, 1, 10, 0, 0, 0)), 0);
-  EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);   // Saturday
-  EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 17)), 5);   // Thursday
-  EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 24)), 1);   // Sunday
-  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", EndOfTheMonth(EncodeDate(2100, 2, 10))), "28/02/2100 23:59:59.999");
+  EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);  // Saturday
+  EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 17)), 5);  // Thursday
+  EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 24)), 1);  // Sunday
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", EndOfTheMonth(EncodeDate(2100, 2, 10))),
+            "28/02/2100 23:59:59.999");
   EXPECT_EQ(StartOfTheMonth(t), EncodeDate(2024, 1, 1));
 }
 
@@ -79,7 +80,7 @@ TEST(DateUtils, FormatDateTimePatterns) {
       {"DD", "05"},
       {"YYYY", "2026"},
       {"hh:nn:ss", "14:07:09"},
-      {"hh:mm", "14:07"},                                // mm after hh is minutes
+      {"hh:mm", "14:07"},  // mm after hh is minutes
       {"zzz", "045"},
       {"z", "45"},
       {"yyyy-mm-dd\"T\"hh:nn:ss", "2026-03-05T14:07:09"},
@@ -101,14 +102,13 @@ TEST(DateUtils, FormatDateTimePatterns) {
 
 TEST(DateUtils, StrToDateReadsBrazilianDates) {
   const std::pair<const char*, TDateTime> good[] = {
-      {"17/12/2026", EncodeDate(2026, 12, 17)},
-      {"1/2/2026", EncodeDate(2026, 2, 1)},
-      {" 29/02/2024 ", EncodeDate(2024, 2, 29)},
-      {"17/12/26", EncodeDate(2026, 12, 17)},
+      {"17/12/2026", EncodeDate(2026, 12, 17)},  {"1/2/2026", EncodeDate(2026, 2, 1)},
+      {" 29/02/2024 ", EncodeDate(2024, 2, 29)}, {"17/12/26", EncodeDate(2026, 12, 17)},
       {"2026/12/17", EncodeDate(2026, 12, 17)},
   };
   for (auto [s, d] : good) EXPECT_DOUBLE_EQ(StrToDate(s), d) << s;
-  for (const char* s : {"", "31/02/2026", "17-12-2026", "17/12/2026x", "17", "aa/bb/cccc", "12/31/2026", "17/12/2026 10:00"}) {
+  for (const char* s :
+       {"", "31/02/2026", "17-12-2026", "17/12/2026x", "17", "aa/bb/cccc", "12/31/2026", "17/12/2026 10:00"}) {
     TDateTime d;
     EXPECT_FALSE(TryStrToDate(s, d)) << s;
   }
@@ -133,7 +133,7 @@ class LocalZone : public ::testing::Test {
     const char* old = std::getenv("TZ");
     had_ = old != nullptr;
     if (had_) old_ = old;
-    setenv("TZ", "<-03>3", 1);   // Brasília without daylight saving
+    setenv("TZ", "<-03>3", 1);  // Brasília without daylight saving
     tzset();
   }
   void TearDown() override {

@@ -21,12 +21,16 @@ TEST(Encoding, SingleByteRoundTrips) {
   EXPECT_THROW(Utf8ToLatin1("€"), EEncodingError);
   EXPECT_EQ(Utf8ToLatin1("a€b", TUnmappable::Replace), "a?b");
   EXPECT_EQ(Utf8ToCp1252("日本", TUnmappable::Replace), "??");
-  EXPECT_EQ(Utf8ToLatin1("a\xFF" "b", TUnmappable::Replace), "a?b");   // malformed input is unmappable too
+  EXPECT_EQ(Utf8ToLatin1("a\xFF"
+                         "b",
+                         TUnmappable::Replace),
+            "a?b");  // malformed input is unmappable too
 }
 
 TEST(Encoding, Validation) {
   EXPECT_TRUE(IsValidUtf8("ação €"));
-  for (const char* bad : {"\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+  for (const char* bad : {"\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+    EXPECT_FALSE(IsValidUtf8(bad)) << bad;
   EXPECT_EQ(AnyToUtf8("a\xE7\xE3o"), "ação");
   EXPECT_EQ(AnyToUtf8("ação"), "ação");
 }
@@ -35,8 +39,13 @@ TEST(Encoding, CodePointsInAndOut) {
   struct Case {
     char32_t cp;
     const char* utf8;
-  } cases[] = {{U'A', "A"}, {0xE7, "\xC3\xA7"}, {0x20AC, "\xE2\x82\xAC"}, {0xFFFD, "\xEF\xBF\xBD"},
-               {0x10000, "\xF0\x90\x80\x80"}, {0x1F404, "\xF0\x9F\x90\x84"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
+  } cases[] = {{U'A', "A"},
+               {0xE7, "\xC3\xA7"},
+               {0x20AC, "\xE2\x82\xAC"},
+               {0xFFFD, "\xEF\xBF\xBD"},
+               {0x10000, "\xF0\x90\x80\x80"},
+               {0x1F404, "\xF0\x9F\x90\x84"},
+               {0x10FFFF, "\xF4\x8F\xBF\xBF"}};
   std::u32string all;
   std::string joined;
   for (const auto& c : cases) {
@@ -48,7 +57,11 @@ TEST(Encoding, CodePointsInAndOut) {
   }
   EXPECT_EQ(Utf8ToCodePoints(joined), all);
   EXPECT_EQ(CodePointsToUtf8(all), joined);
-  EXPECT_EQ(Utf8ToCodePoints("a\xE9" "b", TUnmappable::Replace), U"a\uFFFD" "b");
+  EXPECT_EQ(Utf8ToCodePoints("a\xE9"
+                             "b",
+                             TUnmappable::Replace),
+            U"a\uFFFD"
+            "b");
   for (char32_t bad : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)}) {
     std::string out;
     EXPECT_THROW(AppendUtf8(out, bad), EEncodingError) << static_cast<unsigned>(bad);

@@ -22,13 +22,13 @@ TEST(FormatFloat, BrazilianMasks) {
       {"#,##0.00", 0, "0,00"},
       {"#,##0.00", -1234.5, "-1.234,50"},
       {"#,##0.00", 999.995, "1.000,00"},
-      {"#,##0.00", 2.675, "2,68"},     // the amount as typed, not the binary value below it
-      {"#,##0.00", 0.125, "0,13"},     // exact tie goes away from zero
-      {"#,##0.00", -0.001, "0,00"},    // shows as zero: no minus sign
+      {"#,##0.00", 2.675, "2,68"},   // the amount as typed, not the binary value below it
+      {"#,##0.00", 0.125, "0,13"},   // exact tie goes away from zero
+      {"#,##0.00", -0.001, "0,00"},  // shows as zero: no minus sign
       {"0.00", 12.5, "12,50"},
       {"0.00", 1e6, "1000000,00"},
       {"000", 7, "007"},
-      {"000", 1234, "1234"},           // more digits than places are all kept
+      {"000", 1234, "1234"},  // more digits than places are all kept
       {"00", 3, "03"},
       {",0.000", 1234.5, "1.234,500"},
       {"#,##0.00;-#,##0.00", -5.5, "-5,50"},
@@ -57,10 +57,18 @@ TEST(FormatFloat, FollowsGivenSettings) {
 }
 
 TEST(FloatToStr, ShortestTextWithDecimalComma) {
-  const std::pair<double, const char*> cases[] = {
-      {12.5, "12,5"}, {0.1, "0,1"}, {0.1 + 0.2, "0,3"}, {-3, "-3"}, {0, "0"},
-      {1e20, "1E20"}, {1e15, "1E15"}, {123456789012345.0, "123456789012345"},
-      {0.00001, "0,00001"}, {0.000001, "1E-6"}, {1.5e-7, "1,5E-7"}, {2.0 / 3, "0,666666666666667"}};
+  const std::pair<double, const char*> cases[] = {{12.5, "12,5"},
+                                                  {0.1, "0,1"},
+                                                  {0.1 + 0.2, "0,3"},
+                                                  {-3, "-3"},
+                                                  {0, "0"},
+                                                  {1e20, "1E20"},
+                                                  {1e15, "1E15"},
+                                                  {123456789012345.0, "123456789012345"},
+                                                  {0.00001, "0,00001"},
+                                                  {0.000001, "1E-6"},
+                                                  {1.5e-7, "1,5E-7"},
+                                                  {2.0 / 3, "0,666666666666667"}};
   for (auto [v, s] : cases) EXPECT_EQ(FloatToStr(v), s) << v;
   EXPECT_EQ(FloatToStr(std::nan("")), "NAN");
 }
@@ -102,8 +110,8 @@ TEST(Format, TypedArguments) {
       {"%e", {1234.5}, "1,23450000000000E+003"},
       {"%g", {0.5}, "0,5"},
       {"%.3s|%5s|%-5s|", {"abcdef", "ab", "ab"}, "abc|   ab|ab   |"},
-      {"%4s", {"ção"}, " ção"},                  // width counts characters, not bytes
-      {"%1:s %0:s %s", {"a", "b"}, "b a b"},     // after an index the next argument follows it
+      {"%4s", {"ção"}, " ção"},               // width counts characters, not bytes
+      {"%1:s %0:s %s", {"a", "b"}, "b a b"},  // after an index the next argument follows it
       {"%*d", {4, 7}, "   7"},
       {"100%% %s", {"ok"}, "100% ok"},
       {"%s", {'x'}, "x"},
@@ -116,9 +124,9 @@ TEST(Format, TypedArguments) {
 
 TEST(Format, MismatchOrMissingArgumentRaises) {
   const FormatCase bad[] = {
-      {"%d", {1.5}, ""},   {"%d", {"1"}, ""},  {"%f", {1}, ""},   {"%s", {7}, ""},
-      {"%s", {true}, ""},  {"%d", {true}, ""}, {"%q", {1}, ""},   {"%d %d", {1}, ""},
-      {"%", {}, ""},       {"%x", {2.0}, ""},  {"%f", {Variant("x")}, ""},
+      {"%d", {1.5}, ""},          {"%d", {"1"}, ""}, {"%f", {1}, ""},    {"%s", {7}, ""}, {"%s", {true}, ""},
+      {"%d", {true}, ""},         {"%q", {1}, ""},   {"%d %d", {1}, ""}, {"%", {}, ""},   {"%x", {2.0}, ""},
+      {"%f", {Variant("x")}, ""},
   };
   for (const auto& c : bad) EXPECT_THROW(Format(c.fmt, c.args), EConvertError) << c.fmt;
   try {
@@ -130,8 +138,8 @@ TEST(Format, MismatchOrMissingArgumentRaises) {
 }
 
 TEST(StrToFloat, HonoursDecimalSeparator) {
-  const std::pair<const char*, double> good[] = {
-      {"12,5", 12.5}, {" -0,25 ", -0.25}, {"1", 1}, {",5", 0.5}, {"3,", 3}, {"1,5E3", 1500}, {"+2", 2}};
+  const std::pair<const char*, double> good[] = {{"12,5", 12.5}, {" -0,25 ", -0.25}, {"1", 1}, {",5", 0.5},
+                                                 {"3,", 3},      {"1,5E3", 1500},    {"+2", 2}};
   for (auto [s, v] : good) EXPECT_DOUBLE_EQ(StrToFloat(s), v) << s;
   for (const char* s : {"", " ", "abc", "12.5", "1.234,5", "1,2,3", "1e", "--1", "1 2"}) {
     double d;
@@ -144,8 +152,8 @@ TEST(StrToFloat, HonoursDecimalSeparator) {
 }
 
 TEST(StrToInt, DecimalHexAndRange) {
-  const std::pair<const char*, int> good[] = {{"42", 42}, {"-7", -7}, {"  5", 5}, {"$FF", 255}, {"0x10", 16},
-                                              {"2147483647", 2147483647}, {"$FFFFFFFF", -1}};
+  const std::pair<const char*, int> good[] = {
+      {"42", 42}, {"-7", -7}, {"  5", 5}, {"$FF", 255}, {"0x10", 16}, {"2147483647", 2147483647}, {"$FFFFFFFF", -1}};
   for (auto [s, v] : good) EXPECT_EQ(StrToInt(s), v) << s;
   for (const char* s : {"", "5 ", "1.0", "2147483648", "abc", "$", "-"}) {
     int n;
@@ -159,8 +167,8 @@ TEST(StrToInt, DecimalHexAndRange) {
 }
 
 TEST(Rounding, DelphiRoundIsBankers) {
-  const std::pair<double, std::int64_t> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2},
-                                                   {-3.5, -4}, {2.4999, 2}, {2.5001, 3}};
+  const std::pair<double, std::int64_t> cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},
+                                                   {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {2.5001, 3}};
   for (auto [v, r] : cases) EXPECT_EQ(Round(v), r) << v;
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_DOUBLE_EQ(Frac(-2.75), -0.75);

@@ -23,7 +23,7 @@ TEST(TIniFile, WritesAtOnceInWindowsFormAndRereads) {
     ini.WriteBool("Opcoes", "Ativo", true);
     ini.WriteFloat("Opcoes", "Aliquota", 17.5);
     ini.WriteDate("Opcoes", "Inicio", EncodeDate(2026, 12, 17));
-    ini.WriteString("servidor", "HOST", "localhost");   // same section and key, any case
+    ini.WriteString("servidor", "HOST", "localhost");  // same section and key, any case
   }
   EXPECT_EQ(LoadFileBytes(path),
             "[Servidor]\r\nHost=localhost\r\nPorta=8080\r\n\r\n"
@@ -51,16 +51,18 @@ TEST(TIniFile, ReadsHandWrittenFilesWithDefaults) {
                 "Flag1=True\nFlag2=0\nFlag3=talvez\nNum=abc\nHex=0x1F\nValor=1.234\nVazio=\n"
                 "[geral]\nExtra=1\n");
   TIniFile ini(path);
-  const std::tuple<const char*, const char*, const char*> strings[] = {
-      {"Nome", "-", "Frigorífico"}, {"Caminho", "-", "C:\\Korda\\"}, {"Vazio", "-", ""}, {"Falta", "-", "-"},
-      {"Extra", "-", "1"}};
+  const std::tuple<const char*, const char*, const char*> strings[] = {{"Nome", "-", "Frigorífico"},
+                                                                       {"Caminho", "-", "C:\\Korda\\"},
+                                                                       {"Vazio", "-", ""},
+                                                                       {"Falta", "-", "-"},
+                                                                       {"Extra", "-", "1"}};
   for (auto [key, def, expected] : strings) EXPECT_EQ(ini.ReadString("GERAL", key, def), expected) << key;
   EXPECT_TRUE(ini.ReadBool("Geral", "Flag1", false));
   EXPECT_FALSE(ini.ReadBool("Geral", "Flag2", true));
   EXPECT_TRUE(ini.ReadBool("Geral", "Flag3", true));
   EXPECT_EQ(ini.ReadInteger("Geral", "Num", -1), -1);
   EXPECT_EQ(ini.ReadInteger("Geral", "Hex", -1), 31);
-  EXPECT_DOUBLE_EQ(ini.ReadFloat("Geral", "Valor", -1), -1);   // "1.234" is no number with a decimal comma
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("Geral", "Valor", -1), -1);  // "1.234" is no number with a decimal comma
   EXPECT_DOUBLE_EQ(ini.ReadFloat("Sem", "Valor", 2.5), 2.5);
   EXPECT_TRUE(ini.ValueExists("geral", "VAZIO"));
   EXPECT_FALSE(ini.ValueExists("geral", "Falta"));
@@ -72,7 +74,7 @@ TEST(TIniFile, ReadsHandWrittenFilesWithDefaults) {
   TIniFile again(path);
   EXPECT_EQ(again.ReadString("Geral", "Nome", "apagado"), "apagado");
   EXPECT_FALSE(again.SectionExists("Nova"));
-  EXPECT_EQ(LoadFileBytes(path).substr(0, 18), "; configuração\r\n");   // comments survive rewrites
+  EXPECT_EQ(LoadFileBytes(path).substr(0, 18), "; configuração\r\n");  // comments survive rewrites
 }
 
 TEST(TMemIniFile, WritesOnlyOnUpdateAndRefusesBrokenLines) {

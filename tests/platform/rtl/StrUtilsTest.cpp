@@ -9,8 +9,8 @@ namespace {
 TEST(StrUtils, CaseOfPortugueseText) {
   EXPECT_EQ(AnsiUpperCase("ação é ótima, façam já"), "AÇÃO É ÓTIMA, FAÇAM JÁ");
   EXPECT_EQ(AnsiLowerCase("SÃO JOÃO ÇÜ"), "são joão çü");
-  EXPECT_EQ(UpperCase("ação"), "AçãO");   // the ASCII-only form leaves accented letters alone
-  EXPECT_EQ(AnsiUpperCase(std::string("a\xE9z")), "A\xE9Z");   // a stray Latin-1 byte stays as it was
+  EXPECT_EQ(UpperCase("ação"), "AçãO");                       // the ASCII-only form leaves accented letters alone
+  EXPECT_EQ(AnsiUpperCase(std::string("a\xE9z")), "A\xE9Z");  // a stray Latin-1 byte stays as it was
   EXPECT_TRUE(SameText("São Paulo", "SÃO PAULO"));
   EXPECT_LT(CompareText("abc", "ABD"), 0);
   EXPECT_TRUE(StartsText("NFE", "nfe-123"));
@@ -28,7 +28,8 @@ TEST(StrUtils, DelphiPositionsAndCopies) {
   EXPECT_EQ(PosEx("a", "abc", 9), 0u);
   const std::tuple<int, int, const char*> copies[] = {{1, 2, "ab"}, {0, 2, "ab"}, {-5, 1, "a"}, {3, 99, "cde"},
                                                       {6, 1, ""},   {2, 0, ""},   {2, -1, ""}};
-  for (auto [index, count, expected] : copies) EXPECT_EQ(Copy("abcde", index, count), expected) << index << "," << count;
+  for (auto [index, count, expected] : copies)
+    EXPECT_EQ(Copy("abcde", index, count), expected) << index << "," << count;
   EXPECT_EQ(LeftStr("ação", 2), "aç");
   EXPECT_EQ(RightStr("ação", 2), "ão");
   EXPECT_EQ(MidStr("ação", 2, 2), "çã");

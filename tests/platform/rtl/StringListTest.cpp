@@ -34,7 +34,7 @@ struct DelimCase {
 TEST(TStringList, DelimitedTextReading) {
   const DelimCase cases[] = {
       {"a,b,c", ',', false, {"a", "b", "c"}},
-      {"a b,c", ',', false, {"a", "b", "c"}},                         // blanks split too unless strict
+      {"a b,c", ',', false, {"a", "b", "c"}},  // blanks split too unless strict
       {"a b,c", ',', true, {"a b", "c"}},
       {"\"a b\",\"c,d\"", ',', false, {"a b", "c,d"}},
       {"\"say \"\"hi\"\"\",x", ',', false, {"say \"hi\"", "x"}},
@@ -67,7 +67,7 @@ TEST(TStringList, CommaAndDelimitedTextWriting) {
   l.Delimiter = ';';
   l.StrictDelimiter = true;
   EXPECT_EQ(l.DelimitedText(), "plain;with space;a,b;\"say \"\"hi\"\"\";;ação");
-  EXPECT_EQ(l.CommaText(), "plain,\"with space\",\"a,b\",\"say \"\"hi\"\"\",,ação");   // settings untouched
+  EXPECT_EQ(l.CommaText(), "plain,\"with space\",\"a,b\",\"say \"\"hi\"\"\",,ação");  // settings untouched
 
   TStringList one;
   one.Add("");
@@ -77,7 +77,7 @@ TEST(TStringList, CommaAndDelimitedTextWriting) {
 TEST(TStringList, NamesAndValues) {
   TStringList l;
   l.SetText("Host=127.0.0.1\nPorta=8080\nsem igual\nChave=a=b\n");
-  EXPECT_EQ(l.Values("host"), "127.0.0.1");   // names are case-insensitive by default
+  EXPECT_EQ(l.Values("host"), "127.0.0.1");  // names are case-insensitive by default
   EXPECT_EQ(l.Values("Chave"), "a=b");
   EXPECT_EQ(l.Values("sem igual"), "");
   EXPECT_EQ(l.Names(1), "Porta");
@@ -96,7 +96,7 @@ TEST(TStringList, NamesAndValues) {
 TEST(TStringList, SortedWithDuplicates) {
   const std::tuple<TDuplicates, std::vector<std::string>> cases[] = {
       {TDuplicates::dupIgnore, {"a", "B", "c"}},
-      {TDuplicates::dupAccept, {"a", "b", "B", "c"}},   // an equal line goes in front of its twin
+      {TDuplicates::dupAccept, {"a", "b", "B", "c"}},  // an equal line goes in front of its twin
   };
   for (const auto& [dup, expected] : cases) {
     TStringList l;
@@ -120,7 +120,7 @@ TEST(TStringList, SortedWithDuplicates) {
   later.Add("m");
   later.SetSorted(true);
   EXPECT_EQ(Items(later), (std::vector<std::string>{"m", "z"}));
-  EXPECT_EQ(later.Objects(1), &obj);   // objects travel with their lines
+  EXPECT_EQ(later.Objects(1), &obj);  // objects travel with their lines
 }
 
 TEST(TStringList, IndexErrorsAndEdits) {

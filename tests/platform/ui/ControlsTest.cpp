@@ -49,7 +49,12 @@ TEST_F(Controls, TypingIntoEachKindOfControl) {
   auto* radio = Add<TRadioGroup>("RG_Modo");
   radio->Items = {"&Normal", "&Contingência"};
 
-  struct Case { TControl* c; std::string typed; std::string shown; bool refused; };
+  struct Case {
+    TControl* c;
+    std::string typed;
+    std::string shown;
+    bool refused;
+  };
   const Case cases[] = {
       {edit, "ação longa", "AçãO ", false},  // cut to 5 characters, not 5 bytes
       {combo, "entrada", "Entrada", false},
@@ -122,7 +127,7 @@ TEST_F(Controls, PageControlTabsAndTheirEvents) {
   EXPECT_TRUE(inside->Showing());
   EXPECT_EQ(changes, 1);
   EXPECT_THROW(pc->UserType(" DFe "), EUiScriptError);  // hidden tab
-  pc->SetActivePage(nfe);  // code changes the page without OnChange
+  pc->SetActivePage(nfe);                               // code changes the page without OnChange
   EXPECT_EQ(changes, 1);
   dfe->Free();
   EXPECT_EQ(pc->PageCount(), 2);

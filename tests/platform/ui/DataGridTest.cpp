@@ -84,22 +84,30 @@ TEST_F(DataGrid, DisplayOrderFollowsFilterGroupingAndSort) {
   const std::vector<Case> cases = {
       {"dataset order", [] {}, {"103", "101", "104", "102"}},
       {"grid filter like", [&] { grid->AddFilter("RAZAO", TGridFilterOp::foLike, "frigor%"); }, {"103", "102"}},
-      {"dataset filter then grid sort", [&] {
+      {"dataset filter then grid sort",
+       [&] {
          ds.SetFilter("SITUACAO <> 'P'");
          ds.SetFiltered(true);
          grid->TitleClick(grid->ColumnByField("NUMERO"));
-       }, {"101", "102", "103"}},
-      {"second title click sorts descending", [&] {
+       },
+       {"101", "102", "103"}},
+      {"second title click sorts descending",
+       [&] {
          grid->TitleClick(grid->ColumnByField("NUMERO"));
          grid->TitleClick(grid->ColumnByField("NUMERO"));
-       }, {"104", "103", "102", "101"}},
-      {"grouped by state, numbers descending inside", [&] {
+       },
+       {"104", "103", "102", "101"}},
+      {"grouped by state, numbers descending inside",
+       [&] {
          grid->ColumnByField("SITUACAO")->GroupIndex = 0;
          auto* n = grid->ColumnByField("NUMERO");
          n->SortOrder = TSortOrder::soDescending;
          n->SortIndex = 0;
-       }, {"102", "101", "103", "104"}},
-      {"numeric filter on the value", [&] { grid->AddFilter("VALOR_TOTAL", TGridFilterOp::foGreater, "1000"); }, {"103", "104"}},
+       },
+       {"102", "101", "103", "104"}},
+      {"numeric filter on the value",
+       [&] { grid->AddFilter("VALOR_TOTAL", TGridFilterOp::foGreater, "1000"); },
+       {"103", "104"}},
   };
   for (const auto& c : cases) {
     grid->ClearFilter();
@@ -120,7 +128,7 @@ TEST_F(DataGrid, CellsFooterTicksAndFocus) {
   EXPECT_EQ(grid->FooterText(grid->Columns(4)), "1.236.368,38");
   grid->AddFilter("SITUACAO", TGridFilterOp::foEqual, "a");
   EXPECT_EQ(grid->FooterText(grid->Columns(4)), "299,99");  // the footer sums the shown rows only
-  grid->SetTick(1, grid->TickColumn(), true);                // "102", second shown row
+  grid->SetTick(1, grid->TickColumn(), true);               // "102", second shown row
   EXPECT_EQ(ds.FieldByName("NUMERO")->AsInteger(), 102);
   EXPECT_EQ(ds.FieldByName("SEL")->AsInteger(), 1);
   EXPECT_EQ(ds.State(), data::dsBrowse);
@@ -133,8 +141,9 @@ TEST_F(DataGrid, CellsFooterTicksAndFocus) {
 }
 
 TEST_F(DataGrid, ScriptDrivesTheGridAndTheRenderingShowsIt) {
-  auto d = ScriptedUiDriver::FromText("filter cxGridNFe RAZAO \"%Norte%\"\nexpect-rows cxGridNFe 1\nuntick cxGridNFe 1\n"
-                                      "filter cxGridNFe\nsort cxGridNFe Número\nrow cxGridNFe 2\n");
+  auto d = ScriptedUiDriver::FromText(
+      "filter cxGridNFe RAZAO \"%Norte%\"\nexpect-rows cxGridNFe 1\nuntick cxGridNFe 1\n"
+      "filter cxGridNFe\nsort cxGridNFe Número\nrow cxGridNFe 2\n");
   ScopedUiDriver s(d);
   d->RunIdle();
   EXPECT_TRUE(d->Finished());
@@ -160,8 +169,9 @@ TEST_F(DataGrid, ExportsWriteTheShownRows) {
   std::ifstream in(dir / "g.csv", std::ios::binary);
   std::stringstream csv;
   csv << in.rdbuf();
-  EXPECT_EQ(csv.str(), "SEL;Número;Razão Social;Sit.;Valor\r\n[ ];101;Açougue Central;A;200,00\r\n"
-                       "[ ];102;Frigorífico Leste;A;99,99\r\n");
+  EXPECT_EQ(csv.str(),
+            "SEL;Número;Razão Social;Sit.;Valor\r\n[ ];101;Açougue Central;A;200,00\r\n"
+            "[ ];102;Frigorífico Leste;A;99,99\r\n");
   grid->ExportByExtension((dir / "g.XLSX").string());
   std::ifstream x(dir / "g.XLSX", std::ios::binary);
   char magic[2] = {};
@@ -170,9 +180,9 @@ TEST_F(DataGrid, ExportsWriteTheShownRows) {
   grid->ExportByExtension((dir / "g.xls").string());
   std::ifstream b(dir / "g.xls", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes.substr(0, 4), std::string("\x09\x00\x04\x00", 4));                 // BOF
-  EXPECT_NE(bytes.find("A\xe7ougue Central"), std::string::npos);                     // Windows-1252 text
-  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x0a\x00\x00\x00", 4));     // EOF
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x09\x00\x04\x00", 4));              // BOF
+  EXPECT_NE(bytes.find("A\xe7ougue Central"), std::string::npos);                 // Windows-1252 text
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x0a\x00\x00\x00", 4));  // EOF
   try {
     grid->ExportByExtension((dir / "g.pdf").string());
     ADD_FAILURE();
@@ -196,7 +206,9 @@ TEST_F(DataGrid, XlsTextIsWindows1252) {
   std::ifstream b(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
   EXPECT_NE(bytes.find(std::string("\x42\x00\x02\x00\xE4\x04", 6)), std::string::npos);  // CODEPAGE 1252
-  EXPECT_NE(bytes.find("Frigor\xED" "fico \x96 \x93Sul\x94 \x80"), std::string::npos);
+  EXPECT_NE(bytes.find("Frigor\xED"
+                       "fico \x96 \x93Sul\x94 \x80"),
+            std::string::npos);
   ds.Edit();
   ds.FieldByName("RAZAO")->SetAsString("Frigorífico 日本");
   ds.Post();

@@ -35,7 +35,8 @@ TEST(DialogScript, ReplaysAnswersAndRecordsEveryTextInOrder) {
   EXPECT_EQ(MessageDlg("Deseja excluir registro?", TMsgDlgType::mtConfirmation, mbYesNo), mrYes);
   EXPECT_EQ(MessageDlg("Dados alterados. Deseja gravar o registro?", TMsgDlgType::mtConfirmation, mbYesNoCancel), mrNo);
   ShowMessage("Processo concluído");  // a lone OK needs no script line
-  EXPECT_EQ(Application()->MessageBox("Certificado vencido", ".:: Advertência ::.", MB_OKCANCEL | MB_ICONWARNING), IDOK);
+  EXPECT_EQ(Application()->MessageBox("Certificado vencido", ".:: Advertência ::.", MB_OKCANCEL | MB_ICONWARNING),
+            IDOK);
   std::string value = "padrão";
   EXPECT_TRUE(InputQuery("Observação", "Texto:", value));
   EXPECT_EQ(value, "Nota 123");
@@ -49,22 +50,23 @@ TEST(DialogScript, ReplaysAnswersAndRecordsEveryTextInOrder) {
   EXPECT_TRUE(d->Finished());
   EXPECT_EQ(d->Messages(), (Strings{"Deseja excluir registro?", "Dados alterados. Deseja gravar o registro?",
                                     "Processo concluído", "Certificado vencido"}));
-  EXPECT_EQ(d->Transcript(), (Strings{
-      "mensagem [Confirmação] Deseja excluir registro? -> Sim",
-      "mensagem [Confirmação] Dados alterados. Deseja gravar o registro? -> Não",
-      "mensagem [] Processo concluído -> OK",
-      "mensagem [.:: Advertência ::.] Certificado vencido -> OK",
-      "entrada [Observação] Texto: -> \"Nota 123\"",
-      "arquivo [Salvar como]  -> /tmp/saida",
-      "pasta [Pasta]  -> Cancelar"}));
+  EXPECT_EQ(d->Transcript(),
+            (Strings{"mensagem [Confirmação] Deseja excluir registro? -> Sim",
+                     "mensagem [Confirmação] Dados alterados. Deseja gravar o registro? -> Não",
+                     "mensagem [] Processo concluído -> OK", "mensagem [.:: Advertência ::.] Certificado vencido -> OK",
+                     "entrada [Observação] Texto: -> \"Nota 123\"", "arquivo [Salvar como]  -> /tmp/saida",
+                     "pasta [Pasta]  -> Cancelar"}));
 }
 
 TEST(DialogScript, ScriptFaultsAreReportedWithTheLine) {
-  struct Case { std::string script; std::string expectedPart; };
+  struct Case {
+    std::string script;
+    std::string expectedPart;
+  };
   const Case cases[] = {
-      {"answer OK\n", "não oferece o botão"},                      // OK on a Yes/No question
+      {"answer OK\n", "não oferece o botão"},  // OK on a Yes/No question
       {"expect-message \"Outro texto\"\nanswer Sim\n", "esperava a mensagem"},
-      {"", "não responde ao diálogo"},                             // a question with no answer
+      {"", "não responde ao diálogo"},  // a question with no answer
       {"choose-file /x\n", "esperava uma resposta"},
   };
   for (const auto& c : cases) {
@@ -82,7 +84,10 @@ TEST(DialogScript, ScriptFaultsAreReportedWithTheLine) {
 }
 
 TEST(DialogScript, MessageBoxFlagsChooseButtonsAndDefault) {
-  struct Case { unsigned flags; std::string shown; };
+  struct Case {
+    unsigned flags;
+    std::string shown;
+  };
   const Case cases[] = {{MB_OK, "{OK}"},
                         {MB_YESNO | MB_ICONQUESTION, "{Sim/Não}"},
                         {MB_YESNOCANCEL, "{Sim/Não/Cancelar}"},
@@ -90,7 +95,10 @@ TEST(DialogScript, MessageBoxFlagsChooseButtonsAndDefault) {
   for (const auto& c : cases) {
     struct Capture : UiDriver {
       DialogRequest last;
-      DialogAnswer Ask(const DialogRequest& r) override { last = r; return {r.DefaultResult, ""}; }
+      DialogAnswer Ask(const DialogRequest& r) override {
+        last = r;
+        return {r.DefaultResult, ""};
+      }
       bool ModalStep(TForm&) override { return false; }
     };
     auto cap = std::make_shared<Capture>();
@@ -102,11 +110,16 @@ TEST(DialogScript, MessageBoxFlagsChooseButtonsAndDefault) {
 }
 
 TEST(DialogScript, SaveDialogAddsTheChosenFiltersExtension) {
-  struct Case { std::string typed; int filterIndex; std::string defaultExt; std::string expected; };
+  struct Case {
+    std::string typed;
+    int filterIndex;
+    std::string defaultExt;
+    std::string expected;
+  };
   const Case cases[] = {
       {"/tmp/notas", 1, "Null", "/tmp/notas.XLSX"},  // the export dialog's filter decides
       {"/tmp/notas", 2, "Null", "/tmp/notas.XLS"},
-      {"/tmp/notas.csv", 1, "Null", "/tmp/notas.csv"},  // a typed extension is kept
+      {"/tmp/notas.csv", 1, "Null", "/tmp/notas.csv"},    // a typed extension is kept
       {"/tmp/dir.v2/notas", 1, "", "/tmp/dir.v2/notas"},  // no default extension: name as typed
   };
   for (const auto& c : cases) {
@@ -165,10 +178,9 @@ TEST(DialogScript, DialogsInsideAModalScreenInterleaveWithItsActions) {
       f->ModalResult = mrOk;
   };
   EXPECT_EQ(f->ShowModal(), mrOk);
-  EXPECT_EQ(d->Transcript(), (Strings{"tela F_Obs \"Observações\" aberta (modal)", "> type E_Texto \"linha um\"",
-                                      "> click B_Grava",
-                                      "mensagem [Confirmação] Deseja gravar \"linha um\"? -> Sim",
-                                      "tela F_Obs fechada"}));
+  EXPECT_EQ(d->Transcript(),
+            (Strings{"tela F_Obs \"Observações\" aberta (modal)", "> type E_Texto \"linha um\"", "> click B_Grava",
+                     "mensagem [Confirmação] Deseja gravar \"linha um\"? -> Sim", "tela F_Obs fechada"}));
   f->Free();
 }
 

@@ -96,17 +96,20 @@ TEST_F(FormLifecycle, CreateShowCloseRunBaseThenDerivedInOrder) {
   f->Free();
   EXPECT_EQ(log, (Log{"base.FormCreate", "derived.FormCreate:E_Um", "base.FormShow", "derived.FormShow",
                       "base.FormClose", "base.FormDestroy"}));
-  EXPECT_EQ(driver->Transcript(), (std::vector<std::string>{"tela F_Derived \"<Inserir um Título>\" aberta",
-                                                            "tela F_Derived fechada"}));
+  EXPECT_EQ(driver->Transcript(),
+            (std::vector<std::string>{"tela F_Derived \"<Inserir um Título>\" aberta", "tela F_Derived fechada"}));
 }
 
 TEST_F(FormLifecycle, ModalResultComesFromTheButtonOrTheCloseBox) {
-  struct Case { std::string script; TModalResult expected; };
+  struct Case {
+    std::string script;
+    TModalResult expected;
+  };
   const Case cases[] = {
       {"type E_Um 12\nclick B_Ok\n", mrOk},
-      {"click B_Sair\n", mrCancel},   // Close() on a modal form
-      {"key Esc\n", mrCancel},        // the Sair1 shortcut clicks B_Sair
-      {"", mrCancel},                 // the user just closes the window
+      {"click B_Sair\n", mrCancel},  // Close() on a modal form
+      {"key Esc\n", mrCancel},       // the Sair1 shortcut clicks B_Sair
+      {"", mrCancel},                // the user just closes the window
   };
   for (const auto& c : cases) {
     auto d = ScriptedUiDriver::FromText(c.script);
@@ -143,7 +146,11 @@ TEST_F(FormLifecycle, CloseQueryRefusalWithNoMoreActionsIsReportedNotLooped) {
 }
 
 TEST_F(FormLifecycle, CloseActionsOfANonModalForm) {
-  struct Case { TCloseAction action; bool visibleAfter; bool freedAfterMessages; };
+  struct Case {
+    TCloseAction action;
+    bool visibleAfter;
+    bool freedAfterMessages;
+  };
   const Case cases[] = {{TCloseAction::caHide, false, false},
                         {TCloseAction::caNone, true, false},
                         {TCloseAction::caFree, false, true},

@@ -15,12 +15,14 @@ const std::string kNfeNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kSamples = std::string(KORDA_SAMPLES_DIR) + "/nfe/";
 
 TEST(DocumentParse, ReportsReasonLineAndOffendingText) {
-  struct Case { std::string text; int line; std::string inMessage; };
+  struct Case {
+    std::string text;
+    int line;
+    std::string inMessage;
+  };
   const Case cases[] = {
-      {"<a>\n<b></c>\n</a>", 2, "[<b></c>]"},
-      {"<a>\n  <b x=\"1\" x=\"2\"/>\n</a>", 2, "Attribute x redefined"},
-      {"<a>\n</a>\n<b/>", 3, "Extra content"},
-      {"<a>&nbsp;</a>", 1, "nbsp"},
+      {"<a>\n<b></c>\n</a>", 2, "[<b></c>]"},  {"<a>\n  <b x=\"1\" x=\"2\"/>\n</a>", 2, "Attribute x redefined"},
+      {"<a>\n</a>\n<b/>", 3, "Extra content"}, {"<a>&nbsp;</a>", 1, "nbsp"},
       {"", 0, "could not load xml"},
   };
   for (const auto& c : cases) {
@@ -71,7 +73,8 @@ TEST(DocumentParse, RefusesDocumentTypeDeclarations) {
     laughs += "\">";
   }
   laughs += "]><a>&l11;</a>";
-  for (const std::string& text : {laughs, std::string("<!DOCTYPE a><a/>"), std::string("<!DOCTYPE a SYSTEM \"a.dtd\"><a/>")}) {
+  for (const std::string& text :
+       {laughs, std::string("<!DOCTYPE a><a/>"), std::string("<!DOCTYPE a SYSTEM \"a.dtd\"><a/>")}) {
     SCOPED_TRACE(text.substr(0, 40));
     try {
       xml::Document::Parse(text);
@@ -116,7 +119,9 @@ TEST(DocumentXPath, SelectsWithDeclaredPrefixesOnly) {
 }
 
 TEST(DocumentXPath, ElementMarkupCarriesNamespacesInScope) {
-  struct Case { std::string text, xpath, ns, expect; };
+  struct Case {
+    std::string text, xpath, ns, expect;
+  };
   const Case cases[] = {
       {"<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe1\"><ide/></infNFe></NFe>", "//n:infNFe", kNfeNs,
        "<infNFe xmlns=\"" + kNfeNs + "\" Id=\"NFe1\"><ide/></infNFe>"},
@@ -169,7 +174,12 @@ TEST(DocumentC14N, InclusiveAndExclusiveSubsets) {
   auto doc = xml::Document::Parse(text);
   doc.AddSelectionNamespace("d", "urn:d");
   const xml::Node e = doc.SelectSingleNode("//d:e");
-  struct Case { xml::C14NMode mode; bool whole; bool comments; std::string expect; };
+  struct Case {
+    xml::C14NMode mode;
+    bool whole;
+    bool comments;
+    std::string expect;
+  };
   const Case cases[] = {
       {xml::C14NMode::Inclusive, false, false,
        "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\" xmlns:u=\"urn:unused\" a=\"1\" b=\"2\" p:z=\"3\"><f></f></e>"},

@@ -45,9 +45,9 @@ TEST_F(SchemaValidatorTest, AcceptsTheAuthorisedSampleWithoutChangingTheCurrentF
 }
 
 TEST_F(SchemaValidatorTest, ReportsEveryErrorWithItsLine) {
-  std::string bad = ReplaceFirst(sample_, "<cUF>43</cUF>", "<cUF>4X</cUF>");             // line 6
-  bad = ReplaceFirst(bad, "<nNF>26</nNF>", "<nNF>0</nNF>");                                // line 11
-  bad = ReplaceFirst(bad, "<CNPJ>58716523000119</CNPJ>", "<CNPJ>123</CNPJ>");             // line 47
+  std::string bad = ReplaceFirst(sample_, "<cUF>43</cUF>", "<cUF>4X</cUF>");   // line 6
+  bad = ReplaceFirst(bad, "<nNF>26</nNF>", "<nNF>0</nNF>");                    // line 11
+  bad = ReplaceFirst(bad, "<CNPJ>58716523000119</CNPJ>", "<CNPJ>123</CNPJ>");  // line 47
   const auto errors = validator_.ValidateText(bad);
   ASSERT_EQ(errors.size(), 3u);
   const int lines[] = {6, 11, 47};
@@ -74,7 +74,8 @@ TEST_F(SchemaValidatorTest, PicksTheSchemaDeclaringTheRoot) {
 
 TEST(SchemaValidatorSetup, CachesCompiledSchemasAndRejectsMissingOnes) {
   const std::string path = kSchemas + "/nfe_v4.00.xsd";
-  EXPECT_EQ(xml::SchemaValidator::Compile(path).get(), xml::SchemaValidator::Compile(kSchemas + "/./nfe_v4.00.xsd").get());
+  EXPECT_EQ(xml::SchemaValidator::Compile(path).get(),
+            xml::SchemaValidator::Compile(kSchemas + "/./nfe_v4.00.xsd").get());
   xml::SchemaValidator v;
   EXPECT_THROW(v.SetSchemaFolder(kSchemas + "/nao_existe"), xml::EXmlError);
   EXPECT_THROW(v.AddSchema(kNfeNs, kSchemas + "/nao_existe.xsd"), xml::EXmlError);

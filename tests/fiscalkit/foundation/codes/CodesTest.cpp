@@ -42,8 +42,8 @@ TEST(Municipality, CheckDigitAndTheCodesWithoutIt) {
   struct Caso {
     const char* codigo;
     bool valido;
-  } casos[] = {{"3550308", true},  {"4106902", true},  {"3550309", false}, {"4106900", false},
-               {"2201919", true},  {"5203962", true},  {"4305871", true},  {"355030", false}};
+  } casos[] = {{"3550308", true}, {"4106902", true}, {"3550309", false}, {"4106900", false},
+               {"2201919", true}, {"5203962", true}, {"4305871", true},  {"355030", false}};
   for (const auto& c : casos) {
     EXPECT_EQ(vizNFeUtils::ValidarCodigoMunicipio(c.codigo), c.valido) << c.codigo;
     EXPECT_EQ(vizNFCeUtils::ValidarCodigoMunicipio(c.codigo), c.valido) << c.codigo;
@@ -104,7 +104,9 @@ TEST(VersionTexts, ManualAndSchemaVersionsRoundTrip) {
     FAIL();
   } catch (const vizNFe::EvizNFeVersaoManualException& e) {
     EXPECT_EQ(e.Message().rfind("Versão de Esquema informado: pl_010 não é suportada. \rUtilize as seguintes "
-                                "versões: pl_005a, pl_005b, ", 0), 0u);
+                                "versões: pl_005a, pl_005b, ",
+                                0),
+              0u);
     EXPECT_NE(e.Message().find(", pl_009n, pl_009o"), std::string::npos);
   }
   EXPECT_THROW(vizNFCeUtils::StrToVersaoEsquema("pl_009i", p), vizNFCe::EvizNFCeVersaoEsquemaInvalidaException);

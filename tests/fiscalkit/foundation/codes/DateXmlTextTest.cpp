@@ -31,7 +31,9 @@ TEST(DateConv, PrintableDatesAndTimes) {
   struct Caso {
     std::string entrada, versao, esperado;
   } casos[] = {
-      {"2024-05-31", "2.00", "31/05/2024"}, {dh, "4.00", "31/05/2024"}, {dh, "3.10", "31/05/2024"},
+      {"2024-05-31", "2.00", "31/05/2024"},
+      {dh, "4.00", "31/05/2024"},
+      {dh, "3.10", "31/05/2024"},
       {"  ", "2.00", ""},
   };
   for (const auto& c : casos)
@@ -48,8 +50,9 @@ TEST(DateConv, PrintableDatesAndTimes) {
 
   EXPECT_EQ(vizNFeUtils::ConverterHora(dh, p), "10:15:20");
   EXPECT_EQ(vizNFCeUtils::ConverterHora(dh, p), "10:15:20");
-  EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertHoraException>([&] { vizNFeUtils::ConverterHora("2024-05-31T10:15:20", p); }),
-            "Erro na conversão de horas: hora inválida");
+  EXPECT_EQ(
+      MensagemDe<vizNFe::EvizNFEConvertHoraException>([&] { vizNFeUtils::ConverterHora("2024-05-31T10:15:20", p); }),
+      "Erro na conversão de horas: hora inválida");
   kitcodes_test::ClearLogs();
   EXPECT_EQ(MensagemDe<vizNFe::EvizNFEConvertHoraException>(
                 [&] { vizNFeUtils::ConverterHora("2024-05-31T10:xx:20-03:00", p); }),
@@ -99,8 +102,9 @@ TEST(XmlText, TagReadersPerFamily) {
   EXPECT_EQ(vizNFeUtils::GetValueTagFilho("infProt", "cStat", ret), "100");
   EXPECT_EQ(vizNFeUtils::GetValueTag("cStat", "<r><cStat a=\"1\">100</cStat></r>"), "");
   EXPECT_EQ(vizNFeUtils::GetValueTag("nfeProc", "<nfeProc>x</nfe>"), "");
-  EXPECT_EQ(vizNFeUtils::GetValueTag("infNFe", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe>1</infNFe></NFe>"),
-            "1");
+  EXPECT_EQ(
+      vizNFeUtils::GetValueTag("infNFe", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe>1</infNFe></NFe>"),
+      "1");
   EXPECT_EQ(vizNFeUtils::ObterNumeroRecibo(ret), "351000000123456");
   EXPECT_EQ(vizNFCeUtils::ObterNumeroRecibo(ret), "351000000123456");
   EXPECT_EQ(vizNFCeUtils::ObterValorTag("cStat", ret, "infProt"), "100");
@@ -141,8 +145,7 @@ TEST(XmlText, EscapingPerFamily) {
 TEST(XmlText, DoubleBlanksInATagValue) {
   const std::string xml = "<CTe><xObs>um   dois    tres</xObs><x>um   dois    tres</x></CTe>";
   // Pairs of blanks go: three leave one, four leave none; every copy of the value is replaced.
-  EXPECT_EQ(vizCTeUtils::RemoverEspacosDuplosTag("xObs", xml),
-            "<CTe><xObs>um doistres</xObs><x>um doistres</x></CTe>");
+  EXPECT_EQ(vizCTeUtils::RemoverEspacosDuplosTag("xObs", xml), "<CTe><xObs>um doistres</xObs><x>um doistres</x></CTe>");
   EXPECT_EQ(vizCTeUtils::RemoverEspacosDuplosTag("ausente", xml), xml);
 }
 

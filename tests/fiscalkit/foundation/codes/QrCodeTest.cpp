@@ -36,8 +36,7 @@ const std::string kProd = "http://www.exemplo.test/nfce/qrcode?";
 
 TEST(QrCode, HexOfTextsAndValues) {
   // The digest of a published NFC-e as its QR code prints it.
-  EXPECT_EQ(vizNFCeUtils::TextoParaHexa(kDigestB64),
-            "6d395a7251544b4d7876374131426c6e662f6e6d4e4756582b4e383d");
+  EXPECT_EQ(vizNFCeUtils::TextoParaHexa(kDigestB64), "6d395a7251544b4d7876374131426c6e662f6e6d4e4756582b4e383d");
   EXPECT_EQ(vizNFCeUtils::TextoParaHexa("2024"), "32303234");
   EXPECT_EQ(vizNFCeUtils::TextoParaHexa("é"), "e9");  // one byte in the Windows code page
   EXPECT_THROW(vizNFCeUtils::TextoParaHexa("\xE2\x82\xBF"), vizNFCe::EvizNFCeReportException);  // no such byte
@@ -56,10 +55,10 @@ TEST(QrCode, Version1NamedParametersAndHash) {
   EXPECT_EQ(qr.find("SEGREDO123"), std::string::npos);
 
   // Test environment, no recipient, an empty digest and the default CSC of the environment.
-  const std::string hom = vizNFCeUtils::MontarUrlQRCodeNFCeV1(kChave, "100", "", kCNPJ, dhEmi, "10.00", "0.00", "",
-                                                              "2", kHom, "000003", "", kProd);
-  const std::string semDest = "chNFe=" + kChave + "&nVersao=100&tpAmb=2&dhEmi=" + dhEmi +
-                              "&vNF=10.00&vICMS=0.00&digVal=&cIdToken=";
+  const std::string hom = vizNFCeUtils::MontarUrlQRCodeNFCeV1(kChave, "100", "", kCNPJ, dhEmi, "10.00", "0.00", "", "2",
+                                                              kHom, "000003", "", kProd);
+  const std::string semDest =
+      "chNFe=" + kChave + "&nVersao=100&tpAmb=2&dhEmi=" + dhEmi + "&vNF=10.00&vICMS=0.00&digVal=&cIdToken=";
   const std::string cscPadrao = vizNFCeUtils::GerarCSCHomologacao(kCNPJ);
   EXPECT_EQ(cscPadrao, "33657677" + rtl::FormatDateTime("yyyy", rtl::Now()) + vizNFCeUtils::GetSufixoCSCHomologacao());
   EXPECT_EQ(hom, kHom + "?" + semDest + "000003&cHashQRCode=" + Sha1(semDest + "000003" + cscPadrao));
@@ -80,18 +79,16 @@ TEST(QrCode, Version1SizeChecks) {
   EXPECT_EQ(v1(kChave, "100", "abc", "1"), "Campo digestValue deve conter 56 caracteres para geração do QRCode.");
   EXPECT_EQ(v1(kChave, "100", "", "12"), "Campo tpAmb deve conter 1 caracteres para geração do QRCode.");
   // Production without a CSC would print a hash nobody can check.
-  EXPECT_THROW(vizNFCeUtils::MontarUrlQRCodeNFCeV1(kChave, "100", "", kCNPJ, "00", "1", "0", "", "1", kHom, "", "",
-                                                   kProd),
-               vizNFCe::EvizNFCeCheckParamsException);
+  EXPECT_THROW(
+      vizNFCeUtils::MontarUrlQRCodeNFCeV1(kChave, "100", "", kCNPJ, "00", "1", "0", "", "1", kHom, "", "", kProd),
+      vizNFCe::EvizNFCeCheckParamsException);
 }
 
 TEST(QrCode, Version2OnlineAndOffline) {
-  const std::string online = vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "2018-10-31T07:28:14-04:00",
-                                                                 "150.00", "0", "", "1", kHom, "000002", "CSC9",
-                                                                 kProd, "1");
+  const std::string online = vizNFCeUtils::MontarUrlQRCodeNFCeV2(
+      kChave, "2", "", kCNPJ, "2018-10-31T07:28:14-04:00", "150.00", "0", "", "1", kHom, "000002", "CSC9", kProd, "1");
   const std::string paramsOnline = kChave + "|2|1|2";
-  EXPECT_EQ(online, "http://www.exemplo.test/nfce/qrcode?p=" + paramsOnline + "|" +
-                        Sha1(kChave + "|2|1|2CSC9"));
+  EXPECT_EQ(online, "http://www.exemplo.test/nfce/qrcode?p=" + paramsOnline + "|" + Sha1(kChave + "|2|1|2CSC9"));
 
   // The offline form of a published NFC-e: the same parameters, our own CSC in the hash.
   const std::string digVal = vizNFCeUtils::TextoParaHexa(kDigestB64);
@@ -104,13 +101,13 @@ TEST(QrCode, Version2OnlineAndOffline) {
   EXPECT_NE(dia31.find("|2|2|31|1150.00|"), std::string::npos) << dia31;
 
   // A token id that is not a number prints 0.
-  EXPECT_NE(vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "abc", "C",
-                                                kProd, "1")
-                .find("|2|2|0|"),
-            std::string::npos);
-  EXPECT_THROW(vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "1", "C",
-                                                   kProd, "4"),
-               vizNFCe::EvizNFCeCheckParamsException);
+  EXPECT_NE(
+      vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "abc", "C", kProd, "1")
+          .find("|2|2|0|"),
+      std::string::npos);
+  EXPECT_THROW(
+      vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "1", "C", kProd, "4"),
+      vizNFCe::EvizNFCeCheckParamsException);
 }
 
 TEST(QrCode, ElementsOfTheDocument) {

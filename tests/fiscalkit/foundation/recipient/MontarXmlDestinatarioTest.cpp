@@ -15,17 +15,21 @@ namespace {
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string PedidoEvento(const std::string& k, const std::string& tp) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<envEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><idLote>1</idLote>"
-         "<evento versao=\"1.00\"><infEvento Id=\"ID" + tp + k + "01\"><chNFe>" + k + "</chNFe><tpEvento>" + tp +
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<envEvento xmlns=\"" + kNs +
+         "\" versao=\"1.00\"><idLote>1</idLote>"
+         "<evento versao=\"1.00\"><infEvento Id=\"ID" +
+         tp + k + "01\"><chNFe>" + k + "</chNFe><tpEvento>" + tp +
          "</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></evento></envEvento>";
 }
 std::string RetornoEvento(const std::string& k, const std::string& st) {
-  return "<retEnvEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><cStat>128</cStat><retEvento versao=\"1.00\"><infEvento>"
-         "<cStat>" + st + "</cStat><chNFe>" + k + "</chNFe></infEvento></retEvento></retEnvEvento>";
+  return "<retEnvEvento xmlns=\"" + kNs +
+         "\" versao=\"1.00\"><cStat>128</cStat><retEvento versao=\"1.00\"><infEvento>"
+         "<cStat>" +
+         st + "</cStat><chNFe>" + k + "</chNFe></infEvento></retEvento></retEnvEvento>";
 }
 std::string PedidoAntigo(const std::string& k) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cancNFe xmlns=\"" + kNs + "\" versao=\"2.00\"><infCanc Id=\"ID" +
-         k + "\"><tpAmb>2</tpAmb><xServ>CANCELAR</xServ><chNFe>" + k +
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cancNFe xmlns=\"" + kNs +
+         "\" versao=\"2.00\"><infCanc Id=\"ID" + k + "\"><tpAmb>2</tpAmb><xServ>CANCELAR</xServ><chNFe>" + k +
          "</chNFe><nProt>135260000000001</nProt><xJust>Erro de digitacao no pedido</xJust></infCanc></cancNFe>";
 }
 std::string RetornoAntigo(const std::string& k, const std::string& st) {
@@ -58,9 +62,9 @@ TEST(MontarXmlDestinatario, CancellationTakesTheBuilderOfItsRequest) {
   const std::string k = fixtures::Chave(1);
   dir.Write("logs/ped-can.xml", PedidoEvento(k, "110111"));
   // An event request from a file of the log folder, saved into a folder that does not exist yet.
-  std::string r = MontarXmlCancelamentoDestinatario(k, "ped-can.xml", RetornoEvento(k, "135"), dir.Path() + "logs",
-                                                    "", "SP", "", dir.Path() + "dest/" + k + "-can.xml",
-                                                    vizNFeUtils::vm60, "");
+  std::string r =
+      MontarXmlCancelamentoDestinatario(k, "ped-can.xml", RetornoEvento(k, "135"), dir.Path() + "logs", "", "SP", "",
+                                        dir.Path() + "dest/" + k + "-can.xml", vizNFeUtils::vm60, "");
   EXPECT_NE(r.find("<procEventoNFe"), std::string::npos) << r;
   EXPECT_LT(r.find("<evento"), r.find("<retEvento"));
   EXPECT_EQ(r.find("<envEvento"), std::string::npos);  // the evento alone, not the batch
@@ -79,9 +83,7 @@ TEST(MontarXmlDestinatario, CancellationTakesTheBuilderOfItsRequest) {
 TEST(MontarXmlDestinatario, OlderCancellationAndVoidingChecks) {
   const std::string k = fixtures::Chave(1), outra = fixtures::Chave(2);
   auto canc = [&](const std::string& ped, const std::string& ret) {
-    return Erro([&] {
-      MontarXmlCancelamentoDestinatario(k, ped, ret, "", "", "SP", "", "", vizNFeUtils::vm60, "");
-    });
+    return Erro([&] { MontarXmlCancelamentoDestinatario(k, ped, ret, "", "", "SP", "", "", vizNFeUtils::vm60, ""); });
   };
   auto inut = [&](const std::string& id, const std::string& ped, const std::string& ret) {
     return Erro([&] { MontarXmlInutilizacaoDestinatario(id, ped, ret, "", "", "SP", "", "", vizNFeUtils::vm60, ""); });
@@ -111,8 +113,8 @@ TEST(MontarXmlDestinatario, OlderCancellationAndVoidingChecks) {
   };
   for (const auto& c : casos) EXPECT_EQ(c.erro, c.esperado);
 
-  const std::string r = MontarXmlInutilizacaoDestinatario(kFaixa, PedidoInut(kFaixa), RetornoInut("102"), "", "",
-                                                          "SP", "", "", vizNFeUtils::vm60, "");
+  const std::string r = MontarXmlInutilizacaoDestinatario(kFaixa, PedidoInut(kFaixa), RetornoInut("102"), "", "", "SP",
+                                                          "", "", vizNFeUtils::vm60, "");
   EXPECT_NE(r.find("<infInut Id=\"ID" + kFaixa + "\""), std::string::npos) << r;
   EXPECT_LT(r.find("<inutNFe"), r.find("<retInutNFe"));
 }

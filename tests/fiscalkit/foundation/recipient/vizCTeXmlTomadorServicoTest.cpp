@@ -14,9 +14,10 @@ namespace {
 const std::string kNs = "http://www.portalfiscal.inf.br/cte";
 
 std::string CTe(const std::string& k, const std::string& dig) {
-  return "<CTe xmlns=\"" + kNs + "\"><infCte versao=\"4.00\" Id=\"CTe" + k + "\"><ide/></infCte>"
-         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><DigestValue>" + dig +
-         "</DigestValue></Signature></CTe>";
+  return "<CTe xmlns=\"" + kNs + "\"><infCte versao=\"4.00\" Id=\"CTe" + k +
+         "\"><ide/></infCte>"
+         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><DigestValue>" +
+         dig + "</DigestValue></Signature></CTe>";
 }
 std::string Prot(const std::string& k, const std::string& st, const std::string& dig) {
   return "<protCTe versao=\"4.00\"><infProt Id=\"CTe1\"><tpAmb>2</tpAmb><verAplic>v</verAplic><chCTe>" + k +
@@ -28,8 +29,8 @@ const std::string kTemplate = "<cteProc xmlns=\"" + kNs + "\" versao=\"4.00\">%s
 TEST(vizCTeXmlTomadorServico, ReceiptBuildsOneFilePerAuthorisedCTe) {
   TempDir d;
   std::string k1 = fixtures::Chave(1), k2 = fixtures::Chave(2), rec = "351000000000002";
-  d.Write("logs/env.xml", "<enviCTe xmlns=\"" + kNs + "\"><idLote>1</idLote>" + CTe(k1, "A") + CTe(k2, "B") +
-                              "</enviCTe>");
+  d.Write("logs/env.xml",
+          "<enviCTe xmlns=\"" + kNs + "\"><idLote>1</idLote>" + CTe(k1, "A") + CTe(k2, "B") + "</enviCTe>");
   d.Write("logs/rec.xml", "<retConsReciCTe xmlns=\"" + kNs + "\" versao=\"4.00\">" + Prot(k1, "100", "A") +
                               Prot(k2, "204", "B") + "</retConsReciCTe>");
   d.Write("dest/" + rec, "env-lot=env.xml\r\n");
@@ -54,7 +55,10 @@ TEST(vizCTeXmlTomadorServico, KeyQueryRebuildsProtocolOrWritesErrorFile) {
   std::string k = fixtures::Chave(3);
   d.Write("logs/env.xml", CTe(k, "A"));
   d.Write("dest/" + k, "env-lot=env.xml\r\n");
-  struct Caso { std::string cStat; bool autorizado; };
+  struct Caso {
+    std::string cStat;
+    bool autorizado;
+  };
   for (const auto& c : {Caso{"100", true}, Caso{"217", false}}) {
     d.Write("logs/cons.xml", "<retConsSitCTe xmlns=\"" + kNs + "\">" + Prot(k, c.cStat, "A") + "</retConsSitCTe>");
     TvizCTeXmlTomadorServico b("");

@@ -9,7 +9,11 @@ using namespace vizEventosXML;
 namespace {
 
 TEST(vizEventosXML, MasksTable) {
-  struct Caso { const char* s; const char* m; bool ok; };
+  struct Caso {
+    const char* s;
+    const char* m;
+    bool ok;
+  };
   for (auto c : {Caso{"2026-01-10T10:00:00", "####-##-##T##:##:##", true},
                  Caso{"2026-01-10T10:00:00", "####-##-##T##:##:##-##:##", false}, Caso{"ab", "&&", true},
                  Caso{"aB", "&&", false}, Caso{"aB", "&@", true}, Caso{"A1", "##", false}})
@@ -25,9 +29,12 @@ TEST(vizEventosXML, MasksTable) {
 TEST(vizEventosXML, RecipientFileJoinsEventAndAnswer) {
   const std::string ns = "http://www.portalfiscal.inf.br/nfe";
   std::string k = fixtures::Chave(1);
-  std::string env = "<envEvento xmlns=\"" + ns + "\"><evento versao=\"1.00\"><INFEVENTO_marker/><infEvento Id=\"ID110110" +
-                    k + "01\"><tpEvento>110110</tpEvento></infEvento></evento><evento versao=\"1.00\"><infEvento Id=\"x\"/></evento></envEvento>";
-  std::string ret = "<retEnvEvento xmlns=\"" + ns + "\"><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat>"
+  std::string env = "<envEvento xmlns=\"" + ns +
+                    "\"><evento versao=\"1.00\"><INFEVENTO_marker/><infEvento Id=\"ID110110" + k +
+                    "01\"><tpEvento>110110</tpEvento></infEvento></evento><evento versao=\"1.00\"><infEvento "
+                    "Id=\"x\"/></evento></envEvento>";
+  std::string ret = "<retEnvEvento xmlns=\"" + ns +
+                    "\"><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat>"
                     "</infEvento></retEvento></retEnvEvento>";
   EXPECT_EQ(TvizEventosXMLUtils::ObterNumEventos(env), 2);
   EXPECT_EQ(TvizEventosXMLUtils::ObterEvento(2, env), "");

@@ -20,8 +20,8 @@ std::string Envelope(const std::string& body) {
 }
 
 std::string Evento(const std::string& k, const std::string& tp, const std::string& seq) {
-  return "<evento versao=\"1.00\"><infEvento Id=\"ID" + tp + k + "0" + seq + "\"><chNFe>" + k + "</chNFe><tpEvento>" + tp +
-         "</tpEvento><nSeqEvento>" + seq + "</nSeqEvento></infEvento></evento>";
+  return "<evento versao=\"1.00\"><infEvento Id=\"ID" + tp + k + "0" + seq + "\"><chNFe>" + k + "</chNFe><tpEvento>" +
+         tp + "</tpEvento><nSeqEvento>" + seq + "</nSeqEvento></infEvento></evento>";
 }
 std::string RetEvento(const std::string& k, const std::string& tp, const std::string& seq, const std::string& prot) {
   return "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><chNFe>" + k + "</chNFe><tpEvento>" + tp +
@@ -42,8 +42,9 @@ std::string Falha(const std::function<void()>& f) {
 
 TEST(EventosXMLTools, SoapUnwrapPerFamily) {
   const std::string ret = "<retEnvEvento xmlns=\"" + kNs + "\"><cStat>128</cStat></retEnvEvento>";
-  const std::string retCte = "<retEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infEvento><cStat>135</cStat>"
-                             "</infEvento></retEventoCTe>";
+  const std::string retCte =
+      "<retEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infEvento><cStat>135</cStat>"
+      "</infEvento></retEventoCTe>";
   EXPECT_NE(TvizEventosXMLUtils::Eventos_DesenveloparSOAP(Envelope(ret)).find("<retEnvEvento"), std::string::npos);
   EXPECT_EQ(TvizEventosXMLUtils::Eventos_DesenveloparSOAP(ret), ret);  // already unwrapped
   EXPECT_NE(cte::TvizEventosXMLUtils::Eventos_DesenveloparSOAP(
@@ -62,8 +63,9 @@ TEST(EventosXMLTools, TextTools) {
   EXPECT_EQ(TvizEventosXMLUtils::RemoveHeaderXml("<?xml version=\"1.0\"?><a><b>1</b></a>"), "<a><b>1</b></a>");
   EXPECT_EQ(TvizEventosXMLUtils::RemoveHeaderXml("<a>"), "");
   EXPECT_THROW(cte::TvizEventosXMLUtils::RemoveHeaderXml("<a>"), vizCTe::EvizCTeException);
-  EXPECT_EQ(TvizEventosXMLUtils::GetValueTagFilho("infEvento", "cStat", "<infEvento Id=\"1\"><cStat>1</cStat></infEvento>"),
-            "");  // the parent tag must be written without attributes
+  EXPECT_EQ(
+      TvizEventosXMLUtils::GetValueTagFilho("infEvento", "cStat", "<infEvento Id=\"1\"><cStat>1</cStat></infEvento>"),
+      "");  // the parent tag must be written without attributes
   EXPECT_EQ(TvizEventosXMLUtils::GetValueTagFilho("a", "b", "<a><b>7</b></a>"), "7");
   EXPECT_TRUE(TvizEventosXMLUtils::IsSignedXml(fixtures::NFeAssinada(fixtures::Chave(1), "abc")));
   EXPECT_FALSE(TvizEventosXMLUtils::IsSignedXml("<NFe><infNFe/></NFe>"));
@@ -79,8 +81,9 @@ TEST(EventosXMLTools, TextTools) {
     EXPECT_EQ(cte::PossuiSomenteNros(c.s), c.ok) << c.s;
 
   TempDir dir;
-  EXPECT_EQ(Falha<vizNFe::EvizTemplateNotFoundException>([&] { TvizEventosXMLUtils::LoadTemplate(dir.Path() + "x.xml"); }),
-            "Arquivo de template não encontrado: " + dir.Path() + "x.xml");
+  EXPECT_EQ(
+      Falha<vizNFe::EvizTemplateNotFoundException>([&] { TvizEventosXMLUtils::LoadTemplate(dir.Path() + "x.xml"); }),
+      "Arquivo de template não encontrado: " + dir.Path() + "x.xml");
   dir.Write("t.xml", "<xJust>Correção</xJust>");
   EXPECT_EQ(TvizEventosXMLUtils::LoadTemplate(dir.Path() + "t.xml"), "<xJust>Correcao</xJust>");
 }
@@ -107,11 +110,11 @@ TEST(EventosXMLTools, CteEventDateTimes) {
 TEST(EventosXMLTools, RecipientFileTakesTheAnswerOfItsOwnEvent) {
   TempDir dir;
   const std::string k1 = fixtures::Chave(1), k2 = fixtures::Chave(2);
-  dir.Write("logs/env.xml", "<envEvento xmlns=\"" + kNs + "\">" + Evento(k1, "110110", "1") + Evento(k2, "110110", "2") +
-                                "</envEvento>");
+  dir.Write("logs/env.xml", "<envEvento xmlns=\"" + kNs + "\">" + Evento(k1, "110110", "1") +
+                                Evento(k2, "110110", "2") + "</envEvento>");
   // The answers come in another order than the events.
-  const std::string ret = "<retEnvEvento xmlns=\"" + kNs + "\"><cStat>128</cStat>" + RetEvento(k2, "110110", "2", "P2") +
-                          RetEvento(k1, "110110", "1", "P1") + "</retEnvEvento>";
+  const std::string ret = "<retEnvEvento xmlns=\"" + kNs + "\"><cStat>128</cStat>" +
+                          RetEvento(k2, "110110", "2", "P2") + RetEvento(k1, "110110", "1", "P1") + "</retEnvEvento>";
   for (TFamiliaEventos f : {TFamiliaEventos::NFe, TFamiliaEventos::NFCe}) {
     TvizEventosXmlDestinatario b(f);
     b.LogEnvio = "env.xml";
@@ -125,10 +128,12 @@ TEST(EventosXMLTools, RecipientFileTakesTheAnswerOfItsOwnEvent) {
     struct Caso {
       std::string id, chave, seq, prot, outro;
     };
-    for (const Caso& c : {Caso{"ID110110" + k2 + "02", k2, "2", "P2", "P1"}, Caso{"110110" + k1 + "01", k1, "1", "P1", "P2"}}) {
+    for (const Caso& c :
+         {Caso{"ID110110" + k2 + "02", k2, "2", "P2", "P1"}, Caso{"110110" + k1 + "01", k1, "1", "P1", "P2"}}) {
       b.IdEvento = c.id;
       const std::string r = b.GerarXmlDestinatario();
-      EXPECT_NE(r.find("<chNFe>" + c.chave + "</chNFe><tpEvento>110110</tpEvento><nSeqEvento>" + c.seq), std::string::npos)
+      EXPECT_NE(r.find("<chNFe>" + c.chave + "</chNFe><tpEvento>110110</tpEvento><nSeqEvento>" + c.seq),
+                std::string::npos)
           << r;
       EXPECT_NE(r.find("<nProt>" + c.prot + "</nProt>"), std::string::npos) << r;
       EXPECT_EQ(r.find(c.outro), std::string::npos) << r;

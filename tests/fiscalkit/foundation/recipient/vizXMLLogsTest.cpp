@@ -41,9 +41,12 @@ TEST(vizXMLLogs, FindersCompareTheKeyAskedFor) {
 }
 
 TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
-  std::string ret = RetConsReci({ProtNFe(Chave(1), "100", ""), ProtNFe(Chave(2), "100", ""),
-                                 ProtNFe(Chave(3), "110", "")});
-  struct Caso { int cStat; size_t n; };
+  std::string ret =
+      RetConsReci({ProtNFe(Chave(1), "100", ""), ProtNFe(Chave(2), "100", ""), ProtNFe(Chave(3), "110", "")});
+  struct Caso {
+    int cStat;
+    size_t n;
+  };
   for (auto c : {Caso{100, 2}, Caso{110, 1}, Caso{150, 0}}) {
     rtl::TStringList l;
     TvizNFeXMLLogs::ListaChavesLogRecibo(ret, c.cStat, &l, "", "");

@@ -13,9 +13,10 @@ namespace {
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string Pedido(const std::string& k, const std::string& tp) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<envEvento xmlns=\"" + kNs + "\"><evento versao=\"1.00\">"
-         "<infEvento Id=\"ID" + tp + k + "01\">\r\n<chNFe>" + k + "</chNFe><tpEvento>" + tp +
-         "</tpEvento></infEvento></evento></envEvento>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<envEvento xmlns=\"" + kNs +
+         "\"><evento versao=\"1.00\">"
+         "<infEvento Id=\"ID" +
+         tp + k + "01\">\r\n<chNFe>" + k + "</chNFe><tpEvento>" + tp + "</tpEvento></infEvento></evento></envEvento>";
 }
 std::string Retorno(const std::string& k, const std::string& st) {
   return "<retEnvEvento xmlns=\"" + kNs + "\"><cStat>128</cStat><retEvento versao=\"1.00\"><infEvento><cStat>" + st +
@@ -36,7 +37,8 @@ TEST(vizXmlCancelamentoDestinatario, EventCasesTable) {
       {TTipoOperacao::CancelamentoEvento, "110111", "136", k, "Não se trata de cancelamento de NF-e homologado."},
       {TTipoOperacao::CancelamentoEvento, "110111", "135", outra,
        "A chave do log de pedido de cancelamento não confere com a chave do log de retorno de cancelamento."},
-      {TTipoOperacao::CancelamentoEvento, "110110", "135", k, "O conteúdo do Log de pedido de Cancelamento é inválido."},
+      {TTipoOperacao::CancelamentoEvento, "110110", "135", k,
+       "O conteúdo do Log de pedido de Cancelamento é inválido."},
       {TTipoOperacao::CancelamentoNFCe, "110112", "136", k, nullptr},
       {TTipoOperacao::Manifestacao, "210200", "135", k, nullptr},
       {TTipoOperacao::Manifestacao, "210200", "573", k, "Não se trata de um manifesto de destinatário."},

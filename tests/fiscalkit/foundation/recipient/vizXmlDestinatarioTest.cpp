@@ -80,8 +80,7 @@ TEST(vizXmlDestinatario, NumbersThatAreNeitherReceiptNorKey) {
       b.GerarXmlDestinatario(n);
       ADD_FAILURE() << n;
     } catch (const vizNFe::EvizNFeXmlDestinatario& e) {
-      EXPECT_EQ(e.Message(), "O Número informado: " + n +
-                                 " não se refere nem a um Recibo e nem a uma Chave de NFe");
+      EXPECT_EQ(e.Message(), "O Número informado: " + n + " não se refere nem a um Recibo e nem a uma Chave de NFe");
     }
   }
   // A receipt without index file writes nothing and raises nothing.

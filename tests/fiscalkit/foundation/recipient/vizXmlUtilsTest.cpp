@@ -49,9 +49,10 @@ TEST(vizXmlUtils, IdAndCancellation) {
 
 TEST(vizXmlUtils, CTeSoapAndCleanUp) {
   TvizCTeXmlUtils u;
-  std::string env = "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-                    "<cteRecepcaoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl\"><retCTe><nProt>1</nProt>"
-                    "</retCTe></cteRecepcaoResult></soap12:Body></soap12:Envelope>";
+  std::string env =
+      "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+      "<cteRecepcaoResult xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl\"><retCTe><nProt>1</nProt>"
+      "</retCTe></cteRecepcaoResult></soap12:Body></soap12:Envelope>";
   EXPECT_EQ(u.Cte_DesenveloparSOAP(env).rfind("<cteRecepcaoResult", 0), 0u);
   EXPECT_EQ(u.Cte_DesenveloparSOAP("<a/>"), "<a/>");
   EXPECT_THROW(u.Cte_DesenveloparSOAP("não é xml"), vizCTe::EvizCTeException);
@@ -72,9 +73,10 @@ TEST(vizXmlUtils, MDFeBatchSizeAndFault) {
   EXPECT_NO_THROW(mdfe::ValidarQuantidadeMDFeLote("<l>" + um + "</l>"));
   EXPECT_THROW(mdfe::ValidarQuantidadeMDFeLote("<l>" + um + um + "</l>"), vizMDFe::EvizMDFeTamanhoMaximoException);
   EXPECT_THROW(mdfe::ValidarQuantidadeMDFeLote("<l/>"), vizMDFe::EvizMDFeTamanhoMinimoException);
-  std::string fault = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                      "<soap:Fault><faultcode>x</faultcode><faultstring>falhou</faultstring></soap:Fault>"
-                      "</soap:Body></soap:Envelope>";
+  std::string fault =
+      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<soap:Fault><faultcode>x</faultcode><faultstring>falhou</faultstring></soap:Fault>"
+      "</soap:Body></soap:Envelope>";
   std::string r = mdfe::Mdfe_DesenveloparSOAP(fault, "urn:x", "r");
   EXPECT_EQ(r.rfind("<faultstring", 0), 0u) << r;
   EXPECT_NE(r.find(">falhou</faultstring>"), std::string::npos) << r;
@@ -90,13 +92,11 @@ TEST(vizXmlUtils, LargePrintFieldsGetTheirRoomPerFamily) {
     const char* campo;
     int tamanho;
   };
-  const Caso casos[] = {{vizXsd::TvizXsdFamily::CTe, "xObs_87", 2000},
-                        {vizXsd::TvizXsdFamily::CTe, "infAdFisco_267", 2000},
-                        {vizXsd::TvizXsdFamily::CTe, "infAdFisco_507", 1000},
-                        {vizXsd::TvizXsdFamily::CTe, "qrCodCTe_1500", 2000},
-                        {vizXsd::TvizXsdFamily::MDFe, "infAdFisco_79", 2000},
-                        {vizXsd::TvizXsdFamily::MDFe, "infCpl_80", 5000},
-                        {vizXsd::TvizXsdFamily::MDFe, "qrCodMDFe", 2000}};
+  const Caso casos[] = {
+      {vizXsd::TvizXsdFamily::CTe, "xObs_87", 2000},        {vizXsd::TvizXsdFamily::CTe, "infAdFisco_267", 2000},
+      {vizXsd::TvizXsdFamily::CTe, "infAdFisco_507", 1000}, {vizXsd::TvizXsdFamily::CTe, "qrCodCTe_1500", 2000},
+      {vizXsd::TvizXsdFamily::MDFe, "infAdFisco_79", 2000}, {vizXsd::TvizXsdFamily::MDFe, "infCpl_80", 5000},
+      {vizXsd::TvizXsdFamily::MDFe, "qrCodMDFe", 2000}};
   for (const auto& c : casos) {
     vizXsd::TvizXsdClientDataSet ds(c.familia);
     ds.FieldDefs().Add(c.campo, data::ftString, 60);

@@ -26,7 +26,11 @@ TEST(CTeTemplates, TableCountsPerVersionAndFolder) {
   std::map<std::string, int> porVersao;
   std::map<std::string, int> porPasta;  // "version\folder"
   for (const auto& [name, text] : t) {
-    EXPECT_EQ(name, [&] { std::string l = name; for (auto& c : l) c = static_cast<char>(std::tolower(c)); return l; }());
+    EXPECT_EQ(name, [&] {
+      std::string l = name;
+      for (auto& c : l) c = static_cast<char>(std::tolower(c));
+      return l;
+    }());
     EXPECT_FALSE(text.empty()) << name;
     const auto a = name.find('\\'), b = name.rfind('\\');
     ++porVersao[name.substr(0, a)];
@@ -87,12 +91,16 @@ TEST(CTeTemplates, StateExceptionsAndVersionRules) {
       {"3.00\\sp\\assinar_cancelamento.xml", {"<?xml version=\"1.0\"?><cancCTe", "versao=\"3.00\""}, {}},
       {"3.00a\\sp\\envioxml_dest.xml", {"<cteProc versao=\"3.00\""}, {}},
       {"4.00\\sp\\envioxml_dest.xml", {"<cteProc versao=\"4.00\""}, {}},
-      {"4.00\\consultadfe_soap.xml", {"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"", "<cteDistDFeInteresse"}, {}},
+      {"4.00\\consultadfe_soap.xml",
+       {"xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"", "<cteDistDFeInteresse"},
+       {}},
       {"3.00\\epec\\pedido_enviarepeccte.soap",
        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<soap12:Envelope", "\r\n  <soap12:Header>\r\n    <cteCabecMsg",
         "\r\n      <cUF>%s</cUF>\r\n", "xmlns:xsi=\"http://www.portalfiscal.inf.br/cte\""},
        {"\n\n"}},
-      {"4.00\\epec\\pedido_enviarepeccte.soap", {"\r\n  <soap12:Body>\r\n    <cteDadosMsg", "CTeRecepcaoEventoV4"}, {"Header"}},
+      {"4.00\\epec\\pedido_enviarepeccte.soap",
+       {"\r\n  <soap12:Body>\r\n    <cteDadosMsg", "CTeRecepcaoEventoV4"},
+       {"Header"}},
       {"4.00\\epec\\insucessoentrega.xml", {"<evIECTe"}, {}},
       {"3.00\\sp\\envioevento.xml", {"<detEvento versaoEvento=\"%s\">%s</detEvento>"}, {}},
   };
@@ -138,16 +146,20 @@ TEST(MDFeTemplates, TableAndLookups) {
 
 TEST(MDFeTemplates, EnvelopeForms) {
   const std::vector<Row> rows = {
-      {"pedido_status_300a.soap", {"<soap:Header><mdf:mdfeCabecMsg><mdf:cUF>%s</mdf:cUF>", "wsdl/MDFeStatusServico\""}, {}},
+      {"pedido_status_300a.soap",
+       {"<soap:Header><mdf:mdfeCabecMsg><mdf:cUF>%s</mdf:cUF>", "wsdl/MDFeStatusServico\""},
+       {}},
       {"pedido_status_300b.soap", {"<soap:Body><mdf:mdfeDadosMsg>%s"}, {"Header"}},
       {"pedido_consultanaoencerradas_300a.soap", {"<soap12:Header>    <mdfeCabecMsg xmlns="}, {}},
       {"pedido_consultanaoencerradas_300b.soap", {"<soap12:Body><mdfeDadosMsg xmlns="}, {"Header", "    "}},
       {"evento_envio_300a.soap",
-       {"<soap:Envelope xmlns:mdf=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoEvento\" xmlns:soap="}, {"<?xml"}},
+       {"<soap:Envelope xmlns:mdf=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeRecepcaoEvento\" xmlns:soap="},
+       {"<?xml"}},
       {"consulta_dfe_300a.soap", {"?>\r\n<soap12:Envelope", "\r\n  <soap12:Header>\r\n    <mdfeCabecMsg"}, {}},
       {"consulta_dfe_300b.soap", {"\r\n  <soap12:Body>\r\n    <mdfeDadosMsg"}, {"Header"}},
       {"pedido_consultasit_300a.soap",
-       {"xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\"><soap:Header><mdfeCabecMsg><cUF>"}, {}},
+       {"xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\"><soap:Header><mdfeCabecMsg><cUF>"},
+       {}},
       {"pedido_consultasit.xml", {"<consSitMDFe versao=\"%s\" xmlns="}, {}},
       {"eventoxml_dest.xml", {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?><procEventoMDFe"}, {}},
       {"evento_cancelar.xml", {"<detEvento versaoEvento=\"%s\"><evCancMDFe>"}, {}},

@@ -30,7 +30,9 @@ struct NotaItens : ::testing::Test {
     itens.FieldDefs().Add("DESCRICAO", data::ftString, 120);
     itens.FieldDefs().Add("QTDE", data::ftFloat);
     itens.CreateDataSet();
-    nota.AppendRecord({1, "Frigor\xC3\xAD" "fico \"Boi\" / Filial"});
+    nota.AppendRecord({1,
+                       "Frigor\xC3\xAD"
+                       "fico \"Boi\" / Filial"});
     nota.AppendRecord({2, "Sem itens"});
     nota.AppendRecord({3, "Linha 1\r\nLinha 2\tcom\\barra"});
     itens.AppendRecord({1, 1, "Picanha", 12.5});
@@ -94,8 +96,9 @@ TEST_F(NotaItens, ReportEngineReadsTheValuesBack) {
     auto d = p->OpenDetail("cdsItens");
     for (d->First(); !d->Eof(); d->Next()) descricoes.push_back(d->FieldValue("DESCRICAO"));
   }
-  EXPECT_EQ(emitentes, (std::vector<std::string>{"Frigor\xC3\xAD" "fico \"Boi\" / Filial", "Sem itens",
-                                                 "Linha 1\r\nLinha 2\tcom\\barra"}));
+  EXPECT_EQ(emitentes, (std::vector<std::string>{"Frigor\xC3\xAD"
+                                                 "fico \"Boi\" / Filial",
+                                                 "Sem itens", "Linha 1\r\nLinha 2\tcom\\barra"}));
   EXPECT_EQ(descricoes, (std::vector<std::string>{"Picanha", "Alcatra", "", "Cupim"}));
 }
 

@@ -20,7 +20,7 @@ TEST(SqlToXsd, LiteralsQuoteAndEscape) {
     const char* literal;
   } cases[] = {
       {"xs:string", "a\\b", "'a'||E'\\\\b'"}, {"xs:string", "d'água", "'d''água'"}, {"xs:string", "", "''"},
-      {"xs:dateTime", " ", "NULL"},           {"xs:integer", "", "NULL"},          {"xs:integer", "7", "'7'"},
+      {"xs:dateTime", " ", "NULL"},           {"xs:integer", "", "NULL"},           {"xs:integer", "7", "'7'"},
   };
   for (const auto& c : cases) {
     f->SetXsdType(c.type);
@@ -46,8 +46,9 @@ TEST(SqlToXsd, LoadSaveAndDeleteTexts) {
   o.Relationships().Add("lote=nLote");
   o.Relationships().Add("nenhum");
   sql.GetLoadQueries(d);
-  EXPECT_EQ(sql.MainQuery(),
-            "SELECT \"item\".xProd,\"item\".nItem FROM \"item\" WHERE \"item\".nItem = :N ORDER BY nItem OFFSET 5 LIMIT 10");
+  EXPECT_EQ(
+      sql.MainQuery(),
+      "SELECT \"item\".xProd,\"item\".nItem FROM \"item\" WHERE \"item\".nItem = :N ORDER BY nItem OFFSET 5 LIMIT 10");
   EXPECT_EQ(sql.SubQueries().Text(), "lote=SELECT nLote FROM \"lote\" WHERE XSDDS_ID_item = :MASTER_HANDLE\r\n");
   o.IsFunction = true;
   o.Filter = "1, 2";
@@ -60,7 +61,8 @@ TEST(SqlToXsd, LoadSaveAndDeleteTexts) {
   auto* item = d.GetDataSetByName("item");
   item->Append();
   item->FieldByName("xProd")->SetAsString("a\\b");
-  EXPECT_EQ(sql.GetSaveQuery(*item), "INSERT INTO \"item\" (xProd,nItem) VALUES ('a'||E'\\\\b','') RETURNING HANDLE;\r\n");
+  EXPECT_EQ(sql.GetSaveQuery(*item),
+            "INSERT INTO \"item\" (xProd,nItem) VALUES ('a'||E'\\\\b','') RETURNING HANDLE;\r\n");
   item->Post();
   // The in-memory key is not the table's HANDLE: a dataset without a HANDLE field is inserted.
   EXPECT_EQ(sql.GetDeleteQuery(*item, "Doc"), "");
@@ -93,5 +95,6 @@ TEST(SqlToXsd, AssociationTexts) {
             "INSERT INTO \"viagem_condutor\" (HANDLE_viagem,HANDLE_condutor) SELECT :HANDLE_viagem,:HANDLE_condutor "
             "WHERE NOT EXISTS (SELECT handle FROM \"viagem_condutor\" WHERE HANDLE_viagem=:HANDLE_viagem AND "
             "HANDLE_condutor=:HANDLE_condutor) RETURNING HANDLE;\r\n");
-  EXPECT_EQ(sql.GetDeleteQuery(*assoc, "Frota"), "DELETE FROM \"viagem_condutor\" WHERE HANDLE_Frota = :HANDLE_Frota;\r\n");
+  EXPECT_EQ(sql.GetDeleteQuery(*assoc, "Frota"),
+            "DELETE FROM \"viagem_condutor\" WHERE HANDLE_Frota = :HANDLE_Frota;\r\n");
 }

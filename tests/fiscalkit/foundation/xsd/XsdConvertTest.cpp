@@ -19,10 +19,11 @@ class Converters : public ::testing::Test {
  protected:
   void SetUp() override {
     mapping_ = fs::temp_directory_path() / ("korda_conv_" + std::to_string(::getpid()) + ".txt");
-    std::ofstream(mapping_) << "[comandos]\nDoc.insert=INCLUIR\nDoc.post=SALVAR\nitem.insert=ITEM\nitem.post=FIMITEM\n"
-                               "Doc/infDoc/item/lote.Insert=LOTE\nnada.insert=NADA\n"
-                               "[Doc]\ncUF=Doc/infDoc/ide/cUF\nxProd=Doc/infDoc/item/xProd\nnLote=Doc/infDoc/item/lote/nLote\n"
-                               "versao=Doc/@versao\nnItem=Doc/infDoc/item/@nItem\nobs=Doc/infDoc/item/obs\n";
+    std::ofstream(mapping_)
+        << "[comandos]\nDoc.insert=INCLUIR\nDoc.post=SALVAR\nitem.insert=ITEM\nitem.post=FIMITEM\n"
+           "Doc/infDoc/item/lote.Insert=LOTE\nnada.insert=NADA\n"
+           "[Doc]\ncUF=Doc/infDoc/ide/cUF\nxProd=Doc/infDoc/item/xProd\nnLote=Doc/infDoc/item/lote/nLote\n"
+           "versao=Doc/@versao\nnItem=Doc/infDoc/item/@nItem\nobs=Doc/infDoc/item/obs\n";
     doc_.SetXsdFile(kData + "doc.xsd");
     doc_.SetMappingFileName(mapping_.string());
     doc_.CreateXsdDataSet("Doc");
@@ -63,7 +64,9 @@ TEST_F(Converters, Tx2Errors) {
       {"INCLUIR\ncUF=35\nITEM\nxProd=a\nFIMITEM\n", "O texto TX2 terminou com o grupo Doc aberto"},
       {"INCLUIR\ncUF=3\xC3\n", "Linha 2, campo cUF: UTF-8 inválido (byte 0xC3)."},
       {"INCLUIR\ncUF=\xC0\xAF\n", "Linha 2, campo cUF: UTF-8 inválido (byte 0xC0)."},
-      {"INCLUIR\nxProd=a\x01" "b\n", "Linha 2, campo xProd: caractere de controle 0x01."},
+      {"INCLUIR\nxProd=a\x01"
+       "b\n",
+       "Linha 2, campo xProd: caractere de controle 0x01."},
   };
   for (const auto& c : cases) {
     std::string got = Tx2Error(c.text);
@@ -86,7 +89,9 @@ TEST_F(Converters, XmlReaderKeysRecordsToTheirMasters) {
   r.SetFileContent(
       "<p:Doc xmlns:p='http://example.com/doc' versao='4'><p:infDoc><desconhecido><cUF>9</cUF></desconhecido>"
       "<p:item nItem='1'><p:xProd>A</p:xProd></p:item>"
-      "<p:item nItem='2'><p:xProd>B</p:xProd><p:lote><p:nLote>L</p:nLote></p:lote><p:obs><![CDATA[x<y]]></p:obs><p:obs/></p:item>"
+      "<p:item "
+      "nItem='2'><p:xProd>B</p:xProd><p:lote><p:nLote>L</p:nLote></p:lote><p:obs><![CDATA[x<y]]></p:obs><p:obs/></"
+      "p:item>"
       "</p:infDoc></p:Doc>");
   r.PopulaDataSet();
   r.PopulaDataSet();  // a second load adds a second document
@@ -145,7 +150,9 @@ TEST_F(Converters, WriterReportsTwoFieldsOnOnePathAndKeepsEveryCharacter) {
   // Several XPaths need a chooser.
   XsdBinding(doc_.DsPrincipal()->FieldByName("nDoc"))->XPath().Add("Doc/infDoc/ide/nDoc");
   EXPECT_THROW(w.GeraXMLEnvio(), vizMDFe::EvizXSDMDFeException);
-  doc_.OnBeforeGenerateNode = [](data::TField& f, int& i) { i = static_cast<int>(XsdBinding(&f)->XPath().Count()) - 1; };
+  doc_.OnBeforeGenerateNode = [](data::TField& f, int& i) {
+    i = static_cast<int>(XsdBinding(&f)->XPath().Count()) - 1;
+  };
   doc_.SetXMLHeader("<?xml version=\"1.0\"?>");
   xml = w.GeraXMLEnvio();
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?><Doc xmlns=\"http://example.com/doc\"", 0), 0u) << xml;

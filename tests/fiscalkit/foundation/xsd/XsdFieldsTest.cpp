@@ -16,7 +16,10 @@ TEST(XsdFields, EnumAccumulatesPiecesAsWrittenAndValidatesIgnoringCase) {
   EXPECT_EQ(f->GetEnumText(), "SP\r\nRJ\r\n MG\r\n");
   ds.CreateDataSet();
   ds.Append();
-  struct Case { const char* value; bool ok; } cases[] = {{"sp", true}, {"", true}, {"RJ", true}, {"MG", false}, {"BA", false}};
+  struct Case {
+    const char* value;
+    bool ok;
+  } cases[] = {{"sp", true}, {"", true}, {"RJ", true}, {"MG", false}, {"BA", false}};
   for (const auto& c : cases) {
     f->SetAsString(c.value);
     if (c.ok) {
@@ -51,7 +54,8 @@ TEST(XsdFields, LinksAndKeysAreNotWrittenAndXPathTextHasNoQuotes) {
   vizCTe::TVizXSDStringField s;
   vizMDFe::TvizXSDMDFeBlobField blob;
   vizMDFe::TVizXSDMDFeDateTimeField dt;
-  for (IvizXSDField* b : std::initializer_list<IvizXSDField*>{&link, &handle, &mlink, &mhandle}) EXPECT_FALSE(b->GenerateFieldInXML());
+  for (IvizXSDField* b : std::initializer_list<IvizXSDField*>{&link, &handle, &mlink, &mhandle})
+    EXPECT_FALSE(b->GenerateFieldInXML());
   for (IvizXSDField* b : std::initializer_list<IvizXSDField*>{&s, &blob, &dt}) EXPECT_TRUE(b->GenerateFieldInXML());
   s.XPath().Add("a/b c");
   s.XPath().Add("a/@d");

@@ -19,7 +19,8 @@ TEST(XsdSchemaModel, NamespaceTableFollowsTheRootDeclarations) {
       {"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' targetNamespace='urn:t'/>", "urn:t", true},
       {"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' elementFormDefault='unqualified'/>", "", false},
       {"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema' xmlns='urn:d' targetNamespace='urn:t' "
-       "elementFormDefault='qualified'/>", "urn:d", true},
+       "elementFormDefault='qualified'/>",
+       "urn:d", true},
   };
   for (const auto& c : cases) {
     TvizXmlSchema s(TvizXsdFamily::CTe);
@@ -66,7 +67,8 @@ TEST(XsdSchemaModel, MappingFileLookups) {
     md.LoadMapping((p.string() + ".ausente"));
     ADD_FAILURE();
   } catch (const vizMDFe::EvizXSDMDFeException& e) {
-    EXPECT_NE(std::string(e.what()).find("Erro ao carregar arquivo de Mapping. Arquivo: " + p.string() + ".ausente - Exceção: "),
+    EXPECT_NE(std::string(e.what()).find("Erro ao carregar arquivo de Mapping. Arquivo: " + p.string() +
+                                         ".ausente - Exceção: "),
               std::string::npos);
   }
   fs::remove(p);

@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& p, const std::string& s) {
-  std::ofstream(p, std::ios::binary) << s;
-}
+void Write(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 // Line 0 of each dictionary stands for the block's marker line. The ICMS member lines follow each
 // other; ICMS20 has one value more than the others, so reading it with another line fails.
@@ -110,12 +108,15 @@ TEST_F(DicConv, WritesTheDocumentWithKeyAndEscapedValues) {
   EXPECT_EQ(key.substr(6, 14), "12345678000195");  // the emitter's CNPJ, not the recipient's
   EXPECT_EQ(xml.substr(m[0].length()),
             "<ide><cUF>35</cUF><cNF>123456789</cNF><natOp>VENDA &amp; CIA</natOp><mod>55</mod><serie>1</serie>"
-            "<nNF>1001</nNF><dEmi>2024-05-10</dEmi><cDV>" + key.substr(43) + "</cDV></ide>"
-            "<emit><CNPJ>12345678000195</CNPJ><xNome>FRIGO &lt;TESTE&gt;</xNome></emit>"
-            "<dest><CNPJ>98765432000198</CNPJ><xNome>CLIENTE</xNome><UF>35</UF></dest>"
-            "<det nItem=\"1\"><prod><cProd>1001</cProd><xProd>CARNE ***</xProd></prod><imposto><ICMS><ICMS20><orig>0</orig>"
-            "<CST>20</CST><pRedBC>33.33</pRedBC></ICMS20></ICMS><PIS><CST>01</CST></PIS></imposto></det>"
-            "<total><vNF>10.00</vNF></total></infNFe>");
+            "<nNF>1001</nNF><dEmi>2024-05-10</dEmi><cDV>" +
+                key.substr(43) +
+                "</cDV></ide>"
+                "<emit><CNPJ>12345678000195</CNPJ><xNome>FRIGO &lt;TESTE&gt;</xNome></emit>"
+                "<dest><CNPJ>98765432000198</CNPJ><xNome>CLIENTE</xNome><UF>35</UF></dest>"
+                "<det nItem=\"1\"><prod><cProd>1001</cProd><xProd>CARNE "
+                "***</xProd></prod><imposto><ICMS><ICMS20><orig>0</orig>"
+                "<CST>20</CST><pRedBC>33.33</pRedBC></ICMS20></ICMS><PIS><CST>01</CST></PIS></imposto></det>"
+                "<total><vNF>10.00</vNF></total></infNFe>");
 }
 
 TEST_F(DicConv, FormatErrors) {
@@ -129,8 +130,7 @@ TEST_F(DicConv, FormatErrors) {
       {doc + "\n\n" + doc, "Não é permitido iniciar Linha sem Caracter válido."},
       {kHeader + kFooter, "O Cabecalho deve possuir pelo menos um registro de detalhe - D."},
       {kHeader + kItem + kHeader, "A NF: 1001 não foi finalizada com o registro de Rodape - R"},
-      {kHeader + kItem + "R|\ntotal|10.00|/total||\n",
-       "total|10.00|/total||\rPossui 4.\rQuando deveria ter: 3"},
+      {kHeader + kItem + "R|\ntotal|10.00|/total||\n", "total|10.00|/total||\rPossui 4.\rQuando deveria ter: 3"},
       {kHeader + kItem + kFooter + "x|\n", "A linha x| não possui descrição no dicionário do layout R|."},
   };
   for (const auto& c : cases) EXPECT_EQ(Error(c.text), c.message) << c.text;
@@ -188,9 +188,10 @@ TEST_F(DicConv, ValuesAreTextWhateverTheyStartWith) {
   doc.replace(doc.find("|CLIENTE|"), 9, "|" + injecao + "|");
   const std::string xml = Convert(doc);
   EXPECT_EQ(xml.find("<cobr>"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<xNome>/xNome&gt;&lt;cobr&gt;&lt;fat&gt;&lt;vLiq&gt;1&lt;/vLiq&gt;&lt;/fat&gt;&lt;/cobr&gt;&lt;xNome"
-                     "</xNome>"),
-            std::string::npos)
+  EXPECT_NE(
+      xml.find("<xNome>/xNome&gt;&lt;cobr&gt;&lt;fat&gt;&lt;vLiq&gt;1&lt;/vLiq&gt;&lt;/fat&gt;&lt;/cobr&gt;&lt;xNome"
+               "</xNome>"),
+      std::string::npos)
       << xml;
   // Where the dictionary lets a value name a tag, only a plain element name passes.
   std::string cab = kCab;

@@ -81,10 +81,10 @@ TEST(NFeXmlToDataset, ProtocolDataReachTheCaller) {
   EXPECT_EQ(ReadXml(Proc(line)).prot,
             (std::vector<std::string>{"tpAmb=2", "verAplic=SP_NFE_PL_009_V4",
                                       "chNFe=35240512345678000195550010000010011000012342",
-                                      "dhRecbto=2024-05-10T10:01:02-03:00", "nProt=135240000012345", "digVal=abc=",
-                                      "cStat=100", "xMotivo=Autorizado o uso da NF-e"}));
+                                      "dhRecbto=2024-05-10T10:01:02-03:00", "nProt=135240000012345",
+                                      "digVal=abc=", "cStat=100", "xMotivo=Autorizado o uso da NF-e"}));
   EXPECT_EQ(ReadXml(line).prot, (std::vector<std::string>{"tpAmb=", "verAplic=", "chNFe=", "dhRecbto=", "nProt=",
-                                                           "digVal=", "cStat=", "xMotivo="}));
+                                                          "digVal=", "cStat=", "xMotivo="}));
 
   // Through the facade: the dictionary comes from <templates>/Conversor and the caller gets both
   // the document set and the protocol data.
@@ -106,8 +106,9 @@ TEST(NFeXmlToDataset, ProtocolDataReachTheCaller) {
 
 TEST(NFeXmlToDataset, ServiceTotalsComeFromTheServiceElement) {
   const std::string line = GoldenLines()[0];
-  const std::string iss = "<ISSQNtot><vServ>10.00</vServ><vBC>9.00</vBC><vISS>0.45</vISS><vPIS>0.07</vPIS>"
-                          "<vCOFINS>0.30</vCOFINS><vOutro>1.00</vOutro></ISSQNtot>";
+  const std::string iss =
+      "<ISSQNtot><vServ>10.00</vServ><vBC>9.00</vBC><vISS>0.45</vISS><vPIS>0.07</vPIS>"
+      "<vCOFINS>0.30</vCOFINS><vOutro>1.00</vOutro></ISSQNtot>";
   struct Case {
     vizNFeUtils::TVersaoEsquema pkg;
     bool withIss;
@@ -158,9 +159,10 @@ TEST(NFeXmlToDataset, VersionFollowsThePackageAndReferencesTheXml) {
 TEST(NFeXmlToDataset, RepeatedGroupsGetOneRecordEach) {
   const std::string line = GoldenLines()[0];
   // Two volumes with one seal each: both seals follow both volumes; obsCont takes its attribute.
-  std::string xml = Replace(line, "<transp><modFrete>9</modFrete></transp>",
-                            "<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A1</nLacre></lacres></vol>"
-                            "<vol><qVol>2</qVol><lacres><nLacre>B2</nLacre></lacres></vol></transp>");
+  std::string xml =
+      Replace(line, "<transp><modFrete>9</modFrete></transp>",
+              "<transp><modFrete>9</modFrete><vol><qVol>1</qVol><lacres><nLacre>A1</nLacre></lacres></vol>"
+              "<vol><qVol>2</qVol><lacres><nLacre>B2</nLacre></lacres></vol></transp>");
   xml = Replace(xml, "</infCpl>", "</infCpl><obsCont xCampo=\"Lote\"><xTexto>L-77</xTexto></obsCont>");
   Read r = ReadXml(xml);
   auto* vol = r.ds->FindDataSet("VOL");
@@ -193,7 +195,8 @@ TEST(NFeXmlToDataset, TheDocumentKeepsItsKeyAndItsQrCode) {
   const std::string id = vizNFeUtils::ObterIdNota(sample);
   EXPECT_NE(infNFe.find("Id=\"" + id + "\""), std::string::npos) << id;
   ASSERT_EQ(r.Avisos.size(), 1u);
-  EXPECT_NE(r.Avisos[0].find(id.substr(3) + " tem dígito verificador 9; o calculado é 8"), std::string::npos) << r.Avisos[0];
+  EXPECT_NE(r.Avisos[0].find(id.substr(3) + " tem dígito verificador 9; o calculado é 8"), std::string::npos)
+      << r.Avisos[0];
   const std::string qr = vizNFeUtils::GetValueTag("urlChave", sample);
   EXPECT_NE(infNFe.find("</infNFe><infNFeSupl><qrCode>"), std::string::npos);
   EXPECT_NE(infNFe.find("<urlChave>" + qr + "</urlChave></infNFeSupl>"), std::string::npos) << qr;
@@ -225,7 +228,8 @@ TEST(NFeXmlToDataset, TheDocumentKeepsItsKeyAndItsQrCode) {
     ReadXml(Replace(golden, "<nNF>1001</nNF>", "<nNF>1002</nNF>"));
     ADD_FAILURE() << "a key that does not match its fields";
   } catch (const vizNFe::EvizNFeDataSetException& e) {
-    EXPECT_EQ(e.Message(), "A chave de acesso 35240512345678000195550010000010011000012342 do documento não "
-                           "corresponde aos seus campos (35240512345678000195550010000010021000012340).");
+    EXPECT_EQ(e.Message(),
+              "A chave de acesso 35240512345678000195550010000010011000012342 do documento não "
+              "corresponde aos seus campos (35240512345678000195550010000010021000012340).");
   }
 }
