@@ -98,6 +98,21 @@ void TvizXMLDataSetNFe::Incluir() {
 
 void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
   activeMaster_ = aActive;
+  // A dictionary whose master links form a loop would make every look-up follow it for ever.
+  if (aActive) {
+    for (auto& g : groups_) {
+      const TXmlDataSetNFe* m = g.get();
+      for (std::size_t passos = 0; m && !m->XMLMasterSource.empty(); ++passos) {
+        m = FindDataSet(m->XMLMasterSource);
+        if (m == g.get() || passos > groups_.size()) {
+          if (family_ == TDictionaryFamily::NFCe)
+            throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_},
+                                                                       DiretorioLogErro);
+          throw EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_}, DiretorioLogErro);
+        }
+      }
+    }
+  }
   for (auto& g : groups_) {
     if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(FindDataSet(g->XMLMasterSource));
     else g->LinkMaster(nullptr);
