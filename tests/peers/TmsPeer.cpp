@@ -44,10 +44,10 @@ std::string TmsPeer::Url(const std::string& portType) const {
   return http_.Url("/" + (portType.size() > 1 && portType[0] == 'I' ? portType.substr(1) : portType) + ".svc");
 }
 
-void TmsPeer::Expect(TmsOperationSpec spec) {
+void TmsPeer::Expect(TmsExpectedOperation esperada) {
   std::lock_guard lock(mu_);
-  if (spec.PortType.empty()) spec.PortType = options_.PortType;
-  table_[spec.PortType + "/" + spec.Name] = std::move(spec);
+  if (esperada.PortType.empty()) esperada.PortType = options_.PortType;
+  table_[esperada.PortType + "/" + esperada.Name] = std::move(esperada);
 }
 
 void TmsPeer::Answer(const std::string& operation, TmsAnswer answer) {
@@ -88,7 +88,7 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
     if (body.size() != 1) problem("o Body deve ter um elemento");
     else wrapper = body[0];
   }
-  TmsOperationSpec spec;
+  TmsExpectedOperation esperada;
   if (wrapper) {
     req.Operation = S(wrapper->name);
     if (NsOf(wrapper) != options_.ServiceNamespace)
@@ -99,13 +99,13 @@ PeerReply TmsPeer::Handle(const RecordedRequest& rec) {
       std::lock_guard lock(mu_);
       auto it = table_.find(req.PortType + "/" + req.Operation);
       if (it == table_.end()) problem("operação desconhecida " + req.PortType + "." + req.Operation);
-      else spec = it->second;
+      else esperada = it->second;
     }
     auto params = Elements(wrapper);
-    if (!spec.Name.empty() && params.size() != spec.Params.size())
-      problem(std::to_string(params.size()) + " parâmetros no lugar de " + std::to_string(spec.Params.size()));
-    for (size_t i = 0; i < params.size() && i < spec.Params.size(); ++i) {
-      const auto& want = spec.Params[i];
+    if (!esperada.Name.empty() && params.size() != esperada.Params.size())
+      problem(std::to_string(params.size()) + " parâmetros no lugar de " + std::to_string(esperada.Params.size()));
+    for (size_t i = 0; i < params.size() && i < esperada.Params.size(); ++i) {
+      const auto& want = esperada.Params[i];
       xmlNode* p = params[i];
       if (S(p->name) != want.Name)
         problem("parâmetro " + std::to_string(i + 1) + " é " + S(p->name) + ", esperado " + want.Name);

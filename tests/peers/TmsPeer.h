@@ -19,7 +19,7 @@ struct TmsParamSpec {
   std::string ItemNamespace;  // arrays: the URI of every item element
 };
 
-struct TmsOperationSpec {
+struct TmsExpectedOperation {
   std::string Name;
   std::string PortType;              // empty: the peer's default port type
   std::vector<TmsParamSpec> Params;  // in order
@@ -77,7 +77,7 @@ class TmsPeer {
   std::string Url(const std::string& portType) const;
   // Adds an operation to the peer's table of its port type; requests for operations outside the
   // table of the port type addressed are refused.
-  void Expect(TmsOperationSpec spec);
+  void Expect(TmsExpectedOperation esperada);
   // Scripts the answer to an operation of any port type ("*": to every operation without one of its own).
   void Answer(const std::string& operation, TmsAnswer answer);
   std::vector<TmsRequest> Requests() const;
@@ -87,7 +87,7 @@ class TmsPeer {
   std::string Envelope(const std::string& ns, const std::string& body) const;
   TmsPeerOptions options_;
   mutable std::mutex mu_;
-  std::map<std::string, TmsOperationSpec> table_;
+  std::map<std::string, TmsExpectedOperation> table_;
   std::map<std::string, TmsAnswer> answers_;
   std::vector<TmsRequest> requests_;
   HttpPeer http_;

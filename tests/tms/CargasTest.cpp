@@ -22,7 +22,7 @@ namespace {
 class TmsCargas : public ::testing::Test {
  protected:
   TmsCargas() : peer_(PeerOptions()) {
-    for (auto& spec : PeerTable()) peer_.Expect(spec);
+    for (auto& esperada : PeerTable()) peer_.Expect(esperada);
   }
   tms::cargo::ICargas Client(long readTimeout = 10000) {
     auto s = Settings(peer_.Url());
@@ -159,7 +159,7 @@ TEST(TmsSecurity, PeerIsVerifiedByDefaultAndTrustedThroughTheCaSetting) {
   o.CertFile = TestPki().serverCertPem;
   o.KeyFile = TestPki().serverKeyPem;
   TmsPeer peer(o);
-  for (auto& spec : PeerTable()) peer.Expect(spec);
+  for (auto& esperada : PeerTable()) peer.Expect(esperada);
   auto settings = Settings(peer.Url());
   EXPECT_TRUE(settings.Tls.VerifyPeer);
   EXPECT_THROW(tms::cargo::ICargas(settings).FecharCarga(1), net::EIdException);
@@ -186,7 +186,7 @@ TEST(TmsSecurity, CertificateSecretsAndTokensNeverReachTheLog) {
 
   // The log of a call sees the request and the answer, masked.
   TmsPeer peer(PeerOptions());
-  for (auto& spec : PeerTable()) peer.Expect(spec);
+  for (auto& esperada : PeerTable()) peer.Expect(esperada);
   TmsAnswer a;
   a.ResultXml = "<a:Mensagem>ok</a:Mensagem><a:Status>true</a:Status><a:token>t0k3n</a:token>";
   peer.Answer("*", a);

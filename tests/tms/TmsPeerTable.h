@@ -32,9 +32,9 @@ inline const std::vector<PortTypeFile>& PortTypes() {
   return all;
 }
 
-inline std::vector<peers::TmsOperationSpec> PeerTable(const std::string& portType, const std::string& file) {
+inline std::vector<peers::TmsExpectedOperation> PeerTable(const std::string& portType, const std::string& file) {
   std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tms/" + file);
-  std::vector<peers::TmsOperationSpec> out;
+  std::vector<peers::TmsExpectedOperation> out;
   static const std::regex opLine(R"(^- `(\w+)`\((.*)\) -> `\w+`$)");
   static const std::regex param(
       R"(`(\w+)` [^;]*?(?:\(ns (`([\w.]+)`|serialization[^,]*), items `(\w+)`, nil\))?(?:; |$))");
@@ -42,23 +42,23 @@ inline std::vector<peers::TmsOperationSpec> PeerTable(const std::string& portTyp
   while (std::getline(in, line)) {
     std::smatch m;
     if (!std::regex_match(line, m, opLine)) continue;
-    peers::TmsOperationSpec spec{m[1], portType, {}};
+    peers::TmsExpectedOperation esperada{m[1], portType, {}};
     std::string params = m[2];
     for (std::sregex_iterator it(params.begin(), params.end(), param), end; it != end; ++it) {
       peers::TmsParamSpec p{(*it)[1], (*it)[5], ""};
       if ((*it)[5].matched) p.ItemNamespace = (*it)[4].matched ? Dc((*it)[4]) : kArrays;
-      spec.Params.push_back(p);
+      esperada.Params.push_back(p);
     }
-    out.push_back(spec);
+    out.push_back(esperada);
   }
   return out;
 }
 
-inline std::vector<peers::TmsOperationSpec> PeerTable() { return PeerTable("ICargas", "cargo/ICargas.txt"); }
+inline std::vector<peers::TmsExpectedOperation> PeerTable() { return PeerTable("ICargas", "cargo/ICargas.txt"); }
 
 inline void ExpectAll(peers::TmsPeer& peer) {
   for (const auto& pt : PortTypes())
-    for (auto& spec : PeerTable(pt.PortType, pt.File)) peer.Expect(spec);
+    for (auto& esperada : PeerTable(pt.PortType, pt.File)) peer.Expect(esperada);
 }
 
 inline peers::TmsPeerOptions PeerOptions() {
