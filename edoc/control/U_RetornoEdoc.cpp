@@ -1,7 +1,10 @@
 #include "edoc/control/U_RetornoEdoc.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "frame/U_Utilitarios.h"
 #include "platform/rtl/DateUtils.h"
@@ -49,143 +52,222 @@ struct Resposta {
   explicit Resposta(const std::string& aXml) : doc(xml::Document::Parse(aXml)), raiz(doc.Root()) {}
 };
 
-// The protocol group of a CT-e/MDF-e (or NF-e) answer: key, protocol and reception time.
-void LerProtocolo(const Node& grupo, const char* chave, TRetornoManager& r) {
-  for (const Node& c : Grupo(grupo).Children()) {
-    if (E(c, chave)) r.chaveAcesso = c.Text();
-    else if (E(c, "nProt")) r.protocolo = c.Text();
-    else if (E(c, "dhRecbto")) r.dataAutorizacao = Data(c);
+// How a field's text reaches the record.
+enum class Forma {
+  Texto,     // as it stands
+  Data,      // an answer timestamp, formatted
+  Acrescenta,  // appended with ". " to the text of another field of the record
+  Evento,    // the name of the event type it holds
+};
+
+// One field of an answer: the element that holds it and the field of the record it fills.
+template <class R>
+struct Campo {
+  const char* elemento;
+  std::string R::*destino;
+  Forma forma = Forma::Texto;
+  std::string R::*origem = nullptr;  // Forma::Acrescenta: the text it is appended to
+  bool primeiro = false;             // only the first such element of its group counts
+};
+
+// Fills the record from one element, by every field of the table that names it.
+template <class R>
+void Aplicar(const Node& v, std::span<const Campo<R>> campos, std::vector<bool>& lidos, R& r) {
+  for (size_t i = 0; i < campos.size(); ++i) {
+    const Campo<R>& f = campos[i];
+    if (!E(v, f.elemento) || (f.primeiro && lidos[i])) continue;
+    lidos[i] = true;
+    switch (f.forma) {
+      case Forma::Texto: r.*f.destino = v.Text(); break;
+      case Forma::Data: r.*f.destino = Data(v); break;
+      case Forma::Acrescenta: r.*f.destino = r.*f.origem + ". " + v.Text(); break;
+      case Forma::Evento: r.*f.destino = retornarDescricaoEvento(v.Text()); break;
+    }
   }
 }
 
-// The cancellation (110111) or, for MDF-e, closing (110112) event inside a document query.
-void LerEventoConsulta(const Node& retEvento, const char* chave, bool encerramento, TRetornoManager& r) {
-  Node inf = Grupo(retEvento);
-  if (!inf) return;
-  Node tp = inf.Child("tpEvento");
-  std::string tipo = tp ? tp.Text() : std::string();
-  bool cancelamento = tipo == "110111";
-  bool encerra = encerramento && tipo == "110112";
-  if (!cancelamento && !encerra) return;
-  for (const Node& c : inf.Children()) {
-    if (E(c, chave)) r.chaveAcesso = c.Text();
-    else if (E(c, "nProt")) (cancelamento ? r.protocoloCancelamento : r.protocoloEncerramento) = c.Text();
-    else if (E(c, "dhRegEvento")) (cancelamento ? r.dataCancelamento : r.dataEncerramento) = Data(c);
+// Fills the record from the child elements of a group.
+template <class R>
+void LerCampos(const Node& grupo, std::span<const Campo<R>> campos, R& r) {
+  std::vector<bool> lidos(campos.size());
+  for (const Node& v : grupo.Children()) Aplicar(v, campos, lidos, r);
+}
+
+using CampoR = Campo<TRetornoManager>;
+using R = TRetornoManager;
+
+// Where the fields of an answer element stand.
+enum class Onde {
+  Filhos,  // its child elements
+  Grupo,   // the child elements of its first child (the "inf..." element)
+  Inf,     // the child elements of each of its infEvento children
+};
+
+// A kind of answer element (a child of the answer's root) and how it is read.
+struct Tipo {
+  const char* elemento;
+  std::span<const CampoR> campos;
+  Onde onde = Onde::Filhos;
+  const char* repete = nullptr;  // read each child of this name instead of the element itself
+  const char* evento = nullptr;  // only an event group of this tpEvento counts
+  void (*depois)(R&) = nullptr;  // runs after each group read
+};
+
+// The one answer reader: the root's own fields (those the root holds directly), then every child of
+// the root by the kinds that name it, in the answer's order (each group by every kind that reads it).
+void Ler(const Node& raiz, std::span<const CampoR> proprios, std::span<const Tipo> tipos, R& r) {
+  std::vector<bool> lidos(proprios.size());
+  for (const Node& c : raiz.Children()) {
+    Aplicar(c, proprios, lidos, r);
+    std::vector<const Tipo*> deste;
+    for (const Tipo& t : tipos)
+      if (E(c, t.elemento)) deste.push_back(&t);
+    if (deste.empty()) continue;
+    const char* repete = deste.front()->repete;  // the kinds of one element repeat the same groups
+    for (const Node& g : repete ? c.Children(repete) : std::vector<Node>{c})
+      for (const Tipo* t : deste) {
+        if (t->onde == Onde::Inf) {
+          for (const Node& inf : g.Children("infEvento")) LerCampos(inf, t->campos, r);
+          continue;
+        }
+        Node onde = t->onde == Onde::Grupo ? Grupo(g) : g;
+        if (t->evento) {
+          Node tp = onde ? onde.Child("tpEvento") : Node();
+          if (!tp || tp.Text() != t->evento) continue;
+        }
+        LerCampos(onde, t->campos, r);
+        if (t->depois) t->depois(r);
+      }
   }
 }
 
-std::string TextoFilho(const Node& pai, const char* nome) {
-  for (const Node& c : pai.Children())
-    if (E(c, nome)) return c.Text();
-  return {};
+// Reads one answer into a new record and hands it over with the whole answer; an answer without a
+// document element leaves the caller's record as it was. aTipos gives the kinds for the answer's root.
+template <class F>
+void LerRespostaCom(const std::string& aXml, std::span<const CampoR> aProprios, F aTipos, R& aRetorno) {
+  Resposta resp(aXml);
+  if (!resp.raiz) return;
+  R r;
+  Ler(resp.raiz, aProprios, aTipos(resp.raiz), r);
+  r.XML = Linhas(aXml);
+  aRetorno = r;
 }
+void LerResposta(const std::string& aXml, std::span<const CampoR> aProprios, std::span<const Tipo> aTipos,
+                 R& aRetorno) {
+  LerRespostaCom(aXml, aProprios, [aTipos](const Node&) { return aTipos; }, aRetorno);
+}
+
+// ---- The answer kinds
+
+// The protocol group of an NF-e, CT-e or MDF-e: key, protocol and reception time.
+constexpr std::array<CampoR, 3> Protocolo(const char* aChave) {
+  return {{{aChave, &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRecbto", &R::dataAutorizacao, Forma::Data}}};
+}
+// The cancellation (110111) or closing (110112) event inside a document query: key, protocol, time.
+constexpr std::array<CampoR, 3> Evento(const char* aChave, std::string R::*aProtocolo, std::string R::*aData) {
+  return {{{aChave, &R::chaveAcesso}, {"nProt", aProtocolo}, {"dhRegEvento", aData, Forma::Data}}};
+}
+constexpr auto kProtNFe = Protocolo("chNFe"), kProtCTe = Protocolo("chCTe"), kProtMDFe = Protocolo("chMDFe");
+constexpr auto kCancNFe = Evento("chNFe", &R::protocoloCancelamento, &R::dataCancelamento),
+               kCancCTe = Evento("chCTe", &R::protocoloCancelamento, &R::dataCancelamento),
+               kCancMDFe = Evento("chMDFe", &R::protocoloCancelamento, &R::dataCancelamento),
+               kEncMDFe = Evento("chMDFe", &R::protocoloEncerramento, &R::dataEncerramento);
+
+const CampoR kStatus[] = {{"cStat", &R::situacao}, {"xMotivo", &R::descricaoRetorno}};
+const CampoR kSituacao[] = {{"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}};
+const CampoR kSituacaoPrimeira[] = {
+    {"cStat", &R::situacao, Forma::Texto, nullptr, true},
+    {"xMotivo", &R::descricaoSituacao, Forma::Texto, nullptr, true}};
+const CampoR kRecibo[] = {{"nRec", &R::recibo, Forma::Texto, nullptr, true}};
+
+const Tipo kEnvioLote[] = {{"infRec", kRecibo},
+                           {"protMDFe", kProtMDFe, Onde::Grupo},
+                           {"protCTe", kProtCTe, Onde::Grupo}};
+
+const CampoR kCCeCTe[] = {
+    {"chCTe", &R::chaveAcesso}, {"nProt", &R::protocolo}, {"dhRegEvento", &R::dataAutorizacao, Forma::Data},
+    {"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}};
+const CampoR kCCeNFe[] = {
+    {"xMotivo", &R::descricaoRetorno}, {"cStat", &R::situacao}, {"dhRegEvento", &R::dataAutorizacao, Forma::Data},
+    {"nProt", &R::protocolo}};
+const Tipo kEventoCCeNFe[] = {{"retEnvEvento", kCCeNFe, Onde::Inf, "retEvento"}};
+const Tipo kEventoCCeCTe[] = {{"infEvento", kCCeCTe}, {"retEnvEvento", kCCeNFe, Onde::Inf, "retEvento"}};
+
+const CampoR kCancRetNFe[] = {
+    {"chNFe", &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento}, {"dhRecbto", &R::dataCancelamento, Forma::Data}};
+const CampoR kEventoConsulta[] = {
+    {"cStat", &R::situacao}, {"xMotivo", &R::descricaoSituacao}, {"chNFe", &R::chaveAcesso},
+    {"nProt", &R::protocoloCancelamento}, {"dhRegEvento", &R::dataCancelamento, Forma::Data}};
+const Tipo kConsultaDocumento[] = {
+    {"protNFe", kProtNFe, Onde::Grupo},
+    {"retCancNFe", kCancRetNFe, Onde::Grupo},
+    {"protMDFe", kProtMDFe, Onde::Grupo},
+    {"protCTe", kProtCTe, Onde::Grupo},
+    {"procEventoNFe", kCancNFe, Onde::Grupo, "retEvento", "110111"},
+    {"procEventoCTe", kCancCTe, Onde::Grupo, "retEventoCTe", "110111"},
+    {"procEventoMDFe", kCancMDFe, Onde::Grupo, "retEventoMDFe", "110111"},
+    {"procEventoMDFe", kEncMDFe, Onde::Grupo, "retEventoMDFe", "110112"},
+    {"retEnvEvento", kEventoConsulta, Onde::Grupo, "retEvento"}};
+
+const CampoR kCancEnvNFe[] = {
+    {"chNFe", &R::chaveAcesso}, {"cStat", &R::codigoRetorno}, {"nProt", &R::protocoloCancelamento},
+    {"dhRegEvento", &R::dataCancelamento, Forma::Data}, {"xMotivo", &R::descricaoRetorno},
+    {"xEvento", &R::descricaoRetorno, Forma::Acrescenta, &R::descricaoRetorno}};
+const CampoR kCancCTeMDFe[] = {
+    {"chCTe", &R::chaveAcesso}, {"chMDFe", &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento},
+    {"cStat", &R::situacao}, {"dhRegEvento", &R::dataCancelamento, Forma::Data}, {"xMotivo", &R::descricaoSituacao}};
+const CampoR kCancRetEvento[] = {
+    {"chNFe", &R::chaveAcesso}, {"cStat", &R::situacao}, {"nProt", &R::protocoloCancelamento},
+    {"dhRegEvento", &R::dataCancelamento, Forma::Data}, {"xMotivo", &R::descricaoSituacao},
+    {"xEvento", &R::descricaoRetorno, Forma::Acrescenta, &R::descricaoSituacao}};
+// A reason without an event text still reaches the answer shown to the user.
+void RetornoDaSituacao(R& r) {
+  if (!Trim(r.descricaoSituacao).empty() && Trim(r.descricaoRetorno).empty()) r.descricaoRetorno = r.descricaoSituacao;
+}
+const Tipo kEventoCancelamento[] = {
+    {"retEnvEvento", kCancEnvNFe, Onde::Grupo, "retEvento"},
+    {"infEvento", kCancCTeMDFe},
+    {"retEvento", kCancRetEvento, Onde::Grupo, nullptr, nullptr, RetornoDaSituacao}};
+
+const CampoR kInutilizacao[] = {
+    {"cStat", &R::codigoRetorno}, {"dhRecbto", &R::dataAutorizacao, Forma::Data}, {"xMotivo", &R::descricaoRetorno},
+    {"nProt", &R::protocolo}};
+const Tipo kInutilizacaoTipos[] = {{"infInut", kInutilizacao}};
+
+using RR = U_KORDA::TRetornoRecibo;
+const Campo<RR> kRecibos[] = {
+    {"nRec", &RR::nRec}, {"cStat", &RR::cStat}, {"dhRecbto", &RR::dhRecbto, Forma::Data}, {"xMotivo", &RR::xMotivo}};
+const CampoR kProtRecibo[] = {
+    {"chNFe", &R::chaveAcesso}, {"cStat", &R::situacao}, {"nProt", &R::protocolo},
+    {"dhRecbto", &R::dataAutorizacao, Forma::Data}, {"xMotivo", &R::descricaoSituacao}};
+
+using RE = U_KORDA::TRecEvento;
+const Campo<RE> kEvento[] = {
+    {"nProt", &RE::protocolo}, {"dhRegEvento", &RE::data, Forma::Data}, {"tpEvento", &RE::codigoEvento},
+    {"tpEvento", &RE::evento, Forma::Evento}, {"cStat", &RE::situacao}, {"xMotivo", &RE::retorno}};
 
 }  // namespace
 
 void lerRetornoStatusServico(const std::string& aXml, TRetornoManager& aRetorno) {
-  Resposta resp(aXml);
-  if (!resp.raiz) return;
-  TRetornoManager r;
-  for (const Node& c : resp.raiz.Children()) {
-    if (E(c, "cStat")) r.situacao = c.Text();
-    else if (E(c, "xMotivo")) r.descricaoRetorno = c.Text();
-  }
-  r.XML = Linhas(aXml);
-  aRetorno = r;
+  LerResposta(aXml, kStatus, {}, aRetorno);
 }
 
 void lerRetornoEnvioLote(const std::string& aXml, TRetornoManager& aRetorno) {
-  Resposta resp(aXml);
-  if (!resp.raiz) return;
-  TRetornoManager r;
-  // The root's own status and reason (empty when the answer lacks them).
-  const std::string cStat = TextoFilho(resp.raiz, "cStat");
-  const std::string xMotivo = TextoFilho(resp.raiz, "xMotivo");
-  for (const Node& c : resp.raiz.Children()) {
-    r.situacao = cStat;
-    r.descricaoSituacao = xMotivo;
-    if (E(c, "infRec")) {
-      Node nRec = c.Child("nRec");
-      if (nRec) r.recibo = nRec.Text();
-    } else if (E(c, "protMDFe")) {
-      LerProtocolo(c, "chMDFe", r);
-    } else if (E(c, "protCTe")) {
-      LerProtocolo(c, "chCTe", r);
-    }
-  }
-  r.XML = Linhas(aXml);
-  aRetorno = r;
+  // The root's own status and reason: the first of each (empty when the answer lacks them).
+  LerResposta(aXml, kSituacaoPrimeira, kEnvioLote, aRetorno);
 }
 
 void lerRetornoEventoCCe(const std::string& aXml, TRetornoManager& aRetorno) {
-  Resposta resp(aXml);
-  if (!resp.raiz) return;
-  TRetornoManager r;
-  const bool cte = E(resp.raiz, "retEventoCTe");
-  for (const Node& c : resp.raiz.Children()) {
-    if (cte && E(c, "infEvento")) {
-      for (const Node& v : c.Children()) {
-        if (E(v, "chCTe")) r.chaveAcesso = v.Text();
-        else if (E(v, "nProt")) r.protocolo = v.Text();
-        else if (E(v, "dhRegEvento")) r.dataAutorizacao = Data(v);
-        else if (E(v, "cStat")) r.situacao = v.Text();
-        else if (E(v, "xMotivo")) r.descricaoSituacao = v.Text();
-      }
-    } else if (E(c, "retEnvEvento")) {
-      for (const Node& ret : c.Children("retEvento"))
-        for (const Node& inf : ret.Children("infEvento"))
-          for (const Node& v : inf.Children()) {
-            if (E(v, "xMotivo")) r.descricaoRetorno = v.Text();
-            else if (E(v, "cStat")) r.situacao = v.Text();
-            else if (E(v, "dhRegEvento")) r.dataAutorizacao = Data(v);
-            else if (E(v, "nProt")) r.protocolo = v.Text();
-          }
-    }
-  }
-  r.XML = Linhas(aXml);
-  aRetorno = r;
+  LerRespostaCom(
+      aXml, {},
+      [](const Node& raiz) {
+        return E(raiz, "retEventoCTe") ? std::span<const Tipo>(kEventoCCeCTe) : std::span<const Tipo>(kEventoCCeNFe);
+      },
+      aRetorno);
 }
 
 void lerRetornoConsultaDocumento(const std::string& aXml, TRetornoManager& aRetorno) {
-  Resposta resp(aXml);
-  if (!resp.raiz) return;
-  TRetornoManager r;
-  for (const Node& c : resp.raiz.Children()) {
-    if (E(c, "cStat")) {
-      r.situacao = c.Text();
-    } else if (E(c, "xMotivo")) {
-      r.descricaoSituacao = c.Text();
-    } else if (E(c, "protNFe")) {
-      LerProtocolo(c, "chNFe", r);
-    } else if (E(c, "retCancNFe")) {
-      for (const Node& v : Grupo(c).Children()) {
-        if (E(v, "chNFe")) r.chaveAcesso = v.Text();
-        else if (E(v, "nProt")) r.protocoloCancelamento = v.Text();
-        else if (E(v, "dhRecbto")) r.dataCancelamento = Data(v);
-      }
-    } else if (E(c, "protMDFe")) {
-      LerProtocolo(c, "chMDFe", r);
-    } else if (E(c, "protCTe")) {
-      LerProtocolo(c, "chCTe", r);
-    } else if (E(c, "procEventoNFe")) {
-      for (const Node& ev : c.Children("retEvento")) LerEventoConsulta(ev, "chNFe", false, r);
-    } else if (E(c, "procEventoCTe")) {
-      for (const Node& ev : c.Children("retEventoCTe")) LerEventoConsulta(ev, "chCTe", false, r);
-    } else if (E(c, "procEventoMDFe")) {
-      for (const Node& ev : c.Children("retEventoMDFe")) LerEventoConsulta(ev, "chMDFe", true, r);
-    } else if (E(c, "retEnvEvento")) {
-      for (const Node& ev : c.Children("retEvento"))
-        for (const Node& v : Grupo(ev).Children()) {
-          if (E(v, "cStat")) r.situacao = v.Text();
-          else if (E(v, "xMotivo")) r.descricaoSituacao = v.Text();
-          else if (E(v, "chNFe")) r.chaveAcesso = v.Text();
-          else if (E(v, "nProt")) r.protocoloCancelamento = v.Text();
-          else if (E(v, "dhRegEvento")) r.dataCancelamento = Data(v);
-        }
-    }
-  }
-  r.XML = Linhas(aXml);
-  aRetorno = r;
+  LerResposta(aXml, kSituacao, kConsultaDocumento, aRetorno);
 }
 
 void lerRetornoConsultaRecibo(const std::string& aXml, int aQtdeDocumentos, U_KORDA::TRetornoRecibo& aRetorno) {
@@ -194,88 +276,24 @@ void lerRetornoConsultaRecibo(const std::string& aXml, int aQtdeDocumentos, U_KO
   U_KORDA::TRetornoRecibo r;
   r.protNFe.resize(static_cast<size_t>(std::max(aQtdeDocumentos, 0)));
   size_t proximo = 0;
-  for (const Node& c : resp.raiz.Children()) {
-    if (E(c, "nRec")) {
-      r.nRec = c.Text();
-    } else if (E(c, "cStat")) {
-      r.cStat = c.Text();
-    } else if (E(c, "dhRecbto")) {
-      r.dhRecbto = Data(c);
-    } else if (E(c, "xMotivo")) {
-      r.xMotivo = c.Text();
-    } else if (E(c, "protNFe")) {
-      // A protocol beyond the count the caller expected is kept as a further entry: it is the
-      // tax authority's word on a document of the batch and must not be lost.
-      if (proximo >= r.protNFe.size()) r.protNFe.emplace_back();
-      TRetornoManager& e = r.protNFe[proximo++];
-      for (const Node& v : Grupo(c).Children()) {
-        if (E(v, "chNFe")) e.chaveAcesso = v.Text();
-        else if (E(v, "cStat")) e.situacao = v.Text();
-        else if (E(v, "nProt")) e.protocolo = v.Text();
-        else if (E(v, "dhRecbto")) e.dataAutorizacao = Data(v);
-        else if (E(v, "xMotivo")) e.descricaoSituacao = v.Text();
-      }
-      e.XML = Linhas(aXml);
-    }
+  LerCampos<RR>(resp.raiz, kRecibos, r);
+  for (const Node& c : resp.raiz.Children("protNFe")) {
+    // A protocol beyond the count the caller expected is kept as a further entry: it is the
+    // tax authority's word on a document of the batch and must not be lost.
+    if (proximo >= r.protNFe.size()) r.protNFe.emplace_back();
+    TRetornoManager& e = r.protNFe[proximo++];
+    LerCampos<R>(Grupo(c), kProtRecibo, e);
+    e.XML = Linhas(aXml);
   }
   aRetorno = r;
 }
 
 void lerRetornoEventoCancelamento(const std::string& aXml, TRetornoManager& aRetorno) {
-  Resposta resp(aXml);
-  if (!resp.raiz) return;
-  TRetornoManager r;
-  for (const Node& c : resp.raiz.Children()) {
-    if (E(c, "retEnvEvento")) {
-      for (const Node& ev : c.Children("retEvento"))
-        for (const Node& v : Grupo(ev).Children()) {
-          if (E(v, "chNFe")) r.chaveAcesso = v.Text();
-          else if (E(v, "cStat")) r.codigoRetorno = v.Text();
-          else if (E(v, "nProt")) r.protocoloCancelamento = v.Text();
-          else if (E(v, "dhRegEvento")) r.dataCancelamento = Data(v);
-          else if (E(v, "xMotivo")) r.descricaoRetorno = v.Text();
-          else if (E(v, "xEvento")) r.descricaoRetorno = r.descricaoRetorno + ". " + v.Text();
-        }
-    } else if (E(c, "infEvento")) {
-      for (const Node& v : c.Children()) {
-        if (E(v, "chCTe") || E(v, "chMDFe")) r.chaveAcesso = v.Text();
-        else if (E(v, "nProt")) r.protocoloCancelamento = v.Text();
-        else if (E(v, "cStat")) r.situacao = v.Text();
-        else if (E(v, "dhRegEvento")) r.dataCancelamento = Data(v);
-        else if (E(v, "xMotivo")) r.descricaoSituacao = v.Text();
-      }
-    } else if (E(c, "retEvento")) {
-      for (const Node& v : Grupo(c).Children()) {
-        if (E(v, "chNFe")) r.chaveAcesso = v.Text();
-        else if (E(v, "cStat")) r.situacao = v.Text();
-        else if (E(v, "nProt")) r.protocoloCancelamento = v.Text();
-        else if (E(v, "dhRegEvento")) r.dataCancelamento = Data(v);
-        else if (E(v, "xMotivo")) r.descricaoSituacao = v.Text();
-        else if (E(v, "xEvento")) r.descricaoRetorno = r.descricaoSituacao + ". " + v.Text();
-      }
-      if (!Trim(r.descricaoSituacao).empty() && Trim(r.descricaoRetorno).empty())
-        r.descricaoRetorno = r.descricaoSituacao;
-    }
-  }
-  r.XML = Linhas(aXml);
-  aRetorno = r;
+  LerResposta(aXml, {}, kEventoCancelamento, aRetorno);
 }
 
 void lerRetornoInutilizacao(const std::string& aXml, TRetornoManager& aRetorno) {
-  Resposta resp(aXml);
-  if (!resp.raiz) return;
-  TRetornoManager r;
-  for (const Node& c : resp.raiz.Children()) {
-    if (!E(c, "infInut")) continue;
-    for (const Node& v : c.Children()) {
-      if (E(v, "cStat")) r.codigoRetorno = v.Text();
-      else if (E(v, "dhRecbto")) r.dataAutorizacao = Data(v);
-      else if (E(v, "xMotivo")) r.descricaoRetorno = v.Text();
-      else if (E(v, "nProt")) r.protocolo = v.Text();
-    }
-  }
-  r.XML = Linhas(aXml);
-  aRetorno = r;
+  LerResposta(aXml, {}, kInutilizacaoTipos, aRetorno);
 }
 
 void lerRetornoEventos(const std::string& aXml, U_KORDA::TRetEventos& aRetorno) {
@@ -291,16 +309,7 @@ void lerRetornoEventos(const std::string& aXml, U_KORDA::TRetEventos& aRetorno) 
     // A process element holding more than one answer still finds room: entries are added, never
     // written past the end.
     if (proximo >= r.Eventos.size()) r.Eventos.emplace_back();
-    U_KORDA::TRecEvento& e = r.Eventos[proximo++];
-    for (const Node& v : Grupo(grupo).Children()) {
-      if (E(v, "nProt")) e.protocolo = v.Text();
-      else if (E(v, "dhRegEvento")) e.data = Data(v);
-      else if (E(v, "tpEvento")) {
-        e.codigoEvento = v.Text();
-        e.evento = retornarDescricaoEvento(e.codigoEvento);
-      } else if (E(v, "cStat")) e.situacao = v.Text();
-      else if (E(v, "xMotivo")) e.retorno = v.Text();
-    }
+    LerCampos<RE>(Grupo(grupo), kEvento, r.Eventos[proximo++]);
   };
   for (const Node& c : resp.raiz.Children()) {
     if (E(c, "cStat") && c.Text() == "656") throw rtl::Exception("656 - Consumo Indevido");
