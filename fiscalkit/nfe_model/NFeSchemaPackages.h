@@ -1,6 +1,7 @@
 #pragma once
-// The document-dataset class of each NF-e schema package (pl_005a .. pl_009o): each derives from
-// the package before it and overrides only the elements its layout changed.
+// The document dataset of every NF-e schema package (pl_005a .. pl_009o): one writer driven by the
+// package's row of the package table — its layout (1.10, 2.00, 3.10, 4.00) and what the package
+// added to it. The base dataset writes layout 1.10; this writer writes what the later layouts changed.
 #include <memory>
 
 #include "fiscalkit/foundation/VersionTexts.h"
@@ -8,208 +9,103 @@
 
 namespace vizNFeModel {
 
-#define VIZ_EMPTY_PACKAGE(Name, Parent) \
-  class Name : public Parent {};
+// The layouts of the packages.
+enum class TLeiauteNFe { l110, l200, l310, l400 };
 
-// Layout 1.10.
-class TvizDS_pl005a : public TvizNFeCustomDataSet {};
-VIZ_EMPTY_PACKAGE(TvizDS_pl005b, TvizDS_pl005a)
-class TvizDS_pl005c : public TvizDS_pl005b {
- public:
-  std::string ConvPartN() override;
-  std::string ConvPartICMSComb(TXmlDataSetNFe* aComb) override;
-};
-// Writes as pl_005c; holds the PIS and COFINS writers of the 33-code CST list that pl_005f,
-// pl_006g and the 3.10 packages use.
-class TvizDS_pl005d : public TvizDS_pl005c {
- protected:
-  // PIS (group Q) or COFINS (group S) of the 33-code CST list. A code outside the list is refused;
-  // with aAlways (1.10, 2.00) an empty code too, else (3.10 on) an item without a code gets no element.
-  std::string Pis33(bool aAlways);
-  std::string Cofins33(bool aAlways);
-};
-class TvizDS_pl005f : public TvizDS_pl005d {
- public:
-  std::string ConvPartQ() override;
-  std::string ConvPartS() override;
+// What a package writes beyond its layout's first package (flags of TPacoteNFe::recursos).
+enum TRecursoNFe : unsigned {
+  rcIcms110 = 1u << 0,   // pl_005c: the 1.10 ICMS members
+  rcComb = 1u << 1,      // pl_005c: ICMSComb of the fuel group
+  rcPis33 = 1u << 2,     // pl_005f, pl_006g: PIS and COFINS of the 33-code CST list, always written
+  rcTotTrib = 1u << 3,   // pl_006r: the approximate tax (vTotTrib) first in imposto and in the totals
+  rcFci = 1u << 4,       // pl_006s: nFCI of the product
+  rcUFDest = 1u << 5,    // pl_008g: CEST, fuel pump closing, the destination-state ICMS and its totals
+  rcBarra = 1u << 6,     // pl_009g: cBarra, cBarraTrib, FCP deferral, ST relief, PISST/COFINSST sums
+  rcPartFCP = 1u << 7,   // pl_009i: FCP ST fields in ICMSPart
+  rcObsItem = 1u << 8,   // pl_009i: the item's observations (group V01)
+  rcRefSig = 1u << 9,    // pl_009j: refNFeSig
+  rcMono = 1u << 10,     // pl_009k: monophasic fuel ICMS, its totals and the fuel origins
+  rcDeduz = 1u << 11,    // pl_009m: indDeduzDeson, cBenefRBC, payment fields, presumed credit
+  rcGCred = 1u << 12,    // pl_009n: the presumed credit inside gCred
 };
 
-// Layout 2.00.
-class TvizDS_pl006e : public TvizDS_pl005d {
+// One row of the package table.
+struct TPacoteNFe {
+  vizNFeUtils::TVersaoEsquema versao;
+  TLeiauteNFe leiaute;
+  unsigned recursos;
+};
+
+// The row of a package (the last package's row for a value outside the enumeration).
+const TPacoteNFe& PacoteNFe(vizNFeUtils::TVersaoEsquema aVersao);
+
+class TvizNFePacote : public TvizNFeCustomDataSet {
  public:
+  explicit TvizNFePacote(const TPacoteNFe& aPacote) : pacote_(aPacote) {}
+  const TPacoteNFe& Pacote() const { return pacote_; }
+
+  std::string ConverterAuto() override;
   std::string ConvPartA() override;
   std::string ConvPartB() override;
   std::string ConvPartC() override;
   std::string ConvPartE() override;
+  std::string ConvPartF() override;
+  std::string ConvPartG() override;
   std::string ConvPartItens() override;
+  std::string ConvPartI() override;
   std::string ConvPartL1() override;
+  std::string ConvPartL2() override;
   std::string ConvPartN() override;
   std::string ConvPartO() override;
-  std::string ConvPartI() override;
+  std::string ConvPartQ() override;
+  std::string ConvPartR() override;
+  std::string ConvPartS() override;
+  std::string ConvPartT() override;
+  std::string ConvPartW() override;
   std::string ConvPartX() override;
   std::string ConvPartZ() override;
   std::string ConvPartRef() override;
-
- protected:
-  void LoadDataSets() override;
-  // The ICMS member list of a CST (none when unlisted); later layouts change some lists.
-  virtual std::string IcmsMember(const std::string& aCst);
-  // The det element of every item. The flags add what later layouts brought: the approximate tax
-  // first in imposto (pl_006r), the destination-state ICMS after the other taxes (pl_008g), the
-  // returned goods' tax after imposto (3.10) and the item's observations at the end (pl_009i).
-  std::string Items(bool aTotTrib, bool aDestIcms, bool aDevol, bool aObsItem = false);
-  // The total element: aIcmsTot is the ICMSTot template; aIssqn310 adds the 3.10 service fields.
-  std::string Totals(const char* aIcmsTot, bool aIssqn310);
-};
-VIZ_EMPTY_PACKAGE(TvizDS_pl006f, TvizDS_pl006e)
-class TvizDS_pl006g : public TvizDS_pl006f {
- public:
-  std::string ConvPartQ() override;
-  std::string ConvPartS() override;
-};
-VIZ_EMPTY_PACKAGE(TvizDS_pl006i, TvizDS_pl006g)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006j, TvizDS_pl006i)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006m, TvizDS_pl006j)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006n, TvizDS_pl006m)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006p, TvizDS_pl006n)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006q, TvizDS_pl006p)
-class TvizDS_pl006r : public TvizDS_pl006q {
- public:
-  std::string ConvPartItens() override;
-  std::string ConvPartW() override;
-};
-class TvizDS_pl006s : public TvizDS_pl006r {
- public:
-  std::string ConvPartI() override;
-};
-VIZ_EMPTY_PACKAGE(TvizDS_pl006t, TvizDS_pl006s)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006u, TvizDS_pl006t)
-VIZ_EMPTY_PACKAGE(TvizDS_pl006v, TvizDS_pl006u)
-
-// Layout 3.10.
-class TvizDS_pl008a : public TvizDS_pl006s {
- public:
-  std::string ConvPartA() override;
-  std::string ConvPartB() override;
-  std::string ConvPartE() override;
-  std::string ConvPartF() override;
-  std::string ConvPartG() override;
-  std::string ConvPartItens() override;
-  std::string ConvPartL1() override;
-  std::string ConvPartL2() override;
-  std::string ConvPartQ() override;
-  std::string ConvPartS() override;
-  std::string ConvPartI() override;
-  std::string ConvPartW() override;
-  std::string ConvPartY() override;
-  std::string ConvPartRef() override;
+  std::string ConvPartICMSComb(TXmlDataSetNFe* aComb) override;
   std::string ConvExporta() override;
-  std::string ConverterAuto() override;
   std::string ConvPartUB() override;
-
- protected:
-  void AddDataSetsListaNFE() override;
-  void AddDataSetsListaItemNFe() override;
-  std::string IcmsMember(const std::string& aCst) override;
-  // retirada/entrega from a field list, opened by an empty CNPJ when neither CNPJ nor CPF is there.
-  std::string Place(const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
-};
-VIZ_EMPTY_PACKAGE(TvizDS_pl008b, TvizDS_pl008a)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008c, TvizDS_pl008b)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008d, TvizDS_pl008c)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008e, TvizDS_pl008d)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008f, TvizDS_pl008e)
-class TvizDS_pl008g : public TvizDS_pl008f {
- public:
-  std::string ConvPartItens() override;
-  std::string ConvPartL1() override;
-  std::string ConvPartI() override;
-  std::string ConvPartW() override;
   std::string convPartNA() override;
-
- protected:
-  void AddDataSetsListaItemNFe() override;
-};
-VIZ_EMPTY_PACKAGE(TvizDS_pl008h, TvizDS_pl008g)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008i, TvizDS_pl008h)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008i1, TvizDS_pl008i)
-VIZ_EMPTY_PACKAGE(TvizDS_pl008i2, TvizDS_pl008i1)
-
-// Layout 4.00.
-class TvizDS_pl009 : public TvizDS_pl008i2 {
- public:
-  std::string ConvPartA() override;
-  std::string ConvPartB() override;
-  std::string ConvPartF() override;
-  std::string ConvPartG() override;
-  std::string ConvPartI() override;
-  std::string ConvPartL1() override;
-  std::string ConvPartN() override;
-  std::string convPartNA() override;
-  std::string ConvPartO() override;
-  std::string ConvPartW() override;
   std::string ConvPartI80() override;
   std::string ConvPartK() override;
   std::string ConvPartYA01() override;
   std::string ConvPartYA() override;
   std::string ConvPartYB() override;
   std::string ConvPartZD() override;
+  std::string ConvPartLA18() override;
+  std::string ConvPartI05G() override;
 
  protected:
+  void LoadDataSets() override;
   void AddDataSetsListaNFE() override;
   void AddDataSetsListaItemNFe() override;
-  // Feature switches of the later 4.00 packages, read by the shared writers.
-  virtual bool HasBarra() const { return false; }    // pl_009g: cBarra, cBarraTrib, FCP/ST deson fields
-  virtual bool HasPartFCP() const { return false; }  // pl_009i: FCP ST fields in ICMSPart
-  virtual bool HasMono() const { return false; }     // pl_009k: monophasic fuel ICMS and totals
-  virtual bool HasDeduz() const { return false; }    // pl_009m: indDeduzDeson, cBenefRBC, payment fields
+
+ private:
+  bool Tem(TRecursoNFe aRecurso) const { return (pacote_.recursos & aRecurso) != 0; }
+  bool Antes(TLeiauteNFe aLeiaute) const { return pacote_.leiaute < aLeiaute; }
+  bool E(TLeiauteNFe aLeiaute) const { return pacote_.leiaute == aLeiaute; }
+  // PIS (group Q) or COFINS (group S) of the 33-code CST list.
+  std::string PisCofins33(const char* aGroup);
+  // The ICMS member of a CST in layouts 2.00 and 3.10 (none when unlisted).
+  std::string IcmsMember(const std::string& aCst);
+  // The ICMS member of a tag in layout 4.00.
   std::string IcmsVariant(const std::string& aTag);
-};
-class TvizDS_pl009g : public TvizDS_pl009 {
- public:
-  std::string ConvPartR() override;
-  std::string ConvPartT() override;
+  std::string IcmsV4();
+  // retirada/entrega from a field list, opened by an empty CNPJ when neither CNPJ nor CPF is there.
+  std::string Place(const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
+  // Every record of a repeated group as its field list, wrapped in aTag when one is given.
+  std::string EachRecord(const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
+  // The total element: aIcmsTot is the ICMSTot template; aIssqn310 adds the 3.10 service fields.
+  std::string Totals(const char* aIcmsTot, bool aIssqn310);
+  std::string TotalsV4();
 
- protected:
-  bool HasBarra() const override { return true; }
+  const TPacoteNFe& pacote_;
 };
-class TvizDS_pl009i : public TvizDS_pl009g {
- public:
-  std::string ConvPartItens() override;
 
- protected:
-  void AddDataSetsListaItemNFe() override;
-  bool HasPartFCP() const override { return true; }
-};
-class TvizDS_pl009j : public TvizDS_pl009i {
- public:
-  std::string ConvPartRef() override;
-};
-class TvizDS_pl009k : public TvizDS_pl009j {
- public:
-  std::string ConvPartLA18() override;
-
- protected:
-  void AddDataSetsListaItemNFe() override;
-  bool HasMono() const override { return true; }
-};
-class TvizDS_pl009m : public TvizDS_pl009k {
- public:
-  std::string ConvPartI05G() override;
-
- protected:
-  void AddDataSetsListaItemNFe() override;
-  bool HasDeduz() const override { return true; }
-};
-class TvizDS_pl009n : public TvizDS_pl009m {
- public:
-  std::string ConvPartI05G() override;
-};
-VIZ_EMPTY_PACKAGE(TvizDS_pl009o, TvizDS_pl009n)
-
-#undef VIZ_EMPTY_PACKAGE
-
-// A new document dataset of the package's class.
+// A new document dataset of the package.
 std::unique_ptr<TvizNFeCustomDataSet> CreatePackage(vizNFeUtils::TVersaoEsquema aVersao);
 
 }  // namespace vizNFeModel
