@@ -1,7 +1,8 @@
 # Checks the include graph against the layer order: cmake -DROOT=<project> -P cmake/CheckLayers.cmake
 # The order is KORDA_FOLDERS in ROOT/CMakeLists.txt: a source of a folder may include headers of its
 # own folder and of the folders listed before it, never of one listed after it. A header path is
-# matched to the longest folder that holds it; files and headers outside the listed folders
+# matched to the longest folder that holds it (a header a split folder exports under its own path, to
+# the area that holds it); files and headers outside the listed folders
 # (tests, benchmarks, system headers) are not checked. Exits non-zero listing every wrong arrow.
 cmake_policy(SET CMP0007 NEW)
 if(NOT ROOT)
@@ -29,6 +30,26 @@ function(owner path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# The file an include names: a folder split into areas still exports its areas' headers under its
+# own path ("fiscalkit/foundation/X.h" for fiscalkit/foundation/xsd/X.h), so a header that is not
+# where the path says is looked for in the areas of that folder.
+function(resolve inc out)
+  set(${out} "${inc}" PARENT_SCOPE)
+  if(EXISTS ${ROOT}/${inc})
+    return()
+  endif()
+  get_filename_component(dir "${inc}" DIRECTORY)
+  get_filename_component(name "${inc}" NAME)
+  if(dir STREQUAL "")
+    return()
+  endif()
+  file(GLOB found RELATIVE ${ROOT} ${ROOT}/${dir}/*/${name})
+  list(LENGTH found n)
+  if(n EQUAL 1)
+    set(${out} "${found}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(wrong "")
 set(files 0)
 foreach(f IN LISTS folders)
@@ -43,7 +64,8 @@ foreach(f IN LISTS folders)
     file(STRINGS ${ROOT}/${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
-      owner("${inc}" to)
+      resolve("${inc}" at)
+      owner("${at}" to)
       if(to STREQUAL "" OR to STREQUAL own)
         continue()
       endif()

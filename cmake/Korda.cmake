@@ -37,11 +37,32 @@ function(korda_public_folder target scope)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# korda_library(<target> [DEPS <targets/libs>...] [PKG <pkg-config modules>...])
+# korda_area_headers(<target>)
+# For an area of a folder split into areas (fiscalkit/foundation/xsd, ...): exports the area's
+# headers also under the folder's own path ("fiscalkit/foundation/<header>"), the path they had
+# before the split, so that callers keep their includes. The include root holds one link per header
+# of the area and nothing else, so a target still sees only the areas it links.
+function(korda_area_headers target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(parent ${folder} DIRECTORY)
+  string(MAKE_C_IDENTIFIER "${folder}" id)
+  set(root ${CMAKE_BINARY_DIR}/include/${id}_area)
+  file(GLOB headers RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(MAKE_DIRECTORY ${root}/${parent})
+  foreach(h IN LISTS headers)
+    if(NOT EXISTS ${root}/${parent}/${h})
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${h} ${root}/${parent}/${h} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# korda_library(<target> [AREA] [DEPS <targets/libs>...] [PKG <pkg-config modules>...])
 # A static library of every .cpp in the calling folder (not recursive). It exports only its own
-# folder's headers; the ones of the layers below come with its DEPS.
+# folder's headers; the ones of the layers below come with its DEPS. AREA: the folder is an area of
+# its parent folder (korda_area_headers).
 function(korda_library target)
-  cmake_parse_arguments(K "" "" "DEPS;PKG;SOURCES" ${ARGN})
+  cmake_parse_arguments(K "AREA" "" "DEPS;PKG;SOURCES" ${ARGN})
   if(K_SOURCES)
     set(srcs ${K_SOURCES})
   else()
@@ -49,6 +70,9 @@ function(korda_library target)
   endif()
   add_library(${target} STATIC ${srcs})
   korda_public_folder(${target} PUBLIC)
+  if(K_AREA)
+    korda_area_headers(${target})
+  endif()
   target_compile_options(${target} PRIVATE ${KORDA_WARNINGS})
   if(K_DEPS)
     target_link_libraries(${target} PUBLIC ${K_DEPS})

@@ -7,6 +7,9 @@ file(WRITE ${WORK}/base/db/Banco.h "#pragma once\n#include \"base/rtl/Texto.h\"\
 file(WRITE ${WORK}/app/Tela.cpp "#include \"base/db/Banco.h\"\n#include \"tests/support/Ajuda.h\"\n")
 file(WRITE ${WORK}/app/sub/Parte.cpp "#include \"app/Tela.h\"\n")
 file(WRITE ${WORK}/host/main.cpp "  #  include \"app/sub/Parte.h\"\n")
+# An area's header included under its parent folder's path ("app/Peca.h" for app/sub/Peca.h).
+file(WRITE ${WORK}/app/sub/Peca.h "#pragma once\n#include \"app/Tela.h\"\n")
+file(APPEND ${WORK}/host/main.cpp "#include \"app/Peca.h\"\n")
 
 function(check expect_ok what)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECKER} RESULT_VARIABLE rc OUTPUT_VARIABLE out
@@ -20,12 +23,13 @@ function(check expect_ok what)
 endfunction()
 
 check(TRUE "sound tree")
-# A layer reaching up to one listed after it, and a nested folder's file reaching up to its parent's
-# later sibling: both are named.
+# A layer reaching up to one listed after it, and a parent folder's file reaching down to its later
+# area (by the area's path or by its own): each is named.
 file(WRITE ${WORK}/base/db/Cursor.h "#pragma once\n#include \"app/Tela.h\"\n")
-file(APPEND ${WORK}/app/Tela.cpp "#include \"app/sub/Parte.h\"\n")
+file(APPEND ${WORK}/app/Tela.cpp "#include \"app/sub/Parte.h\"\n#include \"app/Peca.h\"\n")
 check(FALSE "planted includes")
-foreach(arrow "base/db/Cursor.h: base/db -> app (\"app/Tela.h\")" "app/Tela.cpp: app -> app/sub (\"app/sub/Parte.h\")")
+foreach(arrow "base/db/Cursor.h: base/db -> app (\"app/Tela.h\")" "app/Tela.cpp: app -> app/sub (\"app/sub/Parte.h\")"
+        "app/Tela.cpp: app -> app/sub (\"app/Peca.h\")")
   string(FIND "${out}" "${arrow}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the checker did not name ${arrow}:\n${out}")

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"

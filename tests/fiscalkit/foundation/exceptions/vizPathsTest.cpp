@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "TempDir.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/support/HalfWrite.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizCTeUtils.h"

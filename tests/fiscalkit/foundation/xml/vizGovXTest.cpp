@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TempDir.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/TestCertificates.h"

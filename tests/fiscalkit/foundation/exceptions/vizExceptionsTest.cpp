@@ -5,7 +5,7 @@
 #include <functional>
 #include <regex>
 
-#include "TempDir.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 
