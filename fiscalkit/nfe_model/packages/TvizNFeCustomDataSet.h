@@ -1,8 +1,8 @@
 #pragma once
 // The NF-e document dataset: the groups of one NF-e at a time, the document verbs (start/save a
 // document or an item, cancel), the batch of written infNFe texts, and the XML writer as one
-// virtual operation per layout element. Each schema package derives from it and overrides the
-// elements its layout changed.
+// virtual operation per layout element, as layout 1.10 writes it. The package writer
+// (NFeSchemaPackages.h) derives from it and writes what each later package changed.
 #include <string>
 #include <vector>
 
