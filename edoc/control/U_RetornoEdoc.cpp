@@ -54,10 +54,10 @@ struct Resposta {
 
 // How a field's text reaches the record.
 enum class Forma {
-  Texto,     // as it stands
-  Data,      // an answer timestamp, formatted
+  Texto,       // as it stands
+  Data,        // an answer timestamp, formatted
   Acrescenta,  // appended with ". " to the text of another field of the record
-  Evento,    // the name of the event type it holds
+  Evento,      // the name of the event type it holds
 };
 
 // One field of an answer: the element that holds it and the field of the record it fills.
