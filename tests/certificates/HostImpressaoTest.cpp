@@ -106,21 +106,32 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
   fs::remove_all(base);
 }
 
-// The Marquel editions on RDprint2 (10 cpp, six lines per inch): Marquel prints the host's report
-// of order 7001; Marquel-norte builds its own over both invoices of the load, one certificate each,
-// the invoice number at row 24, column 22 of its page. The weight total starts at column 76 with six
-// blanks of the condensed font, so its digits stand at column 80 of the 10 cpp grid.
-TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
+// The medium editions, which stamp no lots. The Marquel editions on RDprint2 (10 cpp, six lines per
+// inch): Marquel prints the host's report of order 7001; Marquel-norte builds its own over both
+// invoices of the load, one certificate each, the invoice number at row 24, column 22 of its page.
+// The weight total starts at column 76 with six blanks of the condensed font, so its digits stand at
+// column 80 of the 10 cpp grid. Zentor prints on RDprint1 and Zentor_Norvi on RDprint2 at 17 cpp.
+TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
   struct Caso {
     const char* exportacao;
     const char* pedidos;
+    double cpp;
     std::vector<std::pair<std::string, Palavra>> palavras;
   };
   const Caso casos[] = {
-      {"ex_impressao_certificado_sanitario_marquel", "7001", {{"CARNE", {1, 11, 9}}, {"1.863,250", {1, 24, 80}}}},
+      {"ex_impressao_certificado_sanitario_marquel", "7001", 10, {{"CARNE", {1, 11, 9}}, {"1.863,250", {1, 24, 80}}}},
       {"ex_impressao_certificado_sanitario_marquelnorte",
        "7001,7002",
+       10,
        {{"1003", {1, 24, 22}}, {"1.863,250", {1, 24, 80}}, {"1005", {2, 24, 22}}, {"FARINHA", {2, 11, 9}}}},
+      {"ex_impressao_certificado_sanitario_zentor",
+       "7001",
+       17,
+       {{"CARNE", {1, 15, 6}}, {"1.863,250", {1, 25, 74}}, {"Temp.:", {1, 19, 6}}, {"1003", {1, 25, 22}}}},
+      {"ex_impressao_certificado_sanitario_zentor_norvi",
+       "7001",
+       17,
+       {{"CARNE", {1, 15, 4}}, {"1.863,250", {1, 30, 72}}, {"Temp.:", {1, 19, 4}}, {"1003", {1, 30, 23}}}},
   };
   const fs::path base = fs::temp_directory_path() / ("korda-certificados-medios-" + std::to_string(getpid()));
   fs::remove_all(base);
@@ -135,7 +146,7 @@ TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
     EXPECT_EQ(test_support::RunCommand("qpdf --check " + pdf.string() + " >/dev/null 2>&1").rc, 0);
     for (const auto& [palavra, onde] : c.palavras) {
       SCOPED_TRACE(palavra);
-      auto achadas = Procura(pdf, palavra, 10, 6);
+      auto achadas = Procura(pdf, palavra, c.cpp, 6);
       ASSERT_FALSE(achadas.empty());
       EXPECT_EQ(achadas[0].pagina, onde.pagina);
       EXPECT_EQ(achadas[0].linha, onde.linha);

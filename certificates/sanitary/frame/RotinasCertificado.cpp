@@ -3,6 +3,7 @@
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/large/CertificadoGrande.h"
 #include "certificates/sanitary/medium/CertificadoMarquel.h"
+#include "certificates/sanitary/medium/CertificadoZentor.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
 
 namespace certificados {
@@ -22,6 +23,8 @@ void RegistraRotinasImpressao() {
       {"ImprimeCertificadoSanitarioEpsira", ImprimeCertificadoSanitarioEpsira},
       {"ImprimeCertificadoSanitarioMarquel", ImprimeCertificadoSanitarioMarquel},
       {"ImprimeCertificadoSanitarioMarquelNorte", ImprimeCertificadoSanitarioMarquelNorte},
+      {"ImprimeCertificadoSanitarioZentor", ImprimeCertificadoSanitarioZentor},
+      {"ImprimeCertificadoSanitarioZentorNorvi", ImprimeCertificadoSanitarioZentorNorvi},
       {"ImprimeCertificadoSanitarioArdemo", ImprimeCertificadoSanitarioArdemo},
       {"ImprimeCertificadoSanitarioGustrel", ImprimeCertificadoSanitarioGustrel},
       {"ImprimeCertificadoSanitarioPradex", ImprimeCertificadoSanitarioPradex},

@@ -1,0 +1,37 @@
+#include "certificates/sanitary/medium/BlocoDadosMedio.h"
+
+#include "certificates/sanitary/frame/CertificadoFrame.h"
+#include "platform/rtl/Format.h"
+
+namespace certificados {
+
+BlocoDadosMedio BlocoDadosDoForm(TF_CertificadoInspecao& f) {
+  BlocoDadosMedio b;
+  b.serie = f.edSerie.Text();
+  b.temperatura = f.edGrau1.Text() + " " + f.edGrau2.Text();
+  b.horaLacre = rtl::TimeToStr(f.AdrockDateTimeEdit3.Date());
+  b.vias = rtl::FormatFloat("00", f.edVias.GetValue());
+  return b;
+}
+
+void ImprimeBlocoDadosMedio(TPrinterForm& p, const BlocoDadosMedio& b) {
+  p.ImpF(24, 22, b.notas, kComp17);
+  p.ImpF(24, 52, b.serie, kComp17);
+  p.ImpF(24, 76, Peso(b.peso, 15), kComp17);
+  p.ImpF(24, b.colunaQuantidade, Quantidade(b.quantidade, 10), kComp17);
+  p.ImpF(24, 116, b.temperatura, kComp17);
+  p.ImpF(26, 86, b.remetente, kComp17);
+  p.ImpF(27, 86, b.consignatario, kComp17);
+  if (b.estabelecimento) p.ImpF(28, 36, *b.estabelecimento, kComp17);
+  p.ImpF(28, 86, b.embarcador, kComp17);
+  p.ImpF(29, 29, b.meioTransporte, kComp17);
+  p.ImpF(29, 86, b.destino, kComp17);
+  p.ImpF(30, 30, b.horaLacre, kComp17);
+  p.ImpF(30, 86, b.lacre, kComp17);
+  p.ImpF(31, 61, b.vias, kComp17);
+  p.ImpF(34, 76, Dia(b.data), kNormal);
+  p.ImpF(34, 86, Mes(b.data), kNormal);
+  p.ImpF(34, 126, Ano(b.data, false), kNormal);
+}
+
+}  // namespace certificados
