@@ -110,7 +110,8 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
 // inch): Marquel prints the host's report of order 7001; Marquel-norte builds its own over both
 // invoices of the load, one certificate each, the invoice number at row 24, column 22 of its page.
 // The weight total starts at column 76 with six blanks of the condensed font, so its digits stand at
-// column 80 of the 10 cpp grid. Zentor prints on RDprint1 and Zentor_Norvi on RDprint2 at 17 cpp.
+// column 80 of the 10 cpp grid. Zentor prints on RDprint1 and Zentor_Norvi on RDprint2 at 17 cpp;
+// Hexaro sets RDprint1 to 10 cpp and prints the company's billing date (24 November 2026).
 TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
   struct Caso {
     const char* exportacao;
@@ -132,6 +133,11 @@ TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
        "7001",
        17,
        {{"CARNE", {1, 15, 4}}, {"1.863,250", {1, 30, 72}}, {"Temp.:", {1, 19, 4}}, {"1003", {1, 30, 23}}}},
+      {"ex_impressao_certificado_sanitario_hexaro",
+       "7001",
+       10,
+       {{"CARNE", {1, 12, 4}}, {"1.250,500", {1, 12, 56}}, {"1003", {1, 24, 12}}, {"HEXARO", {1, 27, 17}},
+        {"Novembro", {1, 34, 71}}}},
   };
   const fs::path base = fs::temp_directory_path() / ("korda-certificados-medios-" + std::to_string(getpid()));
   fs::remove_all(base);

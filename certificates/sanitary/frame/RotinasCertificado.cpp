@@ -2,6 +2,7 @@
 
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/large/CertificadoGrande.h"
+#include "certificates/sanitary/medium/CertificadoHexaro.h"
 #include "certificates/sanitary/medium/CertificadoMarquel.h"
 #include "certificates/sanitary/medium/CertificadoZentor.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
@@ -23,6 +24,7 @@ void RegistraRotinasImpressao() {
       {"ImprimeCertificadoSanitarioEpsira", ImprimeCertificadoSanitarioEpsira},
       {"ImprimeCertificadoSanitarioMarquel", ImprimeCertificadoSanitarioMarquel},
       {"ImprimeCertificadoSanitarioMarquelNorte", ImprimeCertificadoSanitarioMarquelNorte},
+      {"ImprimeCertificadoSanitarioHexaro", ImprimeCertificadoSanitarioHexaro},
       {"ImprimeCertificadoSanitarioZentor", ImprimeCertificadoSanitarioZentor},
       {"ImprimeCertificadoSanitarioZentorNorvi", ImprimeCertificadoSanitarioZentorNorvi},
       {"ImprimeCertificadoSanitarioArdemo", ImprimeCertificadoSanitarioArdemo},
