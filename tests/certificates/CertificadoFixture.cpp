@@ -130,6 +130,17 @@ int CertificadoFixture::Paginas() const {
   return p;
 }
 
+void CertificadoFixture::ConfereCasos(Rotina rotina, const std::vector<CasoPaginas>& casos) {
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.itens) + " itens, observação de " + std::to_string(c.memo.size()));
+    Relatorio(c.itens);
+    form.SetText("Memo1", c.memo);
+    Roda(rotina);
+    EXPECT_EQ(Paginas(), c.paginas);
+    ConfereCelulas(*this, c.celulas);
+  }
+}
+
 void ConfereCelulas(const CertificadoFixture& f, const std::vector<Celula>& celulas) {
   for (const auto& c : celulas)
     EXPECT_EQ(f.Em(c.pagina, c.linha, c.coluna), c.texto)

@@ -25,7 +25,8 @@ const std::set<std::string> kImprimem = {
     "ex_impressao_certificado_sanitario_pradex",         "ex_impressao_certificado_sanitario_yorfen",
     "ex_impressao_certificado_sanitario_nuvelo",         "ex_impressao_certificado_sanitario_marquel",
     "ex_impressao_certificado_sanitario_marquelnorte",   "ex_impressao_certificado_sanitario_zentor",
-    "ex_impressao_certificado_sanitario_zentor_norvi",   "ex_impressao_certificado_sanitario_hexaro"};
+    "ex_impressao_certificado_sanitario_zentor_norvi",   "ex_impressao_certificado_sanitario_hexaro",
+    "ex_impressao_certificado_sanitario_tolvane"};
 
 TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
   erpdb::Fixture host("Host_Base");
@@ -79,9 +80,9 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
     }
   }
   EXPECT_EQ(exportacoes, 38);
-  EXPECT_EQ(impressas, 16);
+  EXPECT_EQ(impressas, 17);
   EXPECT_EQ(guias, 20);
-  EXPECT_EQ(indisponiveis, 2);
+  EXPECT_EQ(indisponiveis, 1);
   // Only lots of the orders' company SIF were stamped, "C" with the form's number.
   EXPECT_EQ(host.Scalar("SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'C' AND "
                         "NUMERO_DOCUMENTO = 7 AND CODIGO_SIF = '1234'")

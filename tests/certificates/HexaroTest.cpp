@@ -18,13 +18,7 @@ class Hexaro : public CertificadoFixture {};
 
 TEST_F(Hexaro, PagesAsteriskLineAndObservationLines) {
   const std::string estrelas = Letras('*', 90);
-  struct Caso {
-    int itens;
-    std::string memo;
-    int paginas;
-    std::vector<Celula> celulas;
-  };
-  const Caso casos[] = {
+  ConfereCasos(ImprimeCertificadoSanitarioHexaro, {
       // Ten rows and no observation: no asterisk line and no break.
       {10, "", 1, {{1, 21, 4, "ITEM 10"}, {1, 22, 3, "<nada>"}, {1, 22, 4, "<nada>"}}},
       // The eleventh row: the block of page 1 reads it, the mark goes below the item area.
@@ -46,15 +40,7 @@ TEST_F(Hexaro, PagesAsteriskLineAndObservationLines) {
       {1, Texto(173), 1, {{1, 16, 4, "Z"}}},
       {1, Texto(300), 1, {{1, 16, 4, Letras('A', 86)}, {1, 17, 4, "<nada>"}}},
       {1, "A\r\nB", 1, {{1, 14, 4, "A  B"}}},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(std::to_string(c.itens) + " itens, observação de " + std::to_string(c.memo.size()));
-    Relatorio(c.itens);
-    form.SetText("Memo1", c.memo);
-    Roda(ImprimeCertificadoSanitarioHexaro);
-    EXPECT_EQ(Paginas(), c.paginas);
-    ConfereCelulas(*this, c.celulas);
-  }
+  });
   // The routine leaves its page set-up on the printer.
   const report::TRDprint& p = form.Printer("RDprint1");
   EXPECT_EQ(p.TamanhoQteLinhas, 44);

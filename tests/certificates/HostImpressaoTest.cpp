@@ -111,7 +111,8 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
 // invoices of the load, one certificate each, the invoice number at row 24, column 22 of its page.
 // The weight total starts at column 76 with six blanks of the condensed font, so its digits stand at
 // column 80 of the 10 cpp grid. Zentor prints on RDprint1 and Zentor_Norvi on RDprint2 at 17 cpp;
-// Hexaro sets RDprint1 to 10 cpp and prints the company's billing date (24 November 2026).
+// Hexaro sets RDprint1 to 10 cpp and prints the company's billing date (24 November 2026); Tolvane
+// builds its own report like Marquel-norte and closes each invoice with the observation block.
 TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
   struct Caso {
     const char* exportacao;
@@ -133,6 +134,10 @@ TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
        "7001",
        17,
        {{"CARNE", {1, 15, 4}}, {"1.863,250", {1, 30, 72}}, {"Temp.:", {1, 19, 4}}, {"1003", {1, 30, 23}}}},
+      {"ex_impressao_certificado_sanitario_tolvane",
+       "7001,7002",
+       10,
+       {{"1003", {1, 24, 22}}, {"Obs:MANTER", {1, 15, 9}}, {"1005", {2, 24, 22}}, {"FARINHA", {2, 11, 9}}}},
       {"ex_impressao_certificado_sanitario_hexaro",
        "7001",
        10,

@@ -12,29 +12,11 @@ namespace {
 std::string Estrelas(int n) { return std::string(static_cast<size_t>(n), '*'); }
 std::string Letras(char c, int n) { return std::string(static_cast<size_t>(n), c); }
 
-class Zentor : public CertificadoFixture {
- public:
-  struct Caso {
-    int itens;
-    std::string memo;
-    int paginas;
-    std::vector<Celula> celulas;
-  };
-  void Confere(Rotina rotina, const std::vector<Caso>& casos) {
-    for (const auto& c : casos) {
-      SCOPED_TRACE(std::to_string(c.itens) + " itens, observação de " + std::to_string(c.memo.size()));
-      Relatorio(c.itens);
-      form.SetText("Memo1", c.memo);
-      Roda(rotina);
-      EXPECT_EQ(Paginas(), c.paginas);
-      ConfereCelulas(*this, c.celulas);
-    }
-  }
-};
+class Zentor : public CertificadoFixture {};
 
 TEST_F(Zentor, PagesAsteriskLineObservationAndTemperature) {
   const std::string a126 = Letras('A', 126);
-  Confere(ImprimeCertificadoSanitarioZentor,
+  ConfereCasos(ImprimeCertificadoSanitarioZentor,
           {
               // Ten rows and no observation: no asterisk line; the temperature takes row 25.
               {10, "", 1, {{1, 24, 6, "ITEM 10"}, {1, 25, 6, "Temp.:  "}, {1, 24, 124, "<nada>"}}},
@@ -76,7 +58,7 @@ TEST_F(Zentor, PagesAsteriskLineObservationAndTemperature) {
 TEST_F(Zentor, NorviPrintsThreeLinesAndKeepsSeventeenCpp) {
   const std::string a126 = Letras('A', 126);
   auto texto = [](int n) { return Letras('A', n - 1) + "Z"; };
-  Confere(ImprimeCertificadoSanitarioZentorNorvi,
+  ConfereCasos(ImprimeCertificadoSanitarioZentorNorvi,
           {
               {14, "", 1, {{1, 28, 4, "ITEM 14"}, {1, 29, 4, "Temp.:  "}, {1, 28, 122, "<nada>"}}},
               {15,

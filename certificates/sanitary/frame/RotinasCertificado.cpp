@@ -4,6 +4,7 @@
 #include "certificates/sanitary/large/CertificadoGrande.h"
 #include "certificates/sanitary/medium/CertificadoHexaro.h"
 #include "certificates/sanitary/medium/CertificadoMarquel.h"
+#include "certificates/sanitary/medium/CertificadoTolvane.h"
 #include "certificates/sanitary/medium/CertificadoZentor.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
 
@@ -24,6 +25,7 @@ void RegistraRotinasImpressao() {
       {"ImprimeCertificadoSanitarioEpsira", ImprimeCertificadoSanitarioEpsira},
       {"ImprimeCertificadoSanitarioMarquel", ImprimeCertificadoSanitarioMarquel},
       {"ImprimeCertificadoSanitarioMarquelNorte", ImprimeCertificadoSanitarioMarquelNorte},
+      {"ImprimeCertificadoSanitarioTolvane", ImprimeCertificadoSanitarioTolvane},
       {"ImprimeCertificadoSanitarioHexaro", ImprimeCertificadoSanitarioHexaro},
       {"ImprimeCertificadoSanitarioZentor", ImprimeCertificadoSanitarioZentor},
       {"ImprimeCertificadoSanitarioZentorNorvi", ImprimeCertificadoSanitarioZentorNorvi},

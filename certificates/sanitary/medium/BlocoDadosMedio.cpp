@@ -1,9 +1,22 @@
 #include "certificates/sanitary/medium/BlocoDadosMedio.h"
 
 #include "certificates/sanitary/frame/CertificadoFrame.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 
 namespace certificados {
+
+const char* const kRemetenteTremezo = "TREMEZO";
+const char* const kEmbarcadorTremezo = "FRIGORIFICO MARQUEL LTDA";
+
+std::string RazaoSocialEmpresa3() {
+  db::TQuery q("Data_Base");
+  q.SQL.Add("Select Razao_Social");
+  q.SQL.Add("  from korda_fis.empresa");
+  q.SQL.Add(" where codigo_empresa = 3");
+  q.Open();
+  return q.Eof() ? std::string() : q.FieldByName("Razao_Social")->AsString();
+}
 
 BlocoDadosMedio BlocoDadosDoForm(TF_CertificadoInspecao& f) {
   BlocoDadosMedio b;

@@ -25,4 +25,10 @@ BlocoDadosMedio BlocoDadosDoForm(TF_CertificadoInspecao& form);
 // Prints the block; consignee and destination as given (the caller applies "DIVERSOS").
 void ImprimeBlocoDadosMedio(TPrinterForm& p, const BlocoDadosMedio& b);
 
+// The sender whose goods ship in another firm's name ("TREMEZO"), and that firm: the legal name of
+// company 3 (empty when there is none), shipped by "FRIGORIFICO MARQUEL LTDA".
+extern const char* const kRemetenteTremezo;
+extern const char* const kEmbarcadorTremezo;
+std::string RazaoSocialEmpresa3();
+
 }  // namespace certificados

@@ -6,7 +6,6 @@
 #include "certificates/sanitary/medium/RelatorioPorNota.h"
 #include "frame/U_KORDA.h"
 #include "frame/U_Utilitarios.h"
-#include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 
@@ -85,18 +84,13 @@ class CertificadoMarquel {
   // Sender and shipper of the first row; "TREMEZO" ships in the name of company 3.
   void DecideRemetente() {
     const std::string remetente = r_.FieldByName("REMETENTE").AsString();
-    if (remetente != "TREMEZO") {
+    if (remetente != kRemetenteTremezo) {
       remetente_ = remetente;
       embarcador_ = r_.FieldByName("EMBARCADOR").AsString();
       return;
     }
-    db::TQuery q("Data_Base");
-    q.SQL.Add("Select Razao_Social");
-    q.SQL.Add("  from korda_fis.empresa");
-    q.SQL.Add(" where codigo_empresa = 3");
-    q.Open();
-    remetente_ = q.Eof() ? std::string() : q.FieldByName("Razao_Social")->AsString();
-    embarcador_ = "FRIGORIFICO MARQUEL LTDA";
+    remetente_ = RazaoSocialEmpresa3();
+    embarcador_ = kEmbarcadorTremezo;
   }
 
   DadosLinha Atual() {
