@@ -105,28 +105,28 @@ void CertificadoFixture::Roda(Rotina rotina) {
 
 std::string CertificadoFixture::Em(int pagina, int linha, int coluna) const {
   std::string t = "<nada>";
-  for (const auto& c : form.Cells())
+  for (const auto& c : impresso->Cells())
     if (c.page == pagina && c.row == linha && c.column == coluna) t = c.text;
   return t;
 }
 
 unsigned CertificadoFixture::FonteEm(int pagina, int linha, int coluna) const {
   unsigned f = 0;
-  for (const auto& c : form.Cells())
+  for (const auto& c : impresso->Cells())
     if (c.page == pagina && c.row == linha && c.column == coluna) f = c.fonts;
   return f;
 }
 
 std::vector<int> CertificadoFixture::Linhas(int pagina, int coluna, const std::string& prefixo) const {
   std::vector<int> linhas;
-  for (const auto& c : form.Cells())
+  for (const auto& c : impresso->Cells())
     if (c.page == pagina && c.column == coluna && c.text.rfind(prefixo, 0) == 0) linhas.push_back(c.row);
   return linhas;
 }
 
 int CertificadoFixture::Paginas() const {
   int p = 0;
-  for (const auto& c : form.Cells()) p = std::max(p, c.page);
+  for (const auto& c : impresso->Cells()) p = std::max(p, c.page);
   return p;
 }
 

@@ -52,6 +52,8 @@ class CertificadoFixture : public ::testing::Test {
 
   erpdb::Fixture fx{"Data_Base"};
   host::CertificateForm form{&fx.Db()};
+  // The form whose printed cells Em, FonteEm, Linhas and Paginas read.
+  const host::CertificateForm* impresso = &form;
 };
 
 // Checks every cell of the table against the run.

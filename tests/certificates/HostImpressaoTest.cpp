@@ -167,6 +167,43 @@ TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
   fs::remove_all(base);
 }
 
+// The stand-alone certificate typed on the host's stand-alone form: its products from row 11,
+// column 9 of RDprint1 (17 cpp), its page's weight total at row 24 (six blanks, then the digits at
+// column 82), the seal number and the establishment at row 30.
+TEST(HostImpressao, StandAloneCertificateFilledByTheHost) {
+  const fs::path out = fs::temp_directory_path() / ("korda-certificado-avulso-" + std::to_string(getpid()));
+  fs::remove_all(out);
+  const std::string exportacao = "ex_impressao_certificado_sanitario_avulso_tolvane";
+  auto r = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                    " --print " + exportacao +
+                                    " --field Edit8=2207 --field Edit6=LACRE --field Edit14=SIF-1234 --field "
+                                    "Memo1=OBSERVADO --produto 'COSTELA;480,5;16;CAIXA' --produto "
+                                    "'ACEM;1.020;34;CAIXA' 2>&1");
+  ASSERT_EQ(r.rc, 0) << r.out;
+  const fs::path pdf = out / (exportacao + ".pdf");
+  ASSERT_TRUE(fs::exists(pdf)) << r.out;
+  EXPECT_EQ(test_support::RunCommand("qpdf --check " + pdf.string() + " >/dev/null 2>&1").rc, 0);
+  const std::pair<std::string, Palavra> palavras[] = {
+      {"COSTELA", {1, 11, 9}}, {"ACEM", {1, 12, 9}},   {"OBSERVADO" + std::string(117, 'X'), {1, 14, 9}},
+      {"2207", {1, 24, 22}},   {"1.500,500", {1, 24, 82}}, {"SIF-1234", {1, 28, 36}}};
+  for (const auto& [palavra, onde] : palavras) {
+    SCOPED_TRACE(palavra);
+    auto achadas = Procura(pdf, palavra, 17, 6);
+    ASSERT_FALSE(achadas.empty());
+    EXPECT_EQ(achadas[0].pagina, onde.pagina);
+    EXPECT_EQ(achadas[0].linha, onde.linha);
+    EXPECT_EQ(achadas[0].coluna, onde.coluna);
+  }
+  // A weight that is not a number as the screen writes it is refused before anything prints.
+  for (const char* peso : {"muito", "1020.5", "1.02,5"}) {
+    auto ruim = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                         "/ruim --print " + exportacao + " --produto 'ACEM;" + peso + ";1;CX' 2>&1");
+    EXPECT_NE(ruim.out.find(std::string("\"") + peso + "\" não é um número"), std::string::npos) << ruim.out;
+    EXPECT_FALSE(fs::exists(out / "ruim" / (exportacao + ".txt")));
+  }
+  fs::remove_all(out);
+}
+
 // Orders without invoiced products: the message, then the silent abort reaches the host; nothing
 // is printed or stamped.
 TEST(HostImpressao, NoProductsShowsTheMessageAndTheAbortReachesTheHost) {

@@ -7,6 +7,7 @@
 #include "certificates/sanitary/medium/CertificadoTolvane.h"
 #include "certificates/sanitary/medium/CertificadoZentor.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
+#include "certificates/sanitary/standalone/CertificadoAvulso.h"
 
 namespace certificados {
 
@@ -42,6 +43,10 @@ void RegistraRotinasImpressao() {
       fn(form);
     };
   }
+  RotinasImpressao()["ImprimeCertificadoSanitarioAvulsoTolvane"] = [](KordaCertificateForm*& f) {
+    TF_CertificadoInspecaoAvulsa form(f);
+    ImprimeCertificadoSanitarioAvulsoTolvane(form);
+  };
 }
 
 }  // namespace certificados

@@ -1,10 +1,21 @@
 #include "certificates/sanitary/medium/BlocoDadosMedio.h"
 
+#include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/frame/CertificadoFrame.h"
+#include "frame/U_Utilitarios.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace certificados {
+
+std::string LinhaPreenchida(std::string& texto) {
+  const std::size_t n = Caracteres(texto);
+  if (n < kLarguraMarquel) texto += U_Utilitarios::ReplicaTexto("X", static_cast<int>(kLarguraMarquel - n));
+  const std::string linha = RemoveQuebraLinha(rtl::Trim(Inicio(texto, kLarguraMarquel)));
+  texto = SemInicio(texto, kLarguraMarquel);
+  return linha;
+}
 
 const char* const kRemetenteTremezo = "TREMEZO";
 const char* const kEmbarcadorTremezo = "FRIGORIFICO MARQUEL LTDA";

@@ -25,6 +25,15 @@ BlocoDadosMedio BlocoDadosDoForm(TF_CertificadoInspecao& form);
 // Prints the block; consignee and destination as given (the caller applies "DIVERSOS").
 void ImprimeBlocoDadosMedio(TPrinterForm& p, const BlocoDadosMedio& b);
 
+// The Marquel form's item area: rows 11 to 22, lines of 126 characters.
+constexpr int kLinhaInicialMarquel = 11;
+constexpr int kLinhasPaginaMarquel = 12;
+constexpr std::size_t kLarguraMarquel = 126;
+
+// Takes the next line of a text that is filled out with "X": its first 126 characters (padded with
+// "X" to 126 when the text is shorter, 126 "X" when it is empty), trimmed, line breaks as blanks.
+std::string LinhaPreenchida(std::string& texto);
+
 // The sender whose goods ship in another firm's name ("TREMEZO"), and that firm: the legal name of
 // company 3 (empty when there is none), shipped by "FRIGORIFICO MARQUEL LTDA".
 extern const char* const kRemetenteTremezo;

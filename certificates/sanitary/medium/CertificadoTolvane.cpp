@@ -14,9 +14,9 @@
 namespace certificados {
 namespace {
 
-constexpr int kLinhaInicial = 11;
-constexpr int kLinhasPagina = 12;
-constexpr std::size_t kLargura = 126;
+constexpr int kLinhaInicial = kLinhaInicialMarquel;
+constexpr int kLinhasPagina = kLinhasPaginaMarquel;
+constexpr std::size_t kLargura = kLarguraMarquel;
 
 // What a data block takes from the report row of its invoice.
 struct DadosLinha {
@@ -89,10 +89,7 @@ class CertificadoTolvane {
     std::string texto = TextoBloco();
     while (!texto.empty() || LinhasUsadas() < kLinhasPagina) {
       if (LinhasUsadas() == kLinhasPagina) QuebraPagina();
-      const std::size_t n = Caracteres(texto);
-      if (n < kLargura) texto += U_Utilitarios::ReplicaTexto("X", static_cast<int>(kLargura - n));
-      Imp(linha_++, 9, RemoveQuebraLinha(rtl::Trim(Inicio(texto, kLargura))));
-      texto = SemInicio(texto, kLargura);
+      Imp(linha_++, 9, LinhaPreenchida(texto));
     }
   }
 
