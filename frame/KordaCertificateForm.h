@@ -98,6 +98,23 @@ typedef struct KordaCertificateFormOps2 {
   int (*printer_get)(KordaCertificateForm* form, const char* printer, int property, int* out);
   int (*printer_set)(KordaCertificateForm* form, const char* printer, int property, int value);
 } KordaCertificateFormOps2;
+/* ==== The stand-alone certificate form (TF_CertificadoInspecaoAvulsa) ====
+   The stand-alone exports (ex_impressao_certificado_sanitario_avulso_tolvane and the stand-alone
+   transit guide) get the host's stand-alone form through the same handle and version-2 table. Its
+   components, named as on the host's screen, with the screen's labels:
+     edits (text):  "Edit1" Marca ou Letreiro, "Edit2" Consignatário, "Edit3" Meio de Transporte,
+                    "Edit4" Destino, "Edit5" Hora de Lacração do veículo (as typed), "Edit6" Nº do
+                    Lacre, "Edit7" Quantidade de via(s) (as typed), "Edit8" Nota Fiscal Nº,
+                    "Edit9" Série, "Edit10" Graus, "Edit11" the temperature's unit, "Edit12" Ponto de
+                    Embarque, "Edit13" Remetente, "Edit14" Estabelecimento de Origem, "Edit15"
+                    Embarcador;
+     memo (text):   "Memo1" Observação (lines joined by CR LF);
+     query:         "Q_Certificado_Avulsa", the product grid typed by the user, open before the
+                    call: one row per product, columns DESCRICAO (text), PESO and VOLUME (numbers)
+                    and NATUREZA (text);
+     text printer:  "RDprint1", its job opened by the host before the call and ended after it.
+   The form has no plain fields, check boxes, radio groups, date editors or grids: asking for any
+   other component fails through last_error. */
 /* ==== end of the certificate form contract ==== */
 
 #ifdef __cplusplus

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <regex>
 #include <stdexcept>
 
 #include "platform/db/Database.h"
@@ -90,7 +91,16 @@ report::TTipoFonte Fonts(unsigned bits) {
 
 }  // namespace
 
-CertificateForm::CertificateForm(db::TDatabase* database) : database_(database) {
+CertificateForm::CertificateForm(db::TDatabase* database, Tipo tipo) : database_(database), tipo_(tipo) {
+  handle_.ops = FormOps();
+  handle_.host = this;
+  if (tipo == Tipo::Avulsa) {
+    for (int i = 1; i <= 15; ++i) texts_["Edit" + std::to_string(i)] = "";
+    texts_["Memo1"] = "";
+    SetQueryRows("Q_Certificado_Avulsa", {"DESCRICAO", "PESO", "VOLUME", "NATUREZA"}, {});
+    OpenJob();
+    return;
+  }
   for (const char* t : kTexts) texts_[t] = "";
   checks_["CheckBox1"] = false;
   checks_["CheckBox2"] = false;
@@ -104,8 +114,6 @@ CertificateForm::CertificateForm(db::TDatabase* database) : database_(database) 
   queries_["Q_Pedidos"].sql = kSqlPedidos;
   queries_["Q_Verifica_Imprime_Dados"].sql = kSqlVerificaImprimeDados;
   queries_["Q_SIF"].sql = kSqlSif;
-  handle_.ops = FormOps();
-  handle_.host = this;
   OpenJob();
 }
 
@@ -195,6 +203,28 @@ void CertificateForm::OpenQueries() {
     texts_["DBMemo1"] = pedidos.rows[0][static_cast<size_t>(col - pedidos.columns.begin())].AsString();
 }
 
+void CertificateForm::SetProducts(const std::vector<std::vector<std::string>>& rows) {
+  auto number = [](const std::string& typed) {
+    // Typed as on the screen: a decimal comma and, optionally, dots between groups of three digits.
+    static const std::regex kBrasil(R"(-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?)");
+    if (!std::regex_match(typed, kBrasil))
+      throw std::invalid_argument("produto do certificado avulso: \"" + typed + "\" não é um número");
+    std::string t = typed;
+    t.erase(std::remove(t.begin(), t.end(), '.'), t.end());
+    std::replace(t.begin(), t.end(), ',', '.');
+    double v = 0;
+    std::from_chars(t.data(), t.data() + t.size(), v);
+    return rtl::Variant(v);
+  };
+  std::vector<std::vector<rtl::Variant>> values;
+  for (const auto& r : rows) {
+    if (r.size() != 4)
+      throw std::invalid_argument("produto do certificado avulso: descrição, peso, volumes e natureza");
+    values.push_back({rtl::Variant(r[0]), number(r[1]), number(r[2]), rtl::Variant(r[3])});
+  }
+  SetQueryRows("Q_Certificado_Avulsa", {"DESCRICAO", "PESO", "VOLUME", "NATUREZA"}, values);
+}
+
 void CertificateForm::SelectOrders(const std::vector<int>& orders) {
   gridRows_.clear();
   const Query& q = FindQuery("Q_Pedidos");
@@ -216,6 +246,7 @@ void CertificateForm::OpenJob() {
     p->Abrir();
   }
   cells_.clear();
+  if (tipo_ == Tipo::Avulsa) return;
   // The "DIVERSOS" decision starts anew: the compared pairs hold the first report row's values.
   plain_["ImprimeDiversos"] = rtl::Variant(0.0);
   plain_["DiversosVerificado"] = rtl::Variant(0.0);

@@ -19,8 +19,11 @@ namespace host {
 
 class CertificateForm {
  public:
+  // The certificate form, or the stand-alone form (TF_CertificadoInspecaoAvulsa: the edits Edit1
+  // to Edit15, Memo1, the product grid's query Q_Certificado_Avulsa and RDprint1 only).
+  enum class Tipo { Inspecao, Avulsa };
   // A form whose queries run on the database (none: the host gives their rows itself).
-  explicit CertificateForm(db::TDatabase* database = nullptr);
+  explicit CertificateForm(db::TDatabase* database = nullptr, Tipo tipo = Tipo::Inspecao);
 
   // ---- What the user fills in on the screen ----
   // Text of an edit or memo.
@@ -45,6 +48,10 @@ class CertificateForm {
   // Opens every query that has a statement (and positions all of them on their first row);
   // DBMemo1, when empty, shows the observation of Q_Pedidos' first order.
   void OpenQueries();
+  // The stand-alone form's product grid: one row each of description, weight, volumes and nature,
+  // as typed on the screen ("1.250,5", "1250,5", "16"). Raises on a weight or volume that is not a
+  // number so written.
+  void SetProducts(const std::vector<std::vector<std::string>>& rows);
   // Selects rows (from 0) of Q_Pedidos in the orders grid.
   void SelectGridRows(const std::vector<int>& rows) { gridRows_ = rows; }
   // Selects in the orders grid the rows of Q_Pedidos (open) whose SEQUENCIAL_PEDIDO is one of these.
@@ -95,6 +102,7 @@ class CertificateForm {
   friend struct CertificateFormOps;
 
   db::TDatabase* database_;
+  Tipo tipo_;
   std::map<std::string, std::string> texts_;
   std::map<std::string, bool> checks_;
   std::map<std::string, int> indexes_;

@@ -13,23 +13,33 @@
 
 namespace host {
 
+bool ExportacaoAvulsa(const std::string& exportacao) { return exportacao.find("_avulso_") != std::string::npos; }
+
 void ImprimeCertificado(ModuleLoader& module, HostDatabase& database, const std::string& out,
                         const ImpressaoCertificado& impressao, HostUi& ui) {
   auto print = module.Find<KordaPrintExportFn>(impressao.exportacao.c_str());
   if (!print) throw std::runtime_error("o módulo não exporta " + impressao.exportacao);
   db::TDatabase& d = database.Database();
-  // The chosen orders, where the module's statements find them.
-  d.Execute("DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0");
-  for (int pedido : impressao.pedidos) {
-    db::ExecParams p{{"NUMERO", db::BindValue{rtl::Variant(pedido), data::ftInteger}, db::ParamDir::In}};
-    d.Execute("INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :NUMERO)", p);
+  const bool avulsa = ExportacaoAvulsa(impressao.exportacao);
+  if (!avulsa) {
+    // The chosen orders, where the module's statements find them.
+    d.Execute("DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 0");
+    for (int pedido : impressao.pedidos) {
+      db::ExecParams p{{"NUMERO", db::BindValue{rtl::Variant(pedido), data::ftInteger}, db::ParamDir::In}};
+      d.Execute("INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, :NUMERO)", p);
+    }
   }
-  CertificateForm form(&d);
-  form.SetPlain("QuantidadePedidos", rtl::Variant(static_cast<double>(impressao.pedidos.size())));
-  form.SetPlain("NumeroDocumento", rtl::Variant(1.0));
-  for (const auto& [k, v] : impressao.campos) form.SetField(k, v);
-  form.OpenQueries();
-  form.SelectOrders(impressao.pedidos);
+  CertificateForm form(&d, avulsa ? CertificateForm::Tipo::Avulsa : CertificateForm::Tipo::Inspecao);
+  if (avulsa) {
+    for (const auto& [k, v] : impressao.campos) form.SetField(k, v);
+    form.SetProducts(impressao.produtos);
+  } else {
+    form.SetPlain("QuantidadePedidos", rtl::Variant(static_cast<double>(impressao.pedidos.size())));
+    form.SetPlain("NumeroDocumento", rtl::Variant(1.0));
+    for (const auto& [k, v] : impressao.campos) form.SetField(k, v);
+    form.OpenQueries();
+    form.SelectOrders(impressao.pedidos);
+  }
   form.OpenJob();
   KordaCertificateForm* formVar = form.Handle();  // the host's variable, passed by its address
   ui.Show("korda-host: " + impressao.exportacao);
@@ -80,6 +90,31 @@ void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::s
     ui.Show("  " + lotes.Fields(0)->AsString() + "  " + lotes.Fields(1)->AsString() + "  " +
             (lotes.Fields(2)->IsNull() ? std::string("-") : lotes.Fields(2)->AsString()) + "  " +
             (lotes.Fields(3)->IsNull() ? std::string("-") : lotes.Fields(3)->AsString()));
+  // A certificate typed on the stand-alone form: no load, orders or invoices behind it.
+  try {
+    ImprimeCertificado(module, database, out,
+                       {"ex_impressao_certificado_sanitario_avulso_tolvane",
+                        {},
+                        {{"Edit2", "Casa de Carnes Aurora Ltda"},
+                         {"Edit3", "CAMINHAO BAU REFRIGERADO PLACA: DEF4G56"},
+                         {"Edit4", "Dourados - MS"},
+                         {"Edit5", "07:15"},
+                         {"Edit6", "LACRE 778899"},
+                         {"Edit7", "02"},
+                         {"Edit8", "2207"},
+                         {"Edit9", "1"},
+                         {"Edit10", "0"},
+                         {"Edit11", "°C"},
+                         {"Edit13", "Frigorífico Demonstração Ltda"},
+                         {"Edit14", "SIF 1234"},
+                         {"Edit15", "Frigorífico Demonstração Ltda"},
+                         {"Memo1", "Produto mantido sob refrigeração.\r\nTransporte em veículo lacrado."}},
+                        {{"CARNE BOVINA RESFRIADA - COSTELA", "480,5", "16", "CAIXA"},
+                         {"CARNE BOVINA RESFRIADA - ACEM", "1.020", "34", "CAIXA"}}},
+                       ui);
+  } catch (const std::exception& ex) {
+    ui.Show(std::string("korda-host:   erro: ") + ex.what());
+  }
   try {
     ImprimeCertificado(module, database, out, {"ex_impressao_guia_transito_ostrel", carga, {}}, ui);
   } catch (const std::exception& ex) {

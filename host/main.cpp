@@ -30,6 +30,7 @@ const char* kHelp =
     "Uso:\n"
     "  korda-host demo [--out PASTA] [--db ARQUIVO] [--module LIB] [--script ROTEIRO | --interativo]\n"
     "                  [--nao-modal] [--print EXPORT] [--pedidos N,N...] [--field NOME=VALOR]...\n"
+    "                  [--produto \"DESCRIÇÃO;PESO;VOLUMES;NATUREZA\"]...\n"
     "                  [--usuario NOME] [--empresa CODIGO] [--idioma 1|2|3] [--sem-camadas]\n"
     "  korda-host sql \"COMANDO\" [--db ARQUIVO | --out PASTA]\n"
     "  korda-host report DEF DADOS.json SAIDA.pdf\n"
@@ -40,8 +41,10 @@ const char* kHelp =
     "  com DBSync, mostra o resumo da sessão (servidor, usuário, empresa), abre a lista de notas\n"
     "  (Ex_F_NotasFiscais), imprime o formulário de certificado com a exportação dada em --print\n"
     "  (pedidos escolhidos em --pedidos, padrão 7001,7002; campos do formulário em --field; o texto vai\n"
-    "  para PASTA/EXPORT.txt e o PDF para PASTA/EXPORT.pdf), imprime os certificados da carga de\n"
-    "  demonstração (edições Ostrel e Ardemo), mostra os lotes carimbados e a mensagem de uma guia, e chama\n"
+    "  para PASTA/EXPORT.txt e o PDF para PASTA/EXPORT.pdf; as exportações avulsas recebem o formulário\n"
+    "  avulso, com os campos Edit1..Edit15 e Memo1 em --field e os produtos da grade em --produto),\n"
+    "  imprime os certificados da carga de demonstração (edições Ostrel, Ardemo e Marquel-norte) e um\n"
+    "  certificado avulso, mostra os lotes carimbados e a mensagem de uma guia, e chama\n"
     "  LibExit antes de descarregar. Exportações que o módulo ainda não tem são avisadas e puladas.\n"
     "  Depois descarrega o módulo e roda korda-camadas, que demonstra as camadas (pule com --sem-camadas)\n"
     "  com a nota 1005 do banco: empresa, cliente e materiais do ERP, a NF-e da nota convertida de TX2,\n"
@@ -89,6 +92,7 @@ struct Options {
   std::string language = "1";
   std::map<std::string, std::string> fields;
   std::vector<int> pedidos = {7001, 7002};
+  std::vector<std::vector<std::string>> produtos;
   std::vector<std::string> positional;
 };
 
@@ -169,7 +173,7 @@ int Demo(const Options& o) {
     }
     if (!o.printExport.empty()) {
       if (module.Find<KordaPrintExportFn>(o.printExport.c_str()))
-        host::ImprimeCertificado(module, *database, o.out, {o.printExport, o.pedidos, o.fields}, ui);
+        host::ImprimeCertificado(module, *database, o.out, {o.printExport, o.pedidos, o.fields, o.produtos}, ui);
       else missing(o.printExport.c_str());
     }
     if (o.camadas) host::DemoCertificados(module, *database, o.out, ui);
@@ -256,6 +260,17 @@ int main(int argc, char** argv) {
         auto eq = kv.find('=');
         if (eq == std::string::npos) return Usage("--field espera NOME=VALOR");
         o.fields[kv.substr(0, eq)] = kv.substr(eq + 1);
+      } else if (a == "--produto" || a == "--product") {
+        std::string linha = value("--produto");
+        std::vector<std::string> partes;
+        for (size_t p = 0; p <= linha.size();) {
+          size_t q = linha.find(';', p);
+          if (q == std::string::npos) q = linha.size();
+          partes.push_back(linha.substr(p, q - p));
+          p = q + 1;
+        }
+        if (partes.size() != 4) return Usage("--produto espera DESCRIÇÃO;PESO;VOLUMES;NATUREZA");
+        o.produtos.push_back(partes);
       } else if (a.rfind("--", 0) == 0) return Usage("opção desconhecida " + a);
       else if (o.command.empty()) o.command = a;
       else o.positional.push_back(a);

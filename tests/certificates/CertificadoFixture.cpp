@@ -25,6 +25,8 @@ const std::vector<std::string> kColunas = {"SEQUENCIAL_PEDIDO",
                                            "MARCA",
                                            "ESTABELECIMENTO_ORIGEM",
                                            "SIF",
+                                           "SIF_EMPRESA",
+                                           "NOME_FANTASIA",
                                            "MEIO_TRANSPORTE",
                                            "PLACAS",
                                            "PLACA_VEICULO",
@@ -68,6 +70,8 @@ void CertificadoFixture::Relatorio(
                                    rtl::Variant("MARCA M"),
                                    rtl::Variant(""),
                                    rtl::Variant("1234"),
+                                   rtl::Variant("1234"),
+                                   rtl::Variant("FANTASIA F"),
                                    rtl::Variant("RODOVIARIO"),
                                    rtl::Variant("ABC1D23/XYZ9K87"),
                                    rtl::Variant("ABC1D23"),
@@ -101,29 +105,40 @@ void CertificadoFixture::Roda(Rotina rotina) {
 
 std::string CertificadoFixture::Em(int pagina, int linha, int coluna) const {
   std::string t = "<nada>";
-  for (const auto& c : form.Cells())
+  for (const auto& c : impresso->Cells())
     if (c.page == pagina && c.row == linha && c.column == coluna) t = c.text;
   return t;
 }
 
 unsigned CertificadoFixture::FonteEm(int pagina, int linha, int coluna) const {
   unsigned f = 0;
-  for (const auto& c : form.Cells())
+  for (const auto& c : impresso->Cells())
     if (c.page == pagina && c.row == linha && c.column == coluna) f = c.fonts;
   return f;
 }
 
 std::vector<int> CertificadoFixture::Linhas(int pagina, int coluna, const std::string& prefixo) const {
   std::vector<int> linhas;
-  for (const auto& c : form.Cells())
+  for (const auto& c : impresso->Cells())
     if (c.page == pagina && c.column == coluna && c.text.rfind(prefixo, 0) == 0) linhas.push_back(c.row);
   return linhas;
 }
 
 int CertificadoFixture::Paginas() const {
   int p = 0;
-  for (const auto& c : form.Cells()) p = std::max(p, c.page);
+  for (const auto& c : impresso->Cells()) p = std::max(p, c.page);
   return p;
+}
+
+void CertificadoFixture::ConfereCasos(Rotina rotina, const std::vector<CasoPaginas>& casos) {
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.itens) + " itens, observação de " + std::to_string(c.memo.size()));
+    Relatorio(c.itens);
+    form.SetText("Memo1", c.memo);
+    Roda(rotina);
+    EXPECT_EQ(Paginas(), c.paginas);
+    ConfereCelulas(*this, c.celulas);
+  }
 }
 
 void ConfereCelulas(const CertificadoFixture& f, const std::vector<Celula>& celulas) {

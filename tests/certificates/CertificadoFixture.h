@@ -12,6 +12,12 @@
 #include "erpdb/Fixture.h"
 #include "host/CertificateForm.h"
 
+// A cell the run must print: page, row, column and text.
+struct Celula {
+  int pagina, linha, coluna;
+  std::string texto;
+};
+
 class CertificadoFixture : public ::testing::Test {
  public:
   using Rotina = void (*)(certificados::TF_CertificadoInspecao&);
@@ -35,15 +41,21 @@ class CertificadoFixture : public ::testing::Test {
   std::vector<int> Linhas(int pagina, int coluna, const std::string& prefixo) const;
   int Paginas() const;
 
+  // A run over `itens` report rows with the body memo, the pages it must print and cells it must hold.
+  struct CasoPaginas {
+    int itens;
+    std::string memo;
+    int paginas;
+    std::vector<Celula> celulas;
+  };
+  void ConfereCasos(Rotina rotina, const std::vector<CasoPaginas>& casos);
+
   erpdb::Fixture fx{"Data_Base"};
   host::CertificateForm form{&fx.Db()};
+  // The form whose printed cells Em, FonteEm, Linhas and Paginas read.
+  const host::CertificateForm* impresso = &form;
 };
 
-// A cell the run must print: page, row, column and text.
-struct Celula {
-  int pagina, linha, coluna;
-  std::string texto;
-};
 // Checks every cell of the table against the run.
 void ConfereCelulas(const CertificadoFixture& f, const std::vector<Celula>& celulas);
 

@@ -1,6 +1,6 @@
-// The 38 print exports of libkordaedoc.so called through dlopen with the host's certificate form:
-// the built editions print, the transit guides say their layouts are not in this build, and the
-// other editions say they are not available.
+// The 38 print exports of libkordaedoc.so called through dlopen with the host's certificate form
+// (the stand-alone exports with its stand-alone form): the 18 certificate editions print and the
+// transit guides say their layouts are not in this build.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -24,7 +24,9 @@ const std::set<std::string> kImprimem = {
     "ex_impressao_certificado_sanitario_ardemo",         "ex_impressao_certificado_sanitario_gustrel",
     "ex_impressao_certificado_sanitario_pradex",         "ex_impressao_certificado_sanitario_yorfen",
     "ex_impressao_certificado_sanitario_nuvelo",         "ex_impressao_certificado_sanitario_marquel",
-    "ex_impressao_certificado_sanitario_marquelnorte"};
+    "ex_impressao_certificado_sanitario_marquelnorte",   "ex_impressao_certificado_sanitario_zentor",
+    "ex_impressao_certificado_sanitario_zentor_norvi",   "ex_impressao_certificado_sanitario_hexaro",
+    "ex_impressao_certificado_sanitario_tolvane",        "ex_impressao_certificado_sanitario_avulso_tolvane"};
 
 TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
   erpdb::Fixture host("Host_Base");
@@ -52,10 +54,17 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
                "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 7002)"});
     auto print = reinterpret_cast<KordaPrintExportFn>(dlsym(m, exportacao.c_str()));
     ASSERT_NE(print, nullptr);
-    host::CertificateForm form(&host.Db());
-    form.SetPlain("QuantidadePedidos", rtl::Variant(2.0));
-    form.SetPlain("NumeroDocumento", rtl::Variant(7.0));
-    form.OpenQueries();
+    // The stand-alone exports get the host's stand-alone form, with two products typed in.
+    const bool avulsa = mt[3] == "TF_CertificadoInspecaoAvulsa";
+    host::CertificateForm form(&host.Db(),
+                               avulsa ? host::CertificateForm::Tipo::Avulsa : host::CertificateForm::Tipo::Inspecao);
+    if (avulsa) {
+      form.SetProducts({{"CARNE", "10,5", "1", "CX"}, {"OSSO", "2", "1", "SC"}});
+    } else {
+      form.SetPlain("QuantidadePedidos", rtl::Variant(2.0));
+      form.SetPlain("NumeroDocumento", rtl::Variant(7.0));
+      form.OpenQueries();
+    }
     form.OpenJob();
     KordaCertificateForm* variavel = form.Handle();
     std::string erro;
@@ -78,9 +87,9 @@ TEST(Exportacoes, EveryPrintExportReachesItsRoutine) {
     }
   }
   EXPECT_EQ(exportacoes, 38);
-  EXPECT_EQ(impressas, 13);
+  EXPECT_EQ(impressas, 18);
   EXPECT_EQ(guias, 20);
-  EXPECT_EQ(indisponiveis, 5);
+  EXPECT_EQ(indisponiveis, 0);
   // Only lots of the orders' company SIF were stamped, "C" with the form's number.
   EXPECT_EQ(host.Scalar("SELECT COUNT(*) FROM KORDA_PCP.LOTE_ENTRADA WHERE TIPO_DOCUMENTO = 'C' AND "
                         "NUMERO_DOCUMENTO = 7 AND CODIGO_SIF = '1234'")

@@ -106,21 +106,43 @@ TEST(HostImpressao, EveryBuiltEditionPrintsTextAndPdfAtItsRowsAndColumns) {
   fs::remove_all(base);
 }
 
-// The Marquel editions on RDprint2 (10 cpp, six lines per inch): Marquel prints the host's report
-// of order 7001; Marquel-norte builds its own over both invoices of the load, one certificate each,
-// the invoice number at row 24, column 22 of its page. The weight total starts at column 76 with six
-// blanks of the condensed font, so its digits stand at column 80 of the 10 cpp grid.
-TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
+// The medium editions, which stamp no lots. The Marquel editions on RDprint2 (10 cpp, six lines per
+// inch): Marquel prints the host's report of order 7001; Marquel-norte builds its own over both
+// invoices of the load, one certificate each, the invoice number at row 24, column 22 of its page.
+// The weight total starts at column 76 with six blanks of the condensed font, so its digits stand at
+// column 80 of the 10 cpp grid. Zentor prints on RDprint1 and Zentor_Norvi on RDprint2 at 17 cpp;
+// Hexaro sets RDprint1 to 10 cpp and prints the company's billing date (24 November 2026); Tolvane
+// builds its own report like Marquel-norte and closes each invoice with the observation block.
+TEST(HostImpressao, MediumEditionsPrintAtTheirRowsAndColumns) {
   struct Caso {
     const char* exportacao;
     const char* pedidos;
+    double cpp;
     std::vector<std::pair<std::string, Palavra>> palavras;
   };
   const Caso casos[] = {
-      {"ex_impressao_certificado_sanitario_marquel", "7001", {{"CARNE", {1, 11, 9}}, {"1.863,250", {1, 24, 80}}}},
+      {"ex_impressao_certificado_sanitario_marquel", "7001", 10, {{"CARNE", {1, 11, 9}}, {"1.863,250", {1, 24, 80}}}},
       {"ex_impressao_certificado_sanitario_marquelnorte",
        "7001,7002",
+       10,
        {{"1003", {1, 24, 22}}, {"1.863,250", {1, 24, 80}}, {"1005", {2, 24, 22}}, {"FARINHA", {2, 11, 9}}}},
+      {"ex_impressao_certificado_sanitario_zentor",
+       "7001",
+       17,
+       {{"CARNE", {1, 15, 6}}, {"1.863,250", {1, 25, 74}}, {"Temp.:", {1, 19, 6}}, {"1003", {1, 25, 22}}}},
+      {"ex_impressao_certificado_sanitario_zentor_norvi",
+       "7001",
+       17,
+       {{"CARNE", {1, 15, 4}}, {"1.863,250", {1, 30, 72}}, {"Temp.:", {1, 19, 4}}, {"1003", {1, 30, 23}}}},
+      {"ex_impressao_certificado_sanitario_tolvane",
+       "7001,7002",
+       10,
+       {{"1003", {1, 24, 22}}, {"Obs:MANTER", {1, 15, 9}}, {"1005", {2, 24, 22}}, {"FARINHA", {2, 11, 9}}}},
+      {"ex_impressao_certificado_sanitario_hexaro",
+       "7001",
+       10,
+       {{"CARNE", {1, 12, 4}}, {"1.250,500", {1, 12, 56}}, {"1003", {1, 24, 12}}, {"HEXARO", {1, 27, 17}},
+        {"Novembro", {1, 34, 71}}}},
   };
   const fs::path base = fs::temp_directory_path() / ("korda-certificados-medios-" + std::to_string(getpid()));
   fs::remove_all(base);
@@ -135,7 +157,7 @@ TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
     EXPECT_EQ(test_support::RunCommand("qpdf --check " + pdf.string() + " >/dev/null 2>&1").rc, 0);
     for (const auto& [palavra, onde] : c.palavras) {
       SCOPED_TRACE(palavra);
-      auto achadas = Procura(pdf, palavra, 10, 6);
+      auto achadas = Procura(pdf, palavra, c.cpp, 6);
       ASSERT_FALSE(achadas.empty());
       EXPECT_EQ(achadas[0].pagina, onde.pagina);
       EXPECT_EQ(achadas[0].linha, onde.linha);
@@ -143,6 +165,43 @@ TEST(HostImpressao, MarquelEditionsPrintOnTheSecondPrinter) {
     }
   }
   fs::remove_all(base);
+}
+
+// The stand-alone certificate typed on the host's stand-alone form: its products from row 11,
+// column 9 of RDprint1 (17 cpp), its page's weight total at row 24 (six blanks, then the digits at
+// column 82), the seal number and the establishment at row 30.
+TEST(HostImpressao, StandAloneCertificateFilledByTheHost) {
+  const fs::path out = fs::temp_directory_path() / ("korda-certificado-avulso-" + std::to_string(getpid()));
+  fs::remove_all(out);
+  const std::string exportacao = "ex_impressao_certificado_sanitario_avulso_tolvane";
+  auto r = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                    " --print " + exportacao +
+                                    " --field Edit8=2207 --field Edit6=LACRE --field Edit14=SIF-1234 --field "
+                                    "Memo1=OBSERVADO --produto 'COSTELA;480,5;16;CAIXA' --produto "
+                                    "'ACEM;1.020;34;CAIXA' 2>&1");
+  ASSERT_EQ(r.rc, 0) << r.out;
+  const fs::path pdf = out / (exportacao + ".pdf");
+  ASSERT_TRUE(fs::exists(pdf)) << r.out;
+  EXPECT_EQ(test_support::RunCommand("qpdf --check " + pdf.string() + " >/dev/null 2>&1").rc, 0);
+  const std::pair<std::string, Palavra> palavras[] = {
+      {"COSTELA", {1, 11, 9}}, {"ACEM", {1, 12, 9}},   {"OBSERVADO" + std::string(117, 'X'), {1, 14, 9}},
+      {"2207", {1, 24, 22}},   {"1.500,500", {1, 24, 82}}, {"SIF-1234", {1, 28, 36}}};
+  for (const auto& [palavra, onde] : palavras) {
+    SCOPED_TRACE(palavra);
+    auto achadas = Procura(pdf, palavra, 17, 6);
+    ASSERT_FALSE(achadas.empty());
+    EXPECT_EQ(achadas[0].pagina, onde.pagina);
+    EXPECT_EQ(achadas[0].linha, onde.linha);
+    EXPECT_EQ(achadas[0].coluna, onde.coluna);
+  }
+  // A weight that is not a number as the screen writes it is refused before anything prints.
+  for (const char* peso : {"muito", "1020.5", "1.02,5"}) {
+    auto ruim = test_support::RunCommand(std::string(HOST_EXE) + " demo --sem-camadas --out " + out.string() +
+                                         "/ruim --print " + exportacao + " --produto 'ACEM;" + peso + ";1;CX' 2>&1");
+    EXPECT_NE(ruim.out.find(std::string("\"") + peso + "\" não é um número"), std::string::npos) << ruim.out;
+    EXPECT_FALSE(fs::exists(out / "ruim" / (exportacao + ".txt")));
+  }
+  fs::remove_all(out);
 }
 
 // Orders without invoiced products: the message, then the silent abort reaches the host; nothing

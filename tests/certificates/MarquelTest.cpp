@@ -15,13 +15,7 @@ class Marquel : public CertificadoFixture {};
 
 TEST_F(Marquel, PagesSeparatorObservationLinesAndTotals) {
   const std::string a126(126, 'A');
-  struct Caso {
-    int itens;
-    std::string memo;
-    int paginas;
-    std::vector<Celula> celulas;
-  };
-  const Caso casos[] = {
+  ConfereCasos(ImprimeCertificadoSanitarioMarquel, {
       // Twelve rows and no observation: no separator and no break.
       {12, "", 1, {{1, 22, 9, "ITEM 12"}, {1, 23, 9, "<nada>"}, {1, 24, 76, Peso(780)}, {1, 22, 124, "<nada>"}}},
       // Twelve rows and an observation: the break comes before the separator, which the new page
@@ -55,15 +49,7 @@ TEST_F(Marquel, PagesSeparatorObservationLinesAndTotals) {
       // Line breaks print as blanks; blanks alone print nothing.
       {3, "A\r\nB", 1, {{1, 15, 9, "A  B"}}},
       {3, " \r\n ", 1, {{1, 14, 9, Estrelas(73)}, {1, 15, 9, "<nada>"}}},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(std::to_string(c.itens) + " itens, observação de " + std::to_string(c.memo.size()));
-    Relatorio(c.itens);
-    form.SetText("Memo1", c.memo);
-    Roda(ImprimeCertificadoSanitarioMarquel);
-    EXPECT_EQ(Paginas(), c.paginas);
-    ConfereCelulas(*this, c.celulas);
-  }
+  });
 }
 
 TEST_F(Marquel, DataBlockSenderShipperAndZeros) {

@@ -250,7 +250,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
-                "ex_impressao_certificado_sanitario_marquelnorte.pdf"}));
+                "ex_impressao_certificado_sanitario_marquelnorte.pdf",
+                "ex_impressao_certificado_sanitario_avulso_tolvane.txt",
+                "ex_impressao_certificado_sanitario_avulso_tolvane.pdf"}));
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));

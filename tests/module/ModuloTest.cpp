@@ -117,13 +117,13 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
   // The four mixed-case exports are found only under their exact names.
   EXPECT_NE(m.Find<KordaPrintExportFn>("ex_ImpressaoGuiaTransitoPradex"), nullptr);
   EXPECT_EQ(m.Find<KordaPrintExportFn>("ex_impressao_guia_transito_pradex"), nullptr);
-  // Editions whose printing is not built yet say so; with no user interface the host gets it.
+  // A print export called without the host's form says so; with no user interface the host gets it.
   KordaCertificateForm* form = nullptr;
   try {
     m.Find<KordaPrintExportFn>("ex_impressao_certificado_sanitario_tolvane")(&form);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "ImprimeCertificadoSanitarioTolvane: impressão ainda não disponível nesta versão do módulo");
+    EXPECT_STREQ(e.what(), "Formulário de certificado ausente ou de outra versão do contrato");
   }
   m.Find<KordaLibExitFn>("LibExit")();
   // The host's session is still usable after the module let it go.

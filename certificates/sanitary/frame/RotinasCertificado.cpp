@@ -2,8 +2,12 @@
 
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/large/CertificadoGrande.h"
+#include "certificates/sanitary/medium/CertificadoHexaro.h"
 #include "certificates/sanitary/medium/CertificadoMarquel.h"
+#include "certificates/sanitary/medium/CertificadoTolvane.h"
+#include "certificates/sanitary/medium/CertificadoZentor.h"
 #include "certificates/sanitary/small/CertificadoPequeno.h"
+#include "certificates/sanitary/standalone/CertificadoAvulso.h"
 
 namespace certificados {
 
@@ -22,6 +26,10 @@ void RegistraRotinasImpressao() {
       {"ImprimeCertificadoSanitarioEpsira", ImprimeCertificadoSanitarioEpsira},
       {"ImprimeCertificadoSanitarioMarquel", ImprimeCertificadoSanitarioMarquel},
       {"ImprimeCertificadoSanitarioMarquelNorte", ImprimeCertificadoSanitarioMarquelNorte},
+      {"ImprimeCertificadoSanitarioTolvane", ImprimeCertificadoSanitarioTolvane},
+      {"ImprimeCertificadoSanitarioHexaro", ImprimeCertificadoSanitarioHexaro},
+      {"ImprimeCertificadoSanitarioZentor", ImprimeCertificadoSanitarioZentor},
+      {"ImprimeCertificadoSanitarioZentorNorvi", ImprimeCertificadoSanitarioZentorNorvi},
       {"ImprimeCertificadoSanitarioArdemo", ImprimeCertificadoSanitarioArdemo},
       {"ImprimeCertificadoSanitarioGustrel", ImprimeCertificadoSanitarioGustrel},
       {"ImprimeCertificadoSanitarioPradex", ImprimeCertificadoSanitarioPradex},
@@ -35,6 +43,10 @@ void RegistraRotinasImpressao() {
       fn(form);
     };
   }
+  RotinasImpressao()["ImprimeCertificadoSanitarioAvulsoTolvane"] = [](KordaCertificateForm*& f) {
+    TF_CertificadoInspecaoAvulsa form(f);
+    ImprimeCertificadoSanitarioAvulsoTolvane(form);
+  };
 }
 
 }  // namespace certificados

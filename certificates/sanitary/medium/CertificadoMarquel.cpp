@@ -2,10 +2,10 @@
 
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/frame/CertificadoFrame.h"
+#include "certificates/sanitary/medium/BlocoDadosMedio.h"
 #include "certificates/sanitary/medium/RelatorioPorNota.h"
 #include "frame/U_KORDA.h"
 #include "frame/U_Utilitarios.h"
-#include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 
@@ -84,18 +84,13 @@ class CertificadoMarquel {
   // Sender and shipper of the first row; "TREMEZO" ships in the name of company 3.
   void DecideRemetente() {
     const std::string remetente = r_.FieldByName("REMETENTE").AsString();
-    if (remetente != "TREMEZO") {
+    if (remetente != kRemetenteTremezo) {
       remetente_ = remetente;
       embarcador_ = r_.FieldByName("EMBARCADOR").AsString();
       return;
     }
-    db::TQuery q("Data_Base");
-    q.SQL.Add("Select Razao_Social");
-    q.SQL.Add("  from korda_fis.empresa");
-    q.SQL.Add(" where codigo_empresa = 3");
-    q.Open();
-    remetente_ = q.Eof() ? std::string() : q.FieldByName("Razao_Social")->AsString();
-    embarcador_ = "FRIGORIFICO MARQUEL LTDA";
+    remetente_ = RazaoSocialEmpresa3();
+    embarcador_ = kEmbarcadorTremezo;
   }
 
   DadosLinha Atual() {
@@ -121,30 +116,25 @@ class CertificadoMarquel {
 
   void BlocoDados(const DadosLinha& l, bool fechaNota, bool empresaAoLado) {
     const bool diversos = f_.ImprimeDiversos();
-    Imp(24, 22, fechaNota ? rtl::FloatToStr(notaAtual_) : l.notas);
-    Imp(24, 52, f_.edSerie.Text());
-    Imp(24, 76, Peso(totalPeso_, 15));
-    Imp(24, norte_ ? 96 : 97, Quantidade(totalQuantidade_, 10));
-    Imp(24, 116, f_.edGrau1.Text() + " " + f_.edGrau2.Text());
+    BlocoDadosMedio b = BlocoDadosDoForm(f_);
+    b.notas = fechaNota ? rtl::FloatToStr(notaAtual_) : l.notas;
+    b.peso = totalPeso_;
+    b.quantidade = totalQuantidade_;
+    b.colunaQuantidade = norte_ ? 96 : 97;
     const bool desdobra = !norte_ && f_.CheckBox2();
-    Imp(26, 86, desdobra ? f_.edtRemetente.Text() : norte_ ? l.remetente : remetente_);
-    Imp(27, 86, diversos ? "DIVERSOS" : l.consignatario);
+    b.remetente = desdobra ? f_.edtRemetente.Text() : norte_ ? l.remetente : remetente_;
+    b.consignatario = diversos ? "DIVERSOS" : l.consignatario;
     if (norte_) {
-      const std::string empresa = f_.Q_Empresa.FieldByName("NOME_EMPRESA").AsString();
-      if (empresaAoLado) Imp(28, 30, empresa);
-      Imp(28, 86, empresa);
+      b.embarcador = f_.Q_Empresa.FieldByName("NOME_EMPRESA").AsString();
+      if (empresaAoLado) Imp(28, 30, b.embarcador);
     } else {
-      Imp(28, 86, desdobra ? f_.edtEmbarcador.Text() : embarcador_);
+      b.embarcador = desdobra ? f_.edtEmbarcador.Text() : embarcador_;
     }
-    Imp(29, 29, l.meioTransporte);
-    Imp(29, 86, diversos ? "DIVERSOS" : l.destino);
-    Imp(30, 30, rtl::TimeToStr(f_.AdrockDateTimeEdit3.Date()));
-    Imp(30, 86, l.lacre);
-    Imp(31, 61, rtl::FormatFloat("00", f_.edVias.GetValue()));
-    const rtl::TDateTime hoje = rtl::Date();
-    Imp(34, 76, Dia(hoje), kNormal);
-    Imp(34, 86, Mes(hoje), kNormal);
-    Imp(34, 126, Ano(hoje, false), kNormal);
+    b.meioTransporte = l.meioTransporte;
+    b.destino = diversos ? "DIVERSOS" : l.destino;
+    b.lacre = l.lacre;
+    b.data = rtl::Date();
+    ImprimeBlocoDadosMedio(p_, b);
   }
 
   void Imp(int linha, int coluna, const std::string& texto, report::TTipoFonte f = kComp17) {
