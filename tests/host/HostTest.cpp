@@ -224,10 +224,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files;
+  std::vector<std::string> cupons;
   int autorizadas = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
+    if (rel.rfind("nfce/", 0) == 0) {
+      cupons.push_back(rel);
+      continue;
+    }
     if (rel.rfind("nfe-homologacao/", 0) == 0) {
       if (rel.rfind("nfe-homologacao/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
@@ -251,6 +256,14 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
                 "ex_impressao_certificado_sanitario_marquelnorte.pdf"}));
+
+  // One NFC-e, named by its key, signed: the counter sale of the same company.
+  ASSERT_EQ(cupons.size(), 1u);
+  EXPECT_EQ(cupons[0].size(), std::string("nfce/-nfce.xml").size() + 44) << cupons[0];
+  const std::string cupom = Slurp(out / cupons[0]);
+  EXPECT_TRUE(crypto::VerifyXmlSignature(cupom).valid);
+  EXPECT_EQ(Tag(cupom, "ide", "mod"), "65");
+  EXPECT_EQ(Tag(cupom, "emit", "CNPJ"), "12345678000195");
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));
