@@ -26,7 +26,7 @@ FAMILIES = {"a": "NFCeDataSets_pl006n.xml", "b": "NFCeDataSets_pl008a.xml", "c":
 ATTRS = {"versao_A02", "Id_A03", "nItem_H02", "xCampo_Z05", "xCampo_Z08", "dia_ZC05"}
 EMPTY_TAG = {"cEAN_I03", "cEANTrib_I12"}
 REQUIRED = {"cUF_B02", "mod_B06", "serie_B07", "nNF_B08"}
-ENUMS = {"mod_B06": "65", "tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9",
+ENUMS = {"tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9",
          "indTot_I17b": "0,1"}
 HINTS = {"cUF_B02": "Código IBGE da UF do emitente", "mod_B06": "65 para NFC-e",
          "serie_B07": "Série do documento", "nNF_B08": "Número do documento"}

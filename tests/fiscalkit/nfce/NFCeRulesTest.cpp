@@ -1,0 +1,334 @@
+// The NFC-e rule engine: the four lists, the skip forms of ExcecoesDeRegras, the first-failure
+// stop with its text and log line, the clock rules with an injected clock, and the rules of the key,
+// the identification and the issuer on one-field mutations of a valid coupon.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "NFCeFixture.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfce/NFCeRules.h"
+
+using namespace vizNFCeModel;
+using namespace vizNFCeUtils;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDados = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data/";
+
+// 2026-12-18T13:00:00Z = 10:00 at -03:00, the coupon's emission time.
+constexpr std::int64_t kEmissao = 1797598800;
+
+struct Relogio {
+  explicit Relogio(std::int64_t aAgora) {
+    DefinirRelogioRegrasNFCe([aAgora] { return aAgora; });
+  }
+  ~Relogio() { DefinirRelogioRegrasNFCe({}); }
+};
+
+// The names of the rules whose checks are registered for the list, as "only:" text.
+std::string SoAsRegistradas(TVersaoManual v) {
+  std::string s = "only:";
+  for (const auto& nome : ListaRegrasNFCe(v))
+    for (const auto& r : RegistrosRegrasNFCe())
+      if (nome == r.Nome && (r.Listas & (1u << static_cast<int>(v)))) {
+        s += nome + ",";
+        break;
+      }
+  return s;
+}
+
+class NFCeRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("nfce_rules_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A saved coupon of the package.
+  void Salvo(TVersaoEsquema v) {
+    ds_.SetVersaoEsquema(v);
+    ds_.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, v));
+    ds_.SetDiretorioLogErro(dir_.string());
+    nfce_fixture::Tipar(ds_, nfce_fixture::Cupom(v, 2));
+    ASSERT_EQ(ds_.LoteNFCe().size(), 1u);
+  }
+  // Changes a field of the saved document.
+  void Mudar(const std::string& aCampo, const std::string& aValor) {
+    TvizNFCeXMLField* f = ds_.Campo(aCampo);
+    f->DataSet()->Edit();
+    f->SetAsString(aValor);
+    f->DataSet()->Post();
+  }
+  // Runs the registered rules of the package's list; answers the failure text ("" when none).
+  std::string Rodar(TVersaoEsquema v, const std::string& aExcecoes = "") {
+    TvizControllerRulesNFCe c;
+    c.NFCeDataSet = &ds_.Ativo();
+    c.VersaoEsquema = v;
+    c.ExcecoesDeRegras = aExcecoes.empty() ? SoAsRegistradas(VersaoEsquemaToVersaoManual(v)) : aExcecoes;
+    try {
+      c.AplicarRegras();
+    } catch (const vizNFCe::EvizNFCeRuleException& e) {
+      EXPECT_EQ(c.RegrasVivas(), 0u);
+      return e.Message();
+    }
+    EXPECT_EQ(c.RegrasVivas(), 0u);
+    return {};
+  }
+  std::string Log() {
+    std::ifstream in(dir_ / "nfce_exception.log", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  TvizNFCeDataSets ds_;
+};
+
+}  // namespace
+
+TEST(NFCeRuleLists, FourListsInTheirOrderWithTheirCountsByManualVersion) {
+  struct Caso {
+    TVersaoManual v;
+    std::size_t total;
+    const char* primeira;
+    const char* ultima;
+  } casos[] = {{vm50, 113, "GA03", "GZC01"},
+               {vm50a, 139, "GA03", "GB06_4"},
+               {vm50b, 158, "GA03", "GN23.10"},
+               {vm60, 161, "GA03", "GW16"}};
+  for (const auto& c : casos) {
+    const auto& l = ListaRegrasNFCe(c.v);
+    EXPECT_EQ(l.size(), c.total);
+    EXPECT_EQ(l.front(), c.primeira);
+    EXPECT_EQ(l.back(), c.ultima);
+  }
+  EXPECT_EQ(ListaRegrasNFCe(vm50)[1], "GB07");
+  EXPECT_EQ(ListaRegrasNFCe(vm50a)[1], "GB26_1");
+  EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_008c), vm50a);
+  EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_008g), vm50b);
+  EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_009o), vm60);
+  // Every registration names a rule of each list it claims.
+  for (const auto& r : RegistrosRegrasNFCe())
+    for (int i = 0; i < 4; ++i)
+      if (r.Listas & (1u << i)) {
+        const auto& l = ListaRegrasNFCe(static_cast<TVersaoManual>(i));
+        EXPECT_NE(std::find(l.begin(), l.end(), r.Nome), l.end()) << r.Nome << " list " << i + 1;
+      }
+}
+
+TEST_F(NFCeRules, AValidCouponPassesTheRegisteredRulesOfEachList) {
+  Relogio relogio(kEmissao + 60);
+  for (TVersaoEsquema v : {pl_007a, pl_008c, pl_008i, pl_009o}) {
+    Salvo(v);
+    EXPECT_EQ(Rodar(v), "") << VersaoEsquemaToStr(v);
+  }
+}
+
+TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
+  Relogio relogio(kEmissao + 60);
+  struct Caso {
+    std::vector<std::pair<std::string, std::string>> mudar;
+    std::string regra, codigo, mensagem, campo;
+  } casos[] = {
+      {{{"cDV_B23", "9"}},
+       "GA03",
+       "502",
+       "Rejeição: Erro na Chave de Acesso - Campo ID não corresponde à concatenação dos campos correspondentes",
+       "ID_A03"},
+      {{{"mod_B06", "55"}}, "GB06_2", "765", "Rejeição: Lote só poderá conter NFC-e", "mod_B06"},
+      {{{"serie_B07", "890"}},
+       "GB26_1",
+       "266",
+       "Rejeição: Série utilizada fora da faixa permitida no WebService (0-899)",
+       "serie_B07"},
+      {{{"tpEmis_B22", "3"}},
+       "GB07_1",
+       "503",
+       "Rejeição: Série utilizada fora da faixa permitida no SCAN (900-999)",
+       "serie_B07"},
+      {{{"procEmi_B26", "1"}}, "GB26", "451", "Rejeição: Processo de Emissão informado inválido", "procEmi_B26"},
+      {{{"tpNF_B11", "0"}}, "GB11", "706", "Rejeição: NFC-e para operação de entrada", "tpNF_B11"},
+      {{{"idDest_B11a", "2"}},
+       "GB11a",
+       "707",
+       "Rejeição: NFC-e para operação interestadual ou com o exterior",
+       "idDest_B11a"},
+      {{{"cMunFG_B12", "3550309"}},
+       "GB12",
+       "270",
+       "Rejeição: Código Município do fato gerador de ICMS inexistente",
+       "cMunFG_B12"},
+      {{{"cMunFG_B12", "5002704"}},
+       "GB12.1",
+       "271",
+       "Rejeição: Código do Município do Fato Gerador difere da UF do Emitente",
+       "cMunFG_B12"},
+      {{{"tpImp_B21", "1"}}, "GB21", "709", "Rejeição: NFC-e com formato de DANFE inválido", "tpImp_B21"},
+      {{{"tpImp_B21", ""}}, "GB21", "709", "Rejeição: NFC-e com formato de DANFE inválido", "tpImp_B21"},
+      {{{"finNFe_B25", "2"}}, "GB25_NFCe", "715", "Rejeição: NFC-e com finalidade inválida", "finNFe_B25"},
+      {{{"indFinal_B25a", "0"}},
+       "GB25a",
+       "716",
+       "Rejeição: NFC-e em operação não destinada a consumidor final",
+       "indFinal_B25a"},
+      {{{"indPres_B25b", "2"}}, "GB25b", "717", "Rejeição: NFC-e em operação não presencial", "indPres_B25b"},
+      {{{"tpEmis_B22", "6"}},
+       "GB22_3",
+       "570",
+       "Rejeição: Tipo de Emissão 3, 6 ou 7 só é válido nas contingências SCAN/SVC",
+       "tpEmis_B22"},
+      // Two failures (GB22.1 and GB22_34): the first of the list is reported.
+      {{{"tpEmis_B22", "5"}},
+       "GB22.1",
+       "557",
+       "Rejeição: A Justificativa de entrada em Contingência deve ser informada",
+       "tpEmis_B22"},
+      {{{"tpEmis_B22", "9"}, {"xJust_B29", "Falha de comunicação com a SEFAZ"}, {"dhCont_B28", "2026-12-19T09:00:00-03:00"}},
+       "GB28",
+       "558",
+       "Rejeição: Data de entrada em contingência posterior a data de emissão",
+       "dhCont_B28"},
+      {{{"tpEmis_B22", "9"}, {"xJust_B29", "Falha de comunicação com a SEFAZ"}, {"dhCont_B28", "2026-11-10T09:00:00-03:00"}},
+       "GB28a",
+       "569",
+       "Rejeição: Data de entrada em contingência muito atrasada",
+       "dhCont_B28"},
+      {{{"CNPJ_C02", "11222333000182"}}, "GC02", "207", "Rejeição: CNPJ do emitente inválido", "CNPJ_C02"},
+      {{{"CPF_C02a", "12345678900"}}, "GC02a.1", "401", "Rejeição: CPF do remetente inválido", "CPF_C02a"},
+      {{{"CPF_C02a", "12345678909"}}, "GC02_a4", "337", "Rejeição: NFC-e para emitente pessoa física", "CPF_BA14"},
+      {{{"cMun_C10", "3550309"}}, "GC10", "272", "Rejeição: Código Município do emitente inexistente", "cMun_C10"},
+      {{{"cMun_C10", "5002704"}},
+       "GC10.1",
+       "273",
+       "Rejeição: Código Município do Emitente difere da UF do emitente",
+       "cMun_C10"},
+      {{{"IE_C17", ""}}, "GC17", "229", "Rejeição: IE do Emitente não informada", "IE_C17"},
+      {{{"IEST_C18", "123"}}, "GC18", "718", "Rejeição: NFC-e não deve informar IE de Substituto Tributário", "IEST_C18"},
+      {{{"xOrgao_D03", "SEFAZ"}},
+       "GD01",
+       "403",
+       "Rejeição: O grupo de informações da NF-e avulsa é de uso exclusivo do Fisco",
+       ""},
+      {{{"procEmi_B26", "1"}, {"serie_B07", "890"}},
+       "GD01_2",
+       "369",
+       "Rejeição: Não informado o grupo avulso na emissão pelo Fisco",
+       ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.regra);
+    Salvo(pl_009n);
+    for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
+    const std::string esperado =
+        "[" + c.regra + "]: " + c.codigo + " - " + c.mensagem + ".\r\nVerifique o Campo: " + c.campo;
+    EXPECT_EQ(Rodar(pl_009n), esperado);
+    EXPECT_NE(Log().find("EvizNFCeRuleException : " + esperado), std::string::npos);
+  }
+  // A referenced document in an NFC-e: the group with data fails GBA01 (lists 2-4), its key GB12a.
+  Salvo(pl_009n);
+  ds_.IncluirPart("NREF");
+  ds_.Campo("cUF_BA04")->SetAsString("35");
+  ds_.SalvarPart("NREF");
+  EXPECT_EQ(Rodar(pl_009n), "[GBA01]: 708 - Rejeição: NFC-e não pode referenciar documento fiscal.\r\nVerifique o Campo: ");
+  Mudar("refNFe_BA02", "35261211222333000181650010000010011000001232");
+  EXPECT_EQ(Rodar(pl_009n).substr(0, 15), "[GB12a]: 708 - ");
+  // List 1 reads the key of the old identifiers and the series rule is named GB07.
+  Salvo(pl_007a);
+  Mudar("serie_B07", "890");
+  EXPECT_EQ(Rodar(pl_007a).substr(0, 14), "[GB07]: 266 - ");
+}
+
+TEST_F(NFCeRules, EmissionTimesAreWholeDateTimesWithTheDocumentsOwnOffset) {
+  Salvo(pl_009n);
+  struct Caso {
+    std::int64_t agora;
+    std::string dhEmi;
+    std::string regra;  // "" passes
+  } casos[] = {
+      {kEmissao - 6 * 60, "", "GB09.1"},             // 6 minutes after the clock
+      {kEmissao - 5 * 60 - 30, "", ""},              // 5 minutes 30 seconds after
+      {kEmissao + 6 * 60, "", "GB09_4"},             // 6 minutes before
+      {kEmissao + 5 * 60 + 30, "", ""},              // 5 minutes 30 seconds before
+      // 23:58 against 00:02 of the next day: 4 minutes before, not 1,436 after.
+      {1797649320, "2026-12-18T23:58:00-03:00", ""},
+      // The same clock time read at -04:00 is an hour later.
+      {kEmissao, "2026-12-18T10:00:00-04:00", "GB09.1"},
+      {kEmissao + 3600, "2026-12-18T10:00:00-04:00", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dhEmi + " " + std::to_string(c.agora));
+    Relogio relogio(c.agora);
+    if (!c.dhEmi.empty()) Mudar("dhEmi_B09", c.dhEmi);
+    const std::string r = Rodar(pl_009n, "only:GB09.1,GB09_4");
+    EXPECT_EQ(r.substr(0, r.find(']') + 1), c.regra.empty() ? "" : "[" + c.regra + "]");
+    Mudar("dhEmi_B09", "2026-12-18T10:00:00-03:00");
+  }
+  // Offline contingency: six days back passes, seven fail (from the date's midnight).
+  Relogio relogio(kEmissao + 6 * 86400);
+  Mudar("tpEmis_B22", "9");
+  EXPECT_EQ(Rodar(pl_009n, "only:GB09_5"), "");
+  Relogio depois(kEmissao + 7 * 86400);
+  EXPECT_EQ(Rodar(pl_009n, "only:GB09_5").substr(0, 9), "[GB09_5]:");
+}
+
+TEST_F(NFCeRules, ExceptionFormsAreReadAsWholeNames) {
+  Relogio relogio(kEmissao + 60);
+  Salvo(pl_009n);
+  TvizControllerRulesNFCe c;
+  struct Caso {
+    std::string excecoes, nome;
+    bool ignorada;
+  } casos[] = {
+      {"", "GE10", false},           {"GE10", "GE10", true},          {"GE10", "GE10.1", false},
+      {"GB12.1", "GB12", false},     {"GB12.1", "GB12.1", true},      {"only:GB09.1", "GB09.1", false},
+      {"only:GB09.1", "GB11", true}, {"ONLY:GB09.1", "GB11", true},   {"ONLY:GB09.1", "GB09.1", false},
+      {"only:", "GB11", false},      {"xx only:GB09.1", "GB09.1", false}, {"GB11, only:GB11,GB12", "GB11", true},
+      {"GB11, only:GB11,GB12", "GB12", false},
+  };
+  for (const auto& k : casos) {
+    c.ExcecoesDeRegras = k.excecoes;
+    EXPECT_EQ(c.Ignorada(k.nome), k.ignorada) << k.excecoes << " / " << k.nome;
+  }
+  // Skipping the rule the document breaks lets the run pass.
+  Mudar("tpNF_B11", "0");
+  EXPECT_EQ(Rodar(pl_009n).substr(0, 7), "[GB11]:");
+  EXPECT_EQ(Rodar(pl_009n, "GB11 " + SoAsRegistradas(vm60)), "");
+}
+
+TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
+  TvizControllerRulesNFCe c;
+  c.ExcecoesDeRegras = "only:GB11";
+  try {
+    c.AplicarRegras();
+    ADD_FAILURE();
+  } catch (const vizNFCe::EvizNFCeRuleException& e) {
+    EXPECT_EQ(e.Message(), "DataSet não configurado para validação da NFCe.");
+  }
+  EXPECT_EQ(c.RegrasVivas(), 0u);
+  Salvo(pl_009n);
+  c.NFCeDataSet = &ds_.Ativo();
+  c.VersaoEsquema = static_cast<TVersaoEsquema>(pl_009o + 1);
+  EXPECT_THROW(c.AplicarRegras(), vizNFCe::EvizNFCeVersaoManualException);
+  // A name of the list whose check is not built is refused, never passed.
+  c.VersaoEsquema = pl_009n;
+  c.ExcecoesDeRegras = "";
+  Relogio relogio(kEmissao);
+  try {
+    c.AplicarRegras();
+    ADD_FAILURE();
+  } catch (const vizNFCe::EvizNFCeRuleException& e) {
+    EXPECT_NE(e.Message().find("sem verificação registrada"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(c.RegrasVivas(), 0u);
+}
