@@ -1,5 +1,7 @@
 #include "fiscalkit/nfce/NFCeRules.h"
 
+#include "fiscalkit/nfce/NFCeRulesTabelas.h"
+
 #include <chrono>
 #include <mutex>
 
@@ -132,7 +134,17 @@ long long TvizNFCeRule::DiasDesdeInicioDoDia(const std::string& aDataHora) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// The lists, in run order
+// The registrations and the lists, in run order
+
+const std::vector<TRegistroRegraNFCe>& RegistrosRegrasNFCe() {
+  static const std::vector<TRegistroRegraNFCe> k = [] {
+    std::vector<TRegistroRegraNFCe> r;
+    for (auto&& parte : {regras::RegistrosIdentificacao(), regras::RegistrosDestinatario()})
+      r.insert(r.end(), parte.begin(), parte.end());
+    return r;
+  }();
+  return k;
+}
 
 const std::vector<std::string>& ListaRegrasNFCe(TVersaoManual aVersao) {
   static const std::vector<std::string> kListas[4] = {

@@ -4,20 +4,12 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
-#include "fiscalkit/nfce/NFCeRules.h"
+#include "fiscalkit/nfce/NFCeRulesTabelas.h"
+#include "fiscalkit/nfe_model/NFeText.h"
 
 namespace vizNFCeModel {
 
-namespace {
-
-using R = const TvizNFCeRule&;
-constexpr unsigned k1a4 = 0xF, k2a4 = 0xE, k3e4 = 0xC;
-
-// The 44 characters of the key inside ID_A03 ("NFe" + key).
-std::string Chave(R r) {
-  const std::string& id = r.T("Id_A03");
-  return id.size() > 3 ? id.substr(3, 44) : std::string();
-}
+namespace regras {
 
 bool Um(const std::string& v, std::initializer_list<const char*> aLista) {
   for (const char* c : aLista)
@@ -25,9 +17,21 @@ bool Um(const std::string& v, std::initializer_list<const char*> aLista) {
   return false;
 }
 
+bool Informado(const std::string& aValor) { return !aValor.empty() && vizNFeModel::Upper(aValor) != "NULL"; }
+
+bool DestinatarioIdentificado(R r) { return Informado(r.T("CPF_E03")) || Informado(r.T("CNPJ_E02")); }
+
 vizGov::TvizGovUtils& Utils() {
   thread_local vizGov::TvizGovUtils u;
   return u;
+}
+
+namespace {
+
+// The 44 characters of the key inside ID_A03 ("NFe" + key).
+std::string Chave(R r) {
+  const std::string& id = r.T("Id_A03");
+  return id.size() > 3 ? id.substr(3, 44) : std::string();
 }
 
 bool ProcEmiFisco(R r) {
@@ -195,9 +199,6 @@ std::vector<TRegistroRegraNFCe> RegistrosIdentificacao() {
   };
 }
 
-const std::vector<TRegistroRegraNFCe>& RegistrosRegrasNFCe() {
-  static const std::vector<TRegistroRegraNFCe> k = RegistrosIdentificacao();
-  return k;
-}
+}  // namespace regras
 
 }  // namespace vizNFCeModel

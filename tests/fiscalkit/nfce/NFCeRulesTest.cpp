@@ -61,6 +61,8 @@ class NFCeRules : public ::testing::Test {
     ds_.SetDiretorioLogErro(dir_.string());
     nfce_fixture::Tipar(ds_, nfce_fixture::Cupom(v, 2));
     ASSERT_EQ(ds_.LoteNFCe().size(), 1u);
+    // An identified consumer in the homologation environment has this name.
+    Mudar("xNome_E04", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
   }
   // Changes a field of the saved document.
   void Mudar(const std::string& aCampo, const std::string& aValor) {
@@ -225,9 +227,76 @@ TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
        "369",
        "Rejeição: Não informado o grupo avulso na emissão pelo Fisco",
        ""},
+      // The recipient and the places.
+      {{{"CNPJ_E02", "11222333000182"}}, "GE02.2", "208", "Rejeição: CNPJ do destinatário inválido", "CNPJ_E02"},
+      {{{"CPF_E03", ""}, {"CNPJ_E02", "11222333000181"}},
+       "GE02_20",
+       "220",
+       "Rejeição: Destinatário com identificação igual à identificação do emitente",
+       "CNPJ_E02,CNPJ_C02"},
+      {{{"CPF_E03", "12345678900"}}, "GE03", "237", "Rejeição: CPF do destinatário inválido", "CPF_E03"},
+      {{{"idEstrangeiro_E03a", "AB 12"}},
+       "GE03a_60",
+       "372",
+       "Rejeição: Destinatário com identificação de estrangeiro com caracteres inválidos",
+       "idEstrangeiro_E03a"},
+      {{{"xNome_E04", "Cliente"}},
+       "GE04",
+       "598",
+       "Rejeição: NF-e emitida em ambiente de homologação com Razão Social do destinatário diferente de NF-E EMITIDA "
+       "EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
+       "xNome_E04"},
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "SP"}, {"cMun_E10", "3550309"}},
+       "GE10",
+       "274",
+       "Rejeição: Código do Município do Destinatário inexistente",
+       "cMun_E10"},
+      {{{"UF_E12", "ex"}, {"cMun_E10", "9999999"}},
+       "GE10.1",
+       "275",
+       "Rejeição: Código do Município do Destinatário difere da UF do destinatário",
+       "cMun_E10"},
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "RJ"}, {"cMun_E10", "3304557"}, {"cPais_E14", "1058"}},
+       "GE12",
+       "773",
+       "Rejeição: Operação Interna e UF de destino difere da UF do emitente",
+       "UF_E12"},
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "SP"}, {"cMun_E10", "3550308"}},
+       "GE14_1",
+       "511",
+       "Rejeição: Não é de Operação com Exterior e Código País destinatário difere de 1058 (Brasil)",
+       "cPais_E14"},
+      {{{"ISUF_E18", "123456789"}}, "GE18-a", "730", "Rejeição: NFC-e com Inscrição Suframa", "ISUF_E18"},
+      {{{"indPres_B25b", "4"}, {"CPF_E03", ""}},
+       "GE01_2",
+       "787",
+       "Rejeição: NFC-e de entrega a domicílio sem a identificação do destinatário",
+       "indPres_B25b"},
+      {{{"indPres_B25b", "4"}},
+       "GE05_2",
+       "788",
+       "Rejeição: NFC-e de entrega a domicílio sem o endereço do destinatário",
+       "indPres_B25b"},
+      {{{"CNPJ_F02", "11222333000182"}}, "GF02", "512", "Rejeição: CNPJ do local de Retirada inválido", "CNPJ_F02"},
+      {{{"UF_F09", "EX"}, {"cMun_F07", "1234567"}},
+       "GF07",
+       "513",
+       "Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF = EX",
+       "cMun_F07"},
+      {{{"UF_F09", "SP"}, {"cMun_F07", "5002704"}},
+       "GF07.2",
+       "277",
+       "Rejeição: Código do Município do Local de Retirada difere da UF do Local de Retirada",
+       "cMun_F07"},
+      {{{"CPF_G02a", "12345678900"}}, "GG02a", "541", "Rejeição: CPF do Local de Entrega inválido.", "CPF_G02a"},
+      {{{"UF_G09", "SP"}, {"cMun_G07", "3550309"}},
+       "GG07.1",
+       "278",
+       "Rejeição: Código Município do Local de Entrega inexistente",
+       "cMun_G07"},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.regra);
+    SCOPED_TRACE(c.regra + " " + c.mudar.front().first);
     Salvo(pl_009n);
     for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
     const std::string esperado =
@@ -235,6 +304,13 @@ TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
     EXPECT_EQ(Rodar(pl_009n), esperado);
     EXPECT_NE(Log().find("EvizNFCeRuleException : " + esperado), std::string::npos);
   }
+  // A pickup place abroad with 9999999 passes; neither party with a CNPJ is not the same party.
+  Salvo(pl_009n);
+  Mudar("UF_F09", "EX");
+  Mudar("cMun_F07", "9999999");
+  Mudar("CNPJ_C02", "");
+  Mudar("CPF_C02a", "");
+  EXPECT_EQ(Rodar(pl_009n, "only:GF07,GF07.1,GF07.2,GE02_20"), "");
   // A referenced document in an NFC-e: the group with data fails GBA01 (lists 2-4), its key GB12a.
   Salvo(pl_009n);
   ds_.IncluirPart("NREF");
