@@ -139,7 +139,7 @@ long long TvizNFCeRule::DiasDesdeInicioDoDia(const std::string& aDataHora) const
 const std::vector<TRegistroRegraNFCe>& RegistrosRegrasNFCe() {
   static const std::vector<TRegistroRegraNFCe> k = [] {
     std::vector<TRegistroRegraNFCe> r;
-    for (auto&& parte : {regras::RegistrosIdentificacao(), regras::RegistrosDestinatario()})
+    for (auto&& parte : {regras::RegistrosIdentificacao(), regras::RegistrosDestinatario(), regras::RegistrosItens()})
       r.insert(r.end(), parte.begin(), parte.end());
     return r;
   }();

@@ -28,5 +28,6 @@ vizGov::TvizGovUtils& Utils();
 
 std::vector<TRegistroRegraNFCe> RegistrosIdentificacao();
 std::vector<TRegistroRegraNFCe> RegistrosDestinatario();
+std::vector<TRegistroRegraNFCe> RegistrosItens();
 
 }  // namespace vizNFCeModel::regras

@@ -63,6 +63,9 @@ class NFCeRules : public ::testing::Test {
     ASSERT_EQ(ds_.LoteNFCe().size(), 1u);
     // An identified consumer in the homologation environment has this name.
     Mudar("xNome_E04", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    // And the first item this description.
+    ds_.FindDataSet("H")->First();
+    Mudar("xProd_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
   }
   // Changes a field of the saved document.
   void Mudar(const std::string& aCampo, const std::string& aValor) {
@@ -325,6 +328,52 @@ TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
   EXPECT_EQ(Rodar(pl_007a).substr(0, 14), "[GB07]: 266 - ");
 }
 
+TEST_F(NFCeRules, ItemRulesFailAtTheFirstItemThatBreaksThem) {
+  Relogio relogio(kEmissao + 60);
+  struct Caso {
+    int item;
+    std::vector<std::pair<std::string, std::string>> mudar;
+    std::string falha;
+  } casos[] = {
+      {2, {{"CFOP_I08", "5949"}}, "[GI08.9]: 725 - Rejeição: NFC-e com CFOP inválido.\r\nVerifique o Campo: CFOP_I08"},
+      {2, {{"cEAN_I03", "1234567890123"}}, "[GI03]: 611 - Rejeição: cEAN inválido.\r\nVerifique o Campo: cEAN_I03"},
+      {2,
+       {{"indTot_I17b", "0"}},
+       "[GI17b]: 774 - Rejeição: NFC-e com indicador de item não participante do total.\r\nVerifique o Campo: "
+       "indTot_I17b"},
+      {1,
+       {{"vProd_I11", "30.05"}},
+       "[GI10.a]: 629 - Rejeição: Valor do Produto difere do Valor Unitário de Comercialização e Quantidade "
+       "Comercial.\r\nVerifique o Campo: vProd_I11"},
+      {1,
+       {{"vICMS_N17", "9.00"}},
+       "[GN17]: 528 - Rejeição: Valor do ICMS difere do produto BC e Alíquota.\r\nVerifique o Campo: vICMS_N17"},
+      // A relieved amount of zero written with a comma is still zero.
+      {2,
+       {{"motDesICMS_N28", "9"}, {"vICMS_N17", "0,00"}},
+       "[GN28.2]: 627 - Rejeição: O valor do ICMS desonerado deve ser informado.\r\nVerifique o Campo: "
+       "motDesICMS_N28"},
+      {2,
+       {{"vICMSST_N23", "1.00"}, {"CEST_I05c", ""}},
+       "[GN23.10]: 806 - Rejeição: Operação com ICMS-ST sem informação do CEST.\r\nVerifique o Campo: vICMSST_N23"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mudar.front().first);
+    Salvo(pl_009n);
+    TXmlDataSetNFCe* h = ds_.FindDataSet("H");
+    h->First();
+    for (int i = 1; i < c.item; ++i) h->Next();
+    for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
+    EXPECT_EQ(Rodar(pl_009n), c.falha);
+  }
+  // A zero ST amount (any writing) is no amount; without CEST the item then passes GN23.10.
+  Salvo(pl_009n);
+  ds_.FindDataSet("H")->Next();
+  Mudar("vICMSST_N23", "0,00");
+  Mudar("CEST_I05c", "");
+  EXPECT_EQ(Rodar(pl_009n), "");
+}
+
 TEST_F(NFCeRules, EmissionTimesAreWholeDateTimesWithTheDocumentsOwnOffset) {
   Salvo(pl_009n);
   struct Caso {
@@ -379,7 +428,7 @@ TEST_F(NFCeRules, ExceptionFormsAreReadAsWholeNames) {
   // Skipping the rule the document breaks lets the run pass.
   Mudar("tpNF_B11", "0");
   EXPECT_EQ(Rodar(pl_009n).substr(0, 7), "[GB11]:");
-  EXPECT_EQ(Rodar(pl_009n, "GB11 " + SoAsRegistradas(vm60)), "");
+  EXPECT_EQ(Rodar(pl_009n, "GB11 GI08.1 " + SoAsRegistradas(vm60)), "");
 }
 
 TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
