@@ -1,7 +1,9 @@
-// The tour's step of the NFC-e: a counter sale of the demo company typed into a consumer invoice
-// (package pl_009o) through the document set's verbs, its QR code for the homologation
-// environment, signed with a throw-away certificate, checked against the shipped 4.00 schema and
-// written into the output folder.
+// The tour's step of the NFC-e: a counter sale of the demo company, issued now, typed into a
+// consumer invoice (package pl_009o) through the document set's verbs, its QR code for the
+// homologation environment, checked by the rules of manual 6.0 (and a copy an hour ahead refused),
+// signed with a throw-away certificate, checked against the shipped 4.00 schema and written into
+// the output folder.
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,8 @@
 #include "fiscalkit/foundation/QrCode.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfce/NFCeRules.h"
 #include "fiscalkit/nfce/TvizNFCeDataSets.h"
 #include "host/DemoCamadas.h"
 #include "platform/crypto/TestCertificates.h"
@@ -23,13 +27,25 @@ namespace host {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The time of day in Mato Grosso do Sul (-04:00) of now plus aSegundos, as the layout writes it.
+std::string DataHoraMS(long aSegundos) {
+  const std::time_t t = std::time(nullptr) + aSegundos - 4 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S-04:00", &tm);
+  return texto;
+}
+}  // namespace
+
 void DemoCamadas::NFCe() {
   using namespace vizNFCeUtils;
   const TVersaoEsquema versao = pl_009o;
   if (dados_.materiais.empty()) throw std::runtime_error("sem materiais no banco do ERP");
   const Material& item = dados_.materiais.front();
   const std::string cUF = vizCodes::CodigoUF(dados_.empresaUf);
-  const std::string dhEmi = "2026-11-06T10:30:00-04:00", numero = std::to_string(dados_.nota), cNF = "51005";
+  const std::string dhEmi = DataHoraMS(0), numero = std::to_string(dados_.nota), cNF = "51005";
   // The QR code names the key, which the fields give: it is composed here as the document will be.
   const std::string chave =
       MontarChaveNFe(dhEmi, cUF, dados_.empresaCnpj, "65", "1", numero, "1", cNF);
@@ -56,7 +72,8 @@ void DemoCamadas::NFCe() {
       {"urlChave_ZX03", "https://www.dfe.ms.gov.br/nfce/consulta"}};
   const std::vector<std::pair<std::string, std::string>> produto = {
       {"nItem_H02", "1"}, {"cProd_I02", std::to_string(item.codigo)}, {"cEAN_I03", "SEM GTIN"},
-      {"xProd_I04", item.descricao}, {"NCM_I05", "02013000"}, {"CFOP_I08", "5102"}, {"uCom_I09", item.unidade},
+      // In the homologation environment the first item carries this description.
+      {"xProd_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"}, {"NCM_I05", "02013000"}, {"CFOP_I08", "5102"}, {"uCom_I09", item.unidade},
       {"qCom_I10", "1.2500"}, {"vUnCom_I10a", "29.98"}, {"vProd_I11", "37.48"}, {"cEANTrib_I12", "SEM GTIN"},
       {"uTrib_I13", item.unidade}, {"qTrib_I14", "1.2500"}, {"vUnTrib_I14a", "29.98"}, {"indTot_I17b", "1"},
       {"orig_N11", "0"}, {"CST_N12", "00"}, {"modBC_N13", "3"}, {"vBC_N15", "37.48"}, {"pICMS_N16", "17.00"},
@@ -65,6 +82,8 @@ void DemoCamadas::NFCe() {
   vizNFCeModel::TvizNFCeDataSets ds;
   ds.SetVersaoEsquema(versao);
   ds.SetXMLDicionario(vizNFCeModel::ArquivoDicionarioNFCe(vizPaths::HostDir() + "templates/NFCe", versao));
+  // The rules' failures are logged in out/LogErro/nfce_exception.log.
+  fs::create_directories(fs::path(out_) / "LogErro");
   ds.SetDiretorioLogErro((fs::path(out_) / "LogErro").string());
   ds.Incluir();
   for (const auto& [campo, valor] : campos) ds.Campo(campo)->SetAsString(valor);
@@ -79,7 +98,28 @@ void DemoCamadas::NFCe() {
   if (ds.LoteNFCe().size() != 1) throw std::runtime_error("o cupom não entrou no lote");
   const std::string documento = ds.LoteNFCe().front();
   if (ExtrairChaveNFe(documento) != chave) throw std::runtime_error("a chave do cupom não é a do QR code");
-  Linha("  cupom " + numero + " digitado pelos verbos (pl_009o): chave " + chave + ", QR code de homologação");
+  Linha("  cupom " + numero + " de " + item.descricao + " digitado pelos verbos (pl_009o): chave " + chave +
+        ", QR code de homologação");
+
+  // The rules of manual 6.0 (list 4): the coupon passes; a copy issued an hour ahead is refused.
+  vizNFCeModel::TvizControllerRulesNFCe regras;
+  regras.NFCeDataSet = &ds.Ativo();
+  regras.VersaoEsquema = versao;
+  regras.AplicarRegras();
+  Linha("  aprovado nas " + std::to_string(vizNFCeModel::ListaRegrasNFCe(vm60).size()) +
+        " regras de validação do manual 6.0");
+  auto* dhEmiCampo = ds.Campo("dhEmi_B09");
+  dhEmiCampo->DataSet()->Edit();
+  dhEmiCampo->SetAsString(DataHoraMS(3600));
+  dhEmiCampo->DataSet()->Post();
+  try {
+    regras.AplicarRegras();
+    throw std::runtime_error("a cópia emitida uma hora à frente não foi recusada");
+  } catch (const vizNFCe::EvizNFCeRuleException& e) {
+    std::string m = e.Message();
+    for (std::size_t p; (p = m.find("\r\n")) != std::string::npos;) m.replace(p, 2, " ");
+    Linha("  a cópia com emissão uma hora à frente: recusada - " + m);
+  }
 
   crypto::TestCertificateMaker ac("Korda AC de Teste");
   crypto::TestCertificateRequest pedido;

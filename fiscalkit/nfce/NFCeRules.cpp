@@ -139,7 +139,8 @@ long long TvizNFCeRule::DiasDesdeInicioDoDia(const std::string& aDataHora) const
 const std::vector<TRegistroRegraNFCe>& RegistrosRegrasNFCe() {
   static const std::vector<TRegistroRegraNFCe> k = [] {
     std::vector<TRegistroRegraNFCe> r;
-    for (auto&& parte : {regras::RegistrosIdentificacao(), regras::RegistrosDestinatario(), regras::RegistrosItens()})
+    for (auto&& parte : {regras::RegistrosIdentificacao(), regras::RegistrosDestinatario(), regras::RegistrosItens(),
+                         regras::RegistrosTotais()})
       r.insert(r.end(), parte.begin(), parte.end());
     return r;
   }();
@@ -219,6 +220,23 @@ const std::vector<std::string>& ListaRegrasNFCe(TVersaoManual aVersao) {
 // ---------------------------------------------------------------------------------------------
 // The controller
 
+namespace {
+// The registration of each name of the list (none where a name has none).
+std::vector<const TRegistroRegraNFCe*> Resolver(TVersaoManual aVersao) {
+  std::vector<const TRegistroRegraNFCe*> r;
+  for (const std::string& nome : ListaRegrasNFCe(aVersao)) {
+    const TRegistroRegraNFCe* achado = nullptr;
+    for (const auto& reg : RegistrosRegrasNFCe())
+      if (nome == reg.Nome && (reg.Listas & (1u << static_cast<int>(aVersao)))) {
+        achado = &reg;
+        break;
+      }
+    r.push_back(achado);
+  }
+  return r;
+}
+}  // namespace
+
 bool TvizControllerRulesNFCe::Ignorada(const std::string& aNome) const {
   // The names are read whole, separated by commas, semicolons or blanks; "only:" (any letter case)
   // followed by names runs those alone.
@@ -259,21 +277,20 @@ void TvizControllerRulesNFCe::AplicarRegras() {
     std::vector<std::unique_ptr<TvizNFCeRule>>& r;
     ~Limpar() { r.clear(); }
   } limpar{regras_};
-  const auto& registros = RegistrosRegrasNFCe();
-  for (const std::string& nome : ListaRegrasNFCe(versao)) {
+  // Each list's registrations, found once for the process.
+  static const std::vector<const TRegistroRegraNFCe*> kResolvidas[4] = {Resolver(vm50), Resolver(vm50a),
+                                                                       Resolver(vm50b), Resolver(vm60)};
+  const auto& nomes = ListaRegrasNFCe(versao);
+  for (std::size_t i = 0; i < nomes.size(); ++i) {
+    const std::string& nome = nomes[i];
     if (Ignorada(nome)) continue;
-    const TRegistroRegraNFCe* reg = nullptr;
-    for (const auto& r : registros)
-      if (nome == r.Nome && (r.Listas & (1u << lista))) {
-        reg = &r;
-        break;
-      }
+    const TRegistroRegraNFCe* reg = kResolvidas[lista][i];
     if (!reg)
       throw EvizNFCeRuleException::CreateFmt("Regra %s sem verificação registrada.", {nome},
                                              NFCeDataSet ? NFCeDataSet->DiretorioLogErro : std::string());
     std::string mensagem;
-    for (int i = lista; i >= 0 && mensagem.empty(); --i) mensagem = reg->Mensagens[i] ? reg->Mensagens[i] : "";
-    for (int i = 0; i < 4 && mensagem.empty(); ++i) mensagem = reg->Mensagens[i] ? reg->Mensagens[i] : "";
+    for (int k = lista; k >= 0 && mensagem.empty(); --k) mensagem = reg->Mensagens[k] ? reg->Mensagens[k] : "";
+    for (int k = 0; k < 4 && mensagem.empty(); ++k) mensagem = reg->Mensagens[k] ? reg->Mensagens[k] : "";
     std::unique_ptr<TvizNFCeRule> regra =
         reg->PorItem ? std::make_unique<TvizNFCeTemplateItem>(nome, reg->Campo, reg->Codigo, mensagem, versao)
                      : std::make_unique<TvizNFCeRule>(nome, reg->Campo, reg->Codigo, mensagem, versao);

@@ -29,5 +29,6 @@ vizGov::TvizGovUtils& Utils();
 std::vector<TRegistroRegraNFCe> RegistrosIdentificacao();
 std::vector<TRegistroRegraNFCe> RegistrosDestinatario();
 std::vector<TRegistroRegraNFCe> RegistrosItens();
+std::vector<TRegistroRegraNFCe> RegistrosTotais();
 
 }  // namespace vizNFCeModel::regras

@@ -1,6 +1,6 @@
 #include "fiscalkit/nfce/TvizNFCeDataSets.h"
 
-#include <mutex>
+#include "fiscalkit/nfce/NFCeRules.h"
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -10,20 +10,12 @@ namespace vizNFCeModel {
 using namespace vizNFCe;
 using namespace vizNFCeUtils;
 
-namespace {
-std::mutex& RegrasMutex() {
-  static std::mutex m;
-  return m;
-}
-TRegrasNFCe& RegrasPadrao() {
-  static TRegrasNFCe r;
-  return r;
-}
-}  // namespace
-
-void DefinirRegrasNFCe(TRegrasNFCe aRegras) {
-  std::lock_guard<std::mutex> lock(RegrasMutex());
-  RegrasPadrao() = std::move(aRegras);
+void AplicarRegrasNFCe(TvizNFCeDataSets& aSet) {
+  TvizControllerRulesNFCe controle;
+  controle.NFCeDataSet = &aSet.Ativo();
+  controle.ExcecoesDeRegras = aSet.ExcecoesDeRegras;
+  controle.VersaoEsquema = aSet.VersaoEsquema();
+  controle.AplicarRegras();
 }
 
 std::string ArquivoDicionarioNFCe(const std::string& aPasta, TVersaoEsquema aVersao) {
@@ -34,10 +26,7 @@ std::string ArquivoDicionarioNFCe(const std::string& aPasta, TVersaoEsquema aVer
   return pasta + "NFCeDataSets.xml";
 }
 
-TvizNFCeDataSets::TvizNFCeDataSets() : ativo_(CriarPacoteNFCe(pl_009g)) {
-  std::lock_guard<std::mutex> lock(RegrasMutex());
-  Regras = RegrasPadrao();
-}
+TvizNFCeDataSets::TvizNFCeDataSets() : Regras(AplicarRegrasNFCe), ativo_(CriarPacoteNFCe(pl_009g)) {}
 
 TvizNFCeDataSets::~TvizNFCeDataSets() = default;
 
@@ -96,7 +85,13 @@ void TvizNFCeDataSets::Salvar() {
   Ativo().Salvar();
   if ((ValidaRegrasNegocioViz || ValidaRegrasNegocio) && Regras) {
     ativo_->SetDiretorioLogErro(diretorioLogErro_);
-    Regras(*this);
+    try {
+      Regras(*this);
+    } catch (...) {
+      // A document the rules refuse does not stay in the batch.
+      ativo_->LoteNFCe.pop_back();
+      throw;
+    }
   }
 }
 

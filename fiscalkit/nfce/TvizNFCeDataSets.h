@@ -42,7 +42,8 @@ class TvizNFCeDataSets {
   bool ValidaRegrasNegocioViz = false;
   // Rule codes to skip, handed to the rules as they are.
   std::string ExcecoesDeRegras;
-  // The rules run after a save; by default the process-wide ones (see DefinirRegrasNFCe).
+  // The rules run after a save; by default the NFC-e rules of the package's manual version
+  // (AplicarRegrasNFCe).
   TRegrasNFCe Regras;
 
   // The document object in force (raises when a bad version left none).
@@ -63,7 +64,8 @@ class TvizNFCeDataSets {
   void SalvarCobranca() { Ativo().SalvarCobranca(); }
   void IncluirPart(const std::string& aPartXml) { Ativo().IncluirPart(aPartXml); }
   void SalvarPart(const std::string& aPartXml) { Ativo().SalvarPart(aPartXml); }
-  // Saves the document, then runs the rules when a switch is on (not after a failed save).
+  // Saves the document, then runs the rules when a switch is on (once, and not after a failed
+  // save); a document they refuse is taken out of LoteNFCe again and the failure reaches the caller.
   void Salvar();
   void Cancelar() { Ativo().Cancelar(); }
 
@@ -78,8 +80,9 @@ class TvizNFCeDataSets {
   std::string diretorioLogErro_;
 };
 
-// The rules every new document set runs after a save (none until the rules are installed).
-void DefinirRegrasNFCe(TRegrasNFCe aRegras);
+// The NFC-e rules of the set's package on its saved document (TvizControllerRulesNFCe): the first
+// failing rule raises EvizNFCeRuleException.
+void AplicarRegrasNFCe(TvizNFCeDataSets& aSet);
 
 // The dictionary of the package's family in the templates folder: "NFCeDataSets_pl006n.xml" up
 // to pl_007a, "NFCeDataSets_pl008a.xml" up to pl_008i1, "NFCeDataSets.xml" from pl_009 on.

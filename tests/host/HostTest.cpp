@@ -251,7 +251,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files,
             (std::set<std::string>{
-                "korda.db", "nfe/" + chave + "-nfe.xml", "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
+                "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
+                "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
@@ -264,6 +265,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_TRUE(crypto::VerifyXmlSignature(cupom).valid);
   EXPECT_EQ(Tag(cupom, "ide", "mod"), "65");
   EXPECT_EQ(Tag(cupom, "emit", "CNPJ"), "12345678000195");
+  EXPECT_NE(r.out.find("aprovado nas 161 regras"), std::string::npos) << r.out;
+  EXPECT_NE(Slurp(out / "LogErro" / "nfce_exception.log").find("[GB09.1]: 703"), std::string::npos);
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));

@@ -2,7 +2,7 @@
 // A small consumer invoice typed through the NFC-e document set's verbs, in the field names of the
 // schema package in force: an issuer with "&" and "<" in its name, an identified consumer without
 // address, two items (CST 00 with PIS/COFINS 01, CST 60 with PIS/COFINS 04), a card payment and a
-// cash one, additional information and, from pl_008g on, the QR code.
+// cash one (from pl_009 with change), additional information and, from pl_008g on, the QR code.
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,9 +107,15 @@ inline Linhas Cupom(TVersaoEsquema v, int aItens = 2, const std::string& aNumero
     }
     l.push_back({"SALVARITEM", ""});
   }
-  const std::string total = std::to_string(30 * aItens) + ".00";
-  l.insert(l.end(), {{"vBC_W03", "30.00"},
-                     {"vICMS_W04", "5.40"},
+  // Amounts in cents written as the layout writes them; the odd items are the ICMS 00 ones.
+  auto reais = [](long centavos) {
+    const std::string cents = std::to_string(centavos % 100);
+    return std::to_string(centavos / 100) + "." + (cents.size() < 2 ? "0" + cents : cents);
+  };
+  const long tributados = (aItens + 1) / 2;
+  const std::string total = reais(3000L * aItens);
+  l.insert(l.end(), {{"vBC_W03", reais(3000 * tributados)},
+                     {"vICMS_W04", reais(540 * tributados)},
                      {"vBCST_W05", "0.00"},
                      {"vST_W06", "0.00"},
                      {"vProd_W07", total},
@@ -118,8 +124,8 @@ inline Linhas Cupom(TVersaoEsquema v, int aItens = 2, const std::string& aNumero
                      {"vDesc_W10", "0.00"},
                      {"vII_W11", "0.00"},
                      {"vIPI_W12", "0.00"},
-                     {"vPIS_W13", "0.50"},
-                     {"vCOFINS_W14", "2.28"},
+                     {"vPIS_W13", reais(50 * tributados)},
+                     {"vCOFINS_W14", reais(228 * tributados)},
                      {"vOutro_W15", "0.00"},
                      {"vNF_W16", total},
                      {"modFrete_X02", "9"},
@@ -144,7 +150,7 @@ inline Linhas Cupom(TVersaoEsquema v, int aItens = 2, const std::string& aNumero
                      {"SALVARPARTE", "YA"},
                      {"INCLUIRPARTE", "YA"},
                      {"tPag_YA02", "01"},
-                     {"vPag_YA03", std::to_string(30 * aItens - 20 + 10) + ".00"},
+                     {"vPag_YA03", std::to_string(30 * aItens - 20 + (c ? 10 : 0)) + ".00"},
                      {"SALVARPARTE", "YA"}});
   if (c) l.push_back({"vTroco_YA09", "10.00"});
   if (v >= pl_008g) l.push_back({"qrCode_ZX02", aQrCode});

@@ -31,18 +31,6 @@ struct Relogio {
   ~Relogio() { DefinirRelogioRegrasNFCe({}); }
 };
 
-// The names of the rules whose checks are registered for the list, as "only:" text.
-std::string SoAsRegistradas(TVersaoManual v) {
-  std::string s = "only:";
-  for (const auto& nome : ListaRegrasNFCe(v))
-    for (const auto& r : RegistrosRegrasNFCe())
-      if (nome == r.Nome && (r.Listas & (1u << static_cast<int>(v)))) {
-        s += nome + ",";
-        break;
-      }
-  return s;
-}
-
 class NFCeRules : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +67,7 @@ class NFCeRules : public ::testing::Test {
     TvizControllerRulesNFCe c;
     c.NFCeDataSet = &ds_.Ativo();
     c.VersaoEsquema = v;
-    c.ExcecoesDeRegras = aExcecoes.empty() ? SoAsRegistradas(VersaoEsquemaToVersaoManual(v)) : aExcecoes;
+    c.ExcecoesDeRegras = aExcecoes;
     try {
       c.AplicarRegras();
     } catch (const vizNFCe::EvizNFCeRuleException& e) {
@@ -123,7 +111,14 @@ TEST(NFCeRuleLists, FourListsInTheirOrderWithTheirCountsByManualVersion) {
   EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_008c), vm50a);
   EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_008g), vm50b);
   EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_009o), vm60);
-  // Every registration names a rule of each list it claims.
+  // Every name of a list has its registration there, and every registration names a rule of each
+  // list it claims.
+  for (int i = 0; i < 4; ++i)
+    for (const auto& nome : ListaRegrasNFCe(static_cast<TVersaoManual>(i))) {
+      int n = 0;
+      for (const auto& r : RegistrosRegrasNFCe()) n += nome == r.Nome && (r.Listas & (1u << i));
+      EXPECT_EQ(n, 1) << nome << " list " << i + 1;
+    }
   for (const auto& r : RegistrosRegrasNFCe())
     for (int i = 0; i < 4; ++i)
       if (r.Listas & (1u << i)) {
@@ -354,7 +349,7 @@ TEST_F(NFCeRules, ItemRulesFailAtTheFirstItemThatBreaksThem) {
        "[GN28.2]: 627 - Rejeição: O valor do ICMS desonerado deve ser informado.\r\nVerifique o Campo: "
        "motDesICMS_N28"},
       {2,
-       {{"vICMSST_N23", "1.00"}, {"CEST_I05c", ""}},
+       {{"vICMSST_N23", "1.00"}, {"CEST_I05c", ""}, {"vST_W06", "1.00"}},
        "[GN23.10]: 806 - Rejeição: Operação com ICMS-ST sem informação do CEST.\r\nVerifique o Campo: vICMSST_N23"},
   };
   for (const auto& c : casos) {
@@ -428,7 +423,27 @@ TEST_F(NFCeRules, ExceptionFormsAreReadAsWholeNames) {
   // Skipping the rule the document breaks lets the run pass.
   Mudar("tpNF_B11", "0");
   EXPECT_EQ(Rodar(pl_009n).substr(0, 7), "[GB11]:");
-  EXPECT_EQ(Rodar(pl_009n, "GB11 GI08.1 " + SoAsRegistradas(vm60)), "");
+  EXPECT_EQ(Rodar(pl_009n, "GB11 GI08.1"), "");
+}
+
+TEST_F(NFCeRules, TheSaveRunsTheRulesAndARefusedDocumentLeavesTheBatch) {
+  Relogio relogio(kEmissao + 60);
+  ds_.SetVersaoEsquema(pl_009n);
+  ds_.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, pl_009n));
+  ds_.SetDiretorioLogErro(dir_.string());
+  ds_.ValidaRegrasNegocio = true;
+  ds_.ExcecoesDeRegras = "GE04 GI04_1";  // the coupon's names are not the homologation ones
+  nfce_fixture::Tipar(ds_, nfce_fixture::Cupom(pl_009n, 2));
+  EXPECT_EQ(ds_.LoteNFCe().size(), 1u);
+  auto entrada = nfce_fixture::Cupom(pl_009n, 2, "1002");
+  entrada.insert(entrada.end() - 1, {"tpNF_B11", "0"});
+  try {
+    nfce_fixture::Tipar(ds_, entrada);
+    ADD_FAILURE() << "an entry NFC-e passed the rules";
+  } catch (const vizNFCe::EvizNFCeRuleException& e) {
+    EXPECT_EQ(e.Message(), "[GB11]: 706 - Rejeição: NFC-e para operação de entrada.\r\nVerifique o Campo: tpNF_B11");
+  }
+  EXPECT_EQ(ds_.LoteNFCe().size(), 1u);
 }
 
 TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
@@ -445,15 +460,5 @@ TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
   c.NFCeDataSet = &ds_.Ativo();
   c.VersaoEsquema = static_cast<TVersaoEsquema>(pl_009o + 1);
   EXPECT_THROW(c.AplicarRegras(), vizNFCe::EvizNFCeVersaoManualException);
-  // A name of the list whose check is not built is refused, never passed.
-  c.VersaoEsquema = pl_009n;
-  c.ExcecoesDeRegras = "";
-  Relogio relogio(kEmissao);
-  try {
-    c.AplicarRegras();
-    ADD_FAILURE();
-  } catch (const vizNFCe::EvizNFCeRuleException& e) {
-    EXPECT_NE(e.Message().find("sem verificação registrada"), std::string::npos) << e.Message();
-  }
   EXPECT_EQ(c.RegrasVivas(), 0u);
 }
