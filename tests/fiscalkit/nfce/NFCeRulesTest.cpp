@@ -369,6 +369,67 @@ TEST_F(NFCeRules, ItemRulesFailAtTheFirstItemThatBreaksThem) {
   EXPECT_EQ(Rodar(pl_009n), "");
 }
 
+TEST_F(NFCeRules, TotalsPaymentsTransportAndExportFailOnTheirOwnMutation) {
+  Relogio relogio(kEmissao + 60);
+  struct Caso {
+    TVersaoEsquema v;
+    std::vector<std::pair<std::string, std::string>> mudar;
+    std::string inicio;  // the start of the first failure ("" passes)
+  } casos[] = {
+      {pl_009n, {{"vBC_W03", "30.40"}}, ""},
+      {pl_009n, {{"vBC_W03", "30.60"}}, "[GW03]: 531 - "},
+      // List 4 compares the document total exactly; lists 1 to 3 within 0.50.
+      {pl_009n, {{"vNF_W16", "60.01"}, {"vPag_YA03", "50.01"}}, "[GW16]: 610 - "},
+      {pl_008i, {{"vNF_W16", "60.01"}, {"vPag_YA03", "40.01"}}, ""},
+      {pl_009n, {{"vNF_W16", "200000.01"}}, "[GW16_30]: 780 - "},
+      {pl_009n, {{"modFrete_X02", "0"}}, "[GX02]: 753 - "},
+      {pl_009n, {{"xNome_X06", "Transportadora"}}, "[GX03]: 754 - "},
+      {pl_009n, {{"vServ_X12", "10.00"}}, "[GX11]: 755 - "},
+      {pl_009n, {{"placa_X19", "ABC1234"}}, "[GX18]: 756 - "},
+      {pl_009n, {{"vagao_X25a", "V1"}}, "[GX25a]: 758 - "},
+      {pl_009n, {{"nFat_Y03", "1"}}, "[GY01]: 760 - "},
+      {pl_009n, {{"xPed_ZB03", "P1"}}, "[GZB01]: 762 - "},
+      {pl_009n, {{"UFSaidaPais_ZA02", "SP"}}, "[GZA01_41]: 814 - "},
+      {pl_008i, {{"UFSaidaPais_ZA02", "SP"}}, "[GZA01_30]: 814 - "},
+      {pl_009n, {{"tPag_YA02", "14"}}, "[YA02-10]: 857 - "},
+      // Payments: 20.00 + 50.00 against 60.00 with 10.00 of change.
+      {pl_009n, {{"vTroco_YA09", "9.00"}}, "[YA09_10]: 869 - "},
+      {pl_009n, {{"vTroco_YA09", "0.00"}}, "[YA03_20]: 866 - "},
+      {pl_009n, {{"vPag_YA03", "39.97"}, {"vTroco_YA09", ""}}, "[YA03_10]: 865 - "},
+      {pl_009n, {{"vPag_YA03", "39.99"}, {"vTroco_YA09", ""}}, ""},
+      {pl_009n, {{"vFCP_W04h", "0.01"}}, "[W04b_10]: 861 - "},
+      {pl_009n, {{"vICMSDeson_W04a", "0.60"}}, "[GW04a_10]: 795 - "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(VersaoEsquemaToStr(c.v) + " " + c.mudar.front().first + "=" + c.mudar.front().second);
+    Salvo(c.v);
+    for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
+    EXPECT_EQ(Rodar(c.v).substr(0, c.inicio.size() + (c.inicio.empty() ? 1 : 0)), c.inicio);
+  }
+  // Sums in decimal: 0.10 and 0.20 of FCP make exactly 0.30.
+  Salvo(pl_009n);
+  TXmlDataSetNFCe* h = ds_.FindDataSet("H");
+  h->First();
+  Mudar("vFCP_N17c", "0.10");
+  h->Next();
+  Mudar("vFCP_N17c", "0.20");
+  Mudar("vFCP_W04h", "0.30");
+  EXPECT_EQ(Rodar(pl_009n), "");
+  // The relief of every item is summed, not only of the item in view.
+  Mudar("vICMSDeson_N28a", "0.40");
+  h->First();
+  Mudar("vICMSDeson_N28a", "0.40");
+  Mudar("vICMSDeson_W04a", "0.80");
+  Mudar("vNF_W16", "59.20");
+  Mudar("vPag_YA03", "49.20");
+  EXPECT_EQ(Rodar(pl_009n, "GN28.2"), "");
+  // An export CFOP without the place of shipment: the rule's rejection under the package's names.
+  Salvo(pl_009n);
+  ds_.FindDataSet("H")->First();
+  Mudar("CFOP_I08", "7102");
+  EXPECT_EQ(Rodar(pl_009n).substr(0, 16), "[GI08.8]: 526 - ");
+}
+
 TEST_F(NFCeRules, EmissionTimesAreWholeDateTimesWithTheDocumentsOwnOffset) {
   Salvo(pl_009n);
   struct Caso {
