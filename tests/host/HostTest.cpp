@@ -224,10 +224,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files;
+  std::vector<std::string> cupons;
   int autorizadas = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
+    if (rel.rfind("nfce/", 0) == 0) {
+      cupons.push_back(rel);
+      continue;
+    }
     if (rel.rfind("nfe-homologacao/", 0) == 0) {
       if (rel.rfind("nfe-homologacao/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
@@ -246,13 +251,24 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files,
             (std::set<std::string>{
-                "korda.db", "nfe/" + chave + "-nfe.xml", "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
+                "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
+                "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
                 "ex_impressao_certificado_sanitario_marquelnorte.pdf",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.txt",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.pdf"}));
+
+  // One NFC-e, named by its key, signed: the counter sale of the same company.
+  ASSERT_EQ(cupons.size(), 1u);
+  EXPECT_EQ(cupons[0].size(), std::string("nfce/-nfce.xml").size() + 44) << cupons[0];
+  const std::string cupom = Slurp(out / cupons[0]);
+  EXPECT_TRUE(crypto::VerifyXmlSignature(cupom).valid);
+  EXPECT_EQ(Tag(cupom, "ide", "mod"), "65");
+  EXPECT_EQ(Tag(cupom, "emit", "CNPJ"), "12345678000195");
+  EXPECT_NE(r.out.find("aprovado nas 161 regras"), std::string::npos) << r.out;
+  EXPECT_NE(Slurp(out / "LogErro" / "nfce_exception.log").find("[GB09.1]: 703"), std::string::npos);
 
   // The NF-e is invoice 1005 of the database: its key, date, company and customer; signed and valid.
   const std::string nfe = Slurp(out / "nfe" / (chave + "-nfe.xml"));

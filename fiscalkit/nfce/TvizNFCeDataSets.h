@@ -1,0 +1,91 @@
+#pragma once
+// The NFC-e document set: the one object through which the component types consumer invoices. It
+// holds the document dataset of the schema package in force (created anew when the package
+// changes), loads the dictionary into it, forwards the typing verbs, finds groups and fields (by
+// name, or by group and position), and runs the NFC-e rules after a document is saved when asked.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fiscalkit/nfce/NFCePackages.h"
+
+namespace vizNFCeModel {
+
+class TvizNFCeDataSets;
+
+// What runs after a saved document when a rule switch is on (the document set is handed over).
+using TRegrasNFCe = std::function<void(TvizNFCeDataSets&)>;
+
+class TvizNFCeDataSets {
+ public:
+  TvizNFCeDataSets();
+  ~TvizNFCeDataSets();
+  TvizNFCeDataSets(const TvizNFCeDataSets&) = delete;
+  TvizNFCeDataSets& operator=(const TvizNFCeDataSets&) = delete;
+
+  // The schema package. Writing it (even with the same value) drops the document object, with what
+  // was typed and the batch, and creates the package's class without dictionary or log folder;
+  // a value past pl_009o raises EvizNFCeVersaoEsquemaInvalidaException and leaves none.
+  vizNFCeUtils::TVersaoEsquema VersaoEsquema() const { return versao_; }
+  void SetVersaoEsquema(vizNFCeUtils::TVersaoEsquema aVersao);
+  // The dictionary file: writing it recreates the document object of the package in force and
+  // loads the file into it (set DiretorioLogErro after it).
+  const std::string& XMLDicionario() const;
+  void SetXMLDicionario(const std::string& aPath);
+  // The error-log folder, handed to the document object (made absolute there).
+  const std::string& DiretorioLogErro() const { return diretorioLogErro_; }
+  void SetDiretorioLogErro(const std::string& aDir);
+
+  // Run the rules after Salvar (either switch; they run once when both are on).
+  bool ValidaRegrasNegocio = false;
+  bool ValidaRegrasNegocioViz = false;
+  // Rule codes to skip, handed to the rules as they are.
+  std::string ExcecoesDeRegras;
+  // The rules run after a save; by default the NFC-e rules of the package's manual version
+  // (AplicarRegrasNFCe).
+  TRegrasNFCe Regras;
+
+  // The document object in force (raises when a bad version left none).
+  TvizNFCeCustomDataSet& Ativo() const;
+  TXmlDataSetNFCe* FindDataSet(const std::string& aName) const { return Ativo().FindDataSet(aName); }
+  TvizNFCeXMLField* Campo(const std::string& aNome) const { return Ativo().Campo(aNome); }
+  // The field whose "rec" lists aGrupo=aPosicao (any letter case).
+  TvizNFCeXMLField* Campo(const std::string& aGrupo, int aPosicao) const;
+  // A group by its property name (A .. Z, YA, YA01): none while no dictionary is set.
+  TXmlDataSetNFCe* Grupo(const std::string& aNome) const;
+  const std::vector<std::unique_ptr<TXmlDataSetNFCe>>& ListDataSets() const { return Ativo().ListDataSets(); }
+
+  // The typing verbs.
+  void Incluir() { Ativo().Incluir(); }
+  void IncluirItem() { Ativo().IncluirItem(); }
+  void SalvarItem() { Ativo().SalvarItem(); }
+  void IncluirCobranca() { Ativo().IncluirCobranca(); }
+  void SalvarCobranca() { Ativo().SalvarCobranca(); }
+  void IncluirPart(const std::string& aPartXml) { Ativo().IncluirPart(aPartXml); }
+  void SalvarPart(const std::string& aPartXml) { Ativo().SalvarPart(aPartXml); }
+  // Saves the document, then runs the rules when a switch is on (once, and not after a failed
+  // save); a document they refuse is taken out of LoteNFCe again and the failure reaches the caller.
+  void Salvar();
+  void Cancelar() { Ativo().Cancelar(); }
+
+  // The saved documents, in saving order.
+  std::vector<std::string>& LoteNFCe() { return Ativo().LoteNFCe; }
+  TDataSetState State() const { return Ativo().State(); }
+  TDataSetState StateItem() const { return Ativo().StateItem(); }
+
+ private:
+  std::unique_ptr<TvizNFCeCustomDataSet> ativo_;
+  vizNFCeUtils::TVersaoEsquema versao_ = vizNFCeUtils::pl_006n;
+  std::string diretorioLogErro_;
+};
+
+// The NFC-e rules of the set's package on its saved document (TvizControllerRulesNFCe): the first
+// failing rule raises EvizNFCeRuleException.
+void AplicarRegrasNFCe(TvizNFCeDataSets& aSet);
+
+// The dictionary of the package's family in the templates folder: "NFCeDataSets_pl006n.xml" up
+// to pl_007a, "NFCeDataSets_pl008a.xml" up to pl_008i1, "NFCeDataSets.xml" from pl_009 on.
+std::string ArquivoDicionarioNFCe(const std::string& aPasta, vizNFCeUtils::TVersaoEsquema aVersao);
+
+}  // namespace vizNFCeModel

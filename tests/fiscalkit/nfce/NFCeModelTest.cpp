@@ -1,0 +1,423 @@
+// The NFC-e document model: the same coupon typed under each schema package against reviewed
+// golden texts, signed documents against the official schemas and xmlsec1, and the writers' and
+// verbs' edge cases.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "NFCeFixture.h"
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/QrCode.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/SchemaValidator.h"
+#include "tests/support/Command.h"
+
+using namespace vizNFCeModel;
+using namespace vizNFCeUtils;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDados = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data/";
+const std::string kGolden = std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfce/golden/";
+const std::string kSchemas = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4/";
+
+std::string Ler(const std::string& aPath) {
+  std::ifstream in(aPath, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh folder under the system's temporary one, removed at the end of the test.
+struct Pasta {
+  fs::path p;
+  Pasta() {
+    p = fs::temp_directory_path() /
+        ("nfce_model_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+  }
+  ~Pasta() { fs::remove_all(p); }
+};
+
+// A document set of the package with its family's dictionary and a log folder.
+void Preparar(TvizNFCeDataSets& ds, TVersaoEsquema v, const std::string& aLog) {
+  ds.SetVersaoEsquema(v);
+  ds.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, v));
+  ds.SetDiretorioLogErro(aLog);
+}
+
+// The coupon with field lines of item 1 (and document fields) changed or added before its save.
+nfce_fixture::Linhas Com(nfce_fixture::Linhas l, const nfce_fixture::Linhas& aItem,
+                         const nfce_fixture::Linhas& aDocumento = {}) {
+  auto it = l.begin();
+  while (it->first != "SALVARITEM") ++it;
+  l.insert(it, aItem.begin(), aItem.end());
+  l.insert(l.end() - 1, aDocumento.begin(), aDocumento.end());
+  return l;
+}
+
+// The infNFe text of one coupon typed under the package.
+std::string Escrever(TVersaoEsquema v, const nfce_fixture::Linhas& linhas, const std::string& aLog) {
+  TvizNFCeDataSets ds;
+  Preparar(ds, v, aLog);
+  nfce_fixture::Tipar(ds, linhas);
+  EXPECT_EQ(ds.LoteNFCe().size(), 1u);
+  return ds.LoteNFCe().empty() ? std::string() : ds.LoteNFCe()[0];
+}
+
+// The text between the first "<aTag" and its closing tag (both included), or empty.
+std::string Elemento(const std::string& aXml, const std::string& aTag, std::size_t aDe = 0) {
+  const auto a = aXml.find("<" + aTag + ">", aDe);
+  if (a == std::string::npos) return {};
+  const auto b = aXml.find("</" + aTag + ">", a);
+  return aXml.substr(a, b + aTag.size() + 3 - a);
+}
+
+}  // namespace
+
+TEST(NFCeModel, TheCouponOfEachPackageEqualsItsReviewedGoldenText) {
+  Pasta d;
+  struct Caso {
+    TVersaoEsquema v;
+    const char* golden;
+  } casos[] = {{pl_006n, "pl_006n"}, {pl_007a, "pl_007a"}, {pl_008a, "pl_008a"}, {pl_008c, "pl_008a"},
+               {pl_008g, "pl_008g"}, {pl_008h, "pl_008h"}, {pl_008i, "pl_008h"}, {pl_008i1, "pl_008h"},
+               {pl_009, "pl_009"},   {pl_009g, "pl_009g"}, {pl_009k, "pl_009k"}, {pl_009m, "pl_009m"},
+               {pl_009n, "pl_009n"}, {pl_009o, "pl_009n"}};
+  const bool gravar = std::getenv("KORDA_NFCE_GRAVAR_GOLDEN") != nullptr;
+  for (const auto& c : casos) {
+    const std::string xml = Escrever(c.v, nfce_fixture::Cupom(c.v), d.p.string());
+    const std::string arquivo = kGolden + c.golden + ".xml";
+    if (gravar && VersaoEsquemaToStr(c.v) == c.golden) std::ofstream(arquivo, std::ios::binary) << xml << "\n";
+    EXPECT_EQ(xml + "\n", Ler(arquivo)) << VersaoEsquemaToStr(c.v);
+  }
+}
+
+TEST(NFCeModel, SignedDocumentsPassTheOfficialSchemaAndXmlsec1AndTheirKeysCheck) {
+  Pasta d;
+  auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  std::ofstream((d.p / "ca.pem").string()) << certs.ca.certificatePem;
+  struct Caso {
+    TVersaoEsquema v;
+    const char* esquema;
+  } casos[] = {{pl_008i, "nfe_v3.10.xsd"}, {pl_009n, "nfe_v4.00.xsd"}, {pl_009o, "nfe_v4.00.xsd"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(VersaoEsquemaToStr(c.v));
+    // The QR code of layout 2.00 for the key the fields give (as the component fills it).
+    const std::string chave = MontarChaveNFe("2026-12-18T10:00:00-03:00", "35", "11222333000181", "65", "1", "1001",
+                                             "1", "00000123");
+    // Layout 3.10 takes the QR code of layout 1.00 (emission date and digest value in hex).
+    const std::string qr =
+        c.v >= pl_009 ? MontarUrlQRCodeNFCeV2(chave, "2", "", "11222333000181", "", "60.00", "", "", "2",
+                                              "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode", "000001",
+                                              "CSC0123456789", "https://www.nfce.fazenda.sp.gov.br/qrcode", "1")
+                      : MontarUrlQRCodeNFCeV1(chave, "100", "12345678909", "11222333000181",
+                                              TextoParaHexa("2026-12-18T10:00:00-03:00"), "60.00", "5.40",
+                                              TextoParaHexa("Zm9vYmFyMDEyMzQ1Njc4OTAxMjM="), "2",
+                                              "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode", "000001",
+                                              "CSC0123456789", "https://www.nfce.fazenda.sp.gov.br/qrcode");
+    const std::string xml = Escrever(c.v, nfce_fixture::Cupom(c.v, 2, "1001", qr), d.p.string());
+    ASSERT_EQ(ExtrairChaveNFe(xml), chave);
+    EXPECT_TRUE(ValidarDigitoChaveNFe(chave, vm60));
+    if (c.v >= pl_009) {
+      // The hash is SHA-1 over "key|2|tpAmb|idCSC" followed by the CSC, in upper-case hex.
+      const auto h = test_support::RunCommand("printf '%s' '" + chave + "|2|2|1CSC0123456789' | sha1sum");
+      std::string hash = h.out.substr(0, 40);
+      for (char& ch : hash) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(qr, "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave + "|2|2|1|" + hash);
+      EXPECT_NE(xml.find("<infNFeSupl><qrCode>" + qr + "</qrCode><urlChave>"), std::string::npos);
+    }
+    const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + xml + "</NFe>";
+    const std::string assinada = crypto::SignXml(nfe, "infNFe", cert);
+    std::ofstream((d.p / "nfce.xml").string(), std::ios::binary) << assinada;
+    const auto lint = test_support::RunCommand("xmllint --noout --schema '" + kSchemas + c.esquema + "' '" +
+                                               (d.p / "nfce.xml").string() + "' 2>&1");
+    EXPECT_EQ(lint.rc, 0) << lint.out;
+    const auto r = test_support::RunCommand("xmlsec1 --verify --trusted-pem '" + (d.p / "ca.pem").string() +
+                                            "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe '" +
+                                            (d.p / "nfce.xml").string() + "' 2>&1");
+    EXPECT_EQ(r.rc, 0) << r.out;
+  }
+}
+
+TEST(NFCeModel, TheIcmsMemberFollowsCstCsosnAndThePackage) {
+  Pasta d;
+  struct Caso {
+    TVersaoEsquema v;
+    nfce_fixture::Linhas item;
+    std::string icms;  // the ICMS element of item 1 ("" none)
+  } casos[] = {
+      {pl_009n, {{"CST_N12", "41"}, {"vICMS_N17", ""}}, "<ICMS><ICMS40><orig>0</orig><CST>41</CST></ICMS40></ICMS>"},
+      {pl_009n,
+       {{"CST_N12", "41"}, {"vBCSTDest_N31", "10.00"}},
+       "<ICMS><ICMSST><orig>0</orig><CST>41</CST><vBCSTDest>10.00</vBCSTDest></ICMSST></ICMS>"},
+      {pl_009n,
+       {{"CST_N12", "40"}, {"vBCSTRet_N26", "10.00"}, {"vICMS_N17", ""}},
+       "<ICMS><ICMS40><orig>0</orig><CST>40</CST></ICMS40></ICMS>"},
+      // pl_006n still writes vICMS in ICMS40; the 3.10 and 4.00 schemas have none there.
+      {pl_006n, {{"CST_N12", "40"}}, "<ICMS><ICMS40><orig>0</orig><CST>40</CST><vICMS>5.40</vICMS></ICMS40></ICMS>"},
+      {pl_009n,
+       {{"CST_N12", "10"}, {"UFST_N24", "RJ"}},
+       "<ICMS><ICMSPart><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>30.00</vBC><pICMS>18.00</pICMS><vICMS>5.40</"
+       "vICMS><UFST>RJ</UFST></ICMSPart></ICMS>"},
+      {pl_009n,
+       {{"CST_N12", "10"}},
+       "<ICMS><ICMS10><orig>0</orig><CST>10</CST><modBC>3</modBC><vBC>30.00</vBC><pICMS>18.00</pICMS><vICMS>5.40</"
+       "vICMS></ICMS10></ICMS>"},
+      {pl_009n,
+       {{"CST_N12", "20"}, {"UFST_N24", "RJ"}},
+       "<ICMS><ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><vBC>30.00</vBC><pICMS>18.00</pICMS><vICMS>5.40</"
+       "vICMS></ICMS20></ICMS>"},
+      {pl_009n, {{"CST_N12", ""}, {"CSOSN_N12a", "102"}}, "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"},
+      {pl_009n, {{"CSOSN_N12a", "102"}}, "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"},
+      {pl_009n, {{"CST_N12", ""}}, ""},
+      {pl_009n,
+       {{"CSOSN_N12a", "999"}},
+       "<ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>30.00</vBC><pICMS>18.00</pICMS><vICMS>5.40</"
+       "vICMS></ICMS00></ICMS>"},
+      {pl_009g, {{"CST_N12", "02"}}, ""},
+      {pl_009k,
+       {{"CST_N12", "02"}, {"qBCMono_N37a", "10.0000"}, {"adRemICMS_N38", "1.0000"}, {"vICMSMono_N39", "10.00"}},
+       "<ICMS><ICMS02><orig>0</orig><CST>02</CST><qBCMono>10.0000</qBCMono><adRemICMS>1.0000</adRemICMS><vICMSMono>10."
+       "00</vICMSMono></ICMS02></ICMS>"},
+      {pl_009n, {{"CST_N12", " 0"}}, ""},
+      {pl_009n, {{"CST_N12", "0"}}, ""},
+      // The relief amount under the package's own field name.
+      {pl_008a,
+       {{"CST_N12", "40"}, {"vICMSDeson_N27a", "1.00"}, {"motDesICMS_N28", "9"}},
+       "<ICMS><ICMS40><orig>0</orig><CST>40</CST><vICMSDeson>1.00</vICMSDeson><motDesICMS>9</motDesICMS></ICMS40></"
+       "ICMS>"},
+      {pl_009m,
+       {{"CST_N12", "40"}, {"vICMSDeson_N28a", "1.00"}, {"motDesICMS_N28", "9"}, {"indDeduzDeson_N28b", "1"}},
+       "<ICMS><ICMS40><orig>0</orig><CST>40</CST><vICMSDeson>1.00</vICMSDeson><motDesICMS>9</motDesICMS><indDeduzDeson>"
+       "1</indDeduzDeson></ICMS40></ICMS>"},
+      // ICMS60 has no vBCFCPST in the 4.00 schema.
+      {pl_009n,
+       {{"CST_N12", "60"}, {"vBCSTRet_N26", "1.00"}, {"vICMSSTRet_N27", "0.18"}, {"vBCFCPST_N23a", "1.00"}},
+       "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>1.00</vBCSTRet><vICMSSTRet>0.18</vICMSSTRet></ICMS60></"
+       "ICMS>"},
+      // ICMSPart has no FCP ST fields even when they are filled.
+      {pl_009m,
+       {{"CST_N12", "90"}, {"UFST_N24", "RJ"}, {"vFCPST_N23d", "1.00"}},
+       "<ICMS><ICMSPart><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>30.00</vBC><pICMS>18.00</pICMS><vICMS>5.40</"
+       "vICMS><UFST>RJ</UFST></ICMSPart></ICMS>"},
+  };
+  for (const auto& c : casos) {
+    const std::string xml = Escrever(c.v, Com(nfce_fixture::Cupom(c.v, 1), c.item), d.p.string());
+    EXPECT_EQ(Elemento(Elemento(xml, "imposto"), "ICMS"), c.icms) << VersaoEsquemaToStr(c.v) << " " << c.item[0].second;
+  }
+}
+
+TEST(NFCeModel, PisIpiPaymentAndRecipientFormsFollowTheirCodes) {
+  Pasta d;
+  struct Caso {
+    TVersaoEsquema v;
+    nfce_fixture::Linhas item, documento;
+    std::string elemento, esperado;
+  } casos[] = {
+      {pl_009n, {{"CST_Q06", "05"}}, {}, "PIS", "<PIS><PISNT><CST>05</CST></PISNT></PIS>"},
+      {pl_009n, {{"CST_Q06", "57"}}, {}, "PIS", ""},
+      {pl_009n,
+       {{"CST_Q06", "99"}, {"vBC_Q07", "1.00"}},
+       {},
+       "PIS",
+       "<PIS><PISOutr><CST>99</CST><vBC>1.00</vBC><pPIS>1.6500</pPIS><vPIS>0.50</vPIS></PISOutr></PIS>"},
+      {pl_009n, {{"CST_O09", "52"}}, {}, "IPI", "<IPI><IPINT><CST>52</CST></IPINT></IPI>"},
+      {pl_009n,
+       {{"CST_O09", "50"}, {"cEnq_O06", "999"}, {"vBC_O10", "30.00"}, {"pIPI_O13", "10.00"}, {"vIPI_O14", "3.00"}},
+       {},
+       "IPI",
+       "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>30.00</vBC><pIPI>10.00</pIPI><vIPI>3.00</vIPI></IPITrib></IPI>"},
+      {pl_009n, {{"CST_O09", ""}}, {}, "IPI", ""},
+      // The identified consumer without address; without identification, no dest at all.
+      {pl_009n, {}, {}, "dest",
+       "<dest><CPF>12345678909</CPF><indIEDest>9</indIEDest><email>cliente@example.com</email></dest>"},
+      {pl_009n, {}, {{"CPF_E03", ""}, {"xLgr_E06", "Rua A"}}, "dest", ""},
+      {pl_006n, {}, {}, "dest", "<dest><CPF>12345678909</CPF><email>cliente@example.com</email></dest>"},
+      {pl_009n,
+       {},
+       {{"xLgr_E06", "Rua A"}, {"nro_E07", "1"}},
+       "dest",
+       "<dest><CPF>12345678909</CPF><enderDest><xLgr>Rua A</xLgr><nro>1</nro></enderDest><indIEDest>9</"
+       "indIEDest><email>cliente@example.com</email></dest>"},
+  };
+  for (const auto& c : casos) {
+    const std::string xml = Escrever(c.v, Com(nfce_fixture::Cupom(c.v, 1), c.item, c.documento), d.p.string());
+    EXPECT_EQ(Elemento(xml, c.elemento), c.esperado) << VersaoEsquemaToStr(c.v) << " " << c.elemento;
+  }
+  // A card payment then cash: the card stays with its own record, under every payment writer.
+  for (TVersaoEsquema v : {pl_006n, pl_008g, pl_009n}) {
+    const std::string xml = Escrever(v, nfce_fixture::Cupom(v, 1), d.p.string());
+    const auto segundo = xml.find(v >= pl_009 ? "<tPag>01</tPag>" : "<pag><tPag>01</tPag>");
+    ASSERT_NE(segundo, std::string::npos) << VersaoEsquemaToStr(v);
+    EXPECT_EQ(xml.find("<card>", segundo), std::string::npos) << VersaoEsquemaToStr(v);
+    EXPECT_NE(xml.find("<card>"), std::string::npos);
+  }
+}
+
+TEST(NFCeModel, TheKeyTakesACpfIssuerThePaddedCodeAndItsCheckDigitBackIntoTheGroups) {
+  Pasta d;
+  TvizNFCeDataSets ds;
+  Preparar(ds, pl_009n, d.p.string());
+  nfce_fixture::Tipar(ds, Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{"CNPJ_C02", ""}, {"CPF_C02a", "12345678909"}}));
+  ASSERT_EQ(ds.LoteNFCe().size(), 1u);
+  const std::string chave = ExtrairChaveNFe(ds.LoteNFCe()[0]);
+  EXPECT_EQ(chave.substr(6, 14), "00012345678909");
+  EXPECT_EQ(ds.Campo("cNF_B03")->AsString(), "00000123");
+  EXPECT_EQ(ds.Campo("cDV_B23")->AsString(), chave.substr(43));
+  EXPECT_EQ(ds.Campo("Id_A03")->AsString(), "NFe" + chave);
+  EXPECT_NE(ds.LoteNFCe()[0].find("<cNF>00000123</cNF>"), std::string::npos);
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  // Values with markup are escaped once, where they are written.
+  EXPECT_NE(ds.LoteNFCe()[0].find("<xNome>Frigorifico Korda &amp; Filhos &lt;Matriz&gt;</xNome>"), std::string::npos);
+  EXPECT_NE(ds.LoteNFCe()[0].find("<infCpl>Obrigado &amp; volte sempre</infCpl>"), std::string::npos);
+}
+
+TEST(NFCeModel, AFailedSaveIsReportedKeepsTheDocumentOpenAndAddsNothing) {
+  Pasta d;
+  TvizNFCeDataSets ds;
+  Preparar(ds, pl_009n, d.p.string());
+  int regras = 0;
+  ds.Regras = [&](TvizNFCeDataSets&) { ++regras; };
+  ds.ValidaRegrasNegocio = ds.ValidaRegrasNegocioViz = true;
+  // A required field left empty: the save raises, nothing enters the batch, the data stay.
+  auto linhas = Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{"nNF_B08", ""}});
+  try {
+    nfce_fixture::Tipar(ds, linhas);
+    ADD_FAILURE() << "saved without nNF";
+  } catch (const vizNFCe::EvizDataSetException& e) {
+    EXPECT_NE(e.Message().find("O Campo [nNF_B08] referente a [nNF_B08] deve ser preenchido."), std::string::npos);
+  }
+  EXPECT_TRUE(ds.LoteNFCe().empty());
+  EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+  EXPECT_EQ(regras, 0);
+  // Corrected, the same document saves; the rules run once with both switches on.
+  ds.Campo("nNF_B08")->SetAsString("1001");
+  ds.Salvar();
+  EXPECT_EQ(ds.LoteNFCe().size(), 1u);
+  EXPECT_EQ(regras, 1);
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+
+  // Group B without a record: reported to the caller, with its log line.
+  TvizNFCeDataSets vazio;
+  Preparar(vazio, pl_009n, d.p.string());
+  vazio.Incluir();
+  vazio.FindDataSet("B")->Cancel();
+  try {
+    vazio.Salvar();
+    ADD_FAILURE() << "saved without group B";
+  } catch (const vizNFCe::EvizNFCeDataSetsException& e) {
+    EXPECT_EQ(e.Message(), "Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida.");
+  }
+  EXPECT_TRUE(vazio.LoteNFCe().empty());
+  EXPECT_EQ(vazio.State(), TDataSetState::dsInsert);
+  EXPECT_NE(Ler((d.p / "nfceDataSets_exception.log").string()).find("Parte B - Identificação"), std::string::npos);
+  vazio.Cancelar();
+  EXPECT_EQ(vazio.State(), TDataSetState::dsBrowse);
+}
+
+TEST(NFCeModel, VerbsAndTheDocumentSetRefuseWhatTheyCannotDo) {
+  Pasta d;
+  struct Caso {
+    std::function<void(TvizNFCeDataSets&)> acao;
+    std::string classe, texto;
+  } casos[] = {
+      {[](TvizNFCeDataSets& ds) {
+         ds.Incluir();
+         ds.IncluirItem();
+         ds.IncluirItem();
+       },
+       "EvizNFCeDataSetsException", "Item não salvo"},
+      {[](TvizNFCeDataSets& ds) {
+         ds.SetXMLDicionario("");
+         ds.SalvarItem();
+       },
+       "EvizNFCeDataSetConfigException", "Arquivo Estrutura do XML não configurado."},
+      {[](TvizNFCeDataSets& ds) { ds.Campo("", 1); }, "EvizNFCeCheckParamsException",
+       "O Grupo deve ser informado para encontrar o campo desejado."},
+      {[](TvizNFCeDataSets& ds) { ds.Campo("B", 99); }, "EvizDataSetFieldNotFoundException",
+       "Não foi encontrado campo configurado para o Grupo B na posição 99"},
+      {[](TvizNFCeDataSets& ds) {
+         ds.SetXMLDicionario("");
+         ds.Campo("B", 1);
+       },
+       "EvizNFCeCheckParamsException", "Não existem DataSets carregados. Verifique se o XMLDicionário foi informado."},
+      {[](TvizNFCeDataSets& ds) { ds.SetVersaoEsquema(static_cast<TVersaoEsquema>(pl_009o + 1)); },
+       "EvizNFCeVersaoEsquemaInvalidaException",
+       "Versão de esquema não suportada 21, o NFCeDataSets suporta apenas versões de esquema a partir de pl_006n"},
+      // A family's dictionary lacks the fields of another family.
+      {[](TvizNFCeDataSets& ds) { ds.Campo("vICMSDeson_N27a"); }, "EvizDataSetFieldNotFoundException",
+       "Campo vICMSDeson_N27a não encontrado"},
+  };
+  for (const auto& c : casos) {
+    TvizNFCeDataSets ds;
+    Preparar(ds, pl_009n, d.p.string());
+    try {
+      c.acao(ds);
+      ADD_FAILURE() << "no exception for " << c.texto;
+    } catch (const vizNFCe::EvizException& e) {
+      EXPECT_EQ(std::string(e.ClassName()), c.classe);
+      EXPECT_EQ(e.Message(), c.texto);
+    }
+  }
+  // The package classes and the group properties.
+  TvizNFCeDataSets ds;
+  EXPECT_EQ(ds.VersaoEsquema(), pl_006n);
+  EXPECT_NE(dynamic_cast<Tviz_pl009g_NFCe*>(&ds.Ativo()), nullptr);
+  EXPECT_EQ(ds.Grupo("B"), nullptr);
+  ds.SetVersaoEsquema(pl_006q);
+  EXPECT_NE(dynamic_cast<TvizDS_pl006n_NFCe*>(&ds.Ativo()), nullptr);
+  EXPECT_EQ(dynamic_cast<TvizDS_pl007a_NFCe*>(&ds.Ativo()), nullptr);
+  ds.SetVersaoEsquema(pl_008i1);
+  EXPECT_NE(dynamic_cast<Tviz_pl008h_NFCe*>(&ds.Ativo()), nullptr);
+  ds.SetVersaoEsquema(pl_009o);
+  EXPECT_NE(dynamic_cast<TvizDS_pl009o_NFCe*>(&ds.Ativo()), nullptr);
+  ds.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, pl_009o));
+  EXPECT_EQ(ds.Grupo("ya01"), ds.FindDataSet("YA01"));
+  // Lists of pl_009 on: the document list ends with ZX, YA01, YA, YB, ZD (YA once).
+  const auto& partes = ds.Ativo().PartsNFCe();
+  std::string nomes;
+  for (auto* g : partes) nomes += g->Name() + " ";
+  EXPECT_EQ(nomes, "A B C D E F G X W Y Z REBOQUE VOL LACRE PROCREF OBSCONT MANAGER AUTXML ZX YA01 YA YB ZD ");
+  // Setting the same version again drops the typed document and the batch.
+  nfce_fixture::Tipar(ds, nfce_fixture::Cupom(pl_009o, 1));
+  ASSERT_EQ(ds.LoteNFCe().size(), 1u);
+  ds.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, pl_009o));
+  EXPECT_TRUE(ds.LoteNFCe().empty());
+}
+
+TEST(NFCeModel, HandlesKeepGrowingAfterCancelAndAnEmptyDocumentStillWritesItsFrame) {
+  Pasta d;
+  TvizNFCeDataSets ds;
+  Preparar(ds, pl_009n, d.p.string());
+  ds.Incluir();
+  ds.IncluirItem();
+  ds.Cancelar();
+  ds.Incluir();
+  ds.IncluirItem();
+  EXPECT_EQ(ds.Campo("handle")->DataSet()->Name(), "A");
+  EXPECT_EQ(ds.FindDataSet("H")->FieldByName("handle")->AsString(), "2");
+  ds.Cancelar();
+  // A document without items, payments or billing writes no det, detPag or cobr; pag stays.
+  auto linhas = nfce_fixture::Cupom(pl_009n, 0);
+  std::erase_if(linhas, [](const auto& l) { return l.second == "YA" || l.first.find("_YA0") != std::string::npos; });
+  nfce_fixture::Tipar(ds, linhas);
+  ASSERT_EQ(ds.LoteNFCe().size(), 1u);
+  const std::string& xml = ds.LoteNFCe()[0];
+  EXPECT_EQ(xml.find("<det "), std::string::npos);
+  EXPECT_EQ(xml.find("<cobr>"), std::string::npos);
+  EXPECT_NE(xml.find("<pag></pag>"), std::string::npos);
+  EXPECT_NE(xml.find("<total><ICMSTot>"), std::string::npos);
+}

@@ -1,0 +1,525 @@
+// The NFC-e rule engine: the four lists, the skip forms of ExcecoesDeRegras, the first-failure
+// stop with its text and log line, the clock rules with an injected clock, and the rules of the key,
+// the identification and the issuer on one-field mutations of a valid coupon.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "NFCeFixture.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfce/NFCeRules.h"
+
+using namespace vizNFCeModel;
+using namespace vizNFCeUtils;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDados = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data/";
+
+// 2026-12-18T13:00:00Z = 10:00 at -03:00, the coupon's emission time.
+constexpr std::int64_t kEmissao = 1797598800;
+
+struct Relogio {
+  explicit Relogio(std::int64_t aAgora) {
+    DefinirRelogioRegrasNFCe([aAgora] { return aAgora; });
+  }
+  ~Relogio() { DefinirRelogioRegrasNFCe({}); }
+};
+
+class NFCeRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("nfce_rules_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A saved coupon of the package.
+  void Salvo(TVersaoEsquema v) {
+    ds_.SetVersaoEsquema(v);
+    ds_.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, v));
+    ds_.SetDiretorioLogErro(dir_.string());
+    nfce_fixture::Tipar(ds_, nfce_fixture::Cupom(v, 2));
+    ASSERT_EQ(ds_.LoteNFCe().size(), 1u);
+    // An identified consumer in the homologation environment has this name.
+    Mudar("xNome_E04", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    // And the first item this description.
+    ds_.FindDataSet("H")->First();
+    Mudar("xProd_I04", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+  }
+  // Changes a field of the saved document.
+  void Mudar(const std::string& aCampo, const std::string& aValor) {
+    TvizNFCeXMLField* f = ds_.Campo(aCampo);
+    f->DataSet()->Edit();
+    f->SetAsString(aValor);
+    f->DataSet()->Post();
+  }
+  // Runs the registered rules of the package's list; answers the failure text ("" when none).
+  std::string Rodar(TVersaoEsquema v, const std::string& aExcecoes = "") {
+    TvizControllerRulesNFCe c;
+    c.NFCeDataSet = &ds_.Ativo();
+    c.VersaoEsquema = v;
+    c.ExcecoesDeRegras = aExcecoes;
+    try {
+      c.AplicarRegras();
+    } catch (const vizNFCe::EvizNFCeRuleException& e) {
+      EXPECT_EQ(c.RegrasVivas(), 0u);
+      return e.Message();
+    }
+    EXPECT_EQ(c.RegrasVivas(), 0u);
+    return {};
+  }
+  std::string Log() {
+    std::ifstream in(dir_ / "nfce_exception.log", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  TvizNFCeDataSets ds_;
+};
+
+}  // namespace
+
+TEST(NFCeRuleLists, FourListsInTheirOrderWithTheirCountsByManualVersion) {
+  struct Caso {
+    TVersaoManual v;
+    std::size_t total;
+    const char* primeira;
+    const char* ultima;
+  } casos[] = {{vm50, 113, "GA03", "GZC01"},
+               {vm50a, 139, "GA03", "GB06_4"},
+               {vm50b, 158, "GA03", "GN23.10"},
+               {vm60, 161, "GA03", "GW16"}};
+  for (const auto& c : casos) {
+    const auto& l = ListaRegrasNFCe(c.v);
+    EXPECT_EQ(l.size(), c.total);
+    EXPECT_EQ(l.front(), c.primeira);
+    EXPECT_EQ(l.back(), c.ultima);
+  }
+  EXPECT_EQ(ListaRegrasNFCe(vm50)[1], "GB07");
+  EXPECT_EQ(ListaRegrasNFCe(vm50a)[1], "GB26_1");
+  EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_008c), vm50a);
+  EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_008g), vm50b);
+  EXPECT_EQ(VersaoEsquemaToVersaoManual(pl_009o), vm60);
+  // Every name of a list has its registration there, and every registration names a rule of each
+  // list it claims.
+  for (int i = 0; i < 4; ++i)
+    for (const auto& nome : ListaRegrasNFCe(static_cast<TVersaoManual>(i))) {
+      int n = 0;
+      for (const auto& r : RegistrosRegrasNFCe()) n += nome == r.Nome && (r.Listas & (1u << i));
+      EXPECT_EQ(n, 1) << nome << " list " << i + 1;
+    }
+  for (const auto& r : RegistrosRegrasNFCe())
+    for (int i = 0; i < 4; ++i)
+      if (r.Listas & (1u << i)) {
+        const auto& l = ListaRegrasNFCe(static_cast<TVersaoManual>(i));
+        EXPECT_NE(std::find(l.begin(), l.end(), r.Nome), l.end()) << r.Nome << " list " << i + 1;
+      }
+}
+
+TEST_F(NFCeRules, AValidCouponPassesTheRegisteredRulesOfEachList) {
+  Relogio relogio(kEmissao + 60);
+  for (TVersaoEsquema v : {pl_007a, pl_008c, pl_008i, pl_009o}) {
+    Salvo(v);
+    EXPECT_EQ(Rodar(v), "") << VersaoEsquemaToStr(v);
+  }
+}
+
+TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
+  Relogio relogio(kEmissao + 60);
+  struct Caso {
+    std::vector<std::pair<std::string, std::string>> mudar;
+    std::string regra, codigo, mensagem, campo;
+  } casos[] = {
+      {{{"cDV_B23", "9"}},
+       "GA03",
+       "502",
+       "Rejeição: Erro na Chave de Acesso - Campo ID não corresponde à concatenação dos campos correspondentes",
+       "ID_A03"},
+      {{{"mod_B06", "55"}}, "GB06_2", "765", "Rejeição: Lote só poderá conter NFC-e", "mod_B06"},
+      {{{"serie_B07", "890"}},
+       "GB26_1",
+       "266",
+       "Rejeição: Série utilizada fora da faixa permitida no WebService (0-899)",
+       "serie_B07"},
+      {{{"tpEmis_B22", "3"}},
+       "GB07_1",
+       "503",
+       "Rejeição: Série utilizada fora da faixa permitida no SCAN (900-999)",
+       "serie_B07"},
+      {{{"procEmi_B26", "1"}}, "GB26", "451", "Rejeição: Processo de Emissão informado inválido", "procEmi_B26"},
+      {{{"tpNF_B11", "0"}}, "GB11", "706", "Rejeição: NFC-e para operação de entrada", "tpNF_B11"},
+      {{{"idDest_B11a", "2"}},
+       "GB11a",
+       "707",
+       "Rejeição: NFC-e para operação interestadual ou com o exterior",
+       "idDest_B11a"},
+      {{{"cMunFG_B12", "3550309"}},
+       "GB12",
+       "270",
+       "Rejeição: Código Município do fato gerador de ICMS inexistente",
+       "cMunFG_B12"},
+      {{{"cMunFG_B12", "5002704"}},
+       "GB12.1",
+       "271",
+       "Rejeição: Código do Município do Fato Gerador difere da UF do Emitente",
+       "cMunFG_B12"},
+      {{{"tpImp_B21", "1"}}, "GB21", "709", "Rejeição: NFC-e com formato de DANFE inválido", "tpImp_B21"},
+      {{{"tpImp_B21", ""}}, "GB21", "709", "Rejeição: NFC-e com formato de DANFE inválido", "tpImp_B21"},
+      {{{"finNFe_B25", "2"}}, "GB25_NFCe", "715", "Rejeição: NFC-e com finalidade inválida", "finNFe_B25"},
+      {{{"indFinal_B25a", "0"}},
+       "GB25a",
+       "716",
+       "Rejeição: NFC-e em operação não destinada a consumidor final",
+       "indFinal_B25a"},
+      {{{"indPres_B25b", "2"}}, "GB25b", "717", "Rejeição: NFC-e em operação não presencial", "indPres_B25b"},
+      {{{"tpEmis_B22", "6"}},
+       "GB22_3",
+       "570",
+       "Rejeição: Tipo de Emissão 3, 6 ou 7 só é válido nas contingências SCAN/SVC",
+       "tpEmis_B22"},
+      // Two failures (GB22.1 and GB22_34): the first of the list is reported.
+      {{{"tpEmis_B22", "5"}},
+       "GB22.1",
+       "557",
+       "Rejeição: A Justificativa de entrada em Contingência deve ser informada",
+       "tpEmis_B22"},
+      {{{"tpEmis_B22", "9"}, {"xJust_B29", "Falha de comunicação com a SEFAZ"}, {"dhCont_B28", "2026-12-19T09:00:00-03:00"}},
+       "GB28",
+       "558",
+       "Rejeição: Data de entrada em contingência posterior a data de emissão",
+       "dhCont_B28"},
+      {{{"tpEmis_B22", "9"}, {"xJust_B29", "Falha de comunicação com a SEFAZ"}, {"dhCont_B28", "2026-11-10T09:00:00-03:00"}},
+       "GB28a",
+       "569",
+       "Rejeição: Data de entrada em contingência muito atrasada",
+       "dhCont_B28"},
+      {{{"CNPJ_C02", "11222333000182"}}, "GC02", "207", "Rejeição: CNPJ do emitente inválido", "CNPJ_C02"},
+      {{{"CPF_C02a", "12345678900"}}, "GC02a.1", "401", "Rejeição: CPF do remetente inválido", "CPF_C02a"},
+      {{{"CPF_C02a", "12345678909"}}, "GC02_a4", "337", "Rejeição: NFC-e para emitente pessoa física", "CPF_BA14"},
+      {{{"cMun_C10", "3550309"}}, "GC10", "272", "Rejeição: Código Município do emitente inexistente", "cMun_C10"},
+      {{{"cMun_C10", "5002704"}},
+       "GC10.1",
+       "273",
+       "Rejeição: Código Município do Emitente difere da UF do emitente",
+       "cMun_C10"},
+      {{{"IE_C17", ""}}, "GC17", "229", "Rejeição: IE do Emitente não informada", "IE_C17"},
+      {{{"IEST_C18", "123"}}, "GC18", "718", "Rejeição: NFC-e não deve informar IE de Substituto Tributário", "IEST_C18"},
+      {{{"xOrgao_D03", "SEFAZ"}},
+       "GD01",
+       "403",
+       "Rejeição: O grupo de informações da NF-e avulsa é de uso exclusivo do Fisco",
+       ""},
+      {{{"procEmi_B26", "1"}, {"serie_B07", "890"}},
+       "GD01_2",
+       "369",
+       "Rejeição: Não informado o grupo avulso na emissão pelo Fisco",
+       ""},
+      // The recipient and the places.
+      {{{"CNPJ_E02", "11222333000182"}}, "GE02.2", "208", "Rejeição: CNPJ do destinatário inválido", "CNPJ_E02"},
+      {{{"CPF_E03", ""}, {"CNPJ_E02", "11222333000181"}},
+       "GE02_20",
+       "220",
+       "Rejeição: Destinatário com identificação igual à identificação do emitente",
+       "CNPJ_E02,CNPJ_C02"},
+      {{{"CPF_E03", "12345678900"}}, "GE03", "237", "Rejeição: CPF do destinatário inválido", "CPF_E03"},
+      {{{"idEstrangeiro_E03a", "AB 12"}},
+       "GE03a_60",
+       "372",
+       "Rejeição: Destinatário com identificação de estrangeiro com caracteres inválidos",
+       "idEstrangeiro_E03a"},
+      {{{"xNome_E04", "Cliente"}},
+       "GE04",
+       "598",
+       "Rejeição: NF-e emitida em ambiente de homologação com Razão Social do destinatário diferente de NF-E EMITIDA "
+       "EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
+       "xNome_E04"},
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "SP"}, {"cMun_E10", "3550309"}},
+       "GE10",
+       "274",
+       "Rejeição: Código do Município do Destinatário inexistente",
+       "cMun_E10"},
+      {{{"UF_E12", "ex"}, {"cMun_E10", "9999999"}},
+       "GE10.1",
+       "275",
+       "Rejeição: Código do Município do Destinatário difere da UF do destinatário",
+       "cMun_E10"},
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "RJ"}, {"cMun_E10", "3304557"}, {"cPais_E14", "1058"}},
+       "GE12",
+       "773",
+       "Rejeição: Operação Interna e UF de destino difere da UF do emitente",
+       "UF_E12"},
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "SP"}, {"cMun_E10", "3550308"}},
+       "GE14_1",
+       "511",
+       "Rejeição: Não é de Operação com Exterior e Código País destinatário difere de 1058 (Brasil)",
+       "cPais_E14"},
+      {{{"ISUF_E18", "123456789"}}, "GE18-a", "730", "Rejeição: NFC-e com Inscrição Suframa", "ISUF_E18"},
+      {{{"indPres_B25b", "4"}, {"CPF_E03", ""}},
+       "GE01_2",
+       "787",
+       "Rejeição: NFC-e de entrega a domicílio sem a identificação do destinatário",
+       "indPres_B25b"},
+      {{{"indPres_B25b", "4"}},
+       "GE05_2",
+       "788",
+       "Rejeição: NFC-e de entrega a domicílio sem o endereço do destinatário",
+       "indPres_B25b"},
+      {{{"CNPJ_F02", "11222333000182"}}, "GF02", "512", "Rejeição: CNPJ do local de Retirada inválido", "CNPJ_F02"},
+      {{{"UF_F09", "EX"}, {"cMun_F07", "1234567"}},
+       "GF07",
+       "513",
+       "Rejeição: Código Município do Local de Retirada deve ser 9999999 para UF = EX",
+       "cMun_F07"},
+      {{{"UF_F09", "SP"}, {"cMun_F07", "5002704"}},
+       "GF07.2",
+       "277",
+       "Rejeição: Código do Município do Local de Retirada difere da UF do Local de Retirada",
+       "cMun_F07"},
+      {{{"CPF_G02a", "12345678900"}}, "GG02a", "541", "Rejeição: CPF do Local de Entrega inválido.", "CPF_G02a"},
+      {{{"UF_G09", "SP"}, {"cMun_G07", "3550309"}},
+       "GG07.1",
+       "278",
+       "Rejeição: Código Município do Local de Entrega inexistente",
+       "cMun_G07"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.regra + " " + c.mudar.front().first);
+    Salvo(pl_009n);
+    for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
+    const std::string esperado =
+        "[" + c.regra + "]: " + c.codigo + " - " + c.mensagem + ".\r\nVerifique o Campo: " + c.campo;
+    EXPECT_EQ(Rodar(pl_009n), esperado);
+    EXPECT_NE(Log().find("EvizNFCeRuleException : " + esperado), std::string::npos);
+  }
+  // A pickup place abroad with 9999999 passes; neither party with a CNPJ is not the same party.
+  Salvo(pl_009n);
+  Mudar("UF_F09", "EX");
+  Mudar("cMun_F07", "9999999");
+  Mudar("CNPJ_C02", "");
+  Mudar("CPF_C02a", "");
+  EXPECT_EQ(Rodar(pl_009n, "only:GF07,GF07.1,GF07.2,GE02_20"), "");
+  // A referenced document in an NFC-e: the group with data fails GBA01 (lists 2-4), its key GB12a.
+  Salvo(pl_009n);
+  ds_.IncluirPart("NREF");
+  ds_.Campo("cUF_BA04")->SetAsString("35");
+  ds_.SalvarPart("NREF");
+  EXPECT_EQ(Rodar(pl_009n), "[GBA01]: 708 - Rejeição: NFC-e não pode referenciar documento fiscal.\r\nVerifique o Campo: ");
+  Mudar("refNFe_BA02", "35261211222333000181650010000010011000001232");
+  EXPECT_EQ(Rodar(pl_009n).substr(0, 15), "[GB12a]: 708 - ");
+  // List 1 reads the key of the old identifiers and the series rule is named GB07.
+  Salvo(pl_007a);
+  Mudar("serie_B07", "890");
+  EXPECT_EQ(Rodar(pl_007a).substr(0, 14), "[GB07]: 266 - ");
+}
+
+TEST_F(NFCeRules, ItemRulesFailAtTheFirstItemThatBreaksThem) {
+  Relogio relogio(kEmissao + 60);
+  struct Caso {
+    int item;
+    std::vector<std::pair<std::string, std::string>> mudar;
+    std::string falha;
+  } casos[] = {
+      {2, {{"CFOP_I08", "5949"}}, "[GI08.9]: 725 - Rejeição: NFC-e com CFOP inválido.\r\nVerifique o Campo: CFOP_I08"},
+      {2, {{"cEAN_I03", "1234567890123"}}, "[GI03]: 611 - Rejeição: cEAN inválido.\r\nVerifique o Campo: cEAN_I03"},
+      {2,
+       {{"indTot_I17b", "0"}},
+       "[GI17b]: 774 - Rejeição: NFC-e com indicador de item não participante do total.\r\nVerifique o Campo: "
+       "indTot_I17b"},
+      {1,
+       {{"vProd_I11", "30.05"}},
+       "[GI10.a]: 629 - Rejeição: Valor do Produto difere do Valor Unitário de Comercialização e Quantidade "
+       "Comercial.\r\nVerifique o Campo: vProd_I11"},
+      {1,
+       {{"vICMS_N17", "9.00"}},
+       "[GN17]: 528 - Rejeição: Valor do ICMS difere do produto BC e Alíquota.\r\nVerifique o Campo: vICMS_N17"},
+      // A relieved amount of zero written with a comma is still zero.
+      {2,
+       {{"motDesICMS_N28", "9"}, {"vICMS_N17", "0,00"}},
+       "[GN28.2]: 627 - Rejeição: O valor do ICMS desonerado deve ser informado.\r\nVerifique o Campo: "
+       "motDesICMS_N28"},
+      {2,
+       {{"vICMSST_N23", "1.00"}, {"CEST_I05c", ""}, {"vST_W06", "1.00"}},
+       "[GN23.10]: 806 - Rejeição: Operação com ICMS-ST sem informação do CEST.\r\nVerifique o Campo: vICMSST_N23"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mudar.front().first);
+    Salvo(pl_009n);
+    TXmlDataSetNFCe* h = ds_.FindDataSet("H");
+    h->First();
+    for (int i = 1; i < c.item; ++i) h->Next();
+    for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
+    EXPECT_EQ(Rodar(pl_009n), c.falha);
+  }
+  // A zero ST amount (any writing) is no amount; without CEST the item then passes GN23.10.
+  Salvo(pl_009n);
+  ds_.FindDataSet("H")->Next();
+  Mudar("vICMSST_N23", "0,00");
+  Mudar("CEST_I05c", "");
+  EXPECT_EQ(Rodar(pl_009n), "");
+}
+
+TEST_F(NFCeRules, TotalsPaymentsTransportAndExportFailOnTheirOwnMutation) {
+  Relogio relogio(kEmissao + 60);
+  struct Caso {
+    TVersaoEsquema v;
+    std::vector<std::pair<std::string, std::string>> mudar;
+    std::string inicio;  // the start of the first failure ("" passes)
+  } casos[] = {
+      {pl_009n, {{"vBC_W03", "30.40"}}, ""},
+      {pl_009n, {{"vBC_W03", "30.60"}}, "[GW03]: 531 - "},
+      // List 4 compares the document total exactly; lists 1 to 3 within 0.50.
+      {pl_009n, {{"vNF_W16", "60.01"}, {"vPag_YA03", "50.01"}}, "[GW16]: 610 - "},
+      {pl_008i, {{"vNF_W16", "60.01"}, {"vPag_YA03", "40.01"}}, ""},
+      {pl_009n, {{"vNF_W16", "200000.01"}}, "[GW16_30]: 780 - "},
+      {pl_009n, {{"modFrete_X02", "0"}}, "[GX02]: 753 - "},
+      {pl_009n, {{"xNome_X06", "Transportadora"}}, "[GX03]: 754 - "},
+      {pl_009n, {{"vServ_X12", "10.00"}}, "[GX11]: 755 - "},
+      {pl_009n, {{"placa_X19", "ABC1234"}}, "[GX18]: 756 - "},
+      {pl_009n, {{"vagao_X25a", "V1"}}, "[GX25a]: 758 - "},
+      {pl_009n, {{"nFat_Y03", "1"}}, "[GY01]: 760 - "},
+      {pl_009n, {{"xPed_ZB03", "P1"}}, "[GZB01]: 762 - "},
+      {pl_009n, {{"UFSaidaPais_ZA02", "SP"}}, "[GZA01_41]: 814 - "},
+      {pl_008i, {{"UFSaidaPais_ZA02", "SP"}}, "[GZA01_30]: 814 - "},
+      {pl_009n, {{"tPag_YA02", "14"}}, "[YA02-10]: 857 - "},
+      // Payments: 20.00 + 50.00 against 60.00 with 10.00 of change.
+      {pl_009n, {{"vTroco_YA09", "9.00"}}, "[YA09_10]: 869 - "},
+      {pl_009n, {{"vTroco_YA09", "0.00"}}, "[YA03_20]: 866 - "},
+      {pl_009n, {{"vPag_YA03", "39.97"}, {"vTroco_YA09", ""}}, "[YA03_10]: 865 - "},
+      {pl_009n, {{"vPag_YA03", "39.99"}, {"vTroco_YA09", ""}}, ""},
+      {pl_009n, {{"vFCP_W04h", "0.01"}}, "[W04b_10]: 861 - "},
+      {pl_009n, {{"vICMSDeson_W04a", "0.60"}}, "[GW04a_10]: 795 - "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(VersaoEsquemaToStr(c.v) + " " + c.mudar.front().first + "=" + c.mudar.front().second);
+    Salvo(c.v);
+    for (const auto& [campo, valor] : c.mudar) Mudar(campo, valor);
+    EXPECT_EQ(Rodar(c.v).substr(0, c.inicio.size() + (c.inicio.empty() ? 1 : 0)), c.inicio);
+  }
+  // Sums in decimal: 0.10 and 0.20 of FCP make exactly 0.30.
+  Salvo(pl_009n);
+  TXmlDataSetNFCe* h = ds_.FindDataSet("H");
+  h->First();
+  Mudar("vFCP_N17c", "0.10");
+  h->Next();
+  Mudar("vFCP_N17c", "0.20");
+  Mudar("vFCP_W04h", "0.30");
+  EXPECT_EQ(Rodar(pl_009n), "");
+  // The relief of every item is summed, not only of the item in view.
+  Mudar("vICMSDeson_N28a", "0.40");
+  h->First();
+  Mudar("vICMSDeson_N28a", "0.40");
+  Mudar("vICMSDeson_W04a", "0.80");
+  Mudar("vNF_W16", "59.20");
+  Mudar("vPag_YA03", "49.20");
+  EXPECT_EQ(Rodar(pl_009n, "GN28.2"), "");
+  // An export CFOP without the place of shipment: the rule's rejection under the package's names.
+  Salvo(pl_009n);
+  ds_.FindDataSet("H")->First();
+  Mudar("CFOP_I08", "7102");
+  EXPECT_EQ(Rodar(pl_009n).substr(0, 16), "[GI08.8]: 526 - ");
+}
+
+TEST_F(NFCeRules, EmissionTimesAreWholeDateTimesWithTheDocumentsOwnOffset) {
+  Salvo(pl_009n);
+  struct Caso {
+    std::int64_t agora;
+    std::string dhEmi;
+    std::string regra;  // "" passes
+  } casos[] = {
+      {kEmissao - 6 * 60, "", "GB09.1"},             // 6 minutes after the clock
+      {kEmissao - 5 * 60 - 30, "", ""},              // 5 minutes 30 seconds after
+      {kEmissao + 6 * 60, "", "GB09_4"},             // 6 minutes before
+      {kEmissao + 5 * 60 + 30, "", ""},              // 5 minutes 30 seconds before
+      // 23:58 against 00:02 of the next day: 4 minutes before, not 1,436 after.
+      {1797649320, "2026-12-18T23:58:00-03:00", ""},
+      // The same clock time read at -04:00 is an hour later.
+      {kEmissao, "2026-12-18T10:00:00-04:00", "GB09.1"},
+      {kEmissao + 3600, "2026-12-18T10:00:00-04:00", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dhEmi + " " + std::to_string(c.agora));
+    Relogio relogio(c.agora);
+    if (!c.dhEmi.empty()) Mudar("dhEmi_B09", c.dhEmi);
+    const std::string r = Rodar(pl_009n, "only:GB09.1,GB09_4");
+    EXPECT_EQ(r.substr(0, r.find(']') + 1), c.regra.empty() ? "" : "[" + c.regra + "]");
+    Mudar("dhEmi_B09", "2026-12-18T10:00:00-03:00");
+  }
+  // Offline contingency: six days back passes, seven fail (from the date's midnight).
+  Relogio relogio(kEmissao + 6 * 86400);
+  Mudar("tpEmis_B22", "9");
+  EXPECT_EQ(Rodar(pl_009n, "only:GB09_5"), "");
+  Relogio depois(kEmissao + 7 * 86400);
+  EXPECT_EQ(Rodar(pl_009n, "only:GB09_5").substr(0, 9), "[GB09_5]:");
+}
+
+TEST_F(NFCeRules, ExceptionFormsAreReadAsWholeNames) {
+  Relogio relogio(kEmissao + 60);
+  Salvo(pl_009n);
+  TvizControllerRulesNFCe c;
+  struct Caso {
+    std::string excecoes, nome;
+    bool ignorada;
+  } casos[] = {
+      {"", "GE10", false},           {"GE10", "GE10", true},          {"GE10", "GE10.1", false},
+      {"GB12.1", "GB12", false},     {"GB12.1", "GB12.1", true},      {"only:GB09.1", "GB09.1", false},
+      {"only:GB09.1", "GB11", true}, {"ONLY:GB09.1", "GB11", true},   {"ONLY:GB09.1", "GB09.1", false},
+      {"only:", "GB11", false},      {"xx only:GB09.1", "GB09.1", false}, {"GB11, only:GB11,GB12", "GB11", true},
+      {"GB11, only:GB11,GB12", "GB12", false},
+  };
+  for (const auto& k : casos) {
+    c.ExcecoesDeRegras = k.excecoes;
+    EXPECT_EQ(c.Ignorada(k.nome), k.ignorada) << k.excecoes << " / " << k.nome;
+  }
+  // Skipping the rule the document breaks lets the run pass.
+  Mudar("tpNF_B11", "0");
+  EXPECT_EQ(Rodar(pl_009n).substr(0, 7), "[GB11]:");
+  EXPECT_EQ(Rodar(pl_009n, "GB11 GI08.1"), "");
+}
+
+TEST_F(NFCeRules, TheSaveRunsTheRulesAndARefusedDocumentLeavesTheBatch) {
+  Relogio relogio(kEmissao + 60);
+  ds_.SetVersaoEsquema(pl_009n);
+  ds_.SetXMLDicionario(ArquivoDicionarioNFCe(kDados, pl_009n));
+  ds_.SetDiretorioLogErro(dir_.string());
+  ds_.ValidaRegrasNegocio = true;
+  ds_.ExcecoesDeRegras = "GE04 GI04_1";  // the coupon's names are not the homologation ones
+  nfce_fixture::Tipar(ds_, nfce_fixture::Cupom(pl_009n, 2));
+  EXPECT_EQ(ds_.LoteNFCe().size(), 1u);
+  auto entrada = nfce_fixture::Cupom(pl_009n, 2, "1002");
+  entrada.insert(entrada.end() - 1, {"tpNF_B11", "0"});
+  try {
+    nfce_fixture::Tipar(ds_, entrada);
+    ADD_FAILURE() << "an entry NFC-e passed the rules";
+  } catch (const vizNFCe::EvizNFCeRuleException& e) {
+    EXPECT_EQ(e.Message(), "[GB11]: 706 - Rejeição: NFC-e para operação de entrada.\r\nVerifique o Campo: tpNF_B11");
+  }
+  EXPECT_EQ(ds_.LoteNFCe().size(), 1u);
+}
+
+TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
+  TvizControllerRulesNFCe c;
+  c.ExcecoesDeRegras = "only:GB11";
+  try {
+    c.AplicarRegras();
+    ADD_FAILURE();
+  } catch (const vizNFCe::EvizNFCeRuleException& e) {
+    EXPECT_EQ(e.Message(), "DataSet não configurado para validação da NFCe.");
+  }
+  EXPECT_EQ(c.RegrasVivas(), 0u);
+  Salvo(pl_009n);
+  c.NFCeDataSet = &ds_.Ativo();
+  c.VersaoEsquema = static_cast<TVersaoEsquema>(pl_009o + 1);
+  EXPECT_THROW(c.AplicarRegras(), vizNFCe::EvizNFCeVersaoManualException);
+  EXPECT_EQ(c.RegrasVivas(), 0u);
+}
