@@ -33,7 +33,8 @@ const char* PalavraTipo(int tipo) {
   }
 }
 
-// The first `n` characters of a UTF-8 text (never cutting one in half).
+}  // namespace
+
 std::string Primeiros(const std::string& s, size_t n) {
   size_t i = 0, chars = 0;
   while (i < s.size() && chars < n) {
@@ -44,6 +45,8 @@ std::string Primeiros(const std::string& s, size_t n) {
   }
   return s.substr(0, i);
 }
+
+namespace {
 
 // Depth-first search of a member; true once a non-empty value was taken.
 bool Procura(const nlohmann::ordered_json& obj, const std::string& nome, std::string& achado) {
@@ -131,7 +134,7 @@ void GravaLogViagem(const LogViagem& log) {
                  retorno,
                  log.mensagem ? *log.mensagem : retorno};
   InsereLog("Data_Base", linha);
-  if (log.recurso == "obterRotas") return;
+  if (log.recurso == "obterRotas" || !log.carimba) return;
   db::TQuery q("Data_Base");
   q.SQL.Add("update korda_mat.integracao_recurso set ponteiro_integracao = :ts where id_integracao_recurso = :recurso");
   q.ParamByName("ts").SetAsString(linha.timestamp);

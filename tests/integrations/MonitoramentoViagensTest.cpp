@@ -1,0 +1,434 @@
+// The trip-monitoring form against the loopback Pathfind and Trafegus platforms.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "erpdb/Fixture.h"
+#include "erpdb/SeedViagens.h"
+#include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/Registro.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
+#include "tests/peers/PlataformaViagemPeer.h"
+#include "tests/platform/net/TestPki.h"
+
+namespace {
+
+using peers::FalhaPlataforma;
+using peers::PlataformaViagemPeer;
+using peers::TipoFalha;
+using Form = TF_IntegracaoMonitoramentoViagens;
+
+const char* const kSenhaPathfind = "uuid-Pf-5e6f7a8b";
+const char* const kSenhaTrafegus = "tr@fegus-9c8d7e";
+
+std::string Show(const rtl::Variant& v) { return v.IsNull() ? "<null>" : rtl::VarToStr(v); }
+
+peers::PlataformaViagemOptions Opcoes(const std::string& usuario, const std::string& senha) {
+  peers::PlataformaViagemOptions o;
+  o.Http.Tls = true;
+  o.Http.CertFile = TestPki().serverCertPem;
+  o.Http.KeyFile = TestPki().serverKeyPem;
+  o.Usuario = usuario;
+  o.Senha = senha;
+  o.Dominio = "FRIGO-ROTA";
+  o.Aplicacao = "217";
+  return o;
+}
+
+ui::TRichLine Ultima(Form& f) {
+  return f.memoRetorno->Lines().empty() ? ui::TRichLine{} : f.memoRetorno->Lines().back();
+}
+
+std::vector<std::string> Vermelhas(Form& f) {
+  std::vector<std::string> out;
+  for (const auto& l : f.memoRetorno->Lines())
+    if (l.Color == ui::clRed) out.push_back(l.Text);
+  return out;
+}
+
+class Viagens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORDA_INTEGRACAO_CA", TestPki().caPem.c_str(), 1);
+    setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
+    erpdb::SeedViagens(fx.Db());
+    fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET URL = '" + pathfind.Base() + "', SENHA = '" +
+                 integracoes::SegredoGuardado(kSenhaPathfind) + "' WHERE ID_INTEGRACAO_API = 31",
+             "UPDATE KORDA_MAT.INTEGRACAO_API SET URL = '" + trafegus.Base() + "', SENHA = '" +
+                 integracoes::SegredoGuardado(kSenhaTrafegus) + "' WHERE ID_INTEGRACAO_API = 41"});
+  }
+  void TearDown() override {
+    Form::RegistraLogGerenciador(nullptr);
+    // No password or token in the clear: log rows, the registry, the forms' logs.
+    std::vector<std::string> segredos = {kSenhaPathfind, kSenhaTrafegus};
+    for (int i = 1; i <= pathfind.TokensEmitidos(); ++i) segredos.push_back("pf-token-" + std::to_string(i) + "-ç");
+    std::vector<std::string> textos;
+    for (auto& row : fx.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG"))
+      for (auto& v : row) textos.push_back(Show(v));
+    for (auto& row : fx.Rows("SELECT SENHA, TOKEN FROM KORDA_MAT.INTEGRACAO_API"))
+      for (auto& v : row) textos.push_back(Show(v));
+    for (auto& f : forms_) textos.push_back(f->memoRetorno->PlainText());
+    for (const auto& t : textos)
+      for (const auto& s : segredos) EXPECT_EQ(t.find(s), std::string::npos) << s << " em " << t;
+  }
+
+  Form& Abre(int empresa, double romaneio) {
+    forms_.push_back(std::make_unique<Form>(nullptr));
+    Form& f = *forms_.back();
+    f.vCodigoEmpresa = empresa;
+    f.vSequencialRomaneio = romaneio;
+    f.FormShow(nullptr);
+    return f;
+  }
+  std::string Estado(int romaneio) {
+    return Show(fx.Scalar("SELECT NVL(STATUS_MONITORAMENTO, '0') FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = " +
+                          std::to_string(romaneio)));
+  }
+  // "identificador|situacao|mensagem" of each log row, in order.
+  std::vector<std::string> Log() {
+    std::vector<std::string> out;
+    for (auto& r : fx.Rows("SELECT IDENTIFICADOR, SITUACAO, MENSAGEM_RETORNO FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY "
+                           "ID_INTEGRACAO_LOG"))
+      out.push_back(Show(r[0]) + "|" + Show(r[1]) + "|" + Show(r[2]));
+    return out;
+  }
+
+  erpdb::Fixture fx{"Data_Base", false};
+  PlataformaViagemPeer pathfind{PlataformaViagemPeer::Layout::Pathfind, Opcoes("erp.rota", kSenhaPathfind)};
+  PlataformaViagemPeer trafegus{PlataformaViagemPeer::Layout::Trafegus, Opcoes("erp.trilha", kSenhaTrafegus)};
+  std::vector<std::unique_ptr<Form>> forms_;
+};
+
+TEST_F(Viagens, TrafegusSendRegistersWhatItLacksThenInsertsAndActivatesTheTrip) {
+  trafegus.Cadastra("motorista", "11144477735", 40);  // the driver is known: searched, not sent
+  Form& f = Abre(4, 1101);
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - Trafegus");
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(f).Text, "Viagem Efetivada com sucesso!");
+  EXPECT_EQ(Estado(1101), "2");
+
+  auto viagens = trafegus.Viagens();
+  ASSERT_EQ(viagens.size(), 1u);
+  const auto& [id, viagem] = *viagens.begin();
+  EXPECT_EQ(viagem.Status, 1);
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+            std::to_string(id));
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM KORDA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 52")),
+            std::to_string(trafegus.Cadastros("veiculo").at("GHI7J89")));
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_MOTORISTA_TRAFEGUS FROM KORDA_RH.FUNCIONARIO WHERE ID_ENTIDADE = 8102")), "40");
+  EXPECT_EQ(trafegus.Cadastros("motorista").size(), 1u);
+  EXPECT_TRUE(trafegus.Cadastros("ajudante").empty());  // no assistant on the manifest: never searched
+
+  const auto corpo = nlohmann::json::parse(viagem.Corpo)["viagem"][0];
+  EXPECT_EQ(corpo["viag_codigo_externo"], "1101");
+  EXPECT_EQ(corpo["viag_ttra_codigo"], "2");  // an invoice to another state
+  EXPECT_EQ(corpo["viag_pgpg_codigo"], "1550");
+  EXPECT_EQ(corpo["viag_valor_carga"], "1234.5");
+  EXPECT_EQ(corpo["veiculos"][0]["placa"], "GHI7J89");
+  EXPECT_EQ(corpo["motoristas"][0]["cpf_moto"], "11144477735");
+  EXPECT_EQ(corpo["coordenadas"], "nf~hCdz{xH");
+  EXPECT_EQ(corpo["origem"]["cida_descricao_ibge"], "Presidente Prudente");
+  ASSERT_EQ(corpo["locais"].size(), 2u);
+  EXPECT_EQ(corpo["locais"][0]["vloc_descricao"], "ACOUGUE E CASA DE CARNES SAO J");  // loading order 1 first
+  EXPECT_EQ(corpo["locais"][0]["logradouro"], "Rua Tenente Nicolau Maffei,88");
+  EXPECT_EQ(corpo["locais"][0]["cep"], "19010040");
+  EXPECT_EQ(corpo["locais"][1]["vloc_descricao"], "Supermercado Ipê");
+  EXPECT_EQ(corpo["destino"]["logradouro"], "Rua Tenente Nicolau Maffei");
+  EXPECT_EQ(corpo["destino"]["cida_descricao_ibge"], "3541406");
+  for (const auto& r : trafegus.Requests()) EXPECT_EQ(r.Header("X-App-Trafegus"), "217");
+
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "EnviarVeiculo Placa: GHI7J89 INCLUSÃO|Integração Concluida|Sucesso",
+                       "BuscarMotorista Romaneio: 1101 CONSULTA|Integração Concluida|Sucesso",
+                       "EnviarTransportador Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                       "InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                       "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso",
+                   }));
+
+  // Sent already: a new send stops; a resolve has nothing to do; the cancel closes the trip.
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Enviada!"});
+  auto driver = ui::ScriptedUiDriver::FromText("answer Não\n");
+  auto anterior = ui::Application()->SetDriver(driver);
+  g.btnCancelaClick(nullptr);
+  EXPECT_EQ(Estado(1101), "2");
+  ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\n"));
+  g.btnCancelaClick(nullptr);
+  ui::Application()->SetDriver(anterior);
+  EXPECT_EQ(Estado(1101), "3");
+  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 2);
+  EXPECT_EQ(Ultima(g).Text, "Viagem Cancelada com sucesso!");
+}
+
+TEST_F(Viagens, TrafegusKnownItemsAreOnlySearchedAndAFailedActivationIsResolvedLater) {
+  trafegus.Cadastra("veiculo", "GHI7J89", 55);
+  trafegus.Cadastra("motorista", "11144477735", 40);
+  trafegus.Cadastra("transportador", "33000167000101", 60);
+  trafegus.Falhar({"PUT", "/ws/viagem/", TipoFalha::Erro5xx});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  // The trip was inserted but not activated: not reported as taken over.
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "1");
+  EXPECT_EQ(trafegus.Cadastros("veiculo").size(), 1u);
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM KORDA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 52")),
+            "55");
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Log().back(), "Efetivando viagem INCLUSÃO|Integração Pendente (Servidor)|Falha");
+
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Agendada, utilize a opção resolve!"});
+  g.btnCorrigeClick(nullptr);
+  EXPECT_TRUE(g.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "2");
+  EXPECT_EQ(trafegus.Viagens().size(), 1u);
+}
+
+// Each fault of the trip insertion: a red line, a failure row, the state and ids unchanged.
+TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
+  trafegus.Cadastra("veiculo", "GHI7J89", 55);
+  trafegus.Cadastra("motorista", "11144477735", 40);
+  trafegus.Cadastra("transportador", "33000167000101", 60);
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+    const char* linha;     // the handler's closing red line
+    const char* situacao;  // of the failure row
+  } casos[] = {
+      {"5xx", {"POST", "/ws/viagem", TipoFalha::Erro5xx}, "Falha de Comunicação", "Integração Pendente (Servidor)"},
+      {"malformado", {"POST", "/ws/viagem", TipoFalha::Malformado}, nullptr, "Integração Pendente (Falha)"},
+      {"recusa 401",
+       {"POST", "/ws/viagem", TipoFalha::Recusa, 401},
+       "Acesso não Autorizado, verifique as Credenciais no Cadastro de API",
+       "Integração Pendente (Cliente)"},
+      {"recusa 422", {"POST", "/ws/viagem", TipoFalha::Recusa, 422}, "Falha de Comunicação", "ERRO DESCONHECIDO"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    trafegus.Falhar(c.falha);
+    Form& f = Abre(4, 1101);
+    f.btn_EnviaClick(nullptr);
+    EXPECT_FALSE(f.vViagemFaturada);
+    EXPECT_EQ(Ultima(f).Color, ui::clRed);
+    if (c.linha) {
+      EXPECT_EQ(Ultima(f).Text, c.linha);
+    }
+    EXPECT_EQ(Log().back(), std::string("InserirViagem Romaneio: 1101 INCLUSÃO|") + c.situacao + "|Falha");
+    EXPECT_EQ(Estado(1101), "0");
+    EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+              "<null>");
+    EXPECT_TRUE(trafegus.Viagens().empty());
+  }
+  // A late answer is still taken.
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::Atraso, 0, 300});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "2");
+}
+
+TEST_F(Viagens, TrafegusLostInsertionAnswerNeverMakesASecondTrip) {
+  trafegus.Cadastra("veiculo", "GHI7J89", 55);
+  trafegus.Cadastra("motorista", "11144477735", 40);
+  trafegus.Cadastra("transportador", "33000167000101", 60);
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Estado(1101), "0");
+  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
+  ASSERT_EQ(trafegus.Viagens().size(), 1u);
+  // The platform refuses a second trip of the same manifest: shown, logged, nothing doubled.
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(g.vViagemFaturada);
+  EXPECT_EQ(Ultima(g).Text, "[\"Viagem já cadastrada para o código externo 1101\"]");
+  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|Integração Pendente (Falha)|Falha");
+  EXPECT_EQ(trafegus.Viagens().size(), 1u);
+  EXPECT_EQ(Estado(1101), "0");
+}
+
+TEST_F(Viagens, PathfindWalksFromLoadingToReleaseAndBack) {
+  // A second route on the manifest: each route goes with its own POIs.
+  fx.Exec({"UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = 'R-78' WHERE SEQUENCIAL_PEDIDO = 93012"});
+  Form& f = Abre(3, 1201);
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - PathFind");
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Estado(1201), "2");
+  ASSERT_EQ(pathfind.Carregamentos().size(), 1u);
+  EXPECT_EQ(pathfind.Carregamentos()[0], R"([{"idRoute":"R-77","pois":["POI-A"]},{"idRoute":"R-78","pois":["POI-B"]}])");
+  EXPECT_EQ(pathfind.Rotas().at("R-77"), "RELEASING");
+  EXPECT_EQ(pathfind.TokensEmitidos(), 1);
+  // The token is kept protected and reused by the next operations.
+  const std::string guardado = Show(fx.Scalar("SELECT TOKEN FROM KORDA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 31"));
+  EXPECT_EQ(integracoes::SegredoLido(guardado), "pf-token-1-ç");
+
+  Form& g = Abre(3, 1201);
+  g.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Ultima(g).Text, "Processo de Liberação Viagem pendente no Pathfind");
+  EXPECT_EQ(Estado(1201), "2");
+  pathfind.LiberacaoConcluida(true);
+  g.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Estado(1201), "3");
+  EXPECT_EQ(pathfind.TokensEmitidos(), 1);
+
+  auto anterior = ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\nanswer Sim\n"));
+  pathfind.RespostaReversao("FAILED");
+  g.btnCancelaClick(nullptr);
+  EXPECT_EQ(Estado(1201), "3");
+  EXPECT_EQ(Ultima(g).Color, ui::clRed);
+  EXPECT_EQ(Log().back(),
+            "Processo de Cancelamento da Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)|"
+            "{\"status\":\"FAILED\"}");
+  pathfind.RespostaReversao("REVERTED");
+  g.btnCancelaClick(nullptr);
+  ui::Application()->SetDriver(anterior);
+  EXPECT_EQ(Estado(1201), "0");
+  EXPECT_EQ(Ultima(g).Text, "Liberação de Viagem Cancelada");
+}
+
+TEST_F(Viagens, PathfindFaultsLeaveTheStateAndLogAFailure) {
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+  } casos[] = {{"5xx", {"POST", "/pf/carregamento", TipoFalha::Erro5xx}},
+               {"derrubada", {"POST", "/pf/carregamento", TipoFalha::DerrubaDepois}},
+               {"recusa", {"POST", "/pf/carregamento", TipoFalha::Recusa, 409}},
+               {"recusa 401", {"POST", "/pf/carregamento", TipoFalha::Recusa, 401}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pathfind.Falhar(c.falha);
+    Form& f = Abre(3, 1201);
+    f.btn_EnviaClick(nullptr);
+    EXPECT_EQ(Estado(1201), "0");
+    auto vermelhas = Vermelhas(f);
+    ASSERT_FALSE(vermelhas.empty());
+    EXPECT_EQ(vermelhas[0].rfind("Atenção! Falha na Confirmação do Carregamento de Pedidos - ", 0), 0u);
+    const std::string ultima = Log().back();
+    EXPECT_EQ(ultima.rfind("Confirmação de Careregamento Pendente INCLUSÃO|", 0), 0u) << ultima;
+    EXPECT_EQ(ultima.find("Concluida"), std::string::npos) << ultima;
+  }
+  // The release answered 200 is not a release.
+  pathfind.Falhar({"POST", "/pf/rotas/", TipoFalha::Recusa, 200});
+  Form& f = Abre(3, 1201);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Estado(1201), "1");
+  EXPECT_EQ(Log().back().rfind("Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)", 0), 0u);
+}
+
+TEST_F(Viagens, TheTokenIsReusedForTwoHoursFromItsStamp) {
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET TOKEN = '" + integracoes::SegredoGuardado("tok-antigo") +
+               "' WHERE ID_INTEGRACAO_API = 31",
+           "UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 10:00:00' WHERE "
+           "ID_INTEGRACAO_RECURSO = 311"});
+  Form& f = Abre(3, 1201);
+  f.Relogio = [] { return rtl::EncodeDateTime(2026, 12, 1, 11, 59, 0, 0); };
+  EXPECT_TRUE(f.Autenticacao(31, "Authenticate"));
+  EXPECT_EQ(f.accessToken, "tok-antigo");
+  EXPECT_EQ(pathfind.TokensEmitidos(), 0);
+
+  // A failed request leaves the old token's stamp where it was.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET SENHA = '" + integracoes::SegredoGuardado("outra-senha") +
+           "' WHERE ID_INTEGRACAO_API = 31"});
+  f.Relogio = [] { return rtl::EncodeDateTime(2026, 12, 1, 12, 1, 0, 0); };
+  EXPECT_FALSE(f.Autenticacao(31, "Authenticate"));
+  EXPECT_TRUE(f.vErro);
+  EXPECT_EQ(Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                           "ID_INTEGRACAO_RECURSO = 311")),
+            "01/12/2026 10:00:00");
+  EXPECT_EQ(Log().back().rfind("Atualização Token Falha INCLUSÃO|Integração Pendente (Falha)|", 0), 0u);
+  // The masked request: the password never leaves in a row.
+  EXPECT_NE(Show(fx.Scalar("SELECT JSON_ENVIO FROM KORDA_MAT.INTEGRACAO_LOG")).find("\"uuid\":\"***\""),
+            std::string::npos);
+
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET SENHA = '" + integracoes::SegredoGuardado(kSenhaPathfind) +
+           "' WHERE ID_INTEGRACAO_API = 31"});
+  f.vErro = false;
+  EXPECT_TRUE(f.Autenticacao(31, "Authenticate"));
+  EXPECT_EQ(pathfind.TokensEmitidos(), 1);
+  EXPECT_EQ(f.accessToken, "pf-token-1-ç");
+  EXPECT_NE(Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                           "ID_INTEGRACAO_RECURSO = 311")),
+            "01/12/2026 10:00:00");
+  EXPECT_EQ(Log().back(), "Atualização Token INCLUSÃO|Integração Concluida|{\"token\":\"***\",\"expiresIn\":7200}");
+}
+
+// The checks before each operation, by layout, state and action: no request, no row.
+TEST(ViagensValidacao, ByLayoutStateAndAction) {
+  struct Caso {
+    const char* nome;
+    int empresa, romaneio;
+    const char* preparo;  // SQL run first (empty: none)
+    const char* estado;
+    const char* acao;
+    std::vector<std::string> vermelhas;
+  } casos[] = {
+      {"P sem API", 3, 1201, "UPDATE KORDA_VEN.PARAMETROS SET ID_API_CARGA_PATHFIND = NULL WHERE CODIGO_EMPRESA = 3",
+       "0", "Envia",
+       {"Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
+        "Comerciais, aba Sistema Monitoramento"}},
+      {"P em liberação", 3, 1201, "", "2", "Envia", {"Viagem em Liberação, utilize a opção Resolve"}},
+      {"P cancela não liberada", 3, 1201, "", "2", "Cancela", {"Atenção viagem não liberada!"}},
+      {"P liberada", 3, 1201, "", "3", "Resolve", {"Viagem Liberada"}},
+      {"P pedido sem rota", 3, 1201,
+       "UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = NULL WHERE SEQUENCIAL_PEDIDO = 93012", "0", "Envia",
+       {"Atenção, pedido 93012 não possui id de monitoramento informado "}},
+      {"P sem POI", 3, 1201, "UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_POI = NULL", "0", "Envia",
+       {"Atenção, pedido 93011 não possui poi de monitoramento informado "}},
+      {"T sem PGR", 4, 1101, "UPDATE KORDA_VEN.PARAMETROS SET CODIGO_PGR_PADRAO = NULL WHERE CODIGO_EMPRESA = 4", "0",
+       "Envia",
+       {"Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não parametrizada. Verifique nos "
+        "Parâmetros Comerciais, aba Sistema Monitoramento"}},
+      {"T agendada", 4, 1101, "", "1", "Envia", {"Atenção Viagem Agendada, utilize a opção resolve!"}},
+      {"T enviada", 4, 1101, "", "2", "Envia", {"Atenção Viagem Enviada!"}},
+      {"T não enviada", 4, 1101, "", "0", "Resolve", {"Atenção, viagem não enviada, utilize o botão Envia"}},
+      {"T cancelada", 4, 1101, "", "3", "Cancela", {"Atenção, Viagem Cancelada"}},
+      {"T cancelada reenviada", 4, 1101, "", "3", "Envia", {"Atenção Viagem Cancelada"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    erpdb::Fixture limpo{"Data_Base", false};
+    erpdb::SeedViagens(limpo.Db());
+    if (*c.preparo) limpo.Exec({c.preparo});
+    limpo.Exec({std::string("UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '") + c.estado + "'"});
+    Form f(nullptr);
+    f.vCodigoEmpresa = c.empresa;
+    f.vSequencialRomaneio = c.romaneio;
+    f.FormShow(nullptr);
+    f.actionButton = c.acao;
+    EXPECT_FALSE(f.ValidaParametrizacao(f.vIdApi, f.vLayout));
+    EXPECT_EQ(Vermelhas(f), c.vermelhas);
+    EXPECT_EQ(f.vStatusCode, 999);
+    // The button of that action stops at the same checks and writes no row.
+    if (std::string(c.acao) == "Envia") f.btn_EnviaClick(nullptr);
+    if (std::string(c.acao) == "Resolve") f.btnCorrigeClick(nullptr);
+    EXPECT_TRUE(limpo.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG").empty());
+  }
+}
+
+TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
+  std::vector<std::pair<std::string, ui::TColor>> gerenciador;
+  Form::RegistraLogGerenciador([&](const std::string& t, ui::TColor c) { gerenciador.emplace_back(t, c); });
+  fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '2' WHERE SEQUENCIAL_ROMANEIO = 1101"});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.memoRetorno->Lines().empty());
+  ASSERT_EQ(gerenciador.size(), 1u);
+  EXPECT_EQ(gerenciador[0].first, "Atenção Viagem Enviada!");
+  EXPECT_EQ(gerenciador[0].second, ui::clRed);
+}
+
+}  // namespace
