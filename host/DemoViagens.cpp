@@ -1,6 +1,7 @@
 // The trip-monitoring step of the host's tour: the billed manifest 1101 of company 4 goes to an
-// in-process stand-in of the Trafegus platform over verified TLS; the form's lines as it runs, the
-// manifest's trip state as it moves, and the integration-log rows the send wrote.
+// in-process stand-in of the Trafegus platform over verified TLS (the form's lines as it runs, the
+// manifest's trip state as it moves, the integration-log rows the send wrote); then a routing
+// return of company 5 on an in-process Ravex platform turns its route into a new manifest.
 #include "host/DemoCamadas.h"
 
 #include <stdexcept>
@@ -116,6 +117,38 @@ void DemoCamadas::Viagens() {
   for (const auto& [id, viagem] : trafegus.Viagens())
     Linha("korda-host:   viagem " + std::to_string(id) + " na plataforma, código externo " + viagem.CodigoExterno +
           (viagem.Status == 1 ? ", efetivada" : ", não efetivada"));
+
+  // The routing return: one route of two orders, its plate written with a hyphen.
+  opcoes.Usuario = "erp.roteiro";
+  peers::PlataformaViagemPeer ravex(peers::PlataformaViagemPeer::Layout::Ravex, opcoes);
+  ravex.DefineRotas({{"RX-4471", "JKL-1M23", "152300", {{95001, 1}, {95002, 2}}}});
+  {
+    db::TQuery q("Data_Base");
+    // The token of an earlier run was protected with that run's key: a new one is asked for.
+    q.SQL.Add("update korda_mat.integracao_api set url = :url, senha = :senha, token = null");
+    q.SQL.Add(" where id_integracao_api = 51");
+    q.ParamByName("url").SetAsString(ravex.Base());
+    q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senha));
+    q.ExecSQL();
+    // The story starts from orders not routed yet.
+    banco->Execute("update korda_ven.pedido set sequencial_romaneio = null where sequencial_pedido in (95001, 95002)");
+    banco->Execute("delete from korda_ven.romaneio where id_integracao_ravex = 'RX-4471'");
+  }
+  Linha("korda-host:   plataforma Ravex em " + ravex.Base() + " (token pedido com usuário e senha)");
+  TF_IntegracaoMonitoramentoViagens roteiro(nullptr);
+  roteiro.vCodigoEmpresa = 5;
+  roteiro.FormShow(nullptr);
+  roteiro.btnProcessaRetornoClick(nullptr);
+  for (const auto& l : roteiro.memoRetorno->Lines()) Linha("korda-host:   | " + l.Text);
+  db::TQuery novo("Data_Base");
+  novo.SQL.Add("select r.sequencial_romaneio, r.codigo_veiculo, count(p.sequencial_pedido) pedidos");
+  novo.SQL.Add(" from korda_ven.romaneio r join korda_ven.pedido p on p.sequencial_romaneio = r.sequencial_romaneio");
+  novo.SQL.Add(" where r.id_integracao_ravex = 'RX-4471' group by r.sequencial_romaneio, r.codigo_veiculo");
+  novo.Open();
+  if (novo.IsEmpty()) throw std::runtime_error("o retorno de roteirização não criou o romaneio da rota RX-4471");
+  Linha("korda-host:   rota RX-4471 -> romaneio " + integracoes::TextoCampo(novo, "sequencial_romaneio") +
+        ", veículo " + integracoes::TextoCampo(novo, "codigo_veiculo") + ", " +
+        integracoes::TextoCampo(novo, "pedidos") + " pedidos vinculados");
 #else
   Linha("korda-host:   plataforma de monitoramento de teste indisponível (compilado sem os testes)");
 #endif

@@ -34,26 +34,6 @@ int Numero(const std::string& s, int padrao) {
   return v;
 }
 
-// "dd/mm/yyyy hh:nn:ss" as the registry stamps it; false for anything else.
-bool LeCarimbo(const std::string& s, rtl::TDateTime& out) {
-  int d = 0, m = 0, a = 0, h = 0, n = 0, seg = 0;
-  if (s.size() != 19 || s[2] != '/' || s[5] != '/' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
-  auto num = [&](size_t pos, size_t len, int& v) {
-    v = 0;
-    for (size_t i = pos; i < pos + len; ++i) {
-      if (s[i] < '0' || s[i] > '9') return false;
-      v = v * 10 + (s[i] - '0');
-    }
-    return true;
-  };
-  if (!num(0, 2, d) || !num(3, 2, m) || !num(6, 4, a) || !num(11, 2, h) || !num(14, 2, n) || !num(17, 2, seg))
-    return false;
-  rtl::TDateTime dia, hora;
-  if (!rtl::TryEncodeDate(a, m, d, dia) || !rtl::TryEncodeTime(h, n, seg, 0, hora)) return false;
-  out = dia + hora;
-  return true;
-}
-
 }  // namespace
 
 void TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador(LogGerenciador log) { Gerenciador() = std::move(log); }
@@ -95,7 +75,8 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, ui::
 void TF_IntegracaoMonitoramentoViagens::FormShow(ui::TComponent*) {
   db::TQuery q("Data_Base");
   q.SQL.Add("select layout_integracao, id_api_carga_pathfind, id_api_carga_trafegus, codigo_pgr_padrao,");
-  q.SQL.Add(" aplicacao_trafegus from korda_ven.parametros where codigo_empresa = :codigo_empresa");
+  q.SQL.Add(" aplicacao_trafegus, id_api_ravex, frete_padrao from korda_ven.parametros");
+  q.SQL.Add(" where codigo_empresa = :codigo_empresa");
   q.ParamByName("codigo_empresa").SetAsInteger(vCodigoEmpresa);
   q.Open();
   parametros_ = {};
@@ -105,6 +86,8 @@ void TF_IntegracaoMonitoramentoViagens::FormShow(ui::TComponent*) {
     parametros_.idApiTrafegus = Texto(q, "id_api_carga_trafegus");
     parametros_.codigoPgr = rtl::Trim(Texto(q, "codigo_pgr_padrao"));
     parametros_.aplicacaoTrafegus = rtl::Trim(Texto(q, "aplicacao_trafegus"));
+    parametros_.idApiRavex = Texto(q, "id_api_ravex");
+    parametros_.fretePadrao = rtl::Trim(Texto(q, "frete_padrao"));
   }
   vLayout = parametros_.layout;
   if (vLayout == "P") {
@@ -113,6 +96,9 @@ void TF_IntegracaoMonitoramentoViagens::FormShow(ui::TComponent*) {
   } else if (vLayout == "T") {
     vIdApi = Numero(parametros_.idApiTrafegus, 0);
     Caption = "Integração Monioramento de Viagem - Trafegus";
+  } else if (vLayout == "X") {
+    vIdApi = Numero(parametros_.idApiRavex, 0);
+    Caption = "Integração Monioramento de Viagem - Ravex";
   }
   CarregaDadosRomaneio();
 }
@@ -182,10 +168,10 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const std::
     vErro = true;
     ok = false;
   };
-  const bool P = AIntegracao == "P", T = AIntegracao == "T";
+  const bool P = AIntegracao == "P", T = AIntegracao == "T", X = AIntegracao == "X";
   const std::string validacao = P ? "Validação Romaneio Pathfind" : "Validação Romaneio Trafegus";
-  const std::string idApi = P ? parametros_.idApiPathfind : T ? parametros_.idApiTrafegus : "x";
-  if ((P || T) && rtl::Trim(idApi).empty()) {
+  const std::string idApi = P ? parametros_.idApiPathfind : T ? parametros_.idApiTrafegus : parametros_.idApiRavex;
+  if ((P || T || X) && rtl::Trim(idApi).empty()) {
     falha("Parametrização", "API não encontrada",
           "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
           "Comerciais, aba Sistema Monitoramento");
@@ -275,7 +261,8 @@ void TF_IntegracaoMonitoramentoViagens::Pendente(const std::string& recurso, con
 }
 
 void TF_IntegracaoMonitoramentoViagens::Executa(net::TRESTRequestMethod metodo, const std::string& url,
-                                                const std::string& corpo) {
+                                                const std::string& corpo,
+                                                const std::vector<std::pair<std::string, std::string>>& campos) {
   net::TCustomAuthenticator* autenticador = restClient.Authenticator;
   restClient.ResetToDefaults();
   restClient.BaseURL = url;
@@ -289,7 +276,8 @@ void TF_IntegracaoMonitoramentoViagens::Executa(net::TRESTRequestMethod metodo, 
   restResponse.ResetToDefaults();
   net::TRESTRequest request(&restClient, &restResponse);
   request.Method = metodo;
-  request.AddBody(corpo, net::ctAPPLICATION_JSON);
+  if (campos.empty()) request.AddBody(corpo, net::ctAPPLICATION_JSON);
+  for (const auto& [nome, valor] : campos) request.AddField(nome, valor);
   request.Execute();
 }
 
@@ -339,27 +327,34 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
   }
   // Bearer token: the stored one while its resource's stamp is under 120 minutes old.
   rtl::TDateTime carimbo = 0;
-  const bool valido = !registro_.token.empty() && LeCarimbo(registro_.dataInicial, carimbo) &&
+  const bool valido = !registro_.token.empty() && integracoes::LeCarimbo(registro_.dataInicial, carimbo) &&
                       Relogio() <= rtl::IncMinute(carimbo, 120);
   if (valido) {
     accessToken = registro_.token;
   } else {
+    const bool ravex = vLayout == "X";
+    // What is kept of the request: the password masked (Ravex sends form fields only: "{}").
     const std::string corpoMascarado =
-        nlohmann::ordered_json{{"operationCode", registro_.operador}, {"userCode", registro_.usuario}, {"uuid", "***"}}
-            .dump();
+        ravex ? std::string("{}")
+              : nlohmann::ordered_json{
+                    {"operationCode", registro_.operador}, {"userCode", registro_.usuario}, {"uuid", "***"}}
+                    .dump();
     const std::string corpo =
-        nlohmann::ordered_json{
-            {"operationCode", registro_.operador}, {"userCode", registro_.usuario}, {"uuid", registro_.senha}}
-            .dump();
+        ravex ? std::string()
+              : nlohmann::ordered_json{
+                    {"operationCode", registro_.operador}, {"userCode", registro_.usuario}, {"uuid", registro_.senha}}
+                    .dump();
+    std::vector<std::pair<std::string, std::string>> campos;
+    if (ravex) campos = {{"password", registro_.senha}, {"username", registro_.usuario}, {"grant_type", "password"}};
     std::string resposta;
     try {
       restClient.Authenticator = nullptr;
-      Executa(net::TRESTRequestMethod::rmPOST, registro_.recurso, corpo);
+      Executa(net::TRESTRequestMethod::rmPOST, registro_.recurso, corpo, campos);
       resposta = restResponse.Content;
       const int status = restResponse.StatusCode;
       nlohmann::json j = nlohmann::json::parse(resposta);
       if (!j.is_object()) throw rtl::Exception("Resposta não é um objeto JSON");
-      const auto token = j.find("token");
+      const auto token = j.find(ravex ? "access_token" : "token");
       if (status < 200 || status > 299 || token == j.end() || !token->is_string() || token->get<std::string>().empty())
         throw rtl::Exception("token não recebido");
       accessToken = token->get<std::string>();
@@ -458,8 +453,10 @@ void TF_IntegracaoMonitoramentoViagens::ExecutaBotao(const std::string& acao, co
       GravaLogIntegracao(vRecurso, 0, vIdentificador, msg, vJsonEnvio, Manifesto(), status, vIdApi);
     } else {
       exibirLog(vJsonRetorno, ui::clBlack);
-      GravaLogIntegracao(registro_.nomeRecurso, 0, vIdentificador, vJsonRetorno, vJsonEnvio, Manifesto(), status,
-                         vIdApi);
+      // The row goes to the resource that failed, under its own name: the registry row last opened
+      // may be another one, and its upper-cased name would move the routes' window past a failed return.
+      GravaLogIntegracao(vRecurso.empty() ? registro_.nomeRecurso : vRecurso, 0, vIdentificador, vJsonRetorno,
+                         vJsonEnvio, Manifesto(), status, vIdApi);
     }
   }
 }
@@ -470,6 +467,10 @@ void TF_IntegracaoMonitoramentoViagens::btn_EnviaClick(ui::TComponent*) {
 
 void TF_IntegracaoMonitoramentoViagens::btnCorrigeClick(ui::TComponent*) {
   ExecutaBotao("Resolve", [this] { OperacaoResolve(vIdApi, vLayout); });
+}
+
+void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick(ui::TComponent*) {
+  ExecutaBotao("Processa Retorno", [this] { OperacaoRoteirizadorRetorno(vIdApi, vLayout); });
 }
 
 void TF_IntegracaoMonitoramentoViagens::btnCancelaClick(ui::TComponent*) {

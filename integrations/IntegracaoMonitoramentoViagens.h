@@ -81,6 +81,23 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool AtualizarViagem(double AIdAPI, const std::string& ARecurso);
   bool CancelarViagem(double AIdAPI, const std::string& ARecurso);
 
+  // Ravex routing return ("Processa Retorno"): each route of the window becomes a manifest with
+  // its stops' orders linked.
+  std::string OperacaoRoteirizadorRetorno(double AIdAPI, const std::string& AIntegracao);
+  void btnProcessaRetornoClick(ui::TComponent* Sender);
+  bool obterRotas(double AIdAPI, const std::string& ARecurso);
+  bool obterItensRota(double AIdAPI, const std::string& ARecurso, const std::string& APlaca,
+                      double idRetornoRoterizador);
+  int obterCodigoVeiculo(const std::string& APlaca, double ACodigoEmpresa, double ASequencialRomaneio);
+  // Order checks of the routing return: true (after a red line) when the order must be skipped.
+  bool ValidaPedidoEmpresa(double ACodigoEmpresa, double ASequencialPedido);
+  bool ValidaPedidoRomaneio(double ACodigoEmpresa, double ASequencialPedido);
+  bool ValidaPedidoCancelado(double ACodigoEmpresa, double ASequencialPedido, double ASequencialRomaneio);
+  // The company's standard freight modality for the manifests of a routing return (the routing
+  // screen's value; the company's parameter when it is not given).
+  std::string vFretePadrao;
+  std::string vIdRota;
+
   // The form's integration-log writer: secrets masked, the failed token request not stamping.
   void GravaLogIntegracao(const std::string& ARecurso, int ATipo, const std::string& AIdentificador,
                           const std::string& ARetorno, const std::string& AEnvio, const std::string& AChave,
@@ -98,7 +115,7 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   };
   struct Parametros {
     std::string layout;
-    std::string idApiPathfind, idApiTrafegus, codigoPgr, aplicacaoTrafegus;
+    std::string idApiPathfind, idApiTrafegus, codigoPgr, aplicacaoTrafegus, idApiRavex, fretePadrao;
   };
   const Romaneio& DadosRomaneio() const { return romaneio_; }
 
@@ -109,7 +126,9 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   // the client reset with the full address, the request sent, the answer read.
   const integracoes::ParametrosIntegracao& VerificaRegistro(double AIdAPI, const std::string& ARecurso,
                                                             const std::string& ANomeFalha);
-  void Executa(net::TRESTRequestMethod metodo, const std::string& url, const std::string& corpo);
+  // With form fields the body is the multipart form of those fields instead of `corpo`.
+  void Executa(net::TRESTRequestMethod metodo, const std::string& url, const std::string& corpo,
+               const std::vector<std::pair<std::string, std::string>>& campos = {});
   // The answer as a JSON object text, or an exception.
   static void ExigeObjeto(const std::string& resposta);
   // What a failure line shows: the answer, or the error when none came.
@@ -154,4 +173,11 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   net::THTTPBasicAuthenticator HTTPBasicAuthenticator;
   net::TOAuth2Authenticator OAuth2Authenticator;
   bool trafegus_ = false;
+  // Log rows of a route, written once its transaction has ended.
+  std::vector<integracoes::LogViagem> pendentesRota_;
+  // Ravex: status 200 and the member "success" "true".
+  bool SucessoRavex() const;
+  // The route's transaction on the module's connection.
+  void IniciaTransacao();
+  void EncerraTransacao(bool confirma);
 };

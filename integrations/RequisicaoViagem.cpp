@@ -35,6 +35,25 @@ const char* PalavraTipo(int tipo) {
 
 }  // namespace
 
+bool LeCarimbo(const std::string& s, rtl::TDateTime& out) {
+  if (s.size() != 19 || s[2] != '/' || s[5] != '/' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
+  auto num = [&](size_t pos, size_t len, int& v) {
+    v = 0;
+    for (size_t i = pos; i < pos + len; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  int d = 0, m = 0, a = 0, h = 0, n = 0, seg = 0;
+  if (!num(0, 2, d) || !num(3, 2, m) || !num(6, 4, a) || !num(11, 2, h) || !num(14, 2, n) || !num(17, 2, seg))
+    return false;
+  rtl::TDateTime dia, hora;
+  if (!rtl::TryEncodeDate(a, m, d, dia) || !rtl::TryEncodeTime(h, n, seg, 0, hora)) return false;
+  out = dia + hora;
+  return true;
+}
+
 std::string Primeiros(const std::string& s, size_t n) {
   size_t i = 0, chars = 0;
   while (i < s.size() && chars < n) {

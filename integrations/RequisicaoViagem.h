@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/rtl/Types.h"
+
 namespace integracoes {
 
 // The registry row of a platform's resource (API id and resource name, compared upper-cased).
@@ -30,6 +32,9 @@ void VerificaStatusHTTP(int status);
 // object text: objects searched depth-first, arrays in their first element; a match with an empty
 // value goes on in the enclosing objects. Empty when none or the text is not a JSON object.
 std::string getCamposJsonString(const std::string& json, const std::string& value);
+
+// A stamp "dd/mm/yyyy hh:nn:ss" as the registry writes it; false for anything else.
+bool LeCarimbo(const std::string& s, rtl::TDateTime& out);
 
 // The first `n` characters of a UTF-8 text (never cutting one in half).
 std::string Primeiros(const std::string& s, size_t n);

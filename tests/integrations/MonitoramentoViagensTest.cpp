@@ -53,30 +53,39 @@ std::vector<std::string> Vermelhas(Form& f) {
   return out;
 }
 
+// A database with the demo rows of trip monitoring whose API `api` points at a platform.
+void Prepara(erpdb::Fixture& fx, int api, const std::string& base, const std::string& senha) {
+  setenv("KORDA_INTEGRACAO_CA", TestPki().caPem.c_str(), 1);
+  setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET URL = '" + base + "', SENHA = '" + integracoes::SegredoGuardado(senha) +
+           "' WHERE ID_INTEGRACAO_API = " + std::to_string(api)});
+}
+
+// No password or token in the clear: log rows, the registry, the forms' logs.
+void SemSegredos(erpdb::Fixture& fx, const std::vector<std::unique_ptr<Form>>& forms,
+                 const std::vector<std::string>& segredos) {
+  std::vector<std::string> textos;
+  for (auto& row : fx.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG"))
+    for (auto& v : row) textos.push_back(Show(v));
+  for (auto& row : fx.Rows("SELECT SENHA, TOKEN FROM KORDA_MAT.INTEGRACAO_API"))
+    for (auto& v : row) textos.push_back(Show(v));
+  for (auto& f : forms) textos.push_back(f->memoRetorno->PlainText());
+  for (const auto& t : textos)
+    for (const auto& s : segredos) EXPECT_EQ(t.find(s), std::string::npos) << s << " em " << t;
+}
+
 class Viagens : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORDA_INTEGRACAO_CA", TestPki().caPem.c_str(), 1);
-    setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
     erpdb::SeedViagens(fx.Db());
-    fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET URL = '" + pathfind.Base() + "', SENHA = '" +
-                 integracoes::SegredoGuardado(kSenhaPathfind) + "' WHERE ID_INTEGRACAO_API = 31",
-             "UPDATE KORDA_MAT.INTEGRACAO_API SET URL = '" + trafegus.Base() + "', SENHA = '" +
-                 integracoes::SegredoGuardado(kSenhaTrafegus) + "' WHERE ID_INTEGRACAO_API = 41"});
+    Prepara(fx, 31, pathfind.Base(), kSenhaPathfind);
+    Prepara(fx, 41, trafegus.Base(), kSenhaTrafegus);
   }
   void TearDown() override {
     Form::RegistraLogGerenciador(nullptr);
-    // No password or token in the clear: log rows, the registry, the forms' logs.
     std::vector<std::string> segredos = {kSenhaPathfind, kSenhaTrafegus};
     for (int i = 1; i <= pathfind.TokensEmitidos(); ++i) segredos.push_back("pf-token-" + std::to_string(i) + "-ç");
-    std::vector<std::string> textos;
-    for (auto& row : fx.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG"))
-      for (auto& v : row) textos.push_back(Show(v));
-    for (auto& row : fx.Rows("SELECT SENHA, TOKEN FROM KORDA_MAT.INTEGRACAO_API"))
-      for (auto& v : row) textos.push_back(Show(v));
-    for (auto& f : forms_) textos.push_back(f->memoRetorno->PlainText());
-    for (const auto& t : textos)
-      for (const auto& s : segredos) EXPECT_EQ(t.find(s), std::string::npos) << s << " em " << t;
+    SemSegredos(fx, forms_, segredos);
   }
 
   Form& Abre(int empresa, double romaneio) {
@@ -429,6 +438,165 @@ TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
   ASSERT_EQ(gerenciador.size(), 1u);
   EXPECT_EQ(gerenciador[0].first, "Atenção Viagem Enviada!");
   EXPECT_EQ(gerenciador[0].second, ui::clRed);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kSenhaRavex = "r@vex-2b3c4d5e";
+
+// A company on Ravex (company 5 of the demo rows) and the platform's routing returns.
+class Roteirizacao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    erpdb::SeedViagens(fx.Db());
+    Prepara(fx, 51, ravex.Base(), kSenhaRavex);
+  }
+  void TearDown() override {
+    std::vector<std::string> segredos = {kSenhaRavex};
+    for (int i = 1; i <= ravex.TokensEmitidos(); ++i) segredos.push_back("rx-token-" + std::to_string(i) + "-ç");
+    SemSegredos(fx, forms_, segredos);
+    // No order points to a manifest that is not stored.
+    EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) FROM KORDA_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO IS NOT NULL AND NOT "
+                             "EXISTS (SELECT 1 FROM KORDA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = "
+                             "P.SEQUENCIAL_ROMANEIO)")),
+              "0");
+  }
+  Form& Retorno() {
+    forms_.push_back(std::make_unique<Form>(nullptr));
+    Form& f = *forms_.back();
+    f.vCodigoEmpresa = 5;
+    f.FormShow(nullptr);
+    f.btnProcessaRetornoClick(nullptr);
+    return f;
+  }
+  static PlataformaViagemPeer::RotaRavex Rota(const std::string& id, const std::string& placa,
+                                              const std::string& distancia, long long primeiro, int paradas) {
+    PlataformaViagemPeer::RotaRavex r{id, placa, distancia, {}};
+    for (int i = 0; i < paradas; ++i) r.Paradas.emplace_back(primeiro + i, i + 1);
+    return r;
+  }
+  std::string Conta(const std::string& sql) { return Show(fx.Scalar("SELECT COUNT(*) FROM " + sql)); }
+  std::string Ponteiro() {
+    return Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = "
+                          "512"));
+  }
+  // Log rows of the routing resources (the token's row left aside).
+  std::string LinhasRetorno() { return Conta("KORDA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO IN (512, 513)"); }
+
+  erpdb::Fixture fx{"Data_Base", false};
+  PlataformaViagemPeer ravex{PlataformaViagemPeer::Layout::Ravex, Opcoes("erp.roteiro", kSenhaRavex)};
+  std::vector<std::unique_ptr<Form>> forms_;
+};
+
+TEST_F(Roteirizacao, TwoRoutesOfFiveStopsBecomeTwoManifests) {
+  // Plates as the platform writes them: with a hyphen, with a blank.
+  ravex.DefineRotas({Rota("R-1", "JKL-1M23", "152300", 95001, 5), Rota("R-2", "MNO 4P56", "\"98000\"", 95006, 5)});
+  Form& f = Retorno();
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - Ravex");
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(f).Text, "Roteirização id: R-2 concluída...");
+  auto manifestos = fx.Rows(
+      "SELECT ID_INTEGRACAO_RAVEX, CODIGO_VEICULO, KM_FINAL * 10, CODIGO_MODALIDADE_FRETE, TIPO_TRANSPORTE, USUARIO_VISTO "
+      "FROM KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 ORDER BY SEQUENCIAL_ROMANEIO");
+  ASSERT_EQ(manifestos.size(), 2u);
+  EXPECT_EQ(Show(manifestos[0][0]) + "|" + Show(manifestos[0][1]) + "|" + Show(manifestos[0][2]) + "|" +
+                Show(manifestos[0][3]) + "|" + Show(manifestos[0][4]) + "|" + Show(manifestos[0][5]),
+            "R-1|53|1523|1|PR|DEMO");
+  EXPECT_EQ(Show(manifestos[1][0]) + "|" + Show(manifestos[1][1]) + "|" + Show(manifestos[1][2]), "R-2|54|980");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "10");
+  EXPECT_EQ(Conta("KORDA_VEN.PEDIDO P JOIN KORDA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+                  "WHERE R.ID_INTEGRACAO_RAVEX = 'R-1' AND P.SEQUENCIAL_PEDIDO BETWEEN 95001 AND 95005"),
+            "5");
+  EXPECT_EQ(LinhasRetorno(), "11");
+  EXPECT_NE(Ponteiro(), "01/12/2026 00:00:00");
+  const auto pedidoRotas = ravex.Requests()[1];
+  EXPECT_EQ(pedidoRotas.Target.find("pDataInicial=01%2F12%2F2026%2000%3A00%3A00&pDataFinal="), 10u)
+      << pedidoRotas.Target;
+
+  // The same routes again (a return whose end was lost): no manifest twice.
+  Retorno();
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "10");
+}
+
+TEST_F(Roteirizacao, AnUnknownPlateKeepsItsInconsistencyAndLinksNothing) {
+  ravex.DefineRotas({Rota("R-1", "JKL-1M23", "1000", 95001, 2), Rota("R-9", "ZZZ9Z99", "1000", 95003, 2)});
+  Form& f = Retorno();
+  EXPECT_EQ(Vermelhas(f), (std::vector<std::string>{"Atenção! Veículo não cadastrado, verifique no console de integração",
+                                                    "Atenção! Falha na Atualização de Rotas"}));
+  auto inconsistencia = fx.Rows(
+      "SELECT DESCRICAO_INCONSISTENCIA, PLACA, SEQUENCIAL_PEDIDO, CODIGO_EMPRESA FROM "
+      "KORDA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS");
+  ASSERT_EQ(inconsistencia.size(), 1u);
+  EXPECT_EQ(Show(inconsistencia[0][0]) + "|" + Show(inconsistencia[0][1]) + "|" + Show(inconsistencia[0][2]) + "|" +
+                Show(inconsistencia[0][3]),
+            "Veículo não cadastrado.|ZZZ9Z99|0|5");
+  // The first route was complete and stays; the second made nothing.
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "1");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (95003, 95004) AND SEQUENCIAL_ROMANEIO IS NOT NULL"),
+            "0");
+  EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
+  EXPECT_EQ(Show(fx.Scalar("SELECT MAX(IDENTIFICADOR) FROM KORDA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 512")),
+            "Atualização de Rotas Pendente INCLUSÃO");
+}
+
+TEST_F(Roteirizacao, StopsThatCannotBeLinked) {
+  fx.Exec({"INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE) VALUES (93099, 3, 9301)"});
+  // A cancelled order is left out and the route goes on.
+  ravex.DefineRotas({PlataformaViagemPeer::RotaRavex{"R-1", "JKL1M23", "1000", {{95001, 1}, {95011, 2}, {95002, 3}}}});
+  Form& f = Retorno();
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"O Pedido 95011 está cancelado e não será vinculado ao Romaneio " +
+                                                   Show(fx.Scalar("SELECT SEQUENCIAL_ROMANEIO FROM KORDA_VEN.ROMANEIO "
+                                                                  "WHERE ID_INTEGRACAO_RAVEX = 'R-1'"))});
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "2");
+  EXPECT_EQ(LinhasRetorno(), "4");
+
+  // An order of another company ends the return: that route makes nothing, the window stays.
+  const std::string ponteiro = Ponteiro();
+  ravex.DefineRotas({PlataformaViagemPeer::RotaRavex{"R-2", "MNO4P56", "1000", {{95003, 1}, {93099, 2}}}});
+  Form& g = Retorno();
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Pedido não é da empresa corrente"});
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = 'R-2'"), "0");
+  EXPECT_EQ(Conta("KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95003 AND SEQUENCIAL_ROMANEIO IS NOT NULL"), "0");
+  EXPECT_EQ(Ponteiro(), ponteiro);
+  EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC")),
+            "Atualização de Ítens Rotas Pendente INCLUSÃO");
+}
+
+TEST_F(Roteirizacao, NoRoutesAndPlatformFaults) {
+  Form& f = Retorno();
+  EXPECT_EQ(Ultima(f).Text, "Nenhuma Roteirização Disponível...");
+  EXPECT_EQ(LinhasRetorno(), "1");
+  EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
+
+  ravex.DefineRotas({Rota("R-1", "JKL1M23", "1000", 95001, 3)});
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+  } casos[] = {{"rotas 5xx", {"GET", "/rx/rotas", TipoFalha::Erro5xx}},
+               {"rotas malformado", {"GET", "/rx/rotas", TipoFalha::Malformado}},
+               {"itens derrubado", {"GET", "/rx/rotas/", TipoFalha::DerrubaDepois}},
+               {"itens recusado", {"GET", "/rx/rotas/", TipoFalha::Recusa, 403}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ravex.Falhar(c.falha);
+    Form& g = Retorno();
+    EXPECT_EQ(Vermelhas(g).back(), "Atenção! Falha na Atualização de Rotas");
+    EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "0");
+    EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR"), "0");
+    EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
+    EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC")),
+              "Atualização de Rotas Pendente INCLUSÃO");
+  }
+  // Then a return that goes through takes the route once.
+  Retorno();
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "1");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "3");
+  EXPECT_EQ(ravex.TokensEmitidos(), 1);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ PlataformaViagemPeer::PlataformaViagemPeer(Layout layout, PlataformaViagemOption
 PlataformaViagemPeer::~PlataformaViagemPeer() { http_.Stop(); }
 
 std::string PlataformaViagemPeer::Base() const {
-  return http_.Url(layout_ == Layout::Pathfind ? "/pf/" : "/ws/");
+  return http_.Url(layout_ == Layout::Pathfind ? "/pf/" : layout_ == Layout::Trafegus ? "/ws/" : "/rx/");
 }
 
 void PlataformaViagemPeer::Falhar(FalhaPlataforma falha) {
@@ -76,6 +76,11 @@ std::map<std::string, std::string> PlataformaViagemPeer::Rotas() const {
   return rotas_;
 }
 
+void PlataformaViagemPeer::DefineRotas(std::vector<RotaRavex> rotas) {
+  std::lock_guard<std::mutex> l(mutex_);
+  rotasRavex_ = std::move(rotas);
+}
+
 void PlataformaViagemPeer::LiberacaoConcluida(bool sim) {
   std::lock_guard<std::mutex> l(mutex_);
   concluida_ = sim;
@@ -108,7 +113,9 @@ PeerReply PlataformaViagemPeer::Atende(const RecordedRequest& r) {
       default: break;
     }
   }
-  PeerReply resposta = layout_ == Layout::Pathfind ? Pathfind(r) : Trafegus(r);
+  PeerReply resposta = layout_ == Layout::Pathfind   ? Pathfind(r)
+                       : layout_ == Layout::Trafegus ? Trafegus(r)
+                                                     : Ravex(r);
   if (falha && falha->Tipo == TipoFalha::Atraso) resposta.DelayMs = falha->AtrasoMs;
   if (falha && falha->Tipo == TipoFalha::DerrubaDepois) resposta.DropConnection = true;
   return resposta;
@@ -222,6 +229,50 @@ PeerReply PlataformaViagemPeer::Trafegus(const RecordedRequest& r) {
     return Json(201, {{"mensagem", {novo == 1 ? "Viagem efetivada" : "Viagem cancelada"}}});
   }
   return Json(404, {{"error", {"recurso desconhecido"}}});
+}
+
+PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
+  auto campo = [&](const char* nome) {
+    auto it = r.Params.find(nome);
+    return it == r.Params.end() ? std::string() : it->second;
+  };
+  if (r.Method == "POST" && r.Path == "/rx/token") {
+    if (campo("grant_type") != "password" || campo("username") != options_.Usuario ||
+        campo("password") != options_.Senha)
+      return Json(401, {{"success", false}, {"error", "invalid_grant"}});
+    token_ = "rx-token-" + std::to_string(++tokens_) + "-ç";
+    return Json(200, {{"access_token", token_}, {"token_type", "bearer"}});
+  }
+  if (token_.empty() || r.Header("Authorization") != "Bearer " + token_) return NaoAutorizado();
+  if (r.Method == "GET" && r.Path == "/rx/rotas") {
+    if (campo("pDataInicial").empty() || campo("pDataFinal").empty())
+      return Json(400, {{"success", false}, {"message", "janela obrigatória"}});
+    std::string dados = "[";
+    for (const auto& rota : rotasRavex_) {
+      if (dados.size() > 1) dados += ",";
+      dados += "{\"id\":" + Ordenado(rota.Id).dump() + ",\"veiculo\":{\"Placa\":" + Ordenado(rota.Placa).dump() +
+               "},\"distanciaAjustadaemMetros\":" + rota.Distancia + "}";
+    }
+    PeerReply p;
+    p.Body = "{\"success\":true,\"data\":" + dados + "]}";
+    p.ContentType = "application/json; charset=utf-8";
+    return p;
+  }
+  const std::string prefixo = "/rx/rotas/";
+  if (r.Method == "GET" && Comeca(r.Path, prefixo)) {
+    const std::string resto = Resto(r.Path, prefixo);
+    const std::string id = resto.substr(0, resto.find('/'));
+    for (const auto& rota : rotasRavex_)
+      if (rota.Id == id) {
+        Ordenado dados = Ordenado::array();
+        int n = 0;
+        for (const auto& [pedido, sequencia] : rota.Paradas)
+          dados.push_back({{"id", ++n}, {"pedido", {{"numero", pedido}}}, {"sequencia", sequencia}});
+        return Json(200, {{"success", true}, {"data", dados}});
+      }
+    return Json(404, {{"success", false}, {"message", "rota desconhecida"}});
+  }
+  return Json(404, {{"success", false}, {"message", "recurso desconhecido"}});
 }
 
 }  // namespace peers

@@ -37,11 +37,11 @@ struct PlataformaViagemOptions {
 
 class PlataformaViagemPeer {
  public:
-  enum class Layout { Pathfind, Trafegus };
+  enum class Layout { Pathfind, Trafegus, Ravex };
   PlataformaViagemPeer(Layout layout, PlataformaViagemOptions options);
   ~PlataformaViagemPeer();
 
-  // The base address of the platform's resources ("https://127.0.0.1:<port>/pf/" or "/ws/").
+  // The base address of the platform's resources ("https://127.0.0.1:<port>/pf/", "/ws/" or "/rx/").
   std::string Base() const;
   void Falhar(FalhaPlataforma falha);
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
@@ -56,7 +56,15 @@ class PlataformaViagemPeer {
   std::map<std::string, int> Cadastros(const std::string& tipo) const;
   void Cadastra(const std::string& tipo, const std::string& documento, int codigo);
   std::map<int, Viagem> Viagens() const;
-  // Pathfind: tokens issued, the loading confirmations received, the route states.
+  // Ravex: the routes it answers for any window, each with its plate, distance and stops
+  // (order number, sequence).
+  struct RotaRavex {
+    std::string Id, Placa;
+    std::string Distancia;  // the member as written (a JSON number text, or a quoted text)
+    std::vector<std::pair<long long, int>> Paradas;
+  };
+  void DefineRotas(std::vector<RotaRavex> rotas);
+  // Pathfind and Ravex: tokens issued, the loading confirmations received, the route states.
   int TokensEmitidos() const;
   std::vector<std::string> Carregamentos() const;
   std::map<std::string, std::string> Rotas() const;
@@ -69,6 +77,7 @@ class PlataformaViagemPeer {
   PeerReply Atende(const RecordedRequest& r);
   PeerReply Pathfind(const RecordedRequest& r);
   PeerReply Trafegus(const RecordedRequest& r);
+  PeerReply Ravex(const RecordedRequest& r);
 
   Layout layout_;
   PlataformaViagemOptions options_;
@@ -83,6 +92,7 @@ class PlataformaViagemPeer {
   std::map<std::string, std::string> rotas_;
   bool concluida_ = false;
   std::string reversao_ = "REVERTED";
+  std::vector<RotaRavex> rotasRavex_;
   HttpPeer http_;
 };
 
