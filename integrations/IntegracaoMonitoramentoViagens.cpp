@@ -473,6 +473,10 @@ void TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick(ui::TComponent*)
   ExecutaBotao("Processa Retorno", [this] { OperacaoRoteirizadorRetorno(vIdApi, vLayout); });
 }
 
+void TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick(ui::TComponent*) {
+  ExecutaBotao("Cancela Rota", [this] { OperacaoRoteirizadorCancelaRotas(vIdApi, vLayout); });
+}
+
 void TF_IntegracaoMonitoramentoViagens::btnCancelaClick(ui::TComponent*) {
   if (ui::MessageDlg("Atenção! Confirma o cancelamento?!", ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) !=
       ui::mrYes)

@@ -88,6 +88,12 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool obterRotas(double AIdAPI, const std::string& ARecurso);
   bool obterItensRota(double AIdAPI, const std::string& ARecurso, const std::string& APlaca,
                       double idRetornoRoterizador);
+  // Ravex routing cancel ("Cancelar Rotas"): the routing vidRetornoRoteirizador and its orders.
+  std::string OperacaoRoteirizadorCancelaRotas(double AIdAPI, const std::string& AIntegracao);
+  void btnCancelaRotaClick(ui::TComponent* Sender);
+  bool cancelarRota(double AIdAPI, const std::string& ARecurso);
+  bool cancelarPedido(double AIdAPI, const std::string& ARecurso);
+  double vidRetornoRoteirizador = 0;  // set by the routing screen
   int obterCodigoVeiculo(const std::string& APlaca, double ACodigoEmpresa, double ASequencialRomaneio);
   // Order checks of the routing return: true (after a red line) when the order must be skipped.
   bool ValidaPedidoEmpresa(double ACodigoEmpresa, double ASequencialPedido);
@@ -177,6 +183,8 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   std::vector<integracoes::LogViagem> pendentesRota_;
   // Ravex: status 200 and the member "success" "true".
   bool SucessoRavex() const;
+  // One PUT of the routing cancel; false (after a red line) when it was refused.
+  bool CancelaRoteirizacao(double AIdAPI, const std::string& ARecurso, const char* inicio);
   // The route's transaction on the module's connection.
   void IniciaTransacao();
   void EncerraTransacao(bool confirma);

@@ -312,3 +312,53 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double AIdAPI, const std:
     rtl::Abort();
   }
 }
+
+std::string TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorCancelaRotas(double AIdAPI,
+                                                                                const std::string& AIntegracao) {
+  vErro = false;
+  if (ValidaParametrizacao(AIdAPI, AIntegracao) && Autenticacao(AIdAPI, "Authenticate"))
+    cancelarRota(AIdAPI, "cancelarRota");
+  return "";
+}
+
+bool TF_IntegracaoMonitoramentoViagens::CancelaRoteirizacao(double AIdAPI, const std::string& ARecurso,
+                                                            const char* inicio) {
+  exibirLog(inicio, ui::clBlack);
+  const auto reg = VerificaRegistro(AIdAPI, ARecurso, ARecurso);
+  const std::string url = rtl::StringReplace(reg.recurso, ":roteiro_integracao_ravex",
+                                             net::UrlEncode(Inteiro(vidRetornoRoteirizador)), rtl::rfReplaceAll);
+  try {
+    Executa(net::TRESTRequestMethod::rmPUT, url, "{}");
+    if (!SucessoRavex()) throw rtl::Exception(restResponse.Content);
+    vStatusCode = restResponse.StatusCode;
+    return true;
+  } catch (const std::exception& e) {
+    vStatusCode = restResponse.StatusCode;
+    Pendente(ARecurso, "{}", "Cancelamento da Roteirização Pendente",
+             "Atenção! Falha no Cancelamento da Roteirização - " + Detalhe(e) + ", verifique no console de integração");
+    rtl::Abort();
+  }
+}
+
+bool TF_IntegracaoMonitoramentoViagens::cancelarRota(double AIdAPI, const std::string& ARecurso) {
+  // Without a routing there is nothing to cancel: nothing is sent.
+  if (vidRetornoRoteirizador <= 0) {
+    exibirLog("Atenção! Nenhuma roteirização informada para cancelar", ui::clRed);
+    return false;
+  }
+  CancelaRoteirizacao(AIdAPI, ARecurso, "Cancelando Rota...");
+  const std::string resposta = restResponse.Content;
+  const int status = vStatusCode;
+  if (!cancelarPedido(AIdAPI, "cancelarPedido")) return false;
+  GravaLogIntegracao(ARecurso, 0, getCamposJsonString(resposta, "data"), resposta, "{}",
+                     Inteiro(vidRetornoRoteirizador), status, AIdAPI);
+  return true;
+}
+
+bool TF_IntegracaoMonitoramentoViagens::cancelarPedido(double AIdAPI, const std::string& ARecurso) {
+  CancelaRoteirizacao(AIdAPI, ARecurso, "Cancelando Pedidos...");
+  exibirLog("Roteirização Cancelada com sucesso...", ui::clGreen);
+  GravaLogIntegracao(ARecurso, 0, getCamposJsonString(restResponse.Content, "data"), restResponse.Content, "{}",
+                     Inteiro(vidRetornoRoteirizador), vStatusCode, AIdAPI);
+  return true;
+}

@@ -599,4 +599,33 @@ TEST_F(Roteirizacao, NoRoutesAndPlatformFaults) {
   EXPECT_EQ(ravex.TokensEmitidos(), 1);
 }
 
+TEST_F(Roteirizacao, CancellingARoutingTellsThePlatformOnlyWithARouting) {
+  forms_.push_back(std::make_unique<Form>(nullptr));
+  Form& f = *forms_.back();
+  f.vCodigoEmpresa = 5;
+  f.FormShow(nullptr);
+  f.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Nenhuma roteirização informada para cancelar"});
+  EXPECT_TRUE(ravex.Cancelamentos().empty());
+
+  f.vidRetornoRoteirizador = 77;
+  f.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(ravex.Cancelamentos(), (std::vector<std::string>{"rota 77", "pedidos 77"}));
+  EXPECT_EQ(Ultima(f).Text, "Roteirização Cancelada com sucesso...");
+  auto rows = fx.Rows("SELECT IDENTIFICADOR, CHAVE FROM KORDA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO IN (514, "
+                      "515) ORDER BY ID_INTEGRACAO_LOG");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Show(rows[0][0]) + "|" + Show(rows[0][1]), "Pedidos da roteirização 77 cancelados INCLUSÃO|77");
+  EXPECT_EQ(Show(rows[1][0]) + "|" + Show(rows[1][1]), "Roteirização 77 cancelada INCLUSÃO|77");
+
+  // A refusal: red line, failure row, and the orders' cancel is not asked.
+  ravex.Falhar({"PUT", "/rx/roteirizacoes/", TipoFalha::Erro5xx});
+  f.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(ravex.Cancelamentos().size(), 2u);
+  EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Cancelamento da Roteirização - ", 0), 0u);
+  EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR || '|' || SITUACAO FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY "
+                           "ID_INTEGRACAO_LOG DESC")),
+            "Cancelamento da Roteirização Pendente INCLUSÃO|Integração Pendente (Servidor)");
+}
+
 }  // namespace

@@ -81,6 +81,11 @@ void PlataformaViagemPeer::DefineRotas(std::vector<RotaRavex> rotas) {
   rotasRavex_ = std::move(rotas);
 }
 
+std::vector<std::string> PlataformaViagemPeer::Cancelamentos() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return cancelamentos_;
+}
+
 void PlataformaViagemPeer::LiberacaoConcluida(bool sim) {
   std::lock_guard<std::mutex> l(mutex_);
   concluida_ = sim;
@@ -271,6 +276,16 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
         return Json(200, {{"success", true}, {"data", dados}});
       }
     return Json(404, {{"success", false}, {"message", "rota desconhecida"}});
+  }
+  const std::string roteirizacoes = "/rx/roteirizacoes/";
+  if (r.Method == "PUT" && Comeca(r.Path, roteirizacoes)) {
+    const std::string resto = Resto(r.Path, roteirizacoes);
+    const std::string id = resto.substr(0, resto.find('/'));
+    const bool pedidos = resto.find("/pedidos/") != std::string::npos;
+    cancelamentos_.push_back((pedidos ? "pedidos " : "rota ") + id);
+    return Json(200, {{"success", true},
+                      {"data", pedidos ? "Pedidos da roteirização " + id + " cancelados"
+                                       : "Roteirização " + id + " cancelada"}});
   }
   return Json(404, {{"success", false}, {"message", "recurso desconhecido"}});
 }

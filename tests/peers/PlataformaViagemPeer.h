@@ -64,6 +64,8 @@ class PlataformaViagemPeer {
     std::vector<std::pair<long long, int>> Paradas;
   };
   void DefineRotas(std::vector<RotaRavex> rotas);
+  // Ravex: the routings cancelled, and those whose orders were cancelled.
+  std::vector<std::string> Cancelamentos() const;
   // Pathfind and Ravex: tokens issued, the loading confirmations received, the route states.
   int TokensEmitidos() const;
   std::vector<std::string> Carregamentos() const;
@@ -93,6 +95,7 @@ class PlataformaViagemPeer {
   bool concluida_ = false;
   std::string reversao_ = "REVERTED";
   std::vector<RotaRavex> rotasRavex_;
+  std::vector<std::string> cancelamentos_;
   HttpPeer http_;
 };
 
