@@ -68,14 +68,18 @@ std::string Primeiros(const std::string& s, size_t n) {
 namespace {
 
 // Depth-first search of a member; true once a non-empty value was taken.
-bool Procura(const nlohmann::ordered_json& obj, const std::string& nome, std::string& achado) {
+// Deeper answers are no platform's: they fail the search instead of the stack.
+constexpr int kProfundidadeMaxima = 256;
+
+bool Procura(const nlohmann::ordered_json& obj, const std::string& nome, std::string& achado, int profundidade = 0) {
+  if (profundidade > kProfundidadeMaxima) throw std::runtime_error("profundidade");
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     const auto& v = it.value();
     if (v.is_object()) {
-      if (Procura(v, nome, achado)) return true;
+      if (Procura(v, nome, achado, profundidade + 1)) return true;
     } else if (v.is_array()) {
       if (v.empty() || !v[0].is_object()) throw std::runtime_error("array");
-      if (Procura(v[0], nome, achado)) return true;
+      if (Procura(v[0], nome, achado, profundidade + 1)) return true;
     } else if (rtl::UpperCase(rtl::Trim(it.key())) == rtl::UpperCase(nome)) {
       achado = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
       return !achado.empty();
