@@ -407,10 +407,12 @@ TEST(ViagensValidacao, ByLayoutStateAndAction) {
       {"T cancelada", 4, 1101, "", "3", "Cancela", {"Atenção, Viagem Cancelada"}},
       {"T cancelada reenviada", 4, 1101, "", "3", "Envia", {"Atenção Viagem Cancelada"}},
   };
+  erpdb::Fixture limpo{"Data_Base", false};
+  erpdb::SeedViagens(limpo.Db());
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    erpdb::Fixture limpo{"Data_Base", false};
-    erpdb::SeedViagens(limpo.Db());
+    // Each case in a transaction of its own, undone after it.
+    limpo.Db().StartTransaction();
     if (*c.preparo) limpo.Exec({c.preparo});
     limpo.Exec({std::string("UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '") + c.estado + "'"});
     Form f(nullptr);
@@ -425,6 +427,7 @@ TEST(ViagensValidacao, ByLayoutStateAndAction) {
     if (std::string(c.acao) == "Envia") f.btn_EnviaClick(nullptr);
     if (std::string(c.acao) == "Resolve") f.btnCorrigeClick(nullptr);
     EXPECT_TRUE(limpo.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG").empty());
+    limpo.Db().Rollback();
   }
 }
 
