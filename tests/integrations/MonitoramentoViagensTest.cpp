@@ -609,7 +609,13 @@ TEST_F(Roteirizacao, CancellingARoutingTellsThePlatformOnlyWithARouting) {
   f.FormShow(nullptr);
   f.btnCancelaRotaClick(nullptr);
   EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Nenhuma roteirização informada para cancelar"});
+  EXPECT_EQ(ravex.TokensEmitidos(), 1);
   EXPECT_TRUE(ravex.Cancelamentos().empty());
+
+  // The billed-trip send of this platform is not there: said so, never reported as sent.
+  f.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Ultima(f).Text, "Envio da viagem faturada à Ravex não disponível nesta versão");
 
   f.vidRetornoRoteirizador = 77;
   f.btnCancelaRotaClick(nullptr);
