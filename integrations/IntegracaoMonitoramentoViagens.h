@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "integrations/RequisicaoViagem.h"
 #include "platform/net/RESTAuthenticator.h"
 #include "platform/net/RESTClient.h"
@@ -164,6 +166,9 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   };
   ViagemTrafegus LeViagemTrafegus();
   std::string CorpoViagem();
+  // The authorised CT-e of the manifest's invoices to a customer, each with the invoices it covers
+  // (at most `limite` of them; 0: all).
+  nlohmann::ordered_json Conhecimentos(const std::string& codigoCliente, size_t limite);
   bool BuscaTrafegus(double AIdAPI, const std::string& ARecurso, int qual);
   bool EnviaTrafegus(double AIdAPI, const std::string& ARecurso, int qual);
   bool StatusViagem(double AIdAPI, const std::string& ARecurso, bool cancela);

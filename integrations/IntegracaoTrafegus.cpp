@@ -122,6 +122,35 @@ TF_IntegracaoMonitoramentoViagens::ViagemTrafegus TF_IntegracaoMonitoramentoViag
   return v;
 }
 
+json TF_IntegracaoMonitoramentoViagens::Conhecimentos(const std::string& codigoCliente, size_t limite) {
+  db::TQuery q("Data_Base");
+  q.SQL.Add("select c.id_cte, c.numero_documento, c.valor_prestacao_servico_total, n.nota_saida, n.sequencial_pedido,");
+  q.SQL.Add(" n.valor_total from korda_fis.cte c");
+  q.SQL.Add(" join korda_mat.nota_saida n on n.sequencial_nota_saida = c.sequencial_nota_saida");
+  q.SQL.Add(" where n.sequencial_romaneio = :sequencial_romaneio and c.situacao = 'A' and n.codigo_cliente = :cliente");
+  q.SQL.Add(" order by c.id_cte, n.nota_saida");
+  q.ParamByName("sequencial_romaneio").SetAsFloat(vSequencialRomaneio);
+  q.ParamByName("cliente").SetAsString(codigoCliente);
+  q.Open();
+  json conhecimentos = json::array();
+  std::string atual;
+  for (; !q.Eof(); q.Next()) {
+    const std::string id = TextoCampo(q, "id_cte");
+    if (id != atual) {
+      if (limite && conhecimentos.size() == limite) break;
+      atual = id;
+      conhecimentos.push_back({{"vlco_numero", Inteiro(q.FieldByName("numero_documento")->AsFloat())},
+                               {"vlco_valor", Valor(q.FieldByName("valor_prestacao_servico_total")->AsFloat())},
+                               {"notas_fiscais", json::array()}});
+    }
+    conhecimentos.back()["notas_fiscais"].push_back(
+        {{"vnfi_numero", Inteiro(q.FieldByName("nota_saida")->AsFloat())},
+         {"vnfi_pedido", Inteiro(q.FieldByName("sequencial_pedido")->AsFloat())},
+         {"vnfi_valor", Valor(q.FieldByName("valor_total")->AsFloat())}});
+  }
+  return conhecimentos;
+}
+
 std::string TF_IntegracaoMonitoramentoViagens::CorpoViagem() {
   const ViagemTrafegus v = LeViagemTrafegus();
   if (!v.existe) throw rtl::Exception("Romaneio " + Manifesto() + " sem transportador ou sem notas fiscais");
@@ -175,8 +204,14 @@ std::string TF_IntegracaoMonitoramentoViagens::CorpoViagem() {
                    TextoCampo(q, "uf"), Primeiros(TextoCampo(q, "latitude"), 10),
                    Primeiros(TextoCampo(q, "longitude"), 10));
     };
-    locais.push_back(local(endereco));
-    if (primeiro) destino = local(rua);
+    const std::string cliente = TextoCampo(q, "codigo_cliente");
+    json entrega = local(endereco);
+    if (json c = Conhecimentos(cliente, 0); !c.empty()) entrega["conhecimentos"] = c;
+    locais.push_back(entrega);
+    if (primeiro) {
+      destino = local(rua);
+      if (json c = Conhecimentos(cliente, 1); !c.empty()) destino["conhecimentos"] = c;
+    }
   }
   viagem["locais"] = locais;
   viagem["destino"] = destino.is_null() ? json::object() : destino;

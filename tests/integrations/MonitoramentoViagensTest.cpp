@@ -117,6 +117,14 @@ class Viagens : public ::testing::Test {
 
 TEST_F(Viagens, TrafegusSendRegistersWhatItLacksThenInsertsAndActivatesTheTrip) {
   trafegus.Cadastra("motorista", "11144477735", 40);  // the driver is known: searched, not sent
+  // The invoice to the RJ customer travels under two authorised CT-e; a cancelled one stays out.
+  fx.Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 94011 WHERE SEQUENCIAL_NOTA_SAIDA = 9411",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, "
+           "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (1, 9411, 'A', 8801, 350.4)",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, "
+           "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (2, 9411, 'A', 8802, 10)",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, "
+           "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (3, 9411, 'C', 8803, 10)"});
   Form& f = Abre(4, 1101);
   EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - Trafegus");
   f.btn_EnviaClick(nullptr);
@@ -137,7 +145,7 @@ TEST_F(Viagens, TrafegusSendRegistersWhatItLacksThenInsertsAndActivatesTheTrip) 
   EXPECT_EQ(trafegus.Cadastros("motorista").size(), 1u);
   EXPECT_TRUE(trafegus.Cadastros("ajudante").empty());  // no assistant on the manifest: never searched
 
-  const auto corpo = nlohmann::json::parse(viagem.Corpo)["viagem"][0];
+  const auto corpo = nlohmann::ordered_json::parse(viagem.Corpo)["viagem"][0];  // members in their order
   EXPECT_EQ(corpo["viag_codigo_externo"], "1101");
   EXPECT_EQ(corpo["viag_ttra_codigo"], "2");  // an invoice to another state
   EXPECT_EQ(corpo["viag_pgpg_codigo"], "1550");
@@ -151,6 +159,12 @@ TEST_F(Viagens, TrafegusSendRegistersWhatItLacksThenInsertsAndActivatesTheTrip) 
   EXPECT_EQ(corpo["locais"][0]["logradouro"], "Rua Tenente Nicolau Maffei,88");
   EXPECT_EQ(corpo["locais"][0]["cep"], "19010040");
   EXPECT_EQ(corpo["locais"][1]["vloc_descricao"], "Supermercado Ipê");
+  EXPECT_FALSE(corpo["locais"][0].contains("conhecimentos"));
+  EXPECT_FALSE(corpo["destino"].contains("conhecimentos"));
+  const auto& ctes = corpo["locais"][1]["conhecimentos"];
+  ASSERT_EQ(ctes.size(), 2u);
+  EXPECT_EQ(ctes[0].dump(), R"({"vlco_numero":"8801","vlco_valor":"350.4","notas_fiscais":[{"vnfi_numero":"411",)"
+                            R"("vnfi_pedido":"94011","vnfi_valor":"1000.25"}]})");
   EXPECT_EQ(corpo["destino"]["logradouro"], "Rua Tenente Nicolau Maffei");
   EXPECT_EQ(corpo["destino"]["cida_descricao_ibge"], "3541406");
   for (const auto& r : trafegus.Requests()) EXPECT_EQ(r.Header("X-App-Trafegus"), "217");
