@@ -88,6 +88,12 @@ class Viagens : public ::testing::Test {
     SemSegredos(fx, forms_, segredos);
   }
 
+  // The manifest's vehicle, driver and carrier already registered at Trafegus.
+  void JaConhecidos() {
+    trafegus.Cadastra("veiculo", "GHI7J89", 55);
+    trafegus.Cadastra("motorista", "11144477735", 40);
+    trafegus.Cadastra("transportador", "33000167000101", 60);
+  }
   Form& Abre(int empresa, double romaneio) {
     forms_.push_back(std::make_unique<Form>(nullptr));
     Form& f = *forms_.back();
@@ -194,9 +200,7 @@ TEST_F(Viagens, TrafegusSendRegistersWhatItLacksThenInsertsAndActivatesTheTrip) 
 }
 
 TEST_F(Viagens, TrafegusKnownItemsAreOnlySearchedAndAFailedActivationIsResolvedLater) {
-  trafegus.Cadastra("veiculo", "GHI7J89", 55);
-  trafegus.Cadastra("motorista", "11144477735", 40);
-  trafegus.Cadastra("transportador", "33000167000101", 60);
+  JaConhecidos();
   trafegus.Falhar({"PUT", "/ws/viagem/", TipoFalha::Erro5xx});
   Form& f = Abre(4, 1101);
   f.btn_EnviaClick(nullptr);
@@ -220,9 +224,7 @@ TEST_F(Viagens, TrafegusKnownItemsAreOnlySearchedAndAFailedActivationIsResolvedL
 
 // Each fault of the trip insertion: a red line, a failure row, the state and ids unchanged.
 TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
-  trafegus.Cadastra("veiculo", "GHI7J89", 55);
-  trafegus.Cadastra("motorista", "11144477735", 40);
-  trafegus.Cadastra("transportador", "33000167000101", 60);
+  JaConhecidos();
   struct Caso {
     const char* nome;
     FalhaPlataforma falha;
@@ -262,9 +264,7 @@ TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
 }
 
 TEST_F(Viagens, TrafegusLostInsertionAnswerNeverMakesASecondTrip) {
-  trafegus.Cadastra("veiculo", "GHI7J89", 55);
-  trafegus.Cadastra("motorista", "11144477735", 40);
-  trafegus.Cadastra("transportador", "33000167000101", 60);
+  JaConhecidos();
   trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
   Form& f = Abre(4, 1101);
   f.btn_EnviaClick(nullptr);
