@@ -1,7 +1,5 @@
 #include "integrations/RequisicaoViagem.h"
 
-#include <nlohmann/json.hpp>
-
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
@@ -68,26 +66,6 @@ std::string Primeiros(const std::string& s, size_t n) {
 namespace {
 
 // Depth-first search of a member; true once a non-empty value was taken.
-// Deeper answers are no platform's: they fail the search instead of the stack.
-constexpr int kProfundidadeMaxima = 256;
-
-bool Procura(const nlohmann::ordered_json& obj, const std::string& nome, std::string& achado, int profundidade = 0) {
-  if (profundidade > kProfundidadeMaxima) throw std::runtime_error("profundidade");
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    const auto& v = it.value();
-    if (v.is_object()) {
-      if (Procura(v, nome, achado, profundidade + 1)) return true;
-    } else if (v.is_array()) {
-      if (v.empty() || !v[0].is_object()) throw std::runtime_error("array");
-      if (Procura(v[0], nome, achado, profundidade + 1)) return true;
-    } else if (rtl::UpperCase(rtl::Trim(it.key())) == rtl::UpperCase(nome)) {
-      achado = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
-      return !achado.empty();
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<ParametrosIntegracao> AbreParametrosIntegracao(double idApi, const std::string& nomeRecurso) {
@@ -123,18 +101,6 @@ void VerificaStatusHTTP(int status) {
   if (status == 401) throw rtl::Exception("Acesso não Autorizado, verifique as Credenciais no Cadastro de API");
   if (status == 403) throw rtl::Exception("Falha de Comunicação, verifique as regras de Acesso a Internet");
   if (status >= 400 && status <= 499) throw rtl::Exception("Falha de Comunicação");
-}
-
-std::string getCamposJsonString(const std::string& json, const std::string& value) {
-  try {
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(json);
-    if (!j.is_object()) return "";
-    std::string achado;
-    Procura(j, value, achado);
-    return achado;
-  } catch (const std::exception&) {
-    return "";
-  }
 }
 
 double Sequence(const std::string& ANome_Sequence) { return ProximoValorSequencia("Data_Base", ANome_Sequence); }
