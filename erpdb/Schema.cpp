@@ -4,6 +4,7 @@
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/SeedCertificados.h"
+#include "erpdb/SeedViagens.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -232,6 +233,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedDemo(*d);
     SeedNotas(*d);
     SeedCertificados(*d);
+    SeedViagens(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

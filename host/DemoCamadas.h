@@ -52,6 +52,7 @@ class DemoCamadas {
   void Boletos();
   void Relatorios();
   void Transporte();
+  void Viagens();
   void Regras();
   void NFCe();
   void Linha(const std::string& texto);

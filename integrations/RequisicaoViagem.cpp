@@ -1,7 +1,5 @@
 #include "integrations/RequisicaoViagem.h"
 
-#include <nlohmann/json.hpp>
-
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
@@ -33,7 +31,27 @@ const char* PalavraTipo(int tipo) {
   }
 }
 
-// The first `n` characters of a UTF-8 text (never cutting one in half).
+}  // namespace
+
+bool LeCarimbo(const std::string& s, rtl::TDateTime& out) {
+  if (s.size() != 19 || s[2] != '/' || s[5] != '/' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return false;
+  auto num = [&](size_t pos, size_t len, int& v) {
+    v = 0;
+    for (size_t i = pos; i < pos + len; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v = v * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  int d = 0, m = 0, a = 0, h = 0, n = 0, seg = 0;
+  if (!num(0, 2, d) || !num(3, 2, m) || !num(6, 4, a) || !num(11, 2, h) || !num(14, 2, n) || !num(17, 2, seg))
+    return false;
+  rtl::TDateTime dia, hora;
+  if (!rtl::TryEncodeDate(a, m, d, dia) || !rtl::TryEncodeTime(h, n, seg, 0, hora)) return false;
+  out = dia + hora;
+  return true;
+}
+
 std::string Primeiros(const std::string& s, size_t n) {
   size_t i = 0, chars = 0;
   while (i < s.size() && chars < n) {
@@ -45,23 +63,9 @@ std::string Primeiros(const std::string& s, size_t n) {
   return s.substr(0, i);
 }
 
-// Depth-first search of a member; true once a non-empty value was taken.
-bool Procura(const nlohmann::ordered_json& obj, const std::string& nome, std::string& achado) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    const auto& v = it.value();
-    if (v.is_object()) {
-      if (Procura(v, nome, achado)) return true;
-    } else if (v.is_array()) {
-      if (v.empty() || !v[0].is_object()) throw std::runtime_error("array");
-      if (Procura(v[0], nome, achado)) return true;
-    } else if (rtl::UpperCase(rtl::Trim(it.key())) == rtl::UpperCase(nome)) {
-      achado = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
-      return !achado.empty();
-    }
-  }
-  return false;
-}
+namespace {
 
+// Depth-first search of a member; true once a non-empty value was taken.
 }  // namespace
 
 std::optional<ParametrosIntegracao> AbreParametrosIntegracao(double idApi, const std::string& nomeRecurso) {
@@ -99,18 +103,6 @@ void VerificaStatusHTTP(int status) {
   if (status >= 400 && status <= 499) throw rtl::Exception("Falha de Comunicação");
 }
 
-std::string getCamposJsonString(const std::string& json, const std::string& value) {
-  try {
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(json);
-    if (!j.is_object()) return "";
-    std::string achado;
-    Procura(j, value, achado);
-    return achado;
-  } catch (const std::exception&) {
-    return "";
-  }
-}
-
 double Sequence(const std::string& ANome_Sequence) { return ProximoValorSequencia("Data_Base", ANome_Sequence); }
 
 void GravaLogViagem(const LogViagem& log) {
@@ -131,7 +123,7 @@ void GravaLogViagem(const LogViagem& log) {
                  retorno,
                  log.mensagem ? *log.mensagem : retorno};
   InsereLog("Data_Base", linha);
-  if (log.recurso == "obterRotas") return;
+  if (log.recurso == "obterRotas" || !log.carimba) return;
   db::TQuery q("Data_Base");
   q.SQL.Add("update korda_mat.integracao_recurso set ponteiro_integracao = :ts where id_integracao_recurso = :recurso");
   q.ParamByName("ts").SetAsString(linha.timestamp);

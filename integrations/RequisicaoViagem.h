@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/rtl/Types.h"
+
 namespace integracoes {
 
 // The registry row of a platform's resource (API id and resource name, compared upper-cased).
@@ -31,6 +33,12 @@ void VerificaStatusHTTP(int status);
 // value goes on in the enclosing objects. Empty when none or the text is not a JSON object.
 std::string getCamposJsonString(const std::string& json, const std::string& value);
 
+// A stamp "dd/mm/yyyy hh:nn:ss" as the registry writes it; false for anything else.
+bool LeCarimbo(const std::string& s, rtl::TDateTime& out);
+
+// The first `n` characters of a UTF-8 text (never cutting one in half).
+std::string Primeiros(const std::string& s, size_t n);
+
 // The next value of a sequence on the host's connection ("Sequence <name> não existe!" otherwise).
 double Sequence(const std::string& ANome_Sequence);
 
@@ -45,6 +53,7 @@ struct LogViagem {
   int status = 0;  // 999: the registry check failed before any exchange
   double idApi = 0;
   std::optional<std::string> mensagem;  // the message column when given (Trafegus: "Sucesso"/"Falha")
+  bool carimba = true;                  // false: the resource's stamp stays (a failed token request)
 };
 // Writes the row when the API has the resource (nothing otherwise) and stamps the resource,
 // except for "obterRotas". Database failures propagate.

@@ -21,7 +21,11 @@ TEST(Console, PrintsRowsAndErrors) {
   } cases[] = {
       {"select codigo_empresa, nome_empresa, logotipo, 1.5, to_date('02/01/2024 03:04:05', 'DD/MM/YYYY HH24:MI:SS') "
        "from korda_fis.empresa order by 1",
-       0, "1|Frigo Demo||1,5|02/01/2024 03:04:05\n2|Frigo Filial||1,5|02/01/2024 03:04:05\n", ""},
+       0,
+       "1|Frigo Demo||1,5|02/01/2024 03:04:05\n2|Frigo Filial||1,5|02/01/2024 03:04:05\n"
+       "3|Frigo Rota||1,5|02/01/2024 03:04:05\n4|Frigo Trilha||1,5|02/01/2024 03:04:05\n"
+       "5|Frigo Roteiro||1,5|02/01/2024 03:04:05\n",
+       ""},
       {"insert into korda.log_korda (usuario, form) values (user, 'console')", 0, "", ""},
       {"select usuario || ':' || form from korda.log_korda;", 0, "DEMO:console\n", ""},
       {"select * from korda.nao_existe", 1, "", "ORA-00942"},

@@ -31,6 +31,13 @@ TEST(RequisicaoViagem, JsonMemberSearch) {
       {R"({"id":12.5,"ok":true})", "ok", "true"},
   };
   for (auto& c : casos) EXPECT_EQ(getCamposJsonString(c.json, c.nome), c.esperado) << c.json;
+  // An answer nested beyond reason is refused, not followed until the stack runs out.
+  std::string fundo;
+  for (int i = 0; i < 200000; ++i) fundo += "{\"a\":";
+  fundo += "{\"codigo\":\"1\"}";
+  for (int i = 0; i < 200000; ++i) fundo += "}";
+  EXPECT_EQ(getCamposJsonString(fundo, "codigo"), "");
+  EXPECT_EQ(getCamposJsonString(R"({"a":{"b":{"c":{"codigo":"3"}}}})", "codigo"), "3");
 }
 
 TEST(RequisicaoViagem, ClientErrorStatusesRaiseTheirMessage) {

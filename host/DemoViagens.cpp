@@ -1,0 +1,157 @@
+// The trip-monitoring step of the host's tour: the billed manifest 1101 of company 4 goes to an
+// in-process stand-in of the Trafegus platform over verified TLS (the form's lines as it runs, the
+// manifest's trip state as it moves, the integration-log rows the send wrote); then a routing
+// return of company 5 on an in-process Ravex platform turns its route into a new manifest.
+#include "host/DemoCamadas.h"
+
+#include <stdexcept>
+
+#ifdef KORDA_HOST_VIAGENS_PEER
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "erpdb/Schema.h"
+#include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/Registro.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/db/Query.h"
+#include "tests/peers/PlataformaViagemPeer.h"
+#endif
+
+namespace host {
+
+#ifdef KORDA_HOST_VIAGENS_PEER
+namespace {
+
+// A throw-away secret of this run (no password is built into the demo).
+std::string Aleatorio() {
+  std::random_device rd;
+  std::string s;
+  for (int i = 0; i < 24; ++i) s += "abcdefghijkmnpqrstuvwxyz23456789"[rd() % 32];
+  return s;
+}
+
+std::string Estado() {
+  db::TQuery q("Data_Base");
+  q.SQL.Add("select nvl(status_monitoramento, '0') s from korda_ven.romaneio where sequencial_romaneio = 1101");
+  q.Open();
+  return integracoes::TextoCampo(q, "s");
+}
+
+// The temporary folder of the platform's certificates, removed at the end of the step.
+struct PastaTemporaria {
+  std::string caminho;
+  PastaTemporaria() {
+    char tmpl[] = "/tmp/korda-viagens-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("pasta temporária indisponível");
+    caminho = tmpl;
+  }
+  ~PastaTemporaria() {
+    std::error_code ec;
+    std::filesystem::remove_all(caminho, ec);
+  }
+};
+
+}  // namespace
+#endif
+
+void DemoCamadas::Viagens() {
+#ifdef KORDA_HOST_VIAGENS_PEER
+  PastaTemporaria pasta;
+  const auto certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates(Aleatorio()), pasta.caminho);
+  setenv("KORDA_INTEGRACAO_CA", certs.caPem.c_str(), 1);
+  if (!std::getenv("KORDA_FISCALKIT_KEY")) setenv("KORDA_FISCALKIT_KEY", Aleatorio().c_str(), 1);
+  const std::string senha = Aleatorio();
+  peers::PlataformaViagemOptions opcoes;
+  opcoes.Http.Tls = true;
+  opcoes.Http.CertFile = certs.serverCertPem;
+  opcoes.Http.KeyFile = certs.serverKeyPem;
+  opcoes.Usuario = "erp.trilha";
+  opcoes.Senha = senha;
+  opcoes.Aplicacao = "217";
+  peers::PlataformaViagemPeer trafegus(peers::PlataformaViagemPeer::Layout::Trafegus, opcoes);
+
+  auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
+  {
+    db::TQuery q("Data_Base");
+    q.SQL.Add("update korda_mat.integracao_api set url = :url, senha = :senha where id_integracao_api = 41");
+    q.ParamByName("url").SetAsString(trafegus.Base());
+    q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senha));
+    q.ExecSQL();
+    // The story starts from a manifest not sent yet.
+    banco->Execute(
+        "update korda_ven.romaneio set status_monitoramento = null, id_viagem_trafegus = null "
+        "where sequencial_romaneio = 1101");
+  }
+  Linha("korda-host:   plataforma Trafegus em " + trafegus.Base() + " (TLS verificado, autenticação Basic)");
+
+  TF_IntegracaoMonitoramentoViagens form(nullptr);
+  form.vCodigoEmpresa = 4;
+  form.vSequencialRomaneio = 1101;
+  form.FormShow(nullptr);
+  std::string trilha = Estado(), ultimo = trilha;
+  TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador([&](const std::string& texto, ui::TColor) {
+    Linha("korda-host:   | " + texto);
+    const std::string agora = Estado();
+    if (agora != ultimo) trilha += " -> " + agora, ultimo = agora;
+  });
+  try {
+    form.btn_EnviaClick(nullptr);
+  } catch (...) {
+    TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador(nullptr);
+    throw;
+  }
+  TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador(nullptr);
+  Linha("korda-host:   estado de monitoramento do romaneio 1101: " + trilha);
+  if (!form.vViagemFaturada) throw std::runtime_error("a viagem do romaneio 1101 não foi efetivada");
+  Linha("korda-host:   Envio da Integração Concluída!");
+  db::TQuery log("Data_Base");
+  log.SQL.Add("select l.identificador, l.situacao from korda_mat.integracao_log l");
+  log.SQL.Add(" join korda_mat.integracao_recurso r on r.id_integracao_recurso = l.id_integracao_recurso");
+  log.SQL.Add(" where r.id_integracao_api = 41 order by l.id_integracao_log");
+  log.Open();
+  for (; !log.Eof(); log.Next())
+    Linha("korda-host:   log: " + integracoes::TextoCampo(log, "identificador") + " - " +
+          integracoes::TextoCampo(log, "situacao"));
+  for (const auto& [id, viagem] : trafegus.Viagens())
+    Linha("korda-host:   viagem " + std::to_string(id) + " na plataforma, código externo " + viagem.CodigoExterno +
+          (viagem.Status == 1 ? ", efetivada" : ", não efetivada"));
+
+  // The routing return: one route of two orders, its plate written with a hyphen.
+  opcoes.Usuario = "erp.roteiro";
+  peers::PlataformaViagemPeer ravex(peers::PlataformaViagemPeer::Layout::Ravex, opcoes);
+  ravex.DefineRotas({{"RX-4471", "JKL-1M23", "152300", {{95001, 1}, {95002, 2}}}});
+  {
+    db::TQuery q("Data_Base");
+    // The token of an earlier run was protected with that run's key: a new one is asked for.
+    q.SQL.Add("update korda_mat.integracao_api set url = :url, senha = :senha, token = null");
+    q.SQL.Add(" where id_integracao_api = 51");
+    q.ParamByName("url").SetAsString(ravex.Base());
+    q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senha));
+    q.ExecSQL();
+    // The story starts from orders not routed yet.
+    banco->Execute("update korda_ven.pedido set sequencial_romaneio = null where sequencial_pedido in (95001, 95002)");
+    banco->Execute("delete from korda_ven.romaneio where id_integracao_ravex = 'RX-4471'");
+  }
+  Linha("korda-host:   plataforma Ravex em " + ravex.Base() + " (token pedido com usuário e senha)");
+  TF_IntegracaoMonitoramentoViagens roteiro(nullptr);
+  roteiro.vCodigoEmpresa = 5;
+  roteiro.FormShow(nullptr);
+  roteiro.btnProcessaRetornoClick(nullptr);
+  for (const auto& l : roteiro.memoRetorno->Lines()) Linha("korda-host:   | " + l.Text);
+  db::TQuery novo("Data_Base");
+  novo.SQL.Add("select r.sequencial_romaneio, r.codigo_veiculo, count(p.sequencial_pedido) pedidos");
+  novo.SQL.Add(" from korda_ven.romaneio r join korda_ven.pedido p on p.sequencial_romaneio = r.sequencial_romaneio");
+  novo.SQL.Add(" where r.id_integracao_ravex = 'RX-4471' group by r.sequencial_romaneio, r.codigo_veiculo");
+  novo.Open();
+  if (novo.IsEmpty()) throw std::runtime_error("o retorno de roteirização não criou o romaneio da rota RX-4471");
+  Linha("korda-host:   rota RX-4471 -> romaneio " + integracoes::TextoCampo(novo, "sequencial_romaneio") +
+        ", veículo " + integracoes::TextoCampo(novo, "codigo_veiculo") + ", " +
+        integracoes::TextoCampo(novo, "pedidos") + " pedidos vinculados");
+#else
+  Linha("korda-host:   plataforma de monitoramento de teste indisponível (compilado sem os testes)");
+#endif
+}
+
+}  // namespace host

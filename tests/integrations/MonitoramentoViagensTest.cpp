@@ -1,0 +1,654 @@
+// The trip-monitoring form against the loopback Pathfind and Trafegus platforms.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "erpdb/Fixture.h"
+#include "erpdb/SeedViagens.h"
+#include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/Registro.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
+#include "tests/peers/PlataformaViagemPeer.h"
+#include "tests/platform/net/TestPki.h"
+
+namespace {
+
+using peers::FalhaPlataforma;
+using peers::PlataformaViagemPeer;
+using peers::TipoFalha;
+using Form = TF_IntegracaoMonitoramentoViagens;
+
+const char* const kSenhaPathfind = "uuid-Pf-5e6f7a8b";
+const char* const kSenhaTrafegus = "tr@fegus-9c8d7e";
+
+std::string Show(const rtl::Variant& v) { return v.IsNull() ? "<null>" : rtl::VarToStr(v); }
+
+peers::PlataformaViagemOptions Opcoes(const std::string& usuario, const std::string& senha) {
+  peers::PlataformaViagemOptions o;
+  o.Http.Tls = true;
+  o.Http.CertFile = TestPki().serverCertPem;
+  o.Http.KeyFile = TestPki().serverKeyPem;
+  o.Usuario = usuario;
+  o.Senha = senha;
+  o.Dominio = "FRIGO-ROTA";
+  o.Aplicacao = "217";
+  return o;
+}
+
+ui::TRichLine Ultima(Form& f) {
+  return f.memoRetorno->Lines().empty() ? ui::TRichLine{} : f.memoRetorno->Lines().back();
+}
+
+std::vector<std::string> Vermelhas(Form& f) {
+  std::vector<std::string> out;
+  for (const auto& l : f.memoRetorno->Lines())
+    if (l.Color == ui::clRed) out.push_back(l.Text);
+  return out;
+}
+
+// A database with the demo rows of trip monitoring whose API `api` points at a platform.
+void Prepara(erpdb::Fixture& fx, int api, const std::string& base, const std::string& senha) {
+  setenv("KORDA_INTEGRACAO_CA", TestPki().caPem.c_str(), 1);
+  setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET URL = '" + base + "', SENHA = '" + integracoes::SegredoGuardado(senha) +
+           "' WHERE ID_INTEGRACAO_API = " + std::to_string(api)});
+}
+
+// No password or token in the clear: log rows, the registry, the forms' logs.
+void SemSegredos(erpdb::Fixture& fx, const std::vector<std::unique_ptr<Form>>& forms,
+                 const std::vector<std::string>& segredos) {
+  std::vector<std::string> textos;
+  for (auto& row : fx.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG"))
+    for (auto& v : row) textos.push_back(Show(v));
+  for (auto& row : fx.Rows("SELECT SENHA, TOKEN FROM KORDA_MAT.INTEGRACAO_API"))
+    for (auto& v : row) textos.push_back(Show(v));
+  for (auto& f : forms) textos.push_back(f->memoRetorno->PlainText());
+  for (const auto& t : textos)
+    for (const auto& s : segredos) EXPECT_EQ(t.find(s), std::string::npos) << s << " em " << t;
+}
+
+class Viagens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    erpdb::SeedViagens(fx.Db());
+    Prepara(fx, 31, pathfind.Base(), kSenhaPathfind);
+    Prepara(fx, 41, trafegus.Base(), kSenhaTrafegus);
+  }
+  void TearDown() override {
+    Form::RegistraLogGerenciador(nullptr);
+    std::vector<std::string> segredos = {kSenhaPathfind, kSenhaTrafegus};
+    for (int i = 1; i <= pathfind.TokensEmitidos(); ++i) segredos.push_back("pf-token-" + std::to_string(i) + "-ç");
+    SemSegredos(fx, forms_, segredos);
+  }
+
+  // The manifest's vehicle, driver and carrier already registered at Trafegus.
+  void JaConhecidos() {
+    trafegus.Cadastra("veiculo", "GHI7J89", 55);
+    trafegus.Cadastra("motorista", "11144477735", 40);
+    trafegus.Cadastra("transportador", "33000167000101", 60);
+  }
+  Form& Abre(int empresa, double romaneio) {
+    forms_.push_back(std::make_unique<Form>(nullptr));
+    Form& f = *forms_.back();
+    f.vCodigoEmpresa = empresa;
+    f.vSequencialRomaneio = romaneio;
+    f.FormShow(nullptr);
+    return f;
+  }
+  std::string Estado(int romaneio) {
+    return Show(fx.Scalar("SELECT NVL(STATUS_MONITORAMENTO, '0') FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = " +
+                          std::to_string(romaneio)));
+  }
+  // "identificador|situacao|mensagem" of each log row, in order.
+  std::vector<std::string> Log() {
+    std::vector<std::string> out;
+    for (auto& r : fx.Rows("SELECT IDENTIFICADOR, SITUACAO, MENSAGEM_RETORNO FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY "
+                           "ID_INTEGRACAO_LOG"))
+      out.push_back(Show(r[0]) + "|" + Show(r[1]) + "|" + Show(r[2]));
+    return out;
+  }
+
+  erpdb::Fixture fx{"Data_Base", false};
+  PlataformaViagemPeer pathfind{PlataformaViagemPeer::Layout::Pathfind, Opcoes("erp.rota", kSenhaPathfind)};
+  PlataformaViagemPeer trafegus{PlataformaViagemPeer::Layout::Trafegus, Opcoes("erp.trilha", kSenhaTrafegus)};
+  std::vector<std::unique_ptr<Form>> forms_;
+};
+
+TEST_F(Viagens, TrafegusSendRegistersWhatItLacksThenInsertsAndActivatesTheTrip) {
+  trafegus.Cadastra("motorista", "11144477735", 40);  // the driver is known: searched, not sent
+  // The invoice to the RJ customer travels under two authorised CT-e; a cancelled one stays out.
+  fx.Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 94011 WHERE SEQUENCIAL_NOTA_SAIDA = 9411",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, "
+           "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (1, 9411, 'A', 8801, 350.4)",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, "
+           "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (2, 9411, 'A', 8802, 10)",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, "
+           "VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (3, 9411, 'C', 8803, 10)"});
+  Form& f = Abre(4, 1101);
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - Trafegus");
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(f).Text, "Viagem Efetivada com sucesso!");
+  EXPECT_EQ(Estado(1101), "2");
+
+  auto viagens = trafegus.Viagens();
+  ASSERT_EQ(viagens.size(), 1u);
+  const auto& [id, viagem] = *viagens.begin();
+  EXPECT_EQ(viagem.Status, 1);
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+            std::to_string(id));
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM KORDA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 52")),
+            std::to_string(trafegus.Cadastros("veiculo").at("GHI7J89")));
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_MOTORISTA_TRAFEGUS FROM KORDA_RH.FUNCIONARIO WHERE ID_ENTIDADE = 8102")), "40");
+  EXPECT_EQ(trafegus.Cadastros("motorista").size(), 1u);
+  EXPECT_TRUE(trafegus.Cadastros("ajudante").empty());  // no assistant on the manifest: never searched
+
+  const auto corpo = nlohmann::ordered_json::parse(viagem.Corpo)["viagem"][0];  // members in their order
+  EXPECT_EQ(corpo["viag_codigo_externo"], "1101");
+  EXPECT_EQ(corpo["viag_ttra_codigo"], "2");  // an invoice to another state
+  EXPECT_EQ(corpo["viag_pgpg_codigo"], "1550");
+  EXPECT_EQ(corpo["viag_valor_carga"], "1234.5");
+  EXPECT_EQ(corpo["veiculos"][0]["placa"], "GHI7J89");
+  EXPECT_EQ(corpo["motoristas"][0]["cpf_moto"], "11144477735");
+  EXPECT_EQ(corpo["coordenadas"], "nf~hCdz{xH");
+  EXPECT_EQ(corpo["origem"]["cida_descricao_ibge"], "Presidente Prudente");
+  ASSERT_EQ(corpo["locais"].size(), 2u);
+  EXPECT_EQ(corpo["locais"][0]["vloc_descricao"], "ACOUGUE E CASA DE CARNES SAO J");  // loading order 1 first
+  EXPECT_EQ(corpo["locais"][0]["logradouro"], "Rua Tenente Nicolau Maffei,88");
+  EXPECT_EQ(corpo["locais"][0]["cep"], "19010040");
+  EXPECT_EQ(corpo["locais"][1]["vloc_descricao"], "Supermercado Ipê");
+  EXPECT_FALSE(corpo["locais"][0].contains("conhecimentos"));
+  EXPECT_FALSE(corpo["destino"].contains("conhecimentos"));
+  const auto& ctes = corpo["locais"][1]["conhecimentos"];
+  ASSERT_EQ(ctes.size(), 2u);
+  EXPECT_EQ(ctes[0].dump(), R"({"vlco_numero":"8801","vlco_valor":"350.4","notas_fiscais":[{"vnfi_numero":"411",)"
+                            R"("vnfi_pedido":"94011","vnfi_valor":"1000.25"}]})");
+  EXPECT_EQ(corpo["destino"]["logradouro"], "Rua Tenente Nicolau Maffei");
+  EXPECT_EQ(corpo["destino"]["cida_descricao_ibge"], "3541406");
+  for (const auto& r : trafegus.Requests()) EXPECT_EQ(r.Header("X-App-Trafegus"), "217");
+
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "EnviarVeiculo Placa: GHI7J89 INCLUSÃO|Integração Concluida|Sucesso",
+                       "BuscarMotorista Romaneio: 1101 CONSULTA|Integração Concluida|Sucesso",
+                       "EnviarTransportador Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                       "InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                       "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso",
+                   }));
+
+  // Sent already: a new send stops; a resolve has nothing to do; the cancel closes the trip.
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Enviada!"});
+  auto driver = ui::ScriptedUiDriver::FromText("answer Não\n");
+  auto anterior = ui::Application()->SetDriver(driver);
+  g.btnCancelaClick(nullptr);
+  EXPECT_EQ(Estado(1101), "2");
+  ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\n"));
+  g.btnCancelaClick(nullptr);
+  ui::Application()->SetDriver(anterior);
+  EXPECT_EQ(Estado(1101), "3");
+  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 2);
+  EXPECT_EQ(Ultima(g).Text, "Viagem Cancelada com sucesso!");
+}
+
+TEST_F(Viagens, TrafegusKnownItemsAreOnlySearchedAndAFailedActivationIsResolvedLater) {
+  JaConhecidos();
+  trafegus.Falhar({"PUT", "/ws/viagem/", TipoFalha::Erro5xx});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  // The trip was inserted but not activated: not reported as taken over.
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "1");
+  EXPECT_EQ(trafegus.Cadastros("veiculo").size(), 1u);
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM KORDA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 52")),
+            "55");
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Log().back(), "Efetivando viagem INCLUSÃO|Integração Pendente (Servidor)|Falha");
+
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Agendada, utilize a opção resolve!"});
+  g.btnCorrigeClick(nullptr);
+  EXPECT_TRUE(g.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "2");
+  EXPECT_EQ(trafegus.Viagens().size(), 1u);
+}
+
+// Each fault of the trip insertion: a red line, a failure row, the state and ids unchanged.
+TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
+  JaConhecidos();
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+    const char* linha;     // the handler's closing red line
+    const char* situacao;  // of the failure row
+  } casos[] = {
+      {"5xx", {"POST", "/ws/viagem", TipoFalha::Erro5xx}, "Falha de Comunicação", "Integração Pendente (Servidor)"},
+      {"malformado", {"POST", "/ws/viagem", TipoFalha::Malformado}, nullptr, "Integração Pendente (Falha)"},
+      {"recusa 401",
+       {"POST", "/ws/viagem", TipoFalha::Recusa, 401},
+       "Acesso não Autorizado, verifique as Credenciais no Cadastro de API",
+       "Integração Pendente (Cliente)"},
+      {"recusa 422", {"POST", "/ws/viagem", TipoFalha::Recusa, 422}, "Falha de Comunicação", "ERRO DESCONHECIDO"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    trafegus.Falhar(c.falha);
+    Form& f = Abre(4, 1101);
+    f.btn_EnviaClick(nullptr);
+    EXPECT_FALSE(f.vViagemFaturada);
+    EXPECT_EQ(Ultima(f).Color, ui::clRed);
+    if (c.linha) {
+      EXPECT_EQ(Ultima(f).Text, c.linha);
+    }
+    EXPECT_EQ(Log().back(), std::string("InserirViagem Romaneio: 1101 INCLUSÃO|") + c.situacao + "|Falha");
+    EXPECT_EQ(Estado(1101), "0");
+    EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+              "<null>");
+    EXPECT_TRUE(trafegus.Viagens().empty());
+  }
+  // A late answer is still taken.
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::Atraso, 0, 300});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "2");
+}
+
+TEST_F(Viagens, TrafegusLostInsertionAnswerNeverMakesASecondTrip) {
+  JaConhecidos();
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Estado(1101), "0");
+  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
+  ASSERT_EQ(trafegus.Viagens().size(), 1u);
+  // The platform refuses a second trip of the same manifest: shown, logged, nothing doubled.
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(g.vViagemFaturada);
+  EXPECT_EQ(Ultima(g).Text, "[\"Viagem já cadastrada para o código externo 1101\"]");
+  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|Integração Pendente (Falha)|Falha");
+  EXPECT_EQ(trafegus.Viagens().size(), 1u);
+  EXPECT_EQ(Estado(1101), "0");
+}
+
+TEST_F(Viagens, PathfindWalksFromLoadingToReleaseAndBack) {
+  // A second route on the manifest: each route goes with its own POIs.
+  fx.Exec({"UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = 'R-78' WHERE SEQUENCIAL_PEDIDO = 93012"});
+  Form& f = Abre(3, 1201);
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - PathFind");
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Estado(1201), "2");
+  ASSERT_EQ(pathfind.Carregamentos().size(), 1u);
+  EXPECT_EQ(pathfind.Carregamentos()[0], R"([{"idRoute":"R-77","pois":["POI-A"]},{"idRoute":"R-78","pois":["POI-B"]}])");
+  EXPECT_EQ(pathfind.Rotas().at("R-77"), "RELEASING");
+  EXPECT_EQ(pathfind.TokensEmitidos(), 1);
+  // The token is kept protected and reused by the next operations.
+  const std::string guardado = Show(fx.Scalar("SELECT TOKEN FROM KORDA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 31"));
+  EXPECT_EQ(integracoes::SegredoLido(guardado), "pf-token-1-ç");
+
+  Form& g = Abre(3, 1201);
+  g.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Ultima(g).Text, "Processo de Liberação Viagem pendente no Pathfind");
+  EXPECT_EQ(Estado(1201), "2");
+  pathfind.LiberacaoConcluida(true);
+  g.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Estado(1201), "3");
+  EXPECT_EQ(pathfind.TokensEmitidos(), 1);
+
+  auto anterior = ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\nanswer Sim\n"));
+  pathfind.RespostaReversao("FAILED");
+  g.btnCancelaClick(nullptr);
+  EXPECT_EQ(Estado(1201), "3");
+  EXPECT_EQ(Ultima(g).Color, ui::clRed);
+  EXPECT_EQ(Log().back(),
+            "Processo de Cancelamento da Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)|"
+            "{\"status\":\"FAILED\"}");
+  pathfind.RespostaReversao("REVERTED");
+  g.btnCancelaClick(nullptr);
+  ui::Application()->SetDriver(anterior);
+  EXPECT_EQ(Estado(1201), "0");
+  EXPECT_EQ(Ultima(g).Text, "Liberação de Viagem Cancelada");
+}
+
+TEST_F(Viagens, PathfindFaultsLeaveTheStateAndLogAFailure) {
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+  } casos[] = {{"5xx", {"POST", "/pf/carregamento", TipoFalha::Erro5xx}},
+               {"derrubada", {"POST", "/pf/carregamento", TipoFalha::DerrubaDepois}},
+               {"recusa", {"POST", "/pf/carregamento", TipoFalha::Recusa, 409}},
+               {"recusa 401", {"POST", "/pf/carregamento", TipoFalha::Recusa, 401}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    pathfind.Falhar(c.falha);
+    Form& f = Abre(3, 1201);
+    f.btn_EnviaClick(nullptr);
+    EXPECT_EQ(Estado(1201), "0");
+    auto vermelhas = Vermelhas(f);
+    ASSERT_FALSE(vermelhas.empty());
+    EXPECT_EQ(vermelhas[0].rfind("Atenção! Falha na Confirmação do Carregamento de Pedidos - ", 0), 0u);
+    const std::string ultima = Log().back();
+    EXPECT_EQ(ultima.rfind("Confirmação de Careregamento Pendente INCLUSÃO|", 0), 0u) << ultima;
+    EXPECT_EQ(ultima.find("Concluida"), std::string::npos) << ultima;
+  }
+  // The release answered 200 is not a release.
+  pathfind.Falhar({"POST", "/pf/rotas/", TipoFalha::Recusa, 200});
+  Form& f = Abre(3, 1201);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_EQ(Estado(1201), "1");
+  EXPECT_EQ(Log().back().rfind("Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)", 0), 0u);
+}
+
+TEST_F(Viagens, TheTokenIsReusedForTwoHoursFromItsStamp) {
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET TOKEN = '" + integracoes::SegredoGuardado("tok-antigo") +
+               "' WHERE ID_INTEGRACAO_API = 31",
+           "UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/12/2026 10:00:00' WHERE "
+           "ID_INTEGRACAO_RECURSO = 311"});
+  Form& f = Abre(3, 1201);
+  f.Relogio = [] { return rtl::EncodeDateTime(2026, 12, 1, 11, 59, 0, 0); };
+  EXPECT_TRUE(f.Autenticacao(31, "Authenticate"));
+  EXPECT_EQ(f.accessToken, "tok-antigo");
+  EXPECT_EQ(pathfind.TokensEmitidos(), 0);
+
+  // A failed request leaves the old token's stamp where it was.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET SENHA = '" + integracoes::SegredoGuardado("outra-senha") +
+           "' WHERE ID_INTEGRACAO_API = 31"});
+  f.Relogio = [] { return rtl::EncodeDateTime(2026, 12, 1, 12, 1, 0, 0); };
+  EXPECT_FALSE(f.Autenticacao(31, "Authenticate"));
+  EXPECT_TRUE(f.vErro);
+  EXPECT_EQ(Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                           "ID_INTEGRACAO_RECURSO = 311")),
+            "01/12/2026 10:00:00");
+  EXPECT_EQ(Log().back().rfind("Atualização Token Falha INCLUSÃO|Integração Pendente (Falha)|", 0), 0u);
+  // The masked request: the password never leaves in a row.
+  EXPECT_NE(Show(fx.Scalar("SELECT JSON_ENVIO FROM KORDA_MAT.INTEGRACAO_LOG")).find("\"uuid\":\"***\""),
+            std::string::npos);
+
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET SENHA = '" + integracoes::SegredoGuardado(kSenhaPathfind) +
+           "' WHERE ID_INTEGRACAO_API = 31"});
+  f.vErro = false;
+  EXPECT_TRUE(f.Autenticacao(31, "Authenticate"));
+  EXPECT_EQ(pathfind.TokensEmitidos(), 1);
+  EXPECT_EQ(f.accessToken, "pf-token-1-ç");
+  EXPECT_NE(Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE "
+                           "ID_INTEGRACAO_RECURSO = 311")),
+            "01/12/2026 10:00:00");
+  EXPECT_EQ(Log().back(), "Atualização Token INCLUSÃO|Integração Concluida|{\"token\":\"***\",\"expiresIn\":7200}");
+}
+
+// The checks before each operation, by layout, state and action: no request, no row.
+TEST(ViagensValidacao, ByLayoutStateAndAction) {
+  struct Caso {
+    const char* nome;
+    int empresa, romaneio;
+    const char* preparo;  // SQL run first (empty: none)
+    const char* estado;
+    const char* acao;
+    std::vector<std::string> vermelhas;
+  } casos[] = {
+      {"P sem API", 3, 1201, "UPDATE KORDA_VEN.PARAMETROS SET ID_API_CARGA_PATHFIND = NULL WHERE CODIGO_EMPRESA = 3",
+       "0", "Envia",
+       {"Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
+        "Comerciais, aba Sistema Monitoramento"}},
+      {"P em liberação", 3, 1201, "", "2", "Envia", {"Viagem em Liberação, utilize a opção Resolve"}},
+      {"P cancela não liberada", 3, 1201, "", "2", "Cancela", {"Atenção viagem não liberada!"}},
+      {"P liberada", 3, 1201, "", "3", "Resolve", {"Viagem Liberada"}},
+      {"P pedido sem rota", 3, 1201,
+       "UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = NULL WHERE SEQUENCIAL_PEDIDO = 93012", "0", "Envia",
+       {"Atenção, pedido 93012 não possui id de monitoramento informado "}},
+      {"P sem POI", 3, 1201, "UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_POI = NULL", "0", "Envia",
+       {"Atenção, pedido 93011 não possui poi de monitoramento informado "}},
+      {"T sem PGR", 4, 1101, "UPDATE KORDA_VEN.PARAMETROS SET CODIGO_PGR_PADRAO = NULL WHERE CODIGO_EMPRESA = 4", "0",
+       "Envia",
+       {"Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não parametrizada. Verifique nos "
+        "Parâmetros Comerciais, aba Sistema Monitoramento"}},
+      {"T agendada", 4, 1101, "", "1", "Envia", {"Atenção Viagem Agendada, utilize a opção resolve!"}},
+      {"T enviada", 4, 1101, "", "2", "Envia", {"Atenção Viagem Enviada!"}},
+      {"T não enviada", 4, 1101, "", "0", "Resolve", {"Atenção, viagem não enviada, utilize o botão Envia"}},
+      {"T cancelada", 4, 1101, "", "3", "Cancela", {"Atenção, Viagem Cancelada"}},
+      {"T cancelada reenviada", 4, 1101, "", "3", "Envia", {"Atenção Viagem Cancelada"}},
+  };
+  erpdb::Fixture limpo{"Data_Base", false};
+  erpdb::SeedViagens(limpo.Db());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    // Each case in a transaction of its own, undone after it.
+    limpo.Db().StartTransaction();
+    if (*c.preparo) limpo.Exec({c.preparo});
+    limpo.Exec({std::string("UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '") + c.estado + "'"});
+    Form f(nullptr);
+    f.vCodigoEmpresa = c.empresa;
+    f.vSequencialRomaneio = c.romaneio;
+    f.FormShow(nullptr);
+    f.actionButton = c.acao;
+    EXPECT_FALSE(f.ValidaParametrizacao(f.vIdApi, f.vLayout));
+    EXPECT_EQ(Vermelhas(f), c.vermelhas);
+    EXPECT_EQ(f.vStatusCode, 999);
+    // The button of that action stops at the same checks and writes no row.
+    if (std::string(c.acao) == "Envia") f.btn_EnviaClick(nullptr);
+    if (std::string(c.acao) == "Resolve") f.btnCorrigeClick(nullptr);
+    EXPECT_TRUE(limpo.Rows("SELECT * FROM KORDA_MAT.INTEGRACAO_LOG").empty());
+    limpo.Db().Rollback();
+  }
+}
+
+TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
+  std::vector<std::pair<std::string, ui::TColor>> gerenciador;
+  Form::RegistraLogGerenciador([&](const std::string& t, ui::TColor c) { gerenciador.emplace_back(t, c); });
+  fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '2' WHERE SEQUENCIAL_ROMANEIO = 1101"});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.memoRetorno->Lines().empty());
+  ASSERT_EQ(gerenciador.size(), 1u);
+  EXPECT_EQ(gerenciador[0].first, "Atenção Viagem Enviada!");
+  EXPECT_EQ(gerenciador[0].second, ui::clRed);
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kSenhaRavex = "r@vex-2b3c4d5e";
+
+// A company on Ravex (company 5 of the demo rows) and the platform's routing returns.
+class Roteirizacao : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    erpdb::SeedViagens(fx.Db());
+    Prepara(fx, 51, ravex.Base(), kSenhaRavex);
+  }
+  void TearDown() override {
+    std::vector<std::string> segredos = {kSenhaRavex};
+    for (int i = 1; i <= ravex.TokensEmitidos(); ++i) segredos.push_back("rx-token-" + std::to_string(i) + "-ç");
+    SemSegredos(fx, forms_, segredos);
+    // No order points to a manifest that is not stored.
+    EXPECT_EQ(Show(fx.Scalar("SELECT COUNT(*) FROM KORDA_VEN.PEDIDO P WHERE P.SEQUENCIAL_ROMANEIO IS NOT NULL AND NOT "
+                             "EXISTS (SELECT 1 FROM KORDA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = "
+                             "P.SEQUENCIAL_ROMANEIO)")),
+              "0");
+  }
+  Form& Retorno() {
+    forms_.push_back(std::make_unique<Form>(nullptr));
+    Form& f = *forms_.back();
+    f.vCodigoEmpresa = 5;
+    f.FormShow(nullptr);
+    f.btnProcessaRetornoClick(nullptr);
+    return f;
+  }
+  static PlataformaViagemPeer::RotaRavex Rota(const std::string& id, const std::string& placa,
+                                              const std::string& distancia, long long primeiro, int paradas) {
+    PlataformaViagemPeer::RotaRavex r{id, placa, distancia, {}};
+    for (int i = 0; i < paradas; ++i) r.Paradas.emplace_back(primeiro + i, i + 1);
+    return r;
+  }
+  std::string Conta(const std::string& sql) { return Show(fx.Scalar("SELECT COUNT(*) FROM " + sql)); }
+  std::string Ponteiro() {
+    return Show(fx.Scalar("SELECT PONTEIRO_INTEGRACAO FROM KORDA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = "
+                          "512"));
+  }
+  // Log rows of the routing resources (the token's row left aside).
+  std::string LinhasRetorno() { return Conta("KORDA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO IN (512, 513)"); }
+
+  erpdb::Fixture fx{"Data_Base", false};
+  PlataformaViagemPeer ravex{PlataformaViagemPeer::Layout::Ravex, Opcoes("erp.roteiro", kSenhaRavex)};
+  std::vector<std::unique_ptr<Form>> forms_;
+};
+
+TEST_F(Roteirizacao, TwoRoutesOfFiveStopsBecomeTwoManifests) {
+  // Plates as the platform writes them: with a hyphen, with a blank.
+  ravex.DefineRotas({Rota("R-1", "JKL-1M23", "152300", 95001, 5), Rota("R-2", "MNO 4P56", "\"98000\"", 95006, 5)});
+  Form& f = Retorno();
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - Ravex");
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(f).Text, "Roteirização id: R-2 concluída...");
+  auto manifestos = fx.Rows(
+      "SELECT ID_INTEGRACAO_RAVEX, CODIGO_VEICULO, KM_FINAL * 10, CODIGO_MODALIDADE_FRETE, TIPO_TRANSPORTE, USUARIO_VISTO "
+      "FROM KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 ORDER BY SEQUENCIAL_ROMANEIO");
+  ASSERT_EQ(manifestos.size(), 2u);
+  EXPECT_EQ(Show(manifestos[0][0]) + "|" + Show(manifestos[0][1]) + "|" + Show(manifestos[0][2]) + "|" +
+                Show(manifestos[0][3]) + "|" + Show(manifestos[0][4]) + "|" + Show(manifestos[0][5]),
+            "R-1|53|1523|1|PR|DEMO");
+  EXPECT_EQ(Show(manifestos[1][0]) + "|" + Show(manifestos[1][1]) + "|" + Show(manifestos[1][2]), "R-2|54|980");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "10");
+  EXPECT_EQ(Conta("KORDA_VEN.PEDIDO P JOIN KORDA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO "
+                  "WHERE R.ID_INTEGRACAO_RAVEX = 'R-1' AND P.SEQUENCIAL_PEDIDO BETWEEN 95001 AND 95005"),
+            "5");
+  EXPECT_EQ(LinhasRetorno(), "11");
+  EXPECT_NE(Ponteiro(), "01/12/2026 00:00:00");
+  const auto pedidoRotas = ravex.Requests()[1];
+  EXPECT_EQ(pedidoRotas.Target.find("pDataInicial=01%2F12%2F2026%2000%3A00%3A00&pDataFinal="), 10u)
+      << pedidoRotas.Target;
+
+  // The same routes again (a return whose end was lost): no manifest twice.
+  Retorno();
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "10");
+}
+
+TEST_F(Roteirizacao, AnUnknownPlateKeepsItsInconsistencyAndLinksNothing) {
+  ravex.DefineRotas({Rota("R-1", "JKL-1M23", "1000", 95001, 2), Rota("R-9", "ZZZ9Z99", "1000", 95003, 2)});
+  Form& f = Retorno();
+  EXPECT_EQ(Vermelhas(f), (std::vector<std::string>{"Atenção! Veículo não cadastrado, verifique no console de integração",
+                                                    "Atenção! Falha na Atualização de Rotas"}));
+  auto inconsistencia = fx.Rows(
+      "SELECT DESCRICAO_INCONSISTENCIA, PLACA, SEQUENCIAL_PEDIDO, CODIGO_EMPRESA FROM "
+      "KORDA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS");
+  ASSERT_EQ(inconsistencia.size(), 1u);
+  EXPECT_EQ(Show(inconsistencia[0][0]) + "|" + Show(inconsistencia[0][1]) + "|" + Show(inconsistencia[0][2]) + "|" +
+                Show(inconsistencia[0][3]),
+            "Veículo não cadastrado.|ZZZ9Z99|0|5");
+  // The first route was complete and stays; the second made nothing.
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "1");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (95003, 95004) AND SEQUENCIAL_ROMANEIO IS NOT NULL"),
+            "0");
+  EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
+  EXPECT_EQ(Show(fx.Scalar("SELECT MAX(IDENTIFICADOR) FROM KORDA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 512")),
+            "Atualização de Rotas Pendente INCLUSÃO");
+}
+
+TEST_F(Roteirizacao, StopsThatCannotBeLinked) {
+  fx.Exec({"INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE) VALUES (93099, 3, 9301)"});
+  // A cancelled order is left out and the route goes on.
+  ravex.DefineRotas({PlataformaViagemPeer::RotaRavex{"R-1", "JKL1M23", "1000", {{95001, 1}, {95011, 2}, {95002, 3}}}});
+  Form& f = Retorno();
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"O Pedido 95011 está cancelado e não será vinculado ao Romaneio " +
+                                                   Show(fx.Scalar("SELECT SEQUENCIAL_ROMANEIO FROM KORDA_VEN.ROMANEIO "
+                                                                  "WHERE ID_INTEGRACAO_RAVEX = 'R-1'"))});
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "2");
+  EXPECT_EQ(LinhasRetorno(), "4");
+
+  // An order of another company ends the return: that route makes nothing, the window stays.
+  const std::string ponteiro = Ponteiro();
+  ravex.DefineRotas({PlataformaViagemPeer::RotaRavex{"R-2", "MNO4P56", "1000", {{95003, 1}, {93099, 2}}}});
+  Form& g = Retorno();
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Pedido não é da empresa corrente"});
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = 'R-2'"), "0");
+  EXPECT_EQ(Conta("KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95003 AND SEQUENCIAL_ROMANEIO IS NOT NULL"), "0");
+  EXPECT_EQ(Ponteiro(), ponteiro);
+  EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC")),
+            "Atualização de Ítens Rotas Pendente INCLUSÃO");
+}
+
+TEST_F(Roteirizacao, NoRoutesAndPlatformFaults) {
+  Form& f = Retorno();
+  EXPECT_EQ(Ultima(f).Text, "Nenhuma Roteirização Disponível...");
+  EXPECT_EQ(LinhasRetorno(), "1");
+  EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
+
+  ravex.DefineRotas({Rota("R-1", "JKL1M23", "1000", 95001, 3)});
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+  } casos[] = {{"rotas 5xx", {"GET", "/rx/rotas", TipoFalha::Erro5xx}},
+               {"rotas malformado", {"GET", "/rx/rotas", TipoFalha::Malformado}},
+               {"itens derrubado", {"GET", "/rx/rotas/", TipoFalha::DerrubaDepois}},
+               {"itens recusado", {"GET", "/rx/rotas/", TipoFalha::Recusa, 403}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ravex.Falhar(c.falha);
+    Form& g = Retorno();
+    EXPECT_EQ(Vermelhas(g).back(), "Atenção! Falha na Atualização de Rotas");
+    EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "0");
+    EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR"), "0");
+    EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
+    EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC")),
+              "Atualização de Rotas Pendente INCLUSÃO");
+  }
+  // Then a return that goes through takes the route once.
+  Retorno();
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "1");
+  EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "3");
+  EXPECT_EQ(ravex.TokensEmitidos(), 1);
+}
+
+TEST_F(Roteirizacao, CancellingARoutingTellsThePlatformOnlyWithARouting) {
+  forms_.push_back(std::make_unique<Form>(nullptr));
+  Form& f = *forms_.back();
+  f.vCodigoEmpresa = 5;
+  f.FormShow(nullptr);
+  f.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Nenhuma roteirização informada para cancelar"});
+  EXPECT_EQ(ravex.TokensEmitidos(), 1);
+  EXPECT_TRUE(ravex.Cancelamentos().empty());
+
+  // The billed-trip send of this platform is not there: said so, never reported as sent.
+  f.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Ultima(f).Text, "Envio da viagem faturada à Ravex não disponível nesta versão");
+
+  f.vidRetornoRoteirizador = 77;
+  f.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(ravex.Cancelamentos(), (std::vector<std::string>{"rota 77", "pedidos 77"}));
+  EXPECT_EQ(Ultima(f).Text, "Roteirização Cancelada com sucesso...");
+  auto rows = fx.Rows("SELECT IDENTIFICADOR, CHAVE FROM KORDA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO IN (514, "
+                      "515) ORDER BY ID_INTEGRACAO_LOG");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Show(rows[0][0]) + "|" + Show(rows[0][1]), "Pedidos da roteirização 77 cancelados INCLUSÃO|77");
+  EXPECT_EQ(Show(rows[1][0]) + "|" + Show(rows[1][1]), "Roteirização 77 cancelada INCLUSÃO|77");
+
+  // A refusal: red line, failure row, and the orders' cancel is not asked.
+  ravex.Falhar({"PUT", "/rx/roteirizacoes/", TipoFalha::Erro5xx});
+  f.btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(ravex.Cancelamentos().size(), 2u);
+  EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Cancelamento da Roteirização - ", 0), 0u);
+  EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR || '|' || SITUACAO FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY "
+                           "ID_INTEGRACAO_LOG DESC")),
+            "Cancelamento da Roteirização Pendente INCLUSÃO|Integração Pendente (Servidor)");
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include "tests/peers/PlataformaViagemPeer.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/crypto/Base64.h"
+
+namespace peers {
+
+namespace {
+
+// Members keep the order they are written in (ids before messages, as the platforms answer).
+using Ordenado = nlohmann::ordered_json;
+
+PeerReply Json(int status, const Ordenado& corpo) {
+  PeerReply r;
+  r.Status = status;
+  r.Body = corpo.dump();
+  r.ContentType = "application/json; charset=utf-8";
+  return r;
+}
+
+PeerReply NaoAutorizado() { return Json(401, {{"error", {"Não autorizado"}}}); }
+
+bool Comeca(const std::string& s, const std::string& prefixo) { return s.rfind(prefixo, 0) == 0; }
+
+// The path's last segment after a prefix ("/ws/veiculo/ABC1D23" -> "ABC1D23").
+std::string Resto(const std::string& path, const std::string& prefixo) { return path.substr(prefixo.size()); }
+
+}  // namespace
+
+PlataformaViagemPeer::PlataformaViagemPeer(Layout layout, PlataformaViagemOptions options)
+    : layout_(layout), options_(std::move(options)), http_(options_.Http) {
+  http_.On("*", "*", [this](const RecordedRequest& r) { return Atende(r); });
+}
+
+PlataformaViagemPeer::~PlataformaViagemPeer() { http_.Stop(); }
+
+std::string PlataformaViagemPeer::Base() const {
+  return http_.Url(layout_ == Layout::Pathfind ? "/pf/" : layout_ == Layout::Trafegus ? "/ws/" : "/rx/");
+}
+
+void PlataformaViagemPeer::Falhar(FalhaPlataforma falha) {
+  std::lock_guard<std::mutex> l(mutex_);
+  falhas_.push_back(std::move(falha));
+}
+
+std::map<std::string, int> PlataformaViagemPeer::Cadastros(const std::string& tipo) const {
+  std::lock_guard<std::mutex> l(mutex_);
+  auto it = cadastros_.find(tipo);
+  return it == cadastros_.end() ? std::map<std::string, int>{} : it->second;
+}
+
+void PlataformaViagemPeer::Cadastra(const std::string& tipo, const std::string& documento, int codigo) {
+  std::lock_guard<std::mutex> l(mutex_);
+  cadastros_[tipo][documento] = codigo;
+}
+
+std::map<int, PlataformaViagemPeer::Viagem> PlataformaViagemPeer::Viagens() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return viagens_;
+}
+
+int PlataformaViagemPeer::TokensEmitidos() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return tokens_;
+}
+
+std::vector<std::string> PlataformaViagemPeer::Carregamentos() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return carregamentos_;
+}
+
+std::map<std::string, std::string> PlataformaViagemPeer::Rotas() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return rotas_;
+}
+
+void PlataformaViagemPeer::DefineRotas(std::vector<RotaRavex> rotas) {
+  std::lock_guard<std::mutex> l(mutex_);
+  rotasRavex_ = std::move(rotas);
+}
+
+std::vector<std::string> PlataformaViagemPeer::Cancelamentos() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return cancelamentos_;
+}
+
+void PlataformaViagemPeer::LiberacaoConcluida(bool sim) {
+  std::lock_guard<std::mutex> l(mutex_);
+  concluida_ = sim;
+}
+
+void PlataformaViagemPeer::RespostaReversao(const std::string& status) {
+  std::lock_guard<std::mutex> l(mutex_);
+  reversao_ = status;
+}
+
+PeerReply PlataformaViagemPeer::Atende(const RecordedRequest& r) {
+  std::unique_lock<std::mutex> l(mutex_);
+  std::optional<FalhaPlataforma> falha;
+  for (auto it = falhas_.begin(); it != falhas_.end(); ++it)
+    if ((it->Metodo.empty() || it->Metodo == r.Method) && Comeca(r.Path, it->Caminho)) {
+      falha = *it;
+      falhas_.erase(it);
+      break;
+    }
+  if (falha) {
+    switch (falha->Tipo) {
+      case TipoFalha::Erro5xx: return Json(503, {{"message", "Serviço indisponível"}});
+      case TipoFalha::Malformado: {
+        PeerReply m;
+        m.Body = "<html>erro interno";
+        m.ContentType = "application/json";
+        return m;
+      }
+      case TipoFalha::Recusa: return Json(falha->Status, {{"error", {"Recusado pelo teste"}}});
+      default: break;
+    }
+  }
+  PeerReply resposta = layout_ == Layout::Pathfind   ? Pathfind(r)
+                       : layout_ == Layout::Trafegus ? Trafegus(r)
+                                                     : Ravex(r);
+  if (falha && falha->Tipo == TipoFalha::Atraso) resposta.DelayMs = falha->AtrasoMs;
+  if (falha && falha->Tipo == TipoFalha::DerrubaDepois) resposta.DropConnection = true;
+  return resposta;
+}
+
+PeerReply PlataformaViagemPeer::Pathfind(const RecordedRequest& r) {
+  const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+  if (r.Method == "POST" && r.Path == "/pf/auth/token") {
+    if (!corpo.is_object() || corpo.value("operationCode", "") != options_.Dominio ||
+        corpo.value("userCode", "") != options_.Usuario || corpo.value("uuid", "") != options_.Senha)
+      return NaoAutorizado();
+    token_ = "pf-token-" + std::to_string(++tokens_) + "-ç";
+    return Json(200, {{"token", token_}, {"expiresIn", 7200}});
+  }
+  if (token_.empty() || r.Header("Authorization") != "Bearer " + token_) return NaoAutorizado();
+  if (r.Method == "POST" && r.Path == "/pf/carregamento") {
+    if (!corpo.is_array() || corpo.empty()) return Json(400, {{"error", {"corpo inválido"}}});
+    for (const auto& rota : corpo) {
+      if (!rota.contains("idRoute") || !rota["idRoute"].is_string() || !rota.contains("pois"))
+        return Json(400, {{"error", {"rota inválida"}}});
+      rotas_[rota["idRoute"].get<std::string>()] = "LOADED";
+    }
+    carregamentos_.push_back(r.Body);
+    return Json(200, {{"result", "OK"}});
+  }
+  const std::string prefixo = "/pf/rotas/";
+  if (Comeca(r.Path, prefixo)) {
+    std::string resto = Resto(r.Path, prefixo);
+    const auto barra = resto.find('/');
+    const std::string rota = resto.substr(0, barra), acao = barra == std::string::npos ? "" : resto.substr(barra + 1);
+    if (!rotas_.count(rota)) return Json(404, {{"error", {"rota desconhecida"}}});
+    if (r.Method == "POST" && acao == "liberacao") {
+      rotas_[rota] = "RELEASING";
+      return Json(202, {{"status", "RELEASING"}});
+    }
+    if (r.Method == "GET" && acao == "liberacao") {
+      if (concluida_) rotas_[rota] = "DONE";
+      return Json(200, {{"status", concluida_ ? "DONE" : "PENDING"}});
+    }
+    if (r.Method == "POST" && acao == "reversao") {
+      if (reversao_ == "REVERTED") rotas_[rota] = "REVERTED";
+      return Json(200, {{"status", reversao_}});
+    }
+  }
+  return Json(404, {{"error", {"recurso desconhecido"}}});
+}
+
+PeerReply PlataformaViagemPeer::Trafegus(const RecordedRequest& r) {
+  if (r.Header("Authorization") !=
+          "Basic " + crypto::Base64Encode(options_.Usuario + ":" + options_.Senha) ||
+      r.Header("X-App-Trafegus") != options_.Aplicacao)
+    return NaoAutorizado();
+  const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+  static const std::map<std::string, std::pair<std::string, std::string>> tipos = {
+      {"veiculo", {"placa", "codigo_veiculo"}},
+      {"motorista", {"cpf_motorista", "codigo_motorista"}},
+      {"ajudante", {"cpf_ajudante", "codigo_embarcador"}},
+      {"transportador", {"documento_transportador", "codigo_transportador"}}};
+  for (const auto& [tipo, campos] : tipos) {
+    const std::string prefixo = "/ws/" + tipo + "/";
+    if (r.Method == "GET" && Comeca(r.Path, prefixo)) {
+      const auto& cad = cadastros_[tipo];
+      auto it = cad.find(Resto(r.Path, prefixo));
+      if (it == cad.end()) return Json(200, {{"total", 0}});
+      Ordenado achado{{"codigo", std::to_string(it->second)}, {"documento", it->first}};
+      return Json(200, Ordenado{{tipo, Ordenado::array({achado})}});
+    }
+    if (r.Method == "POST" && r.Path == "/ws/" + tipo) {
+      if (!corpo.is_object() || !corpo.contains(tipo) || !corpo[tipo].is_array() || corpo[tipo].empty())
+        return Json(200, {{"error", {"corpo inválido"}}});
+      const auto& item = corpo[tipo][0];
+      const std::string doc = item.value(campos.first, "");
+      if (doc.empty()) return Json(200, {{"error", {"documento obrigatório"}}});
+      const int codigo = ++proximo_;
+      cadastros_[tipo][doc] = codigo;
+      return Json(200, {{campos.second, codigo}, {"mensagem", {"Cadastrado"}}});
+    }
+  }
+  if (r.Method == "POST" && r.Path == "/ws/viagem") {
+    if (!corpo.is_object() || !corpo.contains("viagem") || !corpo["viagem"].is_array() || corpo["viagem"].empty())
+      return Json(400, {{"error", {"corpo inválido"}}});
+    const auto& v = corpo["viagem"][0];
+    const std::string externo = v.value("viag_codigo_externo", "");
+    for (const auto& [id, existente] : viagens_)
+      if (existente.CodigoExterno == externo)
+        return Json(200, {{"error", {"Viagem já cadastrada para o código externo " + externo}}});
+    if (!cadastros_["veiculo"].count(v["veiculos"][0].value("placa", "")) ||
+        !cadastros_["transportador"].count(v.value("documento_transportador", "")))
+      return Json(200, {{"error", {"Veículo ou transportador não cadastrado"}}});
+    const int id = ++proximo_;
+    viagens_[id] = {externo, 0, r.Body};
+    Ordenado viagem{{"cod_viagem", id}};
+    return Json(200, Ordenado{{"viagem", Ordenado::array({viagem})}, {"mensagem", {"Viagem cadastrada"}}});
+  }
+  const std::string prefixo = "/ws/viagem/";
+  if (r.Method == "PUT" && Comeca(r.Path, prefixo)) {
+    std::string resto = Resto(r.Path, prefixo);
+    const auto barra = resto.find('/');
+    int id = 0;
+    try {
+      id = std::stoi(resto.substr(0, barra));
+    } catch (const std::exception&) {
+      return Json(404, {{"error", {"viagem desconhecida"}}});
+    }
+    auto it = viagens_.find(id);
+    if (it == viagens_.end()) return Json(404, {{"error", {"viagem desconhecida"}}});
+    if (!corpo.is_object() || !corpo.contains("status_viagem")) return Json(400, {{"error", {"corpo inválido"}}});
+    const int novo = corpo["status_viagem"].value("id_novo_status", 0);
+    if (novo != 1 && novo != 2) return Json(400, {{"error", {"status inválido"}}});
+    it->second.Status = novo;
+    return Json(201, {{"mensagem", {novo == 1 ? "Viagem efetivada" : "Viagem cancelada"}}});
+  }
+  return Json(404, {{"error", {"recurso desconhecido"}}});
+}
+
+PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
+  auto campo = [&](const char* nome) {
+    auto it = r.Params.find(nome);
+    return it == r.Params.end() ? std::string() : it->second;
+  };
+  if (r.Method == "POST" && r.Path == "/rx/token") {
+    if (campo("grant_type") != "password" || campo("username") != options_.Usuario ||
+        campo("password") != options_.Senha)
+      return Json(401, {{"success", false}, {"error", "invalid_grant"}});
+    token_ = "rx-token-" + std::to_string(++tokens_) + "-ç";
+    return Json(200, {{"access_token", token_}, {"token_type", "bearer"}});
+  }
+  if (token_.empty() || r.Header("Authorization") != "Bearer " + token_) return NaoAutorizado();
+  if (r.Method == "GET" && r.Path == "/rx/rotas") {
+    if (campo("pDataInicial").empty() || campo("pDataFinal").empty())
+      return Json(400, {{"success", false}, {"message", "janela obrigatória"}});
+    std::string dados = "[";
+    for (const auto& rota : rotasRavex_) {
+      if (dados.size() > 1) dados += ",";
+      dados += "{\"id\":" + Ordenado(rota.Id).dump() + ",\"veiculo\":{\"Placa\":" + Ordenado(rota.Placa).dump() +
+               "},\"distanciaAjustadaemMetros\":" + rota.Distancia + "}";
+    }
+    PeerReply p;
+    p.Body = "{\"success\":true,\"data\":" + dados + "]}";
+    p.ContentType = "application/json; charset=utf-8";
+    return p;
+  }
+  const std::string prefixo = "/rx/rotas/";
+  if (r.Method == "GET" && Comeca(r.Path, prefixo)) {
+    const std::string resto = Resto(r.Path, prefixo);
+    const std::string id = resto.substr(0, resto.find('/'));
+    for (const auto& rota : rotasRavex_)
+      if (rota.Id == id) {
+        Ordenado dados = Ordenado::array();
+        int n = 0;
+        for (const auto& [pedido, sequencia] : rota.Paradas)
+          dados.push_back({{"id", ++n}, {"pedido", {{"numero", pedido}}}, {"sequencia", sequencia}});
+        return Json(200, {{"success", true}, {"data", dados}});
+      }
+    return Json(404, {{"success", false}, {"message", "rota desconhecida"}});
+  }
+  const std::string roteirizacoes = "/rx/roteirizacoes/";
+  if (r.Method == "PUT" && Comeca(r.Path, roteirizacoes)) {
+    const std::string resto = Resto(r.Path, roteirizacoes);
+    const std::string id = resto.substr(0, resto.find('/'));
+    const bool pedidos = resto.find("/pedidos/") != std::string::npos;
+    cancelamentos_.push_back((pedidos ? "pedidos " : "rota ") + id);
+    return Json(200, {{"success", true},
+                      {"data", pedidos ? "Pedidos da roteirização " + id + " cancelados"
+                                       : "Roteirização " + id + " cancelada"}});
+  }
+  return Json(404, {{"success", false}, {"message", "recurso desconhecido"}});
+}
+
+}  // namespace peers
