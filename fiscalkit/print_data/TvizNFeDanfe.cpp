@@ -99,6 +99,10 @@ void TvizNFeDanfe::PrepararParametros() {
   d.ProtocoloEPEC = P("ProtocoloEPEC");
   d.DataHoraEPEC = P("DataHoraEPEC");
   d.LineDelimiter = P("LineDelimiter");
+  for (TvizDadosImpressaoEvento* e : std::initializer_list<TvizDadosImpressaoEvento*>{&FCCe, &FCanc, &FResumo}) {
+    e->LineDelimiter = d.LineDelimiter;
+    e->DiretorioLogErro = log;
+  }
   d.DiretorioLogErro = log;
   d.ImprimirTarjaCancelada = P("ImprimirTarjaCancelada") == "1";
   auto logico = [&](const char* nome, bool& alvo) {
@@ -142,13 +146,81 @@ void TvizNFeDanfe::PrepararParametros() {
 
 std::string TvizNFeDanfe::ObterArquivoRtm() {
   auto& g = GovX();
-  const std::string tpImp = vizNFeUtils::GetValueTag("tpImp", g.Print.Xml);
-  const std::string rtm = tpImp == "2" ? FModeloPaisagem : FModeloRetrato;
+  std::string rtm;
+  if (IsCCe()) {
+    rtm = g.GetValueParam(g.Print.Params, "ArquivoRtm");
+  } else {
+    const std::string tpImp = vizNFeUtils::GetValueTag("tpImp", g.Print.Xml);
+    rtm = tpImp == "2" ? FModeloPaisagem : FModeloRetrato;
+  }
   return rtm.empty() ? rtm : g.ExpandPath(rtm);
+}
+
+std::string TvizNFeDanfe::XmlDetectado() {
+  auto& g = GovX();
+  const std::string& xml = g.Print.Xml;
+  if (xml.size() < 4096 && vizPaths::FileExists(xml)) return g.LoadFromFile(xml);
+  return xml;
+}
+
+std::string TvizNFeDanfe::TipoEvento() {
+  const std::string xml = XmlDetectado();
+  // Only an event document is parsed for its type.
+  if (xml.find("tpEvento") == std::string::npos) return {};
+  return GovX().GetValueTag("tpEvento", DocumentoUnico(xml), "evento");
+}
+
+bool TvizNFeDanfe::IsCCe() {
+  try {
+    return TipoEvento() == "110110";
+  } catch (const std::exception&) {
+    throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é uma CCe", DiretorioLogErro);
+  }
+}
+
+bool TvizNFeDanfe::IsCancelamento() {
+  // An NF-e printed with its cancellation stamp is a DANFE.
+  if (FDados && FDados->ImprimirTarjaCancelada) return false;
+  try {
+    return TipoEvento() == "110111";
+  } catch (const std::exception&) {
+    throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é um Cancelamento", DiretorioLogErro);
+  }
+}
+
+bool TvizNFeDanfe::IsResumo() {
+  try {
+    return rtl::UpperCase(XmlDetectado()).find("<RESNFE") != std::string::npos;
+  } catch (const std::exception&) {
+    throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é Resumo", DiretorioLogErro);
+  }
+}
+
+void TvizNFeDanfe::CarregarDadosEvento(TvizDadosImpressaoEvento& aDados) {
+  auto& g = GovX();
+  aDados.Xml = g.Print.Xml;
+  aDados.PopulaDataSet();
+  g.Print.ReportData = vizReportData::SerializeDataSetsToJson({aDados.DataSource()});
 }
 
 void TvizNFeDanfe::CarregarDados() {
   auto& g = GovX();
+  if (IsCCe()) {
+    if (g.Print.Xml.empty())
+      throw vizNFe::EvizCCeReportException("XML para impressão da CCe está vazio.", DiretorioLogErro);
+    CarregarDadosEvento(FCCe);
+    return;
+  }
+  if (IsCancelamento()) {
+    if (g.Print.Xml.empty())
+      throw vizNFe::EvizNFeReportNotFoundException("XML para impressão da Canc está vazio.", DiretorioLogErro);
+    CarregarDadosEvento(FCanc);
+    return;
+  }
+  if (IsResumo()) {
+    CarregarDadosEvento(FResumo);
+    return;
+  }
   if (g.Print.Xml.empty()) throw EvizNFeReportException("XML para impressão da Danfe está vazio.", DiretorioLogErro);
   FDados->Xml = g.Print.Xml;
   FDados->PopulaDataSet();
@@ -157,6 +229,9 @@ void TvizNFeDanfe::CarregarDados() {
 
 void TvizNFeDanfe::LimparDataSets() {
   if (FDados) FDados->EsvaziarDataSets();
+  FCanc.LimparDataSet();
+  FCCe.LimparDataSet();
+  FResumo.LimparDataSet();
 }
 
 }  // namespace vizPrintData

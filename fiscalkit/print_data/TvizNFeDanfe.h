@@ -7,6 +7,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/print_data/TvizDadosImpressaoEventos.h"
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 
 namespace vizPrintData {
@@ -38,6 +39,11 @@ class TvizNFeDanfe {
   // Writes the file named by the parameter "SalvarComo" (PDF).
   void Exportar();
 
+  // The print data of a correction letter, a cancellation event and a list of summaries.
+  TvizCCeDadosImpressao& DadosCCe() { return FCCe; }
+  TvizCancDadosImpressao& DadosCanc() { return FCanc; }
+  TvizResumoDadosImpressao& DadosResumo() { return FResumo; }
+
   // The report data JSON of the last operation.
   std::string UltimosDados() { return GovX().Print.ReportData; }
   vizGov::TvizGovX& GovX();
@@ -49,10 +55,21 @@ class TvizNFeDanfe {
   void CarregarDados();
   std::string ObterArquivoRtm();
   void LimparDataSets();
+  // The XML to test: the content of the file it names, else the text itself.
+  std::string XmlDetectado();
+  // The tpEvento of the first evento element (empty for an NF-e).
+  std::string TipoEvento();
+  bool IsCCe();
+  bool IsCancelamento();
+  bool IsResumo();
+  void CarregarDadosEvento(TvizDadosImpressaoEvento& aDados);
 
   TVersaoManual FVersao = vizNFeUtils::vm40;
   std::unique_ptr<TvizNFeDanfeDados> FDados;
   std::unique_ptr<vizGov::TvizGovX> FGovX;
+  TvizCCeDadosImpressao FCCe;
+  TvizCancDadosImpressao FCanc;
+  TvizResumoDadosImpressao FResumo;
   std::string FModeloRetrato, FModeloPaisagem, FSalvarComo;
   bool FFormatoHtml = false;
 };
