@@ -12,8 +12,6 @@
 
 namespace vizPrintData {
 
-VIZ_FOLDER_EXCEPTION(EvizNFeReportException, vizNFe::EvizNFeException, vizNFe::EvizNFeException::kLogName);
-
 class TvizNFeDanfe {
  public:
   TvizNFeDanfe() = default;

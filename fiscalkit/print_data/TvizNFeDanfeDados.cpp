@@ -1,6 +1,7 @@
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
@@ -279,6 +280,18 @@ std::string SemCDATA(std::string s) {
 
 }  // namespace
 
+std::string DescricaoModFrete(const std::string& aModFrete, TVersaoManual aVersao, const std::string& aNota) {
+  if (aVersao < vizNFeUtils::vm40) return {};
+  const bool v400 = rtl::UpperCase(aNota).find("VERSAO=\"4.00\"") != std::string::npos;
+  static const std::map<std::string, std::string> k400 = {{"0", " - Rem."},  {"1", " - Dest."}, {"2", " - Terc."},
+                                                          {"3", " - Rem."},  {"4", " - Dest."}, {"9", "-Sem Frete"}};
+  static const std::map<std::string, std::string> kAnterior = {
+      {"0", "-Emitente"}, {"1", "-Dest/Rem"}, {"2", "-Terceiros"}, {"9", "-Sem Frete"}};
+  const auto& tabela = v400 ? k400 : kAnterior;
+  auto it = tabela.find(aModFrete);
+  return it == tabela.end() ? std::string() : aModFrete + it->second;
+}
+
 std::string PastaModelosDanfe() { return vizPaths::SchemasDir() + "../Danfe/"; }
 
 std::string FormatarValor(const std::string& aValor, int aDecimais) {
@@ -441,6 +454,7 @@ void TvizNFeDanfeDados::PopulaDataSet() {
   Xml = "<root>" + xml + "</root>";
   if (!vizXmlUtils::cte::IsValidXml(Xml))
     throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
+  if (ValidarRegrasNegocio) ValidarNota();
   const int notas = TvizNFeXmlUtils::GetNumNotasXPath(Xml);
   for (int n = 0; n < notas; ++n) {
     const std::string infNFe = TvizNFeXmlUtils::getNotaXPath(n, Xml, false);
@@ -498,6 +512,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   PreencherItens(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
   const std::string nNF = Get("Dados", "nNF");
   Gravar("Dados");
+  PreencherReferencias(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
   PreencherDuplicatas(nota);
   if (FVersao == vizNFeUtils::vm60) PreencherPagamentos(nota);
   for (auto [tabela, grupo] : {std::pair{"DadosLocalRetirada", "retirada"}, {"DadosLocalEntrega", "entrega"}}) {
@@ -773,11 +788,7 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
   const std::string g = Grupo("transp", aNota);
   const std::string mod = Tag("modFrete", g);
   Set("Dados", "TraModFrete", mod);
-  static const std::map<std::string, std::string> kDescricoes = {
-      {"0", "0-Por conta do Rem"},         {"1", "1-Por conta do Dest"},         {"2", "2-Por conta de Terceiros"},
-      {"3", "3-Próprio por conta do Rem"}, {"4", "4-Próprio por conta do Dest"}, {"9", "9-Sem Transporte"}};
-  auto it = kDescricoes.find(mod);
-  Set("Dados", "TraDescMod", it == kDescricoes.end() ? mod : it->second);
+  Set("Dados", "TraDescMod", DescricaoModFrete(mod, FVersao, aNota));
   const std::string tr = Grupo("transporta", g);
   Set("Dados", "TraCNPJ", Tag("CNPJ", tr).empty() ? Tag("CPF", tr) : Tag("CNPJ", tr));
   for (auto [campo, tag] :
@@ -882,6 +893,210 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemVAliqProdCOFINS", "vAliqProd"}})
     Set(T, campo, Valor(tag, cofins));
   Set(T, "ItemCSTCOFINS", Tag("CST", cofins));
+  const std::string ii = Grupo("II", imposto);
+  for (auto [campo, tag] :
+       {std::pair{"ItemIIVBC", "vBC"}, {"ItemIIvDespAdu", "vDespAdu"}, {"ItemIIvII", "vII"}, {"ItemIIvIOF", "vIOF"}})
+    Set(T, campo, Valor(tag, ii));
+  Set(T, "ItemPDevol", Tag("pDevol", aItem));
+  Set(T, "ItemVIPIDevol", Tag("vIPIDevol", aItem));
+  if (FVersao == vizNFeUtils::vm60) {
+    for (auto [campo, tag] : {std::pair{"ItemBcalcFCP", "vBCFCP"},
+                              {"ItemAliqFCP", "pFCP"},
+                              {"ItemVFCP", "vFCP"},
+                              {"ItemBcalcFCPST", "vBCFCPST"},
+                              {"ItemAliqFCPST", "pFCPST"},
+                              {"ItemVFCPST", "vFCPST"},
+                              {"ItemBcalcFCPSTRet", "vBCFCPSTRet"},
+                              {"ItemAliqFCPSTRet", "pFCPSTRet"},
+                              {"ItemVFCPSTRet", "vFCPSTRet"},
+                              {"ItemPRedBcEfet", "pRedBCEfet"},
+                              {"ItemVBcEfet", "vBCEfet"},
+                              {"ItemPImcsEfet", "pICMSEfet"},
+                              {"ItemVIcmsEfet", "vICMSEfet"},
+                              {"ItemAliqSuport", "pST"},
+                              {"ItemVBCSTRet", "vBCSTRet"},
+                              {"ItemVICMSSubstituto", "vICMSSubstituto"},
+                              {"ItemPCredSN", "pCredSN"},
+                              {"ItemVCredICMSSN", "vCredICMSSN"}})
+      Set(T, campo, Valor(tag, icms));
+    Set(T, "ItemNLote", Tag("nLote", prod));
+    Set(T, "ItemVPMC", Valor("vPMC", prod));
+    Set(T, "ItemXMotivoIsencao", Tag("xMotivoIsencao", prod));
+    Set(T, "ItemCProdANVISA", Tag("cProdANVISA", prod));
+  } else {
+    for (auto [campo, tag] :
+         {std::pair{"ItemNLote", "nLote"}, {"ItemQLote", "qLote"}, {"ItemDFab", "dFab"}, {"ItemDVal", "dVal"}})
+      Set(T, campo, Tag(tag, prod));
+    Set(T, "ItemVPMC", Valor("vPMC", prod));
+  }
+  PreencherDetalhesItem(aItem);
+  SomarTotaisItem();
+}
+
+// The rows of the item's details: medicine batches (or batch traceability and import declarations
+// from layout 6.0 on) and the new vehicle, each linked to the item by its number.
+void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
+  const std::string item = Get("DadosItens", "Item");
+  const std::string prod = Grupo("prod", aItem);
+  auto linhas = [&](const char* tabela, const char* xpath, const auto& preencher) {
+    const auto grupos = vizXmlUtils::Selecionar(prod, xpath).value_or(std::vector<std::string>{});
+    for (const auto& g : grupos) {
+      Novo(tabela);
+      Set(tabela, "Item", item);
+      preencher(g);
+      Gravar(tabela);
+    }
+    if (grupos.empty() && DataSet(tabela)->IsEmpty()) {
+      Novo(tabela);
+      Gravar(tabela);
+    }
+  };
+  auto data = [&](const std::string& v) { return vizNFeUtils::ConverterData(v, DiretorioLogErro); };
+  if (FVersao == vizNFeUtils::vm60) {
+    linhas("DadosLotesRastreabilidade", "/prod/rastro", [&](const std::string& g) {
+      for (const char* c : {"nLote", "qLote", "cAgreg"}) Set("DadosLotesRastreabilidade", c, Tag(c, g));
+      for (const char* c : {"dFab", "dVal"}) Set("DadosLotesRastreabilidade", c, data(Tag(c, g)));
+    });
+    const std::string T = "DadosDeclaracoesImportacao";
+    auto declaracao = [&](const std::string& di) {
+      Set(T, "Item", item);
+      for (const char* c : {"nDI", "xLocDesemb", "UFDesemb", "tpViaTransp", "tpIntermedio", "CNPJ", "UFTerceiro",
+                            "cExportador"})
+        Set(T, c, Tag(c, di));
+      for (const char* c : {"dDI", "dDesemb"}) Set(T, c, data(Tag(c, di)));
+      Set(T, "vAFRMM", Valor("vAFRMM", di));
+    };
+    const auto dis = vizXmlUtils::Selecionar(prod, "/prod/DI").value_or(std::vector<std::string>{});
+    for (const auto& di : dis) {
+      const auto adis = vizXmlUtils::Selecionar(di, "/DI/adi").value_or(std::vector<std::string>{});
+      if (adis.empty()) {
+        Novo(T);
+        declaracao(di);
+        Gravar(T);
+      }
+      for (const auto& adi : adis) {
+        Novo(T);
+        declaracao(di);
+        for (const char* c : {"nAdicao", "nSeqAdic", "cFabricante", "nDraw"}) Set(T, c, Tag(c, adi));
+        Set(T, "vDescDI", Valor("vDescDI", adi));
+        Gravar(T);
+      }
+    }
+    if (dis.empty() && DataSet(T)->IsEmpty()) {
+      Novo(T);
+      Gravar(T);
+    }
+  } else {
+    linhas("DadosLotesMedicamento", "/prod/med", [&](const std::string& g) {
+      for (const char* c : {"nLote", "qLote"}) Set("DadosLotesMedicamento", c, Tag(c, g));
+      for (const char* c : {"dFab", "dVal"}) Set("DadosLotesMedicamento", c, data(Tag(c, g)));
+      Set("DadosLotesMedicamento", "vPMC", Valor("vPMC", g));
+    });
+  }
+  const std::string veic = Grupo("veicProd", prod);
+  Novo("DadosVeiculosNovos");
+  Set("DadosVeiculosNovos", "Item", item);
+  for (const char* c : {"tpOp", "chassi", "cCor", "xCor", "pot", "cilin", "pesoL", "pesoB", "nSerie", "tpComb", "nMotor",
+                        "CMT", "dist", "RENAVAM", "anoMod", "anoFab", "tpPint", "tpVeic", "espVeic", "VIN", "condVeic",
+                        "cMod", "lota", "cCorDENATRAN"})
+    Set("DadosVeiculosNovos", c, Tag(c, veic));
+  Gravar("DadosVeiculosNovos");
+}
+
+// The note's totals of the items' bases, in cents so that nothing is lost to rounding.
+void TvizNFeDanfeDados::SomarTotaisItem() {
+  auto centavos = [](const std::string& v) {
+    std::string digitos;
+    bool negativo = false;
+    size_t decimais = 0;
+    bool virgula = false;
+    for (char c : v) {
+      if (c == '-') negativo = true;
+      else if (c == ',') virgula = true;
+      else if (c >= '0' && c <= '9' && (!virgula || decimais < 2)) {
+        digitos += c;
+        if (virgula) ++decimais;
+      }
+    }
+    while (decimais++ < 2) digitos += '0';
+    long long n = 0;
+    std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
+    return negativo ? -n : n;
+  };
+  auto texto = [](long long n) {
+    const bool negativo = n < 0;
+    if (negativo) n = -n;
+    std::string d = std::to_string(n);
+    if (d.size() < 3) d.insert(0, 3 - d.size(), '0');
+    return (negativo ? "-" : "") + FormatarValor(d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2));
+  };
+  auto* itens = DataSet("DadosItens");
+  for (auto [total, campo] : {std::pair{"TotalItemBCalcIcms", "ItemBCalcIcms"},
+                              {"TotalItemBCalcPIS", "ItemBCalcPIS"},
+                              {"TotalItemBCalcCOFINS", "ItemBCalcCOFINS"},
+                              {"TotalItemBCalcIcmsST", "ItemBCalcIcmsST"},
+                              {"TotalItemBcalcFCP", "ItemBcalcFCP"},
+                              {"TotalItemBcalcFCPST", "ItemBcalcFCPST"},
+                              {"TotalItemBcalcFCPSTRet", "ItemBcalcFCPSTRet"},
+                              {"TotalItemVBcEfet", "ItemVBcEfet"},
+                              {"TotalItemVBCSTRet", "ItemVBCSTRet"},
+                              {"TotalItemIIvBC", "ItemIIVBC"}}) {
+    if (!itens->FindField(campo)) continue;
+    Set("Dados", total, texto(centavos(Get("Dados", total)) + centavos(Get("DadosItens", campo))));
+  }
+}
+
+void TvizNFeDanfeDados::PreencherReferencias(const std::string& aInfNFe) {
+  const std::string nNF = Get("Dados", "nNF");
+  for (const auto& ref :
+       vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='NFref']").value_or(std::vector<std::string>{})) {
+    auto linha = [&](const char* tabela, std::initializer_list<std::pair<const char*, const char*>> campos) {
+      Novo(tabela);
+      Set(tabela, "nNF", nNF);
+      for (auto [campo, tag] : campos) Set(tabela, campo, Tag(tag, ref));
+      Gravar(tabela);
+    };
+    linha("DadosNFeReferenciada", {{"ChaveNFeRef", "refNFe"}, {"ChaveNFeSigRef", "refNFeSig"}});
+    linha("DadosNF1AReferenciada", {{"UFNF1ARef", "cUF"},
+                                    {"AnoMesNF1ARef", "AAMM"},
+                                    {"ModeloNF1ARef", "mod"},
+                                    {"SerieNF1ARef", "serie"},
+                                    {"NumeroNF1ARef", "nNF"},
+                                    {"CNPJNF1ARef", "CNPJ"}});
+    linha("DadosNFProdutorRuralReferenciada", {{"UFNFProdutorRef", "cUF"},
+                                               {"AnoMesNFProdutorRef", "AAMM"},
+                                               {"ModeloNFProdutorRef", "mod"},
+                                               {"SerieNFProdutorRef", "serie"},
+                                               {"NumeroNFProdutorRef", "nNF"},
+                                               {"IENFProdutorRef", "IE"},
+                                               {"CNPJNFProdutorRef", Tag("CNPJ", ref).empty() ? "CPF" : "CNPJ"}});
+    linha("DadosCupomFiscalReferenciado", {{"NumeroECFCupomFiscalRef", "nECF"},
+                                           {"NumeroCOOCupomFiscalRef", "nCOO"},
+                                           {"ModeloCupomFiscalRef", "mod"}});
+    linha("DadosCTeReferenciado", {{"ChaveCTeRef", "refCTe"}});
+  }
+}
+
+// Normal and SCAN emission print only authorised or denied notes with their protocol.
+void TvizNFeDanfeDados::ValidarNota() {
+  if (FVersao == vizNFeUtils::vm202a) {
+    if (Xml.find("Signature") == std::string::npos)
+      throw EvizNFeReportException("A Nota não possui Assinatura", DiretorioLogErro);
+    return;
+  }
+  const std::string tpEmis = Tag("tpEmis", Xml);
+  if (tpEmis != "1" && tpEmis != "3") return;
+  const int notas = TvizNFeXmlUtils::GetNumNotasXPath(Xml);
+  for (int n = 0; n < notas; ++n) {
+    const std::string proc = TvizNFeXmlUtils::getNotaXPath(n, Xml, true);
+    if (proc.find("protNFe") == std::string::npos)
+      throw EvizNFeReportException("O Xml não é válido para impressão em modo Normal / SCAN", DiretorioLogErro);
+    const std::string cStat = Tag("cStat", proc);
+    if (cStat != "100" && cStat != "301" && cStat != "302")
+      throw EvizNFeReportException("Danfe não autorizada para Impressão.", DiretorioLogErro);
+    if (Tag("nProt", proc).empty())
+      throw EvizNFeReportException("Número de Protocolo não encontrado.", DiretorioLogErro);
+  }
 }
 
 void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
+#include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -20,12 +21,18 @@ using vizNFeUtils::fvHorizontal;
 using vizNFeUtils::fvVertical;
 using vizNFeUtils::TImprimirFrenteVersoKind;
 
+VIZ_FOLDER_EXCEPTION(EvizNFeReportException, vizNFe::EvizNFeException, vizNFe::EvizNFeException::kLogName);
+
 // The folder of the report definitions shipped with the module ("Danfe/" beside it).
 std::string PastaModelosDanfe();
 
 // The amount text of the print data: "." becomes ",", the integer digits are grouped in threes by
 // ".", and a value without decimals gets aDecimais zeros ("150" gives "150,00"); empty gives "0,00".
 std::string FormatarValor(const std::string& aValor, int aDecimais = 2);
+
+// The freight mode as printed: the code with its suffix ("9-Sem Frete", "0 - Rem." in 4.00 notes);
+// empty for codes without one and for layouts before 4.0.
+std::string DescricaoModFrete(const std::string& aModFrete, TVersaoManual aVersao, const std::string& aNota);
 
 class TvizNFeDanfeDados {
  public:
@@ -97,6 +104,10 @@ class TvizNFeDanfeDados {
   void PreencherItem(const std::string& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);
+  void ValidarNota();
+  void PreencherReferencias(const std::string& aInfNFe);
+  void PreencherDetalhesItem(const std::string& aItem);
+  void SomarTotaisItem();
 
   TVersaoManual FVersao;
   std::vector<std::string> FOrdem;

@@ -194,3 +194,91 @@ TEST(DanfePdf, FormatIsChosenByEachOperation) {
   danfe.Exportar();
   EXPECT_EQ(dir.Read("a.pdf").rfind("%PDF", 0), 0u);
 }
+
+// Normal emission prints authorised and denied notes; any other status, or no protocol, is refused.
+TEST(DanfeDados, StatusOfTheProtocolDecidesWhatPrints) {
+  const std::string semProt = Amostra().substr(0, Amostra().find("<protNFe")) + "</nfeProc>";
+  struct Caso {
+    std::string xml;
+    bool validar;
+    std::string erro;
+  } casos[] = {
+      {Amostra(), true, ""},
+      {Trocar(Amostra(), "<cStat>100</cStat>", "<cStat>302</cStat>"), true, ""},
+      {Trocar(Amostra(), "<cStat>100</cStat>", "<cStat>110</cStat>"), true, "Danfe não autorizada para Impressão."},
+      {semProt, true, "O Xml não é válido para impressão em modo Normal / SCAN"},
+      {semProt, false, ""},
+      {Trocar(semProt, "<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"), true, ""},
+  };
+  for (const auto& c : casos) {
+    TvizNFeDanfeDados60 d;
+    d.Xml = c.xml;
+    d.ValidarRegrasNegocio = c.validar;
+    std::string erro;
+    try {
+      d.PopulaDataSet();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, c.erro);
+    EXPECT_EQ(d.DataSet("Dados")->IsEmpty(), !c.erro.empty());
+  }
+}
+
+TEST(DanfeDados, FreightModeSuffixes) {
+  const std::string v400 = "<infNFe versao=\"4.00\">", v310 = "<infNFe versao=\"3.10\">";
+  struct Caso {
+    std::string mod, nota;
+    TVersaoManual versao;
+    std::string esperado;
+  } casos[] = {
+      {"0", v400, vizNFeUtils::vm50, "0 - Rem."},  {"1", v400, vizNFeUtils::vm50, "1 - Dest."},
+      {"2", v400, vizNFeUtils::vm50a, "2 - Terc."}, {"3", v400, vizNFeUtils::vm60, "3 - Rem."},
+      {"4", v400, vizNFeUtils::vm60, "4 - Dest."},  {"9", v400, vizNFeUtils::vm60, "9-Sem Frete"},
+      {"0", v310, vizNFeUtils::vm40, "0-Emitente"}, {"1", v310, vizNFeUtils::vm40, "1-Dest/Rem"},
+      {"2", v310, vizNFeUtils::vm40, "2-Terceiros"}, {"9", v310, vizNFeUtils::vm40, "9-Sem Frete"},
+      {"3", v310, vizNFeUtils::vm40, ""},           {"0", v400, vizNFeUtils::vm30, ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(DescricaoModFrete(c.mod, c.versao, c.nota), c.esperado) << c.mod << " " << c.nota;
+}
+
+// The item's details (import declarations paired with their additions, one new-vehicle row per
+// item), the note's references in every reference table, and the items' bases summed on the note.
+TEST(DanfeDados, ItemDetailsReferencesAndTotals) {
+  std::string xml = Trocar(Amostra(), "<vBC>0.00</vBC>", "<vBC>1000.00</vBC>");  // the item's PIS base
+  const std::string det = xml.substr(xml.find("<det "), xml.find("</det>") + 6 - xml.find("<det "));
+  std::string det2 = Trocar(det, "nItem=\"1\"", "nItem=\"2\"");
+  det2 = Trocar(det2, "<vBC>1000.00</vBC>", "<vBC>234.56</vBC>");
+  det2 = Trocar(det2, "</prod>",
+                "<DI><nDI>111</nDI><dDI>2018-09-01</dDI><xLocDesemb>SANTOS</xLocDesemb><UFDesemb>SP</UFDesemb>"
+                "<dDesemb>2018-09-02</dDesemb><tpViaTransp>1</tpViaTransp><tpIntermedio>1</tpIntermedio>"
+                "<cExportador>X</cExportador><adi><nAdicao>1</nAdicao><nSeqAdic>1</nSeqAdic><cFabricante>F1"
+                "</cFabricante></adi></DI><DI><nDI>222</nDI><dDI>2018-09-03</dDI><xLocDesemb>RIO</xLocDesemb>"
+                "<UFDesemb>RJ</UFDesemb><dDesemb>2018-09-04</dDesemb><tpViaTransp>1</tpViaTransp>"
+                "<tpIntermedio>1</tpIntermedio><cExportador>Y</cExportador><adi><nAdicao>2</nAdicao>"
+                "<nSeqAdic>1</nSeqAdic><cFabricante>F2</cFabricante></adi></DI></prod>");
+  xml = Trocar(xml, "</det>", "</det>" + det2);
+  xml = Trocar(xml, "</ide>", "<NFref><refNFe>" + kChave + "</refNFe></NFref></ide>");
+  TvizNFeDanfeDados60 d;
+  d.Xml = xml;
+  d.PopulaDataSet();
+  auto* dados = d.DataSet("Dados");
+  dados->First();
+  EXPECT_EQ(Campo(d, "Dados", "TotalItemBCalcPIS"), "1.234,56");
+  auto* di = d.DataSet("DadosDeclaracoesImportacao");
+  d.DataSet("DadosItens")->Last();
+  ASSERT_EQ(di->RecordCount(), 2);
+  std::vector<std::string> pares;
+  for (di->First(); !di->Eof(); di->Next())
+    pares.push_back(Campo(d, "DadosDeclaracoesImportacao", "nDI") + "/" +
+                    Campo(d, "DadosDeclaracoesImportacao", "cFabricante") + "/" +
+                    Campo(d, "DadosDeclaracoesImportacao", "dDI"));
+  EXPECT_EQ(pares, (std::vector<std::string>{"111/F1/01/09/2018", "222/F2/03/09/2018"}));
+  EXPECT_EQ(d.DataSet("DadosVeiculosNovos")->RecordCount(), 1);  // the row of the current item
+  for (const char* t : {"DadosNFeReferenciada", "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
+                        "DadosCupomFiscalReferenciado", "DadosCTeReferenciado"})
+    EXPECT_EQ(d.DataSet(t)->RecordCount(), 1) << t;
+  d.DataSet("DadosNFeReferenciada")->First();
+  EXPECT_EQ(Campo(d, "DadosNFeReferenciada", "ChaveNFeRef"), kChave);
+}
