@@ -6,6 +6,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/print_data/TabelasImpressao.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -78,14 +79,7 @@ std::string TvizDadosImpressaoEvento::TextoXml() const {
 
 void TvizDadosImpressaoEvento::Set(const std::string& aCampo, const std::string& aValor) {
   data::TField* f = FDados->FieldByName(aCampo);
-  // Texts are cut at the field's size on a character boundary (the report prints the field's box).
-  std::string v = aValor;
-  if (v.size() > static_cast<size_t>(f->Size())) {
-    size_t n = static_cast<size_t>(f->Size());
-    while (n > 0 && (static_cast<unsigned char>(v[n]) & 0xC0) == 0x80) --n;
-    v.resize(n);
-  }
-  f->SetAsString(v);
+  f->SetAsString(CortarTexto(aValor, static_cast<size_t>(f->Size())));
 }
 
 void TvizDadosImpressaoEvento::LimparDataSet() { FDados->EmptyDataSet(); }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/print_data/ParametrosImpressao.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizReportData.h"
 #include "platform/rtl/StrUtils.h"
@@ -10,33 +11,6 @@
 namespace vizPrintData {
 
 using vizNFe::EvizException;
-
-namespace {
-
-// "True"/"False" in any letter case, or a number (0 false, anything else true).
-bool Logico(const std::string& aNome, const std::string& aValor, const std::string& aLog) {
-  const std::string v = rtl::UpperCase(rtl::Trim(aValor));
-  if (v == "TRUE") return true;
-  if (v == "FALSE") return false;
-  long long n = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || p != v.data() + v.size())
-    throw EvizNFeReportException("Parâmetro de impressão " + aNome + " não é um valor lógico: \"" + aValor + "\".",
-                                 aLog);
-  return n != 0;
-}
-
-int Inteiro(const std::string& aNome, const std::string& aValor, const std::string& aLog) {
-  const std::string v = rtl::Trim(aValor);
-  int n = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || p != v.data() + v.size() || v.empty())
-    throw EvizNFeReportException("Parâmetro de impressão " + aNome + " não é um número inteiro: \"" + aValor + "\".",
-                                 aLog);
-  return n;
-}
-
-}  // namespace
 
 vizGov::TvizGovX& TvizNFeDanfe::GovX() {
   if (!FGovX) {
@@ -106,10 +80,10 @@ void TvizNFeDanfe::PrepararParametros() {
   d.DiretorioLogErro = log;
   d.ImprimirTarjaCancelada = P("ImprimirTarjaCancelada") == "1";
   auto logico = [&](const char* nome, bool& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = Logico(nome, v, log);
+    if (const std::string v = P(nome); !v.empty()) alvo = ParametroLogico<EvizNFeReportException>(nome, v, log);
   };
   auto inteiro = [&](const char* nome, int& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = Inteiro(nome, v, log);
+    if (const std::string v = P(nome); !v.empty()) alvo = ParametroInteiro<EvizNFeReportException>(nome, v, log);
   };
   logico("ImprimirVolume", d.ImprimirVolume);
   logico("ImprimirDuplicata", d.ImprimirDuplicata);

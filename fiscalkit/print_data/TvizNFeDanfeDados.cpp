@@ -259,13 +259,6 @@ std::string Valor(const std::string& aTag, const std::string& aXml, int aDecimai
   return FormatarValor(vizNFeUtils::GetValueTag(aTag, aXml), aDecimais);
 }
 
-// The text cut at the size, on a character boundary.
-std::string Cortar(const std::string& s, size_t n) {
-  if (s.size() <= n) return s;
-  size_t i = n;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return s.substr(0, i);
-}
 
 // Every occurrence replaced, with or without regard to letter case.
 std::string Trocar(const std::string& s, const std::string& de, const std::string& para, bool ignorarCaixa) {
@@ -362,44 +355,19 @@ TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao) : FVersao(aVersao) {
   for (const char* d : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont"}) Ligar(d, "Dados", "nNF");
 }
 
-TvizNFeDanfeDados::~TvizNFeDanfeDados() {
-  // Details first: a detail keeps a pointer to its master's source.
-  for (auto it = FOrdem.rbegin(); it != FOrdem.rend(); ++it) FTabelas[*it].ds->SetMasterSource(nullptr);
-}
+TvizNFeDanfeDados::~TvizNFeDanfeDados() = default;
 
 void TvizNFeDanfeDados::CriarTabela(const std::string& aNome, const std::vector<std::string>& aCampos) {
-  Tabela t;
-  t.ds = std::make_unique<data::TClientDataSet>(aNome);
-  for (const auto& c : aCampos) {
-    if (Blob(c)) t.ds->FieldDefs().Add(c, data::ftMemo, TamanhoBlob(c));
-    else t.ds->FieldDefs().Add(c, data::ftString, 255);
-  }
-  // The fields are made before opening, so that the long texts keep their declared size (the
-  // report data carries it) and the fields outlive a close.
-  t.ds->CreateFields();
-  for (const auto& c : aCampos)
-    if (Blob(c)) t.ds->FieldByName(c)->SetSize(TamanhoBlob(c));
-  t.ds->CreateDataSet();
-  t.src = std::make_unique<data::TDataSource>(t.ds.get());
-  FOrdem.push_back(aNome);
-  FTabelas[aNome] = std::move(t);
+  std::vector<CampoImpressao> campos;
+  for (const auto& c : aCampos) campos.push_back({c, Blob(c) ? TamanhoBlob(c) : 255, Blob(c)});
+  FTabelas.Criar(aNome, campos);
 }
 
-void TvizNFeDanfeDados::Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
-  auto& d = *FTabelas.at(aDetalhe).ds;
-  d.SetIndexFieldNames(aCampo);
-  d.SetMasterFields(aCampo);
-  d.SetMasterSource(FTabelas.at(aMestre).src.get());
-}
-
-data::TClientDataSet* TvizNFeDanfeDados::DataSet(const std::string& aNome) const {
-  auto it = FTabelas.find(aNome);
-  return it == FTabelas.end() ? nullptr : it->second.ds.get();
-}
+data::TClientDataSet* TvizNFeDanfeDados::DataSet(const std::string& aNome) const { return FTabelas.DataSet(aNome); }
 
 std::vector<data::TClientDataSet*> TvizNFeDanfeDados::DataSets() const {
   std::vector<data::TClientDataSet*> r;
-  for (const auto& n : FOrdem) r.push_back(FTabelas.at(n).ds.get());
+  for (const auto& n : FTabelas.Nomes()) r.push_back(FTabelas.DataSet(n));
   return r;
 }
 
@@ -422,23 +390,13 @@ std::vector<data::TDataSource*> TvizNFeDanfeDados::DataSources() const {
   }
   for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont", "vol"}) nomes.push_back(n);
   std::vector<data::TDataSource*> r;
-  for (const auto& n : nomes) r.push_back(FTabelas.at(n).src.get());
+  for (const auto& n : nomes) r.push_back(FTabelas.Source(n));
   return r;
 }
 
 void TvizNFeDanfeDados::EsvaziarDataSets() {
   for (auto* ds : DataSets()) ds->EmptyDataSet();
 }
-
-void TvizNFeDanfeDados::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
-  data::TField* f = FTabelas.at(aTabela).ds->FieldByName(aCampo);
-  f->SetAsString(Cortar(aValor, static_cast<size_t>(f->Size())));
-}
-std::string TvizNFeDanfeDados::Get(const std::string& aTabela, const std::string& aCampo) const {
-  return FTabelas.at(aTabela).ds->FieldByName(aCampo)->AsString();
-}
-void TvizNFeDanfeDados::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }
-void TvizNFeDanfeDados::Gravar(const std::string& aTabela) { FTabelas.at(aTabela).ds->Post(); }
 
 // ---------------------------------------------------------------------------------------------
 void TvizNFeDanfeDados::PopulaDataSet() {
@@ -639,7 +597,7 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
   int quantos = 0;
   std::vector<std::string> ultimo(6);
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
-    auto& ds = *FTabelas.at("vol").ds;
+    auto& ds = *FTabelas.DataSet("vol");
     const std::string pesoL = vizNFeUtils::GetValueTag("pesoL", v), pesoB = vizNFeUtils::GetValueTag("pesoB", v);
     ultimo = {Tag("qVol", v),
               Tag("esp", v),
@@ -724,7 +682,7 @@ void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aN
   for (const auto& paragrafo : rtl::SplitString(Trocar(texto, "\r\n", "\n", false), "\n")) {
     std::string p = paragrafo;
     do {
-      linhas.push_back(Cortar(p, static_cast<size_t>(std::max(1, InfCplMaxCol))));
+      linhas.push_back(CortarTexto(p, static_cast<size_t>(std::max(1, InfCplMaxCol))));
       p.erase(0, linhas.back().size());
     } while (!p.empty());
   }
@@ -1047,34 +1005,7 @@ void TvizNFeDanfeDados::SomarTotaisItem() {
 }
 
 void TvizNFeDanfeDados::PreencherReferencias(const std::string& aInfNFe) {
-  const std::string nNF = Get("Dados", "nNF");
-  for (const auto& ref :
-       vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='NFref']").value_or(std::vector<std::string>{})) {
-    auto linha = [&](const char* tabela, std::initializer_list<std::pair<const char*, const char*>> campos) {
-      Novo(tabela);
-      Set(tabela, "nNF", nNF);
-      for (auto [campo, tag] : campos) Set(tabela, campo, Tag(tag, ref));
-      Gravar(tabela);
-    };
-    linha("DadosNFeReferenciada", {{"ChaveNFeRef", "refNFe"}, {"ChaveNFeSigRef", "refNFeSig"}});
-    linha("DadosNF1AReferenciada", {{"UFNF1ARef", "cUF"},
-                                    {"AnoMesNF1ARef", "AAMM"},
-                                    {"ModeloNF1ARef", "mod"},
-                                    {"SerieNF1ARef", "serie"},
-                                    {"NumeroNF1ARef", "nNF"},
-                                    {"CNPJNF1ARef", "CNPJ"}});
-    linha("DadosNFProdutorRuralReferenciada", {{"UFNFProdutorRef", "cUF"},
-                                               {"AnoMesNFProdutorRef", "AAMM"},
-                                               {"ModeloNFProdutorRef", "mod"},
-                                               {"SerieNFProdutorRef", "serie"},
-                                               {"NumeroNFProdutorRef", "nNF"},
-                                               {"IENFProdutorRef", "IE"},
-                                               {"CNPJNFProdutorRef", Tag("CNPJ", ref).empty() ? "CPF" : "CNPJ"}});
-    linha("DadosCupomFiscalReferenciado", {{"NumeroECFCupomFiscalRef", "nECF"},
-                                           {"NumeroCOOCupomFiscalRef", "nCOO"},
-                                           {"ModeloCupomFiscalRef", "mod"}});
-    linha("DadosCTeReferenciado", {{"ChaveCTeRef", "refCTe"}});
-  }
+  vizPrintData::PreencherReferencias(FTabelas, aInfNFe, Get("Dados", "nNF"));
 }
 
 // Normal and SCAN emission print only authorised or denied notes with their protocol.

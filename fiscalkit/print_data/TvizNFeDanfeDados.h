@@ -9,6 +9,7 @@
 
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/print_data/TabelasImpressao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -78,16 +79,16 @@ class TvizNFeDanfeDados {
   std::string GetCodigoBarrasNFeOffline(const std::string& aNota) const;
 
  private:
-  struct Tabela {
-    std::unique_ptr<data::TClientDataSet> ds;
-    std::unique_ptr<data::TDataSource> src;
-  };
   void CriarTabela(const std::string& aNome, const std::vector<std::string>& aCampos);
-  void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo);
-  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor);
-  void Novo(const std::string& aTabela);
-  void Gravar(const std::string& aTabela);
-  std::string Get(const std::string& aTabela, const std::string& aCampo) const;
+  void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
+    FTabelas.Ligar(aDetalhe, aMestre, aCampo);
+  }
+  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+    FTabelas.Set(aTabela, aCampo, aValor);
+  }
+  void Novo(const std::string& aTabela) { FTabelas.Novo(aTabela); }
+  void Gravar(const std::string& aTabela) { FTabelas.Gravar(aTabela); }
+  std::string Get(const std::string& aTabela, const std::string& aCampo) const { return FTabelas.Get(aTabela, aCampo); }
 
   void PreencherNota(const std::string& aNota, const std::string& aInfNFe);
   void PreencherIdentificacao(const std::string& aNota);
@@ -110,8 +111,7 @@ class TvizNFeDanfeDados {
   void SomarTotaisItem();
 
   TVersaoManual FVersao;
-  std::vector<std::string> FOrdem;
-  std::map<std::string, Tabela> FTabelas;
+  TabelasImpressao FTabelas;
 };
 
 // One class per layout version of the taxpayer manual.

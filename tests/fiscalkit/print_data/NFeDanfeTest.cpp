@@ -32,14 +32,6 @@ struct NFeDanfe : ::testing::Test {
     for (const char* f : {"retrato.rtm", "paisagem.rtm", "RetratoCanc.rtm", "resumo.rtm"})
       std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + f, danfe + f);
   }
-  std::string Erro(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
-  }
 };
 
 }  // namespace
