@@ -125,7 +125,7 @@ vizGov::TvizGovX& TvizNFCeDanfce::GovX() {
   return *FGovX;
 }
 
-void TvizNFCeDanfce::SetVersao(TVersaoManual aVersao) {
+void TvizNFCeDanfce::SetVersao(vizNFCeUtils::TVersaoManual aVersao) {
   FVersao = aVersao;
   if (aVersao == vizNFCeUtils::vm60) FDados = std::make_unique<TvizNFCeDanfceDados60>();
   else FDados = std::make_unique<TvizNFCeDanfceDados50>();

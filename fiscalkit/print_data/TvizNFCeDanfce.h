@@ -10,8 +10,6 @@
 
 namespace vizPrintData {
 
-using vizNFCeUtils::TVersaoManual;
-
 // The QR-code text of the first layout (version "100"): the query address and the signed query.
 // Amounts come in the Brazilian form ("1.234,56"). Raises EvizNFCeCheckParamsException for a
 // field of the wrong length and for a missing security code (CSC).
@@ -36,8 +34,8 @@ class TvizNFCeDanfce {
   TvizNFCeDanfce& operator=(const TvizNFCeDanfce&) = delete;
 
   // Sets the manual version and builds its DANFCE data with the default phrases.
-  void SetVersao(TVersaoManual aVersao);
-  TVersaoManual GetVersao() const { return FVersao; }
+  void SetVersao(vizNFCeUtils::TVersaoManual aVersao);
+  vizNFCeUtils::TVersaoManual GetVersao() const { return FVersao; }
   TvizNFCeDanfceDados* Dados() const { return FDados.get(); }
 
   // The document XML and the print parameters, kept in the server's print settings.
@@ -68,7 +66,7 @@ class TvizNFCeDanfce {
   std::string MontarUrlQRCode();
   std::string ObterModeloQrCode();
 
-  TVersaoManual FVersao = vizNFCeUtils::vm60;
+  vizNFCeUtils::TVersaoManual FVersao = vizNFCeUtils::vm60;
   std::unique_ptr<TvizNFCeDanfceDados> FDados;
   std::unique_ptr<vizGov::TvizGovX> FGovX;
   std::string FModeloDanfce, FModeloDanfceMensagemEletronica;

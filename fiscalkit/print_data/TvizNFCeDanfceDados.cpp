@@ -359,9 +359,10 @@ std::vector<data::TClientDataSet*> TvizNFCeDanfceDados::DataSets() const {
 
 std::vector<data::TDataSource*> TvizNFCeDanfceDados::DataSources() const {
   std::vector<data::TDataSource*> r;
-  for (const char* n : {"Dados", "DadosItens", "DadosCobranca", "DadosNFeReferenciada", "DadosNF1AReferenciada",
+  // Every detail of "Dados" in its link order, which is their order inside each note's record.
+  for (const char* n : {"Dados", "vol", "DadosNFeReferenciada", "DadosNF1AReferenciada",
                         "DadosNFProdutorRuralReferenciada", "DadosCupomFiscalReferenciado", "DadosCTeReferenciado",
-                        "DadosPagamentos"})
+                        "DadosItens", "DadosPagamentos", "DadosCobranca", "InfAdicObsFisco"})
     r.push_back(FTabelas.Source(n));
   return r;
 }

@@ -56,7 +56,7 @@ class TvizNFCeDanfceDados {
 
   data::TClientDataSet* DataSet(const std::string& aNome) const { return FTabelas.DataSet(aNome); }
   data::TDataSource* Source(const std::string& aNome) const { return FTabelas.Source(aNome); }
-  // The sources the report data lists (the others reach it as details of "Dados").
+  // The sources of the report data: "Dados" and its details.
   std::vector<data::TDataSource*> DataSources() const;
   // The tables in their creation order.
   std::vector<data::TClientDataSet*> DataSets() const;
