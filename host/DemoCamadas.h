@@ -53,6 +53,7 @@ class DemoCamadas {
   void Relatorios();
   void Transporte();
   void Regras();
+  void Danfe();
   void Linha(const std::string& texto);
 
   std::string out_;

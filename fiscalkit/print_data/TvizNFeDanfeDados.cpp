@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
@@ -285,7 +286,13 @@ std::string DescricaoModFrete(const std::string& aModFrete, TVersaoManual aVersa
   return it == tabela.end() ? std::string() : aModFrete + it->second;
 }
 
-std::string PastaModelosDanfe() { return vizPaths::SchemasDir() + "../Danfe/"; }
+std::string PastaModelosDanfe() {
+  // The folder beside the schemas, named without "..": the schemas folder may be a link (the build
+  // folder links the sources), and ".." of a link is the parent of what it points to.
+  std::filesystem::path esquemas = std::filesystem::path(vizPaths::SchemasDir()).lexically_normal();
+  if (!esquemas.has_filename()) esquemas = esquemas.parent_path();
+  return (esquemas.parent_path() / "Danfe").string() + "/";
+}
 
 std::string FormatarValor(const std::string& aValor, int aDecimais) {
   if (aValor.empty()) return aDecimais > 0 ? "0," + std::string(static_cast<size_t>(aDecimais), '0') : "0";
