@@ -1,10 +1,39 @@
 #include "fiscalkit/print_data/TabelasImpressao.h"
 
+#include <algorithm>
+
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/data/Field.h"
 
 namespace vizPrintData {
+
+namespace {
+char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio) {
+  if (aPadrao.empty()) return aInicio <= aTexto.size() ? aInicio : std::string::npos;
+  auto it = std::search(aTexto.begin() + static_cast<std::ptrdiff_t>(std::min(aInicio, aTexto.size())), aTexto.end(),
+                        aPadrao.begin(), aPadrao.end(), [](char a, char b) { return Minuscula(a) == Minuscula(b); });
+  return it == aTexto.end() ? std::string::npos : static_cast<size_t>(it - aTexto.begin());
+}
+
+std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, const std::string& para) {
+  if (de.empty()) return aTexto;
+  size_t p = BuscarSemCaixa(aTexto, de);
+  if (p == std::string::npos) return aTexto;
+  std::string r;
+  r.reserve(aTexto.size());
+  size_t de_ = 0;
+  for (; p != std::string::npos; p = BuscarSemCaixa(aTexto, de, de_)) {
+    r.append(aTexto, de_, p - de_);
+    r += para;
+    de_ = p + de.size();
+  }
+  r.append(aTexto, de_, std::string::npos);
+  return r;
+}
 
 std::string CortarTexto(const std::string& aTexto, size_t n) {
   if (aTexto.size() <= n) return aTexto;

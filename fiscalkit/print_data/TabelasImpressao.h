@@ -57,6 +57,12 @@ class TabelasImpressao {
 // reference it holds), each with the note's number; the NF-e table's "ChaveNFeSigRef" when it has one.
 void PreencherReferencias(TabelasImpressao& aTabelas, const std::string& aInfNFe, const std::string& aNNF);
 
+// Every occurrence of de replaced, letters A-Z compared without regard to case (the markers and
+// tags looked for are ASCII; other bytes compare as they are).
+std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, const std::string& para);
+// The position of the first occurrence, compared as TrocarSemCaixa does; npos when absent.
+size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio = 0);
+
 // The text cut at n bytes on a UTF-8 character boundary.
 std::string CortarTexto(const std::string& aTexto, size_t n);
 

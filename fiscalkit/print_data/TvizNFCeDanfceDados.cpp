@@ -376,7 +376,7 @@ void TvizNFCeDanfceDados::PopulaDataSet(const std::string& aParametros) {
   LimparDataSets();
   PrepararXml();
   if (ValidarRegrasNegocio) ValidarNota();
-  FNamespace = rtl::UpperCase(Xml).find(rtl::UpperCase(std::string(" ") + kNsDeclaracao)) != std::string::npos;
+  FNamespace = BuscarSemCaixa(Xml, std::string(" ") + kNsDeclaracao) != std::string::npos;
   const int notas = vizXmlUtils::ContarTags(Xml, "infNFe");
   FItensXml = static_cast<int>(Elementos(Xml, "det").size());
   const auto infNFes = Elementos(Xml, "infNFe");

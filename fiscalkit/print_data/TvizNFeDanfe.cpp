@@ -164,7 +164,7 @@ bool TvizNFeDanfe::IsCancelamento() {
 
 bool TvizNFeDanfe::IsResumo() {
   try {
-    return rtl::UpperCase(XmlDetectado()).find("<RESNFE") != std::string::npos;
+    return BuscarSemCaixa(XmlDetectado(), "<resNFe") != std::string::npos;
   } catch (const std::exception&) {
     throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é Resumo", DiretorioLogErro);
   }

@@ -248,23 +248,28 @@ bool Blob(const std::string& campo) {
 }
 int TamanhoBlob(const std::string& campo) { return campo == "ItemObs" ? 500 : 8000; }
 
+// The text between the first "<tag>" and the first "</tag>". The notes are read with the NF-e
+// namespace declaration taken out, and no tag read here is one that carries it.
+std::string ValorTag(const std::string& aTag, const std::string& aXml) { return vizNFCeUtils::GetValueTag(aTag, aXml); }
+
 // The value of the first element of that name, entities replaced by their characters.
 std::string Tag(const std::string& aTag, const std::string& aXml) {
-  return vizCodes::Unescape(vizNFeUtils::GetValueTag(aTag, aXml));
+  std::string v = ValorTag(aTag, aXml);
+  return v.find('&') == std::string::npos ? v : vizCodes::Unescape(v);
 }
 // The group as "<tag>content</tag>".
 std::string Grupo(const std::string& aTag, const std::string& aXml) {
-  return "<" + aTag + ">" + vizNFeUtils::GetValueTag(aTag, aXml) + "</" + aTag + ">";
+  return "<" + aTag + ">" + ValorTag(aTag, aXml) + "</" + aTag + ">";
 }
 std::string Valor(const std::string& aTag, const std::string& aXml, int aDecimais = 2) {
-  return FormatarValor(vizNFeUtils::GetValueTag(aTag, aXml), aDecimais);
+  return FormatarValor(ValorTag(aTag, aXml), aDecimais);
 }
 
 
 // Every occurrence replaced, with or without regard to letter case.
 std::string Trocar(const std::string& s, const std::string& de, const std::string& para, bool ignorarCaixa) {
   if (de.empty()) return s;
-  return rtl::StringReplace(s, de, para, ignorarCaixa ? rtl::rfReplaceAll | rtl::rfIgnoreCase : rtl::rfReplaceAll);
+  return ignorarCaixa ? TrocarSemCaixa(s, de, para) : rtl::StringReplace(s, de, para, rtl::rfReplaceAll);
 }
 
 std::string SemCDATA(std::string s) {
@@ -276,7 +281,7 @@ std::string SemCDATA(std::string s) {
 
 std::string DescricaoModFrete(const std::string& aModFrete, TVersaoManual aVersao, const std::string& aNota) {
   if (aVersao < vizNFeUtils::vm40) return {};
-  const bool v400 = rtl::UpperCase(aNota).find("VERSAO=\"4.00\"") != std::string::npos;
+  const bool v400 = BuscarSemCaixa(aNota, "versao=\"4.00\"") != std::string::npos;
   static const std::map<std::string, std::string> k400 = {{"0", " - Rem."},  {"1", " - Dest."}, {"2", " - Terc."},
                                                           {"3", " - Rem."},  {"4", " - Dest."}, {"9", "-Sem Frete"}};
   static const std::map<std::string, std::string> kAnterior = {
@@ -417,23 +422,26 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     xml = Trocar(xml, xml.substr(a, b + 2 - a), "", true);
   }
   Xml = "<root>" + xml + "</root>";
-  if (!vizXmlUtils::cte::IsValidXml(Xml))
+  // The notes and their processed forms, selected once from the whole text.
+  const auto infNFes = vizXmlUtils::Selecionar(Xml, "//*[local-name()='infNFe']");
+  if (!infNFes)
     throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
-  if (ValidarRegrasNegocio) ValidarNota();
-  const int notas = TvizNFeXmlUtils::GetNumNotasXPath(Xml);
-  for (int n = 0; n < notas; ++n) {
-    const std::string infNFe = TvizNFeXmlUtils::getNotaXPath(n, Xml, false);
+  const auto procs =
+      vizXmlUtils::Selecionar(Xml, "//*[local-name()='nfeProc']").value_or(std::vector<std::string>{});
+  auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
+  if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
+  for (size_t n = 0; n < infNFes->size(); ++n) {
+    const std::string& infNFe = (*infNFes)[n];
     // Each note is checked by its own emission type.
     const std::string tpEmis = Tag("tpEmis", infNFe);
     std::string nota = infNFe;
     if (ValidarRegrasNegocio) {
       if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7" ||
           (tpEmis == "4" && Xml.find("nProt") != std::string::npos)) {
-        const std::string proc = TvizNFeXmlUtils::getNotaXPath(n, Xml, true);
-        if (!proc.empty()) nota = proc;
-        if (tpEmis == "4" && !proc.empty()) {
-          ProtocoloDPEC = Tag("nProt", proc);
-          DataHoraDPEC = Tag("dhRecbto", proc);
+        if (!proc(n).empty()) nota = proc(n);
+        if (tpEmis == "4" && !proc(n).empty()) {
+          ProtocoloDPEC = Tag("nProt", proc(n));
+          DataHoraDPEC = Tag("dhRecbto", proc(n));
         }
       }
     }
@@ -483,7 +491,7 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   for (auto [tabela, grupo] : {std::pair{"DadosLocalRetirada", "retirada"}, {"DadosLocalEntrega", "entrega"}}) {
     Novo(tabela);
     Set(tabela, "nNF", nNF);
-    const std::string g = vizNFeUtils::GetValueTag(grupo, nota);
+    const std::string g = ValorTag(grupo, nota);
     if (!g.empty()) {
       Set(tabela, "CnpjCpf", Tag("CNPJ", g).empty() ? Tag("CPF", g) : Tag("CNPJ", g));
       for (size_t i = 2; i < kCamposLocal.size(); ++i) Set(tabela, kCamposLocal[i], Tag(kCamposLocal[i], g));
@@ -598,14 +606,14 @@ std::string TvizNFeDanfeDados::GetCodigoBarrasNFeOffline(const std::string& aNot
 }
 
 void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
-  const std::string transp = vizNFeUtils::GetValueTag("transp", aNota);
+  const std::string transp = ValorTag("transp", aNota);
   const std::string nNF = Get("Dados", "nNF");
   auto vols = vizXmlUtils::Selecionar("<transp>" + transp + "</transp>", "/transp/vol");
   int quantos = 0;
   std::vector<std::string> ultimo(6);
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
     auto& ds = *FTabelas.DataSet("vol");
-    const std::string pesoL = vizNFeUtils::GetValueTag("pesoL", v), pesoB = vizNFeUtils::GetValueTag("pesoB", v);
+    const std::string pesoL = ValorTag("pesoL", v), pesoB = ValorTag("pesoB", v);
     ultimo = {Tag("qVol", v),
               Tag("esp", v),
               Tag("marca", v),
@@ -629,14 +637,14 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
-  std::string g = vizNFeUtils::GetValueTag("veicTransp", aNota);
-  if (g.empty()) g = vizNFeUtils::GetValueTag("reboque", aNota);
+  std::string g = ValorTag("veicTransp", aNota);
+  if (g.empty()) g = ValorTag("reboque", aNota);
   Set("Dados", "VeiCodigoANTT", Tag("RNTC", g));
   Set("Dados", "VeiPlaca", Tag("placa", g));
   Set("Dados", "VeiUF", Tag("UF", g));
   if (!Get("Dados", "VeiPlaca").empty()) return;
   // A plate written between square brackets in the additional information.
-  const std::string infCpl = vizNFeUtils::GetValueTag("infCpl", aNota);
+  const std::string infCpl = ValorTag("infCpl", aNota);
   const size_t a = infCpl.find('['), b = infCpl.find(']');
   if (a == std::string::npos || b == std::string::npos || b < a) return;
   const std::string marca = infCpl.substr(a, b - a + 1);
@@ -667,7 +675,7 @@ void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aNota) {
-  const std::string infAdic = vizNFeUtils::GetValueTag("infAdic", aNota);
+  const std::string infAdic = ValorTag("infAdic", aNota);
   std::string texto;
   auto junta = [&](const std::string& s) {
     if (s.empty()) return;
@@ -762,7 +770,7 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
-  const std::string prot = vizNFeUtils::GetValueTag("infProt", aNota);
+  const std::string prot = ValorTag("infProt", aNota);
   Set("Dados", "nProt", Tag("nProt", prot));
   std::string dh = Tag("dhRecbto", prot);
   if (dh.size() >= 19) dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
@@ -809,7 +817,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
   Set(T, "ItemCST", Tag("CST", imposto));
   if (FVersao >= vizNFeUtils::vm40) {
     if (!Tag("CSOSN", icms).empty()) Set(T, "ItemCST", Tag("CSOSN", icms));
-    if (!vizNFeUtils::GetValueTag("ISSQN", imposto).empty()) Set(T, "ItemCST", "");
+    if (!ValorTag("ISSQN", imposto).empty()) Set(T, "ItemCST", "");
   }
   Set(T, "ItemQuantidade", Valor("qCom", prod, 4));
   Set(T, "ItemVUnit", Valor("vUnCom", prod));
@@ -1016,7 +1024,7 @@ void TvizNFeDanfeDados::PreencherReferencias(const std::string& aInfNFe) {
 }
 
 // Normal and SCAN emission print only authorised or denied notes with their protocol.
-void TvizNFeDanfeDados::ValidarNota() {
+void TvizNFeDanfeDados::ValidarNota(size_t aNotas, const std::vector<std::string>& aProcessadas) {
   if (FVersao == vizNFeUtils::vm202a) {
     if (Xml.find("Signature") == std::string::npos)
       throw EvizNFeReportException("A Nota não possui Assinatura", DiretorioLogErro);
@@ -1024,9 +1032,8 @@ void TvizNFeDanfeDados::ValidarNota() {
   }
   const std::string tpEmis = Tag("tpEmis", Xml);
   if (tpEmis != "1" && tpEmis != "3") return;
-  const int notas = TvizNFeXmlUtils::GetNumNotasXPath(Xml);
-  for (int n = 0; n < notas; ++n) {
-    const std::string proc = TvizNFeXmlUtils::getNotaXPath(n, Xml, true);
+  for (size_t n = 0; n < aNotas; ++n) {
+    const std::string proc = n < aProcessadas.size() ? aProcessadas[n] : std::string();
     if (proc.find("protNFe") == std::string::npos)
       throw EvizNFeReportException("O Xml não é válido para impressão em modo Normal / SCAN", DiretorioLogErro);
     const std::string cStat = Tag("cStat", proc);

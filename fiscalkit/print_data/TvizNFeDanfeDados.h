@@ -105,7 +105,7 @@ class TvizNFeDanfeDados {
   void PreencherItem(const std::string& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);
-  void ValidarNota();
+  void ValidarNota(size_t aNotas, const std::vector<std::string>& aProcessadas);
   void PreencherReferencias(const std::string& aInfNFe);
   void PreencherDetalhesItem(const std::string& aItem);
   void SomarTotaisItem();
