@@ -35,6 +35,32 @@ void DanfeXmlParaPdf(benchmark::State& state) {
 }
 BENCHMARK(DanfeXmlParaPdf)->Unit(benchmark::kMillisecond);
 
+// A batch of ten notes printed into one PDF, a page each (the per-file work shared by the pages).
+void DanfeLoteParaPdf(benchmark::State& state) {
+  const std::string nota = Amostra();
+  const std::string corpo = nota.substr(nota.find("?>") + 2);
+  std::string lote;
+  // Each note with its own number, which links its details.
+  for (int i = 0; i < 10; ++i) {
+    std::string n = corpo;
+    n.replace(n.find("<nNF>26</nNF>"), 13, "<nNF>" + std::to_string(100 + i) + "</nNF>");
+    lote += n;
+  }
+  const std::string pdf = "/tmp/bench-danfe-lote-" + std::to_string(::getpid()) + ".pdf";
+  vizPrintData::TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetParams("ModeloRetrato=" + std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm\r\n" +
+                  "SalvarComo=" + pdf + "\r\n");
+  for (auto _ : state) {
+    danfe.SetXML(lote);
+    danfe.Exportar();
+  }
+  std::remove(pdf.c_str());
+  state.counters["paginas/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * 10), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DanfeLoteParaPdf)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

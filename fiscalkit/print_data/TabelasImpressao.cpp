@@ -85,13 +85,22 @@ data::TDataSource* TabelasImpressao::Source(const std::string& aNome) const {
   return it == FTabelas.end() ? nullptr : it->second.src.get();
 }
 
+data::TField* TabelasImpressao::Campo(const std::string& aTabela, const std::string& aCampo) const {
+  Tabela& t = FTabelas.at(aTabela);
+  auto it = t.campos.find(aCampo);
+  if (it != t.campos.end()) return it->second;
+  data::TField* f = t.ds->FieldByName(aCampo);
+  t.campos.emplace(aCampo, f);
+  return f;
+}
+
 void TabelasImpressao::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
-  data::TField* f = FTabelas.at(aTabela).ds->FieldByName(aCampo);
+  data::TField* f = Campo(aTabela, aCampo);
   f->SetAsString(CortarTexto(aValor, static_cast<size_t>(f->Size())));
 }
 
 std::string TabelasImpressao::Get(const std::string& aTabela, const std::string& aCampo) const {
-  return FTabelas.at(aTabela).ds->FieldByName(aCampo)->AsString();
+  return Campo(aTabela, aCampo)->AsString();
 }
 
 void TabelasImpressao::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }

@@ -48,9 +48,12 @@ class TabelasImpressao {
   struct Tabela {
     std::unique_ptr<data::TClientDataSet> ds;
     std::unique_ptr<data::TDataSource> src;
+    // The fields by the names the readers write them with (the fields live as long as the table).
+    std::map<std::string, data::TField*, std::less<>> campos;
   };
+  data::TField* Campo(const std::string& aTabela, const std::string& aCampo) const;
   std::vector<std::string> FOrdem;
-  std::map<std::string, Tabela> FTabelas;
+  mutable std::map<std::string, Tabela, std::less<>> FTabelas;
 };
 
 // One row in each of the five reference tables per NFref element of the note (whatever kind of

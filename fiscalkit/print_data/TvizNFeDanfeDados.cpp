@@ -527,7 +527,9 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   if (Tag("tpAmb", ide) == "2") Set("Dados", "FraseHomologacao", FraseHomologacao);
   if (tpEmis != "1") {
     const std::string just = Tag("xJust", ide);
-    Set("Dados", "FraseContingencia", just.empty() ? FraseContingencia : FraseContingencia + " - " + just);
+    // From layout 4.0 on the phrase carries the justification between brackets.
+    Set("Dados", "FraseContingencia",
+        FVersao >= vizNFeUtils::vm40 && !tpEmis.empty() ? FraseContingencia + " [" + just + "]" : FraseContingencia);
     Set("Dados", "JustContingencia", just);
     Set("Dados", "dhContingencia", Tag("dhCont", ide));
   }

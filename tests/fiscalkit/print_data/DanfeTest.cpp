@@ -282,3 +282,21 @@ TEST(DanfeDados, ItemDetailsReferencesAndTotals) {
   d.DataSet("DadosNFeReferenciada")->First();
   EXPECT_EQ(Campo(d, "DadosNFeReferenciada", "ChaveNFeRef"), kChave);
 }
+
+// A contingency note prints the phrase with its justification between brackets from layout 4.0 on.
+TEST(DanfeDados, ContingencyPhraseCarriesTheJustification) {
+  const std::string xml = Trocar(Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>"), "</ide>",
+                                 "<dhCont>2018-09-25T10:00:00-03:00</dhCont><xJust>FALHA NA COMUNICACAO COM A "
+                                 "SEFAZ</xJust></ide>");
+  for (const auto v : {vizNFeUtils::vm30, vizNFeUtils::vm50}) {
+    auto d = CriarDanfeDados(v);
+    d->FraseContingencia = "EM CONTINGÊNCIA";
+    d->Xml = xml;
+    d->PopulaDataSet();
+    d->DataSet("Dados")->First();
+    EXPECT_EQ(Campo(*d, "Dados", "FraseContingencia"),
+              v == vizNFeUtils::vm30 ? "EM CONTINGÊNCIA" : "EM CONTINGÊNCIA [FALHA NA COMUNICACAO COM A SEFAZ]");
+    EXPECT_EQ(Campo(*d, "Dados", "JustContingencia"), "FALHA NA COMUNICACAO COM A SEFAZ");
+    EXPECT_EQ(Campo(*d, "Dados", "CodBarraDadosNFe").size(), 36u);
+  }
+}
