@@ -283,6 +283,8 @@ InformacoesQuebradas QuebrarInformacoesComplementares(const std::string& aTexto,
     if (transborda) r.continuacao = atual;
   } else {
     std::vector<std::string> resto = rtl::SplitString(Trocar(Trocar(aTexto, "\r\n", "\n"), "\r", "\n"), "\n");
+    // A text that ends with a line break has no empty line after it.
+    if (!resto.empty() && resto.back().empty()) resto.pop_back();
     size_t feitas = 0;
     for (size_t i = 0; i < resto.size(); ++i) {
       std::string l = resto[i];

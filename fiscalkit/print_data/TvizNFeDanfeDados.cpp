@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/print_data/TvizNFCeDanfceDados.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -270,6 +271,14 @@ std::string Valor(const std::string& aTag, const std::string& aXml, int aDecimai
 std::string Trocar(const std::string& s, const std::string& de, const std::string& para, bool ignorarCaixa) {
   if (de.empty()) return s;
   return ignorarCaixa ? TrocarSemCaixa(s, de, para) : rtl::StringReplace(s, de, para, rtl::rfReplaceAll);
+}
+
+// The element's value, read with "." as decimal separator, is a number greater than zero.
+bool Positivo(const char* aTag, const std::string& aXml) {
+  const std::string v = rtl::Trim(ValorTag(aTag, aXml));
+  double n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return ec == std::errc() && p == v.data() + v.size() && n > 0;
 }
 
 std::string SemCDATA(std::string s) {
@@ -677,50 +686,84 @@ void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aNota) {
+  const std::string total = Grupo("total", aNota);
+  // Line breaks of the texts are written with the line delimiter.
+  auto linhas = [&](std::string t) { return LineDelimiter.empty() ? t : Trocar(t, LineDelimiter, "\r", false); };
   const std::string infAdic = ValorTag("infAdic", aNota);
-  std::string texto;
-  auto junta = [&](const std::string& s) {
-    if (s.empty()) return;
-    if (!texto.empty()) texto += "\r\n";
-    texto += s;
-  };
-  std::string fisco = SemCDATA(Tag("infAdFisco", infAdic));
-  std::string cpl = SemCDATA(Tag("infCpl", infAdic));
-  if (!LineDelimiter.empty()) {
-    fisco = Trocar(fisco, LineDelimiter, "\r\n", false);
-    cpl = Trocar(cpl, LineDelimiter, "\r\n", false);
-  }
-  if (!fisco.empty()) junta("Inf. fisco: " + fisco);
-  junta(cpl);
-  if (!ProtocoloDPEC.empty()) junta("Protocolo DPEC: " + ProtocoloDPEC + " " + DataHoraDPEC);
-  if (!ProtocoloEPEC.empty()) junta("Protocolo EPEC: " + ProtocoloEPEC + " " + DataHoraEPEC);
-  // The box holds InfCplMaxRow lines of InfCplMaxCol characters; the rest continues on its own page.
-  std::vector<std::string> linhas;
-  for (const auto& paragrafo : rtl::SplitString(Trocar(texto, "\r\n", "\n", false), "\n")) {
-    std::string p = paragrafo;
-    do {
-      linhas.push_back(CortarTexto(p, static_cast<size_t>(std::max(1, InfCplMaxCol))));
-      p.erase(0, linhas.back().size());
-    } while (!p.empty());
-  }
-  std::string caixa, resto;
-  for (size_t i = 0; i < linhas.size(); ++i) {
-    std::string& alvo = static_cast<int>(i) < InfCplMaxRow ? caixa : resto;
-    if (!alvo.empty()) alvo += "\r\n";
-    alvo += linhas[i];
-  }
-  Set("Dados", "ObsContribuinte", caixa);
-  Set("Dados", "ContinuaObsContribuinte", resto);
-  // The contributor's observations, read by their attribute.
+  std::string fisco = SemCDATA(linhas(Tag("infAdFisco", infAdic)));
+  const std::string cpl = linhas(Tag("infCpl", infAdic));
+
+  // The contributor's observations: rows of their own, the first on the header, and lines of the
+  // text when asked.
+  std::string obsCont;
   const std::string nNF = Get("Dados", "nNF");
+  bool primeira = true;
   for (const auto& obs :
        vizXmlUtils::Selecionar("<r>" + infAdic + "</r>", "/r/obsCont").value_or(std::vector<std::string>{})) {
+    const std::string campo = vizXmlUtils::SelecionarPrimeiro(obs, "/obsCont/@xCampo", "", true);
+    const std::string texto = Tag("xTexto", obs);
+    if (ImprimirObsCont) obsCont += " " + campo + ": " + texto + "\r\n";
+    if (primeira) {
+      Set("Dados", "IdentCampo", campo);
+      Set("Dados", "ContCampo", texto);
+      primeira = false;
+    }
     Novo("DadosObsCont");
     Set("DadosObsCont", "nNF", nNF);
-    Set("DadosObsCont", "xCampo", vizXmlUtils::SelecionarPrimeiro(obs, "/obsCont/@xCampo", "", true));
-    Set("DadosObsCont", "xTexto", Tag("xTexto", obs));
+    Set("DadosObsCont", "xCampo", campo);
+    Set("DadosObsCont", "xTexto", texto);
     Gravar("DadosObsCont");
   }
+  obsCont = SemCDATA(obsCont);
+
+  std::string duplicatas;
+  if (ImprimirDuplicata)
+    for (const auto& dup : vizXmlUtils::Selecionar(Grupo("cobr", aNota), "//*[local-name()='dup']")
+                               .value_or(std::vector<std::string>{})) {
+      const std::string d = ValorTag("dVenc", dup);
+      duplicatas += "Parcela Num.: " + Tag("nDup", dup) + ", Venc.: " + rtl::Copy(d, 9, 2) + "/" + rtl::Copy(d, 6, 2) +
+                    "/" + rtl::Copy(d, 1, 4) + ", Valor: " + Valor("vDup", dup) + "\r\n";
+    }
+
+  auto positivo = [&](const char* tag) { return Positivo(tag, total); };
+  std::string fcp;
+  if (MensagemFCP) {
+    fcp = "\r\n";
+    if (positivo("vFCP")) fcp += "Total FCP R$:" + Valor("vFCP", total) + "\r\n";
+    if (positivo("vFCPST")) fcp += "Total FCP ST R$:" + Valor("vFCPST", total) + "\r\n";
+    if (positivo("vFCPSTRet")) fcp += "Total FCP ST Retido Ant. R$:" + Valor("vFCPSTRet", total) + "\r\n";
+  }
+  std::string partilha;
+  if (MensagemPartilhaAutomatica)
+    for (auto [tag, titulo] :
+         {std::pair{"vFCPUFDest", "Total do ICMS relativo Fundo de Combate à Pobreza para a UF do destinatário: "},
+          {"vICMSUFDest", "Total do ICMS interestadual para a UF do destinatário: "},
+          {"vICMSUFRemet", "Total do ICMS interestadual para a UF do remetente: "}}) {
+      const std::string v = ValorTag(tag, total);
+      if (!v.empty() && v != "0.00") partilha += std::string("\r\n") + titulo + FormatarValor(v);
+    }
+  std::string desonerado;
+  if (MensagemIcmsDesonerado) {
+    const std::string v = Valor("vICMSDeson", Grupo("ICMSTot", aNota));
+    if (v.find_first_of("123456789") != std::string::npos) desonerado = " Valor do ICMS Desonerado: " + v;
+  }
+  if (!fisco.empty()) fisco = "\r\nObservações destinadas ao Fisco:\r\n" + fisco;
+  std::string volumes;
+  auto* vol = DataSet("vol");
+  if (ImprimirVolume && vol->RecordCount() > 1)
+    for (vol->First(); !vol->Eof(); vol->Next()) {
+      const char* campos[] = {"VolEspecie", "VolMarca", "VolNumeracao", "VolQuantidade", "VolPesoLiquido"};
+      std::string v[5];
+      for (int i = 0; i < 5; ++i) v[i] = Get("vol", campos[i]);
+      if ((v[0] + v[1] + v[2] + v[3] + v[4]).empty()) continue;
+      volumes += "Esp.: " + v[0] + " Marca: " + v[1] + " Num.: " + v[2] + " Qtd.: " + v[3] + " P.Liq.: " + v[4] + "\r\n";
+    }
+
+  const auto q = QuebrarInformacoesComplementares(
+      volumes + duplicatas + cpl + fisco + partilha + obsCont + fcp + desonerado, InfCplMaxCol, InfCplMaxRow,
+      InfCplQuebrarLinhaAut);
+  Set("Dados", "ObsContribuinte", SemCDATA(q.parte));
+  Set("Dados", "ContinuaObsContribuinte", SemCDATA(q.continuacao));
 }
 
 void TvizNFeDanfeDados::PreencherTotais(const std::string& aNota) {
@@ -842,7 +885,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemQCelo", "qSelo"},
                             {"ItemCEnq", "cEnq"}})
     Set(T, campo, Tag(tag, ipi));
-  Set(T, "ItemObs", Tag("infAdProd", aItem));
+  Set(T, "ItemObs", ObservacaoItem(aItem, icms));
   Set(T, "ItemVIcms", Tag("motDesICMS", icms) == "7" ? "" : Valor("vICMS", icms));
   for (auto [campo, tag] : {std::pair{"ItemBCalcIcms", "vBC"},
                             {"ItemAliqIcms", "pICMS"},
@@ -906,6 +949,43 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
   }
   PreencherDetalhesItem(aItem);
   SomarTotaisItem();
+}
+
+// The item's text: its additional information, then (when asked) its FCP and monophasic-fuel lines.
+std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const std::string& aIcms) const {
+  std::string texto = Tag("infAdProd", aItem);
+  if (!LineDelimiter.empty()) texto = Trocar(texto, LineDelimiter, "\r", false);
+  auto positivo = [&](const char* tag) { return Positivo(tag, aIcms); };
+  std::string fcp;
+  if (MensagemFCP) {
+    if (positivo("vFCP"))
+      fcp += "Base de Cálculo FCP: R$" + Valor(Tag("CST", aIcms) == "00" ? "vBC" : "vBCFCP", aIcms) +
+             "\r\nAlíquota FCP: " + Valor("pFCP", aIcms) + "%\r\nValor FCP: R$" + Valor("vFCP", aIcms);
+    if (positivo("vFCPST"))
+      fcp += "\r\nBase de Cálculo FCP ST: R$" + Valor("vBCFCPST", aIcms) + "\r\nAlíquota FCP ST: " +
+             Valor("pFCPST", aIcms) + "%\r\nValor FCP ST: R$" + Valor("vFCPST", aIcms);
+    if (positivo("vFCPSTRet"))
+      fcp += "\r\nBase Cálculo FCP ST Retido Ant. R$" + Valor("vBCFCPSTRet", aIcms) +
+             "\r\nAlíquota FCP ST Retido Ant.: " + Valor("pFCPSTRet", aIcms) + "%\r\nValor FCP ST Retido Ant. R$: " +
+             Valor("vFCPSTRet", aIcms);
+  }
+  std::string mono;
+  if (MensagemIcmsMonofasico) {
+    const std::string cst = Tag("CST", aIcms);
+    auto linha = [&](const char* titulo, const char* bc, const char* aliq, const char* valor) {
+      return std::string("ICMS monofásico ") + titulo + ": BC " + Valor(bc, aIcms) + " (em litros); Alíquota: R$ " +
+             Valor(aliq, aIcms) + "; ICMS mono: R$ " + Valor(valor, aIcms);
+    };
+    if ((cst == "02" || cst == "15") && positivo("qBCMono")) mono = linha("próprio", "qBCMono", "adRemICMS", "vICMSMono");
+    if (cst == "15" && positivo("qBCMonoReten"))
+      mono += (mono.empty() ? "" : "\r\n") +
+              linha("sujeito a retenção", "qBCMonoReten", "adRemICMSReten", "vICMSMonoReten");
+    if (cst == "53") mono = "ICMS monofásico sobre combustíveis diferido conforme Convênio ICMS 199/2022";
+    if (cst == "61") mono = "ICMS monofásico sobre combustíveis cobrado anteriormente conforme Convênio ICMS 199/2022";
+  }
+  if (!fcp.empty()) texto += "\r\n" + fcp;
+  if (!mono.empty()) texto += "\r\n" + mono;
+  return texto;
 }
 
 // The rows of the item's details: medicine batches (or batch traceability and import declarations

@@ -108,6 +108,7 @@ class TvizNFeDanfeDados {
   void ValidarNota(size_t aNotas, const std::vector<std::string>& aProcessadas);
   void PreencherReferencias(const std::string& aInfNFe);
   void PreencherDetalhesItem(const std::string& aItem);
+  std::string ObservacaoItem(const std::string& aItem, const std::string& aIcms) const;
   void SomarTotaisItem();
 
   TVersaoManual FVersao;

@@ -158,7 +158,7 @@ TEST(DanfceDados, AdditionalInformationSplitsAtTheBox) {
   for (int i = 1; i <= 10; ++i) dez += "linha " + std::to_string(i) + "\r\n";
   q = QuebrarInformacoesComplementares(dez, 68, 7, false);
   EXPECT_EQ(q.parte.find("linha 8"), std::string::npos);
-  EXPECT_EQ(q.continuacao, "CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES\r\nlinha 8\r\nlinha 9\r\nlinha 10\r\n\r\n");
+  EXPECT_EQ(q.continuacao, "CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES\r\nlinha 8\r\nlinha 9\r\nlinha 10\r\n");
   q = QuebrarInformacoesComplementares("um dois\r\ntres quatro cinco", 12, 7, true);
   EXPECT_EQ(q.parte, "um dois \r\ntres quatro \r\ncinco \r\n");
 }

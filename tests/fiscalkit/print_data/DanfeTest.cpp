@@ -300,3 +300,49 @@ TEST(DanfeDados, ContingencyPhraseCarriesTheJustification) {
     EXPECT_EQ(Campo(*d, "Dados", "CodBarraDadosNFe").size(), 36u);
   }
 }
+
+// The note's text: the bills, the complementary text, the observations for the tax authority under
+// their title, then (when asked) the contributor's observations, which fill their rows and the
+// header whether printed or not.
+TEST(DanfeDados, AdditionalInformationInItsOrder) {
+  std::string xml = Trocar(Amostra(), "</dup>",
+                           "</dup><dup><nDup>002</nDup><dVenc>2019-01-31</dVenc><vDup>2.50</vDup></dup>");
+  xml = Trocar(xml, "</infNFe>",
+               "<infAdic><infAdFisco>Fisco B</infAdFisco><infCpl>Obs A</infCpl><obsCont xCampo=\"Pedido\">"
+               "<xTexto>77</xTexto></obsCont></infAdic></infNFe>");
+  for (const bool obsCont : {false, true}) {
+    TvizNFeDanfeDados60 d;
+    d.ImprimirDuplicata = true;
+    d.ImprimirObsCont = obsCont;
+    d.Xml = xml;
+    d.PopulaDataSet();
+    d.DataSet("Dados")->First();
+    EXPECT_EQ(Campo(d, "Dados", "ObsContribuinte"),
+              "Parcela Num.: 001, Venc.: 31/12/2018, Valor: 1,00\r\nParcela Num.: 002, Venc.: 31/01/2019, Valor: "
+              "2,50\r\nObs A\r\nObservações destinadas ao Fisco:\r\nFisco B" +
+                  std::string(obsCont ? " Pedido: 77" : "") + "\r\n");
+    EXPECT_EQ(Campo(d, "Dados", "IdentCampo"), "Pedido");
+    EXPECT_EQ(Campo(d, "Dados", "ContCampo"), "77");
+  }
+}
+
+// An item's text gets its FCP and monophasic-fuel lines when they are asked for.
+TEST(DanfeDados, ItemTextWithFcpAndMonophasicLines) {
+  const std::string icms =
+      "<ICMS><ICMS15><orig>0</orig><CST>15</CST><qBCMono>100.0000</qBCMono><adRemICMS>1.2000</adRemICMS>"
+      "<vICMSMono>120.00</vICMSMono><qBCMonoReten>50.0000</qBCMonoReten><adRemICMSReten>1.1000</adRemICMSReten>"
+      "<vICMSMonoReten>55.00</vICMSMonoReten><vBCFCP>100.00</vBCFCP><pFCP>2.0000</pFCP><vFCP>2.00</vFCP></ICMS15>"
+      "</ICMS>";
+  std::string xml = Amostra();
+  xml = xml.substr(0, xml.find("<ICMS>")) + icms + xml.substr(xml.find("</ICMS>") + 7);
+  TvizNFeDanfeDados60 d;
+  d.MensagemFCP = true;
+  d.MensagemIcmsMonofasico = true;
+  d.Xml = xml;
+  d.PopulaDataSet();
+  d.DataSet("DadosItens")->First();
+  EXPECT_EQ(Campo(d, "DadosItens", "ItemObs"),
+            "\r\nBase de Cálculo FCP: R$100,00\r\nAlíquota FCP: 2,0000%\r\nValor FCP: R$2,00\r\nICMS monofásico "
+            "próprio: BC 100,0000 (em litros); Alíquota: R$ 1,2000; ICMS mono: R$ 120,00\r\nICMS monofásico sujeito a "
+            "retenção: BC 50,0000 (em litros); Alíquota: R$ 1,1000; ICMS mono: R$ 55,00");
+}
