@@ -225,6 +225,13 @@ TEST(DanfcePdf, QrCodeBuiltFromTheCsc) {
   danfce.SetParams(Params(dir.Path() + "x.pdf", "TokenNFCe="));
   EXPECT_EQ(Erro([&] { danfce.Exportar(); }),
             "Código de segurança do contribuinte (CSC) não informado para geração do QRCode.");
+  // The CSC signs the code and is never written: not in the exception logs, not in the files.
+  danfce.DiretorioLogErro = dir.Path() + "log/";
+  Rodar("mkdir -p '" + danfce.DiretorioLogErro + "'");
+  danfce.SetParams(Params(dir.Path() + "x.pdf", "UFConfigIni=SP"));
+  EXPECT_NE(Erro([&] { danfce.Exportar(); }), "");
+  EXPECT_NE(Rodar("ls '" + dir.Path() + "log/'"), "");
+  EXPECT_EQ(Rodar("grep -rl 'CSC-DE-TESTE-123' '" + dir.Path() + "' 2>/dev/null"), "");
 }
 
 TEST(DanfcePdf, FormatOfTheNoteChoosesTheDefinition) {
