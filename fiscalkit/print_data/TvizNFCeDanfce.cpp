@@ -117,14 +117,6 @@ std::string MontarUrlQRCodeNFCeV2(const std::string& aChave, const std::string& 
 }
 
 // ---------------------------------------------------------------------------------------------
-vizGov::TvizGovX& TvizNFCeDanfce::GovX() {
-  if (!FGovX) {
-    FGovX = std::make_unique<vizGov::TvizGovX>();
-    FGovX->Print.Copies = 1;
-  }
-  return *FGovX;
-}
-
 void TvizNFCeDanfce::SetVersao(vizNFCeUtils::TVersaoManual aVersao) {
   FVersao = aVersao;
   if (aVersao == vizNFCeUtils::vm60) FDados = std::make_unique<TvizNFCeDanfceDados60>();
@@ -133,33 +125,17 @@ void TvizNFCeDanfce::SetVersao(vizNFCeUtils::TVersaoManual aVersao) {
   FDados->FraseHomologacao = "SEM VALOR FISCAL";
 }
 
-void TvizNFCeDanfce::Imprimir() { Executar(Operacao::Imprimir); }
-void TvizNFCeDanfce::Visualizar() { Executar(Operacao::Visualizar); }
-void TvizNFCeDanfce::Editar() { Executar(Operacao::Editar); }
-void TvizNFCeDanfce::Exportar() { Executar(Operacao::Exportar); }
-
-void TvizNFCeDanfce::Executar(Operacao aOperacao) {
-  try {
-    PrepararParametros();
-    CarregarDados();
-    auto& g = GovX();
-    switch (aOperacao) {
-      case Operacao::Imprimir: g.PrintReport(); break;
-      case Operacao::Visualizar: g.PreviewReport(); break;
-      case Operacao::Editar: g.EditReport(); break;
-      case Operacao::Exportar:
-        if (FFormato != 1)
-          throw EvizNFCeReportException("A exportação do DANFCE só está disponível em PDF nesta instalação.",
-                                        DiretorioLogErro);
-        if (FSalvarComo.empty()) throw EvizNFCeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
-        g.ExportReport(FSalvarComo);
-        break;
-    }
-    FDados->LimparDataSets();
-  } catch (const std::exception& e) {
-    throw vizNFCe::EvizException(e.what(), DiretorioLogErro);
-  }
+std::string TvizNFCeDanfce::ArquivoExportacao() {
+  if (FFormato != 1)
+    throw EvizNFCeReportException("A exportação do DANFCE só está disponível em PDF nesta instalação.",
+                                  DiretorioLogErro);
+  if (FSalvarComo.empty()) throw EvizNFCeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
+  return FSalvarComo;
 }
+
+void TvizNFCeDanfce::LimparDataSets() { FDados->LimparDataSets(); }
+
+void TvizNFCeDanfce::Relancar(const std::exception& e) { throw vizNFCe::EvizException(e.what(), DiretorioLogErro); }
 
 void TvizNFCeDanfce::PrepararParametros() {
   auto& g = GovX();

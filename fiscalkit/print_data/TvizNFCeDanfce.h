@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/print_data/TvizComponenteImpressao.h"
 #include "fiscalkit/print_data/TvizNFCeDanfceDados.h"
 
 namespace vizPrintData {
@@ -27,48 +27,31 @@ std::string MontarUrlQRCodeNFCeV2(const std::string& aChave, const std::string& 
 // The lower-case hexadecimal digits of the text's bytes.
 std::string TextoParaHexa(const std::string& aTexto);
 
-class TvizNFCeDanfce {
+class TvizNFCeDanfce : public TvizComponenteImpressao {
  public:
-  TvizNFCeDanfce() = default;
-  TvizNFCeDanfce(const TvizNFCeDanfce&) = delete;
-  TvizNFCeDanfce& operator=(const TvizNFCeDanfce&) = delete;
-
   // Sets the manual version and builds its DANFCE data with the default phrases.
   void SetVersao(vizNFCeUtils::TVersaoManual aVersao);
   vizNFCeUtils::TVersaoManual GetVersao() const { return FVersao; }
   TvizNFCeDanfceDados* Dados() const { return FDados.get(); }
 
-  // The document XML and the print parameters, kept in the server's print settings.
-  void SetXML(const std::string& aXml) { GovX().Print.Xml = aXml; }
-  std::string GetXML() { return GovX().Print.Xml; }
-  void SetParams(const std::string& aParams) { GovX().Print.Params = aParams; }
-  std::string GetParams() { return GovX().Print.Params; }
-  std::string DiretorioLogErro;
-
-  void Imprimir();
-  void Visualizar();
-  void Editar();
-  // Writes the file named by the parameter "SalvarComo" (PDF).
-  void Exportar();
-
-  // The export format of the last operation (1, 2 or 3) and its report data.
+  // The export format of the last operation (1, 2 or 3).
   int FormatoExportacao() const { return FFormato; }
-  std::string UltimosDados() { return GovX().Print.ReportData; }
-  vizGov::TvizGovX& GovX();
+
+ protected:
+  void PrepararParametros() override;
+  void CarregarDados() override;
+  void LimparDataSets() override;
+  std::string ArquivoExportacao() override;
+  [[noreturn]] void Relancar(const std::exception& e) override;
 
  private:
-  enum class Operacao { Imprimir, Visualizar, Editar, Exportar };
-  void Executar(Operacao aOperacao);
-  void PrepararParametros();
   std::string ObterArquivoRtm();
-  void CarregarDados();
   std::string ObterUrlQRCode();
   std::string MontarUrlQRCode();
   std::string ObterModeloQrCode();
 
   vizNFCeUtils::TVersaoManual FVersao = vizNFCeUtils::vm60;
   std::unique_ptr<TvizNFCeDanfceDados> FDados;
-  std::unique_ptr<vizGov::TvizGovX> FGovX;
   std::string FModeloDanfce, FModeloDanfceMensagemEletronica;
   std::string FURLSefazProd, FURLSefazHom, FTokenNFCe, FIdTokenNFCe, FUFConfigIni;
   std::string FSalvarComo;

@@ -12,14 +12,6 @@ namespace vizPrintData {
 
 using vizNFe::EvizException;
 
-vizGov::TvizGovX& TvizNFeDanfe::GovX() {
-  if (!FGovX) {
-    FGovX = std::make_unique<vizGov::TvizGovX>();
-    FGovX->Print.Copies = 1;
-  }
-  return *FGovX;
-}
-
 void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
   FVersao = aVersao;
   FDados = CriarDanfeDados(aVersao);
@@ -27,33 +19,15 @@ void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
   FDados->FraseHomologacao = "SEM VALOR FISCAL";
 }
 
-void TvizNFeDanfe::Imprimir() { Executar(Operacao::Imprimir); }
-void TvizNFeDanfe::Visualizar() { Executar(Operacao::Visualizar); }
-void TvizNFeDanfe::Editar() { Executar(Operacao::Editar); }
-void TvizNFeDanfe::Exportar() { Executar(Operacao::Exportar); }
-
-void TvizNFeDanfe::Executar(Operacao aOperacao) {
-  try {
-    PrepararParametros();
-    CarregarDados();
-    auto& g = GovX();
-    switch (aOperacao) {
-      case Operacao::Imprimir: g.PrintReport(); break;
-      case Operacao::Visualizar: g.PreviewReport(); break;
-      case Operacao::Editar: g.EditReport(); break;
-      case Operacao::Exportar:
-        if (FFormatoHtml)
-          throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
-                                       DiretorioLogErro);
-        if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
-        g.ExportReport(FSalvarComo);
-        break;
-    }
-    LimparDataSets();
-  } catch (const std::exception& e) {
-    throw EvizException(e.what(), DiretorioLogErro);
-  }
+std::string TvizNFeDanfe::ArquivoExportacao() {
+  if (FFormatoHtml)
+    throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
+                                 DiretorioLogErro);
+  if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
+  return FSalvarComo;
 }
+
+void TvizNFeDanfe::Relancar(const std::exception& e) { throw EvizException(e.what(), DiretorioLogErro); }
 
 void TvizNFeDanfe::PrepararParametros() {
   auto& g = GovX();
