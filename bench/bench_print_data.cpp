@@ -18,8 +18,8 @@ std::string Amostra() {
   return ss.str();
 }
 
-void DanfeXmlParaPdf(benchmark::State& state) {
-  const std::string xml = Amostra();
+// The XML of the notes exported to one PDF per iteration; the rate counts its pages.
+void ExportarPdf(benchmark::State& state, const std::string& xml, int paginas) {
   const std::string pdf = "/tmp/bench-danfe-" + std::to_string(::getpid()) + ".pdf";
   vizPrintData::TvizNFeDanfe danfe;
   danfe.SetVersao(vizNFeUtils::vm40);
@@ -31,9 +31,26 @@ void DanfeXmlParaPdf(benchmark::State& state) {
   }
   std::remove(pdf.c_str());
   state.counters["paginas/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(state.iterations() * paginas), benchmark::Counter::kIsRate);
 }
+
+void DanfeXmlParaPdf(benchmark::State& state) { ExportarPdf(state, Amostra(), 1); }
 BENCHMARK(DanfeXmlParaPdf)->Unit(benchmark::kMillisecond);
+
+// A batch of ten notes printed into one PDF, a page each (the per-file work shared by the pages).
+void DanfeLoteParaPdf(benchmark::State& state) {
+  const std::string nota = Amostra();
+  const std::string corpo = nota.substr(nota.find("?>") + 2);
+  std::string lote;
+  // Each note with its own number, which links its details.
+  for (int i = 0; i < 10; ++i) {
+    std::string n = corpo;
+    n.replace(n.find("<nNF>26</nNF>"), 13, "<nNF>" + std::to_string(100 + i) + "</nNF>");
+    lote += n;
+  }
+  ExportarPdf(state, lote, 10);
+}
+BENCHMARK(DanfeLoteParaPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

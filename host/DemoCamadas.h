@@ -55,6 +55,7 @@ class DemoCamadas {
   void Viagens();
   void Regras();
   void NFCe();
+  void Danfe();
   void Linha(const std::string& texto);
 
   std::string out_;

@@ -369,6 +369,7 @@ class TvizNFe : public TvizCustomNFe {
  private:
   // The DANFE parameters as ordered name=value pairs (setting a name replaces its line in place).
   void DefinirParametro(const std::string& aNome, const std::string& aValor);
+  std::string ValorParametro(const std::string& aNome) const;
   void AplicarModeloDanfe(const std::string& aArquivoModelo, const std::string& aXml);
   std::string CarregarXmlDanfe(const std::string& aLoteNotas);
   void ValidarDadosEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC, const std::string& aXml);

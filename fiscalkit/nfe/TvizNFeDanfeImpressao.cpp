@@ -39,6 +39,12 @@ void TvizNFe::DefinirParametro(const std::string& aNome, const std::string& aVal
   }
 }
 
+std::string TvizNFe::ValorParametro(const std::string& aNome) const {
+  for (const auto& [nome, valor] : FPrintSettings)
+    if (nome == aNome) return valor;
+  return {};
+}
+
 std::string TvizNFe::TextoParametros() const {
   std::string r;
   for (const auto& [nome, valor] : FPrintSettings) r += nome + "=" + valor + "\r\n";
@@ -73,17 +79,9 @@ std::string TvizNFe::PreencherPrintSettings(bool aCnpjDeTerceiro) {
   };
   linha("ModeloRetrato", modelo("Modelo Retrato", d.ModeloRetrato, "retrato.rtm"));
   linha("ModeloPaisagem", modelo("Modelo Paisagem", d.ModeloPaisagem, "paisagem.rtm"));
-  // Cancellation events and summaries are not printed by this version (PreparaImpressao refuses
-  // them): their templates are named when configured and found, and are not required.
-  auto opcional = [&](const char* descricao, const std::string& arquivo, const char* padrao) {
-    try {
-      return ResolverArquivoModelo(descricao, arquivo, padrao);
-    } catch (const EvizNFeException&) {
-      return std::string();
-    }
-  };
-  linha("ModeloRetratoCancelamento", opcional("Modelo Cancelamento", d.ModeloRetratoCancelamento, "RetratoCanc.rtm"));
-  linha("ModeloDanfeXmlResumo", opcional("Modelo Resumo", d.ModeloDanfeXmlResumo, "resumo.rtm"));
+  linha("ModeloRetratoCancelamento",
+        modelo("Modelo Cancelamento", d.ModeloRetratoCancelamento, "RetratoCanc.rtm"));
+  linha("ModeloDanfeXmlResumo", modelo("Modelo Resumo", d.ModeloDanfeXmlResumo, "resumo.rtm"));
   linha("LogotipoEmitente", aCnpjDeTerceiro ? "" : d.LogotipoEmitente);
   linha("FraseContingencia", d.FraseContingencia);
   linha("FraseHomologacao", d.FraseHomologacao);
@@ -153,9 +151,12 @@ void TvizNFe::PreparaImpressao(const std::string& aLoteNotas, const std::string&
       throw vizPrintData::EvizNFeReportException(
           "Os XMLs de envio e cancelamento informados não pertencem a mesma NF-e", DiretorioLogErro());
     DefinirParametro("ImprimirTarjaCancelada", "1");
-  } else if (cancelamento || ContemSemCaixa(xml, "<tpEvento>110110</tpEvento>") || ContemSemCaixa(xml, "<resNFe")) {
-    throw EvizNFeException("A impressão de eventos e de resumos de NF-e ainda não está disponível nesta versão.",
-                           DiretorioLogErro());
+  } else if (cancelamento) {
+    // A cancellation event alone prints with the cancellation template (or the one given).
+    DefinirParametro("ModeloRetrato",
+                     aArquivoModelo.empty() ? ValorParametro("ModeloRetratoCancelamento") : aArquivoModelo);
+  } else if (ContemSemCaixa(xml, "<resNFe")) {
+    DefinirParametro("ModeloRetrato", ValorParametro("ModeloDanfeXmlResumo"));
   } else if (cStat == "301" || cStat == "302") {
     DefinirParametro("ImprimirTarjaDenegada", "1");
   }

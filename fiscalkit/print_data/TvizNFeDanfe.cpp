@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/print_data/ParametrosImpressao.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizReportData.h"
 #include "platform/rtl/StrUtils.h"
@@ -11,41 +12,6 @@ namespace vizPrintData {
 
 using vizNFe::EvizException;
 
-namespace {
-
-// "True"/"False" in any letter case, or a number (0 false, anything else true).
-bool Logico(const std::string& aNome, const std::string& aValor, const std::string& aLog) {
-  const std::string v = rtl::UpperCase(rtl::Trim(aValor));
-  if (v == "TRUE") return true;
-  if (v == "FALSE") return false;
-  long long n = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || p != v.data() + v.size())
-    throw EvizNFeReportException("Parâmetro de impressão " + aNome + " não é um valor lógico: \"" + aValor + "\".",
-                                 aLog);
-  return n != 0;
-}
-
-int Inteiro(const std::string& aNome, const std::string& aValor, const std::string& aLog) {
-  const std::string v = rtl::Trim(aValor);
-  int n = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  if (ec != std::errc() || p != v.data() + v.size() || v.empty())
-    throw EvizNFeReportException("Parâmetro de impressão " + aNome + " não é um número inteiro: \"" + aValor + "\".",
-                                 aLog);
-  return n;
-}
-
-}  // namespace
-
-vizGov::TvizGovX& TvizNFeDanfe::GovX() {
-  if (!FGovX) {
-    FGovX = std::make_unique<vizGov::TvizGovX>();
-    FGovX->Print.Copies = 1;
-  }
-  return *FGovX;
-}
-
 void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
   FVersao = aVersao;
   FDados = CriarDanfeDados(aVersao);
@@ -53,33 +19,15 @@ void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
   FDados->FraseHomologacao = "SEM VALOR FISCAL";
 }
 
-void TvizNFeDanfe::Imprimir() { Executar(Operacao::Imprimir); }
-void TvizNFeDanfe::Visualizar() { Executar(Operacao::Visualizar); }
-void TvizNFeDanfe::Editar() { Executar(Operacao::Editar); }
-void TvizNFeDanfe::Exportar() { Executar(Operacao::Exportar); }
-
-void TvizNFeDanfe::Executar(Operacao aOperacao) {
-  try {
-    PrepararParametros();
-    CarregarDados();
-    auto& g = GovX();
-    switch (aOperacao) {
-      case Operacao::Imprimir: g.PrintReport(); break;
-      case Operacao::Visualizar: g.PreviewReport(); break;
-      case Operacao::Editar: g.EditReport(); break;
-      case Operacao::Exportar:
-        if (FFormatoHtml)
-          throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
-                                       DiretorioLogErro);
-        if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
-        g.ExportReport(FSalvarComo);
-        break;
-    }
-    LimparDataSets();
-  } catch (const std::exception& e) {
-    throw EvizException(e.what(), DiretorioLogErro);
-  }
+std::string TvizNFeDanfe::ArquivoExportacao() {
+  if (FFormatoHtml)
+    throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
+                                 DiretorioLogErro);
+  if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
+  return FSalvarComo;
 }
+
+void TvizNFeDanfe::Relancar(const std::exception& e) { throw EvizException(e.what(), DiretorioLogErro); }
 
 void TvizNFeDanfe::PrepararParametros() {
   auto& g = GovX();
@@ -99,13 +47,17 @@ void TvizNFeDanfe::PrepararParametros() {
   d.ProtocoloEPEC = P("ProtocoloEPEC");
   d.DataHoraEPEC = P("DataHoraEPEC");
   d.LineDelimiter = P("LineDelimiter");
+  for (TvizDadosImpressaoEvento* e : std::initializer_list<TvizDadosImpressaoEvento*>{&FCCe, &FCanc, &FResumo}) {
+    e->LineDelimiter = d.LineDelimiter;
+    e->DiretorioLogErro = log;
+  }
   d.DiretorioLogErro = log;
   d.ImprimirTarjaCancelada = P("ImprimirTarjaCancelada") == "1";
   auto logico = [&](const char* nome, bool& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = Logico(nome, v, log);
+    if (const std::string v = P(nome); !v.empty()) alvo = ParametroLogico<EvizNFeReportException>(nome, v, log);
   };
   auto inteiro = [&](const char* nome, int& alvo) {
-    if (const std::string v = P(nome); !v.empty()) alvo = Inteiro(nome, v, log);
+    if (const std::string v = P(nome); !v.empty()) alvo = ParametroInteiro<EvizNFeReportException>(nome, v, log);
   };
   logico("ImprimirVolume", d.ImprimirVolume);
   logico("ImprimirDuplicata", d.ImprimirDuplicata);
@@ -142,13 +94,81 @@ void TvizNFeDanfe::PrepararParametros() {
 
 std::string TvizNFeDanfe::ObterArquivoRtm() {
   auto& g = GovX();
-  const std::string tpImp = vizNFeUtils::GetValueTag("tpImp", g.Print.Xml);
-  const std::string rtm = tpImp == "2" ? FModeloPaisagem : FModeloRetrato;
+  std::string rtm;
+  if (IsCCe()) {
+    rtm = g.GetValueParam(g.Print.Params, "ArquivoRtm");
+  } else {
+    const std::string tpImp = vizNFeUtils::GetValueTag("tpImp", g.Print.Xml);
+    rtm = tpImp == "2" ? FModeloPaisagem : FModeloRetrato;
+  }
   return rtm.empty() ? rtm : g.ExpandPath(rtm);
+}
+
+std::string TvizNFeDanfe::XmlDetectado() {
+  auto& g = GovX();
+  const std::string& xml = g.Print.Xml;
+  if (xml.size() < 4096 && vizPaths::FileExists(xml)) return g.LoadFromFile(xml);
+  return xml;
+}
+
+std::string TvizNFeDanfe::TipoEvento() {
+  const std::string xml = XmlDetectado();
+  // Only an event document is parsed for its type.
+  if (xml.find("tpEvento") == std::string::npos) return {};
+  return GovX().GetValueTag("tpEvento", DocumentoUnico(xml), "evento");
+}
+
+bool TvizNFeDanfe::IsCCe() {
+  try {
+    return TipoEvento() == "110110";
+  } catch (const std::exception&) {
+    throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é uma CCe", DiretorioLogErro);
+  }
+}
+
+bool TvizNFeDanfe::IsCancelamento() {
+  // An NF-e printed with its cancellation stamp is a DANFE.
+  if (FDados && FDados->ImprimirTarjaCancelada) return false;
+  try {
+    return TipoEvento() == "110111";
+  } catch (const std::exception&) {
+    throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é um Cancelamento", DiretorioLogErro);
+  }
+}
+
+bool TvizNFeDanfe::IsResumo() {
+  try {
+    return BuscarSemCaixa(XmlDetectado(), "<resNFe") != std::string::npos;
+  } catch (const std::exception&) {
+    throw EvizNFeReportException("Foi encontrado um erro ao verificar se o XML é Resumo", DiretorioLogErro);
+  }
+}
+
+void TvizNFeDanfe::CarregarDadosEvento(TvizDadosImpressaoEvento& aDados) {
+  auto& g = GovX();
+  aDados.Xml = g.Print.Xml;
+  aDados.PopulaDataSet();
+  g.Print.ReportData = vizReportData::SerializeDataSetsToJson({aDados.DataSource()});
 }
 
 void TvizNFeDanfe::CarregarDados() {
   auto& g = GovX();
+  if (IsCCe()) {
+    if (g.Print.Xml.empty())
+      throw vizNFe::EvizCCeReportException("XML para impressão da CCe está vazio.", DiretorioLogErro);
+    CarregarDadosEvento(FCCe);
+    return;
+  }
+  if (IsCancelamento()) {
+    if (g.Print.Xml.empty())
+      throw vizNFe::EvizNFeReportNotFoundException("XML para impressão da Canc está vazio.", DiretorioLogErro);
+    CarregarDadosEvento(FCanc);
+    return;
+  }
+  if (IsResumo()) {
+    CarregarDadosEvento(FResumo);
+    return;
+  }
   if (g.Print.Xml.empty()) throw EvizNFeReportException("XML para impressão da Danfe está vazio.", DiretorioLogErro);
   FDados->Xml = g.Print.Xml;
   FDados->PopulaDataSet();
@@ -157,6 +177,9 @@ void TvizNFeDanfe::CarregarDados() {
 
 void TvizNFeDanfe::LimparDataSets() {
   if (FDados) FDados->EsvaziarDataSets();
+  FCanc.LimparDataSet();
+  FCCe.LimparDataSet();
+  FResumo.LimparDataSet();
 }
 
 }  // namespace vizPrintData

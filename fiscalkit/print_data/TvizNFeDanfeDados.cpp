@@ -1,6 +1,8 @@
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
@@ -8,6 +10,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/print_data/TvizNFCeDanfceDados.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -246,30 +249,36 @@ bool Blob(const std::string& campo) {
 }
 int TamanhoBlob(const std::string& campo) { return campo == "ItemObs" ? 500 : 8000; }
 
+// The text between the first "<tag>" and the first "</tag>". The notes are read with the NF-e
+// namespace declaration taken out, and no tag read here is one that carries it.
+std::string ValorTag(const std::string& aTag, const std::string& aXml) { return vizNFCeUtils::GetValueTag(aTag, aXml); }
+
 // The value of the first element of that name, entities replaced by their characters.
 std::string Tag(const std::string& aTag, const std::string& aXml) {
-  return vizCodes::Unescape(vizNFeUtils::GetValueTag(aTag, aXml));
+  std::string v = ValorTag(aTag, aXml);
+  return v.find('&') == std::string::npos ? v : vizCodes::Unescape(v);
 }
 // The group as "<tag>content</tag>".
 std::string Grupo(const std::string& aTag, const std::string& aXml) {
-  return "<" + aTag + ">" + vizNFeUtils::GetValueTag(aTag, aXml) + "</" + aTag + ">";
+  return "<" + aTag + ">" + ValorTag(aTag, aXml) + "</" + aTag + ">";
 }
 std::string Valor(const std::string& aTag, const std::string& aXml, int aDecimais = 2) {
-  return FormatarValor(vizNFeUtils::GetValueTag(aTag, aXml), aDecimais);
+  return FormatarValor(ValorTag(aTag, aXml), aDecimais);
 }
 
-// The text cut at the size, on a character boundary.
-std::string Cortar(const std::string& s, size_t n) {
-  if (s.size() <= n) return s;
-  size_t i = n;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-  return s.substr(0, i);
-}
 
 // Every occurrence replaced, with or without regard to letter case.
 std::string Trocar(const std::string& s, const std::string& de, const std::string& para, bool ignorarCaixa) {
   if (de.empty()) return s;
-  return rtl::StringReplace(s, de, para, ignorarCaixa ? rtl::rfReplaceAll | rtl::rfIgnoreCase : rtl::rfReplaceAll);
+  return ignorarCaixa ? TrocarSemCaixa(s, de, para) : rtl::StringReplace(s, de, para, rtl::rfReplaceAll);
+}
+
+// The element's value, read with "." as decimal separator, is a number greater than zero.
+bool Positivo(const char* aTag, const std::string& aXml) {
+  const std::string v = rtl::Trim(ValorTag(aTag, aXml));
+  double n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return ec == std::errc() && p == v.data() + v.size() && n > 0;
 }
 
 std::string SemCDATA(std::string s) {
@@ -279,7 +288,25 @@ std::string SemCDATA(std::string s) {
 
 }  // namespace
 
-std::string PastaModelosDanfe() { return vizPaths::SchemasDir() + "../Danfe/"; }
+std::string DescricaoModFrete(const std::string& aModFrete, TVersaoManual aVersao, const std::string& aNota) {
+  if (aVersao < vizNFeUtils::vm40) return {};
+  const bool v400 = BuscarSemCaixa(aNota, "versao=\"4.00\"") != std::string::npos;
+  static const std::map<std::string, std::string> k400 = {{"0", " - Rem."},  {"1", " - Dest."}, {"2", " - Terc."},
+                                                          {"3", " - Rem."},  {"4", " - Dest."}, {"9", "-Sem Frete"}};
+  static const std::map<std::string, std::string> kAnterior = {
+      {"0", "-Emitente"}, {"1", "-Dest/Rem"}, {"2", "-Terceiros"}, {"9", "-Sem Frete"}};
+  const auto& tabela = v400 ? k400 : kAnterior;
+  auto it = tabela.find(aModFrete);
+  return it == tabela.end() ? std::string() : aModFrete + it->second;
+}
+
+std::string PastaModelosDanfe() {
+  // The folder beside the schemas, named without "..": the schemas folder may be a link (the build
+  // folder links the sources), and ".." of a link is the parent of what it points to.
+  std::filesystem::path esquemas = std::filesystem::path(vizPaths::SchemasDir()).lexically_normal();
+  if (!esquemas.has_filename()) esquemas = esquemas.parent_path();
+  return (esquemas.parent_path() / "Danfe").string() + "/";
+}
 
 std::string FormatarValor(const std::string& aValor, int aDecimais) {
   if (aValor.empty()) return aDecimais > 0 ? "0," + std::string(static_cast<size_t>(aDecimais), '0') : "0";
@@ -349,44 +376,19 @@ TvizNFeDanfeDados::TvizNFeDanfeDados(TVersaoManual aVersao) : FVersao(aVersao) {
   for (const char* d : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont"}) Ligar(d, "Dados", "nNF");
 }
 
-TvizNFeDanfeDados::~TvizNFeDanfeDados() {
-  // Details first: a detail keeps a pointer to its master's source.
-  for (auto it = FOrdem.rbegin(); it != FOrdem.rend(); ++it) FTabelas[*it].ds->SetMasterSource(nullptr);
-}
+TvizNFeDanfeDados::~TvizNFeDanfeDados() = default;
 
 void TvizNFeDanfeDados::CriarTabela(const std::string& aNome, const std::vector<std::string>& aCampos) {
-  Tabela t;
-  t.ds = std::make_unique<data::TClientDataSet>(aNome);
-  for (const auto& c : aCampos) {
-    if (Blob(c)) t.ds->FieldDefs().Add(c, data::ftMemo, TamanhoBlob(c));
-    else t.ds->FieldDefs().Add(c, data::ftString, 255);
-  }
-  // The fields are made before opening, so that the long texts keep their declared size (the
-  // report data carries it) and the fields outlive a close.
-  t.ds->CreateFields();
-  for (const auto& c : aCampos)
-    if (Blob(c)) t.ds->FieldByName(c)->SetSize(TamanhoBlob(c));
-  t.ds->CreateDataSet();
-  t.src = std::make_unique<data::TDataSource>(t.ds.get());
-  FOrdem.push_back(aNome);
-  FTabelas[aNome] = std::move(t);
+  std::vector<CampoImpressao> campos;
+  for (const auto& c : aCampos) campos.push_back({c, Blob(c) ? TamanhoBlob(c) : 255, Blob(c)});
+  FTabelas.Criar(aNome, campos);
 }
 
-void TvizNFeDanfeDados::Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
-  auto& d = *FTabelas.at(aDetalhe).ds;
-  d.SetIndexFieldNames(aCampo);
-  d.SetMasterFields(aCampo);
-  d.SetMasterSource(FTabelas.at(aMestre).src.get());
-}
-
-data::TClientDataSet* TvizNFeDanfeDados::DataSet(const std::string& aNome) const {
-  auto it = FTabelas.find(aNome);
-  return it == FTabelas.end() ? nullptr : it->second.ds.get();
-}
+data::TClientDataSet* TvizNFeDanfeDados::DataSet(const std::string& aNome) const { return FTabelas.DataSet(aNome); }
 
 std::vector<data::TClientDataSet*> TvizNFeDanfeDados::DataSets() const {
   std::vector<data::TClientDataSet*> r;
-  for (const auto& n : FOrdem) r.push_back(FTabelas.at(n).ds.get());
+  for (const auto& n : FTabelas.Nomes()) r.push_back(FTabelas.DataSet(n));
   return r;
 }
 
@@ -409,23 +411,13 @@ std::vector<data::TDataSource*> TvizNFeDanfeDados::DataSources() const {
   }
   for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont", "vol"}) nomes.push_back(n);
   std::vector<data::TDataSource*> r;
-  for (const auto& n : nomes) r.push_back(FTabelas.at(n).src.get());
+  for (const auto& n : nomes) r.push_back(FTabelas.Source(n));
   return r;
 }
 
 void TvizNFeDanfeDados::EsvaziarDataSets() {
   for (auto* ds : DataSets()) ds->EmptyDataSet();
 }
-
-void TvizNFeDanfeDados::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
-  data::TField* f = FTabelas.at(aTabela).ds->FieldByName(aCampo);
-  f->SetAsString(Cortar(aValor, static_cast<size_t>(f->Size())));
-}
-std::string TvizNFeDanfeDados::Get(const std::string& aTabela, const std::string& aCampo) const {
-  return FTabelas.at(aTabela).ds->FieldByName(aCampo)->AsString();
-}
-void TvizNFeDanfeDados::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }
-void TvizNFeDanfeDados::Gravar(const std::string& aTabela) { FTabelas.at(aTabela).ds->Post(); }
 
 // ---------------------------------------------------------------------------------------------
 void TvizNFeDanfeDados::PopulaDataSet() {
@@ -439,22 +431,26 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     xml = Trocar(xml, xml.substr(a, b + 2 - a), "", true);
   }
   Xml = "<root>" + xml + "</root>";
-  if (!vizXmlUtils::cte::IsValidXml(Xml))
+  // The notes and their processed forms, selected once from the whole text.
+  const auto infNFes = vizXmlUtils::Selecionar(Xml, "//*[local-name()='infNFe']");
+  if (!infNFes)
     throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
-  const int notas = TvizNFeXmlUtils::GetNumNotasXPath(Xml);
-  for (int n = 0; n < notas; ++n) {
-    const std::string infNFe = TvizNFeXmlUtils::getNotaXPath(n, Xml, false);
+  const auto procs =
+      vizXmlUtils::Selecionar(Xml, "//*[local-name()='nfeProc']").value_or(std::vector<std::string>{});
+  auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
+  if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
+  for (size_t n = 0; n < infNFes->size(); ++n) {
+    const std::string& infNFe = (*infNFes)[n];
     // Each note is checked by its own emission type.
     const std::string tpEmis = Tag("tpEmis", infNFe);
     std::string nota = infNFe;
     if (ValidarRegrasNegocio) {
       if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7" ||
           (tpEmis == "4" && Xml.find("nProt") != std::string::npos)) {
-        const std::string proc = TvizNFeXmlUtils::getNotaXPath(n, Xml, true);
-        if (!proc.empty()) nota = proc;
-        if (tpEmis == "4" && !proc.empty()) {
-          ProtocoloDPEC = Tag("nProt", proc);
-          DataHoraDPEC = Tag("dhRecbto", proc);
+        if (!proc(n).empty()) nota = proc(n);
+        if (tpEmis == "4" && !proc(n).empty()) {
+          ProtocoloDPEC = Tag("nProt", proc(n));
+          DataHoraDPEC = Tag("dhRecbto", proc(n));
         }
       }
     }
@@ -498,12 +494,13 @@ void TvizNFeDanfeDados::PreencherNota(const std::string& aNota, const std::strin
   PreencherItens(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
   const std::string nNF = Get("Dados", "nNF");
   Gravar("Dados");
+  PreencherReferencias(vizXmlUtils::RemoverNamespacePadrao(aInfNFe, vizXmlUtils::kNsNFe));
   PreencherDuplicatas(nota);
   if (FVersao == vizNFeUtils::vm60) PreencherPagamentos(nota);
   for (auto [tabela, grupo] : {std::pair{"DadosLocalRetirada", "retirada"}, {"DadosLocalEntrega", "entrega"}}) {
     Novo(tabela);
     Set(tabela, "nNF", nNF);
-    const std::string g = vizNFeUtils::GetValueTag(grupo, nota);
+    const std::string g = ValorTag(grupo, nota);
     if (!g.empty()) {
       Set(tabela, "CnpjCpf", Tag("CNPJ", g).empty() ? Tag("CPF", g) : Tag("CNPJ", g));
       for (size_t i = 2; i < kCamposLocal.size(); ++i) Set(tabela, kCamposLocal[i], Tag(kCamposLocal[i], g));
@@ -539,7 +536,9 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   if (Tag("tpAmb", ide) == "2") Set("Dados", "FraseHomologacao", FraseHomologacao);
   if (tpEmis != "1") {
     const std::string just = Tag("xJust", ide);
-    Set("Dados", "FraseContingencia", just.empty() ? FraseContingencia : FraseContingencia + " - " + just);
+    // From layout 4.0 on the phrase carries the justification between brackets.
+    Set("Dados", "FraseContingencia",
+        FVersao >= vizNFeUtils::vm40 && !tpEmis.empty() ? FraseContingencia + " [" + just + "]" : FraseContingencia);
     Set("Dados", "JustContingencia", just);
     Set("Dados", "dhContingencia", Tag("dhCont", ide));
   }
@@ -618,14 +617,14 @@ std::string TvizNFeDanfeDados::GetCodigoBarrasNFeOffline(const std::string& aNot
 }
 
 void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
-  const std::string transp = vizNFeUtils::GetValueTag("transp", aNota);
+  const std::string transp = ValorTag("transp", aNota);
   const std::string nNF = Get("Dados", "nNF");
   auto vols = vizXmlUtils::Selecionar("<transp>" + transp + "</transp>", "/transp/vol");
   int quantos = 0;
   std::vector<std::string> ultimo(6);
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
-    auto& ds = *FTabelas.at("vol").ds;
-    const std::string pesoL = vizNFeUtils::GetValueTag("pesoL", v), pesoB = vizNFeUtils::GetValueTag("pesoB", v);
+    auto& ds = *FTabelas.DataSet("vol");
+    const std::string pesoL = ValorTag("pesoL", v), pesoB = ValorTag("pesoB", v);
     ultimo = {Tag("qVol", v),
               Tag("esp", v),
               Tag("marca", v),
@@ -649,14 +648,14 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
-  std::string g = vizNFeUtils::GetValueTag("veicTransp", aNota);
-  if (g.empty()) g = vizNFeUtils::GetValueTag("reboque", aNota);
+  std::string g = ValorTag("veicTransp", aNota);
+  if (g.empty()) g = ValorTag("reboque", aNota);
   Set("Dados", "VeiCodigoANTT", Tag("RNTC", g));
   Set("Dados", "VeiPlaca", Tag("placa", g));
   Set("Dados", "VeiUF", Tag("UF", g));
   if (!Get("Dados", "VeiPlaca").empty()) return;
   // A plate written between square brackets in the additional information.
-  const std::string infCpl = vizNFeUtils::GetValueTag("infCpl", aNota);
+  const std::string infCpl = ValorTag("infCpl", aNota);
   const size_t a = infCpl.find('['), b = infCpl.find(']');
   if (a == std::string::npos || b == std::string::npos || b < a) return;
   const std::string marca = infCpl.substr(a, b - a + 1);
@@ -687,50 +686,84 @@ void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherInformacoesComplementares(const std::string& aNota) {
-  const std::string infAdic = vizNFeUtils::GetValueTag("infAdic", aNota);
-  std::string texto;
-  auto junta = [&](const std::string& s) {
-    if (s.empty()) return;
-    if (!texto.empty()) texto += "\r\n";
-    texto += s;
-  };
-  std::string fisco = SemCDATA(Tag("infAdFisco", infAdic));
-  std::string cpl = SemCDATA(Tag("infCpl", infAdic));
-  if (!LineDelimiter.empty()) {
-    fisco = Trocar(fisco, LineDelimiter, "\r\n", false);
-    cpl = Trocar(cpl, LineDelimiter, "\r\n", false);
-  }
-  if (!fisco.empty()) junta("Inf. fisco: " + fisco);
-  junta(cpl);
-  if (!ProtocoloDPEC.empty()) junta("Protocolo DPEC: " + ProtocoloDPEC + " " + DataHoraDPEC);
-  if (!ProtocoloEPEC.empty()) junta("Protocolo EPEC: " + ProtocoloEPEC + " " + DataHoraEPEC);
-  // The box holds InfCplMaxRow lines of InfCplMaxCol characters; the rest continues on its own page.
-  std::vector<std::string> linhas;
-  for (const auto& paragrafo : rtl::SplitString(Trocar(texto, "\r\n", "\n", false), "\n")) {
-    std::string p = paragrafo;
-    do {
-      linhas.push_back(Cortar(p, static_cast<size_t>(std::max(1, InfCplMaxCol))));
-      p.erase(0, linhas.back().size());
-    } while (!p.empty());
-  }
-  std::string caixa, resto;
-  for (size_t i = 0; i < linhas.size(); ++i) {
-    std::string& alvo = static_cast<int>(i) < InfCplMaxRow ? caixa : resto;
-    if (!alvo.empty()) alvo += "\r\n";
-    alvo += linhas[i];
-  }
-  Set("Dados", "ObsContribuinte", caixa);
-  Set("Dados", "ContinuaObsContribuinte", resto);
-  // The contributor's observations, read by their attribute.
+  const std::string total = Grupo("total", aNota);
+  // Line breaks of the texts are written with the line delimiter.
+  auto linhas = [&](std::string t) { return LineDelimiter.empty() ? t : Trocar(t, LineDelimiter, "\r", false); };
+  const std::string infAdic = ValorTag("infAdic", aNota);
+  std::string fisco = SemCDATA(linhas(Tag("infAdFisco", infAdic)));
+  const std::string cpl = linhas(Tag("infCpl", infAdic));
+
+  // The contributor's observations: rows of their own, the first on the header, and lines of the
+  // text when asked.
+  std::string obsCont;
   const std::string nNF = Get("Dados", "nNF");
+  bool primeira = true;
   for (const auto& obs :
        vizXmlUtils::Selecionar("<r>" + infAdic + "</r>", "/r/obsCont").value_or(std::vector<std::string>{})) {
+    const std::string campo = vizXmlUtils::SelecionarPrimeiro(obs, "/obsCont/@xCampo", "", true);
+    const std::string texto = Tag("xTexto", obs);
+    if (ImprimirObsCont) obsCont += " " + campo + ": " + texto + "\r\n";
+    if (primeira) {
+      Set("Dados", "IdentCampo", campo);
+      Set("Dados", "ContCampo", texto);
+      primeira = false;
+    }
     Novo("DadosObsCont");
     Set("DadosObsCont", "nNF", nNF);
-    Set("DadosObsCont", "xCampo", vizXmlUtils::SelecionarPrimeiro(obs, "/obsCont/@xCampo", "", true));
-    Set("DadosObsCont", "xTexto", Tag("xTexto", obs));
+    Set("DadosObsCont", "xCampo", campo);
+    Set("DadosObsCont", "xTexto", texto);
     Gravar("DadosObsCont");
   }
+  obsCont = SemCDATA(obsCont);
+
+  std::string duplicatas;
+  if (ImprimirDuplicata)
+    for (const auto& dup : vizXmlUtils::Selecionar(Grupo("cobr", aNota), "//*[local-name()='dup']")
+                               .value_or(std::vector<std::string>{})) {
+      const std::string d = ValorTag("dVenc", dup);
+      duplicatas += "Parcela Num.: " + Tag("nDup", dup) + ", Venc.: " + rtl::Copy(d, 9, 2) + "/" + rtl::Copy(d, 6, 2) +
+                    "/" + rtl::Copy(d, 1, 4) + ", Valor: " + Valor("vDup", dup) + "\r\n";
+    }
+
+  auto positivo = [&](const char* tag) { return Positivo(tag, total); };
+  std::string fcp;
+  if (MensagemFCP) {
+    fcp = "\r\n";
+    if (positivo("vFCP")) fcp += "Total FCP R$:" + Valor("vFCP", total) + "\r\n";
+    if (positivo("vFCPST")) fcp += "Total FCP ST R$:" + Valor("vFCPST", total) + "\r\n";
+    if (positivo("vFCPSTRet")) fcp += "Total FCP ST Retido Ant. R$:" + Valor("vFCPSTRet", total) + "\r\n";
+  }
+  std::string partilha;
+  if (MensagemPartilhaAutomatica)
+    for (auto [tag, titulo] :
+         {std::pair{"vFCPUFDest", "Total do ICMS relativo Fundo de Combate à Pobreza para a UF do destinatário: "},
+          {"vICMSUFDest", "Total do ICMS interestadual para a UF do destinatário: "},
+          {"vICMSUFRemet", "Total do ICMS interestadual para a UF do remetente: "}}) {
+      const std::string v = ValorTag(tag, total);
+      if (!v.empty() && v != "0.00") partilha += std::string("\r\n") + titulo + FormatarValor(v);
+    }
+  std::string desonerado;
+  if (MensagemIcmsDesonerado) {
+    const std::string v = Valor("vICMSDeson", Grupo("ICMSTot", aNota));
+    if (v.find_first_of("123456789") != std::string::npos) desonerado = " Valor do ICMS Desonerado: " + v;
+  }
+  if (!fisco.empty()) fisco = "\r\nObservações destinadas ao Fisco:\r\n" + fisco;
+  std::string volumes;
+  auto* vol = DataSet("vol");
+  if (ImprimirVolume && vol->RecordCount() > 1)
+    for (vol->First(); !vol->Eof(); vol->Next()) {
+      const char* campos[] = {"VolEspecie", "VolMarca", "VolNumeracao", "VolQuantidade", "VolPesoLiquido"};
+      std::string v[5];
+      for (int i = 0; i < 5; ++i) v[i] = Get("vol", campos[i]);
+      if ((v[0] + v[1] + v[2] + v[3] + v[4]).empty()) continue;
+      volumes += "Esp.: " + v[0] + " Marca: " + v[1] + " Num.: " + v[2] + " Qtd.: " + v[3] + " P.Liq.: " + v[4] + "\r\n";
+    }
+
+  const auto q = QuebrarInformacoesComplementares(
+      volumes + duplicatas + cpl + fisco + partilha + obsCont + fcp + desonerado, InfCplMaxCol, InfCplMaxRow,
+      InfCplQuebrarLinhaAut);
+  Set("Dados", "ObsContribuinte", SemCDATA(q.parte));
+  Set("Dados", "ContinuaObsContribuinte", SemCDATA(q.continuacao));
 }
 
 void TvizNFeDanfeDados::PreencherTotais(const std::string& aNota) {
@@ -773,11 +806,7 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
   const std::string g = Grupo("transp", aNota);
   const std::string mod = Tag("modFrete", g);
   Set("Dados", "TraModFrete", mod);
-  static const std::map<std::string, std::string> kDescricoes = {
-      {"0", "0-Por conta do Rem"},         {"1", "1-Por conta do Dest"},         {"2", "2-Por conta de Terceiros"},
-      {"3", "3-Próprio por conta do Rem"}, {"4", "4-Próprio por conta do Dest"}, {"9", "9-Sem Transporte"}};
-  auto it = kDescricoes.find(mod);
-  Set("Dados", "TraDescMod", it == kDescricoes.end() ? mod : it->second);
+  Set("Dados", "TraDescMod", DescricaoModFrete(mod, FVersao, aNota));
   const std::string tr = Grupo("transporta", g);
   Set("Dados", "TraCNPJ", Tag("CNPJ", tr).empty() ? Tag("CPF", tr) : Tag("CNPJ", tr));
   for (auto [campo, tag] :
@@ -786,7 +815,7 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
-  const std::string prot = vizNFeUtils::GetValueTag("infProt", aNota);
+  const std::string prot = ValorTag("infProt", aNota);
   Set("Dados", "nProt", Tag("nProt", prot));
   std::string dh = Tag("dhRecbto", prot);
   if (dh.size() >= 19) dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
@@ -833,7 +862,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
   Set(T, "ItemCST", Tag("CST", imposto));
   if (FVersao >= vizNFeUtils::vm40) {
     if (!Tag("CSOSN", icms).empty()) Set(T, "ItemCST", Tag("CSOSN", icms));
-    if (!vizNFeUtils::GetValueTag("ISSQN", imposto).empty()) Set(T, "ItemCST", "");
+    if (!ValorTag("ISSQN", imposto).empty()) Set(T, "ItemCST", "");
   }
   Set(T, "ItemQuantidade", Valor("qCom", prod, 4));
   Set(T, "ItemVUnit", Valor("vUnCom", prod));
@@ -856,7 +885,7 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemQCelo", "qSelo"},
                             {"ItemCEnq", "cEnq"}})
     Set(T, campo, Tag(tag, ipi));
-  Set(T, "ItemObs", Tag("infAdProd", aItem));
+  Set(T, "ItemObs", ObservacaoItem(aItem, icms));
   Set(T, "ItemVIcms", Tag("motDesICMS", icms) == "7" ? "" : Valor("vICMS", icms));
   for (auto [campo, tag] : {std::pair{"ItemBCalcIcms", "vBC"},
                             {"ItemAliqIcms", "pICMS"},
@@ -882,6 +911,219 @@ void TvizNFeDanfeDados::PreencherItem(const std::string& aItem, const std::strin
                             {"ItemVAliqProdCOFINS", "vAliqProd"}})
     Set(T, campo, Valor(tag, cofins));
   Set(T, "ItemCSTCOFINS", Tag("CST", cofins));
+  const std::string ii = Grupo("II", imposto);
+  for (auto [campo, tag] :
+       {std::pair{"ItemIIVBC", "vBC"}, {"ItemIIvDespAdu", "vDespAdu"}, {"ItemIIvII", "vII"}, {"ItemIIvIOF", "vIOF"}})
+    Set(T, campo, Valor(tag, ii));
+  Set(T, "ItemPDevol", Tag("pDevol", aItem));
+  Set(T, "ItemVIPIDevol", Tag("vIPIDevol", aItem));
+  if (FVersao == vizNFeUtils::vm60) {
+    for (auto [campo, tag] : {std::pair{"ItemBcalcFCP", "vBCFCP"},
+                              {"ItemAliqFCP", "pFCP"},
+                              {"ItemVFCP", "vFCP"},
+                              {"ItemBcalcFCPST", "vBCFCPST"},
+                              {"ItemAliqFCPST", "pFCPST"},
+                              {"ItemVFCPST", "vFCPST"},
+                              {"ItemBcalcFCPSTRet", "vBCFCPSTRet"},
+                              {"ItemAliqFCPSTRet", "pFCPSTRet"},
+                              {"ItemVFCPSTRet", "vFCPSTRet"},
+                              {"ItemPRedBcEfet", "pRedBCEfet"},
+                              {"ItemVBcEfet", "vBCEfet"},
+                              {"ItemPImcsEfet", "pICMSEfet"},
+                              {"ItemVIcmsEfet", "vICMSEfet"},
+                              {"ItemAliqSuport", "pST"},
+                              {"ItemVBCSTRet", "vBCSTRet"},
+                              {"ItemVICMSSubstituto", "vICMSSubstituto"},
+                              {"ItemPCredSN", "pCredSN"},
+                              {"ItemVCredICMSSN", "vCredICMSSN"}})
+      Set(T, campo, Valor(tag, icms));
+    Set(T, "ItemNLote", Tag("nLote", prod));
+    Set(T, "ItemVPMC", Valor("vPMC", prod));
+    Set(T, "ItemXMotivoIsencao", Tag("xMotivoIsencao", prod));
+    Set(T, "ItemCProdANVISA", Tag("cProdANVISA", prod));
+  } else {
+    for (auto [campo, tag] :
+         {std::pair{"ItemNLote", "nLote"}, {"ItemQLote", "qLote"}, {"ItemDFab", "dFab"}, {"ItemDVal", "dVal"}})
+      Set(T, campo, Tag(tag, prod));
+    Set(T, "ItemVPMC", Valor("vPMC", prod));
+  }
+  PreencherDetalhesItem(aItem);
+  SomarTotaisItem();
+}
+
+// The item's text: its additional information, then (when asked) its FCP and monophasic-fuel lines.
+std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const std::string& aIcms) const {
+  std::string texto = Tag("infAdProd", aItem);
+  if (!LineDelimiter.empty()) texto = Trocar(texto, LineDelimiter, "\r", false);
+  auto positivo = [&](const char* tag) { return Positivo(tag, aIcms); };
+  std::string fcp;
+  if (MensagemFCP) {
+    if (positivo("vFCP"))
+      fcp += "Base de Cálculo FCP: R$" + Valor(Tag("CST", aIcms) == "00" ? "vBC" : "vBCFCP", aIcms) +
+             "\r\nAlíquota FCP: " + Valor("pFCP", aIcms) + "%\r\nValor FCP: R$" + Valor("vFCP", aIcms);
+    if (positivo("vFCPST"))
+      fcp += "\r\nBase de Cálculo FCP ST: R$" + Valor("vBCFCPST", aIcms) + "\r\nAlíquota FCP ST: " +
+             Valor("pFCPST", aIcms) + "%\r\nValor FCP ST: R$" + Valor("vFCPST", aIcms);
+    if (positivo("vFCPSTRet"))
+      fcp += "\r\nBase Cálculo FCP ST Retido Ant. R$" + Valor("vBCFCPSTRet", aIcms) +
+             "\r\nAlíquota FCP ST Retido Ant.: " + Valor("pFCPSTRet", aIcms) + "%\r\nValor FCP ST Retido Ant. R$: " +
+             Valor("vFCPSTRet", aIcms);
+  }
+  std::string mono;
+  if (MensagemIcmsMonofasico) {
+    const std::string cst = Tag("CST", aIcms);
+    auto linha = [&](const char* titulo, const char* bc, const char* aliq, const char* valor) {
+      return std::string("ICMS monofásico ") + titulo + ": BC " + Valor(bc, aIcms) + " (em litros); Alíquota: R$ " +
+             Valor(aliq, aIcms) + "; ICMS mono: R$ " + Valor(valor, aIcms);
+    };
+    if ((cst == "02" || cst == "15") && positivo("qBCMono")) mono = linha("próprio", "qBCMono", "adRemICMS", "vICMSMono");
+    if (cst == "15" && positivo("qBCMonoReten"))
+      mono += (mono.empty() ? "" : "\r\n") +
+              linha("sujeito a retenção", "qBCMonoReten", "adRemICMSReten", "vICMSMonoReten");
+    if (cst == "53") mono = "ICMS monofásico sobre combustíveis diferido conforme Convênio ICMS 199/2022";
+    if (cst == "61") mono = "ICMS monofásico sobre combustíveis cobrado anteriormente conforme Convênio ICMS 199/2022";
+  }
+  if (!fcp.empty()) texto += "\r\n" + fcp;
+  if (!mono.empty()) texto += "\r\n" + mono;
+  return texto;
+}
+
+// The rows of the item's details: medicine batches (or batch traceability and import declarations
+// from layout 6.0 on) and the new vehicle, each linked to the item by its number.
+void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
+  const std::string item = Get("DadosItens", "Item");
+  const std::string prod = Grupo("prod", aItem);
+  auto linhas = [&](const char* tabela, const char* xpath, const auto& preencher) {
+    const auto grupos = vizXmlUtils::Selecionar(prod, xpath).value_or(std::vector<std::string>{});
+    for (const auto& g : grupos) {
+      Novo(tabela);
+      Set(tabela, "Item", item);
+      preencher(g);
+      Gravar(tabela);
+    }
+    if (grupos.empty() && DataSet(tabela)->IsEmpty()) {
+      Novo(tabela);
+      Gravar(tabela);
+    }
+  };
+  auto data = [&](const std::string& v) { return vizNFeUtils::ConverterData(v, DiretorioLogErro); };
+  if (FVersao == vizNFeUtils::vm60) {
+    linhas("DadosLotesRastreabilidade", "/prod/rastro", [&](const std::string& g) {
+      for (const char* c : {"nLote", "qLote", "cAgreg"}) Set("DadosLotesRastreabilidade", c, Tag(c, g));
+      for (const char* c : {"dFab", "dVal"}) Set("DadosLotesRastreabilidade", c, data(Tag(c, g)));
+    });
+    const std::string T = "DadosDeclaracoesImportacao";
+    auto declaracao = [&](const std::string& di) {
+      Set(T, "Item", item);
+      for (const char* c : {"nDI", "xLocDesemb", "UFDesemb", "tpViaTransp", "tpIntermedio", "CNPJ", "UFTerceiro",
+                            "cExportador"})
+        Set(T, c, Tag(c, di));
+      for (const char* c : {"dDI", "dDesemb"}) Set(T, c, data(Tag(c, di)));
+      Set(T, "vAFRMM", Valor("vAFRMM", di));
+    };
+    const auto dis = vizXmlUtils::Selecionar(prod, "/prod/DI").value_or(std::vector<std::string>{});
+    for (const auto& di : dis) {
+      const auto adis = vizXmlUtils::Selecionar(di, "/DI/adi").value_or(std::vector<std::string>{});
+      if (adis.empty()) {
+        Novo(T);
+        declaracao(di);
+        Gravar(T);
+      }
+      for (const auto& adi : adis) {
+        Novo(T);
+        declaracao(di);
+        for (const char* c : {"nAdicao", "nSeqAdic", "cFabricante", "nDraw"}) Set(T, c, Tag(c, adi));
+        Set(T, "vDescDI", Valor("vDescDI", adi));
+        Gravar(T);
+      }
+    }
+    if (dis.empty() && DataSet(T)->IsEmpty()) {
+      Novo(T);
+      Gravar(T);
+    }
+  } else {
+    linhas("DadosLotesMedicamento", "/prod/med", [&](const std::string& g) {
+      for (const char* c : {"nLote", "qLote"}) Set("DadosLotesMedicamento", c, Tag(c, g));
+      for (const char* c : {"dFab", "dVal"}) Set("DadosLotesMedicamento", c, data(Tag(c, g)));
+      Set("DadosLotesMedicamento", "vPMC", Valor("vPMC", g));
+    });
+  }
+  const std::string veic = Grupo("veicProd", prod);
+  Novo("DadosVeiculosNovos");
+  Set("DadosVeiculosNovos", "Item", item);
+  for (const char* c : {"tpOp", "chassi", "cCor", "xCor", "pot", "cilin", "pesoL", "pesoB", "nSerie", "tpComb", "nMotor",
+                        "CMT", "dist", "RENAVAM", "anoMod", "anoFab", "tpPint", "tpVeic", "espVeic", "VIN", "condVeic",
+                        "cMod", "lota", "cCorDENATRAN"})
+    Set("DadosVeiculosNovos", c, Tag(c, veic));
+  Gravar("DadosVeiculosNovos");
+}
+
+// The note's totals of the items' bases, in cents so that nothing is lost to rounding.
+void TvizNFeDanfeDados::SomarTotaisItem() {
+  auto centavos = [](const std::string& v) {
+    std::string digitos;
+    bool negativo = false;
+    size_t decimais = 0;
+    bool virgula = false;
+    for (char c : v) {
+      if (c == '-') negativo = true;
+      else if (c == ',') virgula = true;
+      else if (c >= '0' && c <= '9' && (!virgula || decimais < 2)) {
+        digitos += c;
+        if (virgula) ++decimais;
+      }
+    }
+    while (decimais++ < 2) digitos += '0';
+    long long n = 0;
+    std::from_chars(digitos.data(), digitos.data() + digitos.size(), n);
+    return negativo ? -n : n;
+  };
+  auto texto = [](long long n) {
+    const bool negativo = n < 0;
+    if (negativo) n = -n;
+    std::string d = std::to_string(n);
+    if (d.size() < 3) d.insert(0, 3 - d.size(), '0');
+    return (negativo ? "-" : "") + FormatarValor(d.substr(0, d.size() - 2) + "." + d.substr(d.size() - 2));
+  };
+  auto* itens = DataSet("DadosItens");
+  for (auto [total, campo] : {std::pair{"TotalItemBCalcIcms", "ItemBCalcIcms"},
+                              {"TotalItemBCalcPIS", "ItemBCalcPIS"},
+                              {"TotalItemBCalcCOFINS", "ItemBCalcCOFINS"},
+                              {"TotalItemBCalcIcmsST", "ItemBCalcIcmsST"},
+                              {"TotalItemBcalcFCP", "ItemBcalcFCP"},
+                              {"TotalItemBcalcFCPST", "ItemBcalcFCPST"},
+                              {"TotalItemBcalcFCPSTRet", "ItemBcalcFCPSTRet"},
+                              {"TotalItemVBcEfet", "ItemVBcEfet"},
+                              {"TotalItemVBCSTRet", "ItemVBCSTRet"},
+                              {"TotalItemIIvBC", "ItemIIVBC"}}) {
+    if (!itens->FindField(campo)) continue;
+    Set("Dados", total, texto(centavos(Get("Dados", total)) + centavos(Get("DadosItens", campo))));
+  }
+}
+
+void TvizNFeDanfeDados::PreencherReferencias(const std::string& aInfNFe) {
+  vizPrintData::PreencherReferencias(FTabelas, aInfNFe, Get("Dados", "nNF"));
+}
+
+// Normal and SCAN emission print only authorised or denied notes with their protocol.
+void TvizNFeDanfeDados::ValidarNota(size_t aNotas, const std::vector<std::string>& aProcessadas) {
+  if (FVersao == vizNFeUtils::vm202a) {
+    if (Xml.find("Signature") == std::string::npos)
+      throw EvizNFeReportException("A Nota não possui Assinatura", DiretorioLogErro);
+    return;
+  }
+  const std::string tpEmis = Tag("tpEmis", Xml);
+  if (tpEmis != "1" && tpEmis != "3") return;
+  for (size_t n = 0; n < aNotas; ++n) {
+    const std::string proc = n < aProcessadas.size() ? aProcessadas[n] : std::string();
+    if (proc.find("protNFe") == std::string::npos)
+      throw EvizNFeReportException("O Xml não é válido para impressão em modo Normal / SCAN", DiretorioLogErro);
+    const std::string cStat = Tag("cStat", proc);
+    if (cStat != "100" && cStat != "301" && cStat != "302")
+      throw EvizNFeReportException("Danfe não autorizada para Impressão.", DiretorioLogErro);
+    if (Tag("nProt", proc).empty())
+      throw EvizNFeReportException("Número de Protocolo não encontrado.", DiretorioLogErro);
+  }
 }
 
 void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {

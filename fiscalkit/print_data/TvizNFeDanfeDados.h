@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/print_data/TabelasImpressao.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -20,12 +22,18 @@ using vizNFeUtils::fvHorizontal;
 using vizNFeUtils::fvVertical;
 using vizNFeUtils::TImprimirFrenteVersoKind;
 
+VIZ_FOLDER_EXCEPTION(EvizNFeReportException, vizNFe::EvizNFeException, vizNFe::EvizNFeException::kLogName);
+
 // The folder of the report definitions shipped with the module ("Danfe/" beside it).
 std::string PastaModelosDanfe();
 
 // The amount text of the print data: "." becomes ",", the integer digits are grouped in threes by
 // ".", and a value without decimals gets aDecimais zeros ("150" gives "150,00"); empty gives "0,00".
 std::string FormatarValor(const std::string& aValor, int aDecimais = 2);
+
+// The freight mode as printed: the code with its suffix ("9-Sem Frete", "0 - Rem." in 4.00 notes);
+// empty for codes without one and for layouts before 4.0.
+std::string DescricaoModFrete(const std::string& aModFrete, TVersaoManual aVersao, const std::string& aNota);
 
 class TvizNFeDanfeDados {
  public:
@@ -71,16 +79,16 @@ class TvizNFeDanfeDados {
   std::string GetCodigoBarrasNFeOffline(const std::string& aNota) const;
 
  private:
-  struct Tabela {
-    std::unique_ptr<data::TClientDataSet> ds;
-    std::unique_ptr<data::TDataSource> src;
-  };
   void CriarTabela(const std::string& aNome, const std::vector<std::string>& aCampos);
-  void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo);
-  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor);
-  void Novo(const std::string& aTabela);
-  void Gravar(const std::string& aTabela);
-  std::string Get(const std::string& aTabela, const std::string& aCampo) const;
+  void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
+    FTabelas.Ligar(aDetalhe, aMestre, aCampo);
+  }
+  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+    FTabelas.Set(aTabela, aCampo, aValor);
+  }
+  void Novo(const std::string& aTabela) { FTabelas.Novo(aTabela); }
+  void Gravar(const std::string& aTabela) { FTabelas.Gravar(aTabela); }
+  std::string Get(const std::string& aTabela, const std::string& aCampo) const { return FTabelas.Get(aTabela, aCampo); }
 
   void PreencherNota(const std::string& aNota, const std::string& aInfNFe);
   void PreencherIdentificacao(const std::string& aNota);
@@ -97,10 +105,14 @@ class TvizNFeDanfeDados {
   void PreencherItem(const std::string& aItem, const std::string& aNumero);
   void PreencherDuplicatas(const std::string& aNota);
   void PreencherPagamentos(const std::string& aNota);
+  void ValidarNota(size_t aNotas, const std::vector<std::string>& aProcessadas);
+  void PreencherReferencias(const std::string& aInfNFe);
+  void PreencherDetalhesItem(const std::string& aItem);
+  std::string ObservacaoItem(const std::string& aItem, const std::string& aIcms) const;
+  void SomarTotaisItem();
 
   TVersaoManual FVersao;
-  std::vector<std::string> FOrdem;
-  std::map<std::string, Tabela> FTabelas;
+  TabelasImpressao FTabelas;
 };
 
 // One class per layout version of the taxpayer manual.

@@ -1,6 +1,8 @@
 #include "platform/report/ReportDefinition.h"
 
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
@@ -188,7 +190,21 @@ ReportDefinition ReportDefinition::LoadFile(const std::string& path) {
   if (!in) throw EReportError("Não foi possível abrir a definição de relatório \"" + path + "\".");
   std::stringstream ss;
   ss << in.rdbuf();
-  return Parse(ss.str());
+  std::string text = ss.str();
+  // A definition printed again (one DANFE after another) is parsed once: the parse of the same
+  // text is kept, so a changed file is read anew.
+  static std::mutex guard;
+  static std::map<std::string, std::pair<std::string, ReportDefinition>> parsed;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = parsed.find(path);
+    if (it != parsed.end() && it->second.first == text) return it->second.second;
+  }
+  ReportDefinition def = Parse(text);
+  std::lock_guard<std::mutex> lock(guard);
+  if (parsed.size() >= 32) parsed.clear();
+  parsed.insert_or_assign(path, std::make_pair(std::move(text), def));
+  return def;
 }
 
 }  // namespace report

@@ -242,6 +242,22 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     files.insert(rel);
   }
   EXPECT_EQ(autorizadas, 3);
+  // The DANFEs of the authorised invoices (one landscape, the cancelled one stamped) and the DANFCE
+  // of the example NFC-e, whose QR code reads back as the note's.
+  EXPECT_EQ(std::regex_search(r.out, std::regex("XmlDestinatario/\\d{44}-danfe\\.pdf \\(paisagem\\.rtm\\)")), true)
+      << r.out;
+  int danfes = 0;
+  for (const auto& e : fs::directory_iterator(out / "nfe-homologacao" / "XmlDestinatario"))
+    if (e.path().string().ends_with("-danfe.pdf")) ++danfes;
+  EXPECT_EQ(danfes, 3);
+  Exec("pdftoppm -r 300 -gray -png -singlefile " + (out / "danfce" / "nfce_com_qrcode.pdf").string() + " " +
+       (dir / "qr").string());
+  const std::string nfce = Slurp(fs::path(KORDA_SOURCE_DIR) / "host" / "exemplos" / "nfce_com_qrcode.xml");
+  const size_t qr = nfce.find("<qrCode>") + 8;
+  EXPECT_EQ(test_support::RunCommand("zbarimg -q --raw -Sdisable -Sqrcode.enable " + (dir / "qr.png").string() +
+                                     " 2>/dev/null")
+                .out,
+            nfce.substr(qr, nfce.find("</qrCode>") - qr) + "\n");
   EXPECT_TRUE(fs::is_directory(out / "nfe-homologacao" / "trocas"));
   auto sql = [&](const std::string& q) {
     auto c = Exec(std::string(HOST_EXE) + " sql \"" + q + "\" --db " + (out / "korda.db").string());
@@ -253,6 +269,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
             (std::set<std::string>{
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
+                "danfce/nfce_com_qrcode.pdf",
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",

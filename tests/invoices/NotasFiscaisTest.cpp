@@ -279,6 +279,9 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
     vizNFe::TvizNFe nfe;
     nfe.DanfeSettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm";
     nfe.DanfeSettings().ModeloPaisagem = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/paisagem.rtm";
+    nfe.DanfeSettings().ModeloRetratoCancelamento =
+        std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/RetratoCanc.rtm";
+    nfe.DanfeSettings().ModeloDanfeXmlResumo = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/resumo.rtm";
     nfe.ExportarDanfe("1", xml, "", 1, arquivo, false);
   });
   struct Desfaz {

@@ -1,6 +1,7 @@
 #pragma once
 // The sample NF-e of the DANFE tests and small text helpers.
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,16 @@ inline std::string Trocar(std::string s, const std::string& de, const std::strin
   const size_t p = s.find(de);
   if (p != std::string::npos) s.replace(p, de.size(), para);
   return s;
+}
+
+// The message of what the call raised; empty when it raised nothing.
+inline std::string Erro(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
 
 }  // namespace danfeteste

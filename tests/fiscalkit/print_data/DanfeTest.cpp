@@ -194,3 +194,155 @@ TEST(DanfePdf, FormatIsChosenByEachOperation) {
   danfe.Exportar();
   EXPECT_EQ(dir.Read("a.pdf").rfind("%PDF", 0), 0u);
 }
+
+// Normal emission prints authorised and denied notes; any other status, or no protocol, is refused.
+TEST(DanfeDados, StatusOfTheProtocolDecidesWhatPrints) {
+  const std::string semProt = Amostra().substr(0, Amostra().find("<protNFe")) + "</nfeProc>";
+  struct Caso {
+    std::string xml;
+    bool validar;
+    std::string erro;
+  } casos[] = {
+      {Amostra(), true, ""},
+      {Trocar(Amostra(), "<cStat>100</cStat>", "<cStat>302</cStat>"), true, ""},
+      {Trocar(Amostra(), "<cStat>100</cStat>", "<cStat>110</cStat>"), true, "Danfe não autorizada para Impressão."},
+      {semProt, true, "O Xml não é válido para impressão em modo Normal / SCAN"},
+      {semProt, false, ""},
+      {Trocar(semProt, "<tpEmis>1</tpEmis>", "<tpEmis>9</tpEmis>"), true, ""},
+  };
+  for (const auto& c : casos) {
+    TvizNFeDanfeDados60 d;
+    d.Xml = c.xml;
+    d.ValidarRegrasNegocio = c.validar;
+    std::string erro;
+    try {
+      d.PopulaDataSet();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_EQ(erro, c.erro);
+    EXPECT_EQ(d.DataSet("Dados")->IsEmpty(), !c.erro.empty());
+  }
+}
+
+TEST(DanfeDados, FreightModeSuffixes) {
+  const std::string v400 = "<infNFe versao=\"4.00\">", v310 = "<infNFe versao=\"3.10\">";
+  struct Caso {
+    std::string mod, nota;
+    TVersaoManual versao;
+    std::string esperado;
+  } casos[] = {
+      {"0", v400, vizNFeUtils::vm50, "0 - Rem."},  {"1", v400, vizNFeUtils::vm50, "1 - Dest."},
+      {"2", v400, vizNFeUtils::vm50a, "2 - Terc."}, {"3", v400, vizNFeUtils::vm60, "3 - Rem."},
+      {"4", v400, vizNFeUtils::vm60, "4 - Dest."},  {"9", v400, vizNFeUtils::vm60, "9-Sem Frete"},
+      {"0", v310, vizNFeUtils::vm40, "0-Emitente"}, {"1", v310, vizNFeUtils::vm40, "1-Dest/Rem"},
+      {"2", v310, vizNFeUtils::vm40, "2-Terceiros"}, {"9", v310, vizNFeUtils::vm40, "9-Sem Frete"},
+      {"3", v310, vizNFeUtils::vm40, ""},           {"0", v400, vizNFeUtils::vm30, ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(DescricaoModFrete(c.mod, c.versao, c.nota), c.esperado) << c.mod << " " << c.nota;
+}
+
+// The item's details (import declarations paired with their additions, one new-vehicle row per
+// item), the note's references in every reference table, and the items' bases summed on the note.
+TEST(DanfeDados, ItemDetailsReferencesAndTotals) {
+  std::string xml = Trocar(Amostra(), "<vBC>0.00</vBC>", "<vBC>1000.00</vBC>");  // the item's PIS base
+  const std::string det = xml.substr(xml.find("<det "), xml.find("</det>") + 6 - xml.find("<det "));
+  std::string det2 = Trocar(det, "nItem=\"1\"", "nItem=\"2\"");
+  det2 = Trocar(det2, "<vBC>1000.00</vBC>", "<vBC>234.56</vBC>");
+  det2 = Trocar(det2, "</prod>",
+                "<DI><nDI>111</nDI><dDI>2018-09-01</dDI><xLocDesemb>SANTOS</xLocDesemb><UFDesemb>SP</UFDesemb>"
+                "<dDesemb>2018-09-02</dDesemb><tpViaTransp>1</tpViaTransp><tpIntermedio>1</tpIntermedio>"
+                "<cExportador>X</cExportador><adi><nAdicao>1</nAdicao><nSeqAdic>1</nSeqAdic><cFabricante>F1"
+                "</cFabricante></adi></DI><DI><nDI>222</nDI><dDI>2018-09-03</dDI><xLocDesemb>RIO</xLocDesemb>"
+                "<UFDesemb>RJ</UFDesemb><dDesemb>2018-09-04</dDesemb><tpViaTransp>1</tpViaTransp>"
+                "<tpIntermedio>1</tpIntermedio><cExportador>Y</cExportador><adi><nAdicao>2</nAdicao>"
+                "<nSeqAdic>1</nSeqAdic><cFabricante>F2</cFabricante></adi></DI></prod>");
+  xml = Trocar(xml, "</det>", "</det>" + det2);
+  xml = Trocar(xml, "</ide>", "<NFref><refNFe>" + kChave + "</refNFe></NFref></ide>");
+  TvizNFeDanfeDados60 d;
+  d.Xml = xml;
+  d.PopulaDataSet();
+  auto* dados = d.DataSet("Dados");
+  dados->First();
+  EXPECT_EQ(Campo(d, "Dados", "TotalItemBCalcPIS"), "1.234,56");
+  auto* di = d.DataSet("DadosDeclaracoesImportacao");
+  d.DataSet("DadosItens")->Last();
+  ASSERT_EQ(di->RecordCount(), 2);
+  std::vector<std::string> pares;
+  for (di->First(); !di->Eof(); di->Next())
+    pares.push_back(Campo(d, "DadosDeclaracoesImportacao", "nDI") + "/" +
+                    Campo(d, "DadosDeclaracoesImportacao", "cFabricante") + "/" +
+                    Campo(d, "DadosDeclaracoesImportacao", "dDI"));
+  EXPECT_EQ(pares, (std::vector<std::string>{"111/F1/01/09/2018", "222/F2/03/09/2018"}));
+  EXPECT_EQ(d.DataSet("DadosVeiculosNovos")->RecordCount(), 1);  // the row of the current item
+  for (const char* t : {"DadosNFeReferenciada", "DadosNF1AReferenciada", "DadosNFProdutorRuralReferenciada",
+                        "DadosCupomFiscalReferenciado", "DadosCTeReferenciado"})
+    EXPECT_EQ(d.DataSet(t)->RecordCount(), 1) << t;
+  d.DataSet("DadosNFeReferenciada")->First();
+  EXPECT_EQ(Campo(d, "DadosNFeReferenciada", "ChaveNFeRef"), kChave);
+}
+
+// A contingency note prints the phrase with its justification between brackets from layout 4.0 on.
+TEST(DanfeDados, ContingencyPhraseCarriesTheJustification) {
+  const std::string xml = Trocar(Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>"), "</ide>",
+                                 "<dhCont>2018-09-25T10:00:00-03:00</dhCont><xJust>FALHA NA COMUNICACAO COM A "
+                                 "SEFAZ</xJust></ide>");
+  for (const auto v : {vizNFeUtils::vm30, vizNFeUtils::vm50}) {
+    auto d = CriarDanfeDados(v);
+    d->FraseContingencia = "EM CONTINGÊNCIA";
+    d->Xml = xml;
+    d->PopulaDataSet();
+    d->DataSet("Dados")->First();
+    EXPECT_EQ(Campo(*d, "Dados", "FraseContingencia"),
+              v == vizNFeUtils::vm30 ? "EM CONTINGÊNCIA" : "EM CONTINGÊNCIA [FALHA NA COMUNICACAO COM A SEFAZ]");
+    EXPECT_EQ(Campo(*d, "Dados", "JustContingencia"), "FALHA NA COMUNICACAO COM A SEFAZ");
+    EXPECT_EQ(Campo(*d, "Dados", "CodBarraDadosNFe").size(), 36u);
+  }
+}
+
+// The note's text: the bills, the complementary text, the observations for the tax authority under
+// their title, then (when asked) the contributor's observations, which fill their rows and the
+// header whether printed or not.
+TEST(DanfeDados, AdditionalInformationInItsOrder) {
+  std::string xml = Trocar(Amostra(), "</dup>",
+                           "</dup><dup><nDup>002</nDup><dVenc>2019-01-31</dVenc><vDup>2.50</vDup></dup>");
+  xml = Trocar(xml, "</infNFe>",
+               "<infAdic><infAdFisco>Fisco B</infAdFisco><infCpl>Obs A</infCpl><obsCont xCampo=\"Pedido\">"
+               "<xTexto>77</xTexto></obsCont></infAdic></infNFe>");
+  for (const bool obsCont : {false, true}) {
+    TvizNFeDanfeDados60 d;
+    d.ImprimirDuplicata = true;
+    d.ImprimirObsCont = obsCont;
+    d.Xml = xml;
+    d.PopulaDataSet();
+    d.DataSet("Dados")->First();
+    EXPECT_EQ(Campo(d, "Dados", "ObsContribuinte"),
+              "Parcela Num.: 001, Venc.: 31/12/2018, Valor: 1,00\r\nParcela Num.: 002, Venc.: 31/01/2019, Valor: "
+              "2,50\r\nObs A\r\nObservações destinadas ao Fisco:\r\nFisco B" +
+                  std::string(obsCont ? " Pedido: 77" : "") + "\r\n");
+    EXPECT_EQ(Campo(d, "Dados", "IdentCampo"), "Pedido");
+    EXPECT_EQ(Campo(d, "Dados", "ContCampo"), "77");
+  }
+}
+
+// An item's text gets its FCP and monophasic-fuel lines when they are asked for.
+TEST(DanfeDados, ItemTextWithFcpAndMonophasicLines) {
+  const std::string icms =
+      "<ICMS><ICMS15><orig>0</orig><CST>15</CST><qBCMono>100.0000</qBCMono><adRemICMS>1.2000</adRemICMS>"
+      "<vICMSMono>120.00</vICMSMono><qBCMonoReten>50.0000</qBCMonoReten><adRemICMSReten>1.1000</adRemICMSReten>"
+      "<vICMSMonoReten>55.00</vICMSMonoReten><vBCFCP>100.00</vBCFCP><pFCP>2.0000</pFCP><vFCP>2.00</vFCP></ICMS15>"
+      "</ICMS>";
+  std::string xml = Amostra();
+  xml = xml.substr(0, xml.find("<ICMS>")) + icms + xml.substr(xml.find("</ICMS>") + 7);
+  TvizNFeDanfeDados60 d;
+  d.MensagemFCP = true;
+  d.MensagemIcmsMonofasico = true;
+  d.Xml = xml;
+  d.PopulaDataSet();
+  d.DataSet("DadosItens")->First();
+  EXPECT_EQ(Campo(d, "DadosItens", "ItemObs"),
+            "\r\nBase de Cálculo FCP: R$100,00\r\nAlíquota FCP: 2,0000%\r\nValor FCP: R$2,00\r\nICMS monofásico "
+            "próprio: BC 100,0000 (em litros); Alíquota: R$ 1,2000; ICMS mono: R$ 120,00\r\nICMS monofásico sujeito a "
+            "retenção: BC 50,0000 (em litros); Alíquota: R$ 1,1000; ICMS mono: R$ 55,00");
+}

@@ -29,16 +29,8 @@ struct NFeDanfe : ::testing::Test {
     nfe.SetDiretorioLogErro(dir.Path() + "LogErro/");
     const std::string danfe = nfe.DiretorioTemplates() + "Danfe/";
     std::filesystem::create_directories(danfe);
-    for (const char* f : {"retrato.rtm", "paisagem.rtm"})
+    for (const char* f : {"retrato.rtm", "paisagem.rtm", "RetratoCanc.rtm", "resumo.rtm"})
       std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + f, danfe + f);
-  }
-  std::string Erro(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "";
   }
 };
 

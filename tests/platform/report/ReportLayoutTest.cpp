@@ -1,6 +1,7 @@
 // Band flow, events set by code, sub-reports and two passes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "ReportTestUtil.h"
@@ -163,4 +164,18 @@ TEST(ReportCommand, RendersADefinitionOverReportDataOrSaysWhyNot) {
   std::ostringstream err3;
   EXPECT_EQ(RunReportCommand(dir.File("nao-existe.json"), dir.File("dados.json"), dir.File("out3.pdf"), err3), 1);
   EXPECT_NE(err3.str().find("nao-existe.json"), std::string::npos);
+}
+
+// A definition read again is the file as it stands now, also after it was parsed once.
+TEST(ReportDefinition, FileReadAgainAfterItChanges) {
+  report_test::TempDir dir;
+  const std::string arquivo = dir.File("def.json");
+  auto grava = [&](const std::string& titulo) {
+    std::ofstream(arquivo) << R"({"name": "R", "title": ")" << titulo << R"(", "bands": []})";
+  };
+  grava("Primeiro");
+  EXPECT_EQ(report::ReportDefinition::LoadFile(arquivo).title, "Primeiro");
+  EXPECT_EQ(report::ReportDefinition::LoadFile(arquivo).title, "Primeiro");
+  grava("Segundo");
+  EXPECT_EQ(report::ReportDefinition::LoadFile(arquivo).title, "Segundo");
 }

@@ -1,0 +1,142 @@
+#include "fiscalkit/print_data/TabelasImpressao.h"
+
+#include <algorithm>
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/data/Field.h"
+
+namespace vizPrintData {
+
+namespace {
+char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio) {
+  if (aPadrao.empty()) return aInicio <= aTexto.size() ? aInicio : std::string::npos;
+  auto it = std::search(aTexto.begin() + static_cast<std::ptrdiff_t>(std::min(aInicio, aTexto.size())), aTexto.end(),
+                        aPadrao.begin(), aPadrao.end(), [](char a, char b) { return Minuscula(a) == Minuscula(b); });
+  return it == aTexto.end() ? std::string::npos : static_cast<size_t>(it - aTexto.begin());
+}
+
+std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, const std::string& para) {
+  if (de.empty()) return aTexto;
+  size_t p = BuscarSemCaixa(aTexto, de);
+  if (p == std::string::npos) return aTexto;
+  std::string r;
+  r.reserve(aTexto.size());
+  size_t de_ = 0;
+  for (; p != std::string::npos; p = BuscarSemCaixa(aTexto, de, de_)) {
+    r.append(aTexto, de_, p - de_);
+    r += para;
+    de_ = p + de.size();
+  }
+  r.append(aTexto, de_, std::string::npos);
+  return r;
+}
+
+std::string CortarTexto(const std::string& aTexto, size_t n) {
+  if (aTexto.size() <= n) return aTexto;
+  size_t i = n;
+  while (i > 0 && (static_cast<unsigned char>(aTexto[i]) & 0xC0) == 0x80) --i;
+  return aTexto.substr(0, i);
+}
+
+TabelasImpressao::~TabelasImpressao() {
+  // Details first: a detail keeps a pointer to its master's source.
+  for (auto it = FOrdem.rbegin(); it != FOrdem.rend(); ++it) FTabelas[*it].ds->SetMasterSource(nullptr);
+}
+
+void TabelasImpressao::Criar(const std::string& aNome, const std::vector<CampoImpressao>& aCampos) {
+  Tabela t;
+  t.ds = std::make_unique<data::TClientDataSet>(aNome);
+  for (const auto& c : aCampos) t.ds->FieldDefs().Add(c.nome, c.memo ? data::ftMemo : data::ftString, c.tamanho);
+  // The fields are made before opening, so that the long texts keep their declared size (the
+  // report data carries it) and the fields outlive a close.
+  t.ds->CreateFields();
+  for (const auto& c : aCampos)
+    if (c.memo) t.ds->FieldByName(c.nome)->SetSize(c.tamanho);
+  t.ds->CreateDataSet();
+  t.src = std::make_unique<data::TDataSource>(t.ds.get());
+  FOrdem.push_back(aNome);
+  FTabelas[aNome] = std::move(t);
+}
+
+void TabelasImpressao::Criar(const std::string& aNome, const std::vector<std::string>& aCampos) {
+  std::vector<CampoImpressao> campos;
+  for (const auto& c : aCampos) campos.push_back({c});
+  Criar(aNome, campos);
+}
+
+void TabelasImpressao::Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo) {
+  auto& d = *FTabelas.at(aDetalhe).ds;
+  d.SetIndexFieldNames(aCampo);
+  d.SetMasterFields(aCampo);
+  d.SetMasterSource(FTabelas.at(aMestre).src.get());
+}
+
+data::TClientDataSet* TabelasImpressao::DataSet(const std::string& aNome) const {
+  auto it = FTabelas.find(aNome);
+  return it == FTabelas.end() ? nullptr : it->second.ds.get();
+}
+
+data::TDataSource* TabelasImpressao::Source(const std::string& aNome) const {
+  auto it = FTabelas.find(aNome);
+  return it == FTabelas.end() ? nullptr : it->second.src.get();
+}
+
+data::TField* TabelasImpressao::Campo(const std::string& aTabela, const std::string& aCampo) const {
+  Tabela& t = FTabelas.at(aTabela);
+  auto it = t.campos.find(aCampo);
+  if (it != t.campos.end()) return it->second;
+  data::TField* f = t.ds->FieldByName(aCampo);
+  t.campos.emplace(aCampo, f);
+  return f;
+}
+
+void TabelasImpressao::Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor) {
+  data::TField* f = Campo(aTabela, aCampo);
+  f->SetAsString(CortarTexto(aValor, static_cast<size_t>(f->Size())));
+}
+
+std::string TabelasImpressao::Get(const std::string& aTabela, const std::string& aCampo) const {
+  return Campo(aTabela, aCampo)->AsString();
+}
+
+void TabelasImpressao::Novo(const std::string& aTabela) { FTabelas.at(aTabela).ds->Append(); }
+void TabelasImpressao::Gravar(const std::string& aTabela) { FTabelas.at(aTabela).ds->Post(); }
+void TabelasImpressao::Esvaziar(const std::string& aTabela) { FTabelas.at(aTabela).ds->EmptyDataSet(); }
+
+void PreencherReferencias(TabelasImpressao& aTabelas, const std::string& aInfNFe, const std::string& aNNF) {
+  for (const auto& ref :
+       vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='NFref']").value_or(std::vector<std::string>{})) {
+    auto tag = [&](const std::string& t) { return vizCodes::Unescape(vizNFeUtils::GetValueTag(t, ref)); };
+    auto linha = [&](const char* tabela, std::initializer_list<std::pair<const char*, std::string>> campos) {
+      aTabelas.Novo(tabela);
+      aTabelas.Set(tabela, "nNF", aNNF);
+      for (const auto& [campo, t] : campos)
+        if (aTabelas.DataSet(tabela)->FindField(campo)) aTabelas.Set(tabela, campo, tag(t));
+      aTabelas.Gravar(tabela);
+    };
+    linha("DadosNFeReferenciada", {{"ChaveNFeRef", "refNFe"}, {"ChaveNFeSigRef", "refNFeSig"}});
+    linha("DadosNF1AReferenciada", {{"UFNF1ARef", "cUF"},
+                                    {"AnoMesNF1ARef", "AAMM"},
+                                    {"ModeloNF1ARef", "mod"},
+                                    {"SerieNF1ARef", "serie"},
+                                    {"NumeroNF1ARef", "nNF"},
+                                    {"CNPJNF1ARef", "CNPJ"}});
+    linha("DadosNFProdutorRuralReferenciada", {{"UFNFProdutorRef", "cUF"},
+                                               {"AnoMesNFProdutorRef", "AAMM"},
+                                               {"ModeloNFProdutorRef", "mod"},
+                                               {"SerieNFProdutorRef", "serie"},
+                                               {"NumeroNFProdutorRef", "nNF"},
+                                               {"IENFProdutorRef", "IE"},
+                                               {"CNPJNFProdutorRef", tag("CNPJ").empty() ? "CPF" : "CNPJ"}});
+    linha("DadosCupomFiscalReferenciado", {{"NumeroECFCupomFiscalRef", "nECF"},
+                                           {"NumeroCOOCupomFiscalRef", "nCOO"},
+                                           {"ModeloCupomFiscalRef", "mod"}});
+    linha("DadosCTeReferenciado", {{"ChaveCTeRef", "refCTe"}});
+  }
+}
+
+}  // namespace vizPrintData

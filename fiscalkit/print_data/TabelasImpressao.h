@@ -1,0 +1,72 @@
+#pragma once
+// The named in-memory tables of a print's report data: text fields of a given size (long texts as
+// memo fields), each table with its data source, details linked to a master by one field.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+
+namespace vizPrintData {
+
+// A field of a table: its name, its size and whether it is a memo.
+struct CampoImpressao {
+  std::string nome;
+  int tamanho = 255;
+  bool memo = false;
+};
+
+class TabelasImpressao {
+ public:
+  TabelasImpressao() = default;
+  ~TabelasImpressao();
+  TabelasImpressao(const TabelasImpressao&) = delete;
+  TabelasImpressao& operator=(const TabelasImpressao&) = delete;
+
+  void Criar(const std::string& aNome, const std::vector<CampoImpressao>& aCampos);
+  // Every field of 255 characters.
+  void Criar(const std::string& aNome, const std::vector<std::string>& aCampos);
+  // The detail shows the rows whose field equals the master's current one; new rows take it.
+  void Ligar(const std::string& aDetalhe, const std::string& aMestre, const std::string& aCampo);
+
+  data::TClientDataSet* DataSet(const std::string& aNome) const;
+  data::TDataSource* Source(const std::string& aNome) const;
+  // The tables in their creation order.
+  const std::vector<std::string>& Nomes() const { return FOrdem; }
+
+  // The value is cut at the field's size on a character boundary (the report prints the field's box).
+  void Set(const std::string& aTabela, const std::string& aCampo, const std::string& aValor);
+  std::string Get(const std::string& aTabela, const std::string& aCampo) const;
+  void Novo(const std::string& aTabela);
+  void Gravar(const std::string& aTabela);
+  void Esvaziar(const std::string& aTabela);
+
+ private:
+  struct Tabela {
+    std::unique_ptr<data::TClientDataSet> ds;
+    std::unique_ptr<data::TDataSource> src;
+    // The fields by the names the readers write them with (the fields live as long as the table).
+    std::map<std::string, data::TField*, std::less<>> campos;
+  };
+  data::TField* Campo(const std::string& aTabela, const std::string& aCampo) const;
+  std::vector<std::string> FOrdem;
+  mutable std::map<std::string, Tabela, std::less<>> FTabelas;
+};
+
+// One row in each of the five reference tables per NFref element of the note (whatever kind of
+// reference it holds), each with the note's number; the NF-e table's "ChaveNFeSigRef" when it has one.
+void PreencherReferencias(TabelasImpressao& aTabelas, const std::string& aInfNFe, const std::string& aNNF);
+
+// Every occurrence of de replaced, letters A-Z compared without regard to case (the markers and
+// tags looked for are ASCII; other bytes compare as they are).
+std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, const std::string& para);
+// The position of the first occurrence, compared as TrocarSemCaixa does; npos when absent.
+size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio = 0);
+
+// The text cut at n bytes on a UTF-8 character boundary.
+std::string CortarTexto(const std::string& aTexto, size_t n);
+
+}  // namespace vizPrintData
