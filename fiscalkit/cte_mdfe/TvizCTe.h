@@ -2,8 +2,10 @@
 // The CT-e component: its print settings, the 27 states, and its configuration store
 // ("cteConfig.ini": sections "CTE", "DACTE" and "MAIL"; passwords and the PIN stored protected).
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
 namespace vizCTe {
@@ -74,6 +76,12 @@ class TvizCTe : public TvizCustomCTe {
   void ValidarXmlComando(const std::string& aXml, const std::string& aComando, bool aSimplificado);
   // The answer element of a SOAP answer, or the text unchanged when it holds none of the known ones.
   std::string DesenveloparResposta(const std::string& aResposta);
+
+  // ---- conversion, signing and sending
+  // The CT-e XML of a TX2 text (it holds INCLUIRCTE) or TX2 file.
+  std::string GerarXMLporTX2(const std::string& aTX2File);
+  // A document model loaded from a CT-e XML text or file; the caller owns it.
+  std::unique_ptr<TvizCTeDataSet> ConverteXmlparaDataSet(const std::string& aXML);
 
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
