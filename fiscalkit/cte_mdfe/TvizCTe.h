@@ -82,6 +82,13 @@ class TvizCTe : public TvizCustomCTe {
   std::string GerarXMLporTX2(const std::string& aTX2File);
   // A document model loaded from a CT-e XML text or file; the caller owns it.
   std::unique_ptr<TvizCTeDataSet> ConverteXmlparaDataSet(const std::string& aXML);
+  // Signs every CT-e of the text (at most 50, no Id twice), with its QR code where the server
+  // list names the query address; aXML keeps the text after the accent replacement.
+  std::string AssinarCT(std::string& aXML);
+  // Signs the element of the first Id of the text.
+  void AssinarXml(std::string& aXml);
+  // Signs the element of that Id.
+  void AssinarXml(std::string& aXml, const std::string& Id);
 
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <iterator>
 
 #include "platform/xml/SchemaValidator.h"
@@ -56,4 +57,22 @@ std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema
 std::string DadoCTe(const std::string& aNome) {
   std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/" + aNome, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::pair<int, std::string> RodarComando(const std::string& aComando) {
+  std::string saida;
+  FILE* p = ::popen((aComando + " 2>&1").c_str(), "r");
+  if (!p) return {-1, "popen"};
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+  const int rc = ::pclose(p);
+  return {rc, saida};
+}
+
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml) {
+  static int n = 0;
+  const std::string arquivo = a.tmp.Write("xmlsec-" + std::to_string(++n) + ".xml", aXml);
+  auto [rc, saida] =
+      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id infCte '" + arquivo + "'");
+  return rc == 0 ? std::string() : saida;
 }

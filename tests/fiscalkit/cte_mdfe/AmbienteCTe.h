@@ -3,6 +3,7 @@
 // schemas with their mapping, test certificates, the peer and its server lists.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "platform/crypto/TestCertificates.h"
@@ -24,3 +25,7 @@ struct AmbienteCTe {
 std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema);
 // The test data file's content.
 std::string DadoCTe(const std::string& aNome);
+// Runs a command; its output (stdout and stderr) and exit code.
+std::pair<int, std::string> RodarComando(const std::string& aComando);
+// xmlsec1 --verify of the text's signature of infCte (trusting the test CA); "" when it verifies.
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml);

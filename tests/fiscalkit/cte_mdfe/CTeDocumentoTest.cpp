@@ -122,3 +122,94 @@ TEST(CTeDocumento, OnlyOneModeMayHoldData) {
   tx2 = Trocar(tx2, "nMinu_2083", nome);
   EXPECT_EQ(Erro([&] { c->GerarXMLporTX2(tx2); }), "Favor preencher com dados somente um modal");
 }
+
+TEST(CTeAssinatura, SignedCTeVerifiesAndIsSchemaValid) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string xml = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  const std::string assinado = c->AssinarCT(xml);
+  EXPECT_EQ(ValidarResposta(assinado, "cte_v4.00.xsd"), "") << assinado;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, assinado), "");
+  EXPECT_NE(assinado.find("<Reference URI=\"#CTe35261212345678000195570010000001231123456789\">"), std::string::npos);
+  // The server list names no QR-code address: no supplement.
+  EXPECT_EQ(assinado.find("infCTeSupl"), std::string::npos);
+  // Signed already: returned as it is.
+  std::string denovo = assinado;
+  EXPECT_EQ(c->AssinarCT(denovo), assinado);
+}
+
+TEST(CTeAssinatura, QrCodeOnlyWithItsAddressAndSignedInContingency) {
+  AmbienteCTe a;
+  a.tmp.Write("cteServidoresHom.ini", rtl::StringReplace(a.sefaz->ListaServidores(false), "[SP]\r\n",
+                                                          "[SP]\r\nCTeConsultaQrCode=https://hom.example.com/cte/qrCode\r\n",
+                                                          rtl::rfNone));
+  auto c = a.Componente();
+  for (const char* tpEmis : {"1", "5"}) {
+    std::string tx2 = Trocar(DadoCTe("cte_rodo.tx2"), "tpEmis_15=1", std::string("tpEmis_15=") + tpEmis);
+    if (std::string(tpEmis) == "5")
+      tx2 = Trocar(tx2, "toma_36=0\n", "toma_36=0\ndhCont_602=2026-12-18T09:00:00-03:00\nxJust_603=SISTEMA DA SEFAZ FORA DO AR\n");
+    std::string xml = c->GerarXMLporTX2(tx2);
+    const std::string assinado = c->AssinarCT(xml);
+    EXPECT_EQ(ValidarResposta(assinado, "cte_v4.00.xsd"), "") << assinado;
+    EXPECT_EQ(VerificarAssinaturaCTe(a, assinado), "");
+    const std::string chave = Entre(assinado, "Id=\"CTe", "\"");
+    const std::string qr = Entre(assinado, "<qrCodCTe><![CDATA[", "]]>");
+    ASSERT_EQ(qr.rfind("https://hom.example.com/cte/qrCode?chCTe=" + chave + "&tpAmb=2", 0), 0u) << assinado;
+    // Between infCte and the signature.
+    EXPECT_LT(assinado.find("</infCte><infCTeSupl>"), assinado.find("<Signature"));
+    const std::string sign = Entre(qr, "&sign=", "\n");
+    if (std::string(tpEmis) == "1") {
+      EXPECT_EQ(qr.find("&sign="), std::string::npos);
+      continue;
+    }
+    // The key signed with the issuer's key (RSA-SHA1), as openssl verifies it.
+    const std::string dados = a.tmp.Write("chave.txt", chave);
+    a.tmp.Write("sign.b64", sign + "\n");
+    auto [rc1, s1] = RodarComando("openssl base64 -d -A -in '" + a.tmp.Path() + "sign.b64' -out '" + a.tmp.Path() +
+                                  "sign.bin'");
+    ASSERT_EQ(rc1, 0) << s1;
+    auto [rc2, s2] = RodarComando("openssl x509 -in '" + a.certs.companyCertPem + "' -pubkey -noout > '" + a.tmp.Path() +
+                                  "pub.pem'");
+    ASSERT_EQ(rc2, 0) << s2;
+    auto [rc3, s3] = RodarComando("openssl dgst -sha1 -verify '" + a.tmp.Path() + "pub.pem' -signature '" +
+                                  a.tmp.Path() + "sign.bin' '" + dados + "'");
+    EXPECT_EQ(rc3, 0) << s3;
+  }
+}
+
+TEST(CTeAssinatura, BatchLimitsAndDuplicates) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string um = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  const std::string inf = "<infCte" + Entre(um, "<infCte", "</infCte>") + "</infCte>";
+  auto lote = [&](int n, bool iguais) {
+    std::string l = "<enviCTe>";
+    for (int i = 0; i < n; ++i) {
+      std::string t = inf;
+      if (!iguais) t = Trocar(t, "00000012311234567", rtl::Format("%.9d1123456", {i + 1}).substr(0, 17));
+      l += "<CTe>" + t + "</CTe>";
+    }
+    return l + "</enviCTe>";
+  };
+  std::string cinquenta = lote(50, false);
+  EXPECT_NO_THROW(c->AssinarCT(cinquenta));
+  std::string cinquentaEUm = lote(51, false);
+  EXPECT_EQ(Erro([&] { c->AssinarCT(cinquentaEUm); }), "O Lote não pode possuir mais de 50 conhecimentos.");
+  std::string dois = lote(2, true);
+  EXPECT_EQ(Erro([&] { c->AssinarCT(dois); }), "Não é Possível Assinar um Lote com CTe´s Iguais.");
+  std::string nenhum = "<enviCTe/>";
+  EXPECT_EQ(Erro([&] { c->AssinarCT(nenhum); }), "Não foi possível encontrar conhecimentos de transporte no arquivo");
+}
+
+TEST(CTeAssinatura, AssinarXmlWithAnIdSignsThatElement) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string xml =
+      "<lote xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><a>1</a></infCte><infCte "
+      "Id=\"CTe2\"><a>2</a></infCte></lote>";
+  c->AssinarXml(xml, "CTe2");
+  EXPECT_NE(xml.find("URI=\"#CTe2\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("URI=\"#CTe1\""), std::string::npos);
+  std::string semId = "<a/>";
+  EXPECT_EQ(Erro([&] { c->AssinarXml(semId); }), "Campo Id não encontrado para nota fiscal");
+}
