@@ -35,6 +35,8 @@ class TvizCTe : public TvizCustomCTe {
   int MaxSizeLoteEnvio = 500;  // KB
   bool AnexarDactePDF = true;
   bool AtualizarArquivoServidores = true;
+  // Where the server lists are downloaded from (the kit's download address; empty: no download).
+  std::string UrlServidores;
   TOnArquivoXmlEvent OnGenerateXMLTomadorServico, OnXmlcanDestinatario, OnXmlEveDestinatario;
 
   TVersaoManualCTe VersaoManual() const { return FVersaoManual; }
@@ -63,6 +65,9 @@ class TvizCTe : public TvizCustomCTe {
   // ---- service frame
   // The state's status answer (the retConsStatServCTe element).
   std::string StatusDoServico();
+  // Refreshes the server lists from the kit's download address (at most every 4 hours); never
+  // fails: a download that does not parse or lacks its services leaves the old lists.
+  void UpdateIniServidores();
   // Runs the kit's certificate check; failures as EvizCTeChecaCertificadoException.
   void ChecarCertificado();
   // The manual version an XML is written in (vm400 when it names none of the older ones).
@@ -89,6 +94,23 @@ class TvizCTe : public TvizCustomCTe {
   void AssinarXml(std::string& aXml);
   // Signs the element of that Id.
   void AssinarXml(std::string& aXml, const std::string& Id);
+  // The checks before a send (certificate, size, signature, schemas of the document and its
+  // mode); answers the batch unchanged.
+  std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteCTs);
+  // Sends one signed CT-e (or CTeSimp) to the synchronous authorisation; answers retCTe. An
+  // authorised one leaves "<key>-cte.xml" in DiretorioXmlTomadorServico.
+  std::string EnviarCTSincrono(const std::string& aXML);
+  // The batch send of manual 3.00 (switched off from 4.00).
+  std::string EnviarCT(const std::string& aNumLote, const std::string& aLoteCTs);
+  std::string ExtrairRecibo(const std::string& aXML);
+  std::string ExtrairProtocolo(const std::string& aXML);
+  // Writes "<key>-cte.xml" after an authorisation, from the key's (or receipt's) marker and its
+  // send log, with the protocol of aNomeLog; nothing without a marker or with logs off.
+  void GerarXmlTomadorAutorizado(bool aPorChave, const std::string& aChave, const std::string& aNumRecibo,
+                                 const std::string& aNomeLog, bool aSimplificado);
+  // Why the last authorised document's "-cte.xml" could not be written ("" when it was); its
+  // marker stays, so that ConsultarCT writes it later.
+  std::string ErroArquivoTomadorServico;
 
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
@@ -107,6 +129,8 @@ class TvizCTe : public TvizCustomCTe {
   void SalvarConfiguracoes();
 
  private:
+  // One marker file per key of the send log, pointing at it.
+  void GravarMarcadores(const std::string& aLogEnvio);
   void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
   TVersaoManualCTe FVersaoManual = vizCTeUtils::vm300;
   TDacteSettings FDacteSettings;

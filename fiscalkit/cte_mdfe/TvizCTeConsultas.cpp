@@ -18,6 +18,7 @@ bool TemAcento(const std::string& aTexto) {
 
 std::string TvizCTe::ConsultarCT(const std::string& aChave) {
   try {
+    UpdateIniServidores();
     ChecarCertificado();
     if (TemAcento(aChave))
       throw EvizCTeCheckParams::CreateFmt("ID da Chave não pode conter acentos: %s", {aChave}, DiretorioLogErro());
@@ -32,7 +33,9 @@ std::string TvizCTe::ConsultarCT(const std::string& aChave) {
         GetWSAddress(FVersaoManual >= vizCTeUtils::vm400 ? "CTeConsultaProtocoloV4" : "CTeConsultaProtocolo");
     const std::string resposta = DesenveloparResposta(GetGov().PostSOAP(
         url, envelope, "/wsdl/CteConsulta/cteConsultaCT", "cteConsultaCTResult", "/wsdl/CteConsulta"));
-    Log(resposta, "sit", aChave, GerarNomeArquivoLog("sit", aChave));
+    const std::string nomeLog = GerarNomeArquivoLog("sit", aChave);
+    Log(resposta, "sit", aChave, nomeLog);
+    if (vizCTeUtils::GetValueTag("cStat", resposta) == "100") GerarXmlTomadorAutorizado(true, aChave, "", nomeLog, false);
     return resposta;
   } catch (const EvizCTeException&) {
     throw;

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
+#include "fiscalkit/foundation/vizCTeXmlTomadorServico.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizXMLLogs.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -170,6 +173,179 @@ void TvizCTe::AssinarXml(std::string& aXml, const std::string& Id) {
     aXml = GetGov().SignXmlById(aXml, Id);
   } catch (const std::exception& e) {
     throw EvizCTeSignatureException(e.what(), DiretorioLogErro());
+  }
+}
+
+}  // namespace vizCTe
+
+namespace vizCTe {
+
+namespace {
+
+const std::string kNsWsdl = "http://www.portalfiscal.inf.br/cte/wsdl/";
+
+std::size_t Caracteres(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string TvizCTe::ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteCTs) {
+  try {
+    ChecarCertificado();
+    if (aNumLote != vizCTeUtils::RemoverAcentos(aNumLote))
+      throw EvizCTeCheckParams::CreateFmt("Número do Lote não pode conter acento: %s", {aNumLote}, DiretorioLogErro());
+    const std::string w = GetUtils().DynamicRemoveAccents(aLoteCTs, CaracteresRemoverAcentos);
+    const double kb = static_cast<double>(Caracteres(w)) / 1000.0;
+    if (kb > MaxSizeLoteEnvio)
+      throw EvizCTeMaxSizeException::CreateFmt("O Lote de CTes possui %s KB ultrapassando o limite de %s KB.",
+                                               {rtl::FloatToStr(kb), std::to_string(MaxSizeLoteEnvio)},
+                                               DiretorioLogErro());
+    try {
+      if (GetUtils().GetValueTag("Signature", w).empty())
+        throw EvizCTeSignatureException("O conhecimento de transporte não possui assinatura", DiretorioLogErro());
+    } catch (const EvizCTeSignatureException&) {
+      throw;
+    } catch (const std::exception&) {
+      throw EvizCTeXMLInvalidoException("XML inválido", DiretorioLogErro());
+    }
+    ValidarXmlComando(aLoteCTs, "ENVIO", false);
+    const bool simplificado = TvizCTEUtils::isXMlSimplificado(w);
+    std::vector<const char*> modais = {"rodo", "aereo", "aquav"};
+    if (!simplificado) modais.insert(modais.end(), {"ferrov", "duto", "multimodal"});
+    for (const char* m : modais) {
+      std::string no;
+      if (!GetUtils().XPathSelectSingleNode(w, std::string("(//*[local-name()='") + m + "'])[1]", no) || no.empty())
+        continue;
+      ValidarXmlComando(no, rtl::UpperCase(m), simplificado);
+      break;
+    }
+  } catch (const std::exception& e) {
+    throw EvizCTeSchemaValidationException(e.what(), DiretorioLogErro());
+  }
+  return aLoteCTs;
+}
+
+std::string TvizCTe::EnviarCT(const std::string& aNumLote, const std::string& aLoteCTs) {
+  if (FVersaoManual >= vizCTeUtils::vm400)
+    throw EvizCTeException("Serviço de Autorização Assíncrono desativado pela SEFAZ na versão manual 4.00",
+                           DiretorioLogErro());
+  // The batch service of the older layouts is no longer offered by any state.
+  throw EvizCTeException("Serviço de Autorização Assíncrono não disponível nesta instalação", DiretorioLogErro());
+}
+
+std::string TvizCTe::ExtrairRecibo(const std::string& aXML) {
+  return vizXmlUtils::TvizCTeXmlUtils().GetRecibo(aXML, DiretorioLogErro());
+}
+
+std::string TvizCTe::ExtrairProtocolo(const std::string& aXML) {
+  return vizXmlUtils::TvizCTeXmlUtils().GetProtocolo(aXML, DiretorioLogErro());
+}
+
+void TvizCTe::GravarMarcadores(const std::string& aLogEnvio) {
+  if (!SalvarLogsEmDisco) return;
+  vizXMLLogs::TvizCTeXMLLogs logs(DiretorioLogErro());
+  rtl::TStringList entradas;
+  logs.ListaChavesLogEnv(DiretorioLog() + aLogEnvio, &entradas);
+  const std::string pasta = DiretorioXmlTomadorServico();
+  vizPaths::ForceDirectories(pasta);
+  for (const std::string& e : entradas.Lines()) {
+    const auto p = e.find("Id=\"CTe");
+    if (p == std::string::npos) continue;
+    const std::string chave = rtl::CheckDigitName(e.substr(p + 7, 44), {44}, "chave do CT-e");
+    rtl::SaveFileBytes(pasta + chave, "env-lot=" + aLogEnvio + "\r\n");
+  }
+}
+
+std::string TvizCTe::EnviarCTSincrono(const std::string& aXML) {
+  if (FVersaoManual < vizCTeUtils::vm300a)
+    throw EvizCTeException("Só é possível fazer o envio síncrono de CT-e com versão manual 3.00a ou superior.",
+                           DiretorioLogErro());
+  const bool simplificado = TvizCTEUtils::isXMlSimplificado(aXML);
+  if (simplificado && FVersaoManual < vizCTeUtils::vm400)
+    throw EvizCTeException("Só é possível fazer o envio simplificado de CT-e com versão manual 4.00 ou superior.",
+                           DiretorioLogErro());
+  if (aXML.empty()) throw EvizCTeCheckParams("Favor preencher o parâmetro aXML", DiretorioLogErro());
+  CheckConfig();
+  UpdateIniServidores();
+  ErroArquivoTomadorServico.clear();
+  // The key is the Id of infCte, wherever the attribute stands in the element.
+  std::string id;
+  GetUtils().XPathSelectSingleNode(aXML, "(//*[local-name()='infCte']/@Id)[1]", id, "", true);
+  if (id.rfind("CTe", 0) != 0 || !rtl::IsDigitName(id.substr(3), {44}))
+    throw EvizCTeCheckParams::CreateFmt("Id do infCte inválido para o envio: \"%s\" (esperado CTe e 44 dígitos)", {id},
+                                        DiretorioLogErro());
+  const std::string chave = id.substr(3);
+  ValidarLoteParaEnvio("1", aXML);
+  vizGov::TvizGovUtils& u = GetUtils();
+  const std::string nomeEnvio = u.GetLogFileName("env-lot", chave);
+  u.Log(aXML, "env-lot", chave, nomeEnvio, DiretorioLog());
+  GravarMarcadores(nomeEnvio);
+  try {
+    const std::string raiz = simplificado ? "CTeSimp" : "CTe";
+    const std::string documento = vizCTeUtils::ExtrairElementoXml(raiz, aXML);
+    vizXmlUtils::TvizCTeXmlUtils utils;
+    const std::string envelope =
+        utils.Cte_EnveloparSoap(u.CompressBase64Gz(documento),
+                                LoadTemplate(simplificado ? "enviarctsinc_simp_soap.xml" : "enviarctSinc_soap.xml"),
+                                GetLocalCode(), FVersaoManual);
+    u.Log(envelope, "env-lot-sinc", chave, u.GetLogFileName("env-lot-sinc", chave), DiretorioLog());
+    std::string servico = FVersaoManual >= vizCTeUtils::vm400 ? "CTeRecepcaoSincV4" : "CTeRecepcaoSinc";
+    std::string acao = "/cteRecepcaoSinc", resultado = "cteRecepcaoResult";
+    if (simplificado) {
+      servico = "CTeRecepcaoSimpV4";
+      acao = "/cteRecepcaoSimp";
+      resultado = "cteRecepcaoSimpResult";
+    }
+    const std::string ns = kNsWsdl + servico;
+    const std::string resposta =
+        DesenveloparResposta(GetGov().PostSOAP(GetWSAddress(servico), envelope, ns + acao, resultado, ns));
+    const std::string nomeResposta = u.GetLogFileName("ret-env-lot-sinc", chave);
+    u.Log(resposta, "ret-env-lot-sinc", chave, nomeResposta, DiretorioLog());
+    if (vizCTeUtils::GetValueTagFilho("infProt", "cStat", resposta) == "100") {
+      // The state authorised the document: its file is apart from the answer, which is returned
+      // whatever happens to the file.
+      try {
+        GerarXmlTomadorAutorizado(true, chave, "", nomeResposta, simplificado);
+      } catch (const std::exception& e) {
+        ErroArquivoTomadorServico = e.what();
+      }
+    }
+    return resposta;
+  } catch (const EvizCTeException& e) {
+    throw EvizCTeException(e.what(), DiretorioLogErro());
+  } catch (const std::exception& e) {
+    throw EvizCTeException(e.what(), DiretorioLogErro());
+  }
+}
+
+void TvizCTe::GerarXmlTomadorAutorizado(bool aPorChave, const std::string& aChave, const std::string& aNumRecibo,
+                                        const std::string& aNomeLog, bool aSimplificado) {
+  if (!SalvarLogsEmDisco) return;
+  vizGov::TvizGovUtils& u = GetUtils();
+  const std::string pasta = vizPaths::IncludeTrailingDelimiter(u.ExpandPath(DiretorioXmlTomadorServico()));
+  const std::string log = vizPaths::IncludeTrailingDelimiter(u.ExpandPath(DiretorioLog()));
+  const std::string numero = aPorChave ? aChave : aNumRecibo;
+  if (!rtl::IsDigitName(numero, {15, 44}) || !vizPaths::FileExists(pasta + numero)) return;
+  vizCTeXmlTomadorServico::TvizCTeXmlTomadorServico t(DiretorioLogErro());
+  const bool simplificado =
+      aSimplificado || (aPorChave && vizXMLLogs::possuiLogEnvioSimplificado(aChave, log, pasta, FVersaoManual));
+  t.VersaoManual = FVersaoManual;
+  t.Template = LoadTemplate(simplificado ? "envioxml_dest_simp.xml" : "envioxml_dest.xml");
+  t.ChaveCTe = aChave;
+  t.DiretorioXmlTomadorServico = pasta;
+  t.DiretorioLog = log;
+  t.SalvarComo = pasta + aChave + "-cte.xml";
+  t.OnGenerateXMLTomadorServico = OnGenerateXMLTomadorServico;
+  if (aPorChave) {
+    t.LogConsChave = log + aNomeLog;
+    t.GerarXmlTomadorServico(aChave);
+  } else {
+    t.LogConsRec = log + aNomeLog;
+    t.GerarXmlTomadorServico(aNumRecibo);
   }
 }
 

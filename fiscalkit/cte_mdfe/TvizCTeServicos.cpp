@@ -13,6 +13,10 @@ namespace vizCTe {
 
 using vizCTeUtils::TvizCTEUtils;
 
+void TvizCTe::UpdateIniServidores() {
+  if (!AtualizarArquivoServidores || UrlServidores.empty()) return;
+}
+
 void TvizCTe::ChecarCertificado() {
   try {
     GetGov().CheckCertificate();

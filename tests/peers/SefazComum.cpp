@@ -8,6 +8,18 @@ std::string ElementoSefaz(const std::string& tag, const std::string& v) {
   return "<" + tag + ">" + v + "</" + tag + ">";
 }
 
+std::string ProtocoloSefaz(const std::string& aRaiz, const std::string& aPrefixoId, const std::string& aVerAplic,
+                           const std::string& tpAmb, const std::string& aTagChave, const std::string& chave,
+                           const std::string& nProt, const std::string& digVal, int cStat, const std::string& xMotivo) {
+  std::string inf = ElementoSefaz("tpAmb", tpAmb) + ElementoSefaz("verAplic", aVerAplic) +
+                    ElementoSefaz(aTagChave, chave) + ElementoSefaz("dhRecbto", AgoraSefaz());
+  if (!nProt.empty()) inf += ElementoSefaz("nProt", nProt);
+  if (!digVal.empty()) inf += ElementoSefaz("digVal", digVal);
+  inf += ElementoSefaz("cStat", std::to_string(cStat)) + ElementoSefaz("xMotivo", xMotivo);
+  return "<" + aRaiz + " versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"" + aPrefixoId + nProt + "\"") +
+         ">" + inf + "</infProt></" + aRaiz + ">";
+}
+
 std::string AgoraSefaz() {
   const std::time_t t = std::time(nullptr) - 3 * 3600;
   std::tm tm{};

@@ -13,6 +13,11 @@ namespace peers {
 
 // "<tag>v</tag>".
 std::string ElementoSefaz(const std::string& tag, const std::string& v);
+// A protocol element (protNFe, protCTe) of version 4.00: its infProt with Id aPrefixoId + nProt
+// when numbered, the key under aTagChave, and the digest when given.
+std::string ProtocoloSefaz(const std::string& aRaiz, const std::string& aPrefixoId, const std::string& aVerAplic,
+                           const std::string& tpAmb, const std::string& aTagChave, const std::string& chave,
+                           const std::string& nProt, const std::string& digVal, int cStat, const std::string& xMotivo);
 // The Brasília time now, as the services write it.
 std::string AgoraSefaz();
 // An HTTPS peer on loopback that requires a client certificate of the CA, answering POSTs of each

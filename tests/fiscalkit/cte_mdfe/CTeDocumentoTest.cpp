@@ -3,7 +3,10 @@
 // layout wants them, and the TX2 reader's errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
@@ -212,4 +215,112 @@ TEST(CTeAssinatura, AssinarXmlWithAnIdSignsThatElement) {
   EXPECT_EQ(xml.find("URI=\"#CTe1\""), std::string::npos);
   std::string semId = "<a/>";
   EXPECT_EQ(Erro([&] { c->AssinarXml(semId); }), "Campo Id não encontrado para nota fiscal");
+}
+
+namespace {
+std::string CTeAssinado(TvizCTe& c, const std::string& aTx2) {
+  std::string xml = c.GerarXMLporTX2(aTx2);
+  return c.AssinarCT(xml);
+}
+const std::string kChave = "35261212345678000195570010000001231123456789";
+}  // namespace
+
+TEST(CTeEnvio, AuthorisedOnceAndItsFileIsValid) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  std::string avisado;
+  c->OnGenerateXMLTomadorServico = [&](const std::string& f, const std::string&) { avisado = f; };
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  EXPECT_EQ(ValidarResposta(r, "retCTe_v4.00.xsd"), "") << r;
+  EXPECT_EQ(c->ErroArquivoTomadorServico, "");
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  EXPECT_EQ(avisado, arquivo);
+  const std::string proc = vizPaths::LoadFromFile(arquivo);
+  EXPECT_EQ(ValidarResposta(proc, "procCTe_v4.00.xsd"), "") << proc;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, proc), "");
+  EXPECT_FALSE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + kChave)) << "marker left";
+  // What the peer received was the schema-valid signed CT-e.
+  ASSERT_FALSE(a.sefaz->Trocas().empty());
+  EXPECT_EQ(ValidarResposta(a.sefaz->Trocas().back().Pedido, "cte_v4.00.xsd"), "");
+  // A second send of the same document is refused as a duplicate; the file stays.
+  const std::string r2 = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r2.find("<cStat>204</cStat>"), std::string::npos) << r2;
+  EXPECT_EQ(vizPaths::LoadFromFile(arquivo), proc);
+}
+
+TEST(CTeEnvio, AnswerLostAfterAuthorisingIsRecoveredByTheKeyQuery) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->TimeOut = 1000;
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->EnviarCTSincrono(assinado), EvizCTeException);
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  EXPECT_FALSE(vizPaths::FileExists(arquivo));
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + kChave)) << "the marker stays";
+  // The key query finds it authorised and writes its file.
+  const std::string r = c->ConsultarCT(kChave);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  EXPECT_EQ(ValidarResposta(r, "retConsSitCTe_v4.00.xsd"), "") << r;
+  EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
+  // Sending again never makes a second document.
+  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>204</cStat>"), std::string::npos);
+}
+
+TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->TimeOut = 1000;
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  using peers::SefazFalha;
+  for (auto [falha, contem] : {std::pair{SefazFalha::Erro5xx, "503"},
+                               std::pair{SefazFalha::XmlMalformado, "Não foi possível desenvelopar o XML"}}) {
+    a.sefaz->FalharProximos({{falha}});
+    EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find(contem), std::string::npos);
+  }
+  // The malformed answer came after the work: the key query tells it is authorised.
+  EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  a.sefaz->FalharProximos({{SefazFalha::Atraso}});
+  const std::string msg = Erro([&] { c->EnviarCTSincrono(assinado); });
+  EXPECT_TRUE(msg.find("Tempo esgotado") != std::string::npos || msg == "(sem erro)") << msg;
+  // A refusal is an answer, not a failure.
+  a.sefaz->FalharProximos({{SefazFalha::CStat, 108}});
+  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>108</cStat>"), std::string::npos);
+}
+
+TEST(CTeEnvio, ChecksBeforeTheSend) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->EnviarCTSincrono(""); }), "Favor preencher o parâmetro aXML");
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  const std::string semAssinatura = assinado.substr(0, assinado.find("<Signature")) + "</CTe>";
+  EXPECT_EQ(Erro([&] { c->EnviarCTSincrono(semAssinatura); }), "O conhecimento de transporte não possui assinatura");
+  // The size limit: 500,000 characters pass, 500,001 do not.
+  c->ValidarEsquemaAntesEnvio = false;
+  const std::string base = "<CTe><Signature>x</Signature></CTe>";
+  const std::string de500k = base + std::string(500000 - base.size(), ' ');
+  EXPECT_NO_THROW(c->ValidarLoteParaEnvio("1", de500k));
+  EXPECT_EQ(Erro([&] { c->ValidarLoteParaEnvio("1", de500k + " "); }),
+            "O Lote de CTes possui 500,001 KB ultrapassando o limite de 500 KB.");
+  c->SetVersaoManual(vizCTeUtils::vm300);
+  EXPECT_EQ(Erro([&] { c->EnviarCTSincrono(assinado); }),
+            "Só é possível fazer o envio síncrono de CT-e com versão manual 3.00a ou superior.");
+  EXPECT_EQ(a.sefaz->Trocas().size(), 0u);
+}
+
+TEST(CTeEnvio, AFileThatCannotBeWrittenIsNoFailedSend) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  std::filesystem::create_directories(arquivo);  // a folder where the file should go
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  EXPECT_NE(c->ErroArquivoTomadorServico, "");
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + kChave)) << "the marker stays";
+  std::filesystem::remove(arquivo);
+  EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
 }
