@@ -133,6 +133,10 @@ class TvizCTe : public TvizCustomCTe {
   void GravarMarcadores(const std::string& aLogEnvio);
   void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
   TVersaoManualCTe FVersaoManual = vizCTeUtils::vm300;
+  // The document model of the last conversion, kept for the next one while its mapping, version
+  // and kind stay the same (building it from the schemas is the costly part).
+  std::unique_ptr<TvizCTeDataSet> FModeloTx2;
+  std::string FChaveModeloTx2;
   TDacteSettings FDacteSettings;
 };
 

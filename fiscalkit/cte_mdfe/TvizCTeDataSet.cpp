@@ -1,6 +1,7 @@
 #include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "fiscalkit/foundation/XsdFields.h"
 #include "fiscalkit/foundation/vizCTeUtils.h"
@@ -36,12 +37,25 @@ std::vector<std::string> Linhas(const std::string& aTexto) {
   return r;
 }
 
+// Field names and commands are ASCII: folding them needs no Unicode tables.
+std::string Minusculo(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool ContemIgnorandoCaixa(const std::string& aTexto, const std::string& aProcurado) {
+  return std::search(aTexto.begin(), aTexto.end(), aProcurado.begin(), aProcurado.end(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         }) != aTexto.end();
+}
+
 // A part command keeps its "=": INCLUIRPARTE=x and SALVARPARTE=x (any case, blanks around "=").
 bool EhComandoParte(const std::string& aLinha) {
   const auto p = aLinha.find('=');
   if (p == std::string::npos) return false;
-  const std::string nome = rtl::UpperCase(rtl::Trim(aLinha.substr(0, p)));
-  return nome == "INCLUIRPARTE" || nome == "SALVARPARTE";
+  const std::string nome = Minusculo(rtl::Trim(aLinha.substr(0, p)));
+  return nome == "incluirparte" || nome == "salvarparte";
 }
 
 bool EhComando(const std::string& aLinha) { return aLinha.find('=') == std::string::npos || EhComandoParte(aLinha); }
@@ -145,6 +159,7 @@ void TvizCTeDataSet::CreateDataSets() {
   FSets.clear();
   FComandosTx2.clear();
   FSinonimos.clear();
+  FCampos.clear();
   FState = cteBrowse;
   const std::string mapeamento = GetMappingFileName();
 
@@ -225,6 +240,12 @@ void TvizCTeDataSet::CreateDataSets() {
       FComandosTx2.push_back({palavra, partes[0], partes[0] + "." + partes[1], operacao});
     }
   }
+  // Every field by name, the first one in search order winning.
+  for (const Conjunto& c : FSets)
+    for (int i = 0; i < c.Set->DataSetList().Count(); ++i) {
+      TVizXSDClientDataSetCTe* ds = c.Set->DataSetList().GetItems(i);
+      for (int f = 0; f < ds->FieldCount(); ++f) FCampos.emplace(Minusculo(ds->Fields(f)->FieldName()), std::pair{ds, ds->Fields(f)});
+    }
   rtl::TStringList sinonimos;
   p->Mapping().ReadSectionValues("sinonimos", sinonimos);
   for (std::size_t i = 0; i < sinonimos.Count(); ++i)
@@ -313,23 +334,14 @@ TvizCTeXsdClientDatasetHandler* TvizCTeDataSet::Parte(const std::string& ANomePa
 
 data::TField* TvizCTeDataSet::AcharCampo(const std::string& ANome, TVizXSDClientDataSetCTe** aDataSet) const {
   ChecarListaDatasets();
-  for (int volta = 0; volta < 2; ++volta) {
-    std::string nome = ANome;
-    if (volta == 1) {
-      auto it = FSinonimos.find(rtl::LowerCase(ANome));
-      if (it == FSinonimos.end()) break;
-      nome = it->second;
-    }
-    for (const Conjunto& c : FSets)
-      for (int i = 0; i < c.Set->DataSetList().Count(); ++i) {
-        TVizXSDClientDataSetCTe* ds = c.Set->DataSetList().GetItems(i);
-        if (data::TField* f = ds->FindField(nome)) {
-          if (aDataSet) *aDataSet = ds;
-          return f;
-        }
-      }
+  auto it = FCampos.find(Minusculo(ANome));
+  if (it == FCampos.end()) {
+    auto sin = FSinonimos.find(Minusculo(ANome));
+    if (sin != FSinonimos.end()) it = FCampos.find(Minusculo(sin->second));
   }
-  return nullptr;
+  if (it == FCampos.end()) return nullptr;
+  if (aDataSet) *aDataSet = it->second.first;
+  return it->second.second;
 }
 
 void TvizCTeDataSet::ErroCampo(const std::string& ANome) const {
@@ -388,7 +400,7 @@ void TvizCTeDataSet::LoadFromTX2(const std::string& ATX2FilePath) {
   ChecarListaDatasets();
   if (TvizCTEUtils::isTx2Simplificado(ATX2FilePath) != FCteSimplificado)
     SetCteSimplificado(TvizCTEUtils::isTx2Simplificado(ATX2FilePath));
-  if (rtl::UpperCase(ATX2FilePath).find("INCLUIRCTE") != std::string::npos) {
+  if (ContemIgnorandoCaixa(ATX2FilePath, "INCLUIRCTE")) {
     LoadFromTX2Content(ATX2FilePath);
     return;
   }
@@ -579,7 +591,7 @@ std::string TvizCTeDataSet::GerarLote(bool aSimplificado) {
   // 6. The mode element inherits the document's namespace.
   for (const char* m : {"rodo", "aereo", "aquav", "ferrov", "duto", "multimodal"}) {
     texto = rtl::StringReplace(texto, std::string("<") + m + " xmlns=\"" + kNsCTe + "\">", std::string("<") + m + ">",
-                               rtl::rfReplaceAll | rtl::rfIgnoreCase);
+                               rtl::rfReplaceAll);
   }
   return texto;
 }
@@ -635,6 +647,20 @@ int TvizCTeDataSet::Count() const { return DatasetCTe()->RecordCount(); }
 void TvizCTeDataSet::EmptyDataSets() {
   ChecarListaDatasets();
   for (const Conjunto& c : FSets) c.Set->DataSetList().CleanDataSetsInList();
+}
+
+void TvizCTeDataSet::Limpar() {
+  ChecarListaDatasets();
+  for (const Conjunto& c : FSets) {
+    c.Set->DataSetList().CancelDataSetsInList();
+    TVizXSDClientDataSetCTe* m = c.Set->DsPrincipal();
+    if (!c.Nome.empty() && m) {
+      m->SetFiltered(false);
+      m->SetFilter("");
+    }
+  }
+  EmptyDataSets();
+  FState = cteBrowse;
 }
 
 }  // namespace vizCTe

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizXSDDatasetCTe.h"
@@ -99,6 +100,9 @@ class TvizCTeDataSet {
   bool Eof() const;
   int Count() const;
   void EmptyDataSets();
+  // Back to a model without documents, ready for the next load: pending edits dropped, filters
+  // off, every dataset emptied.
+  void Limpar();
 
  private:
   struct Conjunto {
@@ -126,6 +130,8 @@ class TvizCTeDataSet {
   std::vector<Conjunto> FSets;  // main set first, then the modes in creation order
   std::vector<TvizComandoTx2> FComandosTx2;
   std::map<std::string, std::string> FSinonimos;  // lower-cased other name -> field name
+  // Lower-cased field name -> its first dataset and field, in the search order of Campo.
+  std::unordered_map<std::string, std::pair<TVizXSDClientDataSetCTe*, data::TField*>> FCampos;
   std::string fDiretorioLogErro;
   bool FCteSimplificado = false;
 };

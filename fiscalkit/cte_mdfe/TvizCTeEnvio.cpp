@@ -1,6 +1,7 @@
 // The send road of the CT-e component: TX2 or XML to the document model and back, signing, the
 // checks before a send, the synchronous send and the processed CT-e left for the service taker.
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
@@ -18,18 +19,40 @@ using vizCTeUtils::TvizCTEUtils;
 
 std::string TvizCTe::GerarXMLporTX2(const std::string& aTX2File) {
   CheckConfig();
-  if (!vizPaths::FileExists(aTX2File) && rtl::UpperCase(aTX2File).find("INCLUIRCTE") == std::string::npos)
+  if (!vizPaths::FileExists(aTX2File) && rtl::UpperCase(aTX2File.substr(0, 4096)).find("INCLUIRCTE") == std::string::npos &&
+      rtl::UpperCase(aTX2File).find("INCLUIRCTE") == std::string::npos)
     throw EvizCTeFileNotFoundException::CreateFmt(
         "Conteúdo inválido ou Arquivo TX2 não foi encontrado no caminho \"%s\"", {aTX2File}, DiretorioLogErro());
-  TvizCTeDataSet ds;
-  ds.SetDiretorioLogErro(DiretorioLogErro());
-  ds.SetConfigSection("XMLENVIO");
-  ds.SetVersao(TvizCTEUtils::VersaoManualToStr(FVersaoManual));
-  ds.SetMappingFileName(GetDiretorioEsquemasVersao(false) + MappingFileName());
-  ds.SetCteSimplificado(TvizCTEUtils::isTx2Simplificado(aTX2File));
-  ds.CreateDataSets();
-  ds.LoadFromTX2(aTX2File);
-  return ds.LoteCTe();
+  const std::string mapeamento = GetDiretorioEsquemasVersao(false) + MappingFileName();
+  const bool simplificado = TvizCTEUtils::isTx2Simplificado(aTX2File);
+  std::error_code ec;
+  const auto quando = std::filesystem::last_write_time(mapeamento, ec);
+  const std::string chave = mapeamento + "|" + TvizCTEUtils::VersaoManualToStr(FVersaoManual) + "|" +
+                            (simplificado ? "S" : "N") + "|" + DiretorioLogErro() + "|" +
+                            (ec ? std::string() : std::to_string(quando.time_since_epoch().count()));
+  if (!FModeloTx2 || chave != FChaveModeloTx2) {
+    FModeloTx2.reset();
+    auto ds = std::make_unique<TvizCTeDataSet>();
+    ds->SetDiretorioLogErro(DiretorioLogErro());
+    ds->SetConfigSection("XMLENVIO");
+    ds->SetVersao(TvizCTEUtils::VersaoManualToStr(FVersaoManual));
+    ds->SetMappingFileName(mapeamento);
+    ds->SetCteSimplificado(simplificado);
+    ds->CreateDataSets();
+    FModeloTx2 = std::move(ds);
+    FChaveModeloTx2 = chave;
+  }
+  try {
+    FModeloTx2->Limpar();
+    FModeloTx2->LoadFromTX2(aTX2File);
+    const std::string xml = FModeloTx2->LoteCTe();
+    FModeloTx2->Limpar();
+    return xml;
+  } catch (...) {
+    // A model left half-loaded is not used again.
+    FModeloTx2.reset();
+    throw;
+  }
 }
 
 std::unique_ptr<TvizCTeDataSet> TvizCTe::ConverteXmlparaDataSet(const std::string& aXML) {
