@@ -3,6 +3,7 @@
 // ("cteConfig.ini": sections "CTE", "DACTE" and "MAIL"; passwords and the PIN stored protected).
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
@@ -24,6 +25,9 @@ struct TDacteSettings {
   std::string ModeloPaisagemSimplificado = "paisagemsimplificado.rtm";
   std::string VersaoManual;  // the manual version text of the component
 };
+
+// Which NSU a distribution request names.
+enum TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
 
 using TOnArquivoXmlEvent = std::function<void(const std::string& aFileName, const std::string& aXML)>;
 
@@ -115,6 +119,27 @@ class TvizCTe : public TvizCustomCTe {
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
   std::string ConsultarCT(const std::string& aChave);
+  // The batch receipt query of manual 3.00 (switched off from 4.00).
+  std::string ConsultarRecibo(const std::string& aNumRecibo);
+  // The distribution request (distDFeInt) of documents of interest: CPF or CNPJ by length, the
+  // last NSU (nkUltimo) or one NSU.
+  std::string MontarPedidoDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                          const std::string& aNSU, TNSUKind aTipoNSU);
+  // Stores each document of a distribution answer (cStat 138) as "<Id>-DFe.xml" in aDiretorio (or
+  // DiretorioXmlTomadorServico); a document without a well-formed Id names no file and is listed
+  // in DocumentosSemId.
+  void TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio);
+  std::vector<std::string> DocumentosSemId;
+  // The XML of a docZip (base64 of gzip).
+  std::string DescompactarXMLZip(const std::string& aXML);
+  // Voids a range of numbers (switched off by the states since 2023; Relogio decides).
+  std::string InutilizarCT(const std::string& aAno, const std::string& aCNPJ, const std::string& aModelo,
+                           const std::string& aSerie, const std::string& aCTIni, const std::string& aCTFin,
+                           const std::string& aJustificativa);
+  std::string MontarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido);
+  // The local clock of the voiding's cut-off and year checks (empty: the system's).
+  std::function<rtl::TDateTime()> Relogio;
+
   // The 44-digit access key.
   std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
                            const std::string& aModelo, const std::string& aSerie, const std::string& aNRCTe,

@@ -1,6 +1,7 @@
 #pragma once
 // A host folder for the CT-e component against the tax authority's loopback peer: the 4.00
 // schemas with their mapping, test certificates, the peer and its server lists.
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,3 +30,13 @@ std::string DadoCTe(const std::string& aNome);
 std::pair<int, std::string> RodarComando(const std::string& aComando);
 // xmlsec1 --verify of the text's signature of infCte (trusting the test CA); "" when it verifies.
 std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml);
+// The message of what the call throws, or "(sem erro)".
+template <typename F>
+std::string Erro(F f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(sem erro)";
+}

@@ -29,16 +29,6 @@ const std::string kFaltaAssinatura =
     "Element '{http://www.portalfiscal.inf.br/cte}CTe': Missing child element(s). Expected is one of ( "
     "{http://www.portalfiscal.inf.br/cte}infCTeSupl, {http://www.w3.org/2000/09/xmldsig#}Signature ).\n";
 
-template <typename F>
-std::string Erro(F f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(sem erro)";
-}
-
 }  // namespace
 
 TEST(CTeDocumento, Tx2OfTheBuilderBecomesASchemaValidRoadCTe) {
