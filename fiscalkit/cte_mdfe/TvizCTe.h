@@ -26,6 +26,13 @@ struct TDacteSettings {
   std::string VersaoManual;  // the manual version text of the component
 };
 
+// The web-services page of the national CT-e portal that a server list names in its "endereco=" line.
+const char* EnderecoPortalCTe(bool aProducao);
+// Empty when the text is a usable CT-e server list of the environment: its portal's "endereco="
+// line and, for every state and both contingency authorities, the status, synchronous sending and
+// protocol query services; otherwise what is wrong.
+std::string ValidarListaServidoresCTe(const std::string& aTexto, bool aProducao);
+
 // Which NSU a distribution request names.
 enum TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
 

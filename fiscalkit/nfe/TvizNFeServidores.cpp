@@ -73,46 +73,53 @@ std::string Descompactar(const std::string& aZip) {
 }
 }  // namespace
 
+bool ListasServidoresRecentes(const std::string& aArquivoProd, const std::string& aArquivoHom) {
+  const auto agora = fs::file_time_type::clock::now();
+  auto recente = [&](const std::string& a) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(a, ec);
+    return !ec && agora - t < std::chrono::hours(4);
+  };
+  return recente(aArquivoProd) && recente(aArquivoHom);
+}
+
+void BaixarListasServidores(const TAtualizacaoServidores& a) {
+  // Both lists are fetched and checked before either replaces its file.
+  auto baixar = [&](const std::string& aArquivo, bool aProducao) {
+    net::HttpRequest req;
+    req.Url = vizPaths::IncludeTrailingDelimiter(rtl::TrimRight(a.Url)) + "ini-servidores/" + a.Familia + "/" + aArquivo;
+    req.ConnectTimeoutMs = a.TimeOutMs > 0 ? a.TimeOutMs : 30000;
+    req.ReadTimeoutMs = req.ConnectTimeoutMs;
+    req.Tls.VerifyPeer = true;
+    req.Tls.CAFile = vizPaths::MapPath(a.CAFile);
+    net::CurlSession sessao;
+    const net::HttpResponse r = sessao.Perform(req);
+    if (r.StatusCode != 200) throw std::runtime_error(aArquivo + ": HTTP " + std::to_string(r.StatusCode));
+    const std::string texto = Descompactar(r.Body);
+    const std::string motivo = a.Validar(texto, aProducao);
+    if (!motivo.empty()) throw std::runtime_error(aArquivo + ": " + motivo);
+    return texto;
+  };
+  const std::string novaProd = baixar(a.Familia + "ServidoresProd.zip", true);
+  const std::string novaHom = baixar(a.Familia + "ServidoresHom.zip", false);
+  for (const auto& [arquivo, texto] : {std::pair{a.ArquivoProd, novaProd}, std::pair{a.ArquivoHom, novaHom}}) {
+    const std::string temp = arquivo + ".novo";
+    vizPaths::SaveToFile(texto, temp);
+    fs::rename(temp, arquivo);
+  }
+}
+
 void TvizNFe::UpdateIniServidores() {
   if (!AtualizarArquivoServidores) return;
   const std::string log = DiretorioLogErro();
   try {
     const std::string prod = ArquivoServidoresProd(), hom = ArquivoServidoresHom();
-    const auto agora = fs::file_time_type::clock::now();
-    auto recente = [&](const std::string& a) {
-      std::error_code ec;
-      const auto t = fs::last_write_time(a, ec);
-      return !ec && agora - t < std::chrono::hours(4);
-    };
-    if (recente(prod) && recente(hom)) return;
+    if (ListasServidoresRecentes(prod, hom)) return;
     if (rtl::Trim(UrlServidores).empty()) {
       EvizNFeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.", log);
       return;
     }
-    // Both lists are fetched and checked before either replaces its file.
-    auto baixar = [&](const char* aArquivo, bool aProducao) {
-      net::HttpRequest req;
-      req.Url = vizPaths::IncludeTrailingDelimiter(rtl::TrimRight(UrlServidores)) + "ini-servidores/nfe/" + aArquivo;
-      req.ConnectTimeoutMs = TimeOut > 0 ? TimeOut : 30000;
-      req.ReadTimeoutMs = req.ConnectTimeoutMs;
-      req.Tls.VerifyPeer = true;
-      req.Tls.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
-      net::CurlSession sessao;
-      const net::HttpResponse r = sessao.Perform(req);
-      if (r.StatusCode != 200)
-        throw std::runtime_error(std::string(aArquivo) + ": HTTP " + std::to_string(r.StatusCode));
-      const std::string texto = Descompactar(r.Body);
-      const std::string motivo = ValidarListaServidores(texto, aProducao);
-      if (!motivo.empty()) throw std::runtime_error(std::string(aArquivo) + ": " + motivo);
-      return texto;
-    };
-    const std::string novaProd = baixar("nfeServidoresProd.zip", true);
-    const std::string novaHom = baixar("nfeServidoresHom.zip", false);
-    for (const auto& [arquivo, texto] : {std::pair{prod, novaProd}, std::pair{hom, novaHom}}) {
-      const std::string temp = arquivo + ".novo";
-      vizPaths::SaveToFile(texto, temp);
-      fs::rename(temp, arquivo);
-    }
+    BaixarListasServidores({UrlServidores, "nfe", prod, hom, ArquivoCAConfiavel, TimeOut, ValidarListaServidores});
   } catch (const std::exception& e) {
     EvizNFeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
   }

@@ -1,9 +1,26 @@
 #pragma once
 // The server-list files of the NF-e web services: their content check and the national portal
 // addresses each must name.
+#include <functional>
 #include <string>
 
 namespace vizNFe {
+
+// Where and how a family's two server lists are refreshed.
+struct TAtualizacaoServidores {
+  std::string Url;                     // the kit's download address
+  std::string Familia;                 // "nfe", "cte": the folder of the lists under "ini-servidores/"
+  std::string ArquivoProd, ArquivoHom;  // the list files in place
+  std::string CAFile;                  // PEM of the CAs trusted for the download (empty: the system's)
+  int TimeOutMs = 30000;
+  // Empty when the downloaded text is a usable list of the environment; else what is wrong.
+  std::function<std::string(const std::string& aTexto, bool aProducao)> Validar;
+};
+// True when both list files were written less than 4 hours ago.
+bool ListasServidoresRecentes(const std::string& aArquivoProd, const std::string& aArquivoHom);
+// Downloads both lists ("<Familia>ServidoresProd.zip" and "...Hom.zip"), checks each, and only
+// then puts each in place of its file; anything wrong raises and leaves the files as they were.
+void BaixarListasServidores(const TAtualizacaoServidores& a);
 
 // The web-services page of the national portal that a list names in its "endereco=" line.
 const char* EnderecoPortal(bool aProducao);

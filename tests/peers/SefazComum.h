@@ -28,6 +28,8 @@ std::unique_ptr<HttpPeer> IniciarPeerSefaz(
     std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender);
 // True when the fault answers at the HTTP level (503, 404) without any work; fills the reply.
 bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply);
+// A zip archive holding one file (the kit's server-list downloads).
+std::string Zip(const std::string& nome, const std::string& texto);
 // The SOAP 1.2 envelope of a body.
 std::string EnvelopeSefaz(const std::string& aCorpo);
 // Spoils the finished answer as the fault asks (late, dropped, malformed); true when the answer

@@ -3,11 +3,14 @@
 // a distribution answer carries.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/peers/SefazComum.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
 using namespace vizCTe;
@@ -118,6 +121,58 @@ TEST(CTeDistribuicao, StoredDocumentsAreNamedOnlyByAWellFormedId) {
   EXPECT_FALSE(std::filesystem::exists(a.tmp.Path() + "dfe2"));
   EXPECT_EQ(Erro([&] { c->DescompactarXMLZip("isto nao e base64"); }).rfind("Ocorreu um erro ao descompactar o XML: ", 0),
             0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lists older than 4 hours are fetched again; a download that is not a usable list leaves the
+// old files (and never brings back an old copy lying beside them).
+TEST(CTeServidores, RefreshTakesOnlyUsableListsAndKeepsTheOldOnesOtherwise) {
+  namespace fs = std::filesystem;
+  AmbienteCTe a;
+  peers::HttpPeerOptions o;
+  o.Tls = true;
+  o.CertFile = a.certs.serverCertPem;
+  o.KeyFile = a.certs.serverKeyPem;
+  peers::HttpPeer site(o);
+  const std::string prod = a.sefaz->ListaServidores(true), hom = a.sefaz->ListaServidores(false);
+  std::string zipProd = peers::Zip("cteServidoresProd.ini", prod);
+  std::string zipHom = peers::Zip("cteServidoresHom.ini", rtl::StringReplace(hom, "CTeRecepcaoSincV4", "X", rtl::rfNone));
+  site.On("GET", "/ini-servidores/cte/cteServidoresProd.zip",
+          [&](const peers::RecordedRequest&) { return peers::PeerReply{200, zipProd, "application/zip", {}, 0}; });
+  site.On("GET", "/ini-servidores/cte/cteServidoresHom.zip",
+          [&](const peers::RecordedRequest&) { return peers::PeerReply{200, zipHom, "application/zip", {}, 0}; });
+  a.tmp.Write("cteServidoresProd.ini", "antigo prod");
+  a.tmp.Write("cteServidoresHom.ini", "antigo hom");
+  a.tmp.Write("bkp_cteServidoresProd.ini", "copia velha");
+  auto c = a.Componente();
+  c->UrlServidores = site.Url("/");
+  auto envelhecer = [&](const char* arquivo, int horas) {
+    fs::last_write_time(a.tmp.Path() + arquivo, fs::file_time_type::clock::now() - std::chrono::hours(horas));
+  };
+  envelhecer("cteServidoresProd.ini", 5);
+  c->UpdateIniServidores();
+  EXPECT_TRUE(site.Requests().empty()) << "refresh switched off";
+  c->AtualizarArquivoServidores = true;
+  envelhecer("cteServidoresProd.ini", 3);
+  c->UpdateIniServidores();
+  EXPECT_TRUE(site.Requests().empty()) << "both younger than 4 hours";
+  envelhecer("cteServidoresHom.ini", 5);
+  c->UpdateIniServidores();  // the homologation list misses a service
+  EXPECT_EQ(site.Requests().size(), 2u);
+  EXPECT_EQ(a.tmp.Read("cteServidoresProd.ini"), "antigo prod");
+  EXPECT_EQ(a.tmp.Read("cteServidoresHom.ini"), "antigo hom");
+  EXPECT_NE(a.tmp.Read("LogErro/cte_exception.log").find("a lista não define CTeRecepcaoSincV4"), std::string::npos);
+  zipHom = peers::Zip("cteServidoresHom.ini", hom);
+  c->UpdateIniServidores();
+  EXPECT_EQ(a.tmp.Read("cteServidoresProd.ini"), prod);
+  EXPECT_EQ(a.tmp.Read("cteServidoresHom.ini"), hom);
+  EXPECT_EQ(a.tmp.Read("bkp_cteServidoresProd.ini"), "copia velha");
+  // The refreshed list serves the next operation.
+  EXPECT_NE(c->StatusDoServico().find("<cStat>107</cStat>"), std::string::npos);
+  EXPECT_EQ(site.Requests().size(), 4u);
 }
 
 }  // namespace
