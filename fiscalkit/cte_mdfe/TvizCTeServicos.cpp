@@ -7,7 +7,6 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFeServidores.h"
-#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -21,23 +20,11 @@ const char* EnderecoPortalCTe(bool aProducao) {
 }
 
 std::string ValidarListaServidoresCTe(const std::string& aTexto, bool aProducao) {
-  const std::string endereco = std::string("endereco=") + EnderecoPortalCTe(aProducao);
-  if (!rtl::ContainsText(aTexto, endereco)) return "a lista não tem a linha \"" + endereco + "\"";
-  rtl::TMemIniFile ini("");
-  try {
-    ini.SetText(aTexto);
-  } catch (const std::exception& e) {
-    return std::string("a lista não pôde ser lida: ") + e.what();
-  }
-  static const char* kSecoes[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES",    "GO",   "MA",
-                                  "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",    "RJ",   "RN",
-                                  "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCRS", "SVCSP"};
-  static const char* kServicos[] = {"CteStatusServicoV4", "CTeRecepcaoSincV4", "CTeConsultaProtocoloV4"};
-  for (const char* secao : kSecoes)
-    for (const char* servico : kServicos)
-      if (!rtl::StartsText("https://", ini.ReadString(secao, servico, "")))
-        return std::string("a lista não define ") + servico + " para " + secao;
-  return {};
+  return vizNFe::ValidarListaServidores(
+      aTexto, EnderecoPortalCTe(aProducao),
+      {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
+       "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCRS", "SVCSP"},
+      {"CteStatusServicoV4", "CTeRecepcaoSincV4", "CTeConsultaProtocoloV4"});
 }
 
 void TvizCTe::UpdateIniServidores() {

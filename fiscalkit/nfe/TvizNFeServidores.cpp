@@ -24,8 +24,10 @@ const char* EnderecoPortal(bool aProducao) {
                    : "https://hom.nfe.fazenda.gov.br/portal/webServices.aspx";
 }
 
-std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
-  const std::string endereco = std::string("endereco=") + EnderecoPortal(aProducao);
+std::string ValidarListaServidores(const std::string& aTexto, const std::string& aEnderecoPortal,
+                                   std::initializer_list<const char*> aSecoes,
+                                   std::initializer_list<const char*> aServicos) {
+  const std::string endereco = "endereco=" + aEnderecoPortal;
   if (!rtl::ContainsText(aTexto, endereco)) return "a lista não tem a linha \"" + endereco + "\"";
   rtl::TMemIniFile ini("");
   try {
@@ -33,16 +35,19 @@ std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
   } catch (const std::exception& e) {
     return std::string("a lista não pôde ser lida: ") + e.what();
   }
-  // Every state and both contingency authorities must name the services of sending and queries.
-  static const char* kSecoes[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES",    "GO",   "MA",
-                                  "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",    "RJ",   "RN",
-                                  "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS"};
-  static const char* kServicos[] = {"NfeStatusServico4", "NfeRecepcao4", "NfeRetRecepcao4", "NfeConsulta4"};
-  for (const char* secao : kSecoes)
-    for (const char* servico : kServicos)
+  for (const char* secao : aSecoes)
+    for (const char* servico : aServicos)
       if (!rtl::StartsText("https://", ini.ReadString(secao, servico, "")))
         return std::string("a lista não define ") + servico + " para " + secao;
   return {};
+}
+
+std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
+  // Every state and both contingency authorities must name the services of sending and queries.
+  return ValidarListaServidores(aTexto, EnderecoPortal(aProducao),
+                                {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
+                                 "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS"},
+                                {"NfeStatusServico4", "NfeRecepcao4", "NfeRetRecepcao4", "NfeConsulta4"});
 }
 
 namespace {
@@ -119,7 +124,8 @@ void TvizNFe::UpdateIniServidores() {
       EvizNFeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.", log);
       return;
     }
-    BaixarListasServidores({UrlServidores, "nfe", prod, hom, ArquivoCAConfiavel, TimeOut, ValidarListaServidores});
+    BaixarListasServidores({UrlServidores, "nfe", prod, hom, ArquivoCAConfiavel, TimeOut,
+                            [](const std::string& t, bool p) { return ValidarListaServidores(t, p); }});
   } catch (const std::exception& e) {
     EvizNFeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
   }

@@ -2,6 +2,7 @@
 // The server-list files of the NF-e web services: their content check and the national portal
 // addresses each must name.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace vizNFe {
@@ -28,5 +29,10 @@ const char* EnderecoPortal(bool aProducao);
 // portal and, for every state and both contingency authorities, the addresses of status, sending,
 // receipt and protocol; otherwise what is wrong.
 std::string ValidarListaServidores(const std::string& aTexto, bool aProducao);
+// The same check for any family: the "endereco=" line of aEnderecoPortal and, in every section
+// named, an https address for each service named.
+std::string ValidarListaServidores(const std::string& aTexto, const std::string& aEnderecoPortal,
+                                   std::initializer_list<const char*> aSecoes,
+                                   std::initializer_list<const char*> aServicos);
 
 }  // namespace vizNFe
