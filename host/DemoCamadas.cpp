@@ -374,6 +374,7 @@ int DemoCamadas::Run() {
       {"NF-e da nota: conversão do lote TX2, assinatura e validação no esquema", &DemoCamadas::NFe},
       {"boletos da nota: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
+      {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},

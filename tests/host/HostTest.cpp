@@ -224,10 +224,16 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files;
-  int autorizadas = 0;
+  int autorizadas = 0, ctes = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
+    if (rel.rfind("cte-homologacao/", 0) == 0) {
+      if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
+          rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
+        ++ctes;
+      continue;
+    }
     if (rel.rfind("nfe-homologacao/", 0) == 0) {
       if (rel.rfind("nfe-homologacao/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
@@ -237,6 +243,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     files.insert(rel);
   }
   EXPECT_EQ(autorizadas, 3);
+  EXPECT_EQ(ctes, 1);
+  EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
   EXPECT_TRUE(fs::is_directory(out / "nfe-homologacao" / "trocas"));
   auto sql = [&](const std::string& q) {
     auto c = Exec(std::string(HOST_EXE) + " sql \"" + q + "\" --db " + (out / "korda.db").string());
