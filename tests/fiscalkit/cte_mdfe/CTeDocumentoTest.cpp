@@ -314,3 +314,22 @@ TEST(CTeEnvio, AFileThatCannotBeWrittenIsNoFailedSend) {
   EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
   EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
 }
+
+TEST(CTeEnvio, SimplifiedCTeFromTx2ToItsProcessedFile) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->SetUF("PR");  // the state whose services take the simplified CT-e
+  std::string xml = c->GerarXMLporTX2(DadoCTe("cte_simp.tx2"));
+  EXPECT_EQ(ValidarResposta(xml, "cteSimp_v4.00.xsd"),
+            "Element '{http://www.portalfiscal.inf.br/cte}CTeSimp': Missing child element(s). Expected is one of ( "
+            "{http://www.portalfiscal.inf.br/cte}infCTeSupl, {http://www.w3.org/2000/09/xmldsig#}Signature ).\n")
+      << xml;
+  const std::string assinado = c->AssinarCT(xml);
+  EXPECT_EQ(ValidarResposta(assinado, "cteSimp_v4.00.xsd"), "") << assinado;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, assinado), "");
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  const std::string chave = "35261212345678000195570010000001241123456794";
+  const std::string proc = vizPaths::LoadFromFile(c->DiretorioXmlTomadorServico() + chave + "-cte.xml");
+  EXPECT_EQ(ValidarResposta(proc, "procCTeSimp_v4.00.xsd"), "") << proc;
+}
