@@ -221,23 +221,25 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   ASSERT_EQ(cabecalho.size(), 400u);
   EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
 
+  int ctes = 0;  // the CT-e tour's processed files, in its own folder
+
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files;
-  int autorizadas = 0, ctes = 0;
+  int autorizadas = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
-    if (rel.rfind("cte-homologacao/", 0) == 0) {
-      if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
-          rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
-        ++ctes;
-      continue;
-    }
     if (rel.rfind("nfe-homologacao/", 0) == 0) {
       if (rel.rfind("nfe-homologacao/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
         ++autorizadas;
+      continue;
+    }
+    if (rel.rfind("cte-homologacao/", 0) == 0) {
+      if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
+          rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
+        ++ctes;
       continue;
     }
     files.insert(rel);
