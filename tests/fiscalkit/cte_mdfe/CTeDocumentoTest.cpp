@@ -333,3 +333,36 @@ TEST(CTeEnvio, SimplifiedCTeFromTx2ToItsProcessedFile) {
   const std::string proc = vizPaths::LoadFromFile(c->DiretorioXmlTomadorServico() + chave + "-cte.xml");
   EXPECT_EQ(ValidarResposta(proc, "procCTeSimp_v4.00.xsd"), "") << proc;
 }
+
+TEST(CTeDataSet, VerbsModesAndTheReaderEdges) {
+  AmbienteCTe a;
+  const std::string mapa = a.tmp.Path() + "Esquemas/4.00/MappingCTe.txt";
+  TvizCTeDataSet ds(mapa, "XMLENVIO", "4.00");
+  EXPECT_EQ(ds.DatasetCTe()->Name(), "CTe");
+  // The document verbs keep their states.
+  ds.Incluir();
+  EXPECT_EQ(Erro([&] { ds.Incluir(); }), "Inclusão não permitida. O Dataset está aberto, salve-o antes de continuar.");
+  ds.Campo("cUF_5")->SetAsString("35");
+  ds.Salvar();
+  EXPECT_EQ(ds.Count(), 1);
+  EXPECT_EQ(Erro([&] { ds.EditarParte("infQ"); }),
+            "Edição não permitida. Abra o dataset principal para edição antes de continuar.");
+  // Every mode set is there for a regular model; a simplified one has only three.
+  EXPECT_NO_THROW(ds.ObterConjuntoModal("ferrov"));
+  EXPECT_TRUE(ds.CampoExiste("chave_467")) << "a synonym of the mapping";
+  ds.Limpar();
+  // A part command in lower case with blanks; a first empty line skips no header.
+  ds.LoadFromTX2Content("\nINCLUIRCTE\ncUF_5=35\nincluirparte = infQ\ncUnid_274=01\nsalvarparte=infQ\nSALVARCTE\n");
+  EXPECT_EQ(ds.Parte("infQ")->Count(), 1);
+  TvizCTeDataSet simp(mapa, "XMLENVIO", "4.00");
+  simp.SetCteSimplificado(true);
+  EXPECT_EQ(simp.DatasetCTe()->Name(), "CTeSimp");
+  EXPECT_EQ(Erro([&] { simp.ObterConjuntoModal("ferrov"); }),
+            "Erro na carga do arquivo TX2: \"ferrov\" não é um conjunto de datasets válido.");
+  TvizCTeDataSet antigo;
+  antigo.SetMappingFileName(mapa);
+  antigo.SetVersao("3.00");
+  EXPECT_EQ(Erro([&] { antigo.SetCteSimplificado(true), antigo.CreateDataSets(); }),
+            "Versão do Manual informada: 3.00 não é suportada na versão simplificada. \rUtilize: 4.00");
+  EXPECT_EQ(Erro([&] { TvizCTeDataSet().Incluir(); }), "Lista de datasets não criada. Utilize o método CreateDataSets.");
+}
