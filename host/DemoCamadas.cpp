@@ -374,6 +374,7 @@ int DemoCamadas::Run() {
       {"NF-e da nota: conversão do lote TX2, assinatura e validação no esquema", &DemoCamadas::NFe},
       {"boletos da nota: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
+      {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},

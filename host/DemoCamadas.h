@@ -49,6 +49,7 @@ class DemoCamadas {
   void Produtos();
   void NFe();
   void NFeHomologacao();
+  void CTeHomologacao();
   void Boletos();
   void Relatorios();
   void Transporte();

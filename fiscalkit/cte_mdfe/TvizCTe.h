@@ -2,8 +2,11 @@
 // The CT-e component: its print settings, the 27 states, and its configuration store
 // ("cteConfig.ini": sections "CTE", "DACTE" and "MAIL"; passwords and the PIN stored protected).
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
+#include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
 namespace vizCTe {
@@ -23,6 +26,16 @@ struct TDacteSettings {
   std::string VersaoManual;  // the manual version text of the component
 };
 
+// The web-services page of the national CT-e portal that a server list names in its "endereco=" line.
+const char* EnderecoPortalCTe(bool aProducao);
+// Empty when the text is a usable CT-e server list of the environment: its portal's "endereco="
+// line and, for every state and both contingency authorities, the status, synchronous sending and
+// protocol query services; otherwise what is wrong.
+std::string ValidarListaServidoresCTe(const std::string& aTexto, bool aProducao);
+
+// Which NSU a distribution request names.
+enum TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
+
 using TOnArquivoXmlEvent = std::function<void(const std::string& aFileName, const std::string& aXML)>;
 
 class TvizCTe : public TvizCustomCTe {
@@ -33,6 +46,8 @@ class TvizCTe : public TvizCustomCTe {
   int MaxSizeLoteEnvio = 500;  // KB
   bool AnexarDactePDF = true;
   bool AtualizarArquivoServidores = true;
+  // Where the server lists are downloaded from (the kit's download address; empty: no download).
+  std::string UrlServidores;
   TOnArquivoXmlEvent OnGenerateXMLTomadorServico, OnXmlcanDestinatario, OnXmlEveDestinatario;
 
   TVersaoManualCTe VersaoManual() const { return FVersaoManual; }
@@ -61,6 +76,9 @@ class TvizCTe : public TvizCustomCTe {
   // ---- service frame
   // The state's status answer (the retConsStatServCTe element).
   std::string StatusDoServico();
+  // Refreshes the server lists from the kit's download address (at most every 4 hours); never
+  // fails: a download that does not parse or lacks its services leaves the old lists.
+  void UpdateIniServidores();
   // Runs the kit's certificate check; failures as EvizCTeChecaCertificadoException.
   void ChecarCertificado();
   // The manual version an XML is written in (vm400 when it names none of the older ones).
@@ -75,9 +93,60 @@ class TvizCTe : public TvizCustomCTe {
   // The answer element of a SOAP answer, or the text unchanged when it holds none of the known ones.
   std::string DesenveloparResposta(const std::string& aResposta);
 
+  // ---- conversion, signing and sending
+  // The CT-e XML of a TX2 text (it holds INCLUIRCTE) or TX2 file.
+  std::string GerarXMLporTX2(const std::string& aTX2File);
+  // A document model loaded from a CT-e XML text or file; the caller owns it.
+  std::unique_ptr<TvizCTeDataSet> ConverteXmlparaDataSet(const std::string& aXML);
+  // Signs every CT-e of the text (at most 50, no Id twice), with its QR code where the server
+  // list names the query address; aXML keeps the text after the accent replacement.
+  std::string AssinarCT(std::string& aXML);
+  // Signs the element of the first Id of the text.
+  void AssinarXml(std::string& aXml);
+  // Signs the element of that Id.
+  void AssinarXml(std::string& aXml, const std::string& Id);
+  // The checks before a send (certificate, size, signature, schemas of the document and its
+  // mode); answers the batch unchanged.
+  std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteCTs);
+  // Sends one signed CT-e (or CTeSimp) to the synchronous authorisation; answers retCTe. An
+  // authorised one leaves "<key>-cte.xml" in DiretorioXmlTomadorServico.
+  std::string EnviarCTSincrono(const std::string& aXML);
+  // The batch send of manual 3.00 (switched off from 4.00).
+  std::string EnviarCT(const std::string& aNumLote, const std::string& aLoteCTs);
+  std::string ExtrairRecibo(const std::string& aXML);
+  std::string ExtrairProtocolo(const std::string& aXML);
+  // Writes "<key>-cte.xml" after an authorisation, from the key's (or receipt's) marker and its
+  // send log, with the protocol of aNomeLog; nothing without a marker or with logs off.
+  void GerarXmlTomadorAutorizado(bool aPorChave, const std::string& aChave, const std::string& aNumRecibo,
+                                 const std::string& aNomeLog, bool aSimplificado);
+  // Why the last authorised document's "-cte.xml" could not be written ("" when it was); its
+  // marker stays, so that ConsultarCT writes it later.
+  std::string ErroArquivoTomadorServico;
+
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
   std::string ConsultarCT(const std::string& aChave);
+  // The batch receipt query of manual 3.00 (switched off from 4.00).
+  std::string ConsultarRecibo(const std::string& aNumRecibo);
+  // The distribution request (distDFeInt) of documents of interest: CPF or CNPJ by length, the
+  // last NSU (nkUltimo) or one NSU.
+  std::string MontarPedidoDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                          const std::string& aNSU, TNSUKind aTipoNSU);
+  // Stores each document of a distribution answer (cStat 138) as "<Id>-DFe.xml" in aDiretorio (or
+  // DiretorioXmlTomadorServico); a document without a well-formed Id names no file and is listed
+  // in DocumentosSemId.
+  void TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio);
+  std::vector<std::string> DocumentosSemId;
+  // The XML of a docZip (base64 of gzip).
+  std::string DescompactarXMLZip(const std::string& aXML);
+  // Voids a range of numbers (switched off by the states since 2023; Relogio decides).
+  std::string InutilizarCT(const std::string& aAno, const std::string& aCNPJ, const std::string& aModelo,
+                           const std::string& aSerie, const std::string& aCTIni, const std::string& aCTFin,
+                           const std::string& aJustificativa);
+  std::string MontarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido);
+  // The local clock of the voiding's cut-off and year checks (empty: the system's).
+  std::function<rtl::TDateTime()> Relogio;
+
   // The 44-digit access key.
   std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
                            const std::string& aModelo, const std::string& aSerie, const std::string& aNRCTe,
@@ -92,8 +161,14 @@ class TvizCTe : public TvizCustomCTe {
   void SalvarConfiguracoes();
 
  private:
+  // One marker file per key of the send log, pointing at it.
+  void GravarMarcadores(const std::string& aLogEnvio);
   void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);
   TVersaoManualCTe FVersaoManual = vizCTeUtils::vm300;
+  // The document model of the last conversion, kept for the next one while its mapping, version
+  // and kind stay the same (building it from the schemas is the costly part).
+  std::unique_ptr<TvizCTeDataSet> FModeloTx2;
+  std::string FChaveModeloTx2;
   TDacteSettings FDacteSettings;
 };
 

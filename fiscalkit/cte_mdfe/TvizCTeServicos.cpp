@@ -6,12 +6,44 @@
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/nfe/TvizNFeServidores.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizCTe {
 
 using vizCTeUtils::TvizCTEUtils;
+
+const char* EnderecoPortalCTe(bool aProducao) {
+  return aProducao ? "https://www.cte.fazenda.gov.br/portal/webServices.aspx"
+                   : "https://hom.cte.fazenda.gov.br/portal/webServices.aspx";
+}
+
+std::string ValidarListaServidoresCTe(const std::string& aTexto, bool aProducao) {
+  return vizNFe::ValidarListaServidores(
+      aTexto, EnderecoPortalCTe(aProducao),
+      {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
+       "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCRS", "SVCSP"},
+      {"CteStatusServicoV4", "CTeRecepcaoSincV4", "CTeConsultaProtocoloV4"});
+}
+
+void TvizCTe::UpdateIniServidores() {
+  if (!AtualizarArquivoServidores) return;
+  const std::string log = DiretorioLogErro();
+  try {
+    const std::string prod = ArquivoServidoresProd(), hom = ArquivoServidoresHom();
+    if (vizNFe::ListasServidoresRecentes(prod, hom)) return;
+    if (rtl::Trim(UrlServidores).empty()) {
+      EvizCTeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.", log);
+      return;
+    }
+    vizNFe::BaixarListasServidores(
+        {UrlServidores, "cte", prod, hom, ArquivoCAConfiavel, TimeOut, ValidarListaServidoresCTe});
+  } catch (const std::exception& e) {
+    // The operation goes on with the lists it has; the failure is on the exception log.
+    EvizCTeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
+  }
+}
 
 void TvizCTe::ChecarCertificado() {
   try {

@@ -24,8 +24,10 @@ const char* EnderecoPortal(bool aProducao) {
                    : "https://hom.nfe.fazenda.gov.br/portal/webServices.aspx";
 }
 
-std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
-  const std::string endereco = std::string("endereco=") + EnderecoPortal(aProducao);
+std::string ValidarListaServidores(const std::string& aTexto, const std::string& aEnderecoPortal,
+                                   std::initializer_list<const char*> aSecoes,
+                                   std::initializer_list<const char*> aServicos) {
+  const std::string endereco = "endereco=" + aEnderecoPortal;
   if (!rtl::ContainsText(aTexto, endereco)) return "a lista não tem a linha \"" + endereco + "\"";
   rtl::TMemIniFile ini("");
   try {
@@ -33,16 +35,19 @@ std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
   } catch (const std::exception& e) {
     return std::string("a lista não pôde ser lida: ") + e.what();
   }
-  // Every state and both contingency authorities must name the services of sending and queries.
-  static const char* kSecoes[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES",    "GO",   "MA",
-                                  "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",    "RJ",   "RN",
-                                  "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS"};
-  static const char* kServicos[] = {"NfeStatusServico4", "NfeRecepcao4", "NfeRetRecepcao4", "NfeConsulta4"};
-  for (const char* secao : kSecoes)
-    for (const char* servico : kServicos)
+  for (const char* secao : aSecoes)
+    for (const char* servico : aServicos)
       if (!rtl::StartsText("https://", ini.ReadString(secao, servico, "")))
         return std::string("a lista não define ") + servico + " para " + secao;
   return {};
+}
+
+std::string ValidarListaServidores(const std::string& aTexto, bool aProducao) {
+  // Every state and both contingency authorities must name the services of sending and queries.
+  return ValidarListaServidores(aTexto, EnderecoPortal(aProducao),
+                                {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA", "PB",
+                                 "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS"},
+                                {"NfeStatusServico4", "NfeRecepcao4", "NfeRetRecepcao4", "NfeConsulta4"});
 }
 
 namespace {
@@ -73,46 +78,54 @@ std::string Descompactar(const std::string& aZip) {
 }
 }  // namespace
 
+bool ListasServidoresRecentes(const std::string& aArquivoProd, const std::string& aArquivoHom) {
+  const auto agora = fs::file_time_type::clock::now();
+  auto recente = [&](const std::string& a) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(a, ec);
+    return !ec && agora - t < std::chrono::hours(4);
+  };
+  return recente(aArquivoProd) && recente(aArquivoHom);
+}
+
+void BaixarListasServidores(const TAtualizacaoServidores& a) {
+  // Both lists are fetched and checked before either replaces its file.
+  auto baixar = [&](const std::string& aArquivo, bool aProducao) {
+    net::HttpRequest req;
+    req.Url = vizPaths::IncludeTrailingDelimiter(rtl::TrimRight(a.Url)) + "ini-servidores/" + a.Familia + "/" + aArquivo;
+    req.ConnectTimeoutMs = a.TimeOutMs > 0 ? a.TimeOutMs : 30000;
+    req.ReadTimeoutMs = req.ConnectTimeoutMs;
+    req.Tls.VerifyPeer = true;
+    req.Tls.CAFile = vizPaths::MapPath(a.CAFile);
+    net::CurlSession sessao;
+    const net::HttpResponse r = sessao.Perform(req);
+    if (r.StatusCode != 200) throw std::runtime_error(aArquivo + ": HTTP " + std::to_string(r.StatusCode));
+    const std::string texto = Descompactar(r.Body);
+    const std::string motivo = a.Validar(texto, aProducao);
+    if (!motivo.empty()) throw std::runtime_error(aArquivo + ": " + motivo);
+    return texto;
+  };
+  const std::string novaProd = baixar(a.Familia + "ServidoresProd.zip", true);
+  const std::string novaHom = baixar(a.Familia + "ServidoresHom.zip", false);
+  for (const auto& [arquivo, texto] : {std::pair{a.ArquivoProd, novaProd}, std::pair{a.ArquivoHom, novaHom}}) {
+    const std::string temp = arquivo + ".novo";
+    vizPaths::SaveToFile(texto, temp);
+    fs::rename(temp, arquivo);
+  }
+}
+
 void TvizNFe::UpdateIniServidores() {
   if (!AtualizarArquivoServidores) return;
   const std::string log = DiretorioLogErro();
   try {
     const std::string prod = ArquivoServidoresProd(), hom = ArquivoServidoresHom();
-    const auto agora = fs::file_time_type::clock::now();
-    auto recente = [&](const std::string& a) {
-      std::error_code ec;
-      const auto t = fs::last_write_time(a, ec);
-      return !ec && agora - t < std::chrono::hours(4);
-    };
-    if (recente(prod) && recente(hom)) return;
+    if (ListasServidoresRecentes(prod, hom)) return;
     if (rtl::Trim(UrlServidores).empty()) {
       EvizNFeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.", log);
       return;
     }
-    // Both lists are fetched and checked before either replaces its file.
-    auto baixar = [&](const char* aArquivo, bool aProducao) {
-      net::HttpRequest req;
-      req.Url = vizPaths::IncludeTrailingDelimiter(rtl::TrimRight(UrlServidores)) + "ini-servidores/nfe/" + aArquivo;
-      req.ConnectTimeoutMs = TimeOut > 0 ? TimeOut : 30000;
-      req.ReadTimeoutMs = req.ConnectTimeoutMs;
-      req.Tls.VerifyPeer = true;
-      req.Tls.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
-      net::CurlSession sessao;
-      const net::HttpResponse r = sessao.Perform(req);
-      if (r.StatusCode != 200)
-        throw std::runtime_error(std::string(aArquivo) + ": HTTP " + std::to_string(r.StatusCode));
-      const std::string texto = Descompactar(r.Body);
-      const std::string motivo = ValidarListaServidores(texto, aProducao);
-      if (!motivo.empty()) throw std::runtime_error(std::string(aArquivo) + ": " + motivo);
-      return texto;
-    };
-    const std::string novaProd = baixar("nfeServidoresProd.zip", true);
-    const std::string novaHom = baixar("nfeServidoresHom.zip", false);
-    for (const auto& [arquivo, texto] : {std::pair{prod, novaProd}, std::pair{hom, novaHom}}) {
-      const std::string temp = arquivo + ".novo";
-      vizPaths::SaveToFile(texto, temp);
-      fs::rename(temp, arquivo);
-    }
+    BaixarListasServidores({UrlServidores, "nfe", prod, hom, ArquivoCAConfiavel, TimeOut,
+                            [](const std::string& t, bool p) { return ValidarListaServidores(t, p); }});
   } catch (const std::exception& e) {
     EvizNFeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
   }

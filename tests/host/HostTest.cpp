@@ -221,6 +221,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   ASSERT_EQ(cabecalho.size(), 400u);
   EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
 
+  int ctes = 0;  // the CT-e tour's processed files, in its own folder
+
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files;
@@ -239,9 +241,17 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
         ++autorizadas;
       continue;
     }
+    if (rel.rfind("cte-homologacao/", 0) == 0) {
+      if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
+          rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
+        ++ctes;
+      continue;
+    }
     files.insert(rel);
   }
   EXPECT_EQ(autorizadas, 3);
+  EXPECT_EQ(ctes, 1);
+  EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
   // The DANFEs of the authorised invoices (one landscape, the cancelled one stamped) and the DANFCE
   // of the example NFC-e, whose QR code reads back as the note's.
   EXPECT_EQ(std::regex_search(r.out, std::regex("XmlDestinatario/\\d{44}-danfe\\.pdf \\(paisagem\\.rtm\\)")), true)

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/crypto/XmlSigner.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/SchemaValidator.h"
 
@@ -25,6 +27,8 @@ std::string DadosMsg(const std::string& aCorpo) {
   const auto fim = aCorpo.find("cteDadosMsg>", ini);
   if (fim == std::string::npos) throw std::runtime_error("cteDadosMsg sem fim");
   std::string m = aCorpo.substr(ini, aCorpo.rfind('<', fim) - ini);
+  // A send carries base64 text instead of markup.
+  if (m.find('<') == std::string::npos) return m.substr(m.find_first_not_of(" \r\n\t") == std::string::npos ? 0 : m.find_first_not_of(" \r\n\t"));
   m = m.substr(m.find('<'));
   if (m.rfind("<?xml", 0) == 0) m = m.substr(m.find("?>") + 2);
   return m;
@@ -41,6 +45,10 @@ const std::map<std::string, Servico>& Servicos() {
         "cteStatusServicoCTResult"}},
       {"/ws/CTeConsultaV4",
        {"CTeConsultaV4", "consSitCTe_v4.00.xsd", "retConsSitCTe_v4.00.xsd", "retConsSitCTe", "cteConsultaCTResult"}},
+      {"/ws/CTeRecepcaoSincV4",
+       {"CTeRecepcaoSincV4", "cte_v4.00.xsd", "retCTe_v4.00.xsd", "retCTe", "cteRecepcaoResult"}},
+      {"/ws/CTeRecepcaoSimpV4",
+       {"CTeRecepcaoSimpV4", "cteSimp_v4.00.xsd", "retCTeSimp_v4.00.xsd", "retCTeSimp", "cteRecepcaoSimpResult"}},
   };
   return s;
 }
@@ -49,6 +57,8 @@ const std::map<std::string, Servico>& Servicos() {
 struct SefazCTePeer::Impl {
   SefazCTePeerOptions o;
   mutable std::mutex mu;
+  std::map<std::string, std::string> autorizados;  // key -> protCTe
+  long long seqProt = 0;
   std::deque<SefazFalhaPedido> fila;
   std::vector<SefazTroca> trocas;
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
@@ -67,7 +77,46 @@ struct SefazCTePeer::Impl {
     std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", std::to_string(cStat)) +
                         El("xMotivo", xMotivo) + El("cUF", cUF);
     if (s.Raiz == "retConsStatServCTe") corpo += El("dhRecbto", AgoraSefaz()) + El("tMed", "1");
+    if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp")
+      corpo = El("tpAmb", tpAmb) + El("cUF", cUF) + El("verAplic", kVerAplic) + El("cStat", std::to_string(cStat)) +
+              El("xMotivo", xMotivo);
     return "<" + s.Raiz + " xmlns=\"" + kNs + "\" versao=\"4.00\">" + corpo + "</" + s.Raiz + ">";
+  }
+
+  static std::string ProtCTe(const std::string& tpAmb, const std::string& chave, const std::string& nProt,
+                             const std::string& digVal, int cStat, const std::string& xMotivo) {
+    return ProtocoloSefaz("protCTe", "CTe", kVerAplic, tpAmb, "chCTe", chave, nProt, digVal, cStat, xMotivo);
+  }
+
+  // The answer to a synchronous send: the document is authorised once per key.
+  std::string Recepcao(const Servico& s, const std::string& documento) {
+    const xml::Document doc = xml::Document::Parse(documento);
+    const std::string tpAmb = doc.Root().Find("tpAmb").Text(), cUF = doc.Root().Find("cUF").Text();
+    const std::string id = doc.Root().Find("infCte").Attribute("Id");
+    const std::string chave = id.size() == 47 ? id.substr(3) : id;
+    std::string prot;
+    if (!crypto::VerifyXmlSignature(documento).valid) {
+      prot = ProtCTe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
+    } else if (auto it = autorizados.find(chave); it != autorizados.end()) {
+      const std::string nProt = it->second.substr(it->second.find("<nProt>") + 7, 15);
+      prot = ProtCTe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de CT-e [nProt:" + nProt + "]");
+    } else {
+      const std::string n = std::to_string(++seqProt);
+      prot = ProtCTe(tpAmb, chave, "135" + std::string(12 - n.size(), '0') + n, doc.Root().Find("DigestValue").Text(),
+                     100, "Autorizado o uso do CT-e");
+      autorizados[chave] = prot;
+    }
+    const std::string r = Resposta(s, tpAmb, cUF, 104, "Arquivo processado");
+    return r.substr(0, r.rfind("</")) + prot + r.substr(r.rfind("</"));
+  }
+
+  // The answer to a query by key: the protocol of an authorised key.
+  std::string Situacao(const Servico& s, const std::string& tpAmb, const std::string& chave) {
+    auto it = autorizados.find(chave);
+    if (it == autorizados.end())
+      return Resposta(s, tpAmb, chave.substr(0, 2), 217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
+    const std::string r = Resposta(s, tpAmb, chave.substr(0, 2), 100, "Autorizado o uso do CT-e");
+    return r.substr(0, r.rfind("</")) + it->second + r.substr(r.rfind("</"));
   }
 
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
@@ -88,7 +137,9 @@ struct SefazCTePeer::Impl {
     std::string resposta;
     try {
       xml::Document::Parse(req.Body);  // a well-formed envelope
-      const std::string mensagem = DadosMsg(req.Body);
+      std::string mensagem = DadosMsg(req.Body);
+      // The document of a send travels gzipped in base64.
+      if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") mensagem = vizGov::TvizGovUtils().DecompressBase64Gz(mensagem);
       troca.Pedido = mensagem;
       const xml::Document msg = xml::Document::Parse(mensagem);
       const xml::Node cuf = msg.Root().Find("cUF");
@@ -97,11 +148,12 @@ struct SefazCTePeer::Impl {
         resposta = Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
       } else if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty()) {
         resposta = Resposta(s, "2", uf, 215, "Rejeição: Falha no schema XML");
+      } else if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") {
+        resposta = Recepcao(s, mensagem);
       } else if (s.Raiz == "retConsStatServCTe") {
         resposta = Resposta(s, msg.Root().Find("tpAmb").Text(), uf, 107, "Serviço em Operação");
       } else {
-        resposta = Resposta(s, msg.Root().Find("tpAmb").Text(), msg.Root().Find("chCTe").Text().substr(0, 2), 217,
-                            "Rejeição: CT-e não consta na base de dados da SEFAZ");
+        resposta = Situacao(s, msg.Root().Find("tpAmb").Text(), msg.Root().Find("chCTe").Text());
       }
     } catch (const std::exception&) {
       resposta = Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML");
@@ -137,6 +189,8 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
     t += std::string("[") + secao + "]\r\n";
     t += "CteStatusServicoV4=" + Url("/ws/CTeStatusServicoV4") + "\r\n";
     t += "CTeConsultaProtocoloV4=" + Url("/ws/CTeConsultaV4") + "\r\n";
+    t += "CTeRecepcaoSincV4=" + Url("/ws/CTeRecepcaoSincV4") + "\r\n";
+    t += "CTeRecepcaoSimpV4=" + Url("/ws/CTeRecepcaoSimpV4") + "\r\n";
   }
   return t;
 }

@@ -1,11 +1,26 @@
 #include "tests/peers/SefazComum.h"
 
+#include <zip.h>
+
+#include <cstdio>
 #include <ctime>
 
 namespace peers {
 
 std::string ElementoSefaz(const std::string& tag, const std::string& v) {
   return "<" + tag + ">" + v + "</" + tag + ">";
+}
+
+std::string ProtocoloSefaz(const std::string& aRaiz, const std::string& aPrefixoId, const std::string& aVerAplic,
+                           const std::string& tpAmb, const std::string& aTagChave, const std::string& chave,
+                           const std::string& nProt, const std::string& digVal, int cStat, const std::string& xMotivo) {
+  std::string inf = ElementoSefaz("tpAmb", tpAmb) + ElementoSefaz("verAplic", aVerAplic) +
+                    ElementoSefaz(aTagChave, chave) + ElementoSefaz("dhRecbto", AgoraSefaz());
+  if (!nProt.empty()) inf += ElementoSefaz("nProt", nProt);
+  if (!digVal.empty()) inf += ElementoSefaz("digVal", digVal);
+  inf += ElementoSefaz("cStat", std::to_string(cStat)) + ElementoSefaz("xMotivo", xMotivo);
+  return "<" + aRaiz + " versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"" + aPrefixoId + nProt + "\"") +
+         ">" + inf + "</infProt></" + aRaiz + ">";
 }
 
 std::string AgoraSefaz() {
@@ -38,6 +53,26 @@ bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply) {
   aReply.Status = aFalha == SefazFalha::Erro5xx ? 503 : 404;
   aReply.Body = aFalha == SefazFalha::Erro5xx ? "Service Unavailable" : "Not Found";
   return true;
+}
+
+std::string Zip(const std::string& nome, const std::string& texto) {
+  zip_error_t erro;
+  zip_error_init(&erro);
+  zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &erro);
+  zip_source_keep(buf);
+  zip_t* z = zip_open_from_source(buf, ZIP_TRUNCATE, &erro);
+  zip_source_t* arq = zip_source_buffer(z, texto.data(), texto.size(), 0);
+  zip_file_add(z, nome.c_str(), arq, ZIP_FL_OVERWRITE);
+  zip_close(z);
+  zip_source_open(buf);
+  zip_source_seek(buf, 0, SEEK_END);
+  const zip_int64_t n = zip_source_tell(buf);
+  zip_source_seek(buf, 0, SEEK_SET);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  zip_source_read(buf, out.data(), static_cast<zip_uint64_t>(n));
+  zip_source_close(buf);
+  zip_source_free(buf);
+  return out;
 }
 
 std::string EnvelopeSefaz(const std::string& aCorpo) {

@@ -13,6 +13,11 @@ namespace peers {
 
 // "<tag>v</tag>".
 std::string ElementoSefaz(const std::string& tag, const std::string& v);
+// A protocol element (protNFe, protCTe) of version 4.00: its infProt with Id aPrefixoId + nProt
+// when numbered, the key under aTagChave, and the digest when given.
+std::string ProtocoloSefaz(const std::string& aRaiz, const std::string& aPrefixoId, const std::string& aVerAplic,
+                           const std::string& tpAmb, const std::string& aTagChave, const std::string& chave,
+                           const std::string& nProt, const std::string& digVal, int cStat, const std::string& xMotivo);
 // The Brasília time now, as the services write it.
 std::string AgoraSefaz();
 // An HTTPS peer on loopback that requires a client certificate of the CA, answering POSTs of each
@@ -23,6 +28,8 @@ std::unique_ptr<HttpPeer> IniciarPeerSefaz(
     std::function<PeerReply(const std::string&, const RecordedRequest&)> aAtender);
 // True when the fault answers at the HTTP level (503, 404) without any work; fills the reply.
 bool FalhaSemTrabalho(SefazFalha aFalha, PeerReply& aReply);
+// A zip archive holding one file (the kit's server-list downloads).
+std::string Zip(const std::string& nome, const std::string& texto);
 // The SOAP 1.2 envelope of a body.
 std::string EnvelopeSefaz(const std::string& aCorpo);
 // Spoils the finished answer as the fault asks (late, dropped, malformed); true when the answer

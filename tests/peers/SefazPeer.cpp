@@ -189,12 +189,7 @@ struct SefazPeer::Impl {
 
   std::string ProtNFe(const std::string& tpAmb, const std::string& chave, const std::string& nProt,
                       const std::string& digVal, int cStat, const std::string& xMotivo) {
-    std::string inf = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("chNFe", chave) + El("dhRecbto", Agora());
-    if (!nProt.empty()) inf += El("nProt", nProt);
-    if (!digVal.empty()) inf += El("digVal", digVal);
-    inf += El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo);
-    return "<protNFe versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") + ">" +
-           inf + "</infProt></protNFe>";
+    return ProtocoloSefaz("protNFe", "ID", kVerAplic, tpAmb, "chNFe", chave, nProt, digVal, cStat, xMotivo);
   }
 
   // Authorises (or refuses) one signed NF-e; the protNFe of the answer.

@@ -1,5 +1,7 @@
 #include "fiscalkit/foundation/XsdDocumentDataSet.h"
 
+#include <string_view>
+
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -180,8 +182,15 @@ void TvizCustomXsdDataset::LoadXmlSchema(const std::string& aFileName) {
   fXmlSchemas.Add(std::move(schema));
   std::string folder = ExtractFilePath(path);
   for (const char* q : {"xsd:schema/xsd:import", "xsd:schema/xsd:include"})
-    for (xml::Node n : loaded->Document().SelectNodes(q))
-      if (n.HasAttribute("schemaLocation")) LoadXmlSchema(folder + n.Attribute("schemaLocation"));
+    for (xml::Node n : loaded->Document().SelectNodes(q)) {
+      if (!n.HasAttribute("schemaLocation")) continue;
+      LoadXmlSchema(folder + n.Attribute("schemaLocation"));
+      if (!std::string_view(q).ends_with("include")) continue;  // only an include adopts the namespace
+      const std::string incluido = ExtractFileName(n.Attribute("schemaLocation"));
+      for (int i = 0; i < fXmlSchemas.Count(); ++i)
+        if (fXmlSchemas.GetItems(i)->XmlSchemaName == incluido)
+          fXmlSchemas.GetItems(i)->AdotarNamespace(loaded->TargetNamespace());
+    }
 }
 
 xml::Node TvizCustomXsdDataset::FindReference(const std::string& aTypeName) {

@@ -39,6 +39,13 @@ void TvizXmlSchema::SetXml(const std::string& Value) {
   fNamespaces.emplace_back("xmlns:xml", std::string("http://www.w3.org/XML/1998/namespace"));
 }
 
+void TvizXmlSchema::AdotarNamespace(const std::string& aNamespace) {
+  if (!fTargetNamespace.empty() || aNamespace.empty()) return;
+  fTargetNamespace = aNamespace;
+  for (auto& [name, ns] : fNamespaces)
+    if (name == "xmlns" && !ns) ns = aNamespace;
+}
+
 std::string TvizXmlSchema::NamespaceByPrefix(const std::string& aNsPrefix) const {
   std::string key = aNsPrefix.empty() ? "xmlns" : "xmlns:" + aNsPrefix;
   for (const auto& [name, ns] : fNamespaces)

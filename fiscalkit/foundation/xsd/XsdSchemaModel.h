@@ -38,6 +38,8 @@ class TvizXmlSchema {
   const std::string& ElementFormDefaultText() const { return fElementForm; }
   // The first targetNamespace attribute of the schema, or empty.
   const std::string& TargetNamespace() const { return fTargetNamespace; }
+  // An included schema without a target namespace takes the including one's (a chameleon include).
+  void AdotarNamespace(const std::string& aNamespace);
   // Rows of the namespace table: declaring attribute name and namespace (nullopt = null).
   const std::vector<std::pair<std::string, std::optional<std::string>>>& SchemaNamespaces() const {
     return fNamespaces;

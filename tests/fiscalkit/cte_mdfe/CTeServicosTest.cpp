@@ -9,65 +9,13 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/xml/SchemaValidator.h"
-#include "tests/fiscalkit/foundation/TempDir.h"
-#include "tests/peers/SefazCTePeer.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
 namespace fs = std::filesystem;
 using namespace vizCTe;
 using namespace vizCTeUtils;
 
 namespace {
-
-const crypto::TestCertificateSet& Certificados() {
-  static const crypto::TestCertificateSet set = crypto::MakeTestCertificates("1234");
-  return set;
-}
-
-const std::string kEsquemasCTe = std::string(KORDA_SCHEMA_DIR) + "/cte/v4.00";
-
-// A host folder with the 4.00 schemas and their mapping, certificates and the peer's server lists.
-struct AmbienteCTe {
-  TempDir tmp;
-  crypto::TestCertificateFiles certs;
-  std::unique_ptr<peers::SefazCTePeer> sefaz;
-  AmbienteCTe() {
-    certs = crypto::WriteTestCertificates(Certificados(), tmp.Path() + "certs");
-    const std::string esquemas = tmp.Path() + "Esquemas/4.00";
-    fs::create_directories(esquemas);
-    for (const auto& e : fs::directory_iterator(kEsquemasCTe))
-      fs::copy_file(e.path(), esquemas + "/" + e.path().filename().string());
-    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/cte_mdfe/data/MappingCTe.txt",
-                  esquemas + "/MappingCTe.txt");
-    peers::SefazCTePeerOptions o;
-    o.CertFile = certs.serverCertPem;
-    o.KeyFile = certs.serverKeyPem;
-    o.ClientCAFile = certs.caPem;
-    o.SchemaDir = kEsquemasCTe;
-    o.AtrasoMs = 2500;
-    sefaz = std::make_unique<peers::SefazCTePeer>(o);
-    tmp.Write("cteServidoresHom.ini", sefaz->ListaServidores(false));
-    tmp.Write("cteServidoresProd.ini", sefaz->ListaServidores(true));
-  }
-  std::unique_ptr<TvizCTe> Componente() {
-    auto c = std::make_unique<TvizCTe>();
-    c->SetVersaoManual(vm400);
-    c->CNPJ = "12345678000195";
-    c->CaminhoCertificado = certs.companyPfx;
-    c->SenhaCertificado = "1234";
-    c->ArquivoCAConfiavel = certs.caPem;
-    c->ValidarEsquemaAntesEnvio = true;
-    c->AtualizarArquivoServidores = false;
-    return c;
-  }
-};
-
-std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema) {
-  xml::SchemaValidator v(kEsquemasCTe);
-  v.AddSchema("http://www.portalfiscal.inf.br/cte", aEsquema);
-  std::string r;
-  for (const auto& e : v.ValidateText(aXml)) r += e.text + "\n";
-  return r;
-}
 
 TEST(CTeServicos, StatusReachesTheServiceWithAValidRequest) {
   AmbienteCTe a;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "fiscalkit/nfe/TvizNFeServidores.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/peers/HttpPeer.h"
+#include "tests/peers/SefazComum.h"
 
 namespace fs = std::filesystem;
 using namespace vizNFe;
@@ -92,25 +92,7 @@ TEST(NFeServicos, ShippedServerListsAreValid) {
       "");
 }
 
-std::string Zip(const std::string& nome, const std::string& texto) {
-  zip_error_t erro;
-  zip_error_init(&erro);
-  zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &erro);
-  zip_source_keep(buf);
-  zip_t* z = zip_open_from_source(buf, ZIP_TRUNCATE, &erro);
-  zip_source_t* arq = zip_source_buffer(z, texto.data(), texto.size(), 0);
-  zip_file_add(z, nome.c_str(), arq, ZIP_FL_OVERWRITE);
-  zip_close(z);
-  zip_source_open(buf);
-  zip_source_seek(buf, 0, SEEK_END);
-  const zip_int64_t n = zip_source_tell(buf);
-  zip_source_seek(buf, 0, SEEK_SET);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  zip_source_read(buf, out.data(), static_cast<zip_uint64_t>(n));
-  zip_source_close(buf);
-  zip_source_free(buf);
-  return out;
-}
+using peers::Zip;
 
 // Every 4 hours both lists are fetched; a list that is not a usable one leaves the old files as
 // they were (no copy behind) and is logged.

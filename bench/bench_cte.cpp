@@ -1,0 +1,83 @@
+// The CT-e component's road before the post on one core: five road CT-e, each from the TX2 of the
+// CT-e builder to its XML (schema-driven document model) and then signed.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fiscalkit/cte_mdfe/TvizCTe.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ambiente {
+  std::string pasta;
+  crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
+  std::vector<std::string> tx2;
+  std::unique_ptr<vizCTe::TvizCTe> cte;
+
+  Ambiente() {
+    char modelo[] = "/tmp/bench-cte-XXXXXX";
+    pasta = std::string(::mkdtemp(modelo)) + "/";
+    vizPaths::SetHostDir(pasta);
+    const auto arquivos = crypto::WriteTestCertificates(certs, pasta + "certs");
+    fs::create_directories(pasta + "Esquemas/4.00");
+    for (const auto& e : fs::directory_iterator(std::string(KORDA_SCHEMA_DIR) + "/cte/v4.00"))
+      fs::copy_file(e.path(), pasta + "Esquemas/4.00/" + e.path().filename().string());
+    fs::copy(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/cte_mdfe/data", pasta + "Esquemas/4.00",
+             fs::copy_options::recursive);
+    for (const char* f : {"cteServidoresHom.ini", "cteServidoresProd.ini"}) std::ofstream(pasta + f) << "[SP]\n";
+    std::ifstream f(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/cte_rodo.tx2");
+    std::stringstream s;
+    s << f.rdbuf();
+    // Five documents: numbers 1 to 5, their keys computed by the model.
+    for (int n = 1; n <= 5; ++n) {
+      std::string t = rtl::StringReplace(s.str(), "nCT_12=123", "nCT_12=" + std::to_string(n), rtl::rfNone);
+      t = rtl::StringReplace(t, "id_3=CTe35261212345678000195570010000001231123456789\n", "", rtl::rfNone);
+      tx2.push_back(rtl::StringReplace(t, "cDV_16=9\n", "", rtl::rfNone));
+    }
+    cte = std::make_unique<vizCTe::TvizCTe>();
+    cte->SetVersaoManual(vizCTeUtils::vm400);
+    cte->CNPJ = "12345678000195";
+    cte->CaminhoCertificado = arquivos.companyPfx;
+    cte->SenhaCertificado = "1234";
+    cte->AtualizarArquivoServidores = false;
+  }
+  ~Ambiente() { fs::remove_all(pasta); }
+};
+
+Ambiente& Compartilhado() {
+  static Ambiente a;
+  return a;
+}
+
+// Documents per second: each iteration carries the five CT-e from TX2 to signed XML.
+void BM_CTeTx2ParaAssinado(benchmark::State& state) {
+  Ambiente& a = Compartilhado();
+  for (auto _ : state) {
+    for (const std::string& t : a.tx2) {
+      std::string xml = a.cte->GerarXMLporTX2(t);
+      benchmark::DoNotOptimize(a.cte->AssinarCT(xml));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(a.tx2.size()));
+}
+BENCHMARK(BM_CTeTx2ParaAssinado)->Unit(benchmark::kMillisecond);
+
+// The conversion alone.
+void BM_CTeTx2ParaXml(benchmark::State& state) {
+  Ambiente& a = Compartilhado();
+  for (auto _ : state)
+    for (const std::string& t : a.tx2) benchmark::DoNotOptimize(a.cte->GerarXMLporTX2(t));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(a.tx2.size()));
+}
+BENCHMARK(BM_CTeTx2ParaXml)->Unit(benchmark::kMillisecond);
+
+}  // namespace

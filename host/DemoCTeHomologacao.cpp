@@ -1,0 +1,145 @@
+// The CT-e step of the host's tour: the freight of the database's invoice as a CT-e of the demo
+// company, from the TX2 the manager writes ("Formato=tx2" first) to the CT-e 4.00 XML, signed,
+// authorised by the tax authority's homologation services played in-process (real TLS with
+// client certificate), its processed file checked, and the status and key-query answers shown.
+#include "host/DemoCamadas.h"
+
+#include <charconv>
+#include <filesystem>
+#include <stdexcept>
+
+#if KORDA_DEMO_SEFAZ
+#include "fiscalkit/cte_mdfe/TvizCTe.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/rtl/Format.h"
+#include "platform/xml/SchemaValidator.h"
+#include "tests/peers/SefazCTePeer.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+#if KORDA_DEMO_SEFAZ
+namespace {
+
+// The city of the company's state the demo freight starts in (IBGE code and name).
+std::pair<std::string, std::string> Cidade(const std::string& aUf) {
+  if (aUf == "MS") return {"5002704", "CAMPO GRANDE"};
+  return {"3550308", "SAO PAULO"};
+}
+
+// A value with a point and the given decimals, whatever the locale.
+std::string Ponto(double aValor, int aCasas) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, aValor, std::chars_format::fixed, aCasas);
+  return std::string(buf, r.ptr);
+}
+
+// The TX2 of one road CT-e as the CT-e builder writes it, for the demo company and customer.
+std::string Tx2DemoCTe(const DadosDemo& d, const std::string& aCodigoUf) {
+  const auto [cMun, xMun] = Cidade(d.empresaUf);
+  const std::string dhEmi = rtl::FormatDateTime("yyyy-mm-dd", d.data) + "T10:00:00-04:00";
+  const std::string homolog = "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+  std::string t = "Formato=tx2\nincluirCTe\nversao_2=4.00\n";
+  for (const auto& [k, v] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"cUF_5", aCodigoUf}, {"cCT_6", rtl::Format("%.8d", {d.nota})}, {"CFOP_7", "5353"},
+           {"natOp_8", "PRESTACAO DE SERVICO DE TRANSPORTE"}, {"mod_10", "57"}, {"serie_11", "1"},
+           {"nCT_12", std::to_string(d.nota)}, {"dhEmi_13", dhEmi}, {"tpImp_14", "1"}, {"tpEmis_15", "1"},
+           {"tpAmb_17", "2"}, {"tpCTE_18", "0"}, {"procEmi_19", "0"}, {"verProc_20", "KORDA 1.0"},
+           {"cMunEnv_672", cMun}, {"xMunEnv_673", xMun}, {"UFEnv_674", d.empresaUf}, {"modal_25", "01"},
+           {"tpServ_26", "0"}, {"cMunIni_27", cMun}, {"xMunIni_28", xMun}, {"UFini_29", d.empresaUf},
+           {"cMunFim_30", "3550308"}, {"xMunFim_31", "SAO PAULO"}, {"UFFim_32", "SP"}, {"retira_33", "1"},
+           {"indIEToma_1406", "9"}, {"toma_36", "3"}, {"cnpj_95", d.empresaCnpj}, {"ie_96", "283456787"},
+           {"xNome_97", homolog}, {"xLgr_100", "RODOVIA BR 163"}, {"nro_101", "KM 10"}, {"xBairro_103", "ZONA RURAL"},
+           {"cMun_104", cMun}, {"xMun_105", xMun}, {"cep_106", "79000000"}, {"uf_107", d.empresaUf},
+           {"CRT_1573", "3"}, {"cnpj_112", d.empresaCnpj}, {"ie_114", "283456787"}, {"xNome_115", homolog},
+           {"xLgr_119", "RODOVIA BR 163"}, {"nro_120", "KM 10"}, {"xBairro_122", "ZONA RURAL"}, {"cMun_123", cMun},
+           {"xMun_124", xMun}, {"uf_126", d.empresaUf}, {"cpf_200", "11144477735"}, {"xNome_202", homolog},
+           {"xLgr_206", "RUA DO MERCADO"}, {"nro_207", "50"}, {"xBairro_209", "CENTRO"}, {"cMun_210", "3550308"},
+           {"xMun_211", "SAO PAULO"}, {"uf_213", "SP"}, {"vTPrest_228", "850.00"}, {"vRec_229", "850.00"},
+           {"cst_609", "00"}, {"vBC_610", "850.00"}, {"pICMS_611", "12.00"}, {"vICMS_612", "102.00"},
+           {"vCarga_671", Ponto(d.total, 2)}, {"proPred_271", "CARNE BOVINA RESFRIADA"},
+           {"versaoModal_636", "4.00"}, {"rntrc_305", "12345678"}})
+    t += std::string(k) + "=" + v + "\n";
+  t += "salvarCTe\nincluirInfNFe\nchave_156=" + d.chave + "\nsalvarInfNFe\n";
+  t += "incluirinfQ\ncUnid_274=01\ntpMed_275=PESO BRUTO\nqCarga_276=" + Ponto(d.peso, 4) + "\nsalvarinfQ\n";
+  t += "incluirObsCont\nxCampo_89=PLACA\nxTexto_90=HTZ4A21\nsalvarObsCont\n";
+  return t;
+}
+
+}  // namespace
+#endif
+
+void DemoCamadas::CTeHomologacao() {
+#if KORDA_DEMO_SEFAZ
+  const fs::path base = fs::absolute(fs::path(out_) / "cte-homologacao");
+  fs::remove_all(base);
+  // The module's files: the official 4.00 schemas and the CT-e mapping shipped beside it.
+  const fs::path esquemasOficiais = fs::path(vizPaths::SchemasDir()) / "cte" / "v4.00";
+  const fs::path esquemas = base / "Esquemas" / "4.00";
+  fs::create_directories(esquemas);
+  for (const auto& e : fs::directory_iterator(esquemasOficiais)) fs::copy_file(e.path(), esquemas / e.path().filename());
+  fs::copy(fs::path(vizPaths::HostDir()) / "cte", esquemas, fs::copy_options::recursive);
+
+  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
+  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
+  peers::SefazCTePeerOptions o;
+  o.CertFile = arquivos.serverCertPem;
+  o.KeyFile = arquivos.serverKeyPem;
+  o.ClientCAFile = arquivos.caPem;
+  o.SchemaDir = esquemasOficiais.string();
+  peers::SefazCTePeer sefaz(o);
+  vizPaths::SaveToFile(sefaz.ListaServidores(false), (base / "cteServidoresHom.ini").string());
+  vizPaths::SaveToFile(sefaz.ListaServidores(true), (base / "cteServidoresProd.ini").string());
+  Linha("  SEFAZ de homologação do CT-e em " + sefaz.Url() + " (TLS com certificado de cliente)");
+
+  vizCTe::TvizCTe cte;
+  cte.SetVersaoManual(vizCTeUtils::vm400);
+  cte.SetUF(dados_.empresaUf);
+  cte.CNPJ = dados_.empresaCnpj;
+  cte.CaminhoCertificado = arquivos.companyPfx;
+  cte.SenhaCertificado = "1234";
+  cte.ArquivoCAConfiavel = arquivos.caPem;
+  cte.AtualizarArquivoServidores = false;
+  cte.ValidarEsquemaAntesEnvio = true;
+  cte.SetArquivoServidoresHom((base / "cteServidoresHom.ini").string());
+  cte.SetArquivoServidoresProd((base / "cteServidoresProd.ini").string());
+  cte.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
+  cte.SetDiretorioLog((base / "trocas").string() + "/");
+  cte.SetDiretorioLogErro((base / "LogErro").string() + "/");
+  cte.SetDiretorioXmlTomadorServico((base / "XmlTomadorServico").string() + "/");
+  const std::string status = cte.StatusDoServico();
+  Linha("  status do serviço: " + vizCTeUtils::GetValueTag("cStat", status) + " " +
+        vizCTeUtils::GetValueTag("xMotivo", status));
+
+  const std::string tx2 = Tx2DemoCTe(dados_, std::to_string(cte.ObterCodigoUF(dados_.empresaUf)));
+  std::string xml = cte.GerarXMLporTX2(tx2);
+  const std::string assinado = cte.AssinarCT(xml);
+  const std::string chave = assinado.substr(assinado.find("Id=\"CTe") + 7, 44);
+  Linha("  CT-e " + std::to_string(dados_.nota) + " do frete da nota: chave " + chave + ", assinado");
+  const std::string retorno = cte.EnviarCTSincrono(assinado);
+  Linha("  envio síncrono: " + vizCTeUtils::GetValueTagFilho("infProt", "cStat", retorno) + " " +
+        vizCTeUtils::GetValueTagFilho("infProt", "xMotivo", retorno) + ", protocolo " +
+        vizCTeUtils::GetValueTag("nProt", retorno));
+  const fs::path arquivo = base / "XmlTomadorServico" / (chave + "-cte.xml");
+  if (!fs::exists(arquivo)) throw std::runtime_error("CT-e " + chave + " sem arquivo do tomador: " + retorno);
+  const std::string texto = vizPaths::LoadFromFile(arquivo.string());
+  xml::SchemaValidator proc(esquemasOficiais.string());
+  proc.AddSchema("http://www.portalfiscal.inf.br/cte", "procCTe_v4.00.xsd");
+  const bool valido = proc.ValidateText(texto).empty();
+  const bool assinatura = crypto::VerifyXmlSignature(texto).valid;
+  Linha("  " + fs::relative(arquivo, fs::path(out_)).string() + " (assinatura " +
+        (assinatura ? "conferida" : "NÃO confere") + ", procCTe " + (valido ? "válido" : "INVÁLIDO") + ")");
+  if (!valido || !assinatura) throw std::runtime_error("arquivo do tomador inválido: " + arquivo.string());
+  const std::string consulta = cte.ConsultarCT(chave);
+  Linha("  consulta pela chave: " + vizCTeUtils::GetValueTag("cStat", consulta) + " " +
+        vizCTeUtils::GetValueTag("xMotivo", consulta));
+#else
+  throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
+#endif
+}
+
+}  // namespace host

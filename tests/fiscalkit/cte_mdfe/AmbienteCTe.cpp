@@ -1,0 +1,78 @@
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <iterator>
+
+#include "platform/xml/SchemaValidator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const crypto::TestCertificateSet& Certificados() {
+  static const crypto::TestCertificateSet set = crypto::MakeTestCertificates("1234");
+  return set;
+}
+}  // namespace
+
+AmbienteCTe::AmbienteCTe() {
+  certs = crypto::WriteTestCertificates(Certificados(), tmp.Path() + "certs");
+  const std::string esquemas = tmp.Path() + "Esquemas/4.00";
+  fs::create_directories(esquemas);
+  for (const auto& e : fs::directory_iterator(kEsquemasCTe))
+    fs::copy_file(e.path(), esquemas + "/" + e.path().filename().string());
+  fs::copy(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/cte_mdfe/data", esquemas, fs::copy_options::recursive);
+  peers::SefazCTePeerOptions o;
+  o.CertFile = certs.serverCertPem;
+  o.KeyFile = certs.serverKeyPem;
+  o.ClientCAFile = certs.caPem;
+  o.SchemaDir = kEsquemasCTe;
+  o.AtrasoMs = 2500;
+  sefaz = std::make_unique<peers::SefazCTePeer>(o);
+  tmp.Write("cteServidoresHom.ini", sefaz->ListaServidores(false));
+  tmp.Write("cteServidoresProd.ini", sefaz->ListaServidores(true));
+}
+
+std::unique_ptr<vizCTe::TvizCTe> AmbienteCTe::Componente() {
+  auto c = std::make_unique<vizCTe::TvizCTe>();
+  c->SetVersaoManual(vizCTeUtils::vm400);
+  c->CNPJ = "12345678000195";
+  c->CaminhoCertificado = certs.companyPfx;
+  c->SenhaCertificado = "1234";
+  c->ArquivoCAConfiavel = certs.caPem;
+  c->ValidarEsquemaAntesEnvio = true;
+  c->AtualizarArquivoServidores = false;
+  return c;
+}
+
+std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema) {
+  xml::SchemaValidator v(kEsquemasCTe);
+  v.AddSchema("http://www.portalfiscal.inf.br/cte", aEsquema);
+  std::string r;
+  for (const auto& e : v.ValidateText(aXml)) r += e.text + "\n";
+  return r;
+}
+
+std::string DadoCTe(const std::string& aNome) {
+  std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/" + aNome, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::pair<int, std::string> RodarComando(const std::string& aComando) {
+  std::string saida;
+  FILE* p = ::popen((aComando + " 2>&1").c_str(), "r");
+  if (!p) return {-1, "popen"};
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+  const int rc = ::pclose(p);
+  return {rc, saida};
+}
+
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml) {
+  static int n = 0;
+  const std::string arquivo = a.tmp.Write("xmlsec-" + std::to_string(++n) + ".xml", aXml);
+  auto [rc, saida] =
+      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id infCte '" + arquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}

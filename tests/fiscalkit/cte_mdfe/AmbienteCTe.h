@@ -1,0 +1,42 @@
+#pragma once
+// A host folder for the CT-e component against the tax authority's loopback peer: the 4.00
+// schemas with their mapping, test certificates, the peer and its server lists.
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "fiscalkit/cte_mdfe/TvizCTe.h"
+#include "platform/crypto/TestCertificates.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/peers/SefazCTePeer.h"
+
+inline const std::string kEsquemasCTe = std::string(KORDA_SCHEMA_DIR) + "/cte/v4.00";
+
+struct AmbienteCTe {
+  TempDir tmp;
+  crypto::TestCertificateFiles certs;
+  std::unique_ptr<peers::SefazCTePeer> sefaz;
+  AmbienteCTe();
+  // A 4.00 component of this folder, schema validation on, no server-list download.
+  std::unique_ptr<vizCTe::TvizCTe> Componente();
+};
+
+// The schema errors of a text against one schema of the 4.00 package, one a line ("" when valid).
+std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema);
+// The test data file's content.
+std::string DadoCTe(const std::string& aNome);
+// Runs a command; its output (stdout and stderr) and exit code.
+std::pair<int, std::string> RodarComando(const std::string& aComando);
+// xmlsec1 --verify of the text's signature of infCte (trusting the test CA); "" when it verifies.
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml);
+// The message of what the call throws, or "(sem erro)".
+template <typename F>
+std::string Erro(F f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(sem erro)";
+}

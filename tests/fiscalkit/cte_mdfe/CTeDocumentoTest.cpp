@@ -1,0 +1,368 @@
+// The CT-e document: TX2 of the manager's builder to a CT-e 4.00 that the official schemas accept
+// (document and road mode), the access key kept or computed, empty registrations written where the
+// layout wants them, and the TX2 reader's errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+
+using namespace vizCTe;
+
+namespace {
+
+std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
+  const auto i = s.find(a);
+  if (i == std::string::npos) return {};
+  const auto j = s.find(b, i + a.size());
+  return s.substr(i + a.size(), j == std::string::npos ? std::string::npos : j - i - a.size());
+}
+
+std::string Trocar(std::string s, const std::string& de, const std::string& para) {
+  return rtl::StringReplace(s, de, para, rtl::rfReplaceAll);
+}
+
+const std::string kFaltaAssinatura =
+    "Element '{http://www.portalfiscal.inf.br/cte}CTe': Missing child element(s). Expected is one of ( "
+    "{http://www.portalfiscal.inf.br/cte}infCTeSupl, {http://www.w3.org/2000/09/xmldsig#}Signature ).\n";
+
+}  // namespace
+
+TEST(CTeDocumento, Tx2OfTheBuilderBecomesASchemaValidRoadCTe) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string xml = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  // Valid but for the signature, which signing adds.
+  EXPECT_EQ(ValidarResposta(xml, "cte_v4.00.xsd"), kFaltaAssinatura) << xml;
+  EXPECT_EQ(ValidarResposta("<rodo xmlns=\"http://www.portalfiscal.inf.br/cte\">" + Entre(xml, "<rodo>", "</rodo>") +
+                                "</rodo>",
+                            "cteModalRodoviario_v4.00.xsd"),
+            "");
+  EXPECT_NE(xml.find("<infCte Id=\"CTe35261212345678000195570010000001231123456789\" versao=\"4.00\">"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<rodo><RNTRC>12345678</RNTRC></rodo>"), std::string::npos);
+  // The sender has no registration: its element is there, empty.
+  EXPECT_NE(Entre(xml, "<rem>", "</rem>").find("<IE></IE>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("VAZIO"), std::string::npos);
+  EXPECT_NE(xml.find("<ObsCont xCampo=\"MOTORISTA\"><xTexto>JOAO DA SILVA</xTexto></ObsCont>"), std::string::npos);
+}
+
+TEST(CTeDocumento, AccessKeyIsKeptOnlyWhenWholeAndRight) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string base = DadoCTe("cte_rodo.tx2");
+  const std::string certo = "CTe35261212345678000195570010000001231123456789";
+  struct Caso {
+    std::string id, dv, espera;
+  };
+  for (const Caso& k : {Caso{certo, "9", certo},
+                        // No check digit: computed again from the fields.
+                        Caso{certo, "", certo}, Caso{"", "", certo},
+                        // A shorter Id is computed again.
+                        Caso{"CTe3526121234567800019557001000000123112345678", "9", certo}}) {
+    std::string tx2 = Trocar(base, "id_3=" + certo, "id_3=" + k.id);
+    tx2 = Trocar(tx2, "cDV_16=9", "cDV_16=" + k.dv);
+    const std::string xml = c->GerarXMLporTX2(tx2);
+    EXPECT_EQ(Entre(xml, "Id=\"", "\""), k.espera) << k.id;
+    EXPECT_NE(xml.find("<cDV>9</cDV>"), std::string::npos);
+  }
+  // A whole key with a wrong digit is refused, naming it.
+  const std::string errado = "CTe35261212345678000195570010000001231123456788";
+  const std::string msg =
+      Erro([&] { c->GerarXMLporTX2(Trocar(Trocar(base, "id_3=" + certo, "id_3=" + errado), "cDV_16=9", "cDV_16=8")); });
+  EXPECT_NE(msg.find(errado), std::string::npos) << msg;
+}
+
+TEST(CTeDocumento, Tx2ReaderErrors) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string base = DadoCTe("cte_rodo.tx2");
+  struct Caso {
+    std::string tx2, contem;
+  };
+  const Caso casos[] = {
+      {Trocar(base, "xObs_87=", "xNaoExiste_9999="),
+       "Erro: Campo \"xNaoExiste_9999\" não encontrado no Dataset. Verifique se a versão do manual configurada está "
+       "correta. (Versão configurada: 4.00)"},
+      {Trocar(base, "incluirComp\n", "incluirNada\n"), "Comando inválido: \"incluirNada\""},
+      // Beyond the schema's limit: refused, naming the field and the line.
+      {Trocar(base, "xObs_87=CARGA REFRIGERADA", "xObs_87=" + std::string(2001, 'A')),
+       "valor do campo \"xObs_87\" recusado na linha"},
+      // A field of a group that was not opened.
+      {Trocar(base, "incluirinfQ\n", ""), "\"cUnid_274\""},
+      {"Formato=tx2\nINCLUIRCTE=x", "nenhum comando"},
+      {"nada", "Conteúdo inválido ou Arquivo TX2 não foi encontrado no caminho \"nada\""},
+  };
+  for (const Caso& k : casos) {
+    const std::string msg = Erro([&] { c->GerarXMLporTX2(k.tx2); });
+    EXPECT_NE(msg.find(k.contem), std::string::npos) << msg;
+  }
+}
+
+TEST(CTeDocumento, OnlyOneModeMayHoldData) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string tx2 = Trocar(DadoCTe("cte_rodo.tx2"), "rntrc_305=12345678\n", "rntrc_305=12345678\nnMinu_2083=123456789\n");
+  // The air mode's first field has an automatic number: find it in the mapping.
+  const std::string mapa = DadoCTe("../../../../fiscalkit/cte_mdfe/data/MappingCTe.txt");
+  const auto p = mapa.find("=aereo/nMinu");
+  ASSERT_NE(p, std::string::npos);
+  const std::string nome = mapa.substr(mapa.rfind('\n', p) + 1, p - mapa.rfind('\n', p) - 1);
+  tx2 = Trocar(tx2, "nMinu_2083", nome);
+  EXPECT_EQ(Erro([&] { c->GerarXMLporTX2(tx2); }), "Favor preencher com dados somente um modal");
+}
+
+TEST(CTeAssinatura, SignedCTeVerifiesAndIsSchemaValid) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string xml = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  const std::string assinado = c->AssinarCT(xml);
+  EXPECT_EQ(ValidarResposta(assinado, "cte_v4.00.xsd"), "") << assinado;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, assinado), "");
+  EXPECT_NE(assinado.find("<Reference URI=\"#CTe35261212345678000195570010000001231123456789\">"), std::string::npos);
+  // The server list names no QR-code address: no supplement.
+  EXPECT_EQ(assinado.find("infCTeSupl"), std::string::npos);
+  // Signed already: returned as it is.
+  std::string denovo = assinado;
+  EXPECT_EQ(c->AssinarCT(denovo), assinado);
+}
+
+TEST(CTeAssinatura, QrCodeOnlyWithItsAddressAndSignedInContingency) {
+  AmbienteCTe a;
+  a.tmp.Write("cteServidoresHom.ini", rtl::StringReplace(a.sefaz->ListaServidores(false), "[SP]\r\n",
+                                                          "[SP]\r\nCTeConsultaQrCode=https://hom.example.com/cte/qrCode\r\n",
+                                                          rtl::rfNone));
+  auto c = a.Componente();
+  for (const char* tpEmis : {"1", "5"}) {
+    std::string tx2 = Trocar(DadoCTe("cte_rodo.tx2"), "tpEmis_15=1", std::string("tpEmis_15=") + tpEmis);
+    if (std::string(tpEmis) == "5")
+      tx2 = Trocar(tx2, "toma_36=0\n", "toma_36=0\ndhCont_602=2026-12-18T09:00:00-03:00\nxJust_603=SISTEMA DA SEFAZ FORA DO AR\n");
+    std::string xml = c->GerarXMLporTX2(tx2);
+    const std::string assinado = c->AssinarCT(xml);
+    EXPECT_EQ(ValidarResposta(assinado, "cte_v4.00.xsd"), "") << assinado;
+    EXPECT_EQ(VerificarAssinaturaCTe(a, assinado), "");
+    const std::string chave = Entre(assinado, "Id=\"CTe", "\"");
+    const std::string qr = Entre(assinado, "<qrCodCTe><![CDATA[", "]]>");
+    ASSERT_EQ(qr.rfind("https://hom.example.com/cte/qrCode?chCTe=" + chave + "&tpAmb=2", 0), 0u) << assinado;
+    // Between infCte and the signature.
+    EXPECT_LT(assinado.find("</infCte><infCTeSupl>"), assinado.find("<Signature"));
+    const std::string sign = Entre(qr, "&sign=", "\n");
+    if (std::string(tpEmis) == "1") {
+      EXPECT_EQ(qr.find("&sign="), std::string::npos);
+      continue;
+    }
+    // The key signed with the issuer's key (RSA-SHA1), as openssl verifies it.
+    const std::string dados = a.tmp.Write("chave.txt", chave);
+    a.tmp.Write("sign.b64", sign + "\n");
+    auto [rc1, s1] = RodarComando("openssl base64 -d -A -in '" + a.tmp.Path() + "sign.b64' -out '" + a.tmp.Path() +
+                                  "sign.bin'");
+    ASSERT_EQ(rc1, 0) << s1;
+    auto [rc2, s2] = RodarComando("openssl x509 -in '" + a.certs.companyCertPem + "' -pubkey -noout > '" + a.tmp.Path() +
+                                  "pub.pem'");
+    ASSERT_EQ(rc2, 0) << s2;
+    auto [rc3, s3] = RodarComando("openssl dgst -sha1 -verify '" + a.tmp.Path() + "pub.pem' -signature '" +
+                                  a.tmp.Path() + "sign.bin' '" + dados + "'");
+    EXPECT_EQ(rc3, 0) << s3;
+  }
+}
+
+TEST(CTeAssinatura, BatchLimitsAndDuplicates) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string um = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  const std::string inf = "<infCte" + Entre(um, "<infCte", "</infCte>") + "</infCte>";
+  auto lote = [&](int n, bool iguais) {
+    std::string l = "<enviCTe>";
+    for (int i = 0; i < n; ++i) {
+      std::string t = inf;
+      if (!iguais) t = Trocar(t, "00000012311234567", rtl::Format("%.9d1123456", {i + 1}).substr(0, 17));
+      l += "<CTe>" + t + "</CTe>";
+    }
+    return l + "</enviCTe>";
+  };
+  std::string cinquenta = lote(50, false);
+  EXPECT_NO_THROW(c->AssinarCT(cinquenta));
+  std::string cinquentaEUm = lote(51, false);
+  EXPECT_EQ(Erro([&] { c->AssinarCT(cinquentaEUm); }), "O Lote não pode possuir mais de 50 conhecimentos.");
+  std::string dois = lote(2, true);
+  EXPECT_EQ(Erro([&] { c->AssinarCT(dois); }), "Não é Possível Assinar um Lote com CTe´s Iguais.");
+  std::string nenhum = "<enviCTe/>";
+  EXPECT_EQ(Erro([&] { c->AssinarCT(nenhum); }), "Não foi possível encontrar conhecimentos de transporte no arquivo");
+}
+
+TEST(CTeAssinatura, AssinarXmlWithAnIdSignsThatElement) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string xml =
+      "<lote xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><a>1</a></infCte><infCte "
+      "Id=\"CTe2\"><a>2</a></infCte></lote>";
+  c->AssinarXml(xml, "CTe2");
+  EXPECT_NE(xml.find("URI=\"#CTe2\""), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("URI=\"#CTe1\""), std::string::npos);
+  std::string semId = "<a/>";
+  EXPECT_EQ(Erro([&] { c->AssinarXml(semId); }), "Campo Id não encontrado para nota fiscal");
+}
+
+namespace {
+std::string CTeAssinado(TvizCTe& c, const std::string& aTx2) {
+  std::string xml = c.GerarXMLporTX2(aTx2);
+  return c.AssinarCT(xml);
+}
+const std::string kChave = "35261212345678000195570010000001231123456789";
+}  // namespace
+
+TEST(CTeEnvio, AuthorisedOnceAndItsFileIsValid) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  std::string avisado;
+  c->OnGenerateXMLTomadorServico = [&](const std::string& f, const std::string&) { avisado = f; };
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  EXPECT_EQ(ValidarResposta(r, "retCTe_v4.00.xsd"), "") << r;
+  EXPECT_EQ(c->ErroArquivoTomadorServico, "");
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  EXPECT_EQ(avisado, arquivo);
+  const std::string proc = vizPaths::LoadFromFile(arquivo);
+  EXPECT_EQ(ValidarResposta(proc, "procCTe_v4.00.xsd"), "") << proc;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, proc), "");
+  EXPECT_FALSE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + kChave)) << "marker left";
+  // What the peer received was the schema-valid signed CT-e.
+  ASSERT_FALSE(a.sefaz->Trocas().empty());
+  EXPECT_EQ(ValidarResposta(a.sefaz->Trocas().back().Pedido, "cte_v4.00.xsd"), "");
+  // A second send of the same document is refused as a duplicate; the file stays.
+  const std::string r2 = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r2.find("<cStat>204</cStat>"), std::string::npos) << r2;
+  EXPECT_EQ(vizPaths::LoadFromFile(arquivo), proc);
+}
+
+TEST(CTeEnvio, AnswerLostAfterAuthorisingIsRecoveredByTheKeyQuery) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->TimeOut = 1000;
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->EnviarCTSincrono(assinado), EvizCTeException);
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  EXPECT_FALSE(vizPaths::FileExists(arquivo));
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + kChave)) << "the marker stays";
+  // The key query finds it authorised and writes its file.
+  const std::string r = c->ConsultarCT(kChave);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  EXPECT_EQ(ValidarResposta(r, "retConsSitCTe_v4.00.xsd"), "") << r;
+  EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
+  // Sending again never makes a second document.
+  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>204</cStat>"), std::string::npos);
+}
+
+TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->TimeOut = 1000;
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  using peers::SefazFalha;
+  for (auto [falha, contem] : {std::pair{SefazFalha::Erro5xx, "503"},
+                               std::pair{SefazFalha::XmlMalformado, "Não foi possível desenvelopar o XML"}}) {
+    a.sefaz->FalharProximos({{falha}});
+    EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find(contem), std::string::npos);
+  }
+  // The malformed answer came after the work: the key query tells it is authorised.
+  EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  a.sefaz->FalharProximos({{SefazFalha::Atraso}});
+  const std::string msg = Erro([&] { c->EnviarCTSincrono(assinado); });
+  EXPECT_TRUE(msg.find("Tempo esgotado") != std::string::npos || msg == "(sem erro)") << msg;
+  // A refusal is an answer, not a failure.
+  a.sefaz->FalharProximos({{SefazFalha::CStat, 108}});
+  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>108</cStat>"), std::string::npos);
+}
+
+TEST(CTeEnvio, ChecksBeforeTheSend) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->EnviarCTSincrono(""); }), "Favor preencher o parâmetro aXML");
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  const std::string semAssinatura = assinado.substr(0, assinado.find("<Signature")) + "</CTe>";
+  EXPECT_EQ(Erro([&] { c->EnviarCTSincrono(semAssinatura); }), "O conhecimento de transporte não possui assinatura");
+  // The size limit: 500,000 characters pass, 500,001 do not.
+  c->ValidarEsquemaAntesEnvio = false;
+  const std::string base = "<CTe><Signature>x</Signature></CTe>";
+  const std::string de500k = base + std::string(500000 - base.size(), ' ');
+  EXPECT_NO_THROW(c->ValidarLoteParaEnvio("1", de500k));
+  EXPECT_EQ(Erro([&] { c->ValidarLoteParaEnvio("1", de500k + " "); }),
+            "O Lote de CTes possui 500,001 KB ultrapassando o limite de 500 KB.");
+  c->SetVersaoManual(vizCTeUtils::vm300);
+  EXPECT_EQ(Erro([&] { c->EnviarCTSincrono(assinado); }),
+            "Só é possível fazer o envio síncrono de CT-e com versão manual 3.00a ou superior.");
+  EXPECT_EQ(a.sefaz->Trocas().size(), 0u);
+}
+
+TEST(CTeEnvio, AFileThatCannotBeWrittenIsNoFailedSend) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  std::filesystem::create_directories(arquivo);  // a folder where the file should go
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  EXPECT_NE(c->ErroArquivoTomadorServico, "");
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + kChave)) << "the marker stays";
+  std::filesystem::remove(arquivo);
+  EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
+}
+
+TEST(CTeEnvio, SimplifiedCTeFromTx2ToItsProcessedFile) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->SetUF("PR");  // the state whose services take the simplified CT-e
+  std::string xml = c->GerarXMLporTX2(DadoCTe("cte_simp.tx2"));
+  EXPECT_EQ(ValidarResposta(xml, "cteSimp_v4.00.xsd"),
+            "Element '{http://www.portalfiscal.inf.br/cte}CTeSimp': Missing child element(s). Expected is one of ( "
+            "{http://www.portalfiscal.inf.br/cte}infCTeSupl, {http://www.w3.org/2000/09/xmldsig#}Signature ).\n")
+      << xml;
+  const std::string assinado = c->AssinarCT(xml);
+  EXPECT_EQ(ValidarResposta(assinado, "cteSimp_v4.00.xsd"), "") << assinado;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, assinado), "");
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  const std::string chave = "35261212345678000195570010000001241123456794";
+  const std::string proc = vizPaths::LoadFromFile(c->DiretorioXmlTomadorServico() + chave + "-cte.xml");
+  EXPECT_EQ(ValidarResposta(proc, "procCTeSimp_v4.00.xsd"), "") << proc;
+}
+
+TEST(CTeDataSet, VerbsModesAndTheReaderEdges) {
+  AmbienteCTe a;
+  const std::string mapa = a.tmp.Path() + "Esquemas/4.00/MappingCTe.txt";
+  TvizCTeDataSet ds(mapa, "XMLENVIO", "4.00");
+  EXPECT_EQ(ds.DatasetCTe()->Name(), "CTe");
+  // The document verbs keep their states.
+  ds.Incluir();
+  EXPECT_EQ(Erro([&] { ds.Incluir(); }), "Inclusão não permitida. O Dataset está aberto, salve-o antes de continuar.");
+  ds.Campo("cUF_5")->SetAsString("35");
+  ds.Salvar();
+  EXPECT_EQ(ds.Count(), 1);
+  EXPECT_EQ(Erro([&] { ds.EditarParte("infQ"); }),
+            "Edição não permitida. Abra o dataset principal para edição antes de continuar.");
+  // Every mode set is there for a regular model; a simplified one has only three.
+  EXPECT_NO_THROW(ds.ObterConjuntoModal("ferrov"));
+  EXPECT_TRUE(ds.CampoExiste("chave_467")) << "a synonym of the mapping";
+  ds.Limpar();
+  // A part command in lower case with blanks; a first empty line skips no header.
+  ds.LoadFromTX2Content("\nINCLUIRCTE\ncUF_5=35\nincluirparte = infQ\ncUnid_274=01\nsalvarparte=infQ\nSALVARCTE\n");
+  EXPECT_EQ(ds.Parte("infQ")->Count(), 1);
+  TvizCTeDataSet simp(mapa, "XMLENVIO", "4.00");
+  simp.SetCteSimplificado(true);
+  EXPECT_EQ(simp.DatasetCTe()->Name(), "CTeSimp");
+  EXPECT_EQ(Erro([&] { simp.ObterConjuntoModal("ferrov"); }),
+            "Erro na carga do arquivo TX2: \"ferrov\" não é um conjunto de datasets válido.");
+  TvizCTeDataSet antigo;
+  antigo.SetMappingFileName(mapa);
+  antigo.SetVersao("3.00");
+  EXPECT_EQ(Erro([&] { antigo.SetCteSimplificado(true), antigo.CreateDataSets(); }),
+            "Versão do Manual informada: 3.00 não é suportada na versão simplificada. \rUtilize: 4.00");
+  EXPECT_EQ(Erro([&] { TvizCTeDataSet().Incluir(); }), "Lista de datasets não criada. Utilize o método CreateDataSets.");
+}
