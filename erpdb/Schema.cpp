@@ -1,5 +1,6 @@
 #include "erpdb/Schema.h"
 #include "erpdb/PacotesForms.h"
+#include "erpdb/PacotesItens.h"
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
@@ -118,6 +119,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
                        return rows.empty() ? Variant::Null() : rows[0][0];
                      }});
   RegisterPacotesNotas(c);
+  RegisterPacotesItens(c);
   RegisterPacotesForms(c);
   RegisterPacotesCertificados(c);
   (void)Proc;
