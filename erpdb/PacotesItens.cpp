@@ -1,6 +1,9 @@
 #include "erpdb/PacotesItens.h"
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/db/DbError.h"
 #include "platform/rtl/Format.h"
@@ -26,9 +29,84 @@ double R2(double v) { return rtl::RoundHalfUp(v, 2); }
 // base, the goods value without the origin state's ICMS grossed up by the internal rate.
 bool BaseUnica(const CallContext& x) { return rtl::VarToStr(x.Arg(0)) == "U"; }
 
+// The items of an invoice in one shape: CFOP, ICMS situation, then base, rate and value of ICMS,
+// IPI, PIS and COFINS.
+const char* kItensDaNota =
+    "SELECT CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_ICMS, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, "
+    "VALOR_ICMS_NFE, BASE_CALCULO_IPI, ALIQUOTA_IPI_NFE, VALOR_IPI_NFE, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS, "
+    "VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE FROM ("
+    "SELECT I.CODIGO_NATUREZA_OPERACAO, I.SITUACAO_TRIBUTARIA_ICMS, I.BASE_CALCULO_ICMS, I.ALIQUOTA_ICMS_NFE, "
+    "I.VALOR_ICMS_NFE, I.BASE_CALCULO_IPI, I.ALIQUOTA_IPI_NFE, I.VALOR_IPI_NFE, I.BASE_CALCULO_PIS, "
+    "I.ALIQUOTA_PERCENTUAL_PIS, I.VALOR_PIS_NFE, I.BASE_CALCULO_COFINS, I.ALIQUOTA_PERCENTUAL_COFINS, "
+    "I.VALOR_COFINS_NFE FROM KORDA_VEN.ITEM_SAIDA_PRODUTO I WHERE I.SEQUENCIAL_NOTA_SAIDA = :1 "
+    "AND I.CODIGO_NATUREZA_OPERACAO IS NOT NULL "
+    "UNION ALL SELECT S.CODIGO_NATUREZA_OPERACAO, S.SITUACAO_TRIBUTARIA_ICMS, S.BASE_CALCULO_ICMS, "
+    "S.ALIQUOTA_ICMS_NFE, S.VALOR_ICMS_NFE, S.BASE_CALCULO_IPI, S.ALIQUOTA_IPI_NFE, S.VALOR_IPI_NFE, "
+    "S.BASE_CALCULO_PIS, S.ALIQUOTA_PERCENTUAL_PIS, S.VALOR_PIS_NFE, S.BASE_CALCULO_COFINS, "
+    "S.ALIQUOTA_PERCENTUAL_COFINS, S.VALOR_COFINS_NFE FROM KORDA_MAT.ITEM_NOTA_SERVICO S "
+    "WHERE S.SEQUENCIAL_NOTA_SAIDA = :1 AND S.CODIGO_NATUREZA_OPERACAO IS NOT NULL "
+    "UNION ALL SELECT D.CODIGO_NATUREZA_OPERACAO, D.SITUACAO_TRIBUTARIA_ICMS, D.BASE_CALCULO_ICMS, "
+    "D.ALIQUOTA_ICMS_NFE, D.VALOR_ICMS_NFE, D.BASE_CALCULO_IPI, D.ALIQUOTA_IPI_NFE, D.VALOR_IPI_NFE, "
+    "D.BASE_CALCULO_PIS, D.ALIQUOTA_PERCENTUAL_PIS, D.VALOR_PIS_NFE, D.BASE_CALCULO_COFINS, "
+    "D.ALIQUOTA_PERCENTUAL_COFINS, D.VALOR_COFINS_NFE FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO D "
+    "JOIN KORDA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = D.ID_NOTA_DEVOLUCAO "
+    "WHERE ND.SEQUENCIAL_NOTA_SAIDA = :1 AND D.CODIGO_NATUREZA_OPERACAO IS NOT NULL)";
+
+void ReconstroiTributacao(CallContext& x) {
+  auto itens = x.sql.Select(kItensDaNota, {x.Arg(0)});
+  if (itens.empty()) return;
+  // (CFOP, tax type, taxation type, rate) -> base, amount.
+  std::map<std::tuple<double, int, int, double>, std::pair<double, double>> linhas;
+  auto num = [](const Variant& v) { return v.IsNullOrEmpty() ? 0.0 : v.AsFloat(); };
+  for (auto& i : itens) {
+    double cfop = num(i[0]);
+    auto tipo = x.sql.Select(
+        "SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 3) FROM KORDA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :1",
+        {i[1]});
+    int tributacao = tipo.empty() ? 3 : static_cast<int>(tipo[0][0].AsInteger());
+    auto& icms = linhas[{cfop, 1, tributacao, num(i[3])}];
+    icms.first += num(i[2]);
+    icms.second += num(i[4]);
+    for (int imposto = 2; imposto <= 4; ++imposto) {
+      size_t k = 5 + static_cast<size_t>(imposto - 2) * 3;
+      if (num(i[k + 2]) <= 0) continue;
+      auto& l = linhas[{cfop, imposto, 1, num(i[k + 1])}];
+      l.first += num(i[k]);
+      l.second += num(i[k + 2]);
+    }
+  }
+  x.sql.Exec("DELETE FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1", {x.Arg(0)});
+  for (auto& [chave, valores] : linhas) {
+    auto& [cfop, imposto, tributacao, aliquota] = chave;
+    x.sql.Exec(
+        "INSERT INTO KORDA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_TRIBUTACAO_SAIDA, SEQUENCIAL_NOTA_SAIDA, "
+        "CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, "
+        "IMPOSTO_DEBITADO) VALUES (KORDA_FIS.SQ_TRIBUTACAO_SAIDA.NEXTVAL, :1, :2, :3, :4, :5, :6, :7)",
+        {x.Arg(0), Variant(cfop), Variant(imposto), Variant(tributacao), Variant(R2(valores.first)), Variant(aliquota),
+         Variant(R2(valores.second))});
+  }
+}
+
 }  // namespace
 
 void RegisterPacotesItens(db::Catalog& c) {
+  // The invoice's tax summary lines rebuilt from its items (billing, stand-alone or returned): per
+  // CFOP, one ICMS line per taxation type of the item's ICMS situation (3, other, when it has none)
+  // and rate; IPI, PIS and COFINS lines per CFOP and rate for the items that carry a value of that
+  // tax, taxed. Bases and amounts are the sums of the items'. An invoice without items keeps the
+  // lines it has.
+  c.Register(Routine{"KORDA_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_RESUMIDA",
+                     {{"P_SEQUENCIAL_NOTA_SAIDA", ParamDir::In}},
+                     false,
+                     false,
+                     [](CallContext& x) {
+                       auto nota = x.sql.Select(
+                           "SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1", {x.Arg(0)});
+                       if (nota.empty() || nota[0][0].AsInteger() == 0)
+                         db::RaiseOra(20001, "Nota fiscal " + rtl::VarToStr(x.Arg(0)) + " não encontrada.");
+                       ReconstroiTributacao(x);
+                       return Variant::Null();
+                     }});
   // The ICMS of an invoice item. The item takes its share of the invoice's discounts and accessory
   // expenses by its goods value over the invoice's products total (none when that total is not
   // above 0), rounded to cents. A taxation type other than 1 (taxed) carries no ICMS: rate,

@@ -5,6 +5,7 @@
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/SeedCertificados.h"
+#include "erpdb/SeedItens.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +235,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedDemo(*d);
     SeedNotas(*d);
     SeedCertificados(*d);
+    SeedItens(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.
