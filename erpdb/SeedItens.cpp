@@ -73,6 +73,8 @@ void SeedItens(db::TDatabase& d) {
       "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES "
       "(6.202, 'Devolução de compra para comercialização (fora do estado)', 'S', 'FE')",
       "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES "
+      "(6.102, 'Venda de mercadoria adquirida de terceiros (fora do estado)', 'S', 'FE')",
+      "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES "
       "(5.933, 'Prestação de serviço tributado pelo ISSQN', 'S', 'DE')",
       "INSERT INTO KORDA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES "
       "(6.656, 'Venda de combustível adquirido de terceiros (fora do estado)', 'S', 'FE')",

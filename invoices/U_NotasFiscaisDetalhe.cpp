@@ -540,8 +540,10 @@ void TF_NotasFiscaisDetalhe::LigaEventos() {
         ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(ui::Application(), this);
     // The application may free the tax-line editor first (it frees the last created first).
     ui::Chain(F_Tributacao->OnDestroy, [this](ui::TComponent*) { F_Tributacao = nullptr; });
+    CriaEditoresItens();
   });
   ui::Chain(OnDestroy, [this](ui::TComponent*) {
+    LiberaEditoresItens();
     if (F_Tributacao) {
       F_Tributacao->Free();
       F_Tributacao = nullptr;

@@ -18,6 +18,10 @@ namespace U_NotasFiscaisTributacaoDetalhe {
 class TF_NotasFiscaisTributacaoDetalhe;
 }
 
+namespace U_NotasFiscaisFaturamentoItensDetalhe {
+class TF_NotasFiscaisFaturamentoItensDetalhe;
+}
+
 namespace U_NotasFiscaisDetalhe {
 
 // The discount type code of a description ("Promocional" PR, "Especial" ES, "Concedido" CO,
@@ -89,6 +93,8 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
 
   // The tax-line editor, created with this form.
   U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe* F_Tributacao = nullptr;
+  // The item editors, created with this form (owned by the application; released once).
+  U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe* F_Faturamento = nullptr;
 
   // Run when the stand-alone item's save refuses its CFOP (the item editor focuses its CFOP edit).
   std::function<void()> AoRecusarCfopAvulsa;
@@ -156,6 +162,9 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   void CriaTransporte();
   void CriaValores();
   void CriaItens();
+  // Creates the item editors and binds the item tabs' buttons, menus and grids to them.
+  void CriaEditoresItens();
+  void LiberaEditoresItens();
   void PreparaConsultas();
   void PreparaConsultasItens();
   // Opens the item query of the invoice's mode and shows its tab.

@@ -9,6 +9,7 @@
 #include "frame/U_KORDA.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
+#include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
 #include "platform/db/StoredProc.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
@@ -650,6 +651,36 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       u.ExecSQL();
     }
   };
+}
+
+void TF_NotasFiscaisDetalhe::CriaEditoresItens() {
+  F_Faturamento =
+      ui::Create<U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe>(ui::Application(), this);
+  // The application may free the editor first: it is released once, by whoever comes first.
+  ui::Chain(F_Faturamento->OnDestroy, [this](ui::TComponent*) { F_Faturamento = nullptr; });
+  auto modificaFaturamento = [this](ui::TComponent*) {
+    if (!Q_Item_Saida.Active() || Q_Item_Saida.IsEmpty() || !F_Faturamento) return;
+    F_Faturamento->AlteraRegistro(Q_Item_Saida);
+  };
+  B_Modifica->OnClick = modificaFaturamento;
+  DBGrid1->OnDblClick = modificaFaturamento;
+  // The ST values of a billing item decide the DIEF operations its editor offers.
+  DS_Item_Saida.OnDataChange = [this](data::TDataSource&, data::TField* f) {
+    if (!f || !F_Faturamento) return;
+    std::string n = rtl::UpperCase(f->FieldName());
+    if (n != "VALOR_ICMS_ST" && n != "VALOR_ICMS_ST_RETIDO") return;
+    F_Faturamento->configurarDief(Q_Item_Saida.FieldByName("operacao")->AsString(),
+                                  Q_Item_Saida.FieldByName("tipo_natureza")->AsString(),
+                                  f->IsNull() ? 0 : f->AsFloat());
+  };
+}
+
+void TF_NotasFiscaisDetalhe::LiberaEditoresItens() {
+  DS_Item_Saida.OnDataChange = nullptr;
+  if (F_Faturamento) {
+    F_Faturamento->Free();
+    F_Faturamento = nullptr;
+  }
 }
 
 void TF_NotasFiscaisDetalhe::AbreItens() {

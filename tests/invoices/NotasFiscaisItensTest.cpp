@@ -6,6 +6,7 @@
 
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
+#include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
 #include "platform/rtl/SysUtils.h"
 
 using U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe;
@@ -253,4 +254,21 @@ TEST(NotasFiscaisItens, IcmsThroughTheDatabaseAndTheUnitWarning) {
       "unidade de medida no cadastro de produto!\"\nanswer OK\n");
   TF_NotasFiscaisDetalhe::validaUnidadeMedida(1);
   EXPECT_TRUE(t.Driver().Finished());
+}
+
+// The application owns the item editor and the header editor frees it too: whichever goes first,
+// it is released once.
+TEST(NotasFiscaisItens, ItemEditorIsReleasedOnceWhicheverGoesFirst) {
+  TelasNotas t;
+  {
+    EditorNota e(1005);
+    ASSERT_NE(e.d()->F_Faturamento, nullptr);
+    e.d()->F_Faturamento->Free();
+    EXPECT_EQ(e.d()->F_Faturamento, nullptr);
+  }
+  {
+    EditorNota e(1005);
+    ASSERT_NE(e.d()->F_Faturamento, nullptr);
+  }
+  ui::Application()->FreeReleased();
 }
