@@ -243,6 +243,12 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     return c.out.substr(0, c.out.find('\n'));
   };
   const std::string chave = sql("select chave_acesso_nfe from korda_mat.nota_saida where nota_saida = 1005");
+  // The item of invoice 1005 saved with a new CFOP and ICMS situation: the invoice's tax lines follow.
+  EXPECT_EQ(sql("select situacao_tributaria_icms from korda_ven.item_saida_produto where id_item_saida_produto = 52"),
+            "020");
+  EXPECT_EQ(sql("select count(*) from korda_fis.tributacao_saida where sequencial_nota_saida = 5 and "
+                "codigo_natureza_operacao = 6.102"),
+            "3");
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files,
             (std::set<std::string>{
