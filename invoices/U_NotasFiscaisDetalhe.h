@@ -21,6 +21,9 @@ class TF_NotasFiscaisTributacaoDetalhe;
 namespace U_NotasFiscaisFaturamentoItensDetalhe {
 class TF_NotasFiscaisFaturamentoItensDetalhe;
 }
+namespace U_NotasFiscaisGadoItensDetalhe {
+class TF_NotasFiscaisGadoItensDetalhe;
+}
 
 namespace U_NotasFiscaisDetalhe {
 
@@ -95,6 +98,7 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe* F_Tributacao = nullptr;
   // The item editors, created with this form (owned by the application; released once).
   U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe* F_Faturamento = nullptr;
+  U_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe* F_Gado = nullptr;
 
   // Run when the stand-alone item's save refuses its CFOP (the item editor focuses its CFOP edit).
   std::function<void()> AoRecusarCfopAvulsa;

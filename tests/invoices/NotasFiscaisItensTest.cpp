@@ -272,3 +272,41 @@ TEST(NotasFiscaisItens, ItemEditorIsReleasedOnceWhicheverGoesFirst) {
   }
   ui::Application()->FreeReleased();
 }
+
+// The cattle item editor: 12 head at 3.250,5 give 39.006,00, saved and mirrored into the
+// stand-alone item of the same description; a CFOP of another state is refused for a supplier of
+// the company's state; a user who may not change invoice values cannot touch quantity or price.
+TEST(NotasFiscaisItens, CattleItemEditor) {
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  DevolucaoDeGado(t, {"Boi gordo"});
+  t.Db().Exec({"UPDATE KORDA_PEC.ITEM_NOTA_DEVOLUCAO SET QUANTIDADE = 10, VALOR_TOTAL = 32505"});
+  const std::string abre =
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensGado\nclick b_modifica_item_gado\n"
+      "expect-form F_NotasFiscaisGadoItensDetalhe\n";
+  {
+    EditorNota e(1012);
+    t.Usuario(abre +
+              "expect-value DBText4 \"Cabeça\"\nexpect-value DBText3 \"Devolução de compra para comercialização\"\n"
+              "type DBEdit2 \"6,202\"\nfocus DBEdit5\n"
+              "expect-message \"Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!\"\n"
+              "answer OK\ntype DBEdit2 \"5,202\"\n"
+              "type DBEdit5 12\ntype DBEdit3 \"3.250,5\"\nfocus DBEdit8\nexpect-value DBText1 \"39.006,00\"\n"
+              "click B_Grava\nclose\n");
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished());
+  }
+  auto s = t.Db().Rows(
+      "SELECT QUANTIDADE, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO FROM KORDA_MAT.ITEM_NOTA_SERVICO WHERE "
+      "SEQUENCIAL_ITEM_NOTA_SERVICO = 121");
+  EXPECT_DOUBLE_EQ(s[0][0].AsFloat(), 12);
+  EXPECT_DOUBLE_EQ(s[0][1].AsFloat(), 39006);
+  EXPECT_DOUBLE_EQ(s[0][2].AsFloat(), 5.202);
+  EXPECT_DOUBLE_EQ(t.Db().Scalar("SELECT VALOR_TOTAL FROM KORDA_PEC.ITEM_NOTA_DEVOLUCAO").AsFloat(), 39006);
+
+  t.Db().Exec({"UPDATE KORDA_RH.FUNCIONARIO SET ALTERAR_VALOR_NOTA = 0"});
+  EditorNota e(1012);
+  t.Usuario(abre + "expect-disabled DBEdit5\nexpect-disabled DBEdit3\nclose\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+}
