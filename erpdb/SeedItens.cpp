@@ -132,7 +132,10 @@ void SeedItens(db::TDatabase& d) {
       "SITUACAO_TRIBUTARIA_COFINS, ICMS, CODIGO_NCM, QBCMONORET, ADREMICMSRET, VICMSMONORET) VALUES (42, 4, 'Óleo "
       "diesel S10', 'M', 'L', 400, 0, 6.25, 2500, 6.656, 703, 703, '061', '07', '07', 0, '2710.19.21', 400, 1.0635, "
       "425.4)",
-      // The return's item (invoice 1012): typed in kilograms, sent back out of state.
+      // The supplier's DIFAL form; the return (invoice 1012) goes out of state, its item typed in
+      // kilograms.
+      "UPDATE KORDA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'U' WHERE CODIGO_FORNECEDOR = 201",
+      "UPDATE KORDA_MAT.NOTA_SAIDA SET UF = 'SP' WHERE SEQUENCIAL_NOTA_SAIDA = 12",
       "UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET CODIGO_UNIDADE_DIGITADA = 'KG', QUANTIDADE_DIGITADA = 100, "
       "CODIGO_UNIDADE_MEDIDA = 'KG', CODIGO_ALMOXARIFADO = 1, CODIGO_NATUREZA_OPERACAO = 6.202, "
       "SITUACAO_TRIBUTARIA_ICMS = '000', SITUACAO_TRIBUTARIA_PIS = '01', SITUACAO_TRIBUTARIA_COFINS = '01', "

@@ -10,6 +10,7 @@
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
+#include "invoices/U_NotasFiscaisDevolucaoItensDetalhe.h"
 #include "invoices/U_NotasFiscaisGadoItensDetalhe.h"
 #include "platform/db/StoredProc.h"
 #include "platform/rtl/DateUtils.h"
@@ -677,6 +678,19 @@ void TF_NotasFiscaisDetalhe::CriaEditoresItens() {
   };
   b_modifica_item_gado->OnClick = modificaGado;
   DBGrid5->OnDblClick = modificaGado;
+  F_Devolucao =
+      ui::Create<U_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe>(ui::Application(), this);
+  ui::Chain(F_Devolucao->OnDestroy, [this](ui::TComponent*) { F_Devolucao = nullptr; });
+  // The return item is edited with the header saved first; it learns whether the invoice's category
+  // reverses an undue debit.
+  auto modificaDevolucao = [this](ui::TComponent*) {
+    if (!Q_Item_Devolucao.Active() || Q_Item_Devolucao.IsEmpty() || !F_Devolucao) return;
+    SalvaCabecalhoSeEditando();
+    F_Devolucao->Gera_Estorno_Debito_Indevido_Devolucao = Numero(Nota(), "GERA_ESTORNO_DEB_IND_DEVOLUCAO");
+    F_Devolucao->AlteraRegistro(Q_Item_Devolucao);
+  };
+  b_modifica_item_devolucao->OnClick = modificaDevolucao;
+  DBGrid6->OnDblClick = modificaDevolucao;
   // The ST values of a billing item decide the DIEF operations its editor offers.
   DS_Item_Saida.OnDataChange = [this](data::TDataSource&, data::TField* f) {
     if (!f || !F_Faturamento) return;
@@ -697,6 +711,10 @@ void TF_NotasFiscaisDetalhe::LiberaEditoresItens() {
   if (F_Gado) {
     F_Gado->Free();
     F_Gado = nullptr;
+  }
+  if (F_Devolucao) {
+    F_Devolucao->Free();
+    F_Devolucao = nullptr;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "invoices/CalculoItemDevolucao.h"
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/NaturezaOperacaoSaida.h"
+#include "invoices/OperacaoDief.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -234,13 +235,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     Q_Entidade.ParamByName("CODIGO_FORNECEDOR").SetAsFloat(Numero(n, "CODIGO_FORNECEDOR"));
   };
   ui::Chain(OnCreate, [this](ui::TComponent*) {
-    qryDief.SQL.SetText(
-        " SELECT *    FROM(        SELECT NULL CODIGO, 'NULL' DESCRITIVO FROM DUAL        UNION ALL        SELECT "
-        "V.CODIGO, V.CODIGO || ' - ' || V.DESCRICAO DESCRITIVO          FROM KORDA_FIS.V_OP_ST_DIEF_SAIDA V         "
-        "where v.codigo = 1           and :p_tipo = 'DE'           and :p_valor > 0        UNION ALL        SELECT "
-        "V.CODIGO, V.CODIGO || ' - ' || V.DESCRICAO DESCRITIVO          FROM KORDA_FIS.V_OP_ST_DIEF_SAIDA V         "
-        "where v.codigo IN (2,3,4)           and :p_tipo = 'DE'           and :p_valor = 0  )T  WHERE :p_operacao = "
-        "'S' ");
+    qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief());
   });
 
   DBEdit5->OnExit = [this](ui::TComponent*) { DBEdit5Exit(); };
@@ -383,14 +378,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::configurarDief(const std::string& p_operacao,
                                                             const std::string& p_localOperacao, double p_valorImposto) {
-  bool dentro = p_localOperacao == "DE";
-  lkpcb_Dief->Enabled = dentro;
-  if (!dentro && MainTable) Limpa(*MainTable, "OPERACAO_ST_DIEF");
-  qryDief.Close();
-  qryDief.ParamByName("P_OPERACAO").SetAsString(p_operacao);
-  qryDief.ParamByName("P_TIPO").SetAsString(p_localOperacao);
-  qryDief.ParamByName("P_VALOR").SetAsFloat(p_valorImposto);
-  qryDief.Open();
+  OperacaoDief::Configura(qryDief, *lkpcb_Dief, MainTable, p_operacao, p_localOperacao, p_valorImposto);
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string& situacao_icms,

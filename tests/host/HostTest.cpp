@@ -249,6 +249,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(sql("select count(*) from korda_fis.tributacao_saida where sequencial_nota_saida = 5 and "
                 "codigo_natureza_operacao = 6.102"),
             "3");
+  // The DIFAL computed on the return's item: the supplier's single-base form, all to the destination.
+  EXPECT_EQ(sql("select difal_valor_icms_destino, forma_calculo_difal from korda_mat.item_nota_devolucao where "
+                "id_item_nota_devolucao = 1"),
+            "105|U");
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files,
             (std::set<std::string>{

@@ -274,8 +274,8 @@ TEST(NotasFiscaisItens, ItemEditorIsReleasedOnceWhicheverGoesFirst) {
 }
 
 // The cattle item editor: 12 head at 3.250,5 give 39.006,00, saved and mirrored into the
-// stand-alone item of the same description; a CFOP of another state is refused for a supplier of
-// the company's state; a user who may not change invoice values cannot touch quantity or price.
+// stand-alone item of the same description; an in-state CFOP is refused for a return that leaves
+// the state; a user who may not change invoice values cannot touch quantity or price.
 TEST(NotasFiscaisItens, CattleItemEditor) {
   TelasNotas t;
   erpdb::SeedItens(t.Db().Db());
@@ -288,9 +288,9 @@ TEST(NotasFiscaisItens, CattleItemEditor) {
     EditorNota e(1012);
     t.Usuario(abre +
               "expect-value DBText4 \"Cabeça\"\nexpect-value DBText3 \"Devolução de compra para comercialização\"\n"
-              "type DBEdit2 \"6,202\"\nfocus DBEdit5\n"
-              "expect-message \"Não pode utilizar esta Natureza de Operação, pois não é de Dentro do Estado!\"\n"
-              "answer OK\ntype DBEdit2 \"5,202\"\n"
+              "type DBEdit2 \"5,202\"\nfocus DBEdit5\n"
+              "expect-message \"Não pode utilizar esta Natureza de Operação, pois não é Fora do Estado!\"\n"
+              "answer OK\ntype DBEdit2 \"6,202\"\n"
               "type DBEdit5 12\ntype DBEdit3 \"3.250,5\"\nfocus DBEdit8\nexpect-value DBText1 \"39.006,00\"\n"
               "click B_Grava\nclose\n");
     e.f->B_Altera->Click();
@@ -301,7 +301,7 @@ TEST(NotasFiscaisItens, CattleItemEditor) {
       "SEQUENCIAL_ITEM_NOTA_SERVICO = 121");
   EXPECT_DOUBLE_EQ(s[0][0].AsFloat(), 12);
   EXPECT_DOUBLE_EQ(s[0][1].AsFloat(), 39006);
-  EXPECT_DOUBLE_EQ(s[0][2].AsFloat(), 5.202);
+  EXPECT_DOUBLE_EQ(s[0][2].AsFloat(), 6.202);
   EXPECT_DOUBLE_EQ(t.Db().Scalar("SELECT VALOR_TOTAL FROM KORDA_PEC.ITEM_NOTA_DEVOLUCAO").AsFloat(), 39006);
 
   t.Db().Exec({"UPDATE KORDA_RH.FUNCIONARIO SET ALTERAR_VALOR_NOTA = 0"});
@@ -309,4 +309,39 @@ TEST(NotasFiscaisItens, CattleItemEditor) {
   t.Usuario(abre + "expect-disabled DBEdit5\nexpect-disabled DBEdit3\nclose\nclose\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
+}
+
+// The return item editor: an in-state CFOP is refused for a return that leaves the state; "Calcular" on the DIFAL tab takes the supplier's form and the database's base and value,
+// asks before computing again, and the save writes the DIFAL and rebuilds the tax lines; a PIS/COFINS
+// situation the table lacks clears both situations.
+TEST(NotasFiscaisItens, ReturnItemEditorComputesTheDifal) {
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  EditorNota e(1012);
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensDevolucao\nclick b_modifica_item_devolucao\n"
+      "expect-form F_NotasFiscaisDevolucaoItensDetalhe\nexpect-value DBEdit15 \"6,202\"\n"
+      "select PageControl3 TabPISCOFINS\ntype DBEdit29 99\nfocus DBEdit15\n"
+      "expect-message \"Situação Tributária Inválida.\"\nanswer OK\ntype DBEdit29 01\n"
+      "focus DBEdit15\ntype DBEdit15 \"5,101\"\nfocus NCM\n"
+      "expect-message \"Não pode utilizar esta Natureza de Operação, pois não é Fora do Estado!\"\nanswer OK\n"
+      "type DBEdit15 \"6,202\"\nfocus NCM\n"
+      "select PageControl3 TabDIFAL\nclick btnCalculoDifal\nexpect-value edtDifalValorDestino 105\n"
+      "expect-value edtDifalBaseDestino 2100\nexpect-value edtDifalValorInicio 0\n"
+      "click btnCalculoDifal\nexpect-message \"Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.\"\n"
+      "answer Não\nclick B_Grava\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  auto r = t.Db().Rows(
+      "SELECT DIFAL_VALOR_ICMS_DESTINO, DIFAL_BASE_ICMS_DESTINO, FORMA_CALCULO_DIFAL, DIFAL_PERCENTUAL_PARTILHA, "
+      "SITUACAO_TRIBUTARIA_COFINS FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1");
+  EXPECT_DOUBLE_EQ(r[0][0].AsFloat(), 105);
+  EXPECT_DOUBLE_EQ(r[0][1].AsFloat(), 2100);
+  EXPECT_EQ(rtl::VarToStr(r[0][2]), "U");
+  EXPECT_DOUBLE_EQ(r[0][3].AsFloat(), 100);
+  EXPECT_EQ(rtl::VarToStr(r[0][4]), "01");
+  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 12 AND "
+                          "CODIGO_NATUREZA_OPERACAO = 6.202")
+                .AsInteger(),
+            1);
 }
