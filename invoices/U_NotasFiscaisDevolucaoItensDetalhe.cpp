@@ -8,6 +8,7 @@
 #include "frame/U_KORDA.h"
 #include "invoices/CalculoItemDevolucao.h"
 #include "invoices/CalculoItemSaida.h"
+#include "invoices/EditorItem.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/OperacaoDief.h"
 #include "invoices/RegrasImpostoEntrada.h"
@@ -18,14 +19,8 @@
 namespace U_NotasFiscaisDevolucaoItensDetalhe {
 namespace {
 
-bool EmEdicao(const data::TDataSet& q) {
-  return q.State() == data::TDataSetState::dsEdit || q.State() == data::TDataSetState::dsInsert;
-}
-
-double Numero(data::TDataSet& q, const char* campo) {
-  auto* f = q.FindField(campo);
-  return !f || f->IsNull() ? 0 : f->AsFloat();
-}
+using EditorItem::EmEdicao;
+using EditorItem::Numero;
 
 std::optional<double> Opcional(data::TDataSet& q, const char* campo) {
   auto* f = q.FieldByName(campo);
@@ -43,17 +38,10 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   using Componentes::Novo;
   data::TDataSource* ds = &cabecalho->DS_Item_Devolucao;
   auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
-    if (!rotulo.empty()) Novo<ui::TLabel>(this, "Label_" + nome, pai)->Caption = rotulo;
-    auto* e = Novo<ui::TDBEdit>(this, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    return e;
+    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
   };
   auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
-    auto* t = Novo<ui::TDBText>(this, nome, pai);
-    t->SetDataSource(ds);
-    t->SetDataField(field);
-    return t;
+    return EditorItem::Texto(this, pai, ds, nome, field);
   };
   auto desabilita = [](ui::TControl* c) {
     c->Enabled = false;
@@ -73,17 +61,12 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   b_natureza = Novo<ui::TSpeedButton>(this, "b_natureza", painel);
   DBText_Natureza = texto("DBText_Natureza", painel, "DESCRICAO_NATUREZA_OPERACAO");
   PageControl3 = Novo<ui::TPageControl>(this, "PageControl3", painel);
-  auto aba = [&](const std::string& nome, const std::string& titulo) {
-    auto* t = Novo<ui::TTabSheet>(this, nome, PageControl3);
-    t->SetPageControl(PageControl3);
-    t->Caption = titulo;
-    return t;
-  };
-  TabICMS = aba("TabICMS", "ICMS");
-  TabICMSST = aba("TabICMSST", "ICMS ST");
-  TabIPI = aba("TabIPI", "IPI");
-  TabPISCOFINS = aba("TabPISCOFINS", "PIS/COFINS");
-  TabDIFAL = aba("TabDIFAL", "DIFAL");
+  auto abas = EditorItem::CriaAbasImpostos(this, PageControl3);
+  TabICMS = abas.ICMS;
+  TabICMSST = abas.ICMSST;
+  TabIPI = abas.IPI;
+  TabPISCOFINS = abas.PISCOFINS;
+  TabDIFAL = abas.DIFAL;
   DBEdit25 = campo("DBEdit25", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
   b_situacao_ICMS = Novo<ui::TSpeedButton>(this, "b_situacao_ICMS", TabICMS);
   DBText_SituacaoIcms = texto("DBText_SituacaoIcms", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
@@ -142,15 +125,7 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   auto pesquisa = [this](ui::TDBEdit* e, const char* coluna, std::function<std::string()> sql) {
     return [=, this](ui::TComponent*) {
       if (e->CanFocus()) e->SetFocus();
-      auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
-      rtl::Variant v;
-      try {
-        v = p->Open(sql(), 2, 2, 1, C_PesquisaGlobal5::pgWordSearch, "");
-      } catch (...) {
-        p->Free();
-        throw;
-      }
-      p->Free();
+      rtl::Variant v = EditorItem::Pesquisa(sql(), 2, 2, C_PesquisaGlobal5::pgWordSearch);
       if (v.IsNullOrEmpty()) return;
       MainTable->FieldByName(coluna)->SetValue(v);
       if (e->OnExit) e->OnExit(e);
@@ -174,13 +149,7 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
         "SELECT /*PRG# 4489*/ Descricao \"Descrição\", Codigo_Situacao_pis_cofins \"Situação Tributária\" FROM "
         "korda_fis.situacao_tributaria_pis_cofins");
   });
-  for (auto [e, botao] :
-       {std::pair{DBEdit15, b_natureza}, {DBEdit25, b_situacao_ICMS}, {DBEdit29, b_situacao_pis}})
-    e->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
-      if (tecla != ui::VK_F3) return;
-      tecla = 0;
-      botao->Click();
-    };
+  EditorItem::LigaF3({{DBEdit15, b_natureza}, {DBEdit25, b_situacao_ICMS}, {DBEdit29, b_situacao_pis}});
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
 }
 

@@ -6,6 +6,7 @@
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
 #include "invoices/CalculoItemDevolucao.h"
+#include "invoices/EditorItem.h"
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/OperacaoDief.h"
@@ -19,14 +20,8 @@ namespace {
 
 using U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe;
 
-bool EmEdicao(const data::TDataSet& q) {
-  return q.State() == data::TDataSetState::dsEdit || q.State() == data::TDataSetState::dsInsert;
-}
-
-double Numero(data::TDataSet& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  return f->IsNull() ? 0 : f->AsFloat();
-}
+using EditorItem::EmEdicao;
+using EditorItem::Numero;
 
 // Writes a number only when it changes (an empty value counts as 0), so that opening an item leaves
 // nothing to save.
@@ -44,21 +39,6 @@ void Limpa(data::TDataSet& q, const char* campo) {
   f->SetValue(rtl::Variant::Null());
 }
 
-// One look-up value, or Null when the dialog was cancelled.
-template <class Dialogo, class... Args>
-rtl::Variant Pesquisa(Args&&... args) {
-  auto* p = ui::Create<Dialogo>(ui::Application());
-  rtl::Variant v;
-  try {
-    v = p->Open(std::forward<Args>(args)...);
-  } catch (...) {
-    p->Free();
-    throw;
-  }
-  p->Free();
-  return v;
-}
-
 }  // namespace
 
 TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
@@ -70,17 +50,10 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   using Componentes::Novo;
   data::TDataSource* ds = &cabecalho->DS_Item_Saida;
   auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
-    if (!rotulo.empty()) Novo<ui::TLabel>(this, "Label_" + nome, pai)->Caption = rotulo;
-    auto* e = Novo<ui::TDBEdit>(this, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    return e;
+    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
   };
   auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
-    auto* t = Novo<ui::TDBText>(this, nome, pai);
-    t->SetDataSource(ds);
-    t->SetDataField(field);
-    return t;
+    return EditorItem::Texto(this, pai, ds, nome, field);
   };
   auto* topo = Novo<ui::TPanel>(this, "Panel_Produto", this);
   DBEdit1 = campo("DBEdit1", topo, "CODIGO_PRODUTO", "Produto");
@@ -103,17 +76,12 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   SpeedButton1 = Novo<ui::TSpeedButton>(this, "SpeedButton1", tributacao);
   DBText3 = texto("DBText3", tributacao, "NATUREZA_OPERACAO");
   PageControl2 = Novo<ui::TPageControl>(this, "PageControl2", tributacao);
-  auto aba = [&](const std::string& nome, const std::string& titulo) {
-    auto* t = Novo<ui::TTabSheet>(this, nome, PageControl2);
-    t->SetPageControl(PageControl2);
-    t->Caption = titulo;
-    return t;
-  };
-  TabICMS = aba("TabICMS", "ICMS");
-  TabICMSST = aba("TabICMSST", "ICMS ST");
-  TabIPI = aba("TabIPI", "IPI");
-  TabPISCOFINS = aba("TabPISCOFINS", "PIS/COFINS");
-  TabDIFAL = aba("TabDIFAL", "DIFAL");
+  auto abas = EditorItem::CriaAbasImpostos(this, PageControl2);
+  TabICMS = abas.ICMS;
+  TabICMSST = abas.ICMSST;
+  TabIPI = abas.IPI;
+  TabPISCOFINS = abas.PISCOFINS;
+  TabDIFAL = abas.DIFAL;
 
   DBEdit47 = campo("DBEdit47", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
   b_situacao = Novo<ui::TSpeedButton>(this, "b_situacao", TabICMS);
@@ -280,11 +248,11 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     auto& uf = cabecalho_->Q_UF;
     uf.Close();
     uf.Open();
-    rtl::Variant v = Pesquisa<C_PesquisaGlobal5::TF_PesquisaGlobal5>(
+    rtl::Variant v = EditorItem::Pesquisa(
         NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6754*/", cabecalho_->valida_cfop,
                                                     cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
                                                     uf.FieldByName("uf_cliente_fornecedor")->AsString()),
-        2, 1, 1, C_PesquisaGlobal5::pgWordSearch, "");
+        2, 1, C_PesquisaGlobal5::pgWordSearch);
     if (v.IsNullOrEmpty()) return;
     MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO")->SetValue(v);
     DBEdit5Exit();
@@ -295,8 +263,8 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     return [=, this, &anterior](ui::TComponent*) {
       if (edit->CanFocus()) edit->SetFocus();
       anterior = MainTable->FieldByName(coluna)->AsString();
-      rtl::Variant v = Pesquisa<C_PesquisaGlobal5::TF_PesquisaGlobal5>(std::string(sql), resultado, 3 - resultado, 1,
-                                                                       C_PesquisaGlobal5::pgSingle, "");
+      rtl::Variant v = EditorItem::Pesquisa(std::string(sql), resultado, 3 - resultado,
+                                             C_PesquisaGlobal5::pgSingle);
       if (v.IsNullOrEmpty()) return;
       MainTable->FieldByName(coluna)->SetValue(v);
       (this->*sair)();
@@ -310,14 +278,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
                                      "SELECT /*PRG# 4489*/ Descricao \"Descrição\", Codigo_Situacao_pis_cofins "
                                      "\"Situação Tributária\" FROM korda_fis.situacao_tributaria_pis_cofins",
                                      2, &TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit29Exit);
-  // F3 in a look-up edit clicks its button.
-  for (auto [edit, botao] :
-       {std::pair{DBEdit5, SpeedButton1}, {DBEdit47, b_situacao}, {DBEdit29, b_situacao_pis}})
-    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
-      if (tecla != ui::VK_F3) return;
-      tecla = 0;
-      botao->Click();
-    };
+  EditorItem::LigaF3({{DBEdit5, SpeedButton1}, {DBEdit47, b_situacao}, {DBEdit29, b_situacao_pis}});
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
   ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction& Action) {
     if (Action == ui::TCloseAction::caNone) return;

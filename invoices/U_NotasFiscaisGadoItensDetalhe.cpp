@@ -3,6 +3,7 @@
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
 #include "invoices/CalculoItemDevolucao.h"
+#include "invoices/EditorItem.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/rtl/StrUtils.h"
@@ -10,9 +11,7 @@
 namespace U_NotasFiscaisGadoItensDetalhe {
 namespace {
 
-bool EmEdicao(const data::TDataSet& q) {
-  return q.State() == data::TDataSetState::dsEdit || q.State() == data::TDataSetState::dsInsert;
-}
+using EditorItem::EmEdicao;
 
 }  // namespace
 
@@ -28,16 +27,10 @@ TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(ui::TComponent*
     Novo<ui::TLabel>(this, "Label_" + nome, this)->Caption = texto;
   };
   auto edit = [&](const std::string& nome, const std::string& campo) {
-    auto* e = Novo<ui::TDBEdit>(this, nome, this);
-    e->SetDataSource(ds);
-    e->SetDataField(campo);
-    return e;
+    return EditorItem::Campo(this, this, ds, nome, campo, "");
   };
   auto texto = [&](const std::string& nome, const std::string& campo) {
-    auto* t = Novo<ui::TDBText>(this, nome, this);
-    t->SetDataSource(ds);
-    t->SetDataField(campo);
-    return t;
+    return EditorItem::Texto(this, this, ds, nome, campo);
   };
   rotulo("Descricao", "Descrição");
   DBEdit8 = edit("DBEdit8", "DESCRICAO");
@@ -90,15 +83,7 @@ TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(ui::TComponent*
                          int padrao, C_PesquisaGlobal5::pgStyle estilo) {
     return [=, this](ui::TComponent*) {
       if (e->CanFocus()) e->SetFocus();
-      auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
-      rtl::Variant v;
-      try {
-        v = p->Open(sql(), resultado, padrao, 1, estilo, "");
-      } catch (...) {
-        p->Free();
-        throw;
-      }
-      p->Free();
+      rtl::Variant v = EditorItem::Pesquisa(sql(), resultado, padrao, estilo);
       if (v.IsNullOrEmpty()) return;
       MainTable->FieldByName(campo)->SetValue(v);
       if (e->OnExit) e->OnExit(e);
@@ -138,15 +123,8 @@ TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(ui::TComponent*
                                                            uf.FieldByName("uf_cliente_fornecedor")->AsString());
       },
       2, 1, C_PesquisaGlobal5::pgWordSearch);
-  for (auto [e, botao] : {std::pair{DBEdit11, b_unidade},
-                          {DBEdit25, b_situacao_ICMS},
-                          {DBEdit1, b_situacao_IPI},
-                          {DBEdit2, SpeedButton1}})
-    e->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
-      if (tecla != ui::VK_F3) return;
-      tecla = 0;
-      botao->Click();
-    };
+  EditorItem::LigaF3(
+      {{DBEdit11, b_unidade}, {DBEdit25, b_situacao_ICMS}, {DBEdit1, b_situacao_IPI}, {DBEdit2, SpeedButton1}});
   ui::Chain(OnShow, [this](ui::TComponent*) {
     FirstTabField = DBEdit8;
     if (DBEdit8->CanFocus()) DBEdit8->SetFocus();
