@@ -61,7 +61,8 @@ void ReconstroiTributacao(CallContext& x) {
   for (auto& i : itens) {
     double cfop = num(i[0]);
     auto tipo = x.sql.Select(
-        "SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 3) FROM KORDA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :1",
+        "SELECT NVL(CODIGO_TIPO_TRIBUTACAO, 3) FROM KORDA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+        ":1",
         {i[1]});
     int tributacao = tipo.empty() ? 3 : static_cast<int>(tipo[0][0].AsInteger());
     auto& icms = linhas[{cfop, 1, tributacao, num(i[3])}];
@@ -159,10 +160,14 @@ void RegisterPacotesItens(db::Catalog& c) {
   // an item with weighings (batch rows) counting their weights; the gross weight keeps the tare it
   // had over the net weight (none when it was below). It runs in the caller's transaction.
   c.Register(Routine{
-      "KORDA_VEN.PKG_NOTA_SAIDA.CALCULA_PESO_B", {{"P_SEQUENCIAL_NOTA_SAIDA", ParamDir::In}}, false, false,
+      "KORDA_VEN.PKG_NOTA_SAIDA.CALCULA_PESO_B",
+      {{"P_SEQUENCIAL_NOTA_SAIDA", ParamDir::In}},
+      false,
+      false,
       [](CallContext& x) {
         auto nota = x.sql.Select(
-            "SELECT NVL(PESO_LIQUIDO, 0), NVL(PESO_BRUTO, 0) FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :1",
+            "SELECT NVL(PESO_LIQUIDO, 0), NVL(PESO_BRUTO, 0) FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = "
+            ":1",
             {x.Arg(0)});
         if (nota.empty()) db::RaiseOra(20001, "Nota fiscal " + rtl::VarToStr(x.Arg(0)) + " não encontrada.");
         auto soma = x.sql.Select(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/U_KORDA.h"
+#include "invoices/EditorItem.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
@@ -23,42 +24,138 @@ namespace {
 
 // The columns of a billing item that the statement reads as stored (the quantity, the total and
 // the NCM are its own expressions).
-const char* const kColunasItemSaida[] = {
-    "ID_ITEM_SAIDA_PRODUTO", "SEQUENCIAL_NOTA_SAIDA", "SEQUENCIAL_PRODUTO", "PESO", "VALOR_UNITARIO",
-    "VALOR_UNITARIO_PAUTA", "TIPO_UNIDADE_MEDIDA", "DESCONTO", "SEQUENCIAL_CONTA_CORRENTE", "CODIGO_NATUREZA_OPERACAO",
-    "ALIQUOTA_ICMS", "ALIQUOTA_IPI", "ALIQUOTA_REDUCAO", "CODIGO_SITUACAO_TRIBUTARIA", "BASE_CALCULO",
-    "SITUACAO_TRIBUTARIA_ICMS", "BASE_CALCULO_ICMS", "MODALIDADE_ICMS", "ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE",
-    "AGREGAR_IPI_ICMS", "MODALIDADE_ICMS_ST", "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST",
-    "VALOR_ICMS_ST", "ANULACAO_PROPORCIONAL", "SITUACAO_TRIBUTARIA_IPI", "BASE_CALCULO_IPI", "ALIQUOTA_IPI_NFE",
-    "VALOR_IPI_NFE", "SITUACAO_TRIBUTARIA_PIS", "BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE",
-    "SITUACAO_TRIBUTARIA_COFINS", "BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE",
-    "ID_NATUREZA_RECEITA_PIS_COFINS", "VALOR_FRETE", "BASE_CALCULO_ICMS_UF_DESTINO", "ALIQUOTA_ICMS_INTER",
-    "ALIQ_ICMS_INTERNA_UF_DESTINO", "PERCENTUAL_COMBATE_POBREZA", "PERCENTUAL_ICMS_INTER_PART", "VALOR_COMBATE_POBREZA",
-    "VALOR_ICMS_INTER_UF_DESTINO", "VALOR_ICMS_INTER_UF_REM", "ALIQ_INT_REDUCAO_DEST_DIFAL", "FORMA_CALCULO_DIFAL",
-    "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO",
-    "VALOR_ICMS_ST_RETIDO", "OPERACAO_ST_DIEF", "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO_ICMS",
-    "MOTIVO_DESONERACAO_ICMS", "COD_AJUSTE_ICMS_DESONERADO", "POSSUI_RESOLUCAO_ICMS_SEFAZ", "CODIGO_UNIDADE_MEDIDA",
-    "PERCENTUAL_DESTINO"};
+const char* const kColunasItemSaida[] = {"ID_ITEM_SAIDA_PRODUTO",
+                                         "SEQUENCIAL_NOTA_SAIDA",
+                                         "SEQUENCIAL_PRODUTO",
+                                         "PESO",
+                                         "VALOR_UNITARIO",
+                                         "VALOR_UNITARIO_PAUTA",
+                                         "TIPO_UNIDADE_MEDIDA",
+                                         "DESCONTO",
+                                         "SEQUENCIAL_CONTA_CORRENTE",
+                                         "CODIGO_NATUREZA_OPERACAO",
+                                         "ALIQUOTA_ICMS",
+                                         "ALIQUOTA_IPI",
+                                         "ALIQUOTA_REDUCAO",
+                                         "CODIGO_SITUACAO_TRIBUTARIA",
+                                         "BASE_CALCULO",
+                                         "SITUACAO_TRIBUTARIA_ICMS",
+                                         "BASE_CALCULO_ICMS",
+                                         "MODALIDADE_ICMS",
+                                         "ALIQUOTA_ICMS_NFE",
+                                         "VALOR_ICMS_NFE",
+                                         "AGREGAR_IPI_ICMS",
+                                         "MODALIDADE_ICMS_ST",
+                                         "BASE_CALCULO_ICMS_ST",
+                                         "ALIQUOTA_ICMS_ST",
+                                         "ALIQUOTA_REDUCAO_ICMS_ST",
+                                         "VALOR_ICMS_ST",
+                                         "ANULACAO_PROPORCIONAL",
+                                         "SITUACAO_TRIBUTARIA_IPI",
+                                         "BASE_CALCULO_IPI",
+                                         "ALIQUOTA_IPI_NFE",
+                                         "VALOR_IPI_NFE",
+                                         "SITUACAO_TRIBUTARIA_PIS",
+                                         "BASE_CALCULO_PIS",
+                                         "ALIQUOTA_PERCENTUAL_PIS",
+                                         "VALOR_PIS_NFE",
+                                         "SITUACAO_TRIBUTARIA_COFINS",
+                                         "BASE_CALCULO_COFINS",
+                                         "ALIQUOTA_PERCENTUAL_COFINS",
+                                         "VALOR_COFINS_NFE",
+                                         "ID_NATUREZA_RECEITA_PIS_COFINS",
+                                         "VALOR_FRETE",
+                                         "BASE_CALCULO_ICMS_UF_DESTINO",
+                                         "ALIQUOTA_ICMS_INTER",
+                                         "ALIQ_ICMS_INTERNA_UF_DESTINO",
+                                         "PERCENTUAL_COMBATE_POBREZA",
+                                         "PERCENTUAL_ICMS_INTER_PART",
+                                         "VALOR_COMBATE_POBREZA",
+                                         "VALOR_ICMS_INTER_UF_DESTINO",
+                                         "VALOR_ICMS_INTER_UF_REM",
+                                         "ALIQ_INT_REDUCAO_DEST_DIFAL",
+                                         "FORMA_CALCULO_DIFAL",
+                                         "FORMATO_ICMS_ST_RETIDO",
+                                         "BASE_CALCULO_ICMS_ST_RETIDO",
+                                         "ALIQUOTA_ICMS_ST_RETIDO",
+                                         "ALIQUOTA_RED_ICMS_ST_RETIDO",
+                                         "VALOR_ICMS_ST_RETIDO",
+                                         "OPERACAO_ST_DIEF",
+                                         "ICMS_DIFERIDO",
+                                         "ALIQUOTA_DESONERACAO",
+                                         "VALOR_DESONERACAO_ICMS",
+                                         "MOTIVO_DESONERACAO_ICMS",
+                                         "COD_AJUSTE_ICMS_DESONERADO",
+                                         "POSSUI_RESOLUCAO_ICMS_SEFAZ",
+                                         "CODIGO_UNIDADE_MEDIDA",
+                                         "PERCENTUAL_DESTINO"};
 // The monophasic fuel columns, 0 when empty (the reason of the ad-rem reduction, 9).
-const char* const kColunasMonofasicas[] = {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "VICMSMONOOP",
-                                           "VICMSMONODIF", "QBCMONORET",     "ADREMICMSRET",   "VICMSMONORET",
-                                           "PERCENTUAL_INDICE_MISTURA"};
+const char* const kColunasMonofasicas[] = {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN",
+                                           "VICMSMONOOP",  "VICMSMONODIF",   "QBCMONORET",
+                                           "ADREMICMSRET", "VICMSMONORET",   "PERCENTUAL_INDICE_MISTURA"};
 
 // The stand-alone item's columns as stored (the description, kind, rate and flags are expressions).
-const char* const kColunasItemServico[] = {
-    "SEQUENCIAL_ITEM_NOTA_SERVICO", "SEQUENCIAL_NOTA_SAIDA", "ID_ESPECIE_GADO", "CODIGO_UNIDADE_MEDIDA", "QUANTIDADE",
-    "PESO", "VALOR_UNITARIO", "VALOR_UNITARIO_PAUTA", "VALOR_TOTAL", "CODIGO_PRODUTO", "SEQUENCIAL_PRODUTO",
-    "CODIGO_MATERIAL", "REDUCAO_BASE_ICMS", "REDUCAO_BASE_ICMS_ST", "ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO",
-    "MOTIVO_DESONERACAO_ICMS", "INSS", "IRRF", "ISS", "IPI", "ICMS", "IPI_VALOR", "DESCONTO_PERCENTUAL",
-    "DESCONTO_VALOR", "DESPESAS_ACESSORIAS", "ID_NATUREZA_RECEITA_PIS_COFINS", "BASE_CALCULO_ICMS_UF_DESTINO",
-    "ALIQUOTA_ICMS_INTER", "ALIQ_ICMS_INTERNA_UF_DESTINO", "PERCENTUAL_COMBATE_POBREZA", "PERCENTUAL_ICMS_INTER_PART",
-    "VALOR_COMBATE_POBREZA", "VALOR_ICMS_INTER_UF_DESTINO", "VALOR_ICMS_INTER_UF_REM", "ALIQ_INT_REDUCAO_DEST_DIFAL",
-    "SITUACAO_TRIBUTARIA_ICMS", "MODALIDADE_ICMS", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "MODALIDADE_ICMS_ST",
-    "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST", "SITUACAO_TRIBUTARIA_IPI", "BASE_CALCULO_IPI",
-    "ALIQUOTA_IPI_NFE", "VALOR_IPI_NFE", "SITUACAO_TRIBUTARIA_PIS", "BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS",
-    "VALOR_PIS_NFE", "SITUACAO_TRIBUTARIA_COFINS", "BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS",
-    "VALOR_COFINS_NFE", "CODIGO_NATUREZA_OPERACAO", "CODIGO_NCM", "OPERACAO_ST_DIEF", "FORMA_CALCULO_DIFAL",
-    "PERCENTUAL_DESTINO"};
+const char* const kColunasItemServico[] = {"SEQUENCIAL_ITEM_NOTA_SERVICO",
+                                           "SEQUENCIAL_NOTA_SAIDA",
+                                           "ID_ESPECIE_GADO",
+                                           "CODIGO_UNIDADE_MEDIDA",
+                                           "QUANTIDADE",
+                                           "PESO",
+                                           "VALOR_UNITARIO",
+                                           "VALOR_UNITARIO_PAUTA",
+                                           "VALOR_TOTAL",
+                                           "CODIGO_PRODUTO",
+                                           "SEQUENCIAL_PRODUTO",
+                                           "CODIGO_MATERIAL",
+                                           "REDUCAO_BASE_ICMS",
+                                           "REDUCAO_BASE_ICMS_ST",
+                                           "ALIQUOTA_DESONERACAO",
+                                           "VALOR_DESONERACAO",
+                                           "MOTIVO_DESONERACAO_ICMS",
+                                           "INSS",
+                                           "IRRF",
+                                           "ISS",
+                                           "IPI",
+                                           "ICMS",
+                                           "IPI_VALOR",
+                                           "DESCONTO_PERCENTUAL",
+                                           "DESCONTO_VALOR",
+                                           "DESPESAS_ACESSORIAS",
+                                           "ID_NATUREZA_RECEITA_PIS_COFINS",
+                                           "BASE_CALCULO_ICMS_UF_DESTINO",
+                                           "ALIQUOTA_ICMS_INTER",
+                                           "ALIQ_ICMS_INTERNA_UF_DESTINO",
+                                           "PERCENTUAL_COMBATE_POBREZA",
+                                           "PERCENTUAL_ICMS_INTER_PART",
+                                           "VALOR_COMBATE_POBREZA",
+                                           "VALOR_ICMS_INTER_UF_DESTINO",
+                                           "VALOR_ICMS_INTER_UF_REM",
+                                           "ALIQ_INT_REDUCAO_DEST_DIFAL",
+                                           "SITUACAO_TRIBUTARIA_ICMS",
+                                           "MODALIDADE_ICMS",
+                                           "BASE_CALCULO_ICMS",
+                                           "VALOR_ICMS_NFE",
+                                           "MODALIDADE_ICMS_ST",
+                                           "BASE_CALCULO_ICMS_ST",
+                                           "ALIQUOTA_ICMS_ST",
+                                           "VALOR_ICMS_ST",
+                                           "SITUACAO_TRIBUTARIA_IPI",
+                                           "BASE_CALCULO_IPI",
+                                           "ALIQUOTA_IPI_NFE",
+                                           "VALOR_IPI_NFE",
+                                           "SITUACAO_TRIBUTARIA_PIS",
+                                           "BASE_CALCULO_PIS",
+                                           "ALIQUOTA_PERCENTUAL_PIS",
+                                           "VALOR_PIS_NFE",
+                                           "SITUACAO_TRIBUTARIA_COFINS",
+                                           "BASE_CALCULO_COFINS",
+                                           "ALIQUOTA_PERCENTUAL_COFINS",
+                                           "VALOR_COFINS_NFE",
+                                           "CODIGO_NATUREZA_OPERACAO",
+                                           "CODIGO_NCM",
+                                           "OPERACAO_ST_DIEF",
+                                           "FORMA_CALCULO_DIFAL",
+                                           "PERCENTUAL_DESTINO"};
 
 // The return item columns the update writes from the fields of the same names.
 const char* const kColunasItemDevolucao[] = {
@@ -126,25 +223,24 @@ void Formatos(db::TQuery& q, const std::vector<std::pair<const char*, std::vecto
     std::string n = rtl::UpperCase(f->FieldName());
     if (feitos.count(n)) continue;
     for (const char* p : {"VALOR_", "BASE_", "ALIQUOTA_", "ALIQ_", "PERCENTUAL_", "PRECO_", "DIFAL_"})
-      if (n.rfind(p, 0) == 0 && (f->DataType() == data::ftFloat || f->DataType() == data::ftBCD ||
-                                 f->DataType() == data::ftInteger)) {
+      if (n.rfind(p, 0) == 0 &&
+          (f->DataType() == data::ftFloat || f->DataType() == data::ftBCD || f->DataType() == data::ftInteger)) {
         f->SetDisplayFormat(resto);
         break;
       }
   }
 }
 
-double Numero(data::TDataSet& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  return f->IsNull() ? 0 : f->AsFloat();
-}
+using EditorItem::EmEdicao;
+using EditorItem::Numero;
 
 // The deferred-ICMS limits of an item (0 to 100).
 void ValidaDiferido(data::TDataSet& q) {
   double d = Numero(q, "ICMS_DIFERIDO");
   const char* msg = d > 100 ? "Atenção! Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"
-                    : d < 0 ? "Atenção! Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"
-                            : nullptr;
+                    : d < 0
+                        ? "Atenção! Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"
+                        : nullptr;
   if (!msg) return;
   ui::Application()->MessageBox(msg, "Atenção", ui::MB_ICONERROR);
   throw rtl::EAbort();
@@ -189,7 +285,8 @@ std::string TF_NotasFiscaisDetalhe::SqlItemSaida(bool metodoC) {
     std::string qtd = lotes ? soma : "I.QUANTIDADE";
     std::string medida = lotes ? soma : "DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', I.PESO, I.QUANTIDADE)";
     std::string peso = lotes ? soma : "I.PESO";
-    std::string s = "SELECT /*PRG #6753*/ " + Colunas("I", {std::begin(kColunasItemSaida), std::end(kColunasItemSaida)});
+    std::string s =
+        "SELECT /*PRG #6753*/ " + Colunas("I", {std::begin(kColunasItemSaida), std::end(kColunasItemSaida)});
     for (const char* c : kColunasMonofasicas) s += ", NVL(I." + std::string(c) + ", 0) " + c;
     s += ", NVL(I.MOTREDADREM, 9) MOTREDADREM";
     s += ", " + qtd + " QUANTIDADE";
@@ -340,21 +437,22 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
   // Billing items.
   Q_Item_Saida.SQL.SetText(SqlItemSaida(false));
   DefineSql(Upd_Item_Saida.ModifySQL,
-        Atualizacao("KORDA_VEN.ITEM_SAIDA_PRODUTO",
-                    [] {
-                      auto v = Lista(kColunasItemSaida,
-                                     {"ID_ITEM_SAIDA_PRODUTO", "SEQUENCIAL_NOTA_SAIDA", "DESCONTO",
-                                      "SEQUENCIAL_CONTA_CORRENTE", "VALOR_FRETE", "CODIGO_UNIDADE_MEDIDA",
-                                      "BASE_CALCULO", "CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA_COFINS"});
-                      v.push_back("QUANTIDADE");
-                      v.push_back("CODIGO_NCM");
-                      for (const char* c : kColunasMonofasicas) v.push_back(c);
-                      return v;
-                    }(),
-                    {{"CODIGO_SITUACAO_TRIBUTARIA", ":SITUACAO_TRIBUTARIA_ICMS"},
-                     {"SITUACAO_TRIBUTARIA_COFINS", ":SITUACAO_TRIBUTARIA_PIS"},
-                     {"MOTREDADREM", "NVL(:MOTREDADREM, 9)"}},
-                    "ID_ITEM_SAIDA_PRODUTO"));
+            Atualizacao(
+                "KORDA_VEN.ITEM_SAIDA_PRODUTO",
+                [] {
+                  auto v = Lista(kColunasItemSaida,
+                                 {"ID_ITEM_SAIDA_PRODUTO", "SEQUENCIAL_NOTA_SAIDA", "DESCONTO",
+                                  "SEQUENCIAL_CONTA_CORRENTE", "VALOR_FRETE", "CODIGO_UNIDADE_MEDIDA", "BASE_CALCULO",
+                                  "CODIGO_SITUACAO_TRIBUTARIA", "SITUACAO_TRIBUTARIA_COFINS"});
+                  v.push_back("QUANTIDADE");
+                  v.push_back("CODIGO_NCM");
+                  for (const char* c : kColunasMonofasicas) v.push_back(c);
+                  return v;
+                }(),
+                {{"CODIGO_SITUACAO_TRIBUTARIA", ":SITUACAO_TRIBUTARIA_ICMS"},
+                 {"SITUACAO_TRIBUTARIA_COFINS", ":SITUACAO_TRIBUTARIA_PIS"},
+                 {"MOTREDADREM", "NVL(:MOTREDADREM, 9)"}},
+                "ID_ITEM_SAIDA_PRODUTO"));
   Q_Item_Saida.CachedUpdates = true;
   Q_Item_Saida.UpdateObject = &Upd_Item_Saida;
 
@@ -392,9 +490,9 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       " ORDER BY S.SEQUENCIAL_ITEM_NOTA_SERVICO";
   Q_Item_Servico.SQL.SetText(servico);
   {
-    auto colunas = Lista(kColunasItemServico,
-                         {"SEQUENCIAL_ITEM_NOTA_SERVICO", "SEQUENCIAL_NOTA_SAIDA", "INSS", "IRRF", "ISS", "IPI",
-                          "ICMS", "REDUCAO_BASE_ICMS", "SITUACAO_TRIBUTARIA_COFINS"});
+    auto colunas =
+        Lista(kColunasItemServico, {"SEQUENCIAL_ITEM_NOTA_SERVICO", "SEQUENCIAL_NOTA_SAIDA", "INSS", "IRRF", "ISS",
+                                    "IPI", "ICMS", "REDUCAO_BASE_ICMS", "SITUACAO_TRIBUTARIA_COFINS"});
     for (const char* c : {"DESCRICAO", "TIPO", "ALIQUOTA_ICMS_NFE", "ICMS_DIFERIDO", "BASE_ICMS_MANUAL"})
       colunas.push_back(c);
     for (const char* c : kColunasMonofasicas) colunas.push_back(c);
@@ -403,7 +501,7 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
     for (const char* c : {"INSS", "IRRF", "ISS", "IPI", "ICMS", "REDUCAO_BASE_ICMS", "POSSUI_RESOLUCAO_ICMS_SEFAZ"})
       expressoes[c] = "NVL(:" + std::string(c) + ", 0)";
     DefineSql(Upd_Item_Servico.ModifySQL,
-          Atualizacao("KORDA_MAT.ITEM_NOTA_SERVICO", colunas, expressoes, "SEQUENCIAL_ITEM_NOTA_SERVICO"));
+              Atualizacao("KORDA_MAT.ITEM_NOTA_SERVICO", colunas, expressoes, "SEQUENCIAL_ITEM_NOTA_SERVICO"));
   }
   Q_Item_Servico.CachedUpdates = true;
   Q_Item_Servico.UpdateObject = &Upd_Item_Servico;
@@ -432,13 +530,12 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       " WHERE V.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO"
       " ORDER BY V.ID_ITEM_NOTA_DEVOLUCAO");
   {
-    std::map<std::string, std::string> expressoes{
-        {"SITUACAO_TRIBUTARIA_COFINS", ":SITUACAO_TRIBUTARIA_PIS"},
-        {"CODIGO_NATUREZA_OPERACAO", ":CODIGO_NATUREZA_DEVOLUCAO"}};
+    std::map<std::string, std::string> expressoes{{"SITUACAO_TRIBUTARIA_COFINS", ":SITUACAO_TRIBUTARIA_PIS"},
+                                                  {"CODIGO_NATUREZA_OPERACAO", ":CODIGO_NATUREZA_DEVOLUCAO"}};
     for (const char* c : {"GERA_ESTORNO_DEBITO_INDEVIDO", "PERC_MERCADORIA_DEVOLVIDA", "VALOR_IPI_DEVOLVIDO"})
       expressoes[c] = "NVL(:" + std::string(c) + ", 0)";
     DefineSql(Upd_Item_Devolucao.ModifySQL, Atualizacao("KORDA_MAT.ITEM_NOTA_DEVOLUCAO", Lista(kColunasItemDevolucao),
-                                                    expressoes, "ID_ITEM_NOTA_DEVOLUCAO"));
+                                                        expressoes, "ID_ITEM_NOTA_DEVOLUCAO"));
   }
   Q_Item_Devolucao.CachedUpdates = true;
   Q_Item_Devolucao.UpdateObject = &Upd_Item_Devolucao;
@@ -454,8 +551,10 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       "SI.DESCRICAO DESCRICAO_SITUACAO_IPI, NE.NOTA_ENTRADA, G.QUANTIDADE, G.VALOR_UNITARIO, G.VALOR_TOTAL, "
       "G.SITUACAO_TRIBUTARIA_ICMS, G.SITUACAO_TRIBUTARIA_IPI, G.CODIGO_NATUREZA_OPERACAO CFOP, "
       "EN.SEQUENCIAL_NOTA_ENTRADA, ND.SEQUENCIAL_NOTA_SAIDA, (SELECT COUNT(*)" +
-      servicoIgual + ") ITENS_SERVICO_IGUAIS, (SELECT CASE WHEN COUNT(*) = 1 THEN MAX(S.SEQUENCIAL_ITEM_NOTA_SERVICO) END" +
-      servicoIgual + ") SEQUENCIAL_ITEM_NOTA_SERVICO, (SELECT CASE WHEN COUNT(*) = 1 THEN MAX(S.CODIGO_NATUREZA_OPERACAO) END" +
+      servicoIgual +
+      ") ITENS_SERVICO_IGUAIS, (SELECT CASE WHEN COUNT(*) = 1 THEN MAX(S.SEQUENCIAL_ITEM_NOTA_SERVICO) END" +
+      servicoIgual +
+      ") SEQUENCIAL_ITEM_NOTA_SERVICO, (SELECT CASE WHEN COUNT(*) = 1 THEN MAX(S.CODIGO_NATUREZA_OPERACAO) END" +
       servicoIgual +
       ") CODIGO_NATUREZA_OPERACAO"
       " FROM KORDA_PEC.ITEM_NOTA_DEVOLUCAO G"
@@ -468,11 +567,10 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       " WHERE EN.ID_NOTA_DEVOLUCAO = :ID_NOTA_DEVOLUCAO) T"
       " LEFT JOIN KORDA_MAT.NATUREZA_OPERACAO N ON N.CODIGO_NATUREZA_OPERACAO = T.CODIGO_NATUREZA_OPERACAO"
       " ORDER BY T.ID_ITEM_NOTA_DEVOLUCAO");
-  DefineSql(Upd_Item_Gado.ModifySQL,
-        Atualizacao("KORDA_PEC.ITEM_NOTA_DEVOLUCAO",
-                    {"DESCRICAO", "CODIGO_UNIDADE_MEDIDA", "QUANTIDADE", "VALOR_UNITARIO", "VALOR_TOTAL",
-                     "SITUACAO_TRIBUTARIA_ICMS", "SITUACAO_TRIBUTARIA_IPI"},
-                    {}, "ID_ITEM_NOTA_DEVOLUCAO"));
+  DefineSql(Upd_Item_Gado.ModifySQL, Atualizacao("KORDA_PEC.ITEM_NOTA_DEVOLUCAO",
+                                                 {"DESCRICAO", "CODIGO_UNIDADE_MEDIDA", "QUANTIDADE", "VALOR_UNITARIO",
+                                                  "VALOR_TOTAL", "SITUACAO_TRIBUTARIA_ICMS", "SITUACAO_TRIBUTARIA_IPI"},
+                                                 {}, "ID_ITEM_NOTA_DEVOLUCAO"));
   Q_Item_Gado.CachedUpdates = true;
   Q_Item_Gado.UpdateObject = &Upd_Item_Gado;
 
@@ -555,10 +653,9 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
     U_KORDA::GravaLogAuditoria("(Alteração - Itens NF [Gravação]) - ID Item Saida Produto: " +
                                    q.FieldByName("id_item_saida_produto")->AsString() +
                                    " - Quantidade: " + q.FieldByName("quantidade")->AsString() +
-                                   " - Peso: " + q.FieldByName("peso")->AsString() +
-                                   " - Total: " + q.FieldByName("VALOR_TOTAL")->AsString() +
-                                   " - Usuário: " + U_KORDA::UsuarioAtual() + " - Data: " +
-                                   rtl::FormatDateTime("dd/mm/yyyy", U_KORDA::DataHoraServidor()),
+                                   " - Peso: " + q.FieldByName("peso")->AsString() + " - Total: " +
+                                   q.FieldByName("VALOR_TOTAL")->AsString() + " - Usuário: " + U_KORDA::UsuarioAtual() +
+                                   " - Data: " + rtl::FormatDateTime("dd/mm/yyyy", U_KORDA::DataHoraServidor()),
                                "update", "F_Faturamento_Nota_Saida");
     double nota = Numero(Nota(), "SEQUENCIAL_NOTA_SAIDA");
     if (v_calculo_faturamento == "METODO_B") {
@@ -569,8 +666,20 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
       b.SQL.Add("End; ");
       b.ParamByName("SEQUENCIAL").SetAsFloat(nota);
       b.ExecSQL();
-      Nota().Close();
-      Nota().Open();
+      // The invoice record shows the new weights. Reopening it would drop what the user typed in the
+      // header meanwhile, so a header being edited only takes the two weights.
+      auto& n = Nota();
+      if (EmEdicao(n)) {
+        db::TQuery pesos("Data_Base");
+        pesos.SQL.Add("SELECT PESO_LIQUIDO, PESO_BRUTO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = :NOTA");
+        pesos.ParamByName("NOTA").SetAsFloat(nota);
+        pesos.Open();
+        for (const char* c : {"PESO_LIQUIDO", "PESO_BRUTO"})
+          n.FieldByName(c)->SetValue(pesos.FieldByName(c)->AsVariant());
+      } else {
+        n.Close();
+        n.Open();
+      }
     }
     q.ApplyUpdates();
     GerarTributacao(nota, "S", nota, Numero(Nota(), "CODIGO_EMPRESA"));
@@ -658,8 +767,8 @@ void TF_NotasFiscaisDetalhe::PreparaConsultasItens() {
 }
 
 void TF_NotasFiscaisDetalhe::CriaEditoresItens() {
-  F_Faturamento =
-      ui::Create<U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe>(ui::Application(), this);
+  F_Faturamento = ui::Create<U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe>(
+      ui::Application(), this);
   // The application may free the editor first: it is released once, by whoever comes first.
   ui::Chain(F_Faturamento->OnDestroy, [this](ui::TComponent*) { F_Faturamento = nullptr; });
   auto modificaFaturamento = [this](ui::TComponent*) {
@@ -738,8 +847,7 @@ void TF_NotasFiscaisDetalhe::AbreItens() {
     q = &Q_Item_Devolucao, aba = tbItensDevolucao, botao = b_modifica_item_devolucao;
   }
   q->Open();
-  for (ui::TTabSheet* t : {tbItensAvulsa, tbItensFaturamento, tbItensDevolucao, tbItensGado})
-    t->TabVisible = t == aba;
+  for (ui::TTabSheet* t : {tbItensAvulsa, tbItensFaturamento, tbItensDevolucao, tbItensGado}) t->TabVisible = t == aba;
   for (ui::TSpeedButton* b : {B_Modifica, b_modifica_item, b_modifica_item_devolucao, b_modifica_item_gado})
     b->Enabled = b == botao && !q->IsEmpty();
 }
@@ -747,24 +855,22 @@ void TF_NotasFiscaisDetalhe::AbreItens() {
 void TF_NotasFiscaisDetalhe::CalculoIcms(double p_descontos, double p_valor_mercadoria, double p_total_produtos,
                                          double p_despesas_acessorias_nota, double p_valor_frete, double p_valor_ipi,
                                          double p_tipo_tributacao_icms, bool p_atualiza_base,
-                                         bool p_atualiza_valor_imposto, double& p_aliquota_icms,
-                                         double& p_reducao_icms, double& p_base_calculo_icms,
-                                         double& p_valor_desconto, double& p_despesas_acessorias_item,
-                                         double& p_valor_icms_nfe) {
+                                         bool p_atualiza_valor_imposto, double& p_aliquota_icms, double& p_reducao_icms,
+                                         double& p_base_calculo_icms, double& p_valor_desconto,
+                                         double& p_despesas_acessorias_item, double& p_valor_icms_nfe) {
   db::TStoredProc sp("Data_Base");
   sp.StoredProcName = "KORDA_MAT.PKG_NOTA_ENTRADA.CALCULOICMS";
   sp.Prepare();
-  const std::pair<const char*, double> entradas[] = {
-      {"p_descontos", p_descontos},
-      {"p_valor_mercadoria", p_valor_mercadoria},
-      {"p_total_produtos", p_total_produtos},
-      {"p_despesas_acessorias_nota", p_despesas_acessorias_nota},
-      {"p_valor_frete", p_valor_frete},
-      {"p_valor_ipi", p_valor_ipi},
-      {"p_tipo_tributacao_icms", p_tipo_tributacao_icms},
-      {"p_atualiza_base", p_atualiza_base ? 1.0 : 0.0},
-      {"p_atualiza_valor_imposto", p_atualiza_valor_imposto ? 1.0 : 0.0},
-      {"p_transferencia_icms", NFE_transferencia_icms}};
+  const std::pair<const char*, double> entradas[] = {{"p_descontos", p_descontos},
+                                                     {"p_valor_mercadoria", p_valor_mercadoria},
+                                                     {"p_total_produtos", p_total_produtos},
+                                                     {"p_despesas_acessorias_nota", p_despesas_acessorias_nota},
+                                                     {"p_valor_frete", p_valor_frete},
+                                                     {"p_valor_ipi", p_valor_ipi},
+                                                     {"p_tipo_tributacao_icms", p_tipo_tributacao_icms},
+                                                     {"p_atualiza_base", p_atualiza_base ? 1.0 : 0.0},
+                                                     {"p_atualiza_valor_imposto", p_atualiza_valor_imposto ? 1.0 : 0.0},
+                                                     {"p_transferencia_icms", NFE_transferencia_icms}};
   for (auto [nome, valor] : entradas) sp.ParamByName(nome).SetAsFloat(valor);
   const std::pair<const char*, double*> inOut[] = {{"p_aliquota_icms", &p_aliquota_icms},
                                                    {"p_reducao_icms", &p_reducao_icms},

@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 
-
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
 #include "invoices/CalculoItemDevolucao.h"
@@ -188,12 +187,12 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit15Exit() {
     auto& uf = cabecalho_->Q_UF;
     uf.Close();
     uf.Open();
-    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida(
-        "/*PRG #6752*/", Numero(q, "CODIGO_NATUREZA_DEVOLUCAO"), cabecalho_->valida_cfop,
-        cabecalho_->Nota().FieldByName("uf_empresa")->AsString(), uf.FieldByName("uf_cliente_fornecedor")->AsString(),
-        [this] {
-          if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
-        });
+    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida("/*PRG #6752*/", Numero(q, "CODIGO_NATUREZA_DEVOLUCAO"),
+                                                          cabecalho_->valida_cfop,
+                                                          cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
+                                                          uf.FieldByName("uf_cliente_fornecedor")->AsString(), [this] {
+                                                            if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
+                                                          });
     q.FieldByName("DESCRICAO_NATUREZA_OPERACAO")->SetAsString(nat.Nome);
     configurarDief(nat.Operacao, nat.TipoNatureza, Numero(q, "VALOR_ICMS_ST"));
   } catch (...) {

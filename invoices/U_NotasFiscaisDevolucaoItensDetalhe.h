@@ -18,7 +18,8 @@ namespace U_NotasFiscaisDevolucaoItensDetalhe {
 
 class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
  public:
-  TF_NotasFiscaisDevolucaoItensDetalhe(ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
+  TF_NotasFiscaisDevolucaoItensDetalhe(ui::TComponent* AOwner,
+                                       U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
   ~TF_NotasFiscaisDevolucaoItensDetalhe() override;
   std::string ClassName() const override { return "TF_NotasFiscaisDevolucaoItensDetalhe"; }
 

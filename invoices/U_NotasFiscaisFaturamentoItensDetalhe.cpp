@@ -202,9 +202,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     Q_Entidade.ParamByName("CODIGO_CLIENTE").SetAsFloat(Numero(n, "CODIGO_CLIENTE"));
     Q_Entidade.ParamByName("CODIGO_FORNECEDOR").SetAsFloat(Numero(n, "CODIGO_FORNECEDOR"));
   };
-  ui::Chain(OnCreate, [this](ui::TComponent*) {
-    qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief());
-  });
+  ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
 
   DBEdit5->OnExit = [this](ui::TComponent*) { DBEdit5Exit(); };
   DBEdit47->OnEnter = [this](ui::TComponent*) {
@@ -263,8 +261,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     return [=, this, &anterior](ui::TComponent*) {
       if (edit->CanFocus()) edit->SetFocus();
       anterior = MainTable->FieldByName(coluna)->AsString();
-      rtl::Variant v = EditorItem::Pesquisa(std::string(sql), resultado, 3 - resultado,
-                                             C_PesquisaGlobal5::pgSingle);
+      rtl::Variant v = EditorItem::Pesquisa(std::string(sql), resultado, 3 - resultado, C_PesquisaGlobal5::pgSingle);
       if (v.IsNullOrEmpty()) return;
       MainTable->FieldByName(coluna)->SetValue(v);
       (this->*sair)();
@@ -348,10 +345,10 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
                                                                const std::string& situacao_pis) {
   auto& q = *MainTable;
   db::TQuery st("Data_Base");
-  for (const char* l : {"select st.codigo_tipo_tributacao tipo_tributacao_icms, st.diferimento, ",
-                        "st.codigo_tipo_reducao tipo_reducao_icms, ", "st.substituicao_tributaria ",
-                        "from korda_fis.situacao_tributaria st ",
-                        "where st.codigo_situacao_tributaria = :situacao_icms "})
+  for (const char* l :
+       {"select st.codigo_tipo_tributacao tipo_tributacao_icms, st.diferimento, ",
+        "st.codigo_tipo_reducao tipo_reducao_icms, ", "st.substituicao_tributaria ",
+        "from korda_fis.situacao_tributaria st ", "where st.codigo_situacao_tributaria = :situacao_icms "})
     st.SQL.Add(l);
   st.ParamByName("situacao_icms").SetAsString(situacao_icms);
   st.Open();
@@ -427,7 +424,8 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::HabilitaGruposST() {
   st.SQL.Add(
       "SELECT SUBSTITUICAO_TRIBUTARIA FROM KORDA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = "
       ":SITUACAO_TRIBUTARIA");
-  st.ParamByName("SITUACAO_TRIBUTARIA").SetAsString(rtl::Trim(MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString()));
+  st.ParamByName("SITUACAO_TRIBUTARIA")
+      .SetAsString(rtl::Trim(MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString()));
   st.Open();
   bool habilita = !st.IsEmpty() && !st.Fields(0)->IsNull() && st.Fields(0)->AsInteger() == 1;
   for (ui::TGroupBox* g : {GBX_AproveitamentoCredito, GBX_SemAproveitamento}) g->Enabled = habilita;
@@ -453,12 +451,11 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit5Exit() {
     auto& uf = cabecalho_->Q_UF;
     uf.Close();
     uf.Open();
-    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida(
-        "/*PRG #6754*/", cfop->AsFloat(), cabecalho_->valida_cfop,
-        cabecalho_->Nota().FieldByName("uf_empresa")->AsString(), uf.FieldByName("uf_cliente_fornecedor")->AsString(),
-        [this] {
-          if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
-        });
+    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida("/*PRG #6754*/", cfop->AsFloat(), cabecalho_->valida_cfop,
+                                                          cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
+                                                          uf.FieldByName("uf_cliente_fornecedor")->AsString(), [this] {
+                                                            if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
+                                                          });
     q.FieldByName("NATUREZA_OPERACAO")->SetAsString(nat.Nome);
     q.FieldByName("OPERACAO")->SetAsString(nat.Operacao);
     q.FieldByName("TIPO_NATUREZA")->SetAsString(nat.TipoNatureza);
@@ -541,11 +538,14 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit21Exit() {
         Numero(q, "QUANTIDADE"), q.FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
         U_KORDA::UnidadeTributavelProduto(Numero(q, "SEQUENCIAL_PRODUTO")));
     CalculoItemSaida::CalculaIcmsMonofasico(m, quantidade);
-    const std::pair<const char*, double> r[] = {
-        {"BASE_CALCULO_ICMS", m.BaseCalculoIcms}, {"VALOR_ICMS_NFE", m.ValorIcmsNfe},
-        {"QBCMONORETEN", m.QBCMonoReten},       {"VICMSMONORETEN", m.VICMSMonoReten},
-        {"VICMSMONOOP", m.VICMSMonoOp},         {"VICMSMONODIF", m.VICMSMonoDif},
-        {"QBCMONORET", m.QBCMonoRet},           {"VICMSMONORET", m.VICMSMonoRet}};
+    const std::pair<const char*, double> r[] = {{"BASE_CALCULO_ICMS", m.BaseCalculoIcms},
+                                                {"VALOR_ICMS_NFE", m.ValorIcmsNfe},
+                                                {"QBCMONORETEN", m.QBCMonoReten},
+                                                {"VICMSMONORETEN", m.VICMSMonoReten},
+                                                {"VICMSMONOOP", m.VICMSMonoOp},
+                                                {"VICMSMONODIF", m.VICMSMonoDif},
+                                                {"QBCMONORET", m.QBCMonoRet},
+                                                {"VICMSMONORET", m.VICMSMonoRet}};
     for (auto [c, v] : r) q.FieldByName(c)->SetAsFloat(v);
     return;
   }
@@ -645,9 +645,9 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::Verifica_Pesagens() {
     quantidade = rtl::FormatFloat(",0.000", Numero(q, "quantidade"));
   }
   if (pesagens == quantidade) return;
-  ui::MessageDlg("O total de pesagens ( " + pesagens + " ), não confere com a quantidade do item ( " + quantidade +
-                     " ) !",
-                 ui::TMsgDlgType::mtError, ui::mbOK);
+  ui::MessageDlg(
+      "O total de pesagens ( " + pesagens + " ), não confere com a quantidade do item ( " + quantidade + " ) !",
+      ui::TMsgDlgType::mtError, ui::mbOK);
   if (!EmEdicao(q)) q.Edit();
   throw rtl::EAbort();
 }

@@ -19,7 +19,8 @@ namespace U_NotasFiscaisFaturamentoItensDetalhe {
 
 class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
  public:
-  TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
+  TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
+                                         U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
   ~TF_NotasFiscaisFaturamentoItensDetalhe() override;
   std::string ClassName() const override { return "TF_NotasFiscaisFaturamentoItensDetalhe"; }
 
@@ -43,9 +44,9 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
               *Edt_qBCMonoRet = nullptr, *Edt_adRemICMSRet = nullptr, *Edt_vICMSMonoRet = nullptr;
   // ICMS ST.
   ui::TGroupBox *GBX_AproveitamentoCredito = nullptr, *GBX_SemAproveitamento = nullptr;
-  ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr, *EdtAnulacao = nullptr,
-              *DBEdit_BaseStRetido = nullptr, *DBEdit_AliquotaStRetido = nullptr, *DBEdit_ReducaoStRetido = nullptr,
-              *DBEdit_ValorStRetido = nullptr;
+  ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr,
+              *EdtAnulacao = nullptr, *DBEdit_BaseStRetido = nullptr, *DBEdit_AliquotaStRetido = nullptr,
+              *DBEdit_ReducaoStRetido = nullptr, *DBEdit_ValorStRetido = nullptr;
   ui::TDBLookupComboBox *DBLKFormato = nullptr, *lkpcb_Dief = nullptr;
   // IPI and PIS/COFINS.
   ui::TDBEdit *DBEdit48 = nullptr, *DBEdit29 = nullptr, *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr,

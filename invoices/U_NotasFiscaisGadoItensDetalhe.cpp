@@ -15,8 +15,8 @@ using EditorItem::EmEdicao;
 
 }  // namespace
 
-TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(ui::TComponent* AOwner,
-                                                                 U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
+TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(
+    ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
     : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
   SetName("F_NotasFiscaisGadoItensDetalhe");
   Caption = "Detalhes Item";
@@ -79,8 +79,8 @@ TF_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe(ui::TComponent*
   DBEdit3->OnExit = [this](ui::TComponent*) { CalculaTotal(); };
   DBEdit2->OnExit = [this](ui::TComponent*) { DBEdit2Exit(); };
   // The look-ups: a choice goes to the field and the edit's exit step runs.
-  auto pesquisa = [this](ui::TDBEdit* e, const char* campo, std::function<std::string()> sql, int resultado,
-                         int padrao, C_PesquisaGlobal5::pgStyle estilo) {
+  auto pesquisa = [this](ui::TDBEdit* e, const char* campo, std::function<std::string()> sql, int resultado, int padrao,
+                         C_PesquisaGlobal5::pgStyle estilo) {
     return [=, this](ui::TComponent*) {
       if (e->CanFocus()) e->SetFocus();
       rtl::Variant v = EditorItem::Pesquisa(sql(), resultado, padrao, estilo);

@@ -23,8 +23,7 @@ class TF_NotasFiscaisGadoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
               *DBEdit5 = nullptr, *DBEdit3 = nullptr;
   ui::TDBText *DBText5 = nullptr, *DBText4 = nullptr, *DBText3 = nullptr, *DBText14 = nullptr, *DBText6 = nullptr,
               *DBText1 = nullptr;
-  ui::TSpeedButton *b_unidade = nullptr, *SpeedButton1 = nullptr, *b_situacao_ICMS = nullptr,
-                   *b_situacao_IPI = nullptr;
+  ui::TSpeedButton *b_unidade = nullptr, *SpeedButton1 = nullptr, *b_situacao_ICMS = nullptr, *b_situacao_IPI = nullptr;
 
   // The total of the item: quantity x unit price, unrounded.
   void CalculaTotal();

@@ -14,8 +14,8 @@ namespace {
 
 // The header of invoice 1005 opened on its item tab, the editor opened on the item of `linha`.
 std::string AbreItem(int linha) {
-  return "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensFaturamento\nrow DBGrid1 " + std::to_string(linha) +
-         "\nclick B_Modifica\nexpect-form F_NotasFiscaisFaturamentoItensDetalhe\n";
+  return "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensFaturamento\nrow DBGrid1 " +
+         std::to_string(linha) + "\nclick B_Modifica\nexpect-form F_NotasFiscaisFaturamentoItensDetalhe\n";
 }
 
 struct Faturamento {
@@ -72,8 +72,9 @@ TEST(NotasFiscaisFaturamentoItens, CfopOfTheWrongKindIsAcceptedWhenTheInvoiceDoe
 
 TEST(NotasFiscaisFaturamentoItens, MonophasicSituationStaysMonophasic) {
   Faturamento f;
-  f.t.Db().Exec({"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_ICMS = '002' WHERE "
-                 "ID_ITEM_SAIDA_PRODUTO = 52"});
+  f.t.Db().Exec(
+      {"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_ICMS = '002' WHERE "
+       "ID_ITEM_SAIDA_PRODUTO = 52"});
   f.Roda(AbreItem(2) +
          "type DBEdit47 000\nfocus DBEdit21\n"
          "expect-message \"Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica "
@@ -88,10 +89,11 @@ TEST(NotasFiscaisFaturamentoItens, MonophasicSituationStaysMonophasic) {
 TEST(NotasFiscaisFaturamentoItens, WeighingsThatDoNotAddUpKeepTheEditorOpenButMethodCClosesIt) {
   Faturamento f;
   // The item sold by unit counts 2 weighings against a quantity of 20 (their weights).
-  f.t.Db().Exec({"INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
-                 "PESO) VALUES (11, 52, 12)",
-                 "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
-                 "PESO) VALUES (12, 52, 8)"});
+  f.t.Db().Exec(
+      {"INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+       "PESO) VALUES (11, 52, 12)",
+       "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+       "PESO) VALUES (12, 52, 8)"});
   const std::string recusa =
       "expect-message \"O total de pesagens ( 2 ), não confere com a quantidade do item ( 20 ) !\"\nanswer OK\n";
   {

@@ -32,18 +32,20 @@ std::vector<ui::TTabSheet*> AbasVisiveis(TF_NotasFiscaisDetalhe* d) {
 // A return of a "FRIG" company with no returned item entered: its cattle rows and the stand-alone
 // items of the return invoice.
 void DevolucaoDeGado(TelasNotas& t, const std::vector<std::string>& descricoesServico) {
-  t.Db().Exec({"UPDATE KORDA_FIS.EMPRESA SET RAMO_ATIVIDADE = 'FRIG' WHERE CODIGO_EMPRESA = 1",
-               "DELETE FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO",
-               "INSERT INTO KORDA_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, DESCRICAO, "
-               "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS, "
-               "SITUACAO_TRIBUTARIA_IPI, CODIGO_NATUREZA_OPERACAO) VALUES (1, 1, 'Boi gordo', 'CB', 12, 3250.5, "
-               "39006, '000', '53', 5.202)"});
+  t.Db().Exec(
+      {"UPDATE KORDA_FIS.EMPRESA SET RAMO_ATIVIDADE = 'FRIG' WHERE CODIGO_EMPRESA = 1",
+       "DELETE FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO",
+       "INSERT INTO KORDA_PEC.ITEM_NOTA_DEVOLUCAO (ID_ITEM_NOTA_DEVOLUCAO, ID_ENTRADA_NOTA_DEVOLUCAO, DESCRICAO, "
+       "CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, SITUACAO_TRIBUTARIA_ICMS, "
+       "SITUACAO_TRIBUTARIA_IPI, CODIGO_NATUREZA_OPERACAO) VALUES (1, 1, 'Boi gordo', 'CB', 12, 3250.5, "
+       "39006, '000', '53', 5.202)"});
   int seq = 120;
   for (const auto& d : descricoesServico)
-    t.Db().Exec({"INSERT INTO KORDA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
-                 "DESCRICAO, TIPO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
-                 "CODIGO_NATUREZA_OPERACAO) VALUES (" +
-                 std::to_string(++seq) + ", 12, '" + d + "', 'M', 'CB', 10, 3000, 30000, 5.202)"});
+    t.Db().Exec(
+        {"INSERT INTO KORDA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
+         "DESCRICAO, TIPO, CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, "
+         "CODIGO_NATUREZA_OPERACAO) VALUES (" +
+         std::to_string(++seq) + ", 12, '" + d + "', 'M', 'CB', 10, 3000, 30000, 5.202)"});
 }
 
 }  // namespace
@@ -168,9 +170,21 @@ TEST(NotasFiscaisItens, BillingItemSaveRebuildsTheTaxLinesAndTheWeightsOfMethodB
   EXPECT_DOUBLE_EQ(linhas[2][4].AsFloat(), 38.37);
   EXPECT_EQ(d->Q_Tributacao_Saida.RecordCount(), 4);
   // Method B: the invoice's weights from the items, the batches counting for the weighed one.
-  EXPECT_DOUBLE_EQ(t.Db().Scalar("SELECT PESO_LIQUIDO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5")
-                       .AsFloat(),
-                   460);
+  EXPECT_DOUBLE_EQ(
+      t.Db().Scalar("SELECT PESO_LIQUIDO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5").AsFloat(), 460);
+
+  // A header being edited keeps what was typed and takes the new weights.
+  auto& n = e.f->MainTable;
+  n.Edit();
+  n.FieldByName("MARCA")->SetAsString("Marca digitada");
+  t.Db().Exec({"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE SET PESO = 40 WHERE ID_ITEM_SAIDA_PRODUTO_LOTE = 3"});
+  q.Edit();
+  q.FieldByName("VALOR_ICMS_INTER_UF_REM")->SetAsFloat(1);
+  q.Post();
+  EXPECT_EQ(n.State(), data::TDataSetState::dsEdit);
+  EXPECT_EQ(n.FieldByName("MARCA")->AsString(), "Marca digitada");
+  EXPECT_DOUBLE_EQ(n.FieldByName("PESO_LIQUIDO")->AsFloat(), 470);
+  n.Cancel();
 
   // Refusals keep the row in edit and write nothing.
   struct Recusa {
@@ -219,8 +233,9 @@ TEST(NotasFiscaisItens, CattleItemIsMirroredIntoTheOneStandAloneItemOfItsDescrip
     EXPECT_DOUBLE_EQ(s[0][2].AsFloat(), 3250.5);
   }
   // A second stand-alone item of the same description: the cattle row names neither.
-  t.Db().Exec({"INSERT INTO KORDA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
-               "DESCRICAO, TIPO, QUANTIDADE) VALUES (130, 12, 'Boi gordo', 'M', 1)"});
+  t.Db().Exec(
+      {"INSERT INTO KORDA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, "
+       "DESCRICAO, TIPO, QUANTIDADE) VALUES (130, 12, 'Boi gordo', 'M', 1)"});
   EditorNota e(1012);
   AbreFecha(t, e);
   auto& q = e.d()->Q_Item_Gado;
@@ -247,8 +262,9 @@ TEST(NotasFiscaisItens, IcmsThroughTheDatabaseAndTheUnitWarning) {
   EXPECT_DOUBLE_EQ(despesas, 25);
 
   // A product of the returned material sold in another unit than the material's.
-  t.Db().Exec({"INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA) VALUES "
-               "(799, 501, 'CX')"});
+  t.Db().Exec(
+      {"INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA) VALUES "
+       "(799, 501, 'CX')"});
   t.Usuario(
       "expect-message \"Os item(s) 501 não serão listados, pois a unidade de medida no cadastro de material diverge da "
       "unidade de medida no cadastro de produto!\"\nanswer OK\n");
@@ -311,9 +327,9 @@ TEST(NotasFiscaisItens, CattleItemEditor) {
   EXPECT_TRUE(t.Driver().Finished());
 }
 
-// The return item editor: an in-state CFOP is refused for a return that leaves the state; "Calcular" on the DIFAL tab takes the supplier's form and the database's base and value,
-// asks before computing again, and the save writes the DIFAL and rebuilds the tax lines; a PIS/COFINS
-// situation the table lacks clears both situations.
+// The return item editor: an in-state CFOP is refused for a return that leaves the state; "Calcular" on the DIFAL tab
+// takes the supplier's form and the database's base and value, asks before computing again, and the save writes the
+// DIFAL and rebuilds the tax lines; a PIS/COFINS situation the table lacks clears both situations.
 TEST(NotasFiscaisItens, ReturnItemEditorComputesTheDifal) {
   TelasNotas t;
   erpdb::SeedItens(t.Db().Db());
@@ -328,7 +344,8 @@ TEST(NotasFiscaisItens, ReturnItemEditorComputesTheDifal) {
       "type DBEdit15 \"6,202\"\nfocus NCM\n"
       "select PageControl3 TabDIFAL\nclick btnCalculoDifal\nexpect-value edtDifalValorDestino 105\n"
       "expect-value edtDifalBaseDestino 2100\nexpect-value edtDifalValorInicio 0\n"
-      "click btnCalculoDifal\nexpect-message \"Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.\"\n"
+      "click btnCalculoDifal\nexpect-message \"Deseja recalcular o DIFAL? Os valores da aba DIFAL serão "
+      "atualizados.\"\n"
       "answer Não\nclick B_Grava\nclose\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
@@ -340,8 +357,9 @@ TEST(NotasFiscaisItens, ReturnItemEditorComputesTheDifal) {
   EXPECT_EQ(rtl::VarToStr(r[0][2]), "U");
   EXPECT_DOUBLE_EQ(r[0][3].AsFloat(), 100);
   EXPECT_EQ(rtl::VarToStr(r[0][4]), "01");
-  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 12 AND "
-                          "CODIGO_NATUREZA_OPERACAO = 6.202")
+  EXPECT_EQ(t.Db()
+                .Scalar("SELECT COUNT(*) FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 12 AND "
+                        "CODIGO_NATUREZA_OPERACAO = 6.202")
                 .AsInteger(),
             1);
 }
