@@ -363,3 +363,27 @@ TEST(NotasFiscaisItens, ReturnItemEditorComputesTheDifal) {
                 .AsInteger(),
             1);
 }
+
+// What the return editor computes for monophasic fuel and the highlighted ICMS is saved with the item.
+TEST(NotasFiscaisItens, ReturnItemSaveWritesTheMonophasicColumnsAndTheHighlightedIcms) {
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  EditorNota e(1012);
+  AbreFecha(t, e);
+  auto& q = e.d()->Q_Item_Devolucao;
+  q.Edit();
+  const std::pair<const char*, double> valores[] = {{"VALOR_ICMS_DESTACADO_NFE", 252},
+                                                    {"QBCMONORET", 400},
+                                                    {"ADREMICMSRET", 1.0635},
+                                                    {"VICMSMONORET", 425.4},
+                                                    {"PERCENTUAL_DESTINO", 60}};
+  for (auto [c, v] : valores) q.FieldByName(c)->SetAsFloat(v);
+  q.Post();
+  for (auto [c, v] : valores)
+    EXPECT_DOUBLE_EQ(
+        t.Db()
+            .Scalar(std::string("SELECT ") + c + " FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1")
+            .AsFloat(),
+        v)
+        << c;
+}
