@@ -44,16 +44,6 @@ void RegisterPacotesNotas(db::Catalog& c) {
                 auto f = x.Arg(0).AsInteger();
                 return f >= 1 && f <= 9 && *nomes[f] ? Variant(std::string(nomes[f])) : Variant::Null();
               }});
-  // The summary lines are rebuilt from the invoice's items; the stand-in carries no item rows, so
-  // it keeps the lines the invoice has and only checks that the invoice exists.
-  c.Register(Routine{"KORDA_FIS.PKG_TRIBUTACAO_SAIDA.GERA_TRIBUTACAO_RESUMIDA",
-                     {{"P_SEQUENCIAL_NOTA_SAIDA", ParamDir::In}},
-                     false,
-                     false,
-                     [](CallContext& x) {
-                       ExigeNota(x);
-                       return Variant::Null();
-                     }});
   // An invoice whose tax lines carry a negative base or amount does not validate.
   c.Register(Routine{
       "KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA", {{"P_SEQUENCIAL_NOTA", ParamDir::In}}, false, false, [](CallContext& x) {

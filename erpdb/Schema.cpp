@@ -1,10 +1,12 @@
 #include "erpdb/Schema.h"
 #include "erpdb/PacotesForms.h"
+#include "erpdb/PacotesItens.h"
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
+#include "erpdb/SeedItens.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +121,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
                        return rows.empty() ? Variant::Null() : rows[0][0];
                      }});
   RegisterPacotesNotas(c);
+  RegisterPacotesItens(c);
   RegisterPacotesForms(c);
   RegisterPacotesCertificados(c);
   (void)Proc;
@@ -234,6 +237,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedNotas(*d);
     SeedCertificados(*d);
     SeedViagens(*d);
+    SeedItens(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

@@ -1,5 +1,8 @@
 #include "invoices/RegrasImpostoEntrada.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "platform/db/Query.h"
 
 namespace RegrasImpostoEntrada {
@@ -100,6 +103,53 @@ double DiferencaAliquotaIcms(double aliquota, double aliquotaOrigem) {
   q.ParamByName("ALIQUOTA_ICMS_ORIGEM").SetAsFloat(aliquotaOrigem);
   q.Open();
   return q.IsEmpty() ? 0 : q.FieldByName("DIFERENCIAL_ALIQUOTA")->AsFloat();
+}
+
+namespace {
+
+// One value of the incoming-item package, selected from KORDA.DUAL with the form and the numbers
+// bound by name; 0 when no row.
+double ValorPacote(std::initializer_list<const char*> linhas, const std::string& forma,
+                   std::initializer_list<std::pair<const char*, double>> numeros, const char* coluna) {
+  db::TQuery q("Data_Base");
+  for (const char* l : linhas) q.SQL.Add(l);
+  q.SQL.Add("  FROM KORDA.DUAL ");
+  q.ParamByName("p_forma_calculo_difal").SetAsString(forma);
+  for (auto [nome, valor] : numeros) q.ParamByName(nome).SetAsFloat(valor);
+  q.Open();
+  return q.IsEmpty() ? 0 : q.FieldByName(coluna)->AsFloat();
+}
+
+}  // namespace
+
+double BaseDifalEntrada(const std::string& forma, double valorMercadoria, double diferencialAliquota,
+                        double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double liberaBase, double baseDada) {
+  return ValorPacote({"SELECT KORDA_MAT.PKG_ITEM_ENTRADA.calcula_base_dif_aliquota(:p_forma_calculo_difal, ",
+                      "       :p_valor_mercadoria, :p_diferencial_aliquota, :p_aliquota_estado_origem, ",
+                      "       :p_aliquota_icms_interno, :p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) ",
+                      "       base_diferencial_aliquota "},
+                     forma,
+                     {{"p_valor_mercadoria", valorMercadoria},
+                      {"p_diferencial_aliquota", diferencialAliquota},
+                      {"p_aliquota_estado_origem", aliquotaEstadoOrigem},
+                      {"p_aliquota_icms_interno", aliquotaIcmsInterno},
+                      {"p_libera_base_dif_aliquota", liberaBase},
+                      {"p_base_diferencial_aliquota", baseDada}},
+                     "base_diferencial_aliquota");
+}
+
+double ValorDifalEntrada(const std::string& forma, double valorMercadoria, double diferencialAliquota,
+                         double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double baseDifal) {
+  return ValorPacote({"SELECT KORDA_MAT.PKG_ITEM_ENTRADA.calcula_valor_dif_aliquota(:p_forma_calculo_difal, ",
+                      "       :p_valor_mercadoria, :p_base_diferencial_aliquota, :p_diferencial_aliquota, ",
+                      "       :p_aliquota_icms_interno, :p_aliquota_estado_origem) Valor_Diferencial_Aliquota "},
+                     forma,
+                     {{"p_valor_mercadoria", valorMercadoria},
+                      {"p_base_diferencial_aliquota", baseDifal},
+                      {"p_diferencial_aliquota", diferencialAliquota},
+                      {"p_aliquota_icms_interno", aliquotaIcmsInterno},
+                      {"p_aliquota_estado_origem", aliquotaEstadoOrigem}},
+                     "Valor_Diferencial_Aliquota");
 }
 
 }  // namespace RegrasImpostoEntrada

@@ -20,4 +20,14 @@ std::string FormaCalculoDifalEntrada(const std::string& codigoSituacaoTributaria
 // `DiferencaAliquotaIcms`: the absolute difference of the two rates, an empty rate counting as 0.
 double DiferencaAliquotaIcms(double aliquota, double aliquotaOrigem);
 
+// `BaseDifalEntrada`: the DIFAL base of the form as the database's incoming-item package gives it;
+// 0 when no row.
+double BaseDifalEntrada(const std::string& forma, double valorMercadoria, double diferencialAliquota,
+                        double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double liberaBase, double baseDada);
+
+// `ValorDifalEntrada`: the DIFAL value of the form on the base, as the package gives it; 0 when no
+// row.
+double ValorDifalEntrada(const std::string& forma, double valorMercadoria, double diferencialAliquota,
+                         double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double baseDifal);
+
 }  // namespace RegrasImpostoEntrada

@@ -72,7 +72,9 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   CriaCorpo();
   CriaTransporte();
   CriaValores();
+  CriaItens();
   PreparaConsultas();
+  PreparaConsultasItens();
   LigaEventos();
 }
 
@@ -538,8 +540,10 @@ void TF_NotasFiscaisDetalhe::LigaEventos() {
         ui::Create<U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe>(ui::Application(), this);
     // The application may free the tax-line editor first (it frees the last created first).
     ui::Chain(F_Tributacao->OnDestroy, [this](ui::TComponent*) { F_Tributacao = nullptr; });
+    CriaEditoresItens();
   });
   ui::Chain(OnDestroy, [this](ui::TComponent*) {
+    LiberaEditoresItens();
     if (F_Tributacao) {
       F_Tributacao->Free();
       F_Tributacao = nullptr;
@@ -549,7 +553,8 @@ void TF_NotasFiscaisDetalhe::LigaEventos() {
 
 TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
   for (db::TQuery* q : {&Q_Totais, &Q_Desconto_Nota, &Q_Tributacao_Saida, &Q_Parametros, &Q_ModalidadeFrete,
-                        &Q_NotaSaidaDocumentos, &Q_Titulos}) {
+                        &Q_NotaSaidaDocumentos, &Q_Titulos, &Q_Item_Saida, &Q_Item_Servico, &Q_Item_Devolucao,
+                        &Q_Item_Gado, &Q_UF}) {
     q->BeforeOpen = nullptr;
     q->AfterOpen = nullptr;
     q->BeforePost = nullptr;
@@ -559,6 +564,7 @@ TF_NotasFiscaisDetalhe::~TF_NotasFiscaisDetalhe() {
   DBGrid2->SetDataSource(nullptr);
   DBGrid3->SetDataSource(nullptr);
   DBGrid_Documentos->SetDataSource(nullptr);
+  for (ui::TDBGrid* g : {DBGrid1, DBGrid4, DBGrid5, DBGrid6}) g->SetDataSource(nullptr);
 }
 
 db::TQuery& TF_NotasFiscaisDetalhe::Nota() const { return *static_cast<db::TQuery*>(dsNota_->DataSet()); }
@@ -698,6 +704,7 @@ void TF_NotasFiscaisDetalhe::FormShowDetalhe() {
   Label_Parceiro->Caption = devolucao ? "Fornecedor" : "Cliente";
   DBEdit5->SetDataField(devolucao ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE");
   DBText2->SetDataField(devolucao ? "RAZAO_SOCIAL_FORNECEDOR" : "RAZAO_SOCIAL_CLIENTE");
+  AbreItens();
   PageControl1->SetActivePage(TbCorpoNota);
   for (db::TQuery* q : {&Q_ModalidadeFrete, &Q_Tributacao_Saida, &Q_Desconto_Nota, &Q_Totais}) {
     q->Close();

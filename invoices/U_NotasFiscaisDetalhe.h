@@ -2,6 +2,7 @@
 // TF_NotasFiscaisDetalhe: the outgoing invoice header editor. It edits the list's current invoice
 // record (header fields, transport, totals) with its discounts and tax summary lines, and holds
 // the services the item and tax editors call.
+#include <functional>
 #include <string>
 
 #include "forms/C_DetailGrid5.h"
@@ -15,6 +16,16 @@
 
 namespace U_NotasFiscaisTributacaoDetalhe {
 class TF_NotasFiscaisTributacaoDetalhe;
+}
+
+namespace U_NotasFiscaisFaturamentoItensDetalhe {
+class TF_NotasFiscaisFaturamentoItensDetalhe;
+}
+namespace U_NotasFiscaisGadoItensDetalhe {
+class TF_NotasFiscaisGadoItensDetalhe;
+}
+namespace U_NotasFiscaisDevolucaoItensDetalhe {
+class TF_NotasFiscaisDevolucaoItensDetalhe;
 }
 
 namespace U_NotasFiscaisDetalhe {
@@ -68,15 +79,33 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   ui::TDBGrid *DBGrid3 = nullptr, *DBGrid2 = nullptr;
   ui::TSpeedButton *b_modifica_desconto = nullptr, *btnAdicionaTributacao = nullptr, *btnModificaTributacao = nullptr,
                    *btnExcluiTributacao = nullptr;
+  // Items: one of the four "&Itens" tabs shows, by the invoice's origin.
+  ui::TTabSheet *tbItensAvulsa = nullptr, *tbItensFaturamento = nullptr, *tbItensDevolucao = nullptr,
+                *tbItensGado = nullptr;
+  ui::TDBGrid *DBGrid1 = nullptr, *DBGrid4 = nullptr, *DBGrid6 = nullptr, *DBGrid5 = nullptr;
+  ui::TSpeedButton *B_Modifica = nullptr, *b_modifica_item = nullptr, *b_modifica_item_devolucao = nullptr,
+                   *b_modifica_item_gado = nullptr;
 
   db::TQuery Q_Parametros{"Data_Base"}, Q_ModalidadeFrete{"Data_Base"}, Q_Totais{"Data_Base"},
       Q_Desconto_Nota{"Data_Base"}, Q_Tributacao_Saida{"Data_Base"}, Q_NotaSaidaDocumentos{"Data_Base"},
       Q_Titulos{"Data_Base"};
   db::TUpdateSQL Upd_Desconto_Nota, updtTributacao_Saida;
   data::TDataSource DS_ModalidadeFrete, DS_Totais, DS_Desconto_Nota, DS_Tributacao_Saida, DS_NotaSaidaDocumentos;
+  // The item queries the item editors edit, and the invoice's state as they compare it.
+  db::TQuery Q_Item_Saida{"Data_Base"}, Q_Item_Servico{"Data_Base"}, Q_Item_Devolucao{"Data_Base"},
+      Q_Item_Gado{"Data_Base"}, Q_UF{"Data_Base"};
+  db::TUpdateSQL Upd_Item_Saida, Upd_Item_Servico, Upd_Item_Devolucao, Upd_Item_Gado;
+  data::TDataSource DS_Item_Saida, DS_Item_Servico, DS_Item_Devolucao, DS_Item_Gado;
 
   // The tax-line editor, created with this form.
   U_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe* F_Tributacao = nullptr;
+  // The item editors, created with this form (owned by the application; released once).
+  U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe* F_Faturamento = nullptr;
+  U_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe* F_Gado = nullptr;
+  U_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe* F_Devolucao = nullptr;
+
+  // Run when the stand-alone item's save refuses its CFOP (the item editor focuses its CFOP edit).
+  std::function<void()> AoRecusarCfopAvulsa;
 
   std::string v_calculo_faturamento;
   double utiliza_nfe = 0;
@@ -100,6 +129,19 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
                        double codigo_empresa);
   // The category's rules: reference and coupon panels, documents tab, ICMS transfer flag.
   void validaCategoria();
+  // The ICMS of an item through the database's routine: the in-out values are read and written
+  // back; the flags ask for the base and the value.
+  void CalculoIcms(double p_descontos, double p_valor_mercadoria, double p_total_produtos,
+                   double p_despesas_acessorias_nota, double p_valor_frete, double p_valor_ipi,
+                   double p_tipo_tributacao_icms, bool p_atualiza_base, bool p_atualiza_valor_imposto,
+                   double& p_aliquota_icms, double& p_reducao_icms, double& p_base_calculo_icms,
+                   double& p_valor_desconto, double& p_despesas_acessorias_item, double& p_valor_icms_nfe);
+  // Warns (error message, no abort) of the return's items whose product unit differs from the
+  // material's.
+  static void validaUnidadeMedida(double ID_NOTA_DEVOLUCAO);
+  // The statement of the billing items: with their weighings, or (`metodoC`, for "FRIG" and "SOAP"
+  // companies) as stored with the product's billing description.
+  static std::string SqlItemSaida(bool metodoC);
 
   // Runs the database's validation of the invoice (KORDA_MAT.PKG_NOTA_SAIDA.VALIDAR_NOTA); raises
   // the database's error when it does not validate.
@@ -127,7 +169,14 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   void CriaCorpo();
   void CriaTransporte();
   void CriaValores();
+  void CriaItens();
+  // Creates the item editors and binds the item tabs' buttons, menus and grids to them.
+  void CriaEditoresItens();
+  void LiberaEditoresItens();
   void PreparaConsultas();
+  void PreparaConsultasItens();
+  // Opens the item query of the invoice's mode and shows its tab.
+  void AbreItens();
   void LigaEventos();
   void SalvaCabecalhoSeEditando();
   void AbreTributacao();

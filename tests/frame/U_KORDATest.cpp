@@ -287,10 +287,14 @@ TEST(U_KORDA, DataSetModificado) {
 TEST(U_KORDA, TaxAndProductFacts) {
   SessaoModulo s;
   s.Host().Exec({
-      "insert into korda_fis.situacao_tributaria values ('061', 'Monofásica', 1)",
-      "insert into korda_fis.situacao_tributaria values ('61', 'Curta', 1)",
-      "insert into korda_fis.situacao_tributaria values ('090', 'Outras', 1)",
-      "insert into korda_fis.situacao_tributaria values ('002', 'Não monofásica', 0)",
+      "insert into korda_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, tributacao_monofasica) "
+      "values ('061', 'Monofásica', 1)",
+      "insert into korda_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, tributacao_monofasica) "
+      "values ('61', 'Curta', 1)",
+      "insert into korda_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, tributacao_monofasica) "
+      "values ('090', 'Outras', 1)",
+      "insert into korda_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, tributacao_monofasica) "
+      "values ('002', 'Não monofásica', 0)",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (10, 'Cliente MT', 'MT')",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (11, 'Sem UF', '  ')",
       "insert into korda_fin.cliente (codigo_cliente, razao_social, uf) values (12, 'UF sem estado', 'XX')",

@@ -274,6 +274,16 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     return c.out.substr(0, c.out.find('\n'));
   };
   const std::string chave = sql("select chave_acesso_nfe from korda_mat.nota_saida where nota_saida = 1005");
+  // The item of invoice 1005 saved with a new CFOP and ICMS situation: the invoice's tax lines follow.
+  EXPECT_EQ(sql("select situacao_tributaria_icms from korda_ven.item_saida_produto where id_item_saida_produto = 52"),
+            "020");
+  EXPECT_EQ(sql("select count(*) from korda_fis.tributacao_saida where sequencial_nota_saida = 5 and "
+                "codigo_natureza_operacao = 6.102"),
+            "3");
+  // The DIFAL computed on the return's item: the supplier's single-base form, all to the destination.
+  EXPECT_EQ(sql("select difal_valor_icms_destino, forma_calculo_difal from korda_mat.item_nota_devolucao where "
+                "id_item_nota_devolucao = 1"),
+            "105|U");
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files,
             (std::set<std::string>{

@@ -8,6 +8,7 @@
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/RegrasImpostoEntrada.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
+#include "platform/db/DbError.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace CalculoItemDevolucao;
@@ -254,4 +255,45 @@ TEST(CalculoItemDevolucao, IcmsSituationChangesStayWithinTheirTaxation) {
     }
     EXPECT_EQ(focos, c.erro.empty() ? 0 : 1) << c.anterior << "->" << c.nova;
   }
+}
+
+TEST(CalculoItemDevolucao, IncomingDifalWithTheDatabasesBaseAndValueByForm) {
+  TelasNotas t;
+  using RegrasImpostoEntrada::BaseDifalEntrada;
+  using RegrasImpostoEntrada::DiferencaAliquotaIcms;
+  using RegrasImpostoEntrada::ValorDifalEntrada;
+  struct Caso {
+    const char* forma;
+    double mercadoria, origem, interna, libera, dada;
+    double base, valor;
+  } casos[] = {
+      {"U", 1000, 12, 18, 0, 0, 1000, 60},
+      {"D", 1000, 12, 18, 0, 0, 1073.17, 73.17},
+      {"D", 1000, 12, 18, 1, 950, 950, 51},
+      {"U", 0, 12, 18, 0, 0, 0, 0},
+      {"U", 1000, 12, 12, 0, 0, 0, 0},
+  };
+  for (const auto& c : casos) {
+    double diff = DiferencaAliquotaIcms(c.interna, c.origem);
+    double b = BaseDifalEntrada(c.forma, c.mercadoria, diff, c.origem, c.interna, c.libera, c.dada);
+    EXPECT_DOUBLE_EQ(b, c.base) << c.forma << " " << c.mercadoria;
+    EXPECT_DOUBLE_EQ(ValorDifalEntrada(c.forma, c.mercadoria, diff, c.origem, c.interna, b), c.valor) << c.forma;
+  }
+  // The worked example of the single base with a reduction, from the package's figures on.
+  TDifalEntrada d;
+  d.Forma = "U";
+  d.BaseCalculoIcms = d.ValorMercadoria = 1000;
+  d.AliquotaInterestadual = 12;
+  d.AliquotaIcmsDestino = 18;
+  d.AliquotaReducaoDestino = 10;
+  d.PercentualPobreza = 2;
+  d.PercentualPartilha = 100;
+  double diff = DiferencaAliquotaIcms(18, 12);
+  double b = BaseDifalEntrada("U", 1000, diff, 12, 18, 0, 0);
+  CalculaDifal(d, b, ValorDifalEntrada("U", 1000, diff, 12, 18, b));
+  EXPECT_DOUBLE_EQ(d.BaseIcmsDestino, 1000);
+  EXPECT_DOUBLE_EQ(d.ValorIcmsDestino, 42);
+  EXPECT_DOUBLE_EQ(d.ValorCombatePobreza, 20);
+  // A double base grossed up by an internal rate of 100 is the database's division by zero.
+  EXPECT_THROW(BaseDifalEntrada("D", 1000, 88, 12, 100, 0, 0), db::EDBEngineError);
 }

@@ -16,21 +16,7 @@ using U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe;
 
 namespace {
 
-// The list on November 2026 with every state ticked, its grid on one invoice.
-struct Editor {
-  TF_NotasFiscais* f;
-  explicit Editor(int numero) {
-    f = ui::Create<TF_NotasFiscais>(ui::Application());
-    f->Show();
-    f->AdrockDateTimeEdit1->SetDate(rtl::EncodeDate(2026, 11, 1));
-    f->AdrockDateTimeEdit2->SetDate(rtl::EncodeDate(2026, 11, 30));
-    for (ui::TCheckBox* c : {f->CkbEmEmissao, f->CkbEmitidas, f->CkbCanceladas, f->CkbDenegadas}) c->SetChecked(true);
-    f->B_Localiza->Click();
-    f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(numero));
-  }
-  ~Editor() { f->Free(); }
-  TF_NotasFiscaisDetalhe* d() { return f->F_NotasFiscaisDetalhe; }
-};
+using Editor = EditorNota;
 
 }  // namespace
 
@@ -434,10 +420,14 @@ TEST(NotasFiscaisDetalhe, Services) {
     EXPECT_DOUBLE_EQ(D::ArredondaValores(a.valor, static_cast<unsigned char>(a.casas)), a.esperado) << a.valor;
 
   TelasNotas t;
-  t.Db().Exec({"INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('01', 'S', 'Tributável', 1, 0)",
-               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('06', 'S', 'Alíquota zero', 1, 1)",
-               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'S', 'Isenta', 2, 0)",
-               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS VALUES ('07', 'E', 'Isenta na entrada', 1, 0)",
+  t.Db().Exec({"INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_TRIBUTARIA, OPERACAO, DESCRICAO, "
+               "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('01', 'S', 'Tributável', 1, 0)",
+               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_TRIBUTARIA, OPERACAO, DESCRICAO, "
+               "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('06', 'S', 'Alíquota zero', 1, 1)",
+               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_TRIBUTARIA, OPERACAO, DESCRICAO, "
+               "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('07', 'S', 'Isenta', 2, 0)",
+               "INSERT INTO KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_TRIBUTARIA, OPERACAO, DESCRICAO, "
+               "CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('07', 'E', 'Isenta na entrada', 1, 0)",
                "INSERT INTO KORDA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, UNIDADE_TRIBUTAVEL) "
                "VALUES (1, '0201.30.00', 'KG')"});
   struct Natureza {

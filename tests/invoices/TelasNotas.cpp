@@ -5,6 +5,7 @@
 
 #include "erpdb/SeedNotas.h"
 #include "platform/db/Catalog.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 
@@ -35,3 +36,15 @@ ui::ScriptedUiDriver& TelasNotas::Usuario(const std::string& script) {
   ui::Application()->SetDriver(driver_);
   return *driver_;
 }
+
+EditorNota::EditorNota(int numero) {
+  f = ui::Create<U_NotasFiscais::TF_NotasFiscais>(ui::Application());
+  f->Show();
+  f->AdrockDateTimeEdit1->SetDate(rtl::EncodeDate(2026, 11, 1));
+  f->AdrockDateTimeEdit2->SetDate(rtl::EncodeDate(2026, 11, 30));
+  for (ui::TCheckBox* c : {f->CkbEmEmissao, f->CkbEmitidas, f->CkbCanceladas, f->CkbDenegadas}) c->SetChecked(true);
+  f->B_Localiza->Click();
+  f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(numero));
+}
+
+EditorNota::~EditorNota() { f->Free(); }

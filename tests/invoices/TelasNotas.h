@@ -5,6 +5,8 @@
 #include <string>
 
 #include "erpdb/Fixture.h"
+#include "invoices/U_NotasFiscais.h"
+#include "invoices/U_NotasFiscaisDetalhe.h"
 #include "platform/ui/ScriptedUiDriver.h"
 
 class TelasNotas {
@@ -23,4 +25,12 @@ class TelasNotas {
   std::shared_ptr<ui::ScriptedUiDriver> driver_;
   std::shared_ptr<ui::UiDriver> anterior_;
   std::string pasta_;
+};
+
+// The list on November 2026 with every state ticked, its grid on one invoice.
+struct EditorNota {
+  U_NotasFiscais::TF_NotasFiscais* f;
+  explicit EditorNota(int numero);
+  ~EditorNota();
+  U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* d() { return f->F_NotasFiscaisDetalhe; }
 };

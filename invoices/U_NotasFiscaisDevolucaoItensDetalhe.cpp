@@ -1,0 +1,300 @@
+#include "invoices/U_NotasFiscaisDevolucaoItensDetalhe.h"
+
+#include <functional>
+#include <optional>
+
+#include "forms/C_PesquisaGlobal5.h"
+#include "frame/U_KORDA.h"
+#include "invoices/CalculoItemDevolucao.h"
+#include "invoices/CalculoItemSaida.h"
+#include "invoices/EditorItem.h"
+#include "invoices/NaturezaOperacaoSaida.h"
+#include "invoices/OperacaoDief.h"
+#include "invoices/RegrasImpostoEntrada.h"
+#include "invoices/U_NotasFiscaisDetalhe.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace U_NotasFiscaisDevolucaoItensDetalhe {
+namespace {
+
+using EditorItem::EmEdicao;
+using EditorItem::Numero;
+
+std::optional<double> Opcional(data::TDataSet& q, const char* campo) {
+  auto* f = q.FieldByName(campo);
+  return f->IsNull() ? std::nullopt : std::optional<double>(f->AsFloat());
+}
+
+}  // namespace
+
+TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
+    ui::TComponent* AOwner, U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho)
+    : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
+  SetName("F_NotasFiscaisDevolucaoItensDetalhe");
+  Caption = "Detalhes Itens Devolução - Faturamento";
+  B_Novo->Visible = false;
+  using Componentes::Novo;
+  data::TDataSource* ds = &cabecalho->DS_Item_Devolucao;
+  auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
+    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
+  };
+  auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
+    return EditorItem::Texto(this, pai, ds, nome, field);
+  };
+  auto desabilita = [](ui::TControl* c) {
+    c->Enabled = false;
+    c->Color = ui::clBtnFace;
+  };
+  DBEdit_Material = campo("DBEdit_Material", this, "CODIGO_MATERIAL", "Material");
+  DBText_NomeMaterial = texto("DBText_NomeMaterial", this, "NOME_MATERIAL");
+  DBEdit_Quantidade = campo("DBEdit_Quantidade", this, "QUANTIDADE", "Quantidade");
+  DBEdit_ValorTotal = campo("DBEdit_ValorTotal", this, "VALOR_TOTAL", "Valor Total");
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit_Material, DBEdit_Quantidade, DBEdit_ValorTotal})
+    desabilita(c);
+  texto("DBText_NotaEntrada", this, "NOTA_ENTRADA");
+  NCM = campo("NCM", this, "NCM", "NCM");
+  NCM->MaxLength = 8;
+  auto* painel = Novo<ui::TPanel>(this, "Panel_Tributacao", this);
+  DBEdit15 = campo("DBEdit15", painel, "CODIGO_NATUREZA_DEVOLUCAO", "CFOP");
+  b_natureza = Novo<ui::TSpeedButton>(this, "b_natureza", painel);
+  DBText_Natureza = texto("DBText_Natureza", painel, "DESCRICAO_NATUREZA_OPERACAO");
+  PageControl3 = Novo<ui::TPageControl>(this, "PageControl3", painel);
+  auto abas = EditorItem::CriaAbasImpostos(this, PageControl3);
+  TabICMS = abas.ICMS;
+  TabICMSST = abas.ICMSST;
+  TabIPI = abas.IPI;
+  TabPISCOFINS = abas.PISCOFINS;
+  TabDIFAL = abas.DIFAL;
+  DBEdit25 = campo("DBEdit25", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
+  b_situacao_ICMS = Novo<ui::TSpeedButton>(this, "b_situacao_ICMS", TabICMS);
+  DBText_SituacaoIcms = texto("DBText_SituacaoIcms", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
+  DBEdit_BaseIcms = campo("DBEdit_BaseIcms", TabICMS, "BASE_CALCULO_ICMS", "Base Cálculo");
+  desabilita(DBEdit_BaseIcms);
+  DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "Aliq.");
+  DBEdit_ValorIcms = campo("DBEdit_ValorIcms", TabICMS, "VALOR_ICMS_NFE", "Valor Imposto");
+  desabilita(DBEdit_ValorIcms);
+  CkB_GeraEstornoDebito = Novo<ui::TDBCheckBox>(this, "CkB_GeraEstornoDebito", TabICMS);
+  CkB_GeraEstornoDebito->Caption = "Gera Estorno de Débito Indevido na Apuração";
+  CkB_GeraEstornoDebito->SetDataSource(ds);
+  CkB_GeraEstornoDebito->SetDataField("GERA_ESTORNO_DEBITO_INDEVIDO");
+  DBEdit41 = campo("DBEdit41", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
+  Novo<ui::TLabel>(this, "Label_Dief", TabICMSST)->Caption = "Operação DIEF";
+  lkpcb_Dief = Novo<ui::TDBLookupComboBox>(this, "lkpcb_Dief", TabICMSST);
+  lkpcb_Dief->SetDataSource(ds);
+  lkpcb_Dief->SetDataField("OPERACAO_ST_DIEF");
+  lkpcb_Dief->ListSource = &dsDief;
+  lkpcb_Dief->KeyField = "CODIGO";
+  lkpcb_Dief->ListField = "DESCRITIVO";
+  dsDief.SetDataSet(&qryDief);
+  desabilita(campo("DBEdit_SituacaoIpi", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI"));
+  DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
+  b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
+  DBText_SituacaoPis = texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
+  edtDifalBaseDestino = campo("edtDifalBaseDestino", TabDIFAL, "DIFAL_BASE_ICMS_DESTINO", "Base Calc. UF Término");
+  edtDifalAliquotaDestino =
+      campo("edtDifalAliquotaDestino", TabDIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO", "Alíquota UF Término");
+  edtDifalPartilha = campo("edtDifalPartilha", TabDIFAL, "DIFAL_PERCENTUAL_PARTILHA", "Percentual Partilha");
+  edtDifalValorInicio = campo("edtDifalValorInicio", TabDIFAL, "DIFAL_VALOR_ICMS_INICIO", "Valor ICMS Início");
+  edtDifalValorDestino = campo("edtDifalValorDestino", TabDIFAL, "DIFAL_VALOR_ICMS_DESTINO", "Valor ICMS Término");
+  edtDifalPobreza = campo("edtDifalPobreza", TabDIFAL, "DIFAL_PERCENTUAL_POBREZA", "% Combate Pobreza");
+  edtDifaValorCombatePobreza =
+      campo("edtDifaValorCombatePobreza", TabDIFAL, "DIFAL_VALOR_COMBATE_POBREZA", "Valor Combate Pobreza");
+  edtDifalReducao = campo("edtDifalReducao", TabDIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO", "Alíq. Redução UF Término");
+  edtDifalInterestadual =
+      campo("edtDifalInterestadual", TabDIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL", "Alíquota InterEstadual");
+  btnCalculoDifal = Componentes::Botao(this, "btnCalculoDifal", "Calcular", "Calcular DIFAL", TabDIFAL);
+
+  ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
+  DBEdit15->OnExit = [this](ui::TComponent*) { DBEdit15Exit(); };
+  DBEdit25->OnEnter = [this](ui::TComponent*) {
+    situacaoTributariaICMSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  };
+  DBEdit25->OnExit = [this](ui::TComponent*) { DBEdit25Exit(); };
+  DBEdit29->OnEnter = [this](ui::TComponent*) {
+    situacaoTributariaPISCOFINSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  };
+  DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
+  btnCalculoDifal->OnClick = [this](ui::TComponent*) { btnCalculoDifalClick(); };
+  // Showing the DIFAL tab puts the focus on the destination base.
+  PageControl3->OnChange = [this](ui::TComponent*) {
+    if (PageControl3->ActivePage() == TabDIFAL && edtDifalBaseDestino->CanFocus()) edtDifalBaseDestino->SetFocus();
+  };
+  // The look-ups: a choice goes to the field and the edit's exit step runs.
+  auto pesquisa = [this](ui::TDBEdit* e, const char* coluna, std::function<std::string()> sql) {
+    return [=, this](ui::TComponent*) {
+      if (e->CanFocus()) e->SetFocus();
+      rtl::Variant v = EditorItem::Pesquisa(sql(), 2, 2, C_PesquisaGlobal5::pgWordSearch);
+      if (v.IsNullOrEmpty()) return;
+      MainTable->FieldByName(coluna)->SetValue(v);
+      if (e->OnExit) e->OnExit(e);
+    };
+  };
+  b_natureza->OnClick = pesquisa(DBEdit15, "CODIGO_NATUREZA_DEVOLUCAO", [this] {
+    auto& uf = cabecalho_->Q_UF;
+    uf.Close();
+    uf.Open();
+    return NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6752*/", cabecalho_->valida_cfop,
+                                                       cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
+                                                       uf.FieldByName("uf_cliente_fornecedor")->AsString());
+  });
+  b_situacao_ICMS->OnClick = pesquisa(DBEdit25, "SITUACAO_TRIBUTARIA_ICMS", [] {
+    return std::string(
+        "SELECT /*PRG #6752*/ Descricao \"Descrição\", Codigo_Situacao_Tributaria \"Situação Tributária\" FROM "
+        "KORDA_FIS.SITUACAO_TRIBUTARIA");
+  });
+  b_situacao_pis->OnClick = pesquisa(DBEdit29, "SITUACAO_TRIBUTARIA_PIS", [] {
+    return std::string(
+        "SELECT /*PRG# 4489*/ Descricao \"Descrição\", Codigo_Situacao_pis_cofins \"Situação Tributária\" FROM "
+        "korda_fis.situacao_tributaria_pis_cofins");
+  });
+  EditorItem::LigaF3({{DBEdit15, b_natureza}, {DBEdit25, b_situacao_ICMS}, {DBEdit29, b_situacao_pis}});
+  ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
+}
+
+TF_NotasFiscaisDevolucaoItensDetalhe::~TF_NotasFiscaisDevolucaoItensDetalhe() { lkpcb_Dief->ListSource = nullptr; }
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::FormShowItem() {
+  auto& q = *MainTable;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  V_TributacaoMonofasica = CalculoItemDevolucao::CstMonofasica(cst);
+  Old_SituacaoTributariaIcms_015 = cst == "015";
+  situacaoTributariaICMSAnterior = cst;
+  situacaoTributariaPISCOFINSAnterior = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  PageControl3->SetActivePage(TabICMS);
+  HabilitaAbaDifal();
+  configurarDief(q.FieldByName("OPERACAO")->AsString(), q.FieldByName("TIPO_NATUREZA")->AsString(),
+                 Numero(q, "VALOR_ICMS_ST"));
+  CkB_GeraEstornoDebito->Visible =
+      Gera_Estorno_Debito_Indevido_Devolucao > 0 || Numero(q, "GERA_ESTORNO_DEBITO_INDEVIDO") > 0;
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::configurarDief(const std::string& p_operacao,
+                                                          const std::string& p_localOperacao, double p_valorImposto) {
+  OperacaoDief::Configura(qryDief, *lkpcb_Dief, MainTable, p_operacao, p_localOperacao, p_valorImposto);
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::HabilitaAbaDifal() {
+  bool v = CalculoItemSaida::AbaDifalVisivel(DBEdit15->Text());
+  TabDIFAL->TabVisible = v;
+  TabDIFAL->Enabled = v;
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit15Exit() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q) || rtl::Trim(DBEdit15->Text()).empty()) return;
+  try {
+    auto& uf = cabecalho_->Q_UF;
+    uf.Close();
+    uf.Open();
+    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida("/*PRG #6752*/", Numero(q, "CODIGO_NATUREZA_DEVOLUCAO"),
+                                                          cabecalho_->valida_cfop,
+                                                          cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
+                                                          uf.FieldByName("uf_cliente_fornecedor")->AsString(), [this] {
+                                                            if (DBEdit15->CanFocus()) DBEdit15->SetFocus();
+                                                          });
+    q.FieldByName("DESCRICAO_NATUREZA_OPERACAO")->SetAsString(nat.Nome);
+    configurarDief(nat.Operacao, nat.TipoNatureza, Numero(q, "VALOR_ICMS_ST"));
+  } catch (...) {
+    HabilitaAbaDifal();
+    throw;
+  }
+  HabilitaAbaDifal();
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit25Exit() {
+  auto& q = *MainTable;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  if (cst == situacaoTributariaICMSAnterior) return;
+  auto foco = [this] {
+    if (DBEdit25->CanFocus()) DBEdit25->SetFocus();
+  };
+  if (EmEdicao(q)) {
+    rtl::Variant d = U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria", "Descricao",
+                                              "Codigo_Situacao_Tributaria", "", rtl::Variant(cst));
+    q.FieldByName("descricao_situacao_tributaria")->SetValue(d);
+    if (d.IsNullOrEmpty()) {
+      ui::MessageDlg("É necessário informar a situação tributária do ICMS!", ui::TMsgDlgType::mtError, ui::mbOK);
+      foco();
+      throw rtl::EAbort();
+    }
+  }
+  CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_TributacaoMonofasica, Old_SituacaoTributariaIcms_015, cst, foco);
+  situacaoTributariaICMSAnterior = cst;
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit29Exit() {
+  auto& q = *MainTable;
+  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  if (pis == situacaoTributariaPISCOFINSAnterior || rtl::Trim(DBEdit29->Text()).empty()) return;
+  rtl::Variant d = U_KORDA::BuscaValorCampo("KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
+                                            "Codigo_Situacao_pis_cofins", "", rtl::Variant(pis));
+  if (d.IsNullOrEmpty()) {
+    ui::MessageDlg("Situação Tributária Inválida.", ui::TMsgDlgType::mtError, ui::mbOK);
+    for (const char* c : {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_COFINS"})
+      q.FieldByName(c)->SetValue(rtl::Variant::Null());
+    if (DBEdit29->CanFocus()) DBEdit29->SetFocus();
+    throw rtl::EAbort();
+  }
+  q.FieldByName("descricao_situacao_pis")->SetValue(d);
+  situacaoTributariaPISCOFINSAnterior = pis;
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::btnCalculoDifalClick() {
+  auto& q = *MainTable;
+  if (Numero(q, "DIFAL_VALOR_ICMS_INICIO") <= 0 && Numero(q, "DIFAL_VALOR_ICMS_DESTINO") <= 0 &&
+      Numero(q, "DIFAL_VALOR_COMBATE_POBREZA") <= 0) {
+    CalculaDifal();
+  } else if (ui::Application()->MessageBox("Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.", "",
+                                           ui::MB_ICONQUESTION | ui::MB_YESNO) == ui::mrYes) {
+    CalculaDifal();
+  }
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaDifal() {
+  auto& q = *MainTable;
+  auto& n = cabecalho_->Nota();
+  if (!EmEdicao(q)) q.Edit();
+  std::string forma = q.FieldByName("FORMA_CALCULO_DIFAL")->AsString();
+  auto* dataEntrada = n.FindField("DATA_ENTRADA");
+  if (forma.empty())
+    forma = RegrasImpostoEntrada::FormaCalculoDifalEntrada(
+        q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(), n.FieldByName("UF_CLIENTE_FORNECEDOR")->AsString(),
+        n.FieldByName("UF_EMPRESA")->AsString(), Numero(n, "CODIGO_FORNECEDOR"), Numero(q, "CODIGO_MATERIAL"),
+        Numero(n, "SEQUENCIAL_CATEGORIA_ENTRADA"), Numero(n, "NATUREZA_ESTABELECIMENTO"), Numero(n, "ENQUADRAMENTO"),
+        Numero(q, "ID_CLASSIFICACAO_FISCAL"), Numero(q, "CODIGO_NATUREZA_OPERACAO"),
+        dataEntrada && !dataEntrada->IsNull() ? dataEntrada->AsFloat() : Numero(n, "DATA_EMISSAO"));
+  CalculoItemDevolucao::TDifalEntrada d;
+  d.Forma = forma;
+  d.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
+  d.ValorMercadoria = Numero(q, "VALOR_MERCADORIA");
+  d.AliquotaIcmsDestino = Numero(q, "DIFAL_ALIQUOTA_ICMS_DESTINO");
+  d.AliquotaInterestadual = Numero(q, "DIFAL_ALIQUOTA_INTERESTADUAL");
+  d.AliquotaReducaoDestino = Numero(q, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
+  d.PercentualPartilha = Opcional(q, "DIFAL_PERCENTUAL_PARTILHA");
+  d.PercentualPobreza = Opcional(q, "DIFAL_PERCENTUAL_POBREZA");
+  d.BaseIcmsDestino = Numero(q, "DIFAL_BASE_ICMS_DESTINO");
+  d.ValorIcmsInicio = Numero(q, "DIFAL_VALOR_ICMS_INICIO");
+  d.ValorIcmsDestino = Numero(q, "DIFAL_VALOR_ICMS_DESTINO");
+  d.ValorCombatePobreza = Numero(q, "DIFAL_VALOR_COMBATE_POBREZA");
+  // The base and value of the form come from the database only when the calculation gets that far.
+  double b = 0, v = 0;
+  if (d.AliquotaIcmsDestino > 0 && d.AliquotaInterestadual > 0 && d.ValorMercadoria > 0) {
+    double diff = RegrasImpostoEntrada::DiferencaAliquotaIcms(d.AliquotaIcmsDestino, d.AliquotaInterestadual);
+    b = RegrasImpostoEntrada::BaseDifalEntrada(forma, d.BaseCalculoIcms, diff, d.AliquotaInterestadual,
+                                               d.AliquotaIcmsDestino, 0, 0);
+    v = RegrasImpostoEntrada::ValorDifalEntrada(forma, d.BaseCalculoIcms, diff, d.AliquotaInterestadual,
+                                                d.AliquotaIcmsDestino, b);
+  }
+  CalculoItemDevolucao::CalculaDifal(d, b, v);
+  const std::pair<const char*, double> r[] = {{"DIFAL_BASE_ICMS_DESTINO", d.BaseIcmsDestino},
+                                              {"DIFAL_VALOR_ICMS_INICIO", d.ValorIcmsInicio},
+                                              {"DIFAL_VALOR_ICMS_DESTINO", d.ValorIcmsDestino},
+                                              {"DIFAL_VALOR_COMBATE_POBREZA", d.ValorCombatePobreza},
+                                              {"DIFAL_PERCENTUAL_PARTILHA", d.PercentualPartilha.value_or(0)},
+                                              {"DIFAL_PERCENTUAL_POBREZA", d.PercentualPobreza.value_or(0)}};
+  for (auto [c, x] : r) q.FieldByName(c)->SetAsFloat(x);
+  q.FieldByName("FORMA_CALCULO_DIFAL")->SetAsString(d.FormaCalculoDifal);
+}
+
+}  // namespace U_NotasFiscaisDevolucaoItensDetalhe

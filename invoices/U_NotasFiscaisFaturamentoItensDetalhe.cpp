@@ -1,0 +1,655 @@
+#include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "forms/C_PesquisaGlobal5.h"
+#include "frame/U_KORDA.h"
+#include "invoices/CalculoItemDevolucao.h"
+#include "invoices/EditorItem.h"
+#include "invoices/CalculoItemSaida.h"
+#include "invoices/NaturezaOperacaoSaida.h"
+#include "invoices/OperacaoDief.h"
+#include "invoices/U_NotasFiscaisDetalhe.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace U_NotasFiscaisFaturamentoItensDetalhe {
+namespace {
+
+using U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe;
+
+using EditorItem::EmEdicao;
+using EditorItem::Numero;
+
+// Writes a number only when it changes (an empty value counts as 0), so that opening an item leaves
+// nothing to save.
+void Define(data::TDataSet& q, const char* campo, double valor) {
+  auto* f = q.FieldByName(campo);
+  if (f->IsNull() ? valor == 0 : f->AsFloat() == valor) return;
+  if (!EmEdicao(q)) q.Edit();
+  f->SetAsFloat(valor);
+}
+
+void Limpa(data::TDataSet& q, const char* campo) {
+  auto* f = q.FieldByName(campo);
+  if (f->IsNull()) return;
+  if (!EmEdicao(q)) q.Edit();
+  f->SetValue(rtl::Variant::Null());
+}
+
+}  // namespace
+
+TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
+                                                                               TF_NotasFiscaisDetalhe* cabecalho)
+    : TF_DetailGrid5(AOwner), cabecalho_(cabecalho) {
+  SetName("F_NotasFiscaisFaturamentoItensDetalhe");
+  Caption = "Detalhes Item Saída - Faturamento";
+  B_Novo->Visible = false;
+  using Componentes::Novo;
+  data::TDataSource* ds = &cabecalho->DS_Item_Saida;
+  auto campo = [&](const std::string& nome, ui::TControl* pai, const std::string& field, const std::string& rotulo) {
+    return EditorItem::Campo(this, pai, ds, nome, field, rotulo);
+  };
+  auto texto = [&](const std::string& nome, ui::TControl* pai, const std::string& field) {
+    return EditorItem::Texto(this, pai, ds, nome, field);
+  };
+  auto* topo = Novo<ui::TPanel>(this, "Panel_Produto", this);
+  DBEdit1 = campo("DBEdit1", topo, "CODIGO_PRODUTO", "Produto");
+  b_produto = Novo<ui::TSpeedButton>(this, "b_produto", topo);
+  DBText2 = texto("DBText2", topo, "DESCRICAO_PRODUTO");
+  DBEdit3 = campo("DBEdit3", topo, "QUANTIDADE", "Quantidade");
+  DBEdit4 = campo("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
+  DBEdit2 = campo("DBEdit2", topo, "PESO", "Peso");
+  DBEdit_TipoUnidade = campo("DBEdit_TipoUnidade", topo, "DESCRICAO_TIPO_UNIDADE", "Unidade");
+  DBEdit_Pauta = campo("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
+  DBEdit_Total = campo("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit1, b_produto, DBEdit3, DBEdit4, DBEdit2,
+                                                              DBEdit_TipoUnidade, DBEdit_Pauta, DBEdit_Total})
+    Habilita(c, false);
+  DBEdit7 = campo("DBEdit7", topo, "CODIGO_NCM", "NCM");
+
+  auto* tributacao = Novo<ui::TGroupBox>(this, "GroupBox_Tributacao", this);
+  tributacao->Caption = "Tributação";
+  DBEdit5 = campo("DBEdit5", tributacao, "CODIGO_NATUREZA_OPERACAO", "Código Natureza Operação");
+  SpeedButton1 = Novo<ui::TSpeedButton>(this, "SpeedButton1", tributacao);
+  DBText3 = texto("DBText3", tributacao, "NATUREZA_OPERACAO");
+  PageControl2 = Novo<ui::TPageControl>(this, "PageControl2", tributacao);
+  auto abas = EditorItem::CriaAbasImpostos(this, PageControl2);
+  TabICMS = abas.ICMS;
+  TabICMSST = abas.ICMSST;
+  TabIPI = abas.IPI;
+  TabPISCOFINS = abas.PISCOFINS;
+  TabDIFAL = abas.DIFAL;
+
+  DBEdit47 = campo("DBEdit47", TabICMS, "SITUACAO_TRIBUTARIA_ICMS", "Situação Tributária ICMS");
+  b_situacao = Novo<ui::TSpeedButton>(this, "b_situacao", TabICMS);
+  DBText15 = texto("DBText15", TabICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
+  Label_Base = Novo<ui::TLabel>(this, "Label_Base", TabICMS);
+  DBEdit19 = campo("DBEdit19", TabICMS, "BASE_CALCULO_ICMS", "");
+  Habilita(DBEdit19, false);
+  Label_Aliquota = Novo<ui::TLabel>(this, "Label_Aliquota", TabICMS);
+  Label_Percentual = Novo<ui::TLabel>(this, "Label_Percentual", TabICMS);
+  DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "");
+  DBEdit30 = campo("DBEdit30", TabICMS, "ALIQUOTA_REDUCAO", "Aliq. Redução");
+  Label_Valor = Novo<ui::TLabel>(this, "Label_Valor", TabICMS);
+  DBEdit20 = campo("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
+  Habilita(DBEdit20, false);
+  DBEditdiferido = campo("DBEditdiferido", TabICMS, "icms_diferido", "ICMS Diferido");
+  edtAliquotaDesoneracao = campo("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
+  edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO_ICMS", "Valor Desoneração");
+  Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
+  Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
+  BEdt_qBCMonoReten = campo("BEdt_qBCMonoReten", Pn_TributacaoMonofasica, "QBCMONORETEN", "");
+  BEdt_adRemICMSReten = campo("BEdt_adRemICMSReten", Pn_TributacaoMonofasica, "ADREMICMSRETEN", "Valor ad rem");
+  Edt_vICMSMonoReten = campo("Edt_vICMSMonoReten", Pn_TributacaoMonofasica, "VICMSMONORETEN", "");
+  Edt_qBCMonoRet = campo("Edt_qBCMonoRet", Pn_TributacaoMonofasica, "QBCMONORET", "");
+  Edt_adRemICMSRet = campo("Edt_adRemICMSRet", Pn_TributacaoMonofasica, "ADREMICMSRET", "");
+  Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", Pn_TributacaoMonofasica, "VICMSMONORET", "");
+  Habilita(Edt_vICMSMonoReten, false);
+  Habilita(Edt_vICMSMonoRet, false);
+
+  GBX_AproveitamentoCredito = Novo<ui::TGroupBox>(this, "GBX_AproveitamentoCredito", TabICMSST);
+  GBX_AproveitamentoCredito->Caption = "Aproveitamento de Crédito";
+  DBEdit22 = campo("DBEdit22", GBX_AproveitamentoCredito, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
+  DBEdit41 = campo("DBEdit41", GBX_AproveitamentoCredito, "ALIQUOTA_ICMS_ST", "Aliq.");
+  DBEdit42 = campo("DBEdit42", GBX_AproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST", "Aliq. Redução");
+  DBEdit23 = campo("DBEdit23", GBX_AproveitamentoCredito, "VALOR_ICMS_ST", "Valor Imposto");
+  EdtAnulacao = campo("EdtAnulacao", GBX_AproveitamentoCredito, "ANULACAO_PROPORCIONAL", "Anulação Proporcional");
+  GBX_SemAproveitamento = Novo<ui::TGroupBox>(this, "GBX_SemAproveitamento", TabICMSST);
+  GBX_SemAproveitamento->Caption = "Sem Aproveitamento de Crédito";
+  DBLKFormato = Novo<ui::TDBLookupComboBox>(this, "DBLKFormato", GBX_SemAproveitamento);
+  DBLKFormato->SetDataSource(ds);
+  DBLKFormato->SetDataField("formato_icms_st_retido");
+  DBLKFormato->ListSource = &DS_Formato;
+  DBLKFormato->KeyField = "CODIGO";
+  DBLKFormato->ListField = "DESCRICAO";
+  DS_Formato.SetDataSet(&Q_Formato);
+  DBEdit_BaseStRetido = campo("DBEdit_BaseStRetido", GBX_SemAproveitamento, "base_calculo_icms_st_retido", "");
+  DBEdit_AliquotaStRetido = campo("DBEdit_AliquotaStRetido", GBX_SemAproveitamento, "aliquota_icms_st_retido", "");
+  DBEdit_ReducaoStRetido = campo("DBEdit_ReducaoStRetido", GBX_SemAproveitamento, "aliquota_red_icms_st_retido", "");
+  DBEdit_ValorStRetido = campo("DBEdit_ValorStRetido", GBX_SemAproveitamento, "valor_icms_st_retido", "");
+  auto* pnlDief = Novo<ui::TPanel>(this, "pnlDief", TabICMSST);
+  Novo<ui::TLabel>(this, "Label_Dief", pnlDief)->Caption = "Operação DIEF";
+  lkpcb_Dief = Novo<ui::TDBLookupComboBox>(this, "lkpcb_Dief", pnlDief);
+  lkpcb_Dief->SetDataSource(ds);
+  lkpcb_Dief->SetDataField("OPERACAO_ST_DIEF");
+  lkpcb_Dief->ListSource = &dsDief;
+  lkpcb_Dief->KeyField = "CODIGO";
+  lkpcb_Dief->ListField = "DESCRITIVO";
+  dsDief.SetDataSet(&qryDief);
+
+  DBEdit48 = campo("DBEdit48", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI");
+  Habilita(DBEdit48, false);
+  for (auto [nome, field] : {std::pair{"DBEdit_BaseIpi", "BASE_CALCULO_IPI"},
+                             {"DBEdit_AliquotaIpi", "ALIQUOTA_IPI_NFE"},
+                             {"DBEdit_ValorIpi", "VALOR_IPI_NFE"}})
+    Habilita(campo(nome, TabIPI, field, ""), false);
+
+  DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
+  b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
+  texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
+  DBEdit31 = campo("DBEdit31", TabPISCOFINS, "BASE_CALCULO_PIS", "Base Cálculo PIS");
+  DBEdit32 = campo("DBEdit32", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
+  DBEdit33 = campo("DBEdit33", TabPISCOFINS, "VALOR_PIS_NFE", "Valor PIS");
+  DBEdit6 = campo("DBEdit6", TabPISCOFINS, "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
+  DBEdit35 = campo("DBEdit35", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
+  DBEdit36 = campo("DBEdit36", TabPISCOFINS, "VALOR_COFINS_NFE", "Valor COFINS");
+  Habilita(DBEdit33, false);
+  Habilita(DBEdit36, false);
+  edtNaturezaReceita = campo("edtNaturezaReceita", TabPISCOFINS, "CODIGO_NATUREZA_RECEITA", "Natureza Receita");
+  btnNaturezaReceita = Novo<ui::TSpeedButton>(this, "btnNaturezaReceita", TabPISCOFINS);
+  texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
+
+  DB_BaseUfDestino = campo("DB_BaseUfDestino", TabDIFAL, "BASE_CALCULO_ICMS_UF_DESTINO", "Base Calc. UF Término");
+  DB_AliquotaUfDestino = campo("DB_AliquotaUfDestino", TabDIFAL, "ALIQ_ICMS_INTERNA_UF_DESTINO", "Aliquota UF Término");
+  DB_ValorIcmsInicio = campo("DB_ValorIcmsInicio", TabDIFAL, "VALOR_ICMS_INTER_UF_REM", "Valor ICMS Início");
+  DB_ReducaoUfDestino =
+      campo("DB_ReducaoUfDestino", TabDIFAL, "ALIQ_INT_REDUCAO_DEST_DIFAL", "Aliquota Redução UF Término");
+  DB_PercentualPartilha = campo("DB_PercentualPartilha", TabDIFAL, "PERCENTUAL_ICMS_INTER_PART", "Percentual Partilha");
+  DB_ValorIcmsTermino = campo("DB_ValorIcmsTermino", TabDIFAL, "VALOR_ICMS_INTER_UF_DESTINO", "Valor ICMS Término");
+  DB_PercentualPobreza =
+      campo("DB_PercentualPobreza", TabDIFAL, "PERCENTUAL_COMBATE_POBREZA", "Percentual Combate Pobreza");
+  DB_ValorPobreza = campo("DB_ValorPobreza", TabDIFAL, "VALOR_COMBATE_POBREZA", "Valor Combate Pobreza");
+  auto* inter = campo("DB_AliquotaInterestadual", TabDIFAL, "ALIQUOTA_ICMS_INTER", "Aliquota InterEstadual");
+  inter->Visible = false;
+  Habilita(inter, false);
+  btnCalculoDifal1 = Componentes::Botao(this, "btnCalculoDifal1", "Calcular", "Calcular DIFAL", TabDIFAL);
+
+  Q_Item_Lote.SQL.Add("SELECT i.*");
+  Q_Item_Lote.SQL.Add("  FROM KORDA_VEN.Item_Saida_Produto_Lote i");
+  Q_Item_Lote.SQL.Add(" WHERE i.id_item_saida_produto = :id_item_saida_produto");
+  Q_Item_Lote.CachedUpdates = true;
+  Q_Item_Lote.AfterOpen = [this](data::TDataSet&) { Q_Item_Lote.FieldByName("peso")->SetDisplayFormat(",0.000"); };
+  Q_Formato.SQL.Add("SELECT NULL CODIGO, '' DESCRICAO FROM DUAL");
+  Q_Formato.SQL.Add(" UNION ALL");
+  Q_Formato.SQL.Add("SELECT FIST.* ");
+  Q_Formato.SQL.Add("  FROM KORDA_FIS.VW_FORMATO_ICMS_ST_RETIDO FIST");
+  Q_Entidade.SQL.SetText(
+      "SELECT CASE WHEN NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0) = 1 THEN 9 WHEN ENT.UF = 'EX' THEN 9 WHEN "
+      "ENT.TIPO_ENTIDADE IN ('J', 'F') THEN CASE WHEN TRIM(ENT.RG_INSCRICAO) = 'ISENTO' OR TRIM(ENT.RG_INSCRICAO) IS "
+      "NULL THEN 2 ELSE 1 END ELSE 9 END INDICADOR, NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0) NAO_CONTRIBUINTE_ICMS, "
+      "NVL(CLI.CONSUMIDOR_FINAL, 0) CONSUMIDOR_FINAL FROM KORDA_VEN.ENTIDADE ENT JOIN KORDA_FIN.CLIENTE CLI ON "
+      "CLI.ID_ENTIDADE = ENT.ID_ENTIDADE WHERE CLI.CODIGO_CLIENTE = :CODIGO_CLIENTE AND NVL(:CODIGO_CLIENTE, 0) > 0 "
+      "UNION ALL SELECT CASE WHEN NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0) = 1 THEN 9 WHEN ENT.UF = 'EX' THEN 9 WHEN "
+      "ENT.TIPO_ENTIDADE IN ('J', 'F') THEN CASE WHEN TRIM(ENT.RG_INSCRICAO) = 'ISENTO' OR TRIM(ENT.RG_INSCRICAO) IS "
+      "NULL THEN 2 ELSE 1 END ELSE 9 END, NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0), 0 FROM KORDA_VEN.ENTIDADE ENT JOIN "
+      "KORDA_MAT.FORNECEDOR FRN ON FRN.ID_ENTIDADE = ENT.ID_ENTIDADE WHERE FRN.CODIGO_FORNECEDOR = "
+      ":CODIGO_FORNECEDOR AND NVL(:CODIGO_FORNECEDOR, 0) > 0");
+  Q_Entidade.BeforeOpen = [this](data::TDataSet&) {
+    auto& n = cabecalho_->Nota();
+    Q_Entidade.ParamByName("CODIGO_CLIENTE").SetAsFloat(Numero(n, "CODIGO_CLIENTE"));
+    Q_Entidade.ParamByName("CODIGO_FORNECEDOR").SetAsFloat(Numero(n, "CODIGO_FORNECEDOR"));
+  };
+  ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
+
+  DBEdit5->OnExit = [this](ui::TComponent*) { DBEdit5Exit(); };
+  DBEdit47->OnEnter = [this](ui::TComponent*) {
+    situacaoTributariaICMSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  };
+  DBEdit47->OnExit = [this](ui::TComponent*) { DBEdit47Exit(); };
+  DBEdit29->OnEnter = [this](ui::TComponent*) {
+    situacaoTributariaPISCOFINSAnterior = MainTable->FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  };
+  DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
+  DBEdit21->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
+  DBEditdiferido->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
+  DBEdit30->OnEnter = [this](ui::TComponent*) {
+    double r = Numero(*MainTable, "ALIQUOTA_REDUCAO");
+    old_aliquota_reducao = r > 0 ? r : 0;
+  };
+  DBEdit30->OnExit = [this](ui::TComponent*) { DBEdit30Exit(); };
+  for (ui::TDBEdit* e : {DBEdit22, DBEdit41, DBEdit42, EdtAnulacao})
+    e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
+  // PIS and COFINS: a base change recomputes when base and rate are above 0; a rate change always.
+  auto valor = [this](const char* base, const char* aliquota, const char* campoValor, bool sempre) {
+    if (!MainTable || !EmEdicao(*MainTable)) return;
+    double b = Numero(*MainTable, base), a = Numero(*MainTable, aliquota);
+    if (sempre || (b > 0 && a > 0)) MainTable->FieldByName(campoValor)->SetAsFloat(a * b / 100);
+  };
+  DBEdit31->OnExit = [valor](ui::TComponent*) {
+    valor("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", false);
+  };
+  DBEdit6->OnExit = [valor](ui::TComponent*) {
+    valor("BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE", false);
+  };
+  DBEdit32->OnExit = [valor](ui::TComponent*) {
+    valor("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", true);
+  };
+  DBEdit35->OnExit = [valor](ui::TComponent*) {
+    valor("BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE", true);
+  };
+  btnCalculoDifal1->OnClick = [this](ui::TComponent*) { btnCalculoDifal1Click(); };
+  SpeedButton1->OnClick = [this](ui::TComponent*) {
+    if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
+    auto& uf = cabecalho_->Q_UF;
+    uf.Close();
+    uf.Open();
+    rtl::Variant v = EditorItem::Pesquisa(
+        NaturezaOperacaoSaida::SqlPesquisaNaturezas("/*PRG #6754*/", cabecalho_->valida_cfop,
+                                                    cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
+                                                    uf.FieldByName("uf_cliente_fornecedor")->AsString()),
+        2, 1, C_PesquisaGlobal5::pgWordSearch);
+    if (v.IsNullOrEmpty()) return;
+    MainTable->FieldByName("CODIGO_NATUREZA_OPERACAO")->SetValue(v);
+    DBEdit5Exit();
+  };
+  // The situation look-ups: the chosen code goes to the field and the edit's exit logic runs.
+  auto situacao = [this](ui::TDBEdit* edit, std::string& anterior, const char* coluna, const char* sql, int resultado,
+                         void (TF_NotasFiscaisFaturamentoItensDetalhe::*sair)()) {
+    return [=, this, &anterior](ui::TComponent*) {
+      if (edit->CanFocus()) edit->SetFocus();
+      anterior = MainTable->FieldByName(coluna)->AsString();
+      rtl::Variant v = EditorItem::Pesquisa(std::string(sql), resultado, 3 - resultado, C_PesquisaGlobal5::pgSingle);
+      if (v.IsNullOrEmpty()) return;
+      MainTable->FieldByName(coluna)->SetValue(v);
+      (this->*sair)();
+    };
+  };
+  b_situacao->OnClick = situacao(DBEdit47, situacaoTributariaICMSAnterior, "SITUACAO_TRIBUTARIA_ICMS",
+                                 "SELECT /*PRG# 4489*/ Codigo_Situacao_Tributaria \"Situação Tributária\", Descricao "
+                                 "\"Descrição\" FROM KORDA_FIS.Situacao_Tributaria",
+                                 1, &TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit);
+  b_situacao_pis->OnClick = situacao(DBEdit29, situacaoTributariaPISCOFINSAnterior, "SITUACAO_TRIBUTARIA_PIS",
+                                     "SELECT /*PRG# 4489*/ Descricao \"Descrição\", Codigo_Situacao_pis_cofins "
+                                     "\"Situação Tributária\" FROM korda_fis.situacao_tributaria_pis_cofins",
+                                     2, &TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit29Exit);
+  EditorItem::LigaF3({{DBEdit5, SpeedButton1}, {DBEdit47, b_situacao}, {DBEdit29, b_situacao_pis}});
+  ui::Chain(OnShow, [this](ui::TComponent*) { FormShowItem(); });
+  ui::Chain(OnClose, [this](ui::TComponent*, ui::TCloseAction& Action) {
+    if (Action == ui::TCloseAction::caNone) return;
+    if (EmEdicao(Q_Item_Lote)) Q_Item_Lote.Post();
+    if (rtl::VarToStr(U_KORDA::ValorConfiguracao("calculo_faturamento")) == "METODO_C") return;
+    try {
+      Verifica_Pesagens();
+    } catch (const rtl::EAbort&) {
+      Action = ui::TCloseAction::caNone;
+    }
+  });
+}
+
+TF_NotasFiscaisFaturamentoItensDetalhe::~TF_NotasFiscaisFaturamentoItensDetalhe() {
+  Q_Item_Lote.AfterOpen = nullptr;
+  Q_Entidade.BeforeOpen = nullptr;
+  for (ui::TDBLookupComboBox* c : {DBLKFormato, lkpcb_Dief}) c->ListSource = nullptr;
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::Habilita(ui::TControl* c, bool habilitado) {
+  c->Enabled = habilitado;
+  c->Color = habilitado ? ui::clWindow : ui::clBtnFace;
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
+  auto& q = *MainTable;
+  V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
+  V_CodigoSituacaoTributaria.clear();
+  V_SituacaoTributariaIcmsOrigemMonofasica = Old_SituacaoTributariaIcms_015 = false;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  Old_SituacaoTributariaIcms_015 = cst == "015";
+  vicmsDiferidoGrupoICMS = 0;
+  Q_Item_Lote.Close();
+  Q_Item_Lote.ParamByName("id_item_saida_produto").SetAsFloat(Numero(q, "id_item_saida_produto"));
+  Q_Item_Lote.Open();
+  Q_Entidade.Close();
+  Q_Entidade.Open();
+  configurarDief(q.FieldByName("operacao")->AsString(), q.FieldByName("tipo_natureza")->AsString(),
+                 Numero(q, "valor_icms_st") + Numero(q, "valor_icms_st_retido"));
+  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  verifica_situacao(cst, q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
+  PageControl2->SetActivePage(TabICMS);
+  habilitarDIFAL();
+  Q_Formato.Close();
+  Q_Formato.Open();
+  if (rtl::Trim(cst).empty()) {
+    for (ui::TGroupBox* g : {GBX_AproveitamentoCredito, GBX_SemAproveitamento}) g->Enabled = false;
+  } else {
+    HabilitaGruposST();
+  }
+  old_aliquota_reducao = Numero(q, "ALIQUOTA_REDUCAO");
+  V_SituacaoTributariaIcmsOrigemMonofasica = CalculoItemDevolucao::CstMonofasica(cst);
+  Old_BaseCalculoICMS = Numero(q, "BASE_CALCULO_ICMS");
+  Pn_TributacaoMonofasica->Visible = U_KORDA::TributacaoMonofasicaProduto("P", Numero(q, "SEQUENCIAL_PRODUTO")) == 1;
+  situacaoTributariaICMSAnterior = cst;
+  situacaoTributariaPISCOFINSAnterior = pis;
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::configurarDief(const std::string& p_operacao,
+                                                            const std::string& p_localOperacao, double p_valorImposto) {
+  OperacaoDief::Configura(qryDief, *lkpcb_Dief, MainTable, p_operacao, p_localOperacao, p_valorImposto);
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string& situacao_icms,
+                                                               const std::string& situacao_ipi,
+                                                               const std::string& situacao_cofins,
+                                                               const std::string& situacao_pis) {
+  auto& q = *MainTable;
+  db::TQuery st("Data_Base");
+  for (const char* l :
+       {"select st.codigo_tipo_tributacao tipo_tributacao_icms, st.diferimento, ",
+        "st.codigo_tipo_reducao tipo_reducao_icms, ", "st.substituicao_tributaria ",
+        "from korda_fis.situacao_tributaria st ", "where st.codigo_situacao_tributaria = :situacao_icms "})
+    st.SQL.Add(l);
+  st.ParamByName("situacao_icms").SetAsString(situacao_icms);
+  st.Open();
+  auto valor = [&st](const char* c) {
+    return st.IsEmpty() || st.FieldByName(c)->IsNull() ? 0 : st.FieldByName(c)->AsInteger();
+  };
+  int tipo = valor("tipo_tributacao_icms"), diferimento = valor("diferimento"), reducao = valor("tipo_reducao_icms");
+  int substituicao = valor("substituicao_tributaria");
+  if (diferimento != 1) {
+    Define(q, "ICMS_DIFERIDO", 0);
+    Habilita(DBEditdiferido, false);
+  } else {
+    Habilita(DBEditdiferido, true);
+    if (Numero(q, "ICMS_DIFERIDO") == 0) Define(q, "ICMS_DIFERIDO", vicmsDiferidoGrupoICMS);
+  }
+  V_CodigoTipoTributacao = tipo;
+  V_Diferimento = diferimento;
+  V_CodigoTipoReducao = reducao;
+  V_CodigoSituacaoTributaria = situacao_icms;
+  Define(q, "CODIGO_TIPO_TRIBUTACAO_ICMS", tipo);
+
+  auto tipoPis = U_KORDA::BuscaValorCampo("korda_fis.situacao_tributaria_pis_cofins", "codigo_tipo_tributacao",
+                                          "codigo_situacao_tributaria", "OPERACAO = 'S'", rtl::Variant(situacao_pis));
+  int tp = tipoPis.IsNullOrEmpty() ? 0 : static_cast<int>(tipoPis.AsFloat());
+  bool pisCofins = tp == 1 || tp == 3;
+  for (ui::TDBEdit* e : {DBEdit32, DBEdit35}) Habilita(e, pisCofins);
+  if (!pisCofins)
+    for (const char* c : {"VALOR_PIS_NFE", "VALOR_COFINS_NFE", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"})
+      Define(q, c, 0);
+  (void)situacao_ipi;
+  (void)situacao_cofins;
+
+  bool natureza = TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(situacao_pis) != "N";
+  Habilita(edtNaturezaReceita, natureza);
+  btnNaturezaReceita->Enabled = natureza;
+  if (!natureza)
+    for (const char* c : {"id_natureza_receita_pis_cofins", "codigo_natureza_receita", "descricao_natureza_receita_pc"})
+      Limpa(q, c);
+
+  if (tipo == 1) {
+    Habilita(DBEdit21, true);
+    Habilita(DBEdit30, reducao != 0);
+    if (reducao == 0) {
+      Define(q, "ALIQUOTA_REDUCAO", 0);
+      old_aliquota_reducao = 0;
+    }
+  } else {
+    Habilita(DBEdit21, false);
+    Habilita(DBEdit30, false);
+    for (const char* c : {"ALIQUOTA_ICMS_NFE", "ALIQUOTA_REDUCAO", "VALOR_ICMS_NFE"}) Define(q, c, 0);
+    old_aliquota_reducao = 0;
+  }
+
+  if (substituicao != 1) {
+    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao}) Habilita(e, false);
+    for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST",
+                          "ANULACAO_PROPORCIONAL"})
+      Define(q, c, 0);
+  } else {
+    if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
+      Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
+    bool tributado = tipo == 1;
+    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, EdtAnulacao}) Habilita(e, tributado);
+    Habilita(DBEdit42, tributado && reducao != 0);
+    if (!tributado || reducao == 0) Define(q, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
+    if (!tributado)
+      for (const char* c : {"ALIQUOTA_ICMS_ST", "VALOR_ICMS_ST", "ANULACAO_PROPORCIONAL"}) Define(q, c, 0);
+  }
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::HabilitaGruposST() {
+  db::TQuery st("Data_Base");
+  st.SQL.Add(
+      "SELECT SUBSTITUICAO_TRIBUTARIA FROM KORDA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = "
+      ":SITUACAO_TRIBUTARIA");
+  st.ParamByName("SITUACAO_TRIBUTARIA")
+      .SetAsString(rtl::Trim(MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString()));
+  st.Open();
+  bool habilita = !st.IsEmpty() && !st.Fields(0)->IsNull() && st.Fields(0)->AsInteger() == 1;
+  for (ui::TGroupBox* g : {GBX_AproveitamentoCredito, GBX_SemAproveitamento}) g->Enabled = habilita;
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+           DBEdit22, DBEdit41, DBEdit42, DBEdit23, EdtAnulacao, DBEdit_BaseStRetido, DBEdit_AliquotaStRetido,
+           DBEdit_ReducaoStRetido, DBEdit_ValorStRetido, DBLKFormato})
+    Habilita(c, habilita);
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::habilitarDIFAL() {
+  bool v = CalculoItemSaida::AbaDifalVisivel(DBEdit5->Text());
+  TabDIFAL->TabVisible = v;
+  TabDIFAL->Enabled = v;
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit5Exit() {
+  auto& q = *MainTable;
+  auto* cfop = q.FieldByName("CODIGO_NATUREZA_OPERACAO");
+  if (!EmEdicao(q) || rtl::Trim(DBEdit5->Text()).empty()) return;
+  rtl::Variant antigo = cfop->OldValue();
+  if (!antigo.IsNullOrEmpty() && !cfop->IsNull() && antigo.AsFloat() == cfop->AsFloat()) return;
+  try {
+    auto& uf = cabecalho_->Q_UF;
+    uf.Close();
+    uf.Open();
+    auto nat = NaturezaOperacaoSaida::ValidaNaturezaSaida("/*PRG #6754*/", cfop->AsFloat(), cabecalho_->valida_cfop,
+                                                          cabecalho_->Nota().FieldByName("uf_empresa")->AsString(),
+                                                          uf.FieldByName("uf_cliente_fornecedor")->AsString(), [this] {
+                                                            if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
+                                                          });
+    q.FieldByName("NATUREZA_OPERACAO")->SetAsString(nat.Nome);
+    q.FieldByName("OPERACAO")->SetAsString(nat.Operacao);
+    q.FieldByName("TIPO_NATUREZA")->SetAsString(nat.TipoNatureza);
+    configurarDief(nat.Operacao, nat.TipoNatureza, Numero(q, "VALOR_ICMS_ST") + Numero(q, "VALOR_ICMS_ST_RETIDO"));
+  } catch (...) {
+    habilitarDIFAL();
+    throw;
+  }
+  habilitarDIFAL();
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit() {
+  auto& q = *MainTable;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_SituacaoTributariaIcmsOrigemMonofasica,
+                                                Old_SituacaoTributariaIcms_015, cst, [this] {
+                                                  if (DBEdit47->CanFocus()) DBEdit47->SetFocus();
+                                                });
+  bool mudou = cst != situacaoTributariaICMSAnterior;
+  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  if (mudou) {
+    q.FieldByName("descricao_situacao_tributaria")
+        ->SetValue(U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria", "Descricao", "Codigo_Situacao_Tributaria",
+                                            "", rtl::Variant(cst)));
+    verifica_situacao(cst, q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
+    DBEdit30Exit();
+  }
+  if (rtl::Trim(cst).empty()) {
+    for (ui::TGroupBox* g : {GBX_AproveitamentoCredito, GBX_SemAproveitamento}) g->Enabled = false;
+  } else {
+    HabilitaGruposST();
+  }
+  bool monofasica = CalculoItemDevolucao::CstMonofasica(cst);
+  if (mudou) {
+    situacaoTributariaICMSAnterior = cst;
+    if (!(Pn_TributacaoMonofasica->Visible && monofasica)) {
+      Define(q, "BASE_CALCULO_ICMS", Old_BaseCalculoICMS);
+      for (const char* c : {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET",
+                            "VICMSMONORET", "VICMSMONOOP", "VICMSMONODIF"})
+        Define(q, c, 0);
+      Define(q, "MOTREDADREM", 9);
+      Habilita(edtAliquotaDesoneracao, true);
+      Habilita(edtValorDesoneracao, true);
+    }
+  }
+  Label_Aliquota->Caption = monofasica ? "Valor ad rem" : "Aliq.";
+  Label_Percentual->Caption = monofasica ? "" : "%";
+  Label_Base->Caption = monofasica ? "Base ICMS Monofásico" : "Base Cálculo";
+  Label_Valor->Caption = monofasica ? "Valor ICMS" : "Valor Imposto";
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit29Exit() {
+  auto& q = *MainTable;
+  std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  if (pis == situacaoTributariaPISCOFINSAnterior) return;
+  q.FieldByName("descricao_situacao_pis")
+      ->SetValue(U_KORDA::BuscaValorCampo("KORDA_FIS.Situacao_Tributaria_pis_cofins", "Descricao",
+                                          "Codigo_Situacao_pis_cofins", "", rtl::Variant(pis)));
+  verifica_situacao(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
+                    q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis, pis);
+  situacaoTributariaPISCOFINSAnterior = pis;
+  if (DBEdit31->CanFocus()) DBEdit31->SetFocus();
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit21Exit() {
+  auto& q = *MainTable;
+  if (q.State() != data::TDataSetState::dsEdit) return;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  if (Pn_TributacaoMonofasica->Visible && CalculoItemDevolucao::CstMonofasica(cst)) {
+    CalculoItemSaida::TIcmsMonofasico m;
+    m.CodigoSituacaoTributaria = cst;
+    m.AliquotaIcmsNfe = Numero(q, "ALIQUOTA_ICMS_NFE");
+    m.PercentualIndiceMistura = Numero(q, "PERCENTUAL_INDICE_MISTURA");
+    m.AdRemIcmsReten = Numero(q, "ADREMICMSRETEN");
+    m.AdRemIcmsRet = Numero(q, "ADREMICMSRET");
+    m.PercentualDestino = Numero(q, "PERCENTUAL_DESTINO");
+    m.IcmsDiferido = Numero(q, "ICMS_DIFERIDO");
+    m.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
+    double quantidade = CalculoItemSaida::QuantidadeUnidadeTributavel(
+        Numero(q, "QUANTIDADE"), q.FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
+        U_KORDA::UnidadeTributavelProduto(Numero(q, "SEQUENCIAL_PRODUTO")));
+    CalculoItemSaida::CalculaIcmsMonofasico(m, quantidade);
+    const std::pair<const char*, double> r[] = {{"BASE_CALCULO_ICMS", m.BaseCalculoIcms},
+                                                {"VALOR_ICMS_NFE", m.ValorIcmsNfe},
+                                                {"QBCMONORETEN", m.QBCMonoReten},
+                                                {"VICMSMONORETEN", m.VICMSMonoReten},
+                                                {"VICMSMONOOP", m.VICMSMonoOp},
+                                                {"VICMSMONODIF", m.VICMSMonoDif},
+                                                {"QBCMONORET", m.QBCMonoRet},
+                                                {"VICMSMONORET", m.VICMSMonoRet}};
+    for (auto [c, v] : r) q.FieldByName(c)->SetAsFloat(v);
+    return;
+  }
+  q.FieldByName("VALOR_ICMS_NFE")
+      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "base_calculo_icms"), Numero(q, "ALIQUOTA_ICMS_NFE"),
+                                                 Numero(q, "ICMS_DIFERIDO")));
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit30Exit() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q)) return;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  if (Pn_TributacaoMonofasica->Visible && CalculoItemDevolucao::CstMonofasica(cst)) {
+    if (Numero(q, "ALIQUOTA_REDUCAO") != old_aliquota_reducao) DBEdit21Exit();
+    old_aliquota_reducao = std::max(0.0, Numero(q, "ALIQUOTA_REDUCAO"));
+    return;
+  }
+  auto& n = cabecalho_->Nota();
+  double aliquota = Numero(q, "ALIQUOTA_ICMS_NFE"), reducao = Numero(q, "ALIQUOTA_REDUCAO");
+  double base = Numero(q, "BASE_CALCULO_ICMS"), desconto = Numero(q, "DESCONTO"), despesas = 0;
+  double valor = Numero(q, "VALOR_ICMS_NFE");
+  double unitario = std::max(Numero(q, "VALOR_UNITARIO"), Numero(q, "VALOR_UNITARIO_PAUTA"));
+  double medida = q.FieldByName("TIPO_UNIDADE_MEDIDA")->AsString() == "P" ? Numero(q, "PESO") : Numero(q, "QUANTIDADE");
+  double ipi = Numero(q, "agregar_ipi_icms") == 1 ? Numero(q, "VALOR_IPI_NFE") : 0;
+  cabecalho_->CalculoIcms(Numero(n, "DESCONTO"), medida * unitario, Numero(n, "TOTAL_PRODUTOS"),
+                          Numero(n, "DESPESAS_ACESSORIAS"), Numero(q, "VALOR_FRETE"), ipi,
+                          Numero(q, "CODIGO_TIPO_TRIBUTACAO_ICMS"), true, true, aliquota, reducao, base, desconto,
+                          despesas, valor);
+  q.FieldByName("BASE_CALCULO_ICMS")->SetAsFloat(base);
+  q.FieldByName("VALOR_ICMS_NFE")->SetAsFloat(valor);
+  if (reducao != old_aliquota_reducao) old_aliquota_reducao = std::max(0.0, Numero(q, "ALIQUOTA_REDUCAO"));
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit41Exit() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q) || Numero(q, "ALIQUOTA_ICMS_ST") <= 0) return;
+  q.FieldByName("VALOR_ICMS_ST")
+      ->SetAsFloat(CalculoItemSaida::ValorIcmsSt(Numero(q, "aliquota_icms_st"), Numero(q, "base_calculo_icms_st"),
+                                                 Numero(q, "aliquota_icms"), Numero(q, "base_calculo_icms"),
+                                                 Numero(q, "ANULACAO_PROPORCIONAL")));
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::btnCalculoDifal1Click() {
+  auto& q = *MainTable;
+  if (Numero(q, "VALOR_ICMS_INTER_UF_REM") > 0 || Numero(q, "VALOR_ICMS_INTER_UF_DESTINO") > 0 ||
+      Numero(q, "VALOR_COMBATE_POBREZA") > 0) {
+    if (ui::Application()->MessageBox("Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.", "",
+                                      ui::MB_ICONQUESTION | ui::MB_YESNO) != ui::mrYes)
+      return;
+  }
+  if (!EmEdicao(q)) q.Edit();
+  CalculoItemSaida::TDifal d;
+  d.FormaGrupo = q.FieldByName("FORMA_CALCULO_DIFAL")->AsString();
+  if (d.FormaGrupo.empty()) d.FormaGrupo = "U";
+  d.AliqIcmsInternaUfDestino = Numero(q, "ALIQ_ICMS_INTERNA_UF_DESTINO");
+  d.AliquotaIcmsNfe = Numero(q, "ALIQUOTA_ICMS_NFE");
+  auto opcional = [&q](const char* c) -> std::optional<double> {
+    auto* f = q.FieldByName(c);
+    return f->IsNull() ? std::nullopt : std::optional<double>(f->AsFloat());
+  };
+  d.PercentualIcmsInterPart = opcional("PERCENTUAL_ICMS_INTER_PART");
+  d.PercentualCombatePobreza = opcional("PERCENTUAL_COMBATE_POBREZA");
+  d.AliqIntReducaoDestDifal = Numero(q, "ALIQ_INT_REDUCAO_DEST_DIFAL");
+  d.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
+  d.ValorIcmsNfe = Numero(q, "VALOR_ICMS_NFE");
+  d.ValorTotal = Numero(q, "VALOR_TOTAL");
+  if (!Q_Entidade.Active()) Q_Entidade.Open();
+  if (!Q_Entidade.IsEmpty()) {
+    d.NaoContribuinteIcms = Q_Entidade.FieldByName("NAO_CONTRIBUINTE_ICMS")->AsInteger();
+    d.Indicador = Q_Entidade.FieldByName("INDICADOR")->AsInteger();
+    d.ConsumidorFinal = Q_Entidade.FieldByName("CONSUMIDOR_FINAL")->AsInteger();
+  }
+  CalculoItemSaida::CalcularDIFAL(d);
+  const std::pair<const char*, double> r[] = {{"ALIQUOTA_ICMS_INTER", d.AliquotaIcmsInter},
+                                              {"BASE_CALCULO_ICMS_UF_DESTINO", d.BaseCalculoIcmsUfDestino},
+                                              {"VALOR_ICMS_INTER_UF_DESTINO", d.ValorIcmsInterUfDestino},
+                                              {"VALOR_ICMS_INTER_UF_REM", d.ValorIcmsInterUfRem},
+                                              {"VALOR_COMBATE_POBREZA", d.ValorCombatePobreza}};
+  for (auto [c, v] : r) q.FieldByName(c)->SetAsFloat(v);
+  if (d.PercentualIcmsInterPart) q.FieldByName("PERCENTUAL_ICMS_INTER_PART")->SetAsFloat(*d.PercentualIcmsInterPart);
+  if (!d.FormaCalculoDifal.empty()) q.FieldByName("FORMA_CALCULO_DIFAL")->SetAsString(d.FormaCalculoDifal);
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::Verifica_Pesagens() {
+  if (!Q_Item_Lote.Active() || Q_Item_Lote.IsEmpty()) return;
+  auto& q = *MainTable;
+  rtl::Variant id = q.FieldByName("id_item_saida_produto")->AsVariant();
+  const char* tabela = "KORDA_VEN.Item_Saida_Produto_Lote";
+  std::string pesagens, quantidade;
+  if (q.FieldByName("TIPO_UNIDADE_MEDIDA")->AsString() == "U") {
+    rtl::Variant n = U_KORDA::BuscaValorCampo(tabela, "COUNT(1)", "id_item_saida_produto", "", id);
+    pesagens = rtl::FormatFloat(",0", n.IsNullOrEmpty() ? 0 : n.AsFloat());
+    quantidade = rtl::FormatFloat(",0", static_cast<double>(rtl::Round(Numero(q, "quantidade"))));
+  } else {
+    rtl::Variant s = U_KORDA::BuscaValorCampo(tabela, "SUM(Peso)", "id_item_saida_produto", "", id);
+    pesagens = rtl::FormatFloat(",0.000", s.IsNullOrEmpty() ? 0 : s.AsFloat());
+    quantidade = rtl::FormatFloat(",0.000", Numero(q, "quantidade"));
+  }
+  if (pesagens == quantidade) return;
+  ui::MessageDlg(
+      "O total de pesagens ( " + pesagens + " ), não confere com a quantidade do item ( " + quantidade + " ) !",
+      ui::TMsgDlgType::mtError, ui::mbOK);
+  if (!EmEdicao(q)) q.Edit();
+  throw rtl::EAbort();
+}
+
+}  // namespace U_NotasFiscaisFaturamentoItensDetalhe

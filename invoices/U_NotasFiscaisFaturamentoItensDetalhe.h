@@ -1,0 +1,95 @@
+#pragma once
+// TF_NotasFiscaisFaturamentoItensDetalhe: the editor of the tax data of one billing item of an
+// outgoing invoice (CFOP, ICMS, ICMS ST, IPI, PIS/COFINS and DIFAL) on the header editor's item
+// query. Product, quantities and prices are shown only. Closing guards the item's weighings.
+#include <string>
+
+#include "forms/C_DetailGrid5.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace U_NotasFiscaisDetalhe {
+class TF_NotasFiscaisDetalhe;
+}
+
+namespace U_NotasFiscaisFaturamentoItensDetalhe {
+
+class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
+ public:
+  TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
+                                         U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho);
+  ~TF_NotasFiscaisFaturamentoItensDetalhe() override;
+  std::string ClassName() const override { return "TF_NotasFiscaisFaturamentoItensDetalhe"; }
+
+  // Top panel (shown only, but the NCM).
+  ui::TDBEdit *DBEdit1 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr, *DBEdit2 = nullptr, *DBEdit7 = nullptr,
+              *DBEdit_Pauta = nullptr, *DBEdit_Total = nullptr, *DBEdit_TipoUnidade = nullptr;
+  ui::TDBText *DBText2 = nullptr, *DBText3 = nullptr, *DBText15 = nullptr;
+  ui::TSpeedButton *b_produto = nullptr, *SpeedButton1 = nullptr, *b_situacao = nullptr, *b_situacao_pis = nullptr,
+                   *btnNaturezaReceita = nullptr, *btnCalculoDifal1 = nullptr;
+  // CFOP.
+  ui::TDBEdit* DBEdit5 = nullptr;
+  ui::TPageControl* PageControl2 = nullptr;
+  ui::TTabSheet *TabICMS = nullptr, *TabICMSST = nullptr, *TabIPI = nullptr, *TabPISCOFINS = nullptr,
+                *TabDIFAL = nullptr;
+  // ICMS.
+  ui::TDBEdit *DBEdit47 = nullptr, *DBEdit19 = nullptr, *DBEdit21 = nullptr, *DBEdit30 = nullptr, *DBEdit20 = nullptr,
+              *DBEditdiferido = nullptr, *edtAliquotaDesoneracao = nullptr, *edtValorDesoneracao = nullptr;
+  ui::TLabel *Label_Aliquota = nullptr, *Label_Percentual = nullptr, *Label_Base = nullptr, *Label_Valor = nullptr;
+  ui::TPanel* Pn_TributacaoMonofasica = nullptr;
+  ui::TDBEdit *BEdt_qBCMonoReten = nullptr, *BEdt_adRemICMSReten = nullptr, *Edt_vICMSMonoReten = nullptr,
+              *Edt_qBCMonoRet = nullptr, *Edt_adRemICMSRet = nullptr, *Edt_vICMSMonoRet = nullptr;
+  // ICMS ST.
+  ui::TGroupBox *GBX_AproveitamentoCredito = nullptr, *GBX_SemAproveitamento = nullptr;
+  ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr,
+              *EdtAnulacao = nullptr, *DBEdit_BaseStRetido = nullptr, *DBEdit_AliquotaStRetido = nullptr,
+              *DBEdit_ReducaoStRetido = nullptr, *DBEdit_ValorStRetido = nullptr;
+  ui::TDBLookupComboBox *DBLKFormato = nullptr, *lkpcb_Dief = nullptr;
+  // IPI and PIS/COFINS.
+  ui::TDBEdit *DBEdit48 = nullptr, *DBEdit29 = nullptr, *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr,
+              *DBEdit6 = nullptr, *DBEdit35 = nullptr, *DBEdit36 = nullptr, *edtNaturezaReceita = nullptr;
+  // DIFAL.
+  ui::TDBEdit *DB_BaseUfDestino = nullptr, *DB_AliquotaUfDestino = nullptr, *DB_ValorIcmsInicio = nullptr,
+              *DB_ReducaoUfDestino = nullptr, *DB_PercentualPartilha = nullptr, *DB_ValorIcmsTermino = nullptr,
+              *DB_PercentualPobreza = nullptr, *DB_ValorPobreza = nullptr;
+
+  db::TQuery Q_Item_Lote{"Data_Base"}, qryDief{"Data_Base"}, Q_Formato{"Data_Base"}, Q_Entidade{"Data_Base"};
+  data::TDataSource dsDief, DS_Formato;
+
+  std::string situacaoTributariaICMSAnterior, situacaoTributariaPISCOFINSAnterior;
+  int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
+  std::string V_CodigoSituacaoTributaria;
+  bool V_SituacaoTributariaIcmsOrigemMonofasica = false;
+  bool Old_SituacaoTributariaIcms_015 = false;
+  double old_aliquota_reducao = 0, Old_BaseCalculoICMS = 0;
+  double vicmsDiferidoGrupoICMS = 0;
+
+  // The DIEF operations offered for the CFOP's operation and kind and the ST value; the combo is
+  // enabled only for an in-state CFOP (the operation is cleared otherwise).
+  void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
+  // The enabling rules of the ICMS, PIS/COFINS and ST edits by the item's situations.
+  void verifica_situacao(const std::string& situacao_icms, const std::string& situacao_ipi,
+                         const std::string& situacao_cofins, const std::string& situacao_pis);
+  // Refuses (error, row back in edit, silent abort) an item whose weighings do not add up to its
+  // quantity; nothing to check without weighings.
+  void Verifica_Pesagens();
+  void DBEdit5Exit();
+  void DBEdit47Exit();
+  void DBEdit29Exit();
+  void DBEdit21Exit();
+  void DBEdit30Exit();
+  void DBEdit41Exit();
+  void btnCalculoDifal1Click();
+
+ private:
+  void HabilitaGruposST();
+  void habilitarDIFAL();
+  void FormShowItem();
+  void Habilita(ui::TControl* c, bool habilitado);
+  U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho_;
+};
+
+}  // namespace U_NotasFiscaisFaturamentoItensDetalhe

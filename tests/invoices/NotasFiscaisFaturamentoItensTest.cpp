@@ -1,0 +1,107 @@
+// The billing item editor driven as a user would: a new CFOP and ICMS situation saved rebuild the
+// invoice's tax lines; a CFOP of the wrong kind is refused only while the invoice validates CFOPs;
+// a monophasic situation cannot become another; weighings that do not add up keep the editor open,
+// except on close under billing method C.
+#include <gtest/gtest.h>
+
+#include "TelasNotas.h"
+#include "erpdb/SeedItens.h"
+#include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/UiDriver.h"
+
+namespace {
+
+// The header of invoice 1005 opened on its item tab, the editor opened on the item of `linha`.
+std::string AbreItem(int linha) {
+  return "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensFaturamento\nrow DBGrid1 " +
+         std::to_string(linha) + "\nclick B_Modifica\nexpect-form F_NotasFiscaisFaturamentoItensDetalhe\n";
+}
+
+struct Faturamento {
+  TelasNotas t;
+  Faturamento() { erpdb::SeedItens(t.Db().Db()); }
+  void Roda(const std::string& roteiro) {
+    EditorNota e(1005);
+    t.Usuario(roteiro);
+    e.f->B_Altera->Click();
+    EXPECT_TRUE(t.Driver().Finished());
+  }
+  rtl::Variant Item(const std::string& coluna) {
+    return t.Db().Scalar("SELECT " + coluna + " FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE ID_ITEM_SAIDA_PRODUTO = 52");
+  }
+};
+
+}  // namespace
+
+TEST(NotasFiscaisFaturamentoItens, NewCfopAndSituationSavedRebuildTheTaxLines) {
+  Faturamento f;
+  f.Roda(AbreItem(2) +
+         "expect-value DBEdit5 \"6,101\"\n"
+         // An in-state CFOP on an invoice to another state.
+         "type DBEdit5 \"5,101\"\nfocus DBEdit47\n"
+         "expect-message \"Não pode utilizar esta Natureza de Operação, pois não é Fora do Estado!\"\nanswer OK\n"
+         "type DBEdit5 \"6,101\"\n"
+         "type DBEdit47 040\nfocus DBEdit21\n"
+         "expect-disabled DBEdit21\n"
+         "click B_Grava\n"
+         "close\n");
+  EXPECT_EQ(f.Item("SITUACAO_TRIBUTARIA_ICMS").AsString(), "040");
+  EXPECT_EQ(f.Item("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "040");
+  EXPECT_DOUBLE_EQ(f.Item("ALIQUOTA_ICMS_NFE").AsFloat(), 0);
+  EXPECT_DOUBLE_EQ(f.Item("CODIGO_NATUREZA_OPERACAO").AsFloat(), 6.101);
+  auto linhas = f.t.Db().Rows(
+      "SELECT CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO FROM KORDA_FIS.TRIBUTACAO_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 5 AND "
+      "CODIGO_TIPO_IMPOSTO = 1 ORDER BY 1");
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[1][0].AsInteger(), 2);
+  EXPECT_DOUBLE_EQ(linhas[1][1].AsFloat(), 375);
+}
+
+TEST(NotasFiscaisFaturamentoItens, CfopOfTheWrongKindIsAcceptedWhenTheInvoiceDoesNotValidateCfops) {
+  Faturamento f;
+  f.t.Db().Exec({"UPDATE KORDA_FIS.MODELO_DOCUMENTO_EFD SET VALIDA_CFOP = 0"});
+  f.Roda(AbreItem(2) + "type DBEdit5 \"5,101\"\nfocus DBEdit47\nexpect-disabled TabDIFAL\nclick B_Grava\nclose\n");
+  EXPECT_DOUBLE_EQ(f.Item("CODIGO_NATUREZA_OPERACAO").AsFloat(), 5.101);
+  // A CFOP that is no outgoing nature is refused all the same.
+  f.Roda(AbreItem(2) +
+         "type DBEdit5 \"1,101\"\nfocus DBEdit47\nexpect-message \"Natureza de Operação inexistente !\"\nanswer OK\n"
+         "type DBEdit5 \"5,101\"\nclose\nclose\n");
+  EXPECT_DOUBLE_EQ(f.Item("CODIGO_NATUREZA_OPERACAO").AsFloat(), 5.101);
+}
+
+TEST(NotasFiscaisFaturamentoItens, MonophasicSituationStaysMonophasic) {
+  Faturamento f;
+  f.t.Db().Exec(
+      {"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_ICMS = '002' WHERE "
+       "ID_ITEM_SAIDA_PRODUTO = 52"});
+  f.Roda(AbreItem(2) +
+         "type DBEdit47 000\nfocus DBEdit21\n"
+         "expect-message \"Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica "
+         "e não pode ser modificada para outra que não seja do mesmo tipo!\"\nanswer OK\n"
+         "type DBEdit47 015\nfocus DBEdit21\n"
+         "expect-message \"Não é permitido alterar a situação Tributária do item quando ela reflete no Valor Total da "
+         "Nota!.\"\nanswer OK\n"
+         "type DBEdit47 002\nfocus DBEdit21\nclose\nclose\n");
+  EXPECT_EQ(f.Item("SITUACAO_TRIBUTARIA_ICMS").AsString(), "002");
+}
+
+TEST(NotasFiscaisFaturamentoItens, WeighingsThatDoNotAddUpKeepTheEditorOpenButMethodCClosesIt) {
+  Faturamento f;
+  // The item sold by unit counts 2 weighings against a quantity of 20 (their weights).
+  f.t.Db().Exec(
+      {"INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+       "PESO) VALUES (11, 52, 12)",
+       "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+       "PESO) VALUES (12, 52, 8)"});
+  const std::string recusa =
+      "expect-message \"O total de pesagens ( 2 ), não confere com a quantidade do item ( 20 ) !\"\nanswer OK\n";
+  {
+    EditorNota e(1005);
+    // Each close is refused and the editor stays in front; the script runs out while it still waits.
+    f.t.Usuario(AbreItem(2) + "close\n" + recusa + "expect-value DBEdit5 \"6,101\"\nclose\n" + recusa);
+    EXPECT_THROW(e.f->B_Altera->Click(), ui::EUiScriptError);
+  }
+  f.t.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_C'"});
+  f.Roda(AbreItem(2) + "close\nclose\n");
+}
