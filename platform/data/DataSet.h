@@ -342,7 +342,8 @@ class TDataSet {
   void SetState(TDataSetState s);
   void BeginInsertAppend(bool append);
   void ClearView();
-  void RebuildView(bool keepCurrent);
+  // `loaded`: the records are all fresh from a bulk load (none deleted).
+  void RebuildView(bool keepCurrent, bool loaded = false);
   bool Accepts(Record* r);
   bool InMasterRange(const Record* r) const;
   const IndexCache& ResolvedIndex() const;
@@ -367,6 +368,8 @@ class TDataSet {
                    TLocateOptions options);
   int FindRecordPos(std::uint64_t id) const;
   void RemoveStoredRecord(Record* r);
+  // Destroys every stored record (rows_ ends empty).
+  void DropRows();
   void ParseFilter();
   std::vector<TField*> IndexFields() const;
   std::vector<TField*> DetailKeyFields() const;
