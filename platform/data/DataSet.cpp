@@ -427,9 +427,11 @@ void TDataSet::StoreFieldData(TField& f, const Variant& v) {
     DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
   if (f.ReadOnly()) DatabaseError("O campo '" + f.DisplayName() + "' não pode ser alterado", this);
   Variant& slot = edit_->At(static_cast<size_t>(f.slot_));
-  Variant old = std::move(slot);
-  slot = v;
-  if (f.OnValidate) {
+  if (!f.OnValidate) {
+    slot = v;
+  } else {
+    Variant old = std::move(slot);
+    slot = v;
     try {
       f.OnValidate(f);
     } catch (...) {
@@ -475,9 +477,7 @@ void TDataSet::SetState(TDataSetState s) {
   DataEvent(deUpdateState);
 }
 
-void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
-  if (disableCount_ > 0) pendingChange_ = true;
-  if (sources_.empty()) return;
+void TDataSet::SendDataEvent(TDataEvent event, TField* field, int info) {
   if (sources_.size() == 1) {
     sources_.front()->DataEvent(event, field, info, disableCount_ > 0);
     return;

@@ -305,7 +305,10 @@ class TDataSet {
   void EndLoad();
 
   // Sends a notification to the data sources (respecting DisableControls).
-  void DataEvent(TDataEvent event, TField* field = nullptr, int info = 0);
+  void DataEvent(TDataEvent event, TField* field = nullptr, int info = 0) {
+    if (disableCount_ > 0) pendingChange_ = true;
+    if (!sources_.empty()) SendDataEvent(event, field, info);
+  }
 
  private:
   friend class TField;
@@ -339,6 +342,7 @@ class TDataSet {
   const rtl::Variant* OldFieldData(const TField& f) const;
   void FieldChanged(TField& f);
 
+  void SendDataEvent(TDataEvent event, TField* field, int info);
   void SetState(TDataSetState s);
   void BeginInsertAppend(bool append);
   void ClearView();
