@@ -8,6 +8,19 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
+namespace {
+
+// Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
+bool AsciiLegivel(std::string_view aLinha) {
+  for (const char c : aLinha) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
   // The text itself: it is never taken for a file name.
   lines_ = SplitLines(aValue);
@@ -43,7 +56,8 @@ void TvizNFeConvTXTDataSet::Run() {
     const std::string_view rest =
         eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1);
     // Broken UTF-8 or a control character is refused where it is read, naming line and field.
-    if (const std::size_t p = vizTexto::PrimeiroDefeito(line); p != std::string::npos)
+    if (const std::size_t p = AsciiLegivel(line) ? std::string::npos : vizTexto::PrimeiroDefeito(line);
+        p != std::string::npos)
       throw falha(n, "O campo " + vizTexto::Visivel(name) + " tem " + vizTexto::DescreverDefeito(line, p) + ".");
     // Items, billing and parts belong to a document: without INCLUIR they would be lost.
     const bool aberto = ds_.State() == TDataSetState::dsInsert || ds_.State() == TDataSetState::dsEdit;
