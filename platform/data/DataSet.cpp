@@ -417,10 +417,10 @@ void TDataSet::CalcFor(Record* r) {
   }
 }
 
-void TDataSet::StoreFieldData(TField& f, const Variant& v) {
+void TDataSet::StoreFieldData(TField& f, Variant v) {
   if (f.Calculated()) {
     if (state_ != dsCalcFields) DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
-    calc_[static_cast<size_t>(f.slot_)] = v;
+    calc_[static_cast<size_t>(f.slot_)] = std::move(v);
     return;
   }
   if ((state_ != dsEdit && state_ != dsInsert) || !edit_ || probe_)
@@ -428,10 +428,10 @@ void TDataSet::StoreFieldData(TField& f, const Variant& v) {
   if (f.ReadOnly()) DatabaseError("O campo '" + f.DisplayName() + "' não pode ser alterado", this);
   Variant& slot = edit_->At(static_cast<size_t>(f.slot_));
   if (!f.OnValidate) {
-    slot = v;
+    slot = std::move(v);
   } else {
     Variant old = std::move(slot);
-    slot = v;
+    slot = std::move(v);
     try {
       f.OnValidate(f);
     } catch (...) {

@@ -338,7 +338,7 @@ class TDataSet {
 
   // field value plumbing (used by TField)
   const rtl::Variant& FieldData(const TField& f) const;
-  void StoreFieldData(TField& f, const rtl::Variant& v);
+  void StoreFieldData(TField& f, rtl::Variant v);
   const rtl::Variant* OldFieldData(const TField& f) const;
   void FieldChanged(TField& f);
 
