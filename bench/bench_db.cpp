@@ -1,5 +1,5 @@
 // The database layer against raw SQLite on the same data: a parameterised single-row query and a
-// 100k-row scan. Goal: the layer within 1.5x of raw (the translation of a repeated text is cached).
+// 100k-row scan. Goal: the layer within 1.3x of raw (the translation of a repeated text is cached).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 #include "platform/data/DatabaseError.h"
@@ -17,12 +18,62 @@ namespace data {
 
 using rtl::Variant;
 
+namespace {
+
+// Record blocks of the largest size, kept for the next load instead of going back to the system,
+// so a query reading many rows again does not have its memory faulted in page by page anew.
+// Thread safety: one store for the process, shared by the datasets of every thread under its
+// mutex. It keeps at most kKept blocks (32 MiB) and frees the rest; it never ends (datasets
+// destroyed at exit still hand their blocks back).
+class BlockStore {
+ public:
+  static constexpr size_t kBytes = 256 * 1024;
+  static constexpr size_t kKept = 128;
+
+  static std::byte* Take() {
+    BlockStore& s = Instance();
+    {
+      std::lock_guard<std::mutex> lock(s.mu_);
+      if (!s.free_.empty()) {
+        std::byte* p = s.free_.back();
+        s.free_.pop_back();
+        return p;
+      }
+    }
+    return static_cast<std::byte*>(::operator new(kBytes));
+  }
+
+  static void Give(std::byte* p) {
+    BlockStore& s = Instance();
+    {
+      std::lock_guard<std::mutex> lock(s.mu_);
+      if (s.free_.size() < kKept) {
+        s.free_.push_back(p);
+        return;
+      }
+    }
+    ::operator delete(p);
+  }
+
+ private:
+  static BlockStore& Instance() {
+    static BlockStore* s = new BlockStore();
+    return *s;
+  }
+  std::mutex mu_;
+  std::vector<std::byte*> free_;
+};
+
+}  // namespace
+
 // Storage for records of one width in blocks: appending a record costs no heap allocation of
 // its own, and records appended one after the other lie one after the other in memory, which
-// keeps scans fast. Freed slots are reused; the blocks go back when no record is left.
+// keeps scans fast. Freed slots are reused; the blocks go back when no record is left. Blocks
+// grow from 64 records up to BlockStore's size, which the store recycles.
 class TDataSet::RecordPool {
  public:
   RecordPool(int count, size_t stride) : count_(count), stride_(stride) {}
+  ~RecordPool() { FreeBlocks(); }
   RecordPool(const RecordPool&) = delete;
   RecordPool& operator=(const RecordPool&) = delete;
 
@@ -37,30 +88,48 @@ class TDataSet::RecordPool {
       return p;
     }
     if (used_ == capacity_) {
-      capacity_ = blocks_.empty() ? 64 : std::min<size_t>(capacity_ * 2, 4096);
-      blocks_.emplace_back(new std::byte[capacity_ * stride_]);
+      const size_t big = BlockStore::kBytes / stride_;
+      if (blocks_.empty()) capacity_ = 64;
+      else if (capacity_ < big) capacity_ = std::min(capacity_ * 2, big);
+      // Records too wide for 64 in a stored block keep blocks of their own.
+      const bool stored = big >= 64 && capacity_ == big;
+      blocks_.push_back({stored ? BlockStore::Take() : static_cast<std::byte*>(::operator new(capacity_ * stride_)),
+                         stored});
       used_ = 0;
     }
-    return blocks_.back().get() + stride_ * used_++;
+    return blocks_.back().p + stride_ * used_++;
+  }
+
+  // `count` records of this pool were destroyed without handing their slots back one by one; when
+  // they were all it held, its blocks go at once.
+  void Forget(size_t count) {
+    live_ -= std::min(count, live_);
+    if (live_ == 0) FreeBlocks();
   }
 
   void Release(void* p) {
     *static_cast<void**>(p) = free_;
     free_ = p;
-    if (--live_ == 0) {
-      blocks_.clear();
-      free_ = nullptr;
-      used_ = capacity_ = 0;
-    }
+    if (--live_ == 0) FreeBlocks();
   }
 
  private:
-  struct BlockDelete {
-    void operator()(std::byte* p) const { delete[] p; }
+  struct Block {
+    std::byte* p;
+    bool stored;
   };
+  void FreeBlocks() {
+    for (const Block& b : blocks_) {
+      if (b.stored) BlockStore::Give(b.p);
+      else ::operator delete(b.p);
+    }
+    blocks_.clear();
+    free_ = nullptr;
+    used_ = capacity_ = 0;
+  }
   int count_;
   size_t stride_;
-  std::vector<std::unique_ptr<std::byte, BlockDelete>> blocks_;
+  std::vector<Block> blocks_;
   size_t used_ = 0, capacity_ = 0, live_ = 0;
   void* free_ = nullptr;
 };
@@ -199,6 +268,8 @@ TDataSet::~TDataSet() {
   masterLink_.reset();
   auto sources = sources_;
   for (TDataSource* s : sources) s->SetDataSet(nullptr);
+  edit_.reset();
+  DropRows();
 }
 
 // ---------------------------------------------------------------- fields
@@ -346,19 +417,21 @@ void TDataSet::CalcFor(Record* r) {
   }
 }
 
-void TDataSet::StoreFieldData(TField& f, const Variant& v) {
+void TDataSet::StoreFieldData(TField& f, Variant v) {
   if (f.Calculated()) {
     if (state_ != dsCalcFields) DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
-    calc_[static_cast<size_t>(f.slot_)] = v;
+    calc_[static_cast<size_t>(f.slot_)] = std::move(v);
     return;
   }
   if ((state_ != dsEdit && state_ != dsInsert) || !edit_ || probe_)
     DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
   if (f.ReadOnly()) DatabaseError("O campo '" + f.DisplayName() + "' não pode ser alterado", this);
   Variant& slot = edit_->At(static_cast<size_t>(f.slot_));
-  Variant old = std::move(slot);
-  slot = v;
-  if (f.OnValidate) {
+  if (!f.OnValidate) {
+    slot = std::move(v);
+  } else {
+    Variant old = std::move(slot);
+    slot = std::move(v);
     try {
       f.OnValidate(f);
     } catch (...) {
@@ -404,9 +477,7 @@ void TDataSet::SetState(TDataSetState s) {
   DataEvent(deUpdateState);
 }
 
-void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
-  if (disableCount_ > 0) pendingChange_ = true;
-  if (sources_.empty()) return;
+void TDataSet::SendDataEvent(TDataEvent event, TField* field, int info) {
   if (sources_.size() == 1) {
     sources_.front()->DataEvent(event, field, info, disableCount_ > 0);
     return;
@@ -462,9 +533,30 @@ void TDataSet::Close() {
   DoAfterClose();
 }
 
+void TDataSet::DropRows() {
+  RecordPool* pool = pool_.get();
+  if (!pool || (edit_ && edit_->pool == pool)) {
+    rows_.clear();
+    return;
+  }
+  // Nothing else lives in the pool: the records' values are destroyed and the blocks freed together.
+  size_t pooled = 0;
+  for (auto& r : rows_) {
+    Record* p = r.release();
+    if (p->pool == pool) {
+      p->~Record();
+      ++pooled;
+    } else {
+      delete p;
+    }
+  }
+  rows_.clear();
+  pool->Forget(pooled);
+}
+
 void TDataSet::InternalClose() {
   ClearView();
-  rows_.clear();
+  DropRows();
   if (defaultFields_) {
     fields_.clear();
     UpdateFieldSlots();
@@ -608,14 +700,15 @@ void TDataSet::SortView() {
   });
 }
 
-void TDataSet::RebuildView(bool keepCurrent) {
+void TDataSet::RebuildView(bool keepCurrent, bool loaded) {
   std::uint64_t keep = 0;
   if (keepCurrent && cur_ >= 0) keep = view_[static_cast<size_t>(cur_)]->id;
   view_.clear();
   view_.reserve(rows_.size());
   const bool simple = !masterSource_ && !filtered_;
+  // Records just loaded are none of them deleted: without a filter or master they all show.
   for (auto& r : rows_)
-    if (simple ? !r->deleted : Accepts(r.get())) view_.push_back(r.get());
+    if (simple ? loaded || !r->deleted : Accepts(r.get())) view_.push_back(r.get());
   SortView();
   calcRecord_ = nullptr;
   cur_ = view_.empty() ? -1 : 0;
@@ -856,7 +949,7 @@ void TDataSet::EmptyDataSet() {
   CheckActive();
   CheckBrowseMode();
   ClearView();
-  rows_.clear();
+  DropRows();
   DataEvent(deDataSetChange);
 }
 
@@ -873,7 +966,7 @@ void TDataSet::Refresh() {
 
 void TDataSet::BeginLoad() {
   ClearView();
-  rows_.clear();
+  DropRows();
   ++loadDepth_;
 }
 
@@ -888,7 +981,7 @@ void TDataSet::LoadRecordFrom(std::vector<Variant>& values) {
 void TDataSet::EndLoad() {
   if (loadDepth_ > 0) --loadDepth_;
   if (Active()) {
-    RebuildView(false);
+    RebuildView(false, true);
     DataEvent(deDataSetChange);
   }
 }

@@ -305,7 +305,10 @@ class TDataSet {
   void EndLoad();
 
   // Sends a notification to the data sources (respecting DisableControls).
-  void DataEvent(TDataEvent event, TField* field = nullptr, int info = 0);
+  void DataEvent(TDataEvent event, TField* field = nullptr, int info = 0) {
+    if (disableCount_ > 0) pendingChange_ = true;
+    if (!sources_.empty()) SendDataEvent(event, field, info);
+  }
 
  private:
   friend class TField;
@@ -335,14 +338,16 @@ class TDataSet {
 
   // field value plumbing (used by TField)
   const rtl::Variant& FieldData(const TField& f) const;
-  void StoreFieldData(TField& f, const rtl::Variant& v);
+  void StoreFieldData(TField& f, rtl::Variant v);
   const rtl::Variant* OldFieldData(const TField& f) const;
   void FieldChanged(TField& f);
 
+  void SendDataEvent(TDataEvent event, TField* field, int info);
   void SetState(TDataSetState s);
   void BeginInsertAppend(bool append);
   void ClearView();
-  void RebuildView(bool keepCurrent);
+  // `loaded`: the records are all fresh from a bulk load (none deleted).
+  void RebuildView(bool keepCurrent, bool loaded = false);
   bool Accepts(Record* r);
   bool InMasterRange(const Record* r) const;
   const IndexCache& ResolvedIndex() const;
@@ -367,6 +372,8 @@ class TDataSet {
                    TLocateOptions options);
   int FindRecordPos(std::uint64_t id) const;
   void RemoveStoredRecord(Record* r);
+  // Destroys every stored record (rows_ ends empty).
+  void DropRows();
   void ParseFilter();
   std::vector<TField*> IndexFields() const;
   std::vector<TField*> DetailKeyFields() const;

@@ -78,9 +78,9 @@ void TField::SetValue(const rtl::Variant& v) { SetData(Coerce(v)); }
 
 void TField::Clear() { SetData(rtl::Variant::Null()); }
 
-void TField::SetData(const rtl::Variant& coerced) {
+void TField::SetData(rtl::Variant coerced) {
   if (!dataSet_) DatabaseError("O campo '" + DisplayName() + "' não pertence a um conjunto de dados");
-  dataSet_->StoreFieldData(*this, coerced);
+  dataSet_->StoreFieldData(*this, std::move(coerced));
 }
 
 rtl::Variant TField::Coerce(const rtl::Variant& v) const {

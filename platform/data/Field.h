@@ -150,7 +150,7 @@ class TField {
   virtual std::string FormatText(const rtl::Variant& v) const;
   virtual std::string FormatDisplay(const rtl::Variant& v, bool display) const;
   // Stores a coerced value: runs OnValidate, stores, then OnChange and the notifications.
-  void SetData(const rtl::Variant& coerced);
+  void SetData(rtl::Variant coerced);
   // Raises the "'%s' is not a valid %s value for field '%s'" error.
   [[noreturn]] void InvalidValue(const std::string& text, const char* kind) const;
   // Raises "Cannot access field '%s' as type %s".

@@ -44,6 +44,10 @@ std::string CurrencyExact(rtl::Currency c) {
 Variant TStringField::Coerce(const Variant& v) const {
   if (v.IsNullOrEmpty()) return Variant::Null();
   if (v.IsArray()) AccessError("String");
+  // Text that fits is kept as it is.
+  if (const std::string* t = v.StringPtr();
+      t && v.Type() == VarType::String && !t->empty() && (Size() <= 0 || static_cast<int>(t->size()) <= Size()))
+    return v;
   std::string s = v.IsString() ? v.AsString() : (v.Type() == VarType::Boolean ? FormatText(v) : NumberText(v));
   // An empty text is no value, as in the record buffers and in Oracle.
   if (s.empty()) return Variant::Null();
@@ -51,7 +55,10 @@ Variant TStringField::Coerce(const Variant& v) const {
   return Variant(std::move(s));
 }
 
-Variant TStringField::ParseText(const std::string& text) const { return Coerce(Variant(text)); }
+Variant TStringField::ParseText(const std::string& text) const {
+  if (!text.empty() && (Size() <= 0 || static_cast<int>(text.size()) <= Size())) return Variant(text);
+  return Coerce(Variant(text));
+}
 
 // ---- TIntegerField
 

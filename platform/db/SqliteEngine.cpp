@@ -100,6 +100,9 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
   e->ExecNative("PRAGMA journal_mode=WAL");
   e->ExecNative("PRAGMA synchronous=FULL");
   e->ExecNative("PRAGMA foreign_keys=ON");
+  // Pages of the database file are read through a memory map instead of a copy per read: a scan
+  // of a table bigger than the page cache no longer goes through the kernel page by page.
+  e->ExecNative("PRAGMA mmap_size=268435456");
   // The engine's own tables are created once; opening an existing database only reads, so it
   // succeeds while another session writes.
   sqlite3_stmt* st = nullptr;

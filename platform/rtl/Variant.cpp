@@ -13,11 +13,6 @@ void Abort() { throw EAbort(); }
 
 Currency Currency::FromDouble(double v) { return Currency{static_cast<std::int64_t>(std::llround(v * 10000.0))}; }
 
-Variant Variant::Null() {
-  Variant v;
-  v.type_ = VarType::Null;
-  return v;
-}
 Variant::Variant(bool v) : type_(VarType::Boolean), v_(v) {}
 Variant::Variant(int v) : type_(VarType::Integer), v_(static_cast<std::int64_t>(v)) {}
 Variant::Variant(std::int64_t v) : type_(VarType::Int64), v_(v) {}

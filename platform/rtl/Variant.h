@@ -37,7 +37,11 @@ using VariantArray = std::vector<Variant>;
 class Variant {
  public:
   Variant() = default;  // Empty
-  static Variant Null();
+  static Variant Null() {
+    Variant v;
+    v.type_ = VarType::Null;
+    return v;
+  }
   Variant(bool v);
   Variant(int v);
   Variant(std::int64_t v);

@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -38,43 +39,68 @@ const std::string& TXmlDataSetNFe::MasterKey() {
 bool TXmlDataSetNFe::Matches(std::size_t aRow) {
   if (!master_) return true;
   if (keyIndex_ < 0) return false;
-  return rows_[aRow][keyIndex_] == MasterKey();
+  return Row(aRow)[keyIndex_] == MasterKey();
+}
+
+TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
+  for (std::size_t i = lastKey_; i < keys_.size() && i <= lastKey_ + 1; ++i)
+    if (keys_[i].key == aKey) {
+      lastKey_ = i;
+      return &keys_[i];
+    }
+  auto it = keyPos_.find(aKey);
+  if (it == keyPos_.end()) return nullptr;
+  lastKey_ = it->second;
+  return &keys_[it->second];
+}
+
+void TXmlDataSetNFe::ClearKeys() {
+  keys_.clear();
+  keyPos_.clear();
+  lastKey_ = 0;
 }
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
-  std::vector<std::size_t>& v = byKey_[rows_[aRow][static_cast<std::size_t>(indexedKey_)]];
+  const std::string& key = Row(aRow)[indexedKey_];
+  KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : nullptr;
+  if (!k) {
+    const auto [at, added] = keyPos_.try_emplace(key, keys_.size());
+    if (added) keys_.push_back(KeyedRows{key, {}});
+    k = &keys_[at->second];
+  }
+  std::vector<std::size_t>& v = k->rows;
   if (v.empty() || v.back() < aRow) v.push_back(aRow);
   else v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);
 }
 
 void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
-  auto it = byKey_.find(aKey);
-  if (it == byKey_.end()) return;
-  auto& v = it->second;
+  KeyedRows* k = FindKey(aKey);
+  if (!k) return;
+  auto& v = k->rows;
   auto p = std::lower_bound(v.begin(), v.end(), aRow);
   if (p != v.end() && *p == aRow) v.erase(p);
 }
 
 void TXmlDataSetNFe::IndexKeys() {
   if (indexedKey_ == keyIndex_) return;
-  byKey_.clear();
+  ClearKeys();
   indexedKey_ = keyIndex_;
   if (indexedKey_ < 0) return;
-  for (std::size_t i = 0; i < rows_.size(); ++i) IndexRow(i);
+  for (std::size_t i = 0; i < rowCount_; ++i) IndexRow(i);
 }
 
 const std::vector<std::size_t>* TXmlDataSetNFe::KeyRows() {
   if (keyIndex_ < 0) return nullptr;
   IndexKeys();
-  auto it = byKey_.find(MasterKey());
-  return it == byKey_.end() ? nullptr : &it->second;
+  KeyedRows* k = FindKey(MasterKey());
+  return k ? &k->rows : nullptr;
 }
 
 // The cursor on the first record of the master's current record (Eof when it has none).
 void TXmlDataSetNFe::SeekFirst() {
   cursor_ = -1;
   if (!master_) {
-    if (!rows_.empty()) cursor_ = 0;
+    if (rowCount_ > 0) cursor_ = 0;
   } else if (const auto* rows = KeyRows(); rows && !rows->empty()) {
     cursor_ = static_cast<long>(rows->front());
   }
@@ -87,26 +113,26 @@ void TXmlDataSetNFe::Sync() {
   if (!master_ || Editing()) return;
   const std::string& key = MasterKey();
   if (synced_ && key == syncedKey_ &&
-      (cursor_ < 0 || (keyIndex_ >= 0 && rows_[static_cast<std::size_t>(cursor_)][keyIndex_] == key)))
+      (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))
     return;
   syncedKey_ = key;
   synced_ = true;
   SeekFirst();
 }
 
-const std::vector<std::string>* TXmlDataSetNFe::Current() {
-  if (Editing()) return &buffer_;
+const std::string* TXmlDataSetNFe::Current() {
+  if (Editing()) return buffer_.data();
   Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rows_.size())) return nullptr;
-  return &rows_[static_cast<std::size_t>(cursor_)];
+  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
+  return Row(static_cast<std::size_t>(cursor_));
 }
 
 const std::string& TXmlDataSetNFe::Value(int aIndex) {
   if (aIndex < 0 || aIndex >= static_cast<int>(fields_.size())) return kEmpty;
   if (Editing()) return buffer_[aIndex];
   Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rows_.size())) return kEmpty;
-  return rows_[cursor_][aIndex];
+  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return kEmpty;
+  return Row(static_cast<std::size_t>(cursor_))[aIndex];
 }
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
@@ -129,11 +155,12 @@ void TXmlDataSetNFe::Append() {
 void TXmlDataSetNFe::Edit() {
   if (Editing()) return;
   Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rows_.size())) {
+  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) {
     Append();
     return;
   }
-  buffer_ = rows_[cursor_];
+  const std::string* row = Row(static_cast<std::size_t>(cursor_));
+  buffer_.assign(row, row + fields_.size());
   editRow_ = cursor_;
   state_ = TDataSetState::dsEdit;
 }
@@ -142,18 +169,19 @@ void TXmlDataSetNFe::Post() {
   if (!Editing()) return;
   if (BeforePost) BeforePost(*this);
   if (state_ == TDataSetState::dsInsert) {
-    rows_.push_back(std::move(buffer_));
-    cursor_ = static_cast<long>(rows_.size()) - 1;
-    if (indexedKey_ >= 0) IndexRow(rows_.size() - 1);
+    cells_.insert(cells_.end(), std::make_move_iterator(buffer_.begin()), std::make_move_iterator(buffer_.end()));
+    ++rowCount_;
+    cursor_ = static_cast<long>(rowCount_) - 1;
+    if (indexedKey_ >= 0) IndexRow(rowCount_ - 1);
   } else {
-    std::vector<std::string>& row = rows_[editRow_];
+    std::string* row = Row(static_cast<std::size_t>(editRow_));
     const std::size_t k = static_cast<std::size_t>(indexedKey_);
     if (indexedKey_ >= 0 && row[k] != buffer_[k]) {
       UnindexRow(static_cast<std::size_t>(editRow_), row[k]);
-      row = std::move(buffer_);
+      std::move(buffer_.begin(), buffer_.end(), row);
       IndexRow(static_cast<std::size_t>(editRow_));
     } else {
-      row = std::move(buffer_);
+      std::move(buffer_.begin(), buffer_.end(), row);
     }
     cursor_ = editRow_;
   }
@@ -191,7 +219,7 @@ void TXmlDataSetNFe::Next() {
   }
   const std::size_t next = static_cast<std::size_t>(cursor_) + 1;
   if (!master_) {
-    if (next < rows_.size()) {
+    if (next < rowCount_) {
       cursor_ = static_cast<long>(next);
       return;
     }
@@ -206,7 +234,7 @@ void TXmlDataSetNFe::Next() {
 }
 
 int TXmlDataSetNFe::RecordCount() {
-  if (!master_) return static_cast<int>(rows_.size()) + (state_ == TDataSetState::dsInsert ? 1 : 0);
+  if (!master_) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
   const auto* rows = KeyRows();
   const int n = rows ? static_cast<int>(rows->size()) : 0;
   return n + (state_ == TDataSetState::dsInsert ? 1 : 0);
@@ -214,8 +242,9 @@ int TXmlDataSetNFe::RecordCount() {
 
 void TXmlDataSetNFe::EmptyDataSet() {
   Cancel();
-  rows_.clear();
-  byKey_.clear();
+  cells_.clear();
+  rowCount_ = 0;
+  ClearKeys();
   cursor_ = -1;
   eof_ = true;
   synced_ = false;
@@ -227,8 +256,8 @@ void TXmlDataSetNFe::SetActive(bool aActive) {
     state_ = TDataSetState::dsInactive;
   } else if (state_ == TDataSetState::dsInactive) {
     state_ = TDataSetState::dsBrowse;
-    cursor_ = rows_.empty() ? -1 : 0;
-    eof_ = rows_.empty();
+    cursor_ = rowCount_ == 0 ? -1 : 0;
+    eof_ = rowCount_ == 0;
     synced_ = false;
   }
 }

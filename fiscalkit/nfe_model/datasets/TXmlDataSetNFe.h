@@ -59,8 +59,8 @@ class TXmlDataSetNFe {
 
   // Value of a column in the current record (pending record while editing); empty when none.
   const std::string& Value(int aIndex);
-  // The values of the current record (the pending one while editing), or none.
-  const std::vector<std::string>* Current();
+  // The values of the current record (the pending one while editing), one per column, or none.
+  const std::string* Current();
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
 
@@ -90,9 +90,22 @@ class TXmlDataSetNFe {
 
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
-  std::vector<std::vector<std::string>> rows_;
-  // Row numbers by key value (column indexedKey_), in ascending order.
-  std::unordered_map<std::string, std::vector<std::size_t>> byKey_;
+  // The stored records one after the other: row r holds cells_[r * width, (r + 1) * width).
+  std::string* Row(std::size_t aRow) { return cells_.data() + aRow * fields_.size(); }
+  std::vector<std::string> cells_;
+  std::size_t rowCount_ = 0;
+  // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
+  // first appeared, and where each stands. A walk of the master meets its keys in that order, so
+  // the key after the last one found is tried before the table.
+  struct KeyedRows {
+    std::string key;
+    std::vector<std::size_t> rows;
+  };
+  KeyedRows* FindKey(const std::string& aKey);
+  void ClearKeys();
+  std::vector<KeyedRows> keys_;
+  std::unordered_map<std::string, std::size_t> keyPos_;
+  std::size_t lastKey_ = 0;
   int indexedKey_ = -1;
   std::vector<std::string> buffer_;
   TDataSetState state_ = TDataSetState::dsBrowse;

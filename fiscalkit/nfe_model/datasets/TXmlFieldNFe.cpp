@@ -54,11 +54,14 @@ std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
 }
 
 void TXmlFieldNFe::SetAsString(const std::string& aValue) {
-  std::string v = PermiteEscapar ? Escaped(aValue) : aValue;
+  // Most values hold no tab, quote, apostrophe, angle bracket nor ampersand: escaping leaves them as
+  // they are and their length is their own.
+  const bool plano = !PermiteEscapar || aValue.find_first_of("\t'\"<>&") == std::string::npos;
+  std::string v = plano ? aValue : Escaped(aValue);
   // The length that counts is the one the document's reader sees: entities are one character, a
   // CDATA wrapper none. A longer value is refused, never cut.
   std::size_t tamanho;
-  if (!PermiteEscapar) tamanho = CharCount(v);
+  if (plano) tamanho = CharCount(v);
   else if (CDataInteira(v)) tamanho = CharCount(std::string_view(v).substr(9, v.size() - 12));
   else tamanho = CharCount(vizCodes::Unescape(v));
   const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;

@@ -278,11 +278,11 @@ std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initi
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
-  const std::vector<std::string>* row = aGroup->Current();
+  const std::string* row = aGroup->Current();
   if (!row) return {};
   bool any = false;
   for (const auto& f : aGroup->Fields())
-    if (f->Visible && !(*row)[static_cast<std::size_t>(f->Index())].empty()) {
+    if (f->Visible && !row[f->Index()].empty()) {
       any = true;
       break;
     }

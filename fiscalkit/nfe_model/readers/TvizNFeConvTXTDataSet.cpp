@@ -8,6 +8,19 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
+namespace {
+
+// Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
+bool AsciiLegivel(std::string_view aLinha) {
+  for (const char c : aLinha) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
   // The text itself: it is never taken for a file name.
   lines_ = SplitLines(aValue);
@@ -38,12 +51,14 @@ void TvizNFeConvTXTDataSet::Run() {
   for (std::size_t n = 0; n < lines_.size(); ++n) {
     const std::string& line = lines_[n];
     const auto eq = line.find('=');
-    const std::string verb = Upper(TrimText(eq == std::string::npos ? line : line.substr(0, eq)));
-    const std::string rest = eq == std::string::npos ? line : line.substr(eq + 1);
+    const std::string_view name = std::string_view(line).substr(0, eq);
+    const std::string verb = Upper(TrimText(name));
+    const std::string_view rest =
+        eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1);
     // Broken UTF-8 or a control character is refused where it is read, naming line and field.
-    if (const std::size_t p = vizTexto::PrimeiroDefeito(line); p != std::string::npos)
-      throw falha(n, "O campo " + vizTexto::Visivel(eq == std::string::npos ? line : line.substr(0, eq)) + " tem " +
-                         vizTexto::DescreverDefeito(line, p) + ".");
+    if (const std::size_t p = AsciiLegivel(line) ? std::string::npos : vizTexto::PrimeiroDefeito(line);
+        p != std::string::npos)
+      throw falha(n, "O campo " + vizTexto::Visivel(name) + " tem " + vizTexto::DescreverDefeito(line, p) + ".");
     // Items, billing and parts belong to a document: without INCLUIR they would be lost.
     const bool aberto = ds_.State() == TDataSetState::dsInsert || ds_.State() == TDataSetState::dsEdit;
     if (!aberto && (verb == "INCLUIRITEM" || verb == "SALVARITEM" || verb == "INCLUIRCOBRANCA" ||
@@ -56,13 +71,12 @@ void TvizNFeConvTXTDataSet::Run() {
     else if (verb == "SALVARCOBRANCA") ds_.SalvarCobranca();
     else if (verb == "SALVAR") ds_.Salvar();
     else if (verb == "CANCELAR") ds_.Cancelar();
-    else if (verb == "INCLUIRPARTE") ds_.IncluirPart(rest);
-    else if (verb == "SALVARPARTE") ds_.SalvarPart(rest);
+    else if (verb == "INCLUIRPARTE") ds_.IncluirPart(std::string(rest));
+    else if (verb == "SALVARPARTE") ds_.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
-        const std::string name = eq == std::string::npos ? line : line.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : RemoveTabs(TrimText(rest));
-        ds_.Campo(name)->SetAsString(value);
+        ds_.Campo(std::string(name))->SetAsString(value);
       } catch (const std::exception& e) {
         throw EvizNFeConvTX2::CreateFmt("Não foi possível converter a Linha: [%s] %s\rErro: %s",
                                         {std::to_string(n), line, std::string(e.what())}, DiretorioLogErro);

@@ -515,3 +515,35 @@ TEST(DataSetStorage, RecordsKeepTheirValuesThroughDeletesReuseAndEmptying) {
   t.AppendRecord({Variant(1), Variant("a"), Variant("b")});
   EXPECT_EQ(t.FieldByName("EXTRA")->AsString(), "b");
 }
+
+TEST(DataSetStorage, LargeTablesOneAfterAnotherReadOnlyTheirOwnValues) {
+  // Big enough for the storage blocks that go from one table to the next.
+  const int n = 12000;
+  auto nome = [](int round, int i) {
+    return "r" + std::to_string(round) + "-" + std::to_string(i) + std::string(20, 'x');
+  };
+  for (int round = 0; round < 3; ++round) {
+    TClientDataSet t{"T"};
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("NOME", ftString, 60);
+    t.CreateDataSet();
+    for (int i = 0; i < n; ++i) t.AppendRecord({Variant(i), Variant(nome(round, i))});
+    int i = 0;
+    for (t.First(); !t.Eof(); t.Next(), ++i) {
+      ASSERT_EQ(t.FieldByName("ID")->AsInteger(), i);
+      ASSERT_EQ(t.FieldByName("NOME")->AsString(), nome(round, i));
+    }
+    EXPECT_EQ(i, n);
+    if (round == 1) {
+      // Emptied and filled again: only the new records are there.
+      t.EmptyDataSet();
+      t.AppendRecord({Variant(-1), Variant(nome(9, 9))});
+      EXPECT_EQ(t.RecordCount(), 1);
+      t.First();
+      EXPECT_EQ(t.FieldByName("NOME")->AsString(), nome(9, 9));
+    }
+    // A record still being inserted when the table goes.
+    t.Append();
+    t.FieldByName("NOME")->SetAsString(nome(round, -1));
+  }
+}

@@ -13,6 +13,7 @@
 #include "fiscalkit/nfe_model/NFeDictionary.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "fiscalkit/nfe_model/TvizNFeRecToDs.h"
@@ -308,6 +309,46 @@ TEST(NFeModelDocument, SavingTwiceAddsTheDocumentOnce) {
   std::string tx2 = Batch();
   tx2 += "SALVAR\n";
   EXPECT_EQ(SplitLines(ConvertTx2(tx2)).size(), 2u);
+}
+
+TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
+  const auto dict = TNFeDictionary::Load(kDict, "");
+  TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
+  TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
+  const int handle = itens.FieldByName("handle")->Index();
+  const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
+  lotes.LinkMaster(&itens);
+  for (const char* h : {"1", "2", "3"}) {
+    itens.Append();
+    itens.SetValue(handle, h);
+    itens.Post();
+  }
+  // Lots written out of the items' order; then lot E moves from item 2 to item 3.
+  for (const auto& [h, l] : {std::pair{"2", "A"}, {"1", "B"}, {"3", "C"}, {"1", "D"}, {"2", "E"}}) {
+    lotes.Append();
+    lotes.SetValue(chave, h);
+    lotes.SetValue(lote, l);
+    lotes.Post();
+  }
+  auto percorrer = [&] {
+    std::string r;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+      r += itens.Value(handle) + ":" + std::to_string(lotes.RecordCount()) + ":";
+      for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
+      r += " ";
+    }
+    return r;
+  };
+  EXPECT_EQ(percorrer(), "1:2:BD 2:2:AE 3:1:C ");
+  itens.First();
+  itens.Next();
+  lotes.First();
+  lotes.Next();
+  ASSERT_EQ(lotes.Value(lote), "E");
+  lotes.Edit();
+  lotes.SetValue(chave, "3");
+  lotes.Post();
+  EXPECT_EQ(percorrer(), "1:2:BD 2:1:A 3:2:CE ");
 }
 
 TEST(NFeModelDocument, KeyAndCodeFieldsAreCompletedOnSave) {
