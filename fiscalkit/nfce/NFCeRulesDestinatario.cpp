@@ -12,14 +12,10 @@ namespace vizNFCeModel::regras {
 namespace {
 
 bool CNPJInvalido(R r, const char* aCampo) {
-  const std::string& v = r.T(aCampo);
-  return Informado(v) && !Utils().ValidateCNPJ(v);
+  return checks::CNPJInvalido(Campos(r), aCampo, checks::TNuloAusente::Sim);
 }
 
-bool CPFInvalido(R r, const char* aCampo) {
-  const std::string& v = r.T(aCampo);
-  return Informado(v) && !Utils().ValidateCPF(v);
-}
+bool CPFInvalido(R r, const char* aCampo) { return checks::CPFInvalido(Campos(r), aCampo, checks::TNuloAusente::Sim); }
 
 // A place abroad ("EX") has the municipality 9999999; a place in Brazil a code of its state.
 bool MunicipioDiferenteDaUF(R r, const char* aMun, const char* aUF) {
@@ -46,13 +42,10 @@ std::vector<TRegistroRegraNFCe> Local(char g, const char* aCnpj, const char* aCp
       {guardar(nome("02a")), guardar("TvizNFCe" + nome("02_a")), aCpf, aTextos[1][0], {t(1, 1)}, k1a4, false,
        [aCpf](R r) { return CPFInvalido(r, aCpf); }},
       {guardar(nome("07")), guardar("TvizNFCe" + nome("07")), aMun, aTextos[2][0], {t(2, 1)}, k1a4, false,
-       [aMun, aUF](R r) { return r.T(aUF) == "EX" && r.T(aMun) != "9999999"; }},
+       [aMun, aUF](R r) { return checks::ExteriorSemMunicipio9999999(Campos(r), aUF, aMun); }},
       {guardar(nome("07.1")), guardar("TvizNFCe" + nome("07_1")), aMun, aTextos[3][0], {t(3, 1), nullptr, t(3, 2)},
        k1a4, false,
-       [aMun, aUF](R r) {
-         const std::string& uf = r.T(aUF);
-         return !uf.empty() && vizNFeModel::Upper(uf) != "EX" && !vizCodes::ValidarCodigoMunicipio(r.T(aMun));
-       }},
+       [aMun, aUF](R r) { return checks::MunicipioDoLocalInvalido(Campos(r), aUF, aMun); }},
       {guardar(nome("07.2")), guardar("TvizNFCe" + nome("07_2")), aMun, aTextos[4][0], {t(4, 1)}, k1a4, false,
        [aMun, aUF](R r) { return MunicipioDiferenteDaUF(r, aMun, aUF); }},
   };
@@ -109,9 +102,7 @@ std::vector<TRegistroRegraNFCe> RegistrosDestinatario() {
        }},
       {"GE10.1", "TvizNFCeGE10_1", "cMun_E10", "275",
        {"Rejeição: Código do Município do Destinatário difere da UF do destinatário"}, k1a4, false,
-       [](R r) {
-         return r.T("UF_E12") != "EX" && r.T("cMun_E10").substr(0, 2) != vizCodes::CodigoUF(r.T("UF_E12"));
-       }},
+       [](R r) { return checks::MunicipioForaDaSiglaUF(Campos(r), "cMun_E10", "UF_E12"); }},
       {"GE12", "TvizNFCeGE12", "UF_E12", "773", {"Rejeição: Operação Interna e UF de destino difere da UF do emitente"},
        k1a4, false,
        [](R r) {

@@ -72,7 +72,7 @@ std::vector<TRegistroRegraNFCe> RegistrosItens() {
       {"GI05_4", "TvizNFCeGI05_4", "NCM_I05", "793", {nullptr, "Rejeição: NFC-e com NCM incompatível"}, k2a4, false,
        [](R r) { return r.T("NCM_I05").size() == 2 && Um(r.T("NCM_I05"), {"77", "98", "99"}); }},
       {"GI08.1", "TvizNFCeGI08_1", "CFOP_I08", "519", {"Rejeição: CFOP de saída para NF-e de entrada"}, k1a4, true,
-       [](R r) { return r.T("tpNF_B11") == "0" && ComecaCom(r.T("CFOP_I08"), "567"); }},
+       [](R r) { return checks::CFOPDeSaidaEmNotaDeEntrada(Campos(r)); }},
       {"GI08.1c", "TvizNFCeGI08_1c", "CFOP_I08", "733", {"Rejeição: CFOP de operação interna e idDest <> 1"}, k1a4,
        true, [](R r) { return ComecaCom(r.T("CFOP_I08"), "15") && r.T("idDest_B11a") != "1"; }},
       {"GI08.4", "TvizNFCeGI08_4", "CFOP_I08", "522",
@@ -221,7 +221,7 @@ std::vector<TRegistroRegraNFCe> RegistrosItens() {
        }},
       {"GN28", "TvizNFCeGN28", "motDesICMS_N28", "625",
        {"Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM"}, k1a4, true,
-       [](R r) { return r.T("motDesICMS_N28") == "7" && r.T("ISUF_E18").empty(); }},
+       [](R r) { return checks::IsencaoZonaFrancaSemSuframa(Campos(r)); }},
       // A relieved amount of zero, however written.
       {"GN28.2", "TvizNFCeGN28_2", "motDesICMS_N28", "627", {"Rejeição: O valor do ICMS desonerado deve ser informado"},
        k1a4, true,
@@ -275,7 +275,7 @@ std::vector<TRegistroRegraNFCe> RegistrosItens() {
        }},
       {"GU14_10", "TvizNFCeGU14_10", "cMun_U14", "390",
        {nullptr, nullptr, "Rejeição: Nota Fiscal com grupo de devolução de tributos"}, k3e4, true,
-       [](R r) { return !r.T("cMun_U14").empty() && !vizCodes::ValidarCodigoMunicipio(r.T("cMun_U14")); }},
+       [](R r) { return checks::MunicipioInformadoInvalido(Campos(r), "cMun_U14"); }},
   };
   return t;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fiscalkit/nfce/NFCeRules.h"
+#include "fiscalkit/nfe_model/vizNFeChecks.h"
 
 namespace vizGov {
 class TvizGovUtils;
@@ -23,6 +24,11 @@ bool Um(const std::string& aValor, std::initializer_list<const char*> aLista);
 bool Informado(const std::string& aValor);
 // CNPJ_E02 or CPF_E03 informed.
 bool DestinatarioIdentificado(R r);
+// The checks shared with the NF-e rules, and their reader of the rule's fields.
+namespace checks = vizNFeModel::checks;
+inline checks::TLeitorCampo Campos(R r) {
+  return [&r](const std::string& aCampo) -> const std::string& { return r.T(aCampo); };
+}
 // The fiscal utilities of the thread (CNPJ/CPF check digits, regular expressions).
 vizGov::TvizGovUtils& Utils();
 

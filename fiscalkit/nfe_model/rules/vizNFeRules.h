@@ -8,6 +8,7 @@
 
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
+#include "fiscalkit/nfe_model/vizNFeChecks.h"
 
 namespace vizGov {
 class TvizGovUtils;
@@ -77,6 +78,10 @@ class TvizNFeRule : public TvizRule {
   const std::string& T(const std::string& aCampo) const;
   // The same, empty when the document's dictionary has no field of that name.
   const std::string& TSeHouver(const std::string& aCampo) const;
+  // The reader of the shared checks: T.
+  checks::TLeitorCampo Campos() const {
+    return [this](const std::string& aCampo) -> const std::string& { return T(aCampo); };
+  }
   // The same field read as a decimal value.
   double N(const std::string& aCampo) const { return ValorDoTexto(T(aCampo)); }
   // A group by name.

@@ -57,10 +57,10 @@ VIZ_REGRA(TvizNFeGB10a) {
   if (!T("hSaiEnt_B10a").empty() && T("dSaiEnt_B10").empty()) Falha();
 }
 VIZ_REGRA(TvizNFeGB12) {
-  if (!vizCodes::ValidarCodigoMunicipio(T("cMunFG_B12"))) Falha();
+  if (checks::MunicipioInvalido(Campos(), "cMunFG_B12")) Falha();
 }
 VIZ_REGRA(TvizNFeGB12_1) {
-  if (T("cMunFG_B12").substr(0, 2) != T("cUF_B02")) Falha();
+  if (checks::MunicipioForaDoCodigoUF(Campos(), "cMunFG_B12", "cUF_B02")) Falha();
 }
 // Each referenced document whose key (Novo in manual 5.0a, Antigo before) is given: its check digit must be right.
 #define VIZ_DIGITO_REFERENCIA(Cls, Novo, Antigo)                                                         \
@@ -197,7 +197,7 @@ VIZ_REGRA(TvizNFeGB26) {
   if (T("procEmi_B26") != "0" && T("procEmi_B26") != "3") Falha();
 }
 VIZ_REGRA(TvizNFeGB26_1) {
-  if (In(T("procEmi_B26"), {"1", "2"}) && T("tpEmis_B22") != "1") Falha();
+  if (checks::AvulsaComEmissaoNaoNormal(Campos())) Falha();
 }
 VIZ_REGRA(TvizNFeGB28) {
   const std::string& cont = T("dhCont_B28");

@@ -42,7 +42,7 @@ VIZ_REGRA(TvizNFeGI05_10) {
   if (T("NCM_I05") != "00" && T("NCM_I05").size() != 8) Falha();
 }
 VIZ_REGRA_ITEM(TvizNFeGI08) { return !(T("tpNF_B11") == "1" && ComecaCom(CFOP, "123")); }
-VIZ_REGRA_ITEM(TvizNFeGI08_1) { return !(T("tpNF_B11") == "0" && ComecaCom(CFOP, "567")); }
+VIZ_REGRA_ITEM(TvizNFeGI08_1) { return !checks::CFOPDeSaidaEmNotaDeEntrada(Campos()); }
 VIZ_REGRA_ITEM(TvizNFeGI08_2) { return !ComecaCom(CFOP, "37") || T("UF_E12") == "EX"; }
 VIZ_REGRA_ITEM(TvizNFeGI08_3) {
   const std::string& cons = T(PorVersao("UFCons_LA06", "UFCons_L120"));

@@ -10,22 +10,22 @@ using vizCodes::CodigoUF;
 using vizCodes::ValidarCodigoMunicipio;
 
 VIZ_REGRA(TvizNFeGC02) {
-  if (!T("CNPJ_C02").empty() && !CNPJValido(T("CNPJ_C02"))) Falha();
+  if (checks::CNPJInvalido(Campos(), "CNPJ_C02", checks::TNuloAusente::Nao)) Falha();
 }
 VIZ_REGRA(TvizNFeGC02_a) {
   if (!T("CPF_C02a").empty() && !GrupoPreenchido("D")) Falha();
 }
 VIZ_REGRA(TvizNFeGC02_a1) {
-  if (!T("CPF_C02a").empty() && !CPFValido(T("CPF_C02a"))) Falha();
+  if (checks::CPFInvalido(Campos(), "CPF_C02a", checks::TNuloAusente::Nao)) Falha();
 }
 VIZ_REGRA(TvizNFeGC10) {
-  if (!ValidarCodigoMunicipio(T("cMun_C10"))) Falha();
+  if (checks::MunicipioInvalido(Campos(), "cMun_C10")) Falha();
 }
 VIZ_REGRA(TvizNFeGC10_1) {
-  if (T("cMun_C10").substr(0, 2) != T("cUF_B02")) Falha();
+  if (checks::MunicipioForaDoCodigoUF(Campos(), "cMun_C10", "cUF_B02")) Falha();
 }
 VIZ_REGRA(TvizNFeGC17) {
-  if (T("IE_C17").empty()) Falha();
+  if (checks::CampoAusente(Campos(), "IE_C17")) Falha();
 }
 VIZ_REGRA(TvizNFeGC18_14) {
   if (!T("IEST_C18").empty() && T("idDest_B11a") == "3") Falha();
@@ -50,12 +50,10 @@ VIZ_REGRA(TvizNFeGE02_1) {
   if (T("UF_E12") != "EX" && T("CNPJ_E02").empty() && T("CPF_E03").empty()) Falha();
 }
 VIZ_REGRA(TvizNFeGE02_2) {
-  const std::string& v = T("CNPJ_E02");
-  if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CNPJValido(v)) Falha();
+  if (checks::CNPJInvalido(Campos(), "CNPJ_E02", checks::TNuloAusente::Sim)) Falha();
 }
 VIZ_REGRA(TvizNFeGE03) {
-  const std::string& v = T("CPF_E03");
-  if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CPFValido(v)) Falha();
+  if (checks::CPFInvalido(Campos(), "CPF_E03", checks::TNuloAusente::Sim)) Falha();
 }
 VIZ_REGRA(TvizNFeGE03a) {
   if (T("idDest_B11a") == "3" && T("idEstrangeiro_E03a").empty()) Falha();
@@ -79,7 +77,7 @@ VIZ_REGRA(TvizNFeGE10) {
   if (!IgualSemCaixa(T("UF_E12"), "EX") && !ValidarCodigoMunicipio(T("cMun_E10"))) Falha();
 }
 VIZ_REGRA(TvizNFeGE10_1) {
-  if (T("UF_E12") != "EX" && T("cMun_E10").substr(0, 2) != CodigoUF(T("UF_E12"))) Falha();
+  if (checks::MunicipioForaDaSiglaUF(Campos(), "cMun_E10", "UF_E12")) Falha();
 }
 VIZ_REGRA(TvizNFeGE10_2) {
   if (T("UF_E12") == "EX" && T("cMun_E10") != "9999999") Falha();
@@ -151,18 +149,16 @@ VIZ_REGRA(TvizNFeE16a_30_NT003_2015) {
 // The checks shared by the withdrawal (F) and delivery (G) places.
 #define VIZ_LOCAL(Sufixo, CNPJ, CPF, UF, Mun)                                                      \
   VIZ_REGRA(TvizNFe##Sufixo##02) {                                                                 \
-    const std::string& v = T(CNPJ);                                                                \
-    if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CNPJValido(v)) Falha();                        \
+    if (checks::CNPJInvalido(Campos(), CNPJ, checks::TNuloAusente::Sim)) Falha();                  \
   }                                                                                                \
   VIZ_REGRA(TvizNFe##Sufixo##02_a) {                                                               \
-    const std::string& v = T(CPF);                                                                 \
-    if (!v.empty() && !IgualSemCaixa(v, "NULL") && !CPFValido(v)) Falha();                         \
+    if (checks::CPFInvalido(Campos(), CPF, checks::TNuloAusente::Sim)) Falha();                    \
   }                                                                                                \
   VIZ_REGRA(TvizNFe##Sufixo##07) {                                                                 \
-    if (T(UF) == "EX" && T(Mun) != "9999999") Falha();                                             \
+    if (checks::ExteriorSemMunicipio9999999(Campos(), UF, Mun)) Falha();                           \
   }                                                                                                \
   VIZ_REGRA(TvizNFe##Sufixo##07_1) {                                                               \
-    if (!T(UF).empty() && !IgualSemCaixa(T(UF), "EX") && !ValidarCodigoMunicipio(T(Mun))) Falha(); \
+    if (checks::MunicipioDoLocalInvalido(Campos(), UF, Mun)) Falha();                              \
   }                                                                                                \
   VIZ_REGRA(TvizNFe##Sufixo##07_2) {                                                               \
     if (!T(Mun).empty() && T(UF) != "EX" && T(Mun).substr(0, 2) != CodigoUF(T(UF))) Falha();       \
@@ -171,7 +167,7 @@ VIZ_LOCAL(GF, "CNPJ_F02", "CPF_F02a", "UF_F09", "cMun_F07")
 VIZ_LOCAL(GG, "CNPJ_G02", "CPF_G02a", "UF_G09", "cMun_G07")
 
 VIZ_REGRA(TvizNFeG07_20_NT015_002) {
-  if (!T("UF_G09").empty() && !IgualSemCaixa(T("UF_G09"), "EX") && !ValidarCodigoMunicipio(T("cMun_G07"))) Falha();
+  if (checks::MunicipioDoLocalInvalido(Campos(), "UF_G09", "cMun_G07")) Falha();
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ VIZ_REGRA_ITEM(TvizNFeGN17_2) {
     return ValorDentroDaTolerancia(N("vICMS_N17"), N("pICMS_N16") / 100 * N("vBC_N15"), 1.00);
   return true;
 }
-VIZ_REGRA_ITEM(TvizNFeGN28) { return !(T("motDesICMS_N28") == "7" && T("ISUF_E18").empty()); }
+VIZ_REGRA_ITEM(TvizNFeGN28) { return !checks::IsencaoZonaFrancaSemSuframa(Campos()); }
 VIZ_REGRA_ITEM(TvizNFeGN28_NT003_2012) {
   if (T("motDesICMS_N28") == "7" && T("ISUF_E18").empty()) return ComecaCom(CFOP, "12");
   return true;
@@ -153,14 +153,14 @@ VIZ_REGRA(TvizNFeGU01) {
   if (GrupoPreenchido("U") && T("IM_C19").empty()) Falha();
 }
 VIZ_REGRA(TvizNFeGU05) {
-  if (!T("cMunFG_U05").empty() && !vizCodes::ValidarCodigoMunicipio(T("cMunFG_U05"))) Falha();
+  if (checks::MunicipioInformadoInvalido(Campos(), "cMunFG_U05")) Falha();
 }
 VIZ_REGRA(TvizNFeGU05_10) {
   if (T("UF_E12") == "EX") return;
-  if (!T("cMunFG_U05").empty() && !vizCodes::ValidarCodigoMunicipio(T("cMunFG_U05"))) Falha();
+  if (checks::MunicipioInformadoInvalido(Campos(), "cMunFG_U05")) Falha();
 }
 VIZ_REGRA(TvizNFeU14_10_NT015_002) {
-  if (!T("cMun_U14").empty() && !vizCodes::ValidarCodigoMunicipio(T("cMun_U14"))) Falha();
+  if (checks::MunicipioInformadoInvalido(Campos(), "cMun_U14")) Falha();
 }
 
 const char* const k2016_07 = "2016-07-01T00:01:00-03:00";

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "NFCeFixture.h"
@@ -522,4 +524,428 @@ TEST_F(NFCeRules, RunsWithoutDocumentPackageOrCheckAreRefused) {
   c.VersaoEsquema = static_cast<TVersaoEsquema>(pl_009o + 1);
   EXPECT_THROW(c.AplicarRegras(), vizNFCe::EvizNFCeVersaoManualException);
   EXPECT_EQ(c.RegrasVivas(), 0u);
+}
+
+namespace {
+
+// A one-field mutation of the valid coupon (with what it needs to reach the rule) and the first
+// failure it gives. The rules named in `pular` are skipped, for a rule an earlier one shadows.
+struct Mutacao {
+  TVersaoEsquema v;
+  int item;  // 0: the document; else the item changed
+  std::vector<std::pair<std::string, std::string>> mudar;
+  const char* pular;
+  const char *regra, *codigo, *campo, *mensagem;
+};
+
+// clang-format off
+// The identification and the issuer.
+const Mutacao kMutacoesIdentificacao[] = {
+    {pl_009n, 0, {{"mod_B06", "55"}}, "GB06_2",
+     "GB06_4", "775", "mod_B06",
+     "Rejeição: Modelo da NFC-e diferente de 65 "},
+    {pl_009n, 0, {{"procEmi_B26", "1"}, {"serie_B07", "890"}, {"tpEmis_B22", "9"}}, "GB22.1",
+     "GB26_3", "370", "procEmi_B26",
+     "Rejeição: Nota fiscal avulsa com tipo de emissão inválida"},
+    {pl_009n, 0,
+     {{"tpEmis_B22", "3"},
+      {"xJust_B29", "Falha de comunicação com a SEFAZ"},
+      {"dhCont_B28", "2026-12-18T09:00:00-03:00"}},
+     "GB22_3,GB07_1",
+     "GB22_5", "782", "tpEmis_B22",
+     "Rejeição: NFC-e não é autorizada pelo SCAN"},
+    {pl_009n, 0, {{"tpEmis_B22", "6"}}, "GB22.1,GB22_3",
+     "GB22_6", "713", "tpEmis_B22",
+     "Rejeição: Tipo de Emissão diferente de 6 ou 7 para contingência da SVC acessada"},
+    {pl_009n, 0,
+     {{"tpEmis_B22", "2"},
+      {"xJust_B29", "Falha de comunicação com a SEFAZ"},
+      {"dhCont_B28", "2026-12-18T09:00:00-03:00"}},
+     "",
+     "GB22_34", "714", "tpEmis_B22",
+     "Rejeição: NFC-e com opção de contingência inválida (tpEmis=2, 4 (a critério da UF) ou 5)"},
+    {pl_009n, 0, {{"dhEmi_B09", "2026-12-18T10:07:00-03:00"}}, "",
+     "GB09.1", "703", "dhEmi_B09",
+     "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento"},
+    {pl_009n, 0, {{"dhEmi_B09", "2026-12-18T09:50:00-03:00"}}, "",
+     "GB09_4", "704", "dhEmi_B09",
+     "Rejeição: NFC-e Data-Hora de emissão atrasada"},
+    {pl_009n, 0,
+     {{"tpEmis_B22", "9"},
+      {"xJust_B29", "Falha de comunicação com a SEFAZ"},
+      {"dhCont_B28", "2026-12-10T09:00:00-03:00"},
+      {"dhEmi_B09", "2026-12-10T10:00:00-03:00"}},
+     "GB09_4",
+     "GB09_5", "776", "dhEmi_B09",
+     "Rejeição: NFC-e contingência offline com Data-Hora de emissão atrasada"},
+};
+
+// The recipient and the pickup and delivery places.
+const Mutacao kMutacoesDestinatario[] = {
+    {pl_009n, 0, {{"CPF_F02a", "12345678900"}}, "",
+     "GF02a", "540", "CPF_F02a",
+     "Rejeição: CPF do local de Retirada inválido"},
+    {pl_009n, 0, {{"UF_F09", "SP"}, {"cMun_F07", "3550309"}}, "",
+     "GF07.1", "276", "cMun_F07",
+     "Rejeição: Código Município do Local de Retirada inexistente"},
+    {pl_009n, 0, {{"CNPJ_G02", "11222333000182"}}, "",
+     "GG02", "514", "CNPJ_G02",
+     "Rejeição: CNPJ do local de Entrega inválido"},
+    {pl_009n, 0, {{"UF_G09", "EX"}, {"cMun_G07", "1234567"}}, "",
+     "GG07", "515", "cMun_G07",
+     "Rejeição: Código Município do Local de Entrega deve ser 9999999 para UF = EX"},
+    {pl_009n, 0, {{"UF_G09", "SP"}, {"cMun_G07", "5002704"}}, "",
+     "GG07.2", "279", "cMun_G07",
+     "Rejeição: Código do Município do Local de Entrega difere da UF do Local de Entrega"},
+};
+
+// The items and their taxes (item 0: the document, else the item changed).
+const Mutacao kMutacoesItens[] = {
+    {pl_009n, 2, {{"cEANTrib_I12", "1234567890123"}}, "",
+     "GI12", "612", "cEANTrib_I12",
+     "Rejeição: cEANTrib inválido"},
+    {pl_009n, 1, {{"xProd_I04", "PICANHA KG"}}, "",
+     "GI04_1", "373", "xProd_I04",
+     "Rejeição: Descrição do primeiro item diferente de NOTA FISCAL EMITIDA EM AMBIENTE DE "
+     "HOMOLOGACAO - SEM VALOR FISCAL"},
+    {pl_009n, 2, {{"NCM_I05", "99"}}, "",
+     "GI05_4", "793", "NCM_I05",
+     "Rejeição: NFC-e com NCM incompatível"},
+    {pl_009n, 0, {{"tpNF_B11", "0"}}, "GB11",
+     "GI08.1", "519", "CFOP_I08",
+     "Rejeição: CFOP de saída para NF-e de entrada"},
+    {pl_009n, 0, {{"idDest_B11a", "2"}}, "GB11a",
+     "GI08.1c", "733", "CFOP_I08",
+     "Rejeição: CFOP de operação interna e idDest <> 1"},
+    {pl_007a, 0, {{"xLgr_E06", "Rua A"}, {"UF_E12", "RJ"}, {"cMun_E10", "3304557"}, {"cPais_E14", "1058"}}, "GE12",
+     "GI08.4", "522", "CFOP_I08",
+     "Rejeição: CFOP de Operação Estadual e UF emitente difere UF destinatário"},
+    {pl_009n, 2, {{"UF_E12", "SP"}, {"cMun_E10", "3550308"}, {"CFOP_I08", "6102"}}, "GI08.9",
+     "GI08.5", "523", "CFOP_I08",
+     "Rejeição: CFOP não é de Operação Estadual e UF emitente igual UF destinatário"},
+    {pl_009n, 2, {{"CFOP_I08", "3102"}, {"NCM_I05", "0201"}}, "",
+     "GI08.6", "524", "CFOP_I08",
+     "Rejeição: CFOP de operação com Exterior e não informado NCM completo"},
+    {pl_009n, 2, {{"CFOP_I08", "3102"}}, "",
+     "GI08.7", "525", "CFOP_I08",
+     "Rejeição: CFOP de importação e não informado dados da DI"},
+    {pl_009n, 2, {{"CFOP_I08", "3102"}}, "GI08.7",
+     "GI08.7a", "597", "CFOP_I08",
+     "Rejeição: CFOP de importação e não informado dados da IPI"},
+    {pl_009n, 2, {{"CFOP_I08", "3102"}}, "GI08.7,GI08.7a",
+     "GI08.7b", "599", "CFOP_I08",
+     "Rejeição: CFOP de importação e não informado dados da II"},
+    {pl_009n, 2, {{"CFOP_I08", "5301"}}, "GI08.9,GN12_44",
+     "GI08.04", "770", "CFOP_I08",
+     "Rejeição: CFOP Inexistente"},
+    {pl_009n, 2, {{"CFOP_I08", "5933"}}, "",
+     "GI08_160", "374", "CFOP_I08",
+     "Rejeição: CFOP incompatível com o grupo de tributação"},
+    {pl_009n, 2, {{"cMunFG_U05", "3550308"}}, "",
+     "GI08_170", "374", "CFOP_I08",
+     "Rejeição: CFOP incompatível com o grupo de tributação"},
+    {pl_009n, 2, {{"qTrib_I14", "2.0000"}}, "",
+     "GI10.a1", "630", "vProd_I11",
+     "Rejeição: Valor do Produto difere do produto Valor Unitário de Tributação e Quantidade Tributável"},
+    {pl_009n, 2, {{"qTrib_I14", "2.0000"}}, "GI10.a1",
+     "GI14.a", "630", "vProd_I11",
+     "Rejeição: Valor do Produto difere do Valor Unitário de Tributação e Quantidade Tributável"},
+    {pl_009n, 2, {{"vDesc_I17", "30.01"}}, "",
+     "GI17_100", "483", "vDesc_I17",
+     "Rejeição: Valor do desconto maior que valor do produto"},
+    {pl_009n, 2, {{"nDraw_I51", "12345678901"}}, "",
+     "GI50.10", "336", "idDest_B11a",
+     "Rejeição: Informado o grupo de exportação no item em operação que não é com exterior"},
+    {pl_009n, 2, {{"vEncIni_LA15", "2.000"}, {"vEncFin_LA16", "1.000"}}, "",
+     "GLA16_10", "380", "vEncIni_LA15",
+     "Rejeição: Valor do Encerrante final não é superior ao Encerrante inicial"},
+    {pl_009n, 0, {{"CRT_C21", "1"}}, "",
+     "GN12_1", "590", "CST_N12",
+     "Rejeição: Informado CST para emissor do Simples Nacional (CRT=1)"},
+    {pl_009n, 2, {{"CSOSN_N12a", "102"}}, "",
+     "GN12a", "591", "CST_N12a",
+     "Rejeição: Informado CSOSN para emissor que não é do Simples Nacional (CRT diferente de 1)"},
+    {pl_009n, 1, {{"CST_N12", "50"}}, "",
+     "GN12_1a", "766", "CST_N12",
+     "Rejeição: NFC-e com CST 50-Suspensão"},
+    {pl_009n, 1, {{"CST_N12", "51"}}, "",
+     "GN12_1b", "740", "CST_N12",
+     "Rejeição: NFC-e com CST 51-Diferimento"},
+    {pl_009n, 2, {{"UFST_N24", "SP"}, {"pBCOp_N25", "10.0000"}}, "",
+     "GN12_1c", "741", "CST_N12",
+     "Rejeição: NFC-e com Partilha de ICMS entre UF"},
+    {pl_009n, 1, {{"CST_N12", "10"}}, "",
+     "GN12_30", "766", "CST_N12",
+     "Rejeição: Item com CST indevido"},
+    {pl_009n, 1, {{"CST_N12", "90"}, {"modBCST_N18", "4"}}, "",
+     "GN12_34", "381", "CST_N12",
+     "Rejeição: Grupo de tributação ICMS90, informando"},
+    {pl_009n, 1, {{"CFOP_I08", "5405"}}, "",
+     "GN12_40", "382", "CFOP_I08",
+     "Rejeição: CFOP não permitido para o CST informado"},
+    {pl_009n, 2, {{"CFOP_I08", "5102"}}, "",
+     "GN12_44", "382", "CFOP_I08",
+     "Rejeição: CFOP não permitido para o CST informado"},
+    {pl_009n, 1, {{"CRT_C21", "1"}, {"CSOSN_N12a", "101"}}, "GN12_1",
+     "GN12a_20", "383", "CSOSN_N12a",
+     "Rejeição: Item com CSOSN indevido"},
+    {pl_009n, 1, {{"CRT_C21", "1"}, {"CSOSN_N12a", "900"}, {"modBCST_N18", "4"}}, "GN12_1,GN12a_20",
+     "GN12a_34", "385", "CSOSN_N12a",
+     "Rejeição: Grupo de tributação ICMS900, informando dados do ICMS-ST"},
+    {pl_009n, 2, {{"CRT_C21", "1"}, {"CSOSN_N12a", "102"}}, "GN12_1,GN12a_20",
+     "GN12a_40", "386", "CSOSN_N12a",
+     "Rejeição: CFOP não permitido para o CSOSN informado"},
+    {pl_009n, 1, {{"CRT_C21", "1"}, {"CSOSN_N12a", "500"}}, "GN12_1,GN12a_20",
+     "GN12a_44", "386", "CSOSN_N12a",
+     "Rejeição: CFOP não permitido para o CSOSN informado"},
+    {pl_009n, 1, {{"motDesICMS_N28", "7"}}, "",
+     "GN28", "625", "motDesICMS_N28",
+     "Rejeição: Inscrição SUFRAMA deve ser informada na venda com isenção para ZFM"},
+    {pl_009n, 2, {{"motDesICMS_N28", "7"}}, "GN28",
+     "GN28_20", "626", "motDesICMS_N28",
+     "Rejeição: CFOP de operação isenta para ZFM diferente do previsto"},
+    {pl_009n, 2, {{"vBCUFDest_NA03", "30.00"}}, "",
+     "NA01_10", "807", "Grupo ICMSUFDest",
+     "Rejeição:  NFC-e com grupo de ICMS para a UF do destinatário"},
+    {pl_009n, 1, {{"CST_O09", "50"}, {"NCM_I05", "0201"}}, "GO01",
+     "GO07", "529", "",
+     "Rejeição: NCM de informação obrigatória para produto tributado pelo IPI"},
+    {pl_009n, 1, {{"CST_O09", "02"}, {"cEnq_O06", "999"}}, "GO01",
+     "GO09_10", "388", "cEnq_O06",
+     "Rejeição: Código de Situação Tributária do IPI incompatível com o Código de Enquadramento "
+     "Legal do IPI"},
+    {pl_009n, 2, {{"cMunFG_U05", "3550308"}}, "GI08_170",
+     "GU01", "530", "",
+     "Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal"},
+    {pl_009n, 2, {{"IM_C19", "123"}, {"cMunFG_U05", "1234567"}}, "GI08_170",
+     "GU05", "287", "cMunFG_U05",
+     "Rejeição: Código do município de ocorrência do fato gerador do ISSQN"},
+    {pl_009n, 2, {{"IM_C19", "123"}, {"cMun_U14", "1234567"}}, "GI08_170",
+     "GU14_10", "390", "cMun_U14",
+     "Rejeição: Nota Fiscal com grupo de devolução de tributos"},
+    {pl_009n, 1, {{"tpOp_J02", "1"}}, "",
+     "GJ01", "736", "tpOp_J02",
+     "Rejeição: NFC-e com grupo de Veículos novos"},
+    {pl_009n, 1, {{"tpArma_L02", "0"}}, "",
+     "GL01", "738", "tpArma_L02",
+     "Rejeição: NFC-e com grupo de Armamentos"},
+    {pl_007a, 1, {{"cProdANP_L102", "210203001"}}, "",
+     "GL101", "739", "cProdANP_L102",
+     "Rejeição: NFC-e com grupo de Combustível"},
+    {pl_009n, 1, {{"cEnq_O06", "999"}}, "",
+     "GO01", "742", "",
+     "Rejeição: NFC-e com grupo do IPI"},
+    {pl_009n, 1, {{"vII_P04", "1.00"}}, "",
+     "GP01", "743", "",
+     "Rejeição: NFC-e com grupo do II"},
+    {pl_009n, 1, {{"vPIS_R06", "1.00"}}, "",
+     "GR01", "746", "",
+     "Rejeição: NFC-e com grupo do PIS-ST"},
+    {pl_009n, 1, {{"vCOFINS_T06", "1.00"}}, "",
+     "GT01", "749", "",
+     "Rejeição: NFC-e com grupo do COFINS-ST"},
+    {pl_009n, 1,
+     {{"cMunFG_U05", "3550308"},
+      {"orig_N11", ""},
+      {"CST_N12", ""},
+      {"modBC_N13", ""},
+      {"vBC_N15", ""},
+      {"pICMS_N16", ""},
+      {"vICMS_N17", ""}},
+     "GI08_170,GU01",
+     "GU01_1", "592", "",
+     "Rejeição: A NF-e deve ter pelo menos um item de produto sujeito ao ICMS"},
+};
+
+// The totals, transport, billing, payment and export.
+const Mutacao kMutacoesTotais[] = {
+    {pl_009n, 0, {{"CPF_E03", ""}, {"vNF_W16", "10000.01"}}, "GW16",
+     "GW16b", "750", "vNF_W16",
+     "Rejeição: NFC-e com valor total superior ao permitido para destinatário não identificado (Código)"},
+    {pl_008c, 0, {{"xNome_E04", ""}, {"vNF_W16", "10000.01"}}, "GW16,GE04",
+     "GW16c", "751", "vNF_W16",
+     "Rejeição: NFC-e com valor total superior ao permitido para destinatário não identificado (Nome)"},
+    {pl_008c, 0, {{"vNF_W16", "10000.01"}}, "GW16",
+     "GW16d", "752", "vNF_W16",
+     "Rejeição: NFC-e com valor total superior ao permitido para destinatário não identificado "
+     "(Endereço)"},
+    {pl_008i, 0, {{"vPag_YA03", "50.00"}}, "",
+     "GW16e", "767", "vNF_W16",
+     "Rejeição: NFC-e com somatório dos pagamentos diferente do total da Nota Fiscal"},
+    {pl_009n, 0, {{"indPres_B25b", "4"}}, "GE01_2,GE05_2",
+     "GX03_2", "786", "indPres_B25b",
+     "Rejeição: NFC-e de entrega a domicílio sem dados do Transportador"},
+    {pl_009n, 2, {{"CFOP_I08", "5656"}}, "",
+     "GX04_1", "362", "CFOP_I08",
+     "Rejeição: Venda de combustível sem informação do Transportador"},
+    {pl_009n, 0, {{"placa_X23", "ABC1234"}}, "",
+     "GX22", "757", "",
+     "Rejeição: NFC-e com dados de Reboque do veículo de Transporte"},
+    {pl_009n, 0, {{"balsa_X25b", "B1"}}, "",
+     "GX25b", "759", "balsa_X25b",
+     "Rejeição: NFC-e com dados da Balsa de Transporte"},
+    {pl_008i, 0, {{"tBand_YA06", "01"}}, "",
+     "GYA04a_10", "496", "tpIntegra_YA04a",
+     "Rejeição: Não informado o tipo de integração no pagamento com cartão de crédito / débito"},
+    {pl_009n, 0, {{"idDest_B11a", "3"}}, "GB11a,GI08.1c",
+     "GZA01_1", "355", "",
+     "Rejeição: Informar o local de saída do Pais no caso da exportação "},
+    {pl_009n, 0,
+     {{"UFSaidaPais_ZA02", "SP"},
+      {"xLocExporta_ZA03", "Santos"},
+      {"xLocDespacho_ZA04", "Santos"}},
+     "GZA01_41",
+     "GZA01_2", "356", "",
+     "Rejeição: Informar o local de saída do Pais somente no caso de exportação "},
+    {pl_009n, 0, {{"vICMS_W04", "6.00"}}, "",
+     "GW04", "532", "",
+     "Rejeição: Total do ICMS difere do somatório dos itens"},
+    {pl_009n, 0, {{"vBCST_W05", "1.00"}}, "",
+     "GW05", "533", "",
+     "Rejeição: Total da BC ICMS-ST difere do somatório dos itens"},
+    {pl_009n, 0, {{"vST_W06", "1.00"}}, "",
+     "GW06", "534", "",
+     "Rejeição: Total do ICMS-ST difere do somatório dos itens"},
+    {pl_009n, 0, {{"vProd_W07", "61.00"}}, "",
+     "GW07", "564", "",
+     "Rejeição: Total do Produto/Serviço difere do somatório dos itens"},
+    {pl_009n, 0, {{"vFrete_W08", "1.00"}}, "",
+     "GW08", "535", "",
+     "Rejeição: Total do Frete difere do somatório dos itens"},
+    {pl_009n, 0, {{"vSeg_W09", "1.00"}}, "",
+     "GW09", "536", "",
+     "Rejeição: Total do Seguro difere do somatório dos itens"},
+    {pl_009n, 0, {{"vDesc_W10", "1.00"}}, "",
+     "GW10", "537", "",
+     "Rejeição: Total do Desconto difere do somatório dos itens"},
+    {pl_009n, 0, {{"vII_W11", "1.00"}}, "",
+     "GW11", "601", "vII_P04",
+     "Rejeição: Total do vII difere do somatório dos itens"},
+    {pl_009n, 0, {{"vIPI_W12", "1.00"}}, "",
+     "GW12", "538", "",
+     "Rejeição: Total do IPI difere do somatório dos itens"},
+    {pl_009n, 0, {{"vPIS_W13", "1.50"}}, "",
+     "GW13", "602", "vPIS_Q09",
+     "Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ICMS"},
+    {pl_009n, 0, {{"vCOFINS_W14", "3.00"}}, "",
+     "GW14", "603", "vCOFINS_S11",
+     "Rejeição: Total do COFINS difere do somatório dos itens sujeitos ao ICMS"},
+    {pl_009n, 0, {{"vOutro_W15", "1.00"}}, "",
+     "GW15", "604", "vOutro_I17a",
+     "Rejeição: Total do vOutro difere do somatório dos itens"},
+    {pl_009n, 0, {{"vServ_W18", "1.00"}}, "",
+     "GW18", "605", "vProd_I11",
+     "Rejeição: Total do vServ difere do somatório do vProd dos itens sujeito ao ISSQN"},
+    {pl_009n, 0, {{"vBC_W19", "1.00"}}, "",
+     "GW19", "606", "vBC_U02",
+     "Rejeição: Total do vBC do ISS difere do somatório dos itens"},
+    {pl_009n, 0, {{"vISS_W20", "1.00"}}, "",
+     "GW20", "607", "vISSQN_U04",
+     "Rejeição: Total do ISS difere do somatório dos itens"},
+    {pl_009n, 0, {{"vPIS_W21", "1.00"}}, "",
+     "GW21", "608", "vPIS_Q09",
+     "Rejeição: Total do PIS difere do somatório dos itens sujeitos ao ISSQN"},
+    {pl_009n, 0, {{"vCOFINS_W22", "1.00"}}, "",
+     "GW22", "609", "vCOFINS_S11",
+     "Rejeição: Total do COFINS difere do somatório dos itens sujeitos ao ISSQN"},
+    {pl_009n, 2, {{"vDeducao_U07", "1.00"}, {"vDeducao_W22b", "3.00"}}, "GI08_170,GU01",
+     "GW22b_1", "364", "vDeducao_W22b",
+     "Rejeição: Total do valor da dedução do ISS difere do somatório dos itens"},
+    {pl_009n, 2, {{"vOutro_U08", "1.00"}, {"vOutro_W22c", "3.00"}}, "GI08_170,GU01",
+     "GW22c_1", "365", "vOutro_W22c",
+     "Rejeição: Total de outras retenções difere do somatório dos itens"},
+    {pl_009n, 2, {{"vDescIncond_U09", "1.00"}, {"vDescIncond_W22d", "3.00"}}, "GI08_170,GU01",
+     "GW22d_1", "366", "vDescIncond_W22d",
+     "Rejeição: Total do desconto incondicionado ISS difere do somatório dos itens"},
+    {pl_009n, 2, {{"vDescCond_U10", "1.00"}, {"vDescCond_W22e", "3.00"}}, "GI08_170,GU01",
+     "GW22e_1", "367", "vDescCond_W22e",
+     "Rejeição: Total do desconto condicionado ISS difere do somatório dos itens"},
+    {pl_009n, 2, {{"vISSRet_U11", "1.00"}, {"vISSRet_W22f", "3.00"}}, "GI08_170,GU01",
+     "GW22f_1", "368", "vISSRet_W22f",
+     "Rejeição: Total de ISS retido difere do somatório dos itens"},
+    {pl_009n, 0, {{"safra_ZC02", "2026/2027"}}, "",
+     "GZC01", "763", "",
+     "Rejeição: NFC-e com dados de aquisição de Cana"},
+    {pl_008c, 0, {{"tPag_YA02", ""}, {"vPag_YA03", ""}}, "GW16e",
+     "GYA01b", "769", "",
+     "Rejeição: NFC-e deve possuir o grupo de Formas de Pagamento"},
+};
+
+// clang-format on
+
+// The rules no change of the coupon makes fail, and why.
+const std::pair<const char*, const char*> kSemMutacao[] = {
+    {"GE16a_1", "its check passes every document: nothing to mutate"},
+};
+
+class NFCeRuleMutations : public NFCeRules {
+ protected:
+  template <std::size_t N>
+  void Conferir(const Mutacao (&aTabela)[N]) {
+    for (const Mutacao& m : aTabela) {
+      SCOPED_TRACE(std::string(m.regra) + " " + m.mudar.front().first + "=" + m.mudar.front().second);
+      Salvo(m.v);
+      TXmlDataSetNFCe* h = ds_.FindDataSet("H");
+      h->First();
+      for (int i = 1; i < m.item; ++i) h->Next();
+      for (const auto& [campo, valor] : m.mudar) Mudar(campo, valor);
+      const std::string esperado =
+          "[" + std::string(m.regra) + "]: " + m.codigo + " - " + m.mensagem + ".\r\nVerifique o Campo: " + m.campo;
+      EXPECT_EQ(Rodar(m.v, m.pular), esperado);
+      EXPECT_NE(Log().find("EvizNFCeRuleException : " + esperado), std::string::npos);
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(NFCeRuleMutations, IdentificationAndIssuer) {
+  Relogio relogio(kEmissao + 60);
+  Conferir(kMutacoesIdentificacao);
+  // The key's check digit: the identifier's last digit and cDV_B23 changed alike pass GA03.
+  Salvo(pl_009n);
+  std::string id = ds_.Campo("Id_A03")->AsString();
+  ASSERT_FALSE(id.empty());
+  const std::string dv(1, id.back() == '9' ? '0' : static_cast<char>(id.back() + 1));
+  id.back() = dv.front();
+  Mudar("Id_A03", id);
+  Mudar("cDV_B23", dv);
+  EXPECT_EQ(Rodar(pl_009n),
+            "[GB23]: 253 - Rejeição: Dígito Verificador da chave de acesso composta inválida.\r\nVerifique o Campo: "
+            "cDV_B23");
+}
+
+TEST_F(NFCeRuleMutations, RecipientAndPlaces) {
+  Relogio relogio(kEmissao + 60);
+  Conferir(kMutacoesDestinatario);
+}
+
+TEST_F(NFCeRuleMutations, ItemsAndTheirTaxes) {
+  Relogio relogio(kEmissao + 60);
+  Conferir(kMutacoesItens);
+}
+
+TEST_F(NFCeRuleMutations, TotalsTransportBillingPaymentAndExport) {
+  Relogio relogio(kEmissao + 60);
+  Conferir(kMutacoesTotais);
+}
+
+// Every registered rule has a mutation row (in the tables above or in the earlier tests of this
+// file, which name the rule before its rejection code or in its failure text) or a stated reason.
+TEST(NFCeRuleMutationTables, EveryRegisteredRuleHasAMutationRowOrAReason) {
+  std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfce/NFCeRulesTest.cpp", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string texto = s.str();
+  std::set<std::string> comLinha;
+  for (const std::regex& e : {std::regex(R"re("\[([^\]"]+)\]: )re"), std::regex(R"re("([^"]+)",\s*"[0-9]{3}",)re")})
+    for (std::sregex_iterator i(texto.begin(), texto.end(), e), fim; i != fim; ++i) comLinha.insert((*i)[1]);
+  std::set<std::string> sem;
+  for (const auto& [nome, motivo] : kSemMutacao) sem.insert(nome);
+  for (const auto& r : RegistrosRegrasNFCe()) {
+    const bool linha = comLinha.count(r.Nome) > 0, motivo = sem.count(r.Nome) > 0;
+    EXPECT_TRUE(linha || motivo) << r.Nome << " has no mutation row";
+    EXPECT_FALSE(linha && motivo) << r.Nome << " has a row and a reason";
+  }
 }
