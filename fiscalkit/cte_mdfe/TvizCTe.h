@@ -132,6 +132,10 @@ class TvizCTe : public TvizCustomCTe {
   // last NSU (nkUltimo) or one NSU.
   std::string MontarPedidoDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
                                           const std::string& aNSU, TNSUKind aTipoNSU);
+  // Asks the national distribution for documents of interest (SOAP 1.1, unsigned); answers
+  // retDistDFeInt. The NSU (up to 15 digits) is sent with its leading zeros.
+  std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                       const std::string& aNSU, TNSUKind aTipoNSU);
   // Stores each document of a distribution answer (cStat 138) as "<Id>-DFe.xml" in aDiretorio (or
   // DiretorioXmlTomadorServico); a document without a well-formed Id names no file and is listed
   // in DocumentosSemId.

@@ -49,15 +49,49 @@ const std::map<std::string, Servico>& Servicos() {
        {"CTeRecepcaoSincV4", "cte_v4.00.xsd", "retCTe_v4.00.xsd", "retCTe", "cteRecepcaoResult"}},
       {"/ws/CTeRecepcaoSimpV4",
        {"CTeRecepcaoSimpV4", "cteSimp_v4.00.xsd", "retCTeSimp_v4.00.xsd", "retCTeSimp", "cteRecepcaoSimpResult"}},
+      // SOAP 1.1; no schema of its request ships, so its shape is checked here.
+      {"/ws/CTeDistribuicaoDFe", {"CTeDistribuicaoDFe", "", "", "retDistDFeInt", "cteDistDFeInteresseResult"}},
   };
   return s;
 }
+
+bool Digitos(const std::string& v, std::size_t n) {
+  return v.size() == n && v.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The shape of a distribution request (distDFeInt 1.00, unsigned): "" when right, else what is wrong.
+std::string FormaDistribuicao(const xml::Document& msg) {
+  const xml::Node raiz = msg.Root();
+  if (raiz.Name() != "distDFeInt") return "raiz " + raiz.Name();
+  if (raiz.NamespaceUri() != kNs) return "namespace " + raiz.NamespaceUri();
+  if (raiz.Attribute("versao") != "1.00") return "versao " + raiz.Attribute("versao");
+  std::vector<xml::Node> f;
+  for (const xml::Node& n : raiz.Children())
+    if (n.IsElement()) f.push_back(n);
+  if (f.size() != 4) return "esperados 4 elementos";
+  const std::string tpAmb = f[0].Text();
+  if (f[0].Name() != "tpAmb" || (tpAmb != "1" && tpAmb != "2")) return "tpAmb";
+  if (f[1].Name() != "cUFAutor" || !Digitos(f[1].Text(), 2)) return "cUFAutor";
+  if (!(f[2].Name() == "CNPJ" && Digitos(f[2].Text(), 14)) && !(f[2].Name() == "CPF" && Digitos(f[2].Text(), 11)))
+    return "CNPJ/CPF";
+  const std::string grupo = f[3].Name(), campo = grupo == "distNSU" ? "ultNSU" : "NSU";
+  std::vector<xml::Node> nsu;
+  for (const xml::Node& n : f[3].Children())
+    if (n.IsElement()) nsu.push_back(n);
+  if ((grupo != "distNSU" && grupo != "consNSU") || nsu.size() != 1 || nsu[0].Name() != campo ||
+      !Digitos(nsu[0].Text(), 15))
+    return grupo + " sem " + campo + " de 15 dígitos";
+  return "";
+}
+
+std::string SemDeclaracao(const std::string& x) { return x.rfind("<?xml", 0) == 0 ? x.substr(x.find("?>") + 2) : x; }
 }  // namespace
 
 struct SefazCTePeer::Impl {
   SefazCTePeerOptions o;
   mutable std::mutex mu;
   std::map<std::string, std::string> autorizados;  // key -> protCTe
+  std::vector<std::string> documentosDFe;          // distributed documents; the NSU is the position + 1
   long long seqProt = 0;
   std::deque<SefazFalhaPedido> fila;
   std::vector<SefazTroca> trocas;
@@ -105,6 +139,8 @@ struct SefazCTePeer::Impl {
       prot = ProtCTe(tpAmb, chave, "135" + std::string(12 - n.size(), '0') + n, doc.Root().Find("DigestValue").Text(),
                      100, "Autorizado o uso do CT-e");
       autorizados[chave] = prot;
+      documentosDFe.push_back("<cteProc xmlns=\"" + kNs + "\" versao=\"4.00\">" + SemDeclaracao(documento) + prot +
+                              "</cteProc>");
     }
     const std::string r = Resposta(s, tpAmb, cUF, 104, "Arquivo processado");
     return r.substr(0, r.rfind("</")) + prot + r.substr(r.rfind("</"));
@@ -119,6 +155,33 @@ struct SefazCTePeer::Impl {
     return r.substr(0, r.rfind("</")) + it->second + r.substr(r.rfind("</"));
   }
 
+  // The answer to a distribution request: the documents after ultNSU (at most 50) or the one of NSU.
+  std::string Distribuicao(const xml::Document& msg) {
+    const std::string tpAmb = msg.Root().Find("tpAmb").Text();
+    auto resposta = [&](int cStat, const std::string& xMotivo, const std::string& resto) {
+      return "<retDistDFeInt xmlns=\"" + kNs + "\" versao=\"1.00\">" + El("tpAmb", tpAmb) +
+             El("verAplic", kVerAplic) + El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) +
+             El("dhResp", AgoraSefaz()) + resto + "</retDistDFeInt>";
+    };
+    const std::string forma = FormaDistribuicao(msg);
+    if (!forma.empty()) return resposta(215, "Rejeição: Falha no schema XML (" + forma + ")", "");
+    auto nsu15 = [](std::size_t n) {
+      const std::string t = std::to_string(n);
+      return std::string(15 - t.size(), '0') + t;
+    };
+    const xml::Node ult = msg.Root().Find("ultNSU");
+    const std::size_t de = std::stoull(ult ? ult.Text() : msg.Root().Find("NSU").Text());
+    std::size_t ini = ult ? de : de - 1, fim = ult ? std::min(documentosDFe.size(), de + 50) : de;
+    std::string lote;
+    for (std::size_t i = ini; i < fim && i < documentosDFe.size(); ++i)
+      lote += "<docZip NSU=\"" + nsu15(i + 1) + "\" schema=\"procCTe_v4.00.xsd\">" +
+              vizGov::TvizGovUtils().CompressBase64Gz(documentosDFe[i]) + "</docZip>";
+    const std::string nsus = El("ultNSU", nsu15(lote.empty() ? de : std::min(fim, documentosDFe.size()))) +
+                             El("maxNSU", nsu15(documentosDFe.size()));
+    if (lote.empty()) return resposta(137, "Nenhum documento localizado", nsus);
+    return resposta(138, "Documento(s) localizado(s)", nsus + El("loteDistDFeInt", lote));
+  }
+
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
     const Servico& s = Servicos().at(path);
     std::lock_guard lock(mu);
@@ -129,7 +192,15 @@ struct SefazCTePeer::Impl {
     }
     SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
     PeerReply reply;
-    reply.ContentType = "application/soap+xml; charset=utf-8";
+    const bool soap11 = s.Raiz == "retDistDFeInt";
+    reply.ContentType = soap11 ? "text/xml; charset=utf-8" : "application/soap+xml; charset=utf-8";
+    // Each service speaks one SOAP version, told by the content type (and SOAPAction for 1.1).
+    const std::string tipo = req.Header("Content-Type");
+    if (soap11 ? (tipo.rfind("text/xml", 0) != 0 || req.Header("SOAPAction").empty())
+               : tipo.rfind("application/soap+xml", 0) != 0) {
+      trocas.push_back(troca);
+      return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
+    }
     if (FalhaSemTrabalho(falha.Tipo, reply)) {
       trocas.push_back(troca);
       return reply;
@@ -146,6 +217,8 @@ struct SefazCTePeer::Impl {
       const std::string uf = cuf ? cuf.Text() : "35";
       if (falha.Tipo == SefazFalha::CStat) {
         resposta = Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
+      } else if (soap11) {
+        resposta = Distribuicao(msg);
       } else if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty()) {
         resposta = Resposta(s, "2", uf, 215, "Rejeição: Falha no schema XML");
       } else if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") {
@@ -158,8 +231,13 @@ struct SefazCTePeer::Impl {
     } catch (const std::exception&) {
       resposta = Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML");
     }
-    reply.Body = EnvelopeSefaz("<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" +
-                               s.Resultado + ">");
+    const std::string resultado =
+        "<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" + s.Resultado + ">";
+    reply.Body = soap11 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                          "<cteDistDFeInteresseResponse xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" +
+                              resultado + "</cteDistDFeInteresseResponse></soap:Body></soap:Envelope>"
+                        : EnvelopeSefaz(resultado);
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
       troca.Resposta = resposta;
     trocas.push_back(troca);
@@ -191,6 +269,7 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
     t += "CTeConsultaProtocoloV4=" + Url("/ws/CTeConsultaV4") + "\r\n";
     t += "CTeRecepcaoSincV4=" + Url("/ws/CTeRecepcaoSincV4") + "\r\n";
     t += "CTeRecepcaoSimpV4=" + Url("/ws/CTeRecepcaoSimpV4") + "\r\n";
+    t += "CTeDistribuicaoDFe=" + Url("/ws/CTeDistribuicaoDFe") + "\r\n";
   }
   return t;
 }
@@ -198,6 +277,11 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
 void SefazCTePeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
   std::lock_guard lock(impl_->mu);
   for (auto& f : aFalhas) impl_->fila.push_back(f);
+}
+
+void SefazCTePeer::PublicarDocumentoDFe(const std::string& aXml) {
+  std::lock_guard lock(impl_->mu);
+  impl_->documentosDFe.push_back(aXml);
 }
 
 std::vector<SefazTroca> SefazCTePeer::Trocas() const {
