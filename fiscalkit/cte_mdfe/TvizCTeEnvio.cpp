@@ -11,11 +11,35 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace vizCTe {
 
 using vizCTeUtils::TvizCTEUtils;
+
+std::string TvizCTe::GerarXMLporJson(const std::string& aJsonFile) {
+  try {
+    vizGov::TvizGovUtils& u = GetUtils();
+    // The commands the TX2 of either kind of CT-e knows.
+    std::vector<std::string> comandos;
+    for (bool simp : {false, true}) {
+      const std::string mapeamento = GetDiretorioEsquemasVersao(simp) + MappingFileName();
+      if (!vizPaths::FileExists(mapeamento)) continue;
+      rtl::TMemIniFile ini(mapeamento);
+      rtl::TStringList chaves;
+      ini.ReadSection("comandos", chaves);
+      for (const std::string& k : chaves.Lines()) comandos.push_back(rtl::Trim(ini.ReadString("comandos", k, "")));
+    }
+    const std::string json = vizPaths::FileExists(aJsonFile) ? u.LoadFromFileUTF8(aJsonFile) : aJsonFile;
+    return GerarXMLporTX2(u.GerarJsonParaTx2(json, comandos));
+  } catch (const std::exception& e) {
+    const std::string m = rtl::StringReplace(rtl::StringReplace(e.what(), "tx2", "json", rtl::rfReplaceAll), "TX2",
+                                             "JSON", rtl::rfReplaceAll);
+    throw rtl::Exception("Erro ao gerar XML por Json: " + m);
+  }
+}
 
 std::string TvizCTe::GerarXMLporTX2(const std::string& aTX2File) {
   CheckConfig();

@@ -426,3 +426,41 @@ TEST(CTeServicos300, BatchReceiptAndVoidingBeforeTheCutOff) {
               std::string::npos);
   }
 }
+
+// The JSON of the TX2 steps (commands as texts, each "key=value" line as an object) converts to
+// the same CT-e as the TX2.
+TEST(CTeJson, SameDocumentAsItsTx2AndErrorsNameTheJson) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string tx2 = DadoCTe("cte_rodo.tx2");
+  auto texto = [](const std::string& v) {
+    std::string r = "\"";
+    for (char ch : v) r += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    return r + "\"";
+  };
+  std::string json = "[";
+  std::size_t ini = 0;
+  while (ini < tx2.size()) {
+    std::size_t fim = tx2.find('\n', ini);
+    if (fim == std::string::npos) fim = tx2.size();
+    std::string linha = tx2.substr(ini, fim - ini);
+    ini = fim + 1;
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (linha.empty() || linha.rfind("Formato=", 0) == 0) continue;
+    const auto igual = linha.find('=');
+    json += (json.size() > 1 ? "," : "") +
+            (igual == std::string::npos ? texto(linha)
+                                        : "{" + texto(linha.substr(0, igual)) + ":" + texto(linha.substr(igual + 1)) + "}");
+  }
+  json += "]";
+  const std::string esperado = c->GerarXMLporTX2(tx2);
+  EXPECT_EQ(c->GerarXMLporJson(json), esperado);
+  const std::string arquivo = a.tmp.Write("cte.json", json);
+  EXPECT_EQ(c->GerarXMLporJson(arquivo), esperado);
+  EXPECT_EQ(Erro([&] { c->GerarXMLporJson("[\"INCLUIRNFE\"]"); }),
+            "Erro ao gerar XML por Json: JSON inválido: passo 0, verbo desconhecido \"INCLUIRNFE\".");
+  const std::string vazio = Erro([&] { c->GerarXMLporJson("[]"); });
+  EXPECT_EQ(vazio.rfind("Erro ao gerar XML por Json: ", 0), 0u) << vazio;
+  EXPECT_EQ(vazio.find("TX2"), std::string::npos) << vazio;
+  EXPECT_NE(vazio.find("JSON"), std::string::npos) << vazio;
+}
