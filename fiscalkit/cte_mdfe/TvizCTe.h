@@ -96,6 +96,9 @@ class TvizCTe : public TvizCustomCTe {
   // ---- conversion, signing and sending
   // The CT-e XML of a TX2 text (it holds INCLUIRCTE) or TX2 file.
   std::string GerarXMLporTX2(const std::string& aTX2File);
+  // The CT-e XML of a JSON text (or file) of the TX2 steps: its commands (those of the mappings'
+  // "comandos") and objects of TX2 keys, converted as GerarXMLporTX2 does.
+  std::string GerarXMLporJson(const std::string& aJsonFile);
   // A document model loaded from a CT-e XML text or file; the caller owns it.
   std::unique_ptr<TvizCTeDataSet> ConverteXmlparaDataSet(const std::string& aXML);
   // Signs every CT-e of the text (at most 50, no Id twice), with its QR code where the server
@@ -132,6 +135,10 @@ class TvizCTe : public TvizCustomCTe {
   // last NSU (nkUltimo) or one NSU.
   std::string MontarPedidoDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
                                           const std::string& aNSU, TNSUKind aTipoNSU);
+  // Asks the national distribution for documents of interest (SOAP 1.1, unsigned); answers
+  // retDistDFeInt. The NSU (up to 15 digits) is sent with its leading zeros.
+  std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                       const std::string& aNSU, TNSUKind aTipoNSU);
   // Stores each document of a distribution answer (cStat 138) as "<Id>-DFe.xml" in aDiretorio (or
   // DiretorioXmlTomadorServico); a document without a well-formed Id names no file and is listed
   // in DocumentosSemId.

@@ -134,6 +134,47 @@ std::string TvizCTe::MontarPedidoDistribuicaoDFe(const std::string& aCodigoUF, c
   return pedido;
 }
 
+std::string TvizCTe::ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                              const std::string& aNSU, TNSUKind aTipoNSU) {
+  ChecarCertificado();
+  // No schema of this request ships: its values are checked here (the document also names the logs).
+  if (!rtl::IsDigitName(aCNPJCPF, {11, 14}))
+    throw EvizCTeCheckParams::CreateFmt("Para CNPJ utilize 14 dígitos, para CPF utilize 11 dígitos: %s", {aCNPJCPF},
+                                        DiretorioLogErro());
+  if (!rtl::IsDigitName(aCodigoUF, {2}))
+    throw EvizCTeCheckParams::CreateFmt("Código da UF do autor deve conter 2 dígitos: %s", {aCodigoUF},
+                                        DiretorioLogErro());
+  if (!rtl::IsDigitName(aNSU, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}))
+    throw EvizCTeCheckParams::CreateFmt("NSU deve conter até 15 dígitos: %s", {aNSU}, DiretorioLogErro());
+  const std::string pedido =
+      MontarPedidoDistribuicaoDFe(aCodigoUF, aCNPJCPF, std::string(15 - aNSU.size(), '0') + aNSU, aTipoNSU);
+  vizGov::TvizGovX& gov = GetGov();
+  const std::string tipoAnterior = gov.Http.ContentType;
+  try {
+    // SOAP 1.1 and unsigned (the layout of the request has no signature).
+    const std::string envelope = rtl::Format(LoadTemplate("consultadfe_soap.xml"), {pedido});
+    Log(envelope, "envi-dfe", aCNPJCPF);
+    const std::string acao = GetNameSpaceCTe() + "/wsdl/CTeDistribuicaoDFe/cteDistDFeInteresse";
+    gov.Http.ContentType = "text/xml; charset=\"utf-8\"";
+    std::string bruto;
+    try {
+      bruto = gov.PostSOAP(GetWSAddress("CTeDistribuicaoDFe"), envelope, acao, "cteDistDFeInteresseResult", acao);
+    } catch (...) {
+      gov.Http.ContentType = tipoAnterior;
+      throw;
+    }
+    gov.Http.ContentType = tipoAnterior;  // the other services speak SOAP 1.2
+    const std::string resposta = DesenveloparResposta(bruto);
+    const std::string nomeLog = GerarNomeArquivoLog("ret-dfe", aCNPJCPF);
+    Log(resposta, "ret-dfe", aCNPJCPF, nomeLog);
+    return resposta;
+  } catch (const EvizCTeException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizCTeException(e.what(), DiretorioLogErro());
+  }
+}
+
 std::string TvizCTe::DescompactarXMLZip(const std::string& aXML) {
   try {
     const std::string xml = GetUtils().DecompressBase64Gz(rtl::Trim(aXML));

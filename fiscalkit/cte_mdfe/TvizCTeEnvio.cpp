@@ -11,11 +11,35 @@
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace vizCTe {
 
 using vizCTeUtils::TvizCTEUtils;
+
+std::string TvizCTe::GerarXMLporJson(const std::string& aJsonFile) {
+  try {
+    vizGov::TvizGovUtils& u = GetUtils();
+    // The commands the TX2 of either kind of CT-e knows.
+    std::vector<std::string> comandos;
+    for (bool simp : {false, true}) {
+      const std::string mapeamento = GetDiretorioEsquemasVersao(simp) + MappingFileName();
+      if (!vizPaths::FileExists(mapeamento)) continue;
+      rtl::TMemIniFile ini(mapeamento);
+      rtl::TStringList chaves;
+      ini.ReadSection("comandos", chaves);
+      for (const std::string& k : chaves.Lines()) comandos.push_back(rtl::Trim(ini.ReadString("comandos", k, "")));
+    }
+    const std::string json = vizPaths::FileExists(aJsonFile) ? u.LoadFromFileUTF8(aJsonFile) : aJsonFile;
+    return GerarXMLporTX2(u.GerarJsonParaTx2(json, comandos));
+  } catch (const std::exception& e) {
+    const std::string m = rtl::StringReplace(rtl::StringReplace(e.what(), "tx2", "json", rtl::rfReplaceAll), "TX2",
+                                             "JSON", rtl::rfReplaceAll);
+    throw rtl::Exception("Erro ao gerar XML por Json: " + m);
+  }
+}
 
 std::string TvizCTe::GerarXMLporTX2(const std::string& aTX2File) {
   CheckConfig();
@@ -256,8 +280,49 @@ std::string TvizCTe::EnviarCT(const std::string& aNumLote, const std::string& aL
   if (FVersaoManual >= vizCTeUtils::vm400)
     throw EvizCTeException("Serviço de Autorização Assíncrono desativado pela SEFAZ na versão manual 4.00",
                            DiretorioLogErro());
-  // The batch service of the older layouts is no longer offered by any state.
-  throw EvizCTeException("Serviço de Autorização Assíncrono não disponível nesta instalação", DiretorioLogErro());
+  UpdateIniServidores();
+  // The batch number names the send log: digits only, as in idLote.
+  if (!rtl::IsDigitName(aNumLote, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}))
+    throw EvizCTeCheckParams::CreateFmt("Número do Lote deve conter até 15 dígitos: %s", {aNumLote},
+                                        DiretorioLogErro());
+  vizXmlUtils::TvizCTeXmlUtils utils;
+  std::string idLote;
+  bool achou = false;
+  try {
+    achou = utils.XmlSelect(aLoteCTs, "//*[local-name()=\"enviCTe\"]/*[local-name()=\"idLote\"]", idLote);
+  } catch (const std::exception&) {
+    achou = false;
+  }
+  if (!achou)
+    throw EvizCTeException("XML informado está incompleto (não foi encontrado o nó \"idLote\").", DiretorioLogErro());
+  std::string lote = aLoteCTs;
+  if (idLote.empty() || idLote == "0") {
+    const std::string de = "<idLote>" + idLote + "</idLote>";
+    const auto p = lote.find(de);
+    if (p != std::string::npos) lote.replace(p, de.size(), "<idLote>" + aNumLote + "</idLote>");
+  }
+  lote = ValidarLoteParaEnvio(aNumLote, lote);
+  const std::string nomeLog = GerarNomeArquivoLog("env-lot", aNumLote);
+  Log(lote, "env-lot", aNumLote, nomeLog);
+  GravarMarcadores(nomeLog);
+  try {
+    const std::string envelope =
+        utils.Cte_EnveloparSoap(lote, LoadTemplate("enviarct_soap.xml"), GetLocalCode(), FVersaoManual);
+    const std::string resposta = DesenveloparResposta(
+        GetGov().PostSOAP(GetWSAddress("CTeRecepcao"), envelope, "/wsdl/CteRecepcao/cteRecepcaoLote",
+                          "cteRecepcaoLoteResult", "/wsdl/CteRecepcao"));
+    Log(resposta, "rec", aNumLote);
+    const std::string recibo = utils.GetRecibo(resposta, DiretorioLogErro());
+    if (!recibo.empty() && SalvarLogsEmDisco) {
+      // The receipt names its marker: digits only.
+      const std::string pasta = DiretorioXmlTomadorServico();
+      vizPaths::ForceDirectories(pasta);
+      rtl::SaveFileBytes(pasta + rtl::CheckDigitName(recibo, {15}, "número do recibo"), "env-lot=" + nomeLog + "\r\n");
+    }
+    return resposta;
+  } catch (const std::exception& e) {
+    throw EvizCTeException(e.what(), DiretorioLogErro());
+  }
 }
 
 std::string TvizCTe::ExtrairRecibo(const std::string& aXML) {

@@ -2,6 +2,7 @@
 
 #include "tests/peers/SefazComum.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -49,15 +50,61 @@ const std::map<std::string, Servico>& Servicos() {
        {"CTeRecepcaoSincV4", "cte_v4.00.xsd", "retCTe_v4.00.xsd", "retCTe", "cteRecepcaoResult"}},
       {"/ws/CTeRecepcaoSimpV4",
        {"CTeRecepcaoSimpV4", "cteSimp_v4.00.xsd", "retCTeSimp_v4.00.xsd", "retCTeSimp", "cteRecepcaoSimpResult"}},
+      // SOAP 1.1; no schema of its request ships, so its shape is checked here.
+      {"/ws/CTeDistribuicaoDFe", {"CTeDistribuicaoDFe", "", "", "retDistDFeInt", "cteDistDFeInteresseResult"}},
+      // Closed by the states in 2023 and without schemas here: signature and shape are checked.
+      {"/ws/CteRecepcao", {"CteRecepcao", "", "", "retEnviCte", "cteRecepcaoLoteResult"}},
+      {"/ws/CteRetRecepcao", {"CteRetRecepcao", "", "", "retConsReciCTe", "cteRetRecepcaoResult"}},
+      {"/ws/CteInutilizacao", {"CteInutilizacao", "", "", "retInutCTe", "cteInutilizacaoCTResult"}},
   };
   return s;
 }
+
+bool Digitos(const std::string& v, std::size_t n) {
+  return v.size() == n && v.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The element children of a node.
+std::vector<xml::Node> Filhos(const xml::Node& n) {
+  std::vector<xml::Node> f;
+  for (const xml::Node& c : n.Children())
+    if (c.IsElement()) f.push_back(c);
+  return f;
+}
+
+std::string Zeros(const std::string& v, std::size_t n) { return v.size() >= n ? v : std::string(n - v.size(), '0') + v; }
+
+// The shape of a distribution request (distDFeInt 1.00, unsigned): "" when right, else what is wrong.
+std::string FormaDistribuicao(const xml::Document& msg) {
+  const xml::Node raiz = msg.Root();
+  if (raiz.Name() != "distDFeInt") return "raiz " + raiz.Name();
+  if (raiz.NamespaceUri() != kNs) return "namespace " + raiz.NamespaceUri();
+  if (raiz.Attribute("versao") != "1.00") return "versao " + raiz.Attribute("versao");
+  const std::vector<xml::Node> f = Filhos(raiz);
+  if (f.size() != 4) return "esperados 4 elementos";
+  const std::string tpAmb = f[0].Text();
+  if (f[0].Name() != "tpAmb" || (tpAmb != "1" && tpAmb != "2")) return "tpAmb";
+  if (f[1].Name() != "cUFAutor" || !Digitos(f[1].Text(), 2)) return "cUFAutor";
+  if (!(f[2].Name() == "CNPJ" && Digitos(f[2].Text(), 14)) && !(f[2].Name() == "CPF" && Digitos(f[2].Text(), 11)))
+    return "CNPJ/CPF";
+  const std::string grupo = f[3].Name(), campo = grupo == "distNSU" ? "ultNSU" : "NSU";
+  const std::vector<xml::Node> nsu = Filhos(f[3]);
+  if ((grupo != "distNSU" && grupo != "consNSU") || nsu.size() != 1 || nsu[0].Name() != campo ||
+      !Digitos(nsu[0].Text(), 15))
+    return grupo + " sem " + campo + " de 15 dígitos";
+  return "";
+}
+
+std::string SemDeclaracao(const std::string& x) { return x.rfind("<?xml", 0) == 0 ? x.substr(x.find("?>") + 2) : x; }
 }  // namespace
 
 struct SefazCTePeer::Impl {
   SefazCTePeerOptions o;
   mutable std::mutex mu;
   std::map<std::string, std::string> autorizados;  // key -> protCTe
+  std::map<std::string, std::string> lotes;        // receipt -> protCTe of each CT-e of the batch
+  std::vector<std::string> inutilizadas;           // voided ranges: cUF CNPJ mod serie nCTIni nCTFin
+  std::vector<std::string> documentosDFe;          // distributed documents; the NSU is the position + 1
   long long seqProt = 0;
   std::deque<SefazFalhaPedido> fila;
   std::vector<SefazTroca> trocas;
@@ -92,22 +139,108 @@ struct SefazCTePeer::Impl {
   std::string Recepcao(const Servico& s, const std::string& documento) {
     const xml::Document doc = xml::Document::Parse(documento);
     const std::string tpAmb = doc.Root().Find("tpAmb").Text(), cUF = doc.Root().Find("cUF").Text();
-    const std::string id = doc.Root().Find("infCte").Attribute("Id");
-    const std::string chave = id.size() == 47 ? id.substr(3) : id;
-    std::string prot;
-    if (!crypto::VerifyXmlSignature(documento).valid) {
-      prot = ProtCTe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
-    } else if (auto it = autorizados.find(chave); it != autorizados.end()) {
-      const std::string nProt = it->second.substr(it->second.find("<nProt>") + 7, 15);
-      prot = ProtCTe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de CT-e [nProt:" + nProt + "]");
-    } else {
-      const std::string n = std::to_string(++seqProt);
-      prot = ProtCTe(tpAmb, chave, "135" + std::string(12 - n.size(), '0') + n, doc.Root().Find("DigestValue").Text(),
-                     100, "Autorizado o uso do CT-e");
-      autorizados[chave] = prot;
-    }
+    const std::string prot = Autorizar(tpAmb, documento, doc.Root());
     const std::string r = Resposta(s, tpAmb, cUF, 104, "Arquivo processado");
     return r.substr(0, r.rfind("</")) + prot + r.substr(r.rfind("</"));
+  }
+
+  // The protocol of one CT-e of a send: refused signature, duplicate, or authorised once per key.
+  std::string Autorizar(const std::string& tpAmb, const std::string& documento, const xml::Node& cte) {
+    const std::string id = cte.Find("infCte").Attribute("Id");
+    const std::string chave = id.size() == 47 ? id.substr(3) : id;
+    if (!crypto::VerifyXmlSignature(documento).valid)
+      return ProtCTe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
+    if (auto it = autorizados.find(chave); it != autorizados.end()) {
+      const std::string nProt = it->second.substr(it->second.find("<nProt>") + 7, 15);
+      return ProtCTe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de CT-e [nProt:" + nProt + "]");
+    }
+    const std::string n = std::to_string(++seqProt);
+    const std::string prot = ProtCTe(tpAmb, chave, "135" + std::string(12 - n.size(), '0') + n,
+                                     cte.Find("DigestValue").Text(), 100, "Autorizado o uso do CT-e");
+    autorizados[chave] = prot;
+    documentosDFe.push_back("<cteProc xmlns=\"" + kNs + "\" versao=\"4.00\">" + SemDeclaracao(documento) + prot +
+                            "</cteProc>");
+    return prot;
+  }
+
+  static std::string Ret(const std::string& raiz, const std::string& versao, const std::string& corpo) {
+    return "<" + raiz + " xmlns=\"" + kNs + "\" versao=\"" + versao + "\">" + corpo + "</" + raiz + ">";
+  }
+
+  // The batch send (enviCTe 3.00, 1 to 50 signed CT-e): a receipt whose query answers their protocols.
+  std::string Lote(const xml::Document& msg) {
+    const xml::Node raiz = msg.Root();
+    const std::vector<xml::Node> f = Filhos(raiz);
+    const std::string cUF = f.size() > 1 ? Zeros(f[1].Find("cUF").Text(), 2) : "35";
+    auto ret = [&](int cStat, const std::string& xMotivo, const std::string& resto) {
+      return Ret("retEnviCte", "3.00", El("tpAmb", "2") + El("cUF", cUF) + El("verAplic", kVerAplic) +
+                                           El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + resto);
+    };
+    if (raiz.Name() != "enviCTe" || raiz.NamespaceUri() != kNs || raiz.Attribute("versao") != "3.00" || f.size() < 2 ||
+        f.size() > 51 || f[0].Name() != "idLote" || f[0].Text().empty() || f[0].Text().size() > 15 ||
+        f[0].Text().find_first_not_of("0123456789") != std::string::npos)
+      return ret(215, "Rejeição: Falha no schema XML", "");
+    std::string prots;
+    std::string tpAmb = "2";
+    for (std::size_t i = 1; i < f.size(); ++i) {
+      if (f[i].Name() != "CTe" || !f[i].Find("Signature")) return ret(215, "Rejeição: Falha no schema XML", "");
+      tpAmb = f[i].Find("tpAmb").Text();
+      // Each CT-e is checked on its own, as a document.
+      prots += Autorizar(tpAmb, f[i].Markup(), f[i]);
+    }
+    const std::string n = std::to_string(lotes.size() + 1);
+    const std::string nRec = cUF + "1" + std::string(12 - n.size(), '0') + n;
+    lotes[nRec] = prots;
+    return ret(103, "Lote recebido com sucesso",
+               El("infRec", El("nRec", nRec) + El("dhRecbto", AgoraSefaz()) + El("tMed", "1")));
+  }
+
+  // The receipt query (consReciCTe 3.00).
+  std::string Recibo(const xml::Document& msg) {
+    const xml::Node raiz = msg.Root();
+    const std::vector<xml::Node> f = Filhos(raiz);
+    const std::string tpAmb = f.empty() ? "2" : f[0].Text();
+    auto ret = [&](const std::string& nRec, int cStat, const std::string& xMotivo, const std::string& resto) {
+      return Ret("retConsReciCTe", "3.00", El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("nRec", nRec) +
+                                               El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) +
+                                               El("cUF", nRec.substr(0, 2)) + resto);
+    };
+    if (raiz.Name() != "consReciCTe" || raiz.NamespaceUri() != kNs || raiz.Attribute("versao") != "3.00" ||
+        f.size() != 2 || f[0].Name() != "tpAmb" || f[1].Name() != "nRec" || !Digitos(f[1].Text(), 15))
+      return ret("000000000000000", 215, "Rejeição: Falha no schema XML", "");
+    const std::string nRec = f[1].Text();
+    auto it = lotes.find(nRec);
+    if (it == lotes.end()) return ret(nRec, 106, "Lote não localizado", "");
+    return ret(nRec, 104, "Lote processado", it->second);
+  }
+
+  // The voiding of a range (inutCTe 3.00 or 4.00, signed): once per range.
+  std::string Inutilizacao(const xml::Document& msg, const std::string& texto) {
+    const xml::Node raiz = msg.Root(), inf = raiz.Find("infInut");
+    const std::string versao = raiz.Attribute("versao") == "4.00" ? "4.00" : "3.00";
+    auto campo = [&](const char* n) { return inf ? inf.Find(n).Text() : std::string(); };
+    auto ret = [&](int cStat, const std::string& xMotivo, const std::string& resto) {
+      return Ret("retInutCTe", versao,
+                 "<infInut>" + El("tpAmb", campo("tpAmb").empty() ? "2" : campo("tpAmb")) + El("verAplic", kVerAplic) +
+                     El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) +
+                     El("cUF", campo("cUF").empty() ? "35" : campo("cUF")) + resto + "</infInut>");
+    };
+    const std::string faixa = campo("cUF") + campo("CNPJ") + campo("mod") + Zeros(campo("serie"), 3) +
+                              Zeros(campo("nCTIni"), 9) + Zeros(campo("nCTFin"), 9);
+    if (raiz.Name() != "inutCTe" || raiz.NamespaceUri() != kNs ||
+        (raiz.Attribute("versao") != "3.00" && raiz.Attribute("versao") != "4.00") || !inf ||
+        campo("xServ") != "INUTILIZAR" || !Digitos(campo("CNPJ"), 14) || campo("xJust").size() < 15 ||
+        inf.Attribute("Id") != "ID" + faixa || !raiz.Find("Signature"))
+      return ret(215, "Rejeição: Falha no schema XML", "");
+    if (!crypto::VerifyXmlSignature(texto).valid) return ret(297, "Rejeição: Assinatura difere do calculado", "");
+    const std::string dados = El("ano", campo("ano")) + El("CNPJ", campo("CNPJ")) + El("mod", campo("mod")) +
+                              El("serie", campo("serie")) + El("nCTIni", campo("nCTIni")) +
+                              El("nCTFin", campo("nCTFin")) + El("dhRecbto", AgoraSefaz());
+    if (std::find(inutilizadas.begin(), inutilizadas.end(), faixa) != inutilizadas.end())
+      return ret(256, "Rejeição: Uma numeração da faixa já está utilizada", dados);
+    inutilizadas.push_back(faixa);
+    const std::string n = std::to_string(++seqProt);
+    return ret(102, "Inutilização de número homologado", dados + El("nProt", "135" + std::string(12 - n.size(), '0') + n));
   }
 
   // The answer to a query by key: the protocol of an authorised key.
@@ -117,6 +250,33 @@ struct SefazCTePeer::Impl {
       return Resposta(s, tpAmb, chave.substr(0, 2), 217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
     const std::string r = Resposta(s, tpAmb, chave.substr(0, 2), 100, "Autorizado o uso do CT-e");
     return r.substr(0, r.rfind("</")) + it->second + r.substr(r.rfind("</"));
+  }
+
+  // The answer to a distribution request: the documents after ultNSU (at most 50) or the one of NSU.
+  std::string Distribuicao(const xml::Document& msg) {
+    const std::string tpAmb = msg.Root().Find("tpAmb").Text();
+    auto resposta = [&](int cStat, const std::string& xMotivo, const std::string& resto) {
+      return "<retDistDFeInt xmlns=\"" + kNs + "\" versao=\"1.00\">" + El("tpAmb", tpAmb) +
+             El("verAplic", kVerAplic) + El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) +
+             El("dhResp", AgoraSefaz()) + resto + "</retDistDFeInt>";
+    };
+    const std::string forma = FormaDistribuicao(msg);
+    if (!forma.empty()) return resposta(215, "Rejeição: Falha no schema XML (" + forma + ")", "");
+    auto nsu15 = [](std::size_t n) {
+      const std::string t = std::to_string(n);
+      return std::string(15 - t.size(), '0') + t;
+    };
+    const xml::Node ult = msg.Root().Find("ultNSU");
+    const std::size_t de = std::stoull(ult ? ult.Text() : msg.Root().Find("NSU").Text());
+    std::size_t ini = ult ? de : de - 1, fim = ult ? std::min(documentosDFe.size(), de + 50) : de;
+    std::string lote;
+    for (std::size_t i = ini; i < fim && i < documentosDFe.size(); ++i)
+      lote += "<docZip NSU=\"" + nsu15(i + 1) + "\" schema=\"procCTe_v4.00.xsd\">" +
+              vizGov::TvizGovUtils().CompressBase64Gz(documentosDFe[i]) + "</docZip>";
+    const std::string nsus = El("ultNSU", nsu15(lote.empty() ? de : std::min(fim, documentosDFe.size()))) +
+                             El("maxNSU", nsu15(documentosDFe.size()));
+    if (lote.empty()) return resposta(137, "Nenhum documento localizado", nsus);
+    return resposta(138, "Documento(s) localizado(s)", nsus + El("loteDistDFeInt", lote));
   }
 
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
@@ -129,7 +289,15 @@ struct SefazCTePeer::Impl {
     }
     SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
     PeerReply reply;
-    reply.ContentType = "application/soap+xml; charset=utf-8";
+    const bool soap11 = s.Raiz == "retDistDFeInt";
+    reply.ContentType = soap11 ? "text/xml; charset=utf-8" : "application/soap+xml; charset=utf-8";
+    // Each service speaks one SOAP version, told by the content type (and SOAPAction for 1.1).
+    const std::string tipo = req.Header("Content-Type");
+    if (soap11 ? (tipo.rfind("text/xml", 0) != 0 || req.Header("SOAPAction").empty())
+               : tipo.rfind("application/soap+xml", 0) != 0) {
+      trocas.push_back(troca);
+      return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
+    }
     if (FalhaSemTrabalho(falha.Tipo, reply)) {
       trocas.push_back(troca);
       return reply;
@@ -146,6 +314,14 @@ struct SefazCTePeer::Impl {
       const std::string uf = cuf ? cuf.Text() : "35";
       if (falha.Tipo == SefazFalha::CStat) {
         resposta = Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
+      } else if (soap11) {
+        resposta = Distribuicao(msg);
+      } else if (s.Raiz == "retEnviCte") {
+        resposta = Lote(msg);
+      } else if (s.Raiz == "retConsReciCTe") {
+        resposta = Recibo(msg);
+      } else if (s.Raiz == "retInutCTe") {
+        resposta = Inutilizacao(msg, mensagem);
       } else if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty()) {
         resposta = Resposta(s, "2", uf, 215, "Rejeição: Falha no schema XML");
       } else if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") {
@@ -158,8 +334,13 @@ struct SefazCTePeer::Impl {
     } catch (const std::exception&) {
       resposta = Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML");
     }
-    reply.Body = EnvelopeSefaz("<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" +
-                               s.Resultado + ">");
+    const std::string resultado =
+        "<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" + s.Resultado + ">";
+    reply.Body = soap11 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                          "<cteDistDFeInteresseResponse xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" +
+                              resultado + "</cteDistDFeInteresseResponse></soap:Body></soap:Envelope>"
+                        : EnvelopeSefaz(resultado);
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
       troca.Resposta = resposta;
     trocas.push_back(troca);
@@ -191,6 +372,10 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
     t += "CTeConsultaProtocoloV4=" + Url("/ws/CTeConsultaV4") + "\r\n";
     t += "CTeRecepcaoSincV4=" + Url("/ws/CTeRecepcaoSincV4") + "\r\n";
     t += "CTeRecepcaoSimpV4=" + Url("/ws/CTeRecepcaoSimpV4") + "\r\n";
+    t += "CTeDistribuicaoDFe=" + Url("/ws/CTeDistribuicaoDFe") + "\r\n";
+    t += "CTeRecepcao=" + Url("/ws/CteRecepcao") + "\r\n";
+    t += "CTeRetRecepcao=" + Url("/ws/CteRetRecepcao") + "\r\n";
+    t += "CTeInutilizacao=" + Url("/ws/CteInutilizacao") + "\r\n";
   }
   return t;
 }
@@ -198,6 +383,11 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
 void SefazCTePeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
   std::lock_guard lock(impl_->mu);
   for (auto& f : aFalhas) impl_->fila.push_back(f);
+}
+
+void SefazCTePeer::PublicarDocumentoDFe(const std::string& aXml) {
+  std::lock_guard lock(impl_->mu);
+  impl_->documentosDFe.push_back(aXml);
 }
 
 std::vector<SefazTroca> SefazCTePeer::Trocas() const {

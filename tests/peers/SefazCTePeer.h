@@ -1,7 +1,10 @@
 #pragma once
 // The tax authority's CT-e 4.00 web services as a loopback HTTPS peer that requires a client
-// certificate, in SOAP 1.2: service status and protocol query. Requests are validated against the
-// official CT-e schemas (cStat 215 when invalid). Faults are injected per request as in SefazPeer.
+// certificate, in SOAP 1.2: service status, protocol query and synchronous reception; the DF-e
+// distribution in SOAP 1.1 (each authorised CT-e, or a published document, as a docZip); and the
+// services closed in 2023 (3.00 batch and receipt, voiding), checked by signature and shape only.
+// Requests are validated against the official CT-e schemas, the distribution request by its
+// shape (cStat 215 when invalid). Faults are injected per request as in SefazPeer.
 #include <deque>
 #include <memory>
 #include <string>
@@ -31,6 +34,8 @@ class SefazCTePeer {
   std::string ListaServidores(bool aProducao) const;
   // The next requests get these faults, in order.
   void FalharProximos(std::vector<SefazFalhaPedido> aFalhas);
+  // Adds a document to the DF-e distribution (after those of the authorisations so far).
+  void PublicarDocumentoDFe(const std::string& aXml);
   // Every exchange (request message, answer message, schema files of both).
   std::vector<SefazTroca> Trocas() const;
   // The last request as received (headers, client certificate).

@@ -1,5 +1,6 @@
 #include "fiscalkit/foundation/vizGovUtils.h"
 
+#include <iterator>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -539,6 +540,10 @@ static const char* const kVerbosTx2[] = {"INCLUIR",        "INCLUIRITEM", "SALVA
                                          "SALVARCOBRANCA", "SALVAR",      "CANCELAR"};
 
 std::string TvizGovUtils::GerarJsonParaTx2(const std::string& aJson) {
+  return GerarJsonParaTx2(aJson, std::vector<std::string>(std::begin(kVerbosTx2), std::end(kVerbosTx2)));
+}
+
+std::string TvizGovUtils::GerarJsonParaTx2(const std::string& aJson, const std::vector<std::string>& aVerbos) {
   nlohmann::ordered_json doc;
   try {
     doc = nlohmann::ordered_json::parse(aJson);
@@ -556,7 +561,7 @@ std::string TvizGovUtils::GerarJsonParaTx2(const std::string& aJson) {
       verb = b == std::string::npos ? std::string() : verb.substr(b, verb.find_last_not_of(" \t\r\n") - b + 1);
       verb = rtl::UpperCase(verb);
       bool known = false;
-      for (const char* v : kVerbosTx2) known = known || verb == v;
+      for (const std::string& v : aVerbos) known = known || verb == rtl::UpperCase(v);
       if (!known)
         throw rtl::EConvertError(
             rtl::Format("JSON inválido: passo %s, verbo desconhecido \"%s\".", {std::to_string(n), verb}));

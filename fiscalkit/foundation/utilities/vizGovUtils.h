@@ -132,6 +132,8 @@ class TvizGovUtils {
   // values written in order, or {"INCLUIRPARTE": g} / {"SALVARPARTE": g}. Raises rtl::EConvertError
   // "JSON inválido: ..." for any other JSON, an unknown verb or a value holding a line break.
   std::string GerarJsonParaTx2(const std::string& aJson);
+  // The same with the verbs of another document's TX2 (its commands, any case) instead.
+  std::string GerarJsonParaTx2(const std::string& aJson, const std::vector<std::string>& aVerbos);
 
   // --- encodings and digests ---
   std::string EncodeBase64(const std::string& aValue);

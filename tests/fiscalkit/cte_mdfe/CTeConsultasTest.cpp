@@ -123,6 +123,125 @@ TEST(CTeDistribuicao, StoredDocumentsAreNamedOnlyByAWellFormedId) {
             0u);
 }
 
+// A processed CT-e as the distribution carries it.
+std::string CteProcDFe(const std::string& chave) {
+  return "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTe><infCte Id=\"CTe" + chave +
+         "\" versao=\"4.00\"><ide><cUF>35</cUF></ide></infCte></CTe></cteProc>";
+}
+
+TEST(CTeDistribuicao, AsksThePeerInSoap11UnsignedAndStoresWhatItAnswers) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string chaves[] = {"35261212345678000195570010000001231123456789",
+                                "35261212345678000195570010000001241123456785"};
+  for (const auto& k : chaves) a.sefaz->PublicarDocumentoDFe(CteProcDFe(k));
+  struct Caso {
+    std::string doc, nsu;
+    TNSUKind tipo;
+    std::vector<std::string> tem, naoTem;
+    std::size_t arquivos;
+  };
+  const Caso casos[] = {
+      {"12345678901", "0", nkUltimo, {"<CPF>12345678901</CPF>", "<distNSU><ultNSU>000000000000000</ultNSU>"},
+       {"CNPJ", "consNSU"}, 2},
+      {"12345678000195", "1", nkUltimo, {"<CNPJ>12345678000195</CNPJ>", "<ultNSU>000000000000001</ultNSU>"},
+       {"CPF", "consNSU"}, 1},
+      {"12345678901", "2", nkEspecifico, {"<CPF>", "<consNSU><NSU>000000000000002</NSU></consNSU>"},
+       {"CNPJ", "distNSU"}, 1},
+      {"12345678000195", "000000000000001", nkEspecifico, {"<CNPJ>", "<NSU>000000000000001</NSU>"}, {"CPF", "distNSU"},
+       1},
+  };
+  int n = 0;
+  for (const Caso& k : casos) {
+    const std::string resposta = c->ConsultarDistribuicaoDFe("35", k.doc, k.nsu, k.tipo);
+    EXPECT_NE(resposta.find("<cStat>138</cStat>"), std::string::npos) << resposta;
+    const std::string pedido = a.sefaz->Trocas().back().Pedido;
+    EXPECT_EQ(pedido.find("Signature"), std::string::npos);
+    for (const auto& t : k.tem) EXPECT_NE(pedido.find(t), std::string::npos) << pedido;
+    for (const auto& t : k.naoTem) EXPECT_EQ(pedido.find(t), std::string::npos) << pedido;
+    const peers::RecordedRequest r = a.sefaz->UltimoPedido();
+    EXPECT_EQ(r.Header("Content-Type").rfind("text/xml", 0), 0u);
+    EXPECT_EQ(r.Header("SOAPAction"),
+              "\"http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe/cteDistDFeInteresse\"");
+    const std::string pasta = a.tmp.Path() + "dfe" + std::to_string(n++);
+    c->TratarXMLRetornoDFe(resposta, pasta);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta), {}), static_cast<long>(k.arquivos));
+  }
+  // The stored document is the one published.
+  const std::string salvo = a.tmp.Read("dfe0/CTe" + chaves[1] + "-DFe.xml");
+  EXPECT_NE(salvo.find("CTe" + chaves[1]), std::string::npos) << salvo;
+  EXPECT_NE(salvo.find("<cUF>35</cUF>"), std::string::npos) << salvo;
+  // Nothing after the last NSU.
+  EXPECT_NE(c->ConsultarDistribuicaoDFe("35", "12345678901", "2", nkUltimo).find("<cStat>137</cStat>"),
+            std::string::npos);
+  // The next post of the component speaks SOAP 1.2 again (the peer refuses the other content type).
+  EXPECT_NE(c->StatusDoServico().find("<cStat>107</cStat>"), std::string::npos);
+}
+
+TEST(CTeDistribuicao, BadValuesAndFaultyAnswersAreClearErrors) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ConsultarDistribuicaoDFe("35", "1234567800019", "0", nkUltimo); }),
+            "Para CNPJ utilize 14 dígitos, para CPF utilize 11 dígitos: 1234567800019");
+  EXPECT_EQ(Erro([&] { c->ConsultarDistribuicaoDFe("35", "12345678000195", "1234567890123456", nkUltimo); }),
+            "NSU deve conter até 15 dígitos: 1234567890123456");
+  EXPECT_EQ(Erro([&] { c->ConsultarDistribuicaoDFe("35", "12345678000195", "-1", nkEspecifico); }),
+            "NSU deve conter até 15 dígitos: -1");
+  EXPECT_EQ(Erro([&] { c->ConsultarDistribuicaoDFe("3", "12345678000195", "0", nkUltimo); }),
+            "Código da UF do autor deve conter 2 dígitos: 3");
+  EXPECT_TRUE(a.sefaz->Trocas().empty());
+  using peers::SefazFalha;
+  for (auto [falha, contem] : {std::pair{SefazFalha::Erro5xx, "503"},
+                               std::pair{SefazFalha::XmlMalformado, "Não foi possível desenvelopar o XML"}}) {
+    a.sefaz->FalharProximos({{falha}});
+    try {
+      c->ConsultarDistribuicaoDFe("35", "12345678000195", "0", nkUltimo);
+      ADD_FAILURE() << static_cast<int>(falha);
+    } catch (const EvizCTeException& e) {
+      EXPECT_NE(std::string(e.what()).find(contem), std::string::npos) << e.what();
+    }
+  }
+  // After a failed post too, the next one speaks SOAP 1.2.
+  EXPECT_NE(c->StatusDoServico().find("<cStat>107</cStat>"), std::string::npos);
+}
+
+TEST(CTeDistribuicao, PeerRefusesRequestsOfAnotherShape) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->StatusDoServico();  // loads the certificate
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  const std::string nsu = "<distNSU><ultNSU>000000000000000</ultNSU></distNSU>";
+  const std::string casos[] = {
+      "<distDFeInt " + ns + " versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CPF>12345678901</CPF>" + nsu +
+          "</distDFeInt>",
+      "<distDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor>"
+      "<CPF>12345678901</CPF>" + nsu + "</distDFeInt>",
+      "<distDFeInt " + ns + " versao=\"1.00\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>12345678901</CNPJ>" + nsu +
+          "</distDFeInt>",
+      "<distDFeInt " + ns + " versao=\"1.00\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CPF>12345678901</CPF>"
+      "<distNSU><ultNSU>0</ultNSU></distNSU></distDFeInt>",
+      "<distDFeInt " + ns + " versao=\"1.00\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CPF>12345678901</CPF>"
+      "<consNSU><ultNSU>000000000000000</ultNSU></consNSU></distDFeInt>",
+      "<distDFeInt " + ns + " versao=\"1.00\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CPF>12345678901</CPF>" + nsu +
+          "<Signature/></distDFeInt>",
+  };
+  vizGov::TvizGovX& gov = c->GetGov();
+  gov.Http.ContentType = "text/xml; charset=\"utf-8\"";
+  const std::string acao = "http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe/cteDistDFeInteresse";
+  for (const std::string& pedido : casos) {
+    const std::string envelope =
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><cteDistDFeInteresse "
+        "xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeDistribuicaoDFe\"><cteDadosMsg>" + pedido +
+        "</cteDadosMsg></cteDistDFeInteresse></soap:Body></soap:Envelope>";
+    const std::string r = gov.PostSOAP(a.sefaz->Url("/ws/CTeDistribuicaoDFe"), envelope, acao, "", "");
+    EXPECT_NE(r.find("<cStat>215</cStat>"), std::string::npos) << pedido << "\n" << r;
+  }
+  // A SOAP 1.2 post is refused by the SOAP 1.1 service.
+  gov.Http.ContentType = "";
+  EXPECT_NE(Erro([&] { gov.PostSOAP(a.sefaz->Url("/ws/CTeDistribuicaoDFe"), "<a/>", acao, "", ""); }).find("415"),
+            std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
@@ -365,4 +366,101 @@ TEST(CTeDataSet, VerbsModesAndTheReaderEdges) {
   EXPECT_EQ(Erro([&] { antigo.SetCteSimplificado(true), antigo.CreateDataSets(); }),
             "Versão do Manual informada: 3.00 não é suportada na versão simplificada. \rUtilize: 4.00");
   EXPECT_EQ(Erro([&] { TvizCTeDataSet().Incluir(); }), "Lista de datasets não criada. Utilize o método CreateDataSets.");
+}
+
+// The services of manual 3.00 (batch, receipt, voiding) were closed by the states in 2023; before
+// that the component talks to them and the peer checks signature and shape.
+TEST(CTeServicos300, BatchReceiptAndVoidingBeforeTheCutOff) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string cte = vizCTeUtils::ExtrairElementoXml("CTe", CTeAssinado(*c, DadoCTe("cte_rodo.tx2")));
+  // No 3.00 schemas ship: a mapping that names them, with validation off.
+  c->ValidarEsquemaAntesEnvio = false;
+  std::filesystem::create_directories(a.tmp.Path() + "Esquemas/3.00a");
+  a.tmp.Write("Esquemas/3.00a/MappingCTe.txt",
+              "[ValidarXML]\r\nENVIO=enviCTe_v3.00.xsd\r\nRODO=cteModalRodoviario_v3.00.xsd\r\n"
+              "CONSULTARECIBO=consReciCTe_v3.00.xsd\r\nINUTILIZACAO=inutCTe_v3.00.xsd\r\n");
+  c->SetVersaoManual(vizCTeUtils::vm300a);
+  const std::string lote =
+      "<enviCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><idLote>0</idLote>" + cte + "</enviCTe>";
+  const std::string r = c->EnviarCT("17", lote);
+  EXPECT_NE(r.find("<cStat>103</cStat>"), std::string::npos) << r;
+  EXPECT_NE(a.sefaz->Trocas().back().Pedido.find("<idLote>17</idLote>"), std::string::npos);
+  const std::string recibo = c->ExtrairRecibo(r);
+  ASSERT_EQ(recibo.size(), 15u) << r;
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioXmlTomadorServico() + recibo)) << "receipt marker";
+  // The receipt's answer authorises the CT-e and leaves its file.
+  const std::string ret = c->ConsultarRecibo(recibo);
+  EXPECT_NE(ret.find("<cStat>104</cStat>"), std::string::npos) << ret;
+  EXPECT_NE(ret.find("<cStat>100</cStat>"), std::string::npos) << ret;
+  const std::string proc = vizPaths::LoadFromFile(c->DiretorioXmlTomadorServico() + kChave + "-cte.xml");
+  EXPECT_NE(proc.find("<nProt>"), std::string::npos) << proc;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, proc), "");
+  // The same CT-e again: a duplicate; an unknown receipt: not found; a batch without idLote: clear error.
+  const std::string r2 = c->EnviarCT("18", lote);
+  EXPECT_NE(c->ConsultarRecibo(c->ExtrairRecibo(r2)).find("<cStat>204</cStat>"), std::string::npos);
+  EXPECT_NE(c->ConsultarRecibo("351000000000099").find("<cStat>106</cStat>"), std::string::npos);
+  EXPECT_EQ(Erro([&] { c->EnviarCT("19", "<enviCTe>" + cte + "</enviCTe>"); }),
+            "XML informado está incompleto (não foi encontrado o nó \"idLote\").");
+  // A CT-e whose signature no longer matches is refused by the batch.
+  std::string adulterado = cte;
+  adulterado.replace(adulterado.find("<nCT>"), 5, "<nCT>9");
+  const std::string r3 = c->EnviarCT(
+      "20", "<enviCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><idLote>20</idLote>" + adulterado +
+                "</enviCTe>");
+  EXPECT_NE(c->ConsultarRecibo(c->ExtrairRecibo(r3)).find("<cStat>297</cStat>"), std::string::npos);
+
+  // Voiding, with the clock before the cut-off.
+  c->Relogio = [] { return rtl::EncodeDate(2023, 1, 10); };
+  const std::string just = "NUMERACAO PULADA POR ERRO";
+  for (const std::string fim : {"30", "40"}) {
+    const std::string inu = c->InutilizarCT("23", "12345678000195", "57", "1", "10", fim, just);
+    EXPECT_NE(inu.find("<cStat>102</cStat>"), std::string::npos) << inu;
+    EXPECT_NE(a.sefaz->Trocas().back().Pedido.find("Signature"), std::string::npos);
+    const std::string id = "351234567800019557001000000010" + std::string(7, '0') + fim;
+    const std::string arquivo = vizPaths::LoadFromFile(c->DiretorioXmlTomadorServico() + id + "-inut.xml");
+    EXPECT_NE(arquivo.find("<procInutCTe"), std::string::npos) << arquivo;
+    EXPECT_NE(arquivo.find("<cStat>102</cStat>"), std::string::npos) << arquivo;
+    // The same range again is refused.
+    EXPECT_NE(c->InutilizarCT("23", "12345678000195", "57", "1", "10", fim, just).find("<cStat>256</cStat>"),
+              std::string::npos);
+  }
+}
+
+// The JSON of the TX2 steps (commands as texts, each "key=value" line as an object) converts to
+// the same CT-e as the TX2.
+TEST(CTeJson, SameDocumentAsItsTx2AndErrorsNameTheJson) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  const std::string tx2 = DadoCTe("cte_rodo.tx2");
+  auto texto = [](const std::string& v) {
+    std::string r = "\"";
+    for (char ch : v) r += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    return r + "\"";
+  };
+  std::string json = "[";
+  std::size_t ini = 0;
+  while (ini < tx2.size()) {
+    std::size_t fim = tx2.find('\n', ini);
+    if (fim == std::string::npos) fim = tx2.size();
+    std::string linha = tx2.substr(ini, fim - ini);
+    ini = fim + 1;
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (linha.empty() || linha.rfind("Formato=", 0) == 0) continue;
+    const auto igual = linha.find('=');
+    json += (json.size() > 1 ? "," : "") +
+            (igual == std::string::npos ? texto(linha)
+                                        : "{" + texto(linha.substr(0, igual)) + ":" + texto(linha.substr(igual + 1)) + "}");
+  }
+  json += "]";
+  const std::string esperado = c->GerarXMLporTX2(tx2);
+  EXPECT_EQ(c->GerarXMLporJson(json), esperado);
+  const std::string arquivo = a.tmp.Write("cte.json", json);
+  EXPECT_EQ(c->GerarXMLporJson(arquivo), esperado);
+  EXPECT_EQ(Erro([&] { c->GerarXMLporJson("[\"INCLUIRNFE\"]"); }),
+            "Erro ao gerar XML por Json: JSON inválido: passo 0, verbo desconhecido \"INCLUIRNFE\".");
+  const std::string vazio = Erro([&] { c->GerarXMLporJson("[]"); });
+  EXPECT_EQ(vazio.rfind("Erro ao gerar XML por Json: ", 0), 0u) << vazio;
+  EXPECT_EQ(vazio.find("TX2"), std::string::npos) << vazio;
+  EXPECT_NE(vazio.find("JSON"), std::string::npos) << vazio;
 }
