@@ -620,12 +620,10 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
   const std::string transp = ValorTag("transp", aNota);
   const std::string nNF = Get("Dados", "nNF");
   auto vols = vizXmlUtils::Selecionar("<transp>" + transp + "</transp>", "/transp/vol");
-  int quantos = 0;
-  std::vector<std::string> ultimo(6);
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
     auto& ds = *FTabelas.DataSet("vol");
     const std::string pesoL = ValorTag("pesoL", v), pesoB = ValorTag("pesoB", v);
-    ultimo = {Tag("qVol", v),
+    const std::string valores[] = {Tag("qVol", v),
               Tag("esp", v),
               Tag("marca", v),
               Tag("nVol", v),
@@ -635,16 +633,10 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
     Set("vol", "nNF", nNF);
     const char* campos[] = {"VolQuantidade", "VolEspecie",   "VolMarca",
                             "VolNumeracao",  "VolPesoBruto", "VolPesoLiquido"};
-    for (size_t i = 0; i < 6; ++i) Set("vol", campos[i], ultimo[i]);
+    for (size_t i = 0; i < 6; ++i) Set("vol", campos[i], valores[i]);
     ds.Post();
-    ++quantos;
   }
-  const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
-  if (ImprimirVolume && quantos >= 2) {
-    for (const char* c : {"VolEspecie", "VolMarca", "VolNumeracao"}) Set("Dados", c, "VER INF. COMP.");
-    return;
-  }
-  for (size_t i = 0; i < 6; ++i) Set("Dados", campos[i], ultimo[i]);
+  PreencherVolumesCabecalho(FTabelas, ImprimirVolume);
 }
 
 void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
@@ -1129,11 +1121,17 @@ void TvizNFeDanfeDados::ValidarNota(size_t aNotas, const std::vector<std::string
 void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
   const std::string cobr = Grupo("cobr", aNota);
   const std::string nNF = Get("Dados", "nNF");
-  int handle = 0;
-  for (const auto& dup : vizXmlUtils::Selecionar(cobr, "/cobr/dup").value_or(std::vector<std::string>{})) {
+  // Each bill is known by where its closing tag stands in the note (1-based), in document order.
+  const size_t ini = aNota.find("<cobr>"), fim = aNota.find("</cobr>");
+  for (size_t p = ini; ini != std::string::npos && fim != std::string::npos && p < fim;) {
+    const size_t a = aNota.find("<dup>", p);
+    const size_t b = a == std::string::npos ? a : aNota.find("</dup>", a);
+    if (b == std::string::npos || b > fim) break;
+    p = b + 6;
+    const std::string dup = aNota.substr(a + 5, b - a - 5);
     Novo("DadosCobranca");
     Set("DadosCobranca", "nNF", nNF);
-    Set("DadosCobranca", "Handle_Duplicata", std::to_string(++handle));
+    Set("DadosCobranca", "Handle_Duplicata", std::to_string(b + 1));
     Set("DadosCobranca", "NumDuplicata", Tag("nDup", dup));
     Set("DadosCobranca", "DtVencimento", vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro));
     Set("DadosCobranca", "ValorDuplicata", Valor("vDup", dup));
