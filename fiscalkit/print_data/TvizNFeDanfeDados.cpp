@@ -513,7 +513,10 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   const std::string ide = Grupo("ide", aNota);
   const std::string tpEmis = Tag("tpEmis", ide);
   Set("Dados", "tpEmis", tpEmis);
-  Set("Dados", "nTpNF", Tag("tpNF", ide));
+  const std::string tpNF = Tag("tpNF", ide);
+  // The 2.0.2a layout prints entry as 1 and exit as 2; later layouts print the code as written.
+  if (FVersao != vizNFeUtils::vm202a) Set("Dados", "nTpNF", tpNF);
+  else if (tpNF == "0" || tpNF == "1") Set("Dados", "nTpNF", tpNF == "0" ? "1" : "2");
   Set("Dados", "NatOper", Tag("natOp", ide));
   Set("Dados", "Serie", Tag("serie", ide));
   const std::string dhEmi = Tag("dhEmi", ide), dhSai = Tag("dhSaiEnt", ide);
@@ -806,14 +809,31 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
     Set("Dados", campo, Tag(tag, tr));
 }
 
+// The protocol of the note by its emission type: the authorisation read from the note; in
+// contingency (FS, EPEC, FS-DA) the DPEC or EPEC protocol given by the caller. The 2.0.2a layout
+// prints the authorisation's protocol as it is found.
 void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
-  const std::string prot = ValorTag("infProt", aNota);
-  Set("Dados", "nProt", Tag("nProt", prot));
-  std::string dh = Tag("dhRecbto", prot);
-  if (dh.size() >= 19) dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
-  Set("Dados", "dhRecbto", dh);
-  if (!ProtocoloEPEC.empty()) Set("Dados", "nProtEpec", ProtocoloEPEC + " " + DataHoraEPEC);
-  else if (!ProtocoloDPEC.empty()) Set("Dados", "nProtEpec", ProtocoloDPEC + " " + DataHoraDPEC);
+  // The date and time of the protocol as printed ("DD/MM/AAAA HH:MM:SS"); other texts as given.
+  auto exibir = [](std::string dh) {
+    if (dh.size() >= 19 && dh[4] == '-' && dh[10] == 'T')
+      dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
+    return dh;
+  };
+  const std::string tpEmis = FVersao == vizNFeUtils::vm202a ? "1" : Tag("tpEmis", aNota);
+  if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7") {
+    const std::string prot = ValorTag("infProt", aNota);
+    Set("Dados", "nProt", Tag("nProt", prot));
+    Set("Dados", "dhRecbto", exibir(Tag("dhRecbto", prot)));
+    if (FVersao != vizNFeUtils::vm202a) Set("Dados", "xMsg", Tag("xMsg", prot));
+  } else if (tpEmis == "2" || tpEmis == "4" || tpEmis == "5") {
+    if (!ProtocoloDPEC.empty() && ProtocoloEPEC.empty()) {
+      Set("Dados", "nProt", ProtocoloDPEC);
+      Set("Dados", "dhRecbto", exibir(DataHoraDPEC));
+    } else if (!ProtocoloEPEC.empty()) {
+      Set("Dados", "nProtEpec", ProtocoloEPEC);
+      Set("Dados", "dhRecbto", exibir(DataHoraEPEC));
+    }
+  }
 }
 
 void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {

@@ -410,3 +410,41 @@ TEST(DanfeDados, BillsKnownByTheirPlaceInTheNote) {
     for (long l : lugares) EXPECT_GT(l, 1000);
   }
 }
+
+// The entry/exit code by layout and the protocol printed by emission type: the authorisation of
+// the note, or in contingency the DPEC or EPEC protocol given by the caller (an EPEC note that
+// carries its protocol prints that one).
+TEST(DanfeDados, EntryExitCodeAndProtocolByEmissionType) {
+  const std::string autorizado = "143180006932433", data = "25/09/2018 16:21:05";
+  struct Caso {
+    TVersaoManual versao;
+    std::string tpNF, tpEmis, dpec, epec;
+    std::vector<std::string> esperado;  // nTpNF, nProt, dhRecbto, nProtEpec
+  } casos[] = {
+      {vizNFeUtils::vm202a, "1", "1", "", "", {"2", autorizado, data, ""}},
+      {vizNFeUtils::vm202a, "0", "1", "", "", {"1", autorizado, data, ""}},
+      {vizNFeUtils::vm202a, "9", "1", "", "", {"", autorizado, data, ""}},
+      {vizNFeUtils::vm30, "1", "1", "", "", {"1", autorizado, data, ""}},
+      {vizNFeUtils::vm60, "0", "3", "", "", {"0", autorizado, data, ""}},
+      {vizNFeUtils::vm40, "1", "5", "DP1", "", {"1", "DP1", "2018-09-25 10:00", ""}},
+      {vizNFeUtils::vm60, "1", "4", "DP1", "EP1", {"1", "", "26/09/2018 11:00:00", "EP1"}},
+      {vizNFeUtils::vm60, "1", "4", "", "EP1", {"1", "", "26/09/2018 11:00:00", "EP1"}},
+      {vizNFeUtils::vm60, "1", "4", "DP1", "", {"1", autorizado, data, ""}},  // the note's own protocol
+      {vizNFeUtils::vm60, "1", "2", "", "", {"1", "", "", ""}},
+      {vizNFeUtils::vm60, "1", "9", "DP1", "EP1", {"1", "", "", ""}},
+  };
+  for (const auto& c : casos) {
+    auto d = CriarDanfeDados(c.versao);
+    d->ProtocoloDPEC = c.dpec;
+    d->DataHoraDPEC = "2018-09-25 10:00";
+    d->ProtocoloEPEC = c.epec;
+    d->DataHoraEPEC = "2018-09-26T11:00:00-03:00";
+    std::string xml = Trocar(Amostra(), "<tpNF>1</tpNF>", "<tpNF>" + c.tpNF + "</tpNF>");
+    d->Xml = Trocar(xml, "<tpEmis>1</tpEmis>", "<tpEmis>" + c.tpEmis + "</tpEmis>");
+    d->PopulaDataSet();
+    d->DataSet("Dados")->First();
+    std::vector<std::string> campos;
+    for (const char* f : {"nTpNF", "nProt", "dhRecbto", "nProtEpec"}) campos.push_back(Campo(*d, "Dados", f));
+    EXPECT_EQ(campos, c.esperado) << c.versao << " tpNF " << c.tpNF << " tpEmis " << c.tpEmis;
+  }
+}
