@@ -115,6 +115,9 @@ TEST_F(NFeDanfe, EpecAndPreview) {
   EXPECT_EQ(Erro([&] { nfe.ExportarEPEC("<a/>", "135", "x", "", 1, pdf); }), "O XML informado de EPEC é inválido");
   nfe.ExportarEPEC(epec, "135180000000001", "25/09/2018 10:00:00", "", 1, pdf);
   EXPECT_NE(Texto(pdf).find("Danfe em contingência"), std::string::npos);
+  // The EPEC protocol and its time print in the protocol box.
+  for (const char* parte : {"135180000000001", "25/09/2018 10:00:00"})
+    EXPECT_NE(Texto(pdf).find(parte), std::string::npos) << parte;
   // The preview of a note without protocol says it has no fiscal value.
   const std::string previa = dir.Path() + "previa.pdf";
   const std::string nota = Amostra();
