@@ -120,8 +120,13 @@ void TvizNFe::AplicarModeloDanfe(const std::string& aArquivoModelo, const std::s
     throw EvizNFeException("Uso do Modelo RTM Danfe Simplificado apenas para NFe em modo Normal ou Scan.",
                            DiretorioLogErro());
   if (aArquivoModelo.empty()) {
-    DefinirParametro("ModeloRetrato", DanfeSettings().ModeloDanfeSimplificado);
-    DefinirParametro("ModeloPaisagem", DanfeSettings().ModeloDanfeSimplificado);
+    // Without a configured template the simplified DANFE of the Danfe folder is taken.
+    const std::string& configurado = DanfeSettings().ModeloDanfeSimplificado;
+    const std::string modelo = ResolverArquivoModelo("Modelo Danfe Simplificado",
+                                                     configurado.empty() ? "simplificado.rtm" : configurado,
+                                                     "simplificado.rtm");
+    DefinirParametro("ModeloRetrato", modelo);
+    DefinirParametro("ModeloPaisagem", modelo);
   }
 }
 

@@ -1,12 +1,60 @@
 #include "fiscalkit/print_data/TabelasImpressao.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace vizPrintData {
+
+double NumeroBR(const std::string& aTexto) {
+  std::string v;
+  for (char c : rtl::Trim(aTexto))
+    if (c != '.') v += c == ',' ? '.' : c;
+  double n = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return ec == std::errc() && p == v.data() + v.size() ? n : 0;
+}
+
+std::string TextoCurto(double n) {
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  std::string s(buf, ec == std::errc() ? p : buf);
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+void PreencherVolumesCabecalho(TabelasImpressao& aTabelas, bool aImprimirVolume) {
+  const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
+  auto* vol = aTabelas.DataSet("vol");
+  const int quantos = vol->RecordCount();
+  if (aImprimirVolume && quantos >= 2) {
+    for (const char* c : {"VolEspecie", "VolMarca", "VolNumeracao"}) aTabelas.Set("Dados", c, "VER INF. COMP.");
+    double qtd = 0, bruto = 0, liquido = 0;
+    for (vol->First(); !vol->Eof(); vol->Next()) {
+      // The quantity as written in the note ("." as decimal separator), the weights as printed.
+      std::string q = aTabelas.Get("vol", "VolQuantidade");
+      std::replace(q.begin(), q.end(), '.', ',');
+      qtd += NumeroBR(q);
+      bruto += NumeroBR(aTabelas.Get("vol", "VolPesoBruto"));
+      liquido += NumeroBR(aTabelas.Get("vol", "VolPesoLiquido"));
+    }
+    aTabelas.Set("Dados", "VolQuantidade", TextoCurto(qtd));
+    auto peso = [](double p) { return rtl::FormatFloat("0.000", p, rtl::TFormatSettings::Brazilian()); };
+    if (bruto > 0) aTabelas.Set("Dados", "VolPesoBruto", peso(bruto));
+    if (liquido > 0) aTabelas.Set("Dados", "VolPesoLiquido", peso(liquido));
+    return;
+  }
+  if (quantos == 0) return;
+  if (aImprimirVolume) vol->First();
+  else vol->Last();
+  for (const char* c : campos) aTabelas.Set("Dados", c, aTabelas.Get("vol", c));
+}
 
 namespace {
 char Minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -66,6 +66,16 @@ std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, con
 // The position of the first occurrence, compared as TrocarSemCaixa does; npos when absent.
 size_t BuscarSemCaixa(const std::string& aTexto, const std::string& aPadrao, size_t aInicio = 0);
 
+// A number written with "," as decimal separator and "." between thousands; 0 when it does not read.
+double NumeroBR(const std::string& aTexto);
+// The shortest decimal text of the number, with "," as decimal separator.
+std::string TextoCurto(double n);
+
+// The volume fields of the current "Dados" row from the note's "vol" rows: the last volume; with
+// aImprimirVolume the only one, or for two or more "VER INF. COMP." with the quantities and the
+// weights summed (the single volumes go into the additional information).
+void PreencherVolumesCabecalho(TabelasImpressao& aTabelas, bool aImprimirVolume);
+
 // The text cut at n bytes on a UTF-8 character boundary.
 std::string CortarTexto(const std::string& aTexto, size_t n);
 

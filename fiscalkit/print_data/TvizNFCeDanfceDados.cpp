@@ -110,24 +110,6 @@ std::vector<std::string> Elementos(const std::string& aXml, const std::string& a
   return vizXmlUtils::Selecionar(aXml, "//*[local-name()='" + aNome + "']").value_or(std::vector<std::string>{});
 }
 
-// A number written with "," as decimal separator and "." between thousands; 0 when it does not read.
-double NumeroBR(const std::string& aTexto) {
-  std::string v;
-  for (char c : rtl::Trim(aTexto))
-    if (c != '.') v += c == ',' ? '.' : c;
-  double n = 0;
-  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-  return ec == std::errc() && p == v.data() + v.size() ? n : 0;
-}
-// The shortest decimal text of the number, with "," as decimal separator.
-std::string TextoCurto(double n) {
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  std::string s(buf, ec == std::errc() ? p : buf);
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
-}
 // A number of the XML ("." as decimal separator) greater than zero.
 bool Positivo(const std::string& aTexto) {
   const std::string v = rtl::Trim(aTexto);
@@ -656,29 +638,7 @@ void TvizNFCeDanfceDados::PreencherVolumes() {
   }
 }
 
-void TvizNFCeDanfceDados::PreencherVolumesCabecalho() {
-  const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
-  auto* vol = FTabelas.DataSet("vol");
-  const int quantos = vol->RecordCount();
-  if (ImprimirVolume && quantos >= 2) {
-    for (const char* c : {"VolEspecie", "VolMarca", "VolNumeracao"}) Set("Dados", c, "VER INF. COMP.");
-    double qtd = 0, bruto = 0, liquido = 0;
-    for (vol->First(); !vol->Eof(); vol->Next()) {
-      qtd += NumeroBR(Trocar(Get("vol", "VolQuantidade"), ".", ","));
-      bruto += NumeroBR(Get("vol", "VolPesoBruto"));
-      liquido += NumeroBR(Get("vol", "VolPesoLiquido"));
-    }
-    Set("Dados", "VolQuantidade", TextoCurto(qtd));
-    auto peso = [](double p) { return rtl::FormatFloat("0.000", p, rtl::TFormatSettings::Brazilian()); };
-    if (bruto > 0) Set("Dados", "VolPesoBruto", peso(bruto));
-    if (liquido > 0) Set("Dados", "VolPesoLiquido", peso(liquido));
-    return;
-  }
-  if (quantos == 0) return;
-  if (ImprimirVolume) vol->First();
-  else vol->Last();
-  for (const char* c : campos) Set("Dados", c, Get("vol", c));
-}
+void TvizNFCeDanfceDados::PreencherVolumesCabecalho() { vizPrintData::PreencherVolumesCabecalho(FTabelas, ImprimirVolume); }
 
 void TvizNFCeDanfceDados::PreencherCodigoBarras() {
   const std::string id = vizXmlUtils::SelecionarPrimeiro(FXmlNF, "//*[local-name()='infNFe']/@Id", "", true);

@@ -513,7 +513,10 @@ void TvizNFeDanfeDados::PreencherIdentificacao(const std::string& aNota) {
   const std::string ide = Grupo("ide", aNota);
   const std::string tpEmis = Tag("tpEmis", ide);
   Set("Dados", "tpEmis", tpEmis);
-  Set("Dados", "nTpNF", Tag("tpNF", ide));
+  const std::string tpNF = Tag("tpNF", ide);
+  // The 2.0.2a layout prints entry as 1 and exit as 2; later layouts print the code as written.
+  if (FVersao != vizNFeUtils::vm202a) Set("Dados", "nTpNF", tpNF);
+  else if (tpNF == "0" || tpNF == "1") Set("Dados", "nTpNF", tpNF == "0" ? "1" : "2");
   Set("Dados", "NatOper", Tag("natOp", ide));
   Set("Dados", "Serie", Tag("serie", ide));
   const std::string dhEmi = Tag("dhEmi", ide), dhSai = Tag("dhSaiEnt", ide);
@@ -620,12 +623,10 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
   const std::string transp = ValorTag("transp", aNota);
   const std::string nNF = Get("Dados", "nNF");
   auto vols = vizXmlUtils::Selecionar("<transp>" + transp + "</transp>", "/transp/vol");
-  int quantos = 0;
-  std::vector<std::string> ultimo(6);
   for (const auto& v : vols.value_or(std::vector<std::string>{})) {
     auto& ds = *FTabelas.DataSet("vol");
     const std::string pesoL = ValorTag("pesoL", v), pesoB = ValorTag("pesoB", v);
-    ultimo = {Tag("qVol", v),
+    const std::string valores[] = {Tag("qVol", v),
               Tag("esp", v),
               Tag("marca", v),
               Tag("nVol", v),
@@ -635,16 +636,10 @@ void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
     Set("vol", "nNF", nNF);
     const char* campos[] = {"VolQuantidade", "VolEspecie",   "VolMarca",
                             "VolNumeracao",  "VolPesoBruto", "VolPesoLiquido"};
-    for (size_t i = 0; i < 6; ++i) Set("vol", campos[i], ultimo[i]);
+    for (size_t i = 0; i < 6; ++i) Set("vol", campos[i], valores[i]);
     ds.Post();
-    ++quantos;
   }
-  const char* campos[] = {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"};
-  if (ImprimirVolume && quantos >= 2) {
-    for (const char* c : {"VolEspecie", "VolMarca", "VolNumeracao"}) Set("Dados", c, "VER INF. COMP.");
-    return;
-  }
-  for (size_t i = 0; i < 6; ++i) Set("Dados", campos[i], ultimo[i]);
+  PreencherVolumesCabecalho(FTabelas, ImprimirVolume);
 }
 
 void TvizNFeDanfeDados::PreencherVeiculo(std::string& aNota) {
@@ -814,14 +809,31 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
     Set("Dados", campo, Tag(tag, tr));
 }
 
+// The protocol of the note by its emission type: the authorisation read from the note; in
+// contingency (FS, EPEC, FS-DA) the DPEC or EPEC protocol given by the caller. The 2.0.2a layout
+// prints the authorisation's protocol as it is found.
 void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
-  const std::string prot = ValorTag("infProt", aNota);
-  Set("Dados", "nProt", Tag("nProt", prot));
-  std::string dh = Tag("dhRecbto", prot);
-  if (dh.size() >= 19) dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
-  Set("Dados", "dhRecbto", dh);
-  if (!ProtocoloEPEC.empty()) Set("Dados", "nProtEpec", ProtocoloEPEC + " " + DataHoraEPEC);
-  else if (!ProtocoloDPEC.empty()) Set("Dados", "nProtEpec", ProtocoloDPEC + " " + DataHoraDPEC);
+  // The date and time of the protocol as printed ("DD/MM/AAAA HH:MM:SS"); other texts as given.
+  auto exibir = [](std::string dh) {
+    if (dh.size() >= 19 && dh[4] == '-' && dh[10] == 'T')
+      dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
+    return dh;
+  };
+  const std::string tpEmis = FVersao == vizNFeUtils::vm202a ? "1" : Tag("tpEmis", aNota);
+  if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7") {
+    const std::string prot = ValorTag("infProt", aNota);
+    Set("Dados", "nProt", Tag("nProt", prot));
+    Set("Dados", "dhRecbto", exibir(Tag("dhRecbto", prot)));
+    if (FVersao != vizNFeUtils::vm202a) Set("Dados", "xMsg", Tag("xMsg", prot));
+  } else if (tpEmis == "2" || tpEmis == "4" || tpEmis == "5") {
+    if (!ProtocoloDPEC.empty() && ProtocoloEPEC.empty()) {
+      Set("Dados", "nProt", ProtocoloDPEC);
+      Set("Dados", "dhRecbto", exibir(DataHoraDPEC));
+    } else if (!ProtocoloEPEC.empty()) {
+      Set("Dados", "nProtEpec", ProtocoloEPEC);
+      Set("Dados", "dhRecbto", exibir(DataHoraEPEC));
+    }
+  }
 }
 
 void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {
@@ -1129,11 +1141,17 @@ void TvizNFeDanfeDados::ValidarNota(size_t aNotas, const std::vector<std::string
 void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
   const std::string cobr = Grupo("cobr", aNota);
   const std::string nNF = Get("Dados", "nNF");
-  int handle = 0;
-  for (const auto& dup : vizXmlUtils::Selecionar(cobr, "/cobr/dup").value_or(std::vector<std::string>{})) {
+  // Each bill is known by where its closing tag stands in the note (1-based), in document order.
+  const size_t ini = aNota.find("<cobr>"), fim = aNota.find("</cobr>");
+  for (size_t p = ini; ini != std::string::npos && fim != std::string::npos && p < fim;) {
+    const size_t a = aNota.find("<dup>", p);
+    const size_t b = a == std::string::npos ? a : aNota.find("</dup>", a);
+    if (b == std::string::npos || b > fim) break;
+    p = b + 6;
+    const std::string dup = aNota.substr(a + 5, b - a - 5);
     Novo("DadosCobranca");
     Set("DadosCobranca", "nNF", nNF);
-    Set("DadosCobranca", "Handle_Duplicata", std::to_string(++handle));
+    Set("DadosCobranca", "Handle_Duplicata", std::to_string(b + 1));
     Set("DadosCobranca", "NumDuplicata", Tag("nDup", dup));
     Set("DadosCobranca", "DtVencimento", vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro));
     Set("DadosCobranca", "ValorDuplicata", Valor("vDup", dup));

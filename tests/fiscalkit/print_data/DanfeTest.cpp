@@ -346,3 +346,105 @@ TEST(DanfeDados, ItemTextWithFcpAndMonophasicLines) {
             "próprio: BC 100,0000 (em litros); Alíquota: R$ 1,2000; ICMS mono: R$ 120,00\r\nICMS monofásico sujeito a "
             "retenção: BC 50,0000 (em litros); Alíquota: R$ 1,1000; ICMS mono: R$ 55,00");
 }
+
+// The header's volume box: the last volume, or when the volumes are listed in the additional
+// information the only one, or "VER INF. COMP." with the quantities and the weights summed.
+TEST(DanfeDados, VolumesOnTheHeader) {
+  const std::string tres = "<vol><qVol>2</qVol><esp>CAIXA</esp><pesoL>1.500</pesoL><pesoB>1.600</pesoB></vol>"
+                           "<vol><qVol>3</qVol><esp>SACO</esp><pesoL>2.250</pesoL><pesoB>2.400</pesoB></vol>"
+                           "<vol><esp>PALETE</esp><pesoB>1000.000</pesoB></vol>";
+  const std::string semPeso = "<vol><qVol>1</qVol><esp>A</esp></vol><vol><qVol>4</qVol><marca>M</marca></vol>";
+  struct Caso {
+    std::string vols;
+    bool imprimirVolume;
+    std::vector<std::string> esperado;  // quantity, kind, brand, numbering, gross, net
+  } casos[] = {
+      {tres, true, {"5", "VER INF. COMP.", "VER INF. COMP.", "VER INF. COMP.", "1004,000", "3,750"}},
+      {tres, false, {"", "PALETE", "", "", "1.000,000", ""}},
+      {semPeso, true, {"5", "VER INF. COMP.", "VER INF. COMP.", "VER INF. COMP.", "", ""}},
+      {"<vol><qVol>7</qVol><esp>CAIXA</esp><nVol>9</nVol><pesoL>3</pesoL></vol>", true,
+       {"7", "CAIXA", "", "9", "", "3,000"}},
+      {"", true, {"", "", "", "", "", ""}},
+  };
+  for (const auto& c : casos) {
+    TvizNFeDanfeDados60 d;
+    d.ImprimirVolume = c.imprimirVolume;
+    d.Xml = Trocar(Amostra(), "</transp>", c.vols + "</transp>");
+    d.PopulaDataSet();
+    d.DataSet("Dados")->First();
+    std::vector<std::string> cabecalho;
+    for (const char* f : {"VolQuantidade", "VolEspecie", "VolMarca", "VolNumeracao", "VolPesoBruto", "VolPesoLiquido"})
+      cabecalho.push_back(Campo(d, "Dados", f));
+    EXPECT_EQ(cabecalho, c.esperado) << c.vols << " " << c.imprimirVolume;
+  }
+}
+
+// Each bill is known by the place of its closing tag in the note: unique and ascending.
+TEST(DanfeDados, BillsKnownByTheirPlaceInTheNote) {
+  const std::string segunda = "<dup><nDup>002</nDup><dVenc>2019-01-31</dVenc><vDup>2.50</vDup></dup>";
+  struct Caso {
+    std::string xml;
+    std::vector<std::string> numeros;
+  } casos[] = {
+      {Trocar(Amostra(), "</dup>", "</dup>" + segunda), {"001", "002"}},
+      {Amostra(), {"001"}},
+      {Trocar(Trocar(Amostra(), "<cobr>", "<cobrX>"), "</cobr>", "</cobrX>"), {}},
+  };
+  for (const auto& c : casos) {
+    TvizNFeDanfeDados60 d;
+    d.Xml = c.xml;
+    d.PopulaDataSet();
+    d.DataSet("Dados")->First();
+    auto* cobr = d.DataSet("DadosCobranca");
+    std::vector<std::string> numeros;
+    std::vector<long> lugares;
+    for (cobr->First(); !cobr->Eof(); cobr->Next()) {
+      numeros.push_back(Campo(d, "DadosCobranca", "NumDuplicata"));
+      lugares.push_back(std::stol(Campo(d, "DadosCobranca", "Handle_Duplicata")));
+    }
+    EXPECT_EQ(numeros, c.numeros);
+    // The closing tags of two bills side by side stand one bill apart.
+    if (lugares.size() == 2) {
+      EXPECT_EQ(lugares[1] - lugares[0], static_cast<long>(segunda.size()));
+    }
+    for (long l : lugares) EXPECT_GT(l, 1000);
+  }
+}
+
+// The entry/exit code by layout and the protocol printed by emission type: the authorisation of
+// the note, or in contingency the DPEC or EPEC protocol given by the caller (an EPEC note that
+// carries its protocol prints that one).
+TEST(DanfeDados, EntryExitCodeAndProtocolByEmissionType) {
+  const std::string autorizado = "143180006932433", data = "25/09/2018 16:21:05";
+  struct Caso {
+    TVersaoManual versao;
+    std::string tpNF, tpEmis, dpec, epec;
+    std::vector<std::string> esperado;  // nTpNF, nProt, dhRecbto, nProtEpec
+  } casos[] = {
+      {vizNFeUtils::vm202a, "1", "1", "", "", {"2", autorizado, data, ""}},
+      {vizNFeUtils::vm202a, "0", "1", "", "", {"1", autorizado, data, ""}},
+      {vizNFeUtils::vm202a, "9", "1", "", "", {"", autorizado, data, ""}},
+      {vizNFeUtils::vm30, "1", "1", "", "", {"1", autorizado, data, ""}},
+      {vizNFeUtils::vm60, "0", "3", "", "", {"0", autorizado, data, ""}},
+      {vizNFeUtils::vm40, "1", "5", "DP1", "", {"1", "DP1", "2018-09-25 10:00", ""}},
+      {vizNFeUtils::vm60, "1", "4", "DP1", "EP1", {"1", "", "26/09/2018 11:00:00", "EP1"}},
+      {vizNFeUtils::vm60, "1", "4", "", "EP1", {"1", "", "26/09/2018 11:00:00", "EP1"}},
+      {vizNFeUtils::vm60, "1", "4", "DP1", "", {"1", autorizado, data, ""}},  // the note's own protocol
+      {vizNFeUtils::vm60, "1", "2", "", "", {"1", "", "", ""}},
+      {vizNFeUtils::vm60, "1", "9", "DP1", "EP1", {"1", "", "", ""}},
+  };
+  for (const auto& c : casos) {
+    auto d = CriarDanfeDados(c.versao);
+    d->ProtocoloDPEC = c.dpec;
+    d->DataHoraDPEC = "2018-09-25 10:00";
+    d->ProtocoloEPEC = c.epec;
+    d->DataHoraEPEC = "2018-09-26T11:00:00-03:00";
+    std::string xml = Trocar(Amostra(), "<tpNF>1</tpNF>", "<tpNF>" + c.tpNF + "</tpNF>");
+    d->Xml = Trocar(xml, "<tpEmis>1</tpEmis>", "<tpEmis>" + c.tpEmis + "</tpEmis>");
+    d->PopulaDataSet();
+    d->DataSet("Dados")->First();
+    std::vector<std::string> campos;
+    for (const char* f : {"nTpNF", "nProt", "dhRecbto", "nProtEpec"}) campos.push_back(Campo(*d, "Dados", f));
+    EXPECT_EQ(campos, c.esperado) << c.versao << " tpNF " << c.tpNF << " tpEmis " << c.tpEmis;
+  }
+}

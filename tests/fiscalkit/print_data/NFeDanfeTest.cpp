@@ -29,7 +29,7 @@ struct NFeDanfe : ::testing::Test {
     nfe.SetDiretorioLogErro(dir.Path() + "LogErro/");
     const std::string danfe = nfe.DiretorioTemplates() + "Danfe/";
     std::filesystem::create_directories(danfe);
-    for (const char* f : {"retrato.rtm", "paisagem.rtm", "RetratoCanc.rtm", "resumo.rtm"})
+    for (const char* f : {"retrato.rtm", "paisagem.rtm", "RetratoCanc.rtm", "resumo.rtm", "simplificado.rtm"})
       std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + f, danfe + f);
   }
 };
@@ -77,6 +77,36 @@ TEST_F(NFeDanfe, ExportsTheDanfeAndItsVariants) {
             "Uso do Modelo RTM Danfe Simplificado apenas para NFe em modo Normal ou Scan.");
 }
 
+// The simplified DANFE: the configured template, else the shipped one; the key's bar code reads back.
+TEST_F(NFeDanfe, SimplifiedDanfeWithItsTemplate) {
+  const std::string pdf = dir.Path() + "simplificado.pdf";
+  nfe.DanfeSimplificado = true;
+  // None, one that is missing (the shipped one is taken), and a template of the user's own.
+  const std::string configurados[] = {"", "naoexiste.rtm", dir.Path() + "retrato.rtm"};
+  std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm",
+                             dir.Path() + "retrato.rtm");
+  for (const auto& configurado : configurados) {
+    nfe.DanfeSettings().ModeloDanfeSimplificado = configurado;
+    std::filesystem::remove(pdf);
+    nfe.ExportarDanfe("1", Amostra(), "", 1, pdf, false);
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+    const std::string texto = Texto(pdf);
+    EXPECT_EQ(texto.find("DANFE SIMPLIFICADO") != std::string::npos, configurado != dir.Path() + "retrato.rtm")
+        << configurado;
+    EXPECT_NE(texto.find(kChave), std::string::npos);
+  }
+  nfe.DanfeSettings().ModeloDanfeSimplificado = "";
+  nfe.ExportarDanfe("1", Amostra(), "", 1, pdf, false);
+  const std::string texto = Texto(pdf);
+  for (const char* parte : {"143180006932433", "25/09/2018 16:21:05"})
+    EXPECT_NE(texto.find(parte), std::string::npos) << parte;
+  test_support::RunCommand("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + dir.Path() + "etiqueta'");
+  EXPECT_EQ(test_support::RunCommand("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() +
+                                     "etiqueta.png' 2>/dev/null")
+                .out,
+            kChave + "\n");
+}
+
 TEST_F(NFeDanfe, EpecAndPreview) {
   const std::string pdf = dir.Path() + "epec.pdf";
   const std::string epec = Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>");
@@ -85,6 +115,9 @@ TEST_F(NFeDanfe, EpecAndPreview) {
   EXPECT_EQ(Erro([&] { nfe.ExportarEPEC("<a/>", "135", "x", "", 1, pdf); }), "O XML informado de EPEC é inválido");
   nfe.ExportarEPEC(epec, "135180000000001", "25/09/2018 10:00:00", "", 1, pdf);
   EXPECT_NE(Texto(pdf).find("Danfe em contingência"), std::string::npos);
+  // The EPEC protocol and its time print in the protocol box.
+  for (const char* parte : {"135180000000001", "25/09/2018 10:00:00"})
+    EXPECT_NE(Texto(pdf).find(parte), std::string::npos) << parte;
   // The preview of a note without protocol says it has no fiscal value.
   const std::string previa = dir.Path() + "previa.pdf";
   const std::string nota = Amostra();
