@@ -773,6 +773,18 @@ TEST_F(PedidosRavex, AFailedItemLeavesTheOrderIncompleteAndTheNextOrdersUntouche
   EXPECT_EQ(ravex.PedidosRavex().size(), 2u);
   EXPECT_EQ(ravex.ItensRavex().size(), 3u);
   EXPECT_EQ(Integrados(), "95001|F|E|API;95003|F|E|API;");
+
+  // A new item while the items' resource is missing from the registry: nothing of it is sent.
+  fx.Exec({"INSERT INTO KORDA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+           "QUANTIDADE, VALOR_UNITARIO) VALUES (950032, 95003, 9502, 2, 300)",
+           "UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'outroRecurso' WHERE ID_INTEGRACAO_RECURSO = 518"});
+  Form& semRecurso = Envia({95003});
+  EXPECT_EQ(Vermelhas(semRecurso).back(),
+            "Atenção, recurso enviarItensPedido não parametrizado na API 51, verifique no console de Integração.");
+  EXPECT_EQ(ravex.ItensRavex().size(), 3u);
+  EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
+                  "950032"),
+            "-");
 }
 
 }  // namespace
