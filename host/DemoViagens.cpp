@@ -1,7 +1,8 @@
 // The trip-monitoring step of the host's tour: the billed manifest 1101 of company 4 goes to an
 // in-process stand-in of the Trafegus platform over verified TLS (the form's lines as it runs, the
 // manifest's trip state as it moves, the integration-log rows the send wrote); then a routing
-// return of company 5 on an in-process Ravex platform turns its route into a new manifest.
+// return of company 5 on an in-process Ravex platform turns its route into a new manifest, after
+// one of its orders was sent there for routing.
 #include "host/DemoCamadas.h"
 
 #include <stdexcept>
@@ -135,6 +136,28 @@ void DemoCamadas::Viagens() {
     banco->Execute("delete from korda_ven.romaneio where id_integracao_ravex = 'RX-4471'");
   }
   Linha("korda-host:   plataforma Ravex em " + ravex.Base() + " (token pedido com usuário e senha)");
+  {
+    // Before routing: order 95001 goes to the platform with its products and items (this run's
+    // platform knows nothing of an earlier run's ids).
+    banco->Execute("update korda_ven.produto set id_integracao_ravex = null where sequencial_produto in (9501, 9502)");
+    banco->Execute("update korda_ven.pedido set id_integracao_ravex = null where sequencial_pedido = 95001");
+    banco->Execute("update korda_ven.item_pedido set id_integracao_ravex = null where sequencial_pedido = 95001");
+    banco->Execute("delete from korda_ven.pedido_integracao where sequencial_pedido = 95001");
+    banco->Execute("delete from korda.clausula_in where chave = 1");
+    banco->Execute("insert into korda.clausula_in (chave, numero) values (1, 95001)");
+    TF_IntegracaoMonitoramentoViagens pedidos(nullptr);
+    pedidos.vCodigoEmpresa = 5;
+    pedidos.FormShow(nullptr);
+    pedidos.btnEnviaPedidoClick(nullptr);
+    for (const auto& l : pedidos.memoRetorno->Lines()) Linha("korda-host:   | " + l.Text);
+    db::TQuery enviado("Data_Base");
+    enviado.SQL.Add("select situacao_integracao from korda_ven.pedido_integracao where sequencial_pedido = 95001");
+    enviado.Open();
+    if (enviado.IsEmpty()) throw std::runtime_error("o pedido 95001 não foi integrado à Ravex");
+    Linha("korda-host:   pedido 95001 na Ravex: " + std::to_string(ravex.PedidosRavex().size()) + " pedido, " +
+          std::to_string(ravex.ItensRavex().size()) + " itens, situação de integração " +
+          integracoes::TextoCampo(enviado, "situacao_integracao"));
+  }
   TF_IntegracaoMonitoramentoViagens roteiro(nullptr);
   roteiro.vCodigoEmpresa = 5;
   roteiro.FormShow(nullptr);

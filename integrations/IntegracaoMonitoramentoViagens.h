@@ -96,6 +96,15 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool cancelarRota(double AIdAPI, const std::string& ARecurso);
   bool cancelarPedido(double AIdAPI, const std::string& ARecurso);
   double vidRetornoRoteirizador = 0;  // set by the routing screen
+  // Ravex orders for routing ("Envia Pedidos"): each order of the IN-list key 1 with the products
+  // the platform lacks, then the order and its items; an order sent completely gets its
+  // PEDIDO_INTEGRACAO row. A failure ends the pass (red line and failure row).
+  std::string OperacaoEnviaPedido(double AIdAPI, const std::string& AIntegracao);
+  void btnEnviaPedidoClick(ui::TComponent* Sender);
+  bool enviarProdutos(double AIdAPI, const std::string& ARecurso);
+  bool enviarPedido(double AIdAPI, const std::string& ARecurso);
+  bool enviarItensPedido(double AIdAPI, const std::string& ARecurso);
+  double vSequencialPedido = 0, vSequencialProduto = 0, vSequencialItemPedido = 0;
   int obterCodigoVeiculo(const std::string& APlaca, double ACodigoEmpresa, double ASequencialRomaneio);
   // Order checks of the routing return: true (after a red line) when the order must be skipped.
   bool ValidaPedidoEmpresa(double ACodigoEmpresa, double ASequencialPedido);
@@ -190,6 +199,11 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool SucessoRavex() const;
   // One PUT of the routing cancel; false (after a red line) when it was refused.
   bool CancelaRoteirizacao(double AIdAPI, const std::string& ARecurso, const char* inicio);
+  // One POST of the order send: true with the answer's "data"; otherwise the pending exchange and
+  // the red line `falha` + answer + `sufixo`, nothing stored.
+  bool EnviaRavex(const std::string& url, const std::string& corpo, const std::string& nomeFalha,
+                  const std::string& identificadorFalha, const std::string& falha, const std::string& sufixo,
+                  std::string& id);
   // The route's transaction on the module's connection.
   void IniciaTransacao();
   void EncerraTransacao(bool confirma);

@@ -480,11 +480,15 @@ class Roteirizacao : public ::testing::Test {
                              "P.SEQUENCIAL_ROMANEIO)")),
               "0");
   }
-  Form& Retorno() {
+  Form& Abre() {
     forms_.push_back(std::make_unique<Form>(nullptr));
     Form& f = *forms_.back();
     f.vCodigoEmpresa = 5;
     f.FormShow(nullptr);
+    return f;
+  }
+  Form& Retorno() {
+    Form& f = Abre();
     f.btnProcessaRetornoClick(nullptr);
     return f;
   }
@@ -649,6 +653,138 @@ TEST_F(Roteirizacao, CancellingARoutingTellsThePlatformOnlyWithARouting) {
   EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR || '|' || SITUACAO FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY "
                            "ID_INTEGRACAO_LOG DESC")),
             "Cancelamento da Roteirização Pendente INCLUSÃO|Integração Pendente (Servidor)");
+}
+
+}  // namespace
+
+namespace {
+
+// Orders of company 5 sent for routing: 95001 (two products) and 95003 go to client 9301, a known
+// delivery point; 95002's client is not known to the platform.
+class PedidosRavex : public Roteirizacao {
+ protected:
+  Form& Envia(const std::vector<int>& pedidos) {
+    fx.Exec({"DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1"});
+    for (int p : pedidos)
+      fx.Exec({"INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(p) + ")"});
+    Form& f = Abre();
+    f.btnEnviaPedidoClick(nullptr);
+    return f;
+  }
+  std::string Valor(const std::string& sql) { return Show(fx.Scalar(sql)); }
+  std::string Integrados() {
+    std::string out;
+    for (auto& r : fx.Rows("SELECT SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO FROM "
+                           "KORDA_VEN.PEDIDO_INTEGRACAO ORDER BY SEQUENCIAL_PEDIDO"))
+      out += Show(r[0]) + "|" + Show(r[1]) + "|" + Show(r[2]) + "|" + Show(r[3]) + ";";
+    return out;
+  }
+  std::string UltimaLinhaLog() {
+    return Valor("SELECT IDENTIFICADOR || '|' || SITUACAO FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC");
+  }
+};
+
+TEST_F(PedidosRavex, AnOrderPassSendsWhatThePlatformLacksOnce) {
+  Form& f = Envia({95001, 95003});
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(f).Text, "....................................");
+  EXPECT_EQ(ravex.ProdutosRavex().size(), 2u);
+  const auto pedidos = ravex.PedidosRavex();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos.at("95003").Corpo,
+            R"({"numero":"95003","estimativaEntrega":"2026-12-21T00:00:00.000Z","dataPedido":"2026-12-16T00:00:00.000Z",)"
+            R"("pesoBruto":"31.50","pesoLiquido":"30.00","valorPedido":"3150.75","observacoes":"Entregar até às 10h",)"
+            R"("unidadeId":"880","pontoReferenciaId":"PT-9301"})");
+  // The order's weights are the totals of both items.
+  const auto corpo = nlohmann::json::parse(pedidos.at("95001").Corpo);
+  EXPECT_EQ(corpo["pesoBruto"], "341.53");
+  EXPECT_EQ(corpo["pesoLiquido"], "320.50");
+  const auto itens = ravex.ItensRavex();
+  ASSERT_EQ(itens.size(), 3u);
+  EXPECT_EQ(itens[0].first, pedidos.at("95001").Id);
+  // The quantity goes as the column renders it; the unit price with a point.
+  EXPECT_EQ(itens[0].second.Corpo, R"({"quantidade":"120,5","valorUnitario":"45.9","produtoId":")" +
+                                       ravex.ProdutosRavex().at("9501").Id + R"("})");
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95001"),
+            pedidos.at("95001").Id);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_VEN.ITEM_PEDIDO WHERE ID_INTEGRACAO_RAVEX IS NOT NULL"), "3");
+  EXPECT_EQ(Integrados(), "95001|F|E|API;95003|F|E|API;");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE 'Confirmação de Envio do "
+                  "Pedido Concluído%'"),
+            "2");
+
+  // A second pass sends nothing again.
+  const size_t pedidosAntes = ravex.Requests().size();
+  Form& g = Envia({95001, 95003});
+  EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+  EXPECT_EQ(ravex.Requests().size(), pedidosAntes);
+  EXPECT_EQ(ravex.ItensRavex().size(), 3u);
+  EXPECT_EQ(Integrados(), "95001|F|E|API;95003|F|E|API;");
+}
+
+TEST_F(PedidosRavex, FaultsEndThePassAndStoreNothing) {
+  // A client the platform does not know: nothing sent, the pass ends there.
+  Form& f = Envia({95002});
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Cliente 9302 do pedido 95002 sem Ponto de Referência na "
+                                                   "Ravex, verifique no console de integração"});
+  EXPECT_TRUE(ravex.PedidosRavex().empty());
+  EXPECT_EQ(UltimaLinhaLog(), "Envio de Pedido Pendente INCLUSÃO|Integração Pendente (Falha)");
+
+  struct Caso {
+    const char* nome;
+    FalhaPlataforma falha;
+  } casos[] = {{"5xx", {"POST", "/rx/pedidos", TipoFalha::Erro5xx}},
+               {"malformado", {"POST", "/rx/pedidos", TipoFalha::Malformado}},
+               {"recusado", {"POST", "/rx/pedidos", TipoFalha::Recusa, 422}},
+               {"derrubado", {"POST", "/rx/pedidos", TipoFalha::DerrubaDepois}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ravex.Falhar(c.falha);
+    Form& g = Envia({95003});
+    ASSERT_FALSE(Vermelhas(g).empty());
+    EXPECT_EQ(Vermelhas(g).back().rfind("Atenção! Falha no Envio do Pedido - ", 0), 0u) << Vermelhas(g).back();
+    for (const auto& l : g.memoRetorno->Lines()) EXPECT_NE(l.Text.rfind("Pedido ", 0), 0u) << l.Text;
+    EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95003"), "-");
+    EXPECT_EQ(Integrados(), "");
+    EXPECT_EQ(UltimaLinhaLog().rfind("Envio de Pedido Pendente INCLUSÃO|", 0), 0u) << UltimaLinhaLog();
+    EXPECT_TRUE(ravex.ItensRavex().empty());
+  }
+  // The dropped answer had created the order: the next pass gets the same order, not a second one.
+  const std::string id = ravex.PedidosRavex().at("95003").Id;
+  Form& h = Envia({95003});
+  EXPECT_TRUE(Vermelhas(h).empty()) << h.memoRetorno->PlainText();
+  EXPECT_EQ(ravex.PedidosRavex().size(), 1u);
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95003"), id);
+  EXPECT_EQ(Integrados(), "95003|F|E|API;");
+}
+
+TEST_F(PedidosRavex, AFailedItemLeavesTheOrderIncompleteAndTheNextOrdersUntouched) {
+  ravex.Falhar({"POST", "/rx/pedidos/", TipoFalha::Erro5xx});
+  ravex.Falhar({"POST", "/rx/produtos", TipoFalha::Atraso, 0, 50});
+  Form& f = Envia({95001, 95003});
+  EXPECT_EQ(Vermelhas(f).size(), 1u);
+  EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Envio de Itens do Pedido - ", 0), 0u);
+  EXPECT_EQ(ravex.PedidosRavex().size(), 1u);
+  EXPECT_EQ(Integrados(), "");
+  EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95003"), "-");
+  EXPECT_EQ(UltimaLinhaLog(), "Envio de Itens do Pedido Pendente INCLUSÃO|Integração Pendente (Servidor)");
+  // Sent again: only the items left.
+  Envia({95001, 95003});
+  EXPECT_EQ(ravex.PedidosRavex().size(), 2u);
+  EXPECT_EQ(ravex.ItensRavex().size(), 3u);
+  EXPECT_EQ(Integrados(), "95001|F|E|API;95003|F|E|API;");
+
+  // A new item while the items' resource is missing from the registry: nothing of it is sent.
+  fx.Exec({"INSERT INTO KORDA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+           "QUANTIDADE, VALOR_UNITARIO) VALUES (950032, 95003, 9502, 2, 300)",
+           "UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'outroRecurso' WHERE ID_INTEGRACAO_RECURSO = 518"});
+  Form& semRecurso = Envia({95003});
+  EXPECT_EQ(Vermelhas(semRecurso).back(),
+            "Atenção, recurso enviarItensPedido não parametrizado na API 51, verifique no console de Integração.");
+  EXPECT_EQ(ravex.ItensRavex().size(), 3u);
+  EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
+                  "950032"),
+            "-");
 }
 
 }  // namespace

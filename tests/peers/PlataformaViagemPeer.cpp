@@ -277,6 +277,33 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
       }
     return Json(404, {{"success", false}, {"message", "rota desconhecida"}});
   }
+  if (r.Method == "POST" && (r.Path == "/rx/produtos" || r.Path == "/rx/pedidos")) {
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+    const bool produto = r.Path == "/rx/produtos";
+    const char* chave = produto ? "codigo" : "numero";
+    if (!corpo.is_object() || !corpo.contains(chave) || !corpo[chave].is_string() ||
+        corpo[chave].get<std::string>().empty() ||
+        (!produto && corpo.value("pontoReferenciaId", std::string()).empty()))
+      return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
+    auto& registros = produto ? produtosRavex_ : pedidosRavex_;
+    auto& registro = registros[corpo[chave].get<std::string>()];
+    if (registro.Id.empty()) registro = {(produto ? "PR-" : "PD-") + std::to_string(++proximoRavex_), r.Body};
+    return Json(200, {{"success", true}, {"data", registro.Id}});
+  }
+  const std::string rotaPedidos = "/rx/pedidos/";
+  if (r.Method == "POST" && Comeca(r.Path, rotaPedidos) && r.Path.size() > 6 &&
+      r.Path.compare(r.Path.size() - 6, 6, "/itens") == 0) {
+    const std::string resto = Resto(r.Path, rotaPedidos);
+    const std::string id = resto.substr(0, resto.find('/'));
+    bool existe = false;
+    for (const auto& [numero, pedido] : pedidosRavex_) existe = existe || pedido.Id == id;
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+    if (!existe) return Json(404, {{"success", false}, {"message", "pedido desconhecido"}});
+    if (!corpo.is_object() || corpo.value("produtoId", std::string()).empty())
+      return Json(400, {{"success", false}, {"message", "produto obrigatório"}});
+    itensRavex_.push_back({id, {"IT-" + std::to_string(++proximoRavex_), r.Body}});
+    return Json(200, {{"success", true}, {"data", itensRavex_.back().second.Id}});
+  }
   const std::string roteirizacoes = "/rx/roteirizacoes/";
   if (r.Method == "PUT" && Comeca(r.Path, roteirizacoes)) {
     const std::string resto = Resto(r.Path, roteirizacoes);
@@ -288,6 +315,21 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
                                        : "Roteirização " + id + " cancelada"}});
   }
   return Json(404, {{"success", false}, {"message", "recurso desconhecido"}});
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::ProdutosRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return produtosRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::PedidosRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return pedidosRavex_;
+}
+
+std::vector<std::pair<std::string, PlataformaViagemPeer::RegistroRavex>> PlataformaViagemPeer::ItensRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return itensRavex_;
 }
 
 }  // namespace peers

@@ -66,6 +66,15 @@ class PlataformaViagemPeer {
   void DefineRotas(std::vector<RotaRavex> rotas);
   // Ravex: the routings cancelled, and those whose orders were cancelled.
   std::vector<std::string> Cancelamentos() const;
+  // Ravex: what it registered for routing. Products are keyed by their code and orders by their
+  // number (a second create of the same code or number answers the id it already gave); items are
+  // kept per order id.
+  struct RegistroRavex {
+    std::string Id, Corpo;
+  };
+  std::map<std::string, RegistroRavex> ProdutosRavex() const;
+  std::map<std::string, RegistroRavex> PedidosRavex() const;
+  std::vector<std::pair<std::string, RegistroRavex>> ItensRavex() const;
   // Pathfind and Ravex: tokens issued, the loading confirmations received, the route states.
   int TokensEmitidos() const;
   std::vector<std::string> Carregamentos() const;
@@ -96,6 +105,9 @@ class PlataformaViagemPeer {
   std::string reversao_ = "REVERTED";
   std::vector<RotaRavex> rotasRavex_;
   std::vector<std::string> cancelamentos_;
+  std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_;
+  std::vector<std::pair<std::string, RegistroRavex>> itensRavex_;
+  int proximoRavex_ = 0;
   HttpPeer http_;
 };
 
