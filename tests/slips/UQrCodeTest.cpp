@@ -13,6 +13,7 @@
 #include "slips/bkCobranca.h"
 #include "tests/peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
+#include "tests/slips/TituloPix.h"
 #include "tests/support/Command.h"
 
 using namespace bkCobranca;
@@ -28,36 +29,10 @@ class Pix : public ::testing::Test {
   }
   // A bank-341 slip that asks for a PIX charge, its transaction id kept in `guardado_`.
   std::unique_ptr<TbkTitulo> Titulo() {
-    auto t = std::make_unique<TbkTitulo>();
-    t->Cedente.ContaBancaria.Banco.SetCodigo("341");
-    t->Cedente.ContaBancaria.CodigoAgencia = "1234";
-    t->Cedente.ContaBancaria.NumeroConta = "12345";
-    t->Cedente.ContaBancaria.DigitoConta = "6";
-    t->Cedente.Nome = "Frigorífico Exemplo";
-    t->Carteira = "109";
-    t->NossoNumero = "12345678";
-    t->NumeroDocumento = "4711";
-    t->DataVencimento = rtl::EncodeDate(2027, 1, 15);
-    t->ValorDocumento = rtl::Currency::FromDouble(150.25);
+    auto t = TituloPix(*peer_, "cliente-1", "s3gr3do");
     TEmissaoQrCode& e = t->EmissaoQrCode();
-    e.Gerar = 1;
-    e.CodigoBanco = 341;
-    e.ChavePIX = "58716523000119";
-    e.RecebedorNome = "Frigorífico Exemplo";
-    e.RecebedorCidade = "São Paulo";
-    e.RecebedorCEP = "01310-100";
-    e.ClientID = "cliente-1";
-    e.ClientSecret = "s3gr3do";
-    e.ArqCertificado = TestPki().companyCertPem;
-    e.ArqChavePrivada = TestPki().companyKeyPem;
-    e.ArqCA = TestPki().caPem;
-    e.UrlApi = peer_->UrlApi();
-    e.UrlToken = peer_->UrlToken();
-    e.TimeOut = 3000;
     e.CompradorNome = "Açougue São João";
     e.CompradorDocumento = "123.456.789-09";
-    e.ValorOriginal = 150.25;
-    e.TempoExpiracao = 3600;
     e.GuardaTxid = [this](const std::string& id) { guardado_ = id; };
     return t;
   }
