@@ -421,7 +421,9 @@ TbkFormaBoleto FormaDoTitulo(const TbkTitulo& t) {
   return TbkFormaBoleto::Boleto;
 }
 
-report::ReportDefinition DefinicaoBoleto(TbkFormaBoleto forma) {
+namespace {
+
+report::ReportDefinition MontaDefinicao(TbkFormaBoleto forma) {
   report::ReportDefinition def;
   const char* nomes[] = {"TBoleto", "TBoleto021", "TBoleto104", "TBoletoSemRegistro"};
   def.name = nomes[static_cast<int>(forma)];
@@ -433,6 +435,16 @@ report::ReportDefinition DefinicaoBoleto(TbkFormaBoleto forma) {
   def.bands.push_back(ParteEntrega());
   for (int parte = 2; parte <= 4; ++parte) def.bands.push_back(ParteFicha(forma, parte));
   return def;
+}
+
+}  // namespace
+
+report::ReportDefinition DefinicaoBoleto(TbkFormaBoleto forma) {
+  // Drawn once per form; each slip fills its own copy.
+  static const report::ReportDefinition formas[] = {
+      MontaDefinicao(TbkFormaBoleto::Boleto), MontaDefinicao(TbkFormaBoleto::Boleto021),
+      MontaDefinicao(TbkFormaBoleto::Boleto104), MontaDefinicao(TbkFormaBoleto::BoletoSemRegistro)};
+  return formas[static_cast<int>(forma)];
 }
 
 std::vector<std::string> InstrucoesDoBoleto(const TbkTitulo& t, TbkFormaBoleto forma) {
