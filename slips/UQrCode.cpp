@@ -148,10 +148,17 @@ TDadosQrCode Criar(ClientePix& cli, const TConfiguracaoPix& cfg, const TCobranca
   if (cob.GuardaTxid) cob.GuardaTxid(txid);
   const net::HttpResponse a = cli.Chamar("PUT", std::string("/") + recurso + "/" + txid, corpo.dump());
   if (a.StatusCode != 200 && a.StatusCode != 201) return {};
-  return Resultado(cfg, Ler(a, "à criação da cobrança"), txid);
+  return LerCobrancaCriada(cfg, a.Body, txid);
 }
 
 }  // namespace
+
+TDadosQrCode LerCobrancaCriada(const TConfiguracaoPix& cfg, const std::string& corpo, const std::string& txid) {
+  net::HttpResponse a;
+  a.StatusCode = 201;
+  a.Body = corpo;
+  return Resultado(cfg, Ler(a, "à criação da cobrança"), txid);
+}
 
 std::string CRC16BrCode(std::string_view dados) {
   unsigned crc = 0xFFFF;

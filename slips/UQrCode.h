@@ -61,6 +61,9 @@ TDadosQrCode CriarCobrancaPixVencimento(const TConfiguracaoPix& cfg, const TCobr
 bool RevisarCobrancaPixVencimento(const TConfiguracaoPix& cfg, const TCobranca& cob);
 // The dynamic BR Code of a charge's location (receiver's name and city from the settings).
 std::string GerarQrCodeDinamicoPix(const TConfiguracaoPix& cfg, std::string_view location);
+// The charge the provider answered to a creation (its JSON body): the copy-and-paste payload, or our BR Code
+// of its location. Raises EPixError for a body that is not a charge.
+TDadosQrCode LerCobrancaCriada(const TConfiguracaoPix& cfg, const std::string& corpo, const std::string& txid);
 // CRC16 (CCITT, initial FFFF) of a BR Code up to and including "6304", as 4 upper-case hex digits.
 std::string CRC16BrCode(std::string_view dados);
 // A new transaction id: 32 upper-case hexadecimal digits of a random GUID.
