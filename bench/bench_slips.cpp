@@ -14,6 +14,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "slips/bkArquivoCobranca.h"
+#include "slips/bkBoleto.h"
 #include "slips/bkCobranca.h"
 #include "slips/bkRetorno400.h"
 
@@ -37,6 +38,35 @@ static void BM_CodigoBarraELinhaDigitavel(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CodigoBarraELinhaDigitavel)->Iterations(1000000)->Unit(benchmark::kMillisecond);
+
+// One slip from the filled title to its PDF file (form, fill, layout, bars, PDF, save), on one core.
+static void BM_BoletoPdfPorSegundo(benchmark::State& state) {
+  TbkTitulo t;
+  t.Cedente.ContaBancaria.Banco.SetCodigo("341");
+  t.Cedente.ContaBancaria.CodigoAgencia = "0057";
+  t.Cedente.ContaBancaria.NumeroConta = "12345";
+  t.Cedente.Nome = "Frigorifico Exemplo Ltda";
+  t.Sacado.Nome = "Acougue Sao Joao";
+  t.Carteira = "109";
+  t.NumeroDocumento = "4711";
+  t.DataVencimento = rtl::EncodeDate(2025, 3, 12);
+  t.ValorDocumento = rtl::Currency::FromDouble(1234.56);
+  t.Instrucoes = {"Nao receber apos 30 dias do vencimento"};
+  const std::string pasta = (std::filesystem::temp_directory_path() / "bench-boletos-XXXXXX").string();
+  std::vector<char> modelo(pasta.begin(), pasta.end());
+  modelo.push_back('\0');
+  const std::string dir = std::string(mkdtemp(modelo.data())) + "/";
+  std::vector<std::string> msgs;
+  long n = 0;
+  for (auto _ : state) {
+    t.NossoNumero = std::to_string(10000000 + n++);
+    std::string pdf = GerarPDF(t, "X", "A", msgs, dir);
+    benchmark::DoNotOptimize(pdf);
+  }
+  std::filesystem::remove_all(dir);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BoletoPdfPorSegundo)->MinTime(3)->Unit(benchmark::kMillisecond);
 
 // A CNAB 400 return of bank 341 with realistic detail records: several payers, varied amounts,
 // occurrences (confirmed, paid, written off), dates and fees. Written once per size.

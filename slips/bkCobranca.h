@@ -1,5 +1,6 @@
 #pragma once
 // The bank-slip model: a title (TbkTitulo) with its parties, accounts and PIX data, and the owning title list.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -242,6 +243,11 @@ struct TEmissaoQrCode {
   int TempoExpiracao = 0;
   bool AlterarValor = false;
   std::string TXID, idLocation;
+  // The provider's charge API and token addresses, and a PEM file of CAs to trust instead of the system's.
+  std::string UrlApi, UrlToken, ArqCA;
+  // Called with a charge's transaction id before the charge is requested, so the caller keeps it with the
+  // receivable: after a lost answer the next issue finds that charge instead of creating a second one.
+  std::function<void(const std::string& txid)> GuardaTxid;
 };
 
 // Result of a PIX charge.

@@ -293,7 +293,8 @@ void SetCurlTls(CURL* c, const TlsSettings& tls) {
   if (!tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, tls.CAFile.c_str());
   if (!tls.CertFile.empty()) {
     curl_easy_setopt(c, CURLOPT_SSLCERT, tls.CertFile.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, tls.KeyFile.empty() ? "P12" : "PEM");
+    if (!tls.KeyFile.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, tls.KeyFile.c_str());
     curl_easy_setopt(c, CURLOPT_KEYPASSWD, tls.CertPassword.c_str());
   }
 }

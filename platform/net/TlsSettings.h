@@ -10,8 +10,10 @@ struct TlsSettings {
   bool VerifyPeer = true;
   // A PEM file of CA certificates to trust instead of the system's (test peers, private CAs).
   std::string CAFile;
-  // The client certificate: a PKCS#12 file; empty for none.
+  // The client certificate: a PKCS#12 file (a PEM certificate when KeyFile is set); empty for none.
   std::string CertFile;
+  // A PEM private key that goes with a PEM CertFile (payment providers hand out key and certificate apart).
+  std::string KeyFile;
   // The PKCS#12 file's password (never logged).
   std::string CertPassword;
 };

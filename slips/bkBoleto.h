@@ -1,0 +1,50 @@
+#pragma once
+// The printed bank slip: the four slip forms, their fill from a title, and the slip's PDF, preview and print.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/report/ReportDefinition.h"
+
+namespace report {
+class Report;
+}
+
+namespace bkCobranca {
+
+class TbkTitulo;
+
+// The four slip forms.
+enum class TbkFormaBoleto {
+  Boleto,             // every slip but those below
+  Boleto021,          // bank 021
+  Boleto104,          // bank 104
+  BoletoSemRegistro,  // bank 399, unregistered collection
+};
+
+// The form that prints the title: 399 unregistered, then 104, then 021, else the standard form.
+TbkFormaBoleto FormaDoTitulo(const TbkTitulo& titulo);
+// The empty form (one A4 page, parts 1 to 4 as bands, controls named as the fill writes them).
+report::ReportDefinition DefinicaoBoleto(TbkFormaBoleto forma);
+// Fills a form created from DefinicaoBoleto(forma) with the title; raises on an empty or zero our-number
+// and on the errors of the bank rules. The form is filled once.
+void PreencherBoleto(TbkTitulo& titulo, TbkFormaBoleto forma, report::Report& form);
+// The instruction lines the forms print (generated lines, the title's own, the fiduciary-assignment lines).
+std::vector<std::string> InstrucoesDoBoleto(const TbkTitulo& titulo, TbkFormaBoleto forma);
+// The text of the bank-code box of a part (1 delivery receipt .. 4 compensation slip).
+std::string CodigoBancoDaParte(const TbkTitulo& titulo, TbkFormaBoleto forma, int parte);
+// The name of the slip's PDF file: "Tit" + our-number + document number (letters and digits only) + the
+// digits of the date and time "dd/mm/yyyy hh:nn:ss" + ".pdf".
+std::string NomeArquivoPDFBoleto(const TbkTitulo& titulo, double agora);
+
+// Renders the slip into a PDF file in the temporary folder and returns its path. `operacao` "I..." also
+// prints it, "V..." also previews it. `mensagemInstrucao` receives the printed instruction lines. A second
+// slip of the same name gets its own file; raises when the file could not be written.
+std::string GerarPDF(TbkTitulo& titulo, std::string_view operacao, std::string_view origemGeracao,
+                     std::vector<std::string>& mensagemInstrucao, const std::string& pasta = "");
+// Shows the slip in the report preview.
+void Visualizar(TbkTitulo& titulo);
+// Prints the slip on the report's printer.
+void Imprimir(TbkTitulo& titulo);
+
+}  // namespace bkCobranca

@@ -1,0 +1,266 @@
+// The printed slip: form choice, the fill's texts, and the PDF read back with the PDF, text and bar-code tools.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/report/Report.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "slips/bkBoleto.h"
+#include "slips/bkCobCodBar.h"
+#include "slips/bkCobranca.h"
+#include "slips/bkFuncoes.h"
+#include "tests/support/Command.h"
+
+using namespace bkCobranca;
+
+namespace {
+
+rtl::TDateTime Relogio() { return rtl::EncodeDate(2026, 12, 14) + rtl::EncodeTime(13, 45, 7, 0); }
+
+std::string Rodar(const std::string& linha) { return test_support::RunCommand(linha).out; }
+
+// A folder of its own for one test, removed at the end.
+struct Pasta {
+  std::string path;
+  Pasta() {
+    char modelo[] = "/tmp/boletoXXXXXX";
+    path = std::string(::mkdtemp(modelo)) + "/";
+  }
+  ~Pasta() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// A registered slip of the bank with every field the forms print.
+std::unique_ptr<TbkTitulo> Titulo(const char* banco, const char* correspondente = "") {
+  auto t = std::make_unique<TbkTitulo>();
+  TbkContaBancaria& c = t->Cedente.ContaBancaria;
+  c.Banco.SetCodigo(banco);
+  c.BancoCorrespondente = correspondente;
+  c.CodigoAgencia = "1234";
+  c.DigitoAgencia = "5";
+  c.NumeroConta = "12345";
+  c.DigitoConta = "6";
+  c.ImprimirDigitoBoleto = 1;
+  t->Cedente.Nome = "Frigorífico Exemplo Ltda";
+  t->Cedente.NumeroCPFCGC = "58716523000119";
+  t->Cedente.TipoInscricao = tiPessoaJuridica;
+  t->Cedente.CodigoCedente = "1234567";
+  t->Cedente.CodigoConvenio = "1234567";
+  t->Sacado.Nome = "Açougue São João";
+  t->Sacado.TipoInscricao = tiPessoaFisica;
+  t->Sacado.NumeroCPFCGC = "12345678909";
+  t->Sacado.Endereco.Rua = "Rua das Flores";
+  t->Sacado.Endereco.Numero = "10";
+  t->Sacado.Endereco.SetCEP("01310100");
+  t->Sacado.Endereco.Cidade = "São Paulo";
+  t->Sacado.Endereco.SetEstado("SP");
+  t->Carteira = std::string(banco) == "104" ? "1" : "109";
+  t->NossoNumero = "12345678";
+  t->NumeroDocumento = "NF4711/1";
+  t->DataDocumento = rtl::EncodeDate(2026, 12, 14);
+  t->DataVencimento = rtl::EncodeDate(2027, 1, 15);
+  t->ValorDocumento = rtl::Currency::FromDouble(1234.56);
+  t->Instrucoes = {"Não receber após 30 dias do vencimento"};
+  return t;
+}
+
+// Renders the PDF's page at 300 dpi and reads the bar and QR codes on it.
+std::string LerCodigos(const std::string& pdf, const std::string& pasta, const std::string& simbologia) {
+  Rodar("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + pasta + "pagina'");
+  return Rodar("zbarimg -q --raw -Sdisable -S" + simbologia + ".enable '" + pasta + "pagina.png' 2>/dev/null");
+}
+
+}  // namespace
+
+TEST(Boleto, FormChoiceByBankAndCollection) {
+  struct Caso {
+    const char* banco;
+    int registrada;
+    TbkFormaBoleto forma;
+  } casos[] = {{"399", 1, TbkFormaBoleto::Boleto},       {"399", 0, TbkFormaBoleto::BoletoSemRegistro},
+               {"104", 0, TbkFormaBoleto::Boleto104},    {"104", 1, TbkFormaBoleto::Boleto104},
+               {"021", 1, TbkFormaBoleto::Boleto021},    {"341", 0, TbkFormaBoleto::Boleto},
+               {"237", 1, TbkFormaBoleto::Boleto}};
+  for (const auto& c : casos) {
+    auto t = Titulo(c.banco);
+    t->CobrancaRegistrada = c.registrada;
+    EXPECT_EQ(FormaDoTitulo(*t), c.forma) << c.banco << " " << c.registrada;
+  }
+}
+
+TEST(Boleto, BankCodeBoxesAndInstructionLines) {
+  struct Caso {
+    const char* banco;
+    const char* corresp;
+    int parte;
+    const char* esperado;
+  } casos[] = {{"094", "", 1, "094-9"}, {"094", "", 2, "094-1"}, {"094", "", 4, "094-1"}, {"237", "707", 4, "237-4"},
+               {"237", "229", 2, "237-2"}, {"237", "", 2, "237-2"}, {"748", "", 3, "748-X"}, {"329", "", 2, "329-8"},
+               {"341", "", 4, "341-7"}, {"104", "", 1, "104-0"}};
+  for (const auto& c : casos) {
+    auto t = Titulo(c.banco, c.corresp);
+    EXPECT_EQ(CodigoBancoDaParte(*t, FormaDoTitulo(*t), c.parte), c.esperado) << c.banco << "/" << c.corresp;
+  }
+
+  auto t = Titulo("341");
+  t->GeraObsevacaoPadraoVariaveis = 1;
+  t->ValorAbatimento = rtl::Currency::FromDouble(10);
+  t->ValorDesconto = rtl::Currency::FromDouble(1234.5);
+  t->ValorMoraJuros = rtl::Currency::FromDouble(-0.5);
+  t->DataMoraJuros = rtl::EncodeDate(2027, 1, 16);
+  t->DataProtesto = rtl::EncodeDate(2027, 2, 1);
+  EXPECT_EQ(InstrucoesDoBoleto(*t, TbkFormaBoleto::Boleto),
+            (std::vector<std::string>{"Protestar em 01/02/2027",
+                                      "Conceder abatimento de R$ 10,00 para pagamento até 15/01/2027",
+                                      "Conceder desconto de R$ 1.234,50",
+                                      "Cobrar juros de R$ -0,50 por dia de atraso para pagamento a partir de 16/01/2027",
+                                      "Não receber após 30 dias do vencimento"}));
+  auto q = Titulo("329");
+  q->GeraObsevacaoPadraoVariaveis = 1;
+  q->DataProtesto = rtl::EncodeDate(2027, 2, 1);
+  EXPECT_EQ(InstrucoesDoBoleto(*q, TbkFormaBoleto::Boleto).front(), "Não receber após 30 dias do vencimento");
+  auto f = Titulo("237", "320");
+  f->Cedente.RazaoSocial = "Exemplo SA";
+  EXPECT_EQ(InstrucoesDoBoleto(*f, TbkFormaBoleto::Boleto).size(), 4u);
+  EXPECT_EQ(InstrucoesDoBoleto(*f, TbkFormaBoleto::Boleto021).size(), 1u);
+}
+
+TEST(Boleto, OurNumberEmptyOrZeroStopsTheFill) {
+  for (const char* nn : {"", "0", "000"}) {
+    auto t = Titulo("341");
+    t->NossoNumero = nn;
+    report::Report form(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+    try {
+      PreencherBoleto(*t, TbkFormaBoleto::Boleto, form);
+      ADD_FAILURE() << nn;
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Nosso Número em branco ou Inválido (" + std::string(nn) + ")!");
+    }
+  }
+  auto t = Titulo("341");
+  t->NossoNumero = "12A";
+  report::Report form(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  EXPECT_THROW(PreencherBoleto(*t, TbkFormaBoleto::Boleto, form), rtl::EConvertError);
+}
+
+TEST(Boleto, FillOfTheStandardFormPerBank) {
+  DefineRelogio(&Relogio);
+  auto t = Titulo("341");
+  t->CobrancaRegistrada = 0;
+  t->DescontoAbatimento = rtl::Currency::FromDouble(5);
+  t->SacadoAvalista().Nome = "Avalista Pessoa";
+  t->SacadoAvalista().TipoInscricao = tiPessoaFisica;
+  t->SacadoAvalista().NumeroCPFCGC = "12345678909";
+  report::Report form(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*t, TbkFormaBoleto::Boleto, form);
+  auto txt = [&](const char* n) { return form.FindElement(n)->text; };
+  EXPECT_EQ(txt("lblLocalPagamento3"), "Local de Pagamento (ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU)");
+  EXPECT_EQ(txt("txtCarteira"), "");
+  EXPECT_EQ(txt("txtValorDescontoAbatimento3"), "");
+  EXPECT_EQ(txt("lblOutrasDeducoes"), "");
+  EXPECT_EQ(txt("txtSacadoNome"), "AÇOUGUE SÃO JOÃO");
+  EXPECT_EQ(txt("txtSacadoCPFCGC"), "CPF: 123.456.789-09");
+  EXPECT_EQ(txt("txtSacadoAvalistaCPFCGC3"), "CPF: 123.456.789-09");
+  EXPECT_EQ(txt("txtSacadoCEPBairroCidadeEstado"), "01310-100        SÃO PAULO    SP");
+  EXPECT_EQ(txt("txtDataProcessamento"), "14/12/2026");
+  EXPECT_EQ(txt("txtValorDocumento3"), "1.234,56");
+  EXPECT_FALSE(form.FindBand("QRBandComprovanteEntrega")->visible);
+  EXPECT_FALSE(form.FindBand("QRFichaRegistro")->visible);
+
+  auto d = Titulo("237", "707");
+  d->ImprimeComprovanteEntrega = aSim;
+  report::Report f2(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*d, TbkFormaBoleto::Boleto, f2);
+  EXPECT_EQ(f2.FindElement("txtNomeCedenteEntrega")->text, "FRIGORÍFICO EXEMPLO LTDA / BANCO DAYCOVAL S.A");
+  EXPECT_EQ(f2.FindElement("lblLocalPagamento")->text, "Local de Pagamento");
+  EXPECT_EQ(f2.FindElement("txtCodigoBanco3")->text, "237-4");
+  auto b = Titulo("237");
+  report::Report f3(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*b, TbkFormaBoleto::Boleto, f3);
+  EXPECT_EQ(f3.FindElement("lblLocalPagamento")->text,
+            "Local de Pagamento (Pagável preferencialmente em qualquer Agência BRADESCO S.A.)");
+  DefineRelogio(nullptr);
+}
+
+// Each form's PDF: the checker passes, the text holds the headings and boxes, the bars read back as the
+// 44 digits whose line is printed.
+TEST(Boleto, PdfOfEachFormReadsBack) {
+  DefineRelogio(&Relogio);
+  Pasta pasta;
+  struct Caso {
+    const char* banco;
+    const char* corresp;
+    int registrada;
+    std::vector<std::string> textos;
+  } casos[] = {
+      {"341", "", 1, {"ATÉ O VENCIMENTO PAGUE PREFERENCIALMENTE NO ITAU", "341-7", "Recibo do Pagador"}},
+      {"104", "", 1, {"SAC CAIXA: 0800 726 0101", "104-0", "Instruções (Texto de Responsabilidade do Beneficiário)"}},
+      {"021", "", 1, {"CHAVE ASBACE: ", "021-3"}},
+      {"399", "", 0, {"CNR - COBRANÇA NÃO REGISTRADA", "Pagar preferencialmente em agência do HSBC", "REAL"}},
+      {"237", "707", 1, {"237-4", "BANCO DAYCOVAL S.A"}},
+      {"094", "", 1, {"094-9", "094-1"}},
+  };
+  for (const auto& c : casos) {
+    auto t = Titulo(c.banco, c.corresp);
+    t->CobrancaRegistrada = c.registrada;
+    if (c.registrada == 0) t->NossoNumero = "12345549";  // the CNR number carries its suffix
+    t->ImprimeComprovanteEntrega = aSim;
+    std::vector<std::string> msgs;
+    const std::string pdf = GerarPDF(*t, "X", "", msgs, pasta.path);
+    SCOPED_TRACE(std::string(c.banco) + " " + pdf);
+    EXPECT_EQ(msgs, InstrucoesDoBoleto(*t, FormaDoTitulo(*t)));
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+    const std::string texto = Rodar("pdftotext -layout '" + pdf + "' -");
+    TbkCobCodBar barras = t->CodigoBarra();
+    std::vector<std::string> esperados = c.textos;
+    esperados.push_back(barras.LinhaDigitavel());
+    if (std::string(c.banco) == "021") esperados.push_back("CHAVE ASBACE: " + std::string(t->ChaveASBACE));
+    for (const auto& s : esperados) EXPECT_NE(texto.find(s), std::string::npos) << s;
+    EXPECT_EQ(LerCodigos(pdf, pasta.path, "i25"), barras.Codigo + "\n");
+  }
+  DefineRelogio(nullptr);
+}
+
+TEST(Boleto, PdfNameHoldsLettersAndDigitsAndASecondSlipOfTheSameSecondGetsItsOwn) {
+  DefineRelogio(&Relogio);
+  Pasta pasta;
+  auto t = Titulo("341");
+  t->NossoNumero = "12345";
+  t->NumeroDocumento = "../678";
+  EXPECT_EQ(NomeArquivoPDFBoleto(*t, Relogio()), "Tit1234567814122026134507");
+  std::vector<std::string> msgs;
+  const std::string a = GerarPDF(*t, "X", "", msgs, pasta.path);
+  const std::string b = GerarPDF(*t, "X", "", msgs, pasta.path);
+  EXPECT_EQ(a, pasta.path + "Tit1234567814122026134507.pdf");
+  EXPECT_EQ(b, pasta.path + "Tit1234567814122026134507_2.pdf");
+  EXPECT_GT(rtl::LoadFileBytes(b).size(), 1000u);
+  EXPECT_THROW(GerarPDF(*t, "X", "", msgs, pasta.path + "nao/existe/"), rtl::Exception);
+  DefineRelogio(nullptr);
+}
+
+TEST(Boleto, PixQrCodeHoldsTheBrCodeAlone) {
+  Pasta pasta;
+  auto t = Titulo("341");
+  t->EmissaoQrCode().Gerar = 1;
+  const std::string payload =
+      "00020101021226860014br.gov.bcb.pix2564pix.example.com/qr/v2/cobv/9d36b84fc70b478fb95c12729b90ca255204000053039865802BR5915FRIGORIFICO EXEM6009SAO PAULO62070503***6304ABCD";
+  t->QRCodePix().QrCode = payload;
+  report::Report form(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*t, TbkFormaBoleto::Boleto, form);
+  EXPECT_TRUE(form.FindElement("ImgQRCode")->visible);
+  EXPECT_NEAR(form.FindElement("txtInstrucoes")->width, 368 * 25.4 / 96, 1e-9);
+  std::vector<std::string> msgs;
+  const std::string pdf = GerarPDF(*t, "X", "", msgs, pasta.path);
+  // Three parts carry the code: parts 2 and 4 here (the registration slip is off).
+  EXPECT_EQ(LerCodigos(pdf, pasta.path, "qrcode"), payload + "\n" + payload + "\n");
+
+  t->QRCodePix().QrCode.clear();
+  report::Report sem(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*t, TbkFormaBoleto::Boleto, sem);
+  EXPECT_FALSE(sem.FindElement("ImgQRCode")->visible);
+  EXPECT_NEAR(sem.FindElement("txtInstrucoes")->width, 502 * 25.4 / 96, 1e-9);
+}
