@@ -923,6 +923,8 @@ TvizNFeEventos& TvizNFe::ObterEventos() {
   e.ArquivoServidoresHom = ArquivoServidoresHom();
   e.DiretorioLogErro = DiretorioLogErro();
   e.OnXmlCanDestinatario = OnXmlCanDestinatario;
+  // A resend answered 573 asks the authority which events the key holds.
+  e.ConsultarSituacao = [this](const std::string& aChave) { return ConsultarNF(aChave); };
   return e;
 }
 

@@ -106,6 +106,14 @@ std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento)
   // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
   // the generic event answer.
   if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
+  static const std::map<std::string, std::string> familias = {
+      {"110130", "envEventoEntregaNFe_v1.00.xsd"},     {"110131", "envEventoCancEntregaNFe_v1.00.xsd"},
+      {"110192", "envEventoInsucessoNFe_v1.00.xsd"},   {"110193", "envEventoCancInsucessoNFe_v1.00.xsd"},
+      {"110750", "envEventoEConf_v1.00.xsd"},          {"110751", "envEventoCancEConf_v1.00.xsd"},
+      {"110150", "envEventoAtorInteressado_v1.00.xsd"}};
+  // The extension schemas declare only detEvento: their batches are checked as generic events.
+  const auto f = familias.find(aTpEvento);
+  if (f != familias.end()) return {f->second, "retEnvEvento_v1.00.xsd"};
   return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
 }
 
@@ -113,7 +121,15 @@ std::string DescricaoEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return "Carta de Correcao";
   if (aTpEvento == "110111") return "Cancelamento";
   if (aTpEvento.rfind("2102", 0) == 0) return "Manifestacao do Destinatario";
-  return "Evento";
+  static const std::map<std::string, std::string> nomes = {
+      {"110130", "Comprovante de Entrega da NF-e"},  {"110131", "Cancelamento Comprovante de Entrega da NF-e"},
+      {"110192", "Insucesso na Entrega da NF-e"},    {"110193", "Cancelamento Insucesso na Entrega da NF-e"},
+      {"110750", "Conciliacao Financeira"},          {"110751", "Cancelamento Conciliacao Financeira"},
+      {"110150", "Ator interessado na NF-e"},        {"111500", "Pedido de Prorrogacao"},
+      {"111501", "Pedido de Prorrogacao"},           {"111502", "Cancelamento de Pedido de Prorrogacao"},
+      {"111503", "Cancelamento de Pedido de Prorrogacao"}};
+  const auto n = nomes.find(aTpEvento);
+  return n == nomes.end() ? "Evento" : n->second;
 }
 
 struct Autorizacao {
@@ -135,6 +151,7 @@ struct SefazPeer::Impl {
   std::vector<std::pair<long long, long long>> faixas;
   std::vector<SefazTroca> trocas;
   std::map<std::string, std::vector<int>> registros;  // key + ":" + type -> sequences registered
+  std::map<std::string, std::string> procEventos;     // key -> procEventoNFe of its registered events
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
   long long seqRecibo = 0, seqProt = 0;
   int cStatEvento = 0;
@@ -261,7 +278,7 @@ struct SefazPeer::Impl {
       return Ret(s.Raiz, "4.00",
                  cab + El("cStat", canc ? "101" : "100") +
                      El("xMotivo", canc ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e") +
-                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe);
+                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe + procEventos[chave]);
     }
     if (s.Raiz == "retConsStatServ")
       return Ret(s.Raiz, "4.00",
@@ -341,10 +358,19 @@ struct SefazPeer::Impl {
         }
         std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", Texto(inf, "cOrgao")) +
                             El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chNFe", chave) +
-                            El("tpEvento", tp) + El("xEvento", DescricaoEvento(tp)) + El("nSeqEvento", seq) +
-                            El("dhRegEvento", Agora());
+                            El("tpEvento", tp) + El("xEvento", DescricaoEvento(tp)) + El("nSeqEvento", seq);
+        // The answer to the cancellation of a failed delivery names the author (its schema requires it).
+        if (tp == "110193") {
+          const std::string autor = Texto(inf.Child("detEvento"), "cOrgaoAutor");
+          corpo += El("cOrgaoAutor", autor.empty() ? chave.substr(0, 2) : autor);
+        }
+        corpo += El("dhRegEvento", Agora());
         if (!nProt.empty()) corpo += El("nProt", nProt);
-        rets += "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
+        const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
+        rets += ret;
+        // What it registered is answered again by the protocol query, as sent and signed.
+        if (!nProt.empty())
+          procEventos[chave] += "<procEventoNFe versao=\"1.00\">" + Xml(textos[i]) + ret + "</procEventoNFe>";
       }
       return Ret(s.Raiz, "1.00",
                  El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +

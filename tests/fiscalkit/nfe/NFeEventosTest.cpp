@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfe/TvizNFe.h"
+#include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "tests/fiscalkit/nfe/NFeAmbiente.h"
+
+namespace fs = std::filesystem;
+using namespace vizNFe;
+using namespace vizNFeUtils;
+
+namespace {
+
+const std::string kIdEvento = "http://www.portalfiscal.inf.br/nfe:infEvento";
+const std::string kProt = "135240000000001";
+
+struct NFeEventosFamilias : ::testing::Test {
+  nfeteste::Ambiente amb;
+  peers::SefazPeer& sefaz = amb.IniciarSefaz();
+  std::unique_ptr<TvizNFe> c = amb.NovoComponente();
+
+  std::vector<std::string> Autorizar(int aQtde) { return nfeteste::Autorizar(*c, aQtde); }
+  TvizNFeEventos& E() { return c->ObterEventos(); }
+  static std::string CStat(const std::string& aResposta) {
+    return GetValueTag("cStat", GetValueTag("infEvento", aResposta));
+  }
+  std::string Destino(const std::string& aNome) { return amb.Pasta() + "XmlDestinatario/" + aNome; }
+  // The last event request the peer received.
+  std::string UltimoPedido() {
+    std::string r;
+    for (const auto& t : sefaz.Trocas())
+      if (t.Servico == "NFeRecepcaoEvento4") r = t.Pedido;
+    return r;
+  }
+  // The signed event of a batch request.
+  static std::string EventoDoPedido(const std::string& aPedido) {
+    const std::string evento = aPedido.substr(aPedido.find("<evento"));
+    return evento.substr(0, evento.rfind("</envEvento>"));
+  }
+  // The detEvento of a request, on its own (the extension schemas declare only that element).
+  static std::string Detalhe(const std::string& aPedido) {
+    const auto p = aPedido.find("<detEvento"), q = aPedido.find("</detEvento>");
+    const std::string d = aPedido.substr(p, q + 12 - p);
+    return "<detEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"" + d.substr(10);
+  }
+  // Output of a shell command.
+  static std::string Saida(const std::string& aComando) {
+    std::string r;
+    FILE* p = popen(aComando.c_str(), "r");
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p)) r += buf;
+    if (p) pclose(p);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+
+  // One send of each family on aChave with sequence aSeq.
+  struct Familia {
+    std::string codigo, sufixo, esquemaPedido, esquemaProc;
+    std::function<std::string(NFeEventosFamilias&, const std::string&, int)> enviar;
+  };
+  static std::vector<Familia> Familias() {
+    return {
+        {"110150", "-atorint.xml", "envEventoAtorInteressado_v1.00.xsd", "procEventoAtorInteressado_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().EnviarAtorInteressado(k, "35", "", "1", "35", "11222333000181", "1", "1", "Korda 1.0", s, "");
+         }},
+        {"110130", "-cent.xml", "envEventoEntregaNFe_v1.00.xsd", "procEventoEntregaNFe_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().EnviarComprovanteEntrega(k, "35", "", "2", "35", "2024-05-10T09:30:00", "Korda 1.0", "1", "",
+                                                 "RG 12.345 & cia", "João <Recebedor>", "-23.550520",
+                                                 "-46.633309", "imagem-inexistente.png", s);
+         }},
+        {"110131", "-canccent.xml", "envEventoCancEntregaNFe_v1.00.xsd", "procEventoCancEntregaNFe_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().CancelarComprovanteEntrega("3", k, kProt, "35", "", "35", "Korda 1.0", "1", "", s);
+         }},
+        {"110192", "-ient.xml", "envEventoInsucessoNFe_v1.00.xsd", "procEventoInsucessoNFe_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().EnviarInsucessoEntrega(k, "92", "", "4", "35", "2024-05-10T10:00:00", "Korda 1.0", "", "2",
+                                               "", "", "foto", "4", "Recebedor ausente no endereço & horário", s);
+         }},
+        {"110193", "-cancient.xml", "envEventoCancInsucessoNFe_v1.00.xsd", "procEventoCancInsucessoNFe_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().CancelarInsucessoEntrega("5", k, kProt, "92", "35", "Korda 1.0", "", "", s);
+         }},
+        {"110750", "-econf.xml", "envEventoEConf_v1.00.xsd", "procEventoEConf_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().EnviarConciliacaoFinanceira(k, "92", "Korda 1.0", "", "6", "", s, "0", "01", "", "100.00",
+                                                    "2024-05-10", "", "", "", "", "", "", "");
+         }},
+        {"110751", "-canceconf.xml", "envEventoCancEConf_v1.00.xsd", "procEventoCancEConf_v1.00.xsd",
+         [](NFeEventosFamilias& t, const std::string& k, int s) {
+           return t.E().CancelarConciliacaoFinanceira(k, "92", "Korda 1.0", "", "7", "", s, kProt);
+         }},
+    };
+  }
+};
+
+// Each family: the request passes its official schema, the accepted event gets its recipient file
+// (official proc schema, signature that xmlsec verifies), a repeat is answered 573 and registers
+// nothing more.
+TEST_F(NFeEventosFamilias, EveryFamilyRegisteredOnceWithItsRecipientFile) {
+  const auto chaves = Autorizar(1);
+  const std::string& chave = chaves[0];
+  for (const auto& f : Familias()) {
+    SCOPED_TRACE(f.codigo);
+    const std::string r = f.enviar(*this, chave, 1);
+    ASSERT_EQ(CStat(r), "135") << r;
+    const std::string pedido = UltimoPedido();
+    EXPECT_EQ(nfeteste::ValidarComXmllint(pedido, f.esquemaPedido, amb.Pasta()), "") << pedido;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(EventoDoPedido(pedido), kIdEvento, amb.Pasta()), "");
+    const std::string proc = amb.tmp.Read("XmlDestinatario/" + chave + f.sufixo);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(proc, f.esquemaProc, amb.Pasta()), "") << proc;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+    EXPECT_EQ(E().ErroArquivoDestinatario(), "");
+    fs::remove(Destino(chave + f.sufixo));
+    EXPECT_EQ(CStat(f.enviar(*this, chave, 1)), "573");
+    // The same content again is this event, kept from the authority's copy; another content in
+    // the same place is a true duplicate and keeps nothing.
+    EXPECT_EQ(E().EventoJaRegistrado(), fs::exists(Destino(chave + f.sufixo)));
+    EXPECT_EQ(sefaz.EventosRegistrados()[chave + ":" + f.codigo], 1);
+  }
+  for (const auto& t : sefaz.Trocas())
+    if (t.Servico == "NFeRecepcaoEvento4") {
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, t.EsquemaResposta, amb.Pasta()), "") << t.Resposta;
+    }
+  // Caller texts are escaped; the reconciliation writes exactly the payment values given.
+  fs::remove(Destino(chave + "-cent.xml"));
+  const std::string entrega = Familias()[1].enviar(*this, chave, 2);
+  ASSERT_EQ(CStat(entrega), "135");
+  const std::string proc = amb.tmp.Read("XmlDestinatario/" + chave + "-cent.xml");
+  EXPECT_NE(proc.find("<xNome>João &lt;Recebedor&gt;</xNome>"), std::string::npos) << proc;
+  EXPECT_NE(proc.find("<nDoc>RG 12.345 &amp; cia</nDoc>"), std::string::npos);
+  Familias()[5].enviar(*this, chave, 2);
+  const std::string econf = UltimoPedido();
+  EXPECT_NE(econf.find("<detPag><indPag>0</indPag><tPag>01</tPag><vPag>100.00</vPag><dPag>2024-05-10</dPag></detPag>"),
+            std::string::npos)
+      << econf;
+}
+
+TEST_F(NFeEventosFamilias, ChecksOfTheFamilies) {
+  const std::string k = "35240512345678000195550010000000011123456780";
+  auto& e = E();
+  struct Caso {
+    const char* nome;
+    std::function<void()> chamar;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"failed delivery to órgão 91",
+       [&] { e.EnviarInsucessoEntrega(k, "91", "", "1", "35", "", "1", "", "", "", "", "f", "1", "", 1); },
+       "Código do Órgão incorreto."},
+      {"failed delivery sequence 100",
+       [&] { e.EnviarInsucessoEntrega(k, "92", "", "1", "35", "", "1", "", "", "", "", "f", "1", "", 100); },
+       "Sequência mínima de 1 e máxima de 99."},
+      {"failed delivery without attempt time",
+       [&] { e.EnviarInsucessoEntrega(k, "92", "", "1", "35", "", "1", "", "", "", "", "f", "1", "", 99); },
+       "Favor preencher a Data da tentativa de entrega."},
+      {"delivery proof to órgão 92",
+       [&] { e.EnviarComprovanteEntrega(k, "92", "", "1", "35", "", "1", "1", "", "RG", "Ana", "", "", "f", 1); },
+       "Código do Órgão incorreto."},
+      {"delivery proof sequence 21",
+       [&] { e.EnviarComprovanteEntrega(k, "35", "", "1", "35", "", "1", "1", "", "RG", "Ana", "", "", "f", 21); },
+       "Sequência mínima de 1 e máxima de 20."},
+      {"delivery proof without author órgão",
+       [&] { e.EnviarComprovanteEntrega(k, "35", "", "1", "", "", "1", "1", "", "RG", "Ana", "", "", "f", 1); },
+       "Favor Preencher Órgão Autor."},
+      {"delivery proof with a bad delivery time",
+       [&] { e.EnviarComprovanteEntrega(k, "35", "", "1", "35", "ontem", "1", "1", "", "RG", "Ana", "", "", "f", 1); },
+       "Data/Hora da entrega inválida"},
+      {"delivery proof with a one-letter document",
+       [&] {
+         e.EnviarComprovanteEntrega(k, "35", "", "1", "35", "2024-05-10T09:00:00", "1", "1", "", "R", "Ana", "", "",
+                                    "f", 1);
+       },
+       "O Tamanho do campo Documento de Identificação do assinante deve ser de 2 a 20."},
+      {"delivery proof without image",
+       [&] {
+         e.EnviarComprovanteEntrega(k, "35", "", "1", "35", "2024-05-10T09:00:00", "1", "1", "", "RG", "Ana", "", "",
+                                    "", 1);
+       },
+       "Favor preencher o caminho da imagem capturada do comprovante de entrega."},
+      {"delivery cancellation with 14 characters",
+       [&] { e.CancelarComprovanteEntrega("1", k, "13524000000000", "35", "", "35", "1", "1", "", 1); },
+       "O Tamanho do campo Protocolo de autorização do evento de entrega deve conter exatamente 15 dígitos."},
+      {"reconciliation offset -0300",
+       [&] { e.EnviarConciliacaoFinanceira(k, "92", "1", "", "1", "-0300", 1, "", "01", "", "1", "", "", "", "", "",
+                                           "", "", ""); },
+       "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM"},
+      {"reconciliation cancellation without version",
+       [&] { e.CancelarConciliacaoFinanceira(k, "92", "", "", "1", "", 1, kProt); },
+       "O Tamanho do campo Versão Aplicativo deve ser de 1 a 20."},
+      {"interested party with a 13-digit document",
+       [&] { e.EnviarAtorInteressado(k, "35", "", "1", "35", "1122233300018", "1", "1", "1", 1, ""); },
+       "CNPJ do Autorizado deve conter 14 dígitos ou 11 dígitos quando for CPF."},
+      {"interested party with a short key",
+       [&] { e.EnviarAtorInteressado(k.substr(1), "35", "", "1", "35", "11222333000181", "1", "1", "1", 1, ""); },
+       "Chave da NF-e deve conter exatamente 44 dígitos."},
+      {"extension request without items",
+       [&] { e.EnviarPedidoProrrogacao("1", k, kProt, "", "35", "111500", 1, ""); },
+       "Nenhum item encontrado,favor adicione utilizando o método: AdicionarItens."},
+      {"the authority's own event", [&] { e.EnviarEventoFisco("411500"); },
+       "O evento do Fisco (resposta ao pedido de prorrogação) é registrado pela SEFAZ e não pode ser enviado pelo "
+       "contribuinte."},
+  };
+  for (const auto& caso : casos) {
+    try {
+      caso.chamar();
+      ADD_FAILURE() << caso.nome;
+    } catch (const EvizEventoCheckParams& x) {
+      EXPECT_EQ(x.what(), caso.erro) << caso.nome;
+    }
+  }
+  // Two items and one quantity fail while building.
+  e.Itens = {"1", "2"};
+  e.Quantidades = {"3"};
+  try {
+    e.EnviarPedidoProrrogacao("1", k, kProt, "", "35", "111500", 1, "");
+    ADD_FAILURE();
+  } catch (const EvizEventosException& x) {
+    EXPECT_EQ(std::string(x.what()).rfind("Um problema foi encontrado durante a geração do XML de envio: \"", 0), 0u)
+        << x.what();
+  }
+  EXPECT_EQ(sefaz.Pedidos(), 0);
+}
+
+// The hash of the delivery image is Base64(SHA-1(key + Base64(image bytes))); a path of no file
+// hashes the text itself.
+TEST_F(NFeEventosFamilias, DeliveryImageHash) {
+  const auto chaves = Autorizar(1);
+  const std::string& chave = chaves[0];
+  const std::string imagem = amb.Pasta() + "entrega.bin";
+  {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    FILE* f = std::fopen(imagem.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  auto enviar = [&](const std::string& aImagem, int aSeq) {
+    E().EnviarComprovanteEntrega(chave, "35", "", "1", "35", "2024-05-10T09:30:00", "Korda 1.0", "1", "", "RG 1",
+                                 "Ana Souza", "", "", aImagem, aSeq);
+    return GetValueTag("hashComprovante", UltimoPedido());
+  };
+  const std::string esperado = Saida("( printf %s " + chave + "; base64 -w0 '" + imagem +
+                                     "' ) | openssl dgst -sha1 -binary | base64 -w0");
+  ASSERT_EQ(esperado.size(), 28u);
+  EXPECT_EQ(enviar(imagem, 1), esperado);
+  const std::string texto = Saida("printf %s " + chave + "nao-existe.png | openssl dgst -sha1 -binary | base64 -w0");
+  EXPECT_EQ(enviar("nao-existe.png", 2), texto);
+}
+
+// A lost answer: the event was registered. Sending the same signed event again is answered 573;
+// the component recognises its own event among the key's registered ones, keeps the registered
+// copy as the recipient file and registers nothing twice.
+TEST_F(NFeEventosFamilias, LostAnswerKeepsTheRegisteredEvent) {
+  const auto chaves = Autorizar(2);
+  auto& e = E();
+  // The delivery proof, built and signed once.
+  sefaz.FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_ANY_THROW(Familias()[1].enviar(*this, chaves[0], 1));
+  const std::string evento = EventoDoPedido(UltimoPedido());
+  EXPECT_FALSE(fs::exists(Destino(chaves[0] + "-cent.xml")));
+  EXPECT_EQ(CStat(e.EnviarComprovanteEntrega("9", evento)), "573");
+  EXPECT_TRUE(e.EventoJaRegistrado());
+  const std::string proc = amb.tmp.Read("XmlDestinatario/" + chaves[0] + "-cent.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoEntregaNFe_v1.00.xsd", amb.Pasta()), "") << proc;
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+  EXPECT_NE(GetValueTag("nProt", proc), "");
+  EXPECT_EQ(sefaz.EventosRegistrados()[chaves[0] + ":110130"], 1);
+  // The correction letter the same way, through the NF-e component.
+  const std::string cce = c->AssinarCCe(c->MontarXmlCCe(chaves[1], "Peso bruto correto e 1500 kg", "", "35", 1, ""));
+  sefaz.FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_ANY_THROW(c->EnviarCCe("10", cce));
+  EXPECT_EQ(CStat(c->EnviarCCe("11", cce)), "573");
+  EXPECT_TRUE(e.EventoJaRegistrado());
+  const std::string procCCe = amb.tmp.Read("XmlDestinatario/" + chaves[1] + "-cce.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(procCCe, "procCCeNFe_v1.00.xsd", amb.Pasta()), "") << procCCe;
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(procCCe, kIdEvento, amb.Pasta()), "");
+  EXPECT_EQ(sefaz.EventosRegistrados()[chaves[1] + ":110110"], 1);
+  // A different letter in the same sequence is a true duplicate: nothing is kept.
+  fs::remove(Destino(chaves[1] + "-cce.xml"));
+  EXPECT_EQ(CStat(c->EnviarCCe(chaves[1], "Outro texto de correcao aqui", "", "35", "12", 1, "")), "573");
+  EXPECT_FALSE(e.EventoJaRegistrado());
+  EXPECT_FALSE(fs::exists(Destino(chaves[1] + "-cce.xml")));
+}
+
+// The extension request and its cancellation pass their official schemas; neither writes a file.
+TEST_F(NFeEventosFamilias, ExtensionRequestAndItsCancellation) {
+  const auto chaves = Autorizar(1);
+  auto& e = E();
+  e.Itens = {"1", "2"};
+  e.Quantidades = {"10", "5"};
+  const std::string r = e.EnviarPedidoProrrogacao("1", chaves[0], kProt, "", "35", "111500", 1, "");
+  EXPECT_EQ(CStat(r), "135") << r;
+  const std::string pedido = UltimoPedido();
+  EXPECT_EQ(nfeteste::ValidarComXmllint(pedido, "envEvento_v1.00.xsd", amb.Pasta()), "") << pedido;
+  EXPECT_EQ(nfeteste::ValidarComXmllint(Detalhe(pedido), "envPProrrogNFe_v1.0.xsd", amb.Pasta()), "") << pedido;
+  EXPECT_NE(pedido.find("<itemPedido numItem=\"2\"><qtdeItem>5</qtdeItem></itemPedido>"), std::string::npos);
+  const std::string canc = e.CancelarPedidoProrrogacao("", chaves[0], kProt, "", "111502", 1, "");
+  EXPECT_EQ(CStat(canc), "135") << canc;
+  const std::string pedidoCanc = UltimoPedido();
+  EXPECT_EQ(nfeteste::ValidarComXmllint(pedidoCanc, "envEvento_v1.00.xsd", amb.Pasta()), "") << pedidoCanc;
+  EXPECT_EQ(nfeteste::ValidarComXmllint(Detalhe(pedidoCanc), "envCancelPProrrogNFe_v1.0.xsd", amb.Pasta()), "")
+      << pedidoCanc;
+  EXPECT_NE(pedidoCanc.find("<idPedidoCancelado>ID111500" + chaves[0] + "01</idPedidoCancelado>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "XmlDestinatario/" + chaves[0] + "-epp.xml"));
+}
+
+}  // namespace
