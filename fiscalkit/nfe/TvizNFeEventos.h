@@ -128,6 +128,10 @@ class TvizNFeEventos : public TvizEventos {
   // written to aSalvarComo when given. Refused unless the answer authorised it.
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // Mails an authorised correction letter's file to the e-mail settings' recipient, attached from a
+  // private copy that is removed afterwards. Any failure: EvizNFeException "Erro ao enviar CCe ao
+  // destinatario: " + the address + ": " + the cause.
+  void EnviarCCeDestinatario(const std::string& aFileName);
   // ---- recipient manifestation (national environment)
   // aTpEvento 1 to 4: 210200, 210210, 210220, 210240 (this one with a justification of 15
   // characters at least); aCNPJCPF the recipient's own document. An accepted one (135, 136) gets
@@ -198,6 +202,15 @@ class TvizNFeEventos : public TvizEventos {
                                             int aSequenciaEvento, const std::string& aNumProtocoloEvento);
   std::string CancelarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
 
+  // ---- EPEC (110140), sent to the national environment
+  // One unsigned event per infNFe of aXmlEnvio, in a batch numbered aIdLote; the offset has no default.
+  std::string MontarXmlEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
+                            const std::string& aFusoHorario);
+  std::string AssinarEPEC(const std::string& aXmlEPEC);
+  // The answer as posted. Each event registered (136) gets "<key>-epec.xml" when SalvarLogsEmDisco;
+  // a copy that fails is kept in ErroArquivoDestinatario.
+  std::string EnviarEPEC(const std::string& aXmlEPECAssinado);
+
   // ---- ICMS-suspension extension requests (111500, 111501) and their cancellation (111502,
   // 111503): no recipient file. Items and quantities are paired by position.
   std::vector<std::string> Itens, Quantidades;
@@ -255,6 +268,8 @@ class TvizNFeEventos : public TvizEventos {
                                   const std::function<std::string()>& aMontar);
   // After a 573: fetches the registered event; keeps it as aArquivo when it is this very event.
   void TratarEventoJaRegistrado(const std::string& aXmlEvento, const std::string& aArquivo);
+  std::string MontarEventoEPEC(const std::string& aModelo, const std::string& aInfNFe, const std::string& aDHEvento,
+                               const std::string& aFusoHorario);
   std::string HashImagem(const std::string& aChaveNFe, const std::string& aImagem);
 
   std::string FTpEvento;

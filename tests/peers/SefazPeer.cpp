@@ -110,7 +110,7 @@ std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento)
       {"110130", "envEventoEntregaNFe_v1.00.xsd"},     {"110131", "envEventoCancEntregaNFe_v1.00.xsd"},
       {"110192", "envEventoInsucessoNFe_v1.00.xsd"},   {"110193", "envEventoCancInsucessoNFe_v1.00.xsd"},
       {"110750", "envEventoEConf_v1.00.xsd"},          {"110751", "envEventoCancEConf_v1.00.xsd"},
-      {"110150", "envEventoAtorInteressado_v1.00.xsd"}};
+      {"110150", "envEventoAtorInteressado_v1.00.xsd"}, {"110140", "envEPEC_v1.00.xsd"}};
   // The extension schemas declare only detEvento: their batches are checked as generic events.
   const auto f = familias.find(aTpEvento);
   if (f != familias.end()) return {f->second, "retEnvEvento_v1.00.xsd"};
@@ -125,7 +125,7 @@ std::string DescricaoEvento(const std::string& aTpEvento) {
       {"110130", "Comprovante de Entrega da NF-e"},  {"110131", "Cancelamento Comprovante de Entrega da NF-e"},
       {"110192", "Insucesso na Entrega da NF-e"},    {"110193", "Cancelamento Insucesso na Entrega da NF-e"},
       {"110750", "Conciliacao Financeira"},          {"110751", "Cancelamento Conciliacao Financeira"},
-      {"110150", "Ator interessado na NF-e"},        {"111500", "Pedido de Prorrogacao"},
+      {"110150", "Ator interessado na NF-e"}, {"110140", "EPEC registrado"},        {"111500", "Pedido de Prorrogacao"},
       {"111501", "Pedido de Prorrogacao"},           {"111502", "Cancelamento de Pedido de Prorrogacao"},
       {"111503", "Cancelamento de Pedido de Prorrogacao"}};
   const auto n = nomes.find(aTpEvento);
@@ -326,6 +326,18 @@ struct SefazPeer::Impl {
         if (i >= textos.size() || !crypto::VerifyXmlSignature(Xml(textos[i])).valid) {
           cStat = 297;
           xMotivo = "Rejeição: Assinatura difere do calculado";
+        } else if (tp == "110140") {
+          // EPEC: the national environment registers the contingency before the NF-e exists.
+          auto& seqs = registros[chave + ":" + tp];
+          if (!seqs.empty()) {
+            cStat = 573;
+            xMotivo = "Rejeição: Duplicidade de Evento";
+          } else {
+            seqs.push_back(1);
+            cStat = 136;
+            nProt = NovoProt();
+            xMotivo = "Evento registrado, mas não vinculado a NF-e";
+          }
         } else if (it == notas.end()) {
           cStat = 217;
           xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
@@ -359,8 +371,9 @@ struct SefazPeer::Impl {
         std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", Texto(inf, "cOrgao")) +
                             El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chNFe", chave) +
                             El("tpEvento", tp) + El("xEvento", DescricaoEvento(tp)) + El("nSeqEvento", seq);
-        // The answer to the cancellation of a failed delivery names the author (its schema requires it).
-        if (tp == "110193") {
+        // The answers to EPEC and to the cancellation of a failed delivery name the author (their schemas
+        // require it).
+        if (tp == "110193" || tp == "110140") {
           const std::string autor = Texto(inf.Child("detEvento"), "cOrgaoAutor");
           corpo += El("cOrgaoAutor", autor.empty() ? chave.substr(0, 2) : autor);
         }

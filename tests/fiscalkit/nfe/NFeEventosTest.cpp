@@ -9,6 +9,7 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
+#include "tests/peers/SmtpSink.h"
 
 namespace fs = std::filesystem;
 using namespace vizNFe;
@@ -311,6 +312,114 @@ TEST_F(NFeEventosFamilias, ExtensionRequestAndItsCancellation) {
       << pedidoCanc;
   EXPECT_NE(pedidoCanc.find("<idPedidoCancelado>ID111500" + chaves[0] + "01</idPedidoCancelado>"), std::string::npos);
   EXPECT_FALSE(fs::exists(amb.Pasta() + "XmlDestinatario/" + chaves[0] + "-epp.xml"));
+}
+
+}  // namespace
+
+namespace {
+
+// EPEC: one event per NF-e, signed as a batch, registered (136) by the national environment; each
+// gets its recipient file; a repeat is answered 573.
+TEST_F(NFeEventosFamilias, EpecBatchRegisteredByTheNationalEnvironment) {
+  auto& e = E();
+  const std::string notas =
+      c->AssinarNota(c->ConverterLoteParaXml(nfeteste::Tx2Lote(1, 2), vizNFeModel::lkTXTDataSet, pl_009o, false));
+  const auto chaves = nfeteste::Chaves(notas);
+  ASSERT_EQ(chaves.size(), 2u);
+  const std::string lote = e.MontarXmlEPEC("7", notas, "2024-05-10T10:00:00", "-03:00");
+  EXPECT_EQ(GetValueTag("idLote", lote), "7");
+  try {
+    e.EnviarEPEC(lote);
+    ADD_FAILURE();
+  } catch (const EvizEventoInvalidSigner& x) {
+    EXPECT_STREQ(x.what(), "A nota não possui assinatura");
+  }
+  const std::string assinado = e.AssinarEPEC(lote);
+  e.ValidarEsquemaAntesEnvio = true;
+  e.ConfigurarWsNacional();
+  const std::string r = e.EnviarEPEC(assinado);
+  EXPECT_NE(r.find("<cStat>136</cStat>"), std::string::npos) << r;
+  const std::string pedido = UltimoPedido();
+  EXPECT_EQ(nfeteste::ValidarComXmllint(pedido, "envEPEC_v1.00.xsd", amb.Pasta()), "") << pedido;
+  EXPECT_NE(pedido.find("<cOrgao>91</cOrgao>"), std::string::npos);
+  for (const auto& k : chaves) {
+    const std::string proc = amb.tmp.Read("XmlDestinatario/" + k + "-epec.xml");
+    EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEPEC_v1.00.xsd", amb.Pasta()), "") << proc;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+    fs::remove(Destino(k + "-epec.xml"));
+  }
+  EXPECT_EQ(e.ErroArquivoDestinatario(), "");
+  const std::string repetido = e.EnviarEPEC(assinado);
+  EXPECT_NE(repetido.find("<cStat>573</cStat>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Destino(chaves[0] + "-epec.xml")));
+  EXPECT_EQ(sefaz.EventosRegistrados()[chaves[0] + ":110140"], 1);
+  // The checks run before anything is built.
+  const std::pair<std::string, std::string> casos[] = {{"", "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM"},
+                                                       {"-03:00", "Favor preencher XmlEnvio."}};
+  for (const auto& [fuso, erro] : casos) {
+    try {
+      e.MontarXmlEPEC("1", fuso.empty() ? notas : " ", "", fuso);
+      ADD_FAILURE() << erro;
+    } catch (const EvizEventoCheckParams& x) {
+      EXPECT_EQ(x.what(), erro);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The correction letter mailed to the recipient: the authorised letter arrives attached; the
+// private copy is gone afterwards; failures name the address and the cause.
+TEST_F(NFeEventosFamilias, CorrectionLetterMailedToTheRecipient) {
+  const auto chaves = Autorizar(1);
+  ASSERT_EQ(CStat(c->EnviarCCe(chaves[0], "Peso liquido correto: 1.700 kg", "", "35", "3", 1, "")), "135");
+  const std::string arquivo = Destino(chaves[0] + "-cce.xml");
+  peers::SmtpSink smtp;
+  auto& m = c->EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = smtp.Port();
+  m.EmailRemetente = "nfe@frigorifico.com.br";
+  m.EmailDestinatario = "compras@cliente.com.br";
+  m.Assunto = "Carta de correção";
+  m.Mensagem = "Segue a carta de correção.";
+  auto pastas = [] {
+    int n = 0;
+    for (const auto& p : fs::directory_iterator(fs::temp_directory_path()))
+      n += p.path().filename().string().rfind("korda-mail-", 0) == 0;
+    return n;
+  };
+  const int antes = pastas();
+  auto& e = E();
+  e.EnviarCCeDestinatario(arquivo);
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].Recipients, std::vector<std::string>{"compras@cliente.com.br"});
+  EXPECT_NE(msgs[0].Data.find(chaves[0] + "-cce.xml"), std::string::npos);
+  EXPECT_EQ(pastas(), antes);
+  EXPECT_TRUE(fs::exists(arquivo));
+  struct Caso {
+    std::string arquivo;
+    int porta;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {"", smtp.Port(), "É necessário informar o arquivo XML para Anexar no Email."},
+      {amb.Pasta() + "falta.xml", smtp.Port(), "Arquivo: [" + amb.Pasta() + "falta.xml] XML da CCe não foi encontrado"},
+      {arquivo, 1, "Erro ao enviar CCe ao destinatario: compras@cliente.com.br: Falha ao enviar o e-mail"},
+  };
+  for (const auto& k : casos) {
+    m.Porta = k.porta;
+    try {
+      e.EnviarCCeDestinatario(k.arquivo);
+      ADD_FAILURE() << k.erro;
+    } catch (const std::exception& x) {
+      EXPECT_EQ(std::string(x.what()).rfind(k.erro, 0), 0u) << x.what();
+    }
+  }
+  EXPECT_EQ(pastas(), antes);
+  EXPECT_EQ(smtp.Messages().size(), 1u);
 }
 
 }  // namespace
