@@ -228,6 +228,15 @@ class TvizNFeEventos : public TvizEventos {
   // The answer to an extension request is the tax authority's own event: always refused.
   std::string EnviarEventoFisco(const std::string& aTpEvento);
 
+  // ---- the national DF-e distribution
+  std::string DiretorioDownloads;
+  enum class TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
+  // The answer (retDistDFeInt). By key, a document found is written to DiretorioDownloads as
+  // "<key>-nfe.xml" (a folder that cannot be created is an error).
+  std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                       const std::string& aNSU, TNSUKind aTipoNSU,
+                                       const std::string& aChaveConsultada);
+
   // ---- a resend of an event already registered (cStat 573, e.g. after a lost answer)
   // Asks the authority for the key's registered events (consSitNFe answer); set by the NF-e component.
   std::function<std::string(const std::string& aChaveNFe)> ConsultarSituacao;

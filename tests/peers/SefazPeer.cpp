@@ -95,6 +95,8 @@ const std::map<std::string, Servico>& Servicos() {
        {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
       {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
       {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
+      {"/ws/NFeDistribuicaoDFe",
+       {"NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", "retDistDFeInt_v1.01.xsd", "retDistDFeInt"}},
   };
   return s;
 }
@@ -133,6 +135,7 @@ std::string DescricaoEvento(const std::string& aTpEvento) {
 }
 
 struct Autorizacao {
+  std::string NFe;  // as signed and sent
   std::string ProtNFe;
   std::string NProt;
   int Protocolos = 0;
@@ -226,6 +229,7 @@ struct SefazPeer::Impl {
       return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
     const std::string digVal = Texto(nfe, "DigestValue");
     Autorizacao a;
+    a.NFe = Xml(markup);
     a.NProt = NovoProt();
     a.ProtNFe = ProtNFe(tpAmb, chave, a.NProt, digVal, 100, "Autorizado o uso da NF-e");
     a.Protocolos = 1;
@@ -389,6 +393,24 @@ struct SefazPeer::Impl {
                  El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
                      El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
     }
+    if (s.Raiz == "retDistDFeInt") {
+      // By key: the document of an authorised key, as a procNFe in Base64 of gzip (138); else 137.
+      const std::string chave = Texto(r.Child("consChNFe"), "chNFe");
+      auto it = notas.find(chave);
+      const std::string cab = El("tpAmb", tpAmb) + El("verAplic", kVerAplic);
+      if (chave.empty() || it == notas.end())
+        return Ret(s.Raiz, "1.01",
+                   cab + El("cStat", "137") + El("xMotivo", "Nenhum documento localizado") +
+                       El("dhResp", Agora()) + El("ultNSU", "000000000000000") + El("maxNSU", "000000000000000"));
+      vizGov::TvizGovUtils u;
+      const std::string proc = "<nfeProc xmlns=\"" + kNs + "\" versao=\"4.00\">" + it->second.NFe +
+                               it->second.ProtNFe + "</nfeProc>";
+      return Ret(s.Raiz, "1.01",
+                 cab + El("cStat", "138") + El("xMotivo", "Documento localizado") + El("dhResp", Agora()) +
+                     El("ultNSU", "000000000000001") + El("maxNSU", "000000000000001") +
+                     "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"procNFe_v4.00.xsd\">" +
+                     u.CompressBase64Gz(proc) + "</docZip></loteDistDFeInt>");
+    }
     if (s.Raiz == "retConsCad") {
       const xml::Node inf = r.Child("infCons");
       std::string doc;
@@ -462,9 +484,14 @@ struct SefazPeer::Impl {
       resposta = Simples(s, "2", 225, "Rejeição: Falha no Schema XML");
     }
     const std::string resultado = "<nfeResultMsg xmlns=\"" + kWsdl + s.Nome + "\">" + resposta + "</nfeResultMsg>";
-    reply.Body = EnvelopeSefaz(s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" +
-                                                             resultado + "</ccgConsGTINResponse>"
-                                                       : resultado);
+    if (s.Nome == "NFeDistribuicaoDFe")
+      reply.Body = EnvelopeSefaz("<nfeDistDFeInteresseResponse xmlns=\"" + kWsdl +
+                                 "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>" + resposta +
+                                 "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");
+    else
+      reply.Body = EnvelopeSefaz(s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" +
+                                                               resultado + "</ccgConsGTINResponse>"
+                                                         : resultado);
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><nfeResultMsg>", reply))
       troca.Resposta = resposta;
     trocas.push_back(troca);
@@ -501,6 +528,7 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "nfeRecepcaoEvento4=" + Url("/ws/NFeRecepcaoEvento4") + "\r\n";
     t += "CadConsulta4=" + Url("/ws/CadConsultaCadastro4") + "\r\n";
     t += "GTINConsulta1=" + Url("/ws/ccgConsGTIN") + "\r\n";
+    t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";
   }
   return t;
 }

@@ -423,3 +423,59 @@ TEST_F(NFeEventosFamilias, CorrectionLetterMailedToTheRecipient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The distribution by key writes the authorised document into the download folder; an unknown key
+// writes nothing; the checks run before anything is posted.
+TEST_F(NFeEventosFamilias, DistributionQueryByKey) {
+  const auto chaves = Autorizar(1);
+  auto& e = E();
+  using K = TvizNFeEventos::TNSUKind;
+  e.DiretorioDownloads = amb.Pasta() + "Downloads";
+  const std::string r = e.ConsultarDistribuicaoDFe("35", "12345678000195", "0", K::nkConsChNFe, chaves[0]);
+  EXPECT_EQ(GetValueTag("cStat", r), "138") << r;
+  const std::string doc = amb.tmp.Read("Downloads/" + chaves[0] + "-nfe.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(doc, "procNFe_v4.00.xsd", amb.Pasta()), "") << doc;
+  const std::string desconhecida = "35240512345678000195550010000009991123456780";
+  EXPECT_EQ(GetValueTag("cStat", e.ConsultarDistribuicaoDFe("35", "12345678000195", "0", K::nkConsChNFe,
+                                                            desconhecida)),
+            "137");
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "Downloads/" + desconhecida + "-nfe.xml"));
+  EXPECT_EQ(GetValueTag("cStat", e.ConsultarDistribuicaoDFe("35", "12345678000195", "000000000000001",
+                                                            K::nkUltimo, "")),
+            "137");
+  for (const auto& t : sefaz.Trocas())
+    if (t.Servico == "NFeDistribuicaoDFe") {
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, "distDFeInt_v1.01.xsd", amb.Pasta()), "") << t.Pedido;
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, "retDistDFeInt_v1.01.xsd", amb.Pasta()), "") << t.Resposta;
+    }
+  // A download folder that cannot be created is an error, not a folder elsewhere.
+  amb.tmp.Write("Bloqueio", "x");
+  e.DiretorioDownloads = amb.Pasta() + "Bloqueio/sub";
+  EXPECT_THROW(e.ConsultarDistribuicaoDFe("35", "12345678000195", "0", K::nkConsChNFe, chaves[0]),
+               EvizNFeEventosException);
+  const int pedidos = sefaz.Pedidos();
+  const std::pair<std::function<void()>, std::string> casos[] = {
+      {[&] { e.ConsultarDistribuicaoDFe("3", "12345678000195", "0", K::nkUltimo, ""); },
+       "Código da UF deve ter dois digitos."},
+      {[&] { e.ConsultarDistribuicaoDFe("35", "12345678000195", "00000000000001", K::nkUltimo, ""); },
+       "NSU deve conter 15 dígitos."},
+      {[&] { e.ConsultarDistribuicaoDFe("35", "1234567800019", "0", K::nkUltimo, ""); },
+       "Para CNPJ utilize 14 dígitos, para CPF utilize 11 dígitos."},
+      {[&] { e.ConsultarDistribuicaoDFe("35", "12345678901", "0", K::nkUltimo, ""); }, "CPF é inválido."},
+      {[&] { e.ConsultarDistribuicaoDFe("35", "12345678000195", "0", K::nkConsChNFe, chaves[0].substr(1)); },
+       "Chave da consulta precisa ter 44 digitos"},
+  };
+  for (const auto& [chamar, erro] : casos) {
+    try {
+      chamar();
+      ADD_FAILURE() << erro;
+    } catch (const EvizNFeEventosException& x) {
+      EXPECT_EQ(x.what(), erro);
+    }
+  }
+  EXPECT_EQ(sefaz.Pedidos(), pedidos);
+}
+
+}  // namespace
