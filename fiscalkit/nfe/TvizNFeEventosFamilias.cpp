@@ -204,7 +204,9 @@ void TvizNFeEventos::TratarEventoJaRegistrado(const std::string& aXmlEvento, con
   if (!ConsultarSituacao) return;
   const std::string id = ObterIdEvento(aXmlEvento).substr(1);
   try {
-    const std::string situacao = ConsultarSituacao(GetValueTag("chNFe", aXmlEvento));
+    // A copy: the query may configure this component again while it runs.
+    const auto consultar = ConsultarSituacao;
+    const std::string situacao = consultar(GetValueTag("chNFe", aXmlEvento));
     const std::string abre = "<procEventoNFe", fecha = "</procEventoNFe>";
     for (std::size_t p = 0; (p = situacao.find(abre, p)) != std::string::npos;) {
       const std::size_t fim = situacao.find(fecha, p);
@@ -552,12 +554,13 @@ std::string TvizNFeEventos::CancelarPedidoProrrogacao(const std::string& aIdLote
     throw EvizNFeEventosNumeroProtException("Código do Protocolo não pode ser vazio.", DiretorioLogErro);
   vizPaths::ForceDirectories(DiretorioLogErro);
   FTpEvento = aTpEvento;
-  const std::string seq =
-      aSequenciaEvento < 10 && aSequenciaEvento >= 0 ? "0" + std::to_string(aSequenciaEvento) : std::to_string(aSequenciaEvento);
-  const std::string idPedido = "ID" + std::string(aTpEvento == "111502" ? "111500" : "111501") + aChaveNFe + seq;
+  // The request cancelled: its type, then the key and the sequence as in this event's own Id.
+  const std::string id = GerarIdEvento(aChaveNFe, aSequenciaEvento);
+  const std::string idPedido =
+      "ID" + std::string(aTpEvento == "111502" ? "111500" : "111501") + id.substr(2 + aTpEvento.size());
   const std::string corpo = rtl::Format(
       LoadTemplate("evento_cancelarpedidoprorrogacao.xml"),
-      {GerarIdEvento(aChaveNFe, aSequenciaEvento), CodigoUF(FUF), AmbienteToStr(Ambiente),
+      {id, CodigoUF(FUF), AmbienteToStr(Ambiente),
        MontarTagCNPJCPF(VersaoManual == vm60, CNPJ), aChaveNFe, FormatarDataHoraEvento(aDataHoraEvento) + fuso,
        aTpEvento, std::to_string(aSequenciaEvento), idPedido, EscapeXml(aNumProtocolo)});
   return CancelarPedidoProrrogacao(lote, LimparEspacosAssinatura(AssinarEventos(corpo)));

@@ -326,7 +326,7 @@ TEST_F(NFeEventosFamilias, EpecBatchRegisteredByTheNationalEnvironment) {
       c->AssinarNota(c->ConverterLoteParaXml(nfeteste::Tx2Lote(1, 2), vizNFeModel::lkTXTDataSet, pl_009o, false));
   const auto chaves = nfeteste::Chaves(notas);
   ASSERT_EQ(chaves.size(), 2u);
-  const std::string lote = e.MontarXmlEPEC("7", notas, "2024-05-10T10:00:00", "-03:00");
+  const std::string lote = c->MontarEPEC("7", notas, "2024-05-10T10:00:00", "-03:00");
   EXPECT_EQ(GetValueTag("idLote", lote), "7");
   try {
     e.EnviarEPEC(lote);
@@ -334,10 +334,9 @@ TEST_F(NFeEventosFamilias, EpecBatchRegisteredByTheNationalEnvironment) {
   } catch (const EvizEventoInvalidSigner& x) {
     EXPECT_STREQ(x.what(), "A nota não possui assinatura");
   }
-  const std::string assinado = e.AssinarEPEC(lote);
-  e.ValidarEsquemaAntesEnvio = true;
-  e.ConfigurarWsNacional();
-  const std::string r = e.EnviarEPEC(assinado);
+  const std::string assinado = c->AssinarEPEC(lote);
+  c->ValidarEsquemaAntesEnvio = true;
+  const std::string r = c->EnviarEPEC(assinado);
   EXPECT_NE(r.find("<cStat>136</cStat>"), std::string::npos) << r;
   const std::string pedido = UltimoPedido();
   EXPECT_EQ(nfeteste::ValidarComXmllint(pedido, "envEPEC_v1.00.xsd", amb.Pasta()), "") << pedido;
@@ -349,7 +348,7 @@ TEST_F(NFeEventosFamilias, EpecBatchRegisteredByTheNationalEnvironment) {
     fs::remove(Destino(k + "-epec.xml"));
   }
   EXPECT_EQ(e.ErroArquivoDestinatario(), "");
-  const std::string repetido = e.EnviarEPEC(assinado);
+  const std::string repetido = c->EnviarEPEC(assinado);
   EXPECT_NE(repetido.find("<cStat>573</cStat>"), std::string::npos);
   EXPECT_FALSE(fs::exists(Destino(chaves[0] + "-epec.xml")));
   EXPECT_EQ(sefaz.EventosRegistrados()[chaves[0] + ":110140"], 1);
@@ -432,8 +431,8 @@ TEST_F(NFeEventosFamilias, DistributionQueryByKey) {
   const auto chaves = Autorizar(1);
   auto& e = E();
   using K = TvizNFeEventos::TNSUKind;
-  e.DiretorioDownloads = amb.Pasta() + "Downloads";
-  const std::string r = e.ConsultarDistribuicaoDFe("35", "12345678000195", "0", K::nkConsChNFe, chaves[0]);
+  c->SetDiretorioDownloads(amb.Pasta() + "Downloads");
+  const std::string r = c->ConsultarDistribuicaoDFeChave("35", "12345678000195", chaves[0]);
   EXPECT_EQ(GetValueTag("cStat", r), "138") << r;
   const std::string doc = amb.tmp.Read("Downloads/" + chaves[0] + "-nfe.xml");
   EXPECT_EQ(nfeteste::ValidarComXmllint(doc, "procNFe_v4.00.xsd", amb.Pasta()), "") << doc;
