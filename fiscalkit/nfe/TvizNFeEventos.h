@@ -237,6 +237,11 @@ class TvizNFeEventos : public TvizEventos {
                                        const std::string& aNSU, TNSUKind aTipoNSU,
                                        const std::string& aChaveConsultada);
 
+  // The full NF-e of up to ten keys (commas or blanks between them). Each one answered 140 is
+  // written to DiretorioDownloads as "<key>-NFe.xml" and OnDownloadNFe is raised with its path.
+  std::string DownloadNFe(const std::string& aChavesNFe);
+  std::function<void(const std::string& aFileName)> OnDownloadNFe;
+
   // ---- a resend of an event already registered (cStat 573, e.g. after a lost answer)
   // Asks the authority for the key's registered events (consSitNFe answer); set by the NF-e component.
   std::function<std::string(const std::string& aChaveNFe)> ConsultarSituacao;
@@ -277,6 +282,10 @@ class TvizNFeEventos : public TvizEventos {
                                   const std::function<std::string()>& aMontar);
   // After a 573: fetches the registered event; keeps it as aArquivo when it is this very event.
   void TratarEventoJaRegistrado(const std::string& aXmlEvento, const std::string& aArquivo);
+  // Logs and posts a query of the national environment (server-list key aOperacao of "AN",
+  // envelope template aEnvelope, web service aServico); the answer.
+  std::string PostarNacional(const std::string& aPedido, const std::string& aEnvelope, const std::string& aOperacao,
+                             const std::string& aServico, const std::string& aSufixoLog, const std::string& aId);
   std::string MontarEventoEPEC(const std::string& aModelo, const std::string& aInfNFe, const std::string& aDHEvento,
                                const std::string& aFusoHorario);
   std::string HashImagem(const std::string& aChaveNFe, const std::string& aImagem);

@@ -1,8 +1,10 @@
 // The national DF-e distribution query: documents of interest by NSU, by one NSU or by access key;
 // the document found by key is written to the download folder.
+#include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "platform/rtl/Classes.h"
@@ -12,6 +14,22 @@
 namespace vizNFe {
 
 using namespace vizNFeUtils;
+
+std::string TvizNFeEventos::PostarNacional(const std::string& aPedido, const std::string& aEnvelope,
+                                           const std::string& aOperacao, const std::string& aServico,
+                                           const std::string& aSufixoLog, const std::string& aId) {
+  FUtils->Log(aPedido, aSufixoLog, aId, FUtils->GetLogFileName(aSufixoLog, aId), DiretorioLog);
+  // These queries are always the national environment's.
+  const std::string endereco = GetServersIni().ReadString("AN", aOperacao, "");
+  if (endereco.empty())
+    throw EvizEventosAddressException::CreateFmt("Servidor para %s não definido no arquivo: %s",
+                                                 {aOperacao, GetServersIni().FileName()});
+  const std::string raiz = RaizWsdlNFe() + aServico;
+  const std::string resposta = FGov->PostSOAP(endereco, rtl::Format(LoadTemplate(aEnvelope), {aPedido}),
+                                              raiz + "/" + aOperacao, aOperacao + "Result", raiz);
+  FUtils->Log(resposta, aSufixoLog + "-ret", aId, FUtils->GetLogFileName(aSufixoLog + "-ret", aId), DiretorioLog);
+  return resposta;
+}
 
 std::string TvizNFeEventos::ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
                                                      const std::string& aNSU, TNSUKind aTipoNSU,
@@ -46,17 +64,8 @@ std::string TvizNFeEventos::ConsultarDistribuicaoDFe(const std::string& aCodigoU
         rtl::Format(LoadTemplate("consulta_distribuicaodfe.xml"), {AmbienteToStr(Ambiente), uf, doc, escolha}));
     ValidarEsquema(pedido, "CONSULTADFE");
     const std::string id = aTipoNSU == TNSUKind::nkConsChNFe ? aChaveConsultada : aNSU;
-    FUtils->Log(pedido, "dist-dfe", id, FUtils->GetLogFileName("dist-dfe", id), DiretorioLog);
-    // The distribution is always the national environment's.
-    const std::string endereco = GetServersIni().ReadString("AN", "nfeDistDFeInteresse", "");
-    if (endereco.empty())
-      throw EvizEventosAddressException::CreateFmt("Servidor para %s não definido no arquivo: %s",
-                                                   {std::string("nfeDistDFeInteresse"), GetServersIni().FileName()});
-    const std::string raiz = RaizWsdlNFe() + "NFeDistribuicaoDFe";
-    const std::string resposta =
-        FGov->PostSOAP(endereco, rtl::Format(LoadTemplate("consulta_dfe.soap"), {pedido}),
-                       raiz + "/nfeDistDFeInteresse", "nfeDistDFeInteresseResult", raiz);
-    FUtils->Log(resposta, "dist-dfe-ret", id, FUtils->GetLogFileName("dist-dfe-ret", id), DiretorioLog);
+    const std::string resposta = PostarNacional(pedido, "consulta_dfe.soap", "nfeDistDFeInteresse",
+                                                "NFeDistribuicaoDFe", "dist-dfe", id);
     if (aTipoNSU != TNSUKind::nkConsChNFe) return resposta;
     const std::size_t p = rtl::LowerCase(resposta).find("<doczip");
     if (p == std::string::npos) return resposta;
@@ -77,6 +86,83 @@ std::string TvizNFeEventos::ConsultarDistribuicaoDFe(const std::string& aCodigoU
         rtl::Format("Um problema foi encontrado durante a Consulta de Distribuição DF-e: \"%s\"",
                     {std::string(e.what())}),
         log);
+  }
+}
+
+}  // namespace vizNFe
+
+namespace vizNFe {
+
+using namespace vizNFeUtils;
+
+std::string TvizNFeEventos::DownloadNFe(const std::string& aChavesNFe) {
+  const std::string& log = DiretorioLogErro;
+  const std::string doc = rtl::Trim(CNPJ);
+  // A company identified by a valid CPF passes; any other document must be a valid CNPJ.
+  const bool cpf = doc.size() == 11 && FUtils->ValidateCPF(doc);
+  if (doc.size() == 11 && !cpf) throw EvizNFeEventosCNPJInvalidException("CPF é inválido.", log);
+  if (!cpf && !FUtils->ValidateCNPJ(doc)) throw EvizNFeEventosCNPJInvalidException("CNPJ é inválido.", log);
+  if (rtl::Trim(aChavesNFe).empty())
+    throw EvizNFeEventosChaveInvalidException("Nenhuma Chave de NF-e foi informada.", log);
+  std::vector<std::string> chaves;
+  for (const auto& c : rtl::SplitString(aChavesNFe, ", "))
+    if (!c.empty()) chaves.push_back(c);
+  if (chaves.size() > 10)
+    throw EvizNFeEventoDownloadLimitNotasException("São permitidas no máximo 10 notas por solicitação de download.",
+                                                   log);
+  std::string elementos;
+  for (const auto& c : chaves) {
+    if (c.size() != 44)
+      throw EvizNFeEventosChaveInvalidException(
+          "A Chave \"" + c + "\" é inválida. Deve conter exatamente 44 dígitos", log);
+    if (!rtl::IsDigits(c))
+      throw EvizNFeEventosChaveInvalidException("A Chave \"" + c + "\" é inválida. Deve conter apenas números", log);
+    elementos += "<chNFe>" + c + "</chNFe>";
+  }
+  try {
+    const std::string pedido = rtl::Format(LoadTemplate("evento_downloadNFe.xml"),
+                                           {AmbienteToStr(Ambiente), MontarTagCNPJCPF(VersaoManual == vm60, doc),
+                                            elementos});
+    const std::string resposta = PostarNacional(pedido, "evento_downloadnfe.soap", "nfeDownloadNF", "NfeDownloadNF",
+                                                "down-nfe", chaves.front());
+    if (GetValueTag("cStat", resposta) != "139") return resposta;
+    try {
+      const std::string pasta = FUtils->ExpandPath(DiretorioDownloads);
+      if (pasta.empty()) throw EvizNFeDFeException("A pasta de downloads não foi informada.");
+      vizPaths::ForceDirectories(pasta);
+      if (!vizPaths::vizDirectoryExists(pasta))
+        throw EvizNFeDFeException(rtl::Format("Não foi possível criar a pasta de downloads: %s", {pasta}));
+      const std::string modelo = LoadTemplate("resposta_eventoDownloadNFe.xml");
+      const auto rets = vizXmlUtils::Selecionar(resposta, "//*[local-name()=\"retNFe\"]");
+      for (const auto& ret : rets ? *rets : std::vector<std::string>{}) {
+        const std::string chave = GetValueTag("chNFe", ret);
+        if (GetValueTag("cStat", ret) != "140") continue;
+        // Only a key of 44 digits names a file.
+        rtl::CheckDigitName(chave, {44}, "Chave da NF-e baixada");
+        std::string nfe, prot;
+        if (rtl::LowerCase(ret).find("nfezip") != std::string::npos) {
+          nfe = FUtils->DecompressBase64Gz(rtl::Trim(GetValueTag("NFeZip", ret)));
+          prot = FUtils->DecompressBase64Gz(rtl::Trim(GetValueTag("protNFeZip", ret)));
+          if (const auto p = prot.find("?>"); p != std::string::npos) prot = prot.substr(p + 2);
+        } else if (ret.find("procNFe") != std::string::npos) {
+          nfe = vizXmlUtils::SelecionarPrimeiro(ret, "//*[local-name()=\"NFe\"]");
+          prot = vizXmlUtils::SelecionarPrimeiro(ret, "//*[local-name()=\"protNFe\"]");
+        } else {
+          continue;
+        }
+        const std::string arquivo = vizPaths::IncludeTrailingDelimiter(pasta) + chave + "-NFe.xml";
+        vizPaths::SaveToFile(rtl::Format(modelo, {nfe, prot}), arquivo);
+        if (OnDownloadNFe) OnDownloadNFe(arquivo);
+      }
+    } catch (const std::exception& e) {
+      throw EvizNFeEventoDownloadNFeException(
+          rtl::Format("Um problema foi encontrado durante da descompactação das NFe: \"%s\"", {std::string(e.what())}),
+          log);
+    }
+    return resposta;
+  } catch (const std::exception& e) {
+    throw EvizNFeEventoDownloadNFeException(
+        rtl::Format("Um problema foi encontrado durante o Download da NFe: \"%s\"", {std::string(e.what())}), log);
   }
 }
 

@@ -95,6 +95,7 @@ const std::map<std::string, Servico>& Servicos() {
        {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
       {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
       {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
+      {"/ws/NfeDownloadNF", {"NfeDownloadNF", "downloadNFe_v1.00.xsd", "retDownloadNFe_v1.00.xsd", "retDownloadNFe"}},
       {"/ws/NFeDistribuicaoDFe",
        {"NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", "retDistDFeInt_v1.01.xsd", "retDistDFeInt"}},
   };
@@ -393,6 +394,27 @@ struct SefazPeer::Impl {
                  El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
                      El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
     }
+    if (s.Raiz == "retDownloadNFe") {
+      // Each authorised key: its NF-e and protocol, each in Base64 of gzip (140); others 633.
+      vizGov::TvizGovUtils u;
+      std::string rets;
+      for (const auto& k : r.Children("chNFe")) {
+        const std::string chave = k.Text();
+        auto it = notas.find(chave);
+        if (it == notas.end()) {
+          rets += "<retNFe>" + El("chNFe", chave) + El("cStat", "633") +
+                  El("xMotivo", "Rejeição: NF-e indisponível para download") + "</retNFe>";
+          continue;
+        }
+        rets += "<retNFe>" + El("chNFe", chave) + El("cStat", "140") + El("xMotivo", "Download disponibilizado") +
+                "<procNFeGrupoZip>" + El("NFeZip", u.CompressBase64Gz(it->second.NFe)) +
+                El("protNFeZip", u.CompressBase64Gz("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + it->second.ProtNFe)) +
+                "</procNFeGrupoZip></retNFe>";
+      }
+      return Ret(s.Raiz, "1.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "139") +
+                     El("xMotivo", "Pedido de Download processado") + El("dhResp", Agora()) + rets);
+    }
     if (s.Raiz == "retDistDFeInt") {
       // By key: the document of an authorised key, as a procNFe in Base64 of gzip (138); else 137.
       const std::string chave = Texto(r.Child("consChNFe"), "chNFe");
@@ -529,6 +551,7 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "CadConsulta4=" + Url("/ws/CadConsultaCadastro4") + "\r\n";
     t += "GTINConsulta1=" + Url("/ws/ccgConsGTIN") + "\r\n";
     t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";
+    t += "NfeDownloadNF=" + Url("/ws/NfeDownloadNF") + "\r\n";
   }
   return t;
 }

@@ -478,3 +478,46 @@ TEST_F(NFeEventosFamilias, DistributionQueryByKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The download: eleven keys fail before posting; of an authorised and an unknown key only the
+// authorised one (140) is written, and the event is raised once.
+TEST_F(NFeEventosFamilias, DownloadOfAuthorisedInvoices) {
+  const auto chaves = Autorizar(1);
+  auto& e = E();
+  e.DiretorioDownloads = amb.Pasta() + "Downloads";
+  std::vector<std::string> baixados;
+  e.OnDownloadNFe = [&](const std::string& f) { baixados.push_back(f); };
+  std::string onze;
+  for (int i = 0; i < 11; ++i) onze += (i ? "," : "") + chaves[0];
+  try {
+    e.DownloadNFe(onze);
+    ADD_FAILURE();
+  } catch (const EvizNFeEventoDownloadLimitNotasException& x) {
+    EXPECT_STREQ(x.what(), "São permitidas no máximo 10 notas por solicitação de download.");
+  }
+  try {
+    e.DownloadNFe(chaves[0].substr(1));
+    ADD_FAILURE();
+  } catch (const EvizNFeEventosChaveInvalidException& x) {
+    EXPECT_EQ(x.what(), "A Chave \"" + chaves[0].substr(1) + "\" é inválida. Deve conter exatamente 44 dígitos");
+  }
+  const int pedidos = sefaz.Pedidos();
+  const std::string desconhecida = "35240512345678000195550010000009991123456780";
+  const std::string r = e.DownloadNFe(chaves[0] + ", " + desconhecida);
+  EXPECT_EQ(sefaz.Pedidos(), pedidos + 1);
+  EXPECT_NE(r.find("<cStat>139</cStat>"), std::string::npos) << r;
+  ASSERT_EQ(baixados.size(), 1u);
+  EXPECT_EQ(baixados[0], amb.Pasta() + "Downloads/" + chaves[0] + "-NFe.xml");
+  const std::string doc = amb.tmp.Read("Downloads/" + chaves[0] + "-NFe.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(doc, "procNFe_v4.00.xsd", amb.Pasta()), "") << doc;
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "Downloads/" + desconhecida + "-NFe.xml"));
+  for (const auto& t : sefaz.Trocas())
+    if (t.Servico == "NfeDownloadNF") {
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, "downloadNFe_v1.00.xsd", amb.Pasta()), "") << t.Pedido;
+      EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, "retDownloadNFe_v1.00.xsd", amb.Pasta()), "") << t.Resposta;
+    }
+}
+
+}  // namespace
