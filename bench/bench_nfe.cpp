@@ -11,6 +11,7 @@
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/rtl/Format.h"
@@ -127,5 +128,25 @@ void BM_ConvertSignValidate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ConvertSignValidate)->Unit(benchmark::kMicrosecond);
+
+// A correction letter built, signed and its batch checked against the schema: the work of one
+// letter before the post (goal: 1,000 a second on one core).
+void BM_CCeBuildSignValidate(benchmark::State& state) {
+  auto& a = Compartilhado();
+  // The event component needs a server list, though nothing is posted here.
+  fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe/data/nfeServidoresHom.ini",
+                a.pasta + "nfeServidoresHom.ini", fs::copy_options::overwrite_existing);
+  a.nfe->SetArquivoServidoresHom(a.pasta + "nfeServidoresHom.ini");
+  auto& eventos = a.nfe->ObterEventos();
+  const std::string lote = eventos.LoadTemplate("envioCCe.xml");
+  const std::string chave = "35240512345678000195550010000000011123456780";
+  for (auto _ : state) {
+    const std::string assinado = eventos.AssinarCCe(
+        eventos.MontarXmlCCe(chave, "Peso liquido correto: 1.700 kg", "2024-05-10T10:00:00", "35", 1, ""));
+    eventos.ValidarEsquema(rtl::Format(lote, {std::string("1"), assinado}), "ENVIOCCE");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CCeBuildSignValidate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

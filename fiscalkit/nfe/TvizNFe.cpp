@@ -923,6 +923,9 @@ TvizNFeEventos& TvizNFe::ObterEventos() {
   e.ArquivoServidoresHom = ArquivoServidoresHom();
   e.DiretorioLogErro = DiretorioLogErro();
   e.OnXmlCanDestinatario = OnXmlCanDestinatario;
+  e.DiretorioDownloads = FDiretorioDownloads;
+  // A resend answered 573 asks the authority which events the key holds.
+  if (!e.ConsultarSituacao) e.ConsultarSituacao = [this](const std::string& aChave) { return ConsultarNF(aChave); };
   return e;
 }
 
@@ -988,6 +991,29 @@ std::string TvizNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::st
   return e.ManifestacaoDestinatario(aTpEvento, aNotaID, aCNPJCPF,
                                     RemoverAcentosListados(aJustificativa, CaracteresRemoverAcentos), aDataHoraEvento,
                                     aFusoHorario, aSequenciaEvento);
+}
+
+std::string TvizNFe::MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio,
+                                const std::string& aDHEvento, const std::string& aFusoHorario) {
+  return ObterEventos().MontarXmlEPEC(aIdLote, aXmlEnvio, aDHEvento, aFusoHorario);
+}
+
+std::string TvizNFe::AssinarEPEC(const std::string& aXMLEpec) { return ObterEventos().AssinarEPEC(aXMLEpec); }
+
+std::string TvizNFe::EnviarEPEC(const std::string& aXMLEpecAssinado) {
+  return ComPrefixo("Erro ao enviar EPEC: ", DiretorioLogErro(), [&] {
+    AtualizarNFeData();
+    TvizNFeEventos& e = ObterEventos();
+    e.ConfigurarWsNacional();
+    return e.EnviarEPEC(aXMLEpecAssinado);
+  });
+}
+
+std::string TvizNFe::ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                                   const std::string& aChave) {
+  AtualizarNFeData();
+  return ObterEventos().ConsultarDistribuicaoDFe(aCodigoUF, aCNPJCPF, "000000000000000",
+                                                 TvizNFeEventos::TNSUKind::nkConsChNFe, aChave);
 }
 
 std::string TvizNFe::DescompactarXMLZip(const std::string& aXML) {

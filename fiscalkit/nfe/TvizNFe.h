@@ -351,6 +351,15 @@ class TvizNFe : public TvizCustomNFe {
                                              const std::string& aJustificativa, const std::string& aDataHoraEvento,
                                              int aSequenciaEvento, const std::string& aFusoHorario,
                                              const std::string& aCOrgao);
+  // EPEC: built and signed here, sent to the national environment (failures of the send:
+  // "Erro ao enviar EPEC: " + the cause).
+  std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
+                         const std::string& aFusoHorario);
+  std::string AssinarEPEC(const std::string& aXMLEpec);
+  std::string EnviarEPEC(const std::string& aXMLEpecAssinado);
+  // The national distribution by key: the document found is written to DiretorioDownloads.
+  std::string ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                            const std::string& aChave);
   // One document of a distribution answer: the Base64 of its gzip data, decompressed.
   std::string DescompactarXMLZip(const std::string& aXML);
   // Writes the documents of a distribution answer with cStat 138 under aDiretorio (blank: the

@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizXmlCancelamentoDestinatario.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -214,14 +215,18 @@ std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, co
 std::string TvizEventos::EnviarLoteEvento(const std::string& aIdLote, const std::string& aTemplate,
                                           const std::string& aComando, const std::string& aXmlEventos,
                                           std::string aSufixoEnvio, std::string aSufixoRetorno,
-                                          std::string* aArquivoLogEnvio, std::string* aArquivoLogRetorno) {
+                                          std::string* aArquivoLogEnvio, std::string* aArquivoLogRetorno,
+                                          bool aChecarAssinatura) {
   if (FUtils->RemoveAccents(aIdLote) != aIdLote)
     throw EvizEventoCheckParams::CreateFmt("Numero do Lote não pode conter acento: %s", {aIdLote}, DiretorioLogErro);
   if (aSufixoEnvio.empty()) aSufixoEnvio = "env-lot";
   if (aSufixoRetorno.empty()) aSufixoRetorno = "rec";
   const std::string pedido =
       TvizEventosXMLUtils::RemoveHeaderXml(rtl::Format(LoadTemplate(aTemplate), {aIdLote, aXmlEventos}));
-  ValidarEventoAssinado(pedido, aComando);
+  if (aChecarAssinatura)
+    ValidarEventoAssinado(pedido, aComando);
+  else
+    ValidarEsquema(pedido, aComando);
   const std::string logEnvio = FUtils->GetLogFileName(aSufixoEnvio, aIdLote);
   FUtils->Log(pedido, aSufixoEnvio, aIdLote, logEnvio, DiretorioLog);
   const std::string resposta = TvizEventosXMLUtils::Eventos_DesenveloparSOAP(EnviarEvento(pedido));
@@ -356,27 +361,13 @@ std::string TvizNFeEventos::CancelarNFeEvento(const std::string& aIdLote, const 
 void TvizNFeEventos::ChecarEvento(const std::string& aChaveNFe, const std::string& aOrgao, int aSequenciaEvento,
                                   int aMaxSeq, const std::string& aDataHoraEvento, const std::string& aFusoHorario,
                                   const std::function<void()>& aChecarDetalhe) {
-  const std::string& log = DiretorioLogErro;
-  if (rtl::Trim(aChaveNFe).empty()) throw EvizEventoCheckParams("Chave da NF-e está vazia.", log);
-  if (!rtl::IsDigits(aChaveNFe)) throw EvizEventoCheckParams("Chave da NF-e deve conter apenas números.", log);
-  if (aChaveNFe.size() != 44) throw EvizEventoCheckParams("Chave da NF-e deve conter exatamente 44 dígitos.", log);
-  if (rtl::Trim(aOrgao).empty()) throw EvizEventoCheckParams("Favor Preencher Órgão.", log);
-  if (aOrgao.size() != 2) throw EvizEventoCheckParams("Código do Órgão deve conter exatamente 2 dígitos", log);
-  static const std::string kOrgaos =
-      " 11 12 13 14 15 16 17 21 22 23 24 25 26 27 28 29 31 32 33 35 41 42 43 50 51 52 53 90 91 ";
-  if (!rtl::IsDigits(aOrgao) || kOrgaos.find(" " + aOrgao + " ") == std::string::npos)
-    throw EvizEventoCheckParams("Código do Órgão incorreto.", log);
-  const std::string doc = rtl::Trim(CNPJ);
-  if (doc.empty()) throw EvizEventoCheckParams("Favor preencher CNPJ.", log);
-  if (!rtl::IsDigits(doc)) throw EvizEventoCheckParams("CNPJ deve conter apenas números.", log);
-  if (doc.size() != 11 && doc.size() != 14)
-    throw EvizEventoCheckParams("CNPJ deve conter 14 dígitos ou 11 dígitos quando for CPF.", log);
+  ChecarChaveEvento(aChaveNFe);
+  ChecarOrgaoEvento(aOrgao, "", false);
+  ChecarEmitente();
   if (aChecarDetalhe) aChecarDetalhe();
-  if (aSequenciaEvento < 1 || aSequenciaEvento > aMaxSeq)
-    throw EvizEventoCheckParams(rtl::Format("Sequência mínima de 1 e máxima de %s.", {std::to_string(aMaxSeq)}), log);
+  ChecarSequencia(aSequenciaEvento, aMaxSeq);
   FormatarDataHoraEvento(aDataHoraEvento);
-  if (!FusoValido(aFusoHorario))
-    throw EvizEventoCheckParams("Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM", log);
+  ChecarFusoEvento(aFusoHorario);
 }
 
 std::string TvizNFeEventos::MontarXmlCCe(const std::string& aChaveNFe, const std::string& aTextoCorrecao,
@@ -440,7 +431,17 @@ std::string TvizNFeEventos::EnviarCCe(const std::string& aIdLote, const std::str
   std::string logEnvio, logRetorno;
   const std::string resposta =
       EnviarLoteEvento(aIdLote, "envioCCe.xml", "ENVIOCCE", aXmlCCe, "env-lot", "rec", &logEnvio, &logRetorno);
-  if (GetValueTag("cStat", GetValueTag("infEvento", resposta)) != "135") return resposta;
+  fEventoJaRegistrado = false;
+  fEventoRegistrado.clear();
+  const std::string cStat = GetValueTag("cStat", GetValueTag("infEvento", resposta));
+  if (cStat == "573") {
+    const std::string chave = GetValueTag("chNFe", aXmlCCe);
+    if (rtl::IsDigitName(chave, {44}))
+      TratarEventoJaRegistrado(
+          aXmlCCe, FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario)) + chave + "-cce.xml");
+    return resposta;
+  }
+  if (cStat != "135") return resposta;
   // The letter is registered whatever happens to its copy: a copy that fails is reported apart.
   const std::string arquivo = FUtils->ExpandPath(vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario)) +
                               GetValueTag("chNFe", GetValueTag("infEvento", resposta)) + "-cce.xml";

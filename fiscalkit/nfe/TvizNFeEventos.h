@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovX.h"
@@ -64,10 +65,11 @@ class TvizEventos {
                                        std::string* aArquivoLogRetorno = nullptr);
   // A batch of signed events: the template filled with the batch number and the events, checked
   // (certificate, signature, schema of aComando), logged, posted and unwrapped; the answer.
+  // aChecarAssinatura false: the schema only (the certificate and the signature are not checked).
   std::string EnviarLoteEvento(const std::string& aIdLote, const std::string& aTemplate, const std::string& aComando,
                                const std::string& aXmlEventos, std::string aSufixoEnvio = "",
                                std::string aSufixoRetorno = "", std::string* aArquivoLogEnvio = nullptr,
-                               std::string* aArquivoLogRetorno = nullptr);
+                               std::string* aArquivoLogRetorno = nullptr, bool aChecarAssinatura = true);
   // The event recipient file (procEvento) from the request and answer logs (texts or file names
   // of the log folder); written to aSalvarComo when given.
   std::string GerarXmlDestinatarioEvento(const std::string& aIdEvento, const std::string& aLogEvento,
@@ -126,6 +128,10 @@ class TvizNFeEventos : public TvizEventos {
   // written to aSalvarComo when given. Refused unless the answer authorised it.
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // Mails an authorised correction letter's file to the e-mail settings' recipient, attached from a
+  // private copy that is removed afterwards. Any failure: EvizNFeException "Erro ao enviar CCe ao
+  // destinatario: " + the address + ": " + the cause.
+  void EnviarCCeDestinatario(const std::string& aFileName);
   // ---- recipient manifestation (national environment)
   // aTpEvento 1 to 4: 210200, 210210, 210220, 210240 (this one with a justification of 15
   // characters at least); aCNPJCPF the recipient's own document. An accepted one (135, 136) gets
@@ -135,6 +141,116 @@ class TvizNFeEventos : public TvizEventos {
                                        const std::string& aJustificativa, const std::string& aDHEvento,
                                        const std::string& aFusoHorario, int aSequenciaEvento);
   std::function<void(const std::string& aFileName)> OnXmlManDestinatario;
+  // What an event family is sent with (template, schema key, logs, recipient file).
+  struct TFamiliaEvento;
+
+  // ---- interested party, delivery, failed delivery, financial reconciliation (long forms build,
+  // sign and send; short forms send a signed event). An accepted one (135) gets its recipient file
+  // "<key>-atorint.xml" ("-cent", "-canccent", "-ient", "-cancient", "-econf", "-canceconf"); when
+  // that copy fails the answer is returned all the same and the failure is kept in
+  // ErroArquivoDestinatario.
+  std::string EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                    const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                    const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                    const std::string& aTpAutor, const std::string& aTpAutorizacao,
+                                    const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                    const std::string& aFusoHorario);
+  std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
+  std::string EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                       const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                       const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                       const std::string& aVersaoAplicativo, const std::string& aTpAutor,
+                                       const std::string& aFusoHorario, const std::string& aNumDocIdent,
+                                       const std::string& aNomeAssinanteComp, const std::string& aLatitude,
+                                       const std::string& aLongitude, const std::string& aPathImagemEntrega,
+                                       int aSequenciaEvento);
+  std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
+  std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                         const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                         const std::string& aDataHoraEvento, const std::string& aOrgaoAutor,
+                                         const std::string& aVersaoAplicativo, const std::string& aTpAutor,
+                                         const std::string& aFusoHorario, int aSequenciaEvento);
+  std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlCancelaComprovanteEntrega);
+  std::string EnviarInsucessoEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                     const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                     const std::string& aOrgaoAutor, const std::string& aDataHoraTentativaEntrega,
+                                     const std::string& aVersaoAplicativo, const std::string& aFusoHorario,
+                                     const std::string& aNumTentativa, const std::string& aLatitude,
+                                     const std::string& aLongitude, const std::string& aPathImagemTentativaEntrega,
+                                     const std::string& aTpMotivo, const std::string& aJustMotivo,
+                                     int aSequenciaEvento);
+  std::string EnviarInsucessoEntrega(const std::string& aIdLote, const std::string& aXmlInsucessoEntrega);
+  std::string CancelarInsucessoEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                       const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                       const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                       const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                       int aSequenciaEvento);
+  std::string CancelarInsucessoEntrega(const std::string& aIdLote,
+                                       const std::string& aXmlCancelamentoInsucessoEntrega);
+  std::string EnviarConciliacaoFinanceira(
+      const std::string& aChaveNFe, const std::string& aOrgao, const std::string& aVersaoAplicativo,
+      const std::string& aDataHoraEvento, const std::string& aIdLote, const std::string& aFusoHorario,
+      int aSequenciaEvento, const std::string& aIndicadorPagamento, const std::string& aTipoPagamento,
+      const std::string& aDescricaoPagamento, const std::string& aValorPagamento, const std::string& aDataPagamento,
+      const std::string& aCNPJPagamento, const std::string& aUFPagamento, const std::string& aCNPJInstituicaoFinanceira,
+      const std::string& aBandeira, const std::string& aNumeroAutorizacao, const std::string& aCNPJRecebedor,
+      const std::string& aUFRecebedor);
+  std::string EnviarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
+  std::string CancelarConciliacaoFinanceira(const std::string& aChaveNFe, const std::string& aOrgao,
+                                            const std::string& aVersaoAplicativo, const std::string& aDataHoraEvento,
+                                            const std::string& aIdLote, const std::string& aFusoHorario,
+                                            int aSequenciaEvento, const std::string& aNumProtocoloEvento);
+  std::string CancelarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
+
+  // ---- EPEC (110140), sent to the national environment
+  // One unsigned event per infNFe of aXmlEnvio, in a batch numbered aIdLote; the offset has no default.
+  std::string MontarXmlEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento,
+                            const std::string& aFusoHorario);
+  std::string AssinarEPEC(const std::string& aXmlEPEC);
+  // The answer as posted. Each event registered (136) gets "<key>-epec.xml" when SalvarLogsEmDisco;
+  // a copy that fails is kept in ErroArquivoDestinatario.
+  std::string EnviarEPEC(const std::string& aXmlEPECAssinado);
+
+  // ---- ICMS-suspension extension requests (111500, 111501) and their cancellation (111502,
+  // 111503): no recipient file. Items and quantities are paired by position.
+  std::vector<std::string> Itens, Quantidades;
+  std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                      const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                      const std::string& aOrgao, const std::string& aTpEvento, int aSequenciaEvento,
+                                      const std::string& aFusoHorario);
+  std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
+  std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                        const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                        const std::string& aTpEvento, int aSequenciaEvento,
+                                        const std::string& aFusoHorario);
+  // The answer as posted (still in its envelope).
+  std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlCancelamentoPedProrrogacao);
+  // The answer to an extension request is the tax authority's own event: always refused.
+  std::string EnviarEventoFisco(const std::string& aTpEvento);
+
+  // ---- the national DF-e distribution
+  std::string DiretorioDownloads;
+  enum class TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
+  // The answer (retDistDFeInt). By key, a document found is written to DiretorioDownloads as
+  // "<key>-nfe.xml" (a folder that cannot be created is an error).
+  std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                       const std::string& aNSU, TNSUKind aTipoNSU,
+                                       const std::string& aChaveConsultada);
+
+  // The full NF-e of up to ten keys (commas or blanks between them). Each one answered 140 is
+  // written to DiretorioDownloads as "<key>-NFe.xml" and OnDownloadNFe is raised with its path.
+  std::string DownloadNFe(const std::string& aChavesNFe);
+  std::function<void(const std::string& aFileName)> OnDownloadNFe;
+
+  // ---- a resend of an event already registered (cStat 573, e.g. after a lost answer)
+  // Asks the authority for the key's registered events (consSitNFe answer); set by the NF-e component.
+  std::function<std::string(const std::string& aChaveNFe)> ConsultarSituacao;
+  // True when the last send was answered 573 and the authority holds this very event (same Id and
+  // same content): it was registered before; its registered copy (with its protocol) is kept as
+  // the recipient file when that file is missing.
+  bool EventoJaRegistrado() const { return fEventoJaRegistrado; }
+  // The registered procEventoNFe fetched for that event.
+  const std::string& EventoRegistrado() const { return fEventoRegistrado; }
   // True when the answer (a file name or the text) carries a retEvento with cStat 135 or 136.
   static bool EventoAutorizado(const std::string& aXmlOuArquivo);
   // The checks the long forms share: key, órgão, emitter document, sequence (1 to aMaxSeq),
@@ -144,8 +260,40 @@ class TvizNFeEventos : public TvizEventos {
                     const std::function<void()>& aChecarDetalhe = {});
 
  private:
+  void ChecarChaveEvento(const std::string& aChaveNFe);
+  // aQuem "" or " Autor"; aApenas92: the code must be 92 instead of a state code.
+  void ChecarOrgaoEvento(const std::string& aOrgao, const std::string& aQuem, bool aApenas92);
+  void ChecarEmitente();
+  void ChecarSequencia(int aSequenciaEvento, int aMaxSeq);
+  void ChecarFusoEvento(const std::string& aFusoHorario);
+  // Key, órgão, author órgão (when given), sequence (to 99 with órgão 92, else 20), event
+  // date-time, the family's own date-time (when it has a message), offset, emitter document.
+  void ChecarCabecalho(const std::string& aChaveNFe, const std::string& aOrgao, const std::string* aOrgaoAutor,
+                       bool aApenas92, int aSequenciaEvento, const std::string& aDataHoraEvento,
+                       const std::string& aFuso, const std::string& aDataHoraPropria = "",
+                       const std::string& aMsgDataHoraPropria = "");
+  std::vector<std::string> ValoresCabecalho(const std::string& aChaveNFe, const std::string& aOrgao,
+                                            const std::string& aDataHoraEvento, const std::string& aFuso,
+                                            int aSequenciaEvento);
+  // A family's short form: size, batch send, recipient copy of an accepted event, 573 handling.
+  std::string EnviarEventoFamilia(const TFamiliaEvento& aFamilia, const std::string& aIdLote, const std::string& aXml);
+  // A family's long form from its checks and its body builder.
+  std::string MontarAssinarEnviar(const TFamiliaEvento& aFamilia, const std::string& aIdLote,
+                                  const std::function<std::string()>& aMontar);
+  // After a 573: fetches the registered event; keeps it as aArquivo when it is this very event.
+  void TratarEventoJaRegistrado(const std::string& aXmlEvento, const std::string& aArquivo);
+  // Logs and posts a query of the national environment (server-list key aOperacao of "AN",
+  // envelope template aEnvelope, web service aServico); the answer.
+  std::string PostarNacional(const std::string& aPedido, const std::string& aEnvelope, const std::string& aOperacao,
+                             const std::string& aServico, const std::string& aSufixoLog, const std::string& aId);
+  std::string MontarEventoEPEC(const std::string& aModelo, const std::string& aInfNFe, const std::string& aDHEvento,
+                               const std::string& aFusoHorario);
+  std::string HashImagem(const std::string& aChaveNFe, const std::string& aImagem);
+
   std::string FTpEvento;
   std::string fErroArquivoDestinatario;
+  bool fEventoJaRegistrado = false;
+  std::string fEventoRegistrado;
 };
 
 }  // namespace vizNFe

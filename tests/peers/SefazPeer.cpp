@@ -95,6 +95,9 @@ const std::map<std::string, Servico>& Servicos() {
        {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
       {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
       {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
+      {"/ws/NfeDownloadNF", {"NfeDownloadNF", "downloadNFe_v1.00.xsd", "retDownloadNFe_v1.00.xsd", "retDownloadNFe"}},
+      {"/ws/NFeDistribuicaoDFe",
+       {"NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", "retDistDFeInt_v1.01.xsd", "retDistDFeInt"}},
   };
   return s;
 }
@@ -106,6 +109,14 @@ std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento)
   // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
   // the generic event answer.
   if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
+  static const std::map<std::string, std::string> familias = {
+      {"110130", "envEventoEntregaNFe_v1.00.xsd"},     {"110131", "envEventoCancEntregaNFe_v1.00.xsd"},
+      {"110192", "envEventoInsucessoNFe_v1.00.xsd"},   {"110193", "envEventoCancInsucessoNFe_v1.00.xsd"},
+      {"110750", "envEventoEConf_v1.00.xsd"},          {"110751", "envEventoCancEConf_v1.00.xsd"},
+      {"110150", "envEventoAtorInteressado_v1.00.xsd"}, {"110140", "envEPEC_v1.00.xsd"}};
+  // The extension schemas declare only detEvento: their batches are checked as generic events.
+  const auto f = familias.find(aTpEvento);
+  if (f != familias.end()) return {f->second, "retEnvEvento_v1.00.xsd"};
   return {"envEvento_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
 }
 
@@ -113,10 +124,19 @@ std::string DescricaoEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return "Carta de Correcao";
   if (aTpEvento == "110111") return "Cancelamento";
   if (aTpEvento.rfind("2102", 0) == 0) return "Manifestacao do Destinatario";
-  return "Evento";
+  static const std::map<std::string, std::string> nomes = {
+      {"110130", "Comprovante de Entrega da NF-e"},  {"110131", "Cancelamento Comprovante de Entrega da NF-e"},
+      {"110192", "Insucesso na Entrega da NF-e"},    {"110193", "Cancelamento Insucesso na Entrega da NF-e"},
+      {"110750", "Conciliacao Financeira"},          {"110751", "Cancelamento Conciliacao Financeira"},
+      {"110150", "Ator interessado na NF-e"}, {"110140", "EPEC registrado"},        {"111500", "Pedido de Prorrogacao"},
+      {"111501", "Pedido de Prorrogacao"},           {"111502", "Cancelamento de Pedido de Prorrogacao"},
+      {"111503", "Cancelamento de Pedido de Prorrogacao"}};
+  const auto n = nomes.find(aTpEvento);
+  return n == nomes.end() ? "Evento" : n->second;
 }
 
 struct Autorizacao {
+  std::string NFe;  // as signed and sent
   std::string ProtNFe;
   std::string NProt;
   int Protocolos = 0;
@@ -135,6 +155,7 @@ struct SefazPeer::Impl {
   std::vector<std::pair<long long, long long>> faixas;
   std::vector<SefazTroca> trocas;
   std::map<std::string, std::vector<int>> registros;  // key + ":" + type -> sequences registered
+  std::map<std::string, std::string> procEventos;     // key -> procEventoNFe of its registered events
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
   long long seqRecibo = 0, seqProt = 0;
   int cStatEvento = 0;
@@ -204,6 +225,7 @@ struct SefazPeer::Impl {
       return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
     const std::string digVal = Texto(nfe, "DigestValue");
     Autorizacao a;
+    a.NFe = Xml(markup);
     a.NProt = NovoProt();
     a.ProtNFe = ProtNFe(tpAmb, chave, a.NProt, digVal, 100, "Autorizado o uso da NF-e");
     a.Protocolos = 1;
@@ -256,7 +278,7 @@ struct SefazPeer::Impl {
       return Ret(s.Raiz, "4.00",
                  cab + El("cStat", canc ? "101" : "100") +
                      El("xMotivo", canc ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e") +
-                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe);
+                     El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe + procEventos[chave]);
     }
     if (s.Raiz == "retConsStatServ")
       return Ret(s.Raiz, "4.00",
@@ -304,6 +326,18 @@ struct SefazPeer::Impl {
         if (i >= textos.size() || !crypto::VerifyXmlSignature(Xml(textos[i])).valid) {
           cStat = 297;
           xMotivo = "Rejeição: Assinatura difere do calculado";
+        } else if (tp == "110140") {
+          // EPEC: the national environment registers the contingency before the NF-e exists.
+          auto& seqs = registros[chave + ":" + tp];
+          if (!seqs.empty()) {
+            cStat = 573;
+            xMotivo = "Rejeição: Duplicidade de Evento";
+          } else {
+            seqs.push_back(1);
+            cStat = 136;
+            nProt = NovoProt();
+            xMotivo = "Evento registrado, mas não vinculado a NF-e";
+          }
         } else if (it == notas.end()) {
           cStat = 217;
           xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
@@ -336,14 +370,63 @@ struct SefazPeer::Impl {
         }
         std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", Texto(inf, "cOrgao")) +
                             El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chNFe", chave) +
-                            El("tpEvento", tp) + El("xEvento", DescricaoEvento(tp)) + El("nSeqEvento", seq) +
-                            El("dhRegEvento", Agora());
+                            El("tpEvento", tp) + El("xEvento", DescricaoEvento(tp)) + El("nSeqEvento", seq);
+        // The answers to EPEC and to the cancellation of a failed delivery name the author (their schemas
+        // require it).
+        if (tp == "110193" || tp == "110140") {
+          const std::string autor = Texto(inf.Child("detEvento"), "cOrgaoAutor");
+          corpo += El("cOrgaoAutor", autor.empty() ? chave.substr(0, 2) : autor);
+        }
+        corpo += El("dhRegEvento", Agora());
         if (!nProt.empty()) corpo += El("nProt", nProt);
-        rets += "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
+        const std::string ret = "<retEvento versao=\"1.00\"><infEvento>" + corpo + "</infEvento></retEvento>";
+        rets += ret;
+        // What it registered is answered again by the protocol query, as sent and signed.
+        if (!nProt.empty())
+          procEventos[chave] += "<procEventoNFe versao=\"1.00\">" + Xml(textos[i]) + ret + "</procEventoNFe>";
       }
       return Ret(s.Raiz, "1.00",
                  El("idLote", Texto(r, "idLote")) + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) +
                      El("cOrgao", "35") + El("cStat", "128") + El("xMotivo", "Lote de Evento Processado") + rets);
+    }
+    if (s.Raiz == "retDownloadNFe") {
+      // Each authorised key: its NF-e and protocol, each in Base64 of gzip (140); others 633.
+      vizGov::TvizGovUtils u;
+      std::string rets;
+      for (const auto& k : r.Children("chNFe")) {
+        const std::string chave = k.Text();
+        auto it = notas.find(chave);
+        if (it == notas.end()) {
+          rets += "<retNFe>" + El("chNFe", chave) + El("cStat", "633") +
+                  El("xMotivo", "Rejeição: NF-e indisponível para download") + "</retNFe>";
+          continue;
+        }
+        rets += "<retNFe>" + El("chNFe", chave) + El("cStat", "140") + El("xMotivo", "Download disponibilizado") +
+                "<procNFeGrupoZip>" + El("NFeZip", u.CompressBase64Gz(it->second.NFe)) +
+                El("protNFeZip", u.CompressBase64Gz("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + it->second.ProtNFe)) +
+                "</procNFeGrupoZip></retNFe>";
+      }
+      return Ret(s.Raiz, "1.00",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "139") +
+                     El("xMotivo", "Pedido de Download processado") + El("dhResp", Agora()) + rets);
+    }
+    if (s.Raiz == "retDistDFeInt") {
+      // By key: the document of an authorised key, as a procNFe in Base64 of gzip (138); else 137.
+      const std::string chave = Texto(r.Child("consChNFe"), "chNFe");
+      auto it = notas.find(chave);
+      const std::string cab = El("tpAmb", tpAmb) + El("verAplic", kVerAplic);
+      if (chave.empty() || it == notas.end())
+        return Ret(s.Raiz, "1.01",
+                   cab + El("cStat", "137") + El("xMotivo", "Nenhum documento localizado") +
+                       El("dhResp", Agora()) + El("ultNSU", "000000000000000") + El("maxNSU", "000000000000000"));
+      vizGov::TvizGovUtils u;
+      const std::string proc = "<nfeProc xmlns=\"" + kNs + "\" versao=\"4.00\">" + it->second.NFe +
+                               it->second.ProtNFe + "</nfeProc>";
+      return Ret(s.Raiz, "1.01",
+                 cab + El("cStat", "138") + El("xMotivo", "Documento localizado") + El("dhResp", Agora()) +
+                     El("ultNSU", "000000000000001") + El("maxNSU", "000000000000001") +
+                     "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"procNFe_v4.00.xsd\">" +
+                     u.CompressBase64Gz(proc) + "</docZip></loteDistDFeInt>");
     }
     if (s.Raiz == "retConsCad") {
       const xml::Node inf = r.Child("infCons");
@@ -418,9 +501,14 @@ struct SefazPeer::Impl {
       resposta = Simples(s, "2", 225, "Rejeição: Falha no Schema XML");
     }
     const std::string resultado = "<nfeResultMsg xmlns=\"" + kWsdl + s.Nome + "\">" + resposta + "</nfeResultMsg>";
-    reply.Body = EnvelopeSefaz(s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" +
-                                                             resultado + "</ccgConsGTINResponse>"
-                                                       : resultado);
+    if (s.Nome == "NFeDistribuicaoDFe")
+      reply.Body = EnvelopeSefaz("<nfeDistDFeInteresseResponse xmlns=\"" + kWsdl +
+                                 "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>" + resposta +
+                                 "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");
+    else
+      reply.Body = EnvelopeSefaz(s.Nome == "ccgConsGTIN" ? "<ccgConsGTINResponse xmlns=\"" + kWsdl + "ccgConsGtin\">" +
+                                                               resultado + "</ccgConsGTINResponse>"
+                                                         : resultado);
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><nfeResultMsg>", reply))
       troca.Resposta = resposta;
     trocas.push_back(troca);
@@ -457,6 +545,8 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "nfeRecepcaoEvento4=" + Url("/ws/NFeRecepcaoEvento4") + "\r\n";
     t += "CadConsulta4=" + Url("/ws/CadConsultaCadastro4") + "\r\n";
     t += "GTINConsulta1=" + Url("/ws/ccgConsGTIN") + "\r\n";
+    t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";
+    t += "NfeDownloadNF=" + Url("/ws/NfeDownloadNF") + "\r\n";
   }
   return t;
 }

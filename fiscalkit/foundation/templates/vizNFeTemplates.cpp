@@ -90,10 +90,26 @@ const std::vector<Entry>& Catalogue() {
        [](const Ctx& c) {
          return InfEvento(c.author(), "Cancelamento", Phs({"nProt", "xJust"}));
        }},
+      {"evento_cancelacomprovanteentrega.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Cancelamento Comprovante de Entrega da NF-e",
+                          Phs({"cOrgaoAutor", "tpAutor", "verAplic", "nProtEvento"}));
+       }},
+      {"evento_cancelaconciliacaofinanceira.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Cancelamento Conciliação Financeira", Phs({"verAplic", "nProtEvento"}));
+       }},
+      {"evento_cancelainsucessoentrega.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Cancelamento Insucesso na Entrega da NF-e",
+                          Phs({"cOrgaoAutor", "verAplic", "nProtEvento"}));
+       }},
       {"evento_cancelarpedidoprorrogacao.xml",
        [](const Ctx& c) {
          return InfEvento(c.author(), "Cancelamento de Pedido de Prorrogacao", Phs({"idPedidoCancelado", "nProt"}));
        }},
+      {"evento_conciliacaofinanceira.xml",
+       [](const Ctx& c) { return InfEvento(c.author(), "ECONF", Ph("verAplic") + "<detPag>%s</detPag>"); }},
       {"evento_downloadnfe.soap",
        [](const Ctx& c) { return c.v310() || c.an ? FormS("NfeDownloadNF", "1.00") : FormS0("NfeDownloadNF"); }},
       {"evento_downloadnfe.xml",
@@ -102,8 +118,28 @@ const std::vector<Entry>& Catalogue() {
                 c.author() + "</downloadNFe>";
        }},
       {"evento_envio.xml", [](const Ctx&) { return EnvEvento(); }},
+      // The optional elements (condition of use; GPS position; attempt number, justification) are
+      // placeholders the component fills with whole elements or nothing.
+      {"evento_envioatorinteressado.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Ator interessado na NF-e",
+                          Phs({"cOrgaoAutor", "tpAutor", "verAplic"}) + "<autXML>%s</autXML>" + Ph("tpAutorizacao") +
+                              "%s");
+       }},
       {"evento_enviocancelar.xml", [](const Ctx&) { return EnvEvento(); }},
+      {"evento_enviocomprovanteentrega.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Comprovante de Entrega da NF-e",
+                          Phs({"cOrgaoAutor", "tpAutor", "verAplic", "dhEntrega", "nDoc", "xNome"}) + "%s%s" +
+                              Phs({"hashComprovante", "dhHashComprovante"}));
+       }},
       {"evento_epec.xml", EventoEpec},
+      {"evento_insucessoentrega.xml",
+       [](const Ctx& c) {
+         return InfEvento(c.author(), "Insucesso na Entrega da NF-e",
+                          Phs({"cOrgaoAutor", "verAplic", "dhTentativaEntrega"}) + "%s" + Ph("tpMotivo") + "%s%s%s" +
+                              Phs({"hashTentativaEntrega", "dhHashTentativaEntrega"}));
+       }},
       {"evento_manifestacaodestinatariocnpj.xml", [](const Ctx&) { return InfEvento(Ph("CNPJ"), kPh, Ph("xJust")); }},
       {"evento_manifestacaodestinatariocpf.xml", [](const Ctx&) { return InfEvento(Ph("CPF"), kPh, Ph("xJust")); }},
       {"evento_pedidoprorrogacao.xml",

@@ -1,10 +1,13 @@
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizPaths.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +97,15 @@ std::string Tx2Lote(int aPrimeiro, int aQtde) {
   std::string t;
   for (int i = 0; i < aQtde; ++i) t += Tx2Nota(aPrimeiro + i);
   return t;
+}
+
+std::vector<std::string> Autorizar(vizNFe::TvizNFe& aComponente, int aQtde) {
+  const std::string assinado = aComponente.AssinarNota(aComponente.ConverterLoteParaXml(
+      Tx2Lote(1, aQtde), vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+  const std::string retorno = aComponente.ConsultarRecibo(
+      vizNFeUtils::ObterNumeroRecibo(aComponente.EnviarNF("1", assinado, false)));
+  EXPECT_EQ(vizNFeUtils::GetValueTag("cStat", retorno), "104") << retorno;
+  return Chaves(assinado);
 }
 
 std::vector<std::string> Chaves(const std::string& aXml) {

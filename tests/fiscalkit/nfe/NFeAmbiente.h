@@ -34,6 +34,9 @@ std::string Tx2Nota(int aNumero, const std::string& aExtras = "");
 std::string Tx2Lote(int aPrimeiro, int aQtde);
 // The 44-digit keys of the infNFe elements of a batch text, in order.
 std::vector<std::string> Chaves(const std::string& aXml);
+// Sends invoices 1 .. aQtde as one batch and reads its receipt; their keys (empty and a test
+// failure when the batch was not processed).
+std::vector<std::string> Autorizar(vizNFe::TvizNFe& aComponente, int aQtde);
 // Runs xmllint --schema on the text; empty when valid, else its output.
 std::string ValidarComXmllint(const std::string& aXml, const std::string& aEsquema, const std::string& aPasta);
 // Runs xmlsec1 --verify on the text; empty when valid, else its output.

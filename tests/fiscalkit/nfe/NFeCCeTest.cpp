@@ -23,12 +23,7 @@ struct NFeCCe : ::testing::Test {
   std::unique_ptr<TvizNFe> c = amb.NovoComponente();
 
   // Keys of aQtde invoices authorised by the peer.
-  std::vector<std::string> Autorizar(int aQtde) {
-    const std::string assinado =
-        c->AssinarNota(c->ConverterLoteParaXml(nfeteste::Tx2Lote(1, aQtde), vizNFeModel::lkTXTDataSet, pl_009o, false));
-    EXPECT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(c->EnviarNF("1", assinado, false)))), "104");
-    return nfeteste::Chaves(assinado);
-  }
+  std::vector<std::string> Autorizar(int aQtde) { return nfeteste::Autorizar(*c, aQtde); }
   std::string Arquivo(const std::string& aChave) { return amb.Pasta() + "XmlDestinatario/" + aChave + "-cce.xml"; }
   static std::string CStat(const std::string& aResposta) {
     return GetValueTag("cStat", GetValueTag("infEvento", aResposta));

@@ -39,7 +39,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 }  // namespace
 
 TEST(NFeTemplates, CatalogueSizes) {
-  EXPECT_EQ(TvizNFeTemplates::NomesTemplates().size(), 55u);
+  EXPECT_EQ(TvizNFeTemplates::NomesTemplates().size(), 62u);
   EXPECT_EQ(TvizNFCeTemplates::NomesTemplates().size(), 41u);
 }
 

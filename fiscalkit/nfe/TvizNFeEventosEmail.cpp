@@ -1,0 +1,81 @@
+// The correction letter mailed to the recipient: the letter's file is attached from a fresh
+// private copy, removed whatever happens.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace vizNFe {
+
+namespace {
+
+// A folder only this process may read, removed with everything in it when the object goes.
+class TPastaPrivada {
+ public:
+  TPastaPrivada() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "korda-mail-XXXXXX").string();
+    if (!::mkdtemp(modelo.data())) throw rtl::EInOutError("Não foi possível criar a pasta temporária do e-mail.");
+    fPasta = modelo;
+  }
+  ~TPastaPrivada() {
+    std::error_code ec;
+    std::filesystem::remove_all(fPasta, ec);
+  }
+  TPastaPrivada(const TPastaPrivada&) = delete;
+  TPastaPrivada& operator=(const TPastaPrivada&) = delete;
+  // A copy of aArquivo inside the folder, under its own name.
+  std::string Copiar(const std::string& aArquivo) {
+    const std::string destino = (std::filesystem::path(fPasta) / std::filesystem::path(aArquivo).filename()).string();
+    rtl::SaveFileBytes(destino, vizPaths::LoadFromFile(aArquivo));
+    return destino;
+  }
+
+ private:
+  std::string fPasta;
+};
+
+}  // namespace
+
+void TvizNFeEventos::EnviarCCeDestinatario(const std::string& aFileName) {
+  if (aFileName.empty())
+    throw EvizEventoCheckParams("É necessário informar o arquivo XML para Anexar no Email.", DiretorioLogErro);
+  if (!vizPaths::FileExists(aFileName))
+    throw EvizEventoFileNotFoundException::CreateFmt("Arquivo: [%s] XML da CCe não foi encontrado", {aFileName},
+                                                     DiretorioLogErro);
+  const std::string destinatario = FEmailSettings ? FEmailSettings->EmailDestinatario : std::string();
+  try {
+    if (!FEmailSettings) throw EvizEventoCheckParams("Configuração de e-mail não informada.");
+    if (!EventoAutorizado(aFileName)) throw EvizEventoCheckParams("A CCe não está Autorizada.");
+    const vizNFeUtils::TvizEmailSettings& m = *FEmailSettings;
+    auto& s = FGov->Email;
+    s.ServidorSmtp = m.ServidorSmtp;
+    s.Autenticacao = m.Autenticacao;
+    s.EmailRemetente = m.EmailRemetente;
+    s.Assunto = m.Assunto;
+    s.Mensagem = m.Mensagem;
+    s.Usuario = m.Usuario;
+    s.Senha = m.Senha;
+    s.Porta = m.Porta;
+    s.TimeOut = m.TimeOut;
+    s.ConteudoHtml = m.ConteudoHtml;
+    s.CC = m.CC;
+    s.CCo = m.CCo;
+    s.QtdeTentativas = m.QtdeTentativas;
+    s.UseTLS = static_cast<int>(m.UseTLS);
+    TPastaPrivada pasta;
+    FGov->SendEmail(destinatario, pasta.Copiar(vizPaths::MapPath(aFileName)));
+  } catch (const std::exception& e) {
+    throw EvizNFeException(
+        rtl::Format("Erro ao enviar CCe ao destinatario: %s: %s", {destinatario, std::string(e.what())}),
+        DiretorioLogErro);
+  }
+}
+
+}  // namespace vizNFe
