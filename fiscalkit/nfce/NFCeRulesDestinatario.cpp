@@ -98,7 +98,7 @@ std::vector<TRegistroRegraNFCe> RegistrosDestinatario() {
        k1a4, false,
        [](R r) {
          return !r.T("xLgr_E06").empty() && vizNFeModel::Upper(r.T("UF_E12")) != "EX" &&
-                !vizCodes::ValidarCodigoMunicipio(r.T("cMun_E10"));
+                !vizNFCeUtils::ValidarCodigoMunicipio(r.T("cMun_E10"));
        }},
       {"GE10.1", "TvizNFCeGE10_1", "cMun_E10", "275",
        {"Rejeição: Código do Município do Destinatário difere da UF do destinatário"}, k1a4, false,

@@ -251,6 +251,12 @@ TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
        "274",
        "Rejeição: Código do Município do Destinatário inexistente",
        "cMun_E10"},
+      // An address without its municipality is refused by the rule, not by a conversion error.
+      {{{"xLgr_E06", "Rua A"}, {"UF_E12", "SP"}, {"cMun_E10", ""}},
+       "GE10",
+       "274",
+       "Rejeição: Código do Município do Destinatário inexistente",
+       "cMun_E10"},
       {{{"UF_E12", "ex"}, {"cMun_E10", "9999999"}},
        "GE10.1",
        "275",
