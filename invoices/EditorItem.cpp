@@ -5,6 +5,7 @@
 
 #include "forms/Componentes.h"
 #include "frame/U_KORDA.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -97,6 +98,85 @@ ui::TDBEdit* CriaCamposDifal(ui::TComponent* owner, ui::TTabSheet* aba, data::TD
     Campo(owner, aba, ds, nome, campo, rotulo);
   calcular = Componentes::Botao(owner, "btnCalculoDifal1", "Calcular", "Calcular DIFAL", aba);
   return base;
+}
+
+CamposPisCofins CriaCamposPisCofins(ui::TComponent* owner, ui::TTabSheet* aba, data::TDataSource* ds) {
+  CamposPisCofins c{};
+  c.Situacao = Campo(owner, aba, ds, "DBEdit29", "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
+  c.BotaoSituacao = Componentes::Novo<ui::TSpeedButton>(owner, "b_situacao_pis", aba);
+  Texto(owner, aba, ds, "DBText_SituacaoPis", "DESCRICAO_SITUACAO_PIS");
+  c.BasePis = Campo(owner, aba, ds, "DBEdit31", "BASE_CALCULO_PIS", "Base Cálculo PIS");
+  c.AliquotaPis = Campo(owner, aba, ds, "DBEdit32", "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
+  c.ValorPis = Campo(owner, aba, ds, "DBEdit33", "VALOR_PIS_NFE", "Valor PIS");
+  c.BaseCofins = Campo(owner, aba, ds, "DBEdit6", "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
+  c.AliquotaCofins = Campo(owner, aba, ds, "DBEdit35", "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
+  c.ValorCofins = Campo(owner, aba, ds, "DBEdit36", "VALOR_COFINS_NFE", "Valor COFINS");
+  Habilita(c.ValorPis, false);
+  Habilita(c.ValorCofins, false);
+  c.NaturezaReceita = Campo(owner, aba, ds, "edtNaturezaReceita", "CODIGO_NATUREZA_RECEITA", "Natureza Receita");
+  return c;
+}
+
+TSituacaoIcms SituacaoIcms(const std::string& cst) {
+  db::TQuery st("Data_Base");
+  for (const char* l :
+       {"select st.codigo_tipo_tributacao tipo_tributacao_icms, st.codigo_tipo_reducao tipo_reducao_icms, ",
+        "st.substituicao_tributaria, st.diferimento ", "from korda_fis.situacao_tributaria st ",
+        "where st.codigo_situacao_tributaria = :situacao_icms "})
+    st.SQL.Add(l);
+  st.ParamByName("situacao_icms").SetAsString(cst);
+  st.Open();
+  auto valor = [&st](const char* c) {
+    return st.IsEmpty() || st.FieldByName(c)->IsNull() ? 0 : st.FieldByName(c)->AsInteger();
+  };
+  return {valor("tipo_tributacao_icms"), valor("diferimento"), valor("tipo_reducao_icms"),
+          valor("substituicao_tributaria")};
+}
+
+void HabilitaDiferimento(data::TDataSet& q, ui::TDBEdit* edit, int diferimento, double diferidoGrupo) {
+  if (diferimento != 1) {
+    Define(q, "ICMS_DIFERIDO", 0);
+    Habilita(edit, false);
+  } else {
+    Habilita(edit, true);
+    if (Numero(q, "ICMS_DIFERIDO") == 0) Define(q, "ICMS_DIFERIDO", diferidoGrupo);
+  }
+}
+
+void HabilitaPisCofins(data::TDataSet& q, const std::string& situacaoPis, ui::TDBEdit* aliquotaPis,
+                       ui::TDBEdit* aliquotaCofins) {
+  auto tipoPis = U_KORDA::BuscaValorCampo("korda_fis.situacao_tributaria_pis_cofins", "codigo_tipo_tributacao",
+                                          "codigo_situacao_tributaria", "OPERACAO = 'S'", rtl::Variant(situacaoPis));
+  int tp = tipoPis.IsNullOrEmpty() ? 0 : static_cast<int>(tipoPis.AsFloat());
+  bool tributado = tp == 1 || tp == 3;
+  Habilita(aliquotaPis, tributado);
+  Habilita(aliquotaCofins, tributado);
+  if (!tributado)
+    for (const char* c : {"VALOR_PIS_NFE", "VALOR_COFINS_NFE", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"})
+      Define(q, c, 0);
+}
+
+void SaiNaturezaReceita(data::TDataSet& q) {
+  if (!EmEdicao(q)) return;
+  std::string codigo = rtl::Trim(q.FieldByName("codigo_natureza_receita")->AsString());
+  if (!codigo.empty()) {
+    db::TQuery n("Data_Base");
+    for (const char* l : {"SELECT id_natureza_receita_pis_cofins, ", "       descricao ",
+                          "  FROM korda_fis.natureza_receita_pis_cofins ",
+                          " WHERE codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins ",
+                          "   AND codigo_natureza_receita = :codigo_natureza_receita "})
+      n.SQL.Add(l);
+    n.ParamByName("codigo_situacao_pis_cofins").SetAsString(q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString());
+    n.ParamByName("codigo_natureza_receita").SetAsString(codigo);
+    n.Open();
+    if (!n.IsEmpty()) {
+      q.FieldByName("id_natureza_receita_pis_cofins")->SetValue(n.Fields(0)->AsVariant());
+      q.FieldByName("descricao_natureza_receita_pc")->SetValue(n.Fields(1)->AsVariant());
+      return;
+    }
+  }
+  for (const char* c : {"id_natureza_receita_pis_cofins", "codigo_natureza_receita", "descricao_natureza_receita_pc"})
+    q.FieldByName(c)->SetValue(rtl::Variant::Null());
 }
 
 void ZeraMonofasico(data::TDataSet& q, double base) {

@@ -52,6 +52,32 @@ void LigaF3(std::initializer_list<std::pair<ui::TDBEdit*, ui::TSpeedButton*>> pa
 ui::TDBEdit* CriaCamposDifal(ui::TComponent* owner, ui::TTabSheet* aba, data::TDataSource* ds,
                              ui::TSpeedButton*& calcular);
 
+// The fields of the PIS/COFINS tab on the item source (the values shown only).
+struct CamposPisCofins {
+  ui::TDBEdit *Situacao, *BasePis, *AliquotaPis, *ValorPis, *BaseCofins, *AliquotaCofins, *ValorCofins,
+      *NaturezaReceita;
+  ui::TSpeedButton* BotaoSituacao;
+};
+CamposPisCofins CriaCamposPisCofins(ui::TComponent* owner, ui::TTabSheet* aba, data::TDataSource* ds);
+
+// What the ICMS situation says of the item: taxation type, deferral flag, reduction type and
+// substitution flag (0 for an unknown situation).
+struct TSituacaoIcms {
+  int Tipo = 0, Diferimento = 0, Reducao = 0, Substituicao = 0;
+};
+TSituacaoIcms SituacaoIcms(const std::string& cst);
+// The deferral edit follows the situation: without deferral the item's deferral is 0; with it an
+// empty deferral takes the ICMS group's.
+void HabilitaDiferimento(data::TDataSet& q, ui::TDBEdit* edit, int diferimento, double diferidoGrupo);
+// The PIS and COFINS rates are open only for a taxed PIS situation (types 1 and 3); otherwise they
+// and their values are 0.
+void HabilitaPisCofins(data::TDataSet& q, const std::string& situacaoPis, ui::TDBEdit* aliquotaPis,
+                       ui::TDBEdit* aliquotaCofins);
+
+// The revenue nature typed for the item's PIS situation: a known code takes its id and description;
+// an unknown or empty code clears the three fields.
+void SaiNaturezaReceita(data::TDataSet& q);
+
 // After a change to a situation that is not monophasic: the ICMS base back to `base`, the
 // monophasic quantities, rates and values 0 and the ad-rem reduction reason 9.
 void ZeraMonofasico(data::TDataSet& q, double base);

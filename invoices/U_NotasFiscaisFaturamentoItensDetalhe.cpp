@@ -140,18 +140,16 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
                              {"DBEdit_ValorIpi", "VALOR_IPI_NFE"}})
     Habilita(campo(nome, TabIPI, field, ""), false);
 
-  DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
-  b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
-  texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
-  DBEdit31 = campo("DBEdit31", TabPISCOFINS, "BASE_CALCULO_PIS", "Base Cálculo PIS");
-  DBEdit32 = campo("DBEdit32", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
-  DBEdit33 = campo("DBEdit33", TabPISCOFINS, "VALOR_PIS_NFE", "Valor PIS");
-  DBEdit6 = campo("DBEdit6", TabPISCOFINS, "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
-  DBEdit35 = campo("DBEdit35", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
-  DBEdit36 = campo("DBEdit36", TabPISCOFINS, "VALOR_COFINS_NFE", "Valor COFINS");
-  Habilita(DBEdit33, false);
-  Habilita(DBEdit36, false);
-  edtNaturezaReceita = campo("edtNaturezaReceita", TabPISCOFINS, "CODIGO_NATUREZA_RECEITA", "Natureza Receita");
+  auto pis = EditorItem::CriaCamposPisCofins(this, TabPISCOFINS, ds);
+  DBEdit29 = pis.Situacao;
+  b_situacao_pis = pis.BotaoSituacao;
+  DBEdit31 = pis.BasePis;
+  DBEdit32 = pis.AliquotaPis;
+  DBEdit33 = pis.ValorPis;
+  DBEdit6 = pis.BaseCofins;
+  DBEdit35 = pis.AliquotaCofins;
+  DBEdit36 = pis.ValorCofins;
+  edtNaturezaReceita = pis.NaturezaReceita;
   btnNaturezaReceita = Novo<ui::TSpeedButton>(this, "btnNaturezaReceita", TabPISCOFINS);
   texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
 
@@ -200,6 +198,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { btnCalculoDifal1Click(); };
+  edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
   SpeedButton1->OnClick = [this](ui::TComponent*) {
     if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
     auto& uf = cabecalho_->Q_UF;
@@ -298,40 +297,16 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
                                                                const std::string& situacao_cofins,
                                                                const std::string& situacao_pis) {
   auto& q = *MainTable;
-  db::TQuery st("Data_Base");
-  for (const char* l :
-       {"select st.codigo_tipo_tributacao tipo_tributacao_icms, st.diferimento, ",
-        "st.codigo_tipo_reducao tipo_reducao_icms, ", "st.substituicao_tributaria ",
-        "from korda_fis.situacao_tributaria st ", "where st.codigo_situacao_tributaria = :situacao_icms "})
-    st.SQL.Add(l);
-  st.ParamByName("situacao_icms").SetAsString(situacao_icms);
-  st.Open();
-  auto valor = [&st](const char* c) {
-    return st.IsEmpty() || st.FieldByName(c)->IsNull() ? 0 : st.FieldByName(c)->AsInteger();
-  };
-  int tipo = valor("tipo_tributacao_icms"), diferimento = valor("diferimento"), reducao = valor("tipo_reducao_icms");
-  int substituicao = valor("substituicao_tributaria");
-  if (diferimento != 1) {
-    Define(q, "ICMS_DIFERIDO", 0);
-    Habilita(DBEditdiferido, false);
-  } else {
-    Habilita(DBEditdiferido, true);
-    if (Numero(q, "ICMS_DIFERIDO") == 0) Define(q, "ICMS_DIFERIDO", vicmsDiferidoGrupoICMS);
-  }
+  auto sit = EditorItem::SituacaoIcms(situacao_icms);
+  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao, substituicao = sit.Substituicao;
+  EditorItem::HabilitaDiferimento(q, DBEditdiferido, diferimento, vicmsDiferidoGrupoICMS);
   V_CodigoTipoTributacao = tipo;
   V_Diferimento = diferimento;
   V_CodigoTipoReducao = reducao;
   V_CodigoSituacaoTributaria = situacao_icms;
   Define(q, "CODIGO_TIPO_TRIBUTACAO_ICMS", tipo);
 
-  auto tipoPis = U_KORDA::BuscaValorCampo("korda_fis.situacao_tributaria_pis_cofins", "codigo_tipo_tributacao",
-                                          "codigo_situacao_tributaria", "OPERACAO = 'S'", rtl::Variant(situacao_pis));
-  int tp = tipoPis.IsNullOrEmpty() ? 0 : static_cast<int>(tipoPis.AsFloat());
-  bool pisCofins = tp == 1 || tp == 3;
-  for (ui::TDBEdit* e : {DBEdit32, DBEdit35}) Habilita(e, pisCofins);
-  if (!pisCofins)
-    for (const char* c : {"VALOR_PIS_NFE", "VALOR_COFINS_NFE", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"})
-      Define(q, c, 0);
+  EditorItem::HabilitaPisCofins(q, situacao_pis, DBEdit32, DBEdit35);
   (void)situacao_ipi;
   (void)situacao_cofins;
 
