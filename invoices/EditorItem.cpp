@@ -179,6 +179,18 @@ void SaiNaturezaReceita(data::TDataSet& q) {
     q.FieldByName(c)->SetValue(rtl::Variant::Null());
 }
 
+void HabilitaNaturezaReceita(data::TDataSet& q, bool exigida, ui::TDBEdit* edit, ui::TSpeedButton* botao) {
+  Habilita(edit, exigida);
+  if (botao) botao->Enabled = exigida;
+  if (exigida) return;
+  for (const char* c : {"id_natureza_receita_pis_cofins", "codigo_natureza_receita", "descricao_natureza_receita_pc"}) {
+    auto* f = q.FieldByName(c);
+    if (f->IsNull()) continue;
+    if (!EmEdicao(q)) q.Edit();
+    f->SetValue(rtl::Variant::Null());
+  }
+}
+
 void ZeraMonofasico(data::TDataSet& q, double base) {
   Define(q, "BASE_CALCULO_ICMS", base);
   for (const char* c : {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET",

@@ -78,6 +78,10 @@ void HabilitaPisCofins(data::TDataSet& q, const std::string& situacaoPis, ui::TD
 // an unknown or empty code clears the three fields.
 void SaiNaturezaReceita(data::TDataSet& q);
 
+// The revenue-nature edit (and its button, when there is one) open only where the PIS situation
+// requires a revenue nature; elsewhere the item's revenue nature is cleared.
+void HabilitaNaturezaReceita(data::TDataSet& q, bool exigida, ui::TDBEdit* edit, ui::TSpeedButton* botao);
+
 // After a change to a situation that is not monophasic: the ICMS base back to `base`, the
 // monophasic quantities, rates and values 0 and the ad-rem reduction reason 9.
 void ZeraMonofasico(data::TDataSet& q, double base);

@@ -156,7 +156,7 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   DBEdit35 = pis.AliquotaCofins;
   DBEdit36 = pis.ValorCofins;
   edtNaturezaReceita = pis.NaturezaReceita;
-  Habilita(edtNaturezaReceita, false);
+  edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
   texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
 
   for (auto [nome, field, rotulo] :
@@ -309,6 +309,8 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
   EditorItem::HabilitaDiferimento(q, DBEditdiferido, diferimento, vicmsDiferidoGrupoICMS);
 
   EditorItem::HabilitaPisCofins(q, situacao_pis, DBEdit32, DBEdit35);
+  EditorItem::HabilitaNaturezaReceita(
+      q, TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(situacao_pis) != "N", edtNaturezaReceita, nullptr);
 
   db::TQuery categoria("Data_Base");
   categoria.SQL.Add(" select c.nota_complemento from korda_ven.categoria_pedido c ");

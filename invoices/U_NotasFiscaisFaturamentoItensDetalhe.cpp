@@ -25,13 +25,6 @@ using EditorItem::Define;
 using EditorItem::Habilita;
 using EditorItem::Numero;
 
-void Limpa(data::TDataSet& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  if (f->IsNull()) return;
-  if (!EmEdicao(q)) q.Edit();
-  f->SetValue(rtl::Variant::Null());
-}
-
 }  // namespace
 
 TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(ui::TComponent* AOwner,
@@ -311,11 +304,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
   (void)situacao_cofins;
 
   bool natureza = TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(situacao_pis) != "N";
-  Habilita(edtNaturezaReceita, natureza);
-  btnNaturezaReceita->Enabled = natureza;
-  if (!natureza)
-    for (const char* c : {"id_natureza_receita_pis_cofins", "codigo_natureza_receita", "descricao_natureza_receita_pc"})
-      Limpa(q, c);
+  EditorItem::HabilitaNaturezaReceita(q, natureza, edtNaturezaReceita, btnNaturezaReceita);
 
   if (tipo == 1) {
     Habilita(DBEdit21, true);

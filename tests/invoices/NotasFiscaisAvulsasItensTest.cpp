@@ -46,7 +46,9 @@ TEST(NotasFiscaisAvulsasItens, ServiceItemTakesNewSituationsAndIsSaved) {
                            "expect-value DBMemo1 \"Transporte de gado\"\nexpect-disabled DBEdit3\n"
                            "expect-disabled DBEdit8\n"
                            "type DBEdit47 000\nfocus edtAliquotaDesoneracao\nexpect-enabled DBEdit21\n"
-                           "select PageControl2 TabPISCOFINS\ntype DBEdit29 01\nfocus DBEdit31\nexpect-enabled DBEdit32\n"
+                           "select PageControl2 TabPISCOFINS\nexpect-enabled edtNaturezaReceita\n"
+                           "type DBEdit29 01\nfocus DBEdit31\nexpect-enabled DBEdit32\n"
+                           "expect-disabled edtNaturezaReceita\n"
                            "click B_Grava\nclose\n");
   EXPECT_FALSE(monofasico);
   EXPECT_EQ(a.Item(41, "SITUACAO_TRIBUTARIA_ICMS").AsString(), "000");
