@@ -24,6 +24,9 @@ class TF_NotasFiscaisFaturamentoItensDetalhe;
 namespace U_NotasFiscaisGadoItensDetalhe {
 class TF_NotasFiscaisGadoItensDetalhe;
 }
+namespace U_NotasFiscaisAvulsasItensDetalhe {
+class TF_NotasFiscaisAvulsasItensDetalhe;
+}
 namespace U_NotasFiscaisDevolucaoItensDetalhe {
 class TF_NotasFiscaisDevolucaoItensDetalhe;
 }
@@ -102,6 +105,7 @@ class TF_NotasFiscaisDetalhe : public C_DetailGrid5::TF_DetailGrid5 {
   // The item editors, created with this form (owned by the application; released once).
   U_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe* F_Faturamento = nullptr;
   U_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe* F_Gado = nullptr;
+  U_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe* F_Avulsa = nullptr;
   U_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe* F_Devolucao = nullptr;
 
   // Run when the stand-alone item's save refuses its CFOP (the item editor focuses its CFOP edit).

@@ -10,6 +10,7 @@
 #include "invoices/EditorItem.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
+#include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
 #include "invoices/U_NotasFiscaisDevolucaoItensDetalhe.h"
 #include "invoices/U_NotasFiscaisGadoItensDetalhe.h"
@@ -777,6 +778,17 @@ void TF_NotasFiscaisDetalhe::CriaEditoresItens() {
   };
   B_Modifica->OnClick = modificaFaturamento;
   DBGrid1->OnDblClick = modificaFaturamento;
+  F_Avulsa =
+      ui::Create<U_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe>(ui::Application(), this);
+  ui::Chain(F_Avulsa->OnDestroy, [this](ui::TComponent*) { F_Avulsa = nullptr; });
+  // The stand-alone item is edited with the header saved first (it stays in edit).
+  auto modificaAvulsa = [this](ui::TComponent*) {
+    if (!Q_Item_Servico.Active() || Q_Item_Servico.IsEmpty() || !F_Avulsa) return;
+    SalvaCabecalhoSeEditando();
+    F_Avulsa->AlteraRegistro(Q_Item_Servico);
+  };
+  b_modifica_item->OnClick = modificaAvulsa;
+  DBGrid4->OnDblClick = modificaAvulsa;
   F_Gado = ui::Create<U_NotasFiscaisGadoItensDetalhe::TF_NotasFiscaisGadoItensDetalhe>(ui::Application(), this);
   ui::Chain(F_Gado->OnDestroy, [this](ui::TComponent*) { F_Gado = nullptr; });
   // The cattle item is edited with the header saved first (it stays in edit).
@@ -809,10 +821,20 @@ void TF_NotasFiscaisDetalhe::CriaEditoresItens() {
                                   Q_Item_Saida.FieldByName("tipo_natureza")->AsString(),
                                   f->IsNull() ? 0 : f->AsFloat());
   };
+  DS_Item_Servico.OnDataChange = [this](data::TDataSource&, data::TField* f) {
+    if (!f || !F_Avulsa || rtl::UpperCase(f->FieldName()) != "VALOR_ICMS_ST") return;
+    F_Avulsa->configurarDief(Q_Item_Servico.FieldByName("operacao")->AsString(),
+                             Q_Item_Servico.FieldByName("tipo_natureza")->AsString(), f->IsNull() ? 0 : f->AsFloat());
+  };
 }
 
 void TF_NotasFiscaisDetalhe::LiberaEditoresItens() {
   DS_Item_Saida.OnDataChange = nullptr;
+  DS_Item_Servico.OnDataChange = nullptr;
+  if (F_Avulsa) {
+    F_Avulsa->Free();
+    F_Avulsa = nullptr;
+  }
   if (F_Faturamento) {
     F_Faturamento->Free();
     F_Faturamento = nullptr;

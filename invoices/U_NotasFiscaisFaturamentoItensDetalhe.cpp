@@ -21,23 +21,9 @@ namespace {
 using U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe;
 
 using EditorItem::EmEdicao;
+using EditorItem::Define;
+using EditorItem::Habilita;
 using EditorItem::Numero;
-
-// Writes a number only when it changes (an empty value counts as 0), so that opening an item leaves
-// nothing to save.
-void Define(data::TDataSet& q, const char* campo, double valor) {
-  auto* f = q.FieldByName(campo);
-  if (f->IsNull() ? valor == 0 : f->AsFloat() == valor) return;
-  if (!EmEdicao(q)) q.Edit();
-  f->SetAsFloat(valor);
-}
-
-void Limpa(data::TDataSet& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  if (f->IsNull()) return;
-  if (!EmEdicao(q)) q.Edit();
-  f->SetValue(rtl::Variant::Null());
-}
 
 }  // namespace
 
@@ -147,35 +133,31 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
                              {"DBEdit_ValorIpi", "VALOR_IPI_NFE"}})
     Habilita(campo(nome, TabIPI, field, ""), false);
 
-  DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
-  b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
-  texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
-  DBEdit31 = campo("DBEdit31", TabPISCOFINS, "BASE_CALCULO_PIS", "Base Cálculo PIS");
-  DBEdit32 = campo("DBEdit32", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
-  DBEdit33 = campo("DBEdit33", TabPISCOFINS, "VALOR_PIS_NFE", "Valor PIS");
-  DBEdit6 = campo("DBEdit6", TabPISCOFINS, "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
-  DBEdit35 = campo("DBEdit35", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
-  DBEdit36 = campo("DBEdit36", TabPISCOFINS, "VALOR_COFINS_NFE", "Valor COFINS");
-  Habilita(DBEdit33, false);
-  Habilita(DBEdit36, false);
-  edtNaturezaReceita = campo("edtNaturezaReceita", TabPISCOFINS, "CODIGO_NATUREZA_RECEITA", "Natureza Receita");
+  auto pis = EditorItem::CriaCamposPisCofins(this, TabPISCOFINS, ds);
+  DBEdit29 = pis.Situacao;
+  b_situacao_pis = pis.BotaoSituacao;
+  DBEdit31 = pis.BasePis;
+  DBEdit32 = pis.AliquotaPis;
+  DBEdit33 = pis.ValorPis;
+  DBEdit6 = pis.BaseCofins;
+  DBEdit35 = pis.AliquotaCofins;
+  DBEdit36 = pis.ValorCofins;
+  edtNaturezaReceita = pis.NaturezaReceita;
   btnNaturezaReceita = Novo<ui::TSpeedButton>(this, "btnNaturezaReceita", TabPISCOFINS);
   texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
 
-  DB_BaseUfDestino = campo("DB_BaseUfDestino", TabDIFAL, "BASE_CALCULO_ICMS_UF_DESTINO", "Base Calc. UF Término");
-  DB_AliquotaUfDestino = campo("DB_AliquotaUfDestino", TabDIFAL, "ALIQ_ICMS_INTERNA_UF_DESTINO", "Aliquota UF Término");
-  DB_ValorIcmsInicio = campo("DB_ValorIcmsInicio", TabDIFAL, "VALOR_ICMS_INTER_UF_REM", "Valor ICMS Início");
-  DB_ReducaoUfDestino =
-      campo("DB_ReducaoUfDestino", TabDIFAL, "ALIQ_INT_REDUCAO_DEST_DIFAL", "Aliquota Redução UF Término");
-  DB_PercentualPartilha = campo("DB_PercentualPartilha", TabDIFAL, "PERCENTUAL_ICMS_INTER_PART", "Percentual Partilha");
-  DB_ValorIcmsTermino = campo("DB_ValorIcmsTermino", TabDIFAL, "VALOR_ICMS_INTER_UF_DESTINO", "Valor ICMS Término");
-  DB_PercentualPobreza =
-      campo("DB_PercentualPobreza", TabDIFAL, "PERCENTUAL_COMBATE_POBREZA", "Percentual Combate Pobreza");
-  DB_ValorPobreza = campo("DB_ValorPobreza", TabDIFAL, "VALOR_COMBATE_POBREZA", "Valor Combate Pobreza");
+  DB_BaseUfDestino = EditorItem::CriaCamposDifal(this, TabDIFAL, ds, btnCalculoDifal1);
+  auto campoDifal = [this](const char* nome) { return dynamic_cast<ui::TDBEdit*>(FindComponent(nome)); };
+  DB_AliquotaUfDestino = campoDifal("DB_AliquotaUfDestino");
+  DB_ValorIcmsInicio = campoDifal("DB_ValorIcmsInicio");
+  DB_ReducaoUfDestino = campoDifal("DB_ReducaoUfDestino");
+  DB_PercentualPartilha = campoDifal("DB_PercentualPartilha");
+  DB_ValorIcmsTermino = campoDifal("DB_ValorIcmsTermino");
+  DB_PercentualPobreza = campoDifal("DB_PercentualPobreza");
+  DB_ValorPobreza = campoDifal("DB_ValorPobreza");
   auto* inter = campo("DB_AliquotaInterestadual", TabDIFAL, "ALIQUOTA_ICMS_INTER", "Aliquota InterEstadual");
   inter->Visible = false;
   Habilita(inter, false);
-  btnCalculoDifal1 = Componentes::Botao(this, "btnCalculoDifal1", "Calcular", "Calcular DIFAL", TabDIFAL);
 
   Q_Item_Lote.SQL.Add("SELECT i.*");
   Q_Item_Lote.SQL.Add("  FROM KORDA_VEN.Item_Saida_Produto_Lote i");
@@ -186,22 +168,7 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   Q_Formato.SQL.Add(" UNION ALL");
   Q_Formato.SQL.Add("SELECT FIST.* ");
   Q_Formato.SQL.Add("  FROM KORDA_FIS.VW_FORMATO_ICMS_ST_RETIDO FIST");
-  Q_Entidade.SQL.SetText(
-      "SELECT CASE WHEN NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0) = 1 THEN 9 WHEN ENT.UF = 'EX' THEN 9 WHEN "
-      "ENT.TIPO_ENTIDADE IN ('J', 'F') THEN CASE WHEN TRIM(ENT.RG_INSCRICAO) = 'ISENTO' OR TRIM(ENT.RG_INSCRICAO) IS "
-      "NULL THEN 2 ELSE 1 END ELSE 9 END INDICADOR, NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0) NAO_CONTRIBUINTE_ICMS, "
-      "NVL(CLI.CONSUMIDOR_FINAL, 0) CONSUMIDOR_FINAL FROM KORDA_VEN.ENTIDADE ENT JOIN KORDA_FIN.CLIENTE CLI ON "
-      "CLI.ID_ENTIDADE = ENT.ID_ENTIDADE WHERE CLI.CODIGO_CLIENTE = :CODIGO_CLIENTE AND NVL(:CODIGO_CLIENTE, 0) > 0 "
-      "UNION ALL SELECT CASE WHEN NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0) = 1 THEN 9 WHEN ENT.UF = 'EX' THEN 9 WHEN "
-      "ENT.TIPO_ENTIDADE IN ('J', 'F') THEN CASE WHEN TRIM(ENT.RG_INSCRICAO) = 'ISENTO' OR TRIM(ENT.RG_INSCRICAO) IS "
-      "NULL THEN 2 ELSE 1 END ELSE 9 END, NVL(ENT.NAO_CONTRIBUINTE_ICMS, 0), 0 FROM KORDA_VEN.ENTIDADE ENT JOIN "
-      "KORDA_MAT.FORNECEDOR FRN ON FRN.ID_ENTIDADE = ENT.ID_ENTIDADE WHERE FRN.CODIGO_FORNECEDOR = "
-      ":CODIGO_FORNECEDOR AND NVL(:CODIGO_FORNECEDOR, 0) > 0");
-  Q_Entidade.BeforeOpen = [this](data::TDataSet&) {
-    auto& n = cabecalho_->Nota();
-    Q_Entidade.ParamByName("CODIGO_CLIENTE").SetAsFloat(Numero(n, "CODIGO_CLIENTE"));
-    Q_Entidade.ParamByName("CODIGO_FORNECEDOR").SetAsFloat(Numero(n, "CODIGO_FORNECEDOR"));
-  };
+  EditorItem::PreparaEntidade(Q_Entidade, [this]() -> data::TDataSet& { return cabecalho_->Nota(); });
   ui::Chain(OnCreate, [this](ui::TComponent*) { qryDief.SQL.SetText(OperacaoDief::SqlOperacoesDief()); });
 
   DBEdit5->OnExit = [this](ui::TComponent*) { DBEdit5Exit(); };
@@ -222,25 +189,9 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   DBEdit30->OnExit = [this](ui::TComponent*) { DBEdit30Exit(); };
   for (ui::TDBEdit* e : {DBEdit22, DBEdit41, DBEdit42, EdtAnulacao})
     e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
-  // PIS and COFINS: a base change recomputes when base and rate are above 0; a rate change always.
-  auto valor = [this](const char* base, const char* aliquota, const char* campoValor, bool sempre) {
-    if (!MainTable || !EmEdicao(*MainTable)) return;
-    double b = Numero(*MainTable, base), a = Numero(*MainTable, aliquota);
-    if (sempre || (b > 0 && a > 0)) MainTable->FieldByName(campoValor)->SetAsFloat(a * b / 100);
-  };
-  DBEdit31->OnExit = [valor](ui::TComponent*) {
-    valor("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", false);
-  };
-  DBEdit6->OnExit = [valor](ui::TComponent*) {
-    valor("BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE", false);
-  };
-  DBEdit32->OnExit = [valor](ui::TComponent*) {
-    valor("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", true);
-  };
-  DBEdit35->OnExit = [valor](ui::TComponent*) {
-    valor("BASE_CALCULO_COFINS", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE", true);
-  };
+  EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { btnCalculoDifal1Click(); };
+  edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
   SpeedButton1->OnClick = [this](ui::TComponent*) {
     if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
     auto& uf = cabecalho_->Q_UF;
@@ -295,11 +246,6 @@ TF_NotasFiscaisFaturamentoItensDetalhe::~TF_NotasFiscaisFaturamentoItensDetalhe(
   for (ui::TDBLookupComboBox* c : {DBLKFormato, lkpcb_Dief}) c->ListSource = nullptr;
 }
 
-void TF_NotasFiscaisFaturamentoItensDetalhe::Habilita(ui::TControl* c, bool habilitado) {
-  c->Enabled = habilitado;
-  c->Color = habilitado ? ui::clWindow : ui::clBtnFace;
-}
-
 void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
   auto& q = *MainTable;
   V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
@@ -344,49 +290,21 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
                                                                const std::string& situacao_cofins,
                                                                const std::string& situacao_pis) {
   auto& q = *MainTable;
-  db::TQuery st("Data_Base");
-  for (const char* l :
-       {"select st.codigo_tipo_tributacao tipo_tributacao_icms, st.diferimento, ",
-        "st.codigo_tipo_reducao tipo_reducao_icms, ", "st.substituicao_tributaria ",
-        "from korda_fis.situacao_tributaria st ", "where st.codigo_situacao_tributaria = :situacao_icms "})
-    st.SQL.Add(l);
-  st.ParamByName("situacao_icms").SetAsString(situacao_icms);
-  st.Open();
-  auto valor = [&st](const char* c) {
-    return st.IsEmpty() || st.FieldByName(c)->IsNull() ? 0 : st.FieldByName(c)->AsInteger();
-  };
-  int tipo = valor("tipo_tributacao_icms"), diferimento = valor("diferimento"), reducao = valor("tipo_reducao_icms");
-  int substituicao = valor("substituicao_tributaria");
-  if (diferimento != 1) {
-    Define(q, "ICMS_DIFERIDO", 0);
-    Habilita(DBEditdiferido, false);
-  } else {
-    Habilita(DBEditdiferido, true);
-    if (Numero(q, "ICMS_DIFERIDO") == 0) Define(q, "ICMS_DIFERIDO", vicmsDiferidoGrupoICMS);
-  }
+  auto sit = EditorItem::SituacaoIcms(situacao_icms);
+  int tipo = sit.Tipo, diferimento = sit.Diferimento, reducao = sit.Reducao, substituicao = sit.Substituicao;
+  EditorItem::HabilitaDiferimento(q, DBEditdiferido, diferimento, vicmsDiferidoGrupoICMS);
   V_CodigoTipoTributacao = tipo;
   V_Diferimento = diferimento;
   V_CodigoTipoReducao = reducao;
   V_CodigoSituacaoTributaria = situacao_icms;
   Define(q, "CODIGO_TIPO_TRIBUTACAO_ICMS", tipo);
 
-  auto tipoPis = U_KORDA::BuscaValorCampo("korda_fis.situacao_tributaria_pis_cofins", "codigo_tipo_tributacao",
-                                          "codigo_situacao_tributaria", "OPERACAO = 'S'", rtl::Variant(situacao_pis));
-  int tp = tipoPis.IsNullOrEmpty() ? 0 : static_cast<int>(tipoPis.AsFloat());
-  bool pisCofins = tp == 1 || tp == 3;
-  for (ui::TDBEdit* e : {DBEdit32, DBEdit35}) Habilita(e, pisCofins);
-  if (!pisCofins)
-    for (const char* c : {"VALOR_PIS_NFE", "VALOR_COFINS_NFE", "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"})
-      Define(q, c, 0);
+  EditorItem::HabilitaPisCofins(q, situacao_pis, DBEdit32, DBEdit35);
   (void)situacao_ipi;
   (void)situacao_cofins;
 
   bool natureza = TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(situacao_pis) != "N";
-  Habilita(edtNaturezaReceita, natureza);
-  btnNaturezaReceita->Enabled = natureza;
-  if (!natureza)
-    for (const char* c : {"id_natureza_receita_pis_cofins", "codigo_natureza_receita", "descricao_natureza_receita_pc"})
-      Limpa(q, c);
+  EditorItem::HabilitaNaturezaReceita(q, natureza, edtNaturezaReceita, btnNaturezaReceita);
 
   if (tipo == 1) {
     Habilita(DBEdit21, true);
@@ -492,19 +410,12 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit() {
   if (mudou) {
     situacaoTributariaICMSAnterior = cst;
     if (!(Pn_TributacaoMonofasica->Visible && monofasica)) {
-      Define(q, "BASE_CALCULO_ICMS", Old_BaseCalculoICMS);
-      for (const char* c : {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET",
-                            "VICMSMONORET", "VICMSMONOOP", "VICMSMONODIF"})
-        Define(q, c, 0);
-      Define(q, "MOTREDADREM", 9);
+      EditorItem::ZeraMonofasico(q, Old_BaseCalculoICMS);
       Habilita(edtAliquotaDesoneracao, true);
       Habilita(edtValorDesoneracao, true);
     }
   }
-  Label_Aliquota->Caption = monofasica ? "Valor ad rem" : "Aliq.";
-  Label_Percentual->Caption = monofasica ? "" : "%";
-  Label_Base->Caption = monofasica ? "Base ICMS Monofásico" : "Base Cálculo";
-  Label_Valor->Caption = monofasica ? "Valor ICMS" : "Valor Imposto";
+  EditorItem::LegendasIcms(monofasica, Label_Aliquota, Label_Percentual, Label_Base, Label_Valor);
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit29Exit() {
@@ -525,28 +436,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit21Exit() {
   if (q.State() != data::TDataSetState::dsEdit) return;
   std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
   if (Pn_TributacaoMonofasica->Visible && CalculoItemDevolucao::CstMonofasica(cst)) {
-    CalculoItemSaida::TIcmsMonofasico m;
-    m.CodigoSituacaoTributaria = cst;
-    m.AliquotaIcmsNfe = Numero(q, "ALIQUOTA_ICMS_NFE");
-    m.PercentualIndiceMistura = Numero(q, "PERCENTUAL_INDICE_MISTURA");
-    m.AdRemIcmsReten = Numero(q, "ADREMICMSRETEN");
-    m.AdRemIcmsRet = Numero(q, "ADREMICMSRET");
-    m.PercentualDestino = Numero(q, "PERCENTUAL_DESTINO");
-    m.IcmsDiferido = Numero(q, "ICMS_DIFERIDO");
-    m.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
-    double quantidade = CalculoItemSaida::QuantidadeUnidadeTributavel(
-        Numero(q, "QUANTIDADE"), q.FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
-        U_KORDA::UnidadeTributavelProduto(Numero(q, "SEQUENCIAL_PRODUTO")));
-    CalculoItemSaida::CalculaIcmsMonofasico(m, quantidade);
-    const std::pair<const char*, double> r[] = {{"BASE_CALCULO_ICMS", m.BaseCalculoIcms},
-                                                {"VALOR_ICMS_NFE", m.ValorIcmsNfe},
-                                                {"QBCMONORETEN", m.QBCMonoReten},
-                                                {"VICMSMONORETEN", m.VICMSMonoReten},
-                                                {"VICMSMONOOP", m.VICMSMonoOp},
-                                                {"VICMSMONODIF", m.VICMSMonoDif},
-                                                {"QBCMONORET", m.QBCMonoRet},
-                                                {"VICMSMONORET", m.VICMSMonoRet}};
-    for (auto [c, v] : r) q.FieldByName(c)->SetAsFloat(v);
+    EditorItem::CalculaMonofasico(q, cst, CalculoItemSaida::TEditorItem::Faturamento, false);
     return;
   }
   q.FieldByName("VALOR_ICMS_NFE")
@@ -588,46 +478,7 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit41Exit() {
                                                  Numero(q, "ANULACAO_PROPORCIONAL")));
 }
 
-void TF_NotasFiscaisFaturamentoItensDetalhe::btnCalculoDifal1Click() {
-  auto& q = *MainTable;
-  if (Numero(q, "VALOR_ICMS_INTER_UF_REM") > 0 || Numero(q, "VALOR_ICMS_INTER_UF_DESTINO") > 0 ||
-      Numero(q, "VALOR_COMBATE_POBREZA") > 0) {
-    if (ui::Application()->MessageBox("Deseja recalcular o DIFAL? Os valores da aba DIFAL serão atualizados.", "",
-                                      ui::MB_ICONQUESTION | ui::MB_YESNO) != ui::mrYes)
-      return;
-  }
-  if (!EmEdicao(q)) q.Edit();
-  CalculoItemSaida::TDifal d;
-  d.FormaGrupo = q.FieldByName("FORMA_CALCULO_DIFAL")->AsString();
-  if (d.FormaGrupo.empty()) d.FormaGrupo = "U";
-  d.AliqIcmsInternaUfDestino = Numero(q, "ALIQ_ICMS_INTERNA_UF_DESTINO");
-  d.AliquotaIcmsNfe = Numero(q, "ALIQUOTA_ICMS_NFE");
-  auto opcional = [&q](const char* c) -> std::optional<double> {
-    auto* f = q.FieldByName(c);
-    return f->IsNull() ? std::nullopt : std::optional<double>(f->AsFloat());
-  };
-  d.PercentualIcmsInterPart = opcional("PERCENTUAL_ICMS_INTER_PART");
-  d.PercentualCombatePobreza = opcional("PERCENTUAL_COMBATE_POBREZA");
-  d.AliqIntReducaoDestDifal = Numero(q, "ALIQ_INT_REDUCAO_DEST_DIFAL");
-  d.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
-  d.ValorIcmsNfe = Numero(q, "VALOR_ICMS_NFE");
-  d.ValorTotal = Numero(q, "VALOR_TOTAL");
-  if (!Q_Entidade.Active()) Q_Entidade.Open();
-  if (!Q_Entidade.IsEmpty()) {
-    d.NaoContribuinteIcms = Q_Entidade.FieldByName("NAO_CONTRIBUINTE_ICMS")->AsInteger();
-    d.Indicador = Q_Entidade.FieldByName("INDICADOR")->AsInteger();
-    d.ConsumidorFinal = Q_Entidade.FieldByName("CONSUMIDOR_FINAL")->AsInteger();
-  }
-  CalculoItemSaida::CalcularDIFAL(d);
-  const std::pair<const char*, double> r[] = {{"ALIQUOTA_ICMS_INTER", d.AliquotaIcmsInter},
-                                              {"BASE_CALCULO_ICMS_UF_DESTINO", d.BaseCalculoIcmsUfDestino},
-                                              {"VALOR_ICMS_INTER_UF_DESTINO", d.ValorIcmsInterUfDestino},
-                                              {"VALOR_ICMS_INTER_UF_REM", d.ValorIcmsInterUfRem},
-                                              {"VALOR_COMBATE_POBREZA", d.ValorCombatePobreza}};
-  for (auto [c, v] : r) q.FieldByName(c)->SetAsFloat(v);
-  if (d.PercentualIcmsInterPart) q.FieldByName("PERCENTUAL_ICMS_INTER_PART")->SetAsFloat(*d.PercentualIcmsInterPart);
-  if (!d.FormaCalculoDifal.empty()) q.FieldByName("FORMA_CALCULO_DIFAL")->SetAsString(d.FormaCalculoDifal);
-}
+void TF_NotasFiscaisFaturamentoItensDetalhe::btnCalculoDifal1Click() { EditorItem::CalculaDifal(*MainTable, Q_Entidade); }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::Verifica_Pesagens() {
   if (!Q_Item_Lote.Active() || Q_Item_Lote.IsEmpty()) return;

@@ -88,7 +88,6 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
   void HabilitaGruposST();
   void habilitarDIFAL();
   void FormShowItem();
-  void Habilita(ui::TControl* c, bool habilitado);
   U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe* cabecalho_;
 };
 

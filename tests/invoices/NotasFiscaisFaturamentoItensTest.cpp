@@ -105,3 +105,17 @@ TEST(NotasFiscaisFaturamentoItens, WeighingsThatDoNotAddUpKeepTheEditorOpenButMe
   f.t.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_C'"});
   f.Roda(AbreItem(2) + "close\nclose\n");
 }
+
+TEST(NotasFiscaisFaturamentoItens, RevenueNatureOfThePisSituationIsTakenAndAnUnknownOneCleared) {
+  Faturamento f;
+  f.t.Db().Exec({"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_PIS = '06' WHERE "
+                 "ID_ITEM_SAIDA_PRODUTO = 52"});
+  f.Roda(AbreItem(2) +
+         "select PageControl2 TabPISCOFINS\ntype edtNaturezaReceita 105\nfocus DBEdit31\n"
+         "expect-value DBText_NaturezaReceita \"Carnes bovinas, frescas, refrigeradas ou congeladas\"\n"
+         "click B_Grava\nclose\n");
+  EXPECT_EQ(f.Item("ID_NATUREZA_RECEITA_PIS_COFINS").AsInteger(), 1);
+  f.Roda(AbreItem(2) + "select PageControl2 TabPISCOFINS\ntype edtNaturezaReceita 999\nfocus DBEdit31\n"
+                       "expect-value edtNaturezaReceita \"\"\nclick B_Grava\nclose\n");
+  EXPECT_TRUE(f.Item("ID_NATUREZA_RECEITA_PIS_COFINS").IsNull());
+}

@@ -6,6 +6,7 @@
 
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
+#include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -281,10 +282,14 @@ TEST(NotasFiscaisItens, ItemEditorIsReleasedOnceWhicheverGoesFirst) {
     ASSERT_NE(e.d()->F_Faturamento, nullptr);
     e.d()->F_Faturamento->Free();
     EXPECT_EQ(e.d()->F_Faturamento, nullptr);
+    ASSERT_NE(e.d()->F_Avulsa, nullptr);
+    e.d()->F_Avulsa->Free();
+    EXPECT_EQ(e.d()->F_Avulsa, nullptr);
   }
   {
     EditorNota e(1005);
     ASSERT_NE(e.d()->F_Faturamento, nullptr);
+    ASSERT_NE(e.d()->F_Avulsa, nullptr);
   }
   ui::Application()->FreeReleased();
 }

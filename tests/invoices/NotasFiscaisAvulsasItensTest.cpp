@@ -1,0 +1,75 @@
+// The stand-alone item editor driven as a user would, from the "&Modifica" of the header's item
+// tab: a service item takes a new ICMS and PIS/COFINS situation (COFINS follows PIS) and is saved;
+// a fuel product with a typed base keeps it and gets its ICMS from the ad-rem rate; a service
+// never shows the monophasic panel.
+#include <gtest/gtest.h>
+
+#include "TelasNotas.h"
+#include "erpdb/SeedItens.h"
+#include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/UiDriver.h"
+
+namespace {
+
+struct Avulsa {
+  TelasNotas t;
+  Avulsa() {
+    erpdb::SeedItens(t.Db().Db());
+    // The invoice's in-state CFOP goes to a customer in another state: no CFOP check here.
+    t.Db().Exec({"UPDATE KORDA_FIS.MODELO_DOCUMENTO_EFD SET VALIDA_CFOP = 0"});
+  }
+  // Opens invoice 1004 on its item tab, the editor on the item of `linha`, runs `roteiro` in it;
+  // the header's close asks about the coupon.
+  bool Roda(int linha, const std::string& roteiro) {
+    EditorNota e(1004);
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensAvulsa\nrow DBGrid4 " +
+              std::to_string(linha) + "\nclick b_modifica_item\nexpect-form F_NotasFiscaisAvulsasItensDetalhe\n" +
+              roteiro);
+    e.f->B_Altera->Click();
+    std::string resto;
+    for (const auto& l : t.Driver().Remaining()) resto += l + "|";
+    EXPECT_TRUE(t.Driver().Finished()) << resto;
+    return e.d()->F_Avulsa && e.d()->F_Avulsa->Pn_TributacaoMonofasica->Visible;
+  }
+  rtl::Variant Item(int item, const std::string& coluna) {
+    return t.Db().Scalar("SELECT " + coluna + " FROM KORDA_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = " +
+                         std::to_string(item));
+  }
+};
+
+}  // namespace
+
+TEST(NotasFiscaisAvulsasItens, ServiceItemTakesNewSituationsAndIsSaved) {
+  Avulsa a;
+  bool monofasico = a.Roda(1,
+                           "expect-value DBMemo1 \"Transporte de gado\"\nexpect-disabled DBEdit3\n"
+                           "expect-disabled DBEdit8\n"
+                           "type DBEdit47 000\nfocus edtAliquotaDesoneracao\nexpect-enabled DBEdit21\n"
+                           "select PageControl2 TabPISCOFINS\nexpect-enabled edtNaturezaReceita\n"
+                           "type DBEdit29 01\nfocus DBEdit31\nexpect-enabled DBEdit32\n"
+                           "expect-disabled edtNaturezaReceita\n"
+                           "click B_Grava\nclose\n");
+  EXPECT_FALSE(monofasico);
+  EXPECT_EQ(a.Item(41, "SITUACAO_TRIBUTARIA_ICMS").AsString(), "000");
+  EXPECT_EQ(a.Item(41, "SITUACAO_TRIBUTARIA_PIS").AsString(), "01");
+  EXPECT_EQ(a.Item(41, "SITUACAO_TRIBUTARIA_COFINS").AsString(), "01");
+  EXPECT_DOUBLE_EQ(a.Item(41, "ISS").AsFloat(), 5);
+  // A service with a monophasic situation is not calculated as monophasic.
+  a.t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_SERVICO SET SITUACAO_TRIBUTARIA_ICMS = '002', BASE_CALCULO_ICMS = 400 "
+                 "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 41"});
+  EXPECT_FALSE(a.Roda(1, "type DBEdit21 \"1,2\"\nfocus DBEdit47\nclick B_Grava\nclose\n"));
+  EXPECT_DOUBLE_EQ(a.Item(41, "VALOR_ICMS_NFE").AsFloat(), 4.8);
+}
+
+TEST(NotasFiscaisAvulsasItens, FuelProductWithTypedBaseKeepsItsBase) {
+  Avulsa a;
+  a.t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_SERVICO SET TIPO = 'P', SITUACAO_TRIBUTARIA_ICMS = '002', "
+                 "BASE_ICMS_MANUAL = 1, BASE_CALCULO_ICMS = 400, ALIQUOTA_ICMS_NFE = 1 "
+                 "WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 42"});
+  EXPECT_TRUE(a.Roda(2, "type DBEdit21 \"1,2\"\nfocus DBEdit47\nexpect-value DBEdit20 \"480\"\n"
+                        "click B_Grava\nclose\n"));
+  EXPECT_DOUBLE_EQ(a.Item(42, "BASE_CALCULO_ICMS").AsFloat(), 400);
+  EXPECT_DOUBLE_EQ(a.Item(42, "VALOR_ICMS_NFE").AsFloat(), 480);
+  EXPECT_DOUBLE_EQ(a.Item(42, "ALIQUOTA_ICMS_NFE").AsFloat(), 1.2);
+}
