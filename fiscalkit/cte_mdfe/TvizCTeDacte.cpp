@@ -1,0 +1,544 @@
+#include "fiscalkit/cte_mdfe/TvizCTeDacte.h"
+
+#include "fiscalkit/cte_mdfe/ModaisImpressao.h"
+
+#include <charconv>
+
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/DateConv.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizReportData.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/print_data/ParametrosImpressao.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizCTe {
+
+using vizXsd::TvizXsdClientDataSet;
+
+namespace {
+
+const char* const kNamespaceCTe = "http://www.portalfiscal.inf.br/cte";
+
+// Kind names of earlier paper documents by tpDoc (a non-integer counts as 99).
+int CodigoTipo(const std::string& aTexto) {
+  const std::string t = rtl::Trim(aTexto);
+  int n = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  return t.empty() || ec != std::errc() || p != t.data() + t.size() ? 99 : n;
+}
+
+std::string TipoDocAnteriorToStr(const std::string& aTpDoc) {
+  static const char* const kNomes[] = {"CTRC", "CTAC",    "ACT",   "NF7",    "NF27", "Aéreo N", "CTMC",
+                                       "ATRE", "DTA",     "Aéreo I", "Carta", "Avulso", "TIF"};
+  const int n = CodigoTipo(aTpDoc);
+  return n >= 0 && n <= 12 ? kNomes[n] : "Outros";
+}
+
+std::string TipoDocOutrosToStr(const std::string& aTpDoc) {
+  switch (CodigoTipo(aTpDoc)) {
+    case 0: return "Declaração";
+    case 10: return "Dutoviário";
+    case 59: return "CF-e SAT";
+    case 65: return "NFC-e";
+    default: return "Outros";
+  }
+}
+
+// The digits laid into the pattern ('#' one digit); a value of another length stays as given.
+std::string Mascarar(const std::string& aValor, const std::string& aPadrao, size_t aDigitos) {
+  if (aValor.size() != aDigitos) return aValor;
+  std::string r;
+  size_t i = 0;
+  for (char c : aPadrao) r += c == '#' ? aValor[i++] : c;
+  return r;
+}
+
+// A number of the print data: "." and "," both read as the decimal separator; 0 when not a number.
+double LerNumero(const std::string& aTexto) {
+  std::string t = rtl::Trim(aTexto);
+  for (char& c : t)
+    if (c == ',') c = '.';
+  double v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return t.empty() || ec != std::errc() || p != t.data() + t.size() ? 0 : v;
+}
+
+// Up to 15 significant digits with a decimal comma, whatever the process locale.
+std::string TextoNumero(double aValor) {
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, aValor, std::chars_format::general, 15);
+  std::string r(buf, ec == std::errc() ? p : buf);
+  for (char& c : r)
+    if (c == '.') c = ',';
+  return r;
+}
+
+std::string Campo(const data::TDataSet& aDataSet, const std::string& aNome) {
+  return aDataSet.FieldByName(aNome)->AsString();
+}
+
+std::string CampoSeHouver(const data::TDataSet& aDataSet, const std::string& aNome) {
+  data::TField* f = aDataSet.FindField(aNome);
+  return f ? f->AsString() : std::string();
+}
+
+// Runs the action on each row of the dataset (its current master's rows for a detail).
+template <class F>
+void ParaCada(data::TDataSet& aDataSet, F aAcao) {
+  for (aDataSet.First(); !aDataSet.Eof(); aDataSet.Next()) aAcao();
+}
+
+}  // namespace
+
+TvizCTeDacte::TvizCTeDacte() {
+  GovX().Print.Copies = 1;
+  SetVersaoManual(vizCTeUtils::vm300);
+}
+
+TvizCTeDacte::~TvizCTeDacte() {
+  FModais.clear();
+  if (FDados) FDados->DataSetList().Clear();
+}
+
+void TvizCTeDacte::SetVersaoManual(TVersaoManualCTe aValue) {
+  FVersaoManual = aValue;
+  FDados.reset();
+  if (aValue == vizCTeUtils::vm100) return;
+  FDados = std::make_unique<TvizXsdCTeDados>();
+  FDados->OnBeforeCreateNewDataSet = [this](TvizXsdClientDataSet& ds) { AntesCriarDataSet(ds); };
+  FDados->FraseHomologacao = "SEM VALOR FISCAL";
+  FDados->FraseContingencia = "DACTE em Contingência - impresso em decorrência de problemas técnicos";
+}
+
+std::string TvizCTeDacte::Param(const char* aNome) { return GovX().GetValueParam(GovX().Print.Params, aNome); }
+
+void TvizCTeDacte::PrepararParametros() {
+  auto& g = GovX();
+  const std::string& log = DiretorioLogErro;
+  if (const std::string v = Param("QtdeCopias"); !v.empty())
+    g.Print.Copies = vizPrintData::ParametroInteiro<EvizCTeCheckParams>("QtdeCopias", v, log);
+  if (const std::string v = Param("Impressora"); !v.empty()) g.Print.PrinterName = v;
+  if (const std::string v = Param("SalvarComo"); !v.empty()) FSalvarComo = v;
+  if (Param("FormatoExportacao") == "2")
+    throw EvizCTeCheckParams("A exportação do DACTE em HTML não está disponível nesta instalação.", log);
+  fModeloRetrato = Param("ModeloRetrato");
+  fModeloPaisagem = Param("ModeloPaisagem");
+  FArquivoRtm = Param("ArquivoRtm");
+  SetVersaoManual(vizCTeUtils::TvizCTEUtilsVersoes::StrToVersaoManual(Param("VersaoManual"), log));
+  const bool prever = rtl::SameText(Param("PreverDacte"), "true");
+  if (const std::string v = Param("FraseContingencia"); !rtl::Trim(v).empty())
+    FDados->FraseContingencia = prever ? "PREVISÃO DE DACTE" : v;
+  if (const std::string v = Param("FraseHomologacao"); !rtl::Trim(v).empty())
+    FDados->FraseHomologacao = prever ? "PREVISÃO DACTE" : v;
+  FDados->SetConfigSection("DACTE");
+  const std::string mapa = Param("MappingFileName");
+  if (mapa.empty() || !vizPaths::FileExists(g.ExpandPath(mapa)))
+    throw EvizCTeCheckParams("MappingFile não configurado ou arquivo inexistente.", log);
+  FDados->SetMappingFileName(g.ExpandPath(mapa));
+  FDados->LoadConfig();
+  ValidarParametros();
+  // A template named by the caller wins over the one chosen by tpImp.
+  const std::string rtm = FArquivoRtm.empty() ? EscolherModelo() : FArquivoRtm;
+  g.Print.Template = rtm.empty() ? rtm : g.ExpandPath(rtm);
+}
+
+void TvizCTeDacte::ValidarParametros() {
+  std::string erros;
+  if (fModeloRetrato.empty() && fModeloPaisagem.empty())
+    erros += "Modelos paisagem e retrato não configurados. Favor configurar ao menos um dos dois.\r\n";
+  if (FDados->XSDElementName().empty()) erros += "XSDElementName não configurado.\r\n";
+  if (FDados->XsdFile().empty()) erros += "XsdFile não configurado.\r\n";
+  if (!erros.empty()) throw EvizCTeCheckParams(erros, DiretorioLogErro);
+}
+
+std::string TvizCTeDacte::EscolherModelo() {
+  const std::string tpImp = vizCTeUtils::TvizCTEUtilsXml::GetValueTag("tpImp", GovX().Print.Xml);
+  return tpImp == "2" ? fModeloPaisagem : fModeloRetrato;
+}
+
+std::string TvizCTeDacte::ArquivoExportacao() {
+  if (FSalvarComo.empty()) throw EvizCTeCheckParams("Arquivo de exportação não informado.", DiretorioLogErro);
+  return FSalvarComo;
+}
+
+void TvizCTeDacte::Relancar(const std::exception& e) {
+  // The datasets and modal data objects go also after a failure.
+  LimparDataSets();
+  throw EvizCTeException(e.what(), DiretorioLogErro);
+}
+
+void TvizCTeDacte::LimparDataSets() {
+  FModais.clear();
+  FDocOrig = nullptr;
+  if (FDados) FDados->Clear();
+}
+
+TvizXsdClientDataSet& TvizCTeDacte::Main() const { return *FDados->DataSetList().GetItems(0); }
+
+TvizXsdClientDataSet& TvizCTeDacte::DataSet(const std::string& aNome) const {
+  return *FDados->DataSetByName(aNome)->DataSet();
+}
+
+void TvizCTeDacte::AntesCriarDataSet(TvizXsdClientDataSet& aDataSet) {
+  const std::string& nome = aDataSet.Name();
+  if (rtl::SameText(nome, "cteProc") || rtl::SameText(nome, "cteSimpProc")) {
+    for (auto [campo, tamanho] : {std::pair{"FraseHomologacao", 100}, std::pair{"FraseContingencia", 100},
+                                  std::pair{"TarjaCancelada", 1}, std::pair{"CodBarAdicional", 100}}) {
+      auto f = std::make_unique<TVizXSDStringField>(tamanho);
+      f->SetFieldName(campo);
+      f->SetName(campo);
+      f->SetDisplayLabel(campo);
+      f->XPath().Add(nome + "/" + campo);
+      aDataSet.AddField(std::move(f));
+    }
+    aDataSet.BeforePost = [this](data::TDataSet& ds) { AntesGravarDados(ds); };
+    vizXmlUtils::cte::RedimensionarCamposGrandesCte(aDataSet);
+  } else if (rtl::SameText(nome, "ContVag") || rtl::SameText(nome, "ContDCL") || rtl::SameText(nome, "detVagDCL")) {
+    aDataSet.SetMasterSource(nullptr);
+  }
+}
+
+void TvizCTeDacte::AntesGravarDados(data::TDataSet& aDataSet) {
+  if (aDataSet.State() != data::dsInsert) return;
+  auto definir = [&](const char* campo, const std::string& valor) {
+    if (data::TField* f = aDataSet.FindField(campo)) f->SetAsString(valor);
+  };
+  definir("FraseHomologacao", FDados->FraseHomologacao);
+  definir("FraseContingencia", FDados->FraseContingencia);
+  definir("qrCodCTe", FDados->QrCodCTe);
+  definir("TarjaCancelada", FDados->ImprimirTarjaCancelada ? "1" : "");
+  // A document without protocol (contingency) still shows its key, from its Id.
+  data::TField* chave = aDataSet.FindField("chCTe_1501");
+  data::TField* id = aDataSet.FindField("Id_3");
+  if (chave && id && chave->AsString().empty() && id->AsString().rfind("CTe", 0) == 0)
+    chave->SetAsString(id->AsString().substr(3));
+}
+
+void TvizCTeDacte::CarregarDados() {
+  auto& g = GovX();
+  if (vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(g.Print.Xml))
+    throw EvizCTeReportException("O DACTE do CT-e simplificado não está disponível nesta instalação.",
+                                 DiretorioLogErro);
+  PrepararDados();
+  std::vector<data::TDataSource*> fontes;
+  auto incluir = [&](vizXsd::TvizXsdDatasetList& lista) {
+    for (int i = 0; i < lista.Count(); ++i) fontes.push_back(lista.GetItems(i)->DataSource());
+  };
+  incluir(FDados->DataSetList());
+  for (auto& m : FModais)
+    if (m->DataSetsGerados()) incluir(m->DataSetList());
+  g.Print.ReportData = vizReportData::SerializeDataSetsToJson(fontes);
+}
+
+void TvizCTeDacte::PrepararDados() {
+  auto& g = GovX();
+  const std::string& xml = g.Print.Xml;
+  const std::string& log = DiretorioLogErro;
+  vizXmlUtils::TvizCTeXmlUtils utils;
+  const int n = utils.GetNumCTs(xml);
+  if (n < 1)
+    throw EvizCTeReportException("XML para impressão do Dacte está vazio, ou não é um XML válido para impressão",
+                                 log);
+  const bool autorizado = xml.find("<nProt>") != std::string::npos;
+  const bool debug = rtl::SameText(Param("DebugMode"), "true");
+  for (int i = 0; i < n; ++i) {
+    std::string doc = utils.GetCT(i, xml, autorizado);
+    if (!autorizado && rtl::ContainsText(xml, "qrCodCTe")) {
+      std::string supl;
+      if (g.XPathSelectSingleNode(xml, ".//*[local-name()=\"infCTeSupl\"]", supl)) doc += supl;
+    }
+    doc = std::string("<cteProc xmlns=\"") + kNamespaceCTe + "\"><CTe>" + doc +
+          (autorizado ? "</cteProc>" : "</CTe></cteProc>");
+    // Documents that carry other CT-e keys take their own from the protocol.
+    std::string chave;
+    if (doc.find("<docAnt>") == std::string::npos && doc.find("<infCteComp>") == std::string::npos &&
+        doc.find("<chCTeMultimodal>") == std::string::npos)
+      chave = vizCTeUtils::TvizCTEUtilsXml::GetValueTag("chCTe", doc);
+    else
+      chave = vizCTeUtils::TvizCTEUtilsXml::GetValueTag("chCTe", vizMDFeUtils::ExtrairElementoXml("infProt", doc));
+    FDados->ImprimirTarjaCancelada = utils.CteIsCancelado(chave, xml);
+    // Each row carries the QR code of its own document.
+    FDados->QrCodCTe.clear();
+    if (FVersaoManual != vizCTeUtils::vm300 && rtl::ContainsText(doc, "qrCodCTe"))
+      g.XPathSelectSingleNode(doc, ".//*[local-name()=\"qrCodCTe\"]", FDados->QrCodCTe, "", true);
+    FDados->LoadFromXMLContent(doc);
+    Main().Last();
+    if (debug && !log.empty())
+      g.SaveToFile(vizXmlUtils::cte::FormatarXml(FDados->AsXML()),
+                   vizPaths::IncludeTrailingDelimiter(g.ExpandPath(log)) + "XmlDados" + std::to_string(i) +
+                       ".xml");
+    GerarCodBarAdicional();
+    AjustarFrases();
+  }
+  CriarDocumentosOriginarios(8);
+  CarregarModais();
+  CalcularInfQ();
+  ContarComponentes();
+  try {
+    TratarQuebrasDeLinha();
+  } catch (const rtl::Exception& e) {
+    throw EvizCTeQuebraDeLinhaException::CreateFmt("Erro durante o tratamento de quebra de linha: %s - %s",
+                                                   {e.ClassName(), e.what()}, log);
+  } catch (const std::exception& e) {
+    throw EvizCTeQuebraDeLinhaException::CreateFmt("Erro durante o tratamento de quebra de linha: %s - %s",
+                                                   {"Exception", e.what()}, log);
+  }
+}
+
+void TvizCTeDacte::TratarQuebrasDeLinha() {
+  const std::string delim = Param("LineDelimiter");
+  if (delim.empty()) return;
+  TvizXsdClientDataSet& main = Main();
+  auto trocar = [&](data::TDataSet& ds, const char* campo) {
+    data::TField* f = ds.FindField(campo);
+    if (!f) return;
+    ds.Edit();
+    f->SetAsString(rtl::StringReplace(f->AsString(), delim, "\r\n", rtl::rfReplaceAll));
+    ds.Post();
+  };
+  std::vector<TvizXsdClientDataSet*> detalhes;
+  for (const char* nome : {"ObsCont", "ObsFisco"}) {
+    TvizXsdClientDataSet& d = DataSet(nome);
+    if (d.MasterSource() != main.DataSource())
+      throw EvizCTeReportException(std::string("O DataSet ") + nome + " não é detalhe de " + main.Name(),
+                                   DiretorioLogErro);
+    detalhes.push_back(&d);
+  }
+  ParaCada(main, [&] {
+    ParaCada(*detalhes[0], [&] { trocar(*detalhes[0], "xTexto_90"); });
+    ParaCada(*detalhes[1], [&] { trocar(*detalhes[1], "xTexto_93"); });
+    trocar(main, "xObs_87");
+  });
+}
+
+TvizXsdClientDataSet* TvizCTeDacte::NovoDataSet(const std::string& aNome, const std::string& aCampoLink,
+                                                const std::vector<std::string>& aCampos) {
+  TvizXsdClientDataSet& main = Main();
+  auto ds = std::make_unique<TvizXsdClientDataSet>(vizXsd::TvizXsdFamily::CTe);
+  ds->SetName(aNome);
+  auto chave = std::make_unique<TVizHandleField>();
+  chave->SetFieldName("HANDLE");
+  chave->SetName("HANDLE");
+  chave->SetDataSetLink(ds.get());
+  ds->AddField(std::move(chave));
+  auto link = std::make_unique<TVizHandleField>();
+  link->SetFieldName(aCampoLink);
+  link->SetName(aCampoLink);
+  link->SetDataSetLink(&main);
+  ds->AddField(std::move(link));
+  for (const std::string& nome : aCampos) {
+    auto f = std::make_unique<TVizXSDStringField>(255);
+    f->SetFieldName(nome);
+    f->SetName(nome);
+    f->SetDisplayLabel(nome);
+    f->SetDisplayWidth(20);
+    ds->AddField(std::move(f));
+  }
+  ds->SetMasterSource(main.DataSource());
+  ds->SetIndexFieldNames(aCampoLink);
+  ds->SetMasterFields("HANDLE");
+  ds->CreateDataSet();
+  TvizXsdClientDataSet* r = ds.get();
+  FDados->DataSetList().Add(std::move(ds));
+  return r;
+}
+
+void TvizCTeDacte::IncluirDocOriginario(const std::string& aTipo, const std::string& aCNPJ, const std::string& aCPF,
+                                        const std::string& aChave, const std::string& aSerie,
+                                        const std::string& aNDoc, const std::string& aDescOutros) {
+  const std::string cnpj = rtl::Trim(aCNPJ), cpf = rtl::Trim(aCPF), chave = rtl::Trim(aChave);
+  const std::string serie = rtl::Trim(aSerie), nDoc = rtl::Trim(aNDoc);
+  TvizXsdClientDataSet& d = *FDocOrig;
+  d.Append();
+  d.FieldByName("tpDoc")->SetAsString(rtl::Trim(aTipo));
+  d.FieldByName("CpfCnpjChave")
+      ->SetAsString(!cnpj.empty() ? Mascarar(cnpj, "##.###.###/####-##", 14)
+                    : !cpf.empty() ? Mascarar(cpf, "###.###.###-##", 11)
+                                   : chave);
+  d.FieldByName("SerieNroDoc")
+      ->SetAsString(!serie.empty() && !nDoc.empty() ? serie + "/" + nDoc : !serie.empty() ? serie : nDoc);
+  d.FieldByName("descOutros_160")->SetAsString(rtl::Trim(aDescOutros));
+  d.Post();
+}
+
+void TvizCTeDacte::CriarDocumentosOriginarios(int aLimite) {
+  TvizXsdClientDataSet& main = Main();
+  FDocOrig = NovoDataSet("DocumentosOriginarios", "HANDLE_" + main.Name(),
+                         {"tpDoc", "CpfCnpjChave", "SerieNroDoc", "descOutros_160"});
+  TvizXsdClientDataSet& emiDocAnt = DataSet("emiDocAnt");
+  TvizXsdClientDataSet& idDocAnt = DataSet("idDocAnt");
+  TvizXsdClientDataSet& idDocAntPap = DataSet("idDocAntPap");
+  TvizXsdClientDataSet& idDocAntEle = DataSet("idDocAntEle");
+  TvizXsdClientDataSet& infNF = DataSet("infNF");
+  TvizXsdClientDataSet& infNFe = DataSet("infNFe");
+  TvizXsdClientDataSet& infOutros = DataSet("infOutros");
+  TvizXsdClientDataSet& multimodal = DataSet("infCTeMultimodal");
+  TvizXsdClientDataSet* comp = FDados->GetDataSetByName("infCteComp");
+  auto cte = [&](const std::string& chave) {
+    if (!rtl::Trim(chave).empty()) IncluirDocOriginario("CT-E", "", "", "CHAVE: " + chave, "", "", "");
+  };
+  ParaCada(main, [&] {
+    const std::string cnpj = Campo(main, "CNPJ_112"), cpf = Campo(main, "CPF_113");
+    ParaCada(emiDocAnt, [&] {
+      ParaCada(idDocAnt, [&] {
+        ParaCada(idDocAntPap, [&] {
+          IncluirDocOriginario(TipoDocAnteriorToStr(Campo(idDocAntPap, "tpDoc_291")), Campo(emiDocAnt, "CNPJ_284"),
+                               Campo(emiDocAnt, "CPF_285"), "", Campo(idDocAntPap, "serie_292"),
+                               Campo(idDocAntPap, "nDoc_294"), "");
+        });
+        ParaCada(idDocAntEle, [&] { cte(Campo(idDocAntEle, "chCTe_1410")); });
+      });
+    });
+    ParaCada(infNF, [&] {
+      IncluirDocOriginario("NF", cnpj, cpf, "", Campo(infNF, "serie_132"), Campo(infNF, "nDoc_133"), "");
+    });
+    ParaCada(infNFe, [&] {
+      IncluirDocOriginario("NF-E", "", "", "CHAVE: " + Campo(infNFe, "chave_156"), "", "", "");
+    });
+    ParaCada(infOutros, [&] {
+      const std::string tp = Campo(infOutros, "tpDoc_159");
+      const int codigo = CodigoTipo(tp);
+      const bool comDoc = codigo == 0 || codigo == 99;
+      // Each row of another kind carries its own description.
+      IncluirDocOriginario(TipoDocOutrosToStr(tp), comDoc ? cnpj : "", comDoc ? cpf : "", "", "",
+                           Campo(infOutros, "nDoc_161"), Campo(infOutros, "descOutros_160"));
+    });
+    ParaCada(multimodal, [&] { cte(Campo(multimodal, "chCTeMultimodal_1415")); });
+    cte(CampoSeHouver(main, "chCte_452"));
+    if (FVersaoManual != vizCTeUtils::vm400) {
+      for (const char* campo : {"chCTe_1414", "refCteAnu_1411", "chCte_509"}) cte(CampoSeHouver(main, campo));
+    } else if (comp) {
+      // The keys complemented by this CT-e, not those of the other documents of the print.
+      ParaCada(*comp, [&] { cte(Campo(*comp, "chCTe_1414")); });
+    }
+  });
+  CriarContinuacao(FDocOrig, aLimite);
+}
+
+void TvizCTeDacte::CriarContinuacao(TvizXsdClientDataSet* aDataSet, int aLimite) {
+  TvizXsdClientDataSet& main = Main();
+  std::vector<std::string> campos;
+  for (int i = 2; i < aDataSet->FieldCount(); ++i) campos.push_back(aDataSet->Fields(i)->FieldName());
+  TvizXsdClientDataSet* cont = NovoDataSet(aDataSet->Name() + "Continuacao", aDataSet->Fields(1)->FieldName(), campos);
+  ParaCada(main, [&] {
+    // The rows beyond the limit, taken from the end and put back in their order.
+    std::vector<std::vector<std::string>> alem;
+    while (aDataSet->RecordCount() > aLimite) {
+      aDataSet->Last();
+      std::vector<std::string> valores;
+      for (const std::string& c : campos) valores.push_back(Campo(*aDataSet, c));
+      alem.insert(alem.begin(), std::move(valores));
+      aDataSet->Delete();
+    }
+    for (const auto& valores : alem) {
+      cont->Append();
+      for (size_t i = 0; i < campos.size(); ++i) cont->FieldByName(campos[i])->SetAsString(valores[i]);
+      cont->Post();
+    }
+  });
+}
+
+void TvizCTeDacte::CarregarModais() {
+  vizXsd::TvizModaisImpressao cfg;
+  cfg.Familia = vizXsd::TvizXsdFamily::CTe;
+  cfg.Nomes = {"rodo", "aereo", "aquav", "ferrov", "duto", "multimodal"};
+  cfg.ChaveMestre = "HANDLE";
+  cfg.MsgInvalido = "Conteúdo do %dº CT-e do lote é inválido";
+  cfg.MsgNaoSuportado = "Modal presente no XmlTomadorServico não é suportado: \"%s\"";
+  cfg.Documento = [this](int i) { return vizXmlUtils::TvizCTeXmlUtils().GetCT(i, GovX().Print.Xml, false); };
+  cfg.Falhar = [this](const std::string& m) -> void { throw EvizCTeReportException(m, DiretorioLogErro); };
+  cfg.NomeUsado = [this](const std::string& n) { return FDados->GetDataSetByName(n) != nullptr; };
+  FModais.clear();
+  FModais = vizXsd::CarregarModaisImpressao(cfg, Main(), FDados->MappingFileName(), GovX());
+}
+
+void TvizCTeDacte::AjustarFrases() {
+  // A production document is not stamped as homologation (a preview always is), nor a
+  // document of normal emission as contingency.
+  TvizXsdClientDataSet& main = Main();
+  const bool producao = Campo(main, "tpAmb_17") == "1" && !rtl::SameText(Param("PreverDacte"), "true");
+  const bool normal = Campo(main, "tpEmis_15") == "1";
+  if (!producao && !normal) return;
+  main.Edit();
+  if (producao) main.FieldByName("FraseHomologacao")->SetAsString("");
+  if (normal) main.FieldByName("FraseContingencia")->SetAsString("");
+  main.Post();
+}
+
+void TvizCTeDacte::GerarCodBarAdicional() {
+  TvizXsdClientDataSet& main = Main();
+  if (Campo(main, "tpEmis_15") != "5") return;
+  const std::string& log = DiretorioLogErro;
+  const std::string cUF = Campo(main, "cUF_5");
+  const bool exterior = cUF == "EX";
+  std::string doc = exterior ? std::string(14, '0') : Campo(main, "CNPJ_112");
+  if (doc.empty()) doc = Campo(main, "CPF_113");
+  std::string valor = Campo(main, "vTPrest_228");
+  if (auto p = valor.find('.'); p != std::string::npos) valor.erase(p, 1);
+  else valor += "00";
+  const std::string icms =
+      rtl::Trim(Campo(main, "vICMS_612") + Campo(main, "vICMS_617") + Campo(main, "vICMS_628")).empty() ? "2" : "1";
+  const std::string st = rtl::Trim(Campo(main, "vICMSSTRet_621")).empty() ? "2" : "1";
+  const std::string dhEmi = Campo(main, "dhEmi_13");
+  vizCTeUtils::XsdDateTimeToDateTime(dhEmi, log);  // refuses a malformed date
+  const std::string codigo = vizCTeUtils::TvizCTEUtilsChave::CalcularCodigoBarrasAdic(
+      exterior ? "99" : cUF, "5", doc, valor, icms, st, dhEmi.substr(8, 2), log);
+  main.Edit();
+  main.FieldByName("CodBarAdicional")->SetAsString(codigo);
+  main.Post();
+}
+
+void TvizCTeDacte::CalcularInfQ() {
+  TvizXsdClientDataSet& main = Main();
+  static const char* const kTotais[] = {"PesoBrutoInfQ",     "PesoBaseInfQ",      "PesoAferidoInfQ",
+                                        "CubagemInfQ",       "QtdeVolumesInfQ",   "PesoDeclaradoInfQ",
+                                        "PesoAforadoInfQ",   "LitragemInfQ",      "MMBTUInfQ"};
+  TvizXsdClientDataSet* calc =
+      NovoDataSet("InfQCalc", "XSDDS_ID_" + main.Name(), std::vector<std::string>(std::begin(kTotais), std::end(kTotais)));
+  TvizXsdClientDataSet& infQ = DataSet("infQ");
+  ParaCada(main, [&] {
+    double total[9] = {};
+    ParaCada(infQ, [&] {
+      const double v = LerNumero(Campo(infQ, "qCarga_276"));
+      auto porMedida = [&](double valor) {
+        const std::string tp = rtl::UpperCase(Campo(infQ, "tpMed_275"));
+        if (tp == "PESO BRUTO") total[0] += valor;
+        else if (rtl::UpperCase(vizCTeUtils::RemoverAcentos(tp)) == "PESO BASE DE CALCULO") total[1] += valor;
+        else if (tp == "PESO AFERIDO") total[2] += valor;
+        else if (tp == "PESO DECLARADO") total[5] += valor;
+        else if (tp == "PESO AFORADO") total[6] += valor;
+      };
+      switch (CodigoTipo(Campo(infQ, "cUnid_274"))) {
+        case 0: total[3] += v; break;
+        case 1: porMedida(v); break;
+        case 2: porMedida(v * 1000); break;
+        case 3: total[4] += v; break;
+        case 4: total[7] += v; break;
+        case 5: total[8] += v; break;
+        default: break;
+      }
+    });
+    calc->Append();
+    for (int i = 0; i < 9; ++i) calc->FieldByName(kTotais[i])->SetAsString(TextoNumero(total[i]));
+    calc->Post();
+    if (infQ.IsEmpty()) {
+      infQ.Append();
+      infQ.Post();
+    }
+  });
+}
+
+void TvizCTeDacte::ContarComponentes() {
+  TvizXsdClientDataSet& main = Main();
+  TvizXsdClientDataSet* conta = NovoDataSet("DataSetCount", "XSDDS_ID_" + main.Name(), {"CountComp"});
+  TvizXsdClientDataSet& comp = DataSet("Comp");
+  ParaCada(main, [&] {
+    conta->Append();
+    conta->FieldByName("CountComp")->SetAsString(std::to_string(comp.RecordCount()));
+    conta->Post();
+  });
+}
+
+}  // namespace vizCTe

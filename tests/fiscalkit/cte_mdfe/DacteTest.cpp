@@ -1,0 +1,346 @@
+// The DACTE and DAMDFE print data read from processed CT-e 4.00 and MDF-e 3.00 documents (the
+// fixtures validate against procCTe_v4.00.xsd and procMDFe_v3.00.xsd), and both prints as PDF.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fiscalkit/cte_mdfe/TvizCTeDacte.h"
+#include "fiscalkit/cte_mdfe/TvizMDFeDamdfe.h"
+#include "platform/report/ReportData.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/support/Command.h"
+
+namespace {
+
+const std::string kChave11 = "35261211222333000181570010000001011000051014";     // 11 NF-e, road
+const std::string kChaveFsda = "35261211222333000181570010000001025000051022";   // FS-DA, 2 NF-e
+const std::string kChaveComp = "35261211222333000181570010000001031000051035";   // complements kChave11
+const std::string kChaveMdfe = "35261211222333000181580010000000511000070515";   // authorised
+const std::string kChaveMdfeCont = "35261211222333000181580010000000522000070529";  // contingency, bare MDFe
+
+std::string Ler(const std::string& aArquivo) {
+  std::ifstream in(aArquivo, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Dado(const std::string& aNome) {
+  return Ler(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/" + aNome);
+}
+
+std::string Modelo(const std::string& aNome) {
+  return std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + aNome;
+}
+
+std::string Texto(const std::string& pdf) { return test_support::RunCommand("pdftotext '" + pdf + "' -").out; }
+
+// The codes the QR and bar codes of the PDF's pages decode to.
+std::string Codigos(const std::string& pdf, const TempDir& dir) {
+  test_support::RunCommand("pdftoppm -r 200 -gray -png '" + pdf + "' '" + dir.Path() + "pg'");
+  return test_support::RunCommand("zbarimg -q --raw '" + dir.Path() + "'pg*.png 2>/dev/null").out;
+}
+
+// The rows of a table of the report data: of the main table, or the detail table of each main row.
+struct Linhas {
+  report::ReportData dados;
+  explicit Linhas(const std::string& json) : dados(report::ReportData::Parse(json)) {}
+  // Values of the field per main row (detail empty: of the main table itself).
+  std::vector<std::vector<std::string>> Campo(const std::string& main, const std::string& detalhe,
+                                              const std::string& campo) {
+    std::vector<std::vector<std::string>> r;
+    auto p = dados.Open(main);
+    for (p->First(); !p->Eof(); p->Next()) {
+      std::vector<std::string> linha;
+      if (detalhe.empty()) {
+        linha.push_back(p->FieldValue(campo));
+      } else {
+        auto d = p->OpenDetail(detalhe);
+        for (d->First(); !d->Eof(); d->Next())
+          if (!d->FieldValue(campo).empty() || d->HasField(campo)) linha.push_back(d->FieldValue(campo));
+      }
+      r.push_back(linha);
+    }
+    return r;
+  }
+};
+
+// The values without the empty ones (a table without rows is written with one empty row).
+std::vector<std::string> Cheios(const std::vector<std::string>& v) {
+  std::vector<std::string> r;
+  for (const auto& s : v)
+    if (!s.empty()) r.push_back(s);
+  return r;
+}
+
+std::string ParamsDacte(const std::string& extra = "") {
+  return std::string("VersaoManual=4.00\r\nMappingFileName=") + KORDA_SCHEMA_DIR +
+         "/cte/v4.00/MappingDacte.txt\r\nModeloRetrato=" + Modelo("dacte_retrato.rtm") +
+         "\r\nModeloPaisagem=" + Modelo("dacte_paisagem.rtm") + "\r\n" + extra;
+}
+
+// Runs a preview of the XML and answers the report data.
+std::string DadosDacte(const std::string& aXml, const std::string& extra = "") {
+  TempDir dir;
+  vizCTe::TvizCTeDacte d;
+  d.GovX().Print.OutputFolder = dir.Path();
+  d.SetParams(ParamsDacte(extra));
+  d.SetXML(aXml);
+  d.Visualizar();
+  return d.UltimosDados();
+}
+
+TEST(Dacte, CoveredDocumentsKeepEightRowsPerCTeAndContinueTheRest) {
+  Linhas l(DadosDacte(Dado("dacte/cte_v4.00_rodo_11docs.xml") + Dado("dacte/cte_v4.00_fsda.xml")));
+  const auto primeiros = l.Campo("cteProc", "DocumentosOriginarios", "CpfCnpjChave");
+  const auto continuacao = l.Campo("cteProc", "DocumentosOriginariosContinuacao", "CpfCnpjChave");
+  ASSERT_EQ(primeiros.size(), 2u);
+  ASSERT_EQ(Cheios(primeiros[0]).size(), 8u);
+  ASSERT_EQ(Cheios(continuacao[0]).size(), 3u);
+  // In document order: the 9th to 11th NF-e of the first CT-e continue.
+  const std::string xml = Dado("dacte/cte_v4.00_rodo_11docs.xml");
+  std::vector<std::string> chaves;
+  for (size_t p = 0; (p = xml.find("<chave>", p)) != std::string::npos; p += 7) chaves.push_back(xml.substr(p + 7, 44));
+  ASSERT_EQ(chaves.size(), 11u);
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(primeiros[0][i], "CHAVE: " + chaves[i]);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(continuacao[0][i], "CHAVE: " + chaves[8 + i]);
+  EXPECT_EQ(l.Campo("cteProc", "DocumentosOriginarios", "tpDoc")[0][0], "NF-E");
+  EXPECT_EQ(Cheios(primeiros[1]).size(), 2u);
+  EXPECT_TRUE(Cheios(continuacao[1]).empty());
+}
+
+TEST(Dacte, QuantityTotalsByMeasureAndComponentCount) {
+  Linhas l(DadosDacte(Dado("dacte/cte_v4.00_rodo_11docs.xml") + Dado("dacte/cte_v4.00_complemento.xml")));
+  // 1.5 TON and 200 KG of gross weight; 60 boxes counted as volumes.
+  struct Caso {
+    const char* campo;
+    std::vector<std::string> valores;
+  };
+  for (const Caso& c : {Caso{"PesoBrutoInfQ", {"1700", "0"}}, Caso{"QtdeVolumesInfQ", {"60", "0"}},
+                        Caso{"PesoBaseInfQ", {"0", "0"}}, Caso{"CubagemInfQ", {"0", "0"}}}) {
+    const auto v = l.Campo("cteProc", "InfQCalc", c.campo);
+    ASSERT_EQ(v.size(), 2u) << c.campo;
+    EXPECT_EQ(v[0], std::vector<std::string>{c.valores[0]}) << c.campo;
+    EXPECT_EQ(v[1], std::vector<std::string>{c.valores[1]}) << c.campo;
+  }
+  const auto comp = l.Campo("cteProc", "DataSetCount", "CountComp");
+  EXPECT_EQ(comp[0], std::vector<std::string>{"2"});
+}
+
+TEST(Dacte, FsdaDocumentGetsTheAdditionalBarCode) {
+  Linhas l(DadosDacte(Dado("dacte/cte_v4.00_rodo_11docs.xml") + Dado("dacte/cte_v4.00_fsda.xml")));
+  const auto codigos = l.Campo("cteProc", "", "CodBarAdicional");
+  ASSERT_EQ(codigos.size(), 2u);
+  EXPECT_EQ(codigos[0][0], "");  // normal emission
+  // cUF, tpEmis 5, the sender's CNPJ, vTPrest 250.00, no ICMS, no ST, issued on the 3rd, and the
+  // modulus-11 check digit.
+  const std::string base = "35" "5" "22333444000172" "00000000025000" "2" "2" "03";
+  int soma = 0, peso = 2;
+  for (auto it = base.rbegin(); it != base.rend(); ++it) {
+    soma += (*it - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int resto = soma % 11;
+  EXPECT_EQ(codigos[1][0], base + std::to_string(resto < 2 ? 0 : 11 - resto));
+  // The contingency phrase stays only on the contingency document.
+  const auto frases = l.Campo("cteProc", "", "FraseContingencia");
+  EXPECT_EQ(frases[0][0], "");
+  EXPECT_EQ(frases[1][0], "DACTE em Contingência - impresso em decorrência de problemas técnicos");
+}
+
+TEST(Dacte, EachRowCarriesItsOwnQrCodeAndComplementedKeys) {
+  Linhas l(DadosDacte(Dado("dacte/cte_v4.00_rodo_11docs.xml") + Dado("dacte/cte_v4.00_complemento.xml")));
+  const auto qr = l.Campo("cteProc", "", "qrCodCTe_1500");
+  ASSERT_EQ(qr.size(), 2u);
+  EXPECT_NE(qr[0][0].find("chCTe=" + kChave11), std::string::npos) << qr[0][0];
+  EXPECT_NE(qr[1][0].find("chCTe=" + kChaveComp), std::string::npos) << qr[1][0];
+  // Only the complementary CT-e lists the key it complements.
+  const auto docs = l.Campo("cteProc", "DocumentosOriginarios", "CpfCnpjChave");
+  for (const auto& d : docs[0]) EXPECT_EQ(d.find(kChave11), std::string::npos);
+  EXPECT_EQ(Cheios(docs[1]), std::vector<std::string>{"CHAVE: " + kChave11});
+}
+
+TEST(Dacte, OtherAndEarlierDocumentsAreLaidOutWithTheirOwnDescription) {
+  Linhas l(DadosDacte(Dado("dacte/cte_v4.00_outros.xml")));
+  const auto tipo = l.Campo("cteProc", "DocumentosOriginarios", "tpDoc")[0];
+  const auto doc = l.Campo("cteProc", "DocumentosOriginarios", "CpfCnpjChave")[0];
+  const auto serie = l.Campo("cteProc", "DocumentosOriginarios", "SerieNroDoc")[0];
+  const auto desc = l.Campo("cteProc", "DocumentosOriginarios", "descOutros_160")[0];
+  ASSERT_EQ(tipo, (std::vector<std::string>{"ATRE", "CT-E", "Outros", "CF-e SAT"}));
+  EXPECT_EQ(doc, (std::vector<std::string>{"44.555.666/0001-90", "CHAVE: " + kChave11, "22.333.444/0001-72", ""}));
+  EXPECT_EQ(serie, (std::vector<std::string>{"1/123", "", "GTA-5521", "000123"}));
+  // The description belongs to its own row of another kind, not to the rows around it.
+  EXPECT_EQ(desc, (std::vector<std::string>{"", "", "GUIA DE TRANSITO ANIMAL", ""}));
+}
+
+TEST(Dacte, ParametersChooseTemplatePhrasesAndLineBreaks) {
+  const std::string xml = Dado("dacte/cte_v4.00_rodo_11docs.xml");
+  {
+    vizCTe::TvizCTeDacte d;
+    TempDir dir;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(ParamsDacte());
+    d.SetXML(xml);
+    d.Visualizar();
+    EXPECT_EQ(d.GovX().Print.Template, Modelo("dacte_retrato.rtm"));  // tpImp 1
+    // A template named by the caller is the one printed.
+    d.SetParams(ParamsDacte("ArquivoRtm=" + Modelo("dacte_paisagem.rtm")));
+    d.Visualizar();
+    EXPECT_EQ(d.GovX().Print.Template, Modelo("dacte_paisagem.rtm"));
+  }
+  Linhas l(DadosDacte(xml, "PreverDacte=TRUE\r\nFraseHomologacao=x\r\nLineDelimiter=|"));
+  EXPECT_EQ(l.Campo("cteProc", "", "FraseHomologacao")[0][0], "PREVISÃO DACTE");
+  EXPECT_EQ(l.Campo("cteProc", "", "xObs_87")[0][0], "Carga resfriada\r\nmanter a -2 C");
+  Linhas padrao(DadosDacte(xml, "FraseHomologacao=  "));
+  EXPECT_EQ(padrao.Campo("cteProc", "", "FraseHomologacao")[0][0], "SEM VALOR FISCAL");
+  EXPECT_EQ(padrao.Campo("cteProc", "", "xObs_87")[0][0], "Carga resfriada|manter a -2 C");
+  EXPECT_EQ(padrao.Campo("cteProc", "rodo", "RNTRC_305")[0], std::vector<std::string>{"12345678"});
+}
+
+TEST(Dacte, FailuresReachTheCallerAsCTeExceptionsAndReleaseTheData) {
+  const std::string mapa = std::string("MappingFileName=") + KORDA_SCHEMA_DIR + "/cte/v4.00/MappingDacte.txt\r\n";
+  const std::string xml = Dado("dacte/cte_v4.00_rodo_11docs.xml");
+  struct Caso {
+    std::string params, xml, mensagem;
+  };
+  const Caso casos[] = {
+      {mapa, xml, "Versão do Manual informada:  não é suportada. \rUtilize: 3.00 ou 3.00a ou 4.00"},
+      {"VersaoManual=4.00\r\nMappingFileName=/nao/existe.txt\r\nModeloRetrato=x", xml,
+       "MappingFile não configurado ou arquivo inexistente."},
+      {"VersaoManual=4.00\r\n" + mapa, xml,
+       "Modelos paisagem e retrato não configurados. Favor configurar ao menos um dos dois.\r\n"},
+      {ParamsDacte(), "<nada/>", "XML para impressão do Dacte está vazio, ou não é um XML válido para impressão"},
+      {ParamsDacte(), "<infCte versao=\"4.00\"><ide><modal>09</modal></ide></infCte>",
+       "Modal presente no XmlTomadorServico não é suportado: \"09\""},
+  };
+  for (const Caso& c : casos) {
+    vizCTe::TvizCTeDacte d;
+    TempDir dir;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(c.params);
+    d.SetXML(c.xml);
+    try {
+      d.Visualizar();
+      ADD_FAILURE() << "sem erro: " << c.mensagem;
+    } catch (const vizCTe::EvizCTeException& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+    if (d.Dados()) {
+      EXPECT_EQ(d.Dados()->DataSetList().Count(), 0);
+    }
+  }
+}
+
+TEST(Dacte, DebugDumpGoesToTheLogFolderOnlyInDebugMode) {
+  TempDir dir;
+  const std::string log = dir.Path() + "LogErro/";
+  std::filesystem::create_directories(log);
+  for (const char* modo : {"false", "true"}) {
+    vizCTe::TvizCTeDacte d;
+    d.DiretorioLogErro = log;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(ParamsDacte(std::string("DebugMode=") + modo));
+    d.SetXML(Dado("dacte/cte_v4.00_rodo_11docs.xml") + Dado("dacte/cte_v4.00_fsda.xml"));
+    d.Visualizar();
+    const bool esperado = std::string(modo) == "true";
+    EXPECT_EQ(std::filesystem::exists(log + "XmlDados0.xml"), esperado) << modo;
+    EXPECT_EQ(std::filesystem::exists(log + "XmlDados1.xml"), esperado) << modo;
+  }
+  EXPECT_NE(Ler(log + "XmlDados0.xml").find("<cteProc"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "XmlDados0.xml"));
+}
+
+TEST(Dacte, PdfOfTwoCTeShowsTheirKeysAndOwnQrCodes) {
+  TempDir dir;
+  vizCTe::TvizCTeDacte d;
+  const std::string pdf = dir.Path() + "dacte.pdf";
+  d.SetParams(ParamsDacte("SalvarComo=" + pdf));
+  d.SetXML(Dado("dacte/cte_v4.00_rodo_11docs.xml") + Dado("dacte/cte_v4.00_fsda.xml"));
+  d.Exportar();
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+  const std::string texto = Texto(pdf);
+  for (const std::string& chave : {kChave11, kChaveFsda}) EXPECT_NE(texto.find(chave), std::string::npos) << chave;
+  const std::string lidos = Codigos(pdf, dir);
+  for (const std::string& chave : {kChave11, kChaveFsda})
+    EXPECT_NE(lidos.find("qrCode?chCTe=" + chave + "&tpAmb=2"), std::string::npos) << lidos;
+}
+
+// ---- DAMDFE
+
+std::string ParamsDamdfe(const std::string& extra = "", const std::string& versao = "3.00a",
+                         const std::string& modelo = Modelo("damdfe.rtm")) {
+  return "QtdeCopias=1\r\nVersaoManual=" + versao + "\r\nMappingFile=" + KORDA_SCHEMA_DIR +
+         "/mdfe/v3.00/Mapping.txt\r\nModeloRetrato=" + modelo + "\r\n" + extra;
+}
+
+TEST(Damdfe, BareContingencyManifestIsWrappedAndShowsThePhraseForTheProtocol) {
+  TempDir dir;
+  vizMDFe::TvizMDFeDamdfe d;
+  const std::string pdf = dir.Path() + "damdfe.pdf";
+  d.SetParams(ParamsDamdfe("FraseContingencia=EMITIDO EM CONTINGÊNCIA\r\nLineDelimiter=BR\r\nSalvarComo=" + pdf));
+  d.SetXML(Dado("damdfe/mdfe_v3.00_contingencia.xml"));
+  d.Exportar();
+  Linhas l(d.UltimosDados());
+  EXPECT_EQ(l.Campo("mdfeProc", "", "nProt_9")[0][0], "EMITIDO EM CONTINGÊNCIA");
+  EXPECT_EQ(l.Campo("mdfeProc", "", "chMDFe_8")[0][0], kChaveMdfeCont);
+  EXPECT_EQ(l.Campo("mdfeProc", "", "infCpl_80")[0][0], "Carga refrigerada \r\n manter a -2 C");
+  EXPECT_NE(l.Campo("mdfeProc", "", "qrCodMDFe")[0][0].find("chMDFe=" + kChaveMdfeCont), std::string::npos);
+  EXPECT_EQ(l.Campo("mdfeProc", "rodo", "placa")[0], std::vector<std::string>{"FRI2B26"});
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+  EXPECT_NE(Texto(pdf).find(kChaveMdfeCont), std::string::npos);
+  EXPECT_NE(Codigos(pdf, dir).find("chMDFe=" + kChaveMdfeCont), std::string::npos);
+}
+
+TEST(Damdfe, AuthorisedManifestKeepsItsProtocolAndVersionDecidesTheQrCode) {
+  for (const char* versao : {"3.00", "3.00a"}) {
+    TempDir dir;
+    vizMDFe::TvizMDFeDamdfe d;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(ParamsDamdfe("ImprimirTarjaCanceladaEncerrada=1\r\nFraseCanceladaEncerrada=ENCERRADO", versao));
+    d.SetXML(Dado("damdfe/mdfe_v3.00_proc.xml"));
+    d.Visualizar();
+    Linhas l(d.UltimosDados());
+    EXPECT_EQ(l.Campo("mdfeProc", "", "nProt_9")[0][0], "935260000000051");
+    EXPECT_EQ(l.Campo("mdfeProc", "", "chMDFe_8")[0][0], kChaveMdfe);
+    EXPECT_EQ(l.Campo("mdfeProc", "", "ImprimirTarjaCanceladaEncerrada")[0][0], "ENCERRADO");
+    const std::string qr = l.Campo("mdfeProc", "", "qrCodMDFe")[0][0];
+    EXPECT_EQ(qr.empty(), std::string(versao) == "3.00") << versao << ": " << qr;
+  }
+}
+
+TEST(Damdfe, FailuresPassAsRaised) {
+  struct Caso {
+    std::string params, xml, mensagem;
+  };
+  const std::string xml = Dado("damdfe/mdfe_v3.00_proc.xml");
+  const Caso casos[] = {
+      {"VersaoManual=3.00a", xml, "Parâmetro de impressão QtdeCopias não é um número inteiro: \"\"."},
+      {ParamsDamdfe("", "2.00"), xml, ""},
+      {"QtdeCopias=1\r\nVersaoManual=3.00a\r\nMappingFile=/nao/existe.txt", xml,
+       "MappingFile não configurado ou arquivo inexistente."},
+      {ParamsDamdfe("", "3.00a", ""), xml,
+       "Modelos paisagem e retrato não configurados. Favor configurar ao menos um dos dois."},
+      {ParamsDamdfe(), "<lote><nada/></lote>", "Conteúdo do XML é inválido"},
+      {ParamsDamdfe(), "  ", "XML para impressão do Damdfe está vazio."},
+  };
+  for (const Caso& c : casos) {
+    TempDir dir;
+    vizMDFe::TvizMDFeDamdfe d;
+    d.GovX().Print.OutputFolder = dir.Path();
+    d.SetParams(c.params);
+    d.SetXML(c.xml);
+    try {
+      d.Visualizar();
+      ADD_FAILURE() << "sem erro: " << c.params;
+    } catch (const vizMDFe::EvizMDFeException& e) {
+      if (!c.mensagem.empty()) {
+        EXPECT_EQ(std::string(e.what()), c.mensagem);
+      }
+    }
+  }
+}
+
+}  // namespace
