@@ -377,6 +377,7 @@ int DemoCamadas::Run() {
       {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},
+      {"DACTE e DAMDFE: o CT-e 4.00 e o MDF-e 3.00 de exemplo em PDF", &DemoCamadas::Dacte},
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},

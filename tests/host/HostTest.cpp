@@ -289,7 +289,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
             (std::set<std::string>{
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
-                "danfce/nfce_com_qrcode.pdf",
+                "danfce/nfce_com_qrcode.pdf", "dacte/cte_v4.00_exemplo.pdf", "damdfe/mdfe_v3.00_exemplo.pdf",
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
