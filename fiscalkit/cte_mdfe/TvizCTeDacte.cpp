@@ -121,8 +121,8 @@ void TvizCTeDacte::PrepararParametros() {
     g.Print.Copies = vizPrintData::ParametroInteiro<EvizCTeCheckParams>("QtdeCopias", v, log);
   if (const std::string v = Param("Impressora"); !v.empty()) g.Print.PrinterName = v;
   if (const std::string v = Param("SalvarComo"); !v.empty()) FSalvarComo = v;
-  if (Param("FormatoExportacao") == "2")
-    throw EvizCTeCheckParams("A exportação do DACTE em HTML não está disponível nesta instalação.", log);
+  // The format is chosen by every operation: an export after an HTML one is a PDF again.
+  FFormatoHtml = Param("FormatoExportacao") == "2";
   fModeloRetrato = Param("ModeloRetrato");
   fModeloPaisagem = Param("ModeloPaisagem");
   FArquivoRtm = Param("ArquivoRtm");
@@ -159,6 +159,8 @@ std::string TvizCTeDacte::EscolherModelo() {
 }
 
 std::string TvizCTeDacte::ArquivoExportacao() {
+  if (FFormatoHtml)
+    throw EvizCTeCheckParams("A exportação do DACTE em HTML não está disponível nesta instalação.", DiretorioLogErro);
   if (FSalvarComo.empty()) throw EvizCTeCheckParams("Arquivo de exportação não informado.", DiretorioLogErro);
   return FSalvarComo;
 }

@@ -94,6 +94,7 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   std::unique_ptr<TvizXsdCTeDados> FDados;
   std::vector<std::unique_ptr<vizXsd::TvizXsdFileDataSet>> FModais;
   std::string fModeloRetrato, fModeloPaisagem, FArquivoRtm, FSalvarComo;
+  bool FFormatoHtml = false;
   vizXsd::TvizXsdClientDataSet* FDocOrig = nullptr;
 };
 

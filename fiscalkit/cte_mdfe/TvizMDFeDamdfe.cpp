@@ -56,8 +56,8 @@ void TvizMDFeDamdfe::PrepararParametros() {
   g.Print.Copies = vizPrintData::ParametroInteiro<ParamInvalido>("QtdeCopias", Param("QtdeCopias"), "");
   g.Print.PrinterName = Param("Impressora");
   FSalvarComo = Param("SalvarComo");
-  if (Param("FormatoExportacao") == "2")
-    throw EvizMDFeCheckParamsException("A exportação do DAMDFE em HTML não está disponível nesta instalação.");
+  // The format is chosen by every operation: an export after an HTML one is a PDF again.
+  FFormatoHtml = Param("FormatoExportacao") == "2";
   fModeloRetrato = Param("ModeloRetrato");
   fModeloPaisagem = Param("ModeloPaisagem");
   fLineDelimiter = Param("LineDelimiter");
@@ -97,6 +97,8 @@ std::string TvizMDFeDamdfe::EscolherModelo() {
 }
 
 std::string TvizMDFeDamdfe::ArquivoExportacao() {
+  if (FFormatoHtml)
+    throw EvizMDFeCheckParamsException("A exportação do DAMDFE em HTML não está disponível nesta instalação.");
   if (FSalvarComo.empty()) throw EvizMDFeCheckParamsException("Arquivo de exportação não informado.");
   return FSalvarComo;
 }

@@ -67,6 +67,7 @@ class TvizMDFeDamdfe : public vizPrintData::TvizComponenteImpressao {
   std::unique_ptr<TvizXsdMDFeDados> FDados;
   std::vector<std::unique_ptr<vizXsd::TvizXsdFileDataSet>> FModais;
   std::string fModeloRetrato, fModeloPaisagem, fModeloImpressao, fLineDelimiter, FSalvarComo;
+  bool FFormatoHtml = false;
   // QR code of each document of the print, in order.
   std::vector<std::string> FQrCodes;
 };
