@@ -269,6 +269,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 .out,
             nfce.substr(qr, nfce.find("</qrCode>") - qr) + "\n");
   EXPECT_TRUE(fs::is_directory(out / "nfe-homologacao" / "trocas"));
+  // The DACTE and DAMDFE of the example CT-e and MDF-e show their keys.
+  for (const auto& [pdf, chave] : {std::pair{"dacte/cte_v4.00_exemplo.pdf", "35261211222333000181570010000001011000051014"},
+                                   std::pair{"damdfe/mdfe_v3.00_exemplo.pdf", "35261211222333000181580010000000522000070529"}})
+    EXPECT_NE(Exec("pdftotext " + (out / pdf).string() + " -").out.find(chave), std::string::npos) << pdf;
   auto sql = [&](const std::string& q) {
     auto c = Exec(std::string(HOST_EXE) + " sql \"" + q + "\" --db " + (out / "korda.db").string());
     return c.out.substr(0, c.out.find('\n'));

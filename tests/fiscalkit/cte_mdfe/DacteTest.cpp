@@ -311,6 +311,26 @@ TEST(Damdfe, AuthorisedManifestKeepsItsProtocolAndVersionDecidesTheQrCode) {
   }
 }
 
+TEST(Damdfe, TwoManifestsGiveTwoRowsEachWithItsOwnQrCodeAndModal) {
+  // Two processed manifests one after the other (the text is no single document and is read as is).
+  const std::string outra = "35261211222333000181580010000000531000070538";
+  std::string segundo = Dado("damdfe/mdfe_v3.00_proc.xml");
+  for (size_t p = 0; (p = segundo.find(kChaveMdfe, p)) != std::string::npos;) segundo.replace(p, 44, outra);
+  TempDir dir;
+  vizMDFe::TvizMDFeDamdfe d;
+  d.GovX().Print.OutputFolder = dir.Path();
+  d.SetParams(ParamsDamdfe());
+  d.SetXML(Dado("damdfe/mdfe_v3.00_proc.xml") + segundo);
+  d.Visualizar();
+  Linhas l(d.UltimosDados());
+  const auto qr = l.Campo("mdfeProc", "", "qrCodMDFe");
+  ASSERT_EQ(qr.size(), 2u);
+  EXPECT_NE(qr[0][0].find("chMDFe=" + kChaveMdfe), std::string::npos) << qr[0][0];
+  EXPECT_NE(qr[1][0].find("chMDFe=" + outra), std::string::npos) << qr[1][0];
+  EXPECT_EQ(l.Campo("mdfeProc", "", "chMDFe_8")[1][0], outra);
+  for (const auto& placas : l.Campo("mdfeProc", "rodo", "placa")) EXPECT_EQ(placas, std::vector<std::string>{"FRI2B26"});
+}
+
 TEST(Damdfe, FailuresPassAsRaised) {
   struct Caso {
     std::string params, xml, mensagem;
