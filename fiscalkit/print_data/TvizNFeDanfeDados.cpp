@@ -6,6 +6,7 @@
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -601,22 +602,22 @@ void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota) {
 }
 
 std::string TvizNFeDanfeDados::GetCodigoBarrasNFeOffline(const std::string& aNota) const {
+  // The recipient's data: its state and document, the note's value, whether the first ICMS and
+  // ICMS-ST bases of the note (an item's, before the totals) are filled, and the day of issue.
   const std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
-  const std::string ide = Grupo("ide", nota), dest = Grupo("dest", nota), tot = Grupo("ICMSTot", nota);
-  std::string doc = Tag("CNPJ", dest);
+  const std::string ide = Grupo("ide", nota), dest = Grupo("dest", nota);
+  std::string doc = Tag("idEstrangeiro", dest);
+  if (doc.empty()) doc = Tag("CNPJ", dest);
   if (doc.empty()) doc = Tag("CPF", dest);
-  std::string vNF;
-  for (char c : Tag("vNF", tot))
-    if (c >= '0' && c <= '9') vNF += c;
-  auto temValor = [&](const char* tag) {
-    const std::string v = Tag(tag, tot);
-    return v.find_first_not_of("0.,") != std::string::npos ? "1" : "2";
-  };
+  std::string vNF = Tag("vNF", nota);
+  if (const size_t p = vNF.find('.'); p != std::string::npos) vNF.erase(p, 1);
+  auto base = [&](const char* tag) { return Tag(tag, nota) == "0.00" ? "2" : "1"; };
   std::string dh = Tag("dhEmi", ide);
   if (dh.empty()) dh = Tag("dEmi", ide);
   const std::string dia = dh.size() >= 10 ? dh.substr(8, 2) : std::string();
-  return vizNFeUtils::CalcularCodigoBarrasAdic(Tag("cUF", ide), Tag("tpEmis", ide), doc, vNF, temValor("vICMS"),
-                                               temValor("vST"), dia, DiretorioLogErro);
+  const std::string uf = Tag("UF", dest);
+  return vizNFeUtils::CalcularCodigoBarrasAdic(uf == "EX" ? "99" : vizCodes::CodigoUF(uf), Tag("tpEmis", ide), doc,
+                                               vNF, base("vBC"), base("vBCST"), dia, DiretorioLogErro);
 }
 
 void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
@@ -1153,7 +1154,9 @@ void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
     Set("DadosCobranca", "nNF", nNF);
     Set("DadosCobranca", "Handle_Duplicata", std::to_string(b + 1));
     Set("DadosCobranca", "NumDuplicata", Tag("nDup", dup));
-    Set("DadosCobranca", "DtVencimento", vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro));
+    // A bill without its due date prints the bare separators.
+    const std::string venc = vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro);
+    Set("DadosCobranca", "DtVencimento", venc.empty() ? "//" : venc);
     Set("DadosCobranca", "ValorDuplicata", Valor("vDup", dup));
     Gravar("DadosCobranca");
   }

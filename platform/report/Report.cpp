@@ -145,6 +145,10 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
   }
   for (Element& e : band.elements) {
     if (!e.visible) continue;
+    if (!e.printWhen.empty()) {
+      const std::string flag = data ? rtl::LowerCase(data->FieldValue(e.printWhen)) : std::string();
+      if (flag != "1" && flag != "true") continue;
+    }
     PageItem it;
     it.x = e.x;
     it.y = e.y;
