@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
@@ -14,6 +15,7 @@
 #include "fiscalkit/print_data/TvizNFCeDanfceDados.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
 
 namespace vizPrintData {
 
@@ -432,12 +434,17 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     xml = Trocar(xml, xml.substr(a, b + 2 - a), "", true);
   }
   Xml = "<root>" + xml + "</root>";
-  // The notes and their processed forms, selected once from the whole text.
-  const auto infNFes = vizXmlUtils::Selecionar(Xml, "//*[local-name()='infNFe']");
-  if (!infNFes)
+  // The notes and their processed forms, selected from the whole text read once.
+  std::optional<std::vector<std::string>> infNFes;
+  std::vector<std::string> procs;
+  try {
+    const xml::Document doc = xml::Document::Parse(Xml);
+    infNFes.emplace();
+    for (const auto& no : doc.SelectNodes("//*[local-name()='infNFe']")) infNFes->push_back(no.Markup());
+    for (const auto& no : doc.SelectNodes("//*[local-name()='nfeProc']")) procs.push_back(no.Markup());
+  } catch (const std::exception&) {
     throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
-  const auto procs =
-      vizXmlUtils::Selecionar(Xml, "//*[local-name()='nfeProc']").value_or(std::vector<std::string>{});
+  }
   auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
   if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
   for (size_t n = 0; n < infNFes->size(); ++n) {
