@@ -845,9 +845,16 @@ void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {
-  for (const auto& det :
-       vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='det']").value_or(std::vector<std::string>{})) {
-    const std::string numero = vizXmlUtils::SelecionarPrimeiro(det, "/*/@nItem", "", true);
+  // Each item with its number, from one reading of the note; a note that does not read has no items.
+  std::vector<std::pair<std::string, std::string>> itens;
+  try {
+    const xml::Document doc = xml::Document::Parse(aInfNFe);
+    for (const auto& det : doc.SelectNodes("//*[local-name()='det']"))
+      itens.emplace_back(det.Markup(), det.Attribute("nItem"));
+  } catch (const std::exception&) {
+    itens.clear();
+  }
+  for (const auto& [det, numero] : itens) {
     Novo("DadosItens");
     PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
     Gravar("DadosItens");
@@ -1013,8 +1020,13 @@ std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const st
 void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
   const std::string item = Get("DadosItens", "Item");
   const std::string prod = Grupo("prod", aItem);
-  auto linhas = [&](const char* tabela, const char* xpath, const auto& preencher) {
-    const auto grupos = vizXmlUtils::Selecionar(prod, xpath).value_or(std::vector<std::string>{});
+  // A group whose tag does not stand in the text is not there: the text need not be read for it.
+  auto selecionar = [](const std::string& xml, const char* tag, const std::string& xpath) {
+    if (xml.find(std::string("<") + tag) == std::string::npos) return std::vector<std::string>{};
+    return vizXmlUtils::Selecionar(xml, xpath).value_or(std::vector<std::string>{});
+  };
+  auto linhas = [&](const char* tabela, const char* tag, const auto& preencher) {
+    const auto grupos = selecionar(prod, tag, std::string("/prod/") + tag);
     for (const auto& g : grupos) {
       Novo(tabela);
       Set(tabela, "Item", item);
@@ -1028,7 +1040,7 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
   };
   auto data = [&](const std::string& v) { return vizNFeUtils::ConverterData(v, DiretorioLogErro); };
   if (FVersao == vizNFeUtils::vm60) {
-    linhas("DadosLotesRastreabilidade", "/prod/rastro", [&](const std::string& g) {
+    linhas("DadosLotesRastreabilidade", "rastro", [&](const std::string& g) {
       for (const char* c : {"nLote", "qLote", "cAgreg"}) Set("DadosLotesRastreabilidade", c, Tag(c, g));
       for (const char* c : {"dFab", "dVal"}) Set("DadosLotesRastreabilidade", c, data(Tag(c, g)));
     });
@@ -1041,9 +1053,9 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
       for (const char* c : {"dDI", "dDesemb"}) Set(T, c, data(Tag(c, di)));
       Set(T, "vAFRMM", Valor("vAFRMM", di));
     };
-    const auto dis = vizXmlUtils::Selecionar(prod, "/prod/DI").value_or(std::vector<std::string>{});
+    const auto dis = selecionar(prod, "DI", "/prod/DI");
     for (const auto& di : dis) {
-      const auto adis = vizXmlUtils::Selecionar(di, "/DI/adi").value_or(std::vector<std::string>{});
+      const auto adis = selecionar(di, "adi", "/DI/adi");
       if (adis.empty()) {
         Novo(T);
         declaracao(di);
@@ -1062,7 +1074,7 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
       Gravar(T);
     }
   } else {
-    linhas("DadosLotesMedicamento", "/prod/med", [&](const std::string& g) {
+    linhas("DadosLotesMedicamento", "med", [&](const std::string& g) {
       for (const char* c : {"nLote", "qLote"}) Set("DadosLotesMedicamento", c, Tag(c, g));
       for (const char* c : {"dFab", "dVal"}) Set("DadosLotesMedicamento", c, data(Tag(c, g)));
       Set("DadosLotesMedicamento", "vPMC", Valor("vPMC", g));
