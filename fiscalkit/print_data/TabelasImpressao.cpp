@@ -156,6 +156,8 @@ void TabelasImpressao::Gravar(const std::string& aTabela) { FTabelas.at(aTabela)
 void TabelasImpressao::Esvaziar(const std::string& aTabela) { FTabelas.at(aTabela).ds->EmptyDataSet(); }
 
 void PreencherReferencias(TabelasImpressao& aTabelas, const std::string& aInfNFe, const std::string& aNNF) {
+  // Most notes refer to none: without the name in the text the note need not be read again.
+  if (aInfNFe.find("NFref") == std::string::npos) return;
   for (const auto& ref :
        vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='NFref']").value_or(std::vector<std::string>{})) {
     auto tag = [&](const std::string& t) { return vizCodes::Unescape(vizNFeUtils::GetValueTag(t, ref)); };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -13,6 +15,7 @@
 #include "fiscalkit/print_data/TvizNFCeDanfceDados.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
 
 namespace vizPrintData {
 
@@ -431,12 +434,17 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     xml = Trocar(xml, xml.substr(a, b + 2 - a), "", true);
   }
   Xml = "<root>" + xml + "</root>";
-  // The notes and their processed forms, selected once from the whole text.
-  const auto infNFes = vizXmlUtils::Selecionar(Xml, "//*[local-name()='infNFe']");
-  if (!infNFes)
+  // The notes and their processed forms, selected from the whole text read once.
+  std::optional<std::vector<std::string>> infNFes;
+  std::vector<std::string> procs;
+  try {
+    const xml::Document doc = xml::Document::Parse(Xml);
+    infNFes.emplace();
+    for (const auto& no : doc.SelectNodes("//*[local-name()='infNFe']")) infNFes->push_back(no.Markup());
+    for (const auto& no : doc.SelectNodes("//*[local-name()='nfeProc']")) procs.push_back(no.Markup());
+  } catch (const std::exception&) {
     throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
-  const auto procs =
-      vizXmlUtils::Selecionar(Xml, "//*[local-name()='nfeProc']").value_or(std::vector<std::string>{});
+  }
   auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
   if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
   for (size_t n = 0; n < infNFes->size(); ++n) {
@@ -601,22 +609,22 @@ void TvizNFeDanfeDados::PreencherCodigoBarras(const std::string& aNota) {
 }
 
 std::string TvizNFeDanfeDados::GetCodigoBarrasNFeOffline(const std::string& aNota) const {
+  // The recipient's data: its state and document, the note's value, whether the first ICMS and
+  // ICMS-ST bases of the note (an item's, before the totals) are filled, and the day of issue.
   const std::string nota = vizXmlUtils::RemoverNamespacePadrao(aNota, vizXmlUtils::kNsNFe);
-  const std::string ide = Grupo("ide", nota), dest = Grupo("dest", nota), tot = Grupo("ICMSTot", nota);
-  std::string doc = Tag("CNPJ", dest);
+  const std::string ide = Grupo("ide", nota), dest = Grupo("dest", nota);
+  std::string doc = Tag("idEstrangeiro", dest);
+  if (doc.empty()) doc = Tag("CNPJ", dest);
   if (doc.empty()) doc = Tag("CPF", dest);
-  std::string vNF;
-  for (char c : Tag("vNF", tot))
-    if (c >= '0' && c <= '9') vNF += c;
-  auto temValor = [&](const char* tag) {
-    const std::string v = Tag(tag, tot);
-    return v.find_first_not_of("0.,") != std::string::npos ? "1" : "2";
-  };
+  std::string vNF = Tag("vNF", nota);
+  if (const size_t p = vNF.find('.'); p != std::string::npos) vNF.erase(p, 1);
+  auto base = [&](const char* tag) { return Tag(tag, nota) == "0.00" ? "2" : "1"; };
   std::string dh = Tag("dhEmi", ide);
   if (dh.empty()) dh = Tag("dEmi", ide);
   const std::string dia = dh.size() >= 10 ? dh.substr(8, 2) : std::string();
-  return vizNFeUtils::CalcularCodigoBarrasAdic(Tag("cUF", ide), Tag("tpEmis", ide), doc, vNF, temValor("vICMS"),
-                                               temValor("vST"), dia, DiretorioLogErro);
+  const std::string uf = Tag("UF", dest);
+  return vizNFeUtils::CalcularCodigoBarrasAdic(uf == "EX" ? "99" : vizCodes::CodigoUF(uf), Tag("tpEmis", ide), doc,
+                                               vNF, base("vBC"), base("vBCST"), dia, DiretorioLogErro);
 }
 
 void TvizNFeDanfeDados::PreencherVolumes(const std::string& aNota) {
@@ -837,9 +845,16 @@ void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
 }
 
 void TvizNFeDanfeDados::PreencherItens(const std::string& aInfNFe) {
-  for (const auto& det :
-       vizXmlUtils::Selecionar(aInfNFe, "//*[local-name()='det']").value_or(std::vector<std::string>{})) {
-    const std::string numero = vizXmlUtils::SelecionarPrimeiro(det, "/*/@nItem", "", true);
+  // Each item with its number, from one reading of the note; a note that does not read has no items.
+  std::vector<std::pair<std::string, std::string>> itens;
+  try {
+    const xml::Document doc = xml::Document::Parse(aInfNFe);
+    for (const auto& det : doc.SelectNodes("//*[local-name()='det']"))
+      itens.emplace_back(det.Markup(), det.Attribute("nItem"));
+  } catch (const std::exception&) {
+    itens.clear();
+  }
+  for (const auto& [det, numero] : itens) {
     Novo("DadosItens");
     PreencherItem(SemCDATA(vizXmlUtils::RemoverNamespacePadrao(det, vizXmlUtils::kNsNFe)), numero);
     Gravar("DadosItens");
@@ -1005,8 +1020,13 @@ std::string TvizNFeDanfeDados::ObservacaoItem(const std::string& aItem, const st
 void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
   const std::string item = Get("DadosItens", "Item");
   const std::string prod = Grupo("prod", aItem);
-  auto linhas = [&](const char* tabela, const char* xpath, const auto& preencher) {
-    const auto grupos = vizXmlUtils::Selecionar(prod, xpath).value_or(std::vector<std::string>{});
+  // A group whose tag does not stand in the text is not there: the text need not be read for it.
+  auto selecionar = [](const std::string& xml, const char* tag, const std::string& xpath) {
+    if (xml.find(std::string("<") + tag) == std::string::npos) return std::vector<std::string>{};
+    return vizXmlUtils::Selecionar(xml, xpath).value_or(std::vector<std::string>{});
+  };
+  auto linhas = [&](const char* tabela, const char* tag, const auto& preencher) {
+    const auto grupos = selecionar(prod, tag, std::string("/prod/") + tag);
     for (const auto& g : grupos) {
       Novo(tabela);
       Set(tabela, "Item", item);
@@ -1020,7 +1040,7 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
   };
   auto data = [&](const std::string& v) { return vizNFeUtils::ConverterData(v, DiretorioLogErro); };
   if (FVersao == vizNFeUtils::vm60) {
-    linhas("DadosLotesRastreabilidade", "/prod/rastro", [&](const std::string& g) {
+    linhas("DadosLotesRastreabilidade", "rastro", [&](const std::string& g) {
       for (const char* c : {"nLote", "qLote", "cAgreg"}) Set("DadosLotesRastreabilidade", c, Tag(c, g));
       for (const char* c : {"dFab", "dVal"}) Set("DadosLotesRastreabilidade", c, data(Tag(c, g)));
     });
@@ -1033,9 +1053,9 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
       for (const char* c : {"dDI", "dDesemb"}) Set(T, c, data(Tag(c, di)));
       Set(T, "vAFRMM", Valor("vAFRMM", di));
     };
-    const auto dis = vizXmlUtils::Selecionar(prod, "/prod/DI").value_or(std::vector<std::string>{});
+    const auto dis = selecionar(prod, "DI", "/prod/DI");
     for (const auto& di : dis) {
-      const auto adis = vizXmlUtils::Selecionar(di, "/DI/adi").value_or(std::vector<std::string>{});
+      const auto adis = selecionar(di, "adi", "/DI/adi");
       if (adis.empty()) {
         Novo(T);
         declaracao(di);
@@ -1054,7 +1074,7 @@ void TvizNFeDanfeDados::PreencherDetalhesItem(const std::string& aItem) {
       Gravar(T);
     }
   } else {
-    linhas("DadosLotesMedicamento", "/prod/med", [&](const std::string& g) {
+    linhas("DadosLotesMedicamento", "med", [&](const std::string& g) {
       for (const char* c : {"nLote", "qLote"}) Set("DadosLotesMedicamento", c, Tag(c, g));
       for (const char* c : {"dFab", "dVal"}) Set("DadosLotesMedicamento", c, data(Tag(c, g)));
       Set("DadosLotesMedicamento", "vPMC", Valor("vPMC", g));
@@ -1153,7 +1173,9 @@ void TvizNFeDanfeDados::PreencherDuplicatas(const std::string& aNota) {
     Set("DadosCobranca", "nNF", nNF);
     Set("DadosCobranca", "Handle_Duplicata", std::to_string(b + 1));
     Set("DadosCobranca", "NumDuplicata", Tag("nDup", dup));
-    Set("DadosCobranca", "DtVencimento", vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro));
+    // A bill without its due date prints the bare separators.
+    const std::string venc = vizNFeUtils::ConverterData(Tag("dVenc", dup), DiretorioLogErro);
+    Set("DadosCobranca", "DtVencimento", venc.empty() ? "//" : venc);
     Set("DadosCobranca", "ValorDuplicata", Valor("vDup", dup));
     Gravar("DadosCobranca");
   }

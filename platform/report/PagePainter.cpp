@@ -1,6 +1,9 @@
 #include "platform/report/PagePainter.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -95,6 +98,64 @@ PangoLayout* NewLayout(cairo_t* cr) {
   return layout;
 }
 
+// The context texts are measured in: millimetres, as the pages are painted.
+cairo_t* MeasureContext() {
+  thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  thread_local cairo_t* cr = [] {
+    cairo_t* c = cairo_create(surface);
+    cairo_scale(c, 72.0 / 25.4, 72.0 / 25.4);
+    return c;
+  }();
+  return cr;
+}
+
+// Texts already shaped, by text and look. The captions of a form come back on every page and in
+// every document printed, and shaping is the dearest part of painting or measuring a text; a
+// layout is shaped once and then measured and painted as often as wanted.
+class ShapedTexts {
+ public:
+  ~ShapedTexts() { Clear(); }
+  PangoLayout* Get(const std::string& text, const FontSpec& font, double wrapWidth, Align align) {
+    key_.assign(text);
+    key_ += '\0';
+    key_ += font.family;
+    char look[64];
+    const int n = std::snprintf(look, sizeof look, "|%a|%d%d%d|%a|%d", font.size, font.bold, font.italic,
+                                font.underline, wrapWidth, wrapWidth > 0 ? static_cast<int>(align) : 0);
+    key_.append(look, static_cast<size_t>(n));
+    auto it = layouts_.find(key_);
+    if (it != layouts_.end()) return it->second;
+    // Bounded: a long batch of documents brings ever new values; the captions are shaped again.
+    if (layouts_.size() >= kMaxLayouts) Clear();
+    PangoLayout* layout = NewLayout(MeasureContext());
+    SetupLayout(layout, text, font, wrapWidth, align);
+    layouts_.emplace(key_, layout);
+    return layout;
+  }
+
+ private:
+  static constexpr size_t kMaxLayouts = 4096;
+  void Clear() {
+    for (auto& [k, layout] : layouts_) g_object_unref(layout);
+    layouts_.clear();
+  }
+  std::unordered_map<std::string, PangoLayout*> layouts_;
+  std::string key_;
+};
+
+PangoLayout* Shaped(const std::string& text, const FontSpec& font, double wrapWidth, Align align) {
+  thread_local ShapedTexts texts;
+  return texts.Get(text, font, wrapWidth, align);
+}
+
+// Whether the context draws in millimetres at the measuring scale, where shaped texts paint as measured.
+bool AtMeasuringScale(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double k = 72.0 / 25.4;
+  return m.xy == 0 && m.yx == 0 && std::fabs(m.xx - k) < 1e-9 && std::fabs(m.yy - k) < 1e-9;
+}
+
 void PaintText(cairo_t* cr, PangoLayout* layout, const PageItem& it, int pageNo, int pageCount) {
   std::string text = it.text;
   if (it.pageTokens) {
@@ -103,7 +164,8 @@ void PaintText(cairo_t* cr, PangoLayout* layout, const PageItem& it, int pageNo,
   }
   if (text.empty()) return;
   const bool wrap = it.wordWrap && it.width > 0;
-  SetupLayout(layout, text, it.font, wrap ? it.width : 0, it.align);
+  if (layout) SetupLayout(layout, text, it.font, wrap ? it.width : 0, it.align);
+  else layout = Shaped(text, it.font, wrap ? it.width : 0, it.align);
   double x = it.x;
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
@@ -152,11 +214,13 @@ void PaintImage(cairo_t* cr, const PageItem& it) {
 }  // namespace
 
 void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount) {
+  // At any other scale (a preview's resolution) the texts are shaped for this context.
+  const bool shaped = AtMeasuringScale(cr);
   PangoLayout* layout = nullptr;
   for (const PageItem& it : page.items) {
     switch (it.kind) {
       case PageItem::Kind::Text:
-        if (!layout) layout = NewLayout(cr);
+        if (!layout && !shaped) layout = NewLayout(cr);
         PaintText(cr, layout, it, pageNo, pageCount);
         break;
       case PageItem::Kind::Line:
@@ -194,14 +258,7 @@ void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount) 
 }
 
 void MeasureText(const std::string& text, const FontSpec& font, double wrapWidth, double& width, double& height) {
-  thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  thread_local cairo_t* cr = [] {
-    cairo_t* c = cairo_create(surface);
-    cairo_scale(c, 72.0 / 25.4, 72.0 / 25.4);
-    return c;
-  }();
-  thread_local PangoLayout* layout = NewLayout(cr);
-  SetupLayout(layout, text, font, wrapWidth, Align::Left);
+  PangoLayout* layout = Shaped(text, font, wrapWidth, Align::Left);
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
   width = static_cast<double>(logical.width) / PANGO_SCALE;

@@ -130,6 +130,17 @@ std::shared_ptr<Image> Report::FileImage(const std::string& path) {
   return img;
 }
 
+std::shared_ptr<Image> Report::FieldImage(const std::string& bytes) {
+  auto it = fieldImages_.find(bytes);
+  if (it != fieldImages_.end()) return it->second;
+  // One picture painted on many pages is also stored once in the PDF. Records that each bring a
+  // picture of their own are not all kept.
+  if (fieldImages_.size() >= 16) fieldImages_.clear();
+  auto img = Image::FromBytes(bytes);
+  fieldImages_.emplace(bytes, img);
+  return img;
+}
+
 std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& height) {
   std::vector<PageItem> items;
   height = band.height;
@@ -145,6 +156,10 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
   }
   for (Element& e : band.elements) {
     if (!e.visible) continue;
+    if (!e.printWhen.empty()) {
+      const std::string flag = data ? rtl::LowerCase(data->FieldValue(e.printWhen)) : std::string();
+      if (flag != "1" && flag != "true") continue;
+    }
     PageItem it;
     it.x = e.x;
     it.y = e.y;
@@ -197,7 +212,7 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
         if (!e.imageBytes.empty()) it.image = Image::FromBytes(e.imageBytes);
         else if (!e.field.empty() && data) {
           const std::string bytes = data->FieldBytes(e.field);
-          if (!bytes.empty()) it.image = Image::FromBytes(bytes);
+          if (!bytes.empty()) it.image = FieldImage(bytes);
         } else if (!e.file.empty()) it.image = FileImage(e.file);
         if (!it.image) continue;
         break;

@@ -90,6 +90,8 @@ class Report {
   // Adds the record to the body's totals.
   void CountRecord(const BodyPlan& plan, Pipeline* data);
   std::shared_ptr<Image> FileImage(const std::string& path);
+  // The picture of a field's bytes, decoded once while the same bytes come back (a logo on every record).
+  std::shared_ptr<Image> FieldImage(const std::string& bytes);
   void EnsurePrepared();
 
   ReportDefinition def_;
@@ -99,6 +101,7 @@ class Report {
   std::map<std::string, BeforePrintHandler> before_;
   std::map<std::string, AfterPrintHandler> after_;
   std::map<std::string, std::shared_ptr<Image>> images_;
+  std::map<std::string, std::shared_ptr<Image>> fieldImages_;
   std::map<const Element*, Accumulator> sums_;
   std::vector<LaidOutPage> pages_;
   int pageCount_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/report/ReportData.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
@@ -80,6 +81,126 @@ std::shared_ptr<const JsonTable> ReadTable(const nlohmann::json& obj) {
   return table;
 }
 
+// Reads the usual shape of the data (tables of records of {"Name", "Value"} strings and nested
+// tables) straight into the tables, without building the whole JSON tree first. Anything else it
+// declines (returns false), and the text is read again as a tree by ReadTable, which also words the errors.
+class FastReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::vector<std::shared_ptr<const JsonTable>> tables;
+
+  bool null() override { return false; }
+  bool boolean(bool) override { return Scalar(); }
+  bool number_integer(number_integer_t) override { return Scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return Scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+  bool binary(binary_t&) override { return false; }
+  bool string(string_t& val) override {
+    if (skip_) return true;
+    if (stack_.empty() || stack_.back().kind != Kind::Entry) return false;
+    Entry& e = stack_.back().entry;
+    std::string* target = key_ == "Name"              ? &e.name
+                          : key_ == "Value"           ? &e.value
+                          : key_ == "IndexFieldNames" ? &e.indexFieldNames
+                          : key_ == "MasterFields"    ? &e.masterFields
+                          : key_ == "Items"           ? nullptr
+                                                      : &ignored_;
+    if (!target) return false;
+    *target = std::move(val);
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    if (skip_) return ++skip_ > 0;
+    const Kind top = stack_.empty() ? Kind::None : stack_.back().kind;
+    if (top == Kind::Entry && !Known()) return skip_ = 1, true;
+    if (top != Kind::Tables && top != Kind::Record) return false;
+    stack_.push_back({Kind::Entry, {}, {}});
+    return true;
+  }
+  bool key(string_t& val) override {
+    if (skip_) return true;
+    key_ = std::move(val);
+    // A key read twice is left to the tree, which keeps the last.
+    const int bit = Known();
+    Entry& e = stack_.back().entry;
+    if (bit & e.seen) return false;
+    e.seen |= bit;
+    return true;
+  }
+  bool end_object() override {
+    if (skip_) return --skip_, true;
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    Entry& e = done.entry;
+    if (!e.items) {
+      // A table without records, or a field where a table is expected.
+      if (stack_.back().kind == Kind::Tables) return false;
+      stack_.back().record.fields.emplace_back(std::move(e.name), std::move(e.value));
+      return true;
+    }
+    auto table = std::make_shared<JsonTable>();
+    table->name = std::move(e.name);
+    table->indexFieldNames = std::move(e.indexFieldNames);
+    table->masterFields = std::move(e.masterFields);
+    table->records = std::move(*e.items);
+    if (stack_.back().kind == Kind::Tables) tables.push_back(std::move(table));
+    else stack_.back().record.details.push_back(std::move(table));
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (skip_) return ++skip_ > 0;
+    if (stack_.empty()) {
+      stack_.push_back({Kind::Tables, {}, {}});
+      return true;
+    }
+    Frame& top = stack_.back();
+    if (top.kind == Kind::Entry) {
+      // An object or array under a key that is not read is passed over whole.
+      if (!Known()) return skip_ = 1, true;
+      if (key_ != "Items") return false;
+      if (top.entry.items) return false;
+      top.entry.items.emplace();
+      stack_.push_back({Kind::Records, {}, {}});
+      return true;
+    }
+    if (top.kind != Kind::Records) return false;
+    stack_.push_back({Kind::Record, {}, {}});
+    return true;
+  }
+  bool end_array() override {
+    if (skip_) return --skip_, true;
+    Frame done = std::move(stack_.back());
+    stack_.pop_back();
+    if (done.kind == Kind::Record) stack_.back().records.push_back(std::move(done.record));
+    else if (done.kind == Kind::Records) *stack_.back().entry.items = std::move(done.records);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  enum class Kind { None, Tables, Records, Record, Entry };
+  struct Entry {
+    std::string name, value, indexFieldNames, masterFields;
+    std::optional<std::vector<JsonRecord>> items;
+    int seen = 0;
+  };
+  struct Frame {
+    Kind kind;
+    Entry entry;
+    JsonRecord record;
+    std::vector<JsonRecord> records;
+  };
+  // The bit of a key that is read, 0 for any other key.
+  int Known() const {
+    return key_ == "Name" ? 1 : key_ == "Value" ? 2 : key_ == "IndexFieldNames" ? 4 : key_ == "MasterFields" ? 8
+         : key_ == "Items" ? 16 : 0;
+  }
+  // A number or flag is only passed over under a key that is not read.
+  bool Scalar() const { return skip_ || (!stack_.empty() && stack_.back().kind == Kind::Entry && !Known()); }
+  std::vector<Frame> stack_;
+  std::string key_, ignored_;
+  int skip_ = 0;
+};
+
 class JsonPipeline : public Pipeline {
  public:
   explicit JsonPipeline(std::shared_ptr<const JsonTable> t) : table_(std::move(t)) {}
@@ -116,9 +237,18 @@ class JsonPipeline : public Pipeline {
 }  // namespace
 
 ReportData ReportData::Parse(const std::string& text) {
+  const std::string escaped = EscapeRawControls(text);
+  {
+    FastReader reader;
+    if (nlohmann::json::sax_parse(escaped, &reader)) {
+      ReportData data;
+      data.tables_ = std::move(reader.tables);
+      return data;
+    }
+  }
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(EscapeRawControls(text));
+    doc = nlohmann::json::parse(escaped);
   } catch (const nlohmann::json::exception& e) {
     throw EReportError(std::string("Dados do relatório inválidos: ") + e.what());
   }

@@ -68,6 +68,7 @@ Element ReadElement(const json& j, const FontSpec& font) {
   e.width = Num(j, "width", 0);
   e.height = Num(j, "height", 0);
   e.visible = Flag(j, "visible", true);
+  e.printWhen = Str(j, "printWhen");
   e.text = Str(j, "text", e.kind == ElementKind::PageNumber ? "{page}" : "");
   e.field = Str(j, "field");
   e.font = ReadFont(j, font);

@@ -29,6 +29,8 @@ struct Element {
   std::string name;
   double x = 0, y = 0, width = 0, height = 0;
   bool visible = true;
+  // When set, the element prints only for records whose field of this name holds "1" or "true".
+  std::string printWhen;
   // Text, page number and bar code: fixed text, or the field of the band's pipeline when `field` is set.
   std::string text;
   std::string field;

@@ -379,16 +379,19 @@ TEST(DanfeDados, VolumesOnTheHeader) {
   }
 }
 
-// Each bill is known by the place of its closing tag in the note: unique and ascending.
+// Each bill is known by the place of its closing tag in the note: unique and ascending; its due
+// date prints as day/month/year, a bill without one as the bare separators.
 TEST(DanfeDados, BillsKnownByTheirPlaceInTheNote) {
   const std::string segunda = "<dup><nDup>002</nDup><dVenc>2019-01-31</dVenc><vDup>2.50</vDup></dup>";
+  const std::string semVencimento = "<dup><nDup>003</nDup><vDup>2.50</vDup></dup>";
   struct Caso {
     std::string xml;
-    std::vector<std::string> numeros;
+    std::vector<std::string> numeros, vencimentos;
   } casos[] = {
-      {Trocar(Amostra(), "</dup>", "</dup>" + segunda), {"001", "002"}},
-      {Amostra(), {"001"}},
-      {Trocar(Trocar(Amostra(), "<cobr>", "<cobrX>"), "</cobr>", "</cobrX>"), {}},
+      {Trocar(Amostra(), "</dup>", "</dup>" + segunda), {"001", "002"}, {"31/12/2018", "31/01/2019"}},
+      {Amostra(), {"001"}, {"31/12/2018"}},
+      {Trocar(Amostra(), "</dup>", "</dup>" + semVencimento), {"001", "003"}, {"31/12/2018", "//"}},
+      {Trocar(Trocar(Amostra(), "<cobr>", "<cobrX>"), "</cobr>", "</cobrX>"), {}, {}},
   };
   for (const auto& c : casos) {
     TvizNFeDanfeDados60 d;
@@ -396,15 +399,17 @@ TEST(DanfeDados, BillsKnownByTheirPlaceInTheNote) {
     d.PopulaDataSet();
     d.DataSet("Dados")->First();
     auto* cobr = d.DataSet("DadosCobranca");
-    std::vector<std::string> numeros;
+    std::vector<std::string> numeros, vencimentos;
     std::vector<long> lugares;
     for (cobr->First(); !cobr->Eof(); cobr->Next()) {
       numeros.push_back(Campo(d, "DadosCobranca", "NumDuplicata"));
+      vencimentos.push_back(Campo(d, "DadosCobranca", "DtVencimento"));
       lugares.push_back(std::stol(Campo(d, "DadosCobranca", "Handle_Duplicata")));
     }
     EXPECT_EQ(numeros, c.numeros);
+    EXPECT_EQ(vencimentos, c.vencimentos);
     // The closing tags of two bills side by side stand one bill apart.
-    if (lugares.size() == 2) {
+    if (lugares.size() == 2 && c.numeros[1] == "002") {
       EXPECT_EQ(lugares[1] - lugares[0], static_cast<long>(segunda.size()));
     }
     for (long l : lugares) EXPECT_GT(l, 1000);

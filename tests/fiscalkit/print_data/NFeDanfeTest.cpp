@@ -100,6 +100,15 @@ TEST_F(NFeDanfe, SimplifiedDanfeWithItsTemplate) {
   const std::string texto = Texto(pdf);
   for (const char* parte : {"143180006932433", "25/09/2018 16:21:05"})
     EXPECT_NE(texto.find(parte), std::string::npos) << parte;
+  // The note's total prints only when the settings ask for it.
+  for (const bool total : {false, true}) {
+    nfe.DanfeSettings().ImprimirVlrTotalDanfeSimplificado = total;
+    const std::string comTotal = dir.Path() + (total ? "com-total.pdf" : "sem-total.pdf");
+    nfe.ExportarDanfe("1", Amostra(), "", 1, comTotal, false);
+    const std::string lido = Texto(comTotal);
+    EXPECT_EQ(lido.find("VALOR TOTAL DA NOTA") != std::string::npos, total) << lido;
+    EXPECT_EQ(lido.find("500,00") != std::string::npos, total) << lido;
+  }
   test_support::RunCommand("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + dir.Path() + "etiqueta'");
   EXPECT_EQ(test_support::RunCommand("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() +
                                      "etiqueta.png' 2>/dev/null")
@@ -148,18 +157,30 @@ TEST_F(NFeDanfe, FolderOfXmlFiles) {
 }
 
 TEST_F(NFeDanfe, ContingencyBarCodeOfTheRecipientData) {
-  // FS-DA: state, emission type, recipient, value, ICMS flags, day, modulo-11 check digit.
+  // FS-DA: the recipient's state, emission type, recipient, value, whether the note's first ICMS and
+  // ICMS-ST bases are filled (an item's, not the totals), day, modulo-11 check digit.
   const std::string nota = Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
-  const std::string codigo = nfe.CalcularCodigoBarrasNFeOffline(nota);
-  ASSERT_EQ(codigo.size(), 36u) << codigo;
-  EXPECT_EQ(codigo.substr(0, 3), "435");
-  int soma = 0, peso = 2;
-  for (int i = 34; i >= 0; --i) {
-    soma += (codigo[static_cast<size_t>(i)] - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
+  const struct {
+    std::string de, para, inicio;
+  } casos[] = {
+      {"", "", "355587165230001190000000005000022" "25"},
+      {"<vBCST>0.00</vBCST>", "<vBCST>12.00</vBCST>", "355587165230001190000000005000021" "25"},
+      {"<vBC>0.00</vBC>", "<vBC>30.00</vBC>", "355587165230001190000000005000012" "25"},
+      {"<UF>SP</UF>", "<UF>EX</UF>", "995587165230001190000000005000022" "25"},
+  };
+  for (const auto& c : casos) {
+    const std::string codigo = nfe.CalcularCodigoBarrasNFeOffline(c.de.empty() ? nota : Trocar(nota, c.de, c.para));
+    ASSERT_EQ(codigo.size(), 36u) << codigo;
+    EXPECT_EQ(codigo.substr(0, 35), c.inicio) << c.para;
+    int soma = 0, peso = 2;
+    for (int i = 34; i >= 0; --i) {
+      soma += (codigo[static_cast<size_t>(i)] - '0') * peso;
+      peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    EXPECT_EQ(codigo[35] - '0', resto < 2 ? 0 : 11 - resto);
   }
-  const int resto = soma % 11;
-  EXPECT_EQ(codigo[35] - '0', resto < 2 ? 0 : 11 - resto);
+  const std::string codigo = nfe.CalcularCodigoBarrasNFeOffline(nota);
   // Printed as its own bar code, which reads back.
   const std::string pdf = dir.Path() + "fsda.pdf";
   nfe.ExportarDanfe("1", nota, "", 1, pdf, false);

@@ -7,6 +7,8 @@
 
 #include "ReportTestUtil.h"
 #include "platform/report/Image.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
 #include "platform/rtl/Base64.h"
 #include "platform/report/ReportError.h"
 
@@ -135,4 +137,31 @@ TEST(Image, DamagedPicturesAreRefusedNotReadPastTheirEnd) {
       "", "texto qualquer", Png().substr(0, 40), Jpeg().substr(0, 100), Bmp(24).substr(0, 60), bigBmp, badPalette};
   for (const std::string& bytes : cases) EXPECT_THROW(Image::FromBytes(bytes), report::EReportError);
   EXPECT_THROW(Image::FromFile("/nao/existe.png"), report::EReportError);
+}
+
+// The same picture on every record (an issuer's logo) is decoded once and stored once in the PDF;
+// records with pictures of their own each keep theirs.
+TEST(Image, PictureRepeatedOnEveryRecordIsStoredOnce) {
+  const std::string logo = rtl::Base64Encode(Png()), outro = rtl::Base64Encode(Bmp(24));
+  const struct {
+    std::vector<std::string> pictures;
+    size_t stored;
+  } cases[] = {{{logo, logo, logo}, 1}, {{logo, outro, logo}, 2}};
+  for (const auto& c : cases) {
+    std::string json = R"([{"Name":"T","Items":[)";
+    for (size_t i = 0; i < c.pictures.size(); ++i)
+      json += std::string(i ? "," : "") + R"([{"Name":"LOGO","Value":")" + c.pictures[i] + R"("}])";
+    json += "]}]";
+    report::ReportData data = report::ReportData::Parse(json);
+    auto t = data.Open("T");
+    report::Report rep(report::ReportDefinition::Parse(R"({"bands": [{"kind": "detail", "height": 100,
+        "elements": [{"type": "image", "field": "LOGO", "width": 20, "height": 20}]}]})"));
+    rep.SetPipeline(t.get());
+    const std::string pdf = rep.RenderPdfBytes();
+    EXPECT_EQ(rep.PageCount(), 2);
+    size_t stored = 0;
+    for (size_t p = pdf.find("/Subtype /Image"); p != std::string::npos; p = pdf.find("/Subtype /Image", p + 1))
+      ++stored;
+    EXPECT_EQ(stored, c.stored);
+  }
 }

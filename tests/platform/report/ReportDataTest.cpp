@@ -74,3 +74,29 @@ TEST(ReportData, MalformedInputIsRejectedWithAReason) {
     EXPECT_THROW(ReportData::Parse(bad), report::EReportError);
   }
 }
+
+// Values that are not plain texts, repeated keys and entries that are not fields read as the
+// JSON tree gives them, whatever path the reading takes.
+TEST(ReportData, UnusualRecordsReadAsTheTreeGivesThem) {
+  const struct {
+    const char* record;
+    const char* field;
+    const char* value;
+  } cases[] = {
+      {R"({"Name":"N","Value":5})", "N", "5"},
+      {R"({"Name":"N","Value":null})", "N", ""},
+      {R"({"Name":"N","Value":true})", "N", "true"},
+      {R"({"Name":"N","Value":"a","Value":"b"})", "N", "b"},
+      {R"({"Value":"x","Extra":{"a":[1,{"b":2}]},"Size":3,"Name":"N"})", "N", "x"},
+      {R"("solto",[1,2],{"Name":"N","Value":"y"})", "N", "y"},
+      {R"({"Name":"N","Value":{"a":1}})", "N", R"({"a":1})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    ReportData data = ReportData::Parse(std::string(R"([{"Name":"T","Items":[[)") + c.record + "]]}]");
+    auto t = data.Open("T");
+    ASSERT_TRUE(t);
+    t->First();
+    EXPECT_EQ(t->FieldValue(c.field), c.value);
+  }
+}

@@ -24,9 +24,9 @@ std::vector<std::string> Texts(const LaidOutPage& page) {
 
 const char* kNotes =
     R"([{"Name":"Notas","Items":[
-      [{"Name":"NUMERO","Value":"101"},{"Items":[[{"Name":"PRODUTO","Value":"Picanha"}],[{"Name":"PRODUTO","Value":"Alcatra"}]],"Name":"Itens","Type":"dataset"}],
-      [{"Name":"NUMERO","Value":"102"},{"Items":[[{"Name":"PRODUTO","Value":"Costela"}]],"Name":"Itens","Type":"dataset"}],
-      [{"Name":"NUMERO","Value":"103"},{"Items":[],"Name":"Itens","Type":"dataset"}]]}])";
+      [{"Name":"NUMERO","Value":"101"},{"Name":"DESTAQUE","Value":"1"},{"Items":[[{"Name":"PRODUTO","Value":"Picanha"}],[{"Name":"PRODUTO","Value":"Alcatra"}]],"Name":"Itens","Type":"dataset"}],
+      [{"Name":"NUMERO","Value":"102"},{"Name":"DESTAQUE","Value":"True"},{"Items":[[{"Name":"PRODUTO","Value":"Costela"}]],"Name":"Itens","Type":"dataset"}],
+      [{"Name":"NUMERO","Value":"103"},{"Name":"DESTAQUE","Value":"0"},{"Items":[],"Name":"Itens","Type":"dataset"}]]}])";
 
 }  // namespace
 
@@ -120,6 +120,13 @@ TEST(ReportLayout, FlowEdgeCases) {
        true,
        3,
        {"um texto longo que quebra em varias linhas dentro da faixa estreita"}},
+      {"an element with printWhen prints only on the records whose flag is set",
+       R"({"bands": [{"kind": "detail", "height": 5, "elements": [
+          {"type": "text", "field": "NUMERO", "width": 30, "height": 5},
+          {"type": "text", "text": "*", "printWhen": "DESTAQUE", "x": 40, "width": 5, "height": 5}]}]})",
+       true,
+       1,
+       {"101", "*", "102", "*", "103"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
