@@ -249,20 +249,18 @@ void RegBoleto::PerdeResposta(const std::vector<peers::RegBoletoFalha>& falhas) 
   }
 }
 
-TEST_F(RegBoleto, DroppedOrUnreadableInclusionAnswerEndsNextRunWithTheSameId) {
+TEST_F(RegBoleto, DroppedOrUnreadableInclusionAnswerEndsNextRunWithTheSameIdAndA500RegistersNothing) {
   PerdeResposta({peers::RegBoletoFalha::Derruba, peers::RegBoletoFalha::JsonRuim});
-}
-
-TEST_F(RegBoleto, LateInclusionAnswerEndsNextRunWithTheSameIdAndA500RegistersNothing) {
-  PerdeResposta({peers::RegBoletoFalha::Atrasa});
   Receber({{920, "3001"}});
   peer.Falha(peers::RegBoletoFalha::Erro500);
   Inclui();
   EXPECT_EQ(Id(920), "");
   EXPECT_EQ(Linhas().back().rfind("R Boleto com título nosso número 3001 não foi incluído. HTTP", 0), 0u) << Linhas().back();
   Inclui();
-  EXPECT_EQ(Id(920), "rb-0002-Q");
+  EXPECT_EQ(Id(920), "rb-0003-Q");
 }
+
+TEST_F(RegBoleto, LateInclusionAnswerEndsNextRunWithTheSameId) { PerdeResposta({peers::RegBoletoFalha::Atrasa}); }
 
 TEST_F(RegBoleto, CertificateCheck) {
   Receber({{901, "1001"}});
@@ -368,4 +366,19 @@ TEST_F(RegBoleto, StoredPdfPassesQpdfAndReadsWithPdftotext) {
   pclose(p);
   std::remove(arquivo.c_str());
   EXPECT_NE(texto.find("Boleto registrado rb-0001-Q"), std::string::npos);
+}
+
+// A fetched slip that cannot be stored is an error of its row, and from the managers the stored slip
+// files stay as they were: the old ones are deleted only together with the new one's insert.
+TEST_F(RegBoleto, SlipFileThatCannotBeStoredKeepsTheOldOnesAndIsAnError) {
+  Receber({{901, "1001"}});
+  Inclui();
+  db.Exec({"INSERT INTO KORDA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+           "NOME_ARQUIVO, BOLETO_IMPRESSO) VALUES (500, 901, 'antigo.pdf', 'x')",
+           "DROP SEQUENCE KORDA_FIN.SQ_TITULO_RECEBER_BOLETO"});
+  Imprime("E-DOC");
+  EXPECT_EQ(Texto(db.Scalar("SELECT NOME_ARQUIVO FROM KORDA_FIN.TITULO_RECEBER_BOLETO")), "antigo.pdf");
+  EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM KORDA_FIN.TITULO_RECEBER_BOLETO").AsFloat(), 1);
+  EXPECT_EQ(Log().back().rfind("901 Erro: ", 0), 0u) << Log().back();
+  EXPECT_EQ(Linhas().back().rfind("R ", 0), 0u) << Linhas().back();
 }
