@@ -5,19 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/rtl/Encoding.h"
+#include "tests/peers/JsonReply.h"
 
 namespace peers {
 namespace {
 
 using nlohmann::json;
 
-PeerReply Json(int status, const json& j) {
-  PeerReply r;
-  r.Status = status;
-  r.Body = j.dump();
-  r.ContentType = "application/json";
-  return r;
-}
+PeerReply Json(int status, const json& j) { return JsonReply(status, j); }
 
 std::string Texto(const json& o, const char* nome) {
   if (!o.is_object() || !o.contains(nome) || !o[nome].is_string()) return "";
