@@ -4,6 +4,7 @@
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
+#include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
 #include "erpdb/SeedItens.h"
@@ -124,6 +125,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesItens(c);
   RegisterPacotesForms(c);
   RegisterPacotesCertificados(c);
+  RegisterPacotesRegBoleto(c);
   (void)Proc;
 }
 

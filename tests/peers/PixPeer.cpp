@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/peers/JsonReply.h"
+
 namespace peers {
 namespace {
 
@@ -29,13 +31,7 @@ std::string BrCode(const std::string& location) {
   return s + h;
 }
 
-PeerReply Json(int status, const json& j) {
-  PeerReply r;
-  r.Status = status;
-  r.Body = j.dump();
-  r.ContentType = "application/json";
-  return r;
-}
+PeerReply Json(int status, const json& j) { return JsonReply(status, j); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "tests/peers/PixPeer.h"
 #include "tests/platform/net/TestPki.h"
 #include "tests/slips/TituloPix.h"
+#include "tests/slips/ValidadorExterno.h"
 #include "tests/support/Command.h"
 
 using namespace bkCobranca;
@@ -203,4 +204,36 @@ TEST_F(Pix, PrintedSlipCarriesTheProvidersPayload) {
   EXPECT_EQ(test_support::RunCommand("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + pasta + "p.png' 2>/dev/null").out,
             qr + "\n" + qr + "\n");
   std::filesystem::remove_all(pasta);
+}
+
+// The printed QR holds the provider's payload, and on reuse our own dynamic BR Code; both pass an outside
+// PIX validator as dynamic payloads of the charge's location.
+TEST_F(Pix, PrintedPayloadsPassTheOutsideValidator) {
+  char modelo[] = "/tmp/boletopixXXXXXX";
+  const std::string pasta = std::string(::mkdtemp(modelo)) + "/";
+  auto lerQr = [&pasta](TbkTitulo& t) {
+    std::vector<std::string> msgs;
+    const std::string pdf = GerarPDF(t, "X", "", msgs, pasta);
+    test_support::RunCommand("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + pasta + "p'");
+    const std::string lido =
+        test_support::RunCommand("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + pasta + "p.png' 2>/dev/null").out;
+    return lido.substr(0, lido.find('\n'));
+  };
+  auto t = Titulo();
+  const TQrCodePIX primeiro = GerarCobrancaImediataPix(*t);
+  const std::string doProvedor = lerQr(*t);
+  EXPECT_EQ(doProvedor, peer_->Cobrancas().at(primeiro.IdTX).pixCopiaECola);
+  auto r2 = Titulo();
+  r2->EmissaoQrCode().TXID = primeiro.IdTX;
+  r2->EmissaoQrCode().idLocation = primeiro.idLocation;
+  const TQrCodePIX reuso = GerarCobrancaImediataPix(*r2);
+  const std::string nosso = lerQr(*r2);
+  EXPECT_EQ(nosso, reuso.QrCode);
+  EXPECT_NE(nosso, doProvedor);
+  std::filesystem::remove_all(pasta);
+  const ResultadoValidador r = ValidadorExterno("pix", {doProvedor, nosso});
+  KORDA_VALIDADOR_OU_PULA(r);
+  EXPECT_EQ(r.rc, 0) << r.saida;
+  EXPECT_EQ(r.saida, "ok " + doProvedor + " DYNAMIC " + primeiro.idLocation + "\nok " + nosso + " DYNAMIC " +
+                         primeiro.idLocation + "\n");
 }

@@ -11,6 +11,7 @@
 #include "slips/bkCobCodBar.h"
 #include "slips/bkCobranca.h"
 #include "slips/bkFuncoes.h"
+#include "tests/slips/ValidadorExterno.h"
 #include "tests/support/Command.h"
 
 using namespace bkCobranca;
@@ -223,6 +224,27 @@ TEST(Boleto, PdfOfEachFormReadsBack) {
     EXPECT_EQ(LerCodigos(pdf, pasta.path, "i25"), barras.Codigo + "\n");
   }
   DefineRelogio(nullptr);
+}
+
+// The bar codes and digitable lines of every form pass an outside validator of bank slips.
+TEST(Boleto, CodesPassTheOutsideValidator) {
+  struct Caso {
+    const char* banco;
+    const char* corresp;
+    int registrada;
+  } casos[] = {{"341", "", 1}, {"104", "", 1}, {"021", "", 1}, {"399", "", 0}, {"237", "707", 1}, {"094", "", 1}};
+  std::vector<std::string> valores;
+  for (const Caso& c : casos) {
+    auto t = Titulo(c.banco, c.corresp);
+    t->CobrancaRegistrada = c.registrada;
+    if (c.registrada == 0) t->NossoNumero = "12345549";
+    TbkCobCodBar barras = t->CodigoBarra();
+    valores.push_back(barras.Codigo);
+    valores.push_back(barras.LinhaDigitavel());
+  }
+  const ResultadoValidador r = ValidadorExterno("boleto", valores);
+  KORDA_VALIDADOR_OU_PULA(r);
+  EXPECT_EQ(r.rc, 0) << r.saida;
 }
 
 TEST(Boleto, PdfNameHoldsLettersAndDigitsAndASecondSlipOfTheSameSecondGetsItsOwn) {
