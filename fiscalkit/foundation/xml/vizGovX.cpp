@@ -278,7 +278,11 @@ void TvizGovX::RenderReport(const std::string& device, const std::string& fileNa
     for (const auto& line : vizPaths::SepararPorDelimitadores(Print.Params, "\r\n")) {
       const auto eq = line.find('=');
       if (eq == std::string::npos) continue;
-      if (report::Element* el = rep.FindElement(line.substr(0, eq))) el->text = line.substr(eq + 1);
+      report::Element* el = rep.FindElement(line.substr(0, eq));
+      if (!el) continue;
+      // A picture element takes the named file (the issuer's logo); empty leaves it blank.
+      if (el->kind == report::ElementKind::Image) el->file = Mapped(line.substr(eq + 1));
+      else el->text = line.substr(eq + 1);
     }
     report::ReportJob job(rep);
     report::PrintSettings ps;

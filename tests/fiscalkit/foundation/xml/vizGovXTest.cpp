@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -151,6 +152,34 @@ TEST_F(GovXTest, ExportReportWritesAPdf) {
   x.Print.Template = tmp.Path() + "falta.json";
   EXPECT_THROW(x.ExportReport(tmp.Path() + "x.pdf"), vizGov::EvizGovXException);
   EXPECT_THROW(x.EditReport(), vizGov::EvizGovXException);
+}
+
+// The issuer's logo comes as a file name among the print parameters and fills the picture element
+// of that name; without it the element stays blank.
+TEST_F(GovXTest, LogoParameterFillsThePictureElement) {
+  // An 8x8 colour picture (cairo paints a one-pixel one as a plain colour, not a picture).
+  static const char kPng[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x08\x00\x00\x00\x08\x08\x02"
+      "\x00\x00\x00\x4b\x6d\x29\xdc\x00\x00\x00\x26\x49\x44\x41\x54\x78\xda\x63\x60\x90\xb3\x89\xaa\x98\xb6\xe5"
+      "\xd2\x07\x3e\x1d\xaf\x8c\xb6\x25\x87\x1e\xfc\x93\xb1\x8a\x28\x9b\xb2\x89\x61\x68\x49\x00\x00\x0b\xb5\x5a"
+      "\xc1\x29\xc5\xa4\xa8\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  tmp.Write("logo.png", std::string(kPng, sizeof kPng - 1));
+  tmp.Write("nota.json", R"({"pipeline": "Notas", "bands": [{"kind": "detail", "height": 20, "elements": [
+      {"type": "image", "name": "LogotipoEmitente", "width": 14, "height": 11},
+      {"type": "text", "field": "NUMERO", "x": 20, "width": 40, "height": 6}]}]})");
+  x.Print.Template = tmp.Path() + "nota.json";
+  x.Print.ReportData = R"([{"Items":[[{"Name":"NUMERO","Value":"101","Size":10,"Type":"string"}]],"Name":"Notas"}])";
+  auto images = [&](const std::string& params) {
+    x.Print.Params = params;
+    x.ExportReport(tmp.Path() + "nota.pdf");
+    const std::string cmd = "pdfimages -list '" + tmp.Path() + "nota.pdf' > '" + tmp.Path() + "lista.txt'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    const std::string list = tmp.Read("lista.txt");
+    return std::count(list.begin(), list.end(), '\n') - 2;  // two heading lines
+  };
+  EXPECT_EQ(images("LogotipoEmitente=" + tmp.Path() + "logo.png\r\n"), 1);
+  EXPECT_EQ(images("LogotipoEmitente=\r\n"), 0);
+  EXPECT_EQ(images(""), 0);
 }
 
 TEST_F(GovXTest, SendEmailWithAttachment) {
