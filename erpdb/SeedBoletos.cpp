@@ -18,8 +18,8 @@ void SeedBoletos(db::TDatabase& d) {
       "o boleto com vencimento em <TITULO_DATA_VENCIMENTO>. Arquivo: <LISTA_ANEXO>')",
       // Banks: numbering by account ("C"); bank 021 numbers its slips bank-wide ("B").
       "INSERT INTO KORDA_FIN.BANCO (CODIGO_BANCO, NOME, TIPO_NUMERACAO_BOLETO, NUMERO_BOLETO) VALUES "
-      "(341, 'Banco 341', 'C', NULL), (104, 'Banco 104', 'C', NULL), (21, 'Banco 021', 'B', 5000), "
-      "(399, 'Banco 399', 'C', NULL), (237, 'Banco 237', 'C', NULL)",
+      "(341, '341', 'C', NULL), (104, '104', 'C', NULL), (21, '021', 'B', 5000), "
+      "(399, '399', 'C', NULL), (237, '237', 'C', NULL)",
       "INSERT INTO KORDA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO) VALUES "
       "(9341, 341, '1234', '5'), (9104, 104, '2345', '6'), (9021, 21, '0123', '4'), (9399, 399, '3456', '7'), "
       "(9237, 237, '4567', '8')",
