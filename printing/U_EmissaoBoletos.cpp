@@ -199,7 +199,8 @@ std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double seq, const TCone
   return MontaTitulo(r, pix);
 }
 
-std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>& sequenciais, const TConexaoPix* pix) {
+std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>& sequenciais, const TConexaoPix* pix,
+                                                      bool mostraAvisoFaixa) {
   std::vector<TBoletoRecebivel> r;
   for (double seq : sequenciais) {
     TBoletoRecebivel b;
@@ -208,6 +209,7 @@ std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>&
       Recebivel rec = LeRecebivel(seq);
       b.banco = Banco3(rec.banco);
       b.avisoFaixa = MensagemFaixaNossoNumero(rtl::Variant(rec.banco), rtl::Variant(rec.conta));
+      if (mostraAvisoFaixa && !b.avisoFaixa.empty()) MostraMensagemNossoNumero(b.avisoFaixa);
       auto titulo = MontaTitulo(rec, pix);
       b.nossoNumero = titulo->NossoNumero;
       b.emitido = EmitirBoleto(*titulo, seq, EmailDoRecebivel(rec));

@@ -36,8 +36,10 @@ struct TBoletoRecebivel {
 std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double sequencialTitulo, const TConexaoPix* pix);
 
 // Issues the slips of the receivables in order; a failure of one is reported in its entry and the next
-// ones are still issued. The range warning of each account is read before its number is taken.
-std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>& sequenciais, const TConexaoPix* pix);
+// ones are still issued. The range warning of each account is read before its number is taken, and shown
+// in its modal window when `mostraAvisoFaixa` (the screen's way); it never stops the issue.
+std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>& sequenciais, const TConexaoPix* pix,
+                                                      bool mostraAvisoFaixa = false);
 
 // The file name of the last slip stored for the receivable; empty when none.
 std::string carregarBoleto(double sequencialTitulo);

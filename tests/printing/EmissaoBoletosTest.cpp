@@ -22,7 +22,11 @@ using namespace printing;
 TEST(EmissaoBoletos, SeededReceivablesGetTheirSlipsChargesAndEmails) {
   erpdb::Fixture db;
   erpdb::SeedBoletos(db.Db());
-  auto driver = std::make_shared<ui::ScriptedUiDriver>();
+  // The one account near the end of its range warns the user once, before its slip is issued.
+  auto driver = ui::ScriptedUiDriver::FromText(
+      "expect-title \"Limite da Faixa de Nosso Número atingido ...\"\n"
+      "expect-contains \"A faixa de nosso-número atual da conta corrente 23456-7(Cobrança 104) está acabando!!\"\n"
+      "answer OK\n");
   ui::ScopedUiDriver s(driver);
   peers::PixPeer peer(TestPki().serverCertPem, TestPki().serverKeyPem, TestPki().caPem);
   peer.Credenciais("cliente", "segredo");
@@ -36,8 +40,10 @@ TEST(EmissaoBoletos, SeededReceivablesGetTheirSlipsChargesAndEmails) {
   pix.UrlToken = peer.UrlToken();
   pix.TimeOut = 3000;
 
-  const auto r = EmitirBoletosDosTitulos({9701, 9702, 9703, 9704, 9705, 9799}, &pix);
+  const auto r = EmitirBoletosDosTitulos({9701, 9702, 9703, 9704, 9705, 9799}, &pix, true);
   ASSERT_EQ(r.size(), 6u);
+  EXPECT_TRUE(driver->Finished());
+  EXPECT_EQ(driver->Messages().size(), 1u);
   const struct {
     const char* banco;
     const char* nossoNumero;
