@@ -2,6 +2,7 @@
 #include "erpdb/PacotesForms.h"
 #include "erpdb/PacotesItens.h"
 #include "erpdb/PacotesNotas.h"
+#include "erpdb/SeedBoletos.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesRegBoleto.h"
@@ -240,6 +241,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedCertificados(*d);
     SeedViagens(*d);
     SeedItens(*d);
+    SeedBoletos(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

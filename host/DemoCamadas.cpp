@@ -373,6 +373,7 @@ int DemoCamadas::Run() {
       {"dados: os materiais do ERP numa tabela em memória", &DemoCamadas::Produtos},
       {"NF-e da nota: conversão do lote TX2, assinatura e validação no esquema", &DemoCamadas::NFe},
       {"boletos da nota: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
+      {"emissão de boletos: PIX, faixa de nosso-número, PDF guardado e e-mail pela fila", &DemoCamadas::EmissaoBoletos},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
       {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},

@@ -51,6 +51,7 @@ class DemoCamadas {
   void NFeHomologacao();
   void CTeHomologacao();
   void Boletos();
+  void EmissaoBoletos();
   void Relatorios();
   void Transporte();
   void Viagens();

@@ -44,7 +44,10 @@ std::string MensagemFaixaNossoNumero(const rtl::Variant& codigoBanco, const rtl:
 
 void VerificaFaixaNossoNumero(const rtl::Variant& codigoBanco, const rtl::Variant& seqNumeroConta) {
   const std::string m = MensagemFaixaNossoNumero(codigoBanco, seqNumeroConta);
-  if (m.empty()) return;
+  if (!m.empty()) MostraMensagemNossoNumero(m);
+}
+
+void MostraMensagemNossoNumero(const std::string& m) {
   ui::Application()->MessageBox(
       m + "\r\rObservação: Caso não deseje visualizar esta mensagem até que se atualize a Faixa de números válidos, "
           "acesse o cadastro de Contas Correntes e desmarque a opção de \"Exibir aviso de término da faixa\".",

@@ -9,6 +9,8 @@ namespace printing {
 
 // The message for the account, empty when there is nothing to tell (or the check could not run).
 std::string MensagemFaixaNossoNumero(const rtl::Variant& codigoBanco, const rtl::Variant& seqNumeroConta);
+// Shows a range message in the modal window with the note on how to switch the warning off.
+void MostraMensagemNossoNumero(const std::string& mensagem);
 // Shows the message, when there is one, in a modal window.
 void VerificaFaixaNossoNumero(const rtl::Variant& codigoBanco, const rtl::Variant& seqNumeroConta);
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "platform/report/OutputDevice.h"
 #include "platform/report/PrintJobs.h"
@@ -352,6 +353,36 @@ class Controles {
   report::Report& r_;
 };
 
+std::mutex muLogotipos;
+std::string pastaLogotipos;
+
+// The picture the installation keeps for the bank ("<code>.png", ".jpg" or ".bmp" in its logo folder);
+// empty when it keeps none.
+std::string LogotipoInstalado(const std::string& banco) {
+  std::string pasta;
+  {
+    std::lock_guard<std::mutex> l(muLogotipos);
+    pasta = pastaLogotipos;
+  }
+  if (pasta.empty()) return {};
+  for (const char* ext : {".png", ".jpg", ".bmp"}) {
+    const std::filesystem::path p = std::filesystem::path(pasta) / (banco + ext);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return rtl::LoadFileBytes(p.string());
+  }
+  return {};
+}
+
+// The bank's slot shows the installation's picture in place of the drawn name.
+void MostraLogotipo(Element& nome, const std::string& banco) {
+  std::string figura = LogotipoInstalado(banco);
+  if (figura.empty()) return;
+  nome.kind = report::ElementKind::Image;
+  nome.imageBytes = std::move(figura);
+  nome.stretch = true;
+  nome.text.clear();
+}
+
 bool BancoComLogotipo(const std::string& b) {
   for (const char* c : {"748", "341", "653", "033", "246", "756", "707", "224", "212", "643", "329", "604", "457",
                         "094", "274", "336"})
@@ -370,6 +401,7 @@ void CaixaDoBanco(const TbkTitulo& t, TbkFormaBoleto forma, Controles& c, int pa
   if (forma == TbkFormaBoleto::Boleto021) {
     // The part's own picture: drawn as the bank's name in the slot.
     nome.font.size = 13 * 0.75;
+    MostraLogotipo(nome, banco);
     return;
   }
   if (forma == TbkFormaBoleto::Boleto104) {
@@ -387,6 +419,7 @@ void CaixaDoBanco(const TbkTitulo& t, TbkFormaBoleto forma, Controles& c, int pa
     // reads the blank label the logo covers.
     rotuloLido.clear();
     if (parte == 1 && (banco == "707" || banco == "224")) nome.text.clear();
+    else MostraLogotipo(nome, banco);
   }
   std::string h;
   if (forma == TbkFormaBoleto::Boleto104) h = "Local de Pagamento";
@@ -741,5 +774,10 @@ std::string GerarPDF(TbkTitulo& t, std::string_view operacao, std::string_view /
 
 void Visualizar(TbkTitulo& t) { Saida(*FormPreenchido(t), "Screen"); }
 void Imprimir(TbkTitulo& t) { Saida(*FormPreenchido(t), "Printer"); }
+
+void DefinePastaLogotipos(const std::string& pasta) {
+  std::lock_guard<std::mutex> l(muLogotipos);
+  pastaLogotipos = pasta;
+}
 
 }  // namespace bkCobranca

@@ -42,6 +42,11 @@ std::string NomeArquivoPDFBoleto(const TbkTitulo& titulo, double agora);
 // slip of the same name gets its own file; raises when the file could not be written.
 std::string GerarPDF(TbkTitulo& titulo, std::string_view operacao, std::string_view origemGeracao,
                      std::vector<std::string>& mensagemInstrucao, const std::string& pasta = "");
+// The folder where the installation keeps bank pictures, named by the bank's code ("341.png", ".jpg" or
+// ".bmp"). The slip's bank slot shows the bank's picture when the folder holds one, the drawn name
+// otherwise (no picture ships with the module); empty, the default, uses no pictures. A picture that
+// cannot be read fails the slip.
+void DefinePastaLogotipos(const std::string& pasta);
 // Shows the slip in the report preview.
 void Visualizar(TbkTitulo& titulo);
 // Prints the slip on the report's printer.

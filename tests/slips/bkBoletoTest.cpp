@@ -1,6 +1,7 @@
 // The printed slip: form choice, the fill's texts, and the PDF read back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/report/Report.h"
@@ -285,4 +286,33 @@ TEST(Boleto, PixQrCodeHoldsTheBrCodeAlone) {
   PreencherBoleto(*t, TbkFormaBoleto::Boleto, sem);
   EXPECT_FALSE(sem.FindElement("ImgQRCode")->visible);
   EXPECT_NEAR(sem.FindElement("txtInstrucoes")->width, 502 * 25.4 / 96, 1e-9);
+}
+
+TEST(Boleto, InstallationPictureTakesTheBankSlot) {
+  Pasta pasta;
+  const std::string logos = pasta.path + "logos/";
+  std::filesystem::create_directories(logos);
+  std::vector<std::string> msgs;
+  const auto imagens = [&](const char* banco) {
+    auto t = Titulo(banco);
+    const std::string pdf = GerarPDF(*t, "X", "", msgs, pasta.path);
+    // One line per image after the two heading lines.
+    const std::string lista = Rodar("pdfimages -list '" + pdf + "'");
+    return static_cast<int>(std::count(lista.begin(), lista.end(), '\n')) - 2;
+  };
+  const int sem341 = imagens("341"), sem104 = imagens("104"), sem021 = imagens("021");
+  // A real picture: the first page of a slip, as PNG.
+  const std::string fonte = GerarPDF(*Titulo("104"), "X", "", msgs, pasta.path);
+  Rodar("pdftoppm -r 8 -png -singlefile '" + fonte + "' '" + logos + "341'");
+  ASSERT_TRUE(std::filesystem::exists(logos + "341.png"));
+  std::filesystem::copy_file(logos + "341.png", logos + "021.png");
+  DefinePastaLogotipos(logos);
+  EXPECT_GT(imagens("341"), sem341);
+  EXPECT_GT(imagens("021"), sem021);
+  EXPECT_EQ(imagens("104"), sem104);  // the 104 form has no picture slot
+  // A picture that cannot be read fails the slip instead of leaving the slot blank.
+  rtl::SaveFileBytes(logos + "341.png", "isto não é uma figura");
+  EXPECT_ANY_THROW(imagens("341"));
+  DefinePastaLogotipos("");
+  EXPECT_EQ(imagens("341"), sem341);
 }

@@ -1,0 +1,101 @@
+// Issuing the slips of the seeded receivables: one title per receivable from its account and customer,
+// the PIX charge of the account that asks for it, our-numbers taken from the account or the bank, the
+// range warning, and the stored PDF e-mailed through the outbox.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "erpdb/Fixture.h"
+#include "erpdb/SeedBoletos.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
+#include "printing/U_EmissaoBoletos.h"
+#include "slips/bkBoleto.h"
+#include "slips/bkCobranca.h"
+#include "tests/peers/PixPeer.h"
+#include "tests/platform/net/TestPki.h"
+
+using namespace printing;
+
+TEST(EmissaoBoletos, SeededReceivablesGetTheirSlipsChargesAndEmails) {
+  erpdb::Fixture db;
+  erpdb::SeedBoletos(db.Db());
+  // The one account near the end of its range warns the user once, before its slip is issued.
+  auto driver = ui::ScriptedUiDriver::FromText(
+      "expect-title \"Limite da Faixa de Nosso Número atingido ...\"\n"
+      "expect-contains \"A faixa de nosso-número atual da conta corrente 23456-7(Cobrança 104) está acabando!!\"\n"
+      "answer OK\n");
+  ui::ScopedUiDriver s(driver);
+  peers::PixPeer peer(TestPki().serverCertPem, TestPki().serverKeyPem, TestPki().caPem);
+  peer.Credenciais("cliente", "segredo");
+  TConexaoPix pix;
+  pix.ClientID = "cliente";
+  pix.ClientSecret = "segredo";
+  pix.ArqCertificado = TestPki().companyCertPem;
+  pix.ArqChavePrivada = TestPki().companyKeyPem;
+  pix.ArqCA = TestPki().caPem;
+  pix.UrlApi = peer.UrlApi();
+  pix.UrlToken = peer.UrlToken();
+  pix.TimeOut = 3000;
+
+  const auto r = EmitirBoletosDosTitulos({9701, 9702, 9703, 9704, 9705, 9799}, &pix, true);
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_TRUE(driver->Finished());
+  EXPECT_EQ(driver->Messages().size(), 1u);
+  const struct {
+    const char* banco;
+    const char* nossoNumero;
+    bkCobranca::TbkFormaBoleto forma;
+    bool aviso;
+  } esperado[] = {{"341", "12345678", bkCobranca::TbkFormaBoleto::Boleto, false},
+                  {"104", "99991", bkCobranca::TbkFormaBoleto::Boleto104, true},
+                  {"021", "5001", bkCobranca::TbkFormaBoleto::Boleto021, false},
+                  {"399", "1234343", bkCobranca::TbkFormaBoleto::BoletoSemRegistro, false},
+                  {"237", "301", bkCobranca::TbkFormaBoleto::Boleto, false}};
+  for (size_t i = 0; i < std::size(esperado); ++i) {
+    SCOPED_TRACE(esperado[i].banco);
+    EXPECT_EQ(r[i].erro, "");
+    EXPECT_EQ(r[i].banco, esperado[i].banco);
+    EXPECT_EQ(r[i].nossoNumero, esperado[i].nossoNumero);
+    EXPECT_EQ(!r[i].avisoFaixa.empty(), esperado[i].aviso) << r[i].avisoFaixa;
+    EXPECT_TRUE(r[i].emitido.emailNaFila);
+    EXPECT_EQ(bkCobranca::FormaDoTitulo(*TituloDoRecebivel(r[i].sequencialTitulo, nullptr)), esperado[i].forma);
+    EXPECT_EQ(carregarBoleto(r[i].sequencialTitulo), std::filesystem::path(r[i].emitido.arquivoPdf).filename().string());
+    std::remove(r[i].emitido.arquivoPdf.c_str());
+  }
+  EXPECT_NE(r[1].avisoFaixa.find("está acabando"), std::string::npos);
+  EXPECT_EQ(r[5].erro, "Título a receber 9799 sem conta de cobrança ou cliente");
+  EXPECT_EQ(carregarBoleto(9799), "");
+
+  // Only the 341 account charges by PIX, and the charge's id is kept with its receivable.
+  ASSERT_EQ(peer.Cobrancas().size(), 1u);
+  EXPECT_EQ(rtl::VarToStr(db.Scalar("SELECT COUNT(*) FROM KORDA_FIN.TITULO_RECEBER WHERE PIX_TXID IS NOT NULL")), "1");
+  EXPECT_EQ(rtl::VarToStr(db.Scalar("SELECT SEQUENCIAL_TITULO_RECEBER FROM KORDA_FIN.TITULO_RECEBER "
+                                    "WHERE PIX_TXID IS NOT NULL")),
+            "9701");
+  // The numbers taken are kept: with the receivable, and as the account's or the bank's last number.
+  EXPECT_EQ(rtl::VarToStr(db.Scalar("SELECT NOSSO_NUMERO FROM KORDA_FIN.TITULO_RECEBER_COBRANCA "
+                                    "WHERE SEQUENCIAL_TITULO_RECEBER = 9702")),
+            "99991");
+  EXPECT_EQ(db.Scalar("SELECT NUMERO_BOLETO FROM KORDA_FIN.BANCO WHERE CODIGO_BANCO = 21").AsFloat(), 5001);
+  EXPECT_EQ(db.Scalar("SELECT NUMERO_BOLETO FROM KORDA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 9237")
+                .AsFloat(),
+            301);
+
+  // Each e-mail goes to the customer's financial address with its slip attached and the text filled in.
+  const auto mensagens = db.Rows("SELECT DESTINATARIO, REMETENTE, ASSUNTO, MENSAGEM, CHAVE FROM KORDA.NOTIFICACAO "
+                                 "ORDER BY ID_NOTIFICACAO");
+  ASSERT_EQ(mensagens.size(), 5u);
+  EXPECT_EQ(rtl::VarToStr(mensagens[0][0]), "financeiro@acougue-exemplo.example");
+  EXPECT_EQ(rtl::VarToStr(mensagens[0][1]), "cobranca@frigorifico-exemplo.example");
+  EXPECT_EQ(rtl::VarToStr(mensagens[0][4]), "9701");
+  EXPECT_NE(rtl::VarToStr(mensagens[0][2]).find("Boleto da nota 7001"), std::string::npos);
+  EXPECT_NE(rtl::VarToStr(mensagens[0][3]).find("Prezado cliente Açougue Exemplo Ltda"), std::string::npos);
+  EXPECT_NE(rtl::VarToStr(mensagens[0][3]).find("15/01/2027"), std::string::npos);
+  EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM KORDA.NOTIFICACAO_ANEXO A, KORDA_FIN.TITULO_RECEBER_BOLETO B "
+                      "WHERE A.NOME_ARQUIVO = B.NOME_ARQUIVO AND A.ANEXO = B.BOLETO_IMPRESSO")
+                .AsFloat(),
+            5);
+}
