@@ -30,6 +30,8 @@ class TPastaPrivada {
   }
   TPastaPrivada(const TPastaPrivada&) = delete;
   TPastaPrivada& operator=(const TPastaPrivada&) = delete;
+  // A path inside the folder.
+  std::string Caminho(const std::string& aNome) const { return (std::filesystem::path(fPasta) / aNome).string(); }
   // A copy of aArquivo inside the folder, under its own name.
   std::string Copiar(const std::string& aArquivo) {
     const std::string destino = (std::filesystem::path(fPasta) / std::filesystem::path(aArquivo).filename()).string();
@@ -70,7 +72,17 @@ void TvizNFeEventos::EnviarCCeDestinatario(const std::string& aFileName) {
     s.QtdeTentativas = m.QtdeTentativas;
     s.UseTLS = static_cast<int>(m.UseTLS);
     TPastaPrivada pasta;
-    FGov->SendEmail(destinatario, pasta.Copiar(vizPaths::MapPath(aFileName)));
+    std::string anexos = pasta.Copiar(vizPaths::MapPath(aFileName));
+    if (AnexarDanfe) {
+      // The letter's PDF, named after its file ("<key>-cce.xml" gives "<key>-cce.pdf").
+      const std::filesystem::path xml = std::filesystem::path(vizPaths::MapPath(aFileName)).filename();
+      const std::string pdf = pasta.Caminho(xml.stem().string() + ".pdf");
+      ExportarCCe(vizPaths::LoadFromFile(vizPaths::MapPath(aFileName)), pdf);
+      if (!vizPaths::FileExists(pdf))
+        throw EvizFileNotFoundException::CreateFmt("Arquivo não Encontrado: %s ", {pdf}, DiretorioLogErro);
+      anexos += "\r\n" + pdf;
+    }
+    FGov->SendEmail(destinatario, anexos);
   } catch (const std::exception& e) {
     throw EvizNFeException(
         rtl::Format("Erro ao enviar CCe ao destinatario: %s: %s", {destinatario, std::string(e.what())}),

@@ -376,20 +376,10 @@ TEST_F(NFeEventosFamilias, CorrectionLetterMailedToTheRecipient) {
   ASSERT_EQ(CStat(c->EnviarCCe(chaves[0], "Peso liquido correto: 1.700 kg", "", "35", "3", 1, "")), "135");
   const std::string arquivo = Destino(chaves[0] + "-cce.xml");
   peers::SmtpSink smtp;
-  auto& m = c->EmailSettings();
-  m.ServidorSmtp = "127.0.0.1";
-  m.Porta = smtp.Port();
-  m.EmailRemetente = "nfe@frigorifico.com.br";
-  m.EmailDestinatario = "compras@cliente.com.br";
-  m.Assunto = "Carta de correção";
-  m.Mensagem = "Segue a carta de correção.";
-  auto pastas = [] {
-    int n = 0;
-    for (const auto& p : fs::directory_iterator(fs::temp_directory_path()))
-      n += p.path().filename().string().rfind("korda-mail-", 0) == 0;
-    return n;
-  };
+  auto& m = nfeteste::ConfigurarEmail(*c, smtp.Port());
+  auto pastas = nfeteste::PastasDeEmail;
   const int antes = pastas();
+  c->AnexarDanfePDF = false;  // the letter's file alone (its PDF: NFeCCeImpressao)
   auto& e = E();
   e.EnviarCCeDestinatario(arquivo);
   const auto msgs = smtp.Messages();
