@@ -377,6 +377,8 @@ int DemoCamadas::Run() {
       {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},
+      {"eventos da NF-e: carta de correção (arquivo, PDF e e-mail), manifestação e distribuição pela chave",
+       &DemoCamadas::EventosNFe},
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},

@@ -57,6 +57,7 @@ class DemoCamadas {
   void Regras();
   void NFCe();
   void Danfe();
+  void EventosNFe();
   void Linha(const std::string& texto);
 
   std::string out_;
