@@ -1032,6 +1032,32 @@ std::string TvizNFe::GerarXMLCCeDestinatario(const std::string& aIDEvento, const
   return ObterEventos().GerarXMLCCeDestinatario(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo);
 }
 
+#define KORDA_DESTINATARIO_EVENTO(Nome, NomeEventos)                                                            \
+  std::string TvizNFe::Nome(const std::string& aIDEvento, const std::string& aLogEvento,                          \
+                            const std::string& aLogRetEvento, const std::string& aSalvarComo) {                   \
+    ConfigurarEventos();                                                                                         \
+    return FNFeEventos->NomeEventos(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo);                          \
+  }
+KORDA_DESTINATARIO_EVENTO(GerarXMLManifestoDestinatario, GerarXMLManifestoDestinatario)
+KORDA_DESTINATARIO_EVENTO(GerarXMLAtorInteressadoDestinatario, GerarXMLDestinatarioAtorInteressado)
+KORDA_DESTINATARIO_EVENTO(GerarXMLComprovanteEntregaDestinatario, GerarXMLDestinatarioComprovanteEntrega)
+KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoComprovanteEntregaDestinatario,
+                          GerarXMLDestinatarioCancelamentoComprovanteEntrega)
+KORDA_DESTINATARIO_EVENTO(GerarXMLInsucessoEntregaDestinatario, GerarXMLDestinatarioInsucessoEntrega)
+KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoInsucessoEntregaDestinatario,
+                          GerarXMLDestinatarioCancelamentoInsucessoEntrega)
+KORDA_DESTINATARIO_EVENTO(GerarXMLConciliacaoFinanceiraDestinatario, GerarXMLDestinatarioConciliacaoFinanceira)
+KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoConciliacaoFinanceiraDestinatario,
+                          GerarXMLDestinatarioCancelamentoConciliacaoFinanceira)
+#undef KORDA_DESTINATARIO_EVENTO
+
+std::string TvizNFe::GerarXMLEPECDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                              const std::string& aLogRetEvento, const std::string& aSalvarComo) {
+  ConfigurarEventos();
+  return ObterUtils().RemoveBOM(
+      FNFeEventos->GerarXMLEPECDestinatario(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo));
+}
+
 std::string TvizNFe::EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID,
                                                     const std::string& aCNPJCPF, const std::string& aJustificativa,
                                                     const std::string& aDataHoraEvento, int aSequenciaEvento,

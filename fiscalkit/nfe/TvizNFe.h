@@ -310,6 +310,18 @@ class TvizNFe : public TvizCustomNFe {
   // or none was due.
   const std::string& ErroArquivoInutilizacao() const { return fErroArquivoInutilizacao; }
 
+  // ---- the recipient's e-mail (EmailSettings as they are at the call)
+  // The first empty setting (server, port, user, password, subject, message) raises naming it.
+  void ChecarConfiguracaoEmail();
+  // Mails a test message to EmailDestinatario; empty on success, else "Erro ao testar
+  // configurações de email: " + the cause. Subject and message are kept as they were.
+  std::string TestarEmailConfig();
+  // Mails the DANFE PDF and the NF-e XML the caller wrote (at least one) and the files of aOutros
+  // (names separated by commas) to EmailDestinatario.
+  void EnviarNotaDestinatarioAnexos(const std::string& aArquivoPDF, const std::string& aArquivoXML,
+                                    const std::string& aOutros);
+  void EmailDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
+
   // ---- server-list refresh
   void UpdateIniServidores();
 
@@ -357,6 +369,21 @@ class TvizNFe : public TvizCustomNFe {
   std::string AssinarCCe(const std::string& aXmlCCe);
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The recipient files of the other events on request, by the event component (the EPEC's without
+  // a byte-order mark).
+#define KORDA_DESTINATARIO_EVENTO(Nome)                                                                \
+  std::string Nome(const std::string& aIDEvento, const std::string& aLogEvento, const std::string& aLogRetEvento, \
+                   const std::string& aSalvarComo);
+  KORDA_DESTINATARIO_EVENTO(GerarXMLManifestoDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLEPECDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLAtorInteressadoDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLComprovanteEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoComprovanteEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLInsucessoEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoInsucessoEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLConciliacaoFinanceiraDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoConciliacaoFinanceiraDestinatario)
+#undef KORDA_DESTINATARIO_EVENTO
   // The recipient's manifestation, sent to the national environment; the justification (type 4
   // only) loses the accents of CaracteresRemoverAcentos. aCOrgao is accepted and not used.
   std::string EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID, const std::string& aCNPJCPF,

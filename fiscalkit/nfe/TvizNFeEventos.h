@@ -142,6 +142,21 @@ class TvizNFeEventos : public TvizEventos {
   // written to aSalvarComo when given. Refused unless the answer authorised it.
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The same for the other events, from their logs (EPEC and the manifestation with the
+  // "manxmlevento_dest.xml" wrapper); each refused unless the answer authorised it (135 or 136).
+#define KORDA_DESTINATARIO_EVENTO(Nome)                                                                \
+  std::string Nome(const std::string& aIDEvento, const std::string& aLogEvento, const std::string& aLogRetEvento, \
+                   const std::string& aSalvarComo);
+  KORDA_DESTINATARIO_EVENTO(GerarXMLEPECDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLManifestoDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioAtorInteressado)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioComprovanteEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoComprovanteEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioInsucessoEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoInsucessoEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioConciliacaoFinanceira)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoConciliacaoFinanceira)
+#undef KORDA_DESTINATARIO_EVENTO
   // Mails an authorised correction letter's file to the e-mail settings' recipient, attached from a
   // private copy that is removed afterwards; with AnexarDanfe also its PDF, exported into that same
   // private folder. Any failure: EvizNFeException "Erro ao enviar CCe ao destinatario: " + the
@@ -268,6 +283,10 @@ class TvizNFeEventos : public TvizEventos {
                                        const std::string& aNSU, TNSUKind aTipoNSU,
                                        const std::string& aChaveConsultada);
 
+  // The older query of NF-e issued to the company since aUltNSU (blank: "0"); aIndNFe 0 to 2,
+  // aIndEmi 0 or 1. Its layout names the company by CNPJ only. The answer (retConsNFeDest).
+  std::string ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU);
+
   // The full NF-e of up to ten keys (commas or blanks between them). Each one answered 140 is
   // written to DiretorioDownloads as "<key>-NFe.xml" and OnDownloadNFe is raised with its path.
   std::string DownloadNFe(const std::string& aChavesNFe);
@@ -321,6 +340,11 @@ class TvizNFeEventos : public TvizEventos {
                                const std::string& aFusoHorario);
   std::string HashImagem(const std::string& aChaveNFe, const std::string& aImagem);
 
+  // A recipient file on request, refused with "Não foi possível gerar o XML Destinatário: " + aQual
+  // unless the answer authorised the event.
+  std::string GerarDestinatarioAutorizado(const std::string& aIDEvento, const std::string& aLogEvento,
+                                          const std::string& aLogRetEvento, const std::string& aSalvarComo,
+                                          const std::string& aTemplate, const std::string& aQual);
   // The authorisation check and the parameter lines shared by the four print operations; the
   // DANFE component with its XML set.
   vizPrintData::TvizNFeDanfe& PrepararImpressaoCCe(const std::string& aXmlCCe);

@@ -244,3 +244,112 @@ TEST_F(NFeCCeImpressao, ForwardedEventsAndTheirRouting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The older query of NF-e addressed to the company: checked before anything is posted, sent to the
+// national environment in its official layout; the NF-e component's own name for it is retired.
+TEST_F(NFeCCeImpressao, AddressedInvoiceQuery) {
+  auto& e = c->ObterEventos();
+  const std::string r = e.ConsultarNFeDestinadas(0, 1, " ");
+  EXPECT_EQ(GetValueTag("cStat", r), "137") << r;
+  ASSERT_FALSE(sefaz.Trocas().empty());
+  const auto t = sefaz.Trocas().back();
+  ASSERT_EQ(t.Servico, "NfeConsultaDest");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, "consNFeDest_v1.01.xsd", amb.Pasta()), "") << t.Pedido;
+  EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, "retconsNFeDest_v1.01.xsd", amb.Pasta()), "") << t.Resposta;
+  EXPECT_NE(t.Pedido.find("<CNPJ>12345678000195</CNPJ><indNFe>0</indNFe><indEmi>1</indEmi><ultNSU>0</ultNSU>"),
+            std::string::npos)
+      << t.Pedido;
+  EXPECT_EQ(GetValueTag("cStat", e.ConsultarNFeDestinadas(2, 0, "000000000000123")), "137");
+  const size_t trocas = sefaz.Trocas().size();
+  struct Caso {
+    int indNFe, indEmi;
+    std::string ultNSU, cnpj, erro;
+  } casos[] = {
+      {3, 0, "0", "12345678000195", "Indicador de NF-e (indNFe) da Consulta é inválido."},
+      {-1, 0, "0", "12345678000195", "Indicador de NF-e (indNFe) da Consulta é inválido."},
+      {0, 2, "0", "12345678000195", "Indicador do Emissor (indEmi) da NF-e é inválido."},
+      {0, 0, "12a", "12345678000195", "Último NSU (ultNSU) deve conter apenas números."},
+      {0, 0, "1234567890123456", "12345678000195", "Último NSU (ultNSU) deve conter apenas no máximo 15 dígitos."},
+      {0, 0, "0", "12345678000100", "CNPJ é inválido."},
+      {0, 0, "0", "12345678900", "CPF é inválido."},
+      {0, 0, "0", "12345678909",
+       "A Consulta de NF Destinadas identifica o destinatário apenas por CNPJ: use a Consulta de Distribuição DF-e."},
+  };
+  for (const auto& k : casos) {
+    e.CNPJ = k.cnpj;
+    try {
+      e.ConsultarNFeDestinadas(k.indNFe, k.indEmi, k.ultNSU);
+      ADD_FAILURE() << k.erro;
+    } catch (const EvizNFeEventosException& x) {
+      EXPECT_EQ(x.what(), k.erro);
+    }
+  }
+  EXPECT_EQ(sefaz.Trocas().size(), trocas);
+}
+
+}  // namespace
+
+namespace {
+
+// Files the caller wrote mailed to the recipient: what is attached for each combination, what is
+// refused before anything is sent, and the test of the settings.
+TEST(NFeEmail, AttachmentsOfTheRecipientsMail) {
+  nfeteste::Ambiente amb;
+  auto c = amb.NovoComponente();
+  peers::SmtpSink smtp;
+  auto& m = nfeteste::ConfigurarEmail(*c, smtp.Port());
+  const std::string pdf = amb.tmp.Write("danfe.pdf", "%PDF-1.4"), xml = amb.tmp.Write("nota-nfe.xml", "<NFe/>");
+  const std::string outro = amb.tmp.Write("boleto.pdf", "%PDF-1.4"), falta = amb.Pasta() + "falta.pdf";
+  struct Caso {
+    std::string pdf, xml, outros;
+    std::vector<std::string> anexos;  // file names in the message; empty: refused with erro
+    std::string erro;
+  } casos[] = {
+      {pdf, "", "", {"danfe.pdf"}, ""},
+      {"", xml, "", {"nota-nfe.xml"}, ""},
+      {pdf, xml, outro + ", " + xml, {"danfe.pdf", "nota-nfe.xml", "boleto.pdf"}, ""},
+      {"", "", "", {}, "É necessário informar pelo menos um arquivo para Anexar no Email"},
+      {"", "", outro, {}, "É necessário informar pelo menos um arquivo para Anexar no Email"},
+      {pdf, "", outro + "," + falta, {}, "Arquivo " + falta + " não encontrado para anexar ao email."},
+      {falta, xml, "", {}, "Arquivo: [" + falta + "] PDF da danfe não foi encontrado"},
+      {pdf, falta, "", {}, "Arquivo: [" + falta + "] XML da NFe não foi encontrado"},
+  };
+  size_t enviadas = 0;
+  for (const auto& k : casos) {
+    try {
+      c->EnviarNotaDestinatarioAnexos(k.pdf, k.xml, k.outros);
+      const auto msgs = smtp.Messages();
+      ASSERT_EQ(msgs.size(), ++enviadas) << k.erro;
+      for (const auto& a : k.anexos)
+        EXPECT_NE(msgs.back().Data.find("filename=\"" + a + "\""), std::string::npos) << a;
+      EXPECT_TRUE(k.erro.empty());
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), k.erro);
+    }
+  }
+  EXPECT_EQ(smtp.Messages().size(), enviadas);
+  // The settings' test: a missing setting is named, nothing raised, subject and message kept.
+  m.Usuario = "nfe";
+  m.Senha = "segredo";
+  EXPECT_EQ(c->TestarEmailConfig(), "");
+  EXPECT_EQ(smtp.Messages().size(), enviadas + 1);
+  m.Porta = 0;
+  EXPECT_EQ(c->TestarEmailConfig(),
+            "Erro ao testar configurações de email: O campo Porta da configuração de e-mail está vazio.");
+  EXPECT_EQ(m.Assunto, "Carta de correção");
+  EXPECT_EQ(m.Mensagem, "Segue a carta de correção.");
+  // A mailer failure names the address and the cause.
+  m.Porta = 1;
+  try {
+    c->EnviarNotaDestinatarioAnexos(pdf, "", "");
+    ADD_FAILURE();
+  } catch (const EvizNFeEnviarNotaDestinatarioException& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Erro ao enviar e-mail ao destinatário: compras@cliente.com.br: ", 0), 0u)
+        << e.what();
+  }
+  EXPECT_ANY_THROW(c->EmailDanfe("1", xml, ""));
+}
+
+}  // namespace

@@ -511,3 +511,51 @@ TEST_F(NFeEventosFamilias, DownloadOfAuthorisedInvoices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each family's recipient file made again on request through the NF-e component from the request
+// and the answer it logged; an answer that did not authorise the event makes none.
+TEST_F(NFeEventosFamilias, RecipientFilesOnRequest) {
+  const auto chaves = Autorizar(1);
+  const std::string& chave = chaves[0];
+  using Gerar = std::string (TvizNFe::*)(const std::string&, const std::string&, const std::string&,
+                                         const std::string&);
+  const std::pair<Gerar, std::string> operacoes[] = {
+      {&TvizNFe::GerarXMLAtorInteressadoDestinatario, "O evento Ator Interessado não está autorizado."},
+      {&TvizNFe::GerarXMLComprovanteEntregaDestinatario, "O comprovante de entrega não está autorizado."},
+      {&TvizNFe::GerarXMLCancelamentoComprovanteEntregaDestinatario,
+       "O cancelamento do comprovante de entrega não está autorizado."},
+      {&TvizNFe::GerarXMLInsucessoEntregaDestinatario, "O insucesso na entrega não está autorizado."},
+      {&TvizNFe::GerarXMLCancelamentoInsucessoEntregaDestinatario,
+       "O cancelamento do Insucesso na entrega não está autorizado."},
+      {&TvizNFe::GerarXMLConciliacaoFinanceiraDestinatario, "A Conciliação Financeira não está autorizada."},
+      {&TvizNFe::GerarXMLCancelamentoConciliacaoFinanceiraDestinatario,
+       "O cancelamento da Conciliação Financeira não está autorizado."},
+  };
+  const auto familias = Familias();
+  ASSERT_EQ(familias.size(), std::size(operacoes));
+  for (std::size_t i = 0; i < familias.size(); ++i) {
+    const auto& f = familias[i];
+    SCOPED_TRACE(f.codigo);
+    const std::string resposta = f.enviar(*this, chave, 1);
+    ASSERT_EQ(CStat(resposta), "135") << resposta;
+    const std::string pedido = UltimoPedido(), id = "ID" + f.codigo + chave + "01";
+    const std::string destino = amb.Pasta() + "pedido" + f.sufixo;
+    const std::string proc = ((*c).*operacoes[i].first)(id, pedido, resposta, destino);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(proc, f.esquemaProc, amb.Pasta()), "") << proc;
+    EXPECT_EQ(amb.tmp.Read("pedido" + f.sufixo).rfind(proc, 0), 0u);
+    std::string recusa = resposta;
+    recusa.replace(recusa.find("<cStat>135</cStat>"), 18, "<cStat>573</cStat>");
+    fs::remove(destino);
+    try {
+      ((*c).*operacoes[i].first)(id, pedido, recusa, destino);
+      ADD_FAILURE();
+    } catch (const EvizEventoXmlDestinatario& e) {
+      EXPECT_EQ(e.what(), "Não foi possível gerar o XML Destinatário: " + operacoes[i].second);
+    }
+    EXPECT_FALSE(fs::exists(destino));
+  }
+}
+
+}  // namespace
