@@ -519,20 +519,22 @@ namespace {
 TEST_F(NFeEventosFamilias, RecipientFilesOnRequest) {
   const auto chaves = Autorizar(1);
   const std::string& chave = chaves[0];
-  using Gerar = std::string (TvizNFe::*)(const std::string&, const std::string&, const std::string&,
-                                         const std::string&);
+  using Gerar = std::function<std::string(TvizNFe&, const std::string&, const std::string&, const std::string&,
+                                          const std::string&)>;
+#define KORDA_GERAR(Nome) [](TvizNFe& n, const auto&... a) { return n.Nome(a...); }
   const std::pair<Gerar, std::string> operacoes[] = {
-      {&TvizNFe::GerarXMLAtorInteressadoDestinatario, "O evento Ator Interessado não está autorizado."},
-      {&TvizNFe::GerarXMLComprovanteEntregaDestinatario, "O comprovante de entrega não está autorizado."},
-      {&TvizNFe::GerarXMLCancelamentoComprovanteEntregaDestinatario,
+      {KORDA_GERAR(GerarXMLAtorInteressadoDestinatario), "O evento Ator Interessado não está autorizado."},
+      {KORDA_GERAR(GerarXMLComprovanteEntregaDestinatario), "O comprovante de entrega não está autorizado."},
+      {KORDA_GERAR(GerarXMLCancelamentoComprovanteEntregaDestinatario),
        "O cancelamento do comprovante de entrega não está autorizado."},
-      {&TvizNFe::GerarXMLInsucessoEntregaDestinatario, "O insucesso na entrega não está autorizado."},
-      {&TvizNFe::GerarXMLCancelamentoInsucessoEntregaDestinatario,
+      {KORDA_GERAR(GerarXMLInsucessoEntregaDestinatario), "O insucesso na entrega não está autorizado."},
+      {KORDA_GERAR(GerarXMLCancelamentoInsucessoEntregaDestinatario),
        "O cancelamento do Insucesso na entrega não está autorizado."},
-      {&TvizNFe::GerarXMLConciliacaoFinanceiraDestinatario, "A Conciliação Financeira não está autorizada."},
-      {&TvizNFe::GerarXMLCancelamentoConciliacaoFinanceiraDestinatario,
+      {KORDA_GERAR(GerarXMLConciliacaoFinanceiraDestinatario), "A Conciliação Financeira não está autorizada."},
+      {KORDA_GERAR(GerarXMLCancelamentoConciliacaoFinanceiraDestinatario),
        "O cancelamento da Conciliação Financeira não está autorizado."},
   };
+#undef KORDA_GERAR
   const auto familias = Familias();
   ASSERT_EQ(familias.size(), std::size(operacoes));
   for (std::size_t i = 0; i < familias.size(); ++i) {
@@ -542,14 +544,14 @@ TEST_F(NFeEventosFamilias, RecipientFilesOnRequest) {
     ASSERT_EQ(CStat(resposta), "135") << resposta;
     const std::string pedido = UltimoPedido(), id = "ID" + f.codigo + chave + "01";
     const std::string destino = amb.Pasta() + "pedido" + f.sufixo;
-    const std::string proc = ((*c).*operacoes[i].first)(id, pedido, resposta, destino);
+    const std::string proc = operacoes[i].first(*c, id, pedido, resposta, destino);
     EXPECT_EQ(nfeteste::ValidarComXmllint(proc, f.esquemaProc, amb.Pasta()), "") << proc;
     EXPECT_EQ(amb.tmp.Read("pedido" + f.sufixo).rfind(proc, 0), 0u);
     std::string recusa = resposta;
     recusa.replace(recusa.find("<cStat>135</cStat>"), 18, "<cStat>573</cStat>");
     fs::remove(destino);
     try {
-      ((*c).*operacoes[i].first)(id, pedido, recusa, destino);
+      operacoes[i].first(*c, id, pedido, recusa, destino);
       ADD_FAILURE();
     } catch (const EvizEventoXmlDestinatario& e) {
       EXPECT_EQ(e.what(), "Não foi possível gerar o XML Destinatário: " + operacoes[i].second);
