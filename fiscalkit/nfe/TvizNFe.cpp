@@ -985,8 +985,10 @@ std::string TvizNFe::CancelarNFeEvento(const std::string& aIdLote, const std::st
                                        const std::string& aDataHoraEvento, int aSequenciaEvento,
                                        const std::string& aFusoHorario) {
   AtualizarNFeData();
-  return ObterEventos().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento,
-                                          aSequenciaEvento, aFusoHorario);
+  // The justification loses the accents listed (the event component escapes it).
+  return ObterEventos().CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo,
+                                          RemoverAcentosListados(aJustificativa, CaracteresRemoverAcentos),
+                                          aDataHoraEvento, aSequenciaEvento, aFusoHorario);
 }
 
 namespace {

@@ -247,6 +247,18 @@ TEST_F(NFeCCeImpressao, ForwardedEventsAndTheirRouting) {
 
 namespace {
 
+// The cancellation's justification loses the accents listed and keeps the others, escaped.
+TEST_F(NFeCCeImpressao, CancellationJustificationWithoutTheListedAccents) {
+  const auto chaves = nfeteste::Autorizar(*c, 1);
+  ASSERT_EQ(chaves.size(), 1u);
+  c->CaracteresRemoverAcentos = "çã";
+  const std::string r = c->CancelarNFeEvento("4", chaves[0], GetValueTag("nProt", sefaz.ProtNFe(chaves[0])),
+                                             "Duplicação da operação & do pedido é erro", "", 1, "");
+  ASSERT_EQ(CStat(r), "135") << r;
+  const std::string pedido = sefaz.Trocas().back().Pedido;
+  EXPECT_NE(pedido.find("<xJust>Duplicacao da operacao &amp; do pedido é erro</xJust>"), std::string::npos) << pedido;
+}
+
 // The older query of NF-e addressed to the company: checked before anything is posted, sent to the
 // national environment in its official layout; the NF-e component's own name for it is retired.
 TEST_F(NFeCCeImpressao, AddressedInvoiceQuery) {
