@@ -320,6 +320,9 @@ class TvizNFe : public TvizCustomNFe {
   // (names separated by commas) to EmailDestinatario.
   void EnviarNotaDestinatarioAnexos(const std::string& aArquivoPDF, const std::string& aArquivoXML,
                                     const std::string& aOutros);
+  // Mails the NF-e of key aIDNFe (made from its logs when given, else its file in the recipient
+  // folder) and, with AnexarDanfePDF, its DANFE PDF, from copies in a private folder removed after.
+  void EnviarNotaDestinatario(const std::string& aIDNFe, const std::string& aLogEnvio, const std::string& aLogRecibo);
   void EmailDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
 
   // ---- server-list refresh
@@ -498,6 +501,9 @@ class TvizNFe : public TvizCustomNFe {
   std::unique_ptr<vizPrintData::TvizNFeDanfe> FDanfe;
 
  private:
+  // The mail to EmailDestinatario with the attachments given (one per line); a failure names the
+  // address and the cause.
+  void EnviarAoDestinatario(const std::string& aAnexos);
   enum class TRotaEvento { Estado, Nacional, SvcrsNacional };
   // The event component after ConfigurarEventos (and the service checks), routed for one call.
   TvizNFeEventos& EventosRoteados(TRotaEvento aRota);

@@ -2,6 +2,7 @@
 // others) mailed with the e-mail settings as they are at the call, and the test of those settings.
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/PastaPrivada.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -17,6 +18,17 @@ void TvizNFe::ChecarConfiguracaoEmail() {
     if (vazio)
       throw EvizNFeException::CreateFmt("O campo %s da configuração de e-mail está vazio.", {rotulo},
                                         DiretorioLogErro());
+}
+
+void TvizNFe::EnviarAoDestinatario(const std::string& aAnexos) {
+  const std::string destinatario = EmailSettings().EmailDestinatario;
+  try {
+    ObterGov().SendEmail(destinatario, aAnexos);
+  } catch (const std::exception& e) {
+    throw EvizNFeEnviarNotaDestinatarioException::CreateFmt("Erro ao enviar e-mail ao destinatário: %s: %s",
+                                                            {destinatario, std::string(e.what())},
+                                                            DiretorioLogErro());
+  }
 }
 
 std::string TvizNFe::TestarEmailConfig() {
@@ -58,13 +70,39 @@ void TvizNFe::EnviarNotaDestinatarioAnexos(const std::string& aArquivoPDF, const
     throw EvizFileNotFoundException::CreateFmt("Arquivo: [%s] PDF da danfe não foi encontrado", {aArquivoPDF}, log);
   if (!aArquivoXML.empty() && !vizPaths::FileExists(vizPaths::MapPath(aArquivoXML)))
     throw EvizFileNotFoundException::CreateFmt("Arquivo: [%s] XML da NFe não foi encontrado", {aArquivoXML}, log);
-  const std::string destinatario = EmailSettings().EmailDestinatario;
-  try {
-    ObterGov().SendEmail(destinatario, anexos);
-  } catch (const std::exception& e) {
-    throw EvizNFeEnviarNotaDestinatarioException::CreateFmt("Erro ao enviar e-mail ao destinatário: %s: %s",
-                                                            {destinatario, std::string(e.what())}, log);
+  EnviarAoDestinatario(anexos);
+}
+
+void TvizNFe::EnviarNotaDestinatario(const std::string& aIDNFe, const std::string& aLogEnvio,
+                                     const std::string& aLogRecibo) {
+  AtualizarNFeData();
+  ChecarConfiguracaoEmail();
+  const std::string log = DiretorioLogErro();
+  // The key names the files: only 44 digits.
+  if (!rtl::IsDigitName(aIDNFe, {44}))
+    throw EvizNFeCheckParams::CreateFmt("Chave da NF-e inválida para o e-mail ao destinatário: %s", {aIDNFe}, log);
+  TPastaPrivada pasta;
+  const std::string xml = pasta.Caminho(aIDNFe + "-nfe.xml"), pdf = pasta.Caminho(aIDNFe + ".pdf");
+  if (!aLogEnvio.empty() || !aLogRecibo.empty()) {
+    GerarXMLEnvioDestinatario(aIDNFe, aLogEnvio, aLogRecibo, xml);
+  } else {
+    const std::string pastaDest = vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario());
+    std::string origem = pastaDest + aIDNFe + ".xml";
+    if (!vizPaths::FileExists(origem)) origem = pastaDest + aIDNFe + "-nfe.xml";
+    if (!vizPaths::FileExists(origem))
+      throw EvizNFeException::CreateFmt("Xml da NFe: %s na pasta XMLDestinatário não encontrado.", {aIDNFe}, log);
+    rtl::SaveFileBytes(xml, vizPaths::LoadFromFile(origem));
   }
+  if (!vizPaths::FileExists(xml))
+    throw EvizFileNotFoundException::CreateFmt("Arquivo não Encontrado: %s ", {xml}, log);
+  std::string anexos = xml;
+  if (AnexarDanfePDF) {
+    ExportarDanfe("0000", ObterUtils().LoadFromFile(xml), "", 1, pdf, false);
+    if (!vizPaths::FileExists(pdf))
+      throw EvizFileNotFoundException::CreateFmt("Arquivo não Encontrado: %s ", {pdf}, log);
+    anexos += "\r\n" + pdf;
+  }
+  EnviarAoDestinatario(anexos);
 }
 
 void TvizNFe::EmailDanfe(const std::string&, const std::string&, const std::string&) {

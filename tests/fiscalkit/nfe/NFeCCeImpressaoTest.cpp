@@ -247,6 +247,55 @@ TEST_F(NFeCCeImpressao, ForwardedEventsAndTheirRouting) {
 
 namespace {
 
+// An authorised NF-e mailed from its recipient file, with its DANFE when AnexarDanfePDF; the copies
+// are gone afterwards; what cannot be mailed is said before anything is sent.
+TEST_F(NFeCCeImpressao, InvoiceMailedFromTheRecipientFolder) {
+  const auto chaves = nfeteste::Autorizar(*c, 1);
+  ASSERT_EQ(chaves.size(), 1u);
+  const std::string& chave = chaves[0];
+  const std::string danfe = c->DiretorioTemplates() + "Danfe/";
+  fs::create_directories(danfe);
+  for (const char* f : {"retrato.rtm", "paisagem.rtm", "RetratoCanc.rtm", "resumo.rtm"})
+    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + f, danfe + f);
+  peers::SmtpSink smtp;
+  auto& m = nfeteste::ConfigurarEmail(*c, smtp.Port());
+  m.Usuario = "nfe";
+  m.Senha = "segredo";
+  const int antes = nfeteste::PastasDeEmail();
+  for (const bool pdf : {true, false}) {
+    c->AnexarDanfePDF = pdf;
+    c->EnviarNotaDestinatario(chave, "", "");
+  }
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_NE(msgs[0].Data.find("filename=\"" + chave + "-nfe.xml\""), std::string::npos);
+  EXPECT_NE(msgs[0].Data.find("filename=\"" + chave + ".pdf\""), std::string::npos);
+  EXPECT_NE(msgs[1].Data.find("filename=\"" + chave + "-nfe.xml\""), std::string::npos);
+  EXPECT_EQ(msgs[1].Data.find(".pdf"), std::string::npos);
+  EXPECT_EQ(nfeteste::PastasDeEmail(), antes);
+  const std::string desconhecida = "35240512345678000195550010000009991123456780";
+  struct Caso {
+    std::string chave;
+    int porta;
+    std::string erro;
+  } casos[] = {
+      {desconhecida, smtp.Port(), "Xml da NFe: " + desconhecida + " na pasta XMLDestinatário não encontrado."},
+      {"../" + chave, smtp.Port(), "Chave da NF-e inválida para o e-mail ao destinatário: ../" + chave},
+      {chave, 0, "O campo Porta da configuração de e-mail está vazio."},
+  };
+  for (const auto& k : casos) {
+    m.Porta = k.porta;
+    try {
+      c->EnviarNotaDestinatario(k.chave, "", "");
+      ADD_FAILURE() << k.erro;
+    } catch (const EvizNFeException& e) {
+      EXPECT_EQ(e.what(), k.erro);
+    }
+  }
+  EXPECT_EQ(smtp.Messages().size(), 2u);
+  EXPECT_EQ(nfeteste::PastasDeEmail(), antes);
+}
+
 // The cancellation's justification loses the accents listed and keeps the others, escaped.
 TEST_F(NFeCCeImpressao, CancellationJustificationWithoutTheListedAccents) {
   const auto chaves = nfeteste::Autorizar(*c, 1);
