@@ -59,6 +59,7 @@ class DemoCamadas {
   void NFCe();
   void Danfe();
   void Dacte();
+  void EventosNFe();
   void Linha(const std::string& texto);
 
   std::string out_;

@@ -32,13 +32,17 @@ std::string CStatProt(const std::string& aResposta, const std::string& aChave) {
 }
 }  // namespace
 
-int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
-                       const std::function<void(const std::string&)>& linha) {
-  const fs::path base = fs::absolute(fs::path(outFolder) / "nfe-homologacao");
+HomologacaoLocal::HomologacaoLocal() = default;
+HomologacaoLocal::~HomologacaoLocal() = default;
+HomologacaoLocal::HomologacaoLocal(HomologacaoLocal&&) noexcept = default;
+
+HomologacaoLocal PrepararHomologacao(const fs::path& aBase, const std::function<void(const std::string&)>& linha) {
+  HomologacaoLocal h;
+  const fs::path base = h.base = fs::absolute(aBase);
   fs::remove_all(base);
   // The module's files, installed beside it (the build folder has the same layout).
   const fs::path modulo = vizPaths::HostDir();
-  const fs::path esquemasOficiais = fs::path(vizPaths::SchemasDir()) / "nfe" / "PL_009_V4";
+  const fs::path esquemasOficiais = h.esquemasOficiais = fs::path(vizPaths::SchemasDir()) / "nfe" / "PL_009_V4";
   fs::create_directories(base / "Templates" / "vm60" / "Conversor");
   fs::copy_file(modulo / "templates" / "Conversor" / "NFeDataSets.xml",
                 base / "Templates" / "vm60" / "Conversor" / "NFeDataSets.xml");
@@ -54,11 +58,12 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
   o.KeyFile = arquivos.serverKeyPem;
   o.ClientCAFile = arquivos.caPem;
   o.SchemaDir = esquemasOficiais.string();
-  peers::SefazPeer sefaz(o);
-  vizPaths::SaveToFile(sefaz.ListaServidores(false), (base / "nfeServidoresHom.ini").string());
-  linha("  SEFAZ de homologação em " + sefaz.Url() + " (TLS com certificado de cliente)");
+  h.sefaz = std::make_unique<peers::SefazPeer>(o);
+  vizPaths::SaveToFile(h.sefaz->ListaServidores(false), (base / "nfeServidoresHom.ini").string());
+  linha("  SEFAZ de homologação em " + h.sefaz->Url() + " (TLS com certificado de cliente)");
 
-  vizNFe::TvizNFe nfe;
+  h.nfe = std::make_unique<vizNFe::TvizNFe>();
+  vizNFe::TvizNFe& nfe = *h.nfe;
   nfe.SetUF("MS");  // the demo company's state
   nfe.CNPJ = "12345678000195";
   nfe.CaminhoCertificado = arquivos.companyPfx;
@@ -72,11 +77,15 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
   nfe.SetDiretorioLog((base / "Log").string() + "/");
   nfe.SetDiretorioLogErro((base / "LogErro").string() + "/");
   nfe.SetDiretorioXmlDestinatario((base / "XmlDestinatario").string() + "/");
-  linha("  status do serviço: " + vizNFeUtils::GetValueTag("xMotivo", nfe.StatusDoServico()));
+  return h;
+}
 
-  // Three invoices of the demo batch, numbered 5501 to 5503.
+std::pair<std::string, std::string> EnviarLoteHomologacao(HomologacaoLocal& h, const std::string& loteTx2,
+                                                          const std::vector<int>& aNumeros,
+                                                          const std::function<void(const std::string&)>& linha) {
+  vizNFe::TvizNFe& nfe = *h.nfe;
   std::string tx2;
-  for (int n = 5501; n <= 5503; ++n)
+  for (const int n : aNumeros)
     tx2 += Trocar(Trocar(loteTx2, "nNF_B08", std::to_string(n)), "cNF_B03", std::to_string(20250000 + n));
   const std::string assinado =
       nfe.AssinarNota(nfe.ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
@@ -89,6 +98,20 @@ int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
     if (vizNFeUtils::GetValueTag("cStat", retorno) == "104") break;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
+  return {assinado, retorno};
+}
+
+int DemoNFeHomologacao(const std::string& outFolder, const std::string& loteTx2,
+                       const std::function<void(const std::string&)>& linha) {
+  HomologacaoLocal h = PrepararHomologacao(fs::path(outFolder) / "nfe-homologacao", linha);
+  const fs::path& base = h.base;
+  const fs::path& esquemasOficiais = h.esquemasOficiais;
+  peers::SefazPeer& sefaz = *h.sefaz;
+  vizNFe::TvizNFe& nfe = *h.nfe;
+  linha("  status do serviço: " + vizNFeUtils::GetValueTag("xMotivo", nfe.StatusDoServico()));
+
+  // Three invoices of the demo batch, numbered 5501 to 5503.
+  const auto [assinado, retorno] = EnviarLoteHomologacao(h, loteTx2, {5501, 5502, 5503}, linha);
   std::vector<std::string> chaves;
   for (std::size_t p = 0; (p = assinado.find("Id=\"NFe", p)) != std::string::npos; p += 7)
     chaves.push_back(assinado.substr(p + 7, 44));

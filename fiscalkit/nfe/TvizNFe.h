@@ -16,6 +16,7 @@
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
+#include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
@@ -24,8 +25,6 @@
 #include "platform/rtl/Types.h"
 
 namespace vizNFe {
-
-class TvizNFeEventos;
 
 using vizNFeUtils::TCertificadoKind;
 using vizNFeUtils::TVersaoEsquema;
@@ -311,6 +310,21 @@ class TvizNFe : public TvizCustomNFe {
   // or none was due.
   const std::string& ErroArquivoInutilizacao() const { return fErroArquivoInutilizacao; }
 
+  // ---- the recipient's e-mail (EmailSettings as they are at the call)
+  // The first empty setting (server, port, user, password, subject, message) raises naming it.
+  void ChecarConfiguracaoEmail();
+  // Mails a test message to EmailDestinatario; empty on success, else "Erro ao testar
+  // configurações de email: " + the cause. Subject and message are kept as they were.
+  std::string TestarEmailConfig();
+  // Mails the DANFE PDF and the NF-e XML the caller wrote (at least one) and the files of aOutros
+  // (names separated by commas) to EmailDestinatario.
+  void EnviarNotaDestinatarioAnexos(const std::string& aArquivoPDF, const std::string& aArquivoXML,
+                                    const std::string& aOutros);
+  // Mails the NF-e of key aIDNFe (made from its logs when given, else its file in the recipient
+  // folder) and, with AnexarDanfePDF, its DANFE PDF, from copies in a private folder removed after.
+  void EnviarNotaDestinatario(const std::string& aIDNFe, const std::string& aLogEnvio, const std::string& aLogRecibo);
+  void EmailDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
+
   // ---- server-list refresh
   void UpdateIniServidores();
 
@@ -329,6 +343,19 @@ class TvizNFe : public TvizCustomNFe {
   // ---- events
   // The event component, configured from this component (routing: the issuer's state).
   TvizNFeEventos& ObterEventos();
+  // Copies this component's configuration into the event component (folders, state, environment,
+  // the correction letter's print settings from DanfeSettings, AnexarDanfePDF, handlers, mode), so
+  // that a routing chosen for one call never outlives it.
+  virtual void ConfigurarEventos();
+  // The correction letter (its XML or the file holding it) printed, previewed, opened in the
+  // designer or exported (PDF) through the event component.
+  virtual void ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora);
+  virtual void VisualizarCCe(const std::string& aXmlCCe);
+  virtual void EditarModeloCCe(const std::string& aXmlCCe);
+  virtual void ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo);
+  // Mails a correction letter: aCCe is its file, or the key whose "<key>-cce.xml" is in the
+  // recipient folder.
+  void EnviarCCeDestinatario(const std::string& aCCe);
   std::string CancelarNFeEvento(const std::string& aIdLote, const std::string& aNotaID,
                                 const std::string& aNumProtocolo, const std::string& aJustificativa,
                                 const std::string& aDataHoraEvento, int aSequenciaEvento,
@@ -345,6 +372,21 @@ class TvizNFe : public TvizCustomNFe {
   std::string AssinarCCe(const std::string& aXmlCCe);
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The recipient files of the other events on request, by the event component (the EPEC's without
+  // a byte-order mark).
+#define KORDA_DESTINATARIO_EVENTO(Nome)                                                                \
+  std::string Nome(const std::string& aIDEvento, const std::string& aLogEvento, const std::string& aLogRetEvento, \
+                   const std::string& aSalvarComo);
+  KORDA_DESTINATARIO_EVENTO(GerarXMLManifestoDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLEPECDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLAtorInteressadoDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLComprovanteEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoComprovanteEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLInsucessoEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoInsucessoEntregaDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLConciliacaoFinanceiraDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLCancelamentoConciliacaoFinanceiraDestinatario)
+#undef KORDA_DESTINATARIO_EVENTO
   // The recipient's manifestation, sent to the national environment; the justification (type 4
   // only) loses the accents of CaracteresRemoverAcentos. aCOrgao is accepted and not used.
   std::string EnviarManifestacaoDestinatario(int aTpEvento, const std::string& aNotaID, const std::string& aCNPJCPF,
@@ -357,6 +399,89 @@ class TvizNFe : public TvizCustomNFe {
                          const std::string& aFusoHorario);
   std::string AssinarEPEC(const std::string& aXMLEpec);
   std::string EnviarEPEC(const std::string& aXMLEpecAssinado);
+  // The other event families. Delivery proof, interested party: national environment; failed
+  // delivery, financial reconciliation: SVC-RS's national reception; extension requests: the
+  // issuer's state. Failures come back with the operation's own prefix ("Erro ao enviar o Ator
+  // Interessado: " ...).
+  std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                      const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                      const std::string& aOrgao, vizNFeUtils::TTipoPedidoProrrogacao aTpEvento,
+                                      int aSequenciaEvento, const std::string& aFusoHorario);
+  std::string EnviarPedidoProrrogacao(const std::string& aIdLote, const std::string& aXmlPedProrrogacao);
+  std::string CancelarPedidoProrrogacao(const std::string& aIdLote, const std::string& aChaveNFe,
+                                        const std::string& aNumProtocolo, const std::string& aDataHoraEvento,
+                                        vizNFeUtils::TTipoCancelamentoPedidoProrrogacao aTpEvento,
+                                        int aSequenciaEvento, const std::string& aFusoHorario);
+  // One item and its quantity for the next long-form extension request (cleared after it succeeds).
+  void AdicionarItens(const std::string& aNumItens, const std::string& aQtdeItens);
+  // The answer to an extension request is the tax authority's own event: always refused.
+  std::string EnviarEventoFisco(const std::string& aIdLote, const std::string& aChaveNFe, const std::string& aIdPedido,
+                                const std::string& aStatPrazo, const rtl::TStringList* aNumItens,
+                                const rtl::TStringList* aStatPedido, const rtl::TStringList* aRespPedido,
+                                const rtl::TStringList* aJustStatus, const rtl::TStringList* aJustStaOutra,
+                                const std::string& aRespCancPedido, const std::string& aStatCancPedido,
+                                const std::string& aJustStatusResp, const std::string& aJustOutra,
+                                const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                const std::string& aTpEvento, int aSequenciaEvento, const std::string& aFusoHorario);
+  std::string EnviarAtorInteressado(const std::string& aChaveNFe, const std::string& aOrgao,
+                                    const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                    const std::string& aOrgaoAutor, const std::string& aCnpjCpfAutorizado,
+                                    const std::string& aVersaoAplicativo, int aSequenciaEvento,
+                                    vizNFeUtils::TTipoAutorAtorInteressado aTpAutor,
+                                    vizNFeUtils::TTipoAutorizacao aTpAutorizacao, const std::string& aFusoHorario);
+  std::string EnviarAtorInteressado(const std::string& aIdLote, const std::string& aXmlAtorInteressado);
+  std::string EnviarComprovanteEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                       const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                       const std::string& aOrgaoAutor, const std::string& aDataHoraEntrega,
+                                       const std::string& aVersaoAplicativo, const std::string& aFusoHorario,
+                                       const std::string& aNumDocIdent, const std::string& aNomeAssinanteComp,
+                                       const std::string& aLatitude, const std::string& aLongitude,
+                                       const std::string& aPathImagemEntrega, int aSequenciaEvento,
+                                       vizNFeUtils::TTipoAutorNFe aTpAutor);
+  std::string EnviarComprovanteEntrega(const std::string& aIdLote, const std::string& aXmlComprovanteEntrega);
+  std::string CancelarComprovanteEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                         const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                         const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                         const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                         int aSequenciaEvento, vizNFeUtils::TTipoAutorNFe aTpAutor);
+  std::string CancelarComprovanteEntrega(const std::string& aIdLote,
+                                         const std::string& aXmlCancelamentoComprovanteEntrega);
+  std::string EnviarInsucessoEntrega(const std::string& aChaveNFe, const std::string& aOrgao,
+                                     const std::string& aDataHoraEvento, const std::string& aIdLote,
+                                     const std::string& aOrgaoAutor, const std::string& aDataHoraTentativaEntrega,
+                                     const std::string& aVersaoAplicativo, const std::string& aFusoHorario,
+                                     const std::string& aNumTentativa, const std::string& aLatitude,
+                                     const std::string& aLongitude, const std::string& aPathImagemTentativaEntrega,
+                                     const std::string& aJustMotivo, int aSequenciaEvento,
+                                     vizNFeUtils::TTipoMotivoInsucesso aTpMotivo);
+  std::string EnviarInsucessoEntrega(const std::string& aIdLote, const std::string& aXmlInsucessoEntrega);
+  std::string CancelarInsucessoEntrega(const std::string& aIdLote, const std::string& aChaveNFe,
+                                       const std::string& aNumProtocoloEvento, const std::string& aOrgao,
+                                       const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                       const std::string& aDataHoraEvento, const std::string& aFusoHorario,
+                                       int aSequenciaEvento);
+  std::string CancelarInsucessoEntrega(const std::string& aIdLote,
+                                       const std::string& aXmlCancelamentoInsucessoEntrega);
+  std::string EnviarConciliacaoFinanceira(
+      const std::string& aChaveNFe, const std::string& aOrgao, const std::string& aVersaoAplicativo,
+      const std::string& aDataHoraEvento, const std::string& aIdLote, const std::string& aFusoHorario,
+      int aSequenciaEvento, const std::string& aIndicadorPagamento, const std::string& aTipoPagamento,
+      const std::string& aDescricaoPagamento, const std::string& aValorPagamento, const std::string& aDataPagamento,
+      const std::string& aCNPJPagamento, const std::string& aUFPagamento, const std::string& aCNPJInstituicaoFinanceira,
+      const std::string& aBandeira, const std::string& aNumeroAutorizacao, const std::string& aCNPJRecebedor,
+      const std::string& aUFRecebedor);
+  std::string EnviarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
+  std::string CancelarConciliacaoFinanceira(const std::string& aChaveNFe, const std::string& aOrgao,
+                                            const std::string& aVersaoAplicativo, const std::string& aDataHoraEvento,
+                                            const std::string& aIdLote, const std::string& aFusoHorario,
+                                            int aSequenciaEvento, const std::string& aNumProtocoloEvento);
+  std::string CancelarConciliacaoFinanceira(const std::string& aIdLote, const std::string& aXmlConciliacaoFinanceira);
+  // The national distribution by NSU (the last one received, or one given).
+  std::string ConsultarDistribuicaoDFe(const std::string& aCodigoUF, const std::string& aCNPJCPF,
+                                       const std::string& aNSU, TvizNFeEventos::TNSUKind aTipoNSU);
+  // Retired queries of this component: they raise, naming the operation that replaces them.
+  std::string ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU);
+  std::string DownloadNFe(const std::string& aChaves, const std::string& aCOrgao);
   // The national distribution by key: the document found is written to DiretorioDownloads.
   std::string ConsultarDistribuicaoDFeChave(const std::string& aCodigoUF, const std::string& aCNPJCPF,
                                             const std::string& aChave);
@@ -376,6 +501,12 @@ class TvizNFe : public TvizCustomNFe {
   std::unique_ptr<vizPrintData::TvizNFeDanfe> FDanfe;
 
  private:
+  // The mail to EmailDestinatario with the attachments given (one per line); a failure names the
+  // address and the cause.
+  void EnviarAoDestinatario(const std::string& aAnexos);
+  enum class TRotaEvento { Estado, Nacional, SvcrsNacional };
+  // The event component after ConfigurarEventos (and the service checks), routed for one call.
+  TvizNFeEventos& EventosRoteados(TRotaEvento aRota);
   // The DANFE parameters as ordered name=value pairs (setting a name replaces its line in place).
   void DefinirParametro(const std::string& aNome, const std::string& aValor);
   std::string ValorParametro(const std::string& aNome) const;

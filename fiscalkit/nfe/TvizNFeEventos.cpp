@@ -459,15 +459,41 @@ std::string TvizNFeEventos::EnviarCCe(const std::string& aIdLote, const std::str
   return resposta;
 }
 
-std::string TvizNFeEventos::GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
-                                                    const std::string& aLogRetEvento, const std::string& aSalvarComo) {
+std::string TvizNFeEventos::GerarDestinatarioAutorizado(const std::string& aIDEvento, const std::string& aLogEvento,
+                                                        const std::string& aLogRetEvento,
+                                                        const std::string& aSalvarComo, const std::string& aTemplate,
+                                                        const std::string& aQual) {
   const vizEventosXML::TvizEventosXMLLogs logs;
   const std::string retorno = aLogRetEvento.empty() ? std::string() : logs.LoadLog(aLogRetEvento, DiretorioLog);
   if (!aLogRetEvento.empty() && !EventoAutorizado(retorno))
-    throw EvizEventoXmlDestinatario("Não foi possível gerar o XML Destinatário: A CCe não está autorizada.",
-                                    DiretorioLogErro);
-  return GerarXmlDestinatarioEvento(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo, "eventoxml_dest.xml");
+    throw EvizEventoXmlDestinatario("Não foi possível gerar o XML Destinatário: " + aQual, DiretorioLogErro);
+  return GerarXmlDestinatarioEvento(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo, aTemplate);
 }
+
+#define KORDA_DESTINATARIO_EVENTO(Nome, Modelo, Qual)                                                             \
+  std::string TvizNFeEventos::Nome(const std::string& aIDEvento, const std::string& aLogEvento,                   \
+                                   const std::string& aLogRetEvento, const std::string& aSalvarComo) {            \
+    return GerarDestinatarioAutorizado(aIDEvento, aLogEvento, aLogRetEvento, aSalvarComo, Modelo, Qual);          \
+  }
+KORDA_DESTINATARIO_EVENTO(GerarXMLCCeDestinatario, "eventoxml_dest.xml", "A CCe não está autorizada.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLEPECDestinatario, "manxmlevento_dest.xml", "O EPEC não está autorizado.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLManifestoDestinatario, "manxmlevento_dest.xml",
+                          "A Manifestação não está autorizada.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioAtorInteressado, "eventoxml_dest.xml",
+                          "O evento Ator Interessado não está autorizado.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioComprovanteEntrega, "eventoxml_dest.xml",
+                          "O comprovante de entrega não está autorizado.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoComprovanteEntrega, "eventoxml_dest.xml",
+                          "O cancelamento do comprovante de entrega não está autorizado.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioInsucessoEntrega, "eventoxml_dest.xml",
+                          "O insucesso na entrega não está autorizado.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoInsucessoEntrega, "eventoxml_dest.xml",
+                          "O cancelamento do Insucesso na entrega não está autorizado.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioConciliacaoFinanceira, "eventoxml_dest.xml",
+                          "A Conciliação Financeira não está autorizada.")
+KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoConciliacaoFinanceira, "eventoxml_dest.xml",
+                          "O cancelamento da Conciliação Financeira não está autorizado.")
+#undef KORDA_DESTINATARIO_EVENTO
 
 // ---------------------------------------------------------------------------------------------
 // Recipient manifestation

@@ -11,9 +11,23 @@
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
+#include "fiscalkit/print_data/TvizNFeDanfe.h"
 #include "platform/rtl/IniFile.h"
 
 namespace vizNFe {
+
+// How the event component prints a correction letter.
+class TvizImpressaoCCeSettings {
+ public:
+  std::string ModeloRTM;  // the letter's report definition; blank: the default one
+  int QtdeCopias = 1;
+  std::string Impressora;  // kept; the print operations take the printer as an argument
+  std::string LogotipoEmitente;
+  std::string SalvarComo;  // the target of the last export given by the caller
+  std::string LineDelimiter;
+  // "ModeloRTM=", "LogotipoEmitente=" and "QtdeCopias=" lines, each ended by CR LF.
+  std::string GetParams() const;
+};
 
 class TvizEventos {
  public:
@@ -128,10 +142,42 @@ class TvizNFeEventos : public TvizEventos {
   // written to aSalvarComo when given. Refused unless the answer authorised it.
   std::string GerarXMLCCeDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
                                       const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The same for the other events, from their logs (EPEC and the manifestation with the
+  // "manxmlevento_dest.xml" wrapper); each refused unless the answer authorised it (135 or 136).
+#define KORDA_DESTINATARIO_EVENTO(Nome)                                                                \
+  std::string Nome(const std::string& aIDEvento, const std::string& aLogEvento, const std::string& aLogRetEvento, \
+                   const std::string& aSalvarComo);
+  KORDA_DESTINATARIO_EVENTO(GerarXMLEPECDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLManifestoDestinatario)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioAtorInteressado)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioComprovanteEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoComprovanteEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioInsucessoEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoInsucessoEntrega)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioConciliacaoFinanceira)
+  KORDA_DESTINATARIO_EVENTO(GerarXMLDestinatarioCancelamentoConciliacaoFinanceira)
+#undef KORDA_DESTINATARIO_EVENTO
   // Mails an authorised correction letter's file to the e-mail settings' recipient, attached from a
-  // private copy that is removed afterwards. Any failure: EvizNFeException "Erro ao enviar CCe ao
-  // destinatario: " + the address + ": " + the cause.
+  // private copy that is removed afterwards; with AnexarDanfe also its PDF, exported into that same
+  // private folder. Any failure: EvizNFeException "Erro ao enviar CCe ao destinatario: " + the
+  // address + ": " + the cause.
   void EnviarCCeDestinatario(const std::string& aFileName);
+  bool AnexarDanfe = false;
+
+  // ---- correction-letter prints: the letter (a procEventoNFe answered 135 or 136, or the file
+  // holding it) handed to the DANFE component with the parameters of ImpressaoCCeSettings.
+  TvizImpressaoCCeSettings& ImpressaoCCeSettings() { return FImpressaoCCeSettings; }
+  // The DANFE component the letters are printed through (not owned); without one the component
+  // uses its own.
+  vizPrintData::TvizNFeDanfe* DanfeNFe = nullptr;
+  // The parameter lines of a letter's print: copies, template, logo, line delimiter.
+  std::string MontarParametrosImpressaoCCe();
+  void ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora);
+  void VisualizarCCe(const std::string& aXmlCCe);
+  void EditarModeloCCe(const std::string& aXmlCCe);
+  // Writes the letter's PDF (HTML for a target ending in ".htm" or ".html") to aSalvarComo; an
+  // empty target exports nothing.
+  void ExportarCCe(const std::string& aXmlCCe, const std::string& aSalvarComo);
   // ---- recipient manifestation (national environment)
   // aTpEvento 1 to 4: 210200, 210210, 210220, 210240 (this one with a justification of 15
   // characters at least); aCNPJCPF the recipient's own document. An accepted one (135, 136) gets
@@ -237,6 +283,10 @@ class TvizNFeEventos : public TvizEventos {
                                        const std::string& aNSU, TNSUKind aTipoNSU,
                                        const std::string& aChaveConsultada);
 
+  // The older query of NF-e issued to the company since aUltNSU (blank: "0"); aIndNFe 0 to 2,
+  // aIndEmi 0 or 1. Its layout names the company by CNPJ only. The answer (retConsNFeDest).
+  std::string ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU);
+
   // The full NF-e of up to ten keys (commas or blanks between them). Each one answered 140 is
   // written to DiretorioDownloads as "<key>-NFe.xml" and OnDownloadNFe is raised with its path.
   std::string DownloadNFe(const std::string& aChavesNFe);
@@ -290,8 +340,22 @@ class TvizNFeEventos : public TvizEventos {
                                const std::string& aFusoHorario);
   std::string HashImagem(const std::string& aChaveNFe, const std::string& aImagem);
 
+  // A recipient file on request, refused with "Não foi possível gerar o XML Destinatário: " + aQual
+  // unless the answer authorised the event.
+  std::string GerarDestinatarioAutorizado(const std::string& aIDEvento, const std::string& aLogEvento,
+                                          const std::string& aLogRetEvento, const std::string& aSalvarComo,
+                                          const std::string& aTemplate, const std::string& aQual);
+  // The authorisation check and the parameter lines shared by the four print operations; the
+  // DANFE component with its XML set.
+  vizPrintData::TvizNFeDanfe& PrepararImpressaoCCe(const std::string& aXmlCCe);
+  void DefinirParametroCCe(const std::string& aNome, const std::string& aValor);
+  void AplicarParametrosCCe();
+
   std::string FTpEvento;
   std::string fErroArquivoDestinatario;
+  TvizImpressaoCCeSettings FImpressaoCCeSettings;
+  std::vector<std::pair<std::string, std::string>> FPrintSettings;
+  std::unique_ptr<vizPrintData::TvizNFeDanfe> FDanfePropria;
   bool fEventoJaRegistrado = false;
   std::string fEventoRegistrado;
 };

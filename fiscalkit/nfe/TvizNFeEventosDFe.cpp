@@ -95,6 +95,39 @@ namespace vizNFe {
 
 using namespace vizNFeUtils;
 
+std::string TvizNFeEventos::ConsultarNFeDestinadas(int aIndNFe, int aIndEmi, const std::string& aUltNSU) {
+  const std::string& log = DiretorioLogErro;
+  const std::string ultNSU = rtl::Trim(aUltNSU).empty() ? std::string("0") : aUltNSU;
+  const std::string doc = rtl::Trim(CNPJ);
+  if (doc.size() == 11 && !FUtils->ValidateCPF(doc)) throw EvizNFeEventosCNPJInvalidException("CPF é inválido.", log);
+  // The query's layout has room for a CNPJ only.
+  if (doc.size() == 11)
+    throw EvizNFeEventosCNPJInvalidException(
+        "A Consulta de NF Destinadas identifica o destinatário apenas por CNPJ: use a Consulta de Distribuição DF-e.",
+        log);
+  if (!FUtils->ValidateCNPJ(doc)) throw EvizNFeEventosCNPJInvalidException("CNPJ é inválido.", log);
+  if (aIndNFe < 0 || aIndNFe > 2)
+    throw EvizNFeEventosIndNFeInvalidException("Indicador de NF-e (indNFe) da Consulta é inválido.", log);
+  if (aIndEmi < 0 || aIndEmi > 1)
+    throw EvizNFeEventosIndEmiInvalidException("Indicador do Emissor (indEmi) da NF-e é inválido.", log);
+  if (!rtl::IsDigits(ultNSU))
+    throw EvizNFeEventosUltNSUInvalidException("Último NSU (ultNSU) deve conter apenas números.", log);
+  if (ultNSU.size() > 15)
+    throw EvizNFeEventosUltNSUInvalidException("Último NSU (ultNSU) deve conter apenas no máximo 15 dígitos.", log);
+  try {
+    const std::string pedido =
+        rtl::Trim(rtl::Format(LoadTemplate("consulta_nfdestinadas.xml"),
+                              {AmbienteToStr(Ambiente), MontarTagCNPJCPF(VersaoManual == vm60, doc), aIndNFe, aIndEmi,
+                               ultNSU}));
+    ValidarEsquema(pedido, "CONSULTADESTINADAS");
+    return PostarNacional(pedido, "consulta_dest.soap", "nfeConsultaNFDest", "NfeConsultaDest", "cons", ultNSU);
+  } catch (const std::exception& e) {
+    throw EvizNFeEventosException(
+        rtl::Format("Um problema foi encontrado durante a Consulta de NF Destinadas: \"%s\"", {std::string(e.what())}),
+        log);
+  }
+}
+
 std::string TvizNFeEventos::DownloadNFe(const std::string& aChavesNFe) {
   const std::string& log = DiretorioLogErro;
   const std::string doc = rtl::Trim(CNPJ);

@@ -7,41 +7,13 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/PastaPrivada.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace vizNFe {
-
-namespace {
-
-// A folder only this process may read, removed with everything in it when the object goes.
-class TPastaPrivada {
- public:
-  TPastaPrivada() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "korda-mail-XXXXXX").string();
-    if (!::mkdtemp(modelo.data())) throw rtl::EInOutError("Não foi possível criar a pasta temporária do e-mail.");
-    fPasta = modelo;
-  }
-  ~TPastaPrivada() {
-    std::error_code ec;
-    std::filesystem::remove_all(fPasta, ec);
-  }
-  TPastaPrivada(const TPastaPrivada&) = delete;
-  TPastaPrivada& operator=(const TPastaPrivada&) = delete;
-  // A copy of aArquivo inside the folder, under its own name.
-  std::string Copiar(const std::string& aArquivo) {
-    const std::string destino = (std::filesystem::path(fPasta) / std::filesystem::path(aArquivo).filename()).string();
-    rtl::SaveFileBytes(destino, vizPaths::LoadFromFile(aArquivo));
-    return destino;
-  }
-
- private:
-  std::string fPasta;
-};
-
-}  // namespace
 
 void TvizNFeEventos::EnviarCCeDestinatario(const std::string& aFileName) {
   if (aFileName.empty())
@@ -70,7 +42,17 @@ void TvizNFeEventos::EnviarCCeDestinatario(const std::string& aFileName) {
     s.QtdeTentativas = m.QtdeTentativas;
     s.UseTLS = static_cast<int>(m.UseTLS);
     TPastaPrivada pasta;
-    FGov->SendEmail(destinatario, pasta.Copiar(vizPaths::MapPath(aFileName)));
+    std::string anexos = pasta.Copiar(vizPaths::MapPath(aFileName));
+    if (AnexarDanfe) {
+      // The letter's PDF, named after its file ("<key>-cce.xml" gives "<key>-cce.pdf").
+      const std::filesystem::path xml = std::filesystem::path(vizPaths::MapPath(aFileName)).filename();
+      const std::string pdf = pasta.Caminho(xml.stem().string() + ".pdf");
+      ExportarCCe(vizPaths::LoadFromFile(vizPaths::MapPath(aFileName)), pdf);
+      if (!vizPaths::FileExists(pdf))
+        throw EvizFileNotFoundException::CreateFmt("Arquivo não Encontrado: %s ", {pdf}, DiretorioLogErro);
+      anexos += "\r\n" + pdf;
+    }
+    FGov->SendEmail(destinatario, anexos);
   } catch (const std::exception& e) {
     throw EvizNFeException(
         rtl::Format("Erro ao enviar CCe ao destinatario: %s: %s", {destinatario, std::string(e.what())}),

@@ -222,6 +222,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
 
   int ctes = 0;  // the CT-e tour's processed files, in its own folder
+  std::set<std::string> eventos;  // the NF-e events step's files, keys left out
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
@@ -241,6 +242,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
         ++autorizadas;
       continue;
     }
+    if (rel.rfind("nfe-eventos/", 0) == 0) {
+      // The events step keeps its own folder: the letter, its PDF and its mail, the manifestation
+      // and the document the distribution gave by key.
+      static const std::regex kEvento(
+          "nfe-eventos/(XmlDestinatario/\\d{44}-(cce\\.xml|cce\\.pdf|ci-mde\\.xml)|Downloads/\\d{44}-nfe\\.xml|"
+          "email-cce\\.eml)");
+      if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
     if (rel.rfind("cte-homologacao/", 0) == 0) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
@@ -251,6 +261,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   }
   EXPECT_EQ(autorizadas, 3);
   EXPECT_EQ(ctes, 1);
+  EXPECT_EQ(eventos, (std::set<std::string>{"nfe-eventos/XmlDestinatario/-cce.xml", "nfe-eventos/XmlDestinatario/-cce.pdf",
+                                            "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
+                                            "nfe-eventos/email-cce.eml"}));
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
   // The DANFEs of the authorised invoices (one landscape, the cancelled one stamped) and the DANFCE
   // of the example NFC-e, whose QR code reads back as the note's.

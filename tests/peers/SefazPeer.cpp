@@ -96,6 +96,7 @@ const std::map<std::string, Servico>& Servicos() {
       {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
       {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
       {"/ws/NfeDownloadNF", {"NfeDownloadNF", "downloadNFe_v1.00.xsd", "retDownloadNFe_v1.00.xsd", "retDownloadNFe"}},
+      {"/ws/NfeConsultaDest", {"NfeConsultaDest", "consNFeDest_v1.01.xsd", "retconsNFeDest_v1.01.xsd", "retConsNFeDest"}},
       {"/ws/NFeDistribuicaoDFe",
        {"NFeDistribuicaoDFe", "distDFeInt_v1.01.xsd", "retDistDFeInt_v1.01.xsd", "retDistDFeInt"}},
   };
@@ -410,6 +411,16 @@ struct SefazPeer::Impl {
                  El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "139") +
                      El("xMotivo", "Pedido de Download processado") + El("dhResp", Agora()) + rets);
     }
+    if (s.Raiz == "retConsNFeDest") {
+      // No NF-e is addressed to the company here: nothing found after the NSU asked for (given back
+      // without its leading zeros, none at all for NSU 0).
+      std::string nsu = Texto(r, "ultNSU");
+      nsu.erase(0, nsu.find_first_not_of('0'));
+      return Ret(s.Raiz, "1.01",
+                 El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cStat", "137") +
+                     El("xMotivo", "Nenhum documento localizado para o Destinatario") + El("dhResp", Agora()) +
+                     El("indCont", "0") + (nsu.empty() ? std::string() : El("ultNSU", nsu)));
+    }
     if (s.Raiz == "retDistDFeInt") {
       // By key: the document of an authorised key, as a procNFe in Base64 of gzip (138); else 137.
       const std::string chave = Texto(r.Child("consChNFe"), "chNFe");
@@ -547,6 +558,7 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "GTINConsulta1=" + Url("/ws/ccgConsGTIN") + "\r\n";
     t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";
     t += "NfeDownloadNF=" + Url("/ws/NfeDownloadNF") + "\r\n";
+    t += "nfeConsultaNFDest=" + Url("/ws/NfeConsultaDest") + "\r\n";
   }
   return t;
 }

@@ -140,4 +140,22 @@ std::string VerificarComXmlsec(const std::string& aXml, const std::string& aIdAt
       arquivo + ".out");
 }
 
+vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, int aPorta) {
+  auto& m = aComponente.EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = aPorta;
+  m.EmailRemetente = "nfe@frigorifico.com.br";
+  m.EmailDestinatario = "compras@cliente.com.br";
+  m.Assunto = "Carta de correção";
+  m.Mensagem = "Segue a carta de correção.";
+  return m;
+}
+
+int PastasDeEmail() {
+  int n = 0;
+  for (const auto& p : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    n += p.path().filename().string().rfind("korda-mail-", 0) == 0;
+  return n;
+}
+
 }  // namespace nfeteste

@@ -37,6 +37,10 @@ std::vector<std::string> Chaves(const std::string& aXml);
 // Sends invoices 1 .. aQtde as one batch and reads its receipt; their keys (empty and a test
 // failure when the batch was not processed).
 std::vector<std::string> Autorizar(vizNFe::TvizNFe& aComponente, int aQtde);
+// Mail settings of the component for the SMTP sink on aPorta (recipient compras@cliente.com.br).
+vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, int aPorta);
+// How many private mail folders ("korda-mail-*") the temporary folder holds.
+int PastasDeEmail();
 // Runs xmllint --schema on the text; empty when valid, else its output.
 std::string ValidarComXmllint(const std::string& aXml, const std::string& aEsquema, const std::string& aPasta);
 // Runs xmlsec1 --verify on the text; empty when valid, else its output.

@@ -376,20 +376,10 @@ TEST_F(NFeEventosFamilias, CorrectionLetterMailedToTheRecipient) {
   ASSERT_EQ(CStat(c->EnviarCCe(chaves[0], "Peso liquido correto: 1.700 kg", "", "35", "3", 1, "")), "135");
   const std::string arquivo = Destino(chaves[0] + "-cce.xml");
   peers::SmtpSink smtp;
-  auto& m = c->EmailSettings();
-  m.ServidorSmtp = "127.0.0.1";
-  m.Porta = smtp.Port();
-  m.EmailRemetente = "nfe@frigorifico.com.br";
-  m.EmailDestinatario = "compras@cliente.com.br";
-  m.Assunto = "Carta de correção";
-  m.Mensagem = "Segue a carta de correção.";
-  auto pastas = [] {
-    int n = 0;
-    for (const auto& p : fs::directory_iterator(fs::temp_directory_path()))
-      n += p.path().filename().string().rfind("korda-mail-", 0) == 0;
-    return n;
-  };
+  auto& m = nfeteste::ConfigurarEmail(*c, smtp.Port());
+  auto pastas = nfeteste::PastasDeEmail;
   const int antes = pastas();
+  c->AnexarDanfePDF = false;  // the letter's file alone (its PDF: NFeCCeImpressao)
   auto& e = E();
   e.EnviarCCeDestinatario(arquivo);
   const auto msgs = smtp.Messages();
@@ -518,6 +508,56 @@ TEST_F(NFeEventosFamilias, DownloadOfAuthorisedInvoices) {
       EXPECT_EQ(nfeteste::ValidarComXmllint(t.Pedido, "downloadNFe_v1.00.xsd", amb.Pasta()), "") << t.Pedido;
       EXPECT_EQ(nfeteste::ValidarComXmllint(t.Resposta, "retDownloadNFe_v1.00.xsd", amb.Pasta()), "") << t.Resposta;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each family's recipient file made again on request through the NF-e component from the request
+// and the answer it logged; an answer that did not authorise the event makes none.
+TEST_F(NFeEventosFamilias, RecipientFilesOnRequest) {
+  const auto chaves = Autorizar(1);
+  const std::string& chave = chaves[0];
+  using Gerar = std::function<std::string(TvizNFe&, const std::string&, const std::string&, const std::string&,
+                                          const std::string&)>;
+#define KORDA_GERAR(Nome) [](TvizNFe& n, const auto&... a) { return n.Nome(a...); }
+  const std::pair<Gerar, std::string> operacoes[] = {
+      {KORDA_GERAR(GerarXMLAtorInteressadoDestinatario), "O evento Ator Interessado não está autorizado."},
+      {KORDA_GERAR(GerarXMLComprovanteEntregaDestinatario), "O comprovante de entrega não está autorizado."},
+      {KORDA_GERAR(GerarXMLCancelamentoComprovanteEntregaDestinatario),
+       "O cancelamento do comprovante de entrega não está autorizado."},
+      {KORDA_GERAR(GerarXMLInsucessoEntregaDestinatario), "O insucesso na entrega não está autorizado."},
+      {KORDA_GERAR(GerarXMLCancelamentoInsucessoEntregaDestinatario),
+       "O cancelamento do Insucesso na entrega não está autorizado."},
+      {KORDA_GERAR(GerarXMLConciliacaoFinanceiraDestinatario), "A Conciliação Financeira não está autorizada."},
+      {KORDA_GERAR(GerarXMLCancelamentoConciliacaoFinanceiraDestinatario),
+       "O cancelamento da Conciliação Financeira não está autorizado."},
+  };
+#undef KORDA_GERAR
+  const auto familias = Familias();
+  ASSERT_EQ(familias.size(), std::size(operacoes));
+  for (std::size_t i = 0; i < familias.size(); ++i) {
+    const auto& f = familias[i];
+    SCOPED_TRACE(f.codigo);
+    const std::string resposta = f.enviar(*this, chave, 1);
+    ASSERT_EQ(CStat(resposta), "135") << resposta;
+    const std::string pedido = UltimoPedido(), id = "ID" + f.codigo + chave + "01";
+    const std::string destino = amb.Pasta() + "pedido" + f.sufixo;
+    const std::string proc = operacoes[i].first(*c, id, pedido, resposta, destino);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(proc, f.esquemaProc, amb.Pasta()), "") << proc;
+    EXPECT_EQ(amb.tmp.Read("pedido" + f.sufixo).rfind(proc, 0), 0u);
+    std::string recusa = resposta;
+    recusa.replace(recusa.find("<cStat>135</cStat>"), 18, "<cStat>573</cStat>");
+    fs::remove(destino);
+    try {
+      operacoes[i].first(*c, id, pedido, recusa, destino);
+      ADD_FAILURE();
+    } catch (const EvizEventoXmlDestinatario& e) {
+      EXPECT_EQ(e.what(), "Não foi possível gerar o XML Destinatário: " + operacoes[i].second);
+    }
+    EXPECT_FALSE(fs::exists(destino));
+  }
 }
 
 }  // namespace
