@@ -257,13 +257,14 @@ void PreparaEntidade(db::TQuery& entidade, std::function<data::TDataSet&()> nota
 }
 
 void LigaPisCofins(std::function<data::TDataSet*()> item, ui::TDBEdit* basePis, ui::TDBEdit* aliquotaPis,
-                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins) {
-  auto valor = [item](const char* base, const char* aliquota, const char* campoValor, bool sempre) {
+                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins, std::function<void()> depois) {
+  auto valor = [item, depois](const char* base, const char* aliquota, const char* campoValor, bool sempre) {
     return [=](ui::TComponent*) {
       data::TDataSet* q = item();
       if (!q || !EmEdicao(*q)) return;
       double b = Numero(*q, base), a = Numero(*q, aliquota);
       if (sempre || (b > 0 && a > 0)) q->FieldByName(campoValor)->SetAsFloat(a * b / 100);
+      if (depois) depois();
     };
   };
   basePis->OnExit = valor("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", false);

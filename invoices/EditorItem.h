@@ -103,9 +103,10 @@ void LegendasIcms(bool monofasica, ui::TLabel* aliquota, ui::TLabel* percentual,
 // the supplier of the invoice that `nota` gives when the query opens.
 void PreparaEntidade(db::TQuery& entidade, std::function<data::TDataSet&()> nota);
 
-// PIS and COFINS: a base left recomputes the value when base and rate are above 0; a rate left always.
+// PIS and COFINS: a base left recomputes the value when base and rate are above 0; a rate left always;
+// then `depois`, when given, runs.
 void LigaPisCofins(std::function<data::TDataSet*()> item, ui::TDBEdit* basePis, ui::TDBEdit* aliquotaPis,
-                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins);
+                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins, std::function<void()> depois = nullptr);
 
 // The monophasic fuel ICMS of the item row in edit (the ICMS situation `cst`), in the product's
 // taxable unit by the editor's rule; a typed base is kept where the editor allows it.
