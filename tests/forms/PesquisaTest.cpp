@@ -67,8 +67,8 @@ TEST(TF_PesquisaGlobal5, OwnParametersAreBoundAndUnknownNamesRefused) {
       {"", {{"uf", rtl::Variant("MS")}, {"codigo", rtl::Variant(1)}}, 0},
       {"", {{"PESQUISA", rtl::Variant("x")}}, 0},
   };
+  BaseTelas b;
   for (const Caso& c : casos) {
-    BaseTelas b;
     auto* f = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
     b.Usuario(c.script);
     if (c.codigo == 0) {

@@ -205,9 +205,9 @@ TEST(NotasFiscaisFaturamentoItens, RefusedSaveShowsItsMessageAndKeepsTheEditorOp
        "RAISE(ABORT, 'Tributação bloqueada'); END",
        "expect-contains \"Tributação bloqueada\"\n"},
   };
+  Faturamento f;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensagem);
-    Faturamento f;
     if (c.preparo) f.t.Db().Exec({c.preparo});
     f.Roda(AbreItem(2) + "type DBEdit7 \"" + (c.preparo ? "0201.30.00" : "9999.99.99") +
            "\"\nselect PageControl2 TabPISCOFINS\ntype DBEdit31 500\nclick B_Grava\n" + c.mensagem +
