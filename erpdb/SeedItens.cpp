@@ -145,6 +145,42 @@ void SeedItens(db::TDatabase& d) {
       "WHERE ID_ITEM_NOTA_DEVOLUCAO = 1",
   };
   for (const auto& st : resto) d.Execute(st);
+
+  // ICMS groups: the cuts (group 1) sold to the south-east and the centre-west under the sales
+  // category, with the state resolution's "ID" benefit; diesel (group 2, one-litre product of its
+  // own material) with the ad-rem rates of its monophasic situations. The first company holds
+  // ICMS benefits for the reduced and the deferred situations; São Paulo's poverty fund on cuts.
+  const char* grupo =
+      "INSERT INTO KORDA_VEN.ITEM_GRUPO_ICMS (SEQUENCIAL_ITEM_GRUPO_ICMS, SEQUENCIAL_GRUPO_ICMS, DESTINO, "
+      "SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_SITUACAO_TRIBUTARIA, CODIGO_NATUREZA_OPERACAO, ALIQUOTA, REDUCAO, "
+      "ICMS_DIFERIDO, FORMA_DIFAL_CONSUMIDOR_FINAL, ALIQUOTA_INTERNA_DEST_DIFAL, ADREMICMSRETEN, ADREMICMSRET, "
+      "MOTREDADREM) VALUES ";
+  const std::vector<std::string> grupos = {
+      "(1, 1, 'SE', 1, '000', 6.101, 12, 40, 0, 'U', 18, NULL, NULL, NULL)",
+      "(2, 1, 'CO', 1, '000', 5.101, 12, 50, 0, 'U', 17, NULL, NULL, NULL)",
+      "(3, 2, 'CO', 1, '002', 6.656, 1.47, 0, 0, 'N', NULL, NULL, NULL, 9)",
+      "(4, 2, 'CO', 1, '061', 6.656, 0, 0, 0, 'N', NULL, NULL, 1.0635, 9)",
+  };
+  for (const auto& v : grupos) d.Execute(grupo + v);
+  const std::vector<std::string> outros = {
+      "INSERT INTO KORDA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (SEQUENCIAL_BENEFICIO_FISCAL, SEQUENCIAL_ITEM_GRUPO_ICMS, "
+      "BENEFICIO_FISCAL, POSSUI_RESOLUCAO_SEFAZ_33, CODIGO_AJUSTE) VALUES (1, 1, 'ID', 1, 'SP000207')",
+      "INSERT INTO KORDA_VEN.GRUPO_ICMS_BENEFICIO_FISCAL (SEQUENCIAL_BENEFICIO_FISCAL, SEQUENCIAL_ITEM_GRUPO_ICMS, "
+      "BENEFICIO_FISCAL, POSSUI_RESOLUCAO_SEFAZ_33, CODIGO_AJUSTE) VALUES (2, 2, 'ID', 1, 'MT000050')",
+      "INSERT INTO KORDA_FIS.EMPRESA_BENEFICIO_ICMS (CODIGO_BENEFICIO, CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA) "
+      "VALUES ('PRODEIC', 1, '020')",
+      "INSERT INTO KORDA_FIS.EMPRESA_BENEFICIO_ICMS (CODIGO_BENEFICIO, CODIGO_EMPRESA, CODIGO_SITUACAO_TRIBUTARIA) "
+      "VALUES ('PRODEIC', 1, '051')",
+      "INSERT INTO KORDA_VEN.ALIQUOTA_FUNDO_POBREZA (UF, ID_CLASSIFICACAO_FISCAL, PERCENTUAL_FUNDO_POBREZA) VALUES "
+      "('SP', 11, 2)",
+      "INSERT INTO KORDA_MAT.MATERIAL (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (504, 'L', 'Óleo "
+      "diesel')",
+      "UPDATE KORDA_VEN.PRODUTO SET SEQUENCIAL_GRUPO_ICMS = 1, QUANTIDADE_CAIXA = 1 WHERE SEQUENCIAL_PRODUTO IN (701, "
+      "702)",
+      "UPDATE KORDA_VEN.PRODUTO SET SEQUENCIAL_GRUPO_ICMS = 2, QUANTIDADE_CAIXA = 1, CODIGO_MATERIAL = 504 WHERE "
+      "SEQUENCIAL_PRODUTO = 703",
+  };
+  for (const auto& st : outros) d.Execute(st);
 }
 
 }  // namespace erpdb

@@ -108,6 +108,11 @@ void TF_PesquisaGlobal5::QueryAfterOpen() {
 
 rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                       pgStyle Style, const std::string& OrderField) {
+  return Open(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, {});
+}
+
+rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                      pgStyle Style, const std::string& OrderField, const TValores& Valores) {
   Query.Close();
   Query.SQL.Clear();
   Query.SQL.Add("SELECT * FROM (");
@@ -116,6 +121,11 @@ rtl::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, i
   Query.SQL.Add("/* Clausula WHERE */");
   Query.SQL.Add("/* Clausula ORDER BY */");
   if (!rtl::Trim(OrderField).empty()) Query.SQL.Add("ORDER BY " + OrdenaTitulo::NomeCitado(rtl::Trim(OrderField)));
+  for (const auto& [nome, valor] : Valores) {
+    if (rtl::UpperCase(nome) == "PESQUISA" || !Query.Params().FindParam(nome))
+      throw rtl::Exception("Parâmetro de pesquisa inválido: " + nome);
+    Query.ParamByName(nome).SetValue(valor);
+  }
   Reabre();
   ComboBox2->Items.Clear();
   for (const auto& i : ItensOperador()) ComboBox2->Items.Add(i);

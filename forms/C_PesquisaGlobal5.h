@@ -2,6 +2,7 @@
 // TF_PesquisaGlobal5: the shared look-up dialog. A caller hands it a SELECT, the user searches and
 // picks a row, and the dialog answers one column of it (Null when cancelled).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/Componentes.h"
@@ -39,6 +40,12 @@ class TF_PesquisaGlobal5 : public ui::TForm, public Componentes::BarraFerramenta
   // Null when cancelled. DefaultField/DefaultOperator (1-based) preselect the search.
   rtl::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                     const std::string& OrderField);
+  // The same for a statement with parameters of its own (":name"): each is bound to its value and
+  // stays bound through searches and sorting. A name the statement does not use, or the dialog's
+  // own search parameter, is refused before anything opens.
+  using TValores = std::vector<std::pair<std::string, rtl::Variant>>;
+  rtl::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                    const std::string& OrderField, const TValores& Valores);
 
   // The search: replaces the condition by the chosen field, operator and typed text (bound).
   void B_LocalizaClick(ui::TComponent* Sender);

@@ -1,5 +1,6 @@
 #include "invoices/EditorItem.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -62,17 +63,29 @@ AbasImpostos CriaAbasImpostos(ui::TComponent* owner, ui::TPageControl* pc) {
           Aba(owner, pc, "TabPISCOFINS", "PIS/COFINS"), Aba(owner, pc, "TabDIFAL", "DIFAL")};
 }
 
-rtl::Variant Pesquisa(const std::string& sql, int resultado, int padrao, C_PesquisaGlobal5::pgStyle estilo) {
+rtl::Variant Pesquisa(const std::string& sql, int resultado, int padrao, C_PesquisaGlobal5::pgStyle estilo,
+                      const C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores& valores) {
   auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
   rtl::Variant v;
   try {
-    v = p->Open(sql, resultado, padrao, 1, estilo, "");
+    v = p->Open(sql, resultado, padrao, 1, estilo, "", valores);
   } catch (...) {
     p->Free();
     throw;
   }
   p->Free();
   return v;
+}
+
+void LigaValorAlterado(ui::TDBEdit* edit, std::function<data::TDataSet*()> item, const char* campo, double& antigo,
+                       std::function<void()> calcula) {
+  edit->OnEnter = [item, campo, &antigo](ui::TComponent*) { antigo = std::max(0.0, Numero(*item(), campo)); };
+  edit->OnExit = [item, campo, &antigo, calcula](ui::TComponent*) {
+    data::TDataSet& q = *item();
+    if (Numero(q, campo) == antigo) return;
+    calcula();
+    antigo = std::max(0.0, Numero(q, campo));
+  };
 }
 
 void LigaF3(std::initializer_list<std::pair<ui::TDBEdit*, ui::TSpeedButton*>> pares) {
@@ -179,6 +192,23 @@ void SaiNaturezaReceita(data::TDataSet& q) {
     q.FieldByName(c)->SetValue(rtl::Variant::Null());
 }
 
+void LigaNaturezaReceita(ui::TDBEdit* edit, ui::TSpeedButton* botao, std::function<data::TDataSet*()> item) {
+  botao->OnClick = [edit, item](ui::TComponent*) {
+    if (edit->CanFocus()) edit->SetFocus();
+    data::TDataSet& q = *item();
+    rtl::Variant v = Pesquisa(
+        "SELECT codigo_natureza_receita \"Código\", descricao \"Descrição\" "
+        "FROM korda_fis.natureza_receita_pis_cofins WHERE codigo_situacao_pis_cofins = :codigo_situacao_pis_cofins",
+        1, 2, C_PesquisaGlobal5::pgWordSearch,
+        {{"codigo_situacao_pis_cofins", rtl::Variant(q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString())}});
+    if (v.IsNullOrEmpty()) return;
+    if (!EmEdicao(q)) q.Edit();
+    q.FieldByName("codigo_natureza_receita")->SetValue(v);
+    SaiNaturezaReceita(q);
+  };
+  LigaF3({{edit, botao}});
+}
+
 void HabilitaNaturezaReceita(data::TDataSet& q, bool exigida, ui::TDBEdit* edit, ui::TSpeedButton* botao) {
   Habilita(edit, exigida);
   if (botao) botao->Enabled = exigida;
@@ -227,13 +257,14 @@ void PreparaEntidade(db::TQuery& entidade, std::function<data::TDataSet&()> nota
 }
 
 void LigaPisCofins(std::function<data::TDataSet*()> item, ui::TDBEdit* basePis, ui::TDBEdit* aliquotaPis,
-                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins) {
-  auto valor = [item](const char* base, const char* aliquota, const char* campoValor, bool sempre) {
+                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins, std::function<void()> depois) {
+  auto valor = [item, depois](const char* base, const char* aliquota, const char* campoValor, bool sempre) {
     return [=](ui::TComponent*) {
       data::TDataSet* q = item();
       if (!q || !EmEdicao(*q)) return;
       double b = Numero(*q, base), a = Numero(*q, aliquota);
       if (sempre || (b > 0 && a > 0)) q->FieldByName(campoValor)->SetAsFloat(a * b / 100);
+      if (depois) depois();
     };
   };
   basePis->OnExit = valor("BASE_CALCULO_PIS", "ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", false);

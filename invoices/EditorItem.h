@@ -42,8 +42,15 @@ struct AbasImpostos {
 };
 AbasImpostos CriaAbasImpostos(ui::TComponent* owner, ui::TPageControl* pc);
 
-// The shared look-up dialog; Null when cancelled.
-rtl::Variant Pesquisa(const std::string& sql, int resultado, int padrao, C_PesquisaGlobal5::pgStyle estilo);
+// The shared look-up dialog (with the statement's own parameters bound to `valores`); Null when
+// cancelled.
+rtl::Variant Pesquisa(const std::string& sql, int resultado, int padrao, C_PesquisaGlobal5::pgStyle estilo,
+                      const C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores& valores = {});
+
+// An edit whose value, when it leaves the edit changed from the one remembered on entry (0 for a
+// negative or empty value), runs `calcula`; the value is remembered again afterwards.
+void LigaValorAlterado(ui::TDBEdit* edit, std::function<data::TDataSet*()> item, const char* campo, double& antigo,
+                       std::function<void()> calcula);
 
 // F3 in each edit clicks its look-up button.
 void LigaF3(std::initializer_list<std::pair<ui::TDBEdit*, ui::TSpeedButton*>> pares);
@@ -78,6 +85,10 @@ void HabilitaPisCofins(data::TDataSet& q, const std::string& situacaoPis, ui::TD
 // an unknown or empty code clears the three fields.
 void SaiNaturezaReceita(data::TDataSet& q);
 
+// The revenue-nature look-up (button and F3 in the edit): the revenue natures of the item's PIS
+// situation, searched by word; the chosen code goes to the item and is taken as on leaving the edit.
+void LigaNaturezaReceita(ui::TDBEdit* edit, ui::TSpeedButton* botao, std::function<data::TDataSet*()> item);
+
 // The revenue-nature edit (and its button, when there is one) open only where the PIS situation
 // requires a revenue nature; elsewhere the item's revenue nature is cleared.
 void HabilitaNaturezaReceita(data::TDataSet& q, bool exigida, ui::TDBEdit* edit, ui::TSpeedButton* botao);
@@ -92,9 +103,10 @@ void LegendasIcms(bool monofasica, ui::TLabel* aliquota, ui::TLabel* percentual,
 // the supplier of the invoice that `nota` gives when the query opens.
 void PreparaEntidade(db::TQuery& entidade, std::function<data::TDataSet&()> nota);
 
-// PIS and COFINS: a base left recomputes the value when base and rate are above 0; a rate left always.
+// PIS and COFINS: a base left recomputes the value when base and rate are above 0; a rate left always;
+// then `depois`, when given, runs.
 void LigaPisCofins(std::function<data::TDataSet*()> item, ui::TDBEdit* basePis, ui::TDBEdit* aliquotaPis,
-                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins);
+                   ui::TDBEdit* baseCofins, ui::TDBEdit* aliquotaCofins, std::function<void()> depois = nullptr);
 
 // The monophasic fuel ICMS of the item row in edit (the ICMS situation `cst`), in the product's
 // taxable unit by the editor's rule; a typed base is kept where the editor allows it.

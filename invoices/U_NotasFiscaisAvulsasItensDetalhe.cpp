@@ -8,6 +8,7 @@
 #include "invoices/CalculoItemDevolucao.h"
 #include "invoices/CalculoItemSaida.h"
 #include "invoices/EditorItem.h"
+#include "invoices/GrupoIcmsItem.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/OperacaoDief.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
@@ -157,6 +158,8 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   DBEdit36 = pis.ValorCofins;
   edtNaturezaReceita = pis.NaturezaReceita;
   edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
+  btnNaturezaReceita = Componentes::Novo<ui::TSpeedButton>(this, "btnNaturezaReceita", TabPISCOFINS);
+  EditorItem::LigaNaturezaReceita(edtNaturezaReceita, btnNaturezaReceita, [this] { return MainTable; });
   texto("DBText_NaturezaReceita", TabPISCOFINS, "DESCRICAO_NATUREZA_RECEITA_PC");
 
   for (auto [nome, field, rotulo] :
@@ -196,13 +199,16 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   DBEdit30->OnEnter = [this](ui::TComponent*) {
     old_reducao_base_icms = std::max(0.0, Numero(*MainTable, "REDUCAO_BASE_ICMS"));
   };
-  // A changed reduction recomputes only the monophasic ICMS here (the ordinary base stays).
+  // A changed reduction recomputes the monophasic ICMS or the relief here (the ordinary base stays).
   DBEdit30->OnExit = [this](ui::TComponent*) {
     auto& q = *MainTable;
     if (!EmEdicao(q) || Numero(q, "REDUCAO_BASE_ICMS") == old_reducao_base_icms) return;
     if (Monofasico(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString())) DBEdit21Exit();
+    else CalculaDesoneracaoIcms();
     old_reducao_base_icms = std::max(0.0, Numero(q, "REDUCAO_BASE_ICMS"));
   };
+  EditorItem::LigaValorAlterado(edtAliquotaDesoneracao, [this] { return MainTable; }, "ALIQUOTA_DESONERACAO",
+                                old_aliquota_desoneracao, [this] { CalculaDesoneracaoIcms(); });
   for (ui::TDBEdit* e : {DBEdit22, DBEdit41, DBEdit42}) e->OnExit = [this](ui::TComponent*) { DBEdit22Exit(); };
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { EditorItem::CalculaDifal(*MainTable, Q_Entidade); };
@@ -256,7 +262,8 @@ bool TF_NotasFiscaisAvulsasItensDetalhe::Monofasico(const std::string& cst) cons
 
 void TF_NotasFiscaisAvulsasItensDetalhe::FormShowItem() {
   auto& q = *MainTable;
-  V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
+  V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = V_PossuiResolucaoSefaz_33 = 0;
+  V_CodigoAjusteIcmsDesonerado.clear();
   std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
   Old_SituacaoTributariaIcms_015 = cst == "015";
   Q_Entidade.Close();
@@ -278,7 +285,12 @@ void TF_NotasFiscaisAvulsasItensDetalhe::FormShowItem() {
   configurarDief(q.FieldByName("OPERACAO")->AsString(), q.FieldByName("TIPO_NATUREZA")->AsString(),
                  Numero(q, "VALOR_ICMS_ST"));
   habilitarDIFAL();
+  old_aliquota_desoneracao = Numero(q, "ALIQUOTA_DESONERACAO");
   old_reducao_base_icms = Numero(q, "REDUCAO_BASE_ICMS");
+  V_CodigoAjusteIcmsDesonerado = GrupoIcmsItem::CodigoAjusteBeneficio(
+      Numero(q, "CODIGO_PRODUTO"), U_KORDA::RegiaoCliente(Numero(cabecalho_->Nota(), "CODIGO_CLIENTE")),
+      Numero(cabecalho_->Nota(), "SEQUENCIAL_CATEGORIA_PEDIDO"));
+  V_PossuiResolucaoSefaz_33 = static_cast<int>(Numero(q, "POSSUI_RESOLUCAO_ICMS_SEFAZ"));
   Old_BaseCalculoICMS = Numero(q, "BASE_CALCULO_ICMS");
   V_SituacaoTributariaIcmsOrigemMonofasica = CalculoItemDevolucao::CstMonofasica(cst);
   situacaoTributariaICMSAnterior = cst;
@@ -310,7 +322,7 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
 
   EditorItem::HabilitaPisCofins(q, situacao_pis, DBEdit32, DBEdit35);
   EditorItem::HabilitaNaturezaReceita(
-      q, TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(situacao_pis) != "N", edtNaturezaReceita, nullptr);
+      q, TF_NotasFiscaisDetalhe::obrigaNaturezaReceitaNTributada(situacao_pis) != "N", edtNaturezaReceita, btnNaturezaReceita);
 
   db::TQuery categoria("Data_Base");
   categoria.SQL.Add(" select c.nota_complemento from korda_ven.categoria_pedido c ");
@@ -400,16 +412,25 @@ void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit47Exit() {
         if (DBEdit47->CanFocus()) DBEdit47->SetFocus();
       }
     }
+    exitProduto();
     if (cabecalho_->NFE_transferencia_icms == 1)
       for (const char* c : {"ALIQUOTA_ICMS_NFE", "VALOR_ICMS_NFE"}) Define(q, c, 0);
     std::string pis = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
     verifica_situacao(cst, q.FieldByName("SITUACAO_TRIBUTARIA_IPI")->AsString(), pis);
+    if (V_PossuiResolucaoSefaz_33 == 1) exitProduto();
+    CalculaDesoneracaoIcms();
     situacaoTributariaICMSAnterior = cst;
     if (q.FieldByName("TIPO")->AsString() != "P" || !monofasica) {
       EditorItem::ZeraMonofasico(q, Old_BaseCalculoICMS);
       Habilita(edtAliquotaDesoneracao, true);
       Habilita(edtValorDesoneracao, true);
     } else if (Pn_TributacaoMonofasica->Visible) {
+      GrupoIcmsItem::AplicaAliquotasMonofasicas(
+          q, cst,
+          GrupoIcmsItem::AliquotasMonofasicas(Numero(q, "CODIGO_PRODUTO"),
+                                              U_KORDA::RegiaoCliente(Numero(cabecalho_->Nota(), "CODIGO_CLIENTE")),
+                                              cst),
+          true);
       Define(q, "BASE_ICMS_MANUAL", 0);
       DBEdit21Exit();
     }
@@ -449,6 +470,27 @@ void TF_NotasFiscaisAvulsasItensDetalhe::DBEdit22Exit() {
   q.FieldByName("VALOR_ICMS_ST")
       ->SetAsFloat(CalculoItemSaida::ValorIcmsStAvulsa(Numero(q, "ALIQUOTA_ICMS_ST"), Numero(q, "BASE_CALCULO_ICMS_ST"),
                                                        Numero(q, "REDUCAO_BASE_ICMS_ST"), Numero(q, "VALOR_ICMS_NFE")));
+}
+
+void TF_NotasFiscaisAvulsasItensDetalhe::CalculaDesoneracaoIcms() {
+  auto& q = *MainTable;
+  auto d = GrupoIcmsItem::Desoneracao(q, cabecalho_->Nota(),
+                                      {q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(), V_CodigoTipoTributacao,
+                                       V_Diferimento, V_CodigoTipoReducao, V_PossuiResolucaoSefaz_33,
+                                       V_CodigoAjusteIcmsDesonerado},
+                                      "REDUCAO_BASE_ICMS", "VALOR_DESONERACAO");
+  // The price base is read only where the gross-up can need it.
+  if (!d.SUF && !d.PUB && d.RS != 0 && d.VT > 0) d.PNF = GrupoIcmsItem::ValorBaseDesoneracao(q);
+  CalculoItemSaida::CalculaDesoneracaoIcmsAvulsa(d);
+  GrupoIcmsItem::GravaDesoneracao(q, "VALOR_DESONERACAO", d);
+}
+
+void TF_NotasFiscaisAvulsasItensDetalhe::exitProduto() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q)) return;
+  if (auto g = GrupoIcmsItem::PadroesAvulsa(cabecalho_->Nota(), Numero(q, "CODIGO_PRODUTO")))
+    GrupoIcmsItem::AplicaPadroes(q, *g, V_PossuiResolucaoSefaz_33, "REDUCAO_BASE_ICMS", DBEdit30->Enabled,
+                                 vicmsDiferidoGrupoICMS);
 }
 
 }  // namespace U_NotasFiscaisAvulsasItensDetalhe

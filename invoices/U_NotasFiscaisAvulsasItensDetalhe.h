@@ -32,7 +32,7 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
   ui::TLabel* Label_Codigo = nullptr;
   ui::TRadioGroup* RG_Tipo = nullptr;
   ui::TSpeedButton *b_unidade = nullptr, *b_natureza = nullptr, *SpeedButton8 = nullptr, *b_situacao_pis = nullptr,
-                   *b_situacao_ipi = nullptr, *btnCalculoDifal1 = nullptr;
+                   *b_situacao_ipi = nullptr, *btnCalculoDifal1 = nullptr, *btnNaturezaReceita = nullptr;
   // CFOP.
   ui::TDBEdit* DBEdit15 = nullptr;
   ui::TPageControl* PageControl2 = nullptr;
@@ -57,8 +57,11 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
   int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
   bool V_SituacaoTributariaIcmsOrigemMonofasica = false;
   bool Old_SituacaoTributariaIcms_015 = false;
-  double old_reducao_base_icms = 0, Old_BaseCalculoICMS = 0;
+  double old_reducao_base_icms = 0, Old_BaseCalculoICMS = 0, old_aliquota_desoneracao = 0;
   double vicmsDiferidoGrupoICMS = 0;
+  // The item's state resolution flag at opening and the adjustment code of its group's benefit.
+  int V_PossuiResolucaoSefaz_33 = 0;
+  std::string V_CodigoAjusteIcmsDesonerado;
 
   // The DIEF operations offered for the CFOP's operation and kind and the ST value.
   void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
@@ -71,6 +74,11 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
   void DBEdit29Exit();
   void DBEdit21Exit();
   void DBEdit22Exit();
+  // The relief of the item (the stand-alone rule, on the item's price base).
+  void CalculaDesoneracaoIcms();
+  // The ICMS group defaults after a situation change: the group's deferral and, under the state
+  // resolution, its reduction for an item without one.
+  void exitProduto();
 
  private:
   void FormShowItem();

@@ -113,6 +113,7 @@ const char* const kColunasItemServico[] = {"SEQUENCIAL_ITEM_NOTA_SERVICO",
                                            "ALIQUOTA_DESONERACAO",
                                            "VALOR_DESONERACAO",
                                            "MOTIVO_DESONERACAO_ICMS",
+                                           "COD_AJUSTE_ICMS_DESONERADO",
                                            "INSS",
                                            "IRRF",
                                            "ISS",
@@ -171,7 +172,8 @@ const char* const kColunasItemDevolucao[] = {
     "DIFAL_ALIQUOTA_INTERESTADUAL", "OPERACAO_ST_DIEF", "ICMS_DIFERIDO", "FORMA_CALCULO_DIFAL",
     // What the editor computes for monophasic fuel and the highlighted ICMS is written too.
     "VALOR_ICMS_DESTACADO_NFE", "QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "VICMSMONOOP", "VICMSMONODIF",
-    "QBCMONORET", "ADREMICMSRET", "VICMSMONORET", "MOTREDADREM", "PERCENTUAL_INDICE_MISTURA", "PERCENTUAL_DESTINO"};
+    "QBCMONORET", "ADREMICMSRET", "VICMSMONORET", "MOTREDADREM", "PERCENTUAL_INDICE_MISTURA", "PERCENTUAL_DESTINO",
+    "ST_NOTA_ENTRADA_PIS_COFINS"};
 
 // "alias.COL" for each column.
 std::string Colunas(const char* alias, std::initializer_list<const char* const*> inicioFim) {

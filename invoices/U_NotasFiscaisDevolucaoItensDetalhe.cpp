@@ -18,7 +18,9 @@
 namespace U_NotasFiscaisDevolucaoItensDetalhe {
 namespace {
 
+using EditorItem::Define;
 using EditorItem::EmEdicao;
+using EditorItem::Habilita;
 using EditorItem::Numero;
 
 std::optional<double> Opcional(data::TDataSet& q, const char* campo) {
@@ -74,6 +76,10 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "Aliq.");
   DBEdit_ValorIcms = campo("DBEdit_ValorIcms", TabICMS, "VALOR_ICMS_NFE", "Valor Imposto");
   desabilita(DBEdit_ValorIcms);
+  DBEdit30 = campo("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
+  DBEditdiferido = campo("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
+  Edt_ValorIcmsDestacadoNfe =
+      campo("Edt_ValorIcmsDestacadoNfe", TabICMS, "VALOR_ICMS_DESTACADO_NFE", "Valor ICMS Destacado NF-e");
   CkB_GeraEstornoDebito = Novo<ui::TDBCheckBox>(this, "CkB_GeraEstornoDebito", TabICMS);
   CkB_GeraEstornoDebito->Caption = "Gera Estorno de Débito Indevido na Apuração";
   CkB_GeraEstornoDebito->SetDataSource(ds);
@@ -91,6 +97,14 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
   b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
   DBText_SituacaoPis = texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
+  DBEdit31 = campo("DBEdit31", TabPISCOFINS, "BASE_CALCULO_PIS", "Base Cálculo PIS");
+  DBEdit32 = campo("DBEdit32", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_PIS", "Alíquota PIS");
+  DBEdit33 = campo("DBEdit33", TabPISCOFINS, "VALOR_PIS_NFE", "Valor PIS");
+  DBEdit6 = campo("DBEdit6", TabPISCOFINS, "BASE_CALCULO_COFINS", "Base Cálculo COFINS");
+  DBEdit35 = campo("DBEdit35", TabPISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS", "Alíquota COFINS");
+  DBEdit36 = campo("DBEdit36", TabPISCOFINS, "VALOR_COFINS_NFE", "Valor COFINS");
+  desabilita(DBEdit33);
+  desabilita(DBEdit36);
   edtDifalBaseDestino = campo("edtDifalBaseDestino", TabDIFAL, "DIFAL_BASE_ICMS_DESTINO", "Base Calc. UF Término");
   edtDifalAliquotaDestino =
       campo("edtDifalAliquotaDestino", TabDIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO", "Alíquota UF Término");
@@ -116,6 +130,26 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   };
   DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
   btnCalculoDifal->OnClick = [this](ui::TComponent*) { btnCalculoDifalClick(); };
+  // The rate and the deferral recompute the ICMS value; the reduction goes through the header's
+  // calculation. The monophasic fuel ICMS is not recomputed here.
+  for (ui::TDBEdit* e : {DBEdit21, DBEditdiferido})
+    e->OnExit = [this](ui::TComponent*) {
+      if (!V_TributacaoMonofasica) CalculaValorIcms();
+    };
+  DBEdit30->OnExit = [this](ui::TComponent*) { DBEdit30Exit(); };
+  EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35, [this] {
+    if (Numero(*MainTable, "VALOR_ICMS_DESTACADO_NFE") > 0) RecalculaBasePisCofins();
+  });
+  Edt_ValorIcmsDestacadoNfe->OnEnter = [this](ui::TComponent*) {
+    Valor_Icms_Destacado_Nfe_Old = Numero(*MainTable, "VALOR_ICMS_DESTACADO_NFE");
+  };
+  Edt_ValorIcmsDestacadoNfe->OnExit = [this](ui::TComponent*) {
+    auto& q = *MainTable;
+    Valor_Icms_Destacado_Nfe_New = Numero(q, "VALOR_ICMS_DESTACADO_NFE");
+    if (Valor_Icms_Destacado_Nfe_New == Valor_Icms_Destacado_Nfe_Old) return;
+    AplicaSituacoesTributarias(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
+                               q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString());
+  };
   // Showing the DIFAL tab puts the focus on the destination base.
   PageControl3->OnChange = [this](ui::TComponent*) {
     if (PageControl3->ActivePage() == TabDIFAL && edtDifalBaseDestino->CanFocus()) edtDifalBaseDestino->SetFocus();
@@ -161,12 +195,130 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::FormShowItem() {
   Old_SituacaoTributariaIcms_015 = cst == "015";
   situacaoTributariaICMSAnterior = cst;
   situacaoTributariaPISCOFINSAnterior = q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString();
+  AplicaSituacoesTributarias(cst, situacaoTributariaPISCOFINSAnterior);
   PageControl3->SetActivePage(TabICMS);
   HabilitaAbaDifal();
   configurarDief(q.FieldByName("OPERACAO")->AsString(), q.FieldByName("TIPO_NATUREZA")->AsString(),
                  Numero(q, "VALOR_ICMS_ST"));
   CkB_GeraEstornoDebito->Visible =
       Gera_Estorno_Debito_Indevido_Devolucao > 0 || Numero(q, "GERA_ESTORNO_DEBITO_INDEVIDO") > 0;
+  V_CodigoTipoTributacao = static_cast<int>(Numero(q, "CODIGO_TIPO_TRIBUTACAO_ICMS"));
+  HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaSituacoesTributarias(const std::string& situacaoIcms,
+                                                                      const std::string& situacaoPis) {
+  auto& q = *MainTable;
+  auto sit = EditorItem::SituacaoIcms(situacaoIcms);
+  if (sit.Diferimento != 1) Define(q, "ICMS_DIFERIDO", 0);
+  Habilita(DBEditdiferido, sit.Diferimento == 1);
+  Define(q, "CODIGO_TIPO_TRIBUTACAO_ICMS", sit.Tipo);
+  V_CodigoTipoTributacao = sit.Tipo;
+  V_TributacaoMonofasica = CalculoItemDevolucao::CstMonofasica(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString());
+  EditorItem::HabilitaPisCofins(q, situacaoPis, DBEdit32, DBEdit35);
+  if (sit.Tipo == 1) {
+    Habilita(DBEdit30, sit.Reducao != 0);
+    if (sit.Reducao == 0) Define(q, "REDUCAO_BASE_ICMS", 0);
+    Habilita(DBEdit21, true);
+  } else {
+    Habilita(DBEdit30, false);
+    Habilita(DBEdit21, false);
+    for (const char* c : {"ALIQUOTA_ICMS_NFE", "REDUCAO_BASE_ICMS", "VALOR_ICMS_NFE"}) Define(q, c, 0);
+  }
+  if (sit.Substituicao == 1 && q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
+    Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
+  Habilita(DBEdit41, sit.Substituicao == 1 && sit.Tipo == 1);
+  RecalculaBasePisCofins();
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaValorIcms() {
+  auto& q = *MainTable;
+  if (q.State() != data::TDataSetState::dsEdit) return;
+  q.FieldByName("VALOR_ICMS_NFE")
+      ->SetAsFloat(CalculoItemSaida::calculaICMS(Numero(q, "BASE_CALCULO_ICMS"), Numero(q, "ALIQUOTA_ICMS_NFE"),
+                                                 Numero(q, "ICMS_DIFERIDO")));
+  if (FornecedorComLiminar(Numero(cabecalho_->Nota(), "CODIGO_FORNECEDOR")) == 1) AtualizaIcmsDestacado();
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::AtualizaIcmsDestacado() {
+  auto& q = *MainTable;
+  if (V_CodigoTipoTributacao == 1 && !V_TributacaoMonofasica)
+    Define(q, "VALOR_ICMS_DESTACADO_NFE", Numero(q, "VALOR_ICMS_NFE"));
+  AplicaSituacoesTributarias(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(),
+                             q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString());
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::HabilitaIcmsDestacado(int tipoTributacao) {
+  bool aberto = tipoTributacao != 1;
+  Habilita(Edt_ValorIcmsDestacadoNfe, aberto);
+  Edt_ValorIcmsDestacadoNfe->ReadOnly = !aberto;
+}
+
+int TF_NotasFiscaisDevolucaoItensDetalhe::FornecedorComLiminar(double fornecedor) {
+  rtl::Variant v = U_KORDA::BuscaValorCampo("KORDA_MAT.FORNECEDOR", "LIMINAR_EXCLUIR_ICMS_BASE_PIS",
+                                            "CODIGO_FORNECEDOR", "", rtl::Variant(fornecedor));
+  return v.IsNullOrEmpty() ? 0 : static_cast<int>(v.AsFloat());
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::RecalculaBasePisCofins() {
+  auto& q = *MainTable;
+  auto& n = cabecalho_->Nota();
+  if (FornecedorComLiminar(Numero(n, "CODIGO_FORNECEDOR")) != 1) return;
+  // The deduction flags: the incoming invoice's PIS/COFINS situation when it has its own rule,
+  // otherwise the company's.
+  db::TQuery st("Data_Base");
+  st.SQL.Add(
+      "SELECT NVL(DEDUZ_ICMS_BASE_PIS, 0), NVL(DEDUZ_ICMS_BASE_COFINS, 0), NVL(DEDUZ_FECP_BASE_PIS, 0), "
+      "NVL(DEDUZ_FECP_BASE_COFINS, 0) FROM KORDA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
+      "WHERE CODIGO_SITUACAO_PIS_COFINS = :SITUACAO AND NVL(POSSUI_EXCECAO_BASE_PIS_COFINS, 0) = 1");
+  st.ParamByName("SITUACAO").SetAsString(q.FieldByName("ST_NOTA_ENTRADA_PIS_COFINS")->AsString());
+  st.Open();
+  if (st.IsEmpty()) {
+    st.Close();
+    st.SQL.Clear();
+    st.SQL.Add(
+        "SELECT NVL(DEDUZ_ICMS_PIS, 0), NVL(DEDUZ_ICMS_COFINS, 0), NVL(DEDUZ_FECP_BASE_PIS, 0), "
+        "NVL(DEDUZ_FECP_BASE_COFINS, 0) FROM KORDA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA");
+    st.ParamByName("EMPRESA").SetAsFloat(Numero(n, "CODIGO_EMPRESA"));
+    st.Open();
+  }
+  auto flag = [&st](int i) { return !st.IsEmpty() && !st.Fields(i)->IsNull() && st.Fields(i)->AsInteger() == 1; };
+  CalculoItemDevolucao::TBasePisCofins p;
+  p.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
+  p.ValorIcmsDestacadoNfe = Numero(q, "VALOR_ICMS_DESTACADO_NFE");
+  p.DifalValorCombatePobreza = Numero(q, "DIFAL_VALOR_COMBATE_POBREZA");
+  p.DeduzIcmsPis = flag(0);
+  p.DeduzIcmsCofins = flag(1);
+  p.DeduzFecpPis = flag(2);
+  p.DeduzFecpCofins = flag(3);
+  p.AliquotaPis = Numero(q, "ALIQUOTA_PERCENTUAL_PIS");
+  p.AliquotaCofins = Numero(q, "ALIQUOTA_PERCENTUAL_COFINS");
+  p.ValorPis = Numero(q, "VALOR_PIS_NFE");
+  p.ValorCofins = Numero(q, "VALOR_COFINS_NFE");
+  CalculoItemDevolucao::RecalculaBasePisCofins(p);
+  const std::pair<const char*, double> r[] = {{"BASE_CALCULO_PIS", p.BasePis},
+                                              {"BASE_CALCULO_COFINS", p.BaseCofins},
+                                              {"VALOR_PIS_NFE", p.ValorPis},
+                                              {"VALOR_COFINS_NFE", p.ValorCofins}};
+  for (auto [c, v] : r) Define(q, c, v);
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit30Exit() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q)) return;
+  auto& n = cabecalho_->Nota();
+  double valor = Numero(q, "VALOR_ICMS_NFE"), despesas = Numero(q, "DESPESAS_ACESSORIAS"), desconto = 0;
+  double base = Numero(q, "BASE_CALCULO_ICMS"), reducao = Numero(q, "REDUCAO_BASE_ICMS");
+  double aliquota = Numero(q, "ALIQUOTA_ICMS_NFE");
+  double ipi = Numero(q, "DESTACA_IPI_BASE_CALCULO_ICMS") == 1 ? Numero(q, "VALOR_IPI_NFE") : 0;
+  cabecalho_->CalculoIcms(Numero(n, "DESCONTO"), Numero(q, "VALOR_TOTAL"), Numero(n, "TOTAL_PRODUTOS"),
+                          Numero(n, "DESPESAS_ACESSORIAS"), Numero(q, "VALOR_FRETE"), ipi,
+                          Numero(q, "CODIGO_TIPO_TRIBUTACAO_ICMS"), true, true, aliquota, reducao, base, desconto,
+                          despesas, valor);
+  // The monophasic fuel ICMS keeps its own base and value.
+  if (V_TributacaoMonofasica) return;
+  Define(q, "BASE_CALCULO_ICMS", base);
+  Define(q, "VALOR_ICMS_NFE", valor);
 }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::configurarDief(const std::string& p_operacao,
@@ -221,6 +373,13 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit25Exit() {
   }
   CalculoItemDevolucao::ValidaTrocaSituacaoIcms(V_TributacaoMonofasica, Old_SituacaoTributariaIcms_015, cst, foco);
   situacaoTributariaICMSAnterior = cst;
+  AplicaSituacoesTributarias(cst, q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString());
+  DBEdit30Exit();
+  if (!V_TributacaoMonofasica) {
+    Define(q, "VALOR_ICMS_DESTACADO_NFE", Numero(q, "VALOR_ICMS_NFE"));
+    AtualizaIcmsDestacado();
+    HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+  }
 }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit29Exit() {
@@ -237,7 +396,9 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit29Exit() {
     throw rtl::EAbort();
   }
   q.FieldByName("descricao_situacao_pis")->SetValue(d);
+  q.FieldByName("ST_NOTA_ENTRADA_PIS_COFINS")->SetAsString(pis);
   situacaoTributariaPISCOFINSAnterior = pis;
+  AplicaSituacoesTributarias(q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(), pis);
 }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::btnCalculoDifalClick() {

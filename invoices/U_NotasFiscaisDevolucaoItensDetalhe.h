@@ -44,10 +44,17 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
               *edtDifaValorCombatePobreza = nullptr, *edtDifalReducao = nullptr, *edtDifalInterestadual = nullptr;
   ui::TSpeedButton* btnCalculoDifal = nullptr;
 
+  // ICMS reduction, deferral and the ICMS highlighted on the returned invoice; PIS and COFINS.
+  ui::TDBEdit *DBEdit30 = nullptr, *DBEditdiferido = nullptr, *Edt_ValorIcmsDestacadoNfe = nullptr,
+              *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr, *DBEdit6 = nullptr, *DBEdit35 = nullptr,
+              *DBEdit36 = nullptr;
+
   db::TQuery qryDief{"Data_Base"};
   data::TDataSource dsDief;
   std::string situacaoTributariaICMSAnterior, situacaoTributariaPISCOFINSAnterior;
   bool V_TributacaoMonofasica = false, Old_SituacaoTributariaIcms_015 = false;
+  int V_CodigoTipoTributacao = 0;
+  double Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0;
 
   void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
   void DBEdit15Exit();
@@ -57,6 +64,23 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
   // The DIFAL of the item: the form of calculation (the row's, else the incoming rules'), the base
   // and value of that form from the database, then reduction, poverty fund and sharing.
   void CalculaDifal();
+  // The ICMS and PIS/COFINS situations: which edits are open and which values are forced to 0; then
+  // the PIS/COFINS bases of an injunction supplier.
+  void AplicaSituacoesTributarias(const std::string& situacaoIcms, const std::string& situacaoPis);
+  // The ICMS value from base, rate and deferral (unrounded); for an injunction supplier the
+  // highlighted ICMS follows.
+  void CalculaValorIcms();
+  // The ICMS value becomes the highlighted ICMS (taxed, not monophasic); the situations are applied.
+  void AtualizaIcmsDestacado();
+  // The highlighted ICMS is typed only for a situation that is not taxed in full (type other than 1).
+  void HabilitaIcmsDestacado(int tipoTributacao);
+  // For a supplier whose court injunction takes the ICMS out of the PIS/COFINS base: the bases less
+  // the highlighted ICMS and the poverty fund as the deduction flags say, and their values.
+  void RecalculaBasePisCofins();
+  // The supplier's injunction flag; 0 when unknown.
+  static int FornecedorComLiminar(double fornecedor);
+  // The ICMS base and value through the header's ICMS calculation.
+  void DBEdit30Exit();
 
  private:
   void HabilitaAbaDifal();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
 #include "invoices/CalculoItemDevolucao.h"
-#include "invoices/EditorItem.h"
 #include "invoices/CalculoItemSaida.h"
+#include "invoices/EditorItem.h"
+#include "invoices/GrupoIcmsItem.h"
 #include "invoices/NaturezaOperacaoSaida.h"
 #include "invoices/OperacaoDief.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
@@ -187,11 +189,25 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
     old_aliquota_reducao = r > 0 ? r : 0;
   };
   DBEdit30->OnExit = [this](ui::TComponent*) { DBEdit30Exit(); };
+  EditorItem::LigaValorAlterado(edtAliquotaDesoneracao, [this] { return MainTable; }, "ALIQUOTA_DESONERACAO",
+                                old_aliquota_desoneracao, [this] { CalculaDesoneracaoIcms(); });
+  // The ad-rem rates: a new rate above 0 recomputes the monophasic ICMS; 0 is only remembered.
+  for (auto [edit, coluna, antigo] : {std::tuple{BEdt_adRemICMSReten, "ADREMICMSRETEN", &old_adRemICMSReten},
+                                      std::tuple{Edt_adRemICMSRet, "ADREMICMSRET", &old_adRemICMSRet}}) {
+    edit->OnEnter = [this, coluna, antigo](ui::TComponent*) { *antigo = std::max(0.0, Numero(*MainTable, coluna)); };
+    edit->OnExit = [this, coluna, antigo](ui::TComponent*) {
+      double v = Numero(*MainTable, coluna);
+      if (v == *antigo) return;
+      *antigo = v > 0 ? v : 0;
+      if (v > 0) DBEdit21Exit();
+    };
+  }
   for (ui::TDBEdit* e : {DBEdit22, DBEdit41, DBEdit42, EdtAnulacao})
     e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35);
   btnCalculoDifal1->OnClick = [this](ui::TComponent*) { btnCalculoDifal1Click(); };
   edtNaturezaReceita->OnExit = [this](ui::TComponent*) { EditorItem::SaiNaturezaReceita(*MainTable); };
+  EditorItem::LigaNaturezaReceita(edtNaturezaReceita, btnNaturezaReceita, [this] { return MainTable; });
   SpeedButton1->OnClick = [this](ui::TComponent*) {
     if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
     auto& uf = cabecalho_->Q_UF;
@@ -250,6 +266,8 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
   auto& q = *MainTable;
   V_CodigoTipoTributacao = V_Diferimento = V_CodigoTipoReducao = 0;
   V_CodigoSituacaoTributaria.clear();
+  V_CodigoAjusteIcmsDesonerado.clear();
+  V_PossuiResolucaoSefaz_33 = 0;
   V_SituacaoTributariaIcmsOrigemMonofasica = Old_SituacaoTributariaIcms_015 = false;
   std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
   Old_SituacaoTributariaIcms_015 = cst == "015";
@@ -272,7 +290,14 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
   } else {
     HabilitaGruposST();
   }
+  old_aliquota_desoneracao = Numero(q, "ALIQUOTA_DESONERACAO");
   old_aliquota_reducao = Numero(q, "ALIQUOTA_REDUCAO");
+  V_CodigoAjusteIcmsDesonerado = GrupoIcmsItem::CodigoAjusteBeneficio(
+      Numero(q, "CODIGO_PRODUTO"), U_KORDA::RegiaoCliente(Numero(cabecalho_->Nota(), "CODIGO_CLIENTE")),
+      Numero(cabecalho_->Nota(), "SEQUENCIAL_CATEGORIA_PEDIDO"));
+  V_PossuiResolucaoSefaz_33 = static_cast<int>(Numero(q, "POSSUI_RESOLUCAO_ICMS_SEFAZ"));
+  old_adRemICMSReten = Numero(q, "ADREMICMSRETEN");
+  old_adRemICMSRet = Numero(q, "ADREMICMSRET");
   V_SituacaoTributariaIcmsOrigemMonofasica = CalculoItemDevolucao::CstMonofasica(cst);
   Old_BaseCalculoICMS = Numero(q, "BASE_CALCULO_ICMS");
   Pn_TributacaoMonofasica->Visible = U_KORDA::TributacaoMonofasicaProduto("P", Numero(q, "SEQUENCIAL_PRODUTO")) == 1;
@@ -406,10 +431,15 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit47Exit() {
   } else {
     HabilitaGruposST();
   }
+  existeProduto();
   bool monofasica = CalculoItemDevolucao::CstMonofasica(cst);
   if (mudou) {
+    CalculaDesoneracaoIcms();
     situacaoTributariaICMSAnterior = cst;
-    if (!(Pn_TributacaoMonofasica->Visible && monofasica)) {
+    if (Pn_TributacaoMonofasica->Visible && monofasica) {
+      CarregaAliquotasMonofasicas();
+      DBEdit21Exit();
+    } else {
       EditorItem::ZeraMonofasico(q, Old_BaseCalculoICMS);
       Habilita(edtAliquotaDesoneracao, true);
       Habilita(edtValorDesoneracao, true);
@@ -466,7 +496,39 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit30Exit() {
                           despesas, valor);
   q.FieldByName("BASE_CALCULO_ICMS")->SetAsFloat(base);
   q.FieldByName("VALOR_ICMS_NFE")->SetAsFloat(valor);
-  if (reducao != old_aliquota_reducao) old_aliquota_reducao = std::max(0.0, Numero(q, "ALIQUOTA_REDUCAO"));
+  if (Numero(q, "ALIQUOTA_REDUCAO") != old_aliquota_reducao) {
+    CalculaDesoneracaoIcms();
+    old_aliquota_reducao = std::max(0.0, Numero(q, "ALIQUOTA_REDUCAO"));
+  }
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::CalculaDesoneracaoIcms() {
+  auto& q = *MainTable;
+  auto d = GrupoIcmsItem::Desoneracao(q, cabecalho_->Nota(),
+                                      {V_CodigoSituacaoTributaria, V_CodigoTipoTributacao, V_Diferimento,
+                                       V_CodigoTipoReducao, V_PossuiResolucaoSefaz_33, V_CodigoAjusteIcmsDesonerado},
+                                      "ALIQUOTA_REDUCAO", "VALOR_DESONERACAO_ICMS");
+  d.PNF = Numero(q, "PRECO_NOTA_FISCAL");
+  CalculoItemSaida::CalculaDesoneracaoIcms(rtl::VarToStr(U_KORDA::ValorConfiguracao("calculo_faturamento")), d);
+  GrupoIcmsItem::GravaDesoneracao(q, "VALOR_DESONERACAO_ICMS", d);
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::existeProduto() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q)) return;
+  for (const char* c : {"codigo_natureza_operacao", "aliquota_icms", "aliquota_reducao"})
+    if (q.FieldByName(c)->IsNull()) return;
+  if (auto g = GrupoIcmsItem::PadroesFaturamento(cabecalho_->Nota(), Numero(q, "SEQUENCIAL_PRODUTO")))
+    GrupoIcmsItem::AplicaPadroes(q, *g, V_PossuiResolucaoSefaz_33, "aliquota_reducao", DBEdit30->Enabled,
+                                 vicmsDiferidoGrupoICMS);
+}
+
+void TF_NotasFiscaisFaturamentoItensDetalhe::CarregaAliquotasMonofasicas() {
+  auto& q = *MainTable;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  auto a = GrupoIcmsItem::AliquotasMonofasicas(
+      Numero(q, "CODIGO_PRODUTO"), U_KORDA::RegiaoCliente(Numero(cabecalho_->Nota(), "CODIGO_CLIENTE")), cst);
+  if (q.State() == data::TDataSetState::dsEdit) GrupoIcmsItem::AplicaAliquotasMonofasicas(q, cst, a, false);
 }
 
 void TF_NotasFiscaisFaturamentoItensDetalhe::DBEdit41Exit() {

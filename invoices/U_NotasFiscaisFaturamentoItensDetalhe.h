@@ -65,7 +65,11 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
   bool V_SituacaoTributariaIcmsOrigemMonofasica = false;
   bool Old_SituacaoTributariaIcms_015 = false;
   double old_aliquota_reducao = 0, Old_BaseCalculoICMS = 0;
+  double old_aliquota_desoneracao = 0, old_adRemICMSReten = 0, old_adRemICMSRet = 0;
   double vicmsDiferidoGrupoICMS = 0;
+  // The item's state resolution flag at opening and the adjustment code of its group's benefit.
+  int V_PossuiResolucaoSefaz_33 = 0;
+  std::string V_CodigoAjusteIcmsDesonerado;
 
   // The DIEF operations offered for the CFOP's operation and kind and the ST value; the combo is
   // enabled only for an in-state CFOP (the operation is cleared otherwise).
@@ -83,6 +87,13 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
   void DBEdit30Exit();
   void DBEdit41Exit();
   void btnCalculoDifal1Click();
+  // The relief of the item by the plant's billing method.
+  void CalculaDesoneracaoIcms();
+  // The ICMS group defaults after a situation change: the group's deferral and, under the state
+  // resolution, its reduction for an item without one.
+  void existeProduto();
+  // The monophasic rates of the item's group for its situation, written to the row in edit.
+  void CarregaAliquotasMonofasicas();
 
  private:
   void HabilitaGruposST();

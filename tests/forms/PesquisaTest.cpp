@@ -51,6 +51,37 @@ TEST(TF_PesquisaGlobal5, SeveralRowsWaitForOkAndCancelGivesNull) {
   }
 }
 
+// A statement's own parameters are bound to the caller's values and stay bound through the search;
+// a value for a name the statement does not use, or for the dialog's own search parameter, is
+// refused before the dialog shows.
+TEST(TF_PesquisaGlobal5, OwnParametersAreBoundAndUnknownNamesRefused) {
+  const char* sql = "select nome_empresa nome, codigo_empresa codigo from korda_fis.empresa where uf = :uf";
+  struct Caso {
+    std::string script;
+    C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores valores;
+    int codigo;  // 0: refused
+  } casos[] = {
+      {"expect-rows DBGrid1 1\nclick B_OK\n", {{"uf", rtl::Variant("MT")}}, 2},
+      // The search adds its own bound condition; the state stays bound ("Frigo" matches both).
+      {"type Word_Search frigo\nclick B_Localiza\n", {{"UF", rtl::Variant("MS")}}, 1},
+      {"", {{"uf", rtl::Variant("MS")}, {"codigo", rtl::Variant(1)}}, 0},
+      {"", {{"PESQUISA", rtl::Variant("x")}}, 0},
+  };
+  BaseTelas b;
+  for (const Caso& c : casos) {
+    auto* f = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(ui::Application());
+    b.Usuario(c.script);
+    if (c.codigo == 0) {
+      EXPECT_THROW(f->Open(sql, 2, 1, 3, C_PesquisaGlobal5::pgWordSearch, "", c.valores), rtl::Exception);
+    } else {
+      rtl::Variant r = f->Open(sql, 2, 1, 3, C_PesquisaGlobal5::pgWordSearch, "", c.valores);
+      EXPECT_EQ(r.AsInteger(), c.codigo) << c.script;
+    }
+    EXPECT_TRUE(b.Driver().Finished()) << c.script;
+    f->Free();
+  }
+}
+
 TEST(TF_PesquisaGlobal2, OffersRowidAndDoesNotPickASingleRow) {
   BaseTelas b;
   auto* f = ui::Create<C_PesquisaGlobal2::TF_PesquisaGlobal2>(ui::Application());

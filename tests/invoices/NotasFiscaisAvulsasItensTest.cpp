@@ -73,3 +73,65 @@ TEST(NotasFiscaisAvulsasItens, FuelProductWithTypedBaseKeepsItsBase) {
   EXPECT_DOUBLE_EQ(a.Item(42, "VALOR_ICMS_NFE").AsFloat(), 480);
   EXPECT_DOUBLE_EQ(a.Item(42, "ALIQUOTA_ICMS_NFE").AsFloat(), 1.2);
 }
+
+// The stand-alone relief on a product of the cuts' group sold to the centre-west under the state
+// resolution: price base 880 (the point-of-sale total), relief rate 12; the group's reduction 50
+// comes in once the reduced situation opens the reduction edit.
+TEST(NotasFiscaisAvulsasItens, SituationChangeComputesTheStandAloneRelief) {
+  struct Caso {
+    const char* cst;
+    double valor, reducao;
+    int motivo;  // 0: none
+  };
+  const Caso casos[] = {
+      {"020", 60, 50, 9},   // 880 × (1 − 0.12 × 0.5) / 0.88 − 880
+      {"051", 120, 0, 9},   // 880 / 0.88 × 0.12
+      {"040", 0, 0, 0},     // no benefit of the company for 040: cleared
+  };
+  Avulsa a;
+  a.t.Db().Exec({"UPDATE KORDA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cst);
+    a.t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_SERVICO SET TIPO = 'P', CODIGO_PRODUTO = 702, SEQUENCIAL_PRODUTO = 702, "
+                   "SITUACAO_TRIBUTARIA_ICMS = '000', REDUCAO_BASE_ICMS = 0, VALOR_UNITARIO = 880, VALOR_TOTAL = 880, "
+                   "POSSUI_RESOLUCAO_ICMS_SEFAZ = 1, ALIQUOTA_DESONERACAO = 12, VALOR_DESONERACAO = 30, "
+                   "MOTIVO_DESONERACAO_ICMS = 7 WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 41"});
+    EXPECT_FALSE(a.Roda(1, "type DBEdit47 " + std::string(c.cst) + "\nfocus DBEdit7\nclick B_Grava\nclose\n"));
+    EXPECT_NEAR(a.Item(41, "VALOR_DESONERACAO").AsFloat(), c.valor, 1e-9);
+    EXPECT_DOUBLE_EQ(a.Item(41, "REDUCAO_BASE_ICMS").AsFloat(), c.reducao);
+    if (c.motivo == 0) {
+      EXPECT_TRUE(a.Item(41, "MOTIVO_DESONERACAO_ICMS").IsNull());
+      EXPECT_TRUE(a.Item(41, "COD_AJUSTE_ICMS_DESONERADO").IsNull());
+    } else {
+      EXPECT_EQ(a.Item(41, "MOTIVO_DESONERACAO_ICMS").AsInteger(), c.motivo);
+      EXPECT_EQ(a.Item(41, "COD_AJUSTE_ICMS_DESONERADO").AsString(), "MT000050");
+    }
+  }
+}
+
+// A fuel product moved to another monophasic situation takes that situation's rates from the
+// diesel group and is recalculated on 400 litres.
+TEST(NotasFiscaisAvulsasItens, FuelSituationChangeLoadsTheGroupsMonophasicRates) {
+  struct Caso {
+    const char* de;
+    const char* para;
+    double aliquota, base, valor, adRemAnterior, quantidadeAnterior, valorAnterior;
+  };
+  const Caso casos[] = {
+      {"061", "002", 1.47, 400, 588, 0, 0, 0},          // 1.47 × 400
+      {"002", "061", 0, 0, 0, 1.0635, 400, 425.4},      // 1.0635 × 400 charged earlier
+  };
+  Avulsa a;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.para);
+    a.t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_SERVICO SET TIPO = 'P', SITUACAO_TRIBUTARIA_ICMS = '" +
+                   std::string(c.de) + "' WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 42"});
+    EXPECT_TRUE(a.Roda(2, "type DBEdit47 " + std::string(c.para) + "\nfocus DBEdit7\nclick B_Grava\nclose\n"));
+    EXPECT_DOUBLE_EQ(a.Item(42, "ALIQUOTA_ICMS_NFE").AsFloat(), c.aliquota);
+    EXPECT_DOUBLE_EQ(a.Item(42, "BASE_CALCULO_ICMS").AsFloat(), c.base);
+    EXPECT_DOUBLE_EQ(a.Item(42, "VALOR_ICMS_NFE").AsFloat(), c.valor);
+    EXPECT_DOUBLE_EQ(a.Item(42, "ADREMICMSRET").AsFloat(), c.adRemAnterior);
+    EXPECT_DOUBLE_EQ(a.Item(42, "QBCMONORET").AsFloat(), c.quantidadeAnterior);
+    EXPECT_DOUBLE_EQ(a.Item(42, "VICMSMONORET").AsFloat(), c.valorAnterior);
+  }
+}

@@ -119,3 +119,100 @@ TEST(NotasFiscaisFaturamentoItens, RevenueNatureOfThePisSituationIsTakenAndAnUnk
                        "expect-value edtNaturezaReceita \"\"\nclick B_Grava\nclose\n");
   EXPECT_TRUE(f.Item("ID_NATUREZA_RECEITA_PIS_COFINS").IsNull());
 }
+
+// The relief follows the plant's billing method when the ICMS situation changes: under the state
+// resolution a deferred situation grosses the invoice price up, a reduced one takes the group's
+// reduction first; a situation the company holds no benefit for clears it; another method, or an
+// item without the resolution, keeps what the item had (30).
+TEST(NotasFiscaisFaturamentoItens, SituationChangeComputesTheReliefOfTheBillingMethod) {
+  struct Caso {
+    const char* metodo;
+    int resolucao;
+    const char* cst;
+    const char* valor;
+    const char* reducao;
+  };
+  // Invoice price 375, relief rate 25; the group's reduction for the south-east is 40.
+  const Caso casos[] = {
+      {"METODO_E", 1, "051", "125", "0"},  // 375 / 0.75 × 0.25
+      {"METODO_E", 1, "020", "50", "40"},  // (1 − 0.25 × 0.60) × 375 / 0.75 − 375
+      {"METODO_E", 1, "040", "0", "0"},    // no benefit of the company for 040
+      {"METODO_E", 0, "051", "30", "0"},   // without the resolution: kept
+      {"METODO_A", 1, "051", "30", "0"},   // a method without relief rules
+  };
+  Faturamento f;
+  f.t.Db().Exec({"UPDATE KORDA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1",
+                 "UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET ALIQUOTA_DESONERACAO = 25, VALOR_DESONERACAO_ICMS = 30, "
+                 "MOTIVO_DESONERACAO_ICMS = 7 WHERE ID_ITEM_SAIDA_PRODUTO = 52"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.metodo) + " " + c.cst);
+    f.t.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = '" + std::string(c.metodo) + "'",
+                   "UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET POSSUI_RESOLUCAO_ICMS_SEFAZ = " +
+                       std::to_string(c.resolucao) + " WHERE ID_ITEM_SAIDA_PRODUTO = 52"});
+    f.Roda(AbreItem(2) + "type DBEdit47 " + c.cst + "\nfocus DBEdit7\nexpect-value edtValorDesoneracao \"" +
+           c.valor + "\"\nexpect-value DBEdit30 \"" + c.reducao +
+           "\"\nclose\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer No\n");
+  }
+  // Kept unsaved: the item is as it was.
+  EXPECT_DOUBLE_EQ(f.Item("VALOR_DESONERACAO_ICMS").AsFloat(), 30);
+}
+
+// A new relief rate recomputes the relief on leaving its edit; the reason and the group benefit's
+// adjustment code are saved with it.
+TEST(NotasFiscaisFaturamentoItens, NewReliefRateRecomputesTheRelief) {
+  Faturamento f;
+  f.t.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CALCULO_FATURAMENTO = 'METODO_E'",
+                 "UPDATE KORDA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1",
+                 "UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET POSSUI_RESOLUCAO_ICMS_SEFAZ = 1, "
+                 "SITUACAO_TRIBUTARIA_ICMS = '051' WHERE ID_ITEM_SAIDA_PRODUTO = 52"});
+  f.Roda(AbreItem(2) + "type edtAliquotaDesoneracao 25\nfocus DBEdit7\nexpect-value edtValorDesoneracao \"125\"\n"
+                       "click B_Grava\nclose\n");
+  EXPECT_DOUBLE_EQ(f.Item("VALOR_DESONERACAO_ICMS").AsFloat(), 125);
+  EXPECT_EQ(f.Item("MOTIVO_DESONERACAO_ICMS").AsInteger(), 9);
+  EXPECT_EQ(f.Item("COD_AJUSTE_ICMS_DESONERADO").AsString(), "SP000207");
+}
+
+// F3 in the revenue-nature edit lists only the natures of the item's PIS situation; the one chosen
+// is taken with its description and saved.
+TEST(NotasFiscaisFaturamentoItens, RevenueNatureLookUpListsThoseOfThePisSituation) {
+  Faturamento f;
+  f.t.Db().Exec({"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_PIS = '06' WHERE "
+                 "ID_ITEM_SAIDA_PRODUTO = 52",
+                 "INSERT INTO KORDA_FIS.NATUREZA_RECEITA_PIS_COFINS (ID_NATUREZA_RECEITA_PIS_COFINS, "
+                 "CODIGO_SITUACAO_PIS_COFINS, CODIGO_NATUREZA_RECEITA, DESCRICAO) VALUES (2, '06', '106', 'Carnes "
+                 "suínas')",
+                 "INSERT INTO KORDA_FIS.NATUREZA_RECEITA_PIS_COFINS (ID_NATUREZA_RECEITA_PIS_COFINS, "
+                 "CODIGO_SITUACAO_PIS_COFINS, CODIGO_NATUREZA_RECEITA, DESCRICAO) VALUES (3, '07', '201', 'Isenta')"});
+  f.Roda(AbreItem(2) +
+         "select PageControl2 TabPISCOFINS\nfocus edtNaturezaReceita\nkey F3\nexpect-form TF_PesquisaGlobal5\n"
+         "expect-rows DBGrid1 2\nrow DBGrid1 2\nclick B_OK\n"
+         "expect-value edtNaturezaReceita \"106\"\nexpect-value DBText_NaturezaReceita \"Carnes suínas\"\n"
+         "click B_Grava\nclose\n");
+  EXPECT_EQ(f.Item("ID_NATUREZA_RECEITA_PIS_COFINS").AsInteger(), 2);
+}
+
+// A save that fails, refused by the item's checks or by the database while the invoice's tax lines
+// are rebuilt, shows why and keeps the editor open on the item, nothing saved.
+TEST(NotasFiscaisFaturamentoItens, RefusedSaveShowsItsMessageAndKeepsTheEditorOpen) {
+  struct Caso {
+    const char* preparo;
+    const char* mensagem;
+  } casos[] = {
+      {nullptr,
+       "expect-message \"NCM desconhecido! Favor informar um NCM que já esteja no cadastro de Classificação "
+       "Fiscal!\"\n"},
+      {"CREATE TRIGGER KORDA_FIS.TG_BLOQUEIA BEFORE INSERT ON KORDA_FIS.TRIBUTACAO_SAIDA FOR EACH ROW BEGIN SELECT "
+       "RAISE(ABORT, 'Tributação bloqueada'); END",
+       "expect-contains \"Tributação bloqueada\"\n"},
+  };
+  Faturamento f;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    if (c.preparo) f.t.Db().Exec({c.preparo});
+    f.Roda(AbreItem(2) + "type DBEdit7 \"" + (c.preparo ? "0201.30.00" : "9999.99.99") +
+           "\"\nselect PageControl2 TabPISCOFINS\ntype DBEdit31 500\nclick B_Grava\n" + c.mensagem +
+           "answer OK\nexpect-value DBEdit31 \"500\"\n"
+           "close\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer No\n");
+    EXPECT_DOUBLE_EQ(f.Item("BASE_CALCULO_PIS").AsFloat(), 375);
+  }
+}

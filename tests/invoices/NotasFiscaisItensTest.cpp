@@ -392,3 +392,41 @@ TEST(NotasFiscaisItens, ReturnItemSaveWritesTheMonophasicColumnsAndTheHighlighte
         v)
         << c;
 }
+
+// The return item of a supplier whose court injunction takes the ICMS out of the PIS/COFINS base:
+// a new ICMS rate recomputes the ICMS (2,100 × 10 % = 210), which becomes the highlighted ICMS and
+// leaves the bases the company's flags deduct it from; without the injunction the bases stay.
+TEST(NotasFiscaisItens, ReturnItemOfAnInjunctionSupplierTakesTheHighlightedIcmsOutOfThePisCofinsBases) {
+  struct Caso {
+    int liminar, deduzPis, deduzCofins;
+    const char *destacado, *basePis, *valorPis, *baseCofins;
+  };
+  const Caso casos[] = {
+      {1, 1, 1, "210", "1890", "31,185", "1890"},
+      {1, 1, 0, "210", "1890", "31,185", "2100"},
+      {0, 1, 1, "", "1000", "16,5", "1000"},
+  };
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.liminar) + std::to_string(c.deduzPis) + std::to_string(c.deduzCofins));
+    t.Db().Exec({"UPDATE KORDA_MAT.FORNECEDOR SET LIMINAR_EXCLUIR_ICMS_BASE_PIS = " + std::to_string(c.liminar),
+                 "UPDATE KORDA_FIS.EMPRESA SET DEDUZ_ICMS_PIS = " + std::to_string(c.deduzPis) +
+                     ", DEDUZ_ICMS_COFINS = " + std::to_string(c.deduzCofins),
+                 "UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET BASE_CALCULO_PIS = 1000, ALIQUOTA_PERCENTUAL_PIS = 1.65, "
+                 "VALOR_PIS_NFE = 16.5, BASE_CALCULO_COFINS = 1000, ALIQUOTA_PERCENTUAL_COFINS = 7.6, "
+                 "VALOR_COFINS_NFE = 76, VALOR_ICMS_DESTACADO_NFE = NULL WHERE ID_ITEM_NOTA_DEVOLUCAO = 1"});
+    EditorNota e(1012);
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensDevolucao\n"
+              "click b_modifica_item_devolucao\nexpect-form F_NotasFiscaisDevolucaoItensDetalhe\n"
+              "type DBEdit21 10\nfocus NCM\nexpect-value DBEdit_ValorIcms 210\n"
+              "expect-value Edt_ValorIcmsDestacadoNfe \"" + std::string(c.destacado) + "\"\n"
+              "select PageControl3 TabPISCOFINS\nexpect-value DBEdit31 " + c.basePis + "\nexpect-value DBEdit33 \"" +
+              c.valorPis + "\"\nexpect-value DBEdit6 " + c.baseCofins +
+              "\nclose\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer No\nclose\n");
+    e.f->B_Altera->Click();
+    std::string resto;
+    for (const auto& l : t.Driver().Remaining()) resto += l + "|";
+    EXPECT_TRUE(t.Driver().Finished()) << resto;
+  }
+}
