@@ -323,6 +323,10 @@ class TvizNFe : public TvizCustomNFe {
   // Mails the NF-e of key aIDNFe (made from its logs when given, else its file in the recipient
   // folder) and, with AnexarDanfePDF, its DANFE PDF, from copies in a private folder removed after.
   void EnviarNotaDestinatario(const std::string& aIDNFe, const std::string& aLogEnvio, const std::string& aLogRecibo);
+  // Mails the cancellation document of the NF-e (made from the two log files, or found in the
+  // recipient folder) to aEmailDestinatario, or to the mail settings' recipient when empty.
+  void EnviarNotaCanceladaDestinatario(const std::string& aIDNFe, const std::string& aLogPedCanc,
+                                       const std::string& aLogRetCanc, const std::string& aEmailDestinatario);
   void EmailDanfe(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
 
   // ---- server-list refresh

@@ -105,6 +105,54 @@ void TvizNFe::EnviarNotaDestinatario(const std::string& aIDNFe, const std::strin
   EnviarAoDestinatario(anexos);
 }
 
+void TvizNFe::EnviarNotaCanceladaDestinatario(const std::string& aIDNFe, const std::string& aLogPedCanc,
+                                              const std::string& aLogRetCanc, const std::string& aEmailDestinatario) {
+  AtualizarNFeData();
+  const std::string log = DiretorioLogErro();
+  // The key names the files: only 44 digits.
+  if (!rtl::IsDigitName(aIDNFe, {44}))
+    throw EvizNFeEnviarNotaCanceladaDestinatario::CreateFmt(
+        "Chave da NF-e inválida para o e-mail ao destinatário: %s", {aIDNFe}, log);
+  const std::string pastaDest = vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario());
+  const std::string canFile = pastaDest + aIDNFe + "-can.xml", canEveFile = pastaDest + aIDNFe + "-caneve.xml";
+  TPastaPrivada pasta;
+  const std::string tempCan = pasta.Caminho(aIDNFe + "-can.xml"), tempCanEve = pasta.Caminho(aIDNFe + "-caneve.xml");
+  // The attachment is the document made or found by this call, never an older copy of the other kind.
+  std::string anexo;
+  if (!aLogPedCanc.empty() || !aLogRetCanc.empty()) {
+    const std::string pedido = vizPaths::MapPath(aLogPedCanc), retorno = vizPaths::MapPath(aLogRetCanc);
+    if (aLogPedCanc.empty() || aLogRetCanc.empty() || !vizPaths::FileExists(pedido) || !vizPaths::FileExists(retorno))
+      throw EvizNFeEnviarNotaCanceladaDestinatario("O Log informado está errado ou inválido.", log);
+    const std::string conteudoPedido = ObterUtils().LoadFromFile(pedido);
+    const std::string conteudoRetorno = ObterUtils().LoadFromFile(retorno);
+    std::string evento;
+    const bool porEvento =
+        ObterUtils().XPathSelectSingleNode(conteudoPedido, "//*[local-name()=\"evento\"]", evento, "", false);
+    anexo = porEvento ? tempCanEve : tempCan;
+    GerarXMLCancelamentoDestinatario(aIDNFe, conteudoPedido, conteudoRetorno, anexo);
+    if (!vizPaths::FileExists(anexo))
+      throw EvizFileNotFoundException::CreateFmt("Arquivo não Encontrado: %s ", {anexo}, log);
+    rtl::SaveFileBytes(porEvento ? canEveFile : canFile, vizPaths::LoadFromFile(anexo));
+  } else if (vizPaths::FileExists(canFile)) {
+    anexo = pasta.Copiar(canFile);
+  } else if (vizPaths::FileExists(canEveFile)) {
+    anexo = pasta.Copiar(canEveFile);
+  } else {
+    throw EvizNFeException::CreateFmt("Xml de Cancelamento da NFe: %s não foi encontrado na pasta XMLDestinatário.",
+                                      {aIDNFe}, log);
+  }
+  const std::string destinatario = aEmailDestinatario.empty() ? EmailSettings().EmailDestinatario : aEmailDestinatario;
+  if (destinatario.empty())
+    throw EvizNFeEnviarNotaCanceladaDestinatario(
+        "O endereço de email do destinatário deve ser preenchido antes de executar o envio.", log);
+  try {
+    ObterGov().SendEmail(destinatario, anexo);
+  } catch (const std::exception& e) {
+    throw EvizNFeEnviarNotaCanceladaDestinatario::CreateFmt("Erro ao enviar e-mail ao destinatário: %s: %s",
+                                                            {destinatario, std::string(e.what())}, log);
+  }
+}
+
 void TvizNFe::EmailDanfe(const std::string&, const std::string&, const std::string&) {
   throw EvizNFeDeprecatedException(
       "O método EmailDanfe está obsoleto. Utilize: EnviarNotaDestinatario ou EnviarNotaDestinatarioAnexos",

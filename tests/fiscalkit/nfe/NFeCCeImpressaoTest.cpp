@@ -6,6 +6,7 @@
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
@@ -292,6 +293,69 @@ TEST_F(NFeCCeImpressao, InvoiceMailedFromTheRecipientFolder) {
       EXPECT_EQ(e.what(), k.erro);
     }
   }
+  EXPECT_EQ(smtp.Messages().size(), 2u);
+  EXPECT_EQ(nfeteste::PastasDeEmail(), antes);
+}
+
+// The cancellation document mailed: found in the recipient folder, or made again from the two log
+// files of the cancellation (and kept there); what cannot be mailed is said before anything is sent,
+// and the private copies are gone afterwards.
+TEST_F(NFeCCeImpressao, CancellationMailedToTheRecipient) {
+  const auto chaves = nfeteste::Autorizar(*c, 1);
+  ASSERT_EQ(chaves.size(), 1u);
+  const std::string& chave = chaves[0];
+  c->SalvarLogsEmDisco = true;
+  const std::string r = c->CancelarNFeEvento("5", chave, GetValueTag("nProt", sefaz.ProtNFe(chave)),
+                                             "Cancelamento por erro na emissao", "", 1, "");
+  ASSERT_EQ(CStat(r), "135") << r;
+  const std::string caneve = vizPaths::IncludeTrailingDelimiter(c->DiretorioXmlDestinatario()) + chave + "-caneve.xml";
+  ASSERT_TRUE(fs::exists(caneve));
+  std::string logPed, logRet;
+  for (const auto& f : fs::directory_iterator(c->DiretorioLog())) {
+    const std::string nome = f.path().filename().string();
+    if (nome.find(chave) == std::string::npos) continue;
+    if (nome.find("caneve-env") != std::string::npos) logPed = f.path().string();
+    if (nome.find("caneve-ret") != std::string::npos) logRet = f.path().string();
+  }
+  ASSERT_FALSE(logPed.empty());
+  ASSERT_FALSE(logRet.empty());
+  peers::SmtpSink smtp;
+  auto& m = nfeteste::ConfigurarEmail(*c, smtp.Port());
+  const int antes = nfeteste::PastasDeEmail();
+  c->EnviarNotaCanceladaDestinatario(chave, "", "", "");
+  fs::remove(caneve);
+  c->EnviarNotaCanceladaDestinatario(chave, logPed, logRet, "outro@cliente.com.br");
+  EXPECT_TRUE(fs::exists(caneve));
+  EXPECT_EQ(nfeteste::ValidarComXmllint(vizPaths::LoadFromFile(caneve), "procEventoNFe_v1.00.xsd", amb.Pasta()), "");
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 2u);
+  for (const auto& msg : msgs) EXPECT_NE(msg.Data.find("filename=\"" + chave + "-caneve.xml\""), std::string::npos);
+  EXPECT_EQ(msgs[0].Recipients, std::vector<std::string>{m.EmailDestinatario});
+  EXPECT_EQ(msgs[1].Recipients, std::vector<std::string>{"outro@cliente.com.br"});
+  EXPECT_EQ(nfeteste::PastasDeEmail(), antes);
+  const std::string desconhecida = "35240512345678000195550010000009991123456780";
+  struct Caso {
+    std::string chave, logPed, logRet, endereco, padrao, erro;
+  } casos[] = {
+      {desconhecida, "", "", "", m.EmailDestinatario,
+       "Xml de Cancelamento da NFe: " + desconhecida + " não foi encontrado na pasta XMLDestinatário."},
+      {chave, logPed, "", "", m.EmailDestinatario, "O Log informado está errado ou inválido."},
+      {chave, logPed, logRet + ".falta", "", m.EmailDestinatario, "O Log informado está errado ou inválido."},
+      {chave, "", "", "", "", "O endereço de email do destinatário deve ser preenchido antes de executar o envio."},
+      {"../" + chave, "", "", "", m.EmailDestinatario,
+       "Chave da NF-e inválida para o e-mail ao destinatário: ../" + chave},
+  };
+  const std::string padrao = m.EmailDestinatario;
+  for (const auto& k : casos) {
+    m.EmailDestinatario = k.padrao;
+    try {
+      c->EnviarNotaCanceladaDestinatario(k.chave, k.logPed, k.logRet, k.endereco);
+      ADD_FAILURE() << k.erro;
+    } catch (const EvizNFeException& e) {
+      EXPECT_EQ(e.what(), k.erro);
+    }
+  }
+  m.EmailDestinatario = padrao;
   EXPECT_EQ(smtp.Messages().size(), 2u);
   EXPECT_EQ(nfeteste::PastasDeEmail(), antes);
 }
