@@ -24,6 +24,8 @@ class TXmlDataSetNFe {
 
   // The group's name (upper case, from the dictionary).
   const std::string& Name() const { return def_.Name; }
+  // The dictionary's description of the group.
+  const TNFeGroupDef& Def() const { return def_; }
   // The columns in order.
   const std::vector<std::unique_ptr<TvizNFeXMLField>>& Fields() const { return fields_; }
   // The field of that name (without regard to case), or none.

@@ -1,5 +1,7 @@
 #include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
 
+#include <cstdint>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 
@@ -14,6 +16,7 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   dicionario_ = aPath;
   groups_.clear();
   dict_.reset();
+  handleSlots_.clear();
   verProcGroup_ = nullptr;
   verProcField_ = nullptr;
   LoadDataSets();
@@ -142,8 +145,26 @@ bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
   return false;
 }
 
+std::size_t TvizXMLDataSetNFe::GroupPosition(const TXmlDataSetNFe* aGroup) const {
+  if (!dict_ || !aGroup) return groups_.size();
+  const auto& defs = dict_->Groups();
+  const auto at = reinterpret_cast<std::uintptr_t>(&aGroup->Def());
+  const auto first = reinterpret_cast<std::uintptr_t>(defs.data());
+  if (at < first) return groups_.size();
+  const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
+  return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
+}
+
 int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
-  int& v = handles_[aGroup->Name()];
+  // The counter of each group of the dictionary is found by name once per document set.
+  int* slot = nullptr;
+  const std::size_t pos = GroupPosition(aGroup);
+  if (pos < groups_.size()) {
+    if (handleSlots_.size() < groups_.size()) handleSlots_.resize(groups_.size(), nullptr);
+    if (!handleSlots_[pos]) handleSlots_[pos] = &handles_[aGroup->Name()];
+    slot = handleSlots_[pos];
+  }
+  int& v = slot ? *slot : handles_[aGroup->Name()];
   if (aAdvance) ++v;
   return v;
 }
@@ -183,10 +204,20 @@ void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {
 
 void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   const int h = NextHandle(&aGroup, true);
-  aGroup.FieldByName("handle")->SetAsString(std::to_string(h));
+  // The links resolved by the dictionary; a missing one raises as the look-up by name does.
+  const TNFeGroupDef& d = aGroup.Def();
+  const auto& fields = aGroup.Fields();
+  (d.HandleField >= 0 ? fields[static_cast<std::size_t>(d.HandleField)].get() : aGroup.FieldByName("handle"))
+      ->SetAsString(std::to_string(h));
   if (!aGroup.XMLMasterSource.empty()) {
-    TXmlDataSetNFe* m = FindDataSet(aGroup.XMLMasterSource);
-    aGroup.FieldByName(aGroup.XMLKeyField)->SetAsString(m->FieldByName(aGroup.XMLMasterField)->AsString());
+    TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
+                                           : FindDataSet(aGroup.XMLMasterSource);
+    TvizNFeXMLField* key = d.KeyField >= 0 ? fields[static_cast<std::size_t>(d.KeyField)].get()
+                                           : aGroup.FieldByName(aGroup.XMLKeyField);
+    const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
+                                      ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
+                                      : m->FieldByName(aGroup.XMLMasterField);
+    key->SetAsString(from->AsString());
   }
 }
 

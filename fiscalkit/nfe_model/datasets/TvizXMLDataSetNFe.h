@@ -90,6 +90,9 @@ class TvizXMLDataSetNFe {
   TXmlDataSetNFe* verProcGroup_ = nullptr;
   TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
+  // The group's position in groups_ (its dictionary order), or groups_.size() for a stranger.
+  std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const;
+  std::vector<int*> handleSlots_;  // into handles_, by group position (nodes stay put)
   std::string dicionario_;
   bool activeMaster_ = false;
   // The NFC-e model shares this engine: its family raises the NFC-e exceptions and texts, writes
