@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -29,6 +30,17 @@ TvizNFeXMLField* TXmlDataSetNFe::FieldByName(std::string_view aName) const {
   if (auto* f = FindField(aName)) return f;
   throw vizNFe::EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aName)},
                                                              DiretorioLogErro);
+}
+
+TvizNFeXMLField* TXmlDataSetNFe::FieldByNameAt(const char* aName) const {
+  constexpr std::size_t kSlots = 64;
+  if (nameSlots_.empty()) nameSlots_.resize(kSlots);
+  NameSlot& slot = nameSlots_[(reinterpret_cast<std::uintptr_t>(aName) >> 3) % kSlots];
+  if (slot.name == aName && NoCaseEqual{}(fields_[static_cast<std::size_t>(slot.field)]->FieldName, aName))
+    return fields_[static_cast<std::size_t>(slot.field)].get();
+  TvizNFeXMLField* f = FieldByName(aName);
+  slot = {aName, f->Index()};
+  return f;
 }
 
 const std::string& TXmlDataSetNFe::MasterKey() {

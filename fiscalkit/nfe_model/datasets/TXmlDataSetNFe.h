@@ -32,6 +32,9 @@ class TXmlDataSetNFe {
   TvizNFeXMLField* FindField(std::string_view aName) const;
   // The field of that name; raises EvizDataSetFieldNotFoundException "Campo %s não encontrado".
   TvizNFeXMLField* FieldByName(std::string_view aName) const;
+  // The same for a name the writers pass again and again from the same place (a literal): the
+  // field is remembered by the text's address and the name checked on every use.
+  TvizNFeXMLField* FieldByNameAt(const char* aName) const;
 
   // Current state of the table.
   TDataSetState State() const { return state_; }
@@ -92,6 +95,11 @@ class TXmlDataSetNFe {
 
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
+  struct NameSlot {
+    const char* name = nullptr;
+    int field = -1;
+  };
+  mutable std::vector<NameSlot> nameSlots_;  // by the name's address (made on first use)
   // The stored records one after the other: row r holds cells_[r * width, (r + 1) * width).
   std::string* Row(std::size_t aRow) { return cells_.data() + aRow * fields_.size(); }
   std::vector<std::string> cells_;

@@ -184,8 +184,11 @@ std::string TvizXMLDataSetNFe::GetVerProc() {
 }
 
 void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
+  // The pending record's values, read in place.
+  static const std::string kNone;
+  const std::string* row = aGroup.Current();
   for (const auto& f : aGroup.Fields()) {
-    const std::string& v = f->AsString();
+    const std::string& v = row ? row[f->Index()] : kNone;
     if (v.empty() && !f->Required) continue;
     bool blank = v.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank) {
@@ -272,7 +275,11 @@ static void AppendEscaped(std::string& aOut, const std::string& aValue) {
 
 void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
   if (!aField || !aField->Visible) return;
-  const std::string& v = aField->AsString();
+  AppendFieldValueXml(aOut, aField, aField->AsString());
+}
+
+void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& v) const {
+  if (!aField->Visible) return;
   if (v.size() == 4 && Upper(v) == "NULL") return;
   if (!aField->GeraTagVazia && v.empty()) return;
   const std::string& tag = aField->Tag();
@@ -303,8 +310,14 @@ std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std:
 }
 
 std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const {
+  // The group's current record is read once for all the names.
+  static const std::string kNone;
   std::string r;
-  for (const char* n : aNames) AppendFieldXml(r, aGroup->FieldByName(n));
+  const std::string* row = aGroup->Current();
+  for (const char* n : aNames) {
+    const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
+    AppendFieldValueXml(r, f, row ? row[f->Index()] : kNone);
+  }
   return r;
 }
 
@@ -319,7 +332,7 @@ std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
     }
   if (!any) return {};
   std::string r;
-  for (const auto& f : aGroup->Fields()) AppendFieldXml(r, f.get());
+  for (const auto& f : aGroup->Fields()) AppendFieldValueXml(r, f.get(), row[f->Index()]);
   if (aGroup->TagXML.empty()) return r;
   return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
 }

@@ -60,6 +60,8 @@ class TvizXMLDataSetNFe {
   std::string FieldToXml(const TXmlFieldNFe* aField) const;
   // The same text appended to aOut.
   void AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const;
+  // The same for the field's value already read from its record.
+  void AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& aValue) const;
   // The value as written by FieldToXml when it holds accented letters (the base removes the
   // accents); a value without them is written as it is.
   virtual std::string XmlValue(const std::string& aValue) const;

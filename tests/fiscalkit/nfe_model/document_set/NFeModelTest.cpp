@@ -2,6 +2,7 @@
 // packages, checked against a reviewed golden file, the access-key check and the official schema.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -522,6 +523,23 @@ TEST(NFeModelDictionary, ConvertersOnSeveralThreadsShareTheDictionary) {
     });
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, golden);
+}
+
+// The writers find fields by the address of a name they pass again and again; a text that
+// changes at the same address must still find its own field, any letter case, or none.
+TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  TXmlDataSetNFe* i = ds.Package().FindDataSet("I");
+  char name[32] = "vProd_I11";
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("vProd_I11"));
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("vProd_I11"));
+  std::snprintf(name, sizeof name, "%s", "QCOM_I10");
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("qCom_I10"));
+  std::snprintf(name, sizeof name, "%s", "nada_I99");
+  EXPECT_THROW(i->FieldByNameAt(name), vizNFe::EvizDataSetFieldNotFoundException);
+  std::snprintf(name, sizeof name, "%s", "cProd_I02");
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
 }
 
 TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
