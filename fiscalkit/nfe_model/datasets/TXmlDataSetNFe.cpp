@@ -60,26 +60,49 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
       lastKey_ = i;
       return &keys_[i];
     }
-  auto it = keyPos_.find(aKey);
-  if (it == keyPos_.end()) return nullptr;
-  lastKey_ = it->second;
-  return &keys_[it->second];
+  if (keySlots_.empty()) return nullptr;
+  const std::size_t h = std::hash<std::string>{}(aKey), mask = keySlots_.size() - 1;
+  for (std::size_t i = h & mask; keySlots_[i] != 0; i = (i + 1) & mask) {
+    KeyedRows& k = keys_[keySlots_[i] - 1];
+    if (k.hash == h && k.key == aKey) {
+      lastKey_ = keySlots_[i] - 1;
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
+  const std::size_t h = std::hash<std::string>{}(aKey);
+  if ((keys_.size() + 1) * 2 > keySlots_.size()) {
+    keySlots_.assign(keySlots_.empty() ? 16 : keySlots_.size() * 2, 0);
+    const std::size_t mask = keySlots_.size() - 1;
+    for (std::size_t p = 0; p < keys_.size(); ++p) {
+      std::size_t i = keys_[p].hash & mask;
+      while (keySlots_[i] != 0) i = (i + 1) & mask;
+      keySlots_[i] = p + 1;
+    }
+  }
+  const std::size_t mask = keySlots_.size() - 1;
+  std::size_t i = h & mask;
+  for (; keySlots_[i] != 0; i = (i + 1) & mask) {
+    KeyedRows& k = keys_[keySlots_[i] - 1];
+    if (k.hash == h && k.key == aKey) return k;
+  }
+  keySlots_[i] = keys_.size() + 1;
+  keys_.push_back(KeyedRows{aKey, h, {}});
+  return keys_.back();
 }
 
 void TXmlDataSetNFe::ClearKeys() {
   keys_.clear();
-  keyPos_.clear();
+  keySlots_.clear();
   lastKey_ = 0;
 }
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
   const std::string& key = Row(aRow)[indexedKey_];
-  KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : nullptr;
-  if (!k) {
-    const auto [at, added] = keyPos_.try_emplace(key, keys_.size());
-    if (added) keys_.push_back(KeyedRows{key, {}});
-    k = &keys_[at->second];
-  }
+  KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : &AddKey(key);
   std::vector<std::size_t>& v = k->rows;
   if (v.empty() || v.back() < aRow) v.push_back(aRow);
   else v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);

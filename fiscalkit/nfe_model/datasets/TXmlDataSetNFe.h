@@ -109,12 +109,16 @@ class TXmlDataSetNFe {
   // the key after the last one found is tried before the table.
   struct KeyedRows {
     std::string key;
+    std::size_t hash = 0;
     std::vector<std::size_t> rows;
   };
   KeyedRows* FindKey(const std::string& aKey);
+  // The key's entry in keys_, added (empty) when new.
+  KeyedRows& AddKey(const std::string& aKey);
   void ClearKeys();
   std::vector<KeyedRows> keys_;
-  std::unordered_map<std::string, std::size_t> keyPos_;
+  // An open table of positions into keys_ (plus one; 0 is a free slot), probed from the key's hash.
+  std::vector<std::size_t> keySlots_;
   std::size_t lastKey_ = 0;
   int indexedKey_ = -1;
   std::vector<std::string> buffer_;
