@@ -1,5 +1,6 @@
 #include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -338,16 +339,26 @@ std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
 }
 
 std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) const {
-  std::string r, ref;
+  std::string r, ref, cut;
+  r.reserve(aTemplate.size());
   bool inRef = false;
-  for (char c : aTemplate) {
-    if (c == '@') {
+  const std::string_view t(aTemplate);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (!inRef && c != '@' && c != '(' && c != ')') {
+      // The text up to the next mark goes out as it stands.
+      const std::size_t end = std::min(t.find_first_of("@()", i), t.size());
+      r.append(t.substr(i, end - i));
+      i = end - 1;
+    } else if (c == '@') {
       inRef = true;
       ref.clear();
     } else if (c == ')') {
       if (inRef && !ref.empty()) {
-        TXmlDataSetNFe* g = FindDataSet(ref.substr(0, 1));
-        std::string name = FirstChars(ref.substr(1), 100);
+        TXmlDataSetNFe* g = FindDataSet(std::string_view(ref).substr(0, 1));
+        // A name of up to 100 bytes holds at most 100 characters: only a longer one is cut.
+        std::string_view name = std::string_view(ref).substr(1);
+        if (name.size() > 100) name = cut = FirstChars(name, 100);
         if (name == "*") r += GroupToXml(g);
         else AppendFieldXml(r, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
       }
@@ -355,8 +366,6 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
       ref.clear();
     } else if (inRef) {
       if (c != '(') ref += c;
-    } else if (c != '(') {
-      r += c;
     }
   }
   return r;
