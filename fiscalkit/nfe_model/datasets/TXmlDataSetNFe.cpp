@@ -297,6 +297,37 @@ void TXmlDataSetNFe::SetActive(bool aActive) {
   }
 }
 
+void TXmlDataSetNFe::Reset() {
+  TagXML.clear();
+  XMLMasterSource = def_.XMLMasterSource;
+  XMLMasterField = def_.XMLMasterField;
+  XMLKeyField = def_.XMLKeyField;
+  DiretorioLogErro.clear();
+  BeforePost = nullptr;
+  BeforeInsert = nullptr;
+  AfterInsert = nullptr;
+  for (auto& f : fields_) f->DiretorioLogErro.clear();
+  // A large document's room is not kept for the next one.
+  constexpr std::size_t kKeptCells = 1 << 14;
+  if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
+  else cells_.clear();
+  rowCount_ = 0;
+  ClearKeys();
+  if (keys_.capacity() > kKeptCells) std::vector<KeyedRows>().swap(keys_);
+  if (keySlots_.capacity() > kKeptCells) std::vector<std::size_t>().swap(keySlots_);
+  indexedKey_ = -1;
+  buffer_.clear();
+  state_ = TDataSetState::dsBrowse;
+  cursor_ = -1;
+  editRow_ = -1;
+  eof_ = true;
+  master_ = nullptr;
+  keyIndex_ = -1;
+  masterIndex_ = -1;
+  syncedKey_.clear();
+  synced_ = false;
+}
+
 void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {
   master_ = aMaster;
   synced_ = false;

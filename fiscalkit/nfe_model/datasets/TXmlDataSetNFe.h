@@ -69,6 +69,10 @@ class TXmlDataSetNFe {
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
 
+  // Back to the state of a group just built from its description: no record, no link, no
+  // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
+  void Reset();
+
   // Links the group to its master (none unlinks); key values are compared as text.
   void LinkMaster(TXmlDataSetNFe* aMaster);
   // The linked master, or none.

@@ -10,8 +10,36 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
+namespace {
+
+// The groups of the last NF-e document set this thread closed, with the dictionary they describe:
+// the next set built from that dictionary takes them, reset, instead of building them anew.
+enum class TSpareState : unsigned char { NotYet, Alive, Gone };
+thread_local TSpareState tSpareState = TSpareState::NotYet;
+struct SpareGroups {
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<std::unique_ptr<TXmlDataSetNFe>> groups;
+  SpareGroups() { tSpareState = TSpareState::Alive; }
+  ~SpareGroups() { tSpareState = TSpareState::Gone; }
+};
+thread_local SpareGroups tSpare;
+
+}  // namespace
+
 TvizXMLDataSetNFe::TvizXMLDataSetNFe() = default;
-TvizXMLDataSetNFe::~TvizXMLDataSetNFe() = default;
+
+TvizXMLDataSetNFe::~TvizXMLDataSetNFe() {
+  // Only a whole set of the NF-e family is kept (a set cut short by a broken dictionary is not).
+  if (family_ != TDictionaryFamily::NFe || !dict_ || dict_->Incomplete() || groups_.size() != dict_->Groups().size() ||
+      tSpareState == TSpareState::Gone)
+    return;
+  try {
+    for (auto& g : groups_) g->Reset();
+    tSpare.groups = std::move(groups_);
+    tSpare.dict = std::move(dict_);
+  } catch (...) {
+  }
+}
 
 void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   dicionario_ = aPath;
@@ -32,8 +60,15 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_}, DiretorioLogErro);
   }
   groups_.reserve(dict_->Groups().size());
+  std::vector<std::unique_ptr<TXmlDataSetNFe>> spare;
+  if (family_ == TDictionaryFamily::NFe && tSpareState == TSpareState::Alive && tSpare.dict == dict_) {
+    spare = std::move(tSpare.groups);
+    tSpare.groups.clear();
+    tSpare.dict.reset();
+  }
   for (const TNFeGroupDef& def : dict_->Groups()) {
-    auto group = std::make_unique<TXmlDataSetNFe>(def);
+    const std::size_t at = groups_.size();
+    auto group = at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
     if (!DiretorioLogErro.empty())
