@@ -308,7 +308,7 @@ void TXmlDataSetNFe::Reset() {
   AfterInsert = nullptr;
   for (auto& f : fields_) f->DiretorioLogErro.clear();
   // A large document's room is not kept for the next one.
-  constexpr std::size_t kKeptCells = 1 << 14;
+  constexpr std::size_t kKeptCells = 1 << 17;
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
   else cells_.clear();
   rowCount_ = 0;
