@@ -164,8 +164,12 @@ std::string RightStr(std::string_view s, std::int64_t count) {
 std::string MidStr(std::string_view s, std::int64_t index, std::int64_t count) { return CopyChars(s, index, count); }
 
 std::size_t Utf8Length(std::string_view s) {
+  // An ASCII byte is one character: only the others are decoded.
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) Next(s, i);
+  for (std::size_t i = 0; i < s.size(); ++n) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    else Next(s, i);
+  }
   return n;
 }
 

@@ -237,6 +237,13 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
     gd.XMLMasterField = parts[1].Attribute("masterfield");
     gd.XMLKeyField = parts[1].Attribute("keyfield");
   }
+  for (TNFeGroupDef& gd : d->groups_) {
+    gd.HandleField = gd.FieldIndex.Find("handle");
+    gd.KeyField = gd.FieldIndex.Find(gd.XMLKeyField);
+    gd.MasterGroup = gd.XMLMasterSource.empty() ? -1 : d->groupIndex_.Find(gd.XMLMasterSource);
+    if (gd.MasterGroup >= 0)
+      gd.MasterField = d->groups_[static_cast<std::size_t>(gd.MasterGroup)].FieldIndex.Find(gd.XMLMasterField);
+  }
   return d;
 }
 

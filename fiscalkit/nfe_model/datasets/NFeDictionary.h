@@ -74,6 +74,9 @@ struct TNFeGroupDef {
   std::vector<TNFeFieldDef> Fields;
   NoCaseIndex FieldIndex;  // first field of each name
   std::string XMLMasterSource, XMLMasterField, XMLKeyField;
+  // Resolved once at load (-1 when missing): the "handle" field, the key field, the master group
+  // and the master's linked field, so a new record finds them without a name look-up.
+  int HandleField = -1, KeyField = -1, MasterGroup = -1, MasterField = -1;
 };
 
 // Which exception family a dictionary load raises its failures in (the NFC-e model shares the

@@ -17,12 +17,14 @@ std::string Upper(std::string_view s) {
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string TrimText(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+std::string TrimText(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string RemoveTabs(std::string_view s) {
   std::string r;
@@ -52,8 +54,8 @@ std::string FirstChars(std::string_view s, std::size_t aCount) {
   return rtl::LeftStr(s, static_cast<std::int64_t>(aCount));
 }
 
-std::vector<std::string> SplitLines(const std::string& aText) {
-  std::vector<std::string> r;
+std::vector<std::string_view> SplitLineViews(std::string_view aText) {
+  std::vector<std::string_view> r;
   std::size_t i = 0, start = 0;
   while (i < aText.size()) {
     char c = aText[i];
@@ -66,6 +68,11 @@ std::vector<std::string> SplitLines(const std::string& aText) {
   }
   if (start < aText.size()) r.push_back(aText.substr(start));
   return r;
+}
+
+std::vector<std::string> SplitLines(const std::string& aText) {
+  const auto views = SplitLineViews(aText);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 bool ReadFileText(const std::string& aPath, std::string& aOut) {

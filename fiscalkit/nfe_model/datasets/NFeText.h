@@ -14,6 +14,8 @@ namespace vizNFeModel {
 std::string Upper(std::string_view s);
 // The text with blanks (space, tab, CR, LF) removed at both ends.
 std::string TrimText(std::string_view s);
+// The same without a copy: a view of the text inside the blanks.
+std::string_view TrimView(std::string_view s);
 // The text with every tab character removed.
 std::string RemoveTabs(std::string_view s);
 // NF-e escaping of a value (the kit's NF-e form: quotes always, "<" and ">" only outside CDATA,
@@ -31,6 +33,8 @@ std::size_t CharCount(std::string_view s);
 std::string FirstChars(std::string_view s, std::size_t aCount);
 // The lines of a text split at CR, LF and CRLF (a final line break adds no empty line).
 std::vector<std::string> SplitLines(const std::string& aText);
+// The same lines as views into the text (valid while the text lives unchanged).
+std::vector<std::string_view> SplitLineViews(std::string_view aText);
 // Reads a whole file; false when it cannot be opened.
 bool ReadFileText(const std::string& aPath, std::string& aOut);
 // True when a regular file of that name exists.

@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -31,6 +32,17 @@ TvizNFeXMLField* TXmlDataSetNFe::FieldByName(std::string_view aName) const {
                                                              DiretorioLogErro);
 }
 
+TvizNFeXMLField* TXmlDataSetNFe::FieldByNameAt(const char* aName) const {
+  constexpr std::size_t kSlots = 64;
+  if (nameSlots_.empty()) nameSlots_.resize(kSlots);
+  NameSlot& slot = nameSlots_[(reinterpret_cast<std::uintptr_t>(aName) >> 3) % kSlots];
+  if (slot.name == aName && NoCaseEqual{}(fields_[static_cast<std::size_t>(slot.field)]->FieldName, aName))
+    return fields_[static_cast<std::size_t>(slot.field)].get();
+  TvizNFeXMLField* f = FieldByName(aName);
+  slot = {aName, f->Index()};
+  return f;
+}
+
 const std::string& TXmlDataSetNFe::MasterKey() {
   if (!master_ || masterIndex_ < 0) return kEmpty;
   return master_->Value(masterIndex_);
@@ -48,26 +60,49 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
       lastKey_ = i;
       return &keys_[i];
     }
-  auto it = keyPos_.find(aKey);
-  if (it == keyPos_.end()) return nullptr;
-  lastKey_ = it->second;
-  return &keys_[it->second];
+  if (keySlots_.empty()) return nullptr;
+  const std::size_t h = std::hash<std::string>{}(aKey), mask = keySlots_.size() - 1;
+  for (std::size_t i = h & mask; keySlots_[i] != 0; i = (i + 1) & mask) {
+    KeyedRows& k = keys_[keySlots_[i] - 1];
+    if (k.hash == h && k.key == aKey) {
+      lastKey_ = keySlots_[i] - 1;
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
+  const std::size_t h = std::hash<std::string>{}(aKey);
+  if ((keys_.size() + 1) * 2 > keySlots_.size()) {
+    keySlots_.assign(keySlots_.empty() ? 16 : keySlots_.size() * 2, 0);
+    const std::size_t mask = keySlots_.size() - 1;
+    for (std::size_t p = 0; p < keys_.size(); ++p) {
+      std::size_t i = keys_[p].hash & mask;
+      while (keySlots_[i] != 0) i = (i + 1) & mask;
+      keySlots_[i] = p + 1;
+    }
+  }
+  const std::size_t mask = keySlots_.size() - 1;
+  std::size_t i = h & mask;
+  for (; keySlots_[i] != 0; i = (i + 1) & mask) {
+    KeyedRows& k = keys_[keySlots_[i] - 1];
+    if (k.hash == h && k.key == aKey) return k;
+  }
+  keySlots_[i] = keys_.size() + 1;
+  keys_.push_back(KeyedRows{aKey, h, {}});
+  return keys_.back();
 }
 
 void TXmlDataSetNFe::ClearKeys() {
   keys_.clear();
-  keyPos_.clear();
+  keySlots_.clear();
   lastKey_ = 0;
 }
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
   const std::string& key = Row(aRow)[indexedKey_];
-  KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : nullptr;
-  if (!k) {
-    const auto [at, added] = keyPos_.try_emplace(key, keys_.size());
-    if (added) keys_.push_back(KeyedRows{key, {}});
-    k = &keys_[at->second];
-  }
+  KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : &AddKey(key);
   std::vector<std::size_t>& v = k->rows;
   if (v.empty() || v.back() < aRow) v.push_back(aRow);
   else v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);
@@ -260,6 +295,37 @@ void TXmlDataSetNFe::SetActive(bool aActive) {
     eof_ = rowCount_ == 0;
     synced_ = false;
   }
+}
+
+void TXmlDataSetNFe::Reset() {
+  TagXML.clear();
+  XMLMasterSource = def_.XMLMasterSource;
+  XMLMasterField = def_.XMLMasterField;
+  XMLKeyField = def_.XMLKeyField;
+  DiretorioLogErro.clear();
+  BeforePost = nullptr;
+  BeforeInsert = nullptr;
+  AfterInsert = nullptr;
+  for (auto& f : fields_) f->DiretorioLogErro.clear();
+  // A large document's room is not kept for the next one.
+  constexpr std::size_t kKeptCells = 1 << 17;
+  if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
+  else cells_.clear();
+  rowCount_ = 0;
+  ClearKeys();
+  if (keys_.capacity() > kKeptCells) std::vector<KeyedRows>().swap(keys_);
+  if (keySlots_.capacity() > kKeptCells) std::vector<std::size_t>().swap(keySlots_);
+  indexedKey_ = -1;
+  buffer_.clear();
+  state_ = TDataSetState::dsBrowse;
+  cursor_ = -1;
+  editRow_ = -1;
+  eof_ = true;
+  master_ = nullptr;
+  keyIndex_ = -1;
+  masterIndex_ = -1;
+  syncedKey_.clear();
+  synced_ = false;
 }
 
 void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {

@@ -24,12 +24,17 @@ class TXmlDataSetNFe {
 
   // The group's name (upper case, from the dictionary).
   const std::string& Name() const { return def_.Name; }
+  // The dictionary's description of the group.
+  const TNFeGroupDef& Def() const { return def_; }
   // The columns in order.
   const std::vector<std::unique_ptr<TvizNFeXMLField>>& Fields() const { return fields_; }
   // The field of that name (without regard to case), or none.
   TvizNFeXMLField* FindField(std::string_view aName) const;
   // The field of that name; raises EvizDataSetFieldNotFoundException "Campo %s não encontrado".
   TvizNFeXMLField* FieldByName(std::string_view aName) const;
+  // The same for a name the writers pass again and again from the same place (a literal): the
+  // field is remembered by the text's address and the name checked on every use.
+  TvizNFeXMLField* FieldByNameAt(const char* aName) const;
 
   // Current state of the table.
   TDataSetState State() const { return state_; }
@@ -64,6 +69,10 @@ class TXmlDataSetNFe {
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
 
+  // Back to the state of a group just built from its description: no record, no link, no
+  // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
+  void Reset();
+
   // Links the group to its master (none unlinks); key values are compared as text.
   void LinkMaster(TXmlDataSetNFe* aMaster);
   // The linked master, or none.
@@ -90,6 +99,11 @@ class TXmlDataSetNFe {
 
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
+  struct NameSlot {
+    const char* name = nullptr;
+    int field = -1;
+  };
+  mutable std::vector<NameSlot> nameSlots_;  // by the name's address (made on first use)
   // The stored records one after the other: row r holds cells_[r * width, (r + 1) * width).
   std::string* Row(std::size_t aRow) { return cells_.data() + aRow * fields_.size(); }
   std::vector<std::string> cells_;
@@ -99,12 +113,16 @@ class TXmlDataSetNFe {
   // the key after the last one found is tried before the table.
   struct KeyedRows {
     std::string key;
+    std::size_t hash = 0;
     std::vector<std::size_t> rows;
   };
   KeyedRows* FindKey(const std::string& aKey);
+  // The key's entry in keys_, added (empty) when new.
+  KeyedRows& AddKey(const std::string& aKey);
   void ClearKeys();
   std::vector<KeyedRows> keys_;
-  std::unordered_map<std::string, std::size_t> keyPos_;
+  // An open table of positions into keys_ (plus one; 0 is a free slot), probed from the key's hash.
+  std::vector<std::size_t> keySlots_;
   std::size_t lastKey_ = 0;
   int indexedKey_ = -1;
   std::vector<std::string> buffer_;

@@ -24,6 +24,47 @@ TXmlFieldNFe::TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeField
       dataSet_(aDataSet),
       index_(aIndex) {}
 
+namespace {
+
+// The free blocks of this thread, all of the document field's size; at most kMaxFreeFields kept.
+constexpr std::size_t kMaxFreeFields = 4096;
+enum class TBlocksState : unsigned char { NotYet, Alive, Gone };
+thread_local TBlocksState tFieldBlocksState = TBlocksState::NotYet;
+struct FieldBlocks {
+  std::vector<void*> free;
+  FieldBlocks() { tFieldBlocksState = TBlocksState::Alive; }
+  ~FieldBlocks() {
+    tFieldBlocksState = TBlocksState::Gone;
+    for (void* p : free) ::operator delete(p);
+  }
+};
+thread_local FieldBlocks tFieldBlocks;
+
+}  // namespace
+
+void* TXmlFieldNFe::operator new(std::size_t aSize) {
+  if (aSize == sizeof(TvizNFeXMLField) && tFieldBlocksState == TBlocksState::Alive && !tFieldBlocks.free.empty()) {
+    void* p = tFieldBlocks.free.back();
+    tFieldBlocks.free.pop_back();
+    return p;
+  }
+  return ::operator new(aSize);
+}
+
+void TXmlFieldNFe::operator delete(void* aBlock, std::size_t aSize) noexcept {
+  if (!aBlock) return;
+  // A field freed while its thread ends (or of another size) goes straight back to the heap.
+  if (aSize == sizeof(TvizNFeXMLField) && tFieldBlocksState != TBlocksState::Gone &&
+      tFieldBlocks.free.size() < kMaxFreeFields) {
+    try {
+      tFieldBlocks.free.push_back(aBlock);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(aBlock);
+}
+
 const std::string& TXmlFieldNFe::AsString() const { return dataSet_->Value(index_); }
 
 namespace {
@@ -53,11 +94,13 @@ std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
   return r;
 }
 
-void TXmlFieldNFe::SetAsString(const std::string& aValue) {
+void TXmlFieldNFe::SetAsString(const std::string& aValue) { SetAsString(std::string(aValue)); }
+
+void TXmlFieldNFe::SetAsString(std::string&& aValue) {
   // Most values hold no tab, quote, apostrophe, angle bracket nor ampersand: escaping leaves them as
   // they are and their length is their own.
   const bool plano = !PermiteEscapar || aValue.find_first_of("\t'\"<>&") == std::string::npos;
-  std::string v = plano ? aValue : Escaped(aValue);
+  std::string v = plano ? std::move(aValue) : Escaped(aValue);
   // The length that counts is the one the document's reader sees: entities are one character, a
   // CDATA wrapper none. A longer value is refused, never cut.
   std::size_t tamanho;

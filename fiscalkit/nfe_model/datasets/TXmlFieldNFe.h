@@ -2,6 +2,7 @@
 // An XML-bound text field of an NF-e group: named "<tag>_<layout id>", written as an element or an
 // attribute, with its size, required flag, enumeration and escaping on assignment, as the
 // compiled dictionary describes it.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class TXmlFieldNFe {
   virtual ~TXmlFieldNFe() = default;
   TXmlFieldNFe(const TXmlFieldNFe&) = delete;
   TXmlFieldNFe& operator=(const TXmlFieldNFe&) = delete;
+  // Fields come and go by the hundred with every document set: a thread keeps the blocks of the
+  // fields it freed for the next set instead of handing each back to the heap.
+  static void* operator new(std::size_t aSize);
+  static void operator delete(void* aBlock, std::size_t aSize) noexcept;
 
   // The group that owns the field.
   TXmlDataSetNFe* DataSet() const { return dataSet_; }
@@ -30,6 +35,8 @@ class TXmlFieldNFe {
   // Assigns a value to the pending record (the group must be in edit or insert state); escaping
   // fields escape it first.
   void SetAsString(const std::string& aValue);
+  // The same, taking the text over when it needs no escaping.
+  void SetAsString(std::string&& aValue);
   // The XML tag: the field name up to its first underscore.
   const std::string& Tag() const { return def_.Tag; }
   // The enumeration, one value per line.

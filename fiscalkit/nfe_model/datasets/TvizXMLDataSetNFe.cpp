@@ -1,5 +1,8 @@
 #include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 
@@ -7,13 +10,42 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
+namespace {
+
+// The groups of the last NF-e document set this thread closed, with the dictionary they describe:
+// the next set built from that dictionary takes them, reset, instead of building them anew.
+enum class TSpareState : unsigned char { NotYet, Alive, Gone };
+thread_local TSpareState tSpareState = TSpareState::NotYet;
+struct SpareGroups {
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<std::unique_ptr<TXmlDataSetNFe>> groups;
+  SpareGroups() { tSpareState = TSpareState::Alive; }
+  ~SpareGroups() { tSpareState = TSpareState::Gone; }
+};
+thread_local SpareGroups tSpare;
+
+}  // namespace
+
 TvizXMLDataSetNFe::TvizXMLDataSetNFe() = default;
-TvizXMLDataSetNFe::~TvizXMLDataSetNFe() = default;
+
+TvizXMLDataSetNFe::~TvizXMLDataSetNFe() {
+  // Only a whole set of the NF-e family is kept (a set cut short by a broken dictionary is not).
+  if (family_ != TDictionaryFamily::NFe || !dict_ || dict_->Incomplete() || groups_.size() != dict_->Groups().size() ||
+      tSpareState == TSpareState::Gone)
+    return;
+  try {
+    for (auto& g : groups_) g->Reset();
+    tSpare.groups = std::move(groups_);
+    tSpare.dict = std::move(dict_);
+  } catch (...) {
+  }
+}
 
 void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   dicionario_ = aPath;
   groups_.clear();
   dict_.reset();
+  handleSlots_.clear();
   verProcGroup_ = nullptr;
   verProcField_ = nullptr;
   LoadDataSets();
@@ -28,8 +60,15 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_}, DiretorioLogErro);
   }
   groups_.reserve(dict_->Groups().size());
+  std::vector<std::unique_ptr<TXmlDataSetNFe>> spare;
+  if (family_ == TDictionaryFamily::NFe && tSpareState == TSpareState::Alive && tSpare.dict == dict_) {
+    spare = std::move(tSpare.groups);
+    tSpare.groups.clear();
+    tSpare.dict.reset();
+  }
   for (const TNFeGroupDef& def : dict_->Groups()) {
-    auto group = std::make_unique<TXmlDataSetNFe>(def);
+    const std::size_t at = groups_.size();
+    auto group = at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
     if (!DiretorioLogErro.empty())
@@ -142,8 +181,26 @@ bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
   return false;
 }
 
+std::size_t TvizXMLDataSetNFe::GroupPosition(const TXmlDataSetNFe* aGroup) const {
+  if (!dict_ || !aGroup) return groups_.size();
+  const auto& defs = dict_->Groups();
+  const auto at = reinterpret_cast<std::uintptr_t>(&aGroup->Def());
+  const auto first = reinterpret_cast<std::uintptr_t>(defs.data());
+  if (at < first) return groups_.size();
+  const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
+  return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
+}
+
 int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
-  int& v = handles_[aGroup->Name()];
+  // The counter of each group of the dictionary is found by name once per document set.
+  int* slot = nullptr;
+  const std::size_t pos = GroupPosition(aGroup);
+  if (pos < groups_.size()) {
+    if (handleSlots_.size() < groups_.size()) handleSlots_.resize(groups_.size(), nullptr);
+    if (!handleSlots_[pos]) handleSlots_[pos] = &handles_[aGroup->Name()];
+    slot = handleSlots_[pos];
+  }
+  int& v = slot ? *slot : handles_[aGroup->Name()];
   if (aAdvance) ++v;
   return v;
 }
@@ -163,8 +220,11 @@ std::string TvizXMLDataSetNFe::GetVerProc() {
 }
 
 void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
+  // The pending record's values, read in place.
+  static const std::string kNone;
+  const std::string* row = aGroup.Current();
   for (const auto& f : aGroup.Fields()) {
-    const std::string& v = f->AsString();
+    const std::string& v = row ? row[f->Index()] : kNone;
     if (v.empty() && !f->Required) continue;
     bool blank = v.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank) {
@@ -183,10 +243,20 @@ void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {
 
 void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   const int h = NextHandle(&aGroup, true);
-  aGroup.FieldByName("handle")->SetAsString(std::to_string(h));
+  // The links resolved by the dictionary; a missing one raises as the look-up by name does.
+  const TNFeGroupDef& d = aGroup.Def();
+  const auto& fields = aGroup.Fields();
+  (d.HandleField >= 0 ? fields[static_cast<std::size_t>(d.HandleField)].get() : aGroup.FieldByName("handle"))
+      ->SetAsString(std::to_string(h));
   if (!aGroup.XMLMasterSource.empty()) {
-    TXmlDataSetNFe* m = FindDataSet(aGroup.XMLMasterSource);
-    aGroup.FieldByName(aGroup.XMLKeyField)->SetAsString(m->FieldByName(aGroup.XMLMasterField)->AsString());
+    TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
+                                           : FindDataSet(aGroup.XMLMasterSource);
+    TvizNFeXMLField* key = d.KeyField >= 0 ? fields[static_cast<std::size_t>(d.KeyField)].get()
+                                           : aGroup.FieldByName(aGroup.XMLKeyField);
+    const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
+                                      ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
+                                      : m->FieldByName(aGroup.XMLMasterField);
+    key->SetAsString(from->AsString());
   }
 }
 
@@ -241,7 +311,11 @@ static void AppendEscaped(std::string& aOut, const std::string& aValue) {
 
 void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
   if (!aField || !aField->Visible) return;
-  const std::string& v = aField->AsString();
+  AppendFieldValueXml(aOut, aField, aField->AsString());
+}
+
+void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& v) const {
+  if (!aField->Visible) return;
   if (v.size() == 4 && Upper(v) == "NULL") return;
   if (!aField->GeraTagVazia && v.empty()) return;
   const std::string& tag = aField->Tag();
@@ -272,8 +346,14 @@ std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std:
 }
 
 std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const {
+  // The group's current record is read once for all the names.
+  static const std::string kNone;
   std::string r;
-  for (const char* n : aNames) AppendFieldXml(r, aGroup->FieldByName(n));
+  const std::string* row = aGroup->Current();
+  for (const char* n : aNames) {
+    const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
+    AppendFieldValueXml(r, f, row ? row[f->Index()] : kNone);
+  }
   return r;
 }
 
@@ -288,22 +368,32 @@ std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
     }
   if (!any) return {};
   std::string r;
-  for (const auto& f : aGroup->Fields()) AppendFieldXml(r, f.get());
+  for (const auto& f : aGroup->Fields()) AppendFieldValueXml(r, f.get(), row[f->Index()]);
   if (aGroup->TagXML.empty()) return r;
   return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
 }
 
 std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) const {
-  std::string r, ref;
+  std::string r, ref, cut;
+  r.reserve(aTemplate.size());
   bool inRef = false;
-  for (char c : aTemplate) {
-    if (c == '@') {
+  const std::string_view t(aTemplate);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (!inRef && c != '@' && c != '(' && c != ')') {
+      // The text up to the next mark goes out as it stands.
+      const std::size_t end = std::min(t.find_first_of("@()", i), t.size());
+      r.append(t.substr(i, end - i));
+      i = end - 1;
+    } else if (c == '@') {
       inRef = true;
       ref.clear();
     } else if (c == ')') {
       if (inRef && !ref.empty()) {
-        TXmlDataSetNFe* g = FindDataSet(ref.substr(0, 1));
-        std::string name = FirstChars(ref.substr(1), 100);
+        TXmlDataSetNFe* g = FindDataSet(std::string_view(ref).substr(0, 1));
+        // A name of up to 100 bytes holds at most 100 characters: only a longer one is cut.
+        std::string_view name = std::string_view(ref).substr(1);
+        if (name.size() > 100) name = cut = FirstChars(name, 100);
         if (name == "*") r += GroupToXml(g);
         else AppendFieldXml(r, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
       }
@@ -311,8 +401,6 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
       ref.clear();
     } else if (inRef) {
       if (c != '(') ref += c;
-    } else if (c != '(') {
-      r += c;
     }
   }
   return r;

@@ -60,6 +60,8 @@ class TvizXMLDataSetNFe {
   std::string FieldToXml(const TXmlFieldNFe* aField) const;
   // The same text appended to aOut.
   void AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const;
+  // The same for the field's value already read from its record.
+  void AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& aValue) const;
   // The value as written by FieldToXml when it holds accented letters (the base removes the
   // accents); a value without them is written as it is.
   virtual std::string XmlValue(const std::string& aValue) const;
@@ -90,6 +92,9 @@ class TvizXMLDataSetNFe {
   TXmlDataSetNFe* verProcGroup_ = nullptr;
   TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
+  // The group's position in groups_ (its dictionary order), or groups_.size() for a stranger.
+  std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const;
+  std::vector<int*> handleSlots_;  // into handles_, by group position (nodes stay put)
   std::string dicionario_;
   bool activeMaster_ = false;
   // The NFC-e model shares this engine: its family raises the NFC-e exceptions and texts, writes

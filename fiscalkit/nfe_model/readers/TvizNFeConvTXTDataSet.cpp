@@ -23,9 +23,11 @@ bool AsciiLegivel(std::string_view aLinha) {
 
 void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
   // The text itself: it is never taken for a file name.
-  lines_ = SplitLines(aValue);
-  if (lines_.empty()) throw EvizNFeDataSetException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
+  // Only an empty text splits into no line.
+  if (aValue.empty()) throw EvizNFeDataSetException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
+  lines_.clear();
   txt_ = aValue;
+  lines_ = SplitLineViews(txt_);
 }
 
 void TvizNFeConvTXTDataSet::CarregarArquivo(const std::string& aArquivo) {
@@ -49,12 +51,11 @@ void TvizNFeConvTXTDataSet::Run() {
                                      {std::to_string(n), vizTexto::Visivel(lines_[n]), aErro}, DiretorioLogErro);
   };
   for (std::size_t n = 0; n < lines_.size(); ++n) {
-    const std::string& line = lines_[n];
+    const std::string_view line = lines_[n];
     const auto eq = line.find('=');
-    const std::string_view name = std::string_view(line).substr(0, eq);
-    const std::string verb = Upper(TrimText(name));
-    const std::string_view rest =
-        eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1);
+    const std::string_view name = line.substr(0, eq);
+    const std::string verb = Upper(TrimView(name));
+    const std::string_view rest = eq == std::string::npos ? line : line.substr(eq + 1);
     // Broken UTF-8 or a control character is refused where it is read, naming line and field.
     if (const std::size_t p = AsciiLegivel(line) ? std::string::npos : vizTexto::PrimeiroDefeito(line);
         p != std::string::npos)
@@ -75,11 +76,10 @@ void TvizNFeConvTXTDataSet::Run() {
     else if (verb == "SALVARPARTE") ds_.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
-        const std::string value = eq == std::string::npos ? std::string() : RemoveTabs(TrimText(rest));
-        ds_.Campo(std::string(name))->SetAsString(value);
+        ds_.Campo(std::string(name))->SetAsString(eq == std::string::npos ? std::string() : RemoveTabs(TrimView(rest)));
       } catch (const std::exception& e) {
         throw EvizNFeConvTX2::CreateFmt("Não foi possível converter a Linha: [%s] %s\rErro: %s",
-                                        {std::to_string(n), line, std::string(e.what())}, DiretorioLogErro);
+                                        {std::to_string(n), std::string(line), std::string(e.what())}, DiretorioLogErro);
       }
     }
   }

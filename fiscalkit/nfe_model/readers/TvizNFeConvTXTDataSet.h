@@ -2,6 +2,7 @@
 // The TX2 reader: applies "VERB" and "field=value" lines to a document set and returns the XML of
 // every document the text saves.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
@@ -30,8 +31,8 @@ class TvizNFeConvTXTDataSet {
 
  private:
   void Run();
-  std::vector<std::string> lines_;
   std::string txt_;
+  std::vector<std::string_view> lines_;  // into txt_
   TvizNFeDataSets ds_;
 };
 

@@ -2,6 +2,7 @@
 // packages, checked against a reviewed golden file, the access-key check and the official schema.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -522,6 +523,54 @@ TEST(NFeModelDictionary, ConvertersOnSeveralThreadsShareTheDictionary) {
     });
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, golden);
+}
+
+// A thread's next document set takes the groups of the one it closed: nothing of the old set's
+// document, state or log folder may reach the new one.
+TEST(NFeModelDictionary, AClosedDocumentSetLeavesNothingToTheNext) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_reuse_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string tooLong = Batch("xFant_C04=FRIGOTESTE", "xFant_C04=" + std::string(61, 'X'));
+  auto logBytes = [&] {
+    std::uintmax_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) n += e.file_size();
+    return n;
+  };
+  {
+    // Left in the middle of a document, with its own log folder.
+    TvizNFeConvTXTDataSet conv;
+    conv.XMLDicionario = kDict;
+    conv.DiretorioLogErro = dir.string() + "/";
+    conv.SetTXT(tooLong);
+    EXPECT_THROW(conv.Converter(), vizNFe::EvizNFeConvTX2);
+  }
+  const auto logged = logBytes();
+  EXPECT_GT(logged, 0u);
+  const std::string golden = Read(kGolden + "batch_pl009o.xml");
+  EXPECT_EQ(ConvertTx2(Batch()), golden);
+  EXPECT_EQ(ConvertTx2(Batch()), golden);
+  EXPECT_THROW(ConvertTx2(tooLong), vizNFe::EvizNFeConvTX2);
+  EXPECT_EQ(logBytes(), logged) << "a later set wrote into the folder of a closed one";
+  EXPECT_EQ(ConvertTx2(Batch()), golden);
+  fs::remove_all(dir);
+}
+
+// The writers find fields by the address of a name they pass again and again; a text that
+// changes at the same address must still find its own field, any letter case, or none.
+TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  TXmlDataSetNFe* i = ds.Package().FindDataSet("I");
+  char name[32] = "vProd_I11";
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("vProd_I11"));
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("vProd_I11"));
+  std::snprintf(name, sizeof name, "%s", "QCOM_I10");
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("qCom_I10"));
+  std::snprintf(name, sizeof name, "%s", "nada_I99");
+  EXPECT_THROW(i->FieldByNameAt(name), vizNFe::EvizDataSetFieldNotFoundException);
+  std::snprintf(name, sizeof name, "%s", "cProd_I02");
+  EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
 }
 
 TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
