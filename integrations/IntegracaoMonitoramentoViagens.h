@@ -204,6 +204,9 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool EnviaRavex(const std::string& url, const std::string& corpo, const std::string& nomeFalha,
                   const std::string& identificadorFalha, const std::string& falha, const std::string& sufixo,
                   std::string& id);
+  // The order's item at the platform of `produtoId` that no item of the order holds here (`id`
+  // empty when there is none); false after the red line of a failed search.
+  bool LocalizaItemPedido(double AIdAPI, const std::string& pedidoId, const std::string& produtoId, std::string& id);
   // The route's transaction on the module's connection.
   void IniciaTransacao();
   void EncerraTransacao(bool confirma);

@@ -693,11 +693,11 @@ TEST_F(PedidosRavex, AnOrderPassSendsWhatThePlatformLacksOnce) {
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos.at("95003").Corpo,
             R"({"numero":"95003","estimativaEntrega":"2026-12-21T00:00:00.000Z","dataPedido":"2026-12-16T00:00:00.000Z",)"
-            R"("pesoBruto":"31.50","pesoLiquido":"30.00","valorPedido":"3150.75","observacoes":"Entregar até às 10h",)"
+            R"("pesoBruto":"30.00","pesoLiquido":"30.00","valorPedido":"3150.75","observacoes":"Entregar até às 10h",)"
             R"("unidadeId":"880","pontoReferenciaId":"PT-9301"})");
-  // The order's weights are the totals of both items.
+  // The order's weight is the total of both items: 120.5 kg weighed and 10 boxes of 20 kg.
   const auto corpo = nlohmann::json::parse(pedidos.at("95001").Corpo);
-  EXPECT_EQ(corpo["pesoBruto"], "341.53");
+  EXPECT_EQ(corpo["pesoBruto"], "320.50");
   EXPECT_EQ(corpo["pesoLiquido"], "320.50");
   const auto itens = ravex.ItensRavex();
   ASSERT_EQ(itens.size(), 3u);
@@ -785,6 +785,108 @@ TEST_F(PedidosRavex, AFailedItemLeavesTheOrderIncompleteAndTheNextOrdersUntouche
   EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
                   "950032"),
             "-");
+}
+
+TEST_F(PedidosRavex, TheOrderWeightFollowsHowEachItemIsCounted) {
+  // Order 95003: one item of 30 of product 9501 (net weight 1 kg per unit).
+  struct Caso {
+    const char* nome;
+    const char* item;  // SET clause of item 950031
+    const char* peso;
+  } casos[] = {
+      {"pesado", "EXPEDIDO = 0", "30.00"},
+      {"expedido pelo peso expedido", "EXPEDIDO = 1, QUANTIDADE_PESO = 29.9", "29.90"},
+      {"expedido sem peso expedido", "EXPEDIDO = 1, QUANTIDADE_PESO = 0", "30.00"},
+      {"expedido a granel conta como unidade", "EXPEDIDO = 1, MODO_EXPEDICAO = 'B', QUANTIDADE_PESO = 5, "
+                                                "TIPO_UNIDADE_MEDIDA = 'U', PESO_MEDIO_ESTOQUE = 1.25", "37.50"},
+      {"unidade pelo peso médio", "TIPO_UNIDADE_MEDIDA = 'U', PESO_MEDIO_ESTOQUE = 0.5", "15.00"},
+      {"unidade sem peso médio usa o do produto", "TIPO_UNIDADE_MEDIDA = 'U'", "30.00"},
+      {"unidade sem peso algum", "TIPO_UNIDADE_MEDIDA = 'U', SEQUENCIAL_PRODUTO = 9598", "0.00"},
+  };
+  fx.Exec({"INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA_INDEA) VALUES "
+           "(9598, 9598, 'Bandeja de miúdos', 'UN')"});
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fx.Exec({"UPDATE KORDA_VEN.ITEM_PEDIDO SET EXPEDIDO = NULL, MODO_EXPEDICAO = NULL, QUANTIDADE_PESO = NULL, "
+             "TIPO_UNIDADE_MEDIDA = NULL, PESO_MEDIO_ESTOQUE = NULL, SEQUENCIAL_PRODUTO = 9501, ID_INTEGRACAO_RAVEX = "
+             "NULL WHERE SEQUENCIAL_ITEM_PEDIDO = 950031",
+             std::string("UPDATE KORDA_VEN.ITEM_PEDIDO SET ") + c.item + " WHERE SEQUENCIAL_ITEM_PEDIDO = 950031",
+             "UPDATE KORDA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = NULL WHERE SEQUENCIAL_PEDIDO = 95003",
+             "DELETE FROM KORDA_VEN.PEDIDO_INTEGRACAO"});
+    const size_t antes = ravex.Requests().size();
+    Form& f = Envia({95003});
+    std::string corpo;
+    const auto pedidos = ravex.Requests();
+    for (size_t i = antes; i < pedidos.size(); ++i)
+      if (pedidos[i].Method == "POST" && pedidos[i].Path == "/rx/pedidos") corpo = pedidos[i].Body;
+    ASSERT_FALSE(corpo.empty()) << f.memoRetorno->PlainText();
+    const auto j = nlohmann::json::parse(corpo);
+    EXPECT_EQ(j["pesoBruto"], c.peso);
+    EXPECT_EQ(j["pesoLiquido"], c.peso);
+  }
+}
+
+TEST_F(PedidosRavex, ALostItemAnswerNeverMakesASecondItem) {
+  // The platform creates the item and the answer is lost: the pass fails, nothing stored here.
+  ravex.Falhar({"POST", "/rx/pedidos/", TipoFalha::DerrubaDepois});
+  Form& f = Envia({95003});
+  ASSERT_EQ(Vermelhas(f).size(), 1u);
+  EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Envio de Itens do Pedido - ", 0), 0u);
+  ASSERT_EQ(ravex.ItensRavex().size(), 1u);
+  EXPECT_EQ(Integrados(), "");
+  EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
+                  "950031"),
+            "-");
+  // The next pass finds it and keeps its id: still one item at the platform.
+  Form& g = Envia({95003});
+  EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+  ASSERT_EQ(ravex.ItensRavex().size(), 1u);
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 950031"),
+            ravex.ItensRavex()[0].second.Id);
+  EXPECT_EQ(Integrados(), "95003|F|E|API;");
+
+  // A second item of the same product is its own item: the one already held here is not taken.
+  fx.Exec({"INSERT INTO KORDA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+           "QUANTIDADE, VALOR_UNITARIO) VALUES (950033, 95003, 9501, 4, 46.1)"});
+  Envia({95003});
+  ASSERT_EQ(ravex.ItensRavex().size(), 2u);
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 950033"),
+            ravex.ItensRavex()[1].second.Id);
+}
+
+// The faults of one request that must never pass for an answer.
+std::vector<std::pair<std::string, FalhaPlataforma>> Falhas(const std::string& metodo, const std::string& caminho) {
+  return {{"5xx", {metodo, caminho, TipoFalha::Erro5xx}},
+          {"malformado", {metodo, caminho, TipoFalha::Malformado}},
+          {"recusado", {metodo, caminho, TipoFalha::Recusa, 409}},
+          {"derrubado", {metodo, caminho, TipoFalha::DerrubaDepois}}};
+}
+
+TEST_F(PedidosRavex, AFailedItemSearchSendsNoItem) {
+  for (const auto& [nome, falha] : Falhas("GET", "/rx/pedidos/")) {
+    SCOPED_TRACE(nome);
+    ravex.Falhar(falha);
+    Form& f = Envia({95003});
+    ASSERT_EQ(Vermelhas(f).size(), 1u);
+    EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Localiza Itens do Pedido - ", 0), 0u) << Vermelhas(f).back();
+    EXPECT_TRUE(ravex.ItensRavex().empty());
+    EXPECT_EQ(Integrados(), "");
+    EXPECT_EQ(UltimaLinhaLog().rfind("Localiza Itens do Pedido Pendente INCLUSÃO|", 0), 0u) << UltimaLinhaLog();
+  }
+  // Without the search in the registry no item goes either.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'outroRecurso' WHERE ID_INTEGRACAO_RECURSO = 519"});
+  Form& g = Envia({95003});
+  EXPECT_EQ(Vermelhas(g).back(),
+            "Atenção, recurso localizarItensPedido não parametrizado na API 51, verifique no console de Integração.");
+  EXPECT_TRUE(ravex.ItensRavex().empty());
+  // A late answer is an answer.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'localizarItensPedido' WHERE ID_INTEGRACAO_RECURSO "
+           "= 519"});
+  ravex.Falhar({"GET", "/rx/pedidos/", TipoFalha::Atraso, 0, 50});
+  Form& h = Envia({95003});
+  EXPECT_TRUE(Vermelhas(h).empty()) << h.memoRetorno->PlainText();
+  EXPECT_EQ(ravex.ItensRavex().size(), 1u);
+  EXPECT_EQ(Integrados(), "95003|F|E|API;");
 }
 
 }  // namespace

@@ -291,14 +291,23 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
     return Json(200, {{"success", true}, {"data", registro.Id}});
   }
   const std::string rotaPedidos = "/rx/pedidos/";
-  if (r.Method == "POST" && Comeca(r.Path, rotaPedidos) && r.Path.size() > 6 &&
-      r.Path.compare(r.Path.size() - 6, 6, "/itens") == 0) {
+  if (Comeca(r.Path, rotaPedidos) && r.Path.size() > 6 && r.Path.compare(r.Path.size() - 6, 6, "/itens") == 0 &&
+      (r.Method == "GET" || r.Method == "POST")) {
+    // The items of an order: listed (id and product of each) or one created.
     const std::string resto = Resto(r.Path, rotaPedidos);
     const std::string id = resto.substr(0, resto.find('/'));
     bool existe = false;
     for (const auto& [numero, pedido] : pedidosRavex_) existe = existe || pedido.Id == id;
-    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     if (!existe) return Json(404, {{"success", false}, {"message", "pedido desconhecido"}});
+    if (r.Method == "GET") {
+      Ordenado dados = Ordenado::array();
+      for (const auto& [pedido, item] : itensRavex_)
+        if (pedido == id)
+          dados.push_back({{"id", item.Id},
+                           {"produtoId", nlohmann::json::parse(item.Corpo, nullptr, false).value("produtoId", "")}});
+      return Json(200, {{"success", true}, {"data", dados}});
+    }
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     if (!corpo.is_object() || corpo.value("produtoId", std::string()).empty())
       return Json(400, {{"success", false}, {"message", "produto obrigatório"}});
     itensRavex_.push_back({id, {"IT-" + std::to_string(++proximoRavex_), r.Body}});
