@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/RavexComum.h"
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
 #include "platform/net/CurlSession.h"
@@ -14,44 +15,16 @@
 #include "platform/rtl/SysUtils.h"
 
 using integracoes::getCamposJsonString;
+using integracoes::ravex::DataCampo;
+using integracoes::ravex::GravaId;
+using integracoes::ravex::Membro;
+using integracoes::ravex::Ponto;
 
 namespace {
 
 std::string Inteiro(double v) { return std::to_string(static_cast<long long>(v)); }
 
 std::string Texto(db::TQuery& q, const char* campo) { return integracoes::TextoCampo(q, campo); }
-
-// A number as the platform reads it: the first decimal comma as a point.
-std::string Ponto(std::string s) {
-  const auto virgula = s.find(',');
-  if (virgula != std::string::npos) s[virgula] = '.';
-  return s;
-}
-
-// A date column as the platform's date text (the local date and time, marked UTC without a shift);
-// empty for a null date.
-std::string DataRavex(db::TQuery& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  if (f->IsNull()) return "";
-  return rtl::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"", f->AsDateTime());
-}
-
-// A member of an answer's object as text (a string or a number); empty when absent.
-std::string Membro(const nlohmann::json& objeto, const char* nome) {
-  const auto it = objeto.find(nome);
-  if (it == objeto.end() || it->is_null()) return "";
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return it->dump();
-  throw rtl::Exception(std::string("Valor inválido em ") + nome + ": " + it->dump());
-}
-
-void GravaId(const char* sql, const std::string& id, double chave) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  q.ParamByName("id").SetAsString(id);
-  q.ParamByName("chave").SetAsFloat(chave);
-  q.ExecSQL();
-}
 
 }  // namespace
 
@@ -128,8 +101,8 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double AIdAPI, const std::s
       rtl::FormatFloat("0.00", peso.FieldByName("peso_bruto")->IsNull() ? 0.0 : peso.FieldByName("peso_bruto")->AsFloat(),
                        rtl::TFormatSettings::Invariant());
   const std::string corpo = nlohmann::ordered_json{{"numero", Texto(q, "sequencial_pedido")},
-                                                   {"estimativaEntrega", DataRavex(q, "data_entrega")},
-                                                   {"dataPedido", DataRavex(q, "data_emissao")},
+                                                   {"estimativaEntrega", DataCampo(q, "data_entrega")},
+                                                   {"dataPedido", DataCampo(q, "data_emissao")},
                                                    {"pesoBruto", pesoTotal},
                                                    {"pesoLiquido", pesoTotal},
                                                    {"valorPedido", Ponto(Texto(q, "valor"))},
