@@ -33,6 +33,10 @@ std::string P(db::TQuery& q, const char* campo) { return Ponto(Texto(q, campo));
 
 std::string Peso(double v) { return rtl::FormatFloat("0.###", v, rtl::TFormatSettings::Invariant()); }
 
+// The manifest of the form (r), unless it is cancelled.
+const char* const kRomaneioNaoCancelado =
+    " where r.sequencial_romaneio = :romaneio and r.codigo_empresa = :empresa and nvl(r.situacao, ' ') <> 'C'";
+
 void AbreDoRomaneio(db::TQuery& q, double romaneio, int empresa) {
   q.ParamByName("romaneio").SetAsFloat(romaneio);
   q.ParamByName("empresa").SetAsInteger(empresa);
@@ -68,7 +72,7 @@ TF_IntegracaoMonitoramentoViagens::ViagemRavex TF_IntegracaoMonitoramentoViagens
   q.SQL.Add(" left join korda_ven.parametros pa on pa.codigo_empresa = r.codigo_empresa");
   q.SQL.Add(" left join korda_fro.equipamento e on e.codigo_equipamento = r.codigo_veiculo");
   q.SQL.Add(" left join korda_fro.proprietario pr on pr.codigo_proprietario = e.codigo_proprietario");
-  q.SQL.Add(" where r.sequencial_romaneio = :romaneio and r.codigo_empresa = :empresa and nvl(r.situacao, ' ') <> 'C'");
+  q.SQL.Add(kRomaneioNaoCancelado);
   q.SQL.Add(" and nvl(r.transbordo_carga, 0) = 0 and not exists (select 1 from korda_ven.pedido p");
   q.SQL.Add(" join korda_mat.nota_saida ns on ns.sequencial_pedido = p.sequencial_pedido");
   q.SQL.Add(" join korda_mat.nota_devolucao nd on nd.sequencial_nota_saida = ns.sequencial_nota_saida");
@@ -122,7 +126,7 @@ std::vector<TF_IntegracaoMonitoramentoViagens::EntregaRavex> TF_IntegracaoMonito
   q.SQL.Add(" from korda_ven.pedido p join korda_ven.romaneio r on r.sequencial_romaneio = p.sequencial_romaneio");
   q.SQL.Add(" left join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente");
   q.SQL.Add(" left join korda_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente");
-  q.SQL.Add(" where r.sequencial_romaneio = :romaneio and r.codigo_empresa = :empresa and nvl(r.situacao, ' ') <> 'C'");
+  q.SQL.Add(kRomaneioNaoCancelado);
   q.SQL.Add(" order by p.ordem_carregamento desc, p.sequencial_pedido");
   AbreDoRomaneio(q, vSequencialRomaneio, vCodigoEmpresa);
   std::vector<EntregaRavex> out;
@@ -166,7 +170,7 @@ std::vector<TF_IntegracaoMonitoramentoViagens::NotaRavex> TF_IntegracaoMonitoram
   q.SQL.Add(" join korda_nfe.nota_fiscal nf on nf.id_nota_fiscal = ns.id_nota_fiscal and nf.situacao = 'A'");
   q.SQL.Add(" left join korda_fis.cte ct on ct.sequencial_nota_saida = ns.sequencial_nota_saida and ct.situacao = 'A'");
   q.SQL.Add(" left join korda_ven.parametros pa on pa.codigo_empresa = r.codigo_empresa");
-  q.SQL.Add(" where r.sequencial_romaneio = :romaneio and r.codigo_empresa = :empresa and nvl(r.situacao, ' ') <> 'C'");
+  q.SQL.Add(kRomaneioNaoCancelado);
   q.SQL.Add(" order by ns.sequencial_nota_saida, nf.id_nota_fiscal");
   AbreDoRomaneio(q, vSequencialRomaneio, vCodigoEmpresa);
   std::vector<NotaRavex> out;
