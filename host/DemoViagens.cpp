@@ -172,6 +172,26 @@ void DemoCamadas::Viagens() {
   Linha("korda-host:   rota RX-4471 -> romaneio " + integracoes::TextoCampo(novo, "sequencial_romaneio") +
         ", veículo " + integracoes::TextoCampo(novo, "codigo_veiculo") + ", " +
         integracoes::TextoCampo(novo, "pedidos") + " pedidos vinculados");
+  {
+    // After billing: the trip of manifest 1501 goes for monitoring with its deliveries, invoices and
+    // items (this run's platform knows nothing of an earlier run's ids).
+    banco->Execute("update korda_ven.romaneio set id_viagem_monitoramento = null where sequencial_romaneio = 1501");
+    banco->Execute("update korda_ven.pedido set id_entrega_monitoramento = null where sequencial_romaneio = 1501");
+    banco->Execute("update korda_nfe.nota_fiscal set id_integracao_monitoramento = null where id_nota_fiscal in (9521, 9522)");
+    banco->Execute("update korda_nfe.item_nota set id_integracao_monitoramento = null where id_nota_fiscal in (9521, 9522)");
+    TF_IntegracaoMonitoramentoViagens faturada(nullptr);
+    faturada.vCodigoEmpresa = 5;
+    faturada.vSequencialRomaneio = 1501;
+    faturada.FormShow(nullptr);
+    faturada.btn_EnviaClick(nullptr);
+    for (const auto& l : faturada.memoRetorno->Lines()) Linha("korda-host:   | " + l.Text);
+    if (!faturada.vViagemFaturada || ravex.ViagensFaturadas().empty())
+      throw std::runtime_error("a viagem faturada do romaneio 1501 não foi enviada à Ravex");
+    const auto viagem = ravex.ViagensFaturadas().front();
+    Linha("korda-host:   romaneio 1501 -> viagem faturada " + viagem.Id + " na Ravex: " +
+          std::to_string(viagem.Entregas.size()) + " entregas, " + std::to_string(viagem.Notas.size()) +
+          " notas fiscais, " + std::to_string(viagem.Itens.size()) + " itens");
+  }
 #else
   Linha("korda-host:   plataforma de monitoramento de teste indisponível (compilado sem os testes)");
 #endif

@@ -399,7 +399,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
     if (!InserirViagem(AIdAPI, "InserirViagem") || vErro) return "";
     AtualizarViagem(AIdAPI, "AtualizarViagem");
   } else if (AIntegracao == "X") {
-    exibirLog("Envio da viagem faturada à Ravex não disponível nesta versão", ui::clRed);
+    EnviaViagemRavex(AIdAPI);
   }
   return "";
 }
@@ -425,7 +425,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, co
   const int status = LeStatusRomaneio();
   if (AIntegracao == "P") ReverterLiberacaoViagem(AIdAPI, "reverterliberacaoViagem");
   if (AIntegracao == "T" && (status == 1 || status == 2)) CancelarViagem(AIdAPI, "cancelarViagem");
-  if (AIntegracao == "X") exibirLog("Cancelamento da viagem faturada na Ravex não disponível nesta versão", ui::clRed);
+  if (AIntegracao == "X") cancelarViagemFaturada(AIdAPI, "cancelarViagemFaturada");
   return "";
 }
 

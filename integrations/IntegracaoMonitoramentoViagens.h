@@ -4,6 +4,7 @@
 // sets the company and the manifest, calls FormShow and presses a button handler; every step leaves
 // a coloured line in the progress log and one row in the integration log.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,14 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool enviarPedido(double AIdAPI, const std::string& ARecurso);
   bool enviarItensPedido(double AIdAPI, const std::string& ARecurso);
   double vSequencialPedido = 0, vSequencialProduto = 0, vSequencialItemPedido = 0;
+  // Ravex billed trip (the send and the cancel of layout "X"): the trip, one delivery per order, the
+  // authorised invoices of each delivery and their items; what the platform already holds (found by
+  // the look-ups after a lost answer) is kept, not sent again. Every fault: red line and failure row.
+  void EnviaViagemRavex(double AIdAPI);
+  bool localizarViagemFaturadaIdentificador(double AIdAPI, const std::string& ARecurso);
+  bool enviarViagemFaturada(double AIdAPI, const std::string& ARecurso);
+  bool cancelarViagemFaturada(double AIdAPI, const std::string& ARecurso);
+  double vSequencialNota = 0;
   int obterCodigoVeiculo(const std::string& APlaca, double ACodigoEmpresa, double ASequencialRomaneio);
   // Order checks of the routing return: true (after a red line) when the order must be skipped.
   bool ValidaPedidoEmpresa(double ACodigoEmpresa, double ASequencialPedido);
@@ -204,6 +213,48 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool EnviaRavex(const std::string& url, const std::string& corpo, const std::string& nomeFalha,
                   const std::string& identificadorFalha, const std::string& falha, const std::string& sufixo,
                   std::string& id);
+  // The order's item at the platform of `produtoId` that no item of the order holds here (`id`
+  // empty when there is none); false after the red line of a failed search.
+  bool LocalizaItemPedido(double AIdAPI, const std::string& pedidoId, const std::string& produtoId, std::string& id);
+  // Ravex billed trip: the rows it sends, each with its body.
+  struct ViagemRavex {
+    bool existe = false;
+    std::string identificador, idMonitoramento, corpo;
+  };
+  struct EntregaRavex {
+    double pedido = 0;
+    std::string idEntrega, ponto, corpo;
+  };
+  struct NotaRavex {
+    double idNotaFiscal = 0;
+    std::string numero, serie, idMonitoramento, idEntrega, corpo;
+  };
+  struct ItemNotaRavex {
+    double idItemNota = 0;
+    std::string idMonitoramento, corpo;
+  };
+  ViagemRavex LeViagemRavex();
+  std::vector<EntregaRavex> LeEntregasRavex();
+  std::vector<NotaRavex> LeNotasRavex();
+  std::vector<ItemNotaRavex> LeItensNotaRavex(double idNotaFiscal);
+  enum class ResultadoRavex { Aceito, Recusado, Falhou };
+  // One request of the billed trip: accepted (`id`, when asked, the answer's id), refused by the
+  // platform, or failed; both of the last two leave a red line and a failure row (`busca`: a search,
+  // whose "not found" is neither).
+  ResultadoRavex PedeRavex(net::TRESTRequestMethod metodo, const std::string& url, const std::string& corpo,
+                           const std::string& nomeFalha, const std::string& identificadorFalha,
+                           const std::string& falha, std::string* id, bool busca = false);
+  void FalhaRavex(const std::string& recurso, const std::string& corpo, const std::string& identificador,
+                  const std::string& linha);
+  bool localizarEntrega(double AIdAPI, const std::string& ARecurso, const EntregaRavex& entrega,
+                        const std::string& idViagem, std::set<std::string>& tomadas);
+  bool enviarEntrega(double AIdAPI, const std::string& ARecurso, const EntregaRavex& entrega,
+                     const std::string& idViagem);
+  std::string CaminhoNota(const std::string& recurso, const std::string& idViagem, const NotaRavex& nota) const;
+  bool enviarNotasFiscais(double AIdAPI, const std::string& ARecurso, NotaRavex& nota, const std::string& idViagem);
+  bool EnviaItensNota(double AIdAPI, const NotaRavex& nota, const std::string& idViagem);
+  bool enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso, const ItemNotaRavex& item,
+                               const NotaRavex& nota, const std::string& idViagem);
   // The route's transaction on the module's connection.
   void IniciaTransacao();
   void EncerraTransacao(bool confirma);

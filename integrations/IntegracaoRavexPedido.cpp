@@ -1,9 +1,11 @@
 // The Ravex order send of the trip form: before routing, the orders chosen on the routing screen go
 // to the platform with the products it does not know yet, then each order's items.
 #include <array>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/RavexComum.h"
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
 #include "platform/net/CurlSession.h"
@@ -13,35 +15,16 @@
 #include "platform/rtl/SysUtils.h"
 
 using integracoes::getCamposJsonString;
+using integracoes::ravex::DataCampo;
+using integracoes::ravex::GravaId;
+using integracoes::ravex::Membro;
+using integracoes::ravex::Ponto;
 
 namespace {
 
 std::string Inteiro(double v) { return std::to_string(static_cast<long long>(v)); }
 
 std::string Texto(db::TQuery& q, const char* campo) { return integracoes::TextoCampo(q, campo); }
-
-// A number as the platform reads it: the first decimal comma as a point.
-std::string Ponto(std::string s) {
-  const auto virgula = s.find(',');
-  if (virgula != std::string::npos) s[virgula] = '.';
-  return s;
-}
-
-// A date column as the platform's date text (the local date and time, marked UTC without a shift);
-// empty for a null date.
-std::string DataRavex(db::TQuery& q, const char* campo) {
-  auto* f = q.FieldByName(campo);
-  if (f->IsNull()) return "";
-  return rtl::FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"", f->AsDateTime());
-}
-
-void GravaId(const char* sql, const std::string& id, double chave) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  q.ParamByName("id").SetAsString(id);
-  q.ParamByName("chave").SetAsFloat(chave);
-  q.ExecSQL();
-}
 
 }  // namespace
 
@@ -102,25 +85,26 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double AIdAPI, const std::s
   q.SQL.Add(" where p.sequencial_pedido = :pedido");
   q.ParamByName("pedido").SetAsFloat(vSequencialPedido);
   q.Open();
-  // The order's weights are the totals of its items: the item's own weight, else its quantity
-  // times the product's weight.
+  // The order's weight is the total of its items: a shipped item (unless shipped in bulk, "B") by
+  // its shipped weight, else its quantity; a unit-counted item ("U") by its quantity times its
+  // average stock weight (the product's net weight when it has none); a weighed item by its quantity.
   db::TQuery peso("Data_Base");
-  peso.SQL.Add("select sum(case when nvl(i.peso, 0) > 0 then i.peso else nvl(i.quantidade, 0) * nvl(pr.peso_bruto, 0) end)");
-  peso.SQL.Add(" peso_bruto, sum(case when nvl(i.peso, 0) > 0 then i.peso else nvl(i.quantidade, 0) *");
-  peso.SQL.Add(" nvl(pr.peso_liquido, 0) end) peso_liquido");
+  peso.SQL.Add("select sum(case when nvl(i.expedido, 0) = 1 and nvl(i.modo_expedicao, ' ') <> 'B'");
+  peso.SQL.Add(" then (case when nvl(i.quantidade_peso, 0) = 0 then nvl(i.quantidade, 0) else i.quantidade_peso end)");
+  peso.SQL.Add(" when i.tipo_unidade_medida = 'U' then nvl(i.quantidade, 0) * nvl(i.peso_medio_estoque,");
+  peso.SQL.Add(" nvl(pr.peso_liquido, 0)) else nvl(i.quantidade, 0) end) peso_bruto");
   peso.SQL.Add(" from korda_ven.item_pedido i left join korda_ven.produto pr on pr.sequencial_produto = i.sequencial_produto");
   peso.SQL.Add(" where i.sequencial_pedido = :pedido");
   peso.ParamByName("pedido").SetAsFloat(vSequencialPedido);
   peso.Open();
-  auto total = [&](const char* campo) {
-    return rtl::FormatFloat("0.00", peso.FieldByName(campo)->IsNull() ? 0.0 : peso.FieldByName(campo)->AsFloat(),
-                            rtl::TFormatSettings::Invariant());
-  };
+  const std::string pesoTotal =
+      rtl::FormatFloat("0.00", peso.FieldByName("peso_bruto")->IsNull() ? 0.0 : peso.FieldByName("peso_bruto")->AsFloat(),
+                       rtl::TFormatSettings::Invariant());
   const std::string corpo = nlohmann::ordered_json{{"numero", Texto(q, "sequencial_pedido")},
-                                                   {"estimativaEntrega", DataRavex(q, "data_entrega")},
-                                                   {"dataPedido", DataRavex(q, "data_emissao")},
-                                                   {"pesoBruto", total("peso_bruto")},
-                                                   {"pesoLiquido", total("peso_liquido")},
+                                                   {"estimativaEntrega", DataCampo(q, "data_entrega")},
+                                                   {"dataPedido", DataCampo(q, "data_emissao")},
+                                                   {"pesoBruto", pesoTotal},
+                                                   {"pesoLiquido", pesoTotal},
                                                    {"valorPedido", Ponto(Texto(q, "valor"))},
                                                    {"observacoes", Texto(q, "observacao")},
                                                    {"unidadeId", Texto(q, "id_empresa_ravex")},
@@ -137,9 +121,48 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double AIdAPI, const std::s
   return true;
 }
 
+bool TF_IntegracaoMonitoramentoViagens::LocalizaItemPedido(double AIdAPI, const std::string& pedidoId,
+                                                           const std::string& produtoId, std::string& id) {
+  id.clear();
+  const auto& reg = VerificaRegistro(AIdAPI, "localizarItensPedido", "localizarItensPedido");
+  const std::string url = rtl::StringReplace(reg.recurso, ":id_pedido", net::UrlEncode(pedidoId), rtl::rfReplaceAll);
+  try {
+    Executa(net::TRESTRequestMethod::rmGET, url, "{}");
+    vStatusCode = restResponse.StatusCode;
+    if (!SucessoRavex()) throw rtl::Exception(restResponse.Content);
+    const auto resposta = nlohmann::json::parse(restResponse.Content);
+    const auto dados = resposta.find("data");
+    if (dados == resposta.end() || !dados->is_array()) throw rtl::Exception("Resposta sem a lista de itens: " + restResponse.Content);
+    // The ids the order's items already hold here.
+    std::set<std::string> conhecidos;
+    db::TQuery q("Data_Base");
+    q.SQL.Add("select i.id_integracao_ravex from korda_ven.item_pedido i");
+    q.SQL.Add(" where i.sequencial_pedido = :pedido and i.id_integracao_ravex is not null");
+    q.ParamByName("pedido").SetAsFloat(vSequencialPedido);
+    q.Open();
+    for (; !q.Eof(); q.Next()) conhecidos.insert(Texto(q, "id_integracao_ravex"));
+    for (const auto& item : *dados) {
+      if (!item.is_object()) throw rtl::Exception("Item inválido na resposta: " + item.dump());
+      const std::string daPlataforma = Membro(item, "id"), produto = Membro(item, "produtoId");
+      if (daPlataforma.empty()) throw rtl::Exception("Item sem o id na resposta: " + item.dump());
+      if (produto == produtoId && !conhecidos.count(daPlataforma)) {
+        id = daPlataforma;
+        break;
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    vStatusCode = restResponse.StatusCode;
+    vJsonRetorno = Detalhe(e);
+    Pendente("localizarItensPedido", "{}", "Localiza Itens do Pedido Pendente",
+             "Atenção! Falha no Localiza Itens do Pedido - " + vJsonRetorno + ", verifique no console de integração");
+    return false;
+  }
+}
+
 bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(double AIdAPI, const std::string& ARecurso) {
   exibirLog("Enviando Item: " + Inteiro(vSequencialItemPedido), ui::clBlack);
-  const auto reg = VerificaRegistro(AIdAPI, ARecurso, "enviarItensPedido");
+  VerificaRegistro(AIdAPI, ARecurso, "enviarItensPedido");
   db::TQuery q("Data_Base");
   q.SQL.Add("select i.quantidade, i.valor_unitario, p.id_integracao_ravex ped_integracao_ravex,");
   q.SQL.Add(" pr.id_integracao_ravex prod_integracao_ravex");
@@ -148,13 +171,27 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(double AIdAPI, const s
   q.SQL.Add(" where i.sequencial_item_pedido = :item");
   q.ParamByName("item").SetAsFloat(vSequencialItemPedido);
   q.Open();
-  const std::string url = rtl::StringReplace(reg.recurso, ":id_pedido", net::UrlEncode(Texto(q, "ped_integracao_ravex")),
-                                             rtl::rfReplaceAll);
   const std::string corpo = nlohmann::ordered_json{{"quantidade", Texto(q, "quantidade")},
                                                    {"valorUnitario", Ponto(Texto(q, "valor_unitario"))},
                                                    {"produtoId", Texto(q, "prod_integracao_ravex")}}
                                 .dump();
+  // The item carries no code of ours at the platform: before creating it, the order's items there
+  // are searched for one of its product that no item of ours holds yet (a create whose answer was
+  // lost), which then becomes this item's id instead of a second one.
   std::string id;
+  if (!LocalizaItemPedido(AIdAPI, Texto(q, "ped_integracao_ravex"), Texto(q, "prod_integracao_ravex"), id))
+    return false;
+  if (!id.empty()) {
+    GravaId("update korda_ven.item_pedido set id_integracao_ravex = :id where sequencial_item_pedido = :chave", id,
+            vSequencialItemPedido);
+    exibirLog("Itens do Pedido: " + Inteiro(vSequencialItemPedido) + " já registrado na Ravex", ui::clHighlight);
+    GravaLogIntegracao("localizarItensPedido", 0, "Localiza Itens do Pedido", restResponse.Content, "{}",
+                       Inteiro(vSequencialItemPedido), vStatusCode, AIdAPI);
+    return true;
+  }
+  const auto& regItem = VerificaRegistro(AIdAPI, ARecurso, "enviarItensPedido");
+  const std::string url = rtl::StringReplace(regItem.recurso, ":id_pedido", net::UrlEncode(Texto(q, "ped_integracao_ravex")),
+                                             rtl::rfReplaceAll);
   if (!EnviaRavex(url, corpo, "enviarItensPedido", "Envio de Itens do Pedido Pendente",
                   "Atenção! Falha no Envio de Itens do Pedido - ", ", verifique no console de integração", id))
     return false;

@@ -1,7 +1,10 @@
 // The trip-monitoring form against the loopback Pathfind and Trafegus platforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -480,10 +483,11 @@ class Roteirizacao : public ::testing::Test {
                              "P.SEQUENCIAL_ROMANEIO)")),
               "0");
   }
-  Form& Abre() {
+  Form& Abre(double romaneio = 0) {
     forms_.push_back(std::make_unique<Form>(nullptr));
     Form& f = *forms_.back();
     f.vCodigoEmpresa = 5;
+    f.vSequencialRomaneio = romaneio;
     f.FormShow(nullptr);
     return f;
   }
@@ -520,7 +524,7 @@ TEST_F(Roteirizacao, TwoRoutesOfFiveStopsBecomeTwoManifests) {
   EXPECT_EQ(Ultima(f).Text, "Roteirização id: R-2 concluída...");
   auto manifestos = fx.Rows(
       "SELECT ID_INTEGRACAO_RAVEX, CODIGO_VEICULO, KM_FINAL * 10, CODIGO_MODALIDADE_FRETE, TIPO_TRANSPORTE, USUARIO_VISTO "
-      "FROM KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 ORDER BY SEQUENCIAL_ROMANEIO");
+      "FROM KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 AND ID_RETORNO_ROTEIRIZADOR IS NOT NULL ORDER BY SEQUENCIAL_ROMANEIO");
   ASSERT_EQ(manifestos.size(), 2u);
   EXPECT_EQ(Show(manifestos[0][0]) + "|" + Show(manifestos[0][1]) + "|" + Show(manifestos[0][2]) + "|" +
                 Show(manifestos[0][3]) + "|" + Show(manifestos[0][4]) + "|" + Show(manifestos[0][5]),
@@ -539,7 +543,7 @@ TEST_F(Roteirizacao, TwoRoutesOfFiveStopsBecomeTwoManifests) {
 
   // The same routes again (a return whose end was lost): no manifest twice.
   Retorno();
-  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "2");
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 AND ID_RETORNO_ROTEIRIZADOR IS NOT NULL"), "2");
   EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "10");
 }
 
@@ -556,7 +560,7 @@ TEST_F(Roteirizacao, AnUnknownPlateKeepsItsInconsistencyAndLinksNothing) {
                 Show(inconsistencia[0][3]),
             "Veículo não cadastrado.|ZZZ9Z99|0|5");
   // The first route was complete and stays; the second made nothing.
-  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "1");
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 AND ID_RETORNO_ROTEIRIZADOR IS NOT NULL"), "1");
   EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "2");
   EXPECT_EQ(Conta("KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO IN (95003, 95004) AND SEQUENCIAL_ROMANEIO IS NOT NULL"),
             "0");
@@ -607,7 +611,7 @@ TEST_F(Roteirizacao, NoRoutesAndPlatformFaults) {
     ravex.Falhar(c.falha);
     Form& g = Retorno();
     EXPECT_EQ(Vermelhas(g).back(), "Atenção! Falha na Atualização de Rotas");
-    EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "0");
+    EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 AND ID_RETORNO_ROTEIRIZADOR IS NOT NULL"), "0");
     EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR"), "0");
     EXPECT_EQ(Ponteiro(), "01/12/2026 00:00:00");
     EXPECT_EQ(Show(fx.Scalar("SELECT IDENTIFICADOR FROM KORDA_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG DESC")),
@@ -615,7 +619,7 @@ TEST_F(Roteirizacao, NoRoutesAndPlatformFaults) {
   }
   // Then a return that goes through takes the route once.
   Retorno();
-  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5"), "1");
+  EXPECT_EQ(Conta("KORDA_VEN.ROMANEIO WHERE CODIGO_EMPRESA = 5 AND ID_RETORNO_ROTEIRIZADOR IS NOT NULL"), "1");
   EXPECT_EQ(Conta("KORDA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "3");
   EXPECT_EQ(ravex.TokensEmitidos(), 1);
 }
@@ -630,10 +634,12 @@ TEST_F(Roteirizacao, CancellingARoutingTellsThePlatformOnlyWithARouting) {
   EXPECT_EQ(ravex.TokensEmitidos(), 1);
   EXPECT_TRUE(ravex.Cancelamentos().empty());
 
-  // The billed-trip send of this platform is not there: said so, never reported as sent.
+  // Without a manifest there is no billed trip to send: said so, never reported as sent.
   f.btn_EnviaClick(nullptr);
   EXPECT_FALSE(f.vViagemFaturada);
-  EXPECT_EQ(Ultima(f).Text, "Envio da viagem faturada à Ravex não disponível nesta versão");
+  EXPECT_EQ(Vermelhas(f).back(),
+            "Atenção! Romaneio 0 não pode ser monitorado na Ravex (cancelado, de transbordo ou com devolução)");
+  EXPECT_TRUE(ravex.ViagensFaturadas().empty());
 
   f.vidRetornoRoteirizador = 77;
   f.btnCancelaRotaClick(nullptr);
@@ -693,11 +699,11 @@ TEST_F(PedidosRavex, AnOrderPassSendsWhatThePlatformLacksOnce) {
   ASSERT_EQ(pedidos.size(), 2u);
   EXPECT_EQ(pedidos.at("95003").Corpo,
             R"({"numero":"95003","estimativaEntrega":"2026-12-21T00:00:00.000Z","dataPedido":"2026-12-16T00:00:00.000Z",)"
-            R"("pesoBruto":"31.50","pesoLiquido":"30.00","valorPedido":"3150.75","observacoes":"Entregar até às 10h",)"
+            R"("pesoBruto":"30.00","pesoLiquido":"30.00","valorPedido":"3150.75","observacoes":"Entregar até às 10h",)"
             R"("unidadeId":"880","pontoReferenciaId":"PT-9301"})");
-  // The order's weights are the totals of both items.
+  // The order's weight is the total of both items: 120.5 kg weighed and 10 boxes of 20 kg.
   const auto corpo = nlohmann::json::parse(pedidos.at("95001").Corpo);
-  EXPECT_EQ(corpo["pesoBruto"], "341.53");
+  EXPECT_EQ(corpo["pesoBruto"], "320.50");
   EXPECT_EQ(corpo["pesoLiquido"], "320.50");
   const auto itens = ravex.ItensRavex();
   ASSERT_EQ(itens.size(), 3u);
@@ -785,6 +791,322 @@ TEST_F(PedidosRavex, AFailedItemLeavesTheOrderIncompleteAndTheNextOrdersUntouche
   EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
                   "950032"),
             "-");
+}
+
+TEST_F(PedidosRavex, TheOrderWeightFollowsHowEachItemIsCounted) {
+  // Order 95003: one item of 30 of product 9501 (net weight 1 kg per unit).
+  struct Caso {
+    const char* nome;
+    const char* item;  // SET clause of item 950031
+    const char* peso;
+  } casos[] = {
+      {"pesado", "EXPEDIDO = 0", "30.00"},
+      {"expedido pelo peso expedido", "EXPEDIDO = 1, QUANTIDADE_PESO = 29.9", "29.90"},
+      {"expedido sem peso expedido", "EXPEDIDO = 1, QUANTIDADE_PESO = 0", "30.00"},
+      {"expedido a granel conta como unidade", "EXPEDIDO = 1, MODO_EXPEDICAO = 'B', QUANTIDADE_PESO = 5, "
+                                                "TIPO_UNIDADE_MEDIDA = 'U', PESO_MEDIO_ESTOQUE = 1.25", "37.50"},
+      {"unidade pelo peso médio", "TIPO_UNIDADE_MEDIDA = 'U', PESO_MEDIO_ESTOQUE = 0.5", "15.00"},
+      {"unidade sem peso médio usa o do produto", "TIPO_UNIDADE_MEDIDA = 'U'", "30.00"},
+      {"unidade sem peso algum", "TIPO_UNIDADE_MEDIDA = 'U', SEQUENCIAL_PRODUTO = 9598", "0.00"},
+  };
+  fx.Exec({"INSERT INTO KORDA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, UNIDADE_MEDIDA_INDEA) VALUES "
+           "(9598, 9598, 'Bandeja de miúdos', 'UN')"});
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fx.Exec({"UPDATE KORDA_VEN.ITEM_PEDIDO SET EXPEDIDO = NULL, MODO_EXPEDICAO = NULL, QUANTIDADE_PESO = NULL, "
+             "TIPO_UNIDADE_MEDIDA = NULL, PESO_MEDIO_ESTOQUE = NULL, SEQUENCIAL_PRODUTO = 9501, ID_INTEGRACAO_RAVEX = "
+             "NULL WHERE SEQUENCIAL_ITEM_PEDIDO = 950031",
+             std::string("UPDATE KORDA_VEN.ITEM_PEDIDO SET ") + c.item + " WHERE SEQUENCIAL_ITEM_PEDIDO = 950031",
+             "UPDATE KORDA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = NULL WHERE SEQUENCIAL_PEDIDO = 95003",
+             "DELETE FROM KORDA_VEN.PEDIDO_INTEGRACAO"});
+    const size_t antes = ravex.Requests().size();
+    Form& f = Envia({95003});
+    std::string corpo;
+    const auto pedidos = ravex.Requests();
+    for (size_t i = antes; i < pedidos.size(); ++i)
+      if (pedidos[i].Method == "POST" && pedidos[i].Path == "/rx/pedidos") corpo = pedidos[i].Body;
+    ASSERT_FALSE(corpo.empty()) << f.memoRetorno->PlainText();
+    const auto j = nlohmann::json::parse(corpo);
+    EXPECT_EQ(j["pesoBruto"], c.peso);
+    EXPECT_EQ(j["pesoLiquido"], c.peso);
+  }
+}
+
+TEST_F(PedidosRavex, ALostItemAnswerNeverMakesASecondItem) {
+  // The platform creates the item and the answer is lost: the pass fails, nothing stored here.
+  ravex.Falhar({"POST", "/rx/pedidos/", TipoFalha::DerrubaDepois});
+  Form& f = Envia({95003});
+  ASSERT_EQ(Vermelhas(f).size(), 1u);
+  EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Envio de Itens do Pedido - ", 0), 0u);
+  ASSERT_EQ(ravex.ItensRavex().size(), 1u);
+  EXPECT_EQ(Integrados(), "");
+  EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
+                  "950031"),
+            "-");
+  // The next pass finds it and keeps its id: still one item at the platform.
+  Form& g = Envia({95003});
+  EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+  ASSERT_EQ(ravex.ItensRavex().size(), 1u);
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 950031"),
+            ravex.ItensRavex()[0].second.Id);
+  EXPECT_EQ(Integrados(), "95003|F|E|API;");
+
+  // A second item of the same product is its own item: the one already held here is not taken.
+  fx.Exec({"INSERT INTO KORDA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+           "QUANTIDADE, VALOR_UNITARIO) VALUES (950033, 95003, 9501, 4, 46.1)"});
+  Envia({95003});
+  ASSERT_EQ(ravex.ItensRavex().size(), 2u);
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 950033"),
+            ravex.ItensRavex()[1].second.Id);
+}
+
+// The faults of one request that must never pass for an answer.
+std::vector<std::pair<std::string, FalhaPlataforma>> Falhas(const std::string& metodo, const std::string& caminho) {
+  return {{"5xx", {metodo, caminho, TipoFalha::Erro5xx}},
+          {"malformado", {metodo, caminho, TipoFalha::Malformado}},
+          {"recusado", {metodo, caminho, TipoFalha::Recusa, 409}},
+          {"derrubado", {metodo, caminho, TipoFalha::DerrubaDepois}}};
+}
+
+TEST_F(PedidosRavex, AFailedItemSearchSendsNoItem) {
+  for (const auto& [nome, falha] : Falhas("GET", "/rx/pedidos/")) {
+    SCOPED_TRACE(nome);
+    ravex.Falhar(falha);
+    Form& f = Envia({95003});
+    ASSERT_EQ(Vermelhas(f).size(), 1u);
+    EXPECT_EQ(Vermelhas(f).back().rfind("Atenção! Falha no Localiza Itens do Pedido - ", 0), 0u) << Vermelhas(f).back();
+    EXPECT_TRUE(ravex.ItensRavex().empty());
+    EXPECT_EQ(Integrados(), "");
+    EXPECT_EQ(UltimaLinhaLog().rfind("Localiza Itens do Pedido Pendente INCLUSÃO|", 0), 0u) << UltimaLinhaLog();
+  }
+  // Without the search in the registry no item goes either.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'outroRecurso' WHERE ID_INTEGRACAO_RECURSO = 519"});
+  Form& g = Envia({95003});
+  EXPECT_EQ(Vermelhas(g).back(),
+            "Atenção, recurso localizarItensPedido não parametrizado na API 51, verifique no console de Integração.");
+  EXPECT_TRUE(ravex.ItensRavex().empty());
+  // A late answer is an answer.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'localizarItensPedido' WHERE ID_INTEGRACAO_RECURSO "
+           "= 519"});
+  ravex.Falhar({"GET", "/rx/pedidos/", TipoFalha::Atraso, 0, 50});
+  Form& h = Envia({95003});
+  EXPECT_TRUE(Vermelhas(h).empty()) << h.memoRetorno->PlainText();
+  EXPECT_EQ(ravex.ItensRavex().size(), 1u);
+  EXPECT_EQ(Integrados(), "95003|F|E|API;");
+}
+
+// The billed manifest 1501 of company 5 monitored on Ravex: orders 95021 (client 9301, loaded
+// first) and 95022 (client 9402), invoices 521 (with a CT-e, two items) and 522 (one item).
+class ViagemFaturadaRavex : public PedidosRavex {
+ protected:
+  Form& Romaneio() { return Abre(1501); }
+  Form& EnviaViagem() {
+    Form& f = Romaneio();
+    f.btn_EnviaClick(nullptr);
+    return f;
+  }
+  Form& CancelaViagem() {
+    Form& f = Romaneio();
+    auto anterior = ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\n"));
+    f.btnCancelaClick(nullptr);
+    ui::Application()->SetDriver(anterior);
+    return f;
+  }
+  // The platform ids held here: trip; deliveries of 95021, 95022; invoices 521, 522; items.
+  std::string Ids() {
+    return Valor("SELECT NVL(ID_VIAGEM_MONITORAMENTO, '-') FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1501") +
+           "|" +
+           Valor("SELECT NVL(MAX(CASE WHEN SEQUENCIAL_PEDIDO = 95021 THEN ID_ENTREGA_MONITORAMENTO END), '-') || ',' || "
+                 "NVL(MAX(CASE WHEN SEQUENCIAL_PEDIDO = 95022 THEN ID_ENTREGA_MONITORAMENTO END), '-') FROM "
+                 "KORDA_VEN.PEDIDO") +
+           "|" +
+           Valor("SELECT NVL(MAX(CASE WHEN ID_NOTA_FISCAL = 9521 THEN ID_INTEGRACAO_MONITORAMENTO END), '-') || ',' || "
+                 "NVL(MAX(CASE WHEN ID_NOTA_FISCAL = 9522 THEN ID_INTEGRACAO_MONITORAMENTO END), '-') FROM "
+                 "KORDA_NFE.NOTA_FISCAL") +
+           "|" + Valor("SELECT COUNT(ID_INTEGRACAO_MONITORAMENTO) FROM KORDA_NFE.ITEM_NOTA");
+  }
+  // What the platform holds of the trips not cancelled: trips, deliveries, invoices, items.
+  std::string NaPlataforma() {
+    int viagens = 0;
+    size_t entregas = 0, notas = 0, itens = 0;
+    for (const auto& v : ravex.ViagensFaturadas())
+      if (!v.Cancelada) {
+        ++viagens;
+        entregas += v.Entregas.size();
+        notas += v.Notas.size();
+        itens += v.Itens.size();
+      }
+    return std::to_string(viagens) + "|" + std::to_string(entregas) + "|" + std::to_string(notas) + "|" +
+           std::to_string(itens);
+  }
+};
+
+TEST_F(ViagemFaturadaRavex, ATripGoesWithItsDeliveriesInvoicesAndItemsAndItsCancelClearsThem) {
+  Form& f = EnviaViagem();
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_EQ(Ultima(f).Text, "Notas Fiscal Concluída");
+  ASSERT_EQ(NaPlataforma(), "1|2|2|3");
+  const auto v = ravex.ViagensFaturadas()[0];
+  const auto viagem = nlohmann::json::parse(v.Corpo);
+  EXPECT_EQ(viagem["identificador"], "1501");
+  EXPECT_EQ(viagem["veiculoId"], "VE-53");
+  EXPECT_EQ(viagem["transportadoraId"], "TR-5301");
+  EXPECT_EQ(viagem["embarcadorId"], "881");
+  EXPECT_EQ(viagem["unidadeId"], "880");
+  EXPECT_EQ(viagem["valor"], "10014.95");
+  EXPECT_EQ(viagem["computarIndicador"], true);
+  // Deliveries in descending loading order, each invoice under its own order's delivery.
+  EXPECT_EQ(v.Entregas[0].Chave, "PT-9402");
+  EXPECT_EQ(v.Entregas[1].Chave, "PT-9301");
+  const auto entrega = nlohmann::json::parse(v.Entregas[1].Corpo);
+  EXPECT_EQ(entrega["sequencia"], "2");
+  EXPECT_EQ(entrega["tipoCliente"], "Açougue");
+  EXPECT_EQ(entrega["cidade"], "Uberaba/MG");
+  EXPECT_EQ(entrega["cubagem"], 0);
+  EXPECT_TRUE(entrega["agendamentoDataHora"].is_null());
+  std::map<std::string, nlohmann::json> notas;
+  for (const auto& n : v.Notas) {
+    const auto j = nlohmann::json::parse(n.Corpo);
+    notas[j["numero"]] = j;
+    EXPECT_EQ(j["numeroPedido"], n.Pai) << "a nota vai na entrega do seu pedido";
+  }
+  EXPECT_EQ(notas.at("521")["numeroCte"], "8801");
+  EXPECT_EQ(notas.at("521")["dataEmissaoCte"], "2026-12-17T05:00:00.000Z");
+  EXPECT_EQ(notas.at("521")["valorCte"], "8631.95");
+  EXPECT_FALSE(notas.at("522").contains("numeroCte"));
+  EXPECT_FALSE(notas.at("522").contains("valorCte"));
+  // A weighed item weighs its quantity; a box its quantity times the product's gross weight.
+  std::map<std::string, std::string> pesos;
+  for (const auto& i : v.Itens) {
+    const auto j = nlohmann::json::parse(i.Corpo);
+    pesos[j["referenciaItem"].get<std::string>() + "/" + j["sequencia"].get<std::string>() + "@" + i.Pai] =
+        j["pesoBruto"].get<std::string>() + "=" + j["pesoLiquido"].get<std::string>();
+  }
+  EXPECT_EQ(pesos.size(), 3u);
+  std::vector<std::string> valores;
+  for (const auto& [k, p] : pesos) valores.push_back(p);
+  std::sort(valores.begin(), valores.end());
+  EXPECT_EQ(valores, (std::vector<std::string>{"120.5=120.5", "215=215", "30=30"}));
+  const std::string ids = Ids();
+  EXPECT_EQ(ids.rfind(v.Id + "|", 0), 0u) << ids;
+  EXPECT_EQ(ids.substr(ids.size() - 2), "|3");
+
+  // Sent again: nothing goes twice.
+  const size_t antes = ravex.Requests().size();
+  Form& g = EnviaViagem();
+  EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+  size_t envios = 0;
+  const auto pedidos = ravex.Requests();
+  for (size_t i = antes; i < pedidos.size(); ++i) envios += pedidos[i].Method == "POST" && pedidos[i].Path != "/rx/token";
+  EXPECT_EQ(envios, 0u);
+  EXPECT_EQ(NaPlataforma(), "1|2|2|3");
+  EXPECT_EQ(Ids(), ids);
+
+  // The cancel takes the trip back and clears every id; the trip can go again.
+  Form& c = CancelaViagem();
+  EXPECT_TRUE(Vermelhas(c).empty()) << c.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(c).Text, "Viagem Faturada cancelada com sucesso");
+  EXPECT_TRUE(ravex.ViagensFaturadas()[0].Cancelada);
+  EXPECT_EQ(Ids(), "-|-,-|-,-|0");
+  EXPECT_EQ(UltimaLinhaLog().rfind("Cancelamento Viagem Faturada Concluído INCLUSÃO|", 0), 0u) << UltimaLinhaLog();
+  Form& h = EnviaViagem();
+  EXPECT_TRUE(h.vViagemFaturada) << h.memoRetorno->PlainText();
+  EXPECT_EQ(NaPlataforma(), "1|2|2|3");
+  EXPECT_EQ(ravex.ViagensFaturadas().size(), 2u);
+}
+
+TEST_F(ViagemFaturadaRavex, EveryFaultOfEveryCallIsReportedAndALostAnswerSendsNothingTwice) {
+  // Walked call by call: each fault of a call leaves a red line and a failure row and reports
+  // nothing as sent; the calls before it stay done.
+  // The paths of the invoice and item creates, read from what the platform holds at that moment.
+  auto notas = [&] {
+    const auto v = ravex.ViagensFaturadas();
+    return v.empty() ? std::string("/rx/viagens/?") : "/rx/viagens/" + v[0].Id + "/entregas/";
+  };
+  auto itens = [&] {
+    const auto v = ravex.ViagensFaturadas();
+    if (v.empty() || v[0].Notas.empty()) return std::string("/rx/viagens/?");
+    return "/rx/viagens/" + v[0].Id + "/entregas/" + v[0].Notas[0].Pai + "/notas/" + v[0].Notas[0].Id + "/";
+  };
+  struct Etapa {
+    const char* nome;
+    std::string metodo;
+    std::function<std::string()> caminho;
+  } etapas[] = {
+      {"localiza viagem", "GET", [] { return std::string("/rx/viagens/identificador/"); }},
+      {"envia viagem", "POST", [] { return std::string("/rx/viagens"); }},
+      {"localiza entrega", "GET", [] { return std::string("/rx/viagens/VF"); }},
+      {"envia entrega", "POST", [] { return std::string("/rx/viagens/VF"); }},
+      {"envia nota", "POST", notas},
+      {"envia item", "POST", itens},
+  };
+  for (const auto& etapa : etapas) {
+    // A first 5xx takes over what the lost answer of the call before left at the platform.
+    ravex.Falhar({etapa.metodo, etapa.caminho(), TipoFalha::Erro5xx});
+    EnviaViagem();
+    for (size_t i = 0; i < 4; ++i) {
+      const auto [nome, falha] = Falhas(etapa.metodo, etapa.caminho())[i];
+      SCOPED_TRACE(std::string(etapa.nome) + " " + nome);
+      const std::string antes = Ids();
+      auto pendentes = [&] {
+        return Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR LIKE '%Pendente INCLUSÃO' AND "
+                     "SITUACAO <> 'Integração Concluida'");
+      };
+      const std::string falhasAntes = pendentes();
+      ravex.Falhar(falha);
+      Form& f = EnviaViagem();
+      EXPECT_FALSE(f.vViagemFaturada);
+      ASSERT_FALSE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+      for (const auto& l : f.memoRetorno->Lines()) EXPECT_NE(l.Text, "Notas Fiscal Concluída");
+      EXPECT_NE(pendentes(), falhasAntes) << f.memoRetorno->PlainText();
+      // A refused item lets the invoice's next item go; nothing else moves on a fault.
+      const bool proximoItem = std::string(etapa.nome) == "envia item" && nome == "recusado";
+      if (nome != "derrubado" && !proximoItem) {
+        EXPECT_EQ(Ids(), antes);
+      }
+    }
+  }
+  // After all of it: one of each at the platform, every id held here.
+  Form& f = EnviaViagem();
+  EXPECT_TRUE(f.vViagemFaturada) << f.memoRetorno->PlainText();
+  EXPECT_EQ(NaPlataforma(), "1|2|2|3");
+  EXPECT_EQ(Ids().substr(Ids().size() - 2), "|3");
+}
+
+TEST_F(ViagemFaturadaRavex, TheCancelSaysWhatFailedAndALostAnswerIsNotAskedAgain) {
+  // Nothing sent yet: nothing to cancel, said so.
+  Form& nada = CancelaViagem();
+  EXPECT_EQ(Vermelhas(nada), std::vector<std::string>{"Atenção! Romaneio 1501 sem Viagem Faturada na Ravex para cancelar"});
+  EnviaViagem();
+  const std::string ids = Ids();
+  for (const auto& [nome, falha] : Falhas("PUT", "/rx/viagens/")) {
+    SCOPED_TRACE(nome);
+    if (nome == "derrubado") continue;
+    ravex.Falhar(falha);
+    Form& c = CancelaViagem();
+    ASSERT_FALSE(Vermelhas(c).empty()) << c.memoRetorno->PlainText();
+    EXPECT_NE(Ultima(c).Text, "Viagem Faturada cancelada com sucesso");
+    EXPECT_EQ(Ids(), ids);
+    EXPECT_FALSE(ravex.ViagensFaturadas()[0].Cancelada);
+    EXPECT_EQ(UltimaLinhaLog().rfind("Cancelamento Viagem Faturada Pendente INCLUSÃO|", 0), 0u) << UltimaLinhaLog();
+  }
+  // The look-up before it fails: nothing asked.
+  ravex.Falhar({"GET", "/rx/viagens/identificador/", TipoFalha::Erro5xx});
+  CancelaViagem();
+  EXPECT_EQ(Ids(), ids);
+  EXPECT_FALSE(ravex.ViagensFaturadas()[0].Cancelada);
+  // Cancelled at the platform, the answer lost: the ids stay until the next cancel finds it gone.
+  ravex.Falhar({"PUT", "/rx/viagens/", TipoFalha::DerrubaDepois});
+  Form& perdida = CancelaViagem();
+  ASSERT_FALSE(Vermelhas(perdida).empty());
+  EXPECT_TRUE(ravex.ViagensFaturadas()[0].Cancelada);
+  EXPECT_EQ(Ids(), ids);
+  const size_t antes = ravex.Requests().size();
+  Form& c = CancelaViagem();
+  EXPECT_TRUE(Vermelhas(c).empty()) << c.memoRetorno->PlainText();
+  EXPECT_EQ(Ids(), "-|-,-|-,-|0");
+  for (size_t i = antes; i < ravex.Requests().size(); ++i) EXPECT_NE(ravex.Requests()[i].Method, "PUT");
 }
 
 }  // namespace

@@ -291,19 +291,29 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
     return Json(200, {{"success", true}, {"data", registro.Id}});
   }
   const std::string rotaPedidos = "/rx/pedidos/";
-  if (r.Method == "POST" && Comeca(r.Path, rotaPedidos) && r.Path.size() > 6 &&
-      r.Path.compare(r.Path.size() - 6, 6, "/itens") == 0) {
+  if (Comeca(r.Path, rotaPedidos) && r.Path.size() > 6 && r.Path.compare(r.Path.size() - 6, 6, "/itens") == 0 &&
+      (r.Method == "GET" || r.Method == "POST")) {
+    // The items of an order: listed (id and product of each) or one created.
     const std::string resto = Resto(r.Path, rotaPedidos);
     const std::string id = resto.substr(0, resto.find('/'));
     bool existe = false;
     for (const auto& [numero, pedido] : pedidosRavex_) existe = existe || pedido.Id == id;
-    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     if (!existe) return Json(404, {{"success", false}, {"message", "pedido desconhecido"}});
+    if (r.Method == "GET") {
+      Ordenado dados = Ordenado::array();
+      for (const auto& [pedido, item] : itensRavex_)
+        if (pedido == id)
+          dados.push_back({{"id", item.Id},
+                           {"produtoId", nlohmann::json::parse(item.Corpo, nullptr, false).value("produtoId", "")}});
+      return Json(200, {{"success", true}, {"data", dados}});
+    }
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     if (!corpo.is_object() || corpo.value("produtoId", std::string()).empty())
       return Json(400, {{"success", false}, {"message", "produto obrigatório"}});
     itensRavex_.push_back({id, {"IT-" + std::to_string(++proximoRavex_), r.Body}});
     return Json(200, {{"success", true}, {"data", itensRavex_.back().second.Id}});
   }
+  if (Comeca(r.Path, "/rx/viagens")) return ViagemRavex(r);
   const std::string roteirizacoes = "/rx/roteirizacoes/";
   if (r.Method == "PUT" && Comeca(r.Path, roteirizacoes)) {
     const std::string resto = Resto(r.Path, roteirizacoes);
@@ -315,6 +325,87 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
                                        : "Roteirização " + id + " cancelada"}});
   }
   return Json(404, {{"success", false}, {"message", "recurso desconhecido"}});
+}
+
+PeerReply PlataformaViagemPeer::ViagemRavex(const RecordedRequest& r) {
+  // /rx/viagens[/identificador/<id> | /<trip>[/cancelar | /entregas[/<delivery>/notas[/<invoice>/itens]]]]
+  std::vector<std::string> partes;
+  for (size_t i = std::string("/rx/viagens").size(); i < r.Path.size();) {
+    const size_t fim = r.Path.find('/', i + 1);
+    partes.push_back(r.Path.substr(i + 1, fim == std::string::npos ? std::string::npos : fim - i - 1));
+    i = fim == std::string::npos ? r.Path.size() : fim;
+  }
+  const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+  auto naoAchou = [](const char* o) { return Json(404, {{"success", false}, {"message", std::string(o) + " não encontrada"}}); };
+  // Invoices are kept by number and series within their delivery and items by their sequence within
+  // their invoice: a second create answers the id already given.
+  auto cria = [&](std::vector<ParteViagem>& onde, const char* prefixo, const std::string& pai, const std::string& chave,
+                  bool unica) {
+    for (const auto& x : onde)
+      if (unica && x.Pai == pai && x.Chave == chave) return Json(200, {{"success", true}, {"data", x.Id}});
+    onde.push_back({prefixo + std::to_string(++proximoRavex_), pai, chave, r.Body});
+    return Json(200, {{"success", true}, {"data", onde.back().Id}});
+  };
+  if (partes.size() == 2 && partes[0] == "identificador" && r.Method == "GET") {
+    for (const auto& v : viagensFaturadas_)
+      if (!v.Cancelada && v.Identificador == partes[1])
+        return Json(200, {{"success", true}, {"data", {{"id", v.Id}, {"identificador", v.Identificador}}}});
+    return naoAchou("viagem");
+  }
+  if (partes.empty() && r.Method == "POST") {
+    if (!corpo.is_object() || corpo.value("identificador", "").empty() || corpo.value("veiculoId", "").empty())
+      return Json(400, {{"success", false}, {"message", "identificador e veículo obrigatórios"}});
+    viagensFaturadas_.push_back({"VF-" + std::to_string(++proximoRavex_), corpo.value("identificador", ""), r.Body});
+    return Json(200, {{"success", true}, {"data", viagensFaturadas_.back().Id}});
+  }
+  ViagemFaturada* v = nullptr;
+  for (auto& x : viagensFaturadas_)
+    if (!partes.empty() && x.Id == partes[0] && !x.Cancelada) v = &x;
+  if (!v) return naoAchou("viagem");
+  if (partes.size() == 2 && partes[1] == "cancelar" && r.Method == "PUT") {
+    if (!corpo.is_object() || corpo.value("motivoId", 0) != 20020)
+      return Json(400, {{"success", false}, {"message", "motivo obrigatório"}});
+    v->Cancelada = true;
+    return Json(200, {{"success", true}, {"data", "Viagem " + v->Id + " cancelada"}});
+  }
+  if (partes.size() == 2 && partes[1] == "entregas") {
+    if (r.Method == "POST") {
+      if (!corpo.is_object() || corpo.value("pontoReferenciaId", "").empty())
+        return Json(400, {{"success", false}, {"message", "ponto de referência obrigatório"}});
+      return cria(v->Entregas, "EN-", v->Id, corpo.value("pontoReferenciaId", ""), false);
+    }
+    const auto ponto = r.Params.find("pontoReferenciaId");
+    Ordenado dados = Ordenado::array();
+    for (const auto& e : v->Entregas)
+      if (ponto != r.Params.end() && e.Chave == ponto->second) dados.push_back({{"id", e.Id}});
+    if (dados.empty()) return naoAchou("entrega");
+    return Json(200, {{"success", true}, {"data", dados}});
+  }
+  auto pertence = [](const std::vector<ParteViagem>& lista, const std::string& id, const std::string& pai) {
+    for (const auto& x : lista)
+      if (x.Id == id && x.Pai == pai) return true;
+    return false;
+  };
+  if (r.Method == "POST" && partes.size() >= 4 && partes[1] == "entregas" && partes[3] == "notas") {
+    if (!pertence(v->Entregas, partes[2], v->Id)) return naoAchou("entrega");
+    if (partes.size() == 4) {
+      if (!corpo.is_object() || corpo.value("numero", "").empty())
+        return Json(400, {{"success", false}, {"message", "número obrigatório"}});
+      return cria(v->Notas, "NF-", partes[2], corpo.value("numero", "") + "/" + corpo.value("serie", ""), true);
+    }
+    if (partes.size() == 6 && partes[5] == "itens") {
+      if (!pertence(v->Notas, partes[4], partes[2])) return naoAchou("nota fiscal");
+      if (!corpo.is_object() || corpo.value("referenciaItem", "").empty())
+        return Json(400, {{"success", false}, {"message", "item obrigatório"}});
+      return cria(v->Itens, "IN-", partes[4], corpo.value("sequencia", ""), true);
+    }
+  }
+  return Json(404, {{"success", false}, {"message", "recurso desconhecido"}});
+}
+
+std::vector<PlataformaViagemPeer::ViagemFaturada> PlataformaViagemPeer::ViagensFaturadas() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return viagensFaturadas_;
 }
 
 std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::ProdutosRavex() const {

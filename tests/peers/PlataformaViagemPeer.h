@@ -75,6 +75,17 @@ class PlataformaViagemPeer {
   std::map<std::string, RegistroRavex> ProdutosRavex() const;
   std::map<std::string, RegistroRavex> PedidosRavex() const;
   std::vector<std::pair<std::string, RegistroRavex>> ItensRavex() const;
+  // Ravex: the billed trips it holds, each with its deliveries (keyed by their delivery point),
+  // the invoices of each delivery and their items. A cancelled trip is kept, marked.
+  struct ParteViagem {
+    std::string Id, Pai, Chave, Corpo;  // Pai: the trip, delivery or invoice it belongs to
+  };
+  struct ViagemFaturada {
+    std::string Id, Identificador, Corpo;
+    bool Cancelada = false;
+    std::vector<ParteViagem> Entregas, Notas, Itens;
+  };
+  std::vector<ViagemFaturada> ViagensFaturadas() const;
   // Pathfind and Ravex: tokens issued, the loading confirmations received, the route states.
   int TokensEmitidos() const;
   std::vector<std::string> Carregamentos() const;
@@ -108,6 +119,8 @@ class PlataformaViagemPeer {
   std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_;
   std::vector<std::pair<std::string, RegistroRavex>> itensRavex_;
   int proximoRavex_ = 0;
+  std::vector<ViagemFaturada> viagensFaturadas_;
+  PeerReply ViagemRavex(const RecordedRequest& r);
   HttpPeer http_;
 };
 
