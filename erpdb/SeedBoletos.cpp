@@ -23,13 +23,15 @@ void SeedBoletos(db::TDatabase& d) {
       "INSERT INTO KORDA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO) VALUES "
       "(9341, 341, '1234', '5'), (9104, 104, '2345', '6'), (9021, 21, '0123', '4'), (9399, 399, '3456', '7'), "
       "(9237, 237, '4567', '8')",
+      // The 237 account remits through the slip registration service ("PA"); the others have no remittance
+      // type, which means the slip-issuing screen.
       "INSERT INTO KORDA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, DIGITO, "
-      "NOME, NUMERO_BOLETO, NOSSO_NUMERO_INI, NOSSO_NUMERO_FIM, FLAG_MENSAGEM, QUANTIDADE_RESTA_MSG) VALUES "
-      "(9341, 9341, '12345', '6', 'Cobrança 341', 100, 1, 99999999, 1, 100), "
-      "(9104, 9104, '23456', '7', 'Cobrança 104', 99990, 90000, 100000, 1, 50), "
-      "(9021, 9021, '34567', '8', 'Cobrança 021', NULL, 1, 99999999, 0, NULL), "
-      "(9399, 9399, '45678', '9', 'Cobrança 399', 200, 1, 99999, 1, 100), "
-      "(9237, 9237, '56789', '0', 'Cobrança 237 registrada', 300, 1, 99999999, 1, 100)",
+      "NOME, NUMERO_BOLETO, NOSSO_NUMERO_INI, NOSSO_NUMERO_FIM, FLAG_MENSAGEM, QUANTIDADE_RESTA_MSG, TIPO_REMESSA) VALUES "
+      "(9341, 9341, '12345', '6', 'Cobrança 341', 100, 1, 99999999, 1, 100, NULL), "
+      "(9104, 9104, '23456', '7', 'Cobrança 104', 99990, 90000, 100000, 1, 50, NULL), "
+      "(9021, 9021, '34567', '8', 'Cobrança 021', NULL, 1, 99999999, 0, NULL, NULL), "
+      "(9399, 9399, '45678', '9', 'Cobrança 399', 200, 1, 99999, 1, 100, NULL), "
+      "(9237, 9237, '56789', '0', 'Cobrança 237 registrada', 300, 1, 99999999, 1, 100, 'PA')",
       "INSERT INTO KORDA_FIN.CONTA_CORRENTE_COBRANCA (SEQUENCIAL_CONTA_CORRENTE, CARTEIRA, CODIGO_CEDENTE, "
       "DIGITO_CEDENTE, COBRANCA_REGISTRADA, GERA_PIX, CHAVE_PIX) VALUES "
       "(9341, '109', '12345', '6', 1, 1, '58716523000119'), (9104, '1', '123456', '7', 1, 0, NULL), "

@@ -2,7 +2,8 @@
 // the in-process provider), 104 (its our-number range near the end), 021, 399 (unregistered) and 237
 // (the account that registers at the slip registration service) get their slips; each PDF is stored
 // with its receivable and e-mailed through the outbox, which the installation's sender then delivers
-// to an in-process SMTP server.
+// to an in-process SMTP server. The 237 receivable is then registered at the in-process slip registration
+// service, whose PDF replaces its stored slip.
 #include <filesystem>
 #include <stdexcept>
 
@@ -14,10 +15,14 @@
 #include "erpdb/Schema.h"
 #include "host/EnvioNotificacoes.h"
 #include "platform/crypto/TestCertificates.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ComCtrls.h"
 #include "printing/U_EmissaoBoletos.h"
+#include "printing/U_RegBoleto.h"
 #include "tests/peers/PixPeer.h"
+#include "tests/peers/RegBoletoPeer.h"
 #include "tests/peers/SmtpSink.h"
 #endif
 
@@ -37,6 +42,30 @@ std::vector<std::string> NomesAnexos(const std::string& dados) {
     if (fim != std::string::npos) r.push_back(dados.substr(p + marca.size(), fim - p - marca.size()));
   }
   return r;
+}
+
+// The registered receivable as the e-document managers hand it to the slip registration service.
+void AbreTituloRegBoleto(db::TQuery& q, double seq) {
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("SELECT TR.SEQUENCIAL_TITULO_RECEBER, TR.ID_INTEGRACAO_REGBOLETO, TRC.NOSSO_NUMERO NUMERO_TITULO_BANCO,");
+  q.SQL.Add("  TR.NUMERO_TITULO, TR.DATA_VENCIMENTO, TR.VALOR, TRC.SEQUENCIAL_CONTA_CORRENTE SEQ_CONTA_CORRENTE_DEFAULT,");
+  q.SQL.Add("  CC.NUMERO_CONTA CONTA_CORRENTE_DEFAULT, CC.DIGITO DIGITO_CONTA_CORRENTE_DEFAULT, AG.CODIGO_BANCO,");
+  q.SQL.Add("  CCC.CODIGO_CEDENTE ID_ESPECIE_COBRANCA, REPLACE(REPLACE(REPLACE(E.CGC, '.', ''), '/', ''), '-', '') CNPJ,");
+  q.SQL.Add("  '0' conta_homologada, NULL certificado_boleto_vencimento, 30 certificado_boleto_dias_aviso,");
+  q.SQL.Add("  C.RAZAO_SOCIAL NOME_CLIENTE, C.CGC CNPJ_CLIENTE, C.ENDERECO, C.NUMERO ENDERECO_NUMERO_REGBOLETO, C.BAIRRO,");
+  q.SQL.Add("  C.CEP, C.CIDADE, C.UF, 0 DESCONTO_ABATIMENTO, 2.5 VALOR_MULTA, 0 DIAS_PROTESTO");
+  q.SQL.Add("  FROM KORDA_FIN.TITULO_RECEBER TR");
+  q.SQL.Add("  JOIN KORDA_FIN.TITULO_RECEBER_COBRANCA TRC ON TRC.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER");
+  q.SQL.Add("  JOIN KORDA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = TRC.SEQUENCIAL_CONTA_CORRENTE");
+  q.SQL.Add("  JOIN KORDA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA");
+  q.SQL.Add("  JOIN KORDA_FIN.CONTA_CORRENTE_COBRANCA CCC ON CCC.SEQUENCIAL_CONTA_CORRENTE = CC.SEQUENCIAL_CONTA_CORRENTE");
+  q.SQL.Add("  JOIN KORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = TR.CODIGO_EMPRESA");
+  q.SQL.Add("  JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = TRC.CODIGO_CLIENTE");
+  q.SQL.Add(" WHERE TR.SEQUENCIAL_TITULO_RECEBER = :SEQ");
+  q.ParamByName("SEQ").SetAsFloat(seq);
+  q.Open();
+  if (q.Eof()) throw std::runtime_error("título " + std::to_string(static_cast<long long>(seq)) + " não encontrado");
 }
 
 }  // namespace
@@ -96,7 +125,7 @@ void DemoCamadas::EmissaoBoletos() {
   const auto cobrancas = provedor.Cobrancas();
   for (const auto& [txid, c] : cobrancas) Linha("korda-host:   cobrança PIX " + txid + " no provedor do banco 341");
 
-  // The registration of receivable 9705 at the slip registration service goes here.
+  RegistroRegBoleto(pki.serverCertPem, pki.serverKeyPem, pki.caPem);
 
   peers::SmtpSink servidor;
   net::TIdSMTP smtp;
@@ -120,5 +149,59 @@ void DemoCamadas::EmissaoBoletos() {
   Linha("korda-host:   (indisponível: o provedor PIX e o servidor SMTP de teste não foram compilados)");
 #endif
 }
+
+#ifdef KORDA_HOST_BOLETOS_PEER
+// Registers receivable 9705, whose account remits through the slip registration service, at the
+// in-process service (HTTPS) and stores the slip PDF it hands out in place of the one issued here.
+void DemoCamadas::RegistroRegBoleto(const std::string& certificado, const std::string& chave, const std::string& ca) {
+  const double seq = 9705;
+  {
+    db::TQuery conta("Data_Base");
+    conta.SQL.Add("SELECT SEQUENCIAL_CONTA_CORRENTE FROM KORDA_FIN.TITULO_RECEBER_COBRANCA WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ");
+    conta.ParamByName("SEQ").SetAsFloat(seq);
+    conta.Open();
+    const std::string tipo = conta.Eof() ? std::string() : printing::TipoRemessaConta(conta.Fields(0)->AsFloat());
+    if (tipo != "PA" && tipo != "PM" && tipo != "PG")
+      throw std::runtime_error("a conta do título 9705 não remete pelo RegBoleto (tipo de remessa '" + tipo + "')");
+  }
+  peers::RegBoletoPeer servico(certificado, chave);
+  slips::TConfiguracaoRegBoleto& cfg = slips::ConfiguracaoRegBoleto();
+  struct Restaura {
+    slips::TConfiguracaoRegBoleto& c;
+    slips::TConfiguracaoRegBoleto antes;
+    ~Restaura() { c = antes; }
+  } restaura{cfg, cfg};
+  cfg.HostPrincipalHomologacao = servico.UrlPrincipal();
+  cfg.HostSecundarioHomologacao = servico.UrlSecundario();
+  cfg.Tls.CAFile = ca;
+  cfg.ConnectTimeoutMs = 5000;
+  cfg.ReadTimeoutMs = 5000;
+  cfg.PausaPdfMs = 1;
+
+  db::TQuery titulo("Data_Base");
+  AbreTituloRegBoleto(titulo, seq);
+  data::TClientDataSet observacao;
+  observacao.FieldDefs().Add("OBSERVACAO_BOLETO", data::ftString, 400);
+  observacao.CreateDataSet();
+  observacao.AppendRecord({rtl::Variant(std::string("Multa de R$ <valor_multa> após o vencimento."))});
+  ui::TRichEdit log(nullptr);
+  printing::IncluiBoletosRegBoleto(titulo, observacao, &log);
+  AbreTituloRegBoleto(titulo, seq);
+  printing::ImprimeBoletosRegBoleto(titulo, "GESTAO_VENDAS", "E-DOC", "", &log);
+  bool erro = false;
+  for (const ui::TRichLine& l : log.Lines()) {
+    erro = erro || l.Color == ui::clRed;
+    Linha(std::string("korda-host:   RegBoleto: ") + (l.Color == ui::clRed ? "ERRO " : "") + l.Text);
+  }
+  AbreTituloRegBoleto(titulo, seq);
+  const std::string id = titulo.FieldByName("ID_INTEGRACAO_REGBOLETO")->AsString();
+  const std::string situacao = id.empty() ? std::string() : printing::ConsultaSituacaoRegBoleto(titulo).situacao;
+  const std::string pdf = printing::carregarBoleto(seq);
+  if (erro || id.empty() || situacao.empty() || pdf.rfind("pb_", 0) != 0)
+    throw std::runtime_error("o título 9705 não foi registrado no RegBoleto");
+  Linha("korda-host:   título 9705 registrado no RegBoleto: id " + id + ", situação " + situacao + ", PDF " + pdf +
+        " guardado no título");
+}
+#endif
 
 }  // namespace host

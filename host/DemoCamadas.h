@@ -52,6 +52,8 @@ class DemoCamadas {
   void CTeHomologacao();
   void Boletos();
   void EmissaoBoletos();
+  // Receivable 9705 registered at the in-process slip registration service (server certificate, key, CA).
+  void RegistroRegBoleto(const std::string& certificado, const std::string& chave, const std::string& ca);
   void Relatorios();
   void Transporte();
   void Viagens();

@@ -194,9 +194,11 @@ TEmailBoleto EmailDoRecebivel(const Recebivel& r) {
 
 }  // namespace
 
-std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double seq, const TConexaoPix* pix) {
+std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double seq, const TConexaoPix* pix, TEmailBoleto* email) {
   Recebivel r = LeRecebivel(seq);
-  return MontaTitulo(r, pix);
+  auto t = MontaTitulo(r, pix);
+  if (email) *email = EmailDoRecebivel(r);
+  return t;
 }
 
 std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>& sequenciais, const TConexaoPix* pix,

@@ -32,8 +32,10 @@ struct TBoletoRecebivel {
 // The slip title of a receivable: beneficiary (the receivable's company and account), payer (its
 // customer), amounts, dates and the account's collection data; the PIX charge is asked for when the
 // account generates PIX and `pix` is given. A receivable without our-number takes the next number of its
-// account (or bank) and keeps it.
-std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double sequencialTitulo, const TConexaoPix* pix);
+// account (or bank) and keeps it. When `email` is given it receives the slip e-mail the issue queues: the
+// customer's financial addresses, the financial process's sender and its first text.
+std::unique_ptr<bkCobranca::TbkTitulo> TituloDoRecebivel(double sequencialTitulo, const TConexaoPix* pix,
+                                                         TEmailBoleto* email = nullptr);
 
 // Issues the slips of the receivables in order; a failure of one is reported in its entry and the next
 // ones are still issued. The range warning of each account is read before its number is taken, and shown

@@ -25,14 +25,7 @@ std::vector<double> TGeracaoBoleto::TitulosEmAberto() const {
   return r;
 }
 
-std::string TGeracaoBoleto::carregarBoleto(double seq) const {
-  db::TQuery q(kAlias);
-  q.SQL.Add("SELECT NOME_ARQUIVO FROM KORDA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ");
-  q.SQL.Add(" ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC");
-  q.ParamByName("SEQ").SetAsFloat(seq);
-  q.Open();
-  return q.Eof() ? std::string() : q.Fields(0)->AsString();
-}
+std::string TGeracaoBoleto::carregarBoleto(double seq) const { return printing::carregarBoleto(seq); }
 
 bool TGeracaoBoleto::GerenciarGeracaoBoleto(int operacao, bool enviar, bool mostrar) {
   titulos_ = TitulosEmAberto();
@@ -41,9 +34,8 @@ bool TGeracaoBoleto::GerenciarGeracaoBoleto(int operacao, bool enviar, bool most
   for (double seq : titulos_) {
     if (EnviaBoletoApenasSeNaoExistir && !carregarBoleto(seq).empty()) continue;
     try {
-      if (!monta_) throw rtl::Exception("Montagem do título do boleto não definida");
       TEmailBoleto email;
-      auto titulo = monta_(seq, email);
+      auto titulo = monta_ ? monta_(seq, email) : TituloDoRecebivel(seq, Pix ? &*Pix : nullptr, &email);
       if (!enviar) email.destinatario.clear();
       const TBoletoEmitido r = EmitirBoleto(*titulo, seq, email);
       std::remove(r.arquivoPdf.c_str());

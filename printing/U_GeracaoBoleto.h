@@ -3,9 +3,11 @@
 // slips of the open receivables of the notes listed under IN-list key 9, stored, e-mailed and shown.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "printing/U_EmissaoBoletos.h"
 #include "printing/U_eDocImpressaoBoleto.h"
 
 namespace printing {
@@ -17,6 +19,9 @@ class TGeracaoBoleto {
  public:
   // Builds the title and the e-mail of a receivable (the issuing screen fills them from its queries).
   using TMontaTitulo = std::function<std::unique_ptr<bkCobranca::TbkTitulo>(double sequencialTitulo, TEmailBoleto& email)>;
+  // Without a builder each receivable's title and e-mail are read as the slip-issuing screen reads them
+  // (TituloDoRecebivel).
+  TGeracaoBoleto() = default;
   explicit TGeracaoBoleto(TMontaTitulo monta) : monta_(std::move(monta)) {}
 
   double CodigoEmpresa = 0;
@@ -24,6 +29,9 @@ class TGeracaoBoleto {
   bool EnviaBoletoApenasSeNaoExistir = false;
   // The notes are entry-return invoices (their receivables are read the same way).
   bool NotaDevolucao = false;
+  // The PIX provider of the installation, for accounts that charge by PIX when no builder was given;
+  // without it those slips carry no PIX charge.
+  std::optional<TConexaoPix> Pix;
 
   // Generates the slips of the open receivables of the notes of key 9 and sends (enviar) or shows
   // (mostrar, or opVisualizar) them; true when every one was generated and, when asked, queued for sending.

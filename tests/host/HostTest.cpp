@@ -211,6 +211,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       << r.out;
   EXPECT_EQ(r.out.find("ERRO"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("camadas concluídas sem erros"), std::string::npos) << r.out;
+  // The receivable of the account that remits through the slip registration service is registered there.
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("título 9705 registrado no RegBoleto: id \\S+, situação [A-Z]+, "
+                                                  "PDF pb_\\d\\d-\\d\\d-\\d{4}_\\w+\\.pdf guardado")))
+      << r.out;
   // The slip of bank 341 and the remittance name the same agency, account and check digit: the bar
   // code's free field (positions 32-41) and the header record (positions 27-30 and 33-38).
   const size_t barras = r.out.find("código de barras 341");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "erpdb/Fixture.h"
+#include "erpdb/SeedBoletos.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Forms.h"
@@ -79,4 +80,46 @@ TEST(GeracaoBoleto, OpenReceivablesOfTheListedNotesGetTheirSlips) {
   // No open receivable at all: nothing generated.
   db.Exec({"DELETE FROM KORDA.CLAUSULA_IN"});
   EXPECT_FALSE(g.GerenciarGeracaoBoleto(opGerar, false, false));
+}
+
+// Without a builder the managers' run reads each receivable as the slip-issuing screen does: its account,
+// customer and our-number, and the customer's slip e-mail with the stored PDF attached.
+TEST(GeracaoBoleto, WithoutBuilderTheReceivablesAreReadLikeTheIssuingScreen) {
+  erpdb::Fixture db;
+  erpdb::SeedBoletos(db.Db());
+  auto driver = ui::ScriptedUiDriver::FromText("");
+  ui::ScopedUiDriver s(driver);
+  // Note 7001 is listed: 9702 and 9703 are open, 9704 is written off; 9705 belongs to note 7002.
+  db.Exec({"INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, 7001)",
+           "UPDATE KORDA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE WHERE SEQUENCIAL_TITULO_RECEBER = 9704"});
+  for (const auto& [seq, nota] : std::vector<std::pair<int, int>>{{9702, 7001}, {9703, 7001}, {9704, 7001}, {9705, 7002}})
+    db.Exec({"INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
+             "SEQUENCIAL_NOTA_SAIDA) VALUES (" + std::to_string(seq) + ", 0, " + std::to_string(nota) + ")"});
+  TGeracaoBoleto g;
+  g.CodigoEmpresa = 1;
+  EXPECT_TRUE(g.GerenciarGeracaoBoleto(opGerarEnviar, true, false));
+  EXPECT_TRUE(driver->Messages().empty());
+  EXPECT_EQ(g.Titulos(), (std::vector<double>{9702, 9703}));
+  // The our-numbers came from the account (104) and from the bank (021); 9705 was not touched.
+  std::vector<std::string> numeros;
+  for (const auto& row : db.Rows("SELECT SEQUENCIAL_TITULO_RECEBER, NOSSO_NUMERO FROM KORDA_FIN.TITULO_RECEBER_COBRANCA "
+                                 "WHERE SEQUENCIAL_TITULO_RECEBER IN (9702, 9703, 9705) ORDER BY 1"))
+    numeros.push_back(rtl::VarToStr(row[0]) + ":" + rtl::VarToStr(row[1]));
+  EXPECT_EQ(numeros, (std::vector<std::string>{"9702:99991", "9703:5001", "9705:"}));
+  EXPECT_NE(g.carregarBoleto(9702), "");
+  EXPECT_NE(g.carregarBoleto(9703), "");
+  EXPECT_EQ(g.carregarBoleto(9704), "");
+  const auto mensagens = db.Rows("SELECT DESTINATARIO, REMETENTE, ASSUNTO, CHAVE FROM KORDA.NOTIFICACAO "
+                                 "ORDER BY ID_NOTIFICACAO");
+  ASSERT_EQ(mensagens.size(), 2u);
+  for (size_t i = 0; i < mensagens.size(); ++i) {
+    EXPECT_EQ(rtl::VarToStr(mensagens[i][0]), "financeiro@acougue-exemplo.example");
+    EXPECT_EQ(rtl::VarToStr(mensagens[i][1]), "cobranca@frigorifico-exemplo.example");
+    EXPECT_NE(rtl::VarToStr(mensagens[i][2]).find("Boleto da nota 7001"), std::string::npos);
+    EXPECT_EQ(rtl::VarToStr(mensagens[i][3]), i == 0 ? "9702" : "9703");
+  }
+  EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM KORDA.NOTIFICACAO_ANEXO A, KORDA_FIN.TITULO_RECEBER_BOLETO B "
+                      "WHERE A.NOME_ARQUIVO = B.NOME_ARQUIVO AND A.ANEXO = B.BOLETO_IMPRESSO")
+                .AsFloat(),
+            2);
 }
