@@ -61,6 +61,8 @@ TF_Notify::TF_Notify(ui::TComponent* AOwner) : TF_Single_Form5(AOwner) {
   grdDestinatarios->AddColumn("CODIGO_CLIENTE", "Código")->ReadOnly = true;
   grdDestinatarios->AddColumn("RAZAO_SOCIAL", "Razão Social")->ReadOnly = true;
   grdDestinatarios->AddColumn("EMAIL", "e-mail");
+  btnEmailDestinatario = Componentes::Novo<ui::TButton>(this, "btnEmailDestinatario", gbDestinatarios);
+  btnEmailDestinatario->Hint = "Adicionar outro e-mail da entidade";
   b_SelecionarTodos = Componentes::Novo<ui::TButton>(this, "b_SelecionarTodos", gbDestinatarios);
   b_SelecionarTodos->Caption = "Selecionar Todos";
   b_DesmarcarTodos = Componentes::Novo<ui::TButton>(this, "b_DesmarcarTodos", gbDestinatarios);
@@ -83,6 +85,7 @@ TF_Notify::TF_Notify(ui::TComponent* AOwner) : TF_Single_Form5(AOwner) {
 
   btnEnviar->OnClick = [this](ui::TComponent*) { btnEnviarClick(); };
   btnLocalizarAssunto->OnClick = [this](ui::TComponent*) { btnLocalizarAssuntoClick(); };
+  btnEmailDestinatario->OnClick = [this](ui::TComponent*) { btnEmailDestinatarioClick(); };
   btnAnexarArquivo->OnClick = [this](ui::TComponent*) { btnAnexarArquivoClick(); };
   btnRemoverAnexo->OnClick = [this](ui::TComponent*) { btnRemoverAnexoClick(); };
   lvAnexos->OnDblClick = [this](ui::TComponent*) {
@@ -219,6 +222,37 @@ void TF_Notify::btnRemoverAnexoClick() {
   lvAnexos->Items.Delete(i);
   lvAnexos->ItemIndex = -1;
   removerAnexo(linha.substr(0, linha.find('\t')));
+}
+
+void TF_Notify::btnEmailDestinatarioClick() {
+  if (Q_Destinatarios.IsEmpty()) return;
+  if (Q_Destinatarios.State() == data::dsEdit || Q_Destinatarios.State() == data::dsInsert) Q_Destinatarios.Post();
+  Q_Destinatarios.Edit();
+  // The entity's other addresses (all of them for processes without a type of their own).
+  const std::string tipo = TipoProcesso().empty() ? "TODOS" : TipoProcesso();
+  auto* pesquisa = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(this);
+  rtl::Variant email;
+  try {
+    email = pesquisa->Open(
+        "SELECT EE.EMAIL \"Email\", CASE NVL(EE.TIPO_MAIL, 'PE') WHEN 'FI' THEN 'Financeiro' WHEN 'FA' THEN "
+        "'Faturamento' WHEN 'CO' THEN 'Comercial' WHEN 'EX' THEN 'Exportação' WHEN 'PE' THEN 'Pessoal' WHEN 'CP' THEN "
+        "'Compras' ELSE 'Transferencia de Arquivos' END \"Tipo de Email\" FROM KORDA_VEN.ENTIDADE_EMAIL EE, "
+        "KORDA_VEN.ENTIDADE E WHERE EE.ID_ENTIDADE = E.ID_ENTIDADE AND E.CODIGO_ENTIDADE = :CODIGO_CLIENTE AND "
+        "NVL(EE.TIPO_MAIL, 'PE') <> :TIPO_EMAIL",
+        1, 2, 2, C_PesquisaGlobal5::pgWordSearch, "",
+        {{"CODIGO_CLIENTE", Q_Destinatarios.FieldByName("CODIGO_CLIENTE")->Value()}, {"TIPO_EMAIL", rtl::Variant(tipo)}});
+  } catch (...) {
+    pesquisa->Free();
+    Q_Destinatarios.Cancel();
+    throw;
+  }
+  pesquisa->Free();
+  const std::string escolhido = rtl::Trim(Texto(email));
+  if (!escolhido.empty()) {
+    const std::string atual = rtl::Trim(Q_Destinatarios.FieldByName("EMAIL")->AsString());
+    Q_Destinatarios.FieldByName("EMAIL")->SetAsString(atual.empty() ? escolhido : atual + ";" + escolhido);
+  }
+  Q_Destinatarios.Post();
 }
 
 void TF_Notify::btnLocalizarAssuntoClick() {

@@ -45,6 +45,7 @@ class TF_Notify : public C_Form5::TF_Single_Form5 {
   ui::TComboBox* cmbRemetente = nullptr;
   ui::TGroupBox* gbDestinatarios = nullptr;
   ui::TDBGrid* grdDestinatarios = nullptr;
+  ui::TButton* btnEmailDestinatario = nullptr;
   ui::TButton* b_SelecionarTodos = nullptr;
   ui::TButton* b_DesmarcarTodos = nullptr;
   ui::TButton* b_InverterSelecao = nullptr;
@@ -87,6 +88,8 @@ class TF_Notify : public C_Form5::TF_Single_Form5 {
   void FormShowNotify();
   void btnEnviarClick();
   void btnLocalizarAssuntoClick();
+  // Adds another address of the current row's entity, picked in the look-up dialog.
+  void btnEmailDestinatarioClick();
   void btnAnexarArquivoClick();
   void btnRemoverAnexoClick();
   void b_SelecionarTodosClick();

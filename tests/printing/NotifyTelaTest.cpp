@@ -7,6 +7,7 @@
 
 #include "erpdb/Fixture.h"
 #include "platform/rtl/Classes.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/U_NotifyTela.h"
@@ -108,6 +109,33 @@ TEST_F(Composer, RecipientsCarryTheAddressesOfTheProcessKind) {
   f = Tela(2);
   EXPECT_EQ(Emails(*f), (std::vector<std::string>{"", ""}));
   EXPECT_EQ(f->cmbRemetente->Items.Count(), 0);
+  f->Free();
+}
+
+// Another address of the row's entity picked in the look-up: only the types the row does not hold
+// already (every type for a process without one), appended after ";"; a cancelled look-up changes nothing.
+TEST_F(Composer, AnotherAddressOfTheEntityPickedInTheLookUp) {
+  ui::RegisterGridScripting();
+  TF_Notify* f = Tela(1);
+  Usuario("expect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\n"
+          "row DBGrid1 1\nclick B_OK\n");
+  f->Q_Destinatarios.First();
+  f->btnEmailDestinatarioClick();
+  EXPECT_EQ(Emails(*f), (std::vector<std::string>{"fin1@boibom.example;fin2@boibom.example;dono@boibom.example",
+                                                  "contas@central.example"}));
+  Usuario("expect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 0\nclick B_Cancela\n");
+  f->Q_Destinatarios.Last();
+  f->btnEmailDestinatarioClick();
+  EXPECT_EQ(Emails(*f).back(), "contas@central.example");
+  f->Free();
+  f = Tela(3);
+  Usuario("expect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 3\nrow DBGrid1 2\nclick B_OK\n");
+  f->Q_Destinatarios.First();
+  f->btnEmailDestinatarioClick();
+  const std::string escolhido = Emails(*f).front();  // a blank cell takes the address alone
+  EXPECT_TRUE(escolhido == "fin1@boibom.example" || escolhido == "dono@boibom.example" ||
+              escolhido == "fin2@boibom.example")
+      << escolhido;
   f->Free();
 }
 
