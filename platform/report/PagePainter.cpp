@@ -213,33 +213,75 @@ void PaintImage(cairo_t* cr, const PageItem& it) {
 
 }  // namespace
 
+namespace {
+
+// Lines and unfilled boxes of one colour and width that follow each other are stroked as one
+// path: a form has hundreds of them, and each stroke of its own costs the file a graphics state,
+// a matrix and its numbers. The order against everything else on the page is kept.
+class StrokeBatch {
+ public:
+  explicit StrokeBatch(cairo_t* cr) : cr_(cr) {}
+  // Opens the path for a stroke of this look, first stroking what another look left pending.
+  void Begin(const PageItem& it) {
+    if (pending_ && (it.lineWidth != width_ || it.color != color_)) Flush();
+    if (!pending_) {
+      cairo_save(cr_);
+      cairo_new_path(cr_);
+      SetColor(cr_, it.color);
+      cairo_set_line_width(cr_, it.lineWidth);
+      width_ = it.lineWidth;
+      color_ = it.color;
+      pending_ = true;
+    }
+  }
+  void Flush() {
+    if (!pending_) return;
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+    pending_ = false;
+  }
+
+ private:
+  cairo_t* cr_;
+  bool pending_ = false;
+  double width_ = 0;
+  std::string color_;
+};
+
+}  // namespace
+
 void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount) {
   // At any other scale (a preview's resolution) the texts are shaped for this context.
   const bool shaped = AtMeasuringScale(cr);
   PangoLayout* layout = nullptr;
+  StrokeBatch strokes(cr);
   for (const PageItem& it : page.items) {
+    if (it.kind == PageItem::Kind::Line) {
+      strokes.Begin(it);
+      cairo_move_to(cr, it.x, it.y);
+      cairo_line_to(cr, it.x + it.width, it.y + it.height);
+      continue;
+    }
+    if (it.kind == PageItem::Kind::Box && it.fill.empty()) {
+      if (it.lineWidth > 0) {
+        strokes.Begin(it);
+        cairo_rectangle(cr, it.x, it.y, it.width, it.height);
+      }
+      continue;
+    }
+    strokes.Flush();
     switch (it.kind) {
       case PageItem::Kind::Text:
         if (!layout && !shaped) layout = NewLayout(cr);
         PaintText(cr, layout, it, pageNo, pageCount);
         break;
-      case PageItem::Kind::Line:
-        cairo_save(cr);
-        SetColor(cr, it.color);
-        cairo_set_line_width(cr, it.lineWidth);
-        cairo_move_to(cr, it.x, it.y);
-        cairo_line_to(cr, it.x + it.width, it.y + it.height);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-        break;
+      case PageItem::Kind::Line: break;
       case PageItem::Kind::Box:
         cairo_save(cr);
         cairo_rectangle(cr, it.x, it.y, it.width, it.height);
-        if (!it.fill.empty()) {
-          SetColor(cr, it.fill);
-          if (it.lineWidth > 0) cairo_fill_preserve(cr);
-          else cairo_fill(cr);
-        }
+        SetColor(cr, it.fill);
+        if (it.lineWidth > 0) cairo_fill_preserve(cr);
+        else cairo_fill(cr);
         if (it.lineWidth > 0) {
           SetColor(cr, it.color);
           cairo_set_line_width(cr, it.lineWidth);
@@ -254,6 +296,7 @@ void PaintPage(cairo_t* cr, const LaidOutPage& page, int pageNo, int pageCount) 
         break;
     }
   }
+  strokes.Flush();
   if (layout) g_object_unref(layout);
 }
 
