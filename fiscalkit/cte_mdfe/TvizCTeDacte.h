@@ -3,7 +3,9 @@
 // through the DACTE mapping file), adds the print texts and the derived datasets (transport
 // modal, documentos originários with their continuation, quantity totals, number of value
 // components, the additional bar code of FS-DA documents), hands them to the fiscal kit's server
-// as report data and runs one report operation (print, preview, designer, export to PDF).
+// as report data and runs one report operation (print, preview, designer, export to PDF). A
+// simplified CT-e (cteSimpProc) is read through its own mapping file and printed with the
+// ModeloRetratoSimplificado / ModeloPaisagemSimplificado templates.
 //
 //   vizCTe::TvizCTeDacte dacte;
 //   dacte.SetParams("VersaoManual=4.00\r\nMappingFileName=.../MappingDacte.txt\r\n"
