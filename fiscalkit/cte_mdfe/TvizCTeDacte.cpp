@@ -125,6 +125,9 @@ void TvizCTeDacte::PrepararParametros() {
   FFormatoHtml = Param("FormatoExportacao") == "2";
   fModeloRetrato = Param("ModeloRetrato");
   fModeloPaisagem = Param("ModeloPaisagem");
+  FModeloRetratoSimplificado = Param("ModeloRetratoSimplificado");
+  FModeloPaisagemSimplificado = Param("ModeloPaisagemSimplificado");
+  FCteSimplificado = vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(g.Print.Xml);
   FArquivoRtm = Param("ArquivoRtm");
   SetVersaoManual(vizCTeUtils::TvizCTEUtilsVersoes::StrToVersaoManual(Param("VersaoManual"), log));
   const bool prever = rtl::SameText(Param("PreverDacte"), "true");
@@ -148,6 +151,10 @@ void TvizCTeDacte::ValidarParametros() {
   std::string erros;
   if (fModeloRetrato.empty() && fModeloPaisagem.empty())
     erros += "Modelos paisagem e retrato não configurados. Favor configurar ao menos um dos dois.\r\n";
+  if (FCteSimplificado && FModeloRetratoSimplificado.empty() && FModeloPaisagemSimplificado.empty())
+    erros +=
+        "Modelos paisagemSimplificado e retratoSimplificado não configurados. Favor configurar ao menos um dos "
+        "dois.\r\n";
   if (FDados->XSDElementName().empty()) erros += "XSDElementName não configurado.\r\n";
   if (FDados->XsdFile().empty()) erros += "XsdFile não configurado.\r\n";
   if (!erros.empty()) throw EvizCTeCheckParams(erros, DiretorioLogErro);
@@ -155,6 +162,8 @@ void TvizCTeDacte::ValidarParametros() {
 
 std::string TvizCTeDacte::EscolherModelo() {
   const std::string tpImp = vizCTeUtils::TvizCTEUtilsXml::GetValueTag("tpImp", GovX().Print.Xml);
+  if (vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(GovX().Print.Xml))
+    return tpImp == "2" ? FModeloPaisagemSimplificado : FModeloRetratoSimplificado;
   return tpImp == "2" ? fModeloPaisagem : fModeloRetrato;
 }
 
@@ -220,9 +229,6 @@ void TvizCTeDacte::AntesGravarDados(data::TDataSet& aDataSet) {
 
 void TvizCTeDacte::CarregarDados() {
   auto& g = GovX();
-  if (vizCTeUtils::TvizCTEUtilsXml::isXMlSimplificado(g.Print.Xml))
-    throw EvizCTeReportException("O DACTE do CT-e simplificado não está disponível nesta instalação.",
-                                 DiretorioLogErro);
   PrepararDados();
   std::vector<data::TDataSource*> fontes;
   auto incluir = [&](vizXsd::TvizXsdDatasetList& lista) {
@@ -251,8 +257,10 @@ void TvizCTeDacte::PrepararDados() {
       std::string supl;
       if (g.XPathSelectSingleNode(xml, ".//*[local-name()=\"infCTeSupl\"]", supl)) doc += supl;
     }
-    doc = std::string("<cteProc xmlns=\"") + kNamespaceCTe + "\"><CTe>" + doc +
-          (autorizado ? "</cteProc>" : "</CTe></cteProc>");
+    const std::string raiz = FCteSimplificado ? "cteSimpProc" : "cteProc";
+    const std::string cte = FCteSimplificado ? "CTeSimp" : "CTe";
+    doc = "<" + raiz + " xmlns=\"" + kNamespaceCTe + "\"><" + cte + ">" + doc +
+          (autorizado ? "</" + raiz + ">" : "</" + cte + "></" + raiz + ">");
     // Documents that carry other CT-e keys take their own from the protocol.
     std::string chave;
     if (doc.find("<docAnt>") == std::string::npos && doc.find("<infCteComp>") == std::string::npos &&
@@ -274,8 +282,13 @@ void TvizCTeDacte::PrepararDados() {
     GerarCodBarAdicional();
     AjustarFrases();
   }
-  CriarDocumentosOriginarios(8);
-  CarregarModais();
+  if (FCteSimplificado) {
+    CriarDocumentosOriginariosSimp(8);
+    CarregarModaisSimp();
+  } else {
+    CriarDocumentosOriginarios(8);
+    CarregarModais();
+  }
   CalcularInfQ();
   ContarComponentes();
   try {
@@ -361,7 +374,7 @@ void TvizCTeDacte::IncluirDocOriginario(const std::string& aTipo, const std::str
                                    : chave);
   d.FieldByName("SerieNroDoc")
       ->SetAsString(!serie.empty() && !nDoc.empty() ? serie + "/" + nDoc : !serie.empty() ? serie : nDoc);
-  d.FieldByName("descOutros_160")->SetAsString(rtl::Trim(aDescOutros));
+  if (data::TField* f = d.FindField("descOutros_160")) f->SetAsString(rtl::Trim(aDescOutros));
   d.Post();
 }
 
@@ -419,6 +432,25 @@ void TvizCTeDacte::CriarDocumentosOriginarios(int aLimite) {
   CriarContinuacao(FDocOrig, aLimite);
 }
 
+void TvizCTeDacte::CriarDocumentosOriginariosSimp(int aLimite) {
+  TvizXsdClientDataSet& main = Main();
+  FDocOrig = NovoDataSet("DocumentosOriginarios", "HANDLE_" + main.Name(), {"tpDoc", "CpfCnpjChave", "SerieNroDoc"});
+  // The NF-e are grouped by stretch of the journey (det): each CT-e lists those of all its stretches.
+  TvizXsdClientDataSet& det = DataSet("det");
+  TvizXsdClientDataSet& infNFe = DataSet("infNFe");
+  ParaCada(main, [&] {
+    ParaCada(det, [&] {
+      ParaCada(infNFe, [&] {
+        IncluirDocOriginario("NF-E", "", "", "CHAVE: " + Campo(infNFe, "chNFe_48"), "", "", "");
+      });
+    });
+    const std::string substituido = rtl::Trim(Campo(main, "chCte_452"));
+    if (FVersaoManual == vizCTeUtils::vm400 && !substituido.empty())
+      IncluirDocOriginario("CT-E", "", "", "CHAVE: " + substituido, "", "", "");
+  });
+  CriarContinuacao(FDocOrig, aLimite);
+}
+
 void TvizCTeDacte::CriarContinuacao(TvizXsdClientDataSet* aDataSet, int aLimite) {
   TvizXsdClientDataSet& main = Main();
   std::vector<std::string> campos;
@@ -443,12 +475,22 @@ void TvizCTeDacte::CriarContinuacao(TvizXsdClientDataSet* aDataSet, int aLimite)
 }
 
 void TvizCTeDacte::CarregarModais() {
+  CarregarModais({"rodo", "aereo", "aquav", "ferrov", "duto", "multimodal"},
+                 "Modal presente no XmlTomadorServico não é suportado: \"%s\"");
+}
+
+void TvizCTeDacte::CarregarModaisSimp() {
+  CarregarModais({"rodo", "aereo", "aquav"},
+                 "Modal presente no XmlTomadorServico não é suportado na versão simplificada: \"%s\"");
+}
+
+void TvizCTeDacte::CarregarModais(std::vector<std::string> aNomes, const std::string& aMsgNaoSuportado) {
   vizXsd::TvizModaisImpressao cfg;
   cfg.Familia = vizXsd::TvizXsdFamily::CTe;
-  cfg.Nomes = {"rodo", "aereo", "aquav", "ferrov", "duto", "multimodal"};
+  cfg.Nomes = std::move(aNomes);
   cfg.ChaveMestre = "HANDLE";
   cfg.MsgInvalido = "Conteúdo do %dº CT-e do lote é inválido";
-  cfg.MsgNaoSuportado = "Modal presente no XmlTomadorServico não é suportado: \"%s\"";
+  cfg.MsgNaoSuportado = aMsgNaoSuportado;
   cfg.Documento = [this](int i) { return vizXmlUtils::TvizCTeXmlUtils().GetCT(i, GovX().Print.Xml, false); };
   cfg.Falhar = [this](const std::string& m) -> void { throw EvizCTeReportException(m, DiretorioLogErro); };
   cfg.NomeUsado = [this](const std::string& n) { return FDados->GetDataSetByName(n) != nullptr; };
@@ -475,9 +517,20 @@ void TvizCTeDacte::GerarCodBarAdicional() {
   const std::string& log = DiretorioLogErro;
   const std::string cUF = Campo(main, "cUF_5");
   const bool exterior = cUF == "EX";
-  std::string doc = exterior ? std::string(14, '0') : Campo(main, "CNPJ_112");
-  if (doc.empty()) doc = Campo(main, "CPF_113");
-  std::string valor = Campo(main, "vTPrest_228");
+  std::string doc;
+  if (exterior) {
+    doc = std::string(14, '0');
+  } else if (FCteSimplificado) {
+    // The taker of the simplified CT-e: its own group, when it is the sender (toma 0).
+    if (Campo(main, "toma_112") == "0") {
+      doc = Campo(main, "CNPJ_114");
+      if (doc.empty()) doc = Campo(main, "CPF_115");
+    }
+  } else {
+    doc = Campo(main, "CNPJ_112");
+    if (doc.empty()) doc = Campo(main, "CPF_113");
+  }
+  std::string valor = Campo(main, FCteSimplificado ? "vTPrest_217" : "vTPrest_228");
   if (auto p = valor.find('.'); p != std::string::npos) valor.erase(p, 1);
   else valor += "00";
   const std::string icms =
@@ -536,9 +589,16 @@ void TvizCTeDacte::ContarComponentes() {
   TvizXsdClientDataSet& main = Main();
   TvizXsdClientDataSet* conta = NovoDataSet("DataSetCount", "XSDDS_ID_" + main.Name(), {"CountComp"});
   TvizXsdClientDataSet& comp = DataSet("Comp");
+  // The components of the simplified CT-e are given per stretch of the journey (det).
+  TvizXsdClientDataSet* det = FCteSimplificado ? &DataSet("det") : nullptr;
   ParaCada(main, [&] {
+    int n = 0;
+    if (det)
+      ParaCada(*det, [&] { n += comp.RecordCount(); });
+    else
+      n = comp.RecordCount();
     conta->Append();
-    conta->FieldByName("CountComp")->SetAsString(std::to_string(comp.RecordCount()));
+    conta->FieldByName("CountComp")->SetAsString(std::to_string(n));
     conta->Post();
   });
 }

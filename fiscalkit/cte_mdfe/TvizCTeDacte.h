@@ -3,7 +3,9 @@
 // through the DACTE mapping file), adds the print texts and the derived datasets (transport
 // modal, documentos originários with their continuation, quantity totals, number of value
 // components, the additional bar code of FS-DA documents), hands them to the fiscal kit's server
-// as report data and runs one report operation (print, preview, designer, export to PDF).
+// as report data and runs one report operation (print, preview, designer, export to PDF). A
+// simplified CT-e (cteSimpProc) is read through its own mapping file and printed with the
+// ModeloRetratoSimplificado / ModeloPaisagemSimplificado templates.
 //
 //   vizCTe::TvizCTeDacte dacte;
 //   dacte.SetParams("VersaoManual=4.00\r\nMappingFileName=.../MappingDacte.txt\r\n"
@@ -68,8 +70,12 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   virtual void CriarContinuacao(vizXsd::TvizXsdClientDataSet* aDataSet, int aLimite);
   // "DocumentosOriginarios": the documents the transport covers, flat.
   virtual void CriarDocumentosOriginarios(int aLimite);
+  // The same for the simplified CT-e: its NF-e keys and the key of the CT-e it replaces.
+  virtual void CriarDocumentosOriginariosSimp(int aLimite);
   // The datasets of the transport modal of each CT-e.
   virtual void CarregarModais();
+  // The same for the simplified CT-e (road, air and water only).
+  virtual void CarregarModaisSimp();
   // The additional bar code of an FS-DA document (the CT-e just loaded).
   virtual void GerarCodBarAdicional();
   // "InfQCalc": the quantity totals per kind of measure.
@@ -82,6 +88,7 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   vizXsd::TvizXsdClientDataSet& DataSet(const std::string& aNome) const;
   vizXsd::TvizXsdClientDataSet* NovoDataSet(const std::string& aNome, const std::string& aCampoLink,
                                             const std::vector<std::string>& aCampos);
+  void CarregarModais(std::vector<std::string> aNomes, const std::string& aMsgNaoSuportado);
   void IncluirDocOriginario(const std::string& aTipo, const std::string& aCNPJ, const std::string& aCPF,
                             const std::string& aChave, const std::string& aSerie, const std::string& aNDoc,
                             const std::string& aDescOutros);
@@ -94,6 +101,9 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   std::unique_ptr<TvizXsdCTeDados> FDados;
   std::vector<std::unique_ptr<vizXsd::TvizXsdFileDataSet>> FModais;
   std::string fModeloRetrato, fModeloPaisagem, FArquivoRtm, FSalvarComo;
+  std::string FModeloRetratoSimplificado, FModeloPaisagemSimplificado;
+  // The print XML is a simplified CT-e (set by each operation from the XML).
+  bool FCteSimplificado = false;
   bool FFormatoHtml = false;
   vizXsd::TvizXsdClientDataSet* FDocOrig = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,21 +77,57 @@ std::vector<std::string> Cheios(const std::vector<std::string>& v) {
   return r;
 }
 
-std::string ParamsDacte(const std::string& extra = "") {
-  return std::string("VersaoManual=4.00\r\nMappingFileName=") + KORDA_SCHEMA_DIR +
-         "/cte/v4.00/MappingDacte.txt\r\nModeloRetrato=" + Modelo("dacte_retrato.rtm") +
-         "\r\nModeloPaisagem=" + Modelo("dacte_paisagem.rtm") + "\r\n" + extra;
+std::string ParamsDacte(const std::string& extra = "", const std::string& mapa = "MappingDacte.txt") {
+  return std::string("VersaoManual=4.00\r\nMappingFileName=") + KORDA_SCHEMA_DIR + "/cte/v4.00/" + mapa +
+         "\r\nModeloRetrato=" + Modelo("dacte_retrato.rtm") + "\r\nModeloPaisagem=" + Modelo("dacte_paisagem.rtm") +
+         "\r\n" + extra;
 }
 
-// Runs a preview of the XML and answers the report data.
-std::string DadosDacte(const std::string& aXml, const std::string& extra = "") {
+// The simplified CT-e's mapping and template (the standard ones stay set).
+std::string ParamsDacteSimp(const std::string& extra = "") {
+  return ParamsDacte("ModeloRetratoSimplificado=" + Modelo("dacte_simplificado.rtm") + "\r\n" + extra,
+                     "MappingDacteSimp.txt");
+}
+
+// Runs a preview of the XML with the parameters; answers the report data and the template printed.
+std::string Previa(const std::string& aParams, const std::string& aXml, std::string* aModelo = nullptr) {
   TempDir dir;
   vizCTe::TvizCTeDacte d;
   d.GovX().Print.OutputFolder = dir.Path();
-  d.SetParams(ParamsDacte(extra));
+  d.SetParams(aParams);
   d.SetXML(aXml);
   d.Visualizar();
+  if (aModelo) *aModelo = d.GovX().Print.Template;
   return d.UltimosDados();
+}
+
+std::string DadosDacte(const std::string& aXml, const std::string& extra = "") {
+  return Previa(ParamsDacte(extra), aXml);
+}
+
+// The message of the failed preview ("sem erro" when it ran); the component is kept for checks.
+std::string Falha(vizCTe::TvizCTeDacte& d, const std::string& aParams, const std::string& aXml) {
+  TempDir dir;
+  d.GovX().Print.OutputFolder = dir.Path();
+  d.SetParams(aParams);
+  d.SetXML(aXml);
+  try {
+    d.Visualizar();
+  } catch (const vizCTe::EvizCTeException& e) {
+    return e.what();
+  }
+  return "sem erro";
+}
+
+// The base followed by its modulus-11 check digit (weights 2 to 9 from the right).
+std::string ComDigito(const std::string& aBase) {
+  int soma = 0, peso = 2;
+  for (auto it = aBase.rbegin(); it != aBase.rend(); ++it) {
+    soma += (*it - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int resto = soma % 11;
+  return aBase + std::to_string(resto < 2 ? 0 : 11 - resto);
 }
 
 TEST(Dacte, CoveredDocumentsKeepEightRowsPerCTeAndContinueTheRest) {
@@ -137,14 +174,7 @@ TEST(Dacte, FsdaDocumentGetsTheAdditionalBarCode) {
   EXPECT_EQ(codigos[0][0], "");  // normal emission
   // cUF, tpEmis 5, the sender's CNPJ, vTPrest 250.00, no ICMS, no ST, issued on the 3rd, and the
   // modulus-11 check digit.
-  const std::string base = "35" "5" "22333444000172" "00000000025000" "2" "2" "03";
-  int soma = 0, peso = 2;
-  for (auto it = base.rbegin(); it != base.rend(); ++it) {
-    soma += (*it - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  const int resto = soma % 11;
-  EXPECT_EQ(codigos[1][0], base + std::to_string(resto < 2 ? 0 : 11 - resto));
+  EXPECT_EQ(codigos[1][0], ComDigito("35" "5" "22333444000172" "00000000025000" "2" "2" "03"));
   // The contingency phrase stays only on the contingency document.
   const auto frases = l.Campo("cteProc", "", "FraseContingencia");
   EXPECT_EQ(frases[0][0], "");
@@ -218,16 +248,7 @@ TEST(Dacte, FailuresReachTheCallerAsCTeExceptionsAndReleaseTheData) {
   };
   for (const Caso& c : casos) {
     vizCTe::TvizCTeDacte d;
-    TempDir dir;
-    d.GovX().Print.OutputFolder = dir.Path();
-    d.SetParams(c.params);
-    d.SetXML(c.xml);
-    try {
-      d.Visualizar();
-      ADD_FAILURE() << "sem erro: " << c.mensagem;
-    } catch (const vizCTe::EvizCTeException& e) {
-      EXPECT_EQ(std::string(e.what()), c.mensagem);
-    }
+    EXPECT_EQ(Falha(d, c.params, c.xml), c.mensagem);
     if (d.Dados()) {
       EXPECT_EQ(d.Dados()->DataSetList().Count(), 0);
     }
@@ -266,6 +287,117 @@ TEST(Dacte, PdfOfTwoCTeShowsTheirKeysAndOwnQrCodes) {
   const std::string lidos = Codigos(pdf, dir);
   for (const std::string& chave : {kChave11, kChaveFsda})
     EXPECT_NE(lidos.find("qrCode?chCTe=" + chave + "&tpAmb=2"), std::string::npos) << lidos;
+}
+
+// ---- DACTE of the simplified CT-e
+
+const std::string kChaveSimp = "35261211222333000181570010000002011000052016";  // 10 NF-e in two stretches
+const std::string kChaveSubstituida = kChave11;                                   // the CT-e it replaces
+
+std::string DadosDacteSimp(const std::string& aXml, const std::string& extra = "") {
+  std::string modelo;
+  std::string dados = Previa(ParamsDacteSimp(extra), aXml, &modelo);
+  EXPECT_EQ(modelo, Modelo("dacte_simplificado.rtm"));
+  return dados;
+}
+
+std::string Trocar(std::string aTexto, const std::string& aDe, const std::string& aPara) {
+  const size_t p = aTexto.find(aDe);
+  EXPECT_NE(p, std::string::npos) << aDe;
+  return p == std::string::npos ? aTexto : aTexto.replace(p, aDe.size(), aPara);
+}
+
+TEST(DacteSimplificado, CoveredDocumentsOfAllStretchesKeepEightAndContinueWithTheReplacedCTe) {
+  const std::string xml = Dado("dacte/cte_simp_v4.00_rodo.xml");
+  Linhas l(DadosDacteSimp(xml));
+  std::vector<std::string> esperado;
+  for (size_t p = 0; (p = xml.find("<chNFe>", p)) != std::string::npos; p += 7)
+    esperado.push_back("CHAVE: " + xml.substr(p + 7, 44));
+  ASSERT_EQ(esperado.size(), 10u);
+  esperado.push_back("CHAVE: " + kChaveSubstituida);
+  const auto primeiros = l.Campo("cteSimpProc", "DocumentosOriginarios", "CpfCnpjChave");
+  const auto continuacao = l.Campo("cteSimpProc", "DocumentosOriginariosContinuacao", "CpfCnpjChave");
+  ASSERT_EQ(primeiros.size(), 1u);
+  EXPECT_EQ(Cheios(primeiros[0]), std::vector<std::string>(esperado.begin(), esperado.begin() + 8));
+  EXPECT_EQ(Cheios(continuacao[0]), std::vector<std::string>(esperado.begin() + 8, esperado.end()));
+  EXPECT_EQ(Cheios(l.Campo("cteSimpProc", "DocumentosOriginariosContinuacao", "tpDoc")[0]),
+            (std::vector<std::string>{"NF-E", "NF-E", "CT-E"}));
+  // The simplified layout has no description of other documents.
+  auto main = l.dados.Open("cteSimpProc");
+  main->First();
+  auto docs = main->OpenDetail("DocumentosOriginarios");
+  ASSERT_TRUE(docs);
+  EXPECT_TRUE(docs->HasField("CpfCnpjChave"));
+  EXPECT_FALSE(docs->HasField("descOutros_160"));
+  // Components of both stretches, the road modal, the volumes, the taker and the key of the protocol.
+  EXPECT_EQ(l.Campo("cteSimpProc", "DataSetCount", "CountComp")[0], std::vector<std::string>{"3"});
+  EXPECT_EQ(l.Campo("cteSimpProc", "rodo", "RNTRC_305")[0], std::vector<std::string>{"12345678"});
+  EXPECT_EQ(l.Campo("cteSimpProc", "InfQCalc", "QtdeVolumesInfQ")[0], std::vector<std::string>{"480"});
+  EXPECT_EQ(l.Campo("cteSimpProc", "", "CNPJ_114")[0][0], "22333444000172");
+  EXPECT_EQ(l.Campo("cteSimpProc", "", "vTPrest_217")[0][0], "3000.00");
+  EXPECT_EQ(l.Campo("cteSimpProc", "", "chCTe_1501")[0][0], kChaveSimp);
+  EXPECT_EQ(l.Campo("cteSimpProc", "", "CodBarAdicional")[0][0], "");
+}
+
+TEST(DacteSimplificado, FsdaBarCodeTakesTheTakerWhenItIsTheSender) {
+  const std::string fsda = Trocar(Dado("dacte/cte_simp_v4.00_rodo.xml"), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
+  Linhas l(DadosDacteSimp(fsda));
+  // cUF, tpEmis 5, the taker's CNPJ, vTPrest 3000.00, ICMS, no ST, issued on the 10th, check digit.
+  EXPECT_EQ(l.Campo("cteSimpProc", "", "CodBarAdicional")[0][0],
+            ComDigito("35" "5" "22333444000172" "00000000300000" "1" "2" "10"));
+  // Another taker gives no CNPJ/CPF to the code: the print is refused.
+  EXPECT_THROW(DadosDacteSimp(Trocar(fsda, "<toma><toma>0</toma>", "<toma><toma>3</toma>")), vizCTe::EvizCTeException);
+}
+
+TEST(DacteSimplificado, TemplatesModalsAndLineBreaksOfTheSimplifiedLayout) {
+  const std::string xml = Dado("dacte/cte_simp_v4.00_rodo.xml");
+  const std::string mapa = std::string("VersaoManual=4.00\r\nMappingFileName=") + KORDA_SCHEMA_DIR +
+                           "/cte/v4.00/MappingDacteSimp.txt\r\n";
+  struct Caso {
+    std::string params, xml, mensagem;
+  };
+  const Caso casos[] = {
+      {mapa + "ModeloRetrato=x\r\n", xml,
+       "Modelos paisagemSimplificado e retratoSimplificado não configurados. Favor configurar ao menos um dos "
+       "dois.\r\n"},
+      {mapa, xml,
+       "Modelos paisagem e retrato não configurados. Favor configurar ao menos um dos dois.\r\n"
+       "Modelos paisagemSimplificado e retratoSimplificado não configurados. Favor configurar ao menos um dos "
+       "dois.\r\n"},
+      // Rail is a modal of the standard CT-e only.
+      {ParamsDacteSimp(), Trocar(xml, "<modal>01</modal>", "<modal>04</modal>"),
+       "Modal presente no XmlTomadorServico não é suportado na versão simplificada: \"04\""},
+  };
+  for (const Caso& c : casos) {
+    vizCTe::TvizCTeDacte d;
+    EXPECT_EQ(Falha(d, c.params, c.xml), c.mensagem);
+  }
+  std::string modelo;
+  Previa(ParamsDacteSimp("ModeloPaisagemSimplificado=" + Modelo("dacte_paisagem.rtm")),
+         Trocar(xml, "<tpImp>1</tpImp>", "<tpImp>2</tpImp>"), &modelo);
+  EXPECT_EQ(modelo, Modelo("dacte_paisagem.rtm"));
+  Linhas l(DadosDacteSimp(xml, "LineDelimiter=|"));
+  EXPECT_EQ(l.Campo("cteSimpProc", "", "xObs_87")[0][0], "Carga resfriada\r\nentregas fracionadas");
+}
+
+// Exports the XML as the PDF file with the parameters of a DACTE or DAMDFE component.
+template <class Componente>
+void ExportarPdf(const std::string& aPdf, const std::string& aParams, const std::string& aXml) {
+  Componente c;
+  c.SetParams(aParams + "SalvarComo=" + aPdf + "\r\n");
+  c.SetXML(aXml);
+  c.Exportar();
+}
+
+TEST(DacteSimplificado, PdfShowsTheKeyAndItsBarAndQrCodes) {
+  TempDir dir;
+  const std::string pdf = dir.Path() + "dacte_simp.pdf";
+  ExportarPdf<vizCTe::TvizCTeDacte>(pdf, ParamsDacteSimp(), Dado("dacte/cte_simp_v4.00_rodo.xml"));
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0);
+  EXPECT_NE(Texto(pdf).find(kChaveSimp), std::string::npos);
+  const std::string lidos = Codigos(pdf, dir);
+  EXPECT_NE(lidos.find(kChaveSimp + "\n"), std::string::npos) << lidos;
+  EXPECT_NE(lidos.find("qrCode?chCTe=" + kChaveSimp + "&tpAmb=2"), std::string::npos) << lidos;
 }
 
 // ---- DAMDFE
@@ -360,6 +492,38 @@ TEST(Damdfe, FailuresPassAsRaised) {
         EXPECT_EQ(std::string(e.what()), c.mensagem);
       }
     }
+  }
+}
+
+// ---- the issuer's logo of the DACTE and DAMDFE
+
+// The 8x8 images the PDF holds (pdfimages lists page, number, type, width, height, ...).
+int ImagensLogo(const std::string& pdf) {
+  const std::string lista = test_support::RunCommand("pdfimages -list '" + pdf + "'").out;
+  int n = 0;
+  std::istringstream linhas(lista);
+  for (std::string linha; std::getline(linhas, linha);) {
+    std::istringstream campos(linha);
+    std::string pagina, numero, tipo, largura, altura;
+    campos >> pagina >> numero >> tipo >> largura >> altura;
+    if (tipo == "image" && largura == "8" && altura == "8") ++n;
+  }
+  return n;
+}
+
+TEST(Logotipo, TheIssuerLogoParameterIsPaintedOnTheDacteAndDamdfe) {
+  const std::string logo = std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/logo_8x8.png";
+  for (const std::string& comLogo : {std::string("LogotipoEmitente=") + logo + "\r\n", std::string()}) {
+    const int esperado = comLogo.empty() ? 0 : 1;
+    TempDir dir;
+    ExportarPdf<vizCTe::TvizCTeDacte>(dir.Path() + "dacte.pdf", ParamsDacte(comLogo), Dado("dacte/cte_v4.00_fsda.xml"));
+    EXPECT_EQ(ImagensLogo(dir.Path() + "dacte.pdf"), esperado) << comLogo;
+    ExportarPdf<vizCTe::TvizCTeDacte>(dir.Path() + "simp.pdf", ParamsDacteSimp(comLogo),
+                                      Dado("dacte/cte_simp_v4.00_rodo.xml"));
+    EXPECT_EQ(ImagensLogo(dir.Path() + "simp.pdf"), esperado) << comLogo;
+    ExportarPdf<vizMDFe::TvizMDFeDamdfe>(dir.Path() + "damdfe.pdf", ParamsDamdfe(comLogo),
+                                         Dado("damdfe/mdfe_v3.00_proc.xml"));
+    EXPECT_EQ(ImagensLogo(dir.Path() + "damdfe.pdf"), esperado) << comLogo;
   }
 }
 
