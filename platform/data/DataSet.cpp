@@ -139,7 +139,8 @@ struct TDataSet::Record {
   std::uint64_t id = 0;
   std::unique_ptr<std::vector<Variant>> original;  // values before the first logged change
   RecordPool* pool = nullptr;                      // where the slot came from; null: own allocation
-  TUpdateStatus status = usUnmodified;
+  // Status, flag and width share one word: a record's head takes 32 bytes before its values.
+  TUpdateStatus status : 8 = usUnmodified;
   bool deleted = false;
   std::uint32_t count = 0;
 
@@ -150,6 +151,7 @@ struct TDataSet::Record {
   static Record* MakeFrom(int n, RecordPool* from, std::vector<Variant>* values) {
     static_assert(sizeof(Record) % alignof(Variant) == 0);
     static_assert(sizeof(Record) % alignof(void*) == 0);
+    static_assert(sizeof(void*) != 8 || sizeof(Record) == 32);
     if (from && from->Count() != n) from = nullptr;
     void* p = from ? from->Allocate() : ::operator new(Stride(n));
     Record* r = new (p) Record();
@@ -1152,11 +1154,18 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
   if (values.size() != fields.size())
     DatabaseError("Locate: o número de valores não corresponde aos campos chave", this);
-  const size_t stride = Record::Stride(dataFieldCount_);
+  // Only the memory holding the key values of the records a few steps ahead is asked for.
+  std::vector<size_t> keyBytes;
+  for (TField* f : fields)
+    if (!f->Calculated()) {
+      const size_t at = sizeof(Record) + static_cast<size_t>(f->slot_) * sizeof(Variant);
+      keyBytes.push_back(at);
+      keyBytes.push_back(at + sizeof(Variant) - 1);
+    }
   for (size_t i = 0; i < view_.size(); ++i) {
     if (i + kScanAhead < view_.size()) {
       const char* ahead = reinterpret_cast<const char*>(view_[i + kScanAhead]);
-      for (size_t off = 0; off < stride; off += 64) __builtin_prefetch(ahead + off);
+      for (size_t off : keyBytes) __builtin_prefetch(ahead + off);
     }
     if (!MatchesKeys(view_[i], fields, values, options)) continue;
     DoBeforeScroll();

@@ -13,14 +13,14 @@ void Abort() { throw EAbort(); }
 
 Currency Currency::FromDouble(double v) { return Currency{static_cast<std::int64_t>(std::llround(v * 10000.0))}; }
 
-Variant::Variant(bool v) : type_(VarType::Boolean), v_(v) {}
-Variant::Variant(int v) : type_(VarType::Integer), v_(static_cast<std::int64_t>(v)) {}
-Variant::Variant(std::int64_t v) : type_(VarType::Int64), v_(v) {}
-Variant::Variant(double v) : type_(VarType::Double), v_(v) {}
-Variant::Variant(Currency v) : type_(VarType::Currency), v_(v) {}
-Variant::Variant(const char* v) : type_(VarType::String), v_(std::string(v)) {}
-Variant::Variant(std::string v) : type_(VarType::String), v_(std::move(v)) {}
-Variant::Variant(VariantArray v) : type_(VarType::Array), v_(std::make_shared<VariantArray>(std::move(v))) {}
+Variant::Variant(bool v) : v_(v), type_(VarType::Boolean) {}
+Variant::Variant(int v) : v_(static_cast<std::int64_t>(v)), type_(VarType::Integer) {}
+Variant::Variant(std::int64_t v) : v_(v), type_(VarType::Int64) {}
+Variant::Variant(double v) : v_(v), type_(VarType::Double) {}
+Variant::Variant(Currency v) : v_(v), type_(VarType::Currency) {}
+Variant::Variant(const char* v) : v_(std::string(v)), type_(VarType::String) {}
+Variant::Variant(std::string v) : v_(std::move(v)), type_(VarType::String) {}
+Variant::Variant(VariantArray v) : v_(std::make_shared<VariantArray>(std::move(v))), type_(VarType::Array) {}
 Variant Variant::FromDate(TDateTime d) {
   Variant v(d);
   v.type_ = VarType::Date;
@@ -156,6 +156,8 @@ bool operator==(const Variant& a, const Variant& b) {
   if (a.IsString() || b.IsString()) return a.AsString() == b.AsString();
   return a.AsFloat() == b.AsFloat();
 }
+
+static_assert(sizeof(Variant) <= 40, "a variant value keeps to 40 bytes");
 
 std::string VarToStr(const Variant& v) { return v.AsString(); }
 

@@ -88,8 +88,10 @@ class Variant {
  private:
   using Storage =
       std::variant<std::monostate, bool, std::int64_t, double, Currency, std::string, std::shared_ptr<VariantArray>>;
+  // The kind sits in the padding after the storage's own index: a value takes 40 bytes, not 48,
+  // which counts in datasets holding a value per field and record.
+  [[no_unique_address]] Storage v_;
   VarType type_ = VarType::Empty;
-  Storage v_;
 };
 
 // VarToStr: Null/Empty give "".

@@ -44,3 +44,37 @@ TEST(Variant, TextToDateAndNumber) {
   EXPECT_THROW(Variant("1,2,3").AsFloat(), rtl::EVariantTypeCastError);
   EXPECT_THROW(Variant("").AsFloat(), rtl::EVariantTypeCastError);
 }
+
+TEST(Variant, CopiesAndMovesKeepKindAndValueBetweenEveryPairOfKinds) {
+  // The kind is kept beside the storage: replacing a value of one kind by one of any other, by
+  // copy or by move, must leave the new kind and value, never a mix of the two.
+  const Variant samples[] = {
+      Variant(),
+      Variant::Null(),
+      Variant(true),
+      Variant(-7),
+      Variant::Of(VarType::Word, 9),
+      Variant(std::int64_t{1} << 40),
+      Variant(2.5),
+      Variant::FromDate(46000.5),
+      Variant::OfSingle(0.25f),
+      Variant(rtl::Currency{15000}),
+      Variant("curto"),
+      Variant::OfOleStr(std::string(100, 'x')),
+      Variant(rtl::VariantArray{Variant(1), Variant("a")}),
+  };
+  for (const Variant& from : samples)
+    for (const Variant& to : samples) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(to.Type())) + " <- " + std::to_string(static_cast<int>(from.Type())));
+      Variant copied = to;
+      copied = from;
+      Variant moved = to;
+      Variant source = from;
+      moved = std::move(source);
+      for (const Variant* v : {&copied, &moved}) {
+        EXPECT_EQ(v->Type(), from.Type());
+        if (from.IsArray()) EXPECT_EQ(v->AsArray(), from.AsArray());
+        else EXPECT_EQ(v->AsString(), from.AsString());
+      }
+    }
+}
