@@ -285,8 +285,19 @@ TEST(Dacte, PdfOfTwoCTeShowsTheirKeysAndOwnQrCodes) {
   const std::string texto = Texto(pdf);
   for (const std::string& chave : {kChave11, kChaveFsda}) EXPECT_NE(texto.find(chave), std::string::npos) << chave;
   const std::string lidos = Codigos(pdf, dir);
-  for (const std::string& chave : {kChave11, kChaveFsda})
+  for (const std::string& chave : {kChave11, kChaveFsda}) {
     EXPECT_NE(lidos.find("qrCode?chCTe=" + chave + "&tpAmb=2"), std::string::npos) << lidos;
+    EXPECT_NE(("\n" + lidos).find("\n" + chave + "\n"), std::string::npos) << "barras da chave " << chave << "\n" << lidos;
+  }  // The landscape form's key bar code reads too.
+  TempDir outra;
+  const std::string paisagem = outra.Path() + "paisagem.pdf";
+  vizCTe::TvizCTeDacte p;
+  p.SetParams(ParamsDacte("SalvarComo=" + paisagem));
+  std::string xml = Dado("dacte/cte_v4.00_fsda.xml");
+  xml.replace(xml.find("<tpImp>1</tpImp>"), 16, "<tpImp>2</tpImp>");
+  p.SetXML(xml);
+  p.Exportar();
+  EXPECT_NE(("\n" + Codigos(paisagem, outra)).find("\n" + kChaveFsda + "\n"), std::string::npos);
 }
 
 // ---- DACTE of the simplified CT-e
