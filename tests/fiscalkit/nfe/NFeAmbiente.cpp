@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +152,33 @@ vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, in
   m.Mensagem = "Segue a carta de correção.";
   return m;
 }
+
+namespace {
+
+// The mails' private folders are counted in the temporary folder: each test process gets one of its
+// own, so tests running side by side do not see each other's folders.
+class PastaTemporariaPropria : public ::testing::Environment {
+ public:
+  PastaTemporariaPropria() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "korda-nfe-teste-XXXXXX").string();
+    if (::mkdtemp(modelo.data())) {
+      pasta_ = modelo;
+      ::setenv("TMPDIR", pasta_.c_str(), 1);
+    }
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ec);
+  }
+
+ private:
+  std::string pasta_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kPastaTemporaria =
+    ::testing::AddGlobalTestEnvironment(new PastaTemporariaPropria);
+
+}  // namespace
 
 int PastasDeEmail() {
   int n = 0;
