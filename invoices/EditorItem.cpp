@@ -275,6 +275,13 @@ void LigaPisCofins(std::function<data::TDataSet*()> item, ui::TDBEdit* basePis, 
 
 void CalculaMonofasico(data::TDataSet& q, const std::string& cst, CalculoItemSaida::TEditorItem editor,
                        bool baseManual) {
+  CalculaMonofasico(q, cst, editor, baseManual, Numero(q, "SEQUENCIAL_PRODUTO"), Numero(q, "CODIGO_PRODUTO_ANP"),
+                    CalculoItemSaida::ArredondaPar);
+}
+
+void CalculaMonofasico(data::TDataSet& q, const std::string& cst, CalculoItemSaida::TEditorItem editor,
+                       bool baseManual, double sequencialProduto, double codigoProdutoAnp,
+                       CalculoItemSaida::TArredonda arredonda) {
   CalculoItemSaida::TIcmsMonofasico m;
   m.CodigoSituacaoTributaria = cst;
   m.AliquotaIcmsNfe = Numero(q, "ALIQUOTA_ICMS_NFE");
@@ -283,13 +290,13 @@ void CalculaMonofasico(data::TDataSet& q, const std::string& cst, CalculoItemSai
   m.AdRemIcmsRet = Numero(q, "ADREMICMSRET");
   m.PercentualDestino = Numero(q, "PERCENTUAL_DESTINO");
   m.IcmsDiferido = Numero(q, "ICMS_DIFERIDO");
-  m.CodigoProdutoAnp = Numero(q, "CODIGO_PRODUTO_ANP");
+  m.CodigoProdutoAnp = codigoProdutoAnp;
   m.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
   m.BaseManual = baseManual;
   double quantidade = CalculoItemSaida::QuantidadeUnidadeTributavel(
       Numero(q, "QUANTIDADE"), q.FieldByName("CODIGO_UNIDADE_MEDIDA")->AsString(),
-      U_KORDA::UnidadeTributavelProduto(Numero(q, "SEQUENCIAL_PRODUTO")), editor);
-  CalculoItemSaida::CalculaIcmsMonofasico(m, quantidade);
+      U_KORDA::UnidadeTributavelProduto(sequencialProduto), editor);
+  CalculoItemSaida::CalculaIcmsMonofasico(m, quantidade, arredonda);
   const std::pair<const char*, double> r[] = {{"BASE_CALCULO_ICMS", m.BaseCalculoIcms},
                                               {"VALOR_ICMS_NFE", m.ValorIcmsNfe},
                                               {"QBCMONORETEN", m.QBCMonoReten},

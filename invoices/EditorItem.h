@@ -112,6 +112,10 @@ void LigaPisCofins(std::function<data::TDataSet*()> item, ui::TDBEdit* basePis, 
 // taxable unit by the editor's rule; a typed base is kept where the editor allows it.
 void CalculaMonofasico(data::TDataSet& q, const std::string& cst, CalculoItemSaida::TEditorItem editor,
                        bool baseManual);
+// The same for the product given (with its ANP code) and the editor's rounding.
+void CalculaMonofasico(data::TDataSet& q, const std::string& cst, CalculoItemSaida::TEditorItem editor,
+                       bool baseManual, double sequencialProduto, double codigoProdutoAnp,
+                       CalculoItemSaida::TArredonda arredonda);
 
 // "Calcular" of the DIFAL tab: asks before replacing values already computed, then computes the
 // DIFAL of the row with the recipient of `entidade`.

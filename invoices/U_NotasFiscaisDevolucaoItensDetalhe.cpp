@@ -1,6 +1,8 @@
 #include "invoices/U_NotasFiscaisDevolucaoItensDetalhe.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 #include <optional>
 
 #include "forms/C_PesquisaGlobal5.h"
@@ -12,6 +14,7 @@
 #include "invoices/OperacaoDief.h"
 #include "invoices/RegrasImpostoEntrada.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +25,17 @@ using EditorItem::Define;
 using EditorItem::EmEdicao;
 using EditorItem::Habilita;
 using EditorItem::Numero;
+
+// The invoice's entry date (its issue date when the list row has none).
+rtl::TDateTime DataEntrada(data::TDataSet& n) {
+  auto* f = n.FindField("DATA_ENTRADA");
+  return f && !f->IsNull() ? f->AsFloat() : Numero(n, "DATA_EMISSAO");
+}
+
+// The monophasic columns the fuel data preset.
+constexpr const char* kColunasMonofasicas[] = {"QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET",
+                                               "ADREMICMSRET", "VICMSMONORET",   "VICMSMONOOP",    "VICMSMONODIF",
+                                               "PERCENTUAL_INDICE_MISTURA",      "PERCENTUAL_DESTINO"};
 
 std::optional<double> Opcional(data::TDataSet& q, const char* campo) {
   auto* f = q.FieldByName(campo);
@@ -74,6 +88,7 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   DBEdit_BaseIcms = campo("DBEdit_BaseIcms", TabICMS, "BASE_CALCULO_ICMS", "Base Cálculo");
   desabilita(DBEdit_BaseIcms);
   DBEdit21 = campo("DBEdit21", TabICMS, "ALIQUOTA_ICMS_NFE", "Aliq.");
+  Novo<ui::TLabel>(this, "Label_Percentual", TabICMS)->Caption = "%";
   DBEdit_ValorIcms = campo("DBEdit_ValorIcms", TabICMS, "VALOR_ICMS_NFE", "Valor Imposto");
   desabilita(DBEdit_ValorIcms);
   DBEdit30 = campo("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
@@ -84,6 +99,19 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   CkB_GeraEstornoDebito->Caption = "Gera Estorno de Débito Indevido na Apuração";
   CkB_GeraEstornoDebito->SetDataSource(ds);
   CkB_GeraEstornoDebito->SetDataField("GERA_ESTORNO_DEBITO_INDEVIDO");
+  Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
+  Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
+  BEdt_qBCMonoReten = campo("BEdt_qBCMonoReten", Pn_TributacaoMonofasica, "QBCMONORETEN", "Base Cálculo");
+  Edt_PercentualDestino = campo("Edt_PercentualDestino", Pn_TributacaoMonofasica, "PERCENTUAL_DESTINO", "Perc. Destino");
+  BEdt_adRemICMSReten = campo("BEdt_adRemICMSReten", Pn_TributacaoMonofasica, "ADREMICMSRETEN", "Valor ad rem");
+  Edt_vICMSMonoReten = campo("Edt_vICMSMonoReten", Pn_TributacaoMonofasica, "VICMSMONORETEN", "Valor ICMS");
+  Edt_qBCMonoRet = campo("Edt_qBCMonoRet", Pn_TributacaoMonofasica, "QBCMONORET", "Base Cálculo");
+  Edt_adRemICMSRet = campo("Edt_adRemICMSRet", Pn_TributacaoMonofasica, "ADREMICMSRET", "Valor ad rem");
+  Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", Pn_TributacaoMonofasica, "VICMSMONORET", "Valor ICMS");
+  desabilita(Edt_vICMSMonoReten);
+  desabilita(Edt_vICMSMonoRet);
+  DBEdit_BaseIcmsSt = campo("DBEdit_BaseIcmsSt", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
+  DBEdit_AliquotaIcmsSt = campo("DBEdit_AliquotaIcmsSt", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
   DBEdit41 = campo("DBEdit41", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
   Novo<ui::TLabel>(this, "Label_Dief", TabICMSST)->Caption = "Operação DIEF";
   lkpcb_Dief = Novo<ui::TDBLookupComboBox>(this, "lkpcb_Dief", TabICMSST);
@@ -94,6 +122,10 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   lkpcb_Dief->ListField = "DESCRITIVO";
   dsDief.SetDataSet(&qryDief);
   desabilita(campo("DBEdit_SituacaoIpi", TabIPI, "SITUACAO_TRIBUTARIA_IPI", "Situação Tributária IPI"));
+  Edt_ValorIPIDevolvido = campo("Edt_ValorIPIDevolvido", TabIPI, "VALOR_IPI_DEVOLVIDO", "Valor IPI Devolvido");
+  Edt_PercMercadoriaDevolvida =
+      campo("Edt_PercMercadoriaDevolvida", TabIPI, "PERC_MERCADORIA_DEVOLVIDA", "% Mercadoria Devolvida");
+  desabilita(Edt_PercMercadoriaDevolvida);
   DBEdit29 = campo("DBEdit29", TabPISCOFINS, "SITUACAO_TRIBUTARIA_PIS", "Situação Tributária");
   b_situacao_pis = Novo<ui::TSpeedButton>(this, "b_situacao_pis", TabPISCOFINS);
   DBText_SituacaoPis = texto("DBText_SituacaoPis", TabPISCOFINS, "DESCRICAO_SITUACAO_PIS");
@@ -130,13 +162,25 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   };
   DBEdit29->OnExit = [this](ui::TComponent*) { DBEdit29Exit(); };
   btnCalculoDifal->OnClick = [this](ui::TComponent*) { btnCalculoDifalClick(); };
-  // The rate and the deferral recompute the ICMS value; the reduction goes through the header's
-  // calculation. The monophasic fuel ICMS is not recomputed here.
-  for (ui::TDBEdit* e : {DBEdit21, DBEditdiferido})
-    e->OnExit = [this](ui::TComponent*) {
-      if (!V_TributacaoMonofasica) CalculaValorIcms();
-    };
+  // The rate and the deferral recompute the ICMS value (or the monophasic ICMS); the reduction goes
+  // through the header's calculation.
+  DBEdit21->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
+  DBEditdiferido->OnExit = [this](ui::TComponent*) { DBEditdiferidoExit(); };
   DBEdit30->OnExit = [this](ui::TComponent*) { DBEdit30Exit(); };
+  for (ui::TDBEdit* e : {DBEdit_AliquotaIcmsSt, DBEdit_BaseIcmsSt})
+    e->OnExit = [this](ui::TComponent*) { DBEdit41Exit(); };
+  Edt_ValorIPIDevolvido->OnExit = [this](ui::TComponent*) { Edt_ValorIPIDevolvidoExit(); };
+  // The ad-rem rates and the destination share recompute the monophasic ICMS when they changed.
+  for (auto [edit, coluna, antigo, novo] :
+       {std::tuple{BEdt_adRemICMSReten, "ADREMICMSRETEN", &old_adRemICMSReten, &adRemICMSReten_New},
+        std::tuple{Edt_adRemICMSRet, "ADREMICMSRET", &old_adRemICMSRet, &adRemICMSRet_New},
+        std::tuple{Edt_PercentualDestino, "PERCENTUAL_DESTINO", &PercentualDestino_Old, &PercentualDestino_New}}) {
+    edit->OnEnter = [this, coluna, antigo](ui::TComponent*) { *antigo = std::max(0.0, Numero(*MainTable, coluna)); };
+    edit->OnExit = [this, coluna, antigo, novo](ui::TComponent*) {
+      *novo = Numero(*MainTable, coluna);
+      if (*novo != *antigo) CalculaIcmsMonofasico();
+    };
+  }
   EditorItem::LigaPisCofins([this] { return MainTable; }, DBEdit31, DBEdit32, DBEdit6, DBEdit35, [this] {
     if (Numero(*MainTable, "VALOR_ICMS_DESTACADO_NFE") > 0) RecalculaBasePisCofins();
   });
@@ -204,6 +248,13 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::FormShowItem() {
       Gera_Estorno_Debito_Indevido_Devolucao > 0 || Numero(q, "GERA_ESTORNO_DEBITO_INDEVIDO") > 0;
   V_CodigoTipoTributacao = static_cast<int>(Numero(q, "CODIGO_TIPO_TRIBUTACAO_ICMS"));
   HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+  old_adRemICMSReten = adRemICMSReten_New = Numero(q, "ADREMICMSRETEN");
+  old_adRemICMSRet = adRemICMSRet_New = Numero(q, "ADREMICMSRET");
+  PercentualDestino_Old = PercentualDestino_New = Numero(q, "PERCENTUAL_DESTINO");
+  double material = Numero(q, "CODIGO_MATERIAL");
+  ExibeTributacaoMonofasica(U_KORDA::TributacaoMonofasicaProduto("P", ProdutoDoMaterial(material)) == 1);
+  if (V_TributacaoMonofasica)
+    U_KORDA::DadosCombustivel(material, DataEntrada(cabecalho_->Nota()), v_aliquota_adrem_icms, v_indice_mistura);
 }
 
 void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaSituacoesTributarias(const std::string& situacaoIcms,
@@ -227,7 +278,8 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaSituacoesTributarias(const std:
   }
   if (sit.Substituicao == 1 && q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
     Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
-  Habilita(DBEdit41, sit.Substituicao == 1 && sit.Tipo == 1);
+  for (ui::TDBEdit* e : {DBEdit41, DBEdit_BaseIcmsSt, DBEdit_AliquotaIcmsSt})
+    Habilita(e, sit.Substituicao == 1 && sit.Tipo == 1);
   RecalculaBasePisCofins();
 }
 
@@ -316,7 +368,10 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit30Exit() {
                           Numero(q, "CODIGO_TIPO_TRIBUTACAO_ICMS"), true, true, aliquota, reducao, base, desconto,
                           despesas, valor);
   // The monophasic fuel ICMS keeps its own base and value.
-  if (V_TributacaoMonofasica) return;
+  if (V_TributacaoMonofasica) {
+    AplicaDadosMonofasicos();
+    return;
+  }
   Define(q, "BASE_CALCULO_ICMS", base);
   Define(q, "VALOR_ICMS_NFE", valor);
 }
@@ -375,7 +430,10 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit25Exit() {
   situacaoTributariaICMSAnterior = cst;
   AplicaSituacoesTributarias(cst, q.FieldByName("SITUACAO_TRIBUTARIA_PIS")->AsString());
   DBEdit30Exit();
-  if (!V_TributacaoMonofasica) {
+  if (V_TributacaoMonofasica) {
+    AplicaDadosMonofasicos();
+    CalculaIcmsMonofasico();
+  } else {
     Define(q, "VALOR_ICMS_DESTACADO_NFE", Numero(q, "VALOR_ICMS_NFE"));
     AtualizaIcmsDestacado();
     HabilitaIcmsDestacado(V_CodigoTipoTributacao);
@@ -417,14 +475,13 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaDifal() {
   auto& n = cabecalho_->Nota();
   if (!EmEdicao(q)) q.Edit();
   std::string forma = q.FieldByName("FORMA_CALCULO_DIFAL")->AsString();
-  auto* dataEntrada = n.FindField("DATA_ENTRADA");
   if (forma.empty())
     forma = RegrasImpostoEntrada::FormaCalculoDifalEntrada(
         q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString(), n.FieldByName("UF_CLIENTE_FORNECEDOR")->AsString(),
         n.FieldByName("UF_EMPRESA")->AsString(), Numero(n, "CODIGO_FORNECEDOR"), Numero(q, "CODIGO_MATERIAL"),
         Numero(n, "SEQUENCIAL_CATEGORIA_ENTRADA"), Numero(n, "NATUREZA_ESTABELECIMENTO"), Numero(n, "ENQUADRAMENTO"),
         Numero(q, "ID_CLASSIFICACAO_FISCAL"), Numero(q, "CODIGO_NATUREZA_OPERACAO"),
-        dataEntrada && !dataEntrada->IsNull() ? dataEntrada->AsFloat() : Numero(n, "DATA_EMISSAO"));
+        DataEntrada(n));
   CalculoItemDevolucao::TDifalEntrada d;
   d.Forma = forma;
   d.BaseCalculoIcms = Numero(q, "BASE_CALCULO_ICMS");
@@ -456,6 +513,148 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaDifal() {
                                               {"DIFAL_PERCENTUAL_POBREZA", d.PercentualPobreza.value_or(0)}};
   for (auto [c, x] : r) q.FieldByName(c)->SetAsFloat(x);
   q.FieldByName("FORMA_CALCULO_DIFAL")->SetAsString(d.FormaCalculoDifal);
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit21Exit() {
+  if (V_TributacaoMonofasica)
+    CalculaIcmsMonofasico();
+  else
+    CalculaValorIcms();
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEditdiferidoExit() {
+  if (!V_TributacaoMonofasica) {
+    CalculaValorIcms();
+    return;
+  }
+  AplicaDadosMonofasicos();
+  DBEdit21Exit();
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::DBEdit41Exit() {
+  auto& q = *MainTable;
+  double aliquota = Numero(q, "ALIQUOTA_ICMS_ST");
+  if (!EmEdicao(q) || aliquota <= 0) return;
+  q.FieldByName("VALOR_ICMS_ST")
+      ->SetAsFloat(aliquota * Numero(q, "BASE_CALCULO_ICMS_ST") / 100 - Numero(q, "VALOR_ICMS_NFE"));
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::Edt_ValorIPIDevolvidoExit() {
+  auto& q = *MainTable;
+  if (!EmEdicao(q)) return;
+  double ipi = Numero(q, "VALOR_IPI_DEVOLVIDO"), percentual = Numero(q, "PERC_MERCADORIA_DEVOLVIDA");
+  if (ipi == 0) {
+    if (percentual > 0) Define(q, "PERC_MERCADORIA_DEVOLVIDA", 0);
+  } else if (ipi > 0 && percentual == 0) {
+    CalculaPercentualDevolvido();
+  }
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaPercentualDevolvido() {
+  auto& q = *MainTable;
+  db::TQuery e("Data_Base");
+  e.SQL.Add(
+      "SELECT NVL(IE.QUANTIDADE, 0) QUANTIDADE FROM KORDA_MAT.ENTRADA_NOTA_DEVOLUCAO EN JOIN KORDA_MAT.ITEM_ENTRADA IE "
+      "ON IE.SEQUENCIAL_NOTA_ENTRADA = EN.SEQUENCIAL_NOTA_ENTRADA WHERE IE.CODIGO_MATERIAL = :CODIGO_MATERIAL AND "
+      "EN.ID_ENTRADA_NOTA_DEVOLUCAO = :ID_ENTRADA_NOTA_DEVOLUCAO");
+  e.ParamByName("CODIGO_MATERIAL").SetAsFloat(Numero(q, "CODIGO_MATERIAL"));
+  e.ParamByName("ID_ENTRADA_NOTA_DEVOLUCAO").SetAsFloat(Numero(q, "ID_ENTRADA_NOTA_DEVOLUCAO"));
+  e.Open();
+  double entrada = e.IsEmpty() ? 0 : e.Fields(0)->AsFloat();
+  auto p = CalculoItemDevolucao::PercentualDevolvido(Numero(q, "QUANTIDADE_DIGITADA"), entrada,
+                                                     Numero(q, "VALOR_IPI_DEVOLVIDO"));
+  if (p) Define(q, "PERC_MERCADORIA_DEVOLVIDA", *p);
+}
+
+double TF_NotasFiscaisDevolucaoItensDetalhe::ProdutoDoMaterial(double codigoMaterial) {
+  rtl::Variant v = U_KORDA::BuscaValorCampo("KORDA_VEN.PRODUTO", "SEQUENCIAL_PRODUTO", "CODIGO_MATERIAL", "",
+                                            rtl::Variant(codigoMaterial));
+  return v.IsNullOrEmpty() ? 0 : v.AsFloat();
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::ExibeTributacaoMonofasica(bool produtoMonofasico) {
+  Width = produtoMonofasico ? 781 : 573;
+  DBText_SituacaoIcms->Width = produtoMonofasico ? 187 : 325;
+  Pn_TributacaoMonofasica->Visible = produtoMonofasico;
+  std::string cst = MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  RotulosMonofasicos(CalculoItemDevolucao::CstMonofasica(cst));
+  if (produtoMonofasico) HabilitaCamposMonofasicos(rtl::RightStr(cst, 2));
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::RotulosMonofasicos(bool monofasica) {
+  EditorItem::LegendasIcms(monofasica, Find<ui::TLabel>("Label_DBEdit21"),
+                           Find<ui::TLabel>("Label_Percentual"),
+                           Find<ui::TLabel>("Label_DBEdit_BaseIcms"),
+                           Find<ui::TLabel>("Label_DBEdit_ValorIcms"));
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::HabilitaCamposMonofasicos(const std::string& sufixo) {
+  ui::TDBEdit* painel[] = {BEdt_qBCMonoReten, BEdt_adRemICMSReten, Edt_vICMSMonoReten, Edt_PercentualDestino,
+                           Edt_qBCMonoRet,    Edt_adRemICMSRet,    Edt_vICMSMonoRet};
+  if (!U_KORDA::CSTMonofasica(MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString())) {
+    Habilita(DBEdit21, true);
+    for (ui::TDBEdit* e : painel) Habilita(e, false);
+    return;
+  }
+  int s = rtl::StrToIntDef(sufixo, 0);
+  // Which panel edits each situation opens: the retention's ad-rem rate and destination share for
+  // 15, the retained-before ad-rem rate for 61.
+  for (ui::TDBEdit* e : painel)
+    Habilita(e, (s == 15 && (e == BEdt_adRemICMSReten || e == Edt_PercentualDestino)) ||
+                    (s == 61 && e == Edt_adRemICMSRet));
+  if (s != 2 && s != 15 && s != 53 && s != 61) return;
+  Habilita(DBEdit30, s == 15);
+  Habilita(DBEditdiferido, s == 53);
+  Habilita(Edt_ValorIcmsDestacadoNfe, false);
+  if (s == 61) Habilita(DBEdit21, false);
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaDadosMonofasicos() {
+  auto& q = *MainTable;
+  double material = Numero(q, "CODIGO_MATERIAL");
+  U_KORDA::DadosCombustivel(material, DataEntrada(cabecalho_->Nota()), v_aliquota_adrem_icms, v_indice_mistura);
+  double reducao = Numero(q, "REDUCAO_BASE_ICMS");
+  double retido = Numero(q, "ADREMICMSRET") > 0 ? Numero(q, "ADREMICMSRET") : v_aliquota_adrem_icms;
+  ExibeTributacaoMonofasica(U_KORDA::TributacaoMonofasicaProduto("P", ProdutoDoMaterial(material)) == 1);
+  if (!EmEdicao(q)) return;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  int s = U_KORDA::CSTMonofasica(cst) ? rtl::StrToIntDef(rtl::RightStr(cst, 2), 0) : 0;
+  if (s != 0) Define(q, "VALOR_ICMS_DESTACADO_NFE", 0);
+  // What each situation keeps of the monophasic columns; the others become 0.
+  auto mantem = [s](const std::string& c) {
+    if (s == 15)
+      return c == "QBCMONORETEN" || c == "VICMSMONORETEN" || c == "ADREMICMSRETEN" ||
+             c == "PERCENTUAL_INDICE_MISTURA" || c == "PERCENTUAL_DESTINO";
+    return s == 61 && c == "ADREMICMSRET";
+  };
+  for (const char* c : kColunasMonofasicas)
+    if (!mantem(c)) Define(q, c, 0);
+  if (s != 15) Define(q, "MOTREDADREM", 9);
+  switch (s) {
+    case 2:
+    case 53: Define(q, "ALIQUOTA_ICMS_NFE", v_aliquota_adrem_icms); break;
+    case 15:
+      Define(q, "ALIQUOTA_ICMS_NFE",
+             CalculoItemDevolucao::ArredondaBanco(4, v_aliquota_adrem_icms - v_aliquota_adrem_icms * reducao / 100));
+      Define(q, "ADREMICMSRETEN", CalculoItemDevolucao::ArredondaBanco(4, v_aliquota_adrem_icms));
+      Define(q, "PERCENTUAL_INDICE_MISTURA", v_indice_mistura);
+      break;
+    case 61: Define(q, "ADREMICMSRET", retido); [[fallthrough]];
+    default: Define(q, "ALIQUOTA_ICMS_NFE", 0); break;
+  }
+}
+
+void TF_NotasFiscaisDevolucaoItensDetalhe::CalculaIcmsMonofasico() {
+  auto& q = *MainTable;
+  std::string cst = q.FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString();
+  double material = Numero(q, "CODIGO_MATERIAL");
+  if (!EmEdicao(q) || material == 0 || !U_KORDA::CSTMonofasica(cst)) return;
+  double produto = ProdutoDoMaterial(material);
+  ExibeTributacaoMonofasica(U_KORDA::TributacaoMonofasicaProduto("P", produto) == 1);
+  rtl::Variant anp = U_KORDA::BuscaValorCampo("KORDA_VEN.PRODUTO", "CODIGO_PRODUTO_ANP", "SEQUENCIAL_PRODUTO", "",
+                                              rtl::Variant(produto));
+  EditorItem::CalculaMonofasico(q, cst, CalculoItemSaida::TEditorItem::Devolucao, false, produto,
+                                rtl::StrToIntDef(rtl::VarToStr(anp), 0), CalculoItemDevolucao::ArredondaBanco);
 }
 
 }  // namespace U_NotasFiscaisDevolucaoItensDetalhe

@@ -1,7 +1,8 @@
 #pragma once
 // TF_NotasFiscaisDevolucaoItensDetalhe: the editor of the fiscal data of one item of a return
 // invoice on the header editor's return query: the CFOP (checked against the invoice's kind), the
-// ICMS and PIS/COFINS situations, the DIEF operation and the DIFAL of the purchase being returned.
+// ICMS and PIS/COFINS situations, the DIEF operation and the DIFAL of the purchase being returned;
+// it recomputes the ICMS (monophasic for fuel), the ICMS ST, PIS/COFINS and the share returned.
 #include <string>
 
 #include "forms/C_DetailGrid5.h"
@@ -49,12 +50,25 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
               *DBEdit31 = nullptr, *DBEdit32 = nullptr, *DBEdit33 = nullptr, *DBEdit6 = nullptr, *DBEdit35 = nullptr,
               *DBEdit36 = nullptr;
 
+  // ICMS ST base and rate; the returned IPI and the share of the goods returned.
+  ui::TDBEdit *DBEdit_BaseIcmsSt = nullptr, *DBEdit_AliquotaIcmsSt = nullptr, *Edt_ValorIPIDevolvido = nullptr,
+              *Edt_PercMercadoriaDevolvida = nullptr;
+  // The monophasic fuel panel.
+  ui::TPanel* Pn_TributacaoMonofasica = nullptr;
+  ui::TDBEdit *BEdt_qBCMonoReten = nullptr, *Edt_PercentualDestino = nullptr, *BEdt_adRemICMSReten = nullptr,
+              *Edt_vICMSMonoReten = nullptr, *Edt_qBCMonoRet = nullptr, *Edt_adRemICMSRet = nullptr,
+              *Edt_vICMSMonoRet = nullptr;
+
   db::TQuery qryDief{"Data_Base"};
   data::TDataSource dsDief;
   std::string situacaoTributariaICMSAnterior, situacaoTributariaPISCOFINSAnterior;
   bool V_TributacaoMonofasica = false, Old_SituacaoTributariaIcms_015 = false;
   int V_CodigoTipoTributacao = 0;
   double Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0;
+  double old_adRemICMSReten = 0, adRemICMSReten_New = 0, old_adRemICMSRet = 0, adRemICMSRet_New = 0,
+         PercentualDestino_Old = 0, PercentualDestino_New = 0;
+  // The fuel's ad-rem rate and blend index at the invoice's entry date.
+  double v_aliquota_adrem_icms = 0, v_indice_mistura = 0;
 
   void configurarDief(const std::string& p_operacao, const std::string& p_localOperacao, double p_valorImposto);
   void DBEdit15Exit();
@@ -81,6 +95,26 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
   static int FornecedorComLiminar(double fornecedor);
   // The ICMS base and value through the header's ICMS calculation.
   void DBEdit30Exit();
+  // The ICMS rate left: the monophasic ICMS for a monophasic situation, else the ICMS value.
+  void DBEdit21Exit();
+  // The deferral left: a monophasic situation reloads the fuel data first.
+  void DBEditdiferidoExit();
+  // The ST value from the ST rate and base, less the own ICMS (nothing for an ST rate of 0).
+  void DBEdit41Exit();
+  // The returned IPI cleared clears the share returned; typed, the share is computed once.
+  void Edt_ValorIPIDevolvidoExit();
+  // The share of the entry quantity returned, rounded by the database.
+  void CalculaPercentualDevolvido();
+
+  // Monophasic fuel: the panel shown for a monophasic product, the captions and edits by situation,
+  // the fuel data preset into the row by situation, and base and values by situation.
+  void ExibeTributacaoMonofasica(bool produtoMonofasico);
+  void RotulosMonofasicos(bool monofasica);
+  void HabilitaCamposMonofasicos(const std::string& sufixo);
+  void AplicaDadosMonofasicos();
+  void CalculaIcmsMonofasico();
+  // The product of the material (its first), 0 when none.
+  static double ProdutoDoMaterial(double codigoMaterial);
 
  private:
   void HabilitaAbaDifal();

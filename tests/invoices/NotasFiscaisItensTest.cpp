@@ -430,3 +430,107 @@ TEST(NotasFiscaisItens, ReturnItemOfAnInjunctionSupplierTakesTheHighlightedIcmsO
     EXPECT_TRUE(t.Driver().Finished()) << resto;
   }
 }
+
+// The return item of diesel (1,000 L, taxable unit L) by monophasic situation: the rate left, the
+// deferral left (which loads the fuel's ad-rem rate first) and the panel's edits recompute base and
+// values rounded by the database; an unchanged ad-rem rate recomputes nothing. Then the ICMS ST value
+// from its rate and base, and the share of the goods returned when the returned IPI is typed.
+TEST(NotasFiscaisItens, ReturnItemEditorRecomputesMonophasicStAndReturnedIpi) {
+  struct Caso {
+    const char* nome;
+    const char* unidadeTributavel;  // of diesel's fiscal classification
+    std::string ajuste;             // the item row before opening
+    std::string roteiro;
+    std::vector<std::pair<const char*, double>> gravados;  // after "Grava"
+    const char* anp = "820101034";                         // diesel's ANP code
+  };
+  const Caso casos[] = {
+      {"002: ad-rem rate times the quantity", "L", "SITUACAO_TRIBUTARIA_ICMS = '002'",
+       "type DBEdit21 \"1,47\"\nfocus NCM\nexpect-value DBEdit_BaseIcms 1000\nexpect-value DBEdit_ValorIcms 1470\n",
+       {{"BASE_CALCULO_ICMS", 1000}, {"VALOR_ICMS_NFE", 1470}}},
+      {"002: 25,000 KG in TON", "TON", "SITUACAO_TRIBUTARIA_ICMS = '002', CODIGO_UNIDADE_MEDIDA = 'KG', QUANTIDADE = 25000",
+       "type DBEdit21 2\nfocus NCM\nexpect-value DBEdit_BaseIcms 25\nexpect-value DBEdit_ValorIcms 50\n",
+       {{"BASE_CALCULO_ICMS", 25}}},
+      {"015: blend 12 keeps 880 and retains on 120", "L",
+       "SITUACAO_TRIBUTARIA_ICMS = '015', PERCENTUAL_INDICE_MISTURA = 12, ADREMICMSRETEN = 1.47",
+       "type DBEdit21 \"1,47\"\nfocus NCM\nexpect-value DBEdit_BaseIcms 880\nexpect-value BEdt_qBCMonoReten 120\n"
+       "expect-value Edt_vICMSMonoReten \"176,4\"\n",
+       {{"VALOR_ICMS_NFE", 1293.6}, {"QBCMONORETEN", 120}, {"VICMSMONORETEN", 176.4}}},
+      {"015: destination share as percentage and as fraction", "L",
+       "SITUACAO_TRIBUTARIA_ICMS = '015', PERCENTUAL_INDICE_MISTURA = 12, ADREMICMSRETEN = 1.47, "
+       "ALIQUOTA_ICMS_NFE = 1.47",
+       "type Edt_PercentualDestino 50\nfocus NCM\nexpect-value Edt_vICMSMonoReten \"88,2\"\n"
+       "type Edt_PercentualDestino \"0,5\"\nfocus NCM\nexpect-value Edt_vICMSMonoReten \"88,2\"\n",
+       {{"PERCENTUAL_DESTINO", 0.5}, {"VICMSMONORETEN", 88.2}},
+       "420105001"},
+      {"053: deferral 40 of the operation's 1,000", "L", "SITUACAO_TRIBUTARIA_ICMS = '053'",
+       "type DBEditdiferido 40\nfocus NCM\nexpect-value DBEdit21 1\nexpect-value DBEdit_ValorIcms 600\n",
+       {{"VICMSMONOOP", 1000}, {"VICMSMONODIF", 400}, {"VALOR_ICMS_NFE", 600}, {"MOTREDADREM", 9}}},
+      {"061: retained before on the quantity", "L", "SITUACAO_TRIBUTARIA_ICMS = '061', ADREMICMSRET = 1.0635",
+       "type Edt_adRemICMSRet 2\nfocus NCM\nexpect-value Edt_qBCMonoRet 1000\nexpect-value Edt_vICMSMonoRet 2000\n"
+       "expect-value DBEdit_ValorIcms 0\n",
+       {{"QBCMONORET", 1000}, {"VICMSMONORET", 2000}, {"BASE_CALCULO_ICMS", 0}}},
+      {"ST: rate times base less the own ICMS; rate 0 leaves it", "L",
+       "SITUACAO_TRIBUTARIA_ICMS = '010', CODIGO_MATERIAL = 501, VALOR_ICMS_NFE = 252, VALOR_ICMS_ST = 7",
+       "select PageControl3 TabICMSST\ntype DBEdit_AliquotaIcmsSt 0\nfocus DBEdit_BaseIcmsSt\nexpect-value DBEdit41 7\n"
+       "type DBEdit_BaseIcmsSt 2000\ntype DBEdit_AliquotaIcmsSt 18\nfocus DBEdit_BaseIcmsSt\nexpect-value DBEdit41 108\n",
+       {{"VALOR_ICMS_ST", 108}}},
+      {"returned IPI: 40 of 120 entry units, then cleared", "L",
+       "CODIGO_MATERIAL = 501, QUANTIDADE_DIGITADA = 40, ID_ENTRADA_NOTA_DEVOLUCAO = 1",
+       "select PageControl3 TabIPI\ntype Edt_ValorIPIDevolvido 5\nfocus NCM\n"
+       "expect-value Edt_PercMercadoriaDevolvida \"33,33\"\ntype Edt_ValorIPIDevolvido 0\nfocus NCM\n"
+       "expect-value Edt_PercMercadoriaDevolvida 0\ntype Edt_ValorIPIDevolvido 5\nfocus NCM\n",
+       {{"PERC_MERCADORIA_DEVOLVIDA", 33.33}, {"VALOR_IPI_DEVOLVIDO", 5}}},
+  };
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  t.Db().Exec({"UPDATE KORDA_FIS.COMBUSTIVEIS_TRIB_MONOFASIC SET ADREM_ICMS = 1",
+               "INSERT INTO KORDA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+               "CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 1, 501, 120)"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET CODIGO_MATERIAL = 504, CODIGO_UNIDADE_MEDIDA = 'L', "
+                 "QUANTIDADE = 1000, QUANTIDADE_DIGITADA = 1000, ALIQUOTA_ICMS_NFE = 0, ICMS_DIFERIDO = 0, "
+                 "REDUCAO_BASE_ICMS = 0, QBCMONORETEN = NULL, ADREMICMSRETEN = NULL, VICMSMONORETEN = NULL, "
+                 "QBCMONORET = NULL, ADREMICMSRET = NULL, VICMSMONORET = NULL, VICMSMONOOP = NULL, VICMSMONODIF = "
+                 "NULL, PERCENTUAL_INDICE_MISTURA = NULL, PERCENTUAL_DESTINO = NULL, VALOR_ICMS_ST = NULL, "
+                 "VALOR_IPI_DEVOLVIDO = NULL, PERC_MERCADORIA_DEVOLVIDA = NULL, ID_ENTRADA_NOTA_DEVOLUCAO = NULL "
+                 "WHERE ID_ITEM_NOTA_DEVOLUCAO = 1",
+                 std::string("UPDATE KORDA_VEN.PRODUTO SET CODIGO_PRODUTO_ANP = '") + c.anp +
+                     "' WHERE SEQUENCIAL_PRODUTO = 703",
+                 std::string("UPDATE KORDA_FIS.CLASSIFICACAO_FISCAL SET UNIDADE_TRIBUTAVEL = '") +
+                     c.unidadeTributavel + "' WHERE ID_CLASSIFICACAO_FISCAL = 12",
+                 "UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET " + c.ajuste + " WHERE ID_ITEM_NOTA_DEVOLUCAO = 1"});
+    EditorNota e(1012);
+    t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensDevolucao\n"
+              "click b_modifica_item_devolucao\nexpect-form F_NotasFiscaisDevolucaoItensDetalhe\n" +
+              c.roteiro + "click B_Grava\nclose\n");
+    e.f->B_Altera->Click();
+    std::string resto;
+    for (const auto& l : t.Driver().Remaining()) resto += l + "|";
+    EXPECT_TRUE(t.Driver().Finished()) << resto;
+    for (auto [coluna, valor] : c.gravados)
+      EXPECT_NEAR(t.Db()
+                      .Scalar(std::string("SELECT ") + coluna +
+                              " FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1")
+                      .AsFloat(),
+                  valor, 1e-9)
+          << coluna;
+  }
+}
+
+// Leaving the ad-rem rate of the retention unchanged recomputes nothing (the stale value stays).
+TEST(NotasFiscaisItens, ReturnItemAdRemRateLeftUnchangedRecomputesNothing) {
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET CODIGO_MATERIAL = 504, CODIGO_UNIDADE_MEDIDA = 'L', "
+               "QUANTIDADE = 1000, SITUACAO_TRIBUTARIA_ICMS = '015', PERCENTUAL_INDICE_MISTURA = 12, "
+               "ADREMICMSRETEN = 1.47, VICMSMONORETEN = 5 WHERE ID_ITEM_NOTA_DEVOLUCAO = 1"});
+  EditorNota e(1012);
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensDevolucao\nclick b_modifica_item_devolucao\n"
+      "expect-form F_NotasFiscaisDevolucaoItensDetalhe\nfocus BEdt_adRemICMSReten\nfocus NCM\n"
+      "expect-value Edt_vICMSMonoReten 5\nclose\nclose\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+}
