@@ -217,6 +217,19 @@ void SeedViagens(db::TDatabase& d) {
       "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
       "STORED_PROCEDURE) VALUES (526, 51, 'enviarItensNotasFiscais', "
       "'viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens')",
+      // The master data the order send registers first: client types, the states and cities of the
+      // addresses, and delivery points.
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (527, 51, 'enviarGrupoReferencia', 'gruposReferencia')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (528, 51, 'obterEstado', 'estados?sigla=:sigla&pais=:pais')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (529, 51, 'obterCidade', 'cidades?estadoId=:estadoId&nome=:nome')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (530, 51, 'enviarPontoReferencia', 'pontosReferencia')",
+      "INSERT INTO KORDA_FIN.TIPO_CLIENTE (SEQUENCIAL_TIPO_CLIENTE, DESCRICAO) VALUES (2, 'Supermercado')",
+      "UPDATE KORDA_FIN.CLIENTE SET SEQUENCIAL_TIPO_CLIENTE = 2, INSCRICAO = '283465120', TELEFONE = '(67) 3321-4455', "
+      "E_MAIL = 'compras@mercadoconceicao.com.br', CONTATO = 'Márcia' WHERE CODIGO_CLIENTE = 9302",
   };
   for (const char* s : seed) d.Execute(s);
 }
