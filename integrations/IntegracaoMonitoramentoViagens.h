@@ -116,6 +116,15 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   // The client type's description on the routing screen (the type's own description when empty).
   std::string vDescricaoTipoCliente;
   double vCodigoCliente = 0, vSequencialTipoCliente = 0;
+  // Ravex routing vehicle ("Envia Carga"): the vehicle chosen on the routing screen with its type
+  // and its owner as a carrier, each registered while the platform does not know it.
+  std::string OperacaoEnviaCarga(double AIdAPI, const std::string& AIntegracao);
+  void btnEnviaCargaClick(ui::TComponent* Sender);
+  bool enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso);
+  bool localizarTransportadora(double AIdAPI, const std::string& ARecurso);
+  bool enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
+  double vCodigoVeiculo = 0;  // set by the routing screen
+  bool vExisteTransportadora = false;
   // Ravex billed trip (the send and the cancel of layout "X"): the trip, one delivery per order, the
   // authorised invoices of each delivery and their items; what the platform already holds (found by
   // the look-ups after a lost answer) is kept, not sent again. Every fault: red line and failure row.
@@ -234,6 +243,10 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool PreparaClienteRavex(double AIdAPI);
   // The state's (false) or the city's (true) Ravex id of the client's address, stored when found.
   bool ObtemLocalRavex(double AIdAPI, const std::string& ARecurso, bool cidade);
+  // The chosen vehicle with its type and owner (codigo_equipamento, placa, frota, tara, tipo_rodado,
+  // equipamento_id; codigo_tipo, tipo_nome, peso, cubagem, tara_tipo, tipo_id; codigo_proprietario,
+  // cnpj_cpf, transportador_id).
+  void AbreVeiculoRavex(db::TQuery& q);
   // One look-up: true with `achou` and the answer's id, or false after the pending exchange and the
   // red line `falha` + answer + the console suffix. Not found is a 404 or a 200 with "success" not "true".
   bool BuscaRavex(const std::string& url, const std::string& nomeFalha, const std::string& identificadorFalha,

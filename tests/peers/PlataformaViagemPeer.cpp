@@ -306,6 +306,28 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
     if (registro.Id.empty()) registro = {(grupo ? "GR-" : "PT-") + std::to_string(++proximoRavex_), r.Body};
     return Json(200, {{"success", true}, {"data", registro.Id}});
   }
+  const std::string transportadoras = "/rx/transportadoras/";
+  if (r.Method == "GET" && Comeca(r.Path, transportadoras)) {
+    // The carriers it knows, by their CNPJ.
+    static const std::map<std::string, std::string> conhecidas = {{"11222333000181", "TR-5301"},
+                                                                  {"44555666000172", "TR-901"}};
+    const auto it = conhecidas.find(Resto(r.Path, transportadoras));
+    if (it == conhecidas.end()) return Json(404, {{"success", false}, {"message", "Transportadora não encontrada"}});
+    return Json(200, {{"success", true}, {"data", {{"id", it->second}, {"cnpj", it->first}}}});
+  }
+  if (r.Method == "POST" && (r.Path == "/rx/tiposVeiculo" || r.Path == "/rx/veiculos")) {
+    // Vehicle types are keyed by their name, vehicles by their plate; a vehicle needs its carrier and type.
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+    const bool tipo = r.Path == "/rx/tiposVeiculo";
+    const char* chave = tipo ? "nome" : "placa";
+    if (!corpo.is_object() || corpo.value(chave, std::string()).empty() ||
+        (!tipo && (corpo.value("transportadoraId", std::string()).empty() ||
+                   corpo.value("tipoVeiculoId", std::string()).empty())))
+      return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
+    auto& registro = (tipo ? tiposVeiculoRavex_ : veiculosRavex_)[corpo[chave].get<std::string>()];
+    if (registro.Id.empty()) registro = {(tipo ? "TV-" : "VE-") + std::to_string(++proximoRavex_), r.Body};
+    return Json(200, {{"success", true}, {"data", registro.Id}});
+  }
   if (r.Method == "POST" && (r.Path == "/rx/produtos" || r.Path == "/rx/pedidos")) {
     const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     const bool produto = r.Path == "/rx/produtos";
@@ -450,6 +472,16 @@ std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer:
 std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::PontosRavex() const {
   std::lock_guard<std::mutex> l(mutex_);
   return pontosRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::TiposVeiculoRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return tiposVeiculoRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::VeiculosRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return veiculosRavex_;
 }
 
 std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::PedidosRavex() const {

@@ -78,6 +78,10 @@ class PlataformaViagemPeer {
   // answers the id already given). States and cities are fixed: GO, MG, MS and a city of each.
   std::map<std::string, RegistroRavex> GruposRavex() const;
   std::map<std::string, RegistroRavex> PontosRavex() const;
+  // Vehicle types keyed by their name, vehicles by their plate. Carriers are fixed: the CNPJ
+  // 11222333000181 (TR-5301) and 44555666000172 (TR-901).
+  std::map<std::string, RegistroRavex> TiposVeiculoRavex() const;
+  std::map<std::string, RegistroRavex> VeiculosRavex() const;
   std::vector<std::pair<std::string, RegistroRavex>> ItensRavex() const;
   // Ravex: the billed trips it holds, each with its deliveries (keyed by their delivery point),
   // the invoices of each delivery and their items. A cancelled trip is kept, marked.
@@ -120,7 +124,8 @@ class PlataformaViagemPeer {
   std::string reversao_ = "REVERTED";
   std::vector<RotaRavex> rotasRavex_;
   std::vector<std::string> cancelamentos_;
-  std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_, gruposRavex_, pontosRavex_;
+  std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_, gruposRavex_, pontosRavex_,
+      tiposVeiculoRavex_, veiculosRavex_;
   std::vector<std::pair<std::string, RegistroRavex>> itensRavex_;
   int proximoRavex_ = 0;
   std::vector<ViagemFaturada> viagensFaturadas_;
