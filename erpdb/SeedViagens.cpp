@@ -217,6 +217,34 @@ void SeedViagens(db::TDatabase& d) {
       "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
       "STORED_PROCEDURE) VALUES (526, 51, 'enviarItensNotasFiscais', "
       "'viagens/:id_viagem_monitoramento/entregas/:id_entrega_monitoramento/notas/:id_integracao_monitoramento_nota/itens')",
+      // The master data the order send registers first: client types, the states and cities of the
+      // addresses, and delivery points.
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (527, 51, 'enviarGrupoReferencia', 'gruposReferencia')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (528, 51, 'obterEstado', 'estados?sigla=:sigla&pais=:pais')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (529, 51, 'obterCidade', 'cidades?estadoId=:estadoId&nome=:nome')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (530, 51, 'enviarPontoReferencia', 'pontosReferencia')",
+      "INSERT INTO KORDA_FIN.TIPO_CLIENTE (SEQUENCIAL_TIPO_CLIENTE, DESCRICAO) VALUES (2, 'Supermercado')",
+      "UPDATE KORDA_FIN.CLIENTE SET SEQUENCIAL_TIPO_CLIENTE = 2, INSCRICAO = '283465120', TELEFONE = '(67) 3321-4455', "
+      "E_MAIL = 'compras@mercadoconceicao.com.br', CONTATO = 'Márcia' WHERE CODIGO_CLIENTE = 9302",
+      // The cargo send registers a routing vehicle: its type, its owner as a carrier, the vehicle.
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (531, 51, 'enviarTipoVeiculo', 'tiposVeiculo')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (532, 51, 'localizarTransportadora', 'transportadoras/')",
+      "INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+      "STORED_PROCEDURE) VALUES (533, 51, 'enviarVeiculo', 'veiculos')",
+      "INSERT INTO KORDA_FRO.TIPO_FROTA (CODIGO_TIPO, DESCRICAO, CAPACIDADE_KG, CAPACIDADE_M3) VALUES "
+      "(1, 'Cavalo mecânico 6x2', 27000.5, 90)",
+      "INSERT INTO KORDA_FRO.PROPRIETARIO (CODIGO_PROPRIETARIO, DESCRICAO, CNPJ_CPF) VALUES "
+      "(5402, 'Transportes Planalto Ltda', '44555666000172')",
+      "UPDATE KORDA_FRO.EQUIPAMENTO SET CODIGO_TIPO = 1, NUMERO_PATRIMONIO = 'F-53', TARA_KG = 8800 WHERE "
+      "CODIGO_EQUIPAMENTO = 53",
+      "UPDATE KORDA_FRO.EQUIPAMENTO SET CODIGO_TIPO = 1, NUMERO_PATRIMONIO = 'F-54', TARA_KG = 9150.5, "
+      "CODIGO_PROPRIETARIO = 5402 WHERE CODIGO_EQUIPAMENTO = 54",
   };
   for (const char* s : seed) d.Execute(s);
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "integrations/RequisicaoViagem.h"
+#include "platform/db/Query.h"
 #include "platform/net/RESTAuthenticator.h"
 #include "platform/net/RESTClient.h"
 #include "platform/rtl/Types.h"
@@ -106,6 +107,24 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool enviarPedido(double AIdAPI, const std::string& ARecurso);
   bool enviarItensPedido(double AIdAPI, const std::string& ARecurso);
   double vSequencialPedido = 0, vSequencialProduto = 0, vSequencialItemPedido = 0;
+  // The master data an order needs first: its client's type as a reference group, the Ravex ids of
+  // the state and city of the client's address, and the client as a delivery point.
+  bool enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso);
+  bool ObterEstado(double AIdAPI, const std::string& ARecurso);
+  bool ObterCidade(double AIdAPI, const std::string& ARecurso);
+  bool enviarPontoReferencia(double AIdAPI, const std::string& ARecurso);
+  // The client type's description on the routing screen (the type's own description when empty).
+  std::string vDescricaoTipoCliente;
+  double vCodigoCliente = 0, vSequencialTipoCliente = 0;
+  // Ravex routing vehicle ("Envia Carga"): the vehicle chosen on the routing screen with its type
+  // and its owner as a carrier, each registered while the platform does not know it.
+  std::string OperacaoEnviaCarga(double AIdAPI, const std::string& AIntegracao);
+  void btnEnviaCargaClick(ui::TComponent* Sender);
+  bool enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso);
+  bool localizarTransportadora(double AIdAPI, const std::string& ARecurso);
+  bool enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
+  double vCodigoVeiculo = 0;  // set by the routing screen
+  bool vExisteTransportadora = false;
   // Ravex billed trip (the send and the cancel of layout "X"): the trip, one delivery per order, the
   // authorised invoices of each delivery and their items; what the platform already holds (found by
   // the look-ups after a lost answer) is kept, not sent again. Every fault: red line and failure row.
@@ -216,6 +235,22 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   // The order's item at the platform of `produtoId` that no item of the order holds here (`id`
   // empty when there is none); false after the red line of a failed search.
   bool LocalizaItemPedido(double AIdAPI, const std::string& pedidoId, const std::string& produtoId, std::string& id);
+  // The order's client as the delivery point needs it (codigo_cliente, sequencial_tipo_cliente,
+  // tipo_descricao, tipo_integracao_ravex, cliente_integracao_ravex, the address and its Ravex ids).
+  void AbreClienteRavex(db::TQuery& q);
+  // Steps before the order: the client's type, the state and city ids, the delivery point; false
+  // after the red line of a failure (the pending exchange set).
+  bool PreparaClienteRavex(double AIdAPI);
+  // The state's (false) or the city's (true) Ravex id of the client's address, stored when found.
+  bool ObtemLocalRavex(double AIdAPI, const std::string& ARecurso, bool cidade);
+  // The chosen vehicle with its type and owner (codigo_equipamento, placa, frota, tara, tipo_rodado,
+  // equipamento_id; codigo_tipo, tipo_nome, peso, cubagem, tara_tipo, tipo_id; codigo_proprietario,
+  // cnpj_cpf, transportador_id).
+  void AbreVeiculoRavex(db::TQuery& q);
+  // One look-up: true with `achou` and the answer's id, or false after the pending exchange and the
+  // red line `falha` + answer + the console suffix. Not found is a 404 or a 200 with "success" not "true".
+  bool BuscaRavex(const std::string& url, const std::string& nomeFalha, const std::string& identificadorFalha,
+                  const std::string& falha, bool& achou, std::string& id);
   // Ravex billed trip: the rows it sends, each with its body.
   struct ViagemRavex {
     bool existe = false;

@@ -226,22 +226,16 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI
   for (double pedido : pedidos) {
     vSequencialPedido = pedido;
     exibirLog("Integrando Pedido " + Inteiro(pedido) + "...", ui::clBlack);
-    db::TQuery cliente("Data_Base");
-    cliente.SQL.Add("select c.codigo_cliente, c.id_integracao_ravex, p.id_integracao_ravex ped_integracao_ravex");
-    cliente.SQL.Add(" from korda_ven.pedido p join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente");
-    cliente.SQL.Add(" where p.sequencial_pedido = :pedido");
-    cliente.ParamByName("pedido").SetAsFloat(pedido);
-    cliente.Open();
-    // The order goes to the client's delivery point: without it the platform cannot take the order.
-    if (cliente.IsEmpty() || rtl::Trim(Texto(cliente, "id_integracao_ravex")).empty()) {
-      vStatusCode = 999;
-      vJsonRetorno.clear();
-      Pendente("enviarPedido", "", "Envio de Pedido Pendente",
-               "Atenção! Cliente " + (cliente.IsEmpty() ? std::string() : Texto(cliente, "codigo_cliente")) +
-                   " do pedido " + Inteiro(pedido) +
-                   " sem Ponto de Referência na Ravex, verifique no console de integração");
-      return falhou();
-    }
+    // The order goes to its client's delivery point: the client's type, state, city and the point
+    // itself are registered first when the platform does not know them yet.
+    if (!PreparaClienteRavex(AIdAPI)) return falhou();
+    const std::string pedidoRavex = [&] {
+      db::TQuery q("Data_Base");
+      q.SQL.Add("select id_integracao_ravex from korda_ven.pedido where sequencial_pedido = :pedido");
+      q.ParamByName("pedido").SetAsFloat(pedido);
+      q.Open();
+      return Texto(q, "id_integracao_ravex");
+    }();
     const auto itens = [&] {
       std::vector<std::array<std::string, 4>> out;  // item, product, product id, item id
       db::TQuery q("Data_Base");
@@ -260,7 +254,7 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI
       vSequencialProduto = rtl::StrToFloat(item[1], rtl::TFormatSettings::Invariant());
       if (item[2].empty() && !enviarProdutos(AIdAPI, "enviarProdutos")) return falhou();
     }
-    if (Texto(cliente, "ped_integracao_ravex").empty() && !enviarPedido(AIdAPI, "enviarPedido")) return falhou();
+    if (pedidoRavex.empty() && !enviarPedido(AIdAPI, "enviarPedido")) return falhou();
     // Items read again: their product ids and the order's id are stored now.
     for (const auto& item : itens()) {
       vSequencialItemPedido = rtl::StrToFloat(item[0], rtl::TFormatSettings::Invariant());

@@ -18,6 +18,7 @@
 
 using integracoes::ravex::Data;
 using integracoes::ravex::GravaId;
+using integracoes::ravex::IdResposta;
 using integracoes::ravex::Membro;
 using integracoes::ravex::Ponto;
 using json = nlohmann::ordered_json;
@@ -41,16 +42,6 @@ void AbreDoRomaneio(db::TQuery& q, double romaneio, int empresa) {
   q.ParamByName("romaneio").SetAsFloat(romaneio);
   q.ParamByName("empresa").SetAsInteger(empresa);
   q.Open();
-}
-
-// The id an answer gives: its "data" when that is the id, else the member "id" of "data".
-std::string IdResposta(const std::string& resposta) {
-  const auto j = nlohmann::json::parse(resposta, nullptr, false);
-  if (!j.is_object() || !j.contains("data")) return "";
-  const auto& d = j["data"];
-  if (d.is_string() || d.is_number_integer()) return Membro(j, "data");
-  if (d.is_object()) return Membro(d, "id");
-  return "";
 }
 
 }  // namespace

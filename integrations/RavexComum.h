@@ -37,6 +37,18 @@ inline std::string Membro(const nlohmann::json& objeto, const char* nome) {
   throw rtl::Exception(std::string("Valor inválido em ") + nome + ": " + it->dump());
 }
 
+// The id an answer gives: its "data" when that is the id, else the member "id" of "data", else the
+// answer's own member "id".
+inline std::string IdResposta(const std::string& resposta) {
+  const auto j = nlohmann::json::parse(resposta, nullptr, false);
+  if (!j.is_object()) return "";
+  if (!j.contains("data")) return Membro(j, "id");
+  const auto& d = j["data"];
+  if (d.is_string() || d.is_number_integer()) return Membro(j, "data");
+  if (d.is_object()) return Membro(d, "id");
+  return "";
+}
+
 // Stores a platform id: `sql` updates one row with the parameters :id and :chave.
 inline void GravaId(const char* sql, const std::string& id, double chave) {
   db::TQuery q("Data_Base");

@@ -729,12 +729,14 @@ TEST_F(PedidosRavex, AnOrderPassSendsWhatThePlatformLacksOnce) {
 }
 
 TEST_F(PedidosRavex, FaultsEndThePassAndStoreNothing) {
-  // A client the platform does not know: nothing sent, the pass ends there.
+  // A client without a type cannot become a delivery point: nothing sent, the pass ends there.
+  fx.Exec({"UPDATE KORDA_FIN.CLIENTE SET SEQUENCIAL_TIPO_CLIENTE = NULL WHERE CODIGO_CLIENTE = 9302"});
   Form& f = Envia({95002});
-  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Cliente 9302 do pedido 95002 sem Ponto de Referência na "
-                                                   "Ravex, verifique no console de integração"});
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Cliente 9302 do pedido 95002 sem Tipo de Cliente, "
+                                                   "verifique o cadastro do cliente"});
   EXPECT_TRUE(ravex.PedidosRavex().empty());
-  EXPECT_EQ(UltimaLinhaLog(), "Envio de Pedido Pendente INCLUSÃO|Integração Pendente (Falha)");
+  EXPECT_TRUE(ravex.PontosRavex().empty());
+  EXPECT_EQ(UltimaLinhaLog(), "Envio de Ponto de Referência Pendente INCLUSÃO|Integração Pendente (Falha)");
 
   struct Caso {
     const char* nome;
@@ -868,6 +870,37 @@ std::vector<std::pair<std::string, FalhaPlataforma>> Falhas(const std::string& m
           {"derrubado", {metodo, caminho, TipoFalha::DerrubaDepois}}};
 }
 
+// One request of a pass: its faults, the start of the red line each shows, and its failure row.
+struct EtapaRavex {
+  const char* metodo;
+  const char* caminho;
+  const char* vermelha;
+  const char* pendente;
+};
+
+// Each fault of each step of a pass: one red line, the step's failure row, nothing of the pass
+// stored (`semEfeito`); then a late answer lets the pass through (`segue` checks it and makes the
+// ERP forget what it stored, while the platform keeps what it made).
+void CadaFalha(PlataformaViagemPeer& ravex, const std::vector<EtapaRavex>& etapas, const std::function<Form&()>& envia,
+               const std::function<std::string()>& ultimaLinhaLog, const std::function<void(Form&)>& semEfeito,
+               const std::function<void(Form&)>& segue) {
+  for (const auto& e : etapas) {
+    for (const auto& [nome, falha] : Falhas(e.metodo, e.caminho)) {
+      SCOPED_TRACE(std::string(e.caminho) + " " + nome);
+      ravex.Falhar(falha);
+      Form& f = envia();
+      ASSERT_EQ(Vermelhas(f).size(), 1u) << f.memoRetorno->PlainText();
+      EXPECT_EQ(Vermelhas(f).back().rfind(e.vermelha, 0), 0u) << Vermelhas(f).back();
+      EXPECT_EQ(ultimaLinhaLog().rfind(std::string(e.pendente) + " INCLUSÃO|", 0), 0u) << ultimaLinhaLog();
+      semEfeito(f);
+    }
+    ravex.Falhar({e.metodo, e.caminho, TipoFalha::Atraso, 0, 20});
+    Form& g = envia();
+    EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+    segue(g);
+  }
+}
+
 TEST_F(PedidosRavex, AFailedItemSearchSendsNoItem) {
   for (const auto& [nome, falha] : Falhas("GET", "/rx/pedidos/")) {
     SCOPED_TRACE(nome);
@@ -893,6 +926,182 @@ TEST_F(PedidosRavex, AFailedItemSearchSendsNoItem) {
   EXPECT_TRUE(Vermelhas(h).empty()) << h.memoRetorno->PlainText();
   EXPECT_EQ(ravex.ItensRavex().size(), 1u);
   EXPECT_EQ(Integrados(), "95003|F|E|API;");
+}
+
+// Order 95002's client 9302 (a supermarket in Campo Grande, MS) is not known to the platform yet.
+TEST_F(PedidosRavex, AnUnknownClientBecomesADeliveryPointBeforeItsOrder) {
+  fx.Exec({"UPDATE KORDA_FIN.CLIENTE SET BAIRRO = NULL WHERE CODIGO_CLIENTE = 9302"});
+  Form& f = Abre();
+  f.vDescricaoTipoCliente = "Supermercado de bairro";
+  fx.Exec({"DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1", "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 95002)"});
+  f.btnEnviaPedidoClick(nullptr);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  const auto grupos = ravex.GruposRavex();
+  ASSERT_EQ(grupos.size(), 1u);
+  EXPECT_EQ(grupos.begin()->first, "Supermercado de bairro");
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_FIN.TIPO_CLIENTE WHERE SEQUENCIAL_TIPO_CLIENTE = 2"),
+            grupos.begin()->second.Id);
+  // The state found first, then the city within that state's id, in the same pass.
+  EXPECT_EQ(Valor("SELECT ID_UF_RAVEX || '|' || ID_CIDADE_RAVEX FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9302"),
+            "50|5002704");
+  const auto pontos = ravex.PontosRavex();
+  ASSERT_EQ(pontos.size(), 1u);
+  EXPECT_EQ(pontos.at("9302").Corpo,
+            R"({"codigo":"9302","tipoPessoa":"F","cnPjCpf":"27.865.757/0001-02","numeroIdentificacao":"283465120",)"
+            R"("nome":"Mercado Conceição Ltda","telefone":"6733214455","email":"compras@mercadoconceicao.com.br",)"
+            R"("contato":"Márcia","endereco":"Avenida Afonso Pena, 2200","complemento":"","bairro":" ",)"
+            R"("cep":"79002070","latitude":"-20.462800","longitude":"-54.615900","grupoReferenciaId":")" +
+                grupos.begin()->second.Id + R"(","cidadeId":"5002704"})");
+  EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9302"),
+            pontos.at("9302").Id);
+  EXPECT_EQ(nlohmann::json::parse(ravex.PedidosRavex().at("95002").Corpo)["pontoReferenciaId"], pontos.at("9302").Id);
+  EXPECT_EQ(Integrados(), "95002|F|E|API;");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR IN ('ObterEstado INCLUSÃO', "
+                  "'ObterCidade INCLUSÃO', 'Envio de Ponto de Referência Concluído INCLUSÃO', "
+                  "'Confirmação de Envio do Grupo de Referência Concluído INCLUSÃO')"),
+            "4");
+
+  // Nothing of it is asked again.
+  const size_t antes = ravex.Requests().size();
+  Envia({95002});
+  EXPECT_EQ(ravex.Requests().size(), antes);
+}
+
+TEST_F(PedidosRavex, AStateOrCityThePlatformLacksSendsNoDeliveryPoint) {
+  struct Caso {
+    const char* nome;
+    const char* uf;
+    const char* cidade;
+    const char* destacada;
+  } casos[] = {{"estado", "XX", "Campo Grande", "Estado não encontrada"},
+               {"cidade", "MS", "Dourados", "Cidade não encontrada"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fx.Exec({std::string("UPDATE KORDA_FIN.CLIENTE SET UF = '") + c.uf + "', CIDADE = '" + c.cidade +
+             "', ID_UF_RAVEX = NULL WHERE CODIGO_CLIENTE = 9302"});
+    Form& f = Envia({95002});
+    bool destacada = false;
+    for (const auto& l : f.memoRetorno->Lines()) destacada = destacada || l.Text == c.destacada;
+    EXPECT_TRUE(destacada) << f.memoRetorno->PlainText();
+    EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"cidadeId não encontrada, verifique se a cidade informada do "
+                                                     "cliente possui cadastro na plataforma Ravex e envie novamente."});
+    EXPECT_TRUE(ravex.PontosRavex().empty());
+    EXPECT_TRUE(ravex.PedidosRavex().empty());
+    EXPECT_EQ(UltimaLinhaLog(), "Envio de Ponto de Referência Pendente INCLUSÃO|Integração Pendente (Falha)");
+  }
+}
+
+TEST_F(PedidosRavex, EveryFaultOfTheClientsMasterDataEndsThePassAndALostAnswerMakesNoSecondRecord) {
+  CadaFalha(
+      ravex,
+      {{"POST", "/rx/gruposReferencia", "Atenção! Falha no Envio do Grupo de Referência - ",
+        "Envio de Grupo de Referência Pendente"},
+       {"GET", "/rx/estados", "Atenção! Falha no ObterEstado - ", "Localiza ObterEstado Pendente"},
+       {"GET", "/rx/cidades", "Atenção! Falha no ObterCidade - ", "Localiza ObterCidade Pendente"},
+       {"POST", "/rx/pontosReferencia", "Atenção! Falha no Envio do Ponto de Referência - ",
+        "Envio de Ponto de Referência Pendente"}},
+      [&]() -> Form& { return Envia({95002}); }, [&] { return UltimaLinhaLog(); },
+      [&](Form& f) {
+        for (const auto& l : f.memoRetorno->Lines()) EXPECT_NE(l.Text.rfind("Pedido ", 0), 0u) << l.Text;
+        EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 95002"),
+                  "-");
+        EXPECT_EQ(Integrados(), "");
+        EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9302"), "-");
+      },
+      [&](Form&) {
+        EXPECT_EQ(Integrados(), "95002|F|E|API;");
+        EXPECT_EQ(Valor("SELECT ID_INTEGRACAO_RAVEX FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9302"),
+                  ravex.PontosRavex().at("9302").Id);
+        fx.Exec({"UPDATE KORDA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, ID_CIDADE_RAVEX = "
+                 "NULL WHERE CODIGO_CLIENTE = 9302",
+                 "DELETE FROM KORDA_VEN.PEDIDO_INTEGRACAO",
+                 "UPDATE KORDA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = NULL WHERE SEQUENCIAL_PEDIDO = 95002"});
+      });
+  // Every lost answer was a record made there: still one group, one point and one order.
+  EXPECT_EQ(ravex.GruposRavex().size(), 1u);
+  EXPECT_EQ(ravex.PontosRavex().size(), 1u);
+  EXPECT_EQ(ravex.PedidosRavex().size(), 1u);
+}
+
+// The cargo send of tractor 54 (MNO4P56): its type is new to the platform, its owner (CNPJ
+// 44555666000172) is a carrier the platform knows but the ERP has no id of.
+class CargaRavex : public PedidosRavex {
+ protected:
+  Form& EnviaCarga(int veiculo) {
+    Form& f = Abre();
+    f.vCodigoVeiculo = veiculo;
+    f.btnEnviaCargaClick(nullptr);
+    return f;
+  }
+  std::string Ids() {
+    return Valor("SELECT NVL(T.ID_INTEGRACAO_RAVEX, '-') || '|' || NVL(P.ID_INTEGRACAO_RAVEX, '-') || '|' || "
+                 "NVL(E.ID_INTEGRACAO_RAVEX, '-') FROM KORDA_FRO.EQUIPAMENTO E JOIN KORDA_FRO.TIPO_FROTA T ON "
+                 "T.CODIGO_TIPO = E.CODIGO_TIPO JOIN KORDA_FRO.PROPRIETARIO P ON P.CODIGO_PROPRIETARIO = "
+                 "E.CODIGO_PROPRIETARIO WHERE E.CODIGO_EQUIPAMENTO = 54");
+  }
+};
+
+TEST_F(CargaRavex, AVehicleGoesWithItsTypeUnderItsOwnersCarrierOnce) {
+  Form& f = EnviaCarga(54);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  const auto tipos = ravex.TiposVeiculoRavex();
+  ASSERT_EQ(tipos.size(), 1u);
+  // The type's capacities as the columns render them; its tare the greatest of its vehicles'.
+  EXPECT_EQ(tipos.begin()->second.Corpo, R"({"nome":"Cavalo mecânico 6x2","peso":"27000,5","cubagem":"90",)"
+                                         R"("tara":"9150,5","descricao":"","ehCavalo":false})");
+  const auto veiculos = ravex.VeiculosRavex();
+  ASSERT_EQ(veiculos.size(), 1u);
+  // The vehicle's weights with a point.
+  EXPECT_EQ(veiculos.at("MNO4P56").Corpo, R"({"transportadoraId":"TR-901","tipoVeiculoId":")" +
+                                              tipos.begin()->second.Id +
+                                              R"(","frota":"F-54","placa":"MNO4P56","peso":"27000.5","cubagem":"90",)"
+                                              R"("tara":"9150.5","eixos":"3","spot":false,"estrangeiro":false})");
+  EXPECT_EQ(Ids(), tipos.begin()->second.Id + "|TR-901|" + veiculos.at("MNO4P56").Id);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_MAT.INTEGRACAO_LOG WHERE IDENTIFICADOR IN ('Envio de Tipo Veículo "
+                  "Concluído INCLUSÃO', 'TR-901 INCLUSÃO', '" + veiculos.at("MNO4P56").Id + " INCLUSÃO')"),
+            "3");
+
+  // Sent again: the carrier is looked up, nothing is created.
+  Form& g = EnviaCarga(54);
+  EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+  EXPECT_EQ(Ultima(g).Text, "Veículo já está integrado com Ravex");
+  EXPECT_EQ(ravex.TiposVeiculoRavex().size(), 1u);
+  EXPECT_EQ(ravex.VeiculosRavex().size(), 1u);
+}
+
+TEST_F(CargaRavex, AVehicleWhoseOwnerIsNoCarrierThereIsNotSent) {
+  fx.Exec({"UPDATE KORDA_FRO.PROPRIETARIO SET CNPJ_CPF = '99888777000166' WHERE CODIGO_PROPRIETARIO = 5402"});
+  Form& f = EnviaCarga(54);
+  bool destacada = false;
+  for (const auto& l : f.memoRetorno->Lines()) destacada = destacada || l.Text == "Transportadora não localizada";
+  EXPECT_TRUE(destacada) << f.memoRetorno->PlainText();
+  EXPECT_EQ(Vermelhas(f), std::vector<std::string>{"Atenção! Proprietário do veículo MNO4P56 não é Transportadora na "
+                                                   "Ravex, verifique no console de integração"});
+  EXPECT_TRUE(ravex.VeiculosRavex().empty());
+  EXPECT_EQ(UltimaLinhaLog(), "Envio de Veículo Pendente INCLUSÃO|Integração Pendente (Falha)");
+}
+
+TEST_F(CargaRavex, EveryFaultOfTheCargoSendIsReportedAndALostAnswerMakesNoSecondRecord) {
+  CadaFalha(
+      ravex,
+      {{"POST", "/rx/tiposVeiculo", "Atenção! Falha no Envio do Tipo Veículo - ", "Envio de Tipo Veículo Pendente"},
+       {"GET", "/rx/transportadoras/", "Atenção! Falha na Consulta da Transportadora - ",
+        "Consulta de Transportadora Pendente"},
+       {"POST", "/rx/veiculos", "Atenção! Falha no Envio do Veículo - ", "Envio de Veículo Pendente"}},
+      [&]() -> Form& { return EnviaCarga(54); }, [&] { return UltimaLinhaLog(); },
+      [&](Form& f) {
+        for (const auto& l : f.memoRetorno->Lines()) EXPECT_NE(l.Text, "Veículo enviado com sucesso...");
+        EXPECT_EQ(Ids().substr(Ids().size() - 2), "|-") << Ids();
+      },
+      [&](Form&) {
+        EXPECT_EQ(Ids(), ravex.TiposVeiculoRavex().begin()->second.Id + "|TR-901|" +
+                             ravex.VeiculosRavex().at("MNO4P56").Id);
+        fx.Exec({"UPDATE KORDA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = NULL",
+                 "UPDATE KORDA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_PROPRIETARIO = 5402",
+                 "UPDATE KORDA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = NULL WHERE CODIGO_EQUIPAMENTO = 54"});
+      });
+  EXPECT_EQ(ravex.TiposVeiculoRavex().size(), 1u);
+  EXPECT_EQ(ravex.VeiculosRavex().size(), 1u);
 }
 
 // The billed manifest 1501 of company 5 monitored on Ravex: orders 95021 (client 9301, loaded

@@ -277,6 +277,57 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
       }
     return Json(404, {{"success", false}, {"message", "rota desconhecida"}});
   }
+  if (r.Method == "GET" && (r.Path == "/rx/estados" || r.Path == "/rx/cidades")) {
+    // The states (by their letters in Brazil) and the cities (by state id and name) it knows.
+    static const std::map<std::string, int> estados = {{"GO", 52}, {"MG", 31}, {"MS", 50}};
+    static const std::map<std::pair<std::string, std::string>, int> cidades = {
+        {{"31", "Uberaba"}, 3170107}, {{"50", "Campo Grande"}, 5002704}, {{"52", "Goiânia"}, 5208707}};
+    if (r.Path == "/rx/estados") {
+      const auto it = estados.find(campo("sigla"));
+      if (campo("pais") != "Brasil" || it == estados.end())
+        return Json(200, {{"success", false}, {"message", "Estado não encontrado"}});
+      return Json(200, {{"success", true}, {"data", {{"id", it->second}, {"sigla", it->first}}}});
+    }
+    const auto it = cidades.find({campo("estadoId"), campo("nome")});
+    if (it == cidades.end()) return Json(404, {{"success", false}, {"message", "Cidade não encontrada"}});
+    return Json(200, {{"success", true}, {"data", {{"id", it->second}, {"nome", it->first.second}}}});
+  }
+  if (r.Method == "POST" && (r.Path == "/rx/gruposReferencia" || r.Path == "/rx/pontosReferencia")) {
+    // Reference groups are keyed by their name, delivery points by the client's code; a point needs
+    // its group and its city.
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+    const bool grupo = r.Path == "/rx/gruposReferencia";
+    const char* chave = grupo ? "nome" : "codigo";
+    if (!corpo.is_object() || corpo.value(chave, std::string()).empty() ||
+        (!grupo && (corpo.value("grupoReferenciaId", std::string()).empty() ||
+                    corpo.value("cidadeId", std::string()).empty())))
+      return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
+    auto& registro = (grupo ? gruposRavex_ : pontosRavex_)[corpo[chave].get<std::string>()];
+    if (registro.Id.empty()) registro = {(grupo ? "GR-" : "PT-") + std::to_string(++proximoRavex_), r.Body};
+    return Json(200, {{"success", true}, {"data", registro.Id}});
+  }
+  const std::string transportadoras = "/rx/transportadoras/";
+  if (r.Method == "GET" && Comeca(r.Path, transportadoras)) {
+    // The carriers it knows, by their CNPJ.
+    static const std::map<std::string, std::string> conhecidas = {{"11222333000181", "TR-5301"},
+                                                                  {"44555666000172", "TR-901"}};
+    const auto it = conhecidas.find(Resto(r.Path, transportadoras));
+    if (it == conhecidas.end()) return Json(404, {{"success", false}, {"message", "Transportadora não encontrada"}});
+    return Json(200, {{"success", true}, {"data", {{"id", it->second}, {"cnpj", it->first}}}});
+  }
+  if (r.Method == "POST" && (r.Path == "/rx/tiposVeiculo" || r.Path == "/rx/veiculos")) {
+    // Vehicle types are keyed by their name, vehicles by their plate; a vehicle needs its carrier and type.
+    const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
+    const bool tipo = r.Path == "/rx/tiposVeiculo";
+    const char* chave = tipo ? "nome" : "placa";
+    if (!corpo.is_object() || corpo.value(chave, std::string()).empty() ||
+        (!tipo && (corpo.value("transportadoraId", std::string()).empty() ||
+                   corpo.value("tipoVeiculoId", std::string()).empty())))
+      return Json(400, {{"success", false}, {"message", "dados obrigatórios ausentes"}});
+    auto& registro = (tipo ? tiposVeiculoRavex_ : veiculosRavex_)[corpo[chave].get<std::string>()];
+    if (registro.Id.empty()) registro = {(tipo ? "TV-" : "VE-") + std::to_string(++proximoRavex_), r.Body};
+    return Json(200, {{"success", true}, {"data", registro.Id}});
+  }
   if (r.Method == "POST" && (r.Path == "/rx/produtos" || r.Path == "/rx/pedidos")) {
     const auto corpo = nlohmann::json::parse(r.Body, nullptr, false);
     const bool produto = r.Path == "/rx/produtos";
@@ -411,6 +462,26 @@ std::vector<PlataformaViagemPeer::ViagemFaturada> PlataformaViagemPeer::ViagensF
 std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::ProdutosRavex() const {
   std::lock_guard<std::mutex> l(mutex_);
   return produtosRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::GruposRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return gruposRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::PontosRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return pontosRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::TiposVeiculoRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return tiposVeiculoRavex_;
+}
+
+std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::VeiculosRavex() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return veiculosRavex_;
 }
 
 std::map<std::string, PlataformaViagemPeer::RegistroRavex> PlataformaViagemPeer::PedidosRavex() const {

@@ -74,6 +74,14 @@ class PlataformaViagemPeer {
   };
   std::map<std::string, RegistroRavex> ProdutosRavex() const;
   std::map<std::string, RegistroRavex> PedidosRavex() const;
+  // Reference groups keyed by their name, delivery points by the client's code (a second create
+  // answers the id already given). States and cities are fixed: GO, MG, MS and a city of each.
+  std::map<std::string, RegistroRavex> GruposRavex() const;
+  std::map<std::string, RegistroRavex> PontosRavex() const;
+  // Vehicle types keyed by their name, vehicles by their plate. Carriers are fixed: the CNPJ
+  // 11222333000181 (TR-5301) and 44555666000172 (TR-901).
+  std::map<std::string, RegistroRavex> TiposVeiculoRavex() const;
+  std::map<std::string, RegistroRavex> VeiculosRavex() const;
   std::vector<std::pair<std::string, RegistroRavex>> ItensRavex() const;
   // Ravex: the billed trips it holds, each with its deliveries (keyed by their delivery point),
   // the invoices of each delivery and their items. A cancelled trip is kept, marked.
@@ -116,7 +124,8 @@ class PlataformaViagemPeer {
   std::string reversao_ = "REVERTED";
   std::vector<RotaRavex> rotasRavex_;
   std::vector<std::string> cancelamentos_;
-  std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_;
+  std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_, gruposRavex_, pontosRavex_,
+      tiposVeiculoRavex_, veiculosRavex_;
   std::vector<std::pair<std::string, RegistroRavex>> itensRavex_;
   int proximoRavex_ = 0;
   std::vector<ViagemFaturada> viagensFaturadas_;
