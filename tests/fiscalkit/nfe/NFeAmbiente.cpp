@@ -156,27 +156,21 @@ vizNFeUtils::TvizEmailSettings& ConfigurarEmail(vizNFe::TvizNFe& aComponente, in
 namespace {
 
 // The mails' private folders are counted in the temporary folder: each test process gets one of its
-// own, so tests running side by side do not see each other's folders.
-class PastaTemporariaPropria : public ::testing::Environment {
- public:
+// own, so tests running side by side do not see each other's folders. Removed when the process ends.
+struct PastaTemporariaPropria {
   PastaTemporariaPropria() {
     std::string modelo = (std::filesystem::temp_directory_path() / "korda-nfe-teste-XXXXXX").string();
     if (::mkdtemp(modelo.data())) {
-      pasta_ = modelo;
-      ::setenv("TMPDIR", pasta_.c_str(), 1);
+      pasta = modelo;
+      ::setenv("TMPDIR", pasta.c_str(), 1);
     }
   }
-  void TearDown() override {
+  ~PastaTemporariaPropria() {
     std::error_code ec;
-    if (!pasta_.empty()) std::filesystem::remove_all(pasta_, ec);
+    if (!pasta.empty()) std::filesystem::remove_all(pasta, ec);
   }
-
- private:
-  std::string pasta_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kPastaTemporaria =
-    ::testing::AddGlobalTestEnvironment(new PastaTemporariaPropria);
+  std::string pasta;
+} kPastaTemporaria;
 
 }  // namespace
 
