@@ -3,10 +3,12 @@
 #include "platform/xml/XmlError.h"
 
 #include <libxml/parser.h>
+#include <libxml/dict.h>
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace xml {
 
@@ -44,6 +46,49 @@ thread_local bool tSawDoctype = false;
 void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   tSawDoctype = true;
   xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+// The parser context of this thread's last parse of a document that stays on this thread (it
+// shares the context's dictionary), kept for the next one with the same options:
+// a new context costs its dictionary and handlers, a good part of parsing a small document.
+// xmlCtxtReadMemory resets it before each use; only a context whose parse succeeded is kept, and
+// its dictionary (element and attribute names) is dropped once it grows past a few thousand names.
+struct IdleParser {
+  xmlParserCtxtPtr ctxt = nullptr;
+  int options = 0;
+  std::string encoding;
+  ~IdleParser() {
+    if (ctxt) xmlFreeParserCtxt(ctxt);
+  }
+};
+thread_local IdleParser tIdleParser;
+constexpr size_t kMaxKeptNames = 4096;
+
+xmlParserCtxtPtr NewParser() {
+  xmlParserCtxtPtr c = xmlNewParserCtxt();
+  if (c) c->sax->internalSubset = StopAtDoctype;
+  return c;
+}
+
+xmlParserCtxtPtr TakeParser(int options, const char* encoding) {
+  IdleParser& idle = tIdleParser;
+  if (idle.ctxt && idle.options == options && idle.encoding == (encoding ? encoding : "")) {
+    xmlParserCtxtPtr c = idle.ctxt;
+    idle.ctxt = nullptr;
+    return c;
+  }
+  return NewParser();
+}
+
+void GiveBackParser(xmlParserCtxtPtr ctxt, int options, const char* encoding, bool keep) {
+  IdleParser& idle = tIdleParser;
+  if (keep && !idle.ctxt && ctxt->dict && xmlDictSize(ctxt->dict) < static_cast<int>(kMaxKeptNames)) {
+    idle.ctxt = ctxt;
+    idle.options = options;
+    idle.encoding = encoding ? encoding : "";
+    return;
+  }
+  xmlFreeParserCtxt(ctxt);
 }
 
 std::string SourceLine(const std::string& text, int line) {
@@ -90,7 +135,9 @@ ErrorCollector::~ErrorCollector() {
   xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
-_xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype, const char* encoding) {
+namespace {
+
+xmlDocPtr Read(const std::string& text, int options, bool* refusedDoctype, const char* encoding, bool reuse) {
   EnsureXmlInitialized();
   struct Deny {
     Deny() {
@@ -101,13 +148,13 @@ _xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype,
   } deny;
   if (refusedDoctype) *refusedDoctype = false;
   if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) return nullptr;
-  ctxt->sax->internalSubset = StopAtDoctype;
   options |= XML_PARSE_NONET;
   options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
+  xmlParserCtxtPtr ctxt = reuse ? TakeParser(options, encoding) : NewParser();
+  if (!ctxt) return nullptr;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, encoding, options);
-  xmlFreeParserCtxt(ctxt);
+  if (reuse) GiveBackParser(ctxt, options, encoding, doc != nullptr && !tSawDoctype);
+  else xmlFreeParserCtxt(ctxt);
   if (tSawDoctype) {
     if (doc) xmlFreeDoc(doc);
     if (refusedDoctype) *refusedDoctype = true;
@@ -116,10 +163,10 @@ _xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype,
   return doc;
 }
 
-_xmlDoc* ParseText(const std::string& text) {
+xmlDocPtr Parse(const std::string& text, bool reuse) {
   ErrorCollector errors;
   bool doctype = false;
-  xmlDocPtr doc = ReadOutside(text, XML_PARSE_BIG_LINES, &doctype);
+  xmlDocPtr doc = Read(text, XML_PARSE_BIG_LINES, &doctype, nullptr, reuse);
   if (doc) return doc;
   XmlMessage first;
   for (const auto& m : errors.Messages()) {
@@ -132,5 +179,15 @@ _xmlDoc* ParseText(const std::string& text) {
   if (first.line > 0) reason = "Linha " + std::to_string(first.line) + ": " + reason;
   throw EXmlError("could not load xml " + reason + " [" + SourceLine(text, first.line) + "]", first.line, first.text);
 }
+
+}  // namespace
+
+_xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype, const char* encoding) {
+  return Read(text, options, refusedDoctype, encoding, false);
+}
+
+_xmlDoc* ParseText(const std::string& text) { return Parse(text, false); }
+
+_xmlDoc* ParseTextOnThisThread(const std::string& text) { return Parse(text, true); }
 
 }  // namespace xml

@@ -46,6 +46,11 @@ _xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype 
 // "could not load xml <reason> [<source line>]" on failure.
 _xmlDoc* ParseText(const std::string& text);
 
+// ParseText for a document used and freed on this thread only (a text to check, say): it reuses
+// the thread's parser context, and the document shares that context's name dictionary, which
+// libxml2 does not guard against use from two threads at once.
+_xmlDoc* ParseTextOnThisThread(const std::string& text);
+
 // Makes sure libxml2 is set up and external resources can only be local files (never the network),
 // and none at all while ParseText runs.
 void EnsureXmlInitialized();

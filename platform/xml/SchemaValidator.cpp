@@ -27,7 +27,34 @@ std::map<std::string, std::shared_ptr<CompiledSchema>>& Cache() {
 }  // namespace
 
 CompiledSchema::~CompiledSchema() {
+  for (xmlSchemaValidCtxtPtr c : idle_) xmlSchemaFreeValidCtxt(c);
   if (schema_) xmlSchemaFree(schema_);
+}
+
+xmlSchemaValidCtxtPtr CompiledSchema::TakeContext() const {
+  {
+    std::lock_guard lock(idleMutex_);
+    if (!idle_.empty()) {
+      xmlSchemaValidCtxtPtr c = idle_.back();
+      idle_.pop_back();
+      return c;
+    }
+  }
+  xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(schema_);
+  if (!c) throw EXmlError("Não foi possível criar o validador de schema");
+  return c;
+}
+
+void CompiledSchema::GiveBack(xmlSchemaValidCtxtPtr context, bool broken) const {
+  if (!context) return;
+  if (!broken) {
+    // No handler is left pointing at the caller's collector.
+    xmlSchemaSetValidStructuredErrors(context, nullptr, nullptr);
+    std::lock_guard lock(idleMutex_);
+    idle_.push_back(context);
+    return;
+  }
+  xmlSchemaFreeValidCtxt(context);
 }
 
 bool CompiledSchema::DeclaresElement(const std::string& name, const std::string& nsUri) const {
@@ -95,8 +122,7 @@ std::vector<ValidationError> SchemaValidator::Validate(const Document& document)
     return {ValidationError{0, 0, "Nenhum schema declara o elemento raiz {" + root.NamespaceUri() + "}" + root.Name()}};
   }
   ErrorCollector errors;
-  xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(chosen->Raw());
-  if (!ctxt) throw EXmlError("Não foi possível criar o validador de schema");
+  xmlSchemaValidCtxtPtr ctxt = chosen->TakeContext();
   xmlSchemaSetValidStructuredErrors(
       ctxt,
       [](void* ctx, xmlErrorPtr e) {
@@ -105,7 +131,7 @@ std::vector<ValidationError> SchemaValidator::Validate(const Document& document)
       },
       &errors);
   const int rc = xmlSchemaValidateDoc(ctxt, document.Raw());
-  xmlSchemaFreeValidCtxt(ctxt);
+  chosen->GiveBack(ctxt, rc < 0);
   std::vector<ValidationError> out = errors.Messages();
   if (rc != 0 && out.empty()) out.push_back({0, 0, "Falha interna do validador de schema"});
   return out;
@@ -114,7 +140,7 @@ std::vector<ValidationError> SchemaValidator::Validate(const Document& document)
 std::vector<ValidationError> SchemaValidator::ValidateText(const std::string& text) const {
   Document doc;
   try {
-    doc = Document::Parse(text);
+    doc = Document::ParseOnThisThread(text);
   } catch (const EXmlError& e) {
     return {ValidationError{e.Line(), 0, e.Reason()}};
   }
