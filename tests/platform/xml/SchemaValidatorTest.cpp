@@ -103,6 +103,37 @@ TEST_F(SchemaValidatorTest, EachTextIsJudgedAloneWhateverCameBeforeItOnAnyThread
   for (const auto& f : failures) EXPECT_TRUE(f.empty()) << f.front();
 }
 
+// A validator of one schema checks the text as it reads it, without a tree: it must judge every
+// text as the validator that parses first does, with the same errors, texts and lines.
+TEST_F(SchemaValidatorTest, ValidatingWhileReadingJudgesAsTheParsedDocument) {
+  xml::SchemaValidator streaming(kSchemas);
+  streaming.AddSchema(kNfeNs, "procNFe_v4.00.xsd");
+  std::string threeErrors = ReplaceFirst(sample_, "<cUF>43</cUF>", "<cUF>4X</cUF>");
+  threeErrors = ReplaceFirst(threeErrors, "<nNF>26</nNF>", "<nNF>0</nNF>");
+  threeErrors = ReplaceFirst(threeErrors, "<CNPJ>58716523000119</CNPJ>", "<CNPJ>123</CNPJ>");
+  const std::string body = sample_.substr(sample_.find("<nfeProc"));
+  const std::string cases[] = {
+      sample_,
+      threeErrors,
+      ReplaceFirst(sample_, "<cUF>43</cUF>", ""),                  // a required child missing
+      ReplaceFirst(sample_, "versao=\"4.00\">", "versao=\"9\">"),  // an attribute out of its type
+      "<NFe>\n<a>\n</NFe>",                                          // not well-formed
+      "<!DOCTYPE nfeProc>\n" + body,                                 // refused before it is read
+      "<x xmlns=\"" + kNfeNs + "\"/>",                                // a root no schema declares
+      "",
+  };
+  for (const auto& text : cases) {
+    const auto expected = validator_.ValidateText(text);
+    const auto got = streaming.ValidateText(text);
+    ASSERT_EQ(got.size(), expected.size()) << text.substr(0, 80);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, expected[i].text);
+      EXPECT_EQ(got[i].line, expected[i].line) << got[i].text;
+    }
+  }
+  EXPECT_EQ(streaming.ValidateText(threeErrors).size(), 3u);
+}
+
 TEST(SchemaValidatorSetup, CachesCompiledSchemasAndRejectsMissingOnes) {
   const std::string path = kSchemas + "/nfe_v4.00.xsd";
   EXPECT_EQ(xml::SchemaValidator::Compile(path).get(),
