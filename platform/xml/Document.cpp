@@ -104,6 +104,8 @@ Document& Document::operator=(Document&& o) noexcept {
 
 Document Document::Parse(const std::string& text) { return Document(ParseText(text)); }
 
+Document Document::ParseOnThisThread(const std::string& text) { return Document(ParseTextOnThisThread(text)); }
+
 Document Document::LoadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EXmlError("Não foi possível abrir o arquivo XML " + path);

@@ -28,6 +28,9 @@ class Document {
 
   // Parses text; raises EXmlError "could not load xml <reason> [<offending line>]" with Line() set.
   static Document Parse(const std::string& text);
+  // Parse for a document that never leaves this thread (a text read only to be checked): cheaper
+  // for small texts, as it reuses the thread's parser.
+  static Document ParseOnThisThread(const std::string& text);
   // Reads and parses a file; raises EXmlError as Parse, or when the file cannot be read.
   static Document LoadFile(const std::string& path);
   // True when the text is well-formed XML.

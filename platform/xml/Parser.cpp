@@ -3,10 +3,14 @@
 #include "platform/xml/XmlError.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/dict.h>
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace xml {
 
@@ -44,6 +48,49 @@ thread_local bool tSawDoctype = false;
 void StopAtDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   tSawDoctype = true;
   xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+}
+
+// The parser context of this thread's last parse of a document that stays on this thread (it
+// shares the context's dictionary), kept for the next one with the same options:
+// a new context costs its dictionary and handlers, a good part of parsing a small document.
+// xmlCtxtReadMemory resets it before each use; only a context whose parse succeeded is kept, and
+// its dictionary (element and attribute names) is dropped once it grows past a few thousand names.
+struct IdleParser {
+  xmlParserCtxtPtr ctxt = nullptr;
+  int options = 0;
+  std::string encoding;
+  ~IdleParser() {
+    if (ctxt) xmlFreeParserCtxt(ctxt);
+  }
+};
+thread_local IdleParser tIdleParser;
+constexpr size_t kMaxKeptNames = 4096;
+
+xmlParserCtxtPtr NewParser() {
+  xmlParserCtxtPtr c = xmlNewParserCtxt();
+  if (c) c->sax->internalSubset = StopAtDoctype;
+  return c;
+}
+
+xmlParserCtxtPtr TakeParser(int options, const char* encoding) {
+  IdleParser& idle = tIdleParser;
+  if (idle.ctxt && idle.options == options && idle.encoding == (encoding ? encoding : "")) {
+    xmlParserCtxtPtr c = idle.ctxt;
+    idle.ctxt = nullptr;
+    return c;
+  }
+  return NewParser();
+}
+
+void GiveBackParser(xmlParserCtxtPtr ctxt, int options, const char* encoding, bool keep) {
+  IdleParser& idle = tIdleParser;
+  if (keep && !idle.ctxt && ctxt->dict && xmlDictSize(ctxt->dict) < static_cast<int>(kMaxKeptNames)) {
+    idle.ctxt = ctxt;
+    idle.options = options;
+    idle.encoding = encoding ? encoding : "";
+    return;
+  }
+  xmlFreeParserCtxt(ctxt);
 }
 
 std::string SourceLine(const std::string& text, int line) {
@@ -90,24 +137,29 @@ ErrorCollector::~ErrorCollector() {
   xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
-_xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype, const char* encoding) {
+namespace {
+
+// While alive, this thread's parses load nothing from outside, and no DOCTYPE was seen yet.
+struct DenyOutside {
+  DenyOutside() {
+    tDenyExternal = true;
+    tSawDoctype = false;
+  }
+  ~DenyOutside() { tDenyExternal = false; }
+};
+
+xmlDocPtr Read(const std::string& text, int options, bool* refusedDoctype, const char* encoding, bool reuse) {
   EnsureXmlInitialized();
-  struct Deny {
-    Deny() {
-      tDenyExternal = true;
-      tSawDoctype = false;
-    }
-    ~Deny() { tDenyExternal = false; }
-  } deny;
+  const DenyOutside deny;
   if (refusedDoctype) *refusedDoctype = false;
   if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (!ctxt) return nullptr;
-  ctxt->sax->internalSubset = StopAtDoctype;
   options |= XML_PARSE_NONET;
   options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
+  xmlParserCtxtPtr ctxt = reuse ? TakeParser(options, encoding) : NewParser();
+  if (!ctxt) return nullptr;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, encoding, options);
-  xmlFreeParserCtxt(ctxt);
+  if (reuse) GiveBackParser(ctxt, options, encoding, doc != nullptr && !tSawDoctype);
+  else xmlFreeParserCtxt(ctxt);
   if (tSawDoctype) {
     if (doc) xmlFreeDoc(doc);
     if (refusedDoctype) *refusedDoctype = true;
@@ -116,11 +168,8 @@ _xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype,
   return doc;
 }
 
-_xmlDoc* ParseText(const std::string& text) {
-  ErrorCollector errors;
-  bool doctype = false;
-  xmlDocPtr doc = ReadOutside(text, XML_PARSE_BIG_LINES, &doctype);
-  if (doc) return doc;
+// Why a text was not accepted: the parser's first message, or the refused DOCTYPE.
+XmlMessage FirstFailure(const ErrorCollector& errors, bool doctype, const std::string& text) {
   XmlMessage first;
   for (const auto& m : errors.Messages()) {
     first = m;
@@ -128,9 +177,102 @@ _xmlDoc* ParseText(const std::string& text) {
   }
   if (doctype) first = XmlMessage{0, 0, "Declaração de tipo de documento (DOCTYPE) não é aceita"};
   else if (first.text.empty()) first.text = text.empty() ? "Documento vazio" : "XML inválido";
+  return first;
+}
+
+xmlDocPtr Parse(const std::string& text, bool reuse) {
+  ErrorCollector errors;
+  bool doctype = false;
+  xmlDocPtr doc = Read(text, XML_PARSE_BIG_LINES, &doctype, nullptr, reuse);
+  if (doc) return doc;
+  const XmlMessage first = FirstFailure(errors, doctype, text);
   std::string reason = first.text;
   if (first.line > 0) reason = "Linha " + std::to_string(first.line) + ": " + reason;
   throw EXmlError("could not load xml " + reason + " [" + SourceLine(text, first.line) + "]", first.line, first.text);
+}
+
+}  // namespace
+
+_xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype, const char* encoding) {
+  return Read(text, options, refusedDoctype, encoding, false);
+}
+
+_xmlDoc* ParseText(const std::string& text) { return Parse(text, false); }
+
+_xmlDoc* ParseTextOnThisThread(const std::string& text) { return Parse(text, true); }
+
+namespace {
+
+// What the streamed parse keeps: its parser (for the DOCTYPE stop and the line of each
+// validation error) and the root element.
+struct Stream {
+  xmlParserCtxtPtr parser = nullptr;
+  int depth = 0;
+  std::string rootName;
+  std::string rootNs;
+};
+
+void StreamStart(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**, int,
+                 int, const xmlChar**) {
+  auto* s = static_cast<Stream*>(ctx);
+  if (s->depth++ == 0) {
+    s->rootName = reinterpret_cast<const char*>(localname);
+    s->rootNs = uri ? reinterpret_cast<const char*>(uri) : "";
+  }
+}
+
+void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  tSawDoctype = true;
+  xmlStopParser(static_cast<Stream*>(ctx)->parser);
+}
+
+int StreamLine(void* ctx, const char** file, unsigned long* line) {
+  auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+  if (file) *file = nullptr;
+  if (line) *line = parser && parser->input ? static_cast<unsigned long>(parser->input->line) : 0;
+  return 0;
+}
+
+}  // namespace
+
+bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std::string& rootName,
+                   std::string& rootNs, bool& valid, XmlMessage& failure) {
+  ErrorCollector errors;
+  EnsureXmlInitialized();
+  const DenyOutside deny;
+  bool accepted = false;
+  valid = false;
+  if (!text.empty() && text.size() <= static_cast<size_t>(INT32_MAX)) {
+    Stream stream;
+    xmlSAXHandler user{};
+    user.initialized = XML_SAX2_MAGIC;
+    user.startElementNs = StreamStart;
+    user.internalSubset = StreamDoctype;
+    xmlSAXHandlerPtr sax = &user;
+    void* userData = &stream;
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validator, &sax, &userData);
+    xmlParserCtxtPtr parser = plug ? xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())) : nullptr;
+    if (parser) {
+      stream.parser = parser;
+      xmlSAXHandlerPtr own = parser->sax;
+      parser->sax = sax;
+      parser->userData = userData;
+      xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_BIG_LINES);
+      xmlSchemaValidateSetLocator(validator, StreamLine, parser);
+      xmlParseDocument(parser);
+      xmlSchemaValidateSetLocator(validator, nullptr, nullptr);
+      accepted = parser->wellFormed && !tSawDoctype;
+      valid = xmlSchemaIsValid(validator) == 1;
+      parser->sax = own;
+      parser->userData = nullptr;
+      xmlFreeParserCtxt(parser);
+      rootName = stream.rootName;
+      rootNs = stream.rootNs;
+    }
+    if (plug) xmlSchemaSAXUnplug(plug);
+  }
+  if (!accepted) failure = FirstFailure(errors, tSawDoctype, text);
+  return accepted;
 }
 
 }  // namespace xml

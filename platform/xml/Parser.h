@@ -4,6 +4,7 @@
 #include <vector>
 
 struct _xmlDoc;
+struct _xmlSchemaValidCtxt;
 
 namespace xml {
 
@@ -45,6 +46,18 @@ _xmlDoc* ReadOutside(const std::string& text, int options, bool* refusedDoctype 
 // line numbers on (ReadOutside: a DOCTYPE is refused); raises EXmlError
 // "could not load xml <reason> [<source line>]" on failure.
 _xmlDoc* ParseText(const std::string& text);
+
+// ParseText for a document used and freed on this thread only (a text to check, say): it reuses
+// the thread's parser context, and the document shares that context's name dictionary, which
+// libxml2 does not guard against use from two threads at once.
+_xmlDoc* ParseTextOnThisThread(const std::string& text);
+
+// Reads text from outside with the guards of ReadOutside, handing it as it goes to a schema
+// validation context (whose errors carry the parser's line) without building a tree. Answers false
+// with the reason the text was not accepted, worded as ParseText words it; on success `rootName`
+// and `rootNs` hold the root element and `valid` tells whether the validator found it valid.
+bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std::string& rootName,
+                   std::string& rootNs, bool& valid, XmlMessage& failure);
 
 // Makes sure libxml2 is set up and external resources can only be local files (never the network),
 // and none at all while ParseText runs.

@@ -26,8 +26,48 @@ std::map<std::string, std::shared_ptr<CompiledSchema>>& Cache() {
 
 }  // namespace
 
+namespace {
+
+void CollectValidationError(void* ctx, xmlErrorPtr e) {
+  if (!ctx || !e) return;
+  static_cast<ErrorCollector*>(ctx)->Add(ValidationError{e->line, 0, TrimMessage(e->message)});
+}
+
+std::string RootNotDeclared(const std::string& name, const std::string& nsUri) {
+  return "Nenhum schema declara o elemento raiz {" + nsUri + "}" + name;
+}
+
+}  // namespace
+
 CompiledSchema::~CompiledSchema() {
+  for (xmlSchemaValidCtxtPtr c : idle_) xmlSchemaFreeValidCtxt(c);
   if (schema_) xmlSchemaFree(schema_);
+}
+
+xmlSchemaValidCtxtPtr CompiledSchema::TakeContext() const {
+  {
+    std::lock_guard lock(idleMutex_);
+    if (!idle_.empty()) {
+      xmlSchemaValidCtxtPtr c = idle_.back();
+      idle_.pop_back();
+      return c;
+    }
+  }
+  xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(schema_);
+  if (!c) throw EXmlError("Não foi possível criar o validador de schema");
+  return c;
+}
+
+void CompiledSchema::GiveBack(xmlSchemaValidCtxtPtr context, bool broken) const {
+  if (!context) return;
+  if (!broken) {
+    // No handler is left pointing at the caller's collector.
+    xmlSchemaSetValidStructuredErrors(context, nullptr, nullptr);
+    std::lock_guard lock(idleMutex_);
+    idle_.push_back(context);
+    return;
+  }
+  xmlSchemaFreeValidCtxt(context);
 }
 
 bool CompiledSchema::DeclaresElement(const std::string& name, const std::string& nsUri) const {
@@ -92,29 +132,41 @@ std::vector<ValidationError> SchemaValidator::Validate(const Document& document)
     }
   }
   if (!chosen) {
-    return {ValidationError{0, 0, "Nenhum schema declara o elemento raiz {" + root.NamespaceUri() + "}" + root.Name()}};
+    return {ValidationError{0, 0, RootNotDeclared(root.Name(), root.NamespaceUri())}};
   }
   ErrorCollector errors;
-  xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(chosen->Raw());
-  if (!ctxt) throw EXmlError("Não foi possível criar o validador de schema");
-  xmlSchemaSetValidStructuredErrors(
-      ctxt,
-      [](void* ctx, xmlErrorPtr e) {
-        if (!ctx || !e) return;
-        static_cast<ErrorCollector*>(ctx)->Add(ValidationError{e->line, 0, TrimMessage(e->message)});
-      },
-      &errors);
+  xmlSchemaValidCtxtPtr ctxt = chosen->TakeContext();
+  xmlSchemaSetValidStructuredErrors(ctxt, CollectValidationError, &errors);
   const int rc = xmlSchemaValidateDoc(ctxt, document.Raw());
-  xmlSchemaFreeValidCtxt(ctxt);
+  chosen->GiveBack(ctxt, rc < 0);
   std::vector<ValidationError> out = errors.Messages();
   if (rc != 0 && out.empty()) out.push_back({0, 0, "Falha interna do validador de schema"});
   return out;
 }
 
 std::vector<ValidationError> SchemaValidator::ValidateText(const std::string& text) const {
+  if (schemas_.size() == 1) {
+    // One schema: the text is validated as it is read, without a tree. As with a parsed document,
+    // a text not accepted gives the parser's error alone, and a root the schema does not declare
+    // gives that alone.
+    const CompiledSchema& schema = *schemas_.front().schema;
+    ErrorCollector errors;
+    xmlSchemaValidCtxtPtr ctxt = schema.TakeContext();
+    xmlSchemaSetValidStructuredErrors(ctxt, CollectValidationError, &errors);
+    std::string rootName, rootNs;
+    bool valid = false;
+    XmlMessage failure;
+    const bool accepted = StreamOutside(text, ctxt, rootName, rootNs, valid, failure);
+    schema.GiveBack(ctxt, false);
+    if (!accepted) return {ValidationError{failure.line, 0, failure.text}};
+    if (!schema.DeclaresElement(rootName, rootNs)) return {ValidationError{0, 0, RootNotDeclared(rootName, rootNs)}};
+    std::vector<ValidationError> out = errors.Messages();
+    if (!valid && out.empty()) out.push_back({0, 0, "Falha interna do validador de schema"});
+    return out;
+  }
   Document doc;
   try {
-    doc = Document::Parse(text);
+    doc = Document::ParseOnThisThread(text);
   } catch (const EXmlError& e) {
     return {ValidationError{e.Line(), 0, e.Reason()}};
   }

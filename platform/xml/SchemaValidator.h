@@ -5,10 +5,12 @@
 #include "platform/xml/Parser.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct _xmlSchema;
+struct _xmlSchemaValidCtxt;
 
 namespace xml {
 
@@ -65,8 +67,19 @@ class CompiledSchema {
   // The libxml2 schema.
   _xmlSchema* Raw() const { return schema_; }
 
+  // A validation context of this schema for one validation at a time: taken from the idle ones
+  // (safe from any thread) or made anew; raises EXmlError when libxml2 cannot make one.
+  _xmlSchemaValidCtxt* TakeContext() const;
+  // Gives a context back after a validation that ran to its end (libxml2 clears its state at the
+  // start and end of each run); `broken` frees it instead.
+  void GiveBack(_xmlSchemaValidCtxt* context, bool broken) const;
+
  private:
   _xmlSchema* schema_;
+  // Idle validation contexts: making one per document costs a dictionary and the schema's
+  // identity constraints set up again. At most one per thread that validated at the same time.
+  mutable std::mutex idleMutex_;
+  mutable std::vector<_xmlSchemaValidCtxt*> idle_;
 };
 
 }  // namespace xml

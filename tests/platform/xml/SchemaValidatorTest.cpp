@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,66 @@ TEST_F(SchemaValidatorTest, PicksTheSchemaDeclaringTheRoot) {
   const auto broken = validator_.ValidateText("<NFe>\n<a>\n</NFe>");
   ASSERT_EQ(broken.size(), 1u);
   EXPECT_EQ(broken[0].line, 3);
+}
+
+// Validators and parsers are reused between texts and threads: no run may see what the one before
+// it left (errors, a refused DOCTYPE, a broken text), and threads may not mix their results.
+TEST_F(SchemaValidatorTest, EachTextIsJudgedAloneWhateverCameBeforeItOnAnyThread) {
+  const std::string bad = ReplaceFirst(sample_, "<nNF>26</nNF>", "<nNF>0</nNF>");
+  const auto firstBad = validator_.ValidateText(bad);
+  ASSERT_EQ(firstBad.size(), 1u);
+  const std::string doctype = "<!DOCTYPE NFe [<!ENTITY e \"x\">]>\n" + sample_.substr(sample_.find("<nfeProc"));
+  const auto refused = validator_.ValidateText(doctype);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].text.find("DOCTYPE"), std::string::npos) << refused[0].text;
+
+  auto round = [&](std::vector<std::string>& failures) {
+    for (int i = 0; i < 3; ++i) {
+      if (!validator_.ValidateText(sample_).empty()) failures.push_back("sample rejected");
+      const auto again = validator_.ValidateText(bad);
+      if (again.size() != 1 || again[0].line != firstBad[0].line || again[0].text != firstBad[0].text)
+        failures.push_back("bad text judged differently");
+      if (validator_.ValidateText("<NFe>\n<a>\n</NFe>").size() != 1) failures.push_back("broken text");
+      const auto r = validator_.ValidateText(doctype);
+      if (r.size() != 1 || r[0].text != refused[0].text) failures.push_back("DOCTYPE let through");
+    }
+  };
+  std::vector<std::vector<std::string>> failures(4);
+  std::vector<std::thread> threads;
+  for (auto& f : failures) threads.emplace_back(round, std::ref(f));
+  for (auto& t : threads) t.join();
+  for (const auto& f : failures) EXPECT_TRUE(f.empty()) << f.front();
+}
+
+// A validator of one schema checks the text as it reads it, without a tree: it must judge every
+// text as the validator that parses first does, with the same errors, texts and lines.
+TEST_F(SchemaValidatorTest, ValidatingWhileReadingJudgesAsTheParsedDocument) {
+  xml::SchemaValidator streaming(kSchemas);
+  streaming.AddSchema(kNfeNs, "procNFe_v4.00.xsd");
+  std::string threeErrors = ReplaceFirst(sample_, "<cUF>43</cUF>", "<cUF>4X</cUF>");
+  threeErrors = ReplaceFirst(threeErrors, "<nNF>26</nNF>", "<nNF>0</nNF>");
+  threeErrors = ReplaceFirst(threeErrors, "<CNPJ>58716523000119</CNPJ>", "<CNPJ>123</CNPJ>");
+  const std::string body = sample_.substr(sample_.find("<nfeProc"));
+  const std::string cases[] = {
+      sample_,
+      threeErrors,
+      ReplaceFirst(sample_, "<cUF>43</cUF>", ""),                  // a required child missing
+      ReplaceFirst(sample_, "versao=\"4.00\">", "versao=\"9\">"),  // an attribute out of its type
+      "<NFe>\n<a>\n</NFe>",                                          // not well-formed
+      "<!DOCTYPE nfeProc>\n" + body,                                 // refused before it is read
+      "<x xmlns=\"" + kNfeNs + "\"/>",                                // a root no schema declares
+      "",
+  };
+  for (const auto& text : cases) {
+    const auto expected = validator_.ValidateText(text);
+    const auto got = streaming.ValidateText(text);
+    ASSERT_EQ(got.size(), expected.size()) << text.substr(0, 80);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, expected[i].text);
+      EXPECT_EQ(got[i].line, expected[i].line) << got[i].text;
+    }
+  }
+  EXPECT_EQ(streaming.ValidateText(threeErrors).size(), 3u);
 }
 
 TEST(SchemaValidatorSetup, CachesCompiledSchemasAndRejectsMissingOnes) {
