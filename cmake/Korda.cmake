@@ -87,10 +87,14 @@ function(korda_library target)
   endforeach()
 endfunction()
 
-# korda_test(<name> SOURCES <files>... DEPS <targets>...)
-# A GoogleTest executable registered with CTest, one CTest entry per test case.
+# korda_test(<name> SOURCES <files>... DEPS <targets>... [TIMEOUT <seconds>])
+# A GoogleTest executable registered with CTest, one CTest entry per test case; each case may run
+# TIMEOUT seconds (300 unless given).
 function(korda_test name)
-  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT K_TIMEOUT)
+    set(K_TIMEOUT 300)
+  endif()
   add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
   # Tests are no layer: they may reach their own helpers anywhere below tests/.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -102,7 +106,7 @@ function(korda_test name)
     KORDA_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/samples"
     KORDA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     KORDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${K_TIMEOUT})
 endfunction()
 
 # korda_fuzz(<name> SOURCES <files>... DEPS <targets>... SEEDS <folders>...)
