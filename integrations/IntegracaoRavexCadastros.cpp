@@ -3,6 +3,7 @@
 // delivery point. Creates are keyed at the platform by our code or name, so a create whose answer
 // was lost and is sent again gets the record it made, not a second one.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,12 +38,26 @@ const char* const kSufixo = ", verifique no console de integração";
 }  // namespace
 
 void TF_IntegracaoMonitoramentoViagens::AbreClienteRavex(db::TQuery& q) {
+  // The client is the order's shipment client when it names one. The address is the order's delivery
+  // place when it names one; the state, the city and their platform ids are the place's when the
+  // place has a state, else the client's (so an id is never taken from another address).
+  const auto doLocal = [](const char* condicao, const char* campo) {
+    return std::string(" case when ") + condicao + " then le." + campo + " else c." + campo + " end " + campo + ",";
+  };
+  const char* const comLocal = "le.sequencial_local_entrega is not null";
+  const char* const comUf = "length(trim(le.uf)) > 0";
   q.SQL.Add("select c.codigo_cliente, c.sequencial_tipo_cliente, t.descricao tipo_descricao,");
   q.SQL.Add(" t.id_integracao_ravex tipo_integracao_ravex, c.id_integracao_ravex cliente_integracao_ravex,");
-  q.SQL.Add(" c.cgc, c.inscricao, c.razao_social, c.telefone, c.e_mail, c.contato, c.endereco, c.numero,");
-  q.SQL.Add(" c.bairro, c.cep, c.latitude, c.longitude, c.uf, c.cidade, c.id_uf_ravex, c.id_cidade_ravex");
-  q.SQL.Add(" from korda_ven.pedido p join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente");
+  q.SQL.Add(" c.cgc, c.inscricao, c.razao_social, c.telefone, c.e_mail, c.contato,");
+  for (const char* campo : {"endereco", "numero", "bairro", "cep"}) q.SQL.Add(doLocal(comLocal, campo));
+  for (const char* campo : {"uf", "cidade", "id_uf_ravex", "id_cidade_ravex"}) q.SQL.Add(doLocal(comUf, campo));
+  q.SQL.Add(" nvl(le.latitude, c.latitude) latitude, nvl(le.longitude, c.longitude) longitude,");
+  q.SQL.Add(std::string(" case when ") + comUf + " then 'localEntrega' else 'cliente' end identifica_uf,");
+  q.SQL.Add(" le.sequencial_local_entrega");
+  q.SQL.Add(" from korda_ven.pedido p");
+  q.SQL.Add(" join korda_fin.cliente c on c.codigo_cliente = nvl(p.codigo_cliente_remessa, p.codigo_cliente)");
   q.SQL.Add(" left join korda_fin.tipo_cliente t on t.sequencial_tipo_cliente = c.sequencial_tipo_cliente");
+  q.SQL.Add(" left join korda_fin.local_entrega le on le.sequencial_local_entrega = p.sequencial_local_entrega");
   q.SQL.Add(" where p.sequencial_pedido = :pedido");
   q.ParamByName("pedido").SetAsFloat(vSequencialPedido);
   q.Open();
@@ -132,9 +147,15 @@ bool TF_IntegracaoMonitoramentoViagens::ObtemLocalRavex(double AIdAPI, const std
     exibirLog(cidade ? "Cidade não encontrada" : "Estado não encontrada", ui::clHighlight);
     return true;
   }
-  GravaId(cidade ? "update korda_fin.cliente set id_cidade_ravex = :id where codigo_cliente = :chave"
-                 : "update korda_fin.cliente set id_uf_ravex = :id where codigo_cliente = :chave",
-          id, q.FieldByName("codigo_cliente")->AsFloat());
+  // The ids belong to the address they were searched for: the delivery place's or the client's.
+  if (Texto(q, "identifica_uf") == "localEntrega" && !Texto(q, "sequencial_local_entrega").empty())
+    GravaId(cidade ? "update korda_fin.local_entrega set id_cidade_ravex = :id where sequencial_local_entrega = :chave"
+                   : "update korda_fin.local_entrega set id_uf_ravex = :id where sequencial_local_entrega = :chave",
+            id, q.FieldByName("sequencial_local_entrega")->AsFloat());
+  else
+    GravaId(cidade ? "update korda_fin.cliente set id_cidade_ravex = :id where codigo_cliente = :chave"
+                   : "update korda_fin.cliente set id_uf_ravex = :id where codigo_cliente = :chave",
+            id, q.FieldByName("codigo_cliente")->AsFloat());
   exibirLog(cidade ? "Cidade encontrado com sucesso..." : "Estado encontrado com sucesso...", ui::clGreen);
   GravaLogIntegracao(ARecurso, 0, nome, restResponse.Content, "{}", Inteiro(vSequencialPedido), vStatusCode, AIdAPI);
   return true;

@@ -80,7 +80,8 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double AIdAPI, const std::s
   db::TQuery q("Data_Base");
   q.SQL.Add("select p.sequencial_pedido, p.data_entrega, p.data_emissao, p.valor, p.observacao,");
   q.SQL.Add(" c.id_integracao_ravex ponto_referencia_id, pa.id_empresa_ravex");
-  q.SQL.Add(" from korda_ven.pedido p join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente");
+  q.SQL.Add(" from korda_ven.pedido p");
+  q.SQL.Add(" join korda_fin.cliente c on c.codigo_cliente = nvl(p.codigo_cliente_remessa, p.codigo_cliente)");
   q.SQL.Add(" left join korda_ven.parametros pa on pa.codigo_empresa = p.codigo_empresa");
   q.SQL.Add(" where p.sequencial_pedido = :pedido");
   q.ParamByName("pedido").SetAsFloat(vSequencialPedido);

@@ -2,6 +2,7 @@
 // monitoring with one delivery per order, the authorised invoices of each delivery and their items;
 // the cancel takes the trip back and clears every id, so it can be sent again.
 #include <set>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "frame/U_KORDA.h"
@@ -109,14 +110,21 @@ TF_IntegracaoMonitoramentoViagens::ViagemRavex TF_IntegracaoMonitoramentoViagens
 
 std::vector<TF_IntegracaoMonitoramentoViagens::EntregaRavex> TF_IntegracaoMonitoramentoViagens::LeEntregasRavex() {
   db::TQuery q("Data_Base");
-  q.SQL.Add("select p.sequencial_pedido, p.id_entrega_monitoramento, c.latitude, c.longitude, c.cidade, c.uf,");
-  q.SQL.Add(" c.bairro, c.id_integracao_ravex ponto, tc.descricao tipo_cliente,");
+  // The client is the order's shipment client when it names one; the address is the order's delivery
+  // place when it names one.
+  q.SQL.Add("select p.sequencial_pedido, p.id_entrega_monitoramento,");
+  q.SQL.Add(" nvl(le.latitude, c.latitude) latitude, nvl(le.longitude, c.longitude) longitude,");
+  for (const char* campo : {"cidade", "uf", "bairro"})
+    q.SQL.Add(std::string(" case when le.sequencial_local_entrega is not null then le.") + campo + " else c." + campo +
+              " end " + campo + ",");
+  q.SQL.Add(" c.id_integracao_ravex ponto, tc.descricao tipo_cliente,");
   q.SQL.Add(" (select sum(ns.peso_bruto) from korda_mat.nota_saida ns where ns.sequencial_pedido = p.sequencial_pedido)");
   q.SQL.Add(" peso_bruto, (select sum(ns.peso_liquido) from korda_mat.nota_saida ns where ns.sequencial_pedido =");
   q.SQL.Add(" p.sequencial_pedido) peso_liquido");
   q.SQL.Add(" from korda_ven.pedido p join korda_ven.romaneio r on r.sequencial_romaneio = p.sequencial_romaneio");
-  q.SQL.Add(" left join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente");
+  q.SQL.Add(" left join korda_fin.cliente c on c.codigo_cliente = nvl(p.codigo_cliente_remessa, p.codigo_cliente)");
   q.SQL.Add(" left join korda_fin.tipo_cliente tc on tc.sequencial_tipo_cliente = c.sequencial_tipo_cliente");
+  q.SQL.Add(" left join korda_fin.local_entrega le on le.sequencial_local_entrega = p.sequencial_local_entrega");
   q.SQL.Add(kRomaneioNaoCancelado);
   q.SQL.Add(" order by p.ordem_carregamento desc, p.sequencial_pedido");
   AbreDoRomaneio(q, vSequencialRomaneio, vCodigoEmpresa);
@@ -153,13 +161,18 @@ std::vector<TF_IntegracaoMonitoramentoViagens::EntregaRavex> TF_IntegracaoMonito
 std::vector<TF_IntegracaoMonitoramentoViagens::NotaRavex> TF_IntegracaoMonitoramentoViagens::LeNotasRavex() {
   db::TQuery q("Data_Base");
   q.SQL.Add("select nf.id_nota_fiscal, nf.numero, nf.serie, nf.id_integracao_monitoramento, ns.sequencial_nota_saida,");
-  q.SQL.Add(" ns.peso_bruto, ns.peso_liquido, ns.valor_total, ns.quantidade_volumes, p.id_entrega_monitoramento,");
+  q.SQL.Add(" nf.peso_bruto, nf.peso_liquido, nf.valor_total, nf.quantidade_volumes, p.id_entrega_monitoramento,");
   q.SQL.Add(" ct.numero_documento numero_cte, ct.data_emissao data_cte, ct.valor_total_carga valor_cte,");
   q.SQL.Add(" pa.id_embarcador_ravex");
   q.SQL.Add(" from korda_ven.pedido p join korda_ven.romaneio r on r.sequencial_romaneio = p.sequencial_romaneio");
   q.SQL.Add(" join korda_mat.nota_saida ns on ns.sequencial_pedido = p.sequencial_pedido");
   q.SQL.Add(" join korda_nfe.nota_fiscal nf on nf.id_nota_fiscal = ns.id_nota_fiscal and nf.situacao = 'A'");
-  q.SQL.Add(" left join korda_fis.cte ct on ct.sequencial_nota_saida = ns.sequencial_nota_saida and ct.situacao = 'A'");
+  // The authorised CT-e of a trip that covers the outgoing invoice (the latest when there are several,
+  // so that each NF-e stays one row).
+  q.SQL.Add(" left join korda_fis.cte ct on ct.id_cte = (select max(c2.id_cte) from korda_fis.cte_viagem_pedido vp");
+  q.SQL.Add(" join korda_fis.cte_viagem v on v.id_cte_viagem = vp.id_cte_viagem");
+  q.SQL.Add(" join korda_fis.cte c2 on c2.id_cte = v.id_cte and c2.situacao = 'A'");
+  q.SQL.Add(" where vp.sequencial_nota_saida = ns.sequencial_nota_saida and vp.sequencial_pedido = p.sequencial_pedido)");
   q.SQL.Add(" left join korda_ven.parametros pa on pa.codigo_empresa = r.codigo_empresa");
   q.SQL.Add(kRomaneioNaoCancelado);
   q.SQL.Add(" order by ns.sequencial_nota_saida, nf.id_nota_fiscal");

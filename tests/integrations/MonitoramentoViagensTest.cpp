@@ -991,6 +991,64 @@ TEST_F(PedidosRavex, AStateOrCityThePlatformLacksSendsNoDeliveryPoint) {
   }
 }
 
+TEST_F(PedidosRavex, ADeliveryPlaceGivesTheAddressAndKeepsTheStateAndCityIdsOfItsOwn) {
+  // Order 95004 of client 9302 (Campo Grande/MS) goes to a delivery place. A place with a state has
+  // its own ids searched and stored; one without leaves state, city and their ids to the client.
+  struct Caso {
+    const char* nome;
+    const char* uf;
+    const char* cidade;
+    const char* idsLocal;
+    const char* idsCliente;
+    const char* cidadeId;
+  } casos[] = {{"local com estado", "'MG'", "'Uberaba'", "31|3170107", "-|-", "3170107"},
+               {"local sem estado", "NULL", "NULL", "-|-", "50|5002704", "5002704"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fx.Exec({"DELETE FROM KORDA_FIN.LOCAL_ENTREGA",
+             std::string("INSERT INTO KORDA_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, "
+                         "NUMERO, BAIRRO, CEP, CIDADE, UF, LATITUDE, LONGITUDE) VALUES (7001, 9302, 'Rodovia BR-050', "
+                         "NULL, 'Distrito Industrial', '38064-750', ") +
+                 c.cidade + ", " + c.uf + ", '-19.701200', NULL)",
+             "UPDATE KORDA_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 7001 WHERE SEQUENCIAL_PEDIDO = 95004",
+             "UPDATE KORDA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = NULL, ID_UF_RAVEX = NULL, ID_CIDADE_RAVEX = NULL "
+             "WHERE CODIGO_CLIENTE = 9302"});
+    const size_t antes = ravex.Requests().size();
+    Form& f = Envia({95004});
+    EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+    EXPECT_EQ(Valor("SELECT NVL(ID_UF_RAVEX, '-') || '|' || NVL(ID_CIDADE_RAVEX, '-') FROM KORDA_FIN.LOCAL_ENTREGA"),
+              c.idsLocal);
+    EXPECT_EQ(Valor("SELECT NVL(ID_UF_RAVEX, '-') || '|' || NVL(ID_CIDADE_RAVEX, '-') FROM KORDA_FIN.CLIENTE WHERE "
+                    "CODIGO_CLIENTE = 9302"),
+              c.idsCliente);
+    nlohmann::json ponto;
+    const auto pedidos = ravex.Requests();
+    for (size_t i = antes; i < pedidos.size(); ++i)
+      if (pedidos[i].Method == "POST" && pedidos[i].Path == "/rx/pontosReferencia")
+        ponto = nlohmann::json::parse(pedidos[i].Body);
+    ASSERT_TRUE(ponto.is_object());
+    // The place's street without a number, its district and postal code; the client's longitude.
+    EXPECT_EQ(ponto["endereco"], "Rodovia BR-050");
+    EXPECT_EQ(ponto["bairro"], "Distrito Industrial");
+    EXPECT_EQ(ponto["cep"], "38064750");
+    EXPECT_EQ(ponto["latitude"], "-19.701200");
+    EXPECT_EQ(ponto["longitude"], "-54.615900");
+    EXPECT_EQ(ponto["cidadeId"], c.cidadeId);
+    EXPECT_EQ(ponto["codigo"], "9302");
+  }
+}
+
+TEST_F(PedidosRavex, AShipmentClientStandsForTheBuyer) {
+  // Order 95004 is bought by 9302 and shipped to 9301, a known delivery point.
+  fx.Exec({"UPDATE KORDA_VEN.PEDIDO SET CODIGO_CLIENTE_REMESSA = 9301 WHERE SEQUENCIAL_PEDIDO = 95004"});
+  Form& f = Envia({95004});
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  EXPECT_TRUE(ravex.PontosRavex().empty());
+  EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9302"), "-");
+  EXPECT_EQ(nlohmann::json::parse(ravex.PedidosRavex().at("95004").Corpo)["pontoReferenciaId"], "PT-9301");
+  EXPECT_EQ(Integrados(), "95004|F|E|API;");
+}
+
 TEST_F(PedidosRavex, EveryFaultOfTheClientsMasterDataEndsThePassAndALostAnswerMakesNoSecondRecord) {
   CadaFalha(
       ravex,
@@ -1223,6 +1281,43 @@ TEST_F(ViagemFaturadaRavex, ATripGoesWithItsDeliveriesInvoicesAndItemsAndItsCanc
   EXPECT_TRUE(h.vViagemFaturada) << h.memoRetorno->PlainText();
   EXPECT_EQ(NaPlataforma(), "1|2|2|3");
   EXPECT_EQ(ravex.ViagensFaturadas().size(), 2u);
+}
+
+TEST_F(ViagemFaturadaRavex, TheDeliveryPlaceTheNFeTotalsAndTheTripsCTeAreWhatTheTripSends) {
+  const std::string longitude = Valor("SELECT LONGITUDE FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9402");
+  fx.Exec({// Order 95022 goes to a delivery place of its client.
+           "INSERT INTO KORDA_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, BAIRRO, CIDADE, UF, "
+           "LATITUDE) VALUES (7002, 9402, 'Setor Norte', 'Goiânia', 'GO', '-16.680000')",
+           "UPDATE KORDA_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 7002 WHERE SEQUENCIAL_PEDIDO = 95022",
+           // The outgoing invoice's totals are not the NF-e's.
+           "UPDATE KORDA_MAT.NOTA_SAIDA SET PESO_BRUTO = 999, PESO_LIQUIDO = 998, QUANTIDADE_VOLUMES = 99 WHERE "
+           "SEQUENCIAL_NOTA_SAIDA = 9522",
+           // No authorised CT-e of a trip covers invoice 522: one is cancelled, one names it outside any trip.
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SITUACAO, NUMERO_DOCUMENTO, VALOR_TOTAL_CARGA) VALUES (9532, 'C', "
+           "8802, 1383)",
+           "INSERT INTO KORDA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_ROMANEIO) VALUES (9542, 9532, 1501)",
+           "INSERT INTO KORDA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES "
+           "(9542, 95022, 9522)",
+           "INSERT INTO KORDA_FIS.CTE (ID_CTE, SEQUENCIAL_NOTA_SAIDA, SITUACAO, NUMERO_DOCUMENTO, VALOR_TOTAL_CARGA) "
+           "VALUES (9533, 9522, 'A', 8803, 1383)"});
+  Form& f = EnviaViagem();
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  ASSERT_EQ(NaPlataforma(), "1|2|2|3");
+  const auto v = ravex.ViagensFaturadas()[0];
+  ASSERT_EQ(v.Entregas[0].Chave, "PT-9402");
+  const auto entrega = nlohmann::json::parse(v.Entregas[0].Corpo);
+  EXPECT_EQ(entrega["cidade"], "Goiânia/GO");
+  EXPECT_EQ(entrega["bairro"], "Setor Norte");
+  EXPECT_EQ(entrega["latitude"], "-16.680000");
+  EXPECT_EQ(entrega["longitude"], longitude.empty() ? "0" : longitude);
+  std::map<std::string, nlohmann::json> notas;
+  for (const auto& n : v.Notas) notas[nlohmann::json::parse(n.Corpo)["numero"]] = nlohmann::json::parse(n.Corpo);
+  const auto& nota = notas.at("522");
+  EXPECT_EQ(nota["pesoBruto"].get<std::string>() + "|" + nota["pesoLiquido"].get<std::string>() + "|" +
+                nota["valor"].get<std::string>() + "|" + nota["quantidadeCaixas"].get<std::string>(),
+            "31.5|30|1383|2");
+  EXPECT_FALSE(nota.contains("numeroCte")) << nota.dump();
+  EXPECT_EQ(notas.at("521")["numeroCte"], "8801");
 }
 
 TEST_F(ViagemFaturadaRavex, EveryFaultOfEveryCallIsReportedAndALostAnswerSendsNothingTwice) {
