@@ -85,6 +85,8 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   DBEdit20 = campo("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
   Habilita(DBEdit20, false);
   DBEditdiferido = campo("DBEditdiferido", TabICMS, "icms_diferido", "ICMS Diferido");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  Habilita(RdG_ModalidadeIcms, false);
   edtAliquotaDesoneracao = campo("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
   edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO_ICMS", "Valor Desoneração");
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
@@ -100,6 +102,8 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
 
   GBX_AproveitamentoCredito = Novo<ui::TGroupBox>(this, "GBX_AproveitamentoCredito", TabICMSST);
   GBX_AproveitamentoCredito->Caption = "Aproveitamento de Crédito";
+  RdG_ModalidadeIcmsSt =
+      EditorItem::GrupoModalidade(this, GBX_AproveitamentoCredito, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
   DBEdit22 = campo("DBEdit22", GBX_AproveitamentoCredito, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
   DBEdit41 = campo("DBEdit41", GBX_AproveitamentoCredito, "ALIQUOTA_ICMS_ST", "Aliq.");
   DBEdit42 = campo("DBEdit42", GBX_AproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST", "Aliq. Redução");
@@ -346,7 +350,9 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
   }
 
   if (substituicao != 1) {
-    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao}) Habilita(e, false);
+    for (ui::TControl* e :
+         std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao})
+      Habilita(e, false);
     for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST",
                           "ANULACAO_PROPORCIONAL"})
       Define(q, c, 0);
@@ -354,7 +360,9 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
     if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
       Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
     bool tributado = tipo == 1;
-    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, EdtAnulacao}) Habilita(e, tributado);
+    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
+                                                                EdtAnulacao})
+      Habilita(e, tributado);
     Habilita(DBEdit42, tributado && reducao != 0);
     if (!tributado || reducao == 0) Define(q, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
     if (!tributado)

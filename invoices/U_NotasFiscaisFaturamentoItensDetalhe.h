@@ -44,6 +44,8 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
               *Edt_qBCMonoRet = nullptr, *Edt_adRemICMSRet = nullptr, *Edt_vICMSMonoRet = nullptr;
   // ICMS ST.
   ui::TGroupBox *GBX_AproveitamentoCredito = nullptr, *GBX_SemAproveitamento = nullptr;
+  // The pricing modes of the ICMS (shown only) and of the ICMS ST; the choice recomputes nothing.
+  ui::TDBRadioGroup *RdG_ModalidadeIcms = nullptr, *RdG_ModalidadeIcmsSt = nullptr;
   ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr,
               *EdtAnulacao = nullptr, *DBEdit_BaseStRetido = nullptr, *DBEdit_AliquotaStRetido = nullptr,
               *DBEdit_ReducaoStRetido = nullptr, *DBEdit_ValorStRetido = nullptr;
