@@ -57,8 +57,8 @@ ui::TDBRadioGroup* Grupo(ui::TComponent* owner, ui::TControl* pai, data::TDataSo
 }
 
 ui::TDBRadioGroup* GrupoModalidade(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds,
-                                   const std::string& nome, const std::string& campo) {
-  return Grupo(owner, pai, ds, nome, campo, "Base ICMS calculada com Pauta", {"Sim", "Não"}, {"1", "3"});
+                                   const std::string& nome, const std::string& campo, const std::string& rotulo) {
+  return Grupo(owner, pai, ds, nome, campo, rotulo, {"Sim", "Não"}, {"1", "3"});
 }
 
 ui::TDBText* Texto(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds, const std::string& nome,

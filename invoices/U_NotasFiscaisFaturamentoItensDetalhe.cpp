@@ -50,11 +50,12 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   DBEdit3 = campo("DBEdit3", topo, "QUANTIDADE", "Quantidade");
   DBEdit4 = campo("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
   DBEdit2 = campo("DBEdit2", topo, "PESO", "Peso");
-  DBEdit_TipoUnidade = campo("DBEdit_TipoUnidade", topo, "DESCRICAO_TIPO_UNIDADE", "Unidade");
+  RG_TipoUnidade = EditorItem::Grupo(this, topo, ds, "RG_TipoUnidade", "TIPO_UNIDADE_MEDIDA", "Unidade",
+                                     {"Peso", "Unidade"}, {"P", "U"});
   DBEdit_Pauta = campo("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
   DBEdit_Total = campo("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit1, b_produto, DBEdit3, DBEdit4, DBEdit2,
-                                                              DBEdit_TipoUnidade, DBEdit_Pauta, DBEdit_Total})
+                                                              RG_TipoUnidade, DBEdit_Pauta, DBEdit_Total})
     Habilita(c, false);
   DBEdit7 = campo("DBEdit7", topo, "CODIGO_NCM", "NCM");
 
@@ -103,7 +104,8 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   GBX_AproveitamentoCredito = Novo<ui::TGroupBox>(this, "GBX_AproveitamentoCredito", TabICMSST);
   GBX_AproveitamentoCredito->Caption = "Aproveitamento de Crédito";
   RdG_ModalidadeIcmsSt =
-      EditorItem::GrupoModalidade(this, GBX_AproveitamentoCredito, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
+      EditorItem::GrupoModalidade(this, GBX_AproveitamentoCredito, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST",
+                                  "Base ICMS ST calculada com Pauta");
   DBEdit22 = campo("DBEdit22", GBX_AproveitamentoCredito, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
   DBEdit41 = campo("DBEdit41", GBX_AproveitamentoCredito, "ALIQUOTA_ICMS_ST", "Aliq.");
   DBEdit42 = campo("DBEdit42", GBX_AproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST", "Aliq. Redução");

@@ -4,6 +4,9 @@
 // except on close under billing method C.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
@@ -214,6 +217,18 @@ TEST(NotasFiscaisFaturamentoItens, RefusedSaveShowsItsMessageAndKeepsTheEditorOp
            "answer OK\nexpect-value DBEdit31 \"500\"\n"
            "close\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer No\n");
     EXPECT_DOUBLE_EQ(f.Item("BASE_CALCULO_PIS").AsFloat(), 375);
+  }
+}
+
+// The unit-type group shows the item's unit type and cannot be changed.
+TEST(NotasFiscaisFaturamentoItens, UnitTypeGroupShowsTheUnitType) {
+  for (auto [tipo, legenda] : {std::pair{"P", "Peso"}, {"U", "Unidade"}}) {
+    SCOPED_TRACE(tipo);
+    Faturamento f;
+    f.t.Db().Exec({std::string("UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET TIPO_UNIDADE_MEDIDA = '") + tipo +
+                   "' WHERE ID_ITEM_SAIDA_PRODUTO = 52"});
+    f.Roda(AbreItem(2) + "expect-value RG_TipoUnidade " + legenda + "\nexpect-disabled RG_TipoUnidade\nclose\n");
+    EXPECT_EQ(f.Item("TIPO_UNIDADE_MEDIDA").AsString(), tipo);
   }
 }
 
