@@ -20,15 +20,22 @@ void TvizNFe::ChecarConfiguracaoEmail() {
                                         DiretorioLogErro());
 }
 
-void TvizNFe::EnviarAoDestinatario(const std::string& aAnexos) {
-  const std::string destinatario = EmailSettings().EmailDestinatario;
+namespace {
+// Sends through the mailer; its failure becomes the caller's own exception, naming the recipient.
+template <class Erro, class Mailer>
+void EnviarComErroDe(Mailer& gov, const std::string& destinatario, const std::string& anexos,
+                     const std::string& log) {
   try {
-    ObterGov().SendEmail(destinatario, aAnexos);
+    gov.SendEmail(destinatario, anexos);
   } catch (const std::exception& e) {
-    throw EvizNFeEnviarNotaDestinatarioException::CreateFmt("Erro ao enviar e-mail ao destinatário: %s: %s",
-                                                            {destinatario, std::string(e.what())},
-                                                            DiretorioLogErro());
+    throw Erro::CreateFmt("Erro ao enviar e-mail ao destinatário: %s: %s", {destinatario, std::string(e.what())}, log);
   }
+}
+}  // namespace
+
+void TvizNFe::EnviarAoDestinatario(const std::string& aAnexos) {
+  EnviarComErroDe<EvizNFeEnviarNotaDestinatarioException>(ObterGov(), EmailSettings().EmailDestinatario, aAnexos,
+                                                          DiretorioLogErro());
 }
 
 std::string TvizNFe::TestarEmailConfig() {
@@ -145,12 +152,7 @@ void TvizNFe::EnviarNotaCanceladaDestinatario(const std::string& aIDNFe, const s
   if (destinatario.empty())
     throw EvizNFeEnviarNotaCanceladaDestinatario(
         "O endereço de email do destinatário deve ser preenchido antes de executar o envio.", log);
-  try {
-    ObterGov().SendEmail(destinatario, anexo);
-  } catch (const std::exception& e) {
-    throw EvizNFeEnviarNotaCanceladaDestinatario::CreateFmt("Erro ao enviar e-mail ao destinatário: %s: %s",
-                                                            {destinatario, std::string(e.what())}, log);
-  }
+  EnviarComErroDe<EvizNFeEnviarNotaCanceladaDestinatario>(ObterGov(), destinatario, anexo, log);
 }
 
 void TvizNFe::EmailDanfe(const std::string&, const std::string&, const std::string&) {
