@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -324,6 +325,13 @@ DemoCamadas::DemoCamadas(std::string outFolder, std::string dbPath, std::ostream
 
 void DemoCamadas::Linha(const std::string& texto) { saida_ << texto << "\n" << std::flush; }
 
+std::string SegredoDaExecucao() {
+  std::random_device rd;
+  std::string s;
+  for (int i = 0; i < 24; ++i) s += "abcdefghijkmnpqrstuvwxyz23456789"[rd() % 32];
+  return s;
+}
+
 void DemoCamadas::LeBanco() {
   auto banco = erpdb::OpenDemoDatabase(banco_, "Demo_Camadas");
   auto e = Linha1(*banco, "select razao_social, cgc, uf, cidade from korda_fis.empresa where codigo_empresa = 1");
@@ -377,6 +385,8 @@ int DemoCamadas::Run() {
        &DemoCamadas::EmissaoBoletos},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
       {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
+      {"seguro da carga: o CT-e averbado na seguradora (SOAP em ISO-8859-1) e a averbação repetida",
+       &DemoCamadas::AverbacaoCTe},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},
       {"DACTE e DAMDFE: o CT-e 4.00 e o MDF-e 3.00 de exemplo em PDF", &DemoCamadas::Dacte},

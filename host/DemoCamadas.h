@@ -12,6 +12,9 @@
 
 namespace host {
 
+// A throw-away secret of this run (no password is built into the demo).
+std::string SegredoDaExecucao();
+
 // A material of the ERP's catalogue.
 struct Material {
   int codigo = 0;
@@ -50,6 +53,7 @@ class DemoCamadas {
   void NFe();
   void NFeHomologacao();
   void CTeHomologacao();
+  void AverbacaoCTe();
   void Boletos();
   void EmissaoBoletos();
   // Receivable 9705 registered at the in-process slip registration service (server certificate, key, CA).

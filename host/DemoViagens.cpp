@@ -10,7 +10,6 @@
 #ifdef KORDA_HOST_VIAGENS_PEER
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "erpdb/Schema.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
@@ -24,14 +23,6 @@ namespace host {
 
 #ifdef KORDA_HOST_VIAGENS_PEER
 namespace {
-
-// A throw-away secret of this run (no password is built into the demo).
-std::string Aleatorio() {
-  std::random_device rd;
-  std::string s;
-  for (int i = 0; i < 24; ++i) s += "abcdefghijkmnpqrstuvwxyz23456789"[rd() % 32];
-  return s;
-}
 
 std::string Estado() {
   db::TQuery q("Data_Base");
@@ -60,10 +51,10 @@ struct PastaTemporaria {
 void DemoCamadas::Viagens() {
 #ifdef KORDA_HOST_VIAGENS_PEER
   PastaTemporaria pasta;
-  const auto certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates(Aleatorio()), pasta.caminho);
+  const auto certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates(SegredoDaExecucao()), pasta.caminho);
   setenv("KORDA_INTEGRACAO_CA", certs.caPem.c_str(), 1);
-  if (!std::getenv("KORDA_FISCALKIT_KEY")) setenv("KORDA_FISCALKIT_KEY", Aleatorio().c_str(), 1);
-  const std::string senha = Aleatorio();
+  if (!std::getenv("KORDA_FISCALKIT_KEY")) setenv("KORDA_FISCALKIT_KEY", SegredoDaExecucao().c_str(), 1);
+  const std::string senha = SegredoDaExecucao();
   peers::PlataformaViagemOptions opcoes;
   opcoes.Http.Tls = true;
   opcoes.Http.CertFile = certs.serverCertPem;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "fiscalkit/foundation/vizGovUtils.h"
 #include "frame/DataModule_Library.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
@@ -16,9 +15,6 @@ namespace integracoes {
 namespace {
 
 char Letra(const std::string& op) { return op.empty() ? '\0' : op[0]; }
-
-// The prefix of values protected with the fiscal kit's key (the kit stores its secrets the same way).
-constexpr const char* kProtegido = "{enc}";
 
 }  // namespace
 
@@ -155,24 +151,6 @@ void CarimbaRecurso(const std::string& alias, const LinhaLog& linha) {
   q.ParamByName("ultima").SetAsString(linha.situacao.ultimaMensagem);
   q.ParamByName("recurso").SetAsFloat(linha.idRecurso);
   q.ExecSQL();
-}
-
-std::string SegredoLido(const std::string& armazenado) {
-  const std::string v = rtl::Trim(armazenado);
-  if (v.rfind(kProtegido, 0) != 0) return v;
-  return vizGov::TvizGovUtils().Decrypt(v.substr(std::string(kProtegido).size()));
-}
-
-std::string SegredoGuardado(const std::string& claro) {
-  if (claro.empty()) return claro;
-  return kProtegido + vizGov::TvizGovUtils().Encrypt(claro);
-}
-
-std::string SemSegredo(std::string texto, const std::string& segredo) {
-  if (segredo.empty()) return texto;
-  for (size_t p = texto.find(segredo); p != std::string::npos; p = texto.find(segredo, p + 3))
-    texto.replace(p, segredo.size(), "***");
-  return texto;
 }
 
 }  // namespace integracoes

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "fiscalkit/foundation/Segredos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/net/TlsSettings.h"
@@ -61,13 +62,9 @@ void InsereLog(const std::string& alias, const LinhaLog& linha);
 // Stamps the row's resource with its time and last message.
 void CarimbaRecurso(const std::string& alias, const LinhaLog& linha);
 
-// A password or token as stored in the registry: values protected with the fiscal kit's key carry
-// the prefix "{enc}" and are read back in clear; others are taken as written.
-std::string SegredoLido(const std::string& armazenado);
-// The protected form in which the module stores a password or token.
-std::string SegredoGuardado(const std::string& claro);
-
-// A text with every occurrence of a secret replaced by "***" (for anything that reaches a log).
-std::string SemSegredo(std::string texto, const std::string& segredo);
+// Passwords and tokens of the registry are kept as the fiscal kit keeps every stored secret.
+using vizGov::SegredoGuardado;
+using vizGov::SegredoLido;
+using vizGov::SemSegredo;
 
 }  // namespace integracoes

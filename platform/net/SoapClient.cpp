@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "platform/net/IdHTTP.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/xml/Parser.h"
 
 namespace net {
@@ -34,9 +36,13 @@ struct DocFree {
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 
 // Parses untrusted text: no network, no entity expansion, no DTD loading, no DOCTYPE at all.
-DocPtr Parse(const std::string& text) {
-  return DocPtr(xml::ReadOutside(text, XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr, "UTF-8"));
+// Answers are read in the client's charset, whatever their declaration says.
+DocPtr Parse(const std::string& text, const char* encoding = "UTF-8") {
+  return DocPtr(xml::ReadOutside(text, XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr, encoding));
 }
+
+bool Latin1(const std::string& encoding) { return rtl::SameText(encoding, "ISO-8859-1"); }
+const char* Charset(const std::string& encoding) { return Latin1(encoding) ? "ISO-8859-1" : "UTF-8"; }
 
 std::string LocalName(xmlNode* n) { return S(n->name); }
 std::string NsOf(xmlNode* n) { return n->ns ? S(n->ns->href) : ""; }
@@ -395,6 +401,15 @@ std::string BuildSoapEnvelope(TSOAPVersion version, const std::string& bodyXml, 
 std::string THTTPRIO::Execute(const std::string& soapAction, const std::string& bodyXml, const std::string& headerXml) {
   std::string request = BuildSoapEnvelope(Version, bodyXml, headerXml);
   if (OnBeforeExecute) OnBeforeExecute(soapAction, request);
+  std::string charset = "utf-8";
+  if (Latin1(Encoding)) {
+    charset = "ISO-8859-1";
+    const std::string utf8Decl = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    if (request.rfind(utf8Decl, 0) == 0) request.erase(0, utf8Decl.size());
+    request = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + rtl::Utf8ToLatin1(request);
+  } else if (!rtl::SameText(Encoding, "utf-8")) {
+    throw EIdException("Codificação de SOAP não suportada: " + Encoding);
+  }
   TIdHTTP http;
   http.SSLOptions = SSLOptions;
   http.ConnectTimeout = ConnectTimeout;
@@ -402,9 +417,9 @@ std::string THTTPRIO::Execute(const std::string& soapAction, const std::string& 
   http.Request.Accept = Version == TSOAPVersion::SOAP12 ? "application/soap+xml" : "text/xml";
   http.Request.UserAgent = "SOAP client";
   if (Version == TSOAPVersion::SOAP12) {
-    http.Request.ContentType = "application/soap+xml; charset=utf-8; action=\"" + soapAction + "\"";
+    http.Request.ContentType = "application/soap+xml; charset=" + charset + "; action=\"" + soapAction + "\"";
   } else {
-    http.Request.ContentType = "text/xml; charset=utf-8";
+    http.Request.ContentType = "text/xml; charset=" + charset;
     http.Request.CustomHeaders.push_back("SOAPAction: \"" + soapAction + "\"");
   }
   for (const auto& h : CustomHeaders) http.Request.CustomHeaders.push_back(h);
@@ -413,12 +428,12 @@ std::string THTTPRIO::Execute(const std::string& soapAction, const std::string& 
     answer = http.Post(URL, request);
   } catch (const EIdHTTPProtocolException& e) {
     // Services answer faults with status 500: the fault is the error to report.
-    DocPtr doc = Parse(e.ErrorMessage());
+    DocPtr doc = Parse(e.ErrorMessage(), Charset(Encoding));
     if (doc) OpenBody(doc.get());
     throw;
   }
   if (OnAfterExecute) OnAfterExecute(answer);
-  DocPtr doc = Parse(answer);
+  DocPtr doc = Parse(answer, Charset(Encoding));
   OpenBody(doc.get());
   return answer;
 }
@@ -478,7 +493,7 @@ TRemotablePtr THTTPRIO::Invoke(const std::string& serviceNs, const std::string& 
                                const std::vector<TSoapParam>& params, const std::string& soapAction,
                                const TRemotableTypeInfo& resultType) {
   std::string answer = Execute(soapAction, BuildRequestBody(serviceNs, operation, params));
-  DocPtr doc = Parse(answer);
+  DocPtr doc = Parse(answer, Charset(Encoding));
   xmlNode* body = OpenBody(doc.get());
   auto kids = Children(body);
   if (kids.empty()) return nullptr;

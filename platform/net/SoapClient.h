@@ -55,6 +55,9 @@ class THTTPRIO {
   long ConnectTimeout = 30000;             // milliseconds
   long ReadTimeout = 60000;                // milliseconds without a byte
   std::vector<std::string> CustomHeaders;  // extra "Name: value" lines
+  // Charset the request is sent in: "utf-8" or "ISO-8859-1" (text that charset cannot hold is an
+  // error naming it, never replaced). Answers are read in the charset they declare.
+  std::string Encoding = "utf-8";
   // Turns the namespace under which a type is registered into the URI written on the wire
   // (the registered namespace itself when unset).
   std::function<std::string(const std::string& registeredNs)> NamespaceUri;

@@ -295,6 +295,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     return c.out.substr(0, c.out.find('\n'));
   };
   const std::string chave = sql("select chave_acesso_nfe from korda_mat.nota_saida where nota_saida = 1005");
+  // The manifest's CT-e registered at its insurer once, its insurance row keeping the number.
+  EXPECT_EQ(sql("select situacao_averbacao || ' ' || numero_averbacao from korda_fis.cte_seguro where id_cte = 9531"),
+            "A 0600100001");
   // The item of invoice 1005 saved with a new CFOP and ICMS situation: the invoice's tax lines follow.
   EXPECT_EQ(sql("select situacao_tributaria_icms from korda_ven.item_saida_produto where id_item_saida_produto = 52"),
             "020");

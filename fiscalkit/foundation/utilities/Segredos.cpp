@@ -1,0 +1,30 @@
+#include "fiscalkit/foundation/Segredos.h"
+
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizGov {
+
+namespace {
+constexpr const char* kProtegido = "{enc}";
+}
+
+std::string SegredoLido(const std::string& armazenado) {
+  const std::string v = rtl::Trim(armazenado);
+  if (v.rfind(kProtegido, 0) != 0) return v;
+  return TvizGovUtils().Decrypt(v.substr(std::string(kProtegido).size()));
+}
+
+std::string SegredoGuardado(const std::string& claro) {
+  if (claro.empty()) return claro;
+  return kProtegido + TvizGovUtils().Encrypt(claro);
+}
+
+std::string SemSegredo(std::string texto, const std::string& segredo) {
+  if (segredo.empty()) return texto;
+  for (size_t p = texto.find(segredo); p != std::string::npos; p = texto.find(segredo, p + 3))
+    texto.replace(p, segredo.size(), "***");
+  return texto;
+}
+
+}  // namespace vizGov
