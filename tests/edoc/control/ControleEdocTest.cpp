@@ -10,6 +10,7 @@
 
 #include "edoc/control/U_ControleEdoc.h"
 #include "erpdb/Fixture.h"
+#include "tests/edoc/GerenteNulo.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class FakeNFCe : public FakeComponente<Edoc::IvizNFCe> {
   void ExportarDanfce(const std::string&, const std::string&, const std::string&, int, const std::string&) override {}
 };
 
-class FakeGerenciador : public Edoc::IImplementsEdoc {
+class FakeGerenciador : public testes::GerenteNulo {
  public:
   explicit FakeGerenciador(std::string tipo) : tipo(std::move(tipo)) {}
   ~FakeGerenciador() override = default;
@@ -84,22 +85,11 @@ class FakeGerenciador : public Edoc::IImplementsEdoc {
   FakeNFe nfe;
   FakeCTe cte;
   FakeMDFe mdfe;
-  void parametroControleDataFaturamento(int, const std::string&, int) override {}
-  void gerenciarRomaneio() override {}
-  void gerenciarCTe() override {}
-  void gerenciarMDFe() override {}
-  void gerenciarViagem() override {}
-  void gerenciarNFSe(int) override {}
-  void gerenciarOrdemCompra(int) override {}
   Edoc::TNFe gerenciarNFe(int id) override {
     Edoc::TNFe r;
     r.id_nota = id;
     return r;
   }
-  void fncSetIdentificador(const std::string&) override {}
-  void fncSetEmitenteCTe(double) override {}
-  db::TQuery* selecionarNFe() override { return nullptr; }
-  db::TQuery* selecionarCTe() override { return nullptr; }
 };
 
 const std::vector<std::string> kSetUp = {
