@@ -210,4 +210,30 @@ std::string PostarFormulario(net::TIdHTTP& http, const std::string& url, const s
   return PostarCorpo(http, url, CorpoFormulario(linhas));
 }
 
+void ValidaInutilizacao(const std::string& resposta) {
+  std::string upper = resposta;
+  for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  bool recusa = upper.find("EXCEPTION") != std::string::npos || upper.find("REJEICAO") != std::string::npos;
+  for (const char* r : {"Rejeição", "REJEIÇÃO", "rejeição", "REJEIçãO"})
+    if (resposta.find(r) != std::string::npos || upper.find(r) != std::string::npos) recusa = true;
+  if (!recusa && upper.find("|102|") != std::string::npos) return;
+  size_t primeira = resposta.find(',');
+  size_t segunda = primeira == std::string::npos ? primeira : resposta.find(',', primeira + 1);
+  std::string texto = segunda == std::string::npos ? resposta : resposta.substr(segunda + 1);
+  throw EGestorEdoc(Apara(texto).empty() ? Apara(resposta) : Apara(texto));
+}
+
+TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta) {
+  std::string s = Apara(resposta);
+  for (auto& c : s)
+    if (c == '|' || c == ';') c = ' ';
+  TRetornoInutilizacao r;
+  size_t branco = s.find(' ');
+  r.protocolo = s.substr(0, branco);
+  std::string resto = branco == std::string::npos ? "" : s.substr(branco + 1);
+  size_t virgula = resto.find(',');
+  r.mensagem = virgula == std::string::npos ? "" : resto.substr(virgula + 1);
+  return r;
+}
+
 }  // namespace GestorEdoc

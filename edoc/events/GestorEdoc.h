@@ -87,4 +87,15 @@ std::string PostarFormulario(net::TIdHTTP& http, const std::string& url, const s
 // POSTs a body already encoded as a form.
 std::string PostarCorpo(net::TIdHTTP& http, const std::string& url, const std::string& corpo);
 
+// A voiding reply ("|"-separated): granted only when it holds "|102|" and no "EXCEPTION" nor
+// "Rejeição" (in any case, with or without accents); otherwise EGestorEdoc with the text after the
+// reply's second comma (the whole reply when it has none).
+void ValidaInutilizacao(const std::string& resposta);
+// A granted voiding reply read: the protocol before the first separator, the message after the
+// first comma.
+struct TRetornoInutilizacao {
+  std::string protocolo, mensagem;
+};
+TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta);
+
 }  // namespace GestorEdoc

@@ -90,6 +90,35 @@ TEST(GestorEdoc, SendListEndsWithTheEncodedListText) {
   EXPECT_EQ(peers::GestorEdocPeer::Decodifica(l[8].substr(8)), texto);
 }
 
+TEST(GestorEdoc, GrantsAVoidingOnlyFor102WithoutRefusal) {
+  struct Caso {
+    const char* resposta;
+    const char* erro;  // nullptr: granted
+  } casos[] = {
+      {"135260000000001|102|,Inutilização de número homologado", nullptr},
+      {"135260000000001|102|,Rejeição,Rejeição: faixa já usada", "Rejeição: faixa já usada"},
+      {"1|102|,REJEICAO,numero usado", "numero usado"},
+      {"Exception|102|,x,falha no servidor", "falha no servidor"},
+      {"0|241|,Rejeição,Rejeição: Um número da faixa já foi utilizado", "Rejeição: Um número da faixa já foi utilizado"},
+      {"resposta sem virgulas", "resposta sem virgulas"},
+  };
+  for (const auto& c : casos) {
+    if (!c.erro) {
+      EXPECT_NO_THROW(GestorEdoc::ValidaInutilizacao(c.resposta)) << c.resposta;
+      continue;
+    }
+    try {
+      GestorEdoc::ValidaInutilizacao(c.resposta);
+      ADD_FAILURE() << "granted: " << c.resposta;
+    } catch (const EGestorEdoc& e) {
+      EXPECT_STREQ(e.what(), c.erro);
+    }
+  }
+  auto r = GestorEdoc::LerRetornoInutilizacao(" 135260000000001|102|;,Inutilização de número homologado ");
+  EXPECT_EQ(r.protocolo, "135260000000001");
+  EXPECT_EQ(r.mensagem, "Inutilização de número homologado");
+}
+
 // A document server with two companies and one authorised invoice.
 class GestorEdocPeerTest : public ::testing::Test {
  protected:

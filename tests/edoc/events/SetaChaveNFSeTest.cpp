@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
+#include "tests/edoc/events/Modal.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 
 namespace {
@@ -30,19 +31,9 @@ class SetaChaveNFSe : public ::testing::Test {
   }
   void TearDown() override { unsetenv("KORDA_EDOCNFSE_SERVER_NAME"); }
 
-  // Runs the dialog for the RPS with the user's script; true when it closed through OK.
+  // Runs the dialog for the RPS with the user's script.
   void Roda(const std::string& rps, const std::string& script) {
-    auto driver = ui::ScriptedUiDriver::FromText(script);
-    ui::ScopedUiDriver scoped(driver);
-    auto* f = ui::Create<TF_eDocSetaChaveNFSe>(ui::Application());
-    f->edNFSe->SetText(rps);
-    try {
-      f->ShowModal();
-    } catch (...) {
-      f->Free();
-      throw;
-    }
-    f->Free();
+    eventos_teste::RodaModal<TF_eDocSetaChaveNFSe>(script, [&](TF_eDocSetaChaveNFSe& f) { f.edNFSe->SetText(rps); });
   }
   std::string Linha() {
     db::TQuery q("EdocTeste");
