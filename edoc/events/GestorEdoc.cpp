@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 
 #include "platform/rtl/Encoding.h"
 
@@ -208,6 +211,17 @@ std::string PostarCorpo(net::TIdHTTP& http, const std::string& url, const std::s
 
 std::string PostarFormulario(net::TIdHTTP& http, const std::string& url, const std::vector<std::string>& linhas) {
   return PostarCorpo(http, url, CorpoFormulario(linhas));
+}
+
+std::string PastaTemporariaPrivada() {
+  static std::once_flag once;
+  static std::string pasta;
+  std::call_once(once, [] {
+    std::string modelo = (std::filesystem::temp_directory_path() / "korda-edoc-XXXXXX").string();
+    if (!mkdtemp(modelo.data())) throw EGestorEdoc("Não foi possível criar a pasta temporária privada.");
+    pasta = modelo + "/";
+  });
+  return pasta;
 }
 
 void ValidaInutilizacao(const std::string& resposta) {

@@ -32,7 +32,10 @@ class Inutilizacao : public ::testing::Test {
     eventos_teste::RodaModal<TF_Inutilizacao_eDoc>(
         "type DBEdit1 1\ntype DBEdit2 10\ntype DBEdit3 12\ntype DBEdit4 \"" + motivo + "\"\nclick B_Grava\nanswer Sim\n" +
             depois,
-        [&](TF_Inutilizacao_eDoc& f) { f.InutilizarNFe = std::move(nativo); });
+        [&](TF_Inutilizacao_eDoc& f) {
+          f.InutilizarNFe = std::move(nativo);
+          f.ShowModal();
+        });
   }
   std::string Faixas() {
     std::string s;

@@ -1,5 +1,6 @@
 #pragma once
-// Shows a dialog modally under the user's script and frees it, also when the run fails.
+// Creates a dialog, lets `abre` fill and show it under the user's script, and frees it, also when
+// the run fails.
 #include <string>
 
 #include "platform/ui/Forms.h"
@@ -7,14 +8,13 @@
 
 namespace eventos_teste {
 
-template <class F, class Prepara>
-void RodaModal(const std::string& script, Prepara prepara) {
+template <class F, class Abre>
+void RodaModal(const std::string& script, Abre abre) {
   auto driver = ui::ScriptedUiDriver::FromText(script);
   ui::ScopedUiDriver scoped(driver);
   auto* f = ui::Create<F>(ui::Application());
   try {
-    prepara(*f);
-    f->ShowModal();
+    abre(*f);
   } catch (...) {
     f->Free();
     throw;

@@ -33,7 +33,10 @@ class SetaChaveNFSe : public ::testing::Test {
 
   // Runs the dialog for the RPS with the user's script.
   void Roda(const std::string& rps, const std::string& script) {
-    eventos_teste::RodaModal<TF_eDocSetaChaveNFSe>(script, [&](TF_eDocSetaChaveNFSe& f) { f.edNFSe->SetText(rps); });
+    eventos_teste::RodaModal<TF_eDocSetaChaveNFSe>(script, [&](TF_eDocSetaChaveNFSe& f) {
+      f.edNFSe->SetText(rps);
+      f.ShowModal();
+    });
   }
   std::string Linha() {
     db::TQuery q("EdocTeste");
