@@ -220,6 +220,11 @@ std::string PastaTemporariaPrivada() {
     std::string modelo = (std::filesystem::temp_directory_path() / "korda-edoc-XXXXXX").string();
     if (!mkdtemp(modelo.data())) throw EGestorEdoc("Não foi possível criar a pasta temporária privada.");
     pasta = modelo + "/";
+    // The folder and what was fetched into it go with the process.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(pasta, ec);
+    });
   });
   return pasta;
 }

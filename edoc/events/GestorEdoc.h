@@ -87,8 +87,8 @@ std::string PostarFormulario(net::TIdHTTP& http, const std::string& url, const s
 // POSTs a body already encoded as a form.
 std::string PostarCorpo(net::TIdHTTP& http, const std::string& url, const std::string& corpo);
 
-// A folder of this process that only its user can read (created once, mode 0700), ending with "/":
-// the PDFs fetched from the server go there.
+// A folder of this process that only its user can read (created once, mode 0700, removed when the
+// process ends), ending with "/": the PDFs fetched from the server go there.
 std::string PastaTemporariaPrivada();
 
 // A voiding reply ("|"-separated): granted only when it holds "|102|" and no "EXCEPTION" nor
