@@ -27,6 +27,14 @@ TGerenciadorEdoc& Gerenciador() {
   static TGerenciadorEdoc g;
   return g;
 }
+TCartaCorrecao& CartaCorrecao() {
+  static TCartaCorrecao c;
+  return c;
+}
+TEventosNFe& EventosNFe() {
+  static TEventosNFe e;
+  return e;
+}
 TExportadorDanfe& ExportadorDanfe() {
   static TExportadorDanfe e;
   return e;
@@ -194,6 +202,8 @@ ui::TColor CorPorNome(const std::string& nome) {
 
 void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador) { Gerenciador() = std::move(gerenciador); }
 void DefineExportadorDanfe(TExportadorDanfe exportador) { ExportadorDanfe() = std::move(exportador); }
+void DefineCartaCorrecao(TCartaCorrecao cartaCorrecao) { CartaCorrecao() = std::move(cartaCorrecao); }
+void DefineEventosNFe(TEventosNFe eventos) { EventosNFe() = std::move(eventos); }
 
 TF_NotasFiscais::TF_NotasFiscais(ui::TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   SetName("F_NotasFiscais");
@@ -585,16 +595,58 @@ void TF_NotasFiscais::btnHistoricoClick(ui::TComponent*) {
 
 void TF_NotasFiscais::btnEventosClick(ui::TComponent*) {
   LocalizaNotaGrid();
+  if (!EventosNFe() || MainTable.IsEmpty() || MainTable.FieldByName("id_nota_fiscal")->IsNull()) {
+    LimpaFiltro();
+    ui::MessageDlg(EventosNFe() ? "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"
+                                : "A consulta de eventos da NF-e ainda não está disponível nesta versão.",
+                   ui::TMsgDlgType::mtInformation, ui::mbOK);
+    return;
+  }
+  const double id = MainTable.FieldByName("id_nota_fiscal")->AsFloat();
+  try {
+    EventosNFe()(id);
+  } catch (...) {
+    LimpaFiltro();
+    throw;
+  }
   LimpaFiltro();
-  ui::MessageDlg("A consulta de eventos da NF-e ainda não está disponível nesta versão.",
-                 ui::TMsgDlgType::mtInformation, ui::mbOK);
 }
 
 void TF_NotasFiscais::btnCartaCorrecaoClick(ui::TComponent*) {
   LocalizaNotaGrid();
+  if (!CartaCorrecao() || MainTable.IsEmpty() || MainTable.FieldByName("id_nota_fiscal")->IsNull()) {
+    LimpaFiltro();
+    ui::MessageDlg(CartaCorrecao() ? "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"
+                                   : "A carta de correção eletrônica ainda não está disponível nesta versão.",
+                   ui::TMsgDlgType::mtInformation, ui::mbOK);
+    return;
+  }
+  const int id = MainTable.FieldByName("id_nota_fiscal")->AsInteger();
+  int qtde = 0;
+  try {
+    qtde = CartaCorrecao()(Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsInteger(), id);
+  } catch (...) {
+    LimpaFiltro();
+    throw;
+  }
   LimpaFiltro();
-  ui::MessageDlg("A carta de correção eletrônica ainda não está disponível nesta versão.",
-                 ui::TMsgDlgType::mtInformation, ui::mbOK);
+  try {
+    MostraQuantidadeCCe(id, qtde);
+  } catch (const std::exception& e) {
+    ui::MessageDlg(std::string("Problemas ao atualizar a quantidade de CCe´s!\n") + e.what(),
+                   ui::TMsgDlgType::mtWarning, ui::mbOK);
+  }
+}
+
+void TF_NotasFiscais::MostraQuantidadeCCe(int idNotaFiscal, int qtde) {
+  // The count is shown in the grid's row only: it is no change of the invoice, so nothing of it may
+  // stay in a change log that a later save would write.
+  if (!Q_Grid.Active() || Q_Grid.IsEmpty() || Q_Grid.UpdatesPending()) return;
+  if (Q_Grid.FieldByName("ID_NOTA_FISCAL")->AsInteger() != idNotaFiscal) return;
+  Q_Grid.Edit();
+  Q_Grid.FieldByName("CCE")->SetAsInteger(qtde);
+  Q_Grid.Post();
+  Q_Grid.CommitUpdates();
 }
 
 void TF_NotasFiscais::Btn_EdocClick(ui::TComponent*) {

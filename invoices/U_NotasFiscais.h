@@ -55,6 +55,17 @@ void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador);
 using TExportadorDanfe = std::function<void(const std::string& xml, const std::string& arquivoPdf)>;
 void DefineExportadorDanfe(TExportadorDanfe exportador);
 
+// Opens the correction letters of an NF-e with the screen of the company's messenger mode and
+// answers how many the invoice has when the screen closes (the module sets it; none: the button
+// tells the user it is not available). A refused invoice ends in a silent abort.
+using TCartaCorrecao = std::function<int(int codigoEmpresa, int idNotaFiscal)>;
+void DefineCartaCorrecao(TCartaCorrecao cartaCorrecao);
+
+// Opens the event list of an NF-e (the module sets it; none: the button tells the user it is not
+// available).
+using TEventosNFe = std::function<void(double idNotaFiscal)>;
+void DefineEventosNFe(TEventosNFe eventos);
+
 class TF_NotasFiscais : public C_EntryGrid5::TF_EntryGrid5 {
  public:
   // The list with its filters, grid, toolbar and queries (nothing opened until shown).
@@ -103,6 +114,8 @@ class TF_NotasFiscais : public C_EntryGrid5::TF_EntryGrid5 {
   void btnHistoricoClick(ui::TComponent* Sender);
   void btnEventosClick(ui::TComponent* Sender);
   void btnCartaCorrecaoClick(ui::TComponent* Sender);
+  // Shows the invoice's number of correction letters in its grid row (display only).
+  void MostraQuantidadeCCe(int idNotaFiscal, int qtde);
   void Btn_EdocClick(ui::TComponent* Sender);
 
  private:

@@ -14,11 +14,14 @@
 #include "edoc/control/ComponenteNFeNativo.h"
 #include "certificates/sanitary/frame/RotinasCertificado.h"
 #include "edoc/control/U_ControleEdoc.h"
+#include "edoc/events/U_CartaCorrecaoEletronica.h"
+#include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/db/Driver.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 
@@ -68,6 +71,35 @@ void RegistraObjetosCompartilhados() {
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc(
       [](double empresa, int id) { U_ControleEdoc::criarGerenciadorEdoc(empresa)->gerenciarNFe(id); });
+  // The list's correction letters: the document server's screen for messenger mode "M".
+  U_NotasFiscais::DefineCartaCorrecao([](int empresa, int id) -> int {
+    if (U_ControleEdoc::retornarMensageiro(empresa) != "M") {
+      ui::MessageDlg("A carta de correção pelo componente NF-e ainda não está disponível nesta versão.",
+                     ui::TMsgDlgType::mtInformation, ui::mbOK);
+      throw rtl::EAbort();
+    }
+    auto* f = ui::Create<U_CartaCorrecaoEletronica::TF_CartaCorrecaoEletronica>(ui::Application());
+    int16_t qtde = 0;
+    try {
+      f->gerenciarCCE(id, qtde);
+    } catch (...) {
+      f->Free();
+      throw;
+    }
+    f->Free();
+    return qtde;
+  });
+  // The list's event list of an NF-e.
+  U_NotasFiscais::DefineEventosNFe([](double id) {
+    auto* f = ui::Create<U_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe>(ui::Application());
+    try {
+      f->ConsultaEventosNFe(id);
+    } catch (...) {
+      f->Free();
+      throw;
+    }
+    f->Free();
+  });
   // The list's "Danfe" export draws the PDF with the NF-e component and its shipped templates.
   U_NotasFiscais::DefineExportadorDanfe([](const std::string& xml, const std::string& arquivo) {
     vizNFe::TvizNFe nfe;

@@ -393,3 +393,33 @@ TEST(NotasFiscais, ModalListIsDestroyedAfterwardsAndTheNonModalOneStays) {
   U_NotasFiscais::F_NotasFiscais->Free();
   EXPECT_EQ(U_NotasFiscais::F_NotasFiscais, nullptr);
 }
+
+// The letter count the correction-letter screen gives back is shown in the invoice's row only: no
+// change of the invoice is left behind for a later save, and the invoice is not written.
+TEST(NotasFiscais, CorrectionLetterCountIsOnlyShown) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("GICR");
+  ASSERT_FALSE(l.f->Q_Grid.IsEmpty());
+  const int id = l.f->Q_Grid.FieldByName("ID_NOTA_FISCAL")->AsInteger();
+  const std::string antes = rtl::VarToStr(t.Db().Scalar(
+      "SELECT COUNT(*) || '|' || MAX(DATA) FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA"));
+  int chamadas = 0;
+  U_NotasFiscais::DefineCartaCorrecao([&](int empresa, int idNota) {
+    ++chamadas;
+    EXPECT_EQ(empresa, 1);
+    EXPECT_EQ(idNota, id);
+    return 3;
+  });
+  struct Desfaz {
+    ~Desfaz() { U_NotasFiscais::DefineCartaCorrecao(nullptr); }
+  } desfaz;
+  l.f->btnCartaCorrecao->Click();
+  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(l.f->Q_Grid.FieldByName("CCE")->AsInteger(), 3);
+  EXPECT_FALSE(l.f->Q_Grid.UpdatesPending());
+  EXPECT_FALSE(l.f->MainTable.UpdatesPending());
+  EXPECT_EQ(rtl::VarToStr(t.Db().Scalar(
+                "SELECT COUNT(*) || '|' || MAX(DATA) FROM KORDA_MAT.HISTORICO_ALTERACAO_NF_SAIDA")),
+            antes);
+}

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "tests/peers/JsonReply.h"
+#include "tests/peers/PdfSimples.h"
 
 namespace peers {
 namespace {
@@ -55,27 +56,7 @@ std::map<std::string, RegBoletoPeer::Registro> RegBoletoPeer::Registros() const 
   return registros_;
 }
 
-std::string RegBoletoPeer::Pdf(const std::string& id) {
-  const std::string conteudo = "BT /F1 12 Tf 72 720 Td (Boleto registrado " + id + ") Tj ET";
-  const std::string objs[] = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> "
-      "/Contents 4 0 R >>",
-      "<< /Length " + std::to_string(conteudo.size()) + " >>\nstream\n" + conteudo + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-  std::string pdf = "%PDF-1.4\n";
-  std::string xref = "xref\n0 6\n0000000000 65535 f \n";
-  for (int i = 0; i < 5; ++i) {
-    char off[32];
-    std::snprintf(off, sizeof off, "%010zu 00000 n \n", pdf.size());
-    xref += off;
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-  }
-  const std::size_t inicio = pdf.size();
-  pdf += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(inicio) + "\n%%EOF\n";
-  return pdf;
-}
+std::string RegBoletoPeer::Pdf(const std::string& id) { return PdfUmaLinha("Boleto registrado " + id); }
 
 PeerReply RegBoletoPeer::Atende(const RecordedRequest& r) {
   if (r.Header("cnpj-cedente").empty()) return Json(403, {{"_mensagem", "Cedente não informado"}});

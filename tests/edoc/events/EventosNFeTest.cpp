@@ -1,0 +1,59 @@
+// The NF-e event list against the loopback document server.
+#include <gtest/gtest.h>
+
+#include "edoc/events/U_Consultar_Eventos_NFe.h"
+#include "erpdb/Fixture.h"
+#include "tests/edoc/events/Modal.h"
+#include "tests/peers/GestorEdocPeer.h"
+
+namespace {
+
+using U_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe;
+
+const char* const kChave = "50261212345678000195550010000001231000001234";
+
+TEST(EventosNFe, ReadsServerLinesKeepingEmptyFields) {
+  auto e = U_Consultar_Eventos_NFe::LerEventoServidor(
+      "1001|2026-12-18T08:00:00-04:00|CCE||135|Evento registrado|<![CDATA[<a b=\"1|2\"/>]]>|", '|');
+  EXPECT_EQ(e.handle, 1001);
+  EXPECT_EQ(e.tipo, "CCE");
+  EXPECT_EQ(e.protocolo, "");  // an empty field moves nothing up
+  EXPECT_EQ(e.situacao, "135");
+  EXPECT_EQ(e.xml, "<a b=\"1|2\"/>");
+  EXPECT_THROW(U_Consultar_Eventos_NFe::LerEventoServidor("x|2026-12-18|CCE|1|135|m|<x/>|", '|'),
+               GestorEdoc::EGestorEdoc);
+  EXPECT_THROW(U_Consultar_Eventos_NFe::LerEventoServidor("1001|2026-12-18|CCE", '|'), GestorEdoc::EGestorEdoc);
+}
+
+TEST(EventosNFe, ServerEventsAreKeptOnceAcrossLookups) {
+  erpdb::Fixture db;
+  peers::GestorEdocPeer peer;
+  peer.CadastraEmpresa("12345678000195", {"GX", "xml", "pwx"});
+  db.Exec({"INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, "
+           "XML_SENHA, EDOC_DELIMITADOR) VALUES (1, 'M', '127.0.0.1', " + peer.Porta() + ", 'GX', 'xml', 'pwx', '|')",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO, TIPO_DOCUMENTO) "
+           "VALUES (900, 1, '" + std::string(kChave) + "', 'A', 1)"});
+  for (const char* tipo : {"CCE", "CANCELAMENTO"}) {
+    peers::GestorEdocPeer::Evento e;
+    e.chave = kChave;
+    e.tipo = tipo;
+    e.dataHora = "2026-12-18T08:00:00-04:00";
+    e.protocolo = "135260000000123";
+    e.situacao = "135";
+    e.motivo = "Evento registrado";
+    e.xml = std::string("<procEventoNFe><tipo>") + tipo + "</tipo></procEventoNFe>";
+    peer.CadastraEvento(e);
+  }
+  for (int vez = 0; vez < 2; ++vez)
+    eventos_teste::RodaModal<TF_Consultar_Eventos_NFe>(
+        "click B_Imprime\nexpect-disabled B_Imprime\n", [](TF_Consultar_Eventos_NFe& f) { f.ConsultaEventosNFe(900); });
+  auto linhas = db.Rows("SELECT HANDLE_EDOC, TIPO, XML, TO_CHAR(DATA_HORA, 'DD/MM/YYYY') FROM "
+                        "KORDA_NFE.NOTA_FISCAL_EVENTOS ORDER BY ID_NOTA_FISCAL_EVENTOS");
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(rtl::VarToStr(linhas[0][1]), "CCE");
+  EXPECT_EQ(rtl::VarToStr(linhas[1][2]), "<procEventoNFe><tipo>CANCELAMENTO</tipo></procEventoNFe>");
+  EXPECT_EQ(rtl::VarToStr(linhas[0][3]), "18/12/2026");
+  EXPECT_EQ(peer.Cookies().back(), "EdocAPIWeb=cnpj=12345678000195&grupo=GX&usuario=xml&senha=pwx;");
+}
+
+}  // namespace
