@@ -64,6 +64,20 @@ TEST(MDFeEnvioMapping, EveryKeyOfTheBuildersTx2LandsInTheManifestOrItsRoadMode) 
   EXPECT_EQ(rodo.find("FRIGOEX"), std::string::npos);
 }
 
+TEST(MDFeEnvioMapping, EverySchemaTheMappingNamesShipsBesideIt) {
+  // The request commands (ValidarXML) and the sets (XSDFile/XsdFile) name schemas of this folder.
+  int nomeados = 0;
+  for (const std::string& l : Linhas(kEsquemas / "Mapping.txt")) {
+    const auto eq = l.find('=');
+    if (l.empty() || l[0] == ';' || eq == std::string::npos || l.size() < 4 ||
+        l.compare(l.size() - 4, 4, ".xsd") != 0)
+      continue;
+    ++nomeados;
+    EXPECT_TRUE(fs::exists(kEsquemas / l.substr(eq + 1))) << l;
+  }
+  EXPECT_GE(nomeados, 20);
+}
+
 TEST(MDFeEnvioMapping, TheRoadModeOfTheBuildersTx2IsValidAgainstItsSchema) {
   const fs::path dir = fs::temp_directory_path() / ("korda_mdfe_rodo_" + std::to_string(::getpid()));
   fs::create_directories(dir);
