@@ -1,0 +1,25 @@
+#pragma once
+// A host folder for the MDF-e component: the 3.00 schemas with their mapping under
+// "Esquemas/3.00a/", test certificates and the server lists.
+#include <memory>
+#include <string>
+
+#include "fiscalkit/cte_mdfe/TvizMDFe.h"
+#include "platform/crypto/TestCertificates.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+
+inline const std::string kEsquemasMDFe = std::string(KORDA_SCHEMA_DIR) + "/mdfe/v3.00";
+
+struct AmbienteMDFe {
+  TempDir tmp;
+  crypto::TestCertificateFiles certs;
+  // The lists name this address for every service of SP and MG (the peer's, when one runs).
+  explicit AmbienteMDFe(const std::string& aEnderecoBase = "https://127.0.0.1:9");
+  // A 3.00a component of this folder (SP), schema validation on, no server-list download.
+  std::unique_ptr<vizMDFe::TvizMDFe> Componente();
+};
+
+// The TX2 of the manager's builder for a road manifest.
+std::string Tx2Manifesto();
+// xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.
+std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento);

@@ -1,0 +1,158 @@
+// The MDF-e component: the manager's TX2 through the dataset control to a signed send structure
+// that the official schemas and xmlsec accept, the QR-code supplement, signing variants, the
+// dataset errors it maps, and its configuration.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+
+using namespace vizMDFe;
+
+namespace {
+
+const std::string kChave = "35261212345678000199580010000000421000000427";
+
+int Ocorrencias(const std::string& s, const std::string& p) {
+  int n = 0;
+  for (auto i = s.find(p); i != std::string::npos; i = s.find(p, i + 1)) ++n;
+  return n;
+}
+
+std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
+  const auto i = s.find(a);
+  if (i == std::string::npos) return {};
+  const auto j = s.find(b, i + a.size());
+  return s.substr(i + a.size(), j == std::string::npos ? std::string::npos : j - i - a.size());
+}
+
+// xmllint --schema of a text against one schema of the package; "" when it validates.
+std::string Xmllint(const AmbienteMDFe& a, const std::string& aXml, const std::string& aEsquema) {
+  static int n = 0;
+  const std::string arquivo = a.tmp.Write("xmllint-" + std::to_string(++n) + ".xml", aXml);
+  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + arquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}
+
+// The class of the exception the call raises, or "(sem erro)".
+template <typename F>
+std::string Classe(F f) {
+  try {
+    f();
+  } catch (const vizFiscalException& e) {
+    return e.ClassName();
+  } catch (const std::exception& e) {
+    return std::string("std: ") + e.what();
+  }
+  return "(sem erro)";
+}
+
+}  // namespace
+
+TEST(MDFeComponente, TheBuildersTx2BecomesASignedManifestTheOfficialSchemasAccept) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(Tx2Manifesto()));
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
+  const std::string mdfe = "<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<MDFe>", "</MDFe>") +
+                           "</MDFe>";
+  EXPECT_EQ(Xmllint(a, mdfe, "mdfe_v3.00.xsd"), "") << mdfe;
+  EXPECT_EQ(Xmllint(a, "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") +
+                           "</rodo>",
+                    "mdfeModalRodoviario_v3.00.xsd"),
+            "");
+  // The send structure itself passes the checks before a send (schemas of the batch and its mode).
+  EXPECT_NO_THROW(c->ValidarLoteParaEnvio(assinado));
+  // One QR-code supplement, right after infMDFe, querying the key in homologation.
+  EXPECT_EQ(Ocorrencias(assinado, "<infMDFeSupl>"), 1);
+  EXPECT_NE(assinado.find("</infMDFe><infMDFeSupl><qrCodMDFe><![CDATA[https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?"
+                          "chMDFe=" + kChave + "&tpAmb=2]]></qrCodMDFe></infMDFeSupl><Signature"),
+            std::string::npos)
+      << assinado;
+}
+
+TEST(MDFeComponente, InContingencyTheQrCodeCarriesTheKeysSignature) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "tpEmis_15=1", "tpEmis_15=2", rtl::rfNone);
+  // The key changes with the emission type: computed again.
+  std::string semChave = tx2.substr(0, tx2.find("id_3=")) + tx2.substr(tx2.find('\n', tx2.find("id_3=")) + 1);
+  semChave = rtl::StringReplace(semChave, "cDV_12=7\n", "", rtl::rfNone);
+  const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(semChave));
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
+  const std::string chave = Entre(assinado, "chMDFe=", "&");
+  ASSERT_EQ(chave.size(), 44u) << assinado;
+  const std::string sign = Entre(assinado, "&sign=", "]]>");
+  ASSERT_FALSE(sign.empty()) << assinado;
+  const std::string dados = a.tmp.Write("chave.txt", chave);
+  const std::string b64 = a.tmp.Write("sign.b64", sign + "\n");
+  const std::string pub = a.tmp.Path() + "pub.pem";
+  ASSERT_EQ(RodarComando("openssl x509 -pubkey -noout -in '" + a.certs.companyCertPem + "' > '" + pub + "'").first, rtl::rfNone);
+  ASSERT_EQ(RodarComando("openssl base64 -d -A -in '" + b64 + "' -out '" + a.tmp.Path() + "sign.bin'").first, rtl::rfNone);
+  auto [rc, saida] = RodarComando("openssl dgst -sha1 -verify '" + pub + "' -signature '" + a.tmp.Path() +
+                                  "sign.bin' '" + dados + "'");
+  EXPECT_EQ(rc, rtl::rfNone) << saida;
+}
+
+TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string xml = c->ConverterTx2ParaXml(Tx2Manifesto());
+  // Signing twice gives one signature and one supplement.
+  const std::string duas = c->AssinarMDFe(c->AssinarMDFe(xml));
+  EXPECT_EQ(Ocorrencias(duas, "</Signature>"), 1);
+  EXPECT_EQ(Ocorrencias(duas, "<infMDFeSupl>"), 1);
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, duas, "infMDFe"), "");
+  // A bare infMDFe is wrapped in the send structure with idLote 0.
+  const std::string inf = "<infMDFe" + Entre(xml, "<infMDFe", "</infMDFe>") + "</infMDFe>";
+  const std::string envolto = c->AssinarMDFe(inf);
+  EXPECT_NE(envolto.find("<idLote>0</idLote><MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe"),
+            std::string::npos)
+      << envolto;
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, envolto, "infMDFe"), "");
+  // Two manifests are refused.
+  const std::string dois = rtl::StringReplace(xml, "</MDFe>", "</MDFe><MDFe>" + inf + "</MDFe>", rtl::rfNone);
+  EXPECT_EQ(Erro([&] { c->AssinarMDFe(dois); }), "O Lote não pode possuir mais de 1 nota.");
+  // Manual 3.00 (before the QR code) removes a supplement and adds none.
+  c->VersaoManual = vizMDFeUtils::vm30;
+  const std::string v30 = c->AssinarMDFe(duas);
+  EXPECT_EQ(Ocorrencias(v30, "infMDFeSupl"), rtl::rfNone) << v30;
+  EXPECT_EQ(Ocorrencias(v30, "</Signature>"), 1);
+}
+
+TEST(MDFeComponente, ConversionErrorsBecomeTheDatasetExceptionOfTheirMessage) {
+  struct Caso {
+    const char* mensagem;
+    const char* classe;
+  };
+  const Caso casos[] = {
+      {"Erro na inicialização dos datasets. x", "EvizMDFeDataSetCreateException"},
+      {"O conteúdo informado não é um caminho nem um tx2 válido.", "EvizMDFeDataSetTX2ConteudoInvalidoException"},
+      {"Comando inválido: incluirinfCT (linha 3)", "EvizMDFeDataSetTX2ConteudoInvalidoException"},
+      {"erro na carga do arquivo tx2: operação desconhecida", "EvizMDFeDataSetTX2ConteudoInvalidoException"},
+      {"Favor preencher um dos modais com dados", "EvizMDFeDataSetModalNaoEncontradoException"},
+      {"Favor preencher com dados somente um modal", "EvizMDFeDataSetMultiplosModaisException"},
+      {"Campo xNome não encontrado", "EvizMDFeDataSetCampoNaoEncontradoException"},
+      {"Não é permitido incluir mais de uma MDFe", "EvizMDFeDataSetIncluirException"},
+      {"Edição não permitida. Abra o dataset principal para edição antes de continuar.",
+       "EvizMDFeDataSetEditarException"},
+      {"Lista de datasets não criada. Utilize o método CreateDataSets.", "EvizMDFeDataSetNaoEncontradoException"},
+      {"Parte rodo não foi encontrada", "EvizMDFeDataSetNaoEncontradoException"},
+      {"Erro na carga do arquivo TX2: x não é um conjunto de datasets válido.",
+       "EvizMDFeDataSetNaoEncontradoException"},
+      // "Campo" alone, without "não encontrado", is no field error.
+      {"Campo inválido", "EvizMDFeDataSetException"},
+  };
+  for (const Caso& k : casos)
+    EXPECT_EQ(Classe([&] { TvizMDFe::TratarExcecaoDataset(std::runtime_error(k.mensagem)); }), k.classe)
+        << k.mensagem;
+  // Through the component: an empty text, and a key the layout lacks.
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }), "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
+  const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "qCTe_69=1\n", "qCTe_69=1\nqCT_70=1\n", rtl::rfNone);
+  EXPECT_EQ(Classe([&] { c->ConverterTx2ParaXml(tx2); }), "EvizMDFeDataSetCampoNaoEncontradoException");
+}
