@@ -142,6 +142,30 @@ class TvizMDFe {
   std::string CalculaChave(const std::string& aUF, const std::string& aDtEmissao, const std::string& aCNPJ,
                            const std::string& aModelo, const std::string& aSerie, const std::string& aNumMDFe,
                            const std::string& aTipoEmissao, const std::string& aCodMDFe);
+  // ---- web services (SOAP 1.2, client certificate)
+  // The state's status answer (retConsStatServMDFe).
+  std::string StatusDoServicoMDFe();
+  // Sends one signed manifest to the synchronous reception; answers retMDFe. An authorised one
+  // leaves "<key>-mdfe.xml" in DiretorioXmlDestinatario; when that file cannot be written the
+  // answer is still returned, the reason is in ErroArquivoDestinatario and the key file stays, so
+  // that ConsultarMDFe writes it later. After a lost answer, query the key before sending again.
+  std::string EnviarMDFeSincrono(const std::string& aXmlMDFe);
+  // The state's answer about the manifest of the key (retConsSitMDFe); an authorised, cancelled or
+  // closed one whose key file is still there gets its "<key>-mdfe.xml".
+  std::string ConsultarMDFe(const std::string& aChaveMDFe);
+  // The processed manifest (mdfeProc) of the key's key file and the answer, written as
+  // "<key>-mdfe.xml"; empty when there is no key file.
+  std::string GerarXMLDestinatarioMDFe(const std::string& aNumDoc, vizMDFeUtils::TTipoOperacaoMDFe aTipo,
+                                       const std::string& aLogConsulta);
+  // The processed manifest of a send text (or log file) and an answer (or log file), saved as
+  // aSalvarComo when given.
+  std::string GerarXMLDestinatarioMDFe(const std::string& aChaveMDFe, const std::string& aLogEnvio,
+                                       const std::string& aLogConsulta, const std::string& aSalvarComo);
+  // Why the last authorised manifest's "-mdfe.xml" could not be written ("" when it was).
+  std::string ErroArquivoDestinatario;
+  // A 300a envelope of a template: state code, layout version and the content.
+  std::string MontarEnvelope(const std::string& aConteudo, const std::string& aTemplate);
+
   // Raises the dataset exception whose class matches the control's message.
   [[noreturn]] static void TratarExcecaoDataset(const std::exception& e);
 
@@ -155,6 +179,13 @@ class TvizMDFe {
   void ConfigurarAssinatura(const std::string& aElemento);
   std::string ObterIdAssinatura(const std::string& aXml, bool aEvento);
   rtl::TMemIniFile& ObterArquivoServidores();
+  // Key files: one per access key of a send log (and per receipt), pointing at the log.
+  void GravarChavesTemporarias(const std::string& aLogEnvio);
+  void GravarChaveTemporaria(const std::string& aNome, const std::string& aLogEnvio);
+  std::string LerLogEnvioChave(const std::string& aNome);
+  void ApagarChaveTemporaria(const std::string& aNome);
+  // The answer's status inside infProt; raises when the answer is no MDF-e answer at all.
+  std::string StatusProtocolo(const std::string& aResposta, const std::string& aRaiz);
 
  private:
   std::string Proteger(const std::string& aValor);

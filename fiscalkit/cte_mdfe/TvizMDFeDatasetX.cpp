@@ -197,6 +197,9 @@ std::string TvizMDFeDatasetX::LoteMdfe() {
   std::string out = doc.Root().Markup();
   const auto p = out.find(marca);
   out.replace(p, marca.size(), modal);
+  // The MDFe element declares its namespace, so that it stands alone when taken out of enviMDFe.
+  if (const auto m = out.find("<MDFe>"); m != std::string::npos)
+    out.replace(m, 6, "<MDFe xmlns=\"" + std::string(kNsMDFe) + "\">");
   // cDV follows cMDF in ide.
   if (!digito.empty()) out.insert(out.find("</cMDF>") + 7, "<cDV>" + digito + "</cDV>");
   return out;

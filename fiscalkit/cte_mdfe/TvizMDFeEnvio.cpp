@@ -45,6 +45,8 @@ vizGov::TvizGovX& TvizMDFe::ObterGovX() {
 vizGov::TvizGovUtils& TvizMDFe::ObterGovUtils() {
   if (!FUtils) {
     FUtils = std::make_unique<vizGov::TvizGovUtils>();
+    // The send logs are what the key files point at: they are always written.
+    FUtils->SetSaveLogToFile(true);
     FUtils->OnLog = [this](const std::string& aArquivo) {
       if (OnLog) OnLog("", "", aArquivo);
     };

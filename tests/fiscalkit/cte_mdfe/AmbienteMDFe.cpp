@@ -27,14 +27,25 @@ std::string Lista(const std::string& aBase, bool aProducao) {
 }
 }  // namespace
 
-AmbienteMDFe::AmbienteMDFe(const std::string& aEnderecoBase) {
+AmbienteMDFe::AmbienteMDFe(bool aComPeer) {
   certs = crypto::WriteTestCertificates(Certificados(), tmp.Path() + "certs");
+  std::string base = "https://127.0.0.1:9";
+  if (aComPeer) {
+    peers::SefazMDFePeerOptions o;
+    o.CertFile = certs.serverCertPem;
+    o.KeyFile = certs.serverKeyPem;
+    o.ClientCAFile = certs.caPem;
+    o.SchemaDir = kEsquemasMDFe;
+    o.AtrasoMs = 2500;
+    sefaz = std::make_unique<peers::SefazMDFePeer>(o);
+    base = sefaz->Url("");
+  }
   const std::string esquemas = tmp.Path() + "Esquemas/3.00a";
   fs::create_directories(esquemas);
   for (const auto& e : fs::directory_iterator(kEsquemasMDFe))
     fs::copy_file(e.path(), esquemas + "/" + e.path().filename().string());
-  tmp.Write("mdfeServidoresHom.ini", Lista(aEnderecoBase, false));
-  tmp.Write("mdfeServidoresProd.ini", Lista(aEnderecoBase, true));
+  tmp.Write("mdfeServidoresHom.ini", Lista(base, false));
+  tmp.Write("mdfeServidoresProd.ini", Lista(base, true));
 }
 
 std::unique_ptr<vizMDFe::TvizMDFe> AmbienteMDFe::Componente() {

@@ -7,14 +7,16 @@
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/peers/SefazMDFePeer.h"
 
 inline const std::string kEsquemasMDFe = std::string(KORDA_SCHEMA_DIR) + "/mdfe/v3.00";
 
 struct AmbienteMDFe {
   TempDir tmp;
   crypto::TestCertificateFiles certs;
-  // The lists name this address for every service of SP and MG (the peer's, when one runs).
-  explicit AmbienteMDFe(const std::string& aEnderecoBase = "https://127.0.0.1:9");
+  std::unique_ptr<peers::SefazMDFePeer> sefaz;
+  // With the peer, the lists name it for every service of SP and MG (else an address nobody serves).
+  explicit AmbienteMDFe(bool aComPeer = false);
   // A 3.00a component of this folder (SP), schema validation on, no server-list download.
   std::unique_ptr<vizMDFe::TvizMDFe> Componente();
 };

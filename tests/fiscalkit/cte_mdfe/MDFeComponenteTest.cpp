@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
@@ -57,8 +58,7 @@ TEST(MDFeComponente, TheBuildersTx2BecomesASignedManifestTheOfficialSchemasAccep
   auto c = a.Componente();
   const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(Tx2Manifesto()));
   EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
-  const std::string mdfe = "<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<MDFe>", "</MDFe>") +
-                           "</MDFe>";
+  const std::string mdfe = vizMDFeUtils::ExtrairElementoXml("MDFe", assinado);
   EXPECT_EQ(Xmllint(a, mdfe, "mdfe_v3.00.xsd"), "") << mdfe;
   EXPECT_EQ(Xmllint(a, "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") +
                            "</rodo>",
@@ -115,6 +115,7 @@ TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
   EXPECT_EQ(VerificarAssinaturaMDFe(a, envolto, "infMDFe"), "");
   // Two manifests are refused.
   const std::string dois = rtl::StringReplace(xml, "</MDFe>", "</MDFe><MDFe>" + inf + "</MDFe>", rtl::rfNone);
+  ASSERT_NE(dois, xml);
   EXPECT_EQ(Erro([&] { c->AssinarMDFe(dois); }), "O Lote não pode possuir mais de 1 nota.");
   // Manual 3.00 (before the QR code) removes a supplement and adds none.
   c->VersaoManual = vizMDFeUtils::vm30;

@@ -1,0 +1,123 @@
+// The MDF-e component against the tax authority's loopback peer: status, the synchronous send
+// leaving the processed manifest, the query by key, and a lost or spoilt answer that never loses
+// nor duplicates a manifest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+
+using namespace vizMDFe;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChave = "35261212345678000199580010000000421000000427";
+
+std::string Xmllint(const AmbienteMDFe& a, const std::string& aArquivo, const std::string& aEsquema) {
+  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}
+
+std::string Assinado(TvizMDFe& c) { return c.AssinarMDFe(c.ConverterTx2ParaXml(Tx2Manifesto())); }
+
+}  // namespace
+
+TEST(MDFeEnvio, AnAuthorisedManifestLeavesItsProcessedFileValidAgainstTheOfficialSchema) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  EXPECT_NE(c->StatusDoServicoMDFe().find("<cStat>107</cStat>"), std::string::npos);
+  const std::string resposta = c->EnviarMDFeSincrono(Assinado(*c));
+  EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+  // The header carries the state and the layout version; the body the gzipped manifest.
+  const std::string corpo = a.sefaz->UltimoPedido().Body;
+  EXPECT_NE(corpo.find("<cUF>35</cUF><versaoDados>3.00</versaoDados>"), std::string::npos) << corpo;
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procMDFe_v3.00.xsd"), "");
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml"), "infMDFe"), "");
+  // The key file that tied the key to its send log is gone.
+  EXPECT_FALSE(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave));
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+}
+
+TEST(MDFeEnvio, ALostAnswerIsRecoveredByTheQueryAndNeverSentTwice) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string assinado = Assinado(*c);
+  a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->EnviarMDFeSincrono(assinado), EvizMDFeEnviarMDFeException);
+  // The state authorised it; nothing is written yet, the key file remembers the send.
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_TRUE(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave));
+  // Querying the key before sending again writes the processed manifest.
+  const std::string consulta = c->ConsultarMDFe(kChave);
+  EXPECT_NE(consulta.find("<cStat>100</cStat>"), std::string::npos) << consulta;
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procMDFe_v3.00.xsd"), "");
+  // A resend anyway is refused as a duplicate: still one manifest.
+  const std::string outra = c->EnviarMDFeSincrono(assinado);
+  EXPECT_NE(outra.find("<cStat>204</cStat>"), std::string::npos) << outra;
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+}
+
+TEST(MDFeEnvio, SpoiltAnswersAreClearErrorsAndTheQueryStillFindsTheManifest) {
+  struct Caso {
+    peers::SefazFalha falha;
+    bool trabalhou;  // the state did the work before spoiling the answer
+    const char* trecho;
+  };
+  const Caso casos[] = {{peers::SefazFalha::Erro5xx, false, "503"},
+                        {peers::SefazFalha::XmlMalformado, true, "Resposta inválida do servidor"},
+                        // A late answer is either read (libcurl measures its patience over whole
+                        // seconds) or a time-out.
+                        {peers::SefazFalha::Atraso, true, "Tempo esgotado"}};
+  for (const Caso& k : casos) {
+    AmbienteMDFe a(true);
+    auto c = a.Componente();
+    c->TimeOut = 1000;  // the late answer comes after 2.5 s
+    const std::string assinado = Assinado(*c);
+    a.sefaz->FalharProximos({{k.falha}});
+    const std::string msg = Erro([&] { c->EnviarMDFeSincrono(assinado); });
+    if (k.falha != peers::SefazFalha::Atraso || msg != "(sem erro)") {
+      EXPECT_NE(msg.find(k.trecho), std::string::npos) << msg;
+    }
+    EXPECT_EQ(a.sefaz->Autorizados(), k.trabalhou ? 1 : 0) << msg;
+    const std::string consulta = c->ConsultarMDFe(kChave);
+    EXPECT_NE(consulta.find(k.trabalhou ? "<cStat>100</cStat>" : "<cStat>217</cStat>"), std::string::npos) << consulta;
+    EXPECT_EQ(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml"), k.trabalhou);
+  }
+}
+
+TEST(MDFeEnvio, ParametersAndTheProcessedFilesInputsAreChecked) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ConsultarMDFe(kChave.substr(1)); }),
+            "ID da MDFe deve conter exatamente 44 dígitos: " + kChave.substr(1));
+  EXPECT_EQ(Erro([&] { c->ConsultarMDFe("3526121234567800019958001000000042100000042A"); }),
+            "Chave da MDFe deve ter somente números: 3526121234567800019958001000000042100000042A");
+  c->VersaoManual = vizMDFeUtils::vm30;
+  EXPECT_EQ(Erro([&] { c->EnviarMDFeSincrono(""); }),
+            "Só é possível fazer o envio síncrono de MDF-e com versão manual 3.00a ou superior.");
+  c->VersaoManual = vizMDFeUtils::vm30a;
+  EXPECT_EQ(Erro([&] { c->GerarXMLDestinatarioMDFe(kChave, vizMDFeUtils::toStatus, ""); }),
+            "Não é possível gerar o XML destinatário com a operação informada: StatusDoServicoMDFe");
+  const std::string envio = "<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe Id=\"MDFe" + kChave +
+                            "\"/><Signature><DigestValue>AAA=</DigestValue></Signature></MDFe>";
+  auto resposta = [&](const std::string& dig, const std::string& chave) {
+    return "<retMDFe><protMDFe versao=\"3.00\"><infProt><chMDFe>" + chave + "</chMDFe><digVal>" + dig +
+           "</digVal><cStat>100</cStat></infProt></protMDFe></retMDFe>";
+  };
+  EXPECT_EQ(Erro([&] { c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("BBB=", kChave), ""); }),
+            "O digVal encontrado no Xml de Envio AAA= difere do digVal de processamento BBB= ");
+  EXPECT_EQ(Erro([&] { c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("AAA=", std::string(44, '1')), ""); }),
+            "Erro ao manipular o log de consulta. Favor verificar o seu conteúdo.");
+  EXPECT_NE(c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("AAA=", kChave), "").find("</MDFe><protMDFe"),
+            std::string::npos);
+}
