@@ -166,6 +166,29 @@ class TvizMDFe {
   // A 300a envelope of a template: state code, layout version and the content.
   std::string MontarEnvelope(const std::string& aConteudo, const std::string& aTemplate);
 
+  // ---- events of a manifest (cancellation, closing, driver inclusion). The date and time take the
+  // zone (empty: "-03:00") unless they carry one; texts of the caller are escaped. A registered
+  // event (135) leaves "<key>-can.xml", "-enc.xml" or "-inccond.xml" (procEventoMDFe); when that
+  // file cannot be written the answer is still returned and the reason is in
+  // ErroArquivoDestinatario. Answers retEventoMDFe.
+  std::string CancelarMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
+                           const std::string& aJustificativa, const std::string& aDHEvento,
+                           const std::string& aSequenciaEvento, const std::string& aFusoHorario);
+  std::string EncerrarMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo, const std::string& aDHEvento,
+                           const std::string& aSequenciaEvento, const std::string& aDataEncerramento,
+                           const std::string& aCodUFEncerramento, const std::string& aCodMunicipioEncerramento,
+                           const std::string& aFusoHorario, const std::string& aEncPorTerceiro);
+  std::string IncluirCondutorMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
+                                  const std::string& aDHEvento, const std::string& aSequenciaEvento,
+                                  const std::string& aNomeCondutor, const std::string& aCPFCondutor,
+                                  const std::string& aFusoHorario);
+  // The signed event (eventoMDFe with its infEvento signed).
+  std::string AssinarEventoMDFe(const std::string& aXmlEvento);
+  // The processed event (procEventoMDFe of the layout version) of a signed event and its answer
+  // (texts or log files), saved under the key and the ending of its kind.
+  std::string GerarXMLEventoDestinatarioMDFe(const std::string& aChaveMDFe, vizMDFeUtils::TTipoOperacaoMDFe aTipoEvento,
+                                             const std::string& aLogEnv, const std::string& aLogRet);
+
   // Raises the dataset exception whose class matches the control's message.
   [[noreturn]] static void TratarExcecaoDataset(const std::exception& e);
 
@@ -176,6 +199,14 @@ class TvizMDFe {
   void CarregarConfiguracoes(rtl::TMemIniFile& aIni);
   void SalvarConfiguracoes(rtl::TMemIniFile& aIni);
   std::string IncluirQrCode(const std::string& aXml);
+  // The text to sign: accents replaced, bare ampersands escaped, wrapped in the template when it
+  // has no aRaiz element, an old signature removed.
+  std::string PrepararAssinatura(const std::string& aXml, const std::string& aRaiz, const std::string& aTemplate,
+                                 const std::string& aProgressoEstrutura);
+  // Raises "O MDFe não possui assinatura" for a text without a signature ("XML inválido" when unreadable).
+  void ValidarAssinatura(const std::string& aXml);
+  // Signs the infMDFe (or infEvento) of its Id.
+  std::string AssinarPorId(const std::string& aXml, bool aEvento);
   void ConfigurarAssinatura(const std::string& aElemento);
   std::string ObterIdAssinatura(const std::string& aXml, bool aEvento);
   rtl::TMemIniFile& ObterArquivoServidores();
@@ -184,6 +215,12 @@ class TvizMDFe {
   void GravarChaveTemporaria(const std::string& aNome, const std::string& aLogEnvio);
   std::string LerLogEnvioChave(const std::string& aNome);
   void ApagarChaveTemporaria(const std::string& aNome);
+  void ValidarParametrosEvento(const std::string& aChave, const std::string& aFuso, const std::string& aDHEvento,
+                               const std::string& aSequencia);
+  std::string EnviarEvento(const std::string& aChave, const std::string& aEventoAssinado, std::string aSufixoEnvio,
+                           std::string aSufixoRetorno, const std::string& aNomeEvento);
+  struct TEventoMDFe;
+  std::string ExecutarEvento(const TEventoMDFe& e);
   // The answer's status inside infProt; raises when the answer is no MDF-e answer at all.
   std::string StatusProtocolo(const std::string& aResposta, const std::string& aRaiz);
 

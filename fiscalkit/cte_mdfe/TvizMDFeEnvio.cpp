@@ -139,19 +139,14 @@ std::string TvizMDFe::IncluirQrCode(const std::string& aXml) {
   return xml;
 }
 
-std::string TvizMDFe::AssinarMDFe(const std::string& aXmlMDFe) {
-  CheckConfig();
-  if (rtl::Trim(aXmlMDFe).empty()) throw EvizMDFeCheckParamsException("Favor informar o XML para assinatura");
-  CheckCertificate();
-  DoOnProgress("AssinarMDFe: Iniciando assinatura do XML");
-  DoOnProgress("AssinarMDFe: Configurando signer da GOV");
-  ConfigurarAssinatura("infMDFe");
+std::string TvizMDFe::PrepararAssinatura(const std::string& aXml, const std::string& aRaiz,
+                                         const std::string& aTemplate, const std::string& aProgressoEstrutura) {
   vizGov::TvizGovUtils& u = ObterGovUtils();
-  std::string xml = u.CompressXml(vizCTe::EscaparMarcacao(u.DynamicRemoveAccents(aXmlMDFe, CaracteresRemoverAcentos)));
+  std::string xml = u.CompressXml(vizCTe::EscaparMarcacao(u.DynamicRemoveAccents(aXml, CaracteresRemoverAcentos)));
   std::string no;
-  if (!u.XPathSelectSingleNode(xml, "(//*[local-name()='enviMDFe'])[1]", no, "", false) || no.empty()) {
-    DoOnProgress("AssinarMDFe: Adicionando estrutura de envio");
-    xml = rtl::Format(ObterTemplate("estruturaEnvio.txt"), {ObterVersaoLeiaute(), xml});
+  if (!u.XPathSelectSingleNode(xml, "(//*[local-name()='" + aRaiz + "'])[1]", no, "", false) || no.empty()) {
+    DoOnProgress(aProgressoEstrutura);
+    xml = rtl::Format(ObterTemplate(aTemplate), {ObterVersaoLeiaute(), xml});
   }
   // A signature already there goes: signing twice gives one signature.
   for (std::size_t p; (p = xml.find("<Signature")) != std::string::npos;) {
@@ -160,18 +155,33 @@ std::string TvizMDFe::AssinarMDFe(const std::string& aXmlMDFe) {
     if (fim == std::string::npos) throw EvizMDFeXMLInvalidoException("XML inválido");
     xml.erase(p, fim + 12 - p);
   }
-  DoOnProgress("AssinarMDFe: Validando quantidade de notas");
-  vizXmlUtils::mdfe::ValidarQuantidadeMDFeLote(xml);
-  DoOnProgress("AssinarMDFe: Assinando XML");
-  xml = IncluirQrCode(xml);
-  std::string assinado;
+  return xml;
+}
+
+std::string TvizMDFe::AssinarPorId(const std::string& aXml, bool aEvento) {
   try {
-    assinado = ObterGovX().SignXmlById(xml, ObterIdAssinatura(xml, false));
+    return ObterGovX().SignXmlById(aXml, ObterIdAssinatura(aXml, aEvento));
   } catch (const EvizMDFeException&) {
     throw;
   } catch (const std::exception& e) {
     throw EvizMDFeAssinaturaException(e.what());
   }
+}
+
+std::string TvizMDFe::AssinarMDFe(const std::string& aXmlMDFe) {
+  CheckConfig();
+  if (rtl::Trim(aXmlMDFe).empty()) throw EvizMDFeCheckParamsException("Favor informar o XML para assinatura");
+  CheckCertificate();
+  DoOnProgress("AssinarMDFe: Iniciando assinatura do XML");
+  DoOnProgress("AssinarMDFe: Configurando signer da GOV");
+  ConfigurarAssinatura("infMDFe");
+  std::string xml = PrepararAssinatura(aXmlMDFe, "enviMDFe", "estruturaEnvio.txt",
+                                       "AssinarMDFe: Adicionando estrutura de envio");
+  DoOnProgress("AssinarMDFe: Validando quantidade de notas");
+  vizXmlUtils::mdfe::ValidarQuantidadeMDFeLote(xml);
+  DoOnProgress("AssinarMDFe: Assinando XML");
+  xml = IncluirQrCode(xml);
+  const std::string assinado = AssinarPorId(xml, false);
   DoOnProgress("AssinarMDFe: Assinatura concluída");
   return assinado;
 }
@@ -183,6 +193,16 @@ std::string TvizMDFe::CalculaChave(const std::string& aUF, const std::string& aD
   return vizMDFeUtils::CalculaChave(aUF, aDtEmissao, emitente, aModelo, aSerie, aNumMDFe, aTipoEmissao, aCodMDFe);
 }
 
+void TvizMDFe::ValidarAssinatura(const std::string& aXml) {
+  std::string assinatura;
+  try {
+    assinatura = ObterGovUtils().GetValueTag("Signature", aXml);
+  } catch (const std::exception&) {
+    throw EvizMDFeXMLInvalidoException("XML inválido");
+  }
+  if (assinatura.empty()) throw EvizMDFeAssinaturaException("O MDFe não possui assinatura");
+}
+
 void TvizMDFe::ValidarLoteParaEnvio(const std::string& aXmlLote) {
   CheckCertificate();
   if (aXmlLote.empty()) throw EvizMDFeTamanhoLoteException("O Lote de MDFes informado está vazio");
@@ -190,13 +210,7 @@ void TvizMDFe::ValidarLoteParaEnvio(const std::string& aXmlLote) {
   if (kb > MaxSizeLoteEnvio)
     throw EvizMDFeTamanhoLoteException::CreateFmt("O Lote de MDFes possui %s KB ultrapassando o limite de %s KB.",
                                                   {rtl::FloatToStr(kb), std::to_string(MaxSizeLoteEnvio)});
-  std::string assinatura;
-  try {
-    assinatura = ObterGovUtils().GetValueTag("Signature", aXmlLote);
-  } catch (const std::exception&) {
-    throw EvizMDFeXMLInvalidoException("XML inválido");
-  }
-  if (assinatura.empty()) throw EvizMDFeAssinaturaException("O MDFe não possui assinatura");
+  ValidarAssinatura(aXmlLote);
   if (!ValidarEsquemaAntesEnvio) return;
   ValidarEsquema(aXmlLote, "ENVIO");
   for (const char* modal : {"rodo", "aereo", "aquav", "ferrov"}) {

@@ -42,6 +42,9 @@ const std::map<std::string, Servico>& Servicos() {
         "mdfeStatusServicoMDFResult"}},
       {"/mdfe/MDFeRecepcaoSinc",
        {"MDFeRecepcaoSinc", "mdfe_v3.00.xsd", "retMDFe_v3.00.xsd", "retMDFe", "mdfeRecepcaoResult"}},
+      {"/mdfe/MDFeRecepcaoEvento",
+       {"MDFeRecepcaoEvento", "eventoMDFe_v3.00.xsd", "retEventoMDFe_v3.00.xsd", "retEventoMDFe",
+        "mdfeRecepcaoEventoResult"}},
       {"/mdfe/MDFeConsulta",
        {"MDFeConsulta", "consSitMDFe_v3.00.xsd", "retConsSitMDFe_v3.00.xsd", "retConsSitMDFe", "mdfeConsultaMDFResult"}},
   };
@@ -53,6 +56,8 @@ struct SefazMDFePeer::Impl {
   SefazMDFePeerOptions o;
   mutable std::mutex mu;
   std::map<std::string, std::string> autorizados;  // key -> protMDFe
+  std::map<std::string, std::string> situacoes;    // key -> "101" cancelled, "132" closed
+  std::map<std::string, int> eventos;              // tpEvento + key + nSeqEvento -> registered
   long long seqProt = 0;
   std::deque<SefazFalhaPedido> fila;
   std::vector<SefazTroca> trocas;
@@ -115,7 +120,55 @@ struct SefazMDFePeer::Impl {
     auto it = autorizados.find(chave);
     if (it == autorizados.end())
       return Resposta(s, tpAmb, chave.substr(0, 2), 217, "Rejeição: MDF-e não consta na base de dados da SEFAZ");
-    return Resposta(s, tpAmb, chave.substr(0, 2), 100, "Autorizado o uso do MDF-e", it->second);
+    const std::string sit = situacoes.count(chave) ? situacoes[chave] : "100";
+    const char* motivo = sit == "101" ? "Cancelamento de MDF-e homologado"
+                         : sit == "132" ? "Encerramento de MDF-e homologado"
+                                        : "Autorizado o uso do MDF-e";
+    return Resposta(s, tpAmb, chave.substr(0, 2), std::stoi(sit), motivo, it->second);
+  }
+
+  // An event of an authorised manifest: registered once per type and sequence, with the detail
+  // valid against its own schema; a cancelled or closed manifest takes no cancellation or closing.
+  std::string Evento(const std::string& texto, const xml::Document& msg) {
+    const xml::Node inf = msg.Root().Find("infEvento");
+    auto campo = [&](const char* n) { return inf ? inf.Find(n).Text() : std::string(); };
+    const std::string chave = campo("chMDFe"), tp = campo("tpEvento"), seq = campo("nSeqEvento");
+    auto ret = [&](int cStat, const std::string& xMotivo, bool registrado) {
+      std::string corpo = El("tpAmb", campo("tpAmb")) + El("verAplic", kVerAplic) + El("cOrgao", campo("cOrgao")) +
+                          El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chMDFe", chave) +
+                          El("tpEvento", tp);
+      if (registrado) {
+        const std::string n = std::to_string(++seqProt);
+        corpo += El("xEvento", "Registrado") + El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) +
+                 El("nProt", "9" + chave.substr(0, 2) + std::string(12 - n.size(), '0') + n);
+      }
+      return "<retEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\"><infEvento>" + corpo + "</infEvento></retEventoMDFe>";
+    };
+    const std::map<std::string, std::string> detalhes = {
+        {"110111", "evCancMDFe"}, {"110112", "evEncMDFe"}, {"110114", "evIncCondutorMDFe"}};
+    const auto d = detalhes.find(tp);
+    if (d == detalhes.end()) return ret(490, "Rejeição: Tipo do evento inválido", false);
+    const xml::Node det = inf.Find(d->second);
+    if (!det) return ret(215, "Rejeição: Falha no schema XML", false);
+    // The detail against its own schema, in the manifest's namespace.
+    std::string detalhe = det.Markup();
+    if (detalhe.find("xmlns=") == std::string::npos)
+      detalhe.insert(1 + d->second.size(), " xmlns=\"" + kNs + "\"");
+    if (!Validador(d->second + "_v3.00.xsd")->ValidateText(detalhe).empty())
+      return ret(215, "Rejeição: Falha no schema XML do evento", false);
+    if (inf.Attribute("Id") != "ID" + tp + chave + (seq.size() < 2 ? "0" + seq : seq))
+      return ret(215, "Rejeição: Id do evento não confere", false);
+    if (!crypto::VerifyXmlSignature(texto).valid) return ret(297, "Rejeição: Assinatura difere do calculado", false);
+    if (!autorizados.count(chave)) return ret(217, "Rejeição: MDF-e não consta na base de dados da SEFAZ", false);
+    if (eventos.count(tp + chave + seq)) return ret(631, "Rejeição: Duplicidade de evento", false);
+    if (situacoes.count(chave))
+      return ret(situacoes[chave] == "101" ? 218 : 609,
+                 situacoes[chave] == "101" ? "Rejeição: MDF-e já está cancelado" : "Rejeição: MDF-e já está encerrado",
+                 false);
+    eventos[tp + chave + seq] = 1;
+    if (tp == "110111") situacoes[chave] = "101";
+    if (tp == "110112") situacoes[chave] = "132";
+    return ret(135, "Evento registrado e vinculado a MDF-e", true);
   }
 
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
@@ -156,6 +209,8 @@ struct SefazMDFePeer::Impl {
         resposta = Resposta(s, tpAmb, uf, 215, "Rejeição: Falha no schema XML");
       } else if (s.Raiz == "retMDFe") {
         resposta = Recepcao(s, mensagem);
+      } else if (s.Raiz == "retEventoMDFe") {
+        resposta = Evento(mensagem, msg);
       } else if (s.Raiz == "retConsStatServMDFe") {
         resposta = Resposta(s, tpAmb, uf, 107, "Serviço em Operação");
       } else {

@@ -1,9 +1,11 @@
 #pragma once
 // The tax authority's MDF-e 3.00 web services as a loopback HTTPS peer that requires a client
-// certificate, in SOAP 1.2: service status, synchronous reception (the manifest gzipped in base64)
-// and the query by key. Requests are validated against the official MDF-e schemas and signatures
-// verified; each key is authorised once (a second send is a duplicate). Faults are injected per
-// request as in SefazPeer.
+// certificate, in SOAP 1.2: service status, synchronous reception (the manifest gzipped in base64),
+// the query by key and the events (cancellation, closing, driver inclusion). Requests are validated
+// against the official MDF-e schemas (an event's detail against its own) and signatures verified;
+// each key is authorised once (a second send is a duplicate); events are refused on unknown keys,
+// registered once per type and sequence, and a cancelled or closed manifest takes no cancellation
+// or closing. Faults are injected per request as in SefazPeer.
 #include <memory>
 #include <string>
 #include <vector>

@@ -25,3 +25,10 @@ struct AmbienteMDFe {
 std::string Tx2Manifesto();
 // xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.
 std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento);
+// The text between the first a and the next b ("" when a is missing).
+inline std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
+  const auto i = s.find(a);
+  if (i == std::string::npos) return {};
+  const auto j = s.find(b, i + a.size());
+  return s.substr(i + a.size(), j == std::string::npos ? std::string::npos : j - i - a.size());
+}

@@ -23,13 +23,6 @@ int Ocorrencias(const std::string& s, const std::string& p) {
   return n;
 }
 
-std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
-  const auto i = s.find(a);
-  if (i == std::string::npos) return {};
-  const auto j = s.find(b, i + a.size());
-  return s.substr(i + a.size(), j == std::string::npos ? std::string::npos : j - i - a.size());
-}
-
 // xmllint --schema of a text against one schema of the package; "" when it validates.
 std::string Xmllint(const AmbienteMDFe& a, const std::string& aXml, const std::string& aEsquema) {
   static int n = 0;

@@ -121,3 +121,100 @@ TEST(MDFeEnvio, ParametersAndTheProcessedFilesInputsAreChecked) {
   EXPECT_NE(c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("AAA=", kChave), "").find("</MDFe><protMDFe"),
             std::string::npos);
 }
+
+namespace {
+
+// An authorised manifest of the fixture: its protocol number.
+std::string Autorizar(TvizMDFe& c) {
+  const std::string r = c.EnviarMDFeSincrono(Assinado(c));
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  return Entre(r, "<nProt>", "</nProt>");
+}
+
+}  // namespace
+
+TEST(MDFeEventos, DriverAndClosingAreRegisteredOnceAndKeptAsProcessedEvents) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string nProt = Autorizar(*c);
+  // A driver whose name needs escaping; the date without zone gets the default zone.
+  const std::string condutor =
+      c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:00:00", "1", "JOSE D'AVILA & FILHOS", "12345678909", "");
+  EXPECT_NE(condutor.find("<cStat>135</cStat>"), std::string::npos) << condutor;
+  const std::string pedido = a.sefaz->Trocas().back().Pedido;
+  EXPECT_NE(pedido.find("<dhEvento>2026-12-18T09:00:00-03:00</dhEvento>"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("Id=\"ID110114" + kChave + "01\""), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos);
+  EXPECT_NE(pedido.find("<xNome>JOSE D'AVILA &amp; FILHOS</xNome>"), std::string::npos) << pedido;
+  const std::string inccond = a.tmp.Path() + "XmlDestinatario/" + kChave + "-inccond.xml";
+  ASSERT_TRUE(fs::exists(inccond)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, inccond, "procEventoMDFe_v3.00.xsd"), "");
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, a.tmp.Read("XmlDestinatario/" + kChave + "-inccond.xml"), "infEvento"), "");
+  // The same sequence again is a duplicate.
+  EXPECT_NE(c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:05:00", "1", "OUTRO", "98765432100", "")
+                .find("<cStat>631</cStat>"),
+            std::string::npos);
+  // Closing, with a zone given in the date: sent unchanged.
+  const std::string enc =
+      c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00-02:00", "1", "2026-12-18", "31", "3106200", "-04:00", "0");
+  EXPECT_NE(enc.find("<cStat>135</cStat>"), std::string::npos) << enc;
+  EXPECT_NE(a.sefaz->Trocas().back().Pedido.find("<dhEvento>2026-12-18T10:00:00-02:00</dhEvento>"), std::string::npos);
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-enc.xml";
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+  EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>132</cStat>"), std::string::npos);
+  // A closed manifest takes no cancellation; nothing is written.
+  EXPECT_NE(c->CancelarMDFe(kChave, nProt, "Justificativa de teste", "2026-12-18T11:00:00", "1", "")
+                .find("<cStat>609</cStat>"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave + "-can.xml"));
+}
+
+TEST(MDFeEventos, CancellationIsRegisteredOnAKnownKeyOnly) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  // An event on a key the state does not know is refused; no file.
+  EXPECT_NE(c->CancelarMDFe(kChave, "935000000000001", "Emitido por engano!", "2026-12-18T11:00:00", "1", "")
+                .find("<cStat>217</cStat>"),
+            std::string::npos);
+  const std::string nProt = Autorizar(*c);
+  // A justification of exactly 15 characters passes.
+  const std::string can = c->CancelarMDFe(kChave, nProt, "Emitido errado.", "2026-12-18T11:00:00", "1", "");
+  EXPECT_NE(can.find("<cStat>135</cStat>"), std::string::npos) << can;
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-can.xml";
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+  EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>101</cStat>"), std::string::npos);
+  EXPECT_NE(c->EncerrarMDFe(kChave, nProt, "2026-12-18T12:00:00", "1", "2026-12-18", "31", "3106200", "", "")
+                .find("<cStat>218</cStat>"),
+            std::string::npos);
+}
+
+TEST(MDFeEventos, ParametersAreCheckedBeforeAnythingIsSent) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  struct Caso {
+    std::string dh, fuso, chave, just, espera;
+  };
+  const std::string j = "Justificativa longa";
+  const Caso casos[] = {
+      {"2026-12-18T11:00:00", "", kChave, "Quatorze chars", "A justificativa de cancelamento deve conter mais que 15 caracteres."},
+      {"2026-12-18 11:00:00", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
+      // 20 characters or more are sent unchanged, and then must match a pattern.
+      {"2026-12-18T11:00:00Z-", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
+      {"2026-12-18T11:00:00", "-3:00", kChave, j, "Fuso Horário do evento inválido, o valor deve ser no formato -HH:MM"},
+      {"2026-12-18T11:00:00", "", kChave.substr(1), j, "A chave da MDF-e deve conter exatamente 44 dígitos."},
+      {"2026-12-18T11:00:00", "", "", j, "A chave da MDF-e não pode estar vazio"},
+  };
+  for (const Caso& k : casos)
+    EXPECT_EQ(Erro([&] { c->CancelarMDFe(k.chave, "935000000000001", k.just, k.dh, "1", k.fuso); }), k.espera) << k.dh;
+  EXPECT_EQ(Erro([&] { c->IncluirCondutorMDFe(kChave, "", "2026-12-18T11:00:00", "1", "X", "1", ""); }),
+            "O número do protocolo precisa ser preenchido.");
+  EXPECT_EQ(Erro([&] { c->EncerrarMDFe(kChave, "1", "2026-12-18T11:00:00", "1", "", "31", "1", "", ""); }),
+            "A data de encerramento precisa ser preenchida.");
+  EXPECT_EQ(Erro([&] { c->GerarXMLEventoDestinatarioMDFe(kChave, vizMDFeUtils::toStatus, "", ""); }).rfind(
+                "Tipo de Operação informada incorretamente", 0),
+            0u);
+  // Nothing reached a log.
+  EXPECT_FALSE(fs::exists(a.tmp.Path() + "Log/" + kChave + "-can-env.xml"));
+}
