@@ -189,6 +189,22 @@ class TvizMDFe {
   std::string GerarXMLEventoDestinatarioMDFe(const std::string& aChaveMDFe, vizMDFeUtils::TTipoOperacaoMDFe aTipoEvento,
                                              const std::string& aLogEnv, const std::string& aLogRet);
 
+  // ---- DAMDFE
+  // Exports the DAMDFE of a processed manifest (with its cancellation or closing event, when given:
+  // the stripe CANCELADA or ENCERRADA) to aSalvarComo in the format (1: PDF), with the template
+  // aArquivoRtm (empty: the settings' one).
+  void ExportarMDFe(const std::string& aXMLDestinatario, const std::string& aArquivoRtm, int aFormato,
+                    const std::string& aSalvarComo);
+
+  // ---- e-mail
+  // Mails an MDF-e or event XML (text or file) to aEmailDestinatario (empty: the settings'), with
+  // the DAMDFE PDF of a manifest when AnexarDAMDFEPDF and the comma-separated files of aOutros;
+  // the temporary files go whatever happens.
+  void EnviaEmailXMLMDFe(const std::string& aArquivoXML, const std::string& aOutros,
+                         const std::string& aEmailDestinatario);
+  // Sends a test message to EmailDestinatario; empty on success, else the error text (never raises).
+  std::string TestarEmailConfig();
+
   // Raises the dataset exception whose class matches the control's message.
   [[noreturn]] static void TratarExcecaoDataset(const std::exception& e);
 
@@ -221,6 +237,8 @@ class TvizMDFe {
                            std::string aSufixoRetorno, const std::string& aNomeEvento);
   struct TEventoMDFe;
   std::string ExecutarEvento(const TEventoMDFe& e);
+  // The base lines of the print parameters (CR LF, final CR LF).
+  std::string MontarParametrosImpressao();
   // The answer's status inside infProt; raises when the answer is no MDF-e answer at all.
   std::string StatusProtocolo(const std::string& aResposta, const std::string& aRaiz);
 

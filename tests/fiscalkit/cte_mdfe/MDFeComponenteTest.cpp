@@ -3,6 +3,7 @@
 // dataset errors it maps, and its configuration.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "fiscalkit/foundation/XmlText.h"
@@ -149,4 +150,86 @@ TEST(MDFeComponente, ConversionErrorsBecomeTheDatasetExceptionOfTheirMessage) {
   EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }), "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
   const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "qCTe_69=1\n", "qCTe_69=1\nqCT_70=1\n", rtl::rfNone);
   EXPECT_EQ(Classe([&] { c->ConverterTx2ParaXml(tx2); }), "EvizMDFeDataSetCampoNaoEncontradoException");
+}
+
+TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
+  AmbienteMDFe a;
+  // A file with empty sections differs from a component that never loaded one.
+  TvizMDFe nunca;
+  EXPECT_EQ(nunca.VersaoManual, vizMDFeUtils::vm30a);
+  EXPECT_FALSE(nunca.ValidarEsquemaAntesEnvio);
+  TvizMDFe vazio;
+  vazio.AtualizarArquivoServidores = false;
+  vazio.LoadConfig(a.tmp.Write("vazio.ini", "[MDFE]\r\n[MAIL]\r\n[DAMDFE]\r\n"));
+  EXPECT_EQ(vazio.VersaoManual, vizMDFeUtils::vm30b);
+  EXPECT_EQ(vazio.UF, "PR");
+  EXPECT_EQ(vazio.Ambiente, vizCodes::akHomologacao);
+  EXPECT_TRUE(vazio.ValidarEsquemaAntesEnvio);
+  EXPECT_TRUE(vazio.AtualizarArquivoServidores);
+  EXPECT_EQ(vazio.Proxy, "Proxy");
+  EXPECT_EQ(vazio.DAMDFESettings().LineDelimiter, "");
+  EXPECT_EQ(vazio.EmailSettings().UseTLS, vizCodes::utUseRequireTLS);
+  // Texts of the file that are no version fail the load; others fall back.
+  TvizMDFe t;
+  EXPECT_EQ(Classe([&] { t.LoadConfig(a.tmp.Write("v.ini", "[MDFE]\r\nVersaoManual=2.00\r\n")); }),
+            "EvizMDFeLoadConfigException");
+  t.LoadConfig(a.tmp.Write("m.ini", "[MDFE]\r\nModoOperacao=contingencia\r\nTipoCertificado=xyz\r\n"));
+  EXPECT_EQ(t.ModoOperacao, vizMDFeUtils::moContingencia);
+  EXPECT_EQ(t.TipoCertificado, vizCodes::ckFile);
+  EXPECT_EQ(Erro([&] { t.LoadConfig(a.tmp.Path() + "falta.ini"); }),
+            "Arquivo ini de configuração não foi encontrado em " + a.tmp.Path() + "falta.ini");
+
+  // CheckConfig names the first setting that is wrong, in its order.
+  struct Caso {
+    std::function<void(TvizMDFe&)> mudar;
+    std::string espera;
+  };
+  const Caso casos[] = {
+      {[](TvizMDFe& c) { c.UF.clear(); c.CNPJ.clear(); }, "O campo UF está vazio."},
+      {[](TvizMDFe& c) { c.CNPJ.clear(); c.ArquivoServidoresHom.clear(); }, "O campo CNPJ está vazio."},
+      {[](TvizMDFe& c) { c.CNPJ = "123456789012"; }, "O CNPJ/CPF não possui 14 ou 11 digitos. 123456789012"},
+      {[](TvizMDFe& c) { c.ArquivoServidoresHom.clear(); }, "O ArquivoServidoresHom não pode ser vazio."},
+      {[](TvizMDFe& c) { c.Ambiente = static_cast<vizCodes::TAmbienteKind>(2); }, "O Ambiente não pode ser vazio."},
+      {[&](TvizMDFe& c) { c.ArquivoServidoresHom = a.tmp.Path() + "nao.ini"; },
+       "Caminho dos servidores de Homologação inválido. " + a.tmp.Path() + "nao.ini"},
+      // In homologation a missing production list is no error; in production it is.
+      {[&](TvizMDFe& c) { c.ArquivoServidoresProd = a.tmp.Path() + "nao.ini"; }, "(sem erro)"},
+      {[&](TvizMDFe& c) {
+         c.ArquivoServidoresProd = a.tmp.Path() + "nao.ini";
+         c.Ambiente = vizCodes::akProducao;
+       },
+       "Caminho dos servidores de Produção inválido. " + a.tmp.Path() + "nao.ini"},
+      {[](TvizMDFe& c) { c.MaxSizeLoteEnvio = 0; }, "O tamanho máximo para o lote está com valor menor que um."},
+      {[](TvizMDFe& c) { c.CNPJ = "12345678909"; }, "(sem erro)"},
+  };
+  for (const Caso& k : casos) {
+    auto c = a.Componente();
+    k.mudar(*c);
+    EXPECT_EQ(Erro([&] { c->CheckConfig(); }), k.espera);
+  }
+
+  // Saved and loaded again: every value back, the secrets never in the clear.
+  auto c = a.Componente();
+  c->PinCode = "pin-1234";
+  c->SenhaProxy = "proxy-senha";
+  c->EmailSettings().Senha = "smtp-senha";
+  c->VersaoManual = vizMDFeUtils::vm30b;
+  c->DAMDFESettings().SetModeloImpressao(2);
+  const std::string arquivo = a.tmp.Path() + "salvo.ini";
+  c->SaveConfig(arquivo);
+  const std::string texto = a.tmp.Read("salvo.ini");
+  for (const char* segredo : {"pin-1234", "proxy-senha", "smtp-senha", "1234"})
+    EXPECT_EQ(texto.find(std::string("=") + segredo + "\r"), std::string::npos) << segredo;
+  TvizMDFe lido;
+  lido.LoadConfig(arquivo);
+  EXPECT_EQ(lido.PinCode, "pin-1234");
+  EXPECT_EQ(lido.SenhaProxy, "proxy-senha");
+  EXPECT_EQ(lido.SenhaCertificado, "1234");
+  EXPECT_EQ(lido.EmailSettings().Senha, "smtp-senha");
+  EXPECT_EQ(lido.VersaoManual, vizMDFeUtils::vm30b);
+  EXPECT_EQ(lido.DAMDFESettings().ModeloImpressao(), 2);
+  EXPECT_EQ(lido.CNPJ, c->CNPJ);
+  EXPECT_EQ(lido.ArquivoServidoresHom, c->ArquivoServidoresHom);
+  EXPECT_EQ(lido.ObterCodigoUF("sp"), 35);
+  EXPECT_EQ(Erro([&] { lido.ObterCodigoUF("AN"); }), "UF AN não encontrada.");
 }

@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/peers/SmtpSink.h"
 
 using namespace vizMDFe;
 namespace fs = std::filesystem;
@@ -217,4 +218,73 @@ TEST(MDFeEventos, ParametersAreCheckedBeforeAnythingIsSent) {
             0u);
   // Nothing reached a log.
   EXPECT_FALSE(fs::exists(a.tmp.Path() + "Log/" + kChave + "-can-env.xml"));
+}
+
+TEST(MDFeDamdfe, TheClosedManifestExportsAReadablePdfWithItsStripe) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string nProt = Autorizar(*c);
+  ASSERT_NE(c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "")
+                .find("<cStat>135</cStat>"),
+            std::string::npos);
+  c->DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
+  const std::string xml = a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") +
+                          a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml");
+  const std::string pdf = a.tmp.Path() + "damdfe.pdf";
+  c->ExportarMDFe(xml, "", 1, pdf);
+  EXPECT_EQ(RodarComando("qpdf --check '" + pdf + "'").first, 0);
+  const std::string texto = RodarComando("pdftotext '" + pdf + "' -").second;
+  EXPECT_NE(texto.find(kChave), std::string::npos) << texto;
+  EXPECT_NE(texto.find(nProt), std::string::npos) << texto;
+  EXPECT_NE(texto.find("ENCERRADA"), std::string::npos) << texto;
+  RodarComando("pdftoppm -r 200 -gray -png '" + pdf + "' '" + a.tmp.Path() + "pg'");
+  const std::string codigos = RodarComando("zbarimg -q --raw '" + a.tmp.Path() + "'pg*.png 2>/dev/null").second;
+  EXPECT_NE(codigos.find("chMDFe=" + kChave + "&tpAmb=2"), std::string::npos) << codigos;
+  // A closing event of another key does not belong to this manifest.
+  const std::string outra = rtl::StringReplace(a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml"),
+                                               "<chMDFe>" + kChave, "<chMDFe>" + std::string(44, '1'), rtl::rfReplaceAll);
+  EXPECT_EQ(Erro([&] { c->ExportarMDFe(a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") + outra, "", 1, pdf); }),
+            "Erro ao comparar a chave do MDF-e");
+  EXPECT_EQ(Erro([&] { c->ExportarMDFe("", "", 1, pdf); }), "Favor preencher o campo aXMLDestinatario");
+}
+
+TEST(MDFeEmail, TheManifestReachesTheSinkWithItsPdfAndTheTemporaryFilesGo) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  Autorizar(*c);
+  peers::SmtpSink smtp;
+  auto& m = c->EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = smtp.Port();
+  m.EmailRemetente = "mdfe@frigorifico.com.br";
+  m.EmailDestinatario = "logistica@cliente.com.br";
+  m.Assunto = "Manifesto";
+  m.Mensagem = "Segue o manifesto.";
+  m.AnexarDAMDFEPDF = true;
+  c->DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
+  c->SetDiretorioTemporario(a.tmp.Path() + "Temp/");
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  c->EnviaEmailXMLMDFe(arquivo, "", "");
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].Recipients, std::vector<std::string>{"logistica@cliente.com.br"});
+  EXPECT_NE(msgs[0].Data.find(kChave + "-mdfe.xml"), std::string::npos);
+  EXPECT_NE(msgs[0].Data.find(kChave + ".pdf"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(a.tmp.Path() + "Temp/"));
+  // A missing extra attachment stops the mail; the temporary files go all the same.
+  EXPECT_EQ(Erro([&] { c->EnviaEmailXMLMDFe(arquivo, a.tmp.Path() + "falta.pdf", "outro@cliente.com.br"); }),
+            "O arquivo \"" + a.tmp.Path() + "falta.pdf\" informado nos anexos não foi encontrado");
+  EXPECT_TRUE(fs::is_empty(a.tmp.Path() + "Temp/"));
+  EXPECT_EQ(Erro([&] { c->EnviaEmailXMLMDFe("<a/>", "", ""); }),
+            "O xml informado é inválido pois não contém a tag infEvento nem a tag infMDFe");
+  // The test message never raises: an empty field or a refused connection is its text.
+  EXPECT_EQ(c->TestarEmailConfig(),
+            "Erro ao testar configurações de email: O campo Usuário da configuração de e-mail está vazio.");
+  m.Usuario = "mdfe";
+  m.Senha = "segredo";
+  EXPECT_EQ(c->TestarEmailConfig(), "");
+  EXPECT_EQ(smtp.Messages().size(), 2u);
+  EXPECT_EQ(m.Assunto, "Manifesto");
+  m.Porta = 1;
+  EXPECT_EQ(c->TestarEmailConfig().rfind("Erro ao testar configurações de email: ", 0), 0u);
 }
