@@ -150,7 +150,10 @@ void TvizMDFe::CarregarConfiguracoes(rtl::TMemIniFile& ini) {
     NomeCertificado = t("MDFE", "NomeCertificado", "");
     ArquivoServidoresHom = t("MDFE", "ArquivoServidoresHom", "mdfeServidoresHom.ini");
     ArquivoServidoresProd = t("MDFE", "ArquivoServidoresProd", "mdfeServidoresProd.ini");
-    Ambiente = static_cast<vizCodes::TAmbienteKind>(n("MDFE", "Ambiente", 2) - 1);
+    // 1 production, 2 homologation; another number loads and fails the configuration check.
+    const int ambiente = n("MDFE", "Ambiente", 2);
+    FAmbienteInvalido = ambiente != 1 && ambiente != 2;
+    Ambiente = ambiente == 1 ? vizCodes::akProducao : vizCodes::akHomologacao;
     ValidarEsquemaAntesEnvio = b("MDFE", "ValidarEsquemaAntesEnvio", true);
     Proxy = t("MDFE", "Proxy", "Proxy");
     UsuarioProxy = t("MDFE", "UsuarioProxy", "UsuarioProxy");
@@ -276,8 +279,7 @@ void TvizMDFe::CheckConfig() {
   if (CNPJ.size() != 14 && CNPJ.size() != 11) throw E::CreateFmt("O CNPJ/CPF não possui 14 ou 11 digitos. %s", {CNPJ});
   if (ArquivoServidoresHom.empty()) throw E("O ArquivoServidoresHom não pode ser vazio.");
   if (ArquivoServidoresProd.empty()) throw E("O ArquivoServidoresProd não pode ser vazio.");
-  if (Ambiente != vizCodes::akProducao && Ambiente != vizCodes::akHomologacao)
-    throw E("O Ambiente não pode ser vazio.");
+  if (FAmbienteInvalido) throw E("O Ambiente não pode ser vazio.");
   if (VersaoManual < vizMDFeUtils::vm10 || VersaoManual > vizMDFeUtils::vm30b)
     throw E("Versao Manual nao pode ser vazio.");
   const std::string log = FDiretorioLog;

@@ -256,6 +256,7 @@ class TvizMDFe {
   std::unique_ptr<TvizMDFeDatasetX> FDataset;
   std::unique_ptr<rtl::TMemIniFile> FServidores;
   std::string FArquivoServidoresAberto;
+  bool FAmbienteInvalido = false;  // the store named no environment (1 or 2)
 };
 
 }  // namespace vizMDFe

@@ -187,8 +187,10 @@ std::string TvizMDFeDatasetX::LoteMdfe() {
   // The road mode inside infModal.
   xml::Node infModal = doc.SelectSingleNode("m:infModal", inf);
   if (!infModal) Falhar("Favor preencher um dos modais com dados");
-  const std::string marca = "***XMLMODAL***";
-  infModal.SetText(marca);
+  // A marker element: no value of the document can read as markup.
+  const std::string marca = "<kordaModal/>";
+  infModal.SetText("");
+  infModal.AddElement("kordaModal", kNsMDFe);
   xml::Document rodo = xml::Document::Parse(F->Sets[1]->AsXML());
   std::string modal = rodo.Root().Markup();
   if (rodo.Root().Children().empty()) Falhar("Favor preencher um dos modais com dados");
@@ -196,12 +198,17 @@ std::string TvizMDFeDatasetX::LoteMdfe() {
   modal = rtl::StringReplace(modal, " xmlns=\"" + std::string(kNsMDFe) + "\"", "", rtl::rfReplaceAll);
   std::string out = doc.Root().Markup();
   const auto p = out.find(marca);
+  if (p == std::string::npos) Falhar("Favor preencher um dos modais com dados");
   out.replace(p, marca.size(), modal);
   // The MDFe element declares its namespace, so that it stands alone when taken out of enviMDFe.
   if (const auto m = out.find("<MDFe>"); m != std::string::npos)
     out.replace(m, 6, "<MDFe xmlns=\"" + std::string(kNsMDFe) + "\">");
   // cDV follows cMDF in ide.
-  if (!digito.empty()) out.insert(out.find("</cMDF>") + 7, "<cDV>" + digito + "</cDV>");
+  if (!digito.empty()) {
+    const auto cmdf = out.find("</cMDF>");
+    if (cmdf == std::string::npos) Falhar("Campo cMDF_11 não encontrado no manifesto gerado.");
+    out.insert(cmdf + 7, "<cDV>" + digito + "</cDV>");
+  }
   return out;
 }
 

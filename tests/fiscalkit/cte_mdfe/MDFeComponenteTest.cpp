@@ -189,7 +189,11 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
       {[](TvizMDFe& c) { c.CNPJ.clear(); c.ArquivoServidoresHom.clear(); }, "O campo CNPJ está vazio."},
       {[](TvizMDFe& c) { c.CNPJ = "123456789012"; }, "O CNPJ/CPF não possui 14 ou 11 digitos. 123456789012"},
       {[](TvizMDFe& c) { c.ArquivoServidoresHom.clear(); }, "O ArquivoServidoresHom não pode ser vazio."},
-      {[](TvizMDFe& c) { c.Ambiente = static_cast<vizCodes::TAmbienteKind>(2); }, "O Ambiente não pode ser vazio."},
+      // An environment the store does not know loads, and fails here.
+      {[&](TvizMDFe& c) {
+         c.LoadConfig(a.tmp.Write("amb.ini", "[MDFE]\r\nAmbiente=3\r\nUF=SP\r\nCNPJ=12345678000199\r\n"));
+       },
+       "O Ambiente não pode ser vazio."},
       {[&](TvizMDFe& c) { c.ArquivoServidoresHom = a.tmp.Path() + "nao.ini"; },
        "Caminho dos servidores de Homologação inválido. " + a.tmp.Path() + "nao.ini"},
       // In homologation a missing production list is no error; in production it is.
