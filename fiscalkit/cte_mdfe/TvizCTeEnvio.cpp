@@ -115,7 +115,8 @@ std::string PrimeiroId(vizGov::TvizGovUtils& u, const std::string& aXml, const s
   return id;
 }
 
-// Well-formed markup needs escaping only where a value carries a bare "&".
+}  // namespace
+
 std::string EscaparMarcacao(const std::string& aXml) {
   std::string r;
   r.reserve(aXml.size());
@@ -131,8 +132,6 @@ std::string EscaparMarcacao(const std::string& aXml) {
   }
   return r;
 }
-
-}  // namespace
 
 std::string TvizCTe::AssinarCT(std::string& aXML) {
   aXML = GetUtils().DynamicRemoveAccents(aXML, CaracteresRemoverAcentos);

@@ -317,40 +317,29 @@ std::string TvizCustomCTe::Escape(const std::string& aValue) {
 }
 
 // ---- the kit's server
-void TvizCustomCTe::AplicarEmailSettings(vizGov::TvizGovX& g) {
-  const TvizEmailSettings& m = FEmailSettings;
-  g.Email.Assunto = m.Assunto;
-  g.Email.Autenticacao = m.Autenticacao;
-  g.Email.CC = m.CC;
-  g.Email.CCo = m.CCo;
-  g.Email.EmailRemetente = m.EmailRemetente;
-  g.Email.Mensagem = m.Mensagem;
-  g.Email.Porta = m.Porta;
-  g.Email.Senha = m.Senha;
-  g.Email.ServidorSmtp = m.ServidorSmtp;
-  g.Email.TimeOut = m.TimeOut;
-  g.Email.Usuario = m.Usuario;
-  g.Email.ConteudoHtml = m.ConteudoHtml;
-  g.Email.UseTLS = static_cast<int>(m.UseTLS);
-  g.Email.QtdeTentativas = m.QtdeTentativas;
+void TvizCustomCTe::AplicarEmailSettings(vizGov::TvizGovX& g) { AplicarEmail(g, FEmailSettings); }
+
+void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a) {
+  // The certificate: a file when a path is set, else the store by name. The server's certificate
+  // is always verified (against the trusted CAs when set).
+  for (vizGov::TvizCertificateSettings* c : {static_cast<vizGov::TvizCertificateSettings*>(&g.Signer),
+                                             static_cast<vizGov::TvizCertificateSettings*>(&g.Http)}) {
+    c->StorePassword = a.PinCode;
+    c->CertificateName = rtl::Trim(a.NomeCertificado);
+    c->Kind = a.CaminhoCertificado.empty() ? vizGov::TvizCertSource::Store : vizGov::TvizCertSource::File;
+    if (!a.CaminhoCertificado.empty()) c->CertificateFile = vizPaths::MapPath(a.CaminhoCertificado);
+    if (!a.SenhaCertificado.empty()) c->CertificatePassword = a.SenhaCertificado;
+  }
+  g.Http.TimeOut = a.TimeOut > 0 ? a.TimeOut : 60000;
+  g.Http.CAFile = vizPaths::MapPath(a.ArquivoCAConfiavel);
+  g.Http.VerifyPeer = true;
+  if (rtl::Trim(a.HttpLibs).empty()) a.HttpLibs = "wininet,sbb";
+  g.Configure("HttpLibs", a.HttpLibs);
 }
 
 void TvizCustomCTe::AplicarHttpSettings(vizGov::TvizGovX& g) {
-  // The certificate: a file when a path is set, else the store by name. The server's certificate
-  // is always verified (against ArquivoCAConfiavel when set).
-  for (vizGov::TvizCertificateSettings* c : {static_cast<vizGov::TvizCertificateSettings*>(&g.Signer),
-                                             static_cast<vizGov::TvizCertificateSettings*>(&g.Http)}) {
-    c->StorePassword = PinCode;
-    c->CertificateName = rtl::Trim(FNomeCertificado);
-    c->Kind = CaminhoCertificado.empty() ? vizGov::TvizCertSource::Store : vizGov::TvizCertSource::File;
-    if (!CaminhoCertificado.empty()) c->CertificateFile = vizPaths::MapPath(CaminhoCertificado);
-    if (!SenhaCertificado.empty()) c->CertificatePassword = SenhaCertificado;
-  }
-  g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
-  g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
-  g.Http.VerifyPeer = true;
-  if (rtl::Trim(HttpLibs).empty()) HttpLibs = "wininet,sbb";
-  g.Configure("HttpLibs", HttpLibs);
+  AplicarCertificadoHttp(g, {PinCode, FNomeCertificado, CaminhoCertificado, SenhaCertificado, TimeOut,
+                             ArquivoCAConfiavel, HttpLibs});
 }
 
 vizGov::TvizGovX& TvizCustomCTe::GetGov() {

@@ -45,6 +45,42 @@ struct TvizEmailSettings {
   TUseTLS UseTLS = vizCodes::utNoTLSSupport;
 };
 
+// Well-formed markup needs escaping only where a value carries a bare "&": those become "&amp;".
+std::string EscaparMarcacao(const std::string& aXml);
+
+// The certificate and HTTP settings a component pushes into the kit's server at each use.
+struct TCertificadoHttp {
+  const std::string& PinCode;
+  const std::string& NomeCertificado;
+  const std::string& CaminhoCertificado;
+  const std::string& SenhaCertificado;
+  int TimeOut;  // milliseconds; 0 takes 60 s
+  const std::string& ArquivoCAConfiavel;
+  std::string& HttpLibs;  // empty becomes "wininet,sbb"
+};
+// The certificate (a file when a path is set, else the store by name) to the signer and the HTTP
+// settings, the time-out, the trusted CAs (the server's certificate is always verified) and the
+// HTTP libraries.
+void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a);
+// The e-mail settings of a component (any family's settings with the common fields).
+template <typename S>
+void AplicarEmail(vizGov::TvizGovX& g, const S& m) {
+  g.Email.Assunto = m.Assunto;
+  g.Email.Autenticacao = m.Autenticacao;
+  g.Email.CC = m.CC;
+  g.Email.CCo = m.CCo;
+  g.Email.EmailRemetente = m.EmailRemetente;
+  g.Email.Mensagem = m.Mensagem;
+  g.Email.Porta = m.Porta;
+  g.Email.Senha = m.Senha;
+  g.Email.ServidorSmtp = m.ServidorSmtp;
+  g.Email.TimeOut = m.TimeOut;
+  g.Email.Usuario = m.Usuario;
+  g.Email.ConteudoHtml = m.ConteudoHtml;
+  g.Email.UseTLS = static_cast<int>(m.UseTLS);
+  g.Email.QtdeTentativas = m.QtdeTentativas;
+}
+
 // The default characters that lose their accents before a document is sent.
 inline constexpr const char* kCaracteresRemoverAcentosCTe = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
 

@@ -1,0 +1,80 @@
+#include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const crypto::TestCertificateSet& Certificados() {
+  static const crypto::TestCertificateSet set = crypto::MakeTestCertificates("1234");
+  return set;
+}
+
+std::string Lista(const std::string& aBase, bool aProducao) {
+  std::string t = std::string("[Geral]\r\nendereco=") + vizMDFe::EnderecoPortalMDFe(aProducao) + "\r\n";
+  for (const char* uf : {"SP", "MG"}) {
+    t += std::string("[") + uf + "]\r\n";
+    for (const char* s : {"MDFeStatusServico", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsulta",
+                          "MDFeRecepcaoEvento", "MDFeConsultaNaoEncerradas", "MDFeConsultaDFe"})
+      t += std::string(s) + "=" + aBase + "/mdfe/" + s + "\r\n";
+    t += "MDFeConsultaQrCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\r\n";
+  }
+  return t;
+}
+}  // namespace
+
+AmbienteMDFe::AmbienteMDFe(bool aComPeer) {
+  certs = crypto::WriteTestCertificates(Certificados(), tmp.Path() + "certs");
+  std::string base = "https://127.0.0.1:9";
+  if (aComPeer) {
+    peers::SefazMDFePeerOptions o;
+    o.CertFile = certs.serverCertPem;
+    o.KeyFile = certs.serverKeyPem;
+    o.ClientCAFile = certs.caPem;
+    o.SchemaDir = kEsquemasMDFe;
+    o.AtrasoMs = 2500;
+    sefaz = std::make_unique<peers::SefazMDFePeer>(o);
+    base = sefaz->Url("");
+  }
+  const std::string esquemas = tmp.Path() + "Esquemas/3.00a";
+  fs::create_directories(esquemas);
+  for (const auto& e : fs::directory_iterator(kEsquemasMDFe))
+    fs::copy_file(e.path(), esquemas + "/" + e.path().filename().string());
+  tmp.Write("mdfeServidoresHom.ini", Lista(base, false));
+  tmp.Write("mdfeServidoresProd.ini", Lista(base, true));
+}
+
+std::unique_ptr<vizMDFe::TvizMDFe> AmbienteMDFe::Componente() {
+  auto c = std::make_unique<vizMDFe::TvizMDFe>();
+  c->UF = "SP";
+  c->CNPJ = "12345678000199";
+  c->ArquivoServidoresHom = tmp.Path() + "mdfeServidoresHom.ini";
+  c->ArquivoServidoresProd = tmp.Path() + "mdfeServidoresProd.ini";
+  c->SetDiretorioEsquemas(tmp.Path() + "Esquemas/");
+  c->SetDiretorioLog(tmp.Path() + "Log/");
+  c->SetDiretorioXmlDestinatario(tmp.Path() + "XmlDestinatario/");
+  c->CaminhoCertificado = certs.companyPfx;
+  c->SenhaCertificado = "1234";
+  c->ArquivoCAConfiavel = certs.caPem;
+  c->ValidarEsquemaAntesEnvio = true;
+  c->AtualizarArquivoServidores = false;
+  return c;
+}
+
+std::string Tx2Manifesto() {
+  std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/mdfe/manifesto_rodo.tx2",
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento) {
+  static int n = 0;
+  const std::string arquivo = a.tmp.Write("xmlsec-mdfe-" + std::to_string(++n) + ".xml", aXml);
+  auto [rc, saida] = RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento +
+                                  " '" + arquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}

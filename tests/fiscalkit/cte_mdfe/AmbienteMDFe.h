@@ -1,0 +1,34 @@
+#pragma once
+// A host folder for the MDF-e component: the 3.00 schemas with their mapping under
+// "Esquemas/3.00a/", test certificates and the server lists.
+#include <memory>
+#include <string>
+
+#include "fiscalkit/cte_mdfe/TvizMDFe.h"
+#include "platform/crypto/TestCertificates.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/peers/SefazMDFePeer.h"
+
+inline const std::string kEsquemasMDFe = std::string(KORDA_SCHEMA_DIR) + "/mdfe/v3.00";
+
+struct AmbienteMDFe {
+  TempDir tmp;
+  crypto::TestCertificateFiles certs;
+  std::unique_ptr<peers::SefazMDFePeer> sefaz;
+  // With the peer, the lists name it for every service of SP and MG (else an address nobody serves).
+  explicit AmbienteMDFe(bool aComPeer = false);
+  // A 3.00a component of this folder (SP), schema validation on, no server-list download.
+  std::unique_ptr<vizMDFe::TvizMDFe> Componente();
+};
+
+// The TX2 of the manager's builder for a road manifest.
+std::string Tx2Manifesto();
+// xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.
+std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento);
+// The text between the first a and the next b ("" when a is missing).
+inline std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
+  const auto i = s.find(a);
+  if (i == std::string::npos) return {};
+  const auto j = s.find(b, i + a.size());
+  return s.substr(i + a.size(), j == std::string::npos ? std::string::npos : j - i - a.size());
+}

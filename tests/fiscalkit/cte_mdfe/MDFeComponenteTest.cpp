@@ -1,0 +1,239 @@
+// The MDF-e component: the manager's TX2 through the dataset control to a signed send structure
+// that the official schemas and xmlsec accept, the QR-code supplement, signing variants, the
+// dataset errors it maps, and its configuration.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+
+using namespace vizMDFe;
+
+namespace {
+
+const std::string kChave = "35261212345678000199580010000000421000000427";
+
+int Ocorrencias(const std::string& s, const std::string& p) {
+  int n = 0;
+  for (auto i = s.find(p); i != std::string::npos; i = s.find(p, i + 1)) ++n;
+  return n;
+}
+
+// xmllint --schema of a text against one schema of the package; "" when it validates.
+std::string Xmllint(const AmbienteMDFe& a, const std::string& aXml, const std::string& aEsquema) {
+  static int n = 0;
+  const std::string arquivo = a.tmp.Write("xmllint-" + std::to_string(++n) + ".xml", aXml);
+  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + arquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}
+
+// The class of the exception the call raises, or "(sem erro)".
+template <typename F>
+std::string Classe(F f) {
+  try {
+    f();
+  } catch (const vizFiscalException& e) {
+    return e.ClassName();
+  } catch (const std::exception& e) {
+    return std::string("std: ") + e.what();
+  }
+  return "(sem erro)";
+}
+
+}  // namespace
+
+TEST(MDFeComponente, TheBuildersTx2BecomesASignedManifestTheOfficialSchemasAccept) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(Tx2Manifesto()));
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
+  const std::string mdfe = vizMDFeUtils::ExtrairElementoXml("MDFe", assinado);
+  EXPECT_EQ(Xmllint(a, mdfe, "mdfe_v3.00.xsd"), "") << mdfe;
+  EXPECT_EQ(Xmllint(a, "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") +
+                           "</rodo>",
+                    "mdfeModalRodoviario_v3.00.xsd"),
+            "");
+  // The send structure itself passes the checks before a send (schemas of the batch and its mode).
+  EXPECT_NO_THROW(c->ValidarLoteParaEnvio(assinado));
+  // One QR-code supplement, right after infMDFe, querying the key in homologation.
+  EXPECT_EQ(Ocorrencias(assinado, "<infMDFeSupl>"), 1);
+  EXPECT_NE(assinado.find("</infMDFe><infMDFeSupl><qrCodMDFe><![CDATA[https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?"
+                          "chMDFe=" + kChave + "&tpAmb=2]]></qrCodMDFe></infMDFeSupl><Signature"),
+            std::string::npos)
+      << assinado;
+}
+
+TEST(MDFeComponente, InContingencyTheQrCodeCarriesTheKeysSignature) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "tpEmis_15=1", "tpEmis_15=2", rtl::rfNone);
+  // The key changes with the emission type: computed again.
+  std::string semChave = tx2.substr(0, tx2.find("id_3=")) + tx2.substr(tx2.find('\n', tx2.find("id_3=")) + 1);
+  semChave = rtl::StringReplace(semChave, "cDV_12=7\n", "", rtl::rfNone);
+  const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(semChave));
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
+  const std::string chave = Entre(assinado, "chMDFe=", "&");
+  ASSERT_EQ(chave.size(), 44u) << assinado;
+  const std::string sign = Entre(assinado, "&sign=", "]]>");
+  ASSERT_FALSE(sign.empty()) << assinado;
+  const std::string dados = a.tmp.Write("chave.txt", chave);
+  const std::string b64 = a.tmp.Write("sign.b64", sign + "\n");
+  const std::string pub = a.tmp.Path() + "pub.pem";
+  ASSERT_EQ(RodarComando("openssl x509 -pubkey -noout -in '" + a.certs.companyCertPem + "' > '" + pub + "'").first, rtl::rfNone);
+  ASSERT_EQ(RodarComando("openssl base64 -d -A -in '" + b64 + "' -out '" + a.tmp.Path() + "sign.bin'").first, rtl::rfNone);
+  auto [rc, saida] = RodarComando("openssl dgst -sha1 -verify '" + pub + "' -signature '" + a.tmp.Path() +
+                                  "sign.bin' '" + dados + "'");
+  EXPECT_EQ(rc, rtl::rfNone) << saida;
+}
+
+TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string xml = c->ConverterTx2ParaXml(Tx2Manifesto());
+  // Signing twice gives one signature and one supplement.
+  const std::string duas = c->AssinarMDFe(c->AssinarMDFe(xml));
+  EXPECT_EQ(Ocorrencias(duas, "</Signature>"), 1);
+  EXPECT_EQ(Ocorrencias(duas, "<infMDFeSupl>"), 1);
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, duas, "infMDFe"), "");
+  // A bare infMDFe is wrapped in the send structure with idLote 0.
+  const std::string inf = "<infMDFe" + Entre(xml, "<infMDFe", "</infMDFe>") + "</infMDFe>";
+  const std::string envolto = c->AssinarMDFe(inf);
+  EXPECT_NE(envolto.find("<idLote>0</idLote><MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe"),
+            std::string::npos)
+      << envolto;
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, envolto, "infMDFe"), "");
+  // Two manifests are refused.
+  const std::string dois = rtl::StringReplace(xml, "</MDFe>", "</MDFe><MDFe>" + inf + "</MDFe>", rtl::rfNone);
+  ASSERT_NE(dois, xml);
+  EXPECT_EQ(Erro([&] { c->AssinarMDFe(dois); }), "O Lote não pode possuir mais de 1 nota.");
+  // Manual 3.00 (before the QR code) removes a supplement and adds none.
+  c->VersaoManual = vizMDFeUtils::vm30;
+  const std::string v30 = c->AssinarMDFe(duas);
+  EXPECT_EQ(Ocorrencias(v30, "infMDFeSupl"), rtl::rfNone) << v30;
+  EXPECT_EQ(Ocorrencias(v30, "</Signature>"), 1);
+}
+
+TEST(MDFeComponente, ConversionErrorsBecomeTheDatasetExceptionOfTheirMessage) {
+  struct Caso {
+    const char* mensagem;
+    const char* classe;
+  };
+  const Caso casos[] = {
+      {"Erro na inicialização dos datasets. x", "EvizMDFeDataSetCreateException"},
+      {"O conteúdo informado não é um caminho nem um tx2 válido.", "EvizMDFeDataSetTX2ConteudoInvalidoException"},
+      {"Comando inválido: incluirinfCT (linha 3)", "EvizMDFeDataSetTX2ConteudoInvalidoException"},
+      {"erro na carga do arquivo tx2: operação desconhecida", "EvizMDFeDataSetTX2ConteudoInvalidoException"},
+      {"Favor preencher um dos modais com dados", "EvizMDFeDataSetModalNaoEncontradoException"},
+      {"Favor preencher com dados somente um modal", "EvizMDFeDataSetMultiplosModaisException"},
+      {"Campo xNome não encontrado", "EvizMDFeDataSetCampoNaoEncontradoException"},
+      {"Não é permitido incluir mais de uma MDFe", "EvizMDFeDataSetIncluirException"},
+      {"Edição não permitida. Abra o dataset principal para edição antes de continuar.",
+       "EvizMDFeDataSetEditarException"},
+      {"Lista de datasets não criada. Utilize o método CreateDataSets.", "EvizMDFeDataSetNaoEncontradoException"},
+      {"Parte rodo não foi encontrada", "EvizMDFeDataSetNaoEncontradoException"},
+      {"Erro na carga do arquivo TX2: x não é um conjunto de datasets válido.",
+       "EvizMDFeDataSetNaoEncontradoException"},
+      // "Campo" alone, without "não encontrado", is no field error.
+      {"Campo inválido", "EvizMDFeDataSetException"},
+  };
+  for (const Caso& k : casos)
+    EXPECT_EQ(Classe([&] { TvizMDFe::TratarExcecaoDataset(std::runtime_error(k.mensagem)); }), k.classe)
+        << k.mensagem;
+  // Through the component: an empty text, and a key the layout lacks.
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }), "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
+  const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "qCTe_69=1\n", "qCTe_69=1\nqCT_70=1\n", rtl::rfNone);
+  EXPECT_EQ(Classe([&] { c->ConverterTx2ParaXml(tx2); }), "EvizMDFeDataSetCampoNaoEncontradoException");
+}
+
+TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
+  AmbienteMDFe a;
+  // A file with empty sections differs from a component that never loaded one.
+  TvizMDFe nunca;
+  EXPECT_EQ(nunca.VersaoManual, vizMDFeUtils::vm30a);
+  EXPECT_FALSE(nunca.ValidarEsquemaAntesEnvio);
+  TvizMDFe vazio;
+  vazio.AtualizarArquivoServidores = false;
+  vazio.LoadConfig(a.tmp.Write("vazio.ini", "[MDFE]\r\n[MAIL]\r\n[DAMDFE]\r\n"));
+  EXPECT_EQ(vazio.VersaoManual, vizMDFeUtils::vm30b);
+  EXPECT_EQ(vazio.UF, "PR");
+  EXPECT_EQ(vazio.Ambiente, vizCodes::akHomologacao);
+  EXPECT_TRUE(vazio.ValidarEsquemaAntesEnvio);
+  EXPECT_TRUE(vazio.AtualizarArquivoServidores);
+  EXPECT_EQ(vazio.Proxy, "Proxy");
+  EXPECT_EQ(vazio.DAMDFESettings().LineDelimiter, "");
+  EXPECT_EQ(vazio.EmailSettings().UseTLS, vizCodes::utUseRequireTLS);
+  // Texts of the file that are no version fail the load; others fall back.
+  TvizMDFe t;
+  EXPECT_EQ(Classe([&] { t.LoadConfig(a.tmp.Write("v.ini", "[MDFE]\r\nVersaoManual=2.00\r\n")); }),
+            "EvizMDFeLoadConfigException");
+  t.LoadConfig(a.tmp.Write("m.ini", "[MDFE]\r\nModoOperacao=contingencia\r\nTipoCertificado=xyz\r\n"));
+  EXPECT_EQ(t.ModoOperacao, vizMDFeUtils::moContingencia);
+  EXPECT_EQ(t.TipoCertificado, vizCodes::ckFile);
+  EXPECT_EQ(Erro([&] { t.LoadConfig(a.tmp.Path() + "falta.ini"); }),
+            "Arquivo ini de configuração não foi encontrado em " + a.tmp.Path() + "falta.ini");
+
+  // CheckConfig names the first setting that is wrong, in its order.
+  struct Caso {
+    std::function<void(TvizMDFe&)> mudar;
+    std::string espera;
+  };
+  const Caso casos[] = {
+      {[](TvizMDFe& c) { c.UF.clear(); c.CNPJ.clear(); }, "O campo UF está vazio."},
+      {[](TvizMDFe& c) { c.CNPJ.clear(); c.ArquivoServidoresHom.clear(); }, "O campo CNPJ está vazio."},
+      {[](TvizMDFe& c) { c.CNPJ = "123456789012"; }, "O CNPJ/CPF não possui 14 ou 11 digitos. 123456789012"},
+      {[](TvizMDFe& c) { c.ArquivoServidoresHom.clear(); }, "O ArquivoServidoresHom não pode ser vazio."},
+      // An environment the store does not know loads, and fails here.
+      {[&](TvizMDFe& c) {
+         c.LoadConfig(a.tmp.Write("amb.ini", "[MDFE]\r\nAmbiente=3\r\nUF=SP\r\nCNPJ=12345678000199\r\n"));
+       },
+       "O Ambiente não pode ser vazio."},
+      {[&](TvizMDFe& c) { c.ArquivoServidoresHom = a.tmp.Path() + "nao.ini"; },
+       "Caminho dos servidores de Homologação inválido. " + a.tmp.Path() + "nao.ini"},
+      // In homologation a missing production list is no error; in production it is.
+      {[&](TvizMDFe& c) { c.ArquivoServidoresProd = a.tmp.Path() + "nao.ini"; }, "(sem erro)"},
+      {[&](TvizMDFe& c) {
+         c.ArquivoServidoresProd = a.tmp.Path() + "nao.ini";
+         c.Ambiente = vizCodes::akProducao;
+       },
+       "Caminho dos servidores de Produção inválido. " + a.tmp.Path() + "nao.ini"},
+      {[](TvizMDFe& c) { c.MaxSizeLoteEnvio = 0; }, "O tamanho máximo para o lote está com valor menor que um."},
+      {[](TvizMDFe& c) { c.CNPJ = "12345678909"; }, "(sem erro)"},
+  };
+  for (const Caso& k : casos) {
+    auto c = a.Componente();
+    k.mudar(*c);
+    EXPECT_EQ(Erro([&] { c->CheckConfig(); }), k.espera);
+  }
+
+  // Saved and loaded again: every value back, the secrets never in the clear.
+  auto c = a.Componente();
+  c->PinCode = "pin-1234";
+  c->SenhaProxy = "proxy-senha";
+  c->EmailSettings().Senha = "smtp-senha";
+  c->VersaoManual = vizMDFeUtils::vm30b;
+  c->DAMDFESettings().SetModeloImpressao(2);
+  const std::string arquivo = a.tmp.Path() + "salvo.ini";
+  c->SaveConfig(arquivo);
+  const std::string texto = a.tmp.Read("salvo.ini");
+  for (const char* segredo : {"pin-1234", "proxy-senha", "smtp-senha", "1234"})
+    EXPECT_EQ(texto.find(std::string("=") + segredo + "\r"), std::string::npos) << segredo;
+  TvizMDFe lido;
+  lido.LoadConfig(arquivo);
+  EXPECT_EQ(lido.PinCode, "pin-1234");
+  EXPECT_EQ(lido.SenhaProxy, "proxy-senha");
+  EXPECT_EQ(lido.SenhaCertificado, "1234");
+  EXPECT_EQ(lido.EmailSettings().Senha, "smtp-senha");
+  EXPECT_EQ(lido.VersaoManual, vizMDFeUtils::vm30b);
+  EXPECT_EQ(lido.DAMDFESettings().ModeloImpressao(), 2);
+  EXPECT_EQ(lido.CNPJ, c->CNPJ);
+  EXPECT_EQ(lido.ArquivoServidoresHom, c->ArquivoServidoresHom);
+  EXPECT_EQ(lido.ObterCodigoUF("sp"), 35);
+  EXPECT_EQ(Erro([&] { lido.ObterCodigoUF("AN"); }), "UF AN não encontrada.");
+}

@@ -1,0 +1,290 @@
+// The MDF-e component against the tax authority's loopback peer: status, the synchronous send
+// leaving the processed manifest, the query by key, and a lost or spoilt answer that never loses
+// nor duplicates a manifest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/peers/SmtpSink.h"
+
+using namespace vizMDFe;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChave = "35261212345678000199580010000000421000000427";
+
+std::string Xmllint(const AmbienteMDFe& a, const std::string& aArquivo, const std::string& aEsquema) {
+  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}
+
+std::string Assinado(TvizMDFe& c) { return c.AssinarMDFe(c.ConverterTx2ParaXml(Tx2Manifesto())); }
+
+}  // namespace
+
+TEST(MDFeEnvio, AnAuthorisedManifestLeavesItsProcessedFileValidAgainstTheOfficialSchema) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  EXPECT_NE(c->StatusDoServicoMDFe().find("<cStat>107</cStat>"), std::string::npos);
+  const std::string resposta = c->EnviarMDFeSincrono(Assinado(*c));
+  EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+  // The header carries the state and the layout version; the body the gzipped manifest.
+  const std::string corpo = a.sefaz->UltimoPedido().Body;
+  EXPECT_NE(corpo.find("<cUF>35</cUF><versaoDados>3.00</versaoDados>"), std::string::npos) << corpo;
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procMDFe_v3.00.xsd"), "");
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml"), "infMDFe"), "");
+  // The key file that tied the key to its send log is gone.
+  EXPECT_FALSE(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave));
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+}
+
+TEST(MDFeEnvio, ALostAnswerIsRecoveredByTheQueryAndNeverSentTwice) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string assinado = Assinado(*c);
+  a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->EnviarMDFeSincrono(assinado), EvizMDFeEnviarMDFeException);
+  // The state authorised it; nothing is written yet, the key file remembers the send.
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_TRUE(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave));
+  // Querying the key before sending again writes the processed manifest.
+  const std::string consulta = c->ConsultarMDFe(kChave);
+  EXPECT_NE(consulta.find("<cStat>100</cStat>"), std::string::npos) << consulta;
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procMDFe_v3.00.xsd"), "");
+  // A resend anyway is refused as a duplicate: still one manifest.
+  const std::string outra = c->EnviarMDFeSincrono(assinado);
+  EXPECT_NE(outra.find("<cStat>204</cStat>"), std::string::npos) << outra;
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+}
+
+TEST(MDFeEnvio, SpoiltAnswersAreClearErrorsAndTheQueryStillFindsTheManifest) {
+  struct Caso {
+    peers::SefazFalha falha;
+    bool trabalhou;  // the state did the work before spoiling the answer
+    const char* trecho;
+  };
+  const Caso casos[] = {{peers::SefazFalha::Erro5xx, false, "503"},
+                        {peers::SefazFalha::XmlMalformado, true, "Resposta inválida do servidor"},
+                        // A late answer is either read (libcurl measures its patience over whole
+                        // seconds) or a time-out.
+                        {peers::SefazFalha::Atraso, true, "Tempo esgotado"}};
+  for (const Caso& k : casos) {
+    AmbienteMDFe a(true);
+    auto c = a.Componente();
+    c->TimeOut = 1000;  // the late answer comes after 2.5 s
+    const std::string assinado = Assinado(*c);
+    a.sefaz->FalharProximos({{k.falha}});
+    const std::string msg = Erro([&] { c->EnviarMDFeSincrono(assinado); });
+    if (k.falha != peers::SefazFalha::Atraso || msg != "(sem erro)") {
+      EXPECT_NE(msg.find(k.trecho), std::string::npos) << msg;
+    }
+    EXPECT_EQ(a.sefaz->Autorizados(), k.trabalhou ? 1 : 0) << msg;
+    const std::string consulta = c->ConsultarMDFe(kChave);
+    EXPECT_NE(consulta.find(k.trabalhou ? "<cStat>100</cStat>" : "<cStat>217</cStat>"), std::string::npos) << consulta;
+    EXPECT_EQ(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml"), k.trabalhou);
+  }
+}
+
+TEST(MDFeEnvio, ParametersAndTheProcessedFilesInputsAreChecked) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ConsultarMDFe(kChave.substr(1)); }),
+            "ID da MDFe deve conter exatamente 44 dígitos: " + kChave.substr(1));
+  EXPECT_EQ(Erro([&] { c->ConsultarMDFe("3526121234567800019958001000000042100000042A"); }),
+            "Chave da MDFe deve ter somente números: 3526121234567800019958001000000042100000042A");
+  c->VersaoManual = vizMDFeUtils::vm30;
+  EXPECT_EQ(Erro([&] { c->EnviarMDFeSincrono(""); }),
+            "Só é possível fazer o envio síncrono de MDF-e com versão manual 3.00a ou superior.");
+  c->VersaoManual = vizMDFeUtils::vm30a;
+  EXPECT_EQ(Erro([&] { c->GerarXMLDestinatarioMDFe(kChave, vizMDFeUtils::toStatus, ""); }),
+            "Não é possível gerar o XML destinatário com a operação informada: StatusDoServicoMDFe");
+  const std::string envio = "<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe Id=\"MDFe" + kChave +
+                            "\"/><Signature><DigestValue>AAA=</DigestValue></Signature></MDFe>";
+  auto resposta = [&](const std::string& dig, const std::string& chave) {
+    return "<retMDFe><protMDFe versao=\"3.00\"><infProt><chMDFe>" + chave + "</chMDFe><digVal>" + dig +
+           "</digVal><cStat>100</cStat></infProt></protMDFe></retMDFe>";
+  };
+  EXPECT_EQ(Erro([&] { c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("BBB=", kChave), ""); }),
+            "O digVal encontrado no Xml de Envio AAA= difere do digVal de processamento BBB= ");
+  EXPECT_EQ(Erro([&] { c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("AAA=", std::string(44, '1')), ""); }),
+            "Erro ao manipular o log de consulta. Favor verificar o seu conteúdo.");
+  EXPECT_NE(c->GerarXMLDestinatarioMDFe(kChave, envio, resposta("AAA=", kChave), "").find("</MDFe><protMDFe"),
+            std::string::npos);
+}
+
+namespace {
+
+// An authorised manifest of the fixture: its protocol number.
+std::string Autorizar(TvizMDFe& c) {
+  const std::string r = c.EnviarMDFeSincrono(Assinado(c));
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  return Entre(r, "<nProt>", "</nProt>");
+}
+
+}  // namespace
+
+TEST(MDFeEventos, DriverAndClosingAreRegisteredOnceAndKeptAsProcessedEvents) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string nProt = Autorizar(*c);
+  // A driver whose name needs escaping; the date without zone gets the default zone.
+  const std::string condutor =
+      c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:00:00", "1", "JOSE D'AVILA & FILHOS", "12345678909", "");
+  EXPECT_NE(condutor.find("<cStat>135</cStat>"), std::string::npos) << condutor;
+  const std::string pedido = a.sefaz->Trocas().back().Pedido;
+  EXPECT_NE(pedido.find("<dhEvento>2026-12-18T09:00:00-03:00</dhEvento>"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("Id=\"ID110114" + kChave + "01\""), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos);
+  EXPECT_NE(pedido.find("<xNome>JOSE D'AVILA &amp; FILHOS</xNome>"), std::string::npos) << pedido;
+  const std::string inccond = a.tmp.Path() + "XmlDestinatario/" + kChave + "-inccond.xml";
+  ASSERT_TRUE(fs::exists(inccond)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, inccond, "procEventoMDFe_v3.00.xsd"), "");
+  EXPECT_EQ(VerificarAssinaturaMDFe(a, a.tmp.Read("XmlDestinatario/" + kChave + "-inccond.xml"), "infEvento"), "");
+  // The same sequence again is a duplicate.
+  EXPECT_NE(c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:05:00", "1", "OUTRO", "98765432100", "")
+                .find("<cStat>631</cStat>"),
+            std::string::npos);
+  // Closing, with a zone given in the date: sent unchanged.
+  const std::string enc =
+      c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00-02:00", "1", "2026-12-18", "31", "3106200", "-04:00", "0");
+  EXPECT_NE(enc.find("<cStat>135</cStat>"), std::string::npos) << enc;
+  EXPECT_NE(a.sefaz->Trocas().back().Pedido.find("<dhEvento>2026-12-18T10:00:00-02:00</dhEvento>"), std::string::npos);
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-enc.xml";
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+  EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>132</cStat>"), std::string::npos);
+  // A closed manifest takes no cancellation; nothing is written.
+  EXPECT_NE(c->CancelarMDFe(kChave, nProt, "Justificativa de teste", "2026-12-18T11:00:00", "1", "")
+                .find("<cStat>609</cStat>"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(a.tmp.Path() + "XmlDestinatario/" + kChave + "-can.xml"));
+}
+
+TEST(MDFeEventos, CancellationIsRegisteredOnAKnownKeyOnly) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  // An event on a key the state does not know is refused; no file.
+  EXPECT_NE(c->CancelarMDFe(kChave, "935000000000001", "Emitido por engano!", "2026-12-18T11:00:00", "1", "")
+                .find("<cStat>217</cStat>"),
+            std::string::npos);
+  const std::string nProt = Autorizar(*c);
+  // A justification of exactly 15 characters passes.
+  const std::string can = c->CancelarMDFe(kChave, nProt, "Emitido errado.", "2026-12-18T11:00:00", "1", "");
+  EXPECT_NE(can.find("<cStat>135</cStat>"), std::string::npos) << can;
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-can.xml";
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+  EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>101</cStat>"), std::string::npos);
+  EXPECT_NE(c->EncerrarMDFe(kChave, nProt, "2026-12-18T12:00:00", "1", "2026-12-18", "31", "3106200", "", "")
+                .find("<cStat>218</cStat>"),
+            std::string::npos);
+}
+
+TEST(MDFeEventos, ParametersAreCheckedBeforeAnythingIsSent) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  struct Caso {
+    std::string dh, fuso, chave, just, espera;
+  };
+  const std::string j = "Justificativa longa";
+  const Caso casos[] = {
+      {"2026-12-18T11:00:00", "", kChave, "Quatorze chars", "A justificativa de cancelamento deve conter mais que 15 caracteres."},
+      {"2026-12-18 11:00:00", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
+      // 20 characters or more are sent unchanged, and then must match a pattern.
+      {"2026-12-18T11:00:00Z-", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
+      {"2026-12-18T11:00:00", "-3:00", kChave, j, "Fuso Horário do evento inválido, o valor deve ser no formato -HH:MM"},
+      {"2026-12-18T11:00:00", "", kChave.substr(1), j, "A chave da MDF-e deve conter exatamente 44 dígitos."},
+      {"2026-12-18T11:00:00", "", "", j, "A chave da MDF-e não pode estar vazio"},
+  };
+  for (const Caso& k : casos)
+    EXPECT_EQ(Erro([&] { c->CancelarMDFe(k.chave, "935000000000001", k.just, k.dh, "1", k.fuso); }), k.espera) << k.dh;
+  EXPECT_EQ(Erro([&] { c->IncluirCondutorMDFe(kChave, "", "2026-12-18T11:00:00", "1", "X", "1", ""); }),
+            "O número do protocolo precisa ser preenchido.");
+  EXPECT_EQ(Erro([&] { c->EncerrarMDFe(kChave, "1", "2026-12-18T11:00:00", "1", "", "31", "1", "", ""); }),
+            "A data de encerramento precisa ser preenchida.");
+  EXPECT_EQ(Erro([&] { c->GerarXMLEventoDestinatarioMDFe(kChave, vizMDFeUtils::toStatus, "", ""); }).rfind(
+                "Tipo de Operação informada incorretamente", 0),
+            0u);
+  // Nothing reached a log.
+  EXPECT_FALSE(fs::exists(a.tmp.Path() + "Log/" + kChave + "-can-env.xml"));
+}
+
+TEST(MDFeDamdfe, TheClosedManifestExportsAReadablePdfWithItsStripe) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string nProt = Autorizar(*c);
+  ASSERT_NE(c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "")
+                .find("<cStat>135</cStat>"),
+            std::string::npos);
+  c->DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
+  const std::string xml = a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") +
+                          a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml");
+  const std::string pdf = a.tmp.Path() + "damdfe.pdf";
+  c->ExportarMDFe(xml, "", 1, pdf);
+  EXPECT_EQ(RodarComando("qpdf --check '" + pdf + "'").first, 0);
+  const std::string texto = RodarComando("pdftotext '" + pdf + "' -").second;
+  EXPECT_NE(texto.find(kChave), std::string::npos) << texto;
+  EXPECT_NE(texto.find(nProt), std::string::npos) << texto;
+  EXPECT_NE(texto.find("ENCERRADA"), std::string::npos) << texto;
+  RodarComando("pdftoppm -r 200 -gray -png '" + pdf + "' '" + a.tmp.Path() + "pg'");
+  const std::string codigos = RodarComando("zbarimg -q --raw '" + a.tmp.Path() + "'pg*.png 2>/dev/null").second;
+  EXPECT_NE(codigos.find("chMDFe=" + kChave + "&tpAmb=2"), std::string::npos) << codigos;
+  // A closing event of another key does not belong to this manifest.
+  const std::string outra = rtl::StringReplace(a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml"),
+                                               "<chMDFe>" + kChave, "<chMDFe>" + std::string(44, '1'), rtl::rfReplaceAll);
+  EXPECT_EQ(Erro([&] { c->ExportarMDFe(a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") + outra, "", 1, pdf); }),
+            "Erro ao comparar a chave do MDF-e");
+  EXPECT_EQ(Erro([&] { c->ExportarMDFe("", "", 1, pdf); }), "Favor preencher o campo aXMLDestinatario");
+}
+
+TEST(MDFeEmail, TheManifestReachesTheSinkWithItsPdfAndTheTemporaryFilesGo) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  Autorizar(*c);
+  peers::SmtpSink smtp;
+  auto& m = c->EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = smtp.Port();
+  m.EmailRemetente = "mdfe@frigorifico.com.br";
+  m.EmailDestinatario = "logistica@cliente.com.br";
+  m.Assunto = "Manifesto";
+  m.Mensagem = "Segue o manifesto.";
+  m.AnexarDAMDFEPDF = true;
+  c->DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
+  c->SetDiretorioTemporario(a.tmp.Path() + "Temp/");
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  c->EnviaEmailXMLMDFe(arquivo, "", "");
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].Recipients, std::vector<std::string>{"logistica@cliente.com.br"});
+  EXPECT_NE(msgs[0].Data.find(kChave + "-mdfe.xml"), std::string::npos);
+  EXPECT_NE(msgs[0].Data.find(kChave + ".pdf"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(a.tmp.Path() + "Temp/"));
+  // A missing extra attachment stops the mail; the temporary files go all the same.
+  EXPECT_EQ(Erro([&] { c->EnviaEmailXMLMDFe(arquivo, a.tmp.Path() + "falta.pdf", "outro@cliente.com.br"); }),
+            "O arquivo \"" + a.tmp.Path() + "falta.pdf\" informado nos anexos não foi encontrado");
+  EXPECT_TRUE(fs::is_empty(a.tmp.Path() + "Temp/"));
+  EXPECT_EQ(Erro([&] { c->EnviaEmailXMLMDFe("<a/>", "", ""); }),
+            "O xml informado é inválido pois não contém a tag infEvento nem a tag infMDFe");
+  // The test message never raises: an empty field or a refused connection is its text.
+  EXPECT_EQ(c->TestarEmailConfig(),
+            "Erro ao testar configurações de email: O campo Usuário da configuração de e-mail está vazio.");
+  m.Usuario = "mdfe";
+  m.Senha = "segredo";
+  EXPECT_EQ(c->TestarEmailConfig(), "");
+  EXPECT_EQ(smtp.Messages().size(), 2u);
+  EXPECT_EQ(m.Assunto, "Manifesto");
+  m.Porta = 1;
+  EXPECT_EQ(c->TestarEmailConfig().rfind("Erro ao testar configurações de email: ", 0), 0u);
+}

@@ -1,0 +1,257 @@
+#include "tests/peers/SefazMDFePeer.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/SchemaValidator.h"
+#include "tests/peers/SefazComum.h"
+
+namespace peers {
+
+namespace {
+const std::string kNs = "http://www.portalfiscal.inf.br/mdfe";
+const std::string kVerAplic = "RS-MDFe-3.00";
+
+std::string El(const std::string& tag, const std::string& v) { return ElementoSefaz(tag, v); }
+
+// The content of the SOAP body's mdfeDadosMsg, any prefix.
+std::string DadosMsg(const std::string& aCorpo) {
+  const auto p = aCorpo.find("mdfeDadosMsg");
+  if (p == std::string::npos) throw std::runtime_error("sem mdfeDadosMsg");
+  const auto ini = aCorpo.find('>', p) + 1;
+  const auto fim = aCorpo.find("mdfeDadosMsg>", ini);
+  if (fim == std::string::npos) throw std::runtime_error("mdfeDadosMsg sem fim");
+  std::string m = aCorpo.substr(ini, aCorpo.rfind('<', fim) - ini);
+  const auto c = m.find_first_not_of(" \r\n\t");
+  return c == std::string::npos ? std::string() : m.substr(c);
+}
+
+struct Servico {
+  std::string Nome, EsquemaPedido, EsquemaResposta, Raiz, Resultado;
+};
+
+const std::map<std::string, Servico>& Servicos() {
+  static const std::map<std::string, Servico> s = {
+      {"/mdfe/MDFeStatusServico",
+       {"MDFeStatusServico", "consStatServMDFe_v3.00.xsd", "retConsStatServMDFe_v3.00.xsd", "retConsStatServMDFe",
+        "mdfeStatusServicoMDFResult"}},
+      {"/mdfe/MDFeRecepcaoSinc",
+       {"MDFeRecepcaoSinc", "mdfe_v3.00.xsd", "retMDFe_v3.00.xsd", "retMDFe", "mdfeRecepcaoResult"}},
+      {"/mdfe/MDFeRecepcaoEvento",
+       {"MDFeRecepcaoEvento", "eventoMDFe_v3.00.xsd", "retEventoMDFe_v3.00.xsd", "retEventoMDFe",
+        "mdfeRecepcaoEventoResult"}},
+      {"/mdfe/MDFeConsulta",
+       {"MDFeConsulta", "consSitMDFe_v3.00.xsd", "retConsSitMDFe_v3.00.xsd", "retConsSitMDFe", "mdfeConsultaMDFResult"}},
+  };
+  return s;
+}
+}  // namespace
+
+struct SefazMDFePeer::Impl {
+  SefazMDFePeerOptions o;
+  mutable std::mutex mu;
+  std::map<std::string, std::string> autorizados;  // key -> protMDFe
+  std::map<std::string, std::string> situacoes;    // key -> "101" cancelled, "132" closed
+  std::map<std::string, int> eventos;              // tpEvento + key + nSeqEvento -> registered
+  long long seqProt = 0;
+  std::deque<SefazFalhaPedido> fila;
+  std::vector<SefazTroca> trocas;
+  std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
+
+  std::shared_ptr<xml::SchemaValidator> Validador(const std::string& arquivo) {
+    auto& v = validadores[arquivo];
+    if (!v) {
+      v = std::make_shared<xml::SchemaValidator>(o.SchemaDir);
+      v->AddSchema(kNs, arquivo);
+    }
+    return v;
+  }
+
+  static std::string Ret(const Servico& s, const std::string& corpo) {
+    return "<" + s.Raiz + " xmlns=\"" + kNs + "\" versao=\"3.00\">" + corpo + "</" + s.Raiz + ">";
+  }
+
+  // The answer without a protocol, in the order of its schema.
+  static std::string Resposta(const Servico& s, const std::string& tpAmb, const std::string& cUF, int cStat,
+                              const std::string& xMotivo, const std::string& prot = "") {
+    const std::string st = El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo);
+    if (s.Raiz == "retMDFe") return Ret(s, El("tpAmb", tpAmb) + El("cUF", cUF) + El("verAplic", kVerAplic) + st + prot);
+    std::string corpo = El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + st + El("cUF", cUF);
+    if (s.Raiz == "retConsStatServMDFe") corpo += El("dhRecbto", AgoraSefaz()) + El("tMed", "1");
+    return Ret(s, corpo + prot);
+  }
+
+  static std::string Prot(const std::string& tpAmb, const std::string& chave, const std::string& nProt,
+                          const std::string& digVal, int cStat, const std::string& xMotivo) {
+    return "<protMDFe versao=\"3.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"MDFe" + nProt + "\"") + ">" +
+           El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("chMDFe", chave) + El("dhRecbto", AgoraSefaz()) +
+           (nProt.empty() ? std::string() : El("nProt", nProt)) + (digVal.empty() ? std::string() : El("digVal", digVal)) +
+           El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + "</infProt></protMDFe>";
+  }
+
+  // The synchronous reception: a signed manifest is authorised once per key.
+  std::string Recepcao(const Servico& s, const std::string& documento) {
+    const xml::Document doc = xml::Document::Parse(documento);
+    const std::string tpAmb = doc.Root().Find("tpAmb").Text(), cUF = doc.Root().Find("cUF").Text();
+    const std::string id = doc.Root().Find("infMDFe").Attribute("Id");
+    const std::string chave = id.size() == 48 ? id.substr(4) : id;
+    auto ret = [&](int cStat, const std::string& xMotivo, const std::string& prot) {
+      return Resposta(s, tpAmb, cUF, cStat, xMotivo, prot);
+    };
+    if (!crypto::VerifyXmlSignature(documento).valid) return ret(297, "Rejeição: Assinatura difere do calculado", "");
+    if (auto it = autorizados.find(chave); it != autorizados.end()) {
+      const std::string nProt = it->second.substr(it->second.find("<nProt>") + 7, 15);
+      return ret(104, "Arquivo processado",
+                 Prot(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de MDF-e [nProt:" + nProt + "]"));
+    }
+    const std::string n = std::to_string(++seqProt);
+    const std::string prot = Prot(tpAmb, chave, "9" + cUF + std::string(12 - n.size(), '0') + n,
+                                  doc.Root().Find("DigestValue").Text(), 100, "Autorizado o uso do MDF-e");
+    autorizados[chave] = prot;
+    return ret(104, "Arquivo processado", prot);
+  }
+
+  std::string Situacao(const Servico& s, const std::string& tpAmb, const std::string& chave) {
+    auto it = autorizados.find(chave);
+    if (it == autorizados.end())
+      return Resposta(s, tpAmb, chave.substr(0, 2), 217, "Rejeição: MDF-e não consta na base de dados da SEFAZ");
+    const std::string sit = situacoes.count(chave) ? situacoes[chave] : "100";
+    const char* motivo = sit == "101" ? "Cancelamento de MDF-e homologado"
+                         : sit == "132" ? "Encerramento de MDF-e homologado"
+                                        : "Autorizado o uso do MDF-e";
+    return Resposta(s, tpAmb, chave.substr(0, 2), std::stoi(sit), motivo, it->second);
+  }
+
+  // An event of an authorised manifest: registered once per type and sequence, with the detail
+  // valid against its own schema; a cancelled or closed manifest takes no cancellation or closing.
+  std::string Evento(const std::string& texto, const xml::Document& msg) {
+    const xml::Node inf = msg.Root().Find("infEvento");
+    auto campo = [&](const char* n) { return inf ? inf.Find(n).Text() : std::string(); };
+    const std::string chave = campo("chMDFe"), tp = campo("tpEvento"), seq = campo("nSeqEvento");
+    auto ret = [&](int cStat, const std::string& xMotivo, bool registrado) {
+      std::string corpo = El("tpAmb", campo("tpAmb")) + El("verAplic", kVerAplic) + El("cOrgao", campo("cOrgao")) +
+                          El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + El("chMDFe", chave) +
+                          El("tpEvento", tp);
+      if (registrado) {
+        const std::string n = std::to_string(++seqProt);
+        corpo += El("xEvento", "Registrado") + El("nSeqEvento", seq) + El("dhRegEvento", AgoraSefaz()) +
+                 El("nProt", "9" + chave.substr(0, 2) + std::string(12 - n.size(), '0') + n);
+      }
+      return "<retEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\"><infEvento>" + corpo + "</infEvento></retEventoMDFe>";
+    };
+    const std::map<std::string, std::string> detalhes = {
+        {"110111", "evCancMDFe"}, {"110112", "evEncMDFe"}, {"110114", "evIncCondutorMDFe"}};
+    const auto d = detalhes.find(tp);
+    if (d == detalhes.end()) return ret(490, "Rejeição: Tipo do evento inválido", false);
+    const xml::Node det = inf.Find(d->second);
+    if (!det) return ret(215, "Rejeição: Falha no schema XML", false);
+    // The detail against its own schema, in the manifest's namespace.
+    std::string detalhe = det.Markup();
+    if (detalhe.find("xmlns=") == std::string::npos)
+      detalhe.insert(1 + d->second.size(), " xmlns=\"" + kNs + "\"");
+    if (!Validador(d->second + "_v3.00.xsd")->ValidateText(detalhe).empty())
+      return ret(215, "Rejeição: Falha no schema XML do evento", false);
+    if (inf.Attribute("Id") != "ID" + tp + chave + (seq.size() < 2 ? "0" + seq : seq))
+      return ret(215, "Rejeição: Id do evento não confere", false);
+    if (!crypto::VerifyXmlSignature(texto).valid) return ret(297, "Rejeição: Assinatura difere do calculado", false);
+    if (!autorizados.count(chave)) return ret(217, "Rejeição: MDF-e não consta na base de dados da SEFAZ", false);
+    if (eventos.count(tp + chave + seq)) return ret(631, "Rejeição: Duplicidade de evento", false);
+    if (situacoes.count(chave))
+      return ret(situacoes[chave] == "101" ? 218 : 609,
+                 situacoes[chave] == "101" ? "Rejeição: MDF-e já está cancelado" : "Rejeição: MDF-e já está encerrado",
+                 false);
+    eventos[tp + chave + seq] = 1;
+    if (tp == "110111") situacoes[chave] = "101";
+    if (tp == "110112") situacoes[chave] = "132";
+    return ret(135, "Evento registrado e vinculado a MDF-e", true);
+  }
+
+  PeerReply Atender(const std::string& path, const RecordedRequest& req) {
+    const Servico& s = Servicos().at(path);
+    std::lock_guard lock(mu);
+    SefazFalhaPedido falha;
+    if (!fila.empty()) {
+      falha = fila.front();
+      fila.pop_front();
+    }
+    SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
+    PeerReply reply;
+    reply.ContentType = "application/soap+xml; charset=utf-8";
+    if (req.Header("Content-Type").rfind("application/soap+xml", 0) != 0) {
+      trocas.push_back(troca);
+      return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
+    }
+    if (FalhaSemTrabalho(falha.Tipo, reply)) {
+      trocas.push_back(troca);
+      return reply;
+    }
+    std::string resposta;
+    try {
+      xml::Document::Parse(req.Body);  // a well-formed envelope
+      std::string mensagem = DadosMsg(req.Body);
+      // The manifest of a send travels gzipped in base64.
+      if (s.Raiz == "retMDFe") mensagem = vizGov::TvizGovUtils().DecompressBase64Gz(mensagem);
+      if (mensagem.rfind("<?xml", 0) == 0) mensagem = mensagem.substr(mensagem.find("?>") + 2);
+      troca.Pedido = mensagem;
+      const xml::Document msg = xml::Document::Parse(mensagem);
+      const xml::Node cuf = msg.Root().Find("cUF");
+      const std::string uf = cuf ? cuf.Text() : "35";
+      const xml::Node amb = msg.Root().Find("tpAmb");
+      const std::string tpAmb = amb ? amb.Text() : "2";
+      if (falha.Tipo == SefazFalha::CStat) {
+        resposta = Resposta(s, tpAmb, uf, falha.CStat, "Rejeição: serviço indisponível no momento");
+      } else if (!Validador(s.EsquemaPedido)->ValidateText(mensagem).empty()) {
+        resposta = Resposta(s, tpAmb, uf, 215, "Rejeição: Falha no schema XML");
+      } else if (s.Raiz == "retMDFe") {
+        resposta = Recepcao(s, mensagem);
+      } else if (s.Raiz == "retEventoMDFe") {
+        resposta = Evento(mensagem, msg);
+      } else if (s.Raiz == "retConsStatServMDFe") {
+        resposta = Resposta(s, tpAmb, uf, 107, "Serviço em Operação");
+      } else {
+        resposta = Situacao(s, tpAmb, msg.Root().Find("chMDFe").Text());
+      }
+    } catch (const std::exception&) {
+      resposta = Resposta(s, "2", "35", 215, "Rejeição: Falha no schema XML");
+    }
+    reply.Body = EnvelopeSefaz("<" + s.Resultado + " xmlns=\"" + kNs + "/wsdl/" + s.Nome + "\">" + resposta + "</" +
+                               s.Resultado + ">");
+    if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
+      troca.Resposta = resposta;
+    trocas.push_back(troca);
+    return reply;
+  }
+};
+
+SefazMDFePeer::SefazMDFePeer(SefazMDFePeerOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->o = std::move(options);
+  std::vector<std::string> caminhos;
+  for (const auto& [path, s] : Servicos()) caminhos.push_back(path);
+  Impl* impl = impl_.get();
+  http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, caminhos,
+                           [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });
+}
+
+SefazMDFePeer::~SefazMDFePeer() { http_->Stop(); }
+
+void SefazMDFePeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
+  std::lock_guard lock(impl_->mu);
+  for (auto& f : aFalhas) impl_->fila.push_back(f);
+}
+
+std::vector<SefazTroca> SefazMDFePeer::Trocas() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->trocas;
+}
+
+int SefazMDFePeer::Autorizados() const {
+  std::lock_guard lock(impl_->mu);
+  return static_cast<int>(impl_->autorizados.size());
+}
+
+}  // namespace peers
