@@ -1,0 +1,375 @@
+#include "fiscalkit/nfce/TvizNFCe.h"
+
+#include <filesystem>
+
+#include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizIniEmprestado.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace vizNFCe {
+
+using namespace vizNFCeUtils;
+
+namespace {
+constexpr const char* kArquivoConfig = "nfceConfig.ini";
+// Prefix that marks a value of the store protected with the kit's Encrypt; values without it are
+// plain ones written before protection existed and are read as they are.
+constexpr const char* kPrefixoProtegido = "{enc}";
+
+std::string Host() { return vizPaths::HostDir(); }
+std::string ComBarra(const std::string& aPath) { return vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aPath)); }
+bool CriarPasta(const std::string& aPasta) { return !aPasta.empty() && vizPaths::ForceDirectories(aPasta); }
+
+int Inteiro(const std::string& s, int def) {
+  int v = def;
+  return rtl::TryStrToInt(rtl::Trim(s), v) ? v : def;
+}
+
+TCertificadoKind TipoCertificadoDoTexto(const std::string& aTexto) {
+  const std::string t = rtl::UpperCase(rtl::Trim(aTexto));
+  if (t == "MEMORY") return ckMemory;
+  if (t == "LOCALMACHINE") return ckLocalMachine;
+  if (t == "ACTIVEDIRECTORY") return ckActiveDiretory;
+  if (t == "SMARTCARD") return ckSmartCard;
+  return ckFile;
+}
+
+std::string ArquivoNoHost(const std::string& aNome) {
+  if (aNome.empty()) return "";
+  return ExpandPathFull(vizPaths::MapPath(vizPaths::HasDrivePart(aNome) ? aNome : Host() + aNome));
+}
+}  // namespace
+
+TvizNFCe::TvizNFCe() {
+  CaracteresRemoverAcentos = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
+}
+
+TvizNFCe::~TvizNFCe() = default;
+
+// ---- properties
+void TvizNFCe::SetVersaoManual(TVersaoManual aValue) {
+  if (aValue > vm60)
+    throw EvizNFCeVersaoManualException("Não foi possível completar o processo. A versão do manual não é válida.",
+                                        FDiretorioLogErro);
+  fVersaoManual = aValue;
+}
+
+void TvizNFCe::SetUF(const std::string& aValue) {
+  const std::string uf = rtl::UpperCase(aValue);
+  if (uf != "AN" && CodigoUF(uf).empty())
+    throw EvizNFCeCheckParamsException::CreateFmt("a sigla da UF %s, é inválida.", {aValue}, DiretorioLogErro());
+  FUF = uf;
+}
+
+std::string TvizNFCe::CodigoUFAtual() const { return FUF == "AN" ? "91" : (FUF.empty() ? "" : CodigoUF(FUF)); }
+
+namespace {
+const char* PastaVersao(TVersaoManual v) {
+  static const char* kPastas[] = {"vm50/", "vm50a/", "vm50b/", "vm60/"};
+  return kPastas[v];
+}
+std::string PastaComVersao(TVersaoManual aVersao, const std::string& aValor, const std::string& aPadrao) {
+  std::string p = ComBarra(ExpandPath(aValor.empty() ? aPadrao : aValor));
+  p = p.substr(0, p.rfind('/') + 1);
+  RemoverPastaVersaoManual(p);
+  return ComBarra(p) + PastaVersao(aVersao);
+}
+}  // namespace
+
+std::string TvizNFCe::DiretorioTemplates() const {
+  return PastaComVersao(fVersaoManual, FDiretorioTemplates, "Templates/");
+}
+std::string TvizNFCe::DiretorioEsquemas() const { return PastaComVersao(fVersaoManual, FDiretorioEsquemas, "Esquemas/"); }
+
+std::string TvizNFCe::DiretorioLog() const {
+  return ComBarra(ExpandPath(FDiretorioLog.empty() ? Host() + "Log/" : FDiretorioLog));
+}
+
+std::string TvizNFCe::DiretorioLogErro() const {
+  const std::string padrao = Host() + "LogErro/";
+  const std::string p = ComBarra(ExpandPath(FDiretorioLogErro.empty() ? padrao : FDiretorioLogErro));
+  if (vizPaths::vizDirectoryExists(p)) return p;
+  CriarPasta(padrao);
+  return padrao;
+}
+void TvizNFCe::SetDiretorioLogErro(const std::string& aValue) {
+  const std::string padrao = Host() + "LogErro/";
+  const std::string p = ComBarra(ExpandPath(aValue.empty() ? padrao : aValue));
+  CriarPasta(p);
+  FDiretorioLogErro = vizPaths::vizDirectoryExists(p) ? p : padrao;
+}
+
+std::string TvizNFCe::DiretorioTemporario() const {
+  std::string p = fDirTemp;
+  if (p.empty()) p = const_cast<TvizNFCe*>(this)->ObterUtils().GetSpecialDirectories(1);
+  p = ComBarra(ExpandPath(p));
+  CriarPasta(p);
+  return p;
+}
+
+std::string TvizNFCe::DiretorioXmlDestinatario() const {
+  const std::string p =
+      ComBarra(ExpandPath(FDiretorioXmlDestinatario.empty() ? "XmlDestinatario/" : FDiretorioXmlDestinatario));
+  CriarPasta(p);
+  return p;
+}
+
+std::string TvizNFCe::ArquivoServidoresHom() const { return ArquivoNoHost(FArquivoServidoresHom); }
+std::string TvizNFCe::ArquivoServidoresProd() const { return ArquivoNoHost(FArquivoServidoresProd); }
+
+rtl::TMemIniFile& TvizNFCe::ConfigINI() {
+  if (!FConfigINI) FConfigINI = std::make_unique<rtl::TMemIniFile>(ObterArquivoConfiguracao(""));
+  return *FConfigINI;
+}
+
+// ---- the store
+std::string TvizNFCe::ObterArquivoConfiguracao(const std::string& aNome) const {
+  const std::string padrao = Host() + kArquivoConfig;
+  if (aNome.empty()) return padrao;
+  const std::string nome = vizPaths::MapPath(aNome);
+  if (vizPaths::FileExists(nome)) return nome;
+  const auto barra = nome.rfind('/');
+  const std::string pasta = barra == std::string::npos ? "" : nome.substr(0, barra + 1);
+  const std::string arquivo = barra == std::string::npos ? nome : nome.substr(barra + 1);
+  if (vizPaths::vizDirectoryExists(nome)) return pasta + kArquivoConfig;
+  if (!arquivo.empty() && vizPaths::FileExists(Host() + arquivo)) return Host() + arquivo;
+  return padrao;
+}
+
+void TvizNFCe::LoadConfig(const std::string& aConfigFile) {
+  const std::string arquivo = ObterArquivoConfiguracao(aConfigFile);
+  if (!vizPaths::FileExists(arquivo))
+    throw EvizConfigINIException::CreateFmt("Arquivo %s não foi encontrado", {arquivo}, DiretorioLogErro());
+  FConfigINI = std::make_unique<rtl::TMemIniFile>(arquivo);
+  CarregarConfiguracoes();
+}
+
+void TvizNFCe::LoadConfig(rtl::TMemIniFile* aIniContent) {
+  if (!aIniContent)
+    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o LoadConfig", DiretorioLogErro());
+  vizSettings::ComIniEmprestado(FConfigINI, aIniContent, [this] { CarregarConfiguracoes(); });
+}
+
+void TvizNFCe::SaveConfig(const std::string& aConfigFile) {
+  if (!aConfigFile.empty()) FConfigINI = std::make_unique<rtl::TMemIniFile>(vizPaths::MapPath(aConfigFile));
+  SalvarConfiguracoes();
+  ConfigINI().UpdateFile();
+}
+
+void TvizNFCe::SaveConfig(rtl::TMemIniFile* aIniContent) {
+  if (!aIniContent)
+    throw EvizConfigINIException("O parâmetro não pode ser nil para realizar o SaveConfig", DiretorioLogErro());
+  vizSettings::ComIniEmprestado(FConfigINI, aIniContent, [this] { SalvarConfiguracoes(); });
+}
+
+vizGov::TvizGovUtils& TvizNFCe::ObterUtils() {
+  if (!FUtils) FUtils = std::make_unique<vizGov::TvizGovUtils>();
+  if (!ChaveCriptografia.empty()) FUtils->Configure("ChaveCriptografia", ChaveCriptografia);
+  FUtils->SetSaveLogToFile(SalvarLogsEmDisco);
+  return *FUtils;
+}
+
+std::string TvizNFCe::Proteger(const std::string& aValor) {
+  if (aValor.empty()) return "";
+  return kPrefixoProtegido + ObterUtils().Encrypt(aValor);
+}
+
+std::string TvizNFCe::Desproteger(const std::string& aValor) {
+  if (!rtl::StartsStr(kPrefixoProtegido, aValor)) return aValor;
+  return ObterUtils().Decrypt(aValor.substr(std::string(kPrefixoProtegido).size()));
+}
+
+void TvizNFCe::CarregarConfiguracoes() {
+  rtl::TMemIniFile& ini = ConfigINI();
+  const std::string s = SectionINI;
+  auto texto = [&](const std::string& sec, const char* k, const std::string& d) { return ini.ReadString(sec, k, d); };
+  auto logico = [&](const std::string& sec, const char* k, bool d) {
+    const std::string v = rtl::Trim(ini.ReadString(sec, k, d ? "1" : "0"));
+    return v != "0" && !rtl::SameText(v, "False");
+  };
+  auto inteiro = [&](const std::string& sec, const char* k, int d) { return Inteiro(texto(sec, k, ""), d); };
+  try {
+    SetDiretorioLogErro(texto(s, "DiretorioLogErro", ""));
+    SetDiretorioLog(texto(s, "DiretorioLog", "Log"));
+    CNPJ = texto(s, "CNPJ", "");
+    CaminhoCertificado = texto(s, "CaminhoCertificado", "");
+    SenhaCertificado = Desproteger(texto(s, "SenhaCertificado", ""));
+    FNomeCertificado.SetText(texto(s, "NomeCertificado", ""));
+    HashCertificado = texto(s, "HashCertificado", "");
+    TipoCertificado = TipoCertificadoDoTexto(texto(s, "TipoCertificado", ""));
+    PinCode = Desproteger(texto(s, "PinCode", ""));
+    SetDiretorioTemplates(texto(s, "DiretorioTemplates", "Templates"));
+    SetDiretorioEsquemas(texto(s, "DiretorioEsquemas", "Esquemas"));
+    SetArquivoServidoresHom(texto(s, "ArquivoServidoresHom", "nfceServidoresHom.ini"));
+    SetArquivoServidoresProd(texto(s, "ArquivoServidoresProd", "nfceServidoresProd.ini"));
+    AtualizarArquivoServidores = logico(s, "AtualizarArquivoServidores", true);
+    Ambiente = inteiro(s, "Ambiente", 2) == 1 ? akProducao : akHomologacao;
+    ValidarEsquemaAntesEnvio = ini.ValueExists(s, "ValidarEsquema") ? logico(s, "ValidarEsquema", false)
+                                                                    : logico(s, "ValidarEsquemaAntesEnvio", false);
+    IgnoreInvalidCertificates = logico(s, "IgnoreInvalidCertificates", false);
+    ConexaoSegura = logico(s, "ConexaoSegura", true);
+    Proxy = texto(s, "Proxy", "");
+    Senha = Desproteger(texto(s, "Senha", ""));
+    Usuario = texto(s, "Usuario", "");
+    TimeOut = inteiro(s, "TimeOut", 0);
+    CaracteresRemoverAcentos = texto(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
+    SetVersaoManual(StrToVersaoManual(texto(s, "VersaoManual", VersaoManualToStr(fVersaoManual)), DiretorioLogErro()));
+    SetUF(texto(s, "UF", "SP"));
+    MaxSizeLoteEnvio = inteiro(s, "MaxSizeLoteEnvio", 500);
+    SetDiretorioXmlDestinatario(texto(s, "DiretorioXmlDestinatario", "XmlDestinatario/"));
+    SetDiretorioTemporario(texto(s, "DiretorioTemporario", ""));
+    SalvarLogsEmDisco = logico(s, "SalvarLogsEmDisco", true);
+    IdCSRT = texto(s, "IdCSRT", "");
+    CSRT = texto(s, "CSRT", "");
+    HttpLibs = texto(s, "HttpLibs", "");
+    UtilizarEscPOS = logico(s, "UtilizarEscPOS", false);
+    AnexarDanfcePDF = logico(s, "AnexarDanfcePDF", true);
+
+    const std::string M = "MAIL";
+    auto& m = FEmailSettings;
+    m.ServidorSmtp = texto(M, ini.ValueExists(M, "Servidor") ? "Servidor" : "ServidorSmtp", "");
+    m.EmailRemetente = texto(M, "EmailRemetente", "");
+    m.EmailDestinatario = texto(M, "EmailDestinatario", "");
+    m.Assunto = texto(M, "Assunto", "");
+    m.Mensagem = texto(M, "Mensagem", "");
+    m.Usuario = texto(M, "Usuario", "");
+    m.Senha = Desproteger(texto(M, "Senha", ""));
+    m.Porta = inteiro(M, "Porta", 0);
+    m.Autenticacao = logico(M, "Autenticacao", false);
+    m.TimeOut = inteiro(M, "TimeOut", 30000);
+    m.CCo = texto(M, "CCo", "");
+    m.CC = texto(M, "CC", "");
+    m.ConteudoHtml = logico(M, "ConteudoHtml", false);
+    m.UseSecureBlackBox = logico(M, "UseSecureBlackBox", false);
+    m.QtdeTentativas = inteiro(M, "QtdeTentativas", 3);
+    m.UseTLS = StrToUseTLS(rtl::UpperCase(texto(M, "UseTLS", "UseRequireTLS")), DiretorioLogErro());
+  } catch (const std::exception& e) {
+    throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
+  }
+}
+
+void TvizNFCe::SalvarConfiguracoes() {
+  static const char* kRepositorio[] = {"MEMORY_STORE", "LOCAL_MACHINE_STORE", "CURRENT_USER_STORE",
+                                       "ACTIVE_DIRECTORY_USER_STORE", "SMART_CARD_USER_STORE"};
+  static const char* kTipo[] = {"MEMORY", "LOCALMACHINE", "FILE", "ACTIVEDIRECTORY", "SMARTCARD"};
+  try {
+    rtl::TMemIniFile& ini = ConfigINI();
+    const std::string s = SectionINI;
+    auto w = [&](const std::string& sec, const char* k, const std::string& v) { ini.WriteString(sec, k, v); };
+    auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+    auto n = [](int v) { return std::to_string(v); };
+    std::string nome = FNomeCertificado.Text();
+    if (auto p = nome.find("\r\n"); p != std::string::npos) nome.erase(p, 2);
+    else if (auto q = nome.find('\n'); q != std::string::npos) nome.erase(q, 1);
+    w(s, "DiretorioLogErro", FDiretorioLogErro);
+    w(s, "Repositorio", kRepositorio[TipoCertificado]);
+    w(s, "DiretorioLog", FDiretorioLog);
+    w(s, "CNPJ", CNPJ);
+    w(s, "CaminhoCertificado", CaminhoCertificado);
+    w(s, "SenhaCertificado", Proteger(SenhaCertificado));
+    w(s, "NomeCertificado", nome);
+    w(s, "HashCertificado", HashCertificado);
+    w(s, "TipoCertificado", kTipo[TipoCertificado]);
+    w(s, "PinCode", Proteger(PinCode));
+    w(s, "DiretorioTemplates", FDiretorioTemplates);
+    w(s, "DiretorioEsquemas", FDiretorioEsquemas);
+    w(s, "ArquivoServidoresHom", FArquivoServidoresHom);
+    w(s, "ArquivoServidoresProd", FArquivoServidoresProd);
+    w(s, "AtualizarArquivoServidores", b(AtualizarArquivoServidores));
+    w(s, "Ambiente", Ambiente == akProducao ? "1" : "2");
+    w(s, ini.ValueExists(s, "ValidarEsquema") ? "ValidarEsquema" : "ValidarEsquemaAntesEnvio",
+      b(ValidarEsquemaAntesEnvio));
+    w(s, "IgnoreInvalidCertificates", b(IgnoreInvalidCertificates));
+    w(s, "ConexaoSegura", b(ConexaoSegura));
+    w(s, "Proxy", Proxy);
+    w(s, "Senha", Proteger(Senha));
+    w(s, "Usuario", Usuario);
+    w(s, "TimeOut", n(TimeOut));
+    w(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
+    w(s, "VersaoManual", VersaoManualToStr(fVersaoManual));
+    w(s, "UF", FUF);
+    w(s, "MaxSizeLoteEnvio", n(MaxSizeLoteEnvio));
+    w(s, "DiretorioXmlDestinatario", FDiretorioXmlDestinatario);
+    w(s, "DiretorioTemporario", DiretorioTemporario());
+    w(s, "SalvarLogsEmDisco", b(SalvarLogsEmDisco));
+    w(s, "IdCSRT", IdCSRT);
+    w(s, "CSRT", CSRT);
+    w(s, "HttpLibs", HttpLibs);
+    w(s, "UtilizarEscPOS", b(UtilizarEscPOS));
+    const std::string M = "MAIL";
+    const auto& m = FEmailSettings;
+    w(M, ini.ValueExists(M, "Servidor") ? "Servidor" : "ServidorSmtp", m.ServidorSmtp);
+    w(M, "EmailRemetente", m.EmailRemetente);
+    w(M, "EmailDestinatario", m.EmailDestinatario);
+    w(M, "Assunto", m.Assunto);
+    w(M, "Mensagem", m.Mensagem);
+    w(M, "Usuario", m.Usuario);
+    w(M, "Senha", Proteger(m.Senha));
+    w(M, "Porta", n(m.Porta));
+    w(M, "Autenticacao", b(m.Autenticacao));
+    w(M, "TimeOut", n(m.TimeOut));
+    w(M, "CCo", m.CCo);
+    w(M, "CC", m.CC);
+    w(M, "ConteudoHtml", b(m.ConteudoHtml));
+    w(M, "UseSecureBlackBox", b(m.UseSecureBlackBox));
+    w(s, "AnexarDanfcePDF", b(AnexarDanfcePDF));
+    w(M, "QtdeTentativas", n(m.QtdeTentativas));
+    w(M, "UseTLS", UseTLSToStr(m.UseTLS));
+  } catch (const std::exception& e) {
+    throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
+  }
+}
+
+void TvizNFCe::CheckConfig() {
+  const std::string log = DiretorioLogErro();
+  using E = EvizNFCeCheckParamsException;
+  if (FUF.empty()) throw E("O campo UF está vazio.", log);
+  if (CNPJ.empty()) throw E("O campo CNPJ está vazio.", log);
+  if (CNPJ.size() != 14) throw E::CreateFmt("O CNPJ não possui 14 digitos. %s", {CNPJ}, log);
+  const std::string pastaLog = DiretorioLog();
+  if (!vizPaths::vizDirectoryExists(pastaLog) && !CriarPasta(pastaLog))
+    throw E::CreateFmt("O diretório para salvar os Logs, é inválido. %s", {pastaLog}, log);
+  if (!vizPaths::FileExists(ArquivoServidoresHom()))
+    throw E::CreateFmt("Caminho dos servidores de Homologação inválido. %s", {ArquivoServidoresHom()}, log);
+  if (Ambiente == akProducao && !vizPaths::FileExists(ArquivoServidoresProd()))
+    throw E::CreateFmt("Caminho dos servidores de Produção inválido. %s", {ArquivoServidoresProd()}, log);
+  const std::string pastaDest = DiretorioXmlDestinatario();
+  if (!vizPaths::vizDirectoryExists(pastaDest) && !CriarPasta(pastaDest))
+    throw E::CreateFmt("O caminho configurado para salvar o XMLDestinatario é inválido. %s", {pastaDest}, log);
+  if (MaxSizeLoteEnvio <= 0) throw E("O tamanho máximo para o lote está com valor menor que um.", log);
+}
+
+// ---- server lists
+std::unique_ptr<rtl::TMemIniFile> TvizNFCe::CarregarArquivoServidores(const std::string& aArquivo) const {
+  if (!vizPaths::FileExists(aArquivo))
+    throw EvizFileNotFoundException::CreateFmt("O arquivo de servidores informado não existe: %s", {aArquivo},
+                                               DiretorioLogErro());
+  return std::make_unique<rtl::TMemIniFile>(aArquivo);
+}
+
+rtl::TMemIniFile& TvizNFCe::ObterArquivoServidores() {
+  FServidores.reset();
+  FServidores =
+      CarregarArquivoServidores(Ambiente == akProducao ? ArquivoServidoresProd() : ArquivoServidoresHom());
+  return *FServidores;
+}
+
+std::string TvizNFCe::ObterUrlServico(const std::string& aChave) {
+  rtl::TMemIniFile& ini = ObterArquivoServidores();
+  const std::string url = ini.ReadString(FUF, aChave, "");
+  if (url.empty())
+    throw EvizNFCeAddressException::CreateFmt("Servidor para %s não definido no arquivo: %s",
+                                              {aChave, ini.FileName()}, DiretorioLogErro());
+  return url;
+}
+
+std::string TvizNFCe::ObterValorServidor(const std::string& aChave, const std::string& aPadrao) {
+  return ObterArquivoServidores().ReadString(FUF, aChave, aPadrao);
+}
+
+}  // namespace vizNFCe
