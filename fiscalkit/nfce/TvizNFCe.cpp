@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -17,18 +18,12 @@ using namespace vizNFCeUtils;
 
 namespace {
 constexpr const char* kArquivoConfig = "nfceConfig.ini";
-// Prefix that marks a value of the store protected with the kit's Encrypt; values without it are
-// plain ones written before protection existed and are read as they are.
-constexpr const char* kPrefixoProtegido = "{enc}";
+
+using vizConfigStore::ComBarra;
+using vizConfigStore::CriarPasta;
+using vizConfigStore::Inteiro;
 
 std::string Host() { return vizPaths::HostDir(); }
-std::string ComBarra(const std::string& aPath) { return vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aPath)); }
-bool CriarPasta(const std::string& aPasta) { return !aPasta.empty() && vizPaths::ForceDirectories(aPasta); }
-
-int Inteiro(const std::string& s, int def) {
-  int v = def;
-  return rtl::TryStrToInt(rtl::Trim(s), v) ? v : def;
-}
 
 TCertificadoKind TipoCertificadoDoTexto(const std::string& aTexto) {
   const std::string t = rtl::UpperCase(rtl::Trim(aTexto));
@@ -37,11 +32,6 @@ TCertificadoKind TipoCertificadoDoTexto(const std::string& aTexto) {
   if (t == "ACTIVEDIRECTORY") return ckActiveDiretory;
   if (t == "SMARTCARD") return ckSmartCard;
   return ckFile;
-}
-
-std::string ArquivoNoHost(const std::string& aNome) {
-  if (aNome.empty()) return "";
-  return ExpandPathFull(vizPaths::MapPath(vizPaths::HasDrivePart(aNome) ? aNome : Host() + aNome));
 }
 }  // namespace
 
@@ -74,10 +64,7 @@ const char* PastaVersao(TVersaoManual v) {
   return kPastas[v];
 }
 std::string PastaComVersao(TVersaoManual aVersao, const std::string& aValor, const std::string& aPadrao) {
-  std::string p = ComBarra(ExpandPath(aValor.empty() ? aPadrao : aValor));
-  p = p.substr(0, p.rfind('/') + 1);
-  RemoverPastaVersaoManual(p);
-  return ComBarra(p) + PastaVersao(aVersao);
+  return vizConfigStore::PastaSemVersao(aValor, aPadrao, ExpandPath, RemoverPastaVersaoManual) + PastaVersao(aVersao);
 }
 }  // namespace
 
@@ -90,18 +77,9 @@ std::string TvizNFCe::DiretorioLog() const {
   return ComBarra(ExpandPath(FDiretorioLog.empty() ? Host() + "Log/" : FDiretorioLog));
 }
 
-std::string TvizNFCe::DiretorioLogErro() const {
-  const std::string padrao = Host() + "LogErro/";
-  const std::string p = ComBarra(ExpandPath(FDiretorioLogErro.empty() ? padrao : FDiretorioLogErro));
-  if (vizPaths::vizDirectoryExists(p)) return p;
-  CriarPasta(padrao);
-  return padrao;
-}
+std::string TvizNFCe::DiretorioLogErro() const { return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath); }
 void TvizNFCe::SetDiretorioLogErro(const std::string& aValue) {
-  const std::string padrao = Host() + "LogErro/";
-  const std::string p = ComBarra(ExpandPath(aValue.empty() ? padrao : aValue));
-  CriarPasta(p);
-  FDiretorioLogErro = vizPaths::vizDirectoryExists(p) ? p : padrao;
+  FDiretorioLogErro = vizConfigStore::DefinirPastaLogErro(aValue, ExpandPath);
 }
 
 std::string TvizNFCe::DiretorioTemporario() const {
@@ -119,8 +97,12 @@ std::string TvizNFCe::DiretorioXmlDestinatario() const {
   return p;
 }
 
-std::string TvizNFCe::ArquivoServidoresHom() const { return ArquivoNoHost(FArquivoServidoresHom); }
-std::string TvizNFCe::ArquivoServidoresProd() const { return ArquivoNoHost(FArquivoServidoresProd); }
+std::string TvizNFCe::ArquivoServidoresHom() const {
+  return vizConfigStore::ArquivoNoHost(FArquivoServidoresHom, ExpandPathFull);
+}
+std::string TvizNFCe::ArquivoServidoresProd() const {
+  return vizConfigStore::ArquivoNoHost(FArquivoServidoresProd, ExpandPathFull);
+}
 
 rtl::TMemIniFile& TvizNFCe::ConfigINI() {
   if (!FConfigINI) FConfigINI = std::make_unique<rtl::TMemIniFile>(ObterArquivoConfiguracao(""));
@@ -175,13 +157,11 @@ vizGov::TvizGovUtils& TvizNFCe::ObterUtils() {
 }
 
 std::string TvizNFCe::Proteger(const std::string& aValor) {
-  if (aValor.empty()) return "";
-  return kPrefixoProtegido + ObterUtils().Encrypt(aValor);
+  return vizConfigStore::ProtegerSegredo(ObterUtils(), aValor);
 }
 
 std::string TvizNFCe::Desproteger(const std::string& aValor) {
-  if (!rtl::StartsStr(kPrefixoProtegido, aValor)) return aValor;
-  return ObterUtils().Decrypt(aValor.substr(std::string(kPrefixoProtegido).size()));
+  return vizConfigStore::DesprotegerSegredo(ObterUtils(), aValor);
 }
 
 void TvizNFCe::CarregarConfiguracoes() {
@@ -189,8 +169,10 @@ void TvizNFCe::CarregarConfiguracoes() {
   const std::string s = SectionINI;
   auto texto = [&](const std::string& sec, const char* k, const std::string& d) { return ini.ReadString(sec, k, d); };
   auto logico = [&](const std::string& sec, const char* k, bool d) {
-    const std::string v = rtl::Trim(ini.ReadString(sec, k, d ? "1" : "0"));
-    return v != "0" && !rtl::SameText(v, "False");
+    return vizConfigStore::LerLogico(ini, sec, k, d);
+  };
+  auto segredo = [&](const std::string& sec, const char* k, const std::string& d) {
+    return ini.ValueExists(sec, k) ? Desproteger(texto(sec, k, "")) : d;
   };
   auto inteiro = [&](const std::string& sec, const char* k, int d) { return Inteiro(texto(sec, k, ""), d); };
   try {
@@ -225,10 +207,17 @@ void TvizNFCe::CarregarConfiguracoes() {
     SetDiretorioTemporario(texto(s, "DiretorioTemporario", ""));
     SalvarLogsEmDisco = logico(s, "SalvarLogsEmDisco", true);
     IdCSRT = texto(s, "IdCSRT", "");
-    CSRT = texto(s, "CSRT", "");
+    CSRT = segredo(s, "CSRT", "");
     HttpLibs = texto(s, "HttpLibs", "");
     UtilizarEscPOS = logico(s, "UtilizarEscPOS", false);
-    AnexarDanfcePDF = logico(s, "AnexarDanfcePDF", true);
+    FEmailSettings.AnexarDanfcePDF = logico(s, "AnexarDanfcePDF", true);
+
+    const std::string I = "INTEGRADOR";
+    FIntegrador.Ativar = logico(I, "Ativar", false);
+    FIntegrador.SetDiretorioEntrada(texto(I, "DiretorioEntrada", "C:\\Integrador\\Input"));
+    FIntegrador.SetDiretorioSaida(texto(I, "DiretorioSaida", "C:\\Integrador\\Output"));
+    FIntegrador.TimeOut = inteiro(I, "TimeOut", 30);
+    FIntegrador.NumeroSessao = inteiro(I, "NumeroSessao", 111111);
 
     const std::string M = "MAIL";
     auto& m = FEmailSettings;
@@ -248,6 +237,46 @@ void TvizNFCe::CarregarConfiguracoes() {
     m.UseSecureBlackBox = logico(M, "UseSecureBlackBox", false);
     m.QtdeTentativas = inteiro(M, "QtdeTentativas", 3);
     m.UseTLS = StrToUseTLS(rtl::UpperCase(texto(M, "UseTLS", "UseRequireTLS")), DiretorioLogErro());
+
+    const std::string D = "DANFCE";
+    auto& d = FDanfceSettings;
+    d.FraseHomologacao = texto(D, "FraseHomologacao", d.FraseHomologacao);
+    d.LogotipoEmitente = texto(D, "LogotipoEmitente", "");
+    d.FraseContingencia = texto(D, "FraseContingencia", d.FraseContingencia);
+    d.LineDelimiter = texto(D, "LineDelimiter", d.LineDelimiter);
+    d.QtdeCopias = inteiro(D, "QtdeCopias", 1);
+    d.InfCplMaxCol = inteiro(D, "InfCplMaxCol", 68);
+    d.InfCplMaxRow = inteiro(D, "InfCplMaxRow", 7);
+    d.InfCplQuebrarLinhaAut = logico(D, "InfCplQuebrarLinhaAut", false);
+    d.ModeloDanfce = texto(D, "ModeloDanfce", d.ModeloDanfce);
+    d.ModeloDanfceMensagemEletronica = texto(D, "ModeloDanfceMensagemEletronica", d.ModeloDanfceMensagemEletronica);
+    d.FormatoDanfce =
+        StrToFormatoDanfce(rtl::UpperCase(texto(D, "FormatoDanfce", FormatoDanfceToStr(d.FormatoDanfce))),
+                           DiretorioLogErro());
+    d.ExibirDetalhamento = logico(D, "ExibirDetalhamento", d.ExibirDetalhamento);
+    d.ExibirAcrescimoEDesconto = logico(D, "ExibirAcrescimoEDesconto", d.ExibirAcrescimoEDesconto);
+    d.TokenNFCe = segredo(D, "TokenNFCe", d.TokenNFCe);
+    d.IdTokenNFCe = segredo(D, "IdTokenNFCe", d.IdTokenNFCe);
+    d.ParamsAvancados = texto(D, "ParamsAvancados", d.ParamsAvancados);
+    d.ImprimirFrete = logico(D, "ImprimirFrete", d.ImprimirFrete);
+    d.ImprimirFreteProduto = logico(D, "ImprimirFreteProduto", d.ImprimirFreteProduto);
+    d.ImprimirISSQNProduto = logico(D, "ImprimirISSQNProduto", d.ImprimirISSQNProduto);
+    d.ImprimecAut = logico(D, "ImprimecAut", d.ImprimecAut);
+    d.MensagemIcmsMonofasico = logico(D, "MensagemIcmsMonofasico", false);
+
+    const std::string P = "ESCPOS";
+    auto& e = FEscPosSettings;
+    e.ModeloEscPos = inteiro(P, "ModeloEscPos", e.ModeloEscPos);
+    e.PortaEscPos = texto(P, "PortaEscPos", e.PortaEscPos);
+    e.ColunasFonteNormalEscPos = inteiro(P, "ColunasFonteNormalEscPos", e.ColunasFonteNormalEscPos);
+    e.EspacoEntreLinhasEscPos = inteiro(P, "EspacoEntreLinhasEscPos", e.EspacoEntreLinhasEscPos);
+    e.LinhasEntreCuponsEscPos = inteiro(P, "LinhasEntreCuponsEscPos", e.LinhasEntreCuponsEscPos);
+    e.CortaPapelEscPos = logico(P, "CortaPapelEscPos", e.CortaPapelEscPos);
+    e.PaginaDeCodigoEscPos = inteiro(P, "PaginaDeCodigoEscPos", e.PaginaDeCodigoEscPos);
+    e.QtdeCopiasEscPos = inteiro(P, "QtdeCopiasEscPos", e.QtdeCopiasEscPos);
+    e.ImprimeNomeFantasiaEscPos = logico(P, "ImprimeNomeFantasiaEscPos", e.ImprimeNomeFantasiaEscPos);
+    e.ImprimeDescAcrescItemEscPos = logico(P, "ImprimeDescAcrescItemEscPos", e.ImprimeDescAcrescItemEscPos);
+    e.ResumidoEscPos = logico(P, "ResumidoEscPos", e.ResumidoEscPos);
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
@@ -261,7 +290,7 @@ void TvizNFCe::SalvarConfiguracoes() {
     rtl::TMemIniFile& ini = ConfigINI();
     const std::string s = SectionINI;
     auto w = [&](const std::string& sec, const char* k, const std::string& v) { ini.WriteString(sec, k, v); };
-    auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+    auto b = vizConfigStore::TextoLogico;
     auto n = [](int v) { return std::to_string(v); };
     std::string nome = FNomeCertificado.Text();
     if (auto p = nome.find("\r\n"); p != std::string::npos) nome.erase(p, 2);
@@ -298,9 +327,15 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(s, "DiretorioTemporario", DiretorioTemporario());
     w(s, "SalvarLogsEmDisco", b(SalvarLogsEmDisco));
     w(s, "IdCSRT", IdCSRT);
-    w(s, "CSRT", CSRT);
+    w(s, "CSRT", Proteger(CSRT));
     w(s, "HttpLibs", HttpLibs);
     w(s, "UtilizarEscPOS", b(UtilizarEscPOS));
+    const std::string I = "INTEGRADOR";
+    w(I, "Ativar", b(FIntegrador.Ativar));
+    w(I, "DiretorioEntrada", FIntegrador.DiretorioEntrada());
+    w(I, "DiretorioSaida", FIntegrador.DiretorioSaida());
+    w(I, "TimeOut", n(FIntegrador.TimeOut));
+    w(I, "NumeroSessao", n(FIntegrador.NumeroSessao));
     const std::string M = "MAIL";
     const auto& m = FEmailSettings;
     w(M, ini.ValueExists(M, "Servidor") ? "Servidor" : "ServidorSmtp", m.ServidorSmtp);
@@ -317,9 +352,45 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(M, "CC", m.CC);
     w(M, "ConteudoHtml", b(m.ConteudoHtml));
     w(M, "UseSecureBlackBox", b(m.UseSecureBlackBox));
-    w(s, "AnexarDanfcePDF", b(AnexarDanfcePDF));
+    w(s, "AnexarDanfcePDF", b(m.AnexarDanfcePDF));
     w(M, "QtdeTentativas", n(m.QtdeTentativas));
     w(M, "UseTLS", UseTLSToStr(m.UseTLS));
+    const std::string D = "DANFCE";
+    const auto& d = FDanfceSettings;
+    w(D, "FraseHomologacao", d.FraseHomologacao);
+    w(D, "LogotipoEmitente", d.LogotipoEmitente);
+    w(D, "FraseContingencia", d.FraseContingencia);
+    w(D, "LineDelimiter", d.LineDelimiter);
+    w(D, "QtdeCopias", n(d.QtdeCopias));
+    w(D, "InfCplMaxCol", n(d.InfCplMaxCol));
+    w(D, "InfCplMaxRow", n(d.InfCplMaxRow));
+    w(D, "InfCplQuebrarLinhaAut", b(d.InfCplQuebrarLinhaAut));
+    w(D, "ModeloDanfce", d.ModeloDanfce);
+    w(D, "ModeloDanfceMensagemEletronica", d.ModeloDanfceMensagemEletronica);
+    w(D, "FormatoDanfce", FormatoDanfceToStr(d.FormatoDanfce));
+    w(D, "ExibirDetalhamento", b(d.ExibirDetalhamento));
+    w(D, "ExibirAcrescimoEDesconto", b(d.ExibirAcrescimoEDesconto));
+    w(D, "TokenNFCe", Proteger(d.TokenNFCe));
+    w(D, "IdTokenNFCe", Proteger(d.IdTokenNFCe));
+    w(D, "ParamsAvancados", d.ParamsAvancados);
+    w(D, "ImprimirFrete", b(d.ImprimirFrete));
+    w(D, "ImprimirFreteProduto", b(d.ImprimirFreteProduto));
+    w(D, "ImprimirISSQNProduto", b(d.ImprimirISSQNProduto));
+    w(D, "ImprimecAut", b(d.ImprimecAut));
+    w(D, "MensagemIcmsMonofasico", b(d.MensagemIcmsMonofasico));
+    const std::string P = "ESCPOS";
+    const auto& e = FEscPosSettings;
+    w(P, "ModeloEscPos", n(e.ModeloEscPos));
+    w(P, "PortaEscPos", e.PortaEscPos);
+    w(P, "ColunasFonteNormalEscPos", n(e.ColunasFonteNormalEscPos));
+    w(P, "EspacoEntreLinhasEscPos", n(e.EspacoEntreLinhasEscPos));
+    w(P, "LinhasEntreCuponsEscPos", n(e.LinhasEntreCuponsEscPos));
+    w(P, "CortaPapelEscPos", b(e.CortaPapelEscPos));
+    w(P, "PaginaDeCodigoEscPos", n(e.PaginaDeCodigoEscPos));
+    w(P, "QtdeCopiasEscPos", n(e.QtdeCopiasEscPos));
+    w(P, "ImprimeNomeFantasiaEscPos", b(e.ImprimeNomeFantasiaEscPos));
+    w(P, "ImprimeDescAcrescItemEscPos", b(e.ImprimeDescAcrescItemEscPos));
+    w(P, "ResumidoEscPos", b(e.ResumidoEscPos));
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }

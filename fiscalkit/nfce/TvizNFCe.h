@@ -5,10 +5,14 @@
 // the NFC-e family created with DiretorioLogErro.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
+#include "fiscalkit/nfce/TvizNFCeConverter.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 
@@ -42,12 +46,12 @@ class TvizNFCe {
   std::string CaminhoCertificado;
   std::string SenhaCertificado;  // a secret, stored protected
   std::string HashCertificado;
-  std::string IdCSRT, CSRT;
+  std::string IdCSRT;
+  std::string CSRT;  // the technical-responsible code: a secret, stored protected
   bool AtualizarArquivoServidores = true;
   std::string HttpLibs;
   bool UtilizarEscPOS = false;
   bool SalvarLogsEmDisco = true;
-  bool AnexarDanfcePDF = true;
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
 
@@ -79,7 +83,13 @@ class TvizNFCe {
   void SetArquivoServidoresHom(const std::string& aValue) { FArquivoServidoresHom = aValue; }
   std::string ArquivoServidoresProd() const;
   void SetArquivoServidoresProd(const std::string& aValue) { FArquivoServidoresProd = aValue; }
-  vizSettings::TvizEmailSettingsBase& EmailSettings() { return FEmailSettings; }
+  // E-mail settings (the SMTP password is a secret, stored protected).
+  vizNFCeUtils::TvizEmailSettings& EmailSettings() { return FEmailSettings; }
+  // DANFCE settings; TokenNFCe (the CSC) and IdTokenNFCe are secrets, stored protected.
+  vizSettings::TDanfceSettings& DanfceSettings() { return FDanfceSettings; }
+  vizSettings::TEscPosSettings& EscPosSettings() { return FEscPosSettings; }
+  // The exchange folders of the state integrator program.
+  vizSettings::TvizIntegrador& Integrador() { return FIntegrador; }
   rtl::TStringList& NomeCertificado() { return FNomeCertificado; }
   // The store; created on first read on the default file.
   rtl::TMemIniFile& ConfigINI();
@@ -105,7 +115,42 @@ class TvizNFCe {
   std::string Proteger(const std::string& aValor);
   std::string Desproteger(const std::string& aValor);
 
+  // ---- conversion
+  // The lot (TX2 or JSON text; never taken for a file name) as the XML of its coupons, one a line.
+  std::string ConverterLoteParaXml(const std::string& aLote, vizNFCeModel::TLayoutConvKind aLayoutConv,
+                                   vizNFCeUtils::TVersaoEsquema aVersaoEsquema);
+
+  // ---- signing and QR code
+  // Signs every note (1 to 50 infNFe, bare or wrapped) and answers the signed NFe elements one after
+  // the other. Line breaks are settled before signing, and each note takes the supplement
+  // (infNFeSupl) that follows it in the input, with the QR code and, under vm60, the key-query
+  // address computed for that note; nothing inside infNFe changes after it is signed.
+  std::string AssinarNota(const std::string& aXML);
+  // The QR-code link of a signed note (layout 2, or layout 1 under vm50b or with ModeloQrCode "100").
+  std::string GetLinkQRCode(const std::string& aXML);
+  // Base64(SHA-1(aCSRT + aIDNFCe)); a CSRT that is not 36 characters long is refused.
+  std::string CalcularHashCSRT(const std::string& aIDNFCe, const std::string& aCSRT);
+  // The 44-digit access key with its check digit.
+  std::string CalculaChaveNFCe(const std::string& aDtEmissao, const std::string& aUF, const std::string& aCNPJ,
+                               const std::string& aModelo, const std::string& aSerie, const std::string& aNRNota,
+                               const std::string& aCodSistema, const std::string& aTpEmis);
+  // The built-in message template of the manual version and state.
+  std::string LoadTemplate(const std::string& aNome);
+  // Runs the kit's certificate check; a failure raises EvizCertStoreException.
+  void ChecarCertificado();
+  // The kit's server with the certificate settings pushed into it.
+  vizGov::TvizGovX& ObterGov();
+
+  // ---- the DANFCE print parameters (name=value, one line per name)
+  // Rebuilds the list from DanfceSettings, the component and the QR addresses of both server lists.
+  virtual void MontarParametrosDanfce();
+  std::string ValorParametro(const std::string& aNome) const;
+  void DefinirParametro(const std::string& aNome, const std::string& aValor);
+  const std::vector<std::pair<std::string, std::string>>& Parametros() const { return FParametros; }
+
  protected:
+  void ValidarTipoEmissao(const std::string& aNota);
+  std::string InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo);
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();
   std::unique_ptr<rtl::TMemIniFile> CarregarArquivoServidores(const std::string& aArquivo) const;
@@ -116,11 +161,17 @@ class TvizNFCe {
   std::string FDiretorioTemplates, FDiretorioEsquemas, FDiretorioLog, FDiretorioLogErro, fDirTemp;
   std::string FDiretorioXmlDestinatario;
   std::string FArquivoServidoresHom, FArquivoServidoresProd;
-  vizSettings::TvizEmailSettingsBase FEmailSettings;
+  vizNFCeUtils::TvizEmailSettings FEmailSettings;
+  vizSettings::TDanfceSettings FDanfceSettings;
+  vizSettings::TEscPosSettings FEscPosSettings;
+  vizSettings::TvizIntegrador FIntegrador;
   rtl::TStringList FNomeCertificado;
   std::unique_ptr<rtl::TMemIniFile> FConfigINI;
   std::unique_ptr<rtl::TMemIniFile> FServidores;
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
+  std::unique_ptr<vizGov::TvizGovX> FGov;
+  vizNFCeModel::TvizNFCeConverter FConversor;
+  std::vector<std::pair<std::string, std::string>> FParametros;
 };
 
 }  // namespace vizNFCe

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "NFCeFixture.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "platform/rtl/StrUtils.h"
@@ -12,14 +14,7 @@ using namespace vizNFCeUtils;
 
 namespace {
 
-std::string Mensagem(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using nfce_fixture::Mensagem;
 
 // A store whose main section only names the state takes every other default.
 TEST(NFCeConfig, MinimalStoreTakesTheDefaults) {
@@ -33,7 +28,14 @@ TEST(NFCeConfig, MinimalStoreTakesTheDefaults) {
   EXPECT_EQ(c.Ambiente, akHomologacao);
   EXPECT_TRUE(c.ConexaoSegura);
   EXPECT_TRUE(c.AtualizarArquivoServidores);
-  EXPECT_TRUE(c.AnexarDanfcePDF);
+  EXPECT_TRUE(c.EmailSettings().AnexarDanfcePDF);
+  EXPECT_FALSE(c.Integrador().Ativar);
+  EXPECT_EQ(c.Integrador().DiretorioEntrada(), "C:\\Integrador\\Input");
+  EXPECT_EQ(c.Integrador().TimeOut, 30);
+  EXPECT_EQ(c.Integrador().NumeroSessao, 111111);
+  EXPECT_EQ(c.DanfceSettings().QtdeCopias, 1);
+  EXPECT_EQ(c.DanfceSettings().FormatoDanfce, fdNormal);
+  EXPECT_EQ(c.DanfceSettings().FraseHomologacao, "SEM VALOR FISCAL");
   EXPECT_EQ(c.ArquivoServidoresHom(), tmp.Path() + "nfceServidoresHom.ini");
   EXPECT_EQ(c.ArquivoServidoresProd(), tmp.Path() + "nfceServidoresProd.ini");
   EXPECT_EQ(c.MaxSizeLoteEnvio, 500);
@@ -53,6 +55,10 @@ TEST(NFCeConfig, BadValuesFailBehindTheLoaderPrefix) {
       {"[NFCE]\nUF=XX\n", "Erro ao carregar configurações: a sigla da UF XX, é inválida."},
       {"[NFCE]\nUF=SP\nVersaoManual=6.0A\n", "Erro ao carregar configurações: "},
       {"[NFCE]\nUF=SP\n[MAIL]\nUseTLS=TLS9\n", "Erro ao carregar configurações: "},
+      {"[NFCE]\nUF=SP\n[DANFCE]\nFormatoDanfce=bobina\n", "Erro ao carregar configurações: Formato Danfce"},
+      // An active integrator needs its two exchange folders.
+      {"[NFCE]\nUF=SP\n[INTEGRADOR]\nAtivar=1\nDiretorioEntrada=/nao/existe\n",
+       "Erro ao carregar configurações: DiretorioEntrada, Diretório inexistente: /nao/existe"},
   };
   for (const auto& k : casos) {
     TempDir tmp;
@@ -89,9 +95,27 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   a.TimeOut = 9000;
   a.NomeCertificado().SetText("EMPRESA TESTE\n");
   a.SetVersaoManual(vm50a);
+  a.IdCSRT = "01";
+  a.CSRT = "csrt-G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  a.DanfceSettings().TokenNFCe = "csc-A1B2C3D4E5F6";
+  a.DanfceSettings().IdTokenNFCe = "000001";
+  a.DanfceSettings().FormatoDanfce = fdMensagemEletronica;
+  a.DanfceSettings().QtdeCopias = 2;
+  a.DanfceSettings().ImprimecAut = true;
+  a.DanfceSettings().LineDelimiter = "#";
+  a.EmailSettings().AnexarDanfcePDF = false;
+  a.EscPosSettings().PortaEscPos = "/dev/usb/lp0";
+  a.EscPosSettings().ColunasFonteNormalEscPos = 42;
+  a.EscPosSettings().CortaPapelEscPos = false;
+  a.Integrador().Ativar = true;
+  a.Integrador().SetDiretorioEntrada(tmp.Path());
+  std::filesystem::create_directories(tmp.Path() + "saida/");
+  a.Integrador().SetDiretorioSaida(tmp.Path() + "saida/");
+  a.Integrador().NumeroSessao = 4321;
   a.SaveConfig(tmp.Path() + "nfceConfig.ini");
   const std::string texto = tmp.Read("nfceConfig.ini");
-  for (const char* segredo : {"pin-1234", "senha-cert", "senha-proxy", "senha-mail"})
+  for (const char* segredo : {"pin-1234", "senha-cert", "senha-proxy", "senha-mail", "csrt-G8063", "csc-A1B2",
+                              "000001"})
     EXPECT_EQ(texto.find(segredo), std::string::npos) << segredo;
   EXPECT_NE(texto.find("Ambiente=1"), std::string::npos);
   EXPECT_NE(texto.find("Repositorio=SMART_CARD_USER_STORE"), std::string::npos);
@@ -118,16 +142,35 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   EXPECT_EQ(b.TimeOut, 9000);
   EXPECT_EQ(b.VersaoManual(), vm50a);
   EXPECT_EQ(rtl::Trim(b.NomeCertificado().Text()), "EMPRESA TESTE");
+  EXPECT_EQ(b.IdCSRT, "01");
+  EXPECT_EQ(b.CSRT, a.CSRT);
+  EXPECT_EQ(b.DanfceSettings().TokenNFCe, "csc-A1B2C3D4E5F6");
+  EXPECT_EQ(b.DanfceSettings().IdTokenNFCe, "000001");
+  EXPECT_EQ(b.DanfceSettings().FormatoDanfce, fdMensagemEletronica);
+  EXPECT_EQ(b.DanfceSettings().QtdeCopias, 2);
+  EXPECT_TRUE(b.DanfceSettings().ImprimecAut);
+  EXPECT_EQ(b.DanfceSettings().LineDelimiter, "#");
+  EXPECT_FALSE(b.EmailSettings().AnexarDanfcePDF);
+  EXPECT_EQ(b.EscPosSettings().PortaEscPos, "/dev/usb/lp0");
+  EXPECT_EQ(b.EscPosSettings().ColunasFonteNormalEscPos, 42);
+  EXPECT_FALSE(b.EscPosSettings().CortaPapelEscPos);
+  EXPECT_TRUE(b.Integrador().Ativar);
+  EXPECT_EQ(b.Integrador().DiretorioSaida(), tmp.Path() + "saida/");
+  EXPECT_EQ(b.Integrador().NumeroSessao, 4321);
 
   // Older files: plain passwords, and the old names of two keys that are written back as found.
   rtl::TMemIniFile velho("");
   velho.WriteString("NFCE", "UF", "SP");
   velho.WriteString("NFCE", "Senha", "texto-puro");
+  velho.WriteString("NFCE", "CSRT", "csrt-puro");
+  velho.WriteString("DANFCE", "TokenNFCe", "csc-puro");
   velho.WriteString("NFCE", "ValidarEsquema", "1");
   velho.WriteString("MAIL", "Servidor", "smtp.antigo");
   TvizNFCe v;
   v.LoadConfig(&velho);
   EXPECT_EQ(v.Senha, "texto-puro");
+  EXPECT_EQ(v.CSRT, "csrt-puro");
+  EXPECT_EQ(v.DanfceSettings().TokenNFCe, "csc-puro");
   EXPECT_TRUE(v.ValidarEsquemaAntesEnvio);
   EXPECT_EQ(v.EmailSettings().ServidorSmtp, "smtp.antigo");
   v.SaveConfig(&velho);
@@ -135,6 +178,7 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   EXPECT_FALSE(velho.ValueExists("NFCE", "ValidarEsquemaAntesEnvio"));
   EXPECT_EQ(velho.ReadString("MAIL", "Servidor", ""), "smtp.antigo");
   EXPECT_FALSE(velho.ValueExists("MAIL", "ServidorSmtp"));
+  EXPECT_NE(velho.ReadString("DANFCE", "TokenNFCe", ""), "csc-puro");
 }
 
 // The checks run in their order: the first one that fails names the problem.
