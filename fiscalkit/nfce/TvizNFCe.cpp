@@ -183,6 +183,7 @@ void TvizNFCe::CarregarConfiguracoes() {
     SenhaCertificado = Desproteger(texto(s, "SenhaCertificado", ""));
     FNomeCertificado.SetText(texto(s, "NomeCertificado", ""));
     HashCertificado = texto(s, "HashCertificado", "");
+    ArquivoCAConfiavel = texto(s, "ArquivoCAConfiavel", "");
     TipoCertificado = TipoCertificadoDoTexto(texto(s, "TipoCertificado", ""));
     PinCode = Desproteger(texto(s, "PinCode", ""));
     SetDiretorioTemplates(texto(s, "DiretorioTemplates", "Templates"));
@@ -303,6 +304,7 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(s, "SenhaCertificado", Proteger(SenhaCertificado));
     w(s, "NomeCertificado", nome);
     w(s, "HashCertificado", HashCertificado);
+    w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
     w(s, "TipoCertificado", kTipo[TipoCertificado]);
     w(s, "PinCode", Proteger(PinCode));
     w(s, "DiretorioTemplates", FDiretorioTemplates);

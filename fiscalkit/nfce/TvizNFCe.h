@@ -13,6 +13,7 @@
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfce/TvizNFCeConverter.h"
+#include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 
@@ -46,6 +47,9 @@ class TvizNFCe {
   std::string CaminhoCertificado;
   std::string SenhaCertificado;  // a secret, stored protected
   std::string HashCertificado;
+  // The CA file that the tax authority's server certificate is verified against (empty: the
+  // system's store).
+  std::string ArquivoCAConfiavel;
   std::string IdCSRT;
   std::string CSRT;  // the technical-responsible code: a secret, stored protected
   bool AtualizarArquivoServidores = true;
@@ -141,6 +145,15 @@ class TvizNFCe {
   // The kit's server with the certificate settings pushed into it.
   vizGov::TvizGovX& ObterGov();
 
+  // ---- web services (the NF-e service object of manual 6.0: same messages and addresses)
+  std::string StatusDoServico();
+  // Sends one signed coupon for synchronous authorisation; an authorised one is written as
+  // "<key>-nfce.xml" (nfeProc) in DiretorioXmlDestinatario. A coupon sent before is first asked for
+  // by its key, so a lost answer never makes it sent twice.
+  std::string EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado);
+  // The situation of the key; an authorised coupon sent from here is written as "<key>-nfce.xml".
+  std::string ConsultarNF(const std::string& aChave);
+
   // ---- the DANFCE print parameters (name=value, one line per name)
   // Rebuilds the list from DanfceSettings, the component and the QR addresses of both server lists.
   virtual void MontarParametrosDanfce();
@@ -150,6 +163,10 @@ class TvizNFCe {
 
  protected:
   void ValidarTipoEmissao(const std::string& aNota);
+  vizNFe::TvizNFEInterface& ObterServico();
+  // Where the last coupon sent with the key is kept until its answer is known.
+  std::string ArquivoNotaEnviada(const std::string& aChave) const;
+  void GravarNotaAutorizada(const std::string& aChave, const std::string& aProtNFe);
   std::string InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo);
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();
@@ -171,6 +188,8 @@ class TvizNFCe {
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
   std::unique_ptr<vizGov::TvizGovX> FGov;
   vizNFCeModel::TvizNFCeConverter FConversor;
+  vizNFe::TNFeData FNFeData;
+  std::unique_ptr<vizNFe::TvizNFEInterface> FServico;
   std::vector<std::pair<std::string, std::string>> FParametros;
 };
 

@@ -67,6 +67,7 @@ vizGov::TvizGovX& TvizNFCe::ObterGov() {
   vizGov::TvizGovX& g = *FGov;
   vizNFe::ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
   g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
+  g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;  // whatever IgnoreInvalidCertificates says
   g.SetSaveLogToFile(SalvarLogsEmDisco);
   if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);

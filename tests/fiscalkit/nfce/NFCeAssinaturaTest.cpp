@@ -8,14 +8,12 @@
 #include <functional>
 #include <vector>
 
-#include "NFCeFixture.h"
+#include "NFCeAmbiente.h"
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
-#include "platform/crypto/TestCertificates.h"
 #include "platform/rtl/StrUtils.h"
-#include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/support/Command.h"
 
 using namespace vizNFCe;
@@ -24,64 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kCSC = "CSC0123456789ABCDEF";
 const std::string kCSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";  // 36 characters
-const std::string kUrlChave = "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta?a=1&b=2";
-
-const crypto::TestCertificateSet& Certificados() {
-  static const crypto::TestCertificateSet set = crypto::MakeTestCertificates("1234");
-  return set;
-}
-
 using nfce_fixture::Mensagem;
-
-// The coupon's TX2 lines without the supplement values the component fills itself.
-std::string Tx2(const nfce_fixture::Linhas& aLinhas) {
-  std::string t;
-  for (const auto& [k, v] : aLinhas) {
-    if (k == "qrCode_ZX02" || k == "urlChave_ZX03") continue;
-    t += (v.empty() && k == rtl::UpperCase(k)) ? k + "\n" : k + "=" + v + "\n";
-  }
-  return t;
-}
+using nfceteste::Ambiente;
+using nfceteste::kCSC;
+using nfceteste::kUrlChave;
+using nfceteste::Tx2;
 
 // Inserts field lines right before the coupon's SALVAR.
 nfce_fixture::Linhas Com(nfce_fixture::Linhas l, const nfce_fixture::Linhas& aMais) {
   l.insert(l.end() - 1, aMais.begin(), aMais.end());
   return l;
 }
-
-// A host folder with the dictionaries, the certificates and the server lists, and a component on it.
-struct Ambiente {
-  TempDir tmp;
-  crypto::TestCertificateFiles certs;
-  TvizNFCe c;
-  Ambiente() {
-    certs = crypto::WriteTestCertificates(Certificados(), tmp.Path() + "certs");
-    const std::string conv = tmp.Path() + "Templates/vm60/Conversor";
-    fs::create_directories(conv);
-    for (const auto& e : fs::directory_iterator(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data"))
-      if (e.path().extension() == ".xml") fs::copy_file(e.path(), conv + "/" + e.path().filename().string());
-    tmp.Write("nfceServidoresHom.ini",
-              "[SP]\nNfeStatusServico4=https://127.0.0.1:1/status\n"
-              "[URLQRCODE]\nSP_6.0=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
-              "[URLCONSULTACHAVE]\nSP=" + kUrlChave + "\n");
-    tmp.Write("nfceServidoresProd.ini", "[URLQRCODE]\nSP=https://www.nfce.fazenda.sp.gov.br/qrcode\n");
-    c.SetUF("SP");
-    c.CNPJ = "11222333000181";
-    c.CaminhoCertificado = certs.companyPfx;
-    c.SenhaCertificado = "1234";
-    c.SetArquivoServidoresHom("nfceServidoresHom.ini");
-    c.SetArquivoServidoresProd("nfceServidoresProd.ini");
-    c.SetDiretorioTemplates(tmp.Path() + "Templates/");
-    c.SetVersaoManual(vm60);
-    c.DanfceSettings().TokenNFCe = kCSC;
-    c.DanfceSettings().IdTokenNFCe = "000001";
-  }
-  std::string Converter(const std::string& aTx2) {
-    return c.ConverterLoteParaXml(aTx2, vizNFeModel::lkTXTDataSet, pl_009o);
-  }
-};
 
 // The NFe elements of a signing result, in order.
 std::vector<std::string> Notas(const std::string& aXml) {
