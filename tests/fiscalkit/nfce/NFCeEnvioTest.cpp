@@ -27,8 +27,17 @@ std::string Cstat(const std::string& aResposta) {
 
 TEST(NFCeEnvio, StatusAndSynchronousAuthorisationWriteTheAuthorisedFile) {
   nfceteste::Ambiente a;
-  auto& sefaz = a.IniciarSefaz();
+  peers::SefazPeerOptions o;
+  o.CSCs = {{"1", nfceteste::kCSC}};  // the peer recomputes each QR hash with the CSC it holds
+  auto& sefaz = a.IniciarSefaz(o);
   EXPECT_EQ(GetValueTag("cStat", a.c.StatusDoServico()), "107");
+  // A coupon whose QR code was made with another CSC is refused and written nowhere.
+  a.c.DanfceSettings().TokenNFCe = "OUTROCSC0000000000";
+  const std::string errada = a.Assinada(999);
+  a.c.DanfceSettings().TokenNFCe = nfceteste::kCSC;
+  EXPECT_EQ(Cstat(a.c.EnviarNFSincrono("1", errada, false)), "464");
+  EXPECT_FALSE(fs::exists(a.c.DiretorioXmlDestinatario() + ExtrairChaveNFe(errada) + "-nfce.xml"));
+  EXPECT_EQ(sefaz.AutorizacoesPorChave().count(ExtrairChaveNFe(errada)), 0u);
   const std::string nota = a.Assinada(1001);
   const std::string chave = ExtrairChaveNFe(nota);
   const std::string r = a.c.EnviarNFSincrono("1", nota, false);
