@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
@@ -21,15 +22,9 @@ const char* kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", 
 
 std::string Host() { return vizPaths::HostDir(); }
 
-// The path with a trailing "/" (without looking at the disk).
-std::string ComBarra(const std::string& aPath) { return vizPaths::IncludeTrailingDelimiter(vizPaths::MapPath(aPath)); }
-
-bool CriarPasta(const std::string& aPasta) { return !aPasta.empty() && vizPaths::ForceDirectories(aPasta); }
-
-int Inteiro(const std::string& s, int def) {
-  int v = def;
-  return rtl::TryStrToInt(rtl::Trim(s), v) ? v : def;
-}
+using vizConfigStore::ComBarra;
+using vizConfigStore::CriarPasta;
+using vizConfigStore::Inteiro;
 }  // namespace
 
 TvizCustomNFe::TvizCustomNFe() : FDanfeSettings(std::make_unique<vizSettings::TDanfeSettings>()) {
@@ -62,8 +57,7 @@ void TvizCustomNFe::GetDiretorioVersaoManual(std::string& aPath) const {
 
 namespace {
 std::string PastaComVersao(const TvizCustomNFe& c, const std::string& aValor, const std::string& aPadrao) {
-  std::string p = ComBarra(ExpandPath(aValor.empty() ? aPadrao : aValor));
-  p = p.substr(0, p.rfind('/') + 1);
+  std::string p = vizConfigStore::PastaSemVersao(aValor, aPadrao, ExpandPath, RemoverPastaVersaoManual);
   c.GetDiretorioVersaoManual(p);
   return p;
 }
@@ -82,17 +76,10 @@ void TvizCustomNFe::SetDiretorioLog(const std::string& aValue) {
 }
 
 std::string TvizCustomNFe::DiretorioLogErro() const {
-  const std::string padrao = Host() + "LogErro/";
-  const std::string p = ComBarra(ExpandPath(FDiretorioLogErro.empty() ? padrao : FDiretorioLogErro));
-  if (vizPaths::vizDirectoryExists(p)) return p;
-  CriarPasta(padrao);
-  return padrao;
+  return vizConfigStore::PastaLogErro(FDiretorioLogErro, ExpandPath);
 }
 void TvizCustomNFe::SetDiretorioLogErro(const std::string& aValue) {
-  const std::string padrao = Host() + "LogErro/";
-  const std::string p = ComBarra(ExpandPath(aValue.empty() ? padrao : aValue));
-  CriarPasta(p);
-  FDiretorioLogErro = vizPaths::vizDirectoryExists(p) ? p : padrao;
+  FDiretorioLogErro = vizConfigStore::DefinirPastaLogErro(aValue, ExpandPath);
   if (fNFe) fNFe->DiretorioLogErro = FDiretorioLogErro;
 }
 
@@ -113,17 +100,10 @@ void TvizCustomNFe::SetDiretorioTemporario(const std::string& aValue) {
 }
 
 std::string TvizCustomNFe::ArquivoServidoresHom() const {
-  return FArquivoServidoresHom.empty() ? ""
-                                       : ExpandPathFull(vizPaths::MapPath(vizPaths::HasDrivePart(FArquivoServidoresHom)
-                                                                              ? FArquivoServidoresHom
-                                                                              : Host() + FArquivoServidoresHom));
+  return vizConfigStore::ArquivoNoHost(FArquivoServidoresHom, ExpandPathFull);
 }
 std::string TvizCustomNFe::ArquivoServidoresProd() const {
-  return FArquivoServidoresProd.empty()
-             ? ""
-             : ExpandPathFull(vizPaths::MapPath(vizPaths::HasDrivePart(FArquivoServidoresProd)
-                                                    ? FArquivoServidoresProd
-                                                    : Host() + FArquivoServidoresProd));
+  return vizConfigStore::ArquivoNoHost(FArquivoServidoresProd, ExpandPathFull);
 }
 
 rtl::TStringList& TvizCustomNFe::NomeCertificado() {
@@ -190,17 +170,15 @@ void TvizCustomNFe::SaveConfig(rtl::TMemIniFile* aIniContent) {
 }
 
 std::string TvizCustomNFe::Proteger(const std::string& aValor) {
-  if (aValor.empty()) return "";
-  return kPrefixoProtegido + ObterUtils().Encrypt(aValor);
+  return vizConfigStore::ProtegerSegredo(ObterUtils(), aValor);
 }
 
 std::string TvizCustomNFe::Desproteger(const std::string& aValor) {
-  if (!rtl::StartsStr(kPrefixoProtegido, aValor)) return aValor;  // a plain value written before protection
-  return ObterUtils().Decrypt(aValor.substr(std::string(kPrefixoProtegido).size()));
+  return vizConfigStore::DesprotegerSegredo(ObterUtils(), aValor);
 }
 
 std::string TvizCustomNFe::LerSegredo(rtl::TMemIniFile& aIni, const std::string& aSecao, const std::string& aChave) {
-  return Desproteger(aIni.ReadString(aSecao, aChave, ""));
+  return vizConfigStore::LerSegredo(ObterUtils(), aIni, aSecao, aChave);
 }
 
 void TvizCustomNFe::LerConfiguracoes() {
@@ -208,8 +186,7 @@ void TvizCustomNFe::LerConfiguracoes() {
   const std::string s = SectionINI;
   auto texto = [&](const char* k, const std::string& d) { return ini.ReadString(s, k, d); };
   auto logico = [&](const std::string& sec, const char* k, bool d) {
-    const std::string v = rtl::Trim(ini.ReadString(sec, k, d ? "1" : "0"));
-    return v != "0" && !rtl::SameText(v, "False");
+    return vizConfigStore::LerLogico(ini, sec, k, d);
   };
   try {
     SetDiretorioLogErro(texto("DiretorioLogErro", FDiretorioLogErro));
@@ -465,14 +442,7 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   g.Email.UseTLS = FEmailSettings.UseTLS;
   // The certificate: a file when a path is set, else the store by name. The server's certificate is
   // always verified (against ArquivoCAConfiavel when set).
-  for (vizGov::TvizCertificateSettings* c : {static_cast<vizGov::TvizCertificateSettings*>(&g.Signer),
-                                             static_cast<vizGov::TvizCertificateSettings*>(&g.Http)}) {
-    c->Kind = CaminhoCertificado.empty() ? vizGov::TvizCertSource::Store : vizGov::TvizCertSource::File;
-    c->CertificateFile = vizPaths::MapPath(CaminhoCertificado);
-    c->CertificatePassword = SenhaCertificado;
-    c->CertificateName = rtl::Trim(FNomeCertificado.Text());
-    c->StorePassword = PinCode;
-  }
+  ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
   g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
@@ -481,6 +451,18 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   g.Configure("HttpLibs", rtl::Trim(HttpLibs).empty() ? "wininet,sbb" : HttpLibs);
   if (!fNFe || std::string(fNFe->ClassName()) == "TvizNFEInterface") SelecionarServico();
   return g;
+}
+
+void ConfigurarCertificados(vizGov::TvizGovX& aGov, const std::string& aCaminho, const std::string& aSenha,
+                            const std::string& aNome, const std::string& aPin) {
+  for (vizGov::TvizCertificateSettings* c : {static_cast<vizGov::TvizCertificateSettings*>(&aGov.Signer),
+                                             static_cast<vizGov::TvizCertificateSettings*>(&aGov.Http)}) {
+    c->Kind = aCaminho.empty() ? vizGov::TvizCertSource::Store : vizGov::TvizCertSource::File;
+    c->CertificateFile = vizPaths::MapPath(aCaminho);
+    c->CertificatePassword = aSenha;
+    c->CertificateName = rtl::Trim(aNome);
+    c->StorePassword = aPin;
+  }
 }
 
 void TvizCustomNFe::SelecionarServico() {

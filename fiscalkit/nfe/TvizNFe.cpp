@@ -218,24 +218,28 @@ std::string TvizNFe::PrepararLoteAssinatura(const std::string& aXml, int aNumNot
     if (chave.size() != 44 || !rtl::IsDigits(chave))
       throw EvizSignatureException("Chave inválida, a chave deve conter apenas números, e conter 44 caracteres",
                                    DiretorioLogErro());
-    const auto pIni = nota.find("<infRespTec>");
-    const auto pFim = nota.find("</infRespTec>");
-    if (IdCSRT.empty() || CSRT.empty() || pIni == std::string::npos || pFim == std::string::npos) continue;
-    const std::string hash = GerarHashCSRT(CSRT, chave);
-    std::string grupo = nota.substr(pIni + 12, pFim - pIni - 12);
-    auto definir = [&grupo](const std::string& tag, const std::string& valor) {
-      const auto a = grupo.find("<" + tag + ">");
-      const auto b = grupo.find("</" + tag + ">");
-      if (a != std::string::npos && b != std::string::npos && b > a)
-        grupo = grupo.substr(0, a) + "<" + tag + ">" + valor + grupo.substr(b);
-      else grupo += "<" + tag + ">" + valor + "</" + tag + ">";
-    };
-    definir("idCSRT", EscapeXml(IdCSRT));
-    definir("hashCSRT", hash);
-    const std::string novaNota = nota.substr(0, pIni + 12) + grupo + nota.substr(pFim);
+    if (IdCSRT.empty() || CSRT.empty() || nota.find("<infRespTec>") == std::string::npos) continue;
+    const std::string novaNota = PreencherRespTec(nota, IdCSRT, GerarHashCSRT(CSRT, chave));
     texto.replace(texto.find(nota), nota.size(), novaNota);
   }
   return texto;
+}
+
+std::string PreencherRespTec(const std::string& aNota, const std::string& aIdCSRT, const std::string& aHashCSRT) {
+  const auto pIni = aNota.find("<infRespTec>");
+  const auto pFim = aNota.find("</infRespTec>");
+  if (pIni == std::string::npos || pFim == std::string::npos || pFim < pIni) return aNota;
+  std::string grupo = aNota.substr(pIni + 12, pFim - pIni - 12);
+  auto definir = [&grupo](const std::string& tag, const std::string& valor) {
+    const auto a = grupo.find("<" + tag + ">");
+    const auto b = grupo.find("</" + tag + ">");
+    if (a != std::string::npos && b != std::string::npos && b > a)
+      grupo = grupo.substr(0, a) + "<" + tag + ">" + valor + grupo.substr(b);
+    else grupo += "<" + tag + ">" + valor + "</" + tag + ">";
+  };
+  definir("idCSRT", EscapeXml(aIdCSRT));
+  definir("hashCSRT", aHashCSRT);
+  return aNota.substr(0, pIni + 12) + grupo + aNota.substr(pFim);
 }
 
 void TvizNFe::ValidarTipoEmissao(const std::string& aNota) {

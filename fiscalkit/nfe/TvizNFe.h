@@ -13,6 +13,7 @@
 
 #include "fiscalkit/foundation/TNFeData.h"
 #include "fiscalkit/foundation/VersionTexts.h"
+#include "fiscalkit/foundation/vizConfigStore.h"
 #include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
@@ -55,9 +56,7 @@ using TOnLogContentEventNFe = std::function<void(const std::string& aNome, const
                                                  const std::string& aFileName, const std::string& aContent)>;
 using TOnArquivoEvent = std::function<void(const std::string& aFileName)>;
 
-// Prefix that marks a value of the store protected with the kit's Encrypt; values without it are
-// plain ones written before protection existed and are read as they are.
-inline constexpr const char* kPrefixoProtegido = "{enc}";
+using vizConfigStore::kPrefixoProtegido;
 
 class TvizCustomNFe {
  public:
@@ -530,5 +529,12 @@ class TvizNFe : public TvizCustomNFe {
 
 // The UTF-8 text with the characters listed lost their accents (each one given by its UTF-8 form).
 std::string RemoverAcentosListados(const std::string& aTexto, const std::string& aCaracteres);
+// The note with idCSRT (escaped) and hashCSRT set inside its first infRespTec group (replaced when
+// present, else appended at its end); a note without the group comes back unchanged.
+std::string PreencherRespTec(const std::string& aNota, const std::string& aIdCSRT, const std::string& aHashCSRT);
+// The signing and client certificates of the kit's server: a file when a path is given, else the
+// store entry of that name (blanks around the name ignored).
+void ConfigurarCertificados(vizGov::TvizGovX& aGov, const std::string& aCaminho, const std::string& aSenha,
+                            const std::string& aNome, const std::string& aPin);
 
 }  // namespace vizNFe

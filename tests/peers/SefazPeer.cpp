@@ -2,6 +2,7 @@
 
 #include "tests/peers/SefazComum.h"
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/crypto/Digest.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/SchemaValidator.h"
@@ -214,6 +216,21 @@ struct SefazPeer::Impl {
     return ProtocoloSefaz("protNFe", "ID", kVerAplic, tpAmb, "chNFe", chave, nProt, digVal, cStat, xMotivo);
   }
 
+  // The hash of a QR code of layout 2 ("...?p=params|hash"): SHA-1 of the parameters followed by the
+  // CSC of the id they name (the last parameter), in hex.
+  bool QrCodeConfere(const std::string& aLink) const {
+    const auto p = aLink.find("?p=");
+    const auto ultimo = aLink.rfind('|');
+    if (p == std::string::npos || ultimo == std::string::npos || ultimo < p) return false;
+    const std::string params = aLink.substr(p + 3, ultimo - p - 3);
+    const auto csc = o.CSCs.find(params.substr(params.rfind('|') + 1));
+    if (csc == o.CSCs.end()) return false;
+    std::string esperado = crypto::Sha1Hex(params + csc->second), hash = aLink.substr(ultimo + 1);
+    for (auto* t : {&esperado, &hash})
+      for (char& ch : *t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return hash == esperado;
+  }
+
   // Authorises (or refuses) one signed NF-e; the protNFe of the answer.
   std::string Autorizar(const xml::Node& nfe, const std::string& markup, const std::string& tpAmb) {
     const xml::Node inf = nfe.Child("infNFe");
@@ -221,6 +238,8 @@ struct SefazPeer::Impl {
     const std::string chave = id.size() == 47 ? id.substr(3) : id;
     const crypto::SignatureCheck c = crypto::VerifyXmlSignature(markup);
     if (!c.valid) return ProtNFe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
+    if (Texto(inf, "mod") == "65" && !o.CSCs.empty() && !QrCodeConfere(Texto(nfe, "qrCode")))
+      return ProtNFe(tpAmb, chave, "", "", 464, "Rejeição: Código de Hash no QR-Code difere do calculado");
     auto it = notas.find(chave);
     if (it != notas.end())
       return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");

@@ -44,6 +44,9 @@ struct SefazPeerOptions {
   std::vector<SefazFalha> FalhasSorteadas = {SefazFalha::Atraso, SefazFalha::QuedaAposGravar, SefazFalha::Erro5xx,
                                              SefazFalha::XmlMalformado};
   int AtrasoMs = 1500;
+  // The consumer invoices' security codes (CSC) by their id ("1", "2" ...): when set, an NFC-e
+  // (model 65) whose QR-code hash does not match its parameters and the CSC is refused (464).
+  std::map<std::string, std::string> CSCs;
   int MaxLifetimeMs = 600000;
 };
 

@@ -3,6 +3,8 @@
 // schema package in force: an issuer with "&" and "<" in its name, an identified consumer without
 // address, two items (CST 00 with PIS/COFINS 01, CST 60 with PIS/COFINS 04), a card payment and a
 // cash one (from pl_009 with change), additional information and, from pl_008g on, the QR code.
+#include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,16 @@
 #include "fiscalkit/nfce/TvizNFCeDataSets.h"
 
 namespace nfce_fixture {
+
+// The message of what the call raises ("" when it raises nothing).
+inline std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
 
 using vizNFCeUtils::TVersaoEsquema;
 using Linhas = std::vector<std::pair<std::string, std::string>>;

@@ -1,0 +1,84 @@
+// The NFC-e component's road before the post, one ten-item coupon at a time on one core: TX2 -> XML
+// conversion, then signing with the QR code and key-query address (goal: 1,000 a second). The
+// floor that signing cannot beat is bench_nfe's BM_OpensslSpeedRsa2048 ("openssl speed rsa2048").
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/crypto/TestCertificates.h"
+#include "tests/fiscalkit/nfce/NFCeFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ambiente {
+  std::string pasta;
+  crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
+  std::string tx2;
+  vizNFCe::TvizNFCe c;
+
+  Ambiente() {
+    char modelo[] = "/tmp/bench-nfce-XXXXXX";
+    pasta = std::string(::mkdtemp(modelo)) + "/";
+    vizPaths::SetHostDir(pasta);
+    const auto arquivos = crypto::WriteTestCertificates(certs, pasta + "certs");
+    fs::create_directories(pasta + "Templates/vm60/Conversor");
+    fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data/NFCeDataSets.xml",
+                  pasta + "Templates/vm60/Conversor/NFCeDataSets.xml");
+    const std::string lista =
+        "[URLQRCODE]\nSP_6.0=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+        "[URLCONSULTACHAVE]\nSP=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n";
+    for (const char* nome : {"nfceServidoresHom.ini", "nfceServidoresProd.ini"})
+      vizPaths::SaveToFile(lista, pasta + nome);
+    // The coupon's lines as TX2 (a verb alone on its line); the component fills the supplement.
+    for (const auto& [k, v] : nfce_fixture::Cupom(vizNFCeUtils::pl_009o, 10, "1001", ""))
+      if (k != "qrCode_ZX02" && k != "urlChave_ZX03") tx2 += (v.empty() ? k : k + "=" + v) + "\n";
+    c.SetUF("SP");
+    c.CNPJ = "11222333000181";
+    c.CaminhoCertificado = arquivos.companyPfx;
+    c.SenhaCertificado = "1234";
+    c.SetArquivoServidoresHom("nfceServidoresHom.ini");
+    c.SetArquivoServidoresProd("nfceServidoresProd.ini");
+    c.SetDiretorioTemplates(pasta + "Templates/");
+    c.SetDiretorioLogErro(pasta + "LogErro/");
+    c.SetVersaoManual(vizNFCeUtils::vm60);
+    c.DanfceSettings().TokenNFCe = "CSC0123456789ABCDEF";
+    c.DanfceSettings().IdTokenNFCe = "000001";
+  }
+  ~Ambiente() { fs::remove_all(pasta); }
+  std::string Converter() { return c.ConverterLoteParaXml(tx2, vizNFeModel::lkTXTDataSet, vizNFCeUtils::pl_009o); }
+};
+
+Ambiente& Compartilhado() {
+  static Ambiente a;
+  return a;
+}
+
+void BM_NFCeConvert(benchmark::State& state) {
+  auto& a = Compartilhado();
+  for (auto _ : state) benchmark::DoNotOptimize(a.Converter());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NFCeConvert)->Unit(benchmark::kMicrosecond);
+
+void BM_NFCeSignQr(benchmark::State& state) {
+  auto& a = Compartilhado();
+  const std::string xml = a.Converter();
+  for (auto _ : state) benchmark::DoNotOptimize(a.c.AssinarNota(xml));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NFCeSignQr)->Unit(benchmark::kMicrosecond);
+
+void BM_NFCeConvertSignQr(benchmark::State& state) {
+  auto& a = Compartilhado();
+  for (auto _ : state) benchmark::DoNotOptimize(a.c.AssinarNota(a.Converter()));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NFCeConvertSignQr)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

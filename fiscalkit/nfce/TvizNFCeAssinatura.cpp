@@ -1,0 +1,272 @@
+// The NFC-e component's signing road: notes wrapped and signed one by one, each with the supplement
+// that follows it in the input, the QR-code link computed from its own signed values and, under
+// vm60, the key-query address; the technical-responsible code fields filled before signing.
+#include <algorithm>
+
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/QrCode.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizNFCeTemplates.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/nfce/TvizNFCe.h"
+#include "fiscalkit/nfe/TvizNFEInterface.h"
+#include "fiscalkit/nfe/TvizNFe.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace vizNFCe {
+
+using namespace vizNFCeUtils;
+
+namespace {
+constexpr int kMaxNotas = 50;
+
+// Position of the i-th "<infNFe " of the text (0 first), npos when there is none.
+std::size_t InicioNota(const std::string& aTexto, int aIndice) {
+  std::size_t p = 0;
+  for (int i = 0; (p = aTexto.find("<infNFe ", p)) != std::string::npos; ++i, p += 9)
+    if (i == aIndice) return p;
+  return std::string::npos;
+}
+
+// The content of the supplement that follows note aIndice, before the next note; empty when none.
+// Empty qrCode and urlChave elements are dropped: they are filled for this note.
+std::string SuplementoDaNota(const std::string& aTexto, int aIndice) {
+  const std::size_t ini = InicioNota(aTexto, aIndice);
+  if (ini == std::string::npos) return {};
+  const std::size_t fimNota = aTexto.find("</infNFe>", ini);
+  if (fimNota == std::string::npos) return {};
+  const std::size_t proxima = aTexto.find("<infNFe ", fimNota);
+  const std::size_t a = aTexto.find("<infNFeSupl>", fimNota);
+  if (a == std::string::npos || a > proxima) return {};
+  const std::size_t b = aTexto.find("</infNFeSupl>", a);
+  if (b == std::string::npos || b > proxima) return {};
+  std::string conteudo = aTexto.substr(a + 12, b - a - 12);
+  for (const char* vazio : {"<qrCode></qrCode>", "<qrCode/>", "<urlChave></urlChave>", "<urlChave/>"})
+    conteudo = rtl::StringReplace(conteudo, vazio, "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+  return conteudo;
+}
+
+std::size_t PosSemCaixa(const std::string& aTexto, const std::string& aBusca) {
+  return rtl::LowerCase(aTexto).find(rtl::LowerCase(aBusca));
+}
+}  // namespace
+
+std::string TvizNFCe::LoadTemplate(const std::string& aNome) {
+  const std::string t = vizNFCeTemplates::TvizNFCeTemplates::LoadTemplate(fVersaoManual, FUF, aNome);
+  if (t.empty())
+    throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template não encontrado: %s", {aNome},
+                                                   DiretorioLogErro());
+  return t;
+}
+
+vizGov::TvizGovX& TvizNFCe::ObterGov() {
+  if (!FGov) FGov = std::make_unique<vizGov::TvizGovX>();
+  vizGov::TvizGovX& g = *FGov;
+  vizNFe::ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
+  g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
+  g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
+  g.Http.VerifyPeer = true;  // whatever IgnoreInvalidCertificates says
+  g.SetSaveLogToFile(SalvarLogsEmDisco);
+  if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
+  return g;
+}
+
+void TvizNFCe::ChecarCertificado() {
+  try {
+    ObterGov().CheckCertificate();
+  } catch (const std::exception& e) {
+    throw EvizCertStoreException(e.what(), DiretorioLogErro());
+  }
+}
+
+std::string TvizNFCe::ConverterLoteParaXml(const std::string& aLote, vizNFCeModel::TLayoutConvKind aLayoutConv,
+                                           TVersaoEsquema aVersaoEsquema) {
+  FConversor.DiretorioTemplates = DiretorioTemplates();
+  FConversor.DiretorioLogErro = DiretorioLogErro();
+  return FConversor.ConvertToXml(aLote, aLayoutConv, aVersaoEsquema);
+}
+
+// ---- print parameters
+std::string TvizNFCe::ValorParametro(const std::string& aNome) const {
+  for (const auto& [nome, valor] : FParametros)
+    if (rtl::SameText(nome, aNome)) return valor;
+  return {};
+}
+
+void TvizNFCe::DefinirParametro(const std::string& aNome, const std::string& aValor) {
+  for (auto& [nome, valor] : FParametros)
+    if (rtl::SameText(nome, aNome)) {
+      valor = aValor;
+      return;
+    }
+  FParametros.emplace_back(aNome, aValor);
+}
+
+void TvizNFCe::MontarParametrosDanfce() {
+  const auto& d = FDanfceSettings;
+  auto sn = [](bool v) { return std::string(v ? "-1" : "0"); };
+  const std::string versao = VersaoManualToStr(fVersaoManual);
+  auto urlQr = [&](const std::string& aArquivo, const std::string& aPadrao) {
+    const auto ini = CarregarArquivoServidores(aArquivo);
+    const std::string v = ini->ReadString("URLQRCODE", FUF + "_" + versao, "");
+    return v.empty() ? ini->ReadString("URLQRCODE", FUF, aPadrao) : v;
+  };
+  FParametros.clear();
+  FParametros = {{"QtdeCopias", std::to_string(d.QtdeCopias)},
+                 {"Versao", versao},
+                 {"LogotipoEmitente", d.LogotipoEmitente},
+                 {"FraseContingencia", d.FraseContingencia},
+                 {"FraseHomologacao", d.FraseHomologacao},
+                 {"VersaoManual", versao},
+                 {"LineDelimiter", d.LineDelimiter},
+                 {"InfCplMaxCol", std::to_string(d.InfCplMaxCol)},
+                 {"InfCplMaxRow", std::to_string(d.InfCplMaxRow)},
+                 {"InfCplQuebrarLinhaAut", sn(d.InfCplQuebrarLinhaAut)},
+                 {"ModeloDanfce", d.ModeloDanfce},
+                 {"ModeloDanfceMensagemEletronica", d.ModeloDanfceMensagemEletronica},
+                 {"URLSefazProd", urlQr(ArquivoServidoresProd(), "")},
+                 {"URLSefazHom", urlQr(ArquivoServidoresHom(), FUF)},
+                 {"ExibirDetalhamento", sn(d.ExibirDetalhamento)},
+                 {"ExibirAcrescimoEDesconto", sn(d.ExibirAcrescimoEDesconto)},
+                 {"ImprimirFrete", sn(d.ImprimirFrete)},
+                 {"ImprimirFreteProduto", sn(d.ImprimirFreteProduto)},
+                 {"ImprimirISSQNProduto", sn(d.ImprimirISSQNProduto)},
+                 {"ImprimecAut", sn(d.ImprimecAut)},
+                 {"MensagemIcmsMonofasico", sn(d.MensagemIcmsMonofasico)},
+                 {"TokenNFCe", d.TokenNFCe},
+                 {"IdTokenNFCe", d.IdTokenNFCe},
+                 {"ParamsAvancados", d.ParamsAvancados},
+                 {"UFConfigIni", FUF}};
+}
+
+// ---- signing
+std::string TvizNFCe::CalcularHashCSRT(const std::string& aIDNFCe, const std::string& aCSRT) {
+  if (aCSRT.size() != 36)
+    throw EvizNFCeCheckParamsException("aCSRT inválida para gerar a HashCSRT.", DiretorioLogErro());
+  return ObterUtils().HashSha1Base64(aCSRT + aIDNFCe);
+}
+
+std::string TvizNFCe::CalculaChaveNFCe(const std::string& aDtEmissao, const std::string& aUF,
+                                       const std::string& aCNPJ, const std::string& aModelo,
+                                       const std::string& aSerie, const std::string& aNRNota,
+                                       const std::string& aCodSistema, const std::string& aTpEmis) {
+  return MontarChaveNFe(aDtEmissao, aUF, aCNPJ, aModelo, aSerie, aNRNota, aTpEmis, aCodSistema, DiretorioLogErro());
+}
+
+void TvizNFCe::ValidarTipoEmissao(const std::string& aNota) {
+  const std::string log = DiretorioLogErro();
+  using E = EvizNFCeRegraDeNegocioException;
+  const std::string tpEmis = GetValueTag("tpEmis", aNota);
+  const bool justificada = aNota.find("xJust") != std::string::npos || aNota.find("dhCon") != std::string::npos;
+  static const char* kTipos[] = {"1", "2", "3", "4", "5", "6", "7", "9"};
+  const bool conhecido = std::any_of(std::begin(kTipos), std::end(kTipos), [&](const char* t) { return tpEmis == t; });
+  if (tpEmis == "1") {
+    if (justificada)
+      throw E("556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão "
+              "normal",
+              log);
+    return;
+  }
+  if (!conhecido) throw E::CreateFmt("Tipo de Emissão %s é inválido. Utilize (1,2,3,4,5,6,7 e 9)", {tpEmis}, log);
+  if (!justificada) throw E("557 - Rejeição: A Justificativa de entrada em contingência deve ser informada", log);
+  if (rtl::Utf8Length(GetValueTag("xJust", aNota)) < 15)
+    throw E("A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", log);
+}
+
+std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo) {
+  std::string nota = aAssinada;
+  const std::size_t fim = PosSemCaixa(nota, "</infNFe>");
+  if (fim == std::string::npos) return nota;
+  if (fVersaoManual < vm50b) return nota;  // no supplement before the 5.0b layout
+  std::string supl = "<infNFeSupl>" + aConteudo + "</infNFeSupl>";
+  if (PosSemCaixa(aConteudo, "<qrcode>") == std::string::npos) {
+    std::string link = GetLinkQRCode(nota);
+    const std::string modelo = LoadTemplate("qrcode.xml");
+    if (modelo.find("<![CDATA[%s]]>") == std::string::npos) link = rtl::StringReplace(link, "&", "&amp;", rtl::rfReplaceAll);
+    supl.insert(12, rtl::Format(modelo, {link}));
+  }
+  if (fVersaoManual == vm60 && PosSemCaixa(aConteudo, "urlchave") == std::string::npos) {
+    const std::string url = ObterArquivoServidores().ReadString("URLCONSULTACHAVE", FUF, "");
+    supl.insert(supl.size() - 13,
+                "<urlChave>" + rtl::StringReplace(url, "&", "&amp;", rtl::rfReplaceAll) + "</urlChave>");
+  }
+  nota.insert(fim + 9, supl);
+  return nota;
+}
+
+std::string TvizNFCe::AssinarNota(const std::string& aXML) {
+  const std::string log = DiretorioLogErro();
+  const std::string texto = vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
+  ChecarCertificado();
+  const int n = vizXmlUtils::nfce::GetNumNotas(texto);
+  if (n > kMaxNotas) throw EvizNFCeMaxSizeException("O Lote não pode possuir mais de 50 notas.", log);
+  if (n == 0) throw EvizNFCeException("Não foi possível encontrar notas fiscais no arquivo", log);
+  const std::string modelo = LoadTemplate("assinar_nota.xml");
+  std::string resultado;
+  for (int i = 0; i < n; ++i) {
+    std::string nota = vizXmlUtils::TvizNFeXmlUtils::GetNota(i, texto, false);
+    if (nota.empty()) continue;
+    // Line breaks are settled before signing, so nothing signed changes afterwards.
+    const std::string envelope = rtl::Format(modelo, {vizNFe::TvizNFe::PrepararXmlAssinatura(nota), std::string()});
+    ValidarTipoEmissao(envelope);
+    const std::string id = ObterChaveAcessoXml(envelope, true);
+    if (id.empty()) {
+      resultado += vizNFe::LimparBase64Assinatura(envelope);
+      continue;
+    }
+    try {
+      std::string assinar = envelope;
+      if (!IdCSRT.empty() && !CSRT.empty() && !GetValueTag("infRespTec", envelope).empty())
+        assinar = vizNFe::PreencherRespTec(envelope, IdCSRT, CalcularHashCSRT(id.substr(3), CSRT));
+      vizGov::TvizGovX& gov = ObterGov();
+      gov.Signer.ElementToSign = "infNFe";
+      const std::string assinada = vizNFe::LimparBase64Assinatura(gov.SignXmlById(assinar, id));
+      resultado += InserirSuplemento(assinada, SuplementoDaNota(texto, i));
+    } catch (const std::exception& e) {
+      throw EvizNFCeSignatureException(e.what(), log);
+    }
+  }
+  return resultado;
+}
+
+std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
+  const std::string log = DiretorioLogErro();
+  if (aXML.empty()) throw EvizNFCeGetLinkQRCodeException("Arquivo xml informado vazio", log);
+  try {
+    MontarParametrosDanfce();
+    const std::string chave = ObterChaveAcessoXml(aXML, false);
+    std::string cDest = GetValueTagFilho("dest", "CNPJ", aXML);
+    if (cDest.empty()) cDest = GetValueTagFilho("dest", "CPF", aXML);
+    if (cDest.empty()) cDest = GetValueTagFilho("dest", "idEstrangeiro", aXML);
+    const std::string cnpj = GetValueTagFilho("emit", "CNPJ", aXML);
+    const std::string dhEmi = GetValueTagFilho("ide", "dhEmi", aXML);
+    const std::string vNF = GetValueTagFilho("total", "vNF", aXML);
+    const std::string vICMS = GetValueTagFilho("total", "vICMS", aXML);
+    const std::string tpEmis = GetValueTag("tpEmis", aXML);
+    const std::string tpAmb = GetValueTagFilho("ide", "tpAmb", aXML);
+    const std::string digest = GetValueTag("DigestValue", aXML);
+    const std::string digVal = digest.empty() ? std::string() : TextoParaHexa(digest, log);
+    rtl::TStringList avancados;
+    avancados.SetText(rtl::StringReplace(FDanfceSettings.ParamsAvancados, ";", "\n", rtl::rfReplaceAll));
+    std::string modeloQr = avancados.Values("ModeloQrCode");
+    if (avancados.IndexOfName("ModeloQrCode") < 0) {
+      const std::string ini = vizPaths::HostDir() + "qrcode.ini";
+      if (vizPaths::FileExists(ini)) modeloQr = rtl::TMemIniFile(ini).ReadString("modeloqrcode", "modelo", "");
+    }
+    const std::string hom = ValorParametro("URLSefazHom"), prod = ValorParametro("URLSefazProd");
+    const std::string csc = ValorParametro("TokenNFCe"), idCsc = ValorParametro("IdTokenNFCe");
+    if (modeloQr != "100" && fVersaoManual == vm60)
+      return MontarUrlQRCodeNFCeV2(chave, "2", cDest, cnpj, dhEmi, vNF, vICMS, digVal, tpAmb, hom, idCsc, csc, prod,
+                                   tpEmis);
+    return MontarUrlQRCodeNFCeV1(chave, "100", cDest, cnpj, TextoParaHexa(dhEmi, log), vNF, vICMS, digVal, tpAmb, hom,
+                                 idCsc, csc, prod);
+  } catch (const std::exception& e) {
+    throw EvizNFCeGetLinkQRCodeException(
+        std::string("Ocorreu um erro na geração do link do QRCode com a seguinte mensagem: ") + e.what(), log);
+  }
+}
+
+}  // namespace vizNFCe

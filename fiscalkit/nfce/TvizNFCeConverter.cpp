@@ -1,0 +1,74 @@
+#include "fiscalkit/nfce/TvizNFCeConverter.h"
+
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TvizNFeDataSets.h"
+#include "fiscalkit/nfe_model/TX2Linhas.h"
+
+namespace vizNFCeModel {
+
+using namespace vizNFCe;
+
+void TvizNFCeConvTXTDataSet::SetTXT(const std::string& aValue) {
+  if (aValue.empty()) throw EvizNFCeDataSetsException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
+  txt_ = aValue;
+  lines_ = vizNFeModel::SplitLineViews(txt_);
+}
+
+void TvizNFCeConvTXTDataSet::Run() {
+  ds_.SetVersaoEsquema(VersaoEsquema);
+  ds_.SetXMLDicionario(XMLDicionario);
+  ds_.SetDiretorioLogErro(DiretorioLogErro);
+  ds_.LoteNFCe().clear();
+  vizNFeModel::AplicarLinhasTX2(lines_, ds_, "Nenhuma NFC-e foi aberta com INCLUIR.",
+                                [&](std::size_t n, const std::string& aTexto, const std::string& aErro) {
+                                  throw EvizNFCeConvTX2Exception::CreateFmt(
+                                      "Não foi possível converter a Linha: [%s] %s\rErro: %s",
+                                      {std::to_string(n), aTexto, aErro}, DiretorioLogErro);
+                                },
+                                /*aVerboExato=*/true);
+  if (ds_.State() == TDataSetState::dsInsert || ds_.State() == TDataSetState::dsEdit)
+    throw EvizNFCeDataSetsException("NFCe não foi Salva.", DiretorioLogErro);
+}
+
+std::string TvizNFCeConvTXTDataSet::Converter() {
+  Run();
+  return vizNFeModel::JoinLote(ds_.LoteNFCe());
+}
+
+TvizNFCeDataSets& TvizNFCeConvTXTDataSet::ConverterDataSet() {
+  Run();
+  return ds_;
+}
+
+std::string TvizNFCeConverter::ArquivoDicionario(vizNFCeUtils::TVersaoEsquema aVersaoEsquema) const {
+  const std::string arquivo =
+      ArquivoDicionarioNFCe(vizPaths::IncludeTrailingDelimiter(DiretorioTemplates) + "Conversor", aVersaoEsquema);
+  if (!vizPaths::FileExists(arquivo))
+    throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template do conversor não encontrado: %s", {arquivo},
+                                                   DiretorioLogErro);
+  return arquivo;
+}
+
+std::string TvizNFCeConverter::ConvertToXml(const std::string& aTexto, TLayoutConvKind aLayoutConv,
+                                            vizNFCeUtils::TVersaoEsquema aVersaoEsquema) {
+  if (aLayoutConv != vizNFeModel::lkTXTDataSet && aLayoutConv != vizNFeModel::lkTXTJson)
+    throw EvizNFCeConvertDateException("Layout de Conversão Inválido.", DiretorioLogErro);
+  TvizNFCeConvTXTDataSet leitor;
+  leitor.DiretorioLogErro = DiretorioLogErro;
+  leitor.VersaoEsquema = aVersaoEsquema;
+  leitor.XMLDicionario = ArquivoDicionario(aVersaoEsquema);
+  std::string tx2;
+  if (aLayoutConv == vizNFeModel::lkTXTJson) {
+    try {
+      tx2 = vizNFeModel::JsonToTx2(aTexto, DiretorioLogErro);
+    } catch (const std::exception& e) {
+      throw EvizNFCeConvTX2Exception(e.what(), DiretorioLogErro);
+    }
+  }
+  leitor.SetTXT(aLayoutConv == vizNFeModel::lkTXTJson ? tx2 : aTexto);
+  return leitor.Converter();
+}
+
+}  // namespace vizNFCeModel

@@ -1,0 +1,50 @@
+#pragma once
+// The NFC-e converters: the TX2 reader that types a lot into the NFC-e document set and answers the
+// XML of every coupon it saved, and the facade the component uses (TX2 or JSON lots, the dictionary
+// of the schema package found in the templates folder).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fiscalkit/nfce/TvizNFCeDataSets.h"
+#include "fiscalkit/nfe_model/TvizNFeConverter.h"
+
+namespace vizNFCeModel {
+
+using vizNFeModel::TLayoutConvKind;
+
+class TvizNFCeConvTXTDataSet {
+ public:
+  // The TX2 text itself (never taken for a file name); an empty text raises
+  // EvizNFCeDataSetsException "Conteúdo a ser convertido é inválido." and keeps the previous one.
+  void SetTXT(const std::string& aValue);
+  const std::string& TXT() const { return txt_; }
+  std::string XMLDicionario;
+  vizNFCeUtils::TVersaoEsquema VersaoEsquema = vizNFCeUtils::pl_009o;
+  std::string DiretorioLogErro;
+  // Converts and answers the lot: the XML of each saved coupon, one a line (CR LF after each).
+  std::string Converter();
+  // Converts and answers the reader's own document set (valid while the reader lives).
+  TvizNFCeDataSets& ConverterDataSet();
+
+ private:
+  void Run();
+  std::string txt_;
+  std::vector<std::string_view> lines_;  // into txt_
+  TvizNFCeDataSets ds_;
+};
+
+class TvizNFCeConverter {
+ public:
+  // The templates folder (with its manual-version subfolder); the dictionaries are in its
+  // "Conversor/" subfolder.
+  std::string DiretorioTemplates;
+  std::string DiretorioLogErro;
+  // The lot (TX2 or JSON text, never a file name) as the XML of its coupons.
+  std::string ConvertToXml(const std::string& aTexto, TLayoutConvKind aLayoutConv,
+                           vizNFCeUtils::TVersaoEsquema aVersaoEsquema);
+  // The dictionary of the package; raises EvizTemplateNotFoundException when it is missing.
+  std::string ArquivoDicionario(vizNFCeUtils::TVersaoEsquema aVersaoEsquema) const;
+};
+
+}  // namespace vizNFCeModel

@@ -1,0 +1,222 @@
+// The NFC-e component's road from a TX2 lot to signed coupons: conversion, signing with the
+// technical-responsible code, each coupon's own supplement (QR code and key-query address), checked
+// against the official schema, xmlsec1 and hashes recomputed with openssl.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "NFCeAmbiente.h"
+#include "fiscalkit/foundation/KeyUtils.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/support/Command.h"
+
+using namespace vizNFCe;
+using namespace vizNFCeUtils;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";  // 36 characters
+using nfce_fixture::Mensagem;
+using nfceteste::Ambiente;
+using nfceteste::kCSC;
+using nfceteste::kUrlChave;
+using nfceteste::Tx2;
+
+// Inserts field lines right before the coupon's SALVAR.
+nfce_fixture::Linhas Com(nfce_fixture::Linhas l, const nfce_fixture::Linhas& aMais) {
+  l.insert(l.end() - 1, aMais.begin(), aMais.end());
+  return l;
+}
+
+// The NFe elements of a signing result, in order.
+std::vector<std::string> Notas(const std::string& aXml) {
+  std::vector<std::string> r;
+  for (std::size_t p = 0; (p = aXml.find("<NFe ", p)) != std::string::npos;) {
+    const auto fim = aXml.find("</NFe>", p) + 6;
+    r.push_back(aXml.substr(p, fim - p));
+    p = fim;
+  }
+  return r;
+}
+
+std::string Sha1Hex(const std::string& aTexto, const std::string& aPasta) {
+  const std::string arq = aPasta + "hash.txt";
+  { std::ofstream(arq, std::ios::binary) << aTexto; }
+  const auto r = test_support::RunCommand("openssl dgst -sha1 -r '" + arq + "'");
+  return rtl::UpperCase(r.out.substr(0, 40));
+}
+
+// The QR link's hash recomputed with openssl from its own parameters and the CSC.
+void ConferirHashQr(const std::string& aLink, const std::string& aPasta) {
+  std::string dados, hash;
+  if (const auto p = aLink.find("?p="); p != std::string::npos) {
+    const auto ultimo = aLink.rfind('|');
+    dados = aLink.substr(p + 3, ultimo - p - 3) + kCSC;
+    hash = aLink.substr(ultimo + 1);
+  } else {
+    const auto p1 = aLink.find('?'), h = aLink.find("&cHashQRCode=");
+    ASSERT_NE(h, std::string::npos) << aLink;
+    dados = aLink.substr(p1 + 1, h - p1 - 1) + kCSC;
+    hash = aLink.substr(h + 13);
+  }
+  EXPECT_EQ(rtl::UpperCase(hash), Sha1Hex(dados, aPasta)) << aLink;
+}
+
+std::string Validar(const std::string& aComando, const std::string& aXml, const std::string& aPasta) {
+  const std::string arq = aPasta + "nfce.xml";
+  { std::ofstream(arq, std::ios::binary) << aXml; }
+  const auto r = test_support::RunCommand(aComando + " '" + arq + "' 2>&1");
+  return r.rc == 0 ? "" : r.out;
+}
+
+TEST(NFCeAssinatura, Tx2LotBecomesSignedCouponsEachWithItsOwnSupplement) {
+  Ambiente a;
+  a.c.IdCSRT = "01";
+  a.c.CSRT = kCSRT;
+  const std::string lote = a.Converter(Tx2(nfce_fixture::Cupom(pl_009o, 2, "1001", "")) +
+                                       Tx2(nfce_fixture::Cupom(pl_009o, 3, "1002", "")));
+  // Line breaks inside a note are settled before it is signed: every note still verifies.
+  const std::string assinado = a.c.AssinarNota(rtl::StringReplace(lote, "<ide>", "\r\n<ide>", rtl::rfReplaceAll));
+  EXPECT_EQ(assinado.find('\r'), std::string::npos);
+  const auto notas = Notas(assinado);
+  ASSERT_EQ(notas.size(), 2u);
+  const std::string esquema = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4/nfe_v4.00.xsd";
+  std::vector<std::string> chaves;
+  for (const auto& nota : notas) {
+    const std::string chave = ExtrairChaveNFe(nota);
+    ASSERT_EQ(chave.size(), 44u);
+    chaves.push_back(chave);
+    EXPECT_EQ(Validar("xmllint --noout --schema '" + esquema + "'", nota, a.tmp.Path()), "");
+    EXPECT_EQ(Validar("xmlsec1 --verify --trusted-pem '" + a.certs.caPem +
+                          "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe",
+                      nota, a.tmp.Path()),
+              "");
+    // The supplement follows infNFe and precedes the signature; its link is this note's.
+    const auto supl = nota.find("</infNFe><infNFeSupl><qrCode><![CDATA[");
+    ASSERT_NE(supl, std::string::npos);
+    EXPECT_LT(supl, nota.find("<Signature"));
+    const std::string link = vizNFCeUtils::GetValueTag("qrCode", nota);
+    const std::string url = link.substr(9, link.size() - 12);  // inside the CDATA section
+    EXPECT_EQ(url.rfind("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + chave + "|2|2|1|", 0), 0u) << url;
+    ConferirHashQr(url, a.tmp.Path());
+    EXPECT_NE(nota.find("<urlChave>" + rtl::StringReplace(kUrlChave, "&", "&amp;", rtl::rfReplaceAll) +
+                        "</urlChave></infNFeSupl>"),
+              std::string::npos);
+    // The technical-responsible code: Base64(SHA-1(CSRT + key)), as openssl computes it.
+    const std::string arq = a.tmp.Path() + "csrt.txt";
+    { std::ofstream(arq, std::ios::binary) << kCSRT + chave; }
+    const auto h = test_support::RunCommand("openssl dgst -sha1 -binary '" + arq + "' | openssl base64 -A");
+    EXPECT_NE(nota.find("<idCSRT>01</idCSRT><hashCSRT>" + h.out + "</hashCSRT></infRespTec>"), std::string::npos);
+  }
+  EXPECT_NE(chaves[0], chaves[1]);
+}
+
+// The link's layout: 2 online, 2 offline for a contingency coupon (day, amount and digest), 1 when
+// the advanced parameters ask for "100".
+TEST(NFCeAssinatura, QrCodeLayoutsCarryTheirHashes) {
+  const nfce_fixture::Linhas contingencia = {{"tpEmis_B22", "9"},
+                                             {"dhCont_B28", "2026-12-18T09:30:00-03:00"},
+                                             {"xJust_B29", "Sem comunicacao com a SEFAZ desde cedo"}};
+  struct Caso {
+    const char* nome;
+    nfce_fixture::Linhas mais;
+    const char* avancados;
+    std::function<void(const std::string& url, const std::string& nota)> conferir;
+  } casos[] = {
+      {"v2 online", {}, "", [](const std::string& url, const std::string& nota) {
+         EXPECT_EQ(url.find("?p=" + ExtrairChaveNFe(nota) + "|2|2|1|"), url.find("?p="));
+       }},
+      {"v2 offline", contingencia, "", [](const std::string& url, const std::string& nota) {
+         std::string hex;
+         static const char* d = "0123456789abcdef";
+         for (unsigned char ch : vizNFCeUtils::GetValueTag("DigestValue", nota)) {
+           hex += d[ch >> 4];
+           hex += d[ch & 15];
+         }
+         EXPECT_NE(url.find("?p=" + ExtrairChaveNFe(nota) + "|2|2|18|90.00|" + hex + "|1|"), std::string::npos);
+       }},
+      {"v1", {}, "ExibirQr=1;ModeloQrCode=100", [](const std::string& url, const std::string& nota) {
+         EXPECT_NE(url.find("?chNFe=" + ExtrairChaveNFe(nota) + "&nVersao=100&tpAmb=2&cDest=12345678909&dhEmi="),
+                   std::string::npos);
+       }},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Ambiente a;
+    a.c.DanfceSettings().ParamsAvancados = k.avancados;
+    const std::string nota = a.c.AssinarNota(a.Converter(Tx2(Com(nfce_fixture::Cupom(pl_009o, 3, "77", ""), k.mais))));
+    const std::string link = vizNFCeUtils::GetValueTag("qrCode", nota);
+    const std::string url = link.substr(9, link.size() - 12);
+    k.conferir(url, nota);
+    ConferirHashQr(url, a.tmp.Path());
+    EXPECT_EQ(Validar("xmlsec1 --verify --trusted-pem '" + a.certs.caPem +
+                          "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe",
+                      nota, a.tmp.Path()),
+              "");
+  }
+}
+
+TEST(NFCeAssinatura, NotesAreCheckedBeforeAnyIsSigned) {
+  Ambiente a;
+  auto ide = [](const std::string& aCampos) {
+    return "<infNFe Id=\"NFe35261211222333000181650010000010011000001239\" versao=\"4.00\"><ide>" + aCampos +
+           "</ide></infNFe>";
+  };
+  std::string muitas;
+  for (int i = 0; i < 51; ++i) muitas += ide("<tpEmis>1</tpEmis>");
+  struct Caso {
+    std::string xml, mensagem;
+  } casos[] = {
+      {muitas, "O Lote não pode possuir mais de 50 notas."},
+      {"<NFe/>", "Não foi possível encontrar notas fiscais no arquivo"},
+      {ide("<tpEmis>1</tpEmis><dhCont>2026-12-18T09:00:00-03:00</dhCont>"),
+       "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal"},
+      {ide("<tpEmis>9</tpEmis>"), "557 - Rejeição: A Justificativa de entrada em contingência deve ser informada"},
+      {ide("<tpEmis>9</tpEmis><dhCont>2026-12-18T09:00:00-03:00</dhCont>"),
+       "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos."},
+      {ide("<tpEmis>8</tpEmis>"), "Tipo de Emissão 8 é inválido. Utilize (1,2,3,4,5,6,7 e 9)"},
+  };
+  for (const auto& k : casos) EXPECT_EQ(Mensagem([&] { a.c.AssinarNota(k.xml); }), k.mensagem) << k.xml.substr(0, 120);
+  // A note without Id comes back wrapped, unsigned and without supplement.
+  const std::string semId = a.c.AssinarNota("<infNFe versao=\"4.00\"><ide><tpEmis>1</tpEmis></ide></infNFe>");
+  EXPECT_EQ(semId, "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\"><ide><tpEmis>1</tpEmis>"
+                   "</ide></infNFe></NFe>");
+  EXPECT_EQ(Mensagem([&] { a.c.CalcularHashCSRT("35", kCSRT.substr(1)); }), "aCSRT inválida para gerar a HashCSRT.");
+  EXPECT_EQ(Mensagem([&] { a.c.GetLinkQRCode(""); }), "Arquivo xml informado vazio");
+}
+
+TEST(NFCeAssinatura, ConverterRefusesWhatItCannotConvert) {
+  Ambiente a;
+  const std::string cupom = Tx2(nfce_fixture::Cupom(pl_009o, 1, "5", ""));
+  struct Caso {
+    std::string tx2;
+    vizNFeModel::TLayoutConvKind layout;
+    std::string inicio;
+  } casos[] = {
+      {cupom.substr(0, cupom.rfind("SALVAR")), vizNFeModel::lkTXTDataSet, "NFCe não foi Salva."},
+      {"incluir\n", vizNFeModel::lkTXTDataSet, "Não foi possível converter a Linha: [0] incluir\rErro: "},
+      {"INCLUIR\ncUF_B02 =35\n", vizNFeModel::lkTXTDataSet, "Não foi possível converter a Linha: [1] cUF_B02 =35"},
+      {"INCLUIRITEM\n", vizNFeModel::lkTXTDataSet, "Não foi possível converter a Linha: [0] INCLUIRITEM"},
+      {"", vizNFeModel::lkTXTDataSet, "Conteúdo a ser convertido é inválido."},
+      {cupom, vizNFeModel::lkTXTRec, "Layout de Conversão Inválido."},
+  };
+  for (const auto& k : casos) {
+    const std::string m = Mensagem([&] { a.c.ConverterLoteParaXml(k.tx2, k.layout, pl_009o); });
+    EXPECT_EQ(m.rfind(k.inicio, 0), 0u) << k.tx2.substr(0, 40) << " -> " << m;
+  }
+  // Values are trimmed; field names are case-insensitive.
+  const std::string xml = a.Converter(rtl::StringReplace(cupom, "cNF_B03=123", "cnf_b03=  456 ", rtl::rfReplaceAll));
+  EXPECT_NE(xml.find("<cNF>00000456</cNF>"), std::string::npos) << xml.substr(0, 400);
+  fs::remove_all(a.tmp.Path() + "Templates/vm60/Conversor");
+  EXPECT_EQ(Mensagem([&] { a.Converter(cupom); }), "Arquivo de template do conversor não encontrado: " +
+                                                       a.tmp.Path() + "Templates/vm60/Conversor/NFCeDataSets.xml");
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "NFCeFixture.h"
+#include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+
+using namespace vizNFCe;
+using namespace vizNFCeUtils;
+
+namespace {
+
+using nfce_fixture::Mensagem;
+
+// A store whose main section only names the state takes every other default.
+TEST(NFCeConfig, MinimalStoreTakesTheDefaults) {
+  TempDir tmp;
+  tmp.Write("nfceConfig.ini", "[NFCE]\nUF=rj\n");
+  TvizNFCe c;
+  c.SetVersaoManual(vm50b);
+  c.LoadConfig("");
+  EXPECT_EQ(c.UF(), "RJ");
+  EXPECT_EQ(c.CodigoUFAtual(), "33");
+  EXPECT_EQ(c.Ambiente, akHomologacao);
+  EXPECT_TRUE(c.ConexaoSegura);
+  EXPECT_TRUE(c.AtualizarArquivoServidores);
+  EXPECT_TRUE(c.EmailSettings().AnexarDanfcePDF);
+  EXPECT_FALSE(c.Integrador().Ativar);
+  EXPECT_EQ(c.Integrador().DiretorioEntrada(), "C:\\Integrador\\Input");
+  EXPECT_EQ(c.Integrador().TimeOut, 30);
+  EXPECT_EQ(c.Integrador().NumeroSessao, 111111);
+  EXPECT_EQ(c.DanfceSettings().QtdeCopias, 1);
+  EXPECT_EQ(c.DanfceSettings().FormatoDanfce, fdNormal);
+  EXPECT_EQ(c.DanfceSettings().FraseHomologacao, "SEM VALOR FISCAL");
+  EXPECT_EQ(c.ArquivoServidoresHom(), tmp.Path() + "nfceServidoresHom.ini");
+  EXPECT_EQ(c.ArquivoServidoresProd(), tmp.Path() + "nfceServidoresProd.ini");
+  EXPECT_EQ(c.MaxSizeLoteEnvio, 500);
+  EXPECT_EQ(c.VersaoManual(), vm50b);
+  EXPECT_EQ(c.TipoCertificado, ckFile);
+  EXPECT_EQ(c.EmailSettings().TimeOut, 30000);
+  EXPECT_EQ(c.EmailSettings().UseTLS, utUseRequireTLS);
+  EXPECT_EQ(c.DiretorioTemplates(), tmp.Path() + "Templates/vm50b/");
+  EXPECT_EQ(c.DiretorioEsquemas(), tmp.Path() + "Esquemas/vm50b/");
+}
+
+TEST(NFCeConfig, BadValuesFailBehindTheLoaderPrefix) {
+  struct Caso {
+    const char* ini;
+    const char* mensagem;
+  } casos[] = {
+      {"[NFCE]\nUF=XX\n", "Erro ao carregar configurações: a sigla da UF XX, é inválida."},
+      {"[NFCE]\nUF=SP\nVersaoManual=6.0A\n", "Erro ao carregar configurações: "},
+      {"[NFCE]\nUF=SP\n[MAIL]\nUseTLS=TLS9\n", "Erro ao carregar configurações: "},
+      {"[NFCE]\nUF=SP\n[DANFCE]\nFormatoDanfce=bobina\n", "Erro ao carregar configurações: Formato Danfce"},
+      // An active integrator needs its two exchange folders.
+      {"[NFCE]\nUF=SP\n[INTEGRADOR]\nAtivar=1\nDiretorioEntrada=/nao/existe\n",
+       "Erro ao carregar configurações: DiretorioEntrada, Diretório inexistente: /nao/existe"},
+  };
+  for (const auto& k : casos) {
+    TempDir tmp;
+    tmp.Write("nfceConfig.ini", k.ini);
+    TvizNFCe c;
+    const std::string m = Mensagem([&] { c.LoadConfig(""); });
+    EXPECT_EQ(m.rfind(k.mensagem, 0), 0u) << k.ini << " -> " << m;
+    EXPECT_GT(m.size(), std::string("Erro ao carregar configurações: ").size()) << k.ini;
+  }
+  TempDir tmp;
+  TvizNFCe c;
+  EXPECT_EQ(Mensagem([&] { c.LoadConfig(tmp.Path() + "nada.ini"); }),
+            "Arquivo " + tmp.Path() + "nfceConfig.ini não foi encontrado");
+  EXPECT_THROW(c.LoadConfig(static_cast<rtl::TMemIniFile*>(nullptr)), EvizConfigINIException);
+}
+
+// Everything written comes back; secrets are never in the file as typed, and a plain password of
+// an older file still loads.
+TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
+  TempDir tmp;
+  TvizNFCe a;
+  a.SetUF("pr");
+  a.CNPJ = "12345678000195";
+  a.Ambiente = akProducao;
+  a.TipoCertificado = ckSmartCard;
+  a.PinCode = "pin-1234";
+  a.SenhaCertificado = "senha-cert";
+  a.Senha = "senha-proxy";
+  a.EmailSettings().Senha = "senha-mail";
+  a.EmailSettings().ServidorSmtp = "smtp.exemplo";
+  a.EmailSettings().UseTLS = utUseExplicitTLS;
+  a.ValidarEsquemaAntesEnvio = true;
+  a.MaxSizeLoteEnvio = 321;
+  a.TimeOut = 9000;
+  a.NomeCertificado().SetText("EMPRESA TESTE\n");
+  a.SetVersaoManual(vm50a);
+  a.IdCSRT = "01";
+  a.CSRT = "csrt-G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  a.DanfceSettings().TokenNFCe = "csc-A1B2C3D4E5F6";
+  a.DanfceSettings().IdTokenNFCe = "000001";
+  a.DanfceSettings().FormatoDanfce = fdMensagemEletronica;
+  a.DanfceSettings().QtdeCopias = 2;
+  a.DanfceSettings().ImprimecAut = true;
+  a.DanfceSettings().LineDelimiter = "#";
+  a.EmailSettings().AnexarDanfcePDF = false;
+  a.EscPosSettings().PortaEscPos = "/dev/usb/lp0";
+  a.EscPosSettings().ColunasFonteNormalEscPos = 42;
+  a.EscPosSettings().CortaPapelEscPos = false;
+  a.Integrador().Ativar = true;
+  a.Integrador().SetDiretorioEntrada(tmp.Path());
+  std::filesystem::create_directories(tmp.Path() + "saida/");
+  a.Integrador().SetDiretorioSaida(tmp.Path() + "saida/");
+  a.Integrador().NumeroSessao = 4321;
+  a.SaveConfig(tmp.Path() + "nfceConfig.ini");
+  const std::string texto = tmp.Read("nfceConfig.ini");
+  for (const char* segredo : {"pin-1234", "senha-cert", "senha-proxy", "senha-mail", "csrt-G8063", "csc-A1B2",
+                              "000001"})
+    EXPECT_EQ(texto.find(segredo), std::string::npos) << segredo;
+  EXPECT_NE(texto.find("Ambiente=1"), std::string::npos);
+  EXPECT_NE(texto.find("Repositorio=SMART_CARD_USER_STORE"), std::string::npos);
+  EXPECT_NE(texto.find("TipoCertificado=SMARTCARD"), std::string::npos);
+  EXPECT_NE(texto.find("VersaoManual=5.0a"), std::string::npos);
+  EXPECT_NE(texto.find("ValidarEsquemaAntesEnvio=1"), std::string::npos);
+  EXPECT_NE(texto.find("ServidorSmtp=smtp.exemplo"), std::string::npos);
+  EXPECT_NE(texto.find("NomeCertificado=EMPRESA TESTE\r\n"), std::string::npos);
+
+  TvizNFCe b;
+  b.LoadConfig(tmp.Path());
+  EXPECT_EQ(b.UF(), "PR");
+  EXPECT_EQ(b.CNPJ, a.CNPJ);
+  EXPECT_EQ(b.Ambiente, akProducao);
+  EXPECT_EQ(b.TipoCertificado, ckSmartCard);
+  EXPECT_EQ(b.PinCode, "pin-1234");
+  EXPECT_EQ(b.SenhaCertificado, "senha-cert");
+  EXPECT_EQ(b.Senha, "senha-proxy");
+  EXPECT_EQ(b.EmailSettings().Senha, "senha-mail");
+  EXPECT_EQ(b.EmailSettings().ServidorSmtp, "smtp.exemplo");
+  EXPECT_EQ(b.EmailSettings().UseTLS, utUseExplicitTLS);
+  EXPECT_TRUE(b.ValidarEsquemaAntesEnvio);
+  EXPECT_EQ(b.MaxSizeLoteEnvio, 321);
+  EXPECT_EQ(b.TimeOut, 9000);
+  EXPECT_EQ(b.VersaoManual(), vm50a);
+  EXPECT_EQ(rtl::Trim(b.NomeCertificado().Text()), "EMPRESA TESTE");
+  EXPECT_EQ(b.IdCSRT, "01");
+  EXPECT_EQ(b.CSRT, a.CSRT);
+  EXPECT_EQ(b.DanfceSettings().TokenNFCe, "csc-A1B2C3D4E5F6");
+  EXPECT_EQ(b.DanfceSettings().IdTokenNFCe, "000001");
+  EXPECT_EQ(b.DanfceSettings().FormatoDanfce, fdMensagemEletronica);
+  EXPECT_EQ(b.DanfceSettings().QtdeCopias, 2);
+  EXPECT_TRUE(b.DanfceSettings().ImprimecAut);
+  EXPECT_EQ(b.DanfceSettings().LineDelimiter, "#");
+  EXPECT_FALSE(b.EmailSettings().AnexarDanfcePDF);
+  EXPECT_EQ(b.EscPosSettings().PortaEscPos, "/dev/usb/lp0");
+  EXPECT_EQ(b.EscPosSettings().ColunasFonteNormalEscPos, 42);
+  EXPECT_FALSE(b.EscPosSettings().CortaPapelEscPos);
+  EXPECT_TRUE(b.Integrador().Ativar);
+  EXPECT_EQ(b.Integrador().DiretorioSaida(), tmp.Path() + "saida/");
+  EXPECT_EQ(b.Integrador().NumeroSessao, 4321);
+
+  // Older files: plain passwords, and the old names of two keys that are written back as found.
+  rtl::TMemIniFile velho("");
+  velho.WriteString("NFCE", "UF", "SP");
+  velho.WriteString("NFCE", "Senha", "texto-puro");
+  velho.WriteString("NFCE", "CSRT", "csrt-puro");
+  velho.WriteString("DANFCE", "TokenNFCe", "csc-puro");
+  velho.WriteString("NFCE", "ValidarEsquema", "1");
+  velho.WriteString("MAIL", "Servidor", "smtp.antigo");
+  TvizNFCe v;
+  v.LoadConfig(&velho);
+  EXPECT_EQ(v.Senha, "texto-puro");
+  EXPECT_EQ(v.CSRT, "csrt-puro");
+  EXPECT_EQ(v.DanfceSettings().TokenNFCe, "csc-puro");
+  EXPECT_TRUE(v.ValidarEsquemaAntesEnvio);
+  EXPECT_EQ(v.EmailSettings().ServidorSmtp, "smtp.antigo");
+  v.SaveConfig(&velho);
+  EXPECT_EQ(velho.ReadString("NFCE", "ValidarEsquema", ""), "1");
+  EXPECT_FALSE(velho.ValueExists("NFCE", "ValidarEsquemaAntesEnvio"));
+  EXPECT_EQ(velho.ReadString("MAIL", "Servidor", ""), "smtp.antigo");
+  EXPECT_FALSE(velho.ValueExists("MAIL", "ServidorSmtp"));
+  EXPECT_NE(velho.ReadString("DANFCE", "TokenNFCe", ""), "csc-puro");
+}
+
+// The checks run in their order: the first one that fails names the problem.
+TEST(NFCeConfig, CheckConfigReportsTheFirstFault) {
+  TempDir tmp;
+  const std::string hom = tmp.Write("hom.ini", "[SP]\nNfeStatusServico4=https://hom.exemplo/status\n");
+  struct Caso {
+    const char* uf;
+    const char* cnpj;
+    bool producao;
+    int maxLote;
+    std::string esperado;
+  } casos[] = {
+      {"", "12345678000195", false, 500, "O campo UF está vazio."},
+      {"SP", "", false, 500, "O campo CNPJ está vazio."},
+      {"SP", "1234567800019", false, 500, "O CNPJ não possui 14 digitos. 1234567800019"},
+      {"SP", "12345678000195", true, 500,
+       "Caminho dos servidores de Produção inválido. " + tmp.Path() + "falta.ini"},
+      {"SP", "12345678000195", false, 0, "O tamanho máximo para o lote está com valor menor que um."},
+      {"SP", "12345678000195", false, 500, ""},  // homologation does not need the production list
+  };
+  for (const auto& k : casos) {
+    TvizNFCe c;
+    if (*k.uf) c.SetUF(k.uf);
+    c.CNPJ = k.cnpj;
+    c.Ambiente = k.producao ? akProducao : akHomologacao;
+    c.MaxSizeLoteEnvio = k.maxLote;
+    c.SetArquivoServidoresHom(hom);
+    c.SetArquivoServidoresProd("falta.ini");
+    EXPECT_EQ(Mensagem([&] { c.CheckConfig(); }), k.esperado) << k.uf << "/" << k.cnpj;
+  }
+  TvizNFCe c;
+  c.SetUF("SP");
+  c.CNPJ = "12345678000195";
+  c.SetArquivoServidoresHom("sem.ini");
+  EXPECT_EQ(Mensagem([&] { c.CheckConfig(); }),
+            "Caminho dos servidores de Homologação inválido. " + tmp.Path() + "sem.ini");
+}
+
+TEST(NFCeConfig, ServiceAddressesComeFromTheStateSectionOfTheEnvironment) {
+  TempDir tmp;
+  tmp.Write("hom.ini", "[SP]\nNfeStatusServico4=https://hom.exemplo/status\n[RJ]\nNfeStatusServico4=rj\n");
+  tmp.Write("prod.ini", "[SP]\nNfeStatusServico4=https://prod.exemplo/status\n");
+  TvizNFCe c;
+  c.SetUF("SP");
+  c.SetArquivoServidoresHom("hom.ini");
+  c.SetArquivoServidoresProd("prod.ini");
+  EXPECT_EQ(c.ObterUrlServico("NfeStatusServico4"), "https://hom.exemplo/status");
+  EXPECT_EQ(c.ObterValorServidor("SoapActionStatus", "padrao"), "padrao");
+  // An edit of the list takes effect at the next lookup.
+  tmp.Write("hom.ini", "[SP]\nNfeStatusServico4=https://hom2.exemplo/status\n");
+  EXPECT_EQ(c.ObterUrlServico("NfeStatusServico4"), "https://hom2.exemplo/status");
+  c.Ambiente = akProducao;
+  EXPECT_EQ(c.ObterUrlServico("NfeStatusServico4"), "https://prod.exemplo/status");
+  EXPECT_EQ(Mensagem([&] { c.ObterUrlServico("NfeRecepcao4"); }),
+            "Servidor para NfeRecepcao4 não definido no arquivo: " + tmp.Path() + "prod.ini");
+  c.SetArquivoServidoresProd("falta.ini");
+  EXPECT_EQ(Mensagem([&] { c.ObterUrlServico("NfeRecepcao4"); }),
+            "O arquivo de servidores informado não existe: " + tmp.Path() + "falta.ini");
+}
+
+}  // namespace
