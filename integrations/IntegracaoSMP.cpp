@@ -347,7 +347,7 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
 
 void OperacoesSMP::btnApisulEnviaClick() {
   f_.vViagemFaturada = false;
-  if (LeVinculo().ligado && !LeVinculo().ano.empty()) {
+  if (LeVinculo().ligado) {
     f_.exibirLog("Romaneio já possui SMP", ui::clGreen);
     return;
   }
@@ -359,6 +359,8 @@ void OperacoesSMP::btnApisulEnviaClick() {
     auto smp = MontaSMP();
     auto resposta = Pede("InsereSMP", 500, true, [&] { return ObterISMP(false, "", HTTPRIO)->InsereSMP(token, smp); });
     if (!resposta) return;
+    if (!resposta->IsSpecified("NumeroSMP") || !resposta->IsSpecified("AnoSMP"))
+      throw rtl::Exception("Resposta do serviço SMP sem o número ou o ano da SMP aceita.");
     const std::string numero = std::to_string(Inteiro(*resposta, "NumeroSMP"));
     const std::string ano = std::to_string(Inteiro(*resposta, "AnoSMP"));
     for (const auto& m : Itens(*resposta, "MensagensSucesso"))

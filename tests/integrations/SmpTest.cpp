@@ -58,7 +58,8 @@ class Smp : public ::testing::Test {
     setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-das-integracoes", 1);
     setenv("KORDA_SMP_HOST", peer->Host().c_str(), 1);
     fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET TOKEN = '" +
-             integracoes::SegredoGuardado(std::to_string(kToken)) + "' WHERE ID_INTEGRACAO_API = 61"});
+             integracoes::SegredoGuardado(std::to_string(kToken)) + "', SENHA = '" +
+             integracoes::SegredoGuardado("senha-da-api") + "' WHERE ID_INTEGRACAO_API = 61"});
   }
   void TearDown() override {
     // The access code never reaches the integration log.
@@ -184,6 +185,19 @@ TEST_F(Smp, AnAcceptedSmpWithoutSuccessMessagesIsStillLinked) {
   EXPECT_EQ(peer->Smps().size(), 1u);
 }
 
+TEST_F(Smp, AnAcceptedAnswerWithoutTheSmpNumberIsAFailureAndLinksNothing) {
+  auto o = Opcoes();
+  o.SemNumero = true;
+  Prepara(o);
+  Form& f = Abre();
+  Ops().btnApisulEnviaClick();
+  EXPECT_FALSE(f.vViagemFaturada);
+  EXPECT_EQ(Linhas(f, ui::clRed),
+            (std::vector<std::string>{"Erro: Resposta do serviço SMP sem o número ou o ano da SMP aceita."}));
+  EXPECT_EQ(Vinculo(), "0|-");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"InsereSMP INCLUSÃO|Integração Pendente (Servidor)"}));
+}
+
 TEST_F(Smp, RefusalsAreLoggedLineByLineAndNothingIsLinked) {
   peer->RecusaInsercao({{12, "Placa TUV4W56 sem cadastro"}, {31, "Motorista bloqueado"}});
   Form& f = Abre();
@@ -288,6 +302,30 @@ TEST_F(Smp, CancelUnlinksWhenTheServiceCancelsAndLeavesTheLinkOtherwise) {
   EXPECT_THROW(Ops().btnApisulCancelaClick(), rtl::EAbort);
   EXPECT_EQ(Linhas(g, ui::clRed).size(), 1u);
   EXPECT_EQ(Vinculo(), "7|4712/2024");
+}
+
+TEST_F(Smp, TheFormRunsLayoutAAfterItsRegistryCheckWithoutAnyTokenRequest) {
+  Form& f = Abre();
+  f.FormShow(nullptr);
+  EXPECT_EQ(f.vIdApi, 61);
+  EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - ApisulLog");
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_EQ(f.memoRetorno->Lines().at(0).Text, "Executando Autenticação");
+  EXPECT_EQ(Vinculo(), "7|4711/2024");
+  peer->DefineStatus("4711/2024", "Recusada");
+  f.btnCorrigeClick(nullptr);
+  EXPECT_EQ(Vinculo(), "0|-");
+  EXPECT_EQ(peer->Requests().size(), 2u);
+
+  // Without the API's login the registry check stops the send before any call.
+  fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET SENHA = NULL WHERE ID_INTEGRACAO_API = 61"});
+  Form& g = Abre();
+  g.FormShow(nullptr);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_FALSE(g.vViagemFaturada);
+  EXPECT_EQ(Linhas(g, ui::clRed).at(0), "Atenção, recurso login não parametrizado no Console de Integração");
+  EXPECT_EQ(peer->Requests().size(), 2u);
 }
 
 TEST_F(Smp, AnUnlinkedManifestIsNeitherSearchedNorCancelled) {

@@ -137,9 +137,10 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
                                         ? "<a:MensagensSucesso><a:RetornoMensagem><a:Codigo>1</a:Codigo><a:Mensagem>"
                                           "SMP inserida com sucesso</a:Mensagem></a:RetornoMensagem></a:MensagensSucesso>"
                                         : "<a:MensagensSucesso i:nil=\"true\"/>") +
-                        "<b:AnoSMP>" + std::to_string(o_.Ano) + "</b:AnoSMP><b:IdSMP>" +
-                        std::to_string(900000 + numero) + "</b:IdSMP><b:NumeroSMP>" + std::to_string(numero) +
-                        "</b:NumeroSMP>");
+                        (o_.SemNumero ? std::string()
+                                      : "<b:AnoSMP>" + std::to_string(o_.Ano) + "</b:AnoSMP><b:IdSMP>" +
+                                            std::to_string(900000 + numero) + "</b:IdSMP><b:NumeroSMP>" +
+                                            std::to_string(numero) + "</b:NumeroSMP>"));
     }
   } else if (operacao == "BuscaSMP" || operacao == "CancelaSMP") {
     xmlNode* p = Filho(op, operacao == "BuscaSMP" ? "buscaSMPModeloIntegracao" : "cancelaSMPModeloIntegracao");

@@ -26,6 +26,7 @@ struct SmpPeerOptions {
   int PrimeiroNumero = 4711;   // the number of the first SMP accepted
   int Ano = 2024;
   bool MensagemSucesso = true;  // an accepted SMP answered with a success message
+  bool SemNumero = false;       // an accepted SMP answered without its number and year
   std::string DataContrato = "http://schemas.datacontract.org";
   std::string Servico = "http://tempuri.org/";
 };
