@@ -8,6 +8,7 @@
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
+#include "erpdb/SeedSmp.h"
 #include "erpdb/SeedItens.h"
 
 #include <cstdlib>
@@ -240,6 +241,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedNotas(*d);
     SeedCertificados(*d);
     SeedViagens(*d);
+    SeedSmp(*d);
     SeedItens(*d);
     SeedBoletos(*d);
   }

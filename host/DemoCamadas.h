@@ -61,6 +61,7 @@ class DemoCamadas {
   void Relatorios();
   void Transporte();
   void Viagens();
+  void Smp();
   void Regras();
   void NFCe();
   void Danfe();

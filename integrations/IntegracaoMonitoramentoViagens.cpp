@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "integrations/IntegracaoSMP.h"
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
 #include "platform/net/CurlSession.h"
@@ -75,7 +76,7 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, ui::
 void TF_IntegracaoMonitoramentoViagens::FormShow(ui::TComponent*) {
   db::TQuery q("Data_Base");
   q.SQL.Add("select layout_integracao, id_api_carga_pathfind, id_api_carga_trafegus, codigo_pgr_padrao,");
-  q.SQL.Add(" aplicacao_trafegus, id_api_ravex, frete_padrao from korda_ven.parametros");
+  q.SQL.Add(" aplicacao_trafegus, id_api_ravex, frete_padrao, id_api_apisul from korda_ven.parametros");
   q.SQL.Add(" where codigo_empresa = :codigo_empresa");
   q.ParamByName("codigo_empresa").SetAsInteger(vCodigoEmpresa);
   q.Open();
@@ -88,6 +89,7 @@ void TF_IntegracaoMonitoramentoViagens::FormShow(ui::TComponent*) {
     parametros_.aplicacaoTrafegus = rtl::Trim(Texto(q, "aplicacao_trafegus"));
     parametros_.idApiRavex = Texto(q, "id_api_ravex");
     parametros_.fretePadrao = rtl::Trim(Texto(q, "frete_padrao"));
+    parametros_.idApiApisul = Texto(q, "id_api_apisul");
   }
   vLayout = parametros_.layout;
   if (vLayout == "P") {
@@ -99,6 +101,9 @@ void TF_IntegracaoMonitoramentoViagens::FormShow(ui::TComponent*) {
   } else if (vLayout == "X") {
     vIdApi = Numero(parametros_.idApiRavex, 0);
     Caption = "Integração Monioramento de Viagem - Ravex";
+  } else if (vLayout == "A") {
+    vIdApi = Numero(parametros_.idApiApisul, 0);
+    Caption = "Integração Monioramento de Viagem - ApisulLog";
   }
   CarregaDadosRomaneio();
 }
@@ -325,6 +330,8 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
     trafegus_ = true;
     return ok;
   }
+  // The SMP service's access code is read by its operations.
+  if (vLayout == "A") return ok;
   // Bearer token: the stored one while its resource's stamp is under 120 minutes old.
   rtl::TDateTime carimbo = 0;
   const bool valido = !registro_.token.empty() && integracoes::LeCarimbo(registro_.dataInicial, carimbo) &&
@@ -385,9 +392,11 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
 std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const std::string& AIntegracao) {
   vViagemFaturada = false;
   vErro = false;
-  if (!ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
-  if (!vErro && !Autenticacao(AIdAPI, "Authenticate")) return "";
+  const bool smp = AIntegracao == "A";
+  if (!smp && !ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
+  if (!vErro && !Autenticacao(AIdAPI, smp ? "SMP" : "Authenticate")) return "";
   if (vErro) return "";
+  if (smp) integracoes::smp::OperacoesSMP(*this).btnApisulEnviaClick();
   if (AIntegracao == "P") {
     exibirLog("Integração Monitoramento de Viagens..", ui::clBlack);
     if (ConfirmarCarregamento(AIdAPI, "confirmarCarregamento")) LiberarViagem(AIdAPI, "consultarliberacaoViagem");
@@ -406,8 +415,13 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
 
 std::string TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const std::string& AIntegracao) {
   vErro = false;
-  if (!ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
-  if (!Autenticacao(AIdAPI, "Authenticate")) return "";
+  const bool smp = AIntegracao == "A";
+  if (!smp && !ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
+  if (!Autenticacao(AIdAPI, smp ? "SMP" : "Authenticate")) return "";
+  if (smp) {
+    integracoes::smp::OperacoesSMP(*this).btnApisulBuscaClick();
+    return "";
+  }
   const int status = LeStatusRomaneio();
   if (AIntegracao == "P") {
     if (status == 1 && !LiberarViagem(AIdAPI, "liberarViagem")) return "";
@@ -420,8 +434,13 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, co
 
 std::string TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const std::string& AIntegracao) {
   vErro = false;
-  if (!ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
-  if (!vErro && !Autenticacao(AIdAPI, "Authenticate")) return "";
+  const bool smp = AIntegracao == "A";
+  if (!smp && !ValidaParametrizacao(AIdAPI, AIntegracao)) return "";
+  if (!vErro && !Autenticacao(AIdAPI, smp ? "SMP" : "Authenticate")) return "";
+  if (smp) {
+    integracoes::smp::OperacoesSMP(*this).btnApisulCancelaClick();
+    return "";
+  }
   const int status = LeStatusRomaneio();
   if (AIntegracao == "P") ReverterLiberacaoViagem(AIdAPI, "reverterliberacaoViagem");
   if (AIntegracao == "T" && (status == 1 || status == 2)) CancelarViagem(AIdAPI, "cancelarViagem");

@@ -161,6 +161,7 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   struct Parametros {
     std::string layout;
     std::string idApiPathfind, idApiTrafegus, codigoPgr, aplicacaoTrafegus, idApiRavex, fretePadrao;
+    std::string idApiApisul;
   };
   const Romaneio& DadosRomaneio() const { return romaneio_; }
 

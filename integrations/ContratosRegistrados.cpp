@@ -1,0 +1,71 @@
+#include "integrations/ContratosRegistrados.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace integracoes::registrados {
+
+std::string NsPamCard() {
+  const char* v = std::getenv("KORDA_PAMCARD_NS");
+  return v && *v ? v : "http://localhost/WSTransacional";
+}
+
+const std::vector<soap::TipoDescrito>& TiposRegistrados() {
+  static const std::vector<soap::TipoDescrito> tipos = {
+      {NsPamCard(), "requestTO", "", "context:s fields:*fieldTO=fields"},
+      {NsPamCard(), "fieldTO", "", "key:s value:s"},
+      {kNsActionWebService, "CepStruct", "", "cod_munic:s! cep:s! endereco:s! uf:s! nome_munic:s! bairro:s!"},
+  };
+  return tipos;
+}
+
+const std::vector<PortaRegistrada>& Portas() {
+  static const std::vector<PortaRegistrada> portas = {
+      {"WSTransacional", NsPamCard(), "", "", true, {{"execute", "arg0:@requestTO", "responseTO"}}},
+      {"VisiLog_Rotas_PRO_WSSoap",
+       "http://tempuri.org/",
+       "http://tempuri.org/%operationName%",
+       "utf-8",
+       true,
+       {{"getRotas", "SeacAut:s Lote:s status:s codRota:s date:s", "s"},
+        {"deletePedidosLote", "SeacAut:s Lote:s Justificativa:s", "s"},
+        {"getRotasPer", "SeacAut:s Lote:s status:s codRota:s dateI:s dateF:s", "s"}}},
+      {"ISDMCep",
+       kNsCep,
+       kNsCep + "#%operationName%",
+       "utf-8",
+       false,
+       {{"AS_ApplyUpdates", "ProviderName:s Delta:v MaxErrors:i OwnerData:v& ErrorCount:i^", "v"},
+        {"AS_GetRecords",
+         "ProviderName:s Count:i Options:i CommandText:s Params:v& OwnerData:v& RecsOut:i^", "v"},
+        {"AS_DataRequest", "ProviderName:s Data:v", "v"},
+        {"AS_GetProviderNames", "", "v"},
+        {"AS_GetParams", "ProviderName:s OwnerData:v&", "v"},
+        {"AS_RowRequest", "ProviderName:s Row:v RequestType:i OwnerData:v&", "v"},
+        {"AS_Execute", "ProviderName:s CommandText:s Params:v& OwnerData:v&", ""},
+        {"ConsultaCep", "pHashAut:s cep:s pInfo:s", "CepStructArray"},
+        {"ConsultaEndereco", "pHashAut:s endereco:s bairro:s nome_munic:s uf:s limit:i pInfo:s", "CepStructArray"}}},
+  };
+  return portas;
+}
+
+void RegistraContratos() {
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    soap::RegistraTipos(TiposRegistrados(), true);
+    auto& r = net::TRemotableRegistry::Instance();
+    auto lista = [&](const std::string& ns, const char* nome, const std::string& item) {
+      net::TRemotableTypeInfo t;
+      t.Namespace = ns;
+      t.XmlName = nome;
+      t.IsArray = true;
+      t.ItemKind = net::TSoapKind::Contract;
+      t.ItemTypeKey = item;
+      r.Register(std::move(t));
+    };
+    lista(NsPamCard(), "responseTO", NsPamCard() + "#fieldTO");
+    lista(kNsActionWebService, "CepStructArray", kNsActionWebService + "#CepStruct");
+  });
+}
+
+}  // namespace integracoes::registrados

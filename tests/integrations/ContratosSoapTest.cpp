@@ -1,0 +1,251 @@
+// Every message type of the SMP service, the legacy trip service and the registered-only contracts
+// written and read back: only the fields set reach the wire, base fields come first, each in its
+// declaring type's namespace, and nil reads back as absent.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "integrations/ContratoSMP.h"
+#include "integrations/ContratoSiviraFull.h"
+#include "integrations/ContratosRegistrados.h"
+#include "platform/net/SoapClient.h"
+
+namespace {
+
+using integracoes::soap::TipoDescrito;
+
+struct Conjunto {
+  const char* nome;
+  std::function<void()> registra;
+  std::function<const std::vector<TipoDescrito>&()> tipos;
+};
+
+const std::vector<Conjunto>& Conjuntos() {
+  static const std::vector<Conjunto> c = {
+      {"ISMP", integracoes::smp::RegistraISMP, integracoes::smp::TiposISMP},
+      {"SiviraFull", integracoes::sivira::RegistraSiviraFull, integracoes::sivira::TiposSiviraFull},
+      {"Registrados", integracoes::registrados::RegistraContratos, integracoes::registrados::TiposRegistrados},
+  };
+  return c;
+}
+
+const net::TRemotableTypeInfo& Tipo(const TipoDescrito& d) { return integracoes::soap::Tipo(d.Namespace, d.Nome); }
+
+// A sample value for each kind of field.
+net::TSoapValue Amostra(const net::TSoapField& f) {
+  auto& r = net::TRemotableRegistry::Instance();
+  switch (f.Kind) {
+    case net::TSoapKind::Int: return 7;
+    case net::TSoapKind::Long: return std::int64_t{9000000001};
+    case net::TSoapKind::Boolean: return true;
+    case net::TSoapKind::Double: return 2.5;
+    case net::TSoapKind::Decimal: return "1234.5";
+    case net::TSoapKind::DateTime: return "2024-05-06T07:08:09";
+    case net::TSoapKind::Contract: return net::TRemotableRegistry::NewInstance(*r.FindKey(f.TypeKey));
+    case net::TSoapKind::Array:
+      return net::TSoapArray{net::TSoapValue(net::TRemotableRegistry::NewInstance(*r.FindKey(f.ItemTypeKey)))};
+    default: return "v-" + f.Name;
+  }
+}
+
+// The contract as a parameter element, made a document of its own (its namespaces declared on it).
+std::string Escreve(const net::TRemotablePtr& c) {
+  net::THTTPRIO rio;
+  const std::string corpo = rio.BuildRequestBody("urn:teste", "op", {{"p", c, net::TSoapKind::Contract}});
+  xmlDoc* doc = xmlReadMemory(corpo.data(), static_cast<int>(corpo.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+  if (!doc) return {};
+  xmlNode* p = xmlDocGetRootElement(doc)->children;
+  while (p && p->type != XML_ELEMENT_NODE) p = p->next;
+  xmlDoc* so = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  xmlDocSetRootElement(so, xmlDocCopyNode(p, so, 1));
+  xmlChar* texto = nullptr;
+  int n = 0;
+  xmlDocDumpMemory(so, &texto, &n);
+  std::string out(reinterpret_cast<const char*>(texto), static_cast<size_t>(n));
+  xmlFree(texto);
+  xmlFreeDoc(so);
+  xmlFreeDoc(doc);
+  return out;
+}
+
+// The top-level elements of a written contract: "namespace name" and whether nil.
+struct Elemento {
+  std::string ns, nome;
+  bool nil = false;
+};
+std::vector<Elemento> Elementos(const std::string& xml) {
+  std::vector<Elemento> out;
+  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+  if (!doc) return out;
+  for (xmlNode* n = xmlDocGetRootElement(doc)->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    Elemento e;
+    e.ns = n->ns ? reinterpret_cast<const char*>(n->ns->href) : "";
+    e.nome = reinterpret_cast<const char*>(n->name);
+    xmlChar* nil =
+        xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("nil"),
+                     reinterpret_cast<const xmlChar*>("http://www.w3.org/2001/XMLSchema-instance"));
+    e.nil = nil != nullptr;
+    xmlFree(nil);
+    out.push_back(e);
+  }
+  xmlFreeDoc(doc);
+  return out;
+}
+
+TEST(ContratosSoap, EveryTypeWrittenWithEveryFieldReadsBackTheSameFieldsInBaseFirstOrder) {
+  size_t tipos = 0;
+  for (const auto& conjunto : Conjuntos()) {
+    conjunto.registra();
+    for (const auto& d : conjunto.tipos()) {
+      SCOPED_TRACE(std::string(conjunto.nome) + " " + d.Nome);
+      const auto& tipo = Tipo(d);
+      const auto campos = net::TRemotableRegistry::Instance().AllFields(tipo);
+      auto c = net::TRemotableRegistry::NewInstance(tipo);
+      for (const auto& rf : campos) c->Set(rf.Field->Name, Amostra(*rf.Field));
+      const std::string xml = Escreve(c);
+      const auto elementos = Elementos(xml);
+      ASSERT_EQ(elementos.size(), campos.size()) << xml;
+      for (size_t i = 0; i < campos.size(); ++i) {
+        EXPECT_EQ(elementos[i].nome, campos[i].Field->Name);
+        EXPECT_EQ(elementos[i].ns, campos[i].Namespace) << campos[i].Field->Name;
+        EXPECT_FALSE(elementos[i].nil) << campos[i].Field->Name;
+      }
+      auto lido = net::THTTPRIO::ReadContract(xml, tipo);
+      for (const auto& rf : campos) {
+        const auto& f = *rf.Field;
+        ASSERT_TRUE(lido->IsSpecified(f.Name)) << f.Name;
+        const auto& v = lido->Get(f.Name);
+        if (f.Kind == net::TSoapKind::Contract) {
+          auto o = integracoes::soap::Objeto(*lido, f.Name);
+          ASSERT_TRUE(o) << f.Name;
+          EXPECT_EQ(o->Type().Key(), f.TypeKey);
+        } else if (f.Kind == net::TSoapKind::Array) {
+          auto itens = integracoes::soap::Itens(*lido, f.Name);
+          ASSERT_EQ(itens.size(), 1u) << f.Name;
+          EXPECT_EQ(itens[0]->Type().Key(), f.ItemTypeKey);
+          EXPECT_TRUE(xml.find(":" + f.ItemName + ">") != std::string::npos ||
+                      xml.find(":" + f.ItemName + "/>") != std::string::npos)
+              << f.ItemName;
+        } else {
+          EXPECT_EQ(v.Text(), Amostra(f).Text()) << f.Name;
+        }
+      }
+      ++tipos;
+    }
+  }
+  // 44 SMP types, 30 of the legacy service (each derived twin shares its XML type), 3 registered-only.
+  EXPECT_EQ(tipos, 44u + 30u + 3u);
+}
+
+TEST(ContratosSoap, AnObjectWithNothingSetCarriesOnlyItsRequiredFieldsAndNilForAbsentNillableObjects) {
+  for (const auto& conjunto : Conjuntos()) {
+    conjunto.registra();
+    for (const auto& d : conjunto.tipos()) {
+      SCOPED_TRACE(std::string(conjunto.nome) + " " + d.Nome);
+      const auto& tipo = Tipo(d);
+      const auto elementos = Elementos(Escreve(net::TRemotableRegistry::NewInstance(tipo)));
+      std::vector<std::string> esperados, nulos, nomes, nomesNulos;
+      for (const auto& rf : net::TRemotableRegistry::Instance().AllFields(tipo)) {
+        const auto& f = *rf.Field;
+        if (f.Optional) continue;
+        esperados.push_back(f.Name);
+        if (f.Kind == net::TSoapKind::Decimal || f.Kind == net::TSoapKind::DateTime ||
+            f.Kind == net::TSoapKind::Contract)
+          nulos.push_back(f.Name);
+      }
+      for (const auto& e : elementos) {
+        nomes.push_back(e.nome);
+        if (e.nil) nomesNulos.push_back(e.nome);
+      }
+      EXPECT_EQ(nomes, esperados);
+      EXPECT_EQ(nomesNulos, nulos);
+    }
+  }
+  // Every SMP field is optional: an empty request is an empty element.
+  integracoes::smp::RegistraISMP();
+  EXPECT_TRUE(Elementos(Escreve(integracoes::smp::Novo("SMPModeloIntegracao"))).empty());
+}
+
+TEST(ContratosSoap, OnlyTheFieldsSetAreWrittenAndAnswersReadWithTheirDefaults) {
+  auto busca = integracoes::smp::Novo("BuscaSMPModeloIntegracao");
+  busca->Set("NumeroSMP", 4711);
+  busca->Set("AnoSMP", 2024);
+  std::vector<std::string> nomes;
+  for (const auto& e : Elementos(Escreve(busca))) nomes.push_back(e.nome);
+  EXPECT_EQ(nomes, (std::vector<std::string>{"AnoSMP", "NumeroSMP"}));
+
+  // A text assigned empty is present and empty; never assigned, it is absent.
+  auto viagem = integracoes::sivira::Novo("Viagem");
+  viagem->Set("Origem", "");
+  const std::string xml = Escreve(viagem);
+  EXPECT_NE(xml.find(":Origem/>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("Destino"), std::string::npos) << xml;
+
+  const std::string R = integracoes::smp::NsContrato("ApisulLog.Modelo.Retorno");
+  const std::string IR = integracoes::smp::NsContrato("ApisulLog.Integracao.Modelo.Retorno");
+  const std::string xsi = "http://www.w3.org/2001/XMLSchema-instance";
+  struct Caso {
+    const char* tipo;
+    std::string corpo;
+    bool transacaoOk;
+    size_t erros;
+    bool smp;
+  };
+  const std::vector<Caso> casos = {
+      {"RetornoInsereSMP", "", false, 0, false},
+      {"RetornoInsereSMP", "<a:MensagensErro xsi:nil=\"true\"/><a:TransacaoOk>true</a:TransacaoOk>", true, 0, false},
+      {"RetornoInsereSMP",
+       "<a:MensagensErro><a:RetornoMensagem><a:Codigo>12</a:Codigo><a:Mensagem>Placa inválida</a:Mensagem>"
+       "</a:RetornoMensagem><a:RetornoMensagem><a:Codigo>13</a:Codigo><a:Mensagem xsi:nil=\"true\"/>"
+       "</a:RetornoMensagem></a:MensagensErro><a:TransacaoOk>false</a:TransacaoOk>",
+       false, 2, false},
+      {"RetornoBuscaSMP", "<a:TransacaoOk>true</a:TransacaoOk><b:SMP xsi:nil=\"true\"/>", true, 0, false},
+      {"RetornoBuscaSMP", "<a:TransacaoOk>true</a:TransacaoOk><b:SMP><Status>x</Status></b:SMP>", true, 0, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.corpo);
+    const std::string doc = "<r xmlns:a=\"" + R + "\" xmlns:b=\"" + IR + "\" xmlns:xsi=\"" + xsi + "\">" +
+                            caso.corpo + "</r>";
+    auto r = net::THTTPRIO::ReadContract(doc, integracoes::soap::Tipo(IR, caso.tipo));
+    EXPECT_EQ(integracoes::soap::Logico(*r, "TransacaoOk"), caso.transacaoOk);
+    EXPECT_EQ(integracoes::soap::Itens(*r, "MensagensErro").size(), caso.erros);
+    if (std::string(caso.tipo) == "RetornoBuscaSMP") {
+      EXPECT_EQ(integracoes::soap::Objeto(*r, "SMP") != nullptr, caso.smp);
+    }
+  }
+}
+
+TEST(ContratosSoap, OperationTablesNameEveryOperationWithItsParametersAndAnswer) {
+  const auto& smp = integracoes::smp::OperacoesISMP();
+  ASSERT_EQ(smp.size(), 12u);
+  EXPECT_EQ(smp[0].Nome, "InsereSMP");
+  EXPECT_EQ(smp[11].Nome, "InserePreSMP");
+  for (const auto& op : smp) {
+    ASSERT_FALSE(op.Parametros.empty());
+    EXPECT_EQ(op.Parametros[0].Nome, "token");
+    EXPECT_EQ(op.Resultado, op.Nome + "Result");
+    EXPECT_FALSE(op.TipoResultado.empty()) << op.Nome;
+  }
+  const auto& sivira = integracoes::sivira::OperacoesSiviraFull();
+  ASSERT_EQ(sivira.size(), 27u);
+  EXPECT_EQ(sivira[6].Nome, "ImportarViagem");
+  EXPECT_EQ(sivira[17].Nome, "CancelarViagem");
+  for (const auto& op : sivira) {
+    ASSERT_GE(op.Parametros.size(), 2u);
+    EXPECT_EQ(op.Parametros[0].Nome + op.Parametros[1].Nome, "LoginSenha") << op.Nome;
+  }
+  EXPECT_EQ(integracoes::sivira::OperacoesSiviraFullHttp().size(), 11u);
+  const auto& portas = integracoes::registrados::Portas();
+  ASSERT_EQ(portas.size(), 3u);
+  EXPECT_EQ(portas[0].Nome, "WSTransacional");
+  EXPECT_EQ(portas[1].Operacoes.size(), 3u);
+  EXPECT_EQ(portas[2].Operacoes.size(), 9u);
+  EXPECT_EQ(portas[2].AcaoSoap, "urn:U_SDM-ISDMCep#%operationName%");
+}
+
+}  // namespace

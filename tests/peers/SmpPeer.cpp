@@ -1,0 +1,168 @@
+#include "tests/peers/SmpPeer.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+namespace peers {
+
+namespace {
+
+struct Doc {
+  xmlDoc* d = nullptr;
+  ~Doc() { xmlFreeDoc(d); }
+};
+
+std::string Nome(xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+
+xmlNode* Filho(xmlNode* n, const std::string& nome) {
+  for (xmlNode* c = n ? n->children : nullptr; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && Nome(c) == nome) return c;
+  return nullptr;
+}
+
+std::string Texto(xmlNode* n) {
+  if (!n) return {};
+  xmlChar* t = xmlNodeGetContent(n);
+  std::string s = t ? reinterpret_cast<const char*>(t) : "";
+  xmlFree(t);
+  return s;
+}
+
+std::string Escapa(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    if (c == '<') o += "&lt;";
+    else if (c == '&') o += "&amp;";
+    else o += c;
+  }
+  return o;
+}
+
+}  // namespace
+
+SmpPeer::SmpPeer(SmpPeerOptions options) : o_(std::move(options)), http_(o_.Http), proximo_(o_.PrimeiroNumero) {
+  http_.On("POST", "/ApisulLog.Integracao.SMP.svc", [this](const RecordedRequest& r) { return Atende(r); });
+}
+
+SmpPeer::~SmpPeer() { http_.Stop(); }
+
+void SmpPeer::Falhar(FalhaSmp falha, int status, int atrasoMs) {
+  std::lock_guard l(mutex_);
+  falhas_.push_back({falha, status, atrasoMs});
+}
+
+void SmpPeer::RecusaInsercao(std::vector<std::pair<int, std::string>> erros) {
+  std::lock_guard l(mutex_);
+  recusas_ = std::move(erros);
+}
+
+std::map<std::string, std::string> SmpPeer::Smps() const {
+  std::lock_guard l(mutex_);
+  return smps_;
+}
+
+void SmpPeer::DefineStatus(const std::string& numeroAno, const std::string& status) {
+  std::lock_guard l(mutex_);
+  smps_[numeroAno] = status;
+}
+
+std::string SmpPeer::Resposta(const std::string& operacao, const std::string& conteudo) const {
+  const std::string base = o_.DataContrato + "/2004/07/";
+  return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><" + operacao +
+         "Response xmlns=\"" + o_.Servico + "\"><" + operacao + "Result xmlns:a=\"" + base +
+         "ApisulLog.Modelo.Retorno\" xmlns:b=\"" + base + "ApisulLog.Integracao.Modelo.Retorno\" xmlns:c=\"" + base +
+         "ApisulLog.Integracao.Modelo\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" + conteudo + "</" +
+         operacao + "Result></" + operacao + "Response></s:Body></s:Envelope>";
+}
+
+PeerReply SmpPeer::Atende(const RecordedRequest& r) {
+  std::unique_lock l(mutex_);
+  PeerReply reply;
+  reply.ContentType = "text/xml; charset=utf-8";
+  bool derruba = false;
+  if (!falhas_.empty()) {
+    Falha f = falhas_.front();
+    falhas_.erase(falhas_.begin());
+    switch (f.tipo) {
+      case FalhaSmp::Atraso: reply.DelayMs = f.atraso; break;
+      case FalhaSmp::DerrubaDepois: derruba = true; break;
+      case FalhaSmp::Erro5xx: return {503, "Serviço indisponível", "text/plain"};
+      case FalhaSmp::Malformado: return {200, "<html>manutenção", "text/xml"};
+      case FalhaSmp::Fault:
+        return {500,
+                "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>"
+                "s:Server</faultcode><faultstring>Erro interno do serviço SMP</faultstring></s:Fault></s:Body>"
+                "</s:Envelope>",
+                "text/xml; charset=utf-8"};
+      case FalhaSmp::Recusa: return {f.status, "", "text/plain"};
+    }
+  }
+  Doc doc;
+  doc.d = xmlReadMemory(r.Body.data(), static_cast<int>(r.Body.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+  xmlNode* env = doc.d ? xmlDocGetRootElement(doc.d) : nullptr;
+  xmlNode* body = Filho(env, "Body");
+  xmlNode* op = nullptr;
+  for (xmlNode* c = body ? body->children : nullptr; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) op = c;
+  if (!op) return {400, "pedido inválido", "text/plain"};
+  const std::string operacao = Nome(op);
+  if (r.Header("SOAPAction") != "\"" + o_.Servico + "ISMP/" + operacao + "\"") return {400, "ação inválida"};
+  auto recusa = [&](int codigo, const std::string& msg) {
+    return Resposta(operacao, "<a:MensagensErro><a:RetornoMensagem><a:Codigo>" + std::to_string(codigo) +
+                                  "</a:Codigo><a:Mensagem>" + Escapa(msg) +
+                                  "</a:Mensagem></a:RetornoMensagem></a:MensagensErro><a:TransacaoOk>false"
+                                  "</a:TransacaoOk>");
+  };
+  if (Texto(Filho(op, "token")) != std::to_string(o_.Token)) {
+    reply.Body = recusa(401, "Token de integração inválido");
+  } else if (operacao == "InsereSMP") {
+    if (!recusas_.empty()) {
+      std::string erros;
+      for (const auto& [c, m] : recusas_)
+        erros += "<a:RetornoMensagem><a:Codigo>" + std::to_string(c) + "</a:Codigo><a:Mensagem>" + Escapa(m) +
+                 "</a:Mensagem></a:RetornoMensagem>";
+      recusas_.clear();
+      reply.Body = Resposta(operacao, "<a:MensagensErro>" + erros + "</a:MensagensErro><a:TransacaoOk>false"
+                                      "</a:TransacaoOk>");
+    } else {
+      const int numero = proximo_++;
+      smps_[std::to_string(numero) + "/" + std::to_string(o_.Ano)] = "Em aberto";
+      reply.Body = Resposta(
+          operacao, "<a:MensagensErro/><a:TransacaoOk>true</a:TransacaoOk><a:MensagensAviso><a:RetornoMensagem>"
+                    "<a:Codigo>5</a:Codigo><a:Mensagem>Rastreador sem posição recente</a:Mensagem></a:RetornoMensagem>"
+                    "</a:MensagensAviso>" +
+                        std::string(o_.MensagemSucesso
+                                        ? "<a:MensagensSucesso><a:RetornoMensagem><a:Codigo>1</a:Codigo><a:Mensagem>"
+                                          "SMP inserida com sucesso</a:Mensagem></a:RetornoMensagem></a:MensagensSucesso>"
+                                        : "<a:MensagensSucesso i:nil=\"true\"/>") +
+                        (o_.SemNumero ? std::string()
+                                      : "<b:AnoSMP>" + std::to_string(o_.Ano) + "</b:AnoSMP><b:IdSMP>" +
+                                            std::to_string(900000 + numero) + "</b:IdSMP><b:NumeroSMP>" +
+                                            std::to_string(numero) + "</b:NumeroSMP>"));
+    }
+  } else if (operacao == "BuscaSMP" || operacao == "CancelaSMP") {
+    xmlNode* p = Filho(op, operacao == "BuscaSMP" ? "buscaSMPModeloIntegracao" : "cancelaSMPModeloIntegracao");
+    const std::string chave = Texto(Filho(p, "NumeroSMP")) + "/" + Texto(Filho(p, "AnoSMP"));
+    auto it = smps_.find(chave);
+    if (it == smps_.end()) {
+      reply.Body = recusa(404, "SMP " + chave + " não encontrada");
+    } else if (operacao == "BuscaSMP") {
+      reply.Body = Resposta(operacao, "<a:TransacaoOk>true</a:TransacaoOk><b:SMP><c:Status>" + Escapa(it->second) +
+                                          "</c:Status></b:SMP>");
+    } else {
+      const bool cancela = !naoCancela_;
+      naoCancela_ = false;
+      if (cancela) it->second = "Cancelada";
+      reply.Body = Resposta(operacao, std::string("<a:TransacaoOk>true</a:TransacaoOk><b:SMPCancelada>") +
+                                          (cancela ? "true" : "false") + "</b:SMPCancelada>");
+    }
+  } else {
+    reply.Body = recusa(501, "Operação " + operacao + " não atendida");
+  }
+  reply.DropConnection = derruba;
+  return reply;
+}
+
+}  // namespace peers

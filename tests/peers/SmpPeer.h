@@ -1,0 +1,70 @@
+#pragma once
+// A loopback stand-in of the SMP trip-request service (SOAP 1.1 over HTTPS): it checks the token
+// argument, keeps the SMPs it accepted, and can answer late, drop the connection after doing the
+// work, answer 5xx, malformed, a SOAP fault, or refuse with a given status.
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/peers/HttpPeer.h"
+
+namespace peers {
+
+enum class FalhaSmp {
+  Atraso,         // answers normally after AtrasoMs
+  DerrubaDepois,  // does the work, then drops the connection without the answer
+  Erro5xx,        // 503 with a plain text, nothing done
+  Malformado,     // 200 with a body that is not XML, nothing done
+  Fault,          // 500 with a SOAP fault, nothing done
+  Recusa          // Status without a body, nothing done
+};
+
+struct SmpPeerOptions {
+  HttpPeerOptions Http;
+  int Token = 0;               // the access code every call must carry
+  int PrimeiroNumero = 4711;   // the number of the first SMP accepted
+  int Ano = 2024;
+  bool MensagemSucesso = true;  // an accepted SMP answered with a success message
+  bool SemNumero = false;       // an accepted SMP answered without its number and year
+  std::string DataContrato = "http://schemas.datacontract.org";
+  std::string Servico = "http://tempuri.org/";
+};
+
+class SmpPeer {
+ public:
+  explicit SmpPeer(SmpPeerOptions options);
+  ~SmpPeer();
+
+  // The service's base address ("https://127.0.0.1:<port>"), the endpoint being its path.
+  std::string Host() const { return http_.Url(""); }
+  // The next request (any operation) fails this way once.
+  void Falhar(FalhaSmp falha, int status = 400, int atrasoMs = 0);
+  // Refusals the next InsereSMP answers with TransacaoOk false (code, message).
+  void RecusaInsercao(std::vector<std::pair<int, std::string>> erros);
+  // The SMPs kept, by "number/year": their status.
+  std::map<std::string, std::string> Smps() const;
+  void DefineStatus(const std::string& numeroAno, const std::string& status);
+  // Whether the next CancelaSMP answers SMPCancelada false.
+  void NaoCancela() { naoCancela_ = true; }
+  std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
+  void Stop() { http_.Stop(); }
+
+ private:
+  PeerReply Atende(const RecordedRequest& r);
+  std::string Resposta(const std::string& operacao, const std::string& conteudo) const;
+  SmpPeerOptions o_;
+  HttpPeer http_;
+  mutable std::mutex mutex_;
+  struct Falha {
+    FalhaSmp tipo;
+    int status, atraso;
+  };
+  std::vector<Falha> falhas_;
+  std::vector<std::pair<int, std::string>> recusas_;
+  std::map<std::string, std::string> smps_;
+  int proximo_ = 0;
+  bool naoCancela_ = false;
+};
+
+}  // namespace peers
