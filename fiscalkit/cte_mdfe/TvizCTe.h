@@ -126,6 +126,23 @@ class TvizCTe : public TvizCustomCTe {
   // marker stays, so that ConsultarCT writes it later.
   std::string ErroArquivoTomadorServico;
 
+  // ---- events
+  // "ID" + event type + key + the sequence padded to 3 digits (2 before manual 4.00); a longer
+  // sequence is kept as given.
+  static std::string GerarIdEvento(const std::string& aChaveCTe, const std::string& aTpEvento,
+                                   const std::string& aSeqEvento, TVersaoManualCTe aVersao);
+  // The unsigned infEvento of an event of this component's state, CNPJ and environment around the
+  // detail group; the date-time must carry its UTC offset.
+  std::string MontarXmlEvento(const std::string& aDetEvento, const std::string& aChave, const std::string& aTpEvento,
+                              const std::string& aDataHoraEvento, const std::string& aSeqEvento);
+  // The signed eventoCTe of an infEvento.
+  std::string AssinarEvento(const std::string& aInfEvento, bool aRemoverAcentos);
+  // The signed cancellation event (110111) of an authorised CT-e, after the checks of key,
+  // protocol and justification; validated against its schema when ValidarEsquemaAntesEnvio.
+  std::string MontarEventoCancelamento(const std::string& aChave, const std::string& aNumProtocolo,
+                                       const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                       const std::string& aSequenciaEvento);
+
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
   std::string ConsultarCT(const std::string& aChave);

@@ -69,10 +69,10 @@ std::pair<int, std::string> RodarComando(const std::string& aComando) {
   return {rc, saida};
 }
 
-std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml) {
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml, const std::string& aElemento) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmlsec-" + std::to_string(++n) + ".xml", aXml);
   auto [rc, saida] =
-      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id infCte '" + arquivo + "'");
+      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento + " '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
 }

@@ -28,8 +28,9 @@ std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema
 std::string DadoCTe(const std::string& aNome);
 // Runs a command; its output (stdout and stderr) and exit code.
 std::pair<int, std::string> RodarComando(const std::string& aComando);
-// xmlsec1 --verify of the text's signature of infCte (trusting the test CA); "" when it verifies.
-std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml);
+// xmlsec1 --verify of the text's signature of that element (trusting the test CA); "" when it verifies.
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml,
+                                   const std::string& aElemento = "infCte");
 // The message of what the call throws, or "(sem erro)".
 template <typename F>
 std::string Erro(F f) {
