@@ -43,6 +43,24 @@ ui::TDBEdit* Campo(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* 
   return e;
 }
 
+ui::TDBRadioGroup* Grupo(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds, const std::string& nome,
+                         const std::string& campo, const std::string& rotulo, std::vector<std::string> itens,
+                         std::vector<std::string> valores) {
+  auto* g = Componentes::Novo<ui::TDBRadioGroup>(owner, nome, pai);
+  g->Caption = rotulo;
+  g->Items = std::move(itens);
+  g->Values = std::move(valores);
+  g->Columns = static_cast<int>(g->Items.size());
+  g->SetDataSource(ds);
+  g->SetDataField(campo);
+  return g;
+}
+
+ui::TDBRadioGroup* GrupoModalidade(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds,
+                                   const std::string& nome, const std::string& campo, const std::string& rotulo) {
+  return Grupo(owner, pai, ds, nome, campo, rotulo, {"Sim", "Não"}, {"1", "3"});
+}
+
 ui::TDBText* Texto(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds, const std::string& nome,
                    const std::string& campo) {
   auto* t = Componentes::Novo<ui::TDBText>(owner, nome, pai);

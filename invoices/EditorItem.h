@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "forms/C_PesquisaGlobal5.h"
 #include "invoices/CalculoItemSaida.h"
@@ -33,6 +34,15 @@ ui::TDBEdit* Campo(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* 
                    const std::string& campo, const std::string& rotulo);
 ui::TDBText* Texto(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds, const std::string& nome,
                    const std::string& campo);
+// A data radio group on the item source: the captions and the values they store.
+ui::TDBRadioGroup* Grupo(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds, const std::string& nome,
+                         const std::string& campo, const std::string& rotulo, std::vector<std::string> itens,
+                         std::vector<std::string> valores);
+// The pricing-mode group of the ICMS and ICMS-ST tabs: "Base ICMS calculada com Pauta" (or the given
+// caption), Sim = 1, Não = 3.
+ui::TDBRadioGroup* GrupoModalidade(ui::TComponent* owner, ui::TControl* pai, data::TDataSource* ds,
+                                   const std::string& nome, const std::string& campo,
+                                   const std::string& rotulo = "Base ICMS calculada com Pauta");
 // A tab of the page control.
 ui::TTabSheet* Aba(ui::TComponent* owner, ui::TPageControl* pc, const std::string& nome, const std::string& titulo);
 

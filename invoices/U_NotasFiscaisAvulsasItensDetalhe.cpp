@@ -1,7 +1,11 @@
 #include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
@@ -62,9 +66,12 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   DBEdit_Unidade = campo("DBEdit_Unidade", topo, "CODIGO_UNIDADE_MEDIDA", "Unidade Medida");
   b_unidade = Novo<ui::TSpeedButton>(this, "b_unidade", topo);
   texto("DBText_Unidade", topo, "UNIDADE_MEDIDA");
-  RG_Tipo = Novo<ui::TRadioGroup>(this, "RG_Tipo", topo);
-  RG_Tipo->Caption = "Tipo";
-  for (const auto& t : kTipos) RG_Tipo->Items.push_back(t.titulo);
+  std::vector<std::string> tipos, codigos;
+  for (const auto& t : kTipos) {
+    tipos.emplace_back(t.titulo);
+    codigos.emplace_back(t.codigo);
+  }
+  RG_Tipo = EditorItem::Grupo(this, topo, ds, "RG_Tipo", "TIPO", "Tipo", std::move(tipos), std::move(codigos));
   Label_Codigo = Novo<ui::TLabel>(this, "Label_Codigo", topo);
   DBEdit_Codigo = campo("DBEdit_Codigo", topo, "CODIGO_PRODUTO", "");
   DBEdit_DescontoPercentual = campo("DBEdit_DescontoPercentual", topo, "DESCONTO_PERCENTUAL", "Desconto");
@@ -106,6 +113,8 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   DBEditdiferido = campo("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
   edtAliquotaDesoneracao = campo("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
   edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO", "Valor Desoneração");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  Habilita(RdG_ModalidadeIcms, false);
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
   Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
   // The ad-rem rates recompute the monophasic ICMS; the quantities and values are computed.
@@ -122,9 +131,8 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
       Habilita(e, false);
   }
 
-  auto* pauta = Novo<ui::TCheckBox>(this, "RB_BasePauta", TabICMSST);
-  pauta->Caption = "Base ICMS calculada com Pauta";
-  pauta->Enabled = false;
+  RdG_ModalidadeIcmsSt =
+      EditorItem::GrupoModalidade(this, TabICMSST, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
   DBEdit22 = campo("DBEdit22", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
   DBEdit41 = campo("DBEdit41", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
   DBEdit42 = campo("DBEdit42", TabICMSST, "REDUCAO_BASE_ICMS_ST", "Aliq. Redução");
@@ -272,7 +280,6 @@ void TF_NotasFiscaisAvulsasItensDetalhe::FormShowItem() {
   std::string tipo = q.FieldByName("TIPO")->AsString();
   const Tipo* t = std::find_if(std::begin(kTipos), std::end(kTipos), [&](const Tipo& k) { return tipo == k.codigo; });
   bool conhecido = t != std::end(kTipos);
-  RG_Tipo->SetItemIndex(conhecido ? static_cast<int>(t - std::begin(kTipos)) : -1);
   Label_Codigo->Caption = conhecido ? t->titulo : "";
   DBEdit_Codigo->SetDataField(conhecido ? t->campo : "CODIGO_PRODUTO");
   Pn_TributacaoMonofasica->Visible =
@@ -347,14 +354,17 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
   }
 
   if (substituicao != 1) {
-    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, DBEdit42}) Habilita(e, false);
+    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
+                                                                DBEdit42})
+      Habilita(e, false);
     for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "REDUCAO_BASE_ICMS_ST", "VALOR_ICMS_ST"})
       Define(q, c, 0);
   } else {
     if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
       Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
     bool tributado = tipo == 1;
-    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41}) Habilita(e, tributado);
+    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41})
+      Habilita(e, tributado);
     Habilita(DBEdit42, tributado && reducao != 0);
     if (!tributado || reducao == 0) Define(q, "REDUCAO_BASE_ICMS_ST", 0);
     if (!tributado)
@@ -364,6 +374,7 @@ void TF_NotasFiscaisAvulsasItensDetalhe::verifica_situacao(const std::string& si
   if (transferencia && (situacao_icms == "090" || situacao_icms == "90")) {
     for (ui::TDBEdit* e : {DBEdit19, DBEdit21, DBEdit20}) Habilita(e, true);
   } else {
+    Habilita(RdG_ModalidadeIcms, complemento);
     Habilita(DBEdit19, complemento);
     Habilita(DBEdit20, complemento && tipo == 1);
   }

@@ -30,7 +30,9 @@ class TF_NotasFiscaisAvulsasItensDetalhe : public C_DetailGrid5::TF_DetailGrid5 
               *DBEdit_Codigo = nullptr, *DBEdit_DescontoPercentual = nullptr, *DBEdit_DescontoValor = nullptr,
               *DBEdit_Pauta = nullptr, *DBEdit_Despesas = nullptr, *DBEdit_Total = nullptr, *DBEdit7 = nullptr;
   ui::TLabel* Label_Codigo = nullptr;
-  ui::TRadioGroup* RG_Tipo = nullptr;
+  // The item kind ("Tipo", shown only) and the pricing modes of the ICMS and of the ICMS ST; a
+  // pricing-mode choice is stored with the item and recomputes nothing.
+  ui::TDBRadioGroup *RG_Tipo = nullptr, *RdG_ModalidadeIcms = nullptr, *RdG_ModalidadeIcmsSt = nullptr;
   ui::TSpeedButton *b_unidade = nullptr, *b_natureza = nullptr, *SpeedButton8 = nullptr, *b_situacao_pis = nullptr,
                    *b_situacao_ipi = nullptr, *btnCalculoDifal1 = nullptr, *btnNaturezaReceita = nullptr;
   // CFOP.

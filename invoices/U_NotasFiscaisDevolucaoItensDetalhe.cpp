@@ -92,6 +92,8 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   DBEdit_ValorIcms = campo("DBEdit_ValorIcms", TabICMS, "VALOR_ICMS_NFE", "Valor Imposto");
   desabilita(DBEdit_ValorIcms);
   DBEdit30 = campo("DBEdit30", TabICMS, "REDUCAO_BASE_ICMS", "Aliq. Redução");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  desabilita(RdG_ModalidadeIcms);
   DBEditdiferido = campo("DBEditdiferido", TabICMS, "ICMS_DIFERIDO", "ICMS Diferido");
   Edt_ValorIcmsDestacadoNfe =
       campo("Edt_ValorIcmsDestacadoNfe", TabICMS, "VALOR_ICMS_DESTACADO_NFE", "Valor ICMS Destacado NF-e");
@@ -108,8 +110,13 @@ TF_NotasFiscaisDevolucaoItensDetalhe::TF_NotasFiscaisDevolucaoItensDetalhe(
   Edt_qBCMonoRet = campo("Edt_qBCMonoRet", Pn_TributacaoMonofasica, "QBCMONORET", "Base Cálculo");
   Edt_adRemICMSRet = campo("Edt_adRemICMSRet", Pn_TributacaoMonofasica, "ADREMICMSRET", "Valor ad rem");
   Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", Pn_TributacaoMonofasica, "VICMSMONORET", "Valor ICMS");
+  RdG_MotivoReducaoAdRem =
+      EditorItem::Grupo(this, Pn_TributacaoMonofasica, ds, "RdG_MotivoReducaoAdRem", "MOTREDADREM",
+                        "Motivo Redução ad rem", {"Transporte coletivo de passageiros", "Outros"}, {"1", "9"});
   desabilita(Edt_vICMSMonoReten);
   desabilita(Edt_vICMSMonoRet);
+  RdG_ModalidadeIcmsSt =
+      EditorItem::GrupoModalidade(this, TabICMSST, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST");
   DBEdit_BaseIcmsSt = campo("DBEdit_BaseIcmsSt", TabICMSST, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
   DBEdit_AliquotaIcmsSt = campo("DBEdit_AliquotaIcmsSt", TabICMSST, "ALIQUOTA_ICMS_ST", "Aliq.");
   DBEdit41 = campo("DBEdit41", TabICMSST, "VALOR_ICMS_ST", "Valor Imposto");
@@ -278,7 +285,8 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::AplicaSituacoesTributarias(const std:
   }
   if (sit.Substituicao == 1 && q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
     Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
-  for (ui::TDBEdit* e : {DBEdit41, DBEdit_BaseIcmsSt, DBEdit_AliquotaIcmsSt})
+  for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit41, DBEdit_BaseIcmsSt,
+                                                                DBEdit_AliquotaIcmsSt})
     Habilita(e, sit.Substituicao == 1 && sit.Tipo == 1);
   RecalculaBasePisCofins();
 }
@@ -594,6 +602,7 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::HabilitaCamposMonofasicos(const std::
   if (!U_KORDA::CSTMonofasica(MainTable->FieldByName("SITUACAO_TRIBUTARIA_ICMS")->AsString())) {
     Habilita(DBEdit21, true);
     for (ui::TDBEdit* e : painel) Habilita(e, false);
+    Habilita(RdG_MotivoReducaoAdRem, false);
     return;
   }
   int s = rtl::StrToIntDef(sufixo, 0);
@@ -602,6 +611,7 @@ void TF_NotasFiscaisDevolucaoItensDetalhe::HabilitaCamposMonofasicos(const std::
   for (ui::TDBEdit* e : painel)
     Habilita(e, (s == 15 && (e == BEdt_adRemICMSReten || e == Edt_PercentualDestino)) ||
                     (s == 61 && e == Edt_adRemICMSRet));
+  Habilita(RdG_MotivoReducaoAdRem, Edt_PercentualDestino->Enabled);
   if (s != 2 && s != 15 && s != 53 && s != 61) return;
   Habilita(DBEdit30, s == 15);
   Habilita(DBEditdiferido, s == 53);

@@ -39,6 +39,10 @@ class TF_NotasFiscaisDevolucaoItensDetalhe : public C_DetailGrid5::TF_DetailGrid
   ui::TTabSheet *TabICMS = nullptr, *TabICMSST = nullptr, *TabIPI = nullptr, *TabPISCOFINS = nullptr,
                 *TabDIFAL = nullptr;
   ui::TDBLookupComboBox* lkpcb_Dief = nullptr;
+  // The pricing modes of the ICMS (shown only) and of the ICMS ST, and the ad-rem reduction reason
+  // of the monophasic panel. None of them recomputes anything: the choice is stored with the item.
+  ui::TDBRadioGroup *RdG_ModalidadeIcms = nullptr, *RdG_ModalidadeIcmsSt = nullptr,
+                    *RdG_MotivoReducaoAdRem = nullptr;
   // DIFAL.
   ui::TDBEdit *edtDifalBaseDestino = nullptr, *edtDifalAliquotaDestino = nullptr, *edtDifalPartilha = nullptr,
               *edtDifalValorInicio = nullptr, *edtDifalValorDestino = nullptr, *edtDifalPobreza = nullptr,

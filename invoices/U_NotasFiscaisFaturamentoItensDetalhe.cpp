@@ -50,11 +50,12 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   DBEdit3 = campo("DBEdit3", topo, "QUANTIDADE", "Quantidade");
   DBEdit4 = campo("DBEdit4", topo, "VALOR_UNITARIO", "Valor Unitário");
   DBEdit2 = campo("DBEdit2", topo, "PESO", "Peso");
-  DBEdit_TipoUnidade = campo("DBEdit_TipoUnidade", topo, "DESCRICAO_TIPO_UNIDADE", "Unidade");
+  RG_TipoUnidade = EditorItem::Grupo(this, topo, ds, "RG_TipoUnidade", "TIPO_UNIDADE_MEDIDA", "Unidade",
+                                     {"Peso", "Unidade"}, {"P", "U"});
   DBEdit_Pauta = campo("DBEdit_Pauta", topo, "VALOR_UNITARIO_PAUTA", "Valor Unit. Pauta");
   DBEdit_Total = campo("DBEdit_Total", topo, "VALOR_TOTAL", "Valor Total");
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit1, b_produto, DBEdit3, DBEdit4, DBEdit2,
-                                                              DBEdit_TipoUnidade, DBEdit_Pauta, DBEdit_Total})
+                                                              RG_TipoUnidade, DBEdit_Pauta, DBEdit_Total})
     Habilita(c, false);
   DBEdit7 = campo("DBEdit7", topo, "CODIGO_NCM", "NCM");
 
@@ -85,6 +86,8 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   DBEdit20 = campo("DBEdit20", TabICMS, "VALOR_ICMS_NFE", "");
   Habilita(DBEdit20, false);
   DBEditdiferido = campo("DBEditdiferido", TabICMS, "icms_diferido", "ICMS Diferido");
+  RdG_ModalidadeIcms = EditorItem::GrupoModalidade(this, TabICMS, ds, "RdG_ModalidadeIcms", "MODALIDADE_ICMS");
+  Habilita(RdG_ModalidadeIcms, false);
   edtAliquotaDesoneracao = campo("edtAliquotaDesoneracao", TabICMS, "ALIQUOTA_DESONERACAO", "Alíquota Desoneração");
   edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO_ICMS", "Valor Desoneração");
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
@@ -100,6 +103,9 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
 
   GBX_AproveitamentoCredito = Novo<ui::TGroupBox>(this, "GBX_AproveitamentoCredito", TabICMSST);
   GBX_AproveitamentoCredito->Caption = "Aproveitamento de Crédito";
+  RdG_ModalidadeIcmsSt =
+      EditorItem::GrupoModalidade(this, GBX_AproveitamentoCredito, ds, "RdG_ModalidadeIcmsSt", "MODALIDADE_ICMS_ST",
+                                  "Base ICMS ST calculada com Pauta");
   DBEdit22 = campo("DBEdit22", GBX_AproveitamentoCredito, "BASE_CALCULO_ICMS_ST", "Base Cálculo");
   DBEdit41 = campo("DBEdit41", GBX_AproveitamentoCredito, "ALIQUOTA_ICMS_ST", "Aliq.");
   DBEdit42 = campo("DBEdit42", GBX_AproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST", "Aliq. Redução");
@@ -346,7 +352,9 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
   }
 
   if (substituicao != 1) {
-    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao}) Habilita(e, false);
+    for (ui::TControl* e :
+         std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41, DBEdit42, EdtAnulacao})
+      Habilita(e, false);
     for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST",
                           "ANULACAO_PROPORCIONAL"})
       Define(q, c, 0);
@@ -354,7 +362,9 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::verifica_situacao(const std::string
     if (q.FieldByName("MODALIDADE_ICMS_ST")->IsNull() && !q.FieldByName("MODALIDADE_ICMS")->IsNull())
       Define(q, "MODALIDADE_ICMS_ST", Numero(q, "MODALIDADE_ICMS"));
     bool tributado = tipo == 1;
-    for (ui::TDBEdit* e : {DBEdit22, DBEdit23, DBEdit41, EdtAnulacao}) Habilita(e, tributado);
+    for (ui::TControl* e : std::initializer_list<ui::TControl*>{RdG_ModalidadeIcmsSt, DBEdit22, DBEdit23, DBEdit41,
+                                                                EdtAnulacao})
+      Habilita(e, tributado);
     Habilita(DBEdit42, tributado && reducao != 0);
     if (!tributado || reducao == 0) Define(q, "ALIQUOTA_REDUCAO_ICMS_ST", 0);
     if (!tributado)

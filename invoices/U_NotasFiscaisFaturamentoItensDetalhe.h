@@ -26,7 +26,9 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
 
   // Top panel (shown only, but the NCM).
   ui::TDBEdit *DBEdit1 = nullptr, *DBEdit3 = nullptr, *DBEdit4 = nullptr, *DBEdit2 = nullptr, *DBEdit7 = nullptr,
-              *DBEdit_Pauta = nullptr, *DBEdit_Total = nullptr, *DBEdit_TipoUnidade = nullptr;
+              *DBEdit_Pauta = nullptr, *DBEdit_Total = nullptr;
+  // The unit type of the item ("Peso" = P, "Unidade" = U), shown only.
+  ui::TDBRadioGroup* RG_TipoUnidade = nullptr;
   ui::TDBText *DBText2 = nullptr, *DBText3 = nullptr, *DBText15 = nullptr;
   ui::TSpeedButton *b_produto = nullptr, *SpeedButton1 = nullptr, *b_situacao = nullptr, *b_situacao_pis = nullptr,
                    *btnNaturezaReceita = nullptr, *btnCalculoDifal1 = nullptr;
@@ -44,6 +46,8 @@ class TF_NotasFiscaisFaturamentoItensDetalhe : public C_DetailGrid5::TF_DetailGr
               *Edt_qBCMonoRet = nullptr, *Edt_adRemICMSRet = nullptr, *Edt_vICMSMonoRet = nullptr;
   // ICMS ST.
   ui::TGroupBox *GBX_AproveitamentoCredito = nullptr, *GBX_SemAproveitamento = nullptr;
+  // The pricing modes of the ICMS (shown only) and of the ICMS ST; the choice recomputes nothing.
+  ui::TDBRadioGroup *RdG_ModalidadeIcms = nullptr, *RdG_ModalidadeIcmsSt = nullptr;
   ui::TDBEdit *DBEdit22 = nullptr, *DBEdit41 = nullptr, *DBEdit42 = nullptr, *DBEdit23 = nullptr,
               *EdtAnulacao = nullptr, *DBEdit_BaseStRetido = nullptr, *DBEdit_AliquotaStRetido = nullptr,
               *DBEdit_ReducaoStRetido = nullptr, *DBEdit_ValorStRetido = nullptr;

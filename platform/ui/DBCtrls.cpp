@@ -101,6 +101,40 @@ void TDBCheckBox::SetChecked(bool v) {
   if (OnClick) OnClick(this);
 }
 
+std::string TDBRadioGroup::ValueOf(int i) const {
+  if (i < 0 || i >= static_cast<int>(Items.size())) return "";
+  auto k = static_cast<size_t>(i);
+  return k < Values.size() ? Values[k] : Items[k];
+}
+
+void TDBRadioGroup::Reload() {
+  data::TField* f = Field();
+  int found = -1;
+  if (f && !f->IsNull()) {
+    const std::string v = f->AsString();
+    for (size_t i = 0; i < Items.size() && found < 0; ++i)
+      if (ValueOf(static_cast<int>(i)) == v) found = static_cast<int>(i);
+  }
+  itemIndex_ = found;
+}
+
+void TDBRadioGroup::SetItemIndex(int i) {
+  if (i < -1 || i >= static_cast<int>(Items.size())) i = -1;
+  if (i == itemIndex_) return;
+  if (Field()) {
+    if (i < 0) WriteValue(Name(), rtl::Variant());
+    else WriteText(Name(), ValueOf(i));
+  }
+  itemIndex_ = i;
+  if (OnClick) OnClick(this);
+  if (OnChange) OnChange(this);
+}
+
+void TDBRadioGroup::UserType(const std::string& text) {
+  if (ReadOnly) throw EUiScriptError("O grupo " + Name() + " é somente leitura");
+  TRadioGroup::UserType(text);
+}
+
 TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner) : TControl(AOwner) {
   TabStop = true;
   Color = clWindow;

@@ -5,6 +5,7 @@
 
 #include "platform/data/DataSource.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace data {
@@ -110,6 +111,27 @@ class TDBCheckBox : public TCheckBox, public TDBControlBase {
 
  private:
   bool loading_ = false;
+};
+
+// A radio group bound to a field: option i stores Values[i] (its caption when Values is shorter).
+// The option follows the current record; a value that matches none shows no option selected.
+class TDBRadioGroup : public TRadioGroup, public TDBControlBase {
+ public:
+  using TRadioGroup::TRadioGroup;
+  std::string ClassName() const override { return "TDBRadioGroup"; }
+  std::vector<std::string> Values;
+  bool ReadOnly = false;
+  // The stored value of an option ("" for -1).
+  std::string ValueOf(int i) const;
+  // The user's or the code's choice: the option's value is written into the field (putting the
+  // dataset in edit), then OnClick and OnChange fire. Raises, changing nothing, when the field
+  // cannot be written.
+  void SetItemIndex(int i) override;
+  // The user's pick by caption: refused while the group is read-only or unavailable.
+  void UserType(const std::string& text) override;
+
+ protected:
+  void Reload() override;
 };
 
 // A combo whose items come from a look-up dataset: it shows ListField and stores KeyField.

@@ -68,13 +68,13 @@ class TRadioGroup : public TWinControl {
   int Columns = 1;
   int ItemIndex() const { return itemIndex_; }
   // Selects an option (-1 none); fires OnClick when it changes.
-  void SetItemIndex(int i);
+  virtual void SetItemIndex(int i);
   std::string DisplayValue() const override;
   // The user's pick of an option by its caption (the '&' ignored) or by its number.
   void UserType(const std::string& text) override;
   bool IsFocusable() const override { return true; }
 
- private:
+ protected:
   int itemIndex_ = -1;
 };
 

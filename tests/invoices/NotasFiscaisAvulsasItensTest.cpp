@@ -4,6 +4,8 @@
 // never shows the monophasic panel.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
 #include "invoices/U_NotasFiscaisAvulsasItensDetalhe.h"
@@ -133,5 +135,45 @@ TEST(NotasFiscaisAvulsasItens, FuelSituationChangeLoadsTheGroupsMonophasicRates)
     EXPECT_DOUBLE_EQ(a.Item(42, "ADREMICMSRET").AsFloat(), c.adRemAnterior);
     EXPECT_DOUBLE_EQ(a.Item(42, "QBCMONORET").AsFloat(), c.quantidadeAnterior);
     EXPECT_DOUBLE_EQ(a.Item(42, "VICMSMONORET").AsFloat(), c.valorAnterior);
+  }
+}
+
+// The radio groups: the item kind is shown only and showing it changes nothing; the ST pricing mode
+// opens for a taxed ST situation (an empty one takes the ICMS mode) and stores the choice; the ICMS
+// mode opens with the base only for a complement category; a situation without ST closes the ST
+// group and keeps the stored mode.
+TEST(NotasFiscaisAvulsasItens, RadioGroupsFollowTheKindTheSituationAndTheCategory) {
+  Avulsa a;
+  EXPECT_FALSE(a.Roda(1, "expect-value RG_Tipo Serviço\nexpect-disabled RG_Tipo\nexpect-value Label_Codigo Serviço\n"
+                         "close\n"));
+  EXPECT_EQ(a.Item(41, "TIPO").AsString(), "S");
+  struct Caso {
+    int categoria;
+    const char *situacao, *modalidadeSt, *roteiro;
+    int modalidadeStGravada;
+  };
+  const Caso casos[] = {
+      {2, "010", "3",
+       "expect-enabled RdG_ModalidadeIcms\nexpect-enabled DBEdit19\nselect PageControl2 TabICMSST\n"
+       "expect-enabled RdG_ModalidadeIcmsSt\nexpect-value RdG_ModalidadeIcmsSt Não\nselect RdG_ModalidadeIcmsSt Sim\n",
+       1},
+      {1, "010", "NULL",
+       "expect-disabled RdG_ModalidadeIcms\nexpect-disabled DBEdit19\nselect PageControl2 TabICMSST\n"
+       "expect-enabled RdG_ModalidadeIcmsSt\nexpect-value RdG_ModalidadeIcmsSt Sim\n",
+       1},
+      {1, "040", "3",
+       "expect-disabled RdG_ModalidadeIcms\nselect PageControl2 TabICMSST\nexpect-disabled RdG_ModalidadeIcmsSt\n", 3},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.categoria) + " " + c.situacao);
+    a.t.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = " + std::to_string(c.categoria) +
+                       " WHERE SEQUENCIAL_NOTA_SAIDA = 4",
+                   "UPDATE KORDA_MAT.ITEM_NOTA_SERVICO SET SITUACAO_TRIBUTARIA_ICMS = '000', MODALIDADE_ICMS = 1, "
+                   "MODALIDADE_ICMS_ST = " + std::string(c.modalidadeSt) + " WHERE SEQUENCIAL_ITEM_NOTA_SERVICO = 41"});
+    a.Roda(1, "type DBEdit47 " + std::string(c.situacao) + "\nfocus DBEdit7\nexpect-value RdG_ModalidadeIcms Sim\n" +
+                  c.roteiro + "click B_Grava\nclose\n");
+    EXPECT_EQ(a.Item(41, "SITUACAO_TRIBUTARIA_ICMS").AsString(), c.situacao);
+    EXPECT_EQ(a.Item(41, "MODALIDADE_ICMS").AsInteger(), 1);
+    EXPECT_EQ(a.Item(41, "MODALIDADE_ICMS_ST").AsInteger(), c.modalidadeStGravada);
   }
 }

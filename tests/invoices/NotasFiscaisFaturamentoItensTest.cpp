@@ -4,6 +4,9 @@
 // except on close under billing method C.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "TelasNotas.h"
 #include "erpdb/SeedItens.h"
 #include "invoices/U_NotasFiscaisFaturamentoItensDetalhe.h"
@@ -214,5 +217,42 @@ TEST(NotasFiscaisFaturamentoItens, RefusedSaveShowsItsMessageAndKeepsTheEditorOp
            "answer OK\nexpect-value DBEdit31 \"500\"\n"
            "close\nexpect-message \"Dados alterados. Deseja gravar o registro?\"\nanswer No\n");
     EXPECT_DOUBLE_EQ(f.Item("BASE_CALCULO_PIS").AsFloat(), 375);
+  }
+}
+
+// The unit-type group shows the item's unit type and cannot be changed.
+TEST(NotasFiscaisFaturamentoItens, UnitTypeGroupShowsTheUnitType) {
+  for (auto [tipo, legenda] : {std::pair{"P", "Peso"}, {"U", "Unidade"}}) {
+    SCOPED_TRACE(tipo);
+    Faturamento f;
+    f.t.Db().Exec({std::string("UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET TIPO_UNIDADE_MEDIDA = '") + tipo +
+                   "' WHERE ID_ITEM_SAIDA_PRODUTO = 52"});
+    f.Roda(AbreItem(2) + "expect-value RG_TipoUnidade " + legenda + "\nexpect-disabled RG_TipoUnidade\nclose\n");
+    EXPECT_EQ(f.Item("TIPO_UNIDADE_MEDIDA").AsString(), tipo);
+  }
+}
+
+// The pricing-mode groups: the ICMS one is shown only; the ST one opens for a taxed ST situation and
+// stores the choice, recomputing nothing; a situation without ST closes it and keeps the stored mode.
+TEST(NotasFiscaisFaturamentoItens, PricingModeGroupsFollowTheSituation) {
+  struct Caso {
+    const char *situacao, *roteiroSt;
+    int modalidadeSt;
+  };
+  const Caso casos[] = {
+      {"010", "expect-enabled RdG_ModalidadeIcmsSt\nexpect-value RdG_ModalidadeIcmsSt Não\n"
+              "select RdG_ModalidadeIcmsSt Sim\n", 1},
+      {"040", "expect-disabled RdG_ModalidadeIcmsSt\n", 3},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.situacao);
+    Faturamento f;
+    f.t.Db().Exec({"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET MODALIDADE_ICMS = 3, MODALIDADE_ICMS_ST = 3 "
+                   "WHERE ID_ITEM_SAIDA_PRODUTO = 52"});
+    f.Roda(AbreItem(2) + "expect-disabled RdG_ModalidadeIcms\nexpect-value RdG_ModalidadeIcms Não\ntype DBEdit47 " +
+           c.situacao + "\nfocus DBEdit21\nselect PageControl2 TabICMSST\n" + c.roteiroSt + "click B_Grava\nclose\n");
+    EXPECT_EQ(f.Item("SITUACAO_TRIBUTARIA_ICMS").AsString(), c.situacao);
+    EXPECT_EQ(f.Item("MODALIDADE_ICMS").AsInteger(), 3);
+    EXPECT_EQ(f.Item("MODALIDADE_ICMS_ST").AsInteger(), c.modalidadeSt);
   }
 }

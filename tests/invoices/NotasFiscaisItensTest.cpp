@@ -431,6 +431,27 @@ TEST(NotasFiscaisItens, ReturnItemOfAnInjunctionSupplierTakesTheHighlightedIcmsO
   }
 }
 
+// Opens the return item of invoice 1012 from the header editor, runs the user's steps on it, saves
+// it and checks the columns written.
+static void GravaItemDevolucao(TelasNotas& t, const std::string& roteiro,
+                               const std::vector<std::pair<const char*, double>>& gravados) {
+  EditorNota e(1012);
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensDevolucao\n"
+            "click b_modifica_item_devolucao\nexpect-form F_NotasFiscaisDevolucaoItensDetalhe\n" +
+            roteiro + "click B_Grava\nclose\n");
+  e.f->B_Altera->Click();
+  std::string resto;
+  for (const auto& l : t.Driver().Remaining()) resto += l + "|";
+  EXPECT_TRUE(t.Driver().Finished()) << resto;
+  for (auto [coluna, valor] : gravados)
+    EXPECT_NEAR(t.Db()
+                    .Scalar(std::string("SELECT ") + coluna +
+                            " FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1")
+                    .AsFloat(),
+                valor, 1e-9)
+        << coluna;
+}
+
 // The return item of diesel (1,000 L, taxable unit L) by monophasic situation: the rate left, the
 // deferral left (which loads the fuel's ad-rem rate first) and the panel's edits recompute base and
 // values rounded by the database; an unchanged ad-rem rate recomputes nothing. Then the ICMS ST value
@@ -501,21 +522,7 @@ TEST(NotasFiscaisItens, ReturnItemEditorRecomputesMonophasicStAndReturnedIpi) {
                  std::string("UPDATE KORDA_FIS.CLASSIFICACAO_FISCAL SET UNIDADE_TRIBUTAVEL = '") +
                      c.unidadeTributavel + "' WHERE ID_CLASSIFICACAO_FISCAL = 12",
                  "UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET " + c.ajuste + " WHERE ID_ITEM_NOTA_DEVOLUCAO = 1"});
-    EditorNota e(1012);
-    t.Usuario("expect-form F_NotasFiscaisDetalhe\nselect PageControl1 tbItensDevolucao\n"
-              "click b_modifica_item_devolucao\nexpect-form F_NotasFiscaisDevolucaoItensDetalhe\n" +
-              c.roteiro + "click B_Grava\nclose\n");
-    e.f->B_Altera->Click();
-    std::string resto;
-    for (const auto& l : t.Driver().Remaining()) resto += l + "|";
-    EXPECT_TRUE(t.Driver().Finished()) << resto;
-    for (auto [coluna, valor] : c.gravados)
-      EXPECT_NEAR(t.Db()
-                      .Scalar(std::string("SELECT ") + coluna +
-                              " FROM KORDA_MAT.ITEM_NOTA_DEVOLUCAO WHERE ID_ITEM_NOTA_DEVOLUCAO = 1")
-                      .AsFloat(),
-                  valor, 1e-9)
-          << coluna;
+    GravaItemDevolucao(t, c.roteiro, c.gravados);
   }
 }
 
@@ -533,4 +540,44 @@ TEST(NotasFiscaisItens, ReturnItemAdRemRateLeftUnchangedRecomputesNothing) {
       "expect-value Edt_vICMSMonoReten 5\nclose\nclose\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
+}
+
+// The radio groups of the return item: the ICMS pricing mode is shown only; the ST pricing mode is
+// open for a taxed ST situation; the ad-rem reduction reason follows the destination share (open for
+// 015 only). A choice is stored with the item and recomputes nothing (the stale values stay).
+TEST(NotasFiscaisItens, ReturnItemRadioGroupsStoreTheChoiceWhereTheSituationOpensThem) {
+  struct Caso {
+    const char* nome;
+    std::string ajuste;  // the item row before opening
+    std::string roteiro;
+    std::vector<std::pair<const char*, double>> gravados;  // after "Grava"
+  };
+  const Caso casos[] = {
+      {"010: ST mode chosen, ICMS mode shown", "SITUACAO_TRIBUTARIA_ICMS = '010', CODIGO_MATERIAL = 501",
+       "expect-value RdG_ModalidadeIcms Não\nexpect-disabled RdG_ModalidadeIcms\nselect PageControl3 TabICMSST\n"
+       "expect-enabled RdG_ModalidadeIcmsSt\nexpect-value RdG_ModalidadeIcmsSt Não\nselect RdG_ModalidadeIcmsSt Sim\n"
+       "expect-value DBEdit41 7\n",
+       {{"MODALIDADE_ICMS", 3}, {"MODALIDADE_ICMS_ST", 1}, {"VALOR_ICMS_ST", 7}}},
+      {"000: no ST, its mode closed and kept", "SITUACAO_TRIBUTARIA_ICMS = '000', CODIGO_MATERIAL = 501",
+       "select PageControl3 TabICMSST\nexpect-disabled RdG_ModalidadeIcmsSt\n",
+       {{"MODALIDADE_ICMS_ST", 3}}},
+      {"015: reduction reason chosen", "SITUACAO_TRIBUTARIA_ICMS = '015', PERCENTUAL_INDICE_MISTURA = 12, "
+       "ADREMICMSRETEN = 1.47, VICMSMONORETEN = 5, MOTREDADREM = 9",
+       "expect-enabled RdG_MotivoReducaoAdRem\nexpect-value RdG_MotivoReducaoAdRem Outros\n"
+       "select RdG_MotivoReducaoAdRem \"Transporte coletivo de passageiros\"\nexpect-value Edt_vICMSMonoReten 5\n",
+       {{"MOTREDADREM", 1}, {"VICMSMONORETEN", 5}}},
+      {"053: reason closed", "SITUACAO_TRIBUTARIA_ICMS = '053', MOTREDADREM = 9",
+       "expect-disabled RdG_MotivoReducaoAdRem\nexpect-value RdG_MotivoReducaoAdRem Outros\n",
+       {{"MOTREDADREM", 9}}},
+  };
+  TelasNotas t;
+  erpdb::SeedItens(t.Db().Db());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    t.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET CODIGO_MATERIAL = 504, CODIGO_UNIDADE_MEDIDA = 'L', "
+                 "QUANTIDADE = 1000, MODALIDADE_ICMS = 3, MODALIDADE_ICMS_ST = 3, VALOR_ICMS_ST = 7 "
+                 "WHERE ID_ITEM_NOTA_DEVOLUCAO = 1",
+                 "UPDATE KORDA_MAT.ITEM_NOTA_DEVOLUCAO SET " + c.ajuste + " WHERE ID_ITEM_NOTA_DEVOLUCAO = 1"});
+    GravaItemDevolucao(t, c.roteiro, c.gravados);
+  }
 }

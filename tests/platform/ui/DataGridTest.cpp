@@ -284,4 +284,70 @@ TEST_F(DataGrid, DataAwareControlsFollowAndWriteTheCurrentRecord) {
   EXPECT_EQ(ds.FieldByName("RAZAO")->AsString(), "Açougue Central Ltda");
 }
 
+TEST_F(DataGrid, DataRadioGroupShowsTheRecordsValueAndWritesTheChosenOne) {
+  auto* rg = new TDBRadioGroup(form);
+  rg->SetName("RG_Situacao");
+  rg->SetParent(form);
+  rg->Items = {"&Autorizada", "Digitação", "Processando"};
+  rg->Values = {"A", "D", "X"};
+  std::vector<std::string> events;
+  rg->OnClick = [&](TComponent*) { events.push_back("click " + ds.FieldByName("SITUACAO")->AsString()); };
+  rg->OnChange = [&](TComponent*) { events.push_back("change"); };
+  rg->SetDataSource(&src);
+  rg->SetDataField("SITUACAO");
+
+  // Following the record: each row's stored value picks its option, no events fired.
+  const std::vector<std::pair<std::string, int>> follows = {{"D", 1}, {"A", 0}, {"P", -1}, {"A", 0}};
+  for (const auto& [stored, index] : follows) {
+    EXPECT_EQ(ds.FieldByName("SITUACAO")->AsString(), stored);
+    EXPECT_EQ(rg->ItemIndex(), index) << stored;
+    ds.Next();
+  }
+  EXPECT_TRUE(events.empty());
+  ds.First();
+  EXPECT_EQ(rg->DisplayValue(), "Digitação");
+
+  // Choosing by caption (the '&' ignored) writes the value and then tells the form.
+  const std::vector<std::pair<std::string, std::string>> picks = {
+      {"Autorizada", "A"}, {"Processando", "X"}, {"Digitação", "D"}};
+  for (const auto& [caption, stored] : picks) {
+    events.clear();
+    rg->UserType(caption);
+    EXPECT_EQ(ds.State(), data::dsEdit);
+    EXPECT_EQ(ds.FieldByName("SITUACAO")->AsString(), stored);
+    EXPECT_EQ(events, (std::vector<std::string>{"click " + stored, "change"}));
+  }
+  rg->UserType("Autorizada");
+  ds.Post();
+  EXPECT_EQ(ds.FieldByName("SITUACAO")->AsString(), "A");
+  EXPECT_EQ(rg->ItemIndex(), 0);
+
+  // The form's code sets the field: the group follows.
+  ds.Edit();
+  ds.FieldByName("SITUACAO")->SetAsString("D");
+  EXPECT_EQ(rg->ItemIndex(), 1);
+  ds.Cancel();
+  EXPECT_EQ(rg->ItemIndex(), 0);
+
+  // Refusals leave the field and the option as they were.
+  events.clear();
+  EXPECT_THROW(rg->UserType("Cancelada"), EUiScriptError);
+  rg->ReadOnly = true;
+  EXPECT_THROW(rg->UserType("Digitação"), EUiScriptError);
+  rg->ReadOnly = false;
+  rg->Enabled = false;
+  EXPECT_THROW(rg->UserType("Digitação"), EUiScriptError);
+  rg->Enabled = true;
+  src.AutoEdit = false;
+  EXPECT_THROW(rg->SetItemIndex(1), EUiScriptError);
+  EXPECT_EQ(ds.State(), data::dsBrowse);
+  EXPECT_EQ(ds.FieldByName("SITUACAO")->AsString(), "A");
+  EXPECT_EQ(rg->ItemIndex(), 0);
+  EXPECT_TRUE(events.empty());
+  // Without values an option stores its caption.
+  rg->Values.clear();
+  EXPECT_EQ(rg->ValueOf(1), "Digitação");
+  EXPECT_EQ(rg->ValueOf(-1), "");
+}
+
 }  // namespace
