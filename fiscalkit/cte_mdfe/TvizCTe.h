@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
+#include "fiscalkit/cte_mdfe/TvizCTeEventos.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
 namespace vizCTe {
@@ -35,8 +36,6 @@ std::string ValidarListaServidoresCTe(const std::string& aTexto, bool aProducao)
 
 // Which NSU a distribution request names.
 enum TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
-
-using TOnArquivoXmlEvent = std::function<void(const std::string& aFileName, const std::string& aXML)>;
 
 class TvizCTe : public TvizCustomCTe {
  public:
@@ -127,21 +126,28 @@ class TvizCTe : public TvizCustomCTe {
   std::string ErroArquivoTomadorServico;
 
   // ---- events
-  // "ID" + event type + key + the sequence padded to 3 digits (2 before manual 4.00); a longer
-  // sequence is kept as given.
-  static std::string GerarIdEvento(const std::string& aChaveCTe, const std::string& aTpEvento,
-                                   const std::string& aSeqEvento, TVersaoManualCTe aVersao);
-  // The unsigned infEvento of an event of this component's state, CNPJ and environment around the
-  // detail group; the date-time must carry its UTC offset.
-  std::string MontarXmlEvento(const std::string& aDetEvento, const std::string& aChave, const std::string& aTpEvento,
-                              const std::string& aDataHoraEvento, const std::string& aSeqEvento);
-  // The signed eventoCTe of an infEvento.
-  std::string AssinarEvento(const std::string& aInfEvento, bool aRemoverAcentos);
-  // The signed cancellation event (110111) of an authorised CT-e, after the checks of key,
-  // protocol and justification; validated against its schema when ValidarEsquemaAntesEnvio.
-  std::string MontarEventoCancelamento(const std::string& aChave, const std::string& aNumProtocolo,
-                                       const std::string& aJustificativa, const std::string& aDataHoraEvento,
-                                       const std::string& aSequenciaEvento);
+  // The internal event component, with this component's settings copied into it.
+  TvizCTeEventos& Eventos();
+  // Copies this component's settings into the event component (its proxy, time-out and secure
+  // connection too, so that events honour them), and lets it query a key after a lost answer.
+  virtual void ConfigurarEventos();
+  // Cancels an authorised CT-e by event (110111); the answer (retEventoCTe). A registered
+  // cancellation (135) leaves "<key>-can.xml" when logs are kept on disk; a file that cannot be
+  // written is told in ErroArquivoEvento, the answer is returned all the same.
+  std::string CancelarCTEvento(const std::string& aChaveCTe, const std::string& aNumProtocolo,
+                               const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                               const std::string& aSequenciaEvento);
+  // Always raises: the cancellation is an event.
+  std::string CancelarCT(const std::string& aChave, const std::string& aNumProtocolo, const std::string& aJustificativa);
+  // The correction letter of a key; aXmlEvento is its evCCeCTe group.
+  std::string EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento, const std::string& aXmlEvento,
+                        const std::string& aSequenciaEvento);
+  // The processed cancellation of the request and answer texts (procEventoCTe for an event,
+  // procCancCTe for the older request), saved as aSalvarComo when given.
+  std::string GerarXmlCancelamentoDestinatario(const std::string& aIDCTe, const std::string& aContentLogPedCanc,
+                                               const std::string& aContentLogRetCanc, const std::string& aSalvarComo);
+  // Why the recipient file of the last registered event could not be written ("" when it was).
+  std::string ErroArquivoEvento;
 
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
@@ -194,6 +200,7 @@ class TvizCTe : public TvizCustomCTe {
   std::unique_ptr<TvizCTeDataSet> FModeloTx2;
   std::string FChaveModeloTx2;
   TDacteSettings FDacteSettings;
+  std::unique_ptr<TvizCTeEventos> FEventos;
 };
 
 }  // namespace vizCTe

@@ -22,6 +22,10 @@ struct AmbienteCTe {
   std::unique_ptr<vizCTe::TvizCTe> Componente();
 };
 
+// Sends the road CT-e of the test data (key kChaveCTeTeste) to the peer; the protocol of its
+// authorisation.
+inline const std::string kChaveCTeTeste = "35261212345678000195570010000001231123456789";
+std::string AutorizarCTeTeste(vizCTe::TvizCTe& c);
 // The schema errors of a text against one schema of the 4.00 package, one a line ("" when valid).
 std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema);
 // The test data file's content.

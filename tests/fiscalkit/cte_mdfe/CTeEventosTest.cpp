@@ -27,18 +27,18 @@ TEST(CTeEventos, IdentifierPadsTheSequenceByManualVersion) {
                                          {"1", vizCTeUtils::vm300, "01"},
                                          {"12", vizCTeUtils::vm300a, "12"},
                                          {"123", vizCTeUtils::vm300, "123"}}) {
-    const std::string id = TvizCTe::GerarIdEvento(kChave, "110111", c.seq, c.versao);
+    const std::string id = TvizEventos::GerarIdEvento(kChave, "110111", c.seq, c.versao);
     EXPECT_EQ(id, "ID110111" + kChave + c.fim) << c.seq;
   }
-  EXPECT_EQ(TvizCTe::GerarIdEvento(kChave, "110111", "1", vizCTeUtils::vm400).size(), 55u);
-  EXPECT_EQ(TvizCTe::GerarIdEvento(kChave, "110111", "1", vizCTeUtils::vm300).size(), 54u);
+  EXPECT_EQ(TvizEventos::GerarIdEvento(kChave, "110111", "1", vizCTeUtils::vm400).size(), 55u);
+  EXPECT_EQ(TvizEventos::GerarIdEvento(kChave, "110111", "1", vizCTeUtils::vm300).size(), 54u);
 }
 
 TEST(CTeEventos, CancellationIsSignedAndSchemaValid) {
   AmbienteCTe a;
   auto c = a.Componente();
   c->SetUF("PR");
-  const std::string evento = c->MontarEventoCancelamento(kChave, kProtocolo, kJustificativa, kDataHora, "1");
+  const std::string evento = c->Eventos().MontarEventoCancelamento(kChave, kProtocolo, kJustificativa, kDataHora, "1");
   EXPECT_EQ(ValidarResposta(evento, "eventoCTe_v4.00.xsd"), "") << evento;
   EXPECT_EQ(VerificarAssinaturaCTe(a, evento, "infEvento"), "");
   EXPECT_NE(evento.find("<infEvento Id=\"ID110111" + kChave + "001\">"), std::string::npos) << evento;
@@ -55,7 +55,7 @@ TEST(CTeEventos, JustificationIsEscapedAndStillVerifies) {
   AmbienteCTe a;
   auto c = a.Componente();
   const std::string evento =
-      c->MontarEventoCancelamento(kChave, kProtocolo, "Carga <errada> & \"devolvida\"", kDataHora, "2");
+      c->Eventos().MontarEventoCancelamento(kChave, kProtocolo, "Carga <errada> & \"devolvida\"", kDataHora, "2");
   EXPECT_EQ(ValidarResposta(evento, "eventoCTe_v4.00.xsd"), "") << evento;
   EXPECT_EQ(VerificarAssinaturaCTe(a, evento, "infEvento"), "");
   EXPECT_NE(evento.find("<xJust>Carga &lt;errada&gt; &amp; &quot;devolvida&quot;</xJust>"), std::string::npos)
@@ -81,16 +81,63 @@ TEST(CTeEventos, CancellationChecksComeBeforeSigning) {
            {kChave, kProtocolo, "Cancelamento por duplicação", kDataHora,
             "Justificativa não pode conter acentos: Cancelamento por duplicação"},
        }) {
-    EXPECT_EQ(Erro([&] { c->MontarEventoCancelamento(k.chave, k.protocolo, k.justificativa, k.dataHora, "1"); }),
+    EXPECT_EQ(Erro([&] { c->Eventos().MontarEventoCancelamento(k.chave, k.protocolo, k.justificativa, k.dataHora, "1"); }),
               k.erro)
         << k.chave << " " << k.protocolo << " " << k.justificativa;
   }
   // A date-time without its offset is refused, not sent.
-  EXPECT_NE(Erro([&] { c->MontarEventoCancelamento(kChave, kProtocolo, kJustificativa, "2026-12-18T10:00:00", "1"); }),
+  EXPECT_NE(Erro([&] { c->Eventos().MontarEventoCancelamento(kChave, kProtocolo, kJustificativa, "2026-12-18T10:00:00", "1"); }),
             "(sem erro)");
   // 15 and 255 characters are the bounds, accents counted as one character each.
   const std::string limite(255, 'y');
-  EXPECT_EQ(Erro([&] { c->MontarEventoCancelamento(kChave, kProtocolo, limite, kDataHora, "1"); }), "(sem erro)");
-  EXPECT_EQ(Erro([&] { c->MontarEventoCancelamento(kChave, kProtocolo, std::string(15, 'z'), kDataHora, "1"); }),
+  EXPECT_EQ(Erro([&] { c->Eventos().MontarEventoCancelamento(kChave, kProtocolo, limite, kDataHora, "1"); }), "(sem erro)");
+  EXPECT_EQ(Erro([&] { c->Eventos().MontarEventoCancelamento(kChave, kProtocolo, std::string(15, 'z'), kDataHora, "1"); }),
             "(sem erro)");
+}
+
+TEST(CTeEventos, SignsTheElementOfTheIdTheEventCarries) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->ValidarEsquemaAntesEnvio = false;
+  TvizCTeEventos& e = c->Eventos();
+  // A sequence longer than the padding gives a longer Id: its element is still the one signed.
+  for (const std::string seq : {"1", "1000"}) {
+    const std::string inf = e.MontarXmlEvento(
+        "", "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>" + kProtocolo + "</nProt><xJust>" +
+                kJustificativa + "</xJust></evCancCTe>",
+        kChave, "110111", kDataHora, seq);
+    const std::string assinado = e.AssinarEvento(inf, "assinarEvento.xml", true);
+    EXPECT_EQ(VerificarAssinaturaCTe(a, assinado, "infEvento"), "") << seq;
+    EXPECT_NE(assinado.find("Id=\"" + e.GerarIdEvento(kChave, "110111", seq) + "\""), std::string::npos);
+  }
+}
+
+TEST(CTeEventos, IssuingBodyAndNamespaceByState) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  TvizCTeEventos& e = c->Eventos();
+  struct Orgao {
+    std::string uf, cOrgao;
+  };
+  for (const Orgao& o : std::vector<Orgao>{{"MG", "35"}, {"pr", "35"}, {"RR", "35"}, {"SP", "43"}, {"ba", "43"}, {"XX", ""}, {"", ""}})
+    EXPECT_EQ(e.ObterOrgaoEPEC(o.uf), o.cOrgao) << o.uf;
+  // These states' services take some details without their namespace declaration.
+  const std::string ns = " xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  struct Caso {
+    std::string uf, tipo, grupo;
+    bool semNs;
+  };
+  for (const Caso& k : std::vector<Caso>{{"sp", "110180", "evCECTe", true},
+                                         {"RS", "110180", "evCECTe", false},
+                                         {"PE", "610110", "evPrestDesacordo", true},
+                                         {"AP", "110191", "evCancIECTe", true},
+                                         {"SP", "110110", "evCCeCTe", false},
+                                         {"RR", "110160", "evRegMultimodal", false}}) {
+    e.SetLocal(k.uf);
+    const std::string inf =
+        e.MontarXmlEvento("", "<" + k.grupo + ns + "><descEvento>x</descEvento></" + k.grupo + ">", kChave, k.tipo,
+                          kDataHora, "1");
+    EXPECT_EQ(inf.find("<" + k.grupo + ">") != std::string::npos, k.semNs) << k.uf << " " << k.tipo << "\n" << inf;
+    EXPECT_NE(inf.find("<tpEvento>" + k.tipo + "</tpEvento>"), std::string::npos);
+  }
 }
