@@ -21,22 +21,6 @@ bool SoDigitos(const std::string& s, std::size_t aTamanho) {
   return s.size() == aTamanho && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-std::size_t Caracteres(const std::string& s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// The pattern's "%s" filled in order; a pattern with a different number of slots is a fault of
-// the template, not of the caller. The values are put in as they are (no "%" in them is read).
-std::string Preencher(const std::string& aPadrao, const std::vector<std::string>& aValores, const std::string& aLog) {
-  std::string r;
-  std::size_t i = 0, p = 0;
-  for (std::size_t q; (q = aPadrao.find("%s", p)) != std::string::npos; p = q + 2) {
-    if (i == aValores.size()) throw EvizCTeTemplateNotFoundException("Modelo de evento com campos a mais", aLog);
-    r += aPadrao.substr(p, q - p) + aValores[i++];
-  }
-  if (i != aValores.size()) throw EvizCTeTemplateNotFoundException("Modelo de evento com campos a menos", aLog);
-  return r + aPadrao.substr(p);
-}
 
 int Numero(const std::string& s) {
   int v = -1;
@@ -80,6 +64,19 @@ std::string TagEvento(TEventoKind aTipo) {
 }  // namespace
 
 // ---- TvizEventos
+
+// The pattern's "%s" filled in order; a pattern with a different number of slots is a fault of
+// the template, not of the caller. The values are put in as they are (no "%" in them is read).
+std::string TvizEventos::PreencherModelo(const std::string& aPadrao, const std::vector<std::string>& aValores, const std::string& aLog) {
+  std::string r;
+  std::size_t i = 0, p = 0;
+  for (std::size_t q; (q = aPadrao.find("%s", p)) != std::string::npos; p = q + 2) {
+    if (i == aValores.size()) throw EvizCTeTemplateNotFoundException("Modelo de evento com campos a mais", aLog);
+    r += aPadrao.substr(p, q - p) + aValores[i++];
+  }
+  if (i != aValores.size()) throw EvizCTeTemplateNotFoundException("Modelo de evento com campos a menos", aLog);
+  return r + aPadrao.substr(p);
+}
 
 TvizEventos::TvizEventos() { PreencherListaEstados(); }
 
@@ -152,7 +149,7 @@ std::string TvizCTeEventos::MontarXmlEvento(const std::string& aXmlCTe, const st
     const std::string declaracao = " xmlns=\"" + GetNameSpace() + "\"";
     if (const auto p = detalhe.find(declaracao); p != std::string::npos) detalhe.erase(p, declaracao.size());
   }
-  return Preencher(padrao,
+  return TvizEventos::PreencherModelo(padrao,
                    {GerarIdEvento(chave, aTpEvento, aSeqEvento), orgao, AmbienteToStr(), cnpj, chave, dataHora,
                     aTpEvento, aSeqEvento, TvizCTEUtils::GetVersaoManualXML(VersaoManualCustom), detalhe},
                    DiretorioLogErro());
@@ -166,7 +163,7 @@ std::string TvizCTeEventos::AssinarEvento(const std::string& aXml, const std::st
   // The infEvento is already XML whose values were escaped when filled in: escaping it whole
   // again would turn its markup into text.
   const std::string xml =
-      Preencher(utils.CompressXML(CarregarTemplateEvento(aTemplate)),
+      TvizEventos::PreencherModelo(utils.CompressXML(CarregarTemplateEvento(aTemplate)),
                 {TvizCTEUtils::GetVersaoManualXML(VersaoManualCustom), texto, ""}, DiretorioLogErro());
   // The element signed is the one whose Id the infEvento carries, whatever its length.
   const std::string marca = "<infEvento Id=\"";
@@ -204,8 +201,8 @@ std::string TvizCTeEventos::TransmitirEvento(const std::string& aXml) {
   const bool v4 = VersaoManualCustom == vizCTeUtils::vm400;
   const std::string modelo = CarregarTemplateEvento("envioEventoCT_soap.xml");
   const std::string envelope =
-      v4 ? Preencher(modelo, {aXml}, DiretorioLogErro())
-         : Preencher(modelo,
+      v4 ? TvizEventos::PreencherModelo(modelo, {aXml}, DiretorioLogErro())
+         : TvizEventos::PreencherModelo(modelo,
                      {vizEventosXML::cte::TvizEventosXMLUtils::GetCodeUF(Local()),
                       TvizCTEUtils::GetVersaoManualXML(VersaoManualCustom), aXml},
                      DiretorioLogErro());
@@ -273,13 +270,13 @@ std::string TvizCTeEventos::MontarEventoCancelamento(const std::string& aChave, 
   if (!SoDigitos(aChave, 44)) throw EvizCTeCheckParams("A chave do CTe deve possuir exatamente 44 digitos", log);
   if (!SoDigitos(aNumProtocolo, 15))
     throw EvizCTeCheckParams("Número do protocolo deve conter exatamente 15 digitos", log);
-  const std::size_t n = Caracteres(aJustificativa);
+  const std::size_t n = rtl::Utf8Length(aJustificativa);
   if (n < 15 || n > 255) throw EvizCTeCheckParams("A Justificativa deve conter entre 15 e 255 caracteres", log);
   if (aJustificativa != vizCTeUtils::RemoverAcentos(aJustificativa))
     throw EvizCTeCheckParams::CreateFmt("Justificativa não pode conter acentos: %s", {aJustificativa}, log);
   vizXmlUtils::TvizCTeXmlUtils utils;
   const std::string detalhe =
-      Preencher(utils.CompressXML(CarregarTemplateEvento("enviocancelamentoevento.xml")),
+      TvizEventos::PreencherModelo(utils.CompressXML(CarregarTemplateEvento("enviocancelamentoevento.xml")),
                 {aNumProtocolo, vizEventosXML::TvizEventosXMLUtils::EscapeXml(aJustificativa)}, log);
   const std::string evento = AssinarEvento(
       MontarXmlEvento("", detalhe, aChave, "110111", aDataHoraEvento, aSequenciaEvento), "assinarEvento.xml", true);
@@ -309,6 +306,67 @@ std::string TvizCTeEventos::EnviarCCe(const std::string& aChaveCTe, const std::s
 std::string TvizCTeEventos::EnviarEvento(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                                          const std::string& aTpEvento, const std::string& aNumSeqEvento,
                                          const std::string& aXmlEvento) {
+  return EnviarPorChave(aChaveCTe, aDataHoraEvento, aTpEvento, aNumSeqEvento, aXmlEvento, true);
+}
+
+std::string TvizCTeEventos::GerarXMLEventoMultimodal(const std::string& aChave, const std::string& aRegistro,
+                                                     const std::string& aNumDocumento,
+                                                     const std::string& aDataHoraEvento,
+                                                     const std::string& aSequenciaEvento) {
+  ChecarChave(aChave);
+  const std::size_t n = rtl::Utf8Length(aRegistro);
+  if (n < 15 || n > 1000)
+    throw EvizCTeCheckParams("O campo Registro deve conter entre 15 e 1000 caracteres", DiretorioLogErro());
+  if (rtl::Utf8Length(aNumDocumento) > 44)
+    throw EvizCTeCheckParams("O campo NumDocumento deve conter entre 1 e 44 digitos", DiretorioLogErro());
+  if (aDataHoraEvento.size() != 25)
+    throw EvizCTeCheckParams("O campo Data e Hora do evento deve ter o formato: \"yyyy-mm-dd\"T\"hh:nn:ss-ff:ff\" "
+                             "onde o \"ff:ff\" é o fuso horário",
+                             DiretorioLogErro());
+  vizXmlUtils::TvizCTeXmlUtils utils;
+  std::string detalhe = PreencherModelo(
+      utils.CompressXML(CarregarTemplateEvento("enviomultimodalevento.xml")),
+      {vizEventosXML::TvizEventosXMLUtils::EscapeXml(aRegistro), vizEventosXML::TvizEventosXMLUtils::EscapeXml(aNumDocumento)},
+      DiretorioLogErro());
+  // The document is optional: without one its element goes out, not empty.
+  if (aNumDocumento.empty()) detalhe = rtl::StringReplace(detalhe, "<nDoc></nDoc>", "", rtl::rfReplaceAll);
+  return MontarXmlEvento("", detalhe, aChave, "110160", aDataHoraEvento, aSequenciaEvento);
+}
+
+std::string TvizCTeEventos::EnvioMultimodalEvento(const std::string& aXml) {
+  const std::string evento = AssinarEvento(aXml, "assinarEvento.xml", true);
+  return EnviarAssinado(evento, vizCTeUtils::GetValueTag("chCTe", evento), "110160",
+                        vizCTeUtils::GetValueTag("nSeqEvento", evento));
+}
+
+std::string TvizCTeEventos::CodigoToUF(const std::string& aCodigo) const {
+  if (aCodigo == "90" || aCodigo == "91") return "DF";
+  for (std::size_t i = 0; i < FLocalList.Count(); ++i)
+    if (FLocalList.ValueFromIndex(i) == aCodigo) return FLocalList.Names(i);
+  return "";
+}
+
+std::string TvizCTeEventos::EnviarDesacordo(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                            const std::string& aNumSeqEvento, const std::string& aXmlEvento) {
+  ChecarChave(aChaveCTe);
+  const std::string anterior = Local();
+  const std::string uf = CodigoToUF(aChaveCTe.substr(0, 2));
+  if (uf.empty())
+    throw EvizCTeCheckParams::CreateFmt("UF da chave do CTe desconhecida: %s", {aChaveCTe}, DiretorioLogErro());
+  SetLocal(uf);
+  try {
+    const std::string r = EnviarPorChave(aChaveCTe, aDataHoraEvento, "610110", aNumSeqEvento, aXmlEvento, false);
+    SetLocal(anterior);
+    return r;
+  } catch (...) {
+    SetLocal(anterior);
+    throw;
+  }
+}
+
+std::string TvizCTeEventos::EnviarPorChave(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                           const std::string& aTpEvento, const std::string& aNumSeqEvento,
+                                           const std::string& aXmlEvento, bool aRemoverAcentos) {
   ChecarChave(aChaveCTe);
   if (VersaoManualCustom < vizCTeUtils::vm300 && aDataHoraEvento.size() != 19)
     throw EvizCTeCheckParams("O campo Data e Hora do evento deve ter o formato: YYYY-MM-DDTHH:mm:ss",
@@ -316,12 +374,18 @@ std::string TvizCTeEventos::EnviarEvento(const std::string& aChaveCTe, const std
   if (!SoDigitos(aTpEvento, 6))
     throw EvizCTeCheckParams("O Tipo do Evento deve possuir exatamente 6 números", DiretorioLogErro());
   CheckCertificate();
-  const std::string evento = AssinarEvento(
-      MontarXmlEvento("", aXmlEvento, aChaveCTe, aTpEvento, aDataHoraEvento, aNumSeqEvento), "assinarEvento.xml", true);
+  const std::string evento =
+      AssinarEvento(MontarXmlEvento("", aXmlEvento, aChaveCTe, aTpEvento, aDataHoraEvento, aNumSeqEvento),
+                    "assinarEvento.xml", aRemoverAcentos);
   ChecarAssinatura(evento);
-  if (ValidarEsquemaAntesEnvio) ValidarXML(evento, GetNameSpace(), ObterArquivoEsquema("EVENTO"));
+  return EnviarAssinado(evento, aChaveCTe, aTpEvento, aNumSeqEvento);
+}
+
+std::string TvizCTeEventos::EnviarAssinado(const std::string& aEvento, const std::string& aChaveCTe,
+                                           const std::string& aTpEvento, const std::string& aNumSeqEvento) {
+  if (ValidarEsquemaAntesEnvio) ValidarXML(aEvento, GetNameSpace(), ObterArquivoEsquema("EVENTO"));
   std::string logEnvio, logRetorno;
-  const std::string resposta = Enviar(evento, aChaveCTe, aTpEvento, aNumSeqEvento, logEnvio, logRetorno);
+  const std::string resposta = Enviar(aEvento, aChaveCTe, aTpEvento, aNumSeqEvento, logEnvio, logRetorno);
   ErroArquivoEvento.clear();
   if (SalvarLogsEmDisco && vizCTeUtils::GetValueTag("cStat", resposta) == "135") {
     // The event is registered: a file that cannot be written is told apart, never as a failed send.
@@ -341,7 +405,7 @@ std::string TvizCTeEventos::GerarXMLEventoDestinatario(const std::string& aIDCTe
   const std::string retorno = PrimeiroElemento(LerLog(aLogRet, DiretorioLog()), "retEventoCTe", GetNameSpace());
   // The signed event goes in as it was sent (a signed text is not serialised again).
   const std::string evento = pedido.rfind("<eventoCTe", 0) == 0 ? pedido : PrimeiroElemento(pedido, "eventoCTe", GetNameSpace());
-  const std::string texto = Preencher(CarregarTemplateEvento("evxml_dest.xml"), {evento, retorno}, DiretorioLogErro());
+  const std::string texto = TvizEventos::PreencherModelo(CarregarTemplateEvento("evxml_dest.xml"), {evento, retorno}, DiretorioLogErro());
   std::string arquivo = aSalvarComo;
   if (arquivo.empty() && SalvarLogsEmDisco)
     arquivo = DiretorioXmlTomadorServico() + rtl::CheckDigitName(aIDCTe, {44}, "chave do CT-e") + "-" +

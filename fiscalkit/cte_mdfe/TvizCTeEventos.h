@@ -7,6 +7,7 @@
 // event is never registered twice.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
@@ -29,6 +30,10 @@ class TvizEventos : public TvizCustomCTe {
                             const std::string& aSeqEvento) const {
     return GerarIdEvento(aChaveCTe, aTpEvento, aSeqEvento, VersaoManualCustom);
   }
+  // The pattern's "%s" filled in order with the values as they are; a pattern with another number
+  // of slots raises EvizCTeTemplateNotFoundException.
+  static std::string PreencherModelo(const std::string& aPadrao, const std::vector<std::string>& aValores,
+                                     const std::string& aLog);
   std::string GetNameSpace() const { return "http://www.portalfiscal.inf.br/cte"; }
   // The signature's KeyInfo and SignatureValue without doubled blanks.
   static std::string AjustarAssinatura(const std::string& aXml);
@@ -96,6 +101,19 @@ class TvizCTeEventos : public TvizEventos {
   std::string EnviarEvento(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                            const std::string& aTpEvento, const std::string& aNumSeqEvento,
                            const std::string& aXmlEvento);
+  // The service disagreement (610110) of a key; aXmlEvento is its evPrestDesacordo group. It goes
+  // to the key's state (templates, issuing body and address), signed with its accents.
+  std::string EnviarDesacordo(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                              const std::string& aNumSeqEvento, const std::string& aXmlEvento);
+  // The unsigned multimodal registration (110160) of a key, after the checks of key, registration
+  // (15 to 1000 characters), document (up to 44) and date-time (25 characters).
+  std::string GerarXMLEventoMultimodal(const std::string& aChave, const std::string& aRegistro,
+                                       const std::string& aNumDocumento, const std::string& aDataHoraEvento,
+                                       const std::string& aSequenciaEvento);
+  // Signs and sends a multimodal registration; its recipient file when registered.
+  std::string EnvioMultimodalEvento(const std::string& aXml);
+  // The state of an IBGE code (90 and 91 give DF); empty for an unknown code.
+  std::string CodigoToUF(const std::string& aCodigo) const;
   // procEventoCTe of the request and the answer (each a log file or the XML itself); saved as
   // aSalvarComo, or (with logs on disk) as "<key>-<tag>.xml" in DiretorioXmlTomadorServico.
   std::string GerarXMLEventoDestinatario(const std::string& aIDCTe, const std::string& aLogEnv,
@@ -111,6 +129,13 @@ class TvizCTeEventos : public TvizEventos {
   // the state has none.
   std::string EventoRegistrado(const std::string& aChave, const std::string& aTpEvento, const std::string& aSeqEvento);
   void ChecarChave(const std::string& aChave);
+  // Validates (when asked), sends a signed event and writes its recipient file when registered.
+  std::string EnviarAssinado(const std::string& aEvento, const std::string& aChaveCTe, const std::string& aTpEvento,
+                             const std::string& aNumSeqEvento);
+  // Checks, builds, signs and sends an event of a key; its recipient file when registered.
+  std::string EnviarPorChave(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                             const std::string& aTpEvento, const std::string& aNumSeqEvento,
+                             const std::string& aXmlEvento, bool aRemoverAcentos);
   vizGov::TvizGovX* FGov;
   vizGov::TvizGovUtils* FUtils;
 };
