@@ -9,10 +9,6 @@ namespace vizCTe {
 using vizCTeUtils::TvizCTEUtils;
 
 namespace {
-const char* kEstados[] = {"AC=12", "AL=27", "AP=16", "AM=13", "BA=29", "CE=23", "DF=53", "ES=32", "GO=52",
-                          "MA=21", "MT=51", "MS=50", "MG=31", "PA=15", "PB=25", "PR=41", "PE=26", "PI=22",
-                          "RJ=33", "RN=24", "RS=43", "RO=11", "RR=14", "SC=42", "SP=35", "SE=28", "TO=17"};
-
 int Inteiro(const std::string& s, int def) {
   int v = def;
   return rtl::TryStrToInt(rtl::Trim(s), v) ? v : def;
@@ -29,7 +25,7 @@ TvizCTe::TvizCTe() {
 TvizCTe::~TvizCTe() = default;
 
 void TvizCTe::PreencherListaEstados() {
-  for (const char* e : kEstados) FLocalList.Add(e);
+  PreencherEstadosIBGE();
 }
 
 void TvizCTe::SetVersaoManual(TVersaoManualCTe aValue) {

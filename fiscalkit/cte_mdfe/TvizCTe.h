@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
+#include "fiscalkit/cte_mdfe/TvizCTeEventos.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
 namespace vizCTe {
@@ -35,8 +36,6 @@ std::string ValidarListaServidoresCTe(const std::string& aTexto, bool aProducao)
 
 // Which NSU a distribution request names.
 enum TNSUKind { nkUltimo, nkEspecifico, nkConsChNFe };
-
-using TOnArquivoXmlEvent = std::function<void(const std::string& aFileName, const std::string& aXML)>;
 
 class TvizCTe : public TvizCustomCTe {
  public:
@@ -126,6 +125,65 @@ class TvizCTe : public TvizCustomCTe {
   // marker stays, so that ConsultarCT writes it later.
   std::string ErroArquivoTomadorServico;
 
+  // ---- events
+  // The internal event component, with this component's settings copied into it.
+  TvizCTeEventos& Eventos();
+  // Copies this component's settings into the event component (its proxy, time-out and secure
+  // connection too, so that events honour them), and lets it query a key after a lost answer.
+  virtual void ConfigurarEventos();
+  // Cancels an authorised CT-e by event (110111); the answer (retEventoCTe). A registered
+  // cancellation (135) leaves "<key>-can.xml" when logs are kept on disk; a file that cannot be
+  // written is told in ErroArquivoEvento, the answer is returned all the same.
+  std::string CancelarCTEvento(const std::string& aChaveCTe, const std::string& aNumProtocolo,
+                               const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                               const std::string& aSequenciaEvento);
+  // Always raises: the cancellation is an event.
+  std::string CancelarCT(const std::string& aChave, const std::string& aNumProtocolo, const std::string& aJustificativa);
+  // The correction letter of a key; aXmlEvento is its evCCeCTe group.
+  std::string EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento, const std::string& aXmlEvento,
+                        const std::string& aSequenciaEvento);
+  // The service in disagreement (610110): the observation (15 to 255 characters) in the detail,
+  // sent to the key's state.
+  std::string EnviarDesacordo(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                              const std::string& aObservacao, const std::string& aSequenciaEvento);
+  // Cancels the disagreement event of that protocol (610111; manual 4.00).
+  std::string CancelarDesacordo(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                const std::string& aNumProtocolo, const std::string& aSequenciaEvento);
+  // The delivery proof (110180): who received, where, the hash of the image (a file, or its Base64
+  // text) and the NF-e keys delivered (";" between them, or the 45th character of a longer list).
+  std::string EnviarComprovanteEntrega(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                       const std::string& aNumProtocolo, const std::string& aDataHoraEntrega,
+                                       const std::string& aDocumentoPessoa, const std::string& aNomePessoa,
+                                       const std::string& aLatitude, const std::string& aLongitude,
+                                       const std::string& aPathImagemEntrega, const std::string& aListaChavesNFe,
+                                       const std::string& aSequenciaEvento);
+  std::string CancelarComprovanteEntrega(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                         const std::string& aNumProtocolo, const std::string& aNumProtocoloCE,
+                                         const std::string& aSequenciaEvento);
+  // The delivery failure (110190; manual 4.00); the justification goes only with reason "4".
+  std::string EnviarInsucessoEntrega(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                     const std::string& aNumProtocolo, const std::string& aDataHoraTentativa,
+                                     const std::string& aNumTentativas, const std::string& aTpMotivo,
+                                     const std::string& aJustMotivo, const std::string& aLatitude,
+                                     const std::string& aLongitude, const std::string& aPathImagemTentativaEntrega,
+                                     const std::string& aListaChavesNFe, const std::string& aSequenciaEvento);
+  std::string CancelarInsucessoEntrega(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                                       const std::string& aNumProtocolo, const std::string& aNumProtocoloCancelamentoIe,
+                                       const std::string& aSequenciaEvento);
+  // The unsigned multimodal registration, and its sending (signed here).
+  std::string GerarXMLEventoMultimodal(const std::string& aChaveCTe, const std::string& aRegistro,
+                                       const std::string& aNumDocumento, const std::string& aDataHoraEvento,
+                                       const std::string& aSequenciaEvento);
+  std::string EnviarEventoMultimodal(const std::string& aXmlMultimodal);
+  // Base64(SHA-1(key + Base64 of the image)): the image is a file, or else its Base64 text.
+  std::string HashImagemEntrega(const std::string& aChaveCTe, const std::string& aImagem);
+  // The processed cancellation of the request and answer texts (procEventoCTe for an event,
+  // procCancCTe for the older request), saved as aSalvarComo when given.
+  std::string GerarXmlCancelamentoDestinatario(const std::string& aIDCTe, const std::string& aContentLogPedCanc,
+                                               const std::string& aContentLogRetCanc, const std::string& aSalvarComo);
+  // Why the recipient file of the last registered event could not be written ("" when it was).
+  std::string ErroArquivoEvento;
+
   // ---- queries and keys
   // The state's answer about the CT-e of the access key (retConsSitCTe).
   std::string ConsultarCT(const std::string& aChave);
@@ -177,6 +235,14 @@ class TvizCTe : public TvizCustomCTe {
   std::unique_ptr<TvizCTeDataSet> FModeloTx2;
   std::string FChaveModeloTx2;
   TDacteSettings FDacteSettings;
+  std::unique_ptr<TvizCTeEventos> FEventos;
+  // Raises "O parâmetro <name> está vazio." for the first empty value.
+  void ExigirParametros(const std::vector<std::pair<std::string, std::string>>& aParametros);
+  // Builds a detail group from its template, validates it by its command and sends it.
+  std::string EnviarDetalhe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
+                            const std::string& aTpEvento, const std::string& aSequenciaEvento,
+                            const std::string& aTemplate, const std::vector<std::string>& aValores,
+                            const std::string& aComando);
 };
 
 }  // namespace vizCTe

@@ -75,16 +75,7 @@ void TvizCTe::ChecarVersaoXml(const std::string& aXml) {
 
 std::string TvizCTe::ObterArquivoEsquema(const std::string& aComando, bool aSimplificado) {
   const std::string pasta = GetDiretorioEsquemasVersao(aSimplificado);
-  const std::string mapeamento = pasta + MappingFileName();
-  if (!vizPaths::FileExists(mapeamento))
-    throw EvizCTeFileNotFoundException::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado",
-                                                  {mapeamento}, DiretorioLogErro());
-  rtl::TMemIniFile ini(mapeamento);
-  const std::string xsd = rtl::Trim(ini.ReadString("ValidarXML", aComando, ""));
-  if (xsd.empty())
-    throw EvizCTeCheckParams::CreateFmt("Não foi encontrado mapeamento de esquema XML para o comando %s", {aComando},
-                                        DiretorioLogErro());
-  return pasta + xsd;
+  return EsquemaMapeado(pasta, pasta + MappingFileName(), aComando);
 }
 
 void TvizCTe::ValidarXmlComando(const std::string& aXml, const std::string& aComando, bool aSimplificado) {

@@ -38,6 +38,13 @@ std::string ComBarra(std::string aPath) {
 TvizCustomCTe::TvizCustomCTe() = default;
 TvizCustomCTe::~TvizCustomCTe() = default;
 
+void TvizCustomCTe::PreencherEstadosIBGE() {
+  for (const char* e : {"AC=12", "AL=27", "AP=16", "AM=13", "BA=29", "CE=23", "DF=53", "ES=32", "GO=52",
+                        "MA=21", "MT=51", "MS=50", "MG=31", "PA=15", "PB=25", "PR=41", "PE=26", "PI=22",
+                        "RJ=33", "RN=24", "RS=43", "RO=11", "RR=14", "SC=42", "SP=35", "SE=28", "TO=17"})
+    FLocalList.Add(e);
+}
+
 // ---- properties
 void TvizCustomCTe::SetLocal(const std::string& aValue) {
   if (aValue.empty() || FLocalList.IndexOfName(rtl::UpperCase(aValue)) < 0)
@@ -241,6 +248,19 @@ std::string TvizCustomCTe::GetINIFilePath(const std::string& aConfigFile) {
   if (!pasta.empty() && vizPaths::vizDirectoryExists(pasta)) return pasta + "cteConfig.ini";
   if (vizPaths::FileExists(host + ParteArquivo(nome))) return host + ParteArquivo(nome);
   return host + "cteConfig.ini";
+}
+
+std::string TvizCustomCTe::EsquemaMapeado(const std::string& aPasta, const std::string& aMapeamento,
+                                          const std::string& aComando) {
+  if (!vizPaths::FileExists(aMapeamento))
+    throw EvizCTeFileNotFoundException::CreateFmt("Arquivo %s utilizado na validação de esquema, não foi encontrado",
+                                                  {aMapeamento}, DiretorioLogErro());
+  rtl::TMemIniFile ini(aMapeamento);
+  const std::string xsd = rtl::Trim(ini.ReadString("ValidarXML", aComando, ""));
+  if (xsd.empty())
+    throw EvizCTeCheckParams::CreateFmt("Não foi encontrado mapeamento de esquema XML para o comando %s", {aComando},
+                                        DiretorioLogErro());
+  return aPasta + xsd;
 }
 
 void TvizCustomCTe::ValidarXML(const std::string& aXml, const std::string& aDiretorioEsquemas) {

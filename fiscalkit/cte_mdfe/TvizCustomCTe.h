@@ -176,6 +176,8 @@ class TvizCustomCTe {
                   const std::string& aLogFileName = "");
   void DoOnLog(const std::string& aNome, const std::string& aID, const std::string& aFileName);
   virtual std::string GetINIFilePath(const std::string& aConfigFile);
+  // The schema file (aPasta + its name) that the mapping file's "ValidarXML" section gives a command.
+  std::string EsquemaMapeado(const std::string& aPasta, const std::string& aMapeamento, const std::string& aComando);
   void ValidarXML(const std::string& aXml, const std::string& aDiretorioEsquemas);
   void ValidarXML(const std::string& aXml, const std::string& aURI, const std::string& aFileNameXSD);
   void CheckCertificate();
@@ -195,6 +197,8 @@ class TvizCustomCTe {
 
  protected:
   virtual void PreencherListaEstados() = 0;
+  // The 27 states with their IBGE codes ("SP=35").
+  void PreencherEstadosIBGE();
   void AbrirArquivoServidores(const std::string& aFile);
   void AplicarEmailSettings(vizGov::TvizGovX& g);
   void AplicarHttpSettings(vizGov::TvizGovX& g);

@@ -48,6 +48,9 @@ const std::map<std::string, Servico>& Servicos() {
        {"CTeConsultaV4", "consSitCTe_v4.00.xsd", "retConsSitCTe_v4.00.xsd", "retConsSitCTe", "cteConsultaCTResult"}},
       {"/ws/CTeRecepcaoSincV4",
        {"CTeRecepcaoSincV4", "cte_v4.00.xsd", "retCTe_v4.00.xsd", "retCTe", "cteRecepcaoResult"}},
+      {"/ws/CTeRecepcaoEventoV4",
+       {"CTeRecepcaoEventoV4", "eventoCTe_v4.00.xsd", "retEventoCTe_v4.00.xsd", "retEventoCTe",
+        "cteRecepcaoEventoResult"}},
       {"/ws/CTeRecepcaoSimpV4",
        {"CTeRecepcaoSimpV4", "cteSimp_v4.00.xsd", "retCTeSimp_v4.00.xsd", "retCTeSimp", "cteRecepcaoSimpResult"}},
       // SOAP 1.1; no schema of its request ships, so its shape is checked here.
@@ -95,6 +98,31 @@ std::string FormaDistribuicao(const xml::Document& msg) {
   return "";
 }
 
+// The schema of an event type's detail group, with its description; empty for an unknown type.
+std::pair<std::string, std::string> DetalheEvento(const std::string& aTpEvento) {
+  static const std::map<std::string, std::pair<std::string, std::string>> d = {
+      {"110111", {"evCancCTe_v4.00.xsd", "Cancelamento"}},
+      {"110110", {"evCCeCTe_v4.00.xsd", "Carta de Correcao"}},
+      {"110113", {"evEPECCTe_v4.00.xsd", "EPEC"}},
+      {"110160", {"evRegMultimodal_v4.00.xsd", "Registro Multimodal"}},
+      {"610110", {"evPrestDesacordo_v4.00.xsd", "Prestacao do Servico em Desacordo"}},
+      {"610111", {"evCancPrestDesacordo_v4.00.xsd", "Cancelamento Prestacao do Servico em Desacordo"}},
+      {"110180", {"evCECTe_v4.00.xsd", "Comprovante de Entrega do CT-e"}},
+      {"110181", {"evCancCECTe_v4.00.xsd", "Cancelamento do Comprovante de Entrega do CT-e"}},
+      {"110190", {"evIECTe_v4.00.xsd", "Insucesso na Entrega do CT-e"}},
+      {"110191", {"evCancIECTe_v4.00.xsd", "Cancelamento do Insucesso de Entrega do CT-e"}}};
+  const auto it = d.find(aTpEvento);
+  return it == d.end() ? std::pair<std::string, std::string>{} : it->second;
+}
+
+// The markup of an element that declares the CT-e namespace itself.
+std::string ComNamespace(const xml::Node& n) {
+  std::string m = n.Markup();
+  if (m.substr(0, m.find('>')).find("xmlns=") == std::string::npos)
+    m.insert(1 + n.Name().size(), " xmlns=\"" + kNs + "\"");
+  return m;
+}
+
 std::string SemDeclaracao(const std::string& x) { return x.rfind("<?xml", 0) == 0 ? x.substr(x.find("?>") + 2) : x; }
 }  // namespace
 
@@ -105,6 +133,9 @@ struct SefazCTePeer::Impl {
   std::map<std::string, std::string> lotes;        // receipt -> protCTe of each CT-e of the batch
   std::vector<std::string> inutilizadas;           // voided ranges: cUF CNPJ mod serie nCTIni nCTFin
   std::vector<std::string> documentosDFe;          // distributed documents; the NSU is the position + 1
+  std::map<std::string, std::vector<std::string>> procEventos;  // key -> procEventoCTe of its registered events
+  std::map<std::string, std::string> eventos;                   // "key type sequence" -> its nProt
+  std::map<std::string, bool> canceladas;                        // keys cancelled by event
   long long seqProt = 0;
   std::deque<SefazFalhaPedido> fila;
   std::vector<SefazTroca> trocas;
@@ -243,13 +274,67 @@ struct SefazCTePeer::Impl {
     return ret(102, "Inutilização de número homologado", dados + El("nProt", "135" + std::string(12 - n.size(), '0') + n));
   }
 
+  static std::string RetEvento(const std::string& tpAmb, const std::string& cOrgao, int cStat,
+                               const std::string& xMotivo, const std::string& registro) {
+    return Ret("retEventoCTe", "4.00",
+               "<infEvento>" + El("tpAmb", tpAmb) + El("verAplic", kVerAplic) + El("cOrgao", cOrgao) +
+                   El("cStat", std::to_string(cStat)) + El("xMotivo", xMotivo) + registro + "</infEvento>");
+  }
+
+  // The event reception: a signed eventoCTe whose detail follows its type's schema is registered
+  // once per key, type and sequence, on an authorised CT-e that is not cancelled.
+  std::string Evento(const xml::Document& msg, const std::string& texto, const SefazFalhaPedido& falha) {
+    const xml::Node inf = msg.Root().Child("infEvento");
+    auto campo = [&](const char* n) { return inf ? inf.Child(n).Text() : std::string(); };
+    const std::string tpAmb = campo("tpAmb").empty() ? "2" : campo("tpAmb");
+    const std::string cOrgao = campo("cOrgao").empty() ? "35" : campo("cOrgao");
+    const std::string chave = campo("chCTe"), tp = campo("tpEvento"), seq = campo("nSeqEvento");
+    auto recusa = [&](int cStat, const std::string& xMotivo) { return RetEvento(tpAmb, cOrgao, cStat, xMotivo, ""); };
+    if (falha.Tipo == SefazFalha::CStat) return recusa(falha.CStat, "Rejeição: serviço indisponível no momento");
+    if (!Validador("eventoCTe_v4.00.xsd")->ValidateText(texto).empty() || !inf)
+      return recusa(215, "Rejeição: Falha no schema XML");
+    const auto [esquema, descricao] = DetalheEvento(tp);
+    const std::vector<xml::Node> det = Filhos(inf.Child("detEvento"));
+    if (esquema.empty() || det.size() != 1 || !Validador(esquema)->ValidateText(ComNamespace(det[0])).empty())
+      return recusa(215, "Rejeição: Falha no schema XML do detalhe do evento");
+    if (inf.Attribute("Id") != "ID" + tp + chave + Zeros(seq, 3)) return recusa(215, "Rejeição: Id do evento difere");
+    if (!crypto::VerifyXmlSignature(texto).valid) return recusa(297, "Rejeição: Assinatura difere do calculado");
+    const auto aut = autorizados.find(chave);
+    if (aut == autorizados.end()) return recusa(217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
+    const std::string id = chave + " " + tp + " " + Zeros(seq, 3);
+    if (auto it = eventos.find(id); it != eventos.end())
+      return recusa(573, "Rejeição: Duplicidade de evento [nProt:" + it->second + "]");
+    if (canceladas[chave]) return recusa(218, "Rejeição: CT-e já está cancelado na base de dados da SEFAZ");
+    if (tp == "110111") {
+      const std::string nProtCTe = aut->second.substr(aut->second.find("<nProt>") + 7, 15);
+      if (det[0].Child("nProt").Text() != nProtCTe)
+        return recusa(222, "Rejeição: Protocolo de Autorização de Uso difere do cadastrado");
+    }
+    if (falha.CStatEvento != 0) return recusa(falha.CStatEvento, "Rejeição: evento recusado pelo serviço");
+    const std::string n = std::to_string(++seqProt);
+    const std::string nProt = "135" + std::string(12 - n.size(), '0') + n;
+    const std::string ret =
+        RetEvento(tpAmb, cOrgao, 135, "Evento registrado e vinculado a CT-e",
+                  El("chCTe", chave) + El("tpEvento", tp) + El("xEvento", descricao) + El("nSeqEvento", seq) +
+                      El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt));
+    eventos[id] = nProt;
+    if (tp == "110111") canceladas[chave] = true;
+    procEventos[chave].push_back("<procEventoCTe xmlns=\"" + kNs + "\" versao=\"4.00\">" + SemDeclaracao(texto) + ret +
+                                 "</procEventoCTe>");
+    return ret;
+  }
+
   // The answer to a query by key: the protocol of an authorised key.
   std::string Situacao(const Servico& s, const std::string& tpAmb, const std::string& chave) {
     auto it = autorizados.find(chave);
     if (it == autorizados.end())
       return Resposta(s, tpAmb, chave.substr(0, 2), 217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
-    const std::string r = Resposta(s, tpAmb, chave.substr(0, 2), 100, "Autorizado o uso do CT-e");
-    return r.substr(0, r.rfind("</")) + it->second + r.substr(r.rfind("</"));
+    const bool cancelada = canceladas.count(chave) && canceladas[chave];
+    const std::string r = Resposta(s, tpAmb, chave.substr(0, 2), cancelada ? 101 : 100,
+                                   cancelada ? "Cancelamento de CT-e homologado" : "Autorizado o uso do CT-e");
+    std::string procs;
+    for (const std::string& p : procEventos[chave]) procs += p;
+    return r.substr(0, r.rfind("</")) + it->second + procs + r.substr(r.rfind("</"));
   }
 
   // The answer to a distribution request: the documents after ultNSU (at most 50) or the one of NSU.
@@ -312,7 +397,9 @@ struct SefazCTePeer::Impl {
       const xml::Document msg = xml::Document::Parse(mensagem);
       const xml::Node cuf = msg.Root().Find("cUF");
       const std::string uf = cuf ? cuf.Text() : "35";
-      if (falha.Tipo == SefazFalha::CStat) {
+      if (s.Raiz == "retEventoCTe") {
+        resposta = Evento(msg, mensagem, falha);
+      } else if (falha.Tipo == SefazFalha::CStat) {
         resposta = Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
       } else if (soap11) {
         resposta = Distribuicao(msg);
@@ -372,6 +459,7 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
     t += "CTeConsultaProtocoloV4=" + Url("/ws/CTeConsultaV4") + "\r\n";
     t += "CTeRecepcaoSincV4=" + Url("/ws/CTeRecepcaoSincV4") + "\r\n";
     t += "CTeRecepcaoSimpV4=" + Url("/ws/CTeRecepcaoSimpV4") + "\r\n";
+    t += "CTeRecepcaoEventoV4=" + Url("/ws/CTeRecepcaoEventoV4") + "\r\n";
     t += "CTeDistribuicaoDFe=" + Url("/ws/CTeDistribuicaoDFe") + "\r\n";
     t += "CTeRecepcao=" + Url("/ws/CteRecepcao") + "\r\n";
     t += "CTeRetRecepcao=" + Url("/ws/CteRetRecepcao") + "\r\n";

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <cstdio>
 #include <iterator>
+#include <stdexcept>
 
 #include "platform/xml/SchemaValidator.h"
 
@@ -69,10 +70,19 @@ std::pair<int, std::string> RodarComando(const std::string& aComando) {
   return {rc, saida};
 }
 
-std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml) {
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml, const std::string& aElemento) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmlsec-" + std::to_string(++n) + ".xml", aXml);
   auto [rc, saida] =
-      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id infCte '" + arquivo + "'");
+      RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento + " '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
+}
+
+std::string AutorizarCTeTeste(vizCTe::TvizCTe& c) {
+  std::string xml = c.GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  const std::string r = c.EnviarCTSincrono(c.AssinarCT(xml));
+  const auto p = r.find("<nProt>");
+  if (r.find("<cStat>100</cStat>") == std::string::npos || p == std::string::npos)
+    throw std::runtime_error("CT-e de teste não autorizado: " + r);
+  return r.substr(p + 7, 15);
 }

@@ -22,14 +22,19 @@ struct AmbienteCTe {
   std::unique_ptr<vizCTe::TvizCTe> Componente();
 };
 
+// Sends the road CT-e of the test data (key kChaveCTeTeste) to the peer; the protocol of its
+// authorisation.
+inline const std::string kChaveCTeTeste = "35261212345678000195570010000001231123456789";
+std::string AutorizarCTeTeste(vizCTe::TvizCTe& c);
 // The schema errors of a text against one schema of the 4.00 package, one a line ("" when valid).
 std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema);
 // The test data file's content.
 std::string DadoCTe(const std::string& aNome);
 // Runs a command; its output (stdout and stderr) and exit code.
 std::pair<int, std::string> RodarComando(const std::string& aComando);
-// xmlsec1 --verify of the text's signature of infCte (trusting the test CA); "" when it verifies.
-std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml);
+// xmlsec1 --verify of the text's signature of that element (trusting the test CA); "" when it verifies.
+std::string VerificarAssinaturaCTe(const AmbienteCTe& a, const std::string& aXml,
+                                   const std::string& aElemento = "infCte");
 // The message of what the call throws, or "(sem erro)".
 template <typename F>
 std::string Erro(F f) {
