@@ -3,9 +3,11 @@
 #include "edoc/common/ProgressoEdoc.h"
 #include "frame/U_KORDA.h"
 #include "platform/data/DataSet.h"
+#include "platform/crypto/Digest.h"
 #include "platform/data/Field.h"
 #include "platform/db/OracleFormat.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -108,6 +110,14 @@ rtl::TDateTime dataVigenciaNotaTecnica(const std::string& codigo, const std::str
   q.Open();
   data::TField* f = q.FieldByName("DATA_VIGENCIA");
   return f->IsNull() ? 0 : f->AsDateTime();
+}
+
+std::string hashCSRT(const std::string& csrt, const std::string& chaveAcesso) {
+  if (csrt.empty()) return {};
+  bool digitos = chaveAcesso.size() == 44;
+  for (char c : chaveAcesso) digitos = digitos && c >= '0' && c <= '9';
+  if (!digitos) throw rtl::Exception("Chave de acesso \"" + chaveAcesso + "\" inválida para o hash do CSRT.");
+  return rtl::Base64Encode(crypto::Digest("SHA1", csrt + chaveAcesso));
 }
 
 bool ufValida(const std::string& uf) {

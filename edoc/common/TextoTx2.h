@@ -44,6 +44,11 @@ int envioGrupoCreditoPresumido(double empresa);
 rtl::TDateTime dataVigenciaNotaTecnica(const std::string& codigo, const std::string& modelo,
                                        const std::string& ambiente, const std::string& versao, double empresa);
 
+// The technical responsible's hash (hashCSRT) of a document: base64 of the SHA-1 of the CSRT
+// followed by the 44-digit access key; empty without a CSRT (the group's id and hash are then left
+// out). A key that is not 44 digits raises rtl::Exception.
+std::string hashCSRT(const std::string& csrt, const std::string& chaveAcesso);
+
 // True for an empty text, the 27 state codes and "FN" (any letter case).
 bool ufValida(const std::string& uf);
 // The date-time text "DD/MM/YYYY HH24:MI:SS" (the time may be left out) in the database's TO_CHAR

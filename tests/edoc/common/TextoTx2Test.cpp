@@ -107,6 +107,15 @@ TEST_F(TextoTx2, TechnicalNoteDatesPreferTheCompanysOwn) {
   EXPECT_DOUBLE_EQ(data(1, "H"), 0);
 }
 
+TEST(FormatadoresTx2, TechnicalResponsiblesHash) {
+  // The taxpayer manual's own example.
+  EXPECT_EQ(Edoc::hashCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", "41180678393592000146558900000006041028190697"),
+            "aWv6LeEM4X6u4+qBI2OYZ8grigw=");
+  EXPECT_EQ(Edoc::hashCSRT("", "41180678393592000146558900000006041028190697"), "");
+  for (const char* chave : {"", "4118067839359200014655890000000604102819069", "4118067839359200014655890000000604102819069X"})
+    EXPECT_THROW(Edoc::hashCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", chave), rtl::Exception) << chave;
+}
+
 TEST(FormatadoresTx2, StateCodes) {
   struct Caso {
     const char* uf;
