@@ -5,6 +5,7 @@
 #include "erpdb/SeedBoletos.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/PacotesCertificados.h"
+#include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -128,6 +129,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesForms(c);
   RegisterPacotesCertificados(c);
   RegisterPacotesRegBoleto(c);
+  RegisterPacotesEdocNativo(c);
   (void)Proc;
 }
 

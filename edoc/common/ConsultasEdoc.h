@@ -1,0 +1,24 @@
+#pragma once
+// The managers' look-ups of a document's company and the business checks they make before
+// opening a cattle purchase order or sending the invoices of a load manifest.
+#include <string>
+
+namespace Edoc {
+
+class TLogProgresso;
+
+// The company of an invoice (0 when the invoice does not exist).
+double empresaDaNota(double idNota);
+// The order category's "documents without fiscal value" setting of the invoice's outgoing note
+// (0 when none).
+short geraDocSemValidadeFiscal(double idNota);
+// True when the company's cattle-purchase parameters ask for the ICMS payment guide and the order
+// has at least one guide number.
+bool existeGuiaRecolhimento(double idOrdemCompra, double empresa);
+// True when an active order of the load manifest whose category requires the acquirer's invoice
+// key has an acquirer-invoice row without key, or has one while the manifest's shipment is not
+// closed. A failure of the check is logged in red and raised again: the send must not go on as
+// though nothing were pending.
+bool romaneioPendenteAdquirente(int romaneio, TLogProgresso& log);
+
+}  // namespace Edoc

@@ -1,0 +1,85 @@
+#include "edoc/common/ProgressoEdoc.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "frame/U_KORDA.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+namespace Edoc {
+
+namespace {
+
+// Companies configured with this country code also see each failure of the log in a dialog.
+constexpr int kPaisAvisaErros = 5860;
+
+bool PaisAvisaErros() {
+  rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
+  return !pais.IsNull() && rtl::VarToStr(pais) == std::to_string(kPaisAvisaErros);
+}
+
+rtl::TDateTime DataDoServidor() {
+  db::TQuery q("Data_Base");
+  q.SQL.Add("SELECT SYSDATE \"Data\" FROM DUAL");
+  q.Open();
+  return q.FieldByName("Data")->AsDateTime();
+}
+
+}  // namespace
+
+void TLogProgresso::exibirLog(const std::string& texto, ui::TColor cor) {
+  rich_.SelAttributes.Color = cor;
+  rich_.SelAttributes.Bold = cor != ui::clBlack;
+  rich_.AddLine(texto);
+  if (rich_.CanFocus()) rich_.SetFocus();
+  // Only failures are repeated in a dialog: progress and success lines are no errors.
+  if (cor == ui::clRed && !texto.empty() && PaisAvisaErros())
+    ui::MessageDlg(std::string(kAvisoErroLog) + "\r" + texto, ui::TMsgDlgType::mtWarning, ui::mbOK);
+  ui::Application()->ProcessMessages();
+}
+
+void validaException(const std::string& retorno, const std::string& delimitador) {
+  if (!validaExceptionSemRetornarExcecao(retorno)) return;
+  // A missing delimiter deletes nothing and leaves an empty class name, as the answers expect.
+  auto corta = [&](std::string& s) {
+    std::size_t p = delimitador.empty() ? std::string::npos : s.find(delimitador);
+    if (p == std::string::npos) return std::string();
+    std::string antes = s.substr(0, p);
+    s.erase(0, p + delimitador.size());
+    return antes;
+  };
+  std::string resto = retorno;
+  corta(resto);
+  std::string classe = corta(resto);
+  throw rtl::Exception(classe + " " + resto);
+}
+
+bool validaExceptionSemRetornarExcecao(const std::string& retorno) {
+  return rtl::UpperCase(retorno).find("EXCEPTION") != std::string::npos;
+}
+
+rtl::TDateTime fDataServidor() {
+  try {
+    return DataDoServidor();
+  } catch (const std::exception&) {
+    throw rtl::Exception("Erro ao buscar a Data Servidor");
+  }
+}
+
+rtl::TDateTime ServerDate() { return DataDoServidor(); }
+
+std::string GetNomeDiretorioTemp() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+  if (ec || p.empty()) return {};
+  std::string s = p.string();
+  if (s.back() != '/') s += '/';
+  return s;
+}
+
+}  // namespace Edoc

@@ -1,0 +1,101 @@
+// The managers' company look-ups and the checks before a cattle purchase order or a load manifest's send.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edoc/common/ConsultasEdoc.h"
+#include "edoc/common/ProgressoEdoc.h"
+#include "erpdb/Fixture.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+
+namespace {
+
+struct ConsultasEdoc : ::testing::Test {
+  erpdb::Fixture fx{"Data_Base", false};
+  ui::TRichEdit rich{nullptr};
+  Edoc::TLogProgresso log{rich};
+
+  // A load manifest with one order of the category, in that state, and its acquirer rows' keys
+  // ("-" for no acquirer row, "" for a row without key).
+  void Romaneio(int id, bool fechado, const std::string& situacao, int categoria, const std::string& chave) {
+    std::string s = std::to_string(id);
+    fx.Exec({"INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA_FECHAMENTO_REMESSA) VALUES (" + s + ", " +
+                 (fechado ? "SYSDATE" : "NULL") + ")",
+             "INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO, "
+             "SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (" +
+                 s + ", 1, " + s + ", '" + situacao + "', " + std::to_string(categoria) + ")"});
+    if (chave != "-")
+      fx.Exec({"INSERT INTO KORDA_VEN.NOTA_VENDA_ADQUIRENTE (ID_NOTA_VENDA_ADQUIRENTE, SEQUENCIAL_PEDIDO, "
+               "CHAVE_ACESSO_NOTA_VENDA) VALUES (" +
+               s + ", " + s + ", " + (chave.empty() ? "NULL" : "'" + chave + "'") + ")"});
+  }
+};
+
+TEST_F(ConsultasEdoc, LoadManifestWaitingForTheAcquirersKey) {
+  const std::string chave(44, '3');
+  fx.Exec({"INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, EXIGIR_CHAVE_ADIQUIRENTE_ROMAN) "
+           "VALUES (1, 1)",
+           "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (2)"});
+  struct Caso {
+    bool fechado;
+    const char* situacao;
+    int categoria;
+    std::string chave;
+    bool pendente;
+  } casos[] = {
+      {true, "A", 1, "", true},        // closed, the acquirer's key still missing
+      {false, "A", 1, chave, true},    // every key there, but the shipment is not closed
+      {true, "A", 1, chave, false},    // closed with its key
+      {false, "A", 1, "-", false},     // no acquirer row at all
+      {true, "C", 1, "", false},       // cancelled order
+      {true, "R", 1, "", false},       // refused order
+      {true, "A", 2, "", false},       // the category asks for no key
+  };
+  int id = 100;
+  for (const auto& c : casos) {
+    Romaneio(++id, c.fechado, c.situacao, c.categoria, c.chave);
+    EXPECT_EQ(Edoc::romaneioPendenteAdquirente(id, log), c.pendente) << id;
+  }
+  EXPECT_TRUE(rich.Lines().empty());
+}
+
+TEST_F(ConsultasEdoc, AFailingManifestCheckRefusesInsteadOfAnsweringNothingPending) {
+  fx.Exec({"DROP TABLE KORDA_VEN.NOTA_VENDA_ADQUIRENTE"});
+  EXPECT_THROW(Edoc::romaneioPendenteAdquirente(1, log), rtl::Exception);
+  ASSERT_EQ(rich.Lines().size(), 1u);
+  EXPECT_EQ(rich.Lines()[0].Color, ui::clRed);
+  EXPECT_FALSE(rich.Lines()[0].Text.empty());
+}
+
+TEST_F(ConsultasEdoc, PaymentGuidesOfACattlePurchaseOrder) {
+  fx.Exec({
+      "INSERT INTO KORDA_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA, INFORMAR_GUIA_RECOLHIMENTO) VALUES (1, 1)",
+      "INSERT INTO KORDA_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA, INFORMAR_GUIA_RECOLHIMENTO) VALUES (2, 0)",
+      "INSERT INTO KORDA_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA) VALUES (3)",
+      "INSERT INTO KORDA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_GUIA_RECOLHIMENTO, ID_ORDEM_COMPRA, NUMERO_GUIA) "
+      "VALUES (1, 10, '2026000123')",
+      "INSERT INTO KORDA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_GUIA_RECOLHIMENTO, ID_ORDEM_COMPRA) VALUES (2, 11)",
+  });
+  struct Caso {
+    double ordem, empresa;
+    bool existe;
+  } casos[] = {{10, 1, true}, {11, 1, false}, {12, 1, false}, {10, 2, false}, {10, 3, false}, {10, 4, false}};
+  for (const auto& c : casos)
+    EXPECT_EQ(Edoc::existeGuiaRecolhimento(c.ordem, c.empresa), c.existe) << c.ordem << " " << c.empresa;
+}
+
+TEST_F(ConsultasEdoc, CompanyAndCategoryOfAnInvoice) {
+  fx.Exec({
+      "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA) VALUES (9101, 2)",
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL) VALUES (5, 1)",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, "
+      "SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (7, 2, 9101, 5)",
+  });
+  EXPECT_EQ(Edoc::empresaDaNota(9101), 2);
+  EXPECT_EQ(Edoc::empresaDaNota(9102), 0);
+  EXPECT_EQ(Edoc::geraDocSemValidadeFiscal(9101), 1);
+  EXPECT_EQ(Edoc::geraDocSemValidadeFiscal(9102), 0);
+}
+
+}  // namespace
