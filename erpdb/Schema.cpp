@@ -4,7 +4,9 @@
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedBoletos.h"
 #include "erpdb/SeedNotas.h"
+#include "erpdb/SeedPedidos.h"
 #include "erpdb/PacotesCertificados.h"
+#include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -127,6 +129,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesForms(c);
   RegisterPacotesCertificados(c);
   RegisterPacotesRegBoleto(c);
+  RegisterPacotesPedido(c);
   (void)Proc;
 }
 
@@ -242,6 +245,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedViagens(*d);
     SeedItens(*d);
     SeedBoletos(*d);
+    SeedPedidos(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

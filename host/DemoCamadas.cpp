@@ -385,6 +385,7 @@ int DemoCamadas::Run() {
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},
+      {"pedidos: reclassificação do romaneio 9801 no webhook e captura do cartão do pedido 98021", &DemoCamadas::Pedidos},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema",
        &DemoCamadas::NFCe},

@@ -57,6 +57,7 @@ class DemoCamadas {
   void Relatorios();
   void Transporte();
   void Viagens();
+  void Pedidos();
   void Regras();
   void NFCe();
   void Danfe();
