@@ -1,6 +1,8 @@
 // The order-integrations step of the host's tour: the reclassification of the shipped manifest 9801
 // posted to an in-process webhook API, and the card capture of order 98021 at an in-process card
-// checkout service (token asked for with Basic, the capture with Bearer), both over verified TLS.
+// checkout service (token asked for with Basic, the capture with Bearer), and the traceability
+// document of manifest 9803 handed to the test traceability library, which posts it to an
+// in-process traceability service; all over verified TLS.
 #include "host/DemoCamadas.h"
 
 #include <stdexcept>
@@ -13,10 +15,12 @@
 
 #include "erpdb/Schema.h"
 #include "integrations/CieloCheckout.h"
+#include "integrations/IntegracaoSafeTrace.h"
 #include "integrations/Reclassificacao.h"
 #include "integrations/Registro.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Encoding.h"
 #include "tests/peers/PedidoPeers.h"
 #endif
 
@@ -116,6 +120,33 @@ void DemoCamadas::Pedidos() {
         ", histórico " +
         Valor("select operacao || ' ' || to_char(valor, 'FM990D00') v from korda_ven.historico_transacao_cartao "
               "where sequencial_pedido = 98021 and id_historico_transacao_cartao > 0"));
+
+  // The traceability document of the shipped manifest, through the library of its setting.
+  const std::string senhaRastreio = Segredo();
+  peers::SafeTracePeer rastreio(certs.serverCertPem, certs.serverKeyPem);
+  rastreio.Credenciais("frigo.rastreio", senhaRastreio);
+  {
+    db::TQuery q("Data_Base");
+    q.SQL.Add("update korda_ven.parametros set url_safe_trace = :url, senha_safe_trace = :senha where codigo_empresa = 98");
+    q.ParamByName("url").SetAsString(rastreio.Url());
+    q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senhaRastreio));
+    q.ExecSQL();
+  }
+  if (!std::getenv(safetrace::kBibliotecaSetting)) setenv(safetrace::kBibliotecaSetting, KORDA_SAFETRACE_LIB_PATH, 1);
+  Linha("korda-host:   serviço de rastreabilidade em " + rastreio.Url() + " pela biblioteca " +
+        std::string(std::getenv(safetrace::kBibliotecaSetting)));
+  std::string buffer;
+  EnviarRomaneioSafeTrace(buffer, true, 98, 9803);
+  if (rastreio.Recebidos().empty()) throw std::runtime_error("o documento do romaneio 9803 não chegou ao serviço");
+  const std::string documento = rtl::Cp1252ToUtf8(rastreio.Recebidos().back());
+  auto conta = [&](const std::string& marca) {
+    size_t n = 0;
+    for (size_t p = documento.find(marca); p != std::string::npos; p = documento.find(marca, p + 1)) ++n;
+    return std::to_string(n);
+  };
+  Linha("korda-host:   romaneio 9803: pedido 98031 enviado com " + conta("<caixa>") + " caixas e " +
+        conta("<entrada>") + " animal; situação " +
+        Valor("select situacao v from korda_ven.safetrace where sequencial_romaneio = 9803"));
 #else
   Linha("korda-host:   serviços de teste dos pedidos indisponíveis (compilado sem os testes)");
 #endif

@@ -1,9 +1,7 @@
 // The reclassification message: the dataset-to-JSON converter and the post to a loopback webhook.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Variant.h"
+#include "tests/integrations/SaidaDeFerramenta.h"
 #include "tests/peers/PedidoPeers.h"
 #include "tests/platform/net/TestPki.h"
 
@@ -24,22 +23,7 @@ const char* const kSenha = "wh-s3nh@-9x";
 
 // The output of jq with a filter over a JSON text.
 std::string Jq(const std::string& json, const std::string& filtro) {
-  char nome[] = "/tmp/korda-jq-XXXXXX";
-  int fd = mkstemp(nome);
-  EXPECT_GE(fd, 0);
-  {
-    std::ofstream o(nome);
-    o << json;
-  }
-  close(fd);
-  std::string saida;
-  FILE* p = popen(("jq -c '" + filtro + "' " + nome + " 2>&1").c_str(), "r");
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) saida += buf;
-  if (p) pclose(p);
-  std::remove(nome);
-  while (!saida.empty() && saida.back() == '\n') saida.pop_back();
-  return saida;
+  return testes::SaidaDeFerramenta("jq -c '" + filtro + "'", json);
 }
 
 TEST(ConversorDataSetJson, EachFieldTypeGivesItsKindAndNullForm) {

@@ -47,15 +47,37 @@ FalhaAgendada Consome(FalhaAgendada& f) {
 
 }  // namespace
 
-WebhookPeer::WebhookPeer(const std::string& certFile, const std::string& keyFile)
+PeerDeDocumentos::PeerDeDocumentos(const std::string& certFile, const std::string& keyFile)
     : peer_(HttpPeerOptions{true, certFile, keyFile, "", 60000}) {
   peer_.On("*", "*", [this](const RecordedRequest& r) { return Atende(r); });
 }
 
-void WebhookPeer::Credenciais(const std::string& usuario, const std::string& senha) {
+void PeerDeDocumentos::Credenciais(const std::string& usuario, const std::string& senha) {
   std::lock_guard<std::mutex> l(m_);
   usuario_ = usuario;
   senha_ = senha;
+}
+
+void PeerDeDocumentos::Falha(FalhaPedido f, int valor) {
+  std::lock_guard<std::mutex> l(m_);
+  falha_ = {f, valor};
+}
+
+std::vector<std::string> PeerDeDocumentos::Recebidos() const {
+  std::lock_guard<std::mutex> l(m_);
+  return recebidos_;
+}
+
+PeerReply PeerDeDocumentos::Atende(const RecordedRequest& r) {
+  std::lock_guard<std::mutex> l(m_);
+  if (r.Header("Authorization") != "Basic " + rtl::Base64Encode(usuario_ + ":" + senha_)) return NaoAutorizado();
+  if (r.Method != "POST") return Vazio(405);
+  const FalhaAgendada f = Consome(falha_);
+  PeerReply out;
+  if (RecusaAntes(f, out)) return out;
+  PeerReply feito = Recebe(r);
+  if (feito.Status >= 200 && feito.Status <= 299) recebidos_.push_back(r.Body);
+  return DepoisDoTrabalho(f, feito);
 }
 
 void WebhookPeer::Resposta(const std::string& status, const std::string& texto, const std::string& chave) {
@@ -65,27 +87,30 @@ void WebhookPeer::Resposta(const std::string& status, const std::string& texto, 
   chave_ = chave;
 }
 
-void WebhookPeer::Falha(FalhaPedido f, int valor) {
-  std::lock_guard<std::mutex> l(m_);
-  falha_ = {f, valor};
+PeerReply WebhookPeer::NaoAutorizado() const {
+  return JsonReply(401, json{{"status", "Erro"}, {"message", "Credenciais inválidas"}});
 }
 
-std::vector<std::string> WebhookPeer::Recebidos() const {
-  std::lock_guard<std::mutex> l(m_);
-  return recebidos_;
-}
-
-PeerReply WebhookPeer::Atende(const RecordedRequest& r) {
-  std::lock_guard<std::mutex> l(m_);
-  if (r.Header("Authorization") != "Basic " + rtl::Base64Encode(usuario_ + ":" + senha_))
-    return JsonReply(401, json{{"status", "Erro"}, {"message", "Credenciais inválidas"}});
-  if (r.Method != "POST") return Vazio(405);
-  const FalhaAgendada f = Consome(falha_);
-  PeerReply out;
-  if (RecusaAntes(f, out)) return out;
+PeerReply WebhookPeer::Recebe(const RecordedRequest& r) {
   if (!json::accept(r.Body)) return JsonReply(400, json{{"status", "Erro"}, {"message", "JSON inválido"}});
-  recebidos_.push_back(r.Body);
-  return DepoisDoTrabalho(f, JsonReply(200, json{{"status", status_}, {chave_, texto_}}));
+  return JsonReply(200, json{{"status", status_}, {chave_, texto_}});
+}
+
+void SafeTracePeer::Resposta(const std::string& texto) {
+  std::lock_guard<std::mutex> l(m_);
+  resposta_ = texto;
+}
+
+PeerReply SafeTracePeer::NaoAutorizado() const {
+  PeerReply negado = Vazio(401);
+  negado.Body = "Usuario ou senha invalidos";
+  return negado;
+}
+
+PeerReply SafeTracePeer::Recebe(const RecordedRequest&) {
+  PeerReply feito = Vazio(200);
+  feito.Body = resposta_;
+  return feito;
 }
 
 CheckoutPeer::CheckoutPeer(const std::string& certFile, const std::string& keyFile)

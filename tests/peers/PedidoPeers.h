@@ -26,27 +26,47 @@ struct FalhaAgendada {
   int valor = 0;  // the delay in milliseconds (Atrasa) or the status (Recusa)
 };
 
-// The webhook API: POST of reclassification messages under any path.
-class WebhookPeer {
+// A peer that takes documents by POST under any path, behind Basic credentials (anything else is
+// answered 401), keeping what it took.
+class PeerDeDocumentos {
  public:
-  WebhookPeer(const std::string& certFile, const std::string& keyFile);
-  std::string Url() const { return peer_.Url("/"); }
-  // The Basic credentials of the registry row; anything else is answered 401.
+  PeerDeDocumentos(const std::string& certFile, const std::string& keyFile);
+  virtual ~PeerDeDocumentos() = default;
+  PeerDeDocumentos(const PeerDeDocumentos&) = delete;
+  PeerDeDocumentos& operator=(const PeerDeDocumentos&) = delete;
   void Credenciais(const std::string& usuario, const std::string& senha);
-  // The answer's "status" and the key of its text ("message" or "mensagem").
-  void Resposta(const std::string& status, const std::string& texto, const std::string& chave = "message");
   void Falha(FalhaPedido f, int valor = 0);
-  // The bodies of the messages taken in, in order.
+  // The bodies taken in, in order.
   std::vector<std::string> Recebidos() const;
   HttpPeer& Http() { return peer_; }
 
- private:
-  PeerReply Atende(const RecordedRequest& r);
+ protected:
+  // The answer to a body taken in (called under the lock).
+  virtual PeerReply Recebe(const RecordedRequest& r) = 0;
+  // The answer to wrong credentials.
+  virtual PeerReply NaoAutorizado() const = 0;
   HttpPeer peer_;
   mutable std::mutex m_;
-  std::string usuario_, senha_, status_ = "OK", texto_ = "Reclassificação recebida", chave_ = "message";
+
+ private:
+  PeerReply Atende(const RecordedRequest& r);
+  std::string usuario_, senha_;
   FalhaAgendada falha_;
   std::vector<std::string> recebidos_;
+};
+
+// The webhook API: reclassification messages (JSON) under any path.
+class WebhookPeer : public PeerDeDocumentos {
+ public:
+  WebhookPeer(const std::string& certFile, const std::string& keyFile) : PeerDeDocumentos(certFile, keyFile) {}
+  std::string Url() const { return peer_.Url("/"); }
+  // The answer's "status" and the key of its text ("message" or "mensagem").
+  void Resposta(const std::string& status, const std::string& texto, const std::string& chave = "message");
+
+ private:
+  PeerReply Recebe(const RecordedRequest& r) override;
+  PeerReply NaoAutorizado() const override;
+  std::string status_ = "OK", texto_ = "Reclassificação recebida", chave_ = "message";
 };
 
 // The card checkout service. Paths under the base address: "oauth/token", "links" and
@@ -91,6 +111,20 @@ class CheckoutPeer {
   std::map<std::string, Pedido> pedidos_;
   FalhaAgendada falha_;
   int proximo_ = 1;
+};
+
+// The traceability service behind the test library: an order's document under any path; answers
+// a text ("Sucesso" unless told otherwise).
+class SafeTracePeer : public PeerDeDocumentos {
+ public:
+  SafeTracePeer(const std::string& certFile, const std::string& keyFile) : PeerDeDocumentos(certFile, keyFile) {}
+  std::string Url() const { return peer_.Url("/safetrace/envio"); }
+  void Resposta(const std::string& texto);
+
+ private:
+  PeerReply Recebe(const RecordedRequest& r) override;
+  PeerReply NaoAutorizado() const override;
+  std::string resposta_ = "Sucesso";
 };
 
 }  // namespace peers
