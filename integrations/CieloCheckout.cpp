@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "integrations/QuenmarCheckout_API_Conn.h"
 #include "integrations/Registro.h"
+#include "integrations/RequisicaoViagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
@@ -460,19 +460,7 @@ int TCieloCheckout::RetornaCodigoStatusCheckout(const std::string& palavra) {
 std::string TCieloCheckout::getCamposJsonString(const std::string& texto, const std::string& value) {
   std::string ascii;
   for (unsigned char c : texto) ascii += c < 0x80 ? static_cast<char>(c) : '?';
-  const json j = json::parse(ascii, nullptr, false);
-  if (!j.is_object()) return "";
-  const std::string alvo = rtl::UpperCase(rtl::Trim(value));
-  std::function<std::optional<std::string>(const json&)> busca = [&](const json& n) -> std::optional<std::string> {
-    if (n.is_array()) return n.empty() ? std::nullopt : busca(n[0]);
-    if (!n.is_object()) return std::nullopt;
-    for (auto it = n.begin(); it != n.end(); ++it) {
-      if (rtl::UpperCase(rtl::Trim(it.key())) == alvo) return it->is_string() ? it->get<std::string>() : it->dump();
-      if (auto r = busca(*it)) return r;
-    }
-    return std::nullopt;
-  };
-  return busca(j).value_or("");
+  return integracoes::getCamposJsonString(ascii, rtl::Trim(value));
 }
 
 std::string TCieloCheckout::Executa(Op op, const std::string& AIdPedido, std::string& AJsonRetorno) {
