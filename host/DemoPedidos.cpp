@@ -127,7 +127,7 @@ void DemoCamadas::Pedidos() {
   rastreio.Credenciais("frigo.rastreio", senhaRastreio);
   {
     db::TQuery q("Data_Base");
-    q.SQL.Add("update korda_ven.parametros set url_safe_trace = :url, senha_safe_trace = :senha where codigo_empresa = 98");
+    q.SQL.Add("update korda_ven.parametros set url_safe_trace = :url, senha_safe_trace = :senha where codigo_empresa = 3");
     q.ParamByName("url").SetAsString(rastreio.Url());
     q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senhaRastreio));
     q.ExecSQL();
@@ -136,7 +136,7 @@ void DemoCamadas::Pedidos() {
   Linha("korda-host:   serviço de rastreabilidade em " + rastreio.Url() + " pela biblioteca " +
         std::string(std::getenv(safetrace::kBibliotecaSetting)));
   std::string buffer;
-  EnviarRomaneioSafeTrace(buffer, true, 98, 9803);
+  EnviarRomaneioSafeTrace(buffer, true, 3, 9803);
   if (rastreio.Recebidos().empty()) throw std::runtime_error("o documento do romaneio 9803 não chegou ao serviço");
   const std::string documento = rtl::Cp1252ToUtf8(rastreio.Recebidos().back());
   auto conta = [&](const std::string& marca) {

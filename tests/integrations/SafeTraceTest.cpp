@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "erpdb/Fixture.h"
+#include "erpdb/Schema.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Database.h"
 #include "integrations/IntegracaoSafeTrace.h"
 #include "integrations/Registro.h"
 #include "platform/rtl/Encoding.h"
@@ -225,6 +229,89 @@ TEST_F(SafeTrace, AFailedSendMarksTheManifestPendingAndQueuesTheNotification) {
             "KORDA_VEN.SAFETRACE|0");
   EXPECT_EQ(Show(n[4]), Show(fx.Scalar("SELECT ID_SAFETRACE FROM KORDA_VEN.SAFETRACE")));
   EXPECT_EQ(Show(n[6]), "Romaneio 6001 não enviado: falha x");
+}
+
+// Origins of another unit come through its database link; a plant without slaughter registrations
+// of its own takes each box's date and SIF from the raw material of its batch.
+TEST_F(SafeTrace, AnotherUnitsAnimalsComeThroughItsLinkAndRawMaterialDatesWithoutSlaughter) {
+  char pasta[] = "/tmp/korda-unidade-XXXXXX";
+  ASSERT_NE(mkdtemp(pasta), nullptr);
+  const std::string arquivo = std::string(pasta) + "/unidade2.db";
+  {
+    // The other unit's database: its livestock tables (the columns read through the link) and the
+    // rows of its slaughter.
+    erpdb::RegisterPackages(*db::CatalogFor(arquivo), erpdb::RolePasswordSetting());
+    auto unidade = std::make_unique<db::TDatabase>("Unidade2");
+    unidade->Params.Add("SERVER NAME=" + arquivo);
+    unidade->Params.Add("USER NAME=DEMO");
+    unidade->Open();
+    unidade->StartTransaction();  // one write to the file instead of one per statement
+    unidade->Connection().ExecuteScript(
+        "CREATE TABLE KORDA_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(4) PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100), CGC "
+        "VARCHAR2(18), UF VARCHAR2(2), CIDADE VARCHAR2(60), SIF NUMBER(6));\n"
+        "CREATE TABLE KORDA_PEC.LOTE_ABATE (ID_LOTE_ABATE NUMBER(10) PRIMARY KEY, SEQUENCIA NUMBER(10), DATA DATE);\n"
+        "CREATE TABLE KORDA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE NUMBER(10) PRIMARY KEY, ID_LOTE_ABATE NUMBER(10), "
+        "SEQUENCIAL_ABATE_LOTE NUMBER(6), SEXO VARCHAR2(1), QTDE_DENTES NUMBER(2), ID_QUALIDADE_CARCACA NUMBER(10), "
+        "ID_ORDEM_COMPRA_GADO NUMBER(10), CODIGO_EMPRESA NUMBER(4));\n"
+        "CREATE TABLE KORDA_PEC.PESAGEM_CARCACA (ID_REGISTRO_ABATE NUMBER(10) PRIMARY KEY, PESO1 NUMBER(12,3), PESO2 "
+        "NUMBER(12,3));\n"
+        "CREATE TABLE KORDA_PEC.QUALIDADE_CARCACA (ID_QUALIDADE_CARCACA NUMBER(10) PRIMARY KEY, DESCRICAO "
+        "VARCHAR2(60));\n"
+        "CREATE TABLE KORDA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO NUMBER(10) PRIMARY KEY, ID_PROPRIEDADE_RURAL "
+        "NUMBER(10), ID_ENTIDADE NUMBER(10));\n"
+        "CREATE TABLE KORDA_PEC.NOTA_PRODUTOR (ID_NOTA_PRODUTOR NUMBER(10) PRIMARY KEY, ID_ORDEM_COMPRA_GADO "
+        "NUMBER(10), NUMERO NUMBER(10));\n"
+        "CREATE TABLE KORDA_PEC.GRUPO_ESPECIE (ID_GRUPO_ESPECIE NUMBER(10) PRIMARY KEY, DESCRICAO VARCHAR2(60));\n"
+        "CREATE TABLE KORDA_PEC.RECEPCAO_GADO (ID_RECEPCAO_GADO NUMBER(10) PRIMARY KEY, ID_ORDEM_COMPRA_GADO "
+        "NUMBER(10), GTA VARCHAR2(20), ID_GRUPO_ESPECIE NUMBER(10));\n"
+        "CREATE TABLE KORDA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL NUMBER(10) PRIMARY KEY, DESCRICAO "
+        "VARCHAR2(100), CNPJ VARCHAR2(18), ID_ENTIDADE NUMBER(10), CEP VARCHAR2(9), NIRF VARCHAR2(20), CAR "
+        "VARCHAR2(60), NUMERO VARCHAR2(20));\n"
+        "CREATE TABLE KORDA_VEN.ENTIDADE (ID_ENTIDADE NUMBER(10) PRIMARY KEY, NOME VARCHAR2(100), CPF_CNPJ "
+        "VARCHAR2(18));\n"
+        "CREATE TABLE KORDA_FIN.CEP (CEP VARCHAR2(9) PRIMARY KEY, CODIGO_CIDADE NUMBER(10));\n"
+        "CREATE TABLE KORDA_FIN.CIDADE (CODIGO_CIDADE NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), UF VARCHAR2(2), "
+        "LATITUDE VARCHAR2(20), LONGITUDE VARCHAR2(20));\n");
+    for (const char* sql :
+         {"INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (2, 'Frigorífico Demonstração "
+          "Filial', '12.345.678/0002-76')",
+          "INSERT INTO KORDA_PEC.LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIA, DATA) VALUES (41, 9, TO_DATE('2026-12-07 "
+          "04:00:00', 'YYYY-MM-DD HH24:MI:SS'))",
+          "INSERT INTO KORDA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, SEQUENCIAL_ABATE_LOTE, SEXO, "
+          "QTDE_DENTES, ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA) VALUES (900, 41, 3, 'F', 2, 61, 2)",
+          "INSERT INTO KORDA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL) VALUES (61, 81)",
+          "INSERT INTO KORDA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, CNPJ) VALUES (81, 'Fazenda "
+          "Remota', '22.333.444/0001-55')",
+          "INSERT INTO KORDA_PEC.PESAGEM_CARCACA (ID_REGISTRO_ABATE, PESO1, PESO2) VALUES (900, 110, 109.5)"})
+      unidade->Execute(sql);
+    unidade->Commit();
+  }
+  fx.Db().Connection().AttachLink("UNIDADE2", arquivo);
+  fx.Exec({"INSERT INTO KORDA.UNIDADE (ID_UNIDADE, CODIGO_EMPRESA, DBLINK) VALUES (1, 2, 'UNIDADE2')",
+           "INSERT INTO KORDA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, SEQUENCIAL_PEDIDO, "
+           "CODIGO_EMPRESA_ORIGEM) VALUES (1, 601, 2)",
+           "INSERT INTO KORDA_PCP.QUARTEIO (ID_QUARTEIO, ID_LOTE_ENTRADA, ID_REGISTRO_ABATE, BANDA) VALUES (2, 50, 900, "
+           "1)"});
+  ASSERT_EQ(Envia(), "");
+  std::string xml = rtl::Cp1252ToUtf8(peer.Recebidos().back());
+  EXPECT_EQ(XPath(xml, "count(//entrada)"), "2");
+  EXPECT_EQ(XPath(xml, "concat(//entrada[sequencialAbateLote=3]/dataAbate, \"|\", "
+                       "//entrada[sequencialAbateLote=3]/pesoCarcacaQuente, \"|\", "
+                       "//entrada[sequencialAbateLote=3]/razaosocialFrigorifico)"),
+            "2026-12-07 04:00:00 UTC|110.000|Frigorífico Demonstração Filial");
+
+  fx.Exec({"DELETE FROM KORDA_PEC.REGISTRO_ABATE", "DELETE FROM KORDA.UNIDADE",
+           "INSERT INTO KORDA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, DATA_ABATE, CODIGO_SIF) VALUES (7002, "
+           "TO_DATE('2026-12-06', 'YYYY-MM-DD'), '1990')",
+           "UPDATE KORDA_PCP.LOTE_ENTRADA SET ID_ORDEM_PRODUCAO = 7002 WHERE ID_LOTE_ENTRADA IN (1, 2)"});
+  ASSERT_EQ(Envia(), "");
+  xml = rtl::Cp1252ToUtf8(peer.Recebidos().back());
+  // The batch's own slaughter date first, else its production order's; the SIF of the order.
+  EXPECT_EQ(XPath(xml, "concat(//caixa[1]/loteDesossa/inter, \"|\", //caixa[1]/sifFrigorifico, \"|\", "
+                       "//caixa[3]/loteDesossa/inter, \"|\", //caixa[3]/sifFrigorifico, \"|\", count(//entrada))"),
+            "2026-12-08 UTC|1990|2026-12-06 UTC|1990|0");
+  std::error_code ec;
+  std::filesystem::remove_all(pasta, ec);
 }
 
 TEST_F(SafeTrace, SettingsLibraryAndDataThatStopTheSend) {
