@@ -4,8 +4,10 @@
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedBoletos.h"
 #include "erpdb/SeedNotas.h"
+#include "erpdb/SeedPedidos.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
+#include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -130,6 +132,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesCertificados(c);
   RegisterPacotesRegBoleto(c);
   RegisterPacotesEdocNativo(c);
+  RegisterPacotesPedido(c);
   (void)Proc;
 }
 
@@ -246,6 +249,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedSmp(*d);
     SeedItens(*d);
     SeedBoletos(*d);
+    SeedPedidos(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

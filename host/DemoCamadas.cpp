@@ -396,6 +396,8 @@ int DemoCamadas::Run() {
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},
       {"SMP do romaneio 1601: envio ao serviço de solicitação de monitoramento (layout A)", &DemoCamadas::Smp},
+      {"pedidos: reclassificação do romaneio 9801, captura do cartão do pedido 98021 e rastreabilidade do romaneio 9803",
+       &DemoCamadas::Pedidos},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema",
        &DemoCamadas::NFCe},

@@ -62,6 +62,7 @@ class DemoCamadas {
   void Transporte();
   void Viagens();
   void Smp();
+  void Pedidos();
   void Regras();
   void NFCe();
   void Danfe();

@@ -29,6 +29,8 @@ class TQuenmarCheckoutConn {
   std::string RetornaOperacao(const std::string& AOperacao);
   std::string RetornaHeadJson(const std::string& ADocumento, const std::string& AOperacao,
                               const std::string& Aid_integracao);
+  // The alias of the module's connection (opened on first use), for the caller's own queries.
+  const std::string& NomeConexao() { return Alias(); }
   // Closes the module's connection (it opens again on the next query).
   void Desconectar() { FDConnection.reset(); }
 
