@@ -15,6 +15,9 @@ const std::vector<soap::TipoDescrito>& TiposRegistrados() {
       {NsPamCard(), "requestTO", "", "context:s fields:*fieldTO=fields"},
       {NsPamCard(), "fieldTO", "", "key:s value:s"},
       {kNsActionWebService, "CepStruct", "", "cod_munic:s! cep:s! endereco:s! uf:s! nome_munic:s! bairro:s!"},
+      {kNsSdm, "NFeStruct", "",
+       "chave:s! situacao:s! serie:s! dtautorizacao:s! dtemissao:s! dtcancelamento:s! docdestinatario:s! "
+       "nomedestinatario:s! cnpj:s! nnf:i! codnf:i! xmldestinatario:s! eventos:i! email:s!"},
   };
   return tipos;
 }
@@ -45,6 +48,31 @@ const std::vector<PortaRegistrada>& Portas() {
         {"AS_Execute", "ProviderName:s CommandText:s Params:v& OwnerData:v&", ""},
         {"ConsultaCep", "pHashAut:s cep:s pInfo:s", "CepStructArray"},
         {"ConsultaEndereco", "pHashAut:s endereco:s bairro:s nome_munic:s uf:s limit:i pInfo:s", "CepStructArray"}}},
+      // The NF-e data service: the ASMX placeholder namespace, its results named texts.
+      {"InvoiceCareServicesSoap",
+       kNsInvoiceCare,
+       kNsInvoiceCare + "%operationName%",
+       "utf-8",
+       true,
+       {{"ObterDadosNFe", "userName:s Password:s chaveNFe:s", "ObterDadosNFeResult"},
+        {"ObterListagemNFe", "userName:s Password:s tipoNfe:i PeriodoMesAno:s", "ObterListagemNFeResult"}}},
+      // The NF-e distribution server's data provider.
+      {"ISDM",
+       kNsSdmIntf,
+       kNsSdmIntf + "#%operationName%",
+       "utf-8",
+       false,
+       {{"AS_ApplyUpdates", "ProviderName:s Delta:v MaxErrors:i OwnerData:v& ErrorCount:i^", "v"},
+        {"AS_GetRecords",
+         "ProviderName:s Count:i Options:i CommandText:s Params:v& OwnerData:v& RecsOut:i^", "v"},
+        {"AS_DataRequest", "ProviderName:s Data:v", "v"},
+        {"AS_GetProviderNames", "", "v"},
+        {"AS_GetParams", "ProviderName:s OwnerData:v&", "v"},
+        {"AS_RowRequest", "ProviderName:s Row:v RequestType:i OwnerData:v&", "v"},
+        {"AS_Execute", "ProviderName:s CommandText:s Params:v& OwnerData:v&", ""},
+        {"XmlArmazenado", "grupo:s chave:s", "y"},
+        {"ConsultaNotasDestinadas", "grupo:s cnpj:s datainicial:s datafinal:s limit:i customwhere:s",
+         "NFeStructArray"}}},
   };
   return portas;
 }
@@ -65,6 +93,7 @@ void RegistraContratos() {
     };
     lista(NsPamCard(), "responseTO", NsPamCard() + "#fieldTO");
     lista(kNsActionWebService, "CepStructArray", kNsActionWebService + "#CepStruct");
+    lista(kNsSdm, "NFeStructArray", kNsSdm + "#NFeStruct");
   });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Outside SOAP contracts that are declared and registered at load, with no caller yet: the
-// freight-payment service (WSTransacional), the routing service (VisiLog_Rotas_PRO_WSSoap) and the
-// postal-code look-up (ISDMCep). A later feature builds its client from these records.
+// freight-payment service (WSTransacional), the routing service (VisiLog_Rotas_PRO_WSSoap), the
+// postal-code look-up (ISDMCep), the NF-e data service (InvoiceCareServicesSoap) and the NF-e
+// distribution server (ISDM). A later feature builds its client from these records; the address of
+// each comes from configuration.
 #include <string>
 #include <vector>
 
@@ -29,10 +31,13 @@ struct PortaRegistrada {
 std::string NsPamCard();
 inline const std::string kNsCep = "urn:U_SDM-ISDMCep";
 inline const std::string kNsActionWebService = "urn:ActionWebService";
+inline const std::string kNsInvoiceCare = "http://tempuri.org/";
+inline const std::string kNsSdmIntf = "urn:U_SDM-ISDM";
+inline const std::string kNsSdm = "urn:U_SDM";
 
-// Registers the three contracts' message types (once per process).
+// Registers the contracts' message types (once per process).
 void RegistraContratos();
-// The three port types with their operations, in registration order.
+// The port types with their operations, in registration order.
 const std::vector<PortaRegistrada>& Portas();
 const std::vector<soap::TipoDescrito>& TiposRegistrados();
 

@@ -17,6 +17,9 @@
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "integrations/ContratoSMP.h"
+#include "integrations/ContratoSiviraFull.h"
+#include "integrations/ContratosRegistrados.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
 #include "platform/data/DatabaseError.h"
@@ -67,6 +70,10 @@ void RegistraObjetosCompartilhados() {
   U_ControleEdoc::RegistrarComponenteNFeNativo();
   // The print routines of the plant editions built in this module.
   certificados::RegistraRotinasImpressao();
+  // The SOAP contracts of the outside services, registered once while the library loads.
+  integracoes::smp::RegistraISMP();
+  integracoes::sivira::RegistraSiviraFull();
+  integracoes::registrados::RegistraContratos();
   // The invoice list reaches the e-document manager through the controller, which chooses it per
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc(

@@ -138,8 +138,8 @@ TEST(ContratosSoap, EveryTypeWrittenWithEveryFieldReadsBackTheSameFieldsInBaseFi
       ++tipos;
     }
   }
-  // 44 SMP types, 30 of the legacy service (each derived twin shares its XML type), 3 registered-only.
-  EXPECT_EQ(tipos, 44u + 30u + 3u);
+  // 44 SMP types, 30 of the legacy service (each derived twin shares its XML type), 4 registered-only.
+  EXPECT_EQ(tipos, 44u + 30u + 4u);
 }
 
 TEST(ContratosSoap, AnObjectWithNothingSetCarriesOnlyItsRequiredFieldsAndNilForAbsentNillableObjects) {
@@ -241,11 +241,43 @@ TEST(ContratosSoap, OperationTablesNameEveryOperationWithItsParametersAndAnswer)
   }
   EXPECT_EQ(integracoes::sivira::OperacoesSiviraFullHttp().size(), 11u);
   const auto& portas = integracoes::registrados::Portas();
-  ASSERT_EQ(portas.size(), 3u);
+  ASSERT_EQ(portas.size(), 5u);
   EXPECT_EQ(portas[0].Nome, "WSTransacional");
   EXPECT_EQ(portas[1].Operacoes.size(), 3u);
   EXPECT_EQ(portas[2].Operacoes.size(), 9u);
   EXPECT_EQ(portas[2].AcaoSoap, "urn:U_SDM-ISDMCep#%operationName%");
+  // The NF-e data service (document style, actions under the ASMX namespace) and the NF-e
+  // distribution server (RPC), their operations in slot order.
+  const struct {
+    size_t porta;
+    const char *nome, *ns, *acao;
+    bool documento;
+    std::vector<std::string> operacoes;
+  } esperadas[] = {
+      {3, "InvoiceCareServicesSoap", "http://tempuri.org/", "http://tempuri.org/%operationName%", true,
+       {"ObterDadosNFe", "ObterListagemNFe"}},
+      {4, "ISDM", "urn:U_SDM-ISDM", "urn:U_SDM-ISDM#%operationName%", false,
+       {"AS_ApplyUpdates", "AS_GetRecords", "AS_DataRequest", "AS_GetProviderNames", "AS_GetParams", "AS_RowRequest",
+        "AS_Execute", "XmlArmazenado", "ConsultaNotasDestinadas"}},
+  };
+  for (const auto& e : esperadas) {
+    const auto& p = portas[e.porta];
+    EXPECT_EQ(p.Nome, e.nome);
+    EXPECT_EQ(p.Namespace, e.ns);
+    EXPECT_EQ(p.AcaoSoap, e.acao);
+    EXPECT_EQ(p.Codificacao, "utf-8");
+    EXPECT_EQ(p.DocumentoLiteral, e.documento);
+    std::vector<std::string> nomes;
+    for (const auto& o : p.Operacoes) nomes.push_back(o.Nome);
+    EXPECT_EQ(nomes, e.operacoes);
+  }
+  EXPECT_EQ(portas[3].Operacoes[1].Parametros, "userName:s Password:s tipoNfe:i PeriodoMesAno:s");
+  EXPECT_EQ(portas[4].Operacoes[8].Resultado, "NFeStructArray");
+  integracoes::registrados::RegistraContratos();
+  const auto& lista = integracoes::soap::Tipo("urn:U_SDM", "NFeStructArray");
+  EXPECT_TRUE(lista.IsArray);
+  EXPECT_EQ(lista.ItemTypeKey, "urn:U_SDM#NFeStruct");
+  EXPECT_EQ(integracoes::soap::Tipo("urn:U_SDM", "NFeStruct").Fields.size(), 14u);
 }
 
 }  // namespace
