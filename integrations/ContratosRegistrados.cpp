@@ -22,6 +22,25 @@ const std::vector<soap::TipoDescrito>& TiposRegistrados() {
   return tipos;
 }
 
+namespace {
+
+// The data-provider operations a distribution server offers first, in slot order, then its own.
+std::vector<OperacaoRegistrada> ComOperacoesDoProvedor(std::vector<OperacaoRegistrada> proprias) {
+  std::vector<OperacaoRegistrada> ops = {
+      {"AS_ApplyUpdates", "ProviderName:s Delta:v MaxErrors:i OwnerData:v& ErrorCount:i^", "v"},
+      {"AS_GetRecords", "ProviderName:s Count:i Options:i CommandText:s Params:v& OwnerData:v& RecsOut:i^", "v"},
+      {"AS_DataRequest", "ProviderName:s Data:v", "v"},
+      {"AS_GetProviderNames", "", "v"},
+      {"AS_GetParams", "ProviderName:s OwnerData:v&", "v"},
+      {"AS_RowRequest", "ProviderName:s Row:v RequestType:i OwnerData:v&", "v"},
+      {"AS_Execute", "ProviderName:s CommandText:s Params:v& OwnerData:v&", ""},
+  };
+  ops.insert(ops.end(), proprias.begin(), proprias.end());
+  return ops;
+}
+
+}  // namespace
+
 const std::vector<PortaRegistrada>& Portas() {
   static const std::vector<PortaRegistrada> portas = {
       {"WSTransacional", NsPamCard(), "", "", true, {{"execute", "arg0:@requestTO", "responseTO"}}},
@@ -38,16 +57,8 @@ const std::vector<PortaRegistrada>& Portas() {
        kNsCep + "#%operationName%",
        "utf-8",
        false,
-       {{"AS_ApplyUpdates", "ProviderName:s Delta:v MaxErrors:i OwnerData:v& ErrorCount:i^", "v"},
-        {"AS_GetRecords",
-         "ProviderName:s Count:i Options:i CommandText:s Params:v& OwnerData:v& RecsOut:i^", "v"},
-        {"AS_DataRequest", "ProviderName:s Data:v", "v"},
-        {"AS_GetProviderNames", "", "v"},
-        {"AS_GetParams", "ProviderName:s OwnerData:v&", "v"},
-        {"AS_RowRequest", "ProviderName:s Row:v RequestType:i OwnerData:v&", "v"},
-        {"AS_Execute", "ProviderName:s CommandText:s Params:v& OwnerData:v&", ""},
-        {"ConsultaCep", "pHashAut:s cep:s pInfo:s", "CepStructArray"},
-        {"ConsultaEndereco", "pHashAut:s endereco:s bairro:s nome_munic:s uf:s limit:i pInfo:s", "CepStructArray"}}},
+       ComOperacoesDoProvedor({{"ConsultaCep", "pHashAut:s cep:s pInfo:s", "CepStructArray"},
+        {"ConsultaEndereco", "pHashAut:s endereco:s bairro:s nome_munic:s uf:s limit:i pInfo:s", "CepStructArray"}})},
       // The NF-e data service: the ASMX placeholder namespace, its results named texts.
       {"InvoiceCareServicesSoap",
        kNsInvoiceCare,
@@ -62,17 +73,9 @@ const std::vector<PortaRegistrada>& Portas() {
        kNsSdmIntf + "#%operationName%",
        "utf-8",
        false,
-       {{"AS_ApplyUpdates", "ProviderName:s Delta:v MaxErrors:i OwnerData:v& ErrorCount:i^", "v"},
-        {"AS_GetRecords",
-         "ProviderName:s Count:i Options:i CommandText:s Params:v& OwnerData:v& RecsOut:i^", "v"},
-        {"AS_DataRequest", "ProviderName:s Data:v", "v"},
-        {"AS_GetProviderNames", "", "v"},
-        {"AS_GetParams", "ProviderName:s OwnerData:v&", "v"},
-        {"AS_RowRequest", "ProviderName:s Row:v RequestType:i OwnerData:v&", "v"},
-        {"AS_Execute", "ProviderName:s CommandText:s Params:v& OwnerData:v&", ""},
-        {"XmlArmazenado", "grupo:s chave:s", "y"},
+       ComOperacoesDoProvedor({{"XmlArmazenado", "grupo:s chave:s", "y"},
         {"ConsultaNotasDestinadas", "grupo:s cnpj:s datainicial:s datafinal:s limit:i customwhere:s",
-         "NFeStructArray"}}},
+         "NFeStructArray"}})},
   };
   return portas;
 }
