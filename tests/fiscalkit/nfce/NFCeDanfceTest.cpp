@@ -60,6 +60,23 @@ TEST(NFCeDanfce, AuthorisedCouponExportsAReadablePdfWithItsOwnQrCode) {
   const std::string qr = QrDoCupom(Rodar("cat '" + arquivo + "'"));
   ASSERT_FALSE(qr.empty());
   EXPECT_EQ(lido, qr + "\n");
+  EXPECT_EQ(texto.find("NOTA CANCELADA"), std::string::npos);
+
+  // With its cancellation the coupon prints stamped; a cancellation of another key is refused.
+  auto evento = [&](const std::string& aChave) {
+    return a.tmp.Write(aChave + "-caneve.xml",
+                       "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento><chNFe>" + aChave +
+                           "</chNFe><tpEvento>110111</tpEvento></infEvento></evento><retEvento><infEvento><cStat>135"
+                           "</cStat></infEvento></retEvento></procEventoNFe>");
+  };
+  const std::string cancelado = a.tmp.Path() + "cancelado.pdf";
+  a.c.ExportarDanfce("0", arquivo + ", " + evento(chave), Modelo(), 1, cancelado);
+  EXPECT_NE(Rodar("pdftotext -layout '" + cancelado + "' -").find("NOTA CANCELADA"), std::string::npos);
+  const std::string outra = chave.substr(0, 30) + (chave[30] == '9' ? '1' : '9') + chave.substr(31);
+  const std::string recusado = a.tmp.Path() + "recusado.pdf";
+  EXPECT_EQ(Mensagem([&] { a.c.ExportarDanfce("0", arquivo + "," + evento(outra), Modelo(), 1, recusado); }),
+            "Os XMLs de envio e cancelamento informados não pertencem a mesma NFC-e");
+  EXPECT_FALSE(fs::exists(recusado));
 }
 
 TEST(NFCeDanfce, ABatchThatIsNotAPrintableCouponIsRefused) {
