@@ -14,6 +14,7 @@
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfce/TvizNFCeConverter.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
+#include "fiscalkit/print_data/TvizNFCeDanfce.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 
@@ -161,8 +162,22 @@ class TvizNFCe {
   void DefinirParametro(const std::string& aNome, const std::string& aValor);
   const std::vector<std::pair<std::string, std::string>>& Parametros() const { return FParametros; }
 
+  // ---- the DANFCE
+  // Exports the DANFCE of aLoteNotas (an authorised coupon, as content or file name, or "coupon,
+  // cancellation" file names for the stamped copy) to aExportarParaArquivo in format aFormato (1 PDF,
+  // 2 HTML, 3 text). Without a file nothing is written. aNumLote is not used.
+  void ExportarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                      int aFormato, const std::string& aExportarParaArquivo);
+
  protected:
   void ValidarTipoEmissao(const std::string& aNota);
+  // The template of the DANFCE (aArquivoModelo or the one of the configured format) in the parameters.
+  void DefinirModeloDanfce(const std::string& aArquivoModelo, int aModo);
+  // The XML to print from content, a file name or a pair of file names.
+  std::string CarregarLoteNotasImpressao(const std::string& aLoteNotas);
+  // A coupon with its cancellation becomes the coupon alone, printed with the cancelled stamp.
+  std::string AplicarTarjaCancelada(const std::string& aTexto);
+  vizPrintData::TvizNFCeDanfce& ObterDanfce();
   vizNFe::TvizNFEInterface& ObterServico();
   // Where the last coupon sent with the key is kept until its answer is known.
   std::string ArquivoNotaEnviada(const std::string& aChave) const;
@@ -191,6 +206,7 @@ class TvizNFCe {
   vizNFe::TNFeData FNFeData;
   std::unique_ptr<vizNFe::TvizNFEInterface> FServico;
   std::vector<std::pair<std::string, std::string>> FParametros;
+  std::unique_ptr<vizPrintData::TvizNFCeDanfce> FDanfce;
 };
 
 }  // namespace vizNFCe
