@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "platform/rtl/Encoding.h"
 
@@ -170,10 +171,14 @@ std::vector<std::string> ListaEnvioCCe(const TEnvioCCe& e) {
                              "correcao=" + e.correcao,
                              "lote=0",
                              "fuso=" + e.fuso};
+  return ComArquivo(std::move(l));
+}
+
+std::vector<std::string> ComArquivo(std::vector<std::string> linhas) {
   std::string texto;
-  for (const auto& linha : l) texto += linha + "\r\n";
-  l.push_back("arquivo=" + CodificarUrl(texto));
-  return l;
+  for (const auto& linha : linhas) texto += linha + "\r\n";
+  linhas.push_back("arquivo=" + CodificarUrl(texto));
+  return linhas;
 }
 
 std::string ListaEmailCCe(const std::string& chave, const std::string& destinatario) {

@@ -73,6 +73,9 @@ struct TEnvioCCe {
   int seqEvento = 1;
 };
 std::vector<std::string> ListaEnvioCCe(const TEnvioCCe& e);
+// A form list with its last line "arquivo": the URL encoding of the lines joined (each ended) by
+// CR LF.
+std::vector<std::string> ComArquivo(std::vector<std::string> linhas);
 
 // The form of one e-mail of a correction letter for "/EdocAPIWeb/nfe/email": its lines (values
 // URL-encoded) joined by CR LF and URL-encoded once more as the only line.

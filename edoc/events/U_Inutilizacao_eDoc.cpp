@@ -1,6 +1,7 @@
 #include "edoc/events/U_Inutilizacao_eDoc.h"
 
 #include "edoc/control/U_ControleEdoc.h"
+#include "edoc/events/FaixaInutilizacao.h"
 #include "edoc/events/GestorEdoc.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
@@ -14,11 +15,7 @@ double nota_servico_eletronica = 0;
 
 std::string Valor(db::TQuery& q, const char* campo) { return rtl::Trim(q.FieldByName(campo)->AsString()); }
 
-// A failure of the voiding that the user reads: shown, then the run ends silently.
-[[noreturn]] void Falha(const std::string& texto) {
-  ui::MessageDlg("Problemas ao inutilizar faixa de numeração!\r" + texto, ui::TMsgDlgType::mtError, ui::mbOK);
-  throw rtl::EAbort();
-}
+using FaixaInutilizacao::Falha;
 
 }  // namespace
 
@@ -114,34 +111,18 @@ void TF_Inutilizacao_eDoc::Reabre() {
 }
 
 void TF_Inutilizacao_eDoc::B_GravaClick(ui::TComponent*) {
-  if (ui::MessageDlg("Deseja realmente Inutilizar essa faixa de numeração?", ui::TMsgDlgType::mtConfirmation,
-                     ui::mbYesNo) != ui::mrYes)
-    return;
-  inutiliza();
+  if (FaixaInutilizacao::Confirma()) inutiliza();
 }
 
 void TF_Inutilizacao_eDoc::inutiliza() {
   auto& q = Q_inutilizacaoEdoc;
-  auto erro = [](const std::string& m, ui::TMsgDlgType t = ui::TMsgDlgType::mtError) {
-    ui::MessageDlg(m, t, ui::mbOK);
-    throw rtl::EAbort();
-  };
-  if (q.FieldByName("NUMERO_INICIAL")->IsNull()) erro("O Campo faixa inicial deve ser preenchido!");
-  if (q.FieldByName("NUMERO_FINAL")->IsNull()) erro("O Campo faixa final deve ser preenchido!");
-  if (q.FieldByName("SERIE")->IsNull()) erro("O Campo Série deve ser preenchido!");
-  if (q.FieldByName("NUMERO_FINAL")->AsFloat() < q.FieldByName("NUMERO_INICIAL")->AsFloat())
-    erro("O campo faixa inicial não pode ser maior que o campo faixa final!", ui::TMsgDlgType::mtWarning);
   const std::string motivo = DBEdit4->Text();
-  if (rtl::Utf8Length(motivo) < 15) erro("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
+  FaixaInutilizacao::ConfereFaixa(q, motivo);
   const int empresa = static_cast<int>(U_KORDA::EmpresaAtual().AsFloat());
   q.FieldByName("codigo_empresa")->SetAsInteger(empresa);
-  try {
+  FaixaInutilizacao::Executa([&] {
     inutilizarFaixa(Valor(q, "NUMERO_INICIAL"), Valor(q, "NUMERO_FINAL"), empresa, Valor(q, "SERIE"), motivo);
-  } catch (const rtl::EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw rtl::Exception(std::string("Problemas ao Inutilizar numeração!\r") + e.what());
-  }
+  });
 }
 
 void TF_Inutilizacao_eDoc::inutilizarFaixa(const std::string& inicial, const std::string& final_, int empresa,
@@ -161,8 +142,7 @@ void TF_Inutilizacao_eDoc::inutilizarFaixa(const std::string& inicial, const std
     p.Open();
     // The year as a number: "07" goes out as "7".
     ano = std::to_string(static_cast<int>(p.FieldByName("ano")->AsFloat()));
-    c = {Valor(p, "edoc_host"), Valor(p, "edoc_porta"), p.FieldByName("edoc_grupo")->AsString(),
-         p.FieldByName("edoc_usuario")->AsString(), p.FieldByName("edoc_senha")->AsString(), Valor(p, "cnpj")};
+    c = FaixaInutilizacao::Conexao(p);
     servidor = nota_servico_eletronica == 1 || U_ControleEdoc::retornarMensageiro(empresa) == "M";
     if (!servidor) {
       if (!InutilizarNFe) throw rtl::Exception("Nenhum gerenciador de documentos eletrônicos abriu esta tela.");
@@ -200,19 +180,7 @@ void TF_Inutilizacao_eDoc::inutilizarFaixa(const std::string& inicial, const std
 }
 
 void TF_Inutilizacao_eDoc::Registra(const std::string& protocolo) {
-  auto& q = Q_inutilizacaoEdoc;
-  if (q.State() == data::dsBrowse) q.Edit();
-  q.FieldByName("numero_protocolo")->SetAsString(protocolo);
-  q.Post();
-  db::TDatabase& d = q.Database();
-  d.StartTransaction();
-  try {
-    q.ApplyUpdates();
-    d.Commit();
-  } catch (...) {
-    d.Rollback();
-    throw;
-  }
+  FaixaInutilizacao::GravaFaixa(Q_inutilizacaoEdoc, protocolo);
 }
 
 void TF_Inutilizacao_eDoc::gravarXmlInutilizacao(double id, const std::string& xml) {

@@ -306,14 +306,17 @@ PeerReply GestorEdocPeer::Inutiliza(const RecordedRequest& r) {
     recusaInutilizacao_ = false;
     return Texto("0|241|,Rejeição,Rejeição: Um número da faixa já foi utilizado");
   }
+  // CT-e ranges go with their own field names.
+  const bool cte = r.Path == "/EdocAPIWeb/cte/inutiliza";
   Inutilizacao i{r.Path,
-                 Valor(form, "CNPJ"),
+                 Valor(form, cte ? "cnpj" : "CNPJ"),
                  Valor(form, "Ano"),
                  Valor(form, "Serie"),
-                 Valor(form, "NFIni"),
-                 Valor(form, "NFFin"),
+                 Valor(form, cte ? "CTIni" : "NFIni"),
+                 Valor(form, cte ? "CTFin" : "NFFin"),
                  Valor(form, "Justificativa"),
-                 std::to_string(proximoProtocolo_++)};
+                 std::to_string(proximoProtocolo_++),
+                 Decodifica(Valor(form, "arquivo"))};
   inutilizacoes_.push_back(i);
   return Texto(i.protocolo + "|102|,Inutilização de número homologado");
 }

@@ -44,6 +44,7 @@ class GestorEdocPeer {
   };
   struct Inutilizacao {
     std::string caminho, cnpj, ano, serie, inicio, fim, justificativa, protocolo;
+    std::string arquivo;  // the "arquivo" line decoded (CT-e ranges send their list as it too)
   };
 
   explicit GestorEdocPeer(char delimitador = '|');
