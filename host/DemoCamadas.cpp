@@ -387,6 +387,8 @@ int DemoCamadas::Run() {
       {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
       {"seguro da carga: o CT-e averbado na seguradora (SOAP em ISO-8859-1) e a averbação repetida",
        &DemoCamadas::AverbacaoCTe},
+      {"MDF-e em homologação: manifesto rodoviário assinado, autorizado, encerrado e o DAMDFE em PDF",
+       &DemoCamadas::MDFeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},
       {"DACTE e DAMDFE: o CT-e 4.00 e o MDF-e 3.00 de exemplo em PDF", &DemoCamadas::Dacte},

@@ -53,6 +53,7 @@ class DemoCamadas {
   void NFe();
   void NFeHomologacao();
   void CTeHomologacao();
+  void MDFeHomologacao();
   void AverbacaoCTe();
   void Boletos();
   void EmissaoBoletos();

@@ -226,6 +226,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(cabecalho.substr(26, 4) + cabecalho.substr(32, 6), codigo.substr(31, 10)) << codigo << "\n" << cabecalho;
 
   int ctes = 0;  // the CT-e tour's processed files, in its own folder
+  std::set<std::string> manifesto;  // the MDF-e step's recipient files, key left out
   std::set<std::string> eventos;  // the NF-e events step's files, keys left out
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
@@ -255,6 +256,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
+    if (rel.rfind("mdfe-homologacao/", 0) == 0) {
+      static const std::regex kManifesto("mdfe-homologacao/XmlDestinatario/\\d{44}-(mdfe\\.xml|enc\\.xml|damdfe\\.pdf)");
+      if (std::regex_match(rel, kManifesto)) manifesto.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
     if (rel.rfind("cte-homologacao/", 0) == 0) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
@@ -269,6 +275,18 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                             "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
                                             "nfe-eventos/email-cce.eml"}));
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
+  // The road manifest authorised, closed, and its DAMDFE stamped with the closing.
+  EXPECT_EQ(manifesto, (std::set<std::string>{"mdfe-homologacao/XmlDestinatario/-mdfe.xml",
+                                              "mdfe-homologacao/XmlDestinatario/-enc.xml",
+                                              "mdfe-homologacao/XmlDestinatario/-damdfe.pdf"}));
+  {
+    const std::string chaveMDFe = "35261212345678000199580010000000421000000427";
+    const std::string damdfe =
+        Exec("pdftotext " + (out / "mdfe-homologacao" / "XmlDestinatario" / (chaveMDFe + "-damdfe.pdf")).string() + " -")
+            .out;
+    EXPECT_NE(damdfe.find(chaveMDFe), std::string::npos) << damdfe;
+    EXPECT_NE(damdfe.find("ENCERRADA"), std::string::npos) << damdfe;
+  }
   // The DANFEs of the authorised invoices (one landscape, the cancelled one stamped) and the DANFCE
   // of the example NFC-e, whose QR code reads back as the note's.
   EXPECT_EQ(std::regex_search(r.out, std::regex("XmlDestinatario/\\d{44}-danfe\\.pdf \\(paisagem\\.rtm\\)")), true)

@@ -1,0 +1,140 @@
+// The MDF-e step of the host's tour: the example road manifest of the manager's TX2 converted to
+// the MDF-e 3.00, signed, authorised by the tax authority's homologation services played
+// in-process (real TLS with client certificate), its processed file checked, the manifest closed
+// at its destination and its DAMDFE, stamped ENCERRADA, written as PDF.
+#include "host/DemoCamadas.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#if KORDA_DEMO_SEFAZ
+#include "fiscalkit/cte_mdfe/TvizMDFe.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/print_data/TvizNFeDanfeDados.h"
+#include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/xml/SchemaValidator.h"
+#include "tests/peers/SefazMDFePeer.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+#if KORDA_DEMO_SEFAZ
+namespace {
+
+// The value of the first <aTag> inside the text ("" when missing).
+std::string Tag(const std::string& aTexto, const std::string& aTag) {
+  const std::string abre = "<" + aTag + ">";
+  const auto i = aTexto.find(abre);
+  if (i == std::string::npos) return {};
+  const auto j = aTexto.find("</" + aTag + ">", i);
+  return j == std::string::npos ? std::string() : aTexto.substr(i + abre.size(), j - i - abre.size());
+}
+
+// The server list of an environment naming the played services for the manifest's state.
+std::string ListaServidores(const std::string& aBase, bool aProducao) {
+  std::string t = std::string("[Geral]\r\nendereco=") + vizMDFe::EnderecoPortalMDFe(aProducao) + "\r\n[SP]\r\n";
+  for (const char* s : {"MDFeStatusServico", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsulta",
+                        "MDFeRecepcaoEvento", "MDFeConsultaNaoEncerradas", "MDFeConsultaDFe"})
+    t += std::string(s) + "=" + aBase + "/mdfe/" + s + "\r\n";
+  return t + "MDFeConsultaQrCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\r\n";
+}
+
+// Throws unless the processed file at aArquivo verifies and validates against aEsquema.
+void ConferirProcessado(const fs::path& aArquivo, const std::string& aEsquemas, const char* aEsquema,
+                        const char* aElemento) {
+  if (!fs::exists(aArquivo)) throw std::runtime_error("arquivo não gravado: " + aArquivo.string());
+  const std::string texto = vizPaths::LoadFromFile(aArquivo.string());
+  xml::SchemaValidator v(aEsquemas);
+  v.AddSchema("http://www.portalfiscal.inf.br/mdfe", aEsquema);
+  const auto erros = v.ValidateText(texto);
+  if (!erros.empty()) throw std::runtime_error(aArquivo.filename().string() + " fora do esquema " + aEsquema);
+  if (!crypto::VerifyXmlSignature(texto).valid)
+    throw std::runtime_error(aArquivo.filename().string() + ": a assinatura de " + aElemento + " não confere");
+}
+
+}  // namespace
+#endif
+
+void DemoCamadas::MDFeHomologacao() {
+#if KORDA_DEMO_SEFAZ
+  const fs::path base = fs::absolute(fs::path(out_) / "mdfe-homologacao");
+  fs::remove_all(base);
+  const std::string esquemasOficiais = (fs::path(vizPaths::SchemasDir()) / "mdfe" / "v3.00").string();
+  const fs::path esquemas = base / "Esquemas" / "3.00a";
+  fs::create_directories(esquemas);
+  for (const auto& e : fs::directory_iterator(esquemasOficiais)) fs::copy_file(e.path(), esquemas / e.path().filename());
+
+  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
+  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
+  peers::SefazMDFePeerOptions o;
+  o.CertFile = arquivos.serverCertPem;
+  o.KeyFile = arquivos.serverKeyPem;
+  o.ClientCAFile = arquivos.caPem;
+  o.SchemaDir = esquemasOficiais;
+  peers::SefazMDFePeer sefaz(o);
+  vizPaths::SaveToFile(ListaServidores(sefaz.Url(""), false), (base / "mdfeServidoresHom.ini").string());
+  vizPaths::SaveToFile(ListaServidores(sefaz.Url(""), true), (base / "mdfeServidoresProd.ini").string());
+  Linha("korda-host:   SEFAZ de homologação do MDF-e em " + sefaz.Url() + " (TLS com certificado de cliente)");
+
+  // The example manifest is of the kit's example company, in São Paulo.
+  vizMDFe::TvizMDFe mdfe;
+  mdfe.UF = "SP";
+  mdfe.CNPJ = "12345678000199";
+  mdfe.ArquivoServidoresHom = (base / "mdfeServidoresHom.ini").string();
+  mdfe.ArquivoServidoresProd = (base / "mdfeServidoresProd.ini").string();
+  mdfe.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
+  mdfe.SetDiretorioLog((base / "trocas").string() + "/");
+  mdfe.SetDiretorioLogErro((base / "LogErro").string() + "/");
+  mdfe.SetDiretorioTemporario((base / "Temp").string() + "/");
+  mdfe.SetDiretorioXmlDestinatario((base / "XmlDestinatario").string() + "/");
+  mdfe.CaminhoCertificado = arquivos.companyPfx;
+  mdfe.SenhaCertificado = "1234";
+  mdfe.ArquivoCAConfiavel = arquivos.caPem;
+  mdfe.ValidarEsquemaAntesEnvio = true;
+  mdfe.AtualizarArquivoServidores = false;
+  const std::string status = mdfe.StatusDoServicoMDFe();
+  Linha("korda-host:   status do serviço: " + Tag(status, "cStat") + " " + Tag(status, "xMotivo"));
+
+  const fs::path exemplo = fs::path(vizPaths::HostDir()) / "exemplos" / "mdfe_rodoviario.tx2";
+  const std::string assinado = mdfe.AssinarMDFe(mdfe.ConverterTx2ParaXml(vizPaths::LoadFromFile(exemplo.string())));
+  const auto id = assinado.find("Id=\"MDFe");
+  if (id == std::string::npos) throw std::runtime_error("MDF-e assinado sem Id");
+  const std::string chave = assinado.substr(id + 8, 44);
+  Linha("korda-host:   MDF-e rodoviário de exemplo (SP -> MG): chave " + chave + ", assinado");
+  const std::string retorno = mdfe.EnviarMDFeSincrono(assinado);
+  const std::string nProt = Tag(retorno, "nProt");
+  const auto prot = retorno.find("<infProt");
+  const std::string infProt = prot == std::string::npos ? std::string() : retorno.substr(prot);
+  Linha("korda-host:   envio síncrono: " + Tag(infProt, "cStat") + " " + Tag(infProt, "xMotivo") + ", protocolo " + nProt);
+  const fs::path destinatarios = base / "XmlDestinatario";
+  const fs::path processado = destinatarios / (chave + "-mdfe.xml");
+  if (!fs::exists(processado))
+    throw std::runtime_error("MDF-e " + chave + " sem arquivo processado: " + mdfe.ErroArquivoDestinatario + " " +
+                             retorno);
+  ConferirProcessado(processado, esquemasOficiais, "procMDFe_v3.00.xsd", "infMDFe");
+  Linha("korda-host:   " + fs::relative(processado, fs::path(out_)).string() + " (assinatura conferida, procMDFe válido)");
+
+  // Closed at its destination, Belo Horizonte (MG).
+  const std::string enc =
+      mdfe.EncerrarMDFe(chave, nProt, "2026-12-18T18:00:00", "1", "2026-12-18", "31", "3106200", "", "0");
+  Linha("korda-host:   encerramento em BELO HORIZONTE/MG: " + Tag(enc, "cStat") + " " + Tag(enc, "xMotivo"));
+  const fs::path encerramento = destinatarios / (chave + "-enc.xml");
+  ConferirProcessado(encerramento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
+  const std::string consulta = mdfe.ConsultarMDFe(chave);
+  Linha("korda-host:   consulta pela chave: " + Tag(consulta, "cStat") + " " + Tag(consulta, "xMotivo"));
+
+  mdfe.DAMDFESettings().ModeloRetrato = vizPrintData::PastaModelosDanfe() + "damdfe.rtm";
+  const fs::path pdf = destinatarios / (chave + "-damdfe.pdf");
+  mdfe.ExportarMDFe(vizPaths::LoadFromFile(processado.string()) + vizPaths::LoadFromFile(encerramento.string()), "", 1,
+                    pdf.string());
+  if (!fs::exists(pdf)) throw std::runtime_error("DAMDFE não gravado: " + pdf.string());
+  Linha("korda-host:   " + fs::relative(pdf, fs::path(out_)).string() + " (damdfe.rtm, faixa ENCERRADA)");
+#else
+  throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
+#endif
+}
+
+}  // namespace host
