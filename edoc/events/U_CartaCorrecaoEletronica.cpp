@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "edoc/events/U_CartaCorrecaoEletronicaImpressao.h"
 #include "frame/U_KORDA.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -452,7 +453,9 @@ void TF_CartaCorrecaoEletronica::B_Pesquisa_PrincipalClick(ui::TComponent*) {
   }
 }
 
-void TF_CartaCorrecaoEletronica::B_FiltroClick(ui::TComponent*) {
+void TF_CartaCorrecaoEletronica::B_FiltroClick(ui::TComponent*) { U_KORDA::AbreArquivo(BaixarPdfCCe()); }
+
+std::string TF_CartaCorrecaoEletronica::BaixarPdfCCe() {
   const std::string base = setarParametrosCookie();
   const std::string chave = Q_NFe.FieldByName("chave_acesso")->AsString();
   const std::string endereco = rtl::Trim(IdHTTP1.Get(base + "/EdocAPIWeb/nfe/imprime?DOCUMENTO=CCE&ChaveNota=" +
@@ -465,12 +468,19 @@ void TF_CartaCorrecaoEletronica::B_FiltroClick(ui::TComponent*) {
   if (pdf.compare(0, 5, "%PDF-") != 0) throw rtl::Exception("O Gestor eDoc não devolveu um PDF para a chave " + chave + ".");
   const std::string arquivo = GestorEdoc::PastaTemporariaPrivada() + rtl::CheckDigitName(chave, {44}, "Chave de acesso") + ".pdf";
   rtl::SaveFileBytes(arquivo, pdf);
-  U_KORDA::AbreArquivo(arquivo);
+  return arquivo;
 }
 
 void TF_CartaCorrecaoEletronica::B_PrintClick(ui::TComponent*) {
-  ui::MessageDlg("A impressão da carta de correção ainda não está disponível nesta versão; use o Preview.",
-                 ui::TMsgDlgType::mtInformation, ui::mbOK);
+  auto* f = ui::Create<U_CartaCorrecaoEletronicaImpressao::TF_CartaCorrecaoEletronicaImpressao>(ui::Application(), *this);
+  try {
+    f->vEmpresa = Q_NFe.FieldByName("codigo_empresa")->AsInteger();
+    f->ShowModal();
+  } catch (...) {
+    f->Release();
+    throw;
+  }
+  f->Release();
 }
 
 }  // namespace U_CartaCorrecaoEletronica

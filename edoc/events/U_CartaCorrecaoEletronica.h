@@ -85,6 +85,12 @@ class TF_CartaCorrecaoEletronica : public C_EntryGrid5::TF_EntryGrid5, public Ed
   void B_NovoClick(ui::TComponent* Sender);
   // The next event sequence of the invoice (after a refused repeated sequence, past it).
   int idEvento() const { return idEvento_; }
+  // Sets the document server's base address and cookie line on IdHTTP1 for the invoice's company;
+  // the base address.
+  std::string setarParametrosCookie();
+  // The latest letter's PDF from the document server (only from its own address), in a private
+  // temporary file; the file.
+  std::string BaixarPdfCCe();
 
  protected:
   // The invoice's state: situacao_ "AUTORIZADA" when it may be corrected, else mensagem_ says why.
@@ -103,7 +109,6 @@ class TF_CartaCorrecaoEletronica : public C_EntryGrid5::TF_EntryGrid5, public Ed
 
  private:
   void validaRetorno(const std::string& retorno, const std::string& tipo);
-  std::string setarParametrosCookie();
   int QuantidadeCartas();
   int BuscaEvento();
 
