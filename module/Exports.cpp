@@ -15,6 +15,7 @@
 #include "certificates/sanitary/frame/RotinasCertificado.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
+#include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "integrations/ContratoSMP.h"
@@ -78,14 +79,14 @@ void RegistraObjetosCompartilhados() {
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc(
       [](double empresa, int id) { U_ControleEdoc::criarGerenciadorEdoc(empresa)->gerenciarNFe(id); });
-  // The list's correction letters: the document server's screen for messenger mode "M".
+  // The list's correction letters: the document server's screen for messenger mode "M", the NF-e
+  // component's otherwise.
   U_NotasFiscais::DefineCartaCorrecao([](int empresa, int id) -> int {
-    if (U_ControleEdoc::retornarMensageiro(empresa) != "M") {
-      ui::MessageDlg("A carta de correção pelo componente NF-e ainda não está disponível nesta versão.",
-                     ui::TMsgDlgType::mtInformation, ui::mbOK);
-      throw rtl::EAbort();
-    }
-    auto* f = ui::Create<U_CartaCorrecaoEletronica::TF_CartaCorrecaoEletronica>(ui::Application());
+    U_CartaCorrecaoEletronica::TF_CartaCorrecaoEletronica* f = nullptr;
+    if (U_ControleEdoc::retornarMensageiro(empresa) != "M")
+      f = ui::Create<U_CartaCorrecaoEletronicaComponente::TF_CartaCorrecaoEletronicaComponente>(ui::Application());
+    else
+      f = ui::Create<U_CartaCorrecaoEletronica::TF_CartaCorrecaoEletronica>(ui::Application());
     int16_t qtde = 0;
     try {
       f->gerenciarCCE(id, qtde);

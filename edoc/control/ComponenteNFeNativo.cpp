@@ -11,19 +11,21 @@ namespace {
 }
 }  // namespace
 
-std::string TComponenteNFeNativo::EnviarCCe(const std::string&, const std::string&, const std::string&,
-                                            const std::string&, const std::string&, int, const std::string&) {
-  Indisponivel(fNFe, "A carta de correção");
+std::string TComponenteNFeNativo::EnviarCCe(const std::string& aChaveAcesso, const std::string& aCorrecao,
+                                            const std::string& aDataHoraEvento, const std::string& aOrgao,
+                                            const std::string& aIdLote, int aSequenciaEvento,
+                                            const std::string& aFusoHorario) {
+  return fNFe.EnviarCCe(aChaveAcesso, aCorrecao, aDataHoraEvento, aOrgao, aIdLote, aSequenciaEvento, aFusoHorario);
 }
 void TComponenteNFeNativo::ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
                                          const std::string&) {
   Indisponivel(fNFe, "A impressão do DANFE");
 }
-void TComponenteNFeNativo::ExportarCCe(const std::string&, const std::string&) {
-  Indisponivel(fNFe, "A impressão da carta de correção");
+void TComponenteNFeNativo::ExportarCCe(const std::string& aXml, const std::string& aArquivo) {
+  fNFe.ExportarCCe(aXml, aArquivo);
 }
-void TComponenteNFeNativo::ImprimirCCe(const std::string&, const std::string&) {
-  Indisponivel(fNFe, "A impressão da carta de correção");
+void TComponenteNFeNativo::ImprimirCCe(const std::string& aXml, const std::string& aImpressora) {
+  fNFe.ImprimirCCe(aXml, aImpressora);
 }
 void TComponenteNFeNativo::EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) {
   Indisponivel(fNFe, "O e-mail ao destinatário");

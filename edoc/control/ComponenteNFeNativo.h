@@ -8,9 +8,8 @@
 
 namespace U_ControleEdoc {
 
-// Edoc::IvizNFe over vizNFe::TvizNFe. The prints of the DANFE and of the correction letter, the
-// correction letter itself and the recipient e-mail belong to parts of the kit this installation
-// does not have yet: they raise saying so.
+// Edoc::IvizNFe over vizNFe::TvizNFe. The print of the DANFE and the recipient e-mail belong to
+// parts of the kit this installation does not have yet: they raise saying so.
 class TComponenteNFeNativo : public Edoc::IvizNFe {
  public:
   vizNFe::TvizNFe& Componente() { return fNFe; }

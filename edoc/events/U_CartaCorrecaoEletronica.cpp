@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "edoc/events/U_CartaCorrecaoEletronicaImpressao.h"
 #include "frame/U_KORDA.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -10,9 +11,6 @@
 
 namespace U_CartaCorrecaoEletronica {
 
-namespace {
-
-// The server's date and time as the document server expects it ("yyyy-mm-ddThh:nn:ss").
 std::string DataHoraEvento(rtl::TDateTime dt) {
   int a = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
   rtl::DecodeDateTime(dt, a, m, d, h, n, s, ms);
@@ -20,6 +18,8 @@ std::string DataHoraEvento(rtl::TDateTime dt) {
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", a, m, d, h, n, s);
   return buf;
 }
+
+namespace {
 
 // A failure of the send that is logged in red and told to the user, never the error window.
 class EFalhaEnvio : public rtl::Exception {
@@ -281,6 +281,20 @@ void TF_CartaCorrecaoEletronica::consultarNFeGestorEdoc() {
   validaRetorno(r, "C");
 }
 
+std::string TF_CartaCorrecaoEletronica::transmitirCCe(const std::string& correcao, std::string& xml) {
+  const std::string base = setarParametrosCookie();
+  GestorEdoc::TEnvioCCe envio{Q_NFe.FieldByName("chave_acesso")->AsString(),
+                              DataHoraEvento(U_KORDA::DataHoraServidor()),
+                              Q_NFe.FieldByName("codigo_orgao_sefaz")->AsString(), correcao,
+                              Q_NFe.FieldByName("fuso_horario")->AsString(), idEvento_};
+  const std::string resposta =
+      GestorEdoc::PostarFormulario(IdHTTP1, base + "/EdocAPIWeb/nfe/envia", GestorEdoc::ListaEnvioCCe(envio));
+  GestorEdoc::ValidaException(resposta, delimitador_);
+  validaRetorno(resposta, "T");
+  xml.clear();  // the document server keeps the letter's XML
+  return resposta;
+}
+
 void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
   // The sequence comes from the letters recorded; after a refused repeated sequence it goes past it.
   idEvento_ = std::max(BuscaEvento(), pularAte_);
@@ -302,18 +316,10 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
     }
     if (situacao_ != "AUTORIZADA") throw EFalhaEnvio(mensagem_);
     const std::string textoDigitado = F_Detalhe->cxMemoTextoCorrecao->Text();
-    std::string resposta;
+    std::string resposta, xmlCarta;
     try {
-      const std::string correcao = rtl::Trim(GestorEdoc::RemoveCaracteresEnter(textoDigitado));
-      const std::string base = setarParametrosCookie();
       situacao_.clear();
-      GestorEdoc::TEnvioCCe envio{Q_NFe.FieldByName("chave_acesso")->AsString(),
-                                  DataHoraEvento(U_KORDA::DataHoraServidor()),
-                                  Q_NFe.FieldByName("codigo_orgao_sefaz")->AsString(), correcao,
-                                  Q_NFe.FieldByName("fuso_horario")->AsString(), idEvento_};
-      resposta = GestorEdoc::PostarFormulario(IdHTTP1, base + "/EdocAPIWeb/nfe/envia", GestorEdoc::ListaEnvioCCe(envio));
-      GestorEdoc::ValidaException(resposta, delimitador_);
-      validaRetorno(resposta, "T");
+      resposta = transmitirCCe(rtl::Trim(GestorEdoc::RemoveCaracteresEnter(textoDigitado)), xmlCarta);
     } catch (const rtl::EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -341,7 +347,7 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
       ins.ParamByName("texto_correcao").SetAsString(textoDigitado);
       ins.ParamByName("sequencial_evento").SetAsInteger(idEvento_);
       ins.ParamByName("data_registro_evento").SetAsDateTime(U_KORDA::DataHoraServidor());
-      ins.ParamByName("xml").SetAsMemo("");
+      ins.ParamByName("xml").SetAsMemo(xmlCarta);
       ins.ParamByName("numero_protocolo").SetAsString(protocolo_);
       ins.ExecSQL();
       banco.Commit();
@@ -349,7 +355,7 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
       banco.Rollback();
       throw EFalhaEnvio(e.what());
     }
-    exibirLog(resposta, ui::clBlack);
+    if (!resposta.empty()) exibirLog(resposta, ui::clBlack);
     exibirLog("CCe enviada com sucesso!", ui::clBlack);
     cStat_ = "135";
     ReabreLocaliza(id);
@@ -392,14 +398,10 @@ void TF_CartaCorrecaoEletronica::EnviarXMLCCeDestinatario(bool reenviandoEmail) 
     std::string ultimo;
     const std::string chave = Q_NFe.FieldByName("chave_acesso")->AsString();
     for (Q_DadosEmail.First(); !Q_DadosEmail.Eof(); Q_DadosEmail.Next()) {
-      const std::string base = setarParametrosCookie();
       exibirLog("Configurando envio de email...", ui::clBlack);
       exibirLog("Carregando parâmetros...", ui::clBlack);
       ultimo = Q_DadosEmail.FieldByName("email")->AsString();
-      const std::string corpo = GestorEdoc::ListaEmailCCe(chave, ultimo);
-      exibirLog("Enviando email...", ui::clBlack);
-      GestorEdoc::ValidaException(GestorEdoc::PostarCorpo(IdHTTP1, base + "/EdocAPIWeb/nfe/email", corpo),
-                                  delimitador_);
+      enviarEmailDestinatario(chave, ultimo);
     }
     if (reenviandoEmail)
       ui::MessageDlg(
@@ -424,6 +426,13 @@ void TF_CartaCorrecaoEletronica::EnviarXMLCCeDestinatario(bool reenviandoEmail) 
   }
 }
 
+void TF_CartaCorrecaoEletronica::enviarEmailDestinatario(const std::string& chave, const std::string& email) {
+  const std::string base = setarParametrosCookie();
+  const std::string corpo = GestorEdoc::ListaEmailCCe(chave, email);
+  exibirLog("Enviando email...", ui::clBlack);
+  GestorEdoc::ValidaException(GestorEdoc::PostarCorpo(IdHTTP1, base + "/EdocAPIWeb/nfe/email", corpo), delimitador_);
+}
+
 void TF_CartaCorrecaoEletronica::B_NovoClick(ui::TComponent*) {
   F_Detalhe->limparFormulario();
   F_Detalhe->vEmpresa = Q_NFe.FieldByName("codigo_empresa")->AsInteger();
@@ -444,7 +453,9 @@ void TF_CartaCorrecaoEletronica::B_Pesquisa_PrincipalClick(ui::TComponent*) {
   }
 }
 
-void TF_CartaCorrecaoEletronica::B_FiltroClick(ui::TComponent*) {
+void TF_CartaCorrecaoEletronica::B_FiltroClick(ui::TComponent*) { U_KORDA::AbreArquivo(BaixarPdfCCe()); }
+
+std::string TF_CartaCorrecaoEletronica::BaixarPdfCCe() {
   const std::string base = setarParametrosCookie();
   const std::string chave = Q_NFe.FieldByName("chave_acesso")->AsString();
   const std::string endereco = rtl::Trim(IdHTTP1.Get(base + "/EdocAPIWeb/nfe/imprime?DOCUMENTO=CCE&ChaveNota=" +
@@ -457,12 +468,19 @@ void TF_CartaCorrecaoEletronica::B_FiltroClick(ui::TComponent*) {
   if (pdf.compare(0, 5, "%PDF-") != 0) throw rtl::Exception("O Gestor eDoc não devolveu um PDF para a chave " + chave + ".");
   const std::string arquivo = GestorEdoc::PastaTemporariaPrivada() + rtl::CheckDigitName(chave, {44}, "Chave de acesso") + ".pdf";
   rtl::SaveFileBytes(arquivo, pdf);
-  U_KORDA::AbreArquivo(arquivo);
+  return arquivo;
 }
 
 void TF_CartaCorrecaoEletronica::B_PrintClick(ui::TComponent*) {
-  ui::MessageDlg("A impressão da carta de correção ainda não está disponível nesta versão; use o Preview.",
-                 ui::TMsgDlgType::mtInformation, ui::mbOK);
+  auto* f = ui::Create<U_CartaCorrecaoEletronicaImpressao::TF_CartaCorrecaoEletronicaImpressao>(ui::Application(), *this);
+  try {
+    f->vEmpresa = Q_NFe.FieldByName("codigo_empresa")->AsInteger();
+    f->ShowModal();
+  } catch (...) {
+    f->Release();
+    throw;
+  }
+  f->Release();
 }
 
 }  // namespace U_CartaCorrecaoEletronica

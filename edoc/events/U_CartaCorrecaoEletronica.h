@@ -13,11 +13,15 @@
 #include "forms/C_EntryGrid5.h"
 #include "platform/db/Query.h"
 #include "platform/net/IdHTTP.h"
+#include "platform/rtl/Types.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace U_CartaCorrecaoEletronica {
+
+// The server's date and time as a letter's event carries it ("yyyy-mm-ddThh:nn:ss").
+std::string DataHoraEvento(rtl::TDateTime dt);
 
 // What the entry dialog asks of the screen that opened it.
 class ITelaCCe {
@@ -76,25 +80,41 @@ class TF_CartaCorrecaoEletronica : public C_EntryGrid5::TF_EntryGrid5, public Ed
   void exibirLog(const std::string& texto, ui::TColor cor);
   void Atualiza_Tela();
   void B_Pesquisa_PrincipalClick(ui::TComponent* Sender);
-  void B_FiltroClick(ui::TComponent* Sender);
-  void B_PrintClick(ui::TComponent* Sender);
+  virtual void B_FiltroClick(ui::TComponent* Sender);
+  virtual void B_PrintClick(ui::TComponent* Sender);
   void B_NovoClick(ui::TComponent* Sender);
   // The next event sequence of the invoice (after a refused repeated sequence, past it).
   int idEvento() const { return idEvento_; }
-
- private:
-  void consultarNFeGestorEdoc();
-  void validaRetorno(const std::string& retorno, const std::string& tipo);
+  // Sets the document server's base address and cookie line on IdHTTP1 for the invoice's company;
+  // the base address.
   std::string setarParametrosCookie();
-  int QuantidadeCartas();
-  int BuscaEvento();
+  // The latest letter's PDF from the document server (only from its own address), in a private
+  // temporary file; the file.
+  std::string BaixarPdfCCe();
+
+ protected:
+  // The invoice's state: situacao_ "AUTORIZADA" when it may be corrected, else mensagem_ says why.
+  virtual void consultarNFeGestorEdoc();
+  // Sends the letter with the cleaned text: situacao_ "AUTORIZADA" (with protocolo_) when it was
+  // registered, else the refusal's status and mensagem_. xml receives the letter's XML to record;
+  // the result is what the log shows after the letter is recorded (nothing when empty).
+  virtual std::string transmitirCCe(const std::string& correcao, std::string& xml);
+  // Mails the current letter of the invoice with that key to one address.
+  virtual void enviarEmailDestinatario(const std::string& chave, const std::string& email);
   void ReabreLocaliza(double id);
 
   int idEvento_ = 1;
+  std::string situacao_, mensagem_, protocolo_;
+  bool statusEmail_ = false;
+
+ private:
+  void validaRetorno(const std::string& retorno, const std::string& tipo);
+  int QuantidadeCartas();
+  int BuscaEvento();
+
   int pularAte_ = 0;  // after a 573 answer: the lowest sequence the next send may use
   char delimitador_ = '|';
-  std::string situacao_, mensagem_, protocolo_, cStat_;
-  bool statusEmail_ = false;
+  std::string cStat_;
 };
 
 }  // namespace U_CartaCorrecaoEletronica

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
+#include "edoc/events/U_CartaCorrecaoEletronicaImpressao.h"
 #include "erpdb/Fixture.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
@@ -142,6 +143,54 @@ TEST_F(CartaCorrecao, PreviewFetchesThePdfOfTheServer) {
   auto reqs = peer.Http().Requests();
   ASSERT_FALSE(reqs.empty());
   EXPECT_EQ(reqs.back().Path, std::string("/EdocAPIWeb/pdf/") + kChave + "-cce.pdf");
+}
+
+// The print dialog of a document-server company: the user's preferred printer of the server's list
+// goes in the print request; the first entry stands for the server's default printer.
+TEST_F(CartaCorrecao, PrintDialogSendsThePreferredPrinterToTheServer) {
+  struct Caso {
+    const char* lista;
+    const char* preferida;
+    const char* impressora;  // what the request carries
+  } casos[] = {
+      {"HP1; ;HP2", "HP2", "HP2"},
+      {"Padrao;HP 2 andar", "HP 2 andar", "HP+2+andar"},
+      {"HP1;;HP2", "HP3", ""},
+      {" HP1 ;HP2;", "HP1", ""},
+  };
+  db.Exec({"UPDATE KORDA_RH.FUNCIONARIO SET ID_ENTIDADE = 555 WHERE USERNAME = 'DEMO'"});
+  Roda(Envia("Corrige o peso"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lista);
+    db.Exec({"DELETE FROM KORDA.USUARIO_PREFERENCIAS",
+             std::string("INSERT INTO KORDA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, ID_ENTIDADE, "
+                         "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA) VALUES (1, 555, 1, '") +
+                 c.preferida + "')",
+             std::string("UPDATE KORDA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = '") + c.lista + "'"});
+    Roda("click B_Print\nclick B_Print\nexpect-message \"Documento impresso na impressora padrão!\"\nanswer OK\n"
+         "click B_Sair\n");
+    const auto reqs = peer.Http().Requests();
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_EQ(reqs.back().Target, std::string("/EdocAPIWeb/nfe/imprime?DOCUMENTO=CCE&ChaveNota=") + kChave +
+                                      "&Impressora=" + c.impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0");
+  }
+}
+
+TEST_F(CartaCorrecao, PrinterListSkipsBlankEntriesAndSelectsTheUsersPrinter) {
+  struct Caso {
+    const char *lista, *preferida;
+    int qtde, indice;
+  } casos[] = {{"HP1; ;HP2", "HP2", 2, 1}, {"HP1;HP2", "HP9", 2, 0}, {" ; ;", "HP1", 0, -1}, {"", "", 0, -1},
+               {"  Sala 1  ;Sala 2", "Sala 1", 2, 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.lista);
+    eventos_teste::RodaModal<TF_CartaCorrecaoEletronica>("", [&](TF_CartaCorrecaoEletronica& tela) {
+      auto* f = ui::Create<U_CartaCorrecaoEletronicaImpressao::TF_CartaCorrecaoEletronicaImpressao>(&tela, tela);
+      f->carregarImpressoras(c.lista, c.preferida);
+      EXPECT_EQ(f->ComboBoxImpressoras->Items.Count(), c.qtde);
+      EXPECT_EQ(f->ComboBoxImpressoras->ItemIndex(), c.indice);
+    });
+  }
 }
 
 }  // namespace

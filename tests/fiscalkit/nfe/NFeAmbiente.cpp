@@ -70,6 +70,12 @@ peers::SefazPeer& Ambiente::IniciarSefaz(peers::SefazPeerOptions o) {
 
 std::unique_ptr<vizNFe::TvizNFe> Ambiente::NovoComponente() {
   auto c = std::make_unique<vizNFe::TvizNFe>();
+  Configurar(*c);
+  return c;
+}
+
+void Ambiente::Configurar(vizNFe::TvizNFe& aComponente) {
+  auto* c = &aComponente;
   c->SetUF("SP");
   c->CNPJ = "12345678000195";
   c->CaminhoCertificado = certs.companyPfx;
@@ -85,7 +91,6 @@ std::unique_ptr<vizNFe::TvizNFe> Ambiente::NovoComponente() {
   c->AtualizarArquivoServidores = false;
   c->ChaveCriptografia = "chave-de-teste";
   c->TimeOut = 5000;
-  return c;
 }
 
 std::string Tx2Nota(int aNumero, const std::string& aExtras) {

@@ -25,6 +25,8 @@ struct Ambiente {
   peers::SefazPeer& IniciarSefaz(peers::SefazPeerOptions aOpcoes = {});
   // A component configured for this folder, SP, homologation, the company certificate.
   std::unique_ptr<vizNFe::TvizNFe> NovoComponente();
+  // Configures a component made elsewhere the same way.
+  void Configurar(vizNFe::TvizNFe& aComponente);
   std::string Pasta() const { return tmp.Path(); }
 };
 

@@ -1,0 +1,7 @@
+-- The user's print preferences: print through the document server and the chosen printer.
+CREATE TABLE KORDA.USUARIO_PREFERENCIAS (
+  ID_USUARIO_PREFERENCIAS NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_ENTIDADE NUMBER(10),
+  UTILIZA_IMPRESSAO_EDOC NUMBER(1),
+  IMPRESSORA VARCHAR2(255)
+);
