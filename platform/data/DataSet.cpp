@@ -1,10 +1,13 @@
 #include "platform/data/DataSet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "platform/data/DatabaseError.h"
 #include "platform/rtl/DateUtils.h"
@@ -17,6 +20,7 @@
 namespace data {
 
 using rtl::Variant;
+using rtl::VarType;
 
 namespace {
 
@@ -63,6 +67,180 @@ class BlockStore {
   std::mutex mu_;
   std::vector<std::byte*> free_;
 };
+
+// One stored value in 16 bytes, so that a record moves little memory in scans and searches:
+// Null, numbers, money, dates, booleans and texts of up to 14 bytes lie in place; anything else
+// (longer texts, arrays) in a Variant of its own. A value reads back exactly as it was stored.
+class Cell {
+ public:
+  Cell() { SetScalar(VarType::Null, 0); }
+  explicit Cell(Variant&& v) { Put(std::move(v)); }
+  Cell(const Cell& o) {
+    if (o.Kind() == kBoxed) Box(Variant(*o.Boxed()));
+    else std::memcpy(b_, o.b_, sizeof b_);
+  }
+  Cell& operator=(const Cell& o) {
+    Cell copy(o);
+    Swap(copy);
+    return *this;
+  }
+  ~Cell() {
+    if (Kind() == kBoxed) delete Boxed();
+  }
+  void Swap(Cell& o) noexcept { std::swap(b_, o.b_); }
+  void Set(Variant&& v) {
+    Cell c(std::move(v));
+    Swap(c);
+  }
+
+  Variant Get() const {
+    switch (Kind()) {
+      case kBoxed: return *Boxed();
+      case kText: return Variant(std::string(InlineText()));
+      case kOleText: return Variant::OfOleStr(std::string(InlineText()));
+      default: break;
+    }
+    const std::int64_t n = Payload();
+    switch (const VarType t = Type()) {
+      case VarType::Empty: return Variant();
+      case VarType::Null: return Variant::Null();
+      case VarType::Boolean: return Variant(n != 0);
+      case VarType::Double: return Variant(std::bit_cast<double>(n));
+      case VarType::Date: return Variant::FromDate(std::bit_cast<double>(n));
+      case VarType::Single: return Variant::OfSingle(static_cast<float>(std::bit_cast<double>(n)));
+      case VarType::Currency: return Variant(rtl::Currency{n});
+      default: return Variant::Of(t, n);
+    }
+  }
+  // The value as a Variant: the stored one when boxed, else `tmp` filled with it.
+  const Variant& View(Variant& tmp) const {
+    if (Kind() == kBoxed) return *Boxed();
+    tmp = Get();
+    return tmp;
+  }
+  bool IsNullOrEmpty() const {
+    return Kind() == kScalar && (Type() == VarType::Null || Type() == VarType::Empty);
+  }
+  // The text held (a string value), or null when the value is not text.
+  bool Text(std::string_view& out) const {
+    if (Kind() == kText || Kind() == kOleText) {
+      out = InlineText();
+      return true;
+    }
+    if (Kind() == kBoxed)
+      if (const std::string* s = Boxed()->StringPtr()) {
+        out = *s;
+        return true;
+      }
+    return false;
+  }
+  // The number of a floating value (double, date, single), as Variant::DoublePtr gives it.
+  bool Floating(double& out) const {
+    if (Kind() == kBoxed) {
+      const double* d = Boxed()->DoublePtr();
+      if (d) out = *d;
+      return d != nullptr;
+    }
+    if (Kind() != kScalar) return false;
+    const VarType t = Type();
+    if (t != VarType::Double && t != VarType::Date && t != VarType::Single) return false;
+    out = std::bit_cast<double>(Payload());
+    return true;
+  }
+
+ private:
+  // Byte 15 tells the kind; a scalar keeps its number in bytes 0-7 and its type in bytes 8-9,
+  // an inline text its bytes from 0 and its length in byte 14.
+  enum : unsigned char { kScalar, kText, kOleText, kBoxed };
+  static constexpr size_t kInline = 14;
+
+  unsigned char Kind() const { return b_[15]; }
+  VarType Type() const {
+    std::uint16_t t;
+    std::memcpy(&t, b_ + 8, sizeof t);
+    return static_cast<VarType>(t);
+  }
+  std::int64_t Payload() const {
+    std::int64_t n;
+    std::memcpy(&n, b_, sizeof n);
+    return n;
+  }
+  Variant* Boxed() const {
+    Variant* p;
+    std::memcpy(&p, b_, sizeof p);
+    return p;
+  }
+  std::string_view InlineText() const { return {reinterpret_cast<const char*>(b_), b_[14]}; }
+
+  void SetScalar(VarType t, std::int64_t n) {
+    std::memset(b_, 0, sizeof b_);
+    std::memcpy(b_, &n, sizeof n);
+    const auto code = static_cast<std::uint16_t>(t);
+    std::memcpy(b_ + 8, &code, sizeof code);
+    b_[15] = kScalar;
+  }
+  void Box(Variant&& v) {
+    Variant* p = new Variant(std::move(v));
+    std::memset(b_, 0, sizeof b_);
+    std::memcpy(b_, &p, sizeof p);
+    b_[15] = kBoxed;
+  }
+  void Put(Variant&& v) {
+    const VarType t = v.Type();
+    switch (t) {
+      case VarType::Empty:
+      case VarType::Null: SetScalar(t, 0); return;
+      case VarType::Double:
+      case VarType::Date:
+      case VarType::Single:
+        if (const double* d = v.DoublePtr()) {
+          SetScalar(t, std::bit_cast<std::int64_t>(*d));
+          return;
+        }
+        break;
+      case VarType::Currency:
+        if (v.IsNumeric() && !v.IsOrdinal() && !v.DoublePtr()) {
+          SetScalar(t, v.AsCurrency().scaled);
+          return;
+        }
+        break;
+      case VarType::Boolean:
+        // A boolean proper, not a number given the boolean type.
+        if (!v.IsNumeric()) {
+          SetScalar(t, v.AsBoolean() ? 1 : 0);
+          return;
+        }
+        break;
+      case VarType::SmallInt:
+      case VarType::Integer:
+      case VarType::ShortInt:
+      case VarType::Byte:
+      case VarType::Word:
+      case VarType::LongWord:
+      case VarType::Int64:
+        if (v.IsOrdinal()) {
+          SetScalar(t, v.AsInt64());
+          return;
+        }
+        break;
+      case VarType::String:
+      case VarType::OleStr:
+        if (const std::string* s = v.StringPtr(); s && s->size() <= kInline) {
+          std::memset(b_, 0, sizeof b_);
+          std::memcpy(b_, s->data(), s->size());
+          b_[14] = static_cast<unsigned char>(s->size());
+          b_[15] = t == VarType::String ? kText : kOleText;
+          return;
+        }
+        break;
+      default: break;
+    }
+    Box(std::move(v));
+  }
+
+  alignas(8) unsigned char b_[16];
+};
+static_assert(sizeof(Cell) == 16);
 
 }  // namespace
 
@@ -136,36 +314,48 @@ class TDataSet::RecordPool {
 
 // One record: a small header followed, in the same slot, by its values.
 struct TDataSet::Record {
-  std::uint64_t id = 0;
-  std::unique_ptr<std::vector<Variant>> original;  // values before the first logged change
-  RecordPool* pool = nullptr;                      // where the slot came from; null: own allocation
-  // Status, flag and width share one word: a record's head takes 32 bytes before its values.
-  TUpdateStatus status : 8 = usUnmodified;
-  bool deleted = false;
-  std::uint32_t count = 0;
+  // Limits of the head's word: identities given over a dataset's life, and values per record.
+  static constexpr std::uint64_t kIds = std::uint64_t{1} << 38;
+  static constexpr int kMaxValues = 0xFFFF;
 
-  static constexpr size_t Stride(int n) { return sizeof(Record) + static_cast<size_t>(n) * sizeof(Variant); }
+  RecordPool* pool = nullptr;  // where the slot came from; null: own allocation
+  // Identity, width, status and flags share one word: a record's head takes 16 bytes before its
+  // values (the values before a logged change are kept by the dataset, by identity).
+  std::uint64_t id : 38 = 0;
+  std::uint64_t count : 16 = 0;
+  TUpdateStatus status : 8 = usUnmodified;
+  bool deleted : 1 = false;
+  bool hasOriginal : 1 = false;
+
+  static constexpr size_t Stride(int n) { return sizeof(Record) + static_cast<size_t>(n) * sizeof(Cell); }
 
   // A record of n values moved out of `values` (Null past its end; none given: all Null), from the
   // pool when it holds records of that width.
   static Record* MakeFrom(int n, RecordPool* from, std::vector<Variant>* values) {
-    static_assert(sizeof(Record) % alignof(Variant) == 0);
+    static_assert(sizeof(Record) % alignof(Cell) == 0);
     static_assert(sizeof(Record) % alignof(void*) == 0);
-    static_assert(sizeof(void*) != 8 || sizeof(Record) == 32);
+    static_assert(sizeof(void*) != 8 || sizeof(Record) == 16);
     if (from && from->Count() != n) from = nullptr;
     void* p = from ? from->Allocate() : ::operator new(Stride(n));
     Record* r = new (p) Record();
     r->pool = from;
-    r->count = static_cast<std::uint32_t>(n);
-    Variant* v = r->Values();
+    r->count = static_cast<std::uint64_t>(n);
+    Cell* v = r->Values();
     const int given = values ? static_cast<int>(std::min<size_t>(values->size(), static_cast<size_t>(n))) : 0;
-    for (int i = 0; i < given; ++i) new (v + i) Variant(std::move((*values)[static_cast<size_t>(i)]));
-    for (int i = given; i < n; ++i) new (v + i) Variant(Variant::Null());
+    int made = 0;
+    try {
+      for (; made < given; ++made) new (v + made) Cell(std::move((*values)[static_cast<size_t>(made)]));
+    } catch (...) {
+      r->count = static_cast<std::uint64_t>(made);
+      delete r;
+      throw;
+    }
+    for (int i = given; i < n; ++i) new (v + i) Cell();
     return r;
   }
   ~Record() {
-    Variant* v = Values();
-    for (std::uint32_t i = 0; i < count; ++i) v[i].~Variant();
+    Cell* v = Values();
+    for (size_t i = 0, n = count; i < n; ++i) v[i].~Cell();
   }
   // The slot goes back where it came from.
   static void operator delete(Record* r, std::destroying_delete_t) {
@@ -175,15 +365,25 @@ struct TDataSet::Record {
     else ::operator delete(static_cast<void*>(r));
   }
 
-  Variant* Values() { return reinterpret_cast<Variant*>(this + 1); }
-  const Variant* Values() const { return reinterpret_cast<const Variant*>(this + 1); }
-  Variant& At(size_t i) { return Values()[i]; }
-  const Variant& At(size_t i) const { return Values()[i]; }
-  std::vector<Variant> ToVector() const { return std::vector<Variant>(Values(), Values() + count); }
-  void CopyFrom(const Record& o) { std::copy(o.Values(), o.Values() + count, Values()); }
-  void MoveFrom(Record& o) { std::move(o.Values(), o.Values() + count, Values()); }
+  Cell* Values() { return reinterpret_cast<Cell*>(this + 1); }
+  const Cell* Values() const { return reinterpret_cast<const Cell*>(this + 1); }
+  Cell& At(size_t i) { return Values()[i]; }
+  const Cell& At(size_t i) const { return Values()[i]; }
+  std::vector<Variant> ToVector() const {
+    std::vector<Variant> out;
+    const size_t n = count;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back(Values()[i].Get());
+    return out;
+  }
+  void CopyFrom(const Record& o) { std::copy(o.Values(), o.Values() + static_cast<size_t>(count), Values()); }
+  // Takes the values of `o`, which gets these in exchange.
+  void MoveFrom(Record& o) {
+    for (size_t i = 0, n = count; i < n; ++i) Values()[i].Swap(o.Values()[i]);
+  }
   void MoveFrom(std::vector<Variant>& v) {
-    std::move(v.begin(), v.begin() + std::min<size_t>(v.size(), count), Values());
+    const size_t n = std::min<size_t>(v.size(), count);
+    for (size_t i = 0; i < n; ++i) Values()[i].Set(std::move(v[i]));
   }
 };
 
@@ -393,6 +593,8 @@ void TDataSet::CreateFields() {
 
 // ---------------------------------------------------------------- value plumbing
 
+// A value held in place is handed out through the field's read buffer, so reading a field writes
+// to it: like the cursor, a dataset and its fields serve one thread at a time.
 const Variant& TDataSet::FieldData(const TField& f) const {
   auto* self = const_cast<TDataSet*>(this);
   Record* r = probe_ ? probe_ : edit_ ? edit_.get() : (cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : nullptr);
@@ -402,7 +604,13 @@ const Variant& TDataSet::FieldData(const TField& f) const {
     return calc_[static_cast<size_t>(f.slot_)];
   }
   if (!r) return NullVariant();
-  return r->At(static_cast<size_t>(f.slot_));
+  return r->At(static_cast<size_t>(f.slot_)).View(f.read_);
+}
+
+bool TDataSet::FieldFloating(const TField& f, double& out) const {
+  if (f.Calculated()) return false;
+  const Record* r = probe_ ? probe_ : edit_ ? edit_.get() : (cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : nullptr);
+  return r && r->At(static_cast<size_t>(f.slot_)).Floating(out);
 }
 
 void TDataSet::CalcFor(Record* r) {
@@ -428,16 +636,16 @@ void TDataSet::StoreFieldData(TField& f, Variant v) {
   if ((state_ != dsEdit && state_ != dsInsert) || !edit_ || probe_)
     DatabaseError("O conjunto de dados não está em edição ou inclusão", this);
   if (f.ReadOnly()) DatabaseError("O campo '" + f.DisplayName() + "' não pode ser alterado", this);
-  Variant& slot = edit_->At(static_cast<size_t>(f.slot_));
+  Cell& slot = edit_->At(static_cast<size_t>(f.slot_));
   if (!f.OnValidate) {
-    slot = std::move(v);
+    slot.Set(std::move(v));
   } else {
-    Variant old = std::move(slot);
-    slot = std::move(v);
+    Cell old(std::move(v));
+    slot.Swap(old);
     try {
       f.OnValidate(f);
     } catch (...) {
-      edit_->At(static_cast<size_t>(f.slot_)) = std::move(old);
+      edit_->At(static_cast<size_t>(f.slot_)).Swap(old);
       throw;
     }
   }
@@ -451,12 +659,12 @@ void TDataSet::FieldChanged(TField& f) {
   DataEvent(deFieldChange, &f);
 }
 
-const Variant* TDataSet::OldFieldData(const TField& f) const {
-  if (f.Calculated() || cur_ < 0 || state_ == dsInsert) return nullptr;
+Variant TDataSet::OldFieldData(const TField& f) const {
+  if (f.Calculated() || cur_ < 0 || state_ == dsInsert) return Variant::Null();
   const Record* r = view_[static_cast<size_t>(cur_)];
-  if (r->original) return &(*r->original)[static_cast<size_t>(f.slot_)];
-  if (r->status == usInserted) return nullptr;
-  return &r->At(static_cast<size_t>(f.slot_));
+  if (r->hasOriginal) return originals_.at(r->id)[static_cast<size_t>(f.slot_)];
+  if (r->status == usInserted) return Variant::Null();
+  return r->At(static_cast<size_t>(f.slot_)).Get();
 }
 
 // ---------------------------------------------------------------- state
@@ -536,6 +744,7 @@ void TDataSet::Close() {
 }
 
 void TDataSet::DropRows() {
+  originals_.clear();
   RecordPool* pool = pool_.get();
   if (!pool || (edit_ && edit_->pool == pool)) {
     rows_.clear();
@@ -663,8 +872,10 @@ bool TDataSet::InMasterRange(const Record* r) const {
   if (!m->Active()) return false;
   if (m->IsEmpty() && m->State() != dsInsert) return false;
   const LinkCache& link = ResolvedLink();
+  Variant tmp;
   for (size_t i = 0; i < link.masterFields.size(); ++i)
-    if (CompareVariants(r->At(link.detailSlots[i]), link.masterFields[i]->GetData(), false) != 0) return false;
+    if (CompareVariants(r->At(link.detailSlots[i]).View(tmp), link.masterFields[i]->GetData(), false) != 0)
+      return false;
   return true;
 }
 
@@ -693,9 +904,10 @@ void TDataSet::SortView() {
     if (f->Calculated()) DatabaseError("Não é possível ordenar pelo campo calculado '" + f->FieldName() + "'", this);
   const std::vector<size_t>& slots = idx.slots;
   if (view_.size() < 2) return;
+  Variant ta, tb;
   std::stable_sort(view_.begin(), view_.end(), [&](Record* a, Record* b) {
     for (size_t s : slots) {
-      int c = CompareVariants(a->At(s), b->At(s), false);
+      int c = CompareVariants(a->At(s).View(ta), b->At(s).View(tb), false);
       if (c != 0) return c < 0;
     }
     return false;
@@ -733,9 +945,10 @@ int TDataSet::FindRecordPos(std::uint64_t id) const {
 
 int TDataSet::FindInsertPos(Record* r) const {
   const std::vector<size_t>& slots = ResolvedIndex().slots;
+  Variant ta, tb;
   auto it = std::upper_bound(view_.begin(), view_.end(), r, [&](Record* a, Record* b) {
     for (size_t s : slots) {
-      int c = CompareVariants(a->At(s), b->At(s), false);
+      int c = CompareVariants(a->At(s).View(ta), b->At(s).View(tb), false);
       if (c != 0) return c < 0;
     }
     return false;
@@ -763,7 +976,9 @@ void TDataSet::RemoveFromView(int pos) {
 
 void TDataSet::RemoveStoredRecord(Record* r) {
   auto it = std::find_if(rows_.begin(), rows_.end(), [&](auto& p) { return p.get() == r; });
-  if (it != rows_.end()) rows_.erase(it);
+  if (it == rows_.end()) return;
+  if (r->hasOriginal) originals_.erase(r->id);
+  rows_.erase(it);
 }
 
 void TDataSet::MasterChanged() {
@@ -878,7 +1093,8 @@ void TDataSet::InternalPost() {
   }
   Record* r = view_[static_cast<size_t>(cur_)];
   if (logChanges_ && r->status == usUnmodified) {
-    r->original = std::make_unique<std::vector<Variant>>(r->ToVector());
+    originals_[r->id] = r->ToVector();
+    r->hasOriginal = true;
     r->status = usModified;
   }
   r->MoveFrom(*edit_);
@@ -991,6 +1207,8 @@ void TDataSet::EndLoad() {
 // ---------------------------------------------------------------- navigation
 
 TDataSet::Record* TDataSet::NewRecord(std::vector<Variant>* values) {
+  if (nextId_ >= Record::kIds) DatabaseError("Limite de registros do conjunto de dados atingido", this);
+  if (dataFieldCount_ > Record::kMaxValues) DatabaseError("Campos demais no conjunto de dados", this);
   if (!pool_ || (pool_->Count() != dataFieldCount_ && pool_->Live() == 0))
     pool_ = std::make_unique<RecordPool>(dataFieldCount_, Record::Stride(dataFieldCount_));
   return Record::MakeFrom(dataFieldCount_, pool_.get(), values);
@@ -1053,7 +1271,8 @@ void TDataSet::Next() {
   // Light path for the common step inside a browsing view; the edges go through MoveBy.
   if (state_ == dsBrowse && !eof_ && cur_ >= 0 && static_cast<size_t>(cur_) + 1 < view_.size()) {
     DoBeforeScroll();
-    SetCurrent(cur_ + 1);
+    ++cur_;
+    calcRecord_ = nullptr;
     bof_ = false;
     // A scan reads the records a few steps ahead soon: ask the memory for them now.
     if (static_cast<size_t>(cur_) + kScanAhead < view_.size()) {
@@ -1118,18 +1337,25 @@ bool TDataSet::MatchesKeys(Record* r, const std::vector<TField*>& fields, const 
   Restore<Record*> p(probe_, r);
   const bool ci = options.Contains(loCaseInsensitive);
   const bool partial = options.Contains(loPartialKey);
+  Variant tmp;
   for (size_t i = 0; i < fields.size(); ++i) {
-    // Data fields are read straight from the record; calculated ones through the field.
-    const Variant& v = fields[i]->Calculated() ? fields[i]->GetData() : r->At(static_cast<size_t>(fields[i]->slot_));
     const Variant& k = values[i];
+    const std::string* key = k.StringPtr();
+    // Data fields are read straight from the record; calculated ones through the field.
+    const Cell* cell = fields[i]->Calculated() ? nullptr : &r->At(static_cast<size_t>(fields[i]->slot_));
+    std::string_view held;
+    if (cell && key && !ci && cell->Text(held)) {
+      // Plain text keys, the common case: compared in place, no copy per record.
+      if ((partial ? held.substr(0, key->size()) : held) != *key) return false;
+      continue;
+    }
+    const Variant& v = cell ? cell->View(tmp) : fields[i]->GetData();
     if (k.IsNullOrEmpty() || v.IsNullOrEmpty()) {
       if (k.IsNullOrEmpty() != v.IsNullOrEmpty()) return false;
       continue;
     }
-    const std::string* key = k.StringPtr();
     const std::string* stored = v.StringPtr();
     if (key && stored && !ci) {
-      // Plain text keys, the common case: compared in place, no copy per record.
       const std::string_view text = partial ? std::string_view(*stored).substr(0, key->size()) : *stored;
       if (text != *key) return false;
       continue;
@@ -1154,19 +1380,39 @@ bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TL
   std::vector<Variant> values = keyValues.IsArray() ? keyValues.AsArray() : std::vector<Variant>{keyValues};
   if (values.size() != fields.size())
     DatabaseError("Locate: o número de valores não corresponde aos campos chave", this);
-  // Only the memory holding the key values of the records a few steps ahead is asked for.
+  // Only the memory holding the key values of the records a few steps ahead is asked for (a value
+  // lies within one cache line: records and values start at multiples of 16 bytes).
+  static_assert(sizeof(Record) % 16 == 0 && sizeof(Cell) == 16);
   std::vector<size_t> keyBytes;
   for (TField* f : fields)
-    if (!f->Calculated()) {
-      const size_t at = sizeof(Record) + static_cast<size_t>(f->slot_) * sizeof(Variant);
-      keyBytes.push_back(at);
-      keyBytes.push_back(at + sizeof(Variant) - 1);
+    if (!f->Calculated()) keyBytes.push_back(sizeof(Record) + static_cast<size_t>(f->slot_) * sizeof(Cell));
+  // Texts sought exactly in data fields, the common case, are compared in place; other values and
+  // records holding no text there go through MatchesKeys.
+  std::vector<std::pair<size_t, std::string_view>> texts;
+  if (!options.Contains(loCaseInsensitive))
+    for (size_t j = 0; j < fields.size(); ++j) {
+      const std::string* key = values[j].StringPtr();
+      if (!key || fields[j]->Calculated()) {
+        texts.clear();
+        break;
+      }
+      texts.emplace_back(static_cast<size_t>(fields[j]->slot_), *key);
     }
+  const bool partial = options.Contains(loPartialKey);
+  auto differs = [&](const Record* r) {
+    for (const auto& [slot, key] : texts) {
+      std::string_view held;
+      if (!r->At(slot).Text(held)) return false;
+      if ((partial ? held.substr(0, key.size()) : held) != key) return true;
+    }
+    return false;
+  };
   for (size_t i = 0; i < view_.size(); ++i) {
     if (i + kScanAhead < view_.size()) {
       const char* ahead = reinterpret_cast<const char*>(view_[i + kScanAhead]);
       for (size_t off : keyBytes) __builtin_prefetch(ahead + off);
     }
+    if (!texts.empty() && differs(view_[i])) continue;
     if (!MatchesKeys(view_[i], fields, values, options)) continue;
     DoBeforeScroll();
     SetCurrent(static_cast<int>(i));
@@ -1331,7 +1577,7 @@ std::vector<TDeltaRecord> TDataSet::Delta() const {
     TDeltaRecord d;
     d.Status = r.status;
     d.NewValues = r.ToVector();
-    if (r.original) d.OldValues = *r.original;
+    if (r.hasOriginal) d.OldValues = originals_.at(r.id);
     else if (r.status == usDeleted) d.OldValues = r.ToVector();
     d.Bookmark = TBookmark{r.id};
     out.push_back(std::move(d));
@@ -1348,19 +1594,21 @@ void TDataSet::CommitUpdates() {
   rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->deleted; }), rows_.end());
   for (auto& r : rows_) {
     r->status = usUnmodified;
-    r->original.reset();
+    r->hasOriginal = false;
   }
+  originals_.clear();
 }
 
 void TDataSet::CancelUpdates() {
   if (state_ == dsEdit || state_ == dsInsert) Cancel();
   rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](auto& r) { return r->status == usInserted; }), rows_.end());
   for (auto& r : rows_) {
-    if (r->original) r->MoveFrom(*r->original);
-    r->original.reset();
+    if (r->hasOriginal) r->MoveFrom(originals_.at(r->id));
+    r->hasOriginal = false;
     r->deleted = false;
     r->status = usUnmodified;
   }
+  originals_.clear();
   if (Active()) {
     RebuildView(false);
     DataEvent(deDataSetChange);
@@ -1375,8 +1623,9 @@ void TDataSet::RevertRecord() {
     RemoveFromView(cur_);
     RemoveStoredRecord(r);
   } else if (r->status == usModified) {
-    r->MoveFrom(*r->original);
-    r->original.reset();
+    r->MoveFrom(originals_.at(r->id));
+    originals_.erase(r->id);
+    r->hasOriginal = false;
     r->status = usUnmodified;
   }
   RebuildView(true);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/DataSource.h"
@@ -337,9 +338,12 @@ class TDataSet {
   }
 
   // field value plumbing (used by TField)
+  // The stored value of a data field is handed out through the field's read buffer.
   const rtl::Variant& FieldData(const TField& f) const;
+  // The number of a data field holding a floating value (double, date, single), read in place.
+  bool FieldFloating(const TField& f, double& out) const;
   void StoreFieldData(TField& f, rtl::Variant v);
-  const rtl::Variant* OldFieldData(const TField& f) const;
+  rtl::Variant OldFieldData(const TField& f) const;
   void FieldChanged(TField& f);
 
   void SendDataEvent(TDataEvent event, TField* field, int info);
@@ -396,6 +400,8 @@ class TDataSet {
   int cur_ = -1;
   std::uint64_t nextId_ = 1;
   std::unique_ptr<Record> edit_;  // pending record in edit/insert
+  // Values as loaded or last committed of the records changed since, by record identity.
+  std::unordered_map<std::uint64_t, std::vector<rtl::Variant>> originals_;
   bool insertAppend_ = false;
   std::vector<rtl::Variant> calc_;  // calculated values of the active record
   Record* calcRecord_ = nullptr;    // record calc_ was computed for

@@ -133,6 +133,7 @@ std::int64_t TField::AsLargeInt() const {
 int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
 double TField::AsFloat() const {
+  if (double d; dataSet_ && dataSet_->FieldFloating(*this, d)) return d;
   const rtl::Variant& v = GetData();
   if (const double* d = v.DoublePtr()) return *d;
   if (v.IsNullOrEmpty()) return 0.0;
@@ -205,8 +206,7 @@ std::string TField::DisplayTextOf(const rtl::Variant& v) const { return FormatDi
 
 rtl::Variant TField::OldValue() const {
   if (!dataSet_) return rtl::Variant::Null();
-  const rtl::Variant* v = dataSet_->OldFieldData(*this);
-  return v ? *v : rtl::Variant::Null();
+  return dataSet_->OldFieldData(*this);
 }
 
 }  // namespace data

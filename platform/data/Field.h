@@ -137,7 +137,8 @@ class TField {
   // The value being edited (equal to Value).
   rtl::Variant NewValue() const { return GetData(); }
 
-  // Raw access for the dataset layer and subclasses: the stored value, without conversion.
+  // Raw access for the dataset layer and subclasses: the stored value, without conversion. The
+  // reference holds until the field is read again.
   const rtl::Variant& GetData() const;
 
  protected:
@@ -168,6 +169,8 @@ class TField {
   TDataSet* dataSet_ = nullptr;
   int index_ = -1;
   int slot_ = -1;  // position in the record (data fields) or in the calc buffer
+  // The value last read (the record keeps its values in a compact form).
+  mutable rtl::Variant read_;
 };
 
 }  // namespace data

@@ -547,3 +547,88 @@ TEST(DataSetStorage, LargeTablesOneAfterAnotherReadOnlyTheirOwnValues) {
     t.FieldByName("NOME")->SetAsString(nome(round, -1));
   }
 }
+
+// Every kind of value a field of no fixed kind can hold reads back as it was stored (same type,
+// same value), also as the old value of a change and after an edit is cancelled; texts around
+// the length kept in place are found by Locate, exactly and as a prefix.
+TEST(DataSetStorage, ValuesOfEveryKindReadBackAsStored) {
+  const std::vector<Variant> values = {
+      Variant(),
+      Variant::Null(),
+      Variant(true),
+      Variant(false),
+      Variant(-7),
+      Variant(std::int64_t{1} << 62),
+      Variant::Of(rtl::VarType::SmallInt, -300),
+      Variant::Of(rtl::VarType::Byte, 255),
+      Variant::Of(rtl::VarType::LongWord, 4'000'000'000),
+      Variant(-0.1),
+      Variant::OfSingle(1.1f),
+      Variant::FromDate(46000.75),
+      Variant(rtl::Currency{-123456789}),
+      Variant(""),
+      Variant("abcdefghijklmn"),        // 14 bytes
+      Variant("abcdefghijklmno"),       // 15 bytes
+      Variant(std::string("a\0b", 3)),  // a zero byte inside
+      Variant::OfOleStr("ole"),
+      Variant::OfOleStr(std::string(40, 'o')),
+      Variant(rtl::VariantArray{Variant(1), Variant("x")}),
+  };
+  auto same = [](const Variant& got, const Variant& want) {
+    EXPECT_EQ(got.Type(), want.Type());
+    if (want.IsArray()) {
+      EXPECT_EQ(got.AsArray(), want.AsArray());
+    } else {
+      EXPECT_EQ(got.AsString(), want.AsString());
+    }
+    if (want.Type() == rtl::VarType::Boolean) {
+      EXPECT_EQ(got.AsInt64(), want.AsInt64());
+    }
+    EXPECT_EQ(got.IsNumeric(), want.IsNumeric());
+    EXPECT_EQ(got.DoublePtr() != nullptr, want.DoublePtr() != nullptr);
+  };
+  TClientDataSet t{"T"};
+  TField* v = t.CreateField<TField>("V", ftVariant);
+  t.CreateDataSet();
+  for (const Variant& x : values) {
+    t.Append();
+    v->SetValue(x);
+    t.Post();
+  }
+  t.CommitUpdates();
+  int row = 0;
+  for (t.First(); !t.Eof(); t.Next(), ++row) {
+    SCOPED_TRACE(row);
+    const Variant& want = values[static_cast<size_t>(row)];
+    // Empty is stored as Null, as a field keeps "no value".
+    const Variant stored = want.IsEmpty() ? Variant::Null() : want;
+    same(v->Value(), stored);
+    same(t.RowValue(row, v), stored);
+    t.Edit();
+    v->SetValue(Variant("outro"));
+    same(v->OldValue(), stored);
+    t.Cancel();
+    same(v->Value(), stored);
+    if (const double* d = stored.DoublePtr()) {
+      EXPECT_EQ(v->AsFloat(), *d);
+    }
+  }
+  EXPECT_EQ(row, static_cast<int>(values.size()));
+  for (const char* key : {"abcdefghijklmn", "abcdefghijklmno", "ole"}) {
+    SCOPED_TRACE(key);
+    t.First();
+    ASSERT_TRUE(t.Locate("V", Variant(key)));
+    EXPECT_EQ(v->AsString(), key);
+  }
+  ASSERT_TRUE(t.Locate("V", Variant(std::string("a\0b", 3))));
+  EXPECT_EQ(v->AsString().size(), 3u);
+  ASSERT_TRUE(t.Locate("V", Variant("abcdefghijklmn"), {loPartialKey}));
+  EXPECT_EQ(v->AsString(), "abcdefghijklmn");
+  // A prefix longer than the text kept in place passes it by.
+  ASSERT_TRUE(t.Locate("V", Variant("abcdefghijklmno"), {loPartialKey}));
+  EXPECT_EQ(t.RecNo(), 16);
+  ASSERT_TRUE(t.Locate("V", Variant("OOOOO"), TLocateOptions{loPartialKey, loCaseInsensitive}));
+  EXPECT_EQ(v->AsString(), std::string(40, 'o'));
+  ASSERT_TRUE(t.Locate("V", Variant(-7)));
+  EXPECT_EQ(v->Value().Type(), rtl::VarType::Integer);
+}
