@@ -125,6 +125,13 @@ class TvizCTe : public TvizCustomCTe {
   // marker stays, so that ConsultarCT writes it later.
   std::string ErroArquivoTomadorServico;
 
+  // ---- e-mail
+  // Mails the DACTE PDF, then the CT-e XML (either may be empty, not both), then the files of
+  // aAnexos (comma-separated) to EmailSettings' recipient. A missing file raises; true when the
+  // server took the message, false when it could not be sent.
+  bool EnviarConhecimentoTomadorAnexos(const std::string& aCaminhoXML, const std::string& aCaminhoPDF,
+                                       const std::string& aAnexos);
+
   // ---- events
   // The internal event component, with this component's settings copied into it.
   TvizCTeEventos& Eventos();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscalkit/cte_mdfe/TvizCTeCCeImpressao.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
 namespace vizCTe {
@@ -120,7 +121,28 @@ class TvizCTeEventos : public TvizEventos {
                                          const std::string& aLogRet, TEventoKind aTpEvento,
                                          const std::string& aSalvarComo);
 
+  // ---- correction-letter print
+  // The print parameters (QtdeCopias, Impressora, SalvarComo, FormatoExportacao, ModeloRTMCCe,
+  // LogotipoEmitente, MappingFileNameCCe, DebugMode) and the letter (procEventoCTe) to print.
+  std::string Params;
+  std::string XMLCCe;
+  // The report operations on Params and XMLCCe. Failures of ImprimirCCe and EditarModeloCCe are
+  // raised as EvizCTeCCeException, of VisualizarCCe and ExportarCCe as EvizCTeException.
+  void ImprimirCCe();
+  void VisualizarCCe();
+  void EditarModeloCCe();
+  void ExportarCCe();
+  // The print component of the letter (its server's print settings and last report data).
+  TvizCTeCCeImpressao& ImpressaoCCe() { return FImpressaoCCe; }
+  // True when the event answer (a file name, or else the XML itself) has cStat 135 or 136.
+  bool CheckXmlAutorizado(const std::string& aXMLRet);
+  // Raises EvizCTeEventosException "A CCe não está Autorizada." unless CheckXmlAutorizado.
+  void CheckXmlImpressao(const std::string& aXml);
+
  private:
+  template <class F>
+  void ExecutarCCe(F aOperacao, bool aComoCCe);
+  TvizCTeCCeImpressao FImpressaoCCe;
   // Logs and sends a signed event; the unwrapped answer, or after a lost answer the state's record
   // of the same event. aLogEnvio and aLogRetorno receive the log files.
   std::string Enviar(const std::string& aAssinado, const std::string& aChave, const std::string& aTpEvento,
