@@ -5,18 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// qpdf 11: no PointerHolder compatibility wanted.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "frame/DataModule_Library.h"
+#include "frame/pdf/UnePdf.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
@@ -580,22 +575,7 @@ std::string NomeArquivoValido(const std::string& texto) {
 std::string UneArquivosPDF(const std::vector<std::string>& arquivos, const std::string& nomeSaida) {
   std::string saida = (std::filesystem::temp_directory_path() / nomeSaida).string();
   try {
-    QPDF out;
-    out.emptyPDF();
-    QPDFPageDocumentHelper paginas(out);
-    // The sources must live until the merged file is written.
-    std::vector<std::unique_ptr<QPDF>> fontes;
-    for (const std::string& arquivo : arquivos) {
-      auto in = std::make_unique<QPDF>();
-      in->processFile(arquivo.c_str());
-      for (auto& page : QPDFPageDocumentHelper(*in).getAllPages()) paginas.addPage(page, false);
-      fontes.push_back(std::move(in));
-    }
-    QPDFWriter w(out);
-    w.setOutputMemory();
-    w.write();
-    auto buffer = w.getBufferSharedPointer();
-    rtl::SaveFileBytes(saida, std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()));
+    rtl::SaveFileBytes(saida, UnePdf::UnePaginas(arquivos));
   } catch (const std::exception& e) {
     throw rtl::Exception("Não foi possível unir os arquivos PDF em " + saida + ": " + e.what());
   }
