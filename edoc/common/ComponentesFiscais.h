@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "fiscalkit/foundation/utilities/vizSettings.h"
+
 namespace Edoc {
 
 // What every fiscal-document component lets the controller configure.
@@ -48,7 +50,10 @@ class IvizNFe : public IComponenteFiscal {
   virtual void ExportarCCe(const std::string& aXml, const std::string& aArquivo) = 0;
   // Prints a correction letter XML on a printer (the default one when the name is empty).
   virtual void ImprimirCCe(const std::string& aXml, const std::string& aImpressora) = 0;
-  // Mails a PDF and an XML file (and further attachments) to the recipient.
+  // The e-mail settings (server, login, recipient, subject, message) the next mail is sent with;
+  // the caller fills them before each mail.
+  virtual vizSettings::TvizEmailSettingsBase& GetEmailSettings() = 0;
+  // Mails a PDF and an XML file (and further attachments) to the e-mail settings' recipient.
   virtual void EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
                                             const std::string& aAnexos) = 0;
 };

@@ -27,9 +27,6 @@ void TComponenteNFeNativo::ExportarCCe(const std::string& aXml, const std::strin
 void TComponenteNFeNativo::ImprimirCCe(const std::string& aXml, const std::string& aImpressora) {
   fNFe.ImprimirCCe(aXml, aImpressora);
 }
-void TComponenteNFeNativo::EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) {
-  Indisponivel(fNFe, "O e-mail ao destinatário");
-}
 
 void RegistrarComponenteNFeNativo() {
   Edoc::RegistrarComponenteNFe([] { return std::make_unique<TComponenteNFeNativo>(); });

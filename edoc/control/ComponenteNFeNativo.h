@@ -8,8 +8,8 @@
 
 namespace U_ControleEdoc {
 
-// Edoc::IvizNFe over vizNFe::TvizNFe. The print of the DANFE and the recipient e-mail belong to
-// parts of the kit this installation does not have yet: they raise saying so.
+// Edoc::IvizNFe over vizNFe::TvizNFe. The print of the DANFE belongs to a part of the kit this
+// installation does not have yet: it raises saying so.
 class TComponenteNFeNativo : public Edoc::IvizNFe {
  public:
   vizNFe::TvizNFe& Componente() { return fNFe; }
@@ -33,7 +33,11 @@ class TComponenteNFeNativo : public Edoc::IvizNFe {
                      const std::string&) override;
   void ExportarCCe(const std::string&, const std::string&) override;
   void ImprimirCCe(const std::string&, const std::string&) override;
-  void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override;
+  vizSettings::TvizEmailSettingsBase& GetEmailSettings() override { return fNFe.EmailSettings(); }
+  void EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
+                                    const std::string& aAnexos) override {
+    fNFe.EnviarNotaDestinatarioAnexos(aPdf, aXml, aAnexos);
+  }
 
  private:
   vizNFe::TvizNFe fNFe;

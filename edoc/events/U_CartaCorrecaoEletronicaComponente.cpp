@@ -5,7 +5,9 @@
 
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/control/U_RetornoEdoc.h"
+#include "fiscalkit/foundation/Segredos.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace U_CartaCorrecaoEletronicaComponente {
@@ -30,6 +32,18 @@ void ValidaException(const std::string& resposta) {
 TF_CartaCorrecaoEletronicaComponente::TF_CartaCorrecaoEletronicaComponente(ui::TComponent* AOwner)
     : TF_CartaCorrecaoEletronica(AOwner) {
   SetName("F_CartaCorrecaoEletronicaComponente");
+  Q_DadosEmail.SQL.SetText(
+      "select p.servidor_smtp,\n"
+      "       p.email_remetente,\n"
+      "       p.porta_smtp,\n"
+      "       p.usuario_aut_smtp,\n"
+      "       p.senha_email,\n"
+      "       e.*\n"
+      "  from korda_ven.entidade_email e, korda_nfe.parametros p\n"
+      " where p.codigo_empresa = :codigo_empresa\n"
+      "   and e.tipo_mail = 'FA'\n"
+      "   and e.id_entidade = :id_entidade\n"
+      " order by e.id_entidade_email");
   ui::Chain(OnShow, [this](ui::TComponent*) { Componente(); });
 }
 
@@ -141,11 +155,31 @@ std::pair<std::string, std::string> TF_CartaCorrecaoEletronicaComponente::Arquiv
   return {base + ".xml", base + ".pdf"};
 }
 
-// The component's own mail settings name the recipient.
-void TF_CartaCorrecaoEletronicaComponente::enviarEmailDestinatario(const std::string&, const std::string&) {
+// The company's mail server (the current address row carries it) and this address, set on the
+// component before each mail; the password is kept protected in the parameters.
+void TF_CartaCorrecaoEletronicaComponente::enviarEmailDestinatario(const std::string&, const std::string& email) {
   const auto [xml, pdf] = ArquivosDaCarta();
-  exibirLog("Enviando email...", ui::clBlack);
+  auto texto = [this](const char* campo) { return Q_DadosEmail.FieldByName(campo)->AsString(); };
+  vizSettings::TvizEmailSettingsBase& m = Componente().GetEmailSettings();
+  m.ServidorSmtp = rtl::Trim(texto("servidor_smtp"));
+  m.Porta = Q_DadosEmail.FieldByName("porta_smtp")->AsInteger();
+  m.Autenticacao = true;
+  m.TimeOut = 60000;
+  m.QtdeTentativas = 2;
+  m.UseTLS = vizCodes::utUseRequireTLS;
+  m.EmailRemetente = texto("email_remetente");
+  m.Usuario = texto("usuario_aut_smtp");
+  m.Senha = vizGov::SegredoLido(texto("senha_email"));
+  m.EmailDestinatario = email;
+  m.CC.clear();
+  m.CCo.clear();
+  m.Assunto = "Envio de Nota Fiscal Eletrônica";
+  m.Mensagem = "Segue em anexo o XML da Carta de Correção Eletrônica";
+  if (m.ServidorSmtp.empty() || m.Porta <= 0)
+    throw rtl::Exception("Servidor de e-mail (servidor_smtp, porta_smtp) não configurado nos parâmetros da empresa " +
+                         Q_NFe.FieldByName("codigo_empresa")->AsString() + ".");
   Componente().EnviarNotaDestinatarioAnexos(pdf, xml, "");
+  exibirLog("Enviando email...", ui::clBlack);
 }
 
 void TF_CartaCorrecaoEletronicaComponente::B_FiltroClick(ui::TComponent*) {

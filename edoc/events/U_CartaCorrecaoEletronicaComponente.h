@@ -33,6 +33,8 @@ class TF_CartaCorrecaoEletronicaComponente : public U_CartaCorrecaoEletronica::T
  protected:
   void consultarNFeGestorEdoc() override;
   std::string transmitirCCe(const std::string& correcao, std::string& xml) override;
+  // The tax authority's 573 is not looked up here: the next send skips the sequence.
+  bool cartaJaRegistrada(const std::string&) override { return false; }
   // The letter's stored XML and its PDF go to the address through the component.
   void enviarEmailDestinatario(const std::string& chave, const std::string& email) override;
 

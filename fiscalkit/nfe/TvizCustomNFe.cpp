@@ -440,6 +440,9 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   g.Email.ConteudoHtml = FEmailSettings.ConteudoHtml;
   g.Email.QtdeTentativas = FEmailSettings.QtdeTentativas;
   g.Email.UseTLS = FEmailSettings.UseTLS;
+  // The mail server's certificate is verified like the services' (against ArquivoCAConfiavel when set).
+  g.Email.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
+  g.Email.VerifyPeer = true;
   // The certificate: a file when a path is set, else the store by name. The server's certificate is
   // always verified (against ArquivoCAConfiavel when set).
   ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);

@@ -3,12 +3,16 @@
 // recipient file the component wrote.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "edoc/control/ComponenteNFeNativo.h"
 #include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "erpdb/Fixture.h"
+#include "fiscalkit/foundation/Segredos.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "tests/edoc/events/Modal.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
+#include "tests/peers/SmtpSink.h"
 
 namespace {
 
@@ -102,6 +106,55 @@ TEST_F(CartaCorrecaoComponente, InvoiceNotAuthorisedAtTheTaxAuthorityStopsTheSen
   Roda(Envia("Peso liquido corrigido no item 1", kFalha));
   EXPECT_TRUE(Cartas().empty());
   EXPECT_TRUE(sefaz.EventosRegistrados().empty());
+}
+
+// The letter goes to each of the recipient's billing addresses through the company's mail server,
+// with STARTTLS required and a login whose password the parameters keep protected.
+TEST_F(CartaCorrecaoComponente, LetterIsMailedToEachBillingAddressThroughTheCompanysServer) {
+  setenv("KORDA_FISCALKIT_KEY", "chave-de-teste-do-email", 1);
+  // The letter's report definition where an installation keeps it.
+  std::filesystem::create_directories(amb.Pasta() + "Templates/cce/Impressao");
+  std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/ModeloCCe.rtm",
+                             amb.Pasta() + "Templates/cce/Impressao/ModeloCCe.rtm");
+  peers::SmtpSinkOptions o;
+  o.CertFile = amb.certs.serverCertPem;
+  o.KeyFile = amb.certs.serverKeyPem;
+  o.User = "nfe-smtp";
+  o.Password = "s3nha-smtp";
+  peers::SmtpSink smtp(o);
+  auto parametros = [&](const std::string& senha) {
+    db.Exec({"UPDATE KORDA_NFE.PARAMETROS SET SERVIDOR_SMTP = '127.0.0.1', PORTA_SMTP = " + std::to_string(smtp.Port()) +
+             ", EMAIL_REMETENTE = 'nfe@frigorifico.com.br', USUARIO_AUT_SMTP = 'nfe-smtp', SENHA_EMAIL = '" +
+             vizGov::SegredoGuardado(senha) + "' WHERE CODIGO_EMPRESA = 1"});
+  };
+  parametros("s3nha-smtp");
+  db.Exec({"INSERT INTO KORDA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES "
+           "(1, 77, 'FA', 'fa1@cliente.com.br'), (2, 77, 'FI', 'fi@cliente.com.br'), "
+           "(3, 77, 'FA', 'fa2@cliente.com.br')"});
+  Roda(Envia("Peso liquido corrigido no item 1",
+             "expect-message \"Carta de Correção enviada com sucesso! \"\nanswer OK\n"));
+  auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(msgs[i].Recipients, std::vector<std::string>{i == 0 ? "fa1@cliente.com.br" : "fa2@cliente.com.br"});
+    EXPECT_EQ(msgs[i].From, "nfe@frigorifico.com.br");
+    EXPECT_TRUE(msgs[i].OverTls);
+    EXPECT_EQ(msgs[i].AuthUser, "nfe-smtp");
+    EXPECT_NE(msgs[i].Data.find(chave + "-1.xml"), std::string::npos);
+    EXPECT_NE(msgs[i].Data.find(chave + "-1.pdf"), std::string::npos);
+  }
+  EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_CCE WHERE DATA_ULTIMO_EMAIL IS NOT NULL").AsInteger(), 1);
+  EXPECT_EQ(smtp.ClearTextLogins(), 0);
+
+  // A login the server refuses: the letter is recorded all the same, the user is told to mail it again
+  // and the row keeps no e-mail date.
+  parametros("errada");
+  Roda(Envia("Segunda correcao do peso bruto", std::string(kFalha) +
+                                                   "expect-contains \"Ocorreu um erro de envio de e-mail\"\nanswer OK\n"));
+  EXPECT_EQ(Cartas().size(), 2u);
+  EXPECT_EQ(smtp.Messages().size(), 2u);
+  EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_CCE WHERE DATA_ULTIMO_EMAIL IS NULL").AsInteger(), 1);
 }
 
 }  // namespace
