@@ -73,8 +73,10 @@ TEventoServidor LerEventoServidor(const std::string& linha, char d) {
   return e;
 }
 
-TF_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe(ui::TComponent* AOwner) : ui::TForm(AOwner), DS_Eventos(&Q_Eventos) {
+TF_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe(ui::TComponent* AOwner)
+    : ui::TForm(AOwner), DS_NFe(&Q_NFe), DS_Eventos(&Q_Eventos) {
   SetName("F_Consultar_Eventos_NFe");
+  ui::RegisterGridScripting();
   Caption = "Consultar Eventos NF-e";
   Monta(this, this);
   B_Visualiza = Componentes::Botao(this, "B_Visualiza", "&Sair", "Fechar a tela", ToolBar1);
@@ -87,33 +89,71 @@ TF_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe(ui::TComponent* AOwner) : ui:
   };
   B_Imprime->OnClick = [this](ui::TComponent* s) { B_ImprimeClick(s); };
   B_Exportar->OnClick = [this](ui::TComponent* s) { B_ExportarClick(s); };
-  cxGrid1 = Componentes::Novo<ui::TDBGrid>(this, "cxGrid1", this);
+
+  // The invoice's header, read-only.
+  auto campo = [this](const char* nome, const char* titulo, ui::TWinControl* pai) {
+    auto* l = Componentes::Novo<ui::TLabel>(this, std::string("lbl") + nome, pai);
+    l->Caption = titulo;
+    auto* t = Componentes::Novo<ui::TDBText>(this, std::string("txt") + nome, pai);
+    t->SetDataSource(&DS_NFe);
+    t->SetDataField(nome);
+  };
+  auto* cabecalho = Componentes::Novo<ui::TPanel>(this, "PanelNFe", this);
+  const std::pair<const char*, const char*> campos[] = {
+      {"ID_NOTA_FISCAL", "ID"},      {"TIPO", "Tipo"},
+      {"NUMERO_DOCUMENTO", "Documento"}, {"CHAVE_ACESSO", "Chave de Acesso"},
+      {"ID_ENTIDADE_DEST", "Entidade"},  {"NOME_DEST", "Razão Social"},
+      {"DATA_EMISSAO", "Data Emissão"},  {"VALOR_TOTAL", "Valor"},
+      {"SITUACAO_NOTA", "Situação"},     {"MODO", "Modo"},
+      {"PROTOCOLO", "Protocolo"},        {"USUARIO_CRIACAO", "Feito por"}};
+  for (const auto& [nome, titulo] : campos) campo(nome, titulo, cabecalho);
+  GroupBoxCancelamento = Componentes::Novo<ui::TGroupBox>(this, "GroupBoxCancelamento", cabecalho);
+  GroupBoxCancelamento->Caption = " Cancelamento ";
+  campo("PROTOCOLO_CANCELAMENTO", "Protocolo", GroupBoxCancelamento);
+  campo("USUARIO_CANCELAMENTO", "Feito por", GroupBoxCancelamento);
+
+  // The events: the tick is the only thing the user changes, and it is posted at once.
+  auto* grupo = Componentes::Novo<ui::TGroupBox>(this, "GroupBoxEventos", this);
+  grupo->Caption = " Eventos vinculados à NF-e  ";
+  cxGrid1 = Componentes::Novo<ui::TDBGrid>(this, "cxGrid1", grupo);
   cxGrid1->SetDataSource(&DS_Eventos);
+  cxGrid1->AddColumn("CHECK", "")->CheckBox = true;
   const std::pair<const char*, const char*> colunas[] = {{"DATA_HORA", "Data Hora"}, {"TIPO", "Evento"},
                                                          {"PROTOCOLO", "Protocolo"}, {"SITUACAO", "Situação"},
                                                          {"MOTIVO", "Retorno SEFAZ"}};
-  for (const auto& [campo, titulo] : colunas) cxGrid1->AddColumn(campo, titulo);
-  cxGrid1->ReadOnly = true;
+  for (const auto& [nome, titulo] : colunas) cxGrid1->AddColumn(nome, titulo)->ReadOnly = true;
   b_InverterSelecao = Componentes::Novo<ui::TButton>(this, "b_InverterSelecao", this);
   b_InverterSelecao->Caption = "Inverter Seleção";
   b_DesmarcarTodos = Componentes::Novo<ui::TButton>(this, "b_DesmarcarTodos", this);
   b_DesmarcarTodos->Caption = "Desmarcar Todos";
   b_SelecionarTodos = Componentes::Novo<ui::TButton>(this, "b_SelecionarTodos", this);
   b_SelecionarTodos->Caption = "Selecionar Todos";
-  b_SelecionarTodos->OnClick = [this](ui::TComponent*) { MarcarTodos(true); };
-  b_DesmarcarTodos->OnClick = [this](ui::TComponent*) { MarcarTodos(false); };
+  b_SelecionarTodos->OnClick = [this](ui::TComponent*) { MarcarTodos(1); };
+  b_DesmarcarTodos->OnClick = [this](ui::TComponent*) { MarcarTodos(0); };
   b_InverterSelecao->OnClick = [this](ui::TComponent*) { InverterSelecao(); };
   OnShow = [this](ui::TComponent*) { B_Imprime->Enabled = true; };
 
   Q_NFe.SQL.SetText(
-      "SELECT n.*, v.cnpj_emit, DECODE(n.tipo_documento, 1, 'Saída', 'Entrada') tipo,\n"
-      "       substr(korda_nfe.descricao_situacao(n.situacao),1,100) Situacao_nota\n"
+      "SELECT n.id_nota_fiscal, n.codigo_empresa, n.chave_acesso, n.numero_documento, n.id_entidade_dest, n.nome_dest,\n"
+      "       n.data_emissao, n.valor_total, n.situacao, n.usuario_criacao, n.usuario_cancelamento, v.cnpj_emit,\n"
+      "       DECODE(n.tipo_documento, 1, 'Saída', 'Entrada') tipo,\n"
+      "       substr(korda_nfe.descricao_situacao(n.situacao),1,100) Situacao_nota,\n"
+      "       substr(korda_nfe.descricao_forma_emissao(n.forma_emissao),1,100) Modo,\n"
+      "       n.protocolo ||' - '|| to_char(n.data_autorizacao,'dd/mm/yyyy HH24:MI:SS') protocolo,\n"
+      "       n.protocolo_cancelamento ||' - '|| to_char(n.data_cancelamento,'dd/mm/yyyy HH24:MI:SS') protocolo_cancelamento\n"
       "  FROM korda_nfe.nota_fiscal n, korda_nfe.vw_nfe2 v\n"
       " WHERE v.id_nota_fiscal = n.id_nota_fiscal\n"
       "   AND n.id_nota_fiscal = :id_nota_fiscal");
+  Q_NFe.AfterOpen = [this](data::TDataSet&) { Q_NFe.FieldByName("VALOR_TOTAL")->SetDisplayFormat("###,###,##0.00"); };
   Q_Eventos.SQL.SetText(
-      "SELECT e.* FROM korda_nfe.nota_fiscal_eventos e WHERE e.id_nota_fiscal = :id_nota_fiscal\n"
+      "SELECT 0 \"CHECK\", e.* FROM korda_nfe.nota_fiscal_eventos e WHERE e.id_nota_fiscal = :id_nota_fiscal\n"
       " ORDER BY e.id_nota_fiscal_eventos");
+  // The ticks are the list's own: cached, never written to the database.
+  Q_Eventos.CachedUpdates = true;
+  Q_Eventos.AfterOpen = [this](data::TDataSet&) {
+    Q_Eventos.FieldByName("DATA_HORA")->SetDisplayFormat("dd/mm/yyyy hh:mm:ss");
+  };
+  Q_Eventos.OnNewRecord = [this](data::TDataSet&) { Q_Eventos.FieldByName("CHECK")->SetAsInteger(0); };
   Q_ParametrosEDoc.SQL.SetText(
       "SELECT p.xml_usuario, lower(p.xml_host) xml_host, p.xml_porta, p.xml_grupo, p.xml_senha, p.edoc_delimitador,\n"
       "       korda.so_numero(e.cgc) cnpj\n"
@@ -126,6 +166,8 @@ void TF_Consultar_Eventos_NFe::ConsultaEventosNFe(double id_nota_fiscal) {
   Q_NFe.Close();
   Q_NFe.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
   Q_NFe.Open();
+  // The header's controls read the invoice again, now with the value's display format.
+  Q_NFe.First();
   ReabreEventos();
   ShowModal();
 }
@@ -253,30 +295,37 @@ void TF_Consultar_Eventos_NFe::LocalizarEventosManager() {
   ReabreEventos();
 }
 
-void TF_Consultar_Eventos_NFe::Marca(double idEvento, bool valor) {
-  if (valor)
-    marcados_.insert(idEvento);
-  else
-    marcados_.erase(idEvento);
+template <class F>
+void TF_Consultar_Eventos_NFe::DefineMarcas(F valor) {
+  if (!Q_Eventos.Active() || Q_Eventos.IsEmpty()) return;
+  const rtl::Variant atual = Q_Eventos.FieldByName("id_nota_fiscal_eventos")->Value();
+  // The grid is repainted once, at the end, and the current row comes back also after a failure.
+  struct Volta {
+    db::TQuery& q;
+    rtl::Variant id;
+    ~Volta() {
+      try {
+        q.EnableControls();
+        q.Locate("id_nota_fiscal_eventos", id);
+      } catch (...) {
+      }
+    }
+  } volta{Q_Eventos, atual};
+  Q_Eventos.DisableControls();
+  for (Q_Eventos.First(); !Q_Eventos.Eof(); Q_Eventos.Next()) {
+    data::TField* f = Q_Eventos.FieldByName("CHECK");
+    Q_Eventos.Edit();
+    f->SetAsInteger(valor(f->AsInteger()));
+    Q_Eventos.Post();
+  }
 }
 
-void TF_Consultar_Eventos_NFe::MarcarTodos(bool valor) {
-  marcados_.clear();
-  if (!valor || !Q_Eventos.Active()) return;
-  for (Q_Eventos.First(); !Q_Eventos.Eof(); Q_Eventos.Next())
-    marcados_.insert(Q_Eventos.FieldByName("id_nota_fiscal_eventos")->AsFloat());
-  Q_Eventos.First();
+void TF_Consultar_Eventos_NFe::MarcarTodos(int valor) {
+  DefineMarcas([valor](int) { return valor; });
 }
 
 void TF_Consultar_Eventos_NFe::InverterSelecao() {
-  if (!Q_Eventos.Active()) return;
-  std::set<double> novos;
-  for (Q_Eventos.First(); !Q_Eventos.Eof(); Q_Eventos.Next()) {
-    double id = Q_Eventos.FieldByName("id_nota_fiscal_eventos")->AsFloat();
-    if (!marcados_.count(id)) novos.insert(id);
-  }
-  Q_Eventos.First();
-  marcados_ = std::move(novos);
+  DefineMarcas([](int v) { return v == 1 ? 0 : 1; });
 }
 
 void TF_Consultar_Eventos_NFe::B_ExportarClick(ui::TComponent*) {
@@ -286,8 +335,7 @@ void TF_Consultar_Eventos_NFe::B_ExportarClick(ui::TComponent*) {
       rtl::CheckDigitName(Q_NFe.FieldByName("chave_acesso")->AsString(), {44}, "Chave de acesso");
   int salvos = 0;
   for (Q_Eventos.First(); !Q_Eventos.Eof(); Q_Eventos.Next()) {
-    const double id = Q_Eventos.FieldByName("id_nota_fiscal_eventos")->AsFloat();
-    if (!marcados_.count(id) || Q_Eventos.FieldByName("xml")->IsNull()) continue;
+    if (Q_Eventos.FieldByName("CHECK")->AsInteger() != 1 || Q_Eventos.FieldByName("xml")->IsNull()) continue;
     rtl::SaveFileBytes(pasta + "/" + chave + "_" + NomeSeguro(Q_Eventos.FieldByName("tipo")->AsString()) + "_" +
                            Q_Eventos.FieldByName("id_nota_fiscal_eventos")->AsString() + ".xml",
                        Q_Eventos.FieldByName("xml")->AsString());

@@ -2,7 +2,6 @@
 // U_Consultar_Eventos_NFe: one outgoing NF-e with the fiscal events kept for it; "&Localizar" fetches
 // the events from the tax authority (NF-e component, messenger mode "N") or from the document
 // server (any other mode) and adds those not yet kept; ticked events' XML can be saved to a folder.
-#include <set>
 #include <string>
 
 #include "edoc/events/GestorEdoc.h"
@@ -10,6 +9,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/net/IdHTTP.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 
@@ -30,7 +30,8 @@ class TF_Consultar_Eventos_NFe : public ui::TForm, public Componentes::BarraFerr
   std::string ClassName() const override { return "TF_Consultar_Eventos_NFe"; }
 
   db::TQuery Q_NFe, Q_Eventos, Q_ParametrosEDoc;
-  data::TDataSource DS_Eventos;
+  data::TDataSource DS_NFe, DS_Eventos;
+  ui::TGroupBox* GroupBoxCancelamento = nullptr;
   ui::TSpeedButton *B_Visualiza = nullptr, *B_Imprime = nullptr, *B_Exportar = nullptr;
   ui::TButton *b_InverterSelecao = nullptr, *b_DesmarcarTodos = nullptr, *b_SelecionarTodos = nullptr;
   ui::TDBGrid* cxGrid1 = nullptr;
@@ -40,10 +41,10 @@ class TF_Consultar_Eventos_NFe : public ui::TForm, public Componentes::BarraFerr
   void ConsultaEventosNFe(double id_nota_fiscal);
   void B_ImprimeClick(ui::TComponent* Sender);
   void B_ExportarClick(ui::TComponent* Sender);
-  // Ticks of the rows (by event id): set all, clear all, invert.
-  void MarcarTodos(bool valor);
+  // The ticks column (`Check`, 1 ticked): every row set to the value, or each row inverted; the
+  // current row stays the current one. The ticks live in the list only.
+  void MarcarTodos(int valor);
   void InverterSelecao();
-  void Marca(double idEvento, bool valor);
 
  private:
   void LocalizarEventosComponente();
@@ -53,7 +54,9 @@ class TF_Consultar_Eventos_NFe : public ui::TForm, public Componentes::BarraFerr
   void Insere(const rtl::Variant& handle, rtl::TDateTime data, const std::string& tipo, const std::string& protocolo,
               const std::string& situacao, const std::string& motivo, const std::string& xml);
   void ReabreEventos();
-  std::set<double> marcados_;
+  // Sets `Check` of every row to what `valor` gives for its current value.
+  template <class F>
+  void DefineMarcas(F valor);
   char delimitador_ = '|';
 };
 

@@ -1,9 +1,12 @@
 // The NF-e event list against the loopback document server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "erpdb/Fixture.h"
 #include "tests/edoc/events/Modal.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/peers/GestorEdocPeer.h"
 
 namespace {
@@ -54,6 +57,34 @@ TEST(EventosNFe, ServerEventsAreKeptOnceAcrossLookups) {
   EXPECT_EQ(rtl::VarToStr(linhas[1][2]), "<procEventoNFe><tipo>CANCELAMENTO</tipo></procEventoNFe>");
   EXPECT_EQ(rtl::VarToStr(linhas[0][3]), "18/12/2026");
   EXPECT_EQ(peer.Cookies().back(), "EdocAPIWeb=cnpj=12345678000195&grupo=GX&usuario=xml&senha=pwx;");
+
+  // The header shows the invoice with its authorisation and cancellation; the ticks choose which
+  // events' XML is saved and never reach the database.
+  db.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 123, VALOR_TOTAL = 1234567.5, FORMA_EMISSAO = 1, "
+           "PROTOCOLO = '150260000000777', DATA_AUTORIZACAO = TO_DATE('17/12/2026 09:30:05', 'DD/MM/YYYY HH24:MI:SS'), "
+           "USUARIO_CRIACAO = 'ANA', PROTOCOLO_CANCELAMENTO = '135260000000999', "
+           "DATA_CANCELAMENTO = TO_DATE('18/12/2026 10:00:00', 'DD/MM/YYYY HH24:MI:SS'), USUARIO_CANCELAMENTO = 'BIA'"});
+  TempDir pasta;
+  std::string cabecalho, marcas;
+  eventos_teste::RodaModal<TF_Consultar_Eventos_NFe>(
+      "tick cxGrid1 2\nclick b_InverterSelecao\nclick B_Exportar\nchoose-folder " + pasta.Path() +
+          "\nexpect-contains \"Arquivos salvos na pasta selecionada.\"\nanswer Não\n",
+      [&](TF_Consultar_Eventos_NFe& f) {
+        f.ConsultaEventosNFe(900);
+        for (const char* c : {"txtTIPO", "txtNUMERO_DOCUMENTO", "txtVALOR_TOTAL", "txtMODO", "txtPROTOCOLO",
+                              "txtUSUARIO_CRIACAO", "txtPROTOCOLO_CANCELAMENTO", "txtUSUARIO_CANCELAMENTO"})
+          cabecalho += f.Find<ui::TControl>(c)->DisplayValue() + ";";
+        auto* grade = f.cxGrid1;
+        for (int i = 0; i < grade->RowCount(); ++i) marcas += grade->CellText(i, grade->Columns(0));
+        EXPECT_EQ(grade->CellText(0, grade->ColumnByField("DATA_HORA")), "18/12/2026 00:00:00");
+      });
+  EXPECT_EQ(cabecalho, "Saída;123;1.234.567,50;" + db.Scalar("SELECT KORDA_NFE.DESCRICAO_FORMA_EMISSAO(1) FROM DUAL").AsString() +
+                           ";150260000000777 - 17/12/2026 09:30:05;ANA;135260000000999 - 18/12/2026 10:00:00;BIA;");
+  EXPECT_EQ(marcas, "[x][ ]");
+  std::vector<std::string> salvos;
+  for (const auto& e : std::filesystem::directory_iterator(pasta.Path())) salvos.push_back(e.path().filename());
+  ASSERT_EQ(salvos.size(), 1u);
+  EXPECT_EQ(salvos[0], std::string(kChave) + "_CCE_1.xml");
 }
 
 }  // namespace
