@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -75,6 +77,16 @@ std::string LinhaCookie(const TConexaoGestor& c) {
 
 std::string AplicarConexao(net::TIdHTTP& http, const TConexaoGestor& c) {
   http.Request.CustomHeaders.assign(1, LinhaCookie(c));
+  // The installation may bound the wait for the server's answer (KORDA_GESTOR_EDOC_TIMEOUT, in
+  // seconds); without it the client's own time-out holds.
+  if (const char* t = std::getenv("KORDA_GESTOR_EDOC_TIMEOUT"); t && *t) {
+    int segundos = 0;
+    const char* fim = t + std::strlen(t);
+    const auto r = std::from_chars(t, fim, segundos);
+    if (r.ec != std::errc() || r.ptr != fim || segundos <= 0)
+      throw EGestorEdoc(std::string("KORDA_GESTOR_EDOC_TIMEOUT inválido: \"") + t + "\" (segundos, maior que zero).");
+    http.ReadTimeout = segundos * 1000L;
+  }
   std::string base = EnderecoBase(c.host, c.porta);
   // An address given with TLS is used with the server's certificate checked, whatever ran before.
   if (ComecaCom(Minusculas(base), "https://")) http.SSLOptions.VerifyPeer = true;

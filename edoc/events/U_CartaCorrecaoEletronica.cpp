@@ -1,8 +1,10 @@
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "edoc/events/U_CartaCorrecaoEletronicaImpressao.h"
+#include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "frame/U_KORDA.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -295,6 +297,56 @@ std::string TF_CartaCorrecaoEletronica::transmitirCCe(const std::string& correca
   return resposta;
 }
 
+namespace {
+// The text of an element of an event's XML, its entities resolved; empty when absent.
+std::string TextoDoElemento(const std::string& xml, const std::string& nome) {
+  const auto ini = xml.find("<" + nome + ">");
+  if (ini == std::string::npos) return {};
+  const auto de = ini + nome.size() + 2;
+  const auto fim = xml.find("</" + nome + ">", de);
+  if (fim == std::string::npos) return {};
+  std::string t = xml.substr(de, fim - de), r;
+  const std::pair<const char*, char> entidades[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
+                                                    {"&amp;", '&'}};
+  for (size_t i = 0; i < t.size();) {
+    bool trocou = false;
+    for (const auto& [ent, c] : entidades)
+      if (t.compare(i, std::strlen(ent), ent) == 0) {
+        r += c;
+        i += std::strlen(ent);
+        trocou = true;
+        break;
+      }
+    if (!trocou) r += t[i++];
+  }
+  return r;
+}
+}  // namespace
+
+bool TF_CartaCorrecaoEletronica::cartaJaRegistrada(const std::string& correcao) {
+  const std::string base = setarParametrosCookie();
+  const std::string r = IdHTTP1.Get(
+      base +
+      "/EdocAPIWeb/nfe/consulta?Campos=handle,datahoraevento,tipo,protocolo,situacao,motivo,xmldestinatario"
+      "&Visao=TvizVWEventos&Filtro=chavenota=" +
+      GestorEdoc::CodificarUrl(Q_NFe.FieldByName("chave_acesso")->AsString()));
+  GestorEdoc::ValidaException(r, delimitador_);
+  if (r.find("Nenhum registro encontrado") != std::string::npos) return false;
+  rtl::TStringList linhas;
+  linhas.SetText(r);
+  for (std::size_t i = 0; i < linhas.Count(); i += 2) {
+    if (rtl::Trim(linhas[i]).empty()) continue;
+    const auto e = U_Consultar_Eventos_NFe::LerEventoServidor(linhas[i], delimitador_);
+    if (e.protocolo.empty() || TextoDoElemento(e.xml, "tpEvento") != "110110" ||
+        TextoDoElemento(e.xml, "nSeqEvento") != std::to_string(idEvento_) ||
+        TextoDoElemento(e.xml, "xCorrecao") != correcao)
+      continue;
+    protocolo_ = e.protocolo;
+    return true;
+  }
+  return false;
+}
+
 void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
   // The sequence comes from the letters recorded; after a refused repeated sequence it goes past it.
   idEvento_ = std::max(BuscaEvento(), pularAte_);
@@ -317,9 +369,10 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
     if (situacao_ != "AUTORIZADA") throw EFalhaEnvio(mensagem_);
     const std::string textoDigitado = F_Detalhe->cxMemoTextoCorrecao->Text();
     std::string resposta, xmlCarta;
+    const std::string correcaoEnviada = rtl::Trim(GestorEdoc::RemoveCaracteresEnter(textoDigitado));
     try {
       situacao_.clear();
-      resposta = transmitirCCe(rtl::Trim(GestorEdoc::RemoveCaracteresEnter(textoDigitado)), xmlCarta);
+      resposta = transmitirCCe(correcaoEnviada, xmlCarta);
     } catch (const rtl::EAbort&) {
       throw;
     } catch (const std::exception& e) {
@@ -327,8 +380,26 @@ void TF_CartaCorrecaoEletronica::enviarCCE(ui::TComponent*) {
       ui::MessageDlg(std::string("Problemas ao enviar CCe!\r") + e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
       return;
     }
-    // A refused letter records nothing; a repeated sequence is skipped by the next send.
-    if (situacao_ == "573") pularAte_ = idEvento_ + 1;
+    // A repeated sequence: the letter registered under it is recorded when it is this one (the
+    // answer of an earlier send was lost); otherwise nothing is recorded and the next send skips it.
+    if (situacao_ == "573") {
+      bool registrada = false;
+      try {
+        registrada = cartaJaRegistrada(correcaoEnviada);
+      } catch (const rtl::EAbort&) {
+        throw;
+      } catch (const std::exception& e) {
+        exibirLog(std::string("Não foi possível consultar as cartas já registradas: ") + e.what(), ui::clRed);
+      }
+      if (registrada) {
+        situacao_ = "AUTORIZADA";
+        exibirLog("Carta de correção já registrada na sequência " + std::to_string(idEvento_) + " (protocolo " +
+                      protocolo_ + "): a resposta do envio anterior não chegou.",
+                  ui::clBlack);
+      } else {
+        pularAte_ = idEvento_ + 1;
+      }
+    }
     if (situacao_ != "AUTORIZADA")
       throw EFalhaEnvio("    > " + situacao_ + "\r\n    > " + mensagem_ + "\r\rFalha no envio, CCe não registrada.");
     const double id = U_KORDA::ProximoSequencial("korda_nfe.sq_nota_fiscal_cce");
@@ -388,6 +459,9 @@ void TF_CartaCorrecaoEletronica::EnviarXMLCCeDestinatario(bool reenviandoEmail) 
     exibirLog("Carregando dados de email do Destinatário...", ui::clBlack);
     Q_DadosEmail.Close();
     Q_DadosEmail.ParamByName("id_entidade").SetAsFloat(Q_NFe.FieldByName("codigo_entidade")->AsFloat());
+    // The component screen's addresses come with the company's mail server.
+    if (auto* empresa = Q_DadosEmail.Params().FindParam("codigo_empresa"))
+      empresa->SetAsFloat(Q_NFe.FieldByName("codigo_empresa")->AsFloat());
     Q_DadosEmail.Open();
     if (Q_DadosEmail.IsEmpty()) {
       if (reenviandoEmail) throw rtl::Exception("Não Existe Emails Cadastrados para o Destinatário.");

@@ -99,6 +99,10 @@ class TF_CartaCorrecaoEletronica : public C_EntryGrid5::TF_EntryGrid5, public Ed
   // registered, else the refusal's status and mensagem_. xml receives the letter's XML to record;
   // the result is what the log shows after the letter is recorded (nothing when empty).
   virtual std::string transmitirCCe(const std::string& correcao, std::string& xml);
+  // After a refused repeated sequence (573): true, with protocolo_, when the letter the server keeps
+  // under the sequence just sent is this very letter (same text): an earlier send registered it and
+  // its answer was lost.
+  virtual bool cartaJaRegistrada(const std::string& correcao);
   // Mails the current letter of the invoice with that key to one address.
   virtual void enviarEmailDestinatario(const std::string& chave, const std::string& email);
   void ReabreLocaliza(double id);

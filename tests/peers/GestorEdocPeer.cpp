@@ -80,10 +80,11 @@ void GestorEdocPeer::CadastraEvento(Evento e) {
   eventos_.push_back(std::move(e));
 }
 
-void GestorEdocPeer::Falha(GestorEdocFalha f, int atrasoMs) {
+void GestorEdocPeer::Falha(GestorEdocFalha f, int atrasoMs, const std::string& caminho) {
   std::lock_guard<std::mutex> l(m_);
   falha_ = f;
   atraso_ = atrasoMs;
+  caminhoFalha_ = caminho;
 }
 
 void GestorEdocPeer::RecusaInutilizacao(bool recusa) {
@@ -168,12 +169,15 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     return p;
   }
   GestorEdocFalha falha;
-  int atraso;
+  int atraso = 0;
   {
     std::lock_guard<std::mutex> l(m_);
-    falha = falha_;
-    atraso = atraso_;
-    falha_ = GestorEdocFalha::Nenhuma;
+    falha = GestorEdocFalha::Nenhuma;
+    if (caminhoFalha_.empty() || caminhoFalha_ == r.Path) {
+      falha = falha_;
+      atraso = atraso_;
+      falha_ = GestorEdocFalha::Nenhuma;
+    }
     const std::string cookie = r.Header("Cookie");
     cookies_.push_back(cookie);
     auto c = LeCookie(cookie);
@@ -264,8 +268,11 @@ PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   e.sequencia = seq;
   e.correcao = Valor(form, "correcao");
   e.arquivo = Decodifica(Valor(form, "arquivo"));
-  e.xml = "<procEventoNFe versao=\"1.00\"><evento><infEvento><chNFe>" + chave + "</chNFe><nSeqEvento>" +
-          std::to_string(seq) + "</nSeqEvento></infEvento></evento><retEvento><infEvento><cStat>135</cStat><nProt>" +
+  std::string correcao;
+  for (char c : e.correcao) correcao += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  e.xml = "<procEventoNFe versao=\"1.00\"><evento><infEvento><chNFe>" + chave + "</chNFe><tpEvento>110110</tpEvento>"
+          "<nSeqEvento>" + std::to_string(seq) + "</nSeqEvento><detEvento><xCorrecao>" + correcao +
+          "</xCorrecao></detEvento></infEvento></evento><retEvento><infEvento><cStat>135</cStat><nProt>" +
           e.protocolo + "</nProt></infEvento></retEvento></procEventoNFe>";
   eventos_.push_back(e);
   return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));

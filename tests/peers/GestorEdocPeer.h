@@ -59,8 +59,9 @@ class GestorEdocPeer {
   void CadastraDocumento(const std::string& chave, const Documento& d);
   // An event already at the server (for the event list).
   void CadastraEvento(Evento e);
-  // The fault the next request meets; the delay of Atrasa in milliseconds.
-  void Falha(GestorEdocFalha f, int atrasoMs = 0);
+  // The fault the next request meets (the next one to `caminho` when given); the delay of Atrasa
+  // in milliseconds.
+  void Falha(GestorEdocFalha f, int atrasoMs = 0, const std::string& caminho = "");
   // The next voiding is refused with a "Rejeição" reply.
   void RecusaInutilizacao(bool recusa);
 
@@ -91,6 +92,7 @@ class GestorEdocPeer {
   mutable std::mutex m_;
   GestorEdocFalha falha_ = GestorEdocFalha::Nenhuma;
   int atraso_ = 0;
+  std::string caminhoFalha_;
   bool recusaInutilizacao_ = false;
   long proximoHandle_ = 1000;
   long proximoProtocolo_ = 135260000000001;

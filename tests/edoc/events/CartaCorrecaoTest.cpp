@@ -106,6 +106,22 @@ TEST_F(CartaCorrecao, RepeatedSequenceRecordsNothingAndTheNextSendGoesPastIt) {
   EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL_CCE").AsInteger(), 1);
 }
 
+// The server registered the letter but its answer was lost: sent again, the server refuses the
+// sequence (573) and the screen records the letter it keeps under it, the same text, once.
+TEST_F(CartaCorrecao, ALetterWhoseAnswerWasLostIsRecordedOnceWhenSentAgain) {
+  peer.Falha(peers::GestorEdocFalha::Derruba, 0, "/EdocAPIWeb/nfe/envia");
+  std::string log;
+  EXPECT_EQ(Roda(Envia("Corrige o peso & a tara", "expect-contains \"Problemas ao enviar CCe!\"\nanswer OK\n") +
+                     "click B_Grava\nexpect-message \"Carta de Correção enviada com sucesso! \"\nanswer OK\n",
+                 &log),
+            1);
+  auto ev = peer.Eventos();
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(Cartas(), "1;" + ev[0].protocolo + ";Corrige o peso & a tara\r\n;DEMO;");
+  EXPECT_NE(log.find("a resposta do envio anterior não chegou"), std::string::npos) << log;
+  EXPECT_EQ(peer.Emails().size(), 2u);
+}
+
 TEST_F(CartaCorrecao, ServerFailuresRecordNothing) {
   struct Caso {
     const char* nome;
