@@ -3,6 +3,7 @@
 #include "erpdb/PacotesItens.h"
 #include "erpdb/PacotesNotas.h"
 #include "erpdb/SeedBoletos.h"
+#include "erpdb/SeedEventosEdoc.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/SeedPedidos.h"
 #include "erpdb/PacotesCertificados.h"
@@ -250,6 +251,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedItens(*d);
     SeedBoletos(*d);
     SeedPedidos(*d);
+    SeedEventosEdoc(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

@@ -394,6 +394,7 @@ int DemoCamadas::Run() {
       {"DACTE e DAMDFE: o CT-e 4.00 e o MDF-e 3.00 de exemplo em PDF", &DemoCamadas::Dacte},
       {"eventos da NF-e: carta de correção (arquivo, PDF e e-mail), manifestação e distribuição pela chave",
        &DemoCamadas::EventosNFe},
+      {"Gestor eDoc: carta de correção da nota 2001 (empresa 2) e a sua lista de eventos", &DemoCamadas::GestorEdoc},
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},

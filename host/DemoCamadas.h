@@ -69,6 +69,7 @@ class DemoCamadas {
   void Danfe();
   void Dacte();
   void EventosNFe();
+  void GestorEdoc();
   void Linha(const std::string& texto);
 
   std::string out_;

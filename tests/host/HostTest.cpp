@@ -228,6 +228,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   int ctes = 0;  // the CT-e tour's processed files, in its own folder
   std::set<std::string> manifesto;  // the MDF-e step's recipient files, key left out
   std::set<std::string> eventos;  // the NF-e events step's files, keys left out
+  std::set<std::string> gestor;   // the document-server step's files, keys left out
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
@@ -256,6 +257,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
+    if (rel.rfind("gestor-edoc/", 0) == 0) {
+      // The document-server step: the letter's PDF from the server and the event's XML the list saved.
+      gestor.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
     if (rel.rfind("mdfe-homologacao/", 0) == 0) {
       static const std::regex kManifesto("mdfe-homologacao/XmlDestinatario/\\d{44}-(mdfe\\.xml|enc\\.xml|damdfe\\.pdf)");
       if (std::regex_match(rel, kManifesto)) manifesto.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
@@ -274,6 +280,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(eventos, (std::set<std::string>{"nfe-eventos/XmlDestinatario/-cce.xml", "nfe-eventos/XmlDestinatario/-cce.pdf",
                                             "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
                                             "nfe-eventos/email-cce.eml"}));
+  EXPECT_EQ(gestor, (std::set<std::string>{"gestor-edoc/-cce.pdf", "gestor-edoc/_CCE_1.xml"}));
+  EXPECT_NE(r.out.find("lista de eventos da nota 2001: 1 evento(s)"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
   // The road manifest authorised, closed, and its DAMDFE stamped with the closing.
   EXPECT_EQ(manifesto, (std::set<std::string>{"mdfe-homologacao/XmlDestinatario/-mdfe.xml",

@@ -1,0 +1,26 @@
+#include "erpdb/SeedEventosEdoc.h"
+
+namespace erpdb {
+
+void SeedEventosEdoc(db::TDatabase& d) {
+  const char* seed[] = {
+      "UPDATE KORDA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = 50, FUSO_HORARIO = '-04:00' WHERE UF = 'MS'",
+      "UPDATE KORDA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = 51, FUSO_HORARIO = '-04:00' WHERE UF = 'MT'",
+      "UPDATE KORDA_MAT.ESTADO SET CODIGO_ORGAO_SEFAZ = 35, FUSO_HORARIO = '-03:00' WHERE UF = 'SP'",
+      "INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) VALUES ('DEMO', 2)",
+      "INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, "
+      "EDOC_SENHA, EDOC_DELIMITADOR, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, XML_SENHA) VALUES "
+      "(2, 'M', '127.0.0.1', NULL, 'FILIAL', 'edoc', NULL, '|', '127.0.0.1', NULL, 'FILIAL', 'edoc', NULL)",
+      "UPDATE KORDA_NFE.NOTA_FISCAL SET ESPECIE = 'NFE', NUMERO_DOCUMENTO = 2001, "
+      "DATA_EMISSAO = TO_DATE('04/11/2026', 'DD/MM/YYYY'), DATA_SAIDA_ENTRADA = TO_DATE('04/11/2026', 'DD/MM/YYYY'), "
+      "ID_ENTIDADE_DEST = 2, CNPJ_CPF_DEST = '44555666000109', NOME_DEST = 'Distribuidora de Carnes Paulista S/A', "
+      "UF = 50, VALOR_TOTAL = 5000, PROTOCOLO = '150260000002001', "
+      "DATA_AUTORIZACAO = TO_DATE('04/11/2026 10:15:00', 'DD/MM/YYYY HH24:MI:SS') WHERE ID_NOTA_FISCAL = 513",
+      "INSERT INTO KORDA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES "
+      "(2001, 2, 'FA', 'faturamento@carnespaulista.example'), (2002, 2, 'FI', 'financeiro@carnespaulista.example'), "
+      "(2003, 2, 'FA', 'fiscal@carnespaulista.example')",
+  };
+  for (const char* s : seed) d.Execute(s);
+}
+
+}  // namespace erpdb
