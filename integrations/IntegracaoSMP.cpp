@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "frame/U_KORDA.h"
 #include "integrations/ContratoSMP.h"
 #include "integrations/Registro.h"
 #include "platform/db/Query.h"
@@ -177,6 +178,8 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
                              rtl::FormatDateTime("hh:nn:ss", r.FieldByName("horario_saida")->AsDateTime());
   auto smp = Novo("SMPModeloIntegracao");
   smp->Set("DataInicioViagem", inicio);
+  // The manifest is the SMP's control document: a later send finds the SMP by it.
+  smp->Set("DocumentoControle", Manifesto());
   {
     db::TQuery t("Data_Base");
     t.SQL.Add("select codigo_integracao_apisullog from korda_ven.tipo_operacao_transp");
@@ -345,6 +348,47 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
   return smp;
 }
 
+std::optional<std::string> OperacoesSMP::SMPExistente() {
+  auto lista = Pede("InsereSMP", 500, false, [&] { return ObterISMP(false, "")->Chama("BuscaListaSMP", {token}); });
+  if (!lista) return std::nullopt;
+  std::vector<int> numeros;
+  for (const auto& r : Itens(*lista, "ListaResumidaSMPs")) {
+    const std::string status = soap::Texto(*r, "Status");
+    if (soap::Texto(*r, "DocumentoControle") != Manifesto() || status == "Cancelada" || status == "Não aprovada" ||
+        status == "Recusada")
+      continue;
+    if (!r->IsSpecified("NumeroSMP")) throw rtl::Exception("Lista de SMPs do serviço sem o número de uma SMP.");
+    numeros.push_back(static_cast<int>(Inteiro(*r, "NumeroSMP")));
+  }
+  if (numeros.empty()) return std::string();
+  // The list gives no year: an SMP is numbered within the year it was opened, this one or, just
+  // after the turn of the year, the one before.
+  int ano = 0, mes = 0, dia = 0;
+  rtl::DecodeDate(U_KORDA::DataHoraServidor(), ano, mes, dia);
+  for (int numero : numeros)
+    for (int a : {ano, ano - 1}) {
+      auto busca = Novo("BuscaSMPModeloIntegracao");
+      busca->Set("NumeroSMP", numero);
+      busca->Set("AnoSMP", a);
+      net::TRemotablePtr achada;
+      try {
+        achada = ObterISMP(false, "")->BuscaSMP(token, busca);
+      } catch (const std::exception& e) {
+        f_.exibirLog(std::string("Erro: ") + e.what(), ui::clRed);
+        Grava("InsereSMP", std::string("Erro: ") + e.what(), "", 500);
+        rtl::Abort();
+      }
+      auto smp = Logico(*achada, "TransacaoOk") ? Objeto(*achada, "SMP") : nullptr;
+      if (smp && soap::Texto(*smp, "DocumentoControle") == Manifesto())
+        return std::to_string(numero) + "/" + std::to_string(a);
+    }
+  const std::string texto = "O serviço lista a SMP " + std::to_string(numeros.front()) + " para o romaneio " +
+                            Manifesto() + ", mas ela não foi confirmada pela busca; nenhuma SMP nova foi enviada.";
+  f_.exibirLog("Erro: " + texto, ui::clRed);
+  Grava("InsereSMP", "Erro: " + texto, "", 500);
+  return std::nullopt;
+}
+
 void OperacoesSMP::btnApisulEnviaClick() {
   f_.vViagemFaturada = false;
   if (LeVinculo().ligado) {
@@ -357,15 +401,29 @@ void OperacoesSMP::btnApisulEnviaClick() {
     f_.exibirLog("Enviando Romaneio:" + Manifesto(), ui::clBlack);
     DefineToken();
     auto smp = MontaSMP();
-    auto resposta = Pede("InsereSMP", 500, true, [&] { return ObterISMP(false, "", HTTPRIO)->InsereSMP(token, smp); });
-    if (!resposta) return;
-    if (!resposta->IsSpecified("NumeroSMP") || !resposta->IsSpecified("AnoSMP"))
-      throw rtl::Exception("Resposta do serviço SMP sem o número ou o ano da SMP aceita.");
-    const std::string numero = std::to_string(Inteiro(*resposta, "NumeroSMP"));
-    const std::string ano = std::to_string(Inteiro(*resposta, "AnoSMP"));
-    for (const auto& m : Itens(*resposta, "MensagensSucesso"))
-      f_.exibirLog("Código: " + std::to_string(Inteiro(*m, "Codigo")) + " - " + soap::Texto(*m, "Mensagem"),
+    // A send whose answer was lost may have opened the SMP already: it is looked up by the manifest
+    // and adopted instead of opening a second one.
+    const std::optional<std::string> existente = SMPExistente();
+    if (!existente) return;
+    net::TRemotablePtr resposta;
+    std::string numero, ano;
+    if (!existente->empty()) {
+      const auto barra = existente->find('/');
+      numero = existente->substr(0, barra);
+      ano = existente->substr(barra + 1);
+      f_.exibirLog("SMP " + *existente + " já aberta no serviço para o romaneio " + Manifesto() + ": vinculada",
                    ui::clGreen);
+    } else {
+      resposta = Pede("InsereSMP", 500, true, [&] { return ObterISMP(false, "", HTTPRIO)->InsereSMP(token, smp); });
+      if (!resposta) return;
+      if (!resposta->IsSpecified("NumeroSMP") || !resposta->IsSpecified("AnoSMP"))
+        throw rtl::Exception("Resposta do serviço SMP sem o número ou o ano da SMP aceita.");
+      numero = std::to_string(Inteiro(*resposta, "NumeroSMP"));
+      ano = std::to_string(Inteiro(*resposta, "AnoSMP"));
+      for (const auto& m : Itens(*resposta, "MensagensSucesso"))
+        f_.exibirLog("Código: " + std::to_string(Inteiro(*m, "Codigo")) + " - " + soap::Texto(*m, "Mensagem"),
+                     ui::clGreen);
+    }
     // An accepted SMP is linked whether or not the answer carried success messages: otherwise the
     // next send would open a second SMP for the same manifest.
     db::TQuery q("Data_Base");
@@ -374,7 +432,7 @@ void OperacoesSMP::btnApisulEnviaClick() {
     q.ParamByName("smp").SetAsString(numero + "/" + ano);
     q.ParamByName("sequencial_romaneio").SetAsFloat(f_.vSequencialRomaneio);
     q.ExecSQL();
-    for (const auto& m : Itens(*resposta, "MensagensAviso"))
+    for (const auto& m : resposta ? Itens(*resposta, "MensagensAviso") : std::vector<net::TRemotablePtr>{})
       f_.exibirLog("Código: " + std::to_string(Inteiro(*m, "Codigo")) + " - " + soap::Texto(*m, "Mensagem"),
                    ui::clBlue);
     f_.exibirLog("SMP Inserido", ui::clGreen);

@@ -5,6 +5,7 @@
 // between the manifest and its SMP ("number/year" in id_integracao_apisul, trip state 7).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "integrations/IntegracaoMonitoramentoViagens.h"
@@ -48,6 +49,11 @@ class OperacoesSMP {
   void Grava(const std::string& identificador, const std::string& retorno, const std::string& envio, int status);
   void Desvincula();
   net::TRemotablePtr MontaSMP();
+  // The SMP the service already keeps for this manifest (its control document), as "number/year":
+  // a send whose answer was lost opened it. Empty when there is none. Each candidate of the
+  // service's list is confirmed by its own search, which gives its year. nullopt after a refusal
+  // (its reasons in red and a row): nothing may be sent then.
+  std::optional<std::string> SMPExistente();
   std::string Manifesto() const;
   std::string LogTexto() const;
 

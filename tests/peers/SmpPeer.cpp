@@ -128,7 +128,10 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
                                       "</a:TransacaoOk>");
     } else {
       const int numero = proximo_++;
-      smps_[std::to_string(numero) + "/" + std::to_string(o_.Ano)] = "Em aberto";
+      const std::string chave = std::to_string(numero) + "/" + std::to_string(o_.Ano);
+      smps_[chave] = "Em aberto";
+      xmlNode* smp = Filho(op, "smp");
+      dados_[chave] = {Texto(Filho(smp, "DocumentoControle")), Texto(Filho(smp, "DataInicioViagem"))};
       reply.Body = Resposta(
           operacao, "<a:MensagensErro/><a:TransacaoOk>true</a:TransacaoOk><a:MensagensAviso><a:RetornoMensagem>"
                     "<a:Codigo>5</a:Codigo><a:Mensagem>Rastreador sem posição recente</a:Mensagem></a:RetornoMensagem>"
@@ -149,8 +152,12 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
     if (it == smps_.end()) {
       reply.Body = recusa(404, "SMP " + chave + " não encontrada");
     } else if (operacao == "BuscaSMP") {
-      reply.Body = Resposta(operacao, "<a:TransacaoOk>true</a:TransacaoOk><b:SMP><c:Status>" + Escapa(it->second) +
-                                          "</c:Status></b:SMP>");
+      const Dados& d = dados_[chave];
+      const auto barra = chave.find('/');
+      reply.Body = Resposta(operacao, "<a:TransacaoOk>true</a:TransacaoOk><b:SMP><c:AnoSMP>" + chave.substr(barra + 1) +
+                                          "</c:AnoSMP><c:DocumentoControle>" + Escapa(d.documentoControle) +
+                                          "</c:DocumentoControle><c:NumeroSMP>" + chave.substr(0, barra) +
+                                          "</c:NumeroSMP><c:Status>" + Escapa(it->second) + "</c:Status></b:SMP>");
     } else {
       const bool cancela = !naoCancela_;
       naoCancela_ = false;
@@ -158,6 +165,19 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
       reply.Body = Resposta(operacao, std::string("<a:TransacaoOk>true</a:TransacaoOk><b:SMPCancelada>") +
                                           (cancela ? "true" : "false") + "</b:SMPCancelada>");
     }
+  } else if (operacao == "BuscaListaSMP") {
+    // The summaries carry the number but not the year.
+    std::string lista;
+    for (const auto& [chave, status] : smps_) {
+      const Dados& d = dados_[chave];
+      lista += "<c:SMPResumidaModeloIntegracao>" +
+               (d.inicio.empty() ? std::string() : "<c:DataInicioViagem>" + d.inicio + "</c:DataInicioViagem>") +
+               "<c:DocumentoControle>" + Escapa(d.documentoControle) + "</c:DocumentoControle><c:NumeroSMP>" +
+               chave.substr(0, chave.find('/')) + "</c:NumeroSMP><c:Status>" + Escapa(status) +
+               "</c:Status></c:SMPResumidaModeloIntegracao>";
+    }
+    reply.Body = Resposta(operacao, "<a:TransacaoOk>true</a:TransacaoOk><b:ListaResumidaSMPs>" + lista +
+                                        "</b:ListaResumidaSMPs>");
   } else {
     reply.Body = recusa(501, "Operação " + operacao + " não atendida");
   }

@@ -1,6 +1,6 @@
 #pragma once
 // A loopback stand-in of the SMP trip-request service (SOAP 1.1 over HTTPS): it checks the token
-// argument, keeps the SMPs it accepted, and can answer late, drop the connection after doing the
+// argument, keeps the SMPs it accepted with their control documents (listed and searched), and can answer late, drop the connection after doing the
 // work, answer 5xx, malformed, a SOAP fault, or refuse with a given status.
 #include <map>
 #include <mutex>
@@ -63,6 +63,11 @@ class SmpPeer {
   std::vector<Falha> falhas_;
   std::vector<std::pair<int, std::string>> recusas_;
   std::map<std::string, std::string> smps_;
+  // What each accepted SMP was sent with: its control document and trip start.
+  struct Dados {
+    std::string documentoControle, inicio;
+  };
+  std::map<std::string, Dados> dados_;
   int proximo_ = 0;
   bool naoCancela_ = false;
 };
