@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "fiscalkit/foundation/utilities/vizSettings.h"
-
 namespace Edoc {
 
 // What every fiscal-document component lets the controller configure.
@@ -28,6 +26,21 @@ class IComponenteFiscal {
   virtual void SetSenhaCertificado(const std::string& aValue) = 0;
   // The issuer logo of the component's print settings (DANFE, DACTE, DAMDFE or DANFCE).
   virtual void SetLogotipoEmitente(const std::string& aArquivo) = 0;
+};
+
+// How a component's mail goes: no TLS, TLS from the start, STARTTLS required, STARTTLS when offered.
+enum class TUsoTLS { Nenhum, Implicito, Exigido, Explicito };
+
+// The e-mail settings a component sends the next mail with (the kit's own settings object as the
+// screens fill it). The password is a secret: components never log it.
+struct TConfiguracaoEmail {
+  std::string ServidorSmtp;
+  int Porta = 0;
+  bool Autenticacao = false;
+  int TimeOut = 0;  // milliseconds
+  int QtdeTentativas = 0;
+  TUsoTLS UseTLS = TUsoTLS::Nenhum;
+  std::string EmailRemetente, Usuario, Senha, EmailDestinatario, CC, CCo, Assunto, Mensagem;
 };
 
 // The NF-e component.
@@ -52,7 +65,7 @@ class IvizNFe : public IComponenteFiscal {
   virtual void ImprimirCCe(const std::string& aXml, const std::string& aImpressora) = 0;
   // The e-mail settings (server, login, recipient, subject, message) the next mail is sent with;
   // the caller fills them before each mail.
-  virtual vizSettings::TvizEmailSettingsBase& GetEmailSettings() = 0;
+  virtual TConfiguracaoEmail& GetEmailSettings() = 0;
   // Mails a PDF and an XML file (and further attachments) to the e-mail settings' recipient.
   virtual void EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
                                             const std::string& aAnexos) = 0;

@@ -33,14 +33,14 @@ class TComponenteNFeNativo : public Edoc::IvizNFe {
                      const std::string&) override;
   void ExportarCCe(const std::string&, const std::string&) override;
   void ImprimirCCe(const std::string&, const std::string&) override;
-  vizSettings::TvizEmailSettingsBase& GetEmailSettings() override { return fNFe.EmailSettings(); }
+  Edoc::TConfiguracaoEmail& GetEmailSettings() override { return fEmail; }
+  // Mails with the settings as the caller left them.
   void EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
-                                    const std::string& aAnexos) override {
-    fNFe.EnviarNotaDestinatarioAnexos(aPdf, aXml, aAnexos);
-  }
+                                    const std::string& aAnexos) override;
 
  private:
   vizNFe::TvizNFe fNFe;
+  Edoc::TConfiguracaoEmail fEmail;
 };
 
 // Makes the in-process NF-e component the one Edoc::NovoComponenteNFe hands out.

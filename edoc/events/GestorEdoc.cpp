@@ -75,6 +75,12 @@ std::string LinhaCookie(const TConexaoGestor& c) {
          ";";
 }
 
+std::string CaminhoEventos(const std::string& chave) {
+  return "/EdocAPIWeb/nfe/consulta?Campos=handle,datahoraevento,tipo,protocolo,situacao,motivo,xmldestinatario"
+         "&Visao=TvizVWEventos&Filtro=chavenota=" +
+         CodificarUrl(chave);
+}
+
 std::string AplicarConexao(net::TIdHTTP& http, const TConexaoGestor& c) {
   http.Request.CustomHeaders.assign(1, LinhaCookie(c));
   // The installation may bound the wait for the server's answer (KORDA_GESTOR_EDOC_TIMEOUT, in

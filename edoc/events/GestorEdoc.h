@@ -57,6 +57,9 @@ char Delimitador(const std::string& configurado);
 // URL encoding as the server expects it: letters, digits and ! $ ' ( ) * - . @ _ stay, a blank
 // becomes "+", every other byte of the UTF-8 text becomes "%" and two upper-case hex digits.
 std::string CodificarUrl(const std::string& texto);
+// The path (after the base address) of the server's events of an NF-e, by its access key: handle,
+// date-time, type, protocol, status, reason and recipient XML per record.
+std::string CaminhoEventos(const std::string& chave);
 
 // Cleans a correction text for the tax authority: the first "ç" and the first "Ç" lose their
 // cedilla; letters (accented ones too), digits, blanks and the symbols

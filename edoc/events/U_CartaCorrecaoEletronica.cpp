@@ -325,11 +325,7 @@ std::string TextoDoElemento(const std::string& xml, const std::string& nome) {
 
 bool TF_CartaCorrecaoEletronica::cartaJaRegistrada(const std::string& correcao) {
   const std::string base = setarParametrosCookie();
-  const std::string r = IdHTTP1.Get(
-      base +
-      "/EdocAPIWeb/nfe/consulta?Campos=handle,datahoraevento,tipo,protocolo,situacao,motivo,xmldestinatario"
-      "&Visao=TvizVWEventos&Filtro=chavenota=" +
-      GestorEdoc::CodificarUrl(Q_NFe.FieldByName("chave_acesso")->AsString()));
+  const std::string r = IdHTTP1.Get(base + GestorEdoc::CaminhoEventos(Q_NFe.FieldByName("chave_acesso")->AsString()));
   GestorEdoc::ValidaException(r, delimitador_);
   if (r.find("Nenhum registro encontrado") != std::string::npos) return false;
   rtl::TStringList linhas;

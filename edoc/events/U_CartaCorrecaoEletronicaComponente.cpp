@@ -160,13 +160,13 @@ std::pair<std::string, std::string> TF_CartaCorrecaoEletronicaComponente::Arquiv
 void TF_CartaCorrecaoEletronicaComponente::enviarEmailDestinatario(const std::string&, const std::string& email) {
   const auto [xml, pdf] = ArquivosDaCarta();
   auto texto = [this](const char* campo) { return Q_DadosEmail.FieldByName(campo)->AsString(); };
-  vizSettings::TvizEmailSettingsBase& m = Componente().GetEmailSettings();
+  Edoc::TConfiguracaoEmail& m = Componente().GetEmailSettings();
   m.ServidorSmtp = rtl::Trim(texto("servidor_smtp"));
   m.Porta = Q_DadosEmail.FieldByName("porta_smtp")->AsInteger();
   m.Autenticacao = true;
   m.TimeOut = 60000;
   m.QtdeTentativas = 2;
-  m.UseTLS = vizCodes::utUseRequireTLS;
+  m.UseTLS = Edoc::TUsoTLS::Exigido;
   m.EmailRemetente = texto("email_remetente");
   m.Usuario = texto("usuario_aut_smtp");
   m.Senha = vizGov::SegredoLido(texto("senha_email"));

@@ -262,10 +262,7 @@ void TF_Consultar_Eventos_NFe::LocalizarEventosManager() {
   std::string resposta;
   try {
     const std::string base = GestorEdoc::AplicarConexao(IdHTTP1, c);
-    resposta = IdHTTP1.Get(base +
-                           "/EdocAPIWeb/nfe/consulta?Campos=handle,datahoraevento,tipo,protocolo,situacao,motivo,"
-                           "xmldestinatario&Visao=TvizVWEventos&Filtro=chavenota=" +
-                           GestorEdoc::CodificarUrl(Q_NFe.FieldByName("chave_acesso")->AsString()));
+    resposta = IdHTTP1.Get(base + GestorEdoc::CaminhoEventos(Q_NFe.FieldByName("chave_acesso")->AsString()));
   } catch (const std::exception& e) {
     ui::MessageDlg(std::string("Erro ao executar consulta:") + e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
     throw rtl::EAbort();

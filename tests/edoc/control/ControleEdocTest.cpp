@@ -64,9 +64,9 @@ class FakeNFe : public FakeComponente<Edoc::IvizNFe> {
                      const std::string&) override {}
   void ExportarCCe(const std::string&, const std::string&) override {}
   void ImprimirCCe(const std::string&, const std::string&) override {}
-  vizSettings::TvizEmailSettingsBase& GetEmailSettings() override { return email; }
+  Edoc::TConfiguracaoEmail& GetEmailSettings() override { return email; }
   void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override {}
-  vizSettings::TvizEmailSettingsBase email;
+  Edoc::TConfiguracaoEmail email;
 };
 class FakeCTe : public FakeComponente<Edoc::IvizCTe> {
  public:
