@@ -15,18 +15,7 @@ namespace {
 const std::string kJust = "Frete lancado em duplicidade";
 const std::string kDataHora = "2026-12-18T10:00:00-03:00";
 
-std::string CCe(const std::string& aValor) {
-  return "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>ide</grupoAlterado>"
-         "<campoAlterado>natOp</campoAlterado><valorAlterado>" +
-         aValor +
-         "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo Art. 58-B do "
-         "CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao de erro "
-         "ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, desde que o erro "
-         "nao esteja relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, "
-         "aliquota, diferenca de preco, quantidade, valor da prestacao;II - a correcao de dados cadastrais que "
-         "implique mudanca do emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de "
-         "saida.</xCondUso></evCCeCTe>";
-}
+std::string CCe(const std::string& aValor) { return CCeCTeTeste(aValor); }
 
 std::string CStat(const std::string& r) { return vizCTeUtils::GetValueTag("cStat", r); }
 
