@@ -197,6 +197,9 @@ class TvizCTe : public TvizCustomCTe {
   // The correction letter of a key; aXmlEvento is its evCCeCTe group.
   std::string EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento, const std::string& aXmlEvento,
                         const std::string& aSequenciaEvento);
+  // The correction letter of a complete unsigned infEvento, and that infEvento from a TX2.
+  std::string EnviarCCe(const std::string& aXmlEvento);
+  std::string GerarXMLCCeporTX2(const std::string& aTX2File);
   // The service in disagreement (610110): the observation (15 to 255 characters) in the detail,
   // sent to the key's state.
   std::string EnviarDesacordo(const std::string& aChaveCTe, const std::string& aDataHoraEvento,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fiscalkit/cte_mdfe/TvizCCeCTeDatasetX.h"
 #include "fiscalkit/foundation/vizEventosXML.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -301,6 +302,34 @@ void TvizCTeEventos::ChecarChave(const std::string& aChave) {
 std::string TvizCTeEventos::EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                                       const std::string& aNumSeqEvento, const std::string& aXmlEvento) {
   return EnviarEvento(aChaveCTe, aDataHoraEvento, "110110", aNumSeqEvento, aXmlEvento);
+}
+
+std::string TvizCTeEventos::EnviarCCe(const std::string& aXmlEvento) {
+  const std::string evento = AssinarEvento(aXmlEvento, "assinarEvento.xml", true);
+  ChecarAssinatura(evento);
+  return EnviarAssinado(evento, vizCTeUtils::GetValueTag("chCTe", evento), "110110",
+                        vizCTeUtils::GetValueTag("nSeqEvento", evento));
+}
+
+std::string TvizCTeEventos::GerarXMLCCeporTX2(const std::string& aTX2File) {
+  TvizCCeCTeDatasetX ds;
+  ds.Versao = VersaoManualStr();
+  ds.ConfigSection = "ENVIAR";
+  // The mapping: an existing file as set, else its name (or the default) in the version's folder.
+  const std::string mapa = MappingFileNameCCe();
+  const std::string nome = mapa.empty() ? "MappingCCeCTe.txt" : mapa.substr(mapa.find_last_of("/\\") + 1);
+  ds.MappingFileName = !mapa.empty() && vizPaths::FileExists(mapa)
+                           ? mapa
+                           : GetUtils().ExpandPath(DiretorioEsquemasVersao()) + nome;
+  try {
+    ds.CreateDatasets();
+    ds.LoadFromTx2(aTX2File);
+    return ds.LoteCCe();
+  } catch (const EvizCTeException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizCTeCCeException(e.what(), DiretorioLogErro());
+  }
 }
 
 std::string TvizCTeEventos::EnviarEvento(const std::string& aChaveCTe, const std::string& aDataHoraEvento,

@@ -101,6 +101,11 @@ class TvizCTeEventos : public TvizEventos {
   // The correction letter (110110) of a key; aXmlEvento is its evCCeCTe group.
   std::string EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                         const std::string& aNumSeqEvento, const std::string& aXmlEvento);
+  // The correction letter of a complete unsigned infEvento (the key and sequence are its own).
+  std::string EnviarCCe(const std::string& aXmlEvento);
+  // The unsigned infEvento of a correction letter from its TX2 (text or file), through the
+  // letter's dataset control and MappingFileNameCCe (else "<Esquemas>/<version>/MappingCCeCTe.txt").
+  std::string GerarXMLCCeporTX2(const std::string& aTX2File);
   // Any event of a key; aXmlEvento is its detail group. A registered one (135) leaves its
   // recipient file.
   std::string EnviarEvento(const std::string& aChaveCTe, const std::string& aDataHoraEvento,

@@ -108,6 +108,15 @@ std::string TvizCTe::EnviarCCe(const std::string& aChaveCTe, const std::string& 
   return resposta;
 }
 
+std::string TvizCTe::EnviarCCe(const std::string& aXmlEvento) {
+  TvizCTeEventos& e = Eventos();
+  const std::string resposta = e.EnviarCCe(aXmlEvento);
+  ErroArquivoEvento = e.ErroArquivoEvento;
+  return resposta;
+}
+
+std::string TvizCTe::GerarXMLCCeporTX2(const std::string& aTX2File) { return Eventos().GerarXMLCCeporTX2(aTX2File); }
+
 std::string TvizCTe::MontarEPEC(const std::string& aLoteCTeNormal, const std::string& aDataHoraEvento,
                                 const std::string& aJustificativaEvento) {
   return Eventos().MontarEPEC(aLoteCTeNormal, aDataHoraEvento, aJustificativaEvento);
