@@ -228,6 +228,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   int ctes = 0;  // the CT-e tour's processed files, in its own folder
   std::set<std::string> manifesto;  // the MDF-e step's recipient files, key left out
   std::set<std::string> eventos;  // the NF-e events step's files, keys left out
+  std::set<std::string> conhecimento;  // the CT-e step's event files, PDFs and e-mail, keys left out
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
@@ -265,6 +266,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
         ++ctes;
+      // Its events, their PDFs and the taker's e-mail.
+      static const std::regex kCTe(
+          "cte-homologacao/(XmlTomadorServico/\\d{44}-(cce\\.xml|can\\.xml|cce\\.pdf|dacte\\.pdf)|email-cte\\.eml)");
+      if (std::regex_match(rel, kCTe)) conhecimento.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
     files.insert(rel);
@@ -275,6 +280,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                             "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
                                             "nfe-eventos/email-cce.eml"}));
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
+  // The CT-e's correction letter, DACTE and letter PDFs, the taker's e-mail and the cancellation.
+  EXPECT_EQ(conhecimento, (std::set<std::string>{
+                              "cte-homologacao/XmlTomadorServico/-cce.xml", "cte-homologacao/XmlTomadorServico/-can.xml",
+                              "cte-homologacao/XmlTomadorServico/-cce.pdf",
+                              "cte-homologacao/XmlTomadorServico/-dacte.pdf", "cte-homologacao/email-cte.eml"}));
   // The road manifest authorised, closed, and its DAMDFE stamped with the closing.
   EXPECT_EQ(manifesto, (std::set<std::string>{"mdfe-homologacao/XmlDestinatario/-mdfe.xml",
                                               "mdfe-homologacao/XmlDestinatario/-enc.xml",

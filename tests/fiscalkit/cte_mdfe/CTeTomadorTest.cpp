@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "platform/rtl/StrUtils.h"
@@ -181,4 +182,47 @@ TEST(CTeTomador, TheTakerGetsTheCTeItsEventsAndDacteFromFreshCopies) {
   entradas = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(a.tmp.Path() + "Temp")) ++entradas;
   EXPECT_EQ(entradas, 2u);
+}
+
+TEST(CTeTomador, ProcessedCTeOnRequestFromTheSendAndQueryLogs) {
+  AmbienteCTe a;
+  peers::SmtpSink smtp;
+  auto c = a.Componente();
+  Preparar(*c, smtp.Port());
+  c->SetDiretorioTemporario(a.tmp.Path() + "Temp/");
+  AutorizarCTeTeste(*c);
+  // The send's own logs in the log folder: the CT-e sent and the answer with its protocol.
+  const std::string pastaLog = vizPaths::IncludeTrailingDelimiter(c->GetUtils().ExpandPath(c->DiretorioLog()));
+  std::string envio, retorno;
+  for (const auto& e : fs::directory_iterator(pastaLog)) {
+    const std::string nome = e.path().filename().string();
+    if (nome.find(kChaveCTeTeste) == std::string::npos) continue;
+    if (nome.find("-env-lot.xml") != std::string::npos) envio = nome;
+    if (nome.find("-ret-env-lot-sinc.xml") != std::string::npos) retorno = pastaLog + nome;
+  }
+  ASSERT_NE(envio, "");
+  ASSERT_NE(retorno, "");
+  const std::string arquivo = a.tmp.Path() + "pedido-cte.xml";
+  const std::string proc = c->GerarXMLEnvioTomadorServico(kChaveCTeTeste, envio, retorno, arquivo);
+  EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "") << proc;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, proc), "");
+  // The key's own query answers too.
+  c->ConsultarCT(kChaveCTeTeste);
+  EXPECT_EQ(ValidarResposta(c->GerarXMLEnvioTomadorServico(kChaveCTeTeste, envio, c->UltimoLogRetorno, ""),
+                            "procCTe_v4.00.xsd"),
+            "");
+  for (const auto& [chave, log, erro] :
+       {std::tuple<std::string, std::string, std::string>{kChaveCTeTeste.substr(1), envio,
+                                                          "Chave informada está vazia ou inválida"},
+        {kChaveCTeTeste, "", "Log de envio não informado"}})
+    EXPECT_EQ(Erro([&] { c->GerarXMLEnvioTomadorServico(chave, log, retorno, ""); }), erro);
+  EXPECT_EQ(Erro([&] { c->GerarXMLEnvioTomadorServico(kChaveCTeTeste, envio, "", ""); }),
+            "Log de consulta de Recibo não informado");
+  // Mailed from the logs, without the recipient folder's file.
+  std::filesystem::remove(c->DiretorioXmlTomadorServico() + kChaveCTeTeste + "-cte.xml");
+  c->AnexarDactePDF = false;
+  EXPECT_TRUE(c->EnviarConhecimentoTomador(kChaveCTeTeste, envio, retorno));
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_NE(msgs[0].Data.find(kChaveCTeTeste + "-cte.xml"), std::string::npos);
 }
