@@ -1,7 +1,9 @@
 // The CT-e step of the host's tour: the freight of the database's invoice as a CT-e of the demo
 // company, from the TX2 the manager writes ("Formato=tx2" first) to the CT-e 4.00 XML, signed,
 // authorised by the tax authority's homologation services played in-process (real TLS with
-// client certificate), its processed file checked, and the status and key-query answers shown.
+// client certificate), its processed file checked, and the status and key-query answers shown;
+// then its correction letter, the DACTE and letter PDFs, the e-mail of the XML, the letter and
+// the DACTE to the service taker (a loopback SMTP server), and its cancellation.
 #include "host/DemoCamadas.h"
 
 #include <charconv>
@@ -11,11 +13,13 @@
 #if KORDA_DEMO_SEFAZ
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/SchemaValidator.h"
 #include "tests/peers/SefazCTePeer.h"
+#include "tests/peers/SmtpSink.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -137,6 +141,79 @@ void DemoCamadas::CTeHomologacao() {
   const std::string consulta = cte.ConsultarCT(chave);
   Linha("  consulta pela chave: " + vizCTeUtils::GetValueTag("cStat", consulta) + " " +
         vizCTeUtils::GetValueTag("xMotivo", consulta));
+
+  // Each event's recipient file, checked against its schema and its signature.
+  const fs::path destino = base / "XmlTomadorServico";
+  auto conferir = [&](const fs::path& aArquivo) {
+    if (!fs::exists(aArquivo)) throw std::runtime_error("evento sem arquivo do tomador: " + aArquivo.string());
+    const std::string t = vizPaths::LoadFromFile(aArquivo.string());
+    xml::SchemaValidator v(esquemasOficiais.string());
+    v.AddSchema("http://www.portalfiscal.inf.br/cte", "procEventoCTe_v4.00.xsd");
+    if (!v.ValidateText(t).empty() || !crypto::VerifyXmlSignature(t).valid)
+      throw std::runtime_error("arquivo do evento inválido: " + aArquivo.string());
+    return fs::relative(aArquivo, fs::path(out_)).string() + " (assinatura conferida, procEventoCTe válido)";
+  };
+  const std::string dia = rtl::FormatDateTime("yyyy-mm-dd", dados_.data);
+  const std::string cce = cte.EnviarCCe(
+      chave, dia + "T11:00:00-04:00",
+      "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>compl</grupoAlterado>"
+      "<campoAlterado>xObs</campoAlterado><valorAlterado>CARGA FRIGORIFICADA A 0 GRAUS, PLACA HTZ4A21"
+      "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo Art. 58-B do CONVENIO/SINIEF "
+      "06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao de erro ocorrido na emissao de "
+      "documentos fiscais relativos a prestacao de servico de transporte, desde que o erro nao esteja relacionado "
+      "com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, aliquota, diferenca de "
+      "preco, quantidade, valor da prestacao;II - a correcao de dados cadastrais que implique mudanca do emitente, "
+      "tomador, remetente ou do destinatario;III - a data de emissao ou de saida.</xCondUso></evCCeCTe>",
+      "1");
+  if (vizCTeUtils::GetValueTag("cStat", cce) != "135") throw std::runtime_error("carta de correção não registrada: " + cce);
+  const fs::path carta = destino / (chave + "-cce.xml");
+  Linha("  carta de correção registrada: " + conferir(carta));
+
+  // The DACTE and the letter as PDF, with the templates shipped beside the program.
+  const std::string modelos = vizPrintData::PastaModelosDanfe();
+  vizCTe::TDacteSettings& dacte = cte.DacteSettings();
+  dacte.ModeloRetrato = modelos + "dacte_retrato.rtm";
+  dacte.ModeloPaisagem = modelos + "dacte_paisagem.rtm";
+  dacte.ModeloRetratoSimplificado = dacte.ModeloPaisagemSimplificado = modelos + "dacte_simplificado.rtm";
+  dacte.ModeloRTMCCe = modelos + "cte/modeloCCe.rtm";
+  const fs::path pdfDacte = destino / (chave + "-dacte.pdf"), pdfCarta = destino / (chave + "-cce.pdf");
+  cte.ExportarDACTEParaPDF(texto, "", pdfDacte.string(), 1);
+  cte.ExportarCCe(vizPaths::LoadFromFile(carta.string()), "", pdfCarta.string(), 1);
+  if (!fs::exists(pdfDacte) || !fs::exists(pdfCarta)) throw std::runtime_error("PDF do DACTE ou da carta não gravado");
+  Linha("  DACTE e carta de correção em PDF: " + fs::relative(pdfDacte, fs::path(out_)).string() + ", " +
+        fs::relative(pdfCarta, fs::path(out_)).string());
+
+  // Mailed to the service taker: the CT-e, its letter and the DACTE, as the SMTP server got them.
+  peers::SmtpSink smtp;
+  auto& m = cte.EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = smtp.Port();
+  m.EmailRemetente = "cte@frigorifico.com.br";
+  m.EmailDestinatario = "logistica@cliente.com.br";
+  m.Assunto = "CT-e " + chave;
+  m.Mensagem = "Segue o conhecimento de transporte com a carta de correção e o DACTE.";
+  cte.SetDiretorioTemporario((base / "Temp").string() + "/");
+  cte.AnexarDactePDF = true;
+  cte.EnviarConhecimentoTomador(chave, "", "");
+  const auto msgs = smtp.Messages();
+  if (msgs.size() != 1) throw std::runtime_error("o servidor de e-mail não recebeu o CT-e");
+  const fs::path eml = base / "email-cte.eml";
+  vizPaths::SaveToFile(msgs[0].Data, eml.string());
+  std::string anexos;
+  for (const std::string& a : {chave + "-cte.xml", chave + "-cce.xml", chave + ".pdf"}) {
+    if (msgs[0].Data.find(a) == std::string::npos) throw std::runtime_error("e-mail do CT-e sem o anexo " + a);
+    anexos += (anexos.empty() ? "" : ", ") + a.substr(44);
+  }
+  Linha("  e-mail para " + msgs[0].Recipients.at(0) + " com <chave>" + anexos + ": " +
+        fs::relative(eml, fs::path(out_)).string());
+
+  // The CT-e cancelled by event.
+  const std::string nProt = vizCTeUtils::GetValueTag("nProt", retorno);
+  const std::string can =
+      cte.CancelarCTEvento(chave, nProt, "Frete cancelado a pedido do tomador", dia + "T12:00:00-04:00", "1");
+  if (vizCTeUtils::GetValueTag("cStat", can) != "135") throw std::runtime_error("cancelamento não registrado: " + can);
+  Linha("  CT-e cancelado: " + conferir(destino / (chave + "-can.xml")) + "; consulta: " +
+        vizCTeUtils::GetValueTag("xMotivo", cte.ConsultarCT(chave)));
 #else
   throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
 #endif

@@ -384,7 +384,9 @@ int DemoCamadas::Run() {
       {"emissão de boletos: PIX, faixa de nosso-número, PDF guardado, e-mail pela fila e registro no RegBoleto",
        &DemoCamadas::EmissaoBoletos},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
-      {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado e consultado", &DemoCamadas::CTeHomologacao},
+      {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado, consultado, corrigido, DACTE, e-mail ao tomador e "
+       "cancelamento",
+       &DemoCamadas::CTeHomologacao},
       {"seguro da carga: o CT-e averbado na seguradora (SOAP em ISO-8859-1) e a averbação repetida",
        &DemoCamadas::AverbacaoCTe},
       {"MDF-e em homologação: manifesto rodoviário assinado, autorizado, encerrado e o DAMDFE em PDF",

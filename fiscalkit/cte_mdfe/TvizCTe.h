@@ -6,6 +6,7 @@
 #include <vector>
 #include <string>
 
+#include "fiscalkit/cte_mdfe/TvizCTeDacte.h"
 #include "fiscalkit/cte_mdfe/TvizCTeDataSet.h"
 #include "fiscalkit/cte_mdfe/TvizCTeEventos.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
@@ -125,12 +126,59 @@ class TvizCTe : public TvizCustomCTe {
   // marker stays, so that ConsultarCT writes it later.
   std::string ErroArquivoTomadorServico;
 
-  // ---- e-mail
+  // ---- recipient files and e-mail
+  // The processed CT-e (cteProc, or cteSimpProc) of the key from its send log and its receipt- or
+  // key-query log (each a path, a name of the log folder, or the XML itself), saved as aSalvarComo;
+  // the key's marker file goes.
+  std::string GerarXMLEnvioTomadorServico(const std::string& aIdCTe, const std::string& aLogEnvLote,
+                                          const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo);
+  // True when the recipient file's signature is there and verifies and its DigestValue equals the
+  // protocol's digVal; otherwise aErrorList (when given) gets one line per failed check.
+  bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
+  // Mails the processed CT-e of the key (built from the logs when given, else taken from the
+  // recipient folder as "<key>.xml" or "<key>-cte.xml"), then its cancellation, correction letter,
+  // EPEC and multimodal files, then the DACTE PDF (AnexarDactePDF) to the taker. The copies are
+  // made afresh in a folder of their own and removed after. True when sent; failures raise.
+  bool EnviarConhecimentoTomador(const std::string& aIdCTe, const std::string& aLogEnvLote,
+                                 const std::string& aLogConsRecibo);
+  // Mails a correction letter: a file, or the key's "<key>-cce.xml" of the recipient folder.
+  void EnviarCCeTomador(const std::string& aCCe);
   // Mails the DACTE PDF, then the CT-e XML (either may be empty, not both), then the files of
   // aAnexos (comma-separated) to EmailSettings' recipient. A missing file raises; true when the
   // server took the message, false when it could not be sent.
   bool EnviarConhecimentoTomadorAnexos(const std::string& aCaminhoXML, const std::string& aCaminhoPDF,
                                        const std::string& aAnexos);
+
+  // ---- DACTE and correction-letter print
+  // A template or logo: an empty name or an existing file as given, else the file of that name in
+  // "<templates>/<version>/Dacte/" ("<templates>/cce/Impressao/" for the kind "ModeloRTMCCe");
+  // none there raises "Arquivo de <kind> não encontrado".
+  std::string ObterNomeCompletoArquivoDACTE(const std::string& aTipoArquivo, const std::string& aArquivo);
+  // Rebuilds the print parameter text from the DACTE settings; the text.
+  std::string PreencherPrintSettings();
+  // The last print parameter text handed to the DACTE or the letter.
+  std::string ParametrosImpressao() const { return FParametrosImpressao.Text(); }
+  // The DACTE of a CT-e XML (with its cancellation, the cancelled stripe); aArquivoRtm, when it
+  // exists, replaces the configured template. Failures as EvizCTeException (a version that does
+  // not fit as EvizCTeVersaoManualException).
+  void ImprimirDACTE(const std::string& aXML, const std::string& aArquivoRtm, const std::string& aImpressora);
+  void VisualizarDACTE(const std::string& aXML, const std::string& aArquivoRtm);
+  // The preview of a CT-e not yet authorised.
+  void PreverDACTE(const std::string& aXML, const std::string& aArquivoRtm);
+  void EditarModeloDACTE(const std::string& aXML, const std::string& aArquivoRtm);
+  void ExportarDACTEParaPDF(const std::string& aXML, const std::string& aArquivoRtm, const std::string& aFileName,
+                            int aFormataExportacao);
+  // Prints (or exports as PDF into aExportarArquivoPara) every XML of the folder tree; a file that
+  // fails is logged and the others go on; then the failed ones are raised in one error.
+  void ImprimirDacteXmlDiretorio(const std::string& aDiretorioXml, const std::string& aArquivoModelo,
+                                 const std::string& aExportarArquivoPara, const std::string& aImpressora);
+  // The correction letter (procEventoCTe) through the event component's print.
+  virtual void ImprimirCCe(const std::string& aXmlCCe, const std::string& aArquivoRtm, const std::string& aImpressora);
+  virtual void VisualizarCCe(const std::string& aXmlCCe, const std::string& aArquivoRtm);
+  virtual void EditarModeloCCe(const std::string& aXmlCCe, const std::string& aArquivoRtm);
+  virtual void ExportarCCe(const std::string& aXmlCCe, const std::string& aArquivoRtm, const std::string& aFileName,
+                           int aFormataExportacao);
+  TvizCTeDacte& GetDacte();
 
   // ---- events
   // The internal event component, with this component's settings copied into it.
@@ -149,6 +197,9 @@ class TvizCTe : public TvizCustomCTe {
   // The correction letter of a key; aXmlEvento is its evCCeCTe group.
   std::string EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento, const std::string& aXmlEvento,
                         const std::string& aSequenciaEvento);
+  // The correction letter of a complete unsigned infEvento, and that infEvento from a TX2.
+  std::string EnviarCCe(const std::string& aXmlEvento);
+  std::string GerarXMLCCeporTX2(const std::string& aTX2File);
   // The service in disagreement (610110): the observation (15 to 255 characters) in the detail,
   // sent to the key's state.
   std::string EnviarDesacordo(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
@@ -177,6 +228,12 @@ class TvizCTe : public TvizCustomCTe {
   std::string CancelarInsucessoEntrega(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                                        const std::string& aNumProtocolo, const std::string& aNumProtocoloCancelamentoIe,
                                        const std::string& aSequenciaEvento);
+  // The EPEC of the one CT-e (tpEmis 4) of a batch as sent: built unsigned, signed (any failure
+  // as EvizCTeSignatureException) and sent; a registered EPEC (136) leaves "<key>-epec.xml".
+  std::string MontarEPEC(const std::string& aLoteCTeNormal, const std::string& aDataHoraEvento,
+                         const std::string& aJustificativaEvento);
+  std::string AssinarEPEC(const std::string& aXMLEpec);
+  std::string EnviarEPEC(const std::string& aEPECAssinado);
   // The unsigned multimodal registration, and its sending (signed here).
   std::string GerarXMLEventoMultimodal(const std::string& aChaveCTe, const std::string& aRegistro,
                                        const std::string& aNumDocumento, const std::string& aDataHoraEvento,
@@ -242,6 +299,17 @@ class TvizCTe : public TvizCustomCTe {
   std::unique_ptr<TvizCTeDataSet> FModeloTx2;
   std::string FChaveModeloTx2;
   TDacteSettings FDacteSettings;
+  rtl::TStringList FParametrosImpressao;
+  std::unique_ptr<TvizCTeDacte> FDacte;
+  void AplicarVersaoImpressao(TVersaoManualCTe aVersao, const std::string& aXml, bool aCCe);
+  void AjustarVersaoDACTE(const std::string& aXml);
+  void AjustarVersaoCCe(const std::string& aXml);
+  void ChecarCancelamento(const std::string& aXml);
+  void AplicarModeloDACTE(const std::string& aModelo, const std::string& aXml);
+  void OperacaoDacte(const std::string& aXML, const std::string& aArquivoRtm, bool aRelancarRelatorio,
+                     const std::function<void()>& aLinhas, const std::function<void(TvizCTeDacte&)>& aOperacao);
+  void OperacaoCCe(const std::string& aXmlCCe, const std::string& aArquivoRtm, bool aComoCCe,
+                   const std::function<void()>& aLinhas, const std::function<void(TvizCTeEventos&)>& aOperacao);
   std::unique_ptr<TvizCTeEventos> FEventos;
   // Raises "O parâmetro <name> está vazio." for the first empty value.
   void ExigirParametros(const std::vector<std::pair<std::string, std::string>>& aParametros);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fiscalkit/cte_mdfe/TvizCCeCTeDatasetX.h"
 #include "fiscalkit/foundation/vizEventosXML.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
@@ -303,6 +304,34 @@ std::string TvizCTeEventos::EnviarCCe(const std::string& aChaveCTe, const std::s
   return EnviarEvento(aChaveCTe, aDataHoraEvento, "110110", aNumSeqEvento, aXmlEvento);
 }
 
+std::string TvizCTeEventos::EnviarCCe(const std::string& aXmlEvento) {
+  const std::string evento = AssinarEvento(aXmlEvento, "assinarEvento.xml", true);
+  ChecarAssinatura(evento);
+  return EnviarAssinado(evento, vizCTeUtils::GetValueTag("chCTe", evento), "110110",
+                        vizCTeUtils::GetValueTag("nSeqEvento", evento));
+}
+
+std::string TvizCTeEventos::GerarXMLCCeporTX2(const std::string& aTX2File) {
+  TvizCCeCTeDatasetX ds;
+  ds.Versao = VersaoManualStr();
+  ds.ConfigSection = "ENVIAR";
+  // The mapping: an existing file as set, else its name (or the default) in the version's folder.
+  const std::string mapa = MappingFileNameCCe();
+  const std::string nome = mapa.empty() ? "MappingCCeCTe.txt" : mapa.substr(mapa.find_last_of("/\\") + 1);
+  ds.MappingFileName = !mapa.empty() && vizPaths::FileExists(mapa)
+                           ? mapa
+                           : GetUtils().ExpandPath(DiretorioEsquemasVersao()) + nome;
+  try {
+    ds.CreateDatasets();
+    ds.LoadFromTx2(aTX2File);
+    return ds.LoteCCe();
+  } catch (const EvizCTeException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizCTeCCeException(e.what(), DiretorioLogErro());
+  }
+}
+
 std::string TvizCTeEventos::EnviarEvento(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                                          const std::string& aTpEvento, const std::string& aNumSeqEvento,
                                          const std::string& aXmlEvento) {
@@ -386,15 +415,121 @@ std::string TvizCTeEventos::EnviarAssinado(const std::string& aEvento, const std
   if (ValidarEsquemaAntesEnvio) ValidarXML(aEvento, GetNameSpace(), ObterArquivoEsquema("EVENTO"));
   std::string logEnvio, logRetorno;
   const std::string resposta = Enviar(aEvento, aChaveCTe, aTpEvento, aNumSeqEvento, logEnvio, logRetorno);
+  ArquivoSeRegistrado(resposta, aChaveCTe, aTpEvento, logEnvio, logRetorno);
+  return resposta;
+}
+
+void TvizCTeEventos::ArquivoSeRegistrado(const std::string& aResposta, const std::string& aChaveCTe,
+                                         const std::string& aTpEvento, const std::string& aLogEnvio,
+                                         const std::string& aLogRetorno) {
   ErroArquivoEvento.clear();
-  if (SalvarLogsEmDisco && vizCTeUtils::GetValueTag("cStat", resposta) == "135") {
-    // The event is registered: a file that cannot be written is told apart, never as a failed send.
-    try {
-      GerarXMLEventoDestinatario(aChaveCTe, logEnvio, logRetorno, TvizCTEUtils::TpEventoToKind(aTpEvento), "");
-    } catch (const std::exception& e) {
-      ErroArquivoEvento = e.what();
-    }
+  const std::string sucesso = aTpEvento == "110113" ? "136" : "135";
+  if (!SalvarLogsEmDisco || vizCTeUtils::GetValueTag("cStat", aResposta) != sucesso) return;
+  // The event is registered: a file that cannot be written is told apart, never as a failed send.
+  try {
+    // The kinds table has no EPEC (its code reads as a correction letter): it is named here.
+    const TEventoKind tipo = aTpEvento == "110113" ? vizCTeUtils::ekEPEC : TvizCTEUtils::TpEventoToKind(aTpEvento);
+    GerarXMLEventoDestinatario(aChaveCTe, aLogEnvio, aLogRetorno, tipo, "");
+  } catch (const std::exception& e) {
+    ErroArquivoEvento = e.what();
   }
+}
+
+// ---- EPEC
+
+std::string TvizCTeEventos::MontarEPEC(const std::string& aLoteCTeNormal, const std::string& aDataHoraEvento,
+                                       const std::string& aJustificativaEvento) {
+  using vizCTeUtils::GetValueTag;
+  using vizCTeUtils::GetValueTagFilho;
+  const std::string log = DiretorioLogErro();
+  const std::string& lote = aLoteCTeNormal;
+  if (rtl::Trim(GetValueTag("tpEmis", lote)) != "4")
+    throw EvizCTeEventosTpEmisInvalidException("Para emissão EPEC o campo tpEmis deve ser igual a 4", log);
+  const std::string minusculo = rtl::LowerCase(lote);
+  std::size_t ocorrencias = 0;
+  for (std::size_t p = 0; (p = minusculo.find("infcte>", p)) != std::string::npos; p += 7) ++ocorrencias;
+  if (ocorrencias > 1) throw EvizCTeEventosLoteEPECException("Não é possível enviar EPEC em lote", log);
+
+  // The taker: the one of toma4, or the group its toma3 (toma03 before 3.00) code names.
+  const bool toma4 = lote.find("<toma4>") != std::string::npos || lote.find("<toma4 ") != std::string::npos;
+  const std::string grupoToma = VersaoManualCustom >= vizCTeUtils::vm300 ? "toma3" : "toma03";
+  std::string toma, uf, documento, ie;
+  if (toma4) {
+    // A taker of toma4 carries its own document, a CNPJ or a CPF: no code of another group is read.
+    toma = GetValueTagFilho("toma4", "toma", lote);
+    uf = GetValueTagFilho("toma4", "UF", lote);
+    documento = GetValueTagFilho("toma4", "CNPJ", lote);
+    if (documento.empty()) documento = GetValueTagFilho("toma4", "CPF", lote);
+    ie = GetValueTagFilho("toma4", "IE", lote);
+  } else {
+    toma = GetValueTagFilho(grupoToma, "toma", lote);
+    static const char* const kGrupos[] = {"rem", "exped", "receb", "dest"};
+    const int codigo = Numero(toma);
+    if (codigo < 0 || codigo > 3)
+      throw EvizCTeEpecException("Campo inválido para toma03 (campo \"toma_36\")", log);
+    const std::string grupo = kGrupos[codigo];
+    uf = GetValueTagFilho(grupo, "UF", lote);
+    documento = GetValueTagFilho(grupo, "CNPJ", lote);
+    if (documento.empty()) documento = GetValueTagFilho(grupo, "CPF", lote);
+    ie = GetValueTagFilho(grupo, "IE", lote);
+  }
+  vizXmlUtils::TvizCTeXmlUtils utils;
+  std::string elementoDoc;
+  if (SoDigitos(documento, 14))
+    elementoDoc = PreencherModelo(utils.CompressXML(CarregarTemplateEvento("..\\EPEC\\envioEpec_cnpj.xml")), {documento}, log);
+  else if (SoDigitos(documento, 11))
+    elementoDoc = PreencherModelo(utils.CompressXML(CarregarTemplateEvento("..\\EPEC\\envioEpec_cpf.xml")), {documento}, log);
+  else
+    throw EvizCTeEventosCNPJCPFInvalidException("Campo CPF/CNPJ do tomador é inválido ou inexistente.", log);
+  std::string vICMS = rtl::Trim(GetValueTagFilho("ICMS", "vICMS", lote));
+  if (vICMS.empty()) vICMS = "0.00";
+  std::string detalhe = PreencherModelo(
+      utils.CompressXML(CarregarTemplateEvento("..\\EPEC\\envioxml_epec.xml")),
+      {vizEventosXML::TvizEventosXMLUtils::EscapeXml(aJustificativaEvento), vICMS,
+       GetValueTagFilho("vPrest", "vTPrest", lote), GetValueTagFilho("infCTeNorm", "vCarga", lote), toma, uf,
+       elementoDoc, ie, GetValueTag("modal", lote), GetValueTag("UFIni", lote), GetValueTag("UFFim", lote),
+       GetValueTag("tpCTe", lote), GetValueTag("dhEmi", lote)},
+      log);
+  // A taker without a state registration goes without the element (it is optional), not empty.
+  if (ie.empty()) detalhe = rtl::StringReplace(detalhe, "<IE></IE>", "", rtl::rfReplaceAll);
+  return MontarXmlEvento(lote, detalhe, "", "110113", aDataHoraEvento, "01");
+}
+
+std::string TvizCTeEventos::AssinarEPEC(const std::string& aXMLEpec) {
+  return AssinarEvento(aXMLEpec, "..\\EPEC\\assinarEpec.xml", true);
+}
+
+std::string TvizCTeEventos::EnviarEPEC(const std::string& aEpecAssinado) {
+  const std::string log = DiretorioLogErro();
+  if (ValidarEsquemaAntesEnvio) ValidarXML(aEpecAssinado, GetNameSpace(), ObterArquivoEsquema("EVENTO"));
+  const std::string chave = vizCTeUtils::GetValueTag("chCTe", aEpecAssinado);
+  const std::string logEnvio = Log(aEpecAssinado, "ped-eve", "", GerarNomeArquivoLog("ped-eve", ""));
+  const bool v4 = VersaoManualCustom == vizCTeUtils::vm400;
+  const std::string modelo = CarregarTemplateEvento("..\\EPEC\\pedido_enviarepeccte.soap");
+  const std::string envelope =
+      v4 ? PreencherModelo(modelo, {aEpecAssinado}, log)
+         : PreencherModelo(modelo,
+                           {vizEventosXML::cte::TvizEventosXMLUtils::GetCodeUF(Local()),
+                            TvizCTEUtils::GetVersaoManualXML(VersaoManualCustom), aEpecAssinado},
+                           log);
+  std::string resposta;
+  try {
+    const std::string url = GetWSAddress(v4 ? "CTeRecepcaoEventoEPECV4" : "CTeRecepcaoEventoEPEC");
+    resposta = vizEventosXML::cte::TvizEventosXMLUtils::Eventos_DesenveloparSOAP(
+        GetGov().PostSOAP(url, envelope, GetNameSpace() + (v4 ? "/wsdl/CTeRecepcaoEventoV4" : "/wsdl/CteRecepcaoEvento"),
+                          "cteRecepcaoEventoResult", GetNameSpace()));
+  } catch (const EvizCTeException&) {
+    throw;
+  } catch (const std::exception& e) {
+    // The state may have registered it: the same signed EPEC sent again is refused as a
+    // duplicate (573) when it was, so nothing is registered twice.
+    throw EvizCTeEventosException::CreateFmt(
+        "EPEC do CT-e %s sem resposta do serviço (%s): o evento pode ter sido registrado; envie o mesmo EPEC de novo "
+        "(se já registrado, o serviço o recusa por duplicidade)",
+        {chave, e.what()}, log);
+  }
+  const std::string logRetorno = Log(resposta, "eve", "", GerarNomeArquivoLog("eve", ""));
+  ArquivoSeRegistrado(resposta, chave, "110113", logEnvio, logRetorno);
   return resposta;
 }
 

@@ -11,10 +11,14 @@
 
 #include "fiscalkit/cte_mdfe/TvizCTeCCeImpressao.h"
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
+#include "fiscalkit/foundation/vizExceptions.h"
 
 namespace vizCTe {
 
 using vizCTeUtils::TEventoKind;
+
+// A CT-e that cannot go as EPEC for its taker's group.
+VIZ_FOLDER_EXCEPTION(EvizCTeEpecException, EvizCTeEventosException, EvizCTeEventosException::kLogName);
 
 // Called with the file name and the text after a recipient file is written.
 using TOnArquivoXmlEvent = std::function<void(const std::string& aFileName, const std::string& aXML)>;
@@ -97,6 +101,11 @@ class TvizCTeEventos : public TvizEventos {
   // The correction letter (110110) of a key; aXmlEvento is its evCCeCTe group.
   std::string EnviarCCe(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                         const std::string& aNumSeqEvento, const std::string& aXmlEvento);
+  // The correction letter of a complete unsigned infEvento (the key and sequence are its own).
+  std::string EnviarCCe(const std::string& aXmlEvento);
+  // The unsigned infEvento of a correction letter from its TX2 (text or file), through the
+  // letter's dataset control and MappingFileNameCCe (else "<Esquemas>/<version>/MappingCCeCTe.txt").
+  std::string GerarXMLCCeporTX2(const std::string& aTX2File);
   // Any event of a key; aXmlEvento is its detail group. A registered one (135) leaves its
   // recipient file.
   std::string EnviarEvento(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
@@ -113,6 +122,19 @@ class TvizCTeEventos : public TvizEventos {
                                        const std::string& aSequenciaEvento);
   // Signs and sends a multimodal registration; its recipient file when registered.
   std::string EnvioMultimodalEvento(const std::string& aXml);
+  // ---- EPEC (prior-issue contingency, 110113, sequence "01")
+  // The unsigned EPEC infEvento of the one CT-e of the batch as sent (tpEmis 4): its values, the
+  // taker of toma4 or the one its toma3 (toma03) code names, with a CNPJ or CPF element; the key
+  // and the issuer's CNPJ from the CT-e, cOrgao by the state.
+  std::string MontarEPEC(const std::string& aLoteCTeNormal, const std::string& aDataHoraEvento,
+                         const std::string& aJustificativaEvento);
+  // The signed eventoCTe of an EPEC infEvento.
+  std::string AssinarEPEC(const std::string& aXMLEpec);
+  // Sends a signed EPEC to the state's EPEC service; the answer (retEventoCTe). A registered one
+  // (136) leaves "<key>-epec.xml". A lost answer is an error that says so: sending the same EPEC
+  // again is safe, the state refuses a registered one as a duplicate.
+  std::string EnviarEPEC(const std::string& aEpecAssinado);
+
   // The state of an IBGE code (90 and 91 give DF); empty for an unknown code.
   std::string CodigoToUF(const std::string& aCodigo) const;
   // procEventoCTe of the request and the answer (each a log file or the XML itself); saved as
@@ -120,6 +142,12 @@ class TvizCTeEventos : public TvizEventos {
   std::string GerarXMLEventoDestinatario(const std::string& aIDCTe, const std::string& aLogEnv,
                                          const std::string& aLogRet, TEventoKind aTpEvento,
                                          const std::string& aSalvarComo);
+
+  // The correction-letter e-mail also carries the letter as PDF.
+  bool AnexarDactePDF = false;
+  // Mails a correction letter file (and its PDF when AnexarDactePDF) to EmailSettings' recipient
+  // through the owner's server; any failure as EvizCTeCCeException "Erro ao enviar CCe ao Tomador: ".
+  void EnviarCCeTomador(const std::string& aFileName);
 
   // ---- correction-letter print
   // The print parameters (QtdeCopias, Impressora, SalvarComo, FormatoExportacao, ModeloRTMCCe,
@@ -154,6 +182,10 @@ class TvizCTeEventos : public TvizEventos {
   // Validates (when asked), sends a signed event and writes its recipient file when registered.
   std::string EnviarAssinado(const std::string& aEvento, const std::string& aChaveCTe, const std::string& aTpEvento,
                              const std::string& aNumSeqEvento);
+  // Writes the recipient file of a registered event (success code 135, EPEC 136) when logs are
+  // kept on disk; a file that cannot be written is told in ErroArquivoEvento.
+  void ArquivoSeRegistrado(const std::string& aResposta, const std::string& aChaveCTe, const std::string& aTpEvento,
+                           const std::string& aLogEnvio, const std::string& aLogRetorno);
   // Checks, builds, signs and sends an event of a key; its recipient file when registered.
   std::string EnviarPorChave(const std::string& aChaveCTe, const std::string& aDataHoraEvento,
                              const std::string& aTpEvento, const std::string& aNumSeqEvento,

@@ -5,6 +5,10 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 
+#include <cstdio>
+
+#include "platform/rtl/StringList.h"
+
 namespace vizCTe {
 
 template <class F>
@@ -34,6 +38,40 @@ void TvizCTeEventos::EditarModeloCCe() {
 
 void TvizCTeEventos::ExportarCCe() {
   ExecutarCCe([this] { FImpressaoCCe.Exportar(); }, false);
+}
+
+void TvizCTeEventos::EnviarCCeTomador(const std::string& aFileName) {
+  const std::string log = DiretorioLogErro();
+  std::string pdf;
+  try {
+    if (aFileName.empty())
+      throw EvizCTeEventosException("É necessário informar o arquivo XML para Anexar no Email.", log);
+    if (!vizPaths::FileExists(aFileName))
+      throw EvizEventoFileNotFoundException::CreateFmt("Arquivo: [%s] XML da CCe não foi encontrado", {aFileName}, log);
+    std::string lista = aFileName;
+    if (AnexarDactePDF) {
+      // The PDF is that of the letter being mailed, written afresh where the e-mail expects it.
+      std::string nome = aFileName.substr(aFileName.find_last_of("/\\") + 1);
+      if (const auto p = nome.rfind('.'); p != std::string::npos) nome.erase(p);
+      pdf = vizPaths::IncludeTrailingDelimiter(DiretorioTemporario()) + nome + ".pdf";
+      std::remove(pdf.c_str());
+      XMLCCe = vizPaths::LoadFromFile(aFileName);
+      rtl::TStringList params;
+      params.SetText(Params);
+      params.SetValue("SalvarComo", pdf);
+      params.SetValue("FormatoExportacao", "1");
+      Params = params.Text();
+      ExportarCCe();
+      if (!vizPaths::FileExists(pdf)) throw EvizCTeCCeException::CreateFmt("Arquivo não Encontrado: %s ", {pdf}, log);
+      lista += "\r\n" + pdf;
+    }
+    if (!FGov) throw EvizCTeCCeException("Componente de eventos sem servidor de e-mail", log);
+    FGov->SendEmail(EmailSettings().EmailDestinatario, lista);
+  } catch (const std::exception& e) {
+    if (!pdf.empty()) std::remove(pdf.c_str());
+    throw EvizCTeCCeException("Erro ao enviar CCe ao Tomador: " + std::string(e.what()), log);
+  }
+  if (!pdf.empty()) std::remove(pdf.c_str());
 }
 
 bool TvizCTeEventos::CheckXmlAutorizado(const std::string& aXMLRet) {

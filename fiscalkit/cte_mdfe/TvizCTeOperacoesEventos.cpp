@@ -108,6 +108,36 @@ std::string TvizCTe::EnviarCCe(const std::string& aChaveCTe, const std::string& 
   return resposta;
 }
 
+std::string TvizCTe::EnviarCCe(const std::string& aXmlEvento) {
+  TvizCTeEventos& e = Eventos();
+  const std::string resposta = e.EnviarCCe(aXmlEvento);
+  ErroArquivoEvento = e.ErroArquivoEvento;
+  return resposta;
+}
+
+std::string TvizCTe::GerarXMLCCeporTX2(const std::string& aTX2File) { return Eventos().GerarXMLCCeporTX2(aTX2File); }
+
+std::string TvizCTe::MontarEPEC(const std::string& aLoteCTeNormal, const std::string& aDataHoraEvento,
+                                const std::string& aJustificativaEvento) {
+  return Eventos().MontarEPEC(aLoteCTeNormal, aDataHoraEvento, aJustificativaEvento);
+}
+
+std::string TvizCTe::AssinarEPEC(const std::string& aXMLEpec) {
+  TvizCTeEventos& e = Eventos();
+  try {
+    return e.AssinarEPEC(aXMLEpec);
+  } catch (const std::exception& x) {
+    throw EvizCTeSignatureException(x.what(), DiretorioLogErro());
+  }
+}
+
+std::string TvizCTe::EnviarEPEC(const std::string& aEPECAssinado) {
+  TvizCTeEventos& e = Eventos();
+  const std::string resposta = e.EnviarEPEC(aEPECAssinado);
+  ErroArquivoEvento = e.ErroArquivoEvento;
+  return resposta;
+}
+
 std::string TvizCTe::GerarXMLEventoMultimodal(const std::string& aChaveCTe, const std::string& aRegistro,
                                               const std::string& aNumDocumento, const std::string& aDataHoraEvento,
                                               const std::string& aSequenciaEvento) {

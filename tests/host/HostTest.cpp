@@ -229,6 +229,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   std::set<std::string> manifesto;  // the MDF-e step's recipient files, key left out
   std::set<std::string> eventos;  // the NF-e events step's files, keys left out
   std::set<std::string> gestor;   // the document-server step's files, keys left out
+  std::set<std::string> conhecimento;  // the CT-e step's event files, PDFs and e-mail, keys left out
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
@@ -271,6 +272,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
         ++ctes;
+      // Its events, their PDFs and the taker's e-mail.
+      static const std::regex kCTe(
+          "cte-homologacao/(XmlTomadorServico/\\d{44}-(cce\\.xml|can\\.xml|cce\\.pdf|dacte\\.pdf)|email-cte\\.eml)");
+      if (std::regex_match(rel, kCTe)) conhecimento.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
     files.insert(rel);
@@ -283,6 +288,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(gestor, (std::set<std::string>{"gestor-edoc/-cce.pdf", "gestor-edoc/_CCE_1.xml"}));
   EXPECT_NE(r.out.find("lista de eventos da nota 2001: 1 evento(s)"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));
+  // The CT-e's correction letter, DACTE and letter PDFs, the taker's e-mail and the cancellation.
+  EXPECT_EQ(conhecimento, (std::set<std::string>{
+                              "cte-homologacao/XmlTomadorServico/-cce.xml", "cte-homologacao/XmlTomadorServico/-can.xml",
+                              "cte-homologacao/XmlTomadorServico/-cce.pdf",
+                              "cte-homologacao/XmlTomadorServico/-dacte.pdf", "cte-homologacao/email-cte.eml"}));
   // The road manifest authorised, closed, and its DAMDFE stamped with the closing.
   EXPECT_EQ(manifesto, (std::set<std::string>{"mdfe-homologacao/XmlDestinatario/-mdfe.xml",
                                               "mdfe-homologacao/XmlDestinatario/-enc.xml",

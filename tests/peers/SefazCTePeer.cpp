@@ -51,6 +51,10 @@ const std::map<std::string, Servico>& Servicos() {
       {"/ws/CTeRecepcaoEventoV4",
        {"CTeRecepcaoEventoV4", "eventoCTe_v4.00.xsd", "retEventoCTe_v4.00.xsd", "retEventoCTe",
         "cteRecepcaoEventoResult"}},
+      // EPEC: the prior-issue contingency registers the key of a CT-e not yet authorised.
+      {"/ws/CTeRecepcaoEventoEPECV4",
+       {"CTeRecepcaoEventoEPECV4", "eventoCTe_v4.00.xsd", "retEventoCTe_v4.00.xsd", "retEventoCTe",
+        "cteRecepcaoEventoResult"}},
       {"/ws/CTeRecepcaoSimpV4",
        {"CTeRecepcaoSimpV4", "cteSimp_v4.00.xsd", "retCTeSimp_v4.00.xsd", "retCTeSimp", "cteRecepcaoSimpResult"}},
       // SOAP 1.1; no schema of its request ships, so its shape is checked here.
@@ -283,7 +287,7 @@ struct SefazCTePeer::Impl {
 
   // The event reception: a signed eventoCTe whose detail follows its type's schema is registered
   // once per key, type and sequence, on an authorised CT-e that is not cancelled.
-  std::string Evento(const xml::Document& msg, const std::string& texto, const SefazFalhaPedido& falha) {
+  std::string Evento(const xml::Document& msg, const std::string& texto, const SefazFalhaPedido& falha, bool epec) {
     const xml::Node inf = msg.Root().Child("infEvento");
     auto campo = [&](const char* n) { return inf ? inf.Child(n).Text() : std::string(); };
     const std::string tpAmb = campo("tpAmb").empty() ? "2" : campo("tpAmb");
@@ -299,6 +303,9 @@ struct SefazCTePeer::Impl {
       return recusa(215, "Rejeição: Falha no schema XML do detalhe do evento");
     if (inf.Attribute("Id") != "ID" + tp + chave + Zeros(seq, 3)) return recusa(215, "Rejeição: Id do evento difere");
     if (!crypto::VerifyXmlSignature(texto).valid) return recusa(297, "Rejeição: Assinatura difere do calculado");
+    // Each service takes its own events: the EPEC only the EPEC, the others every other type.
+    if (epec != (tp == "110113")) return recusa(489, "Rejeição: Tipo de evento não atendido por este serviço");
+    if (epec) return Epec(texto, tpAmb, cOrgao, chave, seq, falha);
     const auto aut = autorizados.find(chave);
     if (aut == autorizados.end()) return recusa(217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
     const std::string id = chave + " " + tp + " " + Zeros(seq, 3);
@@ -311,17 +318,42 @@ struct SefazCTePeer::Impl {
         return recusa(222, "Rejeição: Protocolo de Autorização de Uso difere do cadastrado");
     }
     if (falha.CStatEvento != 0) return recusa(falha.CStatEvento, "Rejeição: evento recusado pelo serviço");
+    if (tp == "110111") canceladas[chave] = true;
+    return Registrar(texto, tpAmb, cOrgao, 135, "Evento registrado e vinculado a CT-e", chave, tp, descricao, seq);
+  }
+
+  // Registers an event under a new protocol, kept for the key's queries; its answer.
+  std::string Registrar(const std::string& texto, const std::string& tpAmb, const std::string& cOrgao, int cStat,
+                        const std::string& xMotivo, const std::string& chave, const std::string& tp,
+                        const std::string& descricao, const std::string& seq) {
     const std::string n = std::to_string(++seqProt);
     const std::string nProt = "135" + std::string(12 - n.size(), '0') + n;
     const std::string ret =
-        RetEvento(tpAmb, cOrgao, 135, "Evento registrado e vinculado a CT-e",
+        RetEvento(tpAmb, cOrgao, cStat, xMotivo,
                   El("chCTe", chave) + El("tpEvento", tp) + El("xEvento", descricao) + El("nSeqEvento", seq) +
                       El("dhRegEvento", AgoraSefaz()) + El("nProt", nProt));
-    eventos[id] = nProt;
-    if (tp == "110111") canceladas[chave] = true;
+    eventos[chave + " " + tp + " " + Zeros(seq, 3)] = nProt;
     procEventos[chave].push_back("<procEventoCTe xmlns=\"" + kNs + "\" versao=\"4.00\">" + SemDeclaracao(texto) + ret +
                                  "</procEventoCTe>");
     return ret;
+  }
+
+  // An EPEC: registered once per key (136, not linked to a CT-e yet) to the national authorities
+  // of the contingency, for a key neither authorised nor cancelled.
+  std::string Epec(const std::string& texto, const std::string& tpAmb, const std::string& cOrgao,
+                   const std::string& chave, const std::string& seq, const SefazFalhaPedido& falha) {
+    auto recusa = [&](int cStat, const std::string& xMotivo) { return RetEvento(tpAmb, cOrgao, cStat, xMotivo, ""); };
+    if (cOrgao != "35" && cOrgao != "43") return recusa(250, "Rejeição: cOrgao difere do autorizador do EPEC");
+    if (!Digitos(chave, 44) || chave.substr(34, 1) != "4")
+      return recusa(252, "Rejeição: Chave de acesso do EPEC sem tipo de emissão 4");
+    const std::string id = chave + " 110113 " + Zeros(seq, 3);
+    if (auto it = eventos.find(id); it != eventos.end())
+      return recusa(573, "Rejeição: Duplicidade de evento [nProt:" + it->second + "]");
+    if (autorizados.count(chave) || canceladas[chave])
+      return recusa(630, "Rejeição: CT-e já autorizado ou cancelado para a chave do EPEC");
+    if (falha.CStatEvento != 0) return recusa(falha.CStatEvento, "Rejeição: evento recusado pelo serviço");
+    return Registrar(texto, tpAmb, cOrgao, 136, "Evento registrado, mas não vinculado a CT-e", chave, "110113", "EPEC",
+                     seq);
   }
 
   // The answer to a query by key: the protocol of an authorised key.
@@ -398,7 +430,7 @@ struct SefazCTePeer::Impl {
       const xml::Node cuf = msg.Root().Find("cUF");
       const std::string uf = cuf ? cuf.Text() : "35";
       if (s.Raiz == "retEventoCTe") {
-        resposta = Evento(msg, mensagem, falha);
+        resposta = Evento(msg, mensagem, falha, s.Nome == "CTeRecepcaoEventoEPECV4");
       } else if (falha.Tipo == SefazFalha::CStat) {
         resposta = Resposta(s, "2", uf, falha.CStat, "Rejeição: serviço indisponível no momento");
       } else if (soap11) {
@@ -460,6 +492,7 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
     t += "CTeRecepcaoSincV4=" + Url("/ws/CTeRecepcaoSincV4") + "\r\n";
     t += "CTeRecepcaoSimpV4=" + Url("/ws/CTeRecepcaoSimpV4") + "\r\n";
     t += "CTeRecepcaoEventoV4=" + Url("/ws/CTeRecepcaoEventoV4") + "\r\n";
+    t += "CTeRecepcaoEventoEPECV4=" + Url("/ws/CTeRecepcaoEventoEPECV4") + "\r\n";
     t += "CTeDistribuicaoDFe=" + Url("/ws/CTeDistribuicaoDFe") + "\r\n";
     t += "CTeRecepcao=" + Url("/ws/CteRecepcao") + "\r\n";
     t += "CTeRetRecepcao=" + Url("/ws/CteRetRecepcao") + "\r\n";

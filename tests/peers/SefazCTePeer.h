@@ -1,8 +1,9 @@
 #pragma once
 // The tax authority's CT-e 4.00 web services as a loopback HTTPS peer that requires a client
 // certificate, in SOAP 1.2: service status, protocol query (with the key's registered events),
-// synchronous reception and event reception (each event once per key, type and sequence, on an
-// authorised CT-e not cancelled, its detail checked against its type's schema); the DF-e
+// synchronous reception, event reception (each event once per key, type and sequence, on an
+// authorised CT-e not cancelled, its detail checked against its type's schema) and the EPEC
+// reception (136, once per key of a CT-e issued in contingency and not yet authorised); the DF-e
 // distribution in SOAP 1.1 (each authorised CT-e, or a published document, as a docZip); and the
 // services closed in 2023 (3.00 batch and receipt, voiding), checked by signature and shape only.
 // Requests are validated against the official CT-e schemas, the distribution request by its

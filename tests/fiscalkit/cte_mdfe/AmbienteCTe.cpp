@@ -86,3 +86,26 @@ std::string AutorizarCTeTeste(vizCTe::TvizCTe& c) {
     throw std::runtime_error("CT-e de teste não autorizado: " + r);
   return r.substr(p + 7, 15);
 }
+
+std::string CCeCTeTeste(const std::string& aValor) {
+  return "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>ide</grupoAlterado>"
+         "<campoAlterado>natOp</campoAlterado><valorAlterado>" +
+         aValor +
+         "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo Art. 58-B do "
+         "CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao de erro "
+         "ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, desde que o erro "
+         "nao esteja relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, "
+         "aliquota, diferenca de preco, quantidade, valor da prestacao;II - a correcao de dados cadastrais que "
+         "implique mudanca do emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de "
+         "saida.</xCondUso></evCCeCTe>";
+}
+
+void ConfigurarEmailTeste(vizCTe::TvizCTe& c, int aPorta) {
+  auto& m = c.EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = aPorta;
+  m.EmailRemetente = "cte@frigorifico.com.br";
+  m.EmailDestinatario = "tomador@cliente.com.br";
+  m.Assunto = "Conhecimento de transporte";
+  m.Mensagem = "Segue o conhecimento.";
+}

@@ -28,6 +28,10 @@ inline const std::string kChaveCTeTeste = "3526121234567800019557001000000123112
 std::string AutorizarCTeTeste(vizCTe::TvizCTe& c);
 // The schema errors of a text against one schema of the 4.00 package, one a line ("" when valid).
 std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema);
+// A correction letter's detail group (evCCeCTe) changing natOp to the value.
+std::string CCeCTeTeste(const std::string& aValor);
+// The component's mail to the loopback SMTP server of that port.
+void ConfigurarEmailTeste(vizCTe::TvizCTe& c, int aPorta);
 // The test data file's content.
 std::string DadoCTe(const std::string& aNome);
 // Runs a command; its output (stdout and stderr) and exit code.

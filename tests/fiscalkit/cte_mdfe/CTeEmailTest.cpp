@@ -6,20 +6,13 @@
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
+#include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/peers/SmtpSink.h"
 
 namespace {
 
-void Configurar(vizCTe::TvizCTe& c, int aPorta) {
-  auto& m = c.EmailSettings();
-  m.ServidorSmtp = "127.0.0.1";
-  m.Porta = aPorta;
-  m.EmailRemetente = "cte@frigorifico.com.br";
-  m.EmailDestinatario = "tomador@cliente.com.br";
-  m.Assunto = "Conhecimento de transporte";
-  m.Mensagem = "Segue o conhecimento.";
-}
+void Configurar(vizCTe::TvizCTe& c, int aPorta) { ConfigurarEmailTeste(c, aPorta); }
 
 std::string Erro(vizCTe::TvizCTe& c, const std::string& aXml, const std::string& aPdf, const std::string& aAnexos) {
   try {

@@ -15,18 +15,7 @@ namespace {
 const std::string kJust = "Frete lancado em duplicidade";
 const std::string kDataHora = "2026-12-18T10:00:00-03:00";
 
-std::string CCe(const std::string& aValor) {
-  return "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>ide</grupoAlterado>"
-         "<campoAlterado>natOp</campoAlterado><valorAlterado>" +
-         aValor +
-         "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo Art. 58-B do "
-         "CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para regularizacao de erro "
-         "ocorrido na emissao de documentos fiscais relativos a prestacao de servico de transporte, desde que o erro "
-         "nao esteja relacionado com: I - as variaveis que determinam o valor do imposto tais como: base de calculo, "
-         "aliquota, diferenca de preco, quantidade, valor da prestacao;II - a correcao de dados cadastrais que "
-         "implique mudanca do emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de "
-         "saida.</xCondUso></evCCeCTe>";
-}
+std::string CCe(const std::string& aValor) { return CCeCTeTeste(aValor); }
 
 std::string CStat(const std::string& r) { return vizCTeUtils::GetValueTag("cStat", r); }
 
@@ -155,4 +144,45 @@ TEST(CTeEventosEnvio, RegisteredEventWhoseFileFailsStillReturnsItsAnswer) {
   EXPECT_NE(c->ErroArquivoEvento, "");
   EXPECT_EQ(CStat(c->CancelarCTEvento(kChaveCTeTeste, nProt, kJust, kDataHora, "1")), "135");
   EXPECT_NE(c->ErroArquivoEvento, "");
+}
+
+TEST(CTeEventosEnvio, CorrectionLetterFromTx2IsBuiltNamedWhereWrongAndSent) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  AutorizarCTeTeste(*c);
+  const std::string cabecalho = "Formato=tx2\nincluirCCe\ncOrgao_2=35\ntpAmb_3=2\nCNPJ_4=12345678000195\nchCTe_6=" +
+                                kChaveCTeTeste + "\ndhEvento_7=" + kDataHora + "\nnSeqEvento_9=1\nsalvarCCe\n";
+  auto correcao = [](const std::string& aCampo, const std::string& aValor) {
+    return "incluirinfCorrecao\ngrupoAlterado_3=ide\ncampoAlterado_4=" + aCampo + "\nvalorAlterado_5=" + aValor +
+           "\nsalvarinfCorrecao\n";
+  };
+  const std::string tx2 = cabecalho + correcao("natOp", "PRESTACAO DE SERVICO & FRETE") + correcao("xObs", "CARGA RESFRIADA");
+  const std::string inf = c->GerarXMLCCeporTX2(tx2);
+  EXPECT_NE(inf.find("Id=\"ID110110" + kChaveCTeTeste + "001\""), std::string::npos) << inf;
+  EXPECT_NE(inf.find("<valorAlterado>PRESTACAO DE SERVICO &amp; FRETE</valorAlterado>"), std::string::npos) << inf;
+  EXPECT_NE(inf.find("<campoAlterado>xObs</campoAlterado>"), std::string::npos) << inf;
+  // Sent as it is: registered, signed, with its recipient file.
+  const std::string r = c->EnviarCCe(inf);
+  ASSERT_EQ(CStat(r), "135") << r;
+  const std::string proc = vizPaths::LoadFromFile(Arquivo(*c, "cce"));
+  EXPECT_EQ(ValidarResposta(proc, "procEventoCTe_v4.00.xsd"), "") << proc;
+  EXPECT_EQ(VerificarAssinaturaCTe(a, proc, "infEvento"), "");
+  EXPECT_EQ(CStat(c->EnviarCCe(inf)), "573");
+
+  // What cannot be written is named, with its line.
+  struct Caso {
+    std::string tx2, erro;
+  };
+  for (const Caso& k : std::vector<Caso>{
+           {cabecalho + "incluirinfCorrecao\ngrupoAlterado_3=ide\ncorAlterada_9=x\nsalvarinfCorrecao\n",
+            "Campo corAlterada_9 não encontrado no leiaute da carta de correção (linha 12)"},
+           {cabecalho, "A carta de correção não tem nenhuma correção (incluirinfCorrecao)."},
+           {cabecalho + "grupoAlterado_3=ide\n", "Campo grupoAlterado_3 (linha 10) fora do grupo infCorrecao."},
+           {cabecalho + correcao("natOp", std::string(501, 'X')), "Correção fora do leiaute do evCCeCTe"},
+           {cabecalho + "incluirinfCorrecao\ngrupoAlterado_3=ide\n", "O grupo aberto na linha 10 não foi salvo."},
+           {"Formato=tx2\nincluirNFe\n", "Comando inválido: incluirNFe (linha 2)"},
+       }) {
+    const std::string erro = Erro([&] { c->GerarXMLCCeporTX2(k.tx2); });
+    EXPECT_NE(erro.find(k.erro), std::string::npos) << erro;
+  }
 }
