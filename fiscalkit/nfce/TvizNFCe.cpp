@@ -338,25 +338,10 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(I, "DiretorioSaida", FIntegrador.DiretorioSaida());
     w(I, "TimeOut", n(FIntegrador.TimeOut));
     w(I, "NumeroSessao", n(FIntegrador.NumeroSessao));
-    const std::string M = "MAIL";
     const auto& m = FEmailSettings;
-    w(M, ini.ValueExists(M, "Servidor") ? "Servidor" : "ServidorSmtp", m.ServidorSmtp);
-    w(M, "EmailRemetente", m.EmailRemetente);
-    w(M, "EmailDestinatario", m.EmailDestinatario);
-    w(M, "Assunto", m.Assunto);
-    w(M, "Mensagem", m.Mensagem);
-    w(M, "Usuario", m.Usuario);
-    w(M, "Senha", Proteger(m.Senha));
-    w(M, "Porta", n(m.Porta));
-    w(M, "Autenticacao", b(m.Autenticacao));
-    w(M, "TimeOut", n(m.TimeOut));
-    w(M, "CCo", m.CCo);
-    w(M, "CC", m.CC);
-    w(M, "ConteudoHtml", b(m.ConteudoHtml));
-    w(M, "UseSecureBlackBox", b(m.UseSecureBlackBox));
+    vizConfigStore::GravarEmail(ini, m, Proteger(m.Senha),
+                                ini.ValueExists("MAIL", "Servidor") ? "Servidor" : "ServidorSmtp");
     w(s, "AnexarDanfcePDF", b(m.AnexarDanfcePDF));
-    w(M, "QtdeTentativas", n(m.QtdeTentativas));
-    w(M, "UseTLS", UseTLSToStr(m.UseTLS));
     const std::string D = "DANFCE";
     const auto& d = FDanfceSettings;
     w(D, "FraseHomologacao", d.FraseHomologacao);

@@ -3,6 +3,7 @@
 // folders, the configuration check that every web-service operation runs first, and the lookup of
 // service addresses in the server lists of the two environments. Every failure is an exception of
 // the NFC-e family created with DiretorioLogErro.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -155,6 +156,54 @@ class TvizNFCe {
   // The situation of the key; an authorised coupon sent from here is written as "<key>-nfce.xml".
   std::string ConsultarNF(const std::string& aChave);
 
+  // ---- events (cancellation 110111, cancellation by substitution 110112, EPEC 110140)
+  // Cancels an authorised coupon; the event answer (retEnvEvento). An accepted cancellation (135,
+  // 136, 155) is written as "<key>-caneve.xml" when SalvarLogsEmDisco; when that file fails the
+  // answer is returned all the same and the failure is kept in ErroArquivoDestinatario.
+  std::string CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo,
+                         const std::string& aJustificativa, const std::string& aDataHoraEvento, int aSequenciaEvento,
+                         const std::string& aFusoHorario, const std::string& aIdLote);
+  // The same by substitution (manual 6.0 only), naming the coupon that replaces this one.
+  std::string CancelarNFSubstituicao(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                     const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                     int aSequenciaEvento, const std::string& aFusoHorario,
+                                     const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                     const std::string& aNotaIDReferenciada, vizNFCeUtils::TTipoAutor aTipoAutor,
+                                     const std::string& aIdLote);
+  // The unsigned EPEC lot: one event per infNFe of aXmlEnvio, in their order.
+  std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento);
+  // The EPEC lot with every event signed.
+  std::string AssinarEPEC(const std::string& aXMLEpec);
+  // Sends a signed EPEC lot; the answer. A registered EPEC (136) is written as "<key>-epec.xml".
+  std::string EnviarEPEC(const std::string& aXmlEPECAssinado);
+  // Signs every infEvento of the text; the signed evento elements one after the other.
+  std::string AssinarEvento(const std::string& aXml);
+  // The protocol and date-time an EPEC print needs (a date-time with its offset, 25 characters).
+  void ValidarProtocoloEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC);
+  // The failure of the last recipient file of an accepted event or voiding ("" when none).
+  const std::string& ErroArquivoDestinatario() const { return FErroArquivoDestinatario; }
+  // Raised with the file name of each cancellation file written.
+  std::function<void(const std::string& aFileName)> OnXmlCanDestinatario;
+
+  // ---- voiding and GTIN
+  // Voids a range of numbers; the answer (retInutNFe). A voiding granted (102) is written as
+  // "<id>-inut.xml" (ProcInutNFe) when SalvarLogsEmDisco; a file that fails is kept in
+  // ErroArquivoDestinatario and the answer is returned all the same.
+  std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJ,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                           const std::string& aNFFin, const std::string& aJustificativa);
+  // The voiding id without "ID" (an 11-digit CPF is written as "000" followed by it).
+  std::string CalculaChaveInutilizacao(const std::string& aAno, const std::string& aCNPJCPF,
+                                       const std::string& aModelo, const std::string& aSerie,
+                                       const std::string& aNFIni, const std::string& aNFFin);
+  // The GTIN registry's answer (retConsGTIN) for a product bar code.
+  std::string ConsultarGTIN(const std::string& aGTIN);
+  // The current two-digit year for the voiding checks (tests inject one; 0: the clock's).
+  int AnoCorrente = 0;
+  // The schema of the command in the schemas folder's "Mapping.txt"; a failure raises
+  // EvizSchemaValidationException with the validator's text.
+  void ValidarEsquema(const std::string& aXml, const std::string& aComando);
+
   // ---- the DANFCE print parameters (name=value, one line per name)
   // Rebuilds the list from DanfceSettings, the component and the QR addresses of both server lists.
   virtual void MontarParametrosDanfce();
@@ -207,6 +256,15 @@ class TvizNFCe {
   std::unique_ptr<vizNFe::TvizNFEInterface> FServico;
   std::vector<std::pair<std::string, std::string>> FParametros;
   std::unique_ptr<vizPrintData::TvizNFCeDanfce> FDanfce;
+  std::string FErroArquivoDestinatario;
+
+ private:
+  std::string EnviarCancelamento(const std::string& aNotaID, const std::string& aEvento, const std::string& aIdLote,
+                                 const std::string& aComando, const std::string& aSufixo);
+  void ChecarCancelamento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                          const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                          const std::string& aFuso, const std::string* aNotaIDReferenciada);
+  std::string MontarEventoEPEC(const std::string& aInfNFe, const std::string& aDHEvento);
 };
 
 }  // namespace vizNFCe

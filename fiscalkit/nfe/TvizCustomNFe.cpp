@@ -354,24 +354,7 @@ void TvizCustomNFe::GravarConfiguracoes() {
     w(D, "ImprimirVlrTotalDanfeSimplificado", b(d.ImprimirVlrTotalDanfeSimplificado));
     w(D, "MensagemIcmsMonofasico", b(d.MensagemIcmsMonofasico));
     w(D, "ExibirAcrescimoEDesconto", b(d.ExibirAcrescimoEDesconto));
-    const auto& m = FEmailSettings;
-    const std::string M = "MAIL";
-    w(M, "Servidor", m.ServidorSmtp);
-    w(M, "EmailRemetente", m.EmailRemetente);
-    w(M, "Assunto", m.Assunto);
-    w(M, "Mensagem", m.Mensagem);
-    w(M, "Usuario", m.Usuario);
-    w(M, "Senha", Proteger(m.Senha));
-    w(M, "TimeOut", n(m.TimeOut));
-    w(M, "EmailDestinatario", m.EmailDestinatario);
-    w(M, "CCo", m.CCo);
-    w(M, "CC", m.CC);
-    w(M, "Autenticacao", b(m.Autenticacao));
-    w(M, "Porta", n(m.Porta));
-    w(M, "ConteudoHtml", b(m.ConteudoHtml));
-    w(M, "UseSecureBlackBox", b(m.UseSecureBlackBox));
-    w(M, "QtdeTentativas", n(m.QtdeTentativas));
-    w(M, "UseTLS", UseTLSToStr(m.UseTLS));
+    vizConfigStore::GravarEmail(ini, FEmailSettings, Proteger(FEmailSettings.Senha));
   } catch (const std::exception& e) {
     throw EvizNFeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }
