@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -41,22 +42,10 @@ std::string TvizNFCe::CalculaChaveInutilizacao(const std::string& aAno, const st
                                                const std::string& aNFIni, const std::string& aNFFin) {
   using E = EvizNFCeCheckParamsException;
   const std::string log = DiretorioLogErro();
-  if (aAno.empty() || aCNPJCPF.empty() || aModelo.empty() || aSerie.empty() || aNFIni.empty() || aNFFin.empty())
-    throw E::CreateFmt("Os Campos: Ano de inutilização = %s \rCNPJ/CPF do Emitente = %s \rCódigo do Modelo do "
-                       "Documento Fiscal = %s \rSérie do Documento Fiscal = %s\rNúmero da Nota Fiscal Inicial = "
-                       "%s\rNúmero da Nota Fiscal Final = %s\rsão campos obrigatórios para o cálculo da chave de "
-                       "inutilização.",
-                       {aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin}, log);
-  const std::pair<const std::string*, const char*> inteiros[] = {
-      {&aAno, "O Ano da Inutilização \"%s\" deve ser um número Inteiro."},
-      {&aCNPJCPF, "O CNPJ/CPF do Emitente \"%s\" deve ser um número Inteiro."},
-      {&aModelo, "O Código do Modelo do Documento Fiscal \"%s\" deve ser um número Inteiro."},
-      {&aSerie, "A Série do Documento Fiscal \"%s\" deve ser um número Inteiro."},
-      {&aNFIni, "O Número da Nota Fiscal Inicial \"%s\" deve ser um número Inteiro."},
-      {&aNFFin, "O Número da Nota Fiscal Final \"%s\" deve ser um número Inteiro."}};
-  std::int64_t v = 0, ini = 0, fim = 0, ano = 0;
-  for (const auto& [valor, msg] : inteiros)
-    if (!Inteiro(*valor, v)) throw E::CreateFmt(msg, {*valor}, log);
+  if (const std::string erro = vizCodes::ErroCamposInutilizacao(aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin);
+      !erro.empty())
+    throw E(erro, log);
+  std::int64_t ini = 0, fim = 0, ano = 0;
   Inteiro(aNFIni, ini);
   Inteiro(aNFFin, fim);
   Inteiro(aAno, ano);
