@@ -39,7 +39,7 @@ TvizNFCe::TvizNFCe() {
   CaracteresRemoverAcentos = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
 }
 
-TvizNFCe::~TvizNFCe() = default;
+TvizNFCe::~TvizNFCe() { LiberarBibliotecaEscPos(); }
 
 // ---- properties
 void TvizNFCe::SetVersaoManual(TVersaoManual aValue) {
@@ -278,6 +278,7 @@ void TvizNFCe::CarregarConfiguracoes() {
     e.ImprimeNomeFantasiaEscPos = logico(P, "ImprimeNomeFantasiaEscPos", e.ImprimeNomeFantasiaEscPos);
     e.ImprimeDescAcrescItemEscPos = logico(P, "ImprimeDescAcrescItemEscPos", e.ImprimeDescAcrescItemEscPos);
     e.ResumidoEscPos = logico(P, "ResumidoEscPos", e.ResumidoEscPos);
+    BibliotecaEscPos = texto(P, "BibliotecaEscPos", BibliotecaEscPos);
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
@@ -378,6 +379,7 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(P, "ImprimeNomeFantasiaEscPos", b(e.ImprimeNomeFantasiaEscPos));
     w(P, "ImprimeDescAcrescItemEscPos", b(e.ImprimeDescAcrescItemEscPos));
     w(P, "ResumidoEscPos", b(e.ResumidoEscPos));
+    w(P, "BibliotecaEscPos", BibliotecaEscPos);
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }

@@ -57,6 +57,8 @@ class TvizNFCe {
   bool AtualizarArquivoServidores = true;
   std::string HttpLibs;
   bool UtilizarEscPOS = false;
+  // The full path of the receipt printer's library (never looked up on the library search path).
+  std::string BibliotecaEscPos;
   bool SalvarLogsEmDisco = true;
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
@@ -218,7 +220,25 @@ class TvizNFCe {
   void ExportarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
                       int aFormato, const std::string& aExportarParaArquivo);
 
+  // Prints the DANFCE on aImpressora through the report definitions, or on the receipt printer
+  // (UtilizarEscPOS) through the library of BibliotecaEscPos: its 20 settings, activate, print,
+  // deactivate. A coupon with its cancellation prints stamped on the report path.
+  void ImprimirDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                      const std::string& aImpressora);
+  // Shows the DANFCE in the report preview.
+  void VisualizarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
+  // Opens the report designer with the coupon's data.
+  void EditarModeloDanfce(const std::string& aNumLote, const std::string& aLoteNotas,
+                          const std::string& aArquivoModelo);
+
  protected:
+  // The coupon (and parameters) handed to the DANFCE print component.
+  vizPrintData::TvizNFCeDanfce& EntregarDanfce(const std::string& aXml);
+  // The coupon to print, from the loader, with the cancelled stamp for a pair.
+  std::string PrepararDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo, int aModo);
+  void ImprimirEscPos(const std::string& aLoteNotas);
+  void* CarregarFuncaoEscPos(const char* aNome);
+  void LiberarBibliotecaEscPos();
   void ValidarTipoEmissao(const std::string& aNota);
   // The template of the DANFCE (aArquivoModelo or the one of the configured format) in the parameters.
   void DefinirModeloDanfce(const std::string& aArquivoModelo, int aModo);
@@ -257,6 +277,7 @@ class TvizNFCe {
   std::vector<std::pair<std::string, std::string>> FParametros;
   std::unique_ptr<vizPrintData::TvizNFCeDanfce> FDanfce;
   std::string FErroArquivoDestinatario;
+  void* FBibliotecaEscPos = nullptr;  // loaded once, released with the component
 
  private:
   std::string EnviarCancelamento(const std::string& aNotaID, const std::string& aEvento, const std::string& aIdLote,
