@@ -225,13 +225,47 @@ class TvizNFCe {
   // deactivate. A coupon with its cancellation prints stamped on the report path.
   void ImprimirDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
                       const std::string& aImpressora);
+  // True when the recipient file passes its schema, its signature verifies and the note's digest
+  // is the protocol's; aErrorList (when given) gets one message a line (empty on success).
+  bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
+  // Mails the authorised coupon of the recipient folder ("<key>.xml" or "<key>-nfce.xml") to
+  // EmailDestinatario: the XML, then the DANFCE PDF when AnexarDanfcePDF. The file is not built
+  // from send logs here (aLogEnvio and aLogRecibo given raise): the send and the query write it.
+  void EnviarNotaDestinatario(const std::string& aIDNFCe, const std::string& aLogEnvio = "",
+                              const std::string& aLogRecibo = "");
   // Shows the DANFCE in the report preview.
   void VisualizarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
   // Opens the report designer with the coupon's data.
   void EditarModeloDanfce(const std::string& aNumLote, const std::string& aLoteNotas,
                           const std::string& aArquivoModelo);
 
+  // ---- the state integrator (its input and output folders)
+  // The integrator messages: the SOAP request in Base64 (aDados) with the method of the call, "H"
+  // before it in homologation.
+  std::string MontarEnvioMFe(const std::string& aDados, const std::string& aVersaoDados, const std::string& aCUF,
+                             const std::string& aDataHora, const std::string& aValor,
+                             const std::string& aNumeroDocumento, const std::string& aMetodo);
+  std::string MontarEnvioMFeSemChave(const std::string& aDados, const std::string& aVersaoDados,
+                                     const std::string& aMetodo);
+  std::string MontarStatusMFe(const std::string& aDados, const std::string& aVersaoDados, const std::string& aMetodo,
+                              const std::string& aCUF);
+  // Writes the request, then looks in the output folder for the file of aSessao (its retorno or its
+  // Identificador/Valor): at least four passes and TimeOut seconds. The output folder is emptied
+  // once, before the request is written. The answer file is moved into the log folder.
+  std::string TrocarArquivosIntegrador(const std::string& aMensagem, const std::string& aSessao);
+  // The tax authority's answer of an integrator answer that reports success (its seventh field,
+  // Base64), else aResposta itself; a relayed "Internal Server Error" raises. An empty seventh field
+  // leaves aResultado as it was.
+  void ExtrairRetornoIntegrador(const std::string& aResposta, std::string& aResultado);
+  // The fourteen digits (year to second) of dhEmi, else dhEvento, else now.
+  std::string DataHoraSemSeparadores(const std::string& aXml);
+  std::string NomeArquivoLogIntegrador(const std::string& aSufixo) const;
+  // How many passes the last exchange made.
+  int PassadasIntegrador() const { return FPassadasIntegrador; }
+
  protected:
+  std::string MetodoIntegrador(const std::string& aMetodo) const;
+  std::string StatusDoServicoIntegrador();
   // The coupon (and parameters) handed to the DANFCE print component.
   vizPrintData::TvizNFCeDanfce& EntregarDanfce(const std::string& aXml);
   // The coupon to print, from the loader, with the cancelled stamp for a pair.
@@ -278,6 +312,7 @@ class TvizNFCe {
   std::unique_ptr<vizPrintData::TvizNFCeDanfce> FDanfce;
   std::string FErroArquivoDestinatario;
   void* FBibliotecaEscPos = nullptr;  // loaded once, released with the component
+  int FPassadasIntegrador = 0;
 
  private:
   std::string EnviarCancelamento(const std::string& aNotaID, const std::string& aEvento, const std::string& aIdLote,

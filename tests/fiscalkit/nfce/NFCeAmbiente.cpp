@@ -78,4 +78,10 @@ peers::SefazPeer& Ambiente::IniciarSefaz(peers::SefazPeerOptions o) {
   return *sefaz;
 }
 
+peers::SefazPeer& Ambiente::IniciarSefazComCSC() {
+  peers::SefazPeerOptions o;
+  o.CSCs = {{"1", kCSC}};
+  return IniciarSefaz(o);
+}
+
 }  // namespace nfceteste

@@ -71,11 +71,7 @@ Autorizada Autorizar(nfceteste::Ambiente& a, int aNumero) {
   return {ExtrairChaveNFe(nota), GetValueTag("nProt", r)};
 }
 
-peers::SefazPeer& Sefaz(nfceteste::Ambiente& a) {
-  peers::SefazPeerOptions o;
-  o.CSCs = {{"1", nfceteste::kCSC}};
-  return a.IniciarSefaz(o);
-}
+peers::SefazPeer& Sefaz(nfceteste::Ambiente& a) { return a.IniciarSefazComCSC(); }
 
 TEST(NFCeEventos, CancellationWritesItsEventFileOnceAndARepeatIsRefused) {
   nfceteste::Ambiente a;

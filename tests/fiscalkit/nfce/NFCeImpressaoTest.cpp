@@ -14,6 +14,8 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "platform/report/OutputDevice.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/peers/SmtpSink.h"
 #include "tests/support/Command.h"
 
 using namespace vizNFCe;
@@ -64,9 +66,7 @@ Autorizado Autorizar(nfceteste::Ambiente& a, int aNumero) {
 
 TEST(NFCeImpressao, PrintAndPreviewGoThroughTheReportDevicesAndACancelledCouponPrintsStamped) {
   nfceteste::Ambiente a;
-  peers::SefazPeerOptions o;
-  o.CSCs = {{"1", nfceteste::kCSC}};
-  a.IniciarSefaz(o);
+  a.IniciarSefazComCSC();
   const Autorizado n = Autorizar(a, 4001);
   ASSERT_TRUE(fs::exists(n.arquivo));
   Impressora impressora;
@@ -100,9 +100,7 @@ TEST(NFCeImpressao, PrintAndPreviewGoThroughTheReportDevicesAndACancelledCouponP
 
 TEST(NFCeImpressao, TheReceiptPrinterLibraryComesFromItsConfiguredPathAndGetsEveryCall) {
   nfceteste::Ambiente a;
-  peers::SefazPeerOptions o;
-  o.CSCs = {{"1", nfceteste::kCSC}};
-  a.IniciarSefaz(o);
+  a.IniciarSefazComCSC();
   const Autorizado n = Autorizar(a, 4101);
   const std::string registro = a.tmp.Path() + "escpos.txt";
   setenv("KORDA_ESCPOS_REGISTRO", registro.c_str(), 1);
@@ -135,6 +133,60 @@ TEST(NFCeImpressao, TheReceiptPrinterLibraryComesFromItsConfiguredPathAndGetsEve
   EXPECT_EQ(linhas[21].substr(linhas[21].size() - 4), "|1|2");
   EXPECT_EQ(linhas[22], "desativar");
   unsetenv("KORDA_ESCPOS_REGISTRO");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NFCeDestinatario, TheAuthorisedCouponIsMailedXmlThenPdfAndItsFileIsChecked) {
+  nfceteste::Ambiente a;
+  a.IniciarSefazComCSC();
+  const Autorizado n = Autorizar(a, 4201);
+  const std::string xml = rtl::LoadFileBytes(n.arquivo);
+  rtl::TStringList erros;
+  erros.Add("antigo");
+  EXPECT_TRUE(a.c.ValidarArquivoXmlDestinatario(xml, &erros)) << erros.Text();
+  EXPECT_EQ(erros.Count(), 0u);
+  // Unsigned: the schema and the signature check both fail; an altered note fails its signature.
+  const auto ini = xml.find("<Signature"), fim = xml.find("</Signature>");
+  const std::string semAssinatura = xml.substr(0, ini) + xml.substr(fim + 12);
+  EXPECT_FALSE(a.c.ValidarArquivoXmlDestinatario(semAssinatura, &erros));
+  EXPECT_NE(erros.Text().find("A nota não possui assinatura"), std::string::npos) << erros.Text();
+  const std::string alterado = rtl::StringReplace(xml, "<vNF>60.00</vNF>", "<vNF>6.00</vNF>", rtl::rfReplaceAll);
+  ASSERT_NE(alterado, xml);
+  EXPECT_FALSE(a.c.ValidarArquivoXmlDestinatario(alterado, &erros));
+  EXPECT_NE(erros.Text().find("A assinatura da nota não confere"), std::string::npos) << erros.Text();
+  EXPECT_NE(Mensagem([&] { a.c.ValidarArquivoXmlDestinatario(" ", nullptr); }).find("Xml sem conteúdo"),
+            std::string::npos);
+
+  peers::SmtpSink smtp;
+  auto& m = a.c.EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = smtp.Port();
+  m.EmailRemetente = "nfce@korda.example";
+  m.EmailDestinatario = "cliente@example.com";
+  m.Assunto = "Seu cupom";
+  m.Mensagem = "Segue o cupom.";
+  m.UseTLS = vizCodes::utNoTLSSupport;
+  m.TimeOut = 5000;
+  m.AnexarDanfcePDF = true;
+  a.c.DanfceSettings().ModeloDanfce = Modelo();
+  a.c.EnviarNotaDestinatario(n.chave);
+  m.AnexarDanfcePDF = false;
+  a.c.EnviarNotaDestinatario(n.chave);
+  const auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(msgs[0].Recipients, std::vector<std::string>{"cliente@example.com"});
+  const auto pxml = msgs[0].Data.find(n.chave + "-nfce.xml"), ppdf = msgs[0].Data.find(n.chave + ".pdf");
+  ASSERT_NE(pxml, std::string::npos);
+  ASSERT_NE(ppdf, std::string::npos);
+  EXPECT_LT(pxml, ppdf);
+  EXPECT_EQ(msgs[1].Data.find(".pdf"), std::string::npos);
+  EXPECT_NE(Mensagem([&] { a.c.EnviarNotaDestinatario(std::string(44, '9')); }).find("não encontrado"),
+            std::string::npos);
+  EXPECT_NE(Mensagem([&] { a.c.EnviarNotaDestinatario("../" + n.chave); }).find("inválida"), std::string::npos);
+  EXPECT_EQ(smtp.Messages().size(), 2u);
 }
 
 }  // namespace
