@@ -404,7 +404,8 @@ int DemoCamadas::Run() {
       {"pedidos: reclassificação do romaneio 9801, captura do cartão do pedido 98021 e rastreabilidade do romaneio 9803",
        &DemoCamadas::Pedidos},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
-      {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema",
+      {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema; o mesmo "
+       "cupom pelo componente: autorizado, DANFCE e cancelado",
        &DemoCamadas::NFCe},
   };
   const int total = static_cast<int>(std::size(etapas));

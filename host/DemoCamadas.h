@@ -66,6 +66,8 @@ class DemoCamadas {
   void Pedidos();
   void Regras();
   void NFCe();
+  // The coupon of the TX2 lines issued, authorised, printed and cancelled by the NFC-e component.
+  void EmitirNFCe(const std::string& aTx2, const std::string& aChave);
   void Danfe();
   void Dacte();
   void EventosNFe();

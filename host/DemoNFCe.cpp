@@ -1,8 +1,9 @@
 // The tour's step of the NFC-e: a counter sale of the demo company, issued now, typed into a
 // consumer invoice (package pl_009o) through the document set's verbs, its QR code for the
 // homologation environment, checked by the rules of manual 6.0 (and a copy an hour ahead refused),
-// signed with a throw-away certificate, checked against the shipped 4.00 schema and written into
-// the output folder.
+// signed with a throw-away certificate and checked against the shipped 4.00 schema; then the same
+// sale from its TX2 lines through the NFC-e component: authorised by the local tax authority
+// ("<key>-nfce.xml"), its DANFCE in PDF, the service status shown, and cancelled ("<key>-caneve.xml").
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -13,15 +14,21 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
 #include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfce/NFCeRules.h"
+#include "fiscalkit/nfce/TvizNFCe.h"
 #include "fiscalkit/nfce/TvizNFCeDataSets.h"
 #include "host/DemoCamadas.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Classes.h"
 #include "platform/xml/SchemaValidator.h"
+#if KORDA_DEMO_SEFAZ
+#include "fiscalkit/print_data/TvizNFeDanfeDados.h"
+#include "tests/peers/SefazPeer.h"
+#endif
 
 namespace host {
 
@@ -141,11 +148,102 @@ void DemoCamadas::NFCe() {
   if (!erros.empty())
     throw std::runtime_error(std::to_string(erros.size()) + " erro(s) no esquema: " + erros.front().text);
   Linha("  assinado com certificado de teste e validado no esquema PL_009_V4 (nfe_v4.00.xsd)");
-  const fs::path pasta = fs::path(out_) / "nfce";
-  fs::create_directories(pasta);
-  const fs::path arquivo = pasta / (chave + "-nfce.xml");
-  rtl::SaveFileBytes(arquivo.string(), assinado);
-  Linha("  gravado em " + arquivo.lexically_normal().string());
+
+  // The same sale issued by the NFC-e component from its TX2 lines: converted, signed with its QR
+  // code, authorised by the tax authority's service (a local HTTPS peer), printed and cancelled.
+  std::string tx2 = "INCLUIR\n";
+  for (const auto& [campo, valor] : campos)
+    if (campo != "qrCode_ZX02" && campo != "urlChave_ZX03") tx2 += campo + "=" + valor + "\n";
+  tx2 += "INCLUIRITEM\n";
+  for (const auto& [campo, valor] : produto) tx2 += campo + "=" + valor + "\n";
+  tx2 += "SALVARITEM\nINCLUIRPARTE=YA\ntPag_YA02=01\nvPag_YA03=40.00\nSALVARPARTE=YA\nSALVAR\n";
+  EmitirNFCe(tx2, chave);
+}
+
+void DemoCamadas::EmitirNFCe(const std::string& aTx2, const std::string& aChave) {
+#if KORDA_DEMO_SEFAZ
+  const fs::path base = fs::absolute(fs::path(out_) / "nfce-homologacao");
+  const fs::path pasta = fs::absolute(fs::path(out_) / "nfce");
+  fs::remove_all(base);
+  fs::create_directories(base / "Templates" / "vm60" / "Conversor");
+  const fs::path modelos = fs::path(vizPaths::HostDir()) / "templates" / "NFCe";
+  for (const auto& e : fs::directory_iterator(modelos))
+    if (e.path().extension() == ".xml")
+      fs::copy_file(e.path(), base / "Templates" / "vm60" / "Conversor" / e.path().filename());
+  const fs::path esquemas = fs::path(vizPaths::SchemasDir()) / "nfe" / "PL_009_V4";
+  fs::create_directories(base / "Esquemas");
+  fs::copy(esquemas, base / "Esquemas" / "vm60");
+  fs::copy_file(modelos / "Mapping.txt", base / "Esquemas" / "vm60" / "Mapping.txt");
+
+  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
+  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
+  const std::string csc = vizNFCeUtils::GerarCSCHomologacao(dados_.empresaCnpj);
+  peers::SefazPeerOptions o;
+  o.CertFile = arquivos.serverCertPem;
+  o.KeyFile = arquivos.serverKeyPem;
+  o.ClientCAFile = arquivos.caPem;
+  o.SchemaDir = esquemas.string();
+  o.CSCs = {{"1", csc}};  // the authority recomputes each QR hash with the code it holds
+  peers::SefazPeer sefaz(o);
+  vizPaths::SaveToFile(sefaz.ListaServidores(false) +
+                           "[URLQRCODE]\r\nMS_6.0=https://www.dfe.ms.gov.br/nfce/qrcode\r\n"
+                           "[URLCONSULTACHAVE]\r\nMS=https://www.dfe.ms.gov.br/nfce/consulta\r\n",
+                       (base / "nfceServidoresHom.ini").string());
+
+  vizNFCe::TvizNFCe c;
+  c.SetUF(dados_.empresaUf);
+  c.CNPJ = dados_.empresaCnpj;
+  c.CaminhoCertificado = arquivos.companyPfx;
+  c.SenhaCertificado = "1234";
+  c.ArquivoCAConfiavel = arquivos.caPem;
+  c.ValidarEsquemaAntesEnvio = true;
+  c.SetArquivoServidoresHom((base / "nfceServidoresHom.ini").string());
+  c.SetArquivoServidoresProd((base / "nfceServidoresHom.ini").string());
+  c.SetDiretorioTemplates((base / "Templates").string() + "/");
+  c.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
+  c.SetDiretorioLog((base / "Log").string() + "/");
+  c.SetDiretorioLogErro((base / "LogErro").string() + "/");
+  c.SetDiretorioTemporario((base / "Temp").string() + "/");
+  c.SetDiretorioXmlDestinatario(pasta.string() + "/");
+  c.SetVersaoManual(vizNFCeUtils::vm60);
+  c.DanfceSettings().TokenNFCe = csc;
+  c.DanfceSettings().IdTokenNFCe = "000001";
+  c.DanfceSettings().ModeloDanfce = vizPrintData::PastaModelosDanfe() + "danfce.rtm";
+
+  Linha("  status do serviço: " + vizNFCeUtils::GetValueTag("xMotivo", c.StatusDoServico()));
+  const std::string assinada =
+      c.AssinarNota(c.ConverterLoteParaXml(aTx2, vizNFeModel::lkTXTDataSet, vizNFCeUtils::pl_009o));
+  if (vizNFCeUtils::ExtrairChaveNFe(assinada) != aChave) throw std::runtime_error("o cupom do TX2 não tem a chave do digitado");
+  const std::string resposta = c.EnviarNFSincrono("1", assinada, false);
+  const auto prot = resposta.find("<infProt");
+  const std::string cStat = prot == std::string::npos ? "" : vizNFCeUtils::GetValueTag("cStat", resposta.substr(prot));
+  const fs::path autorizado = pasta / (aChave + "-nfce.xml");
+  if (cStat != "100" || !fs::exists(autorizado))
+    throw std::runtime_error("cupom não autorizado (cStat " + cStat + ")");
+  rtl::TStringList erros;
+  if (!c.ValidarArquivoXmlDestinatario(vizPaths::LoadFromFile(autorizado.string()), &erros))
+    throw std::runtime_error("arquivo do destinatário inválido: " + erros.Text());
+  Linha("  autorizado pela SEFAZ local (" + sefaz.Url() + "): " +
+        fs::relative(autorizado, fs::path(out_)).lexically_normal().string() +
+        " (procNFe válido, assinatura e digVal conferidos)");
+  const fs::path pdf = pasta / (aChave + "-danfce.pdf");
+  c.ExportarDanfce("0", autorizado.string(), "", 1, pdf.string());
+  Linha("  DANFCE em " + fs::relative(pdf, fs::path(out_)).lexically_normal().string());
+  const std::string nProt = vizNFCeUtils::GetValueTag("nProt", resposta);
+  const std::string cancelamento =
+      c.CancelarNF(aChave, nProt, "Cupom de demonstracao cancelado", "", 1, "", "");
+  const fs::path evento = pasta / (aChave + "-caneve.xml");
+  const auto ret = cancelamento.find("<retEvento");
+  const std::string cStatEvento =
+      ret == std::string::npos ? "" : vizNFCeUtils::GetValueTag("cStat", cancelamento.substr(ret));
+  if (cStatEvento != "135" || !fs::exists(evento))
+    throw std::runtime_error("cancelamento não homologado (cStat " + cStatEvento + ")");
+  Linha("  cancelado (evento 110111, cStat 135): " + fs::relative(evento, fs::path(out_)).lexically_normal().string());
+#else
+  (void)aTx2;
+  (void)aChave;
+  throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
+#endif
 }
 
 }  // namespace host

@@ -39,7 +39,7 @@ TvizNFCe::TvizNFCe() {
   CaracteresRemoverAcentos = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
 }
 
-TvizNFCe::~TvizNFCe() = default;
+TvizNFCe::~TvizNFCe() { LiberarBibliotecaEscPos(); }
 
 // ---- properties
 void TvizNFCe::SetVersaoManual(TVersaoManual aValue) {
@@ -278,6 +278,7 @@ void TvizNFCe::CarregarConfiguracoes() {
     e.ImprimeNomeFantasiaEscPos = logico(P, "ImprimeNomeFantasiaEscPos", e.ImprimeNomeFantasiaEscPos);
     e.ImprimeDescAcrescItemEscPos = logico(P, "ImprimeDescAcrescItemEscPos", e.ImprimeDescAcrescItemEscPos);
     e.ResumidoEscPos = logico(P, "ResumidoEscPos", e.ResumidoEscPos);
+    BibliotecaEscPos = texto(P, "BibliotecaEscPos", BibliotecaEscPos);
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao carregar configurações: ") + e.what(), DiretorioLogErro());
   }
@@ -338,25 +339,10 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(I, "DiretorioSaida", FIntegrador.DiretorioSaida());
     w(I, "TimeOut", n(FIntegrador.TimeOut));
     w(I, "NumeroSessao", n(FIntegrador.NumeroSessao));
-    const std::string M = "MAIL";
     const auto& m = FEmailSettings;
-    w(M, ini.ValueExists(M, "Servidor") ? "Servidor" : "ServidorSmtp", m.ServidorSmtp);
-    w(M, "EmailRemetente", m.EmailRemetente);
-    w(M, "EmailDestinatario", m.EmailDestinatario);
-    w(M, "Assunto", m.Assunto);
-    w(M, "Mensagem", m.Mensagem);
-    w(M, "Usuario", m.Usuario);
-    w(M, "Senha", Proteger(m.Senha));
-    w(M, "Porta", n(m.Porta));
-    w(M, "Autenticacao", b(m.Autenticacao));
-    w(M, "TimeOut", n(m.TimeOut));
-    w(M, "CCo", m.CCo);
-    w(M, "CC", m.CC);
-    w(M, "ConteudoHtml", b(m.ConteudoHtml));
-    w(M, "UseSecureBlackBox", b(m.UseSecureBlackBox));
+    vizConfigStore::GravarEmail(ini, m, Proteger(m.Senha),
+                                ini.ValueExists("MAIL", "Servidor") ? "Servidor" : "ServidorSmtp");
     w(s, "AnexarDanfcePDF", b(m.AnexarDanfcePDF));
-    w(M, "QtdeTentativas", n(m.QtdeTentativas));
-    w(M, "UseTLS", UseTLSToStr(m.UseTLS));
     const std::string D = "DANFCE";
     const auto& d = FDanfceSettings;
     w(D, "FraseHomologacao", d.FraseHomologacao);
@@ -393,6 +379,7 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(P, "ImprimeNomeFantasiaEscPos", b(e.ImprimeNomeFantasiaEscPos));
     w(P, "ImprimeDescAcrescItemEscPos", b(e.ImprimeDescAcrescItemEscPos));
     w(P, "ResumidoEscPos", b(e.ResumidoEscPos));
+    w(P, "BibliotecaEscPos", BibliotecaEscPos);
   } catch (const std::exception& e) {
     throw EvizNFCeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }

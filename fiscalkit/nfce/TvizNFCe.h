@@ -3,6 +3,7 @@
 // folders, the configuration check that every web-service operation runs first, and the lookup of
 // service addresses in the server lists of the two environments. Every failure is an exception of
 // the NFC-e family created with DiretorioLogErro.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,6 +57,8 @@ class TvizNFCe {
   bool AtualizarArquivoServidores = true;
   std::string HttpLibs;
   bool UtilizarEscPOS = false;
+  // The full path of the receipt printer's library (never looked up on the library search path).
+  std::string BibliotecaEscPos;
   bool SalvarLogsEmDisco = true;
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
@@ -155,6 +158,54 @@ class TvizNFCe {
   // The situation of the key; an authorised coupon sent from here is written as "<key>-nfce.xml".
   std::string ConsultarNF(const std::string& aChave);
 
+  // ---- events (cancellation 110111, cancellation by substitution 110112, EPEC 110140)
+  // Cancels an authorised coupon; the event answer (retEnvEvento). An accepted cancellation (135,
+  // 136, 155) is written as "<key>-caneve.xml" when SalvarLogsEmDisco; when that file fails the
+  // answer is returned all the same and the failure is kept in ErroArquivoDestinatario.
+  std::string CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo,
+                         const std::string& aJustificativa, const std::string& aDataHoraEvento, int aSequenciaEvento,
+                         const std::string& aFusoHorario, const std::string& aIdLote);
+  // The same by substitution (manual 6.0 only), naming the coupon that replaces this one.
+  std::string CancelarNFSubstituicao(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                     const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                     int aSequenciaEvento, const std::string& aFusoHorario,
+                                     const std::string& aOrgaoAutor, const std::string& aVersaoAplicativo,
+                                     const std::string& aNotaIDReferenciada, vizNFCeUtils::TTipoAutor aTipoAutor,
+                                     const std::string& aIdLote);
+  // The unsigned EPEC lot: one event per infNFe of aXmlEnvio, in their order.
+  std::string MontarEPEC(const std::string& aIdLote, const std::string& aXmlEnvio, const std::string& aDHEvento);
+  // The EPEC lot with every event signed.
+  std::string AssinarEPEC(const std::string& aXMLEpec);
+  // Sends a signed EPEC lot; the answer. A registered EPEC (136) is written as "<key>-epec.xml".
+  std::string EnviarEPEC(const std::string& aXmlEPECAssinado);
+  // Signs every infEvento of the text; the signed evento elements one after the other.
+  std::string AssinarEvento(const std::string& aXml);
+  // The protocol and date-time an EPEC print needs (a date-time with its offset, 25 characters).
+  void ValidarProtocoloEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC);
+  // The failure of the last recipient file of an accepted event or voiding ("" when none).
+  const std::string& ErroArquivoDestinatario() const { return FErroArquivoDestinatario; }
+  // Raised with the file name of each cancellation file written.
+  std::function<void(const std::string& aFileName)> OnXmlCanDestinatario;
+
+  // ---- voiding and GTIN
+  // Voids a range of numbers; the answer (retInutNFe). A voiding granted (102) is written as
+  // "<id>-inut.xml" (ProcInutNFe) when SalvarLogsEmDisco; a file that fails is kept in
+  // ErroArquivoDestinatario and the answer is returned all the same.
+  std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJ,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                           const std::string& aNFFin, const std::string& aJustificativa);
+  // The voiding id without "ID" (an 11-digit CPF is written as "000" followed by it).
+  std::string CalculaChaveInutilizacao(const std::string& aAno, const std::string& aCNPJCPF,
+                                       const std::string& aModelo, const std::string& aSerie,
+                                       const std::string& aNFIni, const std::string& aNFFin);
+  // The GTIN registry's answer (retConsGTIN) for a product bar code.
+  std::string ConsultarGTIN(const std::string& aGTIN);
+  // The current two-digit year for the voiding checks (tests inject one; 0: the clock's).
+  int AnoCorrente = 0;
+  // The schema of the command in the schemas folder's "Mapping.txt"; a failure raises
+  // EvizSchemaValidationException with the validator's text.
+  void ValidarEsquema(const std::string& aXml, const std::string& aComando);
+
   // ---- the DANFCE print parameters (name=value, one line per name)
   // Rebuilds the list from DanfceSettings, the component and the QR addresses of both server lists.
   virtual void MontarParametrosDanfce();
@@ -169,7 +220,59 @@ class TvizNFCe {
   void ExportarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
                       int aFormato, const std::string& aExportarParaArquivo);
 
+  // Prints the DANFCE on aImpressora through the report definitions, or on the receipt printer
+  // (UtilizarEscPOS) through the library of BibliotecaEscPos: its 20 settings, activate, print,
+  // deactivate. A coupon with its cancellation prints stamped on the report path.
+  void ImprimirDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                      const std::string& aImpressora);
+  // True when the recipient file passes its schema, its signature verifies and the note's digest
+  // is the protocol's; aErrorList (when given) gets one message a line (empty on success).
+  bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
+  // Mails the authorised coupon of the recipient folder ("<key>.xml" or "<key>-nfce.xml") to
+  // EmailDestinatario: the XML, then the DANFCE PDF when AnexarDanfcePDF. The file is not built
+  // from send logs here (aLogEnvio and aLogRecibo given raise): the send and the query write it.
+  void EnviarNotaDestinatario(const std::string& aIDNFCe, const std::string& aLogEnvio = "",
+                              const std::string& aLogRecibo = "");
+  // Shows the DANFCE in the report preview.
+  void VisualizarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
+  // Opens the report designer with the coupon's data.
+  void EditarModeloDanfce(const std::string& aNumLote, const std::string& aLoteNotas,
+                          const std::string& aArquivoModelo);
+
+  // ---- the state integrator (its input and output folders)
+  // The integrator messages: the SOAP request in Base64 (aDados) with the method of the call, "H"
+  // before it in homologation.
+  std::string MontarEnvioMFe(const std::string& aDados, const std::string& aVersaoDados, const std::string& aCUF,
+                             const std::string& aDataHora, const std::string& aValor,
+                             const std::string& aNumeroDocumento, const std::string& aMetodo);
+  std::string MontarEnvioMFeSemChave(const std::string& aDados, const std::string& aVersaoDados,
+                                     const std::string& aMetodo);
+  std::string MontarStatusMFe(const std::string& aDados, const std::string& aVersaoDados, const std::string& aMetodo,
+                              const std::string& aCUF);
+  // Writes the request, then looks in the output folder for the file of aSessao (its retorno or its
+  // Identificador/Valor): at least four passes and TimeOut seconds. The output folder is emptied
+  // once, before the request is written. The answer file is moved into the log folder.
+  std::string TrocarArquivosIntegrador(const std::string& aMensagem, const std::string& aSessao);
+  // The tax authority's answer of an integrator answer that reports success (its seventh field,
+  // Base64), else aResposta itself; a relayed "Internal Server Error" raises. An empty seventh field
+  // leaves aResultado as it was.
+  void ExtrairRetornoIntegrador(const std::string& aResposta, std::string& aResultado);
+  // The fourteen digits (year to second) of dhEmi, else dhEvento, else now.
+  std::string DataHoraSemSeparadores(const std::string& aXml);
+  std::string NomeArquivoLogIntegrador(const std::string& aSufixo) const;
+  // How many passes the last exchange made.
+  int PassadasIntegrador() const { return FPassadasIntegrador; }
+
  protected:
+  std::string MetodoIntegrador(const std::string& aMetodo) const;
+  std::string StatusDoServicoIntegrador();
+  // The coupon (and parameters) handed to the DANFCE print component.
+  vizPrintData::TvizNFCeDanfce& EntregarDanfce(const std::string& aXml);
+  // The coupon to print, from the loader, with the cancelled stamp for a pair.
+  std::string PrepararDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo, int aModo);
+  void ImprimirEscPos(const std::string& aLoteNotas);
+  void* CarregarFuncaoEscPos(const char* aNome);
+  void LiberarBibliotecaEscPos();
   void ValidarTipoEmissao(const std::string& aNota);
   // The template of the DANFCE (aArquivoModelo or the one of the configured format) in the parameters.
   void DefinirModeloDanfce(const std::string& aArquivoModelo, int aModo);
@@ -207,6 +310,17 @@ class TvizNFCe {
   std::unique_ptr<vizNFe::TvizNFEInterface> FServico;
   std::vector<std::pair<std::string, std::string>> FParametros;
   std::unique_ptr<vizPrintData::TvizNFCeDanfce> FDanfce;
+  std::string FErroArquivoDestinatario;
+  void* FBibliotecaEscPos = nullptr;  // loaded once, released with the component
+  int FPassadasIntegrador = 0;
+
+ private:
+  std::string EnviarCancelamento(const std::string& aNotaID, const std::string& aEvento, const std::string& aIdLote,
+                                 const std::string& aComando, const std::string& aSufixo);
+  void ChecarCancelamento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                          const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                          const std::string& aFuso, const std::string* aNotaIDReferenciada);
+  std::string MontarEventoEPEC(const std::string& aInfNFe, const std::string& aDHEvento);
 };
 
 }  // namespace vizNFCe

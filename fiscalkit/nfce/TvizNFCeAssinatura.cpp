@@ -11,6 +11,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
+#include "fiscalkit/nfe/EmailKit.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/rtl/Format.h"
@@ -66,6 +67,7 @@ vizGov::TvizGovX& TvizNFCe::ObterGov() {
   if (!FGov) FGov = std::make_unique<vizGov::TvizGovX>();
   vizGov::TvizGovX& g = *FGov;
   vizNFe::ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
+  vizNFe::ConfigurarEmail(g, FEmailSettings);
   g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;  // whatever IgnoreInvalidCertificates says

@@ -1,10 +1,17 @@
 // The DANFCE of the NFC-e component: the template choice, the loading of the coupon (content, file,
 // or a coupon with its cancellation), the cancelled stamp, and the hand-over to the DANFCE print
 // component with the print parameters.
+#include <dlfcn.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizNFCe {
@@ -102,6 +109,21 @@ std::string TvizNFCe::AplicarTarjaCancelada(const std::string& aTexto) {
   return aTexto.substr(ini, fim + 10 - ini);
 }
 
+vizPrintData::TvizNFCeDanfce& TvizNFCe::EntregarDanfce(const std::string& aXml) {
+  std::string parametros;
+  for (const auto& [nome, valor] : FParametros) parametros += nome + "=" + valor + "\r\n";
+  auto& danfce = ObterDanfce();
+  danfce.SetParams(parametros);
+  danfce.SetXML(ObterUtils().RemoveBOM(aXml));
+  return danfce;
+}
+
+std::string TvizNFCe::PrepararDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo, int aModo) {
+  MontarParametrosDanfce();
+  DefinirModeloDanfce(aArquivoModelo, aModo);
+  return AplicarTarjaCancelada(CarregarLoteNotasImpressao(aLoteNotas));
+}
+
 void TvizNFCe::ExportarDanfce(const std::string&, const std::string& aLoteNotas, const std::string& aArquivoModelo,
                               int aFormato, const std::string& aExportarParaArquivo) {
   MontarParametrosDanfce();
@@ -112,12 +134,113 @@ void TvizNFCe::ExportarDanfce(const std::string&, const std::string& aLoteNotas,
   if (aExportarParaArquivo.empty()) return;
   xml = AplicarTarjaCancelada(xml);
   DefinirParametro("SalvarComo", aExportarParaArquivo);
-  std::string parametros;
-  for (const auto& [nome, valor] : FParametros) parametros += nome + "=" + valor + "\r\n";
-  auto& danfce = ObterDanfce();
-  danfce.SetParams(parametros);
-  danfce.SetXML(ObterUtils().RemoveBOM(xml));
-  danfce.Exportar();
+  EntregarDanfce(xml).Exportar();
+}
+
+void TvizNFCe::ImprimirDanfce(const std::string&, const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                              const std::string& aImpressora) {
+  if (UtilizarEscPOS) return ImprimirEscPos(aLoteNotas);
+  const std::string xml = PrepararDanfce(aLoteNotas, aArquivoModelo, 1);
+  DefinirParametro("Impressora", aImpressora);
+  EntregarDanfce(xml).Imprimir();
+}
+
+void TvizNFCe::VisualizarDanfce(const std::string&, const std::string& aLoteNotas,
+                                const std::string& aArquivoModelo) {
+  EntregarDanfce(PrepararDanfce(aLoteNotas, aArquivoModelo, 1)).Visualizar();
+}
+
+void TvizNFCe::EditarModeloDanfce(const std::string&, const std::string& aLoteNotas,
+                                  const std::string& aArquivoModelo) {
+  EntregarDanfce(PrepararDanfce(aLoteNotas, aArquivoModelo, 1)).Editar();
+}
+
+// ---- the receipt printer
+
+void TvizNFCe::LiberarBibliotecaEscPos() {
+  if (FBibliotecaEscPos) dlclose(FBibliotecaEscPos);
+  FBibliotecaEscPos = nullptr;
+}
+
+void* TvizNFCe::CarregarFuncaoEscPos(const char* aNome) {
+  if (!FBibliotecaEscPos) {
+    // Only the configured file is loaded: a bare name would be looked up on the search path.
+    std::error_code ec;
+    const std::string caminho = vizPaths::MapPath(BibliotecaEscPos);
+    if (caminho.empty() || !std::filesystem::path(caminho).is_absolute() ||
+        !std::filesystem::is_regular_file(caminho, ec))
+      throw EvizNFCeException::CreateFmt(
+          "Não foi possível carregar a biblioteca ESC/POS \"%s\": informe o caminho completo do arquivo em "
+          "BibliotecaEscPos.",
+          {BibliotecaEscPos}, DiretorioLogErro());
+    FBibliotecaEscPos = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!FBibliotecaEscPos) {
+      const char* erro = dlerror();
+      throw EvizNFCeException::CreateFmt("Não foi possível carregar a biblioteca ESC/POS \"%s\": %s",
+                                         {BibliotecaEscPos, std::string(erro ? erro : "")}, DiretorioLogErro());
+    }
+  }
+  void* f = dlsym(FBibliotecaEscPos, aNome);
+  if (!f)
+    throw EvizNFCeException::CreateFmt("Não encontrou a função %s na biblioteca ESC/POS", {std::string(aNome)},
+                                       DiretorioLogErro());
+  return f;
+}
+
+void TvizNFCe::ImprimirEscPos(const std::string& aLoteNotas) {
+  using TConfigGravarValorEscPOS = int (*)(const char*, const char*, const char*);
+  using TImprimirEscPOS = int (*)(const char*, const char*, const char*, const char*, const char*, const char*, bool,
+                                  int);
+  using TAtivarEscPOS = int (*)();
+  using TDesativarEscPOS = int (*)();
+  const std::string xml = CarregarLoteNotasImpressao(aLoteNotas);
+  // Every entry point is found before the printer is touched.
+  auto gravar = reinterpret_cast<TConfigGravarValorEscPOS>(CarregarFuncaoEscPos("POS_ConfigGravarValor"));
+  auto imprimir = reinterpret_cast<TImprimirEscPOS>(CarregarFuncaoEscPos("POS_Imprimir"));
+  auto ativar = reinterpret_cast<TAtivarEscPOS>(CarregarFuncaoEscPos("POS_Ativar"));
+  auto desativar = reinterpret_cast<TDesativarEscPOS>(CarregarFuncaoEscPos("POS_Desativar"));
+  const auto& e = FEscPosSettings;
+  auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+  const std::vector<std::array<std::string, 3>> linhas = {
+      {"PosPrinter", "Modelo", std::to_string(e.ModeloEscPos)},
+      {"PosPrinter", "Porta", e.PortaEscPos},
+      {"PosPrinter", "ColunasFonteNormal", std::to_string(e.ColunasFonteNormalEscPos)},
+      {"PosPrinter", "EspacoEntreLinhas", std::to_string(e.EspacoEntreLinhasEscPos)},
+      {"PosPrinter", "LinhasEntreCupons", std::to_string(e.LinhasEntreCuponsEscPos)},
+      {"PosPrinter", "CortaPapel", b(e.CortaPapelEscPos)},
+      {"PosPrinter", "PaginaDeCodigo", std::to_string(e.PaginaDeCodigoEscPos)},
+      {"PosPrinter", "TraduzirTags", "1"},
+      {"PosPrinter", "IgnorarTags", "0"},
+      {"PosPrinter", "DecodificarTags", "1"},
+      {"PosPrinter", "CodificarPagina", "1"},
+      {"PosPrinter", "ControlePorta", "1"},
+      {"Danfe", "TipoRelatorio", "1"},
+      {"Danfe", "QrCodeLateral", "0"},
+      {"Danfe", "ImprimeLogoLateral", "0"},
+      {"Danfe", "LogoTipo", ""},
+      {"Danfe", "AlinhamentoTexto", "1"},
+      {"Danfe", "Resumido", b(e.ResumidoEscPos)},
+      {"Danfe", "ImprimeDescAcrescItem", b(e.ImprimeDescAcrescItemEscPos)},
+      {"Danfe", "ImprimeNomeFantasia", b(e.ImprimeNomeFantasiaEscPos)}};
+  // The library reads single-byte texts (Windows-1252); a character it cannot take is an error,
+  // never dropped.
+  auto ansi = [](const std::string& aTexto) { return rtl::Utf8ToCp1252(aTexto, rtl::TUnmappable::Error); };
+  std::vector<std::array<std::string, 3>> textos;
+  for (const auto& l : linhas) textos.push_back({ansi(l[0]), ansi(l[1]), ansi(l[2])});
+  auto primeiro = [&](const char* aTag) { return ansi(GetValueTag(aTag, xml)); };
+  std::string qr;
+  if (rtl::ContainsText(xml, "qrCode")) {
+    qr = GetValueTag("qrCode", xml);
+    if (qr.rfind("<![CDATA[", 0) == 0 && qr.size() >= 12) qr = qr.substr(9, qr.size() - 12);
+    qr = ansi(qr);
+  }
+  const std::string documento = ansi(xml), prot = primeiro("nProt"), data = primeiro("dhRecbto"),
+                    digest = primeiro("digVal"), url = primeiro("urlChave");
+  for (const auto& l : textos) gravar(l[0].c_str(), l[1].c_str(), l[2].c_str());
+  ativar();
+  imprimir(documento.c_str(), qr.c_str(), prot.c_str(), data.c_str(), digest.c_str(), url.c_str(), true,
+           e.QtdeCopiasEscPos);
+  desativar();
 }
 
 }  // namespace vizNFCe

@@ -53,6 +53,7 @@ vizNFe::TvizNFEInterface& TvizNFCe::ObterServico() {
 std::string TvizNFCe::StatusDoServico() {
   CheckConfig();
   ChecarCertificado();
+  if (FIntegrador.Ativar) return StatusDoServicoIntegrador();
   try {
     return ObterServico().StatusDoServico();
   } catch (const EvizNFCeException&) {

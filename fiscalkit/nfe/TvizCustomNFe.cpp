@@ -6,6 +6,7 @@
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe/EmailKit.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -354,24 +355,7 @@ void TvizCustomNFe::GravarConfiguracoes() {
     w(D, "ImprimirVlrTotalDanfeSimplificado", b(d.ImprimirVlrTotalDanfeSimplificado));
     w(D, "MensagemIcmsMonofasico", b(d.MensagemIcmsMonofasico));
     w(D, "ExibirAcrescimoEDesconto", b(d.ExibirAcrescimoEDesconto));
-    const auto& m = FEmailSettings;
-    const std::string M = "MAIL";
-    w(M, "Servidor", m.ServidorSmtp);
-    w(M, "EmailRemetente", m.EmailRemetente);
-    w(M, "Assunto", m.Assunto);
-    w(M, "Mensagem", m.Mensagem);
-    w(M, "Usuario", m.Usuario);
-    w(M, "Senha", Proteger(m.Senha));
-    w(M, "TimeOut", n(m.TimeOut));
-    w(M, "EmailDestinatario", m.EmailDestinatario);
-    w(M, "CCo", m.CCo);
-    w(M, "CC", m.CC);
-    w(M, "Autenticacao", b(m.Autenticacao));
-    w(M, "Porta", n(m.Porta));
-    w(M, "ConteudoHtml", b(m.ConteudoHtml));
-    w(M, "UseSecureBlackBox", b(m.UseSecureBlackBox));
-    w(M, "QtdeTentativas", n(m.QtdeTentativas));
-    w(M, "UseTLS", UseTLSToStr(m.UseTLS));
+    vizConfigStore::GravarEmail(ini, FEmailSettings, Proteger(FEmailSettings.Senha));
   } catch (const std::exception& e) {
     throw EvizNFeConfigException(std::string("Erro ao salvar configurações: ") + e.what(), DiretorioLogErro());
   }
@@ -426,20 +410,7 @@ vizGov::TvizGovUtils& TvizCustomNFe::ObterUtils() {
 vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   if (!FGov) FGov = std::make_unique<vizGov::TvizGovX>();
   vizGov::TvizGovX& g = *FGov;
-  g.Email.EmailRemetente = FEmailSettings.EmailRemetente;
-  g.Email.ServidorSmtp = FEmailSettings.ServidorSmtp;
-  g.Email.Usuario = FEmailSettings.Usuario;
-  g.Email.Senha = FEmailSettings.Senha;
-  g.Email.Assunto = FEmailSettings.Assunto;
-  g.Email.Mensagem = FEmailSettings.Mensagem;
-  g.Email.Porta = FEmailSettings.Porta;
-  g.Email.Autenticacao = FEmailSettings.Autenticacao;
-  g.Email.CCo = FEmailSettings.CCo;
-  g.Email.CC = FEmailSettings.CC;
-  g.Email.TimeOut = FEmailSettings.TimeOut;
-  g.Email.ConteudoHtml = FEmailSettings.ConteudoHtml;
-  g.Email.QtdeTentativas = FEmailSettings.QtdeTentativas;
-  g.Email.UseTLS = FEmailSettings.UseTLS;
+  ConfigurarEmail(g, FEmailSettings);
   // The mail server's certificate is verified like the services' (against ArquivoCAConfiavel when set).
   g.Email.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Email.VerifyPeer = true;
@@ -454,6 +425,23 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   g.Configure("HttpLibs", rtl::Trim(HttpLibs).empty() ? "wininet,sbb" : HttpLibs);
   if (!fNFe || std::string(fNFe->ClassName()) == "TvizNFEInterface") SelecionarServico();
   return g;
+}
+
+void ConfigurarEmail(vizGov::TvizGovX& aGov, const vizSettings::TvizEmailSettingsBase& m) {
+  aGov.Email.EmailRemetente = m.EmailRemetente;
+  aGov.Email.ServidorSmtp = m.ServidorSmtp;
+  aGov.Email.Usuario = m.Usuario;
+  aGov.Email.Senha = m.Senha;
+  aGov.Email.Assunto = m.Assunto;
+  aGov.Email.Mensagem = m.Mensagem;
+  aGov.Email.Porta = m.Porta;
+  aGov.Email.Autenticacao = m.Autenticacao;
+  aGov.Email.CCo = m.CCo;
+  aGov.Email.CC = m.CC;
+  aGov.Email.TimeOut = m.TimeOut;
+  aGov.Email.ConteudoHtml = m.ConteudoHtml;
+  aGov.Email.QtdeTentativas = m.QtdeTentativas;
+  aGov.Email.UseTLS = m.UseTLS;
 }
 
 void ConfigurarCertificados(vizGov::TvizGovX& aGov, const std::string& aCaminho, const std::string& aSenha,

@@ -637,23 +637,9 @@ std::string TvizNFe::CalculaChaveInutilizacao(const std::string& aAno, const std
                                               const std::string& aNFIni, const std::string& aNFFin) {
   AtualizarNFeData();
   const std::string log = DiretorioLogErro();
-  if (aAno.empty() || aCNPJCPF.empty() || aModelo.empty() || aSerie.empty() || aNFIni.empty() || aNFFin.empty())
-    throw EvizNFeCheckParams::CreateFmt(
-        "Os Campos: Ano de inutilização = %s \rCNPJ/CPF do Emitente = %s \rCódigo do Modelo do Documento Fiscal = %s "
-        "\rSérie do Documento Fiscal = %s\rNúmero da Nota Fiscal Inicial = %s\rNúmero da Nota Fiscal Final = %s\rsão "
-        "campos obrigatórios para o cálculo da chave de inutilização.",
-        {aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin}, log);
-  const std::pair<const std::string*, const char*> inteiros[] = {
-      {&aAno, "O Ano da Inutilização \"%s\" deve ser um número Inteiro."},
-      {&aCNPJCPF, "O CNPJ/CPF do Emitente \"%s\" deve ser um número Inteiro."},
-      {&aModelo, "O Código do Modelo do Documento Fiscal \"%s\" deve ser um número Inteiro."},
-      {&aSerie, "A Série do Documento Fiscal \"%s\" deve ser um número Inteiro."},
-      {&aNFIni, "O Número da Nota Fiscal Inicial \"%s\" deve ser um número Inteiro."},
-      {&aNFFin, "O Número da Nota Fiscal Final \"%s\" deve ser um número Inteiro."}};
-  for (const auto& [valor, msg] : inteiros) {
-    std::int64_t v = 0;
-    if (!rtl::TryStrToInt64(*valor, v)) throw EvizNFeCheckParams::CreateFmt(msg, {*valor}, log);
-  }
+  if (const std::string erro = vizCodes::ErroCamposInutilizacao(aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin);
+      !erro.empty())
+    throw EvizNFeCheckParams(erro, log);
   const std::time_t agora = std::time(nullptr);
   std::tm tm{};
   localtime_r(&agora, &tm);

@@ -243,6 +243,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       cupons.push_back(rel);
       continue;
     }
+    if (rel.rfind("nfce-homologacao/", 0) == 0) continue;  // the NFC-e component's working folders
     if (rel.rfind("nfe-homologacao/", 0) == 0) {
       if (rel.rfind("nfe-homologacao/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
@@ -357,10 +358,17 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "ex_impressao_certificado_sanitario_avulso_tolvane.txt",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.pdf"}));
 
-  // One NFC-e, named by its key, signed: the counter sale of the same company.
-  ASSERT_EQ(cupons.size(), 1u);
-  EXPECT_EQ(cupons[0].size(), std::string("nfce/-nfce.xml").size() + 44) << cupons[0];
-  const std::string cupom = Slurp(out / cupons[0]);
+  // One NFC-e, named by its key: the counter sale of the same company, authorised (with its
+  // protocol), its DANFCE and its cancellation.
+  ASSERT_EQ(cupons.size(), 3u) << ::testing::PrintToString(cupons);
+  std::sort(cupons.begin(), cupons.end());
+  const std::string chaveCupom = cupons[0].substr(5, 44);
+  EXPECT_EQ(cupons, (std::vector<std::string>{"nfce/" + chaveCupom + "-caneve.xml", "nfce/" + chaveCupom + "-danfce.pdf",
+                                              "nfce/" + chaveCupom + "-nfce.xml"}));
+  const std::string cupom = Slurp(out / cupons[2]);
+  EXPECT_NE(cupom.find("<nfeProc"), std::string::npos);
+  EXPECT_NE(Slurp(out / cupons[0]).find("<tpEvento>110111</tpEvento>"), std::string::npos);
+  EXPECT_NE(r.out.find("cancelado (evento 110111, cStat 135)"), std::string::npos) << r.out;
   EXPECT_TRUE(crypto::VerifyXmlSignature(cupom).valid);
   EXPECT_EQ(Tag(cupom, "ide", "mod"), "65");
   EXPECT_EQ(Tag(cupom, "emit", "CNPJ"), "12345678000195");

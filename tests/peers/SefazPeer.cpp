@@ -6,9 +6,14 @@
 #include <chrono>
 #include <ctime>
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <deque>
 #include <stdexcept>
 
+#include <unistd.h>
+
+#include "fiscalkit/foundation/vizEsquemas.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/crypto/Digest.h"
 #include "platform/crypto/XmlSigner.h"
@@ -95,6 +100,8 @@ const std::map<std::string, Servico>& Servicos() {
       {"/ws/NFeInutilizacao4", {"NFeInutilizacao4", "inutNFe_v4.00.xsd", "retInutNFe_v4.00.xsd", "retInutNFe"}},
       {"/ws/NFeRecepcaoEvento4",
        {"NFeRecepcaoEvento4", "envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd", "retEnvEvento"}},
+      // The consumer invoice's EPEC service, with its own layout.
+      {"/ws/NFCeRecepcaoEPEC", {"NFCeRecepcaoEPEC", "eventoEPEC_v0.01.xsd", "retEventoEPEC_v0.01.xsd", "retEnvEvento"}},
       {"/ws/CadConsultaCadastro4", {"CadConsultaCadastro4", "consCad_v2.00.xsd", "retConsCad_v2.00.xsd", "retConsCad"}},
       {"/ws/ccgConsGTIN", {"ccgConsGTIN", "consGTIN_v1.00.xsd", "retConsGTIN_v1.00.xsd", "retConsGTIN"}},
       {"/ws/NfeDownloadNF", {"NfeDownloadNF", "downloadNFe_v1.00.xsd", "retDownloadNFe_v1.00.xsd", "retDownloadNFe"}},
@@ -109,6 +116,7 @@ const std::map<std::string, Servico>& Servicos() {
 std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return {"envCCe_v1.00.xsd", "retEnvCCe_v1.00.xsd"};
   if (aTpEvento == "110111") return {"envEventoCancNFe_v1.00.xsd", "retEnvEventoCancNFe_v1.00.xsd"};
+  if (aTpEvento == "110112") return {"envEventoCancSubst_v1.00.xsd", "retEnvEventoCancSubst_v1.00.xsd"};
   // The manifestation's own answer schema is not UTF-8 as shipped: its answer is checked against
   // the generic event answer.
   if (aTpEvento.rfind("2102", 0) == 0) return {"envConfRecebto_v1.00.xsd", "retEnvEvento_v1.00.xsd"};
@@ -126,6 +134,7 @@ std::pair<std::string, std::string> EsquemasEvento(const std::string& aTpEvento)
 std::string DescricaoEvento(const std::string& aTpEvento) {
   if (aTpEvento == "110110") return "Carta de Correcao";
   if (aTpEvento == "110111") return "Cancelamento";
+  if (aTpEvento == "110112") return "Cancelamento por substituicao";
   if (aTpEvento.rfind("2102", 0) == 0) return "Manifestacao do Destinatario";
   static const std::map<std::string, std::string> nomes = {
       {"110130", "Comprovante de Entrega da NF-e"},  {"110131", "Cancelamento Comprovante de Entrega da NF-e"},
@@ -162,13 +171,31 @@ struct SefazPeer::Impl {
   std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
   long long seqRecibo = 0, seqProt = 0;
   int cStatEvento = 0;
+  std::string pastaEsquemas;  // working copies of the schemas libxml2 refuses as published
+
+  ~Impl() {
+    std::error_code ec;
+    if (!pastaEsquemas.empty()) std::filesystem::remove_all(pastaEsquemas, ec);
+  }
+  const std::string& PastaEsquemas() {
+    if (pastaEsquemas.empty()) {
+      static std::atomic<int> seq{0};
+      pastaEsquemas = (std::filesystem::temp_directory_path() /
+                       ("korda-sefaz-esquemas-" + std::to_string(::getpid()) + "-" + std::to_string(++seq)))
+                          .string();
+    }
+    return pastaEsquemas;
+  }
   int falhas = 0, pedidos = 0;
 
   std::shared_ptr<xml::SchemaValidator> Validador(const std::string& arquivo) {
     auto& v = validadores[arquivo];
     if (!v) {
-      v = std::make_shared<xml::SchemaValidator>(o.SchemaDir);
-      v->AddSchema(kNs, arquivo);
+      // A published schema that libxml2 refuses as it stands is loaded through its working copy.
+      const std::filesystem::path carregavel =
+          vizEsquemas::EsquemaCarregavel(o.SchemaDir + "/" + arquivo, PastaEsquemas());
+      v = std::make_shared<xml::SchemaValidator>(carregavel.parent_path().string());
+      v->AddSchema(kNs, carregavel.filename().string());
     }
     return v;
   }
@@ -361,7 +388,7 @@ struct SefazPeer::Impl {
         } else if (it == notas.end()) {
           cStat = 217;
           xMotivo = "Rejeição: NF-e não consta na base de dados da SEFAZ";
-        } else if (tp != "110111") {
+        } else if (tp != "110111" && tp != "110112") {
           // Any other event: one registration per key, type and sequence.
           auto& seqs = registros[chave + ":" + tp];
           const int n = std::stoi(seq);
@@ -513,7 +540,7 @@ struct SefazPeer::Impl {
       if (falha.Tipo == SefazFalha::CStat) {
         resposta = Simples(s, tpAmb, falha.CStat, "Rejeição: serviço indisponível no momento");
       } else {
-        if (s.Raiz == "retEnvEvento") {
+        if (s.Raiz == "retEnvEvento" && s.Nome != "NFCeRecepcaoEPEC") {
           const auto p = mensagem.find("<tpEvento>");
           const auto [pedido, retorno] = EsquemasEvento(p == std::string::npos ? "" : mensagem.substr(p + 10, 6));
           troca.EsquemaPedido = pedido;
@@ -573,6 +600,7 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
     t += "NfeConsulta4=" + Url("/ws/NFeConsultaProtocolo4") + "\r\n";
     t += "NfeInutilizacao4=" + Url("/ws/NFeInutilizacao4") + "\r\n";
     t += "nfeRecepcaoEvento4=" + Url("/ws/NFeRecepcaoEvento4") + "\r\n";
+    t += "NfeRecepcaoEPEC=" + Url("/ws/NFCeRecepcaoEPEC") + "\r\n";
     t += "CadConsulta4=" + Url("/ws/CadConsultaCadastro4") + "\r\n";
     t += "GTINConsulta1=" + Url("/ws/ccgConsGTIN") + "\r\n";
     t += "nfeDistDFeInteresse=" + Url("/ws/NFeDistribuicaoDFe") + "\r\n";

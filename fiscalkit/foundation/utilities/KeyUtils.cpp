@@ -188,6 +188,28 @@ std::string DigVerificador(const std::string& aValor, int aBase, bool aResto) {
   return r > 1 ? std::to_string(11 - r) : "0";
 }
 
+std::string ErroCamposInutilizacao(const std::string& aAno, const std::string& aCNPJCPF, const std::string& aModelo,
+                                   const std::string& aSerie, const std::string& aNFIni, const std::string& aNFFin) {
+  if (aAno.empty() || aCNPJCPF.empty() || aModelo.empty() || aSerie.empty() || aNFIni.empty() || aNFFin.empty())
+    return rtl::Format(
+        "Os Campos: Ano de inutilização = %s \rCNPJ/CPF do Emitente = %s \rCódigo do Modelo do Documento Fiscal = %s "
+        "\rSérie do Documento Fiscal = %s\rNúmero da Nota Fiscal Inicial = %s\rNúmero da Nota Fiscal Final = %s\rsão "
+        "campos obrigatórios para o cálculo da chave de inutilização.",
+        {aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin});
+  const std::pair<const std::string*, const char*> inteiros[] = {
+      {&aAno, "O Ano da Inutilização \"%s\" deve ser um número Inteiro."},
+      {&aCNPJCPF, "O CNPJ/CPF do Emitente \"%s\" deve ser um número Inteiro."},
+      {&aModelo, "O Código do Modelo do Documento Fiscal \"%s\" deve ser um número Inteiro."},
+      {&aSerie, "A Série do Documento Fiscal \"%s\" deve ser um número Inteiro."},
+      {&aNFIni, "O Número da Nota Fiscal Inicial \"%s\" deve ser um número Inteiro."},
+      {&aNFFin, "O Número da Nota Fiscal Final \"%s\" deve ser um número Inteiro."}};
+  for (const auto& [valor, msg] : inteiros) {
+    std::int64_t v = 0;
+    if (!rtl::TryStrToInt64(*valor, v)) return rtl::Format(msg, {*valor});
+  }
+  return {};
+}
+
 }  // namespace vizCodes
 
 namespace vizNFeUtils {

@@ -14,6 +14,10 @@ struct TvizDecodeChave {
 // Modulo-11 check digit of aValor with weights 2..aBase from the right; with aResto the plain
 // remainder, else 11 - remainder ("0" for remainders 0 and 1). A non-digit raises rtl::EConvertError.
 std::string DigVerificador(const std::string& aValor, int aBase, bool aResto);
+// The first failure of the six fields of a voiding id (year, CNPJ/CPF, model, series, first and
+// last number): all required, each a 64-bit integer; empty when they pass.
+std::string ErroCamposInutilizacao(const std::string& aAno, const std::string& aCNPJCPF, const std::string& aModelo,
+                                   const std::string& aSerie, const std::string& aNFIni, const std::string& aNFFin);
 }  // namespace vizCodes
 
 namespace vizNFeUtils {

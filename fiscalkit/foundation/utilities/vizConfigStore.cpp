@@ -63,4 +63,27 @@ std::string LerSegredo(vizGov::TvizGovUtils& aUtils, rtl::TMemIniFile& aIni, con
   return DesprotegerSegredo(aUtils, aIni.ReadString(aSecao, aChave, ""));
 }
 
+void GravarEmail(rtl::TMemIniFile& aIni, const vizSettings::TvizEmailSettingsBase& m, const std::string& aSenhaProtegida,
+                 const std::string& aChaveServidor) {
+  const std::string M = "MAIL";
+  auto w = [&](const char* k, const std::string& v) { aIni.WriteString(M, k, v); };
+  auto n = [](int v) { return std::to_string(v); };
+  aIni.WriteString(M, aChaveServidor, m.ServidorSmtp);
+  w("EmailRemetente", m.EmailRemetente);
+  w("EmailDestinatario", m.EmailDestinatario);
+  w("Assunto", m.Assunto);
+  w("Mensagem", m.Mensagem);
+  w("Usuario", m.Usuario);
+  w("Senha", aSenhaProtegida);
+  w("Porta", n(m.Porta));
+  w("Autenticacao", TextoLogico(m.Autenticacao));
+  w("TimeOut", n(m.TimeOut));
+  w("CCo", m.CCo);
+  w("CC", m.CC);
+  w("ConteudoHtml", TextoLogico(m.ConteudoHtml));
+  w("UseSecureBlackBox", TextoLogico(m.UseSecureBlackBox));
+  w("QtdeTentativas", n(m.QtdeTentativas));
+  w("UseTLS", vizCodes::UseTLSToStr(m.UseTLS));
+}
+
 }  // namespace vizConfigStore

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/foundation/vizSettings.h"
 #include "platform/rtl/IniFile.h"
 
 namespace vizConfigStore {
@@ -47,5 +48,11 @@ std::string DesprotegerSegredo(vizGov::TvizGovUtils& aUtils, const std::string& 
 // The secret stored under the key (empty when absent).
 std::string LerSegredo(vizGov::TvizGovUtils& aUtils, rtl::TMemIniFile& aIni, const std::string& aSecao,
                        const std::string& aChave);
+
+// Writes the "MAIL" section of a component's store: the SMTP settings with the password already
+// protected by the caller (aSenhaProtegida); the server under aChaveServidor ("Servidor" or the
+// older "ServidorSmtp").
+void GravarEmail(rtl::TMemIniFile& aIni, const vizSettings::TvizEmailSettingsBase& aEmail,
+                 const std::string& aSenhaProtegida, const std::string& aChaveServidor = "Servidor");
 
 }  // namespace vizConfigStore

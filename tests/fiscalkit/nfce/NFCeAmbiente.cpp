@@ -35,6 +35,12 @@ Ambiente::Ambiente() {
   fs::create_directories(conv);
   for (const auto& e : fs::directory_iterator(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data"))
     if (e.path().extension() == ".xml") fs::copy_file(e.path(), conv + "/" + e.path().filename().string());
+  // The schemas of the messages, with the NFC-e's own command map.
+  const std::string esquemas = tmp.Path() + "Esquemas/vm60";
+  fs::create_directories(esquemas);
+  for (const auto& e : fs::directory_iterator(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4"))
+    fs::create_symlink(e.path(), esquemas + "/" + e.path().filename().string());
+  fs::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfce/data/Mapping.txt", esquemas + "/Mapping.txt");
   tmp.Write("nfceServidoresHom.ini", "[SP]\r\nNfeStatusServico4=https://127.0.0.1:1/status\r\n" + Enderecos());
   tmp.Write("nfceServidoresProd.ini", "[URLQRCODE]\r\nSP=https://www.nfce.fazenda.sp.gov.br/qrcode\r\n");
   c.SetUF("SP");
@@ -45,6 +51,9 @@ Ambiente::Ambiente() {
   c.SetArquivoServidoresHom("nfceServidoresHom.ini");
   c.SetArquivoServidoresProd("nfceServidoresProd.ini");
   c.SetDiretorioTemplates(tmp.Path() + "Templates/");
+  c.SetDiretorioEsquemas(tmp.Path() + "Esquemas/");
+  c.SetDiretorioLog(tmp.Path() + "Log/");
+  c.SetDiretorioXmlDestinatario(tmp.Path() + "XmlDestinatario/");
   c.SetVersaoManual(vizNFCeUtils::vm60);
   c.DanfceSettings().TokenNFCe = kCSC;
   c.DanfceSettings().IdTokenNFCe = "000001";
@@ -67,6 +76,12 @@ peers::SefazPeer& Ambiente::IniciarSefaz(peers::SefazPeerOptions o) {
   tmp.Write("nfceServidoresHom.ini", sefaz->ListaServidores(false) + Enderecos());
   tmp.Write("nfceServidoresProd.ini", sefaz->ListaServidores(true));
   return *sefaz;
+}
+
+peers::SefazPeer& Ambiente::IniciarSefazComCSC() {
+  peers::SefazPeerOptions o;
+  o.CSCs = {{"1", kCSC}};
+  return IniciarSefaz(o);
 }
 
 }  // namespace nfceteste

@@ -31,6 +31,8 @@ struct Ambiente {
   std::string Assinada(int aNumero);
   // Starts the peer and points the server lists' services at it (QR addresses kept).
   peers::SefazPeer& IniciarSefaz(peers::SefazPeerOptions aOpcoes = {});
+  // The same, the peer holding the coupons' CSC so that it recomputes every QR hash.
+  peers::SefazPeer& IniciarSefazComCSC();
 };
 
 }  // namespace nfceteste

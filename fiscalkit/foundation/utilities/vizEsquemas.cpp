@@ -1,0 +1,75 @@
+#include "fiscalkit/foundation/vizEsquemas.h"
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <stdexcept>
+
+#include "platform/rtl/Classes.h"
+
+namespace vizEsquemas {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> TiposSimples(const std::string& aTexto) {
+  static const std::regex re("<xs:simpleType name=\"([A-Za-z0-9_]+)\"");
+  std::set<std::string> r;
+  for (auto it = std::sregex_iterator(aTexto.begin(), aTexto.end(), re); it != std::sregex_iterator(); ++it)
+    r.insert((*it)[1]);
+  return r;
+}
+
+// The text without the named simple types (they do not nest: each ends at the first closing tag).
+std::string SemTipos(std::string aTexto, const std::set<std::string>& aNomes) {
+  for (const auto& nome : aNomes) {
+    const auto ini = aTexto.find("<xs:simpleType name=\"" + nome + "\"");
+    if (ini == std::string::npos) continue;
+    const auto fim = aTexto.find("</xs:simpleType>", ini);
+    if (fim == std::string::npos) throw std::runtime_error("esquema sem o fim do tipo " + nome);
+    aTexto.erase(ini, fim + 16 - ini);
+  }
+  return aTexto;
+}
+
+}  // namespace
+
+std::string EsquemaCarregavel(const std::string& aXsd, const std::string& aPasta) {
+  const fs::path origem(aXsd);
+  const std::string texto = rtl::LoadFileBytes(aXsd);
+  const std::set<std::string> proprios = TiposSimples(texto);
+  static const std::regex inclusao("schemaLocation=\"([A-Za-z0-9_.\\-]+)\"");
+  std::string copia = texto;
+  std::set<std::string> referidos;
+  bool ajustado = false;
+  for (auto it = std::sregex_iterator(texto.begin(), texto.end(), inclusao); it != std::sregex_iterator(); ++it) {
+    const std::string nome = (*it)[1];
+    referidos.insert(nome);
+    const fs::path incluido = origem.parent_path() / nome;
+    if (!fs::exists(incluido)) continue;
+    std::set<std::string> repetidos;
+    for (const auto& t : TiposSimples(rtl::LoadFileBytes(incluido.string())))
+      if (proprios.count(t)) repetidos.insert(t);
+    if (repetidos.empty()) continue;
+    ajustado = true;
+    const std::string novo = fs::path(nome).stem().string() + "-" + origem.stem().string() + ".xsd";
+    fs::create_directories(aPasta);
+    rtl::SaveFileBytes((fs::path(aPasta) / novo).string(),
+                       SemTipos(rtl::LoadFileBytes(incluido.string()), repetidos));
+    const std::string de = "schemaLocation=\"" + nome + "\"";
+    copia.replace(copia.find(de), de.size(), "schemaLocation=\"" + novo + "\"");
+  }
+  if (!ajustado) return aXsd;
+  // The other files the schema names, beside the copy as they are.
+  for (const auto& nome : referidos) {
+    const fs::path alvo = fs::path(aPasta) / nome;
+    if (!fs::exists(alvo) && fs::exists(origem.parent_path() / nome))
+      fs::copy_file(origem.parent_path() / nome, alvo, fs::copy_options::overwrite_existing);
+  }
+  const fs::path destino = fs::path(aPasta) / origem.filename();
+  rtl::SaveFileBytes(destino.string(), copia);
+  return destino.string();
+}
+
+}  // namespace vizEsquemas
