@@ -53,6 +53,11 @@ class TGeradorTx2NFe {
   void validarRegraTransportadora(double idNota);
 
  private:
+  void escreverReferencias(rtl::TStringList& linhas, double idNota);
+  void escreverCobranca(rtl::TStringList& linhas, double idNota);
+  void escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota);
+  void adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota);
+
   std::string alias_;
   const IConfiguracaoTx2NFe& configuracao_;
   TLogProgresso& log_;
