@@ -184,7 +184,7 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CASE WHEN r.caixa = 1
             THEN NVL(DECODE(KORDA.VALIDA_GTIN(r.ean14), 1, r.ean14, NVL(TRIM(r.ean), 'SEM GTIN')), 'SEM GTIN')
             ELSE NVL(TRIM(r.dun14_comercial), NVL(TRIM(r.ean), 'SEM GTIN')) END cEAN_I03,
-       CASE WHEN r.v3 = 0 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.005', :EMPRESA, :MODELO_DOC, '1.00', :AMBIENTE) <= SYSDATE THEN r.codigo_barras END cBarra_I03a,
+       CASE WHEN r.v3 = 0 AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.005', :EMPRESA, :MODELO_DOC, '1.00', :AMBIENTE) FROM DUAL) <= SYSDATE THEN r.codigo_barras END cBarra_I03a,
        CASE WHEN r.pedido_cliente_item_produto IS NULL THEN r.descricao ELSE r.pedido_cliente_item_produto || ' - ' || r.descricao END xProd_I04,
        r.ncm NCM_I05,
        r.codigo_cest CEST_I05c,
@@ -202,7 +202,7 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CASE WHEN r.origem_nota = 'A' AND r.valor_desconto > '0' THEN TO_CHAR(r.qtd_semformatar * r.valor_unitsemformatar, 'FM999999999999990.00')
             ELSE r.total_item END vProd_I11,
        NVL(TRIM(r.ean), 'SEM GTIN') cEANTrib_I12,
-       CASE WHEN r.v3 = 0 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.005', :EMPRESA, :MODELO_DOC, '1.00', :AMBIENTE) <= SYSDATE THEN TRIM(r.codigo_barras) END cBarraTrib_I71,
+       CASE WHEN r.v3 = 0 AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.005', :EMPRESA, :MODELO_DOC, '1.00', :AMBIENTE) FROM DUAL) <= SYSDATE THEN TRIM(r.codigo_barras) END cBarraTrib_I71,
        r.unidade_tributavel uTrib_I13,
        CASE WHEN r.tipo_devolucao = 'V' THEN '0' ELSE r.quantidade_tributavel END qTrib_I14,
        r.valor_unitario_tributavel vUnTrib_I14a,
@@ -263,11 +263,11 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CASE WHEN r.v3 = 0 AND ((SUBSTR(r.tag_icms, 2, 2) IN ('30','40','41','51') OR r.tag_icms = '090') AND r.valor_desoneracao_icms IS NOT NULL
                  OR (r.codigo_beneficio_icms IS NOT NULL AND r.valor_desoneracao_icms IS NOT NULL AND r.motivo_desoneracao_icms IS NOT NULL))
             THEN r.motivo_desoneracao_icms END motDesICMS_N28,
-       CASE WHEN r.v3 = 0 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) <= SYSDATE
+       CASE WHEN r.v3 = 0 AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) FROM DUAL) <= SYSDATE
                  AND SUBSTR(r.tag_icms, 2, 2) IN ('20','30','40','41','50','51','70','90') AND r.tag_icms <> '900' AND r.valor_desoneracao_icms IS NOT NULL
             THEN DECODE(r.motivo_desoneracao_icms, '7', 1, 0) END indDeduzDeson_N28b,
        CASE WHEN r.v3 = 0 AND r.tag_icms = '051' AND NVL(r.icms_diferido, 0) > 0 AND NVL(TO_NUMBER(r.aliquota_reducao, '990.99'), 0) > 0
-                 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2019.001', :EMPRESA, :MODELO_DOC, '1.62', :AMBIENTE) <= SYSDATE
+                 AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2019.001', :EMPRESA, :MODELO_DOC, '1.62', :AMBIENTE) FROM DUAL) <= SYSDATE
             THEN NVL(r.codigo_ajuste_apuracao_df, '0') END cBenefRBC_N14a,
        CASE WHEN r.v3 = 0 AND r.tag_icms = '051' AND NVL(r.icms_diferido, 0) > 0 THEN NVL(r.valor_icms_operacao, '0') END VICMSOP_N16A,
        CASE WHEN r.v3 = 0 AND r.tag_icms = '051' AND NVL(r.icms_diferido, 0) > 0 THEN NVL(r.pdif_n16b, '0') END PDIF_N16B,
@@ -329,13 +329,13 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        SUBSTR(TRIM(r.pedido_cliente), 1, 15) xPED_I60,
        CASE WHEN r.pedido_cliente IS NOT NULL THEN TO_CHAR(NVL(r.pedido_cliente_item, ROWNUM), 'FM000000') END nItemPed_I61,
        r.id_item_nota id_item_nota
-  FROM (SELECT i.*, n.uf_dest, n.uf_emit, n.sub_operacao, n.tipo_documento, n.origem_nota, n.codigo_empresa codigo_empresa_nota,
-               n.identificacao_ie_destinatario, n.codigo_ajuste_apuracao_df, e.regime_tributario,
+  FROM (SELECT i.*, x.uf_dest, em.uf uf_emit, x.sub_operacao, nf.tipo_documento, x.origem_nota, nf.codigo_empresa codigo_empresa_nota,
+               x.identificacao_ie_destinatario, x.codigo_ajuste_apuracao_df, e.regime_tributario,
                CAST(NULL AS VARCHAR2(60)) pedido_cliente_item_produto,
                pr.quantidade_caixa quantidade_embalagem,
                (SELECT MAX(kp.value) FROM KORDA.parameters kp WHERE kp.name = 'korda_instalacao') name,
                (SELECT MAX(ean.ean) FROM KORDA_VEN.produto_ean ean
-                 WHERE ean.sequencial_produto = i.sequencial_produto AND ean.padrao = '14' AND ean.codigo_empresa = n.codigo_empresa) ean14,
+                 WHERE ean.sequencial_produto = i.sequencial_produto AND ean.padrao = '14' AND ean.codigo_empresa = nf.codigo_empresa) ean14,
                CASE WHEN NVL(pr.apuracao_quantidade_expedida, 0) > 0 AND NVL(pr.quantidade_caixa, 0) > 1
                          AND (SELECT MAX(kp.value) FROM KORDA.parameters kp WHERE kp.name = 'korda_instalacao') = 'ARDEMO' THEN 1 ELSE 0 END caixa,
                CASE WHEN SUBSTR(p.versao_xml, 1, 1) = '3' THEN 1 ELSE 0 END v3,
@@ -346,19 +346,22 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
                CASE WHEN SUBSTR(i.tag_icms, 2, 2) IN ('10','30','70','90') OR i.tag_icms = '900' THEN 1 ELSE 0 END com_st,
                CASE WHEN SUBSTR(i.tag_icms, 2, 2) = '60' THEN 1 ELSE 0 END retido,
                CASE WHEN i.tag_icms IN ('002','015','053') AND NVL(i.tributacao_monofasica, 0) = 1 THEN i.tag_icms END mono,
-               CASE WHEN n.identificacao_ie_destinatario = 9 AND n.uf_dest <> 'EX' AND n.uf_dest <> n.uf_emit
-                         AND (NVL(c.consumidor_final, 0) = 1 OR n.inscricao_estadual_dest IS NULL OR n.identificacao_ie_destinatario IN (9, 2))
+               CASE WHEN x.identificacao_ie_destinatario = 9 AND x.uf_dest <> 'EX' AND x.uf_dest <> em.uf
+                         AND (NVL(c.consumidor_final, 0) = 1 OR x.inscricao_estadual_dest IS NULL OR x.identificacao_ie_destinatario IN (9, 2))
                     THEN 1 ELSE 0 END difal,
                0 difal_item,
                CAST(NULL AS VARCHAR2(20)) base_calculo_icms_uf_destino
-          FROM KORDA_NFE.vw_item_nfe2 i, KORDA_NFE.vw_nfe2 n, KORDA_NFE.parametros p, KORDA_FIS.empresa_dados_nfe e,
+          FROM KORDA_NFE.vw_item_nfe2 i, KORDA_NFE.nota_fiscal nf, KORDA_NFE.nota_fiscal_nfe x, KORDA_FIS.empresa em,
+               KORDA_NFE.parametros p, KORDA_FIS.empresa_dados_nfe e,
                KORDA_VEN.produto pr, KORDA_FIN.cliente c
          WHERE i.id_nota_fiscal = :id_nota_fiscal
-           AND n.id_nota_fiscal = i.id_nota_fiscal
-           AND p.codigo_empresa = n.codigo_empresa
-           AND e.codigo_empresa = n.codigo_empresa
+           AND nf.id_nota_fiscal = i.id_nota_fiscal
+           AND x.id_nota_fiscal = i.id_nota_fiscal
+           AND em.codigo_empresa = nf.codigo_empresa
+           AND p.codigo_empresa = nf.codigo_empresa
+           AND e.codigo_empresa = nf.codigo_empresa
            AND pr.sequencial_produto(+) = i.sequencial_produto
-           AND c.codigo_cliente(+) = n.codigo_cliente
+           AND c.codigo_cliente(+) = x.codigo_cliente
          ORDER BY i.id_item_nota) r
  ORDER BY 1)SQL";
 
@@ -428,15 +431,15 @@ const char* const kAutorizaXml = R"SQL(SELECT CASE WHEN LENGTH(a.cpf_cnpj) = 14 
 
 const char* const kDI = R"SQL(SELECT di.numero_di nDI_I19, TO_CHAR(di.data_desembaraco, 'YYYY-MM-DD') dDI_I20,
        di.local_desembaraco xLocDesemb_I21, di.uf_desembaraco UFDesemb_I22,
-       CASE WHEN KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) <= SYSDATE THEN DECODE(di.import_tipo_intermediador, 1, NULL, DECODE(ei.uf, 'EX', NULL, ei.uf))
+       CASE WHEN (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) FROM DUAL) <= SYSDATE THEN DECODE(di.import_tipo_intermediador, 1, NULL, DECODE(ei.uf, 'EX', NULL, ei.uf))
             ELSE DECODE(di.import_tipo_intermediador, 1, NULL, ei.uf) END ufTerceiro_I23e,
        TO_CHAR(di.data_desembaraco, 'YYYY-MM-DD') dDesemb_I23,
        TO_CHAR(di.tpvia_transporte_intermediario) tpViaTransp_I23a,
        DECODE(di.tpvia_transporte_intermediario, 1, TO_CHAR(di.despesas_aduaneiras, 'FM99990.00'), NULL) vAFRMM_I23b,
        TO_CHAR(di.import_tipo_intermediador) tpIntermedio_I23c,
-       CASE WHEN KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) <= SYSDATE THEN DECODE(di.import_tipo_intermediador, 1, NULL, DECODE(ei.tipo_entidade, 'J', ei.cpf_cnpj, NULL))
+       CASE WHEN (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) FROM DUAL) <= SYSDATE THEN DECODE(di.import_tipo_intermediador, 1, NULL, DECODE(ei.tipo_entidade, 'J', ei.cpf_cnpj, NULL))
             ELSE DECODE(di.import_tipo_intermediador, 1, NULL, ei.cpf_cnpj) END cnpj_I23d,
-       CASE WHEN KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) <= SYSDATE THEN DECODE(di.import_tipo_intermediador, 1, NULL, DECODE(ei.tipo_entidade, 'F', ei.cpf_cnpj, NULL)) END CPF_I23d1,
+       CASE WHEN (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) FROM DUAL) <= SYSDATE THEN DECODE(di.import_tipo_intermediador, 1, NULL, DECODE(ei.tipo_entidade, 'F', ei.cpf_cnpj, NULL)) END CPF_I23d1,
        di.id_entidade_exportador cExportador_I24, di.id_item_nota
   FROM KORDA_NFE.item_nota_di di, KORDA_VEN.entidade ei
  WHERE di.id_item_nota = :id_item_nota AND ei.id_entidade(+) = di.id_entidade_intermediario)SQL";
@@ -453,7 +456,7 @@ const char* const kCreditoPresumido = R"SQL(SELECT y.cod_ajuste_presumido_apurac
  WHERE y.id_item_nota = :id_item_nota AND i.id_item_nota = y.id_item_nota AND n.id_nota_fiscal = i.id_nota_fiscal
    AND p.codigo_empresa = n.codigo_empresa AND SUBSTR(p.versao_xml, 1, 1) <> '3'
    AND NVL(y.valor_credito_presumido, 0) > 0
-   AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2019.001', :EMPRESA, :MODELO_DOC, '1.62', :AMBIENTE) <= SYSDATE)SQL";
+   AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2019.001', :EMPRESA, :MODELO_DOC, '1.62', :AMBIENTE) FROM DUAL) <= SYSDATE)SQL";
 
 const char* const kItemExportacao = R"SQL(SELECT CAST(NULL AS VARCHAR2(1)) nDraw_I51, y.numero_re nRE_I53, CAST(NULL AS VARCHAR2(1)) chNFe_I54,
        CAST(NULL AS VARCHAR2(1)) qExport_I55, y.id_item_nota
@@ -468,7 +471,6 @@ const char* const kExportIndireta = R"SQL(SELECT LPAD(NVL(SUBSTR(e.numero_re, 1,
  WHERE e.id_item_nota = :id_item_nota
  ORDER BY e.chave_acesso_nfe)SQL";
 
-const char* const kDrawback = R"SQL(SELECT y.drawback numero_drawnback FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = :1)SQL";
 
 const char* const kOrigemCombustivel = R"SQL(SELECT TO_CHAR(NVL(po.indicador_exportacao, 0)) indImport_LA19, TO_CHAR(est.codigo_orgao_sefaz) cUFOrig_LA20,
        TO_CHAR(po.percentual_origem_uf, 'FM9990.0000') pOrig_LA21, po.id_item_nota
@@ -498,6 +500,16 @@ const char* const kPagamento = R"SQL(SELECT CASE WHEN x.finalidade_emissao = 1 T
 const char* const kEmail = R"SQL(SELECT TRIM(c.e_mail) para, TO_CHAR(n.numero_documento) numero
   FROM KORDA_NFE.nota_fiscal n, KORDA_NFE.nota_fiscal_nfe x, KORDA_FIN.cliente c
  WHERE n.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = n.id_nota_fiscal AND c.codigo_cliente = x.codigo_cliente)SQL";
+
+const char* const kPartesDosItens = R"SQL(SELECT i.id_item_nota,
+       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_di di WHERE di.id_item_nota = i.id_item_nota) tem_di,
+       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND NVL(y.valor_credito_presumido, 0) > 0) tem_credito,
+       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND y.numero_re IS NOT NULL) tem_exportacao,
+       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_export_indireta e WHERE e.id_item_nota = i.id_item_nota) tem_indireta,
+       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_origem_combustivel po WHERE po.id_item_nota = i.id_item_nota) tem_combustivel,
+       (SELECT y.drawback FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota) numero_drawnback
+  FROM KORDA_NFE.item_nota i
+ WHERE i.id_nota_fiscal = :id_nota_fiscal)SQL";
 
 const TReferencia kReferencias[2] = {{kRefDevolucao, true}, {kRefSaidaDocumentos, true}};
 

@@ -1,5 +1,6 @@
 #include "edoc/common/GeradorTx2NFe.h"
 
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -241,8 +242,26 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
   auto indireta = Consulta(alias_, sql::kExportIndireta);
   auto combustivel = Consulta(alias_, sql::kOrigemCombustivel);
 
+  // Which parts each item has, so that an item opens only the part queries that give rows.
+  struct Partes {
+    bool di = false, credito = false, exportacao = false, indireta = false, combustivel = false;
+    std::string drawback;
+  };
+  std::map<double, Partes> partes;
+  {
+    auto q = Consulta(alias_, sql::kPartesDosItens);
+    q->ParamByName("id_nota_fiscal").SetAsFloat(idNota);
+    for (q->Open(); !q->Eof(); q->Next())
+      partes[q->FieldByName("id_item_nota")->AsFloat()] =
+          Partes{q->FieldByName("tem_di")->AsInteger() > 0, q->FieldByName("tem_credito")->AsInteger() > 0,
+                 q->FieldByName("tem_exportacao")->AsInteger() > 0, q->FieldByName("tem_indireta")->AsInteger() > 0,
+                 q->FieldByName("tem_combustivel")->AsInteger() > 0,
+                 rtl::Trim(q->FieldByName("numero_drawnback")->AsString())};
+  }
+
   for (itens->Open(); !itens->Eof(); itens->Next()) {
     const double item = itens->FieldByName("id_item_nota")->AsFloat();
+    const Partes& p = partes[item];
     auto abrir = [&](db::TQuery& q) {
       q.Close();
       q.ParamByName("id_item_nota").SetAsFloat(item);
@@ -256,38 +275,45 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
 
     // The import declaration is one part of the item, with its additions inside; the fuel origin
     // (LA18) is a group of its own and repeats nothing of it.
-    abrir(*di);
-    if (!di->IsEmpty()) {
-      linhas.Add("INCLUIRPARTE=DI");
-      adicionarCamposTx2(linhas, *di);
-      abrir(*adicoes);
-      for (; !adicoes->Eof(); adicoes->Next()) Parte(linhas, "ADI", *adicoes);
-      linhas.Add("SALVARPARTE=DI");
+    if (p.di) {
+      abrir(*di);
+      if (!di->IsEmpty()) {
+        linhas.Add("INCLUIRPARTE=DI");
+        adicionarCamposTx2(linhas, *di);
+        abrir(*adicoes);
+        for (; !adicoes->Eof(); adicoes->Next()) Parte(linhas, "ADI", *adicoes);
+        linhas.Add("SALVARPARTE=DI");
+      }
     }
-    if (creditoPresumido) {
+    if (creditoPresumido && p.credito) {
       abrir(*credito);
       if (!credito->IsEmpty()) Parte(linhas, "I05G", *credito);
     }
-    abrir(*exportacao);
-    if (!exportacao->IsEmpty()) adicionarCamposTx2(linhas, *exportacao);
+    if (p.exportacao) {
+      abrir(*exportacao);
+      if (!exportacao->IsEmpty()) adicionarCamposTx2(linhas, *exportacao);
+    }
 
-    abrir(*indireta);
-    const std::string drawback = rtl::Trim(
-        rtl::VarToStr(Valor(alias_, sql::kDrawback, item)));
-    if (indireta->IsEmpty() && !drawback.empty()) {
+    const std::string& drawback = p.drawback;
+    if (!p.indireta && !drawback.empty()) {
       linhas.Add("INCLUIRPARTE=detExport");
       linhas.Add("nDraw_I51=" + drawback);
       linhas.Add("SALVARPARTE=detExport");
     }
-    for (; !indireta->Eof(); indireta->Next()) {
-      linhas.Add("INCLUIRPARTE=detExport");
-      if (!drawback.empty()) linhas.Add("nDraw_I51=" + drawback);
-      Parte(linhas, "ExportInd", *indireta);
-      linhas.Add("SALVARPARTE=detExport");
+    if (p.indireta) {
+      abrir(*indireta);
+      for (; !indireta->Eof(); indireta->Next()) {
+        linhas.Add("INCLUIRPARTE=detExport");
+        if (!drawback.empty()) linhas.Add("nDraw_I51=" + drawback);
+        Parte(linhas, "ExportInd", *indireta);
+        linhas.Add("SALVARPARTE=detExport");
+      }
     }
 
-    abrir(*combustivel);
-    for (; !combustivel->Eof(); combustivel->Next()) Parte(linhas, "LA18", *combustivel);
+    if (p.combustivel) {
+      abrir(*combustivel);
+      for (; !combustivel->Eof(); combustivel->Next()) Parte(linhas, "LA18", *combustivel);
+    }
     linhas.Add("SALVARITEM");
   }
 }
