@@ -11,7 +11,7 @@
 
 namespace {
 
-struct SemCsrt : Edoc::IConfiguracaoTx2NFe {
+struct ComCsrt : Edoc::IConfiguracaoTx2NFe {
   std::string CSRT() const override { return "CSRTBENCH0123456789012345678901234567890"; }
 };
 
@@ -22,17 +22,22 @@ void Banco() {
   (void)semeado;
 }
 
+// A builder on the demo database, homologation, with a CSRT.
+struct Gerador {
+  ui::TRichEdit rich{nullptr};
+  Edoc::TLogProgresso log{rich};
+  ComCsrt config;
+  Edoc::TGeradorTx2NFe gerador{"Data_Base", config, log, {"H", "", false}};
+  Gerador() { Banco(); }
+};
+
 void BM_Tx2NFe20Itens(benchmark::State& state) {
-  Banco();
-  ui::TRichEdit rich(nullptr);
-  Edoc::TLogProgresso log(rich);
-  SemCsrt config;
-  Edoc::TGeradorTx2NFe gerador("Data_Base", config, log, {"H", "", false});
+  Gerador g;
   std::size_t linhas = 0;
   for (auto _ : state) {
     Edoc::TNFe nfe;
     nfe.id_nota = 4411;
-    gerador.gerarTx2NFe(nfe);
+    g.gerador.gerarTx2NFe(nfe);
     linhas = nfe.NFe->Count();
     benchmark::DoNotOptimize(linhas);
   }
@@ -41,24 +46,16 @@ void BM_Tx2NFe20Itens(benchmark::State& state) {
 }
 BENCHMARK(BM_Tx2NFe20Itens)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-namespace {
+// The item groups alone.
 void BM_SoItens(benchmark::State& state) {
-  Banco();
-  ui::TRichEdit rich(nullptr);
-  Edoc::TLogProgresso log(rich);
-  SemCsrt config;
-  Edoc::TGeradorTx2NFe gerador("Data_Base", config, log, {"H", "", false});
+  Gerador g;
   for (auto _ : state) {
     rtl::TStringList l;
-    gerador.escreverItensNFe(l, 4411);
+    g.gerador.escreverItensNFe(l, 4411);
   }
 }
 BENCHMARK(BM_SoItens)->Unit(benchmark::kMillisecond);
-}  // namespace
 
-namespace {
 // One small look-up (an invoice's company) for scale: what every query of the text costs at least.
 void BM_UmaConsultaPequena(benchmark::State& state) {
   Banco();
