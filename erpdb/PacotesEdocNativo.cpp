@@ -1,5 +1,8 @@
 #include "erpdb/PacotesEdocNativo.h"
 
+#include "platform/db/DbError.h"
+#include "platform/rtl/StrUtils.h"
+
 namespace erpdb {
 
 void RegisterPacotesEdocNativo(db::Catalog& c) {
@@ -22,6 +25,45 @@ void RegisterPacotesEdocNativo(db::Catalog& c) {
                                "ORDER BY CASE WHEN CODIGO_EMPRESA IS NULL THEN 1 ELSE 0 END",
                                {x.Arg(0), x.Arg(2), x.Arg(3), x.Arg(4), x.Arg(1)});
                            return rows.empty() ? rtl::Variant::Null() : rows[0][0];
+                         }});
+  // The state of a vehicle plate as the fleet registers it; Null when unknown or empty.
+  c.Register(db::Routine{"KORDA_FRO.PKG_EQUIPAMENTO.UF_PLACA", {{"P_PLACA", ParamDir::In}}, true, false,
+                         [](db::CallContext& x) {
+                           if (rtl::Trim(rtl::VarToStr(x.Arg(0))).empty()) return rtl::Variant::Null();
+                           auto rows = x.sql.Select(
+                               "SELECT MAX(UF_PLACA) FROM KORDA_FRO.EQUIPAMENTO WHERE UPPER(REPLACE(REPLACE(PLACA, '-', "
+                               "''), ' ', '')) = UPPER(:1)",
+                               {x.Arg(0)});
+                           return rows.empty() ? rtl::Variant::Null() : rows[0][0];
+                         }});
+  // 1 when the text is a GTIN-8, 12, 13 or 14 whose check digit is right, else 0.
+  c.Register(db::Routine{"KORDA.VALIDA_GTIN", {{"P_GTIN", ParamDir::In}}, true, true, [](db::CallContext& x) {
+                           std::string g = rtl::VarToStr(x.Arg(0));
+                           bool ok = g.size() == 8 || g.size() == 12 || g.size() == 13 || g.size() == 14;
+                           for (char ch : g) ok = ok && ch >= '0' && ch <= '9';
+                           if (!ok) return rtl::Variant(0);
+                           int soma = 0;
+                           for (std::size_t i = 0; i + 1 < g.size(); ++i)
+                             soma += (g[g.size() - 2 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+                           return rtl::Variant((10 - soma % 10) % 10 == g.back() - '0' ? 1 : 0);
+                         }});
+  // The carrier rule of an invoice: freight paid by issuer, recipient or a third party needs the
+  // carrier's tax number.
+  c.Register(db::Routine{"KORDA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA",
+                         {{"P_ID_NOTA_FISCAL", ParamDir::In}},
+                         false,
+                         false,
+                         [](db::CallContext& x) {
+                           auto rows = x.sql.Select(
+                               "SELECT MODALIDADE_FRETE, CPF_CNPJ_TRANS FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE "
+                               "ID_NOTA_FISCAL = :1",
+                               {x.Arg(0)});
+                           if (rows.empty()) db::RaiseOra(20001, "Nota fiscal " + rtl::VarToStr(x.Arg(0)) + " não encontrada.");
+                           int modalidade = rows[0][0].IsNullOrEmpty() ? 9 : static_cast<int>(rows[0][0].AsInteger());
+                           if (modalidade >= 0 && modalidade <= 2 && rows[0][1].IsNullOrEmpty())
+                             db::RaiseOra(20003, "Transportadora não informada para a modalidade de frete " +
+                                                     std::to_string(modalidade) + " da nota fiscal.");
+                           return rtl::Variant::Null();
                          }});
 }
 

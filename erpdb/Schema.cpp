@@ -14,6 +14,7 @@
 #include "erpdb/SeedViagens.h"
 #include "erpdb/SeedSmp.h"
 #include "erpdb/SeedItens.h"
+#include "erpdb/SeedNFeTx2.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -252,6 +253,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedBoletos(*d);
     SeedPedidos(*d);
     SeedEventosEdoc(*d);
+    SeedNFeTx2(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

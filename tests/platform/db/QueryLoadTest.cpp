@@ -131,3 +131,33 @@ TEST_F(QueryLoad, ARowFailingHalfWayFailsTheOpenAndLeavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Oracle numbers the rows (ROWNUM) as it reads them, before ORDER BY sorts them; window aggregates
+// (SUM() OVER ()) see every row of the result.
+TEST_F(QueryLoad, RownumBeforeOrderByAndWindowAggregates) {
+  const struct {
+    const char* sql;
+    const char* coluna;
+    std::vector<std::string> valores;
+  } casos[] = {
+      // Read in insertion order, numbered so, then sorted.
+      {"SELECT ROWNUM R, N FROM ITEM ORDER BY N DESC", "R", {"D:6", "D:5", "D:4", "D:3", "D:2", "D:1"}},
+      // Numbered after the sub-select has sorted: the common Oracle idiom.
+      {"SELECT TO_CHAR(ROWNUM, 'FM000') R FROM (SELECT N FROM ITEM ORDER BY N DESC)", "R",
+       {"S:001", "S:002", "S:003", "S:004", "S:005", "S:006"}},
+      {"SELECT N, SUM(V) OVER () TOTAL FROM ITEM WHERE N IN (2, 4) ORDER BY N", "TOTAL", {"D:6", "D:6"}},
+      // The first row takes the difference between a total and the sum of the rows.
+      {"SELECT TO_CHAR(V + DECODE(ROWNUM, 1, 10 - SUM(V) OVER (), 0), 'FM990.0') Q FROM ITEM WHERE N IN (1, 3) "
+       "ORDER BY N",
+       "Q",
+       {"S:6.5", "S:3.5"}},
+  };
+  for (const auto& c : casos) {
+    auto q = Open(c.sql);
+    EXPECT_EQ(Column(*q, c.coluna), c.valores) << c.sql;
+  }
+}
+
+}  // namespace

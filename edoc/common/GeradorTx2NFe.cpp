@@ -1,0 +1,393 @@
+#include "edoc/common/GeradorTx2NFe.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "edoc/common/ConsultasEdoc.h"
+#include "edoc/common/ConsultasTx2NFe.h"
+#include "edoc/common/PagamentosTx2.h"
+#include "edoc/common/ProgressoEdoc.h"
+#include "edoc/common/RegrasTx2NFe.h"
+#include "edoc/common/TextoTx2.h"
+#include "frame/U_KORDA.h"
+#include "platform/data/Field.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace Edoc {
+
+namespace {
+
+// IN-list of the access keys already referenced by the invoice being built.
+constexpr int kChavesReferenciadas = 33;
+
+std::unique_ptr<db::TQuery> Consulta(const std::string& alias, const char* sql) {
+  auto q = std::make_unique<db::TQuery>(alias);
+  q->SQL.Add(sql);
+  return q;
+}
+
+// The lines of one row inside "INCLUIRPARTE=grupo" ... "SALVARPARTE=grupo".
+void Parte(rtl::TStringList& linhas, const std::string& grupo, data::TDataSet& q) {
+  linhas.Add("INCLUIRPARTE=" + grupo);
+  adicionarCamposTx2(linhas, q);
+  linhas.Add("SALVARPARTE=" + grupo);
+}
+
+bool TemParametro(db::TQuery& q, const std::string& nome) { return q.Params().FindParam(nome) != nullptr; }
+
+// Empties IN-list key 33 when it goes out of scope, also when the build fails.
+struct LimpaChaves {
+  bool ativo;
+  explicit LimpaChaves(bool a) : ativo(a) {
+    if (ativo) U_KORDA::LimpaClausulaIn(kChavesReferenciadas);
+  }
+  ~LimpaChaves() {
+    if (!ativo) return;
+    try {
+      U_KORDA::LimpaClausulaIn(kChavesReferenciadas);
+    } catch (...) {
+      // The build's own failure is the one the caller must see.
+    }
+  }
+};
+
+// The first column of the first row for one numeric key; Null when no row.
+rtl::Variant Valor(const std::string& alias, const char* sql, double chave) {
+  db::TQuery q(alias);
+  q.SQL.Add(sql);
+  q.ParamByName("1").SetAsFloat(chave);
+  q.Open();
+  return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(0)->AsVariant();
+}
+
+int Existe(const std::string& alias, const char* sql, double idNota) {
+  db::TQuery q(alias);
+  q.SQL.Add(sql);
+  q.ParamByName("id_nota").SetAsFloat(idNota);
+  q.Open();
+  return !q.IsEmpty() && q.FieldByName("existe")->AsInteger() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+TGeradorTx2NFe::TGeradorTx2NFe(std::string alias, const IConfiguracaoTx2NFe& configuracao, TLogProgresso& log,
+                               TOpcoesTx2NFe opcoes)
+    : alias_(std::move(alias)), configuracao_(configuracao), log_(log), opcoes_(std::move(opcoes)) {
+  if (opcoes_.ambiente.empty()) opcoes_.ambiente = "P";
+  opcoes_.ambiente = rtl::UpperCase(opcoes_.ambiente.substr(0, 1));
+}
+
+void TGeradorTx2NFe::validarCategoriaNotaEntrada(int tipo, double idNota) {
+  if (tipo != 0) return;
+  log_.exibirLog("Validando Categoria da Nota de Entrada", ui::clBlack);
+  db::TQuery q(alias_);
+  q.SQL.Add(sql::kCategoriaEntradaSemEstorno);
+  q.ParamByName("id_nota").SetAsFloat(idNota);
+  q.Open();
+  if (!q.IsEmpty())
+    throw rtl::Exception(
+        "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
+        "Categoria da Nota!\rCategoria de Entrada: " +
+        q.FieldByName("categoria")->AsString() + "-" + q.FieldByName("descricao")->AsString());
+  log_.exibirLog("Categoria da Nota de Entrada Validada!!", ui::clGreen);
+}
+
+void TGeradorTx2NFe::validarRegraTransportadora(double idNota) {
+  try {
+    db::TQuery q(alias_);
+    q.SQL.Add("BEGIN KORDA_NFE.pkg_nota_fiscal.validaregratransportadora(:id_nota); END;");
+    q.ParamByName("id_nota").SetAsFloat(idNota);
+    q.ExecSQL();
+  } catch (const std::exception& e) {
+    throw rtl::Exception(std::string("Problemas na Validação\r") + e.what());
+  }
+}
+
+void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
+  const double idNota = documento.id_nota;
+  documento.NFe = std::make_shared<rtl::TStringList>();
+  rtl::TStringList& linhas = *documento.NFe;
+  linhas.Add("INCLUIR");
+
+  db::TQuery cabecalho(alias_);
+  cabecalho.SQL.Add(sql::kCabecalho);
+  // The access key first: the technical responsible's hash is made of it.
+  std::string chave = rtl::Trim(rtl::VarToStr(Valor(
+      alias_, "SELECT chave_acesso FROM KORDA_NFE.vw_nfe2 WHERE id_nota_fiscal = :1 AND visualizar = 1", idNota)));
+  const std::string csrt = configuracao_.CSRT();
+  std::string hash;
+  if (!chave.empty() && !csrt.empty() &&
+      Valor(alias_,
+                     "SELECT NVL(p.envia_hash_resp_tecnico, 0) FROM KORDA_NFE.parametros p, KORDA_NFE.nota_fiscal n "
+                     "WHERE p.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",
+                     idNota)
+              .AsFloat() == 1)
+    hash = hashCSRT(csrt, chave);
+
+  cabecalho.ParamByName("id_nota").SetAsFloat(idNota);
+  cabecalho.ParamByName("existeCST900").SetAsInteger(Existe(alias_, sql::kExisteCST900, idNota));
+  cabecalho.ParamByName("existeCST51").SetAsInteger(Existe(alias_, sql::kExisteCST51, idNota));
+  cabecalho.ParamByName("existeCSTMonofasica").SetAsInteger(Existe(alias_, sql::kExisteCSTMonofasica, idNota));
+  cabecalho.ParamByName("impressora_edoc").SetAsString(opcoes_.impressora);
+  cabecalho.ParamByName("NAO_ENVIA_TRANSP")
+      .SetAsInteger(static_cast<int>(Valor(alias_,
+                                                    "SELECT NVL(MAX(v.nao_enviar_transp_op_intermun), 0) FROM "
+                                                    "KORDA_VEN.parametros v, KORDA_NFE.nota_fiscal n WHERE "
+                                                    "v.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",
+                                                    idNota)
+                                         .AsFloat()));
+  cabecalho.ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
+  if (hash.empty()) cabecalho.ParamByName("hashCSRT").Clear();
+  else cabecalho.ParamByName("hashCSRT").SetAsString(hash);
+  cabecalho.Open();
+
+  // The key as the header gives it, without "NFe".
+  std::string id = cabecalho.IsEmpty() ? std::string() : cabecalho.FieldByName("ID_A03")->AsString();
+  documento.chave_acesso = id.size() > 3 ? id.substr(3, 44) : std::string();
+  if (rtl::Trim(documento.chave_acesso).empty())
+    throw rtl::Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
+
+  const bool pessoaFisica =
+      rtl::VarToStr(Valor(alias_,
+                                   "SELECT d.tipo_pessoa FROM KORDA_FIS.empresa_dados_nfe d, KORDA_NFE.nota_fiscal n "
+                                   "WHERE d.codigo_empresa = n.codigo_empresa AND n.id_nota_fiscal = :1",
+                                   idNota)) == "F";
+  for (cabecalho.First(); !cabecalho.Eof(); cabecalho.Next()) {
+    validarCategoriaNotaEntrada(cabecalho.FieldByName("tpNF_B11")->AsInteger(), idNota);
+    validarSeriePessoaFisica(cabecalho.FieldByName("serie_B07")->AsInteger(), pessoaFisica);
+    adicionarCamposTx2(linhas, cabecalho);
+    escreverReferencias(linhas, idNota);
+    escreverCobranca(linhas, idNota);
+    escreverPrimeiraLinha(linhas, sql::kExportacao, idNota);
+    escreverPrimeiraLinha(linhas, sql::kObsCont, idNota);
+    auto aut = Consulta(alias_, sql::kAutorizaXml);
+    aut->ParamByName("id_nota").SetAsFloat(idNota);
+    for (aut->Open(); !aut->Eof(); aut->Next()) Parte(linhas, "AUTXML", *aut);
+  }
+  escreverItensNFe(linhas, idNota);
+  incluirPagamentosNFe(linhas, idNota);
+  adicionarEmailTx2NFe(linhas, idNota);
+  linhas.Add("SALVAR");
+  gravarTx2NFe(documento, log_);
+}
+
+void TGeradorTx2NFe::escreverReferencias(rtl::TStringList& linhas, double idNota) {
+  LimpaChaves chaves(!opcoes_.modoServidor);
+  for (const sql::TReferencia& r : sql::kReferencias) {
+    auto q = Consulta(alias_, r.sql);
+    q->ParamByName("id_nota").SetAsFloat(idNota);
+    if (TemParametro(*q, "chave_in")) q->ParamByName("chave_in").SetAsInteger(kChavesReferenciadas);
+    for (q->Open(); !q->Eof(); q->Next()) {
+      if (r.coleta && !opcoes_.modoServidor) {
+        // Layout 3.10 spells the key refNFe_B13: it counts as well.
+        for (const char* campo : {"refNFe_BA02", "refNFe_B13"}) {
+          data::TField* f = q->FindField(campo);
+          if (f && !f->IsNull()) U_KORDA::InsereClausulaIn(kChavesReferenciadas, rtl::Variant(f->AsString()));
+        }
+      }
+      Parte(linhas, "Nref", *q);
+    }
+  }
+}
+
+void TGeradorTx2NFe::escreverCobranca(rtl::TStringList& linhas, double idNota) {
+  auto fatura = Consulta(alias_, sql::kFatura);
+  fatura->ParamByName("id_nota").SetAsFloat(idNota);
+  fatura->ParamByName("ambiente")
+      .SetAsFloat(Valor(alias_,
+                                 "SELECT p.identificacao_ambiente_nfe FROM KORDA_NFE.parametros p, "
+                                 "KORDA_NFE.nota_fiscal n WHERE p.codigo_empresa = n.codigo_empresa AND "
+                                 "n.id_nota_fiscal = :1",
+                                 idNota)
+                      .AsFloat());
+  fatura->Open();
+  if (fatura->IsEmpty()) return;
+  linhas.Add("INCLUIRCOBRANCA");
+  adicionarCamposTx2(linhas, *fatura);
+  linhas.Add("SALVARCOBRANCA");
+  auto duplicatas = Consulta(alias_, sql::kDuplicatas);
+  duplicatas->ParamByName("id_nota").SetAsFloat(idNota);
+  for (duplicatas->Open(); !duplicatas->Eof(); duplicatas->Next()) {
+    linhas.Add("INCLUIRCOBRANCA");
+    adicionarCamposTx2(linhas, *duplicatas);
+    linhas.Add("SALVARCOBRANCA");
+  }
+}
+
+void TGeradorTx2NFe::escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota) {
+  auto q = Consulta(alias_, consulta);
+  q->ParamByName("id_nota").SetAsFloat(idNota);
+  q->Open();
+  if (!q->IsEmpty()) adicionarCamposTx2(linhas, *q);
+}
+
+void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
+  const std::string modelo = modeloDocumentoNFe(idNota);
+  const double empresa = empresaDaNota(idNota);
+  const bool creditoPresumido = opcoes_.modoServidor || envioGrupoCreditoPresumido(empresa) == 1;
+
+  auto itens = Consulta(alias_, sql::kItem);
+  itens->ParamByName("id_nota_fiscal").SetAsFloat(idNota);
+  itens->ParamByName("MODELO_DOC").SetAsString(modelo);
+  itens->ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
+  itens->ParamByName("EMPRESA").SetAsFloat(empresa);
+  auto di = Consulta(alias_, sql::kDI);
+  auto adicoes = Consulta(alias_, sql::kAdicoes);
+  auto credito = Consulta(alias_, sql::kCreditoPresumido);
+  auto exportacao = Consulta(alias_, sql::kItemExportacao);
+  auto indireta = Consulta(alias_, sql::kExportIndireta);
+  auto combustivel = Consulta(alias_, sql::kOrigemCombustivel);
+
+  // Which parts each item has, so that an item opens only the part queries that give rows.
+  struct Partes {
+    bool di = false, credito = false, exportacao = false, indireta = false, combustivel = false;
+    std::string drawback;
+  };
+  std::map<double, Partes> partes;
+  {
+    auto q = Consulta(alias_, sql::kPartesDosItens);
+    q->ParamByName("id_nota_fiscal").SetAsFloat(idNota);
+    for (q->Open(); !q->Eof(); q->Next())
+      partes[q->FieldByName("id_item_nota")->AsFloat()] =
+          Partes{q->FieldByName("tem_di")->AsInteger() > 0, q->FieldByName("tem_credito")->AsInteger() > 0,
+                 q->FieldByName("tem_exportacao")->AsInteger() > 0, q->FieldByName("tem_indireta")->AsInteger() > 0,
+                 q->FieldByName("tem_combustivel")->AsInteger() > 0,
+                 rtl::Trim(q->FieldByName("numero_drawnback")->AsString())};
+  }
+
+  for (itens->Open(); !itens->Eof(); itens->Next()) {
+    const double item = itens->FieldByName("id_item_nota")->AsFloat();
+    const Partes& p = partes[item];
+    auto abrir = [&](db::TQuery& q) {
+      q.Close();
+      q.ParamByName("id_item_nota").SetAsFloat(item);
+      if (TemParametro(q, "MODELO_DOC")) q.ParamByName("MODELO_DOC").SetAsString(modelo);
+      if (TemParametro(q, "AMBIENTE")) q.ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
+      if (TemParametro(q, "EMPRESA")) q.ParamByName("EMPRESA").SetAsFloat(empresa);
+      q.Open();
+    };
+    linhas.Add("INCLUIRITEM");
+    adicionarCamposTx2(linhas, *itens);
+
+    // The import declaration is one part of the item, with its additions inside; the fuel origin
+    // (LA18) is a group of its own and repeats nothing of it.
+    if (p.di) {
+      abrir(*di);
+      if (!di->IsEmpty()) {
+        linhas.Add("INCLUIRPARTE=DI");
+        adicionarCamposTx2(linhas, *di);
+        abrir(*adicoes);
+        for (; !adicoes->Eof(); adicoes->Next()) Parte(linhas, "ADI", *adicoes);
+        linhas.Add("SALVARPARTE=DI");
+      }
+    }
+    if (creditoPresumido && p.credito) {
+      abrir(*credito);
+      if (!credito->IsEmpty()) Parte(linhas, "I05G", *credito);
+    }
+    if (p.exportacao) {
+      abrir(*exportacao);
+      if (!exportacao->IsEmpty()) adicionarCamposTx2(linhas, *exportacao);
+    }
+
+    const std::string& drawback = p.drawback;
+    if (!p.indireta && !drawback.empty()) {
+      linhas.Add("INCLUIRPARTE=detExport");
+      linhas.Add("nDraw_I51=" + drawback);
+      linhas.Add("SALVARPARTE=detExport");
+    }
+    if (p.indireta) {
+      abrir(*indireta);
+      for (; !indireta->Eof(); indireta->Next()) {
+        linhas.Add("INCLUIRPARTE=detExport");
+        if (!drawback.empty()) linhas.Add("nDraw_I51=" + drawback);
+        Parte(linhas, "ExportInd", *indireta);
+        linhas.Add("SALVARPARTE=detExport");
+      }
+    }
+
+    if (p.combustivel) {
+      abrir(*combustivel);
+      for (; !combustivel->Eof(); combustivel->Next()) Parte(linhas, "LA18", *combustivel);
+    }
+    linhas.Add("SALVARITEM");
+  }
+}
+
+void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNota) {
+  const std::string modelo = modeloDocumentoNFe(idNota);
+  const double empresa = empresaDaNota(idNota);
+  const rtl::TDateTime vigencia = dataVigenciaNotaTecnica("2020.006", modelo, opcoes_.ambiente, "1.00", empresa);
+  const rtl::TDateTime agora = U_KORDA::DataHoraServidor();
+  const bool vigente = notaTecnicaEmVigor(vigencia, agora);
+  const std::string cnpjIntermediador = cnpjIntermediadorNFe(idNota);
+  const std::string perfil = perfilCategoriaNFe(idNota);
+  const int tipoDocumento = static_cast<int>(
+      Valor(alias_, "SELECT tipo_documento FROM KORDA_NFE.nota_fiscal WHERE id_nota_fiscal = :1", idNota)
+          .AsFloat());
+  auto recusaCodigo = [&](const std::string& tpag) {
+    if ((tpag == "16" || tpag == "17" || tpag == "18" || tpag == "19") && agora < vigencia)
+      throw rtl::Exception("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do "
+                           "dia " + rtl::DateTimeToStr(vigencia) + " para o ambiente de " +
+                           (opcoes_.ambiente == "H" ? "Homologação" : "Produção") + ".");
+  };
+
+  auto cartao = Consulta(alias_, sql::kPagamentoCartao);
+  cartao->ParamByName("id_nota").SetAsFloat(idNota);
+  cartao->Open();
+  std::string flag = flagIntermediador(linhas);
+  if (!cartao->IsEmpty()) {
+    recusaCodigo(cartao->FieldByName("TPAG_YA02")->AsString());
+    for (; !cartao->Eof(); cartao->Next()) {
+      linhas.Add("INCLUIRPARTE=YA");
+      linhas.Add("TPAG_YA02=" + cartao->FieldByName("TPAG_YA02")->AsString());
+      linhas.Add("VPAG_YA03=" + cartao->FieldByName("VPAG_YA03")->AsString());
+      if (tipoDocumento != 0) linhas.Add("TPINTEGRA_YA04A=1");
+      std::string cnpj = cartao->FieldByName("CNPJ_CREDENCIADORA")->AsString();
+      if (tipoDocumento == 1 && flag == "1" && !cnpjIntermediador.empty()) cnpj = cnpjIntermediador;
+      if (tipoDocumento != 0 && !cnpj.empty()) linhas.Add("CNPJ_YA05=" + cnpj);
+      linhas.Add("TBAND_YA06=" + codigoBandeiraTransacao(cartao->FieldByName("BANDEIRA")->AsString()));
+      if (!cartao->FieldByName("CAUT_YA07")->IsNull())
+        linhas.Add("CAUT_YA07=" + cartao->FieldByName("CAUT_YA07")->AsString());
+      linhas.Add("SALVARPARTE=YA");
+    }
+  } else {
+    flag = ajustarIndicadorIntermediador(linhas, vigente);
+    auto pagamento = Consulta(alias_, sql::kPagamento);
+    pagamento->ParamByName("id_nota").SetAsFloat(idNota);
+    pagamento->ParamByName("ENVIOU_B25C").SetAsString(flag);
+    pagamento->Open();
+    if (!pagamento->IsEmpty()) recusaCodigo(pagamento->FieldByName("TPAG_YA02")->AsString());
+    for (; !pagamento->Eof(); pagamento->Next()) Parte(linhas, "YA", *pagamento);
+  }
+  if (flag == "1" && tipoDocumento == 1 && vigente && !cnpjIntermediador.empty()) {
+    linhas.Add("INCLUIRPARTE=YB");
+    linhas.Add("CNPJ_YB02=" + cnpjIntermediador);
+    if (!perfil.empty()) linhas.Add("IDCADINTTRAN_YB03=" + perfil);
+    linhas.Add("SALVARPARTE=YB");
+  }
+}
+
+void TGeradorTx2NFe::adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota) {
+  auto q = Consulta(alias_, sql::kEmail);
+  q->ParamByName("id_nota").SetAsFloat(idNota);
+  q->Open();
+  if (q->IsEmpty()) return;
+  const std::string para = rtl::Trim(q->FieldByName("para")->AsString());
+  if (para.empty()) return;
+  linhas.Add("EmailDestinatario=" + para);
+  linhas.Add("Assunto=NOTA FISCAL ELETRÔNICA : " + q->FieldByName("numero")->AsString());
+  linhas.Add("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
+  linhas.Add("AnexaPDF=1");
+}
+
+void gerarTx2NFe(const std::string& alias, TNFe& documento, const IConfiguracaoTx2NFe& configuracao,
+                 TLogProgresso& log, const TOpcoesTx2NFe& opcoes) {
+  TGeradorTx2NFe(alias, configuracao, log, opcoes).gerarTx2NFe(documento);
+}
+
+}  // namespace Edoc

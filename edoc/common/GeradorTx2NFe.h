@@ -1,0 +1,71 @@
+#pragma once
+// The NF-e (model 55) TX2 text built from the ERP database: header groups, referenced documents,
+// billing, export and observation fields, the parties allowed to download the XML, the items with
+// their import, export and fuel parts, the payment groups and the e-mail lines. Both manager screens
+// call it once per invoice they send; it needs no screen.
+#include <string>
+
+#include "edoc/common/EdocTypes.h"
+#include "platform/rtl/StringList.h"
+
+namespace Edoc {
+
+class TLogProgresso;
+
+// What the builder reads from the NF-e component's settings.
+class IConfiguracaoTx2NFe {
+ public:
+  virtual ~IConfiguracaoTx2NFe() = default;
+  // The technical responsible's security code (CSRT); empty when none is configured. A secret:
+  // it is only hashed with the access key, never written or logged.
+  virtual std::string CSRT() const = 0;
+};
+
+// How the screen that calls the builder is set up.
+struct TOpcoesTx2NFe {
+  // The environment label's first letter ("P" production, "H" homologation); empty means "P".
+  std::string ambiente;
+  // The user's e-document printer written as IMPRESSORA; empty writes no line.
+  std::string impressora;
+  // The document-server screen: referenced keys are not collected (IN-list key 33) and the
+  // presumed-credit group is written without looking at the company's flag.
+  bool modoServidor = false;
+};
+
+class TGeradorTx2NFe {
+ public:
+  // `alias` names the database connection the queries run on ("Data_Base" in the screens).
+  TGeradorTx2NFe(std::string alias, const IConfiguracaoTx2NFe& configuracao, TLogProgresso& log,
+                 TOpcoesTx2NFe opcoes = {});
+
+  // Builds the text of documento.id_nota into a new documento.NFe, fills documento.chave_acesso
+  // and stores the text with the invoice (a failed store is logged in red, the text stays).
+  // Raises rtl::Exception when a rule refuses the invoice; nothing is stored then.
+  void gerarTx2NFe(TNFe& documento);
+  // Appends the item groups of the invoice.
+  void escreverItensNFe(rtl::TStringList& linhas, double idNota);
+  // Appends the payment (YA) and intermediary (YB) groups of the invoice.
+  void incluirPagamentosNFe(rtl::TStringList& linhas, double idNota);
+  // Entry documents (tipo 0) only: refuses an invoice whose entry category undoes stock without a
+  // cancellation movement type.
+  void validarCategoriaNotaEntrada(int tipo, double idNota);
+  // Runs the database's carrier rule for the invoice; an error becomes "Problemas na Validação".
+  void validarRegraTransportadora(double idNota);
+
+ private:
+  void escreverReferencias(rtl::TStringList& linhas, double idNota);
+  void escreverCobranca(rtl::TStringList& linhas, double idNota);
+  void escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota);
+  void adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota);
+
+  std::string alias_;
+  const IConfiguracaoTx2NFe& configuracao_;
+  TLogProgresso& log_;
+  TOpcoesTx2NFe opcoes_;
+};
+
+// The same as one call: builds, fills and stores the text of documento.id_nota.
+void gerarTx2NFe(const std::string& alias, TNFe& documento, const IConfiguracaoTx2NFe& configuracao,
+                 TLogProgresso& log, const TOpcoesTx2NFe& opcoes = {});
+
+}  // namespace Edoc

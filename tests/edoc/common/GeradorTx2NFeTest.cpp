@@ -1,0 +1,245 @@
+// The NF-e text built from the database: every demo invoice against its reviewed text, the text
+// converted and signed by the NF-e component against the official schema, and the builder's rules.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "edoc/common/GeradorTx2NFe.h"
+#include "edoc/common/ProgressoEdoc.h"
+#include "erpdb/Fixture.h"
+#include "erpdb/SeedNFeTx2.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "tests/fiscalkit/nfe/NFeAmbiente.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Configuracao : Edoc::IConfiguracaoTx2NFe {
+  std::string csrt;
+  std::string CSRT() const override { return csrt; }
+};
+
+const std::string kPastaGolden = std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/nfe_tx2/";
+
+std::string Ler(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct GeradorTx2NFe : ::testing::Test {
+  erpdb::Fixture fx{"Data_Base", false};
+  ui::TRichEdit rich{nullptr};
+  Edoc::TLogProgresso log{rich};
+  Configuracao config;
+  Edoc::TOpcoesTx2NFe opcoes{"H", "", false};
+
+  void SetUp() override { erpdb::SeedNFeTx2(fx.Db()); }
+
+  Edoc::TNFe Gerar(int id) {
+    Edoc::TNFe nfe;
+    nfe.id_nota = id;
+    Edoc::gerarTx2NFe("Data_Base", nfe, config, log, opcoes);
+    return nfe;
+  }
+  std::string Texto(int id) { return Gerar(id).NFe->Text(); }
+  static bool Tem(const std::string& texto, const std::string& linha) {
+    return ("\r\n" + texto).find("\r\n" + linha + "\r\n") != std::string::npos;
+  }
+};
+
+// The document's own lines: the printer and mail lines are for whoever sends it, not for the model.
+std::string SoDocumento(const std::string& texto) {
+  std::string r;
+  std::istringstream in(texto);
+  for (std::string l; std::getline(in, l);) {
+    const std::string nome = l.substr(0, l.find('='));
+    if (nome == "IMPRESSORA" || nome == "EmailDestinatario" || nome == "EmailCCo" || nome == "Assunto" ||
+        nome == "Texto" || nome == "AnexaPDF")
+      continue;
+    r += l + "\n";
+  }
+  return r;
+}
+
+const int kNotas[] = {4401, 4402, 4403, 4404, 4405, 4406, 4407, 4408, 4409, 4411};
+
+// Every demo invoice gives its reviewed text; the text is stored with the invoice and the key
+// taken from the header. KORDA_GRAVAR_GOLDEN=1 writes the texts instead (to be reviewed).
+TEST_F(GeradorTx2NFe, DemoInvoicesGiveTheirReviewedText) {
+  const bool gravar = std::getenv("KORDA_GRAVAR_GOLDEN") != nullptr;
+  for (int id : kNotas) {
+    Edoc::TNFe nfe = Gerar(id);
+    const std::string texto = nfe.NFe->Text();
+    const std::string arquivo = kPastaGolden + std::to_string(id) + ".tx2";
+    if (gravar) {
+      fs::create_directories(kPastaGolden);
+      std::ofstream(arquivo, std::ios::binary) << texto;
+      continue;
+    }
+    EXPECT_EQ(texto, Ler(arquivo)) << arquivo;
+    EXPECT_EQ(rtl::VarToStr(fx.Scalar("SELECT ARQUIVO_TX2 FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " +
+                                      std::to_string(id))),
+              texto);
+    EXPECT_EQ(nfe.chave_acesso,
+              rtl::VarToStr(fx.Scalar("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " +
+                                      std::to_string(id))));
+  }
+  for (const auto& l : rich.Lines()) EXPECT_NE(l.Color, ui::clRed) << l.Text;
+}
+
+// The component's model (pl_009o) converts each layout 4.00 text; signed with a test certificate
+// the document passes the official schema.
+TEST_F(GeradorTx2NFe, ConvertedAndSignedTextsPassTheSchema) {
+  nfeteste::Ambiente amb;
+  auto componente = amb.NovoComponente();
+  // What each document must carry besides passing the schema (element, how many times).
+  const std::map<int, std::vector<std::pair<std::string, int>>> grupos = {
+      {4401, {{"<dup>", 2}, {"<autXML>", 2}, {"<nDup>001</nDup>", 1}}},
+      {4402, {{"<ICMS60>", 1}, {"<reboque>", 1}, {"<placa>HQR4B56</placa>", 1}}},
+      {4403, {{"<ICMS51>", 1}, {"<pDif>100.0000</pDif>", 1}}},
+      {4404, {{"<DI>", 1}, {"<adi>", 2}, {"<origComb>", 1}, {"<II>", 1}, {"<idEstrangeiro", 1}}},
+      {4405, {{"<detExport>", 3}, {"<exportInd>", 3}, {"<nDraw>20269999999</nDraw>", 3}, {"<exporta>", 1}}},
+      {4406, {{"<ICMS02>", 1}, {"<comb>", 1}, {"<vICMSMono>564.70</vICMSMono>", 2}}},
+      {4407, {{"<card>", 1}, {"<tBand>06</tBand>", 1}, {"<infIntermed>", 1}, {"<indIntermed>1</indIntermed>", 1}}},
+      {4409, {{"<CPF>44665544395</CPF>", 1}, {"<serie>920</serie>", 1}}},
+      {4411, {{"<det nItem=\"20\">", 1}}},
+  };
+  for (int id : kNotas) {
+    if (id == 4408) continue;  // layout 3.10: no longer accepted by the tax authority
+    const std::string xml = componente->AssinarNota(componente->ConverterLoteParaXml(
+        SoDocumento(Texto(id)), vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, "nfe_v4.00.xsd", amb.Pasta()), "") << id;
+    for (const auto& [elemento, vezes] : grupos.at(id)) {
+      int n = 0;
+      for (std::size_t p = 0; (p = xml.find(elemento, p)) != std::string::npos; p += elemento.size()) ++n;
+      EXPECT_EQ(n, vezes) << id << " " << elemento;
+    }
+  }
+}
+
+TEST_F(GeradorTx2NFe, TechnicalResponsiblesHashOnlyWithTheComponentsCode) {
+  std::string t = Texto(4401);
+  EXPECT_FALSE(Tem(t, "IDCSRT_ZD08=01")) << t;
+  EXPECT_EQ(t.find("HASHCSRT_ZD09"), std::string::npos);
+  config.csrt = "CSRTDEMO01234567890123456789012345678901";
+  t = Texto(4401);
+  EXPECT_TRUE(Tem(t, "IDCSRT_ZD08=01")) << t;
+  EXPECT_TRUE(Tem(t, "HASHCSRT_ZD09=hI+HwKARP0C3iBTXNU7ci3Kn2Ck=")) << t;
+  // The code is a secret: nothing of it reaches the log or the text.
+  EXPECT_EQ(t.find(config.csrt), std::string::npos);
+  EXPECT_TRUE(rich.Lines().empty());
+}
+
+TEST_F(GeradorTx2NFe, PrinterLineOnlyWithAPrinter) {
+  EXPECT_EQ(Texto(4402).find("IMPRESSORA="), std::string::npos);
+  opcoes.impressora = "DANFE Expedição";
+  EXPECT_TRUE(Tem(Texto(4402), "IMPRESSORA=DANFE Expedição"));
+}
+
+// Before the intermediary note is in force the header has no indicator and no YB group follows.
+TEST_F(GeradorTx2NFe, IntermediaryNoteDates) {
+  std::string t = Texto(4407);
+  EXPECT_TRUE(Tem(t, "INDINTERMED_B25C=1")) << t;
+  EXPECT_TRUE(Tem(t, "INCLUIRPARTE=YB")) << t;
+  EXPECT_TRUE(Tem(t, "CNPJ_YA05=33444555000181")) << t;
+  EXPECT_TRUE(Tem(t, "TBAND_YA06=06")) << t;
+  fx.Exec({"UPDATE KORDA_PDV.VIGENCIA_NOTA_TECNICA SET DATA_VIGENCIA = SYSDATE + 30 WHERE CODIGO_NOTA_TECNICA = "
+           "'2020.006' AND CODIGO_EMPRESA = 44"});
+  t = Texto(4407);
+  EXPECT_EQ(t.find("INDINTERMED_B25C"), std::string::npos) << t;
+  EXPECT_EQ(t.find("INCLUIRPARTE=YB"), std::string::npos) << t;
+  // With the environment left empty the dates of production are looked up.
+  fx.Exec({"UPDATE KORDA_PDV.VIGENCIA_NOTA_TECNICA SET DATA_VIGENCIA = TO_DATE('2024-01-01', 'YYYY-MM-DD') WHERE "
+           "CODIGO_EMPRESA = 44 AND AMBIENTE = 'P'"});
+  opcoes.ambiente = "";
+  EXPECT_TRUE(Tem(Texto(4407), "INDINTERMED_B25C=1"));
+}
+
+TEST_F(GeradorTx2NFe, RulesThatRefuseTheInvoice) {
+  struct Caso {
+    std::vector<std::string> sql;
+    int nota;
+    std::string erro;
+  } casos[] = {
+      {{}, 9999, "Atenção! A Chave de acesso não foi gerada corretamente!"},
+      {{"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET VISUALIZAR = 0 WHERE ID_NOTA_FISCAL = 4402"},
+       4402,
+       "Atenção! A Chave de acesso não foi gerada corretamente!"},
+      {{"UPDATE KORDA_NFE.NOTA_FISCAL SET SERIE = 919 WHERE ID_NOTA_FISCAL = 4409"},
+       4409,
+       "Atenção! Série 919 não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre "
+       "920 e 969"},
+      {{"UPDATE KORDA_NFE.NOTA_FISCAL SET SERIE = 970 WHERE ID_NOTA_FISCAL = 4409"},
+       4409,
+       "Atenção! Série 970 não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre "
+       "920 e 969"},
+      {{"INSERT INTO KORDA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, "
+        "ATUALIZA_ESTOQUE_ENTRADA) VALUES (77, 'ENTRADA SEM ESTOQUE', 'N')",
+        "UPDATE KORDA_NFE.NOTA_FISCAL SET CATEGORIA = 77 WHERE ID_NOTA_FISCAL = 4404",
+        "UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET ORIGEM_NOTA = 'ES' WHERE ID_NOTA_FISCAL = 4404"},
+       4404,
+       "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
+       "Categoria da Nota!\rCategoria de Entrada: 77-ENTRADA SEM ESTOQUE"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.erro);
+    fx.Exec(c.sql);
+    fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = NULL"});
+    try {
+      Gerar(c.nota);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), c.erro);
+    }
+    EXPECT_TRUE(fx.Scalar("SELECT ARQUIVO_TX2 FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " +
+                          std::to_string(c.nota))
+                    .IsNull());
+  }
+  // Series 920 and 969 pass; the entry check passes once the category names its reversal.
+  for (int serie : {920, 969}) {
+    fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SERIE = " + std::to_string(serie) + " WHERE ID_NOTA_FISCAL = 4409"});
+    EXPECT_NO_THROW(Gerar(4409)) << serie;
+  }
+  fx.Exec({"UPDATE KORDA_MAT.CATEGORIA_NOTA_ENTRADA SET TIPO_MOVIMENTACAO_CANCELAMENTO = 5 WHERE "
+           "SEQUENCIAL_CATEGORIA_ENTRADA = 77"});
+  rich.Clear();
+  EXPECT_NO_THROW(Gerar(4404));
+  ASSERT_EQ(rich.Lines().size(), 2u);
+  EXPECT_EQ(rich.Lines()[1].Text, "Categoria da Nota de Entrada Validada!!");
+}
+
+TEST_F(GeradorTx2NFe, CarrierRuleOfTheDatabase) {
+  Edoc::TGeradorTx2NFe g("Data_Base", config, log, opcoes);
+  EXPECT_NO_THROW(g.validarRegraTransportadora(4401));
+  fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET CPF_CNPJ_TRANS = NULL WHERE ID_NOTA_FISCAL = 4401"});
+  try {
+    g.validarRegraTransportadora(4401);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Problemas na Validação\r", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Transportadora não informada"), std::string::npos) << e.what();
+  }
+}
+
+// Referenced keys are collected in IN-list key 33 only in the native screen.
+TEST_F(GeradorTx2NFe, ReferencedKeyOnceInTheNativeScreen) {
+  const std::string chave = "REFNFE_B13=50261245332211000160550010000009011090100019";
+  std::string t = Texto(4408);
+  EXPECT_EQ(t.find(chave), t.rfind(chave)) << t;
+  EXPECT_EQ(rtl::VarToStr(fx.Scalar("SELECT COUNT(*) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 33")), "0");
+  opcoes.modoServidor = true;
+  t = Texto(4408);
+  EXPECT_NE(t.find(chave), t.rfind(chave)) << t;
+}
+
+}  // namespace
