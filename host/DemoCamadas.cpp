@@ -403,6 +403,7 @@ int DemoCamadas::Run() {
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema",
        &DemoCamadas::NFCe},
+      {"gerenciador e-Doc: a NF-e da nota 1005 e o romaneio 1501 pelo controlador", &DemoCamadas::GerenciadorEdoc},
   };
   const int total = static_cast<int>(std::size(etapas));
   Linha("korda-host: demonstração das camadas (saída em " + out_ + ")");

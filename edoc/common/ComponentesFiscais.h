@@ -26,6 +26,10 @@ class IComponenteFiscal {
   virtual void SetSenhaCertificado(const std::string& aValue) = 0;
   // The issuer logo of the component's print settings (DANFE, DACTE, DAMDFE or DANFCE).
   virtual void SetLogotipoEmitente(const std::string& aArquivo) = 0;
+  // The environment: 0 production, 1 homologation.
+  virtual int GetAmbiente() = 0;
+  // The operating mode: 0 normal, any other value a contingency mode of the component.
+  virtual int GetModoOperacao() = 0;
 };
 
 // The NF-e component.

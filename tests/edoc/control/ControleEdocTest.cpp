@@ -23,6 +23,8 @@ class FakeComponente : public I {
  public:
   std::vector<std::string> chamadas;
   std::string cnpj, uf, certificado, senha, logo = "logo-anterior.bmp";
+  int GetAmbiente() override { return 1; }
+  int GetModoOperacao() override { return 0; }
   void SetAtualizarArquivoServidores(bool v) override {
     chamadas.push_back(std::string("Atualizar=") + (v ? "1" : "0"));
   }
