@@ -63,8 +63,7 @@ void DemoCamadas::GerenciadorEdoc() {
   std::string texto = "aba: " + aba + "\nnota: " + std::to_string(r.id_nota) + "\nchave de acesso: " + chave +
                       "\nsituação: " + situacao + "\nmodo: " + modo + "\nambiente: " + nfe.lblAmbiente->Caption +
                       "\nmodos de emissão: ";
-  for (int i = 0; i < nfe.comboModo->Items.Count(); ++i)
-    texto += (i ? ", " : "") + nfe.comboModo->Items.Strings(i);
+  for (int i = 0; i < nfe.comboModo->Items.Count(); ++i) texto += (i ? ", " : "") + nfe.comboModo->Items.Strings(i);
   texto += "\n";
   Escreve(pasta / ("nfe-" + std::to_string(kNFeDemo) + ".txt"), texto);
   Linha("korda-host:   NF-e " + std::to_string(r.id_nota) + " na aba " + aba + ": " + situacao + ", modo " + modo +

@@ -84,7 +84,8 @@ const char* const kColunasCTe =
     "SELECT CASE WHEN E.SITUACAO IN ('D', 'P') THEN 1 ELSE 0 END SEL,\n"
     "       '57' MODELO, 'CTE' ESPECIE, E.NUMERO_DOCUMENTO NUMERO, E.SITUACAO,\n"
     "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(E.SITUACAO, 'CTE'), 1, 100) SITUACAO_CTE,\n"
-    "       E.DATA_EMISSAO, E.VALOR_TOTAL_CARGA, NVL(E.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALOR_PRESTACAO_SERVICO_TOTAL,\n"
+    "       E.DATA_EMISSAO, E.VALOR_TOTAL_CARGA, NVL(E.VALOR_PRESTACAO_SERVICO_TOTAL, 0) "
+    "VALOR_PRESTACAO_SERVICO_TOTAL,\n"
     "       E.ID_CTE";
 
 std::string SqlViagem(const std::string& filtro) {
@@ -160,8 +161,7 @@ ui::TLabel* Rotulo(ui::TComponent* owner, const std::string& nome, const std::st
   return l;
 }
 
-ui::TTabSheet* Aba(ui::TComponent* owner, const std::string& nome, const std::string& legenda,
-                   ui::TPageControl* pc) {
+ui::TTabSheet* Aba(ui::TComponent* owner, const std::string& nome, const std::string& legenda, ui::TPageControl* pc) {
   auto* t = Componentes::Novo<ui::TTabSheet>(owner, nome, pc);
   t->Caption = legenda;
   t->SetPageControl(pc);
@@ -176,6 +176,14 @@ int Inteiro(db::TQuery& q, const char* campo) {
 std::string Texto(db::TQuery& q, const char* campo) {
   auto* f = q.FindField(campo);
   return f ? f->AsString() : std::string();
+}
+
+// Puts the id of every ticked row of the list, in the list's order, under IN-list key 1.
+void inserirMarcados(db::TQuery& lista, const char* campoId) {
+  if (!lista.Active()) return;
+  for (lista.First(); !lista.Eof(); lista.Next())
+    if (Inteiro(lista, "SEL") == 1) U_KORDA::InsereClausulaIn(1, rtl::Variant(lista.FieldByName(campoId)->AsFloat()));
+  lista.First();
 }
 
 }  // namespace
@@ -256,12 +264,12 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
 
   // The NF-e tab: one invoice as labelled fields.
   const std::pair<const char*, const char*> camposNFe[] = {
-      {"ID", "ID_NOTA_FISCAL"},          {"Tipo", "TIPO"},
-      {"Documento", "NUMERO"},           {"Entidade", "ENTIDADE"},
-      {"Razão Social", "RAZAO_SOCIAL"},  {"Data Emissão", "DATA_EMISSAO"},
-      {"Valor", "VALOR_TOTAL"},          {"Chave de Acesso", "CHAVE_ACESSO"},
-      {"Situação", "SITUACAO_NOTA"},     {"Modo", "MODO"},
-      {"Protocolo", "PROTOCOLO"},        {"Feito por", "USUARIO_CRIACAO"}};
+      {"ID", "ID_NOTA_FISCAL"},         {"Tipo", "TIPO"},
+      {"Documento", "NUMERO"},          {"Entidade", "ENTIDADE"},
+      {"Razão Social", "RAZAO_SOCIAL"}, {"Data Emissão", "DATA_EMISSAO"},
+      {"Valor", "VALOR_TOTAL"},         {"Chave de Acesso", "CHAVE_ACESSO"},
+      {"Situação", "SITUACAO_NOTA"},    {"Modo", "MODO"},
+      {"Protocolo", "PROTOCOLO"},       {"Feito por", "USUARIO_CRIACAO"}};
   int n = 0;
   for (const auto& [legenda, campo] : camposNFe) {
     ++n;
@@ -285,7 +293,6 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   ppChaveAcesso = Componentes::Novo<ui::TPopupMenu>(this, "ppChaveAcesso");
   CopiarChaveAcesso1 = Componentes::Item(this, ppChaveAcesso, "CopiarChaveAcesso1", "Copiar Chave Acesso");
 
-
   auto grade = [this](const std::string& nome, ui::TTabSheet* aba, data::TDataSource* ds,
                       std::initializer_list<std::pair<const char*, const char*>> colunas) {
     auto* g = Componentes::Novo<ui::TDBGrid>(this, nome, aba);
@@ -295,15 +302,28 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
     return g;
   };
   cxGridDBTRomaneio = grade("cxGridDBTRomaneio", TabSheetRomaneio, &DS_Romaneio,
-                            {{"SEL", ""}, {"MODELO", "Modelo"}, {"SERIE", "Série"}, {"NUMERO", "Número"},
-                             {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"RAZAO", "Razão Social"},
-                             {"VALOR_TOTAL", "Valor"}, {"PESO_BRUTO", "Peso Bruto"}, {"CHAVE_ACESSO", "Chave de Acesso"}});
+                            {{"SEL", ""},
+                             {"MODELO", "Modelo"},
+                             {"SERIE", "Série"},
+                             {"NUMERO", "Número"},
+                             {"SITUACAO_NOTA", "Situação"},
+                             {"MODO", "Modo"},
+                             {"RAZAO", "Razão Social"},
+                             {"VALOR_TOTAL", "Valor"},
+                             {"PESO_BRUTO", "Peso Bruto"},
+                             {"CHAVE_ACESSO", "Chave de Acesso"}});
   cxGridDBTCTeAvulso = grade("cxGridDBTCTeAvulso", TabSheetCTe, &DS_Cte,
-                             {{"SEL", ""}, {"NUMERO", "Número"}, {"SITUACAO_CTE", "Situação"},
-                              {"VALOR_TOTAL_CARGA", "Valor Carga"}, {"ID_CTE", "ID"}});
+                             {{"SEL", ""},
+                              {"NUMERO", "Número"},
+                              {"SITUACAO_CTE", "Situação"},
+                              {"VALOR_TOTAL_CARGA", "Valor Carga"},
+                              {"ID_CTE", "ID"}});
   cxGridDBTViagem = grade("cxGridDBTViagem", TabSheetViagem, &DS_Viagem,
-                          {{"SEL", ""}, {"NUMERO", "Número"}, {"SITUACAO_CTE", "Situação"},
-                           {"VALOR_TOTAL_CARGA", "Valor Carga"}, {"ID_CTE", "ID"}});
+                          {{"SEL", ""},
+                           {"NUMERO", "Número"},
+                           {"SITUACAO_CTE", "Situação"},
+                           {"VALOR_TOTAL_CARGA", "Valor Carga"},
+                           {"ID_CTE", "ID"}});
   for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) {
     auto* sel = g->ColumnByField("SEL");
     sel->CheckBox = true;
@@ -416,8 +436,8 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo() {
-  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_Parametros,
-                        &Q_UsuarioPreferencias}) {
+  for (db::TQuery* q :
+       {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_Parametros, &Q_UsuarioPreferencias}) {
     q->AfterOpen = nullptr;
     q->AfterScroll = nullptr;
     q->AfterInsert = nullptr;
@@ -477,7 +497,8 @@ void TF_eDoc_Nativo::FormCloseNativo() { RichProgresso->Clear(); }
 void TF_eDoc_Nativo::avisar(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 void TF_eDoc_Nativo::mostrarSomenteAba(ui::TTabSheet* aba) {
-  for (int i = 0; i < PageControl1->PageCount(); ++i) PageControl1->Pages(i)->TabVisible = PageControl1->Pages(i) == aba;
+  for (int i = 0; i < PageControl1->PageCount(); ++i)
+    PageControl1->Pages(i)->TabVisible = PageControl1->Pages(i) == aba;
   PageControl1->SetActivePage(aba);
 }
 
@@ -490,7 +511,8 @@ db::TQuery* TF_eDoc_Nativo::retornarListaAtiva() {
 int TF_eDoc_Nativo::empresaListaAtiva() {
   db::TQuery* q = retornarListaAtiva();
   if (!q) return 0;
-  if (q == &Q_Romaneio) return Inteiro(*q, "EMPRESA_ROMANEIO") ? Inteiro(*q, "EMPRESA_ROMANEIO") : Inteiro(*q, "CODIGO_EMPRESA");
+  if (q == &Q_Romaneio)
+    return Inteiro(*q, "EMPRESA_ROMANEIO") ? Inteiro(*q, "EMPRESA_ROMANEIO") : Inteiro(*q, "CODIGO_EMPRESA");
   if (q->FindField("CODIGO_EMPRESA")) return Inteiro(*q, "CODIGO_EMPRESA");
   // The CT-e lists carry no company: the one the caller set for the billing-date control.
   return vCodigoEmpresa;
@@ -511,7 +533,8 @@ void TF_eDoc_Nativo::abrirParametrosVendas() {
 }
 
 bool TF_eDoc_Nativo::utilizaNFe() {
-  return Q_ParametrosVendas.Active() && !Q_ParametrosVendas.IsEmpty() && Inteiro(Q_ParametrosVendas, "UTILIZA_NFE") == 1;
+  return Q_ParametrosVendas.Active() && !Q_ParametrosVendas.IsEmpty() &&
+         Inteiro(Q_ParametrosVendas, "UTILIZA_NFE") == 1;
 }
 
 void TF_eDoc_Nativo::aplicarLayoutUtilizaNFe(int alturaComNFe) {
@@ -583,13 +606,7 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
       GroupBoxMotivoContingencia->Visible = false;
       mostrarAmbiente(fvizNFCe.get());
     } else {
-      VerificaVencimentoCertificado("nfe");
-      carregarMotivosContingencia();
-      carregarModosNFe();
-      selecionarPrimeiroModo();
-      verificarStatusServicoNFe();
-      mostrarMotivoContingencia(fvizNFe.get());
-      mostrarAmbiente(fvizNFe.get());
+      prepararFamilia("nfe");
     }
     ShowModal();
   } catch (...) {
@@ -621,13 +638,7 @@ void TF_eDoc_Nativo::gerenciarRomaneio() {
     aplicarLayoutUtilizaNFe(600);
     if (utilizaNFe()) {
       pnlVerificaCertificado->Visible = true;
-      VerificaVencimentoCertificado("nfe");
-      carregarMotivosContingencia();
-      carregarModosNFe();
-      selecionarPrimeiroModo();
-      verificarStatusServicoNFe();
-      mostrarMotivoContingencia(fvizNFe.get());
-      mostrarAmbiente(fvizNFe.get());
+      prepararFamilia("nfe");
     }
     Q_Romaneio.First();
     int romaneio = Inteiro(Q_Romaneio, "SEQUENCIAL_ROMANEIO");
@@ -642,57 +653,50 @@ void TF_eDoc_Nativo::gerenciarRomaneio() {
   U_KORDA::LimpaClausulaIn(14);
 }
 
-void TF_eDoc_Nativo::gerenciarViagem() {
-  mostrarSomenteAba(TabSheetViagem);
+bool TF_eDoc_Nativo::abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento) {
+  mostrarSomenteAba(aba);
   LblDanfeDacte->Caption = "DACTE";
   btnDocumentos->Visible = true;
   BtnCertificados->Visible = false;
   btnTermoCompromisso->Visible = false;
   btnComprovante->Visible = false;
-  Q_Viagem.Close();
-  Q_Viagem.SQL.SetText(kSqlViagem);
-  Q_Viagem.Open();
-  if (Q_Viagem.IsEmpty()) {
-    avisar(kSemDocumentoViagem);
+  lista.Close();
+  lista.Open();
+  if (lista.IsEmpty()) {
+    avisar(semDocumento);
     Release();
-    return;
+    return false;
   }
   abrirParametros();
-  VerificaVencimentoCertificado("cte");
+  prepararFamilia("cte");
+  return true;
+}
+
+void TF_eDoc_Nativo::prepararFamilia(const std::string& familia) {
+  const bool cte = familia == "cte";
+  Edoc::IComponenteFiscal* componente = cte ? static_cast<Edoc::IComponenteFiscal*>(fvizCTe.get()) : fvizNFe.get();
+  VerificaVencimentoCertificado(familia);
   carregarMotivosContingencia();
-  carregarModosCTe();
+  if (cte) carregarModosCTe();
+  else carregarModosNFe();
   selecionarPrimeiroModo();
-  verificarStatusServicoCTe();
-  mostrarMotivoContingencia(fvizCTe.get());
-  mostrarAmbiente(fvizCTe.get());
+  if (cte) verificarStatusServicoCTe();
+  else verificarStatusServicoNFe();
+  mostrarMotivoContingencia(componente);
+  mostrarAmbiente(componente);
+}
+
+void TF_eDoc_Nativo::gerenciarViagem() {
+  Q_Viagem.Close();
+  Q_Viagem.SQL.SetText(kSqlViagem);
+  if (!abrirListaCTe(TabSheetViagem, Q_Viagem, kSemDocumentoViagem)) return;
   Q_Viagem.First();
   verificarMDFeRomaneioViagem(0, Inteiro(Q_Viagem, "ID_CTE_VIAGEM"));
   ShowModal();
 }
 
 void TF_eDoc_Nativo::gerenciarCTe() {
-  mostrarSomenteAba(TabSheetCTe);
-  LblDanfeDacte->Caption = "DACTE";
-  btnDocumentos->Visible = true;
-  BtnCertificados->Visible = false;
-  btnTermoCompromisso->Visible = false;
-  btnComprovante->Visible = false;
-  Q_Cte.Close();
-  Q_Cte.Open();
-  if (Q_Cte.IsEmpty()) {
-    avisar(kSemDocumentoProprio);
-    Release();
-    return;
-  }
-  abrirParametros();
-  VerificaVencimentoCertificado("cte");
-  carregarMotivosContingencia();
-  carregarModosCTe();
-  selecionarPrimeiroModo();
-  verificarStatusServicoCTe();
-  mostrarMotivoContingencia(fvizCTe.get());
-  mostrarAmbiente(fvizCTe.get());
-  ShowModal();
+  if (abrirListaCTe(TabSheetCTe, Q_Cte, kSemDocumentoProprio)) ShowModal();
 }
 
 // The lists of these tabs need tables this installation's database does not have yet.
@@ -719,8 +723,8 @@ void TF_eDoc_Nativo::fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmit
 
 void TF_eDoc_Nativo::parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
 
-void TF_eDoc_Nativo::parametroControleDataFaturamento(int pParametroDataFaturamento, const std::string& pDataFaturamento,
-                                                      int pCodigoEmpresa) {
+void TF_eDoc_Nativo::parametroControleDataFaturamento(int pParametroDataFaturamento,
+                                                      const std::string& pDataFaturamento, int pCodigoEmpresa) {
   vParametroDataFaturamento = pParametroDataFaturamento;
   vDataFaturamento = pDataFaturamento;
   vCodigoEmpresa = pCodigoEmpresa;
@@ -818,15 +822,8 @@ db::TQuery* TF_eDoc_Nativo::selecionarNFe() {
   ui::TTabSheet* aba = PageControl1->ActivePage();
   if (aba == TabSheetNFe && Q_NFe.Active() && !Q_NFe.IsEmpty()) {
     U_KORDA::InsereClausulaIn(1, rtl::Variant(Q_NFe.FieldByName("ID_NOTA_FISCAL")->AsFloat()));
-  } else if (aba == TabSheetRomaneio && Q_Romaneio.Active()) {
-    // The marked rows, in the grid's order.
-    Q_Romaneio.First();
-    while (!Q_Romaneio.Eof()) {
-      if (Inteiro(Q_Romaneio, "SEL") == 1)
-        U_KORDA::InsereClausulaIn(1, rtl::Variant(Q_Romaneio.FieldByName("ID_NOTA_FISCAL")->AsFloat()));
-      Q_Romaneio.Next();
-    }
-    Q_Romaneio.First();
+  } else if (aba == TabSheetRomaneio) {
+    inserirMarcados(Q_Romaneio, "ID_NOTA_FISCAL");
   }
   Q_NFeSelecionada.Close();
   Q_NFeSelecionada.Open();
@@ -835,15 +832,7 @@ db::TQuery* TF_eDoc_Nativo::selecionarNFe() {
 
 db::TQuery* TF_eDoc_Nativo::selecionarCTe() {
   U_KORDA::LimpaClausulaIn(1);
-  db::TQuery& lista = PageControl1->ActivePage() == TabSheetCTe ? Q_Cte : Q_Viagem;
-  if (lista.Active()) {
-    lista.First();
-    while (!lista.Eof()) {
-      if (Inteiro(lista, "SEL") == 1) U_KORDA::InsereClausulaIn(1, rtl::Variant(lista.FieldByName("ID_CTE")->AsFloat()));
-      lista.Next();
-    }
-    lista.First();
-  }
+  inserirMarcados(PageControl1->ActivePage() == TabSheetCTe ? Q_Cte : Q_Viagem, "ID_CTE");
   Q_CTeSelecionado.Close();
   Q_CTeSelecionado.Open();
   return &Q_CTeSelecionado;
@@ -862,10 +851,8 @@ void TF_eDoc_Nativo::carregarPreferenciasUsuario() {
   q.ParamByName("USERNAME").SetAsString(rtl::Trim(U_KORDA::UsuarioAtual()));
   q.Open();
   Q_UsuarioPreferencias.Close();
-  if (q.IsEmpty() || q.FieldByName("ID_ENTIDADE")->IsNull())
-    Q_UsuarioPreferencias.ParamByName("id_entidade").Clear();
-  else
-    Q_UsuarioPreferencias.ParamByName("id_entidade").SetAsFloat(q.FieldByName("ID_ENTIDADE")->AsFloat());
+  if (q.IsEmpty() || q.FieldByName("ID_ENTIDADE")->IsNull()) Q_UsuarioPreferencias.ParamByName("id_entidade").Clear();
+  else Q_UsuarioPreferencias.ParamByName("id_entidade").SetAsFloat(q.FieldByName("ID_ENTIDADE")->AsFloat());
   Q_UsuarioPreferencias.Open();
   // The user's row is edited in place; without one, a new row waits for the first preference.
   if (Q_UsuarioPreferencias.IsEmpty()) {

@@ -109,9 +109,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
 
   // The lists and parameters.
   db::TQuery Q_NFe{"Data_Base"}, Q_Romaneio{"Data_Base"}, Q_Cte{"Data_Base"}, Q_Viagem{"Data_Base"},
-      Q_ViagemCteNfe{"Data_Base"}, Q_Parametros{"Data_Base"},
-      Q_ParametrosVendas{"Data_Base"}, Q_UsuarioPreferencias{"Data_Base"}, Q_VerificaFat_NFe_CTe{"Data_Base"},
-      Q_NFeSelecionada{"Data_Base"}, Q_CTeSelecionado{"Data_Base"};
+      Q_ViagemCteNfe{"Data_Base"}, Q_Parametros{"Data_Base"}, Q_ParametrosVendas{"Data_Base"},
+      Q_UsuarioPreferencias{"Data_Base"}, Q_VerificaFat_NFe_CTe{"Data_Base"}, Q_NFeSelecionada{"Data_Base"},
+      Q_CTeSelecionado{"Data_Base"};
   db::TUpdateSQL upd_UsuarioPreferencias;
   data::TDataSource DS_NFe, DS_Romaneio, DS_Cte, DS_Viagem;
 
@@ -121,9 +121,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   ui::TPanel* pnlVerificaCertificado = nullptr;
   ui::TLabel* lblVerificaCertificado = nullptr;
   ui::TPageControl* PageControl1 = nullptr;
-  ui::TTabSheet *TabSheetNFe = nullptr, *TabSheetCTe = nullptr, *TabSheetNFSe = nullptr,
-                *TabSheetRomaneio = nullptr, *TabSheetOrdemCompra = nullptr, *TabSheetViagem = nullptr,
-                *TabSheetMDFe = nullptr, *TabSheetDFe = nullptr;
+  ui::TTabSheet *TabSheetNFe = nullptr, *TabSheetCTe = nullptr, *TabSheetNFSe = nullptr, *TabSheetRomaneio = nullptr,
+                *TabSheetOrdemCompra = nullptr, *TabSheetViagem = nullptr, *TabSheetMDFe = nullptr,
+                *TabSheetDFe = nullptr;
   // The NF-e tab's fields (DBText4: access key) and its cancellation group.
   std::vector<ui::TDBText*> CamposNFe;
   ui::TDBText* DBText4 = nullptr;
@@ -138,9 +138,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   ui::TLabel *lblOperacoes = nullptr, *LblDanfeDacte = nullptr, *lblExtras = nullptr;
   ui::TButton *btnEnvia = nullptr, *btnResolve = nullptr, *btnCancela = nullptr, *btnImprime = nullptr,
               *btnPreview = nullptr, *btnReenvia = nullptr, *btnExporta = nullptr, *btnInutiliza = nullptr,
-              *btnDocumentos = nullptr, *BtnCertificados = nullptr, *btnComprovante = nullptr,
-              *btnEncerra = nullptr, *btnInserirCondutor = nullptr, *BtnMonitoramento = nullptr,
-              *btnTermoCompromisso = nullptr, *btnDesfazer = nullptr, *btnDesfazerFaturamentoCTe = nullptr;
+              *btnDocumentos = nullptr, *BtnCertificados = nullptr, *btnComprovante = nullptr, *btnEncerra = nullptr,
+              *btnInserirCondutor = nullptr, *BtnMonitoramento = nullptr, *btnTermoCompromisso = nullptr,
+              *btnDesfazer = nullptr, *btnDesfazerFaturamentoCTe = nullptr;
   ui::TPanel* pnlGerenciador = nullptr;
   ui::TGroupBox* GroupBoxProgresso = nullptr;
   ui::TRichEdit* RichProgresso = nullptr;
@@ -209,6 +209,12 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void mostrarAmbiente(Edoc::IComponenteFiscal* componente);
   // The contingency box is shown only when the component is not in normal mode.
   void mostrarMotivoContingencia(Edoc::IComponenteFiscal* componente);
+  // Shows only the tab of a CT-e list and opens it; an empty list is warned about and the screen
+  // released (false).
+  bool abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento);
+  // For the family's component ("nfe" or "cte"): certificate check, contingency reasons, mode list
+  // with its first item, service status, contingency box and environment caption.
+  void prepararFamilia(const std::string& familia);
   // Selects the first item of the mode combo.
   void selecionarPrimeiroModo();
   // Places the print label and the preview and print buttons under it.

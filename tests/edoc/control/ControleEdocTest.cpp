@@ -11,6 +11,7 @@
 #include "edoc/control/U_ControleEdoc.h"
 #include "erpdb/Fixture.h"
 #include "tests/edoc/GerenteNulo.h"
+#include "tests/edoc/NFeNula.h"
 
 namespace {
 
@@ -53,21 +54,7 @@ class FakeComponente : public I {
   }
 };
 
-class FakeNFe : public FakeComponente<Edoc::IvizNFe> {
- public:
-  std::string GetDiretorioTemplates() override { return "Templates/"; }
-  std::string ConsultarNF(const std::string&) override { return {}; }
-  std::string EnviarCCe(const std::string&, const std::string&, const std::string&, const std::string&,
-                        const std::string&, int, const std::string&) override {
-    return {};
-  }
-  std::string GetDiretorioXmlDestinatario() override { return {}; }
-  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
-                     const std::string&) override {}
-  void ExportarCCe(const std::string&, const std::string&) override {}
-  void ImprimirCCe(const std::string&, const std::string&) override {}
-  void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override {}
-};
+class FakeNFe : public testes::NFeNula<FakeComponente<Edoc::IvizNFe>> {};
 class FakeCTe : public FakeComponente<Edoc::IvizCTe> {
  public:
   void ExportarDACTEParaPDF(const std::string&, const std::string&, int, const std::string&) override {}

@@ -16,6 +16,7 @@
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/edoc/NFeNula.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
 
@@ -51,21 +52,7 @@ class Componente : public I {
   int GetModoOperacao() override { return modo; }
 };
 
-class NFe : public Componente<Edoc::IvizNFe> {
- public:
-  std::string GetDiretorioTemplates() override { return "Templates/"; }
-  std::string ConsultarNF(const std::string&) override { return {}; }
-  std::string EnviarCCe(const std::string&, const std::string&, const std::string&, const std::string&,
-                        const std::string&, int, const std::string&) override {
-    return {};
-  }
-  std::string GetDiretorioXmlDestinatario() override { return {}; }
-  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
-                     const std::string&) override {}
-  void ExportarCCe(const std::string&, const std::string&) override {}
-  void ImprimirCCe(const std::string&, const std::string&) override {}
-  void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override {}
-};
+class NFe : public testes::NFeNula<Componente<Edoc::IvizNFe>> {};
 
 class NFCe : public Componente<Edoc::IvizNFCe> {
  public:
@@ -95,10 +82,8 @@ struct Gerenciador : ::testing::Test {
   ~Gerenciador() override {
     U_eDoc_Nativo::DefinirListaImpressoras({});
     U_ControleEdoc::DefinirDiretorioConfiguracao("");
-    if (tmpAnterior.empty())
-      unsetenv("TMPDIR");
-    else
-      setenv("TMPDIR", tmpAnterior.c_str(), 1);
+    if (tmpAnterior.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", tmpAnterior.c_str(), 1);
   }
 
   // A new screen with an NF-e component (environment and mode as given); the application frees it.
@@ -124,8 +109,13 @@ TEST_F(Gerenciador, IniFilesGetTheirDefaultsAndThePrinterComesBack) {
       // No file: both keys are written with their defaults; no printer, no empty item.
       {"", {}, "", 5000, 2, {}, -1},
       // A file without section NFe; the saved printer is selected among the installed ones.
-      {"[MAIL]\nServidor=smtp\n", {"Expedição", "Fiscal"}, "[NFe]\nPrinter=Fiscal\n", 5000, 2,
-       {"Expedição", "Fiscal", ""}, 1},
+      {"[MAIL]\nServidor=smtp\n",
+       {"Expedição", "Fiscal"},
+       "[NFe]\nPrinter=Fiscal\n",
+       5000,
+       2,
+       {"Expedição", "Fiscal", ""},
+       1},
       // The keys the file has are kept; a saved printer no longer installed selects nothing.
       {"[NFe]\nIntervaloConsulta=1500\n", {"Expedição"}, "[NFe]\nPrinter=Antiga\n", 1500, 2, {"Expedição", ""}, -1},
   };
@@ -203,9 +193,10 @@ TEST_F(Gerenciador, ProductionAndContingencyModeOfTheComponent) {
 }
 
 TEST_F(Gerenciador, Model65OffersOnlyNormal) {
-  telas.Db().Exec({"INSERT INTO KORDA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) VALUES "
-                   "(65, '65', 'NFC-e')",
-                   "UPDATE KORDA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 65 WHERE ID_NOTA_FISCAL = 512"});
+  telas.Db().Exec(
+      {"INSERT INTO KORDA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) VALUES "
+       "(65, '65', 'NFC-e')",
+       "UPDATE KORDA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 65 WHERE ID_NOTA_FISCAL = 512"});
   telas.Usuario("expect-value lblAmbiente Produção\n");
   TF_eDoc_Nativo* f = Tela(1, 3);
   int empresa = -1;
@@ -318,8 +309,9 @@ TEST_F(Gerenciador, UserPreferencesRowIsCreatedForTheEmployee) {
   db::TQuery& q = f->Q_UsuarioPreferencias;
   q.FieldByName("IMPRESSORA")->SetAsString("Fiscal");
   q.Post();
-  EXPECT_EQ(rtl::VarToStr(telas.Db().Scalar("SELECT IMPRESSORA FROM KORDA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = 77")),
-            "Fiscal");
+  EXPECT_EQ(
+      rtl::VarToStr(telas.Db().Scalar("SELECT IMPRESSORA FROM KORDA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = 77")),
+      "Fiscal");
   f->Free();
 }
 
@@ -363,7 +355,8 @@ TEST_F(Gerenciador, TripAndStandAloneCTeTabs) {
 
   // No stand-alone CT-e listed under key 15.
   U_KORDA::LimpaClausulaIn(15);
-  auto& vazio = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
+  auto& vazio =
+      telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
   Tela()->gerenciarCTe();
   EXPECT_TRUE(vazio.Finished()) << Historia(vazio);
   EXPECT_FALSE(AbriuTela(vazio));
