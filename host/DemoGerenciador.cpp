@@ -27,6 +27,9 @@ namespace {
 // The e-documents of the demo company whose manager the tour opens.
 constexpr int kNFeDemo = 505;
 constexpr int kRomaneioDemo = 1501;
+// An invoice id no e-document has, and a manifest without invoices.
+constexpr int kNotaSemEdoc = 999999;
+constexpr int kRomaneioSemNotas = 999998;
 
 void Escreve(const fs::path& arquivo, const std::string& texto) {
   fs::create_directories(arquivo.parent_path());
@@ -94,6 +97,23 @@ void DemoCamadas::GerenciadorEdoc() {
         " notas; aba Viagem: " + viagem);
   ui::Application()->ProcessMessages();
   if (notas == 0) throw std::runtime_error("o romaneio " + std::to_string(kRomaneioDemo) + " não mostrou notas");
+
+  // An invoice without e-document: the warning and an empty record; a manifest without invoices:
+  // nothing shown, and its IN-list cleared all the same.
+  Edoc::TNFe nenhuma = Gerenciador().gerenciarNFe(kNotaSemEdoc);
+  const auto mensagens = usuario->Messages();
+  Linha("korda-host:   nota " + std::to_string(kNotaSemEdoc) + ": \"" + (mensagens.empty() ? "" : mensagens.back()) +
+        "\", registro " + (nenhuma.id_nota == 0 && nenhuma.situacao.empty() ? "vazio" : "preenchido"));
+  ui::Application()->ProcessMessages();
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(kRomaneioSemNotas));
+  Gerenciador().gerenciarRomaneio();
+  ui::Application()->ProcessMessages();
+  db::TQuery chave14("Data_Base");
+  chave14.SQL.Add("select count(*) n from korda.clausula_in where chave = 14");
+  chave14.Open();
+  Linha("korda-host:   romaneio " + std::to_string(kRomaneioSemNotas) + " sem notas: nada mostrado, chave 14 com " +
+        chave14.FieldByName("n")->AsString() + " linha(s)");
 
   EscreveTx2Notas(pasta.string());
 }

@@ -586,7 +586,6 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
   if (Q_NFe.IsEmpty()) {
     avisar(kSemDocumentoNFe);
     Close();
-    Release();
     return r;
   }
   try {

@@ -353,6 +353,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     EXPECT_NE(romaneio.find("aba Viagem: sim, CT-e 8801\n"), std::string::npos) << romaneio;
   }
   EXPECT_NE(r.out.find("tela F_eDoc_Nativo \"Gerenciador e-Doc\" aberta (modal)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nota 999999: \"Não foi encontrado nenhum documento eletrônico a ser gerenciado\", "
+                       "registro vazio"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("romaneio 999998 sem notas: nada mostrado, chave 14 com 0 linha(s)"), std::string::npos) << r.out;
 
   // One NFC-e, named by its key, signed: the counter sale of the same company.
   ASSERT_EQ(cupons.size(), 1u);
