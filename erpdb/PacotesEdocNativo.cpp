@@ -65,6 +65,13 @@ void RegisterPacotesEdocNativo(db::Catalog& c) {
                                                      std::to_string(modalidade) + " da nota fiscal.");
                            return rtl::Variant::Null();
                          }});
+  // The digitable line of the invoice's bank slip, for the manager's NF-e tab. This database keeps
+  // the slips' lines only in the issued PDF files, so there is none to show.
+  c.Register(db::Routine{"KORDA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA",
+                         {{"P_ID_NOTA_FISCAL", ParamDir::In}},
+                         true,
+                         false,
+                         [](db::CallContext&) { return rtl::Variant::Null(); }});
 }
 
 }  // namespace erpdb

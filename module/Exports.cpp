@@ -17,6 +17,7 @@
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
 #include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
+#include "edoc/native/U_eDoc_Nativo.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "integrations/ContratoSMP.h"
 #include "integrations/ContratoSiviraFull.h"
@@ -69,6 +70,8 @@ void RegistraObjetosCompartilhados() {
   U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
   // The in-process NF-e component serves the native e-document manager and the screens.
   U_ControleEdoc::RegistrarComponenteNFeNativo();
+  // The companies that issue in process get the native e-document manager.
+  U_eDoc_Nativo::RegistrarGerenciadorNativo();
   // The print routines of the plant editions built in this module.
   certificados::RegistraRotinasImpressao();
   // The SOAP contracts of the outside services, registered once while the library loads.

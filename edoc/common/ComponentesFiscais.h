@@ -26,6 +26,10 @@ class IComponenteFiscal {
   virtual void SetSenhaCertificado(const std::string& aValue) = 0;
   // The issuer logo of the component's print settings (DANFE, DACTE, DAMDFE or DANFCE).
   virtual void SetLogotipoEmitente(const std::string& aArquivo) = 0;
+  // The environment: 0 production, 1 homologation.
+  virtual int GetAmbiente() = 0;
+  // The operating mode: 0 normal, any other value a contingency mode of the component.
+  virtual int GetModoOperacao() = 0;
 };
 
 // How a component's mail goes: no TLS, TLS from the start, STARTTLS required, STARTTLS when offered.
@@ -68,7 +72,9 @@ class IvizNFe : public IComponenteFiscal {
   virtual TConfiguracaoEmail& GetEmailSettings() = 0;
   // Mails a PDF and an XML file (and further attachments) to the e-mail settings' recipient.
   virtual void EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
-                                            const std::string& aAnexos) = 0;
+                                            const std::string& aAnexos) = 0;  // The CSRT of the issuer's technical responsible (a secret: never logged); empty when the
+  // installation has none.
+  virtual std::string GetCSRT() { return {}; }
 };
 
 // The CT-e component.

@@ -24,6 +24,9 @@ class TComponenteNFeNativo : public Edoc::IvizNFe {
   void SetCaminhoCertificado(const std::string& aValue) override { fNFe.CaminhoCertificado = aValue; }
   void SetSenhaCertificado(const std::string& aValue) override { fNFe.SenhaCertificado = aValue; }
   void SetLogotipoEmitente(const std::string& aArquivo) override { fNFe.DanfeSettings().LogotipoEmitente = aArquivo; }
+  std::string GetCSRT() override { return fNFe.CSRT; }
+  int GetAmbiente() override { return fNFe.Ambiente == vizNFeUtils::akProducao ? 0 : 1; }
+  int GetModoOperacao() override { return static_cast<int>(fNFe.ModoOperacao); }
   std::string GetDiretorioTemplates() override { return fNFe.DiretorioTemplates(); }
   std::string ConsultarNF(const std::string& aChaveAcesso) override { return fNFe.ConsultarNF(aChaveAcesso); }
   std::string GetDiretorioXmlDestinatario() override { return fNFe.DiretorioXmlDestinatario(); }

@@ -349,6 +349,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(files,
             (std::set<std::string>{
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
+                "gerenciador/nfe-505.txt", "gerenciador/romaneio-1501.txt",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
                 "danfce/nfce_com_qrcode.pdf", "dacte/cte_v4.00_exemplo.pdf", "damdfe/mdfe_v3.00_exemplo.pdf",
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
@@ -357,6 +358,25 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "ex_impressao_certificado_sanitario_marquelnorte.pdf",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.txt",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.pdf"}));
+
+  // The e-document manager showed invoice 1005's NF-e and the billed manifest 1501 with its trip.
+  {
+    const std::string nfeTab = Slurp(out / "gerenciador" / "nfe-505.txt");
+    EXPECT_NE(nfeTab.find("aba: NFe\n"), std::string::npos) << nfeTab;
+    EXPECT_NE(nfeTab.find("situação: Emitida\nmodo: Normal\nambiente: Homologação\n"), std::string::npos) << nfeTab;
+    EXPECT_NE(nfeTab.find("chave de acesso: " + chave), std::string::npos) << nfeTab;
+    const std::string romaneio = Slurp(out / "gerenciador" / "romaneio-1501.txt");
+    EXPECT_NE(romaneio.find("aba: Romaneio\n"), std::string::npos) << romaneio;
+    EXPECT_NE(romaneio.find("nota 521: "), std::string::npos) << romaneio;
+    EXPECT_NE(romaneio.find("nota 522: "), std::string::npos) << romaneio;
+    EXPECT_NE(romaneio.find("aba Viagem: sim, CT-e 8801\n"), std::string::npos) << romaneio;
+  }
+  EXPECT_NE(r.out.find("tela F_eDoc_Nativo \"Gerenciador e-Doc\" aberta (modal)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nota 999999: \"Não foi encontrado nenhum documento eletrônico a ser gerenciado\", "
+                       "registro vazio"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("romaneio 999998 sem notas: nada mostrado, chave 14 com 0 linha(s)"), std::string::npos) << r.out;
 
   // One NFC-e, named by its key: the counter sale of the same company, authorised (with its
   // protocol), its DANFCE and its cancellation.

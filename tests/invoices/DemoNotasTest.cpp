@@ -34,7 +34,7 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
                              "tela F_NotasFiscaisDetalhe \"Detalhes Nota Fiscal\" aberta (modal)",
                              "tela F_NotasFiscaisDetalhe fechada",
                              "tela F_HistoricoAlteracaoNFSaida \"Histórico de alterações Efetuadas...\" aberta (modal)",
-                             "tela F_Erro \"Mensagem\" aberta (modal)",
+                             "tela F_eDoc_Nativo \"Gerenciador e-Doc\" aberta (modal)",
                              "tela F_NotasFiscais fechada",
                              "korda-host: LibExit"};
   size_t pos = 0;

@@ -11,6 +11,7 @@
 #include "edoc/control/U_ControleEdoc.h"
 #include "erpdb/Fixture.h"
 #include "tests/edoc/GerenteNulo.h"
+#include "tests/edoc/NFeNula.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ class FakeComponente : public I {
  public:
   std::vector<std::string> chamadas;
   std::string cnpj, uf, certificado, senha, logo = "logo-anterior.bmp";
+  int GetAmbiente() override { return 1; }
+  int GetModoOperacao() override { return 0; }
   void SetAtualizarArquivoServidores(bool v) override {
     chamadas.push_back(std::string("Atualizar=") + (v ? "1" : "0"));
   }
@@ -51,23 +54,7 @@ class FakeComponente : public I {
   }
 };
 
-class FakeNFe : public FakeComponente<Edoc::IvizNFe> {
- public:
-  std::string GetDiretorioTemplates() override { return "Templates/"; }
-  std::string ConsultarNF(const std::string&) override { return {}; }
-  std::string EnviarCCe(const std::string&, const std::string&, const std::string&, const std::string&,
-                        const std::string&, int, const std::string&) override {
-    return {};
-  }
-  std::string GetDiretorioXmlDestinatario() override { return {}; }
-  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
-                     const std::string&) override {}
-  void ExportarCCe(const std::string&, const std::string&) override {}
-  void ImprimirCCe(const std::string&, const std::string&) override {}
-  Edoc::TConfiguracaoEmail& GetEmailSettings() override { return email; }
-  void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override {}
-  Edoc::TConfiguracaoEmail email;
-};
+class FakeNFe : public testes::NFeNula<FakeComponente<Edoc::IvizNFe>> {};
 class FakeCTe : public FakeComponente<Edoc::IvizCTe> {
  public:
   void ExportarDACTEParaPDF(const std::string&, const std::string&, int, const std::string&) override {}

@@ -1,0 +1,970 @@
+#include "edoc/native/U_eDoc_Nativo.h"
+
+#include <fstream>
+
+#include "edoc/common/ConfiguracaoEdoc.h"
+#include "edoc/common/GeradorTx2NFe.h"
+#include "edoc/control/U_ControleEdoc.h"
+#include "edoc/native/GeradorTx2NFe.h"
+#include "forms/Componentes.h"
+#include "frame/U_KORDA.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+namespace U_eDoc_Nativo {
+
+namespace {
+
+TListaImpressoras& ListaEscolhida() {
+  static TListaImpressoras l;
+  return l;
+}
+
+// The invoice of the NF-e tab with the descriptions of its state and emission mode and its
+// protocols. For a company whose configured country code is not 5860 only invoices of the
+// electronic models (55, 65) are managed here.
+const char* const kSqlNFe =
+    "/*9038*/\n"
+    "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.ID_MODELO_DOCUMENTO_EFD, N.CHAVE_ACESSO, N.SITUACAO,\n"
+    "       N.EMITENTE, N.FORMA_EMISSAO, N.TIPO_DOCUMENTO, N.NUMERO, N.SERIE, N.USUARIO_CRIACAO,\n"
+    "       N.DATA_CRIACAO, N.USUARIO_CANCELAMENTO,\n"
+    "       NVL(N.DATA_EMISSAO, S.DATA_EMISSAO) DATA_EMISSAO,\n"
+    "       NVL(N.VALOR_TOTAL, S.VALOR_TOTAL) VALOR_TOTAL,\n"
+    "       NVL(N.ID_ENTIDADE_DEST, S.CODIGO_CLIENTE) ENTIDADE,\n"
+    "       NVL(N.NOME_DEST, C.RAZAO_SOCIAL) RAZAO_SOCIAL,\n"
+    "       S.ORIGEM ORIGEM,\n"
+    "       V.CNPJ_EMIT,\n"
+    "       DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NFE'), 1, 100) SITUACAO_NOTA,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,\n"
+    "       CASE WHEN N.PROTOCOLO IS NULL THEN NULL\n"
+    "            ELSE N.PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') END PROTOCOLO,\n"
+    "       CASE WHEN N.PROTOCOLO_CANCELAMENTO IS NULL THEN NULL\n"
+    "            ELSE N.PROTOCOLO_CANCELAMENTO || ' - ' ||\n"
+    "                 TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') END PROTOCOLO_CANCELAMENTO,\n"
+    "       KORDA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL,\n"
+    "       CASE WHEN M.CODIGO = '65' THEN 1 ELSE 0 END IS_NFCE\n"
+    "  FROM KORDA_NFE.NOTA_FISCAL N\n"
+    "  JOIN KORDA_NFE.VW_NFE2 V ON V.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD\n"
+    "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
+    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+    "   AND (NVL((SELECT MAX(K.CODIGO_PAIS_EMPRESA) FROM KORDA.CONFIG_KORDA K), 0) = 5860\n"
+    "        OR M.CODIGO IN ('55', '65'))";
+
+// The output invoices of the load manifests of IN-list key 14.
+const char* const kSqlRomaneio =
+    "/*9038*/\n"
+    "SELECT CASE WHEN N.SITUACAO IN ('D', 'P') THEN 1 ELSE 0 END SEL,\n"
+    "       NVL(M.CODIGO, MC.CODIGO) MODELO, S.ESPECIE, S.SERIE, N.NUMERO,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NFE'), 1, 100) SITUACAO_NOTA,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,\n"
+    "       CP.DESCRICAO CATEGORIA, S.CODIGO_CLIENTE ENTIDADE, C.RAZAO_SOCIAL RAZAO,\n"
+    "       S.DATA_EMISSAO, S.DATA_SAIDA, NVL(N.VALOR_TOTAL, S.VALOR_TOTAL) VALOR_TOTAL,\n"
+    "       N.USUARIO_CRIACAO, N.DATA_CRIACAO CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO,\n"
+    "       N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO, NVL(N.PESO_BRUTO, S.PESO_BRUTO) PESO_BRUTO,\n"
+    "       R.CODIGO_EMPRESA EMPRESA_ROMANEIO, S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA, P.NUMERO_PEDIDO,\n"
+    "       T.RAZAO_SOCIAL TRANSPORTADORA, '' LINHA_DIGITAVEL\n"
+    "  FROM KORDA_MAT.NOTA_SAIDA S\n"
+    "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL\n"
+    "  JOIN KORDA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+    "  LEFT JOIN KORDA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = S.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+    "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD\n"
+    "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD MC ON MC.ID_MODELO_DOCUMENTO_EFD = CP.ID_MODELO_DOCUMENTO_EFD\n"
+    "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
+    "  LEFT JOIN KORDA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO\n"
+    "  LEFT JOIN KORDA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = S.SEQUENCIAL_TRANSPORTADORA\n"
+    " WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14)\n"
+    " ORDER BY N.NUMERO";
+
+// The CT-e columns shared by the stand-alone and trip lists.
+const char* const kColunasCTe =
+    "SELECT CASE WHEN E.SITUACAO IN ('D', 'P') THEN 1 ELSE 0 END SEL,\n"
+    "       '57' MODELO, 'CTE' ESPECIE, E.NUMERO_DOCUMENTO NUMERO, E.SITUACAO,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(E.SITUACAO, 'CTE'), 1, 100) SITUACAO_CTE,\n"
+    "       E.DATA_EMISSAO, E.VALOR_TOTAL_CARGA, NVL(E.VALOR_PRESTACAO_SERVICO_TOTAL, 0) "
+    "VALOR_PRESTACAO_SERVICO_TOTAL,\n"
+    "       E.ID_CTE";
+
+std::string SqlViagem(const std::string& filtro) {
+  return std::string("/*9038*/\n") + kColunasCTe +
+         ", V.ID_CTE_VIAGEM, V.SEQUENCIAL_ROMANEIO\n"
+         "  FROM KORDA_FIS.CTE_VIAGEM V\n"
+         "  JOIN KORDA_FIS.CTE E ON E.ID_CTE = V.ID_CTE\n" +
+         filtro + " ORDER BY E.NUMERO_DOCUMENTO";
+}
+
+// The CT-e of the trips of IN-list key 14.
+const std::string kSqlViagem =
+    SqlViagem(" WHERE V.ID_CTE_VIAGEM IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14)\n");
+// The CT-e whose trip rows point to output invoices of the load manifest.
+const std::string kSqlViagemCteNfe = SqlViagem(
+    " WHERE V.ID_CTE_VIAGEM IN (SELECT VP.ID_CTE_VIAGEM FROM KORDA_FIS.CTE_VIAGEM_PEDIDO VP\n"
+    "                             JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA\n"
+    "                            WHERE S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)\n");
+// The stand-alone CT-e of IN-list key 15.
+const std::string kSqlCte = std::string("/*9038*/\n") + kColunasCTe +
+                            "\n  FROM KORDA_FIS.CTE E\n"
+                            " WHERE E.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 15)\n"
+                            " ORDER BY E.NUMERO_DOCUMENTO";
+
+const char* const kSqlVerificaFatNFeCTe =
+    "SELECT DISTINCT VP.ID_CTE_VIAGEM\n"
+    "  FROM KORDA_FIS.CTE_VIAGEM_PEDIDO VP\n"
+    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA\n"
+    " WHERE S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio";
+
+// The company's e-document parameters, its tax number's digits, city and contingency service.
+const char* const kSqlParametros =
+    "SELECT P.*, REPLACE(REPLACE(REPLACE(E.CGC, '.', ''), '/', ''), '-', '') CNPJ, E.CIDADE, E.UF,\n"
+    "       CASE WHEN E.UF IN ('AC', 'AL', 'AP', 'DF', 'ES', 'MG', 'PB', 'RJ', 'RN', 'RO', 'RR', 'RS', 'SC',\n"
+    "                          'SE', 'SP', 'TO') THEN 'SVC-AN' ELSE 'SVC-RS' END SVC\n"
+    "  FROM KORDA_FIS.EMPRESA E\n"
+    "  LEFT JOIN KORDA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = E.CODIGO_EMPRESA\n"
+    " WHERE E.CODIGO_EMPRESA = :codigo_empresa";
+
+const char* const kSqlParametrosVendas =
+    "SELECT CASE WHEN P.UTILIZA_MONITORAMENTO_VIAGEM = 1 AND P.LAYOUT_INTEGRACAO = 'R' THEN 1 ELSE 0 END\n"
+    "         UTILIZA_MONITORAMENTO_VIAGEM,\n"
+    "       P.UTILIZA_NFE, P.INTEGRA_SAFE_TRACE\n"
+    "  FROM KORDA_VEN.PARAMETROS P\n"
+    " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA";
+
+const char* const kSqlUsuarioPreferencias =
+    "SELECT ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE\n"
+    "  FROM KORDA.USUARIO_PREFERENCIAS\n"
+    " WHERE ID_ENTIDADE = :id_entidade";
+
+const char* const kSqlNFeSelecionada =
+    "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.CHAVE_ACESSO, N.SITUACAO, N.FORMA_EMISSAO, N.NUMERO, N.SERIE\n"
+    "  FROM KORDA_NFE.NOTA_FISCAL N\n"
+    " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
+    " ORDER BY N.NUMERO";
+
+const char* const kSqlCTeSelecionado =
+    "SELECT E.ID_CTE, E.SITUACAO, E.NUMERO_DOCUMENTO\n"
+    "  FROM KORDA_FIS.CTE E\n"
+    " WHERE E.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
+    " ORDER BY E.NUMERO_DOCUMENTO";
+
+ui::TButton* Botao(ui::TComponent* owner, const std::string& nome, const std::string& legenda, ui::TControl* pai) {
+  auto* b = Componentes::Novo<ui::TButton>(owner, nome, pai);
+  b->Caption = legenda;
+  return b;
+}
+
+ui::TLabel* Rotulo(ui::TComponent* owner, const std::string& nome, const std::string& legenda, ui::TControl* pai) {
+  auto* l = Componentes::Novo<ui::TLabel>(owner, nome, pai);
+  l->Caption = legenda;
+  return l;
+}
+
+ui::TTabSheet* Aba(ui::TComponent* owner, const std::string& nome, const std::string& legenda, ui::TPageControl* pc) {
+  auto* t = Componentes::Novo<ui::TTabSheet>(owner, nome, pc);
+  t->Caption = legenda;
+  t->SetPageControl(pc);
+  return t;
+}
+
+int Inteiro(db::TQuery& q, const char* campo) {
+  auto* f = q.FindField(campo);
+  return f && !f->IsNull() ? static_cast<int>(f->AsInteger()) : 0;
+}
+
+std::string Texto(db::TQuery& q, const char* campo) {
+  auto* f = q.FindField(campo);
+  return f ? f->AsString() : std::string();
+}
+
+// Puts the id of every ticked row of the list, in the list's order, under IN-list key 1.
+void inserirMarcados(db::TQuery& lista, const char* campoId) {
+  if (!lista.Active()) return;
+  for (lista.First(); !lista.Eof(); lista.Next())
+    if (Inteiro(lista, "SEL") == 1) U_KORDA::InsereClausulaIn(1, rtl::Variant(lista.FieldByName(campoId)->AsFloat()));
+  lista.First();
+}
+
+}  // namespace
+
+void DefinirListaImpressoras(TListaImpressoras aLista) { ListaEscolhida() = std::move(aLista); }
+
+std::vector<std::string> ImpressorasInstaladas() {
+  if (ListaEscolhida()) return ListaEscolhida()();
+  // The print queues of the system's print server, in the order its configuration lists them.
+  std::vector<std::string> r;
+  std::ifstream f("/etc/cups/printers.conf");
+  for (std::string linha; std::getline(f, linha);) {
+    for (const char* marca : {"<Printer ", "<DefaultPrinter "}) {
+      std::string m = marca;
+      if (linha.rfind(m, 0) == 0 && linha.size() > m.size() + 1 && linha.back() == '>')
+        r.push_back(linha.substr(m.size(), linha.size() - m.size() - 1));
+    }
+  }
+  return r;
+}
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner) {
+  // An older manager the application still holds keeps the name; a new one goes unnamed then.
+  if (!AOwner || !AOwner->FindComponent("F_eDoc_Nativo")) SetName("F_eDoc_Nativo");
+  Caption = "Gerenciador e-Doc";
+  Width = 997;
+  Height = 607;
+
+  Q_NFe.SQL.SetText(kSqlNFe);
+  Q_Romaneio.SQL.SetText(kSqlRomaneio);
+  Q_Cte.SQL.SetText(kSqlCte);
+  Q_Viagem.SQL.SetText(kSqlViagem);
+  Q_ViagemCteNfe.SQL.SetText(kSqlViagemCteNfe);
+  Q_Parametros.SQL.SetText(kSqlParametros);
+  Q_ParametrosVendas.SQL.SetText(kSqlParametrosVendas);
+  Q_UsuarioPreferencias.SQL.SetText(kSqlUsuarioPreferencias);
+  Q_VerificaFat_NFe_CTe.SQL.SetText(kSqlVerificaFatNFeCTe);
+  Q_NFeSelecionada.SQL.SetText(kSqlNFeSelecionada);
+  Q_CTeSelecionado.SQL.SetText(kSqlCTeSelecionado);
+  // The ticks of the selection column stay in the lists: nothing of them is written back.
+  for (db::TQuery* q : {&Q_Romaneio, &Q_Cte, &Q_Viagem}) {
+    q->RequestLive = true;
+    q->CachedUpdates = true;
+  }
+  Q_UsuarioPreferencias.RequestLive = true;
+  Q_UsuarioPreferencias.CachedUpdates = true;
+  Q_UsuarioPreferencias.UpdateObject = &upd_UsuarioPreferencias;
+  upd_UsuarioPreferencias.InsertSQL.SetText(
+      "INSERT INTO KORDA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA,\n"
+      "  ID_ENTIDADE) VALUES (:ID_USUARIO_PREFERENCIAS, :UTILIZA_IMPRESSAO_EDOC, :IMPRESSORA, :ID_ENTIDADE)");
+  upd_UsuarioPreferencias.ModifySQL.SetText(
+      "UPDATE KORDA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = :UTILIZA_IMPRESSAO_EDOC,\n"
+      "       IMPRESSORA = :IMPRESSORA\n"
+      " WHERE ID_USUARIO_PREFERENCIAS = :OLD_ID_USUARIO_PREFERENCIAS");
+  DS_NFe.SetDataSet(&Q_NFe);
+  DS_Romaneio.SetDataSet(&Q_Romaneio);
+  DS_Cte.SetDataSet(&Q_Cte);
+  DS_Viagem.SetDataSet(&Q_Viagem);
+
+  pnlAlerta = Componentes::Novo<ui::TPanel>(this, "pnlAlerta", this);
+  pnlAlerta->Align = ui::TAlign::alTop;
+  btnContingencia = Botao(this, "btnContingencia", "Contingência", pnlAlerta);
+  pnlVerificaCertificado = Componentes::Novo<ui::TPanel>(this, "pnlVerificaCertificado", this);
+  pnlVerificaCertificado->Align = ui::TAlign::alTop;
+  lblVerificaCertificado = Rotulo(this, "lblVerificaCertificado", "", pnlVerificaCertificado);
+
+  PageControl1 = Componentes::Novo<ui::TPageControl>(this, "PageControl1", this);
+  PageControl1->Align = ui::TAlign::alClient;
+  TabSheetNFe = Aba(this, "TabSheetNFe", "NFe", PageControl1);
+  TabSheetCTe = Aba(this, "TabSheetCTe", "CTe", PageControl1);
+  TabSheetNFSe = Aba(this, "TabSheetNFSe", "NFSe", PageControl1);
+  TabSheetRomaneio = Aba(this, "TabSheetRomaneio", "Romaneio", PageControl1);
+  TabSheetOrdemCompra = Aba(this, "TabSheetOrdemCompra", "Ordem de Compra", PageControl1);
+  TabSheetViagem = Aba(this, "TabSheetViagem", "Viagem", PageControl1);
+  TabSheetMDFe = Aba(this, "TabSheetMDFe", "MDFe", PageControl1);
+  TabSheetDFe = Aba(this, "TabSheetDFe", " DFe ", PageControl1);
+  PageControl1->SetActivePage(TabSheetNFe);
+
+  // The NF-e tab: one invoice as labelled fields.
+  const std::pair<const char*, const char*> camposNFe[] = {
+      {"ID", "ID_NOTA_FISCAL"},         {"Tipo", "TIPO"},
+      {"Documento", "NUMERO"},          {"Entidade", "ENTIDADE"},
+      {"Razão Social", "RAZAO_SOCIAL"}, {"Data Emissão", "DATA_EMISSAO"},
+      {"Valor", "VALOR_TOTAL"},         {"Chave de Acesso", "CHAVE_ACESSO"},
+      {"Situação", "SITUACAO_NOTA"},    {"Modo", "MODO"},
+      {"Protocolo", "PROTOCOLO"},       {"Feito por", "USUARIO_CRIACAO"}};
+  int n = 0;
+  for (const auto& [legenda, campo] : camposNFe) {
+    ++n;
+    Rotulo(this, "LabelNFe" + std::to_string(n), legenda, TabSheetNFe);
+    // DBText4 is the access key that the pop-up menu copies.
+    const std::string nome = n == 8 ? "DBText4" : n == 4 ? "DBTextEntidade" : "DBText" + std::to_string(n);
+    auto* t = Componentes::Novo<ui::TDBText>(this, nome, TabSheetNFe);
+    t->SetDataSource(&DS_NFe);
+    t->SetDataField(campo);
+    CamposNFe.push_back(t);
+  }
+  DBText4 = CamposNFe[7];
+  GroupBoxCancelamento = Componentes::Novo<ui::TGroupBox>(this, "GroupBoxCancelamento", TabSheetNFe);
+  GroupBoxCancelamento->Caption = "Cancelamento";
+  for (const auto& [nome, campo] : {std::pair{"DBTextProtocoloCancelamento", "PROTOCOLO_CANCELAMENTO"},
+                                    std::pair{"DBTextUsuarioCancelamento", "USUARIO_CANCELAMENTO"}}) {
+    auto* t = Componentes::Novo<ui::TDBText>(this, nome, GroupBoxCancelamento);
+    t->SetDataSource(&DS_NFe);
+    t->SetDataField(campo);
+  }
+  ppChaveAcesso = Componentes::Novo<ui::TPopupMenu>(this, "ppChaveAcesso");
+  CopiarChaveAcesso1 = Componentes::Item(this, ppChaveAcesso, "CopiarChaveAcesso1", "Copiar Chave Acesso");
+
+  auto grade = [this](const std::string& nome, ui::TTabSheet* aba, data::TDataSource* ds,
+                      std::initializer_list<std::pair<const char*, const char*>> colunas) {
+    auto* g = Componentes::Novo<ui::TDBGrid>(this, nome, aba);
+    g->Align = ui::TAlign::alClient;
+    g->SetDataSource(ds);
+    for (const auto& [campo, titulo] : colunas) g->AddColumn(campo, titulo);
+    return g;
+  };
+  cxGridDBTRomaneio = grade("cxGridDBTRomaneio", TabSheetRomaneio, &DS_Romaneio,
+                            {{"SEL", ""},
+                             {"MODELO", "Modelo"},
+                             {"SERIE", "Série"},
+                             {"NUMERO", "Número"},
+                             {"SITUACAO_NOTA", "Situação"},
+                             {"MODO", "Modo"},
+                             {"RAZAO", "Razão Social"},
+                             {"VALOR_TOTAL", "Valor"},
+                             {"PESO_BRUTO", "Peso Bruto"},
+                             {"CHAVE_ACESSO", "Chave de Acesso"}});
+  cxGridDBTCTeAvulso = grade("cxGridDBTCTeAvulso", TabSheetCTe, &DS_Cte,
+                             {{"SEL", ""},
+                              {"NUMERO", "Número"},
+                              {"SITUACAO_CTE", "Situação"},
+                              {"VALOR_TOTAL_CARGA", "Valor Carga"},
+                              {"ID_CTE", "ID"}});
+  cxGridDBTViagem = grade("cxGridDBTViagem", TabSheetViagem, &DS_Viagem,
+                          {{"SEL", ""},
+                           {"NUMERO", "Número"},
+                           {"SITUACAO_CTE", "Situação"},
+                           {"VALOR_TOTAL_CARGA", "Valor Carga"},
+                           {"ID_CTE", "ID"}});
+  for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) {
+    auto* sel = g->ColumnByField("SEL");
+    sel->CheckBox = true;
+    sel->ValueChecked = "1";
+    sel->ValueUnchecked = "0";
+  }
+
+  Panel4 = Componentes::Novo<ui::TPanel>(this, "Panel4", this);
+  Panel4->Align = ui::TAlign::alBottom;
+  b_SelecionarTodos = Botao(this, "b_SelecionarTodos", "Selecionar Todos", Panel4);
+  b_DesmarcarTodos = Botao(this, "b_DesmarcarTodos", "Desmarcar Todos", Panel4);
+  b_InverterSelecao = Botao(this, "b_InverterSelecao", "Inverter Seleção", Panel4);
+  btnExportaRomaneioExcel = Botao(this, "btnExportaRomaneioExcel", "Exportar", Panel4);
+
+  Panel1 = Componentes::Novo<ui::TPanel>(this, "Panel1", this);
+  Panel1->Align = ui::TAlign::alBottom;
+  Panel1->Height = 190;
+  lblOperacoes = Rotulo(this, "lblOperacoes", "Operações", Panel1);
+  LblDanfeDacte = Rotulo(this, "LblDanfeDacte", "DANFE", Panel1);
+  lblExtras = Rotulo(this, "lblExtras", "Extras", Panel1);
+  btnEnvia = Botao(this, "btnEnvia", "Envia", Panel1);
+  btnResolve = Botao(this, "btnResolve", "Resolve", Panel1);
+  btnCancela = Botao(this, "btnCancela", "Cancela", Panel1);
+  btnImprime = Botao(this, "btnImprime", "Imprime", Panel1);
+  btnPreview = Botao(this, "btnPreview", "Preview", Panel1);
+  btnReenvia = Botao(this, "btnReenvia", "Reenvia Email", Panel1);
+  btnExporta = Botao(this, "btnExporta", "Exporta XML", Panel1);
+  btnInutiliza = Botao(this, "btnInutiliza", "Inutiliza", Panel1);
+  btnDocumentos = Botao(this, "btnDocumentos", "Documentos", Panel1);
+  BtnCertificados = Botao(this, "BtnCertificados", "Certificados", Panel1);
+  btnComprovante = Botao(this, "btnComprovante", "Comprovantes", Panel1);
+  btnEncerra = Botao(this, "btnEncerra", "Encerra", Panel1);
+  btnInserirCondutor = Botao(this, "btnInserirCondutor", "Inserir Condutor", Panel1);
+  BtnMonitoramento = Botao(this, "BtnMonitoramento", "Monitoramento", Panel1);
+  btnTermoCompromisso = Botao(this, "btnTermoCompromisso", "Termo Compromisso", Panel1);
+  btnDesfazer = Botao(this, "btnDesfazer", "Desfazer Faturamento", TabSheetRomaneio);
+  btnDesfazerFaturamentoCTe = Botao(this, "btnDesfazerFaturamentoCTe", "Desfazer Manifestação", TabSheetViagem);
+
+  pnlGerenciador = Componentes::Novo<ui::TPanel>(this, "pnlGerenciador", Panel1);
+  pnlGerenciador->Align = ui::TAlign::alBottom;
+  GroupBoxProgresso = Componentes::Novo<ui::TGroupBox>(this, "GroupBoxProgresso", pnlGerenciador);
+  GroupBoxProgresso->Caption = "Progresso";
+  RichProgresso = Componentes::Novo<ui::TRichEdit>(this, "RichProgresso", GroupBoxProgresso);
+  RichProgresso->Align = ui::TAlign::alClient;
+  RichProgresso->ReadOnly = true;
+  GroupBoxEdoc = Componentes::Novo<ui::TGroupBox>(this, "GroupBoxEdoc", pnlGerenciador);
+  GroupBoxEdoc->Caption = "Gerenciador e-Doc";
+  lblAmbiente = Rotulo(this, "lblAmbiente", "", GroupBoxEdoc);
+  lblSefaz = Rotulo(this, "lblSefaz", "", GroupBoxEdoc);
+  Label22 = Rotulo(this, "Label22", "Situação SCAN", GroupBoxEdoc);
+  lblScan = Rotulo(this, "lblScan", "", GroupBoxEdoc);
+  comboModo = Componentes::Novo<ui::TComboBox>(this, "comboModo", GroupBoxEdoc);
+  comboModo->Style = ui::TComboBoxStyle::csDropDownList;
+  for (const char* m : {"Normal", "FS-DA", "SCAN", "EPEC"}) comboModo->Items.Add(m);
+  btnAtualizaStatus = Botao(this, "btnAtualizaStatus", "Consulta e Atualiza Status Serviço", GroupBoxEdoc);
+  GroupBoxMotivoContingencia = Componentes::Novo<ui::TGroupBox>(this, "GroupBoxMotivoContingencia", GroupBoxEdoc);
+  ComboBoxMotivoContingencia =
+      Componentes::Novo<ui::TComboBox>(this, "ComboBoxMotivoContingencia", GroupBoxMotivoContingencia);
+  cmbImpressoras = Componentes::Novo<ui::TComboBox>(this, "cmbImpressoras", GroupBoxEdoc);
+  cmbImpressoras->Style = ui::TComboBoxStyle::csDropDownList;
+
+  Pnl_Impressao = Componentes::Novo<ui::TPanel>(this, "Pnl_Impressao", this);
+  Pnl_Impressao->Align = ui::TAlign::alBottom;
+  Pnl_Impressao->Visible = false;
+  btnImprimeNota = Botao(this, "btnImprimeNota", "Imprime", Pnl_Impressao);
+  BtnCancelaIntegral = Botao(this, "BtnCancelaIntegral", "Integral", Pnl_Impressao);
+  BtnCancelaFormulario = Botao(this, "BtnCancelaFormulario", "Formulário", Pnl_Impressao);
+
+  TimerAtualizaStatus = Componentes::Novo<ui::TTimer>(this, "TimerAtualizaStatus");
+  TimerAtualizaStatus->Interval = 180000;
+  TimerAtualizaStatus->Enabled = true;
+  TimerStandBy = Componentes::Novo<ui::TTimer>(this, "TimerStandBy");
+  TimerStandBy->Interval = 60000;
+  TimerStandBy->Enabled = false;
+
+  flog = std::make_unique<Edoc::TLogProgresso>(*RichProgresso);
+
+  // Handlers.
+  ui::Chain(OnCreate, [this](ui::TComponent*) { FormCreateNativo(); });
+  ui::Chain(OnShow, [this](ui::TComponent*) { FormShowNativo(); });
+  OnClose = [this](ui::TComponent*, ui::TCloseAction& Action) {
+    FormCloseNativo();
+    Action = ui::TCloseAction::caFree;
+  };
+  PageControl1->OnChange = [this](ui::TComponent*) { configurarAbaAtiva(); };
+  cmbImpressoras->OnSelect = [this](ui::TComponent*) { gravarImpressoraEdoc(); };
+  TimerAtualizaStatus->OnTimer = [this](ui::TComponent*) { TimerAtualizaStatusTimer(); };
+  TimerStandBy->OnTimer = [this](ui::TComponent*) { TimerStandByTimer(); };
+  Q_Romaneio.AfterOpen = [this](data::TDataSet&) { Q_RomaneioAfterOpen(); };
+  Q_Romaneio.AfterScroll = [this](data::TDataSet&) { Q_RomaneioAfterScroll(); };
+  Q_Viagem.AfterScroll = [this](data::TDataSet&) { Q_ViagemAfterScroll(); };
+  Q_Parametros.AfterOpen = [this](data::TDataSet&) { Q_ParametrosAfterOpen(); };
+  auto formatos = [](db::TQuery& q, std::initializer_list<std::pair<const char*, const char*>> f) {
+    q.AfterOpen = [f = std::vector(f)](data::TDataSet& ds) {
+      for (const auto& [campo, formato] : f)
+        if (auto* c = ds.FindField(campo)) c->SetDisplayFormat(formato);
+    };
+  };
+  formatos(Q_NFe, {{"VALOR_TOTAL", "#,0.00"}});
+  formatos(Q_Cte, {{"VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}});
+  formatos(Q_ViagemCteNfe, {{"VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}});
+  Q_UsuarioPreferencias.AfterInsert = [this](data::TDataSet& ds) {
+    ds.FieldByName("ID_USUARIO_PREFERENCIAS")->SetAsFloat(U_KORDA::ProximoSequencial("KORDA.SQ_USUARIO_PREFERENCIAS"));
+    ds.FieldByName("ID_ENTIDADE")->SetAsVariant(Q_UsuarioPreferencias.ParamByName("id_entidade").Value());
+  };
+  Q_UsuarioPreferencias.AfterPost = [this](data::TDataSet&) {
+    Q_UsuarioPreferencias.ApplyUpdates();
+    Q_UsuarioPreferencias.CommitUpdates();
+  };
+}
+
+TF_eDoc_Nativo::~TF_eDoc_Nativo() {
+  for (db::TQuery* q :
+       {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_Parametros, &Q_UsuarioPreferencias}) {
+    q->AfterOpen = nullptr;
+    q->AfterScroll = nullptr;
+    q->AfterInsert = nullptr;
+    q->AfterPost = nullptr;
+  }
+  for (auto* t : CamposNFe) t->SetDataSource(nullptr);
+  for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) g->SetDataSource(nullptr);
+}
+
+void TF_eDoc_Nativo::DefinirComponentes(std::unique_ptr<Edoc::IvizNFe> nfe, std::unique_ptr<Edoc::IvizCTe> cte,
+                                        std::unique_ptr<Edoc::IvizMDFe> mdfe) {
+  fvizNFe = std::move(nfe);
+  fvizCTe = std::move(cte);
+  fvizMDFe = std::move(mdfe);
+}
+
+// ---- start-up, showing, closing
+
+void TF_eDoc_Nativo::FormCreateNativo() {
+  FSemControle = false;
+  vParametroDataFaturamento = 0;
+  vDataFaturamento.clear();
+  V_ValidaSigSifApuracaoFechamentoAbate = false;
+  V_ExistGuiaRecolhimento = false;
+  TabSheetDFe->TabVisible = false;
+  Edoc::preencherImpressoras(*cmbImpressoras, ImpressorasInstaladas());
+  Edoc::TConfiguracaoConsulta c = Edoc::lerConfiguracaoConsultaNFe(U_ControleEdoc::DiretorioConfiguracao());
+  FIntervaloConsultaSefaz = c.IntervaloConsulta;
+  FNumeroTentativas = c.NumeroTentativas;
+  FNomeImpressora = Edoc::lerImpressoraEdoc();
+  cmbImpressoras->SetItemIndex(FNomeImpressora.empty() ? -1 : cmbImpressoras->Items.IndexOf(FNomeImpressora));
+  // IndexOf ignores case; the saved printer must be the very name.
+  if (cmbImpressoras->ItemIndex() >= 0 && cmbImpressoras->Items.Strings(cmbImpressoras->ItemIndex()) != FNomeImpressora)
+    cmbImpressoras->SetItemIndex(-1);
+}
+
+void TF_eDoc_Nativo::FormShowNativo() {
+  pnlAlerta->Visible = false;
+  pnlAlerta->Enabled = false;
+  ui::TTabSheet* aba = PageControl1->ActivePage();
+  BtnCertificados->Visible = aba == TabSheetNFe && Q_NFe.Active() && !Q_NFe.IsEmpty() &&
+                             Texto(Q_NFe, "ORIGEM") == "A" && Texto(Q_NFe, "SITUACAO") == "A";
+  btnDocumentos->Visible = aba == TabSheetNFe || aba == TabSheetRomaneio || aba == TabSheetViagem ||
+                           aba == TabSheetCTe || aba == TabSheetNFSe;
+  btnTermoCompromisso->Visible = aba == TabSheetRomaneio;
+  carregarPreferenciasUsuario();
+  btnImprimeNota->Enabled = true;
+  BtnMonitoramento->Visible = utilizaSistemaMonitoramento;
+  HabilitarControleContingenciaEPEC(true);
+  TrataIndicadoresContingencia();
+}
+
+void TF_eDoc_Nativo::FormCloseNativo() { RichProgresso->Clear(); }
+
+// ---- entry points
+
+void TF_eDoc_Nativo::avisar(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
+
+void TF_eDoc_Nativo::mostrarSomenteAba(ui::TTabSheet* aba) {
+  for (int i = 0; i < PageControl1->PageCount(); ++i)
+    PageControl1->Pages(i)->TabVisible = PageControl1->Pages(i) == aba;
+  PageControl1->SetActivePage(aba);
+}
+
+db::TQuery* TF_eDoc_Nativo::retornarListaAtiva() {
+  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem})
+    if (q->Active() && !q->IsEmpty()) return q;
+  return nullptr;
+}
+
+int TF_eDoc_Nativo::empresaListaAtiva() {
+  db::TQuery* q = retornarListaAtiva();
+  if (!q) return 0;
+  if (q == &Q_Romaneio)
+    return Inteiro(*q, "EMPRESA_ROMANEIO") ? Inteiro(*q, "EMPRESA_ROMANEIO") : Inteiro(*q, "CODIGO_EMPRESA");
+  if (q->FindField("CODIGO_EMPRESA")) return Inteiro(*q, "CODIGO_EMPRESA");
+  // The CT-e lists carry no company: the one the caller set for the billing-date control.
+  return vCodigoEmpresa;
+}
+
+void TF_eDoc_Nativo::abrirParametros() {
+  Q_Parametros.Close();
+  Q_Parametros.ParamByName("codigo_empresa").SetAsInteger(empresaListaAtiva());
+  Q_Parametros.Open();
+}
+
+void TF_eDoc_Nativo::abrirParametrosVendas() {
+  Q_ParametrosVendas.Close();
+  Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetAsInteger(empresaListaAtiva());
+  Q_ParametrosVendas.Open();
+  utilizaSistemaMonitoramento = Inteiro(Q_ParametrosVendas, "UTILIZA_MONITORAMENTO_VIAGEM") == 1;
+  utilizaIntegracaoSafeTrace = Inteiro(Q_ParametrosVendas, "INTEGRA_SAFE_TRACE") == 1;
+}
+
+bool TF_eDoc_Nativo::utilizaNFe() {
+  return Q_ParametrosVendas.Active() && !Q_ParametrosVendas.IsEmpty() &&
+         Inteiro(Q_ParametrosVendas, "UTILIZA_NFE") == 1;
+}
+
+void TF_eDoc_Nativo::aplicarLayoutUtilizaNFe(int alturaComNFe) {
+  if (!utilizaNFe()) {
+    Panel1->Visible = false;
+    pnlVerificaCertificado->Visible = false;
+    Pnl_Impressao->Visible = true;
+    Height = 607 - Panel1->Height;
+    BtnCancelaFormulario->Enabled = false;
+    return;
+  }
+  Panel1->Visible = true;
+  Pnl_Impressao->Visible = false;
+  Height = alturaComNFe;
+}
+
+void TF_eDoc_Nativo::mostrarAmbiente(Edoc::IComponenteFiscal* componente) {
+  if (!componente) {
+    lblAmbiente->Caption = "";
+    return;
+  }
+  lblAmbiente->Caption = componente->GetAmbiente() == 0 ? "Produção" : "Homologação";
+}
+
+void TF_eDoc_Nativo::mostrarMotivoContingencia(Edoc::IComponenteFiscal* componente) {
+  GroupBoxMotivoContingencia->Visible = componente && componente->GetModoOperacao() != 0;
+}
+
+void TF_eDoc_Nativo::selecionarPrimeiroModo() { comboModo->SetItemIndex(comboModo->Items.Count() > 0 ? 0 : -1); }
+
+void TF_eDoc_Nativo::posicionarImpressao(const std::string& legenda, int esquerda) {
+  LblDanfeDacte->Caption = legenda;
+  LblDanfeDacte->Left = esquerda;
+  btnPreview->Left = esquerda;
+  btnImprime->Left = btnPreview->Visible ? btnPreview->Left + btnPreview->Width + 5 : esquerda;
+}
+
+Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
+  Edoc::TNFe r;
+  mostrarSomenteAba(TabSheetNFe);
+  Panel4->Visible = false;
+  btnExportaRomaneioExcel->Visible = false;
+  btnComprovante->Visible = true;
+  Q_NFe.Close();
+  Q_NFe.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
+  Q_NFe.Open();
+  // Received documents of the entry-note screen are not managed by this installation: an invoice
+  // that is not an e-document of the company has nothing to manage.
+  if (Q_NFe.IsEmpty()) {
+    avisar(kSemDocumentoNFe);
+    Close();
+    return r;
+  }
+  try {
+    if (Inteiro(Q_NFe, "IS_NFCE") == 1) {
+      FIs_NFCe = true;
+      if (!CriarComponenteNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
+      fvizNFCe = CriarComponenteNFCe(Inteiro(Q_NFe, "CODIGO_EMPRESA"));
+    }
+    abrirParametros();
+    abrirParametrosVendas();
+    GroupBoxCancelamento->Visible = Texto(Q_NFe, "SITUACAO") == "C";
+    aplicarLayoutUtilizaNFe(605);
+    if (FIs_NFCe) {
+      carregarModosNFCe();
+      selecionarPrimeiroModo();
+      verificarStatusServicoNFCe();
+      GroupBoxMotivoContingencia->Visible = false;
+      mostrarAmbiente(fvizNFCe.get());
+    } else {
+      prepararFamilia("nfe");
+    }
+    ShowModal();
+  } catch (...) {
+    V_ExistGuiaRecolhimento = false;
+    throw;
+  }
+  V_ExistGuiaRecolhimento = false;
+  r.id_nota = Inteiro(Q_NFe, "ID_NOTA_FISCAL");
+  r.situacao = Texto(Q_NFe, "SITUACAO");
+  r.descricao_situacao = Texto(Q_NFe, "SITUACAO_NOTA");
+  return r;
+}
+
+void TF_eDoc_Nativo::gerenciarRomaneio() {
+  try {
+    mostrarSomenteAba(TabSheetRomaneio);
+    btnExportaRomaneioExcel->Visible = true;
+    btnComprovante->Visible = true;
+    Panel4->Visible = true;
+    Q_Romaneio.Close();
+    Q_Romaneio.Open();
+    if (Q_Romaneio.IsEmpty()) {
+      U_KORDA::LimpaClausulaIn(14);
+      Release();
+      return;
+    }
+    abrirParametros();
+    abrirParametrosVendas();
+    aplicarLayoutUtilizaNFe(600);
+    if (utilizaNFe()) {
+      pnlVerificaCertificado->Visible = true;
+      prepararFamilia("nfe");
+    }
+    Q_Romaneio.First();
+    int romaneio = Inteiro(Q_Romaneio, "SEQUENCIAL_ROMANEIO");
+    verificarFaturamentoCTeRomaneio(romaneio);
+    verificarMDFeRomaneioViagem(romaneio, 0);
+    ShowModal();
+    carregarModosNFe();
+  } catch (...) {
+    U_KORDA::LimpaClausulaIn(14);
+    throw;
+  }
+  U_KORDA::LimpaClausulaIn(14);
+}
+
+bool TF_eDoc_Nativo::abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento) {
+  mostrarSomenteAba(aba);
+  LblDanfeDacte->Caption = "DACTE";
+  btnDocumentos->Visible = true;
+  BtnCertificados->Visible = false;
+  btnTermoCompromisso->Visible = false;
+  btnComprovante->Visible = false;
+  lista.Close();
+  lista.Open();
+  if (lista.IsEmpty()) {
+    avisar(semDocumento);
+    Release();
+    return false;
+  }
+  abrirParametros();
+  prepararFamilia("cte");
+  return true;
+}
+
+void TF_eDoc_Nativo::prepararFamilia(const std::string& familia) {
+  const bool cte = familia == "cte";
+  Edoc::IComponenteFiscal* componente = cte ? static_cast<Edoc::IComponenteFiscal*>(fvizCTe.get()) : fvizNFe.get();
+  VerificaVencimentoCertificado(familia);
+  carregarMotivosContingencia();
+  if (cte) carregarModosCTe();
+  else carregarModosNFe();
+  selecionarPrimeiroModo();
+  if (cte) verificarStatusServicoCTe();
+  else verificarStatusServicoNFe();
+  mostrarMotivoContingencia(componente);
+  mostrarAmbiente(componente);
+}
+
+void TF_eDoc_Nativo::gerenciarViagem() {
+  Q_Viagem.Close();
+  Q_Viagem.SQL.SetText(kSqlViagem);
+  if (!abrirListaCTe(TabSheetViagem, Q_Viagem, kSemDocumentoViagem)) return;
+  Q_Viagem.First();
+  verificarMDFeRomaneioViagem(0, Inteiro(Q_Viagem, "ID_CTE_VIAGEM"));
+  ShowModal();
+}
+
+void TF_eDoc_Nativo::gerenciarCTe() {
+  if (abrirListaCTe(TabSheetCTe, Q_Cte, kSemDocumentoProprio)) ShowModal();
+}
+
+// The lists of these tabs need tables this installation's database does not have yet.
+void TF_eDoc_Nativo::gerenciarNFSe(int) {
+  Release();
+  throw rtl::Exception("O gerenciamento de NFS-e ainda não está disponível no Gerenciador e-Doc nativo.");
+}
+
+void TF_eDoc_Nativo::gerenciarMDFe() {
+  Release();
+  throw rtl::Exception("O gerenciamento de MDF-e ainda não está disponível no Gerenciador e-Doc nativo.");
+}
+
+void TF_eDoc_Nativo::gerenciarOrdemCompra(int) {
+  V_ValidaSigSifApuracaoFechamentoAbate = false;
+  V_ExistGuiaRecolhimento = false;
+  Release();
+  throw rtl::Exception("O gerenciamento de ordens de compra ainda não está disponível no Gerenciador e-Doc nativo.");
+}
+
+void TF_eDoc_Nativo::fncSetIdentificador(const std::string& pIdentificador) { vIdentificador = pIdentificador; }
+
+void TF_eDoc_Nativo::fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmitente; }
+
+void TF_eDoc_Nativo::parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
+
+void TF_eDoc_Nativo::parametroControleDataFaturamento(int pParametroDataFaturamento,
+                                                      const std::string& pDataFaturamento, int pCodigoEmpresa) {
+  vParametroDataFaturamento = pParametroDataFaturamento;
+  vDataFaturamento = pDataFaturamento;
+  vCodigoEmpresa = pCodigoEmpresa;
+}
+
+// ---- page change and scrolling
+
+void TF_eDoc_Nativo::configurarAbaAtiva() {
+  ui::TTabSheet* aba = PageControl1->ActivePage();
+  if (aba == TabSheetViagem) {
+    if (v_sequencial_romaneio_viagem != 0) habilitaEdoc_Nfe_Cte(v_sequencial_romaneio_viagem);
+    if (Q_Viagem.Active() && !Q_Viagem.IsEmpty()) {
+      for (ui::TControl* c : {btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}) c->Visible = false;
+      for (ui::TControl* c : {btnDocumentos, btnPreview, btnExporta, btnInutiliza}) c->Visible = true;
+      posicionarImpressao("DACTE", 273);
+      abrirParametros();
+      carregarModosCTe();
+      selecionarPrimeiroModo();
+      mostrarMotivoContingencia(fvizCTe.get());
+    }
+  } else if (aba == TabSheetRomaneio) {
+    for (ui::TControl* c : {btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza})
+      c->Visible = true;
+    btnEncerra->Visible = false;
+    BtnCertificados->Visible = false;
+    posicionarImpressao("DAMDFE", 273);
+    abrirParametros();
+    carregarModosNFe();
+    selecionarPrimeiroModo();
+    mostrarMotivoContingencia(fvizNFe.get());
+  } else if (aba == TabSheetMDFe) {
+    btnEncerra->Visible = true;
+    btnExporta->Visible = true;
+    for (ui::TControl* c : {btnInserirCondutor, btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview,
+                            btnInutiliza, BtnCertificados})
+      c->Visible = false;
+    posicionarImpressao("DAMDFE", 350);
+  }
+}
+
+void TF_eDoc_Nativo::Q_RomaneioAfterOpen() {
+  if (auto* f = Q_Romaneio.FindField("VALOR_TOTAL")) f->SetDisplayFormat("#,0.00");
+  if (auto* f = Q_Romaneio.FindField("PESO_BRUTO")) f->SetDisplayFormat("#,0.000");
+  v_sequencial_romaneio_selecionado = Q_Romaneio.IsEmpty() ? 0 : Inteiro(Q_Romaneio, "SEQUENCIAL_ROMANEIO");
+}
+
+void TF_eDoc_Nativo::Q_RomaneioAfterScroll() {
+  if (Q_Romaneio.IsEmpty()) return;
+  int romaneio = Inteiro(Q_Romaneio, "SEQUENCIAL_ROMANEIO");
+  if (romaneio == v_sequencial_romaneio_selecionado) return;
+  v_sequencial_romaneio_selecionado = romaneio;
+  verificarFaturamentoCTeRomaneio(romaneio);
+  verificarMDFeRomaneioViagem(romaneio, 0);
+}
+
+void TF_eDoc_Nativo::Q_ViagemAfterScroll() {
+  if (TabSheetRomaneio->TabVisible && PageControl1->ActivePage() == TabSheetRomaneio) return;
+  if (Q_Viagem.IsEmpty()) return;
+  int viagem = Inteiro(Q_Viagem, "ID_CTE_VIAGEM");
+  if (viagem == v_sequencial_viagem_selecionada) return;
+  v_sequencial_viagem_selecionada = viagem;
+  verificarMDFeRomaneioViagem(0, viagem);
+}
+
+void TF_eDoc_Nativo::verificarFaturamentoCTeRomaneio(int sequencial_romaneio) {
+  Q_VerificaFat_NFe_CTe.Close();
+  Q_VerificaFat_NFe_CTe.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
+  Q_VerificaFat_NFe_CTe.Open();
+  if (Q_VerificaFat_NFe_CTe.IsEmpty()) return;
+  v_id_viagem_romaneio = Inteiro(Q_VerificaFat_NFe_CTe, "ID_CTE_VIAGEM");
+  v_sequencial_romaneio_viagem = sequencial_romaneio;
+  habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+}
+
+void TF_eDoc_Nativo::habilitaEdoc_Nfe_Cte(int sequencial_romaneio) {
+  Q_Viagem.Close();
+  Q_Viagem.SQL.SetText(Q_ViagemCteNfe.SQL.Text());
+  Q_Viagem.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
+  Q_Viagem.Open();
+  if (auto* f = Q_Viagem.FindField("VALOR_TOTAL_CARGA")) f->SetDisplayFormat("#,0.00");
+  TabSheetViagem->TabVisible = !Q_Viagem.IsEmpty();
+}
+
+// The MDF-e of a load manifest or trip: the database of this installation keeps no MDF-e, so the
+// MDF-e tab stays hidden.
+void TF_eDoc_Nativo::verificarMDFeRomaneioViagem(int, int) { TabSheetMDFe->TabVisible = false; }
+
+void TF_eDoc_Nativo::habilitaEdocViagem(int, int) { TabSheetMDFe->TabVisible = false; }
+
+// ---- selection
+
+db::TQuery* TF_eDoc_Nativo::selecionarNFe() {
+  U_KORDA::LimpaClausulaIn(1);
+  U_KORDA::LimpaClausulaIn(10);
+  ui::TTabSheet* aba = PageControl1->ActivePage();
+  if (aba == TabSheetNFe && Q_NFe.Active() && !Q_NFe.IsEmpty()) {
+    U_KORDA::InsereClausulaIn(1, rtl::Variant(Q_NFe.FieldByName("ID_NOTA_FISCAL")->AsFloat()));
+  } else if (aba == TabSheetRomaneio) {
+    inserirMarcados(Q_Romaneio, "ID_NOTA_FISCAL");
+  }
+  Q_NFeSelecionada.Close();
+  Q_NFeSelecionada.Open();
+  return &Q_NFeSelecionada;
+}
+
+db::TQuery* TF_eDoc_Nativo::selecionarCTe() {
+  U_KORDA::LimpaClausulaIn(1);
+  inserirMarcados(PageControl1->ActivePage() == TabSheetCTe ? Q_Cte : Q_Viagem, "ID_CTE");
+  Q_CTeSelecionado.Close();
+  Q_CTeSelecionado.Open();
+  return &Q_CTeSelecionado;
+}
+
+ui::TDBGrid* TF_eDoc_Nativo::gridAtiva() {
+  if (PageControl1->ActivePage() == TabSheetRomaneio) return cxGridDBTRomaneio;
+  return nullptr;
+}
+
+// ---- preferences, printer, timers, parameters, log
+
+void TF_eDoc_Nativo::carregarPreferenciasUsuario() {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText("SELECT ID_ENTIDADE FROM KORDA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :USERNAME");
+  q.ParamByName("USERNAME").SetAsString(rtl::Trim(U_KORDA::UsuarioAtual()));
+  q.Open();
+  Q_UsuarioPreferencias.Close();
+  if (q.IsEmpty() || q.FieldByName("ID_ENTIDADE")->IsNull()) Q_UsuarioPreferencias.ParamByName("id_entidade").Clear();
+  else Q_UsuarioPreferencias.ParamByName("id_entidade").SetAsFloat(q.FieldByName("ID_ENTIDADE")->AsFloat());
+  Q_UsuarioPreferencias.Open();
+  // The user's row is edited in place; without one, a new row waits for the first preference.
+  if (Q_UsuarioPreferencias.IsEmpty()) {
+    if (!Q_UsuarioPreferencias.ParamByName("id_entidade").IsNull()) Q_UsuarioPreferencias.Append();
+  } else {
+    Q_UsuarioPreferencias.Edit();
+  }
+}
+
+void TF_eDoc_Nativo::gravarImpressoraEdoc() {
+  FNomeImpressora = cmbImpressoras->Text();
+  Edoc::gravarImpressoraEdoc(FNomeImpressora);
+}
+
+void TF_eDoc_Nativo::TimerAtualizaStatusTimer() {
+  btnAtualizaStatus->Enabled = true;
+  TimerAtualizaStatus->Enabled = false;
+}
+
+void TF_eDoc_Nativo::TimerStandByTimer() { atualizarContingencia(); }
+
+void TF_eDoc_Nativo::Q_ParametrosAfterOpen() {
+  Caminho_Logo = Texto(Q_Parametros, "ARQUIVO_LOGO");
+  Caminho_RTM = Texto(Q_Parametros, "ARQUIVO_RTM");
+  if (Caminho_RTM.empty() && fvizNFe) Caminho_RTM = fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm";
+}
+
+void TF_eDoc_Nativo::carregarModosNFe() {
+  comboModo->Items.Clear();
+  for (const char* m : {"Normal", "FS-DA", "SCAN", "EPEC"}) comboModo->Items.Add(m);
+}
+
+void TF_eDoc_Nativo::carregarModosCTe() { carregarModosNFe(); }
+
+void TF_eDoc_Nativo::carregarModosMDFe() {
+  comboModo->Items.Clear();
+  comboModo->Items.Add("Normal");
+  comboModo->Items.Add("Contingência");
+}
+
+void TF_eDoc_Nativo::carregarModosNFCe() {
+  comboModo->Items.Clear();
+  comboModo->Items.Add("Normal");
+}
+
+void TF_eDoc_Nativo::carregarModosNFSe() { carregarModosNFCe(); }
+
+void TF_eDoc_Nativo::exibirLog(const std::string& texto, ui::TColor cor) { flog->exibirLog(texto, cor); }
+
+namespace {
+// The builder's settings as the screen's NF-e component holds them.
+class ConfiguracaoTx2DoComponente : public Edoc::IConfiguracaoTx2NFe {
+ public:
+  explicit ConfiguracaoTx2DoComponente(Edoc::IvizNFe* nfe) : nfe_(nfe) {}
+  std::string CSRT() const override { return nfe_ ? nfe_->GetCSRT() : std::string(); }
+
+ private:
+  Edoc::IvizNFe* nfe_;
+};
+}  // namespace
+
+// The invoice's TX2 from the database, with the screen's log, environment and printer; an
+// installation may bind another builder in its place.
+void TF_eDoc_Nativo::gerarTx2NFe(Edoc::TNFe& nfe) {
+  if (U_eDoc_Nativo::GeradorTx2NFeRegistrado()) {
+    U_eDoc_Nativo::gerarTx2NFe(nfe);
+    return;
+  }
+  ConfiguracaoTx2DoComponente configuracao(fvizNFe.get());
+  Edoc::TOpcoesTx2NFe opcoes;
+  opcoes.ambiente = fvizNFe && fvizNFe->GetAmbiente() == 0 ? "P" : "H";
+  opcoes.impressora = FNomeImpressora;
+  Edoc::gerarTx2NFe("Data_Base", nfe, configuracao, *flog, opcoes);
+}
+
+// ---- the controller's maker
+
+void RegistrarGerenciadorNativo() {
+  U_ControleEdoc::RegistrarGerenciadorNativo([] {
+    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+    auto componente = [](auto criar) -> decltype(criar()) {
+      // A component the installation does not carry stays absent: its tabs show no environment.
+      try {
+        return criar();
+      } catch (const rtl::Exception&) {
+        return nullptr;
+      }
+    };
+    f->DefinirComponentes(componente(Edoc::NovoComponenteNFe), componente(Edoc::NovoComponenteCTe),
+                          componente(Edoc::NovoComponenteMDFe));
+    f->CriarComponenteNFCe = [](int empresa) { return U_ControleEdoc::criarComponenteNFCe(empresa); };
+    U_ControleEdoc::TGerenciadorNativo g;
+    g.edoc = f;
+    g.vizNFe = f->vizNFe();
+    g.vizCTe = f->vizCTe();
+    g.vizMDFe = f->vizMDFe();
+    return g;
+  });
+}
+
+std::vector<std::pair<std::string, std::string>> SqlDasListas() {
+  return {{"Q_NFe", kSqlNFe},
+          {"Q_Romaneio", kSqlRomaneio},
+          {"Q_Cte", kSqlCte},
+          {"Q_Viagem", kSqlViagem},
+          {"Q_ViagemCteNfe", kSqlViagemCteNfe},
+          {"Q_VerificaFat_NFe_CTe", kSqlVerificaFatNFeCTe},
+          {"Q_Parametros", kSqlParametros},
+          {"Q_ParametrosVendas", kSqlParametrosVendas},
+          {"Q_UsuarioPreferencias", kSqlUsuarioPreferencias},
+          {"Q_NFeSelecionada", kSqlNFeSelecionada},
+          {"Q_CTeSelecionado", kSqlCTeSelecionado}};
+}
+
+}  // namespace U_eDoc_Nativo

@@ -1,0 +1,375 @@
+// The native e-document manager's frame: ini files and printers, the entry points on the demo
+// database, the mode list of an NFC-e, the log and the controller's choice of this screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edoc/control/U_ControleEdoc.h"
+#include "edoc/native/GeradorTx2NFe.h"
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/SeedCertificados.h"
+#include "erpdb/SeedNotas.h"
+#include "erpdb/SeedViagens.h"
+#include "frame/U_KORDA.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/edoc/NFeNula.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/forms/BaseForms.h"
+
+namespace {
+
+using U_eDoc_Nativo::TF_eDoc_Nativo;
+
+std::string Historia(const ui::ScriptedUiDriver& u) {
+  std::string s;
+  for (const auto& l : u.Transcript()) s += l + "\n";
+  return s;
+}
+
+bool AbriuTela(const ui::ScriptedUiDriver& u) {
+  for (const auto& s : u.Shown())
+    if (s.Kind == "tela") return true;
+  return false;
+}
+
+// A fiscal component that only answers its environment and mode.
+template <class I>
+class Componente : public I {
+ public:
+  int ambiente = 1, modo = 0;
+  void SetAtualizarArquivoServidores(bool) override {}
+  void LoadConfig(const std::string&) override {}
+  void SetCNPJ(const std::string&) override {}
+  void SetUF(const std::string&) override {}
+  void SetCaminhoCertificado(const std::string&) override {}
+  void SetSenhaCertificado(const std::string&) override {}
+  void SetLogotipoEmitente(const std::string&) override {}
+  int GetAmbiente() override { return ambiente; }
+  int GetModoOperacao() override { return modo; }
+};
+
+class NFe : public testes::NFeNula<Componente<Edoc::IvizNFe>> {};
+
+class NFCe : public Componente<Edoc::IvizNFCe> {
+ public:
+  std::string GetDiretorioTemplates() override { return "Templates/"; }
+  void ExportarDanfce(const std::string&, const std::string&, const std::string&, int, const std::string&) override {}
+};
+
+// The screen's world: the demo database, a scripted user, the host's folder and the temporary
+// folder in a test folder, and the installed printers the test chooses.
+struct Gerenciador : ::testing::Test {
+  BaseTelas telas;
+  TempDir pasta;
+  std::string tmpAnterior;
+  std::vector<std::string> impressoras;
+
+  Gerenciador() {
+    // The demo invoices, and the billed load manifest 1501 with its CT-e trip.
+    erpdb::SeedNotas(telas.Db().Db());
+    erpdb::SeedCertificados(telas.Db().Db());
+    erpdb::SeedViagens(telas.Db().Db());
+    U_ControleEdoc::DefinirDiretorioConfiguracao(pasta.Path());
+    const char* t = std::getenv("TMPDIR");
+    tmpAnterior = t ? t : "";
+    setenv("TMPDIR", pasta.Path().c_str(), 1);
+    U_eDoc_Nativo::DefinirListaImpressoras([this] { return impressoras; });
+  }
+  ~Gerenciador() override {
+    U_eDoc_Nativo::DefinirListaImpressoras({});
+    U_ControleEdoc::DefinirDiretorioConfiguracao("");
+    if (tmpAnterior.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", tmpAnterior.c_str(), 1);
+  }
+
+  // A new screen with an NF-e component (environment and mode as given); the application frees it.
+  TF_eDoc_Nativo* Tela(int ambiente = 1, int modo = 0) {
+    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+    auto nfe = std::make_unique<NFe>();
+    nfe->ambiente = ambiente;
+    nfe->modo = modo;
+    f->DefinirComponentes(std::move(nfe), nullptr, nullptr);
+    return f;
+  }
+};
+
+TEST_F(Gerenciador, IniFilesGetTheirDefaultsAndThePrinterComesBack) {
+  struct Caso {
+    std::string nfeConfig;  // "" = no file
+    std::vector<std::string> impressoras;
+    std::string edoc;  // eDOC.ini
+    int intervalo, tentativas;
+    std::vector<std::string> itens;
+    int selecionado;
+  } casos[] = {
+      // No file: both keys are written with their defaults; no printer, no empty item.
+      {"", {}, "", 5000, 2, {}, -1},
+      // A file without section NFe; the saved printer is selected among the installed ones.
+      {"[MAIL]\nServidor=smtp\n",
+       {"Expedição", "Fiscal"},
+       "[NFe]\nPrinter=Fiscal\n",
+       5000,
+       2,
+       {"Expedição", "Fiscal", ""},
+       1},
+      // The keys the file has are kept; a saved printer no longer installed selects nothing.
+      {"[NFe]\nIntervaloConsulta=1500\n", {"Expedição"}, "[NFe]\nPrinter=Antiga\n", 1500, 2, {"Expedição", ""}, -1},
+  };
+  for (const Caso& c : casos) {
+    std::remove((pasta.Path() + "nfeConfig.ini").c_str());
+    std::remove((pasta.Path() + "eDOC.ini").c_str());
+    if (!c.nfeConfig.empty()) pasta.Write("nfeConfig.ini", c.nfeConfig);
+    if (!c.edoc.empty()) pasta.Write("eDOC.ini", c.edoc);
+    impressoras = c.impressoras;
+    TF_eDoc_Nativo* f = Tela();
+    EXPECT_EQ(f->FIntervaloConsultaSefaz, c.intervalo);
+    EXPECT_EQ(f->FNumeroTentativas, c.tentativas);
+    std::string ini = pasta.Read("nfeConfig.ini");
+    EXPECT_NE(ini.find("NumeroTentativas=2"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("IntervaloConsulta=" + std::to_string(c.intervalo)), std::string::npos) << ini;
+    std::vector<std::string> itens;
+    for (int i = 0; i < f->cmbImpressoras->Items.Count(); ++i) itens.push_back(f->cmbImpressoras->Items.Strings(i));
+    EXPECT_EQ(itens, c.itens);
+    EXPECT_EQ(f->cmbImpressoras->ItemIndex(), c.selecionado);
+    EXPECT_FALSE(f->TabSheetDFe->TabVisible);
+    f->Free();
+  }
+}
+
+TEST_F(Gerenciador, ChoosingAPrinterKeepsItInEdocIni) {
+  impressoras = {"Expedição", "Fiscal"};
+  TF_eDoc_Nativo* f = Tela();
+  f->cmbImpressoras->SetItemIndex(1);
+  f->cmbImpressoras->OnSelect(f->cmbImpressoras);
+  EXPECT_EQ(f->FNomeImpressora, "Fiscal");
+  EXPECT_NE(pasta.Read("eDOC.ini").find("Printer=Fiscal"), std::string::npos);
+  f->Free();
+}
+
+TEST_F(Gerenciador, NFeTabShowsStateModeAndEnvironment) {
+  // Demo invoice 1012 (NF-e 512, authorised, model 55) of a company that issues NF-e.
+  telas.Db().Exec({"UPDATE KORDA_VEN.PARAMETROS SET UTILIZA_NFE = 1 WHERE CODIGO_EMPRESA = 1"});
+  auto& u = telas.Usuario(
+      "expect-form F_eDoc_Nativo\n"
+      "expect-value DBText1 512\n"
+      "expect-value DBText9 Emitida\n"
+      "expect-value DBText10 Normal\n"
+      "expect-value lblAmbiente Homologação\n"
+      "close\n");
+  TF_eDoc_Nativo* f = Tela();
+  Edoc::TNFe r = f->gerenciarNFe(512);
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_EQ(r.id_nota, 512);
+  EXPECT_EQ(r.situacao, "A");
+  EXPECT_EQ(r.descricao_situacao, "Emitida");
+  EXPECT_TRUE(f->TabSheetNFe->TabVisible);
+  EXPECT_FALSE(f->TabSheetRomaneio->TabVisible);
+  EXPECT_EQ(f->comboModo->Items.Count(), 4);
+  EXPECT_EQ(f->comboModo->Text(), "Normal");
+  EXPECT_FALSE(f->GroupBoxMotivoContingencia->Visible);
+  EXPECT_FALSE(f->GroupBoxCancelamento->Visible);
+  EXPECT_EQ(f->Height, 605);
+  // Selecting on the NF-e tab puts the invoice under IN-list key 1.
+  db::TQuery* sel = f->selecionarNFe();
+  ASSERT_FALSE(sel->IsEmpty());
+  EXPECT_EQ(sel->FieldByName("ID_NOTA_FISCAL")->AsInteger(), 512);
+  ui::Application()->ProcessMessages();
+}
+
+TEST_F(Gerenciador, ProductionAndContingencyModeOfTheComponent) {
+  telas.Usuario("expect-value lblAmbiente Produção\n");
+  TF_eDoc_Nativo* f = Tela(0, 3);
+  f->gerenciarNFe(512);
+  EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible);
+  // Company 1 does not issue NF-e: the printing panel in place of the operations.
+  EXPECT_FALSE(f->Panel1->Visible);
+  EXPECT_TRUE(f->Pnl_Impressao->Visible);
+  EXPECT_FALSE(f->BtnCancelaFormulario->Enabled);
+  ui::Application()->ProcessMessages();
+}
+
+TEST_F(Gerenciador, Model65OffersOnlyNormal) {
+  telas.Db().Exec(
+      {"INSERT INTO KORDA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) VALUES "
+       "(65, '65', 'NFC-e')",
+       "UPDATE KORDA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 65 WHERE ID_NOTA_FISCAL = 512"});
+  telas.Usuario("expect-value lblAmbiente Produção\n");
+  TF_eDoc_Nativo* f = Tela(1, 3);
+  int empresa = -1;
+  f->CriarComponenteNFCe = [&](int e) {
+    empresa = e;
+    auto c = std::make_unique<NFCe>();
+    c->ambiente = 0;
+    return c;
+  };
+  f->gerenciarNFe(512);
+  EXPECT_TRUE(f->FIs_NFCe);
+  EXPECT_EQ(empresa, 1);
+  ASSERT_EQ(f->comboModo->Items.Count(), 1);
+  EXPECT_EQ(f->comboModo->Items.Strings(0), "Normal");
+  EXPECT_FALSE(f->GroupBoxMotivoContingencia->Visible);
+  ui::Application()->ProcessMessages();
+}
+
+TEST_F(Gerenciador, UnknownInvoiceWarnsAndReturnsAnEmptyRecord) {
+  auto& u = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoNFe + "\"\nanswer OK\n");
+  TF_eDoc_Nativo* f = Tela();
+  Edoc::TNFe r = f->gerenciarNFe(987654);
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_EQ(r.id_nota, 0);
+  EXPECT_TRUE(r.situacao.empty());
+  EXPECT_TRUE(r.descricao_situacao.empty());
+  EXPECT_FALSE(r.NFe);
+  EXPECT_FALSE(AbriuTela(u)) << Historia(u);
+  ui::Application()->ProcessMessages();
+}
+
+TEST_F(Gerenciador, LoadManifestTabAndItsTrip) {
+  // An empty list returns at once, shows nothing and still clears key 14.
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(424242));
+  auto& vazio = telas.Usuario("");
+  Tela()->gerenciarRomaneio();
+  EXPECT_TRUE(vazio.Messages().empty());
+  EXPECT_FALSE(AbriuTela(vazio)) << Historia(vazio);
+  EXPECT_EQ(telas.Db().Scalar("SELECT COUNT(*) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14").AsInteger(), 0);
+  ui::Application()->ProcessMessages();
+
+  // Manifest 1501: its two invoices; the first is covered by a CT-e, so the trip tab shows too.
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(1501));
+  auto& u = telas.Usuario(
+      "expect-form F_eDoc_Nativo\n"
+      "expect-rows cxGridDBTRomaneio 2\n"
+      "select PageControl1 TabSheetViagem\n"
+      "expect-rows cxGridDBTViagem 1\n"
+      "close\n");
+  TF_eDoc_Nativo* f = Tela();
+  f->gerenciarRomaneio();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_TRUE(f->TabSheetViagem->TabVisible);
+  EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+  EXPECT_EQ(f->v_sequencial_romaneio_viagem, 1501);
+  EXPECT_EQ(f->LblDanfeDacte->Caption, "DACTE");
+  EXPECT_EQ(telas.Db().Scalar("SELECT COUNT(*) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14").AsInteger(), 0);
+  ui::Application()->ProcessMessages();
+}
+
+TEST_F(Gerenciador, LogColoursAndTheStatusTimer) {
+  TF_eDoc_Nativo* f = Tela();
+  f->exibirLog("Gerando TX2", ui::clBlack);
+  f->exibirLog("NFe autorizada", ui::clGreen);
+  f->exibirLog("Rejeição", ui::clRed);
+  const auto& l = f->RichProgresso->Lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_FALSE(l[0].Bold);
+  EXPECT_EQ(l[1].Color, ui::clGreen);
+  EXPECT_TRUE(l[1].Bold);
+  EXPECT_EQ(l[2].Color, ui::clRed);
+  EXPECT_TRUE(l[2].Bold);
+  // A status query waits for the timer before it may run again.
+  f->btnAtualizaStatus->Enabled = false;
+  f->TimerAtualizaStatus->Fire();
+  EXPECT_TRUE(f->btnAtualizaStatus->Enabled);
+  EXPECT_FALSE(f->TimerAtualizaStatus->Enabled);
+  EXPECT_EQ(f->TimerAtualizaStatus->Interval, 180000);
+  EXPECT_EQ(f->TimerStandBy->Interval, 60000);
+  f->Free();
+}
+
+TEST_F(Gerenciador, TheTx2GoesThroughTheBoundBuilder) {
+  TF_eDoc_Nativo* f = Tela();
+  Edoc::TNFe nfe;
+  nfe.id_nota = 512;
+  U_eDoc_Nativo::RegistrarGeradorTx2NFe({});
+  EXPECT_THROW(f->gerarTx2NFe(nfe), rtl::Exception);
+  // A builder that leaves the text empty did not build it.
+  U_eDoc_Nativo::RegistrarGeradorTx2NFe([](Edoc::TNFe&) {});
+  EXPECT_THROW(f->gerarTx2NFe(nfe), rtl::Exception);
+  U_eDoc_Nativo::RegistrarGeradorTx2NFe([](Edoc::TNFe& n) {
+    n.NFe = std::make_shared<rtl::TStringList>();
+    n.NFe->Add("INCLUIR");
+    n.chave_acesso = "chave " + std::to_string(n.id_nota);
+  });
+  f->gerarTx2NFe(nfe);
+  EXPECT_EQ(nfe.NFe->Count(), 1u);
+  EXPECT_EQ(nfe.chave_acesso, "chave 512");
+  U_eDoc_Nativo::RegistrarGeradorTx2NFe({});
+  f->Free();
+}
+
+TEST_F(Gerenciador, UserPreferencesRowIsCreatedForTheEmployee) {
+  telas.Db().Exec({"UPDATE KORDA_RH.FUNCIONARIO SET ID_ENTIDADE = 77 WHERE USERNAME = 'DEMO'"});
+  telas.Usuario("");
+  TF_eDoc_Nativo* f = Tela();
+  f->carregarPreferenciasUsuario();
+  db::TQuery& q = f->Q_UsuarioPreferencias;
+  q.FieldByName("IMPRESSORA")->SetAsString("Fiscal");
+  q.Post();
+  EXPECT_EQ(
+      rtl::VarToStr(telas.Db().Scalar("SELECT IMPRESSORA FROM KORDA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = 77")),
+      "Fiscal");
+  f->Free();
+}
+
+TEST_F(Gerenciador, ControllerCreatesThisScreenUnlessMessengerIsM) {
+  Edoc::RegistrarComponenteNFe([] { return std::make_unique<NFe>(); });
+  pasta.Write("nfeConfig.ini", "[NFe]\nIntervaloConsulta=5000\nNumeroTentativas=2\n");
+  U_eDoc_Nativo::RegistrarGerenciadorNativo();
+  Edoc::IImplementsEdoc* g = U_ControleEdoc::criarGerenciadorEdoc(1);
+  auto* f = dynamic_cast<TF_eDoc_Nativo*>(g);
+  ASSERT_NE(f, nullptr);
+  EXPECT_NE(f->vizNFe(), nullptr);
+  EXPECT_EQ(f->vizCTe(), nullptr);
+  f->Free();
+  U_ControleEdoc::RegistrarGerenciadorNativo({});
+  Edoc::RegistrarComponenteNFe({});
+}
+
+TEST_F(Gerenciador, TripAndStandAloneCTeTabs) {
+  // Trip 9541 carries CT-e 8801; its selection goes under IN-list key 1.
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(9541));
+  auto& u = telas.Usuario(
+      "expect-form F_eDoc_Nativo\n"
+      "expect-rows cxGridDBTViagem 1\n"
+      "close\n");
+  TF_eDoc_Nativo* f = Tela();
+  f->gerenciarViagem();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_EQ(f->LblDanfeDacte->Caption, "DACTE");
+  EXPECT_FALSE(f->btnComprovante->Visible);
+  f->Q_Viagem.First();
+  EXPECT_EQ(f->Q_Viagem.FieldByName("NUMERO")->AsInteger(), 8801);
+  // An authorised CT-e starts unticked: ticking it selects it.
+  f->Q_Viagem.Edit();
+  f->Q_Viagem.FieldByName("SEL")->SetAsInteger(1);
+  f->Q_Viagem.Post();
+  db::TQuery* sel = f->selecionarCTe();
+  ASSERT_EQ(sel->RecordCount(), 1);
+  EXPECT_EQ(sel->FieldByName("ID_CTE")->AsInteger(), 9531);
+  ui::Application()->ProcessMessages();
+
+  // No stand-alone CT-e listed under key 15.
+  U_KORDA::LimpaClausulaIn(15);
+  auto& vazio =
+      telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
+  Tela()->gerenciarCTe();
+  EXPECT_TRUE(vazio.Finished()) << Historia(vazio);
+  EXPECT_FALSE(AbriuTela(vazio));
+  ui::Application()->ProcessMessages();
+}
+
+// Every list text runs on the database as it stands.
+TEST_F(Gerenciador, EveryListRunsOnTheSchema) {
+  for (const auto& [nome, sql] : U_eDoc_Nativo::SqlDasListas()) {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(sql);
+    EXPECT_NO_THROW(q.Open()) << nome;
+  }
+}
+
+}  // namespace
