@@ -1,7 +1,3 @@
--- What the native e-document manager shows of an NF-e: the authorisation date and the
--- cancellation's protocol, date and user; and the sequence of the users' print preferences.
-ALTER TABLE KORDA_NFE.NOTA_FISCAL ADD COLUMN DATA_AUTORIZACAO DATE;
-ALTER TABLE KORDA_NFE.NOTA_FISCAL ADD COLUMN PROTOCOLO_CANCELAMENTO VARCHAR2(20);
-ALTER TABLE KORDA_NFE.NOTA_FISCAL ADD COLUMN DATA_CANCELAMENTO DATE;
-ALTER TABLE KORDA_NFE.NOTA_FISCAL ADD COLUMN USUARIO_CANCELAMENTO VARCHAR2(30);
+-- The sequence of the users' print preferences the native e-document manager keeps (the NF-e's
+-- authorisation and cancellation columns it shows come with the event list's file).
 CREATE SEQUENCE KORDA.SQ_USUARIO_PREFERENCIAS START WITH 1 INCREMENT BY 1;
