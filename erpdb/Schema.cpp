@@ -8,6 +8,7 @@
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesPedido.h"
+#include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -133,6 +134,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesRegBoleto(c);
   RegisterPacotesEdocNativo(c);
   RegisterPacotesPedido(c);
+  RegisterPacotesExpedicao(c);
   (void)Proc;
 }
 

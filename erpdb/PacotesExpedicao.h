@@ -1,0 +1,12 @@
+#pragma once
+// The database packages of shipped boxes: the replication-mode switches (KORDA.PKG_RPL, with the
+// stand-in's trace of each call) and the box package (KORDA_VEN.PKG_ITEM_PEDIDO_LOTE: the entry
+// consistency of a box and the shipped totals of an order item). Called as name@LINK they work
+// on the database behind the link.
+#include "platform/db/Catalog.h"
+
+namespace erpdb {
+
+void RegisterPacotesExpedicao(db::Catalog& catalog);
+
+}  // namespace erpdb
