@@ -234,6 +234,12 @@ void TF_CancelamentoEdoc::MotivoClick(bool desistencia) {
   AjustaControlesTransferencia();
 }
 
+std::string TF_CancelamentoEdoc::Justificativa() const {
+  std::string t = MemoJustificativaCancelamento->Text();
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  return t;
+}
+
 void TF_CancelamentoEdoc::ColetaRespostas() {
   vMotivoCancelamento = rdbDesistenciaVenda->Checked() ? "D" : "N";
   vRecepcaoFisica = rdbDesistenciaVenda->Checked() ? Numero(edtRecepcaoFisica->Text()) : 0;
@@ -451,7 +457,7 @@ bool TF_CancelamentoEdoc::VerificaTransferenciaConcluida() {
 }
 
 void TF_CancelamentoEdoc::SpeedButton3Click() {
-  validaJustificativa(MemoJustificativaCancelamento->Text());
+  validaJustificativa(Justificativa());
   db::TQuery* q = Selecionadas();
   if (vNotaFaturamento) {
     const bool desistencia = rdbDesistenciaVenda->Checked(), novo = rdbNovoFaturamento->Checked();

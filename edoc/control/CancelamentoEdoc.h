@@ -72,6 +72,8 @@ class TF_CancelamentoEdoc : public C_Form5::TF_Single_Form5 {
   // "&Sair": the manager's way of leaving.
   virtual void Sair() = 0;
   void ColetaRespostas();
+  // The memo's text as typed: without the line break that ends its last line.
+  std::string Justificativa() const;
   bool vConfirma = false;
 
  private:
