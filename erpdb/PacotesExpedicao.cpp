@@ -71,6 +71,19 @@ void RegisterPacotesExpedicao(db::Catalog& c) {
                                   {x.Arg(0), x.Arg(0), x.Arg(0)});
                        return Variant::Null();
                      }});
+  // The NF-e data of an invoice and of one of its items are built again from the invoice (the
+  // stand-in keeps a trace of each call).
+  for (const char* nome : {"KORDA_NFE.PKG_NOTA_FISCAL.GERAR_NFE", "KORDA_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE"})
+    c.Register(Routine{nome,
+                       {{"P_CHAVE", ParamDir::In}, {"P_ORIGEM", ParamDir::In}, {"P_GERAR", ParamDir::In}},
+                       false,
+                       false,
+                       [nome = std::string(nome)](CallContext& x) {
+                         x.sql.Exec("INSERT INTO KORDA_NFE.LOG_GERACAO_NFE (ID_LOG_GERACAO_NFE, ROTINA, CHAVE, ORIGEM) "
+                                    "VALUES (KORDA_NFE.SQ_LOG_GERACAO_NFE.NEXTVAL, :1, :2, :3)",
+                                    {Variant(nome.substr(nome.rfind('.') + 1)), x.Arg(0), x.Arg(1)});
+                         return Variant::Null();
+                       }});
 }
 
 }  // namespace erpdb
