@@ -5,6 +5,7 @@
 #include "erpdb/SeedBoletos.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/SeedPedidos.h"
+#include "erpdb/SeedExpedicao.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesPedido.h"
@@ -252,6 +253,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedItens(*d);
     SeedBoletos(*d);
     SeedPedidos(*d);
+    SeedExpedicao(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

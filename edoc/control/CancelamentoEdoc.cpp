@@ -14,6 +14,20 @@ namespace {
 
 using U_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos;
 
+// A transfer screen of the dialog for one call, released afterwards also on error.
+template <class F>
+bool ComTela(ui::TComponent* dono, F&& fazer) {
+  auto* tela = ui::Create<TF_ExportacaoProdutosExpedidos>(dono);
+  try {
+    const bool r = fazer(*tela);
+    tela->Free();
+    return r;
+  } catch (...) {
+    tela->Free();
+    throw;
+  }
+}
+
 void Aviso(const std::string& texto) { ui::MessageDlg(texto, ui::TMsgDlgType::mtWarning, ui::mbOK); }
 
 const char* kRestaramItens =
@@ -43,15 +57,6 @@ SituacaoPedido ConsultaPedido(double pedido, double empresa) {
   q.Open();
   return {q.FieldByName("TOTAL")->AsInteger(), q.FieldByName("EXPEDIDO")->AsInteger(),
           q.FieldByName("EXPEDIDO_PEDIDO")->AsInteger(), q.FieldByName("EXPEDIDO_PEDIDO_ATUAL")->AsInteger()};
-}
-
-int Contagem(const std::string& sql, double a, double b = 0) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  if (q.Params().FindParam("a")) q.ParamByName("a").SetAsFloat(a);
-  if (q.Params().FindParam("b")) q.ParamByName("b").SetAsFloat(b);
-  q.Open();
-  return q.Fields(0)->AsInteger();
 }
 
 }  // namespace
@@ -299,21 +304,12 @@ void TF_CancelamentoEdoc::ValidaPedidoDestino() {
     }
     rtl::Abort();
   }
-  if (Contagem("select count(*) from korda_ven.item_pedido ip where ip.sequencial_pedido = :a and exists (select 1 "
-               "from korda_ven.grupo_produto g where g.sequencial_produto = ip.sequencial_produto or "
-               "g.produto_substituido = ip.sequencial_produto)",
-               destino) > 0) {
+  if (U_ExportacaoProdutosExpedidos::Similar("", destino)) {
     Aviso("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
           "transferência de produtos Expedidos manualmente! ");
     rtl::Abort();
   }
-  db::TQuery c("Data_Base");
-  c.SQL.Add("select nvl(pr.romaneio_composicao, 0) romaneio_composicao, korda_mat.composicao_virtual(pr.codigo_material) "
-            "composicao_virtual from korda_ven.item_pedido ip join korda_ven.produto pr on pr.sequencial_produto = "
-            "ip.sequencial_produto where ip.sequencial_pedido = :pedido order by ip.sequencial_item_pedido");
-  c.ParamByName("pedido").SetAsFloat(destino);
-  c.Open();
-  if (!c.IsEmpty() && (c.Fields(0)->AsInteger() == 1 || c.Fields(1)->AsInteger() == 1)) {
+  if (U_ExportacaoProdutosExpedidos::Composto("", destino)) {
     Aviso("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a "
           "transferência de produtos Expedidos manualmente!");
     rtl::Abort();
@@ -369,17 +365,10 @@ void TF_CancelamentoEdoc::edtPedidoDestinoExit() {
 }
 
 bool TF_CancelamentoEdoc::Transferir(double origem, double destino) {
-  auto* tela = ui::Create<TF_ExportacaoProdutosExpedidos>(this);
-  bool finalizada = false;
-  try {
-    tela->SetarPedidoOrigemDestino(origem, destino);
-    finalizada = tela->vFinalizadaTransferencia;
-  } catch (...) {
-    tela->Free();
-    throw;
-  }
-  tela->Free();
-  return finalizada;
+  return ComTela(this, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    tela.SetarPedidoOrigemDestino(origem, destino);
+    return tela.vFinalizadaTransferencia;
+  });
 }
 
 void TF_CancelamentoEdoc::btnTranferenciaExpedicaoClick() {
@@ -408,16 +397,9 @@ void TF_CancelamentoEdoc::TransferirLinhaGrade() {
 bool TF_CancelamentoEdoc::DesfazerTransferencia(double origem, double destino) {
   db::TQuery* q = Selecionadas();
   if (!vNotaFaturamento || !q || !q->Active() || vConfirma || origem <= 0 || destino <= 0) return true;
-  auto* tela = ui::Create<TF_ExportacaoProdutosExpedidos>(this);
-  bool ok = false;
-  try {
-    ok = tela->DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
-  } catch (...) {
-    tela->Free();
-    throw;
-  }
-  tela->Free();
-  return ok;
+  return ComTela(this, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    return tela.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
+  });
 }
 
 bool TF_CancelamentoEdoc::DesfazerTransferencias() {

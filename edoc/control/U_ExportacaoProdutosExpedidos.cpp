@@ -114,6 +114,13 @@ std::string SqlMove(const std::string& de, const std::string& para) {
          "end;";
 }
 
+// Reads a list again; a side whose list was never loaded (no order or product yet) stays empty.
+void Reabre(db::TQuery& q) {
+  if (q.SQL.Count() == 0) return;
+  q.Close();
+  q.Open();
+}
+
 db::TDatabase& Base() {
   db::TDatabase* d = db::TDatabase::FindDatabase("Data_Base");
   if (!d) throw rtl::Exception("Conexão \"Data_Base\" não encontrada.");
@@ -206,55 +213,49 @@ static bool BuscaPedido(const std::string& l, double pedido, const char* situaco
   return true;
 }
 
-void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit() {
-  const double pedido = nedtPedOrigem->Value();
-  if (pedido != 0 && pedido != pedidoOrigemAntigo) {
-    Q_Origem.Close();
-    link_PedidoOrigem.clear();
+// One side's order exit: the order is looked up locally, then behind the link; its client's name
+// goes to the label and where it was found to `link`. False (after the error) when not found.
+static bool ValidaLado(NumEdit::TNumEdit* edit, ui::TLabel* rotulo, double& antigo, std::string& link,
+                       db::TQuery& lista, const char* situacoes, bool todas, const char* erro) {
+  const double pedido = edit->Value();
+  if (pedido != 0 && pedido != antigo) {
+    lista.Close();
+    link.clear();
     std::string nome;
-    if (BuscaPedido("", pedido, "'F'", executandoCancelamentoNFe, nome)) {
-      link_PedidoOrigem = kLocal;
-    } else if (BuscaPedido("@MASTER", pedido, "'F'", executandoCancelamentoNFe, nome)) {
-      link_PedidoOrigem = kRemoto;
+    if (BuscaPedido("", pedido, situacoes, todas, nome)) {
+      link = kLocal;
+    } else if (BuscaPedido("@MASTER", pedido, situacoes, todas, nome)) {
+      link = kRemoto;
     } else {
-      lblPedidoOrigem->Caption = "";
-      ui::MessageDlg("Pedido Inexistente ou já Faturado!", ui::TMsgDlgType::mtError, ui::mbOK);
-      if (nedtPedOrigem->CanFocus()) nedtPedOrigem->SetFocus();
-      rtl::Abort();
+      rotulo->Caption = "";
+      ui::MessageDlg(erro, ui::TMsgDlgType::mtError, ui::mbOK);
+      if (edit->CanFocus()) edit->SetFocus();
+      return false;
     }
-    lblPedidoOrigem->Caption = nome;
+    rotulo->Caption = nome;
   } else if (pedido == 0) {
-    lblPedidoOrigem->Caption = "-";
+    rotulo->Caption = "-";
   }
-  pedidoOrigemAntigo = pedido;
+  return true;
+}
+
+void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit() {
+  if (!ValidaLado(nedtPedOrigem, lblPedidoOrigem, pedidoOrigemAntigo, link_PedidoOrigem, Q_Origem, "'F'",
+                  executandoCancelamentoNFe, "Pedido Inexistente ou já Faturado!"))
+    rtl::Abort();
+  pedidoOrigemAntigo = nedtPedOrigem->Value();
 }
 
 void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit() {
-  const double pedido = nedtPedDestino->Value();
-  if (pedido != 0 && pedido != pedidoDestinoAntigo) {
-    Q_Destino.Close();
-    link_PedidoDestino.clear();
-    std::string nome;
-    if (BuscaPedido("", pedido, "'F', 'C'", false, nome)) {
-      link_PedidoDestino = kLocal;
-    } else if (BuscaPedido("@MASTER", pedido, "'F', 'C'", false, nome)) {
-      link_PedidoDestino = kRemoto;
-    } else {
-      lblPedidoDestino->Caption = "";
-      ui::MessageDlg("Pedido Inexistente, Cancelado ou já Faturado!", ui::TMsgDlgType::mtError, ui::mbOK);
-      if (nedtPedDestino->CanFocus()) nedtPedDestino->SetFocus();
-      rtl::Abort();
-    }
-    lblPedidoDestino->Caption = nome;
-  } else if (pedido == 0) {
-    lblPedidoDestino->Caption = "-";
-  }
+  if (!ValidaLado(nedtPedDestino, lblPedidoDestino, pedidoDestinoAntigo, link_PedidoDestino, Q_Destino, "'F', 'C'",
+                  false, "Pedido Inexistente, Cancelado ou já Faturado!"))
+    rtl::Abort();
   if (nedtPedDestino->Value() == nedtPedOrigem->Value()) {
     ui::MessageDlg("Pedido de Origem e Destino iguais, verifique!", ui::TMsgDlgType::mtError, ui::mbOK);
     if (nedtPedDestino->CanFocus()) nedtPedDestino->SetFocus();
     rtl::Abort();
   }
-  pedidoDestinoAntigo = pedido;
+  pedidoDestinoAntigo = nedtPedDestino->Value();
 }
 
 // An item of the order with the product code (0: any item): its description and item key.
@@ -283,8 +284,7 @@ static bool BuscaItem(const std::string& l, double pedido, double produto, bool 
   return true;
 }
 
-// The order's first item judged composite, or any of its products standing in a group of similar ones.
-static bool Composto(const std::string& l, double pedido) {
+bool Composto(const std::string& l, double pedido) {
   db::TQuery q("Data_Base");
   q.SQL.Add("select /*PRG #6174*/ pr.sequencial_produto, pr.romaneio_composicao,\n"
             "       korda_mat.composicao_virtual(pr.codigo_material) composicao_virtual\n"
@@ -297,7 +297,7 @@ static bool Composto(const std::string& l, double pedido) {
                           q.FieldByName("COMPOSICAO_VIRTUAL")->AsInteger() == 1);
 }
 
-static bool Similar(const std::string& l, double pedido) {
+bool Similar(const std::string& l, double pedido) {
   db::TQuery q("Data_Base");
   q.SQL.Add("select /*PRG #6174*/ gp.sequencial_produto from korda_ven.grupo_produto" + l +
             " gp where gp.sequencial_produto in (select sequencial_produto from korda_ven.item_pedido" + l +
@@ -511,19 +511,15 @@ void TF_ExportacaoProdutosExpedidos::TransferirCaixas(Sentido sentido, bool todo
   } catch (const std::exception& e) {
     if (base.InTransaction()) base.Rollback();
     grade->Enabled = true;
-    de.Close();
-    de.Open();
-    para.Close();
-    para.Open();
+    Reabre(de);
+    Reabre(para);
     throw rtl::Exception(e.what());
   }
   grade->Enabled = true;
   if (base.InTransaction()) base.Commit();
   grade->ClearSelection();
-  de.Close();
-  de.Open();
-  para.Close();
-  para.Open();
+  Reabre(de);
+  Reabre(para);
   if (!faltantes.empty()) ui::MessageDlg(faltantes, ui::TMsgDlgType::mtInformation, ui::mbOK);
 }
 

@@ -81,4 +81,10 @@ class TF_ExportacaoProdutosExpedidos : public C_Form::TF_Single_Form {
   bool vDesfazerTransferenciaPedido = false;
 };
 
+// The order's first item is judged composite (ROMANEIO_COMPOSICAO or a virtual composition); `l`
+// is "" for the local database or "@MASTER".
+bool Composto(const std::string& l, double pedido);
+// Some product of the order stands in a group of similar (substitutable) products.
+bool Similar(const std::string& l, double pedido);
+
 }  // namespace U_ExportacaoProdutosExpedidos
