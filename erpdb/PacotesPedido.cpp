@@ -46,9 +46,6 @@ void RegisterPacotesPedido(db::Catalog& c) {
                                   {x.Arg(0)});
                        return Variant::Null();
                      }});
-  // The stand-in database replicates nothing: the mode switches are accepted and change nothing.
-  for (const char* nome : {"KORDA.PKG_RPL.ENABLE_REPLICATION_MODE", "KORDA.PKG_RPL.DISABLE_REPLICATION_MODE"})
-    c.Register(Routine{nome, {}, false, false, [](CallContext&) { return Variant::Null(); }});
 }
 
 }  // namespace erpdb

@@ -6,9 +6,11 @@
 #include "erpdb/SeedEventosEdoc.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/SeedPedidos.h"
+#include "erpdb/SeedExpedicao.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesPedido.h"
+#include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -135,6 +137,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesRegBoleto(c);
   RegisterPacotesEdocNativo(c);
   RegisterPacotesPedido(c);
+  RegisterPacotesExpedicao(c);
   (void)Proc;
 }
 
@@ -254,6 +257,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
     SeedPedidos(*d);
     SeedEventosEdoc(*d);
     SeedNFeTx2(*d);
+    SeedExpedicao(*d);
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.

@@ -29,16 +29,8 @@ void DemoCamadas::AverbacaoCTe() {
   using namespace U_AverbacaoCTe;
   // The service's settings and certificates live in a private folder of the run: nothing is
   // written to the output folder.
-  char modelo[] = "/tmp/korda-averbacao-XXXXXX";
-  if (!mkdtemp(modelo)) throw std::runtime_error("sem pasta temporária para a seguradora");
-  const fs::path base = modelo;
-  struct Remove {
-    fs::path p;
-    ~Remove() {
-      std::error_code ec;
-      fs::remove_all(p, ec);
-    }
-  } remove{base};
+  const PastaPrivada pasta("korda-averbacao");
+  const fs::path& base = pasta.Caminho();
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
   // The CT-e's XML: the one the CT-e step had authorised, else the example CT-e shipped with the tour.
   std::string xml;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,17 @@ void DemoCamadas::LeBanco() {
         dados_.clienteNome + " (" + dados_.clienteUf + "), R$ " + rtl::FormatFloat("#,##0.00", dados_.total));
 }
 
+PastaPrivada::PastaPrivada(const std::string& prefixo) {
+  std::string modelo = "/tmp/" + prefixo + "-XXXXXX";
+  if (!mkdtemp(modelo.data())) throw std::runtime_error("sem pasta temporária para " + prefixo);
+  caminho_ = modelo;
+}
+
+PastaPrivada::~PastaPrivada() {
+  std::error_code ec;
+  std::filesystem::remove_all(caminho_, ec);
+}
+
 int DemoCamadas::Run() {
   struct Etapa {
     const char* titulo;
@@ -403,6 +415,8 @@ int DemoCamadas::Run() {
       {"SMP do romaneio 1601: envio ao serviço de solicitação de monitoramento (layout A)", &DemoCamadas::Smp},
       {"pedidos: reclassificação do romaneio 9801, captura do cartão do pedido 98021 e rastreabilidade do romaneio 9803",
        &DemoCamadas::Pedidos},
+      {"caixas expedidas: a caixa CX1 do pedido 96101 levada ao pedido 96201 da filial (banco MASTER) e de volta",
+       &DemoCamadas::Expedicao},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema; o mesmo "
        "cupom pelo componente: autorizado, DANFCE e cancelado",

@@ -4,6 +4,7 @@
 // the shipped schemas, its bank slips with the remittance file, and a report and a text-printer
 // page, each written into the output folder.
 #include <ostream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ struct DadosDemo {
   int cliente = 0;
   std::string clienteNome, clienteUf;
   std::vector<Material> materiais;
+};
+
+// A private folder of one step of the tour, removed with it: nothing of it reaches the output folder.
+class PastaPrivada {
+ public:
+  // Creates "/tmp/<prefixo>-XXXXXX"; raises when it cannot.
+  explicit PastaPrivada(const std::string& prefixo);
+  ~PastaPrivada();
+  PastaPrivada(const PastaPrivada&) = delete;
+  PastaPrivada& operator=(const PastaPrivada&) = delete;
+  const std::filesystem::path& Caminho() const { return caminho_; }
+
+ private:
+  std::filesystem::path caminho_;
 };
 
 class DemoCamadas {
@@ -64,6 +79,7 @@ class DemoCamadas {
   void Viagens();
   void Smp();
   void Pedidos();
+  void Expedicao();
   void Regras();
   void NFCe();
   // The coupon of the TX2 lines issued, authorised, printed and cancelled by the NFC-e component.

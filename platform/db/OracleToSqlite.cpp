@@ -559,6 +559,7 @@ class Translator {
     if (parts.size() >= 2 && (lastUp == "NEXTVAL" || lastUp == "CURRVAL")) {
       std::string seq;
       for (size_t p = 0; p + 1 < parts.size(); ++p) seq += (p ? "." : "") + up(parts[p]);
+      if (!link.empty()) seq += "@" + UpperName(link);  // the sequence of the database behind the link
       clearChain();
       S(k).out = std::string(lastUp == "NEXTVAL" ? "korda_nextval('" : "korda_currval('") + seq + "')";
       return j;
@@ -569,7 +570,8 @@ class Translator {
       for (size_t p = 0; p < parts.size(); ++p) full += (p ? "." : "") + up(parts[p]);
       if (call) {
         clearChain();
-        S(k).out = Quote(full);
+        // A routine, or a table followed by its column list (INSERT INTO t@LINK (...)).
+        S(k).out = (link.empty() || cat_.Find(full) ? "" : link + ".") + Quote(full);
         return j;
       }
       if (cat_.Find(full)) {

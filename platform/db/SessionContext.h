@@ -30,4 +30,8 @@ struct SessionContext {
   rtl::Variant Var(const std::string& name) const;
 };
 
+// Session variable that holds, while a routine called as name@LINK runs, the link's name (Null
+// for a local call): emulated routines run their statements on that database's tables.
+inline constexpr const char* kDbLinkVar = "KORDA$DBLINK";
+
 }  // namespace db

@@ -198,6 +198,12 @@ class BlockRunner {
         i += 2;
       }
       if (IsOp(i, ":=")) Unsupported("atribuição de variável");
+      // name@LINK: the routine of the database behind the link.
+      std::string link;
+      if (IsOp(i, "@") && i + 1 < t_.size() && t_[i + 1].kind == TokKind::Ident) {
+        link = t_[i + 1].upper;
+        i += 2;
+      }
       std::vector<std::pair<std::string, std::vector<Token>>> args;
       if (IsOp(i, "(")) {
         ++i;
@@ -228,7 +234,7 @@ class BlockRunner {
         }
       }
       Expect(i, ";");
-      if (run) Call(name, args);
+      if (run) Call(name, args, link);
       return;
     }
     Unsupported(t.text);
@@ -310,6 +316,16 @@ class BlockRunner {
     std::vector<std::string> columns;
     std::vector<rtl::Variant> values;
   };
+  // The value of an argument written as rec.COLUMN of an open FOR loop; null for anything else.
+  const rtl::Variant* RecordField(const std::vector<Token>& toks) const {
+    if (toks.size() != 3 || toks[0].kind != TokKind::Ident || !toks[1].IsOp(".") || toks[2].kind != TokKind::Ident)
+      return nullptr;
+    const Record* r = FindRecord(toks[0].upper);
+    if (!r) return nullptr;
+    for (size_t c = 0; c < r->columns.size(); ++c)
+      if (r->columns[c] == toks[2].upper) return &r->values[c];
+    RaiseOra(904, "\"" + r->name + "\".\"" + toks[2].upper + "\": invalid identifier");
+  }
   const Record* FindRecord(const std::string& name) const {
     for (auto it = records_.rbegin(); it != records_.rend(); ++it)
       if (it->name == name) return &*it;
@@ -324,7 +340,8 @@ class BlockRunner {
     return false;
   }
 
-  void Call(const std::string& name, const std::vector<std::pair<std::string, std::vector<Token>>>& args) {
+  void Call(const std::string& name, const std::vector<std::pair<std::string, std::vector<Token>>>& args,
+            const std::string& link = {}) {
     const Routine* r = c_.GetCatalog().Find(name);
     if (!r) RaiseOra(6550, "PLS-00201: identifier '" + name + "' must be declared");
     ExecParams call;
@@ -338,6 +355,8 @@ class BlockRunner {
         if (!src) RaiseOra(1008, "not all variables bound (" + toks[0].upper + ")");
         ep.bind = src->bind;
         outTargets[k] = toks[0].upper;
+      } else if (const rtl::Variant* v = RecordField(toks)) {
+        ep.bind.value = *v;  // rec.COLUMN of a FOR loop's current row
       } else {
         std::string expr;
         for (auto& x : toks) expr += x.text + " ";
@@ -349,7 +368,18 @@ class BlockRunner {
       }
       call.push_back(ep);
     }
-    CallRoutine(c_, name, call);
+    {
+      // A routine called over a link reads the link from the session while it runs (kDbLinkVar).
+      auto& vars = c_.Session().vars;
+      const rtl::Variant antes = c_.Session().Var(kDbLinkVar);
+      struct Restaura {
+        std::map<std::string, rtl::Variant>& v;
+        rtl::Variant a;
+        ~Restaura() { v[kDbLinkVar] = a; }
+      } restaura{vars, antes};
+      vars[kDbLinkVar] = link.empty() ? rtl::Variant::Null() : rtl::Variant(link);
+      CallRoutine(c_, name, call);
+    }
     for (size_t k = 0; k < call.size(); ++k) {
       if (outTargets[k].empty()) continue;
       if (ExecParam* dst = FindParam(p_, outTargets[k])) {

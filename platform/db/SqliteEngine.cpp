@@ -277,11 +277,12 @@ double SqliteEngine::NextVal(const std::string& name) {
   std::string n = UpperName(name);
   // One statement reads and moves the sequence, so no other session takes the same value; a
   // value this session took before a rollback is never given again.
-  static const std::string kNext =
-      "UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = max(LAST_VALUE, ?2) + INCREMENT_BY WHERE NAME = ?1 RETURNING "
-      "LAST_VALUE";
+  // "SEQ@LINK": the sequence kept in the attached database of that link.
+  const auto [tabela, seq] = SequenceTable(n);
+  const std::string kNext =
+      "UPDATE " + tabela + " SET LAST_VALUE = max(LAST_VALUE, ?2) + INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE";
   sqlite3_stmt* st = Acquire(kNext);
-  sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 1, seq.c_str(), -1, SQLITE_TRANSIENT);
   auto it = seqLast_.find(n);
   if (it != seqLast_.end()) sqlite3_bind_double(st, 2, it->second);
   else sqlite3_bind_double(st, 2, -1e308);
@@ -309,13 +310,21 @@ double SqliteEngine::CurrVal(SessionContext& s, const std::string& name) {
   return it->second;
 }
 
+std::pair<std::string, std::string> SqliteEngine::SequenceTable(const std::string& name) {
+  const auto at = name.find('@');
+  if (at == std::string::npos) return {"\"KORDA$SEQUENCES\"", name};
+  return {QuoteIdentifier(name.substr(at + 1)) + ".\"KORDA$SEQUENCES\"", name.substr(0, at)};
+}
+
 void SqliteEngine::PersistSequences() {
   for (auto& [n, v] : seqLast_) {
-    sqlite3_stmt* up = Acquire("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2 AND LAST_VALUE < ?1");
+    const auto [tabela, seq] = SequenceTable(n);
+    const std::string sql = "UPDATE " + tabela + " SET LAST_VALUE = ?1 WHERE NAME = ?2 AND LAST_VALUE < ?1";
+    sqlite3_stmt* up = Acquire(sql);
     sqlite3_bind_double(up, 1, v);
-    sqlite3_bind_text(up, 2, n.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(up, 2, seq.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(up);
-    Release("UPDATE \"KORDA$SEQUENCES\" SET LAST_VALUE = ?1 WHERE NAME = ?2 AND LAST_VALUE < ?1", up);
+    Release(sql, up);
   }
 }
 

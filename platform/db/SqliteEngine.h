@@ -79,6 +79,8 @@ class SqliteEngine {
  private:
   SqliteEngine() = default;
   void PersistSequences();
+  // The table that keeps a sequence and its name there: "SEQ@LINK" lives in the link's database.
+  static std::pair<std::string, std::string> SequenceTable(const std::string& name);
 
   std::shared_ptr<PrivateFile> file_;
   sqlite3* db_ = nullptr;

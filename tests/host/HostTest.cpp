@@ -335,6 +335,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // The manifest's CT-e registered at its insurer once, its insurance row keeping the number.
   EXPECT_EQ(sql("select situacao_averbacao || ' ' || numero_averbacao from korda_fis.cte_seguro where id_cte = 9531"),
             "A 0600100001");
+  // Box CX1 went to the branch's order behind the MASTER link and came back: no label control left.
+  EXPECT_EQ(sql("select i.sequencial_pedido || ' ' || (select count(*) from korda_ven.controle_etiqueta) from "
+                "korda_ven.item_pedido_lote l join korda_ven.item_pedido i on i.sequencial_item_pedido = "
+                "l.sequencial_item_pedido where l.numero_caixa = 'CX1'"),
+            "96101 0");
   // The item of invoice 1005 saved with a new CFOP and ICMS situation: the invoice's tax lines follow.
   EXPECT_EQ(sql("select situacao_tributaria_icms from korda_ven.item_saida_produto where id_item_saida_produto = 52"),
             "020");
