@@ -168,6 +168,23 @@ void BM_ValidateNFe(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateNFe)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// The signature alone of a converted document (its text scan, digests and the RSA operation).
+void BM_SignNFe(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  vizNFeModel::TvizNFeConverter conv;
+  conv.SetDiretorioTemplates(Templates());
+  std::string inf = conv.ConvertToXml(Document(items), "4.00", vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o);
+  while (!inf.empty() && (inf.back() == '\n' || inf.back() == '\r')) inf.pop_back();
+  const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + inf + "</NFe>";
+  const double floor = RsaFloor();
+  const double t0 = CpuSeconds();
+  for (auto _ : state) Check(crypto::SignXml(nfe, "infNFe", Cert()), items);
+  const double s = CpuSeconds() - t0;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rsa_pct"] = 100.0 * (static_cast<double>(state.iterations()) / s) / floor;
+}
+BENCHMARK(BM_SignNFe)->Arg(10)->Unit(benchmark::kMicrosecond);
+
 // The conversion alone, without the signature, for the item scaling (990 vs 100 items).
 void BM_Tx2ToXml(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));

@@ -239,6 +239,8 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
   }
   for (TNFeGroupDef& gd : d->groups_) {
     gd.HandleField = gd.FieldIndex.Find("handle");
+    for (std::size_t i = 0; i < gd.Fields.size(); ++i)
+      if (gd.Fields[i].Required || !gd.Fields[i].Enum.empty()) gd.CheckedFields.push_back(static_cast<int>(i));
     gd.KeyField = gd.FieldIndex.Find(gd.XMLKeyField);
     gd.MasterGroup = gd.XMLMasterSource.empty() ? -1 : d->groupIndex_.Find(gd.XMLMasterSource);
     if (gd.MasterGroup >= 0)

@@ -156,7 +156,7 @@ void TXmlDataSetNFe::Sync() {
 }
 
 const std::string* TXmlDataSetNFe::Current() {
-  if (Editing()) return buffer_.data();
+  if (Editing()) return Pending();
   Sync();
   if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
   return Row(static_cast<std::size_t>(cursor_));
@@ -164,7 +164,7 @@ const std::string* TXmlDataSetNFe::Current() {
 
 const std::string& TXmlDataSetNFe::Value(int aIndex) {
   if (aIndex < 0 || aIndex >= static_cast<int>(fields_.size())) return kEmpty;
-  if (Editing()) return buffer_[aIndex];
+  if (Editing()) return Pending()[aIndex];
   Sync();
   if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return kEmpty;
   return Row(static_cast<std::size_t>(cursor_))[aIndex];
@@ -174,14 +174,15 @@ void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   if (!Editing())
     throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão", {def_.Name},
                                                   DiretorioLogErro);
-  buffer_[aIndex] = std::move(aValue);
+  Pending()[aIndex] = std::move(aValue);
 }
 
 void TXmlDataSetNFe::Append() {
   if (state_ == TDataSetState::dsInactive) SetActive(true);
   if (BeforeInsert) BeforeInsert(*this);
   if (Editing()) Post();
-  buffer_.assign(fields_.size(), std::string());
+  // The new record is written in place after the stored ones; a post only counts it in.
+  cells_.resize((rowCount_ + 1) * fields_.size());
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
   if (AfterInsert) AfterInsert(*this);
@@ -204,7 +205,6 @@ void TXmlDataSetNFe::Post() {
   if (!Editing()) return;
   if (BeforePost) BeforePost(*this);
   if (state_ == TDataSetState::dsInsert) {
-    cells_.insert(cells_.end(), std::make_move_iterator(buffer_.begin()), std::make_move_iterator(buffer_.end()));
     ++rowCount_;
     cursor_ = static_cast<long>(rowCount_) - 1;
     if (indexedKey_ >= 0) IndexRow(rowCount_ - 1);
@@ -219,8 +219,8 @@ void TXmlDataSetNFe::Post() {
       std::move(buffer_.begin(), buffer_.end(), row);
     }
     cursor_ = editRow_;
+    buffer_.clear();
   }
-  buffer_.clear();
   editRow_ = -1;
   state_ = TDataSetState::dsBrowse;
   eof_ = false;
@@ -232,6 +232,7 @@ void TXmlDataSetNFe::Post() {
 
 void TXmlDataSetNFe::Cancel() {
   if (!Editing()) return;
+  if (state_ == TDataSetState::dsInsert) cells_.resize(rowCount_ * fields_.size());
   buffer_.clear();
   editRow_ = -1;
   state_ = TDataSetState::dsBrowse;

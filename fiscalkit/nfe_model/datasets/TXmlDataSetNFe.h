@@ -106,7 +106,10 @@ class TXmlDataSetNFe {
   mutable std::vector<NameSlot> nameSlots_;  // by the name's address (made on first use)
   // The stored records one after the other: row r holds cells_[r * width, (r + 1) * width).
   std::string* Row(std::size_t aRow) { return cells_.data() + aRow * fields_.size(); }
+  // While inserting, the new record stands after the stored ones (row rowCount_); an edited record
+  // is a copy in buffer_ until it is posted.
   std::vector<std::string> cells_;
+  std::string* Pending() { return state_ == TDataSetState::dsInsert ? Row(rowCount_) : buffer_.data(); }
   std::size_t rowCount_ = 0;
   // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
   // first appeared, and where each stands. A walk of the master meets its keys in that order, so
@@ -125,7 +128,7 @@ class TXmlDataSetNFe {
   std::vector<std::size_t> keySlots_;
   std::size_t lastKey_ = 0;
   int indexedKey_ = -1;
-  std::vector<std::string> buffer_;
+  std::vector<std::string> buffer_;  // the record in edit state
   TDataSetState state_ = TDataSetState::dsBrowse;
   long cursor_ = -1;   // row index of the current record
   long editRow_ = -1;  // row being edited

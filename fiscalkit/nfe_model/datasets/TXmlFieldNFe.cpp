@@ -74,6 +74,16 @@ bool CDataInteira(const std::string& t) {
   return t.size() >= 12 && t.compare(0, 9, "<![CDATA[") == 0 && t.find("]]>", 9) == t.size() - 3;
 }
 
+// A tab, quote, apostrophe, angle bracket or ampersand in the value (one pass, no set search per byte).
+bool PedeEscape(std::string_view aValue) {
+  for (const char c : aValue)
+    switch (c) {
+      case '\t': case '\'': case '"': case '<': case '>': case '&': return true;
+      default: break;
+    }
+  return false;
+}
+
 }  // namespace
 
 std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
@@ -99,7 +109,7 @@ void TXmlFieldNFe::SetAsString(const std::string& aValue) { SetAsString(std::str
 void TXmlFieldNFe::SetAsString(std::string&& aValue) {
   // Most values hold no tab, quote, apostrophe, angle bracket nor ampersand: escaping leaves them as
   // they are and their length is their own.
-  const bool plano = !PermiteEscapar || aValue.find_first_of("\t'\"<>&") == std::string::npos;
+  const bool plano = !PermiteEscapar || !PedeEscape(aValue);
   std::string v = plano ? std::move(aValue) : Escaped(aValue);
   // The length that counts is the one the document's reader sees: entities are one character, a
   // CDATA wrapper none. A longer value is refused, never cut.

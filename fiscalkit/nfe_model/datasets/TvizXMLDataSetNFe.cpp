@@ -174,9 +174,13 @@ void TvizXMLDataSetNFe::ClearDataSets() {
 }
 
 bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
+  // The current record's values, read in place.
+  const std::string* row = aGroup->Current();
+  if (!row) return false;
   for (const auto& f : aGroup->Fields()) {
-    if (!f->Visible || f->FieldName == "handle" || f->FieldName == aGroup->XMLMasterField) continue;
-    if (!f->AsString().empty()) return true;
+    if (row[f->Index()].empty() || !f->Visible || f->FieldName == "handle" || f->FieldName == aGroup->XMLMasterField)
+      continue;
+    return true;
   }
   return false;
 }
@@ -223,8 +227,10 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
   // The pending record's values, read in place.
   static const std::string kNone;
   const std::string* row = aGroup.Current();
-  for (const auto& f : aGroup.Fields()) {
-    const std::string& v = row ? row[f->Index()] : kNone;
+  const auto& fields = aGroup.Fields();
+  for (const int i : aGroup.Def().CheckedFields) {
+    const TvizNFeXMLField* f = fields[static_cast<std::size_t>(i)].get();
+    const std::string& v = row ? row[i] : kNone;
     if (v.empty() && !f->Required) continue;
     bool blank = v.find_first_not_of(" \t\r\n") == std::string::npos;
     if (!blank) {

@@ -79,8 +79,14 @@ TvizNFeXMLField* TvizNFeDataSets::Campo(const std::string& aGrupo, int aPosicao)
 }
 
 std::string JoinLote(const std::vector<std::string>& aLote) {
+  std::size_t size = 0;
+  for (const auto& d : aLote) size += d.size() + 2;
   std::string r;
-  for (const auto& d : aLote) r += d + "\r\n";
+  r.reserve(size);
+  for (const auto& d : aLote) {
+    r += d;
+    r += "\r\n";
+  }
   return r;
 }
 

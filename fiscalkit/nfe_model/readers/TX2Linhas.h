@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fiscalkit/foundation/TextoEntrada.h"
@@ -30,6 +31,27 @@ inline bool AsciiLegivel(std::string_view aLinha) {
   }
   return true;
 }
+
+enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
+                    IncluirParte, SalvarParte };
+
+// The verb a line's name spells (upper case only with aExato), found without copying the name.
+inline TVerbo Verbo(std::string_view aNome, bool aExato) {
+  static constexpr std::pair<std::string_view, TVerbo> kVerbos[] = {
+      {"INCLUIR", TVerbo::Incluir},
+      {"INCLUIRITEM", TVerbo::IncluirItem},
+      {"SALVARITEM", TVerbo::SalvarItem},
+      {"INCLUIRCOBRANCA", TVerbo::IncluirCobranca},
+      {"SALVARCOBRANCA", TVerbo::SalvarCobranca},
+      {"SALVAR", TVerbo::Salvar},
+      {"CANCELAR", TVerbo::Cancelar},
+      {"INCLUIRPARTE", TVerbo::IncluirParte},
+      {"SALVARPARTE", TVerbo::SalvarParte}};
+  if (aNome.size() < 6 || aNome.size() > 15) return TVerbo::Nenhum;
+  for (const auto& [texto, verbo] : kVerbos)
+    if (texto.size() == aNome.size() && (aExato ? aNome == texto : NoCaseEqual{}(aNome, texto))) return verbo;
+  return TVerbo::Nenhum;
+}
 }  // namespace tx2detalhe
 
 // Applies the lines to the document set; aSemDocumento names the refusal of an item, bill or part
@@ -42,7 +64,8 @@ void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& a
     const std::string_view line = aLinhas[n];
     const auto eq = line.find('=');
     const std::string_view name = line.substr(0, eq);
-    const std::string verb = aVerboExato ? std::string(TrimView(name)) : Upper(TrimView(name));
+    using V = tx2detalhe::TVerbo;
+    const V verb = tx2detalhe::Verbo(TrimView(name), aVerboExato);
     const std::string_view rest = eq == std::string::npos ? line : line.substr(eq + 1);
     if (const std::size_t p = tx2detalhe::AsciiLegivel(line) ? std::string::npos : vizTexto::PrimeiroDefeito(line);
         p != std::string::npos)
@@ -50,18 +73,17 @@ void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& a
              "O campo " + vizTexto::Visivel(name) + " tem " + vizTexto::DescreverDefeito(line, p) + ".");
     // Items, billing and parts belong to a document: without INCLUIR they would be lost.
     const bool aberto = aDs.State() == TDataSetState::dsInsert || aDs.State() == TDataSetState::dsEdit;
-    if (!aberto && (verb == "INCLUIRITEM" || verb == "SALVARITEM" || verb == "INCLUIRCOBRANCA" ||
-                    verb == "SALVARCOBRANCA" || verb == "INCLUIRPARTE" || verb == "SALVARPARTE"))
+    if (!aberto && verb != V::Nenhum && verb != V::Incluir && verb != V::Salvar && verb != V::Cancelar)
       aFalha(n, vizTexto::Visivel(line), aSemDocumento);
-    if (verb == "INCLUIR") aDs.Incluir();
-    else if (verb == "INCLUIRITEM") aDs.IncluirItem();
-    else if (verb == "SALVARITEM") aDs.SalvarItem();
-    else if (verb == "INCLUIRCOBRANCA") aDs.IncluirCobranca();
-    else if (verb == "SALVARCOBRANCA") aDs.SalvarCobranca();
-    else if (verb == "SALVAR") aDs.Salvar();
-    else if (verb == "CANCELAR") aDs.Cancelar();
-    else if (verb == "INCLUIRPARTE") aDs.IncluirPart(std::string(rest));
-    else if (verb == "SALVARPARTE") aDs.SalvarPart(std::string(rest));
+    if (verb == V::Incluir) aDs.Incluir();
+    else if (verb == V::IncluirItem) aDs.IncluirItem();
+    else if (verb == V::SalvarItem) aDs.SalvarItem();
+    else if (verb == V::IncluirCobranca) aDs.IncluirCobranca();
+    else if (verb == V::SalvarCobranca) aDs.SalvarCobranca();
+    else if (verb == V::Salvar) aDs.Salvar();
+    else if (verb == V::Cancelar) aDs.Cancelar();
+    else if (verb == V::IncluirParte) aDs.IncluirPart(std::string(rest));
+    else if (verb == V::SalvarParte) aDs.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
         aDs.Campo(std::string(name))->SetAsString(eq == std::string::npos ? std::string() : RemoveTabs(TrimView(rest)));
