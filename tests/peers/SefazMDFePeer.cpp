@@ -119,12 +119,11 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
     if (ini == std::string::npos || fim == std::string::npos)
       return Resposta(s, tpAmb, cUF, 215, "Rejeição: Falha no schema XML");
     std::string documento = texto.substr(ini, fim + 7 - ini);
-    const std::string processado = Recepcao(Servicos().at("/mdfe/MDFeRecepcaoSinc"), documento);
+    Recepcao(Servicos().at("/mdfe/MDFeRecepcaoSinc"), documento);
     const std::string n = std::to_string(++seqProt);
     const std::string nRec = cUF + "0" + std::string(12 - n.size(), '0') + n;
     const std::string id = msg.Root().Find("infMDFe").Attribute("Id");
     recibos[nRec] = id.size() == 48 ? id.substr(4) : id;
-    (void)processado;
     return Resposta(s, tpAmb, cUF, 103, "Lote recebido com sucesso",
                     "<infRec>" + El("nRec", nRec) + El("dhRecbto", AgoraSefaz()) + El("tMed", "1") + "</infRec>");
   }
@@ -138,7 +137,12 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
     };
     const auto it = recibos.find(nRec);
     if (it == recibos.end()) return ret(106, "Lote não localizado", "");
-    return ret(104, "Lote processado", autorizados.at(it->second));
+    // A manifest of the batch that was not authorised answers with the rejection of its signature.
+    const auto prot = autorizados.find(it->second);
+    return ret(104, "Lote processado",
+               prot != autorizados.end()
+                   ? prot->second
+                   : Prot(tpAmb, it->second, "", "", 297, "Rejeição: Assinatura difere do calculado"));
   }
 
   std::string NaoEncerrados(const Servico& s, const xml::Document& msg) {
@@ -150,7 +154,7 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
       if (emissores[chave] == emissor && !situacoes.count(chave))
         lista +=
             "<infMDFe>" + El("chMDFe", chave) + El("nProt", prot.substr(prot.find("<nProt>") + 7, 15)) + "</infMDFe>";
-    if (lista.empty()) return Resposta(s, tpAmb, "35", 112, "Rejeição: Consulta a uma Chave de Acesso muito antiga");
+    if (lista.empty()) return Resposta(s, tpAmb, "35", 112, "Consulta não encerrados não localizou MDF-e nessa situação");
     return Resposta(s, tpAmb, "35", 111, "Consulta não encerrados localizou MDF-e nessa situação", lista);
   }
 
