@@ -125,6 +125,14 @@ void DemoCamadas::MDFeHomologacao() {
   ConferirProcessado(encerramento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
   const std::string consulta = mdfe.ConsultarMDFe(chave);
   Linha("korda-host:   consulta pela chave: " + Tag(consulta, "cStat") + " " + Tag(consulta, "xMotivo"));
+  // The DF-e distribution to the contracting party: the manifest and its closing, kept under their key.
+  const std::string dfe = mdfe.ConsultarDistribuicaoDFe("11222333000181", "0", vizMDFe::TNSUKind::nkUltimo);
+  mdfe.TratarXMLRetornoDFe(dfe, "");
+  for (const char* fim : {"-mdfe.xml", "-enc.xml"})
+    if (!fs::exists(destinatarios / "DFe" / (chave + fim)))
+      throw std::runtime_error("Documento da distribuição DF-e não gravado: " + chave + fim + " " + dfe);
+  Linha("korda-host:   distribuição DF-e: " + Tag(dfe, "cStat") + " " + Tag(dfe, "xMotivo") + ", " +
+        fs::relative(destinatarios / "DFe", fs::path(out_)).string() + "/ (manifesto e encerramento)");
 
   mdfe.DAMDFESettings().ModeloRetrato = vizPrintData::PastaModelosDanfe() + "damdfe.rtm";
   const fs::path pdf = destinatarios / (chave + "-damdfe.pdf");

@@ -10,9 +10,11 @@
 //   mdfe.LoadConfig("");                             // host folder + "mdfeConfig.ini"
 //   std::string xml = mdfe.ConverterTx2ParaXml(tx2);
 //   std::string assinado = mdfe.AssinarMDFe(xml);
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizMDFeDatasetX.h"
 #include "fiscalkit/foundation/VersionTexts.h"
@@ -33,8 +35,16 @@ const char* EnderecoPortalMDFe(bool aProducao);
 // otherwise what is wrong.
 std::string ValidarListaServidoresMDFe(const std::string& aTexto, bool aProducao);
 
+// Which NSU a DF-e distribution query names: the last one received or one given.
+enum class TNSUKind { nkUltimo, nkEspecifico };
+
+// True when the local date of the instant is after 30 June 2024, the day the tax authority switched
+// off the asynchronous batch reception and its receipt query.
+bool ServicoAssincronoDesativado(std::chrono::system_clock::time_point aAgora);
+
 using TOnProgressEvent = std::function<void(const std::string& aMessage)>;
-using TOnLogEvent = std::function<void(const std::string& aSufix, const std::string& aId, const std::string& aFilename)>;
+using TOnLogEvent =
+    std::function<void(const std::string& aSufix, const std::string& aId, const std::string& aFilename)>;
 
 class TvizMDFe {
  public:
@@ -71,6 +81,8 @@ class TvizMDFe {
   std::string ChaveCriptografia;
   TOnProgressEvent OnProgress;
   TOnLogEvent OnLog;
+  // The clock the date gates read (the system clock unless replaced).
+  std::function<std::chrono::system_clock::time_point()> Relogio = [] { return std::chrono::system_clock::now(); };
 
   std::string Versao() const { return "10.1.66.6416"; }
   rtl::TStringList& ErrosValidador() { return FErrosValidador; }
@@ -150,6 +162,19 @@ class TvizMDFe {
   // answer is still returned, the reason is in ErroArquivoDestinatario and the key file stays, so
   // that ConsultarMDFe writes it later. After a lost answer, query the key before sending again.
   std::string EnviarMDFeSincrono(const std::string& aXmlMDFe);
+  // Sends a signed batch to the asynchronous reception (retEnviMDFe); the receipt number gets a key
+  // file so that ConsultarReciboMDFe writes "<key>-mdfe.xml". Switched off after 2024-06-30.
+  std::string EnviarMDFe(const std::string& aXmlMDFe, const std::string& aNumLote);
+  // The processing of a receipt (retConsReciMDFe); an authorised manifest gets its "-mdfe.xml".
+  // Switched off after 2024-06-30.
+  std::string ConsultarReciboMDFe(const std::string& aNumRecibo);
+  // The issuer's manifests not yet closed (retConsMDFeNaoEnc).
+  std::string ConsultarNaoEncerradas();
+  // The DF-e distribution to an interested party from an NSU ("0" or 15 digits).
+  std::string ConsultarDistribuicaoDFe(const std::string& aCNPJCPF, const std::string& aNSU, TNSUKind aTipoNSU);
+  // Saves every document of a distribution answer (cStat 138) as "<key><ending>" in aDiretorio
+  // (empty: "<recipient folder>/DFe/"); a document whose key is not 44 digits is an error.
+  void TratarXMLRetornoDFe(const std::string& aXML, const std::string& aDiretorio);
   // The state's answer about the manifest of the key (retConsSitMDFe); an authorised, cancelled or
   // closed one whose key file is still there gets its "<key>-mdfe.xml".
   std::string ConsultarMDFe(const std::string& aChaveMDFe);
@@ -174,14 +199,34 @@ class TvizMDFe {
   std::string CancelarMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
                            const std::string& aJustificativa, const std::string& aDHEvento,
                            const std::string& aSequenciaEvento, const std::string& aFusoHorario);
-  std::string EncerrarMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo, const std::string& aDHEvento,
-                           const std::string& aSequenciaEvento, const std::string& aDataEncerramento,
-                           const std::string& aCodUFEncerramento, const std::string& aCodMunicipioEncerramento,
-                           const std::string& aFusoHorario, const std::string& aEncPorTerceiro);
+  std::string EncerrarMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
+                           const std::string& aDHEvento, const std::string& aSequenciaEvento,
+                           const std::string& aDataEncerramento, const std::string& aCodUFEncerramento,
+                           const std::string& aCodMunicipioEncerramento, const std::string& aFusoHorario,
+                           const std::string& aEncPorTerceiro);
   std::string IncluirCondutorMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
                                   const std::string& aDHEvento, const std::string& aSequenciaEvento,
                                   const std::string& aNomeCondutor, const std::string& aCPFCondutor,
                                   const std::string& aFusoHorario);
+  // Inclusion of fiscal documents: the three ";" lists give one infDoc each, in order, and must
+  // have as many codes as names and keys.
+  std::string InclusaoDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo, const std::string& aDHEvento,
+                          const std::string& aSequenciaEvento, const std::string& aCodigoMunicipioCarga,
+                          const std::string& aNomeMunicipioCarregamento, const std::string& aListaCodMuniciopioDescarga,
+                          const std::string& aListaNomeMunicipioDescarga, const std::string& aListaChave,
+                          const std::string& aFusoHorario);
+  // Payment of the operation and change of the service payment: aXmlEvento is the detEvento
+  // content (evPagtoOperMDFe, evAlteracaoPagtoServMDFe).
+  std::string PagamentoOperacaoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                    const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                    const std::string& aXmlEvento);
+  std::string AlteracaoPagamentoServicoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                            const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                            const std::string& aXmlEvento);
+  // Confirmation of the transport service; the zone is added to a date without one in every version.
+  std::string ConfirmarServicoMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
+                                   const std::string& aDhEvento, const std::string& aSequenciaEvento,
+                                   const std::string& aFusoHorario);
   // The signed event (eventoMDFe with its infEvento signed).
   std::string AssinarEventoMDFe(const std::string& aXmlEvento);
   // The processed event (procEventoMDFe of the layout version) of a signed event and its answer
@@ -195,12 +240,29 @@ class TvizMDFe {
   // aArquivoRtm (empty: the settings' one).
   void ExportarMDFe(const std::string& aXMLDestinatario, const std::string& aArquivoRtm, int aFormato,
                     const std::string& aSalvarComo);
+  // The export with the preview phrase ("PREVISÃO DE DAMDFE. SEM VALOR FISCAL").
+  void ExportarPreverDAMDFE(const std::string& aXMLDestinatario, const std::string& aArquivoRtm, int aFormato,
+                            const std::string& aSalvarComo);
+  // Prints on aImpressora (empty: the default printer; without a spooler the PDF lands in
+  // DiretorioTemporario).
+  void ImprimirMDFe(const std::string& aXMLDestinatario, const std::string& aArquivoRtm,
+                    const std::string& aImpressora);
+  // The report engine's preview, plain or with the preview phrase.
+  void VisualizarMDFe(const std::string& aXML, const std::string& aArquivoRtm);
+  void PreverMDFe(const std::string& aXML, const std::string& aArquivoRtm);
+  // The report template designer on the DAMDFE data.
+  void EditarModeloMDFe(const std::string& aXML, const std::string& aArquivoRtm);
 
   // ---- e-mail
   // Mails an MDF-e or event XML (text or file) to aEmailDestinatario (empty: the settings'), with
   // the DAMDFE PDF of a manifest when AnexarDAMDFEPDF and the comma-separated files of aOutros;
   // the temporary files go whatever happens.
   void EnviaEmailXMLMDFe(const std::string& aArquivoXML, const std::string& aOutros,
+                         const std::string& aEmailDestinatario);
+  // Builds the processed manifest (toEnvio) or its cancellation or closing event from the send and
+  // answer logs (files or texts) and mails it as the other overload does.
+  void EnviaEmailXMLMDFe(const std::string& aChave, vizMDFeUtils::TTipoOperacaoMDFe aTipoOperacao,
+                         const std::string& aLogEnvio, const std::string& aLogRetorno, const std::string& aOutros,
                          const std::string& aEmailDestinatario);
   // Sends a test message to EmailDestinatario; empty on success, else the error text (never raises).
   std::string TestarEmailConfig();
@@ -235,8 +297,36 @@ class TvizMDFe {
                                const std::string& aSequencia);
   std::string EnviarEvento(const std::string& aChave, const std::string& aEventoAssinado, std::string aSufixoEnvio,
                            std::string aSufixoRetorno, const std::string& aNomeEvento);
+  // One query of the common road: the request of template Modelo + ".xml" (layout version,
+  // environment, then Valores), its log, its schema, the 300a or 300b envelope, the post and the
+  // answer's log.
+  struct TConsultaMDFe {
+    std::string Nome, Modelo;
+    std::vector<std::string> Valores;
+    std::string SufixoPedido, Id, Comando, Servico, Wsdl, Acao, Resultado, SufixoResposta;
+    bool Comprimir;  // the envelope goes through CompressXml
+  };
+  std::string ExecutarConsulta(const TConsultaMDFe& q);
   struct TEventoMDFe;
+  // The event of that kind for the key, date and time, sequence and zone of a call.
+  static TEventoMDFe EventoDoTipo(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aChave,
+                                  const std::string& aDHEvento, const std::string& aSequencia,
+                                  const std::string& aFuso);
+  // The two payment events: the caller's detail XML as the whole detEvento.
+  std::string EventoPagamento(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aAbertura,
+                              const std::string& aChaveMDFe, const std::string& aDHEvento,
+                              const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                              const std::string& aXmlEvento);
   std::string ExecutarEvento(const TEventoMDFe& e);
+  // Writes the XML attachment, adds the DAMDFE and the other files, mails them and removes the
+  // temporary files (and aTemporario) whatever happens.
+  void EnviarEmailAnexos(const std::string& aXml, const std::string& aArquivoXml, const std::string& aPdf,
+                         bool aAnexarPdf, const std::string& aOutros, const std::string& aEmailDestinatario,
+                         const std::string& aTemporario);
+  struct TRelatorioMDFe;
+  void ExecutarRelatorio(const TRelatorioMDFe& r, const std::string& aXml, const std::string& aArquivoRtm);
+  void ExportarDamdfe(const std::string& aNome, bool aPrever, const std::string& aXMLDestinatario,
+                      const std::string& aArquivoRtm, int aFormato, const std::string& aSalvarComo);
   // The base lines of the print parameters (CR LF, final CR LF).
   std::string MontarParametrosImpressao();
   // The answer's status inside infProt; raises when the answer is no MDF-e answer at all.

@@ -59,15 +59,91 @@ const char* Terminacao(vizMDFeUtils::TTipoOperacaoMDFe aTipo) {
 
 }  // namespace
 
-// What one event operation says and builds.
+// What one event operation says and builds: the fixed part from the table of EventoDoTipo, then
+// what the call gives.
 struct TvizMDFe::TEventoMDFe {
-  std::string TpEvento, Template, Chave, DHEvento, Sequencia, Fuso;
-  std::vector<std::string> Detalhe;  // the detail fields after versaoEvento, in template order
-  std::string Criando, Criado, Enviando, PrefixoErro, SufixoEnvio, SufixoRetorno, NomeEvento, Status, Fechamento;
-  vizMDFeUtils::TTipoOperacaoMDFe Tipo = vizMDFeUtils::toCancelamento;
-  std::function<void(const std::string&)> ErroConstrucao;  // raises the event's class
-  std::function<void()> ChecagensDepois;                    // the event's own checks after the common ones
+  vizMDFeUtils::TTipoOperacaoMDFe Tipo;
+  std::string TpEvento, Template, Criando, Criado, Enviando, PrefixoErro;
+  void (*ErroConstrucao)(const std::string&);  // raises the event's class
+  std::string SufixoEnvio, SufixoRetorno, NomeEvento, Status, Fechamento;
+  // When the schema check is on, this detail element is validated under this command first.
+  std::string ElementoDetalhe, ComandoDetalhe;
+  bool FusoSempre;      // the zone goes after a date without one also for manual 1.00
+  bool CriadoComChave;  // the created text names the key instead of the Id
+  std::string Chave, DHEvento, Sequencia, Fuso;
+  std::vector<std::string> Detalhe;       // the detail fields after versaoEvento, in template order
+  std::function<void()> ChecagensDepois;  // the event's own checks after the common ones
+  // Detail fields built inside the guarded block (their failures take the event's prefix).
+  std::function<std::vector<std::string>()> MontarDetalhe;
 };
+
+// The fixed part of each event: its codes, texts, log names, failure class and detail check.
+TvizMDFe::TEventoMDFe TvizMDFe::EventoDoTipo(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aChave,
+                                             const std::string& aDHEvento, const std::string& aSequencia,
+                                             const std::string& aFuso) {
+  static const TEventoMDFe kEventos[] = {
+      {vizMDFeUtils::toCancelamento, "110111", "evento_cancelar.xml", "CancelarMDFe: Criando XML de cancelamento.",
+       "CancelarMDFe: XML de cancelamento criado. ID=%s", "",
+       "Houve um problema durante a geração do XML de cancelamento do MDF-e. ",
+       [](const std::string& m) { throw EvizMDFeCancelarEventoException(m); }, "can-env", "can-ret", "CANCELAMENTO",
+       "CancelarMDFe: Status de retorno: %s.", "CancelarMDFe: Terminando o envio do cancelamento. Chave=%s", "", "",
+       false, false},
+      {vizMDFeUtils::toEncerramento, "110112", "evento_encerrar.xml", "EncerrarMDFe: Criando XML de encerramento.",
+       "EncerrarMDFe: XML de encerramento criado. ID=%s", "EncerrarMDFe: Enviando encerramento.",
+       "Houve um problema durante a geração do XML de encerramento MDF-e. ",
+       [](const std::string& m) { throw EvizMDFeEncerrarEventoException(m); }, "enc-env", "enc-ret", "ENCERRAMENTO",
+       "EncerrarMDFe: Status do encerramento: %s.", "EncerrarMDFe: Terminando o envio do encerramento. Chave=%s",
+       "evEncMDFe", "ENCERRAMENTO", false, false},
+      {vizMDFeUtils::toInclusaoCondutor, "110114", "evento_incluir_condutor.xml",
+       "IncluirCondutorMDFe: Criando XML de condutor.",
+       "IncluirCondutorMDFe: XML de inclusão de condutor criado. ID=%s", "IncluirCondutorMDFe: Enviando condutor.",
+       "Houve um problema durante a geração do XML de inclusão de condutor MDF-e. ",
+       [](const std::string& m) { throw EvizMDFeIncluirCondutorEventoException(m); }, "inccond-env", "inccond-ret",
+       "INCLUSAOCONDUTOR", "", "IncluirCondutorMDFe: Terminando o envio da inclusão de condutor. Chave=%s", "", "",
+       false, false},
+      {vizMDFeUtils::toInclusaoDfe, "110115", "evento_inclusaodfe.xml", "MDFeInclusaoDFe: Criando XML de Inclusao DFe.",
+       "IncluirDFE: XML de InclusaoDFe criado. Chave=%s", "",
+       "Houve um problema durante a geração do XML de InclusaoDFe do MDF-e. ",
+       [](const std::string& m) { throw EvizMDFeInclusaoDFeEventoException(m); }, "incdfe-env", "incdfe-ret",
+       "INCLUSAODFE", "MDFeInclusaoDFe: Status de retorno: %s.",
+       "MDFeInclusaoDFe: Terminando o envio da Inclusão DFe. Chave=%s", "", "", false, true},
+      {vizMDFeUtils::toPagamentoOperacao, "110116", "evento_pagamento_operacao.xml",
+       "PagamentoOperacaoMDFe: Criando XML de pagamento operação.",
+       "PagamentoOperacaoMDFe: XML de pagamento operação criado. ID=%s",
+       "PagamentoOperacaoMDFe: Enviando pagamento operação.",
+       "Houve um problema durante a geração do XML de pagamento operação MDF-e. ",
+       [](const std::string& m) { throw EvizMDFePagamentoOperacaoException(m); }, "pagtoop-env", "pagtoop-ret",
+       "PAGAMENTOOPERACAO", "PagamentoOperacaoMDFe: Status: %s.",
+       "PagamentoOperacaoMDFe: Terminando o envio do pagamento operação. Chave=%s", "", "", false, false},
+      {vizMDFeUtils::toAlteracaoPagamentoServico, "110118", "evento_alteracaopagamento_servico.xml",
+       "AlteracaoPagamentoServicoMDFe: Criando XML de alteração do pagamento de serviço.", "",
+       "AlteracaoPagamentoServicoMDFe: Enviando XML de alteração do pagamento de serviço",
+       "Houve um problema durante a geração do XML de Alteração do pagamento de serviço MDF-e. ",
+       [](const std::string& m) { throw EvizMDFeAlteracaoPagamentoServicoException(m); }, "altpagserv-env",
+       "altpagserv-ret", "ALTERACAOPAGAMENTO", "",
+       "AlteracaoPagamentoServicoMDFe: Terminando o envio da alteração do pagamento de serviço. Chave=%s", "", "",
+       false, false},
+      {vizMDFeUtils::toConfirmacaoServico, "110117", "evento_confirmar_servico.xml",
+       "ConfirmarServicoMDFe: Criando XML da Confirmação de Serviço.",
+       "ConfirmarServicoMDFe: XML da Confirmação de Serviço criado. ID=%s",
+       "ConfirmarServicoMDFe: Enviando a Confirmação de Serviço.",
+       "Houve um problema durante a geração do XML da Confirmação de Serviço MDF-e. ",
+       [](const std::string& m) { throw EvizMDFeConfirmacaoServicoException(m); }, "confirmaserv-env",
+       "confirmaserv-ret", "CONFIRMASERVICO", "ConfirmarServicoMDFe: Status da Confirmação de Serviço: %s.",
+       "ConfirmarServicoMDFe: Terminando o envio da Confirmação de Serviço. Chave=%s", "evConfirmaServMDFe",
+       "CONFIRMASERVICO", true, false},
+  };
+  for (const TEventoMDFe& e : kEventos)
+    if (e.Tipo == aTipo) {
+      TEventoMDFe r = e;
+      r.Chave = aChave;
+      r.DHEvento = aDHEvento;
+      r.Sequencia = aSequencia;
+      r.Fuso = aFuso;
+      return r;
+    }
+  throw EvizMDFeException("Evento sem definição: " + vizMDFeUtils::TipoOperacaoMDFeToStr(aTipo));
+}
 
 void TvizMDFe::ValidarParametrosEvento(const std::string& aChave, const std::string& aFuso,
                                        const std::string& aDHEvento, const std::string& aSequencia) {
@@ -109,14 +185,13 @@ std::string TvizMDFe::EnviarEvento(const std::string& aChave, const std::string&
   vizGov::TvizGovUtils& u = ObterGovUtils();
   u.Log(aEventoAssinado, aSufixoEnvio, aChave, "", DiretorioLog());
   DoOnProgress("EnviarEvento: Enviando evento para o servidor. ChaveMDFe=" + aChave);
-  const std::string envelope =
-      VersaoManual == vizMDFeUtils::vm30b
-          ? rtl::Format(ObterTemplate("evento_envio_300b.soap"), {aEventoAssinado})
-          : rtl::Format(ObterTemplate("evento_envio_300a.soap"),
-                        {ObterCodigoUFLocal(), ObterVersaoLeiaute(), aEventoAssinado});
-  const std::string resposta = ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoEvento"), envelope,
-                                                    kNsWsdlEvento + "/mdfeRecepcaoEvento", "mdfeRecepcaoEventoResult",
-                                                    kNsWsdlEvento);
+  const std::string envelope = VersaoManual == vizMDFeUtils::vm30b
+                                   ? rtl::Format(ObterTemplate("evento_envio_300b.soap"), {aEventoAssinado})
+                                   : rtl::Format(ObterTemplate("evento_envio_300a.soap"),
+                                                 {ObterCodigoUFLocal(), ObterVersaoLeiaute(), aEventoAssinado});
+  const std::string resposta =
+      ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoEvento"), envelope, kNsWsdlEvento + "/mdfeRecepcaoEvento",
+                           "mdfeRecepcaoEventoResult", kNsWsdlEvento);
   u.Log(resposta, aSufixoRetorno, aChave, "", DiretorioLog());
   DoOnProgress("EnviarEvento: Comunicação realizada");
   return resposta;
@@ -145,8 +220,8 @@ std::string TvizMDFe::GerarXMLEventoDestinatarioMDFe(const std::string& aChaveMD
     DoOnProgress("GerarXMLEventoDestinatarioMDFe: Gerando XML destinatario. Arquivo=" + arquivo);
     rtl::SaveFileBytes(arquivo, resultado);
   } catch (const std::exception& e) {
-    throw EvizMDFeXMLEventoDestinatarioException(
-        std::string("Não foi possível gerar o XML destinatário do evento: ") + e.what());
+    throw EvizMDFeXMLEventoDestinatarioException(std::string("Não foi possível gerar o XML destinatário do evento: ") +
+                                                 e.what());
   }
   DoOnProgress("GerarXMLEventoDestinatarioMDFe: Terminando geração do XML Destinatario de Evento. Chave=" + aChaveMDFe);
   return resultado;
@@ -155,7 +230,7 @@ std::string TvizMDFe::GerarXMLEventoDestinatarioMDFe(const std::string& aChaveMD
 std::string TvizMDFe::ExecutarEvento(const TEventoMDFe& e) {
   const std::string fuso = e.Fuso.empty() ? "-03:00" : e.Fuso;
   const std::string dh =
-      e.DHEvento.size() >= 20 || VersaoManual == vizMDFeUtils::vm10 ? e.DHEvento : e.DHEvento + fuso;
+      e.DHEvento.size() >= 20 || (VersaoManual == vizMDFeUtils::vm10 && !e.FusoSempre) ? e.DHEvento : e.DHEvento + fuso;
   ValidarParametrosEvento(e.Chave, fuso, dh, e.Sequencia);
   if (e.ChecagensDepois) e.ChecagensDepois();
   ErroArquivoDestinatario.clear();
@@ -173,12 +248,22 @@ std::string TvizMDFe::ExecutarEvento(const TEventoMDFe& e) {
                                         e.Sequencia,
                                         ObterVersaoLeiaute()};
     valores.insert(valores.end(), e.Detalhe.begin(), e.Detalhe.end());
+    if (e.MontarDetalhe) {
+      const std::vector<std::string> mais = e.MontarDetalhe();
+      valores.insert(valores.end(), mais.begin(), mais.end());
+    }
     const std::string infEvento = Preencher(ObterTemplate(e.Template), valores);
-    DoOnProgress(rtl::Format(e.Criado, {id}));
+    if (!e.Criado.empty()) DoOnProgress(rtl::Format(e.Criado, {e.CriadoComChave ? e.Chave : id}));
     assinado = AssinarEventoMDFe(infEvento);
     if (!e.Enviando.empty()) DoOnProgress(e.Enviando);
   } catch (const std::exception& x) {
     e.ErroConstrucao(e.PrefixoErro + x.what());
+  }
+  if (!e.ComandoDetalhe.empty() && ValidarEsquemaAntesEnvio) {
+    std::string detalhe;
+    ObterGovUtils().XPathSelectSingleNode(assinado, "//*[local-name()='" + e.ElementoDetalhe + "']", detalhe, "",
+                                          false);
+    ValidarEsquema(detalhe, e.ComandoDetalhe);
   }
   const std::string resposta = EnviarEvento(e.Chave, assinado, e.SufixoEnvio, e.SufixoRetorno, e.NomeEvento);
   const std::string cStat = ObterGovUtils().GetValueTag("cStat", resposta, "infEvento", 0);
@@ -200,29 +285,13 @@ std::string TvizMDFe::CancelarMDFe(const std::string& aChaveMDFe, const std::str
                                    const std::string& aSequenciaEvento, const std::string& aFusoHorario) {
   DoOnProgress("CancelarMDFe: Iniciando cancelamento por evento.");
   CheckConfig();
-  TEventoMDFe e;
-  e.TpEvento = "110111";
-  e.Template = "evento_cancelar.xml";
-  e.Chave = aChaveMDFe;
-  e.DHEvento = aDHEvento;
-  e.Sequencia = aSequenciaEvento;
-  e.Fuso = aFusoHorario;
+  TEventoMDFe e = EventoDoTipo(vizMDFeUtils::toCancelamento, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
   e.Detalhe = {aNumProtocolo, ObterGovUtils().Escape(aJustificativa)};
   e.ChecagensDepois = [&] {
     if (aNumProtocolo.empty()) throw EvizMDFeEventosException("O Número do Protocolo precisa ser preenchido.");
     if (aJustificativa.size() < 15)
       throw EvizMDFeCancelarEventoException("A justificativa de cancelamento deve conter mais que 15 caracteres.");
   };
-  e.Criando = "CancelarMDFe: Criando XML de cancelamento.";
-  e.Criado = "CancelarMDFe: XML de cancelamento criado. ID=%s";
-  e.PrefixoErro = "Houve um problema durante a geração do XML de cancelamento do MDF-e. ";
-  e.ErroConstrucao = [](const std::string& m) { throw EvizMDFeCancelarEventoException(m); };
-  e.SufixoEnvio = "can-env";
-  e.SufixoRetorno = "can-ret";
-  e.NomeEvento = "CANCELAMENTO";
-  e.Status = "CancelarMDFe: Status de retorno: %s.";
-  e.Tipo = vizMDFeUtils::toCancelamento;
-  e.Fechamento = "CancelarMDFe: Terminando o envio do cancelamento. Chave=%s";
   return ExecutarEvento(e);
 }
 
@@ -233,13 +302,7 @@ std::string TvizMDFe::EncerrarMDFe(const std::string& aChaveMDFe, const std::str
                                    const std::string& aEncPorTerceiro) {
   DoOnProgress("EncerrarMDFe: Iniciando encerramento por evento.");
   CheckConfig();
-  TEventoMDFe e;
-  e.TpEvento = "110112";
-  e.Template = "evento_encerrar.xml";
-  e.Chave = aChaveMDFe;
-  e.DHEvento = aDHEvento;
-  e.Sequencia = aSequenciaEvento;
-  e.Fuso = aFusoHorario;
+  TEventoMDFe e = EventoDoTipo(vizMDFeUtils::toEncerramento, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
   e.Detalhe = {aNumProtocolo, aDataEncerramento, aCodUFEncerramento, aCodMunicipioEncerramento,
                aEncPorTerceiro == "1" ? "<indEncPorTerceiro>1</indEncPorTerceiro>" : ""};
   e.ChecagensDepois = [&] {
@@ -250,17 +313,6 @@ std::string TvizMDFe::EncerrarMDFe(const std::string& aChaveMDFe, const std::str
     if (rtl::Trim(aCodMunicipioEncerramento).empty())
       throw E("O Código município de encerramento precisa ser preenchido.");
   };
-  e.Criando = "EncerrarMDFe: Criando XML de encerramento.";
-  e.Criado = "EncerrarMDFe: XML de encerramento criado. ID=%s";
-  e.Enviando = "EncerrarMDFe: Enviando encerramento.";
-  e.PrefixoErro = "Houve um problema durante a geração do XML de encerramento MDF-e. ";
-  e.ErroConstrucao = [](const std::string& m) { throw EvizMDFeEncerrarEventoException(m); };
-  e.SufixoEnvio = "enc-env";
-  e.SufixoRetorno = "enc-ret";
-  e.NomeEvento = "ENCERRAMENTO";
-  e.Status = "EncerrarMDFe: Status do encerramento: %s.";
-  e.Tipo = vizMDFeUtils::toEncerramento;
-  e.Fechamento = "EncerrarMDFe: Terminando o envio do encerramento. Chave=%s";
   return ExecutarEvento(e);
 }
 
@@ -274,24 +326,87 @@ std::string TvizMDFe::IncluirCondutorMDFe(const std::string& aChaveMDFe, const s
   if (rtl::Trim(aNumProtocolo).empty()) throw E("O número do protocolo precisa ser preenchido.");
   if (rtl::Trim(aNomeCondutor).empty()) throw E("O nome do condutor precisa ser preenchido.");
   if (rtl::Trim(aCPFCondutor).empty()) throw E("O CPF do condutor precisa ser preenchido.");
-  TEventoMDFe e;
-  e.TpEvento = "110114";
-  e.Template = "evento_incluir_condutor.xml";
-  e.Chave = aChaveMDFe;
-  e.DHEvento = aDHEvento;
-  e.Sequencia = aSequenciaEvento;
-  e.Fuso = aFusoHorario;
+  TEventoMDFe e = EventoDoTipo(vizMDFeUtils::toInclusaoCondutor, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
   e.Detalhe = {ObterGovUtils().Escape(aNomeCondutor), aCPFCondutor};
-  e.Criando = "IncluirCondutorMDFe: Criando XML de condutor.";
-  e.Criado = "IncluirCondutorMDFe: XML de inclusão de condutor criado. ID=%s";
-  e.Enviando = "IncluirCondutorMDFe: Enviando condutor.";
-  e.PrefixoErro = "Houve um problema durante a geração do XML de inclusão de condutor MDF-e. ";
-  e.ErroConstrucao = [](const std::string& m) { throw EvizMDFeIncluirCondutorEventoException(m); };
-  e.SufixoEnvio = "inccond-env";
-  e.SufixoRetorno = "inccond-ret";
-  e.NomeEvento = "INCLUSAOCONDUTOR";
-  e.Tipo = vizMDFeUtils::toInclusaoCondutor;
-  e.Fechamento = "IncluirCondutorMDFe: Terminando o envio da inclusão de condutor. Chave=%s";
+  return ExecutarEvento(e);
+}
+
+std::string TvizMDFe::InclusaoDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
+                                  const std::string& aDHEvento, const std::string& aSequenciaEvento,
+                                  const std::string& aCodigoMunicipioCarga,
+                                  const std::string& aNomeMunicipioCarregamento,
+                                  const std::string& aListaCodMuniciopioDescarga,
+                                  const std::string& aListaNomeMunicipioDescarga, const std::string& aListaChave,
+                                  const std::string& aFusoHorario) {
+  DoOnProgress("MDFeInclusaoDFe: Iniciando InclusaoDFe por evento.");
+  CheckConfig();
+  vizGov::TvizGovUtils& u = ObterGovUtils();
+  TEventoMDFe e = EventoDoTipo(vizMDFeUtils::toInclusaoDfe, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
+  e.Detalhe = {aNumProtocolo, aCodigoMunicipioCarga, u.Escape(aNomeMunicipioCarregamento)};
+  e.ChecagensDepois = [&] {
+    using E = EvizMDFeEventosException;
+    if (aNumProtocolo.empty()) throw E("O Número do Protocolo precisa ser preenchido.");
+    if (aCodigoMunicipioCarga.empty()) throw E("O Código do Município de Carregamento precisa ser preenchido.");
+    if (aNomeMunicipioCarregamento.empty()) throw E("O Nome do Município de Carregamento precisa ser preenchido.");
+    if (aListaCodMuniciopioDescarga.empty())
+      throw E("A Lista de Códigos das Cidades de Descarregamento precisa ser preenchida.");
+    if (aListaNomeMunicipioDescarga.empty())
+      throw E("A Lista de Nomes das Cidades de Descarregamento precisa ser preenchida.");
+    if (aListaChave.empty()) throw E("A Lista de Chaves de DFe precisa ser preenchida.");
+  };
+  e.MontarDetalhe = [&]() -> std::vector<std::string> {
+    const std::vector<std::string> codigos = u.ParseString(aListaCodMuniciopioDescarga, ";");
+    const std::vector<std::string> nomes = u.ParseString(aListaNomeMunicipioDescarga, ";");
+    const std::vector<std::string> chaves = u.ParseString(aListaChave, ";");
+    if (chaves.size() != codigos.size() || codigos.size() != nomes.size())
+      throw EvizMDFeInclusaoDFeEventoException(
+          "Lista de Municipios e Chaves devem conter a mesma quantidade de registros");
+    std::string docs;
+    for (std::size_t i = 0; i < codigos.size(); ++i)
+      docs += "<infDoc><cMunDescarga>" + rtl::Trim(codigos[i]) + "</cMunDescarga><xMunDescarga>" +
+              u.Escape(rtl::Trim(nomes[i])) + "</xMunDescarga><chNFe>" + rtl::Trim(chaves[i]) + "</chNFe></infDoc>";
+    return {docs};
+  };
+  return ExecutarEvento(e);
+}
+
+std::string TvizMDFe::PagamentoOperacaoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                            const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                            const std::string& aXmlEvento) {
+  return EventoPagamento(vizMDFeUtils::toPagamentoOperacao,
+                         "PagamentoOperacaoMDFe: Iniciando pagamento operação por evento.", aChaveMDFe, aDHEvento,
+                         aSequenciaEvento, aFusoHorario, aXmlEvento);
+}
+
+std::string TvizMDFe::AlteracaoPagamentoServicoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                    const std::string& aSequenciaEvento,
+                                                    const std::string& aFusoHorario, const std::string& aXmlEvento) {
+  return EventoPagamento(vizMDFeUtils::toAlteracaoPagamentoServico,
+                         "AlteracaoPagamentoServicoMDFe: Iniciando alteraçao do pagamento de serviço por evento.",
+                         aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario, aXmlEvento);
+}
+
+std::string TvizMDFe::EventoPagamento(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aAbertura,
+                                      const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                      const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                      const std::string& aXmlEvento) {
+  DoOnProgress(aAbertura);
+  CheckConfig();
+  if (rtl::Trim(aXmlEvento).empty()) throw EvizMDFeEventosException("Favor preencher o campo aXmlEvento");
+  TEventoMDFe e = EventoDoTipo(aTipo, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
+  e.Detalhe = {aXmlEvento};
+  return ExecutarEvento(e);
+}
+
+std::string TvizMDFe::ConfirmarServicoMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
+                                           const std::string& aDhEvento, const std::string& aSequenciaEvento,
+                                           const std::string& aFusoHorario) {
+  DoOnProgress("ConfirmarServicoMDFe: Iniciando a Confirmação de Serviço.");
+  CheckConfig();
+  if (rtl::Trim(aNumProtocolo).empty()) throw EvizMDFeEventosException("O número do protocolo precisa ser preenchido.");
+  TEventoMDFe e =
+      EventoDoTipo(vizMDFeUtils::toConfirmacaoServico, aChaveMDFe, aDhEvento, aSequenciaEvento, aFusoHorario);
+  e.Detalhe = {aNumProtocolo};
   return ExecutarEvento(e);
 }
 

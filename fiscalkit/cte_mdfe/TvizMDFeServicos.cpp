@@ -112,8 +112,7 @@ std::string TvizMDFe::GerarXMLDestinatarioMDFe(const std::string& aChaveMDFe, co
   const std::string prot = vizMDFeUtils::ExtrairElementoXml("protMDFe", consulta);
   if (prot.find(aChaveMDFe) == std::string::npos)
     throw EvizMDFeGerarXMLDestinatarioException("Erro ao manipular o log de consulta. Favor verificar o seu conteúdo.");
-  const std::string resultado =
-      rtl::Format(ObterTemplate("envioxml_dest.xml"), {ObterVersaoLeiaute(), mdfe, prot});
+  const std::string resultado = rtl::Format(ObterTemplate("envioxml_dest.xml"), {ObterVersaoLeiaute(), mdfe, prot});
   if (!aSalvarComo.empty()) rtl::SaveFileBytes(aSalvarComo, resultado);
   ApagarChaveTemporaria(aChaveMDFe);
   return resultado;
@@ -180,8 +179,8 @@ std::string TvizMDFe::EnviarMDFeSincrono(const std::string& aXmlMDFe) {
     u.Log(envelope, "env-lot-sinc", chave, u.GetLogFileName("env-lot-sinc", chave), DiretorioLog());
     DoOnProgress("EnviarMDFeSincrono: Iniciando comunicação");
     const std::string ns = kNsWsdl + "MDFeRecepcaoSinc";
-    const std::string resposta =
-        ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoSinc"), envelope, ns + "/mdfeRecepcao", "mdfeRecepcaoResult", ns);
+    const std::string resposta = ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoSinc"), envelope,
+                                                      ns + "/mdfeRecepcao", "mdfeRecepcaoResult", ns);
     u.Log(resposta, "ret-env-lot-sinc", chave, u.GetLogFileName("ret-env-lot-sinc", chave), DiretorioLog());
     DoOnProgress("EnviarMDFeSincrono: Comunicação realizada");
     if (StatusProtocolo(resposta, "retMDFe") == "100") {
@@ -210,21 +209,18 @@ std::string TvizMDFe::ConsultarMDFe(const std::string& aChaveMDFe) {
   if (aChaveMDFe.size() != 44)
     throw EvizMDFeCheckParamsException::CreateFmt("ID da MDFe deve conter exatamente 44 dígitos: %s", {aChaveMDFe});
   CheckCertificate();
-  vizGov::TvizGovUtils& u = ObterGovUtils();
-  const std::string pedido =
-      rtl::Format(ObterTemplate("pedido_consultasit.xml"), {ObterVersaoLeiaute(), ObterTpAmb(), aChaveMDFe});
-  u.Log(pedido, "ped-sit", aChaveMDFe, "", DiretorioLog());
-  DoOnProgress("ConsultarMDFe: Iniciando validação do esquema");
-  ValidarEsquema(pedido, "CONSULTAMDFE");
-  const std::string envelope = u.CompressXml(VersaoManual == vizMDFeUtils::vm30b
-                                                 ? rtl::Format(ObterTemplate("pedido_consultasit_300b.soap"), {pedido})
-                                                 : MontarEnvelope(pedido, "pedido_consultasit_300a.soap"));
-  DoOnProgress("ConsultarMDFe: Iniciando comunicação");
-  const std::string ns = kNsWsdl + "MDFeConsulta";
-  const std::string resposta =
-      ObterGovX().PostSOAP(ObterUrlServico("MDFeConsulta"), envelope, ns + "/mdfeConsultaMDF", "mdfeConsultaMDFResult", ns);
-  u.Log(resposta, "sit", aChaveMDFe, "", DiretorioLog());
-  DoOnProgress("ConsultarMDFe: Comunicação realizada");
+  const std::string resposta = ExecutarConsulta({"ConsultarMDFe",
+                                                 "pedido_consultasit",
+                                                 {aChaveMDFe},
+                                                 "ped-sit",
+                                                 aChaveMDFe,
+                                                 "CONSULTAMDFE",
+                                                 "MDFeConsulta",
+                                                 "MDFeConsulta",
+                                                 "/mdfeConsultaMDF",
+                                                 "mdfeConsultaMDFResult",
+                                                 "sit",
+                                                 true});
   const std::string cStat = StatusProtocolo(resposta, "retConsSitMDFe");
   if (cStat == "100" || cStat == "101" || cStat == "132") {
     DoOnProgress("ConsultarMDFe: Iniciando geração do XML Destinatário");

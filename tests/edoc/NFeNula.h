@@ -22,6 +22,8 @@ class NFeNula : public Base {
   void ExportarCCe(const std::string&, const std::string&) override {}
   void ImprimirCCe(const std::string&, const std::string&) override {}
   void EnviarNotaDestinatarioAnexos(const std::string&, const std::string&, const std::string&) override {}
+  Edoc::TConfiguracaoEmail& GetEmailSettings() override { return email; }
+  Edoc::TConfiguracaoEmail email;
 };
 
 }  // namespace testes

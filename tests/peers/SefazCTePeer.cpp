@@ -20,21 +20,6 @@ const std::string kVerAplic = "SP-CTe-4.00";
 
 std::string El(const std::string& tag, const std::string& v) { return ElementoSefaz(tag, v); }
 
-// The content of the SOAP body's cteDadosMsg, any prefix.
-std::string DadosMsg(const std::string& aCorpo) {
-  const auto p = aCorpo.find("cteDadosMsg");
-  if (p == std::string::npos) throw std::runtime_error("sem cteDadosMsg");
-  const auto ini = aCorpo.find('>', p) + 1;
-  const auto fim = aCorpo.find("cteDadosMsg>", ini);
-  if (fim == std::string::npos) throw std::runtime_error("cteDadosMsg sem fim");
-  std::string m = aCorpo.substr(ini, aCorpo.rfind('<', fim) - ini);
-  // A send carries base64 text instead of markup.
-  if (m.find('<') == std::string::npos) return m.substr(m.find_first_not_of(" \r\n\t") == std::string::npos ? 0 : m.find_first_not_of(" \r\n\t"));
-  m = m.substr(m.find('<'));
-  if (m.rfind("<?xml", 0) == 0) m = m.substr(m.find("?>") + 2);
-  return m;
-}
-
 struct Servico {
   std::string Nome, EsquemaPedido, EsquemaResposta, Raiz, Resultado;
 };
@@ -130,9 +115,8 @@ std::string ComNamespace(const xml::Node& n) {
 std::string SemDeclaracao(const std::string& x) { return x.rfind("<?xml", 0) == 0 ? x.substr(x.find("?>") + 2) : x; }
 }  // namespace
 
-struct SefazCTePeer::Impl {
+struct SefazCTePeer::Impl : EstadoSefaz {
   SefazCTePeerOptions o;
-  mutable std::mutex mu;
   std::map<std::string, std::string> autorizados;  // key -> protCTe
   std::map<std::string, std::string> lotes;        // receipt -> protCTe of each CT-e of the batch
   std::vector<std::string> inutilizadas;           // voided ranges: cUF CNPJ mod serie nCTIni nCTFin
@@ -141,18 +125,6 @@ struct SefazCTePeer::Impl {
   std::map<std::string, std::string> eventos;                   // "key type sequence" -> its nProt
   std::map<std::string, bool> canceladas;                        // keys cancelled by event
   long long seqProt = 0;
-  std::deque<SefazFalhaPedido> fila;
-  std::vector<SefazTroca> trocas;
-  std::map<std::string, std::shared_ptr<xml::SchemaValidator>> validadores;
-
-  std::shared_ptr<xml::SchemaValidator> Validador(const std::string& arquivo) {
-    auto& v = validadores[arquivo];
-    if (!v) {
-      v = std::make_shared<xml::SchemaValidator>(o.SchemaDir);
-      v->AddSchema(kNs, arquivo);
-    }
-    return v;
-  }
 
   static std::string Resposta(const Servico& s, const std::string& tpAmb, const std::string& cUF, int cStat,
                               const std::string& xMotivo) {
@@ -399,11 +371,7 @@ struct SefazCTePeer::Impl {
   PeerReply Atender(const std::string& path, const RecordedRequest& req) {
     const Servico& s = Servicos().at(path);
     std::lock_guard lock(mu);
-    SefazFalhaPedido falha;
-    if (!fila.empty()) {
-      falha = fila.front();
-      fila.pop_front();
-    }
+    const SefazFalhaPedido falha = ProximaFalha();
     SefazTroca troca{s.Nome, "", "", s.EsquemaPedido, s.EsquemaResposta};
     PeerReply reply;
     const bool soap11 = s.Raiz == "retDistDFeInt";
@@ -412,17 +380,17 @@ struct SefazCTePeer::Impl {
     const std::string tipo = req.Header("Content-Type");
     if (soap11 ? (tipo.rfind("text/xml", 0) != 0 || req.Header("SOAPAction").empty())
                : tipo.rfind("application/soap+xml", 0) != 0) {
-      trocas.push_back(troca);
+      Registrar(troca);
       return PeerReply{415, "Unsupported Media Type", "text/plain", {}, 0};
     }
     if (FalhaSemTrabalho(falha.Tipo, reply)) {
-      trocas.push_back(troca);
+      Registrar(troca);
       return reply;
     }
     std::string resposta;
     try {
       xml::Document::Parse(req.Body);  // a well-formed envelope
-      std::string mensagem = DadosMsg(req.Body);
+      std::string mensagem = DadosMsgSefaz(req.Body, "cteDadosMsg");
       // The document of a send travels gzipped in base64.
       if (s.Raiz == "retCTe" || s.Raiz == "retCTeSimp") mensagem = vizGov::TvizGovUtils().DecompressBase64Gz(mensagem);
       troca.Pedido = mensagem;
@@ -462,17 +430,17 @@ struct SefazCTePeer::Impl {
                         : EnvelopeSefaz(resultado);
     if (AplicarFalhaResposta(falha.Tipo, o.AtrasoMs, "<soap:Envelope><soap:Body><" + s.Resultado + ">", reply))
       troca.Resposta = resposta;
-    trocas.push_back(troca);
+    Registrar(troca);
     return reply;
   }
 };
 
 SefazCTePeer::SefazCTePeer(SefazCTePeerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->o = std::move(options);
-  std::vector<std::string> caminhos;
-  for (const auto& [path, s] : Servicos()) caminhos.push_back(path);
+  impl_->SchemaDir = impl_->o.SchemaDir;
+  impl_->Namespace = kNs;
   Impl* impl = impl_.get();
-  http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, caminhos,
+  http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, Servicos(),
                            [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });
 }
 
@@ -501,19 +469,13 @@ std::string SefazCTePeer::ListaServidores(bool aProducao) const {
   return t;
 }
 
-void SefazCTePeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
-  std::lock_guard lock(impl_->mu);
-  for (auto& f : aFalhas) impl_->fila.push_back(f);
-}
+void SefazCTePeer::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) { impl_->FalharProximos(std::move(aFalhas)); }
 
 void SefazCTePeer::PublicarDocumentoDFe(const std::string& aXml) {
   std::lock_guard lock(impl_->mu);
   impl_->documentosDFe.push_back(aXml);
 }
 
-std::vector<SefazTroca> SefazCTePeer::Trocas() const {
-  std::lock_guard lock(impl_->mu);
-  return impl_->trocas;
-}
+std::vector<SefazTroca> SefazCTePeer::Trocas() const { return impl_->Trocas(); }
 
 }  // namespace peers

@@ -5,7 +5,52 @@
 #include <cstdio>
 #include <ctime>
 
+#include <stdexcept>
+
+#include "platform/xml/SchemaValidator.h"
+
 namespace peers {
+
+void EstadoSefaz::FalharProximos(std::vector<SefazFalhaPedido> aFalhas) {
+  std::lock_guard lock(mu);
+  for (auto& f : aFalhas) fila_.push_back(f);
+}
+
+std::vector<SefazTroca> EstadoSefaz::Trocas() const {
+  std::lock_guard lock(mu);
+  return trocas_;
+}
+
+SefazFalhaPedido EstadoSefaz::ProximaFalha() {
+  SefazFalhaPedido falha;
+  if (!fila_.empty()) {
+    falha = fila_.front();
+    fila_.pop_front();
+  }
+  return falha;
+}
+
+std::shared_ptr<xml::SchemaValidator> EstadoSefaz::Validador(const std::string& aArquivo) {
+  auto& v = validadores_[aArquivo];
+  if (!v) {
+    v = std::make_shared<xml::SchemaValidator>(SchemaDir);
+    v->AddSchema(Namespace, aArquivo);
+  }
+  return v;
+}
+
+std::string DadosMsgSefaz(const std::string& aCorpo, const std::string& aTag) {
+  const auto p = aCorpo.find(aTag);
+  if (p == std::string::npos) throw std::runtime_error("sem " + aTag);
+  const auto ini = aCorpo.find('>', p) + 1;
+  const auto fim = aCorpo.find(aTag + ">", ini);
+  if (fim == std::string::npos) throw std::runtime_error(aTag + " sem fim");
+  std::string m = aCorpo.substr(ini, aCorpo.rfind('<', fim) - ini);
+  const auto c = m.find_first_not_of(" \r\n\t");
+  m = c == std::string::npos ? std::string() : m.substr(c);
+  if (m.rfind("<?xml", 0) == 0) m = m.substr(m.find("?>") + 2);
+  return m;
+}
 
 std::string ElementoSefaz(const std::string& tag, const std::string& v) {
   return "<" + tag + ">" + v + "</" + tag + ">";
@@ -19,8 +64,9 @@ std::string ProtocoloSefaz(const std::string& aRaiz, const std::string& aPrefixo
   if (!nProt.empty()) inf += ElementoSefaz("nProt", nProt);
   if (!digVal.empty()) inf += ElementoSefaz("digVal", digVal);
   inf += ElementoSefaz("cStat", std::to_string(cStat)) + ElementoSefaz("xMotivo", xMotivo);
-  return "<" + aRaiz + " versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"" + aPrefixoId + nProt + "\"") +
-         ">" + inf + "</infProt></" + aRaiz + ">";
+  return "<" + aRaiz + " versao=\"4.00\"><infProt" +
+         (nProt.empty() ? std::string() : " Id=\"" + aPrefixoId + nProt + "\"") + ">" + inf + "</infProt></" + aRaiz +
+         ">";
 }
 
 std::string AgoraSefaz() {

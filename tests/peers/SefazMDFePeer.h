@@ -1,10 +1,12 @@
 #pragma once
 // The tax authority's MDF-e 3.00 web services as a loopback HTTPS peer that requires a client
 // certificate, in SOAP 1.2: service status, synchronous reception (the manifest gzipped in base64),
-// the query by key and the events (cancellation, closing, driver inclusion). Requests are validated
+// the batch reception and its receipt, the query by key, the query of manifests not closed, the
+// DF-e distribution (each authorised manifest and registered event as a docZip) and the events
+// (cancellation, closing, driver and DF-e inclusion, payments, service confirmation). Requests are validated
 // against the official MDF-e schemas (an event's detail against its own) and signatures verified;
 // each key is authorised once (a second send is a duplicate); events are refused on unknown keys,
-// registered once per type and sequence, and a cancelled or closed manifest takes no cancellation
+// registered once per type and sequence, and a cancelled or closed manifest takes no cancellation, inclusion
 // or closing. Faults are injected per request as in SefazPeer.
 #include <memory>
 #include <string>
@@ -36,6 +38,8 @@ class SefazMDFePeer {
   std::vector<SefazTroca> Trocas() const;
   // The last request as received (headers, client certificate).
   RecordedRequest UltimoPedido() const { return http_->LastRequest(); }
+  // Adds a document to the DF-e distribution (after the manifests and events so far).
+  void PublicarDocumentoDFe(const std::string& aXml);
   // How many manifests were authorised.
   int Autorizados() const;
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
 namespace fs = std::filesystem;
@@ -77,4 +79,31 @@ std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aX
   auto [rc, saida] = RodarComando("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "' --id-attr:Id " + aElemento +
                                   " '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
+}
+
+std::string ManifestoAssinado(vizMDFe::TvizMDFe& c) { return c.AssinarMDFe(c.ConverterTx2ParaXml(Tx2Manifesto())); }
+
+std::string AutorizarManifesto(vizMDFe::TvizMDFe& c) {
+  const std::string r = c.EnviarMDFeSincrono(ManifestoAssinado(c));
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  return Entre(r, "<nProt>", "</nProt>");
+}
+
+std::string XmllintMDFe(const std::string& aArquivo, const std::string& aEsquema) {
+  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
+  return rc == 0 ? std::string() : saida;
+}
+
+vizMDFeUtils::TvizEmailSettings& ConfigurarEmailMDFe(AmbienteMDFe& a, vizMDFe::TvizMDFe& c, int aPortaSmtp) {
+  auto& m = c.EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = aPortaSmtp;
+  m.EmailRemetente = "mdfe@frigorifico.com.br";
+  m.EmailDestinatario = "logistica@cliente.com.br";
+  m.Assunto = "Manifesto";
+  m.Mensagem = "Segue o manifesto.";
+  m.AnexarDAMDFEPDF = true;
+  c.DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
+  c.SetDiretorioTemporario(a.tmp.Path() + "Temp/");
+  return m;
 }

@@ -25,6 +25,15 @@ struct AmbienteMDFe {
 std::string Tx2Manifesto();
 // xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.
 std::string VerificarAssinaturaMDFe(const AmbienteMDFe& a, const std::string& aXml, const std::string& aElemento);
+// The signed manifest of the fixture TX2.
+std::string ManifestoAssinado(vizMDFe::TvizMDFe& c);
+// Sends the fixture manifest synchronously, expecting its authorisation; its protocol number.
+std::string AutorizarManifesto(vizMDFe::TvizMDFe& c);
+// E-mail settings that reach the SMTP sink of that port (recipient logistica@cliente.com.br, the
+// DAMDFE attached), the DAMDFE template and a "Temp/" folder of the environment.
+vizMDFeUtils::TvizEmailSettings& ConfigurarEmailMDFe(AmbienteMDFe& a, vizMDFe::TvizMDFe& c, int aPortaSmtp);
+// xmllint --schema of a file against an MDF-e schema; "" when it validates.
+std::string XmllintMDFe(const std::string& aArquivo, const std::string& aEsquema);
 // The text between the first a and the next b ("" when a is missing).
 inline std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
   const auto i = s.find(a);

@@ -19,12 +19,9 @@ namespace {
 
 const std::string kChave = "35261212345678000199580010000000421000000427";
 
-std::string Xmllint(const AmbienteMDFe& a, const std::string& aArquivo, const std::string& aEsquema) {
-  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
-  return rc == 0 ? std::string() : saida;
+std::string Xmllint(const AmbienteMDFe&, const std::string& aArquivo, const std::string& aEsquema) {
+  return XmllintMDFe(aArquivo, aEsquema);
 }
-
-std::string Assinado(TvizMDFe& c) { return c.AssinarMDFe(c.ConverterTx2ParaXml(Tx2Manifesto())); }
 
 }  // namespace
 
@@ -32,7 +29,7 @@ TEST(MDFeEnvio, AnAuthorisedManifestLeavesItsProcessedFileValidAgainstTheOfficia
   AmbienteMDFe a(true);
   auto c = a.Componente();
   EXPECT_NE(c->StatusDoServicoMDFe().find("<cStat>107</cStat>"), std::string::npos);
-  const std::string resposta = c->EnviarMDFeSincrono(Assinado(*c));
+  const std::string resposta = c->EnviarMDFeSincrono(ManifestoAssinado(*c));
   EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
   // The header carries the state and the layout version; the body the gzipped manifest.
   const std::string corpo = a.sefaz->UltimoPedido().Body;
@@ -49,7 +46,7 @@ TEST(MDFeEnvio, AnAuthorisedManifestLeavesItsProcessedFileValidAgainstTheOfficia
 TEST(MDFeEnvio, ALostAnswerIsRecoveredByTheQueryAndNeverSentTwice) {
   AmbienteMDFe a(true);
   auto c = a.Componente();
-  const std::string assinado = Assinado(*c);
+  const std::string assinado = ManifestoAssinado(*c);
   a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
   EXPECT_THROW(c->EnviarMDFeSincrono(assinado), EvizMDFeEnviarMDFeException);
   // The state authorised it; nothing is written yet, the key file remembers the send.
@@ -83,7 +80,7 @@ TEST(MDFeEnvio, SpoiltAnswersAreClearErrorsAndTheQueryStillFindsTheManifest) {
     AmbienteMDFe a(true);
     auto c = a.Componente();
     c->TimeOut = 1000;  // the late answer comes after 2.5 s
-    const std::string assinado = Assinado(*c);
+    const std::string assinado = ManifestoAssinado(*c);
     a.sefaz->FalharProximos({{k.falha}});
     const std::string msg = Erro([&] { c->EnviarMDFeSincrono(assinado); });
     if (k.falha != peers::SefazFalha::Atraso || msg != "(sem erro)") {
@@ -126,11 +123,7 @@ TEST(MDFeEnvio, ParametersAndTheProcessedFilesInputsAreChecked) {
 namespace {
 
 // An authorised manifest of the fixture: its protocol number.
-std::string Autorizar(TvizMDFe& c) {
-  const std::string r = c.EnviarMDFeSincrono(Assinado(c));
-  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
-  return Entre(r, "<nProt>", "</nProt>");
-}
+std::string Autorizar(TvizMDFe& c) { return AutorizarManifesto(c); }
 
 }  // namespace
 
@@ -253,16 +246,7 @@ TEST(MDFeEmail, TheManifestReachesTheSinkWithItsPdfAndTheTemporaryFilesGo) {
   auto c = a.Componente();
   Autorizar(*c);
   peers::SmtpSink smtp;
-  auto& m = c->EmailSettings();
-  m.ServidorSmtp = "127.0.0.1";
-  m.Porta = smtp.Port();
-  m.EmailRemetente = "mdfe@frigorifico.com.br";
-  m.EmailDestinatario = "logistica@cliente.com.br";
-  m.Assunto = "Manifesto";
-  m.Mensagem = "Segue o manifesto.";
-  m.AnexarDAMDFEPDF = true;
-  c->DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
-  c->SetDiretorioTemporario(a.tmp.Path() + "Temp/");
+  auto& m = ConfigurarEmailMDFe(a, *c, smtp.Port());
   const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
   c->EnviaEmailXMLMDFe(arquivo, "", "");
   const auto msgs = smtp.Messages();
