@@ -291,11 +291,11 @@ struct SefazCTePeer::Impl : EstadoSefaz {
     }
     if (falha.CStatEvento != 0) return recusa(falha.CStatEvento, "Rejeição: evento recusado pelo serviço");
     if (tp == "110111") canceladas[chave] = true;
-    return Registrar(texto, tpAmb, cOrgao, 135, "Evento registrado e vinculado a CT-e", chave, tp, descricao, seq);
+    return RegistrarEvento(texto, tpAmb, cOrgao, 135, "Evento registrado e vinculado a CT-e", chave, tp, descricao, seq);
   }
 
   // Registers an event under a new protocol, kept for the key's queries; its answer.
-  std::string Registrar(const std::string& texto, const std::string& tpAmb, const std::string& cOrgao, int cStat,
+  std::string RegistrarEvento(const std::string& texto, const std::string& tpAmb, const std::string& cOrgao, int cStat,
                         const std::string& xMotivo, const std::string& chave, const std::string& tp,
                         const std::string& descricao, const std::string& seq) {
     const std::string n = std::to_string(++seqProt);
@@ -324,7 +324,7 @@ struct SefazCTePeer::Impl : EstadoSefaz {
     if (autorizados.count(chave) || canceladas[chave])
       return recusa(630, "Rejeição: CT-e já autorizado ou cancelado para a chave do EPEC");
     if (falha.CStatEvento != 0) return recusa(falha.CStatEvento, "Rejeição: evento recusado pelo serviço");
-    return Registrar(texto, tpAmb, cOrgao, 136, "Evento registrado, mas não vinculado a CT-e", chave, "110113", "EPEC",
+    return RegistrarEvento(texto, tpAmb, cOrgao, 136, "Evento registrado, mas não vinculado a CT-e", chave, "110113", "EPEC",
                      seq);
   }
 
