@@ -129,7 +129,7 @@ void DemoCamadas::EscreveTx2Notas(const std::string& pasta) {
   ui::TRichEdit rich{nullptr};
   Edoc::TLogProgresso log{rich};
   db::TQuery q("Data_Base");
-  q.SQL.Add("select id_nota_fiscal from korda_nfe.nota_fiscal where codigo_empresa = 1 order by id_nota_fiscal");
+  q.SQL.Add("select id_nota_fiscal from korda_nfe.nota_fiscal where codigo_empresa in (44, 45, 46) order by id_nota_fiscal");
   q.Open();
   for (; !q.Eof(); q.Next()) {
     Edoc::TNFe nfe;

@@ -88,7 +88,7 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
                                           "  USER NAME=DEMO\n"
                                           "  DEFAULT COMPANY=7\n"
                                           "  LANGUAGE=3\n"
-                                          "  sessão própria: DEMO, 6 empresas\n"
+                                          "  sessão própria: DEMO, 9 empresas\n"
                                           "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
                                           "ex_impressao_guia_transito_marquel\n"
                                           "LibExit\n");
@@ -228,6 +228,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   int ctes = 0;  // the CT-e tour's processed files, in its own folder
   std::set<std::string> manifesto;  // the MDF-e step's recipient files, key left out
   std::set<std::string> eventos;  // the NF-e events step's files, keys left out
+  std::set<std::string> tx2;
   std::set<std::string> gestor;   // the document-server step's files, keys left out
   std::set<std::string> conhecimento;  // the CT-e step's event files, PDFs and e-mail, keys left out
 
@@ -259,6 +260,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
+    if (std::regex_match(rel, std::regex("gerenciador/nfe-44\\d\\d\\.tx2"))) {
+      // The TX2 of each invoice the manager's builder reads from the demo database.
+      tx2.insert(rel);
+      continue;
+    }
     if (rel.rfind("gestor-edoc/", 0) == 0) {
       // The document-server step: the letter's PDF from the server and the event's XML the list saved.
       gestor.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
@@ -287,6 +293,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(eventos, (std::set<std::string>{"nfe-eventos/XmlDestinatario/-cce.xml", "nfe-eventos/XmlDestinatario/-cce.pdf",
                                             "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
                                             "nfe-eventos/email-cce.eml"}));
+  EXPECT_EQ(tx2.size(), 11u) << ::testing::PrintToString(tx2);
+  EXPECT_TRUE(tx2.count("gerenciador/nfe-4401.tx2") && tx2.count("gerenciador/nfe-4411.tx2"));
   EXPECT_EQ(gestor, (std::set<std::string>{"gestor-edoc/-cce.pdf", "gestor-edoc/_CCE_1.xml"}));
   EXPECT_NE(r.out.find("lista de eventos da nota 2001: 1 evento(s)"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));

@@ -284,8 +284,12 @@ TEST_F(Gerenciador, TheTx2GoesThroughTheBoundBuilder) {
   TF_eDoc_Nativo* f = Tela();
   Edoc::TNFe nfe;
   nfe.id_nota = 512;
+  // Without a bound builder the screen reads the invoice from the database, which refuses this one
+  // (it has no access key).
   U_eDoc_Nativo::RegistrarGeradorTx2NFe({});
-  EXPECT_THROW(f->gerarTx2NFe(nfe), rtl::Exception);
+  EXPECT_THROW(f->gerarTx2NFe(nfe), std::exception);
+  nfe = Edoc::TNFe{};
+  nfe.id_nota = 512;
   // A builder that leaves the text empty did not build it.
   U_eDoc_Nativo::RegistrarGeradorTx2NFe([](Edoc::TNFe&) {});
   EXPECT_THROW(f->gerarTx2NFe(nfe), rtl::Exception);
