@@ -149,7 +149,8 @@ void TCheckBox::UserType(const std::string& text) {
 void TRadioButton::SetChecked(bool v) {
   if (v == checked_) return;
   checked_ = v;
-  if (v && Parent())
+  if (!v) return;  // a button turned off by its checked sibling is not clicked
+  if (Parent())
     for (TControl* c : Parent()->Controls())
       if (auto* r = dynamic_cast<TRadioButton*>(c); r && r != this) r->SetChecked(false);
   if (OnClick) OnClick(this);

@@ -78,11 +78,12 @@ TEST(eDocCancelamento, JustificationNeedsFifteenCharacters) {
   EXPECT_EQ(copia.chamadas, 2);
 }
 
-// Off for now: opened from the cancellation, the transfer screen moves every box before the
-// destination's list is loaded, and nothing moves; it comes back on with that order mended.
-TEST(eDocCancelamento, DISABLED_NewBillingMovesTheBoxesAndWithdrawalMovesThemBack) {
+TEST(eDocCancelamento, NewBillingMovesTheBoxesAndWithdrawalMovesThemBack) {
   BaseTelas b;
   erpdb::SeedExpedicao(b.Db().Db());
+  // The new order takes every product the cancelled one shipped, so every box has an item to go to.
+  b.Db().Exec({"INSERT INTO KORDA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, "
+               "QUANTIDADE, MODO_EMBARQUE) VALUES (96124, 96102, 96003, 2, 'L')"});
   db::TQuery sel("Data_Base"), par("Data_Base");
   Selecionadas(sel, 4);
   par.SQL.Add("select utiliza_nfe from korda_ven.parametros where codigo_empresa = 1");

@@ -167,4 +167,19 @@ TEST_F(Controls, TextRenderingShowsShowingControlsWithValues) {
             "  TCheckBox C_Sel \"Selecionar\" = [x]\n");
 }
 
+TEST_F(Controls, OnlyTheRadioButtonThatTurnsOnIsClicked) {
+  auto* a = Add<TRadioButton>("R_A");
+  auto* b = Add<TRadioButton>("R_B");
+  std::string clicks;
+  a->OnClick = [&](TComponent*) { clicks += "A"; };
+  b->OnClick = [&](TComponent*) { clicks += "B" + std::string(a->Checked() ? "+a" : ""); };
+  a->SetChecked(true);
+  b->Click();  // turns A off without clicking it, and B sees A already off
+  EXPECT_EQ(clicks, "AB");
+  EXPECT_FALSE(a->Checked());
+  EXPECT_TRUE(b->Checked());
+  b->Click();  // already on: nothing happens
+  EXPECT_EQ(clicks, "AB");
+}
+
 }  // namespace
