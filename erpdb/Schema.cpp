@@ -142,7 +142,23 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
 }
 
 void CreateSchema(db::TDatabase& d) {
-  for (auto& [name, text] : DdlScripts()) d.Connection().ExecuteScript(text);
+  std::string all;
+  for (auto& [name, text] : DdlScripts()) {
+    all += text;
+    all += "\n";
+  }
+  // One script in one transaction (the caller's, when one is open): the implicit conversions are
+  // installed once, after the last table, and a failure leaves no half-made schema behind.
+  auto& c = d.Connection();
+  bool own = !c.InTransaction();
+  if (own) c.StartTransaction();
+  try {
+    c.ExecuteScript(all);
+  } catch (...) {
+    if (own) c.Rollback();
+    throw;
+  }
+  if (own) c.Commit();
 }
 
 bool HasSchema(db::TDatabase& d) {
@@ -247,17 +263,26 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
   d->Open();
   if (fresh || !HasSchema(*d)) {
     CreateSchema(*d);
-    SeedDemo(*d);
-    SeedNotas(*d);
-    SeedCertificados(*d);
-    SeedViagens(*d);
-    SeedSmp(*d);
-    SeedItens(*d);
-    SeedBoletos(*d);
-    SeedPedidos(*d);
-    SeedEventosEdoc(*d);
-    SeedNFeTx2(*d);
-    SeedExpedicao(*d);
+    // The demo rows go in as one transaction: a new database file is seeded whole or not at all.
+    auto& c = d->Connection();
+    c.StartTransaction();
+    try {
+      SeedDemo(*d);
+      SeedNotas(*d);
+      SeedCertificados(*d);
+      SeedViagens(*d);
+      SeedSmp(*d);
+      SeedItens(*d);
+      SeedBoletos(*d);
+      SeedPedidos(*d);
+      SeedEventosEdoc(*d);
+      SeedNFeTx2(*d);
+      SeedExpedicao(*d);
+    } catch (...) {
+      c.Rollback();
+      throw;
+    }
+    c.Commit();
   }
   SetupSession(*d);
   // What a login to the ERP checks: the user must be one the database knows.
