@@ -15,6 +15,7 @@
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
 #include "erpdb/SeedSmp.h"
+#include "erpdb/SeedViagemLegada.h"
 #include "erpdb/SeedItens.h"
 #include "erpdb/SeedNFeTx2.h"
 
@@ -272,6 +273,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedCertificados(*d);
       SeedViagens(*d);
       SeedSmp(*d);
+      SeedViagemLegada(*d);
       SeedItens(*d);
       SeedBoletos(*d);
       SeedPedidos(*d);

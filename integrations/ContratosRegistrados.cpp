@@ -10,6 +10,11 @@ std::string NsPamCard() {
   return v && *v ? v : "http://localhost/WSTransacional";
 }
 
+std::string NsLeitorCarnes() {
+  const char* v = std::getenv("KORDA_SAFETRACE_NS");
+  return v && *v ? v : "http://localhost/LeitorCarnesWS";
+}
+
 const std::vector<soap::TipoDescrito>& TiposRegistrados() {
   static const std::vector<soap::TipoDescrito> tipos = {
       {NsPamCard(), "requestTO", "", "context:s fields:*fieldTO=fields"},
@@ -76,6 +81,8 @@ const std::vector<PortaRegistrada>& Portas() {
        ComOperacoesDoProvedor({{"XmlArmazenado", "grupo:s chave:s", "y"},
         {"ConsultaNotasDestinadas", "grupo:s cnpj:s datainicial:s datafinal:s limit:i customwhere:s",
          "NFeStructArray"}})},
+      // The traceability service: documents go to it only through the traceability library.
+      {"LeitorCarnesWS", NsLeitorCarnes(), "", "UTF-8", true, {{"xml", "xml:s codigoEmpresa:s senha:s", "s"}}},
   };
   return portas;
 }

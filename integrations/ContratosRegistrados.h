@@ -1,8 +1,9 @@
 #pragma once
 // Outside SOAP contracts that are declared and registered at load, with no caller yet: the
 // freight-payment service (WSTransacional), the routing service (VisiLog_Rotas_PRO_WSSoap), the
-// postal-code look-up (ISDMCep), the NF-e data service (InvoiceCareServicesSoap) and the NF-e
-// distribution server (ISDM). A later feature builds its client from these records; the address of
+// postal-code look-up (ISDMCep), the NF-e data service (InvoiceCareServicesSoap), the NF-e
+// distribution server (ISDM) and the traceability service (LeitorCarnesWS, reached only through the
+// traceability library). A later feature builds its client from these records; the address of
 // each comes from configuration.
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct PortaRegistrada {
 // The freight-payment service's namespace (setting KORDA_PAMCARD_NS, default
 // "http://localhost/WSTransacional").
 std::string NsPamCard();
+// The traceability service's namespace (setting KORDA_SAFETRACE_NS, default
+// "http://localhost/LeitorCarnesWS").
+std::string NsLeitorCarnes();
 inline const std::string kNsCep = "urn:U_SDM-ISDMCep";
 inline const std::string kNsActionWebService = "urn:ActionWebService";
 inline const std::string kNsInvoiceCare = "http://tempuri.org/";

@@ -60,21 +60,7 @@ std::string Digitos(const std::string& s) {
   return d;
 }
 
-// A decimal as the service reads it: the shortest text with a point, whatever the locale.
-std::string Decimal(double v) {
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-int InteiroTexto(const std::string& s, const std::string& oque) {
-  const std::string t = rtl::Trim(s);
-  int v = 0;
-  auto [fim, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || fim != t.data() + t.size())
-    throw rtl::Exception("'" + t + "' não é um número inteiro válido (" + oque + ").");
-  return v;
-}
+std::string Decimal(double v) { return DecimalPonto(v); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "frame/U_KORDA.h"
+#include "integrations/IntegracaoMonitoramento.h"
 #include "integrations/Registro.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -23,22 +24,11 @@ namespace safetrace {
 
 namespace {
 
-std::string Escapa(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+using integracoes::EscapaXml;
 
 void Campo(std::string& x, const char* nome, const std::string& valor) {
   if (valor.empty()) x += std::string("<") + nome + "/>";
-  else x += std::string("<") + nome + ">" + Escapa(valor) + "</" + nome + ">";
+  else x += std::string("<") + nome + ">" + EscapaXml(valor) + "</" + nome + ">";
 }
 void Campo(std::string& x, const char* nome, long long valor) { Campo(x, nome, std::to_string(valor)); }
 
@@ -222,17 +212,33 @@ bool LinkValido(const std::string& link) {
   return true;
 }
 
+// How the boxes' production tables reach the slaughter: directly (their deboning weighings weighed
+// quartered batches) or through smaller cuts (their deboning weighings weighed batches made in other
+// production tables, whose own weighings weighed the quartered batches).
+enum class Caminho { Direto, CortesMenores };
+
 // The origins of the production tables in `tabelas`; the livestock side through the database link
-// when one is given.
-void Origens(const std::string& tabelas, const std::string& link, pedido& p, std::set<std::string>& vistas) {
+// when one is given (direct origins only).
+void Origens(const std::string& tabelas, const std::string& link, Caminho caminho, pedido& p,
+             std::set<std::string>& vistas) {
   auto T = [&](const char* tabela) { return link.empty() ? std::string(tabela) : std::string(tabela) + "@" + link; };
+  const bool menores = caminho == Caminho::CortesMenores;
+  // Through smaller cuts: the order number is the smaller cut's production table, the deboning date,
+  // batch and SIF those of the smaller cut's weighing, the owner the purchase order's, and the farm's
+  // postal code and city must exist.
+  const std::string tabela = menores ? "lm.id_tabela_pcp" : "tp.id_tabela_pcp";
+  const std::string loteDesossado = menores ? "lm" : "le";
+  const std::string ordem = menores ? "op2" : "op";
+  const std::string dono = menores ? "oc.id_entidade" : "pr.id_entidade";
+  const std::string cidade = menores ? "join " : "left join ";
   db::TQuery q("Data_Base");
-  q.SQL.Add("select distinct tp.id_tabela_pcp, la.data data_abate, la.sequencia lote_abate, ra.sequencial_abate_lote,");
-  q.SQL.Add("       ra.sexo, q.banda, ra.qtde_dentes, qc.descricao acabamento, pc.peso1, pc.peso2,");
-  q.SQL.Add("       pd.data data_desossa, pd.numero lote_desossa, f.descricao nome_quarto, em.sif, em.razao_social,");
-  q.SQL.Add("       em.cgc, em.uf uf_frigorifico, em.cidade municipio_frigorifico, pr.descricao nome_propriedade,");
-  q.SQL.Add("       pr.cnpj cnpj_propriedade, en.nome nome_entidade, en.cpf_cnpj, ci.uf, ci.nome municipio,");
-  q.SQL.Add("       ci.latitude, ci.longitude, pr.nirf, pr.car, pr.numero cod_propriedade, le.codigo_sif sif_desossa,");
+  q.SQL.Add("select distinct " + tabela + " id_tabela_pcp, la.data data_abate, la.sequencia lote_abate,");
+  q.SQL.Add("       ra.sequencial_abate_lote, ra.sexo, q.banda, ra.qtde_dentes, qc.descricao acabamento, pc.peso1,");
+  q.SQL.Add("       pc.peso2, pd.data data_desossa, pd.numero lote_desossa, f.descricao nome_quarto, em.sif,");
+  q.SQL.Add("       em.razao_social, em.cgc, em.uf uf_frigorifico, em.cidade municipio_frigorifico,");
+  q.SQL.Add("       pr.descricao nome_propriedade, pr.cnpj cnpj_propriedade, en.nome nome_entidade, en.cpf_cnpj, ci.uf,");
+  q.SQL.Add("       ci.nome municipio, ci.latitude, ci.longitude, pr.nirf, pr.car, pr.numero cod_propriedade,");
+  q.SQL.Add("       " + loteDesossado + ".codigo_sif sif_desossa,");
   q.SQL.Add("       (select max(np.numero) from " + T("korda_pec.nota_produtor") + " np");
   q.SQL.Add("         where np.id_ordem_compra_gado = ra.id_ordem_compra_gado) nf_propriedade,");
   q.SQL.Add("       (select max(rg.gta) from " + T("korda_pec.recepcao_gado") + " rg");
@@ -243,7 +249,14 @@ void Origens(const std::string& tabelas, const std::string& link, pedido& p, std
   q.SQL.Add("  from korda_pcp.tabela_pcp tp");
   q.SQL.Add("  join korda_pcp.ordem_producao op on op.id_tabela_pcp = tp.id_tabela_pcp");
   q.SQL.Add("  join korda_pec.pesagem_desossa pd on pd.id_ordem_producao = op.id_ordem_producao");
-  q.SQL.Add("  join korda_pcp.lote_entrada le on le.id_lote_entrada = pd.id_lote_entrada");
+  if (menores) {
+    q.SQL.Add("  join korda_pcp.lote_entrada lm on lm.id_lote_entrada = pd.id_lote_entrada");
+    q.SQL.Add("  join korda_pcp.ordem_producao op2 on op2.id_tabela_pcp = lm.id_tabela_pcp");
+    q.SQL.Add("  join korda_pec.pesagem_desossa pd2 on pd2.id_ordem_producao = op2.id_ordem_producao");
+    q.SQL.Add("  join korda_pcp.lote_entrada le on le.id_lote_entrada = pd2.id_lote_entrada");
+  } else {
+    q.SQL.Add("  join korda_pcp.lote_entrada le on le.id_lote_entrada = pd.id_lote_entrada");
+  }
   q.SQL.Add("  join korda_pcp.quarteio q on q.id_lote_entrada = le.id_lote_entrada");
   q.SQL.Add("  join " + T("korda_pec.registro_abate") + " ra on ra.id_registro_abate = q.id_registro_abate");
   q.SQL.Add("  join " + T("korda_pec.lote_abate") + " la on la.id_lote_abate = ra.id_lote_abate");
@@ -251,12 +264,16 @@ void Origens(const std::string& tabelas, const std::string& link, pedido& p, std
   q.SQL.Add("  left join " + T("korda_pec.qualidade_carcaca") + " qc on qc.id_qualidade_carcaca = ra.id_qualidade_carcaca");
   q.SQL.Add("  left join " + T("korda_pec.ordem_compra_gado") + " oc on oc.id_ordem_compra_gado = ra.id_ordem_compra_gado");
   q.SQL.Add("  left join " + T("korda_pec.propriedade_rural") + " pr on pr.id_propriedade_rural = oc.id_propriedade_rural");
-  q.SQL.Add("  left join " + T("korda_ven.entidade") + " en on en.id_entidade = pr.id_entidade");
-  q.SQL.Add("  left join " + T("korda_fin.cep") + " cp on cp.cep = pr.cep");
-  q.SQL.Add("  left join " + T("korda_fin.cidade") + " ci on ci.codigo_cidade = cp.codigo_cidade");
+  q.SQL.Add("  left join " + T("korda_ven.entidade") + " en on en.id_entidade = " + dono);
+  q.SQL.Add("  " + cidade + T("korda_fin.cep") + " cp on cp.cep = pr.cep");
+  q.SQL.Add("  " + cidade + T("korda_fin.cidade") + " ci on ci.codigo_cidade = cp.codigo_cidade");
   q.SQL.Add("  left join " + T("korda_fis.empresa") + " em on em.codigo_empresa = ra.codigo_empresa");
-  q.SQL.Add("  left join korda_pcp.familia f on f.id_familia = op.id_familia");
+  q.SQL.Add("  left join korda_pcp.familia f on f.id_familia = " + ordem + ".id_familia");
   q.SQL.Add(" where tp.id_tabela_pcp in (" + tabelas + ")");
+  // A smaller cut's weighing is one whose weighed batch has no slaughter registration of its own.
+  if (menores)
+    q.SQL.Add("   and not exists (select 1 from korda_pcp.quarteio q0 join korda_pec.registro_abate r0"
+              " on r0.id_registro_abate = q0.id_registro_abate where q0.id_lote_entrada = pd.id_lote_entrada)");
   q.SQL.Add(" order by 1, 2, 4, 6");
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) {
@@ -369,7 +386,7 @@ romaneio MontarRomaneioSafeTrace(double pedidoSeq, double romaneioSeq) {
   }
   if (!tabelas.empty()) {
     std::set<std::string> vistas;
-    Origens(tabelas, "", p, vistas);
+    Origens(tabelas, "", Caminho::Direto, p, vistas);
     db::TQuery l("Data_Base");
     l.SQL.Add("select u.dblink from korda.unidade u");
     l.SQL.Add("  join korda_ven.consistencia_item_recepcao ci on ci.codigo_empresa_origem = u.codigo_empresa");
@@ -380,8 +397,9 @@ romaneio MontarRomaneioSafeTrace(double pedidoSeq, double romaneioSeq) {
     if (!l.IsEmpty()) {
       const std::string link = rtl::Trim(Texto(l, "dblink"));
       if (!LinkValido(link)) throw rtl::Exception("Nome de database link inválido na unidade: " + link);
-      Origens(tabelas, link, p, vistas);
+      Origens(tabelas, link, Caminho::Direto, p, vistas);
     }
+    Origens(tabelas, "", Caminho::CortesMenores, p, vistas);
   }
   r.pedidos.push_back(std::move(p));
   return r;
@@ -586,4 +604,8 @@ void EnviarRomaneioSafeTrace(std::string& ABuffer, bool AGravar, int ACodigoEmpr
     GerarNotificacaoFalhaSafeTrace(par, ultimaResposta, ACodigoEmpresa, ARomaneio);
     throw rtl::Exception("Falha no envio do XML. Erro: " + motivo);
   }
+}
+
+void ExibirLogSafeTrace(ui::TRichEdit& ALog, const std::string& ATexto, ui::TColor ACor) {
+  ExibirLogMonitoramento(ALog, ATexto, ACor);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ComCtrls.h"
+
 namespace safetrace {
 
 struct loteDesossa {
@@ -60,3 +62,6 @@ inline const char* const kBibliotecaSetting = "KORDA_SAFETRACE_LIB";
 // "Falha no envio do XML. Erro: <reason>" after marking the manifest pending and queueing the
 // failure notification. ABuffer plays no part and comes back empty.
 void EnviarRomaneioSafeTrace(std::string& ABuffer, bool AGravar, int ACodigoEmpresa, double ARomaneio);
+
+// One line of the traceability progress in a screen's log, as the trip send logs its own.
+void ExibirLogSafeTrace(ui::TRichEdit& ALog, const std::string& ATexto, ui::TColor ACor);

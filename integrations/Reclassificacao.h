@@ -13,8 +13,9 @@ class TReclassificacao {
   TReclassificacao(const TReclassificacao&) = delete;
   TReclassificacao& operator=(const TReclassificacao&) = delete;
 
-  // Posts the reclassification of kind ATipoReclassificacao ("FAT": the load manifest
-  // AId_Reclassificacao; the other kinds are refused) always with POST, the message's "operacao" and
+  // Posts the reclassification of kind ATipoReclassificacao of document AId_Reclassificacao ("OP"
+  // and "EP" a production table, "NF" an incoming invoice, "FAT" a load manifest; any other kind is
+  // refused) always with POST, the message's "operacao" and
   // the log word following AOperacao. Returns "OK" (also when the resource is not configured or the
   // document has no header) or the failure's text; an id that is not a number is a failure. A
   // connection or registry failure is raised.

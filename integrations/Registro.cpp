@@ -1,5 +1,7 @@
 #include "integrations/Registro.h"
 
+#include <charconv>
+
 #include <atomic>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -106,6 +108,36 @@ std::unique_ptr<db::TDatabase> ConexaoPropria() {
   }
   if (!d) throw rtl::Exception("Não foi possível conectar ao banco de dados.");
   return d;
+}
+
+int InteiroTexto(const std::string& s, const std::string& oque) {
+  const std::string t = rtl::Trim(s);
+  int v = 0;
+  auto [fim, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || fim != t.data() + t.size())
+    throw rtl::Exception("'" + t + "' não é um número inteiro válido (" + oque + ").");
+  return v;
+}
+
+std::string DecimalPonto(double v) {
+  if (v == 0) v = 0;  // no "-0"
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string EscapaXml(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    switch (c) {
+      case '<': o += "&lt;"; break;
+      case '>': o += "&gt;"; break;
+      case '&': o += "&amp;"; break;
+      case '"': o += "&quot;"; break;
+      default: o += c;
+    }
+  }
+  return o;
 }
 
 std::string TextoCampo(db::TQuery& q, const char* campo) {

@@ -44,6 +44,13 @@ net::TlsSettings TlsIntegracao();
 // host has no connection.
 std::unique_ptr<db::TDatabase> ConexaoPropria();
 
+// A whole number written as text; "'<text>' não é um número inteiro válido (<oque>)." otherwise.
+int InteiroTexto(const std::string& s, const std::string& oque);
+// A decimal as the services read it: the shortest text with a point, whatever the locale.
+std::string DecimalPonto(double v);
+// A text as XML content or attribute value (&, <, > and " escaped).
+std::string EscapaXml(const std::string& s);
+
 // A field of the current row as text; empty for null.
 std::string TextoCampo(db::TQuery& q, const char* campo);
 

@@ -241,7 +241,7 @@ TEST(ContratosSoap, OperationTablesNameEveryOperationWithItsParametersAndAnswer)
   }
   EXPECT_EQ(integracoes::sivira::OperacoesSiviraFullHttp().size(), 11u);
   const auto& portas = integracoes::registrados::Portas();
-  ASSERT_EQ(portas.size(), 5u);
+  ASSERT_EQ(portas.size(), 6u);
   EXPECT_EQ(portas[0].Nome, "WSTransacional");
   EXPECT_EQ(portas[1].Operacoes.size(), 3u);
   EXPECT_EQ(portas[2].Operacoes.size(), 9u);
@@ -273,6 +273,14 @@ TEST(ContratosSoap, OperationTablesNameEveryOperationWithItsParametersAndAnswer)
   }
   EXPECT_EQ(portas[3].Operacoes[1].Parametros, "userName:s Password:s tipoNfe:i PeriodoMesAno:s");
   EXPECT_EQ(portas[4].Operacoes[8].Resultado, "NFeStructArray");
+  // The traceability service: document style, no action, one operation of three texts.
+  const auto& leitor = portas[5];
+  EXPECT_EQ(leitor.Nome + "|" + leitor.Namespace + "|" + leitor.AcaoSoap + "|" + leitor.Codificacao,
+            "LeitorCarnesWS|http://localhost/LeitorCarnesWS||UTF-8");
+  EXPECT_TRUE(leitor.DocumentoLiteral);
+  ASSERT_EQ(leitor.Operacoes.size(), 1u);
+  EXPECT_EQ(leitor.Operacoes[0].Nome + "(" + leitor.Operacoes[0].Parametros + "):" + leitor.Operacoes[0].Resultado,
+            "xml(xml:s codigoEmpresa:s senha:s):s");
   integracoes::registrados::RegistraContratos();
   const auto& lista = integracoes::soap::Tipo("urn:U_SDM", "NFeStructArray");
   EXPECT_TRUE(lista.IsArray);

@@ -165,6 +165,70 @@ TEST_F(Reclassificacao, AShippedManifestPostsItsEarliestOrderAndEveryReclassifie
   EXPECT_EQ(Log(), std::vector<std::string>{"INCLUSÃO|7001|Integração Concluida"});
 }
 
+// The other kinds: a reclassification production table (801), an incoming invoice whose goods were
+// received under a composition product (901) and a production table of a composed product (803).
+TEST_F(Reclassificacao, EachKindPostsItsDocumentAndWhatPassesBetweenProducts) {
+  fx.Exec({
+      "INSERT INTO KORDA_PCP.TABELA_PCP (ID_TABELA_PCP, OPERACAO, DATA_CRIACAO, CODIGO_EMPRESA) VALUES "
+      "(801, 'C', TO_DATE('10/12/2026 09:15:00', 'DD/MM/YYYY HH24:MI:SS'), 1), "
+      "(802, 'D', TO_DATE('10/12/2026', 'DD/MM/YYYY'), 1), "
+      "(803, NULL, TO_DATE('13/12/2026 10:00:00', 'DD/MM/YYYY HH24:MI:SS'), 1)",
+      // 801: the order of 1001 gives two batches of 2001 and one of itself, in warehouse 5.
+      "INSERT INTO KORDA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES "
+      "(8011, 801, 1001), (8021, 802, 1001), (8031, 803, 2001)",
+      "INSERT INTO KORDA_PCP.ITEM_ORDEM_PRODUCAO (ID_ITEM_ORDEM_PRODUCAO, ID_ORDEM_PRODUCAO, SEQUENCIAL_PRODUTO) "
+      "VALUES (80111, 8011, 2001), (80112, 8011, 1001), (80211, 8021, 2001)",
+      "INSERT INTO KORDA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, ID_ITEM_ORDEM_PRODUCAO, PESO, "
+      "CODIGO_ALMOXARIFADO) VALUES (801101, 0, 80111, 15.5, 5), (801102, 0, 80111, 14.25, 5), (801103, 0, 80112, 9, "
+      "5), (802101, 0, 80211, 3, 5)",
+      // 901: product 2001, made of 1002, received twice (once by composition) on an invoice of 1002.
+      "INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CODIGO_EMPRESA, DATA_ENTRADA) "
+      "VALUES (901, 4501, 1, TO_DATE('12/12/2026', 'DD/MM/YYYY'))",
+      "INSERT INTO KORDA_MAT.ITEM_NOTA_ENTRADA (SEQUENCIAL_ITEM_NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
+      "CODIGO_MATERIAL) VALUES (9011, 901, 1002)",
+      "INSERT INTO KORDA_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_FILHO, CODIGO_ALMOXARIFADO) VALUES "
+      "(2001, 1002, 7), (2001, 1001, 7)",
+      "INSERT INTO KORDA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (9011, 901)",
+      "INSERT INTO KORDA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, "
+      "SEQUENCIAL_PRODUTO, PESO, QUANTIDADE, CODIGO_ALMOXARIFADO, RECEBIDO_COMPOSICAO, QUANTIDADE_COMPOSICAO) VALUES "
+      "(90111, 9011, 2001, 50.5, 0, 6, 0, NULL), (90112, 9011, 2001, 20, 8, 6, 1, 3)",
+      // 803: two deboning weighings of the composed 2001 (warehouse 7); only 1001 left stock.
+      "UPDATE KORDA_VEN.PRODUTO SET CODIGO_ALMOXARIFADO = 7 WHERE SEQUENCIAL_PRODUTO = 2001",
+      "INSERT INTO KORDA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, NUMERO, PESO) VALUES "
+      "(80311, 8031, 1, 100.5), (80312, 8031, 2, 99.5)",
+      "INSERT INTO KORDA_MAT.MOVIMENTO_ESTOQUE (ID_MOVIMENTO_ESTOQUE, ID_TABELA_PCP, CODIGO_MATERIAL, TIPO_MOVIMENTO, "
+      "CLASSIFICACAO, QUANTIDADE) VALUES (1, 803, 1001, 'S', 'R', 2), (2, 803, 1002, 'E', 'R', 2), "
+      "(3, 803, 1002, 'S', 'R', 0)",
+  });
+  struct Caso {
+    const char *id, *tipo, *dados, *itens;
+  } casos[] = {
+      {"801", "OP", "{\"codigo_empresa\":1,\"data\":\"2026-12-10 09:15:00\",\"documento\":\"OP801\"}",
+       "[[\"1001\",5,\" \",\"2001\",5,\" \",2,29.75]]"},
+      {"901", "NF", "{\"codigo_empresa\":1,\"data\":\"2026-12-12 00:00:00\",\"documento\":\"NE901\"}",
+       "[[\"1002\",6,\" \",\"2001\",6,\" \",4,70.5]]"},
+      {"803", "EP", "{\"codigo_empresa\":1,\"data\":\"2026-12-13 10:00:00\",\"documento\":\"EP803\"}",
+       "[[\"1001\",7,\" \",\"2001\",7,\" \",2,200]]"},
+  };
+  TReclassificacao r;
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    ASSERT_EQ(r.Post_Reclassificacao(c.id, "I", c.tipo, "N"), "OK");
+    const std::string corpo = peer.Recebidos().back();
+    EXPECT_EQ(Jq(corpo, "[.documento, .id_integracao, (.dados|keys_unsorted)]"),
+              std::string("[\"Reclassificacao\",") + c.id + ",[\"codigo_empresa\",\"data\",\"documento\",\"itens\"]]");
+    EXPECT_EQ(Jq(corpo, ".dados|del(.itens)"), c.dados);
+    EXPECT_EQ(Jq(corpo, "[.dados.itens[]|[.[]]]"), c.itens);
+    EXPECT_EQ(Log().back(), std::string("INCLUSÃO|") + c.id + "|Integração Concluida");
+  }
+  // A table of another operation is no reclassification; neither is a table of the other kind.
+  const size_t postados = peer.Recebidos().size();
+  EXPECT_EQ(r.Post_Reclassificacao("802", "I", "OP", "N"), "OK");
+  EXPECT_EQ(r.Post_Reclassificacao("801", "I", "EP", "N"), "OK");
+  EXPECT_EQ(r.Post_Reclassificacao("901", "I", "OP", "N"), "OK");
+  EXPECT_EQ(peer.Recebidos().size(), postados);
+}
+
 TEST_F(Reclassificacao, TheOperationLetterNamesTheMessageAndTheLogWordButAlwaysPosts) {
   struct Caso {
     const char* letra;
@@ -190,7 +254,8 @@ TEST_F(Reclassificacao, NothingToSendAndBadInputAreToldApart) {
       {"7002", "FAT", "Não foi encontrado o item para a Reclassificacao informada: 7002"},
       {"70x1", "FAT", "O id da Reclassificacao informado não é um número: 70x1"},
       {"", "FAT", "O id da Reclassificacao informado não é um número: "},
-      {"7001", "OP", "Tipo de Reclassificacao não suportado: OP"},
+      {"7001", "XX", "Tipo de Reclassificacao não suportado: XX"},
+      {"7001", "OP", "OK"},  // no production table 7001
   };
   TReclassificacao r;
   for (auto& c : casos) EXPECT_EQ(r.Post_Reclassificacao(c.id, "I", c.tipo, "N"), c.resultado) << c.id << c.tipo;

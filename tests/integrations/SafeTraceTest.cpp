@@ -314,6 +314,47 @@ TEST_F(SafeTrace, AnotherUnitsAnimalsComeThroughItsLinkAndRawMaterialDatesWithou
   std::filesystem::remove_all(pasta, ec);
 }
 
+// A box deboned from smaller cuts: its production table's weighing weighed a batch made in another
+// table, whose own weighing weighed the quartered batch. The animal comes with the smaller cut's
+// table, weighing and SIF and the purchase order's owner; a farm whose city is unknown gives none.
+TEST_F(SafeTrace, AnimalsReachedThroughSmallerCuts) {
+  fx.Exec({
+      "UPDATE KORDA_PCP.LOTE_ENTRADA SET ID_TABELA_PCP = 710 WHERE ID_LOTE_ENTRADA = 2",
+      "INSERT INTO KORDA_PCP.TABELA_PCP (ID_TABELA_PCP) VALUES (710), (720)",
+      "INSERT INTO KORDA_PCP.FAMILIA (ID_FAMILIA, DESCRICAO) VALUES (2, 'Dianteiro')",
+      "INSERT INTO KORDA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, ID_FAMILIA) VALUES (7101, 710, 1), "
+      "(7201, 720, 2)",
+      // Batch 51, a smaller cut made in table 720, weighed in table 710; batch 52, quartered, in 720.
+      "INSERT INTO KORDA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_PEDIDO_LOTE, CODIGO_SIF, ID_TABELA_PCP) VALUES "
+      "(51, 0, '4508', 720), (52, 0, '4509', NULL)",
+      "INSERT INTO KORDA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, ID_LOTE_ENTRADA, NUMERO, DATA) "
+      "VALUES (72, 7101, 51, 41, TO_DATE('2026-12-11 07:15:00', 'YYYY-MM-DD HH24:MI:SS')), (73, 7201, 52, 42, "
+      "TO_DATE('2026-12-09 06:00:00', 'YYYY-MM-DD HH24:MI:SS'))",
+      "INSERT INTO KORDA_PCP.QUARTEIO (ID_QUARTEIO, ID_LOTE_ENTRADA, ID_REGISTRO_ABATE, BANDA) VALUES (3, 52, 501, 1)",
+      "INSERT INTO KORDA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, SEQUENCIAL_ABATE_LOTE, SEXO, "
+      "QTDE_DENTES, ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA) VALUES (501, 40, 13, 'F', 6, 62, 1)",
+      "INSERT INTO KORDA_PEC.PESAGEM_CARCACA (ID_REGISTRO_ABATE, PESO1, PESO2) VALUES (501, 120.75, 119)",
+      "INSERT INTO KORDA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, ID_ENTIDADE) VALUES (62, "
+      "80, 91)",
+      "INSERT INTO KORDA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (91, 'Maria Criadora', '987.654.321-00')",
+  });
+  ASSERT_EQ(Envia(), "");
+  std::string xml = rtl::Cp1252ToUtf8(peer.Recebidos().back());
+  EXPECT_EQ(XPath(xml, "count(//entrada)"), "2");
+  const std::string e = "//entrada[sequencialAbateLote=13]";
+  EXPECT_EQ(XPath(xml, "concat(" + e + "/numeroPedido, \"|\", " + e + "/dataDesossa, \"|\", " + e +
+                           "/loteDesossa, \"|\", " + e + "/sifDesossa, \"|\", " + e + "/nomeQuarto, \"|\", " + e +
+                           "/pesoCarcacaQuente, \"|\", " + e + "/razaoSocialPropriedade, \"|\", " + e +
+                           "/cnpjPropriedade, \"|\", " + e + "/municipioPropriedade)"),
+            "720|2026-12-11 07:15:00 UTC|41|4508|Dianteiro|120.750|Maria Criadora|98765432100|Campo Grande");
+
+  // Without the farm's city the smaller cut gives no animal (a direct origin keeps it).
+  fx.Exec({"DELETE FROM KORDA_FIN.CEP"});
+  ASSERT_EQ(Envia(), "");
+  xml = rtl::Cp1252ToUtf8(peer.Recebidos().back());
+  EXPECT_EQ(XPath(xml, "concat(count(//entrada), \"|\", //entrada/sequencialAbateLote)"), "1|12");
+}
+
 TEST_F(SafeTrace, SettingsLibraryAndDataThatStopTheSend) {
   struct Caso {
     const char* nome;

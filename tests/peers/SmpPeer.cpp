@@ -1,44 +1,18 @@
 #include "tests/peers/SmpPeer.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <memory>
+
+#include "tests/peers/XmlPeer.h"
 
 namespace peers {
 
 namespace {
 
-struct Doc {
-  xmlDoc* d = nullptr;
-  ~Doc() { xmlFreeDoc(d); }
-};
-
-std::string Nome(xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
-
-xmlNode* Filho(xmlNode* n, const std::string& nome) {
-  for (xmlNode* c = n ? n->children : nullptr; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && Nome(c) == nome) return c;
-  return nullptr;
-}
-
-std::string Texto(xmlNode* n) {
-  if (!n) return {};
-  xmlChar* t = xmlNodeGetContent(n);
-  std::string s = t ? reinterpret_cast<const char*>(t) : "";
-  xmlFree(t);
-  return s;
-}
-
-std::string Escapa(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    if (c == '<') o += "&lt;";
-    else if (c == '&') o += "&amp;";
-    else o += c;
-  }
-  return o;
-}
+using xml::Doc;
+using xml::Escapa;
+using xml::Filho;
+using xml::Nome;
+using xml::Texto;
 
 }  // namespace
 
@@ -50,7 +24,7 @@ SmpPeer::~SmpPeer() { http_.Stop(); }
 
 void SmpPeer::Falhar(FalhaSmp falha, int status, int atrasoMs) {
   std::lock_guard l(mutex_);
-  falhas_.push_back({falha, status, atrasoMs});
+  falhas_.Agenda(falha, status, atrasoMs);
 }
 
 void SmpPeer::RecusaInsercao(std::vector<std::pair<int, std::string>> erros) {
@@ -81,31 +55,9 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
   std::unique_lock l(mutex_);
   PeerReply reply;
   reply.ContentType = "text/xml; charset=utf-8";
-  bool derruba = false;
-  if (!falhas_.empty()) {
-    Falha f = falhas_.front();
-    falhas_.erase(falhas_.begin());
-    switch (f.tipo) {
-      case FalhaSmp::Atraso: reply.DelayMs = f.atraso; break;
-      case FalhaSmp::DerrubaDepois: derruba = true; break;
-      case FalhaSmp::Erro5xx: return {503, "Serviço indisponível", "text/plain"};
-      case FalhaSmp::Malformado: return {200, "<html>manutenção", "text/xml"};
-      case FalhaSmp::Fault:
-        return {500,
-                "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>"
-                "s:Server</faultcode><faultstring>Erro interno do serviço SMP</faultstring></s:Fault></s:Body>"
-                "</s:Envelope>",
-                "text/xml; charset=utf-8"};
-      case FalhaSmp::Recusa: return {f.status, "", "text/plain"};
-    }
-  }
+  if (auto falha = falhas_.Proxima(reply, "Erro interno do serviço SMP")) return *falha;
   Doc doc;
-  doc.d = xmlReadMemory(r.Body.data(), static_cast<int>(r.Body.size()), nullptr, "UTF-8", XML_PARSE_NONET);
-  xmlNode* env = doc.d ? xmlDocGetRootElement(doc.d) : nullptr;
-  xmlNode* body = Filho(env, "Body");
-  xmlNode* op = nullptr;
-  for (xmlNode* c = body ? body->children : nullptr; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE) op = c;
+  xmlNode* op = xml::Operacao(doc, r.Body);
   if (!op) return {400, "pedido inválido", "text/plain"};
   const std::string operacao = Nome(op);
   if (r.Header("SOAPAction") != "\"" + o_.Servico + "ISMP/" + operacao + "\"") return {400, "ação inválida"};
@@ -181,7 +133,6 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
   } else {
     reply.Body = recusa(501, "Operação " + operacao + " não atendida");
   }
-  reply.DropConnection = derruba;
   return reply;
 }
 

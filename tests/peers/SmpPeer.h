@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "tests/peers/HttpPeer.h"
+#include "tests/peers/XmlPeer.h"
 
 namespace peers {
 
-enum class FalhaSmp {
-  Atraso,         // answers normally after AtrasoMs
-  DerrubaDepois,  // does the work, then drops the connection without the answer
-  Erro5xx,        // 503 with a plain text, nothing done
-  Malformado,     // 200 with a body that is not XML, nothing done
-  Fault,          // 500 with a SOAP fault, nothing done
-  Recusa          // Status without a body, nothing done
-};
+using FalhaSmp = FalhaSoap;
 
 struct SmpPeerOptions {
   HttpPeerOptions Http;
@@ -56,11 +50,7 @@ class SmpPeer {
   SmpPeerOptions o_;
   HttpPeer http_;
   mutable std::mutex mutex_;
-  struct Falha {
-    FalhaSmp tipo;
-    int status, atraso;
-  };
-  std::vector<Falha> falhas_;
+  FalhasSoap falhas_;
   std::vector<std::pair<int, std::string>> recusas_;
   std::map<std::string, std::string> smps_;
   // What each accepted SMP was sent with: its control document and trip start.
