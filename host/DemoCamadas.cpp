@@ -412,7 +412,9 @@ int DemoCamadas::Run() {
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},
-      {"SMP do romaneio 1601: envio ao serviço de solicitação de monitoramento (layout A)", &DemoCamadas::Smp},
+      {"viagens por SOAP: a SMP do romaneio 1601 (layout A) e a viagem do romaneio 1701 no serviço de viagens "
+       "legado (layout R)",
+       &DemoCamadas::Smp},
       {"pedidos: reclassificação do romaneio 9801, captura do cartão do pedido 98021 e rastreabilidade do romaneio 9803",
        &DemoCamadas::Pedidos},
       {"caixas expedidas: a caixa CX1 do pedido 96101 levada ao pedido 96201 da filial (banco MASTER) e de volta",

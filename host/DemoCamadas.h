@@ -78,6 +78,9 @@ class DemoCamadas {
   void Transporte();
   void Viagens();
   void Smp();
+  // Manifest 1701 (layout "R") sent to the in-process legacy trip service (server certificate, key,
+  // the service's password).
+  void ViagemLegada(const std::string& certificado, const std::string& chave, const std::string& senha);
   void Pedidos();
   void Expedicao();
   void Regras();

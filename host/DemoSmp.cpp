@@ -1,6 +1,8 @@
-// The SMP step of the host's tour: the billed manifest 1601 of company 6 (layout "A") goes as an
-// SMP to an in-process stand-in of the trip-request service over verified TLS; the form's lines as
-// it runs, the manifest's link to its SMP and the integration-log row the send wrote.
+// The SOAP trip step of the host's tour: the billed manifest 1601 of company 6 (layout "A") goes as
+// an SMP to an in-process stand-in of the trip-request service over verified TLS (the form's lines
+// as it runs, the manifest's link to its SMP and the integration-log row the send wrote); then the
+// manifest 1701 of company 7 (layout "R") goes to a stand-in of the legacy trip service (the
+// screens' log lines, the trip's deliveries and the manifest's state and protocol).
 #include <stdexcept>
 
 #include "host/DemoCamadas.h"
@@ -8,14 +10,18 @@
 #ifdef KORDA_HOST_VIAGENS_PEER
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "erpdb/Schema.h"
+#include "integrations/IntegracaoMonitoramento.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/IntegracaoSMP.h"
 #include "integrations/Registro.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ComCtrls.h"
+#include "tests/peers/SiviraPeer.h"
 #include "tests/peers/SmpPeer.h"
 #endif
 
@@ -85,9 +91,64 @@ void DemoCamadas::Smp() {
   if (!log.IsEmpty())
     Linha("korda-host:   log: " + integracoes::TextoCampo(log, "identificador") + " - " +
           integracoes::TextoCampo(log, "situacao"));
+  ViagemLegada(certs.serverCertPem, certs.serverKeyPem, std::to_string(rd()));
 #else
   Linha("korda-host:   serviço SMP de teste não disponível nesta compilação");
 #endif
 }
+
+#ifdef KORDA_HOST_VIAGENS_PEER
+void DemoCamadas::ViagemLegada(const std::string& certificado, const std::string& chave, const std::string& senha) {
+  peers::SiviraPeerOptions opcoes;
+  opcoes.Http.Tls = true;
+  opcoes.Http.CertFile = certificado;
+  opcoes.Http.KeyFile = chave;
+  opcoes.Login = "frigo.bolsao";
+  opcoes.Senha = senha;
+  peers::SiviraPeer servico(opcoes);
+  {
+    db::TQuery q("Data_Base");
+    q.SQL.Add("update korda_ven.parametros set web_service_url = :url, web_service_senha = :senha");
+    q.SQL.Add(" where codigo_empresa = 7");
+    q.ParamByName("url").SetAsString(servico.Url());
+    q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senha));
+    q.ExecSQL();
+    // The story starts from a manifest to be sent.
+    db::TQuery r("Data_Base");
+    r.SQL.Add("update korda_ven.romaneio set status_monitoramento = 'P', protocolo_envio_moni = null");
+    r.SQL.Add(" where sequencial_romaneio = 1701");
+    r.ExecSQL();
+  }
+  Linha("korda-host:   serviço de viagens (layout R) em " + servico.Url() + " (TLS verificado, login e senha)");
+  // What the screens log around the send.
+  ui::TRichEdit log(nullptr);
+  ExibirLogMonitoramento(log, "Iniciando o envio do XML da Viagem... Romaneio: 1701", ui::clBlack);
+  std::string envio, retorno, mensagem;
+  int protocolo = -1;
+  EnviarViagemMonitoramento(envio, retorno, protocolo, 7, 1701, true, mensagem);
+  if (protocolo > 0) {
+    ExibirLogMonitoramento(log, "Envio do XML Concluído!", ui::clGreen);
+    ExibirLogMonitoramento(log, mensagem, ui::clGreen);
+  } else {
+    ExibirLogMonitoramento(log, "Erro: " + mensagem, ui::clRed);
+  }
+  for (const auto& l : log.Lines()) Linha("korda-host:   | " + l.Text);
+  if (protocolo <= 0) throw std::runtime_error("a viagem do romaneio 1701 não foi aceita: " + mensagem);
+  // The copy of the request as the manifest keeps it, its password left empty.
+  std::filesystem::create_directories(out_ + "/viagem");
+  const std::string arquivo = out_ + "/viagem/romaneio-1701-envio.xml";
+  std::ofstream(arquivo, std::ios::binary) << envio;
+  size_t entregas = 0;
+  for (size_t p = envio.find("<Entrega>"); p != std::string::npos; p = envio.find("<Entrega>", p + 1)) ++entregas;
+  Linha("korda-host:   " + std::to_string(entregas) + " entregas; espelho do envio em " + arquivo +
+        (envio.find("<Senha/>") != std::string::npos ? " (senha em branco)" : ""));
+  db::TQuery r("Data_Base");
+  r.SQL.Add("select status_monitoramento s, protocolo_envio_moni p from korda_ven.romaneio");
+  r.SQL.Add(" where sequencial_romaneio = 1701");
+  r.Open();
+  Linha("korda-host:   romaneio 1701: situação " + integracoes::TextoCampo(r, "s") + ", protocolo " +
+        integracoes::TextoCampo(r, "p"));
+}
+#endif
 
 }  // namespace host
