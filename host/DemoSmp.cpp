@@ -10,7 +10,6 @@
 #ifdef KORDA_HOST_VIAGENS_PEER
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 #include "erpdb/Schema.h"
@@ -134,14 +133,12 @@ void DemoCamadas::ViagemLegada(const std::string& certificado, const std::string
   }
   for (const auto& l : log.Lines()) Linha("korda-host:   | " + l.Text);
   if (protocolo <= 0) throw std::runtime_error("a viagem do romaneio 1701 não foi aceita: " + mensagem);
-  // The copy of the request as the manifest keeps it, its password left empty.
-  std::filesystem::create_directories(out_ + "/viagem");
-  const std::string arquivo = out_ + "/viagem/romaneio-1701-envio.xml";
-  std::ofstream(arquivo, std::ios::binary) << envio;
+  // The copy of the request the manifest keeps, its password left empty.
   size_t entregas = 0;
   for (size_t p = envio.find("<Entrega>"); p != std::string::npos; p = envio.find("<Entrega>", p + 1)) ++entregas;
-  Linha("korda-host:   " + std::to_string(entregas) + " entregas; espelho do envio em " + arquivo +
-        (envio.find("<Senha/>") != std::string::npos ? " (senha em branco)" : ""));
+  if (envio.find("<Senha/>") == std::string::npos) throw std::runtime_error("a cópia do envio traz a senha");
+  Linha("korda-host:   " + std::to_string(entregas) + " entregas; cópia do envio guardada no romaneio (" +
+        std::to_string(envio.size()) + " bytes, senha em branco)");
   db::TQuery r("Data_Base");
   r.SQL.Add("select status_monitoramento s, protocolo_envio_moni p from korda_ven.romaneio");
   r.SQL.Add(" where sequencial_romaneio = 1701");
