@@ -82,7 +82,7 @@ void DemoCamadas::MDFeHomologacao() {
   // The example manifest is of the kit's example company, in São Paulo.
   vizMDFe::TvizMDFe mdfe;
   mdfe.UF = "SP";
-  mdfe.CNPJ = "12345678000199";
+  mdfe.CNPJ = "12345678000195";
   mdfe.ArquivoServidoresHom = (base / "mdfeServidoresHom.ini").string();
   mdfe.ArquivoServidoresProd = (base / "mdfeServidoresProd.ini").string();
   mdfe.SetDiretorioEsquemas((base / "Esquemas").string() + "/");

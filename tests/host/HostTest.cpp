@@ -311,7 +311,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                               "mdfe-homologacao/XmlDestinatario/DFe/-enc.xml",
                                               "mdfe-homologacao/XmlDestinatario/-damdfe.pdf"}));
   {
-    const std::string chaveMDFe = "35261212345678000199580010000000421000000427";
+    const std::string chaveMDFe = "35261212345678000195580010000000421000000420";
     const std::string damdfe =
         Exec("pdftotext " + (out / "mdfe-homologacao" / "XmlDestinatario" / (chaveMDFe + "-damdfe.pdf")).string() + " -")
             .out;

@@ -53,7 +53,7 @@ AmbienteMDFe::AmbienteMDFe(bool aComPeer) {
 std::unique_ptr<vizMDFe::TvizMDFe> AmbienteMDFe::Componente() {
   auto c = std::make_unique<vizMDFe::TvizMDFe>();
   c->UF = "SP";
-  c->CNPJ = "12345678000199";
+  c->CNPJ = "12345678000195";
   c->ArquivoServidoresHom = tmp.Path() + "mdfeServidoresHom.ini";
   c->ArquivoServidoresProd = tmp.Path() + "mdfeServidoresProd.ini";
   c->SetDiretorioEsquemas(tmp.Path() + "Esquemas/");

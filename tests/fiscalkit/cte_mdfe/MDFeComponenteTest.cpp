@@ -16,7 +16,7 @@ using namespace vizMDFe;
 
 namespace {
 
-const std::string kChave = "35261212345678000199580010000000421000000427";
+const std::string kChave = "35261212345678000195580010000000421000000420";
 
 int Ocorrencias(const std::string& s, const std::string& p) {
   int n = 0;
@@ -74,7 +74,7 @@ TEST(MDFeComponente, InContingencyTheQrCodeCarriesTheKeysSignature) {
   const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "tpEmis_15=1", "tpEmis_15=2", rtl::rfNone);
   // The key changes with the emission type: computed again.
   std::string semChave = tx2.substr(0, tx2.find("id_3=")) + tx2.substr(tx2.find('\n', tx2.find("id_3=")) + 1);
-  semChave = rtl::StringReplace(semChave, "cDV_12=7\n", "", rtl::rfNone);
+  semChave = rtl::StringReplace(semChave, "cDV_12=0\n", "", rtl::rfNone);
   const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(semChave));
   EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
   const std::string chave = Entre(assinado, "chMDFe=", "&");
@@ -191,7 +191,7 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
       {[](TvizMDFe& c) { c.ArquivoServidoresHom.clear(); }, "O ArquivoServidoresHom não pode ser vazio."},
       // An environment the store does not know loads, and fails here.
       {[&](TvizMDFe& c) {
-         c.LoadConfig(a.tmp.Write("amb.ini", "[MDFE]\r\nAmbiente=3\r\nUF=SP\r\nCNPJ=12345678000199\r\n"));
+         c.LoadConfig(a.tmp.Write("amb.ini", "[MDFE]\r\nAmbiente=3\r\nUF=SP\r\nCNPJ=12345678000195\r\n"));
        },
        "O Ambiente não pode ser vazio."},
       {[&](TvizMDFe& c) { c.ArquivoServidoresHom = a.tmp.Path() + "nao.ini"; },

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kChave = "35261212345678000199580010000000421000000427";
+const std::string kChave = "35261212345678000195580010000000421000000420";
 
 // That local date and time.
 std::chrono::system_clock::time_point Em(int aAno, int aMes, int aDia, int aHora = 12, int aMinuto = 0) {
@@ -115,7 +115,7 @@ TEST(MDFeConsultas, NotClosedManifestsAreListedUntilTheClosing) {
   EXPECT_NE(aberto.find("<cStat>111</cStat>"), std::string::npos) << aberto;
   EXPECT_NE(aberto.find("<chMDFe>" + kChave + "</chMDFe>"), std::string::npos);
   const std::string pedido = a.sefaz->Trocas().back().Pedido;
-  EXPECT_NE(pedido.find("<xServ>CONSULTAR N&#195;O ENCERRADOS</xServ><CNPJ>12345678000199</CNPJ>"), std::string::npos)
+  EXPECT_NE(pedido.find("<xServ>CONSULTAR N&#195;O ENCERRADOS</xServ><CNPJ>12345678000195</CNPJ>"), std::string::npos)
       << pedido;
   ASSERT_NE(c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "")
                 .find("<cStat>135</cStat>"),
@@ -185,8 +185,8 @@ TEST(MDFeEventos, InclusionPaymentAndConfirmationAreRegisteredWithValidDetails) 
   AmbienteMDFe a(true);
   auto c = a.Componente();
   const std::string nProt = AutorizarManifesto(*c);
-  const std::string nfe1 = "35261212345678000199550010000000011000000015";
-  const std::string nfe2 = "31261212345678000199550010000000021000000020";
+  const std::string nfe1 = "35261212345678000195550010000000011000000019";
+  const std::string nfe2 = "31261212345678000195550010000000021000000025";
   const std::string inc = c->InclusaoDFe(kChave, nProt, "2026-12-18T09:00:00", "1", "3550308", "SÃO PAULO & CIA",
                                          "3106200; 3550308", "BELO HORIZONTE;SAO PAULO", nfe1 + " ;" + nfe2, "");
   EXPECT_NE(inc.find("<cStat>135</cStat>"), std::string::npos) << inc;
@@ -203,7 +203,7 @@ TEST(MDFeEventos, InclusionPaymentAndConfirmationAreRegisteredWithValidDetails) 
   const std::string pagto =
       "<evPagtoOperMDFe><descEvento>Pagamento Operacao MDF-e</descEvento><nProt>" + nProt +
       "</nProt><infViagens><qtdViagens>00001</qtdViagens><nroViagem>00001</nroViagem></infViagens>"
-      "<infPag><xNome>TRANSPORTES LTDA</xNome><CNPJ>12345678000199</CNPJ><Comp><tpComp>01</tpComp><vComp>100.00</vComp>"
+      "<infPag><xNome>TRANSPORTES LTDA</xNome><CNPJ>12345678000195</CNPJ><Comp><tpComp>01</tpComp><vComp>100.00</vComp>"
       "</Comp><vContrato>100.00</vContrato><indPag>0</indPag><infBanc><PIX>pix@exemplo.com.br</PIX></infBanc></infPag>"
       "</evPagtoOperMDFe>";
   const std::string rp = c->PagamentoOperacaoMDFe(kChave, "2026-12-18T09:10:00", "1", "", pagto);

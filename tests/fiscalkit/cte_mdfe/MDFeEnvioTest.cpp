@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kChave = "35261212345678000199580010000000421000000427";
+const std::string kChave = "35261212345678000195580010000000421000000420";
 
 std::string Xmllint(const AmbienteMDFe&, const std::string& aArquivo, const std::string& aEsquema) {
   return XmllintMDFe(aArquivo, aEsquema);
