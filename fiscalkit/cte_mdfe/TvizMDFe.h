@@ -134,6 +134,11 @@ class TvizMDFe {
   // "<Esquemas>/<manual version>/".
   std::string DiretorioMapeamento();
   std::string ArquivoMapeamento() { return DiretorioMapeamento() + "Mapping.txt"; }
+  // The mappings of the two payment events given as TX2.
+  std::string ArquivoMapeamentoPagtoOper() { return DiretorioMapeamento() + "MappingPagtoOperMDFe.txt"; }
+  std::string ArquivoMapeamentoAlteracaoPagtoServ() {
+    return DiretorioMapeamento() + "MappingAlteracaoPagtoServMDFe.txt";
+  }
   std::string ObterArquivoEsquema(const std::string& aComando);
   // Validates a text against the schema of a command of the mapping's ValidarXML section; errors
   // fill ErrosValidador and raise EvizMDFeFalhaEsquemaException.
@@ -216,13 +221,23 @@ class TvizMDFe {
                           const std::string& aListaNomeMunicipioDescarga, const std::string& aListaChave,
                           const std::string& aFusoHorario);
   // Payment of the operation and change of the service payment: aXmlEvento is the detEvento
-  // content (evPagtoOperMDFe, evAlteracaoPagtoServMDFe).
+  // content (evPagtoOperMDFe, evAlteracaoPagtoServMDFe), checked against its schema before the
+  // send when ValidarEsquemaAntesEnvio.
   std::string PagamentoOperacaoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
                                     const std::string& aSequenciaEvento, const std::string& aFusoHorario,
                                     const std::string& aXmlEvento);
   std::string AlteracaoPagamentoServicoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
                                             const std::string& aSequenciaEvento, const std::string& aFusoHorario,
                                             const std::string& aXmlEvento);
+  // The same two events with their detail given as TX2 (text or file), converted through the
+  // payment mappings of the schema folder ("MappingPagtoOperMDFe.txt",
+  // "MappingAlteracaoPagtoServMDFe.txt"); the dataset control's errors pass unchanged.
+  std::string PagamentoOperacaoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                          const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                          const std::string& aTx2Evento);
+  std::string AlteracaoPagamentoServicoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                  const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                                  const std::string& aTx2Evento);
   // Confirmation of the transport service; the zone is added to a date without one in every version.
   std::string ConfirmarServicoMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
                                    const std::string& aDhEvento, const std::string& aSequenciaEvento,
@@ -317,6 +332,9 @@ class TvizMDFe {
                               const std::string& aChaveMDFe, const std::string& aDHEvento,
                               const std::string& aSequenciaEvento, const std::string& aFusoHorario,
                               const std::string& aXmlEvento);
+  // The detail XML of a payment event's TX2 (toPagamentoOperacao or toAlteracaoPagamentoServico),
+  // through a dataset control of its own.
+  std::string DetalhePagamentoPorTX2(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aTx2Evento);
   std::string ExecutarEvento(const TEventoMDFe& e);
   // Writes the XML attachment, adds the DAMDFE and the other files, mails them and removes the
   // temporary files (and aTemporario) whatever happens.

@@ -1,5 +1,6 @@
-// The events of a manifest: cancellation, closing and driver inclusion, each built from its
-// template, signed, sent to the event service and, once registered, kept as a processed event.
+// The events of a manifest: cancellation, closing, driver and DF-e inclusion, the payments (their
+// detail given as XML or as TX2) and the service confirmation, each built from its template,
+// signed, sent to the event service and, once registered, kept as a processed event.
 #include <functional>
 #include <vector>
 
@@ -114,15 +115,16 @@ TvizMDFe::TEventoMDFe TvizMDFe::EventoDoTipo(vizMDFeUtils::TTipoOperacaoMDFe aTi
        "Houve um problema durante a geração do XML de pagamento operação MDF-e. ",
        [](const std::string& m) { throw EvizMDFePagamentoOperacaoException(m); }, "pagtoop-env", "pagtoop-ret",
        "PAGAMENTOOPERACAO", "PagamentoOperacaoMDFe: Status: %s.",
-       "PagamentoOperacaoMDFe: Terminando o envio do pagamento operação. Chave=%s", "", "", false, false},
+       "PagamentoOperacaoMDFe: Terminando o envio do pagamento operação. Chave=%s", "evPagtoOperMDFe",
+       "PAGAMENTOOPERACAO", false, false},
       {vizMDFeUtils::toAlteracaoPagamentoServico, "110118", "evento_alteracaopagamento_servico.xml",
        "AlteracaoPagamentoServicoMDFe: Criando XML de alteração do pagamento de serviço.", "",
        "AlteracaoPagamentoServicoMDFe: Enviando XML de alteração do pagamento de serviço",
        "Houve um problema durante a geração do XML de Alteração do pagamento de serviço MDF-e. ",
        [](const std::string& m) { throw EvizMDFeAlteracaoPagamentoServicoException(m); }, "altpagserv-env",
        "altpagserv-ret", "ALTERACAOPAGAMENTO", "",
-       "AlteracaoPagamentoServicoMDFe: Terminando o envio da alteração do pagamento de serviço. Chave=%s", "", "",
-       false, false},
+       "AlteracaoPagamentoServicoMDFe: Terminando o envio da alteração do pagamento de serviço. Chave=%s",
+       "evAlteracaoPagtoServMDFe", "ALTERACAOPAGAMENTO", false, false},
       {vizMDFeUtils::toConfirmacaoServico, "110117", "evento_confirmar_servico.xml",
        "ConfirmarServicoMDFe: Criando XML da Confirmação de Serviço.",
        "ConfirmarServicoMDFe: XML da Confirmação de Serviço criado. ID=%s",
@@ -289,7 +291,8 @@ std::string TvizMDFe::CancelarMDFe(const std::string& aChaveMDFe, const std::str
   e.Detalhe = {aNumProtocolo, ObterGovUtils().Escape(aJustificativa)};
   e.ChecagensDepois = [&] {
     if (aNumProtocolo.empty()) throw EvizMDFeEventosException("O Número do Protocolo precisa ser preenchido.");
-    if (aJustificativa.size() < 15)
+    // Characters, not bytes: an accented letter counts once.
+    if (rtl::Utf8Length(aJustificativa) < 15)
       throw EvizMDFeCancelarEventoException("A justificativa de cancelamento deve conter mais que 15 caracteres.");
   };
   return ExecutarEvento(e);
@@ -396,6 +399,33 @@ std::string TvizMDFe::EventoPagamento(vizMDFeUtils::TTipoOperacaoMDFe aTipo, con
   TEventoMDFe e = EventoDoTipo(aTipo, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
   e.Detalhe = {aXmlEvento};
   return ExecutarEvento(e);
+}
+
+std::string TvizMDFe::DetalhePagamentoPorTX2(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aTx2Evento) {
+  if (rtl::Trim(aTx2Evento).empty()) throw EvizMDFeEventosException("Favor preencher o campo aTx2Evento");
+  TvizMDFeDatasetX ds;
+  ds.Versao = ObterVersaoLeiaute();
+  ds.ConfigSection = "ENVIAR";
+  ds.MappingFileName =
+      aTipo == vizMDFeUtils::toPagamentoOperacao ? ArquivoMapeamentoPagtoOper() : ArquivoMapeamentoAlteracaoPagtoServ();
+  ds.CreateDatasets();
+  ds.LoadFromTx2(aTx2Evento);
+  return ds.LoteMdfe();
+}
+
+std::string TvizMDFe::PagamentoOperacaoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                  const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                                  const std::string& aTx2Evento) {
+  return PagamentoOperacaoMDFe(aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario,
+                               DetalhePagamentoPorTX2(vizMDFeUtils::toPagamentoOperacao, aTx2Evento));
+}
+
+std::string TvizMDFe::AlteracaoPagamentoServicoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                          const std::string& aSequenciaEvento,
+                                                          const std::string& aFusoHorario,
+                                                          const std::string& aTx2Evento) {
+  return AlteracaoPagamentoServicoMDFe(aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario,
+                                       DetalhePagamentoPorTX2(vizMDFeUtils::toAlteracaoPagamentoServico, aTx2Evento));
 }
 
 std::string TvizMDFe::ConfirmarServicoMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,

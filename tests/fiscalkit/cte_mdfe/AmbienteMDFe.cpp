@@ -89,6 +89,14 @@ std::string AutorizarManifesto(vizMDFe::TvizMDFe& c) {
   return Entre(r, "<nProt>", "</nProt>");
 }
 
+std::string DetalheEmArquivo(const AmbienteMDFe& a, const std::string& aEvento, const std::string& aElemento) {
+  std::string det = "<" + aElemento + Entre(aEvento, "<" + aElemento, "</" + aElemento + ">") + "</" + aElemento + ">";
+  if (det.find("xmlns=") == std::string::npos)
+    det.insert(1 + aElemento.size(), " xmlns=\"http://www.portalfiscal.inf.br/mdfe\"");
+  static int n = 0;
+  return a.tmp.Write("detalhe-" + std::to_string(++n) + ".xml", det);
+}
+
 std::string XmllintMDFe(const std::string& aArquivo, const std::string& aEsquema) {
   auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
   return rc == 0 ? std::string() : saida;

@@ -34,6 +34,8 @@ std::string AutorizarManifesto(vizMDFe::TvizMDFe& c);
 vizMDFeUtils::TvizEmailSettings& ConfigurarEmailMDFe(AmbienteMDFe& a, vizMDFe::TvizMDFe& c, int aPortaSmtp);
 // xmllint --schema of a file against an MDF-e schema; "" when it validates.
 std::string XmllintMDFe(const std::string& aArquivo, const std::string& aEsquema);
+// The detail element of a signed event, with the manifest namespace, saved for xmllint; its path.
+std::string DetalheEmArquivo(const AmbienteMDFe& a, const std::string& aEvento, const std::string& aElemento);
 // The text between the first a and the next b ("" when a is missing).
 inline std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
   const auto i = s.find(a);

@@ -39,15 +39,6 @@ std::size_t Arquivos(const std::string& aPasta) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(aPasta), fs::directory_iterator()));
 }
 
-// The detail element of a signed event, with the manifest namespace, saved for xmllint.
-std::string DetalheEmArquivo(const AmbienteMDFe& a, const std::string& aEvento, const std::string& aElemento) {
-  std::string det = "<" + aElemento + Entre(aEvento, "<" + aElemento, "</" + aElemento + ">") + "</" + aElemento + ">";
-  if (det.find("xmlns=") == std::string::npos)
-    det.insert(1 + aElemento.size(), " xmlns=\"http://www.portalfiscal.inf.br/mdfe\"");
-  static int n = 0;
-  return a.tmp.Write("detalhe-" + std::to_string(++n) + ".xml", det);
-}
-
 }  // namespace
 
 TEST(MDFeAssincrono, TheGateFollowsTheLocalDateEitherSideOfTheLastDay) {

@@ -193,6 +193,8 @@ TEST(MDFeEventos, ParametersAreCheckedBeforeAnythingIsSent) {
   const std::string j = "Justificativa longa";
   const Caso casos[] = {
       {"2026-12-18T11:00:00", "", kChave, "Quatorze chars", "A justificativa de cancelamento deve conter mais que 15 caracteres."},
+      // Characters, not bytes: 14 characters, one of them accented (15 bytes).
+      {"2026-12-18T11:00:00", "", kChave, "Emissão errada", "A justificativa de cancelamento deve conter mais que 15 caracteres."},
       {"2026-12-18 11:00:00", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
       // 20 characters or more are sent unchanged, and then must match a pattern.
       {"2026-12-18T11:00:00Z-", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
