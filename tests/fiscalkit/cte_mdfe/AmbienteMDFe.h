@@ -15,12 +15,14 @@ struct AmbienteMDFe {
   TempDir tmp;
   crypto::TestCertificateFiles certs;
   std::unique_ptr<peers::SefazMDFePeer> sefaz;
-  // With the peer, the lists name it for every service of SP and MG (else an address nobody serves).
+  // With the peer, the lists name it for every service of every state (else an address nobody serves).
   explicit AmbienteMDFe(bool aComPeer = false);
   // A 3.00a component of this folder (SP), schema validation on, no server-list download.
   std::unique_ptr<vizMDFe::TvizMDFe> Componente();
 };
 
+// A server list of the environment naming aBase for every service of every state.
+std::string ListaServidoresMDFe(const std::string& aBase, bool aProducao);
 // The TX2 of the manager's builder for a road manifest.
 std::string Tx2Manifesto();
 // xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.

@@ -28,7 +28,8 @@ int Ocorrencias(const std::string& s, const std::string& p) {
 std::string Xmllint(const AmbienteMDFe& a, const std::string& aXml, const std::string& aEsquema) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmllint-" + std::to_string(++n) + ".xml", aXml);
-  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + arquivo + "'");
+  auto [rc, saida] =
+      RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
 }
 
@@ -54,16 +55,18 @@ TEST(MDFeComponente, TheBuildersTx2BecomesASignedManifestTheOfficialSchemasAccep
   EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
   const std::string mdfe = vizMDFeUtils::ExtrairElementoXml("MDFe", assinado);
   EXPECT_EQ(Xmllint(a, mdfe, "mdfe_v3.00.xsd"), "") << mdfe;
-  EXPECT_EQ(Xmllint(a, "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") +
-                           "</rodo>",
-                    "mdfeModalRodoviario_v3.00.xsd"),
-            "");
+  EXPECT_EQ(
+      Xmllint(a,
+              "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") + "</rodo>",
+              "mdfeModalRodoviario_v3.00.xsd"),
+      "");
   // The send structure itself passes the checks before a send (schemas of the batch and its mode).
   EXPECT_NO_THROW(c->ValidarLoteParaEnvio(assinado));
   // One QR-code supplement, right after infMDFe, querying the key in homologation.
   EXPECT_EQ(Ocorrencias(assinado, "<infMDFeSupl>"), 1);
   EXPECT_NE(assinado.find("</infMDFe><infMDFeSupl><qrCodMDFe><![CDATA[https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?"
-                          "chMDFe=" + kChave + "&tpAmb=2]]></qrCodMDFe></infMDFeSupl><Signature"),
+                          "chMDFe=" +
+                          kChave + "&tpAmb=2]]></qrCodMDFe></infMDFeSupl><Signature"),
             std::string::npos)
       << assinado;
 }
@@ -84,11 +87,11 @@ TEST(MDFeComponente, InContingencyTheQrCodeCarriesTheKeysSignature) {
   const std::string dados = a.tmp.Write("chave.txt", chave);
   const std::string b64 = a.tmp.Write("sign.b64", sign + "\n");
   const std::string pub = a.tmp.Path() + "pub.pem";
-  ASSERT_EQ(RodarComando("openssl x509 -pubkey -noout -in '" + a.certs.companyCertPem + "' > '" + pub + "'").first, rtl::rfNone);
-  ASSERT_EQ(RodarComando("openssl base64 -d -A -in '" + b64 + "' -out '" + a.tmp.Path() + "sign.bin'").first, rtl::rfNone);
+  ASSERT_EQ(RodarComando("openssl x509 -pubkey -noout -in '" + a.certs.companyCertPem + "' > '" + pub + "'").first, 0);
+  ASSERT_EQ(RodarComando("openssl base64 -d -A -in '" + b64 + "' -out '" + a.tmp.Path() + "sign.bin'").first, 0);
   auto [rc, saida] = RodarComando("openssl dgst -sha1 -verify '" + pub + "' -signature '" + a.tmp.Path() +
                                   "sign.bin' '" + dados + "'");
-  EXPECT_EQ(rc, rtl::rfNone) << saida;
+  EXPECT_EQ(rc, 0) << saida;
 }
 
 TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
@@ -114,7 +117,7 @@ TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
   // Manual 3.00 (before the QR code) removes a supplement and adds none.
   c->VersaoManual = vizMDFeUtils::vm30;
   const std::string v30 = c->AssinarMDFe(duas);
-  EXPECT_EQ(Ocorrencias(v30, "infMDFeSupl"), rtl::rfNone) << v30;
+  EXPECT_EQ(Ocorrencias(v30, "infMDFeSupl"), 0) << v30;
   EXPECT_EQ(Ocorrencias(v30, "</Signature>"), 1);
 }
 
@@ -142,12 +145,12 @@ TEST(MDFeComponente, ConversionErrorsBecomeTheDatasetExceptionOfTheirMessage) {
       {"Campo inválido", "EvizMDFeDataSetException"},
   };
   for (const Caso& k : casos)
-    EXPECT_EQ(Classe([&] { TvizMDFe::TratarExcecaoDataset(std::runtime_error(k.mensagem)); }), k.classe)
-        << k.mensagem;
+    EXPECT_EQ(Classe([&] { TvizMDFe::TratarExcecaoDataset(std::runtime_error(k.mensagem)); }), k.classe) << k.mensagem;
   // Through the component: an empty text, and a key the layout lacks.
   AmbienteMDFe a;
   auto c = a.Componente();
-  EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }), "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
+  EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }),
+            "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
   const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "qCTe_69=1\n", "qCTe_69=1\nqCT_70=1\n", rtl::rfNone);
   EXPECT_EQ(Classe([&] { c->ConverterTx2ParaXml(tx2); }), "EvizMDFeDataSetCampoNaoEncontradoException");
 }
@@ -185,8 +188,16 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
     std::string espera;
   };
   const Caso casos[] = {
-      {[](TvizMDFe& c) { c.UF.clear(); c.CNPJ.clear(); }, "O campo UF está vazio."},
-      {[](TvizMDFe& c) { c.CNPJ.clear(); c.ArquivoServidoresHom.clear(); }, "O campo CNPJ está vazio."},
+      {[](TvizMDFe& c) {
+         c.UF.clear();
+         c.CNPJ.clear();
+       },
+       "O campo UF está vazio."},
+      {[](TvizMDFe& c) {
+         c.CNPJ.clear();
+         c.ArquivoServidoresHom.clear();
+       },
+       "O campo CNPJ está vazio."},
       {[](TvizMDFe& c) { c.CNPJ = "123456789012"; }, "O CNPJ/CPF não possui 14 ou 11 digitos. 123456789012"},
       {[](TvizMDFe& c) { c.ArquivoServidoresHom.clear(); }, "O ArquivoServidoresHom não pode ser vazio."},
       // An environment the store does not know loads, and fails here.

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,39 @@ TEST(MDFeConsultas, NotClosedManifestsAreListedUntilTheClosing) {
                 .find("<cStat>135</cStat>"),
             std::string::npos);
   EXPECT_NE(c->ConsultarNaoEncerradas().find("<cStat>112</cStat>"), std::string::npos);
+}
+
+TEST(MDFeConsultas, RequestsValidateAndManual300bSendsThemWithoutHeader) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  AutorizarManifesto(*c);
+  // Each manual version has its schema folder.
+  fs::copy(a.tmp.Path() + "Esquemas/3.00a", a.tmp.Path() + "Esquemas/3.00b");
+  struct Consulta {
+    std::function<std::string()> chamar;
+    const char *esquema, *cStat;
+  };
+  const Consulta consultas[] = {
+      {[&] { return c->StatusDoServicoMDFe(); }, "consStatServMDFe_v3.00.xsd", "107"},
+      {[&] { return c->ConsultarMDFe(kChave); }, "consSitMDFe_v3.00.xsd", "100"},
+      {[&] { return c->ConsultarNaoEncerradas(); }, "consMDFeNaoEnc_v3.00.xsd", "111"},
+  };
+  for (const auto versao : {vizMDFeUtils::vm30a, vizMDFeUtils::vm30b}) {
+    c->VersaoManual = versao;
+    for (const Consulta& q : consultas) {
+      const std::string resposta = q.chamar();
+      EXPECT_NE(resposta.find(std::string("<cStat>") + q.cStat + "</cStat>"), std::string::npos) << resposta;
+      const std::string pedido = a.tmp.Write("pedido.xml", a.sefaz->Trocas().back().Pedido);
+      EXPECT_EQ(XmllintMDFe(pedido, q.esquema), "") << q.esquema;
+      const std::string corpo = a.sefaz->UltimoPedido().Body;
+      if (versao == vizMDFeUtils::vm30a) {
+        EXPECT_EQ(Entre(corpo, "cUF>", "<"), "35") << corpo;
+        EXPECT_EQ(Entre(corpo, "versaoDados>", "<"), "3.00") << corpo;
+      } else {
+        EXPECT_EQ(corpo.find("mdfeCabecMsg"), std::string::npos) << corpo;
+      }
+    }
+  }
 }
 
 TEST(MDFeDistribuicao, DocumentsAreKeptUnderTheirKeysOnly) {
@@ -248,27 +282,36 @@ TEST(MDFeEventos, TheEventDateTakesTheZoneByLengthVersionAndEvent) {
   struct Caso {
     vizMDFeUtils::TVersaoManualMDFe versao;
     bool confirmacao;
-    const char *dh, *fuso, *enviado;
+    const char *dh, *fuso, *enviado, *sequencia, *id;
   };
+  // The Id carries the sequence in two digits; nSeqEvento as given.
   const Caso casos[] = {
-      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00"},
-      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "-04:00", "2026-12-18T09:00:00-04:00"},
-      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00-02:00", "-04:00", "2026-12-18T09:00:00-02:00"},
-      {vizMDFeUtils::vm30b, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00"},
-      {vizMDFeUtils::vm10, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00"},
-      {vizMDFeUtils::vm10, true, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00"},
-      {vizMDFeUtils::vm30a, true, "2026-12-18T09:00:00", "-05:00", "2026-12-18T09:00:00-05:00"},
+      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00", "3", "03"},
+      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "-04:00", "2026-12-18T09:00:00-04:00", "12", "12"},
+      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00-02:00", "-04:00", "2026-12-18T09:00:00-02:00", "3", "03"},
+      {vizMDFeUtils::vm30b, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00", "3", "03"},
+      {vizMDFeUtils::vm10, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00", "3", "03"},
+      {vizMDFeUtils::vm10, true, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00", "3", "03"},
+      {vizMDFeUtils::vm30a, true, "2026-12-18T09:00:00", "-05:00", "2026-12-18T09:00:00-05:00", "12", "12"},
   };
   for (const Caso& k : casos) {
     auto c = a.Componente();
     c->VersaoManual = k.versao;
     c->ValidarEsquemaAntesEnvio = false;
-    if (k.confirmacao) c->ConfirmarServicoMDFe(kChave, "935000000000001", k.dh, "3", k.fuso);
-    else c->CancelarMDFe(kChave, "935000000000001", "Justificativa de teste", k.dh, "3", k.fuso);
-    const std::string pedido = Entre(a.sefaz->UltimoPedido().Body, "<dhEvento>", "</dhEvento>");
-    EXPECT_EQ(pedido, k.enviado) << k.dh << " " << k.fuso << " " << k.versao;
+    if (k.confirmacao) c->ConfirmarServicoMDFe(kChave, "935000000000001", k.dh, k.sequencia, k.fuso);
+    else c->CancelarMDFe(kChave, "935000000000001", "Justificativa <de> teste & cia", k.dh, k.sequencia, k.fuso);
+    const std::string corpo = a.sefaz->UltimoPedido().Body;
+    EXPECT_EQ(Entre(corpo, "<dhEvento>", "</dhEvento>"), k.enviado) << k.dh << " " << k.fuso << " " << k.versao;
+    EXPECT_NE(corpo.find(std::string("Id=\"ID") + (k.confirmacao ? "110117" : "110111") + kChave + k.id + "\""),
+              std::string::npos)
+        << corpo;
+    EXPECT_NE(corpo.find(std::string("<nSeqEvento>") + k.sequencia + "</nSeqEvento>"), std::string::npos);
+    // The caller's justification is escaped.
+    if (!k.confirmacao) {
+      EXPECT_NE(corpo.find("<xJust>Justificativa &lt;de&gt; teste &amp; cia</xJust>"), std::string::npos) << corpo;
+    }
     // The 3.00b envelope has no header.
-    EXPECT_EQ(a.sefaz->UltimoPedido().Body.find("mdfeCabecMsg") == std::string::npos, k.versao == vizMDFeUtils::vm30b);
+    EXPECT_EQ(corpo.find("mdfeCabecMsg") == std::string::npos, k.versao == vizMDFeUtils::vm30b);
   }
 }
 
