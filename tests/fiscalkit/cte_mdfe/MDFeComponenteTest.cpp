@@ -8,9 +8,11 @@
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/peers/HttpPeer.h"
 
 using namespace vizMDFe;
 
@@ -247,4 +249,95 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
   EXPECT_EQ(lido.ArquivoServidoresHom, c->ArquivoServidoresHom);
   EXPECT_EQ(lido.ObterCodigoUF("sp"), 35);
   EXPECT_EQ(Erro([&] { lido.ObterCodigoUF("AN"); }), "UF AN não encontrada.");
+}
+
+TEST(MDFeComponente, TheManifestsJsonConvertsLikeItsTx2) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  // The TX2 as JSON: each command a text, each run of key lines one object.
+  auto texto = [](const std::string& v) {
+    std::string r = "\"";
+    for (char ch : v) r += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    return r + "\"";
+  };
+  std::string json = "{\"lote\": [", objeto;
+  auto fechar = [&] {
+    if (objeto.empty()) return;
+    json += (json.back() == '[' ? "{" : ",{") + objeto + "}";
+    objeto.clear();
+  };
+  for (const std::string& linha : rtl::SplitString(Tx2Manifesto(), "\n")) {
+    if (linha.empty()) continue;
+    const auto igual = linha.find('=');
+    if (igual == std::string::npos) {
+      fechar();
+      json += (json.back() == '[' ? "" : ",") + texto(linha);
+    } else {
+      objeto += (objeto.empty() ? "" : ",") + texto(linha.substr(0, igual)) + ":" + texto(linha.substr(igual + 1));
+    }
+  }
+  fechar();
+  json += "]}";
+  const std::string esperado = c->ConverterTx2ParaXml(Tx2Manifesto());
+  EXPECT_EQ(c->ConverterJsonParaXml(json), esperado);
+  EXPECT_EQ(c->ConverterJsonParaXml(a.tmp.Write("mdfe.json", json)), esperado);
+  EXPECT_EQ(c->ConverterTx2ParaXml(c->ConverterJsonParaTx2(json)), esperado);
+  // Failures are told in the JSON's words.
+  EXPECT_EQ(Erro([&] { c->ConverterJsonParaXml("[\"INCLUIRNFE\"]"); }),
+            "Erro ao gerar XML por Json: JSON inválido: passo 0, verbo desconhecido \"INCLUIRNFE\".");
+  EXPECT_EQ(Erro([&] { c->ConverterJsonParaXml("[]"); }),
+            "Erro ao gerar XML por Json: Favor informar o caminho ou o conteúdo do JSON a ser convertido");
+}
+
+TEST(MDFeComponente, CertificateXmlUtilitiesAndTheLocalUpdater) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ListarCertificados(nullptr); }), "A lista do certificado não foi instanciada. ");
+  EXPECT_EQ(Erro([&] { c->RemoverCertificado(""); }), "Favor informar o nome do certificado");
+  EXPECT_GT(c->GetVencimentoCertificado(), rtl::Now());
+  EXPECT_NE(c->ReformatXml("<a><b>1</b></a>").find("\n"), std::string::npos);
+  // A docZip and what is not one.
+  const std::string zip = RodarComando("printf '<a/>' | gzip | base64 -w0").second;
+  EXPECT_EQ(c->DescompactarXMLZip(" " + zip + "\n"), "<a/>");
+  const std::string vazio = RodarComando("printf '' | gzip | base64 -w0").second;
+  EXPECT_EQ(Erro([&] { c->DescompactarXMLZip(vazio); }),
+            "Ocorreu um erro ao descompactar o XML: Verifique se o conteúdo informado é um xml compactado válido");
+  EXPECT_EQ(Erro([&] { c->DescompactarXMLZip("!!"); }).rfind("Ocorreu um erro ao descompactar o XML: ", 0), 0u);
+
+  // The local updater: asked on this machine only, with the folders and the options.
+  c->SetDiretorioTemplates(a.tmp.Path());
+  peers::HttpPeer atualizador;
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "ok", "text/plain", {}, 0});
+  c->UrlAtualizador = atualizador.Url("/atualizar");
+  struct Caso {
+    std::string versao, espera;
+  };
+  const Caso casos[] = {{" ", "Favor preencher o parâmetro aVersao"},
+                        {"10.1.66", "Parâmetro aVersao com valor inválido."},
+                        {"10.1.66.x", "Parâmetro aVersao com valor inválido."}};
+  for (const Caso& k : casos) EXPECT_EQ(Erro([&] { c->AtualizarVersao(k.versao, {}); }), k.espera) << k.versao;
+  EXPECT_TRUE(atualizador.Requests().empty());
+  EXPECT_TRUE(c->AtualizarVersao("10.1.66.1", {}));
+  auto r = atualizador.LastRequest();
+  EXPECT_EQ(r.Params.at("versao"), "10.1.66.1");
+  EXPECT_EQ(r.Params.at("tipo"), "MDFE");
+  EXPECT_EQ(r.Params.at("pastaInis"), a.tmp.Path());
+  for (const char* p : {"reiniciarAplicacao", "naoAtualizarRTMs", "naoMostrarProgresso"})
+    EXPECT_EQ(r.Params.at(p), "0");
+  EXPECT_TRUE(c->AtualizarVersao("10.1.66.1", {auMDFeReiniciarAplicacao, auMDFeNaoMostrarProgresso}));
+  r = atualizador.LastRequest();
+  EXPECT_EQ(r.Params.at("reiniciarAplicacao"), "1");
+  EXPECT_EQ(r.Params.at("naoAtualizarRTMs"), "0");
+  EXPECT_EQ(r.Params.at("naoMostrarProgresso"), "1");
+  // An empty answer is no update; an address off this machine is never asked.
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "", "text/plain", {}, 0});
+  EXPECT_FALSE(c->AtualizarVersao("10.1.66.1", {}));
+  c->UrlAtualizador = "http://exemplo.com.br/atualizar";
+  EXPECT_EQ(Erro([&] { c->AtualizarVersao("10.1.66.1", {}); }),
+            "O atualizador local deve estar neste computador (127.0.0.1): http://exemplo.com.br/atualizar");
+  // Without the schema folder.
+  c->UrlAtualizador = atualizador.Url("/atualizar");
+  c->SetDiretorioEsquemas(a.tmp.Path() + "nao/");
+  EXPECT_EQ(Erro([&] { c->AtualizarVersao("10.1.66.1", {}); }),
+            "Caminho da pasta Esquemas inválido. " + a.tmp.Path() + "nao/");
 }
