@@ -351,6 +351,11 @@ class TvizMDFe {
     bool Comprimir;  // the envelope goes through CompressXml
   };
   std::string ExecutarConsulta(const TConsultaMDFe& q);
+  // The situation request of a key and the state's answer (retConsSitMDFe), nothing more.
+  std::string ConsultarSituacao(const std::string& aChaveMDFe);
+  // The state's record (retEventoMDFe) of this very signed event (its digest, type and sequence),
+  // registered, from the query of its key; empty when the state has none or cannot be asked.
+  std::string EventoRegistrado(const std::string& aChave, const std::string& aEventoAssinado);
   struct TEventoMDFe;
   // The event of that kind for the key, date and time, sequence and zone of a call.
   static TEventoMDFe EventoDoTipo(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aChave,

@@ -6,11 +6,13 @@
 
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
 
 namespace vizMDFe {
 
@@ -191,12 +193,49 @@ std::string TvizMDFe::EnviarEvento(const std::string& aChave, const std::string&
                                    ? rtl::Format(ObterTemplate("evento_envio_300b.soap"), {aEventoAssinado})
                                    : rtl::Format(ObterTemplate("evento_envio_300a.soap"),
                                                  {ObterCodigoUFLocal(), ObterVersaoLeiaute(), aEventoAssinado});
-  const std::string resposta =
-      ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoEvento"), envelope, kNsWsdlEvento + "/mdfeRecepcaoEvento",
-                           "mdfeRecepcaoEventoResult", kNsWsdlEvento);
-  u.Log(resposta, aSufixoRetorno, aChave, "", DiretorioLog());
+  std::string resposta;
+  try {
+    resposta = ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoEvento"), envelope,
+                                    kNsWsdlEvento + "/mdfeRecepcaoEvento", "mdfeRecepcaoEventoResult", kNsWsdlEvento);
+    u.Log(resposta, aSufixoRetorno, aChave, "", DiretorioLog());
+    StatusProtocolo(resposta, "retEventoMDFe");  // an answer that is no event answer is lost
+  } catch (const std::exception&) {
+    // The state may have registered the event before its answer was lost: its record of the event
+    // is the answer, and sending again would only be a duplicate.
+    const std::string registro = EventoRegistrado(aChave, aEventoAssinado);
+    if (registro.empty()) throw;
+    DoOnProgress("EnviarEvento: Resposta perdida; o evento consta registrado na consulta da chave. ChaveMDFe=" +
+                 aChave);
+    u.Log(registro, aSufixoRetorno, aChave, "", DiretorioLog());
+    resposta = registro;
+  }
   DoOnProgress("EnviarEvento: Comunicação realizada");
   return resposta;
+}
+
+std::string TvizMDFe::EventoRegistrado(const std::string& aChave, const std::string& aEventoAssinado) {
+  try {
+    const std::string tp = vizMDFeUtils::GetValueTag("tpEvento", aEventoAssinado);
+    const std::string seq = vizMDFeUtils::GetValueTag("nSeqEvento", aEventoAssinado);
+    const std::string digest = vizMDFeUtils::GetValueTag("DigestValue", aEventoAssinado);
+    // Only texts of digits and base64 go into the expression.
+    auto simples = [](const std::string& t) {
+      return !t.empty() && t.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=") ==
+                               std::string::npos;
+    };
+    if (!simples(tp) || !simples(seq) || !simples(digest) || !vizMDFeUtils::PossuiSomenteNros(aChave)) return {};
+    xml::Document doc = xml::Document::Parse(ConsultarSituacao(aChave));
+    doc.AddSelectionNamespace("m", "http://www.portalfiscal.inf.br/mdfe");
+    doc.AddSelectionNamespace("ds", "http://www.w3.org/2000/09/xmldsig#");
+    // This very event (its digest), registered under its type and sequence.
+    const xml::Node ret =
+        doc.SelectSingleNode("//m:procEventoMDFe[m:eventoMDFe//ds:DigestValue='" + digest +
+                             "']/m:retEventoMDFe[m:infEvento/m:chMDFe='" + aChave + "' and m:infEvento/m:tpEvento='" +
+                             tp + "' and m:infEvento/m:nSeqEvento='" + seq + "' and m:infEvento/m:cStat='135']");
+    return ret ? ret.Markup() : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::string TvizMDFe::GerarXMLEventoDestinatarioMDFe(const std::string& aChaveMDFe,

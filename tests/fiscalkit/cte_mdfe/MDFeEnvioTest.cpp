@@ -391,3 +391,49 @@ TEST(MDFeServidores, ListsOlderThanFourHoursAreReplacedOnlyByUsableOnes) {
   EXPECT_EQ(site.Requests().size(), 4u);
   vizMDFe::ResetDiretorioLogErro();
 }
+
+TEST(MDFeEventos, ALostEventAnswerIsTheStatesRecordOfItAndNeverADuplicate) {
+  struct Caso {
+    peers::SefazFalha falha;
+    bool trabalhou;  // the state registered the event before spoiling the answer
+  };
+  const Caso casos[] = {{peers::SefazFalha::QuedaAposGravar, true},
+                        {peers::SefazFalha::XmlMalformado, true},
+                        {peers::SefazFalha::Erro5xx, false}};
+  for (const Caso& k : casos) {
+    AmbienteMDFe a(true);
+    auto c = a.Componente();
+    const std::string nProt = Autorizar(*c);
+    a.sefaz->FalharProximos({{k.falha}});
+    auto encerrar = [&] {
+      return c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "0");
+    };
+    const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-enc.xml";
+    if (k.trabalhou) {
+      const std::string enc = encerrar();
+      EXPECT_NE(enc.find("<cStat>135</cStat>"), std::string::npos) << enc;
+    } else {
+      EXPECT_NE(Erro(encerrar).find("503"), std::string::npos);
+      EXPECT_FALSE(fs::exists(arquivo));
+      // Not registered: sending again registers it.
+      EXPECT_NE(encerrar().find("<cStat>135</cStat>"), std::string::npos);
+    }
+    ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+    EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+    EXPECT_EQ(VerificarAssinaturaMDFe(a, a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml"), "infEvento"), "");
+    EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>132</cStat>"), std::string::npos);
+  }
+  // A second driver event under the same sequence whose send fails is not answered with the first
+  // one's record.
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string nProt = Autorizar(*c);
+  ASSERT_NE(c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:00:00", "1", "JOAO", "12345678909", "")
+                .find("<cStat>135</cStat>"),
+            std::string::npos);
+  a.sefaz->FalharProximos({{peers::SefazFalha::Erro5xx}});
+  EXPECT_NE(Erro([&] {
+              c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:30:00", "1", "JOSE", "98765432100", "");
+            }).find("503"),
+            std::string::npos);
+}
