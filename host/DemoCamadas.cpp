@@ -401,7 +401,7 @@ int DemoCamadas::Run() {
        &DemoCamadas::CTeHomologacao},
       {"seguro da carga: o CT-e averbado na seguradora (SOAP em ISO-8859-1) e a averbação repetida",
        &DemoCamadas::AverbacaoCTe},
-      {"MDF-e em homologação: manifesto rodoviário assinado, autorizado, encerrado e o DAMDFE em PDF",
+      {"MDF-e em homologação: manifesto rodoviário assinado, autorizado, pago, encerrado e o DAMDFE em PDF",
        &DemoCamadas::MDFeHomologacao},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},

@@ -1,7 +1,8 @@
 // The MDF-e step of the host's tour: the example road manifest of the manager's TX2 converted to
 // the MDF-e 3.00, signed, authorised by the tax authority's homologation services played
-// in-process (real TLS with client certificate), its processed file checked, the manifest closed
-// at its destination and its DAMDFE, stamped ENCERRADA, written as PDF.
+// in-process (real TLS with client certificate), its processed file checked, the payment of the
+// operation registered from its TX2, the manifest closed at its destination and its DAMDFE,
+// stamped ENCERRADA, written as PDF.
 #include "host/DemoCamadas.h"
 
 #include <filesystem>
@@ -82,7 +83,7 @@ void DemoCamadas::MDFeHomologacao() {
   // The example manifest is of the kit's example company, in São Paulo.
   vizMDFe::TvizMDFe mdfe;
   mdfe.UF = "SP";
-  mdfe.CNPJ = "12345678000199";
+  mdfe.CNPJ = "12345678000195";
   mdfe.ArquivoServidoresHom = (base / "mdfeServidoresHom.ini").string();
   mdfe.ArquivoServidoresProd = (base / "mdfeServidoresProd.ini").string();
   mdfe.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
@@ -117,6 +118,19 @@ void DemoCamadas::MDFeHomologacao() {
   ConferirProcessado(processado, esquemasOficiais, "procMDFe_v3.00.xsd", "infMDFe");
   Linha("korda-host:   " + fs::relative(processado, fs::path(out_)).string() + " (assinatura conferida, procMDFe válido)");
 
+  // The payment of the operation to the carrier, from its TX2, with the manifest's protocol.
+  std::string tx2Pagto =
+      vizPaths::LoadFromFile((fs::path(vizPaths::HostDir()) / "exemplos" / "mdfe_pagamento_operacao.tx2").string());
+  const auto linhaProt = tx2Pagto.find("nProt_2002=");
+  if (linhaProt == std::string::npos) throw std::runtime_error("TX2 do pagamento sem nProt_2002");
+  tx2Pagto.replace(linhaProt + 11, tx2Pagto.find_first_of("\r\n", linhaProt) - linhaProt - 11, nProt);
+  const std::string pagto = mdfe.PagamentoOperacaoMDFePorTX2(chave, "2026-12-18T17:00:00", "1", "", tx2Pagto);
+  Linha("korda-host:   pagamento da operação (TX2, 2 parcelas): " + Tag(pagto, "cStat") + " " + Tag(pagto, "xMotivo"));
+  const fs::path pagamento = destinatarios / (chave + "-pagtoop.xml");
+  ConferirProcessado(pagamento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
+  Linha("korda-host:   " + fs::relative(pagamento, fs::path(out_)).string() +
+        " (assinatura conferida, procEventoMDFe válido)");
+
   // Closed at its destination, Belo Horizonte (MG).
   const std::string enc =
       mdfe.EncerrarMDFe(chave, nProt, "2026-12-18T18:00:00", "1", "2026-12-18", "31", "3106200", "", "0");
@@ -125,14 +139,15 @@ void DemoCamadas::MDFeHomologacao() {
   ConferirProcessado(encerramento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
   const std::string consulta = mdfe.ConsultarMDFe(chave);
   Linha("korda-host:   consulta pela chave: " + Tag(consulta, "cStat") + " " + Tag(consulta, "xMotivo"));
-  // The DF-e distribution to the contracting party: the manifest and its closing, kept under their key.
+  // The DF-e distribution to the contracting party: the manifest, its payment and its closing, kept
+  // under their key.
   const std::string dfe = mdfe.ConsultarDistribuicaoDFe("11222333000181", "0", vizMDFe::TNSUKind::nkUltimo);
   mdfe.TratarXMLRetornoDFe(dfe, "");
-  for (const char* fim : {"-mdfe.xml", "-enc.xml"})
+  for (const char* fim : {"-mdfe.xml", "-pagtoop.xml", "-enc.xml"})
     if (!fs::exists(destinatarios / "DFe" / (chave + fim)))
       throw std::runtime_error("Documento da distribuição DF-e não gravado: " + chave + fim + " " + dfe);
   Linha("korda-host:   distribuição DF-e: " + Tag(dfe, "cStat") + " " + Tag(dfe, "xMotivo") + ", " +
-        fs::relative(destinatarios / "DFe", fs::path(out_)).string() + "/ (manifesto e encerramento)");
+        fs::relative(destinatarios / "DFe", fs::path(out_)).string() + "/ (manifesto, pagamento e encerramento)");
 
   mdfe.DAMDFESettings().ModeloRetrato = vizPrintData::PastaModelosDanfe() + "damdfe.rtm";
   const fs::path pdf = destinatarios / (chave + "-damdfe.pdf");

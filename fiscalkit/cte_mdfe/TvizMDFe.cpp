@@ -1,5 +1,7 @@
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
@@ -299,6 +301,75 @@ void TvizMDFe::CheckCertificate() {
   } catch (const std::exception& e) {
     throw EvizMDFeChecaCertificadoException(e.what());
   }
+}
+
+void TvizMDFe::ListarCertificados(rtl::TStringList* aList) {
+  DoOnProgress("ListarCertificados: Listando certificados");
+  if (!aList) throw EvizMDFeCheckParamsException("A lista do certificado não foi instanciada. ");
+  aList->Clear();
+  for (const std::string& c : ObterGovX().ListCertificates()) aList->Add(c);
+  DoOnProgress("ListarCertificados: Certificados listados");
+}
+
+bool TvizMDFe::RemoverCertificado(const std::string& CertificateName) {
+  if (CertificateName.empty()) throw EvizMDFeCheckParamsException("Favor informar o nome do certificado");
+  ObterGovX().RemoveCertificate(CertificateName);
+  return true;
+}
+
+rtl::TDateTime TvizMDFe::GetVencimentoCertificado() { return ObterGovX().CertificateExpiration(); }
+
+std::string TvizMDFe::ReformatXml(const std::string& aXml) {
+  try {
+    return ObterGovUtils().ReformatXML(aXml);
+  } catch (const std::exception& e) {
+    throw EvizMDFeException(e.what());
+  }
+}
+
+std::string TvizMDFe::DescompactarXMLZip(const std::string& aXML) {
+  try {
+    const std::string xml = ObterGovUtils().DecompressBase64Gz(rtl::Trim(aXML));
+    if (xml.empty()) throw EvizMDFeException("Verifique se o conteúdo informado é um xml compactado válido");
+    return xml;
+  } catch (const std::exception& e) {
+    throw EvizMDFeDescompactarXMLException(std::string("Ocorreu um erro ao descompactar o XML: ") + e.what());
+  }
+}
+
+bool TvizMDFe::AtualizarVersao(const std::string& aVersao, const TAutoUpdaterMDFeOptions& aOpcoes) {
+  using E = EvizMDFeAutoUpdaterException;
+  if (rtl::Trim(aVersao).empty()) throw E("Favor preencher o parâmetro aVersao");
+  if (!vizPaths::ValidarNumeroVersao(aVersao)) throw E("Parâmetro aVersao com valor inválido.");
+  vizGov::TvizGovUtils& u = ObterGovUtils();
+  const bool producao = Ambiente == vizCodes::akProducao;
+  const std::string servidores = u.ExpandPath(producao ? ArquivoServidoresProd : ArquivoServidoresHom);
+  if (!vizPaths::FileExists(servidores))
+    throw E::CreateFmt(producao ? "Caminho do arquivo de servidor de Produção inválido. %s"
+                                : "Caminho do arquivo de servidor de Homologação inválido. %s",
+                       {producao ? ArquivoServidoresProd : ArquivoServidoresHom});
+  if (!vizPaths::vizDirectoryExists(DiretorioEsquemas()))
+    throw E::CreateFmt("Caminho da pasta Esquemas inválido. %s", {FDiretorioEsquemas});
+  if (!vizPaths::vizDirectoryExists(DiretorioTemplates()))
+    throw E::CreateFmt("Caminho da pasta Templates inválido. %s", {FDiretorioTemplates});
+  auto opcao = [&](TAutoUpdaterMDFeOption o) { return std::string(aOpcoes.count(o) ? "1" : "0"); };
+  const std::string conteudo = "pastaEsquemas=" + FDiretorioEsquemas + "\r\npastaTemplates=" + FDiretorioTemplates +
+                               "\r\npastaInis=" + servidores.substr(0, servidores.rfind('/') + 1) +
+                               "\r\nreiniciarAplicacao=" + opcao(auMDFeReiniciarAplicacao) +
+                               "\r\nnaoAtualizarRTMs=" + opcao(auMDFeNaoAtualizarRTMs) +
+                               "\r\nnaoMostrarProgresso=" + opcao(auMDFeNaoMostrarProgresso) + "\r\n";
+  return !SolicitarAtualizacaoLocal(aVersao, "MDFE", conteudo, "GET", UrlAtualizador, 1000000000,
+                                    static_cast<int>(::getpid()))
+              .empty();
+}
+
+std::string TvizMDFe::SolicitarAtualizacaoLocal(const std::string& aVersao, const std::string& aDocumento,
+                                                const std::string& aContent, const std::string& aMethod,
+                                                const std::string& aURL, int aTimeout, int aPid) {
+  return vizNFe::PedirAtualizadorLocal({aVersao, aDocumento, aPid, aTimeout, aURL, aMethod, aContent},
+                                       [](const std::string& aMensagem) {
+                                         throw EvizMDFeAutoUpdaterException(aMensagem);
+                                       });
 }
 
 int TvizMDFe::ObterCodigoUF(const std::string& aUF) {

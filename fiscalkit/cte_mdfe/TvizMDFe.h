@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ std::string ValidarListaServidoresMDFe(const std::string& aTexto, bool aProducao
 // Which NSU a DF-e distribution query names: the last one received or one given.
 enum class TNSUKind { nkUltimo, nkEspecifico };
 
+// What the kit's local updater is asked to do besides updating.
+enum TAutoUpdaterMDFeOption { auMDFeReiniciarAplicacao, auMDFeNaoAtualizarRTMs, auMDFeNaoMostrarProgresso };
+using TAutoUpdaterMDFeOptions = std::set<TAutoUpdaterMDFeOption>;
+
 // True when the local date of the instant is after 30 June 2024, the day the tax authority switched
 // off the asynchronous batch reception and its receipt query.
 bool ServicoAssincronoDesativado(std::chrono::system_clock::time_point aAgora);
@@ -49,7 +54,7 @@ using TOnLogEvent =
 class TvizMDFe {
  public:
   TvizMDFe();
-  ~TvizMDFe();
+  virtual ~TvizMDFe();
   TvizMDFe(const TvizMDFe&) = delete;
   TvizMDFe& operator=(const TvizMDFe&) = delete;
 
@@ -74,6 +79,8 @@ class TvizMDFe {
   std::string HttpLibs;
   // Where the server lists are downloaded from (the kit's download address; empty: no download).
   std::string UrlServidores;
+  // The kit's local updater service (an address of this machine only).
+  std::string UrlAtualizador = "http://127.0.0.1:3210/atualizar";
   // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
   // system's).
   std::string ArquivoCAConfiavel;
@@ -119,6 +126,23 @@ class TvizMDFe {
   // IBGE code of one of the 27 states (any case); raises "UF %s não encontrada.".
   int ObterCodigoUF(const std::string& aUF);
 
+  // ---- certificates and XML utilities
+  // The list receives the names of the certificates the kit's store holds, one per line.
+  void ListarCertificados(rtl::TStringList* aList);
+  bool RemoverCertificado(const std::string& CertificateName);
+  // When the configured certificate expires.
+  rtl::TDateTime GetVencimentoCertificado();
+  std::string ReformatXml(const std::string& aXml);
+  // The XML of a base64 gzip text (a docZip); failures as EvizMDFeDescompactarXMLException.
+  std::string DescompactarXMLZip(const std::string& aXML);
+  // Asks the kit's local updater for version aVersao (four numbers separated by "."); true when it
+  // answered with a text.
+  bool AtualizarVersao(const std::string& aVersao, const TAutoUpdaterMDFeOptions& aOpcoes);
+  // The request itself (overridable): the updater's answer.
+  virtual std::string SolicitarAtualizacaoLocal(const std::string& aVersao, const std::string& aDocumento,
+                                                const std::string& aContent, const std::string& aMethod,
+                                                const std::string& aURL, int aTimeout, int aPid);
+
   // ---- service frame
   // The layout version of VersaoManual ("3.00" for 3.00a and 3.00b).
   std::string ObterVersaoLeiaute() const;
@@ -134,6 +158,11 @@ class TvizMDFe {
   // "<Esquemas>/<manual version>/".
   std::string DiretorioMapeamento();
   std::string ArquivoMapeamento() { return DiretorioMapeamento() + "Mapping.txt"; }
+  // The mappings of the two payment events given as TX2.
+  std::string ArquivoMapeamentoPagtoOper() { return DiretorioMapeamento() + "MappingPagtoOperMDFe.txt"; }
+  std::string ArquivoMapeamentoAlteracaoPagtoServ() {
+    return DiretorioMapeamento() + "MappingAlteracaoPagtoServMDFe.txt";
+  }
   std::string ObterArquivoEsquema(const std::string& aComando);
   // Validates a text against the schema of a command of the mapping's ValidarXML section; errors
   // fill ErrosValidador and raise EvizMDFeFalhaEsquemaException.
@@ -148,6 +177,11 @@ class TvizMDFe {
   // ---- conversion and signing
   // The manifest XML (enviMDFe) of a TX2 text or file of the manager's builder.
   std::string ConverterTx2ParaXml(const std::string& aTx2);
+  // The TX2 of a JSON text or file: a list whose texts are the TX2 commands of the mapping and whose
+  // objects hold TX2 keys and values, in order. Failures: "Erro ao gerar XML por Json: " and why.
+  std::string ConverterJsonParaTx2(const std::string& aJsonFile);
+  // The manifest XML of such a JSON.
+  std::string ConverterJsonParaXml(const std::string& aJsonFile);
   // The signed send structure (enviMDFe with one MDFe, its infMDFeSupl after infMDFe from 3.00a).
   std::string AssinarMDFe(const std::string& aXmlMDFe);
   // The 44-digit access key ("000" before an 11-digit CPF from 3.00).
@@ -216,13 +250,23 @@ class TvizMDFe {
                           const std::string& aListaNomeMunicipioDescarga, const std::string& aListaChave,
                           const std::string& aFusoHorario);
   // Payment of the operation and change of the service payment: aXmlEvento is the detEvento
-  // content (evPagtoOperMDFe, evAlteracaoPagtoServMDFe).
+  // content (evPagtoOperMDFe, evAlteracaoPagtoServMDFe), checked against its schema before the
+  // send when ValidarEsquemaAntesEnvio.
   std::string PagamentoOperacaoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
                                     const std::string& aSequenciaEvento, const std::string& aFusoHorario,
                                     const std::string& aXmlEvento);
   std::string AlteracaoPagamentoServicoMDFe(const std::string& aChaveMDFe, const std::string& aDHEvento,
                                             const std::string& aSequenciaEvento, const std::string& aFusoHorario,
                                             const std::string& aXmlEvento);
+  // The same two events with their detail given as TX2 (text or file), converted through the
+  // payment mappings of the schema folder ("MappingPagtoOperMDFe.txt",
+  // "MappingAlteracaoPagtoServMDFe.txt"); the dataset control's errors pass unchanged.
+  std::string PagamentoOperacaoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                          const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                          const std::string& aTx2Evento);
+  std::string AlteracaoPagamentoServicoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                  const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                                  const std::string& aTx2Evento);
   // Confirmation of the transport service; the zone is added to a date without one in every version.
   std::string ConfirmarServicoMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,
                                    const std::string& aDhEvento, const std::string& aSequenciaEvento,
@@ -307,6 +351,11 @@ class TvizMDFe {
     bool Comprimir;  // the envelope goes through CompressXml
   };
   std::string ExecutarConsulta(const TConsultaMDFe& q);
+  // The situation request of a key and the state's answer (retConsSitMDFe), nothing more.
+  std::string ConsultarSituacao(const std::string& aChaveMDFe);
+  // The state's record (retEventoMDFe) of this very signed event (its digest, type and sequence),
+  // registered, from the query of its key; empty when the state has none or cannot be asked.
+  std::string EventoRegistrado(const std::string& aChave, const std::string& aEventoAssinado);
   struct TEventoMDFe;
   // The event of that kind for the key, date and time, sequence and zone of a call.
   static TEventoMDFe EventoDoTipo(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aChave,
@@ -317,6 +366,9 @@ class TvizMDFe {
                               const std::string& aChaveMDFe, const std::string& aDHEvento,
                               const std::string& aSequenciaEvento, const std::string& aFusoHorario,
                               const std::string& aXmlEvento);
+  // The detail XML of a payment event's TX2 (toPagamentoOperacao or toAlteracaoPagamentoServico),
+  // through a dataset control of its own.
+  std::string DetalhePagamentoPorTX2(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aTx2Evento);
   std::string ExecutarEvento(const TEventoMDFe& e);
   // Writes the XML attachment, adds the DAMDFE and the other files, mails them and removes the
   // temporary files (and aTemporario) whatever happens.

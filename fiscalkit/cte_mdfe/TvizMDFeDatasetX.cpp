@@ -47,11 +47,14 @@ std::vector<std::string> Linhas(const std::string& aTexto) {
 }  // namespace
 
 struct TvizMDFeDatasetX::Conjuntos {
-  // Set 0 is the manifest, set 1 the road mode.
-  std::unique_ptr<ConjuntoTx2> Sets[2];
+  // Set 0 is the configuration section's; a manifest (enviMDFe) has its road mode as set 1.
+  std::vector<std::unique_ptr<ConjuntoTx2>> Sets;
   std::map<std::string, std::pair<int, std::string>> Comandos;  // upper-cased command -> set, group
   std::map<std::string, int> Campos;                            // lower-cased TX2 key -> set
+  bool Manifesto = false;
   bool Carregado = false;
+  // What the messages call the document.
+  std::string Documento() const { return Manifesto ? "MDF-e" : Sets[0]->XSDElementName(); }
 };
 
 TvizMDFeDatasetX::TvizMDFeDatasetX() = default;
@@ -65,22 +68,27 @@ void TvizMDFeDatasetX::CreateDatasets() {
     if (rtl::Trim(Versao) != "3.00") Falhar(rtl::Format("Versão %s não suportada pelo mapeamento.", {Versao}));
     auto c = std::make_unique<Conjuntos>();
     rtl::TMemIniFile ini(MappingFileName);
-    const std::string secoes[2] = {ConfigSection, kSecaoModal};
-    for (int s = 0; s < 2; ++s) {
+    std::vector<std::string> secoes = {ConfigSection};
+    for (std::size_t s = 0; s < secoes.size(); ++s) {
       if (!ini.SectionExists(secoes[s])) Falhar(rtl::Format("Seção %s não existe no mapeamento.", {secoes[s]}));
-      c->Sets[s] = std::make_unique<ConjuntoTx2>(MappingFileName, secoes[s]);
+      c->Sets.push_back(std::make_unique<ConjuntoTx2>(MappingFileName, secoes[s]));
+      // The manifest's road mode is a set of its own.
+      if (s == 0 && c->Sets[0]->XSDElementName() == "enviMDFe") {
+        c->Manifesto = true;
+        secoes.push_back(kSecaoModal);
+      }
       rtl::TStringList chaves;
       const std::string nomes = ini.ReadString(secoes[s], "FieldNamesSection", "");
       ini.ReadSection(nomes, chaves);
-      for (const std::string& k : chaves.Lines()) c->Campos.emplace(rtl::LowerCase(rtl::Trim(k)), s);
+      for (const std::string& k : chaves.Lines()) c->Campos.emplace(rtl::LowerCase(rtl::Trim(k)), static_cast<int>(s));
     }
     rtl::TStringList comandos;
     ini.ReadSection("comandos", comandos);
     for (const std::string& k : comandos.Lines()) {
       const std::string grupo = k.substr(0, k.find('.'));
       const std::string comando = rtl::UpperCase(rtl::Trim(ini.ReadString("comandos", k, "")));
-      // The road mode's groups are datasets of its set; every other group is the manifest's.
-      const int s = c->Sets[1]->GetDataSetByName(grupo) ? 1 : 0;
+      // The road mode's groups are datasets of its set; every other group is the main set's.
+      const int s = c->Manifesto && c->Sets[1]->GetDataSetByName(grupo) ? 1 : 0;
       if (s == 0 && !c->Sets[0]->GetDataSetByName(grupo))
         Falhar(rtl::Format("O comando %s do mapeamento nomeia o grupo %s, que nenhum conjunto tem.", {comando, grupo}));
       c->Comandos[comando] = {s, grupo};
@@ -98,9 +106,9 @@ std::string TvizMDFeDatasetX::LoadFromTx2(const std::string& aTx2) {
   const std::vector<std::string> linhas = Linhas(texto);
   // Each set gets the lines that are its own; the others stay as blank lines, so that a line
   // number the loader names is the line of the whole text.
-  std::vector<std::string> partes[2] = {std::vector<std::string>(linhas.size()),
-                                        std::vector<std::string>(linhas.size())};
-  bool temLinha[2] = {false, false};
+  const std::size_t nSets = F->Sets.size();
+  std::vector<std::vector<std::string>> partes(nSets, std::vector<std::string>(linhas.size()));
+  std::vector<bool> temLinha(nSets, false);
   int atual = -1;
   std::string grupoAtual;
   for (std::size_t i = 0; i < linhas.size(); ++i) {
@@ -113,8 +121,8 @@ std::string TvizMDFeDatasetX::LoadFromTx2(const std::string& aTx2) {
       if (c == F->Comandos.end()) {
         // Text before the first command (a header) is not the document's.
         if (atual < 0) continue;
-        Falhar(rtl::Format("Comando inválido: %s (linha %d): o leiaute %s do MDF-e não tem esse grupo.",
-                           {l, n, Versao}));
+        Falhar(rtl::Format("Comando inválido: %s (linha %d): o leiaute %s do %s não tem esse grupo.",
+                           {l, n, Versao, F->Documento()}));
       }
       atual = c->second.first;
       grupoAtual = c->second.second;
@@ -126,23 +134,23 @@ std::string TvizMDFeDatasetX::LoadFromTx2(const std::string& aTx2) {
     const std::string chave = rtl::Trim(l.substr(0, eq));
     int s = -1;
     if (const auto k = F->Campos.find(rtl::LowerCase(chave)); k != F->Campos.end()) s = k->second;
-    else if (vizXsd::TvizXsdClientDataSet* d = F->Sets[atual]->GetDataSetByName(grupoAtual);
-             d && d->FindField(chave))
+    else if (vizXsd::TvizXsdClientDataSet* d = F->Sets[atual]->GetDataSetByName(grupoAtual); d && d->FindField(chave))
       s = atual;  // an element under its own name
     if (s < 0)
-      Falhar(rtl::Format("Campo %s não encontrado no leiaute %s do MDF-e (linha %d): o valor \"%s\" não tem onde ser "
-                         "gravado.",
-                         {chave, Versao, n, l.substr(eq + 1)}));
+      Falhar(
+          rtl::Format("Campo %s não encontrado no leiaute %s do %s (linha %d): o valor \"%s\" não tem onde ser "
+                      "gravado.",
+                      {chave, Versao, F->Documento(), n, l.substr(eq + 1)}));
     if (s != atual)
       Falhar(rtl::Format("Campo %s não encontrado no grupo %s (linha %d): ele pertence a outro conjunto do MDF-e.",
                          {chave, grupoAtual, n}));
     partes[s][i] = linhas[i];
   }
   if (!temLinha[0]) Falhar("O conteúdo informado não é um caminho nem um tx2 válido.");
-  if (!temLinha[1]) Falhar("Favor preencher um dos modais com dados");
+  if (F->Manifesto && !temLinha[1]) Falhar("Favor preencher um dos modais com dados");
   // Fresh sets for every document.
   CreateDatasets();
-  for (int s = 0; s < 2; ++s) {
+  for (std::size_t s = 0; s < nSets; ++s) {
     std::string t;
     for (const std::string& p : partes[s]) t += p + "\n";
     F->Sets[s]->CarregarTexto(t);
@@ -152,12 +160,20 @@ std::string TvizMDFeDatasetX::LoadFromTx2(const std::string& aTx2) {
 }
 
 std::string TvizMDFeDatasetX::LoteMdfe() {
-  if (!F || !F->Carregado) Falhar("Não foi possível encontrar o dataset enviMDFe");
+  if (!F || !F->Carregado)
+    Falhar("Não foi possível encontrar o dataset " + (F && !F->Manifesto ? F->Documento() : std::string("enviMDFe")));
   xml::Document doc = xml::Document::Parse(F->Sets[0]->AsXML());
+  // Any other document (an event's detail) is the main set's element as it stands.
+  if (!F->Manifesto) {
+    if (doc.Root().Children().empty()) Falhar("Não foi possível encontrar o dataset " + F->Sets[0]->XSDElementName());
+    return doc.Root().Markup();
+  }
   doc.AddSelectionNamespace("m", kNsMDFe);
   xml::Node inf = doc.SelectSingleNode("//m:infMDFe");
   if (!inf) Falhar("Não foi possível encontrar o dataset enviMDFe");
-  auto valor = [&](const std::string& caminho) { return rtl::Trim(doc.EvaluateString("string(" + caminho + ")", inf)); };
+  auto valor = [&](const std::string& caminho) {
+    return rtl::Trim(doc.EvaluateString("string(" + caminho + ")", inf));
+  };
   // The access key: a whole one given with its digit is kept when the digit is right.
   const std::string id = inf.Attribute("Id");
   std::string digito;  // the digit of a computed key when the text had no cDV
@@ -172,9 +188,10 @@ std::string TvizMDFeDatasetX::LoteMdfe() {
       certo = false;
     }
     if (!certo)
-      Falhar(rtl::Format("Chave de acesso inválida no campo id_3: \"%s\" (cDV_12: \"%s\"): o dígito verificador não "
-                         "confere.",
-                         {id, dv}));
+      Falhar(
+          rtl::Format("Chave de acesso inválida no campo id_3: \"%s\" (cDV_12: \"%s\"): o dígito verificador não "
+                      "confere.",
+                      {id, dv}));
   } else {
     const std::string chave = vizMDFeUtils::CalculaChave(
         valor("m:ide/m:cUF"), valor("m:ide/m:dhEmi"), valor("m:emit/m:CNPJ") + valor("m:emit/m:CPF"),

@@ -10,6 +10,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace vizMDFe {
@@ -21,6 +22,13 @@ std::size_t Caracteres(const std::string& s) {
   for (unsigned char c : s)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
+}
+
+// A JSON conversion's failure, told in the JSON's words.
+std::string MensagemErroJson(const std::exception& e) {
+  return "Erro ao gerar XML por Json: " +
+         rtl::StringReplace(rtl::StringReplace(e.what(), "tx2", "json", rtl::rfReplaceAll), "TX2", "JSON",
+                            rtl::rfReplaceAll);
 }
 
 bool Contem(const std::string& aTexto, const std::string& aParte) {
@@ -99,6 +107,33 @@ std::string TvizMDFe::ConverterTx2ParaXml(const std::string& aTx2) {
   }
   DoOnProgress("ConverterTx2ParaXml: Conversão finalizada");
   return xml;
+}
+
+std::string TvizMDFe::ConverterJsonParaTx2(const std::string& aJsonFile) {
+  try {
+    vizGov::TvizGovUtils& u = ObterGovUtils();
+    // The commands the manifest's TX2 knows.
+    std::vector<std::string> comandos;
+    if (vizPaths::FileExists(ArquivoMapeamento())) {
+      rtl::TMemIniFile ini(ArquivoMapeamento());
+      rtl::TStringList chaves;
+      ini.ReadSection("comandos", chaves);
+      for (const std::string& k : chaves.Lines()) comandos.push_back(rtl::Trim(ini.ReadString("comandos", k, "")));
+    }
+    const std::string json = vizPaths::FileExists(aJsonFile) ? u.LoadFromFileUTF8(aJsonFile) : aJsonFile;
+    return u.GerarJsonParaTx2(json, comandos);
+  } catch (const std::exception& e) {
+    throw rtl::Exception(MensagemErroJson(e));
+  }
+}
+
+std::string TvizMDFe::ConverterJsonParaXml(const std::string& aJsonFile) {
+  const std::string tx2 = ConverterJsonParaTx2(aJsonFile);  // its failures are told already
+  try {
+    return ConverterTx2ParaXml(tx2);
+  } catch (const std::exception& e) {
+    throw rtl::Exception(MensagemErroJson(e));
+  }
 }
 
 void TvizMDFe::ConfigurarAssinatura(const std::string& aElemento) {

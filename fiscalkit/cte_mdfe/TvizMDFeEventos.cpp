@@ -1,15 +1,18 @@
-// The events of a manifest: cancellation, closing and driver inclusion, each built from its
-// template, signed, sent to the event service and, once registered, kept as a processed event.
+// The events of a manifest: cancellation, closing, driver and DF-e inclusion, the payments (their
+// detail given as XML or as TX2) and the service confirmation, each built from its template,
+// signed, sent to the event service and, once registered, kept as a processed event.
 #include <functional>
 #include <vector>
 
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "fiscalkit/foundation/StateCodes.h"
+#include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/Document.h"
 
 namespace vizMDFe {
 
@@ -114,15 +117,16 @@ TvizMDFe::TEventoMDFe TvizMDFe::EventoDoTipo(vizMDFeUtils::TTipoOperacaoMDFe aTi
        "Houve um problema durante a geração do XML de pagamento operação MDF-e. ",
        [](const std::string& m) { throw EvizMDFePagamentoOperacaoException(m); }, "pagtoop-env", "pagtoop-ret",
        "PAGAMENTOOPERACAO", "PagamentoOperacaoMDFe: Status: %s.",
-       "PagamentoOperacaoMDFe: Terminando o envio do pagamento operação. Chave=%s", "", "", false, false},
+       "PagamentoOperacaoMDFe: Terminando o envio do pagamento operação. Chave=%s", "evPagtoOperMDFe",
+       "PAGAMENTOOPERACAO", false, false},
       {vizMDFeUtils::toAlteracaoPagamentoServico, "110118", "evento_alteracaopagamento_servico.xml",
        "AlteracaoPagamentoServicoMDFe: Criando XML de alteração do pagamento de serviço.", "",
        "AlteracaoPagamentoServicoMDFe: Enviando XML de alteração do pagamento de serviço",
        "Houve um problema durante a geração do XML de Alteração do pagamento de serviço MDF-e. ",
        [](const std::string& m) { throw EvizMDFeAlteracaoPagamentoServicoException(m); }, "altpagserv-env",
        "altpagserv-ret", "ALTERACAOPAGAMENTO", "",
-       "AlteracaoPagamentoServicoMDFe: Terminando o envio da alteração do pagamento de serviço. Chave=%s", "", "",
-       false, false},
+       "AlteracaoPagamentoServicoMDFe: Terminando o envio da alteração do pagamento de serviço. Chave=%s",
+       "evAlteracaoPagtoServMDFe", "ALTERACAOPAGAMENTO", false, false},
       {vizMDFeUtils::toConfirmacaoServico, "110117", "evento_confirmar_servico.xml",
        "ConfirmarServicoMDFe: Criando XML da Confirmação de Serviço.",
        "ConfirmarServicoMDFe: XML da Confirmação de Serviço criado. ID=%s",
@@ -189,12 +193,49 @@ std::string TvizMDFe::EnviarEvento(const std::string& aChave, const std::string&
                                    ? rtl::Format(ObterTemplate("evento_envio_300b.soap"), {aEventoAssinado})
                                    : rtl::Format(ObterTemplate("evento_envio_300a.soap"),
                                                  {ObterCodigoUFLocal(), ObterVersaoLeiaute(), aEventoAssinado});
-  const std::string resposta =
-      ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoEvento"), envelope, kNsWsdlEvento + "/mdfeRecepcaoEvento",
-                           "mdfeRecepcaoEventoResult", kNsWsdlEvento);
-  u.Log(resposta, aSufixoRetorno, aChave, "", DiretorioLog());
+  std::string resposta;
+  try {
+    resposta = ObterGovX().PostSOAP(ObterUrlServico("MDFeRecepcaoEvento"), envelope,
+                                    kNsWsdlEvento + "/mdfeRecepcaoEvento", "mdfeRecepcaoEventoResult", kNsWsdlEvento);
+    u.Log(resposta, aSufixoRetorno, aChave, "", DiretorioLog());
+    StatusProtocolo(resposta, "retEventoMDFe");  // an answer that is no event answer is lost
+  } catch (const std::exception&) {
+    // The state may have registered the event before its answer was lost: its record of the event
+    // is the answer, and sending again would only be a duplicate.
+    const std::string registro = EventoRegistrado(aChave, aEventoAssinado);
+    if (registro.empty()) throw;
+    DoOnProgress("EnviarEvento: Resposta perdida; o evento consta registrado na consulta da chave. ChaveMDFe=" +
+                 aChave);
+    u.Log(registro, aSufixoRetorno, aChave, "", DiretorioLog());
+    resposta = registro;
+  }
   DoOnProgress("EnviarEvento: Comunicação realizada");
   return resposta;
+}
+
+std::string TvizMDFe::EventoRegistrado(const std::string& aChave, const std::string& aEventoAssinado) {
+  try {
+    const std::string tp = vizMDFeUtils::GetValueTag("tpEvento", aEventoAssinado);
+    const std::string seq = vizMDFeUtils::GetValueTag("nSeqEvento", aEventoAssinado);
+    const std::string digest = vizMDFeUtils::GetValueTag("DigestValue", aEventoAssinado);
+    // Only texts of digits and base64 go into the expression.
+    auto simples = [](const std::string& t) {
+      return !t.empty() && t.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/=") ==
+                               std::string::npos;
+    };
+    if (!simples(tp) || !simples(seq) || !simples(digest) || !vizMDFeUtils::PossuiSomenteNros(aChave)) return {};
+    xml::Document doc = xml::Document::Parse(ConsultarSituacao(aChave));
+    doc.AddSelectionNamespace("m", "http://www.portalfiscal.inf.br/mdfe");
+    doc.AddSelectionNamespace("ds", "http://www.w3.org/2000/09/xmldsig#");
+    // This very event (its digest), registered under its type and sequence.
+    const xml::Node ret =
+        doc.SelectSingleNode("//m:procEventoMDFe[m:eventoMDFe//ds:DigestValue='" + digest +
+                             "']/m:retEventoMDFe[m:infEvento/m:chMDFe='" + aChave + "' and m:infEvento/m:tpEvento='" +
+                             tp + "' and m:infEvento/m:nSeqEvento='" + seq + "' and m:infEvento/m:cStat='135']");
+    return ret ? ret.Markup() : std::string();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::string TvizMDFe::GerarXMLEventoDestinatarioMDFe(const std::string& aChaveMDFe,
@@ -289,7 +330,8 @@ std::string TvizMDFe::CancelarMDFe(const std::string& aChaveMDFe, const std::str
   e.Detalhe = {aNumProtocolo, ObterGovUtils().Escape(aJustificativa)};
   e.ChecagensDepois = [&] {
     if (aNumProtocolo.empty()) throw EvizMDFeEventosException("O Número do Protocolo precisa ser preenchido.");
-    if (aJustificativa.size() < 15)
+    // Characters, not bytes: an accented letter counts once.
+    if (rtl::Utf8Length(aJustificativa) < 15)
       throw EvizMDFeCancelarEventoException("A justificativa de cancelamento deve conter mais que 15 caracteres.");
   };
   return ExecutarEvento(e);
@@ -396,6 +438,33 @@ std::string TvizMDFe::EventoPagamento(vizMDFeUtils::TTipoOperacaoMDFe aTipo, con
   TEventoMDFe e = EventoDoTipo(aTipo, aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario);
   e.Detalhe = {aXmlEvento};
   return ExecutarEvento(e);
+}
+
+std::string TvizMDFe::DetalhePagamentoPorTX2(vizMDFeUtils::TTipoOperacaoMDFe aTipo, const std::string& aTx2Evento) {
+  if (rtl::Trim(aTx2Evento).empty()) throw EvizMDFeEventosException("Favor preencher o campo aTx2Evento");
+  TvizMDFeDatasetX ds;
+  ds.Versao = ObterVersaoLeiaute();
+  ds.ConfigSection = "ENVIAR";
+  ds.MappingFileName =
+      aTipo == vizMDFeUtils::toPagamentoOperacao ? ArquivoMapeamentoPagtoOper() : ArquivoMapeamentoAlteracaoPagtoServ();
+  ds.CreateDatasets();
+  ds.LoadFromTx2(aTx2Evento);
+  return ds.LoteMdfe();
+}
+
+std::string TvizMDFe::PagamentoOperacaoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                  const std::string& aSequenciaEvento, const std::string& aFusoHorario,
+                                                  const std::string& aTx2Evento) {
+  return PagamentoOperacaoMDFe(aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario,
+                               DetalhePagamentoPorTX2(vizMDFeUtils::toPagamentoOperacao, aTx2Evento));
+}
+
+std::string TvizMDFe::AlteracaoPagamentoServicoMDFePorTX2(const std::string& aChaveMDFe, const std::string& aDHEvento,
+                                                          const std::string& aSequenciaEvento,
+                                                          const std::string& aFusoHorario,
+                                                          const std::string& aTx2Evento) {
+  return AlteracaoPagamentoServicoMDFe(aChaveMDFe, aDHEvento, aSequenciaEvento, aFusoHorario,
+                                       DetalhePagamentoPorTX2(vizMDFeUtils::toAlteracaoPagamentoServico, aTx2Evento));
 }
 
 std::string TvizMDFe::ConfirmarServicoMDFe(const std::string& aChaveMDFe, const std::string& aNumProtocolo,

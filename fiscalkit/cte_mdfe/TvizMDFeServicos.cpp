@@ -199,6 +199,21 @@ std::string TvizMDFe::EnviarMDFeSincrono(const std::string& aXmlMDFe) {
   }
 }
 
+std::string TvizMDFe::ConsultarSituacao(const std::string& aChaveMDFe) {
+  return ExecutarConsulta({"ConsultarMDFe",
+                           "pedido_consultasit",
+                           {aChaveMDFe},
+                           "ped-sit",
+                           aChaveMDFe,
+                           "CONSULTAMDFE",
+                           "MDFeConsulta",
+                           "MDFeConsulta",
+                           "/mdfeConsultaMDF",
+                           "mdfeConsultaMDFResult",
+                           "sit",
+                           true});
+}
+
 std::string TvizMDFe::ConsultarMDFe(const std::string& aChaveMDFe) {
   DoOnProgress("ConsultarMDFe: aChaveMDFe = " + aChaveMDFe);
   CheckConfig();
@@ -209,18 +224,7 @@ std::string TvizMDFe::ConsultarMDFe(const std::string& aChaveMDFe) {
   if (aChaveMDFe.size() != 44)
     throw EvizMDFeCheckParamsException::CreateFmt("ID da MDFe deve conter exatamente 44 dígitos: %s", {aChaveMDFe});
   CheckCertificate();
-  const std::string resposta = ExecutarConsulta({"ConsultarMDFe",
-                                                 "pedido_consultasit",
-                                                 {aChaveMDFe},
-                                                 "ped-sit",
-                                                 aChaveMDFe,
-                                                 "CONSULTAMDFE",
-                                                 "MDFeConsulta",
-                                                 "MDFeConsulta",
-                                                 "/mdfeConsultaMDF",
-                                                 "mdfeConsultaMDFResult",
-                                                 "sit",
-                                                 true});
+  const std::string resposta = ConsultarSituacao(aChaveMDFe);
   const std::string cStat = StatusProtocolo(resposta, "retConsSitMDFe");
   if (cStat == "100" || cStat == "101" || cStat == "132") {
     DoOnProgress("ConsultarMDFe: Iniciando geração do XML Destinatário");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -166,15 +167,25 @@ bool TvizNFe::AtualizarVersao(const std::string& aVersao, const std::set<TAutoUp
 std::string TvizNFe::RequisitarAtualizadorLocal(const std::string& aVersao, const std::string& aTipo, int aProcesso,
                                                 int aTimeOut, const std::string& aEndereco, const std::string& aMetodo,
                                                 const std::string& aConteudo) {
+  return PedirAtualizadorLocal(
+      {aVersao, aTipo, aProcesso, aTimeOut, aEndereco, aMetodo, aConteudo},
+      [this](const std::string& aMensagem) { throw EvizNFeAutoUpdaterException(aMensagem, DiretorioLogErro()); });
+}
+
+std::string PedirAtualizadorLocal(const TPedidoAtualizador& a, const std::function<void(const std::string&)>& aFalhar) {
+  // aFalhar raises the family's exception; should it return, the request stops all the same.
+  auto falhar = [&](const std::string& aMensagem) {
+    aFalhar(aMensagem);
+    throw std::runtime_error(aMensagem);
+  };
   // The updater is a service of this machine: only a loopback address is asked.
-  if (!rtl::StartsText("http://127.0.0.1:", aEndereco) && !rtl::StartsText("http://localhost:", aEndereco))
-    throw EvizNFeAutoUpdaterException("O atualizador local deve estar neste computador (127.0.0.1): " + aEndereco,
-                                      DiretorioLogErro());
+  if (!rtl::StartsText("http://127.0.0.1:", a.Endereco) && !rtl::StartsText("http://localhost:", a.Endereco))
+    falhar("O atualizador local deve estar neste computador (127.0.0.1): " + a.Endereco);
   net::HttpRequest req;
-  req.Method = aMetodo;
+  req.Method = a.Metodo;
   // The name=value lines go in the body and, for a GET, in the query as well.
-  std::string consulta = "?versao=" + aVersao + "&tipo=" + aTipo + "&processo=" + std::to_string(aProcesso);
-  for (const auto& linha : rtl::SplitString(aConteudo, "\r\n")) {
+  std::string consulta = "?versao=" + a.Versao + "&tipo=" + a.Tipo + "&processo=" + std::to_string(a.Processo);
+  for (const auto& linha : rtl::SplitString(a.Conteudo, "\r\n")) {
     const auto igual = linha.find('=');
     if (igual == std::string::npos) continue;
     std::string valor;
@@ -187,17 +198,15 @@ std::string TvizNFe::RequisitarAtualizadorLocal(const std::string& aVersao, cons
     }
     consulta += "&" + linha.substr(0, igual) + "=" + valor;
   }
-  req.Url = aEndereco + consulta;
-  req.Body = aConteudo;
+  req.Url = a.Endereco + consulta;
+  req.Body = a.Conteudo;
   req.HasBody = true;
   req.ConnectTimeoutMs = 30000;
-  req.ReadTimeoutMs = aTimeOut;
+  req.ReadTimeoutMs = a.TimeOut;
   req.Headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
   net::CurlSession sessao;
   const net::HttpResponse r = sessao.Perform(req);
-  if (r.StatusCode != 200)
-    throw EvizNFeAutoUpdaterException::CreateFmt("O atualizador local respondeu HTTP %s.",
-                                                 {std::to_string(r.StatusCode)}, DiretorioLogErro());
+  if (r.StatusCode != 200) falhar("O atualizador local respondeu HTTP " + std::to_string(r.StatusCode) + ".");
   return r.Body;
 }
 

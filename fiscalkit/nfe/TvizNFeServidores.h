@@ -23,6 +23,17 @@ bool ListasServidoresRecentes(const std::string& aArquivoProd, const std::string
 // then puts each in place of its file; anything wrong raises and leaves the files as they were.
 void BaixarListasServidores(const TAtualizacaoServidores& a);
 
+// A request to the kit's local updater service.
+struct TPedidoAtualizador {
+  std::string Versao, Tipo;                // the version asked for; the family ("NFE", "MDFE")
+  int Processo = 0;                        // the asking process
+  int TimeOut = 0;                         // milliseconds
+  std::string Endereco, Metodo, Conteudo;  // the service's address; "GET"; the name=value lines (CR LF)
+};
+// The updater's answer. An address off this machine or an answer other than 200 goes to aFalhar
+// (which raises the family's exception); a failed connection raises the transport's error.
+std::string PedirAtualizadorLocal(const TPedidoAtualizador& a, const std::function<void(const std::string&)>& aFalhar);
+
 // The web-services page of the national portal that a list names in its "endereco=" line.
 const char* EnderecoPortal(bool aProducao);
 // Empty when the text is a usable server list of the environment: the "endereco=" line of its

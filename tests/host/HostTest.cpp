@@ -272,7 +272,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     }
     if (rel.rfind("mdfe-homologacao/", 0) == 0) {
       static const std::regex kManifesto(
-          "mdfe-homologacao/XmlDestinatario/(\\d{44}-(mdfe\\.xml|enc\\.xml|damdfe\\.pdf)|DFe/\\d{44}-(mdfe|enc)\\.xml)");
+          "mdfe-homologacao/XmlDestinatario/(\\d{44}-(mdfe\\.xml|pagtoop\\.xml|enc\\.xml|damdfe\\.pdf)|DFe/\\d{44}-(mdfe|pagtoop|enc)\\.xml)");
       if (std::regex_match(rel, kManifesto)) manifesto.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
@@ -303,15 +303,17 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                               "cte-homologacao/XmlTomadorServico/-cce.xml", "cte-homologacao/XmlTomadorServico/-can.xml",
                               "cte-homologacao/XmlTomadorServico/-cce.pdf",
                               "cte-homologacao/XmlTomadorServico/-dacte.pdf", "cte-homologacao/email-cte.eml"}));
-  // The road manifest authorised, closed, given back by the DF-e distribution, and its DAMDFE
-  // stamped with the closing.
+  // The road manifest authorised, its payment registered from TX2, closed, all given back by the
+  // DF-e distribution, and its DAMDFE stamped with the closing.
   EXPECT_EQ(manifesto, (std::set<std::string>{"mdfe-homologacao/XmlDestinatario/-mdfe.xml",
+                                              "mdfe-homologacao/XmlDestinatario/-pagtoop.xml",
                                               "mdfe-homologacao/XmlDestinatario/-enc.xml",
                                               "mdfe-homologacao/XmlDestinatario/DFe/-mdfe.xml",
+                                              "mdfe-homologacao/XmlDestinatario/DFe/-pagtoop.xml",
                                               "mdfe-homologacao/XmlDestinatario/DFe/-enc.xml",
                                               "mdfe-homologacao/XmlDestinatario/-damdfe.pdf"}));
   {
-    const std::string chaveMDFe = "35261212345678000199580010000000421000000427";
+    const std::string chaveMDFe = "35261212345678000195580010000000421000000420";
     const std::string damdfe =
         Exec("pdftotext " + (out / "mdfe-homologacao" / "XmlDestinatario" / (chaveMDFe + "-damdfe.pdf")).string() + " -")
             .out;

@@ -58,6 +58,7 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
   std::map<std::string, std::string> autorizados;  // key -> protMDFe
   std::map<std::string, std::string> situacoes;    // key -> "101" cancelled, "132" closed
   std::map<std::string, int> eventos;              // tpEvento + key + nSeqEvento -> registered
+  std::map<std::string, std::vector<std::string>> processados;  // key -> its registered events (procEventoMDFe)
   std::map<std::string, std::string> recibos;      // receipt -> key of the batch's manifest
   std::map<std::string, std::string> emissores;    // key -> issuer CNPJ or CPF
   std::vector<std::string> documentosDFe;          // distributed documents; the NSU is the position + 1
@@ -195,7 +196,10 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
     const char* motivo = sit == "101"   ? "Cancelamento de MDF-e homologado"
                          : sit == "132" ? "Encerramento de MDF-e homologado"
                                         : "Autorizado o uso do MDF-e";
-    return Resposta(s, tpAmb, chave.substr(0, 2), std::stoi(sit), motivo, it->second);
+    // The manifest's protocol, then each event registered on it.
+    std::string eventosDaChave;
+    for (const std::string& e : processados[chave]) eventosDaChave += "<procEventoMDFe versao=\"3.00\">" + e + "</procEventoMDFe>";
+    return Resposta(s, tpAmb, chave.substr(0, 2), std::stoi(sit), motivo, it->second + eventosDaChave);
   }
 
   // An event of an authorised manifest: registered once per type and sequence, with the detail
@@ -251,6 +255,7 @@ struct SefazMDFePeer::Impl : EstadoSefaz {
     if (tp == "110112") situacoes[chave] = "132";
     const std::string r = ret(135, "Evento registrado e vinculado a MDF-e", true);
     documentosDFe.push_back("<procEventoMDFe xmlns=\"" + kNs + "\" versao=\"3.00\">" + texto + r + "</procEventoMDFe>");
+    processados[chave].push_back(documentosDFe.back());
     return r;
   }
 

@@ -5,7 +5,8 @@
 // DF-e distribution (each authorised manifest and registered event as a docZip) and the events
 // (cancellation, closing, driver and DF-e inclusion, payments, service confirmation). Requests are validated
 // against the official MDF-e schemas (an event's detail against its own) and signatures verified;
-// each key is authorised once (a second send is a duplicate); events are refused on unknown keys,
+// each key is authorised once (a second send is a duplicate); the query by key answers the
+// manifest's protocol and every event registered on it; events are refused on unknown keys,
 // registered once per type and sequence, and a cancelled or closed manifest takes no cancellation, inclusion
 // or closing. Faults are injected per request as in SefazPeer.
 #include <memory>

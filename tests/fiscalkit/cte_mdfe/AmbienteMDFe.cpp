@@ -15,10 +15,12 @@ const crypto::TestCertificateSet& Certificados() {
   static const crypto::TestCertificateSet set = crypto::MakeTestCertificates("1234");
   return set;
 }
+}  // namespace
 
-std::string Lista(const std::string& aBase, bool aProducao) {
+std::string ListaServidoresMDFe(const std::string& aBase, bool aProducao) {
   std::string t = std::string("[Geral]\r\nendereco=") + vizMDFe::EnderecoPortalMDFe(aProducao) + "\r\n";
-  for (const char* uf : {"SP", "MG"}) {
+  for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                         "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"}) {
     t += std::string("[") + uf + "]\r\n";
     for (const char* s : {"MDFeStatusServico", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsulta",
                           "MDFeRecepcaoEvento", "MDFeConsultaNaoEncerradas", "MDFeConsultaDFe"})
@@ -27,7 +29,6 @@ std::string Lista(const std::string& aBase, bool aProducao) {
   }
   return t;
 }
-}  // namespace
 
 AmbienteMDFe::AmbienteMDFe(bool aComPeer) {
   certs = crypto::WriteTestCertificates(Certificados(), tmp.Path() + "certs");
@@ -46,14 +47,14 @@ AmbienteMDFe::AmbienteMDFe(bool aComPeer) {
   fs::create_directories(esquemas);
   for (const auto& e : fs::directory_iterator(kEsquemasMDFe))
     fs::copy_file(e.path(), esquemas + "/" + e.path().filename().string());
-  tmp.Write("mdfeServidoresHom.ini", Lista(base, false));
-  tmp.Write("mdfeServidoresProd.ini", Lista(base, true));
+  tmp.Write("mdfeServidoresHom.ini", ListaServidoresMDFe(base, false));
+  tmp.Write("mdfeServidoresProd.ini", ListaServidoresMDFe(base, true));
 }
 
 std::unique_ptr<vizMDFe::TvizMDFe> AmbienteMDFe::Componente() {
   auto c = std::make_unique<vizMDFe::TvizMDFe>();
   c->UF = "SP";
-  c->CNPJ = "12345678000199";
+  c->CNPJ = "12345678000195";
   c->ArquivoServidoresHom = tmp.Path() + "mdfeServidoresHom.ini";
   c->ArquivoServidoresProd = tmp.Path() + "mdfeServidoresProd.ini";
   c->SetDiretorioEsquemas(tmp.Path() + "Esquemas/");
@@ -89,8 +90,17 @@ std::string AutorizarManifesto(vizMDFe::TvizMDFe& c) {
   return Entre(r, "<nProt>", "</nProt>");
 }
 
+std::string DetalheEmArquivo(const AmbienteMDFe& a, const std::string& aEvento, const std::string& aElemento) {
+  std::string det = "<" + aElemento + Entre(aEvento, "<" + aElemento, "</" + aElemento + ">") + "</" + aElemento + ">";
+  if (det.find("xmlns=") == std::string::npos)
+    det.insert(1 + aElemento.size(), " xmlns=\"http://www.portalfiscal.inf.br/mdfe\"");
+  static int n = 0;
+  return a.tmp.Write("detalhe-" + std::to_string(++n) + ".xml", det);
+}
+
 std::string XmllintMDFe(const std::string& aArquivo, const std::string& aEsquema) {
-  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
+  auto [rc, saida] =
+      RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + aArquivo + "'");
   return rc == 0 ? std::string() : saida;
 }
 

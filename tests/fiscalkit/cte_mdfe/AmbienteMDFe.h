@@ -15,12 +15,14 @@ struct AmbienteMDFe {
   TempDir tmp;
   crypto::TestCertificateFiles certs;
   std::unique_ptr<peers::SefazMDFePeer> sefaz;
-  // With the peer, the lists name it for every service of SP and MG (else an address nobody serves).
+  // With the peer, the lists name it for every service of every state (else an address nobody serves).
   explicit AmbienteMDFe(bool aComPeer = false);
   // A 3.00a component of this folder (SP), schema validation on, no server-list download.
   std::unique_ptr<vizMDFe::TvizMDFe> Componente();
 };
 
+// A server list of the environment naming aBase for every service of every state.
+std::string ListaServidoresMDFe(const std::string& aBase, bool aProducao);
 // The TX2 of the manager's builder for a road manifest.
 std::string Tx2Manifesto();
 // xmlsec1 --verify of the text's signature of the element (trusting the test CA); "" when it verifies.
@@ -34,6 +36,8 @@ std::string AutorizarManifesto(vizMDFe::TvizMDFe& c);
 vizMDFeUtils::TvizEmailSettings& ConfigurarEmailMDFe(AmbienteMDFe& a, vizMDFe::TvizMDFe& c, int aPortaSmtp);
 // xmllint --schema of a file against an MDF-e schema; "" when it validates.
 std::string XmllintMDFe(const std::string& aArquivo, const std::string& aEsquema);
+// The detail element of a signed event, with the manifest namespace, saved for xmllint; its path.
+std::string DetalheEmArquivo(const AmbienteMDFe& a, const std::string& aEvento, const std::string& aElemento);
 // The text between the first a and the next b ("" when a is missing).
 inline std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
   const auto i = s.find(a);

@@ -8,15 +8,17 @@
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/peers/HttpPeer.h"
 
 using namespace vizMDFe;
 
 namespace {
 
-const std::string kChave = "35261212345678000199580010000000421000000427";
+const std::string kChave = "35261212345678000195580010000000421000000420";
 
 int Ocorrencias(const std::string& s, const std::string& p) {
   int n = 0;
@@ -28,7 +30,8 @@ int Ocorrencias(const std::string& s, const std::string& p) {
 std::string Xmllint(const AmbienteMDFe& a, const std::string& aXml, const std::string& aEsquema) {
   static int n = 0;
   const std::string arquivo = a.tmp.Write("xmllint-" + std::to_string(++n) + ".xml", aXml);
-  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + arquivo + "'");
+  auto [rc, saida] =
+      RodarComando("xmllint --noout --schema '" + kEsquemasMDFe + "/" + aEsquema + "' '" + arquivo + "'");
   return rc == 0 ? std::string() : saida;
 }
 
@@ -54,16 +57,18 @@ TEST(MDFeComponente, TheBuildersTx2BecomesASignedManifestTheOfficialSchemasAccep
   EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
   const std::string mdfe = vizMDFeUtils::ExtrairElementoXml("MDFe", assinado);
   EXPECT_EQ(Xmllint(a, mdfe, "mdfe_v3.00.xsd"), "") << mdfe;
-  EXPECT_EQ(Xmllint(a, "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") +
-                           "</rodo>",
-                    "mdfeModalRodoviario_v3.00.xsd"),
-            "");
+  EXPECT_EQ(
+      Xmllint(a,
+              "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") + "</rodo>",
+              "mdfeModalRodoviario_v3.00.xsd"),
+      "");
   // The send structure itself passes the checks before a send (schemas of the batch and its mode).
   EXPECT_NO_THROW(c->ValidarLoteParaEnvio(assinado));
   // One QR-code supplement, right after infMDFe, querying the key in homologation.
   EXPECT_EQ(Ocorrencias(assinado, "<infMDFeSupl>"), 1);
   EXPECT_NE(assinado.find("</infMDFe><infMDFeSupl><qrCodMDFe><![CDATA[https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?"
-                          "chMDFe=" + kChave + "&tpAmb=2]]></qrCodMDFe></infMDFeSupl><Signature"),
+                          "chMDFe=" +
+                          kChave + "&tpAmb=2]]></qrCodMDFe></infMDFeSupl><Signature"),
             std::string::npos)
       << assinado;
 }
@@ -74,7 +79,7 @@ TEST(MDFeComponente, InContingencyTheQrCodeCarriesTheKeysSignature) {
   const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "tpEmis_15=1", "tpEmis_15=2", rtl::rfNone);
   // The key changes with the emission type: computed again.
   std::string semChave = tx2.substr(0, tx2.find("id_3=")) + tx2.substr(tx2.find('\n', tx2.find("id_3=")) + 1);
-  semChave = rtl::StringReplace(semChave, "cDV_12=7\n", "", rtl::rfNone);
+  semChave = rtl::StringReplace(semChave, "cDV_12=0\n", "", rtl::rfNone);
   const std::string assinado = c->AssinarMDFe(c->ConverterTx2ParaXml(semChave));
   EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
   const std::string chave = Entre(assinado, "chMDFe=", "&");
@@ -84,11 +89,11 @@ TEST(MDFeComponente, InContingencyTheQrCodeCarriesTheKeysSignature) {
   const std::string dados = a.tmp.Write("chave.txt", chave);
   const std::string b64 = a.tmp.Write("sign.b64", sign + "\n");
   const std::string pub = a.tmp.Path() + "pub.pem";
-  ASSERT_EQ(RodarComando("openssl x509 -pubkey -noout -in '" + a.certs.companyCertPem + "' > '" + pub + "'").first, rtl::rfNone);
-  ASSERT_EQ(RodarComando("openssl base64 -d -A -in '" + b64 + "' -out '" + a.tmp.Path() + "sign.bin'").first, rtl::rfNone);
+  ASSERT_EQ(RodarComando("openssl x509 -pubkey -noout -in '" + a.certs.companyCertPem + "' > '" + pub + "'").first, 0);
+  ASSERT_EQ(RodarComando("openssl base64 -d -A -in '" + b64 + "' -out '" + a.tmp.Path() + "sign.bin'").first, 0);
   auto [rc, saida] = RodarComando("openssl dgst -sha1 -verify '" + pub + "' -signature '" + a.tmp.Path() +
                                   "sign.bin' '" + dados + "'");
-  EXPECT_EQ(rc, rtl::rfNone) << saida;
+  EXPECT_EQ(rc, 0) << saida;
 }
 
 TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
@@ -114,7 +119,7 @@ TEST(MDFeComponente, SigningKeepsOneStructureOneSignatureAndOneSupplement) {
   // Manual 3.00 (before the QR code) removes a supplement and adds none.
   c->VersaoManual = vizMDFeUtils::vm30;
   const std::string v30 = c->AssinarMDFe(duas);
-  EXPECT_EQ(Ocorrencias(v30, "infMDFeSupl"), rtl::rfNone) << v30;
+  EXPECT_EQ(Ocorrencias(v30, "infMDFeSupl"), 0) << v30;
   EXPECT_EQ(Ocorrencias(v30, "</Signature>"), 1);
 }
 
@@ -142,12 +147,12 @@ TEST(MDFeComponente, ConversionErrorsBecomeTheDatasetExceptionOfTheirMessage) {
       {"Campo inválido", "EvizMDFeDataSetException"},
   };
   for (const Caso& k : casos)
-    EXPECT_EQ(Classe([&] { TvizMDFe::TratarExcecaoDataset(std::runtime_error(k.mensagem)); }), k.classe)
-        << k.mensagem;
+    EXPECT_EQ(Classe([&] { TvizMDFe::TratarExcecaoDataset(std::runtime_error(k.mensagem)); }), k.classe) << k.mensagem;
   // Through the component: an empty text, and a key the layout lacks.
   AmbienteMDFe a;
   auto c = a.Componente();
-  EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }), "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
+  EXPECT_EQ(Erro([&] { c->ConverterTx2ParaXml(""); }),
+            "Favor informar o caminho ou o conteúdo do TX2 a ser convertido");
   const std::string tx2 = rtl::StringReplace(Tx2Manifesto(), "qCTe_69=1\n", "qCTe_69=1\nqCT_70=1\n", rtl::rfNone);
   EXPECT_EQ(Classe([&] { c->ConverterTx2ParaXml(tx2); }), "EvizMDFeDataSetCampoNaoEncontradoException");
 }
@@ -185,13 +190,21 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
     std::string espera;
   };
   const Caso casos[] = {
-      {[](TvizMDFe& c) { c.UF.clear(); c.CNPJ.clear(); }, "O campo UF está vazio."},
-      {[](TvizMDFe& c) { c.CNPJ.clear(); c.ArquivoServidoresHom.clear(); }, "O campo CNPJ está vazio."},
+      {[](TvizMDFe& c) {
+         c.UF.clear();
+         c.CNPJ.clear();
+       },
+       "O campo UF está vazio."},
+      {[](TvizMDFe& c) {
+         c.CNPJ.clear();
+         c.ArquivoServidoresHom.clear();
+       },
+       "O campo CNPJ está vazio."},
       {[](TvizMDFe& c) { c.CNPJ = "123456789012"; }, "O CNPJ/CPF não possui 14 ou 11 digitos. 123456789012"},
       {[](TvizMDFe& c) { c.ArquivoServidoresHom.clear(); }, "O ArquivoServidoresHom não pode ser vazio."},
       // An environment the store does not know loads, and fails here.
       {[&](TvizMDFe& c) {
-         c.LoadConfig(a.tmp.Write("amb.ini", "[MDFE]\r\nAmbiente=3\r\nUF=SP\r\nCNPJ=12345678000199\r\n"));
+         c.LoadConfig(a.tmp.Write("amb.ini", "[MDFE]\r\nAmbiente=3\r\nUF=SP\r\nCNPJ=12345678000195\r\n"));
        },
        "O Ambiente não pode ser vazio."},
       {[&](TvizMDFe& c) { c.ArquivoServidoresHom = a.tmp.Path() + "nao.ini"; },
@@ -236,4 +249,95 @@ TEST(MDFeComponente, ConfigurationDefaultsChecksAndProtectedSecrets) {
   EXPECT_EQ(lido.ArquivoServidoresHom, c->ArquivoServidoresHom);
   EXPECT_EQ(lido.ObterCodigoUF("sp"), 35);
   EXPECT_EQ(Erro([&] { lido.ObterCodigoUF("AN"); }), "UF AN não encontrada.");
+}
+
+TEST(MDFeComponente, TheManifestsJsonConvertsLikeItsTx2) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  // The TX2 as JSON: each command a text, each run of key lines one object.
+  auto texto = [](const std::string& v) {
+    std::string r = "\"";
+    for (char ch : v) r += ch == '"' || ch == '\\' ? std::string("\\") + ch : std::string(1, ch);
+    return r + "\"";
+  };
+  std::string json = "{\"lote\": [", objeto;
+  auto fechar = [&] {
+    if (objeto.empty()) return;
+    json += (json.back() == '[' ? "{" : ",{") + objeto + "}";
+    objeto.clear();
+  };
+  for (const std::string& linha : rtl::SplitString(Tx2Manifesto(), "\n")) {
+    if (linha.empty()) continue;
+    const auto igual = linha.find('=');
+    if (igual == std::string::npos) {
+      fechar();
+      json += (json.back() == '[' ? "" : ",") + texto(linha);
+    } else {
+      objeto += (objeto.empty() ? "" : ",") + texto(linha.substr(0, igual)) + ":" + texto(linha.substr(igual + 1));
+    }
+  }
+  fechar();
+  json += "]}";
+  const std::string esperado = c->ConverterTx2ParaXml(Tx2Manifesto());
+  EXPECT_EQ(c->ConverterJsonParaXml(json), esperado);
+  EXPECT_EQ(c->ConverterJsonParaXml(a.tmp.Write("mdfe.json", json)), esperado);
+  EXPECT_EQ(c->ConverterTx2ParaXml(c->ConverterJsonParaTx2(json)), esperado);
+  // Failures are told in the JSON's words.
+  EXPECT_EQ(Erro([&] { c->ConverterJsonParaXml("[\"INCLUIRNFE\"]"); }),
+            "Erro ao gerar XML por Json: JSON inválido: passo 0, verbo desconhecido \"INCLUIRNFE\".");
+  EXPECT_EQ(Erro([&] { c->ConverterJsonParaXml("[]"); }),
+            "Erro ao gerar XML por Json: Favor informar o caminho ou o conteúdo do JSON a ser convertido");
+}
+
+TEST(MDFeComponente, CertificateXmlUtilitiesAndTheLocalUpdater) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  EXPECT_EQ(Erro([&] { c->ListarCertificados(nullptr); }), "A lista do certificado não foi instanciada. ");
+  EXPECT_EQ(Erro([&] { c->RemoverCertificado(""); }), "Favor informar o nome do certificado");
+  EXPECT_GT(c->GetVencimentoCertificado(), rtl::Now());
+  EXPECT_NE(c->ReformatXml("<a><b>1</b></a>").find("\n"), std::string::npos);
+  // A docZip and what is not one.
+  const std::string zip = RodarComando("printf '<a/>' | gzip | base64 -w0").second;
+  EXPECT_EQ(c->DescompactarXMLZip(" " + zip + "\n"), "<a/>");
+  const std::string vazio = RodarComando("printf '' | gzip | base64 -w0").second;
+  EXPECT_EQ(Erro([&] { c->DescompactarXMLZip(vazio); }),
+            "Ocorreu um erro ao descompactar o XML: Verifique se o conteúdo informado é um xml compactado válido");
+  EXPECT_EQ(Erro([&] { c->DescompactarXMLZip("!!"); }).rfind("Ocorreu um erro ao descompactar o XML: ", 0), 0u);
+
+  // The local updater: asked on this machine only, with the folders and the options.
+  c->SetDiretorioTemplates(a.tmp.Path());
+  peers::HttpPeer atualizador;
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "ok", "text/plain", {}, 0});
+  c->UrlAtualizador = atualizador.Url("/atualizar");
+  struct Caso {
+    std::string versao, espera;
+  };
+  const Caso casos[] = {{" ", "Favor preencher o parâmetro aVersao"},
+                        {"10.1.66", "Parâmetro aVersao com valor inválido."},
+                        {"10.1.66.x", "Parâmetro aVersao com valor inválido."}};
+  for (const Caso& k : casos) EXPECT_EQ(Erro([&] { c->AtualizarVersao(k.versao, {}); }), k.espera) << k.versao;
+  EXPECT_TRUE(atualizador.Requests().empty());
+  EXPECT_TRUE(c->AtualizarVersao("10.1.66.1", {}));
+  auto r = atualizador.LastRequest();
+  EXPECT_EQ(r.Params.at("versao"), "10.1.66.1");
+  EXPECT_EQ(r.Params.at("tipo"), "MDFE");
+  EXPECT_EQ(r.Params.at("pastaInis"), a.tmp.Path());
+  for (const char* p : {"reiniciarAplicacao", "naoAtualizarRTMs", "naoMostrarProgresso"})
+    EXPECT_EQ(r.Params.at(p), "0");
+  EXPECT_TRUE(c->AtualizarVersao("10.1.66.1", {auMDFeReiniciarAplicacao, auMDFeNaoMostrarProgresso}));
+  r = atualizador.LastRequest();
+  EXPECT_EQ(r.Params.at("reiniciarAplicacao"), "1");
+  EXPECT_EQ(r.Params.at("naoAtualizarRTMs"), "0");
+  EXPECT_EQ(r.Params.at("naoMostrarProgresso"), "1");
+  // An empty answer is no update; an address off this machine is never asked.
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "", "text/plain", {}, 0});
+  EXPECT_FALSE(c->AtualizarVersao("10.1.66.1", {}));
+  c->UrlAtualizador = "http://exemplo.com.br/atualizar";
+  EXPECT_EQ(Erro([&] { c->AtualizarVersao("10.1.66.1", {}); }),
+            "O atualizador local deve estar neste computador (127.0.0.1): http://exemplo.com.br/atualizar");
+  // Without the schema folder.
+  c->UrlAtualizador = atualizador.Url("/atualizar");
+  c->SetDiretorioEsquemas(a.tmp.Path() + "nao/");
+  EXPECT_EQ(Erro([&] { c->AtualizarVersao("10.1.66.1", {}); }),
+            "Caminho da pasta Esquemas inválido. " + a.tmp.Path() + "nao/");
 }

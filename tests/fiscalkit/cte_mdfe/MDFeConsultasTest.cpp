@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kChave = "35261212345678000199580010000000421000000427";
+const std::string kChave = "35261212345678000195580010000000421000000420";
 
 // That local date and time.
 std::chrono::system_clock::time_point Em(int aAno, int aMes, int aDia, int aHora = 12, int aMinuto = 0) {
@@ -37,15 +38,6 @@ std::chrono::system_clock::time_point Em(int aAno, int aMes, int aDia, int aHora
 std::size_t Arquivos(const std::string& aPasta) {
   if (!fs::exists(aPasta)) return 0;
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(aPasta), fs::directory_iterator()));
-}
-
-// The detail element of a signed event, with the manifest namespace, saved for xmllint.
-std::string DetalheEmArquivo(const AmbienteMDFe& a, const std::string& aEvento, const std::string& aElemento) {
-  std::string det = "<" + aElemento + Entre(aEvento, "<" + aElemento, "</" + aElemento + ">") + "</" + aElemento + ">";
-  if (det.find("xmlns=") == std::string::npos)
-    det.insert(1 + aElemento.size(), " xmlns=\"http://www.portalfiscal.inf.br/mdfe\"");
-  static int n = 0;
-  return a.tmp.Write("detalhe-" + std::to_string(++n) + ".xml", det);
 }
 
 }  // namespace
@@ -115,12 +107,45 @@ TEST(MDFeConsultas, NotClosedManifestsAreListedUntilTheClosing) {
   EXPECT_NE(aberto.find("<cStat>111</cStat>"), std::string::npos) << aberto;
   EXPECT_NE(aberto.find("<chMDFe>" + kChave + "</chMDFe>"), std::string::npos);
   const std::string pedido = a.sefaz->Trocas().back().Pedido;
-  EXPECT_NE(pedido.find("<xServ>CONSULTAR N&#195;O ENCERRADOS</xServ><CNPJ>12345678000199</CNPJ>"), std::string::npos)
+  EXPECT_NE(pedido.find("<xServ>CONSULTAR N&#195;O ENCERRADOS</xServ><CNPJ>12345678000195</CNPJ>"), std::string::npos)
       << pedido;
   ASSERT_NE(c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "")
                 .find("<cStat>135</cStat>"),
             std::string::npos);
   EXPECT_NE(c->ConsultarNaoEncerradas().find("<cStat>112</cStat>"), std::string::npos);
+}
+
+TEST(MDFeConsultas, RequestsValidateAndManual300bSendsThemWithoutHeader) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  AutorizarManifesto(*c);
+  // Each manual version has its schema folder.
+  fs::copy(a.tmp.Path() + "Esquemas/3.00a", a.tmp.Path() + "Esquemas/3.00b");
+  struct Consulta {
+    std::function<std::string()> chamar;
+    const char *esquema, *cStat;
+  };
+  const Consulta consultas[] = {
+      {[&] { return c->StatusDoServicoMDFe(); }, "consStatServMDFe_v3.00.xsd", "107"},
+      {[&] { return c->ConsultarMDFe(kChave); }, "consSitMDFe_v3.00.xsd", "100"},
+      {[&] { return c->ConsultarNaoEncerradas(); }, "consMDFeNaoEnc_v3.00.xsd", "111"},
+  };
+  for (const auto versao : {vizMDFeUtils::vm30a, vizMDFeUtils::vm30b}) {
+    c->VersaoManual = versao;
+    for (const Consulta& q : consultas) {
+      const std::string resposta = q.chamar();
+      EXPECT_NE(resposta.find(std::string("<cStat>") + q.cStat + "</cStat>"), std::string::npos) << resposta;
+      const std::string pedido = a.tmp.Write("pedido.xml", a.sefaz->Trocas().back().Pedido);
+      EXPECT_EQ(XmllintMDFe(pedido, q.esquema), "") << q.esquema;
+      const std::string corpo = a.sefaz->UltimoPedido().Body;
+      if (versao == vizMDFeUtils::vm30a) {
+        EXPECT_EQ(Entre(corpo, "cUF>", "<"), "35") << corpo;
+        EXPECT_EQ(Entre(corpo, "versaoDados>", "<"), "3.00") << corpo;
+      } else {
+        EXPECT_EQ(corpo.find("mdfeCabecMsg"), std::string::npos) << corpo;
+      }
+    }
+  }
 }
 
 TEST(MDFeDistribuicao, DocumentsAreKeptUnderTheirKeysOnly) {
@@ -185,8 +210,8 @@ TEST(MDFeEventos, InclusionPaymentAndConfirmationAreRegisteredWithValidDetails) 
   AmbienteMDFe a(true);
   auto c = a.Componente();
   const std::string nProt = AutorizarManifesto(*c);
-  const std::string nfe1 = "35261212345678000199550010000000011000000015";
-  const std::string nfe2 = "31261212345678000199550010000000021000000020";
+  const std::string nfe1 = "35261212345678000195550010000000011000000019";
+  const std::string nfe2 = "31261212345678000195550010000000021000000025";
   const std::string inc = c->InclusaoDFe(kChave, nProt, "2026-12-18T09:00:00", "1", "3550308", "SÃO PAULO & CIA",
                                          "3106200; 3550308", "BELO HORIZONTE;SAO PAULO", nfe1 + " ;" + nfe2, "");
   EXPECT_NE(inc.find("<cStat>135</cStat>"), std::string::npos) << inc;
@@ -203,7 +228,7 @@ TEST(MDFeEventos, InclusionPaymentAndConfirmationAreRegisteredWithValidDetails) 
   const std::string pagto =
       "<evPagtoOperMDFe><descEvento>Pagamento Operacao MDF-e</descEvento><nProt>" + nProt +
       "</nProt><infViagens><qtdViagens>00001</qtdViagens><nroViagem>00001</nroViagem></infViagens>"
-      "<infPag><xNome>TRANSPORTES LTDA</xNome><CNPJ>12345678000199</CNPJ><Comp><tpComp>01</tpComp><vComp>100.00</vComp>"
+      "<infPag><xNome>TRANSPORTES LTDA</xNome><CNPJ>12345678000195</CNPJ><Comp><tpComp>01</tpComp><vComp>100.00</vComp>"
       "</Comp><vContrato>100.00</vContrato><indPag>0</indPag><infBanc><PIX>pix@exemplo.com.br</PIX></infBanc></infPag>"
       "</evPagtoOperMDFe>";
   const std::string rp = c->PagamentoOperacaoMDFe(kChave, "2026-12-18T09:10:00", "1", "", pagto);
@@ -257,27 +282,36 @@ TEST(MDFeEventos, TheEventDateTakesTheZoneByLengthVersionAndEvent) {
   struct Caso {
     vizMDFeUtils::TVersaoManualMDFe versao;
     bool confirmacao;
-    const char *dh, *fuso, *enviado;
+    const char *dh, *fuso, *enviado, *sequencia, *id;
   };
+  // The Id carries the sequence in two digits; nSeqEvento as given.
   const Caso casos[] = {
-      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00"},
-      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "-04:00", "2026-12-18T09:00:00-04:00"},
-      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00-02:00", "-04:00", "2026-12-18T09:00:00-02:00"},
-      {vizMDFeUtils::vm30b, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00"},
-      {vizMDFeUtils::vm10, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00"},
-      {vizMDFeUtils::vm10, true, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00"},
-      {vizMDFeUtils::vm30a, true, "2026-12-18T09:00:00", "-05:00", "2026-12-18T09:00:00-05:00"},
+      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00", "3", "03"},
+      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00", "-04:00", "2026-12-18T09:00:00-04:00", "12", "12"},
+      {vizMDFeUtils::vm30a, false, "2026-12-18T09:00:00-02:00", "-04:00", "2026-12-18T09:00:00-02:00", "3", "03"},
+      {vizMDFeUtils::vm30b, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00", "3", "03"},
+      {vizMDFeUtils::vm10, false, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00", "3", "03"},
+      {vizMDFeUtils::vm10, true, "2026-12-18T09:00:00", "", "2026-12-18T09:00:00-03:00", "3", "03"},
+      {vizMDFeUtils::vm30a, true, "2026-12-18T09:00:00", "-05:00", "2026-12-18T09:00:00-05:00", "12", "12"},
   };
   for (const Caso& k : casos) {
     auto c = a.Componente();
     c->VersaoManual = k.versao;
     c->ValidarEsquemaAntesEnvio = false;
-    if (k.confirmacao) c->ConfirmarServicoMDFe(kChave, "935000000000001", k.dh, "3", k.fuso);
-    else c->CancelarMDFe(kChave, "935000000000001", "Justificativa de teste", k.dh, "3", k.fuso);
-    const std::string pedido = Entre(a.sefaz->UltimoPedido().Body, "<dhEvento>", "</dhEvento>");
-    EXPECT_EQ(pedido, k.enviado) << k.dh << " " << k.fuso << " " << k.versao;
+    if (k.confirmacao) c->ConfirmarServicoMDFe(kChave, "935000000000001", k.dh, k.sequencia, k.fuso);
+    else c->CancelarMDFe(kChave, "935000000000001", "Justificativa <de> teste & cia", k.dh, k.sequencia, k.fuso);
+    const std::string corpo = a.sefaz->UltimoPedido().Body;
+    EXPECT_EQ(Entre(corpo, "<dhEvento>", "</dhEvento>"), k.enviado) << k.dh << " " << k.fuso << " " << k.versao;
+    EXPECT_NE(corpo.find(std::string("Id=\"ID") + (k.confirmacao ? "110117" : "110111") + kChave + k.id + "\""),
+              std::string::npos)
+        << corpo;
+    EXPECT_NE(corpo.find(std::string("<nSeqEvento>") + k.sequencia + "</nSeqEvento>"), std::string::npos);
+    // The caller's justification is escaped.
+    if (!k.confirmacao) {
+      EXPECT_NE(corpo.find("<xJust>Justificativa &lt;de&gt; teste &amp; cia</xJust>"), std::string::npos) << corpo;
+    }
     // The 3.00b envelope has no header.
-    EXPECT_EQ(a.sefaz->UltimoPedido().Body.find("mdfeCabecMsg") == std::string::npos, k.versao == vizMDFeUtils::vm30b);
+    EXPECT_EQ(corpo.find("mdfeCabecMsg") == std::string::npos, k.versao == vizMDFeUtils::vm30b);
   }
 }
 

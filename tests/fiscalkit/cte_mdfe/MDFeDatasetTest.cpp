@@ -13,7 +13,7 @@
 namespace {
 
 const std::string kMapping = std::string(KORDA_SCHEMA_DIR) + "/mdfe/v3.00/Mapping.txt";
-const std::string kId = "MDFe35261212345678000199580010000000421000000427";
+const std::string kId = "MDFe35261212345678000195580010000000421000000420";
 
 std::string Tx2() {
   std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/cte_mdfe/data/mdfe/manifesto_rodo.tx2",
@@ -60,13 +60,13 @@ TEST(MDFeDataset, OneManifestWithItsRoadModeInsideInfModal) {
 TEST(MDFeDataset, AccessKeyIsComputedWhenMissingAndKeptOnlyWithItsRightDigit) {
   const std::string base = Tx2();
   // No key and no digit: computed from the fields.
-  const std::string semChave = Trocar(Trocar(base, "id_3=" + kId + "\n", ""), "cDV_12=7\n", "");
+  const std::string semChave = Trocar(Trocar(base, "id_3=" + kId + "\n", ""), "cDV_12=0\n", "");
   const std::string xml = Converter(semChave);
   EXPECT_NE(xml.find("Id=\"" + kId + "\""), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<cDV>7</cDV>"), std::string::npos);
+  EXPECT_NE(xml.find("<cDV>0</cDV>"), std::string::npos);
   // A whole key with a wrong digit is refused, naming it.
-  const std::string errada = "MDFe35261212345678000199580010000000421000000428";
-  const std::string msg = Erro(Trocar(Trocar(base, kId, errada), "cDV_12=7", "cDV_12=8"));
+  const std::string errada = "MDFe35261212345678000195580010000000421000000421";
+  const std::string msg = Erro(Trocar(Trocar(base, kId, errada), "cDV_12=0", "cDV_12=1"));
   EXPECT_NE(msg.find(errada), std::string::npos) << msg;
   EXPECT_NE(msg.find("dígito verificador"), std::string::npos) << msg;
 }
@@ -78,10 +78,10 @@ TEST(MDFeDataset, LinesTheLayoutHasNoPlaceForAreRefusedByNameAndLine) {
   };
   // Paper CT and NF documents and their totals have no element in the 3.00 layout.
   const Caso casos[] = {
-      {"chCTe_49=35261212345678000199570010000000101000000109\n", "nCT_52=123\n", "Campo nCT_52 não encontrado"},
-      {"chCTe_49=35261212345678000199570010000000101000000109\n", "CNPJ_61=12345678000199\n",
+      {"chCTe_49=35261212345678000195570010000000101000000104\n", "nCT_52=123\n", "Campo nCT_52 não encontrado"},
+      {"chCTe_49=35261212345678000195570010000000101000000104\n", "CNPJ_61=12345678000195\n",
        "Campo CNPJ_61 não encontrado"},
-      {"chCTe_49=35261212345678000199570010000000101000000109\n", "PIN_67=1234\n", "Campo PIN_67 não encontrado"},
+      {"chCTe_49=35261212345678000195570010000000101000000104\n", "PIN_67=1234\n", "Campo PIN_67 não encontrado"},
       {"qCTe_69=1\n", "qCT_70=2\n", "Campo qCT_70 não encontrado"},
       {"qNFe_71=1\n", "qNF_72=3\n", "Campo qNF_72 não encontrado"},
       {"salvarinfCTe\n", "incluirinfCT\n", "Comando inválido: incluirinfCT"},

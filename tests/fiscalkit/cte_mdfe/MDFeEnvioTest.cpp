@@ -3,6 +3,7 @@
 // nor duplicates a manifest.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/peers/HttpPeer.h"
+#include "tests/peers/SefazComum.h"
 #include "tests/peers/SmtpSink.h"
 
 using namespace vizMDFe;
@@ -17,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kChave = "35261212345678000199580010000000421000000427";
+const std::string kChave = "35261212345678000195580010000000421000000420";
 
 std::string Xmllint(const AmbienteMDFe&, const std::string& aArquivo, const std::string& aEsquema) {
   return XmllintMDFe(aArquivo, aEsquema);
@@ -140,6 +143,7 @@ TEST(MDFeEventos, DriverAndClosingAreRegisteredOnceAndKeptAsProcessedEvents) {
   EXPECT_NE(pedido.find("Id=\"ID110114" + kChave + "01\""), std::string::npos) << pedido;
   EXPECT_NE(pedido.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos);
   EXPECT_NE(pedido.find("<xNome>JOSE D'AVILA &amp; FILHOS</xNome>"), std::string::npos) << pedido;
+  EXPECT_EQ(XmllintMDFe(DetalheEmArquivo(a, pedido, "evIncCondutorMDFe"), "evIncCondutorMDFe_v3.00.xsd"), "");
   const std::string inccond = a.tmp.Path() + "XmlDestinatario/" + kChave + "-inccond.xml";
   ASSERT_TRUE(fs::exists(inccond)) << c->ErroArquivoDestinatario;
   EXPECT_EQ(Xmllint(a, inccond, "procEventoMDFe_v3.00.xsd"), "");
@@ -192,11 +196,16 @@ TEST(MDFeEventos, ParametersAreCheckedBeforeAnythingIsSent) {
   };
   const std::string j = "Justificativa longa";
   const Caso casos[] = {
-      {"2026-12-18T11:00:00", "", kChave, "Quatorze chars", "A justificativa de cancelamento deve conter mais que 15 caracteres."},
+      {"2026-12-18T11:00:00", "", kChave, "Quatorze chars",
+       "A justificativa de cancelamento deve conter mais que 15 caracteres."},
+      // Characters, not bytes: 14 characters, one of them accented (15 bytes).
+      {"2026-12-18T11:00:00", "", kChave, "Emissão errada",
+       "A justificativa de cancelamento deve conter mais que 15 caracteres."},
       {"2026-12-18 11:00:00", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
       // 20 characters or more are sent unchanged, and then must match a pattern.
       {"2026-12-18T11:00:00Z-", "", kChave, j, "Formato da data e hora do evento está incorreto. yyyy-mm-ddThh:mm:ss"},
-      {"2026-12-18T11:00:00", "-3:00", kChave, j, "Fuso Horário do evento inválido, o valor deve ser no formato -HH:MM"},
+      {"2026-12-18T11:00:00", "-3:00", kChave, j,
+       "Fuso Horário do evento inválido, o valor deve ser no formato -HH:MM"},
       {"2026-12-18T11:00:00", "", kChave.substr(1), j, "A chave da MDF-e deve conter exatamente 44 dígitos."},
       {"2026-12-18T11:00:00", "", "", j, "A chave da MDF-e não pode estar vazio"},
   };
@@ -206,8 +215,9 @@ TEST(MDFeEventos, ParametersAreCheckedBeforeAnythingIsSent) {
             "O número do protocolo precisa ser preenchido.");
   EXPECT_EQ(Erro([&] { c->EncerrarMDFe(kChave, "1", "2026-12-18T11:00:00", "1", "", "31", "1", "", ""); }),
             "A data de encerramento precisa ser preenchida.");
-  EXPECT_EQ(Erro([&] { c->GerarXMLEventoDestinatarioMDFe(kChave, vizMDFeUtils::toStatus, "", ""); }).rfind(
-                "Tipo de Operação informada incorretamente", 0),
+  EXPECT_EQ(Erro([&] {
+              c->GerarXMLEventoDestinatarioMDFe(kChave, vizMDFeUtils::toStatus, "", "");
+            }).rfind("Tipo de Operação informada incorretamente", 0),
             0u);
   // Nothing reached a log.
   EXPECT_FALSE(fs::exists(a.tmp.Path() + "Log/" + kChave + "-can-env.xml"));
@@ -221,8 +231,8 @@ TEST(MDFeDamdfe, TheClosedManifestExportsAReadablePdfWithItsStripe) {
                 .find("<cStat>135</cStat>"),
             std::string::npos);
   c->DAMDFESettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/damdfe.rtm";
-  const std::string xml = a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") +
-                          a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml");
+  const std::string xml =
+      a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") + a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml");
   const std::string pdf = a.tmp.Path() + "damdfe.pdf";
   c->ExportarMDFe(xml, "", 1, pdf);
   EXPECT_EQ(RodarComando("qpdf --check '" + pdf + "'").first, 0);
@@ -234,8 +244,9 @@ TEST(MDFeDamdfe, TheClosedManifestExportsAReadablePdfWithItsStripe) {
   const std::string codigos = RodarComando("zbarimg -q --raw '" + a.tmp.Path() + "'pg*.png 2>/dev/null").second;
   EXPECT_NE(codigos.find("chMDFe=" + kChave + "&tpAmb=2"), std::string::npos) << codigos;
   // A closing event of another key does not belong to this manifest.
-  const std::string outra = rtl::StringReplace(a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml"),
-                                               "<chMDFe>" + kChave, "<chMDFe>" + std::string(44, '1'), rtl::rfReplaceAll);
+  const std::string outra =
+      rtl::StringReplace(a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml"), "<chMDFe>" + kChave,
+                         "<chMDFe>" + std::string(44, '1'), rtl::rfReplaceAll);
   EXPECT_EQ(Erro([&] { c->ExportarMDFe(a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml") + outra, "", 1, pdf); }),
             "Erro ao comparar a chave do MDF-e");
   EXPECT_EQ(Erro([&] { c->ExportarMDFe("", "", 1, pdf); }), "Favor preencher o campo aXMLDestinatario");
@@ -271,4 +282,158 @@ TEST(MDFeEmail, TheManifestReachesTheSinkWithItsPdfAndTheTemporaryFilesGo) {
   EXPECT_EQ(m.Assunto, "Manifesto");
   m.Porta = 1;
   EXPECT_EQ(c->TestarEmailConfig().rfind("Erro ao testar configurações de email: ", 0), 0u);
+}
+
+TEST(MDFeEnvio, AProcessedFileThatCannotBeWrittenNeverFailsAReceivedAnswer) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string pasta = a.tmp.Path() + "XmlDestinatario/";
+  // A folder where the processed manifest should go: the file cannot be written.
+  fs::create_directories(pasta + kChave + "-mdfe.xml");
+  const std::string resposta = c->EnviarMDFeSincrono(ManifestoAssinado(*c));
+  EXPECT_NE(resposta.find("<cStat>100</cStat>"), std::string::npos) << resposta;
+  EXPECT_FALSE(c->ErroArquivoDestinatario.empty());
+  // The key file stays, so that the query writes the file once it can.
+  EXPECT_TRUE(fs::exists(pasta + kChave));
+  fs::remove(pasta + kChave + "-mdfe.xml");
+  EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  EXPECT_EQ(Xmllint(a, pasta + kChave + "-mdfe.xml", "procMDFe_v3.00.xsd"), "") << c->ErroArquivoDestinatario;
+  EXPECT_FALSE(fs::exists(pasta + kChave));
+  // A registered event likewise: its answer, and the reason apart.
+  fs::create_directories(pasta + kChave + "-enc.xml");
+  const std::string nProt = Entre(a.tmp.Read("XmlDestinatario/" + kChave + "-mdfe.xml"), "<nProt>", "</nProt>");
+  const std::string enc =
+      c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "0");
+  EXPECT_NE(enc.find("<cStat>135</cStat>"), std::string::npos) << enc;
+  EXPECT_EQ(c->ErroArquivoDestinatario.rfind("Não foi possível gerar o XML destinatário do evento: ", 0), 0u)
+      << c->ErroArquivoDestinatario;
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+}
+
+TEST(MDFeEnvio, TheServerCertificateIsAlwaysVerified) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  // The system's authorities do not know the test peer's certificate.
+  c->ArquivoCAConfiavel.clear();
+  EXPECT_NE(Erro([&] { c->StatusDoServicoMDFe(); }), "(sem erro)");
+  EXPECT_TRUE(a.sefaz->Trocas().empty());
+  c->ArquivoCAConfiavel = a.certs.caPem;
+  EXPECT_NE(c->StatusDoServicoMDFe().find("<cStat>107</cStat>"), std::string::npos);
+}
+
+TEST(MDFeEnvio, TheBatchSizeCountsCharactersAndTheLimitItselfPasses) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  c->MaxSizeLoteEnvio = 1;
+  const std::string semAssinatura = "O MDFe não possui assinatura";
+  struct Caso {
+    std::string lote, espera;
+  };
+  // "<a>" and "</a>" are 7 characters.
+  const Caso casos[] = {
+      {"<a>" + std::string(993, 'x') + "</a>", semAssinatura},
+      {"<a>" + std::string(992, 'x') + "ç</a>", semAssinatura},  // 1000 characters, 1001 bytes
+      {"<a>" + std::string(994, 'x') + "</a>", "O Lote de MDFes possui 1,001 KB ultrapassando o limite de 1 KB."},
+      {"", "O Lote de MDFes informado está vazio"},
+  };
+  for (const Caso& k : casos) EXPECT_EQ(Erro([&] { c->ValidarLoteParaEnvio(k.lote); }), k.espera) << k.lote.size();
+}
+
+TEST(MDFeServidores, ListsOlderThanFourHoursAreReplacedOnlyByUsableOnes) {
+  AmbienteMDFe a(true);
+  vizMDFe::SetDiretorioLogErro(a.tmp.Path() + "LogErro/");
+  peers::HttpPeerOptions o;
+  o.Tls = true;
+  o.CertFile = a.certs.serverCertPem;
+  o.KeyFile = a.certs.serverKeyPem;
+  peers::HttpPeer site(o);
+  const std::string prod = ListaServidoresMDFe(a.sefaz->Url(""), true);
+  const std::string hom = ListaServidoresMDFe(a.sefaz->Url(""), false);
+  std::string zipProd = peers::Zip("mdfeServidoresProd.ini", prod);
+  // The homologation list of the download lacks the event service of one state.
+  std::string zipHom = peers::Zip("mdfeServidoresHom.ini",
+                                  rtl::StringReplace(hom, "MDFeRecepcaoEvento=", "MDFeRecepcaoEventoX=", rtl::rfNone));
+  site.On("GET", "/ini-servidores/mdfe/mdfeServidoresProd.zip", [&](const peers::RecordedRequest&) {
+    return peers::PeerReply{200, zipProd, "application/zip", {}, 0};
+  });
+  site.On("GET", "/ini-servidores/mdfe/mdfeServidoresHom.zip", [&](const peers::RecordedRequest&) {
+    return peers::PeerReply{200, zipHom, "application/zip", {}, 0};
+  });
+  a.tmp.Write("mdfeServidoresProd.ini", "antigo prod");
+  a.tmp.Write("mdfeServidoresHom.ini", "antigo hom");
+  a.tmp.Write("bkp_mdfeServidoresProd.ini", "copia velha");
+  auto c = a.Componente();
+  c->UrlServidores = site.Url("/");
+  c->AtualizarArquivoServidores = true;
+  auto envelhecer = [&](const char* arquivo, int horas) {
+    fs::last_write_time(a.tmp.Path() + arquivo, fs::file_time_type::clock::now() - std::chrono::hours(horas));
+  };
+  // Younger than 4 hours: nothing is fetched.
+  envelhecer("mdfeServidoresProd.ini", 3);
+  envelhecer("mdfeServidoresHom.ini", 3);
+  c->UpdateIniServidores();
+  EXPECT_TRUE(site.Requests().empty());
+  // Four hours: both are fetched; the unusable one leaves both old files in place.
+  envelhecer("mdfeServidoresHom.ini", 4);
+  c->UpdateIniServidores();
+  EXPECT_EQ(site.Requests().size(), 2u);
+  EXPECT_EQ(a.tmp.Read("mdfeServidoresProd.ini"), "antigo prod");
+  EXPECT_EQ(a.tmp.Read("mdfeServidoresHom.ini"), "antigo hom");
+  EXPECT_NE(a.tmp.Read("LogErro/mdfe_exception.log").find("MDFeRecepcaoEvento"), std::string::npos)
+      << a.tmp.Read("LogErro/mdfe_exception.log");
+  // A usable download replaces both; the old copy beside them is never brought back.
+  zipHom = peers::Zip("mdfeServidoresHom.ini", hom);
+  c->UpdateIniServidores();
+  EXPECT_EQ(a.tmp.Read("mdfeServidoresProd.ini"), prod);
+  EXPECT_EQ(a.tmp.Read("mdfeServidoresHom.ini"), hom);
+  // Fresh now: the next operation fetches nothing and is served by the new list.
+  EXPECT_NE(c->StatusDoServicoMDFe().find("<cStat>107</cStat>"), std::string::npos);
+  EXPECT_EQ(site.Requests().size(), 4u);
+  vizMDFe::ResetDiretorioLogErro();
+}
+
+TEST(MDFeEventos, ALostEventAnswerIsTheStatesRecordOfItAndNeverADuplicate) {
+  struct Caso {
+    peers::SefazFalha falha;
+    bool trabalhou;  // the state registered the event before spoiling the answer
+  };
+  const Caso casos[] = {{peers::SefazFalha::QuedaAposGravar, true},
+                        {peers::SefazFalha::XmlMalformado, true},
+                        {peers::SefazFalha::Erro5xx, false}};
+  for (const Caso& k : casos) {
+    AmbienteMDFe a(true);
+    auto c = a.Componente();
+    const std::string nProt = Autorizar(*c);
+    a.sefaz->FalharProximos({{k.falha}});
+    auto encerrar = [&] {
+      return c->EncerrarMDFe(kChave, nProt, "2026-12-18T10:00:00", "1", "2026-12-18", "31", "3106200", "", "0");
+    };
+    const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-enc.xml";
+    if (k.trabalhou) {
+      const std::string enc = encerrar();
+      EXPECT_NE(enc.find("<cStat>135</cStat>"), std::string::npos) << enc;
+    } else {
+      EXPECT_NE(Erro(encerrar).find("503"), std::string::npos);
+      EXPECT_FALSE(fs::exists(arquivo));
+      // Not registered: sending again registers it.
+      EXPECT_NE(encerrar().find("<cStat>135</cStat>"), std::string::npos);
+    }
+    ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+    EXPECT_EQ(Xmllint(a, arquivo, "procEventoMDFe_v3.00.xsd"), "");
+    EXPECT_EQ(VerificarAssinaturaMDFe(a, a.tmp.Read("XmlDestinatario/" + kChave + "-enc.xml"), "infEvento"), "");
+    EXPECT_NE(c->ConsultarMDFe(kChave).find("<cStat>132</cStat>"), std::string::npos);
+  }
+  // A second driver event under the same sequence whose send fails is not answered with the first
+  // one's record.
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string nProt = Autorizar(*c);
+  ASSERT_NE(c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:00:00", "1", "JOAO", "12345678909", "")
+                .find("<cStat>135</cStat>"),
+            std::string::npos);
+  a.sefaz->FalharProximos({{peers::SefazFalha::Erro5xx}});
+  EXPECT_NE(Erro([&] {
+              c->IncluirCondutorMDFe(kChave, nProt, "2026-12-18T09:30:00", "1", "JOSE", "98765432100", "");
+            }).find("503"),
+            std::string::npos);
 }
