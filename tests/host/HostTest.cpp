@@ -215,6 +215,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_TRUE(std::regex_search(r.out, std::regex("título 9705 registrado no RegBoleto: id \\S+, situação [A-Z]+, "
                                                   "PDF pb_\\d\\d-\\d\\d-\\d{4}_\\w+\\.pdf guardado")))
       << r.out;
+  // The shop's coupon is issued by the SAT host and recorded with the SAT's key.
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("cupom no banco \\(situação \\| chave \\| número \\| série \\| "
+                                                  "autorização\\): A \\| 35\\d{42} \\| 1 \\| 900004019 \\|")))
+      << r.out;
   // The slip of bank 341 and the remittance name the same agency, account and check digit: the bar
   // code's free field (positions 32-41) and the header record (positions 27-30 and 33-38).
   const size_t barras = r.out.find("código de barras 341");
