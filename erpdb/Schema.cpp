@@ -7,6 +7,8 @@
 #include "erpdb/SeedNotas.h"
 #include "erpdb/SeedPedidos.h"
 #include "erpdb/SeedExpedicao.h"
+#include "erpdb/SeedCupomSat.h"
+#include "erpdb/PacotesPdv.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesPedido.h"
@@ -139,6 +141,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesEdocNativo(c);
   RegisterPacotesPedido(c);
   RegisterPacotesExpedicao(c);
+  RegisterPacotesPdv(c);
   (void)Proc;
 }
 
@@ -280,6 +283,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedEventosEdoc(*d);
       SeedNFeTx2(*d);
       SeedExpedicao(*d);
+      SeedCupomSat(*d);
     } catch (...) {
       c.Rollback();
       throw;

@@ -91,6 +91,8 @@ class DemoCamadas {
   void Dacte();
   void EventosNFe();
   void GestorEdoc();
+  // A CF-e SAT coupon of the shop authorised by its terminal's SAT host and printed.
+  void CupomSat();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   // Each demo invoice's NF-e TX2 from the bound builder, into the folder (a line when none is bound).

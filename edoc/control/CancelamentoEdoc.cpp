@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "edoc/control/U_ExportacaoProdutosExpedidos.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "forms/Componentes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -58,6 +59,19 @@ SituacaoPedido ConsultaPedido(double pedido, double empresa) {
   return {q.FieldByName("TOTAL")->AsInteger(), q.FieldByName("EXPEDIDO")->AsInteger(),
           q.FieldByName("EXPEDIDO_PEDIDO")->AsInteger(), q.FieldByName("EXPEDIDO_PEDIDO_ATUAL")->AsInteger()};
 }
+
+// The physical receptions that can be given for a selected invoice: normal, closed, of its
+// company and of the invoice, whose order shipped in reader mode, with at least one item.
+const char* kRecepcoesAceitas =
+    " where rp.tipo_recepcao = 'N' and rp.data_encerramento is not null\n"
+    "   and rp.codigo_empresa = :empresa and rp.sequencial_nota_saida = :sequencial_nota\n"
+    "   and exists (select 1 from korda_ven.item_pedido ip where ip.sequencial_pedido = :pedido and "
+    "ip.modo_embarque = 'L')\n"
+    "   and exists (select 1 from korda_ven.item_recepcao_produto irp where irp.id_recepcao_produto = "
+    "rp.id_recepcao_produto)\n";
+
+// "Contendo" among the look-up dialog's operators.
+constexpr int kOperadorContendo = 3;
 
 }  // namespace
 
@@ -120,6 +134,14 @@ TF_CancelamentoEdoc::TF_CancelamentoEdoc(ui::TComponent* AOwner) : TF_Single_For
   btnTranferenciaExpedicao->OnClick = [this](ui::TComponent*) { btnTranferenciaExpedicaoClick(); };
   edtPedidoDestino->OnExit = [this](ui::TComponent*) { edtPedidoDestinoExit(); };
   edtRecepcaoFisica->OnExit = [this](ui::TComponent*) { ValidarRecepcaoFisica(); };
+  spBtnPesquisaRecepFisica->OnClick = [this](ui::TComponent*) { spBtnPesquisaRecepFisicaClick(); };
+  spBtnPesquisaPedidoDestino->OnClick = [this](ui::TComponent*) { spBtnPesquisaPedidoDestinoClick(); };
+  // F3 in either edit clicks its look-up button, when that is enabled.
+  for (auto [edit, botao] : {std::pair{edtRecepcaoFisica, spBtnPesquisaRecepFisica},
+                             std::pair{edtPedidoDestino, spBtnPesquisaPedidoDestino}})
+    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+      if (tecla == ui::VK_F3 && botao->Enabled) botao->Click();
+    };
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowCancelamento(); });
   // Leaving by any way moves back the boxes moved so far; a refused undo keeps the dialog open.
   ui::Chain(OnCloseQuery, [this](ui::TComponent*, bool& podeFechar) { podeFechar = DesfazerTransferencias(); });
@@ -324,17 +346,10 @@ void TF_CancelamentoEdoc::ValidarRecepcaoFisica() {
                                                                    : q->FieldByName("id_recepcao_produto")->AsFloat();
   if (recepcao == 0) return;
   db::TQuery r("Data_Base");
-  r.SQL.Add("select count(*) from korda_ven.recepcao_produto rp");
-  r.SQL.Add(" where rp.id_recepcao_produto = :recepcao and rp.tipo_recepcao = 'N' and rp.data_encerramento is not null");
-  r.SQL.Add("   and rp.codigo_empresa = :empresa and rp.sequencial_nota_saida = :sequencial_nota");
-  r.SQL.Add("   and exists (select 1 from korda_ven.item_pedido ip where ip.sequencial_pedido = :pedido and "
-            "ip.modo_embarque = 'L')");
-  r.SQL.Add("   and exists (select 1 from korda_ven.item_recepcao_produto irp where irp.id_recepcao_produto = "
-            "rp.id_recepcao_produto)");
+  r.SQL.SetText(std::string("select count(*) from korda_ven.recepcao_produto rp\n") + kRecepcoesAceitas +
+                "   and rp.id_recepcao_produto = :recepcao");
   r.ParamByName("recepcao").SetAsFloat(recepcao);
-  r.ParamByName("empresa").SetAsFloat(q->FieldByName("codigo_empresa")->AsFloat());
-  r.ParamByName("sequencial_nota").SetAsFloat(q->FieldByName("sequencial_nota")->AsFloat());
-  r.ParamByName("pedido").SetAsFloat(q->FieldByName("sequencial_pedido")->AsFloat());
+  for (const auto& [nome, valor] : ValoresRecepcao(*q)) r.ParamByName(nome).SetValue(valor);
   r.Open();
   if (r.Fields(0)->AsInteger() > 0) return;
   Aviso(vVariosDocumentosComLeitor
@@ -490,6 +505,79 @@ void TF_CancelamentoEdoc::SpeedButton3Click() {
   EntregaRespostas(imprime, true);
   vConfirma = true;
   Close();
+}
+
+C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores TF_CancelamentoEdoc::ValoresRecepcao(db::TQuery& q) {
+  return {{"empresa", q.FieldByName("codigo_empresa")->Value()},
+          {"sequencial_nota", q.FieldByName("sequencial_nota")->Value()},
+          {"pedido", q.FieldByName("sequencial_pedido")->Value()}};
+}
+
+rtl::Variant TF_CancelamentoEdoc::Pesquisa(const std::string& sql, int campoPadrao,
+                                           const C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores& valores) {
+  auto* p = ui::Create<C_PesquisaGlobal5::TF_PesquisaGlobal5>(this);
+  try {
+    rtl::Variant v = p->Open(sql, 1, campoPadrao, kOperadorContendo, C_PesquisaGlobal5::pgWordSearch, "", valores);
+    p->Free();
+    return v;
+  } catch (...) {
+    p->Free();
+    throw;
+  }
+}
+
+rtl::Variant TF_CancelamentoEdoc::SqlPesquisaRecepcaoFisica(int campoPadrao) {
+  db::TQuery* q = Selecionadas();
+  if (!q || !q->Active() || q->IsEmpty()) return rtl::Variant::Null();
+  return Pesquisa(std::string("select rp.id_recepcao_produto \"Nº Recepção Física\", rp.data_recepcao \"Data "
+                              "Recepção\"\n  from korda_ven.recepcao_produto rp\n") +
+                      kRecepcoesAceitas + " order by rp.id_recepcao_produto desc",
+                  campoPadrao, ValoresRecepcao(*q));
+}
+
+rtl::Variant TF_CancelamentoEdoc::SqlPesquisaPedidoDestino(int campoPadrao) {
+  db::TQuery* q = Selecionadas();
+  if (!q || !q->Active() || q->IsEmpty()) return rtl::Variant::Null();
+  return Pesquisa(
+      "select p.sequencial_pedido \"Nº Pedido Destino\", p.codigo_cliente \"Cliente\", e.fantasia \"Nome "
+      "Fantasia\",\n"
+      "       p.data_emissao \"Data Emissao\"\n"
+      "  from korda_ven.pedido p\n"
+      "  join korda_ven.romaneio r on r.sequencial_romaneio = p.sequencial_romaneio\n"
+      "  left join korda_ven.entidade e on e.codigo_entidade = p.codigo_cliente\n"
+      " where p.situacao = 'A' and p.codigo_empresa = :empresa\n"
+      "   and not exists (select 1 from korda_ven.item_pedido_lote l join korda_ven.item_pedido i\n"
+      "                     on i.sequencial_item_pedido = l.sequencial_item_pedido\n"
+      "                    where i.sequencial_pedido = p.sequencial_pedido)\n"
+      " order by p.sequencial_pedido desc",
+      campoPadrao, {{"empresa", q->FieldByName("codigo_empresa")->Value()}});
+}
+
+void TF_CancelamentoEdoc::spBtnPesquisaRecepFisicaClick() {
+  if (edtRecepcaoFisica->CanFocus()) edtRecepcaoFisica->SetFocus();
+  const rtl::Variant v = SqlPesquisaRecepcaoFisica(1);
+  if (v.IsNullOrEmpty()) return;
+  edtRecepcaoFisica->SetText(rtl::VarToStr(v));
+  ValidarRecepcaoFisica();
+}
+
+void TF_CancelamentoEdoc::spBtnPesquisaPedidoDestinoClick() {
+  if (edtPedidoDestino->CanFocus()) edtPedidoDestino->SetFocus();
+  const rtl::Variant v = SqlPesquisaPedidoDestino(2);
+  if (v.IsNullOrEmpty()) return;
+  edtPedidoDestino->SetText(rtl::VarToStr(v));
+  edtPedidoDestinoExit();
+}
+
+void TF_CancelamentoEdoc::PesquisaLinha(const char* campo) {
+  db::TQuery* q = Selecionadas();
+  if (!q || !q->Active() || q->IsEmpty()) return;
+  const bool recepcao = std::string(campo) == "id_recepcao_produto";
+  const rtl::Variant v = recepcao ? SqlPesquisaRecepcaoFisica(1) : SqlPesquisaPedidoDestino(1);
+  if (v.IsNullOrEmpty()) return;
+  q->Edit();
+  q->FieldByName(campo)->SetValue(v);
+  q->Post();
 }
 
 }  // namespace CancelamentoEdoc

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/C_Form5.h"
+#include "forms/C_PesquisaGlobal5.h"
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrids.h"
@@ -60,6 +61,16 @@ class TF_CancelamentoEdoc : public C_Form5::TF_Single_Form5 {
   void TransferirLinhaGrade();
   void edtPedidoDestinoExit();
   void MotivoClick(bool desistencia);
+  // The look-up buttons beside the edits: the choice goes into the edit and its exit runs.
+  void spBtnPesquisaRecepFisicaClick();
+  void spBtnPesquisaPedidoDestinoClick();
+  // The buttons of the grid's "Recepção Física" (campo "id_recepcao_produto") and "Pedido Destino"
+  // ("sequencial_pedido_destino") columns: the choice goes into the current row.
+  void PesquisaLinha(const char* campo);
+  // The look-ups: closed receptions of the current row's invoice, newest first; approved orders of
+  // its company on a load manifest without boxes, highest first. Null when cancelled.
+  rtl::Variant SqlPesquisaRecepcaoFisica(int campoPadrao);
+  rtl::Variant SqlPesquisaPedidoDestino(int campoPadrao);
 
  protected:
   // The manager's selected-invoice query and its sales parameters.
@@ -87,6 +98,9 @@ class TF_CancelamentoEdoc : public C_Form5::TF_Single_Form5 {
   bool VerificaTransferenciaConcluida();
   int QtdLeitor() const { return vQtdNfeSelecComLeitor; }
   static int Numero(const std::string& texto);
+  static C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores ValoresRecepcao(db::TQuery& q);
+  rtl::Variant Pesquisa(const std::string& sql, int campoPadrao,
+                        const C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores& valores);
 
   double oldPedido = 0, newPedido = 0;
   bool vExistePedidoItensLeitor = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "forms/C_PesquisaGlobal2.h"
 #include "forms/Componentes.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Database.h"
@@ -148,6 +149,10 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
   lb_ItemOrigem = Componentes::Novo<ui::TLabel>(this, "lb_ItemOrigem", this);
   lb_ItemOrigem->Caption = "<Todos>";
   Lb_ItemDestino = Componentes::Novo<ui::TLabel>(this, "Lb_ItemDestino", this);
+  btnPsqPedOrigem = Componentes::Botao(this, "btnPsqPedOrigem", "", "", this);
+  btnPsqPedDestino = Componentes::Botao(this, "btnPsqPedDestino", "", "", this);
+  b_item_origem = Componentes::Botao(this, "b_item_origem", "", "", this);
+  b_item_destino = Componentes::Botao(this, "b_item_destino", "", "", this);
   btnOrigemDestino = Componentes::Botao(this, "btnOrigemDestino", ">", "Insere o registro selecionado", this);
   btnOrigemDestinoTodos = Componentes::Botao(this, "btnOrigemDestinoTodos", ">>", "Insere todos registros", this);
   btnDestinoOrigem = Componentes::Botao(this, "btnDestinoOrigem", "<", "Retorna o registro selecionado", this);
@@ -167,6 +172,16 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
   nedtPedDestino->OnExit = [this](ui::TComponent*) { nedtPedDestinoExit(); };
   Edt_ItemOrigem->OnExit = [this](ui::TComponent*) { Edt_ItemOrigemExit(); };
   Edt_ItemDestino->OnExit = [this](ui::TComponent*) { Edt_ItemDestinoExit(); };
+  btnPsqPedOrigem->OnClick = [this](ui::TComponent*) { btnPsqPedOrigemClick(); };
+  btnPsqPedDestino->OnClick = [this](ui::TComponent*) { btnPsqPedDestinoClick(); };
+  b_item_origem->OnClick = [this](ui::TComponent*) { b_item_origemClick(); };
+  b_item_destino->OnClick = [this](ui::TComponent*) { b_item_destinoClick(); };
+  // F3 in an edit clicks its look-up button.
+  for (auto [edit, botao] : {std::pair{nedtPedOrigem, btnPsqPedOrigem}, std::pair{nedtPedDestino, btnPsqPedDestino},
+                             std::pair{Edt_ItemOrigem, b_item_origem}, std::pair{Edt_ItemDestino, b_item_destino}})
+    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+      if (tecla == ui::VK_F3 && botao->Enabled) botao->Click();
+    };
   btnOrigemDestino->OnClick = [this](ui::TComponent*) { btnOrigemDestinoClick(); };
   btnOrigemDestinoTodos->OnClick = [this](ui::TComponent*) { btnOrigemDestinoTodosClick(); };
   btnDestinoOrigem->OnClick = [this](ui::TComponent*) { btnDestinoOrigemClick(); };
@@ -651,6 +666,61 @@ bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(do
   btnDestinoOrigemTodos->Enabled = true;
   btnDestinoOrigemTodosClick();
   return true;
+}
+
+void TF_ExportacaoProdutosExpedidos::Pesquisa(NumEdit::TNumEdit* edit, const std::string& sql,
+                                              const std::vector<std::pair<std::string, double>>& valores,
+                                              void (TF_ExportacaoProdutosExpedidos::*saida)()) {
+  C_PesquisaGlobal5::TF_PesquisaGlobal5::TValores v;
+  for (const auto& [nome, valor] : valores) v.emplace_back(nome, rtl::Variant(valor));
+  auto* p = ui::Create<C_PesquisaGlobal2::TF_PesquisaGlobal2>(this);
+  rtl::Variant escolha;
+  try {
+    // Result and search column 1, operator "=".
+    escolha = p->TF_PesquisaGlobal5::Open(sql, 1, 1, 4, C_PesquisaGlobal5::pgWordSearch, "", v);
+  } catch (...) {
+    p->Free();
+    throw;
+  }
+  p->Free();
+  if (escolha.IsNullOrEmpty()) return;
+  edit->SetValue(escolha.AsFloat());
+  (this->*saida)();
+}
+
+void TF_ExportacaoProdutosExpedidos::btnPsqPedOrigemClick() {
+  Pesquisa(nedtPedOrigem,
+           std::string("select p.sequencial_pedido \"Pedido\", p.numero_pedido \"Nr. Pedido\", p.data_emissao \"Data "
+                       "Emissão\", c.razao_social \"Cliente\"\n"
+                       "  from korda_ven.pedido p join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente\n") +
+               (executandoCancelamentoNFe ? "" : " where nvl(p.situacao, ' ') <> 'F'\n") + " order by 1",
+           {}, &TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit);
+}
+
+void TF_ExportacaoProdutosExpedidos::btnPsqPedDestinoClick() {
+  Pesquisa(nedtPedDestino,
+           "select p.sequencial_pedido \"Pedido\", p.data_emissao \"Data Emissão\", c.razao_social \"Cliente\"\n"
+           "  from korda_ven.pedido p join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente\n"
+           " where nvl(p.situacao, ' ') <> 'F'\n order by 1",
+           {}, &TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit);
+}
+
+// The products of an order's items, in the database where the order lives.
+static std::string SqlProdutosPedido(const std::string& link) {
+  const std::string l = Sufixo(link);
+  return "select distinct pr.codigo_produto \"Produto\", pr.descricao \"Descrição\"\n  from korda_ven.item_pedido" + l +
+         " ip join korda_ven.produto" + l + " pr on pr.sequencial_produto = ip.sequencial_produto\n"
+         " where ip.sequencial_pedido = :pedido\n order by 1";
+}
+
+void TF_ExportacaoProdutosExpedidos::b_item_origemClick() {
+  Pesquisa(Edt_ItemOrigem, SqlProdutosPedido(link_PedidoOrigem), {{"pedido", nedtPedOrigem->Value()}},
+           &TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit);
+}
+
+void TF_ExportacaoProdutosExpedidos::b_item_destinoClick() {
+  Pesquisa(Edt_ItemDestino, SqlProdutosPedido(link_PedidoDestino), {{"pedido", nedtPedDestino->Value()}},
+           &TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit);
 }
 
 }  // namespace U_ExportacaoProdutosExpedidos

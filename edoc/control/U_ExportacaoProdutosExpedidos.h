@@ -25,6 +25,8 @@ class TF_ExportacaoProdutosExpedidos : public C_Form::TF_Single_Form {
   NumEdit::TNumEdit *Edt_ItemOrigem = nullptr, *Edt_ItemDestino = nullptr;
   ui::TLabel *lblPedidoOrigem = nullptr, *lblPedidoDestino = nullptr;
   ui::TLabel *lb_ItemOrigem = nullptr, *Lb_ItemDestino = nullptr;
+  ui::TSpeedButton *btnPsqPedOrigem = nullptr, *btnPsqPedDestino = nullptr;
+  ui::TSpeedButton *b_item_origem = nullptr, *b_item_destino = nullptr;
   ui::TSpeedButton *btnOrigemDestino = nullptr, *btnOrigemDestinoTodos = nullptr;
   ui::TSpeedButton *btnDestinoOrigem = nullptr, *btnDestinoOrigemTodos = nullptr;
   ui::TDBGrid *cxGridOrigemDBTableView1 = nullptr, *cxGridDestinoDBTableView1 = nullptr;
@@ -50,6 +52,13 @@ class TF_ExportacaoProdutosExpedidos : public C_Form::TF_Single_Form {
   void nedtPedDestinoExit();
   void Edt_ItemOrigemExit();
   void Edt_ItemDestinoExit();
+  // The look-ups: an order of either side (billed ones left out, on the origin side except in
+  // cancellation mode) and a product of the order typed on that side; the choice goes into the
+  // edit and its exit runs.
+  void btnPsqPedOrigemClick();
+  void btnPsqPedDestinoClick();
+  void b_item_origemClick();
+  void b_item_destinoClick();
   // The arrows: ">" ">>" "<" "<<".
   void btnOrigemDestinoClick();
   void btnOrigemDestinoTodosClick();
@@ -72,6 +81,9 @@ class TF_ExportacaoProdutosExpedidos : public C_Form::TF_Single_Form {
   void FormShowCancelamento();
   void FormCloseCancelamento();
   bool Pergunta(const std::string& texto);
+  // Runs a look-up and, on a choice, puts it in the edit and runs the edit's exit.
+  void Pesquisa(NumEdit::TNumEdit* edit, const std::string& sql, const std::vector<std::pair<std::string, double>>& valores,
+                void (TF_ExportacaoProdutosExpedidos::*saida)());
 
   double pedidoOrigemAntigo = 0, pedidoDestinoAntigo = 0;
   double nSeqItemPedidoOrigem = 0, nSeqItemPedidoDestino = 0;

@@ -74,6 +74,7 @@ void TQuery::Prepare() {
   SyncParams();
   std::string text = SQL.Text();
   if (cursor_ && cursorText_ == text) return;
+  ExigeComando(text);
   cursor_ = Database().Connection().Prepare(text);
   cursorText_ = text;
 }
@@ -225,10 +226,18 @@ void TQuery::ApplyUpdates() {
   }
 }
 
+void TQuery::ExigeComando(const std::string& text) const {
+  // A statement that is only blanks or comments would reach the driver as no statement at all.
+  for (const auto& t : Tokenize(text))
+    if (t.Significant()) return;
+  data::DatabaseError("O comando SQL da consulta está vazio.", this);
+}
+
 void TQuery::ExecSQL() {
   if (Params().ArraySize > 0) return Execute(Params().ArraySize);
   SyncParams();
   std::string text = SQL.Text();
+  ExigeComando(text);
   auto toks = Tokenize(text);
   const Token* first = nullptr;
   for (auto& t : toks)
@@ -250,6 +259,7 @@ void TQuery::ExecSQL() {
 
 void TQuery::Execute(int times) {
   SyncParams();
+  ExigeComando(SQL.Text());
   rowsAffected_ = 0;
   Database().Connection();
   for (int i = 0; i < times; ++i) {

@@ -71,6 +71,8 @@ class TQuery : public data::TDataSet {
   void SyncParams();
   ExecParams BoundParams();
   void Run(bool forOpen);
+  // Refuses a text without a statement (empty, blanks, comments) with a clear error.
+  void ExigeComando(const std::string& text) const;
   void LoadRows();
   std::string parsedText_;
   TParams params_;

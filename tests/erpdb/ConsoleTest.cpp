@@ -26,7 +26,8 @@ TEST(Console, PrintsRowsAndErrors) {
        "3|Frigo Rota||1,5|02/01/2024 03:04:05\n4|Frigo Trilha||1,5|02/01/2024 03:04:05\n"
        "5|Frigo Roteiro||1,5|02/01/2024 03:04:05\n6|Frigo Serra||1,5|02/01/2024 03:04:05\n"
        "7|Frigo Bolsão||1,5|02/01/2024 03:04:05\n"
-       "44|Korda Exportação||1,5|02/01/2024 03:04:05\n45|Korda Dourados||1,5|02/01/2024 03:04:05\n"
+       "36|Frigo Loja||1,5|02/01/2024 03:04:05\n44|Korda Exportação||1,5|02/01/2024 03:04:05\n"
+       "45|Korda Dourados||1,5|02/01/2024 03:04:05\n"
        "46|Fazenda Boa Vista||1,5|02/01/2024 03:04:05\n",
        ""},
       {"insert into korda.log_korda (usuario, form) values (user, 'console')", 0, "", ""},

@@ -88,7 +88,7 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
                                           "  USER NAME=DEMO\n"
                                           "  DEFAULT COMPANY=7\n"
                                           "  LANGUAGE=3\n"
-                                          "  sessão própria: DEMO, 10 empresas\n"
+                                          "  sessão própria: DEMO, 11 empresas\n"
                                           "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
                                           "ex_impressao_guia_transito_marquel\n"
                                           "LibExit\n");
@@ -214,6 +214,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // The receivable of the account that remits through the slip registration service is registered there.
   EXPECT_TRUE(std::regex_search(r.out, std::regex("título 9705 registrado no RegBoleto: id \\S+, situação [A-Z]+, "
                                                   "PDF pb_\\d\\d-\\d\\d-\\d{4}_\\w+\\.pdf guardado")))
+      << r.out;
+  // The shop's coupon is issued by the SAT host and recorded with the SAT's key.
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("cupom no banco \\(situação \\| chave \\| número \\| série \\| "
+                                                  "autorização\\): A \\| 35\\d{42} \\| 1 \\| 900004019 \\|")))
       << r.out;
   // The slip of bank 341 and the remittance name the same agency, account and check digit: the bar
   // code's free field (positions 32-41) and the header record (positions 27-30 and 33-38).

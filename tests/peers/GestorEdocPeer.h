@@ -2,7 +2,10 @@
 // A loopback stand-in of the outside document server ("Gestor eDoc", paths under "/EdocAPIWeb/"): it
 // checks the cookie line of each request against its companies, keeps the documents' states, the
 // correction letters with their sequence per access key, the e-mails asked for and the voided
-// ranges, and answers in delimited text lines.
+// ranges, and answers in delimited text lines. It also plays the server of a point of sale's SAT
+// host ("/EdocAPIWeb/nfce/..."): it checks each coupon's TX2 text, issues it as a CF-e (status
+// "06000") under a key of its own, answers the query by integration id, cancels ("07000") and
+// prints at its printer or hands out the coupon's PDF.
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,6 +49,17 @@ class GestorEdocPeer {
     std::string caminho, cnpj, ano, serie, inicio, fim, justificativa, protocolo;
     std::string arquivo;  // the "arquivo" line decoded (CT-e ranges send their list as it too)
   };
+  // A coupon the SAT host issued, by its integration id.
+  struct CupomSat {
+    std::string idIntegracao, chave, numero, protocolo, status, descricao;
+    std::string dataEmissao, horaEmissao;  // "yyyy-mm-dd", "hh:mm:ss"
+    std::string tx2;                       // the coupon's TX2 text as received (decoded)
+    std::string protocoloCancelamento;
+  };
+  // One print at the SAT host's printer.
+  struct ImpressaoSat {
+    std::string chave, impressora, quantidade;
+  };
 
   explicit GestorEdocPeer(char delimitador = '|');
   // "http://127.0.0.1" (the port goes apart, as the company's parameters keep it).
@@ -65,6 +79,18 @@ class GestorEdocPeer {
   // The next voiding is refused with a "Rejeição" reply.
   void RecusaInutilizacao(bool recusa);
 
+  // The next coupon sent is refused with this status and text (nothing is issued).
+  void RecusaCupomSat(const std::string& status, const std::string& descricao);
+  // The emission date and time of the coupons issued from now on ("yyyy-mm-dd", "hh:mm:ss"); the
+  // clock's when not set. `semHifens` writes the date of the query replies as yyyymmdd.
+  void DataEmissaoSat(const std::string& data, const std::string& hora, bool semHifens = false);
+  // The address the PDF print request answers from now on (empty: the server's own PDF of the key).
+  void EnderecoPdfSat(const std::string& url);
+
+  std::vector<CupomSat> CuponsSat() const;
+  std::vector<ImpressaoSat> ImpressoesSat() const;
+  // The PDF the SAT host hands out for a coupon.
+  static std::string PdfCFe(const std::string& chave);
   std::vector<Evento> Eventos() const;
   std::vector<Email> Emails() const;
   std::vector<Inutilizacao> Inutilizacoes() const;
@@ -84,6 +110,11 @@ class GestorEdocPeer {
   PeerReply EnviaEmail(const RecordedRequest& r);
   PeerReply Imprime(const RecordedRequest& r);
   PeerReply Inutiliza(const RecordedRequest& r);
+  PeerReply EnviaCupomSat(const RecordedRequest& r);
+  PeerReply ConsultaCupomSat(const RecordedRequest& r);
+  PeerReply CancelaCupomSat(const RecordedRequest& r);
+  PeerReply ImprimeCupomSat(const RecordedRequest& r);
+  PeerReply Excecao(const std::string& codigo, const std::string& texto) const;
   std::string Linha(const std::vector<std::string>& campos) const;
   PeerReply Texto(const std::string& corpo) const;
 
@@ -102,6 +133,13 @@ class GestorEdocPeer {
   std::vector<Email> emails_;
   std::vector<Inutilizacao> inutilizacoes_;
   std::vector<std::string> cookies_;
+  std::vector<CupomSat> cupons_;
+  std::vector<ImpressaoSat> impressoes_;
+  std::string recusaStatus_, recusaDescricao_;
+  std::string dataSat_, horaSat_, enderecoPdfSat_;
+  bool dataSemHifens_ = false;
+  long proximoNumeroCfe_ = 1;
+  long proximoProtocoloSat_ = 900004019000001;
 };
 
 }  // namespace peers

@@ -163,4 +163,51 @@ TEST(eDocCancelamento, DocumentServerDialogHandsTheAnswersToTheManager) {
   EXPECT_EQ(g.recebido, "Nota emitida em duplicidade|D|0|0|0|1;Nota emitida em duplicidade|D|0|0|0|0;");
 }
 
+
+// The look-ups: F3 in the reception edit lists the closed receptions of the invoice (not the open
+// one, not one without items, not another invoice's), the button beside the destination edit
+// lists the approved orders without boxes searching by client, and a choice runs the edit's exit
+// (the destination's checks); the grid column's look-up writes into the row.
+TEST(eDocCancelamento, LookUpsOfReceptionAndDestinationOrder) {
+  BaseTelas b;
+  erpdb::SeedExpedicao(b.Db().Db());
+  b.Db().Exec({"INSERT INTO KORDA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, EXIGE_RECEPCAO_CANCELAMENTO) VALUES "
+               "(1, 0, 1)",
+               "INSERT INTO KORDA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO, "
+               "DATA_RECEPCAO, DATA_ENCERRAMENTO, SEQUENCIAL_NOTA_SAIDA) VALUES "
+               "(7001, 1, 'N', TO_DATE('02/05/2023', 'DD/MM/YYYY'), TO_DATE('03/05/2023', 'DD/MM/YYYY'), 5501), "
+               "(7002, 1, 'N', TO_DATE('02/05/2023', 'DD/MM/YYYY'), NULL, 5501), "
+               "(7003, 1, 'N', TO_DATE('02/05/2023', 'DD/MM/YYYY'), TO_DATE('03/05/2023', 'DD/MM/YYYY'), 5501), "
+               "(7004, 1, 'N', TO_DATE('02/05/2023', 'DD/MM/YYYY'), TO_DATE('03/05/2023', 'DD/MM/YYYY'), 5502)",
+               "INSERT INTO KORDA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO) VALUES "
+               "(1, 7001), (2, 7002), (3, 7004)",
+               "INSERT INTO KORDA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CODIGO_ENTIDADE, FANTASIA) VALUES "
+               "(96100, 'Casa de Carnes Central Ltda', 96100, 'Açougue Central')"});
+  db::TQuery sel("Data_Base"), par("Data_Base");
+  Selecionadas(sel, 4);
+  par.SQL.Add("select utiliza_nfe from korda_ven.parametros where codigo_empresa = 1");
+  par.Open();
+  Copia copia;
+  b.Usuario("focus edtRecepcaoFisica\nkey F3\n"
+            "expect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\nclick B_OK\n"
+            "expect-value edtRecepcaoFisica 7001\n"
+            "click rdbNovoFaturamento\n"
+            "click spBtnPesquisaPedidoDestino\n"
+            "expect-form TF_PesquisaGlobal5\nexpect-value ComboBox1 Cliente\nexpect-value ComboBox2 Contendo\n"
+            "type Word_Search 9610\nclick B_Localiza\n"  // one row found: it is the choice
+            "expect-value edtPedidoDestino 96102\n"
+            "click spBtnPesquisaPedidoDestino\nexpect-form TF_PesquisaGlobal5\nclick B_Cancela\n"
+            "expect-value edtPedidoDestino 96102\n"
+            "click SpeedButton3\n");
+  auto* f = new TF_eDocNFeCancelamento(ui::Application(), &sel, &par, true, Callback(copia));
+  f->ShowModal();
+  EXPECT_TRUE(b.Driver().Finished());
+  // The grid's column: the choice goes into the current row.
+  b.Usuario("expect-form TF_PesquisaGlobal5\nexpect-rows DBGrid1 1\nclick B_OK\n");
+  f->PesquisaLinha("sequencial_pedido_destino");
+  EXPECT_TRUE(b.Driver().Finished());
+  EXPECT_EQ(sel.FieldByName("sequencial_pedido_destino")->AsInteger(), 96102);
+  f->Free();
+}
+
 }  // namespace

@@ -184,4 +184,35 @@ TEST(ExportacaoProdutosExpedidos, RefusesOrdersThatCannotTakePart) {
   }
 }
 
+
+// The look-ups of the screen: billed orders are offered on the origin side only in cancellation
+// mode and never on the destination side; a chosen order or product goes into its edit and the
+// edit's exit runs; F3 in an edit opens its look-up.
+TEST(ExportacaoProdutosExpedidos, LookUpsOfOrdersAndProducts) {
+  BaseTelas b;
+  erpdb::SeedExpedicao(b.Db().Db());
+  auto* f = ui::Create<TF_ExportacaoProdutosExpedidos>(ui::Application());
+  b.Usuario("expect-form TF_PesquisaGlobal2\nexpect-rows DBGrid1 2\nclick B_Cancela\n"
+            "expect-form TF_PesquisaGlobal2\nexpect-rows DBGrid1 3\nclick B_Cancela\n"
+            "expect-form TF_PesquisaGlobal2\nexpect-rows DBGrid1 2\ntype Word_Search 96101\nclick B_Pesquisa\n"
+            "expect-rows DBGrid1 1\nclick B_OK\n"
+            "expect-form TF_PesquisaGlobal2\nexpect-rows DBGrid1 2\nrow DBGrid1 2\nclick B_OK\n"
+            "expect-form TF_PesquisaGlobal2\nexpect-rows DBGrid1 3\nrow DBGrid1 3\nclick B_OK\n");
+  f->btnPsqPedOrigemClick();
+  f->executandoCancelamentoNFe = true;
+  f->btnPsqPedOrigemClick();
+  f->executandoCancelamentoNFe = false;
+  f->btnPsqPedOrigemClick();
+  EXPECT_EQ(f->nedtPedOrigem->Value(), 96101);
+  EXPECT_EQ(f->lblPedidoOrigem->Caption, "Açougue Boi Gordo Ltda");
+  std::uint16_t f3 = ui::VK_F3;
+  f->nedtPedDestino->OnKeyDown(f->nedtPedDestino, f3, {});
+  EXPECT_EQ(f->nedtPedDestino->Value(), 96102);
+  f->b_item_destinoClick();
+  EXPECT_TRUE(b.Driver().Finished());
+  EXPECT_EQ(f->Edt_ItemDestino->Value(), 96004);
+  EXPECT_EQ(f->Lb_ItemDestino->Caption, "Costela");
+  f->Free();
+}
+
 }  // namespace

@@ -161,3 +161,27 @@ TEST_F(QueryLoad, RownumBeforeOrderByAndWindowAggregates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query without a statement (never set, blanks only, or a comment) cannot open nor run: a clear
+// error, and the query stays closed and usable.
+TEST_F(QueryLoad, AnEmptyStatementIsAClearError) {
+  for (const char* sql : {"", "   ", "\r\n", "-- nada"}) {
+    db::TQuery q("QUERY_LOAD");
+    q.SQL.SetText(sql);
+    try {
+      q.Open();
+      ADD_FAILURE() << "abriu: \"" << sql << "\"";
+    } catch (const data::EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "O comando SQL da consulta está vazio.") << sql;
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.ExecSQL(), data::EDatabaseError) << sql;
+    q.SQL.SetText("SELECT COUNT(*) N FROM ITEM");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N")->AsInteger(), 6);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "erpdb/PacotesPdv.h"
+
+#include <string>
+
+#include "platform/db/DbError.h"
+#include "platform/rtl/Format.h"
+
+namespace erpdb {
+
+void RegisterPacotesPdv(db::Catalog& c) {
+  using db::ParamDir;
+  // The value rounded half away from zero to the given decimals, with a point and no grouping
+  // ("12.50", "-0.1235", "3"); Null stays Null. A text that is not a number is ORA-01722.
+  c.Register(db::Routine{"KORDA_PDV.FORMAT_VALOR_NFCE",
+                         {{"P_VALOR", ParamDir::In}, {"P_DECIMAIS", ParamDir::In}},
+                         true,
+                         true,
+                         [](db::CallContext& x) {
+                           if (x.Arg(0).IsNullOrEmpty()) return rtl::Variant::Null();
+                           double v = 0;
+                           if (x.Arg(0).IsNumeric())
+                             v = x.Arg(0).AsFloat();
+                           else if (!rtl::TextToFloat(rtl::VarToStr(x.Arg(0)), v))
+                             db::RaiseOra(1722, "invalid number");
+                           const int casas = x.Arg(1).IsNullOrEmpty() ? 0 : static_cast<int>(x.Arg(1).AsFloat());
+                           if (casas < 0 || casas > 10) db::RaiseOra(1722, "invalid number");
+                           const std::string mascara = casas == 0 ? "0" : "0." + std::string(casas, '0');
+                           return rtl::Variant(
+                               rtl::FormatFloat(mascara, rtl::RoundHalfUp(v, casas), rtl::TFormatSettings::Invariant()));
+                         }});
+  // The digits of a text in their order; Null for Null or a text without digits.
+  c.Register(db::Routine{"KORDA_PDV.SO_NUMERO", {{"P_TEXTO", ParamDir::In}}, true, true, [](db::CallContext& x) {
+                           std::string d;
+                           for (char ch : rtl::VarToStr(x.Arg(0)))
+                             if (ch >= '0' && ch <= '9') d += ch;
+                           return d.empty() ? rtl::Variant::Null() : rtl::Variant(d);
+                         }});
+}
+
+}  // namespace erpdb
