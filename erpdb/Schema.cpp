@@ -9,6 +9,7 @@
 #include "erpdb/SeedExpedicao.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
+#include "erpdb/PacotesEnvioNFe.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
@@ -17,6 +18,7 @@
 #include "erpdb/SeedSmp.h"
 #include "erpdb/SeedItens.h"
 #include "erpdb/SeedNFeTx2.h"
+#include "erpdb/SeedEnvioNFe.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +140,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesEdocNativo(c);
   RegisterPacotesPedido(c);
   RegisterPacotesExpedicao(c);
+  RegisterPacotesEnvioNFe(c);
   (void)Proc;
 }
 
@@ -277,6 +280,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedPedidos(*d);
       SeedEventosEdoc(*d);
       SeedNFeTx2(*d);
+      SeedEnvioNFe(*d);
       SeedExpedicao(*d);
     } catch (...) {
       c.Rollback();
