@@ -141,8 +141,13 @@ void setarReciboNFe(double id, const std::string& recibo) {
 
 void setarXmlNFe(double id, const rtl::TStringList& xml) {
   if (xml.Count() == 0) return;
+  setarXmlNFe(id, xml.Text());
+}
+
+void setarXmlNFe(double id, const std::string& xml) {
+  if (xml.empty()) return;
   Bloco(kXml, "Problemas ao setar o XML na NFe!", [&](db::TQuery& q) {
-    q.ParamByName("arquivo_nfe").SetAsMemo(xml.Text());
+    q.ParamByName("arquivo_nfe").SetAsMemo(xml);
     q.ParamByName("id_nota_fiscal").SetAsFloat(id);
   });
 }

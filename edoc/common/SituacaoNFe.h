@@ -25,6 +25,8 @@ void setarSituacaoNFeImpressa(double id);
 void setarReciboNFe(double id, const std::string& recibo);
 // The document's XML (the lines' text); nothing when the list is empty.
 void setarXmlNFe(double id, const rtl::TStringList& xml);
+// The document's XML as the given bytes; nothing when empty.
+void setarXmlNFe(double id, const std::string& xml);
 // The emission form and the contingency justification, through the invoice package (which keeps
 // the access key's emission and check digits in step).
 void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa);

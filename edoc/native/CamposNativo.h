@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/db/Query.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -48,6 +49,14 @@ inline std::shared_ptr<rtl::TStringList> LerArquivo(const std::string& arquivo) 
   auto l = std::make_shared<rtl::TStringList>();
   l->LoadFromFile(arquivo, rtl::TEncoding::UTF8);
   return l;
+}
+
+// A file's bytes as stored (the recipient XML exactly as the component wrote it); empty when it
+// does not exist.
+inline std::string LerBytes(const std::string& arquivo) {
+  std::error_code ec;
+  if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, ec)) return {};
+  return rtl::LoadFileBytes(arquivo);
 }
 
 }  // namespace U_eDoc_Nativo::campos

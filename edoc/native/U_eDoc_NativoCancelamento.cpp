@@ -350,7 +350,7 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
       }
     }
     std::string xmlCancelamento;
-    if (auto x = LerArquivo(arquivoXmlDestinatario(chave, "-caneve.xml"))) xmlCancelamento = x->Text();
+    xmlCancelamento = LerBytes(arquivoXmlDestinatario(chave, "-caneve.xml"));
     if (consulta.situacao != "C") {
       Desfaz();
       // Still authorised at the tax authority: the document goes back to "A" (the "P" set before the

@@ -225,7 +225,7 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
       if (!envio.recibo.empty()) setarReciboNFe(id, envio.recibo);
-      if (auto xmlDest = LerArquivo(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO")))) setarXmlNFe(id, *xmlDest);
+      if (const std::string xmlDest = LerBytes(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
     }
     if (recibo.cStat == "104") {
       for (const TRetornoManager& entrada : recibo.protNFe) {
@@ -397,7 +397,7 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
             converterRetornoNFe(entrada, r, id);
             resolverNFe(id, entrada.chaveAcesso, saida, r);
             if (Campo(lote, "ARQUIVO_NFE").empty())
-              if (auto xml = LerArquivo(arquivoXmlDestinatario(entrada.chaveAcesso))) setarXmlNFe(id, *xml);
+              if (const std::string xml = LerBytes(arquivoXmlDestinatario(entrada.chaveAcesso)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
           }
         }
       }
@@ -417,7 +417,7 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
           consultarNFe(chave, id, resposta);
           resolverNFe(id, chave, saida, resposta);
           if (Campo(rows, "ARQUIVO_NFE").empty())
-            if (auto xml = LerArquivo(arquivoXmlDestinatario(chave))) setarXmlNFe(id, *xml);
+            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
         } else {
           exibirLog("Resolvendo NFe...", ui::clBlack);
           setarSituacaoNFeDigitacao(id);

@@ -70,10 +70,8 @@ std::string TF_eDoc_Nativo::xmlDaNota(db::TQuery& q) {
   if (rtl::Trim(xml).empty()) {
     const std::string arquivo = arquivoXmlDestinatario(Campo(q, "CHAVE_ACESSO"));
     if (!arquivo.empty() && Existe(arquivo)) {
-      rtl::TStringList l;
-      l.LoadFromFile(arquivo, rtl::TEncoding::UTF8);
-      setarXmlNFe(static_cast<int>(Numero(q, "ID_NOTA_FISCAL")), l);
-      xml = l.Text();
+      xml = LerBytes(arquivo);
+      Edoc::setarXmlNFe(Numero(q, "ID_NOTA_FISCAL"), xml);
     }
   }
   return xml;
