@@ -21,6 +21,7 @@
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/SmtpSink.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct EnvioNFe : ::testing::Test {
   std::unique_ptr<peers::SmtpSink> smtp;
   std::shared_ptr<Passos> passos = std::make_shared<Passos>();
   std::vector<int> esperas;
-  std::string historia;
+  std::string historia, aberto;
   std::vector<std::pair<std::string, ui::TColor>> log;
   U_ControleEdoc::TComponenteNFeNativo* nfe = nullptr;
 
@@ -85,7 +86,10 @@ struct EnvioNFe : ::testing::Test {
     nfe = c.get();
     f->DefinirComponentes(std::move(c), nullptr, nullptr);
     f->Dormir = [this](int ms) { esperas.push_back(ms); };
-    f->AbrirArquivo = [](const std::string&) { return true; };
+    f->AbrirArquivo = [this](const std::string& a) {
+      aberto = a;
+      return true;
+    };
     f->ImprimirArquivo = [](const std::string&) { return true; };
     f->DefinirPassos(passos);
     return f;
@@ -132,8 +136,21 @@ struct EnvioNFe : ::testing::Test {
 // receipt and the signed document are stored, the recipient gets two messages per invoice (its two
 // billing addresses, both files each), and the carrier's two addresses one notification each.
 TEST_F(EnvioNFe, TheManifestsBatchIsAuthorisedStoredAndMailed) {
-  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\n");
+  // After the send the four rows stay ticked: the preview merges their DANFE.
+  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\nclick btnPreview\n");
   EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
+  ASSERT_FALSE(aberto.empty()) << Junta(*f);
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + aberto + "' >/dev/null 2>&1; echo $?").out, "0\n");
+  const std::string texto = test_support::RunCommand("pdftotext -layout '" + aberto + "' - 2>/dev/null").out;
+  const std::string chave4404 = Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4404");
+  std::string digitos;
+  for (char ch : texto)
+    if (ch >= '0' && ch <= '9') digitos += ch;
+  EXPECT_NE(digitos.find(chave4404), std::string::npos);
+  EXPECT_NE(texto.find("000001004"), std::string::npos);
+  test_support::RunCommand("pdftoppm -r 150 -png '" + aberto + "' '" + amb.Pasta() + "danfe' 2>/dev/null");
+  const std::string lidos = test_support::RunCommand("zbarimg -q --raw '" + amb.Pasta() + "'danfe*.png 2>/dev/null").out;
+  EXPECT_NE(lidos.find(chave4404), std::string::npos) << lidos;
   EXPECT_EQ(esperas, (std::vector<int>{5000}));
   for (int id : {4401, 4403, 4404, 4405}) {
     const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
