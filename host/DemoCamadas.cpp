@@ -422,6 +422,9 @@ int DemoCamadas::Run() {
        "cupom pelo componente: autorizado, DANFCE e cancelado",
        &DemoCamadas::NFCe},
       {"gerenciador e-Doc: a NF-e da nota 1005 e o romaneio 1501 pelo controlador", &DemoCamadas::GerenciadorEdoc},
+      {"gerenciador e-Doc: Envia do romaneio 4480 (lote autorizado, XML guardado, e-mails, transportadora), DANFE "
+       "unido e cancelamento da nota 4401",
+       &DemoCamadas::EnvioNFeGerenciador},
   };
   const int total = static_cast<int>(std::size(etapas));
   Linha("korda-host: demonstração das camadas (saída em " + out_ + ")");

@@ -193,11 +193,10 @@ void TF_eDoc_Nativo::configurarEmail(Edoc::TConfiguracaoEmail& m, db::TQuery& em
 void TF_eDoc_Nativo::enviarEmailNFe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
                                     const std::string& nome_dest, const std::string& numero, double id_entidade_dest) {
   const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
-  if (Caminho_RTM.empty() && fvizNFe) Caminho_RTM = fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm";
   // The files come first: a DANFE that cannot be rendered ends the run (the screen's error window).
   if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
   rtl::SaveFileBytes(base + ".xml", xml.Text());
-  fvizNFe->ExportarDanfe("1", xml.Text(), false, base + ".pdf", 1, Caminho_RTM);
+  fvizNFe->ExportarDanfe("1", xml.Text(), false, base + ".pdf", 1, caminhoDanfe());
   Edoc::TConfiguracaoEmail& m = fvizNFe->GetEmailSettings();
   try {
     if (log) {
@@ -303,9 +302,8 @@ void TF_eDoc_Nativo::EnviarEmailTransportadora(db::TQuery& q) {
           for (const Nota& n : grupo) {
             const std::string base = Edoc::GetNomeDiretorioTemp() + n.chave;
             rtl::SaveFileBytes(base + ".xml", n.xml);
-            if (Caminho_RTM.empty() && fvizNFe) Caminho_RTM = fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm";
             if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-            fvizNFe->ExportarDanfe("1", n.xml, false, base + ".pdf", 1, Caminho_RTM);
+            fvizNFe->ExportarDanfe("1", n.xml, false, base + ".pdf", 1, caminhoDanfe());
             for (const std::string& ext : {std::string(".xml"), std::string(".pdf")}) {
               db::TQuery a("Data_Base");
               a.SQL.SetText(

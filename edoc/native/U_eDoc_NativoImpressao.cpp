@@ -59,8 +59,12 @@ bool TF_eDoc_Nativo::imprimivel(db::TQuery& q, const char* situacao, const char*
   return false;
 }
 
+// The company's DANFE template; when it is the default one of the component's template folder and
+// the installation keeps none there, the component's own default is used (an empty name).
 std::string TF_eDoc_Nativo::caminhoDanfe() {
-  if (Caminho_RTM.empty() && fvizNFe) Caminho_RTM = fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm";
+  const std::string padrao = fvizNFe ? fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm" : std::string();
+  if (Caminho_RTM.empty()) Caminho_RTM = padrao;
+  if (Caminho_RTM == padrao && !Existe(padrao)) return {};
   return Caminho_RTM;
 }
 
