@@ -11,6 +11,7 @@
 #include "erpdb/PacotesPdv.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
+#include "erpdb/PacotesEnvioNFe.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
@@ -20,6 +21,7 @@
 #include "erpdb/SeedViagemLegada.h"
 #include "erpdb/SeedItens.h"
 #include "erpdb/SeedNFeTx2.h"
+#include "erpdb/SeedEnvioNFe.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -142,6 +144,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesPedido(c);
   RegisterPacotesExpedicao(c);
   RegisterPacotesPdv(c);
+  RegisterPacotesEnvioNFe(c);
   (void)Proc;
 }
 
@@ -282,6 +285,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedPedidos(*d);
       SeedEventosEdoc(*d);
       SeedNFeTx2(*d);
+      SeedEnvioNFe(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
     } catch (...) {

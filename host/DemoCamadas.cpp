@@ -424,6 +424,9 @@ int DemoCamadas::Run() {
        "cupom pelo componente: autorizado, DANFCE e cancelado",
        &DemoCamadas::NFCe},
       {"gerenciador e-Doc: a NF-e da nota 1005 e o romaneio 1501 pelo controlador", &DemoCamadas::GerenciadorEdoc},
+      {"gerenciador e-Doc: Envia do romaneio 4480 (lote autorizado, XML guardado, e-mails, transportadora), DANFE "
+       "unido e cancelamento da nota 4401",
+       &DemoCamadas::EnvioNFeGerenciador},
       // Last: its printer stands in for the report layer's from then on.
       {"CF-e SAT: o cupom 3601 da loja (empresa 36) autorizado pelo SAT do Caixa 01 e impresso",
        &DemoCamadas::CupomSat},

@@ -18,6 +18,7 @@
 #include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "printing/U_GeracaoBoleto.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "integrations/ContratoSMP.h"
 #include "integrations/ContratoSiviraFull.h"
@@ -72,6 +73,13 @@ void RegistraObjetosCompartilhados() {
   U_ControleEdoc::RegistrarComponenteNFeNativo();
   // The companies that issue in process get the native e-document manager.
   U_eDoc_Nativo::RegistrarGerenciadorNativo();
+  // The native manager's slips after billing go through the slip-issuing screen's generation.
+  U_eDoc_Nativo::RegistrarGeracaoBoletos([](const U_eDoc_Nativo::TPedidoBoletos& p) {
+    printing::TGeracaoBoleto g;
+    g.CodigoEmpresa = p.empresa;
+    g.EnviaBoletoApenasSeNaoExistir = p.enviaApenasSeNaoExistir;
+    return g.GerenciarGeracaoBoleto(p.operacao, p.enviar, p.mostrar);
+  });
   // The print routines of the plant editions built in this module.
   certificados::RegistraRotinasImpressao();
   // The SOAP contracts of the outside services, registered once while the library loads.

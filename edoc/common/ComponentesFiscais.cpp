@@ -22,6 +22,11 @@ std::unique_ptr<T> Novo(const char* tipo) {
 
 }  // namespace
 
+void OperacaoIndisponivel(const char* aComponente, const char* aOperacao) {
+  throw rtl::Exception(std::string("O componente ") + aComponente + " desta instalação não oferece a operação " +
+                       aOperacao + ".");
+}
+
 void RegistrarComponenteNFe(TCriarNFe aCriar) { Fabrica<TCriarNFe>() = std::move(aCriar); }
 void RegistrarComponenteCTe(TCriarCTe aCriar) { Fabrica<TCriarCTe>() = std::move(aCriar); }
 void RegistrarComponenteMDFe(TCriarMDFe aCriar) { Fabrica<TCriarMDFe>() = std::move(aCriar); }

@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/rtl/Types.h"
+
 namespace Edoc {
+
+// Raises rtl::Exception saying that the component of this installation does not offer the operation.
+[[noreturn]] void OperacaoIndisponivel(const char* aComponente, const char* aOperacao);
 
 // What every fiscal-document component lets the controller configure.
 class IComponenteFiscal {
@@ -30,6 +35,18 @@ class IComponenteFiscal {
   virtual int GetAmbiente() = 0;
   // The operating mode: 0 normal, any other value a contingency mode of the component.
   virtual int GetModoOperacao() = 0;
+  // Chooses the operating mode (the service addresses the component talks to).
+  virtual void SetModoOperacao(int aModo) { (void)aModo; OperacaoIndisponivel(Nome(), "SetModoOperacao"); }
+  // The issuer's state letters as the component is configured.
+  virtual std::string GetUF() { return {}; }
+  // The configured certificate's expiry; raises when the certificate cannot be read.
+  virtual rtl::TDateTime GetVencimentoCertificado() { OperacaoIndisponivel(Nome(), "GetVencimentoCertificado"); }
+  // The service-status answer of the current operating mode.
+  virtual std::string StatusDoServico() { OperacaoIndisponivel(Nome(), "StatusDoServico"); }
+
+ protected:
+  // The document family, for the messages of operations the component does not offer.
+  virtual const char* Nome() const { return "fiscal"; }
 };
 
 // How a component's mail goes: no TLS, TLS from the start, STARTTLS required, STARTTLS when offered.
@@ -47,9 +64,56 @@ struct TConfiguracaoEmail {
   std::string EmailRemetente, Usuario, Senha, EmailDestinatario, CC, CCo, Assunto, Mensagem;
 };
 
+// The NF-e operating modes (TModoOperacao).
+enum TModoOperacaoNFe { moNormal = 0, moSVCAN = 1, moSVCRS = 2, moEPEC = 3 };
+
 // The NF-e component.
 class IvizNFe : public IComponenteFiscal {
  public:
+  // The batch of TX2 documents converted to the NF-e batch XML (schema pl_009o).
+  virtual std::string ConverterLoteParaXml(const std::string& aLoteTx2) {
+    (void)aLoteTx2;
+    OperacaoIndisponivel(Nome(), "ConverterLoteParaXml");
+  }
+  // The batch XML signed with the configured certificate.
+  virtual std::string AssinarNota(const std::string& aXml) {
+    (void)aXml;
+    OperacaoIndisponivel(Nome(), "AssinarNota");
+  }
+  // Posts the signed batch to the issuing state's authorisation service; the answer XML.
+  virtual std::string EnviarNF(const std::string& aNumLote, const std::string& aXmlAssinado, bool aCompactado) {
+    (void)aNumLote, (void)aXmlAssinado, (void)aCompactado;
+    OperacaoIndisponivel(Nome(), "EnviarNF");
+  }
+  // The answer of the receipt query.
+  virtual std::string ConsultarRecibo(const std::string& aRecibo) {
+    (void)aRecibo;
+    OperacaoIndisponivel(Nome(), "ConsultarRecibo");
+  }
+  // The answer of the cancellation event (110111).
+  virtual std::string CancelarNFeEvento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                        const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                        int aSequenciaEvento, const std::string& aFusoHorario,
+                                        const std::string& aIdLote) {
+    (void)aNotaID, (void)aNumProtocolo, (void)aJustificativa, (void)aDataHoraEvento, (void)aSequenciaEvento,
+        (void)aFusoHorario, (void)aIdLote;
+    OperacaoIndisponivel(Nome(), "CancelarNFeEvento");
+  }
+  // The answer of a number-range voiding.
+  virtual std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJCPF,
+                                   const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                                   const std::string& aNFFin, const std::string& aJustificativa) {
+    (void)aNotaID, (void)aAno, (void)aCNPJCPF, (void)aModelo, (void)aSerie, (void)aNFIni, (void)aNFFin,
+        (void)aJustificativa;
+    OperacaoIndisponivel(Nome(), "InutilizarNF");
+  }
+  // Prints the DANFE of an NF-e XML on the printer (the default one when empty) with the template
+  // (the component's default when empty).
+  virtual void ImprimirDanfe(const std::string& aNumLote, const std::string& aXml, const std::string& aImpressora,
+                             const std::string& aTemplate) {
+    (void)aNumLote, (void)aXml, (void)aImpressora, (void)aTemplate;
+    OperacaoIndisponivel(Nome(), "ImprimirDanfe");
+  }
   // The report-template folder, ending with a path separator.
   virtual std::string GetDiretorioTemplates() = 0;
   // Queries the document by access key at the state's service; the answer XML.
@@ -72,10 +136,17 @@ class IvizNFe : public IComponenteFiscal {
   virtual TConfiguracaoEmail& GetEmailSettings() = 0;
   // Mails a PDF and an XML file (and further attachments) to the e-mail settings' recipient.
   virtual void EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
-                                            const std::string& aAnexos) = 0;  // The CSRT of the issuer's technical responsible (a secret: never logged); empty when the
+                                            const std::string& aAnexos) = 0;
+  // The CSRT of the issuer's technical responsible (a secret: never logged); empty when the
   // installation has none.
   virtual std::string GetCSRT() { return {}; }
+
+ protected:
+  const char* Nome() const override { return "NF-e"; }
 };
+
+// The CT-e operating modes.
+enum TModoOperacaoCTe { moCTeNormal = 0, moFSDA = 1, moCTeSVCRS = 2, moSVCSP = 3, moCTeEPEC = 4, moNFF = 5 };
 
 // The CT-e component.
 class IvizCTe : public IComponenteFiscal {
@@ -83,10 +154,77 @@ class IvizCTe : public IComponenteFiscal {
   // Renders the DACTE of a CT-e XML into a file (aFormato 1: PDF); the template only when it exists.
   virtual void ExportarDACTEParaPDF(const std::string& aXml, const std::string& aTemplate, int aFormato,
                                     const std::string& aArquivo) = 0;
+  // The answer of the cancellation event of a CT-e.
+  virtual std::string CancelarCTEvento(const std::string& aChave, const std::string& aProtocolo,
+                                       const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                       const std::string& aSequencia) {
+    (void)aChave, (void)aProtocolo, (void)aJustificativa, (void)aDataHoraEvento, (void)aSequencia;
+    OperacaoIndisponivel(Nome(), "CancelarCTEvento");
+  }
+  // The answer of a CT-e number-range voiding.
+  virtual std::string InutilizarCT(const std::string& aAno, const std::string& aCNPJCPF, const std::string& aModelo,
+                                   const std::string& aSerie, const std::string& aNFIni, const std::string& aNFFin,
+                                   const std::string& aJustificativa) {
+    (void)aAno, (void)aCNPJCPF, (void)aModelo, (void)aSerie, (void)aNFIni, (void)aNFFin, (void)aJustificativa;
+    OperacaoIndisponivel(Nome(), "InutilizarCT");
+  }
+  // Prints the DACTE of a CT-e XML (template empty: the component's default).
+  virtual void ImprimirDACTE(const std::string& aXml, const std::string& aTemplate, const std::string& aImpressora) {
+    (void)aXml, (void)aTemplate, (void)aImpressora;
+    OperacaoIndisponivel(Nome(), "ImprimirDACTE");
+  }
+  // The folder of the taker's XML files, ending with a path separator.
+  virtual std::string DiretorioXmlTomadorServico() { return {}; }
+  // The e-mail settings the next mail is sent with.
+  virtual TConfiguracaoEmail& GetEmailSettings() { OperacaoIndisponivel(Nome(), "GetEmailSettings"); }
+  // Mails the XML and PDF files; true when sent.
+  virtual bool EnviarConhecimentoTomadorAnexos(const std::string& aXml, const std::string& aPdf,
+                                               const std::string& aAnexos) {
+    (void)aXml, (void)aPdf, (void)aAnexos;
+    OperacaoIndisponivel(Nome(), "EnviarConhecimentoTomadorAnexos");
+  }
+
+ protected:
+  const char* Nome() const override { return "CT-e"; }
 };
 
+// The MDF-e operating modes.
+enum TModoOperacaoMDFe { moMDFeNormal = 0, moContingencia = 1 };
+
 // The MDF-e component.
-class IvizMDFe : public IComponenteFiscal {};
+class IvizMDFe : public IComponenteFiscal {
+ public:
+  // The answer of the cancellation event of an MDF-e.
+  virtual std::string CancelarMDFe(const std::string& aChave, const std::string& aProtocolo,
+                                   const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                   const std::string& aSequencia, const std::string& aFuso) {
+    (void)aChave, (void)aProtocolo, (void)aJustificativa, (void)aDataHoraEvento, (void)aSequencia, (void)aFuso;
+    OperacaoIndisponivel(Nome(), "CancelarMDFe");
+  }
+  // Prints the DAMDFE of an MDF-e XML.
+  virtual void ImprimirMDFe(const std::string& aXml, const std::string& aTemplate, const std::string& aImpressora) {
+    (void)aXml, (void)aTemplate, (void)aImpressora;
+    OperacaoIndisponivel(Nome(), "ImprimirMDFe");
+  }
+  // Renders the DAMDFE of an MDF-e XML into a file (aFormato 1: PDF).
+  virtual void ExportarMDFe(const std::string& aXml, const std::string& aTemplate, const std::string& aArquivo,
+                            int aFormato) {
+    (void)aXml, (void)aTemplate, (void)aArquivo, (void)aFormato;
+    OperacaoIndisponivel(Nome(), "ExportarMDFe");
+  }
+  // The folder of the recipient files, ending with a path separator.
+  virtual std::string GetDiretorioXmlDestinatario() { return {}; }
+  // The e-mail settings the next mail is sent with.
+  virtual TConfiguracaoEmail& GetEmailSettings() { OperacaoIndisponivel(Nome(), "GetEmailSettings"); }
+  // Mails the XML file and the further file to the address.
+  virtual void EnviaEmailXMLMDFe(const std::string& aXml, const std::string& aOutros, const std::string& aEmail) {
+    (void)aXml, (void)aOutros, (void)aEmail;
+    OperacaoIndisponivel(Nome(), "EnviaEmailXMLMDFe");
+  }
+
+ protected:
+  const char* Nome() const override { return "MDF-e"; }
+};
 
 // The NFC-e component.
 class IvizNFCe : public IComponenteFiscal {
@@ -96,6 +234,28 @@ class IvizNFCe : public IComponenteFiscal {
   // Renders the DANFCE of an NFC-e XML into a file (aFormato 1: PDF) with a report template.
   virtual void ExportarDanfce(const std::string& aLote, const std::string& aXml, const std::string& aArquivo,
                               int aFormato, const std::string& aTemplate) = 0;
+  // The answer of the NFC-e query by access key.
+  virtual std::string ConsultarNF(const std::string& aChave) {
+    (void)aChave;
+    OperacaoIndisponivel(Nome(), "ConsultarNF");
+  }
+  // The answer of the NFC-e cancellation event.
+  virtual std::string CancelarNF(const std::string& aChave, const std::string& aProtocolo,
+                                 const std::string& aJustificativa, const std::string& aDataHoraEvento, int aSequencia,
+                                 const std::string& aFuso, const std::string& aIdLote) {
+    (void)aChave, (void)aProtocolo, (void)aJustificativa, (void)aDataHoraEvento, (void)aSequencia, (void)aFuso,
+        (void)aIdLote;
+    OperacaoIndisponivel(Nome(), "CancelarNF");
+  }
+  // Prints the DANFCE of an NFC-e XML.
+  virtual void ImprimirDanfce(const std::string& aLote, const std::string& aXml, const std::string& aImpressora,
+                              const std::string& aTemplate) {
+    (void)aLote, (void)aXml, (void)aImpressora, (void)aTemplate;
+    OperacaoIndisponivel(Nome(), "ImprimirDanfce");
+  }
+
+ protected:
+  const char* Nome() const override { return "NFC-e"; }
 };
 
 // Makers of new components, registered by the fiscal kit (and by tests).

@@ -1,15 +1,11 @@
 #include "edoc/control/ComponenteNFeNativo.h"
 
-#include "fiscalkit/foundation/vizExceptions.h"
 
 namespace U_ControleEdoc {
 
-namespace {
-[[noreturn]] void Indisponivel(vizNFe::TvizNFe& c, const char* aRecurso) {
-  throw vizNFe::EvizNFeException(std::string(aRecurso) + " não está disponível nesta instalação do componente NF-e.",
-                                 c.DiretorioLogErro());
+std::string TComponenteNFeNativo::ConverterLoteParaXml(const std::string& aLoteTx2) {
+  return fNFe.ConverterLoteParaXml(aLoteTx2, vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false);
 }
-}  // namespace
 
 std::string TComponenteNFeNativo::EnviarCCe(const std::string& aChaveAcesso, const std::string& aCorrecao,
                                             const std::string& aDataHoraEvento, const std::string& aOrgao,
@@ -17,9 +13,9 @@ std::string TComponenteNFeNativo::EnviarCCe(const std::string& aChaveAcesso, con
                                             const std::string& aFusoHorario) {
   return fNFe.EnviarCCe(aChaveAcesso, aCorrecao, aDataHoraEvento, aOrgao, aIdLote, aSequenciaEvento, aFusoHorario);
 }
-void TComponenteNFeNativo::ExportarDanfe(const std::string&, const std::string&, bool, const std::string&, int,
-                                         const std::string&) {
-  Indisponivel(fNFe, "A impressão do DANFE");
+void TComponenteNFeNativo::ExportarDanfe(const std::string& aLote, const std::string& aXml, bool aCnpjOutraEmpresa,
+                                         const std::string& aArquivo, int aFormato, const std::string& aTemplate) {
+  fNFe.ExportarDanfe(aLote, aXml, aTemplate, aFormato, aArquivo, aCnpjOutraEmpresa);
 }
 void TComponenteNFeNativo::ExportarCCe(const std::string& aXml, const std::string& aArquivo) {
   fNFe.ExportarCCe(aXml, aArquivo);

@@ -8,8 +8,7 @@
 
 namespace U_ControleEdoc {
 
-// Edoc::IvizNFe over vizNFe::TvizNFe. The print of the DANFE belongs to a part of the kit this
-// installation does not have yet: it raises saying so.
+// Edoc::IvizNFe over vizNFe::TvizNFe.
 class TComponenteNFeNativo : public Edoc::IvizNFe {
  public:
   vizNFe::TvizNFe& Componente() { return fNFe; }
@@ -27,6 +26,33 @@ class TComponenteNFeNativo : public Edoc::IvizNFe {
   std::string GetCSRT() override { return fNFe.CSRT; }
   int GetAmbiente() override { return fNFe.Ambiente == vizNFeUtils::akProducao ? 0 : 1; }
   int GetModoOperacao() override { return static_cast<int>(fNFe.ModoOperacao); }
+  void SetModoOperacao(int aModo) override { fNFe.ModoOperacao = static_cast<vizNFeUtils::TModoOperacao>(aModo); }
+  std::string GetUF() override { return fNFe.UF(); }
+  rtl::TDateTime GetVencimentoCertificado() override { return fNFe.GetVencimentoCertificado(); }
+  std::string StatusDoServico() override { return fNFe.StatusDoServico(); }
+  // The TX2 batch through the kit's dataset converter, layout pl_009o, not for export.
+  std::string ConverterLoteParaXml(const std::string& aLoteTx2) override;
+  std::string AssinarNota(const std::string& aXml) override { return fNFe.AssinarNota(aXml); }
+  std::string EnviarNF(const std::string& aNumLote, const std::string& aXml, bool aCompactado) override {
+    return fNFe.EnviarNF(aNumLote, aXml, aCompactado);
+  }
+  std::string ConsultarRecibo(const std::string& aRecibo) override { return fNFe.ConsultarRecibo(aRecibo); }
+  std::string CancelarNFeEvento(const std::string& aNotaID, const std::string& aNumProtocolo,
+                                const std::string& aJustificativa, const std::string& aDataHoraEvento,
+                                int aSequenciaEvento, const std::string& aFusoHorario,
+                                const std::string& aIdLote) override {
+    return fNFe.CancelarNFeEvento(aIdLote, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento, aSequenciaEvento,
+                                  aFusoHorario);
+  }
+  std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJCPF,
+                           const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                           const std::string& aNFFin, const std::string& aJustificativa) override {
+    return fNFe.InutilizarNF(aNotaID, aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin, aJustificativa);
+  }
+  void ImprimirDanfe(const std::string& aNumLote, const std::string& aXml, const std::string& aImpressora,
+                     const std::string& aTemplate) override {
+    fNFe.ImprimirDanfe(aNumLote, aXml, aTemplate, aImpressora);
+  }
   std::string GetDiretorioTemplates() override { return fNFe.DiretorioTemplates(); }
   std::string ConsultarNF(const std::string& aChaveAcesso) override { return fNFe.ConsultarNF(aChaveAcesso); }
   std::string GetDiretorioXmlDestinatario() override { return fNFe.DiretorioXmlDestinatario(); }

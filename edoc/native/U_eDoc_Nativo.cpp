@@ -1,6 +1,9 @@
 #include "edoc/native/U_eDoc_Nativo.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "edoc/common/ConfiguracaoEdoc.h"
 #include "edoc/common/GeradorTx2NFe.h"
@@ -138,17 +141,78 @@ const char* const kSqlUsuarioPreferencias =
     "  FROM KORDA.USUARIO_PREFERENCIAS\n"
     " WHERE ID_ENTIDADE = :id_entidade";
 
+// The selected invoices with what the send, the cancellation dialog, the mail and the print read:
+// the stored XML (the coupon's when the invoice has none), the recipient, the company's print
+// settings and the goods-handling columns of the cancellation.
 const char* const kSqlNFeSelecionada =
-    "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.CHAVE_ACESSO, N.SITUACAO, N.FORMA_EMISSAO, N.NUMERO, N.SERIE\n"
+    "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.CHAVE_ACESSO, N.SITUACAO, N.FORMA_EMISSAO, N.NUMERO,\n"
+    "       NVL(N.NUMERO_DOCUMENTO, N.NUMERO) NUMERO_DOCUMENTO, N.SERIE, N.TIPO_DOCUMENTO, N.NUMERO_RECIBO,\n"
+    "       NVL(N.ARQUIVO_NFE, C.XML_SEFAZ) ARQUIVO_NFE, NVL(N.NOME_DEST, CL.RAZAO_SOCIAL) NOME_DEST,\n"
+    "       NVL(N.ID_ENTIDADE_DEST, CL.ID_ENTIDADE) ID_ENTIDADE_DEST, N.DATA_EMISSAO, N.PROTOCOLO NUMERO_PROTOCOLO,\n"
+    "       NVL(PV.NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA, PV.IMPRIME_DOCUMENTO_PDF,\n"
+    "       S.SEQUENCIAL_NOTA_SAIDA SEQUENCIAL_NOTA, S.SEQUENCIAL_PEDIDO,\n"
+    "       (SELECT COUNT(*) FROM KORDA_VEN.ITEM_PEDIDO_LOTE L\n"
+    "          JOIN KORDA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO\n"
+    "         WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO) QTD_ITENS_LEITOR,\n"
+    "       0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO, 0 FINALIZADA_TRANFERENCIA_PEDIDO,\n"
+    "       0 BOTAO_TRANFERENCIA_PEDIDO\n"
     "  FROM KORDA_NFE.NOTA_FISCAL N\n"
+    "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_PDV.CUPOM C ON C.ID_CUPOM = S.ID_CUPOM\n"
+    "  LEFT JOIN KORDA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
+    "  LEFT JOIN KORDA_VEN.PARAMETROS PV ON PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
     " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
-    " ORDER BY N.NUMERO";
+    " ORDER BY N.NUMERO, N.NUMERO_DOCUMENTO";
 
 const char* const kSqlCTeSelecionado =
-    "SELECT E.ID_CTE, E.SITUACAO, E.NUMERO_DOCUMENTO\n"
+    "SELECT E.ID_CTE, E.SITUACAO, E.NUMERO_DOCUMENTO, E.FORMA_EMISSAO, E.CHAVE_ACESSO, E.ARQUIVO_CTE,\n"
+    "       0 DOCUMENTO_MANUAL, NVL(E.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA\n"
     "  FROM KORDA_FIS.CTE E\n"
     " WHERE E.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
     " ORDER BY E.NUMERO_DOCUMENTO";
+
+const char* const kSqlMDFeSelecionado =
+    "SELECT M.ID_MDFE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.NUMERO_MDFE, M.CHAVE_ACESSO, M.ARQUIVO_MDFE,\n"
+    "       M.CODIGO_EMPRESA\n"
+    "  FROM KORDA_FIS.MDFE M\n"
+    " WHERE M.ID_MDFE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
+    " ORDER BY M.NUMERO_MDFE";
+
+const char* const kSqlVerificaControle =
+    "SELECT * FROM KORDA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA";
+
+// The observation of the chosen document: exactly its own row comes back (the other kinds'
+// parameters stay empty).
+const char* const kSqlObservacoes =
+    "SELECT 'ne' TIPO, E.OBSERVACOES_ADICIONAIS OBSERVACOES, E.ID_NOTA_FISCAL ID\n"
+    "  FROM KORDA_MAT.NOTA_ENTRADA E WHERE E.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+    "UNION ALL\n"
+    "SELECT 'ns' TIPO, S.OBSERVACOES_CORPO OBSERVACOES, S.ID_NOTA_FISCAL ID\n"
+    "  FROM KORDA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+    "UNION ALL\n"
+    "SELECT 'ct' TIPO, C.OBSERVACOES_GERAIS OBSERVACOES, C.ID_CTE ID\n"
+    "  FROM KORDA_FIS.CTE C WHERE C.ID_CTE = :id_cte\n"
+    "UNION ALL\n"
+    "SELECT 'mdf' TIPO, M.INFORMACAO_COMPLEMENTAR OBSERVACOES, M.ID_MDFE ID\n"
+    "  FROM KORDA_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe";
+
+// The screen as the event dialogs reach it.
+class GerenteNativo : public Edoc::IGerenteEventos {
+ public:
+  explicit GerenteNativo(TF_eDoc_Nativo& tela) : tela_(tela) {}
+  db::TQuery* Q_NFeSelecionada() override { return &tela_.Q_NFeSelecionada; }
+  db::TQuery* Q_ParametrosVendas() override { return &tela_.Q_ParametrosVendas; }
+  bool TabSheetRomaneioVisivel() const override { return tela_.abaVisivel(tela_.TabSheetRomaneio); }
+  void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime, int recepcao,
+                         int pedidoDestino, bool cancelar) override {
+    tela_.dadosCancelamento(justificativa, motivo, reimprime, recepcao, pedidoDestino, cancelar);
+  }
+  void resolverNFeFacade(db::TQuery& q) override { tela_.resolverNFeFacade(q); }
+  ui::TRichEdit* RichProgresso() override { return tela_.RichProgresso; }
+
+ private:
+  TF_eDoc_Nativo& tela_;
+};
 
 ui::TButton* Botao(ui::TComponent* owner, const std::string& nome, const std::string& legenda, ui::TControl* pai) {
   auto* b = Componentes::Novo<ui::TButton>(owner, nome, pai);
@@ -224,6 +288,27 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   Q_VerificaFat_NFe_CTe.SQL.SetText(kSqlVerificaFatNFeCTe);
   Q_NFeSelecionada.SQL.SetText(kSqlNFeSelecionada);
   Q_CTeSelecionado.SQL.SetText(kSqlCTeSelecionado);
+  Q_MDFeSelecionado.SQL.SetText(kSqlMDFeSelecionado);
+  Q_VerificaControle.SQL.SetText(kSqlVerificaControle);
+  Q_Observacoes.SQL.SetText(kSqlObservacoes);
+  // The cancellation dialog notes each row's goods handling in the selection; the memo of the
+  // observation dialog types into its row: neither is written back by the query.
+  for (db::TQuery* q : {&Q_NFeSelecionada, &Q_Observacoes}) {
+    q->RequestLive = true;
+    q->CachedUpdates = true;
+  }
+  DS_Observacoes.SetDataSet(&Q_Observacoes);
+  fGerente = std::make_unique<GerenteNativo>(*this);
+  Dormir = [](int ms) {
+    // The wait lets the screen repaint and its timers fire.
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < fim) {
+      ui::Application()->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 50)));
+    }
+  };
+  AbrirArquivo = [](const std::string& a) { return U_KORDA::AbreArquivo(a); };
+  ImprimirArquivo = [](const std::string& a) { return U_KORDA::ImprimeArquivo(a); };
   // The ticks of the selection column stay in the lists: nothing of them is written back.
   for (db::TQuery* q : {&Q_Romaneio, &Q_Cte, &Q_Viagem}) {
     q->RequestLive = true;
@@ -247,9 +332,24 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   pnlAlerta = Componentes::Novo<ui::TPanel>(this, "pnlAlerta", this);
   pnlAlerta->Align = ui::TAlign::alTop;
   btnContingencia = Botao(this, "btnContingencia", "Contingência", pnlAlerta);
+  btnContingencia->Hint = "Visualizar e Transmitir Documentos EPEC não Autorizados";
+  pnlDocumentoContingencia = Componentes::Novo<ui::TPanel>(this, "pnlDocumentoContingencia", pnlAlerta);
+  pnlDocumentoContingencia->Color = ui::clRed;
+  lblTextoDocumentosPendentes = Rotulo(this, "lblTextoDocumentosPendentes",
+                                       "Documentos em Contingência não Autorizados: %s (Transmitir)",
+                                       pnlDocumentoContingencia);
+  lblTextoDocumentosPendentes->Font.Color = ui::clWhite;
+  lblTextoDocumentosPendentes->Font.Bold = true;
   pnlVerificaCertificado = Componentes::Novo<ui::TPanel>(this, "pnlVerificaCertificado", this);
   pnlVerificaCertificado->Align = ui::TAlign::alTop;
   lblVerificaCertificado = Rotulo(this, "lblVerificaCertificado", "", pnlVerificaCertificado);
+  lblInfoDataCertificado = Rotulo(this, "lblInfoDataCertificado", "", pnlVerificaCertificado);
+  lblInfoCertificado = Rotulo(this, "lblInfoCertificado", "", pnlVerificaCertificado);
+  pnlStatusComunicacaoManager = Componentes::Novo<ui::TPanel>(this, "pnlStatusComunicacaoManager", this);
+  pnlStatusComunicacaoManager->Visible = false;
+  MemoMensagemFalhaComunicacao =
+      Componentes::Novo<ui::TMemo>(this, "MemoMensagemFalhaComunicacao", pnlStatusComunicacaoManager);
+  MemoMensagemFalhaComunicacao->ReadOnly = true;
 
   PageControl1 = Componentes::Novo<ui::TPageControl>(this, "PageControl1", this);
   PageControl1->Align = ui::TAlign::alClient;
@@ -362,6 +462,9 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   btnTermoCompromisso = Botao(this, "btnTermoCompromisso", "Termo Compromisso", Panel1);
   btnDesfazer = Botao(this, "btnDesfazer", "Desfazer Faturamento", TabSheetRomaneio);
   btnDesfazerFaturamentoCTe = Botao(this, "btnDesfazerFaturamentoCTe", "Desfazer Manifestação", TabSheetViagem);
+  btnObservacoesRomaneio = Botao(this, "btnObservacoesRomaneio", "Observações", TabSheetRomaneio);
+  btnObservacoesCompraGado = Botao(this, "btnObservacoesCompraGado", "Observações", TabSheetOrdemCompra);
+  btnObservacoesViagem = Botao(this, "btnObservacoesViagem", "Observações", TabSheetViagem);
 
   pnlGerenciador = Componentes::Novo<ui::TPanel>(this, "pnlGerenciador", Panel1);
   pnlGerenciador->Align = ui::TAlign::alBottom;
@@ -392,6 +495,8 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   btnImprimeNota = Botao(this, "btnImprimeNota", "Imprime", Pnl_Impressao);
   BtnCancelaIntegral = Botao(this, "BtnCancelaIntegral", "Integral", Pnl_Impressao);
   BtnCancelaFormulario = Botao(this, "BtnCancelaFormulario", "Formulário", Pnl_Impressao);
+  btnDocumentosPy = Botao(this, "btnDocumentosPy", "Documentos", Pnl_Impressao);
+  btnComprovantePy = Botao(this, "btnComprovantePy", "Comprovantes", Pnl_Impressao);
 
   TimerAtualizaStatus = Componentes::Novo<ui::TTimer>(this, "TimerAtualizaStatus");
   TimerAtualizaStatus->Interval = 180000;
@@ -413,6 +518,31 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   cmbImpressoras->OnSelect = [this](ui::TComponent*) { gravarImpressoraEdoc(); };
   TimerAtualizaStatus->OnTimer = [this](ui::TComponent*) { TimerAtualizaStatusTimer(); };
   TimerStandBy->OnTimer = [this](ui::TComponent*) { TimerStandByTimer(); };
+  // The operations of the screen's buttons.
+  auto liga = [](ui::TControl* b, std::function<void()> f) { b->OnClick = [f](ui::TComponent*) { f(); }; };
+  liga(btnEnvia, [this] { btnEnviaClick(); });
+  liga(btnResolve, [this] { btnResolveClick(); });
+  liga(btnCancela, [this] { btnCancelaClick(); });
+  liga(btnImprime, [this] { btnImprimeClick(); });
+  liga(btnPreview, [this] { btnPreviewClick(); });
+  liga(btnReenvia, [this] { btnReenviaClick(); });
+  liga(btnExporta, [this] { btnExportaClick(); });
+  liga(btnInutiliza, [this] { btnInutilizaClick(); });
+  liga(btnAtualizaStatus, [this] { btnAtualizaStatusClick(); });
+  liga(btnContingencia, [this] { btnContingenciaClick(); });
+  liga(btnDesfazer, [this] { btnDesfazerClick(); });
+  liga(btnDesfazerFaturamentoCTe, [this] { btnDesfazerFaturamentoCTeClick(); });
+  liga(btnObservacoesRomaneio, [this] { observacoes(); });
+  liga(btnObservacoesCompraGado, [this] { observacoes(); });
+  liga(btnObservacoesViagem, [this] { btnObservacoesViagemClick(); });
+  liga(BtnCancelaIntegral, [this] { BtnCancelaIntegralClick(); });
+  liga(BtnCancelaFormulario, [this] { BtnCancelaFormularioClick(); });
+  liga(b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });
+  liga(b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
+  liga(b_InverterSelecao, [this] { b_InverterSelecaoClick(); });
+  liga(btnExportaRomaneioExcel, [this] { btnExportaRomaneioExcelClick(); });
+  comboModo->OnChange = [this](ui::TComponent*) { comboModoChange(); };
+  comboModo->OnSelect = [this](ui::TComponent*) { comboModoCloseUp(); };
   Q_Romaneio.AfterOpen = [this](data::TDataSet&) { Q_RomaneioAfterOpen(); };
   Q_Romaneio.AfterScroll = [this](data::TDataSet&) { Q_RomaneioAfterScroll(); };
   Q_Viagem.AfterScroll = [this](data::TDataSet&) { Q_ViagemAfterScroll(); };
@@ -445,6 +575,7 @@ TF_eDoc_Nativo::~TF_eDoc_Nativo() {
     q->AfterPost = nullptr;
   }
   for (auto* t : CamposNFe) t->SetDataSource(nullptr);
+  DS_Observacoes.SetDataSet(nullptr);
   for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) g->SetDataSource(nullptr);
 }
 
@@ -487,8 +618,13 @@ void TF_eDoc_Nativo::FormShowNativo() {
   carregarPreferenciasUsuario();
   btnImprimeNota->Enabled = true;
   BtnMonitoramento->Visible = utilizaSistemaMonitoramento;
-  HabilitarControleContingenciaEPEC(true);
-  TrataIndicadoresContingencia();
+  vPermiteContigenciaFSDA = permiteContingenciaFSDA(empresaListaAtiva());
+  // A missing EPEC interval has been told; the screen still opens.
+  try {
+    HabilitarControleContingenciaEPEC(true);
+  } catch (const rtl::EAbort&) {
+  }
+  atualizarContingencia();
 }
 
 void TF_eDoc_Nativo::FormCloseNativo() { RichProgresso->Clear(); }
@@ -880,26 +1016,6 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen() {
   if (Caminho_RTM.empty() && fvizNFe) Caminho_RTM = fvizNFe->GetDiretorioTemplates() + "Danfe/retrato.rtm";
 }
 
-void TF_eDoc_Nativo::carregarModosNFe() {
-  comboModo->Items.Clear();
-  for (const char* m : {"Normal", "FS-DA", "SCAN", "EPEC"}) comboModo->Items.Add(m);
-}
-
-void TF_eDoc_Nativo::carregarModosCTe() { carregarModosNFe(); }
-
-void TF_eDoc_Nativo::carregarModosMDFe() {
-  comboModo->Items.Clear();
-  comboModo->Items.Add("Normal");
-  comboModo->Items.Add("Contingência");
-}
-
-void TF_eDoc_Nativo::carregarModosNFCe() {
-  comboModo->Items.Clear();
-  comboModo->Items.Add("Normal");
-}
-
-void TF_eDoc_Nativo::carregarModosNFSe() { carregarModosNFCe(); }
-
 void TF_eDoc_Nativo::exibirLog(const std::string& texto, ui::TColor cor) { flog->exibirLog(texto, cor); }
 
 namespace {
@@ -926,6 +1042,18 @@ void TF_eDoc_Nativo::gerarTx2NFe(Edoc::TNFe& nfe) {
   opcoes.ambiente = fvizNFe && fvizNFe->GetAmbiente() == 0 ? "P" : "H";
   opcoes.impressora = FNomeImpressora;
   Edoc::gerarTx2NFe("Data_Base", nfe, configuracao, *flog, opcoes);
+}
+
+void TF_eDoc_Nativo::validarRegraTransportadora(double id) {
+  ConfiguracaoTx2DoComponente configuracao(fvizNFe.get());
+  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog).validarRegraTransportadora(id);
+}
+
+db::TQuery* TF_eDoc_Nativo::selecionarMDFe() {
+  U_KORDA::LimpaClausulaIn(1);
+  Q_MDFeSelecionado.Close();
+  Q_MDFeSelecionado.Open();
+  return &Q_MDFeSelecionado;
 }
 
 // ---- the controller's maker
@@ -964,7 +1092,10 @@ std::vector<std::pair<std::string, std::string>> SqlDasListas() {
           {"Q_ParametrosVendas", kSqlParametrosVendas},
           {"Q_UsuarioPreferencias", kSqlUsuarioPreferencias},
           {"Q_NFeSelecionada", kSqlNFeSelecionada},
-          {"Q_CTeSelecionado", kSqlCTeSelecionado}};
+          {"Q_CTeSelecionado", kSqlCTeSelecionado},
+          {"Q_MDFeSelecionado", kSqlMDFeSelecionado},
+          {"Q_VerificaControle", kSqlVerificaControle},
+          {"Q_Observacoes", kSqlObservacoes}};
 }
 
 }  // namespace U_eDoc_Nativo

@@ -13,9 +13,12 @@
 
 #include "edoc/common/ComponentesFiscais.h"
 #include "edoc/common/EdocTypes.h"
+#include "edoc/common/GerenteEventos.h"
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
+#include "edoc/native/PassosEdocNativo.h"
 #include "forms/C_Form5.h"
+#include "frame/U_KORDA.h"
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -25,6 +28,10 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+
+namespace U_eDocNFeCancelamento {
+class TF_eDocNFeCancelamento;
+}
 
 namespace U_eDoc_Nativo {
 
@@ -111,15 +118,24 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   db::TQuery Q_NFe{"Data_Base"}, Q_Romaneio{"Data_Base"}, Q_Cte{"Data_Base"}, Q_Viagem{"Data_Base"},
       Q_ViagemCteNfe{"Data_Base"}, Q_Parametros{"Data_Base"}, Q_ParametrosVendas{"Data_Base"},
       Q_UsuarioPreferencias{"Data_Base"}, Q_VerificaFat_NFe_CTe{"Data_Base"}, Q_NFeSelecionada{"Data_Base"},
-      Q_CTeSelecionado{"Data_Base"};
+      Q_CTeSelecionado{"Data_Base"}, Q_MDFeSelecionado{"Data_Base"}, Q_cancelamento{"Data_Base"},
+      Q_CancelamentoCTe{"Data_Base"}, Q_CancelamentoMDFe{"Data_Base"}, Q_MDFeDocumentos{"Data_Base"},
+      Q_VerificaControle{"Data_Base"}, Q_Observacoes{"Data_Base"};
   db::TUpdateSQL upd_UsuarioPreferencias;
-  data::TDataSource DS_NFe, DS_Romaneio, DS_Cte, DS_Viagem;
+  data::TDataSource DS_NFe, DS_Romaneio, DS_Cte, DS_Viagem, DS_Observacoes;
 
   // Layout.
   ui::TPanel* pnlAlerta = nullptr;
   ui::TButton* btnContingencia = nullptr;
+  ui::TPanel* pnlDocumentoContingencia = nullptr;
+  ui::TLabel* lblTextoDocumentosPendentes = nullptr;
   ui::TPanel* pnlVerificaCertificado = nullptr;
   ui::TLabel* lblVerificaCertificado = nullptr;
+  ui::TLabel *lblInfoDataCertificado = nullptr, *lblInfoCertificado = nullptr;
+  ui::TPanel* pnlStatusComunicacaoManager = nullptr;
+  ui::TMemo* MemoMensagemFalhaComunicacao = nullptr;
+  ui::TButton *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr, *btnObservacoesViagem = nullptr,
+              *btnDocumentosPy = nullptr, *btnComprovantePy = nullptr;
   ui::TPageControl* PageControl1 = nullptr;
   ui::TTabSheet *TabSheetNFe = nullptr, *TabSheetCTe = nullptr, *TabSheetNFSe = nullptr, *TabSheetRomaneio = nullptr,
                 *TabSheetOrdemCompra = nullptr, *TabSheetViagem = nullptr, *TabSheetMDFe = nullptr,
@@ -171,27 +187,249 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void verificarFaturamentoCTeRomaneio(int sequencial_romaneio);
   void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
 
-  // Hooks of the emission modes, service status, contingency and certificate warning. The frame
-  // calls them where the screen's start-up and entry points need them; their units override them.
-  // The mode lists fill comboModo; the NFC-e and NFS-e lists hold "Normal" only.
-  virtual void carregarModosNFe();
-  virtual void carregarModosCTe();
-  virtual void carregarModosMDFe();
-  virtual void carregarModosNFCe();
-  virtual void carregarModosNFSe();
-  virtual void carregarMotivosContingencia() {}
-  virtual void verificarStatusServicoNFe() {}
-  virtual void verificarStatusServicoCTe() {}
-  virtual void verificarStatusServicoMDFe() {}
-  virtual void verificarStatusServicoNFCe() {}
-  virtual void VerificaVencimentoCertificado(const std::string& /*familia*/) {}
-  virtual void HabilitarControleContingenciaEPEC(bool /*ativar*/) {}
-  virtual void TrataIndicadoresContingencia() {}
+  // ---- emission modes, contingency and service status (U_eDoc_NativoModos.cpp)
+  // The mode lists fill comboModo (NF-e by the company's state; CT-e with FS-DA marked disabled
+  // when the company does not allow it); the NFC-e and NFS-e lists hold "Normal" only.
+  void carregarModosNFe();
+  void carregarModosCTe();
+  void carregarModosMDFe();
+  void carregarModosNFCe();
+  void carregarModosNFSe();
+  // Marks an item of a mode box disabled (" (Desabilitado)", marker 1; tag -1 when it was chosen).
+  void desabilitarItemModo(ui::TComboBox& box, int indice, bool aplicar);
+  // KORDA_VEN.PARAMETROS.permite_contigencia_FSDA of the company (1 when null) is 1.
+  bool permiteContingenciaFSDA(int empresa);
+  // The contingency motives of the company's parameters into the motive box.
+  void carregarMotivosContingencia();
+  void carregarMotivosContingencia(const std::string& motivos);
+  // The mode chosen in the box (NF-e, CT-e, MDF-e codes and descriptions) and the motive shown.
+  void retornarFormaEmissao(Edoc::TFormaEmissao& forma);
+  Edoc::TFormaEmissao retornarFormaEmissaoCTe();
+  Edoc::TFormaEmissao retornarFormaEmissaoMDFe();
+  std::string retornarMotivoContingencia();
+  // The box's handlers and the application of the chosen mode to the visible kind's component.
+  void comboModoChange();
+  void comboModoCloseUp();
+  void aplicarModoEmissao();
+  void alterarModoNFe(const std::string& nome);
+  void alterarModoCTe(const std::string& nome);
+  void alterarModoMDFe(const std::string& nome);
+  // The emission form and the motive shown stamped on the invoice.
+  void setarFormaEmissaoNFe(int id, int codigo, const std::string& motivo);
+  // Service status of each kind into lblSefaz and lblScan.
+  void atualizarStatusServicoNFe();
+  void atualizarStatusServicoMDFe();
+  void verificarStatusServicoNFe();
+  void verificarStatusServicoCTe();
+  void verificarStatusServicoMDFe();
+  void verificarStatusServicoNFCe();
+  // The status refresh of the shown tab ("Atualiza").
+  void consultarStatusFacade();
+  void btnAtualizaStatusClick();
+  // EPEC control: the stand-by timer and the strip of unauthorised EPEC invoices.
+  void HabilitarControleContingenciaEPEC(bool Habilitar);
+  void TrataIndicadoresContingencia(const Edoc::TFormaEmissao& forma);
+  void btnContingenciaClick();
   // Runs when TimerStandBy fires (the contingency control).
-  virtual void atualizarContingencia() {}
+  void atualizarContingencia();
+  // ---- certificate (U_eDoc_NativoModos.cpp)
+  // The expiry panel for the kind ("nfe", "cte", "mdfe", "nfse").
+  void VerificaVencimentoCertificado(const std::string& tipo);
+  // True, with the communication panel shown, when the answer reports an expired certificate.
+  bool verificarCertificadoVencido(const std::string& retorno);
+  void exibirStatusComunicacao(bool exibir, const std::string& mensagem);
 
   // The first of the screen's lists that has rows (nullptr when none).
   db::TQuery* retornarListaAtiva();
+
+  // ---- the NF-e send road (U_eDoc_NativoEnvio.cpp)
+  // The wait between receipt queries (milliseconds); tests put one that does not sleep.
+  std::function<void(int ms)> Dormir;
+  // The steps the screen hands over (the installation's, PassosEdocNativo(), unless a test sets
+  // others).
+  IPassosEdocNativo& Passos() { return fPassos ? *fPassos : PassosEdocNativo(); }
+  void DefinirPassos(std::shared_ptr<IPassosEdocNativo> p) { fPassos = std::move(p); }
+  // The screen as the event dialogs reach it (cancellation, EPEC list).
+  Edoc::IGerenteEventos& Gerente() { return *fGerente; }
+  void btnEnviaClick();
+  void btnResolveClick();
+  void btnReenviaClick();
+  void enviarFacade();
+  void enviarNFeFacade(db::TQuery& rows);
+  void enviarLoteNFe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno);
+  // Settles the invoices of rows left in processing (the EPEC list calls it too).
+  void resolverNFeFacade(db::TQuery& rows);
+  void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
+  void resolverNFe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno,
+                   const U_KORDA::TRetornoManager& resposta);
+  // Nothing in this screen (the document server's twin removes the document there).
+  void descartarNFe(const std::string&, double) {}
+  void montarRetornoNFe(int id, const U_KORDA::TRetornoManager& entrada, U_KORDA::TRetornoManager& retorno,
+                        const std::string& modo);
+  void converterRetornoNFe(const U_KORDA::TRetornoManager& resposta, U_KORDA::TRetornoManager& retorno, double id);
+  void atualizarSituacaoNFe(const U_KORDA::TRetornoManager& retorno, bool reenviar);
+  void registrarRetornoLog(const U_KORDA::TRetornoManager& retorno, const std::string& tipo);
+  void setarSituacaoNFeProcessamento(double id);
+  void setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string& dataAutorizacao,
+                                  const std::string& situacao, double id);
+  void setarSituacaoNFeDenegada(double id);
+  void setarSituacaoNFeDigitacao(double id);
+  void setarSituacaoNFeImpressa(double id);
+  void setarReciboNFe(int id, const std::string& recibo);
+  void setarXmlNFe(int id, const rtl::TStringList& xml);
+  std::string retornarDescricaoSituacao(const std::string& situacao);
+  // Reopens the active list and ticks the given invoices again.
+  void atualizarSelecao(db::TQuery& rows);
+  // The tool buttons on or off; with the second flag the last five stay enabled.
+  void habilitarBotoes(bool habilitar, bool manterAuxiliares);
+  double retornarTipoDocumento(double id);
+  // The current mode stamped on an invoice still in normal form (its description into the record).
+  void atualizarFormaEmissaoNFe(db::TQuery& rows, Edoc::TNFe& nfe);
+  // The invoice's number, series and key from the database into the selected rows.
+  void atualizarNumeroNota(db::TQuery& rows);
+  // The billing-date check of the load-manifest rows (when the screen was given the control).
+  void validarDataFaturamentoRomaneios();
+  // Sends the stored XML of the rows as one batch (EPEC documents sent again).
+  void enviar_nfeEpec_completo(db::TQuery& rows);
+  // A line of KORDA.LOG_KORDA; database errors are swallowed.
+  void Registra_Log_Retorno(const std::string& form, const std::string& action, const std::string& observacao);
+  // The recipient file of a key in the NF-e component's folder ("<key>-nfe.xml"), or of another
+  // ending; empty when the component has no folder.
+  std::string arquivoXmlDestinatario(const std::string& chave, const std::string& final = "-nfe.xml");
+  // The tab is visible (TabVisible) / visible and the active page.
+  bool abaVisivel(ui::TTabSheet* aba) const { return aba && aba->TabVisible; }
+  bool abaMostrada(ui::TTabSheet* aba) const { return abaVisivel(aba) && PageControl1->ActivePage() == aba; }
+  // The CT-e context: CT-e tab visible, or trip tab visible and shown.
+  bool contextoCTe() const { return abaVisivel(TabSheetCTe) || abaMostrada(TabSheetViagem); }
+  bool abaMDFeVisivel() const { return abaMostrada(TabSheetMDFe); }
+  // Runs the database's carrier rule for the invoice.
+  void validarRegraTransportadora(double id);
+  // The company's state letters (parameters, else the NF-e component's).
+  std::string ufEmpresa();
+  // The MDF-e selected now (IN-list key 1).
+  db::TQuery* selecionarMDFe();
+
+  // ---- cancellation, voiding and billing undo (U_eDoc_NativoCancelamento.cpp)
+  // The settings of the cancellation run in progress, from the dialog.
+  struct TConfiguracaoCancelamento {
+    std::string justificativa, motivo = "D", tipoReimpressao = "0", ultimaMensagem;
+    int reimprime = 0, recepcao = 0, pedidoDestino = 0;
+    bool confirmado = false, variosComLeitor = false;
+  } vCancelamento;
+  void btnCancelaClick();
+  void cancelarFacade();
+  void BtnCancelaIntegralClick();
+  void BtnCancelaFormularioClick();
+  void cancelarImpressao(int pImprime);
+  void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+  void verificaSelecaoCancelamento(db::TQuery& q);
+  void gerenciaCancelamento(db::TQuery& q);
+  bool VerificaBO(int AID_NFe);
+  void InformacoesDoCancelamento(ui::TComponent* sender);
+  void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                         int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
+  // Stores an NF-e as cancelled; with `registrar` the ERP's record (cancelar_nfe) is made first.
+  void setarSituacaoNFeCancelada(double id, const std::string& protocoloCancelamento,
+                                 const std::string& dataCancelamento, const std::string& xmlDestinatario,
+                                 bool registrar = true);
+  void executarCancelamentoNFe(double id);
+  void registrarCancelamentoNFe(int id, rtl::TDateTime data);
+  void cancelarNotaImpressa(double id);
+  void setarSituacaoCupomCancelado(double id_cupom, const std::string& data, const std::string& usuario,
+                                   const std::string& justificativa);
+  bool possuiMDFeAtivo(double id_cte, double id_nota_fiscal);
+  void validarCancelamentoCTe(db::TQuery& q);
+  void gerenciaCancelamentoCTe(db::TQuery& q);
+  void executarCancelamentoCTe(double id);
+  void registrarCancelamentoCTe(int id, const std::string& data);
+  bool possuiTituloRecebidoCTe(double id_cte);
+  int documentoEmitidoForaSistema(double id_cte);
+  std::string validaRetornoCancelamentoCTe(const std::string& protocolo, const std::string& codigo,
+                                           const std::string& mensagem, const std::string& justificativa, double id,
+                                           const std::string& data);
+  void setarSituacaoCTeCancelado(double id, const std::string& chave, const std::string& tipo, const std::string& xml,
+                                 const std::string& data);
+  void verificaSelecaoCancelamentoMDFe(db::TQuery& q);
+  void gerenciaCancelamentoMDFe(db::TQuery& q);
+  void executarCancelamentoMDFe(double id);
+  std::string validaRetornoCancelamentoMDFe(const std::string& protocolo, const std::string& codigo,
+                                            const std::string& mensagem, const std::string& justificativa, double id,
+                                            const std::string& data);
+  void setarSituacaoMDFeCancelado(double id, const std::string& chave, const std::string& xml, const std::string& data);
+  void setarSituacaoMDFeDenegado(double id);
+  void setarSituacaoMDFeDigitacao(double id);
+  void btnInutilizaClick();
+  void inutilizarFacade();
+  U_KORDA::TRetornoManager InutilizarNFe(const std::string& aAno, const std::string& aCNPJCPF,
+                                         const std::string& aModelo, const std::string& aSerie,
+                                         const std::string& aNFIni, const std::string& aNFFin,
+                                         const std::string& aJustificativa);
+  void prcInutilizarCTe(ui::TComponent* sender, const std::string& aAno, const std::string& aCNPJCPF,
+                        const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,
+                        const std::string& aNFFin, const std::string& aJustificativa,
+                        U_KORDA::TRetornoManager& pRetorno);
+  void verificaSelecaoFaturamento(db::TQuery& q);
+  void btnDesfazerClick();
+  void btnDesfazerFaturamentoCTeClick();
+  void estornarControleICMSST(double sequencial_nota_saida);
+  void excluirControleICMSST(double sequencial_nota_saida);
+  void desfaturarCTe(int id_viagem, int id_cte);
+  // Re-delivery orders among the ticked manifest rows (kept by the selection).
+  int V_QtdeReentradaSelecionado = 0;
+
+  // ---- selection, observations and XML export (U_eDoc_NativoSelecao.cpp)
+  void b_SelecionarTodosClick();
+  void b_DesmarcarTodosClick();
+  void b_InverterSelecaoClick();
+  void marcarRomaneio(int valor);
+  void inverterRomaneio();
+  void marcarViagem(int valor);
+  void inverterViagem();
+  void marcarCTe(int valor);
+  void inverterCTe();
+  bool verificaSelecaoEnvio(const std::string& operacao);
+  bool verificaSelecaoImpressaoDigitacao();
+  void verificaSelecaoExportaXml(db::TQuery& q);
+  void verificaSelecaoExportaXMLCTe(db::TQuery& q);
+  void verificaSelecaoExportaXMLMDFe(db::TQuery& q);
+  // "D", or "C" (read-only) when the selection holds a cancelled invoice; aborts otherwise.
+  std::string verificaSelecaoObservacoes(db::TQuery& q);
+  void verificaSelecaoObservacoesCTe(db::TQuery& q);
+  void observacoes();
+  void btnObservacoesViagemClick();
+  void btnExportaClick();
+  void exportarXmlFacade();
+  void gerenciaExportacao(db::TQuery& q, const std::string& caminho);
+  void btnExportaRomaneioExcelClick();
+  std::string removerCDATA(const std::string& retorno);
+
+  // ---- e-mail (U_eDoc_NativoEmail.cpp)
+  void reenviarEmailFacade();
+  void verificaSelecaoReenviarEmail(db::TQuery& q, bool aposAutorizacao);
+  void verificaSelecaoReenviarEmailCTe(db::TQuery& q, bool aposAutorizacao);
+  void verificaSelecaoReenviarEmailMDFe(db::TQuery& q, bool aposAutorizacao);
+  void gerenciaReenvioemails(db::TQuery& q, bool aposAutorizacao);
+  void gerenciaReenvioEmailsCte(db::TQuery& q, bool aposAutorizacao);
+  void gerenciaReenvioEmailsMDFe(db::TQuery& q, bool aposAutorizacao);
+  void enviarEmailNFe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
+                      const std::string& nome_dest, const std::string& numero, double id_entidade_dest);
+  void EnviarEmailTransportadora(db::TQuery& q);
+
+  // ---- printing and slips (U_eDoc_NativoImpressao.cpp)
+  void btnImprimeClick();
+  void btnPreviewClick();
+  void imprimeFacade();
+  void previewFacade();
+  void previewNFe();
+  void previewCTe();
+  void previewMDFe();
+  void verificaSelecaoAutorizada(db::TQuery& q);
+  void gerarBoletosSelecionados(db::TQuery& q, int operacao);
+  std::string tipoRemessaContaPadrao(int empresa);
+  // How a merged PDF is opened (preview) and printed; tests put recorders.
+  std::function<bool(const std::string&)> AbrirArquivo, ImprimirArquivo;
+  // The last merged PDF of a print or preview run.
+  const std::string& UltimoPdf() const { return fUltimoPdf; }
 
  private:
   // Loads Q_Parametros for the company of the current list.
@@ -222,7 +460,35 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Warning with only an OK button.
   void avisar(const std::string& texto);
 
+  // Marks, selection, export and printing helpers.
+  void marcarListaAtiva(int valor, bool inverter);
+  void marcarLista(db::TQuery& lista, ui::TDBGrid& grade, int valor, bool inverter, bool limite50);
+  void abrirObservacoes(const std::string& tipoId, double id);
+  void mostrarObservacoes(const std::string& situacao);
+  void exportarXmlDocumento(const std::string& chave, const std::string& caminho, const std::string& xml,
+                            const std::string& documento);
+  void verificaReenvio(db::TQuery& q, bool aposAutorizacao, const char* situacao, const char* numero,
+                       bool soAutorizadas, const std::string& recusa, const std::string& nenhuma);
+  void configurarEmail(Edoc::TConfiguracaoEmail& m, db::TQuery& email, const std::string& assunto,
+                       const std::string& texto);
+  bool imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros);
+  std::string caminhoDanfe();
+  std::string xmlDaNota(db::TQuery& q);
+  std::string exportarDanfeNota(db::TQuery& q);
+  void imprimirNFe();
+  U_eDocNFeCancelamento::TF_eDocNFeCancelamento* criarDialogoCancelamento();
+  void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,
+                                  const std::function<void()>& atualizar);
+  void abrirCancelamento(double id);
+  void setarSituacaoDocumento(const std::string& tabela, const std::string& coluna, const std::string& chave,
+                              double id, const std::string& situacao, const std::string& prefixo);
+
   std::unique_ptr<Edoc::TLogProgresso> flog;
+  std::shared_ptr<IPassosEdocNativo> fPassos;
+  U_eDocNFeCancelamento::TF_eDocNFeCancelamento* fDialogoCancelamento = nullptr;
+  std::string fUltimoPdf;
+  bool fModoDesabilitadoEscolhido = false;
+  std::unique_ptr<Edoc::IGerenteEventos> fGerente;
   std::unique_ptr<Edoc::IvizNFe> fvizNFe;
   std::unique_ptr<Edoc::IvizCTe> fvizCTe;
   std::unique_ptr<Edoc::IvizMDFe> fvizMDFe;

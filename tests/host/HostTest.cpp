@@ -238,7 +238,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
-  std::set<std::string> files;
+  std::set<std::string> files, envio;
+  int enviadas = 0;
   std::vector<std::string> cupons;
   int autorizadas = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
@@ -262,6 +263,16 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
           "nfe-eventos/(XmlDestinatario/\\d{44}-(cce\\.xml|cce\\.pdf|ci-mde\\.xml)|Downloads/\\d{44}-nfe\\.xml|"
           "email-cce\\.eml)");
       if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
+    if (rel.rfind("gerenciador-envio/", 0) == 0) {
+      // The native manager's send step: the batch's merged DANFE, the cancellation it stored and the
+      // recipient files of the four authorised invoices (the component's working folders aside).
+      if (rel.rfind("gerenciador-envio/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
+          rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
+        ++enviadas;
+      if (rel == "gerenciador-envio/danfe-romaneio-4480.pdf" || rel == "gerenciador-envio/nota-4401-cancelamento.xml")
+        envio.insert(rel);
       continue;
     }
     if (std::regex_match(rel, std::regex("gerenciador/nfe-44\\d\\d\\.tx2"))) {
@@ -294,6 +305,13 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   }
   EXPECT_EQ(autorizadas, 3);
   EXPECT_EQ(ctes, 1);
+  EXPECT_EQ(enviadas, 4);
+  EXPECT_EQ(envio, (std::set<std::string>{"gerenciador-envio/danfe-romaneio-4480.pdf",
+                                          "gerenciador-envio/nota-4401-cancelamento.xml"}));
+  EXPECT_EQ(Exec("qpdf --check " + (out / "gerenciador-envio" / "danfe-romaneio-4480.pdf").string() +
+                 " >/dev/null 2>&1; echo $?")
+                .out,
+            "0\n");
   EXPECT_EQ(eventos, (std::set<std::string>{"nfe-eventos/XmlDestinatario/-cce.xml", "nfe-eventos/XmlDestinatario/-cce.pdf",
                                             "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
                                             "nfe-eventos/email-cce.eml"}));

@@ -50,6 +50,8 @@ class Componente : public I {
   void SetLogotipoEmitente(const std::string&) override {}
   int GetAmbiente() override { return ambiente; }
   int GetModoOperacao() override { return modo; }
+  void SetModoOperacao(int m) override { modo = m; }
+  rtl::TDateTime GetVencimentoCertificado() override { return U_KORDA::DataHoraServidor() + 365; }
 };
 
 class NFe : public testes::NFeNula<Componente<Edoc::IvizNFe>> {};
@@ -168,7 +170,8 @@ TEST_F(Gerenciador, NFeTabShowsStateModeAndEnvironment) {
   EXPECT_EQ(r.descricao_situacao, "Emitida");
   EXPECT_TRUE(f->TabSheetNFe->TabVisible);
   EXPECT_FALSE(f->TabSheetRomaneio->TabVisible);
-  EXPECT_EQ(f->comboModo->Items.Count(), 4);
+  // The demo company is in MS: its contingency service is SVC-RS.
+  EXPECT_EQ(f->comboModo->Items.Count(), 3);
   EXPECT_EQ(f->comboModo->Text(), "Normal");
   EXPECT_FALSE(f->GroupBoxMotivoContingencia->Visible);
   EXPECT_FALSE(f->GroupBoxCancelamento->Visible);

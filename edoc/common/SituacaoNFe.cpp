@@ -1,0 +1,184 @@
+#include "edoc/common/SituacaoNFe.h"
+
+#include <functional>
+
+#include "frame/U_KORDA.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace Edoc {
+
+namespace {
+
+const char* const kProcessamento =
+    "BEGIN /*PRG #6751*/\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = :usuario\n"
+    "   WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  COMMIT;\n"
+    "END;";
+const char* const kAutorizada =
+    "BEGIN /*PRG #6751*/\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
+    "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao, 'dd/MM/YYYY HH24:MI:ss'),\n"
+    "         PROTOCOLO = :numero_protocolo\n"
+    "   WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  COMMIT;\n"
+    "END;";
+const char* const kDenegada =
+    "BEGIN /*PRG #6751*/\n"
+    "  KORDA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+    "  KORDA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota_fiscal);\n"
+    "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+    "  COMMIT;\n"
+    "EXCEPTION WHEN OTHERS THEN\n"
+    "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+    "  RAISE;\n"
+    "END;";
+const char* const kDigitacao =
+    "BEGIN /*PRG #6751*/\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  COMMIT;\n"
+    "END;";
+const char* const kImpressa =
+    "BEGIN /*PRG #6751*/\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  COMMIT;\n"
+    "END;";
+const char* const kRecibo =
+    "BEGIN /*PRG #6751*/\n"
+    "  KORDA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET NUMERO_RECIBO = :numero_recibo WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+    "  COMMIT;\n"
+    "EXCEPTION WHEN OTHERS THEN\n"
+    "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+    "  RAISE;\n"
+    "END;";
+// Committed like the other setters: the XML must not wait for whatever commit comes next (a
+// rollback of a later step would lose the authorised document's only stored copy).
+const char* const kXml =
+    "BEGIN /*PRG #6751*/\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :arquivo_nfe WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  COMMIT;\n"
+    "END;";
+const char* const kFormaEmissao =
+    "BEGIN /*PRG #6751*/\n"
+    "  KORDA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
+    "  COMMIT;\n"
+    "END;";
+const char* const kCancelada =
+    "BEGIN /*PRG #6751*/\n"
+    "  KORDA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+    "  UPDATE KORDA_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :xml_cancelamento,\n"
+    "         PROTOCOLO_CANCELAMENTO = :numero_protocolo_cancelamento, SITUACAO = 'C',\n"
+    "         DATA_CANCELAMENTO = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
+    "   WHERE ID_NOTA_FISCAL = :id_nota_fiscal;\n"
+    "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+    "  COMMIT;\n"
+    "EXCEPTION WHEN OTHERS THEN\n"
+    "  KORDA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+    "  RAISE;\n"
+    "END;";
+const char* const kDescricao =
+    "SELECT SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(:situacao, 'NFE'), 1, 100) DESCRICAO FROM DUAL";
+
+const char* const kTodos[] = {kProcessamento, kAutorizada, kDenegada, kDigitacao, kImpressa, kRecibo,
+                              kXml,           kFormaEmissao, kCancelada, kDescricao, nullptr};
+
+// Runs the block with the parameters the caller binds; a failure becomes the step's own text.
+void Bloco(const char* sql, const std::string& prefixo, const std::function<void(db::TQuery&)>& parametros) {
+  try {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(sql);
+    parametros(q);
+    q.ExecSQL();
+  } catch (const std::exception& e) {
+    throw rtl::Exception(prefixo + "\r" + e.what());
+  }
+}
+
+}  // namespace
+
+void setarSituacaoNFeProcessamento(double id) {
+  Bloco(kProcessamento, "Problemas ao setar a NFe em processamento", [&](db::TQuery& q) {
+    q.ParamByName("usuario").SetAsString(rtl::Trim(U_KORDA::UsuarioAtual()));
+    q.ParamByName("id_nota_fiscal").SetAsFloat(id);
+  });
+}
+
+void setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string& dataAutorizacao,
+                                const std::string& situacao, double id) {
+  if (situacao != "A") return;
+  Bloco(kAutorizada, "Problemas ao setar a NFe para Autorizada", [&](db::TQuery& q) {
+    q.ParamByName("data_autorizacao").SetAsString(dataAutorizacao);
+    q.ParamByName("numero_protocolo").SetAsString(protocolo);
+    q.ParamByName("id_nota_fiscal").SetAsFloat(id);
+  });
+}
+
+void setarSituacaoNFeDenegada(double id) {
+  Bloco(kDenegada, "Problemas ao setar a situação da NFe para Denegada!",
+        [&](db::TQuery& q) { q.ParamByName("id_nota_fiscal").SetAsFloat(id); });
+}
+
+void setarSituacaoNFeDigitacao(double id) {
+  Bloco(kDigitacao, "Problemas ao setar a NFe em digitação",
+        [&](db::TQuery& q) { q.ParamByName("id_nota_fiscal").SetAsFloat(id); });
+}
+
+void setarSituacaoNFeImpressa(double id) {
+  Bloco(kImpressa, "Problemas ao setar a situação da Nota para Impressa! ",
+        [&](db::TQuery& q) { q.ParamByName("id_nota_fiscal").SetAsFloat(id); });
+}
+
+void setarReciboNFe(double id, const std::string& recibo) {
+  Bloco(kRecibo, "Problemas ao setar o recibo na NFe! ", [&](db::TQuery& q) {
+    q.ParamByName("numero_recibo").SetAsString(recibo);
+    q.ParamByName("id_nota_fiscal").SetAsFloat(id);
+  });
+}
+
+void setarXmlNFe(double id, const rtl::TStringList& xml) {
+  if (xml.Count() == 0) return;
+  setarXmlNFe(id, xml.Text());
+}
+
+void setarXmlNFe(double id, const std::string& xml) {
+  if (xml.empty()) return;
+  Bloco(kXml, "Problemas ao setar o XML na NFe!", [&](db::TQuery& q) {
+    q.ParamByName("arquivo_nfe").SetAsMemo(xml);
+    q.ParamByName("id_nota_fiscal").SetAsFloat(id);
+  });
+}
+
+void setarFormaEmissaoNFe(double id, int forma, const std::string& justificativa) {
+  Bloco(kFormaEmissao, "Problemas ao setar a forma de Emissão para Contingência! ", [&](db::TQuery& q) {
+    q.ParamByName("p_id_nota").SetAsFloat(id);
+    q.ParamByName("p_forma_emissao").SetAsInteger(forma);
+    q.ParamByName("p_justificativa").SetAsString(justificativa);
+  });
+}
+
+void gravarCancelamentoNFe(double id, const std::string& protocoloCancelamento, const std::string& dataCancelamento,
+                           const std::string& xmlCancelamento) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(kCancelada);
+  q.ParamByName("xml_cancelamento").SetAsMemo(xmlCancelamento);
+  q.ParamByName("numero_protocolo_cancelamento").SetAsString(protocoloCancelamento);
+  q.ParamByName("data_cancelamento").SetAsString(dataCancelamento);
+  q.ParamByName("id_nota_fiscal").SetAsFloat(id);
+  q.ExecSQL();
+}
+
+std::string retornarDescricaoSituacao(const std::string& situacao) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(kDescricao);
+  q.ParamByName("situacao").SetAsString(situacao);
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.FieldByName("DESCRICAO")->AsString();
+}
+
+const char* const* SqlSituacaoNFe() { return kTodos; }
+
+}  // namespace Edoc

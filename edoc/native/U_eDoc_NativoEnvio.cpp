@@ -1,0 +1,623 @@
+// The NF-e send road of the native manager: "Envia" and its dispatch by tab, the batch built,
+// converted, signed and sent through the NF-e component, the receipt waits and queries, every
+// answer mapped to a state and applied to the invoice row, the stored XML, the follow-ups; the
+// "Resolve" road for documents left in processing and "Reenvia Email".
+#include <filesystem>
+
+#include "edoc/common/ConsultasEdoc.h"
+#include "edoc/common/DataFaturamento.h"
+#include "edoc/common/GeradorTx2NFe.h"
+#include "edoc/common/SituacaoNFe.h"
+#include "edoc/control/U_RetornoEdoc.h"
+#include "edoc/native/CamposNativo.h"
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+
+namespace U_eDoc_Nativo {
+
+using U_KORDA::TRetornoManager;
+
+namespace {
+
+using namespace campos;
+
+// Characters [inicio, inicio + n) of a text, counting from 1; shorter (or empty) at its end.
+std::string Trecho(const std::string& s, std::size_t inicio, std::size_t n) {
+  return inicio - 1 < s.size() ? s.substr(inicio - 1, n) : std::string();
+}
+
+bool Contem(const std::string& s, const char* parte) { return s.find(parte) != std::string::npos; }
+
+// The lines of a document's TX2 that describe the document: the printer and mail lines are
+// addressed to the document server (this screen prints and mails by itself), and the component's
+// model has no field for them.
+void AcrescentarDocumento(rtl::TStringList& lote, const rtl::TStringList& tx2) {
+  for (const std::string& linha : tx2.Lines()) {
+    const std::string nome = linha.substr(0, linha.find('='));
+    if (nome == "IMPRESSORA" || nome == "EmailDestinatario" || nome == "EmailCCo" || nome == "Assunto" ||
+        nome == "Texto" || nome == "AnexaPDF")
+      continue;
+    lote.Add(linha);
+  }
+}
+
+// The same invoice ids in a small list, so that a caller's query may be reopened meanwhile.
+std::vector<double> Ids(db::TQuery& rows) {
+  std::vector<double> ids;
+  for (rows.First(); !rows.Eof(); rows.Next()) ids.push_back(Numero(rows, "ID_NOTA_FISCAL"));
+  rows.First();
+  return ids;
+}
+
+}  // namespace
+
+// ---- buttons and dispatch
+
+void TF_eDoc_Nativo::btnEnviaClick() {
+  if (FIs_NFCe) {
+    ui::MessageDlg("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!",
+                   ui::TMsgDlgType::mtWarning, ui::mbOK);
+    return;
+  }
+  validarDataFaturamentoRomaneios();
+  habilitarBotoes(false, false);
+  try {
+    enviarFacade();
+    if (abaVisivel(TabSheetRomaneio)) {
+      EnviarEmailTransportadora(*selecionarNFe());
+      Passos().enviarArquivoExpedicao(*this, *selecionarNFe());
+    }
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc_Nativo::enviarFacade() {
+  if (abaMostrada(TabSheetMDFe)) Passos().enviarMDFeFacade(*this, *selecionarMDFe());
+  else if (contextoCTe()) Passos().enviarCTeFacade(*this, *selecionarCTe());
+  else if (abaMostrada(TabSheetNFSe)) Passos().enviarNFSeFacade(*this);
+  else enviarNFeFacade(*selecionarNFe());
+}
+
+void TF_eDoc_Nativo::btnResolveClick() {
+  if (FIs_NFCe) {
+    ui::MessageDlg("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!",
+                   ui::TMsgDlgType::mtWarning, ui::mbOK);
+    return;
+  }
+  validarDataFaturamentoRomaneios();
+  habilitarBotoes(false, false);
+  try {
+    if (abaMostrada(TabSheetMDFe)) Passos().resolverMDFeFacade(*this, *selecionarMDFe());
+    else if (contextoCTe()) Passos().resolverCTeFacade(*this, *selecionarCTe());
+    else if (abaMostrada(TabSheetNFSe)) Passos().resolverNFSeFacade(*this);
+    else resolverNFeFacade(*selecionarNFe());
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc_Nativo::btnReenviaClick() {
+  reenviarEmailFacade();
+  if (abaVisivel(TabSheetRomaneio)) {
+    EnviarEmailTransportadora(*selecionarNFe());
+    Passos().enviarArquivoExpedicao(*this, *selecionarNFe());
+  }
+}
+
+// ---- the send
+
+void TF_eDoc_Nativo::enviarNFeFacade(db::TQuery& rows) {
+  if (!verificaSelecaoEnvio("E")) return;
+  RichProgresso->Clear();
+  try {
+    const bool romaneio = abaVisivel(TabSheetRomaneio);
+    if (romaneio) {
+      Passos().validarPreAutorizacaoSupplierPay(*this, rows);
+      Passos().validarVendasCartao(*this, rows);
+    }
+    TRetornoManager retorno;
+    enviarLoteNFe(rows, retorno);
+    if (romaneio) {
+      Passos().enviarFaturamentoSupplierPay(*this, rows);
+      Passos().solicitarBoletosSupplierPay(*this, rows);
+      Passos().capturarVendasCartao(*this, rows);
+    }
+    exibirLog("", ui::clBlack);
+    Passos().gerarBoletosFaturamento(*this, rows);
+    // The pallet voucher is a courtesy print: whatever goes wrong with it does not touch the send.
+    try {
+      if (Q_NFeSelecionada.Active() && !Q_NFeSelecionada.IsEmpty())
+        Passos().valePallet(*this, Numero(Q_NFeSelecionada, "ID_NOTA_FISCAL"));
+    } catch (const std::exception&) {
+    }
+    atualizarSelecao(rows);
+    if (utilizaSistemaMonitoramento) Passos().enviarXMLViagemMonitoramento(*this);
+    if (utilizaIntegracaoSafeTrace) Passos().enviarXMLSafeTrace(*this);
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(
+        "SELECT NVL(UTILIZA_MONITORAMENTO_VIAGEM, 0) UTILIZA_MONITORAMENTO_VIAGEM, LAYOUT_INTEGRACAO\n"
+        "  FROM KORDA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
+    q.ParamByName("codigo_empresa").SetAsInteger(empresaListaAtiva());
+    q.Open();
+    if (!q.IsEmpty() && Numero(q, "UTILIZA_MONITORAMENTO_VIAGEM") == 1 && Campo(q, "LAYOUT_INTEGRACAO") == "T")
+      Passos().iniciarMonitoramentoViagem(*this);
+  } catch (const rtl::EAbort&) {
+    atualizarSelecao(rows);
+  } catch (const std::exception& e) {
+    atualizarSelecao(rows);
+    exibirLog("", ui::clRed);
+    exibirLog(e.what(), ui::clRed);
+  }
+}
+
+void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
+  if (abaVisivel(TabSheetRomaneio) && Q_Romaneio.Active() && !Q_Romaneio.IsEmpty() &&
+      Edoc::romaneioPendenteAdquirente(static_cast<int>(Numero(Q_Romaneio, "SEQUENCIAL_ROMANEIO")), *flog)) {
+    exibirLog(U_KORDA::TraduzMensagemErro(
+                  "Não foi possível transmitir a nota. Para faturamentos do tipo Remessa por Conta e Ordem é "
+                  "necessário informar a Chave de Acesso da Nota de Venda do Adquirente no Fechamento do Romaneio e "
+                  "Fechar a Remessa."),
+              ui::clRed);
+    return;
+  }
+  if (abaVisivel(TabSheetOrdemCompra)) {
+    int saidas = 0, entradas = 0;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      if (Numero(rows, "TIPO_DOCUMENTO") == 1) ++saidas;
+      else if (Numero(rows, "TIPO_DOCUMENTO") == 0) ++entradas;
+    }
+    if (saidas >= 1 && entradas >= 1) {
+      ui::MessageDlg("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!",
+                     ui::TMsgDlgType::mtError, ui::mbOK);
+      return;
+    }
+  }
+  exibirLog("Montando lote de envio NFe...", ui::clBlack);
+  rtl::TStringList lote;
+  int qtd = 0;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    Edoc::TNFe nfe;
+    nfe.id_nota = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+    if (Numero(rows, "FORMA_EMISSAO") == 1) atualizarFormaEmissaoNFe(rows, nfe);
+    setarSituacaoNFeProcessamento(nfe.id_nota);
+    validarRegraTransportadora(nfe.id_nota);
+    atualizarNumeroNota(rows);
+    gerarTx2NFe(nfe);
+    AcrescentarDocumento(lote, *nfe.NFe);
+    exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
+    ++qtd;
+  }
+  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
+  try {
+    if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
+    TRetornoManager envio;
+    const std::string xml = fvizNFe->ConverterLoteParaXml(lote.Text());
+    const std::string assinado = fvizNFe->AssinarNota(xml);
+    const std::string resposta = fvizNFe->EnviarNF("1", assinado, false);
+    U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
+    Edoc::validaException(resposta, delimitador);
+    exibirLog("Processando retorno...", ui::clBlack);
+
+    U_KORDA::TRetornoRecibo recibo;
+    auto consultar = [&] {
+      // A receipt query that fails is tried again at the next wait; the record keeps what it held.
+      try {
+        U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(envio.recibo), qtd, recibo);
+      } catch (const std::exception&) {
+      }
+    };
+    Dormir(5000);
+    consultar();
+    for (int i = 0; recibo.cStat != "104" && i < FNumeroTentativas; ++i) {
+      Dormir(FIntervaloConsultaSefaz);
+      consultar();
+    }
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+      if (!envio.recibo.empty()) setarReciboNFe(id, envio.recibo);
+      if (const std::string xmlDest = LerBytes(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
+    }
+    if (recibo.cStat == "104") {
+      for (const TRetornoManager& entrada : recibo.protNFe) {
+        if (entrada.chaveAcesso.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso))) continue;
+        Edoc::TFormaEmissao forma;
+        retornarFormaEmissao(forma);
+        TRetornoManager saida;
+        montarRetornoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), entrada, saida, forma.descricao);
+        atualizarSituacaoNFe(saida, true);
+        registrarRetornoLog(saida, "NFe");
+        retorno = saida;
+      }
+    } else {
+      exibirLog(recibo.xMotivo, ui::clBlack);
+    }
+  } catch (const std::exception& e) {
+    throw rtl::Exception(e.what());
+  }
+  verificaSelecaoReenviarEmail(*selecionarNFe(), true);
+  gerenciaReenvioemails(*selecionarNFe(), true);
+}
+
+// ---- answers
+
+void TF_eDoc_Nativo::montarRetornoNFe(int id, const TRetornoManager& entrada, TRetornoManager& retorno,
+                                      const std::string& modo) {
+  try {
+    const std::string t = rtl::UpperCase(entrada.descricaoSituacao);
+    bool contingencia = false;
+    if (modo == "FS-DA") contingencia = Contem(t, "REGISTRADA") && Contem(t, "999");
+    else if (modo == "CONTINGENCIA") contingencia = Contem(t, "REGISTRADA");
+    else if (modo == "DPEC") contingencia = Contem(t, "DPEC") && Contem(t, "124") && Contem(t, "RECEBIDO");
+    else if (modo == "EPEC")
+      contingencia = Contem(t, "EPEC") && Contem(t, "124") && (Contem(t, "RECEBIDO") || Contem(t, "ENVIAD"));
+    TRetornoManager r;
+    converterRetornoNFe(entrada, r, id);
+    TRetornoManager s;
+    s.id_documento = id;
+    s.protocolo = r.protocolo;
+    s.chaveAcesso = r.chaveAcesso;
+    s.digitoChaveAcesso = r.digitoChaveAcesso;
+    s.codigoRetorno = r.codigoRetorno;
+    s.descricaoRetorno = r.descricaoRetorno;
+    s.situacao = r.situacao;
+    s.descricaoSituacao = r.descricaoSituacao;
+    s.eMailEnviado = r.eMailEnviado;
+    s.destinatariosEmail = r.destinatariosEmail;
+    s.descricaoFormaEmissao = r.descricaoFormaEmissao;
+    s.dataCancelamento = r.dataCancelamento;
+    s.dataAutorizacao = r.dataAutorizacao;
+    s.serie_documento = r.serie_documento;
+    s.numero_documento = r.numero_documento;
+    s.xmlDestinatario = r.xmlDestinatario;
+    if (contingencia) {
+      s.codigoRetorno = modo == "FS-DA" || modo == "CONTINGENCIA" ? "999" : "124";
+      s.situacao = "P";
+      s.descricaoSituacao = "Processamento";
+      s.descricaoRetorno =
+          modo == "CONTINGENCIA" ? std::string("MDFe emitido em Contingência") : "NFe emitida em Contingência " + modo;
+      s.descricaoFormaEmissao = modo;
+    }
+    retorno = s;
+  } catch (const std::exception& e) {
+    throw rtl::Exception(std::string("Atenção! O Gestor eDoc encontrou problemas com esta NFe! Verifique! ") + "\r" +
+                         e.what());
+  }
+}
+
+void TF_eDoc_Nativo::converterRetornoNFe(const TRetornoManager& a, TRetornoManager& retorno, double id) {
+  try {
+    TRetornoManager r;
+    r.id_documento = id;
+    r.chaveAcesso = a.chaveAcesso;
+    r.digitoChaveAcesso = a.chaveAcesso.empty() ? std::string() : a.chaveAcesso.substr(a.chaveAcesso.size() - 1);
+    r.modeloDocumento = Trecho(a.chaveAcesso, 21, 2);
+    r.serie_documento = Trecho(a.chaveAcesso, 23, 3);
+    r.numero_documento = Trecho(a.chaveAcesso, 26, 9);
+    r.formaEmissao = Trecho(a.chaveAcesso, 35, 1);
+    r.EPEC = r.modeloDocumento == "55" && (Contem(a.descricaoSituacao, " EPEC ") || r.formaEmissao == "4");
+    r.codigoRetorno = a.situacao;
+    r.descricaoRetorno = a.descricaoSituacao;
+    r.protocolo = a.protocolo;
+    r.dataAutorizacao = a.dataAutorizacao;
+    r.dataCancelamento = a.dataCancelamento;
+    r.protocoloCancelamento = a.protocoloCancelamento;
+    r.dataEncerramento = a.dataEncerramento;
+    r.protocoloEncerramento = a.protocoloEncerramento;
+    r.situacao = U_RetornoEdoc::retornarSituacaoPorCodigo(rtl::StrToInt(rtl::Trim(a.situacao)));
+    r.xmlDestinatario = a.XML ? a.XML->Text() : std::string();
+    r.XML = a.XML;
+    if (!r.situacao.empty()) r.descricaoSituacao = retornarDescricaoSituacao(r.situacao);
+    retorno = r;
+  } catch (const std::exception& e) {
+    throw rtl::Exception(std::string("Atenção! O Gestor eDoc encontrou problemas com este documento! Verifique! ") +
+                         "\r" + e.what());
+  }
+}
+
+void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
+  const double id = r.id_documento;
+  if (r.situacao == "A") {
+    setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
+  } else if (r.situacao == "G") {
+    setarSituacaoNFeDenegada(id);
+  } else if (r.situacao == "C") {
+    setarSituacaoNFeCancelada(id, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
+  } else if (r.situacao == "P") {
+    setarSituacaoNFeProcessamento(id);
+    validarRegraTransportadora(id);
+  } else if (r.situacao == "D") {
+    setarSituacaoNFeDigitacao(id);
+    Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+  }
+}
+
+void TF_eDoc_Nativo::registrarRetornoLog(const TRetornoManager& r, const std::string& tipo) {
+  const std::string& s = r.situacao;
+  const std::string verde = tipo + ": " + r.numero_documento + " : " + r.descricaoRetorno;
+  const std::string codigo =
+      tipo + ": " + r.numero_documento + " : Código " + rtl::Trim(r.codigoRetorno) + "  " + r.descricaoRetorno;
+  const std::string& f = r.descricaoFormaEmissao;
+  if ((s == "P" && (f == "FS-DA" || f == "DPEC" || f == "SCAN" || f == "EPEC")) || s == "C")
+    exibirLog(verde, ui::clGreen);
+  else if (s == "P" || s == "D" || s == "G")
+    exibirLog(codigo, ui::clRed);
+  else if (s != "A")
+    exibirLog(codigo, ui::clBlack);
+  else
+    exibirLog(verde, ui::clGreen);
+}
+
+// ---- resolve
+
+void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
+  RichProgresso->Clear();
+  Edoc::TFormaEmissao forma;
+  retornarFormaEmissao(forma);
+  if (forma.codigo != 1 && forma.codigo != 3) {
+    ui::MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", ui::TMsgDlgType::mtWarning,
+                   ui::mbOK);
+    return;
+  }
+  const std::vector<double> ids = Ids(rows);
+  bool porRecibo = false;
+  rows.First();
+  if (!rows.IsEmpty() && !Campo(rows, "NUMERO_RECIBO").empty() && Campo(rows, "SITUACAO") == "P") {
+    try {
+      db::TQuery lote("Data_Base");
+      lote.SQL.SetText(
+          "SELECT NUMERO_RECIBO, CHAVE_ACESSO, ID_NOTA_FISCAL, SITUACAO, ARQUIVO_NFE, NUMERO_DOCUMENTO,\n"
+          "       COUNT(*) OVER () QTDE_NFE\n"
+          "  FROM KORDA_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = :numero_recibo");
+      lote.ParamByName("numero_recibo").SetAsString(Campo(rows, "NUMERO_RECIBO"));
+      lote.Open();
+      const int qtde = lote.IsEmpty() ? 0 : static_cast<int>(Numero(lote, "QTDE_NFE"));
+      if (qtde > 1) {
+        U_KORDA::TRetornoRecibo recibo;
+        U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(Campo(rows, "NUMERO_RECIBO")), qtde, recibo);
+        if (recibo.cStat == "104" &&
+            ui::MessageDlg("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?",
+                           ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes) {
+          porRecibo = true;
+          for (const TRetornoManager& entrada : recibo.protNFe) {
+            if (entrada.chaveAcesso.empty() || !lote.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso)) ||
+                Campo(lote, "SITUACAO") != "P")
+              continue;
+            TRetornoManager r, saida;
+            const int id = static_cast<int>(Numero(lote, "ID_NOTA_FISCAL"));
+            converterRetornoNFe(entrada, r, id);
+            resolverNFe(id, entrada.chaveAcesso, saida, r);
+            if (Campo(lote, "ARQUIVO_NFE").empty())
+              if (const std::string xml = LerBytes(arquivoXmlDestinatario(entrada.chaveAcesso)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
+          }
+        }
+      }
+    } catch (const std::exception& e) {
+      exibirLog(e.what(), ui::clRed);
+    }
+  }
+  if (!porRecibo) {
+    if (!verificaSelecaoEnvio("R")) return;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+      const std::string chave = Campo(rows, "CHAVE_ACESSO");
+      try {
+        if (!chave.empty()) {
+          exibirLog("Consultando NFe ...", ui::clBlack);
+          TRetornoManager resposta, saida;
+          consultarNFe(chave, id, resposta);
+          resolverNFe(id, chave, saida, resposta);
+          if (Campo(rows, "ARQUIVO_NFE").empty())
+            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
+        } else {
+          exibirLog("Resolvendo NFe...", ui::clBlack);
+          setarSituacaoNFeDigitacao(id);
+          exibirLog("NFe Resolvida!!", ui::clBlack);
+        }
+      } catch (const std::exception& e) {
+        exibirLog(e.what(), ui::clRed);
+      }
+      exibirLog("", ui::clBlack);
+    }
+  }
+  atualizarSelecao(rows);
+  Passos().enviarFaturamentoSupplierPay(*this, rows);
+  Passos().solicitarBoletosSupplierPay(*this, rows);
+  Passos().gerarBoletosFaturamento(*this, rows);
+  Passos().capturarVendasCartao(*this, rows);
+  for (double id : ids) Passos().cancelarFaturamentoSupplierPay(*this, id);
+}
+
+void TF_eDoc_Nativo::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
+  if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
+  const std::string resposta = fvizNFe->ConsultarNF(chave);
+  TRetornoManager a;
+  try {
+    U_RetornoEdoc::lerRetornoConsultaDocumento(resposta, a);
+    if (a.situacao.empty()) throw rtl::Exception("A consulta da NFe não trouxe o código de retorno.");
+  } catch (const std::exception&) {
+    // An answer the reader cannot take is still the tax authority's word when it carries its codes.
+    if (!Contem(resposta, "cStat")) throw;
+    a = TRetornoManager{};
+    a.situacao = U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat");
+    a.protocolo = U_RetornoEdoc::extrairValorTag(resposta, "<nProt", "</nProt");
+    a.chaveAcesso = U_RetornoEdoc::extrairValorTag(resposta, "<chNFe", "</chNFe");
+    a.descricaoSituacao = U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo");
+    a.XML = Linhas(resposta);
+  }
+  if (a.chaveAcesso.empty()) a.chaveAcesso = chave;
+  converterRetornoNFe(a, retorno, id);
+}
+
+void TF_eDoc_Nativo::resolverNFe(int, const std::string&, TRetornoManager& retorno, const TRetornoManager& resposta) {
+  try {
+    const std::string& s = resposta.situacao;
+    if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
+      exibirLog("Setando parâmetros ...", ui::clBlack);
+      exibirLog("Resolvendo NFe...", ui::clBlack);
+    }
+    exibirLog("Processando retorno...", ui::clBlack);
+    atualizarSituacaoNFe(resposta, true);
+    registrarRetornoLog(resposta, "NFe");
+    retorno = resposta;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clRed);
+  }
+}
+
+// ---- state setters of the screen
+
+void TF_eDoc_Nativo::setarSituacaoNFeProcessamento(double id) { Edoc::setarSituacaoNFeProcessamento(id); }
+void TF_eDoc_Nativo::setarSituacaoNFeAutorizada(const std::string& protocolo, const std::string& data,
+                                                const std::string& situacao, double id) {
+  Edoc::setarSituacaoNFeAutorizada(protocolo, data, situacao, id);
+}
+void TF_eDoc_Nativo::setarSituacaoNFeDenegada(double id) { Edoc::setarSituacaoNFeDenegada(id); }
+void TF_eDoc_Nativo::setarSituacaoNFeDigitacao(double id) { Edoc::setarSituacaoNFeDigitacao(id); }
+void TF_eDoc_Nativo::setarSituacaoNFeImpressa(double id) { Edoc::setarSituacaoNFeImpressa(id); }
+void TF_eDoc_Nativo::setarReciboNFe(int id, const std::string& recibo) { Edoc::setarReciboNFe(id, recibo); }
+void TF_eDoc_Nativo::setarXmlNFe(int id, const rtl::TStringList& xml) { Edoc::setarXmlNFe(id, xml); }
+std::string TF_eDoc_Nativo::retornarDescricaoSituacao(const std::string& situacao) {
+  return Edoc::retornarDescricaoSituacao(situacao);
+}
+
+// ---- small services
+
+std::string TF_eDoc_Nativo::arquivoXmlDestinatario(const std::string& chave, const std::string& final) {
+  if (!fvizNFe || chave.empty()) return {};
+  const std::string pasta = fvizNFe->GetDiretorioXmlDestinatario();
+  return pasta.empty() ? std::string() : pasta + chave + final;
+}
+
+void TF_eDoc_Nativo::atualizarSelecao(db::TQuery& rows) {
+  try {
+    db::TQuery* lista = retornarListaAtiva();
+    const std::vector<double> ids = Ids(rows);
+    if (!lista) return;
+    lista->Close();
+    lista->Open();
+    for (double id : ids) {
+      if (!lista->Locate("ID_NOTA_FISCAL", rtl::Variant(id))) continue;
+      if (lista->FindField("SEL")) {
+        lista->Edit();
+        lista->FieldByName("SEL")->SetAsInteger(1);
+        lista->Post();
+      }
+      if (abaVisivel(TabSheetNFe) && Campo(*lista, "SITUACAO") == "C") GroupBoxCancelamento->Visible = true;
+    }
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clBlack);
+  }
+}
+
+void TF_eDoc_Nativo::habilitarBotoes(bool habilitar, bool manterAuxiliares) {
+  for (ui::TControl* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
+                          btnInutiliza, btnEncerra, btnAtualizaStatus})
+    b->Enabled = habilitar;
+  for (ui::TControl* b : {static_cast<ui::TControl*>(btnObservacoesRomaneio), static_cast<ui::TControl*>(btnDocumentos),
+                          static_cast<ui::TControl*>(btnTermoCompromisso),
+                          static_cast<ui::TControl*>(btnObservacoesCompraGado),
+                          static_cast<ui::TControl*>(btnComprovante)})
+    b->Enabled = habilitar || manterAuxiliares;
+}
+
+double TF_eDoc_Nativo::retornarTipoDocumento(double id) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText("SELECT TIPO_DOCUMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id_nota_fiscal");
+  q.ParamByName("id_nota_fiscal").SetAsFloat(id);
+  q.Open();
+  return q.IsEmpty() ? 0 : Numero(q, "TIPO_DOCUMENTO");
+}
+
+void TF_eDoc_Nativo::atualizarFormaEmissaoNFe(db::TQuery& rows, Edoc::TNFe& nfe) {
+  Edoc::TFormaEmissao forma;
+  retornarFormaEmissao(forma);
+  nfe.descricaoFormaEmissao = forma.descricao;
+  setarFormaEmissaoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), forma.codigo, forma.MotivoContingencia);
+}
+
+void TF_eDoc_Nativo::atualizarNumeroNota(db::TQuery& rows) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(
+      "SELECT NVL(NUMERO_DOCUMENTO, NUMERO) NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO, FORMA_EMISSAO\n"
+      "  FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id_nota_fiscal");
+  q.ParamByName("id_nota_fiscal").SetAsFloat(Numero(rows, "ID_NOTA_FISCAL"));
+  q.Open();
+  if (q.IsEmpty()) return;
+  rows.Edit();
+  for (const char* c : {"NUMERO_DOCUMENTO", "SERIE", "CHAVE_ACESSO", "FORMA_EMISSAO"})
+    if (auto* f = rows.FindField(c)) f->SetAsVariant(q.FieldByName(c)->Value());
+  rows.Post();
+  ui::Application()->ProcessMessages();
+}
+
+void TF_eDoc_Nativo::validarDataFaturamentoRomaneios() {
+  if (vParametroDataFaturamento != 1 || !Q_Romaneio.Active()) return;
+  for (Q_Romaneio.First(); !Q_Romaneio.Eof(); Q_Romaneio.Next()) {
+    if (Numero(Q_Romaneio, "FORMA_EMISSAO") != 1) continue;
+    auto* saida = Q_Romaneio.FindField("DATA_SAIDA");
+    const std::string data = saida && !saida->IsNull() ? rtl::FormatDateTime("dd/mm/yyyy", saida->AsDateTime()) : "";
+    Edoc::validarDataFaturamento(vDataFaturamento, data, vCodigoEmpresa);
+  }
+  Q_Romaneio.First();
+}
+
+void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::TQuery& rows) {
+  try {
+    std::string lote;
+    const auto inicio = rows.RecNo();
+    for (; !rows.Eof(); rows.Next()) lote += Campo(rows, "ARQUIVO_NFE");
+    rows.SetRecNo(inicio);
+    TRetornoManager envio;
+    const std::string resposta = fvizNFe->EnviarNF("1", lote, false);
+    U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
+    Edoc::validaException(resposta, delimitador);
+    exibirLog("Processando retorno...", ui::clBlack);
+    if (envio.situacao != "103") return;
+    U_KORDA::TRetornoRecibo recibo;
+    U_RetornoEdoc::lerRetornoConsultaRecibo(fvizNFe->ConsultarRecibo(envio.recibo), rows.RecordCount(), recibo);
+    for (TRetornoManager entrada : recibo.protNFe) {
+      if (entrada.chaveAcesso.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso))) continue;
+      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+      setarReciboNFe(id, envio.recibo);
+      entrada.XML = Linhas(Campo(rows, "ARQUIVO_NFE"));
+      Edoc::TFormaEmissao forma;
+      retornarFormaEmissao(forma);
+      TRetornoManager saida;
+      montarRetornoNFe(id, entrada, saida, forma.descricao);
+      atualizarSituacaoNFe(saida, true);
+      registrarRetornoLog(saida, "NFe");
+    }
+  } catch (const std::exception& e) {
+    throw rtl::Exception(e.what());
+  }
+}
+
+void TF_eDoc_Nativo::Registra_Log_Retorno(const std::string& form, const std::string& action,
+                                          const std::string& observacao) {
+  try {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(
+        "BEGIN\n"
+        "  INSERT INTO KORDA.LOG_KORDA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+        "  VALUES (USER, SYSDATE, :form, :action, :observacao);\n"
+        "  COMMIT;\n"
+        "END;");
+    q.ParamByName("form").SetAsString(form);
+    q.ParamByName("action").SetAsString(action);
+    q.ParamByName("observacao").SetAsString(observacao);
+    q.ExecSQL();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace U_eDoc_Nativo

@@ -1,0 +1,161 @@
+// The native manager's NF-e road in the host's tour: the manager on load manifest 4480 of company
+// 44 (the demo invoices 4401, 4403, 4404 and 4405 in typing), "Envia" to the tax authority played
+// in-process (batch, receipt, each invoice authorised with its XML stored and mailed to the
+// recipient's billing addresses at an in-process SMTP server, the carrier notified through the
+// outbox), "Preview" writing the batch's merged DANFE, and invoice 4401 cancelled by event.
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "host/DemoCamadas.h"
+
+#if KORDA_DEMO_SEFAZ
+#include "edoc/control/ComponenteNFeNativo.h"
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/Schema.h"
+#include "fiscalkit/foundation/vizPaths.h"
+#include "frame/U_KORDA.h"
+#include "host/DemoNFeHomologacao.h"
+#include "platform/crypto/XmlSigner.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
+#include "platform/xml/SchemaValidator.h"
+#include "tests/peers/SefazPeer.h"
+#include "tests/peers/SmtpSink.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+#if KORDA_DEMO_SEFAZ
+namespace {
+
+std::string Valor(const std::string& sql) {
+  db::TQuery q("Data_Base");
+  q.SQL.Add(sql);
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
+}
+
+// The manager on the manifest with the NF-e component of the tour's folder, the user playing `acoes`.
+U_eDoc_Nativo::TF_eDoc_Nativo& Gerenciador(HomologacaoLocal& h, const std::string& acoes, std::string& pdf,
+                                           std::vector<std::string>& falhas) {
+  auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
+  vizNFe::TvizNFe& n = c->Componente();
+  const vizNFe::TvizNFe& modelo = *h.nfe;
+  n.SetUF("MS");
+  n.CNPJ = "44332211000105";
+  n.CaminhoCertificado = modelo.CaminhoCertificado;
+  n.SenhaCertificado = modelo.SenhaCertificado;
+  n.ArquivoCAConfiavel = modelo.ArquivoCAConfiavel;
+  n.AtualizarArquivoServidores = false;
+  n.ValidarEsquemaAntesEnvio = true;
+  n.SetArquivoServidoresHom((h.base / "nfeServidoresHom.ini").string());
+  n.SetDiretorioTemplates((h.base / "Templates").string() + "/");
+  n.SetDiretorioEsquemas((h.base / "Esquemas").string() + "/");
+  n.SetDiretorioLog((h.base / "Log").string() + "/");
+  n.SetDiretorioLogErro((h.base / "LogErro").string() + "/");
+  n.SetDiretorioXmlDestinatario((h.base / "XmlDestinatario").string() + "/");
+  auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
+  f->DefinirComponentes(std::move(c), nullptr, nullptr);
+  // The peer answers at once: the receipt waits are kept short.
+  f->FIntervaloConsultaSefaz = 200;
+  auto dormir = f->Dormir;
+  f->Dormir = [dormir](int ms) { dormir(ms > 200 ? 200 : ms); };
+  f->AbrirArquivo = [&pdf](const std::string& a) {
+    pdf = a;
+    return true;
+  };
+  // The screen clears its log when it closes: its red lines are kept for the tour's output.
+  auto fechar = f->OnClose;
+  f->OnClose = [f, fechar, &falhas](ui::TComponent* quem, ui::TCloseAction& a) {
+    for (const auto& l : f->RichProgresso->Lines())
+      if (l.Color == ui::clRed && !l.Text.empty()) falhas.push_back(l.Text);
+    fechar(quem, a);
+  };
+  auto usuario = std::make_shared<ui::ScriptedUiDriver>();
+  for (const char* l : {"expect-form F_eDoc_Nativo"}) usuario->Add(l);
+  std::size_t inicio = 0;
+  while (inicio < acoes.size()) {
+    const std::size_t fim = acoes.find('\n', inicio);
+    usuario->Add(acoes.substr(inicio, fim - inicio));
+    inicio = fim == std::string::npos ? acoes.size() : fim + 1;
+  }
+  usuario->Add("close");
+  ui::ScopedUiDriver scoped(usuario);
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
+  f->gerenciarRomaneio();
+  if (!usuario->Finished()) throw std::runtime_error("o roteiro do gerenciador não chegou ao fim");
+  return *f;
+}
+
+}  // namespace
+#endif
+
+void DemoCamadas::EnvioNFeGerenciador() {
+#if KORDA_DEMO_SEFAZ
+  auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
+  HomologacaoLocal h = PrepararHomologacao(fs::path(out_) / "gerenciador-envio", [this](const std::string& l) {
+    Linha("korda-host: " + l);
+  });
+  // The in-process SMTP server with the tour's server certificate (the mail goes over STARTTLS).
+  peers::SmtpSinkOptions so;
+  so.CertFile = (h.base / "certs" / "server.pem").string();
+  so.KeyFile = (h.base / "certs" / "server.key").string();
+  peers::SmtpSink smtp(so);
+  {
+    db::TQuery q("Data_Base");
+    q.SQL.Add("UPDATE KORDA_NFE.PARAMETROS SET PORTA_SMTP = :porta WHERE CODIGO_EMPRESA = 44");
+    q.ParamByName("porta").SetAsInteger(smtp.Port());
+    q.ExecSQL();
+  }
+  std::string pdf;
+  std::vector<std::string> falhas;
+  Gerenciador(h, "click btnEnvia\nclick btnPreview\n", pdf, falhas);
+  for (const auto& l : falhas) Linha("korda-host:   (progresso) " + l);
+  ui::Application()->ProcessMessages();
+  const fs::path pasta = fs::path(out_) / "gerenciador-envio";
+  xml::SchemaValidator proc(h.esquemasOficiais.string());
+  proc.AddSchema("http://www.portalfiscal.inf.br/nfe", "procNFe_v4.00.xsd");
+  for (int id : {4401, 4403, 4404, 4405}) {
+    const std::string w = " from korda_nfe.nota_fiscal where id_nota_fiscal = " + std::to_string(id);
+    const std::string xml = Valor("select arquivo_nfe" + w);
+    const bool valido = !xml.empty() && proc.ValidateText(xml).empty() && crypto::VerifyXmlSignature(xml).valid;
+    Linha("korda-host:   nota " + std::to_string(id) + ": situação " + Valor("select situacao" + w) + ", protocolo " +
+          Valor("select protocolo" + w) + ", recibo " + Valor("select numero_recibo" + w) + ", XML " +
+          (valido ? "procNFe válido e assinatura conferida" : "INVÁLIDO"));
+    if (!valido) throw std::runtime_error("XML da nota " + std::to_string(id) + " inválido");
+  }
+  if (pdf.empty() || !fs::exists(pdf)) throw std::runtime_error("o DANFE unido não foi gerado");
+  fs::copy_file(pdf, pasta / "danfe-romaneio-4480.pdf", fs::copy_options::overwrite_existing);
+  Linha("korda-host:   DANFE unido das quatro notas: gerenciador-envio/danfe-romaneio-4480.pdf");
+  Linha("korda-host:   e-mails ao destinatário: " + std::to_string(smtp.Messages().size()) +
+        "; notificações da transportadora na fila: " +
+        Valor("select count(*) from korda.notificacao where tabela = 'KORDA_NFE.NOTA_FISCAL'"));
+
+  // Invoice 4401 cancelled from the same manifest (a fresh list: the authorised rows start unticked).
+  Gerenciador(h,
+              "tick cxGridDBTRomaneio 1\nclick btnCancela\nanswer Sim\n"
+              "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
+              "click B_Sair\n",
+              pdf, falhas);
+  ui::Application()->ProcessMessages();
+  const std::string canc = Valor("select xml_cancelamento from korda_nfe.nota_fiscal where id_nota_fiscal = 4401");
+  xml::SchemaValidator ev(h.esquemasOficiais.string());
+  ev.AddSchema("http://www.portalfiscal.inf.br/nfe", "procEventoCancNFe_v1.00.xsd");
+  const bool cancValido = !canc.empty() && ev.ValidateText(canc).empty();
+  Linha("korda-host:   nota 4401 cancelada: situação " +
+        Valor("select situacao from korda_nfe.nota_fiscal where id_nota_fiscal = 4401") + ", protocolo " +
+        Valor("select protocolo_cancelamento from korda_nfe.nota_fiscal where id_nota_fiscal = 4401") + ", XML " +
+        (cancValido ? "procEventoCancNFe válido" : "INVÁLIDO"));
+  if (!cancValido) throw std::runtime_error("cancelamento da nota 4401 não registrado");
+  vizPaths::SaveToFile(canc, (pasta / "nota-4401-cancelamento.xml").string());
+#else
+  Linha("korda-host:   (o par da SEFAZ não faz parte desta instalação)");
+#endif
+}
+
+}  // namespace host

@@ -1,0 +1,237 @@
+// The native manager's NF-e road: the batch of a load manifest sent to the tax authority's peer and
+// every answer applied (states, protocols, receipts, stored XML, mail, carrier notifications), the
+// receipt outcomes and waits, a lost answer settled by Resolve, the cancellation with its refusal,
+// and the billing undo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edoc/control/ComponenteNFeNativo.h"
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/SeedEnvioNFe.h"
+#include "erpdb/SeedNFeTx2.h"
+#include "fiscalkit/foundation/XmlText.h"
+#include "frame/U_KORDA.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/fiscalkit/nfe/NFeAmbiente.h"
+#include "tests/forms/BaseForms.h"
+#include "tests/peers/SmtpSink.h"
+#include "tests/support/Command.h"
+
+namespace {
+
+using U_eDoc_Nativo::TF_eDoc_Nativo;
+
+std::string Historia(const ui::ScriptedUiDriver& u) {
+  std::string s;
+  for (const auto& l : u.Transcript()) s += l + "\n";
+  return s;
+}
+
+// The steps handed over, recorded.
+struct Passos : U_eDoc_Nativo::IPassosEdocNativo {
+  std::vector<std::string> chamadas;
+  bool falharWebhook = false;
+  void enviarFaturamentoSupplierPay(TF_eDoc_Nativo&, db::TQuery&) override { chamadas.push_back("supplier"); }
+  void gerarBoletosFaturamento(TF_eDoc_Nativo&, db::TQuery&) override { chamadas.push_back("boletos"); }
+  void enviarArquivoExpedicao(TF_eDoc_Nativo&, db::TQuery&) override { chamadas.push_back("expedicao"); }
+  void cancelarFaturamentoSupplierPay(TF_eDoc_Nativo&, double id) override {
+    chamadas.push_back("cancelarSupplier " + std::to_string(static_cast<int>(id)));
+  }
+  void enviarReclassificacaoWebhook(TF_eDoc_Nativo&, int romaneio, const std::string& op) override {
+    chamadas.push_back("webhook " + std::to_string(romaneio) + " " + op);
+    if (falharWebhook) throw rtl::Exception("Erro ao comunicar com o WebHooks \rrecusado");
+  }
+};
+
+struct EnvioNFe : ::testing::Test {
+  BaseTelas telas;
+  nfeteste::Ambiente amb;
+  std::unique_ptr<peers::SmtpSink> smtp;
+  std::shared_ptr<Passos> passos = std::make_shared<Passos>();
+  std::vector<int> esperas;
+  std::string historia, aberto;
+  std::vector<std::pair<std::string, ui::TColor>> log;
+  U_ControleEdoc::TComponenteNFeNativo* nfe = nullptr;
+
+  EnvioNFe() {
+    erpdb::SeedNFeTx2(telas.Db().Db());
+    erpdb::SeedEnvioNFe(telas.Db().Db());
+    amb.IniciarSefaz();
+    // The DANFE templates the module ships, where the component looks for them.
+    for (const char* pasta : {"Templates/Danfe/", "Templates/vm60/Danfe/"}) {
+      std::filesystem::create_directories(amb.Pasta() + pasta);
+      for (const char* m : {"retrato.rtm", "paisagem.rtm", "RetratoCanc.rtm", "resumo.rtm"})
+        std::filesystem::copy_file(std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/" + m,
+                                   amb.Pasta() + pasta + m, std::filesystem::copy_options::overwrite_existing);
+    }
+    peers::SmtpSinkOptions o;
+    o.CertFile = amb.certs.serverCertPem;
+    o.KeyFile = amb.certs.serverKeyPem;
+    smtp = std::make_unique<peers::SmtpSink>(o);
+    telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET PORTA_SMTP = " + std::to_string(smtp->Port()) +
+                     " WHERE CODIGO_EMPRESA = 44"});
+  }
+
+  TF_eDoc_Nativo* Tela() {
+    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+    auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
+    amb.Configurar(c->Componente());
+    c->Componente().SetUF("MS");
+    nfe = c.get();
+    f->DefinirComponentes(std::move(c), nullptr, nullptr);
+    f->Dormir = [this](int ms) { esperas.push_back(ms); };
+    f->AbrirArquivo = [this](const std::string& a) {
+      aberto = a;
+      return true;
+    };
+    f->ImprimirArquivo = [](const std::string&) { return true; };
+    f->DefinirPassos(passos);
+    return f;
+  }
+  // Manager on load manifest 4480, the user playing the given actions before closing it.
+  TF_eDoc_Nativo* Romaneio(const std::string& acoes, ui::ScriptedUiDriver** u = nullptr) {
+    U_KORDA::LimpaClausulaIn(14);
+    U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
+    auto& d = telas.Usuario("expect-form F_eDoc_Nativo\n" + acoes + "close\n");
+    if (u) *u = &d;
+    TF_eDoc_Nativo* f = Tela();
+    // The screen clears its log when it closes: the test keeps what it showed.
+    auto fechar = f->OnClose;
+    f->OnClose = [this, f, fechar](ui::TComponent* c, ui::TCloseAction& a) {
+      log.clear();
+      for (const auto& x : f->RichProgresso->Lines()) log.push_back({x.Text, x.Color});
+      fechar(c, a);
+    };
+    f->gerenciarRomaneio();
+    EXPECT_TRUE(d.Finished()) << Historia(d);
+    historia = Historia(d);
+    return f;
+  }
+  std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
+  std::string Situacoes() {
+    std::string s;
+    for (int id : {4401, 4403, 4404, 4405})
+      s += Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+    return s;
+  }
+  std::string Junta(TF_eDoc_Nativo&) {
+    std::string s;
+    for (const auto& l : log) s += l.first + "\n";
+    return s;
+  }
+  bool TemLinha(TF_eDoc_Nativo&, const std::string& texto, ui::TColor cor) {
+    for (const auto& x : log)
+      if (x.first == texto && x.second == cor) return true;
+    return false;
+  }
+};
+
+// The manifest's four invoices go as one batch: each is authorised with the peer's protocol, the
+// receipt and the signed document are stored, the recipient gets two messages per invoice (its two
+// billing addresses, both files each), and the carrier's two addresses one notification each.
+TEST_F(EnvioNFe, TheManifestsBatchIsAuthorisedStoredAndMailed) {
+  // After the send the four rows stay ticked: the preview merges their DANFE.
+  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\nclick btnPreview\n");
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
+  ASSERT_FALSE(aberto.empty()) << Junta(*f);
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + aberto + "' >/dev/null 2>&1; echo $?").out, "0\n");
+  const std::string texto = test_support::RunCommand("pdftotext -layout '" + aberto + "' - 2>/dev/null").out;
+  const std::string chave4404 = Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4404");
+  std::string digitos;
+  for (char ch : texto)
+    if (ch >= '0' && ch <= '9') digitos += ch;
+  EXPECT_NE(digitos.find(chave4404), std::string::npos);
+  EXPECT_NE(texto.find("000001004"), std::string::npos);
+  test_support::RunCommand("pdftoppm -r 150 -png '" + aberto + "' '" + amb.Pasta() + "danfe' 2>/dev/null");
+  const std::string lidos = test_support::RunCommand("zbarimg -q --raw '" + amb.Pasta() + "'danfe*.png 2>/dev/null").out;
+  EXPECT_NE(lidos.find(chave4404), std::string::npos) << lidos;
+  EXPECT_EQ(esperas, (std::vector<int>{5000}));
+  for (int id : {4401, 4403, 4404, 4405}) {
+    const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
+    const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL" + w);
+    EXPECT_EQ(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL" + w),
+              vizNFeUtils::GetValueTag("nProt", amb.sefaz->ProtNFe(chave)));
+    EXPECT_FALSE(Valor("SELECT NUMERO_RECIBO FROM KORDA_NFE.NOTA_FISCAL" + w).empty());
+    EXPECT_EQ(Valor("SELECT USUARIO_TRANSMISSAO FROM KORDA_NFE.NOTA_FISCAL" + w), "DEMO");
+    const std::string xml = Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL" + w);
+    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, "procNFe_v4.00.xsd", amb.Pasta()), "") << id;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(xml, "infNFe", amb.Pasta()), "") << id;
+  }
+  EXPECT_TRUE(TemLinha(*f, "NFe: 000001001 : Autorizado o uso da NF-e", ui::clGreen)) << Junta(*f);
+  EXPECT_TRUE(TemLinha(*f, "Montando lote de envio NFe...", ui::clBlack));
+  EXPECT_TRUE(TemLinha(*f, "NFe 1004 adicionado ao lote.", ui::clBlack));
+  const auto mails = smtp->Messages();
+  ASSERT_EQ(mails.size(), 8u) << Junta(*f);
+  std::map<std::string, int> porEndereco;
+  for (const auto& m : mails) {
+    ASSERT_EQ(m.Recipients.size(), 1u);
+    ++porEndereco[m.Recipients[0]];
+    EXPECT_TRUE(m.OverTls);
+    EXPECT_NE(m.Data.find(".xml\""), std::string::npos);
+    EXPECT_NE(m.Data.find(".pdf\""), std::string::npos);
+  }
+  EXPECT_EQ(porEndereco["faturamento@mercadopaulista.com.br"], 4);
+  EXPECT_EQ(porEndereco["fiscal@mercadopaulista.com.br"], 4);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO WHERE TABELA = 'KORDA_NFE.NOTA_FISCAL'"), "2");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO_ANEXO"), "16");
+  EXPECT_EQ(passos->chamadas, (std::vector<std::string>{"supplier", "boletos", "expedicao"}));
+  for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
+  ui::Application()->ProcessMessages();
+}
+
+// The connection drops after the peer authorised the batch: every invoice stays in processing;
+// Resolve queries each key and takes the peer's protocol, with no second authorisation.
+TEST_F(EnvioNFe, ADroppedAnswerIsSettledByResolveWithoutASecondAuthorisation) {
+  amb.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\nclick btnResolve\n");
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
+  const auto aut = amb.sefaz->AutorizacoesPorChave();
+  EXPECT_EQ(aut.size(), 4u);
+  for (const auto& [chave, n] : aut) {
+    EXPECT_EQ(n, 1) << chave;
+    EXPECT_EQ(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = '" + chave + "'"),
+              vizNFeUtils::GetValueTag("nProt", amb.sefaz->ProtNFe(chave)));
+  }
+  ui::Application()->ProcessMessages();
+}
+
+// A cancellation the peer refuses leaves the invoice authorised and the ERP as it was; an
+// accepted one records the ERP's cancellation once and stores the event's document.
+TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
+  Romaneio("click btnEnvia\n");
+  ASSERT_EQ(Situacoes(), "AAAA");
+  ui::Application()->ProcessMessages();
+  const std::string cancela =
+      "answer Sim\n"
+      "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
+      "click B_Sair\n";
+  // Only invoice 4401 ticked: the others are authorised and start unticked.
+  // The screen's status query comes first, then the event.
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::CStat, 501}});
+  TF_eDoc_Nativo* f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" +
+                               cancela);
+  EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f);
+  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "F");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
+  ui::Application()->ProcessMessages();
+
+  f = Romaneio("tick cxGridDBTRomaneio 1\nclick btnCancela\n" + cancela);
+  EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 4401"), "C");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "1");
+  EXPECT_EQ(Valor("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"),
+            "Pedido cancelado pelo cliente antes da entrega");
+  const std::string xml = Valor("SELECT XML_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(xml, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "");
+  EXPECT_FALSE(Valor("SELECT PROTOCOLO_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401").empty());
+  EXPECT_TRUE(amb.sefaz->Cancelada(Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401")));
+  ui::Application()->ProcessMessages();
+}
+
+}  // namespace

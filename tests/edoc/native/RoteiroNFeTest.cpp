@@ -1,0 +1,384 @@
+// The native manager's decisions against a component that answers what each case needs: receipt
+// outcomes and waits, contingency outcomes, mode lists by state, the certificate panel, the
+// emission-form stamp on the key, the 50-row limits and the carrier notifications of a manifest.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edoc/common/SituacaoNFe.h"
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/PacotesEnvioNFe.h"
+#include "erpdb/SeedEnvioNFe.h"
+#include "erpdb/SeedNFeTx2.h"
+#include "frame/U_KORDA.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/edoc/NFeNula.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/forms/BaseForms.h"
+
+namespace {
+
+using U_eDoc_Nativo::TF_eDoc_Nativo;
+
+const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
+
+std::string Prot(const std::string& chave, int cStat, const std::string& xMotivo) {
+  return std::string("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>T</verAplic><chNFe>") + chave +
+         "</chNFe><dhRecbto>2026-12-10T11:40:00-04:00</dhRecbto>" +
+         (cStat == 100 || cStat == 110 ? "<nProt>150260000000" + chave.substr(40) + "</nProt>" : "") + "<cStat>" +
+         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+}
+
+std::string Recibo(int cStat, const std::string& xMotivo, const std::string& prots = "") {
+  return std::string("<retConsReciNFe xmlns=\"") + kNs +
+         "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>T</verAplic><nRec>351000000000077</nRec><cStat>" +
+         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>50</cUF>" +
+         "<dhRecbto>2026-12-10T11:40:00-04:00</dhRecbto>" + prots + "</retConsReciNFe>";
+}
+
+// A component answering from the test: the batch is "sent", receipts come from a queue.
+class NFe : public testes::NFeNula<Edoc::IvizNFe> {
+ public:
+  int ambiente = 1, modo = 0;
+  std::string uf = "MS", pasta;
+  double vencimento = 0;
+  std::deque<std::string> recibos;
+  int consultasRecibo = 0;
+  void SetAtualizarArquivoServidores(bool) override {}
+  void LoadConfig(const std::string&) override {}
+  void SetCNPJ(const std::string&) override {}
+  void SetUF(const std::string&) override {}
+  void SetCaminhoCertificado(const std::string&) override {}
+  void SetSenhaCertificado(const std::string&) override {}
+  void SetLogotipoEmitente(const std::string&) override {}
+  int GetAmbiente() override { return ambiente; }
+  int GetModoOperacao() override { return modo; }
+  void SetModoOperacao(int m) override { modo = m; }
+  std::string GetUF() override { return uf; }
+  rtl::TDateTime GetVencimentoCertificado() override {
+    if (vencimento == 0) throw rtl::Exception("certificado ilegível");
+    return vencimento;
+  }
+  std::string StatusDoServico() override {
+    return std::string("<retConsStatServ xmlns=\"") + kNs +
+           "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>107</cStat><xMotivo>Servico em "
+           "Operacao</xMotivo><cUF>50</cUF></retConsStatServ>";
+  }
+  std::string ConverterLoteParaXml(const std::string&) override { return "<enviNFe/>"; }
+  std::string AssinarNota(const std::string& x) override { return x; }
+  std::string EnviarNF(const std::string&, const std::string&, bool) override {
+    return std::string("<retEnviNFe xmlns=\"") + kNs +
+           "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>T</verAplic><cStat>103</cStat><xMotivo>Lote recebido com "
+           "sucesso</xMotivo><cUF>50</cUF><dhRecbto>2026-12-10T11:40:00-04:00</dhRecbto><infRec><nRec>"
+           "351000000000077</nRec><tMed>1</tMed></infRec></retEnviNFe>";
+  }
+  std::string ConsultarRecibo(const std::string&) override {
+    ++consultasRecibo;
+    std::string r = recibos.front();
+    if (recibos.size() > 1) recibos.pop_front();
+    return r;
+  }
+  std::string GetDiretorioXmlDestinatario() override { return pasta; }
+  void ExportarDanfe(const std::string&, const std::string&, bool, const std::string& arquivo, int,
+                     const std::string&) override {
+    std::ofstream(arquivo, std::ios::binary) << "%PDF-1.4 DANFE";
+  }
+};
+
+struct RoteiroNFe : ::testing::Test {
+  BaseTelas telas;
+  TempDir pasta;
+  std::vector<int> esperas;
+  NFe* nfe = nullptr;
+  std::vector<std::pair<std::string, ui::TColor>> log;
+
+  RoteiroNFe() {
+    erpdb::SeedNFeTx2(telas.Db().Db());
+    erpdb::SeedEnvioNFe(telas.Db().Db());
+  }
+  TF_eDoc_Nativo* Tela() {
+    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+    auto c = std::make_unique<NFe>();
+    c->pasta = pasta.Path();
+    c->vencimento = U_KORDA::DataHoraServidor() + 365;
+    nfe = c.get();
+    f->DefinirComponentes(std::move(c), nullptr, nullptr);
+    f->Dormir = [this](int ms) { esperas.push_back(ms); };
+    f->DefinirPassos(std::make_shared<U_eDoc_Nativo::IPassosEdocNativo>());
+    auto fechar = f->OnClose;
+    f->OnClose = [this, f, fechar](ui::TComponent* quem, ui::TCloseAction& a) {
+      log.clear();
+      for (const auto& x : f->RichProgresso->Lines()) log.push_back({x.Text, x.Color});
+      fechar(quem, a);
+    };
+    return f;
+  }
+  TF_eDoc_Nativo* Romaneio(int romaneio, const std::string& acoes, const std::function<void(TF_eDoc_Nativo&)>& antes = {}) {
+    U_KORDA::LimpaClausulaIn(14);
+    U_KORDA::InsereClausulaIn(14, rtl::Variant(romaneio));
+    auto& d = telas.Usuario("expect-form F_eDoc_Nativo\n" + acoes + "close\n");
+    TF_eDoc_Nativo* f = Tela();
+    if (antes) antes(*f);
+    f->gerenciarRomaneio();
+    EXPECT_TRUE(d.Finished()) << Historia(d);
+    return f;
+  }
+  static std::string Historia(const ui::ScriptedUiDriver& u) {
+    std::string s;
+    for (const auto& l : u.Transcript()) s += l + "\n";
+    return s;
+  }
+  std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
+  std::string Chave(int id) {
+    return Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  }
+  std::string Situacoes() {
+    std::string s;
+    for (int id : {4401, 4403, 4404, 4405})
+      s += Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+    return s;
+  }
+  bool TemLinha(const std::string& texto, ui::TColor cor) {
+    for (const auto& x : log)
+      if (x.first == texto && x.second == cor) return true;
+    return false;
+  }
+  // A load manifest of `n` invoices of company 44 in the given state, for carrier 4460.
+  void Manifesto(int romaneio, int n, const std::string& situacao) {
+    telas.Db().Exec({"INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO, "
+                     "SEQUENCIAL_TRANSPORTADORA) VALUES (" +
+                     std::to_string(romaneio) + ", 44, 'HQR1A23', 4460)"});
+    for (int i = 1; i <= n; ++i) {
+      const std::string id = std::to_string(romaneio * 100 + i);
+      telas.Db().Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, FORMA_EMISSAO, "
+                       "TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO, ARQUIVO_NFE) VALUES (" +
+                           id + ", 44, '" + situacao + "', 1, 1, " + id + ", 1, '5026124433221100010555001" +
+                           std::string(9 - id.size(), '0') + id + "1000000000', '<nfeProc/>')",
+                       "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, "
+                       "NOTA_SAIDA, SEQUENCIAL_ROMANEIO) VALUES (" +
+                           id + ", 44, " + id + ", " + id + ", " + std::to_string(romaneio) + ")"});
+    }
+  }
+};
+
+// What each receipt answer does to the batch: still in processing, or processed with each entry's
+// state; the waits and queries follow NumeroTentativas; the receipt is stored on every invoice and
+// the XML of an invoice whose recipient file exists.
+TEST_F(RoteiroNFe, ReceiptOutcomesAndWaits) {
+  struct Caso {
+    std::vector<std::string> recibos;
+    int tentativas;
+    std::string situacoes;
+    std::vector<int> esperas;
+    int consultas;
+  };
+  const std::string a = Chave(4401), b = Chave(4403), c = Chave(4404), d = Chave(4405);
+  const Caso casos[] = {
+      {{Recibo(105, "Lote em processamento")}, 2, "PPPP", {5000, 1500, 1500}, 3},
+      {{Recibo(105, "Lote em processamento")}, 0, "PPPP", {5000}, 1},
+      {{Recibo(105, "Lote em processamento"),
+        Recibo(104, "Lote processado",
+               Prot(a, 100, "Autorizado o uso da NF-e") + Prot(b, 110, "Uso Denegado") +
+                   Prot(c, 204, "Rejeição: Duplicidade de NF-e") + Prot(d, 100, "Autorizado o uso da NF-e"))},
+       2, "AGPA", {5000, 1500}, 2},
+  };
+  std::ofstream(pasta.Path() + a + "-nfe.xml", std::ios::binary) << "<nfeProc versao=\"4.00\"/>";
+  for (const Caso& k : casos) {
+    telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', ARQUIVO_NFE = NULL, NUMERO_RECIBO = NULL "
+                     "WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405)"});
+    esperas.clear();
+    int consultas = 0;
+    Romaneio(4480, "click btnEnvia\n", [&](TF_eDoc_Nativo& f) {
+      f.FIntervaloConsultaSefaz = 1500;
+      f.FNumeroTentativas = k.tentativas;
+      nfe->recibos.assign(k.recibos.begin(), k.recibos.end());
+    });
+    consultas = nfe->consultasRecibo;
+    EXPECT_EQ(Situacoes(), k.situacoes);
+    EXPECT_EQ(esperas, k.esperas);
+    EXPECT_EQ(consultas, k.consultas);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = '351000000000077'"), "4");
+    EXPECT_EQ(Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"),
+              "<nfeProc versao=\"4.00\"/>");
+    if (k.situacoes == "PPPP") {
+      EXPECT_TRUE(TemLinha("Lote em processamento", ui::clBlack));
+    }
+    ui::Application()->ProcessMessages();
+  }
+  EXPECT_TRUE(TemLinha("NFe: 000001003 : Código 110  Uso Denegado", ui::clRed));
+  EXPECT_TRUE(TemLinha("NFe: 000001004 : Código 204  Rejeição: Duplicidade de NF-e", ui::clRed));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'DENEGAR_NFE_FACADE'"), "1");
+  EXPECT_EQ(Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4405"), "150260000000" + d.substr(40));
+}
+
+// An entry's outcome under the current emission mode.
+TEST_F(RoteiroNFe, ContingencyOutcomes) {
+  struct Caso {
+    std::string modo, motivo, cStat, situacao, codigo, descricao;
+  } casos[] = {
+      {"Normal", "Autorizado o uso da NF-e", "100", "A", "100", "Autorizado o uso da NF-e"},
+      {"FS-DA", "NFe REGISTRADA em contingencia 999", "999", "P", "999", "NFe emitida em Contingência FS-DA"},
+      {"FS-DA", "NFe registrada", "105", "P", "105", "NFe registrada"},
+      {"EPEC", "EPEC 124 RECEBIDO pela SEFAZ", "124", "P", "124", "NFe emitida em Contingência EPEC"},
+      {"EPEC", "Evento EPEC 124 enviado", "124", "P", "124", "NFe emitida em Contingência EPEC"},
+      {"DPEC", "DPEC 124 RECEBIDO", "124", "P", "124", "NFe emitida em Contingência DPEC"},
+      {"CONTINGENCIA", "MDFe registrada", "135", "P", "999", "MDFe emitido em Contingência"},
+      {"Normal", "Uso Denegado", "110", "G", "110", "Uso Denegado"},
+  };
+  TF_eDoc_Nativo* f = Tela();
+  for (const Caso& c : casos) {
+    U_KORDA::TRetornoManager entrada, saida;
+    entrada.chaveAcesso = Chave(4401);
+    entrada.situacao = c.cStat;
+    entrada.descricaoSituacao = c.motivo;
+    f->montarRetornoNFe(4401, entrada, saida, c.modo);
+    EXPECT_EQ(saida.situacao, c.situacao) << c.modo << " " << c.motivo;
+    EXPECT_EQ(saida.codigoRetorno, c.codigo) << c.modo << " " << c.motivo;
+    EXPECT_EQ(saida.descricaoRetorno, c.descricao) << c.modo << " " << c.motivo;
+    EXPECT_EQ(saida.numero_documento, "000001001");
+    EXPECT_FALSE(saida.EPEC);
+  }
+  f->Free();
+}
+
+// The mode lists follow the company's state; FS-DA can be switched off for CT-e.
+TEST_F(RoteiroNFe, ModeListsByState) {
+  struct Caso {
+    std::string uf;
+    bool fsda;
+    std::vector<std::string> nfe, cte;
+    std::string rotulo;
+  } casos[] = {
+      {"SP", true, {"Normal", "SVC-AN", "EPEC"}, {"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}, "Situação SVC-SP"},
+      {"PR", true, {"Normal", "SVC-RS", "EPEC"}, {"Normal", "FS-DA", "SVC-SP", "EPEC", "NFF"}, "Situação SVC-SP"},
+      {"MS", false, {"Normal", "SVC-RS", "EPEC"}, {"Normal", "FS-DA (Desabilitado)", "SVC-RS", "EPEC", "NFF"},
+       "Situação SVC-RS"},
+  };
+  for (const Caso& c : casos) {
+    TF_eDoc_Nativo* f = Tela();
+    nfe->uf = c.uf;
+    f->vPermiteContigenciaFSDA = c.fsda;
+    auto itens = [&] {
+      std::vector<std::string> v;
+      for (int i = 0; i < f->comboModo->Items.Count(); ++i) v.push_back(f->comboModo->Items.Strings(i));
+      return v;
+    };
+    f->carregarModosNFe();
+    EXPECT_EQ(itens(), c.nfe) << c.uf;
+    f->carregarModosCTe();
+    EXPECT_EQ(itens(), c.cte) << c.uf;
+    EXPECT_EQ(f->Label22->Caption, c.rotulo);
+    f->Free();
+  }
+}
+
+// The certificate panel: days left against the company's notice (50 when not set), today, past,
+// and a kind without certificate.
+TEST_F(RoteiroNFe, CertificateDays) {
+  struct Caso {
+    std::string tipo;
+    int dias;
+    std::string mensagem;
+    bool vermelho;
+  } casos[] = {
+      {"nfe", 30, "Faltam 30 Dia(s) para vencer o Certificado Digital!", true},
+      {"nfe", 60, "", false},
+      {"nfe", 0, "O Certificado Digital Vence Hoje!", true},
+      {"nfe", -3, "O Certificado Digital expirou!", true},
+      {"nfse", 30, "Data de Validade do Certificado não encontrada!", false},
+  };
+  for (const Caso& c : casos) {
+    TF_eDoc_Nativo* f = Tela();
+    nfe->vencimento = static_cast<double>(static_cast<long long>(U_KORDA::DataHoraServidor())) + c.dias + 0.5;
+    f->VerificaVencimentoCertificado(c.tipo);
+    EXPECT_EQ(f->lblInfoCertificado->Caption, c.mensagem) << c.dias;
+    EXPECT_EQ(f->lblInfoDataCertificado->Font.Color == ui::clRed, c.vermelho) << c.dias;
+    f->Free();
+  }
+  // An answer that reports the expired certificate takes the progress area's place; a later one
+  // without it gives it back.
+  TF_eDoc_Nativo* f = Tela();
+  EXPECT_TRUE(f->verificarCertificadoVencido("Rejeicao: Certificado vencido em 01/12/2026 - renove o certificado"));
+  EXPECT_TRUE(f->pnlStatusComunicacaoManager->Visible);
+  // Two blank lines, then "Atenção! " and the 43 characters of the answer from those words.
+  ASSERT_EQ(f->MemoMensagemFalhaComunicacao->Lines.size(), 3u);
+  EXPECT_EQ(f->MemoMensagemFalhaComunicacao->Lines[2], "Atenção! Certificado vencido em 01/12/2026 - renove ");
+  EXPECT_EQ(f->MemoMensagemFalhaComunicacao->Font.Size, 12);
+  EXPECT_FALSE(f->btnEnvia->Enabled);
+  EXPECT_TRUE(f->btnDocumentos->Enabled);
+  EXPECT_FALSE(f->GroupBoxProgresso->Visible);
+  EXPECT_FALSE(f->verificarCertificadoVencido("Servico em Operacao"));
+  EXPECT_FALSE(f->pnlStatusComunicacaoManager->Visible);
+  EXPECT_TRUE(f->btnEnvia->Enabled);
+  f->Free();
+}
+
+// The emission form stamped on an invoice moves the key's 35th digit and its check digit with it;
+// a key whose check digit is wrong is refused and nothing changes.
+TEST_F(RoteiroNFe, EmissionFormKeepsTheKeyCoherent) {
+  const std::string original = Chave(4401);
+  Edoc::setarFormaEmissaoNFe(4401, 4, "Falha de comunicação com a SEFAZ");
+  const std::string epec = Chave(4401);
+  EXPECT_EQ(epec.substr(0, 34), original.substr(0, 34));
+  EXPECT_EQ(epec[34], '4');
+  EXPECT_EQ(epec[43], erpdb::DigitoChaveAcesso(epec.substr(0, 43)));
+  EXPECT_EQ(Valor("SELECT FORMA_EMISSAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"), "4");
+  EXPECT_EQ(Valor("SELECT JUSTIFICATIVA_CONTINGENCIA FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"),
+            "Falha de comunicação com a SEFAZ");
+  Edoc::setarFormaEmissaoNFe(4401, 1, "");
+  EXPECT_EQ(Chave(4401), original);
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '" + original.substr(0, 43) +
+                   (original[43] == '9' ? "0" : "9") + "' WHERE ID_NOTA_FISCAL = 4401"});
+  EXPECT_THROW(Edoc::setarFormaEmissaoNFe(4401, 4, "x"), rtl::Exception);
+  EXPECT_EQ(Valor("SELECT FORMA_EMISSAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"), "1");
+}
+
+// A manifest of 51 invoices: "Selecionar Todos" asks before taking only the first 50 (Yes) or all
+// (No); 51 selected invoices are refused by the send, resolve has no limit.
+TEST_F(RoteiroNFe, FiftyRowLimitOfTheManifest) {
+  Manifesto(4490, 51, "D");
+  const std::string pergunta = "expect-message \"Deseja selecionar apenas as 50 primeiras NFe´s ?\"\n";
+  for (const auto& [resposta, marcadas] : {std::pair{"Sim", 50}, std::pair{"Não", 51}}) {
+    int n = 0;
+    TF_eDoc_Nativo* f = Romaneio(4490, "click b_SelecionarTodos\n" + pergunta + "answer " + resposta + "\n");
+    for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next())
+      n += f->Q_Romaneio.FieldByName("SEL")->AsInteger();
+    EXPECT_EQ(n, marcadas);
+    ui::Application()->ProcessMessages();
+  }
+  auto& u = telas.Usuario("expect-message \"Atenção! Envio não permitido, selecione no máximo 50 NFe´s\"\nanswer OK\n");
+  TF_eDoc_Nativo* f = Tela();
+  U_KORDA::LimpaClausulaIn(1);
+  for (int i = 1; i <= 51; ++i) U_KORDA::InsereClausulaIn(1, rtl::Variant(449000 + i));
+  f->Q_NFeSelecionada.Open();
+  EXPECT_FALSE(f->verificaSelecaoEnvio("E"));
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  f->Free();
+}
+
+// 23 authorised invoices of one manifest for a carrier with two addresses: three groups (10, 10,
+// 3), the first two continued, one notification per group and address with each invoice's XML
+// and DANFE; each names an invoice of its own group and the manifest's company.
+TEST_F(RoteiroNFe, CarrierNotificationsOfAManifest) {
+  Manifesto(4491, 23, "A");
+  // "Reenvia Email" without mailing the invoices again: the carrier's notifications follow.
+  Romaneio(4491,
+           "click b_SelecionarTodos\nclick btnReenvia\n"
+           "expect-message \"Deseja reenviar o email da nota Fiscal eletrônica?\"\nanswer Não\n");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO"), "6");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO_ANEXO"), std::to_string(2 * 2 * 23));
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO WHERE MENSAGEM LIKE '%CONTINUE...%'"), "4");
+  EXPECT_EQ(Valor("SELECT COUNT(DISTINCT CHAVE) FROM KORDA.NOTIFICACAO"), "3");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO WHERE CODIGO_EMPRESA = 44 AND ASSUNTO = 'Romaneio 4491 - "
+                  "placa HQR1A23'"),
+            "6");
+  EXPECT_EQ(Valor("SELECT COUNT(DISTINCT DESTINATARIO) FROM KORDA.NOTIFICACAO"), "2");
+  ui::Application()->ProcessMessages();
+}
+
+}  // namespace
