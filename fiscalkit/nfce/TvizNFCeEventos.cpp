@@ -2,6 +2,7 @@
 // EPEC (110140, build, sign, send), with their recipient files. Caller texts are escaped before
 // they go into the signed XML; an event date-time that carries its own offset keeps it.
 #include <charconv>
+#include <regex>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/StateCodes.h"
@@ -51,6 +52,23 @@ std::string Valor(vizGov::TvizGovUtils& aUtils, const std::string& aXml, const s
                               "/*[local-name()=\"" + aTag + "\"]";
   aUtils.XPathSelectSingleNode(aXml, caminho, v, vizXmlUtils::kTecNFe, true);
   return v;
+}
+
+// The text without the prefix declarations it never uses (those an answer's envelope leaves on an
+// element taken out of it): a signed element must be written back as it was signed.
+std::string SemPrefixosAlheios(const std::string& aXml) {
+  static const std::regex declaracao(R"( xmlns:([A-Za-z_][A-Za-z0-9_.-]*)="[^"]*")");
+  std::string r;
+  auto ini = aXml.cbegin();
+  for (std::sregex_iterator m(aXml.begin(), aXml.end(), declaracao), fim; m != fim; ++m) {
+    const std::string prefixo = (*m)[1].str();
+    const bool usado = aXml.find("<" + prefixo + ":") != std::string::npos ||
+                       aXml.find(" " + prefixo + ":") != std::string::npos;
+    r.append(ini, (*m)[0].first);
+    if (usado) r.append((*m)[0].first, (*m)[0].second);
+    ini = (*m)[0].second;
+  }
+  return r.append(ini, aXml.cend());
 }
 
 bool Presente(const std::string& aXml, const std::string& aTag) {
@@ -220,7 +238,7 @@ void TvizNFCe::RecuperarCancelamentoDestinatario(const std::string& aNotaID) {
       if (chave != aNotaID || (tipo != "110111" && tipo != "110112") ||
           (cStat != "135" && cStat != "136" && cStat != "155"))
         continue;
-      GravarCancelamentoDestinatario(aNotaID, evento, retorno);
+      GravarCancelamentoDestinatario(aNotaID, SemPrefixosAlheios(evento), SemPrefixosAlheios(retorno));
       return;
     }
   } catch (const std::exception& e) {

@@ -532,6 +532,7 @@ struct SefazPeer::Impl {
       if (zip) {
         vizGov::TvizGovUtils u;
         mensagem = u.DecompressBase64Gz(mensagem);
+        troca.Zipado = true;
       }
       mensagem = mensagem.substr(mensagem.find('<'));
       if (mensagem.rfind("<?xml", 0) == 0) mensagem = mensagem.substr(mensagem.find("?>") + 2);

@@ -101,16 +101,30 @@ TEST(NFCeEventos, CancellationWritesItsEventFileOnceAndARepeatIsRefused) {
   EXPECT_EQ(sefaz.EventosRegistrados()[n.chave + ":110111"], 1);
 }
 
+// The event file of a cancellation whose answer was lost is rebuilt, once, from the key query
+// when the retry is refused as a duplicate.
 TEST(NFCeEventos, ALostCancellationAnswerIsAnErrorAndNeverRegistersTwice) {
   nfceteste::Ambiente a;
   auto& sefaz = Sefaz(a);
   const Autorizada n = Autorizar(a, 3101);
+  std::vector<std::string> avisados;
+  a.c.OnXmlCanDestinatario = [&](const std::string& f) { avisados.push_back(f); };
+  const std::string arquivo = a.c.DiretorioXmlDestinatario() + n.chave + "-caneve.xml";
   for (auto falha : {peers::SefazFalha::QuedaAposGravar, peers::SefazFalha::XmlMalformado}) {
     sefaz.FalharProximos({{falha}});
     EXPECT_FALSE(Mensagem([&] { a.c.CancelarNF(n.chave, n.prot, kJust, "", 1, "", ""); }).empty());
+    EXPECT_FALSE(fs::exists(arquivo));
   }
   EXPECT_EQ(CstatEvento(a.c.CancelarNF(n.chave, n.prot, kJust, "", 1, "", "")), "573");
   EXPECT_EQ(sefaz.EventosRegistrados()[n.chave + ":110111"], 1);
+  ASSERT_TRUE(fs::exists(arquivo)) << a.c.ErroArquivoDestinatario();
+  EXPECT_EQ(avisados, std::vector<std::string>{arquivo});
+  const std::string proc = rtl::LoadFileBytes(arquivo);
+  EXPECT_EQ(Xmllint("procEventoNFe_v1.00.xsd", proc, a.tmp.Path()), "");
+  EXPECT_EQ(Xmlsec(a, "infEvento", proc), "") << proc;
+  EXPECT_NE(proc.find("<tpEvento>110111</tpEvento>"), std::string::npos);
+  EXPECT_EQ(CstatEvento(a.c.CancelarNF(n.chave, n.prot, kJust, "", 1, "", "")), "573");
+  EXPECT_EQ(avisados.size(), 1u) << "an existing file is not rebuilt";
   // 5xx: nothing was done, the next request registers it.
   const Autorizada m = Autorizar(a, 3102);
   sefaz.FalharProximos({{peers::SefazFalha::Erro5xx}});
