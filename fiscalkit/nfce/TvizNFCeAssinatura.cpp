@@ -91,6 +91,13 @@ std::string TvizNFCe::ConverterLoteParaXml(const std::string& aLote, vizNFCeMode
   return FConversor.ConvertToXml(aLote, aLayoutConv, aVersaoEsquema);
 }
 
+std::unique_ptr<vizNFCeModel::TvizNFCeDataSets> TvizNFCe::ConverterXmlParaDataSet(
+    const std::string& aXml, TVersaoEsquema aVersaoEsquema, std::vector<std::string>* aDadosAutorizacao) {
+  FConversor.DiretorioTemplates = DiretorioTemplates();
+  FConversor.DiretorioLogErro = DiretorioLogErro();
+  return FConversor.ConvertXmlToDataSet(ObterUtils().RemoveBOM(aXml), aVersaoEsquema, aDadosAutorizacao);
+}
+
 // ---- print parameters
 std::string TvizNFCe::ValorParametro(const std::string& aNome) const {
   for (const auto& [nome, valor] : FParametros)
