@@ -342,6 +342,9 @@ TEST(NFCeInutilizacao, AVoidedRangeIsWrittenWithItsAnswer) {
   EXPECT_EQ(GetValueTag("cStat", a.c.InutilizarNF("", "26", a.c.CNPJ, "65", "1", "15", "25", "Numeracao pulada de novo")),
             "256");
   EXPECT_FALSE(fs::exists(arquivo));
+  // The same numbers of another series are another range.
+  EXPECT_EQ(GetValueTag("cStat", a.c.InutilizarNF("", "26", a.c.CNPJ, "65", "3", "15", "25", "Numeracao pulada na serie 3")),
+            "102");
   // 10,001 numbers pass the check.
   EXPECT_EQ(GetValueTag("cStat", a.c.InutilizarNF("", "26", a.c.CNPJ, "65", "2", "100", "10100", "Faixa grande pulada")),
             "102");
