@@ -1,6 +1,7 @@
 // The NFC-e component's road before the post, one ten-item coupon at a time on one core: TX2 -> XML
-// conversion, then signing with the QR code and key-query address (goal: 1,000 a second). The
-// floor that signing cannot beat is bench_nfe's BM_OpensslSpeedRsa2048 ("openssl speed rsa2048").
+// conversion, then signing with the QR code and key-query address (goal: 1,000 a second), beside
+// the floor that signing cannot beat: one in-process RSA-2048 signature with the coupon's key
+// (BM_RsaSign2048Floor; bench_nfe's BM_OpensslSpeedRsa2048 gives "openssl speed rsa2048").
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "tests/fiscalkit/nfce/NFCeFixture.h"
 
@@ -58,6 +60,15 @@ Ambiente& Compartilhado() {
   static Ambiente a;
   return a;
 }
+
+void BM_RsaSign2048Floor(benchmark::State& state) {
+  auto& a = Compartilhado();
+  const auto cert = crypto::Certificate::FromPem(a.certs.company.certificatePem, a.certs.company.privateKeyPem);
+  const std::string signedInfo(600, 'x');  // about the size of a coupon's canonical SignedInfo
+  for (auto _ : state) benchmark::DoNotOptimize(cert.Sign(signedInfo, "SHA1"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RsaSign2048Floor)->Unit(benchmark::kMicrosecond);
 
 void BM_NFCeConvert(benchmark::State& state) {
   auto& a = Compartilhado();

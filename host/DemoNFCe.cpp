@@ -3,7 +3,8 @@
 // homologation environment, checked by the rules of manual 6.0 (and a copy an hour ahead refused),
 // signed with a throw-away certificate and checked against the shipped 4.00 schema; then the same
 // sale from its TX2 lines through the NFC-e component: authorised by the local tax authority
-// ("<key>-nfce.xml"), its DANFCE in PDF, the service status shown, and cancelled ("<key>-caneve.xml").
+// ("<key>-nfce.xml"), its DANFCE in PDF, the service status shown, and cancelled ("<key>-caneve.xml",
+// the DANFCE stamped cancelled); the authorised XML read back into the document set.
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -239,6 +240,19 @@ void DemoCamadas::EmitirNFCe(const std::string& aTx2, const std::string& aChave)
   if (cStatEvento != "135" || !fs::exists(evento))
     throw std::runtime_error("cancelamento não homologado (cStat " + cStatEvento + ")");
   Linha("  cancelado (evento 110111, cStat 135): " + fs::relative(evento, fs::path(out_)).lexically_normal().string());
+  const fs::path cancelada = pasta / (aChave + "-danfce-cancelada.pdf");
+  c.ExportarDanfce("0", autorizado.string() + "," + evento.string(), "", 1, cancelada.string());
+  Linha("  DANFCE com a tarja de cancelada em " + fs::relative(cancelada, fs::path(out_)).lexically_normal().string());
+  // The authorised coupon read back into the document set writes the same note again.
+  const std::string proc = vizPaths::LoadFromFile(autorizado.string());
+  std::vector<std::string> dados;
+  const auto lido = c.ConverterXmlParaDataSet(proc, vizNFCeUtils::pl_009o, &dados);
+  const std::string escrito = lido->LoteNFCe().at(0);
+  const auto ini = proc.find("<infNFe "), fim = proc.find("</infNFe>");
+  if (ini == std::string::npos || fim == std::string::npos ||
+      escrito.substr(0, escrito.find("</infNFe>")) != proc.substr(ini, fim - ini))
+    throw std::runtime_error("o cupom lido de volta do XML não é o mesmo");
+  Linha("  lido de volta do XML para o modelo e escrito de novo igual (" + dados.at(4) + ", " + dados.at(6) + ")");
 #else
   (void)aTx2;
   (void)aChave;

@@ -16,6 +16,7 @@
 #include "fiscalkit/nfce/TvizNFCeConverter.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/print_data/TvizNFCeDanfce.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
 
@@ -149,14 +150,67 @@ class TvizNFCe {
   // The kit's server with the certificate settings pushed into it.
   vizGov::TvizGovX& ObterGov();
 
-  // ---- web services (the NF-e service object of manual 6.0: same messages and addresses)
+  // ---- web services (the NF-e service object of manual 6.0: same messages and addresses), or the
+  // state integrator's folders when Integrador().Ativar (status, synchronous send, query by key,
+  // cancellation and voiding)
   std::string StatusDoServico();
   // Sends one signed coupon for synchronous authorisation; an authorised one is written as
   // "<key>-nfce.xml" (nfeProc) in DiretorioXmlDestinatario. A coupon sent before is first asked for
-  // by its key, so a lost answer never makes it sent twice.
+  // by its key, so a lost answer never makes it sent twice. A lot over MaxSizeLoteEnvio goes
+  // zipped, after the same checks.
   std::string EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado);
   // The situation of the key; an authorised coupon sent from here is written as "<key>-nfce.xml".
   std::string ConsultarNF(const std::string& aChave);
+  // Sends a lot of signed coupons for asynchronous authorisation (retEnviNFe with the receipt);
+  // each key and the receipt get a marker file that points to the send log. The tax authority
+  // switched this service off (homologation from 2023-07-24, production from 2023-09-04, by
+  // Relogio): from then on every call is refused before anything else.
+  std::string EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado);
+  // The protocols of a receipt; each authorised coupon of the lot is written as "<key>-nfce.xml"
+  // (a denied one as "<key>-den.xml") from the send log its marker names.
+  std::string ConsultarRecibo(const std::string& aNumRecibo);
+  // Refuses (EvizNFCeMaxSizeException) a lot of more than MaxSizeLoteEnvio thousand characters.
+  void ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas);
+  // The lot message (enviNFe) of the notes after the checks: certificate, lot number without
+  // accents, notes present, signed and (ValidarEsquemaAntesEnvio) valid; the size is checked last,
+  // so a caller that takes EvizNFCeMaxSizeException for "send zipped" holds a lot checked in full.
+  std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
+  // The answer element of a SOAP answer (a SOAP fault raises EvizNFCeException with its text).
+  std::string ExtrairRetornoSoap(const std::string& aResposta);
+  // The clock of the date gates and of the voiding years (tests inject one; empty: now).
+  std::function<rtl::TDateTime()> Relogio;
+
+  // ---- recipient files from the logs (a log argument is a log's content or a log file name)
+  // The nfeProc of the coupon from its send log and a receipt, send or key-query answer; written
+  // to aSalvarComo when SalvarLogsEmDisco.
+  std::string GerarXMLEnvioDestinatario(const std::string& aIdNFCe, const std::string& aLogEnvLote,
+                                        const std::string& aLogConsReciboOuChave, const std::string& aSalvarComo);
+  // The procEventoNFe of an event and its answer; written to aSalvarComo when given.
+  std::string GerarXMLEventoDestinatario(const std::string& aIDEvento, const std::string& aLogEvento,
+                                         const std::string& aLogRetEvento, const std::string& aSalvarComo);
+  // The procEventoNFe of a cancellation (empty when the request holds no evento).
+  std::string GerarXMLCancelamentoDestinatario(const std::string& aIDNFCe, const std::string& aContentLogPedCanc,
+                                               const std::string& aContentLogRetCanc, const std::string& aSalvarComo);
+  // The ProcInutNFe of a voiding: the request, then the answer.
+  std::string GerarxmlDestinatarioInutilizacao(const std::string& aRetornoInutilizacao,
+                                               const std::string& aEnvioInutilizacao);
+  // Raised with the file name of each "<key>-nfce.xml" written by a receipt or key query.
+  std::function<void(const std::string& aFileName)> OnXmlDestinatario;
+
+  // ---- logs and server lists
+  enum TLogFilter {
+    lfXml, lfNFCe, lfEnvLot, lfRec, lfPedRec, lfProRec, lfDen, lfCaneveEnv, lfCaneveRet, lfCaneveSubEnv,
+    lfCaneveSubRet, lfPedInu, lfInu, lfPedSit, lfSit, lfPedSta, lfSta, lfCustom, lfEnvSincLot, lfEnvSincRet
+  };
+  // The full names of the log folder's files that match the filter's mask ("*" + aCustomFilter +
+  // mask when aCustomFilter is given; lfCustom: aCustomFilter itself).
+  void ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
+  // The kit's download address of the server lists (the refresh is skipped while it is empty).
+  std::string UrlServidores;
+  // When AtualizarArquivoServidores and a list is 4 hours old or more: both lists downloaded,
+  // checked (the portal's "endereco=" line and the NFC-e services of every state) and only then put
+  // in place of the old ones. Never raises: a failure is logged and leaves the files as they were.
+  void UpdateIniServidores();
 
   // ---- events (cancellation 110111, cancellation by substitution 110112, EPEC 110140)
   // Cancels an authorised coupon; the event answer (retEnvEvento). An accepted cancellation (135,
@@ -228,11 +282,46 @@ class TvizNFCe {
   // True when the recipient file passes its schema, its signature verifies and the note's digest
   // is the protocol's; aErrorList (when given) gets one message a line (empty on success).
   bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
-  // Mails the authorised coupon of the recipient folder ("<key>.xml" or "<key>-nfce.xml") to
-  // EmailDestinatario: the XML, then the DANFCE PDF when AnexarDanfcePDF. The file is not built
-  // from send logs here (aLogEnvio and aLogRecibo given raise): the send and the query write it.
+  // Mails the authorised coupon to EmailDestinatario: the XML, then the DANFCE PDF when
+  // AnexarDanfcePDF. With a log given the nfeProc is built from the send log and the answer
+  // (GerarXMLEnvioDestinatario), else it is "<key>.xml" or "<key>-nfce.xml" of the recipient folder.
   void EnviarNotaDestinatario(const std::string& aIDNFCe, const std::string& aLogEnvio = "",
                               const std::string& aLogRecibo = "");
+  // Mails the cancellation of the coupon to aEmailDestinatario (else EmailDestinatario): built from
+  // the request and answer logs when given, else "<key>-can.xml" or "<key>-caneve.xml" of the
+  // recipient folder (the file built from logs is copied there).
+  void EnviarNotaCanceladaDestinatario(const std::string& aIDNFCe, const std::string& aLogPedCanc,
+                                       const std::string& aLogRetCanc, const std::string& aEmailDestinatario);
+  // Mails the given files to EmailDestinatario: the PDF, the XML (a file, or XML content sent as a
+  // file of its own) and the others (names separated by ","), in that order.
+  void EnviarNotaDestinatarioAnexos(const std::string& aArquivoPDF, const std::string& aArquivoXML,
+                                    const std::string& aOutros);
+  // The DANFCE of a coupon not yet authorised (a preview of the typed XML, rules off).
+  void PreverDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo);
+  void ExportarPreverDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                            const std::string& aLocalNomeArquivo);
+  // The DANFCE of a coupon issued under EPEC, with the EPEC protocol and its date-time.
+  void ImprimirEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                    const std::string& aArquivoModelo, const std::string& aImpressora);
+  void VisualizarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                      const std::string& aArquivoModelo);
+  void ExportarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                    const std::string& aArquivoModelo, int aFormato, const std::string& aExportarParaArquivo);
+
+  // ---- the fiscal menu file (layout of Santa Catarina, UF "SC" only)
+  // The menuFiscal XML carrying aArquivo in Base64, signed when aAssinar, written to aSalvarComo
+  // (UTF-8) when given.
+  std::string GerarXMLMenuFiscal(const std::string& aNroArquivo, const std::string& aArquiteturaBD,
+                                 const std::string& aArquiteturaSistema, const std::string& aArquivo, bool aAssinar,
+                                 const std::string& aSalvarComo);
+
+  // ---- XML to the document set
+  // Reads an NFC-e (signed NFe or nfeProc) back into a new document set of the package; the
+  // protocol's data ("tpAmb=", "verAplic=", "chNFe=", "dhRecbto=", "nProt=", "digVal=", "cStat=",
+  // "xMotivo=") go to aDadosAutorizacao when given. The caller owns the result.
+  std::unique_ptr<vizNFCeModel::TvizNFCeDataSets> ConverterXmlParaDataSet(
+      const std::string& aXml, vizNFCeUtils::TVersaoEsquema aVersaoEsquema,
+      std::vector<std::string>* aDadosAutorizacao = nullptr);
   // Shows the DANFCE in the report preview.
   void VisualizarDanfce(const std::string& aNumLote, const std::string& aLoteNotas, const std::string& aArquivoModelo);
   // Opens the report designer with the coupon's data.
@@ -249,6 +338,9 @@ class TvizNFCe {
                                      const std::string& aMetodo);
   std::string MontarStatusMFe(const std::string& aDados, const std::string& aVersaoDados, const std::string& aMetodo,
                               const std::string& aCUF);
+  std::string MontarCancelamentoMFe(const std::string& aDados, const std::string& aVersaoDados,
+                                    const std::string& aCUF, const std::string& aDataHora, const std::string& aValor,
+                                    const std::string& aNumeroDocumento);
   // Writes the request, then looks in the output folder for the file of aSessao (its retorno or its
   // Identificador/Valor): at least four passes and TimeOut seconds. The output folder is emptied
   // once, before the request is written. The answer file is moved into the log folder.
@@ -266,6 +358,20 @@ class TvizNFCe {
  protected:
   std::string MetodoIntegrador(const std::string& aMetodo) const;
   std::string StatusDoServicoIntegrador();
+  // The integrator message logged under aPedido, exchanged, and the tax authority's answer taken
+  // out of the integrator's (and out of its SOAP envelope) and logged under aResposta.
+  std::string TrocarPeloIntegrador(const std::string& aMensagem, const std::string& aPedido,
+                                   const std::string& aResposta);
+  // The SOAP request of a template: the body alone under vm60, the state code before it earlier.
+  std::string EnvelopeSoap(const std::string& aTemplate, const std::string& aCorpo);
+  rtl::TDateTime Agora() const;
+  // The lot of ValidarLoteParaEnvio; one too large for a plain send sets aZipado.
+  std::string LoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas, bool& aZipado);
+  // The marker files of a send: one per key of the send log, one for a receipt.
+  void GravarMarcadoresLote(const std::string& aLogEnvio);
+  void GravarMarcadorRecibo(const std::string& aNumRecibo, const std::string& aLogEnvio);
+  void GerarXMLDestinatarioRecibo(const std::string& aNumRecibo, const std::string& aNomeLogRecibo);
+  void GerarXMLDestinatarioChave(const std::string& aChave, const std::string& aNomeLog);
   // The coupon (and parameters) handed to the DANFCE print component.
   vizPrintData::TvizNFCeDanfce& EntregarDanfce(const std::string& aXml);
   // The coupon to print, from the loader, with the cancelled stamp for a pair.
@@ -276,6 +382,8 @@ class TvizNFCe {
   void ValidarTipoEmissao(const std::string& aNota);
   // The template of the DANFCE (aArquivoModelo or the one of the configured format) in the parameters.
   void DefinirModeloDanfce(const std::string& aArquivoModelo, int aModo);
+  // The kit's mail of the attachments (one name a line) to aPara.
+  void EnviarEmail(const std::string& aPara, const std::string& aAnexos);
   // The XML to print from content, a file name or a pair of file names.
   std::string CarregarLoteNotasImpressao(const std::string& aLoteNotas);
   // A coupon with its cancellation becomes the coupon alone, printed with the cancelled stamp.
@@ -317,6 +425,17 @@ class TvizNFCe {
  private:
   std::string EnviarCancelamento(const std::string& aNotaID, const std::string& aEvento, const std::string& aIdLote,
                                  const std::string& aComando, const std::string& aSufixo);
+  // Writes "<key>-caneve.xml" from a request holding the signed evento and an answer holding its
+  // retEvento; a failure is kept in ErroArquivoDestinatario.
+  void GravarCancelamentoDestinatario(const std::string& aNotaID, const std::string& aPedido,
+                                      const std::string& aRetorno);
+  // After a duplicate refusal (573) of a cancellation: the registered event as the key query
+  // answers it, written as "<key>-caneve.xml" (nothing when the query does not hold it).
+  void RecuperarCancelamentoDestinatario(const std::string& aNotaID);
+  // The DANFCE parameters of an EPEC print.
+  void PrepararEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC, const std::string& aArquivoModelo);
+  // The document of a preview: the typed XML without accents, wrapped in a root of the NF-e namespace.
+  std::string DocumentoPrevia(const std::string& aLoteNotas);
   void ChecarCancelamento(const std::string& aNotaID, const std::string& aNumProtocolo,
                           const std::string& aJustificativa, const std::string& aDataHoraEvento,
                           const std::string& aFuso, const std::string* aNotaIDReferenciada);

@@ -50,6 +50,18 @@ std::string SuplementoDaNota(const std::string& aTexto, int aIndice) {
   return conteudo;
 }
 
+// The Id attribute of the first infNFe start tag, read from the text ("" when it has none): the
+// note was just cut out of the text, so a parse of the whole document would find the same.
+std::string IdInfNFe(const std::string& aTexto) {
+  const std::size_t ini = aTexto.find("<infNFe");
+  if (ini == std::string::npos) return {};
+  const std::size_t fim = aTexto.find('>', ini);
+  const std::size_t id = aTexto.find(" Id=\"", ini);
+  if (fim == std::string::npos || id == std::string::npos || id > fim) return {};
+  const std::size_t aspas = aTexto.find('"', id + 5);
+  return aspas == std::string::npos || aspas > fim ? std::string() : aTexto.substr(id + 5, aspas - id - 5);
+}
+
 std::size_t PosSemCaixa(const std::string& aTexto, const std::string& aBusca) {
   return rtl::LowerCase(aTexto).find(rtl::LowerCase(aBusca));
 }
@@ -89,6 +101,13 @@ std::string TvizNFCe::ConverterLoteParaXml(const std::string& aLote, vizNFCeMode
   FConversor.DiretorioTemplates = DiretorioTemplates();
   FConversor.DiretorioLogErro = DiretorioLogErro();
   return FConversor.ConvertToXml(aLote, aLayoutConv, aVersaoEsquema);
+}
+
+std::unique_ptr<vizNFCeModel::TvizNFCeDataSets> TvizNFCe::ConverterXmlParaDataSet(
+    const std::string& aXml, TVersaoEsquema aVersaoEsquema, std::vector<std::string>* aDadosAutorizacao) {
+  FConversor.DiretorioTemplates = DiretorioTemplates();
+  FConversor.DiretorioLogErro = DiretorioLogErro();
+  return FConversor.ConvertXmlToDataSet(ObterUtils().RemoveBOM(aXml), aVersaoEsquema, aDadosAutorizacao);
 }
 
 // ---- print parameters
@@ -214,7 +233,8 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
     // Line breaks are settled before signing, so nothing signed changes afterwards.
     const std::string envelope = rtl::Format(modelo, {vizNFe::TvizNFe::PrepararXmlAssinatura(nota), std::string()});
     ValidarTipoEmissao(envelope);
-    const std::string id = ObterChaveAcessoXml(envelope, true);
+    std::string id = IdInfNFe(envelope);
+    if (id.empty()) id = ObterChaveAcessoXml(envelope, true);
     if (id.empty()) {
       resultado += vizNFe::LimparBase64Assinatura(envelope);
       continue;
@@ -239,7 +259,8 @@ std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
   if (aXML.empty()) throw EvizNFCeGetLinkQRCodeException("Arquivo xml informado vazio", log);
   try {
     MontarParametrosDanfce();
-    const std::string chave = ObterChaveAcessoXml(aXML, false);
+    const std::string id = IdInfNFe(aXML);
+    const std::string chave = id.size() > 3 ? id.substr(3) : ObterChaveAcessoXml(aXML, false);
     std::string cDest = GetValueTagFilho("dest", "CNPJ", aXML);
     if (cDest.empty()) cDest = GetValueTagFilho("dest", "CPF", aXML);
     if (cDest.empty()) cDest = GetValueTagFilho("dest", "idEstrangeiro", aXML);

@@ -5,6 +5,7 @@
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
 #include "fiscalkit/nfe_model/TX2Linhas.h"
+#include "fiscalkit/nfce/TvizNFCeConvXmlToDataset.h"
 
 namespace vizNFCeModel {
 
@@ -69,6 +70,19 @@ std::string TvizNFCeConverter::ConvertToXml(const std::string& aTexto, TLayoutCo
   }
   leitor.SetTXT(aLayoutConv == vizNFeModel::lkTXTJson ? tx2 : aTexto);
   return leitor.Converter();
+}
+
+std::unique_ptr<TvizNFCeDataSets> TvizNFCeConverter::ConvertXmlToDataSet(const std::string& aXml,
+                                                                         vizNFCeUtils::TVersaoEsquema aVersaoEsquema,
+                                                                         std::vector<std::string>* aDadosAutorizacao) {
+  TvizNFCeConvXmlToDataset leitor;
+  leitor.Xml = aXml;
+  leitor.VersaoEsquema = aVersaoEsquema;
+  leitor.XmlDicionario = ArquivoDicionario(aVersaoEsquema);
+  leitor.DiretorioLogErro = DiretorioLogErro;
+  auto ds = leitor.ConvertDataset();
+  if (aDadosAutorizacao) *aDadosAutorizacao = leitor.DadosAutorizacao;
+  return ds;
 }
 
 }  // namespace vizNFCeModel

@@ -2,6 +2,7 @@
 // The NFC-e converters: the TX2 reader that types a lot into the NFC-e document set and answers the
 // XML of every coupon it saved, and the facade the component uses (TX2 or JSON lots, the dictionary
 // of the schema package found in the templates folder).
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ class TvizNFCeConverter {
   // The lot (TX2 or JSON text, never a file name) as the XML of its coupons.
   std::string ConvertToXml(const std::string& aTexto, TLayoutConvKind aLayoutConv,
                            vizNFCeUtils::TVersaoEsquema aVersaoEsquema);
+  // The NFC-e XML (signed NFe or nfeProc) read into a new document set of the package; the
+  // protocol's data go to aDadosAutorizacao when given.
+  std::unique_ptr<TvizNFCeDataSets> ConvertXmlToDataSet(const std::string& aXml,
+                                                        vizNFCeUtils::TVersaoEsquema aVersaoEsquema,
+                                                        std::vector<std::string>* aDadosAutorizacao = nullptr);
   // The dictionary of the package; raises EvizTemplateNotFoundException when it is missing.
   std::string ArquivoDicionario(vizNFCeUtils::TVersaoEsquema aVersaoEsquema) const;
 };

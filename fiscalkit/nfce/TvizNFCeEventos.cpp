@@ -2,6 +2,7 @@
 // EPEC (110140, build, sign, send), with their recipient files. Caller texts are escaped before
 // they go into the signed XML; an event date-time that carries its own offset keeps it.
 #include <charconv>
+#include <regex>
 
 #include "fiscalkit/foundation/DateConv.h"
 #include "fiscalkit/foundation/StateCodes.h"
@@ -51,6 +52,23 @@ std::string Valor(vizGov::TvizGovUtils& aUtils, const std::string& aXml, const s
                               "/*[local-name()=\"" + aTag + "\"]";
   aUtils.XPathSelectSingleNode(aXml, caminho, v, vizXmlUtils::kTecNFe, true);
   return v;
+}
+
+// The text without the prefix declarations it never uses (those an answer's envelope leaves on an
+// element taken out of it): a signed element must be written back as it was signed.
+std::string SemPrefixosAlheios(const std::string& aXml) {
+  static const std::regex declaracao(R"( xmlns:([A-Za-z_][A-Za-z0-9_.-]*)="[^"]*")");
+  std::string r;
+  auto ini = aXml.cbegin();
+  for (std::sregex_iterator m(aXml.begin(), aXml.end(), declaracao), fim; m != fim; ++m) {
+    const std::string prefixo = (*m)[1].str();
+    const bool usado = aXml.find("<" + prefixo + ":") != std::string::npos ||
+                       aXml.find(" " + prefixo + ":") != std::string::npos;
+    r.append(ini, (*m)[0].first);
+    if (usado) r.append((*m)[0].first, (*m)[0].second);
+    ini = (*m)[0].second;
+  }
+  return r.append(ini, aXml.cend());
 }
 
 bool Presente(const std::string& aXml, const std::string& aTag) {
@@ -140,48 +158,95 @@ std::string TvizNFCe::EnviarCancelamento(const std::string& aNotaID, const std::
   u.Log(lote, aSufixo + "-env", aNotaID, u.GetLogFileName(aSufixo + "-env", aNotaID), DiretorioLog());
   if (aComando == "ENVIOCANCEVENTOSUBSTITUICAO" && fVersaoManual != vm60)
     throw std::runtime_error("Cancelamento por substituição disponível somente para NFCe a partir versão 4.00");
-  const std::string raiz = vizNFe::RaizWsdlNFe();
-  const std::string acao =
-      ObterValorServidor("SoapActionEvento", raiz + "NFeRecepcaoEvento4/nfeRecepcaoEvento");
-  const std::string tag = ObterValorServidor("ResultTagEvento", "nfeRecepcaoEventoResult");
-  const std::string ns = ObterValorServidor("TargetNamespaceEvento", raiz + "NFeRecepcaoEvento4");
-  const std::string modelo = LoadTemplate("envio.soap");
-  const std::string envelope =
-      fVersaoManual == vm60 ? rtl::Format(modelo, {lote}) : rtl::Format(modelo, {CodigoUFAtual(), lote});
-  const std::string servico = fVersaoManual == vm60 ? "nfeRecepcaoEvento4" : "nfeRecepcaoEvento3";
-  const std::string resposta = vizEventosXML::TvizEventosXMLUtils::Eventos_DesenveloparSOAP(
-      ObterGov().PostSOAP(ObterUrlServico(servico), envelope, acao, tag, ns));
-  u.Log(resposta, aSufixo + "-ret", aNotaID, "", DiretorioLog());
+  const bool substituicao = aComando == "ENVIOCANCEVENTOSUBSTITUICAO";
+  std::string resposta;
+  if (FIntegrador.Ativar && !substituicao) {
+    // The integrator relays the cancellation alone (the substitution always goes to the service).
+    if (fVersaoManual == vm50b)
+      throw EvizNFCeIntegradorException("O cancelamento pelo Integrador não está disponível para o manual 5.0b.",
+                                        DiretorioLogErro());
+    const std::string dados = u.EncodeBase64(rtl::Format(LoadTemplate("pedido_cancelamfe_integrador.soap"), {lote}));
+    resposta = TrocarPeloIntegrador(MontarCancelamentoMFe(dados, VersaoManualToVersaoLayout(fVersaoManual),
+                                                          aNotaID.substr(0, 2), DataHoraSemSeparadores(lote), "",
+                                                          aNotaID),
+                                    "caneve-env", "caneve-ret");
+  } else {
+    const std::string raiz = vizNFe::RaizWsdlNFe();
+    const std::string acao = ObterValorServidor("SoapActionEvento", raiz + "NFeRecepcaoEvento4/nfeRecepcaoEvento");
+    const std::string tag = ObterValorServidor("ResultTagEvento", "nfeRecepcaoEventoResult");
+    const std::string ns = ObterValorServidor("TargetNamespaceEvento", raiz + "NFeRecepcaoEvento4");
+    const std::string servico = fVersaoManual == vm60 ? "nfeRecepcaoEvento4" : "nfeRecepcaoEvento3";
+    resposta = vizEventosXML::TvizEventosXMLUtils::Eventos_DesenveloparSOAP(
+        ObterGov().PostSOAP(ObterUrlServico(servico), EnvelopeSoap("envio.soap", lote), acao, tag, ns));
+    u.Log(resposta, aSufixo + "-ret", aNotaID, "", DiretorioLog());
+  }
   if (!ObterUtils().IsValidXml(resposta) || CStatEvento(u, resposta).empty())
     throw EvizNFCeEventoException::CreateFmt(
         "A resposta do cancelamento da NFC-e %s não pôde ser lida. Consulte a chave antes de enviar de novo.",
         {aNotaID}, DiretorioLogErro());
   const std::string cStat = CStatEvento(u, resposta);
-  if ((cStat == "135" || cStat == "136" || cStat == "155") && SalvarLogsEmDisco) {
-    // The event is registered whatever happens to its file: a file that fails is reported apart.
-    const std::string arquivo = DiretorioXmlDestinatario() + aNotaID + "-caneve.xml";
-    try {
-      vizXmlCancelamentoDestinatario::TvizXmlOperacaoDestinatario b(
-          vizXmlCancelamentoDestinatario::TTipoOperacao::CancelamentoNFCe, DiretorioLogErro());
-      const bool substituicao = lote.find("<tpEvento>110112</tpEvento>") != std::string::npos;
-      b.Id = (substituicao ? "110112" : "110111") + aNotaID + "01";
-      b.Template = LoadTemplate("cancxmlevento_dest.xml");
-      b.SetLogPedido(lote);
-      b.SetLogRetorno(resposta);
-      const std::string texto = b.Gerar();
-      if (!rtl::Trim(texto).empty()) {
-        vizPaths::ForceDirectories(DiretorioXmlDestinatario());
-        rtl::SaveFileBytes(arquivo, texto);
-        if (OnXmlCanDestinatario) OnXmlCanDestinatario(arquivo);
-      }
-    } catch (const std::exception& e) {
-      FErroArquivoDestinatario = rtl::Format("Cancelamento homologado, mas o arquivo do destinatário %s não foi "
-                                             "gravado: %s",
-                                             {arquivo, std::string(e.what())});
-      EvizNFCeXmlDestinatarioException registro(FErroArquivoDestinatario, DiretorioLogErro());
-    }
-  }
+  if ((cStat == "135" || cStat == "136" || cStat == "155") && SalvarLogsEmDisco)
+    GravarCancelamentoDestinatario(aNotaID, lote, resposta);
+  // Registered before and its answer lost: the file is rebuilt from what the key query answers.
+  else if (cStat == "573" && SalvarLogsEmDisco)
+    RecuperarCancelamentoDestinatario(aNotaID);
   return resposta;
+}
+
+void TvizNFCe::GravarCancelamentoDestinatario(const std::string& aNotaID, const std::string& aPedido,
+                                              const std::string& aRetorno) {
+  // The event is registered whatever happens to its file: a file that fails is reported apart.
+  const std::string arquivo = DiretorioXmlDestinatario() + aNotaID + "-caneve.xml";
+  try {
+    vizXmlCancelamentoDestinatario::TvizXmlOperacaoDestinatario b(
+        vizXmlCancelamentoDestinatario::TTipoOperacao::CancelamentoNFCe, DiretorioLogErro());
+    const bool substituicao = aPedido.find("<tpEvento>110112</tpEvento>") != std::string::npos;
+    b.Id = (substituicao ? "110112" : "110111") + aNotaID + "01";
+    b.Template = LoadTemplate("cancxmlevento_dest.xml");
+    b.SetLogPedido(aPedido);
+    b.SetLogRetorno(aRetorno);
+    const std::string texto = b.Gerar();
+    if (!rtl::Trim(texto).empty()) {
+      vizPaths::ForceDirectories(DiretorioXmlDestinatario());
+      rtl::SaveFileBytes(arquivo, texto);
+      if (OnXmlCanDestinatario) OnXmlCanDestinatario(arquivo);
+    }
+  } catch (const std::exception& e) {
+    FErroArquivoDestinatario = rtl::Format("Cancelamento homologado, mas o arquivo do destinatário %s não foi "
+                                           "gravado: %s",
+                                           {arquivo, std::string(e.what())});
+    EvizNFCeXmlDestinatarioException registro(FErroArquivoDestinatario, DiretorioLogErro());
+  }
+}
+
+void TvizNFCe::RecuperarCancelamentoDestinatario(const std::string& aNotaID) {
+  const std::string arquivo = DiretorioXmlDestinatario() + aNotaID + "-caneve.xml";
+  if (vizPaths::FileExists(arquivo)) return;
+  try {
+    const std::string consulta = ConsultarNF(aNotaID);
+    auto& u = ObterUtils();
+    std::vector<std::string> procs;
+    u.XPathSelectNodes(consulta, "//*[local-name()=\"procEventoNFe\"]", procs);
+    for (const std::string& proc : procs) {
+      std::string evento, retorno, tipo, chave, cStat;
+      u.XPathSelectSingleNode(proc, "//*[local-name()=\"evento\"]", evento);
+      u.XPathSelectSingleNode(proc, "//*[local-name()=\"retEvento\"]", retorno);
+      u.XPathSelectSingleNode(proc, "//*[local-name()=\"evento\"]//*[local-name()=\"tpEvento\"]", tipo, "", true);
+      u.XPathSelectSingleNode(proc, "//*[local-name()=\"evento\"]//*[local-name()=\"chNFe\"]", chave, "", true);
+      u.XPathSelectSingleNode(proc, "//*[local-name()=\"retEvento\"]//*[local-name()=\"cStat\"]", cStat, "",
+                              true);
+      if (chave != aNotaID || (tipo != "110111" && tipo != "110112") ||
+          (cStat != "135" && cStat != "136" && cStat != "155"))
+        continue;
+      GravarCancelamentoDestinatario(aNotaID, SemPrefixosAlheios(evento), SemPrefixosAlheios(retorno));
+      return;
+    }
+  } catch (const std::exception& e) {
+    FErroArquivoDestinatario = rtl::Format("O cancelamento já estava registrado, mas o arquivo do destinatário %s "
+                                           "não pôde ser refeito pela consulta: %s",
+                                           {arquivo, std::string(e.what())});
+    EvizNFCeXmlDestinatarioException registro(FErroArquivoDestinatario, DiretorioLogErro());
+  }
 }
 
 std::string TvizNFCe::CancelarNF(const std::string& aNotaID, const std::string& aNumProtocolo,

@@ -1,5 +1,6 @@
 // The DANFCE of the NFC-e component: the template choice, the loading of the coupon (content, file,
-// or a coupon with its cancellation), the cancelled stamp, and the hand-over to the DANFCE print
+// or a coupon with its cancellation), the cancelled stamp, the previews of a coupon not yet
+// authorised, the prints of a coupon issued under EPEC, and the hand-over to the DANFCE print
 // component with the print parameters.
 #include <dlfcn.h>
 
@@ -153,6 +154,81 @@ void TvizNFCe::VisualizarDanfce(const std::string&, const std::string& aLoteNota
 void TvizNFCe::EditarModeloDanfce(const std::string&, const std::string& aLoteNotas,
                                   const std::string& aArquivoModelo) {
   EntregarDanfce(PrepararDanfce(aLoteNotas, aArquivoModelo, 1)).Editar();
+}
+
+// ---- previews of a coupon not yet authorised
+
+std::string TvizNFCe::DocumentoPrevia(const std::string& aLoteNotas) {
+  // The coupon as typed (content or file), its declarations taken out so it can stand in the root.
+  std::string xml = CarregarLoteNotasImpressao(aLoteNotas);
+  for (std::size_t a; (a = xml.find("<?xml")) != std::string::npos;) {
+    const std::size_t b = xml.find("?>", a);
+    if (b == std::string::npos) break;
+    xml.erase(a, b + 2 - a);
+  }
+  return "<root xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+         ObterUtils().DynamicRemoveAccents(xml, CaracteresRemoverAcentos) + "</root>";
+}
+
+void TvizNFCe::PreverDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo) {
+  MontarParametrosDanfce();
+  const std::string documento = DocumentoPrevia(aLoteNotas);
+  DefinirParametro("ValidarRegrasNegocio", "0");
+  DefinirModeloDanfce(aArquivoModelo, 1);
+  EntregarDanfce(documento).Visualizar();
+}
+
+void TvizNFCe::ExportarPreverDanfce(const std::string& aLoteNotas, const std::string& aArquivoModelo,
+                                    const std::string& aLocalNomeArquivo) {
+  try {
+    MontarParametrosDanfce();
+    DefinirParametro("ValidarRegrasNegocio", "0");
+    DefinirModeloDanfce(aArquivoModelo, 1);
+    const std::string documento = DocumentoPrevia(aLoteNotas);
+    // There is no save dialog here: without a file nothing is exported.
+    if (aLocalNomeArquivo.empty()) return;
+    DefinirParametro("FormatoExportacao", "1");
+    DefinirParametro("SalvarComo", aLocalNomeArquivo);
+    EntregarDanfce(documento).Exportar();
+  } catch (const std::exception& e) {
+    throw EvizNFCeException(std::string("Falha ao Exportar o PDF de previsão: ") + e.what(), DiretorioLogErro());
+  }
+}
+
+// ---- coupons issued under EPEC
+
+void TvizNFCe::PrepararEPEC(const std::string& aProtEPEC, const std::string& aDataHoraEPEC,
+                            const std::string& aArquivoModelo) {
+  ValidarProtocoloEPEC(aProtEPEC, aDataHoraEPEC);
+  MontarParametrosDanfce();
+  DefinirModeloDanfce(aArquivoModelo, 1);
+  DefinirParametro("ProtocoloEPEC", aProtEPEC);
+  DefinirParametro("DataHoraEPEC", aDataHoraEPEC);
+}
+
+void TvizNFCe::ImprimirEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                            const std::string& aDataHoraEPEC, const std::string& aArquivoModelo,
+                            const std::string& aImpressora) {
+  PrepararEPEC(aProtEPEC, aDataHoraEPEC, aArquivoModelo);
+  DefinirParametro("Impressora", aImpressora);
+  EntregarDanfce(CarregarLoteNotasImpressao(aLoteNotas)).Imprimir();
+}
+
+void TvizNFCe::VisualizarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                              const std::string& aDataHoraEPEC, const std::string& aArquivoModelo) {
+  PrepararEPEC(aProtEPEC, aDataHoraEPEC, aArquivoModelo);
+  EntregarDanfce(CarregarLoteNotasImpressao(aLoteNotas)).Visualizar();
+}
+
+void TvizNFCe::ExportarEPEC(const std::string& aLoteNotas, const std::string& aProtEPEC,
+                            const std::string& aDataHoraEPEC, const std::string& aArquivoModelo, int aFormato,
+                            const std::string& aExportarParaArquivo) {
+  PrepararEPEC(aProtEPEC, aDataHoraEPEC, aArquivoModelo);
+  const std::string xml = CarregarLoteNotasImpressao(aLoteNotas);
+  if (aExportarParaArquivo.empty()) return;
+  DefinirParametro("SalvarComo", aExportarParaArquivo);
+  DefinirParametro("FormatoExportacao", std::to_string(aFormato));
+  EntregarDanfce(xml).Exportar();
 }
 
 // ---- the receipt printer

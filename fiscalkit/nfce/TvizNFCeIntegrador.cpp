@@ -72,6 +72,15 @@ std::string TvizNFCe::MontarStatusMFe(const std::string& aDados, const std::stri
                      {sessao, MetodoIntegrador(aMetodo), aDados, sessao, aVersaoDados, aCUF});
 }
 
+std::string TvizNFCe::MontarCancelamentoMFe(const std::string& aDados, const std::string& aVersaoDados,
+                                            const std::string& aCUF, const std::string& aDataHora,
+                                            const std::string& aValor, const std::string& aNumeroDocumento) {
+  const std::string sessao = std::to_string(FIntegrador.NumeroSessao);
+  return rtl::Format(LoadTemplate("evento_cancelar_mfe.xml"),
+                     {sessao, MetodoIntegrador("RecepcaoEvento"), sessao, aVersaoDados, aCUF, aDados,
+                      aNumeroDocumento, aDataHora, aValor});
+}
+
 std::string TvizNFCe::DataHoraSemSeparadores(const std::string& aXml) {
   std::string dh = GetValueTag("dhEmi", aXml);
   if (dh.empty()) dh = GetValueTag("dhEvento", aXml);
@@ -192,24 +201,6 @@ void TvizNFCe::ExtrairRetornoIntegrador(const std::string& aResposta, std::strin
                                       DiretorioLogErro());
   std::string r = rtl::StringReplace(ObterUtils().DecodeBase64(campo), "\r\n", "\n", rtl::rfReplaceAll);
   aResultado = rtl::StringReplace(r, "\n", "\r\n", rtl::rfReplaceAll);
-}
-
-std::string TvizNFCe::StatusDoServicoIntegrador() {
-  auto& servico = ObterServico();
-  const std::string envelope = rtl::Format(LoadTemplate("pedido_status.soap"), {servico.GetPedido_Status()});
-  const std::string mensagem = MontarStatusMFe(ObterUtils().EncodeBase64(envelope),
-                                               VersaoManualToVersaoLayout(fVersaoManual), "NfeStatusServico2Soap12",
-                                               CodigoUFAtual());
-  auto& u = ObterUtils();
-  u.SetSaveLogToFile(SalvarLogsEmDisco);
-  u.Log(mensagem, "", "", NomeArquivoLogIntegrador("ped-sta"), DiretorioLog());
-  const std::string troca = TrocarArquivosIntegrador(mensagem, std::to_string(FIntegrador.NumeroSessao));
-  std::string resposta = troca;
-  ExtrairRetornoIntegrador(troca, resposta);
-  if (rtl::ContainsText(resposta, "soap:") || rtl::ContainsText(resposta, "Envelope"))
-    resposta = servico.ExtrairRetorno(resposta);
-  u.Log(resposta, "", "", NomeArquivoLogIntegrador("sta"), DiretorioLog());
-  return resposta;
 }
 
 }  // namespace vizNFCe

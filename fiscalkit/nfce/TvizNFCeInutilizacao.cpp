@@ -52,7 +52,7 @@ std::string TvizNFCe::CalculaChaveInutilizacao(const std::string& aAno, const st
   if (ini > fim)
     throw E::CreateFmt("O Número da Nota Fiscal Inicial \"%s\" não pode ser maior que o número final \"%s\"",
                        {aNFIni, aNFFin}, log);
-  const int atual = AnoCorrente > 0 ? AnoCorrente % 100 : rtl::YearOf(rtl::Now()) % 100;
+  const int atual = AnoCorrente > 0 ? AnoCorrente % 100 : rtl::YearOf(Agora()) % 100;
   if (ano < 6 || ano > atual)
     throw E::CreateFmt("O Ano da Inutilização deve ser entre %s e %s", {"06", DoisDigitos(atual)}, log);
   if (aSerie.size() >= 4) throw E("A Série do Documento Fiscal não pode ser maior que 999", log);
@@ -83,7 +83,7 @@ std::string TvizNFCe::InutilizarNF(const std::string& aNotaID, const std::string
     if (u.RemoveAccents(*valor) != *valor) throw E::CreateFmt(msg, {*valor}, log);
   std::int64_t ano = 0, ini = 0, fim = 0;
   if (!Inteiro(aAno, ano)) throw E::CreateFmt("O Ano da Inutilização \"%s\" deve ser um número Inteiro.", {aAno}, log);
-  const int atual = AnoCorrente > 0 ? AnoCorrente % 100 : rtl::YearOf(rtl::Now()) % 100;
+  const int atual = AnoCorrente > 0 ? AnoCorrente % 100 : rtl::YearOf(Agora()) % 100;
   if (ano < 6 || ano > atual) throw E::CreateFmt("O Ano deve ser entre %s e %s", {"06", DoisDigitos(atual)}, log);
   if (Inteiro(aNFIni, ini) && Inteiro(aNFFin, fim) && fim - ini > 10000)
     throw E("[I04]: 201 - Rejeição: Número máximo de numeração a inutilizar ultrapassou o limite (10000).", log);
@@ -119,7 +119,14 @@ std::string TvizNFCe::InutilizarNF(const std::string& aNotaID, const std::string
   u.Log(pedido, "ped-inu", idLog, "", DiretorioLog());
   std::string resposta;
   try {
-    resposta = servico.InutilizarNF(pedido);
+    if (FIntegrador.Ativar)
+      resposta = TrocarPeloIntegrador(
+          MontarEnvioMFe(u.EncodeBase64(EnvelopeSoap("pedido_inutilizarnf.soap", pedido)),
+                         VersaoManualToVersaoLayout(fVersaoManual), id.substr(0, 2), DataHoraSemSeparadores(pedido),
+                         "0.00", id, "NfeInutilizacao2Soap12"),
+          "ped-inu", "ret-inu");
+    else
+      resposta = ExtrairRetornoSoap(servico.InutilizarNF(pedido));
   } catch (const std::exception& e) {
     throw EvizNFCeException(std::string("Erro ao inutilizar NFC-e: ") + e.what() +
                                 " Consulte a faixa antes de pedir de novo.",
@@ -135,9 +142,7 @@ std::string TvizNFCe::InutilizarNF(const std::string& aNotaID, const std::string
     const std::string arquivo = DiretorioXmlDestinatario() + id + "-inut.xml";
     try {
       vizPaths::ForceDirectories(DiretorioXmlDestinatario());
-      rtl::SaveFileBytes(arquivo, rtl::Format(LoadTemplate("inutxml_dest.xml"),
-                                              {vizXmlCancelamentoDestinatario::LimparLog(RemoveHeaderXml(pedido)),
-                                               vizXmlCancelamentoDestinatario::LimparLog(RemoveHeaderXml(resposta))}));
+      rtl::SaveFileBytes(arquivo, GerarxmlDestinatarioInutilizacao(resposta, pedido));
     } catch (const std::exception& e) {
       FErroArquivoDestinatario = rtl::Format("Inutilização homologada, mas o arquivo %s não foi gravado: %s",
                                              {arquivo, std::string(e.what())});

@@ -1,17 +1,23 @@
-// The NFC-e component's web services: status, synchronous authorisation of one coupon and the
-// query by key, through the NF-e service object of manual 6.0 (the same messages, addresses and
-// envelopes). A send whose answer is lost is settled by asking for the key before anything is
-// sent again, so a coupon is never authorised twice nor lost.
+// The NFC-e component's web services: status, synchronous authorisation of one coupon, the
+// asynchronous lot with its receipt, and the query by key, through the NF-e service object of
+// manual 6.0 (the same messages, addresses and envelopes) or through the state integrator's
+// folders. A send whose answer is lost is settled by asking for the key before anything is sent
+// again, so a coupon is never authorised twice nor lost.
+#include <filesystem>
+
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizXMLLogs.h"
+#include "fiscalkit/foundation/vizXmlDestinatario.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace vizNFCe {
 
@@ -19,6 +25,10 @@ using namespace vizNFCeUtils;
 
 namespace {
 bool Autorizada(const std::string& aCStat) { return aCStat == "100" || aCStat == "150"; }
+// The statuses whose protocol makes a recipient file (authorised or denied).
+bool Processada(const std::string& aCStat) {
+  return Autorizada(aCStat) || aCStat == "110" || aCStat == "301" || aCStat == "302";
+}
 
 // The protNFe element of an answer; empty when it has none.
 std::string ProtNFeDe(const std::string& aResposta) {
@@ -26,6 +36,10 @@ std::string ProtNFeDe(const std::string& aResposta) {
   const auto fim = aResposta.find("</protNFe>", ini == std::string::npos ? 0 : ini);
   if (ini == std::string::npos || fim == std::string::npos) return {};
   return aResposta.substr(ini, fim + 10 - ini);
+}
+
+std::string SemQuebras(const std::string& aTexto) {
+  return rtl::StringReplace(rtl::StringReplace(aTexto, "\r", "", rtl::rfReplaceAll), "\n", "", rtl::rfReplaceAll);
 }
 }  // namespace
 
@@ -50,18 +64,191 @@ vizNFe::TvizNFEInterface& TvizNFCe::ObterServico() {
   return *FServico;
 }
 
+rtl::TDateTime TvizNFCe::Agora() const { return Relogio ? Relogio() : rtl::Now(); }
+
+std::string TvizNFCe::EnvelopeSoap(const std::string& aTemplate, const std::string& aCorpo) {
+  const std::string modelo = LoadTemplate(aTemplate);
+  return fVersaoManual == vm60 ? rtl::Format(modelo, {aCorpo}) : rtl::Format(modelo, {CodigoUFAtual(), aCorpo});
+}
+
+std::string TvizNFCe::ExtrairRetornoSoap(const std::string& aResposta) {
+  // A fault is an error whatever its text says: it never carries the tax authority's answer.
+  std::string falha;
+  try {
+    ObterUtils().XPathSelectSingleNode(aResposta,
+                                       "//*[local-name()=\"Fault\"]//*[local-name()=\"Text\" or "
+                                       "local-name()=\"faultstring\"]",
+                                       falha, "", true);
+  } catch (const std::exception&) {
+    falha.clear();
+  }
+  if (!falha.empty() || rtl::ContainsText(aResposta, ":Fault>"))
+    throw EvizNFCeException("Falha SOAP na resposta do serviço: " + (falha.empty() ? aResposta : falha),
+                            DiretorioLogErro());
+  std::string r;
+  try {
+    if (ObterUtils().XPathSelectSingleNode(aResposta, "//*[local-name()=\"retEnvEvento\"]", r) && !r.empty())
+      return r;
+  } catch (const std::exception&) {
+  }
+  return ObterServico().ExtrairRetorno(aResposta);
+}
+
+std::string TvizNFCe::TrocarPeloIntegrador(const std::string& aMensagem, const std::string& aPedido,
+                                           const std::string& aResposta) {
+  auto& u = ObterUtils();
+  u.SetSaveLogToFile(SalvarLogsEmDisco);
+  u.Log(aMensagem, "", "", NomeArquivoLogIntegrador(aPedido), DiretorioLog());
+  const std::string troca = TrocarArquivosIntegrador(aMensagem, std::to_string(FIntegrador.NumeroSessao));
+  std::string resposta = troca;
+  ExtrairRetornoIntegrador(troca, resposta);
+  if (rtl::ContainsText(resposta, "soap:") || rtl::ContainsText(resposta, "Envelope"))
+    resposta = ExtrairRetornoSoap(resposta);
+  u.Log(resposta, "", "", NomeArquivoLogIntegrador(aResposta), DiretorioLog());
+  return resposta;
+}
+
+std::string TvizNFCe::StatusDoServicoIntegrador() {
+  const std::string envelope = EnvelopeSoap("pedido_status.soap", ObterServico().GetPedido_Status());
+  return TrocarPeloIntegrador(MontarStatusMFe(ObterUtils().EncodeBase64(envelope),
+                                              VersaoManualToVersaoLayout(fVersaoManual), "NfeStatusServico2Soap12",
+                                              CodigoUFAtual()),
+                              "ped-sta", "sta");
+}
+
 std::string TvizNFCe::StatusDoServico() {
   CheckConfig();
+  UpdateIniServidores();
   ChecarCertificado();
   if (FIntegrador.Ativar) return StatusDoServicoIntegrador();
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_Status();
+  ValidarEsquema(pedido, "STATUS");
+  auto& u = ObterUtils();
+  u.SetSaveLogToFile(SalvarLogsEmDisco);
+  u.Log(pedido, "ped-sta", "", "", DiretorioLog());
+  std::string resposta;
   try {
-    return ObterServico().StatusDoServico();
+    resposta = servico.StatusDoServico();
   } catch (const EvizNFCeException&) {
     throw;
   } catch (const std::exception& e) {
     throw EvizNFCeException(std::string("Erro ao consultar status do serviço: ") + e.what(), DiretorioLogErro());
   }
+  resposta = ExtrairRetornoSoap(resposta);
+  u.Log(resposta, "sta", "", "", DiretorioLog());
+  return resposta;
 }
+
+// ---- lot checks
+
+void TvizNFCe::ValidarTamanhoArquivoEnvio(const std::string& aLoteNotas) {
+  const double kb = static_cast<double>(aLoteNotas.size()) / 1000.0;
+  if (kb > MaxSizeLoteEnvio)
+    throw EvizNFCeMaxSizeException::CreateFmt("O Lote de NFCes possui %s KB ultrapassando o limite de %s KB.",
+                                              {rtl::FloatToStr(kb), std::to_string(MaxSizeLoteEnvio)},
+                                              DiretorioLogErro());
+}
+
+std::string TvizNFCe::ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas) {
+  const std::string log = DiretorioLogErro();
+  const std::string lote =
+      rtl::Format(LoadTemplate("pedido_enviarnota.xml"), {aNumLote, SemQuebras(aLoteNotas), std::string()});
+  ChecarCertificado();
+  auto& u = ObterUtils();
+  if (u.RemoveAccents(aNumLote) != aNumLote)
+    throw EvizNFCeCheckParamsException::CreateFmt("Numero do Lote não pode conter acento: %s", {aNumLote}, log);
+  if (rtl::Trim(aLoteNotas).empty()) throw EvizNFCeCheckParamsException("Favor preencher o parâmetro aLoteNotas", log);
+  const std::string notas = u.DynamicRemoveAccents(aLoteNotas, CaracteresRemoverAcentos);
+  if (!IsSignedXml(notas)) throw EvizSignatureException("A nota não possui assinatura", log);
+  if (ValidarEsquemaAntesEnvio) ValidarEsquema(lote, "ENVIO");
+  // Last: a lot too large for a plain send goes zipped, and it has passed every other check.
+  ValidarTamanhoArquivoEnvio(notas);
+  return lote;
+}
+
+std::string TvizNFCe::LoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas, bool& aZipado) {
+  try {
+    return ValidarLoteParaEnvio(aNumLote, aLoteNotas);
+  } catch (const EvizNFCeMaxSizeException&) {
+    // Checked in full, only too large for a plain send.
+    aZipado = true;
+    return rtl::Format(LoadTemplate("pedido_enviarnota.xml"), {aNumLote, SemQuebras(aLoteNotas), std::string()});
+  }
+}
+
+// ---- marker files and recipient files of the sends
+
+void TvizNFCe::GravarMarcadorRecibo(const std::string& aNumRecibo, const std::string& aLogEnvio) {
+  if (!SalvarLogsEmDisco || aNumRecibo.size() != 15 || !rtl::IsDigits(aNumRecibo)) return;
+  ObterUtils().SaveToFile("env-lot=" + aLogEnvio, DiretorioXmlDestinatario() + aNumRecibo);
+}
+
+void TvizNFCe::GravarMarcadoresLote(const std::string& aLogEnvio) {
+  if (!SalvarLogsEmDisco) return;
+  rtl::TStringList chaves;
+  vizXMLLogs::TvizNFCeXMLLogs::ListaChavesLogEnv(DiretorioLog() + aLogEnvio, &chaves, DiretorioLog(),
+                                                 DiretorioLogErro());
+  for (const auto& chave : chaves.Lines())
+    if (rtl::IsDigitName(chave, {44}))
+      ObterUtils().SaveToFile("env-lot=" + aLogEnvio, DiretorioXmlDestinatario() + chave);
+}
+
+void TvizNFCe::GerarXMLDestinatarioRecibo(const std::string& aNumRecibo, const std::string& aNomeLogRecibo) {
+  CheckConfig();
+  if (aNomeLogRecibo.empty())
+    throw EvizNFCeCheckParamsException("Log de consulta de Recibo não informado", DiretorioLogErro());
+  vizXmlDestinatario::TvizNFCeXmlDestinatario b(DiretorioLogErro());
+  b.OnXmlDestinatario = [this](const std::string& f) {
+    if (OnXmlDestinatario) OnXmlDestinatario(f);
+  };
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  b.DiretorioLog = DiretorioLog();
+  b.LogConsRec = DiretorioLog() + aNomeLogRecibo;
+  b.SalvarLogsEmDisco = SalvarLogsEmDisco;
+  b.GerarXmlDestinatario(aNumRecibo, DiretorioLogErro());
+}
+
+void TvizNFCe::GerarXMLDestinatarioChave(const std::string& aChave, const std::string& aNomeLog) {
+  const std::string pasta = DiretorioXmlDestinatario();
+  if (!rtl::IsDigitName(aChave, {44}) || !vizPaths::FileExists(pasta + aChave)) return;
+  vizXmlDestinatario::TvizNFCeXmlDestinatario b(DiretorioLogErro());
+  b.OnXmlDestinatario = [this](const std::string& f) {
+    if (OnXmlDestinatario) OnXmlDestinatario(f);
+  };
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.SetChaveNFCe(aChave);
+  b.DiretorioXmlDestinatario = pasta;
+  b.DiretorioLog = DiretorioLog();
+  b.LogConsChave = DiretorioLog() + aNomeLog;
+  b.SalvarComo = pasta + aChave + "-nfce.xml";
+  b.SalvarLogsEmDisco = SalvarLogsEmDisco;
+  b.GerarXmlDestinatario(aChave, DiretorioLogErro());
+}
+
+std::string TvizNFCe::GerarXMLEnvioDestinatario(const std::string& aIdNFCe, const std::string& aLogEnvLote,
+                                                const std::string& aLogConsReciboOuChave,
+                                                const std::string& aSalvarComo) {
+  const std::string log = DiretorioLogErro();
+  if (aLogConsReciboOuChave.empty()) throw EvizNFCeCheckParamsException("Log de consulta de Recibo não informado", log);
+  using Logs = vizXMLLogs::TvizNFCeXMLLogs;
+  vizXmlDestinatario::TvizNFCeXmlDestinatario b(log);
+  b.Template = LoadTemplate("envioxml_dest.xml");
+  b.SetChaveNFCe(aIdNFCe);
+  b.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  b.DiretorioLog = DiretorioLog();
+  b.LogEnvio = Logs::LoadLog(aLogEnvLote, DiretorioLog(), log);
+  const std::string resposta = rtl::UpperCase(Logs::LoadLog(aLogConsReciboOuChave, DiretorioLog(), log));
+  if (resposta.find("RETCONSRECINFE") != std::string::npos) b.LogConsRec = aLogConsReciboOuChave;
+  else if (resposta.find("RETENVINFE") != std::string::npos || resposta.find("RETCONSSITNFE") != std::string::npos)
+    b.LogConsChave = aLogConsReciboOuChave;
+  b.SalvarLogsEmDisco = SalvarLogsEmDisco;
+  b.SalvarComo = aSalvarComo;
+  return ObterUtils().RemoveBOM(b.GerarXmlDestinatario());
+}
+
+// ---- synchronous send and the query by key
 
 std::string TvizNFCe::ArquivoNotaEnviada(const std::string& aChave) const {
   return DiretorioLog() + rtl::CheckDigitName(aChave, {44}, "chave de acesso") + "-env-sinc.xml";
@@ -77,48 +264,69 @@ void TvizNFCe::GravarNotaAutorizada(const std::string& aChave, const std::string
         "O protocolo da chave %s não corresponde à nota enviada.", {aChave}, DiretorioLogErro());
   const std::string proc = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + nfe +
                            aProtNFe + "</nfeProc>";
-  rtl::SaveFileBytes(DiretorioXmlDestinatario() + rtl::CheckDigitName(aChave, {44}, "chave de acesso") + "-nfce.xml",
-                     proc);
+  const std::string arquivo =
+      DiretorioXmlDestinatario() + rtl::CheckDigitName(aChave, {44}, "chave de acesso") + "-nfce.xml";
+  rtl::SaveFileBytes(arquivo, proc);
+  // A marker of an earlier asynchronous send of the key is settled by this file.
+  std::error_code ec;
+  std::filesystem::remove(DiretorioXmlDestinatario() + aChave, ec);
+  if (OnXmlDestinatario) OnXmlDestinatario(arquivo);
 }
 
 std::string TvizNFCe::ConsultarNF(const std::string& aChave) {
   CheckConfig();
+  UpdateIniServidores();
   ChecarCertificado();
+  const std::string log = DiretorioLogErro();
+  auto& u = ObterUtils();
+  if (u.RemoveAccents(aChave) != aChave)
+    throw EvizNFCeCheckParamsException::CreateFmt("ID da Nota não pode conter acentos: %s", {aChave}, log);
   if (aChave.size() != 44 || !rtl::IsDigits(aChave))
-    throw EvizNFCeCheckParamsException::CreateFmt("Chave de acesso inválida: %s", {aChave}, DiretorioLogErro());
+    throw EvizNFCeCheckParamsException::CreateFmt("Chave de acesso inválida: %s", {aChave}, log);
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_ConsultarNF(aChave);
+  ValidarEsquema(pedido, "CONSULTANF");
+  u.SetSaveLogToFile(SalvarLogsEmDisco);
+  u.Log(pedido, "ped-sit", aChave, "", DiretorioLog());
   std::string resposta;
   try {
-    resposta = ObterServico().ConsultarNF(aChave);
-  } catch (const EvizNFCeException&) {
-    throw;
+    if (FIntegrador.Ativar)
+      resposta = TrocarPeloIntegrador(
+          MontarEnvioMFeSemChave(u.EncodeBase64(EnvelopeSoap("pedido_consultanf.soap", pedido)),
+                                 VersaoManualToVersaoLayout(fVersaoManual), "NfeConsulta2Soap12"),
+          "ped-sit", "sit");
+    else
+      resposta = ExtrairRetornoSoap(servico.ConsultarNF(aChave));
   } catch (const std::exception& e) {
-    throw EvizNFCeConsultaException(std::string("Erro ao consultar NFC-e: ") + e.what(), DiretorioLogErro());
+    throw EvizNFCeConsultaException(std::string("Erro ao enviar pedido de consulta: ") + e.what(), log);
   }
-  if (ObterUtils().GetValueTag("cStat", resposta).empty())
-    throw EvizNFCeConsultaException::CreateFmt("A resposta da consulta da NFC-e %s não pôde ser lida.", {aChave},
-                                               DiretorioLogErro());
+  const std::string logSit = u.GetLogFileName("sit", aChave);
+  u.Log(resposta, "sit", aChave, logSit, DiretorioLog());
+  if (u.GetValueTag("cStat", resposta).empty())
+    throw EvizNFCeConsultaException::CreateFmt("A resposta da consulta da NFC-e %s não pôde ser lida.", {aChave}, log);
   const std::string prot = ProtNFeDe(resposta);
-  if (Autorizada(ObterUtils().GetValueTag("cStat", resposta, "infProt")) && !prot.empty())
+  const std::string cStat = u.GetValueTag("cStat", resposta, "infProt");
+  if (Autorizada(cStat) && !prot.empty() && vizPaths::FileExists(ArquivoNotaEnviada(aChave)))
     GravarNotaAutorizada(aChave, prot);
+  else if (SalvarLogsEmDisco && Processada(cStat) && !prot.empty())
+    GerarXMLDestinatarioChave(aChave, logSit);
   return resposta;
 }
 
 std::string TvizNFCe::EnviarNFSincrono(const std::string& aNumLote, const std::string& aLoteNota, bool aCompactado) {
   const std::string log = DiretorioLogErro();
-  if (rtl::Trim(aLoteNota).empty()) throw EvizNFCeCheckParamsException("Favor preencher o parâmetro aLoteNota", log);
+  if (rtl::Trim(aLoteNota).empty()) throw EvizNFCeCheckParamsException("Favor preencher o parâmetro aXmlNota", log);
   if (vizXmlUtils::nfce::GetNumNotas(aLoteNota) != 1)
     throw EvizNFCeQuantidadeNotasEnviarSincronoException(
-        "O lote de notas para envio síncrono deve conter somente uma NFC-e", log);
-  if (!IsSignedXml(aLoteNota)) throw EvizNFCeSignatureException("A nota não possui assinatura", log);
+        "O lote de notas para envio síncrono deve conter somente uma NFCe", log);
   CheckConfig();
-  ChecarCertificado();
-  const std::string chave = ExtrairChaveNFe(aLoteNota);
-  if (chave.size() != 44) throw EvizNFCeCheckParamsException("Chave de acesso da nota não encontrada", log);
-  std::string notas = rtl::StringReplace(aLoteNota, "\r", "", rtl::rfReplaceAll);
-  notas = rtl::StringReplace(notas, "\n", "", rtl::rfReplaceAll);
-  std::string lote = rtl::Format(LoadTemplate("pedido_enviarnota.xml"), {aNumLote, notas, std::string()});
+  UpdateIniServidores();
+  bool zipado = aCompactado;
+  std::string lote = LoteParaEnvio(aNumLote, aLoteNota, zipado);
   if (auto p = rtl::LowerCase(lote).find("<indsinc>0</indsinc>"); p != std::string::npos)
     lote.replace(p, 20, "<indSinc>1</indSinc>");
+  const std::string chave = ExtrairChaveNFe(aLoteNota);
+  if (chave.size() != 44) throw EvizNFCeCheckParamsException("Chave de acesso da nota não encontrada", log);
   // Sent before and its answer lost? The authority is asked for the key before anything is sent
   // again: an authorised coupon is answered as it stands, never sent twice.
   if (vizPaths::FileExists(ArquivoNotaEnviada(chave))) {
@@ -132,22 +340,110 @@ std::string TvizNFCe::EnviarNFSincrono(const std::string& aNumLote, const std::s
     if (Autorizada(ObterUtils().GetValueTag("cStat", consulta, "infProt"))) return consulta;
   }
   vizPaths::ForceDirectories(DiretorioLog());
-  rtl::SaveFileBytes(ArquivoNotaEnviada(chave), notas);
+  rtl::SaveFileBytes(ArquivoNotaEnviada(chave), SemQuebras(aLoteNota));
+  auto& u = ObterUtils();
+  u.SetSaveLogToFile(SalvarLogsEmDisco);
+  u.Log(lote, "env-sinc-lot", chave, u.GetLogFileName("env-sinc-lot", chave), DiretorioLog());
   std::string resposta;
   try {
-    resposta = ObterServico().EnviarNFSincrono(aNumLote, lote, aCompactado);
+    if (FIntegrador.Ativar) {
+      const std::string payload = u.EncodeBase64(EnvelopeSoap("pedido_enviarnfe_integrador.soap", lote));
+      resposta = TrocarPeloIntegrador(
+          MontarEnvioMFe(payload, VersaoManualToVersaoLayout(fVersaoManual), GetValueTag("cUF", lote),
+                         DataHoraSemSeparadores(lote), rtl::StringReplace(GetValueTag("vNF", lote), ",", ".",
+                                                                          rtl::rfReplaceAll),
+                         chave, "NfeAutorizacaoLote12"),
+          "env", "rec");
+    } else {
+      resposta = ExtrairRetornoSoap(ObterServico().EnviarNFSincrono(aNumLote, lote, zipado));
+    }
   } catch (const std::exception& e) {
     throw EvizNFCeException(std::string("Erro ao enviar NFC-e (síncrono): ") + e.what() +
                                 " Consulte a chave " + chave + " antes de reenviar.",
                             log);
   }
-  if (ObterUtils().GetValueTag("cStat", resposta).empty())
+  if (!FIntegrador.Ativar)
+    u.Log(resposta, "rec-sinc", chave, u.GetLogFileName("env-sinc-ret", chave), DiretorioLog());
+  if (u.GetValueTag("cStat", resposta).empty())
     throw EvizNFCeException::CreateFmt("A resposta do envio da NFC-e %s não pôde ser lida. Consulte a chave antes de "
                                        "reenviar.",
                                        {chave}, log);
-  const std::string cStat = ObterUtils().GetValueTag("cStat", resposta, "infProt");
+  const std::string cStat = u.GetValueTag("cStat", resposta, "infProt");
   const std::string prot = ProtNFeDe(resposta);
   if (Autorizada(cStat) && !prot.empty()) GravarNotaAutorizada(chave, prot);
+  return resposta;
+}
+
+// ---- asynchronous send and the receipt
+
+std::string TvizNFCe::EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado) {
+  const std::string log = DiretorioLogErro();
+  const rtl::TDateTime corte = Ambiente == akProducao ? rtl::EncodeDate(2023, 9, 4) : rtl::EncodeDate(2023, 7, 24);
+  if (rtl::DateOf(Agora()) >= corte)
+    throw EvizNFCeException(
+        "Envio assíncrono desativado pela SEFAZ devido à implantação da nota técnica 2023.002", log);
+  if (FIntegrador.Ativar) throw EvizNFCeException("Envio assíncrono não está disponível para MFe", log);
+  if (rtl::Trim(aLoteNotas).empty()) throw EvizNFCeCheckParamsException("Favor preencher o parâmetro aLoteNotas", log);
+  CheckConfig();
+  UpdateIniServidores();
+  bool zipado = aCompactado;
+  const std::string lote = LoteParaEnvio(aNumLote, aLoteNotas, zipado);
+  auto& u = ObterUtils();
+  u.SetSaveLogToFile(SalvarLogsEmDisco);
+  const std::string envLog = u.GetLogFileName("env-lot", aNumLote);
+  u.Log(lote, "env-lot", aNumLote, envLog, DiretorioLog());
+  GravarMarcadoresLote(envLog);
+  std::string resposta;
+  try {
+    resposta = ExtrairRetornoSoap(ObterServico().EnviarNF(aNumLote, lote, zipado));
+  } catch (const std::exception& e) {
+    // Each key's marker points to the send log: a query by key settles what the authority holds.
+    throw EvizNFCeException(std::string("Erro ao enviar lote de NFC-e: ") + e.what() +
+                                " Consulte as chaves do lote antes de reenviar.",
+                            log);
+  }
+  u.Log(resposta, "rec", aNumLote, "", DiretorioLog());
+  if (u.GetValueTag("cStat", resposta).empty())
+    throw EvizNFCeException::CreateFmt(
+        "A resposta do envio do lote %s não pôde ser lida. Consulte as chaves do lote antes de reenviar.", {aNumLote},
+        log);
+  const std::string recibo = ObterNumeroRecibo(resposta);
+  if (!recibo.empty()) GravarMarcadorRecibo(recibo, envLog);
+  return resposta;
+}
+
+std::string TvizNFCe::ConsultarRecibo(const std::string& aNumRecibo) {
+  CheckConfig();
+  UpdateIniServidores();
+  ChecarCertificado();
+  const std::string log = DiretorioLogErro();
+  auto& u = ObterUtils();
+  if (aNumRecibo.size() != 15)
+    throw EvizNFCeCheckParamsException::CreateFmt("Número do Recibo deve ter exatamente 15 dígitos: %s", {aNumRecibo},
+                                                  log);
+  if (u.RemoveAccents(aNumRecibo) != aNumRecibo)
+    throw EvizNFCeCheckParamsException::CreateFmt("Número do Recibo não pode conter acentos: %s", {aNumRecibo}, log);
+  auto& servico = ObterServico();
+  const std::string pedido = servico.GetPedido_ConsultaRecibo(aNumRecibo);
+  ValidarEsquema(pedido, "CONSULTARECIBO");
+  u.SetSaveLogToFile(SalvarLogsEmDisco);
+  u.Log(pedido, "ped-rec", aNumRecibo, "", DiretorioLog());
+  std::string resposta;
+  try {
+    resposta = ExtrairRetornoSoap(servico.ConsultarRecibo(aNumRecibo));
+  } catch (const EvizNFCeException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EvizNFCeConsultaException(std::string("Erro ao consultar recibo: ") + e.what(), log);
+  }
+  const std::string logRec = u.GetLogFileName("pro-rec", aNumRecibo);
+  u.Log(resposta, "pro-rec", aNumRecibo, logRec, DiretorioLog());
+  const std::string cStat = u.GetValueTag("cStat", resposta);
+  if (cStat.empty())
+    throw EvizNFCeConsultaException::CreateFmt("A resposta da consulta do recibo %s não pôde ser lida.", {aNumRecibo},
+                                               log);
+  if (SalvarLogsEmDisco && (cStat == "104" || cStat == "110" || cStat == "301" || cStat == "302"))
+    GerarXMLDestinatarioRecibo(aNumRecibo, logRec);
   return resposta;
 }
 

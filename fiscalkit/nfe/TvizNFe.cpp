@@ -534,27 +534,14 @@ std::string TvizNFe::GerarXMLInutilizacaoDestinatario(const std::string& aIdInut
 }
 
 bool TvizNFe::ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList) {
-  rtl::TStringList erros;
-  struct Copiar {
-    rtl::TStringList& de;
-    rtl::TStringList* para;
-    ~Copiar() {
-      if (para) para->SetText(de.Text());
-    }
-  } copiar{erros, aErrorList};
-  try {
-    ObterGov().ValidateSchema(aXml, GetNameSpaceNFe(),
-                              EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(
-                                  DiretorioEsquemas(), "XMLDESTINATARIO", DiretorioLogErro()));
-  } catch (const std::exception& e) {
-    erros.Add(e.what());
-  }
-  const std::string nota = TvizNFeXmlUtils::GetNota(0, aXml, true);
-  const auto p = aXml.find("<infProt");
-  const std::string protocolo = p == std::string::npos ? std::string() : aXml.substr(p, aXml.find("</infProt>", p) - p);
-  if (!CompareDigValLogs(nota, protocolo))
-    erros.Add("O DigestValue da nota assinada, difere do digVal do protocolo processado");
-  return erros.Count() == 0;
+  return vizXmlDestinatario::ValidarArquivoXmlDestinatario(
+      aXml,
+      [&] {
+        ObterGov().ValidateSchema(aXml, GetNameSpaceNFe(),
+                                  EsquemaMapeado<EvizFileNotFoundException, EvizCheckParams>(
+                                      DiretorioEsquemas(), "XMLDESTINATARIO", DiretorioLogErro()));
+      },
+      aErrorList);
 }
 
 std::string TvizNFe::FormatarXmlInutilizacaoDestinatario(const std::string& aRetorno, const std::string& aPedido) {

@@ -302,8 +302,8 @@ class TvizNFe : public TvizCustomNFe {
                                                const std::string& aContentLogRetCanc, const std::string& aSalvarComo);
   std::string GerarXMLInutilizacaoDestinatario(const std::string& aIdInut, const std::string& aEnvioInutilizacao,
                                                const std::string& aRetornoInutilizacao, const std::string& aSalvarComo);
-  // True when the nfeProc validates against its schema and its protocol carries the note's digest;
-  // aErrorList (when given) receives what failed.
+  // True when the nfeProc validates against its schema, its note's signature verifies and its
+  // protocol carries the note's digest; aErrorList (when given) receives what failed.
   bool ValidarArquivoXmlDestinatario(const std::string& aXml, rtl::TStringList* aErrorList);
   // What went wrong with the last voiding's recipient file ("-inut.xml"); empty when it was written
   // or none was due.

@@ -115,18 +115,28 @@ void BaixarListasServidores(const TAtualizacaoServidores& a) {
   }
 }
 
+void AtualizarListasServidores(const TAtualizacaoServidores& a,
+                               const std::function<void(const std::string& aMensagem)>& aRegistrar) {
+  try {
+    if (ListasServidoresRecentes(a.ArquivoProd, a.ArquivoHom)) return;
+    if (rtl::Trim(a.Url).empty()) {
+      aRegistrar("Listas de servidores não atualizadas: endereço de atualização não configurado.");
+      return;
+    }
+    BaixarListasServidores(a);
+  } catch (const std::exception& e) {
+    aRegistrar(std::string("Listas de servidores não atualizadas: ") + e.what());
+  }
+}
+
 void TvizNFe::UpdateIniServidores() {
   if (!AtualizarArquivoServidores) return;
   const std::string log = DiretorioLogErro();
   try {
-    const std::string prod = ArquivoServidoresProd(), hom = ArquivoServidoresHom();
-    if (ListasServidoresRecentes(prod, hom)) return;
-    if (rtl::Trim(UrlServidores).empty()) {
-      EvizNFeException registro("Listas de servidores não atualizadas: endereço de atualização não configurado.", log);
-      return;
-    }
-    BaixarListasServidores({UrlServidores, "nfe", prod, hom, ArquivoCAConfiavel, TimeOut,
-                            [](const std::string& t, bool p) { return ValidarListaServidores(t, p); }});
+    AtualizarListasServidores({UrlServidores, "nfe", ArquivoServidoresProd(), ArquivoServidoresHom(),
+                               ArquivoCAConfiavel, TimeOut,
+                               [](const std::string& t, bool p) { return ValidarListaServidores(t, p); }},
+                              [&](const std::string& m) { EvizNFeException registro(m, log); });
   } catch (const std::exception& e) {
     EvizNFeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
   }

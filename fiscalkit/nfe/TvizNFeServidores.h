@@ -34,6 +34,13 @@ struct TPedidoAtualizador {
 // (which raises the family's exception); a failed connection raises the transport's error.
 std::string PedirAtualizadorLocal(const TPedidoAtualizador& a, const std::function<void(const std::string&)>& aFalhar);
 
+// The refresh every component runs before a web-service operation: nothing while both lists are
+// younger than 4 hours; else both are downloaded and checked (BaixarListasServidores). Never
+// raises: an empty download address or a failed refresh is handed to aRegistrar (the family's
+// exception log) and the lists in place stay as they are.
+void AtualizarListasServidores(const TAtualizacaoServidores& a,
+                               const std::function<void(const std::string& aMensagem)>& aRegistrar);
+
 // The web-services page of the national portal that a list names in its "endereco=" line.
 const char* EnderecoPortal(bool aProducao);
 // Empty when the text is a usable server list of the environment: the "endereco=" line of its

@@ -421,12 +421,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 
   // One NFC-e, named by its key: the counter sale of the same company, authorised (with its
   // protocol), its DANFCE and its cancellation.
-  ASSERT_EQ(cupons.size(), 3u) << ::testing::PrintToString(cupons);
+  ASSERT_EQ(cupons.size(), 4u) << ::testing::PrintToString(cupons);
   std::sort(cupons.begin(), cupons.end());
   const std::string chaveCupom = cupons[0].substr(5, 44);
-  EXPECT_EQ(cupons, (std::vector<std::string>{"nfce/" + chaveCupom + "-caneve.xml", "nfce/" + chaveCupom + "-danfce.pdf",
-                                              "nfce/" + chaveCupom + "-nfce.xml"}));
-  const std::string cupom = Slurp(out / cupons[2]);
+  EXPECT_EQ(cupons, (std::vector<std::string>{"nfce/" + chaveCupom + "-caneve.xml",
+                                              "nfce/" + chaveCupom + "-danfce-cancelada.pdf",
+                                              "nfce/" + chaveCupom + "-danfce.pdf", "nfce/" + chaveCupom + "-nfce.xml"}));
+  EXPECT_NE(Exec("pdftotext -layout " + (out / cupons[1]).string() + " -").out.find("NOTA CANCELADA"), std::string::npos);
+  EXPECT_NE(r.out.find("lido de volta do XML para o modelo e escrito de novo igual"), std::string::npos) << r.out;
+  const std::string cupom = Slurp(out / cupons[3]);
   EXPECT_NE(cupom.find("<nfeProc"), std::string::npos);
   EXPECT_NE(Slurp(out / cupons[0]).find("<tpEvento>110111</tpEvento>"), std::string::npos);
   EXPECT_NE(r.out.find("cancelado (evento 110111, cStat 135)"), std::string::npos) << r.out;

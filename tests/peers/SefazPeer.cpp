@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <deque>
 #include <stdexcept>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -164,7 +165,7 @@ struct SefazPeer::Impl {
   std::map<std::string, Autorizacao> notas;
   std::map<std::string, std::vector<std::string>> recibos;  // nRec -> protNFe of the batch
   std::vector<std::string> inutilizadas;
-  std::vector<std::pair<long long, long long>> faixas;
+  std::vector<std::tuple<std::string, long long, long long>> faixas;  // issuer:model:series, first, last
   std::vector<SefazTroca> trocas;
   std::map<std::string, std::vector<int>> registros;  // key + ":" + type -> sequences registered
   std::map<std::string, std::string> procEventos;     // key -> procEventoNFe of its registered events
@@ -352,10 +353,13 @@ struct SefazPeer::Impl {
       };
       if (!c.valid) return resp(297, "Rejeição: Assinatura difere do calculado", false, "");
       const long long ini = std::stoll(Texto(inf, "nNFIni")), fim = std::stoll(Texto(inf, "nNFFin"));
-      for (const auto& [a, b] : faixas)
-        if (ini <= b && a <= fim)
+      // A range overlaps only one of the same issuer, model and series.
+      const std::string serie = Texto(inf, "CNPJ") + Texto(inf, "CPF") + ":" + Texto(inf, "mod") + ":" +
+                                std::to_string(std::stoll("0" + Texto(inf, "serie")));
+      for (const auto& [s0, a, b] : faixas)
+        if (s0 == serie && ini <= b && a <= fim)
           return resp(256, "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ", true, "");
-      faixas.emplace_back(ini, fim);
+      faixas.emplace_back(serie, ini, fim);
       inutilizadas.push_back(Texto(inf, "serie") + ":" + std::to_string(ini) + "-" + std::to_string(fim));
       return resp(102, "Inutilização de número homologado", true, NovoProt());
     }
@@ -532,6 +536,7 @@ struct SefazPeer::Impl {
       if (zip) {
         vizGov::TvizGovUtils u;
         mensagem = u.DecompressBase64Gz(mensagem);
+        troca.Zipado = true;
       }
       mensagem = mensagem.substr(mensagem.find('<'));
       if (mensagem.rfind("<?xml", 0) == 0) mensagem = mensagem.substr(mensagem.find("?>") + 2);

@@ -56,6 +56,7 @@ struct SefazTroca {
   std::string Pedido;                          // the request message (enviNFe, consReciNFe ...), empty when unreadable
   std::string Resposta;                        // the answer message (retEnviNFe ...), empty when a fault replaced it
   std::string EsquemaPedido, EsquemaResposta;  // the schema files of both
+  bool Zipado = false;                         // the message came zipped (nfeDadosMsgZip)
 };
 
 class SefazPeer {

@@ -11,6 +11,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/StringList.h"
 
 namespace vizXmlDestinatario {
@@ -35,6 +36,37 @@ std::string EndireitarInfNFe(const std::string& aNota) {
 }
 
 }  // namespace
+
+bool ValidarArquivoXmlDestinatario(const std::string& aXml, const std::function<void()>& aValidarEsquema,
+                                   rtl::TStringList* aErrorList) {
+  rtl::TStringList erros;
+  struct Copiar {
+    rtl::TStringList& de;
+    rtl::TStringList* para;
+    ~Copiar() {
+      if (para) para->SetText(de.Text());
+    }
+  } copiar{erros, aErrorList};
+  try {
+    aValidarEsquema();
+  } catch (const std::exception& e) {
+    erros.Add(e.what());
+  }
+  // The signature itself, not only its presence: a file whose note is unsigned or altered fails.
+  if (!vizNFeUtils::IsSignedXml(aXml)) {
+    erros.Add("A nota não possui assinatura");
+  } else {
+    const crypto::SignatureCheck c = crypto::VerifyXmlSignature(aXml);
+    if (!c.valid) erros.Add("A assinatura da nota não confere: " + c.reason);
+  }
+  const std::string nota = vizXmlUtils::TvizNFeXmlUtils::GetNota(0, aXml, true);
+  const auto p = aXml.find("<infProt");
+  const std::string protocolo =
+      p == std::string::npos ? std::string() : aXml.substr(p, aXml.find("</infProt>", p) - p);
+  if (!vizNFeUtils::CompareDigValLogs(nota, protocolo))
+    erros.Add("O DigestValue da nota assinada, difere do digVal do protocolo processado");
+  return erros.Count() == 0;
+}
 
 void TvizXmlDestinatarioBase::ChecarChave(const std::string& aChave) const {
   // The key names the files written here: anything but 44 digits would reach another folder.

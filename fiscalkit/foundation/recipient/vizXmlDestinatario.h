@@ -4,7 +4,19 @@
 #include <functional>
 #include <string>
 
+namespace rtl {
+class TStringList;
+}
+
 namespace vizXmlDestinatario {
+
+// The check of a finished recipient file (an nfeProc) that the NF-e and NFC-e components share:
+// aValidarEsquema runs the component's schema check (its failure's message becomes a line), the
+// note's signature must be present and verify, and the note's DigestValue must be the protocol's
+// digVal. Each failure is one line; aErrorList (when given) gets the lines, empty on success, also
+// when an unexpected failure ends the check. True when no line was written.
+bool ValidarArquivoXmlDestinatario(const std::string& aXml, const std::function<void()>& aValidarEsquema,
+                                   rtl::TStringList* aErrorList);
 
 // Called with the file name after a recipient file is written.
 using TOnXmlDestinatarioEvent = std::function<void(const std::string& aFileName)>;

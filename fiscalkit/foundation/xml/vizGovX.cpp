@@ -90,6 +90,36 @@ std::string TvizGovX::SignXmlById(const std::string& aXml, const std::string& aI
   return Guard("Falha ao assinar o XML", [&] { return crypto::SignXml(aXml, aId, cert); });
 }
 
+std::string TvizGovX::SignXmlDocument(const std::string& aXml) {
+  const crypto::Certificate cert = LoadCertificate(Signer);
+  return Guard("Falha ao assinar o XML", [&] {
+    if (!cert.HasPrivateKey()) throw EvizGovXException("O certificado não tem chave privada para assinar");
+    static const std::string ds = "http://www.w3.org/2000/09/xmldsig#";
+    static const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+    const std::string texto = aXml.rfind("<?xml", 0) == 0 ? aXml.substr(aXml.find("?>") + 2) : aXml;
+    // The reference is the whole document: its canonical form before the Signature is added is what
+    // the enveloped-signature transform gives back when it is verified.
+    const std::string digest =
+        crypto::Base64Encode(crypto::Digest("SHA1", xml::Document::Parse(texto).Canonicalize(xml::C14NMode::Inclusive)));
+    const std::string assinatura =
+        "<Signature xmlns=\"" + ds + "\"><SignedInfo><CanonicalizationMethod Algorithm=\"" + c14n +
+        "\"/><SignatureMethod Algorithm=\"" + ds + "rsa-sha1\"/><Reference URI=\"\"><Transforms><Transform Algorithm=\"" + ds +
+        "enveloped-signature\"/><Transform Algorithm=\"" + c14n + "\"/></Transforms><DigestMethod Algorithm=\"" + ds +
+        "sha1\"/><DigestValue>" + digest + "</DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+        "<KeyInfo><X509Data><X509Certificate>" + cert.Base64() + "</X509Certificate></X509Data></KeyInfo></Signature>";
+    const auto fim = texto.rfind("</");
+    if (fim == std::string::npos) throw EvizGovXException("XML a assinar inválido: sem elemento raiz.");
+    std::string assinado = texto.substr(0, fim) + assinatura + texto.substr(fim);
+    xml::Document doc = xml::Document::Parse(assinado);
+    doc.AddSelectionNamespace("ds", ds);
+    const std::string info = doc.Canonicalize(xml::C14NMode::Inclusive, doc.SelectSingleNode("//ds:SignedInfo"));
+    const std::string valor = "<SignatureValue></SignatureValue>";
+    assinado.replace(assinado.rfind(valor), valor.size(),
+                     "<SignatureValue>" + crypto::Base64Encode(cert.Sign(info, "SHA1")) + "</SignatureValue>");
+    return assinado;
+  });
+}
+
 std::string TvizGovX::SignXml(const std::string& aXml) {
   if (Signer.ElementToSign.empty()) throw EvizGovXException("Elemento a assinar não configurado.");
   return SignXmlById(aXml, Signer.ElementToSign);

@@ -86,6 +86,8 @@ class TvizGovX : public TvizGovUtils {
   // --- signing and certificates ---
   // The XML with an enveloped signature of the element with that Id (or of that element name).
   std::string SignXmlById(const std::string& aXml, const std::string& aId);
+  // The XML (a root without Id) with an enveloped signature of the whole document (Reference URI "").
+  std::string SignXmlDocument(const std::string& aXml);
   // The XML with the signer's ElementToSign signed.
   std::string SignXml(const std::string& aXml);
   // Base64 of the RSA-SHA1 signature of the text.

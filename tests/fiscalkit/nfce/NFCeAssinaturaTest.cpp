@@ -3,6 +3,7 @@
 // against the official schema, xmlsec1 and hashes recomputed with openssl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/support/Command.h"
 
@@ -119,7 +121,8 @@ TEST(NFCeAssinatura, Tx2LotBecomesSignedCouponsEachWithItsOwnSupplement) {
 }
 
 // The link's layout: 2 online, 2 offline for a contingency coupon (day, amount and digest), 1 when
-// the advanced parameters ask for "100".
+// the advanced parameters ask for "100"; each hash recomputed with openssl and each link read back
+// from the DANFCE page.
 TEST(NFCeAssinatura, QrCodeLayoutsCarryTheirHashes) {
   const nfce_fixture::Linhas contingencia = {{"tpEmis_B22", "9"},
                                              {"dhCont_B28", "2026-12-18T09:30:00-03:00"},
@@ -156,6 +159,16 @@ TEST(NFCeAssinatura, QrCodeLayoutsCarryTheirHashes) {
     const std::string url = link.substr(9, link.size() - 12);
     k.conferir(url, nota);
     ConferirHashQr(url, a.tmp.Path());
+    // The DANFCE page carries the same link in its QR code (the preview: not yet authorised).
+    const std::string pdf = a.tmp.Path() + "previa.pdf";
+    a.c.ExportarPreverDanfce(nota, std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/danfce.rtm", pdf);
+    test_support::RunCommand("pdftoppm -r 300 -gray -png -singlefile '" + pdf + "' '" + a.tmp.Path() + "qr'");
+    EXPECT_EQ(test_support::RunCommand("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + a.tmp.Path() +
+                                       "qr.png' 2>/dev/null")
+                  .out,
+              rtl::StringReplace(url, "&amp;", "&", rtl::rfReplaceAll) + "\n");
+    EXPECT_NE(test_support::RunCommand("pdftotext -layout '" + pdf + "' -").out.find("PREVISÃO DE DANFCE"),
+              std::string::npos);
     EXPECT_EQ(Validar("xmlsec1 --verify --trusted-pem '" + a.certs.caPem +
                           "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infNFe",
                       nota, a.tmp.Path()),
@@ -217,6 +230,51 @@ TEST(NFCeAssinatura, ConverterRefusesWhatItCannotConvert) {
   fs::remove_all(a.tmp.Path() + "Templates/vm60/Conversor");
   EXPECT_EQ(Mensagem([&] { a.Converter(cupom); }), "Arquivo de template do conversor não encontrado: " +
                                                        a.tmp.Path() + "Templates/vm60/Conversor/NFCeDataSets.xml");
+}
+
+// An NFC-e read back into the document set is written again as it was, in the packages of each
+// dictionary family; the protocol of an authorised one is kept apart.
+TEST(NFCeAssinatura, XmlIsReadBackIntoTheDocumentSet) {
+  Ambiente a;
+  for (auto v : {pl_009o, pl_008i1, pl_007a}) {
+    SCOPED_TRACE(std::to_string(v));
+    auto linhas = nfce_fixture::Cupom(v, 3, "88");
+    if (v >= pl_009) {
+      // The first item with two batches: they are read back into that item.
+      const auto item = std::find(linhas.begin(), linhas.end(), std::pair<std::string, std::string>{"SALVARITEM", ""});
+      linhas.insert(item, {{"INCLUIRPARTE", "I80"}, {"nLote_I81", "L1"}, {"qLote_I82", "1.000"},
+                           {"dFab_I83", "2026-12-01"}, {"dVal_I84", "2027-01-01"}, {"SALVARPARTE", "I80"},
+                           {"INCLUIRPARTE", "I80"}, {"nLote_I81", "L2"}, {"qLote_I82", "0.500"},
+                           {"dFab_I83", "2026-12-02"}, {"dVal_I84", "2027-01-02"}, {"SALVARPARTE", "I80"}});
+    }
+    const std::string xml = a.c.ConverterLoteParaXml(Tx2(linhas), vizNFeModel::lkTXTDataSet, v);
+    if (v >= pl_009) {
+      EXPECT_NE(xml.find("<nLote>L2</nLote>"), std::string::npos);
+    }
+    std::vector<std::string> dados;
+    const auto ds = a.c.ConverterXmlParaDataSet(xml, v, &dados);
+    ASSERT_EQ(ds->LoteNFCe().size(), 1u);
+    EXPECT_EQ(rtl::Trim(ds->LoteNFCe()[0]), rtl::Trim(xml));
+    EXPECT_EQ(dados, (std::vector<std::string>{"tpAmb=", "verAplic=", "chNFe=", "dhRecbto=", "nProt=", "digVal=",
+                                               "cStat=", "xMotivo="}));
+  }
+  // Authorised: the signed note in its nfeProc; the protocol's data, and the same infNFe again.
+  a.IniciarSefazComCSC();
+  const std::string nota = a.Assinada(8801);
+  const std::string chave = ExtrairChaveNFe(nota);
+  a.c.EnviarNFSincrono("1", nota, false);
+  const std::string proc = rtl::LoadFileBytes(a.c.DiretorioXmlDestinatario() + chave + "-nfce.xml");
+  std::vector<std::string> dados;
+  const auto ds = a.c.ConverterXmlParaDataSet(proc, pl_009o, &dados);
+  const std::string escrito = ds->LoteNFCe()[0];
+  const auto ini = nota.find("<infNFe "), fim = nota.find("</infNFe>") + 9;
+  EXPECT_EQ(escrito.substr(0, escrito.find("</infNFe>") + 9), nota.substr(ini, fim - ini));
+  EXPECT_EQ(dados[2], "chNFe=" + chave);
+  EXPECT_EQ(dados[6], "cStat=100");
+  EXPECT_EQ(dados[4], "nProt=" + GetValueTag("nProt", proc));
+  EXPECT_EQ(ds->Campo("qrCode_ZX02")->AsString().rfind("https://", 0), 0u) << "held plain, without CDATA";
+  EXPECT_EQ(Mensagem([&] { a.c.ConverterXmlParaDataSet("<retConsStatServ/>", pl_009o); }),
+            "O XML informado não contém uma NFC-e (infNFe).");
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include <filesystem>
 #include <functional>
 
+#include "NFCeAmbiente.h"
 #include "NFCeFixture.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/peers/HttpPeer.h"
+#include "tests/peers/SefazComum.h"
 
 using namespace vizNFCe;
 using namespace vizNFCeUtils;
@@ -238,6 +242,90 @@ TEST(NFCeConfig, ServiceAddressesComeFromTheStateSectionOfTheEnvironment) {
   c.SetArquivoServidoresProd("falta.ini");
   EXPECT_EQ(Mensagem([&] { c.ObterUrlServico("NfeRecepcao4"); }),
             "O arquivo de servidores informado não existe: " + tmp.Path() + "falta.ini");
+}
+
+// The log masks by filter, with a custom text put in front of the filter's mask.
+TEST(NFCeConfig, LogListsFollowTheFilterMasks) {
+  TempDir tmp;
+  TvizNFCe c;
+  c.SetDiretorioLog(tmp.Path() + "Log/");
+  for (const char* nome : {"123-sit.xml", "456-sit.xml", "123-ped-sit.xml", "1-env-lot.xml", "abc1.txt", "abc.xml",
+                           "9-env-sinc-lot.xml", "9-caneve-sub-env.xml", "9-caneve-env.xml"})
+    tmp.Write(std::string("Log/") + nome, "x");
+  struct Caso {
+    TvizNFCe::TLogFilter filtro;
+    const char* texto;
+    std::vector<std::string> nomes;
+  } casos[] = {{TvizNFCe::lfSit, "123", {"123-ped-sit.xml", "123-sit.xml"}},
+               {TvizNFCe::lfSit, "", {"123-ped-sit.xml", "123-sit.xml", "456-sit.xml"}},
+               {TvizNFCe::lfPedSit, "", {"123-ped-sit.xml"}},
+               {TvizNFCe::lfCustom, "abc*.txt", {"abc1.txt"}},
+               {TvizNFCe::lfEnvLot, "", {"1-env-lot.xml"}},
+               {TvizNFCe::lfEnvSincLot, "", {"9-env-sinc-lot.xml"}},
+               {TvizNFCe::lfCaneveEnv, "", {"9-caneve-env.xml"}},
+               {TvizNFCe::lfCaneveSubEnv, "9", {"9-caneve-sub-env.xml"}}};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::to_string(k.filtro) + " " + k.texto);
+    rtl::TStringList l;
+    l.Add("antigo");
+    c.ListarLogs(&l, k.filtro, k.texto);
+    std::vector<std::string> nomes;
+    for (const auto& n : l.Lines()) {
+      EXPECT_EQ(n.rfind(tmp.Path() + "Log/", 0), 0u) << n;
+      nomes.push_back(std::filesystem::path(n).filename().string());
+    }
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, k.nomes);
+  }
+  EXPECT_EQ(Mensagem([&] { c.ListarLogs(nullptr, TvizNFCe::lfXml, ""); }), "Parâmetro aList não foi instanciado (nil).");
+}
+
+// The server lists are fetched when one is 4 hours old or more, and replace the old ones only when
+// both name the portal and the NFC-e services of the state.
+TEST(NFCeConfig, ServerListsRefreshAfterFourHoursOnlyWithUsableLists) {
+  nfceteste::Ambiente a;
+  peers::HttpPeerOptions o;
+  o.Tls = true;
+  o.CertFile = a.certs.serverCertPem;
+  o.KeyFile = a.certs.serverKeyPem;
+  peers::HttpPeer site(o);
+  auto lista = [](bool p) {
+    return "[GERAL]\r\nendereco=" + std::string(p ? "https://www.nfe.fazenda.gov.br" : "https://hom.nfe.fazenda.gov.br") +
+           "/portal/WebServices.aspx\r\n[SP]\r\nNfeStatusServico4=https://sp/s\r\nNfeRecepcao4=https://sp/r\r\n"
+           "NfeConsulta4=https://sp/c\r\n";
+  };
+  std::string zipProd = peers::Zip("nfceServidoresProd.ini", lista(true));
+  std::string zipHom = peers::Zip("nfceServidoresHom.ini", "[SP]\r\nNfeStatusServico4=https://sp/s\r\n");
+  site.On("GET", "/ini-servidores/nfce/nfceServidoresProd.zip",
+          [&](const peers::RecordedRequest&) { return peers::PeerReply{200, zipProd, "application/zip", {}, 0}; });
+  site.On("GET", "/ini-servidores/nfce/nfceServidoresHom.zip",
+          [&](const peers::RecordedRequest&) { return peers::PeerReply{200, zipHom, "application/zip", {}, 0}; });
+  a.tmp.Write("nfceServidoresProd.ini", "antigo prod");
+  a.tmp.Write("nfceServidoresHom.ini", "antigo hom");
+  a.c.UrlServidores = site.Url("/");
+  auto envelhecer = [&](const char* arquivo, int horas) {
+    std::filesystem::last_write_time(a.tmp.Path() + arquivo,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(horas));
+  };
+  struct Passo {
+    int horasProd, horasHom;
+    std::size_t pedidos;
+    const char* prod;
+  } passos[] = {{3, 3, 0, "antigo prod"}, {5, 3, 2, "antigo prod"}};  // the homologation list names no services
+  for (const auto& p : passos) {
+    envelhecer("nfceServidoresProd.ini", p.horasProd);
+    envelhecer("nfceServidoresHom.ini", p.horasHom);
+    a.c.UpdateIniServidores();
+    EXPECT_EQ(site.Requests().size(), p.pedidos);
+    EXPECT_EQ(a.tmp.Read("nfceServidoresProd.ini"), p.prod);
+    EXPECT_EQ(a.tmp.Read("nfceServidoresHom.ini"), "antigo hom");
+  }
+  zipHom = peers::Zip("nfceServidoresHom.ini", lista(false));
+  a.c.UpdateIniServidores();
+  EXPECT_EQ(a.tmp.Read("nfceServidoresProd.ini"), lista(true));
+  EXPECT_EQ(a.tmp.Read("nfceServidoresHom.ini"), lista(false));
+  a.c.UpdateIniServidores();
+  EXPECT_EQ(site.Requests().size(), 4u) << "fresh lists are not fetched again";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The NFC-e component against the tax authority's loopback peer: status, synchronous authorisation
-// of a signed coupon with its authorised file, the query by key, and a lost answer that is settled
-// by the key before anything is sent again.
+// of a signed coupon with its authorised file, the query by key, a lost answer that is settled by
+// the key before anything is sent again, the asynchronous lot behind its date gate with the
+// receipt query and the recipient files from the logs, and the size limit of a lot.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "NFCeAmbiente.h"
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/support/Command.h"
 
@@ -95,6 +97,106 @@ TEST(NFCeEnvio, AFailedSendIsSettledByTheKeyBeforeAnyResend) {
     EXPECT_EQ(Cstat(a.c.ConsultarNF(chave)), "100");
     EXPECT_TRUE(fs::exists(arquivo));
   }
+}
+
+// Every asynchronous send is refused from the day the service was switched off in the environment,
+// before its arguments are looked at.
+TEST(NFCeEnvio, TheAsynchronousSendIsRefusedFromItsCutOffDate) {
+  struct Caso {
+    TAmbienteKind ambiente;
+    int ano, mes, dia;
+    bool recusado;
+  } casos[] = {{akHomologacao, 2023, 7, 23, false}, {akHomologacao, 2023, 7, 24, true},
+               {akProducao, 2023, 9, 3, false},    {akProducao, 2023, 9, 4, true},
+               {akProducao, 2023, 8, 1, false},    {akHomologacao, 2023, 8, 1, true}};
+  nfceteste::Ambiente a;
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::to_string(k.ambiente) + " " + std::to_string(k.mes) + "/" + std::to_string(k.dia));
+    a.c.Ambiente = k.ambiente;
+    a.c.Relogio = [&] { return rtl::EncodeDate(k.ano, k.mes, k.dia) + 0.9; };
+    const std::string m = Mensagem([&] { a.c.EnviarNF("1", " ", false); });
+    EXPECT_EQ(m, k.recusado ? "Envio assíncrono desativado pela SEFAZ devido à implantação da nota técnica 2023.002"
+                            : "Favor preencher o parâmetro aLoteNotas");
+  }
+}
+
+// Before the cut-off: a lot of two coupons gets a receipt, the receipt query writes each coupon's
+// file from the send log its marker names, and the same file comes from the logs on request. A
+// lot whose answer was lost is settled by the query of each key.
+TEST(NFCeEnvio, AnAsynchronousLotIsAuthorisedThroughItsReceipt) {
+  nfceteste::Ambiente a;
+  auto& sefaz = a.IniciarSefazComCSC();
+  a.c.Relogio = [] { return rtl::EncodeDate(2023, 7, 20); };
+  a.c.ValidarEsquemaAntesEnvio = true;
+  std::vector<std::string> avisados;
+  a.c.OnXmlDestinatario = [&](const std::string& f) { avisados.push_back(f); };
+  const std::string n1 = a.Assinada(6001), n2 = a.Assinada(6002);
+  const std::string c1 = ExtrairChaveNFe(n1), c2 = ExtrairChaveNFe(n2);
+  const std::string pasta = a.c.DiretorioXmlDestinatario();
+  const std::string r = a.c.EnviarNF("7", n1 + n2, false);
+  EXPECT_EQ(GetValueTag("cStat", r), "103") << r;
+  const std::string recibo = ObterNumeroRecibo(r);
+  ASSERT_EQ(recibo.size(), 15u);
+  for (const auto& marcador : {recibo, c1, c2})
+    EXPECT_EQ(rtl::LoadFileBytes(pasta + marcador), "env-lot=7-env-lot.xml") << marcador;
+  EXPECT_EQ(GetValueTag("cStat", a.c.ConsultarRecibo(recibo)), "104");
+  for (const auto& chave : {c1, c2}) {
+    const std::string arquivo = pasta + chave + "-nfce.xml";
+    ASSERT_TRUE(fs::exists(arquivo)) << chave;
+    const auto lint = test_support::RunCommand("xmllint --noout --schema '" + std::string(KORDA_SCHEMA_DIR) +
+                                               "/nfe/PL_009_V4/procNFe_v4.00.xsd' '" + arquivo + "' 2>&1");
+    EXPECT_EQ(lint.rc, 0) << lint.out;
+    rtl::TStringList erros;
+    EXPECT_TRUE(a.c.ValidarArquivoXmlDestinatario(rtl::LoadFileBytes(arquivo), &erros)) << erros.Text();
+    EXPECT_FALSE(fs::exists(pasta + chave)) << "the key's marker is used up";
+  }
+  EXPECT_EQ(avisados, (std::vector<std::string>{pasta + c1 + "-nfce.xml", pasta + c2 + "-nfce.xml"}));
+  EXPECT_FALSE(fs::exists(pasta + recibo));
+  // From the logs, on request: the same nfeProc; a log that answers neither kind finds no protocol.
+  const std::string proc = a.c.GerarXMLEnvioDestinatario(c2, "7-env-lot.xml", recibo + "-pro-rec.xml", "");
+  EXPECT_EQ(proc, rtl::Trim(rtl::LoadFileBytes(pasta + c2 + "-nfce.xml")));
+  EXPECT_NE(proc.find("<nfeProc"), std::string::npos) << proc;
+  EXPECT_NE(Mensagem([&] { a.c.GerarXMLEnvioDestinatario(c2, "7-env-lot.xml", "<outro/>", ""); }), "");
+  EXPECT_EQ(Mensagem([&] { a.c.ConsultarRecibo("12345678901234"); }),
+            "Número do Recibo deve ter exatamente 15 dígitos: 12345678901234");
+  // The answer of the next lot is lost after the authority authorised it: the markers remain and
+  // the query of the key writes the file; a resend is refused as a duplicate.
+  const std::string n3 = a.Assinada(6003), c3 = ExtrairChaveNFe(n3);
+  sefaz.FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_NE(Mensagem([&] { a.c.EnviarNF("8", n3, false); }).find("Consulte as chaves do lote"), std::string::npos);
+  EXPECT_TRUE(fs::exists(pasta + c3));
+  EXPECT_EQ(Cstat(a.c.ConsultarNF(c3)), "100");
+  EXPECT_TRUE(fs::exists(pasta + c3 + "-nfce.xml"));
+  const std::string reenvio = a.c.EnviarNF("9", n3, false);
+  EXPECT_EQ(Cstat(a.c.ConsultarRecibo(ObterNumeroRecibo(reenvio))), "204");
+  EXPECT_EQ(sefaz.AutorizacoesPorChave()[c3], 1);
+}
+
+// The size limit, in thousands of characters (written with the decimal comma whatever the process
+// locale); a lot over it still passes the signature and schema
+// checks before it goes zipped.
+TEST(NFCeEnvio, ALotOverTheLimitIsCheckedAndGoesZipped) {
+  nfceteste::Ambiente a;
+  struct Caso {
+    std::size_t tamanho;
+    const char* erro;
+  } casos[] = {{500000, ""}, {500001, "O Lote de NFCes possui 500,001 KB ultrapassando o limite de 500 KB."}};
+  for (const auto& k : casos) EXPECT_EQ(Mensagem([&] { a.c.ValidarTamanhoArquivoEnvio(std::string(k.tamanho, 'x')); }), k.erro);
+  auto& sefaz = a.IniciarSefazComCSC();
+  a.c.ValidarEsquemaAntesEnvio = true;
+  a.c.MaxSizeLoteEnvio = 1;
+  EXPECT_EQ(Mensagem([&] { a.c.EnviarNFSincrono("1", a.Converter(nfceteste::Tx2(nfce_fixture::Cupom(pl_009o))), false); }),
+            "A nota não possui assinatura");
+  const std::string nota = a.Assinada(6101);
+  std::string invalida = nota;
+  invalida.replace(invalida.find("<natOp>"), 7, "<natOpx>");
+  invalida.replace(invalida.find("</natOp>"), 8, "</natOpx>");
+  EXPECT_NE(Mensagem([&] { a.c.EnviarNFSincrono("1", invalida, false); }), "");
+  EXPECT_EQ(Cstat(a.c.EnviarNFSincrono("1", nota, false)), "100");
+  const auto trocas = sefaz.Trocas();
+  ASSERT_FALSE(trocas.empty());
+  EXPECT_NE(trocas.back().Pedido.find("<indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_TRUE(trocas.back().Zipado);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizEsquemas.h"
+#include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/support/Command.h"
 
@@ -101,16 +103,30 @@ TEST(NFCeEventos, CancellationWritesItsEventFileOnceAndARepeatIsRefused) {
   EXPECT_EQ(sefaz.EventosRegistrados()[n.chave + ":110111"], 1);
 }
 
+// The event file of a cancellation whose answer was lost is rebuilt, once, from the key query
+// when the retry is refused as a duplicate.
 TEST(NFCeEventos, ALostCancellationAnswerIsAnErrorAndNeverRegistersTwice) {
   nfceteste::Ambiente a;
   auto& sefaz = Sefaz(a);
   const Autorizada n = Autorizar(a, 3101);
+  std::vector<std::string> avisados;
+  a.c.OnXmlCanDestinatario = [&](const std::string& f) { avisados.push_back(f); };
+  const std::string arquivo = a.c.DiretorioXmlDestinatario() + n.chave + "-caneve.xml";
   for (auto falha : {peers::SefazFalha::QuedaAposGravar, peers::SefazFalha::XmlMalformado}) {
     sefaz.FalharProximos({{falha}});
     EXPECT_FALSE(Mensagem([&] { a.c.CancelarNF(n.chave, n.prot, kJust, "", 1, "", ""); }).empty());
+    EXPECT_FALSE(fs::exists(arquivo));
   }
   EXPECT_EQ(CstatEvento(a.c.CancelarNF(n.chave, n.prot, kJust, "", 1, "", "")), "573");
   EXPECT_EQ(sefaz.EventosRegistrados()[n.chave + ":110111"], 1);
+  ASSERT_TRUE(fs::exists(arquivo)) << a.c.ErroArquivoDestinatario();
+  EXPECT_EQ(avisados, std::vector<std::string>{arquivo});
+  const std::string proc = rtl::LoadFileBytes(arquivo);
+  EXPECT_EQ(Xmllint("procEventoNFe_v1.00.xsd", proc, a.tmp.Path()), "");
+  EXPECT_EQ(Xmlsec(a, "infEvento", proc), "") << proc;
+  EXPECT_NE(proc.find("<tpEvento>110111</tpEvento>"), std::string::npos);
+  EXPECT_EQ(CstatEvento(a.c.CancelarNF(n.chave, n.prot, kJust, "", 1, "", "")), "573");
+  EXPECT_EQ(avisados.size(), 1u) << "an existing file is not rebuilt";
   // 5xx: nothing was done, the next request registers it.
   const Autorizada m = Autorizar(a, 3102);
   sefaz.FalharProximos({{peers::SefazFalha::Erro5xx}});
@@ -268,7 +284,7 @@ TEST(NFCeEventos, EpecIsSignedSentAndWrittenOnce) {
   EXPECT_EQ(sefaz.EventosRegistrados()[chave1 + ":110140"], 1);
 }
 
-TEST(NFCeEventos, EpecProtocolForPrinting) {
+TEST(NFCeEventos, EpecProtocolIsCheckedBeforeTheEpecDanfceIsPrinted) {
   nfceteste::Ambiente a;
   struct Caso {
     std::string prot, dh, msg;
@@ -285,6 +301,25 @@ TEST(NFCeEventos, EpecProtocolForPrinting) {
     else
       EXPECT_NE(m.find(k.msg), std::string::npos) << m;
   }
+  // The DANFCE of a coupon issued under EPEC: refused before anything is printed without a valid
+  // protocol, else exported with the EPEC's date-time and the contingency phrase.
+  auto linhas = nfce_fixture::Cupom(pl_009o, 2, "3401", "");
+  linhas.insert(linhas.end() - 1, {{"tpEmis_B22", "4"},
+                                   {"dhCont_B28", "2026-12-18T09:30:00-03:00"},
+                                   {"xJust_B29", "Sem comunicacao com a SEFAZ desde cedo"}});
+  // (The QR link has no layout for an EPEC issue: the coupon is printed as converted.)
+  const std::string nota = a.Converter(nfceteste::Tx2(linhas));
+  const std::string modelo = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/danfce.rtm";
+  const std::string pdf = a.tmp.Path() + "epec.pdf";
+  for (const auto& k : casos) {
+    const std::string m = Mensagem([&] { a.c.ExportarEPEC(nota, k.prot, k.dh, modelo, 1, pdf); });
+    EXPECT_EQ(m.empty(), k.msg.empty()) << m;
+    EXPECT_EQ(fs::exists(pdf), k.msg.empty());
+  }
+  const auto texto = test_support::RunCommand("pdftotext -layout '" + pdf + "' -").out;
+  EXPECT_NE(texto.find("18/12/2026"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Danfce em contingência"), std::string::npos) << texto;
+  EXPECT_NE(texto.find(ExtrairChaveNFe(nota)), std::string::npos) << texto;
 }
 
 TEST(NFCeInutilizacao, AVoidedRangeIsWrittenWithItsAnswer) {
@@ -307,6 +342,9 @@ TEST(NFCeInutilizacao, AVoidedRangeIsWrittenWithItsAnswer) {
   EXPECT_EQ(GetValueTag("cStat", a.c.InutilizarNF("", "26", a.c.CNPJ, "65", "1", "15", "25", "Numeracao pulada de novo")),
             "256");
   EXPECT_FALSE(fs::exists(arquivo));
+  // The same numbers of another series are another range.
+  EXPECT_EQ(GetValueTag("cStat", a.c.InutilizarNF("", "26", a.c.CNPJ, "65", "3", "15", "25", "Numeracao pulada na serie 3")),
+            "102");
   // 10,001 numbers pass the check.
   EXPECT_EQ(GetValueTag("cStat", a.c.InutilizarNF("", "26", a.c.CNPJ, "65", "2", "100", "10100", "Faixa grande pulada")),
             "102");
@@ -352,6 +390,43 @@ TEST(NFCeInutilizacao, YearRangeAndIdChecks) {
   EXPECT_NE(Mensagem([&] { a.c.CalculaChaveInutilizacao("26", cnpj, "65", "1", "1", "2"); })
                 .find("Cálculo da ID de Inutilização não foi implementada para a versão (5.0b)."),
             std::string::npos);
+}
+
+// The fiscal menu file: Santa Catarina only, the file carried in Base64, signed on request (the
+// signature verifies), written where asked.
+TEST(NFCeMenuFiscal, TheFileGoesInBase64SignedOnRequest) {
+  nfceteste::Ambiente a;
+  a.tmp.Write("menu.txt", "relatorio do caixa\n");
+  a.tmp.Write("vazio.txt", "  \n");
+  const std::string arquivo = a.tmp.Path() + "menu.txt";
+  EXPECT_EQ(Mensagem([&] { a.c.GerarXMLMenuFiscal("1", "SQLite", "x86_64", arquivo, false, ""); }),
+            "Permitido apenas para UF SC.");
+  a.c.SetUF("SC");
+  a.c.Relogio = [] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(9, 8, 7, 0); };
+  struct Caso {
+    std::string nro, bd, sis, arq, salvar, erro;
+  } casos[] = {
+      {" ", "SQLite", "x86_64", arquivo, "", "Número do arquivo não pode estar vazio."},
+      {"1", "", "x86_64", arquivo, "", "Arquitetura do banco de dados não pode estar vazio."},
+      {"1", "SQLite", "", arquivo, "", "Arquitetura do sistema não pode estar vazio."},
+      {"1", "SQLite", "x86_64", "", "", "Caminho do arquivo não pode estar vazio."},
+      {"1", "SQLite", "x86_64", a.tmp.Path() + "falta.txt", "", "O arquivo informado não existe: " + a.tmp.Path() + "falta.txt"},
+      {"1", "SQLite", "x86_64", a.tmp.Path() + "vazio.txt", "", "Não há conteudo no arquivo: " + a.tmp.Path() + "vazio.txt"},
+      {"1", "SQLite", "x86_64", arquivo, a.tmp.Path() + "semextensao",
+       "Informe um nome de arquivo válido para ser salvo: " + a.tmp.Path() + "semextensao"},
+  };
+  for (const auto& k : casos)
+    EXPECT_EQ(Mensagem([&] { a.c.GerarXMLMenuFiscal(k.nro, k.bd, k.sis, k.arq, false, k.salvar); }), k.erro);
+  const std::string simples = a.c.GerarXMLMenuFiscal("7", "SQLite \"3\"", "x86_64", arquivo, false, "");
+  vizGov::TvizGovUtils u;
+  EXPECT_EQ(simples, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><menuFiscal xmlns=\"http://www.sef.sc.gov.br/nfce/"
+                     "menufiscal\"><arquivo nroArquivo=\"7\" data=\"18122026\" hora=\"090807\" arqBD=\"SQLite "
+                     "&quot;3&quot;\" arqSist=\"x86_64\"><![CDATA[" +
+                         u.EncodeBase64("relatorio do caixa\n") + "]]></arquivo></menuFiscal>");
+  const std::string salvo = a.tmp.Path() + "Menu/menu.xml";
+  const std::string assinado = a.c.GerarXMLMenuFiscal("7", "SQLite", "x86_64", arquivo, true, salvo);
+  EXPECT_EQ(rtl::LoadFileBytes(salvo), assinado);
+  EXPECT_EQ(Validar("xmlsec1 --verify --trusted-pem '" + a.certs.caPem + "'", assinado, a.tmp.Path()), "");
 }
 
 }  // namespace

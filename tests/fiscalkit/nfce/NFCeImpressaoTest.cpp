@@ -139,6 +139,28 @@ TEST(NFCeImpressao, TheReceiptPrinterLibraryComesFromItsConfiguredPathAndGetsEve
 
 namespace {
 
+vizNFCeUtils::TvizEmailSettings& ConfigurarEmail(nfceteste::Ambiente& a, peers::SmtpSink& smtp) {
+  auto& m = a.c.EmailSettings();
+  m.ServidorSmtp = "127.0.0.1";
+  m.Porta = smtp.Port();
+  m.EmailRemetente = "nfce@korda.example";
+  m.EmailDestinatario = "cliente@example.com";
+  m.Assunto = "Seu cupom";
+  m.Mensagem = "Segue o cupom.";
+  m.UseTLS = vizCodes::utNoTLSSupport;
+  m.TimeOut = 5000;
+  return m;
+}
+
+// The names of the files attached to a mail, in order.
+std::vector<std::string> Anexos(const std::string& aDados) {
+  std::vector<std::string> r;
+  const std::string marca = "filename=\"";
+  for (auto p = aDados.find(marca); p != std::string::npos; p = aDados.find(marca, p + 1))
+    r.push_back(aDados.substr(p + marca.size(), aDados.find('"', p + marca.size()) - p - marca.size()));
+  return r;
+}
+
 TEST(NFCeDestinatario, TheAuthorisedCouponIsMailedXmlThenPdfAndItsFileIsChecked) {
   nfceteste::Ambiente a;
   a.IniciarSefazComCSC();
@@ -161,15 +183,7 @@ TEST(NFCeDestinatario, TheAuthorisedCouponIsMailedXmlThenPdfAndItsFileIsChecked)
             std::string::npos);
 
   peers::SmtpSink smtp;
-  auto& m = a.c.EmailSettings();
-  m.ServidorSmtp = "127.0.0.1";
-  m.Porta = smtp.Port();
-  m.EmailRemetente = "nfce@korda.example";
-  m.EmailDestinatario = "cliente@example.com";
-  m.Assunto = "Seu cupom";
-  m.Mensagem = "Segue o cupom.";
-  m.UseTLS = vizCodes::utNoTLSSupport;
-  m.TimeOut = 5000;
+  auto& m = ConfigurarEmail(a, smtp);
   m.AnexarDanfcePDF = true;
   a.c.DanfceSettings().ModeloDanfce = Modelo();
   a.c.EnviarNotaDestinatario(n.chave);
@@ -187,6 +201,65 @@ TEST(NFCeDestinatario, TheAuthorisedCouponIsMailedXmlThenPdfAndItsFileIsChecked)
             std::string::npos);
   EXPECT_NE(Mensagem([&] { a.c.EnviarNotaDestinatario("../" + n.chave); }).find("inválida"), std::string::npos);
   EXPECT_EQ(smtp.Messages().size(), 2u);
+}
+
+// The cancellation mailed from its logs (the file built is kept as "<key>-caneve.xml") or from the
+// recipient folder, the coupon mailed from its send logs, and given files mailed in their order.
+TEST(NFCeDestinatario, CancellationCouponFromLogsAndGivenFilesAreMailed) {
+  nfceteste::Ambiente a;
+  a.IniciarSefazComCSC();
+  const Autorizado n = Autorizar(a, 4301);
+  peers::SmtpSink smtp;
+  auto& m = ConfigurarEmail(a, smtp);
+  m.AnexarDanfcePDF = false;
+  const std::string pasta = a.c.DiretorioXmlDestinatario();
+  // From the send logs of the synchronous send.
+  fs::remove(n.arquivo);
+  a.c.EnviarNotaDestinatario(n.chave, n.chave + "-env-sinc-lot.xml", n.chave + "-env-sinc-ret.xml");
+  ASSERT_EQ(smtp.Messages().size(), 1u);
+  EXPECT_EQ(Anexos(smtp.Messages()[0].Data), std::vector<std::string>{n.chave + "-nfce.xml"});
+  // The cancellation: without any file it is an error naming the key.
+  EXPECT_EQ(Mensagem([&] { a.c.EnviarNotaCanceladaDestinatario(n.chave, "", "", ""); }),
+            "Xml de Cancelamento da NFe: " + n.chave + " não foi encontrado na pasta XMLDestinatário.");
+  a.c.SalvarLogsEmDisco = true;
+  a.c.CancelarNF(n.chave, n.prot, "Cliente desistiu da compra", "", 1, "", "");
+  const std::string evento = pasta + n.chave + "-caneve.xml";
+  const std::string gravado = rtl::LoadFileBytes(evento);
+  fs::remove(evento);
+  a.c.EnviarNotaCanceladaDestinatario(n.chave, n.chave + "-caneve-env.xml", n.chave + "-caneve-ret.xml",
+                                      "outro@example.com");
+  EXPECT_EQ(rtl::LoadFileBytes(evento), gravado) << "the file built from the logs is kept";
+  a.c.EnviarNotaCanceladaDestinatario(n.chave, "", "", "");
+  auto msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[1].Recipients, std::vector<std::string>{"outro@example.com"});
+  EXPECT_EQ(msgs[2].Recipients, std::vector<std::string>{"cliente@example.com"});
+  for (int i : {1, 2}) EXPECT_EQ(Anexos(msgs[i].Data), std::vector<std::string>{n.chave + "-caneve.xml"});
+  // Given files: a PDF alone; XML content as a file of its own (not left behind); all in order.
+  const std::string pdf = a.tmp.Path() + "cupom.pdf", extra = a.tmp.Path() + "extra.txt";
+  a.tmp.Write("cupom.pdf", "%PDF-1.4");
+  a.tmp.Write("extra.txt", "observacoes");
+  a.c.EnviarNotaDestinatarioAnexos(pdf, "", "");
+  a.c.Relogio = [] { return rtl::EncodeDate(2026, 12, 18) + rtl::EncodeTime(10, 5, 7, 0); };
+  a.c.EnviarNotaDestinatarioAnexos(pdf, gravado, " " + extra + " ");
+  msgs = smtp.Messages();
+  ASSERT_EQ(msgs.size(), 5u);
+  EXPECT_EQ(Anexos(msgs[3].Data), std::vector<std::string>{"cupom.pdf"});
+  EXPECT_EQ(Anexos(msgs[4].Data), (std::vector<std::string>{"cupom.pdf", "18122026100507.xml", "extra.txt"}));
+  const struct {
+    std::string pdf, xml, outros, erro;
+  } erros[] = {
+      {"", "", "", "É necessário informar pelo menos um arquivo para anexar no email"},
+      {a.tmp.Path() + "nada.pdf", "", "", "Arquivo: [" + a.tmp.Path() + "nada.pdf] PDF da danfce não foi encontrado"},
+      {"", "nao e xml", "", "Arquivo: [nao e xml] XML da NFCe não foi encontrado"},
+      {pdf, "", "nada.txt", "Arquivo nada.txt não encontrado para anexar ao email."},
+  };
+  for (const auto& e : erros)
+    EXPECT_EQ(Mensagem([&] { a.c.EnviarNotaDestinatarioAnexos(e.pdf, e.xml, e.outros); }), e.erro);
+  EXPECT_EQ(smtp.Messages().size(), 5u);
+  m.EmailDestinatario = "";
+  EXPECT_EQ(Mensagem([&] { a.c.EnviarNotaCanceladaDestinatario(n.chave, "", "", ""); }),
+            "O endereço de email do destinatário deve ser preenchido antes de executar o envio.");
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-// The NFC-e component through the state integrator's folders: the service status relayed by the
-// integrator stand-in to the tax authority's peer, answers matched by their retorno or by the
-// session in Identificador/Valor, a relayed server error, and the passes of an exchange that gets
-// no answer.
+// The NFC-e component through the state integrator's folders: the service status, the synchronous
+// send, the query by key, the cancellation and the voiding relayed by the integrator stand-in to
+// the tax authority's peer, answers matched by their retorno or by the session in
+// Identificador/Valor, a relayed server error, and the passes of an exchange that gets no answer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "NFCeAmbiente.h"
+#include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
+#include "platform/rtl/Classes.h"
 #include "tests/peers/IntegradorPeer.h"
 
 using namespace vizNFCe;
@@ -56,6 +58,45 @@ TEST(NFCeIntegrador, StatusIsRelayedAndAnswersAreMatchedBySession) {
   i.integrador->FalharProximos({peers::IntegradorFalha::ErroServidor});
   EXPECT_EQ(Mensagem([&] { i.a.c.StatusDoServico(); }),
             "Integrador não respondeu corretamente, resposta: Internal Server Error");
+}
+
+// The first cStat after aMarca ("" when the answer has none).
+std::string CstatApos(const std::string& aResposta, const std::string& aMarca) {
+  const auto p = aResposta.find(aMarca);
+  return p == std::string::npos ? "" : GetValueTag("cStat", aResposta.substr(p));
+}
+
+TEST(NFCeIntegrador, SendQueryCancellationAndVoidingGoThroughTheFolders) {
+  Integrado i;
+  auto& c = i.a.c;
+  const std::string nota = i.a.Assinada(5101);
+  const std::string chave = ExtrairChaveNFe(nota);
+  const std::string r = c.EnviarNFSincrono("1", nota, false);
+  EXPECT_EQ(CstatApos(r, "<infProt"), "100") << r;
+  EXPECT_TRUE(fs::exists(c.DiretorioXmlDestinatario() + chave + "-nfce.xml"));
+  EXPECT_EQ(CstatApos(c.ConsultarNF(chave), "<infProt"), "100");
+  const std::string cancelamento = c.CancelarNF(chave, GetValueTag("nProt", r), "Cliente desistiu da compra", "",
+                                                1, "", "");
+  EXPECT_EQ(CstatApos(cancelamento, "<retEvento"), "135") << cancelamento;
+  EXPECT_TRUE(fs::exists(c.DiretorioXmlDestinatario() + chave + "-caneve.xml"));
+  EXPECT_TRUE(i.a.sefaz->Cancelada(chave));
+  c.AnoCorrente = 26;
+  const std::string inut = c.InutilizarNF("", "26", c.CNPJ, "65", "1", "7001", "7010", "Numeracao pulada no caixa");
+  EXPECT_EQ(GetValueTag("cStat", inut), "102") << inut;
+  EXPECT_EQ(i.integrador->Metodos(),
+            (std::vector<std::string>{"HNfeAutorizacaoLote12", "HNfeConsulta2Soap12", "HRecepcaoEvento",
+                                      "HNfeInutilizacao2Soap12"}));
+  // The integrator messages and the answers it relayed are logged under its own names.
+  rtl::TStringList logs;
+  c.ListarLogs(&logs, TvizNFCe::lfCustom, "*-123456-*-nfce.xml");
+  std::string nomes;
+  for (const auto& l : logs.Lines()) nomes += fs::path(l).filename().string() + " ";
+  for (const char* sufixo : {"-env-", "-rec-", "-ped-sit-", "-sit-", "-caneve-env-", "-caneve-ret-", "-ped-inu-",
+                             "-ret-inu-"})
+    EXPECT_NE(nomes.find(sufixo), std::string::npos) << sufixo << " in " << nomes;
+  // No asynchronous send through the integrator (whatever the date).
+  c.Relogio = [] { return rtl::EncodeDate(2023, 1, 2); };
+  EXPECT_EQ(Mensagem([&] { c.EnviarNF("1", nota, false); }), "Envio assíncrono não está disponível para MFe");
 }
 
 TEST(NFCeIntegrador, WithoutAnAnswerTimeOutZeroStillMakesFourPasses) {

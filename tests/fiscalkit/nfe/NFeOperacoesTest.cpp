@@ -90,6 +90,12 @@ TEST_F(NFeOperacoes, SendAndReceiptWriteVerifiedRecipientFiles) {
   EXPECT_FALSE(c->ValidarArquivoXmlDestinatario(forjado, &erros));
   EXPECT_NE(erros.Text().find("O DigestValue da nota assinada, difere do digVal do protocolo processado"),
             std::string::npos);
+  // A note changed after signing keeps its digests and still fails: the signature is verified.
+  std::string alterado = proc;
+  const auto nome = alterado.find("<xNome>") + 7;
+  alterado[nome] = alterado[nome] == 'X' ? 'Y' : 'X';
+  EXPECT_FALSE(c->ValidarArquivoXmlDestinatario(alterado, &erros));
+  EXPECT_NE(erros.Text().find("A assinatura da nota não confere"), std::string::npos) << erros.Text();
   TrocasValidas();
 }
 
