@@ -20,6 +20,9 @@ struct ScanCase {
   const char* zbarType;
 };
 
+// Printed as its symbology: test names stay the same in every build.
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.symbology; }
+
 // One bar code on an otherwise empty page, with white space around it for the scanner.
 std::string Definition(const ScanCase& c) {
   const bool qr = std::string(c.symbology) == "qrcode";
@@ -54,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Symbols, BarcodeScan,
                              ScanCase{"qrcode",
                                       "https://www.exemplo.fazenda.gov.br/nfce/"
                                       "qrcode?p=35240112345678000190650010000012341000012345|2|1|1|ABCDEF",
-                                      "QR-Code"}));
+                                      "QR-Code"}),
+                         // Named by symbology, so the test's name is the same in every build.
+                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.symbology); });
 
 TEST(Barcode, DataTheSymbolCannotCarryIsRefused) {
   struct Bad {
