@@ -326,7 +326,7 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CAST(NULL AS VARCHAR2(1)) vICMSUFRemet_NA17,
        CAST(NULL AS VARCHAR2(1)) xPED_I30,
        CAST(NULL AS VARCHAR2(1)) nItemPed_I31,
-       SUBSTR(TRIM(r.pedido_cliente), 1, 15) xPED_I60,
+       TRIM(r.pedido_cliente) xPED_I60,
        CASE WHEN r.pedido_cliente IS NOT NULL THEN TO_CHAR(NVL(r.pedido_cliente_item, ROWNUM), 'FM000000') END nItemPed_I61,
        r.id_item_nota id_item_nota
   FROM (SELECT i.*, x.uf_dest, em.uf uf_emit, x.sub_operacao, nf.tipo_documento, x.origem_nota, nf.codigo_empresa codigo_empresa_nota,

@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -62,6 +63,21 @@ rtl::Variant Valor(const std::string& alias, const char* sql, double chave) {
   q.ParamByName("1").SetAsFloat(chave);
   q.Open();
   return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(0)->AsVariant();
+}
+
+// The customer's order number goes whole into xPed (at most 15 characters in the layout): a
+// longer one is refused, naming the item, instead of being cut to another order's number.
+void validarPedidoCliente(data::TDataSet& item) {
+  constexpr std::size_t kTamanhoXPed = 15;
+  data::TField* f = item.FindField("xPED_I60");
+  if (!f || f->IsNull()) return;
+  const std::string pedido = rtl::Trim(f->AsString());
+  const std::size_t tamanho = rtl::Utf8ToCodePoints(pedido).size();
+  if (tamanho <= kTamanhoXPed) return;
+  throw rtl::Exception("Atenção! O Pedido do Cliente \"" + pedido + "\" do item " +
+                       item.FieldByName("nItem_H02")->AsString() + " (produto " +
+                       item.FieldByName("cProd_I02")->AsString() + ") tem " + std::to_string(tamanho) +
+                       " caracteres: a NF-e aceita no máximo " + std::to_string(kTamanhoXPed) + ".");
 }
 
 int Existe(const std::string& alias, const char* sql, double idNota) {
@@ -270,6 +286,7 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
       if (TemParametro(q, "EMPRESA")) q.ParamByName("EMPRESA").SetAsFloat(empresa);
       q.Open();
     };
+    validarPedidoCliente(*itens);
     linhas.Add("INCLUIRITEM");
     adicionarCamposTx2(linhas, *itens);
 

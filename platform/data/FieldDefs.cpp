@@ -14,9 +14,9 @@ TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, b
 }
 
 int TFieldDefs::IndexOf(const std::string& name) const {
-  const std::string up = rtl::AnsiUpperCase(name);
+  // Compared in place: a query of many columns adds each one after looking at all before it.
   for (size_t i = 0; i < defs_.size(); ++i)
-    if (rtl::AnsiUpperCase(defs_[i].Name) == up) return static_cast<int>(i);
+    if (rtl::SameText(defs_[i].Name, name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -49,7 +49,7 @@ void TQuery::SyncParams() {
   if (text == parsedText_) return;
   parsedText_ = text;
   cursor_.reset();
-  params_.Rebuild(ParamNames(Tokenize(text)));
+  params_.Rebuild(ParamNamesOf(text));
 }
 
 TParams& TQuery::Params() {

@@ -190,6 +190,10 @@ TEST_F(GeradorTx2NFe, RulesThatRefuseTheInvoice) {
        4404,
        "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
        "Categoria da Nota!\rCategoria de Entrada: 77-ENTRADA SEM ESTOQUE"},
+      {{"UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = ' PC-88123-2026-AB ' WHERE ID_ITEM_NOTA = 440101"},
+       4401,
+       "Atenção! O Pedido do Cliente \"PC-88123-2026-AB\" do item 1 (produto 1001) tem 16 caracteres: a NF-e aceita "
+       "no máximo 15."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.erro);
@@ -205,6 +209,9 @@ TEST_F(GeradorTx2NFe, RulesThatRefuseTheInvoice) {
                           std::to_string(c.nota))
                     .IsNull());
   }
+  // Fifteen characters of customer order pass whole.
+  fx.Exec({"UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = 'PÇ-88123-2026-A' WHERE ID_ITEM_NOTA = 440101"});
+  EXPECT_TRUE(Tem(Texto(4401), "XPED_I60=PÇ-88123-2026-A"));
   // Series 920 and 969 pass; the entry check passes once the category names its reversal.
   for (int serie : {920, 969}) {
     fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SERIE = " + std::to_string(serie) + " WHERE ID_NOTA_FISCAL = 4409"});
