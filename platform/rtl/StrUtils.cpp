@@ -220,7 +220,8 @@ bool SameText(std::string_view a, std::string_view b) {
   for (; i < a.size() && i < b.size(); ++i) {
     const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
     if ((ca | cb) & 0x80) return CompareText(a.substr(i), b.substr(i)) == 0;
-    if (ca != cb && ToUpperCp(ca) != ToUpperCp(cb)) return false;
+    auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    if (ca != cb && up(ca) != up(cb)) return false;
   }
   return a.size() == b.size();
 }
