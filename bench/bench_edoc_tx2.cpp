@@ -1,5 +1,8 @@
 // The NF-e text of a 20-item invoice built from the database (demo invoice 4411): every header,
 // item and payment query, the text and its store. Goal: at least 200 texts per second on one core.
+// On a shared machine run it pinned to one core (taskset -c N) and read the instructions per text
+// from callgrind (--toggle-collect='Edoc::TGeradorTx2NFe::gerarTx2NFe*', the first text apart: it
+// translates and prepares every statement once).
 #include <benchmark/benchmark.h>
 
 #include "edoc/common/ConsultasEdoc.h"

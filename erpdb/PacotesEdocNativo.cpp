@@ -65,6 +65,16 @@ void RegisterPacotesEdocNativo(db::Catalog& c) {
                                                      std::to_string(modalidade) + " da nota fiscal.");
                            return rtl::Variant::Null();
                          }});
+  // The early-slaughter incentive map number of a cattle settlement; Null when it has none.
+  c.Register(db::Routine{"KORDA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE",
+                         {{"P_ID_ACERTO", ParamDir::In}},
+                         true,
+                         false,
+                         [](db::CallContext& x) {
+                           auto rows = x.sql.Select(
+                               "SELECT NUMERO_MAPA_INCENTIVO FROM KORDA_PEC.ACERTO WHERE ID_ACERTO = :1", {x.Arg(0)});
+                           return rows.empty() ? rtl::Variant::Null() : rows[0][0];
+                         }});
   // The digitable line of the invoice's bank slip, for the manager's NF-e tab. This database keeps
   // the slips' lines only in the issued PDF files, so there is none to show.
   c.Register(db::Routine{"KORDA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA",

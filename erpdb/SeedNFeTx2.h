@@ -12,6 +12,13 @@
 //   4408 layout 3.10 return that references invoice 4410's key twice
 //   4409 individual issuer, series 920
 //   4411 twenty-item sale (for the builder's benchmark)
+//   4412 sale to a consumer in another state who pays no ICMS (the interstate difference, DIFAL)
+//   4413 monophasic fuels with retention (CST 015), deferral (CST 053) and retained before (061)
+//   4414 cattle purchase (entry) complementing a model 1 note, related to 4401, two producer notes,
+//        the early-slaughter incentive observation
+//   4415 return of 4416 with an NFC-e, a tax coupon and the entry notes of 4416's containers
+//   4416 sale for export through a trading company (indirect export) of the branch, paid by slip
+//        (the charge species' code and the agency's CNPJ), mailed to recipient and carrier
 #include "platform/db/Database.h"
 
 namespace erpdb {

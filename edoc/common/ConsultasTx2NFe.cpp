@@ -1,5 +1,7 @@
 #include "edoc/common/ConsultasTx2NFe.h"
 
+#include <string>
+
 namespace Edoc::sql {
 
 const char* const kCabecalho = R"SQL(SELECT r.versao_xml versao_A02,
@@ -181,7 +183,8 @@ const char* const kCabecalho = R"SQL(SELECT r.versao_xml versao_A02,
 
 const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        r.codigo_produto cProd_I02,
-       CASE WHEN r.caixa = 1
+       CASE WHEN r.v3 = 1 THEN NVL(TRIM(r.dun14_comercial), TRIM(r.ean))
+            WHEN r.caixa = 1
             THEN NVL(DECODE(KORDA.VALIDA_GTIN(r.ean14), 1, r.ean14, NVL(TRIM(r.ean), 'SEM GTIN')), 'SEM GTIN')
             ELSE NVL(TRIM(r.dun14_comercial), NVL(TRIM(r.ean), 'SEM GTIN')) END cEAN_I03,
        CASE WHEN r.v3 = 0 AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.005', :EMPRESA, :MODELO_DOC, '1.00', :AMBIENTE) FROM DUAL) <= SYSDATE THEN r.codigo_barras END cBarra_I03a,
@@ -201,7 +204,7 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
             ELSE NVL(r.valor_unitario_comercial, r.valor_unitario) END vUnCom_I10a,
        CASE WHEN r.origem_nota = 'A' AND r.valor_desconto > '0' THEN TO_CHAR(r.qtd_semformatar * r.valor_unitsemformatar, 'FM999999999999990.00')
             ELSE r.total_item END vProd_I11,
-       NVL(TRIM(r.ean), 'SEM GTIN') cEANTrib_I12,
+       CASE WHEN r.v3 = 1 THEN TRIM(r.ean) ELSE NVL(TRIM(r.ean), 'SEM GTIN') END cEANTrib_I12,
        CASE WHEN r.v3 = 0 AND (SELECT KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.005', :EMPRESA, :MODELO_DOC, '1.00', :AMBIENTE) FROM DUAL) <= SYSDATE THEN TRIM(r.codigo_barras) END cBarraTrib_I71,
        r.unidade_tributavel uTrib_I13,
        CASE WHEN r.tipo_devolucao = 'V' THEN '0' ELSE r.quantidade_tributavel END qTrib_I14,
@@ -252,11 +255,11 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
             THEN TO_CHAR(TO_NUMBER(r.aliquota_icms_st_v310, '99990.9999') - NVL(TO_NUMBER(r.perc_fcpst, '990.9999'), 0), 'FM99990.0000') END pICMSST_N22,
        CASE WHEN r.v3 = 0 AND (r.com_st = 1 OR r.tag_icms = '203')
             THEN TO_CHAR(TO_NUMBER(r.valor_icms_st, '999999999999990.99') - NVL(r.valor_fcpst, 0), 'FM999999999999990.00') END vICMSST_N23,
-       CAST(NULL AS VARCHAR2(1)) qBCMonoReten_N39a,
-       CAST(NULL AS VARCHAR2(1)) adRemICMSReten_N40,
-       CAST(NULL AS VARCHAR2(1)) vICMSMonoReten_N41,
-       CAST(NULL AS VARCHAR2(1)) pRedAdRem_N47,
-       CAST(NULL AS VARCHAR2(1)) motRedAdRem_N48,
+       CASE WHEN r.mono = '015' AND r.vicmsmonoreten IS NOT NULL THEN TO_CHAR(r.qbcmonoreten, 'FM999999999990.0000') END qBCMonoReten_N39a,
+       CASE WHEN r.mono = '015' AND r.vicmsmonoreten IS NOT NULL THEN TO_CHAR(r.adremicmsreten, 'FM990.0000') END adRemICMSReten_N40,
+       CASE WHEN r.mono = '015' AND r.vicmsmonoreten IS NOT NULL THEN TO_CHAR(r.vicmsmonoreten, 'FM999999999999990.00') END vICMSMonoReten_N41,
+       CASE WHEN r.mono = '015' AND r.vicmsmonoreten IS NOT NULL THEN TO_CHAR(r.predadrem, 'FM990.00') END pRedAdRem_N47,
+       CASE WHEN r.mono = '015' AND r.vicmsmonoreten IS NOT NULL THEN TO_CHAR(r.motredadrem) END motRedAdRem_N48,
        CASE WHEN SUBSTR(r.tag_icms, 2, 2) IN ('20','51','70','90') OR r.tag_icms = '900' THEN DECODE(r.aliquota_reducao, '0.00', NULL, r.aliquota_reducao) END pRedBC_N14,
        CASE WHEN SUBSTR(r.tag_icms, 2, 2) IN ('30','70','90') OR r.tag_icms = '900'
             THEN DECODE(r.aliquota_reducao_st, '0.00', NULL, r.aliquota_reducao_st) END pRedBCST_N20,
@@ -272,17 +275,17 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CASE WHEN r.v3 = 0 AND r.tag_icms = '051' AND NVL(r.icms_diferido, 0) > 0 THEN NVL(r.valor_icms_operacao, '0') END VICMSOP_N16A,
        CASE WHEN r.v3 = 0 AND r.tag_icms = '051' AND NVL(r.icms_diferido, 0) > 0 THEN NVL(r.pdif_n16b, '0') END PDIF_N16B,
        CASE WHEN r.v3 = 0 AND r.tag_icms = '051' AND NVL(r.icms_diferido, 0) > 0 THEN NVL(r.valor_icms_diferido, '0') END VICMSDIF_N16C,
-       CAST(NULL AS VARCHAR2(1)) vICMSMonoOP_N41a,
-       CAST(NULL AS VARCHAR2(1)) pDif_n42,
-       CAST(NULL AS VARCHAR2(1)) vICMSMonoDif_N43,
+       CASE WHEN r.mono = '053' AND r.vicmsmonoop IS NOT NULL THEN TO_CHAR(r.vicmsmonoop, 'FM999999999999990.00') END vICMSMonoOP_N41a,
+       CASE WHEN r.mono = '053' AND r.pdif_monofasica IS NOT NULL THEN TO_CHAR(r.pdif_monofasica, 'FM990.0000') END pDif_n42,
+       CASE WHEN r.mono = '053' AND r.vicmsmonodif IS NOT NULL THEN TO_CHAR(r.vicmsmonodif, 'FM999999999999990.00') END vICMSMonoDif_N43,
        CASE WHEN r.v3 = 0 AND r.retido = 1 THEN NVL(r.base_calculo_icms_st_retido, '0.00') END vBCSTRet_N26,
        CASE WHEN r.v3 = 0 AND r.retido = 1 THEN NVL(r.valor_icms_st_retido, '0.00') END vICMSSTRet_N27,
        CAST(NULL AS VARCHAR2(1)) vBCSTDest_N31,
        CAST(NULL AS VARCHAR2(1)) vICMSSTDest_N32,
        CAST(NULL AS VARCHAR2(1)) vICMSDeson_N27a,
-       CAST(NULL AS VARCHAR2(1)) qBCMonoRet_N43a,
-       CAST(NULL AS VARCHAR2(1)) adRemICMSRet_N44,
-       CAST(NULL AS VARCHAR2(1)) vICMSMonoRet_N45,
+       CASE WHEN r.mono = '061' AND r.qbcmonoret IS NOT NULL THEN TO_CHAR(r.qbcmonoret, 'FM999999999990.0000') END qBCMonoRet_N43a,
+       CASE WHEN r.mono = '061' AND r.adremicmsret IS NOT NULL THEN TO_CHAR(r.adremicmsret, 'FM990.0000') END adRemICMSRet_N44,
+       CASE WHEN r.mono = '061' AND r.vicmsmonoret IS NOT NULL THEN TO_CHAR(r.vicmsmonoret, 'FM999999999999990.00') END vICMSMonoRet_N45,
        CASE WHEN r.v3 = 0 AND (r.tag_icms IN ('101','102','201','202','900') OR r.simples = 1) THEN r.tag_icms END CSOSN_N12a,
        CASE WHEN r.tag_icms IN ('101','201','900') THEN DECODE(r.aliquota_icms_v310, '0.0000', NULL, r.aliquota_icms_v310) END pCredSN_N29,
        CASE WHEN r.tag_icms IN ('101','201','900') THEN DECODE(r.valor_icms, '0.00', NULL, r.valor_icms) END vCredICMSSN_N30,
@@ -315,18 +318,19 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
        CASE WHEN NVL(r.codigo_produto_anp, '0') <> '0' THEN r.descricao_produto_anp END descANP_LA03,
        CASE WHEN NVL(r.codigo_produto_anp, '0') <> '0' AND r.indice_mistura IS NOT NULL THEN TO_CHAR(r.indice_mistura, 'FM9990.0000') END pBio_LA17,
        CAST(NULL AS VARCHAR2(1)) nRECOPI_LB01,
-       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN r.base_calculo_icms_uf_destino END vBCUFDest_NA03,
-       CAST(NULL AS VARCHAR2(1)) vBCFCPUfDest_NA04,
-       CAST(NULL AS VARCHAR2(1)) pFCPUFDest_NA05,
-       CAST(NULL AS VARCHAR2(1)) pICMSUFDest_NA07,
-       CAST(NULL AS VARCHAR2(1)) pICMSInter_NA09,
-       CAST(NULL AS VARCHAR2(1)) pICMSInterPart_NA11,
-       CAST(NULL AS VARCHAR2(1)) vFCPUFDest_NA13,
-       CAST(NULL AS VARCHAR2(1)) vICMSUFDest_NA15,
-       CAST(NULL AS VARCHAR2(1)) vICMSUFRemet_NA17,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.base_calculo_icms_uf_destino, 0), 'FM999999999999990.00') END vBCUFDest_NA03,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 AND NVL(r.valor_combate_pobreza, 0) <> 0
+            THEN TO_CHAR(NVL(r.base_calculo_icms_uf_destino, 0), 'FM999999999999990.00') END vBCFCPUfDest_NA04,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.percentual_combate_pobreza, 0), 'FM990.0000') END pFCPUFDest_NA05,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(r.aliq_icms_interna_uf_destino, 'FM990.0000') END pICMSUFDest_NA07,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.aliquota_icms_inter, 0), 'FM990.00') END pICMSInter_NA09,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.percentual_icms_inter_part, 100), 'FM990.0000') END pICMSInterPart_NA11,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.valor_combate_pobreza, 0), 'FM999999999999990.00') END vFCPUFDest_NA13,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.valor_icms_inter_uf_destino, 0), 'FM999999999999990.00') END vICMSUFDest_NA15,
+       CASE WHEN r.v3 = 0 AND r.difal_item = 1 THEN TO_CHAR(NVL(r.valor_icms_inter_uf_rem, 0), 'FM999999999999990.00') END vICMSUFRemet_NA17,
        CAST(NULL AS VARCHAR2(1)) xPED_I30,
        CAST(NULL AS VARCHAR2(1)) nItemPed_I31,
-       SUBSTR(TRIM(r.pedido_cliente), 1, 15) xPED_I60,
+       TRIM(r.pedido_cliente) xPED_I60,
        CASE WHEN r.pedido_cliente IS NOT NULL THEN TO_CHAR(NVL(r.pedido_cliente_item, ROWNUM), 'FM000000') END nItemPed_I61,
        r.id_item_nota id_item_nota
   FROM (SELECT i.*, x.uf_dest, em.uf uf_emit, x.sub_operacao, nf.tipo_documento, x.origem_nota, nf.codigo_empresa codigo_empresa_nota,
@@ -345,12 +349,14 @@ const char* const kItem = R"SQL(SELECT ROWNUM nItem_H02,
                CASE WHEN SUBSTR(i.tag_icms, 2, 2) IN ('00','10','20','51','70','90') THEN 1 ELSE 0 END com_base,
                CASE WHEN SUBSTR(i.tag_icms, 2, 2) IN ('10','30','70','90') OR i.tag_icms = '900' THEN 1 ELSE 0 END com_st,
                CASE WHEN SUBSTR(i.tag_icms, 2, 2) = '60' THEN 1 ELSE 0 END retido,
-               CASE WHEN i.tag_icms IN ('002','015','053') AND NVL(i.tributacao_monofasica, 0) = 1 THEN i.tag_icms END mono,
+               CASE WHEN i.tag_icms IN ('002','015','053','061') AND NVL(i.tributacao_monofasica, 0) = 1 THEN i.tag_icms END mono,
                CASE WHEN x.identificacao_ie_destinatario = 9 AND x.uf_dest <> 'EX' AND x.uf_dest <> em.uf
                          AND (NVL(c.consumidor_final, 0) = 1 OR x.inscricao_estadual_dest IS NULL OR x.identificacao_ie_destinatario IN (9, 2))
                     THEN 1 ELSE 0 END difal,
-               0 difal_item,
-               CAST(NULL AS VARCHAR2(20)) base_calculo_icms_uf_destino
+               -- The interstate difference of a sale to a final consumer who pays no ICMS, once the
+               -- destination's internal rate is known.
+               CASE WHEN x.identificacao_ie_destinatario = 9 AND x.uf_dest <> 'EX' AND x.uf_dest <> em.uf
+                         AND NVL(i.aliq_icms_interna_uf_destino, 0) > 0 THEN 1 ELSE 0 END difal_item
           FROM KORDA_NFE.vw_item_nfe2 i, KORDA_NFE.nota_fiscal nf, KORDA_NFE.nota_fiscal_nfe x, KORDA_FIS.empresa em,
                KORDA_NFE.parametros p, KORDA_FIS.empresa_dados_nfe e,
                KORDA_VEN.produto pr, KORDA_FIN.cliente c
@@ -377,24 +383,134 @@ const char* const kCategoriaEntradaSemEstorno = R"SQL(SELECT c.sequencial_catego
    AND c.sequencial_categoria_entrada = n.categoria AND c.atualiza_estoque_entrada = 'N'
    AND c.tipo_movimentacao_cancelamento IS NULL AND x.origem_nota = 'ES')SQL";
 
-const char* const kRefDevolucao = R"SQL(SELECT CASE WHEN SUBSTR(p.versao_xml, 1, 1) = '3' THEN d.chave_acesso_devolvida END refNFe_B13,
-       CASE WHEN SUBSTR(p.versao_xml, 1, 1) = '3' THEN NULL ELSE d.chave_acesso_devolvida END refNFe_BA02,
-       d.id_nota_fiscal chave
-  FROM KORDA_NFE.nota_fiscal_devolucao d, KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.nota_fiscal n, KORDA_NFE.parametros p
- WHERE d.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = d.id_nota_fiscal AND x.finalidade_emissao = 4
-   AND n.id_nota_fiscal = d.id_nota_fiscal AND p.codigo_empresa = n.codigo_empresa AND NVL(d.modelo, '55') = '55'
- ORDER BY d.chave_acesso_devolvida)SQL";
+namespace {
 
-const char* const kRefSaidaDocumentos = R"SQL(SELECT CASE WHEN SUBSTR(p.versao_xml, 1, 1) = '3' THEN r.chave_acesso END refNFe_B13,
-       CASE WHEN SUBSTR(p.versao_xml, 1, 1) = '3' THEN NULL ELSE r.chave_acesso END refNFe_BA02,
-       sd.id_nota_saida_documentos chave
-  FROM KORDA_MAT.nota_saida_documentos sd, KORDA_MAT.nota_saida ns, KORDA_NFE.nota_fiscal r, KORDA_NFE.nota_fiscal n,
-       KORDA_NFE.parametros p
- WHERE ns.id_nota_fiscal = :id_nota AND sd.sequencial_nota_saida = ns.sequencial_nota_saida
-   AND r.id_nota_fiscal = sd.id_nota_fiscal_referenciada AND r.chave_acesso IS NOT NULL
-   AND n.id_nota_fiscal = ns.id_nota_fiscal AND p.codigo_empresa = n.codigo_empresa
-   AND r.chave_acesso NOT IN (SELECT c.caracter FROM KORDA.clausula_in c WHERE c.chave = :chave_in AND c.caracter IS NOT NULL)
- ORDER BY sd.id_nota_saida_documentos)SQL";
+// The referenced documents are written under their ids of group BA, which layout 3.10 has as well
+// as 4.00 (the group B ids refNFe_B13 ... are those of layout 2.00: the component writes no
+// reference of a 3.10 invoice from them).
+
+// An access key referenced by the invoice (`chave_ref` of the source, which also gives the
+// invoice's company `codigo_empresa` and the order `ordem`). With `foraDaLista` a key already in
+// IN-list key 33 (written by an earlier reference) is left out.
+std::string PorChave(const std::string& origem, bool foraDaLista) {
+  return "SELECT o.chave_ref refNFe_BA02, o.ordem chave\n"
+         "  FROM (" + origem + ") o\n"
+         " WHERE o.chave_ref IS NOT NULL\n" +
+         (foraDaLista ? "   AND o.chave_ref NOT IN (SELECT c.caracter FROM KORDA.clausula_in c WHERE c.chave = :chave_in "
+                        "AND c.caracter IS NOT NULL)\n"
+                      : "") +
+         " ORDER BY o.ordem, o.chave_ref";
+}
+
+// The entry notes whose goods the containers of an order carry (`sequencial_pedido` of `pedidos`).
+std::string NotasDosContainers(const std::string& pedidos) {
+  return "SELECT DISTINCT ne.chave_acesso chave_ref, pd.codigo_empresa, ne.chave_acesso ordem\n"
+         "  FROM (" + pedidos + ") pd, KORDA_VEN.pedido_container pc, KORDA_VEN.container_nota_entrada cn,\n"
+         "       KORDA_MAT.nota_entrada ne\n"
+         " WHERE pc.sequencial_pedido = pd.sequencial_pedido AND cn.id_pedido_container = pc.id_pedido_container\n"
+         "   AND ne.sequencial_nota_entrada = cn.sequencial_nota_entrada";
+}
+
+const std::string kRefExportacaoIndiretaSql = PorChave(
+    NotasDosContainers("SELECT ns.sequencial_pedido, n.codigo_empresa FROM KORDA_MAT.nota_saida ns, KORDA_NFE.nota_fiscal n "
+                       "WHERE ns.id_nota_fiscal = :id_nota AND n.id_nota_fiscal = ns.id_nota_fiscal"),
+    true);
+
+// The returned documents of a return invoice, neither cancelled nor denied, of the given models.
+std::string Devolvidos(const std::string& modelos) {
+  return "SELECT d.chave_acesso_devolvida chave_ref, n.codigo_empresa, d.chave_acesso_devolvida ordem\n"
+         "  FROM KORDA_NFE.nota_fiscal_devolucao d, KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.nota_fiscal n\n"
+         " WHERE d.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = d.id_nota_fiscal AND x.finalidade_emissao = 4\n"
+         "   AND n.id_nota_fiscal = d.id_nota_fiscal AND NVL(d.situacao, 'A') NOT IN ('C', 'G')\n"
+         "   AND NVL(d.modelo, '55') IN (" + modelos + ")";
+}
+
+const std::string kRefDevolucaoSql = PorChave(Devolvidos("'55'"), false);
+
+const std::string kRefEntradaDocumentosSql = PorChave(
+    "SELECT r.chave_acesso chave_ref, n.codigo_empresa, d.id_nota_entrada_documentos ordem\n"
+    "  FROM KORDA_MAT.nota_entrada ne, KORDA_MAT.nota_entrada_documentos d, KORDA_NFE.nota_fiscal r, KORDA_NFE.nota_fiscal n\n"
+    " WHERE ne.id_nota_fiscal = :id_nota AND n.id_nota_fiscal = ne.id_nota_fiscal AND n.tipo_documento = 0\n"
+    "   AND d.sequencial_nota_entrada = ne.sequencial_nota_entrada AND r.id_nota_fiscal = d.id_nota_fiscal_referenciada\n"
+    "   AND NVL(r.situacao, ' ') NOT IN ('C', 'R')\n"
+    "   AND NVL((SELECT m.codigo FROM KORDA_FIS.modelo_documento_efd m WHERE m.id_modelo_documento_efd = r.id_modelo_documento_efd), '55') = '55'\n"
+    "   AND NOT EXISTS (SELECT 1 FROM KORDA_NFE.nota_fiscal_devolucao dv WHERE dv.id_nota_fiscal = n.id_nota_fiscal)",
+    false);
+
+const std::string kRefSaidaDocumentosSql = PorChave(
+    "SELECT r.chave_acesso chave_ref, n.codigo_empresa, sd.id_nota_saida_documentos ordem\n"
+    "  FROM KORDA_MAT.nota_saida_documentos sd, KORDA_MAT.nota_saida ns, KORDA_NFE.nota_fiscal r, KORDA_NFE.nota_fiscal n\n"
+    " WHERE ns.id_nota_fiscal = :id_nota AND sd.sequencial_nota_saida = ns.sequencial_nota_saida\n"
+    "   AND r.id_nota_fiscal = sd.id_nota_fiscal_referenciada AND n.id_nota_fiscal = ns.id_nota_fiscal",
+    true);
+
+const std::string kRefCupomSql = PorChave(Devolvidos("'59', '65'"), true);
+
+const std::string kRefDevolucaoExportIndiretaSql = PorChave(
+    NotasDosContainers("SELECT ns.sequencial_pedido, n.codigo_empresa FROM KORDA_NFE.nota_fiscal_devolucao d, "
+                       "KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.nota_fiscal n, KORDA_MAT.nota_saida ns WHERE "
+                       "d.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = d.id_nota_fiscal AND x.finalidade_emissao = 4 "
+                       "AND n.id_nota_fiscal = d.id_nota_fiscal AND NVL(d.situacao, 'A') NOT IN ('C', 'G') AND "
+                       "ns.id_nota_fiscal = d.id_nota_fiscal_devolvida"),
+    true);
+
+}  // namespace
+
+// An entry document that complements another entry note of the same supplier (complement number
+// and series): the complemented note's key when it was authorised, else its model 1 data.
+const char* const kRefComplementoEntrada = R"SQL(SELECT CASE WHEN r.autorizada = 1 THEN r.chave_acesso END refNFe_BA02,
+       CASE WHEN r.autorizada = 0 THEN r.cuf END cUF_BA04,
+       CASE WHEN r.autorizada = 0 THEN r.aamm END AAMM_BA05,
+       CASE WHEN r.autorizada = 0 THEN r.cnpj END CNPJ_BA06,
+       CASE WHEN r.autorizada = 0 THEN '01' END mod_BA07,
+       CASE WHEN r.autorizada = 0 THEN r.serie END serie_BA08,
+       CASE WHEN r.autorizada = 0 THEN r.numero END nNF_BA09,
+       r.sequencial_nota_entrada chave
+  FROM (SELECT c.chave_acesso, CASE WHEN c.situacao_nfe = 'A' AND c.chave_acesso IS NOT NULL THEN 1 ELSE 0 END autorizada,
+               TO_CHAR(est.codigo_orgao_sefaz) cuf, TO_CHAR(c.data_emissao, 'YYMM') aamm,
+               REPLACE(REPLACE(REPLACE(f.cgc, '.', ''), '/', ''), '-', '') cnpj,
+               CASE WHEN NVL(LENGTH(TRIM(TRANSLATE(c.serie, '0123456789', '          '))), 0) = 0 THEN TO_CHAR(TO_NUMBER(NVL(c.serie, '0'))) ELSE '0' END serie,
+               TO_CHAR(c.nota_entrada) numero, c.sequencial_nota_entrada
+          FROM KORDA_MAT.nota_entrada e, KORDA_NFE.nota_fiscal n, KORDA_MAT.nota_entrada c, KORDA_MAT.fornecedor f,
+               KORDA_MAT.estado est
+         WHERE e.id_nota_fiscal = :id_nota AND n.id_nota_fiscal = e.id_nota_fiscal AND n.tipo_documento = 0
+           AND e.nota_complemento IS NOT NULL
+           AND c.codigo_fornecedor = e.codigo_fornecedor AND c.nota_entrada = e.nota_complemento
+           AND NVL(c.serie, ' ') = NVL(e.serie_complemento, ' ')
+           AND f.codigo_fornecedor = c.codigo_fornecedor AND est.uf(+) = f.uf) r
+ ORDER BY r.sequencial_nota_entrada)SQL";
+
+const char* const kRefExportacaoIndireta = kRefExportacaoIndiretaSql.c_str();
+const char* const kRefDevolucao = kRefDevolucaoSql.c_str();
+const char* const kRefEntradaDocumentos = kRefEntradaDocumentosSql.c_str();
+const char* const kRefSaidaDocumentos = kRefSaidaDocumentosSql.c_str();
+
+// Tax coupons returned by the invoice, by terminal number and counter.
+const char* const kRefECF = R"SQL(SELECT d.modelo mod_BA21, LPAD(pv.codigo_pdv, 3, '0') nECF_BA22, LPAD(TO_CHAR(d.numero_coo), 6, '0') nCOO_BA23,
+       d.numero_coo chave
+  FROM KORDA_NFE.nota_fiscal_devolucao d, KORDA_FIN.pdv pv
+ WHERE d.id_nota_fiscal = :id_nota AND d.modelo IN ('2D', '2B') AND NVL(d.situacao, 'A') NOT IN ('C', 'G')
+   AND pv.sequencial_pdv = d.sequencial_pdv
+ ORDER BY pv.codigo_pdv, d.numero_coo)SQL";
+
+const char* const kRefCupom = kRefCupomSql.c_str();
+
+// The rural producers' notes the invoice lists: by key when they have one, else by their data.
+const char* const kRefNotasProdutor = R"SQL(SELECT v.chave_acesso refNFe_BA02,
+       CASE WHEN v.chave_acesso IS NULL THEN v.codigo_uf END cUF_BA11,
+       CASE WHEN v.chave_acesso IS NULL THEN v.aamm END AAMM_BA12,
+       CASE WHEN v.chave_acesso IS NULL AND LENGTH(v.cpf_cnpj) = 14 THEN v.cpf_cnpj END CNPJ_BA13,
+       CASE WHEN v.chave_acesso IS NULL AND LENGTH(v.cpf_cnpj) < 14 THEN v.cpf_cnpj END CPF_BA14,
+       CASE WHEN v.chave_acesso IS NULL THEN v.inscricao_estadual END IE_BA15,
+       CASE WHEN v.chave_acesso IS NULL THEN v.modelo END mod_BA16,
+       CASE WHEN v.chave_acesso IS NULL THEN v.serie END serie_BA17,
+       CASE WHEN v.chave_acesso IS NULL THEN v.numero END nNF_BA18,
+       v.id_nota_fiscal_produtor chave
+  FROM KORDA_NFE.vw_nota_fiscal_produtor2 v
+ WHERE v.id_nota_fiscal = :id_nota
+ ORDER BY v.id_nota_fiscal_produtor)SQL";
+
+const char* const kRefDevolucaoExportIndireta = kRefDevolucaoExportIndiretaSql.c_str();
 
 const char* const kFatura = R"SQL(SELECT f.numero_documento nFat_Y03, f.vorig vOrig_Y04,
        CASE WHEN :ambiente = 2 OR TRUNC(SYSDATE) >= TO_DATE('03/09/2018', 'DD/MM/YYYY') OR NVL(TRIM(f.vdesc), '0.00') <> '0.00'
@@ -418,10 +534,25 @@ const char* const kExportacao = R"SQL(SELECT CAST(NULL AS VARCHAR2(1)) UFEmbarq_
   FROM KORDA_NFE.nota_fiscal_nfe x
  WHERE x.id_nota_fiscal = :id_nota AND x.uf_embarque IS NOT NULL)SQL";
 
-const char* const kObsCont = R"SQL(SELECT 'ValorContainer' xCampo_Z05, TO_CHAR(x.valor_cobertura_container, 'FM9999999999990.00') xTexto_Z06,
-       x.id_nota_fiscal id_nota
-  FROM KORDA_NFE.nota_fiscal_nfe x
- WHERE x.id_nota_fiscal = :id_nota AND x.valor_cobertura_container IS NOT NULL)SQL";
+// The taxpayer's observation: the first of the order's observation for an invoice of the branch,
+// the early-slaughter incentive map of an entry note's settlement, and the container coverage.
+const char* const kObsCont = R"SQL(SELECT o.xCampo_Z05, o.xTexto_Z06, o.id_nota
+  FROM (SELECT 1 ordem, 'Filial' xCampo_Z05, TRIM(pe.obs_cont) xTexto_Z06, x.id_nota_fiscal id_nota
+          FROM KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.nota_fiscal n, KORDA_MAT.nota_saida ns, KORDA_VEN.pedido pe
+         WHERE x.id_nota_fiscal = :id_nota AND x.origem_nota = 'F' AND n.id_nota_fiscal = x.id_nota_fiscal
+           AND n.tipo_documento = 1 AND ns.id_nota_fiscal = x.id_nota_fiscal AND pe.sequencial_pedido = ns.sequencial_pedido
+           AND TRIM(pe.obs_cont) IS NOT NULL
+        UNION ALL
+        SELECT 2, 'Precoce_MS', KORDA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(a.id_acerto), a.id_nota_fiscal
+          FROM KORDA_PEC.acerto a, KORDA_NFE.nota_fiscal n
+         WHERE a.id_nota_fiscal = :id_nota AND n.id_nota_fiscal = a.id_nota_fiscal AND n.tipo_documento = 0
+           AND KORDA_PEC.PKG_ACERTO.NUMERO_MAPA_INCENTIVO_PRECOCE(a.id_acerto) IS NOT NULL
+           AND EXISTS (SELECT 1 FROM KORDA_PEC.acerto_item_especie ie WHERE ie.id_acerto = a.id_acerto AND ie.incentivo_precoce = 1)
+        UNION ALL
+        SELECT 3, 'ValorContainer', TO_CHAR(x.valor_cobertura_container, 'FM9999999999990.00'), x.id_nota_fiscal
+          FROM KORDA_NFE.nota_fiscal_nfe x
+         WHERE x.id_nota_fiscal = :id_nota AND x.valor_cobertura_container IS NOT NULL) o
+ ORDER BY o.ordem)SQL";
 
 const char* const kAutorizaXml = R"SQL(SELECT CASE WHEN LENGTH(a.cpf_cnpj) = 14 THEN a.cpf_cnpj END CNPJ_GA02,
        CASE WHEN LENGTH(a.cpf_cnpj) < 14 THEN a.cpf_cnpj END CPF_GA03, a.id_nota_fiscal chave
@@ -478,28 +609,73 @@ const char* const kOrigemCombustivel = R"SQL(SELECT TO_CHAR(NVL(po.indicador_exp
  WHERE po.id_item_nota = :id_item_nota AND est.uf = po.uf
  ORDER BY po.uf)SQL";
 
+// The last card transaction of the invoice's order, when the order's charge species is a card one
+// with its credentialing company; the company's tax number (CNPJRECEB) comes along.
 const char* const kPagamentoCartao = R"SQL(SELECT NVL(x.forma_pgto_sefaz, '03') TPAG_YA02, TO_CHAR(x.valor_total, 'FM999999999999990.00') VPAG_YA03,
-       cc.cnpj CNPJ_CREDENCIADORA, h.bandeira BANDEIRA, h.codigo_autorizacao CAUT_YA07
-  FROM KORDA_NFE.nota_fiscal_nfe x, KORDA_MAT.nota_saida ns, KORDA_VEN.pedido pe, KORDA_FIN.especie_cobranca ec,
+       x.descricao_pagamento XPAG, cc.cnpj CNPJ_CREDENCIADORA,
+       CASE WHEN LENGTH(cc.cnpj) > 11 THEN LPAD(cc.cnpj, 14, '0') END CNPJPAG,
+       CASE WHEN LENGTH(cc.cnpj) > 11 THEN (SELECT MAX(en.uf) FROM KORDA_VEN.entidade en WHERE en.cpf_cnpj = cc.cnpj) END UFPAG,
+       REPLACE(REPLACE(REPLACE(em.cgc, '.', ''), '/', ''), '-', '') CNPJ_EMPRESA, ed.tipo_pessoa TIPO_PESSOA,
+       h.bandeira BANDEIRA, h.codigo_autorizacao CAUT_YA07
+  FROM KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.nota_fiscal n, KORDA_FIS.empresa em, KORDA_FIS.empresa_dados_nfe ed,
+       KORDA_MAT.nota_saida ns, KORDA_VEN.pedido pe, KORDA_FIN.especie_cobranca ec,
        KORDA_FIN.credenciadora_cartao cc, KORDA_VEN.historico_transacao_cartao h
- WHERE x.id_nota_fiscal = :id_nota AND ns.id_nota_fiscal = x.id_nota_fiscal AND pe.sequencial_pedido = ns.sequencial_pedido
-   AND ec.id_especie_cobranca = pe.id_especie_cobranca AND cc.id_credenciadora_cartao = ec.id_credenciadora_cartao
+ WHERE x.id_nota_fiscal = :id_nota AND n.id_nota_fiscal = x.id_nota_fiscal AND em.codigo_empresa = n.codigo_empresa
+   AND ed.codigo_empresa(+) = n.codigo_empresa
+   AND ns.id_nota_fiscal = x.id_nota_fiscal AND pe.sequencial_pedido = ns.sequencial_pedido
+   AND ec.id_especie_cobranca = pe.id_especie_cobranca AND ec.tipo = 'CT' AND cc.id_credenciadora_cartao = ec.id_credenciadora_cartao
    AND h.id_historico_transacao_cartao = (SELECT MAX(h2.id_historico_transacao_cartao) FROM KORDA_VEN.historico_transacao_cartao h2
                                            WHERE h2.sequencial_pedido = pe.sequencial_pedido))SQL";
 
-const char* const kPagamento = R"SQL(SELECT CASE WHEN x.finalidade_emissao = 1 THEN NVL(x.forma_pgto_sefaz, '99') ELSE NVL(x.forma_pgto_sefaz, '90') END TPAG_YA02,
-       CASE WHEN x.finalidade_emissao = 1 AND NVL(x.forma_pgto_sefaz, '99') = '99' THEN NVL(x.descricao_pagamento, 'OUTROS') END XPAG_YA02A,
-       CASE WHEN x.finalidade_emissao = 1 AND NVL(x.forma_pgto_sefaz, '99') <> '90' THEN TO_CHAR(x.valor_total, 'FM999999999999990.00')
+// The invoice's one payment row: the payment code of the invoice, else of the charge species of
+// its outgoing note; the bank agency of its first receivable for a slip (code 15).
+const char* const kPagamento = R"SQL(SELECT t.tpag TPAG_YA02,
+       CASE WHEN t.finalidade_emissao = 1 AND t.tpag = '99' THEN NVL(t.descricao_pagamento, 'OUTROS') END XPAG_YA02A,
+       CASE WHEN t.finalidade_emissao = 1 AND t.tpag <> '90' THEN TO_CHAR(t.valor_total, 'FM999999999999990.00')
             ELSE '0.00' END VPAG_YA03,
-       CASE WHEN n.tipo_documento <> 0 AND (x.forma_pgto_sefaz IN ('03', '04') OR :ENVIOU_B25C = '1') THEN '1' END TPINTEGRA_YA04A,
-       n.id_nota_fiscal chave
-  FROM KORDA_NFE.nota_fiscal n, KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.parametros p
- WHERE n.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = n.id_nota_fiscal AND p.codigo_empresa = n.codigo_empresa
-   AND SUBSTR(p.versao_xml, 1, 1) <> '3')SQL";
+       CASE WHEN t.tipo_documento <> 0 AND (t.tpag IN ('03', '04') OR :ENVIOU_B25C = '1') THEN '1' END TPINTEGRA_YA04A,
+       CASE WHEN t.tipo_documento = 1 AND :ENVIOU_B25C = '1' AND :CNPJ_INTERMED IS NOT NULL
+                 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2020.006', :EMPRESA, :MODELO_DOC, '1.10', :AMBIENTE) <= SYSDATE
+            THEN :CNPJ_INTERMED END CNPJ_YA05,
+       CASE WHEN t.tpag = '15' AND LENGTH(t.cnpj_agencia) > 11 AND t.uf_agencia IS NOT NULL
+                 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) <= SYSDATE
+            THEN LPAD(t.cnpj_agencia, 14, '0') END CNPJPAG_YA03C,
+       CASE WHEN t.tpag = '15' AND LENGTH(t.cnpj_agencia) > 11 AND t.uf_agencia IS NOT NULL
+                 AND KORDA_PDV.DATAVIGENCIANOTATECNICA('2023.004', :EMPRESA, :MODELO_DOC, '1.11', :AMBIENTE) <= SYSDATE
+            THEN t.uf_agencia END UFPAG_YA03D,
+       t.id_nota_fiscal chave
+  FROM (SELECT t0.*, REPLACE(REPLACE(REPLACE(ag.cnpj, '.', ''), '/', ''), '-', '') cnpj_agencia, ag.uf uf_agencia
+  FROM (SELECT n.id_nota_fiscal, n.tipo_documento, x.finalidade_emissao, x.valor_total, x.descricao_pagamento,
+               CASE WHEN x.finalidade_emissao <> 1 THEN NVL(x.forma_pgto_sefaz, '90')
+                    WHEN n.tipo_documento = 0 THEN NVL(x.forma_pgto_sefaz, '99')
+                    ELSE NVL(x.forma_pgto_sefaz,
+                             NVL((SELECT DECODE(ec.tipo, 'AV', '01', 'CH', '02', 'CA', '05', 'CO', '15', '99')
+                                    FROM KORDA_MAT.nota_saida ns, KORDA_FIN.especie_cobranca ec
+                                   WHERE ns.id_nota_fiscal = n.id_nota_fiscal AND ec.id_especie_cobranca = ns.id_especie_cobranca),
+                                 '99')) END tpag,
+               (SELECT cco.sequencial_agencia FROM KORDA_FIN.conta_corrente cco, KORDA_FIN.titulo_receber_cobranca trc
+                 WHERE cco.sequencial_conta_corrente = trc.sequencial_conta_corrente
+                   AND trc.sequencial_titulo_receber = (SELECT MIN(t1.sequencial_titulo_receber)
+                                                          FROM KORDA_FIN.titulo_receber_cobranca t1, KORDA_MAT.nota_saida s1
+                                                         WHERE s1.id_nota_fiscal = n.id_nota_fiscal
+                                                           AND t1.sequencial_nota_saida = s1.sequencial_nota_saida)) id_agencia
+          FROM KORDA_NFE.nota_fiscal n, KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.parametros p
+         WHERE n.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = n.id_nota_fiscal AND p.codigo_empresa = n.codigo_empresa
+           AND SUBSTR(p.versao_xml, 1, 1) <> '3') t0
+  LEFT JOIN KORDA_FIN.agencia ag ON ag.sequencial_agencia = t0.id_agencia) t)SQL";
 
-const char* const kEmail = R"SQL(SELECT TRIM(c.e_mail) para, TO_CHAR(n.numero_documento) numero
-  FROM KORDA_NFE.nota_fiscal n, KORDA_NFE.nota_fiscal_nfe x, KORDA_FIN.cliente c
- WHERE n.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = n.id_nota_fiscal AND c.codigo_cliente = x.codigo_cliente)SQL";
+// The billing addresses of the invoice's recipient ("D") and of its carrier ("T").
+const char* const kEmail = R"SQL(SELECT e.tipo, TRIM(e.email) email, TO_CHAR(n.numero_documento) numero, e.id_entidade_email
+  FROM (SELECT 'D' tipo, ee.email, ee.id_entidade_email, 1 ordem
+          FROM KORDA_NFE.nota_fiscal nd, KORDA_VEN.entidade_email ee
+         WHERE nd.id_nota_fiscal = :id_nota AND ee.id_entidade = nd.id_entidade_dest AND ee.tipo_mail = 'FA'
+        UNION ALL
+        SELECT 'T', ee.email, ee.id_entidade_email, 2
+          FROM KORDA_MAT.nota_saida ns, KORDA_VEN.transportadora t, KORDA_VEN.entidade_email ee
+         WHERE ns.id_nota_fiscal = :id_nota AND t.sequencial_transportadora = ns.sequencial_transportadora
+           AND ee.id_entidade = t.id_entidade AND ee.tipo_mail = 'FA') e, KORDA_NFE.nota_fiscal n
+ WHERE n.id_nota_fiscal = :id_nota AND TRIM(e.email) IS NOT NULL
+ ORDER BY e.ordem, e.id_entidade_email)SQL";
 
 const char* const kPartesDosItens = R"SQL(SELECT i.id_item_nota,
        (SELECT COUNT(*) FROM KORDA_NFE.item_nota_di di WHERE di.id_item_nota = i.id_item_nota) tem_di,
@@ -511,6 +687,9 @@ const char* const kPartesDosItens = R"SQL(SELECT i.id_item_nota,
   FROM KORDA_NFE.item_nota i
  WHERE i.id_nota_fiscal = :id_nota_fiscal)SQL";
 
-const TReferencia kReferencias[2] = {{kRefDevolucao, true}, {kRefSaidaDocumentos, true}};
+const TReferencia kReferencias[9] = {
+    {kRefComplementoEntrada, true}, {kRefExportacaoIndireta, true}, {kRefDevolucao, true},
+    {kRefEntradaDocumentos, true},  {kRefSaidaDocumentos, true},    {kRefECF, false},
+    {kRefCupom, true},              {kRefNotasProdutor, true},      {kRefDevolucaoExportIndireta, true}};
 
 }  // namespace Edoc::sql

@@ -10,8 +10,16 @@ extern const char* const kExisteCST900;
 extern const char* const kExisteCST51;
 extern const char* const kExisteCSTMonofasica;
 extern const char* const kCategoriaEntradaSemEstorno;
+// The referenced-document queries, in the order they are written.
+extern const char* const kRefComplementoEntrada;
+extern const char* const kRefExportacaoIndireta;
 extern const char* const kRefDevolucao;
+extern const char* const kRefEntradaDocumentos;
 extern const char* const kRefSaidaDocumentos;
+extern const char* const kRefECF;
+extern const char* const kRefCupom;
+extern const char* const kRefNotasProdutor;
+extern const char* const kRefDevolucaoExportIndireta;
 extern const char* const kFatura;
 extern const char* const kDuplicatas;
 extern const char* const kExportacao;
@@ -35,6 +43,6 @@ struct TReferencia {
   bool coleta;
 };
 // In the order they are written.
-extern const TReferencia kReferencias[2];
+extern const TReferencia kReferencias[9];
 
 }  // namespace Edoc::sql

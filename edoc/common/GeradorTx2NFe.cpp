@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -62,6 +63,21 @@ rtl::Variant Valor(const std::string& alias, const char* sql, double chave) {
   q.ParamByName("1").SetAsFloat(chave);
   q.Open();
   return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(0)->AsVariant();
+}
+
+// The customer's order number goes whole into xPed (at most 15 characters in the layout): a
+// longer one is refused, naming the item, instead of being cut to another order's number.
+void validarPedidoCliente(data::TDataSet& item) {
+  constexpr std::size_t kTamanhoXPed = 15;
+  data::TField* f = item.FindField("xPED_I60");
+  if (!f || f->IsNull()) return;
+  const std::string pedido = rtl::Trim(f->AsString());
+  const std::size_t tamanho = rtl::Utf8ToCodePoints(pedido).size();
+  if (tamanho <= kTamanhoXPed) return;
+  throw rtl::Exception("Atenção! O Pedido do Cliente \"" + pedido + "\" do item " +
+                       item.FieldByName("nItem_H02")->AsString() + " (produto " +
+                       item.FieldByName("cProd_I02")->AsString() + ") tem " + std::to_string(tamanho) +
+                       " caracteres: a NF-e aceita no máximo " + std::to_string(kTamanhoXPed) + ".");
 }
 
 int Existe(const std::string& alias, const char* sql, double idNota) {
@@ -183,11 +199,8 @@ void TGeradorTx2NFe::escreverReferencias(rtl::TStringList& linhas, double idNota
     if (TemParametro(*q, "chave_in")) q->ParamByName("chave_in").SetAsInteger(kChavesReferenciadas);
     for (q->Open(); !q->Eof(); q->Next()) {
       if (r.coleta && !opcoes_.modoServidor) {
-        // Layout 3.10 spells the key refNFe_B13: it counts as well.
-        for (const char* campo : {"refNFe_BA02", "refNFe_B13"}) {
-          data::TField* f = q->FindField(campo);
-          if (f && !f->IsNull()) U_KORDA::InsereClausulaIn(kChavesReferenciadas, rtl::Variant(f->AsString()));
-        }
+        data::TField* f = q->FindField("refNFe_BA02");
+        if (f && !f->IsNull()) U_KORDA::InsereClausulaIn(kChavesReferenciadas, rtl::Variant(f->AsString()));
       }
       Parte(linhas, "Nref", *q);
     }
@@ -270,6 +283,7 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
       if (TemParametro(q, "EMPRESA")) q.ParamByName("EMPRESA").SetAsFloat(empresa);
       q.Open();
     };
+    validarPedidoCliente(*itens);
     linhas.Add("INCLUIRITEM");
     adicionarCamposTx2(linhas, *itens);
 
@@ -336,23 +350,50 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
                            (opcoes_.ambiente == "H" ? "Homologação" : "Produção") + ".");
   };
 
+  auto emVigor = [&](const char* nota, const char* versao) {
+    return notaTecnicaEmVigor(dataVigenciaNotaTecnica(nota, modelo, opcoes_.ambiente, versao, empresa), agora);
+  };
+
   auto cartao = Consulta(alias_, sql::kPagamentoCartao);
   cartao->ParamByName("id_nota").SetAsFloat(idNota);
   cartao->Open();
   std::string flag = flagIntermediador(linhas);
   if (!cartao->IsEmpty()) {
     recusaCodigo(cartao->FieldByName("TPAG_YA02")->AsString());
+    const bool descricao = emVigor("2020.006", "1.20");
+    const bool credenciadora = emVigor("2023.004", "1.11");
     for (; !cartao->Eof(); cartao->Next()) {
+      auto campo = [&](const char* nome) { return rtl::Trim(cartao->FieldByName(nome)->AsString()); };
+      auto linha = [&](const char* chave, const std::string& valor) {
+        if (!valor.empty()) linhas.Add(std::string(chave) + "=" + valor);
+      };
+      const std::string tpag = campo("TPAG_YA02");
       linhas.Add("INCLUIRPARTE=YA");
-      linhas.Add("TPAG_YA02=" + cartao->FieldByName("TPAG_YA02")->AsString());
-      linhas.Add("VPAG_YA03=" + cartao->FieldByName("VPAG_YA03")->AsString());
+      linha("TPAG_YA02", tpag);
+      if (tpag == "99" && descricao) linha("XPAG_YA02A", campo("XPAG"));
+      linha("VPAG_YA03", campo("VPAG_YA03"));
       if (tipoDocumento != 0) linhas.Add("TPINTEGRA_YA04A=1");
-      std::string cnpj = cartao->FieldByName("CNPJ_CREDENCIADORA")->AsString();
+      std::string cnpj = campo("CNPJ_CREDENCIADORA");
       if (tipoDocumento == 1 && flag == "1" && !cnpjIntermediador.empty()) cnpj = cnpjIntermediador;
-      if (tipoDocumento != 0 && !cnpj.empty()) linhas.Add("CNPJ_YA05=" + cnpj);
-      linhas.Add("TBAND_YA06=" + codigoBandeiraTransacao(cartao->FieldByName("BANDEIRA")->AsString()));
-      if (!cartao->FieldByName("CAUT_YA07")->IsNull())
-        linhas.Add("CAUT_YA07=" + cartao->FieldByName("CAUT_YA07")->AsString());
+      if (tipoDocumento != 0) linha("CNPJ_YA05", cnpj);
+      linhas.Add("TBAND_YA06=" + codigoBandeiraTransacao(campo("BANDEIRA")));
+      linha("CAUT_YA07", campo("CAUT_YA07"));
+      if (credenciadora) {
+        // The credentialing company that pays (its CNPJ and state go together in the layout: neither
+        // without the other), and the company that receives: its CNPJ in 14 digits (a country of
+        // code 5860 keeps its own number as it is; a person has none here).
+        if (!campo("CNPJPAG").empty() && !campo("UFPAG").empty()) {
+          linha("CNPJPAG_YA03C", campo("CNPJPAG"));
+          linha("UFPAG_YA03D", campo("UFPAG"));
+        }
+        if (campo("TIPO_PESSOA") != "F") {
+          std::string receb = campo("CNPJ_EMPRESA");
+          const rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
+          if (!(pais.IsNumeric() && pais.AsFloat() == 5860) && receb.size() < 14)
+            receb.insert(0, 14 - receb.size(), '0');
+          linha("CNPJRECEB_YA07A", receb);
+        }
+      }
       linhas.Add("SALVARPARTE=YA");
     }
   } else {
@@ -360,6 +401,10 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
     auto pagamento = Consulta(alias_, sql::kPagamento);
     pagamento->ParamByName("id_nota").SetAsFloat(idNota);
     pagamento->ParamByName("ENVIOU_B25C").SetAsString(flag);
+    pagamento->ParamByName("CNPJ_INTERMED").SetAsString(cnpjIntermediador);
+    pagamento->ParamByName("EMPRESA").SetAsFloat(empresa);
+    pagamento->ParamByName("MODELO_DOC").SetAsString(modelo);
+    pagamento->ParamByName("AMBIENTE").SetAsString(opcoes_.ambiente);
     pagamento->Open();
     if (!pagamento->IsEmpty()) recusaCodigo(pagamento->FieldByName("TPAG_YA02")->AsString());
     for (; !pagamento->Eof(); pagamento->Next()) Parte(linhas, "YA", *pagamento);
@@ -375,12 +420,19 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
 void TGeradorTx2NFe::adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota) {
   auto q = Consulta(alias_, sql::kEmail);
   q->ParamByName("id_nota").SetAsFloat(idNota);
-  q->Open();
-  if (q->IsEmpty()) return;
-  const std::string para = rtl::Trim(q->FieldByName("para")->AsString());
-  if (para.empty()) return;
-  linhas.Add("EmailDestinatario=" + para);
-  linhas.Add("Assunto=NOTA FISCAL ELETRÔNICA : " + q->FieldByName("numero")->AsString());
+  std::string para, cco, numero;
+  for (q->Open(); !q->Eof(); q->Next()) {
+    std::string& lista = q->FieldByName("tipo")->AsString() == "D" ? para : cco;
+    lista += (lista.empty() ? "" : ",") + q->FieldByName("email")->AsString();
+    numero = q->FieldByName("numero")->AsString();
+  }
+  para = rtl::Trim(para);
+  cco = rtl::Trim(cco);
+  if (para.empty() && cco.empty()) return;
+  // Without an address of the recipient the carrier becomes the addressee.
+  linhas.Add("EmailDestinatario=" + (para.empty() ? cco : para));
+  if (!para.empty() && !cco.empty()) linhas.Add("EmailCCo=" + cco);
+  linhas.Add("Assunto=NOTA FISCAL ELETRÔNICA : " + numero);
   linhas.Add("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
   linhas.Add("AnexaPDF=1");
 }

@@ -44,7 +44,10 @@ void adicionarCamposTx2(rtl::TStringList& linhas, data::TDataSet& query) {
   for (int i = 0; i + 1 < n; ++i) {
     data::TField* f = query.Fields(i);
     if (f->IsNull()) continue;
-    linhas.Add(rtl::UpperCase(f->FieldName()) + "=" + rtl::Trim(U_KORDA::JuntaLinhas(f->AsString())));
+    const std::string valor = f->AsString();
+    // Only a value of several lines needs its lines joined; the others are just trimmed.
+    const bool variasLinhas = valor.find_first_of("\r\n") != std::string::npos;
+    linhas.Add(rtl::UpperCase(f->FieldName()) + "=" + rtl::Trim(variasLinhas ? U_KORDA::JuntaLinhas(valor) : valor));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/native/GeradorTx2NFe.h"
 #include "forms/Componentes.h"
+#include "frame/U_Erro.h"
 #include "frame/U_KORDA.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -70,7 +71,31 @@ const char* const kSqlRomaneio =
     "       N.USUARIO_CRIACAO, N.DATA_CRIACAO CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO,\n"
     "       N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO, NVL(N.PESO_BRUTO, S.PESO_BRUTO) PESO_BRUTO,\n"
     "       R.CODIGO_EMPRESA EMPRESA_ROMANEIO, S.SEQUENCIAL_ROMANEIO, S.NOTA_SAIDA, P.NUMERO_PEDIDO,\n"
-    "       T.RAZAO_SOCIAL TRANSPORTADORA, '' LINHA_DIGITAVEL\n"
+    "       T.RAZAO_SOCIAL TRANSPORTADORA, '' LINHA_DIGITAVEL, EC.DESCRICAO ESPECIE_COBRANCA,\n"
+    "       CASE WHEN EC.TIPO = 'CA' THEN 'S' ELSE 'N' END DUPLICATA,\n"
+    // Orders of the manifest sold by their own client as representative, under a commission of
+    // composition "R".
+    "       (SELECT COUNT(*) FROM KORDA_VEN.PEDIDO PM, KORDA_FIN.REPRESENTANTE RP, KORDA_FIN.CLIENTE CL,\n"
+    "               KORDA_VEN.TIPO_COMISSAO TC\n"
+    "         WHERE PM.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO AND RP.CODIGO_REPRESENTANTE = PM.CODIGO_REPRESENTANTE\n"
+    "           AND CL.CODIGO_CLIENTE = PM.CODIGO_CLIENTE AND RP.ID_ENTIDADE = CL.ID_ENTIDADE\n"
+    "           AND TC.SEQUENCIAL_TIPO_COMISSAO = PM.SEQUENCIAL_TIPO_COMISSAO AND TC.COMPOSICAO = 'R') MARCHANT,\n"
+    // A redelivery only when its control for this manifest is finished; the remittance-on-behalf
+    // order stands for the order when there is one.
+    "       CASE WHEN EXISTS (SELECT 1 FROM KORDA_VEN.CONTROLE_PEDIDO_ENTREGAS CE\n"
+    "                          WHERE CE.SEQUENCIAL_PEDIDO = NVL(P.SEQUENCIAL_PEDIDO_REMESSA, P.SEQUENCIAL_PEDIDO)\n"
+    "                            AND CE.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO AND CE.SITUACAO = 'F')\n"
+    "            THEN 'Sim' ELSE 'Não' END REENTREGA,\n"
+    "       (SELECT COUNT(*) FROM KORDA_VEN.CONTROLE_PEDIDO_ENTREGAS CE\n"
+    "         WHERE CE.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO AND CE.SITUACAO = 'F') QTDE_REENTREGA,\n"
+    "       R.DATA_FECHAMENTO_REMESSA,\n"
+    "       (SELECT COUNT(*) FROM KORDA_VEN.NOTA_VENDA_ADQUIRENTE NA, KORDA_VEN.PEDIDO PA\n"
+    "         WHERE PA.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO AND NA.SEQUENCIAL_PEDIDO = PA.SEQUENCIAL_PEDIDO)\n"
+    "       NOTA_REMESSA_REFERENCIADA,\n"
+    "       (SELECT NVL(SUM(NVL(CA.EXIGIR_CHAVE_ADIQUIRENTE_ROMAN, 0)), 0) FROM KORDA_VEN.PEDIDO PA,\n"
+    "               KORDA_VEN.CATEGORIA_PEDIDO CA\n"
+    "         WHERE PA.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+    "           AND CA.SEQUENCIAL_CATEGORIA_PEDIDO = PA.SEQUENCIAL_CATEGORIA_PEDIDO) EXIGIR_CHAVE_ADIQUIRENTE_ROMAN\n"
     "  FROM KORDA_MAT.NOTA_SAIDA S\n"
     "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL\n"
     "  JOIN KORDA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
@@ -80,6 +105,7 @@ const char* const kSqlRomaneio =
     "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
     "  LEFT JOIN KORDA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO\n"
     "  LEFT JOIN KORDA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = S.SEQUENCIAL_TRANSPORTADORA\n"
+    "  LEFT JOIN KORDA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = S.ID_ESPECIE_COBRANCA\n"
     " WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14)\n"
     " ORDER BY N.NUMERO";
 
@@ -543,6 +569,8 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   liga(btnExportaRomaneioExcel, [this] { btnExportaRomaneioExcelClick(); });
   comboModo->OnChange = [this](ui::TComponent*) { comboModoChange(); };
   comboModo->OnSelect = [this](ui::TComponent*) { comboModoCloseUp(); };
+  DBText4->PopupMenu = ppChaveAcesso;
+  CopiarChaveAcesso1->OnClick = [this](ui::TComponent*) { CopiarChaveAcesso1Click(); };
   Q_Romaneio.AfterOpen = [this](data::TDataSet&) { Q_RomaneioAfterOpen(); };
   Q_Romaneio.AfterScroll = [this](data::TDataSet&) { Q_RomaneioAfterScroll(); };
   Q_Viagem.AfterScroll = [this](data::TDataSet&) { Q_ViagemAfterScroll(); };
@@ -899,6 +927,11 @@ void TF_eDoc_Nativo::configurarAbaAtiva() {
       c->Visible = false;
     posicionarImpressao("DAMDFE", 350);
   }
+}
+
+void TF_eDoc_Nativo::CopiarChaveAcesso1Click() {
+  if (!Q_NFe.Active() || Q_NFe.IsEmpty()) return;
+  U_Erro::CopiaParaAreaTransferencia(Q_NFe.FieldByName("CHAVE_ACESSO")->AsString());
 }
 
 void TF_eDoc_Nativo::Q_RomaneioAfterOpen() {

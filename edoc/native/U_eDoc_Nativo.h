@@ -180,6 +180,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void carregarPreferenciasUsuario();
   void TimerAtualizaStatusTimer();
   void TimerStandByTimer();
+  // Puts the shown invoice's access key on the clipboard.
+  void CopiarChaveAcesso1Click();
   void Q_RomaneioAfterOpen();
   void Q_RomaneioAfterScroll();
   void Q_ViagemAfterScroll();

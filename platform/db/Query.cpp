@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include <unordered_map>
+
 #include "platform/data/DatabaseError.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/StoredProc.h"
@@ -44,12 +46,28 @@ TDatabase& TQuery::Database() const {
   return *d;
 }
 
+namespace {
+// True when the lines of `sql` joined as Text() joins them give `text`: asked on every parameter
+// look-up, it compares in place instead of joining a long statement again each time.
+bool MesmoTexto(const rtl::TStringList& sql, const std::string& text) {
+  std::size_t p = 0;
+  for (std::size_t i = 0; i < sql.Count(); ++i) {
+    const std::string& l = sql[i];
+    if (text.compare(p, l.size(), l) != 0) return false;
+    p += l.size();
+    if (text.compare(p, sql.LineBreak.size(), sql.LineBreak) != 0) return false;
+    p += sql.LineBreak.size();
+  }
+  return p == text.size();
+}
+}  // namespace
+
 void TQuery::SyncParams() {
+  if (MesmoTexto(SQL, parsedText_)) return;
   std::string text = SQL.Text();
-  if (text == parsedText_) return;
   parsedText_ = text;
   cursor_.reset();
-  params_.Rebuild(ParamNames(Tokenize(text)));
+  params_.Rebuild(ParamNamesOf(text));
 }
 
 TParams& TQuery::Params() {
@@ -72,8 +90,8 @@ ExecParams TQuery::BoundParams() {
 
 void TQuery::Prepare() {
   SyncParams();
+  if (cursor_ && MesmoTexto(SQL, cursorText_)) return;
   std::string text = SQL.Text();
-  if (cursor_ && cursorText_ == text) return;
   ExigeComando(text);
   cursor_ = Database().Connection().Prepare(text);
   cursorText_ = text;
@@ -123,29 +141,27 @@ void TQuery::InternalOpen() {
   }
   for (size_t c : undecided) cols[c].type = data::ftString;
   FieldDefs().Clear();
-  for (auto& c : cols) {
+  // Each column's name once, upper case, with its first position: wide queries (a hundred and
+  // more columns) look names up here instead of going through every column before them.
+  std::unordered_map<std::string, int> primeira;
+  primeira.reserve(cols.size());
+  for (size_t k = 0; k < cols.size(); ++k) {
+    auto& c = cols[k];
     int size = c.size;
     if (c.type == data::ftString && size == 0) size = 4000;
-    if (FieldDefs().Find(c.name)) continue;  // a repeated column name keeps its first occurrence
+    // A repeated column name keeps its first occurrence.
+    if (!primeira.emplace(UpperName(c.name), static_cast<int>(k)).second || FieldDefs().Find(c.name)) continue;
     FieldDefs().Add(c.name, c.type, c.type == data::ftString ? size : 0);
   }
   data::TDataSet::InternalOpen();
   // Map each data field to its column by name, and tell the cursor the kind each column is read as.
   std::vector<int> map;
   std::vector<data::TFieldType> kinds(cols.size(), data::ftUnknown);
-  std::vector<std::string> colNames;
-  colNames.reserve(cols.size());
-  for (auto& c : cols) colNames.push_back(UpperName(c.name));
   for (int i = 0; i < FieldCount(); ++i) {
     data::TField* f = Fields(i);
     if (f->FieldKind() != data::fkData) continue;
-    const std::string name = UpperName(f->FieldName());
-    int idx = -1;
-    for (size_t c = 0; c < cols.size(); ++c)
-      if (colNames[c] == name) {
-        idx = static_cast<int>(c);
-        break;
-      }
+    auto achou = primeira.find(UpperName(f->FieldName()));
+    const int idx = achou == primeira.end() ? -1 : achou->second;
     if (idx >= 0 && kinds[idx] == data::ftUnknown) kinds[idx] = f->DataType();
     map.push_back(idx);
   }
@@ -237,7 +253,6 @@ void TQuery::ExecSQL() {
   if (Params().ArraySize > 0) return Execute(Params().ArraySize);
   SyncParams();
   std::string text = SQL.Text();
-  ExigeComando(text);
   auto toks = Tokenize(text);
   const Token* first = nullptr;
   for (auto& t : toks)
@@ -245,6 +260,7 @@ void TQuery::ExecSQL() {
       first = &t;
       break;
     }
+  if (!first) ExigeComando(text);
   bool plain = first && (first->Is("SELECT") || first->Is("INSERT") || first->Is("UPDATE") || first->Is("DELETE") ||
                          first->Is("MERGE") || first->Is("WITH"));
   if (plain) {

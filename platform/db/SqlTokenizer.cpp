@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <unordered_map>
 
 namespace db {
 namespace {
@@ -104,6 +106,23 @@ std::vector<std::string> ParamNames(const std::vector<Token>& toks) {
   for (auto& t : toks)
     if (t.kind == TokKind::Param && std::find(names.begin(), names.end(), t.upper) == names.end())
       names.push_back(t.upper);
+  return names;
+}
+
+std::vector<std::string> ParamNamesOf(const std::string& sql) {
+  // Texts are the program's own (a few hundred); the cache is emptied if it ever grows past that.
+  constexpr std::size_t kTextos = 4096;
+  static std::mutex mu;
+  static std::unordered_map<std::string, std::vector<std::string>> cache;
+  {
+    std::lock_guard<std::mutex> l(mu);
+    auto it = cache.find(sql);
+    if (it != cache.end()) return it->second;
+  }
+  std::vector<std::string> names = ParamNames(Tokenize(sql));
+  std::lock_guard<std::mutex> l(mu);
+  if (cache.size() >= kTextos) cache.clear();
+  cache.emplace(sql, names);
   return names;
 }
 

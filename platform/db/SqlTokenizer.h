@@ -25,6 +25,10 @@ std::vector<Token> Tokenize(std::string_view sql);
 // Names of the :params in order of first appearance, upper case, each once.
 std::vector<std::string> ParamNames(const std::vector<Token>& toks);
 
+// The same for a whole text, remembered by text: a query text opened again and again (by new
+// query objects each time) is tokenized once. Safe to call from any thread.
+std::vector<std::string> ParamNamesOf(const std::string& sql);
+
 // Joins the tokens' texts back into SQL.
 std::string Join(const std::vector<Token>& toks);
 

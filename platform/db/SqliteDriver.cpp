@@ -1,6 +1,7 @@
 // The "sqlite" driver: connections and cursors over the shared SQLite engine of a database.
 #include <atomic>
 #include <charconv>
+#include <cctype>
 #include <cstdlib>
 #include <set>
 
@@ -89,8 +90,34 @@ double SequenceNumber(const Token* t) {
   return v;
 }
 
+// True when the first word of the text (after blanks and comments) is CREATE or DROP: only those
+// texts are tokenized whole to look for a sequence.
+bool MayBeDdl(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    else if (sql.compare(i, 2, "--") == 0) {
+      i = sql.find('\n', i);
+      if (i == std::string::npos) return false;
+    } else if (sql.compare(i, 2, "/*") == 0) {
+      i = sql.find("*/", i + 2);
+      if (i == std::string::npos) return false;
+      i += 2;
+    } else break;
+  }
+  auto word = [&](const char* w) {
+    const size_t n = std::char_traits<char>::length(w);
+    if (sql.size() - i < n) return false;
+    for (size_t k = 0; k < n; ++k)
+      if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+    return i + n == sql.size() || !std::isalnum(static_cast<unsigned char>(sql[i + n]));
+  };
+  return i < sql.size() && (word("CREATE") || word("DROP"));
+}
+
 // CREATE SEQUENCE / DROP SEQUENCE become rows of the engine's sequence table.
 bool SequenceDdl(const std::string& sql, NativeSql& out) {
+  if (!MayBeDdl(sql)) return false;
   auto toks = Tokenize(sql);
   std::vector<const Token*> s;
   for (auto& t : toks)
@@ -347,6 +374,8 @@ class SqliteConnection : public DriverConnection {
     if (rs.size() == e_->registeredRoutines.size()) return;
     for (auto& [n, r] : rs)
       if (e_->registeredRoutines.insert(n).second) RegisterCatalogRoutine(*e_, n);
+    // A name translated before as a column or table may be one of the new routines.
+    e_->ForgetTranslations();
   }
   std::shared_ptr<SqliteEngine> e_;
   SessionContext s_;

@@ -123,7 +123,7 @@ std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int loc
 }
 
 SqliteEngine::~SqliteEngine() {
-  for (auto& [k, st] : scache_) sqlite3_finalize(st);
+  for (auto& [k, st] : slru_) sqlite3_finalize(st);
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -141,20 +141,40 @@ void SqliteEngine::ExecNative(const std::string& sql) {
 
 void SqliteEngine::RaiseLast(int rc) { RaiseSqliteError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
+namespace {
+// How many translations and idle statements a connection keeps.
+constexpr std::size_t kTraducoesGuardadas = 2000;
+constexpr std::size_t kComandosGuardados = 500;
+}  // namespace
+
 std::shared_ptr<const SqliteTranslation> SqliteEngine::Translate(const std::string& sql) {
   auto it = tcache_.find(sql);
-  if (it != tcache_.end()) return it->second;
+  if (it != tcache_.end()) {
+    tlru_.splice(tlru_.begin(), tlru_, it->second);
+    return it->second->second;
+  }
   auto t = std::make_shared<const SqliteTranslation>(TranslateOracle(sql, *catalog_));
-  if (tcache_.size() > 2000) tcache_.clear();
-  tcache_.emplace(sql, t);
+  tlru_.emplace_front(sql, t);
+  tcache_.emplace(tlru_.front().first, tlru_.begin());
+  if (tlru_.size() > kTraducoesGuardadas) {
+    tcache_.erase(tlru_.back().first);
+    tlru_.pop_back();
+  }
   return t;
+}
+
+void SqliteEngine::ForgetTranslations() {
+  tcache_.clear();
+  tlru_.clear();
 }
 
 sqlite3_stmt* SqliteEngine::Acquire(const std::string& sql) {
   auto it = scache_.find(sql);
   if (it != scache_.end()) {
-    sqlite3_stmt* st = it->second;
+    auto pos = it->second;
+    sqlite3_stmt* st = pos->second;
     scache_.erase(it);
+    slru_.erase(pos);
     return st;
   }
   sqlite3_stmt* st = nullptr;
@@ -167,11 +187,20 @@ void SqliteEngine::Release(const std::string& sql, sqlite3_stmt* st) {
   if (!st) return;
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  if (scache_.size() > 500) {
-    sqlite3_finalize(st);
-    return;
-  }
-  scache_.emplace(sql, st);
+  slru_.emplace_front(sql, st);
+  scache_.emplace(slru_.front().first, slru_.begin());
+  if (slru_.size() <= kComandosGuardados) return;
+  // The statement idle longest goes: one-off statements (seeding, look-ups by literal) no longer
+  // keep the ones used over and over out of the cache.
+  auto velho = std::prev(slru_.end());
+  auto [de, ate] = scache_.equal_range(velho->first);
+  for (auto i = de; i != ate; ++i)
+    if (i->second == velho) {
+      scache_.erase(i);
+      break;
+    }
+  sqlite3_finalize(velho->second);
+  slru_.erase(velho);
 }
 
 void BindAll(sqlite3_stmt* st, const std::vector<BindValue>& binds) {

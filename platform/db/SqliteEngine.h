@@ -5,10 +5,12 @@
 // process or another) waits at most the lock timeout for it, then fails with ORA-00054.
 #include <sqlite3.h>
 
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,12 +38,19 @@ class SqliteEngine {
   // Catalog routines already registered as SQL functions.
   std::set<std::string> registeredRoutines;
 
-  // Translation of an Oracle text, cached by text.
+  // Translation of an Oracle text, cached by text. The cache keeps the texts used last (a run of
+  // one-off statements, such as seeding, pushes out only older ones) and is emptied when the
+  // catalog gains routines, since a name may then translate to a call.
   std::shared_ptr<const SqliteTranslation> Translate(const std::string& sql);
-  // A prepared statement for a SQLite text (reused from the cache when idle).
+  // Forgets every cached translation (the catalog changed).
+  void ForgetTranslations();
+  // A prepared statement for a SQLite text (reused from the cache when idle). SQLite prepares a
+  // cached statement again by itself when the schema changed since.
   sqlite3_stmt* Acquire(const std::string& sqliteSql);
-  // Gives a statement back to the cache.
+  // Gives a statement back to the cache; the statement idle longest is finalized when it is full.
   void Release(const std::string& sqliteSql, sqlite3_stmt* st);
+  // Statements idle in the cache (for tests).
+  std::size_t CachedStatements() const { return scache_.size(); }
 
   // Steps a statement, raising the mapped Oracle error. Returns SQLITE_ROW or SQLITE_DONE.
   int Step(sqlite3_stmt* st);
@@ -89,8 +98,16 @@ class SqliteEngine {
   bool open_ = false;
   int implicitDepth_ = 0;  // savepoints set while no transaction was open
   std::map<std::string, double> seqLast_;
-  std::unordered_map<std::string, std::shared_ptr<const SqliteTranslation>> tcache_;
-  std::unordered_multimap<std::string, sqlite3_stmt*> scache_;
+  // Both caches belong to this connection and, like its SQLite handle (opened without mutex),
+  // are used by one thread at a time; nothing in them is shared between connections.
+  // Translations by Oracle text, most recently used first.
+  using Traducao = std::pair<std::string, std::shared_ptr<const SqliteTranslation>>;
+  std::list<Traducao> tlru_;
+  std::unordered_map<std::string_view, std::list<Traducao>::iterator> tcache_;
+  // Idle statements by SQLite text, most recently released first (a text may have several).
+  using Ocioso = std::pair<std::string, sqlite3_stmt*>;
+  std::list<Ocioso> slru_;
+  std::unordered_multimap<std::string_view, std::list<Ocioso>::iterator> scache_;
 };
 
 // Binds values to a statement (an empty text binds NULL).

@@ -213,7 +213,18 @@ std::string AnsiDequotedStr(std::string_view s, char quote) {
   return out;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+  // Names and keys are nearly always plain ASCII: those bytes are compared in place, and only
+  // from the first other byte on are code points decoded.
+  std::size_t i = 0;
+  for (; i < a.size() && i < b.size(); ++i) {
+    const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if ((ca | cb) & 0x80) return CompareText(a.substr(i), b.substr(i)) == 0;
+    auto up = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    if (ca != cb && up(ca) != up(cb)) return false;
+  }
+  return a.size() == b.size();
+}
 
 int CompareText(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;

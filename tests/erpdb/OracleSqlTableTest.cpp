@@ -332,6 +332,27 @@ TEST_F(OracleSql, SequenceDdlTakesOnlyNames) {
   EXPECT_THROW(fx.Scalar("SELECT KORDA.SQ_TESTE.NEXTVAL FROM DUAL"), db::EDBEngineError);
 }
 
+// Texts run again are translated and prepared once, yet what they mean follows the database: a
+// sequence DDL behind comments is still one, a function registered after a failed call is found,
+// a column added after a statement was prepared is seen, and many one-off statements in between
+// change nothing.
+TEST_F(OracleSql, RepeatedTextsFollowTheCatalogAndTheSchema) {
+  fx.Db().Execute("-- numbering of the test\n/* kept apart */ create sequence KORDA.SQ_CACHE START WITH 7");
+  EXPECT_EQ(Show(fx.Scalar("SELECT KORDA.SQ_CACHE.NEXTVAL FROM DUAL")), "7");
+  const std::string chamada = "SELECT KORDA.PKG_CACHE.DOBRO(21) FROM DUAL";
+  EXPECT_THROW(fx.Scalar(chamada), db::EDBEngineError);
+  fx.Db().Connection().GetCatalog().Register(
+      db::Routine{"KORDA.PKG_CACHE.DOBRO", {{"P", db::ParamDir::In}}, true, true,
+                  [](db::CallContext& x) { return rtl::Variant(x.Arg(0).AsFloat() * 2); }});
+  EXPECT_EQ(Show(fx.Scalar(chamada)), "42");
+  const std::string linha = "SELECT * FROM KORDA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 7";
+  const std::size_t colunas = fx.Rows(linha).at(0).size();
+  fx.Db().Execute("ALTER TABLE KORDA_FIN.CLIENTE ADD COLUMN APELIDO_CACHE VARCHAR2(20)");
+  for (int i = 0; i < 700; ++i) fx.Scalar("SELECT " + std::to_string(i) + " FROM DUAL");
+  EXPECT_EQ(fx.Rows(linha).at(0).size(), colunas + 1);
+  EXPECT_EQ(Show(fx.Scalar(chamada)), "42");
+}
+
 // The role's password is one quoted value whatever it holds; one that cannot be quoted is
 // refused without being shown, and the role must be a name.
 TEST_F(OracleSql, RolePasswordIsOneQuotedValue) {

@@ -315,8 +315,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(eventos, (std::set<std::string>{"nfe-eventos/XmlDestinatario/-cce.xml", "nfe-eventos/XmlDestinatario/-cce.pdf",
                                             "nfe-eventos/XmlDestinatario/-ci-mde.xml", "nfe-eventos/Downloads/-nfe.xml",
                                             "nfe-eventos/email-cce.eml"}));
-  EXPECT_EQ(tx2.size(), 11u) << ::testing::PrintToString(tx2);
-  EXPECT_TRUE(tx2.count("gerenciador/nfe-4401.tx2") && tx2.count("gerenciador/nfe-4411.tx2"));
+  EXPECT_EQ(tx2.size(), 16u) << ::testing::PrintToString(tx2);
+  EXPECT_TRUE(tx2.count("gerenciador/nfe-4401.tx2") && tx2.count("gerenciador/nfe-4416.tx2"));
   EXPECT_EQ(gestor, (std::set<std::string>{"gestor-edoc/-cce.pdf", "gestor-edoc/_CCE_1.xml"}));
   EXPECT_NE(r.out.find("lista de eventos da nota 2001: 1 evento(s)"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_directory(out / "cte-homologacao" / "trocas"));

@@ -71,7 +71,7 @@ std::string SoDocumento(const std::string& texto) {
   return r;
 }
 
-const int kNotas[] = {4401, 4402, 4403, 4404, 4405, 4406, 4407, 4408, 4409, 4411};
+const int kNotas[] = {4401, 4402, 4403, 4404, 4405, 4406, 4407, 4408, 4409, 4411, 4412, 4413, 4414, 4415, 4416};
 
 // Every demo invoice gives its reviewed text; the text is stored with the invoice and the key
 // taken from the header. KORDA_GRAVAR_GOLDEN=1 writes the texts instead (to be reviewed).
@@ -97,11 +97,16 @@ TEST_F(GeradorTx2NFe, DemoInvoicesGiveTheirReviewedText) {
   for (const auto& l : rich.Lines()) EXPECT_NE(l.Color, ui::clRed) << l.Text;
 }
 
-// The component's model (pl_009o) converts each layout 4.00 text; signed with a test certificate
-// the document passes the official schema.
+// The component's model converts each text (pl_009o, and pl_008i2 for layout 3.10); signed with a
+// test certificate the document passes the official schema of its layout.
 TEST_F(GeradorTx2NFe, ConvertedAndSignedTextsPassTheSchema) {
   nfeteste::Ambiente amb;
   auto componente = amb.NovoComponente();
+  // The converter's dictionary names the fields of every layout: manual 5.0a (layout 3.10) reads the
+  // same one.
+  fs::create_directories(amb.Pasta() + "Templates/vm50a/Conversor");
+  fs::copy_file(amb.Pasta() + "Templates/vm60/Conversor/NFeDataSets.xml",
+                amb.Pasta() + "Templates/vm50a/Conversor/NFeDataSets.xml");
   // What each document must carry besides passing the schema (element, how many times).
   const std::map<int, std::vector<std::pair<std::string, int>>> grupos = {
       {4401, {{"<dup>", 2}, {"<autXML>", 2}, {"<nDup>001</nDup>", 1}}},
@@ -110,15 +115,30 @@ TEST_F(GeradorTx2NFe, ConvertedAndSignedTextsPassTheSchema) {
       {4404, {{"<DI>", 1}, {"<adi>", 2}, {"<origComb>", 1}, {"<II>", 1}, {"<idEstrangeiro", 1}}},
       {4405, {{"<detExport>", 3}, {"<exportInd>", 3}, {"<nDraw>20269999999</nDraw>", 3}, {"<exporta>", 1}}},
       {4406, {{"<ICMS02>", 1}, {"<comb>", 1}, {"<vICMSMono>564.70</vICMSMono>", 2}}},
-      {4407, {{"<card>", 1}, {"<tBand>06</tBand>", 1}, {"<infIntermed>", 1}, {"<indIntermed>1</indIntermed>", 1}}},
+      {4407,
+       {{"<card>", 1}, {"<tBand>06</tBand>", 1}, {"<infIntermed>", 1}, {"<indIntermed>1</indIntermed>", 1},
+        {"<CNPJPag>01027241000197</CNPJPag><UFPag>SP</UFPag>", 1}, {"<CNPJReceb>44332211000105</CNPJReceb>", 1}}},
+      {4408, {{"versao=\"3.10\"", 1}, {"<NFref>", 1}, {"<finNFe>4</finNFe>", 1}, {"<indPag>2</indPag>", 1}}},
       {4409, {{"<CPF>44665544395</CPF>", 1}, {"<serie>920</serie>", 1}}},
       {4411, {{"<det nItem=\"20\">", 1}}},
+      {4412, {{"<ICMSUFDest>", 1}, {"<vICMSUFDest>60.00</vICMSUFDest>", 2}, {"<pICMSInter>12.00</pICMSInter>", 1}}},
+      {4413, {{"<ICMS15>", 1}, {"<vICMSMonoReten>564.70</vICMSMonoReten>", 2}, {"<ICMS53>", 1},
+              {"<pDif>50.0000</pDif>", 1}, {"<ICMS61>", 1}, {"<vICMSMonoRet>903.52</vICMSMonoRet>", 2}}},
+      {4414, {{"<NFref>", 4}, {"<refNF>", 1}, {"<serie>0</serie>", 1}, {"<refNFP>", 1}, {"<CPF>44665544395</CPF>", 1},
+              {"<obsCont xCampo=\"Precoce_MS\"><xTexto>MS-2026-0815</xTexto>", 1}}},
+      {4415, {{"<NFref>", 6}, {"<refECF>", 1}, {"<nCOO>001234</nCOO>", 1},
+              {"<refNFe>35261211222333000181650010000005011501005012</refNFe>", 1}}},
+      {4416, {{"<NFref>", 3}, {"<obsCont xCampo=\"Filial\">", 1}, {"<tPag>15</tPag>", 1},
+              {"<CNPJPag>00000000334468</CNPJPag><UFPag>MS</UFPag>", 1}}},
   };
   for (int id : kNotas) {
-    if (id == 4408) continue;  // layout 3.10: no longer accepted by the tax authority
-    const std::string xml = componente->AssinarNota(componente->ConverterLoteParaXml(
-        SoDocumento(Texto(id)), vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
-    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, "nfe_v4.00.xsd", amb.Pasta()), "") << id;
+    // The layout 3.10 invoice goes through the last package of its layout and its own schema.
+    const bool v310 = id == 4408;
+    componente->SetVersaoManual(v310 ? vizNFeUtils::vm50a : vizNFeUtils::vm60);
+    const std::string xml = componente->AssinarNota(
+        componente->ConverterLoteParaXml(SoDocumento(Texto(id)), vizNFeModel::lkTXTDataSet,
+                                         v310 ? vizNFeUtils::pl_008i2 : vizNFeUtils::pl_009o, false));
+    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, v310 ? "nfe_v3.10.xsd" : "nfe_v4.00.xsd", amb.Pasta()), "") << id;
     for (const auto& [elemento, vezes] : grupos.at(id)) {
       int n = 0;
       for (std::size_t p = 0; (p = xml.find(elemento, p)) != std::string::npos; p += elemento.size()) ++n;
@@ -190,6 +210,10 @@ TEST_F(GeradorTx2NFe, RulesThatRefuseTheInvoice) {
        4404,
        "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
        "Categoria da Nota!\rCategoria de Entrada: 77-ENTRADA SEM ESTOQUE"},
+      {{"UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = ' PC-88123-2026-AB ' WHERE ID_ITEM_NOTA = 440101"},
+       4401,
+       "Atenção! O Pedido do Cliente \"PC-88123-2026-AB\" do item 1 (produto 1001) tem 16 caracteres: a NF-e aceita "
+       "no máximo 15."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.erro);
@@ -205,6 +229,9 @@ TEST_F(GeradorTx2NFe, RulesThatRefuseTheInvoice) {
                           std::to_string(c.nota))
                     .IsNull());
   }
+  // Fifteen characters of customer order pass whole.
+  fx.Exec({"UPDATE KORDA_NFE.ITEM_NOTA_NFE SET PEDIDO_CLIENTE = 'PÇ-88123-2026-A' WHERE ID_ITEM_NOTA = 440101"});
+  EXPECT_TRUE(Tem(Texto(4401), "XPED_I60=PÇ-88123-2026-A"));
   // Series 920 and 969 pass; the entry check passes once the category names its reversal.
   for (int serie : {920, 969}) {
     fx.Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SERIE = " + std::to_string(serie) + " WHERE ID_NOTA_FISCAL = 4409"});
@@ -233,13 +260,115 @@ TEST_F(GeradorTx2NFe, CarrierRuleOfTheDatabase) {
 
 // Referenced keys are collected in IN-list key 33 only in the native screen.
 TEST_F(GeradorTx2NFe, ReferencedKeyOnceInTheNativeScreen) {
-  const std::string chave = "REFNFE_B13=50261245332211000160550010000009011090100019";
+  const std::string chave = "REFNFE_BA02=50261245332211000160550010000009011090100019";
   std::string t = Texto(4408);
   EXPECT_EQ(t.find(chave), t.rfind(chave)) << t;
   EXPECT_EQ(rtl::VarToStr(fx.Scalar("SELECT COUNT(*) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 33")), "0");
   opcoes.modoServidor = true;
   t = Texto(4408);
   EXPECT_NE(t.find(chave), t.rfind(chave)) << t;
+}
+
+// What a reference query leaves out: a related invoice cancelled or refused, an entry registered
+// as a return, a returned coupon cancelled, a complemented note that was authorised (its key instead
+// of its model 1 data).
+TEST_F(GeradorTx2NFe, ReferencesLeaveOutWhatMayNotBeReferenced) {
+  const std::string chave4401 = "REFNFE_BA02=50261244332211000105550010000010011100100016";
+  struct Caso {
+    const char* sql;
+    int nota;
+    std::string linha;
+    bool escrita;
+  } casos[] = {
+      {"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 4401", 4414, chave4401, false},
+      {"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'R' WHERE ID_NOTA_FISCAL = 4401", 4414, chave4401, false},
+      {"INSERT INTO KORDA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, CHAVE_ACESSO_DEVOLVIDA, MODELO, SITUACAO) VALUES "
+       "(4414, '50261244332211000105550010000010011100100016', '55', 'C')",
+       4414, chave4401, false},
+      {"UPDATE KORDA_MAT.NOTA_ENTRADA SET SITUACAO_NFE = 'A', CHAVE_ACESSO = "
+       "'35261118236120000158550010000033701200033701' WHERE SEQUENCIAL_NOTA_ENTRADA = 441401",
+       4414, "REFNFE_BA02=35261118236120000158550010000033701200033701", true},
+      {"UPDATE KORDA_NFE.NOTA_FISCAL_DEVOLUCAO SET SITUACAO = 'G' WHERE MODELO = '2D'", 4415, "NCOO_BA23=001234", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sql);
+    fx.Exec({"DELETE FROM KORDA_NFE.NOTA_FISCAL_DEVOLUCAO WHERE ID_NOTA_FISCAL = 4414",
+             "UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 4401",
+             "UPDATE KORDA_NFE.NOTA_FISCAL_DEVOLUCAO SET SITUACAO = NULL WHERE MODELO = '2D'"});
+    EXPECT_EQ(Tem(Texto(c.nota), c.linha), !c.escrita) << "before";
+    fx.Exec({c.sql});
+    const std::string t = Texto(c.nota);
+    EXPECT_EQ(Tem(t, c.linha), c.escrita) << t;
+    if (c.escrita) {
+      EXPECT_EQ(t.find("MOD_BA07=01"), std::string::npos) << t;
+    }
+  }
+}
+
+// The payment code of an invoice without its own comes from its outgoing note's charge species;
+// an entry document without one pays "99", an invoice of another purpose "90".
+TEST_F(GeradorTx2NFe, PaymentCodeFromTheChargeSpecies) {
+  struct Caso {
+    std::vector<std::string> sql;
+    std::string tpag;
+  } casos[] = {
+      {{"UPDATE KORDA_FIN.ESPECIE_COBRANCA SET TIPO = 'AV' WHERE ID_ESPECIE_COBRANCA = 4416"}, "01"},
+      {{"UPDATE KORDA_FIN.ESPECIE_COBRANCA SET TIPO = 'CH' WHERE ID_ESPECIE_COBRANCA = 4416"}, "02"},
+      {{"UPDATE KORDA_FIN.ESPECIE_COBRANCA SET TIPO = 'CA' WHERE ID_ESPECIE_COBRANCA = 4416"}, "05"},
+      {{"UPDATE KORDA_FIN.ESPECIE_COBRANCA SET TIPO = 'DP' WHERE ID_ESPECIE_COBRANCA = 4416"}, "99"},
+      {{"UPDATE KORDA_MAT.NOTA_SAIDA SET ID_ESPECIE_COBRANCA = NULL WHERE SEQUENCIAL_NOTA_SAIDA = 4416"}, "99"},
+      {{"UPDATE KORDA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 0 WHERE ID_NOTA_FISCAL = 4416"}, "99"},
+      {{"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET FINALIDADE_EMISSAO = 2 WHERE ID_NOTA_FISCAL = 4416"}, "90"},
+      {{"UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET FORMA_PGTO_SEFAZ = '03' WHERE ID_NOTA_FISCAL = 4416"}, "03"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sql[0]);
+    fx.Exec({"UPDATE KORDA_FIN.ESPECIE_COBRANCA SET TIPO = 'CO' WHERE ID_ESPECIE_COBRANCA = 4416",
+             "UPDATE KORDA_MAT.NOTA_SAIDA SET ID_ESPECIE_COBRANCA = 4416 WHERE SEQUENCIAL_NOTA_SAIDA = 4416",
+             "UPDATE KORDA_NFE.NOTA_FISCAL SET TIPO_DOCUMENTO = 1 WHERE ID_NOTA_FISCAL = 4416",
+             "UPDATE KORDA_NFE.NOTA_FISCAL_NFE SET FINALIDADE_EMISSAO = 1, FORMA_PGTO_SEFAZ = NULL WHERE "
+             "ID_NOTA_FISCAL = 4416"});
+    fx.Exec(c.sql);
+    const std::string t = Texto(4416);
+    EXPECT_TRUE(Tem(t, "TPAG_YA02=" + c.tpag)) << t;
+    // The agency's CNPJ and state only for a slip (code 15).
+    EXPECT_EQ(t.find("CNPJPAG_YA03C"), std::string::npos) << t;
+  }
+}
+
+// The mail lines: the recipient's billing addresses, the carrier's in copy, the carrier alone as
+// addressee when the recipient has none, nothing when neither has one.
+TEST_F(GeradorTx2NFe, MailLinesOfRecipientAndCarrier) {
+  struct Caso {
+    const char* sql;
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"SELECT 1 FROM DUAL",
+       {"EmailDestinatario=compras@mercadopaulista.com.br", "EmailCCo=faturamento@serraazul.com.br"}},
+      {"INSERT INTO KORDA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (9001, 4416, "
+       "'FA', 'cte@serraazul.com.br')",
+       {"EmailDestinatario=compras@mercadopaulista.com.br",
+        "EmailCCo=faturamento@serraazul.com.br,cte@serraazul.com.br"}},
+      {"UPDATE KORDA_VEN.ENTIDADE_EMAIL SET TIPO_MAIL = 'FI' WHERE ID_ENTIDADE = 4410",
+       {"EmailDestinatario=faturamento@serraazul.com.br,cte@serraazul.com.br"}},
+      {"UPDATE KORDA_MAT.NOTA_SAIDA SET SEQUENCIAL_TRANSPORTADORA = NULL WHERE SEQUENCIAL_NOTA_SAIDA = 4416", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sql);
+    fx.Exec({c.sql});
+    const std::string t = Texto(4416);
+    std::vector<std::string> linhas;
+    std::istringstream in(t);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("Email", 0) == 0 || l.rfind("Assunto=", 0) == 0) linhas.push_back(l.substr(0, l.size() - 1));
+    if (!c.linhas.empty()) {
+      ASSERT_EQ(linhas.size(), c.linhas.size() + 1) << t;
+      EXPECT_EQ(linhas.back(), "Assunto=NOTA FISCAL ELETRÔNICA : 1016");
+      linhas.pop_back();
+    }
+    EXPECT_EQ(linhas, c.linhas);
+    EXPECT_EQ(Tem(t, "AnexaPDF=1"), !c.linhas.empty());
+  }
 }
 
 }  // namespace

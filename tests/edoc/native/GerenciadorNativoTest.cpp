@@ -13,6 +13,7 @@
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedNotas.h"
 #include "erpdb/SeedViagens.h"
+#include "frame/U_Erro.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/SysUtils.h"
@@ -180,6 +181,12 @@ TEST_F(Gerenciador, NFeTabShowsStateModeAndEnvironment) {
   db::TQuery* sel = f->selecionarNFe();
   ASSERT_FALSE(sel->IsEmpty());
   EXPECT_EQ(sel->FieldByName("ID_NOTA_FISCAL")->AsInteger(), 512);
+  // The access key's pop-up menu copies the key.
+  ASSERT_EQ(f->DBText4->PopupMenu, f->ppChaveAcesso);
+  U_Erro::CopiaParaAreaTransferencia("");
+  f->CopiarChaveAcesso1->Click();
+  EXPECT_EQ(U_Erro::TextoAreaTransferencia(), f->Q_NFe.FieldByName("CHAVE_ACESSO")->AsString());
+  EXPECT_EQ(U_Erro::TextoAreaTransferencia().size(), 44u);
   ui::Application()->ProcessMessages();
 }
 
@@ -258,6 +265,45 @@ TEST_F(Gerenciador, LoadManifestTabAndItsTrip) {
   EXPECT_EQ(f->v_sequencial_romaneio_viagem, 1501);
   EXPECT_EQ(f->LblDanfeDacte->Caption, "DACTE");
   EXPECT_EQ(telas.Db().Scalar("SELECT COUNT(*) FROM KORDA.CLAUSULA_IN WHERE CHAVE = 14").AsInteger(), 0);
+  ui::Application()->ProcessMessages();
+}
+
+// The manifest list's counts: the invoice paid by duplicates, orders whose client sells as its own
+// representative, finished redeliveries (one not finished does not count), acquirer sales notes and
+// the orders whose category asks for the acquirer's key.
+TEST_F(Gerenciador, LoadManifestListCounts) {
+  telas.Db().Exec({
+      "INSERT INTO KORDA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (4451, 'CARTEIRA', 'CA')",
+      "UPDATE KORDA_MAT.NOTA_SAIDA SET ID_ESPECIE_COBRANCA = 4451 WHERE SEQUENCIAL_NOTA_SAIDA = 9521",
+      "UPDATE KORDA_FIN.CLIENTE SET ID_ENTIDADE = 9301 WHERE CODIGO_CLIENTE = 9301",
+      "INSERT INTO KORDA_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, ID_ENTIDADE) VALUES (4452, 9301)",
+      "INSERT INTO KORDA_VEN.TIPO_COMISSAO (SEQUENCIAL_TIPO_COMISSAO, DESCRICAO, COMPOSICAO) VALUES (1, 'PROPRIA', 'R')",
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, EXIGIR_CHAVE_ADIQUIRENTE_ROMAN) "
+      "VALUES (4453, 'VENDA A ORDEM', 1)",
+      "UPDATE KORDA_VEN.PEDIDO SET CODIGO_REPRESENTANTE = 4452, SEQUENCIAL_TIPO_COMISSAO = 1, "
+      "SEQUENCIAL_CATEGORIA_PEDIDO = 4453 WHERE SEQUENCIAL_PEDIDO = 95021",
+      "INSERT INTO KORDA_VEN.CONTROLE_PEDIDO_ENTREGAS (ID_CONTROLE_PEDIDO_ENTREGAS, SEQUENCIAL_PEDIDO, "
+      "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (1, 95022, 1501, 'F')",
+      "INSERT INTO KORDA_VEN.CONTROLE_PEDIDO_ENTREGAS (ID_CONTROLE_PEDIDO_ENTREGAS, SEQUENCIAL_PEDIDO, "
+      "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (2, 95021, 1501, 'A')",
+      "INSERT INTO KORDA_VEN.NOTA_VENDA_ADQUIRENTE (ID_NOTA_VENDA_ADQUIRENTE, SEQUENCIAL_PEDIDO) VALUES (1, 95021)",
+  });
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(1501));
+  auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nclose\n");
+  TF_eDoc_Nativo* f = Tela();
+  f->gerenciarRomaneio();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  db::TQuery& q = f->Q_Romaneio;
+  ASSERT_TRUE(q.Active());
+  const char* colunas[] = {"NOTA_SAIDA", "ESPECIE_COBRANCA", "DUPLICATA", "MARCHANT", "REENTREGA", "QTDE_REENTREGA",
+                           "NOTA_REMESSA_REFERENCIADA", "EXIGIR_CHAVE_ADIQUIRENTE_ROMAN"};
+  std::vector<std::string> linhas;
+  for (q.First(); !q.Eof(); q.Next()) {
+    std::string l;
+    for (const char* c : colunas) l += (l.empty() ? "" : "|") + q.FieldByName(c)->AsString();
+    linhas.push_back(l);
+  }
+  EXPECT_EQ(linhas, (std::vector<std::string>{"521|CARTEIRA|S|1|Não|1|1|1", "522||N|1|Sim|1|1|1"}));
   ui::Application()->ProcessMessages();
 }
 
