@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/db/DbError.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 
 namespace erpdb {
@@ -34,6 +35,16 @@ void RegisterPacotesPdv(db::Catalog& c) {
                            for (char ch : rtl::VarToStr(x.Arg(0)))
                              if (ch >= '0' && ch <= '9') d += ch;
                            return d.empty() ? rtl::Variant::Null() : rtl::Variant(d);
+                         }});
+  // The date and time of a terminal's text "dd/mm/yyyy hh:nn:ss" (the time may be left out); Null
+  // for Null or an empty text. Any other text is ORA-01843, naming it.
+  c.Register(db::Routine{"KORDA_PDV.FORMAT_DATE_PDV", {{"P_DATA", ParamDir::In}}, true, true, [](db::CallContext& x) {
+                           const std::string t = rtl::VarToStr(x.Arg(0));
+                           if (t.empty()) return rtl::Variant::Null();
+                           const rtl::TFormatSettings fs;  // "dd/mm/yyyy" and "hh:nn:ss"
+                           rtl::TDateTime d = 0;
+                           if (!rtl::TryStrToDateTime(t, d, fs)) db::RaiseOra(1843, "data inválida: \"" + t + "\"");
+                           return rtl::Variant::FromDate(d);
                          }});
 }
 

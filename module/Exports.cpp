@@ -12,6 +12,7 @@
 #include "frame/KordaEdoc.h"
 #include "frame/U_Erro.h"
 #include "edoc/control/ComponenteNFeNativo.h"
+#include "edoc/control/ComponenteCTeNativo.h"
 #include "certificates/sanitary/frame/RotinasCertificado.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/events/U_CartaCorrecaoEletronica.h"
@@ -71,6 +72,8 @@ void RegistraObjetosCompartilhados() {
   U_ProcessarContabilizacaoInconsistencia::RegistraNaJanelaDeErro();
   // The in-process NF-e component serves the native e-document manager and the screens.
   U_ControleEdoc::RegistrarComponenteNFeNativo();
+  // And the in-process CT-e and MDF-e components.
+  U_ControleEdoc::RegistrarComponentesTransporteNativos();
   // The companies that issue in process get the native e-document manager.
   U_eDoc_Nativo::RegistrarGerenciadorNativo();
   // The native manager's slips after billing go through the slip-issuing screen's generation.

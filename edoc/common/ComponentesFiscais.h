@@ -151,6 +151,26 @@ enum TModoOperacaoCTe { moCTeNormal = 0, moFSDA = 1, moCTeSVCRS = 2, moSVCSP = 3
 // The CT-e component.
 class IvizCTe : public IComponenteFiscal {
  public:
+  // The CT-e XML of a TX2 text (or of the TX2 file it names).
+  virtual std::string GerarXMLporTX2(const std::string& aTx2) {
+    (void)aTx2;
+    OperacaoIndisponivel(Nome(), "GerarXMLporTX2");
+  }
+  // The XML signed with the configured certificate.
+  virtual std::string AssinarCT(const std::string& aXml) {
+    (void)aXml;
+    OperacaoIndisponivel(Nome(), "AssinarCT");
+  }
+  // Sends one signed CT-e to the issuing state's synchronous reception; the answer XML.
+  virtual std::string EnviarCTSincrono(const std::string& aXmlAssinado) {
+    (void)aXmlAssinado;
+    OperacaoIndisponivel(Nome(), "EnviarCTSincrono");
+  }
+  // The answer of the query of a CT-e by access key.
+  virtual std::string ConsultarCT(const std::string& aChave) {
+    (void)aChave;
+    OperacaoIndisponivel(Nome(), "ConsultarCT");
+  }
   // Renders the DACTE of a CT-e XML into a file (aFormato 1: PDF); the template only when it exists.
   virtual void ExportarDACTEParaPDF(const std::string& aXml, const std::string& aTemplate, int aFormato,
                                     const std::string& aArquivo) = 0;
@@ -194,6 +214,36 @@ enum TModoOperacaoMDFe { moMDFeNormal = 0, moContingencia = 1 };
 // The MDF-e component.
 class IvizMDFe : public IComponenteFiscal {
  public:
+  // The MDF-e XML of a TX2 text whose first line is "Formato=tx2".
+  virtual std::string ConverterTx2ParaXml(const std::string& aTx2) {
+    (void)aTx2;
+    OperacaoIndisponivel(Nome(), "ConverterTx2ParaXml");
+  }
+  // The XML signed with the configured certificate.
+  virtual std::string AssinarMDFe(const std::string& aXml) {
+    (void)aXml;
+    OperacaoIndisponivel(Nome(), "AssinarMDFe");
+  }
+  // Sends one signed MDF-e to the issuing state's synchronous reception; the answer XML.
+  virtual std::string EnviarMDFeSincrono(const std::string& aXmlAssinado) {
+    (void)aXmlAssinado;
+    OperacaoIndisponivel(Nome(), "EnviarMDFeSincrono");
+  }
+  // The answer of the query of an MDF-e by access key.
+  virtual std::string ConsultarMDFe(const std::string& aChave) {
+    (void)aChave;
+    OperacaoIndisponivel(Nome(), "ConsultarMDFe");
+  }
+  // The answer of the closing event (an empty time zone goes as "-03:00").
+  virtual std::string EncerrarMDFe(const std::string& aChave, const std::string& aProtocolo,
+                                   const std::string& aDataHoraEvento, const std::string& aSequencia,
+                                   const std::string& aDataEncerramento, const std::string& aCodigoUF,
+                                   const std::string& aCodigoMunicipio, const std::string& aFuso,
+                                   const std::string& aEncerradoPorTerceiro) {
+    (void)aChave, (void)aProtocolo, (void)aDataHoraEvento, (void)aSequencia, (void)aDataEncerramento,
+        (void)aCodigoUF, (void)aCodigoMunicipio, (void)aFuso, (void)aEncerradoPorTerceiro;
+    OperacaoIndisponivel(Nome(), "EncerrarMDFe");
+  }
   // The answer of the cancellation event of an MDF-e.
   virtual std::string CancelarMDFe(const std::string& aChave, const std::string& aProtocolo,
                                    const std::string& aJustificativa, const std::string& aDataHoraEvento,

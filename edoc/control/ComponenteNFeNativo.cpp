@@ -1,5 +1,7 @@
 #include "edoc/control/ComponenteNFeNativo.h"
 
+#include "edoc/control/EmailComponente.h"
+
 
 namespace U_ControleEdoc {
 
@@ -26,22 +28,7 @@ void TComponenteNFeNativo::ImprimirCCe(const std::string& aXml, const std::strin
 
 void TComponenteNFeNativo::EnviarNotaDestinatarioAnexos(const std::string& aPdf, const std::string& aXml,
                                                         const std::string& aAnexos) {
-  auto& m = fNFe.EmailSettings();
-  m.ServidorSmtp = fEmail.ServidorSmtp;
-  m.Porta = fEmail.Porta;
-  m.Autenticacao = fEmail.Autenticacao;
-  m.TimeOut = fEmail.TimeOut;
-  m.QtdeTentativas = fEmail.QtdeTentativas;
-  m.UseTLS = static_cast<vizCodes::TUseTLS>(static_cast<int>(fEmail.UseTLS));
-  m.EmailRemetente = fEmail.EmailRemetente;
-  m.Usuario = fEmail.Usuario;
-  m.Senha = fEmail.Senha;
-  m.EmailDestinatario = fEmail.EmailDestinatario;
-  m.CC = fEmail.CC;
-  m.CCo = fEmail.CCo;
-  m.Assunto = fEmail.Assunto;
-  m.Mensagem = fEmail.Mensagem;
-  fNFe.EnviarNotaDestinatarioAnexos(aPdf, aXml, aAnexos);
+  EnviarComEmail(fEmail, fNFe.EmailSettings(), [&] { fNFe.EnviarNotaDestinatarioAnexos(aPdf, aXml, aAnexos); });
 }
 
 void RegistrarComponenteNFeNativo() {

@@ -213,9 +213,13 @@ const CampoR kCancEnvNFe[] = {
     {"chNFe", &R::chaveAcesso}, {"cStat", &R::codigoRetorno}, {"nProt", &R::protocoloCancelamento},
     {"dhRegEvento", &R::dataCancelamento, Forma::Data}, {"xMotivo", &R::descricaoRetorno},
     {"xEvento", &R::descricaoRetorno, Forma::Acrescenta, &R::descricaoRetorno}};
+// The status field goes to the state (the CT-e cancellation compares it with "219") and to the code
+// the cancellations accept (135, and 101 for CT-e); the reason to both texts.
 const CampoR kCancCTeMDFe[] = {
-    {"chCTe", &R::chaveAcesso}, {"chMDFe", &R::chaveAcesso}, {"nProt", &R::protocoloCancelamento},
-    {"cStat", &R::situacao}, {"dhRegEvento", &R::dataCancelamento, Forma::Data}, {"xMotivo", &R::descricaoSituacao}};
+    {"chCTe", &R::chaveAcesso},   {"chMDFe", &R::chaveAcesso},
+    {"nProt", &R::protocoloCancelamento}, {"cStat", &R::situacao},
+    {"cStat", &R::codigoRetorno}, {"dhRegEvento", &R::dataCancelamento, Forma::Data},
+    {"xMotivo", &R::descricaoSituacao}, {"xMotivo", &R::descricaoRetorno}};
 const CampoR kCancRetEvento[] = {
     {"chNFe", &R::chaveAcesso}, {"cStat", &R::situacao}, {"nProt", &R::protocoloCancelamento},
     {"dhRegEvento", &R::dataCancelamento, Forma::Data}, {"xMotivo", &R::descricaoSituacao},

@@ -232,6 +232,17 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void HabilitarControleContingenciaEPEC(bool Habilitar);
   void TrataIndicadoresContingencia(const Edoc::TFormaEmissao& forma);
   void btnContingenciaClick();
+  // ---- the points of sale's emission mode (U_eDoc_NativoPDV.cpp), called by the point-of-sale
+  // program; both connection types reach the alias "Data_Base" here. Committed.
+  // Every active terminal of the company gets the mode, the contingency date (none when 0 or
+  // less) and motive.
+  void AtualizarTipoEmissaoPDVs(int TipoEmissao, Edoc::TTipoConexao TipoConexao, rtl::TDateTime Data_Contingencia,
+                                const std::string& Motivo_Contingencia, int Codigo_Empresa);
+  // One log row per active online terminal of the company: the motive for the terminal that
+  // changed, a note naming it for the others.
+  void InserirLogTipoEmissao(const std::string& Motivo, const std::string& Usuario, Edoc::TTipoConexao TipoConexao,
+                             const std::string& ContingenciaForma, int CodigoEmpresa, double IdUsuario,
+                             int TipoEmissao, double SequencialPDV);
   // Runs when TimerStandBy fires (the contingency control).
   void atualizarContingencia();
   // ---- certificate (U_eDoc_NativoModos.cpp)

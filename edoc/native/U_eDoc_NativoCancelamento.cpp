@@ -2,6 +2,7 @@
 // printed invoices of companies that do not issue electronically), number voiding and the billing
 // undo of load-manifest invoices and of CT-e.
 #include <filesystem>
+#include <functional>
 
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/control/U_RetornoEdoc.h"
@@ -91,6 +92,20 @@ void GravarCancelado(const std::string& tabela, const std::string& situacao, con
   q.ParamByName("data_cancelamento").SetAsString(data);
   q.ParamByName("id").SetAsFloat(id);
   q.ExecSQL();
+}
+
+// After a refused cancellation event the document's query at the tax authority decides: still
+// authorised there, it goes back to "A" (the "P" set before the event would hide an authorised
+// document that nothing here would settle); a query that fails or says anything else leaves "P"
+// for Resolve.
+bool AindaAutorizado(const std::function<std::string()>& consultar) {
+  try {
+    TRetornoManager lido;
+    U_RetornoEdoc::lerRetornoConsultaDocumento(consultar(), lido);
+    return U_RetornoEdoc::retornarSituacaoPorCodigo(rtl::StrToIntDef(lido.situacao, 0)) == "A";
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -596,6 +611,10 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
   vCancelamento.ultimaMensagem.clear();
   if (!vCancelamento.confirmado) return;
   TRetornoManager r;
+  auto voltarAutorizadoCTe = [&] {
+    if (fvizCTe && AindaAutorizado([&] { return fvizCTe->ConsultarCT(Campo(c, "CHAVE_ACESSO")); }))
+      setarSituacaoDocumento("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, "A", "Problemas ao setar a CTe autorizada");
+  };
   try {
     exibirLog("Configurando Cancelamento...", ui::clBlack);
     IniciaTransacao();
@@ -618,6 +637,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
                                    vCancelamento.justificativa, id, r.dataCancelamento);
     if (r.codigoRetorno != "101" && r.codigoRetorno != "135") {
       Desfaz();
+      voltarAutorizadoCTe();
       exibirLog("", ui::clRed);
       exibirLog(r.situacao == "219" ? r.descricaoSituacao : r.descricaoRetorno, ui::clRed);
     } else {
@@ -630,6 +650,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
                        "Verifique a mensagem destacada em vermelho no campo \"Progresso\" !",
                    ui::TMsgDlgType::mtError, ui::mbOK);
     Desfaz();
+    voltarAutorizadoCTe();
     exibirLog(r.descricaoRetorno, ui::clRed);
     throw rtl::Exception(e.what());
   }
@@ -744,6 +765,9 @@ void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
                                r.dataCancelamento);
   } catch (const std::exception& e) {
     Desfaz();
+    if (fvizMDFe && AindaAutorizado([&] { return fvizMDFe->ConsultarMDFe(Campo(c, "CHAVE_ACESSO")); }))
+      setarSituacaoDocumento("KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", id, "A",
+                             "Problemas ao setar a MDFe autorizada");
     throw rtl::Exception(e.what());
   }
 }

@@ -291,6 +291,9 @@ TEST(RetornoEdoc, ReadsCancellationEventAnswers) {
   EXPECT_EQ(r.chaveAcesso, "MK");
   EXPECT_EQ(r.protocoloCancelamento, "M1");
   EXPECT_EQ(r.descricaoSituacao, "Evento registrado");
+  // The code the MDF-e and CT-e cancellations accept, and the text they show.
+  EXPECT_EQ(r.codigoRetorno, "135");
+  EXPECT_EQ(r.descricaoRetorno, "Evento registrado");
 }
 
 TEST(RetornoEdoc, ReadsNumberVoidingAnswer) {

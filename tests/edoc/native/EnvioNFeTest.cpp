@@ -234,4 +234,22 @@ TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
   ui::Application()->ProcessMessages();
 }
 
+// Number voiding through the NF-e component: the range is voided at the peer with its protocol; a
+// range overlapping it is refused there (256) and nothing more is voided.
+TEST_F(EnvioNFe, NumberVoidingThroughTheComponent) {
+  TF_eDoc_Nativo* f = Tela();
+  const std::string cnpj = nfe->Componente().CNPJ;
+  const U_KORDA::TRetornoManager r =
+      f->InutilizarNFe("26", cnpj, "55", "1", "2001", "2003", "Numeracao pulada por falha no sistema emissor");
+  EXPECT_EQ(r.codigoRetorno, "102") << r.descricaoRetorno;
+  EXPECT_EQ(r.descricaoRetorno, "Inutilização de número homologado");
+  EXPECT_EQ(r.protocolo.size(), 15u);
+  const U_KORDA::TRetornoManager s =
+      f->InutilizarNFe("26", cnpj, "55", "1", "2003", "2005", "Numeracao pulada por falha no sistema emissor");
+  EXPECT_EQ(s.codigoRetorno, "256");
+  EXPECT_TRUE(s.protocolo.empty());
+  EXPECT_EQ(amb.sefaz->Inutilizacoes(), (std::vector<std::string>{"1:2001-2003"}));
+  f->Free();
+}
+
 }  // namespace

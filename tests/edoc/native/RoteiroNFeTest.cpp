@@ -16,6 +16,8 @@
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedNFeTx2.h"
 #include "frame/U_KORDA.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/edoc/NFeNula.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -88,6 +90,26 @@ class NFe : public testes::NFeNula<Edoc::IvizNFe> {
                      const std::string&) override {
     std::ofstream(arquivo, std::ios::binary) << "%PDF-1.4 DANFE";
   }
+  // A document whose XML holds "sem-papel" fails at the printer.
+  std::vector<std::string> impressos;
+  void ImprimirDanfe(const std::string&, const std::string& xml, const std::string&, const std::string&) override {
+    if (xml.find("sem-papel") != std::string::npos) throw rtl::Exception("Impressora sem papel");
+    impressos.push_back(xml);
+  }
+};
+
+// The steps handed over, recording the webhook of a billing undo with the invoices of manifest
+// 4480 it finds in the database when it is told.
+struct PassosDesfazer : U_eDoc_Nativo::IPassosEdocNativo {
+  std::vector<std::string> chamadas;
+  bool recusar = false;
+  void enviarReclassificacaoWebhook(TF_eDoc_Nativo&, int romaneio, const std::string& op) override {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText("SELECT COUNT(*) N FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405)");
+    q.Open();
+    chamadas.push_back(std::to_string(romaneio) + " " + op + " " + q.FieldByName("N")->AsString());
+    if (recusar) throw rtl::Exception("Erro ao comunicar com o WebHooks \rrecusado pelo servidor");
+  }
 };
 
 struct RoteiroNFe : ::testing::Test {
@@ -148,6 +170,17 @@ struct RoteiroNFe : ::testing::Test {
       if (x.first == texto && x.second == cor) return true;
     return false;
   }
+  // The states of 4401, 4403, 4404, 4405 (one letter each) and their stored XML.
+  void Estados(const std::string& s, const std::vector<std::string>& xml = {}) {
+    const int ids[] = {4401, 4403, 4404, 4405};
+    for (int i = 0; i < 4; ++i)
+      telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = '" + s.substr(i, 1) + "', ARQUIVO_NFE = " +
+                       (i < static_cast<int>(xml.size()) ? "'" + xml[i] + "'" : std::string("NULL")) +
+                       " WHERE ID_NOTA_FISCAL = " + std::to_string(ids[i])});
+  }
+  // Ticks only the first two rows of the manifest (4401 and 4403).
+  static constexpr const char* kDuasPrimeiras =
+      "click b_DesmarcarTodos\ntick cxGridDBTRomaneio 1\ntick cxGridDBTRomaneio 2\n";
   // A load manifest of `n` invoices of company 44 in the given state, for carrier 4460.
   void Manifesto(int romaneio, int n, const std::string& situacao) {
     telas.Db().Exec({"INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO, "
@@ -379,6 +412,221 @@ TEST_F(RoteiroNFe, CarrierNotificationsOfAManifest) {
             "6");
   EXPECT_EQ(Valor("SELECT COUNT(DISTINCT DESTINATARIO) FROM KORDA.NOTIFICACAO"), "2");
   ui::Application()->ProcessMessages();
+}
+
+// Billing undo of the manifest's ticked invoices: each one's DESFAZER_FATURAMENTO and the retained
+// ICMS-ST reversal of its own outgoing note in one transaction; the webhook hears of it after the
+// database work (the invoice is already gone) and before the commit, so that its refusal rolls
+// the invoice back. Entry item 4470/2002 holds 20 units, 4 used by 4401 and 6 by 4403.
+TEST_F(RoteiroNFe, BillingUndoReversesTheRetainedIcmsStBeforeTheWebhookAndCommit) {
+  struct Caso {
+    const char* nome;
+    std::string acoes;
+    bool recusar;
+    std::vector<std::string> webhook;
+    std::string restantes;  // invoices of the manifest left, and the control rows (id:available)
+  };
+  // An authorised invoice in the selection blocks the whole undo.
+  Estados("ADDD");
+  Romaneio(4480, "tick cxGridDBTRomaneio 1\nclick btnDesfazer\nexpect-message \"Somente é permitido Desfazer o "
+                 "faturamento de notas fiscais em digitaçao!\"\nanswer OK\n");
+  ui::Application()->ProcessMessages();
+  Estados("DDDD");
+  const Caso casos[] = {
+      // The first invoice's webhook refuses: nothing of it stays, the run ends.
+      {"webhook recusa", "", true, {"4480 D 3"}, "4 1:10 2:10"},
+      // 4401 alone: 4403's control row gets back the 20 units less the 6 it uses.
+      {"só 4401", std::string(kDuasPrimeiras) + "untick cxGridDBTRomaneio 2\n", false, {"4480 D 3"}, "3 2:14"},
+      // The three left, one transaction each.
+      {"as três restantes", "", false, {"4480 D 2", "4480 D 1", "4480 D 0"}, "0 "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto passos = std::make_shared<PassosDesfazer>();
+    passos->recusar = c.recusar;
+    const std::string fim = c.recusar ? "expect-contains \"recusado pelo servidor\"\nanswer OK\n"
+                                      : "expect-message \"Processamento Concluído!\"\nanswer OK\n";
+    Romaneio(4480,
+             c.acoes + "click btnDesfazer\nexpect-message \"Deseja desfazer o faturamento da(s) nota(s) "
+                       "selecionada(s)?\"\nanswer Sim\n" + fim,
+             [&](TF_eDoc_Nativo& f) { f.DefinirPassos(passos); });
+    EXPECT_EQ(passos->chamadas, c.webhook);
+    std::string r = Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405)");
+    db::TQuery q("Data_Base");
+    q.SQL.SetText("SELECT ID_CONTROLE_ICMSST_RETIDO, UNIDADES_DISPONIVEIS FROM KORDA_VEN.CONTROLE_ICMSST_RETIDO ORDER BY 1");
+    q.Open();
+    r += " ";
+    for (bool primeiro = true; !q.Eof(); q.Next(), primeiro = false)
+      r += (primeiro ? "" : " ") + q.Fields(0)->AsString() + ":" + q.Fields(1)->AsString();
+    EXPECT_EQ(r, c.restantes);
+    ui::Application()->ProcessMessages();
+  }
+}
+
+// Observations of the manifest's first two invoices: edited only when every selected one is in
+// typing, shown read-only when one is cancelled (the others in typing), refused otherwise.
+TEST_F(RoteiroNFe, ObservationsFollowTheSelectionsStates) {
+  const std::string recusa =
+      "expect-message \"Somente é permitido alterar observações de notas fiscais em digitaçao!\"\nanswer OK\n";
+  struct Caso {
+    std::string estados, acoes, texto;
+  } casos[] = {
+      {"DDDD",
+       "type DBMemo1 \"Entregar pela doca 3\"\nclick B_Grava\nexpect-contains \"Esta observação será aplicada em "
+       "todas NFe´s selecionadas.\"\nanswer Sim\n",
+       "Entregar pela doca 3"},
+      {"ADDD", recusa, ""},
+      {"CADD", recusa, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.estados);
+    Estados(c.estados);
+    telas.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = NULL"});
+    Romaneio(4480, std::string(kDuasPrimeiras) + "click btnObservacoesRomaneio\n" + c.acoes);
+    for (int id : {4401, 4403})
+      EXPECT_EQ(Valor("SELECT OBSERVACOES_CORPO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = " + std::to_string(id)),
+                c.texto);
+    ui::Application()->ProcessMessages();
+  }
+  Romaneio(4480, "click b_DesmarcarTodos\nclick btnObservacoesRomaneio\nexpect-message \"Selecione uma nota para "
+                 "prosseguir!\"\nanswer OK\n");
+  ui::Application()->ProcessMessages();
+  // A cancelled invoice among ones in typing: the text is shown, read-only (the memo refuses the
+  // user's typing; it is showing and enabled, as the first case typed into it).
+  Estados("CDDD");
+  try {
+    Romaneio(4480, std::string(kDuasPrimeiras) + "click btnObservacoesRomaneio\ntype DBMemo1 \"Outro texto\"\n");
+    ADD_FAILURE() << "o texto de uma seleção com nota cancelada aceitou digitação";
+  } catch (const ui::EUiScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("DBMemo1 não está disponível"), std::string::npos) << e.what();
+  }
+  ui::Application()->ProcessMessages();
+}
+
+// "Exporta XML" writes each selected document's stored XML byte for byte as <key>.xml (a text
+// that merely holds the word "exception" included); an error answer stored in the XML's place is
+// refused and a document in typing stops the export before anything is written.
+TEST_F(RoteiroNFe, XmlExportWritesTheStoredBytes) {
+  const std::string autorizada =
+      "<nfeProc versao=\"4.00\"><infAdic>Exceção: entregar até às 6h; ExceptionHandler não se aplica</infAdic></nfeProc>";
+  const std::string cancelada = "<nfeProc versao=\"4.00\"><xMotivo>Cancelamento homologado</xMotivo></nfeProc>";
+  const std::string exporta = std::string(kDuasPrimeiras) + "click btnExporta\n";
+  Estados("ACDD", {autorizada, cancelada});
+  Romaneio(4480, exporta + "expect-message \"Deseja realmente Exportar o XML?\"\nanswer Sim\nchoose-folder " +
+                     pasta.Path() + "\n");
+  auto ler = [&](int id) {
+    std::ifstream f(pasta.Path() + "/" + Chave(id) + ".xml", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(ler(4401), autorizada);
+  EXPECT_EQ(ler(4403), cancelada);
+  EXPECT_TRUE(TemLinha("Xml gerado com Sucesso no caminho: " + pasta.Path(), ui::clGreen));
+  ui::Application()->ProcessMessages();
+  std::filesystem::remove(pasta.Path() + "/" + Chave(4401) + ".xml");
+  Estados("ACDD", {"Exception|EOleException|Falha de comunicação com o servidor", cancelada});
+  Romaneio(4480, exporta + "expect-message \"Deseja realmente Exportar o XML?\"\nanswer Sim\nchoose-folder " +
+                     pasta.Path() + "\nexpect-contains \"Problemas ao exportar XML!\"\nanswer OK\n",
+           [](TF_eDoc_Nativo& f) { f.delimitador = "|"; });
+  EXPECT_FALSE(std::filesystem::exists(pasta.Path() + "/" + Chave(4401) + ".xml"));
+  bool vermelha = false;
+  for (const auto& [texto, cor] : log)
+    vermelha |= cor == ui::clRed && texto.find("EOleException Falha de comunicação com o servidor") != std::string::npos;
+  EXPECT_TRUE(vermelha);
+  ui::Application()->ProcessMessages();
+  Estados("ADDD", {autorizada});
+  Romaneio(4480, exporta + "expect-message \"A(s) nota(s) 1003 selecionada(s) não podem ser exportadas! Somente é "
+                           "permitido exportar XML de notas fiscais Autorizadas ou Canceladas! \"\nanswer OK\n");
+  ui::Application()->ProcessMessages();
+}
+
+// Direct print of the first two invoices: a printer failure is reported (red line and an error
+// naming the document) and the closing message speaks only of what was printed.
+TEST_F(RoteiroNFe, DirectPrintReportsFailuresAndOnlyPrintsWhatIsPrintable) {
+  const std::string ok = "<nfeProc versao=\"4.00\">ok</nfeProc>", falha = "<nfeProc versao=\"4.00\">sem-papel</nfeProc>";
+  const std::string impressos = "expect-message \"Documentos impressos na impressora padrão!\"\nanswer OK\n";
+  const std::string naoImpressos =
+      "Os Documentos 1003 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
+  const std::string erro = "expect-message \"Não foi possível imprimir: 1003. Verifique a mensagem em vermelho no "
+                           "campo Progresso!\"\nanswer OK\n";
+  struct Caso {
+    std::string estados;
+    std::vector<std::string> xml;
+    std::string mensagens;
+    std::size_t impressos;
+  } casos[] = {
+      {"AADD", {ok, ok}, impressos, 2},
+      {"AADD", {ok, falha}, erro + impressos, 1},
+      {"AADD", {falha, falha},
+       "expect-message \"Não foi possível imprimir: 1001, 1003. Verifique a mensagem em vermelho no campo "
+       "Progresso!\"\nanswer OK\n",
+       0},
+      {"ADDD", {ok, ok}, "expect-message \"" + naoImpressos + "\rOS outros Documentos Selecionados foram impressos!\"\nanswer OK\n", 1},
+      {"DDDD", {ok, ok}, "expect-message \"Os Documentos 1001, 1003 não serão impressos pois não se encontram "
+                         "Autorizados, Cancelados ou Denegados!\"\nanswer OK\n", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.estados + " " + c.xml[1]);
+    Estados(c.estados, c.xml);
+    std::size_t n = 0;
+    Romaneio(4480, std::string(kDuasPrimeiras) + "click btnImprime\n" + c.mensagens);
+    n = nfe->impressos.size();
+    EXPECT_EQ(n, c.impressos);
+    if (c.xml[1] == falha) {
+      EXPECT_TRUE(TemLinha("Impressora sem papel", ui::clRed));
+    }
+    ui::Application()->ProcessMessages();
+  }
+}
+
+// The points of sale's emission mode: every active terminal of the company takes it (a date of 0
+// leaves none); the log gets one row per active online terminal, with the motive for the terminal
+// that changed and a note naming it (cut to 256 characters) for the others. The texts go as typed,
+// quotes and semicolons included.
+TEST_F(RoteiroNFe, PointOfSaleModeAndItsLog) {
+  for (const char* v : {"4471, 44, 1, 'ONLINE'", "4472, 44, 1, 'ONLINE'", "4473, 44, 0, 'ONLINE'",
+                        "4474, 44, 1, 'OFFLINE'", "4475, 45, 1, 'ONLINE'"})
+    telas.Db().Exec({std::string("INSERT INTO KORDA_PDV.PDV (SEQUENCIAL_PDV, CODIGO_EMPRESA, ATIVO, MODO_INTEGRACAO) "
+                                 "VALUES (") + v + ")"});
+  TF_eDoc_Nativo* f = Tela();
+  const std::string motivo = "Queda do link d'água; \"SEFAZ\" fora -- END;";
+  f->AtualizarTipoEmissaoPDVs(9, Edoc::tcDBE, rtl::EncodeDateTime(2026, 12, 10, 11, 40, 5, 0), motivo, 44);
+  auto pdvs = [&](const std::string& coluna) {
+    std::string r;
+    for (int p : {4471, 4472, 4473, 4474, 4475})
+      r += Valor("SELECT " + coluna + " FROM KORDA_PDV.PDV WHERE SEQUENCIAL_PDV = " + std::to_string(p)) + "|";
+    return r;
+  };
+  EXPECT_EQ(pdvs("TIPO_EMISSAO"), "9|9||9||");
+  EXPECT_EQ(pdvs("TO_CHAR(CONTINGENCIA_DATA, 'DD/MM/YYYY HH24:MI:SS')"),
+            "10/12/2026 11:40:05|10/12/2026 11:40:05||10/12/2026 11:40:05||");
+  EXPECT_EQ(pdvs("CONTINGENCIA_MOTIVO"), motivo + "|" + motivo + "||" + motivo + "||");
+
+  f->InserirLogTipoEmissao(motivo, "CAIXA01", Edoc::tcBDE, "OFFLINE", 44, 17, 9, 4471);
+  auto log = [&](int p, const std::string& coluna) {
+    return Valor("SELECT " + coluna + " FROM KORDA_PDV.PDV_LOG_TIPO_EMISSAO WHERE SEQUENCIAL_PDV = " +
+                 std::to_string(p) + " ORDER BY ID_PDV_LOG_TIPO_EMISSAO DESC");
+  };
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_PDV.PDV_LOG_TIPO_EMISSAO"), "2");
+  EXPECT_EQ(log(4471, "MOTIVO"), motivo);
+  EXPECT_EQ(log(4472, "MOTIVO"), "Tipo Emissão Alterado pelo PDV:  4471 Motivo: " + motivo);
+  EXPECT_EQ(log(4472, "TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI:SS')"), "10/12/2026 11:40:05");
+  EXPECT_EQ(log(4472, "USUARIO") + " " + log(4472, "ID_USUARIO") + " " + log(4472, "TIPO_EMISSAO") + " " +
+                log(4472, "CONTINGENCIA_FORMA"),
+            "CAIXA01 17 9 OFFLINE");
+
+  // Back to normal: no contingency date; the log dates the change now, and a long motive is cut
+  // for the other terminals at 256 characters.
+  f->AtualizarTipoEmissaoPDVs(1, Edoc::tcBDE, 0, "", 44);
+  EXPECT_EQ(pdvs("TIPO_EMISSAO") + pdvs("CONTINGENCIA_DATA"), "1|1||1||" "|||||");
+  const std::string longo(220, 'x');
+  f->InserirLogTipoEmissao("Retorno à emissão normal " + longo, "CAIXA01", Edoc::tcBDE, "NORMAL", 44, 17, 1, 4472);
+  EXPECT_FALSE(log(4471, "DATA").empty());
+  const std::string outro = log(4471, "MOTIVO");
+  EXPECT_EQ(outro.rfind("Tipo Emissão Alterado pelo PDV:  4472 Motivo: Retorno à emissão normal xxx", 0), 0u);
+  EXPECT_EQ(Valor("SELECT LENGTH(MOTIVO) FROM KORDA_PDV.PDV_LOG_TIPO_EMISSAO WHERE SEQUENCIAL_PDV = 4471 ORDER BY "
+                  "ID_PDV_LOG_TIPO_EMISSAO DESC"),
+            "256");
+  f->Free();
 }
 
 }  // namespace

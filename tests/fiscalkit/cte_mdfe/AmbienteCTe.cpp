@@ -37,14 +37,18 @@ AmbienteCTe::AmbienteCTe() {
 
 std::unique_ptr<vizCTe::TvizCTe> AmbienteCTe::Componente() {
   auto c = std::make_unique<vizCTe::TvizCTe>();
-  c->SetVersaoManual(vizCTeUtils::vm400);
-  c->CNPJ = "12345678000195";
-  c->CaminhoCertificado = certs.companyPfx;
-  c->SenhaCertificado = "1234";
-  c->ArquivoCAConfiavel = certs.caPem;
-  c->ValidarEsquemaAntesEnvio = true;
-  c->AtualizarArquivoServidores = false;
+  Configurar(*c);
   return c;
+}
+
+void AmbienteCTe::Configurar(vizCTe::TvizCTe& c) {
+  c.SetVersaoManual(vizCTeUtils::vm400);
+  c.CNPJ = "12345678000195";
+  c.CaminhoCertificado = certs.companyPfx;
+  c.SenhaCertificado = "1234";
+  c.ArquivoCAConfiavel = certs.caPem;
+  c.ValidarEsquemaAntesEnvio = true;
+  c.AtualizarArquivoServidores = false;
 }
 
 std::string ValidarResposta(const std::string& aXml, const std::string& aEsquema) {

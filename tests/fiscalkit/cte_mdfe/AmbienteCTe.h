@@ -20,6 +20,8 @@ struct AmbienteCTe {
   AmbienteCTe();
   // A 4.00 component of this folder, schema validation on, no server-list download.
   std::unique_ptr<vizCTe::TvizCTe> Componente();
+  // Configures a component made elsewhere the same way.
+  void Configurar(vizCTe::TvizCTe& c);
 };
 
 // Sends the road CT-e of the test data (key kChaveCTeTeste) to the peer; the protocol of its

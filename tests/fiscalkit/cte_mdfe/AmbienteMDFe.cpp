@@ -53,19 +53,23 @@ AmbienteMDFe::AmbienteMDFe(bool aComPeer) {
 
 std::unique_ptr<vizMDFe::TvizMDFe> AmbienteMDFe::Componente() {
   auto c = std::make_unique<vizMDFe::TvizMDFe>();
-  c->UF = "SP";
-  c->CNPJ = "12345678000195";
-  c->ArquivoServidoresHom = tmp.Path() + "mdfeServidoresHom.ini";
-  c->ArquivoServidoresProd = tmp.Path() + "mdfeServidoresProd.ini";
-  c->SetDiretorioEsquemas(tmp.Path() + "Esquemas/");
-  c->SetDiretorioLog(tmp.Path() + "Log/");
-  c->SetDiretorioXmlDestinatario(tmp.Path() + "XmlDestinatario/");
-  c->CaminhoCertificado = certs.companyPfx;
-  c->SenhaCertificado = "1234";
-  c->ArquivoCAConfiavel = certs.caPem;
-  c->ValidarEsquemaAntesEnvio = true;
-  c->AtualizarArquivoServidores = false;
+  Configurar(*c);
   return c;
+}
+
+void AmbienteMDFe::Configurar(vizMDFe::TvizMDFe& c) {
+  c.UF = "SP";
+  c.CNPJ = "12345678000195";
+  c.ArquivoServidoresHom = tmp.Path() + "mdfeServidoresHom.ini";
+  c.ArquivoServidoresProd = tmp.Path() + "mdfeServidoresProd.ini";
+  c.SetDiretorioEsquemas(tmp.Path() + "Esquemas/");
+  c.SetDiretorioLog(tmp.Path() + "Log/");
+  c.SetDiretorioXmlDestinatario(tmp.Path() + "XmlDestinatario/");
+  c.CaminhoCertificado = certs.companyPfx;
+  c.SenhaCertificado = "1234";
+  c.ArquivoCAConfiavel = certs.caPem;
+  c.ValidarEsquemaAntesEnvio = true;
+  c.AtualizarArquivoServidores = false;
 }
 
 std::string Tx2Manifesto() {

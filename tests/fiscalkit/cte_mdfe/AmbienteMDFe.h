@@ -19,6 +19,8 @@ struct AmbienteMDFe {
   explicit AmbienteMDFe(bool aComPeer = false);
   // A 3.00a component of this folder (SP), schema validation on, no server-list download.
   std::unique_ptr<vizMDFe::TvizMDFe> Componente();
+  // Configures a component made elsewhere the same way.
+  void Configurar(vizMDFe::TvizMDFe& c);
 };
 
 // A server list of the environment naming aBase for every service of every state.
