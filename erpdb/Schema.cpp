@@ -18,6 +18,7 @@
 #include "erpdb/SeedViagemLegada.h"
 #include "erpdb/SeedItens.h"
 #include "erpdb/SeedNFeTx2.h"
+#include "erpdb/SeedCTeMDFe.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -279,6 +280,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedPedidos(*d);
       SeedEventosEdoc(*d);
       SeedNFeTx2(*d);
+      SeedCTeMDFe(*d);
       SeedExpedicao(*d);
     } catch (...) {
       c.Rollback();
