@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "edoc/common/ConsultasTx2CTe.h"
+#include "edoc/common/GruposTx2.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/TextoTx2.h"
 #include "platform/data/Field.h"
@@ -18,29 +19,17 @@ namespace {
 
 constexpr const char* kChaveNaoGerada = "Atenção! A Chave de acesso não foi gerada corretamente!";
 
-// Opens a query with its SQL and one numeric parameter.
 std::unique_ptr<db::TQuery> Abrir(const std::string& alias, const std::string& sql, const std::string& parametro,
                                   double valor) {
-  auto q = std::make_unique<db::TQuery>(alias);
-  q->SQL.Add(sql);
-  q->ParamByName(parametro).SetAsFloat(valor);
-  q->Open();
-  return q;
+  return abrirConsultaTx2(alias, sql, parametro, valor);
 }
 
 // Each row of the query between "incluir<grupo>" and "salvar<grupo>".
 void Grupos(rtl::TStringList& linhas, data::TDataSet& q, const std::string& grupo) {
-  for (q.First(); !q.Eof(); q.Next()) {
-    linhas.Add("incluir" + grupo);
-    adicionarCamposTx2(linhas, q);
-    linhas.Add("salvar" + grupo);
-  }
+  adicionarGruposTx2(linhas, q, "incluir" + grupo, "salvar" + grupo);
 }
 
-std::string Texto(data::TDataSet& q, const char* campo) {
-  data::TField* f = q.FindField(campo);
-  return f && !f->IsNull() ? f->AsString() : std::string();
-}
+std::string Texto(data::TDataSet& q, const char* campo) { return textoCampoTx2(q, campo); }
 
 // The parties whose billing addresses the document server mails the CT-e to.
 struct TParte {
@@ -186,19 +175,9 @@ void TGeradorTx2CTe::incluirMotoristasCTe(TCTe& documento) {
 }
 
 bool TGeradorTx2CTe::gravarTx2CTe(const TCTe& documento) {
-  try {
-    db::TQuery q(alias_);
-    q.SQL.Add("UPDATE KORDA_FIS.cte SET arquivo_tx2 = :tx2 WHERE id_cte = :id_cte");
-    q.ParamByName("tx2").SetAsString(documento.CTe ? documento.CTe->Text() : std::string());
-    q.ParamByName("id_cte").SetAsInteger(documento.id_cte);
-    q.ExecSQL();
-    if (q.RowsAffected() == 0) throw rtl::Exception("CTe " + std::to_string(documento.id_cte) + " não encontrado.");
-    return true;
-  } catch (const std::exception& e) {
-    // The send goes on without the stored copy, but the user learns it is missing.
-    log_.exibirLog(std::string("Problemas ao gravar o arquivo TX2 do CTe\r") + e.what(), ui::clRed);
-    return false;
-  }
+  return gravarTextoTx2(alias_, "UPDATE KORDA_FIS.cte SET arquivo_tx2 = :tx2 WHERE id_cte = :id", documento.id_cte,
+                        documento.CTe ? documento.CTe->Text() : std::string(), log_,
+                        "Problemas ao gravar o arquivo TX2 do CTe");
 }
 
 void TGeradorTx2CTe::adicionarEmailTx2CTe(TCTe& documento) {

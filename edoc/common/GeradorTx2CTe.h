@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edoc/common/EdocTypes.h"
+#include "edoc/common/ResponsavelTecnico.h"
 #include "platform/rtl/StringList.h"
 
 namespace Edoc {
@@ -15,13 +16,7 @@ namespace Edoc {
 class TLogProgresso;
 
 // What the builder reads from the CT-e component's settings.
-class IConfiguracaoTx2CTe {
- public:
-  virtual ~IConfiguracaoTx2CTe() = default;
-  // The technical responsible's security code (CSRT); empty when none is configured. A secret:
-  // it is only hashed with the access key, never written or logged.
-  virtual std::string CSRT() const = 0;
-};
+using IConfiguracaoTx2CTe = IConfiguracaoResponsavelTecnico;
 
 // How the screen that calls the builder is set up.
 struct TOpcoesTx2CTe {

@@ -18,31 +18,18 @@
 #include "erpdb/SeedCTeMDFe.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "tests/edoc/common/TesteTx2Transporte.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Configuracao : Edoc::IConfiguracaoTx2CTe {
-  std::string csrt;
-  std::string CSRT() const override { return csrt; }
-};
+using tx2teste::Configuracao;
+using tx2teste::Ler;
+using tx2teste::Ocorrencias;
 
 const std::string kPastaGolden = std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/cte_tx2/";
-
-std::string Ler(const std::string& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-int Ocorrencias(const std::string& s, const std::string& p) {
-  int n = 0;
-  for (auto i = s.find(p); i != std::string::npos; i = s.find(p, i + p.size())) ++n;
-  return n;
-}
 
 struct GeradorTx2CTe : ::testing::Test {
   erpdb::Fixture fx{"Data_Base", false};
@@ -68,9 +55,7 @@ struct GeradorTx2CTe : ::testing::Test {
     for (const auto& l : rich.Lines()) r.push_back(std::string(l.Color == ui::clRed ? "R:" : "B:") + l.Text);
     return r;
   }
-  static bool Tem(const std::string& texto, const std::string& linha) {
-    return ("\r\n" + texto).find("\r\n" + linha + "\r\n") != std::string::npos;
-  }
+  static bool Tem(const std::string& texto, const std::string& linha) { return tx2teste::Tem(texto, linha); }
 };
 
 const int kCTes[] = {4701, 4702, 4703, 4704, 4705, 4706, 4707, 4708, 4711};
