@@ -319,12 +319,6 @@ const std::string& CabecalhoCTe(TBlocoCTe bloco) {
   return blocos[static_cast<int>(bloco)];
 }
 
-const std::string& CabecalhoCTe() {
-  static const std::string s = CabecalhoCTe(TBlocoCTe::v400) + "\nUNION ALL\n" + CabecalhoCTe(TBlocoCTe::v300) +
-                               "\nUNION ALL\n" + CabecalhoCTe(TBlocoCTe::anterior);
-  return s;
-}
-
 // The conditions of the layouts that carry the vehicles, drivers, tolls and insurance as groups.
 #define KORDA_CTE_ANTERIOR "NVL(c.versao_modal, ' ') NOT IN ('3.00', '4.00')"
 

@@ -11,8 +11,6 @@ enum class TBlocoCTe { v400, v300, anterior };
 
 // The main group of one block; parameters :id_cte and :hashCSRT.
 const std::string& CabecalhoCTe(TBlocoCTe bloco);
-// The main group of all three blocks as one query (the CT-e's version picks its row).
-const std::string& CabecalhoCTe();
 
 extern const char* const kCTeInfNFe;
 extern const char* const kCTeInfOutros;

@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kChaveNaoGerada = "Atenção! A Chave de acesso não foi gerada corretamente!";
 
-std::unique_ptr<db::TQuery> Abrir(const std::string& alias, const std::string& sql, const std::string& parametro,
-                                  double valor) {
-  return abrirConsultaTx2(alias, sql, parametro, valor);
-}
-
 // Each row of the query between "incluir<grupo>" and "salvar<grupo>".
 void Grupos(rtl::TStringList& linhas, data::TDataSet& q, const std::string& grupo) {
   adicionarGruposTx2(linhas, q, "incluir" + grupo, "salvar" + grupo);
@@ -43,39 +38,52 @@ constexpr TParte kPartes[] = {{"REM", "Remetente"},     {"EXP", "Expedidor"}, {"
 
 TGeradorTx2CTe::TGeradorTx2CTe(std::string alias, const IConfiguracaoTx2CTe& configuracao, TLogProgresso& log,
                                TOpcoesTx2CTe opcoes)
-    : alias_(std::move(alias)), configuracao_(configuracao), log_(log), opcoes_(opcoes) {}
+    : alias_(std::move(alias)), configuracao_(configuracao), log_(log), opcoes_(opcoes), consultas_(alias_) {}
 
-std::string TGeradorTx2CTe::hashDoCTe(double idCte) {
-  const std::string csrt = configuracao_.CSRT();
-  if (csrt.empty()) return {};
-  auto q = Abrir(alias_,
-                 "SELECT c.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia FROM KORDA_FIS.CTE c "
-                 "JOIN KORDA_NFE.PARAMETROS p ON p.codigo_empresa = c.codigo_empresa WHERE c.id_cte = :id_cte",
+TGeradorTx2CTe::TCabecalho TGeradorTx2CTe::cabecalhoDoCTe(double idCte) {
+  auto q = &consultas_.Abrir(
+                 "SELECT c.versao_modal, c.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia FROM KORDA_FIS.CTE c "
+                 "LEFT JOIN KORDA_NFE.PARAMETROS p ON p.codigo_empresa = c.codigo_empresa WHERE c.id_cte = :id_cte",
                  "id_cte", idCte);
-  if (q->IsEmpty() || q->FieldByName("envia")->AsInteger() != 1) return {};
+  TCabecalho r;
+  if (q->IsEmpty()) return r;
+  r.existe = true;
+  const std::string versao = Texto(*q, "versao_modal");
+  r.bloco = versao == "4.00" ? sql::TBlocoCTe::v400 : versao == "3.00" ? sql::TBlocoCTe::v300 : sql::TBlocoCTe::anterior;
   // The hash is made of the CT-e's own key; without a key the main group refuses the CT-e.
+  const std::string csrt = configuracao_.CSRT();
   const std::string chave = rtl::Trim(Texto(*q, "chave_acesso"));
-  return chave.empty() ? std::string() : hashCSRT(csrt, chave);
+  if (!csrt.empty() && !chave.empty() && q->FieldByName("envia")->AsInteger() == 1) r.hash = hashCSRT(csrt, chave);
+  return r;
+}
+
+db::TQuery* TGeradorTx2CTe::abrirCabecalho(double idCte, const TCabecalho& c) {
+  // Only the block of the CT-e's own version gives its row.
+  db::TQuery& q = consultas_.Consulta(sql::CabecalhoCTe(c.bloco));
+  q.ParamByName("id_cte").SetAsFloat(idCte);
+  if (c.hash.empty()) q.ParamByName("hashCSRT").Clear();
+  else q.ParamByName("hashCSRT").SetAsString(c.hash);
+  q.Open();
+  return &q;
 }
 
 void TGeradorTx2CTe::gerarTx2CTe(TCTe& documento) {
+  TConsultasTx2::TFecha fechaConsultas(consultas_);
   documento.CTe = std::make_shared<rtl::TStringList>();
   rtl::TStringList& linhas = *documento.CTe;
   const double id = documento.id_cte;
-  const std::string hash = hashDoCTe(id);
-
-  db::TQuery cabecalho(alias_);
-  cabecalho.SQL.Add(sql::CabecalhoCTe());
-  cabecalho.ParamByName("id_cte").SetAsFloat(id);
-  if (hash.empty()) cabecalho.ParamByName("hashCSRT").Clear();
-  else cabecalho.ParamByName("hashCSRT").SetAsString(hash);
-  cabecalho.Open();
-  const std::string id3 = cabecalho.IsEmpty() ? std::string() : Texto(cabecalho, "id_3");
-  documento.chave_acesso = id3.size() > 3 ? id3.substr(3, 44) : std::string();
+  const TCabecalho c = cabecalhoDoCTe(id);
+  documento.chave_acesso.clear();
+  db::TQuery* cabecalho = nullptr;
+  if (c.existe) {
+    cabecalho = abrirCabecalho(id, c);
+    const std::string id3 = cabecalho->IsEmpty() ? std::string() : Texto(*cabecalho, "id_3");
+    documento.chave_acesso = id3.size() > 3 ? id3.substr(3, 44) : std::string();
+  }
   if (rtl::Trim(documento.chave_acesso).empty()) throw rtl::Exception(kChaveNaoGerada);
 
   linhas.Add("incluirCTe");
-  adicionarCamposTx2(linhas, cabecalho);
+  adicionarCamposTx2(linhas, *cabecalho);
   linhas.Add("salvarCTe");
   incluirDocumentosCTe(documento);
   incluirComponentesCTe(documento);
@@ -92,7 +100,7 @@ void TGeradorTx2CTe::gerarTx2CTe(TCTe& documento) {
 }
 
 void TGeradorTx2CTe::incluirDocumentosCTe(TCTe& documento) {
-  auto nfe = Abrir(alias_, sql::kCTeInfNFe, "id_cte", documento.id_cte);
+  auto nfe = &consultas_.Abrir(sql::kCTeInfNFe, "id_cte", documento.id_cte);
   for (nfe->First(); !nfe->Eof(); nfe->Next()) {
     // Without a model of its own the row is an NF-e (55).
     const std::string grupo = nfe->FieldByName("mod_605")->IsNull() ? "InfNFe" : "InfNF";
@@ -100,40 +108,40 @@ void TGeradorTx2CTe::incluirDocumentosCTe(TCTe& documento) {
     adicionarCamposTx2(*documento.CTe, *nfe);
     documento.CTe->Add("salvar" + grupo);
   }
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeInfOutros, "id_cte", documento.id_cte), "InfOutros");
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeInfOutros, "id_cte", documento.id_cte), "InfOutros");
 }
 
 void TGeradorTx2CTe::incluirComponentesCTe(TCTe& documento) {
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeCompPrest, "id_cte", documento.id_cte), "Comp");
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeCompPrest, "id_cte", documento.id_cte), "Comp");
 }
 
 void TGeradorTx2CTe::incluirCargaCTe(TCTe& documento) {
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeCarga, "id_cte", documento.id_cte), "infQ");
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeCarga, "id_cte", documento.id_cte), "infQ");
 }
 
 void TGeradorTx2CTe::incluirSeguroCTe(TCTe& documento) {
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeSeguro, "id_cte", documento.id_cte), "seg");
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeSeguro, "id_cte", documento.id_cte), "seg");
 }
 
 void TGeradorTx2CTe::incluirDocumentoAnteriorCTe(TCTe& documento) {
-  auto emissor = Abrir(alias_, sql::kCTeDocAnteriorEmissor, "id_cte", documento.id_cte);
+  auto emissor = &consultas_.Abrir(sql::kCTeDocAnteriorEmissor, "id_cte", documento.id_cte);
   // Without the issuer there is no group to hold the documents: none is written.
   if (emissor->IsEmpty()) return;
   rtl::TStringList& linhas = *documento.CTe;
   emissor->First();
   linhas.Add("incluiremiDocAnt");
   adicionarCamposTx2(linhas, *emissor);
-  Grupos(linhas, *Abrir(alias_, sql::kCTeDocAnterior, "id_cte", documento.id_cte), "idDocAntEle");
+  Grupos(linhas, consultas_.Abrir(sql::kCTeDocAnterior, "id_cte", documento.id_cte), "idDocAntEle");
   linhas.Add("salvaremiDocAnt");
 }
 
 void TGeradorTx2CTe::incluirMultimodalCTe(TCTe& documento) {
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeDocMultimodal, "id_cte", documento.id_cte),
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeDocMultimodal, "id_cte", documento.id_cte),
          "infCTeMultimodal");
 }
 
 void TGeradorTx2CTe::incluirComplementosCTe(TCTe& documento) {
-  auto q = Abrir(alias_, sql::kCTeComplemento, "id_cte", documento.id_cte);
+  auto q = &consultas_.Abrir(sql::kCTeComplemento, "id_cte", documento.id_cte);
   for (q->First(); !q->Eof(); q->Next()) {
     documento.CTe->Add("incluirinfCTeComp");
     adicionarCamposTx2(*documento.CTe, *q);
@@ -145,16 +153,16 @@ void TGeradorTx2CTe::incluirComplementosCTe(TCTe& documento) {
 }
 
 void TGeradorTx2CTe::incluirComponentesComplementoCTe(TCTe& documento, double idComplemento) {
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeComplementoCompPrest, "id_cte_complemento", idComplemento),
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeComplementoCompPrest, "id_cte_complemento", idComplemento),
          "compComp");
 }
 
 void TGeradorTx2CTe::incluirValePedagioCTe(TCTe& documento) {
-  Grupos(*documento.CTe, *Abrir(alias_, sql::kCTeValePedagio, "id_cte", documento.id_cte), "valePed");
+  Grupos(*documento.CTe, consultas_.Abrir(sql::kCTeValePedagio, "id_cte", documento.id_cte), "valePed");
 }
 
 void TGeradorTx2CTe::incluirVeiculosCTe(TCTe& documento) {
-  auto q = Abrir(alias_, sql::kCTeVeiculos, "id_cte", documento.id_cte);
+  auto q = &consultas_.Abrir(sql::kCTeVeiculos, "id_cte", documento.id_cte);
   // From layout 3.00 on a vehicle is an observation (its plate).
   for (q->First(); !q->Eof(); q->Next()) {
     const std::string grupo = q->FieldByName("xCampo_89")->IsNull() ? "veic" : "ObsCont";
@@ -165,7 +173,7 @@ void TGeradorTx2CTe::incluirVeiculosCTe(TCTe& documento) {
 }
 
 void TGeradorTx2CTe::incluirMotoristasCTe(TCTe& documento) {
-  auto q = Abrir(alias_, sql::kCTeMotoristas, "id_cte", documento.id_cte);
+  auto q = &consultas_.Abrir(sql::kCTeMotoristas, "id_cte", documento.id_cte);
   for (q->First(); !q->Eof(); q->Next()) {
     const std::string grupo = q->FieldByName("xCampo_89")->IsNull() ? "moto" : "ObsCont";
     documento.CTe->Add("incluir" + grupo);
@@ -214,6 +222,7 @@ void TGeradorTx2CTe::adicionarEmailTx2CTe(TCTe& documento) {
 }
 
 bool TGeradorTx2CTe::validarCTe(const std::string& identificacao, double idCte, std::vector<std::string>* achados) {
+  TConsultasTx2::TFecha fechaConsultas(consultas_);
   bool valido = true;
   auto achado = [&](const std::string& texto) {
     // One empty red line sets the findings of this CT-e apart.
@@ -224,7 +233,7 @@ bool TGeradorTx2CTe::validarCTe(const std::string& identificacao, double idCte, 
   };
   const std::string erro = "ERRO TAG CTe " + identificacao;
 
-  auto veiculos = Abrir(alias_, sql::kCTeVeiculos, "id_cte", idCte);
+  auto veiculos = &consultas_.Abrir(sql::kCTeVeiculos, "id_cte", idCte);
   if (veiculos->IsEmpty())
     log_.exibirLog("ERRO CTE: " + identificacao + ". É necessário informar um veículo.", ui::clBlack);
   for (veiculos->First(); !veiculos->Eof(); veiculos->Next()) {
@@ -237,12 +246,11 @@ bool TGeradorTx2CTe::validarCTe(const std::string& identificacao, double idCte, 
       achado(erro + ".O campo UF do Proprietário do Veículo " + placa + " está incorreto.");
   }
 
-  db::TQuery cte(alias_);
-  cte.SQL.Add(sql::CabecalhoCTe());
-  cte.ParamByName("id_cte").SetAsFloat(idCte);
-  cte.ParamByName("hashCSRT").Clear();
-  cte.Open();
-  if (!cte.IsEmpty()) {
+  TCabecalho cabecalho = cabecalhoDoCTe(idCte);
+  cabecalho.hash.clear();
+  db::TQuery* q = cabecalho.existe ? abrirCabecalho(idCte, cabecalho) : nullptr;
+  if (q && !q->IsEmpty()) {
+    db::TQuery& cte = *q;
     const std::string kBase = ".O campo Base de Cálculo ICMS deverá ser preenchido.";
     const std::string kAliquota = ".O campo Alíquota ICMS deverá ser preenchido.";
     const std::string kValor = ".O campo Valor Imposto ICMS deverá ser preenchido.";

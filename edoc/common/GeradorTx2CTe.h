@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "edoc/common/ConsultasTx2CTe.h"
 #include "edoc/common/EdocTypes.h"
+#include "edoc/common/GruposTx2.h"
 #include "edoc/common/ResponsavelTecnico.h"
 #include "platform/rtl/StringList.h"
+
+namespace db {
+class TQuery;
+}
 
 namespace Edoc {
 
@@ -63,13 +69,21 @@ class TGeradorTx2CTe {
   bool gravarTx2CTe(const TCTe& documento);
 
  private:
-  std::string hashDoCTe(double idCte);
+  // What the main group of a CT-e needs first: whether it exists, its version block, its hash.
+  struct TCabecalho {
+    bool existe = false;
+    sql::TBlocoCTe bloco = sql::TBlocoCTe::anterior;
+    std::string hash;
+  };
+  TCabecalho cabecalhoDoCTe(double idCte);
+  db::TQuery* abrirCabecalho(double idCte, const TCabecalho& cabecalho);
   void adicionarEmailTx2CTe(TCTe& documento);
 
   std::string alias_;
   const IConfiguracaoTx2CTe& configuracao_;
   TLogProgresso& log_;
   TOpcoesTx2CTe opcoes_;
+  TConsultasTx2 consultas_;
 };
 
 }  // namespace Edoc

@@ -19,24 +19,18 @@ namespace Edoc {
 
 namespace {
 
-// A group query of the manifest with the technical-note switches it names.
-std::unique_ptr<db::TQuery> Grupo(const std::string& alias, const std::string& sql, double idMdfe,
-                                  const TNotasTecnicasMDFe& notas) {
-  auto q = std::make_unique<db::TQuery>(alias);
-  q->SQL.Add(sql);
-  q->ParamByName("id_mdfe").SetAsFloat(idMdfe);
+// Sets the technical-note switches the query names.
+void Notas(db::TQuery& q, const TNotasTecnicasMDFe& notas) {
   for (const auto& [nome, ligada] : {std::pair<const char*, bool>{"NT_2021_001", notas.nt2021001},
                                      {"NT_2021_002", notas.nt2021002}, {"NT_2022_001", notas.nt2022001}})
-    if (q->Params().FindParam(nome)) q->ParamByName(nome).SetAsInteger(ligada ? 1 : 0);
-  q->Open();
-  return q;
+    if (q.Params().FindParam(nome)) q.ParamByName(nome).SetAsInteger(ligada ? 1 : 0);
 }
 
 }  // namespace
 
 TGeradorTx2MDFe::TGeradorTx2MDFe(std::string alias, const IConfiguracaoTx2MDFe& configuracao, TLogProgresso& log,
                                  TOpcoesTx2MDFe opcoes)
-    : alias_(std::move(alias)), configuracao_(configuracao), log_(log), opcoes_(std::move(opcoes)) {
+    : alias_(std::move(alias)), configuracao_(configuracao), log_(log), opcoes_(std::move(opcoes)), consultas_(alias_) {
   // The first letter of the environment label; production when there is none.
   const std::string letra = opcoes_.ambiente.empty() ? std::string("P") : opcoes_.ambiente.substr(0, 1);
   opcoes_.ambiente = rtl::UpperCase(letra);
@@ -44,9 +38,8 @@ TGeradorTx2MDFe::TGeradorTx2MDFe(std::string alias, const IConfiguracaoTx2MDFe& 
 
 rtl::TDateTime TGeradorTx2MDFe::vigenciaNotaTecnica(const std::string& codigo, const std::string& versao,
                                                      double idMdfe) {
-  auto q = abrirConsultaTx2(alias_,
-                            "SELECT codigo_empresa, NVL(modelo, '58') modelo FROM KORDA_FIS.MDFE WHERE id_mdfe = :id_mdfe",
-                            "id_mdfe", idMdfe);
+  db::TQuery* q = &consultas_.Abrir(
+      "SELECT codigo_empresa, NVL(modelo, '58') modelo FROM KORDA_FIS.MDFE WHERE id_mdfe = :id_mdfe", "id_mdfe", idMdfe);
   if (q->IsEmpty()) return rtl::EncodeDate(2021, 1, 1);
   return dataVigenciaNotaTecnica(codigo, textoCampoTx2(*q, "modelo"), opcoes_.ambiente, versao,
                                  q->FieldByName("codigo_empresa")->AsFloat());
@@ -66,14 +59,22 @@ void TGeradorTx2MDFe::gerarTx2MDFe(TMDFe& documento, const std::string& lote) {
 }
 
 void TGeradorTx2MDFe::gerarTx2MDFe(TMDFe& documento, const std::string& lote, const TNotasTecnicasMDFe& notas) {
+  TConsultasTx2::TFecha fechaConsultas(consultas_);
   documento.MDFe = std::make_shared<rtl::TStringList>();
   rtl::TStringList& linhas = *documento.MDFe;
   const double id = documento.id_mdfe;
+  auto Grupo = [&](const std::string& sql) -> db::TQuery* {
+    db::TQuery& q = consultas_.Consulta(sql);
+    q.ParamByName("id_mdfe").SetAsFloat(id);
+    Notas(q, notas);
+    q.Open();
+    return &q;
+  };
 
   // The technical responsible's hash is made of this manifest's own key.
   std::string hash;
   if (const std::string csrt = configuracao_.CSRT(); !csrt.empty()) {
-    auto q = abrirConsultaTx2(alias_,
+    db::TQuery* q = &consultas_.Abrir(
                               "SELECT m.chave_acesso, NVL(p.envia_hash_resp_tecnico, 0) envia FROM KORDA_FIS.MDFE m "
                               "JOIN KORDA_NFE.PARAMETROS p ON p.codigo_empresa = m.codigo_empresa "
                               "WHERE m.id_mdfe = :id_mdfe",
@@ -82,8 +83,7 @@ void TGeradorTx2MDFe::gerarTx2MDFe(TMDFe& documento, const std::string& lote, co
     if (!chave.empty() && q->FieldByName("envia")->AsInteger() == 1) hash = hashCSRT(csrt, chave);
   }
 
-  db::TQuery principal(alias_);
-  principal.SQL.Add(sql::kMDFe);
+  db::TQuery& principal = consultas_.Consulta(sql::kMDFe);
   principal.ParamByName("id_mdfe").SetAsFloat(id);
   if (hash.empty()) principal.ParamByName("hashCSRT").Clear();
   else principal.ParamByName("hashCSRT").SetAsString(hash);
@@ -101,14 +101,14 @@ void TGeradorTx2MDFe::gerarTx2MDFe(TMDFe& documento, const std::string& lote, co
 
   auto grupos = [&](const std::string& sql, const std::string& grupo, const std::string& abre = "incluir",
                     const std::string& fecha = "salvar") {
-    auto q = Grupo(alias_, sql, id, notas);
+    db::TQuery* q = Grupo(sql);
     adicionarGruposTx2(linhas, *q, abre + grupo, fecha + grupo);
   };
   grupos(sql::kMDFeMunicipioCarregamento, "infMunCarrega");
   grupos(sql::kMDFePercurso, "infPercurso");
 
   // Each unloading town holds its documents, model by model.
-  auto municipios = Grupo(alias_, sql::kMDFeMunicipioDescarga, id, notas);
+  db::TQuery* municipios = Grupo(sql::kMDFeMunicipioDescarga);
   struct TDocumentos {
     const char* sql;
     const char* grupo;
@@ -119,8 +119,7 @@ void TGeradorTx2MDFe::gerarTx2MDFe(TMDFe& documento, const std::string& lote, co
     linhas.Add("incluirinfMunDescarga");
     adicionarCamposTx2(linhas, *municipios);
     for (const TDocumentos& d : kDocumentos) {
-      db::TQuery q(alias_);
-      q.SQL.Add(d.sql);
+      db::TQuery& q = consultas_.Consulta(d.sql);
       q.ParamByName("id_mdfe").SetAsFloat(id);
       q.ParamByName("CODIGO_MUNICIPIO_IBGE").SetAsFloat(municipios->FieldByName("codigo_municipio_ibge")->AsFloat());
       q.Open();
@@ -138,13 +137,13 @@ void TGeradorTx2MDFe::gerarTx2MDFe(TMDFe& documento, const std::string& lote, co
   grupos(sql::kMDFeContratante, "INFCONTRATANTE", "INCLUIR", "SALVAR");
 
   // Each insurance holds its averbações.
-  auto seguros = Grupo(alias_, sql::kMDFeSeguro, id, notas);
+  db::TQuery* seguros = Grupo(sql::kMDFeSeguro);
   for (seguros->First(); !seguros->Eof(); seguros->Next()) {
     linhas.Add("incluirseg");
     adicionarCamposTx2(linhas, *seguros);
-    auto averbacoes = abrirConsultaTx2(alias_, sql::kMDFeAverbacao, "id_mdfe_seguro",
-                                       seguros->FieldByName("id_mdfe_seguro")->AsFloat());
-    adicionarGruposTx2(linhas, *averbacoes, "INCLUIRNAVER", "SALVARNAVER");
+    db::TQuery& averbacoes =
+        consultas_.Abrir(sql::kMDFeAverbacao, "id_mdfe_seguro", seguros->FieldByName("id_mdfe_seguro")->AsFloat());
+    adicionarGruposTx2(linhas, averbacoes, "INCLUIRNAVER", "SALVARNAVER");
     linhas.Add("salvarseg");
   }
 

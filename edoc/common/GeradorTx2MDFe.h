@@ -8,6 +8,7 @@
 #include <string>
 
 #include "edoc/common/EdocTypes.h"
+#include "edoc/common/GruposTx2.h"
 #include "edoc/common/ResponsavelTecnico.h"
 #include "platform/rtl/Types.h"
 
@@ -61,6 +62,7 @@ class TGeradorTx2MDFe {
   const IConfiguracaoTx2MDFe& configuracao_;
   TLogProgresso& log_;
   TOpcoesTx2MDFe opcoes_;
+  TConsultasTx2 consultas_;
 };
 
 // True when a manifest that carries the invoice (idCte 0) or the CT-e (idNotaFiscal 0) is in a state

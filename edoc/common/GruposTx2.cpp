@@ -1,5 +1,7 @@
 #include "edoc/common/GruposTx2.h"
 
+#include <utility>
+
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/TextoTx2.h"
 #include "platform/data/Field.h"
@@ -7,6 +9,31 @@
 #include "platform/rtl/SysUtils.h"
 
 namespace Edoc {
+
+TConsultasTx2::TConsultasTx2(std::string alias) : alias_(std::move(alias)) {}
+TConsultasTx2::~TConsultasTx2() = default;
+
+db::TQuery& TConsultasTx2::Consulta(const std::string& sql) {
+  auto& q = consultas_[sql];
+  if (!q) {
+    q = std::make_unique<db::TQuery>(alias_);
+    q->SQL.Add(sql);
+  }
+  // A build that failed may have left it open.
+  q->Close();
+  return *q;
+}
+
+db::TQuery& TConsultasTx2::Abrir(const std::string& sql, const std::string& parametro, double valor) {
+  db::TQuery& q = Consulta(sql);
+  q.ParamByName(parametro).SetAsFloat(valor);
+  q.Open();
+  return q;
+}
+
+void TConsultasTx2::Fechar() {
+  for (auto& [sql, q] : consultas_) q->Close();
+}
 
 std::unique_ptr<db::TQuery> abrirConsultaTx2(const std::string& alias, const std::string& sql,
                                              const std::string& parametro, double valor) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the transport-document builders share around the TX2 writer: a group query opened with its
 // key, and each row of a query written as one group between its opening and closing lines.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,36 @@ class TQuery;
 namespace Edoc {
 
 class TLogProgresso;
+
+// The queries of one builder, each prepared once and opened again for every document it builds (as
+// the screens' own queries are).
+class TConsultasTx2 {
+ public:
+  explicit TConsultasTx2(std::string alias);
+  ~TConsultasTx2();
+  // The query of that SQL text, closed, for its parameters to be set and opened.
+  db::TQuery& Consulta(const std::string& sql);
+  // The query of that SQL text opened with one numeric parameter.
+  db::TQuery& Abrir(const std::string& sql, const std::string& parametro, double valor);
+  // Closes every query (they stay prepared).
+  void Fechar();
+  // Closes the queries when it goes out of scope, also when the build fails.
+  struct TFecha {
+    TConsultasTx2& consultas;
+    explicit TFecha(TConsultasTx2& c) : consultas(c) {}
+    ~TFecha() {
+      try {
+        consultas.Fechar();
+      } catch (...) {
+        // The build's own failure is the one the caller must see.
+      }
+    }
+  };
+
+ private:
+  std::string alias_;
+  std::map<std::string, std::unique_ptr<db::TQuery>> consultas_;
+};
 
 // A new query on the connection `alias` with the SQL and one numeric parameter, opened.
 std::unique_ptr<db::TQuery> abrirConsultaTx2(const std::string& alias, const std::string& sql,
