@@ -9,6 +9,7 @@
 #include "erpdb/SeedExpedicao.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
+#include "erpdb/PacotesCTeMDFe.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
@@ -138,6 +139,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesCertificados(c);
   RegisterPacotesRegBoleto(c);
   RegisterPacotesEdocNativo(c);
+  RegisterPacotesCTeMDFe(c);
   RegisterPacotesPedido(c);
   RegisterPacotesExpedicao(c);
   (void)Proc;
