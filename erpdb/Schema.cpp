@@ -12,6 +12,7 @@
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesEnvioNFe.h"
+#include "erpdb/PacotesCTeMDFe.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
@@ -22,6 +23,7 @@
 #include "erpdb/SeedItens.h"
 #include "erpdb/SeedNFeTx2.h"
 #include "erpdb/SeedEnvioNFe.h"
+#include "erpdb/SeedCTeMDFe.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +143,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesCertificados(c);
   RegisterPacotesRegBoleto(c);
   RegisterPacotesEdocNativo(c);
+  RegisterPacotesCTeMDFe(c);
   RegisterPacotesPedido(c);
   RegisterPacotesExpedicao(c);
   RegisterPacotesPdv(c);
@@ -286,6 +289,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedEventosEdoc(*d);
       SeedNFeTx2(*d);
       SeedEnvioNFe(*d);
+      SeedCTeMDFe(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
     } catch (...) {

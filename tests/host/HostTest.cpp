@@ -88,7 +88,7 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
                                           "  USER NAME=DEMO\n"
                                           "  DEFAULT COMPANY=7\n"
                                           "  LANGUAGE=3\n"
-                                          "  sessão própria: DEMO, 11 empresas\n"
+                                          "  sessão própria: DEMO, 12 empresas\n"
                                           "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
                                           "ex_impressao_guia_transito_marquel\n"
                                           "LibExit\n");
