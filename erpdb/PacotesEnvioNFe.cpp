@@ -128,15 +128,18 @@ void RegisterPacotesEnvioNFe(db::Catalog& c) {
                                     " recepcao=" + rtl::VarToStr(x.Arg(5)) + " pedido=" + rtl::VarToStr(x.Arg(6)));
                        return Variant::Null();
                      }});
-  // The ERP's record of a CT-e's cancellation.
+  // The ERP's record of a CT-e that will not travel (cancelled "C" or denied "G"): its state and
+  // the package's user, and its receivables leave it.
   c.Register(Routine{"KORDA_FIS.PKG_CTE.CANCELAR_CTE",
                      {{"P_ID_CTE", ParamDir::In}, {"P_DATA_CANCELAMENTO", ParamDir::In}, {"P_SITUACAO", ParamDir::In}},
                      false,
                      false,
                      [](CallContext& x) {
-                       if (x.sql.Exec("UPDATE KORDA_FIS.CTE SET USUARIO_CANCELAMENTO = :1 WHERE ID_CTE = :2",
-                                      {Usuario(x), x.Arg(0)}) == 0)
+                       if (x.sql.Exec("UPDATE KORDA_FIS.CTE SET SITUACAO = :1, USUARIO_CANCELAMENTO = :2 WHERE "
+                                      "ID_CTE = :3",
+                                      {x.Arg(2), Usuario(x), x.Arg(0)}) == 0)
                          db::RaiseOra(20001, "CT-e " + rtl::VarToStr(x.Arg(0)) + " não encontrado.");
+                       x.sql.Exec("DELETE FROM KORDA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = :1", {x.Arg(0)});
                        Registra(x, "CANCELAR_CTE", x.Arg(0),
                                 "data=" + rtl::VarToStr(x.Arg(1)) + " situacao=" + rtl::VarToStr(x.Arg(2)));
                        return Variant::Null();
