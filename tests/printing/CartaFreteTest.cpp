@@ -134,8 +134,8 @@ TEST_F(CartaFrete, AFirstPrintIsTheWholeLetterWithItsNumberReadableAndNoDraftMar
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf.string() + "' >/dev/null 2>&1").rc, 0);
   const std::string texto = test_support::RunCommand("pdftotext -layout '" + pdf.string() + "' -").out;
   for (const char* t : {"ADIANTAMENTO DE FRETE", "MOTORISTA", "CARTA FRETE", "0000000012345", "Frigorífico Demonstração Ltda",
-                        "Transportes Rodabem Ltda", "José Motorista", "ABC1D23", "Volvo", "SEMIRREBOQUE FRIGORIFICO TRES EI",
-                        "1005,000044011", "NÃO VALE PARA RECEBIMENTO DE FRETE", "Atacado Boi Bom"})
+                        "Transportes Rodabem Ltda", "José Motorista", "ABC1D23", "Volvo", "SEMIRREBOQUE FRIGORIFICO TRES",
+                        "1005,000004401", "NÃO VALE PARA RECEBIMENTO DE FRETE", "Atacado Boi Bom"})
     EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
   // The balance: 5.000,00 less INSS, SEST/SENAT, advance, toll and insurance; the other discounts
   // (300,00) are printed, not subtracted.
@@ -143,6 +143,7 @@ TEST_F(CartaFrete, AFirstPrintIsTheWholeLetterWithItsNumberReadableAndNoDraftMar
   EXPECT_NE(texto.find("300,00"), std::string::npos);
   EXPECT_EQ(texto.find("Sem Valor"), std::string::npos);
   EXPECT_EQ(texto.find("CIOT"), std::string::npos);
+  EXPECT_EQ(texto.find("EIXOS"), std::string::npos);  // the first 30 characters of a brandless vehicle
   test_support::RunCommand("pdftoppm -r 300 -gray -png '" + pdf.string() + "' '" + (dir_ / "pg").string() + "'");
   const std::string lidos = test_support::RunCommand("zbarimg -q --raw '" + dir_.string() + "'/pg*.png 2>/dev/null").out;
   EXPECT_NE(lidos.find("0000000012345\n"), std::string::npos) << lidos;
