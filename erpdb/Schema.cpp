@@ -7,10 +7,12 @@
 #include "erpdb/SeedNotas.h"
 #include "erpdb/SeedPedidos.h"
 #include "erpdb/SeedExpedicao.h"
+#include "erpdb/SeedImpressao.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
+#include "erpdb/PacotesImpressao.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -139,6 +141,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesEdocNativo(c);
   RegisterPacotesPedido(c);
   RegisterPacotesExpedicao(c);
+  RegisterPacotesImpressao(c);
   (void)Proc;
 }
 
@@ -280,6 +283,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedEventosEdoc(*d);
       SeedNFeTx2(*d);
       SeedExpedicao(*d);
+      SeedImpressao(*d);
     } catch (...) {
       c.Rollback();
       throw;

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "erpdb/Fixture.h"
+#include "tests/printing/TesteImpressao.h"
 #include "frame/U_KORDA.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
@@ -19,16 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CartaFrete : public ::testing::Test {
+class CartaFrete : public TesteImpressao {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("carta-frete-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    auto& p = ImpressoraAplicacao::Printer();
-    p.PastaSaida = dir_.string();
-    p.Spooler.clear();
-    Usuario("");
+    TesteImpressao::SetUp();
     db_.Exec({
         "UPDATE KORDA_FIS.EMPRESA SET ENDERECO = 'Rua das Charqueadas', NUMERO = '100', CEP = '79000-000' "
         "WHERE CODIGO_EMPRESA = 1",
@@ -81,20 +75,7 @@ class CartaFrete : public ::testing::Test {
                 "VALUES (" + std::to_string(c.id - 5000) + ", " + id + ", 4800, 5000, 12500, 0.5, 'T', 300)"});
     }
   }
-  void TearDown() override {
-    ui::Application()->SetDriver(anterior_);
-    fs::remove_all(dir_);
-  }
-  ui::ScriptedUiDriver& Usuario(const std::string& script) {
-    driver_ = ui::ScriptedUiDriver::FromText(script);
-    auto a = ui::Application()->SetDriver(driver_);
-    if (!anterior_) anterior_ = a;
-    return *driver_;
-  }
-  void Seleciona(std::initializer_list<int> ctes) {
-    U_KORDA::LimpaClausulaIn(1);
-    for (int c : ctes) U_KORDA::InsereClausulaIn(1, rtl::Variant(static_cast<double>(c)));
-  }
+  void Seleciona(const std::vector<int>& ctes) { TesteImpressao::Seleciona(1, ctes); }
   // The letters printed by the run (the files the printer wrote), as text; empty when none.
   std::string Impressas() {
     std::string texto;
@@ -110,10 +91,6 @@ class CartaFrete : public ::testing::Test {
                       std::to_string(carta))
         .AsInteger();
   }
-  erpdb::Fixture db_;
-  fs::path dir_;
-  std::shared_ptr<ui::ScriptedUiDriver> driver_;
-  std::shared_ptr<ui::UiDriver> anterior_;
 };
 
 }  // namespace
