@@ -9,12 +9,14 @@
 #include "erpdb/SeedExpedicao.h"
 #include "erpdb/SeedCupomSat.h"
 #include "erpdb/PacotesPdv.h"
+#include "erpdb/SeedImpressao.h"
 #include "erpdb/PacotesCertificados.h"
 #include "erpdb/PacotesEdocNativo.h"
 #include "erpdb/PacotesEnvioNFe.h"
 #include "erpdb/PacotesCTeMDFe.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
+#include "erpdb/PacotesImpressao.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -148,6 +150,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesExpedicao(c);
   RegisterPacotesPdv(c);
   RegisterPacotesEnvioNFe(c);
+  RegisterPacotesImpressao(c);
   (void)Proc;
 }
 
@@ -292,6 +295,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedCTeMDFe(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
+      SeedImpressao(*d);
     } catch (...) {
       c.Rollback();
       throw;

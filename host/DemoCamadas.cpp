@@ -419,6 +419,9 @@ int DemoCamadas::Run() {
        &DemoCamadas::Pedidos},
       {"caixas expedidas: a caixa CX1 do pedido 96101 levada ao pedido 96201 da filial (banco MASTER) e de volta",
        &DemoCamadas::Expedicao},
+      {"impressões: carta frete do CT-e 4831, nota em formulário 18 x 18 cm, arquivos de expedição, guia pelos "
+       "parâmetros de impressão e o contrato mesclado",
+       &DemoCamadas::Impressao},
       {"regras de validação: regras técnicas no lote 4.00 e as 183 regras do manual 5.0a", &DemoCamadas::Regras},
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema; o mesmo "
        "cupom pelo componente: autorizado, DANFCE e cancelado",

@@ -83,6 +83,9 @@ class DemoCamadas {
   void ViagemLegada(const std::string& certificado, const std::string& chave, const std::string& senha);
   void Pedidos();
   void Expedicao();
+  // The document prints: freight letter, paper invoice, expedition files, a guide through the print
+  // parameters and the merged contract, into "impressao/".
+  void Impressao();
   void Regras();
   void NFCe();
   // The coupon of the TX2 lines issued, authorised, printed and cancelled by the NFC-e component.

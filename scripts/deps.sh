@@ -9,6 +9,7 @@ PACKAGES=(
   libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xmlsec1 zbar-tools libxml2-utils valgrind qpdf
+  libreoffice-writer-nogui
 )
 if [ "${1:-}" = fuzz ]; then PACKAGES+=(clang libclang-rt-14-dev); fi
 # Node and npm run the outside validators of tests/tools (a node installed otherwise is kept).

@@ -25,7 +25,7 @@ TEST(Console, PrintsRowsAndErrors) {
        "1|Frigo Demo||1,5|02/01/2024 03:04:05\n2|Frigo Filial||1,5|02/01/2024 03:04:05\n"
        "3|Frigo Rota||1,5|02/01/2024 03:04:05\n4|Frigo Trilha||1,5|02/01/2024 03:04:05\n"
        "5|Frigo Roteiro||1,5|02/01/2024 03:04:05\n6|Frigo Serra||1,5|02/01/2024 03:04:05\n"
-       "7|Frigo Bolsão||1,5|02/01/2024 03:04:05\n"
+       "7|Frigo Bolsão||1,5|02/01/2024 03:04:05\n8|Frigo Papel||1,5|02/01/2024 03:04:05\n"
        "36|Frigo Loja||1,5|02/01/2024 03:04:05\n44|Korda Exportação||1,5|02/01/2024 03:04:05\n"
        "45|Korda Dourados||1,5|02/01/2024 03:04:05\n"
        "46|Fazenda Boa Vista||1,5|02/01/2024 03:04:05\n47|Korda Transportes||1,5|02/01/2024 03:04:05\n",

@@ -88,7 +88,7 @@ TEST_F(HostFixture, DemoHandsOverTheSessionAndCallsTheExportsInOrder) {
                                           "  USER NAME=DEMO\n"
                                           "  DEFAULT COMPANY=7\n"
                                           "  LANGUAGE=3\n"
-                                          "  sessão própria: DEMO, 12 empresas\n"
+                                          "  sessão própria: DEMO, 13 empresas\n"
                                           "Ex_F_NotasFiscais modal=1 result=1 answer=6 numero=123\n"
                                           "ex_impressao_guia_transito_marquel\n"
                                           "LibExit\n");
@@ -242,6 +242,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   int enviadas = 0;
   std::vector<std::string> cupons;
   int autorizadas = 0;
+  bool contrato = false;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
@@ -301,8 +302,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (std::regex_match(rel, kCTe)) conhecimento.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
+    if (rel == "impressao/contrato-2345.pdf") {
+      contrato = true;
+      continue;
+    }
     files.insert(rel);
   }
+  // The merged contract needs LibreOffice, which scripts/deps.sh installs (CI has it).
+  const bool libreoffice = test_support::RunCommand("command -v soffice >/dev/null 2>&1").rc == 0;
+  EXPECT_EQ(contrato, libreoffice || std::getenv("KORDA_CI") != nullptr);
   EXPECT_EQ(autorizadas, 3);
   EXPECT_EQ(ctes, 1);
   EXPECT_EQ(enviadas, 4);
@@ -398,7 +406,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
                 "ex_impressao_certificado_sanitario_marquelnorte.pdf",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.txt",
-                "ex_impressao_certificado_sanitario_avulso_tolvane.pdf"}));
+                "ex_impressao_certificado_sanitario_avulso_tolvane.pdf",
+                // The document prints; the contract only where LibreOffice renders it.
+                "impressao/carta-frete-0000000012345.pdf", "impressao/nota-formulario-1001.pdf",
+                "impressao/expedicao-F.txt", "impressao/expedicao-P.txt", "impressao/expedicao-T.txt",
+                "impressao/expedicao-I.txt", "impressao/guia-parametros.txt", "impressao/declaracao-2345.pdf"}));
 
   // The e-document manager showed invoice 1005's NF-e and the billed manifest 1501 with its trip.
   {
