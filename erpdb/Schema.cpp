@@ -16,7 +16,6 @@
 #include "erpdb/PacotesCTeMDFe.h"
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
-#include "erpdb/PacotesImpressao.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
@@ -150,7 +149,6 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesExpedicao(c);
   RegisterPacotesPdv(c);
   RegisterPacotesEnvioNFe(c);
-  RegisterPacotesImpressao(c);
   (void)Proc;
 }
 

@@ -227,7 +227,12 @@ void TImpressaoNotaLayout::cancelaNotaImpressa(double id_nota_fiscal, bool confi
   if (propria) banco.StartTransaction();
   try {
     db::TQuery c(kAlias);
-    c.SQL.Add("BEGIN KORDA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:ID, :DATA, :JUSTIFICATIVA); END;");
+    // The package's own order of arguments; a printed note has no reprint, motive, reception or
+    // destination order of a cancellation dialog.
+    c.SQL.Add("BEGIN");
+    c.SQL.Add("  KORDA.PKG_KORDA.SET_USUARIO(USER);");
+    c.SQL.Add("  KORDA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:ID, 0, :JUSTIFICATIVA, :DATA, NULL, NULL, NULL);");
+    c.SQL.Add("END;");
     c.ParamByName("ID").SetAsFloat(id_nota_fiscal);
     c.ParamByName("DATA").SetAsDateTime(q.FieldByName("DATA_CANCELAMENTO")->AsDateTime());
     const std::string j = !rtl::Trim(justificativa).empty() ? justificativa

@@ -67,9 +67,9 @@ class CartaFrete : public TesteImpressao {
                     std::to_string(c.id + 1000) + ", 1, 71), (" + std::to_string(c.id + 1000) + ", 2, 72)",
                 "INSERT INTO KORDA_FIS.CTE_MOTORISTA (ID_CTE_MOTORISTA, ID_CTE, CODIGO_FUNCIONARIO) VALUES (" + id +
                     ", " + id + ", 51)",
-                "INSERT INTO KORDA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, NUMERO, NFE_CHAVE_ACESSO) "
-                "VALUES (" + id + "1, " + id + ", '1005', NULL), (" + id + "2, " + id +
-                    ", NULL, '50241212345678000195550010000044011000044012')",
+                "INSERT INTO KORDA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO_DOCUMENTO, NUMERO, NFE_CHAVE_ACESSO) "
+                "VALUES (" + id + "1, " + id + ", 1, '1005', NULL), (" + id + "2, " + id +
+                    ", 55, NULL, '50241212345678000195550010000044011000044012')",
                 "INSERT INTO KORDA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, VALOR_SUBCONTRATACAO, "
                 "TOTAL_SUBCONTRATACAO, QUANTIDADE_ENTREGUE, PERCENTUAL_TOLERANCIA, TIPO_TOLERANCIA, OUTROS_DESCONTOS) "
                 "VALUES (" + std::to_string(c.id - 5000) + ", " + id + ", 4800, 5000, 12500, 0.5, 'T', 300)"});

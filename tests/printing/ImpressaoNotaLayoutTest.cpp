@@ -200,7 +200,12 @@ TEST_F(NotaFormulario, CancellingAPrintedInvoiceOnly) {
   EXPECT_TRUE(u.Finished());
   EXPECT_EQ(db_.Scalar("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4821").AsString(), "D");
   impressao.cancelaNotaImpressa(4822, true, "");
+  // The package records the cancellation with the default justification; the screen leaves the
+  // NF-e's own state letter alone.
   EXPECT_EQ(db_.Scalar("SELECT SITUACAO || '|' || JUSTIFICATIVA_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL "
                        "WHERE ID_NOTA_FISCAL = 4822").AsString(),
-            "C|Erro na Digitação da Nota Fiscal");
+            "A|Erro na Digitação da Nota Fiscal");
+  EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE' AND "
+                       "ID_DOCUMENTO = 4822").AsInteger(),
+            1);
 }
