@@ -15,6 +15,7 @@
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
+#include "erpdb/PacotesPosFaturamento.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
 #include "erpdb/SeedSmp.h"
@@ -145,6 +146,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesExpedicao(c);
   RegisterPacotesPdv(c);
   RegisterPacotesEnvioNFe(c);
+  RegisterPacotesPosFaturamento(c);
   (void)Proc;
 }
 
