@@ -374,7 +374,10 @@ void TPassosPosFaturamento::gravarArquivoExpedicaoJson(db::TQuery& dados, double
       fCampoEmEscrita = std::to_string(i + 1) + " - " + c.nome;
       data::TField& f = *dados.Fields(static_cast<int>(i));
       if (c.numerico) {
-        o[c.nome] = f.IsNull() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(f.AsFloat());
+        const double v = f.IsNull() ? 0 : f.AsFloat();
+        if (f.IsNull()) o[c.nome] = nullptr;
+        else if (v == static_cast<double>(static_cast<long long>(v))) o[c.nome] = static_cast<long long>(v);
+        else o[c.nome] = v;
       } else if (c.fixo) {
         o[c.nome] = c.formato;
       } else {

@@ -205,7 +205,7 @@ std::string SqlParametrosRegBoleto(bool porTitulos) {
   q.SQL.SetText(kParametrosRegBoleto);
   U_KORDA::AlternaMarcadoresSQL(q, {"CRITERIO-00", "CRITERIO-01"}, false);
   U_KORDA::AlternaMarcadoresSQL(q, {porTitulos ? "CRITERIO-00" : "CRITERIO-01"}, true);
-  return q.SQL.Text() + " ORDER BY T.NOTA_SAIDA, T.SEQUENCIAL_TITULO_RECEBER ";
+  return q.SQL.Text() + " ORDER BY S.NOTA_SAIDA, T.SEQUENCIAL_TITULO_RECEBER ";
 }
 
 void Executar(const std::string& bloco, double id) {
