@@ -505,11 +505,11 @@ void TPassosPosFaturamento::enviarBoletosRegBoleto(TF_eDoc_Nativo& f) {
       if (!s_.IncluiBoletosRegBoleto)
         throw rtl::Exception("O serviço de registro de boletos não está disponível nesta instalação.");
       s_.IncluiBoletosRegBoleto(p, obs, f.RichProgresso);
-      Pausa(150);
+      s_.Esperar ? s_.Esperar(150) : Pausa(150);
     }
     if (f.RichProgresso->Lines().size() != 1) {
       f.exibirLog("Integração RegBoleto. Processando boletos...", ui::clBlack);
-      Pausa(3500);
+      s_.Esperar ? s_.Esperar(3500) : Pausa(3500);
     }
     // Print: the stored PDFs of the receivables of the parameters (key 12).
     U_KORDA::LimpaClausulaIn(12);

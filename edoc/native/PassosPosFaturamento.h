@@ -77,6 +77,8 @@ struct TServicosPosFaturamento {
   // Where a report goes: previewed (visualizar) or printed on the report's printer without dialog.
   // Empty: the preview window, or the default printer.
   std::function<void(report::Report& relatorio, const std::string& nome, bool visualizar)> SaidaRelatorio;
+  // The waits of the slip registration (milliseconds), the window processing its messages meanwhile.
+  std::function<void(int ms)> Esperar;
 };
 
 class TPassosPosFaturamento : public IPassosEdocNativo {

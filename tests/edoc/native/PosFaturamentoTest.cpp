@@ -65,6 +65,7 @@ struct PosFaturamento : ::testing::Test {
       r.RenderPdf(arquivo);
       pdfs[nome] = arquivo;
     };
+    s.Esperar = [this](int ms) { chamadas.push_back("espera " + std::to_string(ms)); };
     passos = std::make_unique<TPassosPosFaturamento>(s);
     U_eDoc_Nativo::RegistrarGeracaoBoletos([this](const U_eDoc_Nativo::TPedidoBoletos& p) {
       chamadas.push_back("tela de boletos operação " + std::to_string(p.operacao));
@@ -153,9 +154,9 @@ TEST_F(PosFaturamento, SlipsGoByRemittanceType) {
   };
   const std::vector<Caso> casos = {
       {"SM", nullptr, {"tela de boletos operação 0"}},
-      {"PM", nullptr, {"regboleto 4941 nosso 7001", "regboleto 4942 nosso 7002"}},
-      {"PA", nullptr, {"regboleto 4941 nosso 7001", "regboleto 4942 nosso 7002"}},
-      {"XX", "77", {"regboleto 4941 nosso 7001", "regboleto 4942 nosso 7002"}},
+      {"PM", nullptr, {"regboleto 4941 nosso 7001", "regboleto 4942 nosso 7002", "espera 150"}},
+      {"PA", nullptr, {"regboleto 4941 nosso 7001", "regboleto 4942 nosso 7002", "espera 150"}},
+      {"XX", "77", {"regboleto 4941 nosso 7001", "regboleto 4942 nosso 7002", "espera 150"}},
       {"XX", nullptr, {}},
   };
   for (const Caso& c : casos) {
