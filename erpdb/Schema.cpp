@@ -17,6 +17,7 @@
 #include "erpdb/PacotesPedido.h"
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
+#include "erpdb/PacotesPosFaturamento.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
 #include "erpdb/SeedSmp.h"
@@ -149,6 +150,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesExpedicao(c);
   RegisterPacotesPdv(c);
   RegisterPacotesEnvioNFe(c);
+  RegisterPacotesPosFaturamento(c);
   (void)Proc;
 }
 

@@ -99,6 +99,7 @@ class DemoCamadas {
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();
+  void PosFaturamento();
   // Each demo invoice's NF-e TX2 from the bound builder, into the folder (a line when none is bound).
   void EscreveTx2Notas(const std::string& pasta);
   void Linha(const std::string& texto);

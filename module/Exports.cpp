@@ -26,6 +26,7 @@
 #include "integrations/ContratosRegistrados.h"
 #include "invoices/U_NotasFiscais.h"
 #include "module/ImpressoesPendentes.h"
+#include "module/PassosInstalacao.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/db/Driver.h"
 #include "platform/ui/Dialogs.h"
@@ -76,6 +77,8 @@ void RegistraObjetosCompartilhados() {
   U_ControleEdoc::RegistrarComponentesTransporteNativos();
   // The companies that issue in process get the native e-document manager.
   U_eDoc_Nativo::RegistrarGerenciadorNativo();
+  // The native manager's steps around billing, on the module's integration and slip services.
+  instalacao::RegistrarPassosPosFaturamento();
   // The native manager's slips after billing go through the slip-issuing screen's generation.
   U_eDoc_Nativo::RegistrarGeracaoBoletos([](const U_eDoc_Nativo::TPedidoBoletos& p) {
     printing::TGeracaoBoleto g;

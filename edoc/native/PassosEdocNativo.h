@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/rtl/Variant.h"
+
 namespace db {
 class TQuery;
 }
@@ -48,6 +50,16 @@ class IPassosEdocNativo {
                                          bool /*visualizar*/) {}
   // The shipping files of the load manifests of the rows, mailed through the outbox.
   virtual void enviarArquivoExpedicao(TF_eDoc_Nativo&, db::TQuery&) {}
+
+  // ---- the buttons of the print road and the billing follow-ups
+  // "Documentos", "Certificados", "Comprovantes", the print panel's "Imprime" (invoices in typing
+  // on their layouts), "Termo Compromisso" and "Monitoramento".
+  virtual void btnDocumentosClick(TF_eDoc_Nativo&) {}
+  virtual void BtnCertificadosClick(TF_eDoc_Nativo&) {}
+  virtual void btnComprovanteClick(TF_eDoc_Nativo&) {}
+  virtual void btnImprimeNotaClick(TF_eDoc_Nativo&) {}
+  virtual void btnTermoCompromissoClick(TF_eDoc_Nativo&) {}
+  virtual void BtnMonitoramentoClick(TF_eDoc_Nativo&) {}
 
   // ---- the other document roads
   virtual void enviarCTeFacade(TF_eDoc_Nativo&, db::TQuery&);

@@ -567,6 +567,15 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   liga(b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
   liga(b_InverterSelecao, [this] { b_InverterSelecaoClick(); });
   liga(btnExportaRomaneioExcel, [this] { btnExportaRomaneioExcelClick(); });
+  // The print road's buttons and the follow-ups run the steps the installation binds.
+  liga(btnDocumentos, [this] { Passos().btnDocumentosClick(*this); });
+  liga(btnDocumentosPy, [this] { Passos().btnDocumentosClick(*this); });
+  liga(BtnCertificados, [this] { Passos().BtnCertificadosClick(*this); });
+  liga(btnComprovante, [this] { Passos().btnComprovanteClick(*this); });
+  liga(btnComprovantePy, [this] { Passos().btnComprovanteClick(*this); });
+  liga(btnImprimeNota, [this] { Passos().btnImprimeNotaClick(*this); });
+  liga(btnTermoCompromisso, [this] { Passos().btnTermoCompromissoClick(*this); });
+  liga(BtnMonitoramento, [this] { Passos().BtnMonitoramentoClick(*this); });
   comboModo->OnChange = [this](ui::TComponent*) { comboModoChange(); };
   comboModo->OnSelect = [this](ui::TComponent*) { comboModoCloseUp(); };
   DBText4->PopupMenu = ppChaveAcesso;

@@ -297,6 +297,12 @@ Report::BodyPlan Report::PlanBody(std::vector<Band>& bands, bool top) {
       if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter)
         for (Element& e : b.elements)
           if (!e.field.empty()) plan.snapFields.push_back(e.field);
+  // An element printed only for some records reads its flag from the snapshot too.
+  for (Band& b : bands)
+    if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter || b.kind == BandKind::GroupFooter ||
+        b.kind == BandKind::Summary)
+      for (Element& e : b.elements)
+        if (!e.printWhen.empty()) plan.snapFields.push_back(e.printWhen);
   for (Band& b : bands) {
     if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) &&
         std::none_of(plan.groupFields.begin(), plan.groupFields.end(),

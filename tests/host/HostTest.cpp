@@ -238,7 +238,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
-  std::set<std::string> files, envio;
+  std::set<std::string> files, envio, posFaturamento;
   int enviadas = 0;
   std::vector<std::string> cupons;
   int autorizadas = 0;
@@ -264,6 +264,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
           "nfe-eventos/(XmlDestinatario/\\d{44}-(cce\\.xml|cce\\.pdf|ci-mde\\.xml)|Downloads/\\d{44}-nfe\\.xml|"
           "email-cce\\.eml)");
       if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
+    if (rel.rfind("pos-faturamento/", 0) == 0) {
+      // The steps around billing: the receipts, the stub list and the pallet voucher of manifest 4901.
+      posFaturamento.insert(rel);
       continue;
     }
     if (rel.rfind("gerenciador-envio/", 0) == 0) {
@@ -314,6 +319,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(autorizadas, 3);
   EXPECT_EQ(ctes, 1);
   EXPECT_EQ(enviadas, 4);
+  EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",
+                                                   "pos-faturamento/canhotos-romaneio-4901.pdf",
+                                                   "pos-faturamento/valepallet-romaneio-4901.pdf"}));
+  for (const std::string& p : posFaturamento)
+    EXPECT_EQ(Exec("qpdf --check " + (out / p).string() + " >/dev/null 2>&1; echo $?").out, "0\n") << p;
   EXPECT_EQ(envio, (std::set<std::string>{"gerenciador-envio/danfe-romaneio-4480.pdf",
                                           "gerenciador-envio/nota-4401-cancelamento.xml"}));
   EXPECT_EQ(Exec("qpdf --check " + (out / "gerenciador-envio" / "danfe-romaneio-4480.pdf").string() +

@@ -1,0 +1,170 @@
+#pragma once
+// The steps of the native manager around billing: the credit platform's package calls, the card
+// checks and captures, the slips of the billed receivables by the remittance type of the default
+// account (the slip screen or the slip registration service, our-numbers generated first), the trip
+// sent to the monitoring platforms, the traceability document, the webhook reclassification of a
+// billing undo, the commitment term; the cargo insurance of the CT-e with the MDF-e rows; the
+// delivery receipts, the invoice-stub list, the conference DANFE, the return and pallet vouchers and
+// the pending stubs; the documents run; the shipping files by customer layout. The outside services
+// and the screens of other units are reached through TServicosPosFaturamento, which the installation
+// fills (module) and the tests fill with the real clients or with recorders.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edoc/control/U_AverbacaoCTe.h"
+#include "edoc/native/PassosEdocNativo.h"
+
+namespace data {
+class TDataSet;
+}
+namespace report {
+class Report;
+}
+namespace ui {
+class TRichEdit;
+}
+
+namespace U_eDoc_Nativo {
+
+struct TServicosPosFaturamento {
+  // Card checkout: the payment query and the capture of a sales order ("OK" or the failure's text).
+  std::function<std::string(const std::string& pedido, std::string& json)> ConsultarPagamentoCartao;
+  std::function<std::string(const std::string& pedido, std::string& json)> CapturarTransacaoCartao;
+  // The legacy trip service: the send (protocol > 0 accepted) and the cancel (result > 0 cancelled),
+  // each storing its outcome on the manifest.
+  std::function<void(int empresa, double romaneio, int& protocolo, std::string& mensagem)> EnviarViagemMonitoramento;
+  std::function<void(int protocolo, const std::string& romaneio, int empresa, int& resultado, std::string& mensagem)>
+      CancelarViagemMonitoramento;
+  // The traceability document of a manifest; raises on a failure.
+  std::function<void(int empresa, double romaneio)> EnviarRomaneioSafeTrace;
+  // The trip-monitoring form run hidden: true when the platform took the trip; memo: its answer text.
+  std::function<bool(int empresa, double romaneio, std::string& memo)> IniciarMonitoramentoViagem;
+  // The webhook reclassification ("OK" or the failure's text).
+  std::function<std::string(const std::string& id, const std::string& operacao, const std::string& tipo)>
+      PostReclassificacao;
+  // The slip registration service: the batch of the slip parameters, then the PDFs of the
+  // registered receivables stored with the given origins.
+  std::function<void(data::TDataSet& parametros, data::TDataSet& observacoes, ui::TRichEdit* log)>
+      IncluiBoletosRegBoleto;
+  std::function<void(data::TDataSet& titulos, const std::string& origem, const std::string& origemArquivo,
+                     ui::TRichEdit* log)>
+      ImprimeBoletosRegBoleto;
+  // The slip screen: the last stored slip file of a receivable (empty when none) and the print of
+  // stored slip files.
+  std::function<std::string(double empresa, double titulo)> CarregarBoleto;
+  std::function<void(double empresa, const std::vector<std::string>& arquivos)> ImprimeBoletosGerados;
+  // The slip screen's duplicate report of the notes of IN-list key 8, previewed ("PADRAO").
+  std::function<void(double empresa)> VisualizarDuplicatas;
+  // The cargo insurer (U_AverbacaoCTe::averbarCTe when empty).
+  std::function<U_AverbacaoCTe::TXMLAverbacao(bool cancelar, double id_cte)> AverbarCTe;
+  // The document-printing form: a user-defined document model printed with named string parameters
+  // (visualizar: on screen).
+  std::function<void(const std::vector<std::pair<std::string, std::string>>& parametros, double documento,
+                     bool visualizar)>
+      ImprimeDocumentoSemTela;
+  // The certificate and guide print dialog of one invoice.
+  std::function<void(double id_nota_fiscal)> ImprimirCertificadoGuia;
+  // The shared writer of the text shipping layouts "F", "P", "I" and "T".
+  std::function<void(db::TQuery& dados, const std::string& tipo, double layout, const std::string& arquivo)>
+      GravarArquivoExpedicaoTexto;
+  // The freight letters and the fuelling orders of the CT-e of IN-list key 16 (documents dialog), the
+  // entry invoices of the letters just printed, and the layout print of invoices in typing.
+  std::function<void(TF_eDoc_Nativo&)> DocumentosCTe;
+  std::function<void(TF_eDoc_Nativo&)> ImprimirLayoutNotaFiscal;
+  // Where a report goes: previewed (visualizar) or printed on the report's printer without dialog.
+  // Empty: the preview window, or the default printer.
+  std::function<void(report::Report& relatorio, const std::string& nome, bool visualizar)> SaidaRelatorio;
+  // The waits of the slip registration (milliseconds), the window processing its messages meanwhile.
+  std::function<void(int ms)> Esperar;
+};
+
+class TPassosPosFaturamento : public IPassosEdocNativo {
+ public:
+  explicit TPassosPosFaturamento(TServicosPosFaturamento servicos);
+  TServicosPosFaturamento& Servicos() { return s_; }
+
+  // ---- credit platform, cards and slips
+  void validarPreAutorizacaoSupplierPay(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  void validarVendasCartao(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  void enviarFaturamentoSupplierPay(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  void solicitarBoletosSupplierPay(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  void capturarVendasCartao(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  void gerarBoletosFaturamento(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  void cancelarFaturamentoSupplierPay(TF_eDoc_Nativo& f, double id_nota_fiscal) override;
+  // The slip source of the visible tab and the slip parameters re-opened; the remittance type of
+  // the current parameter row's default account ("PG" with a slip-service account, "SM" when empty).
+  std::string tipoRemessaContaPadrao(TF_eDoc_Nativo& f);
+  // The slips of the billed receivables at the slip registration service, printed afterwards.
+  void enviarBoletosRegBoleto(TF_eDoc_Nativo& f);
+  // ---- trips, traceability, webhook, term
+  void enviarXMLViagemMonitoramento(TF_eDoc_Nativo& f) override;
+  void atualizarMonitoramentoCancelamento(TF_eDoc_Nativo& f) override;
+  void enviarXMLSafeTrace(TF_eDoc_Nativo& f) override;
+  void iniciarMonitoramentoViagem(TF_eDoc_Nativo& f) override;
+  void enviarReclassificacaoWebhook(TF_eDoc_Nativo& f, int romaneio, const std::string& operacao) override;
+  void btnTermoCompromissoClick(TF_eDoc_Nativo& f) override;
+  void BtnMonitoramentoClick(TF_eDoc_Nativo& f) override;
+  // ---- cargo insurance
+  void averbarSeguroCTe(TF_eDoc_Nativo& f, db::TQuery& rows, int modo) override;
+  // The "Averbar Seguro" buttons.
+  void btnAverbarSeguroClick(TF_eDoc_Nativo& f);
+  // One pass over CT-e rows (ID_CTE, SITUACAO, NUMERO_DOCUMENTO).
+  void processarAverbacaoCTe(TF_eDoc_Nativo& f, db::TQuery& rows);
+  // Stores one outcome in the CT-e's insurance, its trip orders' and the MDF-e rows.
+  void gravarRetornoAverbacao(const U_AverbacaoCTe::TXMLAverbacao& r, bool cancelar, double id_cte);
+  // ---- reports and the documents run
+  void valePallet(TF_eDoc_Nativo& f, double id_nota_fiscal) override;
+  void btnComprovanteClick(TF_eDoc_Nativo& f) override;
+  // The delivery receipts of the invoices of IN-list key 1, in blocks of `linhas` items.
+  void imprimeComprovante(TF_eDoc_Nativo& f, int linhas, bool visualizar);
+  // The stub list of the selected invoices (key 13).
+  void imprimirRelacaoCanhotos(TF_eDoc_Nativo& f, bool visualizar);
+  void btnDocumentosClick(TF_eDoc_Nativo& f) override;
+  void BtnCertificadosClick(TF_eDoc_Nativo& f) override;
+  void btnImprimeNotaClick(TF_eDoc_Nativo& f) override;
+  // The duplicate-layout choice of the documents run: "PADRAO", a named routine, "" or refused.
+  enum class TLayoutDuplicata { Padrao, Rotina, Nenhum, Recusado };
+  static TLayoutDuplicata layoutDuplicata(const std::string& valor);
+  // ---- shipping files
+  void enviarArquivoExpedicao(TF_eDoc_Nativo& f, db::TQuery& rows) override;
+  // The file of one invoice built, queued for each billing address and deleted.
+  void gerarArquivoExpedicao(TF_eDoc_Nativo& f, double layout, const std::string& numero, int empresa,
+                             double id_nota_fiscal, double id_entidade);
+  // The data query of a layout: its fields (only those the layout may use) under their display names.
+  static std::string sqlDadosExpedicao(const std::vector<std::pair<std::string, std::string>>& campos);
+  // The "E" (CSV) and "J" (JSON) files of the data query.
+  void gravarArquivoExpedicaoCsv(db::TQuery& dados, double layout, const std::string& arquivo);
+  void gravarArquivoExpedicaoJson(db::TQuery& dados, double layout, const std::string& arquivo);
+  // One e-mail with the file attached in the outbox.
+  void notificarArquivoExpedicao(TF_eDoc_Nativo& f, const std::string& arquivo, const std::string& destinatario,
+                                 int empresa, const std::string& numero, const std::string& id);
+  // Field formatting as the database does it (TO_CHAR masks, RPAD) and the edit mask of the layouts.
+  static std::string formatarNumeroCampo(const std::string& formato, const rtl::Variant& valor);
+  static std::string formatarDataHoraCampo(const std::string& texto, const std::string& formato);
+  static std::string completarTextoCampo(const std::string& formato, const std::string& valor);
+  static std::string aplicarMascara(const std::string& mascara, const std::string& texto);
+
+  // The SQL texts of this unit, for the schema tests.
+  static std::vector<std::pair<std::string, std::string>> Sql();
+
+ private:
+  void saida(report::Report& r, const std::string& nome, bool visualizar);
+  int empresa(TF_eDoc_Nativo& f);
+  void abrirParametrosRegBoleto(TF_eDoc_Nativo& f, db::TQuery& fonte);
+  TServicosPosFaturamento s_;
+  int fFinal = 0;
+  bool vExisteAutoTexto = false;
+  bool fConfigurando = false;
+  // The column a shipping-file writer is at ("position - name"), for its failure message.
+  std::string fCampoEmEscrita;
+};
+
+// The SQL texts of each part of the steps (TPassosPosFaturamento::Sql joins them).
+std::vector<std::pair<std::string, std::string>> SqlRelatorios();
+std::vector<std::pair<std::string, std::string>> SqlAverbacao();
+std::vector<std::pair<std::string, std::string>> SqlExpedicao();
+
+}  // namespace U_eDoc_Nativo
