@@ -77,6 +77,9 @@ struct TNFeGroupDef {
   // Resolved once at load (-1 when missing): the "handle" field, the key field, the master group
   // and the master's linked field, so a new record finds them without a name look-up.
   int HandleField = -1, KeyField = -1, MasterGroup = -1, MasterField = -1;
+  // The first group of exactly this name (its own index when it is the first): groups of one name
+  // number their records with one counter.
+  int CounterGroup = -1;
   // The fields a post checks, in order: the required ones and those with an enumeration (any
   // other value passes the check as it is).
   std::vector<int> CheckedFields;

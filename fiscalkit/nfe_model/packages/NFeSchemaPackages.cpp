@@ -592,13 +592,13 @@ std::string TvizNFePacote::IcmsVariant(const std::string& tag) {
   }
   TXmlDataSetNFe* n = G("N");
   std::string body;
-  for (const char* name : f) body += FieldToXml(n->FieldByName(name));
+  for (const char* name : f) AppendFieldXml(body, n->FieldByNameAt(name));
   return WrapAlways(tag.c_str(), body);
 }
 
 std::string TvizNFePacote::IcmsV4() {
   TXmlDataSetNFe* n = G("N");
-  const std::string& cst = n->FieldByName("CST_N12")->AsString();
+  const std::string& cst = n->FieldByNameAt("CST_N12")->AsString();
   std::string tag;
   const bool stDest = !V("vBCSTDest_N31").empty() || !V("vICMSSTDest_N32").empty();
   if (cst == "00" || cst == "10" || cst == "20" || cst == "30" || cst == "51" || cst == "70" || cst == "90")
@@ -608,13 +608,13 @@ std::string TvizNFePacote::IcmsV4() {
   else if (cst == "41") tag = stDest ? "ICMSST" : "ICMS40";
   else if (cst == "60") {
     bool fuel = false;
-    const std::string& anp = G("L1")->FieldByName("cProdANP_LA02")->AsString();
+    const std::string& anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
     for (const char* c : kFuelCodes)
       if (anp == c) fuel = true;
     tag = stDest || fuel ? "ICMSST" : "ICMS60";
   }
   if ((cst == "10" || cst == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
-  const std::string& csosn = n->FieldByName("CSOSN_N12a")->AsString();
+  const std::string& csosn = n->FieldByNameAt("CSOSN_N12a")->AsString();
   if (csosn == "101") tag = "ICMSSN101";
   else if (csosn == "102" || csosn == "103" || csosn == "300" || csosn == "400") tag = "ICMSSN102";
   else if (csosn == "201") tag = "ICMSSN201";

@@ -107,11 +107,11 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   void AddParts(std::vector<TXmlDataSetNFe*>& aList, std::initializer_list<const char*> aNames);
 
   // Shorthands of the writers.
-  TXmlDataSetNFe* G(const char* aName) const { return FindDataSet(aName); }
+  TXmlDataSetNFe* G(const char* aName) const { return GroupAt(aName); }
   // Field text looked up across all groups.
-  const std::string& V(const char* aName) const { return Campo(aName)->AsString(); }
+  const std::string& V(const char* aName) const { return CampoAt(aName)->AsString(); }
   std::string FL(const char* aGroup, std::initializer_list<const char*> aNames) const {
-    return FieldListToXml(FindDataSet(aGroup), aNames);
+    return FieldListToXml(GroupAt(aGroup), aNames);
   }
   static std::string Wrap(const char* aTag, const std::string& aInner);
   static std::string WrapAlways(const char* aTag, const std::string& aInner);
