@@ -119,19 +119,8 @@ std::size_t NoCaseHash::operator()(std::string_view s) const noexcept {
   return static_cast<std::size_t>(h);
 }
 
-bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) return false;
-  // Names are short: up to sixteen bytes compare as two words.
-  const std::size_t n = a.size();
-  if (n <= 16) {
-    const std::size_t first = n < 8 ? n : 8;
-    if (Word(a.data(), first) == Word(b.data(), first) &&
-        (n <= 8 || Word(a.data() + 8, n - 8) == Word(b.data() + 8, n - 8)))
-      return true;
-  } else if (std::memcmp(a.data(), b.data(), n) == 0) {
-    return true;
-  }
-  for (std::size_t i = 0; i < n; ++i)
+bool NoCaseEqual::SameLetters(std::string_view a, std::string_view b) noexcept {
+  for (std::size_t i = 0; i < a.size(); ++i)
     if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   return true;
 }
@@ -273,8 +262,10 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
       if (gd.Fields[i].Required || !gd.Fields[i].Enum.empty()) gd.CheckedFields.push_back(static_cast<int>(i));
     gd.KeyField = gd.FieldIndex.Find(gd.XMLKeyField);
     gd.MasterGroup = gd.XMLMasterSource.empty() ? -1 : d->groupIndex_.Find(gd.XMLMasterSource);
-    if (gd.MasterGroup >= 0)
-      gd.MasterField = d->groups_[static_cast<std::size_t>(gd.MasterGroup)].FieldIndex.Find(gd.XMLMasterField);
+    if (gd.MasterGroup >= 0) {
+      gd.MasterDef = &d->groups_[static_cast<std::size_t>(gd.MasterGroup)];
+      gd.MasterField = gd.MasterDef->FieldIndex.Find(gd.XMLMasterField);
+    }
   }
   return d;
 }

@@ -201,11 +201,20 @@ const std::string& TXmlDataSetNFe::Value(int aIndex) {
   return Row(static_cast<std::size_t>(cursor_))[aIndex];
 }
 
-void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
+void TXmlDataSetNFe::CheckEditing() const {
   if (!Editing())
     throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão", {def_.Name},
                                                   DiretorioLogErro);
+}
+
+void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
+  CheckEditing();
   Pending()[aIndex] = std::move(aValue);
+}
+
+void TXmlDataSetNFe::AssignValue(int aIndex, std::string_view aValue) {
+  CheckEditing();
+  Pending()[aIndex].assign(aValue);
 }
 
 void TXmlDataSetNFe::Append() {
@@ -369,8 +378,11 @@ void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {
   synced_ = false;
   keyIndex_ = masterIndex_ = -1;
   if (!aMaster) return;
-  if (auto* k = FindField(XMLKeyField)) keyIndex_ = k->Index();
-  if (auto* m = aMaster->FindField(XMLMasterField)) masterIndex_ = m->Index();
+  // The dictionary's link is resolved already while the names are still its own.
+  if (XMLKeyField == def_.XMLKeyField) keyIndex_ = def_.KeyField;
+  else if (auto* k = FindField(XMLKeyField)) keyIndex_ = k->Index();
+  if (&aMaster->Def() == def_.MasterDef && XMLMasterField == def_.XMLMasterField) masterIndex_ = def_.MasterField;
+  else if (auto* m = aMaster->FindField(XMLMasterField)) masterIndex_ = m->Index();
 }
 
 }  // namespace vizNFeModel

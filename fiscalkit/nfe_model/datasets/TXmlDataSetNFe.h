@@ -68,6 +68,8 @@ class TXmlDataSetNFe {
   const std::string* Current();
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
+  // The same, copying the text into the cell's room.
+  void AssignValue(int aIndex, std::string_view aValue);
 
   // Back to the state of a group just built from its description: no record, no link, no
   // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
@@ -86,6 +88,8 @@ class TXmlDataSetNFe {
   std::function<void(TXmlDataSetNFe&)> BeforePost, BeforeInsert, AfterInsert;
 
  private:
+  // Raises when the table is not in edit or insert state.
+  void CheckEditing() const;
   // Row numbers in ascending order; most keys have one row, which needs no room of its own.
   class RowList {
    public:

@@ -1,5 +1,7 @@
 #include "fiscalkit/nfe_model/TXmlFieldNFe.h"
 
+#include <array>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
@@ -81,16 +83,22 @@ struct TValueScan {
   bool special = false, entity = false, ascii = true;
 };
 
+// The class of each byte for ScanValue: 1 escaping changes it, 2 part of an entity, 4 not ASCII.
+constexpr auto kByteClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (const unsigned char c : {'\t', '\'', '"', '<', '>', '&'}) t[c] = 1;
+  t[';'] = t['#'] = 2;
+  for (int c = 0x80; c < 0x100; ++c) t[static_cast<std::size_t>(c)] = 4;
+  return t;
+}();
+
 TValueScan ScanValue(std::string_view aValue) {
+  unsigned classes = 0;
+  for (const char c : aValue) classes |= kByteClass[static_cast<unsigned char>(c)];
   TValueScan r;
-  for (const char c : aValue)
-    switch (c) {
-      case '\t': case '\'': case '"': case '<': case '>': case '&': r.special = true; break;
-      case ';': case '#': r.entity = true; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x80) r.ascii = false;
-        break;
-    }
+  r.special = (classes & 1) != 0;
+  r.entity = (classes & 2) != 0;
+  r.ascii = (classes & 4) == 0;
   return r;
 }
 
@@ -149,7 +157,7 @@ void TXmlFieldNFe::SetModelValue(std::string_view aValue) {
   const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
   if (scan.special || !scan.ascii || aValue.size() > static_cast<std::size_t>(limite < 0 ? 0 : limite))
     return SetAsString(std::string(aValue));
-  dataSet_->SetValue(index_, std::string(aValue));
+  dataSet_->AssignValue(index_, aValue);
 }
 
 std::string TXmlFieldNFe::GetEnumText() const {

@@ -138,6 +138,15 @@ void TvizXMLDataSetNFe::Incluir() {
   }
 }
 
+TXmlDataSetNFe* TvizXMLDataSetNFe::MasterOf(const TXmlDataSetNFe& aGroup) const {
+  // The dictionary's master while the group still names it, else the group of the name given.
+  const TNFeGroupDef& d = aGroup.Def();
+  if (d.MasterGroup >= 0 && static_cast<std::size_t>(d.MasterGroup) < groups_.size() &&
+      aGroup.XMLMasterSource == d.XMLMasterSource && GroupPosition(&aGroup) < groups_.size())
+    return groups_[static_cast<std::size_t>(d.MasterGroup)].get();
+  return FindDataSet(aGroup.XMLMasterSource);
+}
+
 void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
   activeMaster_ = aActive;
   // A dictionary whose master links form a loop would make every look-up follow it for ever.
@@ -145,7 +154,7 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     for (auto& g : groups_) {
       const TXmlDataSetNFe* m = g.get();
       for (std::size_t passos = 0; m && !m->XMLMasterSource.empty(); ++passos) {
-        m = FindDataSet(m->XMLMasterSource);
+        m = MasterOf(*m);
         if (m == g.get() || passos > groups_.size()) {
           if (family_ == TDictionaryFamily::NFCe)
             throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_},
@@ -156,7 +165,7 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     }
   }
   for (auto& g : groups_) {
-    if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(FindDataSet(g->XMLMasterSource));
+    if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(MasterOf(*g));
     else g->LinkMaster(nullptr);
   }
 }
@@ -315,9 +324,18 @@ void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aF
   AppendFieldValueXml(aOut, aField, aField->AsString());
 }
 
+namespace {
+
+// "NULL" in any letter case: a value the writers leave out.
+bool IsNullText(const std::string& v) {
+  return v.size() == 4 && (v[0] & 0xDF) == 'N' && (v[1] & 0xDF) == 'U' && (v[2] & 0xDF) == 'L' && (v[3] & 0xDF) == 'L';
+}
+
+}  // namespace
+
 void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& v) const {
   if (!aField->Visible) return;
-  if (v.size() == 4 && Upper(v) == "NULL") return;
+  if (IsNullText(v)) return;
   if (!aField->GeraTagVazia && v.empty()) return;
   const std::string& tag = aField->Tag();
   const bool nfce = family_ == TDictionaryFamily::NFCe;

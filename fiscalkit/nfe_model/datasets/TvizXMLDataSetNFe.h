@@ -117,6 +117,8 @@ class TvizXMLDataSetNFe {
     TvizNFeXMLField* field = nullptr;
   };
   mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
+  // The group a group names as its master; raises as FindDataSet when there is none of that name.
+  TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;
