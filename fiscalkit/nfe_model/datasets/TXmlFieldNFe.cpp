@@ -145,18 +145,28 @@ void TXmlFieldNFe::SetAsString(std::string&& aValue) {
   else if (CDataInteira(v)) tamanho = CharCount(std::string_view(v).substr(9, v.size() - 12));
   else if (!scan.entity) tamanho = CharCount(RemoveTabs(aValue));  // escaped plainly: the text itself
   else tamanho = CharCount(vizCodes::Unescape(v));
-  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
-  if (tamanho > static_cast<std::size_t>(limite < 0 ? 0 : limite))
-    throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
-                                                     {FieldName, static_cast<int>(tamanho), limite}, DiretorioLogErro);
+  CheckLength(tamanho);
   dataSet_->SetValue(index_, std::move(v));
+}
+
+void TXmlFieldNFe::CheckLength(std::size_t aLength) const {
+  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
+  if (aLength > static_cast<std::size_t>(limite < 0 ? 0 : limite))
+    throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
+                                                     {FieldName, static_cast<int>(aLength), limite}, DiretorioLogErro);
+}
+
+void TXmlFieldNFe::SetAsText(std::string_view aValue) {
+  const TValueScan scan = ScanValue(aValue);
+  if (PermiteEscapar && scan.special) return SetAsString(std::string(aValue));
+  CheckLength(scan.ascii ? aValue.size() : CharCount(aValue));
+  dataSet_->AssignValue(index_, aValue);
 }
 
 void TXmlFieldNFe::SetModelValue(std::string_view aValue) {
   const TValueScan scan = ScanValue(aValue);
-  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
-  if (scan.special || !scan.ascii || aValue.size() > static_cast<std::size_t>(limite < 0 ? 0 : limite))
-    return SetAsString(std::string(aValue));
+  if (scan.special || !scan.ascii) return SetAsString(std::string(aValue));
+  CheckLength(aValue.size());
   dataSet_->AssignValue(index_, aValue);
 }
 

@@ -365,15 +365,20 @@ std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std:
 }
 
 std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const {
+  std::string r;
+  AppendFieldList(r, aGroup, aNames);
+  return r;
+}
+
+void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
+                                        std::initializer_list<const char*> aNames) const {
   // The group's current record is read once for all the names.
   static const std::string kNone;
-  std::string r;
   const std::string* row = aGroup->Current();
   for (const char* n : aNames) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
-    AppendFieldValueXml(r, f, row ? row[f->Index()] : kNone);
+    AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);
   }
-  return r;
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {

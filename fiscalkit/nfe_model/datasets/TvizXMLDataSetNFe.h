@@ -69,6 +69,8 @@ class TvizXMLDataSetNFe {
   std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
   // The named fields of the group as XML, in the given order.
   std::string FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  // The same text appended to aOut.
+  void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
   // Expands a template such as "<emit>@c(CNPJ_C02)</emit>" or "@d(*)".

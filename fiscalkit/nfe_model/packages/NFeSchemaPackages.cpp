@@ -256,9 +256,17 @@ std::string TvizNFePacote::ConvPartItens() {
   TXmlDataSetNFe* h = G("H");
   std::string r;
   for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>";
+    r += ExpandTemplate("<det @h(nItem_H02)>");
+    r += ConvPartI();
+    r += "<imposto>";
     if (Tem(rcTotTrib)) r += ConvPartM();
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT();
+    // The tax writers in element order.
+    using Part = std::string (TvizNFeCustomDataSet::*)();
+    for (const Part part : {&TvizNFeCustomDataSet::ConvPartN, &TvizNFeCustomDataSet::ConvPartO,
+                            &TvizNFeCustomDataSet::ConvPartP, &TvizNFeCustomDataSet::ConvPartU,
+                            &TvizNFeCustomDataSet::ConvPartQ, &TvizNFeCustomDataSet::ConvPartR,
+                            &TvizNFeCustomDataSet::ConvPartS, &TvizNFeCustomDataSet::ConvPartT})
+      r += (this->*part)();
     if (Tem(rcUFDest)) r += convPartNA();
     r += "</imposto>";
     if (!Antes(L::l310)) r += ConvPartUB();
@@ -282,34 +290,45 @@ std::string TvizNFePacote::ConvPartI() {
            ConvPartJ() + ConvPartMed() + ConvPartArma() + ConvPartL1() + "</prod>";
   const bool v4 = E(L::l400);
   std::string r = "<prod>";
-  r += v4 && Tem(rcBarra) ? FieldListToXml(i, {"cProd_I02", "cEAN_I03", "cBarra_I03a", "xProd_I04", "NCM_I05"})
-                          : FieldListToXml(i, {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"});
+  if (v4 && Tem(rcBarra)) AppendFieldList(r, i, {"cProd_I02", "cEAN_I03", "cBarra_I03a", "xProd_I04", "NCM_I05"});
+  else AppendFieldList(r, i, {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"});
   r += ConvPartNVE();
   if (v4) {
-    r += FieldListToXml(i, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f"});
+    AppendFieldList(r, i, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f"});
     r += ConvPartI05G();
   } else if (Tem(rcUFDest)) {
-    r += FieldListToXml(i, {"CEST_I05c"});
+    AppendFieldList(r, i, {"CEST_I05c"});
   }
-  r +=
-      FieldListToXml(i, {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12"});
-  if (v4 && Tem(rcBarra)) r += FieldListToXml(i, {"cBarraTrib_I12a"});
-  r += FieldListToXml(i, {"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17",
-                          "vOutro_I17a", "indTot_I17b"});
-  r += ConvPartDI() + ConvPartDetExport();
-  r += FieldListToXml(i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"});
+  AppendFieldList(r, i, {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12"});
+  if (v4 && Tem(rcBarra)) AppendFieldList(r, i, {"cBarraTrib_I12a"});
+  AppendFieldList(r, i, {"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17",
+                         "vOutro_I17a", "indTot_I17b"});
+  r += ConvPartDI();
+  r += ConvPartDetExport();
+  AppendFieldList(r, i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"});
   // 4.00: batches (rastro) first; the medicine group became a single element.
-  if (v4) r += ConvPartI80() + ConvPartJ() + ConvPartK() + ConvPartArma() + ConvPartL1() + ConvPartL2();
-  else r += ConvPartJ() + ConvPartMed() + ConvPartArma() + ConvPartL1() + ConvPartL2();
-  return r + "</prod>";
+  if (v4) {
+    r += ConvPartI80();
+    r += ConvPartJ();
+    r += ConvPartK();
+  } else {
+    r += ConvPartJ();
+    r += ConvPartMed();
+  }
+  r += ConvPartArma();
+  r += ConvPartL1();
+  r += ConvPartL2();
+  return r += "</prod>";
 }
 
 std::string TvizNFePacote::EachRecord(const char* aGroup, const char* aTag,
                                       std::initializer_list<const char*> aFields) {
   TXmlDataSetNFe* g = G(aGroup);
   std::string r;
-  for (g->First(); !g->Eof(); g->Next())
-    r += aTag ? Wrap(aTag, FieldListToXml(g, aFields)) : FieldListToXml(g, aFields);
+  for (g->First(); !g->Eof(); g->Next()) {
+    if (aTag) WrapInto(r, aTag, [&] { AppendFieldList(r, g, aFields); });
+    else AppendFieldList(r, g, aFields);
+  }
   return r;
 }
 

@@ -114,6 +114,24 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
     return FieldListToXml(GroupAt(aGroup), aNames);
   }
   static std::string Wrap(const char* aTag, const std::string& aInner);
+  // Appends <aTag>...</aTag> around what aInner appends, or nothing when it appends nothing.
+  template <class F>
+  static void WrapInto(std::string& aOut, const char* aTag, F&& aInner) {
+    const std::size_t at = aOut.size();
+    aOut += '<';
+    aOut += aTag;
+    aOut += '>';
+    const std::size_t inner = aOut.size();
+    aInner();
+    if (aOut.size() == inner) {
+      aOut.resize(at);
+      return;
+    }
+    aOut += "</";
+    aOut += aTag;
+    aOut += '>';
+  }
+
   static std::string WrapAlways(const char* aTag, const std::string& aInner);
   // Every record of a group as a group element with the given TagXML.
   std::string EachGroup(const char* aGroup, const char* aTag);

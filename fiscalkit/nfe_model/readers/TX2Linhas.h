@@ -46,10 +46,13 @@ inline bool AsciiLegivel(std::string_view aLinha) {
   return true;
 }
 
-// The value of a field line: trimmed, its tabs removed (most values hold none).
-inline std::string ValorLinha(std::string_view aResto) {
+// Assigns the value of a field line: trimmed, its tabs removed (most values hold none and are
+// assigned as they stand in the line).
+template <class TCampo>
+void AtribuirValor(TCampo* aCampo, std::string_view aResto) {
   const std::string_view v = TrimView(aResto);
-  return v.find('\t') == std::string_view::npos ? std::string(v) : RemoveTabs(v);
+  if (v.find('\t') == std::string_view::npos) aCampo->SetAsText(v);
+  else aCampo->SetAsString(RemoveTabs(v));
 }
 
 enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
@@ -106,7 +109,7 @@ void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& a
     else if (verb == V::SalvarParte) aDs.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
-        aDs.Campo(std::string(name))->SetAsString(eq == std::string::npos ? std::string() : tx2detalhe::ValorLinha(rest));
+        tx2detalhe::AtribuirValor(aDs.Campo(std::string(name)), eq == std::string::npos ? std::string_view() : rest);
       } catch (const std::exception& e) {
         aFalha(n, std::string(line), e.what());
       }
