@@ -455,7 +455,7 @@ std::vector<std::string> SplitNames(const std::string& names) {
   return out;
 }
 
-// How many records ahead a forward scan asks the memory for.
+// How many records ahead a search asks the memory for.
 constexpr size_t kScanAhead = 16;
 
 // Restores a member on scope exit.
@@ -1296,7 +1296,6 @@ void TDataSet::Next() {
   cur_ = static_cast<int>(next);
   calcRecord_ = nullptr;
   bof_ = false;
-  PrefetchAhead(next, count);
 }
 
 void TDataSet::StepNext() {
@@ -1308,21 +1307,11 @@ void TDataSet::StepNext() {
     cur_ = static_cast<int>(next);
     calcRecord_ = nullptr;
     bof_ = false;
-    PrefetchAhead(next, count);
     if (!sources_.empty() || disableCount_ > 0) DataEvent(deDataSetScroll, nullptr, 1);
     DoAfterScroll();
     return;
   }
   MoveBy(1);
-}
-
-// A scan reads the records a few steps ahead soon: ask the memory for them now.
-void TDataSet::PrefetchAhead(size_t pos, size_t count) const {
-  if (pos + kScanAhead >= count) return;
-  const char* ahead = reinterpret_cast<const char*>(view_[pos + kScanAhead]);
-  const size_t bytes = Record::Stride(dataFieldCount_);
-  __builtin_prefetch(ahead);
-  for (size_t off = 64; off < bytes; off += 64) __builtin_prefetch(ahead + off);
 }
 
 void TDataSet::Prior() { MoveBy(-1); }

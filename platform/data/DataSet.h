@@ -374,7 +374,6 @@ class TDataSet {
   void SetCurrent(int pos);
   // Next() with its events and edges.
   void StepNext();
-  void PrefetchAhead(size_t pos, size_t count) const;
   bool MatchesKeys(Record* r, const std::vector<TField*>& fields, const std::vector<rtl::Variant>& values,
                    TLocateOptions options);
   int FindRecordPos(std::uint64_t id) const;

@@ -82,14 +82,20 @@ void TXmlDataSetNFe::RowList::Erase(std::size_t aRow) {
 }
 
 namespace {
-// Keys are short texts (a master's counter): FNV-1a over their bytes.
+// Keys are short texts (a master's counter): FNV-1a over their bytes, its bits mixed so that the
+// low ones the table uses differ for keys that differ in one digit.
 std::size_t KeyHash(const std::string& aKey) {
   std::uint64_t h = 14695981039346656037ull;
   for (const char c : aKey) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return static_cast<std::size_t>(h ^ (h >> 32));
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h);
 }
 }  // namespace
 
+// The key table's slots are pairs of words, the key's hash then its position in keys_ plus one (0:
+// free), so a probe that meets another key's slot does not read that key.
 TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   for (std::size_t i = lastKey_; i < keys_.size() && i <= lastKey_ + 1; ++i)
     if (keys_[i].key == aKey) {
@@ -97,11 +103,12 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
       return &keys_[i];
     }
   if (keySlots_.empty()) return nullptr;
-  const std::size_t h = KeyHash(aKey), mask = keySlots_.size() - 1;
-  for (std::size_t i = h & mask; keySlots_[i] != 0; i = (i + 1) & mask) {
-    KeyedRows& k = keys_[keySlots_[i] - 1];
-    if (k.hash == h && k.key == aKey) {
-      lastKey_ = keySlots_[i] - 1;
+  const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
+  for (std::size_t i = h & mask; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
+    if (keySlots_[2 * i] != h) continue;
+    KeyedRows& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (k.key == aKey) {
+      lastKey_ = keySlots_[2 * i + 1] - 1;
       return &k;
     }
   }
@@ -110,22 +117,25 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
 
 TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
   const std::size_t h = KeyHash(aKey);
-  if ((keys_.size() + 1) * 2 > keySlots_.size()) {
-    keySlots_.assign(keySlots_.empty() ? 16 : keySlots_.size() * 2, 0);
-    const std::size_t mask = keySlots_.size() - 1;
+  if ((keys_.size() + 1) * 4 > keySlots_.size()) {
+    keySlots_.assign(keySlots_.empty() ? 32 : keySlots_.size() * 2, 0);
+    const std::size_t mask = keySlots_.size() / 2 - 1;
     for (std::size_t p = 0; p < keys_.size(); ++p) {
       std::size_t i = keys_[p].hash & mask;
-      while (keySlots_[i] != 0) i = (i + 1) & mask;
-      keySlots_[i] = p + 1;
+      while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
+      keySlots_[2 * i] = keys_[p].hash;
+      keySlots_[2 * i + 1] = p + 1;
     }
   }
-  const std::size_t mask = keySlots_.size() - 1;
+  const std::size_t mask = keySlots_.size() / 2 - 1;
   std::size_t i = h & mask;
-  for (; keySlots_[i] != 0; i = (i + 1) & mask) {
-    KeyedRows& k = keys_[keySlots_[i] - 1];
-    if (k.hash == h && k.key == aKey) return k;
+  for (; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
+    if (keySlots_[2 * i] != h) continue;
+    KeyedRows& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (k.key == aKey) return k;
   }
-  keySlots_[i] = keys_.size() + 1;
+  keySlots_[2 * i] = h;
+  keySlots_[2 * i + 1] = keys_.size() + 1;
   keys_.push_back(KeyedRows{aKey, h, {}});
   return keys_.back();
 }
