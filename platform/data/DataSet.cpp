@@ -136,6 +136,16 @@ class Cell {
   }
   // The number of a floating value (double, date, single), as Variant::DoublePtr gives it.
   bool Floating(double& out) const {
+    // A scalar's bytes 8-15 are its type and zeros (SetScalar clears them), so one word tells a
+    // number held in place.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t head;
+    std::memcpy(&head, b_ + 8, sizeof head);
+    if (head == static_cast<std::uint64_t>(VarType::Double) || head == static_cast<std::uint64_t>(VarType::Date) ||
+        head == static_cast<std::uint64_t>(VarType::Single)) {
+      out = std::bit_cast<double>(Payload());
+      return true;
+    }
     if (Kind() == kBoxed) {
       const double* d = Boxed()->DoublePtr();
       if (d) out = *d;
@@ -445,7 +455,7 @@ std::vector<std::string> SplitNames(const std::string& names) {
   return out;
 }
 
-// How many records ahead a forward scan asks the memory for.
+// How many records ahead a search asks the memory for.
 constexpr size_t kScanAhead = 16;
 
 // Restores a member on scope exit.
@@ -607,10 +617,16 @@ const Variant& TDataSet::FieldData(const TField& f) const {
   return r->At(static_cast<size_t>(f.slot_)).View(f.read_);
 }
 
-bool TDataSet::FieldFloating(const TField& f, double& out) const {
-  if (f.Calculated()) return false;
-  const Record* r = probe_ ? probe_ : edit_ ? edit_.get() : (cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : nullptr);
-  return r && r->At(static_cast<size_t>(f.slot_)).Floating(out);
+// Defined here, beside the record storage, so a scan reads a number held in place without a call.
+double TField::AsFloat() const {
+  if (const TDataSet* ds = dataSet_; ds && !Calculated()) {
+    const TDataSet::Record* r = ds->probe_ ? ds->probe_
+                      : ds->edit_        ? ds->edit_.get()
+                      : (ds->cur_ >= 0) ? ds->view_[static_cast<size_t>(ds->cur_)]
+                                         : nullptr;
+    if (double d; r && r->At(static_cast<size_t>(slot_)).Floating(d)) return d;
+  }
+  return FloatOfData();
 }
 
 void TDataSet::CalcFor(Record* r) {
@@ -1268,23 +1284,36 @@ int TDataSet::MoveBy(int distance) {
 }
 
 void TDataSet::Next() {
-  // Light path for the common step inside a browsing view; the edges go through MoveBy.
-  if (state_ == dsBrowse && !eof_ && cur_ >= 0 && static_cast<size_t>(cur_) + 1 < view_.size()) {
+  // The step of a plain scan (browsing, inside the view, no scroll event, no control to tell) does
+  // only that; anything else takes the full step.
+  const size_t next = static_cast<size_t>(cur_) + 1;
+  const size_t count = view_.size();
+  if (state_ != dsBrowse || eof_ || cur_ < 0 || next >= count || BeforeScroll || AfterScroll || !sources_.empty() ||
+      disableCount_ > 0) {
+    StepNext();
+    return;
+  }
+  cur_ = static_cast<int>(next);
+  calcRecord_ = nullptr;
+  bof_ = false;
+}
+
+void TDataSet::StepNext() {
+  // Light path for a step inside a browsing view; the edges go through MoveBy.
+  const size_t next = static_cast<size_t>(cur_) + 1;
+  const size_t count = view_.size();
+  if (state_ == dsBrowse && !eof_ && cur_ >= 0 && next < count) {
     DoBeforeScroll();
-    ++cur_;
+    cur_ = static_cast<int>(next);
     calcRecord_ = nullptr;
     bof_ = false;
-    // A scan reads the records a few steps ahead soon: ask the memory for them now.
-    if (static_cast<size_t>(cur_) + kScanAhead < view_.size()) {
-      const char* ahead = reinterpret_cast<const char*>(view_[static_cast<size_t>(cur_) + kScanAhead]);
-      for (size_t off = 0; off < Record::Stride(dataFieldCount_); off += 64) __builtin_prefetch(ahead + off);
-    }
     if (!sources_.empty() || disableCount_ > 0) DataEvent(deDataSetScroll, nullptr, 1);
     DoAfterScroll();
     return;
   }
   MoveBy(1);
 }
+
 void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::RecNo() const {

@@ -281,8 +281,10 @@ class TDataSet {
   virtual void DoAfterCancel() { Fire(AfterCancel); }
   virtual void DoBeforeDelete() { Fire(BeforeDelete); }
   virtual void DoAfterDelete() { Fire(AfterDelete); }
-  virtual void DoBeforeScroll() { Fire(BeforeScroll); }
-  virtual void DoAfterScroll() { Fire(AfterScroll); }
+  // The scroll dispatchers run twice per record of every scan: they only fire the events (a
+  // subclass hooks in through BeforeScroll/AfterScroll), so a step costs no virtual call.
+  void DoBeforeScroll() { Fire(BeforeScroll); }
+  void DoAfterScroll() { Fire(AfterScroll); }
   // Runs on a new record after the master keys are set (fires OnNewRecord).
   virtual void DoOnNewRecord() { Fire(OnNewRecord); }
   // Fills calculated fields (fires OnCalcFields).
@@ -340,8 +342,6 @@ class TDataSet {
   // field value plumbing (used by TField)
   // The stored value of a data field is handed out through the field's read buffer.
   const rtl::Variant& FieldData(const TField& f) const;
-  // The number of a data field holding a floating value (double, date, single), read in place.
-  bool FieldFloating(const TField& f, double& out) const;
   void StoreFieldData(TField& f, rtl::Variant v);
   rtl::Variant OldFieldData(const TField& f) const;
   void FieldChanged(TField& f);
@@ -372,6 +372,8 @@ class TDataSet {
   void UpdateFieldSlots();
   void ResetCursorFlags();
   void SetCurrent(int pos);
+  // Next() with its events and edges.
+  void StepNext();
   bool MatchesKeys(Record* r, const std::vector<TField*>& fields, const std::vector<rtl::Variant>& values,
                    TLocateOptions options);
   int FindRecordPos(std::uint64_t id) const;

@@ -132,8 +132,7 @@ std::int64_t TField::AsLargeInt() const {
 
 int TField::AsInteger() const { return static_cast<int>(AsLargeInt()); }
 
-double TField::AsFloat() const {
-  if (double d; dataSet_ && dataSet_->FieldFloating(*this, d)) return d;
+double TField::FloatOfData() const {
   const rtl::Variant& v = GetData();
   if (const double* d = v.DoublePtr()) return *d;
   if (v.IsNullOrEmpty()) return 0.0;

@@ -159,6 +159,8 @@ class TField {
 
  private:
   friend class TDataSet;
+  // AsFloat of a value that is not a floating number stored in place (text, integer, Null ...).
+  double FloatOfData() const;
   TFieldType dataType_;
   TFieldKind fieldKind_ = fkData;
   int size_ = 0;

@@ -79,30 +79,47 @@ std::unordered_map<std::string, CacheEntry>& Cache() {
 
 }  // namespace
 
+namespace {
+
+// Up to eight bytes of a name as one word (fixed-size copies, no call).
+std::uint64_t Word(const char* p, std::size_t n) {
+  std::uint64_t w = 0;
+  if (n >= 8) {
+    std::memcpy(&w, p, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    w = a | (static_cast<std::uint64_t>(b) << 32);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  }
+  return w;
+}
+
+}  // namespace
+
 // Eight bytes at a time with the ASCII case bit set: the same hash for any letter case of a name
 // (other characters may meet another's hash, which only costs a comparison).
 std::size_t NoCaseHash::operator()(std::string_view s) const noexcept {
   constexpr std::uint64_t kFold = 0x2020202020202020ull, kMul = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = s.size() * kMul;
+  const std::size_t n = s.size();
   std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ (w | kFold)) * kMul;
+  for (; i + 8 <= n; i += 8) {
+    h = (h ^ (Word(s.data() + i, 8) | kFold)) * kMul;
     h ^= h >> 29;
   }
-  if (i < s.size()) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
+  if (i < n) {
+    // The last bytes: the eight that end the name (overlapping the word before) or the few there are.
+    const std::uint64_t w = n >= 8 ? Word(s.data() + n - 8, 8) : Word(s.data(), n);
     h = (h ^ (w | kFold)) * kMul;
     h ^= h >> 29;
   }
   return static_cast<std::size_t>(h);
 }
 
-bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) return false;
-  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
+bool NoCaseEqual::SameLetters(std::string_view a, std::string_view b) noexcept {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   return true;
@@ -237,14 +254,18 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
     gd.XMLMasterField = parts[1].Attribute("masterfield");
     gd.XMLKeyField = parts[1].Attribute("keyfield");
   }
+  std::unordered_map<std::string, int> firstOfName;
   for (TNFeGroupDef& gd : d->groups_) {
+    gd.CounterGroup = firstOfName.emplace(gd.Name, static_cast<int>(&gd - d->groups_.data())).first->second;
     gd.HandleField = gd.FieldIndex.Find("handle");
     for (std::size_t i = 0; i < gd.Fields.size(); ++i)
       if (gd.Fields[i].Required || !gd.Fields[i].Enum.empty()) gd.CheckedFields.push_back(static_cast<int>(i));
     gd.KeyField = gd.FieldIndex.Find(gd.XMLKeyField);
     gd.MasterGroup = gd.XMLMasterSource.empty() ? -1 : d->groupIndex_.Find(gd.XMLMasterSource);
-    if (gd.MasterGroup >= 0)
-      gd.MasterField = d->groups_[static_cast<std::size_t>(gd.MasterGroup)].FieldIndex.Find(gd.XMLMasterField);
+    if (gd.MasterGroup >= 0) {
+      gd.MasterDef = &d->groups_[static_cast<std::size_t>(gd.MasterGroup)];
+      gd.MasterField = gd.MasterDef->FieldIndex.Find(gd.XMLMasterField);
+    }
   }
   return d;
 }

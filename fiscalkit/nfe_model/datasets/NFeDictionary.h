@@ -9,6 +9,8 @@
 // a changed file is compiled again on the next load; a document set keeps the dictionary it was
 // built from while it lives.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +27,29 @@ struct NoCaseHash {
 };
 struct NoCaseEqual {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    return a.size() == b.size() && (SameBytes(a.data(), b.data(), a.size()) || SameLetters(a, b));
+  }
+  // Names are short: equal bytes are told by two loads each (the first and the last bytes, which
+  // overlap for short names); longer ones are compared whole.
+  static bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n >= 8) return Load<std::uint64_t>(a) == Load<std::uint64_t>(b) &&
+                       Load<std::uint64_t>(a + n - 8) == Load<std::uint64_t>(b + n - 8);
+    if (n >= 4) return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) &&
+                       Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+  }
+  // The same names in another letter case (ASCII).
+  static bool SameLetters(std::string_view a, std::string_view b) noexcept;
+
+ private:
+  template <class T>
+  static T Load(const char* p) noexcept {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
 };
 
 // A fixed set of names (the first of each, without regard to case) and their numbers: an open
@@ -77,6 +101,11 @@ struct TNFeGroupDef {
   // Resolved once at load (-1 when missing): the "handle" field, the key field, the master group
   // and the master's linked field, so a new record finds them without a name look-up.
   int HandleField = -1, KeyField = -1, MasterGroup = -1, MasterField = -1;
+  // The first group of exactly this name (its own index when it is the first): groups of one name
+  // number their records with one counter.
+  int CounterGroup = -1;
+  // The master group's description (same dictionary), or none.
+  const TNFeGroupDef* MasterDef = nullptr;
   // The fields a post checks, in order: the required ones and those with an enumeration (any
   // other value passes the check as it is).
   std::vector<int> CheckedFields;

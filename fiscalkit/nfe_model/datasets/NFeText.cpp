@@ -1,5 +1,6 @@
 #include "fiscalkit/nfe_model/NFeText.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,18 @@ std::string RemoveTabs(std::string_view s) {
   return r;
 }
 
+void AppendEscapedText(std::string& aOut, std::string_view aText) {
+  for (const char c : aText)
+    switch (c) {
+      case '&': aOut += "&amp;"; break;
+      case '<': aOut += "&lt;"; break;
+      case '>': aOut += "&gt;"; break;
+      case '"': aOut += "&quot;"; break;
+      case '\'': aOut += "&apos;"; break;
+      default: aOut += c;
+    }
+}
+
 std::vector<std::string> SplitAt(std::string_view aText, char aSep) {
   std::vector<std::string> r;
   std::size_t start = 0;
@@ -56,17 +69,26 @@ std::string FirstChars(std::string_view s, std::size_t aCount) {
 
 std::vector<std::string_view> SplitLineViews(std::string_view aText) {
   std::vector<std::string_view> r;
-  std::size_t i = 0, start = 0;
-  while (i < aText.size()) {
-    char c = aText[i];
-    if (c == '\r' || c == '\n') {
-      r.push_back(aText.substr(start, i - start));
-      if (c == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n') ++i;
-      start = i + 1;
+  r.reserve(aText.size() / 24 + 1);
+  const char* const begin = aText.data();
+  const char* const end = begin + aText.size();
+  const char* p = begin;
+  while (p < end) {
+    // The line ends at the first CR or LF: the next LF is found first, then a CR before it.
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* limit = lf ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(limit - p)));
+    if (cr) {
+      r.emplace_back(p, static_cast<std::size_t>(cr - p));
+      p = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+    } else if (lf) {
+      r.emplace_back(p, static_cast<std::size_t>(lf - p));
+      p = lf + 1;
+    } else {
+      r.emplace_back(p, static_cast<std::size_t>(end - p));
+      break;
     }
-    ++i;
   }
-  if (start < aText.size()) r.push_back(aText.substr(start));
   return r;
 }
 

@@ -21,6 +21,8 @@ std::string RemoveTabs(std::string_view s);
 // NF-e escaping of a value (the kit's NF-e form: quotes always, "<" and ">" only outside CDATA,
 // ampersands, then the repairs of entities that were escaped twice).
 using vizNFeUtils::EscapeXml;
+// The text appended with its five special characters (& < > " ') as entities.
+void AppendEscapedText(std::string& aOut, std::string_view aText);
 // True when the text already holds one of the five named entities (any letter case).
 using vizNFeUtils::PossuiCaracteresEscapados;
 // The text left-filled with "0" to aLength characters (a longer text is kept whole).

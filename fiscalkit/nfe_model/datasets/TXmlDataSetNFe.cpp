@@ -54,6 +54,48 @@ bool TXmlDataSetNFe::Matches(std::size_t aRow) {
   return Row(aRow)[keyIndex_] == MasterKey();
 }
 
+void TXmlDataSetNFe::RowList::Insert(std::size_t aRow) {
+  if (n_ == 0) {
+    one_ = aRow;
+  } else if (n_ == 1) {
+    many_.assign({std::min(one_, aRow), std::max(one_, aRow)});
+  } else if (many_.back() < aRow) {
+    many_.push_back(aRow);
+  } else {
+    many_.insert(std::lower_bound(many_.begin(), many_.end(), aRow), aRow);
+  }
+  ++n_;
+}
+
+void TXmlDataSetNFe::RowList::Erase(std::size_t aRow) {
+  if (n_ == 1) {
+    if (one_ == aRow) n_ = 0;
+    return;
+  }
+  const auto p = std::lower_bound(many_.begin(), many_.end(), aRow);
+  if (p == many_.end() || *p != aRow) return;
+  many_.erase(p);
+  if (--n_ == 1) {
+    one_ = many_.front();
+    many_.clear();
+  }
+}
+
+namespace {
+// Keys are short texts (a master's counter): FNV-1a over their bytes, its bits mixed so that the
+// low ones the table uses differ for keys that differ in one digit.
+std::size_t KeyHash(const std::string& aKey) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : aKey) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h);
+}
+}  // namespace
+
+// The key table's slots are pairs of words, the key's hash then its position in keys_ plus one (0:
+// free), so a probe that meets another key's slot does not read that key.
 TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   for (std::size_t i = lastKey_; i < keys_.size() && i <= lastKey_ + 1; ++i)
     if (keys_[i].key == aKey) {
@@ -61,11 +103,12 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
       return &keys_[i];
     }
   if (keySlots_.empty()) return nullptr;
-  const std::size_t h = std::hash<std::string>{}(aKey), mask = keySlots_.size() - 1;
-  for (std::size_t i = h & mask; keySlots_[i] != 0; i = (i + 1) & mask) {
-    KeyedRows& k = keys_[keySlots_[i] - 1];
-    if (k.hash == h && k.key == aKey) {
-      lastKey_ = keySlots_[i] - 1;
+  const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
+  for (std::size_t i = h & mask; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
+    if (keySlots_[2 * i] != h) continue;
+    KeyedRows& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (k.key == aKey) {
+      lastKey_ = keySlots_[2 * i + 1] - 1;
       return &k;
     }
   }
@@ -73,23 +116,26 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
 }
 
 TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
-  const std::size_t h = std::hash<std::string>{}(aKey);
-  if ((keys_.size() + 1) * 2 > keySlots_.size()) {
-    keySlots_.assign(keySlots_.empty() ? 16 : keySlots_.size() * 2, 0);
-    const std::size_t mask = keySlots_.size() - 1;
+  const std::size_t h = KeyHash(aKey);
+  if ((keys_.size() + 1) * 4 > keySlots_.size()) {
+    keySlots_.assign(keySlots_.empty() ? 32 : keySlots_.size() * 2, 0);
+    const std::size_t mask = keySlots_.size() / 2 - 1;
     for (std::size_t p = 0; p < keys_.size(); ++p) {
       std::size_t i = keys_[p].hash & mask;
-      while (keySlots_[i] != 0) i = (i + 1) & mask;
-      keySlots_[i] = p + 1;
+      while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
+      keySlots_[2 * i] = keys_[p].hash;
+      keySlots_[2 * i + 1] = p + 1;
     }
   }
-  const std::size_t mask = keySlots_.size() - 1;
+  const std::size_t mask = keySlots_.size() / 2 - 1;
   std::size_t i = h & mask;
-  for (; keySlots_[i] != 0; i = (i + 1) & mask) {
-    KeyedRows& k = keys_[keySlots_[i] - 1];
-    if (k.hash == h && k.key == aKey) return k;
+  for (; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
+    if (keySlots_[2 * i] != h) continue;
+    KeyedRows& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (k.key == aKey) return k;
   }
-  keySlots_[i] = keys_.size() + 1;
+  keySlots_[2 * i] = h;
+  keySlots_[2 * i + 1] = keys_.size() + 1;
   keys_.push_back(KeyedRows{aKey, h, {}});
   return keys_.back();
 }
@@ -103,17 +149,12 @@ void TXmlDataSetNFe::ClearKeys() {
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
   const std::string& key = Row(aRow)[indexedKey_];
   KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : &AddKey(key);
-  std::vector<std::size_t>& v = k->rows;
-  if (v.empty() || v.back() < aRow) v.push_back(aRow);
-  else v.insert(std::lower_bound(v.begin(), v.end(), aRow), aRow);
+  k->rows.Insert(aRow);
 }
 
 void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
   KeyedRows* k = FindKey(aKey);
-  if (!k) return;
-  auto& v = k->rows;
-  auto p = std::lower_bound(v.begin(), v.end(), aRow);
-  if (p != v.end() && *p == aRow) v.erase(p);
+  if (k) k->rows.Erase(aRow);
 }
 
 void TXmlDataSetNFe::IndexKeys() {
@@ -124,7 +165,7 @@ void TXmlDataSetNFe::IndexKeys() {
   for (std::size_t i = 0; i < rowCount_; ++i) IndexRow(i);
 }
 
-const std::vector<std::size_t>* TXmlDataSetNFe::KeyRows() {
+const TXmlDataSetNFe::RowList* TXmlDataSetNFe::KeyRows() {
   if (keyIndex_ < 0) return nullptr;
   IndexKeys();
   KeyedRows* k = FindKey(MasterKey());
@@ -170,19 +211,35 @@ const std::string& TXmlDataSetNFe::Value(int aIndex) {
   return Row(static_cast<std::size_t>(cursor_))[aIndex];
 }
 
-void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
+void TXmlDataSetNFe::CheckEditing() const {
   if (!Editing())
     throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão", {def_.Name},
                                                   DiretorioLogErro);
+}
+
+void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
+  CheckEditing();
   Pending()[aIndex] = std::move(aValue);
+}
+
+void TXmlDataSetNFe::AssignValue(int aIndex, std::string_view aValue) {
+  CheckEditing();
+  Pending()[aIndex].assign(aValue);
 }
 
 void TXmlDataSetNFe::Append() {
   if (state_ == TDataSetState::dsInactive) SetActive(true);
   if (BeforeInsert) BeforeInsert(*this);
   if (Editing()) Post();
-  // The new record is written in place after the stored ones; a post only counts it in.
-  cells_.resize((rowCount_ + 1) * fields_.size());
+  // The new record is written in place after the stored ones; a post only counts it in. Cells of
+  // records dropped or emptied before stay for the next ones (emptied as they are reused).
+  const std::size_t width = fields_.size(), need = (rowCount_ + 1) * width;
+  if (cells_.size() < need) {
+    for (std::string* c = Row(rowCount_), *e = cells_.data() + cells_.size(); c < e; ++c) c->clear();
+    cells_.resize(need);
+  } else {
+    for (std::string* c = Row(rowCount_), *e = c + width; c < e; ++c) c->clear();
+  }
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
   if (AfterInsert) AfterInsert(*this);
@@ -232,7 +289,6 @@ void TXmlDataSetNFe::Post() {
 
 void TXmlDataSetNFe::Cancel() {
   if (!Editing()) return;
-  if (state_ == TDataSetState::dsInsert) cells_.resize(rowCount_ * fields_.size());
   buffer_.clear();
   editRow_ = -1;
   state_ = TDataSetState::dsBrowse;
@@ -278,7 +334,6 @@ int TXmlDataSetNFe::RecordCount() {
 
 void TXmlDataSetNFe::EmptyDataSet() {
   Cancel();
-  cells_.clear();
   rowCount_ = 0;
   ClearKeys();
   cursor_ = -1;
@@ -311,7 +366,6 @@ void TXmlDataSetNFe::Reset() {
   // A large document's room is not kept for the next one.
   constexpr std::size_t kKeptCells = 1 << 17;
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
-  else cells_.clear();
   rowCount_ = 0;
   ClearKeys();
   if (keys_.capacity() > kKeptCells) std::vector<KeyedRows>().swap(keys_);
@@ -334,8 +388,11 @@ void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {
   synced_ = false;
   keyIndex_ = masterIndex_ = -1;
   if (!aMaster) return;
-  if (auto* k = FindField(XMLKeyField)) keyIndex_ = k->Index();
-  if (auto* m = aMaster->FindField(XMLMasterField)) masterIndex_ = m->Index();
+  // The dictionary's link is resolved already while the names are still its own.
+  if (XMLKeyField == def_.XMLKeyField) keyIndex_ = def_.KeyField;
+  else if (auto* k = FindField(XMLKeyField)) keyIndex_ = k->Index();
+  if (&aMaster->Def() == def_.MasterDef && XMLMasterField == def_.XMLMasterField) masterIndex_ = def_.MasterField;
+  else if (auto* m = aMaster->FindField(XMLMasterField)) masterIndex_ = m->Index();
 }
 
 }  // namespace vizNFeModel

@@ -68,6 +68,8 @@ class TXmlDataSetNFe {
   const std::string* Current();
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
+  // The same, copying the text into the cell's room.
+  void AssignValue(int aIndex, std::string_view aValue);
 
   // Back to the state of a group just built from its description: no record, no link, no
   // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
@@ -86,12 +88,29 @@ class TXmlDataSetNFe {
   std::function<void(TXmlDataSetNFe&)> BeforePost, BeforeInsert, AfterInsert;
 
  private:
+  // Raises when the table is not in edit or insert state.
+  void CheckEditing() const;
+  // Row numbers in ascending order; most keys have one row, which needs no room of its own.
+  class RowList {
+   public:
+    const std::size_t* begin() const { return n_ <= 1 ? &one_ : many_.data(); }
+    const std::size_t* end() const { return begin() + n_; }
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    std::size_t front() const { return *begin(); }
+    void Insert(std::size_t aRow);
+    void Erase(std::size_t aRow);
+
+   private:
+    std::size_t n_ = 0, one_ = 0;
+    std::vector<std::size_t> many_;  // every row once there are two or more
+  };
   bool Matches(std::size_t aRow);
   void SeekFirst();
   void Sync();
   const std::string& MasterKey();
   // The rows of the master's current key (ascending), or none.
-  const std::vector<std::size_t>* KeyRows();
+  const RowList* KeyRows();
   // Keeps the key index on the column keyIndex_ (rebuilt when the column changed).
   void IndexKeys();
   void IndexRow(std::size_t aRow);
@@ -117,7 +136,7 @@ class TXmlDataSetNFe {
   struct KeyedRows {
     std::string key;
     std::size_t hash = 0;
-    std::vector<std::size_t> rows;
+    RowList rows;
   };
   KeyedRows* FindKey(const std::string& aKey);
   // The key's entry in keys_, added (empty) when new.

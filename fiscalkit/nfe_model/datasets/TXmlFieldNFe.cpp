@@ -1,5 +1,7 @@
 #include "fiscalkit/nfe_model/TXmlFieldNFe.h"
 
+#include <array>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
@@ -74,14 +76,30 @@ bool CDataInteira(const std::string& t) {
   return t.size() >= 12 && t.compare(0, 9, "<![CDATA[") == 0 && t.find("]]>", 9) == t.size() - 3;
 }
 
-// A tab, quote, apostrophe, angle bracket or ampersand in the value (one pass, no set search per byte).
-bool PedeEscape(std::string_view aValue) {
-  for (const char c : aValue)
-    switch (c) {
-      case '\t': case '\'': case '"': case '<': case '>': case '&': return true;
-      default: break;
-    }
-  return false;
+// What one pass over a value tells: whether it holds a tab, quote, apostrophe, angle bracket or
+// ampersand (escaping would change it), a semicolon or a hash (it may hold an entity already), and
+// a byte outside ASCII (its length in characters needs decoding).
+struct TValueScan {
+  bool special = false, entity = false, ascii = true;
+};
+
+// The class of each byte for ScanValue: 1 escaping changes it, 2 part of an entity, 4 not ASCII.
+constexpr auto kByteClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (const unsigned char c : {'\t', '\'', '"', '<', '>', '&'}) t[c] = 1;
+  t[';'] = t['#'] = 2;
+  for (int c = 0x80; c < 0x100; ++c) t[static_cast<std::size_t>(c)] = 4;
+  return t;
+}();
+
+TValueScan ScanValue(std::string_view aValue) {
+  unsigned classes = 0;
+  for (const char c : aValue) classes |= kByteClass[static_cast<unsigned char>(c)];
+  TValueScan r;
+  r.special = (classes & 1) != 0;
+  r.entity = (classes & 2) != 0;
+  r.ascii = (classes & 4) == 0;
+  return r;
 }
 
 }  // namespace
@@ -96,6 +114,14 @@ std::string TXmlFieldNFe::Escaped(const std::string& aValue) const {
                                             DiretorioLogErro);
   }
   if (FieldName == "infAdProd_V01" && CDataInteira(text)) return text;
+  // Without a semicolon or a hash no entity can be there to repair: the kit's escaping comes to
+  // the five characters as entities, also around a CDATA mark.
+  if (text.find_first_of(";#") == std::string::npos) {
+    std::string r;
+    r.reserve(text.size() + 16);
+    AppendEscapedText(r, text);
+    return r;
+  }
   // Angle brackets are text in every other value, also when it mentions a CDATA section.
   std::string escaped = EscapeXml(text);
   if (escaped.find_first_of("<>") == std::string::npos) return escaped;
@@ -109,19 +135,39 @@ void TXmlFieldNFe::SetAsString(const std::string& aValue) { SetAsString(std::str
 void TXmlFieldNFe::SetAsString(std::string&& aValue) {
   // Most values hold no tab, quote, apostrophe, angle bracket nor ampersand: escaping leaves them as
   // they are and their length is their own.
-  const bool plano = !PermiteEscapar || !PedeEscape(aValue);
+  const TValueScan scan = ScanValue(aValue);
+  const bool plano = !PermiteEscapar || !scan.special;
   std::string v = plano ? std::move(aValue) : Escaped(aValue);
   // The length that counts is the one the document's reader sees: entities are one character, a
   // CDATA wrapper none. A longer value is refused, never cut.
   std::size_t tamanho;
-  if (plano) tamanho = CharCount(v);
+  if (plano) tamanho = scan.ascii ? v.size() : CharCount(v);
   else if (CDataInteira(v)) tamanho = CharCount(std::string_view(v).substr(9, v.size() - 12));
+  else if (!scan.entity) tamanho = CharCount(RemoveTabs(aValue));  // escaped plainly: the text itself
   else tamanho = CharCount(vizCodes::Unescape(v));
-  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
-  if (tamanho > static_cast<std::size_t>(limite < 0 ? 0 : limite))
-    throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
-                                                     {FieldName, static_cast<int>(tamanho), limite}, DiretorioLogErro);
+  CheckLength(tamanho);
   dataSet_->SetValue(index_, std::move(v));
+}
+
+void TXmlFieldNFe::CheckLength(std::size_t aLength) const {
+  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
+  if (aLength > static_cast<std::size_t>(limite < 0 ? 0 : limite))
+    throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
+                                                     {FieldName, static_cast<int>(aLength), limite}, DiretorioLogErro);
+}
+
+void TXmlFieldNFe::SetAsText(std::string_view aValue) {
+  const TValueScan scan = ScanValue(aValue);
+  if (PermiteEscapar && scan.special) return SetAsString(std::string(aValue));
+  CheckLength(scan.ascii ? aValue.size() : CharCount(aValue));
+  dataSet_->AssignValue(index_, aValue);
+}
+
+void TXmlFieldNFe::SetModelValue(std::string_view aValue) {
+  const TValueScan scan = ScanValue(aValue);
+  if (scan.special || !scan.ascii) return SetAsString(std::string(aValue));
+  CheckLength(aValue.size());
+  dataSet_->AssignValue(index_, aValue);
 }
 
 std::string TXmlFieldNFe::GetEnumText() const {

@@ -4,6 +4,7 @@
 // compiled dictionary describes it.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/nfe_model/NFeDictionary.h"
@@ -37,6 +38,12 @@ class TXmlFieldNFe {
   void SetAsString(const std::string& aValue);
   // The same, taking the text over when it needs no escaping.
   void SetAsString(std::string&& aValue);
+  // The same for a text read in place (a TX2 line's value): a plain value is copied into the
+  // record's room without a text of its own.
+  void SetAsText(std::string_view aValue);
+  // The same for a short value the model itself writes (a record counter, a master's key): a plain
+  // ASCII value is stored as it is, anything else goes through SetAsString.
+  void SetModelValue(std::string_view aValue);
   // The XML tag: the field name up to its first underscore.
   const std::string& Tag() const { return def_.Tag; }
   // The enumeration, one value per line.
@@ -64,6 +71,8 @@ class TXmlFieldNFe {
 
  private:
   std::string Escaped(const std::string& aValue) const;
+  // Raises when a value of aLength characters does not fit the field.
+  void CheckLength(std::size_t aLength) const;
   const TNFeFieldDef& def_;
   TXmlDataSetNFe* dataSet_;
   int index_;

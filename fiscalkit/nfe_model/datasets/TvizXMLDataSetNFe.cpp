@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -45,7 +46,9 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   dicionario_ = aPath;
   groups_.clear();
   dict_.reset();
-  handleSlots_.clear();
+  counters_.clear();
+  groupSlots_.clear();
+  fieldSlots_.clear();
   verProcGroup_ = nullptr;
   verProcField_ = nullptr;
   LoadDataSets();
@@ -135,6 +138,15 @@ void TvizXMLDataSetNFe::Incluir() {
   }
 }
 
+TXmlDataSetNFe* TvizXMLDataSetNFe::MasterOf(const TXmlDataSetNFe& aGroup) const {
+  // The dictionary's master while the group still names it, else the group of the name given.
+  const TNFeGroupDef& d = aGroup.Def();
+  if (d.MasterGroup >= 0 && static_cast<std::size_t>(d.MasterGroup) < groups_.size() &&
+      aGroup.XMLMasterSource == d.XMLMasterSource && GroupPosition(&aGroup) < groups_.size())
+    return groups_[static_cast<std::size_t>(d.MasterGroup)].get();
+  return FindDataSet(aGroup.XMLMasterSource);
+}
+
 void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
   activeMaster_ = aActive;
   // A dictionary whose master links form a loop would make every look-up follow it for ever.
@@ -142,7 +154,7 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     for (auto& g : groups_) {
       const TXmlDataSetNFe* m = g.get();
       for (std::size_t passos = 0; m && !m->XMLMasterSource.empty(); ++passos) {
-        m = FindDataSet(m->XMLMasterSource);
+        m = MasterOf(*m);
         if (m == g.get() || passos > groups_.size()) {
           if (family_ == TDictionaryFamily::NFCe)
             throw vizNFCe::EvizDataSetLoadTemplateException::CreateFmt("Erro no arquivo %s .", {dicionario_},
@@ -153,7 +165,7 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     }
   }
   for (auto& g : groups_) {
-    if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(FindDataSet(g->XMLMasterSource));
+    if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(MasterOf(*g));
     else g->LinkMaster(nullptr);
   }
 }
@@ -196,17 +208,19 @@ std::size_t TvizXMLDataSetNFe::GroupPosition(const TXmlDataSetNFe* aGroup) const
 }
 
 int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
-  // The counter of each group of the dictionary is found by name once per document set.
-  int* slot = nullptr;
-  const std::size_t pos = GroupPosition(aGroup);
+  // A group of another set counts with this set's group of the same name, when there is one.
+  std::size_t pos = GroupPosition(aGroup);
+  for (std::size_t i = 0; pos == groups_.size() && i < groups_.size(); ++i)
+    if (groups_[i]->Name() == aGroup->Name()) pos = i;
+  int* slot;
   if (pos < groups_.size()) {
-    if (handleSlots_.size() < groups_.size()) handleSlots_.resize(groups_.size(), nullptr);
-    if (!handleSlots_[pos]) handleSlots_[pos] = &handles_[aGroup->Name()];
-    slot = handleSlots_[pos];
+    if (counters_.size() < groups_.size()) counters_.resize(groups_.size(), 0);
+    slot = &counters_[static_cast<std::size_t>(groups_[pos]->Def().CounterGroup)];
+  } else {
+    slot = &handles_[aGroup->Name()];
   }
-  int& v = slot ? *slot : handles_[aGroup->Name()];
-  if (aAdvance) ++v;
-  return v;
+  if (aAdvance) ++*slot;
+  return *slot;
 }
 
 void TvizXMLDataSetNFe::FillVerProc() {
@@ -252,8 +266,10 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   // The links resolved by the dictionary; a missing one raises as the look-up by name does.
   const TNFeGroupDef& d = aGroup.Def();
   const auto& fields = aGroup.Fields();
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, h).ptr;
   (d.HandleField >= 0 ? fields[static_cast<std::size_t>(d.HandleField)].get() : aGroup.FieldByName("handle"))
-      ->SetAsString(std::to_string(h));
+      ->SetModelValue(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   if (!aGroup.XMLMasterSource.empty()) {
     TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
                                            : FindDataSet(aGroup.XMLMasterSource);
@@ -262,7 +278,7 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
     const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
                                       ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
                                       : m->FieldByName(aGroup.XMLMasterField);
-    key->SetAsString(from->AsString());
+    key->SetModelValue(from->AsString());
   }
 }
 
@@ -299,20 +315,8 @@ std::string TvizXMLDataSetNFe::FieldToXml(const TXmlFieldNFe* aField) const {
 
 // The value as XML text: the five special characters as entities (an NFC-e value is plain text).
 static void AppendEscaped(std::string& aOut, const std::string& aValue) {
-  if (aValue.find_first_of("&<>\"'") == std::string::npos) {
-    aOut += aValue;
-    return;
-  }
-  for (char c : aValue) {
-    switch (c) {
-      case '&': aOut += "&amp;"; break;
-      case '<': aOut += "&lt;"; break;
-      case '>': aOut += "&gt;"; break;
-      case '"': aOut += "&quot;"; break;
-      case '\'': aOut += "&apos;"; break;
-      default: aOut += c;
-    }
-  }
+  if (aValue.find_first_of("&<>\"'") == std::string::npos) aOut += aValue;
+  else AppendEscapedText(aOut, aValue);
 }
 
 void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
@@ -320,9 +324,18 @@ void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aF
   AppendFieldValueXml(aOut, aField, aField->AsString());
 }
 
+namespace {
+
+// "NULL" in any letter case: a value the writers leave out.
+bool IsNullText(const std::string& v) {
+  return v.size() == 4 && (v[0] & 0xDF) == 'N' && (v[1] & 0xDF) == 'U' && (v[2] & 0xDF) == 'L' && (v[3] & 0xDF) == 'L';
+}
+
+}  // namespace
+
 void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& v) const {
   if (!aField->Visible) return;
-  if (v.size() == 4 && Upper(v) == "NULL") return;
+  if (IsNullText(v)) return;
   if (!aField->GeraTagVazia && v.empty()) return;
   const std::string& tag = aField->Tag();
   const bool nfce = family_ == TDictionaryFamily::NFCe;
@@ -352,15 +365,20 @@ std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std:
 }
 
 std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const {
+  std::string r;
+  AppendFieldList(r, aGroup, aNames);
+  return r;
+}
+
+void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
+                                        std::initializer_list<const char*> aNames) const {
   // The group's current record is read once for all the names.
   static const std::string kNone;
-  std::string r;
   const std::string* row = aGroup->Current();
   for (const char* n : aNames) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
-    AppendFieldValueXml(r, f, row ? row[f->Index()] : kNone);
+    AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);
   }
-  return r;
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
@@ -379,29 +397,38 @@ std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
   return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
 }
 
-std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) const {
-  std::string r, ref, cut;
-  r.reserve(aTemplate.size());
+namespace {
+
+// A template read into its pieces: texts written as they stand and references "@g(name)".
+struct TTemplatePiece {
+  std::string text;  // the text, or the reference (group letter and name) when `reference`
+  bool reference = false;
+  int group = -1, field = -1;  // resolved against the dictionary (-1: looked up at expansion)
+  bool all = false;            // "@g(*)": the whole group
+};
+
+// The pieces as the expansion reads the template: marks outside a reference and "(" inside one are
+// dropped, a new "@" starts the reference again, an empty reference writes nothing.
+std::vector<TTemplatePiece> TemplatePieces(std::string_view t) {
+  std::vector<TTemplatePiece> r;
+  std::string ref;
   bool inRef = false;
-  const std::string_view t(aTemplate);
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
     if (!inRef && c != '@' && c != '(' && c != ')') {
-      // The text up to the next mark goes out as it stands.
       const std::size_t end = std::min(t.find_first_of("@()", i), t.size());
-      r.append(t.substr(i, end - i));
+      if (r.empty() || r.back().reference) r.emplace_back();
+      r.back().text.append(t.substr(i, end - i));
       i = end - 1;
     } else if (c == '@') {
       inRef = true;
       ref.clear();
     } else if (c == ')') {
       if (inRef && !ref.empty()) {
-        TXmlDataSetNFe* g = FindDataSet(std::string_view(ref).substr(0, 1));
-        // A name of up to 100 bytes holds at most 100 characters: only a longer one is cut.
-        std::string_view name = std::string_view(ref).substr(1);
-        if (name.size() > 100) name = cut = FirstChars(name, 100);
-        if (name == "*") r += GroupToXml(g);
-        else AppendFieldXml(r, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
+        TTemplatePiece p;
+        p.text = ref;
+        p.reference = true;
+        r.push_back(std::move(p));
       }
       inRef = false;
       ref.clear();
@@ -410,6 +437,113 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
     }
   }
   return r;
+}
+
+struct TCompiledTemplate {
+  const char* address = nullptr;
+  std::string text;
+  std::vector<TTemplatePiece> pieces;
+};
+
+// The templates of this thread, read against one dictionary.
+enum class TTemplatesState : unsigned char { NotYet, Alive, Gone };
+thread_local TTemplatesState tTemplatesState = TTemplatesState::NotYet;
+struct CompiledTemplates {
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<TCompiledTemplate> list;
+  CompiledTemplates() { tTemplatesState = TTemplatesState::Alive; }
+  ~CompiledTemplates() { tTemplatesState = TTemplatesState::Gone; }
+};
+thread_local CompiledTemplates tTemplates;
+
+}  // namespace
+
+void TvizXMLDataSetNFe::ExpandReference(std::string& aOut, const std::string& aRef) const {
+  std::string cut;
+  TXmlDataSetNFe* g = FindDataSet(std::string_view(aRef).substr(0, 1));
+  // A name of up to 100 bytes holds at most 100 characters: only a longer one is cut.
+  std::string_view name = std::string_view(aRef).substr(1);
+  if (name.size() > 100) name = cut = FirstChars(name, 100);
+  if (name == "*") aOut += GroupToXml(g);
+  else AppendFieldXml(aOut, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
+}
+
+std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) const {
+  std::string r;
+  r.reserve(aTemplate.size());
+  for (const TTemplatePiece& p : TemplatePieces(aTemplate)) {
+    if (p.reference) ExpandReference(r, p.text);
+    else r += p.text;
+  }
+  return r;
+}
+
+std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
+  if (!dict_ || tTemplatesState != TTemplatesState::Alive) return ExpandTemplate(std::string(aTemplate));
+  if (tTemplates.dict != dict_) {
+    tTemplates.list.clear();
+    tTemplates.dict = dict_;
+  }
+  const TCompiledTemplate* compiled = nullptr;
+  for (const TCompiledTemplate& c : tTemplates.list)
+    if (c.address == aTemplate && c.text == aTemplate) {
+      compiled = &c;
+      break;
+    }
+  if (!compiled) {
+    TCompiledTemplate c;
+    c.address = aTemplate;
+    c.text = aTemplate;
+    c.pieces = TemplatePieces(c.text);
+    for (TTemplatePiece& p : c.pieces) {
+      if (!p.reference || p.text.size() > 101) continue;
+      p.group = dict_->GroupIndex(std::string_view(p.text).substr(0, 1));
+      if (p.group < 0) continue;
+      const std::string_view name = std::string_view(p.text).substr(1);
+      p.all = name == "*";
+      if (!p.all) p.field = dict_->Groups()[static_cast<std::size_t>(p.group)].FieldIndex.Find(name);
+      if (!p.all && p.field < 0) p.group = -1;
+    }
+    // A template met again at another address replaces one no longer used there.
+    constexpr std::size_t kKept = 256;
+    if (tTemplates.list.size() >= kKept) tTemplates.list.clear();
+    tTemplates.list.push_back(std::move(c));
+    compiled = &tTemplates.list.back();
+  }
+  std::string r;
+  r.reserve(compiled->text.size());
+  for (const TTemplatePiece& p : compiled->pieces) {
+    if (!p.reference) {
+      r += p.text;
+    } else if (p.group < 0 || static_cast<std::size_t>(p.group) >= groups_.size()) {
+      ExpandReference(r, p.text);
+    } else {
+      TXmlDataSetNFe* g = groups_[static_cast<std::size_t>(p.group)].get();
+      if (p.all) r += GroupToXml(g);
+      else AppendFieldXml(r, g->Fields()[static_cast<std::size_t>(p.field)].get());
+    }
+  }
+  return r;
+}
+
+TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {
+  constexpr std::size_t kSlots = 64;
+  if (groupSlots_.empty()) groupSlots_.resize(kSlots);
+  GroupSlot& slot = groupSlots_[(reinterpret_cast<std::uintptr_t>(aName) >> 3) % kSlots];
+  if (slot.name == aName && NoCaseEqual{}(slot.group->Name(), aName)) return slot.group;
+  TXmlDataSetNFe* g = FindDataSet(aName);
+  slot = {aName, g};
+  return g;
+}
+
+TvizNFeXMLField* TvizXMLDataSetNFe::CampoAt(const char* aNome) const {
+  constexpr std::size_t kSlots = 128;
+  if (fieldSlots_.empty()) fieldSlots_.resize(kSlots);
+  FieldSlot& slot = fieldSlots_[(reinterpret_cast<std::uintptr_t>(aNome) >> 3) % kSlots];
+  if (slot.name == aNome && NoCaseEqual{}(slot.field->FieldName, aNome)) return slot.field;
+  TvizNFeXMLField* f = Campo(aNome);
+  slot = {aNome, f};
+  return f;
 }
 
 }  // namespace vizNFeModel

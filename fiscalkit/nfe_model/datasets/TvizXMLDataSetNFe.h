@@ -69,10 +69,22 @@ class TvizXMLDataSetNFe {
   std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
   // The named fields of the group as XML, in the given order.
   std::string FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  // The same text appended to aOut.
+  void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
   // Expands a template such as "<emit>@c(CNPJ_C02)</emit>" or "@d(*)".
   std::string ExpandTemplate(const std::string& aTemplate) const;
+  // The same for a template the writers pass again and again (a literal): it is read once per
+  // dictionary into its texts and the groups and fields it names, and then only filled in. The
+  // compiled templates are kept per thread (no lock) with the dictionary they were read against, so
+  // another or a changed dictionary reads them again; a template is found by its address and its text.
+  std::string ExpandTemplate(const char* aTemplate) const;
+  // The group of that name for a name the writers pass again and again (a literal), found by the
+  // text's address and checked against the name on every use; raises as FindDataSet.
+  TXmlDataSetNFe* GroupAt(const char* aName) const;
+  // The same for a field looked up across the groups; raises as Campo.
+  TvizNFeXMLField* CampoAt(const char* aNome) const;
 
   std::string DiretorioLogErro;
   vizNFeUtils::TVersaoManual VersaoManual = vizNFeUtils::vm60;
@@ -94,7 +106,23 @@ class TvizXMLDataSetNFe {
   std::unordered_map<std::string, int> handles_;
   // The group's position in groups_ (its dictionary order), or groups_.size() for a stranger.
   std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const;
-  std::vector<int*> handleSlots_;  // into handles_, by group position (nodes stay put)
+  // The record counters of the dictionary's groups, by the first group of each name (handles_
+  // counts the groups that are not the dictionary's).
+  std::vector<int> counters_;
+  struct GroupSlot {
+    const char* name = nullptr;
+    TXmlDataSetNFe* group = nullptr;
+  };
+  mutable std::vector<GroupSlot> groupSlots_;  // by the name's address (made on first use)
+  struct FieldSlot {
+    const char* name = nullptr;
+    TvizNFeXMLField* field = nullptr;
+  };
+  mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
+  // The group a group names as its master; raises as FindDataSet when there is none of that name.
+  TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
+  // One reference of a template, expanded against this document's groups.
+  void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;
   bool activeMaster_ = false;
   // The NFC-e model shares this engine: its family raises the NFC-e exceptions and texts, writes

@@ -256,9 +256,17 @@ std::string TvizNFePacote::ConvPartItens() {
   TXmlDataSetNFe* h = G("H");
   std::string r;
   for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>") + ConvPartI() + "<imposto>";
+    r += ExpandTemplate("<det @h(nItem_H02)>");
+    r += ConvPartI();
+    r += "<imposto>";
     if (Tem(rcTotTrib)) r += ConvPartM();
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartU() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT();
+    // The tax writers in element order.
+    using Part = std::string (TvizNFeCustomDataSet::*)();
+    for (const Part part : {&TvizNFeCustomDataSet::ConvPartN, &TvizNFeCustomDataSet::ConvPartO,
+                            &TvizNFeCustomDataSet::ConvPartP, &TvizNFeCustomDataSet::ConvPartU,
+                            &TvizNFeCustomDataSet::ConvPartQ, &TvizNFeCustomDataSet::ConvPartR,
+                            &TvizNFeCustomDataSet::ConvPartS, &TvizNFeCustomDataSet::ConvPartT})
+      r += (this->*part)();
     if (Tem(rcUFDest)) r += convPartNA();
     r += "</imposto>";
     if (!Antes(L::l310)) r += ConvPartUB();
@@ -282,34 +290,45 @@ std::string TvizNFePacote::ConvPartI() {
            ConvPartJ() + ConvPartMed() + ConvPartArma() + ConvPartL1() + "</prod>";
   const bool v4 = E(L::l400);
   std::string r = "<prod>";
-  r += v4 && Tem(rcBarra) ? FieldListToXml(i, {"cProd_I02", "cEAN_I03", "cBarra_I03a", "xProd_I04", "NCM_I05"})
-                          : FieldListToXml(i, {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"});
+  if (v4 && Tem(rcBarra)) AppendFieldList(r, i, {"cProd_I02", "cEAN_I03", "cBarra_I03a", "xProd_I04", "NCM_I05"});
+  else AppendFieldList(r, i, {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"});
   r += ConvPartNVE();
   if (v4) {
-    r += FieldListToXml(i, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f"});
+    AppendFieldList(r, i, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f"});
     r += ConvPartI05G();
   } else if (Tem(rcUFDest)) {
-    r += FieldListToXml(i, {"CEST_I05c"});
+    AppendFieldList(r, i, {"CEST_I05c"});
   }
-  r +=
-      FieldListToXml(i, {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12"});
-  if (v4 && Tem(rcBarra)) r += FieldListToXml(i, {"cBarraTrib_I12a"});
-  r += FieldListToXml(i, {"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17",
-                          "vOutro_I17a", "indTot_I17b"});
-  r += ConvPartDI() + ConvPartDetExport();
-  r += FieldListToXml(i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"});
+  AppendFieldList(r, i, {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12"});
+  if (v4 && Tem(rcBarra)) AppendFieldList(r, i, {"cBarraTrib_I12a"});
+  AppendFieldList(r, i, {"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17",
+                         "vOutro_I17a", "indTot_I17b"});
+  r += ConvPartDI();
+  r += ConvPartDetExport();
+  AppendFieldList(r, i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"});
   // 4.00: batches (rastro) first; the medicine group became a single element.
-  if (v4) r += ConvPartI80() + ConvPartJ() + ConvPartK() + ConvPartArma() + ConvPartL1() + ConvPartL2();
-  else r += ConvPartJ() + ConvPartMed() + ConvPartArma() + ConvPartL1() + ConvPartL2();
-  return r + "</prod>";
+  if (v4) {
+    r += ConvPartI80();
+    r += ConvPartJ();
+    r += ConvPartK();
+  } else {
+    r += ConvPartJ();
+    r += ConvPartMed();
+  }
+  r += ConvPartArma();
+  r += ConvPartL1();
+  r += ConvPartL2();
+  return r += "</prod>";
 }
 
 std::string TvizNFePacote::EachRecord(const char* aGroup, const char* aTag,
                                       std::initializer_list<const char*> aFields) {
   TXmlDataSetNFe* g = G(aGroup);
   std::string r;
-  for (g->First(); !g->Eof(); g->Next())
-    r += aTag ? Wrap(aTag, FieldListToXml(g, aFields)) : FieldListToXml(g, aFields);
+  for (g->First(); !g->Eof(); g->Next()) {
+    if (aTag) WrapInto(r, aTag, [&] { AppendFieldList(r, g, aFields); });
+    else AppendFieldList(r, g, aFields);
+  }
   return r;
 }
 
@@ -592,13 +611,13 @@ std::string TvizNFePacote::IcmsVariant(const std::string& tag) {
   }
   TXmlDataSetNFe* n = G("N");
   std::string body;
-  for (const char* name : f) body += FieldToXml(n->FieldByName(name));
+  for (const char* name : f) AppendFieldXml(body, n->FieldByNameAt(name));
   return WrapAlways(tag.c_str(), body);
 }
 
 std::string TvizNFePacote::IcmsV4() {
   TXmlDataSetNFe* n = G("N");
-  const std::string& cst = n->FieldByName("CST_N12")->AsString();
+  const std::string& cst = n->FieldByNameAt("CST_N12")->AsString();
   std::string tag;
   const bool stDest = !V("vBCSTDest_N31").empty() || !V("vICMSSTDest_N32").empty();
   if (cst == "00" || cst == "10" || cst == "20" || cst == "30" || cst == "51" || cst == "70" || cst == "90")
@@ -608,13 +627,13 @@ std::string TvizNFePacote::IcmsV4() {
   else if (cst == "41") tag = stDest ? "ICMSST" : "ICMS40";
   else if (cst == "60") {
     bool fuel = false;
-    const std::string& anp = G("L1")->FieldByName("cProdANP_LA02")->AsString();
+    const std::string& anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
     for (const char* c : kFuelCodes)
       if (anp == c) fuel = true;
     tag = stDest || fuel ? "ICMSST" : "ICMS60";
   }
   if ((cst == "10" || cst == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
-  const std::string& csosn = n->FieldByName("CSOSN_N12a")->AsString();
+  const std::string& csosn = n->FieldByNameAt("CSOSN_N12a")->AsString();
   if (csosn == "101") tag = "ICMSSN101";
   else if (csosn == "102" || csosn == "103" || csosn == "300" || csosn == "400") tag = "ICMSSN102";
   else if (csosn == "201") tag = "ICMSSN201";

@@ -107,13 +107,31 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   void AddParts(std::vector<TXmlDataSetNFe*>& aList, std::initializer_list<const char*> aNames);
 
   // Shorthands of the writers.
-  TXmlDataSetNFe* G(const char* aName) const { return FindDataSet(aName); }
+  TXmlDataSetNFe* G(const char* aName) const { return GroupAt(aName); }
   // Field text looked up across all groups.
-  const std::string& V(const char* aName) const { return Campo(aName)->AsString(); }
+  const std::string& V(const char* aName) const { return CampoAt(aName)->AsString(); }
   std::string FL(const char* aGroup, std::initializer_list<const char*> aNames) const {
-    return FieldListToXml(FindDataSet(aGroup), aNames);
+    return FieldListToXml(GroupAt(aGroup), aNames);
   }
   static std::string Wrap(const char* aTag, const std::string& aInner);
+  // Appends <aTag>...</aTag> around what aInner appends, or nothing when it appends nothing.
+  template <class F>
+  static void WrapInto(std::string& aOut, const char* aTag, F&& aInner) {
+    const std::size_t at = aOut.size();
+    aOut += '<';
+    aOut += aTag;
+    aOut += '>';
+    const std::size_t inner = aOut.size();
+    aInner();
+    if (aOut.size() == inner) {
+      aOut.resize(at);
+      return;
+    }
+    aOut += "</";
+    aOut += aTag;
+    aOut += '>';
+  }
+
   static std::string WrapAlways(const char* aTag, const std::string& aInner);
   // Every record of a group as a group element with the given TagXML.
   std::string EachGroup(const char* aGroup, const char* aTag);

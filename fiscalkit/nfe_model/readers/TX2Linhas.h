@@ -7,6 +7,8 @@
 // refused with the line and the model's message. The caller turns each refusal into its family's
 // exception (aFalha must throw).
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,12 +26,33 @@ using TFalhaLinhaTX2 = std::function<void(std::size_t aLinha, const std::string&
 
 namespace tx2detalhe {
 // Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
+// Eight bytes at a time: a word with no byte below 0x20, none of 0x7F and none from 0x80 passes
+// at once; a word holding a tab (or anything else) is looked at byte by byte.
 inline bool AsciiLegivel(std::string_view aLinha) {
-  for (const char c : aLinha) {
-    const auto b = static_cast<unsigned char>(c);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const char* p = aLinha.data();
+  std::size_t n = aLinha.size(), i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t low = (w - kOnes * 0x20) & ~w;  // a byte below 0x20 (or from 0x80)
+    const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));  // a byte 0x7F
+    if (((w | low | del) & kHigh) != 0) break;
+  }
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
     if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
   }
   return true;
+}
+
+// Assigns the value of a field line: trimmed, its tabs removed (most values hold none and are
+// assigned as they stand in the line).
+template <class TCampo>
+void AtribuirValor(TCampo* aCampo, std::string_view aResto) {
+  const std::string_view v = TrimView(aResto);
+  if (v.find('\t') == std::string_view::npos) aCampo->SetAsText(v);
+  else aCampo->SetAsString(RemoveTabs(v));
 }
 
 enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
@@ -86,7 +109,7 @@ void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& a
     else if (verb == V::SalvarParte) aDs.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
-        aDs.Campo(std::string(name))->SetAsString(eq == std::string::npos ? std::string() : RemoveTabs(TrimView(rest)));
+        tx2detalhe::AtribuirValor(aDs.Campo(std::string(name)), eq == std::string::npos ? std::string_view() : rest);
       } catch (const std::exception& e) {
         aFalha(n, std::string(line), e.what());
       }

@@ -392,6 +392,12 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
   EXPECT_THROW(conv.SetTXT(""), vizNFe::EvizNFeDataSetException);
 }
 
+static std::string Repeat(const std::string& aText, int aTimes) {
+  std::string r;
+  for (int i = 0; i < aTimes; ++i) r += aText;
+  return r;
+}
+
 TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
   TvizNFeConvTXTDataSet conv;
   conv.XMLDicionario = kDict;
@@ -412,6 +418,9 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
       {"xNome_C03", "CDATA[ <cobr>", "CDATA[ &lt;cobr&gt;"},
       {"infAdProd_V01", "<![CDATA[a]]><cobr/><![CDATA[b]]>", "&lt;![CDATA[a]]&gt;&lt;cobr/&gt;&lt;![CDATA[b]]&gt;"},
       {"cProd_I02", "A<1>&", "A&lt;1&gt;&amp;"},
+      {"xNome_C03", "O'Brien \"X\"", "O&apos;Brien &quot;X&quot;"},
+      {"xNome_C03", "a;b & c#1", "a;b &amp; c#1"},
+      {"xFant_C04", "<" + Repeat("é", 59), "&lt;" + Repeat("é", 59)},
   };
   ds.IncluirItem();
   for (const auto& c : cases) {
@@ -419,7 +428,7 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
     EXPECT_EQ(ds.Campo(c.field)->AsString(), c.stored) << c.field;
   }
   // A value longer than the schema allows is refused with the field's name, never cut.
-  for (const std::string& longo : {std::string(61, 'x'), "<" + std::string(60, 'y')}) {
+  for (const std::string& longo : {std::string(61, 'x'), "<" + std::string(60, 'y'), "<" + Repeat("é", 60)}) {
     try {
       ds.Campo("xFant_C04")->SetAsString(longo);
       ADD_FAILURE() << longo;
@@ -571,6 +580,28 @@ TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
   EXPECT_THROW(i->FieldByNameAt(name), vizNFe::EvizDataSetFieldNotFoundException);
   std::snprintf(name, sizeof name, "%s", "cProd_I02");
   EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
+}
+
+// Templates are read once by their address; a text that changes there is read again, and a name
+// that is not in the dictionary fails on every expansion.
+TEST(NFeModelDictionary, TemplateReadByAddressFollowsTheTextThere) {
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  ds.Incluir();
+  ds.Campo("xNome_C03")->SetAsString("EMITENTE");
+  ds.Campo("CNPJ_C02")->SetAsString("12345678000195");
+  char t[64] = "<emit>@c(xNome_C03)</emit>";
+  const TvizXMLDataSetNFe& p = ds.Package();
+  EXPECT_EQ(p.ExpandTemplate(t), "<emit><xNome>EMITENTE</xNome></emit>");
+  EXPECT_EQ(p.ExpandTemplate(t), "<emit><xNome>EMITENTE</xNome></emit>");
+  std::snprintf(t, sizeof t, "%s", "(@C(cnpj_c02))@c(*x");
+  EXPECT_EQ(p.ExpandTemplate(t), p.ExpandTemplate(std::string(t)));
+  EXPECT_EQ(p.ExpandTemplate(t), "<CNPJ>12345678000195</CNPJ>");
+  std::snprintf(t, sizeof t, "%s", "@c(nada_C99)");
+  EXPECT_THROW(p.ExpandTemplate(t), vizNFe::EvizDataSetFieldNotFoundException);
+  EXPECT_THROW(p.ExpandTemplate(t), vizNFe::EvizDataSetFieldNotFoundException);
+  std::snprintf(t, sizeof t, "%s", "@9(x)");
+  EXPECT_THROW(p.ExpandTemplate(t), vizNFe::EvizDataSetException);
 }
 
 TEST(NFeModelReaders, BrokenTextAndCutInputAreErrorsNamingWhere) {
