@@ -22,6 +22,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -83,6 +84,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void exibirLog(const std::string& texto, ui::TColor cor);
   // Builds the invoice's TX2 through the installation's builder (GeradorTx2NFe.h).
   void gerarTx2NFe(Edoc::TNFe& nfe);
+  // The environment letter ("P", "H") and the printer the invoice's TX2 names.
+  virtual std::string ambienteTx2();
+  virtual std::string impressoraTx2();
 
   // The embedded fiscal components (owned by the screen; nullptr when the installation has none).
   Edoc::IvizNFe* vizNFe() { return fvizNFe.get(); }
@@ -98,7 +102,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Screen state.
   bool FSemControle = false;
   bool FIs_NFCe = false;
+  // The document server's base address and reply delimiter (configurarConexaoEdoc) and the HTTP
+  // client whose only custom header is the company's cookie line.
   std::string delimitador, ServerURL;
+  net::TIdHTTP IdHTTP1;
   int FIntervaloConsultaSefaz = 5000;
   int FNumeroTentativas = 2;
   std::string FNomeImpressora;
@@ -172,7 +179,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   ui::TTimer *TimerAtualizaStatus = nullptr, *TimerStandBy = nullptr;
 
   // Handlers.
-  void FormCreateNativo();
+  virtual void FormCreateNativo();
   void FormShowNativo();
   void FormCloseNativo();
   void configurarAbaAtiva();
@@ -257,13 +264,19 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void enviarFacade();
   void enviarNFeFacade(db::TQuery& rows);
   void enviarLoteNFe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno);
+  // Applies one answer of a batch to the selected row of its access key (a key of no selected row
+  // is skipped: false): the outcome that `montar` builds for the row's id and the screen's mode
+  // description is stored on the invoice, logged and kept in `retorno`.
+  bool aplicarRetornoLote(db::TQuery& rows, const std::string& chave,
+                          const std::function<void(int, const std::string&, U_KORDA::TRetornoManager&)>& montar,
+                          U_KORDA::TRetornoManager& retorno);
   // Settles the invoices of rows left in processing (the EPEC list calls it too).
   void resolverNFeFacade(db::TQuery& rows);
-  void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
+  virtual void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
   void resolverNFe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno,
                    const U_KORDA::TRetornoManager& resposta);
   // Nothing in this screen (the document server's twin removes the document there).
-  void descartarNFe(const std::string&, double) {}
+  virtual void descartarNFe(const std::string&, double) {}
   void montarRetornoNFe(int id, const U_KORDA::TRetornoManager& entrada, U_KORDA::TRetornoManager& retorno,
                         const std::string& modo);
   void converterRetornoNFe(const U_KORDA::TRetornoManager& resposta, U_KORDA::TRetornoManager& retorno, double id);
@@ -431,7 +444,44 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The last merged PDF of a print or preview run.
   const std::string& UltimoPdf() const { return fUltimoPdf; }
 
- private:
+  // ---- the document server, which both screens reach (coupons, NFS-e; every kind in the server
+  // screen)
+  // Loads the company's parameters of the shown list and points IdHTTP1 at its document server
+  // (cnpj empty: the company's own). A failure is shown in the set-up's message box and leaves
+  // no connection: address, cookie line and delimiter cleared.
+  void configurarConexaoEdoc(const std::string& cnpj = "");
+  // GET of ServerURL + the path; POST of form lines joined by "&" as they stand.
+  std::string getEdoc(const std::string& caminho);
+  std::string postEdoc(const std::string& caminho, const std::vector<std::string>& linhas);
+  // The reply delimiter's character ("|" when none is configured).
+  char delimitadorEdoc() const;
+
+ protected:
+  // ---- the NF-e road's transport: the fiscal components' steps here, the document server's in
+  // the server screen (TF_eDoc); everything else on the road is shared.
+  // True in the screen that sends through the document server.
+  virtual bool servidorEdoc() const { return false; }
+  // The checks made before a batch is built (false: nothing is sent, the log says why).
+  virtual bool validarEnvioLoteNFe(db::TQuery& rows);
+  // The batch's first lines; the batch number when the transport numbers its batches.
+  virtual std::string iniciarLoteNFe(rtl::TStringList&) { return {}; }
+  // Appends one document's TX2 text to the batch.
+  virtual void acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2);
+  // Sends the built batch and applies every answer to its row (the last outcome in `retorno`).
+  virtual void transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string& numeroLote,
+                                 int qtd, U_KORDA::TRetornoManager& retorno);
+  // Settles the rows through their batch's receipt when the transport can (true: settled).
+  virtual bool resolverPorRecibo(db::TQuery& rows);
+  // The transport's work for a consulted document before its outcome is applied; the outcome.
+  virtual U_KORDA::TRetornoManager resolverNoTransporte(int id, const std::string& chave,
+                                                        const U_KORDA::TRetornoManager& resposta);
+  // After an authorised outcome was stored on the invoice.
+  virtual void gravarXmlAutorizada(const U_KORDA::TRetornoManager&) {}
+  // The outcome of a derived answer record: its fields for the invoice `id`, marked as a
+  // contingency emission when the answer's text says the mode's registration was accepted.
+  void montarRetornoContingencia(int id, const std::string& texto, const U_KORDA::TRetornoManager& derivado,
+                                 const std::string& modo, U_KORDA::TRetornoManager& retorno);
+
   // Loads Q_Parametros for the company of the current list.
   void abrirParametros();
   // Loads the sales parameters of the company and the trip-monitoring and traceability flags.
@@ -452,7 +502,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   bool abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento);
   // For the family's component ("nfe" or "cte"): certificate check, contingency reasons, mode list
   // with its first item, service status, contingency box and environment caption.
-  void prepararFamilia(const std::string& familia);
+  virtual void prepararFamilia(const std::string& familia);
   // Selects the first item of the mode combo.
   void selecionarPrimeiroModo();
   // Places the print label and the preview and print buttons under it.
