@@ -6,6 +6,7 @@
 // exact cookie line, path, query and form.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -292,6 +293,97 @@ TEST_F(ServidorNFe, AutomaticNumberingAtTheServerRefusesTheSend) {
                        "ativa no GestorEdoc.",
                        ui::clRed))
       << Log();
+  ConfereRequisicoes();
+}
+
+}  // namespace
+
+namespace {
+
+// The 44-digit key of a key with another number (positions 26 to 34) and its check digit.
+std::string ChaveComNumero(const std::string& chave, long numero) {
+  std::string n = std::to_string(numero);
+  std::string k = chave.substr(0, 25) + std::string(9 - n.size(), '0') + n + chave.substr(34, 9);
+  int soma = 0, peso = 2;
+  for (auto it = k.rbegin(); it != k.rend(); ++it) {
+    soma += (*it - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int resto = soma % 11;
+  return k + static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+}
+
+// A seeded soak: round after round the manifest's four invoices get new numbers and are sent
+// while a third of the server's requests are dropped after the work, answered 500, answered
+// without delimiters or late; the user resolves what is left in processing and sends again what
+// went back to typing. Every round ends with the four authorised with the server's protocol, and
+// no access key is ever authorised twice.
+TEST_F(ServidorNFe, ASeededSoakOfFaultySendsEndsWithOneAuthorisationPerDocument) {
+  constexpr int kRodadas = 60;
+  const int ids[] = {4401, 4403, 4404, 4405};
+  std::map<int, std::string> chaves;
+  for (int id : ids)
+    chaves[id] = Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  gestor.FalhasAleatorias(20261210, 33, 40);
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
+  auto& d = telas.Usuario("expect-form F_eDoc\n");
+  auto* f = dynamic_cast<TF_eDoc*>(U_ControleEdoc::criarGerenciadorEdoc(44));
+  ASSERT_NE(f, nullptr);
+  f->IdHTTP1.ReadTimeout = 1000;
+  int rodada = 0, passos = 0, envios = 0;
+  long numero = 7000;
+  bool fim = false;
+  d.LineSource = [&](std::string& linha, const std::string&) {
+    if (fim) return false;
+    const std::string s = Situacoes();
+    if (++passos > kRodadas * 12) {
+      ADD_FAILURE() << "a rodada " << rodada << " não termina: " << s;
+      fim = true;
+      linha = "close";
+      return true;
+    }
+    if (s == "AAAA" || rodada == 0) {
+      if (rodada > 0) {
+        for (int id : ids) {
+          const std::string w = " FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id);
+          EXPECT_EQ(Valor("SELECT PROTOCOLO" + w), gestor.Documentos()[Valor("SELECT CHAVE_ACESSO" + w)].protocolo);
+        }
+      }
+      if (++rodada > kRodadas) {
+        fim = true;
+        linha = "close";
+        return true;
+      }
+      for (int id : ids) {
+        ++numero;
+        telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', PROTOCOLO = NULL, ARQUIVO_NFE = NULL, "
+                         "FORMA_EMISSAO = 1, NUMERO_DOCUMENTO = " + std::to_string(numero) + ", CHAVE_ACESSO = '" +
+                         ChaveComNumero(chaves[id], numero) + "' WHERE ID_NOTA_FISCAL = " + std::to_string(id)});
+      }
+    }
+    // Only the rows the next operation takes are ticked.
+    const std::string agora = Situacoes();
+    const char alvo = agora.find('P') != std::string::npos ? 'P' : 'D';
+    f->Q_Romaneio.Close();
+    f->Q_Romaneio.Open();
+    for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
+      f->Q_Romaneio.Edit();
+      f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(f->Q_Romaneio.FieldByName("SITUACAO")->AsString()[0] == alvo);
+      f->Q_Romaneio.Post();
+    }
+    if (alvo == 'D') ++envios;
+    linha = alvo == 'P' ? "click btnResolve" : "click btnEnvia";
+    return true;
+  };
+  f->gerenciarRomaneio();
+  f->Free();
+  const auto aut = gestor.AutorizacoesPorChave();
+  EXPECT_EQ(aut.size(), 4u * kRodadas);
+  for (const auto& [chave, n] : aut) EXPECT_EQ(n, 1) << chave;
+  // The faults did strike: more sends than rounds, resolves, and nothing left out of step.
+  EXPECT_GT(envios, kRodadas);
+  EXPECT_FALSE(Pedidos("/EdocAPIWeb/nfe/resolve").empty());
   ConfereRequisicoes();
 }
 
