@@ -33,6 +33,9 @@
 namespace U_eDocNFeCancelamento {
 class TF_eDocNFeCancelamento;
 }
+namespace U_SAT {
+class TF_SAT;
+}
 
 namespace U_eDoc_Nativo {
 
@@ -348,6 +351,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void executarCancelamentoNFe(double id);
   void registrarCancelamentoNFe(int id, rtl::TDateTime data);
   void cancelarNotaImpressa(double id);
+  // The coupon cancelled in the database (its receipts sent again when the company has an active
+  // payment form of SEFAZ code 05); inside the caller's transaction of the point of sale's
+  // connection when one is open.
   void setarSituacaoCupomCancelado(double id_cupom, const std::string& data, const std::string& usuario,
                                    const std::string& justificativa);
   bool possuiMDFeAtivo(double id_cte, double id_nota_fiscal);
@@ -456,6 +462,60 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The reply delimiter's character ("|" when none is configured).
   char delimitadorEdoc() const;
 
+  // ---- the point of sale's coupons through the document server (U_eDoc_NativoCupom.cpp): the
+  // operations the point-of-sale program and its sending thread call after the set-up; their
+  // queries run on the point of sale's own connection (U_SAT::kAliasPDV).
+  Edoc::TOrigemEnvio_Log fOrigemEnvioNota = Edoc::oeGerenciadoreDOC;
+  Edoc::TTipoConexao FtipoConexao = Edoc::tcBDE;
+  // The point of sale's parameters (CODIGO_EMPRESA, SEQUENCIAL_PDV: 0 for any terminal).
+  std::unique_ptr<db::TQuery> Q_Parametros_NFCe_DBE;
+  // The server's address, cookie line and delimiter from the company's parameters (tcBDE) or the
+  // point of sale's (tcDBE); a missing parameter row sets nothing, a blank parameter raises.
+  void setarParametrosEDocNFCe(int empresa, Edoc::TTipoConexao tipoConexao, double Sequencial_PDV,
+                               Edoc::TOrigemEnvio_Log Origem_Envio_log);
+  // One line of the coupon log (shown in the panel; stored by the point of sale's origins, or on
+  // "Gravar").
+  void RegistrarLogNFCe(const std::string& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
+  U_KORDA::TRetornoManager ConsultarNFCe(double id_Cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                                         Edoc::TTipoEnvioNFCe TipoEnvio);
+  // The server's resolve of a coupon in processing; the answer (a failure puts it back in typing).
+  std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                           Edoc::TTipoEnvioNFCe TipoEnvio);
+  void DescartarNFCe(double id_cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                     Edoc::TTipoEnvioNFCe TipoEnvio);
+  // When the answer names a late emission or a server in stand-by, the coupon no longer waits for
+  // the offline resolve.
+  void TratarRejeicaoManagerNFCe(const std::string& retorno, double idCupom);
+  void GravarXMLRetornoSefaz(const std::string& XMLEnvio_RetornadoSEFAZ, const std::string& RetornoSEFAZ,
+                             double id_cupom);
+  double GerarNFCeNumeroLote(Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Cancels an authorised coupon at the server and in the database together (a refusal leaves it
+  // authorised).
+  void CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                    ui::TRichEdit* mmFita, const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  U_KORDA::TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni,
+                                          const std::string& NotaFin, const std::string& motivo, bool MostrarExcecao,
+                                          Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Prints by the terminal's print form ("I" first print, "R" reprint); the server's answer.
+  std::string ImprimirNFe_NFCeGestorEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
+                                         Edoc::TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao);
+  void ImprimirNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
+  void PreviewNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
+  void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso,
+                       ui::TRichEdit* mmFita, Edoc::TTipoEnvioNFCe TipoEnvio);
+  // CF-e SAT coupons through the terminal's SAT host.
+  U_KORDA::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
+                                        const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                                        Edoc::TTipoEnvioNFCe TipoEnvio);
+  bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                   const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  void CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                   ui::TRichEdit* mmFita, const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Where the downloaded coupon PDFs are opened and printed (tests put recorders).
+  std::function<bool(const std::string&)> AbrirPdfCupom, ImprimirPdfCupom;
+  // The SQL texts of the coupon operations, for the schema tests.
+  static std::vector<std::pair<std::string, std::string>> SqlDosCupons();
+
  protected:
   // ---- the NF-e road's transport: the fiscal components' steps here, the document server's in
   // the server screen (TF_eDoc); everything else on the road is shared.
@@ -543,6 +603,30 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   std::unique_ptr<Edoc::IvizCTe> fvizCTe;
   std::unique_ptr<Edoc::IvizMDFe> fvizMDFe;
   std::unique_ptr<Edoc::IvizNFCe> fvizNFCe;
+
+  // The coupon steps (U_eDoc_NativoCupom.cpp).
+  std::shared_ptr<U_SAT::TF_SAT> fPDV;
+  db::TDatabase& conexaoPDV();
+  // The parameters the set-up read (the point of sale's, or the company's).
+  db::TQuery& parametrosCupom();
+  void consultarNFCePorChave(const std::string& chave, Edoc::TTipoEnvioNFCe tipo, U_KORDA::TRetornoManager& r,
+                             double idCupom);
+  U_KORDA::TRetornoManager lerRetornoConsultaNFCe(const std::string& resposta);
+  void atualizarSituacaoCupom(const U_KORDA::TRetornoManager& r, ui::TRichEdit* mmFita, Edoc::TTipoEnvioNFCe tipo);
+  void setarSituacaoCupom(double idCupom, const char* situacao, const std::string& erro);
+  void setarSituacaoCupomAutorizado(const U_KORDA::TRetornoManager& r);
+  void setarProtocoloCancelamentoCupom(double idCupom, const std::string& protocolo);
+  bool verificarFechamentoCaixa(double idCupom);
+  // A coupon's cancellation: checked "A" (else the warning), then in one transaction of the point
+  // of sale's connection the closing check, the coupon cancelled and `cancelar` (the request; true
+  // when the coupon is cancelled there), committed or rolled back with it.
+  void cancelarCupom(double id, const std::string& w, const std::string& aviso, ui::TRichEdit* mmFita,
+                     const std::string& UserName, const std::string& Justificativa,
+                     const std::function<bool(const std::string&)>& cancelar);
+  std::string descartarNFCeManager(const std::string& chave, Edoc::TTipoEnvioNFCe tipo);
+  std::string buscarDescricaoSituacaoCupom(const std::string& situacao);
+  // The log line with the panel's colour set first.
+  void logCupom(ui::TRichEdit* mmFita, ui::TColor cor, const std::string& texto, double idCupom);
 };
 
 // Makes the controller create this screen for the companies that do not issue through the

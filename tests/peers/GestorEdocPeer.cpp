@@ -341,8 +341,20 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   if (falha == GestorEdocFalha::Erro500) return PeerReply{500, "Erro interno do servidor"};
   if (falha == GestorEdocFalha::Excecao) return Excecao("EvizManException", "Falha interna do Gestor eDoc");
   PeerReply resposta;
-  if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/consulta")
+  const bool nfce = r.Path.rfind("/EdocAPIWeb/nfce/", 0) == 0;
+  if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/nfe/consulta" || r.Path == "/EdocAPIWeb/nfce/consulta"))
     resposta = Consulta(r);
+  else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/resolve"))
+    resposta = Resolve(r);
+  else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/descarta"))
+    resposta = Descarta(r);
+  else if (r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfe/cancela" ||
+                                  (r.Path == "/EdocAPIWeb/nfce/cancela" && r.Body.find("Justificativa=") != std::string::npos)))
+    resposta = CancelaCupom(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/inutiliza")
+    resposta = Inutiliza(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/email")
+    resposta = EnviaEmail(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/envia")
     resposta = Envia(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/resolve")
@@ -418,6 +430,13 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     return Texto(corpo);
   }
   const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+  // A coupon by key (NFC-e or coupon NF-e): the batch field list, one line, in the kind's view.
+  const std::string visao = r.Path == "/EdocAPIWeb/nfce/consulta" ? "TvizNFCe" : "TvizNFe";
+  if (campos == kLote && Param(r, "limite") == "1" && Param(r, "Visao") == visao) {
+    auto doc = documentos_.find(chave);
+    return Texto(doc == documentos_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, doc->second, true));
+  }
+  if (r.Path != "/EdocAPIWeb/nfe/consulta") return Recusa(r, "consulta de NFC-e inesperada: " + campos);
   const bool porChave = campos == kChave && Param(r, "limite") == "1" && Param(r, "Visao").empty();
   if (!porChave && campos != kCCe) return Recusa(r, "campos ou filtro da consulta inesperados: " + campos);
   auto it = documentos_.find(chave);
@@ -496,9 +515,11 @@ PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
   }
   Email m{Valor(campos, "ChaveNota"), Valor(campos, "EmailDestinatario"), Valor(campos, "Assunto"),
           Valor(campos, "Texto")};
-  if (Valor(campos, "DOCUMENTO") != "CCE" || m.destinatario.empty())
-    return Texto(std::string("EXCEPTION") + d_ + "400" + d_ + "Pedido de e-mail inválido");
   std::lock_guard<std::mutex> l(m_);
+  // A coupon's mail carries only the addresses and the key, of a document the server holds.
+  const bool cupom = campos.size() == 2 && Valor(campos, "DOCUMENTO").empty() && documentos_.count(m.chave);
+  if ((Valor(campos, "DOCUMENTO") != "CCE" && !cupom) || m.destinatario.empty())
+    return Texto(std::string("EXCEPTION") + d_ + "400" + d_ + "Pedido de e-mail inválido");
   emails_.push_back(m);
   return Texto(Linha({"OK", "E-mail enviado"}));
 }
@@ -518,6 +539,9 @@ PeerReply GestorEdocPeer::Inutiliza(const RecordedRequest& r) {
   }
   // CT-e ranges go with their own field names.
   const bool cte = r.Path == "/EdocAPIWeb/cte/inutiliza";
+  const std::string ano = Valor(form, "Ano");
+  if (r.Path == "/EdocAPIWeb/nfce/inutiliza" && (form.size() != 6 || ano.size() != 2 || !Digitos(ano)))
+    return Recusa(r, "inutilização de NFC-e: esperados Ano (2 dígitos), Serie, NFIni, NFFin, CNPJ, Justificativa");
   Inutilizacao i{r.Path,
                  Valor(form, cte ? "cnpj" : "CNPJ"),
                  Valor(form, "Ano"),
@@ -608,8 +632,16 @@ PeerReply GestorEdocPeer::CancelaCupomSat(const RecordedRequest& r) {
 }
 
 PeerReply GestorEdocPeer::ImprimeCupomSat(const RecordedRequest& r) {
-  const std::string chave = Param(r, "ChaveNota");
+  const std::string chave = Param(r, "ChaveNota").empty() ? Param(r, "chavenota") : Param(r, "ChaveNota");
   std::lock_guard<std::mutex> l(m_);
+  if (documentos_.count(chave)) {
+    // A coupon the server issued: its PDF by address, or printed at the terminal's printer.
+    if (Param(r, "url") == "1") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cfe.pdf"));
+    if (Param(r, "ModoImpressao") != "impressora" || Param(r, "Url") != "0" || Param(r, "quantidade") != "1")
+      return Excecao("400", "Modo de impressão inválido");
+    impressoes_.push_back({chave, Param(r, "Impressora"), Param(r, "quantidade")});
+    return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
+  }
   if (std::none_of(cupons_.begin(), cupons_.end(), [&](const CupomSat& c) { return c.chave == chave; }))
     return Excecao("404", "Cupom não encontrado: " + chave);
   if (Param(r, "ModoImpressao") == "PDF" && Param(r, "Url") == "1")
@@ -725,7 +757,8 @@ void GestorEdocPeer::Autorizar(Documento& d) {
   d.motivo = "Autorizado o uso da NF-e";
   d.situacao = "AUTORIZADA";
   d.dtAutorizacao = Agora();
-  d.xml = emissor_->Processo(d.nota, d.protocolo, 100, d.motivo);
+  // Documents registered by a test have no issued XML.
+  if (emissor_ && !d.nota.nfe.empty()) d.xml = emissor_->Processo(d.nota, d.protocolo, 100, d.motivo);
   ++autorizacoes_[d.nota.chave];
 }
 
@@ -846,6 +879,33 @@ PeerReply GestorEdocPeer::Modo(const RecordedRequest& r) {
   if (query != "GetConfig=1" && query != "getconfig") return Recusa(r, "modo: consulta inesperada " + query);
   return Texto("ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
                "\r\nAmbiente=2\r\n");
+}
+
+PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 4 || form[0].first != "ChaveNota" || form[1].first != "Justificativa" || form[2].first != "CNPJ" ||
+      form[3].first != "Grupo")
+    return Recusa(r, "cancelamento: esperados ChaveNota, Justificativa, CNPJ e Grupo");
+  auto it = documentos_.find(form[0].second);
+  if (it == documentos_.end()) return Excecao("EvizManNFCeHandleNotFoundException", "Documento não encontrado");
+  Documento& d = it->second;
+  if (!recusaStatus_.empty()) {
+    const std::string resposta = std::string("0") + d_ + recusaStatus_ + d_ + recusaDescricao_;
+    recusaStatus_.clear();
+    return Texto(resposta);
+  }
+  if (d.situacao != "AUTORIZADA") return Texto(std::string("0") + d_ + "218" + d_ + "Rejeição: NFC-e já cancelada");
+  d.situacao = "CANCELADA";
+  d.nprotcanc = std::to_string(proximoProtocolo_++);
+  d.dtCancelamento = Agora();
+  cancelamentos_.push_back({form[0].second, form[1].second});
+  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a NFC-e");
+}
+
+std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos() const {
+  std::lock_guard<std::mutex> l(m_);
+  return cancelamentos_;
 }
 
 PeerReply GestorEdocPeer::Status(const RecordedRequest&) {

@@ -129,6 +129,8 @@ class GestorEdocPeer {
   std::map<std::string, Documento> Documentos() const;
   // The batches received: number -> the batch text as decoded.
   std::map<std::string, std::string> Lotes() const;
+  // The coupons cancelled (key, justification as received).
+  std::vector<std::pair<std::string, std::string>> Cancelamentos() const;
   // Every request refused for a wrong path, query or form (path and reason).
   std::vector<std::string> Recusas() const;
 
@@ -166,6 +168,7 @@ class GestorEdocPeer {
   PeerReply Xml(const RecordedRequest& r);
   PeerReply Modo(const RecordedRequest& r);
   PeerReply Status(const RecordedRequest& r);
+  PeerReply CancelaCupom(const RecordedRequest& r);
   PeerReply Recusa(const RecordedRequest& r, const std::string& motivo);
   // With the lock held: authorises a received document (unless refused); its new state.
   void Autorizar(Documento& d);
@@ -214,6 +217,7 @@ class GestorEdocPeer {
   std::map<std::string, std::string> lotes_;
   std::map<std::string, std::vector<std::pair<std::string, Documento>>> linhasLote_;
   std::vector<std::string> recusas_;
+  std::vector<std::pair<std::string, std::string>> cancelamentos_;
 };
 
 }  // namespace peers
