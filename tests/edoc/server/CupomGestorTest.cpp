@@ -1,14 +1,18 @@
 // The point of sale's coupon operations of the manager through the document server's peer: the
 // set-up from the point of sale's parameters, cancellation together with the database (accepted,
 // refused, after a cash closing), voiding, resolve and discard, the e-mail and the reprint, and
-// the coupon log; every request with the company's exact cookie line and form.
+// the coupon log; every request with the company's exact cookie line and form. The CF-e resend
+// and cancellation through the terminal's SAT host.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "edoc/control/U_SAT.h"
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/SeedCupomSat.h"
 #include "erpdb/SeedNFeTx2.h"
+#include "fiscalkit/foundation/utilities/Segredos.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -216,6 +220,50 @@ TEST_F(CupomGestor, TheManagersLinesAreShownAndGravarStoresThePanel) {
   f->RegistrarLogNFCe("Gravar", fita, 901);
   EXPECT_EQ(Cupom("LOG_OPERACAO_VENDA"), "venda\r\n" + fita->PlainText());
   EXPECT_NE(fita->PlainText().find("   Consultando NFCe..."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The CF-e SAT coupons of the demo shop through its terminal's SAT host (the peer in its SAT-host
+// role): the resend takes the SAT's word (authorised or cancelled), a coupon the SAT does not
+// know goes back to typing; the cancellation keeps the user's justification on the coupon row.
+TEST(CupomSatGestor, ResendAndCancellationThroughTheSatHost) {
+  BaseTelas b;
+  erpdb::SeedCupomSat(b.Db().Db());
+  peers::GestorEdocPeer sat;
+  sat.CadastraEmpresa("12345678003615", {"LOJA", "caixa01", "sat-pw"});
+  b.Db().Exec({"UPDATE KORDA_PDV.PDV SET SAT_PORTA = '" + sat.Porta() + "', SAT_SENHA = '" +
+               vizGov::SegredoGuardado("sat-pw") + "' WHERE SEQUENCIAL_PDV = 1"});
+  auto valor = [&](const std::string& coluna, int id) {
+    return rtl::VarToStr(b.Db().Scalar("SELECT " + coluna + " FROM KORDA_PDV.CUPOM WHERE ID_CUPOM = " +
+                                       std::to_string(id)));
+  };
+  {
+    U_SAT::TSAT s(3601, Edoc::tcDBE);
+    Edoc::TNFCe c;
+    c.id_NFCe = 3601;
+    c.TipoEnvio = Edoc::TeCFE;
+    s.enviarCFESat(0, c, nullptr, nullptr);
+  }
+  ASSERT_EQ(sat.CuponsSat().size(), 1u);
+  const std::string chave = sat.CuponsSat()[0].chave;
+  auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+  f->FtipoConexao = Edoc::tcDBE;
+  b.Db().Exec({"UPDATE KORDA_PDV.CUPOM SET SITUACAO = 'P' WHERE ID_CUPOM IN (3601, 3602)"});
+  const Edoc::TFormaEmissao normal{1, "Normal", ""};
+  EXPECT_TRUE(f->ReenviarCFe(3601, f->RichProgresso, normal, "OPERADOR", Edoc::TeCFE));
+  EXPECT_EQ(valor("SITUACAO", 3601), "A");
+  EXPECT_EQ(valor("CHAVE_ACESSO", 3601), chave);
+  EXPECT_FALSE(f->ReenviarCFe(3602, f->RichProgresso, normal, "OPERADOR", Edoc::TeCFE));
+  EXPECT_EQ(valor("SITUACAO", 3602), "D");
+  f->CancelarCFe(3601, chave, "Cliente & desistência", f->RichProgresso, "OPERADOR", Edoc::TeCFE);
+  EXPECT_EQ(valor("SITUACAO", 3601), "C") << f->RichProgresso->PlainText();
+  EXPECT_EQ(valor("CANCELAMENTO_MOTIVO", 3601), "Cliente & desistência");
+  EXPECT_EQ(sat.CuponsSat()[0].status, "07000");
+  EXPECT_NE(f->RichProgresso->PlainText().find("Evento Registrado e Vinculado a CFe!"), std::string::npos);
+  f->Free();
 }
 
 }  // namespace
