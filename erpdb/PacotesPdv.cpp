@@ -46,6 +46,18 @@ void RegisterPacotesPdv(db::Catalog& c) {
                            if (!rtl::TryStrToDateTime(t, d, fs)) db::RaiseOra(1843, "data inválida: \"" + t + "\"");
                            return rtl::Variant::FromDate(d);
                          }});
+  // The description of a coupon's state letter; the letter itself when it has none.
+  c.Register(db::Routine{"KORDA_PDV.DESCRICAO_SITUACAO", {{"P_SITUACAO", ParamDir::In}}, true, true,
+                         [](db::CallContext& x) {
+                           static const std::pair<const char*, const char*> descricoes[] = {
+                               {"D", "Digitação"}, {"P", "Em Processamento"}, {"A", "Autorizada"},
+                               {"C", "Cancelada"}, {"G", "Denegada"},         {"B", "Não Transmitido"},
+                               {"I", "Ignorado"}};
+                           const std::string s = rtl::VarToStr(x.Arg(0));
+                           for (const auto& [codigo, descricao] : descricoes)
+                             if (s == codigo) return rtl::Variant(std::string(descricao));
+                           return x.Arg(0);
+                         }});
 }
 
 }  // namespace erpdb

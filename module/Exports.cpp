@@ -19,6 +19,7 @@
 #include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "edoc/server/U_eDoc.h"
 #include "printing/U_GeracaoBoleto.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "integrations/ContratoSMP.h"
@@ -79,6 +80,8 @@ void RegistraObjetosCompartilhados() {
   U_eDoc_Nativo::RegistrarGerenciadorNativo();
   // The native manager's steps around billing, on the module's integration and slip services.
   instalacao::RegistrarPassosPosFaturamento();
+  // Those of messenger mode "M" issue through the document server.
+  U_eDoc::RegistrarGerenciadorServidor();
   // The native manager's slips after billing go through the slip-issuing screen's generation.
   U_eDoc_Nativo::RegistrarGeracaoBoletos([](const U_eDoc_Nativo::TPedidoBoletos& p) {
     printing::TGeracaoBoleto g;

@@ -341,15 +341,6 @@ std::weak_ptr<TF_SAT>& Compartilhado() {
   return f;
 }
 
-// The form of the TSATs alive, created by the first one; it goes with the last.
-std::shared_ptr<TF_SAT> UsarFormulario() {
-  std::shared_ptr<TF_SAT> f = Compartilhado().lock();
-  if (!f) {
-    f = std::make_shared<TF_SAT>();
-    Compartilhado() = f;
-  }
-  return f;
-}
 
 // The coupon queries' session: the data module's own connection when the module runs in the host,
 // else one more session on the database of "Data_Base" set up as that one is.
@@ -470,6 +461,15 @@ TF_SAT::~TF_SAT() {
 }
 
 TF_SAT* F_SAT() { return Compartilhado().lock().get(); }
+
+std::shared_ptr<TF_SAT> UsarFormulario() {
+  std::shared_ptr<TF_SAT> f = Compartilhado().lock();
+  if (!f) {
+    f = std::make_shared<TF_SAT>();
+    Compartilhado() = f;
+  }
+  return f;
+}
 
 // ---- TSAT ----
 

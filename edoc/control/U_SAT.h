@@ -70,6 +70,9 @@ class TF_SAT {
 
 // The shared TF_SAT while some TSAT uses it; null when none does.
 TF_SAT* F_SAT();
+// The shared TF_SAT (with the point of sale's connection, kAliasPDV), created by the first user;
+// it goes with the last one (the TSATs, the managers' coupon operations).
+std::shared_ptr<TF_SAT> UsarFormulario();
 
 // The fields of the last reply read, cut at the coupon's delimiter.
 class TRetornoSAT {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace GestorEdoc {
 
@@ -62,6 +63,18 @@ void TrocaPrimeiro(std::string& s, const std::string& de, const std::string& par
   if (pos != std::string::npos) s.replace(pos, de.size(), para);
 }
 
+// A time-out setting in seconds, as milliseconds; 0 when unset.
+long SegundosConfigurados(const char* nome) {
+  const char* t = std::getenv(nome);
+  if (!t || !*t) return 0;
+  int segundos = 0;
+  const char* fim = t + std::strlen(t);
+  const auto r = std::from_chars(t, fim, segundos);
+  if (r.ec != std::errc() || r.ptr != fim || segundos <= 0)
+    throw EGestorEdoc(std::string(nome) + " inválido: \"" + t + "\" (segundos, maior que zero).");
+  return segundos * 1000L;
+}
+
 }  // namespace
 
 std::string EnderecoBase(const std::string& host, const std::string& porta) {
@@ -84,15 +97,10 @@ std::string CaminhoEventos(const std::string& chave) {
 std::string AplicarConexao(net::TIdHTTP& http, const TConexaoGestor& c) {
   http.Request.CustomHeaders.assign(1, LinhaCookie(c));
   // The installation may bound the wait for the server's answer (KORDA_GESTOR_EDOC_TIMEOUT, in
-  // seconds); without it the client's own time-out holds.
-  if (const char* t = std::getenv("KORDA_GESTOR_EDOC_TIMEOUT"); t && *t) {
-    int segundos = 0;
-    const char* fim = t + std::strlen(t);
-    const auto r = std::from_chars(t, fim, segundos);
-    if (r.ec != std::errc() || r.ptr != fim || segundos <= 0)
-      throw EGestorEdoc(std::string("KORDA_GESTOR_EDOC_TIMEOUT inválido: \"") + t + "\" (segundos, maior que zero).");
-    http.ReadTimeout = segundos * 1000L;
-  }
+  // seconds; without it the client's own time-out holds)
+  // and for the connection itself (KORDA_GESTOR_EDOC_CONNECT_TIMEOUT).
+  if (long ms = SegundosConfigurados("KORDA_GESTOR_EDOC_TIMEOUT"); ms > 0) http.ReadTimeout = ms;
+  if (long ms = SegundosConfigurados("KORDA_GESTOR_EDOC_CONNECT_TIMEOUT"); ms > 0) http.ConnectTimeout = ms;
   std::string base = EnderecoBase(c.host, c.porta);
   // An address given with TLS is used with the server's certificate checked, whatever ran before.
   if (ComecaCom(Minusculas(base), "https://")) http.SSLOptions.VerifyPeer = true;
@@ -276,6 +284,224 @@ TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta) {
   size_t virgula = resto.find(',');
   r.mensagem = virgula == std::string::npos ? "" : resto.substr(virgula + 1);
   return r;
+}
+
+// ---- what the manager screens share with the dialogs
+
+void VerificarParametros(const TParametrosGestor& p) {
+  const std::pair<const std::string*, const char*> ordem[] = {
+      {&p.host, "Atenção! Host não configurado!"},         {&p.porta, "Atenção! Porta não configurada!"},
+      {&p.grupo, "Atenção! Grupo não configurado!"},       {&p.usuario, "Atenção! Usuario não configurado!"},
+      {&p.senha, "Atenção! Senha não configurada!"},       {&p.delimitador, "Atenção! Delimitador não configurado!"}};
+  for (const auto& [valor, mensagem] : ordem)
+    if (Apara(*valor).empty()) throw EGestorEdoc(mensagem);
+}
+
+void ConfigurarConexao(net::TIdHTTP& http, const TParametrosGestor& p, std::string& ServerURL,
+                       std::string& delimitador) {
+  try {
+    VerificarParametros(p);
+    ServerURL = AplicarConexao(http, {Apara(p.host), Apara(p.porta), p.grupo, p.usuario, p.senha, p.cnpj});
+    delimitador = p.delimitador;
+  } catch (...) {
+    http.Request.CustomHeaders.clear();
+    ServerURL.clear();
+    delimitador.clear();
+    throw;
+  }
+}
+
+std::string Obter(net::TIdHTTP& http, const std::string& ServerURL, const std::string& caminho) {
+  if (ServerURL.empty()) throw EGestorEdoc("Conexão com o Gestor eDoc não configurada.");
+  return http.Get(ServerURL + caminho);
+}
+
+std::string Postar(net::TIdHTTP& http, const std::string& ServerURL, const std::string& caminho,
+                   const std::vector<std::string>& linhas) {
+  if (ServerURL.empty()) throw EGestorEdoc("Conexão com o Gestor eDoc não configurada.");
+  std::string corpo;
+  for (const auto& l : linhas) corpo += (corpo.empty() ? "" : "&") + l;
+  return PostarCorpo(http, ServerURL + caminho, corpo);
+}
+
+namespace {
+
+bool Tem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
+
+// Characters [inicio, inicio + n) counting from 1; shorter (or empty) past the end.
+std::string Trecho(const std::string& s, std::size_t inicio, std::size_t n) {
+  return inicio - 1 < s.size() ? s.substr(inicio - 1, n) : std::string();
+}
+
+// The first twelve fields of a line and what follows them (the delimiters of the rest kept).
+struct TCamposLinha {
+  std::vector<std::string> campos;
+  std::string resto;
+  const std::string& operator[](std::size_t i) const {
+    static const std::string vazio;
+    return i < campos.size() ? campos[i] : vazio;
+  }
+};
+
+TCamposLinha Cortar(const std::string& linha, char d, std::size_t quantos) {
+  TCamposLinha c;
+  std::size_t inicio = 0;
+  while (c.campos.size() < quantos) {
+    const std::size_t p = linha.find(d, inicio);
+    if (p == std::string::npos) {
+      if (inicio <= linha.size()) c.campos.push_back(linha.substr(inicio));
+      return c;
+    }
+    c.campos.push_back(linha.substr(inicio, p - inicio));
+    inicio = p + 1;
+  }
+  c.resto = linha.substr(std::min(inicio, linha.size()));
+  return c;
+}
+
+U_KORDA::TRetornoManager Registro(const TCamposLinha& c) {
+  U_KORDA::TRetornoManager r;
+  r.protocolo = c[0];
+  r.chaveAcesso = c[1];
+  r.digitoChaveAcesso = r.chaveAcesso.empty() ? std::string() : r.chaveAcesso.substr(r.chaveAcesso.size() - 1);
+  r.codigoRetorno = c[2];
+  r.descricaoRetorno = c[3];
+  r.situacao = c[4];
+  r.eMailEnviado = c[5];
+  r.destinatariosEmail = c[6];
+  r.dataCancelamento = c[7];
+  r.dataAutorizacao = c[8];
+  r.numero_documento = c[9];
+  r.serie_documento = c[10];
+  r.protocoloCancelamento = c[11];
+  return r;
+}
+
+// The recipient XML after the fields: the CDATA opening dropped, cut after the document's end.
+std::string XmlDestinatario(const std::string& resto, const char* fim) {
+  if (Apara(resto).empty()) return {};
+  std::string xml = resto.size() > 9 ? resto.substr(9) : std::string();
+  const std::size_t p = xml.find(fim);
+  if (p != std::string::npos) xml.erase(p + std::strlen(fim));
+  return xml;
+}
+
+}  // namespace
+
+U_KORDA::TRetornoManager LerLinhaDocumento(const std::string& linha, char d, double id, TListaLinha lista) {
+  const TCamposLinha c = Cortar(linha, d, lista == TListaLinha::MDFe ? 14 : 12);
+  U_KORDA::TRetornoManager r = Registro(c);
+  r.id_documento = id;
+  if (lista == TListaLinha::MDFe) {
+    r.dataEncerramento = c[12];
+    r.protocoloEncerramento = c[13];
+  } else {
+    r.xmlDestinatario = XmlDestinatario(c.resto, lista == TListaLinha::CTe ? "</cteProc>" : "</nfeProc>");
+  }
+  const std::string& k = r.chaveAcesso;
+  r.modeloDocumento = Trecho(k, 21, 2);
+  r.formaEmissao = Trecho(k, 35, 1);
+  if (r.numero_documento.empty()) r.numero_documento = Trecho(k, 26, 9);
+  if (r.serie_documento.empty()) r.serie_documento = Trecho(k, 23, 3);
+  r.EPEC = r.modeloDocumento == "55" && (Tem(linha, " EPEC ") || r.formaEmissao == "4");
+  const std::string s = rtl::AnsiUpperCase(r.situacao), motivo = rtl::AnsiUpperCase(r.descricaoRetorno);
+  const bool autorizado = Tem(motivo, "AUTORIZADO") || r.EPEC;
+  if (s == "ENCERRADA") r.situacao = "E";
+  else if (s == "AUTORIZADA") r.situacao = "A";
+  else if (s == "CANCELADA") r.situacao = "C";
+  else if (s == "DENEGADA") r.situacao = "G";
+  else if (s == "REJEITADA") r.situacao = autorizado ? "P" : "D";
+  else if (s == "INUTILIZADA") r.situacao = autorizado ? r.situacao : "D";
+  else if (s == "RECEBIDA" && autorizado) r.situacao = "P";
+  if (Tem(motivo, "INDEVIDO") || Tem(motivo, "EXISTE CT-E JA AUTORIZADO") || Tem(motivo, "LOTE EM PROCESSAMENTO") ||
+      Tem(motivo, "DUPLICIDADE") || (lista == TListaLinha::MDFe && Tem(motivo, "POSTERIOR A DATA/HORA")))
+    r.situacao = "P";
+  return r;
+}
+
+U_KORDA::TRetornoManager LerLinhaCupom(const std::string& linha, char d) {
+  const TCamposLinha c = Cortar(linha, d, 12);
+  U_KORDA::TRetornoManager r = Registro(c);
+  if (!Apara(c.resto).empty()) r.xmlDestinatario = c.resto;
+  const std::string s = rtl::AnsiUpperCase(r.situacao), motivo = rtl::AnsiUpperCase(r.descricaoRetorno);
+  if (s == "AUTORIZADA") r.situacao = "A";
+  else if (s == "CANCELADA") r.situacao = "C";
+  else if (s == "DENEGADA") r.situacao = "G";
+  else if (s == "REJEITADA" || s == "INUTILIZADA") r.situacao = "D";
+  bool processando = false;
+  for (const char* p : {"INDEVIDO", "EXISTE NFE JA AUTORIZADO", "LOTE EM PROCESSAMENTO", "DUPLICIDADE",
+                        "INVALIDCONTENTTYPE", "OPERATION TIMED OUT", "NAO CONSTA NA BASE DE DADOS DA SEFAZ",
+                        "NÃO CONSTA NA BASE DE DADOS DA SEFAZ", "ENVIADA", "ENVIADO"})
+    if (Tem(motivo, p)) processando = true;
+  if (processando) r.situacao = "P";
+  else if (Tem(motivo, "NULL") && r.situacao != "A" && r.situacao != "C" && r.situacao != "G") r.situacao = "P";
+  return r;
+}
+
+void ValidarRejeicao(const std::string& resposta, char d) {
+  const std::string u = rtl::AnsiUpperCase(resposta);
+  if (!Tem(resposta, "EXCEPTION") && !Tem(u, "REJEICAO") && !Tem(u, "REJEIÇÃO")) return;
+  std::string texto = resposta;
+  for (int i = 0; i < 2; ++i)
+    if (const std::size_t p = texto.find(d); p != std::string::npos) texto.erase(0, p + 1);
+  throw EGestorEdoc(Apara(texto).empty() ? Apara(resposta) : Apara(texto));
+}
+
+namespace {
+
+std::string Limpa(std::string s) {
+  for (char& c : s)
+    if (c == '|' || c == ';') c = ' ';
+  return Apara(s);
+}
+
+// The text after the marker (and `salto` more characters, not bytes) up to the first of the end
+// markers (the rest when none is found; empty when the marker is missing).
+std::string Secao(const std::string& s, const char* marca, std::size_t salto,
+                  std::initializer_list<const char*> fins, bool semFimVazio = false) {
+  const std::size_t p = s.find(marca);
+  if (p == std::string::npos) return {};
+  std::size_t inicio = p + std::strlen(marca);
+  for (std::size_t n = 0; n < salto && inicio < s.size(); ++n) {
+    ++inicio;
+    while (inicio < s.size() && (static_cast<unsigned char>(s[inicio]) & 0xC0) == 0x80) ++inicio;
+  }
+  std::size_t fim = std::string::npos;
+  for (const char* f : fins) fim = std::min(fim, s.find(f, inicio));
+  if (fim == std::string::npos && semFimVazio) return {};
+  return Limpa(s.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+}
+
+}  // namespace
+
+TStatusGestor LerStatus(const std::string& resposta, std::size_t saltoScan, std::size_t saltoNormal) {
+  std::string s;
+  for (std::size_t i = 0; i < resposta.size(); ++i) {
+    if (resposta[i] == '\r' && i + 1 < resposta.size() && resposta[i + 1] == '\n') continue;
+    s += resposta[i] == '\r' || resposta[i] == '\n' ? ' ' : resposta[i];
+  }
+  s = Apara(s);
+  TStatusGestor st;
+  st.ambiente = Secao(s, "AMBIENTE=", 0, {"MODOATUAL"});
+  st.modo = Secao(s, "MODOATUAL=", 0, {"SCAN=", "NORMAL="});
+  st.scan = Secao(s, "SCAN=", saltoScan, {"NORMAL="});
+  st.sefaz = Secao(s, "NORMAL=", saltoNormal, {"[Estatística]"}, true);
+  return st;
+}
+
+std::string ValorConfiguracao(const std::string& resposta, const std::string& chave) {
+  const std::string procurada = Minusculas(chave);
+  std::size_t inicio = 0;
+  while (inicio < resposta.size()) {
+    std::size_t fim = resposta.find('\n', inicio);
+    std::string linha = Apara(resposta.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+    const std::size_t eq = linha.find('=');
+    if (eq != std::string::npos && Minusculas(Apara(linha.substr(0, eq))) == procurada)
+      return Apara(linha.substr(eq + 1));
+    if (fim == std::string::npos) break;
+    inicio = fim + 1;
+  }
+  return {};
 }
 
 }  // namespace GestorEdoc

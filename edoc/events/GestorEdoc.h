@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/U_KORDA.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -107,5 +108,66 @@ struct TRetornoInutilizacao {
   std::string protocolo, mensagem;
 };
 TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta);
+
+// ---- what the manager screens share with the dialogs
+
+// A company's access to the document server as the manager screens read it (the NF-e parameters
+// or the point of sale's). The password is a secret: never logged nor shown.
+struct TParametrosGestor {
+  std::string host, porta, grupo, usuario, senha, delimitador, cnpj;
+};
+
+// Checks host, port, group, user, password and delimiter in this order (a text blank after
+// trimming is missing); the first missing one raises EGestorEdoc with its message ("Atenção! Host
+// não configurado!" ... "Atenção! Delimitador não configurado!").
+void VerificarParametros(const TParametrosGestor& p);
+
+// A manager screen's connection: the parameters checked, the client's custom headers become the
+// cookie line alone, the base address and the delimiter set. Any failure first clears the
+// headers, the address and the delimiter (no later request goes out under an earlier company's
+// identity) and is raised again.
+void ConfigurarConexao(net::TIdHTTP& http, const TParametrosGestor& p, std::string& ServerURL,
+                       std::string& delimitador);
+
+// GET of ServerURL + the path (with its query); EGestorEdoc when no connection is configured.
+std::string Obter(net::TIdHTTP& http, const std::string& ServerURL, const std::string& caminho);
+// POST of form lines joined by "&" as they stand (the caller encodes the values that need it).
+std::string Postar(net::TIdHTTP& http, const std::string& ServerURL, const std::string& caminho,
+                   const std::vector<std::string>& linhas);
+
+// Which list a document line belongs to: the MDF-e lines carry the closing fields, the CT-e lines
+// end their recipient XML at "</cteProc>", the NFS-e lines keep the server's situation as the
+// description.
+enum class TListaLinha { NFe, CTe, MDFe, NFSe };
+
+// A document line of the server (nprotenvio, chave, cstat, motivo, situacao, envemail, email,
+// dtCancelamento, dtAutorizacao, numero, serie, nprotcanc and, for the batch consult, the
+// recipient XML) read into a record: the key parts and the EPEC flag derived from the key, and
+// the server's situation turned into a state letter ("DUPLICIDADE", "LOTE EM PROCESSAMENTO" ...
+// keep the document in processing). `descricaoSituacao` is left to the caller.
+U_KORDA::TRetornoManager LerLinhaDocumento(const std::string& linha, char delimitador, double id, TListaLinha lista);
+
+// A coupon consult line (the fields of LerLinhaDocumento, in that order) read into a record with
+// the coupon's own state rules: "REJEITADA" and "INUTILIZADA" are "D", and a description naming
+// a document still in processing ("DUPLICIDADE", "OPERATION TIMED OUT", "ENVIADA", ...) or "NULL"
+// is "P". `descricaoSituacao` is left to the caller.
+U_KORDA::TRetornoManager LerLinhaCupom(const std::string& linha, char delimitador);
+
+// A reply that also refuses rejections: "EXCEPTION" (as written), "REJEICAO" or "|102|"
+// (upper-cased) raise EGestorEdoc with the reply less the text up to and including its first
+// delimiter, twice.
+void ValidarRejeicao(const std::string& resposta, char delimitador);
+
+// The parts of a status reply ("AMBIENTE=... MODOATUAL=... SCAN=... NORMAL=... [Estatística]"),
+// each with "|" and ";" turned into blanks and trimmed; `saltoScan` and `saltoNormal` characters
+// are skipped after "SCAN=" and "NORMAL=" (the status code and its separator).
+struct TStatusGestor {
+  std::string ambiente, modo, scan, sefaz;
+};
+TStatusGestor LerStatus(const std::string& resposta, std::size_t saltoScan, std::size_t saltoNormal);
+
+// The value of a key in a name=value configuration reply (case of the key ignored); empty when
+// absent.
+std::string ValorConfiguracao(const std::string& resposta, const std::string& chave);
 
 }  // namespace GestorEdoc

@@ -8,6 +8,7 @@
 #include "edoc/common/ConfiguracaoEdoc.h"
 #include "edoc/common/GeradorTx2NFe.h"
 #include "edoc/control/U_ControleEdoc.h"
+#include "edoc/events/GestorEdoc.h"
 #include "edoc/native/GeradorTx2NFe.h"
 #include "forms/Componentes.h"
 #include "frame/U_Erro.h"
@@ -632,6 +633,8 @@ void TF_eDoc_Nativo::FormCreateNativo() {
   V_ValidaSigSifApuracaoFechamentoAbate = false;
   V_ExistGuiaRecolhimento = false;
   TabSheetDFe->TabVisible = false;
+  // The server screen prints on the document server's printers and reads no ini file.
+  if (servidorEdoc()) return;
   Edoc::preencherImpressoras(*cmbImpressoras, ImpressorasInstaladas());
   Edoc::TConfiguracaoConsulta c = Edoc::lerConfiguracaoConsultaNFe(U_ControleEdoc::DiretorioConfiguracao());
   FIntervaloConsultaSefaz = c.IntervaloConsulta;
@@ -758,12 +761,13 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
   // Received documents of the entry-note screen are not managed by this installation: an invoice
   // that is not an e-document of the company has nothing to manage.
   if (Q_NFe.IsEmpty()) {
-    avisar(kSemDocumentoNFe);
+    avisar(servidorEdoc() ? kSemDocumentoProprio : kSemDocumentoNFe);
     Close();
     return r;
   }
   try {
-    if (Inteiro(Q_NFe, "IS_NFCE") == 1) {
+    // NFC-e of the point of sale are the native screen's own (the server screen manages none).
+    if (!servidorEdoc() && Inteiro(Q_NFe, "IS_NFCE") == 1) {
       FIs_NFCe = true;
       if (!CriarComponenteNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
       fvizNFCe = CriarComponenteNFCe(Inteiro(Q_NFe, "CODIGO_EMPRESA"));
@@ -1060,6 +1064,38 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen() {
 
 void TF_eDoc_Nativo::exibirLog(const std::string& texto, ui::TColor cor) { flog->exibirLog(texto, cor); }
 
+// ---- the document server
+
+void TF_eDoc_Nativo::configurarConexaoEdoc(const std::string& cnpj) {
+  try {
+    abrirParametros();
+    GestorEdoc::TParametrosGestor p{Texto(Q_Parametros, "EDOC_HOST"),    Texto(Q_Parametros, "EDOC_PORTA"),
+                                    Texto(Q_Parametros, "EDOC_GRUPO"),   Texto(Q_Parametros, "EDOC_USUARIO"),
+                                    Texto(Q_Parametros, "EDOC_SENHA"),   Texto(Q_Parametros, "EDOC_DELIMITADOR"),
+                                    cnpj.empty() ? Texto(Q_Parametros, "CNPJ") : cnpj};
+    GestorEdoc::ConfigurarConexao(IdHTTP1, p, ServerURL, delimitador);
+  } catch (const std::exception& e) {
+    // Nothing of an earlier company stays in force after a failed set-up.
+    IdHTTP1.Request.CustomHeaders.clear();
+    ServerURL.clear();
+    delimitador.clear();
+    ui::Application()->MessageBox(
+        std::string("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.") + "\r" +
+            e.what(),
+        Caption, ui::MB_ICONERROR | ui::MB_OK);
+  }
+}
+
+std::string TF_eDoc_Nativo::getEdoc(const std::string& caminho) {
+  return GestorEdoc::Obter(IdHTTP1, ServerURL, caminho);
+}
+
+std::string TF_eDoc_Nativo::postEdoc(const std::string& caminho, const std::vector<std::string>& linhas) {
+  return GestorEdoc::Postar(IdHTTP1, ServerURL, caminho, linhas);
+}
+
+char TF_eDoc_Nativo::delimitadorEdoc() const { return GestorEdoc::Delimitador(delimitador); }
+
 namespace {
 // The builder's settings as the screen's NF-e component holds them.
 class ConfiguracaoTx2DoComponente : public Edoc::IConfiguracaoTx2NFe {
@@ -1081,10 +1117,14 @@ void TF_eDoc_Nativo::gerarTx2NFe(Edoc::TNFe& nfe) {
   }
   ConfiguracaoTx2DoComponente configuracao(fvizNFe.get());
   Edoc::TOpcoesTx2NFe opcoes;
-  opcoes.ambiente = fvizNFe && fvizNFe->GetAmbiente() == 0 ? "P" : "H";
-  opcoes.impressora = FNomeImpressora;
+  opcoes.ambiente = ambienteTx2();
+  opcoes.impressora = impressoraTx2();
   Edoc::gerarTx2NFe("Data_Base", nfe, configuracao, *flog, opcoes);
 }
+
+std::string TF_eDoc_Nativo::ambienteTx2() { return fvizNFe && fvizNFe->GetAmbiente() == 0 ? "P" : "H"; }
+
+std::string TF_eDoc_Nativo::impressoraTx2() { return FNomeImpressora; }
 
 void TF_eDoc_Nativo::validarRegraTransportadora(double id) {
   ConfiguracaoTx2DoComponente configuracao(fvizNFe.get());

@@ -22,6 +22,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -31,6 +32,9 @@
 
 namespace U_eDocNFeCancelamento {
 class TF_eDocNFeCancelamento;
+}
+namespace U_SAT {
+class TF_SAT;
 }
 
 namespace U_eDoc_Nativo {
@@ -83,6 +87,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void exibirLog(const std::string& texto, ui::TColor cor);
   // Builds the invoice's TX2 through the installation's builder (GeradorTx2NFe.h).
   void gerarTx2NFe(Edoc::TNFe& nfe);
+  // The environment letter ("P", "H") and the printer the invoice's TX2 names.
+  virtual std::string ambienteTx2();
+  virtual std::string impressoraTx2();
 
   // The embedded fiscal components (owned by the screen; nullptr when the installation has none).
   Edoc::IvizNFe* vizNFe() { return fvizNFe.get(); }
@@ -98,7 +105,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Screen state.
   bool FSemControle = false;
   bool FIs_NFCe = false;
+  // The document server's base address and reply delimiter (configurarConexaoEdoc) and the HTTP
+  // client whose only custom header is the company's cookie line.
   std::string delimitador, ServerURL;
+  net::TIdHTTP IdHTTP1;
   int FIntervaloConsultaSefaz = 5000;
   int FNumeroTentativas = 2;
   std::string FNomeImpressora;
@@ -172,7 +182,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   ui::TTimer *TimerAtualizaStatus = nullptr, *TimerStandBy = nullptr;
 
   // Handlers.
-  void FormCreateNativo();
+  virtual void FormCreateNativo();
   void FormShowNativo();
   void FormCloseNativo();
   void configurarAbaAtiva();
@@ -270,13 +280,19 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void enviarFacade();
   void enviarNFeFacade(db::TQuery& rows);
   void enviarLoteNFe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno);
+  // Applies one answer of a batch to the selected row of its access key (a key of no selected row
+  // is skipped: false): the outcome that `montar` builds for the row's id and the screen's mode
+  // description is stored on the invoice, logged and kept in `retorno`.
+  bool aplicarRetornoLote(db::TQuery& rows, const std::string& chave,
+                          const std::function<void(int, const std::string&, U_KORDA::TRetornoManager&)>& montar,
+                          U_KORDA::TRetornoManager& retorno);
   // Settles the invoices of rows left in processing (the EPEC list calls it too).
   void resolverNFeFacade(db::TQuery& rows);
-  void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
+  virtual void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
   void resolverNFe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno,
                    const U_KORDA::TRetornoManager& resposta);
   // Nothing in this screen (the document server's twin removes the document there).
-  void descartarNFe(const std::string&, double) {}
+  virtual void descartarNFe(const std::string&, double) {}
   void montarRetornoNFe(int id, const U_KORDA::TRetornoManager& entrada, U_KORDA::TRetornoManager& retorno,
                         const std::string& modo);
   void converterRetornoNFe(const U_KORDA::TRetornoManager& resposta, U_KORDA::TRetornoManager& retorno, double id);
@@ -348,6 +364,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void executarCancelamentoNFe(double id);
   void registrarCancelamentoNFe(int id, rtl::TDateTime data);
   void cancelarNotaImpressa(double id);
+  // The coupon cancelled in the database (its receipts sent again when the company has an active
+  // payment form of SEFAZ code 05); inside the caller's transaction of the point of sale's
+  // connection when one is open.
   void setarSituacaoCupomCancelado(double id_cupom, const std::string& data, const std::string& usuario,
                                    const std::string& justificativa);
   bool possuiMDFeAtivo(double id_cte, double id_nota_fiscal);
@@ -444,7 +463,98 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The last merged PDF of a print or preview run.
   const std::string& UltimoPdf() const { return fUltimoPdf; }
 
- private:
+  // ---- the document server, which both screens reach (coupons, NFS-e; every kind in the server
+  // screen)
+  // Loads the company's parameters of the shown list and points IdHTTP1 at its document server
+  // (cnpj empty: the company's own). A failure is shown in the set-up's message box and leaves
+  // no connection: address, cookie line and delimiter cleared.
+  void configurarConexaoEdoc(const std::string& cnpj = "");
+  // GET of ServerURL + the path; POST of form lines joined by "&" as they stand.
+  std::string getEdoc(const std::string& caminho);
+  std::string postEdoc(const std::string& caminho, const std::vector<std::string>& linhas);
+  // The reply delimiter's character ("|" when none is configured).
+  char delimitadorEdoc() const;
+
+  // ---- the point of sale's coupons through the document server (U_eDoc_NativoCupom.cpp): the
+  // operations the point-of-sale program and its sending thread call after the set-up; their
+  // queries run on the point of sale's own connection (U_SAT::kAliasPDV).
+  Edoc::TOrigemEnvio_Log fOrigemEnvioNota = Edoc::oeGerenciadoreDOC;
+  Edoc::TTipoConexao FtipoConexao = Edoc::tcBDE;
+  // The point of sale's parameters (CODIGO_EMPRESA, SEQUENCIAL_PDV: 0 for any terminal).
+  std::unique_ptr<db::TQuery> Q_Parametros_NFCe_DBE;
+  // The server's address, cookie line and delimiter from the company's parameters (tcBDE) or the
+  // point of sale's (tcDBE); a missing parameter row sets nothing, a blank parameter raises.
+  void setarParametrosEDocNFCe(int empresa, Edoc::TTipoConexao tipoConexao, double Sequencial_PDV,
+                               Edoc::TOrigemEnvio_Log Origem_Envio_log);
+  // One line of the coupon log (shown in the panel; stored by the point of sale's origins, or on
+  // "Gravar").
+  void RegistrarLogNFCe(const std::string& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
+  U_KORDA::TRetornoManager ConsultarNFCe(double id_Cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                                         Edoc::TTipoEnvioNFCe TipoEnvio);
+  // The server's resolve of a coupon in processing; the answer (a failure puts it back in typing).
+  std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                           Edoc::TTipoEnvioNFCe TipoEnvio);
+  void DescartarNFCe(double id_cupom, const std::string& chave_Acesso, ui::TRichEdit* mmFita,
+                     Edoc::TTipoEnvioNFCe TipoEnvio);
+  // When the answer names a late emission or a server in stand-by, the coupon no longer waits for
+  // the offline resolve.
+  void TratarRejeicaoManagerNFCe(const std::string& retorno, double idCupom);
+  void GravarXMLRetornoSefaz(const std::string& XMLEnvio_RetornadoSEFAZ, const std::string& RetornoSEFAZ,
+                             double id_cupom);
+  double GerarNFCeNumeroLote(Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Cancels an authorised coupon at the server and in the database together (a refusal leaves it
+  // authorised).
+  void CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                    ui::TRichEdit* mmFita, const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  U_KORDA::TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni,
+                                          const std::string& NotaFin, const std::string& motivo, bool MostrarExcecao,
+                                          Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Prints by the terminal's print form ("I" first print, "R" reprint); the server's answer.
+  std::string ImprimirNFe_NFCeGestorEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
+                                         Edoc::TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao);
+  void ImprimirNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
+  void PreviewNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
+  void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso,
+                       ui::TRichEdit* mmFita, Edoc::TTipoEnvioNFCe TipoEnvio);
+  // CF-e SAT coupons through the terminal's SAT host.
+  U_KORDA::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
+                                        const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                                        Edoc::TTipoEnvioNFCe TipoEnvio);
+  bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                   const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  void CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                   ui::TRichEdit* mmFita, const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Where the downloaded coupon PDFs are opened and printed (tests put recorders).
+  std::function<bool(const std::string&)> AbrirPdfCupom, ImprimirPdfCupom;
+  // The SQL texts of the coupon operations, for the schema tests.
+  static std::vector<std::pair<std::string, std::string>> SqlDosCupons();
+
+ protected:
+  // ---- the NF-e road's transport: the fiscal components' steps here, the document server's in
+  // the server screen (TF_eDoc); everything else on the road is shared.
+  // True in the screen that sends through the document server.
+  virtual bool servidorEdoc() const { return false; }
+  // The checks made before a batch is built (false: nothing is sent, the log says why).
+  virtual bool validarEnvioLoteNFe(db::TQuery& rows);
+  // The batch's first lines; the batch number when the transport numbers its batches.
+  virtual std::string iniciarLoteNFe(rtl::TStringList&) { return {}; }
+  // Appends one document's TX2 text to the batch.
+  virtual void acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2);
+  // Sends the built batch and applies every answer to its row (the last outcome in `retorno`).
+  virtual void transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string& numeroLote,
+                                 int qtd, U_KORDA::TRetornoManager& retorno);
+  // Settles the rows through their batch's receipt when the transport can (true: settled).
+  virtual bool resolverPorRecibo(db::TQuery& rows);
+  // The transport's work for a consulted document before its outcome is applied; the outcome.
+  virtual U_KORDA::TRetornoManager resolverNoTransporte(int id, const std::string& chave,
+                                                        const U_KORDA::TRetornoManager& resposta);
+  // After an authorised outcome was stored on the invoice.
+  virtual void gravarXmlAutorizada(const U_KORDA::TRetornoManager&) {}
+  // The outcome of a derived answer record: its fields for the invoice `id`, marked as a
+  // contingency emission when the answer's text says the mode's registration was accepted.
+  void montarRetornoContingencia(int id, const std::string& texto, const U_KORDA::TRetornoManager& derivado,
+                                 const std::string& modo, U_KORDA::TRetornoManager& retorno);
+
   // Loads Q_Parametros for the company of the current list.
   void abrirParametros();
   // Loads the sales parameters of the company and the trip-monitoring and traceability flags.
@@ -465,7 +575,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   bool abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const char* semDocumento);
   // For the family's component ("nfe" or "cte"): certificate check, contingency reasons, mode list
   // with its first item, service status, contingency box and environment caption.
-  void prepararFamilia(const std::string& familia);
+  virtual void prepararFamilia(const std::string& familia);
   // Selects the first item of the mode combo.
   void selecionarPrimeiroModo();
   // Places the print label and the preview and print buttons under it.
@@ -506,6 +616,30 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   std::unique_ptr<Edoc::IvizCTe> fvizCTe;
   std::unique_ptr<Edoc::IvizMDFe> fvizMDFe;
   std::unique_ptr<Edoc::IvizNFCe> fvizNFCe;
+
+  // The coupon steps (U_eDoc_NativoCupom.cpp).
+  std::shared_ptr<U_SAT::TF_SAT> fPDV;
+  db::TDatabase& conexaoPDV();
+  // The parameters the set-up read (the point of sale's, or the company's).
+  db::TQuery& parametrosCupom();
+  void consultarNFCePorChave(const std::string& chave, Edoc::TTipoEnvioNFCe tipo, U_KORDA::TRetornoManager& r,
+                             double idCupom);
+  U_KORDA::TRetornoManager lerRetornoConsultaNFCe(const std::string& resposta);
+  void atualizarSituacaoCupom(const U_KORDA::TRetornoManager& r, ui::TRichEdit* mmFita, Edoc::TTipoEnvioNFCe tipo);
+  void setarSituacaoCupom(double idCupom, const char* situacao, const std::string& erro);
+  void setarSituacaoCupomAutorizado(const U_KORDA::TRetornoManager& r);
+  void setarProtocoloCancelamentoCupom(double idCupom, const std::string& protocolo);
+  bool verificarFechamentoCaixa(double idCupom);
+  // A coupon's cancellation: checked "A" (else the warning), then in one transaction of the point
+  // of sale's connection the closing check, the coupon cancelled and `cancelar` (the request; true
+  // when the coupon is cancelled there), committed or rolled back with it.
+  void cancelarCupom(double id, const std::string& w, const std::string& aviso, ui::TRichEdit* mmFita,
+                     const std::string& UserName, const std::string& Justificativa,
+                     const std::function<bool(const std::string&)>& cancelar);
+  std::string descartarNFCeManager(const std::string& chave, Edoc::TTipoEnvioNFCe tipo);
+  std::string buscarDescricaoSituacaoCupom(const std::string& situacao);
+  // The log line with the panel's colour set first.
+  void logCupom(ui::TRichEdit* mmFita, ui::TColor cor, const std::string& texto, double idCupom);
 };
 
 // Makes the controller create this screen for the companies that do not issue through the

@@ -827,19 +827,6 @@ void TF_eDoc_Nativo::setarSituacaoMDFeDigitacao(double id) {
 // A CT-e or MDF-e row's state, committed at once (before the cancellation's transaction).
 // The point-of-sale coupon of an NFC-e cancelled, inside the cancellation's transaction (a refused
 // event rolls it back with the rest).
-void TF_eDoc_Nativo::setarSituacaoCupomCancelado(double id_cupom, const std::string& data, const std::string& usuario,
-                                                 const std::string& justificativa) {
-  db::TQuery q("Data_Base");
-  q.SQL.SetText(
-      "UPDATE KORDA_PDV.CUPOM SET SITUACAO = 'C', DATA_CANCELAMENTO = TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS'),\n"
-      "       USUARIO_CANCELAMENTO = :usuario, JUSTIFICATIVA_CANCELAMENTO = :justificativa\n"
-      " WHERE ID_CUPOM = :id_cupom");
-  q.ParamByName("data").SetAsString(data);
-  q.ParamByName("usuario").SetAsString(rtl::Trim(usuario));
-  q.ParamByName("justificativa").SetAsString(justificativa);
-  q.ParamByName("id_cupom").SetAsFloat(id_cupom);
-  q.ExecSQL();
-}
 
 void TF_eDoc_Nativo::setarSituacaoDocumento(const std::string& tabela, const std::string& coluna,
                                             const std::string& chave, double id, const std::string& situacao,

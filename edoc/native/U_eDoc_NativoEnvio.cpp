@@ -65,6 +65,10 @@ void TF_eDoc_Nativo::btnEnviaClick() {
     return;
   }
   validarDataFaturamentoRomaneios();
+  if (FSemControle) {
+    avisar("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
+    return;
+  }
   habilitarBotoes(false, false);
   try {
     enviarFacade();
@@ -93,6 +97,10 @@ void TF_eDoc_Nativo::btnResolveClick() {
     return;
   }
   validarDataFaturamentoRomaneios();
+  if (FSemControle) {
+    avisar("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.");
+    return;
+  }
   habilitarBotoes(false, false);
   try {
     if (abaMostrada(TabSheetMDFe)) Passos().resolverMDFeFacade(*this, *selecionarMDFe());
@@ -149,7 +157,10 @@ void TF_eDoc_Nativo::enviarNFeFacade(db::TQuery& rows) {
         "  FROM KORDA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
     q.ParamByName("codigo_empresa").SetAsInteger(empresaListaAtiva());
     q.Open();
-    if (!q.IsEmpty() && Numero(q, "UTILIZA_MONITORAMENTO_VIAGEM") == 1 && Campo(q, "LAYOUT_INTEGRACAO") == "T")
+    // The server screen starts the monitoring for the integration layout "A" too.
+    const std::string layout = q.IsEmpty() ? "" : Campo(q, "LAYOUT_INTEGRACAO");
+    if (!q.IsEmpty() && Numero(q, "UTILIZA_MONITORAMENTO_VIAGEM") == 1 &&
+        (layout == "T" || (servidorEdoc() && layout == "A")))
       Passos().iniciarMonitoramentoViagem(*this);
   } catch (const rtl::EAbort&) {
     atualizarSelecao(rows);
@@ -160,7 +171,7 @@ void TF_eDoc_Nativo::enviarNFeFacade(db::TQuery& rows) {
   }
 }
 
-void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
+bool TF_eDoc_Nativo::validarEnvioLoteNFe(db::TQuery&) {
   if (abaVisivel(TabSheetRomaneio) && Q_Romaneio.Active() && !Q_Romaneio.IsEmpty() &&
       Edoc::romaneioPendenteAdquirente(static_cast<int>(Numero(Q_Romaneio, "SEQUENCIAL_ROMANEIO")), *flog)) {
     exibirLog(U_KORDA::TraduzMensagemErro(
@@ -168,8 +179,17 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
                   "necessário informar a Chave de Acesso da Nota de Venda do Adquirente no Fechamento do Romaneio e "
                   "Fechar a Remessa."),
               ui::clRed);
-    return;
+    return false;
   }
+  return true;
+}
+
+void TF_eDoc_Nativo::acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2) {
+  AcrescentarDocumento(lote, tx2);
+}
+
+void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
+  if (!validarEnvioLoteNFe(rows)) return;
   if (abaVisivel(TabSheetOrdemCompra)) {
     int saidas = 0, entradas = 0;
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -184,6 +204,7 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
   }
   exibirLog("Montando lote de envio NFe...", ui::clBlack);
   rtl::TStringList lote;
+  const std::string numeroLote = iniciarLoteNFe(lote);
   int qtd = 0;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     Edoc::TNFe nfe;
@@ -193,11 +214,30 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
     validarRegraTransportadora(nfe.id_nota);
     atualizarNumeroNota(rows);
     gerarTx2NFe(nfe);
-    AcrescentarDocumento(lote, *nfe.NFe);
+    acrescentarDocumentoLote(lote, *nfe.NFe);
     exibirLog("NFe " + Campo(rows, "NUMERO_DOCUMENTO") + " adicionado ao lote.", ui::clBlack);
     ++qtd;
   }
   exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
+  transmitirLoteNFe(rows, lote, numeroLote, qtd, retorno);
+}
+
+bool TF_eDoc_Nativo::aplicarRetornoLote(db::TQuery& rows, const std::string& chave,
+                                        const std::function<void(int, const std::string&, TRetornoManager&)>& montar,
+                                        TRetornoManager& retorno) {
+  if (chave.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(chave))) return false;
+  Edoc::TFormaEmissao forma;
+  retornarFormaEmissao(forma);
+  TRetornoManager saida;
+  montar(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), forma.descricao, saida);
+  atualizarSituacaoNFe(saida, true);
+  registrarRetornoLog(saida, "NFe");
+  retorno = saida;
+  return true;
+}
+
+void TF_eDoc_Nativo::transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string&, int qtd,
+                                       TRetornoManager& retorno) {
   try {
     if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
     TRetornoManager envio;
@@ -228,16 +268,11 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
       if (const std::string xmlDest = LerBytes(arquivoXmlDestinatario(Campo(rows, "CHAVE_ACESSO"))); !xmlDest.empty()) Edoc::setarXmlNFe(id, xmlDest);
     }
     if (recibo.cStat == "104") {
-      for (const TRetornoManager& entrada : recibo.protNFe) {
-        if (entrada.chaveAcesso.empty() || !rows.Locate("CHAVE_ACESSO", rtl::Variant(entrada.chaveAcesso))) continue;
-        Edoc::TFormaEmissao forma;
-        retornarFormaEmissao(forma);
-        TRetornoManager saida;
-        montarRetornoNFe(static_cast<int>(Numero(rows, "ID_NOTA_FISCAL")), entrada, saida, forma.descricao);
-        atualizarSituacaoNFe(saida, true);
-        registrarRetornoLog(saida, "NFe");
-        retorno = saida;
-      }
+      for (const TRetornoManager& entrada : recibo.protNFe)
+        aplicarRetornoLote(
+            rows, entrada.chaveAcesso,
+            [&](int id, const std::string& modo, TRetornoManager& saida) { montarRetornoNFe(id, entrada, saida, modo); },
+            retorno);
     } else {
       exibirLog(recibo.xMotivo, ui::clBlack);
     }
@@ -252,46 +287,52 @@ void TF_eDoc_Nativo::enviarLoteNFe(db::TQuery& rows, TRetornoManager& retorno) {
 
 void TF_eDoc_Nativo::montarRetornoNFe(int id, const TRetornoManager& entrada, TRetornoManager& retorno,
                                       const std::string& modo) {
+  TRetornoManager r;
   try {
-    const std::string t = rtl::UpperCase(entrada.descricaoSituacao);
-    bool contingencia = false;
-    if (modo == "FS-DA") contingencia = Contem(t, "REGISTRADA") && Contem(t, "999");
-    else if (modo == "CONTINGENCIA") contingencia = Contem(t, "REGISTRADA");
-    else if (modo == "DPEC") contingencia = Contem(t, "DPEC") && Contem(t, "124") && Contem(t, "RECEBIDO");
-    else if (modo == "EPEC")
-      contingencia = Contem(t, "EPEC") && Contem(t, "124") && (Contem(t, "RECEBIDO") || Contem(t, "ENVIAD"));
-    TRetornoManager r;
     converterRetornoNFe(entrada, r, id);
-    TRetornoManager s;
-    s.id_documento = id;
-    s.protocolo = r.protocolo;
-    s.chaveAcesso = r.chaveAcesso;
-    s.digitoChaveAcesso = r.digitoChaveAcesso;
-    s.codigoRetorno = r.codigoRetorno;
-    s.descricaoRetorno = r.descricaoRetorno;
-    s.situacao = r.situacao;
-    s.descricaoSituacao = r.descricaoSituacao;
-    s.eMailEnviado = r.eMailEnviado;
-    s.destinatariosEmail = r.destinatariosEmail;
-    s.descricaoFormaEmissao = r.descricaoFormaEmissao;
-    s.dataCancelamento = r.dataCancelamento;
-    s.dataAutorizacao = r.dataAutorizacao;
-    s.serie_documento = r.serie_documento;
-    s.numero_documento = r.numero_documento;
-    s.xmlDestinatario = r.xmlDestinatario;
-    if (contingencia) {
-      s.codigoRetorno = modo == "FS-DA" || modo == "CONTINGENCIA" ? "999" : "124";
-      s.situacao = "P";
-      s.descricaoSituacao = "Processamento";
-      s.descricaoRetorno =
-          modo == "CONTINGENCIA" ? std::string("MDFe emitido em Contingência") : "NFe emitida em Contingência " + modo;
-      s.descricaoFormaEmissao = modo;
-    }
-    retorno = s;
   } catch (const std::exception& e) {
     throw rtl::Exception(std::string("Atenção! O Gestor eDoc encontrou problemas com esta NFe! Verifique! ") + "\r" +
                          e.what());
   }
+  montarRetornoContingencia(id, entrada.descricaoSituacao, r, modo, retorno);
+}
+
+void TF_eDoc_Nativo::montarRetornoContingencia(int id, const std::string& texto, const TRetornoManager& r,
+                                               const std::string& modo, TRetornoManager& retorno) {
+  const std::string t = rtl::UpperCase(texto);
+  bool contingencia = false;
+  if (modo == "FS-DA") contingencia = Contem(t, "REGISTRADA") && Contem(t, "999");
+  else if (modo == "CONTINGENCIA") contingencia = Contem(t, "REGISTRADA");
+  else if (modo == "DPEC") contingencia = Contem(t, "DPEC") && Contem(t, "124") && Contem(t, "RECEBIDO");
+  else if (modo == "EPEC")
+    contingencia = Contem(t, "EPEC") && Contem(t, "124") && (Contem(t, "RECEBIDO") || Contem(t, "ENVIAD"));
+  TRetornoManager s;
+  s.id_documento = id;
+  s.protocolo = r.protocolo;
+  s.chaveAcesso = r.chaveAcesso;
+  s.digitoChaveAcesso = r.digitoChaveAcesso;
+  s.codigoRetorno = r.codigoRetorno;
+  s.descricaoRetorno = r.descricaoRetorno;
+  s.situacao = r.situacao;
+  s.descricaoSituacao = r.descricaoSituacao;
+  s.eMailEnviado = r.eMailEnviado;
+  s.destinatariosEmail = r.destinatariosEmail;
+  s.descricaoFormaEmissao = r.descricaoFormaEmissao;
+  s.dataCancelamento = r.dataCancelamento;
+  s.dataAutorizacao = r.dataAutorizacao;
+  s.serie_documento = r.serie_documento;
+  s.numero_documento = r.numero_documento;
+  s.xmlDestinatario = r.xmlDestinatario;
+  s.protocoloCancelamento = r.protocoloCancelamento;
+  if (contingencia) {
+    s.codigoRetorno = modo == "FS-DA" || modo == "CONTINGENCIA" ? "999" : "124";
+    s.situacao = "P";
+    s.descricaoSituacao = "Processamento";
+    s.descricaoRetorno =
+        modo == "CONTINGENCIA" ? std::string("MDFe emitido em Contingência") : "NFe emitida em Contingência " + modo;
+    s.descricaoFormaEmissao = modo;
+  }
+  retorno = s;
 }
 
 void TF_eDoc_Nativo::converterRetornoNFe(const TRetornoManager& a, TRetornoManager& retorno, double id) {
@@ -328,6 +369,7 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
   const double id = r.id_documento;
   if (r.situacao == "A") {
     setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
+    gravarXmlAutorizada(r);
   } else if (r.situacao == "G") {
     setarSituacaoNFeDenegada(id);
   } else if (r.situacao == "C") {
@@ -336,6 +378,7 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);
   } else if (r.situacao == "D") {
+    descartarNFe(r.chaveAcesso, id);
     setarSituacaoNFeDigitacao(id);
     Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
   }
@@ -369,6 +412,41 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
     return;
   }
   const std::vector<double> ids = Ids(rows);
+  const bool porRecibo = resolverPorRecibo(rows);
+  if (!porRecibo) {
+    if (!verificaSelecaoEnvio("R")) return;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
+      const std::string chave = Campo(rows, "CHAVE_ACESSO");
+      try {
+        if (!chave.empty()) {
+          exibirLog("Consultando NFe ...", ui::clBlack);
+          TRetornoManager resposta, saida;
+          consultarNFe(chave, id, resposta);
+          resolverNFe(id, chave, saida, resposta);
+          if (Campo(rows, "ARQUIVO_NFE").empty())
+            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
+        } else {
+          exibirLog("Resolvendo NFe...", ui::clBlack);
+          setarSituacaoNFeDigitacao(id);
+          exibirLog("NFe Resolvida!!", ui::clBlack);
+        }
+      } catch (const std::exception& e) {
+        exibirLog(e.what(), ui::clRed);
+      }
+      exibirLog("", ui::clBlack);
+    }
+  }
+  atualizarSelecao(rows);
+  Passos().enviarFaturamentoSupplierPay(*this, rows);
+  Passos().solicitarBoletosSupplierPay(*this, rows);
+  // The server screen leaves the slips of a resolve to the slip run.
+  if (!servidorEdoc()) Passos().gerarBoletosFaturamento(*this, rows);
+  Passos().capturarVendasCartao(*this, rows);
+  for (double id : ids) Passos().cancelarFaturamentoSupplierPay(*this, id);
+}
+
+bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
   bool porRecibo = false;
   rows.First();
   if (!rows.IsEmpty() && !Campo(rows, "NUMERO_RECIBO").empty() && Campo(rows, "SITUACAO") == "P") {
@@ -405,36 +483,7 @@ void TF_eDoc_Nativo::resolverNFeFacade(db::TQuery& rows) {
       exibirLog(e.what(), ui::clRed);
     }
   }
-  if (!porRecibo) {
-    if (!verificaSelecaoEnvio("R")) return;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      const int id = static_cast<int>(Numero(rows, "ID_NOTA_FISCAL"));
-      const std::string chave = Campo(rows, "CHAVE_ACESSO");
-      try {
-        if (!chave.empty()) {
-          exibirLog("Consultando NFe ...", ui::clBlack);
-          TRetornoManager resposta, saida;
-          consultarNFe(chave, id, resposta);
-          resolverNFe(id, chave, saida, resposta);
-          if (Campo(rows, "ARQUIVO_NFE").empty())
-            if (const std::string xml = LerBytes(arquivoXmlDestinatario(chave)); !xml.empty()) Edoc::setarXmlNFe(id, xml);
-        } else {
-          exibirLog("Resolvendo NFe...", ui::clBlack);
-          setarSituacaoNFeDigitacao(id);
-          exibirLog("NFe Resolvida!!", ui::clBlack);
-        }
-      } catch (const std::exception& e) {
-        exibirLog(e.what(), ui::clRed);
-      }
-      exibirLog("", ui::clBlack);
-    }
-  }
-  atualizarSelecao(rows);
-  Passos().enviarFaturamentoSupplierPay(*this, rows);
-  Passos().solicitarBoletosSupplierPay(*this, rows);
-  Passos().gerarBoletosFaturamento(*this, rows);
-  Passos().capturarVendasCartao(*this, rows);
-  for (double id : ids) Passos().cancelarFaturamentoSupplierPay(*this, id);
+  return porRecibo;
 }
 
 void TF_eDoc_Nativo::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
@@ -458,20 +507,26 @@ void TF_eDoc_Nativo::consultarNFe(const std::string& chave, double id, TRetornoM
   converterRetornoNFe(a, retorno, id);
 }
 
-void TF_eDoc_Nativo::resolverNFe(int, const std::string&, TRetornoManager& retorno, const TRetornoManager& resposta) {
+void TF_eDoc_Nativo::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno,
+                                 const TRetornoManager& resposta) {
   try {
-    const std::string& s = resposta.situacao;
-    if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
-      exibirLog("Setando parâmetros ...", ui::clBlack);
-      exibirLog("Resolvendo NFe...", ui::clBlack);
-    }
+    const TRetornoManager r = resolverNoTransporte(id, chave, resposta);
     exibirLog("Processando retorno...", ui::clBlack);
-    atualizarSituacaoNFe(resposta, true);
-    registrarRetornoLog(resposta, "NFe");
-    retorno = resposta;
+    atualizarSituacaoNFe(r, true);
+    registrarRetornoLog(r, "NFe");
+    retorno = r;
   } catch (const std::exception& e) {
     exibirLog(e.what(), ui::clRed);
   }
+}
+
+TRetornoManager TF_eDoc_Nativo::resolverNoTransporte(int, const std::string&, const TRetornoManager& resposta) {
+  const std::string& s = resposta.situacao;
+  if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
+    exibirLog("Setando parâmetros ...", ui::clBlack);
+    exibirLog("Resolvendo NFe...", ui::clBlack);
+  }
+  return resposta;
 }
 
 // ---- state setters of the screen

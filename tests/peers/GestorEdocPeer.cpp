@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <random>
 
 #include "tests/peers/PdfSimples.h"
 
@@ -41,26 +42,22 @@ std::string Valor(const std::vector<std::pair<std::string, std::string>>& form, 
   return "";
 }
 
-// The values of the cookie line "EdocAPIWeb=cnpj=..&grupo=..&usuario=..&senha=..;".
+// The values of the cookie line "EdocAPIWeb=cnpj=..&grupo=..&usuario=..&senha=..;", read in that
+// order: the password is everything after "&senha=" up to the final ";" (it may hold "&" and ";").
 std::map<std::string, std::string> LeCookie(const std::string& linha) {
   std::map<std::string, std::string> out;
-  std::string s = linha;
-  const std::string prefixo = "EdocAPIWeb=";
-  if (s.compare(0, prefixo.size(), prefixo) != 0) return out;
-  s = s.substr(prefixo.size());
-  if (!s.empty() && s.back() == ';') s.pop_back();
-  size_t inicio = 0;
-  while (inicio <= s.size()) {
-    size_t fim = s.find('&', inicio);
-    std::string par = s.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-    auto eq = par.find('=');
-    if (eq != std::string::npos) out[par.substr(0, eq)] = par.substr(eq + 1);
-    if (fim == std::string::npos) break;
-    inicio = fim + 1;
-  }
+  const std::string prefixo = "EdocAPIWeb=cnpj=";
+  if (linha.compare(0, prefixo.size(), prefixo) != 0 || linha.empty() || linha.back() != ';') return out;
+  const std::string s = linha.substr(prefixo.size(), linha.size() - prefixo.size() - 1);
+  const auto g = s.find("&grupo="), u = s.find("&usuario=", g == std::string::npos ? 0 : g),
+             p = s.find("&senha=", u == std::string::npos ? 0 : u);
+  if (g == std::string::npos || u == std::string::npos || p == std::string::npos) return out;
+  out["cnpj"] = s.substr(0, g);
+  out["grupo"] = s.substr(g + 7, u - g - 7);
+  out["usuario"] = s.substr(u + 9, p - u - 9);
+  out["senha"] = s.substr(p + 7);
   return out;
 }
-
 
 // True when the text is digits only, `n` of them (any count when n is 0).
 bool Digitos(const std::string& s, size_t n = 0) {
@@ -320,21 +317,56 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
       atraso = atraso_;
       falha_ = GestorEdocFalha::Nenhuma;
     }
+    if (falha == GestorEdocFalha::Nenhuma && percentual_ > 0 && r.Path.rfind("/EdocAPIWeb/nfe/", 0) == 0) {
+      std::mt19937 g(semente_++);
+      if (static_cast<int>(g() % 100) < percentual_) {
+        static const GestorEdocFalha sorteio[] = {GestorEdocFalha::Atrasa, GestorEdocFalha::Derruba,
+                                                  GestorEdocFalha::Erro500, GestorEdocFalha::SemDelimitador};
+        falha = sorteio[g() % 4];
+        atraso = atrasoAleatorio_;
+      }
+    }
     const std::string cookie = r.Header("Cookie");
     cookies_.push_back(cookie);
     auto c = LeCookie(cookie);
     auto e = empresas_.find(c["cnpj"]);
     const auto cabecalhos = std::count_if(r.Headers.begin(), r.Headers.end(), [](const auto& h) { return h.first == "Cookie"; });
+    // The very line the ERP writes: no blank, no other value, the semicolon at its end.
+    const std::string exata = "EdocAPIWeb=cnpj=" + c["cnpj"] + "&grupo=" + c["grupo"] + "&usuario=" + c["usuario"] +
+                              "&senha=" + c["senha"] + ";";
     if (e == empresas_.end() || e->second.grupo != c["grupo"] || e->second.usuario != c["usuario"] ||
-        e->second.senha != c["senha"] || cabecalhos != 1)
+        e->second.senha != c["senha"] || cabecalhos != 1 || cookie != exata)
       return Texto(std::string("EXCEPTION") + d_ + "401" + d_ + "Acesso negado: usuário ou senha inválidos para o CNPJ informado.");
   }
   if (falha == GestorEdocFalha::Erro500) return PeerReply{500, "Erro interno do servidor"};
+  if (falha == GestorEdocFalha::Excecao) return Excecao("EvizManException", "Falha interna do Gestor eDoc");
   PeerReply resposta;
-  if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/consulta")
+  const bool nfce = r.Path.rfind("/EdocAPIWeb/nfce/", 0) == 0;
+  if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/nfe/consulta" || r.Path == "/EdocAPIWeb/nfce/consulta"))
     resposta = Consulta(r);
+  else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/resolve"))
+    resposta = Resolve(r);
+  else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/descarta"))
+    resposta = Descarta(r);
+  else if (r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfe/cancela" ||
+                                  (r.Path == "/EdocAPIWeb/nfce/cancela" && r.Body.find("Justificativa=") != std::string::npos)))
+    resposta = CancelaCupom(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/inutiliza")
+    resposta = Inutiliza(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/email")
+    resposta = EnviaEmail(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/envia")
     resposta = Envia(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/resolve")
+    resposta = Resolve(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/descarta")
+    resposta = Descarta(r);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/xml")
+    resposta = Xml(r);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/modo")
+    resposta = Modo(r);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/status")
+    resposta = Status(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/email")
     resposta = EnviaEmail(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/imprime")
@@ -382,15 +414,55 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     }
     return Texto(corpo.empty() ? "Nenhum registro encontrado" : corpo);
   }
+  const std::string campos = Param(r, "Campos");
+  static const std::string kLote =
+      "nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
+      "xmldestinatario";
+  static const std::string kChave =
+      "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,numero,serie,nprotcanc";
+  static const std::string kCCe = "nprotenvio,chave,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao";
+  if (campos == kLote && Param(r, "Visao") == "TvizNFe" && filtro.rfind("lote=", 0) == 0 &&
+      r.Target.find("?Campos=") != std::string::npos) {
+    auto lote = linhasLote_.find(filtro.substr(5));
+    if (lote == linhasLote_.end()) return Texto("Nenhum registro encontrado");
+    std::string corpo;
+    for (const auto& [chave, d] : lote->second) corpo += LinhaNFe(chave, d, true) + "\r\n";
+    return Texto(corpo);
+  }
   const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+  // A coupon by key (NFC-e or coupon NF-e): the batch field list, one line, in the kind's view.
+  const std::string visao = r.Path == "/EdocAPIWeb/nfce/consulta" ? "TvizNFCe" : "TvizNFe";
+  if (campos == kLote && Param(r, "limite") == "1" && Param(r, "Visao") == visao) {
+    auto doc = documentos_.find(chave);
+    return Texto(doc == documentos_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, doc->second, true));
+  }
+  if (r.Path != "/EdocAPIWeb/nfe/consulta") return Recusa(r, "consulta de NFC-e inesperada: " + campos);
+  const bool porChave = campos == kChave && Param(r, "limite") == "1" && Param(r, "Visao").empty();
+  if (!porChave && campos != kCCe) return Recusa(r, "campos ou filtro da consulta inesperados: " + campos);
   auto it = documentos_.find(chave);
   if (it == documentos_.end()) return Texto("Nenhum registro encontrado");
   const Documento& d = it->second;
+  if (porChave) return Texto(LinhaNFe(chave, d, false));
   return Texto(Linha({d.protocolo, chave, d.motivo, d.situacao, "0", "", "", d.dtAutorizacao}));
+}
+
+std::string GestorEdocPeer::LinhaNFe(const std::string& chave, const Documento& d, bool comXml) const {
+  std::string l = Linha({d.protocolo, chave, d.cstat, d.motivo, d.situacao, d.email.empty() ? "Não" : "Sim", d.email,
+                         d.dtCancelamento, d.dtAutorizacao, d.numero, d.serie, d.nprotcanc});
+  if (comXml) l += d.xml.empty() ? std::string() : "<![CDATA[" + d.xml + "]]>";
+  return l;
+}
+
+PeerReply GestorEdocPeer::Recusa(const RecordedRequest& r, const std::string& motivo) {
+  recusas_.push_back(r.Path + ": " + motivo);
+  return Excecao("EvizManRequisicaoInvalida", motivo);
 }
 
 PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   auto form = Formulario(r.Body);
+  if (form.size() == 1 && form[0].first == "arquivo" && Valor(form, "DOCUMENTO").empty() &&
+      form[0].second.rfind("NumLote=", 0) == 0)
+    return EnviaLote(form[0].second);
   std::lock_guard<std::mutex> l(m_);
   const std::string chave = Valor(form, "chavenota");
   auto doc = documentos_.find(chave);
@@ -443,9 +515,11 @@ PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
   }
   Email m{Valor(campos, "ChaveNota"), Valor(campos, "EmailDestinatario"), Valor(campos, "Assunto"),
           Valor(campos, "Texto")};
-  if (Valor(campos, "DOCUMENTO") != "CCE" || m.destinatario.empty())
-    return Texto(std::string("EXCEPTION") + d_ + "400" + d_ + "Pedido de e-mail inválido");
   std::lock_guard<std::mutex> l(m_);
+  // A coupon's mail carries only the addresses and the key, of a document the server holds.
+  const bool cupom = campos.size() == 2 && Valor(campos, "DOCUMENTO").empty() && documentos_.count(m.chave);
+  if ((Valor(campos, "DOCUMENTO") != "CCE" && !cupom) || m.destinatario.empty())
+    return Texto(std::string("EXCEPTION") + d_ + "400" + d_ + "Pedido de e-mail inválido");
   emails_.push_back(m);
   return Texto(Linha({"OK", "E-mail enviado"}));
 }
@@ -465,6 +539,9 @@ PeerReply GestorEdocPeer::Inutiliza(const RecordedRequest& r) {
   }
   // CT-e ranges go with their own field names.
   const bool cte = r.Path == "/EdocAPIWeb/cte/inutiliza";
+  const std::string ano = Valor(form, "Ano");
+  if (r.Path == "/EdocAPIWeb/nfce/inutiliza" && (form.size() != 6 || ano.size() != 2 || !Digitos(ano)))
+    return Recusa(r, "inutilização de NFC-e: esperados Ano (2 dígitos), Serie, NFIni, NFFin, CNPJ, Justificativa");
   Inutilizacao i{r.Path,
                  Valor(form, cte ? "cnpj" : "CNPJ"),
                  Valor(form, "Ano"),
@@ -555,8 +632,16 @@ PeerReply GestorEdocPeer::CancelaCupomSat(const RecordedRequest& r) {
 }
 
 PeerReply GestorEdocPeer::ImprimeCupomSat(const RecordedRequest& r) {
-  const std::string chave = Param(r, "ChaveNota");
+  const std::string chave = Param(r, "ChaveNota").empty() ? Param(r, "chavenota") : Param(r, "ChaveNota");
   std::lock_guard<std::mutex> l(m_);
+  if (documentos_.count(chave)) {
+    // A coupon the server issued: its PDF by address, or printed at the terminal's printer.
+    if (Param(r, "url") == "1") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cfe.pdf"));
+    if (Param(r, "ModoImpressao") != "impressora" || Param(r, "Url") != "0" || Param(r, "quantidade") != "1")
+      return Excecao("400", "Modo de impressão inválido");
+    impressoes_.push_back({chave, Param(r, "Impressora"), Param(r, "quantidade")});
+    return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
+  }
   if (std::none_of(cupons_.begin(), cupons_.end(), [&](const CupomSat& c) { return c.chave == chave; }))
     return Excecao("404", "Cupom não encontrado: " + chave);
   if (Param(r, "ModoImpressao") == "PDF" && Param(r, "Url") == "1")
@@ -565,6 +650,270 @@ PeerReply GestorEdocPeer::ImprimeCupomSat(const RecordedRequest& r) {
     return Excecao("400", "Modo de impressão inválido");
   impressoes_.push_back({chave, Param(r, "Impressora"), Param(r, "quantidade")});
   return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
+}
+
+// ---- the NF-e server
+
+void GestorEdocPeer::UsarEmissor(std::shared_ptr<EmissorGestor> e) {
+  std::lock_guard<std::mutex> l(m_);
+  emissor_ = std::move(e);
+}
+
+void GestorEdocPeer::FalhasAleatorias(unsigned semente, int percentual, int atrasoMs) {
+  std::lock_guard<std::mutex> l(m_);
+  semente_ = semente;
+  percentual_ = percentual;
+  atrasoAleatorio_ = atrasoMs;
+}
+
+void GestorEdocPeer::ProcessamentoPendente(int n) {
+  std::lock_guard<std::mutex> l(m_);
+  pendentes_ = n;
+}
+
+void GestorEdocPeer::RejeitaProxima(const std::string& cstat, const std::string& motivo) {
+  std::lock_guard<std::mutex> l(m_);
+  rejeitaCstat_ = cstat;
+  rejeitaMotivo_ = motivo;
+}
+
+void GestorEdocPeer::NumeracaoAutomatica(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  numeracaoAutomatica_ = sim;
+}
+
+void GestorEdocPeer::CertificadoVencido(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  certificadoVencido_ = sim;
+}
+
+void GestorEdocPeer::ModoOperacao(const std::string& modo) {
+  std::lock_guard<std::mutex> l(m_);
+  modo_ = modo;
+}
+
+void GestorEdocPeer::EsqueceDocumento(const std::string& chave) {
+  std::lock_guard<std::mutex> l(m_);
+  documentos_.erase(chave);
+}
+
+std::map<std::string, int> GestorEdocPeer::AutorizacoesPorChave() const {
+  std::lock_guard<std::mutex> l(m_);
+  return autorizacoes_;
+}
+
+std::map<std::string, GestorEdocPeer::Documento> GestorEdocPeer::Documentos() const {
+  std::lock_guard<std::mutex> l(m_);
+  return documentos_;
+}
+
+std::map<std::string, std::string> GestorEdocPeer::Lotes() const {
+  std::lock_guard<std::mutex> l(m_);
+  return lotes_;
+}
+
+std::vector<std::string> GestorEdocPeer::Recusas() const {
+  std::lock_guard<std::mutex> l(m_);
+  return recusas_;
+}
+
+namespace {
+
+std::string Agora() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char b[32];
+  std::strftime(b, sizeof b, "%d/%m/%Y %H:%M:%S", &tm);
+  return b;
+}
+
+// The lines the server keeps for itself (its printer and its mail), not part of the document.
+bool LinhaDoServidor(const std::string& linha, std::string& email) {
+  const std::string nome = linha.substr(0, linha.find('='));
+  if (nome == "EmailDestinatario") email = linha.substr(linha.find('=') + 1);
+  return nome == "IMPRESSORA" || nome == "EmailDestinatario" || nome == "EmailCCo" || nome == "Assunto" ||
+         nome == "Texto" || nome == "AnexaPDF";
+}
+
+}  // namespace
+
+void GestorEdocPeer::Autorizar(Documento& d) {
+  if (certificadoVencido_) {
+    d.situacao = "REJEITADA";
+    d.cstat = "999";
+    d.motivo = "Certificado vencido em 01/01/2026";
+    return;
+  }
+  if (!rejeitaCstat_.empty()) {
+    d.situacao = "REJEITADA";
+    d.cstat = rejeitaCstat_;
+    d.motivo = rejeitaMotivo_;
+    rejeitaCstat_.clear();
+    return;
+  }
+  d.protocolo = std::to_string(proximoProtocolo_++);
+  d.cstat = "100";
+  d.motivo = "Autorizado o uso da NF-e";
+  d.situacao = "AUTORIZADA";
+  d.dtAutorizacao = Agora();
+  // Documents registered by a test have no issued XML.
+  if (emissor_ && !d.nota.nfe.empty()) d.xml = emissor_->Processo(d.nota, d.protocolo, 100, d.motivo);
+  ++autorizacoes_[d.nota.chave];
+}
+
+PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo) {
+  const std::vector<std::string> linhas = Linhas(arquivo);
+  std::lock_guard<std::mutex> l(m_);
+  if (!emissor_) return Excecao("EvizManNFeException", "Emissor de NF-e não configurado no servidor de teste");
+  if (linhas.size() < 2 || linhas[0].rfind("NumLote=", 0) != 0 || linhas[1] != "Formato=tx2")
+    return Excecao("EvizManNFeException", "Lote sem NumLote e Formato=tx2");
+  const std::string lote = linhas[0].substr(8);
+  if (!Digitos(lote) || lotes_.count(lote)) return Excecao("EvizManNFeException", "Número de lote inválido: " + lote);
+  // The documents, each from INCLUIR to SALVAR; the server's own lines apart.
+  std::vector<std::pair<std::string, std::string>> docs;  // TX2, e-mail
+  std::string atual, email;
+  for (size_t i = 2; i < linhas.size(); ++i) {
+    const std::string& linha = linhas[i];
+    if (linha.empty() || linha == "ignorarmodo=true") continue;
+    if (LinhaDoServidor(linha, email)) continue;
+    atual += linha + "\n";
+    if (linha == "SALVAR") {
+      docs.emplace_back(atual, email);
+      atual.clear();
+      email.clear();
+    }
+  }
+  if (docs.empty() || !atual.empty()) return Excecao("EvizManNFeException", "Lote sem documentos completos");
+  // Every document is converted before anything is kept: a batch with a bad document is refused whole.
+  std::vector<NotaEmitidaGestor> notas;
+  for (const auto& [tx2, _] : docs) {
+    try {
+      notas.push_back(emissor_->Emitir(tx2));
+    } catch (const std::exception& e) {
+      return Excecao("EvizManNFeConversaoException", std::string("Falha na conversão do TX2: ") + e.what());
+    }
+  }
+  lotes_[lote] = arquivo;
+  auto& listadas = linhasLote_[lote];
+  for (size_t i = 0; i < notas.size(); ++i) {
+    const std::string chave = notas[i].chave;
+    auto existente = documentos_.find(chave);
+    if (existente != documentos_.end() &&
+        (existente->second.situacao == "AUTORIZADA" || existente->second.situacao == "CANCELADA" ||
+         existente->second.situacao == "DENEGADA")) {
+      // One authorisation per key: a second send of a known document is a duplicate.
+      Documento dup = existente->second;
+      dup.situacao = "REJEITADA";
+      dup.cstat = "204";
+      dup.motivo = "Rejeição: Duplicidade de NF-e [nProt:" + existente->second.protocolo + "]";
+      dup.xml.clear();
+      listadas.emplace_back(chave, dup);
+      continue;
+    }
+    Documento d;
+    d.nota = notas[i];
+    d.lote = lote;
+    d.email = docs[i].second;
+    d.numero = notas[i].numero;
+    d.serie = notas[i].serie;
+    d.protocolo.clear();
+    if (pendentes_ > 0) {
+      --pendentes_;
+      d.situacao = "RECEBIDA";
+      d.cstat = "105";
+      d.motivo = "Lote em processamento";
+    } else {
+      Autorizar(d);
+    }
+    documentos_[chave] = d;
+    listadas.emplace_back(chave, d);
+  }
+  return Texto(Linha({"RECEBIDO", lote, std::to_string(notas.size())}));
+}
+
+PeerReply GestorEdocPeer::Resolve(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 1 || form[0].first != "chaveNota") return Recusa(r, "esperado só o campo chaveNota");
+  const std::string chave = form[0].second;
+  auto it = documentos_.find(chave);
+  if (it == documentos_.end())
+    return Excecao("EvizManNFeHandleNotFoundException", "Documento não encontrado: " + chave);
+  Documento& d = it->second;
+  if (d.situacao == "RECEBIDA" || d.situacao == "ENVIADA" || d.situacao == "PENDENTE") {
+    if (certificadoVencido_) return Excecao("EvizManNFeException", "Certificado vencido em 01/01/2026");
+    Autorizar(d);
+  }
+  if (d.situacao == "REJEITADA") return Excecao("EvizManNFeRejeicaoException", d.cstat + " - " + d.motivo);
+  return Texto(Linha({"RESOLVIDO", chave, d.situacao}));
+}
+
+PeerReply GestorEdocPeer::Descarta(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 1 || form[0].first != "chaveNota") return Recusa(r, "esperado só o campo chaveNota");
+  auto it = documentos_.find(form[0].second);
+  if (it == documentos_.end()) return Excecao("EvizManNFeHandleNotFoundException", "Documento não foi encontrado");
+  if (it->second.situacao == "AUTORIZADA" || it->second.situacao == "CANCELADA")
+    return Excecao("EvizManNFeException", "Documento autorizado não pode ser descartado");
+  documentos_.erase(it);
+  return Texto(Linha({"DESCARTADO", form[0].second}));
+}
+
+PeerReply GestorEdocPeer::Xml(const RecordedRequest& r) {
+  const std::string chave = Param(r, "ChaveNota");
+  std::lock_guard<std::mutex> l(m_);
+  auto it = documentos_.find(chave);
+  if (it == documentos_.end() || it->second.xml.empty())
+    return Excecao("EvizManNFeHandleNotFoundException", "XML não encontrado: " + chave);
+  PeerReply p = Texto(it->second.xml);
+  p.ContentType = "text/xml; charset=utf-8";
+  return p;
+}
+
+PeerReply GestorEdocPeer::Modo(const RecordedRequest& r) {
+  std::lock_guard<std::mutex> l(m_);
+  const auto q = r.Target.find('?');
+  const std::string query = q == std::string::npos ? "" : r.Target.substr(q + 1);
+  if (query != "GetConfig=1" && query != "getconfig") return Recusa(r, "modo: consulta inesperada " + query);
+  return Texto("ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
+               "\r\nAmbiente=2\r\n");
+}
+
+PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 4 || form[0].first != "ChaveNota" || form[1].first != "Justificativa" || form[2].first != "CNPJ" ||
+      form[3].first != "Grupo")
+    return Recusa(r, "cancelamento: esperados ChaveNota, Justificativa, CNPJ e Grupo");
+  auto it = documentos_.find(form[0].second);
+  if (it == documentos_.end()) return Excecao("EvizManNFCeHandleNotFoundException", "Documento não encontrado");
+  Documento& d = it->second;
+  if (!recusaStatus_.empty()) {
+    const std::string resposta = std::string("0") + d_ + recusaStatus_ + d_ + recusaDescricao_;
+    recusaStatus_.clear();
+    return Texto(resposta);
+  }
+  if (d.situacao != "AUTORIZADA") return Texto(std::string("0") + d_ + "218" + d_ + "Rejeição: NFC-e já cancelada");
+  d.situacao = "CANCELADA";
+  d.nprotcanc = std::to_string(proximoProtocolo_++);
+  d.dtCancelamento = Agora();
+  cancelamentos_.push_back({form[0].second, form[1].second});
+  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a NFC-e");
+}
+
+std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos() const {
+  std::lock_guard<std::mutex> l(m_);
+  return cancelamentos_;
+}
+
+PeerReply GestorEdocPeer::Status(const RecordedRequest&) {
+  std::lock_guard<std::mutex> l(m_);
+  if (certificadoVencido_) return Texto("Atenção: Certificado vencido em 01/01/2026 00:00:00. Renove o certificado.");
+  return Texto("AMBIENTE=Homologação\r\nMODOATUAL=" + modo_ +
+               "\r\nSCAN=107|Serviço em Operação\r\nNORMAL=107|Serviço em Operação\r\n[Estatística]\r\nLotes=" +
+               std::to_string(lotes_.size()) + "\r\n");
 }
 
 }  // namespace peers

@@ -6,7 +6,15 @@
 // host ("/EdocAPIWeb/nfce/..."): it checks each coupon's TX2 text, issues it as a CF-e (status
 // "06000") under a key of its own, answers the query by integration id, cancels ("07000") and
 // prints at its printer or hands out the coupon's PDF.
+// As the NF-e server it takes batches of TX2 documents ("NumLote=", "Formato=tx2", the documents),
+// issues each through an emitter (the fiscal kit's converter and a test certificate, see
+// GestorEdocKit.h), keeps one authorisation per access key, answers the consults by batch and by
+// key in the delimited lines of its view, resolves, discards and hands out the XML; it can keep a
+// batch in processing, reject a document, number the documents itself or report an expired
+// certificate.
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,7 +30,23 @@ enum class GestorEdocFalha {
   Atrasa,         // does the work and answers after the delay
   Derruba,        // does the work, then drops the connection without the answer
   Erro500,        // answers 500 without doing anything
-  SemDelimitador  // does the work and answers a text without any delimiter
+  SemDelimitador,  // does the work and answers a text without any delimiter
+  Excecao          // answers an exception reply without doing anything
+};
+
+// An NF-e issued by the emitter: the signed document and what its line and protocol need.
+struct NotaEmitidaGestor {
+  std::string chave, nfe, digVal, tpAmb, numero, serie;
+};
+
+// What turns one received TX2 document into a signed NF-e (raises with the conversion's message).
+class EmissorGestor {
+ public:
+  virtual ~EmissorGestor() = default;
+  virtual NotaEmitidaGestor Emitir(const std::string& tx2) = 0;
+  // The authorised document (nfeProc) with its protocol.
+  virtual std::string Processo(const NotaEmitidaGestor& nota, const std::string& nProt, int cStat,
+                               const std::string& xMotivo) = 0;
 };
 
 class GestorEdocPeer {
@@ -33,6 +57,8 @@ class GestorEdocPeer {
   struct Documento {
     std::string situacao = "AUTORIZADA";
     std::string protocolo, motivo = "Autorizado o uso da NF-e", dtAutorizacao;
+    std::string cstat = "100", lote, xml, email, numero, serie, dtCancelamento, nprotcanc;
+    NotaEmitidaGestor nota;  // the issued document (sent through the server)
   };
   // One event registered for an access key (correction letters and the others).
   struct Evento {
@@ -79,6 +105,35 @@ class GestorEdocPeer {
   // The next voiding is refused with a "Rejeição" reply.
   void RecusaInutilizacao(bool recusa);
 
+  // ---- the NF-e server
+  // The emitter of the documents received (without one an NF-e batch is refused).
+  void UsarEmissor(std::shared_ptr<EmissorGestor> e);
+  // Faults drawn for every request from now on, in a repeatable order (seed), each with the
+  // given chance in percent (Nenhuma for the rest); `atrasoMs` for Atrasa.
+  void FalhasAleatorias(unsigned semente, int percentual, int atrasoMs);
+  // The next `n` documents received stay "RECEBIDA" ("Lote em processamento") until resolved.
+  void ProcessamentoPendente(int n);
+  // The next document received is rejected with this status and reason (nothing is authorised).
+  void RejeitaProxima(const std::string& cstat, const std::string& motivo);
+  // The server numbers the NF-e itself ("NumeroAutomatico=1" in its configuration).
+  void NumeracaoAutomatica(bool sim);
+  // The company's certificate expired: the status reply and the authorisations say so.
+  void CertificadoVencido(bool sim);
+  // The emission mode of the configuration reply ("NORMAL", "FSDA", "SVCAN", "EPEC").
+  void ModoOperacao(const std::string& modo);
+  // Forgets a document (the server lost it).
+  void EsqueceDocumento(const std::string& chave);
+  // How many times each access key was authorised.
+  std::map<std::string, int> AutorizacoesPorChave() const;
+  // The documents the server holds, by access key.
+  std::map<std::string, Documento> Documentos() const;
+  // The batches received: number -> the batch text as decoded.
+  std::map<std::string, std::string> Lotes() const;
+  // The coupons cancelled (key, justification as received).
+  std::vector<std::pair<std::string, std::string>> Cancelamentos() const;
+  // Every request refused for a wrong path, query or form (path and reason).
+  std::vector<std::string> Recusas() const;
+
   // The next coupon sent is refused with this status and text (nothing is issued).
   void RecusaCupomSat(const std::string& status, const std::string& descricao);
   // The emission date and time of the coupons issued from now on ("yyyy-mm-dd", "hh:mm:ss"); the
@@ -107,6 +162,17 @@ class GestorEdocPeer {
   PeerReply Atende(const RecordedRequest& r);
   PeerReply Consulta(const RecordedRequest& r);
   PeerReply Envia(const RecordedRequest& r);
+  PeerReply EnviaLote(const std::string& arquivo);
+  PeerReply Resolve(const RecordedRequest& r);
+  PeerReply Descarta(const RecordedRequest& r);
+  PeerReply Xml(const RecordedRequest& r);
+  PeerReply Modo(const RecordedRequest& r);
+  PeerReply Status(const RecordedRequest& r);
+  PeerReply CancelaCupom(const RecordedRequest& r);
+  PeerReply Recusa(const RecordedRequest& r, const std::string& motivo);
+  // With the lock held: authorises a received document (unless refused); its new state.
+  void Autorizar(Documento& d);
+  std::string LinhaNFe(const std::string& chave, const Documento& d, bool comXml) const;
   PeerReply EnviaEmail(const RecordedRequest& r);
   PeerReply Imprime(const RecordedRequest& r);
   PeerReply Inutiliza(const RecordedRequest& r);
@@ -140,6 +206,18 @@ class GestorEdocPeer {
   bool dataSemHifens_ = false;
   long proximoNumeroCfe_ = 1;
   long proximoProtocoloSat_ = 900004019000001;
+  std::shared_ptr<EmissorGestor> emissor_;
+  unsigned semente_ = 0;
+  int percentual_ = 0, atrasoAleatorio_ = 0;
+  int pendentes_ = 0;
+  std::string rejeitaCstat_, rejeitaMotivo_;
+  bool numeracaoAutomatica_ = false, certificadoVencido_ = false;
+  std::string modo_ = "NORMAL";
+  std::map<std::string, int> autorizacoes_;
+  std::map<std::string, std::string> lotes_;
+  std::map<std::string, std::vector<std::pair<std::string, Documento>>> linhasLote_;
+  std::vector<std::string> recusas_;
+  std::vector<std::pair<std::string, std::string>> cancelamentos_;
 };
 
 }  // namespace peers

@@ -104,8 +104,35 @@ HttpPeer::HttpPeer(HttpPeerOptions options) : impl_(std::make_unique<Impl>()) {
   if (!impl_->server->is_valid()) throw std::runtime_error("peer: invalid server (certificate files?)");
   auto* impl = impl_.get();
   auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, res); };
+  // Bodies are read here, not by the library: a form post may carry a whole batch of documents
+  // (the document server's NF-e batches of up to 50 invoices), far above the library's 8 KiB
+  // limit for the forms it parses itself.
+  auto leitor = [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    httplib::Request copia = req;
+    if (req.is_multipart_form_data()) {
+      httplib::MultipartFormDataItems itens;
+      reader(
+          [&](const httplib::MultipartFormData& f) {
+            itens.push_back(f);
+            return true;
+          },
+          [&](const char* d, size_t n) {
+            itens.back().content.append(d, n);
+            return true;
+          });
+      for (auto& i : itens) copia.files.emplace(i.name, i);
+    } else {
+      reader([&](const char* d, size_t n) {
+        copia.body.append(d, n);
+        return true;
+      });
+      if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+        httplib::detail::parse_query_text(copia.body, copia.params);
+    }
+    impl->Handle(copia, res);
+  };
   impl_->server->Get(".*", handler)
-      .Post(".*", handler)
+      .Post(".*", leitor)
       .Put(".*", handler)
       .Patch(".*", handler)
       .Delete(".*", handler)

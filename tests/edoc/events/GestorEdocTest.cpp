@@ -143,14 +143,14 @@ TEST_F(GestorEdocPeerTest, ChecksTheCookieLineOfEachCompany) {
   auto c2 = Empresa1();
   c2.senha = "errada";
   std::string base = GestorEdoc::AplicarConexao(http, c2);
-  std::string r = http.Get(base + "/EdocAPIWeb/nfe/consulta?limite=1&Filtro=chave=" + chave);
+  std::string r = http.Get(base + "/EdocAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao&Filtro=chave=" + chave);
   EXPECT_THROW(GestorEdoc::ValidaException(r, '|'), EGestorEdoc);
   GestorEdoc::AplicarConexao(http, Empresa1());
-  r = http.Get(base + "/EdocAPIWeb/nfe/consulta?limite=1&Filtro=chave=" + chave);
+  r = http.Get(base + "/EdocAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao&Filtro=chave=" + chave);
   EXPECT_NO_THROW(GestorEdoc::ValidaException(r, '|'));
   EXPECT_EQ(GestorEdoc::Campo(r, '|', 4), "AUTORIZADA");
   GestorEdoc::AplicarConexao(http, {"127.0.0.1", peer.Porta(), "G2", "bia", "pw2", "22222222000191"});
-  r = http.Get(base + "/EdocAPIWeb/nfe/consulta?limite=1&Filtro=chave=" + chave);
+  r = http.Get(base + "/EdocAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao&Filtro=chave=" + chave);
   EXPECT_NO_THROW(GestorEdoc::ValidaException(r, '|'));
   auto cookies = peer.Cookies();
   ASSERT_EQ(cookies.size(), 3u);
@@ -200,7 +200,7 @@ TEST_F(GestorEdocPeerTest, FaultsFailTheRequest) {
   EXPECT_THROW(GestorEdoc::Campo(Envia(2), '|', 1), EGestorEdoc);
   http.ReadTimeout = 1000;
   peer.Falha(peers::GestorEdocFalha::Atrasa, 5000);
-  EXPECT_THROW(http.Get(peer.Host() + ":" + peer.Porta() + "/EdocAPIWeb/nfe/consulta?limite=1&Filtro=chave=" + chave),
+  EXPECT_THROW(http.Get(peer.Host() + ":" + peer.Porta() + "/EdocAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao&Filtro=chave=" + chave),
                net::EIdTimeout);
 }
 
