@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -245,6 +246,21 @@ TEST(NotasFiscais, TicksSelectInvertAndCount) {
 TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedXmlFiles) {
   TelasNotas t;
   Lista l;
+  // A temp folder of this test's own, so that exports of tests running beside it are not counted.
+  const std::string tmp = t.Pasta() + "-tmp";
+  std::filesystem::create_directories(tmp);
+  const char* tmpAntes = std::getenv("TMPDIR");
+  const std::string tmpAnterior = tmpAntes ? tmpAntes : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  struct Restaura {
+    bool tinha;
+    std::string valor, pasta;
+    ~Restaura() {
+      tinha ? ::setenv("TMPDIR", valor.c_str(), 1) : ::unsetenv("TMPDIR");
+      std::error_code ec;
+      std::filesystem::remove_all(pasta, ec);
+    }
+  } restaura{tmpAntes != nullptr, tmpAnterior, tmp};
   l.Marca("C");
   l.f->btnSelecionarTodos->Click();
   t.Usuario("choose-folder " + t.Pasta() + "\nexpect-message \"XML(s) exportado(s) com sucesso!\"\nanswer OK\n");
@@ -264,8 +280,7 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedXmlFiles) {
     EXPECT_EQ(xml.substr(xml.size() - 2), "\r\n");
   }
   // The files written on the way to the archive are gone with their folder.
-  for (auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-    EXPECT_NE(e.path().filename().string().rfind("korda-exportacao-", 0), 0u) << e.path();
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 // With the NF-e component's export set, "Danfe" writes the DANFE PDFs of the ticked NF-e, named by
