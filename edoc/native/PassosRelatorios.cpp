@@ -391,6 +391,11 @@ void TPassosPosFaturamento::btnDocumentosClick(TF_eDoc_Nativo& f) {
           for (c->First(); !c->Eof(); c->Next()) U_KORDA::InsereClausulaIn(16, rtl::Variant(Numero(*c, "ID_CTE")));
       } catch (const std::exception&) {
       }
+      // A screen with its own documents dialog (the server-mode screen) prints them itself.
+      if (f.imprimirDocumentosTransporte()) {
+        habilitar(true);
+        return;
+      }
       if (!s_.DocumentosCTe)
         throw rtl::Exception("A impressão da carta frete e das ordens de abastecimento ainda não está disponível "
                              "nesta instalação.");

@@ -363,7 +363,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                  bool registrar = true);
   void executarCancelamentoNFe(double id);
   void registrarCancelamentoNFe(int id, rtl::TDateTime data);
-  void cancelarNotaImpressa(double id);
+  virtual void cancelarNotaImpressa(double id);
+  // Whether a failed cancellation of a printed invoice also shows its error dialog (the country code
+  // of the configuration).
+  virtual bool avisaErroCancelamentoImpressa(const std::string& pais) { return pais == "5860"; }
   // The coupon cancelled in the database (its receipts sent again when the company has an active
   // payment form of SEFAZ code 05); inside the caller's transaction of the point of sale's
   // connection when one is open.
@@ -456,6 +459,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void previewCTe();
   void previewMDFe();
   void verificaSelecaoAutorizada(db::TQuery& q);
+  // The transport documents of the selected CT-e (IN-list key 16) through the screen's own dialog;
+  // false when the screen has none of its own and the installation's documents step prints them.
+  virtual bool imprimirDocumentosTransporte() { return false; }
   void gerarBoletosSelecionados(db::TQuery& q, int operacao);
   std::string tipoRemessaContaPadrao(int empresa);
   // How a merged PDF is opened (preview) and printed; tests put recorders.

@@ -471,7 +471,7 @@ void TF_eDoc_Nativo::cancelarNotaImpressa(double id) {
     Confirma();
   } catch (const std::exception& e) {
     rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
-    if (!pais.IsNull() && rtl::VarToStr(pais) == "5860")
+    if (avisaErroCancelamentoImpressa(pais.IsNull() ? std::string() : rtl::VarToStr(pais)))
       ui::MessageDlg(std::string("Ocorreu um erro durante o cancelamento da Nota.") + "\r" +
                          "Verifique a mensagem destacada em vermelho no campo \"\"Progresso\"\" !",
                      ui::TMsgDlgType::mtError, ui::mbOK);

@@ -57,6 +57,9 @@ TF_eDoc::TF_eDoc(ui::TComponent* AOwner) : TF_eDoc_Nativo(AOwner) {
   lblSituacao = Componentes::Novo<ui::TLabel>(this, "lblSituacao", GroupBoxEdoc);
   lblSituacao->Caption = "";
   CheckUtilizaImpressaoEdoc->OnClick = [this](ui::TComponent*) { CheckUtilizaImpressaoEdocClick(); };
+  // The paper invoices and the certificates print from this screen's own routines.
+  btnImprimeNota->OnClick = [this](ui::TComponent*) { btnImprimeNotaClick(); };
+  BtnCertificados->OnClick = [this](ui::TComponent*) { BtnCertificadosClick(); };
   ComboBoxImpressoras->OnSelect = [this](ui::TComponent*) { ComboBoxImpressorasCloseUp(); };
   ui::Chain(OnShow, [this](ui::TComponent*) {
     // The user's preference as the frame loaded it: the server's printer box follows it.

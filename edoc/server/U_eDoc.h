@@ -5,9 +5,12 @@
 // with the batch posted to the server and read back by one consult, documents settled by the
 // server's resolve and removed there before they go back to typing. The printer is one of the
 // server's, remembered in the user's preferences.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "printing/U_CartaFrete.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace U_eDoc {
@@ -45,6 +48,23 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno) override;
   void descartarNFe(const std::string& chave, double id) override;
 
+  // ---- printing from the screen (U_eDocImpressao.cpp)
+  // The freight letters of the selected CT-e (IN-list key 1; the letters printed before go under
+  // key 5, the others under key 6), printed (true) or previewed, with the screen's one letter report.
+  void imprimeCartaFrete(bool p_imprimir);
+  // The trip fuelling report of the selected CT-e (IN-list key 1), printed (true) or previewed.
+  void previewAbastecimentoViagem(bool p_imprimir);
+  // The print panel's "Imprime": the selected invoices in typing on their category's layout, the
+  // selection marked again afterwards.
+  void btnImprimeNotaClick();
+  // "Certificados": the print parameters of the certificate or guide of each selected invoice,
+  // modally, after the selection's authorisation check.
+  void BtnCertificadosClick();
+  // The documents dialog of the selected CT-e, with this screen's letter and fuelling prints.
+  bool imprimirDocumentosTransporte() override;
+  // The letter report as this screen's last print left it (draft marks, header, titles).
+  U_CartaFrete::TCartaFrete& CartaFrete();
+
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
 
@@ -62,12 +82,20 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void prepararFamilia(const std::string& familia) override;
   std::string ambienteTx2() override;
   std::string impressoraTx2() override { return impressoraEdocSelecionada(); }
+  // A printed invoice whose cancellation fails shows the error dialog outside country 5860.
+  bool avisaErroCancelamentoImpressa(const std::string& pais) override { return pais != "5860"; }
 
  private:
   // Selects in the mode box the mode the server reports for the kind; a server that cannot be
   // reached leaves the screen without control (no send, resolve or cancel).
   void lerModoServidor(const std::string& familia);
+  std::unique_ptr<U_CartaFrete::TCartaFrete> fCartaFrete;
 };
+
+// The installation's trip fuelling report of the CT-e under IN-list key 1 (printed when true, else
+// previewed); an empty function unbinds it, and the screen then says the report is not available.
+using TRelatorioAbastecimento = std::function<void(bool p_imprimir)>;
+void DefinirRelatorioAbastecimento(TRelatorioAbastecimento relatorio);
 
 // Makes the controller create this screen for the companies of messenger mode "M".
 void RegistrarGerenciadorServidor();

@@ -1,0 +1,174 @@
+// The prints of the server-mode screen: the freight letter of its ticked CT-e through the
+// documents run (first print recorded without draft marks, the reprint of a user without
+// second-copy rights a draft, nothing recorded), the fuelling report by the installation's binding,
+// the paper invoice of the print panel marked printed with the selection ticked again, and the
+// certificate print parameters opened for each selected invoice with the export called with them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edoc/native/PassosPosFaturamento.h"
+#include "edoc/server/U_eDoc.h"
+#include "erpdb/SeedImpressao.h"
+#include "erpdb/SeedItens.h"
+#include "erpdb/SeedNotas.h"
+#include "frame/KordaCertificateForm.h"
+#include "frame/U_KORDA.h"
+#include "platform/rtl/SysUtils.h"
+#include "printing/ImpressoraAplicacao.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/forms/BaseForms.h"
+
+namespace {
+
+using U_eDoc::TF_eDoc;
+namespace fs = std::filesystem;
+
+std::string Historia(const ui::ScriptedUiDriver& u) {
+  std::string s;
+  for (const auto& l : u.Transcript()) s += l + "\n";
+  return s;
+}
+
+// What the recording print export saw of the parameters screen.
+std::vector<std::string>& Chamadas() {
+  static std::vector<std::string> v;
+  return v;
+}
+
+void ExportacaoQueGrava(KordaCertificateForm** f) {
+  auto* ops = reinterpret_cast<const KordaCertificateFormOps2*>((*f)->ops);
+  const char* lacre = nullptr;
+  Chamadas().push_back(ops->text(*f, "edNumeroLacre", &lacre) == 0 && lacre ? lacre : "?");
+}
+
+struct ImpressaoServidor : ::testing::Test {
+  BaseTelas telas;
+  TempDir pasta;
+  std::vector<bool> abastecimentos;
+
+  ImpressaoServidor() {
+    erpdb::SeedNotas(telas.Db().Db());
+    erpdb::SeedItens(telas.Db().Db());
+    erpdb::SeedImpressao(telas.Db().Db());
+    // The server of companies 1 and 8 does not answer: the screen opens without its control.
+    telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET MENSAGEIRO = 'M', EDOC_HOST = '127.0.0.1', EDOC_PORTA = '1', "
+                     "EDOC_GRUPO = 'G', EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|'",
+                     // Only the freight letter and the fuelling report for CT-e 4831.
+                     "UPDATE KORDA_VEN.PARAMETROS SET ID_MODELO_DOCUMENTO_CONTRATO = NULL",
+                     "DELETE FROM KORDA_VEN.DOCUMENTOS_TRANSPORTADORA",
+                     "INSERT INTO KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM) "
+                     "VALUES (4831, 4831)"});
+    auto& p = ImpressoraAplicacao::Printer();
+    fs::create_directories(pasta.Path() + "spool");
+    p.PastaSaida = pasta.Path() + "spool";
+    p.Spooler.clear();
+    U_eDoc::DefinirRelatorioAbastecimento([this](bool imprimir) {
+      db::TQuery q("Data_Base");
+      q.SQL.Add("SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1");
+      q.Open();
+      EXPECT_EQ(q.Fields(0)->AsInteger(), 4831);
+      abastecimentos.push_back(imprimir);
+    });
+  }
+  ~ImpressaoServidor() override {
+    ui::Application()->ProcessMessages();
+    U_eDoc::DefinirRelatorioAbastecimento({});
+    U_Rel_Nota_Avulsa_Certificado_Inspecao::DefineTabelaExportacoes({});
+  }
+
+  TF_eDoc* Tela() {
+    auto* f = ui::Create<TF_eDoc>(ui::Application());
+    f->DefinirPassos(std::make_shared<U_eDoc_Nativo::TPassosPosFaturamento>(U_eDoc_Nativo::TServicosPosFaturamento{}));
+    return f;
+  }
+  std::vector<std::string> Impressos() const {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(pasta.Path() + "spool")) r.push_back(e.path().string());
+    return r;
+  }
+  std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
+};
+
+}  // namespace
+
+TEST_F(ImpressaoServidor, TheDocumentsRunPrintsTheTickedCtesLetterAndFuellingWithTheScreensOwnReport) {
+  U_KORDA::LimpaClausulaIn(15);
+  U_KORDA::InsereClausulaIn(15, rtl::Variant(4831));
+  auto& abre = telas.Usuario("expect-form F_eDoc\ntick cxGridDBTCTeAvulso 1\nclose\n");
+  TF_eDoc* f = Tela();
+  f->gerenciarCTe();
+  ASSERT_TRUE(abre.Finished()) << Historia(abre);
+  const std::string documentos =
+      "expect-form F_eDocImpressaoDocumentos\nexpect-enabled chkCartaFrete\nexpect-enabled chkAbastecimento\n"
+      "click B_Imprime\nexpect-message \"Processo Concluído!\"\nanswer OK\nclose\n";
+  auto& u = telas.Usuario(documentos);
+  f->btnDocumentos->Click();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  ASSERT_EQ(Impressos().size(), 1u);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 4831"), "1");
+  EXPECT_FALSE(f->CartaFrete().ppCartaFrete().FindElement("lblSemValor1")->visible);
+  EXPECT_EQ(abastecimentos, std::vector<bool>{true});
+  // Printed before, by a user without second-copy rights: a draft, previewed from the same report.
+  auto& v = telas.Usuario("expect-form F_eDocImpressaoDocumentos\nuncheck chkAbastecimento\nclick B_Visualiza\n"
+                          "expect-form F_Preview\nclose\nexpect-message \"Processo Concluído!\"\nanswer OK\nclose\n");
+  f->btnDocumentos->Click();
+  EXPECT_TRUE(v.Finished()) << Historia(v);
+  EXPECT_TRUE(f->CartaFrete().ppCartaFrete().FindElement("lblSemValor1")->visible);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 4831"), "1");
+  // Without the installation's fuelling report the screen says so.
+  U_eDoc::DefinirRelatorioAbastecimento({});
+  EXPECT_THROW(f->previewAbastecimentoViagem(true), rtl::Exception);
+  f->Free();
+}
+
+TEST_F(ImpressaoServidor, ThePrintPanelPrintsThePaperInvoiceAndTicksTheSelectionAgain) {
+  // The manager lists the invoices of model 55.
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 1 WHERE ID_NOTA_FISCAL = 4821"});
+  auto& abre = telas.Usuario("expect-form F_eDoc\nclose\n");
+  TF_eDoc* f = Tela();
+  f->gerenciarNFe(4821);
+  ASSERT_TRUE(abre.Finished()) << Historia(abre);
+  // Company 8 prints on paper: the print panel, "Formulário" off outside the load-manifest tab.
+  EXPECT_TRUE(f->Pnl_Impressao->Visible);
+  EXPECT_FALSE(f->Panel1->Visible);
+  auto& u = telas.Usuario("expect-form F_eDocValidaNumeroNota\ntype Edit1 1001\nclick SpeedButton2\n");
+  f->btnImprimeNota->Click();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  ASSERT_EQ(Impressos().size(), 1u);
+  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4821"), "A");
+  EXPECT_EQ(f->Q_NFe.FieldByName("SITUACAO")->AsString(), "A");
+  f->habilitaControlesImpressao(true, false);
+  EXPECT_TRUE(f->BtnCancelaIntegral->Enabled);
+  EXPECT_FALSE(f->BtnCancelaFormulario->Enabled);
+  // A printed invoice is not printed again: the selection check refuses it before any question.
+  auto& de_novo = telas.Usuario("expect-message \"Atenção! Somente é permitido imprimir Notas em Digitação!\"\n"
+                                "answer OK\n");
+  f->btnImprimeNota->Click();
+  EXPECT_TRUE(de_novo.Finished()) << Historia(de_novo);
+  EXPECT_EQ(Impressos().size(), 1u);
+  f->Free();
+}
+
+TEST_F(ImpressaoServidor, CertificatesOpenThePrintParametersOfTheSelectedInvoice) {
+  U_Rel_Nota_Avulsa_Certificado_Inspecao::DefineTabelaExportacoes(
+      [](const std::string& nome) -> U_Rel_Nota_Avulsa_Certificado_Inspecao::TExportacaoImpressao {
+        return nome == "ex_impressao_guia_transito_ostrel" ? &ExportacaoQueGrava : nullptr;
+      });
+  Chamadas().clear();
+  auto& abre = telas.Usuario("expect-form F_eDoc\nclose\n");
+  TF_eDoc* f = Tela();
+  f->gerenciarNFe(504);
+  ASSERT_TRUE(abre.Finished()) << Historia(abre);
+  auto& u = telas.Usuario(
+      "expect-form F_Rel_Nota_Avulsa_Certificado_Inspecao\nselect rgTipoDocumento \"Guia Trânsito\"\n"
+      "type edNumeroLacre L-504\nclick B_Imprime\nclose\n");
+  f->BtnCertificados->Click();
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_EQ(Chamadas(), std::vector<std::string>{"L-504"}) << Historia(u);
+  f->Free();
+}
