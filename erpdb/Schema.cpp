@@ -18,6 +18,7 @@
 #include "erpdb/PacotesExpedicao.h"
 #include "erpdb/PacotesRegBoleto.h"
 #include "erpdb/PacotesPosFaturamento.h"
+#include "erpdb/PacotesImpressao.h"
 #include "erpdb/SeedCertificados.h"
 #include "erpdb/SeedViagens.h"
 #include "erpdb/SeedSmp.h"
@@ -151,6 +152,7 @@ void RegisterPackages(db::Catalog& c, const std::string& rolePassword) {
   RegisterPacotesPdv(c);
   RegisterPacotesEnvioNFe(c);
   RegisterPacotesPosFaturamento(c);
+  RegisterPacotesImpressao(c);
   (void)Proc;
 }
 

@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "tests/printing/TesteImpressao.h"
+#include "erpdb/PacotesImpressao.h"
 #include "erpdb/SeedImpressao.h"
 #include "frame/U_KORDA.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/ImpressoraAplicacao.h"
@@ -208,4 +210,129 @@ TEST_F(NotaFormulario, CancellingAPrintedInvoiceOnly) {
   EXPECT_EQ(db_.Scalar("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE' AND "
                        "ID_DOCUMENTO = 4822").AsInteger(),
             1);
+}
+
+// The data the layouts read: an outgoing invoice with its order, payment terms, load manifest,
+// vehicle, driver, carrier and export order; an entry invoice through its return occurrence; the
+// items' quantity and weight by unit and their tax bases by rate.
+TEST_F(NotaFormulario, TheInvoiceDataOfBothKindsForTheLayouts) {
+  db_.Exec({
+      "INSERT INTO KORDA_VEN.CONDICAO_PAGAMENTO (SEQUENCIAL_CONDICAO_PAGAMENTO, DESCRICAO) VALUES (4891, '30/60')",
+      "INSERT INTO KORDA_VEN.CONDICAO_PAGAMENTO_PARCELA (SEQUENCIAL_CONDICAO_PAGAMENTO, PARCELA, DIAS) VALUES "
+      "(4891, 1, 30), (4891, 2, 60)",
+      "INSERT INTO KORDA_VEN.INCOTERMS (ID_INCOTERMS, CODIGO, DESCRICAO) VALUES (4892, 'FOB', 'Free On Board')",
+      "INSERT INTO KORDA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, "
+      "VALOR_ADIANTAMENTO, NOME_NAVIO, ID_INCOTERMS, NUMERO_CONTAINER, NUMERO_INVOICE) VALUES (4893, 'OV Chile 12', "
+      "'REF-77', 297.5, 'Atlantic Star', 4892, 'MSCU1234567', 'INV-2024-9')",
+      "INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, NUMERO_PEDIDO, ID_ORDEM_VENDA) VALUES "
+      "(4894, 8, 77001, 4893)",
+      "INSERT INTO KORDA_VEN.ENTIDADE (ID_ENTIDADE, NOME, RG_INSCRICAO, ENDERECO, NUMERO_ENDERECO) VALUES "
+      "(4895, 'Pedro Motorista', '4455667', 'Rua do Porto', '12')",
+      "INSERT INTO KORDA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CNPJ) VALUES "
+      "(4896, 'Translago Ltda', '11.111.111/0001-91')",
+      "INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, DATA_SAIDA, "
+      "ID_ENTIDADE_MOTORISTA, SEQUENCIAL_TRANSPORTADORA) VALUES (4897, 8, 4844, TO_DATE('2024-03-06', 'YYYY-MM-DD'), "
+      "4895, 4896)",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, ID_NOTA_FISCAL, "
+      "SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_CONDICAO_PAGAMENTO, OBSERVACOES_CORPO) VALUES "
+      "(4898, 8, 1001, 4821, 4894, 4897, 4891, 'Mercadoria refrigerada')",
+      "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, "
+      "QUANTIDADE) VALUES (48981, 4898, 96001, 4)",
+      "UPDATE KORDA_NFE.ITEM_NOTA SET SEQUENCIAL_PRODUTO = 96001 WHERE ID_ITEM_NOTA = 48211",
+      "UPDATE KORDA_NFE.ITEM_NOTA SET UNIDADE_MEDIDA = 'CX', QUANTIDADE_VOLUMES = 70 WHERE ID_ITEM_NOTA = 48212",
+      "UPDATE KORDA_NFE.ITEM_NOTA_NFE SET ALIQUOTA_ICMS = 10, VALOR_ICMS = 99.75, CST_ICMS = '10' WHERE ID_ITEM_NOTA = 48211",
+      "UPDATE KORDA_NFE.ITEM_NOTA_NFE SET ALIQUOTA_ICMS = 5, VALOR_ICMS = 15, CST_ICMS = '0' WHERE ID_ITEM_NOTA = 48212",
+      // The return of invoice 1001 entered as invoice 4899 of the entry category 4801.
+      "INSERT INTO KORDA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES "
+      "(4801, 'Devolução de venda')",
+      "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, "
+      "CATEGORIA, VALOR_TOTAL) VALUES (4899, 8, 'D', 0, 3001, 4801, 1000)",
+      "INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL) VALUES (4899, 4899)",
+      "INSERT INTO KORDA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_SAIDA, "
+      "SEQUENCIAL_NOTA_ENTRADA) VALUES (4899, 4898, 4899)",
+  });
+  TImpressaoNotaLayout impressao;
+  auto valor = [](db::TQuery& q, const char* campo) { return q.FieldByName(campo)->AsString(); };
+  impressao.Q_NotaFiscal.ParamByName("id_nota_fiscal").SetAsFloat(4821);
+  impressao.Q_NotaFiscal.Open();
+  ASSERT_EQ(impressao.Q_NotaFiscal.RecordCount(), 1);
+  const std::pair<const char*, const char*> saida[] = {
+      {"TIPO", "Saída"}, {"SAIDA", "X"}, {"ENTRADA", ""}, {"DESC_CATEGORIA", "Venda em formulário"},
+      {"ID_LAYOUT_NOTA_FISCAL", "4801"}, {"CONDICAO_VENDA", "CREDITO"}, {"PRAZO", "60"},
+      {"VALOR_TOTAL_EXTENSO", "MIL DOSCIENTOS NOVENTA Y SIETE CON 50/100"},
+      {"VALOR_TOTAL_EXTENSO_INGLES", "ONE THOUSAND TWO HUNDRED NINETY-SEVEN AND 50/100"},
+      {"VALOR_IVA_5", "15,00"}, {"VALOR_IVA_10", "99,75"}, {"VALOR_IVA", "114,75"},
+      {"DESC_MARCA_VEICULO", "Volvo"}, {"RAZAO_SOCIAL_TRANSP", "Translago Ltda"},
+      {"CNPJ_TRANSP", "11.111.111/0001-91"}, {"NOME_MOTORISTA", "Pedro Motorista"}, {"RG_MOTORISTA", "4455667"},
+      {"ENDERECO_MOTORISTA", "Rua do Porto, 12"}, {"RODAPE", "EMBARQUE No.: 4897 Pedido: 77001 NF: 1001"},
+      {"VALOR_LIQUIDO", "1.000,00"}, {"NUMERO_REFERENCIA_FRIGORIFICO", "REF-77"},
+      {"DESC_ORDEM_VENDA", "OV Chile 12"}, {"VALOR_ADIANTAMENTO", "297,50"}, {"NOME_NAVIO", "Atlantic Star"},
+      {"CODIGO_INCOTERMS", "FOB"}, {"DESC_INCOTERMS", "Free On Board"}, {"NUMERO_CONTAINER", "MSCU1234567"},
+      {"NUMERO_INVOICE", "INV-2024-9"}, {"OBSERVACOES_CORPO", "Mercadoria refrigerada"},
+      {"CODIGO_NATUREZA_OPERACAO", "5101"}, {"DESC_NATUREZA_OPERACAO", "VENDA DE PRODUÇÃO"},
+      {"CNPJ_CPF_DEST", "1122233300018-1"}, {"ENDERECO_DEST", "Rua Central, 9"}, {"MODO", "Normal"}};
+  for (const auto& [campo, esperado] : saida) EXPECT_EQ(valor(impressao.Q_NotaFiscal, campo), esperado) << campo;
+  EXPECT_EQ(impressao.Q_NotaFiscal.FieldByName("DATA_SAIDA_ROMANEIO")->AsDateTime(), rtl::EncodeDate(2024, 3, 6));
+  EXPECT_EQ(valor(impressao.Q_NotaFiscal, "HORA_EMISSAO").size(), 8u);
+  // The items: in "KG" the pieces are the quantity and the quantity the weight; in boxes the reverse.
+  impressao.Q_ItemNota.ParamByName("id_nota_fiscal").SetAsFloat(4821);
+  impressao.Q_ItemNota.Open();
+  ASSERT_EQ(impressao.Q_ItemNota.RecordCount(), 2);
+  const std::vector<std::vector<std::string>> itens = {
+      {"4", "25", "4 UNID. Picanha 25,00 KG.", "0", "0", "997,5", "010"},
+      {"35", "70", "35 UNID. Costela 70,00 KG.", "0", "300", "0", "000"}};
+  db::TQuery& q = impressao.Q_ItemNota;
+  for (const auto& e : itens) {
+    const std::vector<std::string> visto = {valor(q, "QUANTIDADE"), valor(q, "PESO"), valor(q, "DESC_ITEM"),
+                                            valor(q, "BASE_IVA_ISENTAS"), valor(q, "BASE_IVA_5"),
+                                            valor(q, "BASE_IVA_10"), valor(q, "SITUACAO_TRIBUTARIA")};
+    EXPECT_EQ(visto, e);
+    EXPECT_EQ(valor(q, "TOTAL_IVA_5"), "300");
+    EXPECT_EQ(valor(q, "TOTAL_IVA_10"), "997,5");
+    q.Next();
+  }
+  // The entry invoice: its entry category, and the order of the invoice it returns.
+  impressao.Q_NotaFiscal.Close();
+  impressao.Q_NotaFiscal.ParamByName("id_nota_fiscal").SetAsFloat(4899);
+  impressao.Q_NotaFiscal.Open();
+  ASSERT_EQ(impressao.Q_NotaFiscal.RecordCount(), 1);
+  for (const auto& [campo, esperado] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"TIPO", "Entrada"}, {"ENTRADA", "X"}, {"SAIDA", ""}, {"DESC_CATEGORIA", "Devolução de venda"},
+           {"ID_LAYOUT_NOTA_FISCAL", "0"}, {"OBSERVACOES_CORPO", ""}, {"DESC_ORDEM_VENDA", "OV Chile 12"},
+           {"VALOR_TOTAL_EXTENSO", "MIL"}, {"VALOR_LIQUIDO", "702,50"}})
+    EXPECT_EQ(valor(impressao.Q_NotaFiscal, campo), esperado) << campo;
+}
+
+TEST(ValorPorExtenso, SpanishAndEnglishWords) {
+  const struct {
+    double valor;
+    const char *espanhol, *ingles;
+  } casos[] = {
+      {0, "CERO", "ZERO"},
+      {1, "UNO", "ONE"},
+      {0.05, "CERO CON 05/100", "ZERO AND 05/100"},
+      {16, "DIECISÉIS", "SIXTEEN"},
+      {21, "VEINTIUNO", "TWENTY-ONE"},
+      {45.9, "CUARENTA Y CINCO CON 90/100", "FORTY-FIVE AND 90/100"},
+      {100, "CIEN", "ONE HUNDRED"},
+      {101, "CIENTO UNO", "ONE HUNDRED ONE"},
+      {1000, "MIL", "ONE THOUSAND"},
+      {21000, "VEINTIÚN MIL", "TWENTY-ONE THOUSAND"},
+      {31500, "TREINTA Y UN MIL QUINIENTOS", "THIRTY-ONE THOUSAND FIVE HUNDRED"},
+      {1000000, "UN MILLÓN", "ONE MILLION"},
+      {2501001, "DOS MILLONES QUINIENTOS UN MIL UNO", "TWO MILLION FIVE HUNDRED ONE THOUSAND ONE"},
+      {1000000000, "MIL MILLONES", "ONE BILLION"},
+      {-12.5, "MENOS DOCE CON 50/100", "MINUS TWELVE AND 50/100"},
+      {999999999999.99,
+       "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL "
+       "NOVECIENTOS NOVENTA Y NUEVE CON 99/100",
+       "NINE HUNDRED NINETY-NINE BILLION NINE HUNDRED NINETY-NINE MILLION NINE HUNDRED NINETY-NINE THOUSAND NINE "
+       "HUNDRED NINETY-NINE AND 99/100"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(erpdb::ExtensoEspanhol(c.valor), c.espanhol) << c.valor;
+    EXPECT_EQ(erpdb::ExtensoIngles(c.valor), c.ingles) << c.valor;
+  }
+  // Beyond the words' reach: an error, never a cut amount.
+  EXPECT_THROW(erpdb::ExtensoEspanhol(1e12), std::exception);
 }
