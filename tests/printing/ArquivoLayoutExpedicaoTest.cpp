@@ -115,6 +115,29 @@ TEST_F(Expedicao, TheRulesOfEachFormatOnTheFirstRecord) {
   EXPECT_NE(p.find("A\xE7\xFA" "car"), std::string::npos);
 }
 
+// A fixed text first and a null number under a zeros mask: the first field of "P" and "I" keeps the
+// separator inside the text, the number is written as zeros in every format, and a later fixed
+// text's comma becomes a point only in "T".
+TEST_F(Expedicao, AFixedTextFirstAndANullNumberUnderZeros) {
+  db_.Exec({"INSERT INTO KORDA_VEN.LAYOUT_ARQUIVO_EXP_REC (ID_LAYOUT, DESCRICAO, FORMATO) VALUES (8, 'Fixo', 'P')",
+            "INSERT INTO KORDA_VEN.LAYOUT_EXP_REC_CAMPOS (ID_LAYOUT_ARQUIVO_EXP_REC, CAMPO, FORMATO, ORDEM) VALUES "
+            "(8, 'TEXTO_FIXO', 'A;B', 1), (8, 'QUANTIDADE', '000', 2), (8, 'TEXTO_FIXO2', 'A,B', 3)"});
+  data::TClientDataSet d{"Q_Fixo"};
+  d.FieldDefs().Add("Texto Fixo", data::ftString, 10);
+  d.FieldDefs().Add("Quantidade", data::ftFloat);
+  d.FieldDefs().Add("Texto Fixo Final", data::ftString, 10);
+  d.CreateDataSet();
+  d.AppendRecord({Variant::Null(), Variant::Null(), Variant::Null()});
+  const std::pair<const char*, const char*> casos[] = {
+      {"F", "A;B000A,B\r\n"}, {"P", "A;B;000;A,B\r\n"}, {"I", "A;B|000|A,B\r\n"}, {"T", "A;B,000,A.B\r\n"}};
+  for (const auto& [formato, esperado] : casos) {
+    const std::string caminho = (dir_ / (std::string("fixo") + formato + ".txt")).string();
+    d.First();
+    TArquivoLayoutExpedicao().gravaArquivoLayout(d, formato, 8, caminho);
+    EXPECT_EQ(Le(caminho), esperado) << formato;
+  }
+}
+
 TEST_F(Expedicao, NoRowsOrAnotherFormatGiveAnEmptyFile) {
   EXPECT_EQ(Grava("J"), "");
   data::TClientDataSet vazio;
