@@ -1,8 +1,9 @@
 // The prints of the server-mode screen: the freight letter of its ticked CT-e through the
 // documents run (first print recorded without draft marks, the reprint of a user without
 // second-copy rights a draft, nothing recorded), the fuelling report by the installation's binding,
-// the paper invoice of the print panel marked printed with the selection ticked again, and the
-// certificate print parameters opened for each selected invoice with the export called with them.
+// the paper invoice of the print panel marked printed with the selection ticked again and then
+// cancelled (a refusal shown in the error dialog), and the certificate print parameters opened for
+// each selected invoice with the export called with them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -151,6 +152,31 @@ TEST_F(ImpressaoServidor, ThePrintPanelPrintsThePaperInvoiceAndTicksTheSelection
   f->btnImprimeNota->Click();
   EXPECT_TRUE(de_novo.Finished()) << Historia(de_novo);
   EXPECT_EQ(Impressos().size(), 1u);
+  // "Integral" cancels the printed invoice through the package with the dialog's answers; when the
+  // package refuses, the error dialog shows (outside country 5860), nothing stays done and the log
+  // tells why.
+  const std::string cancela =
+      "expect-message \"Deseja realmente Cancelar esta(s) Nota(s)?\"\nanswer Sim\n"
+      "type MemoJustificativaCancelamento \"Cliente desistiu da compra\"\nclick B_Sair\n";
+  telas.Db().Exec({"INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
+                   "ID_NOTA_FISCAL, SITUACAO) VALUES (4898, 8, 1001, 4821, 'C')"});
+  auto& recusa = telas.Usuario(cancela + "answer OK\n");
+  f->BtnCancelaIntegral->Click();
+  EXPECT_TRUE(recusa.Finished()) << Historia(recusa);
+  ASSERT_FALSE(recusa.Messages().empty());
+  EXPECT_EQ(recusa.Messages().back().rfind("Ocorreu um erro durante o cancelamento da Nota.", 0), 0u)
+      << Historia(recusa);
+  EXPECT_NE(f->RichProgresso->PlainText().find("já está cancelada"), std::string::npos);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "0");
+  telas.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_SAIDA = 4898"});
+  auto& aceita = telas.Usuario(cancela);
+  f->BtnCancelaIntegral->Click();
+  EXPECT_TRUE(aceita.Finished()) << Historia(aceita);
+  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_NOTA_SAIDA = 4898"), "C");
+  EXPECT_EQ(Valor("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4821"),
+            "Cliente desistiu da compra");
+  EXPECT_EQ(Valor("SELECT SUBSTR(DETALHE, 1, 11) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"),
+            "reimprime=0");
   f->Free();
 }
 
