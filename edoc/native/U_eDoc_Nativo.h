@@ -363,7 +363,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                  bool registrar = true);
   void executarCancelamentoNFe(double id);
   void registrarCancelamentoNFe(int id, rtl::TDateTime data);
-  virtual void cancelarNotaImpressa(double id);
+  void cancelarNotaImpressa(double id);
   // Whether a failed cancellation of a printed invoice also shows its error dialog (the country code
   // of the configuration).
   virtual bool avisaErroCancelamentoImpressa(const std::string& pais) { return pais == "5860"; }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "edoc/native/U_eDoc_Nativo.h"
-#include "printing/U_CartaFrete.h"
 #include "platform/ui/StdCtrls.h"
+#include "printing/U_CartaFrete.h"
 
 namespace U_eDoc {
 
