@@ -732,11 +732,23 @@ std::string Agora() {
 bool LinhaDoServidor(const std::string& linha, std::string& email) {
   const std::string nome = linha.substr(0, linha.find('='));
   if (nome == "EmailDestinatario") email = linha.substr(linha.find('=') + 1);
-  return nome == "IMPRESSORA" || nome == "EmailDestinatario" || nome == "EmailCCo" || nome == "Assunto" ||
-         nome == "Texto" || nome == "AnexaPDF";
+  return nome == "IMPRESSORA" || nome == "Impressora" || nome == "EmailDestinatario" || nome == "EmailCCo" ||
+         nome == "Assunto" || nome == "Texto" || nome == "AnexaPDF" || nome == "VALORTROCO";
 }
 
 }  // namespace
+
+std::string GestorEdocPeer::DocumentoTx2(const std::string& tx2) {
+  std::string r, email;
+  for (std::string linha : Linhas(tx2)) {
+    if (linha.empty() || linha == "ignorarmodo=true" || LinhaDoServidor(linha, email)) continue;
+    for (const char* tipo : {"ID_A03=NFCE", "ID_A03=NFE"})
+      if (linha.rfind(tipo, 0) == 0 && linha.size() == std::string(tipo).size() + 44)
+        linha = "ID_A03=NFe" + linha.substr(linha.size() - 44);
+    r += linha + "\n";
+  }
+  return r;
+}
 
 void GestorEdocPeer::Autorizar(Documento& d) {
   if (certificadoVencido_) {

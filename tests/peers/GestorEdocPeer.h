@@ -153,6 +153,9 @@ class GestorEdocPeer {
   std::vector<std::string> Cookies() const;
   // The PDF the server hands out for a key's correction letter.
   static std::string PdfCCe(const std::string& chave);
+  // What the server converts of one received document: its own lines (printer, e-mail, change)
+  // left out and the sending kind of the identifier ("NFCE", "NFE") read as the model's "NFe".
+  static std::string DocumentoTx2(const std::string& tx2);
   // Decodes a URL-encoded text ("+" is a blank).
   static std::string Decodifica(const std::string& s);
   // The lines of a posted form, decoded (name, value) in order.
