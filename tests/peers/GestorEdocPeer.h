@@ -127,7 +127,7 @@ class GestorEdocPeer {
   std::map<std::string, int> AutorizacoesPorChave() const;
   // The documents the server holds, by access key.
   std::map<std::string, Documento> Documentos() const;
-  // The batches received: number -> the batch text as decoded.
+  // The batches received: number (the NFC-e's after "nfce/") -> the batch text as decoded.
   std::map<std::string, std::string> Lotes() const;
   // The coupons cancelled (key, justification as received).
   std::vector<std::pair<std::string, std::string>> Cancelamentos() const;
@@ -165,7 +165,7 @@ class GestorEdocPeer {
   PeerReply Atende(const RecordedRequest& r);
   PeerReply Consulta(const RecordedRequest& r);
   PeerReply Envia(const RecordedRequest& r);
-  PeerReply EnviaLote(const std::string& arquivo);
+  PeerReply EnviaLote(const std::string& arquivo, const std::string& familia = "");
   PeerReply Resolve(const RecordedRequest& r);
   PeerReply Descarta(const RecordedRequest& r);
   PeerReply Xml(const RecordedRequest& r);
