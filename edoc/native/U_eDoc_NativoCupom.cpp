@@ -9,6 +9,7 @@
 #include "edoc/control/U_SAT.h"
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/native/CamposNativo.h"
+#include "edoc/native/CuponsNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
@@ -21,10 +22,9 @@ namespace U_eDoc_Nativo {
 
 using U_KORDA::TRetornoManager;
 using namespace campos;
+using namespace cupons;
 
 namespace {
-
-const char* const kTracos = "----------------------------------------";
 
 // The point of sale's parameters of a company (any terminal for SEQUENCIAL_PDV 0).
 const char* const kSqlParametrosNFCe =
@@ -42,11 +42,6 @@ const char* const kSqlParametrosNFCe =
     "                           AND (V.SEQUENCIAL_PDV = :SEQUENCIAL_PDV OR :SEQUENCIAL_PDV = 0)\n"
     " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
     " ORDER BY V.SEQUENCIAL_PDV";
-
-const char* const kSqlNFCe =
-    "SELECT ID_CUPOM, SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE,\n"
-    "       SITUACAO_CUPOM_IGNORADO\n"
-    "  FROM KORDA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
 
 const char* const kSqlCancelamentoNFCe =
     "SELECT CANCELAMENTO_DATA, SITUACAO, CANCELAMENTO_MOTIVO, NUMERO_CUPOM, DATA_EMISSAO, CHAVE_ACESSO, ID_CUPOM\n"
@@ -88,11 +83,6 @@ const char* const kSqlProtocoloCancelamento =
     "  UPDATE KORDA_PDV.CUPOM SET CANCELAMENTO_PROTOCOLO = :protocolo WHERE ID_CUPOM = :id_cupom;\n"
     "  COMMIT;\n"
     "END;";
-
-bool Contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
-
-std::string Palavra(Edoc::TTipoEnvioNFCe tipo) { return tipo == Edoc::teNFCE ? "NFCe" : "NFe"; }
-std::string Caminho(Edoc::TTipoEnvioNFCe tipo) { return tipo == Edoc::teNFCE ? "nfce" : "nfe"; }
 
 std::string DataHora(rtl::TDateTime d) { return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 

@@ -7,6 +7,7 @@
 #include "edoc/control/U_SAT.h"
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/native/CamposNativo.h"
+#include "edoc/native/CuponsNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -17,22 +18,8 @@ namespace U_eDoc_Nativo {
 
 using U_KORDA::TRetornoManager;
 using namespace campos;
+using namespace cupons;
 
-namespace {
-
-const char* const kTracos = "----------------------------------------";
-
-const char* const kSqlNFCeEnvio =
-    "SELECT ID_CUPOM, SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE,\n"
-    "       SITUACAO_CUPOM_IGNORADO\n"
-    "  FROM KORDA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
-
-bool Contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
-
-std::string Palavra(Edoc::TTipoEnvioNFCe tipo) { return tipo == Edoc::teNFCE ? "NFCe" : "NFe"; }
-std::string Caminho(Edoc::TTipoEnvioNFCe tipo) { return tipo == Edoc::teNFCE ? "nfce" : "nfe"; }
-
-}  // namespace
 
 // ---- status and the server's settings
 
@@ -137,7 +124,7 @@ void TF_eDoc_Nativo::enviarLoteCupom(double idCupom, ui::TRichEdit* mmFita, cons
     gerarTx2Cupom(cupom, mmFita);
     for (std::size_t i = 0; i < cupom.NFCe->Count(); ++i) lote.Add((*cupom.NFCe)[i]);
     db::TQuery q(U_SAT::kAliasPDV);
-    q.SQL.SetText(kSqlNFCeEnvio);
+    q.SQL.SetText(kSqlNFCe);
     q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
     q.Open();
     const std::string chave = Campo(q, "CHAVE_ACESSO");
@@ -200,7 +187,7 @@ bool TF_eDoc_Nativo::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edo
   conexaoPDV();
   auto abrir = [&] {
     auto q = std::make_unique<db::TQuery>(U_SAT::kAliasPDV);
-    q->SQL.SetText(kSqlNFCeEnvio);
+    q->SQL.SetText(kSqlNFCe);
     q->ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
     q->Open();
     return q;
@@ -251,7 +238,7 @@ bool TF_eDoc_Nativo::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const E
                                   const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio, int docPendente) {
   conexaoPDV();
   db::TQuery q(U_SAT::kAliasPDV);
-  q.SQL.SetText(kSqlNFCeEnvio);
+  q.SQL.SetText(kSqlNFCe);
   q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
   q.Open();
   const std::string chave = Campo(q, "CHAVE_ACESSO");
