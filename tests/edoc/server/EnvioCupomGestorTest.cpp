@@ -168,6 +168,25 @@ TEST_P(EnvioCupom, LostOrRefusedAnswersAreSettledByTheResend) {
   Confere();
 }
 
+// The NFC-e status answer cut into environment, mode, contingency and authority states; an
+// unknown mode text leaves the mode at normal.
+TEST(StatusNFCe, TheStatusAnswerIsCutIntoItsParts) {
+  struct Caso {
+    const char* modo;
+    int esperado;
+  };
+  for (const Caso& c : {Caso{"Normal", 0}, {"FSDA", 1}, {"FS", 1}, {"DPEC", 2}, {"SCAN", 3}, {"OFFLINE", 0}}) {
+    const Edoc::TStatusNFCe s = TF_eDoc_Nativo::ValidarStatusNFCe(
+        std::string("AMBIENTE=Homologação\r\nMODOATUAL=") + c.modo +
+        "\r\nSCAN=107|Serviço em Operação\r\nNORMAL=108|Serviço Paralisado Momentaneamente\r\n[Estatística]\r\n"
+        "Lotes=3\r\n");
+    EXPECT_EQ(s.Modo, c.esperado) << c.modo;
+    EXPECT_EQ(s.Ambiente, "Homologação");
+    EXPECT_EQ(s.SitScan, "Serviço em Operação");
+    EXPECT_EQ(s.SitSefaz, "Serviço Paralisado Momentaneamente");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Telas, EnvioCupom, ::testing::Bool(),
                          [](const auto& i) { return std::string(i.param ? "Servidor" : "Nativo"); });
 
