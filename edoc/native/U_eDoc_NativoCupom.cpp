@@ -86,6 +86,22 @@ const char* const kSqlProtocoloCancelamento =
 
 std::string DataHora(rtl::TDateTime d) { return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
+// No answer from the server (time-out, refused, an HTTP error): it may well have settled the
+// coupon, which therefore stays as it is.
+class ESemResposta : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+
+template <class F>
+auto SemResposta(F&& pedido) {
+  try {
+    return pedido();
+  } catch (const std::exception& e) {
+    throw ESemResposta(e.what());
+  }
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> TF_eDoc_Nativo::SqlDosCupons() {
@@ -346,7 +362,7 @@ std::string TF_eDoc_Nativo::ResolverNFCe(double id_cupom, const std::string& cha
   logCupom(mmFita, ui::clBlack, "Consultando a " + Palavra(TipoEnvio) + "...", id_cupom);
   try {
     TRetornoManager r;
-    consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom);
+    SemResposta([&] { return consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom); });
     const std::string& s = r.situacao;
     if (s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "RECEBIDA" && s != "REJEITADA") {
       logCupom(mmFita, ui::clBlack,
@@ -357,17 +373,24 @@ std::string TF_eDoc_Nativo::ResolverNFCe(double id_cupom, const std::string& cha
       logCupom(mmFita, ui::clBlack, "Resolvendo...", id_cupom);
       ui::Application()->ProcessMessages();
       const rtl::TDateTime inicio = rtl::Now();
-      const std::string resposta = postEdoc("/EdocAPIWeb/" + Caminho(TipoEnvio) + "/resolve",
-                                            {"chaveNota=" + GestorEdoc::CodificarUrl(chave_Acesso)});
+      const std::string resposta = SemResposta([&] {
+        return postEdoc("/EdocAPIWeb/" + Caminho(TipoEnvio) + "/resolve",
+                        {"chaveNota=" + GestorEdoc::CodificarUrl(chave_Acesso)});
+      });
       logCupom(nullptr, ui::clBlack,
                "Tempo de processamento Sefaz..: " + rtl::FormatDateTime("hh:nn:ss", rtl::Now() - inicio), 0);
       ui::Application()->ProcessMessages();
       resultado = U_SAT::TF_SAT::ReplaceCaracteres(resposta);
       Edoc::validaException(resposta, delimitador);
-      consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom);
+      SemResposta([&] { return consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom); });
       atualizarSituacaoCupom(r, mmFita, TipoEnvio);
       logCupom(mmFita, ui::clBlack, r.descricaoRetorno, id_cupom);
     }
+  } catch (const ESemResposta& e) {
+    logCupom(mmFita, ui::clRed,
+             "   Falha de comunicação com o Gestor eDoc ao resolver a " + Palavra(TipoEnvio) +
+                 "; ela continua em processamento.\r" + e.what(),
+             id_cupom);
   } catch (const std::exception& e) {
     const std::string m = e.what();
     logCupom(mmFita, ui::clRed, "   " + m, id_cupom);

@@ -168,6 +168,25 @@ TEST_P(EnvioCupom, LostOrRefusedAnswersAreSettledByTheResend) {
   Confere();
 }
 
+// A resolve that gets no answer (500, dropped) leaves the coupon in processing and discards
+// nothing; the resend settles it from the server.
+TEST_P(EnvioCupom, AResolveWithoutAnswerKeepsTheCouponInProcessing) {
+  gestor.ProcessamentoPendente(1);
+  EXPECT_FALSE(f->EnviarNFCe(4601, fita, normal, Edoc::teNFCE)) << Fita();
+  EXPECT_EQ(Cupom(4601, "SITUACAO"), "P") << Fita();
+  for (auto falha : {peers::GestorEdocFalha::Erro500, peers::GestorEdocFalha::Derruba}) {
+    gestor.Falha(falha, 0, "/EdocAPIWeb/nfce/resolve");
+    f->ResolverNFCe(4601, kChave4601, fita, Edoc::teNFCE);
+    EXPECT_EQ(Cupom(4601, "SITUACAO"), "P") << Fita();
+    EXPECT_NE(Fita().find("continua em processamento"), std::string::npos) << Fita();
+    EXPECT_TRUE(Pedidos("/EdocAPIWeb/nfce/descarta").empty());
+  }
+  // The dropped resolve did its work at the server: the resend takes the authorisation from there.
+  EXPECT_TRUE(f->ReenviarNFCe(4601, fita, normal, "CAIXA", Edoc::teNFCE, 0)) << Fita();
+  EXPECT_EQ(Cupom(4601, "SITUACAO"), "A") << Fita();
+  Confere();
+}
+
 // The NFC-e status answer cut into environment, mode, contingency and authority states; an
 // unknown mode text leaves the mode at normal.
 TEST(StatusNFCe, TheStatusAnswerIsCutIntoItsParts) {
