@@ -46,6 +46,18 @@ void RegisterPacotesPdv(db::Catalog& c) {
                            if (!rtl::TryStrToDateTime(t, d, fs)) db::RaiseOra(1843, "data inválida: \"" + t + "\"");
                            return rtl::Variant::FromDate(d);
                          }});
+  // The emission date and time of a coupon as its NFC-e or NF-e carries it: "YYYY-MM-DDTHH:MI:SS"
+  // with the offset of Brasília time ("-03:00"); Null stays Null.
+  c.Register(db::Routine{"KORDA_PDV.FORMAT_DATE_NFCE", {{"P_DATA", ParamDir::In}}, true, true, [](db::CallContext& x) {
+                           if (x.Arg(0).IsNullOrEmpty()) return rtl::Variant::Null();
+                           return rtl::Variant(rtl::FormatDateTime("yyyy-mm-dd", x.Arg(0).AsDateTime()) + "T" +
+                                               rtl::FormatDateTime("hh:nn:ss", x.Arg(0).AsDateTime()) + "-03:00");
+                         }});
+  // The payment indicator of a layout 3.10 coupon: the checkout's sales are paid on the spot (0).
+  c.Register(db::Routine{"KORDA_PDV.RETORNA_FORMA_PGTO_NFCE", {{"P_ID_CUPOM", ParamDir::In}}, true, true,
+                         [](db::CallContext& x) {
+                           return x.Arg(0).IsNullOrEmpty() ? rtl::Variant::Null() : rtl::Variant(std::string("0"));
+                         }});
   // The description of a coupon's state letter; the letter itself when it has none.
   c.Register(db::Routine{"KORDA_PDV.DESCRICAO_SITUACAO", {{"P_SITUACAO", ParamDir::In}}, true, true,
                          [](db::CallContext& x) {

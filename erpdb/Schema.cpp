@@ -8,6 +8,7 @@
 #include "erpdb/SeedPedidos.h"
 #include "erpdb/SeedExpedicao.h"
 #include "erpdb/SeedCupomSat.h"
+#include "erpdb/SeedCupomNFCe.h"
 #include "erpdb/PacotesPdv.h"
 #include "erpdb/SeedImpressao.h"
 #include "erpdb/PacotesCertificados.h"
@@ -297,6 +298,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedCTeMDFe(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
+      SeedCupomNFCe(*d);
       SeedImpressao(*d);
     } catch (...) {
       c.Rollback();

@@ -433,6 +433,8 @@ int DemoCamadas::Run() {
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
        "remessa), comprovantes, relação de canhotos, vale palete e arquivos de expedição",
        &DemoCamadas::PosFaturamento},
+      {"NFC-e pelo Gestor eDoc: o cupom 4601 do balcão (empresa 44) enviado, consultado e cancelado",
+       &DemoCamadas::CupomNFCe},
       // Last: its printer stands in for the report layer's from then on.
       {"CF-e SAT: o cupom 3601 da loja (empresa 36) autorizado pelo SAT do Caixa 01 e impresso",
        &DemoCamadas::CupomSat},

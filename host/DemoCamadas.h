@@ -96,6 +96,7 @@ class DemoCamadas {
   void GestorEdoc();
   // A CF-e SAT coupon of the shop authorised by its terminal's SAT host and printed.
   void CupomSat();
+  void CupomNFCe();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();

@@ -44,20 +44,10 @@ U_eDoc_Nativo::TF_eDoc_Nativo& Gerenciador(HomologacaoLocal& h, const std::strin
                                            std::vector<std::string>& falhas) {
   auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
   vizNFe::TvizNFe& n = c->Componente();
-  const vizNFe::TvizNFe& modelo = *h.nfe;
-  n.SetUF("MS");
-  n.CNPJ = "44332211000105";
-  n.CaminhoCertificado = modelo.CaminhoCertificado;
-  n.SenhaCertificado = modelo.SenhaCertificado;
-  n.ArquivoCAConfiavel = modelo.ArquivoCAConfiavel;
+  ConfigurarComponenteDemo(n, h);
   n.AtualizarArquivoServidores = false;
   n.ValidarEsquemaAntesEnvio = true;
   n.SetArquivoServidoresHom((h.base / "nfeServidoresHom.ini").string());
-  n.SetDiretorioTemplates((h.base / "Templates").string() + "/");
-  n.SetDiretorioEsquemas((h.base / "Esquemas").string() + "/");
-  n.SetDiretorioLog((h.base / "Log").string() + "/");
-  n.SetDiretorioLogErro((h.base / "LogErro").string() + "/");
-  n.SetDiretorioXmlDestinatario((h.base / "XmlDestinatario").string() + "/");
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
   f->DefinirComponentes(std::move(c), nullptr, nullptr);
   // The peer answers at once: the receipt waits are kept short.

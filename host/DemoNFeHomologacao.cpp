@@ -36,6 +36,20 @@ HomologacaoLocal::HomologacaoLocal() = default;
 HomologacaoLocal::~HomologacaoLocal() = default;
 HomologacaoLocal::HomologacaoLocal(HomologacaoLocal&&) noexcept = default;
 
+void ConfigurarComponenteDemo(vizNFe::TvizNFe& n, const HomologacaoLocal& h) {
+  const vizNFe::TvizNFe& modelo = *h.nfe;
+  n.SetUF("MS");
+  n.CNPJ = "44332211000105";
+  n.CaminhoCertificado = modelo.CaminhoCertificado;
+  n.SenhaCertificado = modelo.SenhaCertificado;
+  n.ArquivoCAConfiavel = modelo.ArquivoCAConfiavel;
+  n.SetDiretorioTemplates((h.base / "Templates").string() + "/");
+  n.SetDiretorioEsquemas((h.base / "Esquemas").string() + "/");
+  n.SetDiretorioLog((h.base / "Log").string() + "/");
+  n.SetDiretorioLogErro((h.base / "LogErro").string() + "/");
+  n.SetDiretorioXmlDestinatario((h.base / "XmlDestinatario").string() + "/");
+}
+
 HomologacaoLocal PrepararHomologacao(const fs::path& aBase, const std::function<void(const std::string&)>& linha) {
   HomologacaoLocal h;
   const fs::path base = h.base = fs::absolute(aBase);

@@ -27,6 +27,9 @@ struct HomologacaoLocal {
   ~HomologacaoLocal();
   HomologacaoLocal(HomologacaoLocal&&) noexcept;
 };
+// A component of company 44 (MS) on the tour's folder: the throw-away certificate, the templates,
+// schemas and log folders of h, the recipient files in its XmlDestinatario.
+void ConfigurarComponenteDemo(vizNFe::TvizNFe& n, const HomologacaoLocal& h);
 // Empties aBase and prepares it.
 HomologacaoLocal PrepararHomologacao(const std::filesystem::path& aBase,
                                      const std::function<void(const std::string&)>& linha);

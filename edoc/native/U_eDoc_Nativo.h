@@ -492,6 +492,22 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // point of sale's (tcDBE); a missing parameter row sets nothing, a blank parameter raises.
   void setarParametrosEDocNFCe(int empresa, Edoc::TTipoConexao tipoConexao, double Sequencial_PDV,
                                Edoc::TOrigemEnvio_Log Origem_Envio_log);
+  // Sends a coupon in typing as NFC-e (teNFCE) or NF-e (TeNFE) with the chosen emission mode;
+  // true when it may be considered issued (authorised, denied, or accepted in contingency).
+  bool EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                  Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Settles a coupon that may already be at the server (updated from it, resolved, or sent again
+  // when the server does not know it); true when it is authorised.
+  bool ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                    const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio, int docPendente);
+  // The coupon's TX2 text into coupon.NFCe, by the parameters the set-up read.
+  void gerarTx2Cupom(Edoc::TNFCe& coupon, ui::TRichEdit* mmFita);
+  Edoc::TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
+  // A status answer cut into environment, mode, contingency and authority states.
+  static Edoc::TStatusNFCe ValidarStatusNFCe(const std::string& retorno);
+  bool verificarManagerAtivoNFCe();
+  // "1" when the server numbers the documents of the kind ("NFE", "NFCE", "CTE", "MDFE") itself.
+  std::string retornarNumeracaoAutomatica(const std::string& tipo);
   // One line of the coupon log (shown in the panel; stored by the point of sale's origins, or on
   // "Gravar").
   void RegistrarLogNFCe(const std::string& Ocorrencia, ui::TRichEdit* mmFita, double idCupom);
@@ -644,6 +660,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                      const std::function<bool(const std::string&)>& cancelar);
   std::string descartarNFCeManager(const std::string& chave, Edoc::TTipoEnvioNFCe tipo);
   std::string buscarDescricaoSituacaoCupom(const std::string& situacao);
+  // The coupon sends (U_eDoc_NativoCupomEnvio.cpp): one road for NFC-e and coupon NF-e.
+  void enviarLoteCupom(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& forma,
+                       Edoc::TTipoEnvioNFCe tipo, U_KORDA::TRetornoManager& retorno);
+  void gravarTx2Cupom(double idCupom, const std::string& tx2);
+  std::string ambienteCupom();
   // The log line with the panel's colour set first.
   void logCupom(ui::TRichEdit* mmFita, ui::TColor cor, const std::string& texto, double idCupom);
 };

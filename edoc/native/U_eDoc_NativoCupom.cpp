@@ -9,6 +9,7 @@
 #include "edoc/control/U_SAT.h"
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/native/CamposNativo.h"
+#include "edoc/native/CuponsNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
@@ -21,10 +22,9 @@ namespace U_eDoc_Nativo {
 
 using U_KORDA::TRetornoManager;
 using namespace campos;
+using namespace cupons;
 
 namespace {
-
-const char* const kTracos = "----------------------------------------";
 
 // The point of sale's parameters of a company (any terminal for SEQUENCIAL_PDV 0).
 const char* const kSqlParametrosNFCe =
@@ -42,11 +42,6 @@ const char* const kSqlParametrosNFCe =
     "                           AND (V.SEQUENCIAL_PDV = :SEQUENCIAL_PDV OR :SEQUENCIAL_PDV = 0)\n"
     " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
     " ORDER BY V.SEQUENCIAL_PDV";
-
-const char* const kSqlNFCe =
-    "SELECT ID_CUPOM, SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE,\n"
-    "       SITUACAO_CUPOM_IGNORADO\n"
-    "  FROM KORDA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
 
 const char* const kSqlCancelamentoNFCe =
     "SELECT CANCELAMENTO_DATA, SITUACAO, CANCELAMENTO_MOTIVO, NUMERO_CUPOM, DATA_EMISSAO, CHAVE_ACESSO, ID_CUPOM\n"
@@ -89,12 +84,23 @@ const char* const kSqlProtocoloCancelamento =
     "  COMMIT;\n"
     "END;";
 
-bool Contem(const std::string& s, const char* p) { return s.find(p) != std::string::npos; }
-
-std::string Palavra(Edoc::TTipoEnvioNFCe tipo) { return tipo == Edoc::teNFCE ? "NFCe" : "NFe"; }
-std::string Caminho(Edoc::TTipoEnvioNFCe tipo) { return tipo == Edoc::teNFCE ? "nfce" : "nfe"; }
-
 std::string DataHora(rtl::TDateTime d) { return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
+
+// No answer from the server (time-out, refused, an HTTP error): it may well have settled the
+// coupon, which therefore stays as it is.
+class ESemResposta : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+
+template <class F>
+auto SemResposta(F&& pedido) {
+  try {
+    return pedido();
+  } catch (const std::exception& e) {
+    throw ESemResposta(e.what());
+  }
+}
 
 }  // namespace
 
@@ -356,7 +362,7 @@ std::string TF_eDoc_Nativo::ResolverNFCe(double id_cupom, const std::string& cha
   logCupom(mmFita, ui::clBlack, "Consultando a " + Palavra(TipoEnvio) + "...", id_cupom);
   try {
     TRetornoManager r;
-    consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom);
+    SemResposta([&] { return consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom); });
     const std::string& s = r.situacao;
     if (s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "RECEBIDA" && s != "REJEITADA") {
       logCupom(mmFita, ui::clBlack,
@@ -367,17 +373,24 @@ std::string TF_eDoc_Nativo::ResolverNFCe(double id_cupom, const std::string& cha
       logCupom(mmFita, ui::clBlack, "Resolvendo...", id_cupom);
       ui::Application()->ProcessMessages();
       const rtl::TDateTime inicio = rtl::Now();
-      const std::string resposta = postEdoc("/EdocAPIWeb/" + Caminho(TipoEnvio) + "/resolve",
-                                            {"chaveNota=" + GestorEdoc::CodificarUrl(chave_Acesso)});
+      const std::string resposta = SemResposta([&] {
+        return postEdoc("/EdocAPIWeb/" + Caminho(TipoEnvio) + "/resolve",
+                        {"chaveNota=" + GestorEdoc::CodificarUrl(chave_Acesso)});
+      });
       logCupom(nullptr, ui::clBlack,
                "Tempo de processamento Sefaz..: " + rtl::FormatDateTime("hh:nn:ss", rtl::Now() - inicio), 0);
       ui::Application()->ProcessMessages();
       resultado = U_SAT::TF_SAT::ReplaceCaracteres(resposta);
       Edoc::validaException(resposta, delimitador);
-      consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom);
+      SemResposta([&] { return consultarNFCePorChave(chave_Acesso, TipoEnvio, r, id_cupom); });
       atualizarSituacaoCupom(r, mmFita, TipoEnvio);
       logCupom(mmFita, ui::clBlack, r.descricaoRetorno, id_cupom);
     }
+  } catch (const ESemResposta& e) {
+    logCupom(mmFita, ui::clRed,
+             "   Falha de comunicação com o Gestor eDoc ao resolver a " + Palavra(TipoEnvio) +
+                 "; ela continua em processamento.\r" + e.what(),
+             id_cupom);
   } catch (const std::exception& e) {
     const std::string m = e.what();
     logCupom(mmFita, ui::clRed, "   " + m, id_cupom);

@@ -174,12 +174,6 @@ void TF_eDoc::lerModoServidor(const std::string& familia) {
 
 // ---- NF-e through the document server
 
-std::string TF_eDoc::retornarNumeracaoAutomatica(const std::string& tipo) {
-  // Always the company's server: a request never goes to whatever address the client used last.
-  const std::string resposta = getEdoc("/EdocAPIWeb/" + rtl::LowerCase(tipo) + "/modo?GetConfig=1");
-  return GestorEdoc::ValorConfiguracao(resposta, "NumeroAutomatico");
-}
-
 std::string TF_eDoc::gerarNumeroLote(rtl::TStringList& lote) {
   const std::string numero = rtl::FormatFloat("0", U_KORDA::ProximoSequencial("KORDA_NFE.SQ_NUMERO_LOTE"));
   lote.Add("NumLote=" + numero);

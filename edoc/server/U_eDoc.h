@@ -38,8 +38,6 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // ---- NF-e through the document server
   // The batch's first line ("NumLote=" and the next batch number); the number.
   std::string gerarNumeroLote(rtl::TStringList& lote);
-  // "1" when the server numbers the documents of the kind ("NFE", "NFCE", "CTE", "MDFE") itself.
-  std::string retornarNumeracaoAutomatica(const std::string& tipo);
   // A document line of the server read into a record for the invoice `id`.
   void converterRetornoNFe(const std::string& linha, U_KORDA::TRetornoManager& retorno, double id);
   // The outcome of a reply line (consultar: from a fresh consult of the key instead).

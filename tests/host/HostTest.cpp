@@ -240,6 +240,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   // README names the recipient files (three authorised invoices) and the exchanges.
   std::set<std::string> files, envio, posFaturamento;
   int enviadas = 0;
+  int nfceGestor = 0;
   std::vector<std::string> cupons;
   int autorizadas = 0;
   bool contrato = false;
@@ -269,6 +270,12 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     if (rel.rfind("pos-faturamento/", 0) == 0) {
       // The steps around billing: the receipts, the stub list and the pallet voucher of manifest 4901.
       posFaturamento.insert(rel);
+      continue;
+    }
+    if (rel.rfind("cupom-nfce/", 0) == 0) {
+      // The coupon step through the document server: the NFC-e the server issued for coupon 4601
+      // (the kit's working folders aside).
+      if (std::regex_match(rel, std::regex("cupom-nfce/nfce-\\d{44}\\.xml"))) ++nfceGestor;
       continue;
     }
     if (rel.rfind("gerenciador-envio/", 0) == 0) {
@@ -319,6 +326,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(autorizadas, 3);
   EXPECT_EQ(ctes, 1);
   EXPECT_EQ(enviadas, 4);
+  EXPECT_EQ(nfceGestor, 1);
   EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",
                                                    "pos-faturamento/canhotos-romaneio-4901.pdf",
                                                    "pos-faturamento/valepallet-romaneio-4901.pdf"}));

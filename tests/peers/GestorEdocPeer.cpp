@@ -42,6 +42,13 @@ std::string Valor(const std::vector<std::pair<std::string, std::string>>& form, 
   return "";
 }
 
+// A coupon's batch for the document server (its arquivo opens with "Formato=tx2" and "NumLote="),
+// not a CF-e for the SAT host.
+bool LoteDeCupom(const std::string& corpo) {
+  const auto form = GestorEdocPeer::Formulario(corpo);
+  return form.size() == 1 && form[0].first == "arquivo" && form[0].second.rfind("Formato=tx2\r\nNumLote=", 0) == 0;
+}
+
 // The values of the cookie line "EdocAPIWeb=cnpj=..&grupo=..&usuario=..&senha=..;", read in that
 // order: the password is everything after "&senha=" up to the final ";" (it may hold "&" and ";").
 std::map<std::string, std::string> LeCookie(const std::string& linha) {
@@ -363,9 +370,9 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = Descarta(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/xml")
     resposta = Xml(r);
-  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/modo")
+  else if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/nfe/modo" || r.Path == "/EdocAPIWeb/nfce/modo"))
     resposta = Modo(r);
-  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfe/status")
+  else if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/nfe/status" || r.Path == "/EdocAPIWeb/nfce/status"))
     resposta = Status(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfe/email")
     resposta = EnviaEmail(r);
@@ -374,6 +381,8 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   else if (r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfe/inutiliza" || r.Path == "/EdocAPIWeb/nfse/inutiliza" ||
                                   r.Path == "/EdocAPIWeb/cte/inutiliza"))
     resposta = Inutiliza(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia" && LoteDeCupom(r.Body))
+    resposta = EnviaLote(Valor(Formulario(r.Body), "arquivo"), "nfce/");
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
     resposta = EnviaCupomSat(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfce/consultaoffline")
@@ -432,6 +441,24 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
   const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
   // A coupon by key (NFC-e or coupon NF-e): the batch field list, one line, in the kind's view.
   const std::string visao = r.Path == "/EdocAPIWeb/nfce/consulta" ? "TvizNFCe" : "TvizNFe";
+  // The consult that follows a coupon's send: the batch fields (a coupon NF-e without cstat), the
+  // latest document of the key first.
+  static const std::string kEnvioNFe =
+      "nprotenvio,chave,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
+      "xmldestinatario";
+  const bool envioCupom = visao == "TvizNFCe" ? campos == kLote : campos == kEnvioNFe;
+  if (envioCupom && Param(r, "Ordem") == "handle desc" && Param(r, "Visao") == visao && Param(r, "limite").empty() &&
+      r.Target.find("consulta?&Campos=") != std::string::npos) {
+    auto doc = documentos_.find(chave);
+    if (doc == documentos_.end()) return Texto("Nenhum registro encontrado");
+    std::vector<std::string> f = {doc->second.protocolo, chave, doc->second.cstat, doc->second.motivo,
+                                  doc->second.situacao, doc->second.email.empty() ? "Não" : "Sim", doc->second.email,
+                                  doc->second.dtCancelamento, doc->second.dtAutorizacao, doc->second.numero,
+                                  doc->second.serie, doc->second.nprotcanc};
+    if (visao == "TvizNFe") f.erase(f.begin() + 2);
+    const std::string& xml = doc->second.xml;
+    return Texto(Linha(f) + (xml.empty() ? std::string() : "<![CDATA[" + xml + "]]>"));
+  }
   if (campos == kLote && Param(r, "limite") == "1" && Param(r, "Visao") == visao) {
     auto doc = documentos_.find(chave);
     return Texto(doc == documentos_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, doc->second, true));
@@ -461,7 +488,7 @@ PeerReply GestorEdocPeer::Recusa(const RecordedRequest& r, const std::string& mo
 PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   auto form = Formulario(r.Body);
   if (form.size() == 1 && form[0].first == "arquivo" && Valor(form, "DOCUMENTO").empty() &&
-      form[0].second.rfind("NumLote=", 0) == 0)
+      (form[0].second.rfind("NumLote=", 0) == 0 || LoteDeCupom(r.Body)))
     return EnviaLote(form[0].second);
   std::lock_guard<std::mutex> l(m_);
   const std::string chave = Valor(form, "chavenota");
@@ -732,11 +759,23 @@ std::string Agora() {
 bool LinhaDoServidor(const std::string& linha, std::string& email) {
   const std::string nome = linha.substr(0, linha.find('='));
   if (nome == "EmailDestinatario") email = linha.substr(linha.find('=') + 1);
-  return nome == "IMPRESSORA" || nome == "EmailDestinatario" || nome == "EmailCCo" || nome == "Assunto" ||
-         nome == "Texto" || nome == "AnexaPDF";
+  return nome == "IMPRESSORA" || nome == "Impressora" || nome == "EmailDestinatario" || nome == "EmailCCo" ||
+         nome == "Assunto" || nome == "Texto" || nome == "AnexaPDF" || nome == "VALORTROCO";
 }
 
 }  // namespace
+
+std::string GestorEdocPeer::DocumentoTx2(const std::string& tx2) {
+  std::string r, email;
+  for (std::string linha : Linhas(tx2)) {
+    if (linha.empty() || linha == "ignorarmodo=true" || LinhaDoServidor(linha, email)) continue;
+    for (const char* tipo : {"ID_A03=NFCE", "ID_A03=NFE"})
+      if (linha.rfind(tipo, 0) == 0 && linha.size() == std::string(tipo).size() + 44)
+        linha = "ID_A03=NFe" + linha.substr(linha.size() - 44);
+    r += linha + "\n";
+  }
+  return r;
+}
 
 void GestorEdocPeer::Autorizar(Documento& d) {
   if (certificadoVencido_) {
@@ -762,14 +801,18 @@ void GestorEdocPeer::Autorizar(Documento& d) {
   ++autorizacoes_[d.nota.chave];
 }
 
-PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo) {
+PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo, const std::string& familia) {
   const std::vector<std::string> linhas = Linhas(arquivo);
   std::lock_guard<std::mutex> l(m_);
   if (!emissor_) return Excecao("EvizManNFeException", "Emissor de NF-e não configurado no servidor de teste");
-  if (linhas.size() < 2 || linhas[0].rfind("NumLote=", 0) != 0 || linhas[1] != "Formato=tx2")
-    return Excecao("EvizManNFeException", "Lote sem NumLote e Formato=tx2");
-  const std::string lote = linhas[0].substr(8);
-  if (!Digitos(lote) || lotes_.count(lote)) return Excecao("EvizManNFeException", "Número de lote inválido: " + lote);
+  // The invoices' batches open with the number, the coupons' with the format.
+  const bool numeroPrimeiro = linhas.size() >= 2 && linhas[0].rfind("NumLote=", 0) == 0 && linhas[1] == "Formato=tx2";
+  const bool formatoPrimeiro = linhas.size() >= 2 && linhas[0] == "Formato=tx2" && linhas[1].rfind("NumLote=", 0) == 0;
+  if (!numeroPrimeiro && !formatoPrimeiro) return Excecao("EvizManNFeException", "Lote sem NumLote e Formato=tx2");
+  // Each family numbers its batches on its own ("nfce/" before the NFC-e numbers).
+  const std::string numero = linhas[numeroPrimeiro ? 0 : 1].substr(8);
+  const std::string lote = familia + numero;
+  if (!Digitos(numero) || lotes_.count(lote)) return Excecao("EvizManNFeException", "Número de lote inválido: " + numero);
   // The documents, each from INCLUIR to SALVAR; the server's own lines apart.
   std::vector<std::pair<std::string, std::string>> docs;  // TX2, e-mail
   std::string atual, email;
@@ -777,7 +820,7 @@ PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo) {
     const std::string& linha = linhas[i];
     if (linha.empty() || linha == "ignorarmodo=true") continue;
     if (LinhaDoServidor(linha, email)) continue;
-    atual += linha + "\n";
+    atual += DocumentoTx2(linha);
     if (linha == "SALVAR") {
       docs.emplace_back(atual, email);
       atual.clear();
@@ -829,7 +872,7 @@ PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo) {
     documentos_[chave] = d;
     listadas.emplace_back(chave, d);
   }
-  return Texto(Linha({"RECEBIDO", lote, std::to_string(notas.size())}));
+  return Texto(Linha({"RECEBIDO", numero, std::to_string(notas.size())}));
 }
 
 PeerReply GestorEdocPeer::Resolve(const RecordedRequest& r) {

@@ -127,7 +127,7 @@ class GestorEdocPeer {
   std::map<std::string, int> AutorizacoesPorChave() const;
   // The documents the server holds, by access key.
   std::map<std::string, Documento> Documentos() const;
-  // The batches received: number -> the batch text as decoded.
+  // The batches received: number (the NFC-e's after "nfce/") -> the batch text as decoded.
   std::map<std::string, std::string> Lotes() const;
   // The coupons cancelled (key, justification as received).
   std::vector<std::pair<std::string, std::string>> Cancelamentos() const;
@@ -153,6 +153,9 @@ class GestorEdocPeer {
   std::vector<std::string> Cookies() const;
   // The PDF the server hands out for a key's correction letter.
   static std::string PdfCCe(const std::string& chave);
+  // What the server converts of one received document: its own lines (printer, e-mail, change)
+  // left out and the sending kind of the identifier ("NFCE", "NFE") read as the model's "NFe".
+  static std::string DocumentoTx2(const std::string& tx2);
   // Decodes a URL-encoded text ("+" is a blank).
   static std::string Decodifica(const std::string& s);
   // The lines of a posted form, decoded (name, value) in order.
@@ -162,7 +165,7 @@ class GestorEdocPeer {
   PeerReply Atende(const RecordedRequest& r);
   PeerReply Consulta(const RecordedRequest& r);
   PeerReply Envia(const RecordedRequest& r);
-  PeerReply EnviaLote(const std::string& arquivo);
+  PeerReply EnviaLote(const std::string& arquivo, const std::string& familia = "");
   PeerReply Resolve(const RecordedRequest& r);
   PeerReply Descarta(const RecordedRequest& r);
   PeerReply Xml(const RecordedRequest& r);

@@ -1,0 +1,1 @@
+korda_bench(bench_edoc_tx2_cupom SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_edoc_tx2_cupom.cpp DEPS korda_edoc_common korda_erpdb)
