@@ -184,6 +184,32 @@ const char* const kSituacaoRecibos =
     " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
     " ORDER BY N.ID_NOTA_FISCAL";
 
+// The fuelling orders of the trips of the CT-e of IN-list key 5, with the issuer of the CT-e and the
+// fuel station; PAG_PAR_IMPAR is 1 for the first, third, fifth order ... (the dividing line).
+const char* const kViagemAbastecimento =
+    "SELECT A.ID_CTE_VIAGEM_ABASTECIMENTO, A.CODIGO_ORDEM_ABASTECIMENTO, C.ID_CTE, C.NUMERO_DOCUMENTO,\n"
+    "       V.ID_CTE_VIAGEM, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMITENTE, E.CGC CNPJ_EMITENTE,\n"
+    "       D.INSCRICAO_ESTADUAL INSCRICAO_EMITENTE,\n"
+    "       E.ENDERECO || ', ' || E.NUMERO || ' - ' || E.BAIRRO || ' - ' || E.CIDADE || '/' || E.UF P_ENDERECO_EMITENTE,\n"
+    "       'Fone: ' || D.FONE P_FONE_EMITENTE, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR,\n"
+    "       F.CIDADE || ' - ' || F.UF CIDADE_UF_FORNECEDOR, A.GERENTE, A.MOTORISTA, A.PLACA, A.COMBUSTIVEL,\n"
+    "       A.QUANTIDADE, TO_CHAR(A.DATA, 'DD/MM/YYYY') DATA_ABASTECIMENTO,\n"
+    "       MOD(ROW_NUMBER() OVER (ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM_ABASTECIMENTO), 2) PAG_PAR_IMPAR\n"
+    "  FROM KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO A\n"
+    "  JOIN KORDA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM\n"
+    "  JOIN KORDA_FIS.CTE C ON C.ID_CTE = V.ID_CTE\n"
+    "  LEFT JOIN KORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORDA_FIS.EMPRESA_DADOS_NFE D ON D.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORDA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = A.CODIGO_FORNECEDOR\n"
+    " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM_ABASTECIMENTO";
+
+// The entry invoice the database generates for the freight letter of a CT-e, and the one a letter has.
+const char* const kGerarNotaEntradaCartaFrete =
+    "BEGIN KORDA_FIS.PKG_CTE.gerar_nota_entrada_carta_frete(:id_cte); END;";
+const char* const kNotaEntradaCartaFrete =
+    "SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = :sequencial_carta_frete";
+
 std::unique_ptr<db::TQuery> Consulta(const char* sql) {
   auto q = std::make_unique<db::TQuery>("Data_Base");
   q->SQL.SetText(sql);
@@ -392,9 +418,10 @@ void TPassosPosFaturamento::btnDocumentosClick(TF_eDoc_Nativo& f) {
       } catch (const std::exception&) {
       }
       if (!s_.DocumentosCTe)
-        throw rtl::Exception("A impressão da carta frete e das ordens de abastecimento ainda não está disponível "
-                             "nesta instalação.");
-      s_.DocumentosCTe(f);
+        throw rtl::Exception("O diálogo de impressão de documentos não está disponível nesta instalação.");
+      s_.DocumentosCTe([this, &f](bool imprimir) { imprimeCartaFrete(f, imprimir); },
+                       [this, &f](bool imprimir) { previewAbastecimentoViagem(f, imprimir); });
+      geraNotaEntradaCartaFrete();
       habilitar(true);
       return;
     }
@@ -511,8 +538,82 @@ void TPassosPosFaturamento::BtnCertificadosClick(TF_eDoc_Nativo& f) {
 
 void TPassosPosFaturamento::btnImprimeNotaClick(TF_eDoc_Nativo& f) {
   if (!s_.ImprimirLayoutNotaFiscal)
-    throw rtl::Exception("A impressão de notas no layout da categoria ainda não está disponível nesta instalação.");
+    throw rtl::Exception("A impressão de notas no layout da categoria não está disponível nesta instalação.");
   s_.ImprimirLayoutNotaFiscal(f);
+}
+
+// ---- freight letters and fuelling orders
+
+void TPassosPosFaturamento::imprimeCartaFrete(TF_eDoc_Nativo& f, bool imprimir) {
+  if (!s_.ImprimeCartaFrete) throw rtl::Exception("A impressão da carta frete não está disponível nesta instalação.");
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::LimpaClausulaIn(6);
+  f.habilitarBotoes(false, false);
+  try {
+    f.selecionarCTe();
+    // The letters of this print replace those of the last one, also when it prints nothing.
+    fCartas.clear();
+    s_.ImprimeCartaFrete(imprimir, fCartas);
+  } catch (...) {
+    f.habilitarBotoes(true, false);
+    throw;
+  }
+  f.habilitarBotoes(true, false);
+}
+
+void TPassosPosFaturamento::previewAbastecimentoViagem(TF_eDoc_Nativo& f, bool imprimir) {
+  U_KORDA::LimpaClausulaIn(5);
+  try {
+    if (db::TQuery* c = f.selecionarCTe())
+      for (c->First(); !c->Eof(); c->Next()) U_KORDA::InsereClausulaIn(5, rtl::Variant(Numero(*c, "ID_CTE")));
+  } catch (const std::exception&) {
+  }
+  auto ordens = std::make_unique<TPipelineConsulta>(Consulta(kViagemAbastecimento));
+  db::TQuery& q = ordens->Consulta();
+  q.Open();
+  if (q.IsEmpty()) {
+    Aviso("Não foi Encontrado Dados para a Impressão!");
+    return;
+  }
+  Formatos(q, {{"QUANTIDADE", "#,##0.000"}});
+  ordens->Calculado("P_CNPJ_INSCRICAO_EMITENTE", [&q] {
+    std::string cnpj;
+    for (char c : Campo(q, "CNPJ_EMITENTE"))
+      if (c >= '0' && c <= '9') cnpj += c;
+    if (cnpj.size() == 14) cnpj = aplicarMascara("99.999.999/9999-99", cnpj);
+    return "CNPJ: " + cnpj + " " + "Insc. Estadual: " + Campo(q, "INSCRICAO_EMITENTE");
+  });
+  report::Report r(DefinicaoRelatorio("abastecimento"));
+  Logotipo(r, "ImagemAbastecimento");
+  r.SetPipeline(ordens.get());
+  if (imprimir) {
+    saida(r, "abastecimento", false);
+    return;
+  }
+  f.habilitarBotoes(false, false);
+  try {
+    saida(r, "abastecimento", true);
+  } catch (...) {
+    f.habilitarBotoes(true, false);
+    throw;
+  }
+  f.habilitarBotoes(true, false);
+}
+
+void TPassosPosFaturamento::geraNotaEntradaCartaFrete() {
+  for (const TCartaFreteRodada& c : fCartas) {
+    if (!c.primeira) {
+      db::TQuery n("Data_Base");
+      n.SQL.SetText(kNotaEntradaCartaFrete);
+      n.ParamByName("sequencial_carta_frete").SetAsFloat(c.sequencialCartaFrete);
+      n.Open();
+      if (!n.IsEmpty() && !n.Fields(0)->IsNull()) continue;
+    }
+    db::TQuery g("Data_Base");
+    g.SQL.SetText(kGerarNotaEntradaCartaFrete);
+    g.ParamByName("id_cte").SetAsFloat(c.idCte);
+    g.ExecSQL();
+  }
 }
 
 std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
@@ -525,7 +626,10 @@ std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
           {"QVoucher", kVoucher},
           {"Q_Documentos_Financeiros", kDocumentosFinanceiros},
           {"Q_TitulosEmAberto", kTitulosEmAberto},
-          {"Q_SituacaoRecibos", kSituacaoRecibos}};
+          {"Q_SituacaoRecibos", kSituacaoRecibos},
+          {"Q_CTE_Viagem_Abastecimento", kViagemAbastecimento},
+          {"Q_NotaEntradaCartaFrete", kNotaEntradaCartaFrete},
+          {"geraNotaEntradaCartaFrete", kGerarNotaEntradaCartaFrete}};
 }
 
 }  // namespace U_eDoc_Nativo
