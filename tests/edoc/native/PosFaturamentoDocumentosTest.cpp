@@ -1,0 +1,246 @@
+// The native manager's steps bound to the printing units, as the installation binds them: the text
+// shipping layouts "F", "P", "I" and "T" written by the shared writer and queued in the outbox
+// (golden files), a writer failure naming its field; the "Documentos" run on a CT-e (the documents
+// dialog printing the freight letter and the fuelling orders, the entry invoice of the letter); the
+// fuelling-order lines; the commitment term's model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edoc/common/ProgressoEdoc.h"
+#include "edoc/native/PassosPosFaturamento.h"
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/SeedPosFaturamento.h"
+#include "frame/U_KORDA.h"
+#include "module/PassosInstalacao.h"
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ScriptedUiDriver.h"
+#include "printing/ImpressoraAplicacao.h"
+#include "printing/U_ImprimeDocumento.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/forms/BaseForms.h"
+#include "tests/edoc/native/TelaRomaneio.h"
+#include "tests/support/Command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using U_eDoc_Nativo::TF_eDoc_Nativo;
+using U_eDoc_Nativo::TPassosPosFaturamento;
+
+std::string Ler(const std::string& p) {
+  std::ifstream i(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(i), {});
+}
+
+std::string Texto(const std::string& pdf) { return test_support::RunCommand("pdftotext -layout '" + pdf + "' -").out; }
+
+int Ocorrencias(const std::string& texto, const std::string& parte) {
+  int n = 0;
+  for (std::size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+  return n;
+}
+
+struct PosFaturamentoDocumentos : ::testing::Test {
+  BaseTelas telas;
+  TempDir pasta;
+  std::map<std::string, std::string> pdfs;
+  std::unique_ptr<TPassosPosFaturamento> passos;
+  std::string spoolAnterior, pastaAnterior;
+
+  PosFaturamentoDocumentos() {
+    erpdb::SeedPosFaturamento(telas.Db().Db());
+    // The installation's own bindings; only where a report goes is the test's.
+    U_eDoc_Nativo::TServicosPosFaturamento s = instalacao::ServicosPosFaturamento();
+    s.SaidaRelatorio = [this](report::Report& r, const std::string& nome, bool) {
+      const std::string arquivo = pasta.Path() + nome + ".pdf";
+      r.RenderPdf(arquivo);
+      pdfs[nome] = arquivo;
+    };
+    passos = std::make_unique<TPassosPosFaturamento>(s);
+    // Every print becomes a file of the test's folder.
+    auto& impressora = ImpressoraAplicacao::Printer();
+    spoolAnterior = impressora.Spooler;
+    pastaAnterior = impressora.PastaSaida;
+    impressora.Spooler.clear();
+    impressora.PastaSaida = pasta.Path() + "spool";
+    fs::create_directories(impressora.PastaSaida);
+  }
+  ~PosFaturamentoDocumentos() override {
+    ImpressoraAplicacao::Printer().Spooler = spoolAnterior;
+    ImpressoraAplicacao::Printer().PastaSaida = pastaAnterior;
+  }
+
+  // The manager on the CT-e tab with the given CT-e ticked.
+  TF_eDoc_Nativo* TelaCTe(double id) {
+    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+    f->vCodigoEmpresa = 495;
+    U_KORDA::LimpaClausulaIn(15);
+    U_KORDA::InsereClausulaIn(15, rtl::Variant(id));
+    f->TabSheetCTe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    f->Q_Cte.Open();
+    f->Q_Cte.Edit();
+    f->Q_Cte.FieldByName("SEL")->SetAsInteger(1);
+    f->Q_Cte.Post();
+    return f;
+  }
+  std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
+  static std::vector<std::string> Vermelhas(TF_eDoc_Nativo& f) {
+    std::vector<std::string> r;
+    for (const auto& l : f.RichProgresso->Lines())
+      if (l.Color == ui::clRed && !l.Text.empty()) r.push_back(l.Text);
+    return r;
+  }
+  std::vector<std::string> Impressos() {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(ImpressoraAplicacao::Printer().PastaSaida)) r.push_back(e.path().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+};
+
+// Customer 4902's layout in each text format: the file the shared writer wrote for invoice 4904 is
+// queued to the billing address as the golden file says (a null number under "999" one blank, the
+// description cut to its ten characters, the date written by its format, the plate through its
+// edit mask; "T" without the mask), and no file is left behind.
+TEST_F(PosFaturamentoDocumentos, TextShippingLayoutsThroughTheSharedWriterAgainstGoldenFiles) {
+  telas.Db().Exec({"UPDATE KORDA_VEN.LAYOUT_EXP_REC_CAMPOS SET FORMATO = 'XXXXXXXXXX' WHERE ID_LAYOUT_EXP_REC_CAMPOS = 490203"});
+  const std::string ouro = std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/expedicao/";
+  for (const char* tipo : {"F", "P", "I", "T"}) {
+    telas.Db().Exec({"DELETE FROM KORDA.NOTIFICACAO_ANEXO", "DELETE FROM KORDA.NOTIFICACAO",
+                     std::string("UPDATE KORDA_VEN.LAYOUT_ARQUIVO_EXP_REC SET FORMATO = '") + tipo +
+                         "' WHERE ID_LAYOUT = 4902"});
+    TF_eDoc_Nativo* f = teste::TelaRomaneio(4901, {4904});
+    passos->enviarArquivoExpedicao(*f, *f->selecionarNFe());
+    EXPECT_TRUE(Vermelhas(*f).empty()) << tipo << ": " << (Vermelhas(*f).empty() ? "" : Vermelhas(*f)[0]);
+    f->Free();
+    const auto linhas = telas.Db().Rows(
+        "SELECT N.DESTINATARIO, A.NOME_ARQUIVO, A.ANEXO FROM KORDA.NOTIFICACAO N JOIN KORDA.NOTIFICACAO_ANEXO A ON "
+        "A.ID_NOTIFICACAO = N.ID_NOTIFICACAO");
+    ASSERT_EQ(linhas.size(), 1u) << tipo;
+    EXPECT_EQ(rtl::VarToStr(linhas[0][0]), "notas@boiadeiro.example");
+    EXPECT_EQ(rtl::VarToStr(linhas[0][1]), "EXPEDICAO_NF104904.txt");
+    const std::string esperado = Ler(ouro + "EXPEDICAO_NF104904-" + tipo + ".txt");
+    EXPECT_FALSE(esperado.empty()) << tipo;
+    EXPECT_EQ(rtl::VarToStr(linhas[0][2]), esperado) << tipo;
+    EXPECT_FALSE(fs::exists(Edoc::GetNomeDiretorioTemp() + "EXPEDICAO_NF104904.txt")) << tipo;
+  }
+}
+
+// A value the file's code page cannot hold stops the writer: the red line names the field by its
+// position and display name, nothing is queued and the partial file is gone.
+TEST_F(PosFaturamentoDocumentos, ATextWriterFailureNamesItsFieldAndQueuesNothing) {
+  telas.Db().Exec({"UPDATE KORDA_VEN.LAYOUT_ARQUIVO_EXP_REC SET FORMATO = 'F' WHERE ID_LAYOUT = 4902",
+                   "UPDATE KORDA_NFE.ITEM_NOTA_NFE SET DESCRICAO = 'Alcatra 牛' WHERE ID_ITEM_NOTA IN (SELECT "
+                   "ID_ITEM_NOTA FROM KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4904)"});
+  TF_eDoc_Nativo* f = teste::TelaRomaneio(4901, {4904});
+  passos->enviarArquivoExpedicao(*f, *f->selecionarNFe());
+  const auto vermelhas = Vermelhas(*f);
+  f->Free();
+  ASSERT_EQ(vermelhas.size(), 1u);
+  EXPECT_NE(vermelhas[0].find("possui o campo 3 - Descrição do Produto com problema de formato."), std::string::npos)
+      << vermelhas[0];
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO"), "0");
+  EXPECT_FALSE(fs::exists(Edoc::GetNomeDiretorioTemp() + "EXPEDICAO_NF104904.txt"));
+}
+
+// "Documentos" on CT-e 49501: the documents dialog offers the freight letter and the fuelling
+// orders; "Imprimir" prints the letter (one emission recorded) and the three orders, and the run
+// has the database generate the letter's entry invoice. A second run reprints the letter as a draft
+// for a user without second copies (no emission) and generates no second entry invoice.
+TEST_F(PosFaturamentoDocumentos, DocumentsRunPrintsTheLetterAndFuellingOrdersAndGeneratesTheEntryInvoice) {
+  for (int rodada = 1; rodada <= 2; ++rodada) {
+    auto usuario = ui::ScriptedUiDriver::FromText(
+        "expect-form F_eDocImpressaoDocumentos\n"
+        "click B_Imprime\n");
+    ui::ScopedUiDriver scoped(usuario);
+    TF_eDoc_Nativo* f = TelaCTe(49501);
+    pdfs.clear();
+    passos->btnDocumentosClick(*f);
+    f->Free();
+    EXPECT_TRUE(usuario->Finished()) << rodada;
+    const auto impressos = Impressos();
+    ASSERT_EQ(impressos.size(), static_cast<std::size_t>(rodada)) << rodada;
+    const std::string carta = Texto(impressos.back());
+    EXPECT_NE(carta.find("CARTA FRETE"), std::string::npos);
+    EXPECT_NE(carta.find("0000000149501"), std::string::npos);
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + impressos.back() + "' >/dev/null").rc, 0);
+    ASSERT_EQ(pdfs.count("abastecimento"), 1u) << rodada;
+    const std::string ordens = Texto(pdfs["abastecimento"]);
+    EXPECT_EQ(Ocorrencias(ordens, "ORDEM DE ABASTECIMENTO"), 3);
+    EXPECT_NE(ordens.find("CNPJ: 49.123.456/0002-70 Insc. Estadual: 283456789"), std::string::npos);
+    EXPECT_NE(ordens.find("Auto Posto Rio Verde Ltda"), std::string::npos);
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["abastecimento"] + "' >/dev/null").rc, 0);
+    ASSERT_EQ(passos->CartasFrete().size(), 1u);
+    EXPECT_EQ(passos->CartasFrete()[0].primeira, rodada == 1);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 49505"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 49505"), "1");
+  }
+}
+
+// The fuelling orders of the selected CT-e in code order, each with its station, and the dividing
+// line on the first and third; a CT-e whose trips have none gets the warning and no report.
+TEST_F(PosFaturamentoDocumentos, FuellingOrderLines) {
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::InsereClausulaIn(5, rtl::Variant(49501));
+  std::string sql;
+  for (const auto& [nome, texto] : TPassosPosFaturamento::Sql())
+    if (nome == "Q_CTE_Viagem_Abastecimento") sql = texto;
+  ASSERT_FALSE(sql.empty());
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(sql);
+  q.Open();
+  struct Linha {
+    const char* ordem;
+    const char* posto;
+    const char* cidade;
+    const char* combustivel;
+    const char* divisoria;
+  };
+  const std::vector<Linha> esperado = {
+      {"701", "Posto Trevo Sul Ltda", "Campo Grande - MS", "Diesel S10", "1"},
+      {"702", "Auto Posto Rio Verde Ltda", "Rio Verde de Mato Grosso - MS", "Arla 32", "0"},
+      {"703", "Posto Trevo Sul Ltda", "Campo Grande - MS", "Diesel S10", "1"}};
+  for (const Linha& l : esperado) {
+    ASSERT_FALSE(q.Eof()) << l.ordem;
+    EXPECT_EQ(q.FieldByName("CODIGO_ORDEM_ABASTECIMENTO")->AsString(), l.ordem);
+    EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FORNECEDOR")->AsString(), l.posto) << l.ordem;
+    EXPECT_EQ(q.FieldByName("CIDADE_UF_FORNECEDOR")->AsString(), l.cidade) << l.ordem;
+    EXPECT_EQ(q.FieldByName("COMBUSTIVEL")->AsString(), l.combustivel) << l.ordem;
+    EXPECT_EQ(q.FieldByName("PAG_PAR_IMPAR")->AsString(), l.divisoria) << l.ordem;
+    EXPECT_EQ(q.FieldByName("P_FONE_EMITENTE")->AsString(), "Fone: 6733001234");
+    q.Next();
+  }
+  EXPECT_TRUE(q.Eof());
+
+  auto usuario = ui::ScriptedUiDriver::FromText(
+      "expect-message \"Não foi Encontrado Dados para a Impressão!\"\nanswer OK\n");
+  ui::ScopedUiDriver scoped(usuario);
+  TF_eDoc_Nativo* f = TelaCTe(4951);
+  passos->previewAbastecimentoViagem(*f, true);
+  f->Free();
+  EXPECT_TRUE(usuario->Finished());
+  EXPECT_EQ(pdfs.count("abastecimento"), 0u);
+}
+
+// The commitment term's model prints the manifests named one per line in its parameter.
+TEST_F(PosFaturamentoDocumentos, CommitmentTermModelPrintsTheNamedManifests) {
+  const auto gravados = U_ImprimeDocumento::TF_ImprimeDocumento::ImprimeDocumentoSemTela(
+      {{"SEQUENCIAL_ROMANEIO", rtl::Variant(std::string("4901\r\n4977"))}}, false, 4901);
+  ASSERT_EQ(gravados.size(), 1u);
+  const std::string texto = Texto(gravados[0]);
+  EXPECT_NE(texto.find("TERMO DE COMPROMISSO"), std::string::npos);
+  EXPECT_NE(texto.find("4901"), std::string::npos);
+  EXPECT_EQ(Ocorrencias(texto, "Romaneio nº"), 1);
+}
+
+}  // namespace
