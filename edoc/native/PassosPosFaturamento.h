@@ -62,7 +62,8 @@ struct TServicosPosFaturamento {
   // stored slip files.
   std::function<std::string(double empresa, double titulo)> CarregarBoleto;
   std::function<void(double empresa, const std::vector<std::string>& arquivos)> ImprimeBoletosGerados;
-  // The slip screen's duplicate report of the notes of IN-list key 8, previewed ("PADRAO").
+  // The slip screen's duplicate report of the notes of IN-list key 8, previewed ("PADRAO"); empty: the
+  // manager's own duplicate bills (imprimeDuplicatas).
   std::function<void(double empresa)> VisualizarDuplicatas;
   // The cargo insurer (U_AverbacaoCTe::averbarCTe when empty).
   std::function<U_AverbacaoCTe::TXMLAverbacao(bool cancelar, double id_cte)> AverbarCTe;
@@ -138,6 +139,9 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   void btnDocumentosClick(TF_eDoc_Nativo& f) override;
   void BtnCertificadosClick(TF_eDoc_Nativo& f) override;
   void btnImprimeNotaClick(TF_eDoc_Nativo& f) override;
+  // The duplicate bills of the receivables of the notes of IN-list key 8 (layout "PADRAO", when the
+  // installation binds no duplicate report of its own); nothing when they have none.
+  void imprimeDuplicatas(bool visualizar);
   // ---- freight letters and fuelling orders (the documents dialog of the CT-e)
   // The freight letters of the selected CT-e, the operation buttons disabled meanwhile.
   void imprimeCartaFrete(TF_eDoc_Nativo& f, bool imprimir);

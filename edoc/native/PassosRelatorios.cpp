@@ -204,6 +204,23 @@ const char* const kViagemAbastecimento =
     " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
     " ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM_ABASTECIMENTO";
 
+// The duplicate bills: the receivables of the outgoing notes of IN-list key 8, with the issuer and
+// the drawee, in note, due date and number order.
+const char* const kDuplicata =
+    "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR, S.NOTA_SAIDA, S.SERIE,\n"
+    "       TO_CHAR(S.NOTA_SAIDA) || '/' || S.SERIE FATURA, S.DATA_EMISSAO, S.VALOR_TOTAL VALOR_FATURA,\n"
+    "       E.RAZAO_SOCIAL EMITENTE, E.CGC CNPJ_EMITENTE,\n"
+    "       E.ENDERECO || ', ' || E.NUMERO || ' - ' || E.BAIRRO || ' - ' || E.CIDADE || '/' || E.UF ENDERECO_EMITENTE,\n"
+    "       C.RAZAO_SOCIAL SACADO, C.CGC CNPJ_SACADO, C.ENDERECO || ', ' || C.NUMERO || ' - ' || C.BAIRRO ENDERECO_SACADO,\n"
+    "       C.CIDADE || '/' || C.UF || ' - ' || C.CEP PRACA_SACADO\n"
+    "  FROM KORDA_FIN.TITULO_RECEBER T\n"
+    "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA\n"
+    "  JOIN KORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = S.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(T.CODIGO_CLIENTE, S.CODIGO_CLIENTE)\n"
+    " WHERE RT.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 8)\n"
+    " ORDER BY S.NOTA_SAIDA, T.DATA_VENCIMENTO, T.NUMERO_TITULO";
+
 // The entry invoice the database generates for the freight letter of a CT-e, and the one a letter has.
 const char* const kGerarNotaEntradaCartaFrete =
     "BEGIN KORDA_FIS.PKG_CTE.gerar_nota_entrada_carta_frete(:id_cte); END;";
@@ -454,6 +471,7 @@ void TPassosPosFaturamento::btnDocumentosClick(TF_eDoc_Nativo& f) {
         switch (layoutDuplicata(valor)) {
           case TLayoutDuplicata::Padrao:
             if (s_.VisualizarDuplicatas) s_.VisualizarDuplicatas(empresaDocs);
+            else imprimeDuplicatas(true);
             break;
           case TLayoutDuplicata::Rotina:
             // The named duplicate routines are not part of this module.
@@ -542,6 +560,19 @@ void TPassosPosFaturamento::btnImprimeNotaClick(TF_eDoc_Nativo& f) {
   s_.ImprimirLayoutNotaFiscal(f);
 }
 
+void TPassosPosFaturamento::imprimeDuplicatas(bool visualizar) {
+  auto duplicatas = std::make_unique<TPipelineConsulta>(Consulta(kDuplicata));
+  db::TQuery& q = duplicatas->Consulta();
+  q.Open();
+  if (q.IsEmpty()) return;
+  Formatos(q, {{"VALOR", "#,##0.00"}, {"VALOR_FATURA", "#,##0.00"}, {"DATA_VENCIMENTO", "dd/mm/yyyy"},
+               {"DATA_EMISSAO", "dd/mm/yyyy"}});
+  report::Report r(DefinicaoRelatorio("duplicata"));
+  Logotipo(r, "ImagemDuplicata");
+  r.SetPipeline(duplicatas.get());
+  saida(r, "duplicatas", visualizar);
+}
+
 // ---- freight letters and fuelling orders
 
 void TPassosPosFaturamento::imprimeCartaFrete(TF_eDoc_Nativo& f, bool imprimir) {
@@ -628,6 +659,7 @@ std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
           {"Q_TitulosEmAberto", kTitulosEmAberto},
           {"Q_SituacaoRecibos", kSituacaoRecibos},
           {"Q_CTE_Viagem_Abastecimento", kViagemAbastecimento},
+          {"Q_Duplicata", kDuplicata},
           {"Q_NotaEntradaCartaFrete", kNotaEntradaCartaFrete},
           {"geraNotaEntradaCartaFrete", kGerarNotaEntradaCartaFrete}};
 }

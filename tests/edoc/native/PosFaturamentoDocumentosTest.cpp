@@ -2,7 +2,7 @@
 // shipping layouts "F", "P", "I" and "T" written by the shared writer and queued in the outbox
 // (golden files), a writer failure naming its field; the "Documentos" run on a CT-e (the documents
 // dialog printing the freight letter and the fuelling orders, the entry invoice of the letter); the
-// fuelling-order lines; the commitment term's model.
+// fuelling-order lines; the duplicate bills of the "PADRAO" layout; the commitment term's model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,31 @@ TEST_F(PosFaturamentoDocumentos, FuellingOrderLines) {
   f->Free();
   EXPECT_TRUE(usuario->Finished());
   EXPECT_EQ(pdfs.count("abastecimento"), 0u);
+}
+
+// "Documentos" on invoice 4904, whose charge kind is a duplicate's, with the layout "padrao": the
+// duplicate bill of each of its receivables, the run going on to the voucher and the stubs.
+TEST_F(PosFaturamentoDocumentos, PadraoLayoutPrintsADuplicateBillPerReceivable) {
+  telas.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET IMPRIME_DUPLICATA = 'padrao'",
+                   "UPDATE KORDA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'SM', ID_CONTA_REGBOLETO = NULL WHERE "
+                   "SEQUENCIAL_CONTA_CORRENTE = 4902",
+                   "UPDATE KORDA_FIN.ESPECIE_COBRANCA SET TIPO = 'CA' WHERE ID_ESPECIE_COBRANCA = 4901"});
+  auto usuario = std::make_shared<ui::ScriptedUiDriver>();
+  ui::ScopedUiDriver scoped(usuario);
+  TF_eDoc_Nativo* f = teste::TelaRomaneio(4901, {4904});
+  passos->btnDocumentosClick(*f);
+  f->Free();
+  ASSERT_EQ(pdfs.count("duplicatas"), 1u);
+  const std::string texto = Texto(pdfs["duplicatas"]);
+  EXPECT_EQ(Ocorrencias(texto, "DUPLICATA"), 2);
+  EXPECT_NE(texto.find("104904-1"), std::string::npos);
+  EXPECT_NE(texto.find("104904-2"), std::string::npos);
+  EXPECT_EQ(Ocorrencias(texto, "750,25"), 2);
+  EXPECT_NE(texto.find("Mercado Boiadeiro Ltda"), std::string::npos);
+  // Emission and due dates as the bill shows them.
+  const std::regex data("\\b\\d{2}/\\d{2}/\\d{4}\\b");
+  EXPECT_GE(std::distance(std::sregex_iterator(texto.begin(), texto.end(), data), std::sregex_iterator()), 4) << texto;
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["duplicatas"] + "' >/dev/null").rc, 0);
 }
 
 // The commitment term's model prints the manifests named one per line in its parameter.

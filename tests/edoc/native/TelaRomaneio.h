@@ -14,6 +14,10 @@ inline U_eDoc_Nativo::TF_eDoc_Nativo* TelaRomaneio(int romaneio, const std::vect
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
   U_KORDA::LimpaClausulaIn(14);
   U_KORDA::InsereClausulaIn(14, rtl::Variant(romaneio));
+  // Only the manifest's tab, as the manager shows it for a load manifest.
+  for (ui::TTabSheet* t : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetViagem,
+                           f->TabSheetMDFe})
+    t->TabVisible = false;
   f->TabSheetRomaneio->TabVisible = true;
   f->PageControl1->SetActivePage(f->TabSheetRomaneio);
   f->Q_Romaneio.Open();
