@@ -131,6 +131,10 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   void gravarRetornoAverbacao(const U_AverbacaoCTe::TXMLAverbacao& r, bool cancelar, double id_cte);
   // ---- reports and the documents run
   void valePallet(TF_eDoc_Nativo& f, double id_nota_fiscal) override;
+  // The DANFE conference report of the invoices of IN-list key 5 ("Documento" "para" "Conferência",
+  // or "Documento" " " "Cancelado"), one invoice a page with its instalments and items.
+  void relatorioConferenciaDanfe(TF_eDoc_Nativo& f, const std::string& titulo1, const std::string& titulo2,
+                                 const std::string& titulo3, bool visualizar) override;
   void btnComprovanteClick(TF_eDoc_Nativo& f) override;
   // The delivery receipts of the invoices of IN-list key 1, in blocks of `linhas` items.
   void imprimeComprovante(TF_eDoc_Nativo& f, int linhas, bool visualizar);

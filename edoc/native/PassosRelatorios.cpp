@@ -204,6 +204,66 @@ const char* const kViagemAbastecimento =
     " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
     " ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM_ABASTECIMENTO";
 
+// The view's decimal texts have a point, whatever the session's decimal separator.
+#define KORDA_DECIMAL_PONTO "'99999999999990.9999999999', 'NLS_NUMERIC_CHARACTERS=''.,'''"
+
+// The DANFE conference report of the invoices of IN-list key 5: the view's decimal texts as numbers
+// (0 when null), ICMS and ICMS-ST net of their FCP parts.
+const char* const kDanfeConferencia =
+    "SELECT V.ID_NOTA_FISCAL, V.FANTASIA_EMIT, V.NOME_EMIT,\n"
+    "       V.LOGRADOURO_EMIT || ', ' || V.NUMERO_EMIT || ' - ' || V.BAIRRO_EMIT ENDERECO_REMETENTE,\n"
+    "       V.MUNICIPIO_EMIT || ' - ' || V.CEP_EMIT MUNICIPIO_EMIT, 'FONE: ' || V.FONE_EMIT FONE_EMITENTE,\n"
+    "       V.NUMERO_DOCUMENTO, V.SERIE, CASE WHEN V.TIPO_DOCUMENTO = 0 THEN 2 ELSE 1 END TIPO_NOTA,\n"
+    "       V.NOME_DEST, V.CNPJ_CPF_DEST CNPJ_CPF_DESTINATARIO, V.LOGRADOURO_DEST || ', ' || V.NUMERO_DEST\n"
+    "       ENDERECO_DESTINATARIO, V.BAIRRO_DEST, V.CEP_DEST, V.MUNICIPIO_DEST, V.TELEFONE_DEST, V.UF_DEST,\n"
+    "       V.INSCRICAO_ESTADUAL_DEST, V.IEST, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO_NOTA,\n"
+    "       TO_CHAR(N.DATA_SAIDA_ENTRADA, 'DD/MM/YYYY') DATA_SAIDA_ENTRADA_NOTA,\n"
+    "       NVL(TO_CHAR(R.DATA_SAIDA, 'HH24:MI:SS'), TO_CHAR(SYSDATE, 'HH24:MI:SS')) HORA_SAIDA,\n"
+    "       NVL(TO_NUMBER(V.BASE_CALCULO_ICMS, " KORDA_DECIMAL_PONTO "), 0) BASE_CALCULO_ICMS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_ICMS, " KORDA_DECIMAL_PONTO "), 0) - NVL(V.VALOR_FCP, 0) VALOR_ICMS,\n"
+    "       NVL(TO_NUMBER(V.BASE_CALCULO_ICMS_ST, " KORDA_DECIMAL_PONTO "), 0) BASE_CALCULO_ICMS_ST,\n"
+    "       NVL(TO_NUMBER(V.VALOR_ICMS_ST, " KORDA_DECIMAL_PONTO "), 0) - NVL(V.VALOR_FCPST, 0) VALOR_ICMS_ST,\n"
+    "       NVL(TO_NUMBER(V.TOTAL_PRODUTOS, " KORDA_DECIMAL_PONTO "), 0) TOTAL_PRODUTOS, NVL(TO_NUMBER(V.VALOR_FRETE, " KORDA_DECIMAL_PONTO "), 0) VALOR_FRETE,\n"
+    "       NVL(TO_NUMBER(V.VALOR_SEGURO, " KORDA_DECIMAL_PONTO "), 0) VALOR_SEGURO, NVL(TO_NUMBER(V.VALOR_DESCONTO, " KORDA_DECIMAL_PONTO "), 0) VALOR_DESCONTO,\n"
+    "       NVL(TO_NUMBER(V.DESPESAS_ACESSORIAS, " KORDA_DECIMAL_PONTO "), 0) DESPESAS_ACESSORIAS, NVL(TO_NUMBER(V.VALOR_IPI, " KORDA_DECIMAL_PONTO "), 0) VALOR_IPI,\n"
+    "       NVL(TO_NUMBER(V.VALOR_TOTAL, " KORDA_DECIMAL_PONTO "), N.VALOR_TOTAL) VALOR_TOTAL, V.XNOME_TRANS,\n"
+    "       DECODE(V.MODALIDADE_FRETE, '0', '0-Emitente', '1', '1-Dest/Rem', '2', '2-Terceiros', '9-Sem Frete')\n"
+    "       MODALIDADE_FRETES, V.PLACA, V.UF_PLACA, V.CPF_CNPJ_TRANS CPF_CNPJ_TRANSPORTADORA, V.XENDER_TRANS,\n"
+    "       V.XMUN_TRANS, V.UF_TRANS UF, V.IE_TRANS, NVL(TO_NUMBER(V.QUANTIDADE_VOLUMES, " KORDA_DECIMAL_PONTO "), 0) QUANTIDADE_VOLUMES,\n"
+    "       V.ESPECIE_VOLUMES, V.MARCA, NVL(TO_NUMBER(V.PESO_BRUTO, " KORDA_DECIMAL_PONTO "), 0) PESO_BRUTO,\n"
+    "       NVL(TO_NUMBER(V.PESO_LIQUIDO, " KORDA_DECIMAL_PONTO "), 0) PESO_LIQUIDO, V.INFORMACOES_COMPLEMENTARES,\n"
+    "       V.INFORMACOES_ADICIONAIS_FISCO\n"
+    "  FROM KORDA_NFE.VW_NFE2 V\n"
+    "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+    " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY V.ID_NOTA_FISCAL";
+
+// The items of one invoice of the conference report (a value-only return item has no quantity).
+const char* const kDanfeConferenciaItem =
+    "SELECT I.CODIGO_PRODUTO, TRIM(I.DESCRICAO || ' ' || NVL(I.INFORMACOES_ADICIONAIS, '')) DESCRICAO, I.NCM,\n"
+    "       I.CST_ICMS, I.CFOP, NVL(I.UNIDADE_COMERCIAL, I.UNIDADE_MEDIDA) UNIDADE_MEDIDA,\n"
+    "       CASE WHEN I.TIPO_DEVOLUCAO = 'V' THEN 0\n"
+    "            ELSE NVL(TO_NUMBER(I.QUANTIDADE_COMERCIAL, " KORDA_DECIMAL_PONTO "), NVL(TO_NUMBER(I.QUANTIDADE, " KORDA_DECIMAL_PONTO "), 0)) END QUANTIDADE,\n"
+    "       NVL(TO_NUMBER(I.VALOR_UNITARIO_COMERCIAL, " KORDA_DECIMAL_PONTO "), NVL(TO_NUMBER(I.VALOR_UNITARIO, " KORDA_DECIMAL_PONTO "), 0)) VALOR_UNITARIO,\n"
+    "       NVL(TO_NUMBER(I.TOTAL_ITEM, " KORDA_DECIMAL_PONTO "), 0) TOTAL_ITEM, NVL(TO_NUMBER(I.BASE_CALCULO_ICMS, " KORDA_DECIMAL_PONTO "), 0) BASE_CALCULO_ICMS,\n"
+    "       NVL(TO_NUMBER(I.VALOR_ICMS, " KORDA_DECIMAL_PONTO "), 0) - NVL(I.VALOR_FCP, 0) VALOR_ICMS,\n"
+    "       NVL(TO_NUMBER(I.ALIQUOTA_ICMS_V310, " KORDA_DECIMAL_PONTO "), 0) - NVL(I.PERC_FCP, 0) ALIQUOTA_ICMS,\n"
+    "       NVL(TO_NUMBER(I.VALOR_IPI, " KORDA_DECIMAL_PONTO "), 0) VALOR_IPI, NVL(TO_NUMBER(I.ALIQUOTA_IPI_V310, " KORDA_DECIMAL_PONTO "), 0) ALIQUOTA_IPI\n"
+    "  FROM KORDA_NFE.VW_ITEM_NFE2 I\n"
+    " WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+    " ORDER BY I.SEQUENCIAL_PRODUTO, I.ID_ITEM_NOTA";
+
+// The instalments of one invoice of the conference report: its receivables above zero.
+const char* const kDanfeConferenciaFatura =
+    "SELECT T.NUMERO_TITULO NDUP, T.VALOR VDUP, T.DATA_VENCIMENTO\n"
+    "  FROM KORDA_FIN.TITULO_RECEBER T\n"
+    "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA\n"
+    " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal AND T.VALOR > 0\n"
+    " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO";
+
 // The duplicate bills: the receivables of the outgoing notes of IN-list key 8, with the issuer and
 // the drawee, in note, due date and number order.
 const char* const kDuplicata =
@@ -560,6 +620,45 @@ void TPassosPosFaturamento::btnImprimeNotaClick(TF_eDoc_Nativo& f) {
   s_.ImprimirLayoutNotaFiscal(f);
 }
 
+void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std::string& titulo1,
+                                                      const std::string& titulo2, const std::string& titulo3,
+                                                      bool visualizar) {
+  auto notas = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferencia));
+  db::TQuery& q = notas->Consulta();
+  q.Open();
+  if (q.IsEmpty()) return;
+  const char* const moeda = "#,##0.00";
+  Formatos(q, {{"BASE_CALCULO_ICMS", moeda}, {"VALOR_ICMS", moeda}, {"BASE_CALCULO_ICMS_ST", moeda},
+               {"VALOR_ICMS_ST", moeda}, {"TOTAL_PRODUTOS", moeda}, {"VALOR_FRETE", moeda}, {"VALOR_SEGURO", moeda},
+               {"VALOR_DESCONTO", moeda}, {"DESPESAS_ACESSORIAS", moeda}, {"VALOR_IPI", moeda},
+               {"VALOR_TOTAL", moeda}, {"PESO_BRUTO", "#,##0.000"}, {"PESO_LIQUIDO", "#,##0.000"}});
+  TPipelineConsulta* p = notas.get();
+  notas->Detalhe("Itens", [p]() -> std::unique_ptr<report::Pipeline> {
+    auto itens = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferenciaItem));
+    itens->Consulta().ParamByName("id_nota_fiscal").SetAsFloat(Numero(p->Consulta(), "ID_NOTA_FISCAL"));
+    itens->Consulta().Open();
+    Formatos(itens->Consulta(), {{"QUANTIDADE", "#,##0.0000"}, {"VALOR_UNITARIO", "#,##0.0000"},
+                                 {"TOTAL_ITEM", "#,##0.00"}, {"BASE_CALCULO_ICMS", "#,##0.00"},
+                                 {"VALOR_ICMS", "#,##0.00"}, {"ALIQUOTA_ICMS", "#,##0.00"}, {"VALOR_IPI", "#,##0.00"},
+                                 {"ALIQUOTA_IPI", "#,##0.00"}});
+    return itens;
+  });
+  notas->Detalhe("Faturas", [p]() -> std::unique_ptr<report::Pipeline> {
+    auto faturas = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferenciaFatura));
+    faturas->Consulta().ParamByName("id_nota_fiscal").SetAsFloat(Numero(p->Consulta(), "ID_NOTA_FISCAL"));
+    faturas->Consulta().Open();
+    Formatos(faturas->Consulta(), {{"VDUP", "#,##0.00"}, {"DATA_VENCIMENTO", "dd/mm/yyyy"}});
+    return faturas;
+  });
+  report::Report r(DefinicaoRelatorio("danfeconferencia"));
+  r.FindElement("Titulo1")->text = titulo1;
+  r.FindElement("Titulo2")->text = titulo2;
+  r.FindElement("Titulo3")->text = titulo3;
+  Logotipo(r, "ImagemDanfeConferencia");
+  r.SetPipeline(notas.get());
+  saida(r, "danfe-conferencia", visualizar);
+}
+
 void TPassosPosFaturamento::imprimeDuplicatas(bool visualizar) {
   auto duplicatas = std::make_unique<TPipelineConsulta>(Consulta(kDuplicata));
   db::TQuery& q = duplicatas->Consulta();
@@ -660,6 +759,9 @@ std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
           {"Q_SituacaoRecibos", kSituacaoRecibos},
           {"Q_CTE_Viagem_Abastecimento", kViagemAbastecimento},
           {"Q_Duplicata", kDuplicata},
+          {"Q_DanfeConferencia", kDanfeConferencia},
+          {"Q_DanfeConferenciaItem", kDanfeConferenciaItem},
+          {"Q_DanfeConferenciaFatura", kDanfeConferenciaFatura},
           {"Q_NotaEntradaCartaFrete", kNotaEntradaCartaFrete},
           {"geraNotaEntradaCartaFrete", kGerarNotaEntradaCartaFrete}};
 }

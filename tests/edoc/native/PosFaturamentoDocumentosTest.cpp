@@ -2,7 +2,8 @@
 // shipping layouts "F", "P", "I" and "T" written by the shared writer and queued in the outbox
 // (golden files), a writer failure naming its field; the "Documentos" run on a CT-e (the documents
 // dialog printing the freight letter and the fuelling orders, the entry invoice of the letter); the
-// fuelling-order lines; the duplicate bills of the "PADRAO" layout; the commitment term's model.
+// fuelling-order lines; the duplicate bills of the "PADRAO" layout; the DANFE conference report; the
+// commitment term's model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,6 +257,33 @@ TEST_F(PosFaturamentoDocumentos, PadraoLayoutPrintsADuplicateBillPerReceivable) 
   const std::regex data("\\b\\d{2}/\\d{2}/\\d{4}\\b");
   EXPECT_GE(std::distance(std::sregex_iterator(texto.begin(), texto.end(), data), std::sregex_iterator()), 4) << texto;
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["duplicatas"] + "' >/dev/null").rc, 0);
+}
+
+// The DANFE conference report of invoices 4901 (27 items) and 4904 (two instalments), one invoice a
+// page with the titles the caller gives.
+TEST_F(PosFaturamentoDocumentos, DanfeConferenceReportOfTheSelectedInvoices) {
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::InsereClausulaIn(5, rtl::Variant(4901));
+  U_KORDA::InsereClausulaIn(5, rtl::Variant(4904));
+  TF_eDoc_Nativo* f = teste::TelaRomaneio(4901, {4904});
+  passos->relatorioConferenciaDanfe(*f, "Documento", "para", "Conferência", true);
+  ASSERT_EQ(pdfs.count("danfe-conferencia"), 1u);
+  const std::string conferencia = pdfs["danfe-conferencia"];
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + conferencia + "' >/dev/null").rc, 0);
+  const std::string texto = Texto(conferencia);
+  EXPECT_EQ(Ocorrencias(texto, "Conferência"), 2) << texto;
+  EXPECT_NE(texto.find("104901"), std::string::npos);
+  EXPECT_NE(texto.find("Corte bovino 27"), std::string::npos);
+  EXPECT_NE(texto.find("104904-2"), std::string::npos);
+  EXPECT_NE(texto.find("Mercado Boiadeiro Ltda"), std::string::npos);
+  const std::string pagina2 = test_support::RunCommand("pdftotext -f 2 -l 2 -layout '" + conferencia + "' -").out;
+  EXPECT_NE(pagina2.find("104904-1"), std::string::npos) << pagina2;
+  EXPECT_EQ(pagina2.find("Corte bovino"), std::string::npos) << "a nota 4904 começa em página nova";
+  pdfs.clear();
+  passos->relatorioConferenciaDanfe(*f, "Documento", " ", "Cancelado", true);
+  f->Free();
+  ASSERT_EQ(pdfs.count("danfe-conferencia"), 1u);
+  EXPECT_EQ(Ocorrencias(Texto(pdfs["danfe-conferencia"]), "Cancelado"), 2);
 }
 
 // The commitment term's model prints the manifests named one per line in its parameter.
