@@ -3,7 +3,7 @@
 // (golden files), a writer failure naming its field; the "Documentos" run on a CT-e (the documents
 // dialog printing the freight letter and the fuelling orders, the entry invoice of the letter); the
 // fuelling-order lines; the duplicate bills of the "PADRAO" layout; the DANFE conference report; the
-// commitment term's model.
+// layout print of a paper invoice; the commitment term's model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/native/PassosPosFaturamento.h"
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/SeedImpressao.h"
 #include "erpdb/SeedPosFaturamento.h"
 #include "frame/U_KORDA.h"
 #include "module/PassosInstalacao.h"
@@ -284,6 +285,32 @@ TEST_F(PosFaturamentoDocumentos, DanfeConferenceReportOfTheSelectedInvoices) {
   f->Free();
   ASSERT_EQ(pdfs.count("danfe-conferencia"), 1u);
   EXPECT_EQ(Ocorrencias(Texto(pdfs["danfe-conferencia"]), "Cancelado"), 2);
+}
+
+// The print panel's "Imprime" on the paper invoice 1001 in typing (an installation of the country
+// whose invoices are paper ones): a print the printer refuses leaves it in typing; a print that goes
+// through marks it printed ("A").
+TEST_F(PosFaturamentoDocumentos, LayoutPrintMarksTheInvoicePrintedOnlyAfterThePrint) {
+  erpdb::SeedImpressao(telas.Db().Db());
+  telas.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CODIGO_PAIS_EMPRESA = 5860"});
+  auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+  f->TabSheetNFe->TabVisible = true;
+  f->PageControl1->SetActivePage(f->TabSheetNFe);
+  f->Q_NFe.ParamByName("id_nota_fiscal").SetAsFloat(4821);
+  f->Q_NFe.Open();
+  const char* const confirma = "expect-form F_eDocValidaNumeroNota\ntype Edit1 1001\nclick SpeedButton2\n";
+  for (const bool recusa : {true, false}) {
+    ImpressoraAplicacao::Printer().Spooler = recusa ? "false" : "";
+    auto usuario = ui::ScriptedUiDriver::FromText(confirma);
+    ui::ScopedUiDriver scoped(usuario);
+    if (recusa) EXPECT_THROW(passos->btnImprimeNotaClick(*f), std::exception);
+    else EXPECT_NO_THROW(passos->btnImprimeNotaClick(*f));
+    EXPECT_TRUE(usuario->Finished()) << recusa << ::testing::PrintToString(usuario->Transcript());
+    EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4821"), recusa ? "D" : "A");
+  }
+  f->Free();
+  ASSERT_EQ(Impressos().size(), 1u);
+  EXPECT_NE(Texto(Impressos()[0]).find("Açougue Boi Gordo Ltda"), std::string::npos);
 }
 
 // The commitment term's model prints the manifests named one per line in its parameter.
