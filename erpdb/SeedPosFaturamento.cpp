@@ -247,7 +247,8 @@ void SeedPosFaturamento(db::TDatabase& db) {
   db.Execute("INSERT INTO KORDA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, NOME_ARQUIVO, MODELO, TIPO) VALUES "
              "(4901, 'TERMO DE COMPROMISSO', 'termo_compromisso.json', :b, 'R')",
              b);
-  db::ExecParams c{{"c", db::BindValue{rtl::Variant(std::string(kSqlTermoCompromisso)), data::ftMemo}, db::ParamDir::In}};
+  db::ExecParams c{
+      {"c", db::BindValue{rtl::Variant(std::string(kSqlTermoCompromisso)), data::ftMemo}, db::ParamDir::In}};
   db.Execute("INSERT INTO KORDA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, "
              "COMANDO_SQL, ID_QUERY_MASTER, PESQUISA) VALUES (49011, 4901, 'Termo', :c, NULL, 0)",
              c);

@@ -87,7 +87,8 @@ U_eDoc_Nativo::TServicosPosFaturamento ServicosPosFaturamento() {
   };
   s.ImprimirCertificadoGuia = [](double id_nota_fiscal) {
     db::TQuery q("Data_Base");
-    q.SQL.Add("SELECT SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :ID");
+    q.SQL.Add("SELECT SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA FROM KORDA_MAT.NOTA_SAIDA "
+              "WHERE ID_NOTA_FISCAL = :ID");
     q.ParamByName("ID").SetAsFloat(id_nota_fiscal);
     q.Open();
     if (q.IsEmpty()) return;

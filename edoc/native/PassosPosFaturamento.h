@@ -152,8 +152,9 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   // The fuelling orders of the trips of the selected CT-e, printed or previewed.
   void previewAbastecimentoViagem(TF_eDoc_Nativo& f, bool imprimir);
   // The entry invoices of the letters of the last freight-letter print: every letter printed the first
-  // time, and those printed before that have none yet.
+  // time, and those printed before that have none yet; once generated the letters are done with.
   void geraNotaEntradaCartaFrete();
+  // The letters of the last freight-letter print still waiting for their entry invoices.
   const std::vector<TCartaFreteRodada>& CartasFrete() const { return fCartas; }
   // The duplicate-layout choice of the documents run: "PADRAO", a named routine, "" or refused.
   enum class TLayoutDuplicata { Padrao, Rotina, Nenhum, Recusado };

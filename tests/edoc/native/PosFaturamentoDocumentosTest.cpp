@@ -105,7 +105,8 @@ struct PosFaturamentoDocumentos : ::testing::Test {
   }
   std::vector<std::string> Impressos() {
     std::vector<std::string> r;
-    for (const auto& e : fs::directory_iterator(ImpressoraAplicacao::Printer().PastaSaida)) r.push_back(e.path().string());
+    for (const auto& e : fs::directory_iterator(ImpressoraAplicacao::Printer().PastaSaida))
+      r.push_back(e.path().string());
     std::sort(r.begin(), r.end());
     return r;
   }
@@ -116,7 +117,8 @@ struct PosFaturamentoDocumentos : ::testing::Test {
 // description cut to its ten characters, the date written by its format, the plate through its
 // edit mask; "T" without the mask), and no file is left behind.
 TEST_F(PosFaturamentoDocumentos, TextShippingLayoutsThroughTheSharedWriterAgainstGoldenFiles) {
-  telas.Db().Exec({"UPDATE KORDA_VEN.LAYOUT_EXP_REC_CAMPOS SET FORMATO = 'XXXXXXXXXX' WHERE ID_LAYOUT_EXP_REC_CAMPOS = 490203"});
+  telas.Db().Exec(
+      {"UPDATE KORDA_VEN.LAYOUT_EXP_REC_CAMPOS SET FORMATO = 'XXXXXXXXXX' WHERE ID_LAYOUT_EXP_REC_CAMPOS = 490203"});
   const std::string ouro = std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/expedicao/";
   for (const char* tipo : {"F", "P", "I", "T"}) {
     telas.Db().Exec({"DELETE FROM KORDA.NOTIFICACAO_ANEXO", "DELETE FROM KORDA.NOTIFICACAO",
@@ -159,7 +161,8 @@ TEST_F(PosFaturamentoDocumentos, ATextWriterFailureNamesItsFieldAndQueuesNothing
 // "Documentos" on CT-e 49501: the documents dialog offers the freight letter and the fuelling
 // orders; "Imprimir" prints the letter (one emission recorded) and the three orders, and the run
 // has the database generate the letter's entry invoice. A second run reprints the letter as a draft
-// for a user without second copies (no emission) and generates no second entry invoice.
+// for a user without second copies (no emission) and generates no second entry invoice; a run that
+// prints only the fuelling orders asks for no entry invoice of the earlier letters.
 TEST_F(PosFaturamentoDocumentos, DocumentsRunPrintsTheLetterAndFuellingOrdersAndGeneratesTheEntryInvoice) {
   for (int rodada = 1; rodada <= 2; ++rodada) {
     auto usuario = ui::ScriptedUiDriver::FromText(
@@ -183,11 +186,20 @@ TEST_F(PosFaturamentoDocumentos, DocumentsRunPrintsTheLetterAndFuellingOrdersAnd
     EXPECT_NE(ordens.find("CNPJ: 49.123.456/0002-70 Insc. Estadual: 283456789"), std::string::npos);
     EXPECT_NE(ordens.find("Auto Posto Rio Verde Ltda"), std::string::npos);
     EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["abastecimento"] + "' >/dev/null").rc, 0);
-    ASSERT_EQ(passos->CartasFrete().size(), 1u);
-    EXPECT_EQ(passos->CartasFrete()[0].primeira, rodada == 1);
+    EXPECT_TRUE(passos->CartasFrete().empty());
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = 49505"), "1");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 49505"), "1");
   }
+  telas.Db().Exec({"DELETE FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 49505"});
+  auto usuario = ui::ScriptedUiDriver::FromText(
+      "expect-form F_eDocImpressaoDocumentos\nuncheck chkCartaFrete\nclick B_Imprime\n");
+  ui::ScopedUiDriver scoped(usuario);
+  TF_eDoc_Nativo* f = TelaCTe(49501);
+  passos->btnDocumentosClick(*f);
+  f->Free();
+  EXPECT_TRUE(usuario->Finished());
+  EXPECT_EQ(Impressos().size(), 2u);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 49505"), "0");
 }
 
 // The fuelling orders of the selected CT-e in code order, each with its station, and the dividing
