@@ -48,6 +48,28 @@ void Supplier(db::Catalog& c, const char* nome, std::function<void(CallContext&,
 }  // namespace
 
 void RegisterPacotesPosFaturamento(db::Catalog& c) {
+  // The entry invoice of the freight letter of a CT-e: one per letter (a letter that has one keeps it).
+  c.Register(Routine{"KORDA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE",
+                     {{"P_ID_CTE", ParamDir::In}},
+                     false,
+                     false,
+                     [](CallContext& x) {
+                       auto carta = x.sql.Select(
+                           "SELECT CF.SEQUENCIAL_CARTA_FRETE, C.NUMERO_DOCUMENTO FROM KORDA_FIS.CTE_CARTA_FRETE CF "
+                           "JOIN KORDA_FIS.CTE C ON C.ID_CTE = CF.ID_CTE WHERE CF.ID_CTE = :1",
+                           {x.Arg(0)});
+                       if (carta.empty())
+                         db::RaiseOra(20311, "O CT-e " + rtl::VarToStr(x.Arg(0)) + " não possui carta frete.");
+                       if (!x.sql.Select("SELECT 1 FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = :1",
+                                         {carta[0][0]})
+                                .empty())
+                         return Variant::Null();
+                       x.sql.Exec("INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, "
+                                  "SEQUENCIAL_CARTA_FRETE) SELECT NVL(MAX(SEQUENCIAL_NOTA_ENTRADA), 0) + 1, :1, :2 "
+                                  "FROM KORDA_MAT.NOTA_ENTRADA",
+                                  {carta[0][1], carta[0][0]});
+                       return Variant::Null();
+                     }});
   // The pre-authorisation must still be valid and cover the invoice.
   Supplier(c, "KORDA_VEN.PKG_SUPPLIER_PAY.REVALIDARPREAUTORIZACAO", [](CallContext& x, const std::vector<Variant>& t) {
     auto agora = x.sql.Select("SELECT SYSDATE FROM DUAL", {});

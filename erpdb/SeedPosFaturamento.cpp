@@ -3,7 +3,44 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/SqlExecutor.h"
+#include "platform/rtl/Variant.h"
+
 namespace erpdb {
+
+namespace {
+
+// The commitment term of the load manifests of the marked invoices: a report model over the
+// manifests named in its parameter SEQUENCIAL_ROMANEIO (one number per line).
+const char* const kTermoCompromisso = R"({
+  "name": "TERMO DE COMPROMISSO",
+  "title": "Termo de Compromisso",
+  "pipeline": "RBpp_Termo",
+  "page": {"size": "A4", "margins": 15},
+  "font": {"family": "DejaVu Sans", "size": 10},
+  "bands": [
+    {"kind": "detail", "name": "Termo", "height": 70, "elements": [
+      {"type": "text", "x": 0, "y": 0, "width": 180, "height": 8, "text": "TERMO DE COMPROMISSO", "align": "center", "font": {"size": 14, "bold": true}},
+      {"type": "text", "x": 0, "y": 14, "width": 40, "height": 6, "text": "Romaneio nº"},
+      {"type": "text", "x": 40, "y": 14, "width": 60, "height": 6, "field": "SEQUENCIAL_ROMANEIO"},
+      {"type": "text", "x": 0, "y": 22, "width": 40, "height": 6, "text": "Placa"},
+      {"type": "text", "x": 40, "y": 22, "width": 60, "height": 6, "field": "PLACA_VEICULO"},
+      {"type": "text", "x": 0, "y": 30, "width": 180, "height": 6, "field": "RAZAO_SOCIAL"},
+      {"type": "text", "x": 0, "y": 40, "width": 180, "height": 14, "wordWrap": true,
+       "text": "O transportador compromete-se a entregar a carga do romaneio acima nas condições de conservação e temperatura em que a recebeu."},
+      {"type": "line", "x": 50, "y": 64, "width": 80, "height": 0},
+      {"type": "text", "x": 50, "y": 65, "width": 80, "height": 5, "align": "center", "text": "Motorista"}
+    ]}
+  ]
+})";
+
+const char* const kSqlTermoCompromisso =
+    "SELECT R.SEQUENCIAL_ROMANEIO, R.PLACA_VEICULO, E.RAZAO_SOCIAL FROM KORDA_VEN.ROMANEIO R "
+    "JOIN KORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = R.CODIGO_EMPRESA "
+    "WHERE INSTR(CHR(13) || CHR(10) || :SEQUENCIAL_ROMANEIO || CHR(13) || CHR(10), "
+    "CHR(13) || CHR(10) || TO_CHAR(R.SEQUENCIAL_ROMANEIO) || CHR(13) || CHR(10)) > 0 ORDER BY R.SEQUENCIAL_ROMANEIO";
+
+}  // namespace
 
 void SeedPosFaturamento(db::TDatabase& db) {
   std::vector<std::string> s = {
@@ -119,6 +156,12 @@ void SeedPosFaturamento(db::TDatabase& db) {
       "(490203, 4902, 'DESCRICAO_PRODUTO', 'XXXXXXXXXXXXXXX', 3), (490204, 4902, 'QUANTIDADE', '99990,00', 4), "
       "(490205, 4902, 'PLACA_VEICULO', 'LLL-9A99', 5), (490206, 4902, 'PESO_LIQUIDO', '999', 6), "
       "(490301, 4903, 'NUMERO_DOCUMENTO', '999999999', 1)",
+      // A fixed-width layout over the CSV's fields, for a customer who moves to it.
+      "INSERT INTO KORDA_VEN.LAYOUT_ARQUIVO_EXP_REC (ID_LAYOUT, DESCRICAO, FORMATO, ATIVO, EXPEDICAO) VALUES "
+      "(4906, 'Expedição largura fixa', 'F', 1, 1)",
+      "INSERT INTO KORDA_VEN.LAYOUT_EXP_REC_CAMPOS (ID_LAYOUT_EXP_REC_CAMPOS, ID_LAYOUT_ARQUIVO_EXP_REC, CAMPO, "
+      "FORMATO, ORDEM) SELECT ID_LAYOUT_EXP_REC_CAMPOS + 400, 4906, CAMPO, FORMATO, ORDEM FROM "
+      "KORDA_VEN.LAYOUT_EXP_REC_CAMPOS WHERE ID_LAYOUT_ARQUIVO_EXP_REC = 4902",
       // Insurance: insurer 4961, CT-e 4951 (authorised) and 4952 (cancelled, registered earlier), the trip
       // orders' insurance of CT-e 4951, and MDF-e 4971 (both CT-e) and 4972 (CT-e 4951) with their insurance.
       "INSERT INTO KORDA_FIS.SEGURADORA (ID_SEGURADORA, NOME, CNPJ, UTILIZA_WEB_SERVICE, BO_ENVIAR_AVERBACAO_PENDENTE, "
@@ -141,6 +184,47 @@ void SeedPosFaturamento(db::TDatabase& db) {
       "(4981, 4971, 4961, 'AP-4961'), (4982, 4972, 4961, 'AP-4961')",
       "INSERT INTO KORDA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO, NUMERO_AVERBACAO) VALUES "
       "(4991, 4981, 'AV-4952-1')",
+      // The documents of CT-e 49501 of the group's carrier, company 495 (no slip-service account): its
+      // trip subcontracted to carrier 49511 with driver 49513 and truck 49514, its freight letter 49505
+      // and three fuelling orders at two stations.
+      "INSERT INTO KORDA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_EMPRESA, UF, CIDADE, CGC, RAMO_ATIVIDADE, "
+      "ENDERECO, NUMERO, BAIRRO, CEP) VALUES (495, 'Serra Verde Logística Ltda', 'Serra Verde Logística', 'MS', "
+      "'Campo Grande', '49123456000270', 'TRAN', 'Rodovia BR-163', 'km 12', 'Distrito Industrial', '79114-000')",
+      "INSERT INTO KORDA_FIS.EMPRESA_DADOS_NFE (CODIGO_EMPRESA, INSCRICAO_ESTADUAL, FONE) VALUES "
+      "(495, '283456789', '6733001234')",
+      "INSERT INTO KORDA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, RG_INSCRICAO, ENDERECO, NUMERO_ENDERECO, CIDADE, "
+      "UF, FONE) VALUES (49511, 'Transportes Pantaneiro Ltda', '33.444.555/0001-66', '283111222', "
+      "'Avenida dos Cerrados', '800', 'Campo Grande', 'MS', '67 3322-4455'), (49513, 'Antônio Ribeiro Motorista', "
+      "NULL, NULL, NULL, NULL, 'Sidrolândia', 'MS', '67 99888-1122')",
+      "INSERT INTO KORDA_RH.FUNCIONARIO (NOME, CODIGO_FUNCIONARIO, CPF, RG, CNH, ID_ENTIDADE) VALUES "
+      "('Antônio Ribeiro Motorista', 49513, '52998224725', '7654321', '09876543210', 49513)",
+      "INSERT INTO KORDA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, PLACA, UF_PLACA, DESCRICAO, MARCA, CIDADE_PLACA) VALUES "
+      "(49514, 'RVD2E45', 'MS', 'CAVALO MECANICO', 'Scania', 'Campo Grande')",
+      "INSERT INTO KORDA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, SERIE, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO, "
+      "CHAVE_ACESSO, DATA_EMISSAO, EMITENTE_ID_ENTIDADE, TOMADOR_PAPEL, ID_ENTIDADE_REMETENTE, ID_ENTIDADE_RECEBEDOR, "
+      "ID_ENTIDADE_TOMADOR, PRODUTO_PREDOMINANTE, QUANTIDADE_CARGA, UNIDADE_CARGA, VALOR_TOTAL_CARGA, "
+      "VALOR_PRESTACAO_SERVICO_TOTAL, TIPO_CTE) VALUES (49501, 495, 1, 49501, 'A', 1, "
+      "'50241249123456000270570010000495011049501506', SYSDATE - 1, 4901, 4, 4901, 4901, 4901, "
+      "'CARNE BOVINA CONGELADA', 9800, 'KG', 98000, 3500, 0)",
+      "INSERT INTO KORDA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_CTE, SUBCONTRATACAO, ID_ENTIDADE_SUBCONTRATADO, "
+      "VALOR_SEGURO_CARTA_FRETE, VALOR_PEDAGIO_CARTA_FRETE, VALOR_ADIANTAMENTO, VALOR_INSS, VALOR_SEST_SENAT, "
+      "VALOR_IRRF) VALUES (49502, 49501, 1, 49511, 60, 120, 1500, 70, 35, 0)",
+      "INSERT INTO KORDA_FIS.CTE_VIAGEM_VEICULO (ID_CTE_VIAGEM, ORDEM, CODIGO_EQUIPAMENTO) VALUES (49502, 1, 49514)",
+      "INSERT INTO KORDA_FIS.CTE_MOTORISTA (ID_CTE_MOTORISTA, ID_CTE, CODIGO_FUNCIONARIO) VALUES (49503, 49501, 49513)",
+      "INSERT INTO KORDA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO_DOCUMENTO, NUMERO) VALUES (49504, 49501, 1, "
+      "'104901')",
+      "INSERT INTO KORDA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, VALOR_SUBCONTRATACAO, "
+      "TOTAL_SUBCONTRATACAO, QUANTIDADE_ENTREGUE, PERCENTUAL_TOLERANCIA, TIPO_TOLERANCIA, OUTROS_DESCONTOS) VALUES "
+      "(49505, 49501, 3200, 3500, 9800, 0.5, 'T', 0)",
+      "INSERT INTO KORDA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES "
+      "(49521, 'Posto Trevo Sul Ltda', '12345678000195', 'MS', 'Campo Grande'), "
+      "(49522, 'Auto Posto Rio Verde Ltda', '98765432000198', 'MS', 'Rio Verde de Mato Grosso')",
+      "INSERT INTO KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, DATA, "
+      "CODIGO_ORDEM_ABASTECIMENTO, CODIGO_FORNECEDOR, GERENTE, MOTORISTA, PLACA, COMBUSTIVEL, QUANTIDADE) VALUES "
+      "(49533, 49502, SYSDATE, 703, 49521, 'Marcos Tavares', 'Antônio Ribeiro Motorista', 'RVD2E45', 'Diesel S10', 120), "
+      "(49531, 49502, SYSDATE - 1, 701, 49521, 'Marcos Tavares', 'Antônio Ribeiro Motorista', 'RVD2E45', 'Diesel S10', "
+      "350), (49532, 49502, SYSDATE - 1, 702, 49522, 'Marcos Tavares', 'Antônio Ribeiro Motorista', 'RVD2E45', "
+      "'Arla 32', 40.5)",
   };
   // Invoice 4901: 27 items of 10 kg at 3,50 + the item's number in cents.
   std::string itens = "INSERT INTO KORDA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, "
@@ -159,6 +243,15 @@ void SeedPosFaturamento(db::TDatabase& db) {
       "UPDATE KORDA_NFE.NOTA_FISCAL SET VALOR_TOTAL = (SELECT SUM(ROUND(QUANTIDADE * VALOR_UNITARIO, 2)) FROM "
       "KORDA_NFE.ITEM_NOTA WHERE ID_NOTA_FISCAL = 4901) WHERE ID_NOTA_FISCAL = 4901");
   for (const std::string& x : s) db.Execute(x);
+  db::ExecParams b{{"b", db::BindValue{rtl::Variant(std::string(kTermoCompromisso)), data::ftBlob}, db::ParamDir::In}};
+  db.Execute("INSERT INTO KORDA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, NOME_ARQUIVO, MODELO, TIPO) VALUES "
+             "(4901, 'TERMO DE COMPROMISSO', 'termo_compromisso.json', :b, 'R')",
+             b);
+  db::ExecParams c{
+      {"c", db::BindValue{rtl::Variant(std::string(kSqlTermoCompromisso)), data::ftMemo}, db::ParamDir::In}};
+  db.Execute("INSERT INTO KORDA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, "
+             "COMANDO_SQL, ID_QUERY_MASTER, PESQUISA) VALUES (49011, 4901, 'Termo', :c, NULL, 0)",
+             c);
 }
 
 }  // namespace erpdb

@@ -431,7 +431,8 @@ int DemoCamadas::Run() {
        "unido e cancelamento da nota 4401",
        &DemoCamadas::EnvioNFeGerenciador},
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
-       "remessa), comprovantes, relação de canhotos, vale palete e arquivos de expedição",
+       "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
+       "abastecimento do CT-e 49501",
        &DemoCamadas::PosFaturamento},
       {"NFC-e pelo Gestor eDoc: o cupom 4601 do balcão (empresa 44) enviado, consultado e cancelado",
        &DemoCamadas::CupomNFCe},

@@ -3,8 +3,12 @@
 // pre-authorisation of invoice 4903, both back in processing; the slips of invoice 4904 sent to the
 // slip registration service with their our-numbers generated), "Comprovantes" (the receipts of the
 // 27-item invoice 4901 and the stub list), "Documentos" (the pallet voucher), the shipping files
-// queued in the outbox. PDFs in out/pos-faturamento/.
+// queued in the outbox (a customer's fixed-width file written by the shared text writer), and
+// "Documentos" on CT-e 49501 of the group's carrier (the documents dialog prints the freight letter
+// and the fuelling orders, the database generates the letter's entry invoice). PDFs in
+// out/pos-faturamento/.
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "host/DemoCamadas.h"
@@ -14,9 +18,12 @@
 #include "erpdb/Schema.h"
 #include "erpdb/SeedPosFaturamento.h"
 #include "frame/U_KORDA.h"
+#include "module/PassosInstalacao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
+#include "printing/ImpressoraAplicacao.h"
 
 namespace host {
 
@@ -40,6 +47,13 @@ void DemoCamadas::PosFaturamento() {
   fs::create_directories(pasta);
   std::vector<std::string> servicos;
   U_eDoc_Nativo::TServicosPosFaturamento s;
+  // The printing units as the module binds them; the outside services are the tour's.
+  {
+    const U_eDoc_Nativo::TServicosPosFaturamento modulo = instalacao::ServicosPosFaturamento();
+    s.GravarArquivoExpedicaoTexto = modulo.GravarArquivoExpedicaoTexto;
+    s.DocumentosCTe = modulo.DocumentosCTe;
+    s.ImprimeCartaFrete = modulo.ImprimeCartaFrete;
+  }
   // The card checkout answers the payment query of order 4903 (its history says the rest).
   s.ConsultarPagamentoCartao = [&servicos](const std::string& p, std::string&) {
     servicos.push_back("checkout: consulta do pedido " + p);
@@ -54,8 +68,9 @@ void DemoCamadas::PosFaturamento() {
       servicos.push_back("RegBoleto: título " + p.FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsString() +
                          ", nosso número " + p.FieldByName("NUMERO_TITULO_BANCO")->AsString());
   };
-  s.SaidaRelatorio = [&pasta](report::Report& r, const std::string& nome, bool) {
-    r.RenderPdf((pasta / (nome + "-romaneio-4901.pdf")).string());
+  std::string sufixo = "-romaneio-4901";
+  s.SaidaRelatorio = [&pasta, &sufixo](report::Report& r, const std::string& nome, bool) {
+    r.RenderPdf((pasta / (nome + sufixo + ".pdf")).string());
   };
   s.Esperar = [](int) {};
   U_eDoc_Nativo::TPassosPosFaturamento passos(s);
@@ -111,11 +126,80 @@ void DemoCamadas::PosFaturamento() {
     Linha("korda-host:   arquivos de expedição na fila de notificações: " +
           Valor("select count(*) from korda.notificacao_anexo where nome_arquivo like 'EXPEDICAO_NF%'") +
           " (antes: " + antes + ")");
+    // Mercado Boiadeiro moves to the fixed-width layout 4906 and invoice 4904's e-mail is sent again:
+    // the shared text writer's file is queued (a copy beside the PDFs).
+    db::TQuery preferencia("Data_Base");
+    preferencia.SQL.Add("update korda_fin.cliente set id_layout_arquivo_exp_rec = 4906 where codigo_cliente = 4902");
+    preferencia.ExecSQL();
+    for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
+      f->Q_Romaneio.Edit();
+      f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(f->Q_Romaneio.FieldByName("ID_NOTA_FISCAL")->AsInteger() == 4904);
+      f->Q_Romaneio.Post();
+    }
+    passos.enviarArquivoExpedicao(*f, *f->selecionarNFe());
+    db::TQuery anexo("Data_Base");
+    anexo.SQL.Add("select anexo from korda.notificacao_anexo where nome_arquivo = 'EXPEDICAO_NF104904.txt'");
+    anexo.Open();
+    if (anexo.IsEmpty()) throw std::runtime_error("o arquivo de expedição de largura fixa não entrou na fila");
+    {
+      std::ofstream o(pasta / "EXPEDICAO_NF104904.txt", std::ios::binary);
+      o << anexo.Fields(0)->AsString();
+    }
+    Linha("korda-host:   arquivo de expedição de largura fixa da nota 104904 na fila: pos-faturamento/"
+          "EXPEDICAO_NF104904.txt");
   } catch (...) {
     f->Free();
     throw;
   }
   f->Free();
+
+  // "Documentos" on CT-e 49501 of Serra Verde Logística: the user prints the freight letter and the
+  // fuelling orders in the documents dialog; the letter's entry invoice follows.
+  auto& impressora = ImpressoraAplicacao::Printer();
+  const std::string spool = (pasta / "spool").string(), spoolAnterior = impressora.Spooler,
+                    pastaAnterior = impressora.PastaSaida;
+  fs::create_directories(spool);
+  impressora.Spooler.clear();
+  impressora.PastaSaida = spool;
+  struct Restaura {
+    std::string spooler, pasta, spool;
+    ~Restaura() {
+      ImpressoraAplicacao::Printer().Spooler = spooler;
+      ImpressoraAplicacao::Printer().PastaSaida = pasta;
+      std::error_code ec;
+      std::filesystem::remove_all(spool, ec);
+    }
+  } restaura{spoolAnterior, pastaAnterior, spool};
+  sufixo = "-cte-49501";
+  auto usuario = ui::ScriptedUiDriver::FromText("expect-form F_eDocImpressaoDocumentos\nclick B_Imprime\n");
+  ui::ScopedUiDriver scoped(usuario);
+  auto* c = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
+  try {
+    c->vCodigoEmpresa = 495;
+    U_KORDA::LimpaClausulaIn(15);
+    U_KORDA::InsereClausulaIn(15, rtl::Variant(49501));
+    c->TabSheetCTe->TabVisible = true;
+    c->PageControl1->SetActivePage(c->TabSheetCTe);
+    c->Q_Cte.Open();
+    c->Q_Cte.Edit();
+    c->Q_Cte.FieldByName("SEL")->SetAsInteger(1);
+    c->Q_Cte.Post();
+    passos.btnDocumentosClick(*c);
+  } catch (...) {
+    c->Free();
+    throw;
+  }
+  c->Free();
+  std::string carta;
+  for (const auto& e : fs::directory_iterator(spool)) carta = e.path().string();
+  if (carta.empty()) throw std::runtime_error("a carta frete do CT-e 49501 não foi impressa");
+  fs::rename(carta, pasta / "carta-frete-cte-49501.pdf");
+  if (!fs::exists(pasta / "abastecimento-cte-49501.pdf"))
+    throw std::runtime_error("as ordens de abastecimento do CT-e 49501 não foram impressas");
+  Linha("korda-host:   pos-faturamento/carta-frete-cte-49501.pdf (carta frete nº 0000000149501)");
+  Linha("korda-host:   pos-faturamento/abastecimento-cte-49501.pdf (ordens de abastecimento 701 a 703)");
+  Linha("korda-host:   nota de entrada da carta frete 49505: " +
+        Valor("select count(*) from korda_mat.nota_entrada where sequencial_carta_frete = 49505"));
 }
 
 }  // namespace host

@@ -308,6 +308,7 @@ void TPassosPosFaturamento::gerarArquivoExpedicao(TF_eDoc_Nativo& f, double layo
     return;
   }
   std::string arquivo;
+  fCampoEmEscrita.clear();
   try {
     fFinal = 1;
     const std::string tipo = Um(kFormatoLayout, {{"ID_LAYOUT_ARQUIVO_EXP_REC", rtl::Variant(layout)}});
@@ -318,7 +319,8 @@ void TPassosPosFaturamento::gerarArquivoExpedicao(TF_eDoc_Nativo& f, double layo
     if (tipo == "T" || tipo == "P" || tipo == "F" || tipo == "I") {
       if (!s_.GravarArquivoExpedicaoTexto)
         throw rtl::Exception("O gravador dos layouts de texto da expedição ainda não está disponível nesta instalação.");
-      s_.GravarArquivoExpedicaoTexto(dados, tipo, layout, arquivo);
+      dados.First();
+      s_.GravarArquivoExpedicaoTexto(dados, tipo, layout, arquivo, fCampoEmEscrita);
     } else if (tipo == "J") {
       gravarArquivoExpedicaoJson(dados, layout, arquivo);
     } else if (tipo == "E") {

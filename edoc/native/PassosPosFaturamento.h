@@ -29,6 +29,12 @@ class TRichEdit;
 
 namespace U_eDoc_Nativo {
 
+// A freight letter of the last print: its CT-e, the letter, and whether it was printed the first time.
+struct TCartaFreteRodada {
+  double idCte = 0, sequencialCartaFrete = 0;
+  bool primeira = false;
+};
+
 struct TServicosPosFaturamento {
   // Card checkout: the payment query and the capture of a sales order ("OK" or the failure's text).
   std::function<std::string(const std::string& pedido, std::string& json)> ConsultarPagamentoCartao;
@@ -56,7 +62,8 @@ struct TServicosPosFaturamento {
   // stored slip files.
   std::function<std::string(double empresa, double titulo)> CarregarBoleto;
   std::function<void(double empresa, const std::vector<std::string>& arquivos)> ImprimeBoletosGerados;
-  // The slip screen's duplicate report of the notes of IN-list key 8, previewed ("PADRAO").
+  // The slip screen's duplicate report of the notes of IN-list key 8, previewed ("PADRAO"); empty: the
+  // manager's own duplicate bills (imprimeDuplicatas).
   std::function<void(double empresa)> VisualizarDuplicatas;
   // The cargo insurer (U_AverbacaoCTe::averbarCTe when empty).
   std::function<U_AverbacaoCTe::TXMLAverbacao(bool cancelar, double id_cte)> AverbarCTe;
@@ -67,12 +74,19 @@ struct TServicosPosFaturamento {
       ImprimeDocumentoSemTela;
   // The certificate and guide print dialog of one invoice.
   std::function<void(double id_nota_fiscal)> ImprimirCertificadoGuia;
-  // The shared writer of the text shipping layouts "F", "P", "I" and "T".
-  std::function<void(db::TQuery& dados, const std::string& tipo, double layout, const std::string& arquivo)>
+  // The shared writer of the text shipping layouts "F", "P", "I" and "T", from the data's first row;
+  // campo: the column being (or last) written ("position - name"), for the failure message.
+  std::function<void(db::TQuery& dados, const std::string& tipo, double layout, const std::string& arquivo,
+                     std::string& campo)>
       GravarArquivoExpedicaoTexto;
-  // The freight letters and the fuelling orders of the CT-e of IN-list key 16 (documents dialog), the
-  // entry invoices of the letters just printed, and the layout print of invoices in typing.
-  std::function<void(TF_eDoc_Nativo&)> DocumentosCTe;
+  // The documents dialog of the CT-e of IN-list key 16, shown modally; its freight-letter and fuelling
+  // prints are the manager's (true prints, false previews).
+  std::function<void(std::function<void(bool)> cartaFrete, std::function<void(bool)> abastecimento)> DocumentosCTe;
+  // The freight letters of the CT-e selected under IN-list key 1 printed (true) or previewed; cartas:
+  // the letters of the run, those printed the first time and those printed before.
+  std::function<void(bool imprimir, std::vector<TCartaFreteRodada>& cartas)> ImprimeCartaFrete;
+  // The layout print of the selected invoices in typing (each set to "A" once printed); the manager's
+  // list is marked again afterwards.
   std::function<void(TF_eDoc_Nativo&)> ImprimirLayoutNotaFiscal;
   // Where a report goes: previewed (visualizar) or printed on the report's printer without dialog.
   // Empty: the preview window, or the default printer.
@@ -117,6 +131,10 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   void gravarRetornoAverbacao(const U_AverbacaoCTe::TXMLAverbacao& r, bool cancelar, double id_cte);
   // ---- reports and the documents run
   void valePallet(TF_eDoc_Nativo& f, double id_nota_fiscal) override;
+  // The DANFE conference report of the invoices of IN-list key 5 ("Documento" "para" "Conferência",
+  // or "Documento" " " "Cancelado"), one invoice a page with its instalments and items.
+  void relatorioConferenciaDanfe(TF_eDoc_Nativo& f, const std::string& titulo1, const std::string& titulo2,
+                                 const std::string& titulo3, bool visualizar) override;
   void btnComprovanteClick(TF_eDoc_Nativo& f) override;
   // The delivery receipts of the invoices of IN-list key 1, in blocks of `linhas` items.
   void imprimeComprovante(TF_eDoc_Nativo& f, int linhas, bool visualizar);
@@ -125,6 +143,19 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   void btnDocumentosClick(TF_eDoc_Nativo& f) override;
   void BtnCertificadosClick(TF_eDoc_Nativo& f) override;
   void btnImprimeNotaClick(TF_eDoc_Nativo& f) override;
+  // The duplicate bills of the receivables of the notes of IN-list key 8 (layout "PADRAO", when the
+  // installation binds no duplicate report of its own); nothing when they have none.
+  void imprimeDuplicatas(bool visualizar);
+  // ---- freight letters and fuelling orders (the documents dialog of the CT-e)
+  // The freight letters of the selected CT-e, the operation buttons disabled meanwhile.
+  void imprimeCartaFrete(TF_eDoc_Nativo& f, bool imprimir);
+  // The fuelling orders of the trips of the selected CT-e, printed or previewed.
+  void previewAbastecimentoViagem(TF_eDoc_Nativo& f, bool imprimir);
+  // The entry invoices of the letters of the last freight-letter print: every letter printed the first
+  // time, and those printed before that have none yet; once generated the letters are done with.
+  void geraNotaEntradaCartaFrete();
+  // The letters of the last freight-letter print still waiting for their entry invoices.
+  const std::vector<TCartaFreteRodada>& CartasFrete() const { return fCartas; }
   // The duplicate-layout choice of the documents run: "PADRAO", a named routine, "" or refused.
   enum class TLayoutDuplicata { Padrao, Rotina, Nenhum, Recusado };
   static TLayoutDuplicata layoutDuplicata(const std::string& valor);
@@ -160,6 +191,8 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   bool fConfigurando = false;
   // The column a shipping-file writer is at ("position - name"), for its failure message.
   std::string fCampoEmEscrita;
+  // The letters of the last freight-letter print.
+  std::vector<TCartaFreteRodada> fCartas;
 };
 
 // The SQL texts of each part of the steps (TPassosPosFaturamento::Sql joins them).

@@ -184,6 +184,121 @@ const char* const kSituacaoRecibos =
     " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
     " ORDER BY N.ID_NOTA_FISCAL";
 
+// The fuelling orders of the trips of the CT-e of IN-list key 5, with the issuer of the CT-e and the
+// fuel station; PAG_PAR_IMPAR is 1 for the first, third, fifth order ... (the dividing line).
+const char* const kViagemAbastecimento =
+    "SELECT A.ID_CTE_VIAGEM_ABASTECIMENTO, A.CODIGO_ORDEM_ABASTECIMENTO, C.ID_CTE, C.NUMERO_DOCUMENTO,\n"
+    "       V.ID_CTE_VIAGEM, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMITENTE, E.CGC CNPJ_EMITENTE,\n"
+    "       D.INSCRICAO_ESTADUAL INSCRICAO_EMITENTE,\n"
+    "       E.ENDERECO || ', ' || E.NUMERO || ' - ' || E.BAIRRO || ' - ' || E.CIDADE || '/' || E.UF\n"
+    "       P_ENDERECO_EMITENTE,\n"
+    "       'Fone: ' || D.FONE P_FONE_EMITENTE, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR,\n"
+    "       F.CIDADE || ' - ' || F.UF CIDADE_UF_FORNECEDOR, A.GERENTE, A.MOTORISTA, A.PLACA, A.COMBUSTIVEL,\n"
+    "       A.QUANTIDADE, TO_CHAR(A.DATA, 'DD/MM/YYYY') DATA_ABASTECIMENTO,\n"
+    "       MOD(ROW_NUMBER() OVER (ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM_ABASTECIMENTO), 2)\n"
+    "       PAG_PAR_IMPAR\n"
+    "  FROM KORDA_FIS.CTE_VIAGEM_ABASTECIMENTO A\n"
+    "  JOIN KORDA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM\n"
+    "  JOIN KORDA_FIS.CTE C ON C.ID_CTE = V.ID_CTE\n"
+    "  LEFT JOIN KORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORDA_FIS.EMPRESA_DADOS_NFE D ON D.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORDA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = A.CODIGO_FORNECEDOR\n"
+    " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY A.CODIGO_ORDEM_ABASTECIMENTO, A.ID_CTE_VIAGEM_ABASTECIMENTO";
+
+// The view's decimal texts have a point, whatever the session's decimal separator.
+#define KORDA_DECIMAL_PONTO "'99999999999990.9999999999', 'NLS_NUMERIC_CHARACTERS=''.,'''"
+
+// The DANFE conference report of the invoices of IN-list key 5: the view's decimal texts as numbers
+// (0 when null), ICMS and ICMS-ST net of their FCP parts.
+const char* const kDanfeConferencia =
+    "SELECT V.ID_NOTA_FISCAL, V.FANTASIA_EMIT, V.NOME_EMIT,\n"
+    "       V.LOGRADOURO_EMIT || ', ' || V.NUMERO_EMIT || ' - ' || V.BAIRRO_EMIT ENDERECO_REMETENTE,\n"
+    "       V.MUNICIPIO_EMIT || ' - ' || V.CEP_EMIT MUNICIPIO_EMIT, 'FONE: ' || V.FONE_EMIT FONE_EMITENTE,\n"
+    "       V.NUMERO_DOCUMENTO, V.SERIE, CASE WHEN V.TIPO_DOCUMENTO = 0 THEN 2 ELSE 1 END TIPO_NOTA,\n"
+    "       V.NOME_DEST, V.CNPJ_CPF_DEST CNPJ_CPF_DESTINATARIO, V.LOGRADOURO_DEST || ', ' || V.NUMERO_DEST\n"
+    "       ENDERECO_DESTINATARIO, V.BAIRRO_DEST, V.CEP_DEST, V.MUNICIPIO_DEST, V.TELEFONE_DEST, V.UF_DEST,\n"
+    "       V.INSCRICAO_ESTADUAL_DEST, V.IEST, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO_NOTA,\n"
+    "       TO_CHAR(N.DATA_SAIDA_ENTRADA, 'DD/MM/YYYY') DATA_SAIDA_ENTRADA_NOTA,\n"
+    "       NVL(TO_CHAR(R.DATA_SAIDA, 'HH24:MI:SS'), TO_CHAR(SYSDATE, 'HH24:MI:SS')) HORA_SAIDA,\n"
+    "       NVL(TO_NUMBER(V.BASE_CALCULO_ICMS, " KORDA_DECIMAL_PONTO "), 0) BASE_CALCULO_ICMS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_ICMS, " KORDA_DECIMAL_PONTO "), 0) - NVL(V.VALOR_FCP, 0) VALOR_ICMS,\n"
+    "       NVL(TO_NUMBER(V.BASE_CALCULO_ICMS_ST, " KORDA_DECIMAL_PONTO "), 0) BASE_CALCULO_ICMS_ST,\n"
+    "       NVL(TO_NUMBER(V.VALOR_ICMS_ST, " KORDA_DECIMAL_PONTO "), 0) - NVL(V.VALOR_FCPST, 0) VALOR_ICMS_ST,\n"
+    "       NVL(TO_NUMBER(V.TOTAL_PRODUTOS, " KORDA_DECIMAL_PONTO "), 0) TOTAL_PRODUTOS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_FRETE, " KORDA_DECIMAL_PONTO "), 0) VALOR_FRETE,\n"
+    "       NVL(TO_NUMBER(V.VALOR_SEGURO, " KORDA_DECIMAL_PONTO "), 0) VALOR_SEGURO,\n"
+    "       NVL(TO_NUMBER(V.VALOR_DESCONTO, " KORDA_DECIMAL_PONTO "), 0) VALOR_DESCONTO,\n"
+    "       NVL(TO_NUMBER(V.DESPESAS_ACESSORIAS, " KORDA_DECIMAL_PONTO "), 0) DESPESAS_ACESSORIAS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_IPI, " KORDA_DECIMAL_PONTO "), 0) VALOR_IPI,\n"
+    "       NVL(TO_NUMBER(V.VALOR_TOTAL, " KORDA_DECIMAL_PONTO "), N.VALOR_TOTAL) VALOR_TOTAL, V.XNOME_TRANS,\n"
+    "       DECODE(V.MODALIDADE_FRETE, '0', '0-Emitente', '1', '1-Dest/Rem', '2', '2-Terceiros', '9-Sem Frete')\n"
+    "       MODALIDADE_FRETES, V.PLACA, V.UF_PLACA, V.CPF_CNPJ_TRANS CPF_CNPJ_TRANSPORTADORA, V.XENDER_TRANS,\n"
+    "       V.XMUN_TRANS, V.UF_TRANS UF, V.IE_TRANS,\n"
+    "       NVL(TO_NUMBER(V.QUANTIDADE_VOLUMES, " KORDA_DECIMAL_PONTO "), 0) QUANTIDADE_VOLUMES,\n"
+    "       V.ESPECIE_VOLUMES, V.MARCA, NVL(TO_NUMBER(V.PESO_BRUTO, " KORDA_DECIMAL_PONTO "), 0) PESO_BRUTO,\n"
+    "       NVL(TO_NUMBER(V.PESO_LIQUIDO, " KORDA_DECIMAL_PONTO "), 0) PESO_LIQUIDO, V.INFORMACOES_COMPLEMENTARES,\n"
+    "       V.INFORMACOES_ADICIONAIS_FISCO\n"
+    "  FROM KORDA_NFE.VW_NFE2 V\n"
+    "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+    " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY V.ID_NOTA_FISCAL";
+
+// The items of one invoice of the conference report (a value-only return item has no quantity).
+const char* const kDanfeConferenciaItem =
+    "SELECT I.CODIGO_PRODUTO, TRIM(I.DESCRICAO || ' ' || NVL(I.INFORMACOES_ADICIONAIS, '')) DESCRICAO, I.NCM,\n"
+    "       I.CST_ICMS, I.CFOP, NVL(I.UNIDADE_COMERCIAL, I.UNIDADE_MEDIDA) UNIDADE_MEDIDA,\n"
+    "       CASE WHEN I.TIPO_DEVOLUCAO = 'V' THEN 0\n"
+    "            ELSE NVL(TO_NUMBER(I.QUANTIDADE_COMERCIAL, " KORDA_DECIMAL_PONTO "),\n"
+    "              NVL(TO_NUMBER(I.QUANTIDADE, " KORDA_DECIMAL_PONTO "), 0)) END QUANTIDADE,\n"
+    "       NVL(TO_NUMBER(I.VALOR_UNITARIO_COMERCIAL, " KORDA_DECIMAL_PONTO "),\n"
+    "         NVL(TO_NUMBER(I.VALOR_UNITARIO, " KORDA_DECIMAL_PONTO "), 0)) VALOR_UNITARIO,\n"
+    "       NVL(TO_NUMBER(I.TOTAL_ITEM, " KORDA_DECIMAL_PONTO "), 0) TOTAL_ITEM,\n"
+    "       NVL(TO_NUMBER(I.BASE_CALCULO_ICMS, " KORDA_DECIMAL_PONTO "), 0) BASE_CALCULO_ICMS,\n"
+    "       NVL(TO_NUMBER(I.VALOR_ICMS, " KORDA_DECIMAL_PONTO "), 0) - NVL(I.VALOR_FCP, 0) VALOR_ICMS,\n"
+    "       NVL(TO_NUMBER(I.ALIQUOTA_ICMS_V310, " KORDA_DECIMAL_PONTO "), 0) - NVL(I.PERC_FCP, 0) ALIQUOTA_ICMS,\n"
+    "       NVL(TO_NUMBER(I.VALOR_IPI, " KORDA_DECIMAL_PONTO "), 0) VALOR_IPI,\n"
+    "       NVL(TO_NUMBER(I.ALIQUOTA_IPI_V310, " KORDA_DECIMAL_PONTO "), 0) ALIQUOTA_IPI\n"
+    "  FROM KORDA_NFE.VW_ITEM_NFE2 I\n"
+    " WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+    " ORDER BY I.SEQUENCIAL_PRODUTO, I.ID_ITEM_NOTA";
+
+// The instalments of one invoice of the conference report: its receivables above zero.
+const char* const kDanfeConferenciaFatura =
+    "SELECT T.NUMERO_TITULO NDUP, T.VALOR VDUP, T.DATA_VENCIMENTO\n"
+    "  FROM KORDA_FIN.TITULO_RECEBER T\n"
+    "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA\n"
+    " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal AND T.VALOR > 0\n"
+    " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO";
+
+// The duplicate bills: the receivables of the outgoing notes of IN-list key 8, with the issuer and
+// the drawee, in note, due date and number order.
+const char* const kDuplicata =
+    "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR, S.NOTA_SAIDA, S.SERIE,\n"
+    "       TO_CHAR(S.NOTA_SAIDA) || '/' || S.SERIE FATURA, S.DATA_EMISSAO, S.VALOR_TOTAL VALOR_FATURA,\n"
+    "       E.RAZAO_SOCIAL EMITENTE, E.CGC CNPJ_EMITENTE,\n"
+    "       E.ENDERECO || ', ' || E.NUMERO || ' - ' || E.BAIRRO || ' - ' || E.CIDADE || '/' || E.UF\n"
+    "       ENDERECO_EMITENTE,\n"
+    "       C.RAZAO_SOCIAL SACADO, C.CGC CNPJ_SACADO,\n"
+    "       C.ENDERECO || ', ' || C.NUMERO || ' - ' || C.BAIRRO ENDERECO_SACADO,\n"
+    "       C.CIDADE || '/' || C.UF || ' - ' || C.CEP PRACA_SACADO\n"
+    "  FROM KORDA_FIN.TITULO_RECEBER T\n"
+    "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA\n"
+    "  JOIN KORDA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = S.CODIGO_EMPRESA\n"
+    "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(T.CODIGO_CLIENTE, S.CODIGO_CLIENTE)\n"
+    " WHERE RT.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 8)\n"
+    " ORDER BY S.NOTA_SAIDA, T.DATA_VENCIMENTO, T.NUMERO_TITULO";
+
+// The entry invoice the database generates for the freight letter of a CT-e, and the one a letter has.
+const char* const kGerarNotaEntradaCartaFrete =
+    "BEGIN KORDA_FIS.PKG_CTE.gerar_nota_entrada_carta_frete(:id_cte); END;";
+const char* const kNotaEntradaCartaFrete =
+    "SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORDA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = :sequencial_carta_frete";
+
 std::unique_ptr<db::TQuery> Consulta(const char* sql) {
   auto q = std::make_unique<db::TQuery>("Data_Base");
   q->SQL.SetText(sql);
@@ -397,9 +512,10 @@ void TPassosPosFaturamento::btnDocumentosClick(TF_eDoc_Nativo& f) {
         return;
       }
       if (!s_.DocumentosCTe)
-        throw rtl::Exception("A impressão da carta frete e das ordens de abastecimento ainda não está disponível "
-                             "nesta instalação.");
-      s_.DocumentosCTe(f);
+        throw rtl::Exception("O diálogo de impressão de documentos não está disponível nesta instalação.");
+      s_.DocumentosCTe([this, &f](bool imprimir) { imprimeCartaFrete(f, imprimir); },
+                       [this, &f](bool imprimir) { previewAbastecimentoViagem(f, imprimir); });
+      geraNotaEntradaCartaFrete();
       habilitar(true);
       return;
     }
@@ -432,6 +548,7 @@ void TPassosPosFaturamento::btnDocumentosClick(TF_eDoc_Nativo& f) {
         switch (layoutDuplicata(valor)) {
           case TLayoutDuplicata::Padrao:
             if (s_.VisualizarDuplicatas) s_.VisualizarDuplicatas(empresaDocs);
+            else imprimeDuplicatas(true);
             break;
           case TLayoutDuplicata::Rotina:
             // The named duplicate routines are not part of this module.
@@ -516,8 +633,137 @@ void TPassosPosFaturamento::BtnCertificadosClick(TF_eDoc_Nativo& f) {
 
 void TPassosPosFaturamento::btnImprimeNotaClick(TF_eDoc_Nativo& f) {
   if (!s_.ImprimirLayoutNotaFiscal)
-    throw rtl::Exception("A impressão de notas no layout da categoria ainda não está disponível nesta instalação.");
+    throw rtl::Exception("A impressão de notas no layout da categoria não está disponível nesta instalação.");
   s_.ImprimirLayoutNotaFiscal(f);
+}
+
+void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std::string& titulo1,
+                                                      const std::string& titulo2, const std::string& titulo3,
+                                                      bool visualizar) {
+  auto notas = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferencia));
+  db::TQuery& q = notas->Consulta();
+  q.Open();
+  if (q.IsEmpty()) return;
+  const char* const moeda = "#,##0.00";
+  Formatos(q, {{"BASE_CALCULO_ICMS", moeda}, {"VALOR_ICMS", moeda}, {"BASE_CALCULO_ICMS_ST", moeda},
+               {"VALOR_ICMS_ST", moeda}, {"TOTAL_PRODUTOS", moeda}, {"VALOR_FRETE", moeda}, {"VALOR_SEGURO", moeda},
+               {"VALOR_DESCONTO", moeda}, {"DESPESAS_ACESSORIAS", moeda}, {"VALOR_IPI", moeda},
+               {"VALOR_TOTAL", moeda}, {"PESO_BRUTO", "#,##0.000"}, {"PESO_LIQUIDO", "#,##0.000"}});
+  TPipelineConsulta* p = notas.get();
+  notas->Detalhe("Itens", [p]() -> std::unique_ptr<report::Pipeline> {
+    auto itens = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferenciaItem));
+    itens->Consulta().ParamByName("id_nota_fiscal").SetAsFloat(Numero(p->Consulta(), "ID_NOTA_FISCAL"));
+    itens->Consulta().Open();
+    Formatos(itens->Consulta(), {{"QUANTIDADE", "#,##0.0000"}, {"VALOR_UNITARIO", "#,##0.0000"},
+                                 {"TOTAL_ITEM", "#,##0.00"}, {"BASE_CALCULO_ICMS", "#,##0.00"},
+                                 {"VALOR_ICMS", "#,##0.00"}, {"ALIQUOTA_ICMS", "#,##0.00"}, {"VALOR_IPI", "#,##0.00"},
+                                 {"ALIQUOTA_IPI", "#,##0.00"}});
+    return itens;
+  });
+  notas->Detalhe("Faturas", [p]() -> std::unique_ptr<report::Pipeline> {
+    auto faturas = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferenciaFatura));
+    faturas->Consulta().ParamByName("id_nota_fiscal").SetAsFloat(Numero(p->Consulta(), "ID_NOTA_FISCAL"));
+    faturas->Consulta().Open();
+    Formatos(faturas->Consulta(), {{"VDUP", "#,##0.00"}, {"DATA_VENCIMENTO", "dd/mm/yyyy"}});
+    return faturas;
+  });
+  report::Report r(DefinicaoRelatorio("danfeconferencia"));
+  r.FindElement("Titulo1")->text = titulo1;
+  r.FindElement("Titulo2")->text = titulo2;
+  r.FindElement("Titulo3")->text = titulo3;
+  Logotipo(r, "ImagemDanfeConferencia");
+  r.SetPipeline(notas.get());
+  saida(r, "danfe-conferencia", visualizar);
+}
+
+void TPassosPosFaturamento::imprimeDuplicatas(bool visualizar) {
+  auto duplicatas = std::make_unique<TPipelineConsulta>(Consulta(kDuplicata));
+  db::TQuery& q = duplicatas->Consulta();
+  q.Open();
+  if (q.IsEmpty()) return;
+  Formatos(q, {{"VALOR", "#,##0.00"}, {"VALOR_FATURA", "#,##0.00"}, {"DATA_VENCIMENTO", "dd/mm/yyyy"},
+               {"DATA_EMISSAO", "dd/mm/yyyy"}});
+  report::Report r(DefinicaoRelatorio("duplicata"));
+  Logotipo(r, "ImagemDuplicata");
+  r.SetPipeline(duplicatas.get());
+  saida(r, "duplicatas", visualizar);
+}
+
+// ---- freight letters and fuelling orders
+
+void TPassosPosFaturamento::imprimeCartaFrete(TF_eDoc_Nativo& f, bool imprimir) {
+  if (!s_.ImprimeCartaFrete)
+    throw rtl::Exception("A impressão da carta frete não está disponível nesta instalação.");
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::LimpaClausulaIn(6);
+  f.habilitarBotoes(false, false);
+  try {
+    f.selecionarCTe();
+    // The letters of this print replace those of the last one, also when it prints nothing.
+    fCartas.clear();
+    s_.ImprimeCartaFrete(imprimir, fCartas);
+  } catch (...) {
+    f.habilitarBotoes(true, false);
+    throw;
+  }
+  f.habilitarBotoes(true, false);
+}
+
+void TPassosPosFaturamento::previewAbastecimentoViagem(TF_eDoc_Nativo& f, bool imprimir) {
+  U_KORDA::LimpaClausulaIn(5);
+  try {
+    if (db::TQuery* c = f.selecionarCTe())
+      for (c->First(); !c->Eof(); c->Next()) U_KORDA::InsereClausulaIn(5, rtl::Variant(Numero(*c, "ID_CTE")));
+  } catch (const std::exception&) {
+  }
+  auto ordens = std::make_unique<TPipelineConsulta>(Consulta(kViagemAbastecimento));
+  db::TQuery& q = ordens->Consulta();
+  q.Open();
+  if (q.IsEmpty()) {
+    Aviso("Não foi Encontrado Dados para a Impressão!");
+    return;
+  }
+  Formatos(q, {{"QUANTIDADE", "#,##0.000"}});
+  ordens->Calculado("P_CNPJ_INSCRICAO_EMITENTE", [&q] {
+    std::string cnpj;
+    for (char c : Campo(q, "CNPJ_EMITENTE"))
+      if (c >= '0' && c <= '9') cnpj += c;
+    if (cnpj.size() == 14) cnpj = aplicarMascara("99.999.999/9999-99", cnpj);
+    return "CNPJ: " + cnpj + " " + "Insc. Estadual: " + Campo(q, "INSCRICAO_EMITENTE");
+  });
+  report::Report r(DefinicaoRelatorio("abastecimento"));
+  Logotipo(r, "ImagemAbastecimento");
+  r.SetPipeline(ordens.get());
+  if (imprimir) {
+    saida(r, "abastecimento", false);
+    return;
+  }
+  f.habilitarBotoes(false, false);
+  try {
+    saida(r, "abastecimento", true);
+  } catch (...) {
+    f.habilitarBotoes(true, false);
+    throw;
+  }
+  f.habilitarBotoes(true, false);
+}
+
+void TPassosPosFaturamento::geraNotaEntradaCartaFrete() {
+  for (const TCartaFreteRodada& c : fCartas) {
+    if (!c.primeira) {
+      db::TQuery n("Data_Base");
+      n.SQL.SetText(kNotaEntradaCartaFrete);
+      n.ParamByName("sequencial_carta_frete").SetAsFloat(c.sequencialCartaFrete);
+      n.Open();
+      if (!n.IsEmpty() && !n.Fields(0)->IsNull()) continue;
+    }
+    db::TQuery g("Data_Base");
+    g.SQL.SetText(kGerarNotaEntradaCartaFrete);
+    g.ParamByName("id_cte").SetAsFloat(c.idCte);
+    g.ExecSQL();
+  }
+  // Handled: a later documents run that prints no letter generates nothing for these again.
+  fCartas.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
@@ -530,7 +776,14 @@ std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
           {"QVoucher", kVoucher},
           {"Q_Documentos_Financeiros", kDocumentosFinanceiros},
           {"Q_TitulosEmAberto", kTitulosEmAberto},
-          {"Q_SituacaoRecibos", kSituacaoRecibos}};
+          {"Q_SituacaoRecibos", kSituacaoRecibos},
+          {"Q_CTE_Viagem_Abastecimento", kViagemAbastecimento},
+          {"Q_Duplicata", kDuplicata},
+          {"Q_DanfeConferencia", kDanfeConferencia},
+          {"Q_DanfeConferenciaItem", kDanfeConferenciaItem},
+          {"Q_DanfeConferenciaFatura", kDanfeConferenciaFatura},
+          {"Q_NotaEntradaCartaFrete", kNotaEntradaCartaFrete},
+          {"geraNotaEntradaCartaFrete", kGerarNotaEntradaCartaFrete}};
 }
 
 }  // namespace U_eDoc_Nativo

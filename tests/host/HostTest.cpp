@@ -268,7 +268,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       continue;
     }
     if (rel.rfind("pos-faturamento/", 0) == 0) {
-      // The steps around billing: the receipts, the stub list and the pallet voucher of manifest 4901.
+      // The steps around billing: the receipts, the stub list and the pallet voucher of manifest 4901,
+      // the fixed-width shipping file queued, CT-e 49501's freight letter and fuelling orders.
       posFaturamento.insert(rel);
       continue;
     }
@@ -329,9 +330,14 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(nfceGestor, 1);
   EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",
                                                    "pos-faturamento/canhotos-romaneio-4901.pdf",
-                                                   "pos-faturamento/valepallet-romaneio-4901.pdf"}));
-  for (const std::string& p : posFaturamento)
+                                                   "pos-faturamento/valepallet-romaneio-4901.pdf",
+                                                   "pos-faturamento/EXPEDICAO_NF104904.txt",
+                                                   "pos-faturamento/carta-frete-cte-49501.pdf",
+                                                   "pos-faturamento/abastecimento-cte-49501.pdf"}));
+  for (const std::string& p : posFaturamento) {
+    if (fs::path(p).extension() != ".pdf") continue;
     EXPECT_EQ(Exec("qpdf --check " + (out / p).string() + " >/dev/null 2>&1; echo $?").out, "0\n") << p;
+  }
   EXPECT_EQ(envio, (std::set<std::string>{"gerenciador-envio/danfe-romaneio-4480.pdf",
                                           "gerenciador-envio/nota-4401-cancelamento.xml"}));
   EXPECT_EQ(Exec("qpdf --check " + (out / "gerenciador-envio" / "danfe-romaneio-4480.pdf").string() +

@@ -25,6 +25,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
+#include "tests/edoc/native/TelaRomaneio.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -75,21 +76,7 @@ struct PosFaturamento : ::testing::Test {
   ~PosFaturamento() override { U_eDoc_Nativo::RegistrarGeracaoBoletos({}); }
 
   // The manager on manifest 4901 with the given invoices ticked (all when empty).
-  TF_eDoc_Nativo* Tela(const std::vector<int>& ids = {}) {
-    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
-    U_KORDA::LimpaClausulaIn(14);
-    U_KORDA::InsereClausulaIn(14, rtl::Variant(4901));
-    f->TabSheetRomaneio->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-    f->Q_Romaneio.Open();
-    for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
-      const int id = f->Q_Romaneio.FieldByName("ID_NOTA_FISCAL")->AsInteger();
-      f->Q_Romaneio.Edit();
-      f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(ids.empty() || std::find(ids.begin(), ids.end(), id) != ids.end());
-      f->Q_Romaneio.Post();
-    }
-    return f;
-  }
+  TF_eDoc_Nativo* Tela(const std::vector<int>& ids = {}) { return teste::TelaRomaneio(4901, ids); }
   std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
   std::string Situacao(int id) {
     return Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
