@@ -175,6 +175,14 @@ class TvizNFCe {
   // accents, notes present, signed and (ValidarEsquemaAntesEnvio) valid; the size is checked last,
   // so a caller that takes EvizNFCeMaxSizeException for "send zipped" holds a lot checked in full.
   std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
+  // Checks each note's header (its items replaced by one sample item) and each item (inside a
+  // sample header) against the lot schema, one at a time, and lists every failure in
+  // ErrosValidador ("Lote: n - ..." / "Lote: n - Item: i - ..."); raises
+  // EvizSchemaValidationException when any line was listed. Nothing is checked against the schema
+  // without ValidarEsquemaAntesEnvio.
+  void ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas);
+  // The failures listed by the last ValidarLoteItem.
+  rtl::TStringList& ErrosValidador() { return FErrosValidador; }
   // The answer element of a SOAP answer (a SOAP fault raises EvizNFCeException with its text).
   std::string ExtrairRetornoSoap(const std::string& aResposta);
   // The clock of the date gates and of the voiding years (tests inject one; empty: now).
@@ -408,7 +416,7 @@ class TvizNFCe {
   vizSettings::TDanfceSettings FDanfceSettings;
   vizSettings::TEscPosSettings FEscPosSettings;
   vizSettings::TvizIntegrador FIntegrador;
-  rtl::TStringList FNomeCertificado;
+  rtl::TStringList FNomeCertificado, FErrosValidador;
   std::unique_ptr<rtl::TMemIniFile> FConfigINI;
   std::unique_ptr<rtl::TMemIniFile> FServidores;
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
