@@ -5,6 +5,7 @@
 // the NFC-e family created with DiretorioLogErro.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +220,12 @@ class TvizNFCe {
   // checked (the portal's "endereco=" line and the NFC-e services of every state) and only then put
   // in place of the old ones. Never raises: a failure is logged and leaves the files as they were.
   void UpdateIniServidores();
+  enum TAutoUpdaterNFCeOption { auNFCeReiniciarAplicacao, auNFCeNaoAtualizarRTMs, auNFCeNaoMostrarProgresso };
+  // Asks the kit's local updater (on this machine only) to bring the schema, template and server
+  // list folders to aVersao (four numbers); true when it answered with a text.
+  bool AtualizarVersao(const std::string& aVersao, const std::set<TAutoUpdaterNFCeOption>& aOpcoes);
+  // The local updater service.
+  std::string UrlAtualizador = "http://127.0.0.1:3210/atualizar";
 
   // ---- events (cancellation 110111, cancellation by substitution 110112, EPEC 110140)
   // Cancels an authorised coupon; the event answer (retEnvEvento). An accepted cancellation (135,
