@@ -356,6 +356,8 @@ class TvizNFCe {
   std::string MontarCancelamentoMFe(const std::string& aDados, const std::string& aVersaoDados,
                                     const std::string& aCUF, const std::string& aDataHora, const std::string& aValor,
                                     const std::string& aNumeroDocumento);
+  // The 5.0b cancellation message (component NFCE-NFE): state code, lot number and the signed lot.
+  std::string MontarCancelamentoMFe50b(const std::string& aCUF, const std::string& aNumLote, const std::string& aLote);
   // Writes the request, then looks in the output folder for the file of aSessao (its retorno or its
   // Identificador/Valor): at least four passes and TimeOut seconds. The output folder is emptied
   // once, before the request is written. The answer file is moved into the log folder.
