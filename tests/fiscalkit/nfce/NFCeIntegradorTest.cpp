@@ -66,13 +66,19 @@ std::string CstatApos(const std::string& aResposta, const std::string& aMarca) {
   return p == std::string::npos ? "" : GetValueTag("cStat", aResposta.substr(p));
 }
 
+// The answer of a synchronous send that must authorise the coupon.
+std::string Autorizar(TvizNFCe& c, const std::string& aNota) {
+  const std::string r = c.EnviarNFSincrono("1", aNota, false);
+  EXPECT_EQ(CstatApos(r, "<infProt"), "100") << r;
+  return r;
+}
+
 TEST(NFCeIntegrador, SendQueryCancellationAndVoidingGoThroughTheFolders) {
   Integrado i;
   auto& c = i.a.c;
   const std::string nota = i.a.Assinada(5101);
   const std::string chave = ExtrairChaveNFe(nota);
-  const std::string r = c.EnviarNFSincrono("1", nota, false);
-  EXPECT_EQ(CstatApos(r, "<infProt"), "100") << r;
+  const std::string r = Autorizar(c, nota);
   EXPECT_TRUE(fs::exists(c.DiretorioXmlDestinatario() + chave + "-nfce.xml"));
   EXPECT_EQ(CstatApos(c.ConsultarNF(chave), "<infProt"), "100");
   const std::string cancelamento = c.CancelarNF(chave, GetValueTag("nProt", r), "Cliente desistiu da compra", "",
@@ -106,8 +112,7 @@ TEST(NFCeIntegrador, UnderManual50bTheCancellationCarriesTheLotItself) {
   auto& c = i.a.c;
   const std::string nota = i.a.Assinada(5201);
   const std::string chave = ExtrairChaveNFe(nota);
-  const std::string r = c.EnviarNFSincrono("1", nota, false);
-  ASSERT_EQ(CstatApos(r, "<infProt"), "100") << r;
+  const std::string r = Autorizar(c, nota);
   fs::create_directory_symlink(i.a.tmp.Path() + "Esquemas/vm60", i.a.tmp.Path() + "Esquemas/vm50b");
   c.SetVersaoManual(vm50b);
   const std::string mensagem = c.MontarCancelamentoMFe50b("35", "7", "<envEvento/>");
