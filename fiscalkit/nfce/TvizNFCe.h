@@ -4,6 +4,7 @@
 // service addresses in the server lists of the two environments. Every failure is an exception of
 // the NFC-e family created with DiretorioLogErro.
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -413,7 +414,9 @@ class TvizNFCe {
   std::string InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo);
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();
-  std::unique_ptr<rtl::TMemIniFile> CarregarArquivoServidores(const std::string& aArquivo) const;
+  // The server list of the file as it stands now (an edit takes effect at the next lookup); the
+  // file is parsed again only when its bytes changed.
+  rtl::TMemIniFile& CarregarArquivoServidores(const std::string& aArquivo);
   vizGov::TvizGovUtils& ObterUtils();
 
   std::string FUF;
@@ -427,7 +430,11 @@ class TvizNFCe {
   vizSettings::TvizIntegrador FIntegrador;
   rtl::TStringList FNomeCertificado, FErrosValidador;
   std::unique_ptr<rtl::TMemIniFile> FConfigINI;
-  std::unique_ptr<rtl::TMemIniFile> FServidores;
+  struct TListaServidores {
+    std::string conteudo;
+    std::unique_ptr<rtl::TMemIniFile> ini;
+  };
+  std::map<std::string, TListaServidores> FServidores;
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
   std::unique_ptr<vizGov::TvizGovX> FGov;
   vizNFCeModel::TvizNFCeConverter FConversor;
