@@ -63,8 +63,12 @@ std::string IdInfNFe(const std::string& aTexto) {
   return aspas == std::string::npos || aspas > fim ? std::string() : aTexto.substr(id + 5, aspas - id - 5);
 }
 
+// The first place of aBusca in aTexto without regard to ASCII letter case (no copy of the text).
 std::size_t PosSemCaixa(const std::string& aTexto, const std::string& aBusca) {
-  return rtl::LowerCase(aTexto).find(rtl::LowerCase(aBusca));
+  auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto p = std::search(aTexto.begin(), aTexto.end(), aBusca.begin(), aBusca.end(),
+                             [&](char a, char b) { return minuscula(a) == minuscula(b); });
+  return p == aTexto.end() && !aBusca.empty() ? std::string::npos : static_cast<std::size_t>(p - aTexto.begin());
 }
 }  // namespace
 
@@ -219,7 +223,9 @@ std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std:
 }
 
 std::string TvizNFCe::AssinarNota(const std::string& aXML) {
-  const std::string texto = vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
+  // Only characters of more than one byte are replaced: a text of plain ASCII stays as it is.
+  const bool ascii = std::all_of(aXML.begin(), aXML.end(), [](unsigned char ch) { return ch < 0x80; });
+  const std::string texto = ascii ? aXML : vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
   ChecarCertificado();
   const int n = vizXmlUtils::nfce::GetNumNotas(texto);
   if (n > kMaxNotas) throw EvizNFCeMaxSizeException("O Lote não pode possuir mais de 50 notas.", DiretorioLogErro());
