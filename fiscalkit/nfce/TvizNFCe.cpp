@@ -7,6 +7,7 @@
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizIniEmprestado.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -405,18 +406,22 @@ void TvizNFCe::CheckConfig() {
 }
 
 // ---- server lists
-std::unique_ptr<rtl::TMemIniFile> TvizNFCe::CarregarArquivoServidores(const std::string& aArquivo) const {
+rtl::TMemIniFile& TvizNFCe::CarregarArquivoServidores(const std::string& aArquivo) {
   if (!vizPaths::FileExists(aArquivo))
     throw EvizFileNotFoundException::CreateFmt("O arquivo de servidores informado não existe: %s", {aArquivo},
                                                DiretorioLogErro());
-  return std::make_unique<rtl::TMemIniFile>(aArquivo);
+  // The file is read at every use, but parsed again only when its bytes changed.
+  std::string conteudo = rtl::LoadFileBytes(aArquivo);
+  TListaServidores& lista = FServidores[aArquivo];
+  if (!lista.ini || lista.conteudo != conteudo) {
+    lista.ini = std::make_unique<rtl::TMemIniFile>(aArquivo);
+    lista.conteudo = std::move(conteudo);
+  }
+  return *lista.ini;
 }
 
 rtl::TMemIniFile& TvizNFCe::ObterArquivoServidores() {
-  FServidores.reset();
-  FServidores =
-      CarregarArquivoServidores(Ambiente == akProducao ? ArquivoServidoresProd() : ArquivoServidoresHom());
-  return *FServidores;
+  return CarregarArquivoServidores(Ambiente == akProducao ? ArquivoServidoresProd() : ArquivoServidoresHom());
 }
 
 std::string TvizNFCe::ObterUrlServico(const std::string& aChave) {

@@ -4,7 +4,9 @@
 // service addresses in the server lists of the two environments. Every failure is an exception of
 // the NFC-e family created with DiretorioLogErro.
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +177,14 @@ class TvizNFCe {
   // accents, notes present, signed and (ValidarEsquemaAntesEnvio) valid; the size is checked last,
   // so a caller that takes EvizNFCeMaxSizeException for "send zipped" holds a lot checked in full.
   std::string ValidarLoteParaEnvio(const std::string& aNumLote, const std::string& aLoteNotas);
+  // Checks each note's header (its items replaced by one sample item) and each item (inside a
+  // sample header) against the lot schema, one at a time, and lists every failure in
+  // ErrosValidador ("Lote: n - ..." / "Lote: n - Item: i - ..."); raises
+  // EvizSchemaValidationException when any line was listed. Nothing is checked against the schema
+  // without ValidarEsquemaAntesEnvio.
+  void ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas);
+  // The failures listed by the last ValidarLoteItem.
+  rtl::TStringList& ErrosValidador() { return FErrosValidador; }
   // The answer element of a SOAP answer (a SOAP fault raises EvizNFCeException with its text).
   std::string ExtrairRetornoSoap(const std::string& aResposta);
   // The clock of the date gates and of the voiding years (tests inject one; empty: now).
@@ -211,6 +221,12 @@ class TvizNFCe {
   // checked (the portal's "endereco=" line and the NFC-e services of every state) and only then put
   // in place of the old ones. Never raises: a failure is logged and leaves the files as they were.
   void UpdateIniServidores();
+  enum TAutoUpdaterNFCeOption { auNFCeReiniciarAplicacao, auNFCeNaoAtualizarRTMs, auNFCeNaoMostrarProgresso };
+  // Asks the kit's local updater (on this machine only) to bring the schema, template and server
+  // list folders to aVersao (four numbers); true when it answered with a text.
+  bool AtualizarVersao(const std::string& aVersao, const std::set<TAutoUpdaterNFCeOption>& aOpcoes);
+  // The local updater service.
+  std::string UrlAtualizador = "http://127.0.0.1:3210/atualizar";
 
   // ---- events (cancellation 110111, cancellation by substitution 110112, EPEC 110140)
   // Cancels an authorised coupon; the event answer (retEnvEvento). An accepted cancellation (135,
@@ -341,6 +357,8 @@ class TvizNFCe {
   std::string MontarCancelamentoMFe(const std::string& aDados, const std::string& aVersaoDados,
                                     const std::string& aCUF, const std::string& aDataHora, const std::string& aValor,
                                     const std::string& aNumeroDocumento);
+  // The 5.0b cancellation message (component NFCE-NFE): state code, lot number and the signed lot.
+  std::string MontarCancelamentoMFe50b(const std::string& aCUF, const std::string& aNumLote, const std::string& aLote);
   // Writes the request, then looks in the output folder for the file of aSessao (its retorno or its
   // Identificador/Valor): at least four passes and TimeOut seconds. The output folder is emptied
   // once, before the request is written. The answer file is moved into the log folder.
@@ -396,7 +414,9 @@ class TvizNFCe {
   std::string InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo);
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();
-  std::unique_ptr<rtl::TMemIniFile> CarregarArquivoServidores(const std::string& aArquivo) const;
+  // The server list of the file as it stands now (an edit takes effect at the next lookup); the
+  // file is parsed again only when its bytes changed.
+  rtl::TMemIniFile& CarregarArquivoServidores(const std::string& aArquivo);
   vizGov::TvizGovUtils& ObterUtils();
 
   std::string FUF;
@@ -408,9 +428,13 @@ class TvizNFCe {
   vizSettings::TDanfceSettings FDanfceSettings;
   vizSettings::TEscPosSettings FEscPosSettings;
   vizSettings::TvizIntegrador FIntegrador;
-  rtl::TStringList FNomeCertificado;
+  rtl::TStringList FNomeCertificado, FErrosValidador;
   std::unique_ptr<rtl::TMemIniFile> FConfigINI;
-  std::unique_ptr<rtl::TMemIniFile> FServidores;
+  struct TListaServidores {
+    std::string conteudo;
+    std::unique_ptr<rtl::TMemIniFile> ini;
+  };
+  std::map<std::string, TListaServidores> FServidores;
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
   std::unique_ptr<vizGov::TvizGovX> FGov;
   vizNFCeModel::TvizNFCeConverter FConversor;

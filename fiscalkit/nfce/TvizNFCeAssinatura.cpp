@@ -14,6 +14,7 @@
 #include "fiscalkit/nfe/EmailKit.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "platform/crypto/Digest.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -62,8 +63,12 @@ std::string IdInfNFe(const std::string& aTexto) {
   return aspas == std::string::npos || aspas > fim ? std::string() : aTexto.substr(id + 5, aspas - id - 5);
 }
 
+// The first place of aBusca in aTexto without regard to ASCII letter case (no copy of the text).
 std::size_t PosSemCaixa(const std::string& aTexto, const std::string& aBusca) {
-  return rtl::LowerCase(aTexto).find(rtl::LowerCase(aBusca));
+  auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto p = std::search(aTexto.begin(), aTexto.end(), aBusca.begin(), aBusca.end(),
+                             [&](char a, char b) { return minuscula(a) == minuscula(b); });
+  return p == aTexto.end() && !aBusca.empty() ? std::string::npos : static_cast<std::size_t>(p - aTexto.begin());
 }
 }  // namespace
 
@@ -131,9 +136,9 @@ void TvizNFCe::MontarParametrosDanfce() {
   auto sn = [](bool v) { return std::string(v ? "-1" : "0"); };
   const std::string versao = VersaoManualToStr(fVersaoManual);
   auto urlQr = [&](const std::string& aArquivo, const std::string& aPadrao) {
-    const auto ini = CarregarArquivoServidores(aArquivo);
-    const std::string v = ini->ReadString("URLQRCODE", FUF + "_" + versao, "");
-    return v.empty() ? ini->ReadString("URLQRCODE", FUF, aPadrao) : v;
+    const rtl::TMemIniFile& ini = CarregarArquivoServidores(aArquivo);
+    const std::string v = ini.ReadString("URLQRCODE", FUF + "_" + versao, "");
+    return v.empty() ? ini.ReadString("URLQRCODE", FUF, aPadrao) : v;
   };
   FParametros.clear();
   FParametros = {{"QtdeCopias", std::to_string(d.QtdeCopias)},
@@ -178,7 +183,6 @@ std::string TvizNFCe::CalculaChaveNFCe(const std::string& aDtEmissao, const std:
 }
 
 void TvizNFCe::ValidarTipoEmissao(const std::string& aNota) {
-  const std::string log = DiretorioLogErro();
   using E = EvizNFCeRegraDeNegocioException;
   const std::string tpEmis = GetValueTag("tpEmis", aNota);
   const bool justificada = aNota.find("xJust") != std::string::npos || aNota.find("dhCon") != std::string::npos;
@@ -188,13 +192,13 @@ void TvizNFCe::ValidarTipoEmissao(const std::string& aNota) {
     if (justificada)
       throw E("556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão "
               "normal",
-              log);
+              DiretorioLogErro());
     return;
   }
-  if (!conhecido) throw E::CreateFmt("Tipo de Emissão %s é inválido. Utilize (1,2,3,4,5,6,7 e 9)", {tpEmis}, log);
-  if (!justificada) throw E("557 - Rejeição: A Justificativa de entrada em contingência deve ser informada", log);
+  if (!conhecido) throw E::CreateFmt("Tipo de Emissão %s é inválido. Utilize (1,2,3,4,5,6,7 e 9)", {tpEmis}, DiretorioLogErro());
+  if (!justificada) throw E("557 - Rejeição: A Justificativa de entrada em contingência deve ser informada", DiretorioLogErro());
   if (rtl::Utf8Length(GetValueTag("xJust", aNota)) < 15)
-    throw E("A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", log);
+    throw E("A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", DiretorioLogErro());
 }
 
 std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo) {
@@ -219,12 +223,13 @@ std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std:
 }
 
 std::string TvizNFCe::AssinarNota(const std::string& aXML) {
-  const std::string log = DiretorioLogErro();
-  const std::string texto = vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
+  // Only characters of more than one byte are replaced: a text of plain ASCII stays as it is.
+  const bool ascii = std::all_of(aXML.begin(), aXML.end(), [](unsigned char ch) { return ch < 0x80; });
+  const std::string texto = ascii ? aXML : vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);
   ChecarCertificado();
   const int n = vizXmlUtils::nfce::GetNumNotas(texto);
-  if (n > kMaxNotas) throw EvizNFCeMaxSizeException("O Lote não pode possuir mais de 50 notas.", log);
-  if (n == 0) throw EvizNFCeException("Não foi possível encontrar notas fiscais no arquivo", log);
+  if (n > kMaxNotas) throw EvizNFCeMaxSizeException("O Lote não pode possuir mais de 50 notas.", DiretorioLogErro());
+  if (n == 0) throw EvizNFCeException("Não foi possível encontrar notas fiscais no arquivo", DiretorioLogErro());
   const std::string modelo = LoadTemplate("assinar_nota.xml");
   std::string resultado;
   for (int i = 0; i < n; ++i) {
@@ -248,15 +253,20 @@ std::string TvizNFCe::AssinarNota(const std::string& aXML) {
       const std::string assinada = vizNFe::LimparBase64Assinatura(gov.SignXmlById(assinar, id));
       resultado += InserirSuplemento(assinada, SuplementoDaNota(texto, i));
     } catch (const std::exception& e) {
-      throw EvizNFCeSignatureException(e.what(), log);
+      throw EvizNFCeSignatureException(e.what(), DiretorioLogErro());
     }
   }
   return resultado;
 }
 
 std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
-  const std::string log = DiretorioLogErro();
-  if (aXML.empty()) throw EvizNFCeGetLinkQRCodeException("Arquivo xml informado vazio", log);
+  if (aXML.empty()) throw EvizNFCeGetLinkQRCodeException("Arquivo xml informado vazio", DiretorioLogErro());
+  // Plain ASCII is its own code page 1252 text; anything else goes through the conversion.
+  auto Hexa = [this](const std::string& aTexto) {
+    return std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char ch) { return ch < 0x80; })
+               ? crypto::ToHex(aTexto)
+               : TextoParaHexa(aTexto, DiretorioLogErro());
+  };
   try {
     MontarParametrosDanfce();
     const std::string id = IdInfNFe(aXML);
@@ -271,7 +281,7 @@ std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
     const std::string tpEmis = GetValueTag("tpEmis", aXML);
     const std::string tpAmb = GetValueTagFilho("ide", "tpAmb", aXML);
     const std::string digest = GetValueTag("DigestValue", aXML);
-    const std::string digVal = digest.empty() ? std::string() : TextoParaHexa(digest, log);
+    const std::string digVal = digest.empty() ? std::string() : Hexa(digest);
     rtl::TStringList avancados;
     avancados.SetText(rtl::StringReplace(FDanfceSettings.ParamsAvancados, ";", "\n", rtl::rfReplaceAll));
     std::string modeloQr = avancados.Values("ModeloQrCode");
@@ -284,11 +294,11 @@ std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
     if (modeloQr != "100" && fVersaoManual == vm60)
       return MontarUrlQRCodeNFCeV2(chave, "2", cDest, cnpj, dhEmi, vNF, vICMS, digVal, tpAmb, hom, idCsc, csc, prod,
                                    tpEmis);
-    return MontarUrlQRCodeNFCeV1(chave, "100", cDest, cnpj, TextoParaHexa(dhEmi, log), vNF, vICMS, digVal, tpAmb, hom,
+    return MontarUrlQRCodeNFCeV1(chave, "100", cDest, cnpj, Hexa(dhEmi), vNF, vICMS, digVal, tpAmb, hom,
                                  idCsc, csc, prod);
   } catch (const std::exception& e) {
     throw EvizNFCeGetLinkQRCodeException(
-        std::string("Ocorreu um erro na geração do link do QRCode com a seguinte mensagem: ") + e.what(), log);
+        std::string("Ocorreu um erro na geração do link do QRCode com a seguinte mensagem: ") + e.what(), DiretorioLogErro());
   }
 }
 

@@ -162,14 +162,18 @@ std::string TvizNFCe::EnviarCancelamento(const std::string& aNotaID, const std::
   std::string resposta;
   if (FIntegrador.Ativar && !substituicao) {
     // The integrator relays the cancellation alone (the substitution always goes to the service).
-    if (fVersaoManual == vm50b)
-      throw EvizNFCeIntegradorException("O cancelamento pelo Integrador não está disponível para o manual 5.0b.",
-                                        DiretorioLogErro());
-    const std::string dados = u.EncodeBase64(rtl::Format(LoadTemplate("pedido_cancelamfe_integrador.soap"), {lote}));
-    resposta = TrocarPeloIntegrador(MontarCancelamentoMFe(dados, VersaoManualToVersaoLayout(fVersaoManual),
-                                                          aNotaID.substr(0, 2), DataHoraSemSeparadores(lote), "",
-                                                          aNotaID),
-                                    "caneve-env", "caneve-ret");
+    // Under 5.0b it takes the signed lot itself (state, lot number and the XML); later manuals
+    // send the SOAP request in Base64.
+    std::string mensagem;
+    if (fVersaoManual == vm50b) {
+      mensagem = MontarCancelamentoMFe50b(aNotaID.substr(0, 2), aIdLote, lote);
+    } else {
+      const std::string dados =
+          u.EncodeBase64(rtl::Format(LoadTemplate("pedido_cancelamfe_integrador.soap"), {lote}));
+      mensagem = MontarCancelamentoMFe(dados, VersaoManualToVersaoLayout(fVersaoManual), aNotaID.substr(0, 2),
+                                       DataHoraSemSeparadores(lote), "", aNotaID);
+    }
+    resposta = TrocarPeloIntegrador(mensagem, "caneve-env", "caneve-ret");
   } else {
     const std::string raiz = vizNFe::RaizWsdlNFe();
     const std::string acao = ObterValorServidor("SoapActionEvento", raiz + "NFeRecepcaoEvento4/nfeRecepcaoEvento");

@@ -81,6 +81,17 @@ std::string TvizNFCe::MontarCancelamentoMFe(const std::string& aDados, const std
                       aNumeroDocumento, aDataHora, aValor});
 }
 
+std::string TvizNFCe::MontarCancelamentoMFe50b(const std::string& aCUF, const std::string& aNumLote,
+                                               const std::string& aLote) {
+  // The lot goes inside a CDATA section: a text that would close it is refused, never cut.
+  if (aLote.find("]]>") != std::string::npos)
+    throw EvizNFCeIntegradorException("O lote do cancelamento contém \"]]>\" e não pode ser enviado ao Integrador.",
+                                      DiretorioLogErro());
+  return rtl::Format(LoadTemplate("evento_cancelar_mfe.xml"),
+                     {std::to_string(FIntegrador.NumeroSessao), MetodoIntegrador("RecepcaoEvento"), aCUF, aNumLote,
+                      aLote});
+}
+
 std::string TvizNFCe::DataHoraSemSeparadores(const std::string& aXml) {
   std::string dh = GetValueTag("dhEmi", aXml);
   if (dh.empty()) dh = GetValueTag("dhEvento", aXml);

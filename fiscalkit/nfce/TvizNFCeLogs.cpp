@@ -1,5 +1,6 @@
 // The NFC-e component's log folder listing and the refresh of its two server lists.
 #include <fnmatch.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -54,6 +55,38 @@ void TvizNFCe::UpdateIniServidores() {
   } catch (const std::exception& e) {
     EvizNFCeException registro(std::string("Listas de servidores não atualizadas: ") + e.what(), log);
   }
+}
+
+bool TvizNFCe::AtualizarVersao(const std::string& aVersao, const std::set<TAutoUpdaterNFCeOption>& aOpcoes) {
+  const std::string log = DiretorioLogErro();
+  using E = EvizNFCeAutoUpdaterException;
+  if (rtl::Trim(aVersao).empty()) throw E("Favor preencher o parâmetro aVersao", log);
+  if (!vizPaths::ValidarNumeroVersao(aVersao)) throw E("Parâmetro aVersao com valor inválido.", log);
+  const bool producao = Ambiente == vizNFCeUtils::akProducao;
+  const std::string servidores = producao ? ArquivoServidoresProd() : ArquivoServidoresHom();
+  if (!vizPaths::FileExists(servidores))
+    throw E::CreateFmt(producao ? "Caminho do arquivo de servidor de Produção inválido. %s"
+                                : "Caminho do arquivo de servidor de Homologação inválido. %s",
+                       {servidores}, log);
+  if (!vizPaths::vizDirectoryExists(DiretorioEsquemas()))
+    throw E::CreateFmt("Caminho da pasta Esquemas inválido. %s", {DiretorioEsquemas()}, log);
+  if (!vizPaths::vizDirectoryExists(DiretorioTemplates()))
+    throw E::CreateFmt("Caminho da pasta Templates inválido. %s", {DiretorioTemplates()}, log);
+  // One name=value line each; a folder that was never set is left out.
+  const std::pair<const char*, std::string> linhas[] = {
+      {"pastaEsquemas", FDiretorioEsquemas},
+      {"pastaTemplates", FDiretorioTemplates},
+      {"pastaInis", servidores.substr(0, servidores.rfind('/') + 1)},
+      {"reiniciarAplicacao", aOpcoes.count(auNFCeReiniciarAplicacao) ? "1" : "0"},
+      {"naoAtualizarRTMs", aOpcoes.count(auNFCeNaoAtualizarRTMs) ? "1" : "0"},
+      {"naoMostrarProgresso", aOpcoes.count(auNFCeNaoMostrarProgresso) ? "1" : "0"}};
+  std::string conteudo;
+  for (const auto& [nome, valor] : linhas)
+    if (!valor.empty()) conteudo += std::string(nome) + "=" + valor + "\r\n";
+  return !vizNFe::PedirAtualizadorLocal({aVersao, "NFCE", static_cast<int>(::getpid()), 1000000000, UrlAtualizador,
+                                         "GET", conteudo},
+                                        [&](const std::string& aMensagem) { throw E(aMensagem, log); })
+              .empty();
 }
 
 }  // namespace vizNFCe

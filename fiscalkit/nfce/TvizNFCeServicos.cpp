@@ -177,6 +177,69 @@ std::string TvizNFCe::LoteParaEnvio(const std::string& aNumLote, const std::stri
   }
 }
 
+namespace {
+// The note with every item cut out: the text between each "<det " and its "</det>".
+std::string SemItens(const std::string& aNota, std::vector<std::string>& aItens) {
+  std::string r;
+  std::size_t de = 0;
+  for (std::size_t p; (p = aNota.find("<det ", de)) != std::string::npos;) {
+    const std::size_t fim = aNota.find("</det>", p);
+    if (fim == std::string::npos) break;
+    r += aNota.substr(de, p - de);
+    aItens.push_back(aNota.substr(p, fim + 6 - p));
+    de = fim + 6;
+  }
+  return r + aNota.substr(de);
+}
+}  // namespace
+
+void TvizNFCe::ValidarLoteItem(const std::string& aNumLote, const std::string& aLoteNotas) {
+  const std::string log = DiretorioLogErro();
+  FErrosValidador.Clear();
+  const std::string falhou = "O arquivo contém 1 ou mais erros no de validação de esquema.";
+  try {
+    ChecarCertificado();
+    auto& u = ObterUtils();
+    if (u.RemoveAccents(aNumLote) != aNumLote)
+      throw EvizNFCeCheckParamsException::CreateFmt("Numero do Lote não pode conter acento: %s", {aNumLote}, log);
+    const std::string notas = u.DynamicRemoveAccents(SemQuebras(aLoteNotas), CaracteresRemoverAcentos);
+    ValidarTamanhoArquivoEnvio(notas);
+    const std::string itemModelo = rtl::Trim(LoadTemplate("valida_item.xml"));
+    const std::string loteModelo = LoadTemplate("valida_itemcabec.xml");
+    const std::string cabecalhoModelo = LoadTemplate("valida_cabecalho.xml");
+    auto validar = [&](const std::string& aTexto) {
+      if (!ValidarEsquemaAntesEnvio) return std::string();
+      try {
+        ValidarEsquema(aTexto, "ENVIO");
+      } catch (const std::exception& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    };
+    const int n = vizXmlUtils::nfce::GetNumNotas(notas);
+    for (int i = 0; i < n; ++i) {
+      const std::string lote = std::to_string(i + 1);
+      std::vector<std::string> itens;
+      std::string cabecalho = SemItens(vizXmlUtils::TvizNFeXmlUtils::GetNota(i, notas, false), itens);
+      // The sample item takes the place of the note's items, right before the totals (with or
+      // without a recipient before them).
+      if (const auto p = cabecalho.find("<total>"); p != std::string::npos) cabecalho.insert(p, itemModelo);
+      if (const std::string erro = validar(rtl::Format(loteModelo, {cabecalho})); !erro.empty())
+        FErrosValidador.Add(rtl::Format("Lote: %s - %s", {lote, erro}));
+      for (const std::string& item : itens) {
+        const std::string erro = validar(rtl::Format(cabecalhoModelo, {item}));
+        const std::string nItem = u.GetXMLAttributeByIndex(item, "", 0);
+        if (!erro.empty() && !nItem.empty())
+          FErrosValidador.Add(rtl::Format("Lote: %s - Item: %s - %s", {lote, nItem, erro}));
+      }
+    }
+  } catch (const std::exception&) {
+    if (FErrosValidador.Count() > 0) throw EvizSchemaValidationException(falhou, log);
+    throw;
+  }
+  if (FErrosValidador.Count() > 0) throw EvizSchemaValidationException(falhou, log);
+}
+
 // ---- marker files and recipient files of the sends
 
 void TvizNFCe::GravarMarcadorRecibo(const std::string& aNumRecibo, const std::string& aLogEnvio) {

@@ -123,7 +123,14 @@ void IntegradorPeer::Atender(const std::string& aArquivo) {
   if (falha == IntegradorFalha::ErroServidor) {
     campo = "Internal Server Error";
   } else {
-    const std::string envelope = u.DecodeBase64(Parametro(pedido, "dados"));
+    // The 5.0b cancellation carries the event lot itself; the others a SOAP request in Base64.
+    const std::string lote = Entre(Parametro(pedido, "xmlNfceCancelamento"), "<![CDATA[", "]]>");
+    const std::string envelope =
+        pedido.find("<Componente Nome=\"NFCE-NFE\">") != std::string::npos
+            ? "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
+              "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">" +
+                  lote + "</nfeDadosMsg></soap12:Body></soap12:Envelope>"
+            : u.DecodeBase64(Parametro(pedido, "dados"));
     campo = u.EncodeBase64(g.PostSOAP(o_.UrlSefaz + Caminho(metodo), envelope, ""));
   }
   const std::string retorno = "N-" + sessao + "|08000|Enviado com sucesso + Retorno SEFAZ-CE|0|0|0|" + campo + "|";

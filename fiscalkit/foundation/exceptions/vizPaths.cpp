@@ -282,19 +282,28 @@ std::string TvizStringParse::ExtrairItem(const std::string& aDelimitador, const 
 namespace {
 
 // The steps of the full path shared by every family, given the family's executable folder.
+// What a path names, from one look at it: a file, a folder that may be entered and listed (what
+// vizDirectoryExists answers true for), or neither.
+enum class TipoCaminho { Nenhum, Arquivo, Pasta };
+TipoCaminho Tipo(const std::string& aCaminho) {
+  if (aCaminho.empty()) return TipoCaminho::Nenhum;
+  const std::string p = vizPaths::MapPath(aCaminho);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return TipoCaminho::Nenhum;
+  if (S_ISREG(st.st_mode)) return TipoCaminho::Arquivo;
+  return S_ISDIR(st.st_mode) && ::access(p.c_str(), R_OK | X_OK) == 0 ? TipoCaminho::Pasta : TipoCaminho::Nenhum;
+}
+
 std::string ExpandFull(const std::string& aPath, const std::string& actualDir, void (*barra)(std::string&)) {
   const std::string path = vizPaths::MapPath(aPath);
-  std::string result;
-  std::string candidate = vizPaths::IncludeTrailingDelimiter(actualDir) + path;
-  if (vizPaths::FileExists(candidate) || vizPaths::vizDirectoryExists(candidate)) {
-    result = candidate;
-  } else if (vizPaths::vizDirectoryExists(path)) {
+  // Below the host folder first, then as written; each candidate is looked at once.
+  std::string result = vizPaths::IncludeTrailingDelimiter(actualDir) + path;
+  TipoCaminho tipo = Tipo(result);
+  if (tipo == TipoCaminho::Nenhum) {
     result = path;
-  } else {
-    candidate = vizPaths::IncludeTrailingDelimiter(actualDir) + path;
-    result = vizPaths::FileExists(candidate) ? candidate : path;
+    tipo = Tipo(path) == TipoCaminho::Pasta ? TipoCaminho::Pasta : TipoCaminho::Nenhum;
   }
-  if (vizPaths::vizDirectoryExists(result)) barra(result);
+  if (tipo == TipoCaminho::Pasta) barra(result);
   return result;
 }
 

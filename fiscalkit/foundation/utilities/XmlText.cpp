@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,9 +28,11 @@ std::string Trocar(const std::string& s, std::string_view de, std::string_view p
 // Text between the first start pattern and the first end tag; empty when either is missing or the
 // end comes first.
 std::string Entre(const std::string& aXml, const std::string& aInicio, std::size_t aSalto, const std::string& aFim) {
-  const auto p = aXml.find(aInicio);
   const auto f = aXml.find(aFim);
-  if (p == std::string::npos || f == std::string::npos) return {};
+  if (f == std::string::npos) return {};
+  // A start that begins after the end tag gives nothing either way: it is looked for up to there.
+  const auto p = std::string_view(aXml.data(), std::min(aXml.size(), f + aInicio.size())).find(aInicio);
+  if (p == std::string::npos) return {};
   const std::size_t de = p + aSalto;
   if (f < de) return {};
   return aXml.substr(de, f - de);

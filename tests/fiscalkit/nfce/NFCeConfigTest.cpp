@@ -15,6 +15,7 @@
 
 using namespace vizNFCe;
 using namespace vizNFCeUtils;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -326,6 +327,45 @@ TEST(NFCeConfig, ServerListsRefreshAfterFourHoursOnlyWithUsableLists) {
   EXPECT_EQ(a.tmp.Read("nfceServidoresHom.ini"), lista(false));
   a.c.UpdateIniServidores();
   EXPECT_EQ(site.Requests().size(), 4u) << "fresh lists are not fetched again";
+}
+
+// The local updater: asked on this machine only, with the folders that are set and the options.
+TEST(NFCeConfig, TheLocalUpdaterIsAskedForAVersionWithTheFolders) {
+  nfceteste::Ambiente a;
+  peers::HttpPeer atualizador;
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "ok", "text/plain", {}, 0});
+  a.c.UrlAtualizador = atualizador.Url("/atualizar");
+  struct Caso {
+    std::string versao, espera;
+  };
+  const Caso casos[] = {{" ", "Favor preencher o parâmetro aVersao"},
+                        {"4.0.1", "Parâmetro aVersao com valor inválido."},
+                        {"4.0.1.x", "Parâmetro aVersao com valor inválido."}};
+  for (const Caso& k : casos) EXPECT_EQ(Mensagem([&] { a.c.AtualizarVersao(k.versao, {}); }), k.espera) << k.versao;
+  EXPECT_TRUE(atualizador.Requests().empty());
+  EXPECT_TRUE(a.c.AtualizarVersao("10.1.79.1044", {TvizNFCe::auNFCeNaoAtualizarRTMs}));
+  auto r = atualizador.LastRequest();
+  EXPECT_EQ(r.Params.at("versao"), "10.1.79.1044");
+  EXPECT_EQ(r.Params.at("tipo"), "NFCE");
+  EXPECT_EQ(r.Params.at("pastaInis"), a.tmp.Path());
+  EXPECT_EQ(r.Params.at("pastaTemplates"), a.tmp.Path() + "Templates/");
+  EXPECT_EQ(r.Params.at("reiniciarAplicacao"), "0");
+  EXPECT_EQ(r.Params.at("naoAtualizarRTMs"), "1");
+  EXPECT_EQ(r.Params.at("naoMostrarProgresso"), "0");
+  // Templates never set: the default folder is checked, and no line names it.
+  a.c.SetDiretorioTemplates("");
+  EXPECT_TRUE(a.c.AtualizarVersao("10.1.79.1044", {}));
+  EXPECT_EQ(atualizador.LastRequest().Params.count("pastaTemplates"), 0u);
+  atualizador.Reply("GET", "/atualizar", peers::PeerReply{200, "", "text/plain", {}, 0});
+  EXPECT_FALSE(a.c.AtualizarVersao("10.1.79.1044", {}));
+  a.c.Ambiente = akProducao;
+  fs::remove(a.tmp.Path() + "nfceServidoresProd.ini");
+  EXPECT_EQ(Mensagem([&] { a.c.AtualizarVersao("10.1.79.1044", {}); }),
+            "Caminho do arquivo de servidor de Produção inválido. " + a.tmp.Path() + "nfceServidoresProd.ini");
+  a.c.UrlAtualizador = "http://exemplo.com.br/atualizar";
+  a.c.Ambiente = akHomologacao;
+  EXPECT_EQ(Mensagem([&] { a.c.AtualizarVersao("10.1.79.1044", {}); }),
+            "O atualizador local deve estar neste computador (127.0.0.1): http://exemplo.com.br/atualizar");
 }
 
 }  // namespace

@@ -199,4 +199,32 @@ TEST(NFCeEnvio, ALotOverTheLimitIsCheckedAndGoesZipped) {
   EXPECT_TRUE(trocas.back().Zipado);
 }
 
+// Each note's header (with one sample item) and each item (in a sample header) are checked on
+// their own; every failure is listed and one error closes the check.
+TEST(NFCeEnvio, TheItemCheckListsEachHeaderAndItemFailure) {
+  nfceteste::Ambiente a;
+  const std::string boa = a.Assinada(6201);
+  std::string ruim = a.Assinada(6202);
+  ruim.replace(ruim.find("<natOp>"), 7, "<natOpx>");
+  ruim.replace(ruim.find("</natOp>"), 8, "</natOpx>");
+  const auto ncm = ruim.find("<NCM>", ruim.find("<det nItem=\"2\""));
+  ASSERT_NE(ncm, std::string::npos);
+  ruim.replace(ncm + 5, 8, "ABCDEFGH");
+  const std::string erro = "O arquivo contém 1 ou mais erros no de validação de esquema.";
+  a.c.ValidarEsquemaAntesEnvio = false;
+  EXPECT_EQ(Mensagem([&] { a.c.ValidarLoteItem("1", boa + ruim); }), "");
+  EXPECT_EQ(a.c.ErrosValidador().Count(), 0u);
+  a.c.ValidarEsquemaAntesEnvio = true;
+  EXPECT_EQ(Mensagem([&] { a.c.ValidarLoteItem("1", boa); }), "");
+  EXPECT_EQ(Mensagem([&] { a.c.ValidarLoteItem("1", boa + "\r\n" + ruim); }), erro);
+  const auto linhas = a.c.ErrosValidador().Lines();
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0].rfind("Lote: 2 - ", 0), 0u) << linhas[0];
+  EXPECT_NE(linhas[0].find("natOpx"), std::string::npos) << linhas[0];
+  EXPECT_EQ(linhas[1].rfind("Lote: 2 - Item: 2 - ", 0), 0u) << linhas[1];
+  EXPECT_NE(linhas[1].find("NCM"), std::string::npos) << linhas[1];
+  EXPECT_EQ(Mensagem([&] { a.c.ValidarLoteItem("lote-á", boa); }), "Numero do Lote não pode conter acento: lote-á");
+  EXPECT_EQ(a.c.ErrosValidador().Count(), 0u);
+}
+
 }  // namespace

@@ -66,13 +66,19 @@ std::string CstatApos(const std::string& aResposta, const std::string& aMarca) {
   return p == std::string::npos ? "" : GetValueTag("cStat", aResposta.substr(p));
 }
 
+// The answer of a synchronous send that must authorise the coupon.
+std::string Autorizar(TvizNFCe& c, const std::string& aNota) {
+  const std::string r = c.EnviarNFSincrono("1", aNota, false);
+  EXPECT_EQ(CstatApos(r, "<infProt"), "100") << r;
+  return r;
+}
+
 TEST(NFCeIntegrador, SendQueryCancellationAndVoidingGoThroughTheFolders) {
   Integrado i;
   auto& c = i.a.c;
   const std::string nota = i.a.Assinada(5101);
   const std::string chave = ExtrairChaveNFe(nota);
-  const std::string r = c.EnviarNFSincrono("1", nota, false);
-  EXPECT_EQ(CstatApos(r, "<infProt"), "100") << r;
+  const std::string r = Autorizar(c, nota);
   EXPECT_TRUE(fs::exists(c.DiretorioXmlDestinatario() + chave + "-nfce.xml"));
   EXPECT_EQ(CstatApos(c.ConsultarNF(chave), "<infProt"), "100");
   const std::string cancelamento = c.CancelarNF(chave, GetValueTag("nProt", r), "Cliente desistiu da compra", "",
@@ -97,6 +103,30 @@ TEST(NFCeIntegrador, SendQueryCancellationAndVoidingGoThroughTheFolders) {
   // No asynchronous send through the integrator (whatever the date).
   c.Relogio = [] { return rtl::EncodeDate(2023, 1, 2); };
   EXPECT_EQ(Mensagem([&] { c.EnviarNF("1", nota, false); }), "Envio assíncrono não está disponível para MFe");
+}
+
+// Under manual 5.0b the integrator takes the signed event lot itself (component NFCE-NFE: state,
+// lot number and the lot in CDATA) instead of a SOAP request in Base64.
+TEST(NFCeIntegrador, UnderManual50bTheCancellationCarriesTheLotItself) {
+  Integrado i;
+  auto& c = i.a.c;
+  const std::string nota = i.a.Assinada(5201);
+  const std::string chave = ExtrairChaveNFe(nota);
+  const std::string r = Autorizar(c, nota);
+  fs::create_directory_symlink(i.a.tmp.Path() + "Esquemas/vm60", i.a.tmp.Path() + "Esquemas/vm50b");
+  c.SetVersaoManual(vm50b);
+  const std::string mensagem = c.MontarCancelamentoMFe50b("35", "7", "<envEvento/>");
+  EXPECT_NE(mensagem.find("<Componente Nome=\"NFCE-NFE\">"), std::string::npos) << mensagem;
+  for (const char* parte : {"<Nome>uf</Nome><Valor>35</Valor>", "<Nome>numLote</Nome><Valor>7</Valor>",
+                            "<Valor><![CDATA[<envEvento/>]]></Valor>", "<Metodo Nome=\"HRecepcaoEvento\">"})
+    EXPECT_NE(mensagem.find(parte), std::string::npos) << parte;
+  EXPECT_NE(Mensagem([&] { c.MontarCancelamentoMFe50b("35", "7", "<a>]]></a>"); }), "");
+  const std::string cancelamento =
+      c.CancelarNF(chave, GetValueTag("nProt", r), "Cliente desistiu da compra", "", 1, "", "7");
+  EXPECT_EQ(CstatApos(cancelamento, "<retEvento"), "135") << cancelamento;
+  EXPECT_TRUE(i.a.sefaz->Cancelada(chave));
+  EXPECT_TRUE(fs::exists(c.DiretorioXmlDestinatario() + chave + "-caneve.xml"));
+  EXPECT_EQ(i.integrador->Metodos().back(), "HRecepcaoEvento");
 }
 
 TEST(NFCeIntegrador, WithoutAnAnswerTimeOutZeroStillMakesFourPasses) {
