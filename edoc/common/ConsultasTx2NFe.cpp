@@ -425,7 +425,37 @@ std::string Devolvidos(const std::string& modelos) {
          "   AND NVL(d.modelo, '55') IN (" + modelos + ")";
 }
 
-const std::string kRefDevolucaoSql = PorChave(Devolvidos("'55'"), false);
+// What a return invoice returns, each by its kind: an NF-e by its key, a model 1 invoice or a rural
+// producer's note (model "04") by its data, a CT-e by its key.
+const std::string kRefDevolucaoSql = R"SQL(SELECT CASE WHEN r.modelo = '55' THEN r.chave_ref END refNFe_BA02,
+       CASE WHEN r.modelo = '01' THEN r.cuf END cUF_BA04,
+       CASE WHEN r.modelo = '01' THEN r.aamm END AAMM_BA05,
+       CASE WHEN r.modelo = '01' THEN r.cpf_cnpj END CNPJ_BA06,
+       CASE WHEN r.modelo = '01' THEN '01' END mod_BA07,
+       CASE WHEN r.modelo = '01' THEN r.serie END serie_BA08,
+       CASE WHEN r.modelo = '01' THEN r.numero END nNF_BA09,
+       CASE WHEN r.modelo = '04' THEN r.cuf END cUF_BA11,
+       CASE WHEN r.modelo = '04' THEN r.aamm END AAMM_BA12,
+       CASE WHEN r.modelo = '04' AND LENGTH(r.cpf_cnpj) = 14 THEN r.cpf_cnpj END CNPJ_BA13,
+       CASE WHEN r.modelo = '04' AND LENGTH(r.cpf_cnpj) < 14 THEN r.cpf_cnpj END CPF_BA14,
+       CASE WHEN r.modelo = '04' THEN NVL(r.inscricao_estadual, 'ISENTO') END IE_BA15,
+       CASE WHEN r.modelo = '04' THEN '04' END mod_BA16,
+       CASE WHEN r.modelo = '04' THEN r.serie END serie_BA17,
+       CASE WHEN r.modelo = '04' THEN r.numero END nNF_BA18,
+       CASE WHEN r.modelo = '57' THEN r.chave_ref END refCTe_BA19,
+       r.ordem chave
+  FROM (SELECT NVL(d.modelo, '55') modelo, d.chave_acesso_devolvida chave_ref,
+               (SELECT TO_CHAR(e.codigo_orgao_sefaz) FROM KORDA_MAT.estado e WHERE e.uf = d.uf) cuf,
+               TO_CHAR(d.data_emissao, 'YYMM') aamm, d.cpf_cnpj, d.inscricao_estadual,
+               CASE WHEN NVL(LENGTH(TRIM(TRANSLATE(d.serie, '0123456789', '          '))), 0) = 0 THEN TO_CHAR(TO_NUMBER(NVL(d.serie, '0'))) ELSE '0' END serie,
+               TO_CHAR(d.numero) numero,
+               CASE NVL(d.modelo, '55') WHEN '55' THEN 1 WHEN '01' THEN 2 WHEN '04' THEN 3 ELSE 4 END grupo,
+               NVL(d.chave_acesso_devolvida, LPAD(TO_CHAR(d.numero), 9, '0')) ordem
+          FROM KORDA_NFE.nota_fiscal_devolucao d, KORDA_NFE.nota_fiscal_nfe x
+         WHERE d.id_nota_fiscal = :id_nota AND x.id_nota_fiscal = d.id_nota_fiscal AND x.finalidade_emissao = 4
+           AND NVL(d.situacao, 'A') NOT IN ('C', 'G') AND NVL(d.modelo, '55') IN ('55', '01', '04', '57')) r
+ WHERE (r.modelo IN ('55', '57') AND r.chave_ref IS NOT NULL) OR (r.modelo IN ('01', '04') AND r.numero IS NOT NULL)
+ ORDER BY r.grupo, r.ordem)SQL";
 
 const std::string kRefEntradaDocumentosSql = PorChave(
     "SELECT r.chave_acesso chave_ref, n.codigo_empresa, d.id_nota_entrada_documentos ordem\n"
@@ -495,7 +525,8 @@ const char* const kRefECF = R"SQL(SELECT d.modelo mod_BA21, LPAD(pv.codigo_pdv, 
 
 const char* const kRefCupom = kRefCupomSql.c_str();
 
-// The rural producers' notes the invoice lists: by key when they have one, else by their data.
+// The rural producers' notes the invoice lists, then the producer documents issued for its entry
+// note at the note's rural property: by key when they have one, else by their data.
 const char* const kRefNotasProdutor = R"SQL(SELECT v.chave_acesso refNFe_BA02,
        CASE WHEN v.chave_acesso IS NULL THEN v.codigo_uf END cUF_BA11,
        CASE WHEN v.chave_acesso IS NULL THEN v.aamm END AAMM_BA12,
@@ -505,10 +536,20 @@ const char* const kRefNotasProdutor = R"SQL(SELECT v.chave_acesso refNFe_BA02,
        CASE WHEN v.chave_acesso IS NULL THEN v.modelo END mod_BA16,
        CASE WHEN v.chave_acesso IS NULL THEN v.serie END serie_BA17,
        CASE WHEN v.chave_acesso IS NULL THEN v.numero END nNF_BA18,
-       v.id_nota_fiscal_produtor chave
-  FROM KORDA_NFE.vw_nota_fiscal_produtor2 v
- WHERE v.id_nota_fiscal = :id_nota
- ORDER BY v.id_nota_fiscal_produtor)SQL";
+       v.id chave
+  FROM (SELECT 1 fonte, p.id_nota_fiscal_produtor id, p.chave_acesso, p.codigo_uf, p.aamm, p.cpf_cnpj,
+               p.inscricao_estadual, p.modelo, p.serie, p.numero
+          FROM KORDA_NFE.vw_nota_fiscal_produtor2 p
+         WHERE p.id_nota_fiscal = :id_nota
+        UNION ALL
+        SELECT 2, dp.id_documento_produtor, dp.chave_acesso,
+               (SELECT TO_CHAR(e.codigo_orgao_sefaz) FROM KORDA_MAT.estado e WHERE e.uf = dp.uf),
+               TO_CHAR(dp.data_emissao, 'YYMM'), dp.cpf_cnpj, NVL(dp.inscricao_estadual, 'ISENTO'),
+               NVL(dp.modelo, '04'), TO_CHAR(NVL(dp.serie, 0)), TO_CHAR(dp.numero)
+          FROM KORDA_MAT.nota_entrada ne, KORDA_PEC.documento_produtor dp
+         WHERE ne.id_nota_fiscal = :id_nota AND dp.id_propriedade_rural = ne.id_propriedade_rural
+           AND dp.sequencial_nota_entrada = ne.sequencial_nota_entrada) v
+ ORDER BY v.fonte, v.id)SQL";
 
 const char* const kRefDevolucaoExportIndireta = kRefDevolucaoExportIndiretaSql.c_str();
 

@@ -244,8 +244,7 @@ void TQuery::ApplyUpdates() {
 
 void TQuery::ExigeComando(const std::string& text) const {
   // A statement that is only blanks or comments would reach the driver as no statement at all.
-  for (const auto& t : Tokenize(text))
-    if (t.Significant()) return;
+  if (HasStatement(text)) return;
   data::DatabaseError("O comando SQL da consulta está vazio.", this);
 }
 

@@ -101,6 +101,23 @@ std::vector<Token> Tokenize(std::string_view s) {
   return out;
 }
 
+bool HasStatement(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    if (std::isspace(static_cast<unsigned char>(s[i]))) {
+      ++i;
+    } else if (s[i] == '-' && i + 1 < n && s[i + 1] == '-') {
+      while (i < n && s[i] != '\n') ++i;
+    } else if (s[i] == '/' && i + 1 < n && s[i + 1] == '*') {
+      size_t e = s.find("*/", i + 2);
+      i = e == std::string_view::npos ? n : e + 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::string> ParamNames(const std::vector<Token>& toks) {
   std::vector<std::string> names;
   for (auto& t : toks)

@@ -21,6 +21,9 @@ struct Token {
 
 // Tokenizes a statement; "::" becomes a literal ":" operator, ":=" one operator.
 std::vector<Token> Tokenize(std::string_view sql);
+// True when `sql` holds a significant token (something besides blanks and comments), as
+// Tokenize would find it, without building the tokens.
+bool HasStatement(std::string_view sql);
 
 // Names of the :params in order of first appearance, upper case, each once.
 std::vector<std::string> ParamNames(const std::vector<Token>& toks);

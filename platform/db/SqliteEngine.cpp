@@ -1,5 +1,6 @@
 #include "platform/db/SqliteEngine.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,7 +80,20 @@ void RaiseSqliteError(int ext, const std::string& msg) {
   RaiseOra(600, "internal error code, arguments: [" + msg + "]");
 }
 
+namespace {
+// Every statement that sorts, groups or filters through a list builds its work tables in a page
+// cache of its own (some 90 KB) and frees it when it ends. With the allocator's default the freed
+// top of the heap goes back to the kernel at once, and the next statement takes it again page by
+// page, zeroed: a quarter of the time of a document's queries. The heap keeps what was freed up to
+// 64 MB instead.
+void GuardaMemoriaLiberada() {
+  static std::once_flag uma;
+  std::call_once(uma, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+}
+}  // namespace
+
 std::shared_ptr<SqliteEngine> SqliteEngine::Open(const std::string& key, int lockTimeoutMs, SessionContext& session) {
+  GuardaMemoriaLiberada();
   std::shared_ptr<SqliteEngine> e(new SqliteEngine());
   e->current = &session;
   e->catalog_ = CatalogFor(key);

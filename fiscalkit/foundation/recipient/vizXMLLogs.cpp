@@ -1,5 +1,8 @@
 #include "fiscalkit/foundation/vizXMLLogs.h"
 
+#include <utility>
+#include <vector>
+
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
@@ -33,6 +36,42 @@ void GravarLinhasUtf8SemBOM(const std::string& aTexto, const std::string& aArqui
 }
 
 namespace {
+
+// The nodes an XPath selects in a log, each with the text of the first node `campo` finds under it
+// (empty without one), in the log's order; `valido` is false when the log is not XML.
+struct NosDoLog {
+  std::string log, xpath;
+  bool valido = false;
+  std::vector<std::pair<std::string, std::string>> nos;
+};
+
+// A batch's keys are looked up one by one in the same log: it is read once, and each node's key is
+// taken where it stands, instead of copying out and reading again every node of the batch for
+// every key (which grew with the square of the batch). The last logs read are kept per thread.
+const NosDoLog& NosPorCampo(const std::string& log, const std::string& xpath, const std::string& ns,
+                            const std::string& campo) {
+  thread_local std::vector<NosDoLog> lidos;
+  for (const NosDoLog& l : lidos)
+    if (l.valido && l.xpath == xpath && l.log == log) return l;
+  NosDoLog novo;
+  try {
+    xml::Document doc = xml::Document::Parse(log);
+    doc.SetSelectionNamespaces(ns);
+    for (const xml::Node& n : doc.SelectNodes(xpath)) {
+      const xml::Node c = doc.SelectSingleNode(campo, n);
+      novo.nos.emplace_back(c ? c.Text() : std::string(), n.Markup());
+    }
+    novo.valido = true;
+  } catch (const std::exception&) {
+    novo.nos.clear();
+  }
+  novo.log = log;
+  novo.xpath = xpath;
+  constexpr std::size_t kGuardados = 4;
+  if (lidos.size() >= kGuardados) lidos.erase(lidos.begin());
+  lidos.push_back(std::move(novo));
+  return lidos.back();
+}
 
 std::string NomeArquivo(const std::string& s) {
   auto p = s.find_last_of("/\\");
@@ -99,23 +138,19 @@ struct Familia {
     ChecarId(aId);
     std::string log = Load(aLog, aLogDir);
     if (rtl::Trim(log).empty()) Params("Arquivo de Log Vazio");
-    auto notas = Selecionar(log, "//*[local-name()=\"NFe\"]");
-    if (!notas)
+    const NosDoLog& notas = NosPorCampo(log, "//*[local-name()=\"NFe\"]", "", ".//*[local-name()=\"infNFe\"]/@Id");
+    if (!notas.valido)
       Params(nfce ? "Arquivo Log não contém Chave de NFCe ou é inválido."
                   : "Arquivo Log não contém Chave de NFe ou é inválido.");
-    for (const auto& n : *notas) {
-      std::string id = vizXmlUtils::SelecionarPrimeiro(n, "//*[local-name()=\"infNFe\"]/@Id", "", true);
-      if (rtl::SameText(id, "NFe" + aId)) return n;
-    }
+    for (const auto& [id, nota] : notas.nos)
+      if (rtl::SameText(id, "NFe" + aId)) return nota;
     return {};
   }
 
   // The first infProt whose chNFe is the key asked for.
   static std::string InfProtDaChave(const std::string& aLog, const std::string& aId) {
-    auto prots = Selecionar(aLog, ".//tec:infProt", kTecNFe);
-    if (!prots) return {};
-    for (const auto& p : *prots)
-      if (Filho(p, "chNFe") == aId) return p;
+    for (const auto& [chave, prot] : NosPorCampo(aLog, ".//tec:infProt", kTecNFe, ".//*[local-name()=\"chNFe\"]").nos)
+      if (chave == aId) return prot;
     return {};
   }
 

@@ -305,6 +305,66 @@ TEST_F(GeradorTx2NFe, ReferencesLeaveOutWhatMayNotBeReferenced) {
   }
 }
 
+// A return invoice returns a model 1 invoice and a producer's note by their data and a CT-e by its
+// key (a cancelled one is left out); an entry document lists the producer documents issued for it
+// at its rural property after the invoice's own producer notes. Both still pass the schema.
+TEST_F(GeradorTx2NFe, ReturnedDocumentsOfEveryKindAndTheProducerDocumentsOfTheProperty) {
+  fx.Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, MODELO, UF, DATA_EMISSAO, CPF_CNPJ, SERIE, "
+           "NUMERO) VALUES (4415, '01', 'SP', TO_DATE('2025-03-14', 'YYYY-MM-DD'), '11222333000181', 'A', 8812)",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, MODELO, UF, DATA_EMISSAO, CPF_CNPJ, "
+           "INSCRICAO_ESTADUAL, SERIE, NUMERO) VALUES (4415, '04', 'MS', TO_DATE('2026-10-02', 'YYYY-MM-DD'), "
+           "'44665544395', '283456800', '2', 377)",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, CHAVE_ACESSO_DEVOLVIDA, MODELO) VALUES (4415, "
+           "'50261218236120000158570010000048311000483101', '57')",
+           "INSERT INTO KORDA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, MODELO, UF, DATA_EMISSAO, CPF_CNPJ, SERIE, "
+           "NUMERO, SITUACAO) VALUES (4415, '01', 'SP', TO_DATE('2025-03-14', 'YYYY-MM-DD'), '11222333000181', '1', "
+           "8813, 'C')",
+           "UPDATE KORDA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 4414 WHERE SEQUENCIAL_NOTA_ENTRADA = 441402",
+           "INSERT INTO KORDA_PEC.DOCUMENTO_PRODUTOR (ID_DOCUMENTO_PRODUTOR, ID_PROPRIEDADE_RURAL, "
+           "SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO) VALUES (441401, 4414, 441402, "
+           "'50261111004665544395559200000000781078000788')",
+           "INSERT INTO KORDA_PEC.DOCUMENTO_PRODUTOR (ID_DOCUMENTO_PRODUTOR, ID_PROPRIEDADE_RURAL, "
+           "SEQUENCIAL_NOTA_ENTRADA, UF, DATA_EMISSAO, CPF_CNPJ, MODELO, SERIE, NUMERO) VALUES (441402, 4414, 441402, "
+           "'MS', TO_DATE('2026-11-29', 'YYYY-MM-DD'), '44665544395', '04', 3, 4522)",
+           // Another note's document at the same property is not this note's.
+           "INSERT INTO KORDA_PEC.DOCUMENTO_PRODUTOR (ID_DOCUMENTO_PRODUTOR, ID_PROPRIEDADE_RURAL, "
+           "SEQUENCIAL_NOTA_ENTRADA, UF, DATA_EMISSAO, CPF_CNPJ, SERIE, NUMERO) VALUES (441403, 4414, 441401, 'MS', "
+           "TO_DATE('2026-11-29', 'YYYY-MM-DD'), '44665544395', 3, 4523)"});
+  const std::string devolucao = Texto(4415);
+  const std::string esperadas[] = {
+      "INCLUIRPARTE=Nref\r\nCUF_BA04=35\r\nAAMM_BA05=2503\r\nCNPJ_BA06=11222333000181\r\nMOD_BA07=01\r\n"
+      "SERIE_BA08=0\r\nNNF_BA09=8812\r\nSALVARPARTE=Nref",
+      "INCLUIRPARTE=Nref\r\nCUF_BA11=50\r\nAAMM_BA12=2610\r\nCPF_BA14=44665544395\r\nIE_BA15=283456800\r\n"
+      "MOD_BA16=04\r\nSERIE_BA17=2\r\nNNF_BA18=377\r\nSALVARPARTE=Nref",
+      "INCLUIRPARTE=Nref\r\nREFCTE_BA19=50261218236120000158570010000048311000483101\r\nSALVARPARTE=Nref"};
+  for (const std::string& e : esperadas) EXPECT_NE(devolucao.find(e), std::string::npos) << e << "\n" << devolucao;
+  EXPECT_EQ(devolucao.find("NNF_BA09=8813"), std::string::npos) << devolucao;
+  const std::string entrada = Texto(4414);
+  const std::size_t chave = entrada.find("REFNFE_BA02=50261111004665544395559200000000781078000788");
+  const std::size_t dados = entrada.find("NNF_BA18=4522");
+  EXPECT_LT(entrada.find("NNF_BA18=4521"), chave) << entrada;
+  EXPECT_LT(chave, dados) << entrada;
+  EXPECT_NE(dados, std::string::npos) << entrada;
+  EXPECT_EQ(entrada.find("NNF_BA18=4523"), std::string::npos) << entrada;
+
+  nfeteste::Ambiente amb;
+  auto componente = amb.NovoComponente();
+  componente->SetVersaoManual(vizNFeUtils::vm60);
+  const std::pair<const std::string*, std::vector<std::pair<std::string, int>>> casos[] = {
+      {&devolucao, {{"<NFref>", 9}, {"<refNF>", 1}, {"<refNFP>", 1}, {"<refCTe>", 1}, {"<serie>0</serie>", 1}}},
+      {&entrada, {{"<NFref>", 6}, {"<refNFP>", 2}, {"<nNF>4522</nNF>", 1}}}};
+  for (const auto& [texto, elementos] : casos) {
+    const std::string xml = componente->AssinarNota(componente->ConverterLoteParaXml(
+        SoDocumento(*texto), vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o, false));
+    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, "nfe_v4.00.xsd", amb.Pasta()), "");
+    for (const auto& [elemento, vezes] : elementos) {
+      int n = 0;
+      for (std::size_t p = 0; (p = xml.find(elemento, p)) != std::string::npos; p += elemento.size()) ++n;
+      EXPECT_EQ(n, vezes) << elemento << "\n" << xml;
+    }
+  }
+}
+
 // The payment code of an invoice without its own comes from its outgoing note's charge species;
 // an entry document without one pays "99", an invoice of another purpose "90".
 TEST_F(GeradorTx2NFe, PaymentCodeFromTheChargeSpecies) {

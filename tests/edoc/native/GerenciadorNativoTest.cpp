@@ -268,9 +268,10 @@ TEST_F(Gerenciador, LoadManifestTabAndItsTrip) {
   ui::Application()->ProcessMessages();
 }
 
-// The manifest list's counts: the invoice paid by duplicates, orders whose client sells as its own
-// representative, finished redeliveries (one not finished does not count), acquirer sales notes and
-// the orders whose category asks for the acquirer's key.
+// The manifest list's counts: the invoice paid by duplicates, the bank of its first receivable (else
+// of its order's), the manifest's distribution, orders whose client sells as its own representative,
+// finished redeliveries (one not finished does not count), acquirer sales notes and the orders whose
+// category asks for the acquirer's key.
 TEST_F(Gerenciador, LoadManifestListCounts) {
   telas.Db().Exec({
       "INSERT INTO KORDA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (4451, 'CARTEIRA', 'CA')",
@@ -287,6 +288,27 @@ TEST_F(Gerenciador, LoadManifestListCounts) {
       "INSERT INTO KORDA_VEN.CONTROLE_PEDIDO_ENTREGAS (ID_CONTROLE_PEDIDO_ENTREGAS, SEQUENCIAL_PEDIDO, "
       "SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (2, 95021, 1501, 'A')",
       "INSERT INTO KORDA_VEN.NOTA_VENDA_ADQUIRENTE (ID_NOTA_VENDA_ADQUIRENTE, SEQUENCIAL_PEDIDO) VALUES (1, 95021)",
+      // The first receivable of note 521 is at one bank, a later one at another; note 522 has none
+      // of its own and takes its order's.
+      "UPDATE KORDA_VEN.ROMANEIO SET DISTRIBUIR = 'C' WHERE SEQUENCIAL_ROMANEIO = 1501",
+      "INSERT INTO KORDA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (4454, 'BANCO DO PANTANAL')",
+      "INSERT INTO KORDA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (4455, 'BANCO DO CERRADO')",
+      "INSERT INTO KORDA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO) VALUES (4454, 4454)",
+      "INSERT INTO KORDA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO) VALUES (4455, 4455)",
+      "INSERT INTO KORDA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA) VALUES (4454, 4454)",
+      "INSERT INTO KORDA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA) VALUES (4455, 4455)",
+      "INSERT INTO KORDA_FIN.TITULO_RECEBER_COBRANCA (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE, "
+      "CODIGO_CLIENTE) VALUES (445401, 4454, 9301)",
+      "INSERT INTO KORDA_FIN.TITULO_RECEBER_COBRANCA (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE, "
+      "CODIGO_CLIENTE) VALUES (445402, 4455, 9301)",
+      "INSERT INTO KORDA_FIN.TITULO_RECEBER_COBRANCA (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE, "
+      "CODIGO_CLIENTE) VALUES (445403, 4455, 9301)",
+      "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
+      "SEQUENCIAL_NOTA_SAIDA) VALUES (445402, 95021, 9521)",
+      "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, "
+      "SEQUENCIAL_NOTA_SAIDA) VALUES (445401, 95021, 9521)",
+      "INSERT INTO KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) VALUES "
+      "(445403, 95022)",
   });
   U_KORDA::InsereClausulaIn(14, rtl::Variant(1501));
   auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nclose\n");
@@ -296,14 +318,15 @@ TEST_F(Gerenciador, LoadManifestListCounts) {
   db::TQuery& q = f->Q_Romaneio;
   ASSERT_TRUE(q.Active());
   const char* colunas[] = {"NOTA_SAIDA", "ESPECIE_COBRANCA", "DUPLICATA", "MARCHANT", "REENTREGA", "QTDE_REENTREGA",
-                           "NOTA_REMESSA_REFERENCIADA", "EXIGIR_CHAVE_ADIQUIRENTE_ROMAN"};
+                           "NOTA_REMESSA_REFERENCIADA", "EXIGIR_CHAVE_ADIQUIRENTE_ROMAN", "DISTRIBUIR", "BANCO"};
   std::vector<std::string> linhas;
   for (q.First(); !q.Eof(); q.Next()) {
     std::string l;
     for (const char* c : colunas) l += (l.empty() ? "" : "|") + q.FieldByName(c)->AsString();
     linhas.push_back(l);
   }
-  EXPECT_EQ(linhas, (std::vector<std::string>{"521|CARTEIRA|S|1|Não|1|1|1", "522||N|1|Sim|1|1|1"}));
+  EXPECT_EQ(linhas, (std::vector<std::string>{"521|CARTEIRA|S|1|Não|1|1|1|C|BANCO DO PANTANAL",
+                                               "522||N|1|Sim|1|1|1|C|BANCO DO CERRADO"}));
   ui::Application()->ProcessMessages();
 }
 

@@ -167,7 +167,7 @@ namespace {
 // A query without a statement (never set, blanks only, or a comment) cannot open nor run: a clear
 // error, and the query stays closed and usable.
 TEST_F(QueryLoad, AnEmptyStatementIsAClearError) {
-  for (const char* sql : {"", "   ", "\r\n", "-- nada"}) {
+  for (const char* sql : {"", "   ", "\r\n", "-- nada", "/* só um comentário */ \n", "-- a\n/* b */\t-- c", "/* sem fim"}) {
     db::TQuery q("QUERY_LOAD");
     q.SQL.SetText(sql);
     try {
@@ -181,6 +181,14 @@ TEST_F(QueryLoad, AnEmptyStatementIsAClearError) {
     q.SQL.SetText("SELECT COUNT(*) N FROM ITEM");
     q.Open();
     EXPECT_EQ(q.FieldByName("N")->AsInteger(), 6);
+  }
+  // A statement after comments, or with a comment sign inside a text, is a statement.
+  for (const char* sql : {"-- itens\n/* todos */ SELECT COUNT(*) N FROM ITEM", "SELECT COUNT(*) N FROM ITEM -- x",
+                          "/**/SELECT COUNT(*) N FROM ITEM WHERE '--' = '--'"}) {
+    db::TQuery q("QUERY_LOAD");
+    q.SQL.SetText(sql);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N")->AsInteger(), 6) << sql;
   }
 }
 

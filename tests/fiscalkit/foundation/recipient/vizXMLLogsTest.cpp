@@ -38,6 +38,18 @@ TEST(vizXMLLogs, FindersCompareTheKeyAskedFor) {
   EXPECT_THROW(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio("NFe" + k1, env, "", ""), vizNFe::EvizChaveNFeException);
   EXPECT_THROW(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k1, "", "", ""), vizNFe::EvizNFeCheckParams);
   EXPECT_THROW(TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(k1, "<a", "", ""), vizNFCe::EvizNFCeCheckParamsException);
+  // Every key of a batch is looked up in turn: the same log again gives each its own document, and
+  // another log (a broken one too) is read for what it holds.
+  for (const auto& [k, d] : {std::pair{k1, "D1"}, {k2, "D2"}, {k1, "D1"}}) {
+    EXPECT_NE(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k, env, "", "").find(d), std::string::npos) << k;
+    EXPECT_NE(TvizNFeXMLLogs::AchaInfProtLogConsRec(k, ret, "", "").find(d), std::string::npos) << k;
+  }
+  const std::string outro = EnviNFe({NFeAssinada(k1, "D9")});
+  EXPECT_NE(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k1, outro, "", "").find("D9"), std::string::npos);
+  EXPECT_EQ(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k2, outro, "", ""), "");
+  EXPECT_THROW(TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(k1, outro.substr(0, outro.size() / 2), "", ""),
+               vizNFe::EvizNFeCheckParams);
+  EXPECT_EQ(TvizNFeXMLLogs::AchaInfProtLogConsRec(k1, "<a", "", ""), "");
 }
 
 TEST(vizXMLLogs, ListaChavesLogReciboByStatus) {
