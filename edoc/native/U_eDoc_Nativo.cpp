@@ -193,8 +193,11 @@ const char* const kSqlNFeSelecionada =
 
 const char* const kSqlCTeSelecionado =
     "SELECT E.ID_CTE, E.SITUACAO, E.NUMERO_DOCUMENTO, E.FORMA_EMISSAO, E.CHAVE_ACESSO, E.ARQUIVO_CTE,\n"
-    "       0 DOCUMENTO_MANUAL, NVL(E.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA\n"
+    "       E.CODIGO_EMPRESA, E.FECHADO, NVL(E.ESPECIE, 'CTe') ESPECIE, 0 DOCUMENTO_MANUAL,\n"
+    "       NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, NVL(E.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0)) "
+    "DOCUMENTO_EMITIDO_FORA_SISTEMA\n"
     "  FROM KORDA_FIS.CTE E\n"
+    "  LEFT JOIN KORDA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = E.ID_CATEGORIA_CTE\n"
     " WHERE E.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
     " ORDER BY E.NUMERO_DOCUMENTO";
 
@@ -458,6 +461,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
     sel->ValueChecked = "1";
     sel->ValueUnchecked = "0";
   }
+  ligarSelecaoCTe();
 
   Panel4 = Componentes::Novo<ui::TPanel>(this, "Panel4", this);
   Panel4->Align = ui::TAlign::alBottom;
