@@ -117,7 +117,7 @@ const char* const kColunasCTe =
     "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(E.SITUACAO, 'CTE'), 1, 100) SITUACAO_CTE,\n"
     "       E.DATA_EMISSAO, E.VALOR_TOTAL_CARGA, NVL(E.VALOR_PRESTACAO_SERVICO_TOTAL, 0) "
     "VALOR_PRESTACAO_SERVICO_TOTAL,\n"
-    "       E.ID_CTE";
+    "       E.CODIGO_EMPRESA, E.ID_CTE";
 
 std::string SqlViagem(const std::string& filtro) {
   return std::string("/*9038*/\n") + kColunasCTe +
@@ -695,7 +695,6 @@ int TF_eDoc_Nativo::empresaListaAtiva() {
   if (q == &Q_Romaneio)
     return Inteiro(*q, "EMPRESA_ROMANEIO") ? Inteiro(*q, "EMPRESA_ROMANEIO") : Inteiro(*q, "CODIGO_EMPRESA");
   if (q->FindField("CODIGO_EMPRESA")) return Inteiro(*q, "CODIGO_EMPRESA");
-  // The CT-e lists carry no company: the one the caller set for the billing-date control.
   return vCodigoEmpresa;
 }
 

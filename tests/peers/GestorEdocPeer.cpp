@@ -977,11 +977,16 @@ void GestorEdocPeer::CancelaCTe(const std::string& chave) {
   d.cstat = "135";
   d.motivo = "Evento registrado e vinculado a CT-e";
   d.nprotcanc = std::to_string(proximoProtocolo_++);
-  d.dtCancelamento = d.dtAutorizacao;
+  d.dtCancelamento = Agora();
   d.xmlCancelamento = "<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><eventoCTe><infEvento>"
                       "<chCTe>" + chave + "</chCTe><tpEvento>110111</tpEvento></infEvento></eventoCTe><retEventoCTe>"
                       "<infEvento><cStat>135</cStat><nProt>" + d.nprotcanc + "</nProt></infEvento></retEventoCTe>"
                       "</procEventoCTe>";
+}
+
+void GestorEdocPeer::FalhaXmlCancelamentoCTe(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  falhaXmlCancelamentoCTe_ = sim;
 }
 
 void GestorEdocPeer::ParalisaServicoCTe(const std::string& codigo) {
@@ -1114,6 +1119,7 @@ PeerReply GestorEdocPeer::ConsultaCTe(const RecordedRequest& r) {
   if (campos == kChave && visao.empty())
     return Texto(it == documentosCTe_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, it->second, false));
   if (campos == "xmlctecancelamento" && visao == "TvizCTe") {
+    if (falhaXmlCancelamentoCTe_) return PeerReply{500, "Erro interno do servidor"};
     if (it == documentosCTe_.end() || it->second.xmlCancelamento.empty()) return Texto("Nenhum registro encontrado");
     return Texto("<![CDATA[" + it->second.xmlCancelamento + "]]>" + d_);
   }

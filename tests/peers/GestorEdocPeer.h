@@ -145,6 +145,8 @@ class GestorEdocPeer {
   void CadastraDocumentoCTe(const std::string& chave, const Documento& d);
   // Cancels an authorised CT-e at the server (its cancellation XML kept).
   void CancelaCTe(const std::string& chave);
+  // The cancellation XML query of a CT-e answers 500 from now on (or again normally).
+  void FalhaXmlCancelamentoCTe(bool sim);
   // The next CT-e resolve answers that the tax authority's service is suspended (108 or 109).
   void ParalisaServicoCTe(const std::string& codigo);
   std::map<std::string, Documento> DocumentosCTe() const;
@@ -235,6 +237,7 @@ class GestorEdocPeer {
   std::map<std::string, std::vector<std::pair<std::string, Documento>>> linhasLoteCTe_;
   std::vector<std::string> enviosCTe_, descartesCTe_;
   std::string paralisaCTe_;
+  bool falhaXmlCancelamentoCTe_ = false;
   unsigned semente_ = 0;
   int percentual_ = 0, atrasoAleatorio_ = 0;
   int pendentes_ = 0;

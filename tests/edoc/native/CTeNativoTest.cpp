@@ -16,6 +16,7 @@
 #include "frame/U_KORDA.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+#include "tests/edoc/native/LogTela.h"
 #include "tests/forms/BaseForms.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct CTeNativo : ::testing::Test {
   BaseTelas telas;
   AmbienteCTe cte;
   std::shared_ptr<PassosTeste> passos = std::make_shared<PassosTeste>();
-  std::vector<std::pair<std::string, ui::TColor>> log;
+  LogTela log;
   std::string historia;
 
   CTeNativo() { erpdb::SeedCTeMDFe(telas.Db().Db()); }
@@ -50,12 +51,7 @@ struct CTeNativo : ::testing::Test {
     f->DefinirComponentes(nullptr, std::move(c), nullptr);
     f->DefinirPassos(passos);
     if (antes) antes(*f);
-    auto fechar = f->OnClose;
-    f->OnClose = [this, f, fechar](ui::TComponent* quem, ui::TCloseAction& a) {
-      log.clear();
-      for (const auto& x : f->RichProgresso->Lines()) log.push_back({x.Text, x.Color});
-      fechar(quem, a);
-    };
+    log.Capturar(*f);
     f->gerenciarCTe();
     historia.clear();
     for (const auto& l : d.Transcript()) historia += l + "\n";
@@ -64,16 +60,8 @@ struct CTeNativo : ::testing::Test {
   }
   std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
   std::string Situacao(int id) { return Valor("SELECT SITUACAO FROM KORDA_FIS.CTE WHERE ID_CTE = " + std::to_string(id)); }
-  std::string Log() const {
-    std::string s;
-    for (const auto& l : log) s += l.first + "\n";
-    return s;
-  }
-  bool TemLinha(const std::string& parte, ui::TColor cor) const {
-    for (const auto& x : log)
-      if (x.first.find(parte) != std::string::npos && x.second == cor) return true;
-    return false;
-  }
+  std::string Log() const { return log.Texto(); }
+  bool TemLinha(const std::string& parte, ui::TColor cor) const { return log.Tem(parte, cor); }
   // How many CT-e reached the tax authority's synchronous reception.
   int Envios() {
     int n = 0;
