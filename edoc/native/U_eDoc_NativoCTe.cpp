@@ -196,9 +196,17 @@ void TF_eDoc_Nativo::enviarCTe(db::TQuery& rows, TRetornoManager& retorno) {
 }
 
 bool TF_eDoc_Nativo::transmitirCTe(const rtl::TStringList& texto, const Edoc::TCTe& cte, TRetornoManager& resposta) {
-  if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
-  const std::string xml = fvizCTe->GerarXMLporTX2(texto.Text());
-  const std::string assinado = fvizCTe->AssinarCT(xml);
+  std::string assinado;
+  try {
+    if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
+    const std::string xml = fvizCTe->GerarXMLporTX2(texto.Text());
+    assinado = fvizCTe->AssinarCT(xml);
+  } catch (const std::exception&) {
+    // Nothing reached the tax authority: the CT-e goes back to typing rather than waiting in
+    // processing for an answer that cannot come.
+    Edoc::setarSituacaoCTeDigitacao(cte.id_cte);
+    throw;
+  }
   const std::string r = fvizCTe->EnviarCTSincrono(assinado);
   Edoc::validaException(r, delimitador);
   U_RetornoEdoc::lerRetornoEnvioLote(r, resposta);
