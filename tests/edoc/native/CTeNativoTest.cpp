@@ -40,10 +40,13 @@ struct CTeNativo : ::testing::Test {
   CTeNativo() { erpdb::SeedCTeMDFe(telas.Db().Db()); }
 
   // The stand-alone CT-e tab of the ids, the user playing the actions before closing it.
+  // (An empty id list: the screen of load manifest 4790 instead.)
   void Tela(const std::vector<int>& ids, const std::string& acoes,
             const std::function<void(TF_eDoc_Nativo&)>& antes = {}) {
     U_KORDA::LimpaClausulaIn(15);
+    U_KORDA::LimpaClausulaIn(14);
     for (int id : ids) U_KORDA::InsereClausulaIn(15, rtl::Variant(id));
+    if (ids.empty()) U_KORDA::InsereClausulaIn(14, rtl::Variant(4790));
     auto& d = telas.Usuario("expect-form F_eDoc_Nativo\n" + acoes + "close\n");
     auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
     auto c = std::make_unique<U_ControleEdoc::TComponenteCTeNativo>();
@@ -52,7 +55,8 @@ struct CTeNativo : ::testing::Test {
     f->DefinirPassos(passos);
     if (antes) antes(*f);
     log.Capturar(*f);
-    f->gerenciarCTe();
+    if (ids.empty()) f->gerenciarRomaneio();
+    else f->gerenciarCTe();
     historia.clear();
     for (const auto& l : d.Transcript()) historia += l + "\n";
     EXPECT_TRUE(d.Finished()) << historia << Log();
@@ -141,6 +145,18 @@ TEST_F(CTeNativo, SelectionChecks) {
                "click btnResolve\n"
                "expect-message \"Atenção! Somente é possível utilizar o Resolve no modo Normal!\"\nanswer OK\n");
   EXPECT_EQ(Situacao(4701), "D");
+  EXPECT_EQ(Envios(), 0);
+}
+
+// On the load manifest's trip tab, a CT-e whose NF-e is not authorised yet is not sent.
+TEST_F(CTeNativo, TripCTeWithUnauthorisedNFeIsNotSent) {
+  // The company issues NF-e: the manifest's screen shows its operations.
+  telas.Db().Exec({"INSERT INTO KORDA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (47, 1)",
+                   "UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 4782"});
+  Tela({}, "select PageControl1 TabSheetViagem\nclick btnEnvia\n"
+           "expect-message \"Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r"
+           "CTe 4702 - NFe 4782\"\nanswer OK\n");
+  EXPECT_EQ(Situacao(4701) + Situacao(4702), "DD");
   EXPECT_EQ(Envios(), 0);
 }
 
