@@ -430,6 +430,8 @@ int DemoCamadas::Run() {
       {"gerenciador e-Doc: Envia do romaneio 4480 (lote autorizado, XML guardado, e-mails, transportadora), DANFE "
        "unido e cancelamento da nota 4401",
        &DemoCamadas::EnvioNFeGerenciador},
+      {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
+       "eDoc", &DemoCamadas::CTeGerenciador},
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
        "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
        "abastecimento do CT-e 49501",

@@ -100,6 +100,8 @@ class DemoCamadas {
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();
+  // The CT-e road of both managers on company 47's trip and stand-alone CT-e.
+  void CTeGerenciador();
   void PosFaturamento();
   // Each demo invoice's NF-e TX2 from the bound builder, into the folder (a line when none is bound).
   void EscreveTx2Notas(const std::string& pasta);

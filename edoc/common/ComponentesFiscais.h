@@ -197,6 +197,9 @@ class IvizCTe : public IComponenteFiscal {
   virtual std::string DiretorioXmlTomadorServico() { return {}; }
   // The e-mail settings the next mail is sent with.
   virtual TConfiguracaoEmail& GetEmailSettings() { OperacaoIndisponivel(Nome(), "GetEmailSettings"); }
+  // The CSRT of the issuer's technical responsible (a secret: never logged); empty when the
+  // installation has none.
+  virtual std::string GetCSRT() { return {}; }
   // Mails the XML and PDF files; true when sent.
   virtual bool EnviarConhecimentoTomadorAnexos(const std::string& aXml, const std::string& aPdf,
                                                const std::string& aAnexos) {

@@ -28,11 +28,6 @@ void Executar(const std::string& sql, const std::string& falha, const std::funct
   }
 }
 
-void Erro(const std::string& texto) {
-  ui::MessageDlg(texto, ui::TMsgDlgType::mtError, ui::mbOK);
-  rtl::Abort();
-}
-
 }  // namespace
 
 void setarFormaEmissaoCTe(TCTe& cte, const TFormaEmissao& forma, rtl::TDateTime quando) {
@@ -147,29 +142,6 @@ TBotoesCTe botoesSelecaoCTe(const std::string& especie, int foraSistema) {
   b.somenteImpressao = especie == "CT";
   b.cancela = b.todos || foraSistema == 1;
   return b;
-}
-
-void validarDataFaturamento(const std::string& dataFaturamento, const std::string& dataDocumento, double empresa) {
-  db::TQuery q(kAlias);
-  q.SQL.Add(
-      "SELECT situacao FROM KORDA_FIS.CONTROLE_DATA_FATURAMENTO\n"
-      " WHERE codigo_empresa = :empresa AND data_faturamento = TO_DATE(:data, 'DD/MM/YYYY')");
-  q.ParamByName("empresa").SetAsFloat(empresa);
-  q.ParamByName("data").SetAsString(dataFaturamento);
-  q.Open();
-  const std::string situacao = q.IsEmpty() ? std::string() : rtl::Trim(q.FieldByName("situacao")->AsString());
-  if (situacao.empty() || situacao == "P")
-    Erro("Operação não permitida! A Data de Faturamento escolhida não foi aberta! ");
-  if (situacao == "F") Erro("Operação não permitida! A Data de Faturamento escolhida está Fechada! ");
-  // Compared as dates, not as texts.
-  const rtl::TFormatSettings br = rtl::TFormatSettings::Brazilian();
-  const rtl::TDateTime faturamento = rtl::StrToDate(dataFaturamento, br), documento = rtl::StrToDate(dataDocumento, br);
-  if (documento < faturamento)
-    Erro("Operação não permitida! A nota selecionada não pertence a mesma data de faturamento escolhida na tela "
-         "principal! (Data Saída Nota: " +
-         dataDocumento + " Data de Faturamento: " + dataFaturamento + ")");
-  if (documento > faturamento)
-    Erro("A Data Movimento " + dataDocumento + " maior que a Data do Faturamento " + dataFaturamento);
 }
 
 }  // namespace Edoc

@@ -1,9 +1,9 @@
 #pragma once
 // What both manager screens write on a CT-e's row as it goes through its states (typing, processing,
 // authorised, denied), its emission mode with the contingency data, its authorised XML, the checks
-// the cancellation asks of it, and the two small pieces of the CT-e lists: the tool buttons a CT-e
-// selection allows and the billing-date check of the load-manifest operations. Each state change is
-// one block that commits itself.
+// the cancellation asks of it, and the tool buttons a CT-e selection allows (the billing-date check
+// of the load-manifest operations is DataFaturamento.h). Each state change is one block that
+// commits itself.
 #include <string>
 
 #include "edoc/common/EdocTypes.h"
@@ -46,10 +46,5 @@ struct TBotoesCTe {
   bool cancela = false;
 };
 TBotoesCTe botoesSelecaoCTe(const std::string& especie, int documentoEmitidoForaSistema);
-
-// The billing-date check of the operations on load manifests: returns when the company's billing
-// date (dd/mm/yyyy) is open and the document's date is that day; otherwise shows the error dialog
-// and ends the operation with a silent abort (rtl::EAbort).
-void validarDataFaturamento(const std::string& dataFaturamento, const std::string& dataDocumento, double empresa);
 
 }  // namespace Edoc

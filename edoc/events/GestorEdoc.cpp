@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 
 namespace GestorEdoc {
 
@@ -416,6 +417,15 @@ U_KORDA::TRetornoManager LerLinhaDocumento(const std::string& linha, char d, dou
   if (Tem(motivo, "INDEVIDO") || Tem(motivo, "EXISTE CT-E JA AUTORIZADO") || Tem(motivo, "LOTE EM PROCESSAMENTO") ||
       Tem(motivo, "DUPLICIDADE") || (lista == TListaLinha::MDFe && Tem(motivo, "POSTERIOR A DATA/HORA")))
     r.situacao = "P";
+  return r;
+}
+
+std::vector<std::string> LinhasResposta(const std::string& resposta) {
+  rtl::TStringList l;
+  l.SetText(resposta);
+  std::vector<std::string> r;
+  for (const std::string& linha : l.Lines())
+    if (!rtl::Trim(linha).empty()) r.push_back(linha);
   return r;
 }
 

@@ -166,6 +166,9 @@ struct TStatusGestor {
 };
 TStatusGestor LerStatus(const std::string& resposta, std::size_t saltoScan, std::size_t saltoNormal);
 
+// The lines of a list reply (line ends CR LF, LF or CR), blank ones left out.
+std::vector<std::string> LinhasResposta(const std::string& resposta);
+
 // The value of a key in a name=value configuration reply (case of the key ignored); empty when
 // absent.
 std::string ValorConfiguracao(const std::string& resposta, const std::string& chave);

@@ -127,7 +127,7 @@ const char* const kColunasCTe =
     "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(E.SITUACAO, 'CTE'), 1, 100) SITUACAO_CTE,\n"
     "       E.DATA_EMISSAO, E.VALOR_TOTAL_CARGA, NVL(E.VALOR_PRESTACAO_SERVICO_TOTAL, 0) "
     "VALOR_PRESTACAO_SERVICO_TOTAL,\n"
-    "       E.ID_CTE";
+    "       E.CODIGO_EMPRESA, E.ID_CTE";
 
 std::string SqlViagem(const std::string& filtro) {
   return std::string("/*9038*/\n") + kColunasCTe +
@@ -203,8 +203,11 @@ const char* const kSqlNFeSelecionada =
 
 const char* const kSqlCTeSelecionado =
     "SELECT E.ID_CTE, E.SITUACAO, E.NUMERO_DOCUMENTO, E.FORMA_EMISSAO, E.CHAVE_ACESSO, E.ARQUIVO_CTE,\n"
-    "       0 DOCUMENTO_MANUAL, NVL(E.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA\n"
+    "       E.CODIGO_EMPRESA, E.FECHADO, NVL(E.ESPECIE, 'CTe') ESPECIE, 0 DOCUMENTO_MANUAL,\n"
+    "       NVL(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, NVL(E.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0)) "
+    "DOCUMENTO_EMITIDO_FORA_SISTEMA\n"
     "  FROM KORDA_FIS.CTE E\n"
+    "  LEFT JOIN KORDA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = E.ID_CATEGORIA_CTE\n"
     " WHERE E.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
     " ORDER BY E.NUMERO_DOCUMENTO";
 
@@ -468,6 +471,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
     sel->ValueChecked = "1";
     sel->ValueUnchecked = "0";
   }
+  ligarSelecaoCTe();
 
   Panel4 = Componentes::Novo<ui::TPanel>(this, "Panel4", this);
   Panel4->Align = ui::TAlign::alBottom;
@@ -701,7 +705,6 @@ int TF_eDoc_Nativo::empresaListaAtiva() {
   if (q == &Q_Romaneio)
     return Inteiro(*q, "EMPRESA_ROMANEIO") ? Inteiro(*q, "EMPRESA_ROMANEIO") : Inteiro(*q, "CODIGO_EMPRESA");
   if (q->FindField("CODIGO_EMPRESA")) return Inteiro(*q, "CODIGO_EMPRESA");
-  // The CT-e lists carry no company: the one the caller set for the billing-date control.
   return vCodigoEmpresa;
 }
 

@@ -13,6 +13,7 @@
 
 #include "edoc/common/ComponentesFiscais.h"
 #include "edoc/common/EdocTypes.h"
+#include "edoc/common/GeradorTx2CTe.h"
 #include "edoc/common/GerenteEventos.h"
 #include "edoc/common/IImplementsEdoc.h"
 #include "edoc/common/ProgressoEdoc.h"
@@ -338,6 +339,34 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The MDF-e selected now (IN-list key 1).
   db::TQuery* selecionarMDFe();
 
+  // ---- the CT-e road of the trip and stand-alone CT-e tabs (U_eDoc_NativoCTe.cpp): send, resolve,
+  // the states of the row and the service status; the transport (the CT-e component here, the
+  // document server in TF_eDoc) sits behind the protected hooks below.
+  void enviarCTeFacade(db::TQuery& rows);
+  // The selection may be sent ("E") or resolved ("R"); every failed test is a warning.
+  bool validarSelecaoCTe(const std::string& operacao);
+  // Sends every selected CT-e; `retorno` holds the last outcome.
+  void enviarCTe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno);
+  // Reopens the shown CT-e list with the rows of the query ticked again.
+  void reselecionarCTe(db::TQuery& rows);
+  void resolverCTeFacade(db::TQuery& rows);
+  void resolverCTe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno);
+  // The current record of one CT-e at its transport.
+  virtual void consultarCTe(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id);
+  // Applies the record's state letter to the CT-e row ("D" only when typing is allowed).
+  void atualizarSituacaoCTe(const U_KORDA::TRetornoManager& r, bool permitirDigitacao);
+  // The screen's emission mode and contingency data onto the row (its description into the record).
+  void setarFormaEmissaoCTe(Edoc::TCTe& cte);
+  // The CT-e's outcome line of the progress log.
+  void registrarRetornoCTe(const U_KORDA::TRetornoManager& r);
+  // The "Atualiza" step of the CT-e tabs (the button stays off for three minutes).
+  virtual void consultarStatusServicoCTe();
+  // The tick handlers of the two CT-e grids: the selection and the tool buttons of its kind.
+  void cxGridDBTViagemSelPropertiesEditValueChanged(ui::TComponent* Sender);
+  void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(ui::TComponent* Sender);
+  // The CT-e TX2 builder of the screen (the server screen's adds the billing addresses).
+  Edoc::TGeradorTx2CTe& geradorCTe();
+
   // ---- cancellation, voiding and billing undo (U_eDoc_NativoCancelamento.cpp)
   // The settings of the cancellation run in progress, from the dialog.
   struct TConfiguracaoCancelamento {
@@ -577,6 +606,44 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void montarRetornoContingencia(int id, const std::string& texto, const U_KORDA::TRetornoManager& derivado,
                                  const std::string& modo, U_KORDA::TRetornoManager& retorno);
 
+  // ---- the CT-e road's transport (U_eDoc_NativoCTe.cpp here, the server's in TF_eDoc).
+  // Before anything of a CT-e send is built (the server refuses its own numbering).
+  virtual void validarEnvioCTe() {}
+  // Sends the selection as one batch when the transport does so (true: sent).
+  virtual bool enviarLoteCTe(db::TQuery&, U_KORDA::TRetornoManager&) { return false; }
+  // A CT-e with findings of validarCTe is skipped (true) or ends the run (false).
+  virtual bool pularCTeComAchados() const { return false; }
+  // Sends one CT-e's text; its answer record; true when the answer is to be applied.
+  virtual bool transmitirCTe(const rtl::TStringList& texto, const Edoc::TCTe& cte, U_KORDA::TRetornoManager& resposta);
+  // The outcome of an answer for the CT-e row (its stored XML first).
+  virtual U_KORDA::TRetornoManager montarRetornoCTe(int id, const std::string& chave,
+                                                    const U_KORDA::TRetornoManager& resposta);
+  // A CT-e the tax authority still holds in processing: the transport's resolve; true with the
+  // outcome to apply, false when the CT-e stays as it is.
+  virtual bool resolverCTeNoTransporte(int id, const std::string& chave, const U_KORDA::TRetornoManager& resposta,
+                                       U_KORDA::TRetornoManager& saida);
+  // Before a record's state is applied (the server stores the XML of every record).
+  virtual void antesAtualizarSituacaoCTe(const U_KORDA::TRetornoManager&) {}
+  // The cancellation XML kept for a record in "C" (the record's own here).
+  virtual std::string xmlCancelamentoCTe(const U_KORDA::TRetornoManager& r) { return r.xmlDestinatario; }
+  // Removes the CT-e from the transport before it goes back to typing (nothing here).
+  virtual void descartarCTe(const std::string&) {}
+  // Before and after the loop of a send or resolve entry (the server queries the service status;
+  // both register the cargo insurance after).
+  virtual void iniciarOperacaoCTe(db::TQuery&) {}
+  virtual void concluirOperacaoCTe(db::TQuery& rows);
+  // Runs the body of a send or resolve entry between the two steps above; a failure re-selects the
+  // rows and is logged in red.
+  void executarOperacaoCTe(db::TQuery& rows, const std::function<void()>& corpo);
+  // Builds one CT-e for sending into `texto`: validarCTe naming `identificacao`, then the mode,
+  // processing and its TX2; false (nothing built, nothing changed) when it has findings.
+  bool montarEnvioCTe(Edoc::TCTe& cte, const std::string& identificacao, rtl::TStringList& texto);
+  // Reads a query answer of the tax authority (its tags when the reader cannot take it).
+  void lerRetornoConsulta(const std::string& resposta, const std::string& chave, const char* tagChave, double id,
+                          U_KORDA::TRetornoManager& retorno);
+  // Binds the tick handlers of the CT-e grids.
+  void ligarSelecaoCTe();
+
   // Loads Q_Parametros for the company of the current list.
   void abrirParametros();
   // Loads the sales parameters of the company and the trip-monitoring and traceability flags.
@@ -638,6 +705,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   std::unique_ptr<Edoc::IvizCTe> fvizCTe;
   std::unique_ptr<Edoc::IvizMDFe> fvizMDFe;
   std::unique_ptr<Edoc::IvizNFCe> fvizNFCe;
+  std::unique_ptr<Edoc::IConfiguracaoTx2CTe> fConfiguracaoCTe;
+  std::unique_ptr<Edoc::TGeradorTx2CTe> fGeradorCTe;
 
   // The coupon steps (U_eDoc_NativoCupom.cpp).
   std::shared_ptr<U_SAT::TF_SAT> fPDV;

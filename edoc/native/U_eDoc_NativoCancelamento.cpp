@@ -642,8 +642,12 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
       exibirLog(r.situacao == "219" ? r.descricaoSituacao : r.descricaoRetorno, ui::clRed);
     } else {
       Confirma();
-      setarSituacaoCTeCancelado(id, Campo(c, "CHAVE_ACESSO"), "N", r.XML ? r.XML->Text() : std::string(),
-                                r.dataCancelamento);
+      // The cancellation kept is the event with its registration (procEventoCTe) as the component
+      // wrote it; the bare answer only when it wrote none.
+      const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
+      std::string xml = pasta.empty() ? std::string() : LerBytes(pasta + Campo(c, "CHAVE_ACESSO") + "-can.xml");
+      if (xml.empty() && r.XML) xml = r.XML->Text();
+      setarSituacaoCTeCancelado(id, Campo(c, "CHAVE_ACESSO"), "N", xml, r.dataCancelamento);
     }
   } catch (const std::exception& e) {
     ui::MessageDlg(std::string("Ocorreu um erro durante o cancelamento da CTe.") + "\r" +

@@ -85,7 +85,7 @@ void TF_eDoc_Nativo::btnEnviaClick() {
 
 void TF_eDoc_Nativo::enviarFacade() {
   if (abaMostrada(TabSheetMDFe)) Passos().enviarMDFeFacade(*this, *selecionarMDFe());
-  else if (contextoCTe()) Passos().enviarCTeFacade(*this, *selecionarCTe());
+  else if (contextoCTe()) enviarCTeFacade(*selecionarCTe());
   else if (abaMostrada(TabSheetNFSe)) Passos().enviarNFSeFacade(*this);
   else enviarNFeFacade(*selecionarNFe());
 }
@@ -104,7 +104,7 @@ void TF_eDoc_Nativo::btnResolveClick() {
   habilitarBotoes(false, false);
   try {
     if (abaMostrada(TabSheetMDFe)) Passos().resolverMDFeFacade(*this, *selecionarMDFe());
-    else if (contextoCTe()) Passos().resolverCTeFacade(*this, *selecionarCTe());
+    else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
     else if (abaMostrada(TabSheetNFSe)) Passos().resolverNFSeFacade(*this);
     else resolverNFeFacade(*selecionarNFe());
   } catch (...) {
@@ -488,18 +488,23 @@ bool TF_eDoc_Nativo::resolverPorRecibo(db::TQuery& rows) {
 
 void TF_eDoc_Nativo::consultarNFe(const std::string& chave, double id, TRetornoManager& retorno) {
   if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-  const std::string resposta = fvizNFe->ConsultarNF(chave);
+  lerRetornoConsulta(fvizNFe->ConsultarNF(chave), chave, "chNFe", id, retorno);
+}
+
+void TF_eDoc_Nativo::lerRetornoConsulta(const std::string& resposta, const std::string& chave, const char* tagChave,
+                                        double id, TRetornoManager& retorno) {
   TRetornoManager a;
   try {
     U_RetornoEdoc::lerRetornoConsultaDocumento(resposta, a);
-    if (a.situacao.empty()) throw rtl::Exception("A consulta da NFe não trouxe o código de retorno.");
+    if (a.situacao.empty()) throw rtl::Exception("A consulta do documento não trouxe o código de retorno.");
   } catch (const std::exception&) {
     // An answer the reader cannot take is still the tax authority's word when it carries its codes.
     if (!Contem(resposta, "cStat")) throw;
     a = TRetornoManager{};
     a.situacao = U_RetornoEdoc::extrairValorTag(resposta, "<cStat", "</cStat");
     a.protocolo = U_RetornoEdoc::extrairValorTag(resposta, "<nProt", "</nProt");
-    a.chaveAcesso = U_RetornoEdoc::extrairValorTag(resposta, "<chNFe", "</chNFe");
+    a.chaveAcesso =
+        U_RetornoEdoc::extrairValorTag(resposta, std::string("<") + tagChave, std::string("</") + tagChave);
     a.descricaoSituacao = U_RetornoEdoc::extrairValorTag(resposta, "<xMotivo", "</xMotivo");
     a.XML = Linhas(resposta);
   }

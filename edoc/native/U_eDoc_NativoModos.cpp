@@ -268,7 +268,8 @@ void TF_eDoc_Nativo::alterarModoCTe(const std::string& nome) {
                {"SVC-RS", Edoc::moCTeSVCRS},
                {"EPEC", Edoc::moCTeEPEC},
                {"NFF", Edoc::moNFF}},
-              true);
+              // A CT-e in FS-DA carries its reason too (dhCont and xJust go together): the box shows.
+              false);
 }
 
 void TF_eDoc_Nativo::alterarModoMDFe(const std::string& nome) {
@@ -286,7 +287,7 @@ void TF_eDoc_Nativo::setarFormaEmissaoNFe(int id, int codigo, const std::string&
 void TF_eDoc_Nativo::consultarStatusFacade() {
   if (PaisSemStatus()) return;
   if (abaMDFeVisivel()) atualizarStatusServicoMDFe();
-  else if (contextoCTe()) verificarStatusServicoCTe();
+  else if (contextoCTe()) consultarStatusServicoCTe();
   else if (FIs_NFCe) verificarStatusServicoNFCe();
   else atualizarStatusServicoNFe();
 }

@@ -30,15 +30,6 @@ constexpr const char* kCamposLote =
 constexpr const char* kCamposChave =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,numero,serie,nprotcanc";
 
-// The lines of a list reply (line ends CR LF, LF or CR), blank ones left out.
-std::vector<std::string> LinhasResposta(const std::string& resposta) {
-  rtl::TStringList l;
-  l.SetText(resposta);
-  std::vector<std::string> r;
-  for (const std::string& linha : l.Lines())
-    if (!rtl::Trim(linha).empty()) r.push_back(linha);
-  return r;
-}
 
 }  // namespace
 
@@ -210,7 +201,7 @@ void TF_eDoc::transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, 
                                        "&Visao=TvizNFe&Filtro=lote=" + numeroLote);
   Edoc::validaException(resposta, delimitador);
   const char d = delimitadorEdoc();
-  for (const std::string& linha : LinhasResposta(resposta)) {
+  for (const std::string& linha : GestorEdoc::LinhasResposta(resposta)) {
     // The access key is the line's second field, by the company's delimiter.
     const std::vector<std::string> campos = GestorEdoc::DividirCampos(linha, d);
     const std::string chave = campos.size() > 2 ? campos[1] : std::string();
@@ -247,7 +238,7 @@ void TF_eDoc::converterRetornoNFe(const std::string& linha, TRetornoManager& ret
 void TF_eDoc::montarRetornoNFe(int id, const std::string& chave, TRetornoManager& retorno, bool consultar,
                                const std::string& modo, const std::string& linha) {
   TRetornoManager r;
-  if (consultar) consultarNFe(chave, id, r);
+  if (consultar) consultarDocumento(chave, r, id);
   else converterRetornoNFe(linha, r, id);
   montarRetornoContingencia(id, linha, r, modo, retorno);
 }
@@ -256,7 +247,7 @@ void TF_eDoc::consultarNFe(const std::string& chave, double id, TRetornoManager&
   const std::string resposta =
       getEdoc(std::string("/EdocAPIWeb/nfe/consulta?limite=1&Campos=") + kCamposChave + "&Filtro=chave=" + chave);
   Edoc::validaException(resposta, delimitador);
-  const std::vector<std::string> linhas = LinhasResposta(resposta);
+  const std::vector<std::string> linhas = GestorEdoc::LinhasResposta(resposta);
   converterRetornoNFe(linhas.empty() ? std::string() : linhas.front(), retorno, id);
 }
 

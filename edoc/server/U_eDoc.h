@@ -63,11 +63,38 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // The letter report as this screen's last print left it (draft marks, header, titles).
   U_CartaFrete::TCartaFrete& CartaFrete();
 
+  // ---- CT-e through the document server (U_eDocCTe.cpp): the native road's routines with the
+  // server as their transport, a batch for the modal versions other than "4.00", one request per
+  // CT-e for "4.00".
+  // The batch's four header lines (modal version not "4.00"); the batch number.
+  std::string incluirLoteCTe(rtl::TStringList& lote);
+  // The query of one document by the shown kind (CT-e, else NF-e).
+  void consultarDocumento(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id);
+  void consultarCTe(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id) override;
+  void descartarCTe(const std::string& chave) override;
+  // The CT-e's cancellation XML (procEventoCTe) at the server; empty when it cannot be had.
+  std::string consultarXmlCancelamentoCTe(const std::string& chave);
+  void consultarStatusServicoCTe() override;
+  // True, with the red line, when the reply says the tax authority's service is suspended (108, 109).
+  bool servicoParalisado(const std::string& resposta);
+
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
 
  protected:
   bool servidorEdoc() const override { return true; }
+  void validarEnvioCTe() override;
+  bool enviarLoteCTe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno) override;
+  bool pularCTeComAchados() const override { return true; }
+  bool transmitirCTe(const rtl::TStringList& texto, const Edoc::TCTe& cte, U_KORDA::TRetornoManager& resposta) override;
+  U_KORDA::TRetornoManager montarRetornoCTe(int id, const std::string& chave,
+                                            const U_KORDA::TRetornoManager& resposta) override;
+  bool resolverCTeNoTransporte(int id, const std::string& chave, const U_KORDA::TRetornoManager& resposta,
+                               U_KORDA::TRetornoManager& saida) override;
+  void antesAtualizarSituacaoCTe(const U_KORDA::TRetornoManager& r) override;
+  std::string xmlCancelamentoCTe(const U_KORDA::TRetornoManager& r) override;
+  void iniciarOperacaoCTe(db::TQuery& rows) override;
+  void concluirOperacaoCTe(db::TQuery& rows) override;
   bool validarEnvioLoteNFe(db::TQuery& rows) override;
   std::string iniciarLoteNFe(rtl::TStringList& lote) override;
   void acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2) override;

@@ -263,6 +263,7 @@ void TDBGrid::SetTick(int displayRow, TDBGridColumn* column, bool checked) {
   if (f->DataType() == data::ftBoolean) f->SetAsBoolean(checked);
   else f->SetValue(checked ? column->ValueChecked : column->ValueUnchecked);
   ds->Post();
+  if (column->OnEditValueChanged) column->OnEditValueChanged(this);
 }
 
 void TDBGrid::SelectRow(int displayRow, bool selected) {

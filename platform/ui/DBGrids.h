@@ -40,6 +40,8 @@ class TDBGridColumn {
   int SortIndex = -1;
   // Grouped columns (GroupIndex >= 0) order the rows first, by GroupIndex.
   int GroupIndex = -1;
+  // Runs after the user ticked or cleared a cell of this tick column (the record posted).
+  TNotifyEvent OnEditValueChanged;
   TFooterKind FooterKind = TFooterKind::skNone;
   // Format of the footer value ("#,0.00", "0"); plain number when empty.
   std::string FooterFormat;

@@ -238,7 +238,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
-  std::set<std::string> files, envio, posFaturamento;
+  std::set<std::string> files, envio, posFaturamento, cteGerenciador;
   int enviadas = 0;
   int nfceGestor = 0;
   std::vector<std::string> cupons;
@@ -287,6 +287,12 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
         ++enviadas;
       if (rel == "gerenciador-envio/danfe-romaneio-4480.pdf" || rel == "gerenciador-envio/nota-4401-cancelamento.xml")
         envio.insert(rel);
+      continue;
+    }
+    if (rel.rfind("gerenciador-cte/", 0) == 0) {
+      // The managers' CT-e step: the trip's authorised CT-e, its cancellation and the CT-e the document
+      // server authorised (the component's and the peer's working folders aside).
+      if (rel.rfind("gerenciador-cte/cte-", 0) == 0) cteGerenciador.insert(rel);
       continue;
     }
     if (std::regex_match(rel, std::regex("gerenciador/nfe-44\\d\\d\\.tx2"))) {
@@ -338,6 +344,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     if (fs::path(p).extension() != ".pdf") continue;
     EXPECT_EQ(Exec("qpdf --check " + (out / p).string() + " >/dev/null 2>&1; echo $?").out, "0\n") << p;
   }
+  EXPECT_EQ(cteGerenciador, (std::set<std::string>{"gerenciador-cte/cte-4701.xml",
+                                                   "gerenciador-cte/cte-4701-cancelamento.xml",
+                                                   "gerenciador-cte/cte-4708-gestor.xml"}));
+  EXPECT_NE(r.out.find("CT-e 4708 pelo Gestor eDoc: situação A"), std::string::npos) << r.out;
   EXPECT_EQ(envio, (std::set<std::string>{"gerenciador-envio/danfe-romaneio-4480.pdf",
                                           "gerenciador-envio/nota-4401-cancelamento.xml"}));
   EXPECT_EQ(Exec("qpdf --check " + (out / "gerenciador-envio" / "danfe-romaneio-4480.pdf").string() +

@@ -11,6 +11,9 @@
 namespace vizNFe {
 class TvizNFe;
 }
+namespace vizCTe {
+class TvizCTe;
+}
 
 namespace peers {
 
@@ -26,6 +29,21 @@ class EmissorKitFiscal : public EmissorGestor {
  private:
   std::mutex m_;
   std::unique_ptr<vizNFe::TvizNFe> nfe_;
+};
+
+// The same for the CT-e server: each 4.00 CT-e TX2 converted and signed by the CT-e component; its
+// authorised form is the cteProc with the server's protocol.
+class EmissorKitCTe : public EmissorGestor {
+ public:
+  explicit EmissorKitCTe(const std::function<void(vizCTe::TvizCTe&)>& configurar);
+  ~EmissorKitCTe() override;
+  NotaEmitidaGestor Emitir(const std::string& tx2) override;
+  std::string Processo(const NotaEmitidaGestor& nota, const std::string& nProt, int cStat,
+                       const std::string& xMotivo) override;
+
+ private:
+  std::mutex m_;
+  std::unique_ptr<vizCTe::TvizCTe> cte_;
 };
 
 }  // namespace peers

@@ -383,6 +383,20 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = Inutiliza(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia" && LoteDeCupom(r.Body))
     resposta = EnviaLote(Valor(Formulario(r.Body), "arquivo"), "nfce/");
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/cte/envia")
+    resposta = EnviaCTe(r);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/consulta")
+    resposta = ConsultaCTe(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/cte/resolve")
+    resposta = Resolve(r, true);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/cte/descarta")
+    resposta = Descarta(r, true);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/xml")
+    resposta = Xml(r, true);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/modo")
+    resposta = Modo(r);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/status")
+    resposta = Status(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
     resposta = EnviaCupomSat(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfce/consultaoffline")
@@ -875,41 +889,55 @@ PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo, const std::strin
   return Texto(Linha({"RECEBIDO", numero, std::to_string(notas.size())}));
 }
 
-PeerReply GestorEdocPeer::Resolve(const RecordedRequest& r) {
+PeerReply GestorEdocPeer::Resolve(const RecordedRequest& r, bool cte) {
   const auto form = Formulario(r.Body);
   std::lock_guard<std::mutex> l(m_);
+  const std::string f = cte ? "CTe" : "NFe";
+  auto& docs = cte ? documentosCTe_ : documentos_;
   if (form.size() != 1 || form[0].first != "chaveNota") return Recusa(r, "esperado só o campo chaveNota");
   const std::string chave = form[0].second;
-  auto it = documentos_.find(chave);
-  if (it == documentos_.end())
-    return Excecao("EvizManNFeHandleNotFoundException", "Documento não encontrado: " + chave);
+  if (cte && !paralisaCTe_.empty()) {
+    const std::string codigo = paralisaCTe_;
+    paralisaCTe_.clear();
+    return Texto(Linha({"REJEITADA", codigo,
+                        codigo == "108" ? "Serviço Paralisado Momentaneamente (curto prazo)"
+                                        : "Serviço Paralisado sem Previsão"}));
+  }
+  auto it = docs.find(chave);
+  if (it == docs.end()) return Excecao("EvizMan" + f + "HandleNotFoundException", "Documento não encontrado: " + chave);
   Documento& d = it->second;
   if (d.situacao == "RECEBIDA" || d.situacao == "ENVIADA" || d.situacao == "PENDENTE") {
-    if (certificadoVencido_) return Excecao("EvizManNFeException", "Certificado vencido em 01/01/2026");
-    Autorizar(d);
+    if (certificadoVencido_) return Excecao("EvizMan" + f + "Exception", "Certificado vencido em 01/01/2026");
+    if (cte) AutorizarCTe(d);
+    else Autorizar(d);
   }
-  if (d.situacao == "REJEITADA") return Excecao("EvizManNFeRejeicaoException", d.cstat + " - " + d.motivo);
+  if (d.situacao == "REJEITADA") return Excecao("EvizMan" + f + "RejeicaoException", d.cstat + " - " + d.motivo);
   return Texto(Linha({"RESOLVIDO", chave, d.situacao}));
 }
 
-PeerReply GestorEdocPeer::Descarta(const RecordedRequest& r) {
+PeerReply GestorEdocPeer::Descarta(const RecordedRequest& r, bool cte) {
   const auto form = Formulario(r.Body);
   std::lock_guard<std::mutex> l(m_);
+  const std::string f = cte ? "CTe" : "NFe";
+  auto& docs = cte ? documentosCTe_ : documentos_;
   if (form.size() != 1 || form[0].first != "chaveNota") return Recusa(r, "esperado só o campo chaveNota");
-  auto it = documentos_.find(form[0].second);
-  if (it == documentos_.end()) return Excecao("EvizManNFeHandleNotFoundException", "Documento não foi encontrado");
+  auto it = docs.find(form[0].second);
+  if (it == docs.end()) return Excecao("EvizMan" + f + "HandleNotFoundException", "Documento não foi encontrado");
   if (it->second.situacao == "AUTORIZADA" || it->second.situacao == "CANCELADA")
-    return Excecao("EvizManNFeException", "Documento autorizado não pode ser descartado");
-  documentos_.erase(it);
+    return Excecao("EvizMan" + f + "Exception", "Documento autorizado não pode ser descartado");
+  docs.erase(it);
+  if (cte) descartesCTe_.push_back(form[0].second);
   return Texto(Linha({"DESCARTADO", form[0].second}));
 }
 
-PeerReply GestorEdocPeer::Xml(const RecordedRequest& r) {
+PeerReply GestorEdocPeer::Xml(const RecordedRequest& r, bool cte) {
   const std::string chave = Param(r, "ChaveNota");
   std::lock_guard<std::mutex> l(m_);
-  auto it = documentos_.find(chave);
-  if (it == documentos_.end() || it->second.xml.empty())
-    return Excecao("EvizManNFeHandleNotFoundException", "XML não encontrado: " + chave);
+  auto& docs = cte ? documentosCTe_ : documentos_;
+  auto it = docs.find(chave);
+  if (it == docs.end() || it->second.xml.empty())
+    return Excecao(cte ? "EvizManCTeHandleNotFoundException" : "EvizManNFeHandleNotFoundException",
+                   "XML não encontrado: " + chave);
   PeerReply p = Texto(it->second.xml);
   p.ContentType = "text/xml; charset=utf-8";
   return p;
@@ -957,6 +985,188 @@ PeerReply GestorEdocPeer::Status(const RecordedRequest&) {
   return Texto("AMBIENTE=Homologação\r\nMODOATUAL=" + modo_ +
                "\r\nSCAN=107|Serviço em Operação\r\nNORMAL=107|Serviço em Operação\r\n[Estatística]\r\nLotes=" +
                std::to_string(lotes_.size()) + "\r\n");
+}
+
+}  // namespace peers
+
+namespace peers {
+
+namespace {
+
+// The key a CT-e text names ("ID_3=CTe" and 44 digits); empty when it names none.
+std::string ChaveCTe(const std::string& texto) {
+  const auto p = texto.find("ID_3=CTe");
+  if (p == std::string::npos || texto.size() < p + 8 + 44) return {};
+  const std::string chave = texto.substr(p + 8, 44);
+  return chave.find_first_not_of("0123456789") == std::string::npos ? chave : std::string();
+}
+
+}  // namespace
+
+void GestorEdocPeer::UsarEmissorCTe(std::shared_ptr<EmissorGestor> e) {
+  std::lock_guard<std::mutex> l(m_);
+  emissorCTe_ = std::move(e);
+}
+
+void GestorEdocPeer::CadastraDocumentoCTe(const std::string& chave, const Documento& d) {
+  std::lock_guard<std::mutex> l(m_);
+  documentosCTe_[chave] = d;
+}
+
+void GestorEdocPeer::CancelaCTe(const std::string& chave) {
+  std::lock_guard<std::mutex> l(m_);
+  Documento& d = documentosCTe_.at(chave);
+  d.situacao = "CANCELADA";
+  d.cstat = "135";
+  d.motivo = "Evento registrado e vinculado a CT-e";
+  d.nprotcanc = std::to_string(proximoProtocolo_++);
+  d.dtCancelamento = Agora();
+  d.xmlCancelamento = "<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><eventoCTe><infEvento>"
+                      "<chCTe>" + chave + "</chCTe><tpEvento>110111</tpEvento></infEvento></eventoCTe><retEventoCTe>"
+                      "<infEvento><cStat>135</cStat><nProt>" + d.nprotcanc + "</nProt></infEvento></retEventoCTe>"
+                      "</procEventoCTe>";
+}
+
+void GestorEdocPeer::FalhaXmlCancelamentoCTe(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  falhaXmlCancelamentoCTe_ = sim;
+}
+
+void GestorEdocPeer::ParalisaServicoCTe(const std::string& codigo) {
+  std::lock_guard<std::mutex> l(m_);
+  paralisaCTe_ = codigo;
+}
+
+std::map<std::string, GestorEdocPeer::Documento> GestorEdocPeer::DocumentosCTe() const {
+  std::lock_guard<std::mutex> l(m_);
+  return documentosCTe_;
+}
+
+std::vector<std::string> GestorEdocPeer::EnviosCTe() const {
+  std::lock_guard<std::mutex> l(m_);
+  return enviosCTe_;
+}
+
+std::vector<std::string> GestorEdocPeer::DescartesCTe() const {
+  std::lock_guard<std::mutex> l(m_);
+  return descartesCTe_;
+}
+
+void GestorEdocPeer::AutorizarCTe(Documento& d) {
+  Autorizar(d);
+  if (d.situacao != "AUTORIZADA") return;
+  d.motivo = "Autorizado o uso do CT-e";
+  if (emissorCTe_ && !d.cte.nfe.empty()) d.xml = emissorCTe_->Processo(d.cte, d.protocolo, 100, d.motivo);
+}
+
+PeerReply GestorEdocPeer::EnviaCTe(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  if (form.size() != 1 || form[0].first != "arquivo") {
+    std::lock_guard<std::mutex> l(m_);
+    return Recusa(r, "envio de CT-e: esperado só o campo arquivo");
+  }
+  const std::string arquivo = form[0].second;
+  const std::vector<std::string> linhas = Linhas(arquivo);
+  std::lock_guard<std::mutex> l(m_);
+  enviosCTe_.push_back(arquivo);
+  // A batch has its four header lines; a single CT-e goes without them.
+  std::string lote;
+  size_t inicio = 1;
+  if (!linhas.empty() && linhas[0] == "incluirenviCTe") {
+    if (linhas.size() < 5 || linhas[1].rfind("idLote=", 0) != 0 || linhas[2].rfind("versao=", 0) != 0 ||
+        linhas[3] != "salvarenviCTe" || linhas[4] != "Formato=tx2")
+      return Excecao("EvizManCTeException", "Lote de CT-e com cabeçalho inválido");
+    lote = linhas[1].substr(7);
+    if (!Digitos(lote) || linhasLoteCTe_.count(lote)) return Excecao("EvizManCTeException", "Número de lote inválido: " + lote);
+    inicio = 5;
+  } else if (linhas.empty() || linhas[0] != "Formato=tx2") {
+    return Excecao("EvizManCTeException", "Arquivo sem Formato=tx2");
+  }
+  // The CT-e, each from its "incluirCTe" line; the billing addresses are the server's.
+  std::vector<std::pair<std::string, std::string>> docs;  // text, e-mail
+  for (size_t i = inicio; i < linhas.size(); ++i) {
+    const std::string& linha = linhas[i];
+    if (linha.empty()) continue;
+    if (linha == "incluirCTe") docs.emplace_back("", "");
+    if (docs.empty()) return Excecao("EvizManCTeException", "Conteúdo inválido antes do primeiro CT-e: " + linha);
+    if (linha.rfind("emaildestinatario=", 0) == 0) docs.back().second = linha.substr(18);
+    else docs.back().first += linha + "\n";
+  }
+  if (docs.empty()) return Excecao("EvizManCTeInvalidContentException", "Nenhum CT-e no arquivo");
+  if (lote.empty() && docs.size() != 1) return Excecao("EvizManCTeException", "Envio unitário com mais de um CT-e");
+  std::vector<NotaEmitidaGestor> emitidas;
+  for (const auto& [texto, _] : docs) {
+    NotaEmitidaGestor n;
+    n.chave = ChaveCTe(texto);
+    if (n.chave.empty()) return Excecao("EvizManCTeInvalidContentException", "CT-e sem chave de acesso (ID_3)");
+    if (emissorCTe_ && texto.find("VERSAO_2=4.00") != std::string::npos) {
+      try {
+        n = emissorCTe_->Emitir("Formato=tx2\r\n" + texto);
+      } catch (const std::exception& e) {
+        return Excecao("EvizManCTeConversaoException", std::string("Falha na conversão do TX2: ") + e.what());
+      }
+    }
+    emitidas.push_back(n);
+  }
+  for (size_t i = 0; i < emitidas.size(); ++i) {
+    const std::string chave = emitidas[i].chave;
+    auto existente = documentosCTe_.find(chave);
+    Documento d;
+    if (existente != documentosCTe_.end() && existente->second.situacao == "AUTORIZADA") {
+      // One authorisation per key.
+      d = existente->second;
+      d.situacao = "REJEITADA";
+      d.cstat = "204";
+      d.motivo = "Rejeição: Duplicidade de CT-e [nProt:" + existente->second.protocolo + "]";
+      if (!lote.empty()) linhasLoteCTe_[lote].emplace_back(chave, d);
+      continue;
+    }
+    d.cte = emitidas[i];
+    d.nota.chave = chave;
+    d.lote = lote;
+    d.email = docs[i].second;
+    d.numero = chave.substr(25, 9);
+    d.serie = chave.substr(22, 3);
+    if (pendentes_ > 0) {
+      --pendentes_;
+      d.situacao = "RECEBIDA";
+      d.cstat = "105";
+      d.motivo = "Lote em processamento";
+    } else {
+      AutorizarCTe(d);
+    }
+    documentosCTe_[chave] = d;
+    if (!lote.empty()) linhasLoteCTe_[lote].emplace_back(chave, d);
+  }
+  return Texto(Linha({"RECEBIDO", lote.empty() ? emitidas[0].chave : lote, std::to_string(emitidas.size())}));
+}
+
+PeerReply GestorEdocPeer::ConsultaCTe(const RecordedRequest& r) {
+  static const std::string kLote =
+      "nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,nct,serie,nprotcanc,"
+      "xmlcteautorizado";
+  static const std::string kChave =
+      "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,numero,serie";
+  std::lock_guard<std::mutex> l(m_);
+  const std::string campos = Param(r, "Campos"), filtro = Param(r, "Filtro"), visao = Param(r, "Visao");
+  if (campos == kLote && visao == "TvizCTe" && filtro.rfind("lote=", 0) == 0 && Param(r, "limite").empty()) {
+    auto lote = linhasLoteCTe_.find(filtro.substr(5));
+    if (lote == linhasLoteCTe_.end()) return Texto("Nenhum registro encontrado");
+    std::string corpo;
+    for (const auto& [chave, d] : lote->second) corpo += LinhaNFe(chave, documentosCTe_.count(chave) && d.situacao != "REJEITADA" ? documentosCTe_.at(chave) : d, true) + "\r\n";
+    return Texto(corpo);
+  }
+  const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+  if (Param(r, "limite") != "1" || chave.empty()) return Recusa(r, "consulta de CT-e inesperada: " + campos);
+  auto it = documentosCTe_.find(chave);
+  if (campos == kChave && visao.empty())
+    return Texto(it == documentosCTe_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, it->second, false));
+  if (campos == "xmlctecancelamento" && visao == "TvizCTe") {
+    if (falhaXmlCancelamentoCTe_) return PeerReply{500, "Erro interno do servidor"};
+    if (it == documentosCTe_.end() || it->second.xmlCancelamento.empty()) return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + it->second.xmlCancelamento + "]]>" + d_);
+  }
+  return Recusa(r, "campos ou filtro da consulta de CT-e inesperados: " + campos);
 }
 
 }  // namespace peers

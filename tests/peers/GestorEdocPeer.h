@@ -59,6 +59,8 @@ class GestorEdocPeer {
     std::string protocolo, motivo = "Autorizado o uso da NF-e", dtAutorizacao;
     std::string cstat = "100", lote, xml, email, numero, serie, dtCancelamento, nprotcanc;
     NotaEmitidaGestor nota;  // the issued document (sent through the server)
+    NotaEmitidaGestor cte;   // a CT-e issued by the CT-e emitter
+    std::string xmlCancelamento;  // a cancelled CT-e's procEventoCTe
   };
   // One event registered for an access key (correction letters and the others).
   struct Evento {
@@ -134,6 +136,25 @@ class GestorEdocPeer {
   // Every request refused for a wrong path, query or form (path and reason).
   std::vector<std::string> Recusas() const;
 
+  // ---- the CT-e server ("/EdocAPIWeb/cte/..."): a batch ("incluirenviCTe", "idLote=", "versao=",
+  // "salvarenviCTe", "Formato=tx2", the CT-e) or one CT-e ("Formato=tx2" and its text); each CT-e
+  // runs from its "incluirCTe" line and names its key in "ID_3=CTe..."; the 4.00 ones are issued
+  // through the CT-e emitter when there is one (the others are kept by key alone).
+  void UsarEmissorCTe(std::shared_ptr<EmissorGestor> e);
+  // A CT-e the server manages, by access key.
+  void CadastraDocumentoCTe(const std::string& chave, const Documento& d);
+  // Cancels an authorised CT-e at the server (its cancellation XML kept).
+  void CancelaCTe(const std::string& chave);
+  // The cancellation XML query of a CT-e answers 500 from now on (or again normally).
+  void FalhaXmlCancelamentoCTe(bool sim);
+  // The next CT-e resolve answers that the tax authority's service is suspended (108 or 109).
+  void ParalisaServicoCTe(const std::string& codigo);
+  std::map<std::string, Documento> DocumentosCTe() const;
+  // The CT-e texts received, each post's "arquivo" decoded, in order (batches and single CT-e).
+  std::vector<std::string> EnviosCTe() const;
+  // The CT-e discarded, by key, in order.
+  std::vector<std::string> DescartesCTe() const;
+
   // The next coupon sent is refused with this status and text (nothing is issued).
   void RecusaCupomSat(const std::string& status, const std::string& descricao);
   // The emission date and time of the coupons issued from now on ("yyyy-mm-dd", "hh:mm:ss"); the
@@ -166,9 +187,13 @@ class GestorEdocPeer {
   PeerReply Consulta(const RecordedRequest& r);
   PeerReply Envia(const RecordedRequest& r);
   PeerReply EnviaLote(const std::string& arquivo, const std::string& familia = "");
-  PeerReply Resolve(const RecordedRequest& r);
-  PeerReply Descarta(const RecordedRequest& r);
-  PeerReply Xml(const RecordedRequest& r);
+  PeerReply Resolve(const RecordedRequest& r, bool cte = false);
+  PeerReply Descarta(const RecordedRequest& r, bool cte = false);
+  PeerReply Xml(const RecordedRequest& r, bool cte = false);
+  PeerReply EnviaCTe(const RecordedRequest& r);
+  PeerReply ConsultaCTe(const RecordedRequest& r);
+  // With the lock held: authorises a received CT-e (its cteProc when it was issued).
+  void AutorizarCTe(Documento& d);
   PeerReply Modo(const RecordedRequest& r);
   PeerReply Status(const RecordedRequest& r);
   PeerReply CancelaCupom(const RecordedRequest& r);
@@ -210,6 +235,12 @@ class GestorEdocPeer {
   long proximoNumeroCfe_ = 1;
   long proximoProtocoloSat_ = 900004019000001;
   std::shared_ptr<EmissorGestor> emissor_;
+  std::shared_ptr<EmissorGestor> emissorCTe_;
+  std::map<std::string, Documento> documentosCTe_;
+  std::map<std::string, std::vector<std::pair<std::string, Documento>>> linhasLoteCTe_;
+  std::vector<std::string> enviosCTe_, descartesCTe_;
+  std::string paralisaCTe_;
+  bool falhaXmlCancelamentoCTe_ = false;
   unsigned semente_ = 0;
   int percentual_ = 0, atrasoAleatorio_ = 0;
   int pendentes_ = 0;

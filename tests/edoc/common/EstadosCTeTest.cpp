@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "edoc/common/DataFaturamento.h"
 #include "edoc/common/EstadosCTe.h"
 #include "erpdb/Fixture.h"
 #include "erpdb/SeedCTeMDFe.h"

@@ -143,6 +143,9 @@ TEST_F(TransporteNativo, CTeCancellationThroughTheComponent) {
   const std::string protocolo = Valor("SELECT NUMERO_PROTOCOLO_CANCELAMENTO FROM KORDA_FIS.CTE WHERE ID_CTE = 9701");
   EXPECT_FALSE(protocolo.empty());
   EXPECT_NE(xml.find("<cStat>135</cStat>"), std::string::npos) << xml;
+  // The event with its registration as the component wrote it, valid against its schema.
+  EXPECT_NE(xml.find("<procEventoCTe"), std::string::npos) << xml;
+  EXPECT_EQ(ValidarResposta(xml, "procEventoCTe_v4.00.xsd"), "");
   EXPECT_NE(xml.find(protocolo), std::string::npos);
   EXPECT_FALSE(Valor("SELECT DATA_CANCELAMENTO FROM KORDA_FIS.CTE WHERE ID_CTE = 9701").empty());
 }
