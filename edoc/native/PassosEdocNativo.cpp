@@ -25,8 +25,6 @@ TGerarBoletos& Boletos() {
 
 void IPassosEdocNativo::enviarCTeFacade(TF_eDoc_Nativo&, db::TQuery&) { Indisponivel("CT-e"); }
 void IPassosEdocNativo::resolverCTeFacade(TF_eDoc_Nativo&, db::TQuery&) { Indisponivel("CT-e"); }
-void IPassosEdocNativo::enviarMDFeFacade(TF_eDoc_Nativo&, db::TQuery&) { Indisponivel("MDF-e"); }
-void IPassosEdocNativo::resolverMDFeFacade(TF_eDoc_Nativo&, db::TQuery&) { Indisponivel("MDF-e"); }
 void IPassosEdocNativo::enviarNFSeFacade(TF_eDoc_Nativo&) { Indisponivel("NFS-e"); }
 void IPassosEdocNativo::resolverNFSeFacade(TF_eDoc_Nativo&) { Indisponivel("NFS-e"); }
 

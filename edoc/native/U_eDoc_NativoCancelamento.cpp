@@ -50,13 +50,6 @@ const char* const kSqlCancelamento =
     "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal";
 
-const char* const kSqlMDFeDocumentos =
-    "SELECT M.ID_MDFE, M.SITUACAO_MDFE, KORDA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
-    "  FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
-    "  JOIN KORDA_FIS.MDFE M ON M.ID_MDFE = D.ID_MDFE\n"
-    " WHERE (:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE)\n"
-    " ORDER BY M.ID_MDFE DESC";
-
 // The cancellation answer's protocol, justification, user and date on a CT-e or MDF-e row.
 void GravarRetornoCancelamento(const std::string& tabela, const std::string& situacao, const std::string& chave,
                                double id, const std::string& protocolo, const std::string& justificativa,
@@ -263,17 +256,6 @@ bool TF_eDoc_Nativo::VerificaBO(int AID_NFe) {
   q.ParamByName("id_nota_fiscal").SetAsInteger(AID_NFe);
   q.Open();
   return Numero(q, "QTDE") > 0;
-}
-
-bool TF_eDoc_Nativo::possuiMDFeAtivo(double id_cte, double id_nota_fiscal) {
-  Q_MDFeDocumentos.Close();
-  Q_MDFeDocumentos.SQL.SetText(kSqlMDFeDocumentos);
-  Q_MDFeDocumentos.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota_fiscal);
-  Q_MDFeDocumentos.ParamByName("ID_CTE").SetAsFloat(id_cte);
-  Q_MDFeDocumentos.Open();
-  if (Q_MDFeDocumentos.IsEmpty()) return false;
-  const std::string s = Campo(Q_MDFeDocumentos, "SITUACAO_MDFE");
-  return s != "D" && s != "C";
 }
 
 void TF_eDoc_Nativo::gerenciaCancelamento(db::TQuery& q) {

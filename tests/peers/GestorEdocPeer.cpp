@@ -374,6 +374,8 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   else if (r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfe/inutiliza" || r.Path == "/EdocAPIWeb/nfse/inutiliza" ||
                                   r.Path == "/EdocAPIWeb/cte/inutiliza"))
     resposta = Inutiliza(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/mdfe/inccond")
+    resposta = IncluiCondutor(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
     resposta = EnviaCupomSat(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfce/consultaoffline")
@@ -479,15 +481,7 @@ PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   for (const auto& e : eventos_)
     if (e.chave == chave && e.tipo == "CCE" && e.sequencia == seq)
       return Texto(Linha({"REJEITADA", "", "573", "Rejeição: Duplicidade de evento"}));
-  Evento e;
-  e.handle = proximoHandle_++;
-  e.chave = chave;
-  e.tipo = "CCE";
-  e.dataHora = Valor(form, "dhEvento");
-  e.protocolo = std::to_string(proximoProtocolo_++);
-  e.situacao = "135";
-  e.motivo = "Evento registrado e vinculado a NF-e";
-  e.sequencia = seq;
+  Evento e = NovoEvento(chave, "CCE", Valor(form, "dhEvento"), seq, "Evento registrado e vinculado a NF-e");
   e.correcao = Valor(form, "correcao");
   e.arquivo = Decodifica(Valor(form, "arquivo"));
   std::string correcao;
@@ -901,6 +895,45 @@ PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
   d.dtCancelamento = Agora();
   cancelamentos_.push_back({form[0].second, form[1].second});
   return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a NFC-e");
+}
+
+GestorEdocPeer::Evento GestorEdocPeer::NovoEvento(const std::string& chave, const std::string& tipo,
+                                                  const std::string& dataHora, int sequencia,
+                                                  const std::string& motivo) {
+  Evento e;
+  e.handle = proximoHandle_++;
+  e.chave = chave;
+  e.tipo = tipo;
+  e.dataHora = dataHora;
+  e.protocolo = std::to_string(proximoProtocolo_++);
+  e.situacao = "135";
+  e.motivo = motivo;
+  e.sequencia = sequencia;
+  return e;
+}
+
+PeerReply GestorEdocPeer::IncluiCondutor(const RecordedRequest& r) {
+  // One form line: ChaveNota, DHEvento, NumProtocolo, SequenciaEvento, Documento=ICO, NomeCondutor
+  // and CPFCondutor, in this order, each value URL-encoded.
+  const auto form = Formulario(r.Body);
+  static const char* const kCampos[] = {"ChaveNota",       "DHEvento", "NumProtocolo", "SequenciaEvento",
+                                        "Documento",       "NomeCondutor", "CPFCondutor"};
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 7) return Recusa(r, "inclusão de condutor: esperados 7 campos");
+  for (size_t i = 0; i < 7; ++i)
+    if (form[i].first != kCampos[i]) return Recusa(r, std::string("inclusão de condutor: esperado ") + kCampos[i]);
+  const std::string chave = form[0].second, sequencia = form[3].second;
+  if (!Digitos(chave, 44) || form[4].second != "ICO" || !Digitos(form[6].second, 11) || form[5].second.empty() ||
+      !Digitos(sequencia) || form[2].second.empty())
+    return Recusa(r, "inclusão de condutor: chave, documento, nome, CPF, protocolo ou sequência inválidos");
+  const int seq = std::stoi(sequencia);
+  for (const auto& e : eventos_)
+    if (e.chave == chave && e.tipo == "ICO" && e.sequencia == seq)
+      return Texto(Linha({"REJEITADA", "", "573", "Rejeição: Duplicidade de evento"}));
+  Evento e = NovoEvento(chave, "ICO", form[1].second, seq, "Evento registrado e vinculado a MDF-e");
+  e.correcao = form[5].second + ";" + form[6].second;
+  eventos_.push_back(e);
+  return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));
 }
 
 std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos() const {

@@ -11,7 +11,7 @@
 // GestorEdocKit.h), keeps one authorisation per access key, answers the consults by batch and by
 // key in the delimited lines of its view, resolves, discards and hands out the XML; it can keep a
 // batch in processing, reject a document, number the documents itself or report an expired
-// certificate.
+// certificate. As the MDF-e server it registers the driver-inclusion events.
 #include <functional>
 #include <map>
 #include <memory>
@@ -169,6 +169,12 @@ class GestorEdocPeer {
   PeerReply Modo(const RecordedRequest& r);
   PeerReply Status(const RecordedRequest& r);
   PeerReply CancelaCupom(const RecordedRequest& r);
+  // The MDF-e driver-inclusion event ("ICO"): once per key and sequence (573 for a used one); the
+  // name and CPF kept as "name;cpf" in the event's correction text.
+  PeerReply IncluiCondutor(const RecordedRequest& r);
+  // With the lock held: a registered event (135) with the next handle and protocol.
+  Evento NovoEvento(const std::string& chave, const std::string& tipo, const std::string& dataHora, int sequencia,
+                    const std::string& motivo);
   PeerReply Recusa(const RecordedRequest& r, const std::string& motivo);
   // With the lock held: authorises a received document (unless refused); its new state.
   void Autorizar(Documento& d);
