@@ -591,6 +591,20 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                                         const U_KORDA::TRetornoManager& resposta);
   // After an authorised outcome was stored on the invoice.
   virtual void gravarXmlAutorizada(const U_KORDA::TRetornoManager&) {}
+  // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
+  struct TCancelamentoTransporte {
+    // The invoice as the transport then knows it ("C" when cancelled there).
+    U_KORDA::TRetornoManager documento;
+    std::string xml;       // the cancellation XML to store with it
+    std::string mensagem;  // the line the run logs, green when cancelled, red otherwise
+    bool gravar = true;    // false: cancelled there, its state is brought by a later resolve
+  };
+  virtual TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave);
+  // The CT-e's cancellation request (c: Q_CancelamentoCTe on the CT-e): the answer read into a
+  // record (code, protocol, message, date and XML of the cancellation).
+  virtual U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c);
+  // After a refused CT-e cancellation: whether the CT-e is still authorised where it was issued.
+  virtual bool cteAindaAutorizado(const std::string& chave);
   // The outcome of a derived answer record: its fields for the invoice `id`, marked as a
   // contingency emission when the answer's text says the mode's registration was accepted.
   void montarRetornoContingencia(int id, const std::string& texto, const U_KORDA::TRetornoManager& derivado,

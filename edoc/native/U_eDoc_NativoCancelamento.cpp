@@ -300,58 +300,27 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
   if (!FIs_NFCe) setarSituacaoNFeProcessamento(id);
   vCancelamento.ultimaMensagem.clear();
   if (!vCancelamento.confirmado) return;
-  TRetornoManager evento, consulta;
   try {
     exibirLog("Configurando Cancelamento...", ui::clBlack);
     IniciaTransacao();
     exibirLog("Carregando dados Cancelamento...", ui::clBlack);
     exibirLog("Recebendo Retorno...", ui::clBlack);
     const std::string chave = Campo(Q_cancelamento, "CHAVE_ACESSO");
-    const std::string dataHora = U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor());
-    std::string resposta;
-    // The ERP's record runs inside the transaction, before the event: a refused event leaves the
-    // ERP as it was. An NFC-e's coupon is cancelled in the same transaction for the same reason.
-    if (FIs_NFCe) {
+    // The ERP's record runs inside the transaction, before the request: a refused cancellation
+    // leaves the ERP as it was. An NFC-e's coupon is cancelled in the same transaction for the
+    // same reason.
+    if (FIs_NFCe)
       setarSituacaoCupomCancelado(Numero(Q_cancelamento, "ID_CUPOM"),
                                   rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", U_KORDA::DataHoraServidor()),
                                   U_KORDA::UsuarioAtual(), vCancelamento.justificativa);
-      if (!fvizNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
-      resposta = fvizNFCe->CancelarNF(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"), vCancelamento.justificativa,
-                                      dataHora, 1, Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
-    } else {
+    else
       registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
-      if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-      resposta = fvizNFe->CancelarNFeEvento(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"),
-                                            vCancelamento.justificativa, dataHora, 1,
-                                            Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
-    }
-    U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, evento);
-    try {
-      const std::string c = FIs_NFCe ? fvizNFCe->ConsultarNF(chave) : fvizNFe->ConsultarNF(chave);
-      TRetornoManager lido;
-      U_RetornoEdoc::lerRetornoConsultaDocumento(c, lido);
-      converterRetornoNFe(lido, consulta, id);
-    } catch (const std::exception&) {
-      consulta = TRetornoManager{};
-      if (resposta.find("135") != std::string::npos) {
-        const std::size_t p = resposta.find("<infEvento");
-        const std::size_t f = resposta.find("</infEvento>");
-        const std::string inf = p != std::string::npos && f != std::string::npos ? resposta.substr(p, f - p) : resposta;
-        consulta.protocoloCancelamento = U_RetornoEdoc::extrairValorTag(inf, "<nProt", "</nProt");
-        consulta.situacao = U_RetornoEdoc::retornarSituacaoPorCodigo(
-            rtl::StrToIntDef(U_RetornoEdoc::extrairValorTag(inf, "<cStat", "</cStat"), 0));
-        consulta.descricaoSituacao = U_RetornoEdoc::extrairValorTag(inf, "<xMotivo", "</xMotivo");
-        consulta.dataCancelamento =
-            U_RetornoEdoc::formatarDataHoraRetorno(U_RetornoEdoc::extrairValorTag(inf, "<dhRegEvento", "</dhRegEvento"));
-        consulta.descricaoRetorno = consulta.descricaoSituacao;
-      }
-    }
-    std::string xmlCancelamento;
-    xmlCancelamento = LerBytes(arquivoXmlDestinatario(chave, "-caneve.xml"));
+    const TCancelamentoTransporte c = cancelarNFeNoTransporte(id, chave);
+    const TRetornoManager& consulta = c.documento;
     if (consulta.situacao != "C") {
       Desfaz();
-      // Still authorised at the tax authority: the document goes back to "A" (the "P" set before the
-      // event would otherwise hide an authorised invoice); an unknown outcome stays "P" for Resolve.
+      // Still authorised where it was issued: the document goes back to "A" (the "P" set before the
+      // request would otherwise hide an authorised invoice); an unknown outcome stays "P" for Resolve.
       if (consulta.situacao == "A") {
         Edoc::setarSituacaoNFeAutorizada(Campo(Q_cancelamento, "NUMERO_PROTOCOLO").empty() ? consulta.protocolo
                                                                                            : Campo(Q_cancelamento,
@@ -362,13 +331,15 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
                                          "A", id);
       }
       exibirLog("", ui::clRed);
-      exibirLog(evento.descricaoRetorno, ui::clRed);
+      exibirLog(c.mensagem, ui::clRed);
     } else {
       Confirma();
-      setarSituacaoNFeCancelada(id, consulta.protocoloCancelamento, consulta.dataCancelamento, xmlCancelamento, false);
-      Passos().cancelarFaturamentoSupplierPay(*this, id);
+      if (c.gravar) {
+        setarSituacaoNFeCancelada(id, consulta.protocoloCancelamento, consulta.dataCancelamento, c.xml, false);
+        Passos().cancelarFaturamentoSupplierPay(*this, id);
+      }
       exibirLog("", ui::clGreen);
-      exibirLog(consulta.descricaoRetorno, ui::clGreen);
+      exibirLog(c.mensagem, ui::clGreen);
     }
     vCancelamento.ultimaMensagem.clear();
   } catch (const std::exception& e) {
@@ -387,6 +358,47 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
     Desfaz();
     throw rtl::Exception(e.what());
   }
+}
+
+TF_eDoc_Nativo::TCancelamentoTransporte TF_eDoc_Nativo::cancelarNFeNoTransporte(double id, const std::string& chave) {
+  const std::string dataHora = U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor());
+  std::string resposta;
+  if (FIs_NFCe) {
+    if (!fvizNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
+    resposta = fvizNFCe->CancelarNF(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"), vCancelamento.justificativa,
+                                    dataHora, 1, Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
+  } else {
+    if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
+    resposta = fvizNFe->CancelarNFeEvento(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"), vCancelamento.justificativa,
+                                          dataHora, 1, Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
+  }
+  TRetornoManager evento, consulta;
+  U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, evento);
+  try {
+    const std::string c = FIs_NFCe ? fvizNFCe->ConsultarNF(chave) : fvizNFe->ConsultarNF(chave);
+    TRetornoManager lido;
+    U_RetornoEdoc::lerRetornoConsultaDocumento(c, lido);
+    converterRetornoNFe(lido, consulta, id);
+  } catch (const std::exception&) {
+    consulta = TRetornoManager{};
+    if (resposta.find("135") != std::string::npos) {
+      const std::size_t p = resposta.find("<infEvento");
+      const std::size_t f = resposta.find("</infEvento>");
+      const std::string inf = p != std::string::npos && f != std::string::npos ? resposta.substr(p, f - p) : resposta;
+      consulta.protocoloCancelamento = U_RetornoEdoc::extrairValorTag(inf, "<nProt", "</nProt");
+      consulta.situacao = U_RetornoEdoc::retornarSituacaoPorCodigo(
+          rtl::StrToIntDef(U_RetornoEdoc::extrairValorTag(inf, "<cStat", "</cStat"), 0));
+      consulta.descricaoSituacao = U_RetornoEdoc::extrairValorTag(inf, "<xMotivo", "</xMotivo");
+      consulta.dataCancelamento =
+          U_RetornoEdoc::formatarDataHoraRetorno(U_RetornoEdoc::extrairValorTag(inf, "<dhRegEvento", "</dhRegEvento"));
+      consulta.descricaoRetorno = consulta.descricaoSituacao;
+    }
+  }
+  TCancelamentoTransporte c;
+  c.documento = consulta;
+  c.xml = LerBytes(arquivoXmlDestinatario(chave, "-caneve.xml"));
+  c.mensagem = consulta.situacao == "C" ? consulta.descricaoRetorno : evento.descricaoRetorno;
+  return c;
 }
 
 void TF_eDoc_Nativo::registrarCancelamentoNFe(int id, rtl::TDateTime data) {
@@ -594,7 +606,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
   if (!vCancelamento.confirmado) return;
   TRetornoManager r;
   auto voltarAutorizadoCTe = [&] {
-    if (fvizCTe && AindaAutorizado([&] { return fvizCTe->ConsultarCT(Campo(c, "CHAVE_ACESSO")); }))
+    if (cteAindaAutorizado(Campo(c, "CHAVE_ACESSO")))
       setarSituacaoDocumento("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, "A", "Problemas ao setar a CTe autorizada");
   };
   try {
@@ -609,11 +621,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
     }
     exibirLog("Carregando dados Cancelamento...", ui::clBlack);
     exibirLog("Recebendo Retorno...", ui::clBlack);
-    if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
-    const std::string resposta = fvizCTe->CancelarCTEvento(
-        Campo(c, "CHAVE_ACESSO"), Campo(c, "PROTOCOLO"), vCancelamento.justificativa,
-        U_RetornoEdoc::formatarDataHoraEvento(Campo(c, "FUSO"), U_KORDA::DataHoraServidor()), "1");
-    U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
+    r = cancelarCTeNoTransporte(id, c);
     if (r.situacao != "219")
       validaRetornoCancelamentoCTe(r.protocoloCancelamento, r.codigoRetorno, r.descricaoRetorno,
                                    vCancelamento.justificativa, id, r.dataCancelamento);
@@ -636,6 +644,20 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
     exibirLog(r.descricaoRetorno, ui::clRed);
     throw rtl::Exception(e.what());
   }
+}
+
+TRetornoManager TF_eDoc_Nativo::cancelarCTeNoTransporte(double, db::TQuery& c) {
+  if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
+  const std::string resposta = fvizCTe->CancelarCTEvento(
+      Campo(c, "CHAVE_ACESSO"), Campo(c, "PROTOCOLO"), vCancelamento.justificativa,
+      U_RetornoEdoc::formatarDataHoraEvento(Campo(c, "FUSO"), U_KORDA::DataHoraServidor()), "1");
+  TRetornoManager r;
+  U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
+  return r;
+}
+
+bool TF_eDoc_Nativo::cteAindaAutorizado(const std::string& chave) {
+  return fvizCTe && AindaAutorizado([&] { return fvizCTe->ConsultarCT(chave); });
 }
 
 void TF_eDoc_Nativo::registrarCancelamentoCTe(int id, const std::string& data) {

@@ -45,6 +45,18 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno) override;
   void descartarNFe(const std::string& chave, double id) override;
 
+  // ---- cancellation through the document server (U_eDocCancelamento.cpp)
+  // The record of the invoice after a cancellation reply (queried by key); the reply's text past
+  // its first two fields becomes the last message.
+  U_KORDA::TRetornoManager validaRetornoCancelamento(const std::string& retorno, double id_nota,
+                                                     const std::string& chave_acesso);
+  // The invoice's cancellation XML at the server ("" when it cannot be fetched).
+  std::string buscarXmlCancelamentoDestinatario(const std::string& chave_acesso);
+  // The CT-e's cancellation XML at the server ("" when it cannot be fetched).
+  std::string consultarXmlCancelamentoCTe(const std::string& chave_acesso);
+  // The CT-e's line at the server, by key.
+  void consultarCTeCancelamento(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
+
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
 
@@ -62,11 +74,18 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void prepararFamilia(const std::string& familia) override;
   std::string ambienteTx2() override;
   std::string impressoraTx2() override { return impressoraEdocSelecionada(); }
+  TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave) override;
+  U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c) override;
+  bool cteAindaAutorizado(const std::string& chave) override;
 
  private:
   // Selects in the mode box the mode the server reports for the kind; a server that cannot be
   // reached leaves the screen without control (no send, resolve or cancel).
   void lerModoServidor(const std::string& familia);
+  // The cancellation form: its first line, then the company's CNPJ and server group.
+  std::vector<std::string> formularioCancelamento(const std::string& primeiraLinha, const std::string& cnpj);
+  // The protocol of a cancellation event's answer inside its process XML.
+  static std::string ExtrairProtocolo(const std::string& xml);
 };
 
 // Makes the controller create this screen for the companies of messenger mode "M".

@@ -374,6 +374,10 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   else if (r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfe/inutiliza" || r.Path == "/EdocAPIWeb/nfse/inutiliza" ||
                                   r.Path == "/EdocAPIWeb/cte/inutiliza"))
     resposta = Inutiliza(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/cte/cancela")
+    resposta = CancelaCTe(r);
+  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/consulta")
+    resposta = ConsultaCTe(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/mdfe/inccond")
     resposta = IncluiCondutor(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
@@ -439,6 +443,11 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     return Texto(doc == documentos_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, doc->second, true));
   }
   if (r.Path != "/EdocAPIWeb/nfe/consulta") return Recusa(r, "consulta de NFC-e inesperada: " + campos);
+  if (campos == "xmlcancdestinatario" && Param(r, "limite") == "1" && Param(r, "Visao") == "TvizNFe") {
+    auto doc = documentos_.find(chave);
+    if (doc == documentos_.end() || doc->second.xmlCancelamento.empty()) return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + doc->second.xmlCancelamento + "]]>" + d_);
+  }
   const bool porChave = campos == kChave && Param(r, "limite") == "1" && Param(r, "Visao").empty();
   if (!porChave && campos != kCCe) return Recusa(r, "campos ou filtro da consulta inesperados: " + campos);
   auto it = documentos_.find(chave);
@@ -890,10 +899,7 @@ PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
     return Texto(resposta);
   }
   if (d.situacao != "AUTORIZADA") return Texto(std::string("0") + d_ + "218" + d_ + "Rejeição: NFC-e já cancelada");
-  d.situacao = "CANCELADA";
-  d.nprotcanc = std::to_string(proximoProtocolo_++);
-  d.dtCancelamento = Agora();
-  cancelamentos_.push_back({form[0].second, form[1].second});
+  Cancelar(form[0].second, d, "NFe", form[1].second);
   return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a NFC-e");
 }
 
@@ -934,6 +940,56 @@ PeerReply GestorEdocPeer::IncluiCondutor(const RecordedRequest& r) {
   e.correcao = form[5].second + ";" + form[6].second;
   eventos_.push_back(e);
   return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));
+}
+
+void GestorEdocPeer::Cancelar(const std::string& chave, Documento& d, const std::string& tipo,
+                              const std::string& justificativa) {
+  d.situacao = "CANCELADA";
+  d.nprotcanc = std::to_string(proximoProtocolo_++);
+  d.dtCancelamento = Agora();
+  d.xmlCancelamento = "<procEvento" + tipo + " versao=\"" + (tipo == "CTe" ? "4.00" : "1.00") + "\"><evento" + tipo +
+                      "><infEvento><ch" + tipo + ">" + chave + "</ch" + tipo +
+                      "><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></evento" + tipo + "><retEvento" +
+                      tipo + "><infEvento><cStat>135</cStat><nProt>" + d.nprotcanc + "</nProt></infEvento></retEvento" +
+                      tipo + "></procEvento" + tipo + ">";
+  cancelamentos_.push_back({chave, justificativa});
+}
+
+PeerReply GestorEdocPeer::CancelaCTe(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 5 || form[0].first != "ChaveNota" || form[1].first != "Justificativa" || form[2].first != "fuso" ||
+      form[3].first != "CNPJ" || form[4].first != "Grupo")
+    return Recusa(r, "cancelamento de CT-e: esperados ChaveNota, Justificativa, fuso, CNPJ e Grupo");
+  auto it = documentos_.find(form[0].second);
+  if (it == documentos_.end()) return Excecao("EvizManCTeHandleNotFoundException", "Documento não encontrado");
+  Documento& d = it->second;
+  if (!recusaStatus_.empty()) {
+    const std::string resposta = std::string(1, d_) + recusaStatus_ + d_ + recusaDescricao_;
+    recusaStatus_.clear();
+    return Texto(resposta);
+  }
+  if (d.situacao != "AUTORIZADA") return Texto(std::string(1, d_) + "218" + d_ + "Rejeição: CT-e já está cancelado");
+  Cancelar(form[0].second, d, "CTe", form[1].second);
+  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a CT-e");
+}
+
+PeerReply GestorEdocPeer::ConsultaCTe(const RecordedRequest& r) {
+  static const std::string kChave =
+      "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,numero,serie";
+  std::lock_guard<std::mutex> l(m_);
+  const std::string filtro = Param(r, "Filtro"), campos = Param(r, "Campos");
+  if (Param(r, "limite") != "1" || filtro.rfind("chave=", 0) != 0) return Recusa(r, "consulta de CT-e inesperada");
+  auto it = documentos_.find(filtro.substr(6));
+  if (campos == "xmlctecancelamento" && Param(r, "Visao") == "TvizCTe") {
+    if (it == documentos_.end() || it->second.xmlCancelamento.empty()) return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + it->second.xmlCancelamento + "]]>" + d_);
+  }
+  if (campos != kChave || !Param(r, "Visao").empty()) return Recusa(r, "campos da consulta de CT-e inesperados");
+  if (it == documentos_.end()) return Texto("Nenhum registro encontrado");
+  const Documento& d = it->second;
+  return Texto(Linha({d.protocolo, it->first, d.cstat, d.motivo, d.situacao, d.email.empty() ? "Não" : "Sim", d.email,
+                      d.dtCancelamento, d.dtAutorizacao, d.numero, d.serie}));
 }
 
 std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos() const {
