@@ -26,6 +26,7 @@
 #include "erpdb/SeedNFeTx2.h"
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedCTeMDFe.h"
+#include "erpdb/SeedMDFeEnvio.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -293,6 +294,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedNFeTx2(*d);
       SeedEnvioNFe(*d);
       SeedCTeMDFe(*d);
+      SeedMDFeEnvio(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
       SeedImpressao(*d);

@@ -403,6 +403,8 @@ int DemoCamadas::Run() {
        &DemoCamadas::AverbacaoCTe},
       {"MDF-e em homologação: manifesto rodoviário assinado, autorizado, pago, encerrado e o DAMDFE em PDF",
        &DemoCamadas::MDFeHomologacao},
+      {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",
+       &DemoCamadas::MDFeGerenciador},
       {"relatórios: listagem em PDF e página da impressora de texto", &DemoCamadas::Relatorios},
       {"DANFE e DANFCE: as notas autorizadas em PDF e o NFC-e de exemplo com o QR code", &DemoCamadas::Danfe},
       {"DACTE e DAMDFE: o CT-e 4.00 e o MDF-e 3.00 de exemplo em PDF", &DemoCamadas::Dacte},
