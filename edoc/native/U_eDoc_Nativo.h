@@ -605,6 +605,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   virtual U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c);
   // After a refused CT-e cancellation: whether the CT-e is still authorised where it was issued.
   virtual bool cteAindaAutorizado(const std::string& chave);
+  // Voiding on a CT-e tab: the notice that the service is gone here; the CT-e voiding dialog, which
+  // voids through the document server, in the server screen.
+  virtual void inutilizarCTe();
   // The outcome of a derived answer record: its fields for the invoice `id`, marked as a
   // contingency emission when the answer's text says the mode's registration was accepted.
   void montarRetornoContingencia(int id, const std::string& texto, const U_KORDA::TRetornoManager& derivado,

@@ -765,8 +765,11 @@ void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
     validaRetornoCancelamentoMDFe(r.protocoloCancelamento, r.codigoRetorno, r.descricaoRetorno,
                                   vCancelamento.justificativa, id, r.dataCancelamento);
     Confirma();
-    setarSituacaoMDFeCancelado(id, Campo(c, "CHAVE_ACESSO"), r.XML ? r.XML->Text() : std::string(),
-                               r.dataCancelamento);
+    // The processed event the component keeps (event and answer, signed) is the cancellation's
+    // document; the bare answer only when the component wrote none.
+    std::string xml = LerBytes(fvizMDFe->GetDiretorioXmlDestinatario() + Campo(c, "CHAVE_ACESSO") + "-can.xml");
+    if (xml.empty() && r.XML) xml = r.XML->Text();
+    setarSituacaoMDFeCancelado(id, Campo(c, "CHAVE_ACESSO"), xml, r.dataCancelamento);
   } catch (const std::exception& e) {
     Desfaz();
     if (fvizMDFe && AindaAutorizado([&] { return fvizMDFe->ConsultarMDFe(Campo(c, "CHAVE_ACESSO")); }))
@@ -860,10 +863,7 @@ void TF_eDoc_Nativo::inutilizarFacade() {
     return;
   }
   if (contextoCTe()) {
-    ui::MessageDlg(
-        "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
-        "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001",
-        ui::TMsgDlgType::mtError, ui::mbOK);
+    inutilizarCTe();
     return;
   }
   U_Inutilizacao_eDoc::setarTipoInutilizacao(abaMostrada(TabSheetNFSe) ? 1 : 0);
@@ -880,6 +880,13 @@ void TF_eDoc_Nativo::inutilizarFacade() {
     throw;
   }
   f->Free();
+}
+
+void TF_eDoc_Nativo::inutilizarCTe() {
+  ui::MessageDlg(
+      "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
+      "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001",
+      ui::TMsgDlgType::mtError, ui::mbOK);
 }
 
 TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const std::string& aAno, const std::string& aCNPJCPF,

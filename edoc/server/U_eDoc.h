@@ -77,6 +77,7 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave) override;
   U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c) override;
   bool cteAindaAutorizado(const std::string& chave) override;
+  void inutilizarCTe() override;
 
  private:
   // Selects in the mode box the mode the server reports for the kind; a server that cannot be

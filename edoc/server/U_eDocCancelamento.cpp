@@ -1,10 +1,11 @@
-// The cancellation of the server-mode manager: the native screen's runs (selection checks,
+// The cancellation and voiding of the server-mode manager: the native screen's runs (selection checks,
 // confirmation, the ERP's record in one transaction with the request, the state setters) with the
 // document server as the transport. An invoice or CT-e whose answer was lost, came late or was a
 // 5xx is asked for by key before anything is decided, so a cancellation the server made is stored
 // and one it did not make leaves the document authorised: a retried cancellation is never sent
 // twice, and one that happened is never lost.
 #include "edoc/events/GestorEdoc.h"
+#include "edoc/events/U_Inutilizacao_CTe.h"
 #include "edoc/native/CamposNativo.h"
 #include "edoc/server/U_eDoc.h"
 #include "platform/rtl/DateUtils.h"
@@ -183,6 +184,19 @@ bool TF_eDoc::cteAindaAutorizado(const std::string& chave) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+// ---- voiding
+
+void TF_eDoc::inutilizarCTe() {
+  auto* f = ui::Create<U_Inutilizacao_CTe::TF_Inutilizacao_CTe>(this);
+  try {
+    f->ShowModal();
+  } catch (...) {
+    f->Free();
+    throw;
+  }
+  f->Free();
 }
 
 std::string TF_eDoc::ExtrairProtocolo(const std::string& xml) {

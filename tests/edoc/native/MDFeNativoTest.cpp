@@ -113,6 +113,25 @@ TEST_F(MDFeNativo, SendAuthorisesAndClosingStoresTheProtocol) {
     EXPECT_EQ(VerificarAssinaturaMDFe(mdfe, texto, "infEvento"), "");
   }
   EXPECT_TRUE(viuEncerramento);
+  // The closing's processed file the component keeps, against the processed event's schema.
+  const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.MDFE WHERE ID_MDFE = 4751");
+  const std::string enc = mdfe.tmp.Path() + "XmlDestinatario/" + chave + "-enc.xml";
+  EXPECT_EQ(XmllintMDFe(enc, "procEventoMDFe_v3.00.xsd"), "");
+}
+
+// An MDF-e the road authorised, cancelled: its stored cancellation is the processed event, signed
+// and valid against the processed event's schema.
+TEST_F(MDFeNativo, StoredCancellationPassesTheEventSchema) {
+  Tela({4751});
+  f->enviarMDFeFacade(*f->selecionarMDFe());
+  ASSERT_EQ(Situacao(4751), "A") << Log();
+  f->vCancelamento.confirmado = true;
+  f->vCancelamento.justificativa = "Viagem desfeita antes da saída do veículo";
+  f->executarCancelamentoMDFe(4751);
+  ASSERT_EQ(Situacao(4751), "C") << Log();
+  const std::string xml = Valor("SELECT XML_CANCELAMENTO FROM KORDA_FIS.MDFE WHERE ID_MDFE = 4751");
+  EXPECT_EQ(XmllintMDFe(mdfe.tmp.Write("canc-4751.xml", xml), "procEventoMDFe_v3.00.xsd"), "") << xml;
+  EXPECT_EQ(VerificarAssinaturaMDFe(mdfe, xml, "infEvento"), "");
 }
 
 // A refused send leaves the manifest in processing; "Resolve" settles it from the query (here:

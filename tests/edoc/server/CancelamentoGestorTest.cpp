@@ -171,4 +171,13 @@ TEST_F(CancelamentoGestor, CTeCancellationSurvivesLostLateAnd5xxAnswersAndRefusa
   EXPECT_TRUE(gestor.Recusas().empty());
 }
 
+// On a CT-e tab the voiding button opens the CT-e voiding dialog, which voids through the server,
+// instead of the native screen's notice that the service is gone.
+TEST_F(CancelamentoGestor, CTeVoidingOpensTheVoidingDialog) {
+  f->TabSheetCTe->TabVisible = true;
+  auto& d = telas.Usuario("expect-form F_Inutilizacao_CTe\nclose\n");
+  f->btnInutilizaClick();
+  EXPECT_TRUE(d.Finished());
+}
+
 }  // namespace
