@@ -374,6 +374,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   std::function<rtl::Variant(const std::string& sql)> PesquisarCondutor;
   bool pesquisarCondutor(rtl::Variant& codigo);
   void gravarCondutorMDFe(db::TQuery& condutor, double id);
+  // Whether the manifest already has a driver row of that CPF.
+  bool condutorGravado(db::TQuery& condutor, double id);
   // Re-opens the shown list and ticks the given manifests again.
   void reselecionarMDFe(db::TQuery& rows);
   // The SQL texts of the MDF-e road, for the schema tests.

@@ -76,6 +76,9 @@ const char* const kSqlDadosCondutorMDFe =
     "  JOIN KORDA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
     " WHERE F.CODIGO_FUNCIONARIO = :codigo_funcionario";
 
+const char* const kSqlCondutorGravadoMDFe =
+    "SELECT COUNT(*) QTDE FROM KORDA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = :id_mdfe AND CPF = :cpf";
+
 const char* const kSqlGravarCondutorMDFe =
     "INSERT INTO KORDA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
     "VALUES (KORDA_FIS.SQ_MDFE_MOTORISTA.NEXTVAL, :id_mdfe, :id_entidade, :nome, :cpf)";
@@ -112,6 +115,27 @@ void GravarProtocoloMDFe(const char* sql, double id, const std::string& data, co
 }
 
 db::TDatabase& Banco() { return db::TQuery("Data_Base").Database(); }
+
+// Whether the document server already registered this driver's inclusion on the manifest (an
+// earlier answer was lost after the work): the manifest's events at the server, by key.
+bool CondutorRegistrado(TF_eDoc_Nativo& f, const std::string& chave, const std::string& cpf) {
+  std::string resposta;
+  try {
+    resposta = f.getEdoc(GestorEdoc::CaminhoEventos(chave));
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (Edoc::validaExceptionSemRetornarExcecao(resposta)) return false;
+  rtl::TStringList linhas;
+  linhas.SetText(resposta);
+  for (const std::string& linha : linhas.Lines()) {
+    const std::vector<std::string> campos = GestorEdoc::DividirCampos(linha, f.delimitadorEdoc());
+    if (campos.size() > 6 && campos[2] == "ICO" && campos[4] == "135" &&
+        linha.find("<CPF>" + cpf + "</CPF>") != std::string::npos)
+      return true;
+  }
+  return false;
+}
 
 // The driver-inclusion event's sequence numbers tried before giving up on duplicates (573).
 constexpr int kTentativasSequenciaCondutor = 20;
@@ -627,17 +651,40 @@ void TF_eDoc_Nativo::incluirCondutorMDFe(db::TQuery& rows) {
       q.Open();
       exibirLog("Carregando dados Condutor...", ui::clBlack);
       exibirLog("Recebendo Retorno...", ui::clBlack);
+      const std::string chave = Campo(q, "CHAVE_ACESSO"), cpf = Campo(condutor, "CPF_CNPJ");
+      if (CondutorRegistrado(*this, chave, cpf)) {
+        // Already at the server: no second event; the row is stored unless it is there.
+        if (!condutorGravado(condutor, id)) gravarCondutorMDFe(condutor, id);
+        if (base.InTransaction()) base.Commit();
+        exibirLog("Condutor " + Campo(condutor, "NOME") + " já incluído na MDFe " + Campo(rows, "NUMERO_MDFE") + ".",
+                  ui::clGreen);
+        continue;
+      }
       // A sequence the manifest already used answers 573: the next one is tried, a bounded number
       // of times. Name and CPF go URL-encoded (a name may hold "&").
       std::string resposta;
+      bool registradoSemResposta = false;
+      int semResposta = 0;
       for (int sequencia = 1;; ++sequencia) {
-        resposta = postEdoc("/EdocAPIWeb/mdfe/inccond",
-                            {"ChaveNota=" + GestorEdoc::CodificarUrl(Campo(q, "CHAVE_ACESSO")) +
-                             "&DHEvento=" + GestorEdoc::CodificarUrl(Campo(q, "DATA_HORA_EVENTO")) +
-                             "&NumProtocolo=" + GestorEdoc::CodificarUrl(Campo(q, "NUMERO_PROTOCOLO")) +
-                             "&SequenciaEvento=" + std::to_string(sequencia) + "&Documento=ICO" +
-                             "&NomeCondutor=" + GestorEdoc::CodificarUrl(Campo(condutor, "NOME")) +
-                             "&CPFCondutor=" + GestorEdoc::CodificarUrl(Campo(condutor, "CPF_CNPJ"))});
+        try {
+          resposta = postEdoc("/EdocAPIWeb/mdfe/inccond",
+                              {"ChaveNota=" + GestorEdoc::CodificarUrl(chave) +
+                               "&DHEvento=" + GestorEdoc::CodificarUrl(Campo(q, "DATA_HORA_EVENTO")) +
+                               "&NumProtocolo=" + GestorEdoc::CodificarUrl(Campo(q, "NUMERO_PROTOCOLO")) +
+                               "&SequenciaEvento=" + std::to_string(sequencia) + "&Documento=ICO" +
+                               "&NomeCondutor=" + GestorEdoc::CodificarUrl(Campo(condutor, "NOME")) +
+                               "&CPFCondutor=" + GestorEdoc::CodificarUrl(cpf)});
+        } catch (const std::exception&) {
+          // No answer: the server's events say whether the inclusion was made; when it was not,
+          // the same sequence is asked once more.
+          if (CondutorRegistrado(*this, chave, cpf)) {
+            registradoSemResposta = true;
+            break;
+          }
+          if (++semResposta > 1) throw;
+          --sequencia;
+          continue;
+        }
         Edoc::validaException(resposta, delimitador);
         const std::vector<std::string> campos = GestorEdoc::DividirCampos(resposta, delimitadorEdoc());
         const bool duplicado = std::find(campos.begin(), campos.end(), "573") != campos.end();
@@ -649,7 +696,7 @@ void TF_eDoc_Nativo::incluirCondutorMDFe(db::TQuery& rows) {
       }
       // A refused event is no inclusion: the driver is stored only when the event was registered.
       const std::vector<std::string> campos = GestorEdoc::DividirCampos(resposta, delimitadorEdoc());
-      if (std::find(campos.begin(), campos.end(), "135") == campos.end())
+      if (!registradoSemResposta && std::find(campos.begin(), campos.end(), "135") == campos.end())
         throw rtl::Exception("Atenção! A inclusão do condutor na MDFe " + Campo(rows, "NUMERO_MDFE") +
                              " foi recusada: " + resposta);
       gravarCondutorMDFe(condutor, id);
@@ -661,6 +708,15 @@ void TF_eDoc_Nativo::incluirCondutorMDFe(db::TQuery& rows) {
       throw rtl::Exception(e.what());
     }
   }
+}
+
+bool TF_eDoc_Nativo::condutorGravado(db::TQuery& condutor, double id) {
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(kSqlCondutorGravadoMDFe);
+  q.ParamByName("id_mdfe").SetAsFloat(id);
+  q.ParamByName("cpf").SetAsString(Campo(condutor, "CPF_CNPJ"));
+  q.Open();
+  return Numero(q, "QTDE") > 0;
 }
 
 void TF_eDoc_Nativo::gravarCondutorMDFe(db::TQuery& condutor, double id) {
@@ -697,6 +753,7 @@ std::vector<std::pair<std::string, std::string>> TF_eDoc_Nativo::SqlDoMDFe() {
           {"Q_PesquisaCondutor", kSqlPesquisaCondutor},
           {"Q_DadosCondutorMDFe", kSqlDadosCondutorMDFe},
           {"Q_GravarCondutorMDFe", kSqlGravarCondutorMDFe},
+          {"Q_CondutorGravadoMDFe", kSqlCondutorGravadoMDFe},
           {"Q_FormaEmissaoMDFe", kSqlFormaEmissaoMDFe},
           {"Q_ProcessamentoMDFe", kSqlProcessamentoMDFe},
           {"Q_XmlMDFe", kSqlXmlMDFe},

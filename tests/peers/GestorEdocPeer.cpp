@@ -938,6 +938,10 @@ PeerReply GestorEdocPeer::IncluiCondutor(const RecordedRequest& r) {
       return Texto(Linha({"REJEITADA", "", "573", "Rejeição: Duplicidade de evento"}));
   Evento e = NovoEvento(chave, "ICO", form[1].second, seq, "Evento registrado e vinculado a MDF-e");
   e.correcao = form[5].second + ";" + form[6].second;
+  std::string nome;
+  for (char c : form[5].second) nome += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  e.xml = "<evIncCondutorMDFe><descEvento>Inclusao Condutor</descEvento><condutor><xNome>" + nome + "</xNome><CPF>" +
+          form[6].second + "</CPF></condutor></evIncCondutorMDFe>";
   eventos_.push_back(e);
   return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));
 }

@@ -219,12 +219,47 @@ TEST_F(MDFeNativo, DriverInclusionThroughTheDocumentServer) {
   // The look-up lists the employees of the driver job.
   EXPECT_NE(sqlPesquisa.find("CODIGO_FUNCAO_MOTORISTA"), std::string::npos);
 
+  // An answer lost (here the first refusal as a duplicate): the server's events say whether the
+  // driver is there, the same sequence is asked again, the row is stored once; asked again after
+  // that, no second event and no second row. Then an answer lost after the server did the work.
+  telas.Db().Exec({"INSERT INTO KORDA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE) VALUES "
+                   "(4780, 'MARIA <CONDUTORA>', '11144477735', 'F')",
+                   "INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, ID_ENTIDADE, CODIGO_FUNCIONARIO, CODIGO_FUNCAO) "
+                   "VALUES ('MARIA', 'MARIA <CONDUTORA>', 4780, 478, 12)"});
+  f->PesquisarCondutor = [](const std::string&) { return rtl::Variant(478); };
+  auto eventosDe = [&](const std::string& cpf) {
+    int n = 0;
+    for (const auto& e : gestor.Eventos()) n += e.tipo == "ICO" && e.correcao.find(cpf) != std::string::npos;
+    return n;
+  };
+  for (int vez = 0; vez < 2; ++vez) {
+    if (vez == 0) gestor.Falha(peers::GestorEdocFalha::Derruba, 0, "/EdocAPIWeb/mdfe/inccond");
+    MarcarTodos();
+    f->incluirCondutorMDFe(*f->selecionarMDFe());
+    EXPECT_EQ(eventosDe("11144477735"), 1) << Log();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 4751 AND ID_ENTIDADE = 4780"), "1")
+        << Log();
+  }
+  // A manifest without events at the server (another key): its first sequence does the work and
+  // the answer is dropped.
+  telas.Db().Exec({"UPDATE KORDA_VEN.ENTIDADE SET CPF_CNPJ = '52998224725' WHERE ID_ENTIDADE = 4780",
+                   "UPDATE KORDA_FIS.MDFE SET CHAVE_ACESSO = '" + erpdb::ChaveDocumentoTransporte(58, 4753, 4753) +
+                       "' WHERE ID_MDFE = 4751"});
+  const int eventos = static_cast<int>(gestor.Eventos().size());
+  gestor.Falha(peers::GestorEdocFalha::Derruba, 0, "/EdocAPIWeb/mdfe/inccond");
+  MarcarTodos();
+  f->incluirCondutorMDFe(*f->selecionarMDFe());
+  EXPECT_EQ(eventosDe("52998224725"), 1) << Log();
+  EXPECT_EQ(static_cast<int>(gestor.Eventos().size()), eventos + 1);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 4751 AND CPF = '52998224725'"), "1");
+
   // Not authorised: the warning, no event, no driver.
   telas.Db().Exec({"UPDATE KORDA_FIS.MDFE SET SITUACAO_MDFE = 'E' WHERE ID_MDFE = 4751"});
   telas.Usuario("expect-contains \"inserir um novo condutor para uma MDFe na situação\"\nanswer OK\n");
   MarcarTodos();
   f->incluirCondutorMDFe(*f->selecionarMDFe());
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 4751 AND ID_ENTIDADE = 4779"), "1");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 4751 AND ID_ENTIDADE IN (4779, 4780)"),
+            "3");
 }
 
 // An invoice or CT-e travels while any of its manifests is neither in typing nor cancelled: a
