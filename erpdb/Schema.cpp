@@ -28,6 +28,7 @@
 #include "erpdb/SeedNFeTx2.h"
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedCTeMDFe.h"
+#include "erpdb/SeedMDFeEnvio.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +297,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedNFeTx2(*d);
       SeedEnvioNFe(*d);
       SeedCTeMDFe(*d);
+      SeedMDFeEnvio(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
       SeedCupomNFCe(*d);

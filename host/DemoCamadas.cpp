@@ -432,6 +432,8 @@ int DemoCamadas::Run() {
        &DemoCamadas::EnvioNFeGerenciador},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
        "eDoc", &DemoCamadas::CTeGerenciador},
+      {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",
+       &DemoCamadas::MDFeGerenciador},
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
        "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
        "abastecimento do CT-e 49501",

@@ -69,6 +69,8 @@ class DemoCamadas {
   void NFeHomologacao();
   void CTeHomologacao();
   void MDFeHomologacao();
+  // MDF-e 4751 of manifest 4790 sent by the native manager, given a driver and closed.
+  void MDFeGerenciador();
   void AverbacaoCTe();
   void Boletos();
   void EmissaoBoletos();

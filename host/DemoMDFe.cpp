@@ -16,6 +16,7 @@
 #include "platform/crypto/XmlSigner.h"
 #include "platform/xml/SchemaValidator.h"
 #include "tests/peers/SefazMDFePeer.h"
+#include "host/DemoMDFe.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ std::string Tag(const std::string& aTexto, const std::string& aTag) {
 }
 
 // The server list of an environment naming the played services for the manifest's state.
-std::string ListaServidores(const std::string& aBase, bool aProducao) {
+std::string ListaServidoresMDFe(const std::string& aBase, bool aProducao) {
   std::string t = std::string("[Geral]\r\nendereco=") + vizMDFe::EnderecoPortalMDFe(aProducao) + "\r\n[SP]\r\n";
   for (const char* s : {"MDFeStatusServico", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsulta",
                         "MDFeRecepcaoEvento", "MDFeConsultaNaoEncerradas", "MDFeConsultaDFe"})
@@ -43,9 +44,45 @@ std::string ListaServidores(const std::string& aBase, bool aProducao) {
   return t + "MDFeConsultaQrCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\r\n";
 }
 
+}  // namespace
+
+SefazMDFeLocal::SefazMDFeLocal(const fs::path& aBase, const std::string& aSenha) : base(aBase), senha(aSenha) {
+  fs::remove_all(base);
+  esquemasOficiais = (fs::path(vizPaths::SchemasDir()) / "mdfe" / "v3.00").string();
+  const fs::path esquemas = base / "Esquemas" / "3.00a";
+  fs::create_directories(esquemas);
+  for (const auto& e : fs::directory_iterator(esquemasOficiais)) fs::copy_file(e.path(), esquemas / e.path().filename());
+  certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates(senha), (base / "certs").string());
+  peers::SefazMDFePeerOptions o;
+  o.CertFile = certs.serverCertPem;
+  o.KeyFile = certs.serverKeyPem;
+  o.ClientCAFile = certs.caPem;
+  o.SchemaDir = esquemasOficiais;
+  sefaz = std::make_unique<peers::SefazMDFePeer>(o);
+  vizPaths::SaveToFile(ListaServidoresMDFe(sefaz->Url(""), false), (base / "mdfeServidoresHom.ini").string());
+  vizPaths::SaveToFile(ListaServidoresMDFe(sefaz->Url(""), true), (base / "mdfeServidoresProd.ini").string());
+}
+
+void SefazMDFeLocal::Configurar(vizMDFe::TvizMDFe& m) const {
+  m.UF = "SP";
+  m.CNPJ = "12345678000195";
+  m.ArquivoServidoresHom = (base / "mdfeServidoresHom.ini").string();
+  m.ArquivoServidoresProd = (base / "mdfeServidoresProd.ini").string();
+  m.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
+  m.SetDiretorioLog((base / "trocas").string() + "/");
+  m.SetDiretorioLogErro((base / "LogErro").string() + "/");
+  m.SetDiretorioTemporario((base / "Temp").string() + "/");
+  m.SetDiretorioXmlDestinatario((base / "XmlDestinatario").string() + "/");
+  m.CaminhoCertificado = certs.companyPfx;
+  m.SenhaCertificado = senha;
+  m.ArquivoCAConfiavel = certs.caPem;
+  m.ValidarEsquemaAntesEnvio = true;
+  m.AtualizarArquivoServidores = false;
+}
+
 // Throws unless the processed file at aArquivo verifies and validates against aEsquema.
-void ConferirProcessado(const fs::path& aArquivo, const std::string& aEsquemas, const char* aEsquema,
-                        const char* aElemento) {
+void ConferirProcessadoMDFe(const fs::path& aArquivo, const std::string& aEsquemas, const char* aEsquema,
+                            const char* aElemento) {
   if (!fs::exists(aArquivo)) throw std::runtime_error("arquivo não gravado: " + aArquivo.string());
   const std::string texto = vizPaths::LoadFromFile(aArquivo.string());
   xml::SchemaValidator v(aEsquemas);
@@ -56,46 +93,18 @@ void ConferirProcessado(const fs::path& aArquivo, const std::string& aEsquemas, 
     throw std::runtime_error(aArquivo.filename().string() + ": a assinatura de " + aElemento + " não confere");
 }
 
-}  // namespace
 #endif
 
 void DemoCamadas::MDFeHomologacao() {
 #if KORDA_DEMO_SEFAZ
-  const fs::path base = fs::absolute(fs::path(out_) / "mdfe-homologacao");
-  fs::remove_all(base);
-  const std::string esquemasOficiais = (fs::path(vizPaths::SchemasDir()) / "mdfe" / "v3.00").string();
-  const fs::path esquemas = base / "Esquemas" / "3.00a";
-  fs::create_directories(esquemas);
-  for (const auto& e : fs::directory_iterator(esquemasOficiais)) fs::copy_file(e.path(), esquemas / e.path().filename());
-
-  const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
-  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
-  peers::SefazMDFePeerOptions o;
-  o.CertFile = arquivos.serverCertPem;
-  o.KeyFile = arquivos.serverKeyPem;
-  o.ClientCAFile = arquivos.caPem;
-  o.SchemaDir = esquemasOficiais;
-  peers::SefazMDFePeer sefaz(o);
-  vizPaths::SaveToFile(ListaServidores(sefaz.Url(""), false), (base / "mdfeServidoresHom.ini").string());
-  vizPaths::SaveToFile(ListaServidores(sefaz.Url(""), true), (base / "mdfeServidoresProd.ini").string());
-  Linha("korda-host:   SEFAZ de homologação do MDF-e em " + sefaz.Url() + " (TLS com certificado de cliente)");
+  const SefazMDFeLocal local(fs::absolute(fs::path(out_) / "mdfe-homologacao"), "1234");
+  const fs::path& base = local.base;
+  const std::string& esquemasOficiais = local.esquemasOficiais;
+  Linha("korda-host:   SEFAZ de homologação do MDF-e em " + local.sefaz->Url() + " (TLS com certificado de cliente)");
 
   // The example manifest is of the kit's example company, in São Paulo.
   vizMDFe::TvizMDFe mdfe;
-  mdfe.UF = "SP";
-  mdfe.CNPJ = "12345678000195";
-  mdfe.ArquivoServidoresHom = (base / "mdfeServidoresHom.ini").string();
-  mdfe.ArquivoServidoresProd = (base / "mdfeServidoresProd.ini").string();
-  mdfe.SetDiretorioEsquemas((base / "Esquemas").string() + "/");
-  mdfe.SetDiretorioLog((base / "trocas").string() + "/");
-  mdfe.SetDiretorioLogErro((base / "LogErro").string() + "/");
-  mdfe.SetDiretorioTemporario((base / "Temp").string() + "/");
-  mdfe.SetDiretorioXmlDestinatario((base / "XmlDestinatario").string() + "/");
-  mdfe.CaminhoCertificado = arquivos.companyPfx;
-  mdfe.SenhaCertificado = "1234";
-  mdfe.ArquivoCAConfiavel = arquivos.caPem;
-  mdfe.ValidarEsquemaAntesEnvio = true;
-  mdfe.AtualizarArquivoServidores = false;
+  local.Configurar(mdfe);
   const std::string status = mdfe.StatusDoServicoMDFe();
   Linha("korda-host:   status do serviço: " + Tag(status, "cStat") + " " + Tag(status, "xMotivo"));
 
@@ -115,7 +124,7 @@ void DemoCamadas::MDFeHomologacao() {
   if (!fs::exists(processado))
     throw std::runtime_error("MDF-e " + chave + " sem arquivo processado: " + mdfe.ErroArquivoDestinatario + " " +
                              retorno);
-  ConferirProcessado(processado, esquemasOficiais, "procMDFe_v3.00.xsd", "infMDFe");
+  ConferirProcessadoMDFe(processado, esquemasOficiais, "procMDFe_v3.00.xsd", "infMDFe");
   Linha("korda-host:   " + fs::relative(processado, fs::path(out_)).string() + " (assinatura conferida, procMDFe válido)");
 
   // The payment of the operation to the carrier, from its TX2, with the manifest's protocol.
@@ -127,7 +136,7 @@ void DemoCamadas::MDFeHomologacao() {
   const std::string pagto = mdfe.PagamentoOperacaoMDFePorTX2(chave, "2026-12-18T17:00:00", "1", "", tx2Pagto);
   Linha("korda-host:   pagamento da operação (TX2, 2 parcelas): " + Tag(pagto, "cStat") + " " + Tag(pagto, "xMotivo"));
   const fs::path pagamento = destinatarios / (chave + "-pagtoop.xml");
-  ConferirProcessado(pagamento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
+  ConferirProcessadoMDFe(pagamento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
   Linha("korda-host:   " + fs::relative(pagamento, fs::path(out_)).string() +
         " (assinatura conferida, procEventoMDFe válido)");
 
@@ -136,7 +145,7 @@ void DemoCamadas::MDFeHomologacao() {
       mdfe.EncerrarMDFe(chave, nProt, "2026-12-18T18:00:00", "1", "2026-12-18", "31", "3106200", "", "0");
   Linha("korda-host:   encerramento em BELO HORIZONTE/MG: " + Tag(enc, "cStat") + " " + Tag(enc, "xMotivo"));
   const fs::path encerramento = destinatarios / (chave + "-enc.xml");
-  ConferirProcessado(encerramento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
+  ConferirProcessadoMDFe(encerramento, esquemasOficiais, "procEventoMDFe_v3.00.xsd", "infEvento");
   const std::string consulta = mdfe.ConsultarMDFe(chave);
   Linha("korda-host:   consulta pela chave: " + Tag(consulta, "cStat") + " " + Tag(consulta, "xMotivo"));
   // The DF-e distribution to the contracting party: the manifest, its payment and its closing, kept

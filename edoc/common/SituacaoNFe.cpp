@@ -88,17 +88,22 @@ const char* const kTodos[] = {kProcessamento, kAutorizada, kDenegada, kDigitacao
 
 // Runs the block with the parameters the caller binds; a failure becomes the step's own text.
 void Bloco(const char* sql, const std::string& prefixo, const std::function<void(db::TQuery&)>& parametros) {
+  executarBlocoSituacao(sql, prefixo + "\r", parametros);
+}
+
+}  // namespace
+
+void executarBlocoSituacao(const std::string& sql, const std::string& prefixo,
+                           const std::function<void(db::TQuery&)>& parametros) {
   try {
     db::TQuery q("Data_Base");
     q.SQL.SetText(sql);
     parametros(q);
     q.ExecSQL();
   } catch (const std::exception& e) {
-    throw rtl::Exception(prefixo + "\r" + e.what());
+    throw rtl::Exception(prefixo + e.what());
   }
 }
-
-}  // namespace
 
 void setarSituacaoNFeProcessamento(double id) {
   Bloco(kProcessamento, "Problemas ao setar a NFe em processamento", [&](db::TQuery& q) {

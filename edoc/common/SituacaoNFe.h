@@ -3,11 +3,22 @@
 // they send, resolve, print and cancel: each is one block on the "Data_Base" connection with its
 // values bound, committed by itself; a failure is raised as rtl::Exception whose text starts with
 // the step's own line and a carriage return, followed by the database's message.
+#include <functional>
 #include <string>
 
 #include "platform/rtl/StringList.h"
 
+namespace db {
+class TQuery;
+}
+
 namespace Edoc {
+
+// Runs one state-change block on "Data_Base" with the values `parametros` binds; a failure is
+// raised as rtl::Exception with the prefix (the step's line and its separator) before the
+// database's message. The other documents' setters (CT-e, MDF-e) are made of it too.
+void executarBlocoSituacao(const std::string& sql, const std::string& prefixo,
+                           const std::function<void(db::TQuery&)>& parametros);
 
 // "P", with the database user (trimmed) as the transmitting user.
 void setarSituacaoNFeProcessamento(double id);

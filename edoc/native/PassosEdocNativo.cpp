@@ -23,8 +23,6 @@ TGerarBoletos& Boletos() {
 
 }  // namespace
 
-void IPassosEdocNativo::enviarMDFeFacade(TF_eDoc_Nativo&, db::TQuery&) { Indisponivel("MDF-e"); }
-void IPassosEdocNativo::resolverMDFeFacade(TF_eDoc_Nativo&, db::TQuery&) { Indisponivel("MDF-e"); }
 void IPassosEdocNativo::enviarNFSeFacade(TF_eDoc_Nativo&) { Indisponivel("NFS-e"); }
 void IPassosEdocNativo::resolverNFSeFacade(TF_eDoc_Nativo&) { Indisponivel("NFS-e"); }
 

@@ -213,7 +213,7 @@ const char* const kSqlCTeSelecionado =
 
 const char* const kSqlMDFeSelecionado =
     "SELECT M.ID_MDFE, M.SITUACAO_MDFE, M.FORMA_EMISSAO, M.NUMERO_MDFE, M.CHAVE_ACESSO, M.ARQUIVO_MDFE,\n"
-    "       M.CODIGO_EMPRESA\n"
+    "       M.CODIGO_EMPRESA, M.SEQUENCIAL_ROMANEIO, M.NUMERO_PROTOCOLO\n"
     "  FROM KORDA_FIS.MDFE M\n"
     " WHERE M.ID_MDFE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1)\n"
     " ORDER BY M.NUMERO_MDFE";
@@ -694,7 +694,7 @@ void TF_eDoc_Nativo::mostrarSomenteAba(ui::TTabSheet* aba) {
 }
 
 db::TQuery* TF_eDoc_Nativo::retornarListaAtiva() {
-  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem})
+  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_MDFe})
     if (q->Active() && !q->IsEmpty()) return q;
   return nullptr;
 }
@@ -863,6 +863,16 @@ bool TF_eDoc_Nativo::abrirListaCTe(ui::TTabSheet* aba, db::TQuery& lista, const 
 }
 
 void TF_eDoc_Nativo::prepararFamilia(const std::string& familia) {
+  if (familia == "mdfe") {
+    VerificaVencimentoCertificado(familia);
+    carregarMotivosContingencia();
+    carregarModosMDFe();
+    selecionarPrimeiroModo();
+    verificarStatusServicoMDFe();
+    mostrarMotivoContingencia(fvizMDFe.get());
+    mostrarAmbiente(fvizMDFe.get());
+    return;
+  }
   const bool cte = familia == "cte";
   Edoc::IComponenteFiscal* componente = cte ? static_cast<Edoc::IComponenteFiscal*>(fvizCTe.get()) : fvizNFe.get();
   VerificaVencimentoCertificado(familia);
@@ -893,11 +903,6 @@ void TF_eDoc_Nativo::gerenciarCTe() {
 void TF_eDoc_Nativo::gerenciarNFSe(int) {
   Release();
   throw rtl::Exception("O gerenciamento de NFS-e ainda não está disponível no Gerenciador e-Doc nativo.");
-}
-
-void TF_eDoc_Nativo::gerenciarMDFe() {
-  Release();
-  throw rtl::Exception("O gerenciamento de MDF-e ainda não está disponível no Gerenciador e-Doc nativo.");
 }
 
 void TF_eDoc_Nativo::gerenciarOrdemCompra(int) {
@@ -1144,12 +1149,6 @@ void TF_eDoc_Nativo::validarRegraTransportadora(double id) {
   Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog).validarRegraTransportadora(id);
 }
 
-db::TQuery* TF_eDoc_Nativo::selecionarMDFe() {
-  U_KORDA::LimpaClausulaIn(1);
-  Q_MDFeSelecionado.Close();
-  Q_MDFeSelecionado.Open();
-  return &Q_MDFeSelecionado;
-}
 
 // ---- the controller's maker
 

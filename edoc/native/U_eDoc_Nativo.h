@@ -367,6 +367,49 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The CT-e TX2 builder of the screen (the server screen's adds the billing addresses).
   Edoc::TGeradorTx2CTe& geradorCTe();
 
+  // ---- the MDF-e road (U_eDoc_NativoMDFe.cpp)
+  // The tab's list (the manifests of IN-list key 16 closed for typing) and its grid, made once.
+  db::TQuery Q_MDFe{"Data_Base"}, Q_EncerramentoMDFe{"Data_Base"}, Q_DadosCondutorMDFe{"Data_Base"};
+  data::TDataSource DS_MDFe;
+  ui::TDBGrid* cxGridDBTMDFe = nullptr;
+  void criarListaMDFe();
+  // The selection check of a send ("E") or resolve ("R"); false after its warnings.
+  bool verificaSelecaoMDFe(const std::string& operacao);
+  void enviarMDFeFacade(db::TQuery& rows);
+  // Builds, sends and applies every selected manifest in the grid's order (the last outcome).
+  void enviarLoteMDFe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno);
+  void gerarTx2MDFe(Edoc::TMDFe& m, const std::string& lote);
+  void resolverMDFeFacade(db::TQuery& rows);
+  void resolverMDFe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno,
+                    const std::string& numero);
+  void consultarMDFe(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id);
+  void atualizarSituacaoMDFe(const U_KORDA::TRetornoManager& r, bool resolvendo);
+  void exibirRetornoMDFe(const U_KORDA::TRetornoManager& r);
+  // Row setters, each one committed block.
+  void setarFormaEmissaoMDFe(Edoc::TMDFe& m);
+  void setarSituacaoMDFeProcessamento(double id);
+  void setarSituacaoMDFeAutorizado(const U_KORDA::TRetornoManager& r);
+  void setarSituacaoMDFeEncerrado(const U_KORDA::TRetornoManager& r);
+  void gravarXmlMDFe(double id, const std::string& xml);
+  // Closing ("Encerra"): each selected manifest in its own transaction.
+  void btnEncerraClick();
+  void encerrarFacade();
+  void encerrarMDFeSelecionados(db::TQuery& rows);
+  void encerrarMDFe(double id);
+  // Driver inclusion through the document server ("Inserir Condutor").
+  void btnInserirCondutorClick();
+  void incluirCondutorMDFe(db::TQuery& rows);
+  // The driver look-up (the employee's code; Null when cancelled); tests put an answer.
+  std::function<rtl::Variant(const std::string& sql)> PesquisarCondutor;
+  bool pesquisarCondutor(rtl::Variant& codigo);
+  void gravarCondutorMDFe(db::TQuery& condutor, double id);
+  // Whether the manifest already has a driver row of that CPF.
+  bool condutorGravado(db::TQuery& condutor, double id);
+  // Re-opens the shown list and ticks the given manifests again.
+  void reselecionarMDFe(db::TQuery& rows);
+  // The SQL texts of the MDF-e road, for the schema tests.
+  static std::vector<std::pair<std::string, std::string>> SqlDoMDFe();
+
   // ---- cancellation, voiding and billing undo (U_eDoc_NativoCancelamento.cpp)
   // The settings of the cancellation run in progress, from the dialog.
   struct TConfiguracaoCancelamento {
@@ -601,6 +644,23 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                                         const U_KORDA::TRetornoManager& resposta);
   // After an authorised outcome was stored on the invoice.
   virtual void gravarXmlAutorizada(const U_KORDA::TRetornoManager&) {}
+  // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
+  struct TCancelamentoTransporte {
+    // The invoice as the transport then knows it ("C" when cancelled there).
+    U_KORDA::TRetornoManager documento;
+    std::string xml;       // the cancellation XML to store with it
+    std::string mensagem;  // the line the run logs, green when cancelled, red otherwise
+    bool gravar = true;    // false: cancelled there, its state is brought by a later resolve
+  };
+  virtual TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave);
+  // The CT-e's cancellation request (c: Q_CancelamentoCTe on the CT-e): the answer read into a
+  // record (code, protocol, message, date and XML of the cancellation).
+  virtual U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c);
+  // After a refused CT-e cancellation: whether the CT-e is still authorised where it was issued.
+  virtual bool cteAindaAutorizado(const std::string& chave);
+  // Voiding on a CT-e tab: the notice that the service is gone here; the CT-e voiding dialog, which
+  // voids through the document server, in the server screen.
+  virtual void inutilizarCTe();
   // The outcome of a derived answer record: its fields for the invoice `id`, marked as a
   // contingency emission when the answer's text says the mode's registration was accepted.
   void montarRetornoContingencia(int id, const std::string& texto, const U_KORDA::TRetornoManager& derivado,

@@ -50,13 +50,6 @@ const char* const kSqlCancelamento =
     "  LEFT JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal";
 
-const char* const kSqlMDFeDocumentos =
-    "SELECT M.ID_MDFE, M.SITUACAO_MDFE, KORDA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
-    "  FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
-    "  JOIN KORDA_FIS.MDFE M ON M.ID_MDFE = D.ID_MDFE\n"
-    " WHERE (:ID_CTE = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL) OR (:ID_NOTA_FISCAL = 0 AND D.ID_CTE = :ID_CTE)\n"
-    " ORDER BY M.ID_MDFE DESC";
-
 // The cancellation answer's protocol, justification, user and date on a CT-e or MDF-e row.
 void GravarRetornoCancelamento(const std::string& tabela, const std::string& situacao, const std::string& chave,
                                double id, const std::string& protocolo, const std::string& justificativa,
@@ -265,17 +258,6 @@ bool TF_eDoc_Nativo::VerificaBO(int AID_NFe) {
   return Numero(q, "QTDE") > 0;
 }
 
-bool TF_eDoc_Nativo::possuiMDFeAtivo(double id_cte, double id_nota_fiscal) {
-  Q_MDFeDocumentos.Close();
-  Q_MDFeDocumentos.SQL.SetText(kSqlMDFeDocumentos);
-  Q_MDFeDocumentos.ParamByName("ID_NOTA_FISCAL").SetAsFloat(id_nota_fiscal);
-  Q_MDFeDocumentos.ParamByName("ID_CTE").SetAsFloat(id_cte);
-  Q_MDFeDocumentos.Open();
-  if (Q_MDFeDocumentos.IsEmpty()) return false;
-  const std::string s = Campo(Q_MDFeDocumentos, "SITUACAO_MDFE");
-  return s != "D" && s != "C";
-}
-
 void TF_eDoc_Nativo::gerenciaCancelamento(db::TQuery& q) {
   abrirParametros();
   Q_ParametrosVendas.Close();
@@ -318,58 +300,27 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
   if (!FIs_NFCe) setarSituacaoNFeProcessamento(id);
   vCancelamento.ultimaMensagem.clear();
   if (!vCancelamento.confirmado) return;
-  TRetornoManager evento, consulta;
   try {
     exibirLog("Configurando Cancelamento...", ui::clBlack);
     IniciaTransacao();
     exibirLog("Carregando dados Cancelamento...", ui::clBlack);
     exibirLog("Recebendo Retorno...", ui::clBlack);
     const std::string chave = Campo(Q_cancelamento, "CHAVE_ACESSO");
-    const std::string dataHora = U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor());
-    std::string resposta;
-    // The ERP's record runs inside the transaction, before the event: a refused event leaves the
-    // ERP as it was. An NFC-e's coupon is cancelled in the same transaction for the same reason.
-    if (FIs_NFCe) {
+    // The ERP's record runs inside the transaction, before the request: a refused cancellation
+    // leaves the ERP as it was. An NFC-e's coupon is cancelled in the same transaction for the
+    // same reason.
+    if (FIs_NFCe)
       setarSituacaoCupomCancelado(Numero(Q_cancelamento, "ID_CUPOM"),
                                   rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", U_KORDA::DataHoraServidor()),
                                   U_KORDA::UsuarioAtual(), vCancelamento.justificativa);
-      if (!fvizNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
-      resposta = fvizNFCe->CancelarNF(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"), vCancelamento.justificativa,
-                                      dataHora, 1, Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
-    } else {
+    else
       registrarCancelamentoNFe(static_cast<int>(id), Q_cancelamento.FieldByName("DATA_CANCELAMENTO_NFE")->AsDateTime());
-      if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
-      resposta = fvizNFe->CancelarNFeEvento(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"),
-                                            vCancelamento.justificativa, dataHora, 1,
-                                            Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
-    }
-    U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, evento);
-    try {
-      const std::string c = FIs_NFCe ? fvizNFCe->ConsultarNF(chave) : fvizNFe->ConsultarNF(chave);
-      TRetornoManager lido;
-      U_RetornoEdoc::lerRetornoConsultaDocumento(c, lido);
-      converterRetornoNFe(lido, consulta, id);
-    } catch (const std::exception&) {
-      consulta = TRetornoManager{};
-      if (resposta.find("135") != std::string::npos) {
-        const std::size_t p = resposta.find("<infEvento");
-        const std::size_t f = resposta.find("</infEvento>");
-        const std::string inf = p != std::string::npos && f != std::string::npos ? resposta.substr(p, f - p) : resposta;
-        consulta.protocoloCancelamento = U_RetornoEdoc::extrairValorTag(inf, "<nProt", "</nProt");
-        consulta.situacao = U_RetornoEdoc::retornarSituacaoPorCodigo(
-            rtl::StrToIntDef(U_RetornoEdoc::extrairValorTag(inf, "<cStat", "</cStat"), 0));
-        consulta.descricaoSituacao = U_RetornoEdoc::extrairValorTag(inf, "<xMotivo", "</xMotivo");
-        consulta.dataCancelamento =
-            U_RetornoEdoc::formatarDataHoraRetorno(U_RetornoEdoc::extrairValorTag(inf, "<dhRegEvento", "</dhRegEvento"));
-        consulta.descricaoRetorno = consulta.descricaoSituacao;
-      }
-    }
-    std::string xmlCancelamento;
-    xmlCancelamento = LerBytes(arquivoXmlDestinatario(chave, "-caneve.xml"));
+    const TCancelamentoTransporte c = cancelarNFeNoTransporte(id, chave);
+    const TRetornoManager& consulta = c.documento;
     if (consulta.situacao != "C") {
       Desfaz();
-      // Still authorised at the tax authority: the document goes back to "A" (the "P" set before the
-      // event would otherwise hide an authorised invoice); an unknown outcome stays "P" for Resolve.
+      // Still authorised where it was issued: the document goes back to "A" (the "P" set before the
+      // request would otherwise hide an authorised invoice); an unknown outcome stays "P" for Resolve.
       if (consulta.situacao == "A") {
         Edoc::setarSituacaoNFeAutorizada(Campo(Q_cancelamento, "NUMERO_PROTOCOLO").empty() ? consulta.protocolo
                                                                                            : Campo(Q_cancelamento,
@@ -380,13 +331,15 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
                                          "A", id);
       }
       exibirLog("", ui::clRed);
-      exibirLog(evento.descricaoRetorno, ui::clRed);
+      exibirLog(c.mensagem, ui::clRed);
     } else {
       Confirma();
-      setarSituacaoNFeCancelada(id, consulta.protocoloCancelamento, consulta.dataCancelamento, xmlCancelamento, false);
-      Passos().cancelarFaturamentoSupplierPay(*this, id);
+      if (c.gravar) {
+        setarSituacaoNFeCancelada(id, consulta.protocoloCancelamento, consulta.dataCancelamento, c.xml, false);
+        Passos().cancelarFaturamentoSupplierPay(*this, id);
+      }
       exibirLog("", ui::clGreen);
-      exibirLog(consulta.descricaoRetorno, ui::clGreen);
+      exibirLog(c.mensagem, ui::clGreen);
     }
     vCancelamento.ultimaMensagem.clear();
   } catch (const std::exception& e) {
@@ -405,6 +358,47 @@ void TF_eDoc_Nativo::executarCancelamentoNFe(double id) {
     Desfaz();
     throw rtl::Exception(e.what());
   }
+}
+
+TF_eDoc_Nativo::TCancelamentoTransporte TF_eDoc_Nativo::cancelarNFeNoTransporte(double id, const std::string& chave) {
+  const std::string dataHora = U_RetornoEdoc::formatarDataHoraEvento("", U_KORDA::DataHoraServidor());
+  std::string resposta;
+  if (FIs_NFCe) {
+    if (!fvizNFCe) throw rtl::Exception("Componente NFC-e não disponível nesta instalação.");
+    resposta = fvizNFCe->CancelarNF(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"), vCancelamento.justificativa,
+                                    dataHora, 1, Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
+  } else {
+    if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
+    resposta = fvizNFe->CancelarNFeEvento(chave, Campo(Q_cancelamento, "NUMERO_PROTOCOLO"), vCancelamento.justificativa,
+                                          dataHora, 1, Campo(Q_cancelamento, "FUSO_HORARIO"), "1");
+  }
+  TRetornoManager evento, consulta;
+  U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, evento);
+  try {
+    const std::string c = FIs_NFCe ? fvizNFCe->ConsultarNF(chave) : fvizNFe->ConsultarNF(chave);
+    TRetornoManager lido;
+    U_RetornoEdoc::lerRetornoConsultaDocumento(c, lido);
+    converterRetornoNFe(lido, consulta, id);
+  } catch (const std::exception&) {
+    consulta = TRetornoManager{};
+    if (resposta.find("135") != std::string::npos) {
+      const std::size_t p = resposta.find("<infEvento");
+      const std::size_t f = resposta.find("</infEvento>");
+      const std::string inf = p != std::string::npos && f != std::string::npos ? resposta.substr(p, f - p) : resposta;
+      consulta.protocoloCancelamento = U_RetornoEdoc::extrairValorTag(inf, "<nProt", "</nProt");
+      consulta.situacao = U_RetornoEdoc::retornarSituacaoPorCodigo(
+          rtl::StrToIntDef(U_RetornoEdoc::extrairValorTag(inf, "<cStat", "</cStat"), 0));
+      consulta.descricaoSituacao = U_RetornoEdoc::extrairValorTag(inf, "<xMotivo", "</xMotivo");
+      consulta.dataCancelamento =
+          U_RetornoEdoc::formatarDataHoraRetorno(U_RetornoEdoc::extrairValorTag(inf, "<dhRegEvento", "</dhRegEvento"));
+      consulta.descricaoRetorno = consulta.descricaoSituacao;
+    }
+  }
+  TCancelamentoTransporte c;
+  c.documento = consulta;
+  c.xml = LerBytes(arquivoXmlDestinatario(chave, "-caneve.xml"));
+  c.mensagem = consulta.situacao == "C" ? consulta.descricaoRetorno : evento.descricaoRetorno;
+  return c;
 }
 
 void TF_eDoc_Nativo::registrarCancelamentoNFe(int id, rtl::TDateTime data) {
@@ -612,7 +606,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
   if (!vCancelamento.confirmado) return;
   TRetornoManager r;
   auto voltarAutorizadoCTe = [&] {
-    if (fvizCTe && AindaAutorizado([&] { return fvizCTe->ConsultarCT(Campo(c, "CHAVE_ACESSO")); }))
+    if (cteAindaAutorizado(Campo(c, "CHAVE_ACESSO")))
       setarSituacaoDocumento("KORDA_FIS.CTE", "SITUACAO", "ID_CTE", id, "A", "Problemas ao setar a CTe autorizada");
   };
   try {
@@ -627,11 +621,7 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
     }
     exibirLog("Carregando dados Cancelamento...", ui::clBlack);
     exibirLog("Recebendo Retorno...", ui::clBlack);
-    if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
-    const std::string resposta = fvizCTe->CancelarCTEvento(
-        Campo(c, "CHAVE_ACESSO"), Campo(c, "PROTOCOLO"), vCancelamento.justificativa,
-        U_RetornoEdoc::formatarDataHoraEvento(Campo(c, "FUSO"), U_KORDA::DataHoraServidor()), "1");
-    U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
+    r = cancelarCTeNoTransporte(id, c);
     if (r.situacao != "219")
       validaRetornoCancelamentoCTe(r.protocoloCancelamento, r.codigoRetorno, r.descricaoRetorno,
                                    vCancelamento.justificativa, id, r.dataCancelamento);
@@ -642,12 +632,8 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
       exibirLog(r.situacao == "219" ? r.descricaoSituacao : r.descricaoRetorno, ui::clRed);
     } else {
       Confirma();
-      // The cancellation kept is the event with its registration (procEventoCTe) as the component
-      // wrote it; the bare answer only when it wrote none.
-      const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
-      std::string xml = pasta.empty() ? std::string() : LerBytes(pasta + Campo(c, "CHAVE_ACESSO") + "-can.xml");
-      if (xml.empty() && r.XML) xml = r.XML->Text();
-      setarSituacaoCTeCancelado(id, Campo(c, "CHAVE_ACESSO"), "N", xml, r.dataCancelamento);
+      setarSituacaoCTeCancelado(id, Campo(c, "CHAVE_ACESSO"), "N", r.XML ? r.XML->Text() : std::string(),
+                                r.dataCancelamento);
     }
   } catch (const std::exception& e) {
     ui::MessageDlg(std::string("Ocorreu um erro durante o cancelamento da CTe.") + "\r" +
@@ -658,6 +644,25 @@ void TF_eDoc_Nativo::executarCancelamentoCTe(double id) {
     exibirLog(r.descricaoRetorno, ui::clRed);
     throw rtl::Exception(e.what());
   }
+}
+
+TRetornoManager TF_eDoc_Nativo::cancelarCTeNoTransporte(double, db::TQuery& c) {
+  if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
+  const std::string resposta = fvizCTe->CancelarCTEvento(
+      Campo(c, "CHAVE_ACESSO"), Campo(c, "PROTOCOLO"), vCancelamento.justificativa,
+      U_RetornoEdoc::formatarDataHoraEvento(Campo(c, "FUSO"), U_KORDA::DataHoraServidor()), "1");
+  TRetornoManager r;
+  U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
+  // The cancellation kept is the event with its registration (procEventoCTe) as the component
+  // wrote it; the bare answer only when it wrote none.
+  const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
+  const std::string xml = pasta.empty() ? std::string() : LerBytes(pasta + Campo(c, "CHAVE_ACESSO") + "-can.xml");
+  if (!xml.empty()) r.XML = Linhas(xml);
+  return r;
+}
+
+bool TF_eDoc_Nativo::cteAindaAutorizado(const std::string& chave) {
+  return fvizCTe && AindaAutorizado([&] { return fvizCTe->ConsultarCT(chave); });
 }
 
 void TF_eDoc_Nativo::registrarCancelamentoCTe(int id, const std::string& data) {
@@ -765,8 +770,11 @@ void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
     validaRetornoCancelamentoMDFe(r.protocoloCancelamento, r.codigoRetorno, r.descricaoRetorno,
                                   vCancelamento.justificativa, id, r.dataCancelamento);
     Confirma();
-    setarSituacaoMDFeCancelado(id, Campo(c, "CHAVE_ACESSO"), r.XML ? r.XML->Text() : std::string(),
-                               r.dataCancelamento);
+    // The processed event the component keeps (event and answer, signed) is the cancellation's
+    // document; the bare answer only when the component wrote none.
+    std::string xml = LerBytes(fvizMDFe->GetDiretorioXmlDestinatario() + Campo(c, "CHAVE_ACESSO") + "-can.xml");
+    if (xml.empty() && r.XML) xml = r.XML->Text();
+    setarSituacaoMDFeCancelado(id, Campo(c, "CHAVE_ACESSO"), xml, r.dataCancelamento);
   } catch (const std::exception& e) {
     Desfaz();
     if (fvizMDFe && AindaAutorizado([&] { return fvizMDFe->ConsultarMDFe(Campo(c, "CHAVE_ACESSO")); }))
@@ -860,10 +868,7 @@ void TF_eDoc_Nativo::inutilizarFacade() {
     return;
   }
   if (contextoCTe()) {
-    ui::MessageDlg(
-        "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
-        "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001",
-        ui::TMsgDlgType::mtError, ui::mbOK);
+    inutilizarCTe();
     return;
   }
   U_Inutilizacao_eDoc::setarTipoInutilizacao(abaMostrada(TabSheetNFSe) ? 1 : 0);
@@ -880,6 +885,13 @@ void TF_eDoc_Nativo::inutilizarFacade() {
     throw;
   }
   f->Free();
+}
+
+void TF_eDoc_Nativo::inutilizarCTe() {
+  ui::MessageDlg(
+      "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
+      "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001",
+      ui::TMsgDlgType::mtError, ui::mbOK);
 }
 
 TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const std::string& aAno, const std::string& aCNPJCPF,

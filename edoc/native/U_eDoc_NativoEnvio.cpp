@@ -84,7 +84,7 @@ void TF_eDoc_Nativo::btnEnviaClick() {
 }
 
 void TF_eDoc_Nativo::enviarFacade() {
-  if (abaMostrada(TabSheetMDFe)) Passos().enviarMDFeFacade(*this, *selecionarMDFe());
+  if (abaMostrada(TabSheetMDFe)) enviarMDFeFacade(*selecionarMDFe());
   else if (contextoCTe()) enviarCTeFacade(*selecionarCTe());
   else if (abaMostrada(TabSheetNFSe)) Passos().enviarNFSeFacade(*this);
   else enviarNFeFacade(*selecionarNFe());
@@ -103,7 +103,7 @@ void TF_eDoc_Nativo::btnResolveClick() {
   }
   habilitarBotoes(false, false);
   try {
-    if (abaMostrada(TabSheetMDFe)) Passos().resolverMDFeFacade(*this, *selecionarMDFe());
+    if (abaMostrada(TabSheetMDFe)) resolverMDFeFacade(*selecionarMDFe());
     else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
     else if (abaMostrada(TabSheetNFSe)) Passos().resolverNFSeFacade(*this);
     else resolverNFeFacade(*selecionarNFe());

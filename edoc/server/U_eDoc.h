@@ -78,6 +78,16 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // True, with the red line, when the reply says the tax authority's service is suspended (108, 109).
   bool servicoParalisado(const std::string& resposta);
 
+  // ---- cancellation through the document server (U_eDocCancelamento.cpp)
+  // The record of the invoice after a cancellation reply (queried by key); the reply's text past
+  // its first two fields becomes the last message.
+  U_KORDA::TRetornoManager validaRetornoCancelamento(const std::string& retorno, double id_nota,
+                                                     const std::string& chave_acesso);
+  // The invoice's cancellation XML at the server ("" when it cannot be fetched).
+  std::string buscarXmlCancelamentoDestinatario(const std::string& chave_acesso);
+  // The CT-e's line at the server, by key.
+  void consultarCTeCancelamento(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
+
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
 
@@ -109,12 +119,20 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   std::string impressoraTx2() override { return impressoraEdocSelecionada(); }
   // A printed invoice whose cancellation fails shows the error dialog outside country 5860.
   bool avisaErroCancelamentoImpressa(const std::string& pais) override { return pais != "5860"; }
+  TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave) override;
+  U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c) override;
+  bool cteAindaAutorizado(const std::string& chave) override;
+  void inutilizarCTe() override;
 
  private:
   // Selects in the mode box the mode the server reports for the kind; a server that cannot be
   // reached leaves the screen without control (no send, resolve or cancel).
   void lerModoServidor(const std::string& familia);
   std::unique_ptr<U_CartaFrete::TCartaFrete> fCartaFrete;
+  // The cancellation form: its first line, then the company's CNPJ and server group.
+  std::vector<std::string> formularioCancelamento(const std::string& primeiraLinha, const std::string& cnpj);
+  // The protocol of a cancellation event's answer inside its process XML.
+  static std::string ExtrairProtocolo(const std::string& xml);
 };
 
 // The installation's trip fuelling report of the CT-e under IN-list key 1 (printed when true, else

@@ -199,20 +199,6 @@ void TF_eDoc::antesAtualizarSituacaoCTe(const TRetornoManager& r) {
   Edoc::gravarXmlCTe(lista, r.id_documento);
 }
 
-std::string TF_eDoc::consultarXmlCancelamentoCTe(const std::string& chave) {
-  try {
-    const std::string r = getEdoc(
-        "/EdocAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TvizCTe&Filtro=chave=" + chave);
-    Edoc::validaException(r, delimitador);
-    const std::string fim = "</procEventoCTe>";
-    const std::size_t p = r.find(fim);
-    if (r.size() < 10 || p == std::string::npos || p < 9) return {};
-    return r.substr(9, p + fim.size() - 9);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
-
 std::string TF_eDoc::xmlCancelamentoCTe(const TRetornoManager& r) { return consultarXmlCancelamentoCTe(r.chaveAcesso); }
 
 void TF_eDoc::consultarStatusServicoCTe() {

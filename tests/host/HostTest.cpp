@@ -243,7 +243,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   int nfceGestor = 0;
   std::vector<std::string> cupons;
   int autorizadas = 0;
-  bool contrato = false;
+  bool contrato = false, manifestoGerenciador = false;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
@@ -311,6 +311,12 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (std::regex_match(rel, kManifesto)) manifesto.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
+    if (rel.rfind("gerenciador-mdfe/", 0) == 0) {
+      // The native manager's MDF-e step: the processed file stored with MDF-e 4751 (the component's
+      // and the played services' working folders aside).
+      if (rel == "gerenciador-mdfe/mdfe-4751.xml") manifestoGerenciador = true;
+      continue;
+    }
     if (rel.rfind("cte-homologacao/", 0) == 0) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
@@ -334,6 +340,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(ctes, 1);
   EXPECT_EQ(enviadas, 4);
   EXPECT_EQ(nfceGestor, 1);
+  EXPECT_TRUE(manifestoGerenciador);
+  EXPECT_NE(r.out.find("MDF-e 4751: situação E"), std::string::npos) << r.out;
   EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",
                                                    "pos-faturamento/canhotos-romaneio-4901.pdf",
                                                    "pos-faturamento/valepallet-romaneio-4901.pdf",

@@ -397,6 +397,10 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = Modo(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/status")
     resposta = Status(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/cte/cancela")
+    resposta = CancelaCTe(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/mdfe/inccond")
+    resposta = IncluiCondutor(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
     resposta = EnviaCupomSat(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfce/consultaoffline")
@@ -478,6 +482,11 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     return Texto(doc == documentos_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, doc->second, true));
   }
   if (r.Path != "/EdocAPIWeb/nfe/consulta") return Recusa(r, "consulta de NFC-e inesperada: " + campos);
+  if (campos == "xmlcancdestinatario" && Param(r, "limite") == "1" && Param(r, "Visao") == "TvizNFe") {
+    auto doc = documentos_.find(chave);
+    if (doc == documentos_.end() || doc->second.xmlCancelamento.empty()) return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + doc->second.xmlCancelamento + "]]>" + d_);
+  }
   const bool porChave = campos == kChave && Param(r, "limite") == "1" && Param(r, "Visao").empty();
   if (!porChave && campos != kCCe) return Recusa(r, "campos ou filtro da consulta inesperados: " + campos);
   auto it = documentos_.find(chave);
@@ -520,15 +529,7 @@ PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   for (const auto& e : eventos_)
     if (e.chave == chave && e.tipo == "CCE" && e.sequencia == seq)
       return Texto(Linha({"REJEITADA", "", "573", "Rejeição: Duplicidade de evento"}));
-  Evento e;
-  e.handle = proximoHandle_++;
-  e.chave = chave;
-  e.tipo = "CCE";
-  e.dataHora = Valor(form, "dhEvento");
-  e.protocolo = std::to_string(proximoProtocolo_++);
-  e.situacao = "135";
-  e.motivo = "Evento registrado e vinculado a NF-e";
-  e.sequencia = seq;
+  Evento e = NovoEvento(chave, "CCE", Valor(form, "dhEvento"), seq, "Evento registrado e vinculado a NF-e");
   e.correcao = Valor(form, "correcao");
   e.arquivo = Decodifica(Valor(form, "arquivo"));
   std::string correcao;
@@ -967,11 +968,83 @@ PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
     return Texto(resposta);
   }
   if (d.situacao != "AUTORIZADA") return Texto(std::string("0") + d_ + "218" + d_ + "Rejeição: NFC-e já cancelada");
+  Cancelar(form[0].second, d, "NFe", form[1].second);
+  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a NFC-e");
+}
+
+GestorEdocPeer::Evento GestorEdocPeer::NovoEvento(const std::string& chave, const std::string& tipo,
+                                                  const std::string& dataHora, int sequencia,
+                                                  const std::string& motivo) {
+  Evento e;
+  e.handle = proximoHandle_++;
+  e.chave = chave;
+  e.tipo = tipo;
+  e.dataHora = dataHora;
+  e.protocolo = std::to_string(proximoProtocolo_++);
+  e.situacao = "135";
+  e.motivo = motivo;
+  e.sequencia = sequencia;
+  return e;
+}
+
+PeerReply GestorEdocPeer::IncluiCondutor(const RecordedRequest& r) {
+  // One form line: ChaveNota, DHEvento, NumProtocolo, SequenciaEvento, Documento=ICO, NomeCondutor
+  // and CPFCondutor, in this order, each value URL-encoded.
+  const auto form = Formulario(r.Body);
+  static const char* const kCampos[] = {"ChaveNota",       "DHEvento", "NumProtocolo", "SequenciaEvento",
+                                        "Documento",       "NomeCondutor", "CPFCondutor"};
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 7) return Recusa(r, "inclusão de condutor: esperados 7 campos");
+  for (size_t i = 0; i < 7; ++i)
+    if (form[i].first != kCampos[i]) return Recusa(r, std::string("inclusão de condutor: esperado ") + kCampos[i]);
+  const std::string chave = form[0].second, sequencia = form[3].second;
+  if (!Digitos(chave, 44) || form[4].second != "ICO" || !Digitos(form[6].second, 11) || form[5].second.empty() ||
+      !Digitos(sequencia) || form[2].second.empty())
+    return Recusa(r, "inclusão de condutor: chave, documento, nome, CPF, protocolo ou sequência inválidos");
+  const int seq = std::stoi(sequencia);
+  for (const auto& e : eventos_)
+    if (e.chave == chave && e.tipo == "ICO" && e.sequencia == seq)
+      return Texto(Linha({"REJEITADA", "", "573", "Rejeição: Duplicidade de evento"}));
+  Evento e = NovoEvento(chave, "ICO", form[1].second, seq, "Evento registrado e vinculado a MDF-e");
+  e.correcao = form[5].second + ";" + form[6].second;
+  std::string nome;
+  for (char c : form[5].second) nome += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  e.xml = "<evIncCondutorMDFe><descEvento>Inclusao Condutor</descEvento><condutor><xNome>" + nome + "</xNome><CPF>" +
+          form[6].second + "</CPF></condutor></evIncCondutorMDFe>";
+  eventos_.push_back(e);
+  return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));
+}
+
+void GestorEdocPeer::Cancelar(const std::string& chave, Documento& d, const std::string& tipo,
+                              const std::string& justificativa) {
   d.situacao = "CANCELADA";
   d.nprotcanc = std::to_string(proximoProtocolo_++);
   d.dtCancelamento = Agora();
-  cancelamentos_.push_back({form[0].second, form[1].second});
-  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a NFC-e");
+  d.xmlCancelamento = "<procEvento" + tipo + " versao=\"" + (tipo == "CTe" ? "4.00" : "1.00") + "\"><evento" + tipo +
+                      "><infEvento><ch" + tipo + ">" + chave + "</ch" + tipo +
+                      "><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></evento" + tipo + "><retEvento" +
+                      tipo + "><infEvento><cStat>135</cStat><nProt>" + d.nprotcanc + "</nProt></infEvento></retEvento" +
+                      tipo + "></procEvento" + tipo + ">";
+  cancelamentos_.push_back({chave, justificativa});
+}
+
+PeerReply GestorEdocPeer::CancelaCTe(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  if (form.size() != 5 || form[0].first != "ChaveNota" || form[1].first != "Justificativa" || form[2].first != "fuso" ||
+      form[3].first != "CNPJ" || form[4].first != "Grupo")
+    return Recusa(r, "cancelamento de CT-e: esperados ChaveNota, Justificativa, fuso, CNPJ e Grupo");
+  auto it = documentosCTe_.find(form[0].second);
+  if (it == documentosCTe_.end()) return Excecao("EvizManCTeHandleNotFoundException", "Documento não encontrado");
+  Documento& d = it->second;
+  if (!recusaStatus_.empty()) {
+    const std::string resposta = std::string(1, d_) + recusaStatus_ + d_ + recusaDescricao_;
+    recusaStatus_.clear();
+    return Texto(resposta);
+  }
+  if (d.situacao != "AUTORIZADA") return Texto(std::string(1, d_) + "218" + d_ + "Rejeição: CT-e já está cancelado");
+  Cancelar(form[0].second, d, "CTe", form[1].second);
+  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a CT-e");
 }
 
 std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos() const {

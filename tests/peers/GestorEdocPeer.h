@@ -11,7 +11,9 @@
 // GestorEdocKit.h), keeps one authorisation per access key, answers the consults by batch and by
 // key in the delimited lines of its view, resolves, discards and hands out the XML; it can keep a
 // batch in processing, reject a document, number the documents itself or report an expired
-// certificate.
+// certificate. It cancels NF-e and CT-e once each (a second request is refused as already
+// cancelled) and hands out their cancellation XML. As the MDF-e server it registers the
+// driver-inclusion events.
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,9 +60,9 @@ class GestorEdocPeer {
     std::string situacao = "AUTORIZADA";
     std::string protocolo, motivo = "Autorizado o uso da NF-e", dtAutorizacao;
     std::string cstat = "100", lote, xml, email, numero, serie, dtCancelamento, nprotcanc;
+    std::string xmlCancelamento;  // the cancellation event as the server keeps it (procEvento...)
     NotaEmitidaGestor nota;  // the issued document (sent through the server)
     NotaEmitidaGestor cte;   // a CT-e issued by the CT-e emitter
-    std::string xmlCancelamento;  // a cancelled CT-e's procEventoCTe
   };
   // One event registered for an access key (correction letters and the others).
   struct Evento {
@@ -197,6 +199,18 @@ class GestorEdocPeer {
   PeerReply Modo(const RecordedRequest& r);
   PeerReply Status(const RecordedRequest& r);
   PeerReply CancelaCupom(const RecordedRequest& r);
+  // The MDF-e driver-inclusion event ("ICO"): once per key and sequence (573 for a used one); the
+  // name and CPF kept as "name;cpf" in the event's correction text.
+  PeerReply IncluiCondutor(const RecordedRequest& r);
+  // CT-e cancellation (ChaveNota, Justificativa, fuso, CNPJ, Grupo): "protocol|135|text" once,
+  // "|218|..." for a CT-e already cancelled; and the CT-e consults by key (its line, or its
+  // cancellation XML as "<![CDATA[...]]>").
+  PeerReply CancelaCTe(const RecordedRequest& r);
+  // With the lock held: the document cancelled, its protocol, date and cancellation XML.
+  void Cancelar(const std::string& chave, Documento& d, const std::string& tipo, const std::string& justificativa);
+  // With the lock held: a registered event (135) with the next handle and protocol.
+  Evento NovoEvento(const std::string& chave, const std::string& tipo, const std::string& dataHora, int sequencia,
+                    const std::string& motivo);
   PeerReply Recusa(const RecordedRequest& r, const std::string& motivo);
   // With the lock held: authorises a received document (unless refused); its new state.
   void Autorizar(Documento& d);

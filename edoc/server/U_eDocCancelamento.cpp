@@ -1,0 +1,209 @@
+// The cancellation and voiding of the server-mode manager: the native screen's runs (selection checks,
+// confirmation, the ERP's record in one transaction with the request, the state setters) with the
+// document server as the transport. An invoice or CT-e whose answer was lost, came late or was a
+// 5xx is asked for by key before anything is decided, so a cancellation the server made is stored
+// and one it did not make leaves the document authorised: a retried cancellation is never sent
+// twice, and one that happened is never lost.
+#include "edoc/events/GestorEdoc.h"
+#include "edoc/events/U_Inutilizacao_CTe.h"
+#include "edoc/native/CamposNativo.h"
+#include "edoc/server/U_eDoc.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace U_eDoc {
+
+using U_KORDA::TRetornoManager;
+using namespace U_eDoc_Nativo::campos;
+
+namespace {
+
+constexpr const char* kCamposCTe =
+    "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,numero,serie";
+
+// The first line of a list reply (blank lines skipped).
+std::string PrimeiraLinha(const std::string& resposta) {
+  rtl::TStringList l;
+  l.SetText(resposta);
+  for (const std::string& linha : l.Lines())
+    if (!rtl::Trim(linha).empty()) return linha;
+  return {};
+}
+
+// The reply's text after its first `n` delimited fields.
+std::string Restante(const std::string& resposta, char d, int n) {
+  std::size_t p = 0;
+  for (int i = 0; i < n; ++i) {
+    p = resposta.find(d, p);
+    if (p == std::string::npos) return {};
+    ++p;
+  }
+  return resposta.substr(p);
+}
+
+// The XML of a "<![CDATA[...]]>" reply, up to and including the first of the closing tags.
+std::string XmlDaResposta(const std::string& resposta, std::initializer_list<const char*> fechamentos) {
+  if (resposta.size() <= 9) return {};
+  const std::string texto = resposta.substr(9);
+  for (const char* f : fechamentos) {
+    const std::size_t p = texto.find(f);
+    if (p != std::string::npos) return texto.substr(0, p + std::string(f).size());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> TF_eDoc::formularioCancelamento(const std::string& primeiraLinha, const std::string& cnpj) {
+  return {primeiraLinha, "CNPJ=" + GestorEdoc::CodificarUrl(cnpj),
+          "Grupo=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "EDOC_GRUPO"))};
+}
+
+// ---- NF-e
+
+TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
+                                                   const std::string& chave_acesso) {
+  vCancelamento.ultimaMensagem = Restante(retorno, delimitadorEdoc(), 2);
+  TRetornoManager r;
+  consultarNFe(chave_acesso, id_nota, r);
+  return r;
+}
+
+std::string TF_eDoc::buscarXmlCancelamentoDestinatario(const std::string& chave_acesso) {
+  try {
+    const std::string r = getEdoc(
+        "/EdocAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TvizNFe&Filtro=chave=" + chave_acesso);
+    Edoc::validaException(r, delimitador);
+    // The server keeps the cancellation as the old process document or as the 4.00 event.
+    return XmlDaResposta(r, {"</procCancNFe>", "</procEventoNFe>"});
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+TF_eDoc::TCancelamentoTransporte TF_eDoc::cancelarNFeNoTransporte(double id, const std::string& chave) {
+  TCancelamentoTransporte c;
+  try {
+    const std::string resposta = postEdoc(
+        "/EdocAPIWeb/nfe/cancela",
+        formularioCancelamento("ChaveNota=" + GestorEdoc::CodificarUrl(chave) +
+                                   "&Justificativa=" + GestorEdoc::CodificarUrl(vCancelamento.justificativa),
+                               Campo(Q_Parametros, "CNPJ")));
+    Edoc::validaException(resposta, delimitador);
+    c.documento = validaRetornoCancelamento(resposta, id, chave);
+    c.mensagem = vCancelamento.ultimaMensagem;
+  } catch (const std::exception& e) {
+    // No usable answer: the server's word on the invoice decides (a failing query raises).
+    consultarNFe(chave, id, c.documento);
+    if (c.documento.situacao != "C" && c.documento.situacao != "A") throw;
+    c.mensagem = c.documento.situacao == "C" ? c.documento.descricaoRetorno : e.what();
+  }
+  if (c.documento.situacao == "C") c.xml = buscarXmlCancelamentoDestinatario(chave);
+  return c;
+}
+
+// ---- CT-e
+
+void TF_eDoc::consultarCTeCancelamento(const std::string& chave, double id, TRetornoManager& retorno) {
+  const std::string resposta =
+      getEdoc(std::string("/EdocAPIWeb/cte/consulta?limite=1&Campos=") + kCamposCTe + "&Filtro=chave=" + chave);
+  Edoc::validaException(resposta, delimitador);
+  retorno = GestorEdoc::LerLinhaDocumento(PrimeiraLinha(resposta), delimitadorEdoc(), id, GestorEdoc::TListaLinha::CTe);
+}
+
+std::string TF_eDoc::consultarXmlCancelamentoCTe(const std::string& chave_acesso) {
+  try {
+    const std::string r = getEdoc(
+        "/EdocAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TvizCTe&Filtro=chave=" + chave_acesso);
+    Edoc::validaException(r, delimitador);
+    return XmlDaResposta(r, {"</procEventoCTe>"});
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+TRetornoManager TF_eDoc::cancelarCTeNoTransporte(double id, db::TQuery& c) {
+  const std::string chave = Campo(c, "CHAVE_ACESSO");
+  TRetornoManager r;
+  try {
+    const std::string resposta = postEdoc(
+        "/EdocAPIWeb/cte/cancela",
+        formularioCancelamento("ChaveNota=" + GestorEdoc::CodificarUrl(chave) +
+                                   "&Justificativa=" + GestorEdoc::CodificarUrl(vCancelamento.justificativa) +
+                                   "&fuso=" + GestorEdoc::CodificarUrl(Campo(c, "FUSO")),
+                               Campo(c, "CNPJ")));
+    Edoc::validaException(resposta, delimitador);
+    const std::vector<std::string> campos = GestorEdoc::DividirCampos(resposta, delimitadorEdoc());
+    r.protocoloCancelamento = campos.empty() ? std::string() : campos[0];
+    r.codigoRetorno = campos.size() > 1 ? rtl::Trim(campos[1]) : std::string();
+    r.descricaoRetorno = Restante(resposta, delimitadorEdoc(), 2);
+  } catch (const std::exception& e) {
+    r.descricaoRetorno = e.what();
+  }
+  vCancelamento.ultimaMensagem = r.descricaoRetorno;
+  TRetornoManager doc;
+  if (r.codigoRetorno != "101" && r.codigoRetorno != "135") {
+    // Refused, or no answer: a CT-e the server had already cancelled (an earlier answer lost) is
+    // stored as cancelled with that cancellation's protocol; otherwise the refusal stands.
+    try {
+      consultarCTeCancelamento(chave, id, doc);
+    } catch (const std::exception&) {
+      doc = TRetornoManager{};
+    }
+    if (doc.situacao != "C") {
+      if (r.codigoRetorno.empty()) r.codigoRetorno = "999";
+      r.situacao = r.codigoRetorno;
+      return r;
+    }
+    r.codigoRetorno = "135";
+  } else {
+    try {
+      consultarCTeCancelamento(chave, id, doc);
+    } catch (const std::exception&) {
+      // The cancellation stands; its date is the server's time of the answer.
+      doc.dataCancelamento = rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", U_KORDA::DataHoraServidor());
+    }
+  }
+  r.situacao = r.codigoRetorno;
+  const std::string xml = consultarXmlCancelamentoCTe(chave);
+  if (r.protocoloCancelamento.empty()) r.protocoloCancelamento = rtl::Trim(ExtrairProtocolo(xml));
+  r.dataCancelamento = doc.dataCancelamento.empty()
+                           ? rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", U_KORDA::DataHoraServidor())
+                           : doc.dataCancelamento;
+  if (!xml.empty()) r.XML = Linhas(xml);
+  return r;
+}
+
+bool TF_eDoc::cteAindaAutorizado(const std::string& chave) {
+  try {
+    TRetornoManager doc;
+    consultarCTeCancelamento(chave, 0, doc);
+    return doc.situacao == "A";
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// ---- voiding
+
+void TF_eDoc::inutilizarCTe() {
+  auto* f = ui::Create<U_Inutilizacao_CTe::TF_Inutilizacao_CTe>(this);
+  try {
+    f->ShowModal();
+  } catch (...) {
+    f->Free();
+    throw;
+  }
+  f->Free();
+}
+
+std::string TF_eDoc::ExtrairProtocolo(const std::string& xml) {
+  const std::size_t ret = xml.find("<retEvento");
+  if (ret == std::string::npos) return {};
+  const std::size_t a = xml.find("<nProt>", ret), b = xml.find("</nProt>", ret);
+  return a == std::string::npos || b == std::string::npos || b < a ? std::string() : xml.substr(a + 7, b - a - 7);
+}
+
+}  // namespace U_eDoc

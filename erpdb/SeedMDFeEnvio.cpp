@@ -1,0 +1,13 @@
+#include "erpdb/SeedMDFeEnvio.h"
+
+namespace erpdb {
+
+void SeedMDFeEnvio(db::TDatabase& d) {
+  d.Execute("UPDATE KORDA.CONFIG_KORDA SET CODIGO_FUNCAO_MOTORISTA = 47");
+  d.Execute("INSERT INTO KORDA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, TIPO_ENTIDADE, UF) VALUES "
+            "(4778, 'JOSE & FILHOS DA SILVA', '98765432100', 'F', 'SP')");
+  d.Execute("INSERT INTO KORDA_RH.FUNCIONARIO (USERNAME, NOME, ID_ENTIDADE, CODIGO_FUNCIONARIO, CODIGO_FUNCAO) VALUES "
+            "('JOSE.SILVA', 'JOSE & FILHOS DA SILVA', 4778, 4778, 47)");
+}
+
+}  // namespace erpdb
