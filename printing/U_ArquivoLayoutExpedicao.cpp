@@ -54,8 +54,9 @@ bool LeData(const std::string& texto, rtl::TDateTime& data) {
     if (c == '/') {
       if (++k > 2) return false;
     } else if (c >= '0' && c <= '9') {
+      // More than four digits in a part is no date (and would overflow the part).
+      if (++digitos[k] > 4) return false;
       partes[k] = partes[k] * 10 + (c - '0');
-      ++digitos[k];
     } else {
       return false;
     }
