@@ -38,13 +38,6 @@ namespace host {
 #if KORDA_DEMO_SEFAZ
 namespace {
 
-std::string Valor(const std::string& sql) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  q.Open();
-  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
-}
-
 void Executar(const std::string& sql) {
   db::TQuery q("Data_Base");
   q.SQL.Add(sql);
@@ -135,7 +128,7 @@ void Viagem(const CTeLocal& local, const std::string& acoes, std::vector<std::st
 }
 
 std::string Coluna(int id, const char* coluna) {
-  return Valor(std::string("select ") + coluna + " from korda_fis.cte where id_cte = " + std::to_string(id));
+  return ValorSql(std::string("select ") + coluna + " from korda_fis.cte where id_cte = " + std::to_string(id));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/data/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/SqlExecutor.h"
 #include "platform/report/DataSetPipeline.h"
 #include "platform/report/Report.h"
@@ -331,6 +332,13 @@ std::string SegredoDaExecucao() {
   std::string s;
   for (int i = 0; i < 24; ++i) s += "abcdefghijkmnpqrstuvwxyz23456789"[rd() % 32];
   return s;
+}
+
+std::string ValorSql(const std::string& sql) {
+  db::TQuery q("Data_Base");
+  q.SQL.Add(sql);
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
 }
 
 void DemoCamadas::LeBanco() {

@@ -16,6 +16,9 @@ namespace host {
 // A throw-away secret of this run (no password is built into the demo).
 std::string SegredoDaExecucao();
 
+// The first column of the first row of a query on the tour's database; empty without rows.
+std::string ValorSql(const std::string& sql);
+
 // A material of the ERP's catalogue.
 struct Material {
   int codigo = 0;

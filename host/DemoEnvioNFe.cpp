@@ -32,13 +32,6 @@ namespace host {
 #if KORDA_DEMO_SEFAZ
 namespace {
 
-std::string Valor(const std::string& sql) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  q.Open();
-  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
-}
-
 // The manager on the manifest with the NF-e component of the tour's folder, the user playing `acoes`.
 U_eDoc_Nativo::TF_eDoc_Nativo& Gerenciador(HomologacaoLocal& h, const std::string& acoes, std::string& pdf,
                                            std::vector<std::string>& falhas) {
@@ -112,10 +105,10 @@ void DemoCamadas::EnvioNFeGerenciador() {
   proc.AddSchema("http://www.portalfiscal.inf.br/nfe", "procNFe_v4.00.xsd");
   for (int id : {4401, 4403, 4404, 4405}) {
     const std::string w = " from korda_nfe.nota_fiscal where id_nota_fiscal = " + std::to_string(id);
-    const std::string xml = Valor("select arquivo_nfe" + w);
+    const std::string xml = ValorSql("select arquivo_nfe" + w);
     const bool valido = !xml.empty() && proc.ValidateText(xml).empty() && crypto::VerifyXmlSignature(xml).valid;
-    Linha("korda-host:   nota " + std::to_string(id) + ": situação " + Valor("select situacao" + w) + ", protocolo " +
-          Valor("select protocolo" + w) + ", recibo " + Valor("select numero_recibo" + w) + ", XML " +
+    Linha("korda-host:   nota " + std::to_string(id) + ": situação " + ValorSql("select situacao" + w) + ", protocolo " +
+          ValorSql("select protocolo" + w) + ", recibo " + ValorSql("select numero_recibo" + w) + ", XML " +
           (valido ? "procNFe válido e assinatura conferida" : "INVÁLIDO"));
     if (!valido) throw std::runtime_error("XML da nota " + std::to_string(id) + " inválido");
   }
@@ -124,7 +117,7 @@ void DemoCamadas::EnvioNFeGerenciador() {
   Linha("korda-host:   DANFE unido das quatro notas: gerenciador-envio/danfe-romaneio-4480.pdf");
   Linha("korda-host:   e-mails ao destinatário: " + std::to_string(smtp.Messages().size()) +
         "; notificações da transportadora na fila: " +
-        Valor("select count(*) from korda.notificacao where tabela = 'KORDA_NFE.NOTA_FISCAL'"));
+        ValorSql("select count(*) from korda.notificacao where tabela = 'KORDA_NFE.NOTA_FISCAL'"));
 
   // Invoice 4401 cancelled from the same manifest (a fresh list: the authorised rows start unticked).
   Gerenciador(h,
@@ -133,13 +126,13 @@ void DemoCamadas::EnvioNFeGerenciador() {
               "click B_Sair\n",
               pdf, falhas);
   ui::Application()->ProcessMessages();
-  const std::string canc = Valor("select xml_cancelamento from korda_nfe.nota_fiscal where id_nota_fiscal = 4401");
+  const std::string canc = ValorSql("select xml_cancelamento from korda_nfe.nota_fiscal where id_nota_fiscal = 4401");
   xml::SchemaValidator ev(h.esquemasOficiais.string());
   ev.AddSchema("http://www.portalfiscal.inf.br/nfe", "procEventoCancNFe_v1.00.xsd");
   const bool cancValido = !canc.empty() && ev.ValidateText(canc).empty();
   Linha("korda-host:   nota 4401 cancelada: situação " +
-        Valor("select situacao from korda_nfe.nota_fiscal where id_nota_fiscal = 4401") + ", protocolo " +
-        Valor("select protocolo_cancelamento from korda_nfe.nota_fiscal where id_nota_fiscal = 4401") + ", XML " +
+        ValorSql("select situacao from korda_nfe.nota_fiscal where id_nota_fiscal = 4401") + ", protocolo " +
+        ValorSql("select protocolo_cancelamento from korda_nfe.nota_fiscal where id_nota_fiscal = 4401") + ", XML " +
         (cancValido ? "procEventoCancNFe válido" : "INVÁLIDO"));
   if (!cancValido) throw std::runtime_error("cancelamento da nota 4401 não registrado");
   vizPaths::SaveToFile(canc, (pasta / "nota-4401-cancelamento.xml").string());

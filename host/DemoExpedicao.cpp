@@ -21,13 +21,6 @@ namespace host {
 #ifdef KORDA_HOST_EXPEDICAO
 namespace {
 
-std::string Valor(const std::string& sql) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  q.Open();
-  return q.IsEmpty() ? "" : q.Fields(0)->AsString();
-}
-
 }  // namespace
 #endif
 
@@ -43,7 +36,7 @@ void DemoCamadas::Expedicao() {
   const std::string caixa = "select i.sequencial_pedido from korda_ven.item_pedido_lote{l} l join korda_ven.item_pedido{l} "
                             "i on i.sequencial_item_pedido = l.sequencial_item_pedido where l.numero_caixa = 'CX1'";
   auto onde = [&](const char* l) {
-    return Valor(rtl::StringReplace(caixa, "{l}", l, rtl::rfReplaceAll));
+    return ValorSql(rtl::StringReplace(caixa, "{l}", l, rtl::rfReplaceAll));
   };
   auto* tela = ui::Create<TF_ExportacaoProdutosExpedidos>(ui::Application());
   try {
@@ -61,13 +54,13 @@ void DemoCamadas::Expedicao() {
           tela->lblPedidoDestino->Caption + "), produto " + tela->lb_ItemOrigem->Caption);
     tela->btnOrigemDestinoTodosClick();
     Linha("  caixa CX1 no pedido " + onde("@MASTER") + " da filial; controle de etiqueta: " +
-          Valor("select sequencial_pedido_origem || ' -> ' || sequencial_pedido_destino from "
+          ValorSql("select sequencial_pedido_origem || ' -> ' || sequencial_pedido_destino from "
                 "korda_ven.controle_etiqueta where numero_caixa = 'CX1'"));
     tela->btnDestinoOrigemTodosClick();
     Linha("  de volta: caixa CX1 no pedido " + onde("") + "; linhas de controle de etiqueta: " +
-          Valor("select count(*) from korda_ven.controle_etiqueta") + "; modo de replicação ligado e desligado " +
-          Valor("select count(*) / 2 from korda.log_replicacao") + " vezes aqui e " +
-          Valor("select count(*) / 2 from korda.log_replicacao@MASTER") + " na filial");
+          ValorSql("select count(*) from korda_ven.controle_etiqueta") + "; modo de replicação ligado e desligado " +
+          ValorSql("select count(*) / 2 from korda.log_replicacao") + " vezes aqui e " +
+          ValorSql("select count(*) / 2 from korda.log_replicacao@MASTER") + " na filial");
   } catch (...) {
     tela->Free();
     throw;

@@ -29,19 +29,12 @@ namespace host {
 
 namespace {
 
-std::string Valor(const std::string& sql) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add(sql);
-  q.Open();
-  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
-}
-
 }  // namespace
 
 void DemoCamadas::PosFaturamento() {
   namespace fs = std::filesystem;
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
-  if (Valor("select count(*) from korda_fis.empresa where codigo_empresa = 49") == "0")
+  if (ValorSql("select count(*) from korda_fis.empresa where codigo_empresa = 49") == "0")
     erpdb::SeedPosFaturamento(*banco);
   const fs::path pasta = fs::path(out_) / "pos-faturamento";
   fs::create_directories(pasta);
@@ -100,7 +93,7 @@ void DemoCamadas::PosFaturamento() {
     std::string situacoes;
     for (int id : {4901, 4902, 4903, 4904})
       situacoes += " " + std::to_string(id) + "=" +
-                   Valor("select situacao from korda_nfe.nota_fiscal where id_nota_fiscal = " + std::to_string(id));
+                   ValorSql("select situacao from korda_nfe.nota_fiscal where id_nota_fiscal = " + std::to_string(id));
     Linha("korda-host:   situação das notas depois dos passos:" + situacoes);
 
     // "Comprovantes" of the 27-item invoice and the stub list of the manifest's first two invoices.
@@ -121,10 +114,10 @@ void DemoCamadas::PosFaturamento() {
       Linha("korda-host:   pos-faturamento/" + p.filename().string());
     }
     // The shipping files of the manifest's invoices, queued in the outbox.
-    const std::string antes = Valor("select count(*) from korda.notificacao_anexo");
+    const std::string antes = ValorSql("select count(*) from korda.notificacao_anexo");
     passos.enviarArquivoExpedicao(*f, *f->selecionarNFe());
     Linha("korda-host:   arquivos de expedição na fila de notificações: " +
-          Valor("select count(*) from korda.notificacao_anexo where nome_arquivo like 'EXPEDICAO_NF%'") +
+          ValorSql("select count(*) from korda.notificacao_anexo where nome_arquivo like 'EXPEDICAO_NF%'") +
           " (antes: " + antes + ")");
     // Mercado Boiadeiro moves to the fixed-width layout 4906 and invoice 4904's e-mail is sent again:
     // the shared text writer's file is queued (a copy beside the PDFs).
@@ -199,7 +192,7 @@ void DemoCamadas::PosFaturamento() {
   Linha("korda-host:   pos-faturamento/carta-frete-cte-49501.pdf (carta frete nº 0000000149501)");
   Linha("korda-host:   pos-faturamento/abastecimento-cte-49501.pdf (ordens de abastecimento 701 a 703)");
   Linha("korda-host:   nota de entrada da carta frete 49505: " +
-        Valor("select count(*) from korda_mat.nota_entrada where sequencial_carta_frete = 49505"));
+        ValorSql("select count(*) from korda_mat.nota_entrada where sequencial_carta_frete = 49505"));
 }
 
 }  // namespace host
