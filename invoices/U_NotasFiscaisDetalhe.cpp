@@ -506,16 +506,18 @@ void TF_NotasFiscaisDetalhe::LigaEventos() {
   B_Nota_Referencia->OnClick = [this](ui::TComponent* s) { B_Nota_ReferenciaClick(s); };
   DBEdtNotaRef->OnExit = [this](ui::TComponent*) { DBEdtNotaRefExit(); };
   // F3 in a look-up edit runs its look-up button (the coupon's only while its panel shows).
-  for (auto [edit, botao] : {std::pair{DBEdit11, b_categoria},
-                             {DBEdit27, b_moeda},
-                             {DBEdit12, b_transportadora},
-                             {DBEdit8, b_ecf},
-                             {DBEdtNotaRef, B_Nota_Referencia}})
-    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+  for (const auto& par : {std::pair{DBEdit11, b_categoria},
+                           {DBEdit27, b_moeda},
+                           {DBEdit12, b_transportadora},
+                           {DBEdit8, b_ecf},
+                           {DBEdtNotaRef, B_Nota_Referencia}}) {
+    auto* botao = par.second;
+    par.first->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
       if (tecla != ui::VK_F3 || !botao->Showing()) return;
       tecla = 0;
       botao->Click();
     };
+  }
   b_modifica_desconto->OnClick = [this](ui::TComponent* s) { b_modifica_descontoClick(s); };
   btnAdicionaTributacao->OnClick = [this](ui::TComponent* s) { btnAdicionaTributacaoClick(s); };
   btnModificaTributacao->OnClick = [this](ui::TComponent* s) { btnModificaTributacaoClick(s); };

@@ -137,11 +137,13 @@ TF_CancelamentoEdoc::TF_CancelamentoEdoc(ui::TComponent* AOwner) : TF_Single_For
   spBtnPesquisaRecepFisica->OnClick = [this](ui::TComponent*) { spBtnPesquisaRecepFisicaClick(); };
   spBtnPesquisaPedidoDestino->OnClick = [this](ui::TComponent*) { spBtnPesquisaPedidoDestinoClick(); };
   // F3 in either edit clicks its look-up button, when that is enabled.
-  for (auto [edit, botao] : {std::pair{edtRecepcaoFisica, spBtnPesquisaRecepFisica},
-                             std::pair{edtPedidoDestino, spBtnPesquisaPedidoDestino}})
-    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+  for (const auto& par : {std::pair{edtRecepcaoFisica, spBtnPesquisaRecepFisica},
+                           std::pair{edtPedidoDestino, spBtnPesquisaPedidoDestino}}) {
+    auto* botao = par.second;
+    par.first->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
       if (tecla == ui::VK_F3 && botao->Enabled) botao->Click();
     };
+  }
   ui::Chain(OnShow, [this](ui::TComponent*) { FormShowCancelamento(); });
   // Leaving by any way moves back the boxes moved so far; a refused undo keeps the dialog open.
   ui::Chain(OnCloseQuery, [this](ui::TComponent*, bool& podeFechar) { podeFechar = DesfazerTransferencias(); });

@@ -177,11 +177,13 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
   b_item_origem->OnClick = [this](ui::TComponent*) { b_item_origemClick(); };
   b_item_destino->OnClick = [this](ui::TComponent*) { b_item_destinoClick(); };
   // F3 in an edit clicks its look-up button.
-  for (auto [edit, botao] : {std::pair{nedtPedOrigem, btnPsqPedOrigem}, std::pair{nedtPedDestino, btnPsqPedDestino},
-                             std::pair{Edt_ItemOrigem, b_item_origem}, std::pair{Edt_ItemDestino, b_item_destino}})
-    edit->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+  for (const auto& par : {std::pair{nedtPedOrigem, btnPsqPedOrigem}, std::pair{nedtPedDestino, btnPsqPedDestino},
+                           std::pair{Edt_ItemOrigem, b_item_origem}, std::pair{Edt_ItemDestino, b_item_destino}}) {
+    auto* botao = par.second;
+    par.first->OnKeyDown = [botao](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
       if (tecla == ui::VK_F3 && botao->Enabled) botao->Click();
     };
+  }
   btnOrigemDestino->OnClick = [this](ui::TComponent*) { btnOrigemDestinoClick(); };
   btnOrigemDestinoTodos->OnClick = [this](ui::TComponent*) { btnOrigemDestinoTodosClick(); };
   btnDestinoOrigem->OnClick = [this](ui::TComponent*) { btnDestinoOrigemClick(); };
