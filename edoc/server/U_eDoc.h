@@ -125,6 +125,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void inutilizarCTe() override;
 
  private:
+  // The server's line of one CT-e by its key (the first non-blank line; "" when there is none).
+  std::string linhaCTe(const std::string& chave);
   // Selects in the mode box the mode the server reports for the kind; a server that cannot be
   // reached leaves the screen without control (no send, resolve or cancel).
   void lerModoServidor(const std::string& familia);

@@ -118,12 +118,16 @@ TRetornoManager TF_eDoc::montarRetornoCTe(int, const std::string&, const TRetorn
   return r;
 }
 
-void TF_eDoc::consultarCTe(const std::string& chave, TRetornoManager& retorno, double id) {
+std::string TF_eDoc::linhaCTe(const std::string& chave) {
   const std::string resposta =
       getEdoc(std::string("/EdocAPIWeb/cte/consulta?limite=1&Campos=") + kCamposChaveCTe + "&Filtro=chave=" + chave);
   Edoc::validaException(resposta, delimitador);
   const std::vector<std::string> linhas = GestorEdoc::LinhasResposta(resposta);
-  converterRetornoNFe(linhas.empty() ? std::string() : linhas.front(), retorno, id);
+  return linhas.empty() ? std::string() : linhas.front();
+}
+
+void TF_eDoc::consultarCTe(const std::string& chave, TRetornoManager& retorno, double id) {
+  converterRetornoNFe(linhaCTe(chave), retorno, id);
 }
 
 void TF_eDoc::consultarDocumento(const std::string& chave, TRetornoManager& retorno, double id) {

@@ -20,18 +20,6 @@ using namespace U_eDoc_Nativo::campos;
 
 namespace {
 
-constexpr const char* kCamposCTe =
-    "nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,numero,serie";
-
-// The first line of a list reply (blank lines skipped).
-std::string PrimeiraLinha(const std::string& resposta) {
-  rtl::TStringList l;
-  l.SetText(resposta);
-  for (const std::string& linha : l.Lines())
-    if (!rtl::Trim(linha).empty()) return linha;
-  return {};
-}
-
 // The reply's text after its first `n` delimited fields.
 std::string Restante(const std::string& resposta, char d, int n) {
   std::size_t p = 0;
@@ -107,10 +95,7 @@ TF_eDoc::TCancelamentoTransporte TF_eDoc::cancelarNFeNoTransporte(double id, con
 // ---- CT-e
 
 void TF_eDoc::consultarCTeCancelamento(const std::string& chave, double id, TRetornoManager& retorno) {
-  const std::string resposta =
-      getEdoc(std::string("/EdocAPIWeb/cte/consulta?limite=1&Campos=") + kCamposCTe + "&Filtro=chave=" + chave);
-  Edoc::validaException(resposta, delimitador);
-  retorno = GestorEdoc::LerLinhaDocumento(PrimeiraLinha(resposta), delimitadorEdoc(), id, GestorEdoc::TListaLinha::CTe);
+  retorno = GestorEdoc::LerLinhaDocumento(linhaCTe(chave), delimitadorEdoc(), id, GestorEdoc::TListaLinha::CTe);
 }
 
 std::string TF_eDoc::consultarXmlCancelamentoCTe(const std::string& chave_acesso) {
