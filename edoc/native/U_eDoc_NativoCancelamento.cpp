@@ -654,7 +654,8 @@ TRetornoManager TF_eDoc_Nativo::cancelarCTeNoTransporte(double, db::TQuery& c) {
   TRetornoManager r;
   U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
   // The cancellation kept is the event with its registration (procEventoCTe) as the component
-  // wrote it; the bare answer only when it wrote none.
+  // wrote it for this accepted event; the bare answer only when it wrote none.
+  if (r.codigoRetorno != "101" && r.codigoRetorno != "135") return r;
   const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
   const std::string xml = pasta.empty() ? std::string() : LerBytes(pasta + Campo(c, "CHAVE_ACESSO") + "-can.xml");
   if (!xml.empty()) r.XML = Linhas(xml);
