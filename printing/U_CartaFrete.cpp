@@ -518,18 +518,19 @@ void TCartaFrete::imprimeCartaFrete(bool p_imprimir) {
     ui::MessageDlg("Nenhum Documento Selecionado para ser Impresso!", ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
   }
-  for (; !sel.Eof(); sel.Next())
+  // A CT-e of normal emission not authorised yet is told and left out; the others print.
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::LimpaClausulaIn(6);
+  for (; !sel.Eof(); sel.Next()) {
     if (sel.FieldByName("SITUACAO")->AsString() != "A" && sel.FieldByName("FORMA_EMISSAO")->AsInteger() == 1) {
       ui::MessageDlg("O CT-e " + sel.FieldByName("NUMERO_DOCUMENTO")->AsString() +
                          " Não esta com situação Autorizada! Por favor Verifique.",
                      ui::TMsgDlgType::mtWarning, ui::mbOK);
-      return;
+      continue;
     }
-  U_KORDA::LimpaClausulaIn(5);
-  U_KORDA::LimpaClausulaIn(6);
-  for (sel.First(); !sel.Eof(); sel.Next())
     U_KORDA::InsereClausulaIn(sel.FieldByName("EMISSOES")->AsInteger() > 0 ? 5 : 6,
                               rtl::Variant(sel.FieldByName("ID_CTE")->AsFloat()));
+  }
   AbreCartas(Q_CartaFrete, 6);
   AbreCartas(Q_CartaFreteImpressa, 5);
   if (!Q_CartaFrete.IsEmpty()) {

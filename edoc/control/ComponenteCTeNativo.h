@@ -55,6 +55,7 @@ class TComponenteCTeNativo : public Edoc::IvizCTe {
   }
   std::string DiretorioXmlTomadorServico() override { return fCTe.DiretorioXmlTomadorServico(); }
   Edoc::TConfiguracaoEmail& GetEmailSettings() override { return fEmail; }
+  std::string GetCSRT() override { return fCTe.CSRT; }
   // Mails with the settings as the caller left them.
   bool EnviarConhecimentoTomadorAnexos(const std::string& aXml, const std::string& aPdf,
                                        const std::string& aAnexos) override;

@@ -692,6 +692,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // both register the cargo insurance after).
   virtual void iniciarOperacaoCTe(db::TQuery&) {}
   virtual void concluirOperacaoCTe(db::TQuery& rows);
+  // After the user confirmed a CT-e cancellation run, before its first CT-e (nothing here; the
+  // server queries the service status), and after the run, also when it failed (the cargo
+  // insurance here; the server queries the status again first).
+  virtual void iniciarCancelamentoCTe(db::TQuery&) {}
+  virtual void concluirCancelamentoCTe(db::TQuery& rows);
   // Runs the body of a send or resolve entry between the two steps above; a failure re-selects the
   // rows and is logged in red.
   void executarOperacaoCTe(db::TQuery& rows, const std::function<void()>& corpo);

@@ -3,6 +3,7 @@
 // undo of load-manifest invoices and of CT-e.
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/control/U_RetornoEdoc.h"
@@ -125,8 +126,20 @@ void TF_eDoc_Nativo::cancelarFacade() {
     if (!Confirma("Deseja realmente Cancelar esta(s) MDFe(s)?")) return;
     executarRodadaCancelamento(true, [this] { gerenciaCancelamentoMDFe(*selecionarMDFe()); }, [] {});
   } else if (contextoCTe()) {
-    validarCancelamentoCTe(*selecionarCTe());
+    db::TQuery& selecao = *selecionarCTe();
+    validarCancelamentoCTe(selecao);
     if (!Confirma("Deseja realmente Cancelar esta(s) CTe(s)?")) return;
+    // The insurance step takes the CT-e of the run: the list refreshed by the run marks none of
+    // those it cancelled, so they are not selected from its marks again.
+    std::vector<rtl::Variant> ids;
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) ids.push_back(selecao.FieldByName("ID_CTE")->Value());
+    auto concluir = [this, &ids] {
+      U_KORDA::LimpaClausulaIn(1);
+      for (const rtl::Variant& id : ids) U_KORDA::InsereClausulaIn(1, id);
+      Q_CTeSelecionado.Close();
+      Q_CTeSelecionado.Open();
+      concluirCancelamentoCTe(Q_CTeSelecionado);
+    };
     try {
       executarRodadaCancelamento(true, [this] { gerenciaCancelamentoCTe(*selecionarCTe()); }, [this] {
         db::TQuery* l = &Q_Cte;
@@ -135,10 +148,10 @@ void TF_eDoc_Nativo::cancelarFacade() {
         l->Open();
       });
     } catch (...) {
-      Passos().averbarSeguroCTe(*this, *selecionarCTe(), 0);
+      concluir();
       throw;
     }
-    Passos().averbarSeguroCTe(*this, *selecionarCTe(), 0);
+    concluir();
   } else {
     verificaSelecaoCancelamento(*selecionarNFe());
     if (!Confirma("Deseja realmente Cancelar esta(s) NFe(s)?")) return;
@@ -544,6 +557,7 @@ void TF_eDoc_Nativo::gerenciaCancelamentoCTe(db::TQuery& q) {
   fDialogoCancelamento->validaReimpressao(vCancelamento.tipoReimpressao);
   fDialogoCancelamento->ShowModal();
   if (!vCancelamento.confirmado) return;
+  iniciarCancelamentoCTe(q);
   std::vector<double> ids;
   for (q.First(); !q.Eof(); q.Next()) ids.push_back(Numero(q, "ID_CTE"));
   for (double id : ids) executarCancelamentoCTe(id);
@@ -553,6 +567,8 @@ void TF_eDoc_Nativo::gerenciaCancelamentoCTe(db::TQuery& q) {
     l->Open();
   }
 }
+
+void TF_eDoc_Nativo::concluirCancelamentoCTe(db::TQuery& rows) { Passos().averbarSeguroCTe(*this, rows, 0); }
 
 bool TF_eDoc_Nativo::possuiTituloRecebidoCTe(double id_cte) {
   db::TQuery q("Data_Base");

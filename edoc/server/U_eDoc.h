@@ -105,6 +105,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   std::string xmlCancelamentoCTe(const U_KORDA::TRetornoManager& r) override;
   void iniciarOperacaoCTe(db::TQuery& rows) override;
   void concluirOperacaoCTe(db::TQuery& rows) override;
+  void iniciarCancelamentoCTe(db::TQuery& rows) override;
+  void concluirCancelamentoCTe(db::TQuery& rows) override;
   bool validarEnvioLoteNFe(db::TQuery& rows) override;
   std::string iniciarLoteNFe(rtl::TStringList& lote) override;
   void acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2) override;

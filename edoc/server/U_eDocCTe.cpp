@@ -232,4 +232,22 @@ void TF_eDoc::concluirOperacaoCTe(db::TQuery& rows) {
   TF_eDoc_Nativo::concluirOperacaoCTe(rows);
 }
 
+void TF_eDoc::iniciarCancelamentoCTe(db::TQuery& rows) {
+  // The run keeps the tool buttons off, the status button among them, which would make the query
+  // a step that never runs: a confirmed run asks the status in any case.
+  btnAtualizaStatus->Enabled = true;
+  iniciarOperacaoCTe(rows);
+}
+
+void TF_eDoc::concluirCancelamentoCTe(db::TQuery& rows) {
+  // The send's follow-up (status, then the insurance of the selection and of the pending ones); the
+  // CT-e cancelled are cancelled at the insurer too when the status query fails.
+  try {
+    if (rows.Active() && !rows.IsEmpty()) consultarStatusServicoCTe();
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clRed);
+  }
+  TF_eDoc_Nativo::concluirOperacaoCTe(rows);
+}
+
 }  // namespace U_eDoc

@@ -124,6 +124,7 @@ void TvizCTe::CarregarConfiguracoes() {
     IgnoreInvalidCertificates = logico(s, "IgnoreInvalidCertificates", false);
     CaminhoCertificado = texto("CaminhoCertificado", "");
     SenhaCertificado = Desproteger(texto("SenhaCertificado", ""));
+    CSRT = Desproteger(texto("CSRT", ""));
     SetNomeCertificado(texto("NomeCertificado", ""));
     SetUF(texto("UF", "SP"));
     SetArquivoServidoresHom(texto("ArquivoServidoresHom", "cteServidoresHom.ini"));
@@ -237,6 +238,7 @@ void TvizCTe::SalvarConfiguracoes() {
     w(s, "MappingFileNameCCe", MappingFileNameCCe());
     w(s, "CaminhoCertificado", CaminhoCertificado);
     w(s, "SenhaCertificado", Proteger(SenhaCertificado));
+    w(s, "CSRT", Proteger(CSRT));
     w(s, "AtualizarArquivoServidores", b(AtualizarArquivoServidores));
     w(s, "HttpLibs", HttpLibs);
     w(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);

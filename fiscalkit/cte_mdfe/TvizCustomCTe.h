@@ -110,6 +110,9 @@ class TvizCustomCTe {
   std::string PinCode;  // a secret, stored protected
   std::string CaminhoCertificado;
   std::string SenhaCertificado;  // a secret, stored protected
+  // The technical responsible's security code (CSRT) that keys the CT-e's hashCSRT: a secret,
+  // stored protected, never logged.
+  std::string CSRT;
   std::string HttpLibs;
   std::string CaracteresRemoverAcentos = kCaracteresRemoverAcentosCTe;
   TVersaoManualCTe VersaoManualCustom = vizCTeUtils::vm100;

@@ -1017,10 +1017,16 @@ PeerReply GestorEdocPeer::IncluiCondutor(const RecordedRequest& r) {
 
 void GestorEdocPeer::Cancelar(const std::string& chave, Documento& d, const std::string& tipo,
                               const std::string& justificativa) {
+  const bool cte = tipo == "CTe";
   d.situacao = "CANCELADA";
+  if (cte) {
+    d.cstat = "135";
+    d.motivo = "Evento registrado e vinculado a CT-e";
+  }
   d.nprotcanc = std::to_string(proximoProtocolo_++);
   d.dtCancelamento = Agora();
-  d.xmlCancelamento = "<procEvento" + tipo + " versao=\"" + (tipo == "CTe" ? "4.00" : "1.00") + "\"><evento" + tipo +
+  d.xmlCancelamento = "<procEvento" + tipo + " versao=\"" + (cte ? "4.00" : "1.00") +
+                      "\" xmlns=\"http://www.portalfiscal.inf.br/" + (cte ? "cte" : "nfe") + "\"><evento" + tipo +
                       "><infEvento><ch" + tipo + ">" + chave + "</ch" + tipo +
                       "><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></evento" + tipo + "><retEvento" +
                       tipo + "><infEvento><cStat>135</cStat><nProt>" + d.nprotcanc + "</nProt></infEvento></retEvento" +
@@ -1044,7 +1050,7 @@ PeerReply GestorEdocPeer::CancelaCTe(const RecordedRequest& r) {
   }
   if (d.situacao != "AUTORIZADA") return Texto(std::string(1, d_) + "218" + d_ + "Rejeição: CT-e já está cancelado");
   Cancelar(form[0].second, d, "CTe", form[1].second);
-  return Texto(d.nprotcanc + d_ + "135" + d_ + "Evento registrado e vinculado a CT-e");
+  return Texto(d.nprotcanc + d_ + d.cstat + d_ + d.motivo);
 }
 
 std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos() const {
@@ -1088,16 +1094,7 @@ void GestorEdocPeer::CadastraDocumentoCTe(const std::string& chave, const Docume
 
 void GestorEdocPeer::CancelaCTe(const std::string& chave) {
   std::lock_guard<std::mutex> l(m_);
-  Documento& d = documentosCTe_.at(chave);
-  d.situacao = "CANCELADA";
-  d.cstat = "135";
-  d.motivo = "Evento registrado e vinculado a CT-e";
-  d.nprotcanc = std::to_string(proximoProtocolo_++);
-  d.dtCancelamento = Agora();
-  d.xmlCancelamento = "<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><eventoCTe><infEvento>"
-                      "<chCTe>" + chave + "</chCTe><tpEvento>110111</tpEvento></infEvento></eventoCTe><retEventoCTe>"
-                      "<infEvento><cStat>135</cStat><nProt>" + d.nprotcanc + "</nProt></infEvento></retEventoCTe>"
-                      "</procEventoCTe>";
+  Cancelar(chave, documentosCTe_.at(chave), "CTe", "");
 }
 
 void GestorEdocPeer::FalhaXmlCancelamentoCTe(bool sim) {

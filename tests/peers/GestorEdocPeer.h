@@ -145,7 +145,8 @@ class GestorEdocPeer {
   void UsarEmissorCTe(std::shared_ptr<EmissorGestor> e);
   // A CT-e the server manages, by access key.
   void CadastraDocumentoCTe(const std::string& chave, const Documento& d);
-  // Cancels an authorised CT-e at the server (its cancellation XML kept).
+  // Cancels an authorised CT-e at the server as its cancellation request would (the same
+  // protocol, XML and record in Cancelamentos(), with an empty justification).
   void CancelaCTe(const std::string& chave);
   // The cancellation XML query of a CT-e answers 500 from now on (or again normally).
   void FalhaXmlCancelamentoCTe(bool sim);
@@ -206,7 +207,8 @@ class GestorEdocPeer {
   // "|218|..." for a CT-e already cancelled; and the CT-e consults by key (its line, or its
   // cancellation XML as "<![CDATA[...]]>").
   PeerReply CancelaCTe(const RecordedRequest& r);
-  // With the lock held: the document cancelled, its protocol, date and cancellation XML.
+  // With the lock held: the document cancelled, its protocol, date and cancellation XML (in the
+  // document's namespace; a CT-e's line then reads 135), recorded in Cancelamentos().
   void Cancelar(const std::string& chave, Documento& d, const std::string& tipo, const std::string& justificativa);
   // With the lock held: a registered event (135) with the next handle and protocol.
   Evento NovoEvento(const std::string& chave, const std::string& tipo, const std::string& dataHora, int sequencia,

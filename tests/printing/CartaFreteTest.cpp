@@ -210,12 +210,16 @@ TEST_F(CartaFrete, TheCarriersHeaderChoiceWithAndWithoutCiot) {
   }
 }
 
-TEST_F(CartaFrete, ANonAuthorisedCteStopsTheRunBeforeAnything) {
+// A CT-e not authorised is told and skipped: the letter of the other one still prints, once.
+TEST_F(CartaFrete, ANonAuthorisedCteIsSkippedTheOthersPrint) {
   auto& u = Usuario("expect-message \"O CT-e 2348 Não esta com situação Autorizada! Por favor Verifique.\"\nanswer OK\n");
   Seleciona({5201, 5204});
   TCartaFrete carta;
   carta.imprimeCartaFrete(true);
   EXPECT_TRUE(u.Finished());
-  EXPECT_EQ(Impressas(), "");
-  EXPECT_EQ(Emissoes(201), 0);
+  const std::string texto = Impressas();
+  EXPECT_NE(texto.find("0000000012345"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("0000000012348"), std::string::npos);
+  EXPECT_EQ(Emissoes(201), 1);
+  EXPECT_EQ(Emissoes(204), 0);
 }

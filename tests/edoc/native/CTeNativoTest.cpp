@@ -6,6 +6,7 @@
 // the CT-e grids' ticks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/SeedCTeMDFe.h"
 #include "frame/U_KORDA.h"
+#include "platform/crypto/Digest.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/edoc/native/LogTela.h"
@@ -36,6 +40,8 @@ struct CTeNativo : ::testing::Test {
   std::shared_ptr<PassosTeste> passos = std::make_shared<PassosTeste>();
   LogTela log;
   std::string historia;
+  // Run on the screen's CT-e component after the test folder's settings.
+  std::function<void(vizCTe::TvizCTe&)> ajustarComponente;
 
   CTeNativo() { erpdb::SeedCTeMDFe(telas.Db().Db()); }
 
@@ -51,6 +57,7 @@ struct CTeNativo : ::testing::Test {
     auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
     auto c = std::make_unique<U_ControleEdoc::TComponenteCTeNativo>();
     cte.Configurar(c->Componente());
+    if (ajustarComponente) ajustarComponente(c->Componente());
     f->DefinirComponentes(nullptr, std::move(c), nullptr);
     f->DefinirPassos(passos);
     if (antes) antes(*f);
@@ -203,3 +210,37 @@ TEST_F(CTeNativo, TicksSetTheToolButtons) {
 }
 
 }  // namespace
+
+// The technical responsible's CSRT comes from the CT-e component's settings, where it is stored
+// protected: the authorised CT-e carries idCSRT and the base64 SHA-1 of the CSRT and its own key,
+// and the CSRT itself shows in no log, no stored text and no file of the component's folder.
+TEST_F(CTeNativo, CsrtFromTheComponentSettingsHashedWithTheKeyNeverLogged) {
+  const std::string csrt = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  const std::string arquivoIni = cte.tmp.Path() + "/cteConfig-csrt.ini";
+  {
+    auto origem = cte.Componente();
+    origem->CSRT = csrt;
+    rtl::TMemIniFile ini(arquivoIni);
+    origem->SaveConfig(&ini);
+    ini.UpdateFile();
+  }
+  ajustarComponente = [&](vizCTe::TvizCTe& c) {
+    rtl::TMemIniFile ini(arquivoIni);
+    c.LoadConfig(&ini);
+    cte.Configurar(c);
+  };
+  Tela({4701}, "click btnEnvia\n");
+  ASSERT_EQ(Situacao(4701), "A") << Log();
+  const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.CTE WHERE ID_CTE = 4701");
+  const std::string xml = Valor("SELECT ARQUIVO_CTE FROM KORDA_FIS.CTE WHERE ID_CTE = 4701");
+  EXPECT_NE(xml.find("<idCSRT>001</idCSRT>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<hashCSRT>" + rtl::Base64Encode(crypto::Digest("SHA1", csrt + chave)) + "</hashCSRT>"),
+            std::string::npos)
+      << xml;
+  // Nowhere in the clear: the log, the stored texts, the settings file, the component's files.
+  EXPECT_EQ(Log().find(csrt), std::string::npos);
+  EXPECT_EQ(xml.find(csrt), std::string::npos);
+  EXPECT_EQ(Valor("SELECT ARQUIVO_TX2 FROM KORDA_FIS.CTE WHERE ID_CTE = 4701").find(csrt), std::string::npos);
+  auto [rc, achados] = RodarComando("grep -rl '" + csrt + "' '" + cte.tmp.Path() + "' || true");
+  EXPECT_EQ(achados, "") << "CSRT em claro em: " << achados;
+}

@@ -7,6 +7,8 @@
 // XML cannot be fetched (cancelled with an empty XML).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,12 @@ using U_eDoc::TF_eDoc;
 // The cargo insurance after the CT-e road, recorded only.
 struct PassosTeste : U_eDoc_Nativo::IPassosEdocNativo {
   int averbacoes = 0;
-  void averbarSeguroCTe(U_eDoc_Nativo::TF_eDoc_Nativo&, db::TQuery&, int) override { ++averbacoes; }
+  std::vector<int> averbados;  // the CT-e of the last call
+  void averbarSeguroCTe(U_eDoc_Nativo::TF_eDoc_Nativo&, db::TQuery& rows, int) override {
+    ++averbacoes;
+    averbados.clear();
+    for (rows.First(); !rows.Eof(); rows.Next()) averbados.push_back(rows.FieldByName("ID_CTE")->AsInteger());
+  }
 };
 
 struct CTeGestor : ::testing::Test {
@@ -234,6 +241,60 @@ TEST_F(CTeGestor, CancelledAtTheServer) {
       EXPECT_EQ(xml.substr(xml.size() - 16), "</procEventoCTe>");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A CT-e cancelled from its tab: once the user confirmed, the CT-e service status is asked of the
+// server before the first cancellation request, and after the run, whatever its answer (cancelled,
+// refused with the CT-e still authorised, or none at all), the status again and the cargo
+// insurance of the selection.
+TEST_F(CTeGestor, CancellationAsksTheServiceStatusFirstAndRegistersTheInsuranceAfter) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> preparar;
+    const char* situacao;
+    bool erro;  // the CT-e error dialog
+  };
+  const std::vector<Caso> casos = {
+      {"cancelado", [] {}, "C", false},
+      {"recusado", [this] { gestor.RecusaCupomSat("501", "Rejeição: Prazo de cancelamento superior ao previsto"); },
+       "A", true},
+      {"sem resposta", [this] { gestor.Falha(peers::GestorEdocFalha::Erro500, 0, "/EdocAPIWeb/cte/cancela"); }, "A",
+       true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    telas.Db().Exec({"UPDATE KORDA_FIS.CTE SET SITUACAO = 'A', NUMERO_PROTOCOLO = '135260000004708', "
+                     "XML_CANCELAMENTO = NULL WHERE ID_CTE = 4708",
+                     "DELETE FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_CTE'"});
+    peers::GestorEdocPeer::Documento d;
+    d.protocolo = "135260000004708";
+    gestor.CadastraDocumentoCTe(Chave(4708), d);
+    c.preparar();
+    const size_t antes = gestor.Http().Requests().size();
+    const int averbacoes = passos->averbacoes;
+    Tela({4708}, std::string("tick cxGridDBTCTeAvulso 1\nclick btnCancela\n"
+                             "expect-message \"Deseja realmente Cancelar esta(s) CTe(s)?\"\nanswer Sim\n"
+                             "type MemoJustificativaCancelamento \"Frete contratado em duplicidade\"\nclick B_Sair\n") +
+                     (c.erro ? "expect-contains \"Ocorreu um erro durante o cancelamento da CTe.\"\nanswer OK\n" : ""));
+    gestor.Falha(peers::GestorEdocFalha::Nenhuma);
+    EXPECT_EQ(Situacao(4708), c.situacao) << Log();
+    std::vector<std::string> caminhos;
+    const auto pedidos = gestor.Http().Requests();
+    for (size_t i = antes; i < pedidos.size(); ++i)
+      if (pedidos[i].Path == "/EdocAPIWeb/cte/status" || pedidos[i].Path == "/EdocAPIWeb/cte/cancela")
+        caminhos.push_back(pedidos[i].Path.substr(16));
+    const auto primeiro = std::find(caminhos.begin(), caminhos.end(), "cancela");
+    ASSERT_NE(primeiro, caminhos.end()) << Log();
+    EXPECT_EQ(std::count(caminhos.begin(), primeiro, "status"), 1) << Log();
+    EXPECT_EQ(std::count(primeiro, caminhos.end(), "status"), 1) << Log();
+    EXPECT_EQ(passos->averbacoes, averbacoes + 1);
+    EXPECT_EQ(passos->averbados, std::vector<int>{4708});
+  }
+  ConfereCookies();
 }
 
 }  // namespace
