@@ -135,6 +135,13 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   // or "Documento" " " "Cancelado"), one invoice a page with its instalments and items.
   void relatorioConferenciaDanfe(TF_eDoc_Nativo& f, const std::string& titulo1, const std::string& titulo2,
                                  const std::string& titulo3, bool visualizar) override;
+  // The decimals of an item's quantity on the DANFE conference report: the company's setting
+  // (`casas`, 0 to 4; any other value 5) for an invoice of origin "F" or "A" and for another
+  // issuer's entry document of return purpose (issuer 0, kind 0, purpose 4); 4 for the others.
+  static int casasQuantidadeConferencia(const std::string& origem, int emitente, int tipoDocumento, int finalidade,
+                                        int casas);
+  // The quantity with those decimals and its thousands grouped.
+  static std::string quantidadeConferencia(double quantidade, int casas);
   void btnComprovanteClick(TF_eDoc_Nativo& f) override;
   // The delivery receipts of the invoices of IN-list key 1, in blocks of `linhas` items.
   void imprimeComprovante(TF_eDoc_Nativo& f, int linhas, bool visualizar);

@@ -248,7 +248,9 @@ const char* const kDanfeConferencia =
     " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
     " ORDER BY V.ID_NOTA_FISCAL";
 
-// The items of one invoice of the conference report (a value-only return item has no quantity).
+// The items of one invoice of the conference report (a value-only return item has no quantity),
+// with what the quantity's decimals depend on: the invoice's origin, issuer, kind and purpose and
+// the company's quantity decimals (4 when not set).
 const char* const kDanfeConferenciaItem =
     "SELECT I.CODIGO_PRODUTO, TRIM(I.DESCRICAO || ' ' || NVL(I.INFORMACOES_ADICIONAIS, '')) DESCRICAO, I.NCM,\n"
     "       I.CST_ICMS, I.CFOP, NVL(I.UNIDADE_COMERCIAL, I.UNIDADE_MEDIDA) UNIDADE_MEDIDA,\n"
@@ -262,19 +264,23 @@ const char* const kDanfeConferenciaItem =
     "       NVL(TO_NUMBER(I.VALOR_ICMS, " KORDA_DECIMAL_PONTO "), 0) - NVL(I.VALOR_FCP, 0) VALOR_ICMS,\n"
     "       NVL(TO_NUMBER(I.ALIQUOTA_ICMS_V310, " KORDA_DECIMAL_PONTO "), 0) - NVL(I.PERC_FCP, 0) ALIQUOTA_ICMS,\n"
     "       NVL(TO_NUMBER(I.VALOR_IPI, " KORDA_DECIMAL_PONTO "), 0) VALOR_IPI,\n"
-    "       NVL(TO_NUMBER(I.ALIQUOTA_IPI_V310, " KORDA_DECIMAL_PONTO "), 0) ALIQUOTA_IPI\n"
+    "       NVL(TO_NUMBER(I.ALIQUOTA_IPI_V310, " KORDA_DECIMAL_PONTO "), 0) ALIQUOTA_IPI,\n"
+    "       NVL(P.CASA_DECIMAL_QUANTIDADE_NFE, 4) CASA_DECIMAL_QUANTIDADE_NFE, N.ORIGEM, NVL(N.EMITENTE, 1) EMITENTE,\n"
+    "       NVL(N.TIPO_DOCUMENTO, 1) TIPO_DOCUMENTO, NVL(X.FINALIDADE_EMISSAO, 0) FINALIDADE_EMISSAO\n"
     "  FROM KORDA_NFE.VW_ITEM_NFE2 I\n"
+    "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_NFE.NOTA_FISCAL_NFE X ON X.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
     " WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n"
     " ORDER BY I.SEQUENCIAL_PRODUTO, I.ID_ITEM_NOTA";
 
-// The instalments of one invoice of the conference report: its receivables above zero.
+// The instalments of one invoice of the conference report, as its NF-e carries them, above zero.
 const char* const kDanfeConferenciaFatura =
-    "SELECT T.NUMERO_TITULO NDUP, T.VALOR VDUP, T.DATA_VENCIMENTO\n"
-    "  FROM KORDA_FIN.TITULO_RECEBER T\n"
-    "  JOIN KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
-    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = RT.SEQUENCIAL_NOTA_SAIDA\n"
-    " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal AND T.VALOR > 0\n"
-    " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO";
+    "SELECT F.NDUP, TO_NUMBER(F.VDUP, " KORDA_DECIMAL_PONTO ") VDUP,\n"
+    "       TO_DATE(F.DATA_VENCIMENTO, 'YYYY-MM-DD') DATA_VENCIMENTO\n"
+    "  FROM KORDA_NFE.VW_FATURA2 F\n"
+    " WHERE F.ID_NOTA_FISCAL = :id_nota_fiscal AND TO_NUMBER(F.VDUP, " KORDA_DECIMAL_PONTO ") > 0\n"
+    " ORDER BY F.NDUP";
 
 // The duplicate bills: the receivables of the outgoing notes of IN-list key 8, with the issuer and
 // the drawee, in note, due date and number order.
@@ -656,7 +662,16 @@ void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std
     auto itens = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferenciaItem));
     itens->Consulta().ParamByName("id_nota_fiscal").SetAsFloat(Numero(p->Consulta(), "ID_NOTA_FISCAL"));
     itens->Consulta().Open();
-    Formatos(itens->Consulta(), {{"QUANTIDADE", "#,##0.0000"}, {"VALOR_UNITARIO", "#,##0.0000"},
+    db::TQuery& i = itens->Consulta();
+    itens->Calculado("QUANTIDADE", [&i] {
+      return quantidadeConferencia(
+          Numero(i, "QUANTIDADE"),
+          casasQuantidadeConferencia(Campo(i, "ORIGEM"), static_cast<int>(Numero(i, "EMITENTE")),
+                                     static_cast<int>(Numero(i, "TIPO_DOCUMENTO")),
+                                     static_cast<int>(Numero(i, "FINALIDADE_EMISSAO")),
+                                     static_cast<int>(Numero(i, "CASA_DECIMAL_QUANTIDADE_NFE"))));
+    });
+    Formatos(itens->Consulta(), {{"VALOR_UNITARIO", "#,##0.0000"},
                                  {"TOTAL_ITEM", "#,##0.00"}, {"BASE_CALCULO_ICMS", "#,##0.00"},
                                  {"VALOR_ICMS", "#,##0.00"}, {"ALIQUOTA_ICMS", "#,##0.00"}, {"VALOR_IPI", "#,##0.00"},
                                  {"ALIQUOTA_IPI", "#,##0.00"}});
@@ -676,6 +691,17 @@ void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std
   Logotipo(r, "ImagemDanfeConferencia");
   r.SetPipeline(notas.get());
   saida(r, "danfe-conferencia", visualizar);
+}
+
+int TPassosPosFaturamento::casasQuantidadeConferencia(const std::string& origem, int emitente, int tipoDocumento,
+                                                      int finalidade, int casas) {
+  const std::string o = rtl::Trim(origem);
+  if (o != "F" && o != "A" && !(emitente == 0 && tipoDocumento == 0 && finalidade == 4)) return 4;
+  return casas >= 0 && casas <= 4 ? casas : 5;
+}
+
+std::string TPassosPosFaturamento::quantidadeConferencia(double quantidade, int casas) {
+  return rtl::FormatFloat(casas == 0 ? std::string("#,##0") : "#,##0." + std::string(casas, '0'), quantidade);
 }
 
 void TPassosPosFaturamento::imprimeDuplicatas(bool visualizar) {

@@ -272,9 +272,16 @@ TEST_F(PosFaturamentoDocumentos, PadraoLayoutPrintsADuplicateBillPerReceivable) 
   EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["duplicatas"] + "' >/dev/null").rc, 0);
 }
 
-// The DANFE conference report of invoices 4901 (27 items) and 4904 (two instalments), one invoice a
-// page with the titles the caller gives.
+// The DANFE conference report of invoices 4901 (27 items) and 4904 (two instalments of its NF-e and
+// one of zero, left out), one invoice a page with the titles the caller gives; 4904, billed from
+// its order, shows its quantity with the company's two decimals, 4901 with four.
 TEST_F(PosFaturamentoDocumentos, DanfeConferenceReportOfTheSelectedInvoices) {
+  telas.Db().Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL_DUPLICATA (ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) "
+                   "VALUES (4904, 2, TO_DATE('2025-12-10', 'YYYY-MM-DD'), 750.25), "
+                   "(4904, 1, TO_DATE('2025-11-25', 'YYYY-MM-DD'), 750.25), "
+                   "(4904, 3, TO_DATE('2025-12-25', 'YYYY-MM-DD'), 0)",
+                   "UPDATE KORDA_NFE.NOTA_FISCAL SET ORIGEM = 'F' WHERE ID_NOTA_FISCAL = 4904",
+                   "UPDATE KORDA_NFE.PARAMETROS SET CASA_DECIMAL_QUANTIDADE_NFE = 2 WHERE CODIGO_EMPRESA = 49"});
   U_KORDA::LimpaClausulaIn(5);
   U_KORDA::InsereClausulaIn(5, rtl::Variant(4901));
   U_KORDA::InsereClausulaIn(5, rtl::Variant(4904));
@@ -287,11 +294,20 @@ TEST_F(PosFaturamentoDocumentos, DanfeConferenceReportOfTheSelectedInvoices) {
   EXPECT_EQ(Ocorrencias(texto, "Conferência"), 2) << texto;
   EXPECT_NE(texto.find("104901"), std::string::npos);
   EXPECT_NE(texto.find("Corte bovino 27"), std::string::npos);
-  EXPECT_NE(texto.find("104904-2"), std::string::npos);
   EXPECT_NE(texto.find("Mercado Boiadeiro Ltda"), std::string::npos);
   const std::string pagina2 = test_support::RunCommand("pdftotext -f 2 -l 2 -layout '" + conferencia + "' -").out;
-  EXPECT_NE(pagina2.find("104904-1"), std::string::npos) << pagina2;
   EXPECT_EQ(pagina2.find("Corte bovino"), std::string::npos) << "a nota 4904 começa em página nova";
+  // The NF-e's instalments in due-date order, numbered as its duplicates group; not the receivables.
+  const std::regex parcela1("001\\s+25/11/2025\\s+750,25"), parcela2("002\\s+10/12/2025\\s+750,25");
+  EXPECT_TRUE(std::regex_search(pagina2, parcela1)) << pagina2;
+  EXPECT_TRUE(std::regex_search(pagina2, parcela2)) << pagina2;
+  EXPECT_EQ(pagina2.find("25/12/2025"), std::string::npos);
+  EXPECT_EQ(pagina2.find("104904-1"), std::string::npos);
+  // Quantity decimals: the company's two for 4904, four for 4901's items.
+  EXPECT_TRUE(std::regex_search(pagina2, std::regex("Alcatra bovina resfriada.*\\s50,01\\s"))) << pagina2;
+  EXPECT_EQ(pagina2.find("50,0100"), std::string::npos);
+  const std::string pagina1 = test_support::RunCommand("pdftotext -f 1 -l 1 -layout '" + conferencia + "' -").out;
+  EXPECT_TRUE(std::regex_search(pagina1, std::regex("Corte bovino 1\\b.*\\s\\d+,\\d{4}\\s"))) << pagina1;
   pdfs.clear();
   passos->relatorioConferenciaDanfe(*f, "Documento", " ", "Cancelado", true);
   f->Free();
@@ -337,3 +353,26 @@ TEST_F(PosFaturamentoDocumentos, CommitmentTermModelPrintsTheNamedManifests) {
 }
 
 }  // namespace
+
+// The quantity decimals of the DANFE conference's item lines: the company's setting for invoices of
+// origin "F" or "A" and for another issuer's return entry document, 4 for all others.
+TEST(QuantidadeConferencia, DecimalsByOriginIssuerKindAndPurpose) {
+  using P = U_eDoc_Nativo::TPassosPosFaturamento;
+  const struct {
+    const char* origem;
+    int emitente, tipo, finalidade, casas;
+    int esperado;
+  } casos[] = {
+      {"F", 1, 1, 1, 2, 2},  {"A", 1, 1, 1, 0, 0},  {"F", 1, 1, 1, 4, 4},  {"A", 1, 1, 1, 7, 5},
+      {"F", 1, 1, 1, -1, 5}, {"", 0, 0, 4, 3, 3},   {"M", 0, 0, 4, 9, 5},  {"", 1, 0, 4, 2, 4},
+      {"", 0, 1, 4, 2, 4},   {"", 0, 0, 1, 2, 4},   {"M", 1, 1, 1, 2, 4},  {"f", 1, 1, 1, 2, 4},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.origem) + " " + std::to_string(c.emitente) + std::to_string(c.tipo) +
+                 std::to_string(c.finalidade) + " casas " + std::to_string(c.casas));
+    EXPECT_EQ(P::casasQuantidadeConferencia(c.origem, c.emitente, c.tipo, c.finalidade, c.casas), c.esperado);
+  }
+  EXPECT_EQ(P::quantidadeConferencia(12345.6789, 2), "12.345,68");
+  EXPECT_EQ(P::quantidadeConferencia(12345.6789, 0), "12.346");
+  EXPECT_EQ(P::quantidadeConferencia(1234567.5, 5), "1.234.567,50000");
+}

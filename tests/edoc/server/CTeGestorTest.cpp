@@ -229,7 +229,11 @@ TEST_F(CTeGestor, CancelledAtTheServer) {
     SCOPED_TRACE(falha);
     telas.Db().Exec({"UPDATE KORDA_FIS.CTE SET XML_CANCELAMENTO = NULL WHERE ID_CTE = 4701"});
     EmProcessamento(4701, "AUTORIZADA");
+    const size_t cancelamentos = gestor.Cancelamentos().size();
     gestor.CancelaCTe(Chave(4701));
+    // The control is the server's own cancellation: recorded once, its line reads 135.
+    EXPECT_EQ(gestor.Cancelamentos().size(), cancelamentos + 1);
+    EXPECT_EQ(gestor.DocumentosCTe().at(Chave(4701)).cstat, "135");
     gestor.FalhaXmlCancelamentoCTe(falha);
     Tela({4701}, "click btnResolve\n");
     EXPECT_EQ(Situacao(4701), "C") << Log();
