@@ -48,6 +48,10 @@ class IPassosEdocNativo {
   virtual void relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std::string& /*titulo1*/,
                                          const std::string& /*titulo2*/, const std::string& /*titulo3*/,
                                          bool /*visualizar*/) {}
+  // The NFS-e conference report of the documents of IN-list key 5, and the DACTE conference report
+  // of the CT-e of key 5 or (manual) the manual CT-e report of those of key 25.
+  virtual void relatorioConferenciaNFSe(TF_eDoc_Nativo&, bool /*visualizar*/) {}
+  virtual void relatorioConferenciaDacte(TF_eDoc_Nativo&, bool /*manual*/, bool /*visualizar*/) {}
   // The shipping files of the load manifests of the rows, mailed through the outbox.
   virtual void enviarArquivoExpedicao(TF_eDoc_Nativo&, db::TQuery&) {}
 

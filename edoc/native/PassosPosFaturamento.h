@@ -135,6 +135,12 @@ class TPassosPosFaturamento : public IPassosEdocNativo {
   // or "Documento" " " "Cancelado"), one invoice a page with its instalments and items.
   void relatorioConferenciaDanfe(TF_eDoc_Nativo& f, const std::string& titulo1, const std::string& titulo2,
                                  const std::string& titulo3, bool visualizar) override;
+  // The NFS-e conference report of the service invoices of IN-list key 5 (taker, services,
+  // retentions, totals), one invoice a page.
+  void relatorioConferenciaNFSe(TF_eDoc_Nativo& f, bool visualizar) override;
+  // The DACTE conference report of the CT-e of IN-list key 5, or (manual) the manual CT-e report of
+  // those of key 25, one CT-e a page with its documents, value components and vehicles.
+  void relatorioConferenciaDacte(TF_eDoc_Nativo& f, bool manual, bool visualizar) override;
   // The decimals of an item's quantity on the DANFE conference report: the company's setting
   // (`casas`, 0 to 4; any other value 5) for an invoice of origin "F" or "A" and for another
   // issuer's entry document of return purpose (issuer 0, kind 0, purpose 4); 4 for the others.

@@ -282,6 +282,142 @@ const char* const kDanfeConferenciaFatura =
     " WHERE F.ID_NOTA_FISCAL = :id_nota_fiscal AND TO_NUMBER(F.VDUP, " KORDA_DECIMAL_PONTO ") > 0\n"
     " ORDER BY F.NDUP";
 
+// The NFS-e conference report of the service invoices of IN-list key 5: the taker, the services
+// (the items of the DANFE conference), the retentions and the totals.
+const char* const kDanfeConferenciaNFSe =
+    "SELECT V.ID_NOTA_FISCAL, V.FANTASIA_EMIT, V.NOME_EMIT, V.CNPJ_EMIT, V.IE_EMIT,\n"
+    "       V.LOGRADOURO_EMIT || ', ' || V.NUMERO_EMIT || ' - ' || V.BAIRRO_EMIT ENDERECO_REMETENTE,\n"
+    "       V.MUNICIPIO_EMIT || ' - ' || V.CEP_EMIT MUNICIPIO_EMIT, 'FONE: ' || V.FONE_EMIT FONE_EMITENTE,\n"
+    "       V.NUMERO_DOCUMENTO, V.SERIE, TO_CHAR(N.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO_NOTA,\n"
+    "       V.NOME_DEST, V.CNPJ_CPF_DEST CNPJ_CPF_DESTINATARIO, V.LOGRADOURO_DEST || ', ' || V.NUMERO_DEST\n"
+    "       ENDERECO_DESTINATARIO, V.BAIRRO_DEST, V.CEP_DEST, V.MUNICIPIO_DEST, V.UF_DEST, V.TELEFONE_DEST,\n"
+    "       V.INSCRICAO_ESTADUAL_DEST, V.NATUREZA_OPERACAO,\n"
+    "       NVL(TO_NUMBER(V.TOTAL_PRODUTOS, " KORDA_DECIMAL_PONTO "), 0) TOTAL_SERVICOS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_DESCONTO, " KORDA_DECIMAL_PONTO "), 0) VALOR_DESCONTO,\n"
+    "       NVL(TO_NUMBER(V.VALOR_PIS, " KORDA_DECIMAL_PONTO "), 0) VALOR_PIS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_COFINS, " KORDA_DECIMAL_PONTO "), 0) VALOR_COFINS,\n"
+    "       NVL(X.VALOR_CSLL_RETIDO, 0) VALOR_CSLL, NVL(X.VALOR_INSS_RETIDO, 0) VALOR_INSS,\n"
+    "       NVL(X.VALOR_IRRF_RETIDO, 0) VALOR_IRRF, NVL(X.VALOR_ISS_RETIDO, 0) VALOR_ISS,\n"
+    "       NVL(TO_NUMBER(V.VALOR_PIS, " KORDA_DECIMAL_PONTO "), 0) +\n"
+    "         NVL(TO_NUMBER(V.VALOR_COFINS, " KORDA_DECIMAL_PONTO "), 0) + NVL(X.VALOR_CSLL_RETIDO, 0) +\n"
+    "         NVL(X.VALOR_INSS_RETIDO, 0) + NVL(X.VALOR_IRRF_RETIDO, 0) + NVL(X.VALOR_ISS_RETIDO, 0) TOTAL_RETENCOES,\n"
+    "       NVL(TO_NUMBER(V.VALOR_TOTAL, " KORDA_DECIMAL_PONTO "), N.VALOR_TOTAL) VALOR_TOTAL,\n"
+    "       V.INFORMACOES_COMPLEMENTARES\n"
+    "  FROM KORDA_NFE.VW_NFE2 V\n"
+    "  JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_NFE.NOTA_FISCAL_NFE X ON X.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    " WHERE V.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY V.ID_NOTA_FISCAL";
+
+// A party of a CT-e (its row of KORDA_FIS.CTE_PARTICIPANTE under the alias A, columns prefixed P).
+#define KORDA_PARTE_CTE(A, P)                                                                              \
+  "       " #A ".RAZAO_SOCIAL " #P "_NOME, NVL(" #A ".CNPJ, " #A ".CPF) " #P "_CNPJ, " #A                   \
+  ".INSCRICAO_ESTADUAL " #P "_IE,\n"                                                                      \
+  "       " #A ".LOGRADOURO || ', ' || " #A ".NUMERO || ' - ' || " #A ".BAIRRO " #P "_ENDERECO,\n"           \
+  "       " #A ".CIDADE || ' - ' || " #A ".UF || ' - ' || " #A ".CEP || ' - IBGE ' || TO_CHAR(" #A          \
+  ".CIDADE_CODIGO_IBGE) " #P "_MUNICIPIO, " #A ".FONE " #P "_FONE,\n"
+
+// The DACTE conference (`manual` 0, CT-e of IN-list key 5) and the manual CT-e report (`manual` 1,
+// key 25): one row per CT-e with its parties, values, tax, cargo, substitution and annulment, road
+// modal, contingency, protocols and the insurer of its first insurance row.
+const char* const kDacteConferencia =
+    "SELECT C.ID_CTE, C.SITUACAO, C.MODELO_DOCUMENTO_FISCAL MODELO, C.SERIE, C.NUMERO_DOCUMENTO,\n"
+    "       TO_CHAR(C.DATA_EMISSAO, 'DD/MM/YYYY HH24:MI:SS') DATA_EMISSAO, C.TIPO_IMPRESSAO, C.FORMA_EMISSAO,\n"
+    "       C.TIPO_AMBIENTE, DECODE(TO_CHAR(C.TIPO_CTE), '0', 'NORMAL', '1', 'COMPLEMENTO DE VALORES', '2',\n"
+    "       'ANULAÇÃO', '3', 'SUBSTITUTO', TO_CHAR(C.TIPO_CTE)) TIPO_CTE, C.PROCESSO_EMISSAO_CTE,\n"
+    "       C.PROCESSO_EMISSAO_CTE_VERSAO, C.CHAVE_ACESSO_REFERENCIADO, C.CHAVE_ACESSO,\n"
+    "       NVL(C.CFOP || ' - ' || C.CFOP_DESCRICAO, C.CFOP) CFOP,\n"
+    "       C.CIDADE_INI_XMUN || ' - ' || C.CIDADE_INI_UF INICIO_PRESTACAO,\n"
+    "       C.CIDADE_FIM_XMUN || ' - ' || C.CIDADE_FIM_UF FIM_PRESTACAO,\n"
+    "       DECODE(TO_CHAR(C.TIPO_SERVICO), '0', 'NORMAL', '1', 'SUBCONTRATAÇÃO', '2', 'REDESPACHO', '3',\n"
+    "       'REDESPACHO INTERMEDIÁRIO', '4', 'SERVIÇO VINCULADO A MULTIMODAL', TO_CHAR(C.TIPO_SERVICO)) TIPO_SERVICO,\n"
+    "       DECODE(LPAD(TO_CHAR(C.MODAL), 2, '0'), '01', 'RODOVIÁRIO', '02', 'AÉREO', '03', 'AQUAVIÁRIO', '04',\n"
+    "       'FERROVIÁRIO', '05', 'DUTOVIÁRIO', '06', 'MULTIMODAL', TO_CHAR(C.MODAL)) MODAL,\n"
+    KORDA_PARTE_CTE(EM, EMITENTE) KORDA_PARTE_CTE(RE, REMETENTE) KORDA_PARTE_CTE(DE, DESTINATARIO)
+    KORDA_PARTE_CTE(EX, EXPEDIDOR) KORDA_PARTE_CTE(RC, RECEBEDOR)
+    "       DECODE(TO_CHAR(C.TOMADOR_PAPEL), '0', RE.RAZAO_SOCIAL, '1', EX.RAZAO_SOCIAL, '2', RC.RAZAO_SOCIAL, '3',\n"
+    "       DE.RAZAO_SOCIAL, TM.RAZAO_SOCIAL) TOMADOR_NOME,\n"
+    "       DECODE(TO_CHAR(C.TOMADOR_PAPEL), '0', NVL(RE.CNPJ, RE.CPF), '1', NVL(EX.CNPJ, EX.CPF), '2',\n"
+    "       NVL(RC.CNPJ, RC.CPF), '3', NVL(DE.CNPJ, DE.CPF), NVL(TM.CNPJ, TM.CPF)) TOMADOR_CNPJ,\n"
+    "       DECODE(TO_CHAR(C.TOMADOR_PAPEL), '0', 'REMETENTE', '1', 'EXPEDIDOR', '2', 'RECEBEDOR', '3',\n"
+    "       'DESTINATÁRIO', 'OUTROS') TOMADOR_PAPEL,\n"
+    "       C.RETIRADA_CNPJ, C.RETIRADA_RAZAO_SOCIAL, C.RETIRADA_ENDERECO || ', ' || C.RETIRADA_NUMERO || ' - ' ||\n"
+    "       C.RETIRADA_BAIRRO RETIRADA_ENDERECO, C.RETIRADA_CIDADE, C.RETIRADA_UF,\n"
+    "       NVL(C.VALOR_PRESTACAO_SERVICO_TOTAL, 0) VALOR_PREST_SERVICO_TOTAL,\n"
+    "       NVL(C.VALOR_PRESTACAO_SERV_RECEBER, 0) VALOR_PRESTACAO_SERV_RECEBER, C.ICMS_CST,\n"
+    "       NVL(C.ICMS_BASE_CALCULO, 0) ICMS_BASE_CALCULO, NVL(C.ICMS_ALIQUOTA, 0) ICMS_ALIQUOTA,\n"
+    "       NVL(C.ICMS_ALIQUOTA_REDUCAO, 0) ICMS_ALIQUOTA_REDUCAO, NVL(C.ICMS_VALOR, 0) ICMS_VALOR,\n"
+    "       DECODE(TO_CHAR(C.ICMS_SIMPLES_NACIONAL), '1', 'SIM', 'NÃO') ICMS_SIMPLES_NACIONAL,\n"
+    "       C.PRODUTO_PREDOMINANTE, NVL(C.VALOR_TOTAL_CARGA, 0) VALOR_TOTAL_CARGA,\n"
+    "       (SELECT SUM(G.QUANTIDADE) FROM KORDA_FIS.CTE_CARGA G WHERE G.ID_CTE = C.ID_CTE\n"
+    "           AND G.CODIGO_UNIDADE_MEDIDA = '01') PESO_KG,\n"
+    "       (SELECT SUM(G.QUANTIDADE) FROM KORDA_FIS.CTE_CARGA G WHERE G.ID_CTE = C.ID_CTE\n"
+    "           AND G.CODIGO_UNIDADE_MEDIDA = '00') VOLUME_M3,\n"
+    "       (SELECT SUM(G.QUANTIDADE) FROM KORDA_FIS.CTE_CARGA G WHERE G.ID_CTE = C.ID_CTE\n"
+    "           AND G.CODIGO_UNIDADE_MEDIDA = '03') QUANTIDADE_UNIDADES,\n"
+    "       C.CTESUB_CH_ACESSO_CTE_ORIGINAL, NVL(C.CTESUB_VALOR_DOCUMENTO, 0) CTESUB_VALOR_DOCUMENTO,\n"
+    "       C.CTESUB_CNPJ, C.CTESUB_SERIE, C.CTESUB_NUMERO_DOCUMENTO, C.CTEANU_CH_ACESSO_ANULADA,\n"
+    "       TO_CHAR(C.CTEANU_DATA_DECLARA_NAO_ICMS, 'DD/MM/YYYY') CTEANU_DATA_DECLARA_NAO_ICMS,\n"
+    "       C.MRODO_RNTRC, TO_CHAR(C.MRODO_DATA_PREVISAO_ENTREGA, 'DD/MM/YYYY') MRODO_DATA_PREVISAO_ENTREGA,\n"
+    "       C.REGISTRO_CIOT, NVL(C.MRODO_MOTORISTA_NOME, (SELECT MIN(M.NOME) FROM KORDA_FIS.CTE_MOTORISTA M\n"
+    "                                                     WHERE M.ID_CTE = C.ID_CTE)) MOTORISTA,\n"
+    "       TO_CHAR(C.CONTINGENCIA_DATA, 'DD/MM/YYYY HH24:MI:SS') CONTINGENCIA_DATA, C.CONTINGENCIA_JUSTIFICATIVA,\n"
+    "       C.OBSERVACOES_GERAIS, C.OBSERVACOES_FISCO, C.NUMERO_PROTOCOLO,\n"
+    "       TO_CHAR(C.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') DATA_AUTORIZACAO, C.NUMERO_PROTOCOLO_CANCELAMENTO,\n"
+    "       TO_CHAR(C.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO,\n"
+    "       G.NOME NOME_SEGURADORA, DECODE(TO_CHAR(S.RESPONSAVEL_SEGURO), '0', 'REMETENTE', '1', 'EXPEDIDOR', '2',\n"
+    "       'RECEBEDOR', '3', 'DESTINATÁRIO', '4', 'EMITENTE', '5', 'TOMADOR', TO_CHAR(S.RESPONSAVEL_SEGURO))\n"
+    "       RESPONSAVEL, S.NUMERO_APOLICE\n"
+    "  FROM KORDA_FIS.CTE C\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE EM ON EM.ID_CTE = C.ID_CTE AND EM.PAPEL = 'EMIT'\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE RE ON RE.ID_CTE = C.ID_CTE AND RE.PAPEL = 'REM'\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE DE ON DE.ID_CTE = C.ID_CTE AND DE.PAPEL = 'DEST'\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE EX ON EX.ID_CTE = C.ID_CTE AND EX.PAPEL = 'EXP'\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE RC ON RC.ID_CTE = C.ID_CTE AND RC.PAPEL = 'REC'\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE TM ON TM.ID_CTE = C.ID_CTE AND TM.PAPEL = 'TOM'\n"
+    "  LEFT JOIN KORDA_FIS.CTE_SEGURO S ON S.ID_CTE = C.ID_CTE\n"
+    "        AND S.ID_CTE_SEGURO = (SELECT MIN(X.ID_CTE_SEGURO) FROM KORDA_FIS.CTE_SEGURO X WHERE X.ID_CTE = C.ID_CTE)\n"
+    "  LEFT JOIN KORDA_FIS.SEGURADORA G ON G.ID_SEGURADORA = S.ID_SEGURADORA\n"
+    " WHERE C.ID_CTE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN\n"
+    "                     WHERE CHAVE = CASE WHEN :manual = 1 THEN 25 ELSE 5 END)\n"
+    " ORDER BY C.SERIE, C.NUMERO_DOCUMENTO, C.ID_CTE";
+
+// The documents a CT-e carries: an NF-e by its key, another document by its series and number.
+const char* const kDocDacte =
+    "SELECT CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN NULL\n"
+    "            ELSE 'CHAVE: ' || D.NFE_CHAVE_ACESSO || ' NF ' || SUBSTR(D.NFE_CHAVE_ACESSO, 26, 9) END DESC_DOC_NFE,\n"
+    "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 'NF' ELSE 'NFe' END TP_DOC, D.RETIRADA_CNPJ,\n"
+    "       TO_CHAR(D.SERIE) || '/' || TO_CHAR(D.NUMERO) DESC_NF, D.NFE_CHAVE_ACESSO,\n"
+    "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 0 ELSE 1 END COM_CHAVE,\n"
+    "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 1 ELSE 0 END SEM_CHAVE, C.EMITENTE_CNPJ\n"
+    "  FROM KORDA_FIS.CTE_DOCUMENTO D\n"
+    "  JOIN KORDA_FIS.CTE C ON C.ID_CTE = D.ID_CTE\n"
+    " WHERE D.ID_CTE = :ID_CTE\n"
+    " ORDER BY D.ID_CTE_DOCUMENTO";
+
+// The value components of a CT-e, with the tariff (the service's total) last.
+const char* const kServicoDacte =
+    "SELECT X.NOME, X.VALOR FROM (\n"
+    "  SELECT M.NOME, S.VALOR, 0 ORDEM, S.ID_CTE_SERVICO_COMPONENTE ID\n"
+    "    FROM KORDA_FIS.CTE_SERVICO_COMPONENTE S\n"
+    "    LEFT JOIN KORDA_FIS.CTE_COMPONENTE_TRANSPORTE T\n"
+    "           ON T.ID_CTE_COMPONENTE_TRANSPORTE = S.ID_CTE_COMPONENTE_TRANSPORTE\n"
+    "    LEFT JOIN KORDA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = T.CODIGO_MATERIAL\n"
+    "   WHERE S.ID_CTE = :ID_CTE\n"
+    "  UNION ALL\n"
+    "  SELECT 'TARIFA', C.VALOR_PRESTACAO_SERVICO_TOTAL, 1, 0 FROM KORDA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE) X\n"
+    " ORDER BY X.ORDEM, X.ID";
+
+// The vehicles of a CT-e.
+const char* const kDacteTransportador =
+    "SELECT CASE WHEN V.TIPO_RODADO = '00' THEN 'Reboque' ELSE 'Tração' END TIPO_VEICULO,\n"
+    "       DECODE(V.TIPO_RODADO, '00', 'Não Aplicável', '01', 'Truck', '02', 'Toco', '03', 'Cavalo Mecânico',\n"
+    "              '04', 'VAN', '05', 'Utilitário', 'Outros') TIPO_RODADO,\n"
+    "       V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO\n"
+    "  FROM KORDA_FIS.CTE_VEICULO V\n"
+    " WHERE V.ID_CTE = :ID_CTE\n"
+    " ORDER BY V.ID_CTE_VEICULO";
+
 // The duplicate bills: the receivables of the outgoing notes of IN-list key 8, with the issuer and
 // the drawee, in note, due date and number order.
 const char* const kDuplicata =
@@ -645,18 +781,22 @@ void TPassosPosFaturamento::btnImprimeNotaClick(TF_eDoc_Nativo& f) {
   s_.ImprimirLayoutNotaFiscal(f);
 }
 
-void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std::string& titulo1,
-                                                      const std::string& titulo2, const std::string& titulo3,
-                                                      bool visualizar) {
-  auto notas = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferencia));
+namespace {
+
+// The invoices of a conference report (DANFE or NFS-e) with their items and instalments, opened for
+// the current invoice; null when the query has no row.
+std::unique_ptr<TPipelineConsulta> NotasConferencia(const char* sql) {
+  auto notas = std::make_unique<TPipelineConsulta>(Consulta(sql));
   db::TQuery& q = notas->Consulta();
   q.Open();
-  if (q.IsEmpty()) return;
+  if (q.IsEmpty()) return nullptr;
   const char* const moeda = "#,##0.00";
   Formatos(q, {{"BASE_CALCULO_ICMS", moeda}, {"VALOR_ICMS", moeda}, {"BASE_CALCULO_ICMS_ST", moeda},
                {"VALOR_ICMS_ST", moeda}, {"TOTAL_PRODUTOS", moeda}, {"VALOR_FRETE", moeda}, {"VALOR_SEGURO", moeda},
                {"VALOR_DESCONTO", moeda}, {"DESPESAS_ACESSORIAS", moeda}, {"VALOR_IPI", moeda},
-               {"VALOR_TOTAL", moeda}, {"PESO_BRUTO", "#,##0.000"}, {"PESO_LIQUIDO", "#,##0.000"}});
+               {"VALOR_TOTAL", moeda}, {"PESO_BRUTO", "#,##0.000"}, {"PESO_LIQUIDO", "#,##0.000"},
+               {"TOTAL_SERVICOS", moeda}, {"VALOR_PIS", moeda}, {"VALOR_COFINS", moeda}, {"VALOR_CSLL", moeda},
+               {"VALOR_INSS", moeda}, {"VALOR_IRRF", moeda}, {"VALOR_ISS", moeda}, {"TOTAL_RETENCOES", moeda}});
   TPipelineConsulta* p = notas.get();
   notas->Detalhe("Itens", [p]() -> std::unique_ptr<report::Pipeline> {
     auto itens = std::make_unique<TPipelineConsulta>(Consulta(kDanfeConferenciaItem));
@@ -664,17 +804,16 @@ void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std
     itens->Consulta().Open();
     db::TQuery& i = itens->Consulta();
     itens->Calculado("QUANTIDADE", [&i] {
-      return quantidadeConferencia(
+      return TPassosPosFaturamento::quantidadeConferencia(
           Numero(i, "QUANTIDADE"),
-          casasQuantidadeConferencia(Campo(i, "ORIGEM"), static_cast<int>(Numero(i, "EMITENTE")),
-                                     static_cast<int>(Numero(i, "TIPO_DOCUMENTO")),
-                                     static_cast<int>(Numero(i, "FINALIDADE_EMISSAO")),
-                                     static_cast<int>(Numero(i, "CASA_DECIMAL_QUANTIDADE_NFE"))));
+          TPassosPosFaturamento::casasQuantidadeConferencia(
+              Campo(i, "ORIGEM"), static_cast<int>(Numero(i, "EMITENTE")), static_cast<int>(Numero(i, "TIPO_DOCUMENTO")),
+              static_cast<int>(Numero(i, "FINALIDADE_EMISSAO")),
+              static_cast<int>(Numero(i, "CASA_DECIMAL_QUANTIDADE_NFE"))));
     });
-    Formatos(itens->Consulta(), {{"VALOR_UNITARIO", "#,##0.0000"},
-                                 {"TOTAL_ITEM", "#,##0.00"}, {"BASE_CALCULO_ICMS", "#,##0.00"},
-                                 {"VALOR_ICMS", "#,##0.00"}, {"ALIQUOTA_ICMS", "#,##0.00"}, {"VALOR_IPI", "#,##0.00"},
-                                 {"ALIQUOTA_IPI", "#,##0.00"}});
+    Formatos(i, {{"VALOR_UNITARIO", "#,##0.0000"}, {"TOTAL_ITEM", "#,##0.00"}, {"BASE_CALCULO_ICMS", "#,##0.00"},
+                 {"VALOR_ICMS", "#,##0.00"}, {"ALIQUOTA_ICMS", "#,##0.00"}, {"VALOR_IPI", "#,##0.00"},
+                 {"ALIQUOTA_IPI", "#,##0.00"}});
     return itens;
   });
   notas->Detalhe("Faturas", [p]() -> std::unique_ptr<report::Pipeline> {
@@ -684,6 +823,30 @@ void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std
     Formatos(faturas->Consulta(), {{"VDUP", "#,##0.00"}, {"DATA_VENCIMENTO", "dd/mm/yyyy"}});
     return faturas;
   });
+  return notas;
+}
+
+// One detail of a CT-e row: the query with the row's ID_CTE, opened.
+std::function<std::unique_ptr<report::Pipeline>()> DetalheCTe(TPipelineConsulta* ctes, const char* sql,
+                                                              std::initializer_list<std::pair<const char*, const char*>> f) {
+  std::vector<std::pair<const char*, const char*>> formatos(f);
+  return [ctes, sql, formatos]() -> std::unique_ptr<report::Pipeline> {
+    auto d = std::make_unique<TPipelineConsulta>(Consulta(sql));
+    d->Consulta().ParamByName("ID_CTE").SetAsFloat(Numero(ctes->Consulta(), "ID_CTE"));
+    d->Consulta().Open();
+    for (const auto& [campo, formato] : formatos)
+      if (auto* c = d->Consulta().FindField(campo)) c->SetDisplayFormat(formato);
+    return d;
+  };
+}
+
+}  // namespace
+
+void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std::string& titulo1,
+                                                      const std::string& titulo2, const std::string& titulo3,
+                                                      bool visualizar) {
+  auto notas = NotasConferencia(kDanfeConferencia);
+  if (!notas) return;
   report::Report r(DefinicaoRelatorio("danfeconferencia"));
   r.FindElement("Titulo1")->text = titulo1;
   r.FindElement("Titulo2")->text = titulo2;
@@ -691,6 +854,37 @@ void TPassosPosFaturamento::relatorioConferenciaDanfe(TF_eDoc_Nativo&, const std
   Logotipo(r, "ImagemDanfeConferencia");
   r.SetPipeline(notas.get());
   saida(r, "danfe-conferencia", visualizar);
+}
+
+void TPassosPosFaturamento::relatorioConferenciaNFSe(TF_eDoc_Nativo&, bool visualizar) {
+  auto notas = NotasConferencia(kDanfeConferenciaNFSe);
+  if (!notas) return;
+  report::Report r(DefinicaoRelatorio("nfseconferencia"));
+  Logotipo(r, "ImagemNFSeConferencia");
+  r.SetPipeline(notas.get());
+  saida(r, "nfse-conferencia", visualizar);
+}
+
+void TPassosPosFaturamento::relatorioConferenciaDacte(TF_eDoc_Nativo&, bool manual, bool visualizar) {
+  auto ctes = std::make_unique<TPipelineConsulta>(Consulta(kDacteConferencia));
+  db::TQuery& q = ctes->Consulta();
+  q.ParamByName("manual").SetAsInteger(manual ? 1 : 0);
+  q.Open();
+  if (q.IsEmpty()) return;
+  Formatos(q, {{"ICMS_BASE_CALCULO", "#,0.00"}, {"ICMS_ALIQUOTA", "#,0.00"}, {"ICMS_ALIQUOTA_REDUCAO", "#,0.00"},
+               {"ICMS_VALOR", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}, {"CTESUB_VALOR_DOCUMENTO", "#,0.00"},
+               {"VALOR_PRESTACAO_SERV_RECEBER", "#,0.00"}, {"VALOR_PREST_SERVICO_TOTAL", "#,0.00"},
+               {"PESO_KG", "#,##0.000"}, {"VOLUME_M3", "#,##0.000"}, {"QUANTIDADE_UNIDADES", "#,##0.###"}});
+  // Each CT-e's conference is one page of its own.
+  ctes->Calculado("PAGINA", [] { return std::string("1/1"); });
+  TPipelineConsulta* p = ctes.get();
+  ctes->Detalhe("Documentos", DetalheCTe(p, kDocDacte, {}));
+  ctes->Detalhe("Servicos", DetalheCTe(p, kServicoDacte, {{"VALOR", "#,0.00"}}));
+  ctes->Detalhe("Veiculos", DetalheCTe(p, kDacteTransportador, {}));
+  report::Report r(DefinicaoRelatorio(manual ? "ctemanual" : "dacteconferencia"));
+  Logotipo(r, manual ? "ImagemCTeManual" : "ImagemDacteConferencia");
+  r.SetPipeline(ctes.get());
+  saida(r, manual ? "cte-manual" : "dacte-conferencia", visualizar);
 }
 
 int TPassosPosFaturamento::casasQuantidadeConferencia(const std::string& origem, int emitente, int tipoDocumento,
@@ -810,6 +1004,11 @@ std::vector<std::pair<std::string, std::string>> SqlRelatorios() {
           {"Q_DanfeConferencia", kDanfeConferencia},
           {"Q_DanfeConferenciaItem", kDanfeConferenciaItem},
           {"Q_DanfeConferenciaFatura", kDanfeConferenciaFatura},
+          {"Q_DanfeConferenciaNFSe", kDanfeConferenciaNFSe},
+          {"Q_DacteConferencia", kDacteConferencia},
+          {"Q_DocDacte", kDocDacte},
+          {"Q_ServicoDacte", kServicoDacte},
+          {"Q_DacteTransportador", kDacteTransportador},
           {"Q_NotaEntradaCartaFrete", kNotaEntradaCartaFrete},
           {"geraNotaEntradaCartaFrete", kGerarNotaEntradaCartaFrete}};
 }

@@ -2,6 +2,7 @@
 // fiscal components; documents that are not fiscal documents yet to the conference report), and
 // the slip issuing of a selection's authorised invoices.
 #include <filesystem>
+#include <utility>
 
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/SituacaoNFe.h"
@@ -299,6 +300,23 @@ void TF_eDoc_Nativo::previewCTe() {
     AbrirArquivo(fUltimoPdf);
   }
   habilitarBotoes(true, false);
+  // The CT-e not yet valid as fiscal documents: the conference of the electronic ones (key 5), the
+  // manual CT-e report of the manual ones (key 25), each with the buttons off while it shows.
+  for (const auto& [chave, manual] : {std::pair{5, false}, std::pair{25, true}}) {
+    db::TQuery n("Data_Base");
+    n.SQL.SetText("SELECT COUNT(*) QTDE FROM KORDA.CLAUSULA_IN WHERE CHAVE = :chave");
+    n.ParamByName("chave").SetAsInteger(chave);
+    n.Open();
+    if (Numero(n, "QTDE") == 0) continue;
+    habilitarBotoes(false, false);
+    try {
+      Passos().relatorioConferenciaDacte(*this, manual, true);
+    } catch (...) {
+      habilitarBotoes(true, false);
+      throw;
+    }
+    habilitarBotoes(true, false);
+  }
 }
 
 void TF_eDoc_Nativo::previewMDFe() {

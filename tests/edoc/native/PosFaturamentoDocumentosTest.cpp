@@ -18,6 +18,7 @@
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/native/PassosPosFaturamento.h"
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "erpdb/SeedCTeMDFe.h"
 #include "erpdb/SeedImpressao.h"
 #include "erpdb/SeedPosFaturamento.h"
 #include "frame/U_KORDA.h"
@@ -375,4 +376,77 @@ TEST(QuantidadeConferencia, DecimalsByOriginIssuerKindAndPurpose) {
   EXPECT_EQ(P::quantidadeConferencia(12345.6789, 2), "12.345,68");
   EXPECT_EQ(P::quantidadeConferencia(12345.6789, 0), "12.346");
   EXPECT_EQ(P::quantidadeConferencia(1234567.5, 5), "1.234.567,50000");
+}
+
+// The CT-e not yet valid as fiscal documents previewed from their tab: the DACTE conference of the
+// electronic ones, one CT-e a page with its key, parties, documents (an NF-e by its key), value
+// components with the tariff and vehicles; the manual CT-e report of those of IN-list key 25.
+TEST_F(PosFaturamentoDocumentos, DacteConferenceAndManualCTeReports) {
+  erpdb::SeedCTeMDFe(telas.Db().Db());
+  const std::string chave4701 = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.CTE WHERE ID_CTE = 4701");
+  const std::string chave4708 = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.CTE WHERE ID_CTE = 4708");
+  TF_eDoc_Nativo* f = TelaCTe(4701);
+  U_KORDA::InsereClausulaIn(15, rtl::Variant(4708));
+  f->Q_Cte.Close();
+  f->Q_Cte.Open();
+  for (f->Q_Cte.First(); !f->Q_Cte.Eof(); f->Q_Cte.Next()) {
+    f->Q_Cte.Edit();
+    f->Q_Cte.FieldByName("SEL")->SetAsInteger(1);
+    f->Q_Cte.Post();
+  }
+  f->DefinirPassos(std::shared_ptr<TPassosPosFaturamento>(passos.get(), [](TPassosPosFaturamento*) {}));
+  f->previewCTe();
+  ASSERT_EQ(pdfs.count("dacte-conferencia"), 1u) << f->RichProgresso->PlainText();
+  const std::string dacte = pdfs["dacte-conferencia"];
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + dacte + "' >/dev/null").rc, 0);
+  const std::string pagina1 = test_support::RunCommand("pdftotext -f 1 -l 1 -layout '" + dacte + "' -").out;
+  const std::string pagina2 = test_support::RunCommand("pdftotext -f 2 -l 2 -layout '" + dacte + "' -").out;
+  EXPECT_NE(pagina1.find(chave4701), std::string::npos) << pagina1;
+  EXPECT_NE(pagina2.find(chave4708), std::string::npos) << pagina2;
+  for (const char* t : {"Documento para Conferência", "KORDA TRANSPORTES E LOGISTICA LTDA", "FRETE PESO REFRIGERADO",
+                        "TARIFA", "CHAVE: ", "1/1", "Consulta de autenticidade"})
+    EXPECT_NE(pagina1.find(t), std::string::npos) << t << "\n" << pagina1;
+  EXPECT_TRUE(std::regex_search(pagina1, std::regex("Tração|Reboque"))) << pagina1;
+  EXPECT_EQ(pdfs.count("cte-manual"), 0u);
+
+  // The same CT-e as manual documents (key 25): the paper transport document's layout.
+  pdfs.clear();
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::LimpaClausulaIn(25);
+  U_KORDA::InsereClausulaIn(25, rtl::Variant(4701));
+  passos->relatorioConferenciaDacte(*f, true, true);
+  f->Free();
+  ASSERT_EQ(pdfs.count("cte-manual"), 1u);
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["cte-manual"] + "' >/dev/null").rc, 0);
+  const std::string manual = Texto(pdfs["cte-manual"]);
+  EXPECT_NE(manual.find("Conhecimento Transporte"), std::string::npos) << manual;
+  EXPECT_NE(manual.find("TARIFA"), std::string::npos);
+  EXPECT_EQ(manual.find("Documento para Conferência"), std::string::npos);
+}
+
+// The NFS-e conference report: the city hall's heading, the taker, the services and every
+// retention with the invoice's totals.
+TEST_F(PosFaturamentoDocumentos, NFSeConferenceReport) {
+  telas.Db().Exec({"DELETE FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE ID_NOTA_FISCAL = 4904",
+                   "INSERT INTO KORDA_NFE.NOTA_FISCAL_NFE (ID_NOTA_FISCAL, VALOR_CSLL_RETIDO, VALOR_INSS_RETIDO, "
+                   "VALOR_IRRF_RETIDO, VALOR_ISS_RETIDO) VALUES (4904, 15.01, 16.5, 22.5, 75.03)"});
+  U_KORDA::LimpaClausulaIn(5);
+  U_KORDA::InsereClausulaIn(5, rtl::Variant(4904));
+  TF_eDoc_Nativo* f = teste::TelaRomaneio(4901, {4904});
+  passos->relatorioConferenciaNFSe(*f, true);
+  f->Free();
+  ASSERT_EQ(pdfs.count("nfse-conferencia"), 1u);
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdfs["nfse-conferencia"] + "' >/dev/null").rc, 0);
+  const std::string texto = Texto(pdfs["nfse-conferencia"]);
+  for (const char* t : {"PREFEITURA MUNICIPAL DE TIFERNO - Nota Fiscal de Serviços Eletrônicos - NFS-e",
+                        "Mercado Boiadeiro Ltda", "Alcatra bovina resfriada", "CSLL", "ISS", "15,01", "16,50", "22,50",
+                        "75,03", "104904"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  // Nothing of the kind when key 5 holds no document.
+  pdfs.clear();
+  U_KORDA::LimpaClausulaIn(5);
+  f = teste::TelaRomaneio(4901, {4904});
+  passos->relatorioConferenciaNFSe(*f, true);
+  f->Free();
+  EXPECT_TRUE(pdfs.empty());
 }
