@@ -2,7 +2,8 @@
 // of the send (the credit platform's package refusing invoice 4902's billing, the expired card
 // pre-authorisation of invoice 4903, both back in processing; the slips of invoice 4904 sent to the
 // slip registration service with their our-numbers generated), "Comprovantes" (the receipts of the
-// 27-item invoice 4901 and the stub list), "Documentos" (the pallet voucher), the shipping files
+// 27-item invoice 4901 and the stub list), "Documentos" (the pallet voucher), the conference copies
+// of invoice 4904 and of CT-e 4702 (back in typing), the shipping files
 // queued in the outbox (a customer's fixed-width file written by the shared text writer), and
 // "Documentos" on CT-e 49501 of the group's carrier (the documents dialog prints the freight letter
 // and the fuelling orders, the database generates the letter's entry invoice). PDFs in
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "host/DemoCamadas.h"
 
@@ -112,6 +115,25 @@ void DemoCamadas::PosFaturamento() {
       const fs::path p = pasta / (std::string(n) + "-romaneio-4901.pdf");
       if (!fs::exists(p)) throw std::runtime_error("o PDF " + p.string() + " não foi gravado");
       Linha("korda-host:   pos-faturamento/" + p.filename().string());
+    }
+    // Conference copies of what is not yet a valid fiscal document: the DANFE conference of invoice
+    // 4904 and the DACTE conference of the trip's CT-e 4702, which "Resolve" sent back to typing.
+    U_KORDA::LimpaClausulaIn(5);
+    U_KORDA::InsereClausulaIn(5, rtl::Variant(4904));
+    sufixo = "-nota-4904";
+    passos.relatorioConferenciaDanfe(*f, "Documento", "para", "Conferência", false);
+    std::vector<std::string> conferencias = {"danfe-conferencia-nota-4904.pdf"};
+    if (ValorSql("select count(*) from korda_fis.cte where id_cte = 4702") != "0") {
+      U_KORDA::LimpaClausulaIn(5);
+      U_KORDA::InsereClausulaIn(5, rtl::Variant(4702));
+      sufixo = "-cte-4702";
+      passos.relatorioConferenciaDacte(*f, false, false);
+      conferencias.push_back("dacte-conferencia-cte-4702.pdf");
+    }
+    sufixo = "-romaneio-4901";
+    for (const std::string& n : conferencias) {
+      if (!fs::exists(pasta / n)) throw std::runtime_error("o PDF " + n + " não foi gravado");
+      Linha("korda-host:   pos-faturamento/" + n);
     }
     // The shipping files of the manifest's invoices, queued in the outbox.
     const std::string antes = ValorSql("select count(*) from korda.notificacao_anexo");

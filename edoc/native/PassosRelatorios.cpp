@@ -313,9 +313,10 @@ const char* const kDanfeConferenciaNFSe =
 #define KORDA_PARTE_CTE(A, P)                                                                              \
   "       " #A ".RAZAO_SOCIAL " #P "_NOME, NVL(" #A ".CNPJ, " #A ".CPF) " #P "_CNPJ, " #A                   \
   ".INSCRICAO_ESTADUAL " #P "_IE,\n"                                                                      \
-  "       " #A ".LOGRADOURO || ', ' || " #A ".NUMERO || ' - ' || " #A ".BAIRRO " #P "_ENDERECO,\n"           \
-  "       " #A ".CIDADE || ' - ' || " #A ".UF || ' - ' || " #A ".CEP || ' - IBGE ' || TO_CHAR(" #A          \
-  ".CIDADE_CODIGO_IBGE) " #P "_MUNICIPIO, " #A ".FONE " #P "_FONE,\n"
+  "       CASE WHEN " #A ".LOGRADOURO IS NOT NULL THEN " #A ".LOGRADOURO || ', ' || " #A ".NUMERO || ' - ' || " #A \
+  ".BAIRRO END " #P "_ENDERECO,\n"                                                                           \
+  "       CASE WHEN " #A ".CIDADE IS NOT NULL THEN " #A ".CIDADE || ' - ' || " #A ".UF || ' - ' || " #A         \
+  ".CEP || ' - IBGE ' || TO_CHAR(" #A ".CIDADE_CODIGO_IBGE) END " #P "_MUNICIPIO, " #A ".FONE " #P "_FONE,\n"
 
 // The DACTE conference (`manual` 0, CT-e of IN-list key 5) and the manual CT-e report (`manual` 1,
 // key 25): one row per CT-e with its parties, values, tax, cargo, substitution and annulment, road
@@ -389,9 +390,11 @@ const char* const kDocDacte =
     "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 'NF' ELSE 'NFe' END TP_DOC, D.RETIRADA_CNPJ,\n"
     "       TO_CHAR(D.SERIE) || '/' || TO_CHAR(D.NUMERO) DESC_NF, D.NFE_CHAVE_ACESSO,\n"
     "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 0 ELSE 1 END COM_CHAVE,\n"
-    "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 1 ELSE 0 END SEM_CHAVE, C.EMITENTE_CNPJ\n"
+    "       CASE WHEN D.NFE_CHAVE_ACESSO IS NULL THEN 1 ELSE 0 END SEM_CHAVE,\n"
+    "       NVL(C.EMITENTE_CNPJ, NVL(E.CNPJ, E.CPF)) EMITENTE_CNPJ\n"
     "  FROM KORDA_FIS.CTE_DOCUMENTO D\n"
     "  JOIN KORDA_FIS.CTE C ON C.ID_CTE = D.ID_CTE\n"
+    "  LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE E ON E.ID_CTE = C.ID_CTE AND E.PAPEL = 'EMIT'\n"
     " WHERE D.ID_CTE = :ID_CTE\n"
     " ORDER BY D.ID_CTE_DOCUMENTO";
 

@@ -269,6 +269,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     }
     if (rel.rfind("pos-faturamento/", 0) == 0) {
       // The steps around billing: the receipts, the stub list and the pallet voucher of manifest 4901,
+      // the conference copies of invoice 4904 and CT-e 4702,
       // the fixed-width shipping file queued, CT-e 49501's freight letter and fuelling orders.
       posFaturamento.insert(rel);
       continue;
@@ -345,6 +346,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",
                                                    "pos-faturamento/canhotos-romaneio-4901.pdf",
                                                    "pos-faturamento/valepallet-romaneio-4901.pdf",
+                                                   "pos-faturamento/danfe-conferencia-nota-4904.pdf",
+                                                   "pos-faturamento/dacte-conferencia-cte-4702.pdf",
                                                    "pos-faturamento/EXPEDICAO_NF104904.txt",
                                                    "pos-faturamento/carta-frete-cte-49501.pdf",
                                                    "pos-faturamento/abastecimento-cte-49501.pdf"}));
@@ -352,6 +355,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     if (fs::path(p).extension() != ".pdf") continue;
     EXPECT_EQ(Exec("qpdf --check " + (out / p).string() + " >/dev/null 2>&1; echo $?").out, "0\n") << p;
   }
+  for (const char* p : {"pos-faturamento/danfe-conferencia-nota-4904.pdf", "pos-faturamento/dacte-conferencia-cte-4702.pdf"})
+    EXPECT_NE(Exec("pdftotext -layout " + (out / p).string() + " -").out.find("Conferência"), std::string::npos) << p;
   EXPECT_EQ(cteGerenciador, (std::set<std::string>{"gerenciador-cte/cte-4701.xml",
                                                    "gerenciador-cte/cte-4701-cancelamento.xml",
                                                    "gerenciador-cte/cte-4708-gestor.xml"}));
