@@ -31,10 +31,11 @@ using U_eDoc::TF_eDoc;
 
 // The cargo insurance after the CT-e road, recorded only.
 struct PassosTeste : U_eDoc_Nativo::IPassosEdocNativo {
-  int averbacoes = 0;
+  int averbacoes = 0, modo = -1;
   std::vector<int> averbados;  // the CT-e of the last call
-  void averbarSeguroCTe(U_eDoc_Nativo::TF_eDoc_Nativo&, db::TQuery& rows, int) override {
+  void averbarSeguroCTe(U_eDoc_Nativo::TF_eDoc_Nativo&, db::TQuery& rows, int m) override {
     ++averbacoes;
+    modo = m;
     averbados.clear();
     for (rows.First(); !rows.Eof(); rows.Next()) averbados.push_back(rows.FieldByName("ID_CTE")->AsInteger());
   }
@@ -297,6 +298,7 @@ TEST_F(CTeGestor, CancellationAsksTheServiceStatusFirstAndRegistersTheInsuranceA
     EXPECT_EQ(std::count(primeiro, caminhos.end(), "status"), 1) << Log();
     EXPECT_EQ(passos->averbacoes, averbacoes + 1);
     EXPECT_EQ(passos->averbados, std::vector<int>{4708});
+    EXPECT_EQ(passos->modo, 1);  // the send's follow-up, as after a send or resolve
   }
   ConfereCookies();
 }
