@@ -16,11 +16,13 @@
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/SeedCupomNFCe.h"
 #include "erpdb/SeedCupomServidor.h"
+#include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedNFeTx2.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
+#include "tests/edoc/native/TelaRomaneio.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/edoc/common/TesteCupomTx2.h"
 #include "tests/peers/GestorEdocPeer.h"
@@ -373,6 +375,56 @@ TEST_F(CupomTx2Servidor, CertificateWarningFromTheServer) {
                 "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Gestor eDoc!\r", 0),
             0u)
       << telas.Driver().Messages().back();
+}
+
+// The billing date handed over by the invoice list guards the screen's operations: off, nothing is
+// checked; on, every invoice of the list in normal emission must be of that open day.
+TEST_F(CupomTx2Servidor, BillingDateControlOfTheList) {
+  erpdb::SeedEnvioNFe(telas.Db().Db());
+  auto* tela = teste::TelaRomaneio<U_eDoc::TF_eDoc>(4480);
+  telas.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET DATA_SAIDA = TO_DATE('2026-12-10', 'YYYY-MM-DD') WHERE "
+                   "SEQUENCIAL_ROMANEIO = 4480"});
+  tela->Q_Romaneio.Close();
+  tela->Q_Romaneio.Open();
+  struct {
+    int ligado;
+    const char* data;
+    const char* erro;
+  } casos[] = {
+      {0, "09/12/2026", ""},
+      {1, "10/12/2026", ""},
+      {1, "09/12/2026", "Operação não permitida! A Data de Faturamento escolhida está Fechada! "},
+      {1, "11/12/2026", "Operação não permitida! A Data de Faturamento escolhida não foi aberta! "},
+      {1, "12/12/2026", "Operação não permitida! A Data de Faturamento escolhida não foi aberta! "},
+  };
+  for (const auto& c : casos) {
+    telas.Usuario(*c.erro ? "answer OK" : "");
+    tela->parametroControleDataFaturamento(c.ligado, c.data, 44);
+    bool abortou = false;
+    try {
+      tela->validarDataFaturamentoRomaneios();
+    } catch (const rtl::EAbort&) {
+      abortou = true;
+    }
+    EXPECT_EQ(abortou, *c.erro != 0) << c.data;
+    EXPECT_EQ(telas.Driver().Messages(), *c.erro ? std::vector<std::string>{c.erro} : std::vector<std::string>{})
+        << c.data;
+  }
+  // One invoice of another day blocks the list, whichever invoices are ticked.
+  telas.Db().Exec({"UPDATE KORDA_MAT.NOTA_SAIDA SET DATA_SAIDA = TO_DATE('2026-12-09', 'YYYY-MM-DD') WHERE "
+                   "ID_NOTA_FISCAL = 4405"});
+  tela->Q_Romaneio.Close();
+  tela->Q_Romaneio.Open();
+  telas.Usuario("answer OK");
+  tela->parametroControleDataFaturamento(1, "10/12/2026", 44);
+  EXPECT_THROW(tela->validarDataFaturamentoRomaneios(), rtl::EAbort);
+  ASSERT_EQ(telas.Driver().Messages().size(), 1u);
+  EXPECT_EQ(telas.Driver().Messages()[0].rfind("Operação não permitida! A nota selecionada não pertence a mesma data "
+                                               "de faturamento escolhida na tela principal! (Data Saída Nota: 09/12/2026",
+                                               0),
+            0u)
+      << telas.Driver().Messages()[0];
+  tela->Free();
 }
 
 }  // namespace
