@@ -377,6 +377,57 @@ TEST_F(CupomTx2Servidor, CertificateWarningFromTheServer) {
       << telas.Driver().Messages().back();
 }
 
+// The EPEC control runs the stand-by timer every interval of minutes while it is on; without an
+// interval it warns and ends the operation with the timer off; off, the timer stays off. FS-DA is
+// permitted by the sales parameter (1 when empty).
+TEST_F(CupomTx2Servidor, EpecControlAndFsdaPermission) {
+  struct {
+    int ativa, intervalo;
+    bool habilitar, ligado, aborta;
+  } casos[] = {{1, 15, true, true, false},
+               {1, 15, false, false, false},
+               {1, 0, true, false, true},
+               {0, 15, true, false, false}};
+  for (const auto& c : casos) {
+    telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = " + std::to_string(c.ativa) +
+                     ", CONTROLE_EPEC_INTERVALO = " + std::to_string(c.intervalo) + " WHERE CODIGO_EMPRESA = 44"});
+    f->Q_Parametros.Close();
+    f->Q_Parametros.ParamByName("codigo_empresa").SetAsInteger(44);
+    f->Q_Parametros.Open();
+    f->TimerStandBy->Enabled = true;
+    telas.Usuario(c.aborta ? "answer OK" : "");
+    bool abortou = false;
+    try {
+      f->HabilitarControleContingenciaEPEC(c.habilitar);
+    } catch (const rtl::EAbort&) {
+      abortou = true;
+    }
+    EXPECT_EQ(abortou, c.aborta) << c.ativa << " " << c.intervalo;
+    EXPECT_EQ(f->TimerStandBy->Enabled, c.ligado) << c.ativa << " " << c.intervalo;
+    if (c.ligado) {
+      EXPECT_EQ(f->TimerStandBy->Interval, 900000);
+    }
+    EXPECT_EQ(telas.Driver().Messages(),
+              c.aborta ? std::vector<std::string>{"Intervalo para o Controle de Contingência EPEC não configurado nos "
+                                                  "Parametros da NFe. Por favor Verique!"}
+                       : std::vector<std::string>{});
+  }
+  for (auto [valor, permite] : {std::pair<const char*, bool>{"1", true}, {"0", false}, {"NULL", true}}) {
+    telas.Db().Exec({std::string("UPDATE KORDA_VEN.PARAMETROS SET PERMITE_CONTIGENCIA_FSDA = ") + valor +
+                     " WHERE CODIGO_EMPRESA = 44"});
+    EXPECT_EQ(f->permiteContingenciaFSDA(44), permite) << valor;
+  }
+}
+
+// The audit line keeps the server's text as it came, quotes included.
+TEST_F(CupomTx2Servidor, AuditLineKeepsTheAnswer) {
+  const std::string texto = "MDFe 5050 - 100|Autorizado o uso do MDF-e'); DELETE FROM KORDA.LOG_KORDA; --";
+  f->Registra_Log_Retorno("F_eDoc", "insert", texto);
+  EXPECT_EQ(rtl::VarToStr(telas.Db().Scalar("SELECT OBSERVACAO FROM KORDA.LOG_KORDA WHERE FORM = 'F_eDoc' AND "
+                                            "ACTION = 'insert'")),
+            texto);
+}
+
 // The billing date handed over by the invoice list guards the screen's operations: off, nothing is
 // checked; on, every invoice of the list in normal emission must be of that open day.
 TEST_F(CupomTx2Servidor, BillingDateControlOfTheList) {
