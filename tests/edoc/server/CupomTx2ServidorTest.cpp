@@ -228,6 +228,34 @@ TEST_F(CupomTx2Servidor, ContainerSplitAndDrawback) {
   EXPECT_EQ(nada.Count(), 0u);
 }
 
+// A fuel item writes one LA18 part per origin: its own rows, else its product's.
+TEST_F(CupomTx2Servidor, FuelOriginOfTheItemOrItsProduct) {
+  telas.Db().Exec({
+      "INSERT INTO KORDA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO) VALUES (5051, 5050, 4601), "
+      "(5052, 5050, 4601)",
+      "INSERT INTO KORDA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, SEQUENCIAL_PRODUTO, "
+      "UF_ORIGEM_PRODUTOR, PERCENTUAL_ORIGEM_UF, INDICADOR_EXPORTACAO) VALUES (5051, 4601, 'SP', 40, 1), "
+      "(5052, 4601, 'MS', 60, NULL)",
+      "INSERT INTO KORDA_NFE.ITEM_NOTA_ORIGEM_COMBUSTIVEL (ID_ITEM_NOTA, INDICADOR_EXPORTACAO, UF, "
+      "PERCENTUAL_ORIGEM_UF) VALUES (5052, 0, 'MT', 100)",
+  });
+  auto sefaz = [&](const char* uf) {
+    return rtl::VarToStr(
+        telas.Db().Scalar(std::string("SELECT CODIGO_ORGAO_SEFAZ FROM KORDA_MAT.ESTADO WHERE UF = '") + uf + "'"));
+  };
+  rtl::TStringList produto, proprio;
+  f->adicionaOrigemCombustivelTX2(produto, 5051);
+  f->adicionaOrigemCombustivelTX2(proprio, 5052);
+  EXPECT_EQ(produto.Lines(),
+            (std::vector<std::string>{"INCLUIRPARTE=LA18", "INDIMPORT_LA19=0", "CUFORIG_LA20=" + sefaz("MS"),
+                                      "PORIG_LA21=60.0000", "SALVARPARTE=LA18", "INCLUIRPARTE=LA18",
+                                      "INDIMPORT_LA19=1", "CUFORIG_LA20=" + sefaz("SP"), "PORIG_LA21=40.0000",
+                                      "SALVARPARTE=LA18"}));
+  EXPECT_EQ(proprio.Lines(), (std::vector<std::string>{"INCLUIRPARTE=LA18", "INDIMPORT_LA19=0",
+                                                       "CUFORIG_LA20=" + sefaz("MT"), "PORIG_LA21=100.0000",
+                                                       "SALVARPARTE=LA18"}));
+}
+
 // An MDF-e that does not exist is dated 01/01/2021, so no note is in force for it; an existing one
 // follows its company's note dates.
 TEST_F(CupomTx2Servidor, TechnicalNoteDatesOfAnMDFe) {
