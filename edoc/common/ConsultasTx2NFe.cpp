@@ -643,11 +643,42 @@ const char* const kExportIndireta = R"SQL(SELECT LPAD(NVL(SUBSTR(e.numero_re, 1,
  WHERE e.id_item_nota = :id_item_nota
  ORDER BY e.chave_acesso_nfe)SQL";
 
+// Indirect export by container: the containers of the invoice's order marked for it, each with the
+// entry invoice of its goods; the item's quantity goes equally to each, cut at four decimals, and
+// what the cut leaves goes to the first.
+const char* const kExportContainer = R"SQL(SELECT LPAD(NVL(SUBSTR(c.numero_re, 1, 12), '0'), 12, '0') nRE_I53, ne.chave_acesso chNFe_I54,
+       TO_CHAR(TRUNC(q.total / COUNT(*) OVER (), 4)
+               + CASE WHEN ROW_NUMBER() OVER (ORDER BY c.id_container_export_indireta) = 1
+                      THEN q.total - TRUNC(q.total / COUNT(*) OVER (), 4) * COUNT(*) OVER () ELSE 0 END,
+               'FM99999999990.0000') qExport_I55,
+       c.id_container_export_indireta chave
+  FROM (SELECT i.id_item_nota, i.id_nota_fiscal, NVL(y.quantidade_exportada, NVL(i.quantidade, 0)) total
+          FROM KORDA_NFE.item_nota i LEFT JOIN KORDA_NFE.item_nota_nfe y ON y.id_item_nota = i.id_item_nota
+         WHERE i.id_item_nota = :id_item_nota) q,
+       KORDA_MAT.nota_saida ns, KORDA_VEN.pedido_container pc, KORDA_VEN.container_export_indireta c,
+       KORDA_MAT.nota_entrada ne
+ WHERE ns.id_nota_fiscal = q.id_nota_fiscal AND pc.sequencial_pedido = ns.sequencial_pedido
+   AND c.id_pedido_container = pc.id_pedido_container AND NVL(c.exportacao_indireta, 0) = 1
+   AND ne.sequencial_nota_entrada = c.sequencial_nota_entrada AND ne.chave_acesso IS NOT NULL
+ ORDER BY c.id_container_export_indireta)SQL";
 
+// The item's drawback act number.
+const char* const kDrawback = R"SQL(SELECT y.drawback numero_drawnback, y.id_item_nota FROM KORDA_NFE.item_nota_nfe y
+ WHERE y.id_item_nota = :id_item_nota)SQL";
+
+// The fuel origins of the item: its own rows, else those of its product.
 const char* const kOrigemCombustivel = R"SQL(SELECT TO_CHAR(NVL(po.indicador_exportacao, 0)) indImport_LA19, TO_CHAR(est.codigo_orgao_sefaz) cUFOrig_LA20,
        TO_CHAR(po.percentual_origem_uf, 'FM9990.0000') pOrig_LA21, po.id_item_nota
-  FROM KORDA_NFE.item_nota_origem_combustivel po, KORDA_MAT.estado est
- WHERE po.id_item_nota = :id_item_nota AND est.uf = po.uf
+  FROM (SELECT o.indicador_exportacao, o.uf, o.percentual_origem_uf, o.id_item_nota
+          FROM KORDA_NFE.item_nota_origem_combustivel o
+         WHERE o.id_item_nota = :id_item_nota
+        UNION ALL
+        SELECT p.indicador_exportacao, p.uf_origem_produtor, p.percentual_origem_uf, i.id_item_nota
+          FROM KORDA_NFE.item_nota i, KORDA_VEN.produto_origem_combustivel p
+         WHERE i.id_item_nota = :id_item_nota AND p.sequencial_produto = i.sequencial_produto
+           AND NOT EXISTS (SELECT 1 FROM KORDA_NFE.item_nota_origem_combustivel o2 WHERE o2.id_item_nota = i.id_item_nota)) po,
+       KORDA_MAT.estado est
+ WHERE est.uf = po.uf
  ORDER BY po.uf)SQL";
 
 // The last card transaction of the invoice's order, when the order's charge species is a card one
@@ -723,7 +754,11 @@ const char* const kPartesDosItens = R"SQL(SELECT i.id_item_nota,
        (SELECT COUNT(*) FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND NVL(y.valor_credito_presumido, 0) > 0) tem_credito,
        (SELECT COUNT(*) FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota AND y.numero_re IS NOT NULL) tem_exportacao,
        (SELECT COUNT(*) FROM KORDA_NFE.item_nota_export_indireta e WHERE e.id_item_nota = i.id_item_nota) tem_indireta,
-       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_origem_combustivel po WHERE po.id_item_nota = i.id_item_nota) tem_combustivel,
+       (SELECT COUNT(*) FROM KORDA_MAT.nota_saida ns, KORDA_VEN.pedido_container pc, KORDA_VEN.container_export_indireta c
+         WHERE ns.id_nota_fiscal = i.id_nota_fiscal AND pc.sequencial_pedido = ns.sequencial_pedido
+           AND c.id_pedido_container = pc.id_pedido_container AND NVL(c.exportacao_indireta, 0) = 1) tem_container,
+       (SELECT COUNT(*) FROM KORDA_NFE.item_nota_origem_combustivel po WHERE po.id_item_nota = i.id_item_nota)
+       + (SELECT COUNT(*) FROM KORDA_VEN.produto_origem_combustivel pc WHERE pc.sequencial_produto = i.sequencial_produto) tem_combustivel,
        (SELECT y.drawback FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota) numero_drawnback
   FROM KORDA_NFE.item_nota i
  WHERE i.id_nota_fiscal = :id_nota_fiscal)SQL";

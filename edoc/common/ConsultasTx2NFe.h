@@ -30,6 +30,8 @@ extern const char* const kAdicoes;
 extern const char* const kCreditoPresumido;
 extern const char* const kItemExportacao;
 extern const char* const kExportIndireta;
+extern const char* const kExportContainer;
+extern const char* const kDrawback;
 // Which item parts each item of an invoice has (one count per part query) and its drawback.
 extern const char* const kPartesDosItens;
 extern const char* const kOrigemCombustivel;

@@ -311,7 +311,8 @@ const char* const kSqlTagsNFCeExtra =
     "  FROM KORDA_PDV.CUPOM c WHERE c.ID_CUPOM = :P_ID_CUPOM";
 
 // The receipts (Q_ParteNFCe): the card terminal's, not cancelled there, then the typed ones, with
-// the card operator's entity, the company and the category's intermediary.
+// the card operator's entity (without one: the entity of the network's operator named like the
+// receipt's card administrator), the company and the category's intermediary.
 const char* const kSqlParteNFCe =
     "SELECT fp.CODIGO_FORMA_PGTO_SEFAZ TPAG, NVL(c.DESCRICAO_PAGAMENTO_SEFAZ, fp.DESCRICAO) XPAG, r.VALOR,\n"
     "       NVL(c.VALOR_TROCO, 0) TROCO, CASE WHEN r.ORIGEM = 'T' THEN 1 ELSE 0 END TERMINAL, NVL(fp.TIPO, 0) TIPO,\n"
@@ -324,7 +325,10 @@ const char* const kSqlParteNFCe =
     "  JOIN KORDA_FIS.EMPRESA e ON e.CODIGO_EMPRESA = c.CODIGO_EMPRESA\n"
     "  LEFT JOIN KORDA_FIS.EMPRESA_DADOS_NFE ed ON ed.CODIGO_EMPRESA = c.CODIGO_EMPRESA\n"
     "  LEFT JOIN KORDA_PDV.CARTAO_OPERADORA op ON op.ID_CARTAO_OPERADORA = r.ID_CARTAO_OPERADORA\n"
-    "  LEFT JOIN KORDA_VEN.ENTIDADE ent ON ent.ID_ENTIDADE = op.ID_ENTIDADE\n"
+    "  LEFT JOIN KORDA_VEN.ENTIDADE ent ON ent.ID_ENTIDADE = NVL(op.ID_ENTIDADE,\n"
+    "       (SELECT MAX(o2.ID_ENTIDADE) FROM KORDA_PDV.CARTAO_OPERADORA o2\n"
+    "         WHERE o2.REDE = r.REDE_CARTAO AND INSTR(UPPER(o2.DESCRICAO), UPPER(r.NOME_ADMINISTRADORA)) > 0\n"
+    "           AND o2.ID_ENTIDADE IS NOT NULL))\n"
     " WHERE r.ID_CUPOM = :P_ID_CUPOM\n"
     "   AND (NVL(r.ORIGEM, 'M') = 'M'\n"
     "        OR (r.ORIGEM = 'T'\n"
@@ -337,6 +341,7 @@ const char* const kSqlParteNFCe =
 // The coupon's model, order category (intermediary, profile) and e-mail.
 const char* const kSqlDadosCupom =
     "SELECT c.CODIGO_EMPRESA, NVL(m.CODIGO, '65') MODELO, cat.CNPJ_INTERMEDIADOR, cat.IDENTIFICACAO_PERFIL,\n"
+    "       c.SEQUENCIAL_CATEGORIA_PEDIDO,\n"
     "       TRIM(c.EMAIL) EMAIL, c.ID_CUPOM\n"
     "  FROM KORDA_PDV.CUPOM c\n"
     "  LEFT JOIN KORDA_FIS.MODELO_DOCUMENTO_EFD m ON m.ID_MODELO_DOCUMENTO_EFD = c.ID_MODELO_DOCUMENTO_EFD\n"
@@ -348,6 +353,39 @@ const char* const kTextos[kQuantas] = {kSqlTagsNFCe,     kSqlTagsNFCeSomaTotais,
                                        kSqlTagsNFCeExtra, kSqlParteNFCe,          kSqlDadosCupom};
 const char* const kNomes[kQuantas] = {"Q_TagsNFCe",       "Q_TagsNFCe_Soma_Totais", "Q_TagsNFCeItem", "Q_existeCST900_NFCe",
                                       "Q_TagsNFCeExtra",  "Q_ParteNFCe",            "Q_DadosCupom"};
+
+// The keys the layout spells in mixed case, by the part of the text that writes them (the header
+// and the totals both have a relief total, but only the totals' is spelt so).
+struct Grafia {
+  const char* maiuscula;
+  const char* layout;
+};
+constexpr Grafia kGrafiaCabecalho[] = {{"INDINTERMED_B25C", "indIntermed_b25c"}};
+constexpr Grafia kGrafiaTotais[] = {{"VTOTTRIB_W16A", "vTotTrib_W16a"}, {"VICMSDESON_W04A", "vICMSDeson_W04a"}};
+constexpr Grafia kGrafiaItens[] = {{"CEST_I05C", "CEST_I05c"},     {"CBENEF_I05F", "cBenef_I05f"},
+                                   {"CEANTRIB_I12", "cEANTrib_I12"}, {"VICMSDESON_N28A", "vICMSDeson_N28a"},
+                                   {"VTOTTRIB_M02", "vTotTrib_M02"}};
+constexpr Grafia kGrafiaPagamentos[] = {
+    {"TPAG_YA02", "tPag_YA02"},   {"XPAG_YA02A", "xPag_YA02a"}, {"VPAG_YA03", "vPag_YA03"},
+    {"TPINTEGRA_YA04A", "tpIntegra_YA04a"}, {"TBAND_YA06", "tBand_YA06"}, {"CAUT_YA07", "cAut_YA07"},
+    {"VTROCO_YA09", "vTroco_YA09"}, {"IDCADINTTRAN_YB03", "idCadIntTran_YB03"}};
+constexpr Grafia kGrafiaTroco[] = {{"VALORTROCO", "ValorTroco"}};
+
+// Spells the keys of the lines from `desde` on as the table says (with the option only).
+template <std::size_t N>
+void Grafar(rtl::TStringList& linhas, std::size_t desde, const Grafia (&tabela)[N], const TOpcoesTx2Cupom& o) {
+  if (!o.grafiaLayout) return;
+  for (std::size_t i = desde; i < linhas.Count(); ++i) {
+    const std::string& linha = linhas[i];
+    const std::size_t igual = linha.find('=');
+    if (igual == std::string::npos) continue;
+    for (const Grafia& g : tabela)
+      if (linha.compare(0, igual, g.maiuscula) == 0) {
+        linhas.Put(i, g.layout + linha.substr(igual));
+        break;
+      }
+  }
+}
 
 std::string Campo(data::TDataSet& q, const char* nome) {
   data::TField* f = q.FieldByName(nome);
@@ -394,6 +432,27 @@ std::string TGeradorTx2Cupom::modeloDocumentoCupom(double idCupom) {
   return q.IsEmpty() ? "65" : Campo(q, "MODELO");
 }
 
+double TGeradorTx2Cupom::empresaCupom(double idCupom) {
+  db::TQuery& q = consulta(kDados);
+  q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
+  q.Open();
+  return q.IsEmpty() ? 0 : q.FieldByName("CODIGO_EMPRESA")->AsFloat();
+}
+
+double TGeradorTx2Cupom::categoriaPedidoCupom(double idCupom) {
+  db::TQuery& q = consulta(kDados);
+  q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
+  q.Open();
+  return q.IsEmpty() ? 0 : q.FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO")->AsFloat();
+}
+
+std::string TGeradorTx2Cupom::perfilIntermediadorCupom(double idCupom) {
+  db::TQuery& q = consulta(kDados);
+  q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
+  q.Open();
+  return q.IsEmpty() ? std::string() : Campo(q, "IDENTIFICACAO_PERFIL");
+}
+
 void TGeradorTx2Cupom::gerarTx2Cupom(TNFCe& cupom, const TOpcoesTx2Cupom& opcoes) {
   auto linhas = std::make_shared<rtl::TStringList>();
   cupom.NFCe = linhas;
@@ -430,7 +489,10 @@ void TGeradorTx2Cupom::gerarTx2Cupom(TNFCe& cupom, const TOpcoesTx2Cupom& opcoes
   totais.Open();
 
   adicionarCamposTx2FD(*linhas, tags);
+  Grafar(*linhas, 1, kGrafiaCabecalho, opcoes);
+  std::size_t inicio = linhas->Count();
   adicionarCamposTx2FD(*linhas, totais);
+  Grafar(*linhas, inicio, kGrafiaTotais, opcoes);
   incluirItensCupom(*linhas, id, modelo, opcoes, empresa);
   if (nfce || opcoes.versaoXml == "4.00") incluirPagamentosCupom(*linhas, id, modelo, opcoes, empresa);
   if (opcoes.formaImpressao == "E" && nfce && !rtl::Trim(opcoes.impressora).empty())
@@ -441,7 +503,9 @@ void TGeradorTx2Cupom::gerarTx2Cupom(TNFCe& cupom, const TOpcoesTx2Cupom& opcoes
     db::TQuery& extra = consulta(kExtra);
     extra.ParamByName("P_ID_CUPOM").SetAsFloat(id);
     extra.Open();
+    inicio = linhas->Count();
     adicionarCamposTx2FD(*linhas, extra);
+    Grafar(*linhas, inicio, kGrafiaTroco, opcoes);
   }
 }
 
@@ -452,11 +516,13 @@ void TGeradorTx2Cupom::incluirItensCupom(rtl::TStringList& linhas, double idCupo
   itens.ParamByName("PVERSAO_XML").SetAsString(opcoes.versaoXmlNFCe);
   itens.ParamByName("PVERSAO_XML_NFE").SetAsString(opcoes.versaoXml);
   itens.Open();
+  const std::size_t inicio = linhas.Count();
   for (itens.First(); !itens.Eof(); itens.Next()) {
     linhas.Add("INCLUIRITEM");
     adicionarCamposTx2FD(linhas, itens);
     linhas.Add("SALVARITEM");
   }
+  Grafar(linhas, inicio, kGrafiaItens, opcoes);
 }
 
 void TGeradorTx2Cupom::incluirPagamentosCupom(rtl::TStringList& linhas, double idCupom, const std::string& modelo,
@@ -490,7 +556,8 @@ void TGeradorTx2Cupom::incluirPagamentosCupom(rtl::TStringList& linhas, double i
   }
   const bool descricao = emVigor("2020.006", "1.20");
   const bool intermediador = emVigor("2020.006", "1.10");
-  const bool credenciadora = emVigor("2023.004", "1.11");
+  const bool credenciadora = opcoes.partesPagamentoCartao && emVigor("2023.004", "1.11");
+  const std::size_t inicio = linhas.Count();
   // Layouts after the 3 family hand the change apart and count it in the cash payment.
   const bool trocoSeparado = opcoes.versaoXmlNFCe.rfind('3', 0) != 0;
   for (parte.First(); !parte.Eof(); parte.Next()) {
@@ -506,9 +573,10 @@ void TGeradorTx2Cupom::incluirPagamentosCupom(rtl::TStringList& linhas, double i
     if (terminal) linhas.Add("TPINTEGRA_YA04A=1");
     else if (tpag == "03" || tpag == "04") linhas.Add("TPINTEGRA_YA04A=2");
     if (cartao) {
-      Linha(linhas, "CNPJ_YA05",
-            intermediador && flag == "1" && !cnpjIntermediador.empty() ? cnpjIntermediador
-                                                                        : Campo(parte, "CNPJ_OPERADORA"));
+      if (intermediador || opcoes.cnpjOperadoraAntesDaNota)
+        Linha(linhas, "CNPJ_YA05",
+              intermediador && flag == "1" && !cnpjIntermediador.empty() ? cnpjIntermediador
+                                                                          : Campo(parte, "CNPJ_OPERADORA"));
       Linha(linhas, "TBAND_YA06", codigoBandeiraCartao(Campo(parte, "BANDEIRA")));
       Linha(linhas, "CAUT_YA07", Campo(parte, "CAUT"));
     }
@@ -533,6 +601,7 @@ void TGeradorTx2Cupom::incluirPagamentosCupom(rtl::TStringList& linhas, double i
     Linha(linhas, "IDCADINTTRAN_YB03", perfil);
     linhas.Add("SALVARPARTE=YB");
   }
+  Grafar(linhas, inicio, kGrafiaPagamentos, opcoes);
 }
 
 void TGeradorTx2Cupom::incluirEmailCupom(rtl::TStringList& linhas, TTipoEnvioNFCe tipo, double idCupom) {

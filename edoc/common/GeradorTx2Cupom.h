@@ -27,6 +27,17 @@ struct TOpcoesTx2Cupom {
   std::string versaoXml = "4.00";
   std::string formaImpressao;
   std::string impressora;
+  // What the two manager screens write differently:
+  // the keys in the layout's own spelling where it mixes letter cases ("indIntermed_b25c",
+  // "tPag_YA02", "ValorTroco"), as the document-server screen writes them; upper case otherwise;
+  bool grafiaLayout = false;
+  // a card receipt's operator CNPJ (CNPJ_YA05) also before the intermediary note (2020.006 1.10)
+  // is in force; the document-server screen writes it only once the note is in force;
+  bool cnpjOperadoraAntesDaNota = true;
+  // the paying and receiving parties of a card payment (CNPJPAG_YA03C, UFPAG_YA03D,
+  // CNPJRECEB_YA07A, note 2023.004) in the coupon's payment groups; the document-server screen
+  // leaves them to the invoices.
+  bool partesPagamentoCartao = true;
 };
 
 class TGeradorTx2Cupom {
@@ -51,6 +62,11 @@ class TGeradorTx2Cupom {
 
   // The model code of the coupon's EFD document model; "65" when it has none.
   std::string modeloDocumentoCupom(double idCupom);
+  // The coupon's company, order category and the category's intermediary profile (0 or empty
+  // when the coupon or the category has none).
+  double empresaCupom(double idCupom);
+  double categoriaPedidoCupom(double idCupom);
+  std::string perfilIntermediadorCupom(double idCupom);
 
   // The SQL texts of the builder, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> Sql();

@@ -1,5 +1,6 @@
 #include "edoc/common/GeradorTx2NFe.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <utility>
@@ -78,6 +79,27 @@ void validarPedidoCliente(data::TDataSet& item) {
                        item.FieldByName("nItem_H02")->AsString() + " (produto " +
                        item.FieldByName("cProd_I02")->AsString() + ") tem " + std::to_string(tamanho) +
                        " caracteres: a NF-e aceita no máximo " + std::to_string(kTamanhoXPed) + ".");
+}
+
+// The item's export parts: one "detExport" per export row (the stored split rows, then the
+// containers' rows), each with the drawback number when the item has one, else one with the
+// drawback number alone; nothing without either.
+void Exportacao(rtl::TStringList& linhas, const std::string& drawback, std::initializer_list<db::TQuery*> linhasExportacao) {
+  bool algum = false;
+  for (db::TQuery* q : linhasExportacao) {
+    if (!q) continue;
+    for (; !q->Eof(); q->Next()) {
+      linhas.Add("INCLUIRPARTE=detExport");
+      if (!drawback.empty()) linhas.Add("nDraw_I51=" + drawback);
+      Parte(linhas, "ExportInd", *q);
+      linhas.Add("SALVARPARTE=detExport");
+      algum = true;
+    }
+  }
+  if (algum || drawback.empty()) return;
+  linhas.Add("INCLUIRPARTE=detExport");
+  linhas.Add("nDraw_I51=" + drawback);
+  linhas.Add("SALVARPARTE=detExport");
 }
 
 int Existe(const std::string& alias, const char* sql, double idNota) {
@@ -180,9 +202,7 @@ void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
     escreverCobranca(linhas, idNota);
     escreverPrimeiraLinha(linhas, sql::kExportacao, idNota);
     escreverPrimeiraLinha(linhas, sql::kObsCont, idNota);
-    auto aut = Consulta(alias_, sql::kAutorizaXml);
-    aut->ParamByName("id_nota").SetAsFloat(idNota);
-    for (aut->Open(); !aut->Eof(); aut->Next()) Parte(linhas, "AUTXML", *aut);
+    adicionarAutorizadosXmlTx2(linhas, idNota);
   }
   escreverItensNFe(linhas, idNota);
   incluirPagamentosNFe(linhas, idNota);
@@ -253,12 +273,14 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
   auto credito = Consulta(alias_, sql::kCreditoPresumido);
   auto exportacao = Consulta(alias_, sql::kItemExportacao);
   auto indireta = Consulta(alias_, sql::kExportIndireta);
+  auto container = Consulta(alias_, sql::kExportContainer);
   auto combustivel = Consulta(alias_, sql::kOrigemCombustivel);
 
   // Which parts each item has, so that an item opens only the part queries that give rows.
   struct Partes {
     bool di = false, credito = false, exportacao = false, indireta = false, combustivel = false;
     std::string drawback;
+    bool container = false;
   };
   std::map<double, Partes> partes;
   {
@@ -269,7 +291,8 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
           Partes{q->FieldByName("tem_di")->AsInteger() > 0, q->FieldByName("tem_credito")->AsInteger() > 0,
                  q->FieldByName("tem_exportacao")->AsInteger() > 0, q->FieldByName("tem_indireta")->AsInteger() > 0,
                  q->FieldByName("tem_combustivel")->AsInteger() > 0,
-                 rtl::Trim(q->FieldByName("numero_drawnback")->AsString())};
+                 rtl::Trim(q->FieldByName("numero_drawnback")->AsString()),
+                 q->FieldByName("tem_container")->AsInteger() > 0};
   }
 
   for (itens->Open(); !itens->Eof(); itens->Next()) {
@@ -308,21 +331,9 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
       if (!exportacao->IsEmpty()) adicionarCamposTx2(linhas, *exportacao);
     }
 
-    const std::string& drawback = p.drawback;
-    if (!p.indireta && !drawback.empty()) {
-      linhas.Add("INCLUIRPARTE=detExport");
-      linhas.Add("nDraw_I51=" + drawback);
-      linhas.Add("SALVARPARTE=detExport");
-    }
-    if (p.indireta) {
-      abrir(*indireta);
-      for (; !indireta->Eof(); indireta->Next()) {
-        linhas.Add("INCLUIRPARTE=detExport");
-        if (!drawback.empty()) linhas.Add("nDraw_I51=" + drawback);
-        Parte(linhas, "ExportInd", *indireta);
-        linhas.Add("SALVARPARTE=detExport");
-      }
-    }
+    if (p.indireta) abrir(*indireta);
+    if (p.container) abrir(*container);
+    Exportacao(linhas, p.drawback, {p.indireta ? indireta.get() : nullptr, p.container ? container.get() : nullptr});
 
     if (p.combustivel) {
       abrir(*combustivel);
@@ -330,6 +341,32 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
     }
     linhas.Add("SALVARITEM");
   }
+}
+
+void TGeradorTx2NFe::adicionarAutorizadosXmlTx2(rtl::TStringList& linhas, double idNota) {
+  auto aut = Consulta(alias_, sql::kAutorizaXml);
+  aut->ParamByName("id_nota").SetAsFloat(idNota);
+  for (aut->Open(); !aut->Eof(); aut->Next()) Parte(linhas, "AUTXML", *aut);
+}
+
+void TGeradorTx2NFe::adicionarExportacaoTx2(rtl::TStringList& linhas, double idItem) {
+  auto drawback = Consulta(alias_, sql::kDrawback);
+  drawback->ParamByName("id_item_nota").SetAsFloat(idItem);
+  drawback->Open();
+  const std::string numero = drawback->IsEmpty() ? std::string() : rtl::Trim(drawback->Fields(0)->AsString());
+  auto indireta = Consulta(alias_, sql::kExportIndireta);
+  auto container = Consulta(alias_, sql::kExportContainer);
+  for (auto* q : {indireta.get(), container.get()}) {
+    q->ParamByName("id_item_nota").SetAsFloat(idItem);
+    q->Open();
+  }
+  Exportacao(linhas, numero, {indireta.get(), container.get()});
+}
+
+void TGeradorTx2NFe::adicionarOrigemCombustivelTx2(rtl::TStringList& linhas, double idItem) {
+  auto combustivel = Consulta(alias_, sql::kOrigemCombustivel);
+  combustivel->ParamByName("id_item_nota").SetAsFloat(idItem);
+  for (combustivel->Open(); !combustivel->Eof(); combustivel->Next()) Parte(linhas, "LA18", *combustivel);
 }
 
 void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNota) {

@@ -44,6 +44,12 @@ class TGeradorTx2NFe {
   void gerarTx2NFe(TNFe& documento);
   // Appends the item groups of the invoice.
   void escreverItensNFe(rtl::TStringList& linhas, double idNota);
+  // Appends one AUTXML part per party allowed to download the invoice's XML.
+  void adicionarAutorizadosXmlTx2(rtl::TStringList& linhas, double idNota);
+  // Appends the item's export parts (detExport with its indirect export and drawback number).
+  void adicionarExportacaoTx2(rtl::TStringList& linhas, double idItem);
+  // Appends one LA18 part per fuel-origin row of the item.
+  void adicionarOrigemCombustivelTx2(rtl::TStringList& linhas, double idItem);
   // Appends the payment (YA) and intermediary (YB) groups of the invoice.
   void incluirPagamentosNFe(rtl::TStringList& linhas, double idNota);
   // Entry documents (tipo 0) only: refuses an invoice whose entry category undoes stock without a

@@ -101,7 +101,12 @@ int envioGrupoCreditoPresumido(double empresa) {
 
 rtl::TDateTime dataVigenciaNotaTecnica(const std::string& codigo, const std::string& modelo,
                                        const std::string& ambiente, const std::string& versao, double empresa) {
-  db::TQuery q(kAlias);
+  return dataVigenciaNotaTecnica(kAlias, codigo, modelo, ambiente, versao, empresa);
+}
+
+rtl::TDateTime dataVigenciaNotaTecnica(const std::string& alias, const std::string& codigo, const std::string& modelo,
+                                       const std::string& ambiente, const std::string& versao, double empresa) {
+  db::TQuery q(alias);
   q.SQL.Add(
       "SELECT KORDA_PDV.datavigencianotatecnica(:codigo, :empresa, :modelo, :versao, :ambiente) DATA_VIGENCIA "
       "FROM DUAL");

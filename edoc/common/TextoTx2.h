@@ -43,6 +43,9 @@ int envioGrupoCreditoPresumido(double empresa);
 // the company; 0 when the database knows none.
 rtl::TDateTime dataVigenciaNotaTecnica(const std::string& codigo, const std::string& modelo,
                                        const std::string& ambiente, const std::string& versao, double empresa);
+// The same on the connection `alias` (the point of sale's).
+rtl::TDateTime dataVigenciaNotaTecnica(const std::string& alias, const std::string& codigo, const std::string& modelo,
+                                       const std::string& ambiente, const std::string& versao, double empresa);
 
 // The technical responsible's hash (hashCSRT) of a document: base64 of the SHA-1 of the CSRT
 // followed by the 44-digit access key; empty without a CSRT (the group's id and hash are then left

@@ -37,6 +37,9 @@ class TF_eDocNFeCancelamento;
 namespace U_SAT {
 class TF_SAT;
 }
+namespace Edoc {
+struct TOpcoesTx2Cupom;
+}
 
 namespace U_eDoc_Nativo {
 
@@ -799,6 +802,13 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                        Edoc::TTipoEnvioNFCe tipo, U_KORDA::TRetornoManager& retorno);
   void gravarTx2Cupom(double idCupom, const std::string& tx2);
   std::string ambienteCupom();
+  // How this screen writes a coupon's text: the environment and the point of sale's parameters.
+  virtual Edoc::TOpcoesTx2Cupom opcoesTx2Cupom();
+  // The expiry date ("dd/mm/yyyy", time allowed) of the certificate of the kind ("nfe", "cte",
+  // "mdfe", "nfse"); empty when it is not known. And the error dialog's first line when it cannot
+  // be had.
+  virtual std::string vencimentoCertificado(const std::string& tipo);
+  virtual std::string avisoCertificadoNaoLocalizado();
   // The log line with the panel's colour set first.
   void logCupom(ui::TRichEdit* mmFita, ui::TColor cor, const std::string& texto, double idCupom);
 };

@@ -71,7 +71,7 @@ std::string TF_eDoc_Nativo::ambienteCupom() {
 
 // ---- the coupon's text and its store
 
-void TF_eDoc_Nativo::gerarTx2Cupom(Edoc::TNFCe& cupom, ui::TRichEdit*) {
+Edoc::TOpcoesTx2Cupom TF_eDoc_Nativo::opcoesTx2Cupom() {
   db::TQuery& p = parametrosCupom();
   Edoc::TOpcoesTx2Cupom opcoes;
   opcoes.ambiente = ambienteCupom();
@@ -79,6 +79,11 @@ void TF_eDoc_Nativo::gerarTx2Cupom(Edoc::TNFCe& cupom, ui::TRichEdit*) {
   opcoes.versaoXml = Campo(p, "VERSAO_XML");
   opcoes.formaImpressao = Campo(p, "FORMA_IMPRESSAO");
   opcoes.impressora = Campo(p, "NFCE_IMPRESSORA");
+  return opcoes;
+}
+
+void TF_eDoc_Nativo::gerarTx2Cupom(Edoc::TNFCe& cupom, ui::TRichEdit*) {
+  const Edoc::TOpcoesTx2Cupom opcoes = opcoesTx2Cupom();
   conexaoPDV();
   Edoc::TGeradorTx2Cupom gerador(U_SAT::kAliasPDV, flog.get());
   gerador.gerarTx2Cupom(cupom, opcoes);

@@ -88,6 +88,56 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // The CT-e's line at the server, by key.
   void consultarCTeCancelamento(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
 
+  // ---- the coupon's TX2 text and the invoice's part writers (U_eDocCupomTx2.cpp): the shared
+  // builders, with this screen's spelling and payment choices (opcoesTx2Cupom).
+  // The whole text of coupon cupom.id_NFCe as cupom.TipoEnvio into a new cupom.NFCe.
+  void GerarTX2NFCe(Edoc::TNFCe& cupom, ui::TRichEdit* mmFita);
+  // Appends the coupon's item groups; its e-mail lines (none without an address).
+  void GerarItensTX2NFCe(rtl::TStringList& linhas, ui::TRichEdit* mmFita, double idCupom);
+  void GerarEmailTX2NFCe(rtl::TStringList& linhas, ui::TRichEdit* mmFita, Edoc::TTipoEnvioNFCe TipoEnvio,
+                         double idCupom);
+  // The field lines of the query's current row (every column but the last, none for NULL).
+  static void AdicionarCamposTX2(rtl::TStringList& linhas, data::TDataSet& query);
+  // Keeps cupom.NFCe with the coupon (TXT2); a failure leaves the send going without it.
+  void GravarTX2NFCe(const Edoc::TNFCe& cupom);
+  // Appends the payment (YA) and intermediary (YB) groups of a coupon, of an invoice.
+  void GerarPagamentosTX2NFCe(rtl::TStringList& linhas, double idCupom);
+  void GerarPagamentosTX2NFe(rtl::TStringList& linhas, double idNota);
+  // The intermediary profile of the coupon's, of the invoice's order category ("" when none).
+  std::string PerfilIntermediadorNFCe(double idCupom);
+  std::string PerfilIntermediadorNFe(double idNota);
+  // The invoice's AUTXML parts; an item's export parts; an item's fuel-origin (LA18) parts.
+  void adicionaAutorizadosXMLTX2(rtl::TStringList& linhas, int id_nota);
+  void adicionaExportacaoTX2(rtl::TStringList& linhas, int id_item_nota);
+  void adicionaOrigemCombustivelTX2(rtl::TStringList& linhas, int id_item_nota);
+  // The date from which a technical note is in force (0 when the database knows none), through the
+  // screen's connection and through the point of sale's.
+  rtl::TDateTime dataVigenciaNotaTecnica(const std::string& codigo, const std::string& modelo,
+                                         const std::string& ambiente, double versao, double empresa);
+  rtl::TDateTime dataVigenciaNotaTecnicaFD(const std::string& codigo, const std::string& modelo,
+                                           const std::string& ambiente, double versao, double empresa);
+  // The same for an MDF-e (its company and model, the screen's environment); 01/01/2021 for an
+  // MDF-e that does not exist, so that no note counts as in force for it.
+  rtl::TDateTime dataVigenciaNotaTecnicaMDFe(const std::string& codigo, double versao, double id_mdfe);
+  bool notaTecnicaVigenteMDFe(const std::string& codigo, double versao, double id_mdfe);
+  bool notaTecnica2021001VigenteMDFe(double id_mdfe);
+  // The coupon's order category; the category's, the invoice category's intermediary CNPJ.
+  double categoriaPedidoCupom(double id_cupom);
+  std::string cnpjIntermediadorCategoria(double categoria);
+  std::string cnpjIntermediadorNFe(double id_nota_fiscal);
+  // An individual issuer's series must be 920 to 969 (raises the refusal).
+  static void validaSeriePessoaFisica(int serie, bool pessoaFisica);
+  // Tells the server whether the DANFE prints the taxable unit (the selected invoices under IN-list
+  // key 1 have an item whose units differ, or the database is the demonstration one).
+  void configuraImpressaoUnidadeTributada();
+
+  // ---- screen checks (U_eDocCupomTx2.cpp)
+  // Marks the mode item as disabled while FS-DA is not permitted (once; none without a box).
+  void desabilitaItemModo(ui::TComboBox* combo, int index, bool marcar);
+  // True when a slaughter batch of the cattle purchase order's settlements lies in a closed SIGSIF
+  // slaughter-map period.
+  static bool apuracaoAbateFechada(int id_ordem_compra_gado);
+
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
 
@@ -124,6 +174,10 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave) override;
   U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c) override;
   bool cteAindaAutorizado(const std::string& chave) override;
+  Edoc::TOpcoesTx2Cupom opcoesTx2Cupom() override;
+  // The certificate's expiry as the document server tells it.
+  std::string vencimentoCertificado(const std::string& tipo) override;
+  std::string avisoCertificadoNaoLocalizado() override;
   void inutilizarCTe() override;
 
  private:

@@ -775,7 +775,8 @@ bool LinhaDoServidor(const std::string& linha, std::string& email) {
   const std::string nome = linha.substr(0, linha.find('='));
   if (nome == "EmailDestinatario") email = linha.substr(linha.find('=') + 1);
   return nome == "IMPRESSORA" || nome == "Impressora" || nome == "EmailDestinatario" || nome == "EmailCCo" ||
-         nome == "Assunto" || nome == "Texto" || nome == "AnexaPDF" || nome == "VALORTROCO";
+         nome == "Assunto" || nome == "Texto" || nome == "AnexaPDF" || nome == "VALORTROCO" ||
+         nome == "ValorTroco";
 }
 
 }  // namespace

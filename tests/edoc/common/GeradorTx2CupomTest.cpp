@@ -20,20 +20,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
+#include "tests/edoc/common/TesteCupomTx2.h"
 #include "tests/peers/GestorEdocPeer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kPastaGolden = std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/cupom_tx2/";
-
-std::string Ler(const std::string& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using cupomtx2::kPastaGolden;
+using cupomtx2::Ler;
 
 struct GeradorTx2Cupom : ::testing::Test {
   erpdb::Fixture fx{"Data_Base", false};
@@ -53,9 +46,7 @@ struct GeradorTx2Cupom : ::testing::Test {
     gerador.gerarTx2Cupom(c, opcoes);
     return c.NFCe->Text();
   }
-  static bool Tem(const std::string& texto, const std::string& linha) {
-    return ("\r\n" + texto).find("\r\n" + linha + "\r\n") != std::string::npos;
-  }
+  static bool Tem(const std::string& texto, const std::string& linha) { return cupomtx2::Tem(texto, linha); }
 };
 
 struct Caso {
@@ -83,28 +74,20 @@ const Caso kCasos[] = {
 // schema of its layout. KORDA_GRAVAR_GOLDEN=1 writes the texts instead (to be reviewed).
 TEST_F(GeradorTx2Cupom, CouponsGiveTheirReviewedTextAndPassTheSchema) {
   const bool gravar = std::getenv("KORDA_GRAVAR_GOLDEN") != nullptr;
-  nfeteste::Ambiente amb;
-  auto componente = amb.NovoComponente();
-  fs::create_directories(amb.Pasta() + "Templates/vm50a/Conversor");
-  fs::copy_file(amb.Pasta() + "Templates/vm60/Conversor/NFeDataSets.xml",
-                amb.Pasta() + "Templates/vm50a/Conversor/NFeDataSets.xml");
+  cupomtx2::Conversor kit;
   for (const Caso& c : kCasos) {
     opcoes.versaoXmlNFCe = opcoes.versaoXml = c.versao;
     const std::string texto = Texto(c.cupom, c.tipo);
     const std::string arquivo = kPastaGolden + c.arquivo;
     if (gravar) {
-      fs::create_directories(kPastaGolden);
+      std::filesystem::create_directories(kPastaGolden);
       std::ofstream(arquivo, std::ios::binary) << texto;
     } else {
       EXPECT_EQ(texto, Ler(arquivo)) << arquivo;
     }
     const bool v310 = std::string(c.versao) == "3.10";
-    componente->SetVersaoManual(v310 ? vizNFeUtils::vm50a : vizNFeUtils::vm60);
-    const std::string xml = componente->AssinarNota(
-        componente->ConverterLoteParaXml(peers::GestorEdocPeer::DocumentoTx2(texto), vizNFeModel::lkTXTDataSet,
-                                         v310 ? vizNFeUtils::pl_008i2 : vizNFeUtils::pl_009o, false));
-    EXPECT_EQ(nfeteste::ValidarComXmllint(xml, v310 ? "nfe_v3.10.xsd" : "nfe_v4.00.xsd", amb.Pasta()), "")
-        << c.arquivo;
+    const std::string xml = kit.Xml(texto, v310);
+    EXPECT_EQ(kit.Validar(xml, v310), "") << c.arquivo;
     for (const char* e : c.elementos) EXPECT_NE(xml.find(e), std::string::npos) << c.arquivo << " " << e << "\n" << xml;
   }
   for (const auto& l : rich.Lines()) EXPECT_NE(l.Color, ui::clRed) << l.Text;

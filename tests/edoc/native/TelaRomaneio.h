@@ -9,9 +9,11 @@
 
 namespace teste {
 
-// The manager on load manifest `romaneio` with the given invoices ticked (all when empty).
-inline U_eDoc_Nativo::TF_eDoc_Nativo* TelaRomaneio(int romaneio, const std::vector<int>& ids = {}) {
-  auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
+// The manager (the native one, or the screen T) on load manifest `romaneio` with the given
+// invoices ticked (all when empty).
+template <class T = U_eDoc_Nativo::TF_eDoc_Nativo>
+inline T* TelaRomaneio(int romaneio, const std::vector<int>& ids = {}) {
+  auto* f = ui::Create<T>(ui::Application());
   U_KORDA::LimpaClausulaIn(14);
   U_KORDA::InsereClausulaIn(14, rtl::Variant(romaneio));
   // Only the manifest's tab, as the manager shows it for a load manifest.

@@ -1,0 +1,41 @@
+-- What the document-server screen's text writers and checks read besides the coupon and invoice
+-- tables: the order containers marked for indirect export with the entry invoice of their goods
+-- (an item's quantity is split equally among them), and the SIGSIF slaughter-map periods with the
+-- slaughter batches of a cattle purchase's settlements (a closed period blocks cancellations).
+CREATE TABLE KORDA_VEN.CONTAINER_EXPORT_INDIRETA (
+  ID_CONTAINER_EXPORT_INDIRETA NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_PEDIDO_CONTAINER NUMBER(10) NOT NULL,
+  SEQUENCIAL_NOTA_ENTRADA NUMBER(10) NOT NULL,
+  NUMERO_RE VARCHAR2(20),
+  EXPORTACAO_INDIRETA NUMBER(1)
+);
+ALTER TABLE KORDA_PEC.ACERTO ADD COLUMN ID_ORDEM_COMPRA_GADO NUMBER(10);
+CREATE TABLE KORDA_PEC.ACERTO_LOTE (
+  ID_ACERTO_LOTE NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_ACERTO NUMBER(10) NOT NULL,
+  ID_LOTE_ABATE NUMBER(10) NOT NULL
+);
+CREATE TABLE KORDA_PCP.SIGSIF_APURACAO_ABATE (
+  ID_SIGSIF_APURACAO_ABATE NUMBER(10) NOT NULL PRIMARY KEY,
+  DATA_ABATE DATE NOT NULL,
+  FECHAMENTO_DATA DATE,
+  SITUACAO VARCHAR2(1)
+);
+CREATE TABLE KORDA_PCP.SIGSIF_APURACAO_ABATE_LOTE (
+  ID_SIGSIF_APURACAO_ABATE_LOTE NUMBER(10) NOT NULL PRIMARY KEY,
+  ID_SIGSIF_APURACAO_ABATE NUMBER(10) NOT NULL,
+  ID_LOTE_ABATE NUMBER(10) NOT NULL
+);
+-- The card network of an operator and of a receipt: a receipt without its operator finds the
+-- network's operator named like the receipt's card administrator.
+ALTER TABLE KORDA_PDV.CARTAO_OPERADORA ADD COLUMN REDE VARCHAR2(30);
+ALTER TABLE KORDA_PDV.CUPOM_RECEBIMENTO ADD COLUMN REDE_CARTAO VARCHAR2(30);
+-- The fuel origins of a product (producer's state, its share, imported or not): an invoice item
+-- without origins of its own writes its product's.
+CREATE TABLE KORDA_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (
+  ID_PRODUTO_ORIGEM_COMBUSTIVEL NUMBER(10) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_PRODUTO NUMBER(10) NOT NULL,
+  UF_ORIGEM_PRODUTOR VARCHAR2(2) NOT NULL,
+  PERCENTUAL_ORIGEM_UF NUMBER(7,4) NOT NULL,
+  INDICADOR_EXPORTACAO NUMBER(1)
+);
