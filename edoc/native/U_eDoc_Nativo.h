@@ -541,6 +541,36 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The last merged PDF of a print or preview run.
   const std::string& UltimoPdf() const { return fUltimoPdf; }
 
+  // ---- NFS-e through the document server (U_eDoc_NativoNFSe.cpp), both screens
+  // The company's city has its own RPS layout (invoices and service items, no "padrao" line).
+  bool cidadePropriaNFSe();
+  // The RPS text of rNFe.id_nota into rNFe.NFe, stored with the invoice.
+  void gerarNFSe(Edoc::TNFe& rNFe);
+  // The printer line of the user's preference (document server's printing chosen).
+  void adicionarImpressoraNFSe(Edoc::TNFe& rNFe);
+  void adicionarEmailTx2NFSe(Edoc::TNFe& rNFe);
+  // The send and resolve entries of the NFS-e tab (rows: the selection).
+  void enviarNFSeFacade(db::TQuery& rows);
+  void enviarLoteNFSe(db::TQuery& rows);
+  void resolverNFSeFacade(db::TQuery& rows);
+  void resolverNFSe(db::TQuery& rows);
+  db::TQuery* selecionarNFSe();
+  void limparStatusNFSe();
+  // One answer line of the server read into a record (the document id is its integration id).
+  void lerRetornoNFSe(const std::string& texto, U_KORDA::TRetornoManager& retorno);
+  void aplicarRetornoNFSe(const U_KORDA::TRetornoManager& retorno);
+  // Removes the RPS from the server (nothing to do when the server does not know it).
+  void descartarNFSe(double id_nota_fiscal);
+  void buscarHandleNFSe(std::string& handle, double id_nota_fiscal);
+  void consultarNFSePorHandle(const std::string& handle, std::string& resposta);
+  void consultarNFSePorIdIntegracao(const std::string& id, std::string& resposta);
+  void consultarNFSePorRps(const std::string& cnpj, const std::string& numero, const std::string& serie,
+                           std::string& resposta);
+  void consultarNFSeExistente(const std::string& linha, std::string& resposta);
+  bool nfseEncontrada(const std::string& resposta);
+  // The SQL texts of the NFS-e road, for the schema tests.
+  static std::vector<std::pair<std::string, std::string>> SqlDaNFSe();
+
   // ---- the document server, which both screens reach (coupons, NFS-e; every kind in the server
   // screen)
   // Loads the company's parameters of the shown list and points IdHTTP1 at its document server
@@ -628,6 +658,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // the server screen (TF_eDoc); everything else on the road is shared.
   // True in the screen that sends through the document server.
   virtual bool servidorEdoc() const { return false; }
+  // Whether the printer of the preference goes with an RPS (the server screen: a printer of its box
+  // other than the server's default).
+  virtual bool impressoraNFSeEscolhida();
   // The checks made before a batch is built (false: nothing is sent, the log says why).
   virtual bool validarEnvioLoteNFe(db::TQuery& rows);
   // The batch's first lines; the batch number when the transport numbers its batches.

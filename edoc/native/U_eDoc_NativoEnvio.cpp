@@ -86,7 +86,7 @@ void TF_eDoc_Nativo::btnEnviaClick() {
 void TF_eDoc_Nativo::enviarFacade() {
   if (abaMostrada(TabSheetMDFe)) enviarMDFeFacade(*selecionarMDFe());
   else if (contextoCTe()) enviarCTeFacade(*selecionarCTe());
-  else if (abaMostrada(TabSheetNFSe)) Passos().enviarNFSeFacade(*this);
+  else if (abaMostrada(TabSheetNFSe)) enviarNFSeFacade(*selecionarNFSe());
   else enviarNFeFacade(*selecionarNFe());
 }
 
@@ -105,7 +105,7 @@ void TF_eDoc_Nativo::btnResolveClick() {
   try {
     if (abaMostrada(TabSheetMDFe)) resolverMDFeFacade(*selecionarMDFe());
     else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
-    else if (abaMostrada(TabSheetNFSe)) Passos().resolverNFSeFacade(*this);
+    else if (abaMostrada(TabSheetNFSe)) resolverNFSeFacade(*selecionarNFSe());
     else resolverNFeFacade(*selecionarNFe());
   } catch (...) {
     habilitarBotoes(true, false);

@@ -85,6 +85,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
                                                      const std::string& chave_acesso);
   // The invoice's cancellation XML at the server ("" when it cannot be fetched).
   std::string buscarXmlCancelamentoDestinatario(const std::string& chave_acesso);
+  // The NFS-e's cancellation at the server (the NFS-e tab shown): its record, "C" when cancelled.
+  TCancelamentoTransporte cancelarNFSeNoTransporte(double id);
   // The CT-e's line at the server, by key.
   void consultarCTeCancelamento(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
 
@@ -93,6 +95,7 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
 
  protected:
   bool servidorEdoc() const override { return true; }
+  bool impressoraNFSeEscolhida() override { return ComboBoxImpressoras->ItemIndex() > 0; }
   void validarEnvioCTe() override;
   bool enviarLoteCTe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno) override;
   bool pularCTeComAchados() const override { return true; }

@@ -1,0 +1,322 @@
+// Service invoices through the document server's peer, from both manager screens (the native one
+// and the server-mode one run the same road): the RPS text of both layouts against golden files,
+// the batch with the company's city, the key dialog with each line's RPS, the answers read back,
+// an RPS already at the server, a pending one discarded, one the server does not know left
+// without a discard request, the faults of the send and of the resolve (an answer lost after the
+// work, a late one, a 5xx) that never lose nor duplicate an NFS-e, the printer line of the user's
+// preference and the cancellation through the server; every request with the company's exact
+// cookie line, and none refused by the peer as malformed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "edoc/native/U_eDoc_Nativo.h"
+#include "edoc/server/U_eDoc.h"
+#include "erpdb/SeedEnvioNFe.h"
+#include "erpdb/SeedNFSe.h"
+#include "erpdb/SeedNFeTx2.h"
+#include "frame/U_KORDA.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/forms/BaseForms.h"
+#include "tests/peers/GestorEdocPeer.h"
+
+namespace {
+
+using peers::GestorEdocFalha;
+using U_eDoc_Nativo::TF_eDoc_Nativo;
+
+constexpr const char* kCnpj = "44332211000105";
+constexpr const char* kCookie = "EdocAPIWeb=cnpj=44332211000105&grupo=MATRIZ&usuario=edoc&senha=s3nh@;";
+
+std::string Ler(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct NFSeGestor : ::testing::Test {
+  BaseTelas telas;
+  peers::GestorEdocPeer gestor;
+  TF_eDoc_Nativo* f = nullptr;
+
+  NFSeGestor() {
+    erpdb::SeedNFeTx2(telas.Db().Db());
+    erpdb::SeedEnvioNFe(telas.Db().Db());
+    erpdb::SeedNFSe(telas.Db().Db());
+    gestor.CadastraEmpresa(kCnpj, {"MATRIZ", "edoc", "s3nh@"});
+    telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = '" + gestor.Porta() +
+                     "', EDOC_GRUPO = 'MATRIZ', EDOC_USUARIO = 'edoc', EDOC_SENHA = 's3nh@', "
+                     "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 44"});
+    Cidade("Campo Grande");
+  }
+  ~NFSeGestor() override { Fechar(); }
+  void Fechar() {
+    if (!f) return;
+    f->Free();
+    f = nullptr;
+    ui::Application()->ProcessMessages();
+  }
+  void Cidade(const std::string& cidade) {
+    telas.Db().Exec({"UPDATE KORDA_FIS.EMPRESA SET CIDADE = '" + cidade + "' WHERE CODIGO_EMPRESA = 44"});
+    gestor.CadastraCidadeNFSe(kCnpj, rtl::UpperCase(cidade) == "TIFERNO" ? "TIFERNO" : cidade);
+  }
+  // The screen (the server-mode one when asked) on the NFS-e tab with the invoices selected.
+  TF_eDoc_Nativo& Tela(bool servidor, std::initializer_list<int> notas = {5401, 5402}) {
+    Fechar();
+    f = servidor ? ui::Create<U_eDoc::TF_eDoc>(ui::Application()) : ui::Create<TF_eDoc_Nativo>(ui::Application());
+    U_KORDA::LimpaClausulaIn(14);
+    U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
+    f->Q_Romaneio.Open();
+    f->configurarConexaoEdoc();
+    f->IdHTTP1.ReadTimeout = 700;
+    f->TabSheetNFSe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    U_KORDA::LimpaClausulaIn(1);
+    for (int n : notas) U_KORDA::InsereClausulaIn(1, rtl::Variant(n));
+    return *f;
+  }
+  // The key dialog of each answer line, showing that line's RPS, closed by the user.
+  void Dialogos(std::initializer_list<const char*> rps) {
+    std::string s;
+    for (const char* r : rps) s += std::string("expect-form F_eDocSetaChaveNFSe\nexpect-value edNFSe \"") + r + "\"\nclose\n";
+    telas.Usuario(s);
+  }
+  std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
+  std::string Situacao(int id) {
+    return Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  }
+  std::string Protocolo(int id) {
+    return Valor("SELECT PROTOCOLO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  }
+  const peers::GestorEdocPeer::Rps* NoGestor(int id) {
+    // The latest RPS of the invoice.
+    static peers::GestorEdocPeer::Rps achado;
+    const peers::GestorEdocPeer::Rps* r = nullptr;
+    for (const auto& x : gestor.RpsRecebidos())
+      if (x.idIntegracao == std::to_string(id)) r = &(achado = x);
+    return r;
+  }
+  void ConfereRequisicoes() {
+    for (const auto& c : gestor.Cookies()) EXPECT_EQ(c, kCookie);
+    EXPECT_TRUE(gestor.Recusas().empty()) << gestor.Recusas().front();
+  }
+  void Enviar() { f->enviarNFSeFacade(*f->selecionarNFSe()); }
+  void Resolver() { f->resolverNFSeFacade(*f->selecionarNFSe()); }
+};
+
+// Every SQL text of the road runs against the stand-in schema.
+TEST_F(NFSeGestor, QueriesRunOnTheSchema) {
+  for (const auto& [nome, sql] : TF_eDoc_Nativo::SqlDaNFSe()) {
+    SCOPED_TRACE(nome);
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(sql);
+    for (int i = 0; i < q.Params().Count(); ++i) q.Params()[i].SetAsString("5401");
+    EXPECT_NO_THROW(q.Open());
+  }
+}
+
+// Both layouts of the RPS text, as the document server receives them.
+TEST_F(NFSeGestor, RpsTextOfBothLayoutsMatchesTheGoldenFiles) {
+  const std::string ouro = std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/nfse_tx2/";
+  struct Caso {
+    const char* cidade;
+    int nota;
+    const char* arquivo;
+  } casos[] = {{"Campo Grande", 5401, "rps_generico.tx2"}, {"Tiferno", 5402, "rps_tiferno.tx2"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    Cidade(c.cidade);
+    Tela(false);
+    Edoc::TNFe rps;
+    rps.id_nota = c.nota;
+    f->gerarNFSe(rps);
+    EXPECT_EQ(rps.NFe->Text(), Ler(ouro + c.arquivo));
+    // The text is kept with the invoice.
+    EXPECT_EQ(rtl::TrimRight(Valor("SELECT ARQUIVO_TX2 FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " +
+                                   std::to_string(c.nota))),
+              rtl::TrimRight(rps.NFe->Text()));
+  }
+}
+
+// Both screens: the batch with the company's city, one key dialog per answer line with its own
+// RPS, each invoice authorised with the NFS-e number the server gave it, once.
+TEST_F(NFSeGestor, BothScreensSendTheBatchAndStoreEachNFSeNumber) {
+  for (bool servidor : {false, true}) {
+    SCOPED_TRACE(servidor ? "servidor" : "nativo");
+    telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', PROTOCOLO = NULL WHERE ID_NOTA_FISCAL IN "
+                     "(5401, 5402)",
+                     "UPDATE KORDA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = NUMERO_DOCUMENTO + 100 WHERE ID_NOTA_FISCAL "
+                     "IN (5401, 5402)"});
+    Tela(servidor);
+    const std::string a = std::to_string(servidor ? 5601 : 5501), b = std::to_string(servidor ? 5602 : 5502);
+    Dialogos({a.c_str(), b.c_str()});
+    Enviar();
+    EXPECT_EQ(Situacao(5401) + Situacao(5402), "AA") << f->RichProgresso->PlainText();
+    for (int id : {5401, 5402}) {
+      ASSERT_NE(NoGestor(id), nullptr);
+      EXPECT_EQ(Protocolo(id), NoGestor(id)->nfse);
+    }
+    EXPECT_NE(f->RichProgresso->PlainText().find("NFSe " + a + " adicionada ao lote."), std::string::npos);
+    // Re-sent numbers are new RPS: one NFS-e per invoice and send.
+    EXPECT_EQ(gestor.NFSePorIntegracao().at("5401"), servidor ? 2 : 1);
+  }
+  ConfereRequisicoes();
+}
+
+// The answers' states: an RPS already at the server is read by the number and series the answer
+// names; a pending one goes back to typing and is discarded there; one the server no longer knows
+// goes back to typing without any discard request.
+TEST_F(NFSeGestor, AlreadyThereRegisteredPendingAndUnknownRps) {
+  Tela(true, {5401});
+  Dialogos({"5401"});
+  Enviar();
+  ASSERT_EQ(Situacao(5401), "A");
+  // Sent again: "EvizManNFSeJaExiste", settled by rps( ) and série( ) without a dialog.
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 5401"});
+  Enviar();
+  EXPECT_EQ(Situacao(5401), "A") << f->RichProgresso->PlainText();
+  EXPECT_EQ(gestor.NFSePorIntegracao().at("5401"), 1);
+
+  // "REGISTRADA" becomes an NFS-e with the resolve of the send; "PENDENTE" stays and is discarded.
+  Tela(true, {5402});
+  gestor.SituacaoRps("REGISTRADA");
+  Dialogos({"5402"});
+  Enviar();
+  EXPECT_EQ(Situacao(5402), "A") << f->RichProgresso->PlainText();
+  const std::string handle = NoGestor(5402)->handle;
+  // Forgotten at the server: back to typing, "não localizada", no discard request.
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 5402",
+                   "UPDATE KORDA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 5702 WHERE ID_NOTA_FISCAL = 5402"});
+  gestor.SituacaoRps("PENDENTE");
+  Tela(true, {5402});
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 5402"});
+  Dialogos({"5702"});
+  Enviar();
+  EXPECT_EQ(Situacao(5402), "D") << f->RichProgresso->PlainText();
+  ASSERT_EQ(gestor.DescartesNFSe().size(), 1u);
+  EXPECT_NE(gestor.DescartesNFSe().back(), handle);
+  EXPECT_EQ(NoGestor(5402)->situacao, "AUTORIZADA");
+
+  const auto descartes = gestor.DescartesNFSe().size();
+  Tela(true, {5401});
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'P', NUMERO_DOCUMENTO = 5801 WHERE ID_NOTA_FISCAL = "
+                   "5401"});
+  // Integration id 5401 is known (authorised above): it stays authorised. The unknown one:
+  telas.Db().Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, NUMERO_DOCUMENTO, "
+                   "SERIE) VALUES (5409, 44, 'P', 5409, 1)"});
+  U_KORDA::InsereClausulaIn(1, rtl::Variant(5409));
+  Resolver();
+  EXPECT_EQ(Situacao(5401), "A");
+  EXPECT_EQ(Situacao(5409), "D");
+  EXPECT_NE(f->RichProgresso->PlainText().find("NFSe não localizada, envie-a novamente..."), std::string::npos);
+  EXPECT_EQ(gestor.DescartesNFSe().size(), descartes);
+  ConfereRequisicoes();
+}
+
+// A send whose answer is lost after the server's work, comes too late or is a 5xx, and a resolve
+// that meets the same: the RPS stay in processing, the next resolve settles them, and every
+// invoice ends with exactly one NFS-e.
+TEST_F(NFSeGestor, FaultsOnSendAndResolveNeverLoseNorDuplicateAnNFSe) {
+  struct Caso {
+    const char* nome;
+    int nota;
+    GestorEdocFalha falha;
+    int atraso;
+    bool feito;  // the server did the work
+  } casos[] = {{"perdida", 5401, GestorEdocFalha::Derruba, 0, true},
+               {"atrasada", 5402, GestorEdocFalha::Atrasa, 8000, true},
+               {"erro 500", 5403, GestorEdocFalha::Erro500, 0, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Tela(true, {c.nota});
+    gestor.Falha(c.falha, c.atraso, "/EdocAPIWeb/nfse/envia");
+    Enviar();
+    EXPECT_EQ(Situacao(c.nota), "P") << f->RichProgresso->PlainText();
+    // The resolve meets a 5xx first: nothing changes.
+    gestor.Falha(GestorEdocFalha::Erro500, 0, "/EdocAPIWeb/nfse/consulta");
+    Resolver();
+    EXPECT_EQ(Situacao(c.nota), "P");
+    Resolver();
+    EXPECT_EQ(Situacao(c.nota), c.feito ? "A" : "D") << f->RichProgresso->PlainText();
+    if (!c.feito) {
+      Dialogos({std::to_string(c.nota).c_str()});
+      Enviar();
+      EXPECT_EQ(Situacao(c.nota), "A") << f->RichProgresso->PlainText();
+    }
+    EXPECT_EQ(Protocolo(c.nota), NoGestor(c.nota)->nfse);
+  }
+  EXPECT_EQ(gestor.NFSePorIntegracao(), (std::map<std::string, int>{{"5401", 1}, {"5402", 1}, {"5403", 1}}));
+  EXPECT_EQ(gestor.RpsRecebidos().size(), 3u);
+  ConfereRequisicoes();
+}
+
+// The printer of the user's preference goes with the RPS only when the document server's printing
+// is chosen (1); the server screen also needs a printer of its box other than the default.
+TEST_F(NFSeGestor, PrinterLineOnlyWhenTheServersPrintingIsChosen) {
+  struct Caso {
+    int utiliza;
+    bool servidor;
+    int item;  // the server screen's printer box
+    bool linha;
+  } casos[] = {{0, false, 0, false}, {1, false, 0, true}, {2, false, 0, false},
+               {1, true, 0, false},  {1, true, 1, true},  {0, true, 1, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.utiliza) + (c.servidor ? " servidor " : " nativo ") + std::to_string(c.item));
+    telas.Db().Exec({"DELETE FROM KORDA.USUARIO_PREFERENCIAS",
+                     "INSERT INTO KORDA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, ID_ENTIDADE, "
+                     "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA) VALUES (5401, 5450, " +
+                         std::to_string(c.utiliza) + ", 'Faturamento')"});
+    TF_eDoc_Nativo& t = Tela(c.servidor);
+    t.Q_UsuarioPreferencias.Close();
+    t.Q_UsuarioPreferencias.ParamByName("id_entidade").SetAsFloat(5450);
+    t.Q_UsuarioPreferencias.Open();
+    if (auto* s = dynamic_cast<U_eDoc::TF_eDoc*>(&t)) {
+      s->ComboBoxImpressoras->Items.Add("Faturamento");
+      s->ComboBoxImpressoras->SetItemIndex(c.item);
+    }
+    Edoc::TNFe rps;
+    rps.id_nota = 5401;
+    t.gerarNFSe(rps);
+    EXPECT_EQ(rps.NFe->IndexOf("IMPRESSORA=Faturamento") >= 0, c.linha);
+  }
+}
+
+// The server screen's cancellation of an authorised NFS-e: the ERP's record made once in the
+// run's transaction, the success message, and the cancelled state brought by the next resolve
+// (without a second record); a lost answer is settled by the server's word.
+TEST_F(NFSeGestor, CancellationThroughTheServerIsRecordedOnce) {
+  for (GestorEdocFalha falha : {GestorEdocFalha::Nenhuma, GestorEdocFalha::Derruba}) {
+    const int id = falha == GestorEdocFalha::Nenhuma ? 5401 : 5402;
+    SCOPED_TRACE(id);
+    Tela(true, {id});
+    Dialogos({std::to_string(id).c_str()});
+    Enviar();
+    ASSERT_EQ(Situacao(id), "A");
+    f->Q_NFeSelecionada.Close();
+    f->Q_NFeSelecionada.Open();
+    f->vCancelamento.confirmado = true;
+    f->vCancelamento.justificativa = "Serviço faturado em duplicidade";
+    gestor.Falha(falha, 0, "/EdocAPIWeb/nfse/cancela");
+    f->executarCancelamentoNFe(id);
+    EXPECT_NE(f->RichProgresso->PlainText().find("Cancelamento de NFSe feito com sucesso!"), std::string::npos)
+        << f->RichProgresso->PlainText();
+    EXPECT_EQ(NoGestor(id)->situacao, "CANCELADA");
+    EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = " + std::to_string(id)), "C");
+    Resolver();
+    EXPECT_EQ(Situacao(id), "C") << f->RichProgresso->PlainText();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE' AND ID_DOCUMENTO = " +
+                    std::to_string(id)),
+              "1");
+  }
+  ConfereRequisicoes();
+}
+
+}  // namespace
