@@ -568,6 +568,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                            std::string& resposta);
   void consultarNFSeExistente(const std::string& linha, std::string& resposta);
   bool nfseEncontrada(const std::string& resposta);
+  // The NFS-e's XML, asked of the server by the company's city and the invoice's number and
+  // date, written as folder/number.xml.
+  void exportarXmlNFSe(double id_nota_fiscal, const std::string& caminho);
   // The SQL texts of the NFS-e road, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaNFSe();
 

@@ -8,6 +8,7 @@
 // an answer lost after the server's work, a late one or a 5xx leaves it there, and "Resolve" asks
 // the server for it by integration id and by number and series before anything is decided. Only
 // the server's own word sends an RPS back to typing.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "frame/U_KORDA.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -462,6 +464,45 @@ void TF_eDoc_Nativo::consultarNFSeExistente(const std::string& linha, std::strin
 
 bool TF_eDoc_Nativo::nfseEncontrada(const std::string& resposta) {
   return !Contem(rtl::UpperCase(resposta), "NENHUM");
+}
+
+// ---- export
+
+void TF_eDoc_Nativo::exportarXmlNFSe(double id, const std::string& caminho) {
+  exibirLog("Recuperando XML", ui::clBlack);
+  try {
+    abrirCancelamento(id);
+    if (Q_cancelamento.IsEmpty()) throw rtl::Exception("NFSe " + rtl::FloatToStr(id) + " não encontrada.");
+    auto* emissao = Q_cancelamento.FieldByName("DATA_EMISSAO");
+    const std::string data = emissao->IsNull() ? std::string() : rtl::FormatDateTime("dd/mm/yyyy", emissao->AsDateTime());
+    const std::string numero = Campo(Q_cancelamento, "NUMERO_DOCUMENTO");
+    // The whole field text goes URL-encoded as one line, as the server reads this request.
+    const std::string campos = "DtInicial=" + data + "&DtFinal=" + data + "&NInicial=" + numero +
+                               "&NFinal=" + numero + "&Tipo=EMISSAO&NomeCidade=" + Campo(Q_Parametros, "CIDADE") +
+                               "&URL=1&CNPJ=" + Campo(Q_Parametros, "CNPJ");
+    const std::string resposta = postEdoc("/EdocAPIWeb/nfse/exportaxml", {GestorEdoc::CodificarUrl(campos)});
+    Edoc::validaException(resposta, delimitador);
+    const std::string endereco = rtl::Trim(resposta);
+    if (endereco.rfind("http://", 0) != 0 && endereco.rfind("https://", 0) != 0)
+      throw rtl::Exception("O Gestor eDoc não informou o endereço do XML: " + endereco.substr(0, 200));
+    // The file is fetched by its address alone: the company's cookie line (with its password)
+    // stays with the document server.
+    net::TIdHTTP download;
+    download.ConnectTimeout = IdHTTP1.ConnectTimeout;
+    download.ReadTimeout = IdHTTP1.ReadTimeout;
+    const std::string xml = download.Get(endereco);
+    if (rtl::Trim(xml).empty() || rtl::Trim(xml)[0] != '<')
+      throw rtl::Exception("O arquivo do Gestor eDoc não é um XML: " + xml.substr(0, 200));
+    const std::string arquivo = caminho + "/" + numero + ".xml";
+    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+    f << xml;
+    if (!f.flush()) throw rtl::Exception("Não foi possível gravar o arquivo " + arquivo);
+  } catch (const std::exception& e) {
+    const std::string msg = std::string("Problemas ao exportar XML!") + "\r" + e.what();
+    ui::MessageDlg(msg, ui::TMsgDlgType::mtError, ui::mbOK);
+    habilitarBotoes(true, false);
+    throw rtl::Exception(msg);
+  }
 }
 
 // ---- resolve

@@ -304,6 +304,19 @@ PeerReply GestorEdocPeer::Texto(const std::string& corpo) const {
 }
 
 PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
+  // The XML files of the NFS-e exports are fetched by address alone: a cookie there is a leak.
+  if (r.Method == "GET" && r.Path.rfind("/EdocAPIWeb/arquivos/nfse-", 0) == 0) {
+    std::lock_guard<std::mutex> l(m_);
+    if (!r.Header("Cookie").empty()) recusas_.push_back(r.Path + ": o cookie da empresa foi enviado ao endereço do arquivo");
+    const std::string handle = r.Path.substr(26, r.Path.size() >= 30 ? r.Path.size() - 30 : 0);
+    const Rps* x = RpsPorHandle(handle);
+    if (!x || r.Path.size() < 30 || r.Path.substr(r.Path.size() - 4) != ".xml") return PeerReply{404, "Not Found"};
+    PeerReply p = Texto("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CompNfse><Nfse><Numero>" + x->nfse +
+                        "</Numero><IdentificacaoRps><Numero>" + x->numero + "</Numero><Serie>" + x->serie +
+                        "</Serie></IdentificacaoRps><Tomador>Clínica</Tomador></Nfse></CompNfse>");
+    p.ContentType = "application/xml";
+    return p;
+  }
   // The PDFs of the print requests are fetched by address alone, without the cookie.
   if (r.Method == "GET" && r.Path.rfind("/EdocAPIWeb/pdf/", 0) == 0) {
     std::string nome = r.Path.substr(16);
@@ -1298,7 +1311,7 @@ PeerReply GestorEdocPeer::AtendeNFSe(const RecordedRequest& r) {
   if (r.Method != "POST") return PeerReply{404, "Not Found"};
   const auto form = Formulario(r.Body);
   std::lock_guard<std::mutex> l(m_);
-  if (Valor(form, "NomeCidade") != cidade)
+  if (r.Path != "/EdocAPIWeb/nfse/exportaxml" && Valor(form, "NomeCidade") != cidade)
     return Recusa(r, "NomeCidade \"" + Valor(form, "NomeCidade") + "\" não é a cidade da empresa (" + cidade + ")");
   if (r.Path == "/EdocAPIWeb/nfse/resolve") {
     if (form.size() != 2 || form[1].first != "Handle") return Recusa(r, "esperado NomeCidade e Handle");
@@ -1323,6 +1336,22 @@ PeerReply GestorEdocPeer::AtendeNFSe(const RecordedRequest& r) {
     descartesNFSe_.push_back(handle);
     rps_.erase(it);
     return Texto("OK");
+  }
+  if (r.Path == "/EdocAPIWeb/nfse/exportaxml") {
+    // The whole field text comes URL-encoded as one line.
+    const auto campos = Formulario(form.size() == 1 ? form[0].first : std::string());
+    static const char* kCampos[] = {"DtInicial", "DtFinal", "NInicial", "NFinal", "Tipo", "NomeCidade", "URL", "CNPJ"};
+    if (campos.size() != 8) return Recusa(r, "esperados os oito campos da exportação numa linha codificada");
+    for (size_t i = 0; i < 8; ++i)
+      if (campos[i].first != kCampos[i]) return Recusa(r, std::string("esperado o campo ") + kCampos[i]);
+    if (Valor(campos, "NomeCidade") != cidade || Valor(campos, "CNPJ") != cnpj || Valor(campos, "Tipo") != "EMISSAO" ||
+        Valor(campos, "URL") != "1")
+      return Recusa(r, "cidade, CNPJ, Tipo ou URL inesperados na exportação");
+    for (const Rps& x : rps_)
+      if (x.cnpj == cnpj && x.numero == Valor(campos, "NInicial") && x.numero == Valor(campos, "NFinal") &&
+          !x.nfse.empty())
+        return Texto(Host() + ":" + Porta() + "/EdocAPIWeb/arquivos/nfse-" + x.handle + ".xml");
+    return Excecao("EvizManException", "Nenhuma NFS-e no intervalo informado");
   }
   if (r.Path == "/EdocAPIWeb/nfse/cancela") {
     static const char* kCampos[] = {"NomeCidade", "SerieRPS", "NumRPS", "IDIntegracao", "CNPJ", "Grupo"};

@@ -24,6 +24,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocPeer.h"
 
@@ -77,6 +78,10 @@ struct NFSeGestor : ::testing::Test {
     f->Q_Romaneio.Open();
     f->configurarConexaoEdoc();
     f->IdHTTP1.ReadTimeout = 700;
+    // Only the NFS-e tab, as its entry point leaves the screen.
+    for (ui::TTabSheet* aba : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetRomaneio, f->TabSheetOrdemCompra,
+                               f->TabSheetViagem, f->TabSheetMDFe, f->TabSheetDFe})
+      aba->TabVisible = false;
     f->TabSheetNFSe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetNFSe);
     U_KORDA::LimpaClausulaIn(1);
@@ -165,6 +170,12 @@ TEST_F(NFSeGestor, BothScreensSendTheBatchAndStoreEachNFSeNumber) {
       EXPECT_EQ(Protocolo(id), NoGestor(id)->nfse);
     }
     EXPECT_NE(f->RichProgresso->PlainText().find("NFSe " + a + " adicionada ao lote."), std::string::npos);
+    // The export asks by the company's city and the invoice's number; the file fetched without
+    // the cookie is named after the number.
+    TempDir pasta;
+    f->gerenciaExportacao(*f->selecionarNFSe(), pasta.Path());
+    EXPECT_NE(pasta.Read(a + ".xml").find("<Numero>" + NoGestor(5401)->nfse + "</Numero>"), std::string::npos);
+    EXPECT_NE(pasta.Read(b + ".xml").find("<Numero>" + b + "</Numero>"), std::string::npos);
     // Re-sent numbers are new RPS: one NFS-e per invoice and send.
     EXPECT_EQ(gestor.NFSePorIntegracao().at("5401"), servidor ? 2 : 1);
   }
