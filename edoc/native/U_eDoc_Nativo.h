@@ -680,6 +680,13 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                                         const U_KORDA::TRetornoManager& resposta);
   // After an authorised outcome was stored on the invoice.
   virtual void gravarXmlAutorizada(const U_KORDA::TRetornoManager&) {}
+  // The NF-e service status of the "Atualiza" step once its guards passed (the component's here).
+  virtual void consultarStatusServicoNFe();
+  // Before the selected NF-e are printed or previewed (the server is told how to print units).
+  virtual void antesImpressaoNFe() {}
+  // An invoice in processing whose outcome names an EPEC document (re-sent in normal transmission
+  // by the server screen; nothing here).
+  virtual void reenviarEPEC(const U_KORDA::TRetornoManager&) {}
   // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
   struct TCancelamentoTransporte {
     // The invoice as the transport then knows it ("C" when cancelled there).
@@ -782,7 +789,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   bool imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros);
   std::string caminhoDanfe();
   std::string xmlDaNota(db::TQuery& q);
-  std::string exportarDanfeNota(db::TQuery& q);
+  // The DANFE of the current invoice as a PDF file (the component's here, the server's there).
+  virtual std::string exportarDanfeNota(db::TQuery& q);
   void imprimirNFe();
   U_eDocNFeCancelamento::TF_eDocNFeCancelamento* criarDialogoCancelamento();
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,

@@ -365,7 +365,7 @@ void TF_eDoc_Nativo::converterRetornoNFe(const TRetornoManager& a, TRetornoManag
   }
 }
 
-void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
+void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviar) {
   const double id = r.id_documento;
   if (r.situacao == "A") {
     setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
@@ -377,6 +377,7 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
   } else if (r.situacao == "P") {
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);
+    if (r.EPEC && reenviar) reenviarEPEC(r);
   } else if (r.situacao == "D") {
     descartarNFe(r.chaveAcesso, id);
     setarSituacaoNFeDigitacao(id);

@@ -963,6 +963,11 @@ PeerReply GestorEdocPeer::Modo(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   const auto q = r.Target.find('?');
   const std::string query = q == std::string::npos ? "" : r.Target.substr(q + 1);
+  if (r.Path == "/EdocAPIWeb/nfe/modo" &&
+      (query == "ImprimirUnidadeTributada=0" || query == "ImprimirUnidadeTributada=1")) {
+    unidadeTributada_.push_back(query.back() == '1');
+    return Texto("OK");
+  }
   if (query != "GetConfig=1" && query != "getconfig") return Recusa(r, "modo: consulta inesperada " + query);
   return Texto("ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
                "\r\nAmbiente=2\r\n");
@@ -1273,6 +1278,11 @@ void GestorEdocPeer::SituacaoRps(const std::string& situacao, int n) {
 std::vector<GestorEdocPeer::Rps> GestorEdocPeer::RpsRecebidos() const {
   std::lock_guard<std::mutex> l(m_);
   return rps_;
+}
+
+std::vector<bool> GestorEdocPeer::ImpressoesUnidadeTributada() const {
+  std::lock_guard<std::mutex> l(m_);
+  return unidadeTributada_;
 }
 
 std::vector<std::string> GestorEdocPeer::DescartesNFSe() const {

@@ -123,6 +123,8 @@ class GestorEdocPeer {
   void NumeracaoAutomatica(bool sim);
   // The company's certificate expired: the status reply and the authorisations say so.
   void CertificadoVencido(bool sim);
+  // The DANFE print modes the screens set ("nfe/modo?ImprimirUnidadeTributada="), in order.
+  std::vector<bool> ImpressoesUnidadeTributada() const;
   // The emission mode of the configuration reply ("NORMAL", "FSDA", "SVCAN", "EPEC").
   void ModoOperacao(const std::string& modo);
   // Forgets a document (the server lost it).
@@ -297,6 +299,7 @@ class GestorEdocPeer {
   std::vector<std::pair<std::string, std::string>> cancelamentos_;
   std::map<std::string, std::string> cidadesNFSe_;
   std::vector<Rps> rps_;
+  std::vector<bool> unidadeTributada_;
   std::vector<std::string> descartesNFSe_;
   std::map<std::string, int> nfsePorIntegracao_;
   std::string situacaoRps_;

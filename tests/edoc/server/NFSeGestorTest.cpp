@@ -5,9 +5,11 @@
 // without a discard request, the faults of the send and of the resolve (an answer lost after the
 // work, a late one, a 5xx) that never lose nor duplicate an NFS-e, the printer line of the user's
 // preference and the cancellation through the server; every request with the company's exact
-// cookie line, and none refused by the peer as malformed.
+// cookie line, and none refused by the peer as malformed. Then the server screen's NF-e status
+// reply cuts, its status step and its DANFE preview on the same server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -24,8 +26,11 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "fiscalkit/nfe/TvizNFe.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
+#include "tests/peers/GestorEdocKit.h"
 #include "tests/peers/GestorEdocPeer.h"
 
 namespace {
@@ -327,6 +332,160 @@ TEST_F(NFSeGestor, CancellationThroughTheServerIsRecordedOnce) {
                     std::to_string(id)),
               "1");
   }
+  ConfereRequisicoes();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the server screen's NF-e status, DANFE and EPEC re-send, on the same server
+
+struct StatusServidorNFe : NFSeGestor {
+  U_eDoc::TF_eDoc& Servidor() {
+    Tela(true, {4401});
+    auto& s = dynamic_cast<U_eDoc::TF_eDoc&>(*f);
+    s.TabSheetNFSe->TabVisible = false;
+    s.TabSheetNFe->TabVisible = true;
+    s.PageControl1->SetActivePage(s.TabSheetNFe);
+    s.comboModo->Items.Clear();
+    for (const char* m : {"Normal", "FS-DA", "SVC-AN", "EPEC"}) s.comboModo->Items.Add(m);
+    return s;
+  }
+};
+
+// The cuts of a status reply: the environment, the mode (its item and the motive box), the
+// contingency and the tax authority's texts past their code, "|" and ";" as blanks.
+TEST_F(StatusServidorNFe, StatusReplyCuts) {
+  struct Caso {
+    const char* resposta;
+    int item;
+    const char *ambiente, *scan, *sefaz;
+  } casos[] = {
+      {"AMBIENTE=Homologação\r\nMODOATUAL=Normal\r\nSCAN=107|Serviço em Operação\r\nNORMAL=107|Serviço em "
+       "Operação\r\n[Estatística]\r\nLotes=3",
+       0, "Homologação", "Serviço em Operação", "Serviço em Operação"},
+      {"AMBIENTE=Produção\nMODOATUAL=SVCAN\nSCAN=107|Em operação;normal\nNORMAL=108|Paralisado|Momentaneamente\n"
+       "[Estatística]",
+       2, "Produção", "Em operação normal", "Paralisado Momentaneamente"},
+      {"AMBIENTE=Produção MODOATUAL=FS SCAN=999|- NORMAL=109|Paralisado sem previsão", 1, "Produção", "-", ""},
+      {"AMBIENTE=Homologação\r\nMODOATUAL=EPEC\r\nSCAN=107|Ok\r\nNORMAL=107|Ok\r\n[Estatística]", 3, "Homologação",
+       "Ok", "Ok"},
+  };
+  U_eDoc::TF_eDoc& s = Servidor();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.resposta);
+    std::string modo;
+    s.validarStatus(c.resposta, modo);
+    EXPECT_EQ(s.comboModo->ItemIndex(), c.item);
+    EXPECT_EQ(s.GroupBoxMotivoContingencia->Visible, c.item > 0);
+    EXPECT_EQ(s.lblAmbiente->Caption, c.ambiente);
+    EXPECT_EQ(s.lblScan->Caption, c.scan);
+    EXPECT_EQ(s.lblSefaz->Caption, c.sefaz);
+  }
+}
+
+// "Atualiza" on the NF-e tab asks the server: the list filled again (FS-DA marked when not allowed),
+// the timer armed unless the server runs in EPEC; an expired certificate only shows its notice; the
+// second item is FS-DA whatever its text.
+TEST_F(StatusServidorNFe, StatusThroughTheServer) {
+  struct Caso {
+    const char* modo;
+    bool vencido, fsda, timer;
+    const char* segundo;
+  } casos[] = {{"NORMAL", false, true, true, "FS-DA"},
+               {"EPEC", false, false, false, "FS-DA (Desabilitado)"},
+               {"NORMAL", true, true, false, ""}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.modo + std::string(c.vencido ? " vencido" : ""));
+    U_eDoc::TF_eDoc& s = Servidor();
+    gestor.ModoOperacao(c.modo);
+    gestor.CertificadoVencido(c.vencido);
+    s.vPermiteContigenciaFSDA = c.fsda;
+    s.comboModo->SetItemIndex(0);
+    s.btnAtualizaStatus->Enabled = true;
+    s.TimerAtualizaStatus->Enabled = false;
+    s.consultarStatusFacade();
+    EXPECT_EQ(s.TimerAtualizaStatus->Enabled, c.timer);
+    if (c.vencido) {
+      EXPECT_TRUE(s.pnlStatusComunicacaoManager->Visible);
+      continue;
+    }
+    EXPECT_EQ(s.comboModo->Items.Strings(1), c.segundo);
+    EXPECT_EQ(s.comboModo->Items.Strings(2), "SVC-RS");  // the company is in MS
+    Edoc::TFormaEmissao forma;
+    s.comboModo->SetItemIndex(1);
+    s.retornarFormaEmissao(forma);
+    EXPECT_EQ(forma.codigo, 5);
+  }
+  gestor.CertificadoVencido(false);
+  ConfereRequisicoes();
+}
+
+// The preview of an authorised invoice: the server told how to print units first, the DANFE fetched
+// from the address it names (without the cookie) and opened.
+TEST_F(StatusServidorNFe, PreviewFetchesTheServersDanfe) {
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = "
+                   "'50261244332211000105550010000044011000044012', ARQUIVO_NFE = '<nfeProc/>' WHERE ID_NOTA_FISCAL = 4401"});
+  U_eDoc::TF_eDoc& s = Servidor();
+  // The invoice ticked on the load manifest's tab.
+  s.TabSheetRomaneio->TabVisible = true;
+  s.PageControl1->SetActivePage(s.TabSheetRomaneio);
+  ASSERT_TRUE(s.Q_Romaneio.Locate("ID_NOTA_FISCAL", rtl::Variant(4401)));
+  s.Q_Romaneio.Edit();
+  s.Q_Romaneio.FieldByName("SEL")->SetAsInteger(1);
+  s.Q_Romaneio.Post();
+  std::string aberto;
+  s.AbrirArquivo = [&](const std::string& a) {
+    aberto = a;
+    return true;
+  };
+  // Units equal, then one taxable unit of its own.
+  for (bool propria : {false, true}) {
+    telas.Db().Exec({std::string("UPDATE KORDA_NFE.ITEM_NOTA_NFE SET UNIDADE_TRIBUTAVEL = (SELECT I.UNIDADE_MEDIDA "
+                                 "FROM KORDA_NFE.ITEM_NOTA I WHERE I.ID_ITEM_NOTA = KORDA_NFE.ITEM_NOTA_NFE.ID_ITEM_NOTA)") +
+                     (propria ? " || 'X'" : "")});
+    aberto.clear();
+    s.previewNFe();
+    ASSERT_FALSE(aberto.empty()) << s.RichProgresso->PlainText();
+    EXPECT_EQ(Ler(aberto).rfind("%PDF", 0), 0u);
+    ASSERT_FALSE(gestor.ImpressoesUnidadeTributada().empty());
+    EXPECT_EQ(gestor.ImpressoesUnidadeTributada().back(), propria);
+  }
+  std::vector<std::string> caminhos;
+  for (const auto& p : gestor.Http().Requests()) caminhos.push_back(p.Path);
+  const auto modo = std::find(caminhos.begin(), caminhos.end(), "/EdocAPIWeb/nfe/modo");
+  const auto imprime = std::find(caminhos.begin(), caminhos.end(), "/EdocAPIWeb/nfe/imprime");
+  EXPECT_LT(modo, imprime);
+  for (const auto& p : gestor.Http().Requests()) {
+    if (p.Path.rfind("/EdocAPIWeb/pdf/", 0) == 0) {
+      EXPECT_TRUE(p.Header("Cookie").empty());
+    }
+  }
+}
+
+// An EPEC invoice still in processing is sent once more on its own in normal transmission
+// ("ignorarmodo=true") and takes the server's outcome; that outcome starts no further re-send.
+TEST_F(StatusServidorNFe, EpecInvoiceInProcessingIsSentOnceMoreInNormalTransmission) {
+  nfeteste::Ambiente amb;
+  gestor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>([&amb](vizNFe::TvizNFe& c) {
+    amb.Configurar(c);
+    c.SetUF("MS");
+  }));
+  U_eDoc::TF_eDoc& s = Servidor();
+  U_KORDA::TRetornoManager r;
+  r.id_documento = 4401;
+  r.situacao = "P";
+  r.EPEC = true;
+  s.atualizarSituacaoNFe(r, false);
+  EXPECT_TRUE(gestor.Lotes().empty());
+  s.atualizarSituacaoNFe(r, true);
+  EXPECT_EQ(Situacao(4401), "A") << s.RichProgresso->PlainText();
+  ASSERT_EQ(gestor.Lotes().size(), 1u);
+  const std::string lote = gestor.Lotes().begin()->second;
+  EXPECT_EQ(lote.rfind("NumLote=" + gestor.Lotes().begin()->first + "\r\nFormato=tx2\r\n", 0), 0u);
+  EXPECT_NE(lote.find("\r\nignorarmodo=true"), std::string::npos);
+  for (const auto& [chave, n] : gestor.AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
   ConfereRequisicoes();
 }
 
