@@ -583,6 +583,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // GET of ServerURL + the path; POST of form lines joined by "&" as they stand.
   std::string getEdoc(const std::string& caminho);
   std::string postEdoc(const std::string& caminho, const std::vector<std::string>& linhas);
+  // The file at the address a reply of the server names (checked first), fetched without the
+  // company's cookie line; `tipo` names it in the errors.
+  std::string baixarArquivoEdoc(const std::string& resposta, const std::string& tipo);
   // The reply delimiter's character ("|" when none is configured).
   char delimitadorEdoc() const;
 

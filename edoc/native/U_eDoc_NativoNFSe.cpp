@@ -468,6 +468,19 @@ bool TF_eDoc_Nativo::nfseEncontrada(const std::string& resposta) {
 
 // ---- export
 
+std::string TF_eDoc_Nativo::baixarArquivoEdoc(const std::string& resposta, const std::string& tipo) {
+  Edoc::validaException(resposta, delimitador);
+  const std::string endereco = rtl::Trim(resposta);
+  if (endereco.rfind("http://", 0) != 0 && endereco.rfind("https://", 0) != 0)
+    throw rtl::Exception("O Gestor eDoc não informou o endereço do " + tipo + ": " + endereco.substr(0, 200));
+  // Fetched by its address alone: the company's cookie line (with its password) stays with the
+  // document server.
+  net::TIdHTTP download;
+  download.ConnectTimeout = IdHTTP1.ConnectTimeout;
+  download.ReadTimeout = IdHTTP1.ReadTimeout;
+  return download.Get(endereco);
+}
+
 void TF_eDoc_Nativo::exportarXmlNFSe(double id, const std::string& caminho) {
   exibirLog("Recuperando XML", ui::clBlack);
   try {
@@ -481,16 +494,7 @@ void TF_eDoc_Nativo::exportarXmlNFSe(double id, const std::string& caminho) {
                                "&NFinal=" + numero + "&Tipo=EMISSAO&NomeCidade=" + Campo(Q_Parametros, "CIDADE") +
                                "&URL=1&CNPJ=" + Campo(Q_Parametros, "CNPJ");
     const std::string resposta = postEdoc("/EdocAPIWeb/nfse/exportaxml", {GestorEdoc::CodificarUrl(campos)});
-    Edoc::validaException(resposta, delimitador);
-    const std::string endereco = rtl::Trim(resposta);
-    if (endereco.rfind("http://", 0) != 0 && endereco.rfind("https://", 0) != 0)
-      throw rtl::Exception("O Gestor eDoc não informou o endereço do XML: " + endereco.substr(0, 200));
-    // The file is fetched by its address alone: the company's cookie line (with its password)
-    // stays with the document server.
-    net::TIdHTTP download;
-    download.ConnectTimeout = IdHTTP1.ConnectTimeout;
-    download.ReadTimeout = IdHTTP1.ReadTimeout;
-    const std::string xml = download.Get(endereco);
+    const std::string xml = baixarArquivoEdoc(resposta, "XML");
     if (rtl::Trim(xml).empty() || rtl::Trim(xml)[0] != '<')
       throw rtl::Exception("O arquivo do Gestor eDoc não é um XML: " + xml.substr(0, 200));
     const std::string arquivo = caminho + "/" + numero + ".xml";

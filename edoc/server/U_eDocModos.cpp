@@ -83,16 +83,8 @@ std::string TF_eDoc::exportarDanfeNota(db::TQuery& q) {
   const std::string arquivo = Edoc::GetNomeDiretorioTemp() + chave + ".pdf";
   try {
     const std::string r = getEdoc("/EdocAPIWeb/nfe/imprime?ChaveNota=" + chave + "&url=1&ModoImpressao=PDF");
-    Edoc::validaException(r, delimitador);
-    const std::string endereco = rtl::Trim(r);
-    if (endereco.rfind("http://", 0) != 0 && endereco.rfind("https://", 0) != 0)
-      throw rtl::Exception("O Gestor eDoc não informou o endereço do PDF: " + endereco.substr(0, 200));
-    // Fetched by its address alone: the company's cookie line stays with the document server.
-    net::TIdHTTP download;
-    download.ConnectTimeout = IdHTTP1.ConnectTimeout;
-    download.ReadTimeout = IdHTTP1.ReadTimeout;
-    const std::string pdf = download.Get(endereco);
-    if (pdf.rfind("%PDF", 0) != 0) throw rtl::Exception("O arquivo do Gestor eDoc não é um PDF: " + endereco);
+    const std::string pdf = baixarArquivoEdoc(r, "PDF");
+    if (pdf.rfind("%PDF", 0) != 0) throw rtl::Exception("O arquivo do Gestor eDoc não é um PDF: " + rtl::Trim(r));
     std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
     f << pdf;
     if (!f.flush()) throw rtl::Exception("O arquivo " + arquivo + " não foi gravado.");
