@@ -77,11 +77,7 @@ void DemoCamadas::NFSeGestor() {
   U_KORDA::InsereClausulaIn(14, rtl::Variant(4480));
   f->Q_Romaneio.Open();
   f->configurarConexaoEdoc();
-  for (ui::TTabSheet* aba : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetRomaneio, f->TabSheetOrdemCompra,
-                             f->TabSheetViagem, f->TabSheetMDFe, f->TabSheetDFe})
-    aba->TabVisible = false;
-  f->TabSheetNFSe->TabVisible = true;
-  f->PageControl1->SetActivePage(f->TabSheetNFSe);
+  f->mostrarAbaNFSe();
   U_KORDA::LimpaClausulaIn(1);
   U_KORDA::InsereClausulaIn(1, rtl::Variant(5401));
   U_KORDA::InsereClausulaIn(1, rtl::Variant(5402));

@@ -555,6 +555,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void resolverNFSeFacade(db::TQuery& rows);
   void resolverNFSe(db::TQuery& rows);
   db::TQuery* selecionarNFSe();
+  // Only the NFS-e tab shown, as the active page (the road's selection: IN-list key 1).
+  void mostrarAbaNFSe() { mostrarSomenteAba(TabSheetNFSe); }
   void limparStatusNFSe();
   // One answer line of the server read into a record (the document id is its integration id).
   void lerRetornoNFSe(const std::string& texto, U_KORDA::TRetornoManager& retorno);

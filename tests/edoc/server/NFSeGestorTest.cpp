@@ -83,12 +83,7 @@ struct NFSeGestor : ::testing::Test {
     f->Q_Romaneio.Open();
     f->configurarConexaoEdoc();
     f->IdHTTP1.ReadTimeout = 700;
-    // Only the NFS-e tab, as its entry point leaves the screen.
-    for (ui::TTabSheet* aba : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetRomaneio, f->TabSheetOrdemCompra,
-                               f->TabSheetViagem, f->TabSheetMDFe, f->TabSheetDFe})
-      aba->TabVisible = false;
-    f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    f->mostrarAbaNFSe();
     U_KORDA::LimpaClausulaIn(1);
     for (int n : notas) U_KORDA::InsereClausulaIn(1, rtl::Variant(n));
     return *f;
