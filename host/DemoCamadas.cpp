@@ -448,6 +448,8 @@ int DemoCamadas::Run() {
        &DemoCamadas::PosFaturamento},
       {"NFC-e pelo Gestor eDoc: o cupom 4601 do balcão (empresa 44) enviado, consultado e cancelado",
        &DemoCamadas::CupomNFCe},
+      {"NFS-e pelo Gestor eDoc: o lote de RPS das notas 5401 e 5402 (empresa 44) autorizado, a chave de cada RPS, uma "
+       "NFS-e cancelada", &DemoCamadas::NFSeGestor},
       // Last: its printer stands in for the report layer's from then on.
       {"CF-e SAT: o cupom 3601 da loja (empresa 36) autorizado pelo SAT do Caixa 01 e impresso",
        &DemoCamadas::CupomSat},

@@ -102,6 +102,8 @@ class DemoCamadas {
   // A CF-e SAT coupon of the shop authorised by its terminal's SAT host and printed.
   void CupomSat();
   void CupomNFCe();
+  // The service invoices of company 44 through the document server from the server-mode screen.
+  void NFSeGestor();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();

@@ -66,8 +66,8 @@ class IPassosEdocNativo {
   virtual void BtnMonitoramentoClick(TF_eDoc_Nativo&) {}
 
   // ---- the other document roads
+  // The NFS-e mail and print (the send and resolve are the screens' own).
   virtual void enviarNFSeFacade(TF_eDoc_Nativo&);
-  virtual void resolverNFSeFacade(TF_eDoc_Nativo&);
   // The mail of the current CT-e or MDF-e of the selection (log: the re-send button's lines).
   virtual void enviarEmailCTe(TF_eDoc_Nativo&, db::TQuery&, bool /*log*/);
   virtual void enviarEmailMDFe(TF_eDoc_Nativo&, db::TQuery&, bool /*log*/);

@@ -544,6 +544,41 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The last merged PDF of a print or preview run.
   const std::string& UltimoPdf() const { return fUltimoPdf; }
 
+  // ---- NFS-e through the document server (U_eDoc_NativoNFSe.cpp), both screens
+  // The company's city has its own RPS layout (invoices and service items, no "padrao" line).
+  bool cidadePropriaNFSe();
+  // The RPS text of rNFe.id_nota into rNFe.NFe, stored with the invoice.
+  void gerarNFSe(Edoc::TNFe& rNFe);
+  // The printer line of the user's preference (document server's printing chosen).
+  void adicionarImpressoraNFSe(Edoc::TNFe& rNFe);
+  void adicionarEmailTx2NFSe(Edoc::TNFe& rNFe);
+  // The send and resolve entries of the NFS-e tab (rows: the selection).
+  void enviarNFSeFacade(db::TQuery& rows);
+  void enviarLoteNFSe(db::TQuery& rows);
+  void resolverNFSeFacade(db::TQuery& rows);
+  void resolverNFSe(db::TQuery& rows);
+  db::TQuery* selecionarNFSe();
+  // Only the NFS-e tab shown, as the active page (the road's selection: IN-list key 1).
+  void mostrarAbaNFSe() { mostrarSomenteAba(TabSheetNFSe); }
+  void limparStatusNFSe();
+  // One answer line of the server read into a record (the document id is its integration id).
+  void lerRetornoNFSe(const std::string& texto, U_KORDA::TRetornoManager& retorno);
+  void aplicarRetornoNFSe(const U_KORDA::TRetornoManager& retorno);
+  // Removes the RPS from the server (nothing to do when the server does not know it).
+  void descartarNFSe(double id_nota_fiscal);
+  void buscarHandleNFSe(std::string& handle, double id_nota_fiscal);
+  void consultarNFSePorHandle(const std::string& handle, std::string& resposta);
+  void consultarNFSePorIdIntegracao(const std::string& id, std::string& resposta);
+  void consultarNFSePorRps(const std::string& cnpj, const std::string& numero, const std::string& serie,
+                           std::string& resposta);
+  void consultarNFSeExistente(const std::string& linha, std::string& resposta);
+  bool nfseEncontrada(const std::string& resposta);
+  // The NFS-e's XML, asked of the server by the company's city and the invoice's number and
+  // date, written as folder/number.xml.
+  void exportarXmlNFSe(double id_nota_fiscal, const std::string& caminho);
+  // The SQL texts of the NFS-e road, for the schema tests.
+  static std::vector<std::pair<std::string, std::string>> SqlDaNFSe();
+
   // ---- the document server, which both screens reach (coupons, NFS-e; every kind in the server
   // screen)
   // Loads the company's parameters of the shown list and points IdHTTP1 at its document server
@@ -553,6 +588,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // GET of ServerURL + the path; POST of form lines joined by "&" as they stand.
   std::string getEdoc(const std::string& caminho);
   std::string postEdoc(const std::string& caminho, const std::vector<std::string>& linhas);
+  // The file at the address a reply of the server names (checked first), fetched without the
+  // company's cookie line; `tipo` names it in the errors.
+  std::string baixarArquivoEdoc(const std::string& resposta, const std::string& tipo);
   // The reply delimiter's character ("|" when none is configured).
   char delimitadorEdoc() const;
 
@@ -631,6 +669,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // the server screen (TF_eDoc); everything else on the road is shared.
   // True in the screen that sends through the document server.
   virtual bool servidorEdoc() const { return false; }
+  // Whether the printer of the preference goes with an RPS (the server screen: a printer of its box
+  // other than the server's default).
+  virtual bool impressoraNFSeEscolhida();
   // The checks made before a batch is built (false: nothing is sent, the log says why).
   virtual bool validarEnvioLoteNFe(db::TQuery& rows);
   // The batch's first lines; the batch number when the transport numbers its batches.
@@ -647,6 +688,13 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                                                         const U_KORDA::TRetornoManager& resposta);
   // After an authorised outcome was stored on the invoice.
   virtual void gravarXmlAutorizada(const U_KORDA::TRetornoManager&) {}
+  // The NF-e service status of the "Atualiza" step once its guards passed (the component's here).
+  virtual void consultarStatusServicoNFe();
+  // Before the selected NF-e are printed or previewed (the server is told how to print units).
+  virtual void antesImpressaoNFe() {}
+  // An invoice in processing whose outcome names an EPEC document (re-sent in normal transmission
+  // by the server screen; nothing here).
+  virtual void reenviarEPEC(const U_KORDA::TRetornoManager&) {}
   // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
   struct TCancelamentoTransporte {
     // The invoice as the transport then knows it ("C" when cancelled there).
@@ -754,7 +802,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   bool imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros);
   std::string caminhoDanfe();
   std::string xmlDaNota(db::TQuery& q);
-  std::string exportarDanfeNota(db::TQuery& q);
+  // The DANFE of the current invoice as a PDF file (the component's here, the server's there).
+  virtual std::string exportarDanfeNota(db::TQuery& q);
   void imprimirNFe();
   U_eDocNFeCancelamento::TF_eDocNFeCancelamento* criarDialogoCancelamento();
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,

@@ -86,7 +86,7 @@ void TF_eDoc_Nativo::btnEnviaClick() {
 void TF_eDoc_Nativo::enviarFacade() {
   if (abaMostrada(TabSheetMDFe)) enviarMDFeFacade(*selecionarMDFe());
   else if (contextoCTe()) enviarCTeFacade(*selecionarCTe());
-  else if (abaMostrada(TabSheetNFSe)) Passos().enviarNFSeFacade(*this);
+  else if (abaMostrada(TabSheetNFSe)) enviarNFSeFacade(*selecionarNFSe());
   else enviarNFeFacade(*selecionarNFe());
 }
 
@@ -105,7 +105,7 @@ void TF_eDoc_Nativo::btnResolveClick() {
   try {
     if (abaMostrada(TabSheetMDFe)) resolverMDFeFacade(*selecionarMDFe());
     else if (contextoCTe()) resolverCTeFacade(*selecionarCTe());
-    else if (abaMostrada(TabSheetNFSe)) Passos().resolverNFSeFacade(*this);
+    else if (abaMostrada(TabSheetNFSe)) resolverNFSeFacade(*selecionarNFSe());
     else resolverNFeFacade(*selecionarNFe());
   } catch (...) {
     habilitarBotoes(true, false);
@@ -365,7 +365,7 @@ void TF_eDoc_Nativo::converterRetornoNFe(const TRetornoManager& a, TRetornoManag
   }
 }
 
-void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
+void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenviar) {
   const double id = r.id_documento;
   if (r.situacao == "A") {
     setarSituacaoNFeAutorizada(r.protocolo, r.dataAutorizacao, "A", id);
@@ -377,6 +377,7 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool) {
   } else if (r.situacao == "P") {
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);
+    if (r.EPEC && reenviar) reenviarEPEC(r);
   } else if (r.situacao == "D") {
     descartarNFe(r.chaveAcesso, id);
     setarSituacaoNFeDigitacao(id);

@@ -154,6 +154,7 @@ void TF_eDoc_Nativo::imprimirNFe() {
   U_KORDA::LimpaClausulaIn(5);
   db::TQuery& q = *selecionarNFe();
   SemSelecao(q);
+  antesImpressaoNFe();
   q.First();
   const bool pdf = Numero(q, "IMPRIME_DOCUMENTO_PDF") != 0;
   std::string nao, falhas;
@@ -233,6 +234,7 @@ void TF_eDoc_Nativo::previewNFe() {
   habilitarBotoes(false, false);
   db::TQuery& q = *selecionarNFe();
   SemSelecao(q);
+  antesImpressaoNFe();
   exibirLog("Buscando documentos eletrônicos...", ui::clBlack);
   std::vector<std::string> arquivos;
   for (q.First(); !q.Eof(); q.Next()) {

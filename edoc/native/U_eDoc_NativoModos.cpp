@@ -156,7 +156,8 @@ void TF_eDoc_Nativo::carregarMotivosContingencia(const std::string& motivos) {
 void TF_eDoc_Nativo::retornarFormaEmissao(Edoc::TFormaEmissao& forma) {
   const std::string t = comboModo->Text();
   forma = Edoc::TFormaEmissao{};
-  if (t == "FS-DA") forma = {5, "FS-DA", ""};
+  // The server screen's second item is FS-DA whatever its text (disabled or not).
+  if (t == "FS-DA" || (servidorEdoc() && comboModo->ItemIndex() == 1)) forma = {5, "FS-DA", ""};
   else if (t == "SVC-AN") forma = {6, "SVC-AN", ""};
   else if (t == "SVC-RS") forma = {7, "SVC-RS", ""};
   else if (t == "EPEC") forma = {4, "EPEC", ""};
@@ -392,6 +393,10 @@ void TF_eDoc_Nativo::atualizarStatusServicoNFe() {
   Edoc::TFormaEmissao forma;
   retornarFormaEmissao(forma);
   if (forma.descricao == "FS-DA" || forma.descricao == "EPEC") return;
+  consultarStatusServicoNFe();
+}
+
+void TF_eDoc_Nativo::consultarStatusServicoNFe() {
   AtualizarStatus(*this, fvizNFe.get(), [this] { verificarStatusServicoNFe(); }, true);
 }
 

@@ -276,6 +276,7 @@ void TF_eDoc_Nativo::gerenciaExportacao(db::TQuery& q, const std::string& caminh
                                                "O MDFe " + Campo(q, "NUMERO_MDFE"));
     else if (contextoCTe()) exportarXmlDocumento(Campo(q, "CHAVE_ACESSO"), caminho, Campo(q, "ARQUIVO_CTE"),
                                                  "O CTe " + Campo(q, "NUMERO_DOCUMENTO"));
+    else if (abaMostrada(TabSheetNFSe)) exportarXmlNFSe(Numero(q, "ID_NOTA_FISCAL"), caminho);
     else exportarXmlDocumento(Campo(q, "CHAVE_ACESSO"), caminho, Campo(q, "ARQUIVO_NFE"),
                               "A NFe " + Campo(q, "NUMERO_DOCUMENTO"));
   }

@@ -46,6 +46,17 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void consultarNFe(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno) override;
   void descartarNFe(const std::string& chave, double id) override;
 
+  // ---- the NF-e service status, the DANFE and the EPEC re-send (U_eDocModos.cpp)
+  // The status reply cut into the environment, the server's mode (selected in the mode box, the
+  // motive box shown for a contingency), the contingency and the tax authority's service texts.
+  void validarStatus(const std::string& resposta, std::string& modo);
+  // Tells the server whether the DANFE prints the taxable units (an item whose unit differs from
+  // its taxable one among the selected invoices, or the database "ARDEMO").
+  void definirModoImpressaoUnidadeTributada();
+  // One invoice sent again on its own in normal transmission ("ignorarmodo=true"), its outcome
+  // applied without a further re-send.
+  void reenviarNFe(int id);
+
   // ---- printing from the screen (U_eDocImpressao.cpp)
   // The freight letters of the selected CT-e (IN-list key 1; the letters printed before go under
   // key 5, the others under key 6), printed (true) or previewed, with the screen's one letter report.
@@ -85,6 +96,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
                                                      const std::string& chave_acesso);
   // The invoice's cancellation XML at the server ("" when it cannot be fetched).
   std::string buscarXmlCancelamentoDestinatario(const std::string& chave_acesso);
+  // The NFS-e's cancellation at the server (the NFS-e tab shown): its record, "C" when cancelled.
+  TCancelamentoTransporte cancelarNFSeNoTransporte(double id);
   // The CT-e's line at the server, by key.
   void consultarCTeCancelamento(const std::string& chave, double id, U_KORDA::TRetornoManager& retorno);
 
@@ -143,6 +156,7 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
 
  protected:
   bool servidorEdoc() const override { return true; }
+  bool impressoraNFSeEscolhida() override { return ComboBoxImpressoras->ItemIndex() > 0; }
   void validarEnvioCTe() override;
   bool enviarLoteCTe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno) override;
   bool pularCTeComAchados() const override { return true; }
@@ -166,6 +180,10 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   U_KORDA::TRetornoManager resolverNoTransporte(int id, const std::string& chave,
                                                 const U_KORDA::TRetornoManager& resposta) override;
   void gravarXmlAutorizada(const U_KORDA::TRetornoManager& r) override;
+  void consultarStatusServicoNFe() override;
+  void antesImpressaoNFe() override;
+  void reenviarEPEC(const U_KORDA::TRetornoManager& r) override;
+  std::string exportarDanfeNota(db::TQuery& q) override;
   void prepararFamilia(const std::string& familia) override;
   std::string ambienteTx2() override;
   std::string impressoraTx2() override { return impressoraEdocSelecionada(); }

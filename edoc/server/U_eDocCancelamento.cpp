@@ -71,7 +71,44 @@ std::string TF_eDoc::buscarXmlCancelamentoDestinatario(const std::string& chave_
   }
 }
 
+TF_eDoc::TCancelamentoTransporte TF_eDoc::cancelarNFSeNoTransporte(double id) {
+  TCancelamentoTransporte c;
+  // The server brings the NFS-e's cancelled state with the next resolve.
+  c.gravar = false;
+  const std::string idTexto = rtl::FloatToStr(id);
+  try {
+    const std::string resposta = postEdoc(
+        "/EdocAPIWeb/nfse/cancela",
+        {"NomeCidade=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CIDADE")),
+         "SerieRPS=" + GestorEdoc::CodificarUrl(Campo(Q_cancelamento, "SERIE")),
+         "NumRPS=" + GestorEdoc::CodificarUrl(Campo(Q_cancelamento, "NUMERO_DOCUMENTO")), "IDIntegracao=" + idTexto,
+         "CNPJ=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CNPJ")),
+         "Grupo=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "EDOC_GRUPO"))});
+    Edoc::validaException(resposta, delimitador);
+    vCancelamento.ultimaMensagem = Restante(resposta, delimitadorEdoc(), 2);
+  } catch (const std::exception& e) {
+    // No usable answer: the server's word on the NFS-e decides (a failing query raises).
+    std::string linha;
+    consultarNFSePorIdIntegracao(idTexto, linha);
+    Edoc::validaException(linha, delimitador);
+    if (!nfseEncontrada(linha)) throw;
+    lerRetornoNFSe(linha, c.documento);
+    if (c.documento.situacao != "C") {
+      if (c.documento.situacao != "A") throw;
+      c.mensagem = e.what();
+      return c;
+    }
+  }
+  c.documento.id_documento = id;
+  c.documento.situacao = "C";
+  c.documento.protocoloCancelamento.clear();
+  c.documento.dataCancelamento = rtl::FormatDateTime("dd/mm/yyyy", U_KORDA::DataHoraServidor());
+  c.mensagem = "Cancelamento de NFSe feito com sucesso!";
+  return c;
+}
+
 TF_eDoc::TCancelamentoTransporte TF_eDoc::cancelarNFeNoTransporte(double id, const std::string& chave) {
+  if (abaMostrada(TabSheetNFSe)) return cancelarNFSeNoTransporte(id);
   TCancelamentoTransporte c;
   try {
     const std::string resposta = postEdoc(

@@ -123,6 +123,8 @@ class GestorEdocPeer {
   void NumeracaoAutomatica(bool sim);
   // The company's certificate expired: the status reply and the authorisations say so.
   void CertificadoVencido(bool sim);
+  // The DANFE print modes the screens set ("nfe/modo?ImprimirUnidadeTributada="), in order.
+  std::vector<bool> ImpressoesUnidadeTributada() const;
   // The emission mode of the configuration reply ("NORMAL", "FSDA", "SVCAN", "EPEC").
   void ModoOperacao(const std::string& modo);
   // Forgets a document (the server lost it).
@@ -157,6 +159,29 @@ class GestorEdocPeer {
   std::vector<std::string> EnviosCTe() const;
   // The CT-e discarded, by key, in order.
   std::vector<std::string> DescartesCTe() const;
+
+  // ---- the NFS-e server ("/EdocAPIWeb/nfse/..."): a batch ("formato=tx2", "padrao=VizNFSe" except
+  // for the city of Tiferno, "nomecidade=" and the RPS, each from its "INCLUIRRPS" line) answered one
+  // line per RPS ("handle|idintegracao|rps|series|situation|reason|"), an RPS already held (same
+  // company, number and series) answered "EvizManNFSeJaExiste" naming "rps(n)" and "série(s)"; the
+  // consults by handle, integration id or company, number and series (the fields nprotenvio,
+  // idintegracao, cstat, motivo, situacao, envemail, email, dtCancelamento, dtAutorizacao, numero,
+  // serie, nprotcanc, or the handle alone; "Nenhum registro encontrado" when none), the resolve, the
+  // discard and the cancellation ("nprotcanc|100|text", once) by the company's city.
+  struct Rps {
+    std::string handle, cnpj, idIntegracao, numero, serie, situacao, motivo, nfse, protocolo, dtAutorizacao;
+    std::string nprotcanc, dtCancelamento, texto;
+  };
+  // The city of the company's RPS (its "nomecidade" and "NomeCidade" are checked against it).
+  void CadastraCidadeNFSe(const std::string& cnpj, const std::string& cidade);
+  // The next `n` RPS received stay in this server state ("REGISTRADA": until resolved; "PENDENTE":
+  // the resolve changes nothing).
+  void SituacaoRps(const std::string& situacao, int n = 1);
+  // The RPS the server holds (the discarded ones left out) and the handles discarded, in order.
+  std::vector<Rps> RpsRecebidos() const;
+  std::vector<std::string> DescartesNFSe() const;
+  // How many NFS-e were issued for each integration id.
+  std::map<std::string, int> NFSePorIntegracao() const;
 
   // The next coupon sent is refused with this status and text (nothing is issued).
   void RecusaCupomSat(const std::string& status, const std::string& descricao);
@@ -225,6 +250,12 @@ class GestorEdocPeer {
   PeerReply CancelaCupomSat(const RecordedRequest& r);
   PeerReply ImprimeCupomSat(const RecordedRequest& r);
   PeerReply Excecao(const std::string& codigo, const std::string& texto) const;
+  // The NFS-e paths (GestorEdocNFSe.cpp).
+  PeerReply AtendeNFSe(const RecordedRequest& r);
+  PeerReply EnviaNFSe(const RecordedRequest& r, const std::string& cnpj);
+  PeerReply ConsultaNFSe(const RecordedRequest& r, const std::string& cnpj);
+  std::string LinhaRps(const Rps& rps) const;
+  Rps* RpsPorHandle(const std::string& handle);
   std::string Linha(const std::vector<std::string>& campos) const;
   PeerReply Texto(const std::string& corpo) const;
 
@@ -268,6 +299,14 @@ class GestorEdocPeer {
   std::map<std::string, std::vector<std::pair<std::string, Documento>>> linhasLote_;
   std::vector<std::string> recusas_;
   std::vector<std::pair<std::string, std::string>> cancelamentos_;
+  std::map<std::string, std::string> cidadesNFSe_;
+  std::vector<Rps> rps_;
+  std::vector<bool> unidadeTributada_;
+  std::vector<std::string> descartesNFSe_;
+  std::map<std::string, int> nfsePorIntegracao_;
+  std::string situacaoRps_;
+  int rpsNaSituacao_ = 0;
+  long proximoNFSe_ = 2026000001;
 };
 
 }  // namespace peers
