@@ -332,6 +332,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The CT-e context: CT-e tab visible, or trip tab visible and shown.
   bool contextoCTe() const { return abaVisivel(TabSheetCTe) || abaMostrada(TabSheetViagem); }
   bool abaMDFeVisivel() const { return abaMostrada(TabSheetMDFe); }
+  // True in the screen that sends through the document server (the steps it shares read it).
+  bool emServidorEdoc() const { return servidorEdoc(); }
   // Runs the database's carrier rule for the invoice.
   void validarRegraTransportadora(double id);
   // The company's state letters (parameters, else the NF-e component's).
@@ -628,6 +630,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // the server screen (TF_eDoc); everything else on the road is shared.
   // True in the screen that sends through the document server.
   virtual bool servidorEdoc() const { return false; }
+  // The carrier mail carries each invoice's XML and DANFE (the server screen's carries the list only).
+  virtual bool anexaNotasEmailTransportadora() const { return true; }
   // The checks made before a batch is built (false: nothing is sent, the log says why).
   virtual bool validarEnvioLoteNFe(db::TQuery& rows);
   // The batch's first lines; the batch number when the transport numbers its batches.

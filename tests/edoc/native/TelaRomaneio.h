@@ -1,5 +1,5 @@
 #pragma once
-// The native manager on a load manifest's tab, for the tests of the steps around billing.
+// The manager on a load manifest's tab, for the tests of the steps around billing.
 #include <algorithm>
 #include <vector>
 
@@ -9,14 +9,16 @@
 
 namespace teste {
 
-// The manager on load manifest `romaneio` with the given invoices ticked (all when empty).
-inline U_eDoc_Nativo::TF_eDoc_Nativo* TelaRomaneio(int romaneio, const std::vector<int>& ids = {}) {
-  auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
+// The manager (the native one, or the server screen) on load manifest `romaneio` with the given
+// invoices ticked (all when empty).
+template <class Tela = U_eDoc_Nativo::TF_eDoc_Nativo>
+Tela* TelaRomaneio(int romaneio, const std::vector<int>& ids = {}) {
+  auto* f = ui::Create<Tela>(ui::Application());
   U_KORDA::LimpaClausulaIn(14);
   U_KORDA::InsereClausulaIn(14, rtl::Variant(romaneio));
   // Only the manifest's tab, as the manager shows it for a load manifest.
-  for (ui::TTabSheet* t : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetViagem,
-                           f->TabSheetMDFe})
+  for (ui::TTabSheet* t :
+       {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetViagem, f->TabSheetMDFe})
     t->TabVisible = false;
   f->TabSheetRomaneio->TabVisible = true;
   f->PageControl1->SetActivePage(f->TabSheetRomaneio);
