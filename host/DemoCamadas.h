@@ -108,6 +108,7 @@ class DemoCamadas {
   // The CT-e road of both managers on company 47's trip and stand-alone CT-e.
   void CTeGerenciador();
   void PosFaturamento();
+  void PosFaturamentoServidor();
   // Each demo invoice's NF-e TX2 from the bound builder, into the folder (a line when none is bound).
   void EscreveTx2Notas(const std::string& pasta);
   void Linha(const std::string& texto);

@@ -18,7 +18,6 @@
 #include "fiscalkit/foundation/utilities/Segredos.h"
 #include "frame/U_KORDA.h"
 #include "host/EnvioNotificacoes.h"
-#include "platform/rtl/Base64.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "printing/U_RegBoleto.h"
@@ -26,6 +25,7 @@
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/edoc/native/TelaRomaneio.h"
 #include "tests/forms/BaseForms.h"
+#include "tests/peers/GestorEdocPeer.h"
 #include "tests/peers/RegBoletoPeer.h"
 #include "tests/peers/SeguradoraPeer.h"
 #include "tests/peers/SmtpSink.h"
@@ -36,19 +36,6 @@ namespace {
 using U_eDoc::TF_eDoc;
 using U_eDoc_Nativo::TPassosPosFaturamento;
 using U_eDoc_Nativo::TServicosPosFaturamento;
-
-// The first base64 part of a delivered message (its text), decoded.
-std::string Corpo(const std::string& dados) {
-  const std::string marca = "Content-Transfer-Encoding: base64\r\n";
-  const size_t p = dados.find(marca);
-  if (p == std::string::npos) return {};
-  const size_t inicio = dados.find("\r\n\r\n", p);
-  const size_t fim = dados.find("\r\n--", inicio);
-  std::string linhas = dados.substr(inicio + 4, fim - inicio - 4), base64, texto;
-  for (char c : linhas)
-    if (c != '\r' && c != '\n') base64 += c;
-  return rtl::TryBase64Decode(base64, texto) ? texto : std::string();
-}
 
 size_t Conta(const std::string& texto, const std::string& parte) {
   size_t n = 0;
@@ -120,7 +107,7 @@ TEST_F(PosFaturamentoServidor, CarrierMailOf23InvoicesReachesTheSinkInGroupsPerA
     ASSERT_EQ(m.Recipients.size(), 1u);
     EXPECT_EQ(m.From, "faturamento@valearaguaia.example");
     EXPECT_NE(m.Data.find("Subject: Carga do romaneio 5320 - placa PQA5F31"), std::string::npos);
-    const std::string corpo = Corpo(m.Data);
+    const std::string corpo = host::TextoRecebido(m.Data);
     EXPECT_EQ(corpo.rfind("Transportes Rio Araguaia Ltda, as notas da carga de Frigorífico Vale do Araguaia Ltda:", 0),
               0u)
         << corpo;
@@ -392,6 +379,32 @@ TEST_F(PosFaturamentoServidor, LiveManifestOfADocument) {
     q.ParamByName("id_nota_fiscal").SetAsInteger(0);
     EXPECT_NO_THROW(q.Open()) << nome;
   }
+}
+
+// The CT-e mode at the document server: FS-DA is the contingency, with the server's environment on the
+// label, the mode box on its second item and the reason box shown; any other mode leaves the screen.
+TEST_F(PosFaturamentoServidor, CTeModeAtTheServer) {
+  peers::GestorEdocPeer gestor;
+  gestor.CadastraEmpresa(Valor("SELECT CGC FROM KORDA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 53"),
+                         {"ARAGUAIA", "faturamento", "gestor"});
+  telas.Db().Exec({"UPDATE KORDA_NFE.PARAMETROS SET EDOC_PORTA = '" + gestor.Porta() + "' WHERE CODIGO_EMPRESA = 53"});
+  f->configurarConexaoEdoc();
+  f->carregarModosCTe();
+  f->comboModo->SetItemIndex(0);
+  f->lblAmbiente->Caption = "Produção";
+  f->GroupBoxMotivoContingencia->Visible = false;
+  std::string modo;
+  gestor.ModoOperacao("NORMAL");
+  f->retornaModoCTe(modo);
+  EXPECT_EQ(modo, "NORMAL");
+  EXPECT_EQ(f->lblAmbiente->Caption, "Produção");
+  EXPECT_EQ(f->comboModo->ItemIndex(), 0);
+  gestor.ModoOperacao("FSDA");
+  f->retornaModoCTe(modo);
+  EXPECT_EQ(modo, "CONTINGENCIA");
+  EXPECT_EQ(f->lblAmbiente->Caption, "Homologação");
+  EXPECT_EQ(f->comboModo->ItemIndex(), 1);
+  EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible);
 }
 
 }  // namespace
