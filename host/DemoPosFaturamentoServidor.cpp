@@ -28,7 +28,6 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Forms.h"
-#include "slips/U_RegBoletoServicos.h"
 #include "tests/peers/RegBoletoPeer.h"
 #include "tests/peers/SeguradoraPeer.h"
 #include "tests/peers/SmtpSink.h"
@@ -64,16 +63,7 @@ void DemoCamadas::PosFaturamentoServidor() {
     ~Libera() { f->Free(); }
   } libera{f};
   f->DefinirPassos(passos);
-  U_KORDA::LimpaClausulaIn(14);
-  U_KORDA::InsereClausulaIn(14, rtl::Variant(5320));
-  f->TabSheetRomaneio->TabVisible = true;
-  f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-  f->Q_Romaneio.Open();
-  for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
-    f->Q_Romaneio.Edit();
-    f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(1);
-    f->Q_Romaneio.Post();
-  }
+  AbreRomaneio(*f, 5320);
   auto painel = [this, f] {
     for (const auto& l : f->RichProgresso->Lines())
       if (!l.Text.empty()) Linha(std::string("korda-host:   ") + (l.Color == ui::clRed ? "(vermelho) " : "") + l.Text);
@@ -84,13 +74,7 @@ void DemoCamadas::PosFaturamentoServidor() {
   f->EnviarEmailTransportadora(*f->selecionarNFe());
   painel();
   peers::SmtpSink servidor;
-  net::TIdSMTP smtp;
-  smtp.Host = "127.0.0.1";
-  smtp.Port = servidor.Port();
-  smtp.ConnectTimeout = 5000;
-  smtp.ReadTimeout = 5000;
-  const EnvioNotificacoes envio = EnviaNotificacoesPendentes("Data_Base", smtp);
-  for (const std::string& e : envio.erros) Linha("korda-host:   envio: ERRO " + e);
+  if (EntregaNotificacoes(servidor.Port()) < 0) throw std::runtime_error("a fila de notificações não foi entregue");
   int daCarga = 0;
   for (const peers::ReceivedMail& m : servidor.Messages()) {
     if (m.Data.find("Subject: Carga do romaneio 5320") == std::string::npos) continue;
@@ -146,18 +130,7 @@ void DemoCamadas::PosFaturamentoServidor() {
 
   // The slips of the service's account.
   peers::RegBoletoPeer servico(pki.serverCertPem, pki.serverKeyPem);
-  slips::TConfiguracaoRegBoleto& cfg = slips::ConfiguracaoRegBoleto();
-  struct Restaura {
-    slips::TConfiguracaoRegBoleto& c;
-    slips::TConfiguracaoRegBoleto antes;
-    ~Restaura() { c = antes; }
-  } restaura{cfg, cfg};
-  cfg.HostPrincipalHomologacao = servico.UrlPrincipal();
-  cfg.HostSecundarioHomologacao = servico.UrlSecundario();
-  cfg.Tls.CAFile = pki.caPem;
-  cfg.ConnectTimeoutMs = 5000;
-  cfg.ReadTimeoutMs = 5000;
-  cfg.PausaPdfMs = 1;
+  const RegBoletoDoTour apontado(servico.UrlPrincipal(), servico.UrlSecundario(), pki.caPem);
   Linha("korda-host:   tipo de remessa dos títulos do romaneio: " + f->tipoRemessaBoleto());
   f->gerenciaBoletosRegBoleto();
   painel();

@@ -83,7 +83,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Shows the trip tab with the CT-e of the manifest's invoices when there are any.
   void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
   // Shows the MDF-e tab with the manifests of the load manifest or of the trip when there are any.
-  void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+  virtual void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
   // Appends one line to the progress log (bold unless black).
   void exibirLog(const std::string& texto, ui::TColor cor);
   // Builds the invoice's TX2 through the installation's builder (GeradorTx2NFe.h).
@@ -198,7 +198,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void Q_ViagemAfterScroll();
   void Q_ParametrosAfterOpen();
   void verificarFaturamentoCTeRomaneio(int sequencial_romaneio);
-  void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
+  virtual void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
 
   // ---- emission modes, contingency and service status (U_eDoc_NativoModos.cpp)
   // The mode lists fill comboModo (NF-e by the company's state; CT-e with FS-DA marked disabled

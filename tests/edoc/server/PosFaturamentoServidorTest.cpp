@@ -375,8 +375,8 @@ TEST_F(PosFaturamentoServidor, LiveManifestOfADocument) {
   for (const auto& [nome, sql] : U_eDoc::SqlViagem()) {
     db::TQuery q("Data_Base");
     q.SQL.SetText(sql);
-    q.ParamByName("id_cte").SetAsInteger(0);
-    q.ParamByName("id_nota_fiscal").SetAsInteger(0);
+    for (const char* p : {"id_cte", "id_nota_fiscal", "sequencial_romaneio", "id_cte_viagem"})
+      if (q.Params().FindParam(p)) q.ParamByName(p).SetAsInteger(0);
     EXPECT_NO_THROW(q.Open()) << nome;
   }
 }
@@ -405,6 +405,38 @@ TEST_F(PosFaturamentoServidor, CTeModeAtTheServer) {
   EXPECT_EQ(f->lblAmbiente->Caption, "Homologação");
   EXPECT_EQ(f->comboModo->ItemIndex(), 1);
   EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible);
+}
+
+// The MDF-e of a load manifest (through its master manifest) or of a trip: the tab shows the closed
+// MDF-e of the manifest with those of the trip; a trip without MDF-e leaves the tab as it was.
+TEST_F(PosFaturamentoServidor, ManifestsOfALoadManifestOrTrip) {
+  telas.Db().Exec({"UPDATE KORDA_FIS.MDFE SET SEQUENCIAL_ROMANEIO = 5320, SITUACAO_FECHAMENTO = 'F' WHERE ID_MDFE = 5371",
+                   "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, "
+                   "SITUACAO_FECHAMENTO, ID_CTE_VIAGEM) VALUES (5375, 53, 5375, 'D', 1, NULL, 5353), "
+                   "(5376, 53, 5376, 'D', 1, NULL, NULL)",
+                   "UPDATE KORDA_FIS.MDFE SET SEQUENCIAL_ROMANEIO = 5320 WHERE ID_MDFE = 5376",
+                   "INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO_MESTRE) "
+                   "VALUES (5321, 53, 5320)"});
+  auto lista = [this] {
+    std::string r;
+    for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next()) r += f->Q_MDFe.FieldByName("ID_MDFE")->AsString() + " ";
+    return r;
+  };
+  struct Caso {
+    int romaneio, viagem;
+    const char* mdfe;
+  };
+  for (const Caso& c : {Caso{5320, 0, "5371 "}, Caso{5321, 0, "5371 "}, Caso{0, 5353, "5375 "},
+                        Caso{5321, 5353, "5371 5375 "}}) {
+    f->TabSheetMDFe->TabVisible = false;
+    f->verificarMDFeRomaneioViagem(c.romaneio, c.viagem);
+    EXPECT_TRUE(f->TabSheetMDFe->TabVisible) << c.romaneio << "/" << c.viagem;
+    EXPECT_EQ(lista(), c.mdfe) << c.romaneio << "/" << c.viagem;
+  }
+  f->TabSheetMDFe->TabVisible = false;
+  f->verificarMDFeRomaneioViagem(0, 9999);
+  EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+  EXPECT_EQ(lista(), "5371 5375 ");
 }
 
 }  // namespace
