@@ -41,24 +41,26 @@ const std::string kListaMDFeViagem = std::string(kColunasMDFe) + " WHERE M.SEQUE
                                      "\n   AND M.SITUACAO_FECHAMENTO = 'F'\nUNION\n" + kColunasMDFe +
                                      " WHERE M.ID_CTE_VIAGEM = :id_cte_viagem\n ORDER BY NUMERO_MDFE";
 
+// Opens a query of the manifest's or the trip's MDF-e.
+void AbrirMDFeViagem(db::TQuery& q, const std::string& sql, int sequencial_romaneio, int id_cte_viagem) {
+  q.Close();
+  q.SQL.SetText(sql);
+  q.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
+  q.ParamByName("id_cte_viagem").SetAsInteger(id_cte_viagem);
+  q.Open();
+}
+
 }  // namespace
 
 void TF_eDoc::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) {
   db::TQuery q("Data_Base");
-  q.SQL.SetText(kMDFeViagem);
-  q.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
-  q.ParamByName("id_cte_viagem").SetAsInteger(id_cte_viagem);
-  q.Open();
+  AbrirMDFeViagem(q, kMDFeViagem, sequencial_romaneio, id_cte_viagem);
   if (q.Fields(0)->AsInteger() > 0) habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
 }
 
 void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
   criarListaMDFe();
-  Q_MDFe.Close();
-  Q_MDFe.SQL.SetText(kListaMDFeViagem);
-  Q_MDFe.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
-  Q_MDFe.ParamByName("id_cte_viagem").SetAsInteger(id_cte_viagem);
-  Q_MDFe.Open();
+  AbrirMDFeViagem(Q_MDFe, kListaMDFeViagem, sequencial_romaneio, id_cte_viagem);
   TabSheetMDFe->TabVisible = !Q_MDFe.IsEmpty();
 }
 
