@@ -30,6 +30,7 @@
 #include "tests/peers/SeguradoraPeer.h"
 #include "tests/peers/SmtpSink.h"
 #include "tests/platform/net/TestPki.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -437,6 +438,51 @@ TEST_F(PosFaturamentoServidor, ManifestsOfALoadManifestOrTrip) {
   f->verificarMDFeRomaneioViagem(0, 9999);
   EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
   EXPECT_EQ(lista(), "5371 5375 ");
+}
+
+// The manifest's grid goes to the spreadsheet the user names, one row per invoice; the term of
+// commitment prints the sales parameters' document model, in preview, with the manifests of the
+// ticked invoices, after a warning while no model is set, and nothing without a ticked invoice.
+TEST_F(PosFaturamentoServidor, GridExportAndTermOfCommitment) {
+  const std::string planilha = pasta.Path() + "romaneio-5320.xlsx";
+  auto& u = telas.Usuario("choose-file " + planilha + "\nexpect-message \"Exportação do grid concluída.\"\nanswer OK\n");
+  f->btnExportaRomaneioExcelClick();
+  EXPECT_TRUE(u.Finished());
+  const std::string folha = test_support::RunCommand("unzip -p " + planilha + " xl/worksheets/sheet1.xml").out;
+  EXPECT_EQ(Conta(folha, "<row "), 24u) << folha.substr(0, 400);
+
+  struct Impressao {
+    std::vector<std::pair<std::string, std::string>> parametros;
+    double documento;
+    bool visualizar;
+  };
+  std::vector<Impressao> impressos;
+  TServicosPosFaturamento s;
+  s.ImprimeDocumentoSemTela = [&impressos](const std::vector<std::pair<std::string, std::string>>& p, double d,
+                                           bool v) { impressos.push_back({p, d, v}); };
+  Passos(s);
+  auto& aviso = telas.Usuario(
+      "expect-message \"É necessário parametrizar o documento referente ao Termo de Compromisso nos Parâmetros "
+      "Comerciais aba Faturamento. Verifique!\"\nanswer OK\n");
+  EXPECT_THROW(f->Passos().btnTermoCompromissoClick(*f), rtl::EAbort);
+  EXPECT_TRUE(aviso.Finished());
+  EXPECT_TRUE(impressos.empty());
+
+  telas.Db().Exec({"UPDATE KORDA_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = 5390 WHERE CODIGO_EMPRESA = 53"});
+  f->Q_ParametrosVendas.Close();
+  f->Passos().btnTermoCompromissoClick(*f);
+  ASSERT_EQ(impressos.size(), 1u);
+  EXPECT_EQ(impressos[0].parametros,
+            (std::vector<std::pair<std::string, std::string>>{{"SEQUENCIAL_ROMANEIO", "5320"}}));
+  EXPECT_EQ(impressos[0].documento, 5390);
+  EXPECT_TRUE(impressos[0].visualizar);
+  for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
+    f->Q_Romaneio.Edit();
+    f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(0);
+    f->Q_Romaneio.Post();
+  }
+  f->Passos().btnTermoCompromissoClick(*f);
+  EXPECT_EQ(impressos.size(), 1u);
 }
 
 }  // namespace
