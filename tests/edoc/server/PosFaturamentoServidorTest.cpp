@@ -322,10 +322,20 @@ TEST_F(Seguro, InsurerOutcomesOnTheInsuranceTripOrderAndManifest) {
   }
 }
 
-// "Averbar Seguro" with no CT-e selected still retries the pending cancellations: CT-e 5356, 5 days
-// old, within the insurer's 10 days, is cancelled at the insurer; 5357, 40 days old, is left alone.
+// "Averbar Seguro" refuses without the server's control; with it and no CT-e selected it still retries
+// the pending cancellations: CT-e 5356, 5 days old, within the insurer's 10 days, is cancelled at the
+// insurer; 5357, 40 days old, is left alone.
 TEST_F(Seguro, PendingCancellationsWithinTheInsurersDays) {
   U_KORDA::LimpaClausulaIn(1);
+  // Without the document server's control the button refuses before anything reaches the insurer.
+  f->FSemControle = true;
+  auto& u = telas.Usuario(
+      "expect-message \"Atenção! \\\"Não poder ser efetuada a Averbação do Documento Fiscal\\\"! Processo sem "
+      "Controle.\"\nanswer OK\n");
+  EXPECT_THROW(f->btnAverbarSeguroClick(), rtl::EAbort);
+  EXPECT_TRUE(u.Finished());
+  EXPECT_TRUE(peer.Requisicoes().empty());
+  f->FSemControle = false;
   f->btnAverbarSeguroClick();
   const auto reqs = peer.Requisicoes();
   ASSERT_EQ(reqs.size(), 1u);
