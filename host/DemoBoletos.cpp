@@ -128,13 +128,7 @@ void DemoCamadas::EmissaoBoletos() {
   RegistroRegBoleto(pki.serverCertPem, pki.serverKeyPem, pki.caPem);
 
   peers::SmtpSink servidor;
-  net::TIdSMTP smtp;
-  smtp.Host = "127.0.0.1";
-  smtp.Port = servidor.Port();
-  smtp.ConnectTimeout = 5000;
-  smtp.ReadTimeout = 5000;
-  const EnvioNotificacoes envio = EnviaNotificacoesPendentes("Data_Base", smtp);
-  for (const std::string& e : envio.erros) Linha("korda-host:   envio: ERRO " + e);
+  const int enviadas = EntregaNotificacoes(servidor.Port());
   for (const peers::ReceivedMail& m : servidor.Messages()) {
     std::string para;
     for (const std::string& d : m.Recipients) para += (para.empty() ? "" : ", ") + d;
@@ -142,8 +136,8 @@ void DemoCamadas::EmissaoBoletos() {
     for (const std::string& a : NomesAnexos(m.Data)) anexos += (anexos.empty() ? "" : ", ") + a;
     Linha("korda-host:   servidor SMTP recebeu de " + m.From + " para " + para + ", anexo " + anexos);
   }
-  Linha("korda-host:   " + std::to_string(envio.enviadas) + " e-mail(s) entregue(s) e marcados como enviados");
-  if (falhas > 0 || !envio.erros.empty() || cobrancas.size() != 1)
+  Linha("korda-host:   " + std::to_string(enviadas) + " e-mail(s) entregue(s) e marcados como enviados");
+  if (falhas > 0 || enviadas < 0 || cobrancas.size() != 1)
     throw std::runtime_error("nem todos os boletos foram emitidos e entregues");
 #else
   Linha("korda-host:   (indisponível: o provedor PIX e o servidor SMTP de teste não foram compilados)");
@@ -151,6 +145,35 @@ void DemoCamadas::EmissaoBoletos() {
 }
 
 #ifdef KORDA_HOST_BOLETOS_PEER
+struct RegBoletoDoTour::Antes {
+  slips::TConfiguracaoRegBoleto configuracao;
+};
+
+RegBoletoDoTour::RegBoletoDoTour(const std::string& principal, const std::string& secundario, const std::string& ca)
+    : antes_(std::make_unique<Antes>(Antes{slips::ConfiguracaoRegBoleto()})) {
+  slips::TConfiguracaoRegBoleto& cfg = slips::ConfiguracaoRegBoleto();
+  cfg.HostPrincipalHomologacao = principal;
+  cfg.HostSecundarioHomologacao = secundario;
+  cfg.Tls.CAFile = ca;
+  cfg.ConnectTimeoutMs = 5000;
+  cfg.ReadTimeoutMs = 5000;
+  cfg.PausaPdfMs = 1;
+}
+
+RegBoletoDoTour::~RegBoletoDoTour() { slips::ConfiguracaoRegBoleto() = antes_->configuracao; }
+
+// A run whose e-mails did not all go answers -1 after telling why.
+int DemoCamadas::EntregaNotificacoes(int portaSmtp) {
+  net::TIdSMTP smtp;
+  smtp.Host = "127.0.0.1";
+  smtp.Port = portaSmtp;
+  smtp.ConnectTimeout = 5000;
+  smtp.ReadTimeout = 5000;
+  const EnvioNotificacoes envio = EnviaNotificacoesPendentes("Data_Base", smtp);
+  for (const std::string& e : envio.erros) Linha("korda-host:   envio: ERRO " + e);
+  return envio.erros.empty() ? envio.enviadas : -1;
+}
+
 // Registers receivable 9705, whose account remits through the slip registration service, at the
 // in-process service (HTTPS) and stores the slip PDF it hands out in place of the one issued here.
 void DemoCamadas::RegistroRegBoleto(const std::string& certificado, const std::string& chave, const std::string& ca) {
@@ -165,18 +188,7 @@ void DemoCamadas::RegistroRegBoleto(const std::string& certificado, const std::s
       throw std::runtime_error("a conta do título 9705 não remete pelo RegBoleto (tipo de remessa '" + tipo + "')");
   }
   peers::RegBoletoPeer servico(certificado, chave);
-  slips::TConfiguracaoRegBoleto& cfg = slips::ConfiguracaoRegBoleto();
-  struct Restaura {
-    slips::TConfiguracaoRegBoleto& c;
-    slips::TConfiguracaoRegBoleto antes;
-    ~Restaura() { c = antes; }
-  } restaura{cfg, cfg};
-  cfg.HostPrincipalHomologacao = servico.UrlPrincipal();
-  cfg.HostSecundarioHomologacao = servico.UrlSecundario();
-  cfg.Tls.CAFile = ca;
-  cfg.ConnectTimeoutMs = 5000;
-  cfg.ReadTimeoutMs = 5000;
-  cfg.PausaPdfMs = 1;
+  const RegBoletoDoTour apontado(servico.UrlPrincipal(), servico.UrlSecundario(), ca);
 
   db::TQuery titulo("Data_Base");
   AbreTituloRegBoleto(titulo, seq);

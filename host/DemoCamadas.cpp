@@ -446,6 +446,8 @@ int DemoCamadas::Run() {
        "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
        "abastecimento do CT-e 49501",
        &DemoCamadas::PosFaturamento},
+      {"depois do faturamento no Gestor eDoc: e-mails da transportadora do romaneio 5320, seguro do CT-e 5351 e "
+       "boletos da conta RegBoleto guardados", &DemoCamadas::PosFaturamentoServidor},
       {"NFC-e pelo Gestor eDoc: o cupom 4601 do balcão (empresa 44) enviado, consultado e cancelado",
        &DemoCamadas::CupomNFCe},
       {"NFS-e pelo Gestor eDoc: o lote de RPS das notas 5401 e 5402 (empresa 44) autorizado, a chave de cada RPS, uma "

@@ -5,11 +5,16 @@
 // page, each written into the output folder.
 #include <ostream>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/rtl/DateUtils.h"
+
+namespace U_eDoc_Nativo {
+class TF_eDoc_Nativo;
+}
 
 namespace host {
 
@@ -51,6 +56,23 @@ class PastaPrivada {
   std::filesystem::path caminho_;
 };
 
+// The manager on the load manifest's tab with every invoice of the manifest ticked.
+void AbreRomaneio(U_eDoc_Nativo::TF_eDoc_Nativo& f, int romaneio);
+
+// The slip registration client pointed at the tour's in-process service while it lives (its
+// principal and PDF hosts, the CA of its certificate).
+class RegBoletoDoTour {
+ public:
+  RegBoletoDoTour(const std::string& principal, const std::string& secundario, const std::string& ca);
+  ~RegBoletoDoTour();
+  RegBoletoDoTour(const RegBoletoDoTour&) = delete;
+  RegBoletoDoTour& operator=(const RegBoletoDoTour&) = delete;
+
+ private:
+  struct Antes;
+  std::unique_ptr<Antes> antes_;
+};
+
 class DemoCamadas {
  public:
   // The invoice of the demo database whose story the tour tells (the one the user's script edits).
@@ -79,6 +101,8 @@ class DemoCamadas {
   void EmissaoBoletos();
   // Receivable 9705 registered at the in-process slip registration service (server certificate, key, CA).
   void RegistroRegBoleto(const std::string& certificado, const std::string& chave, const std::string& ca);
+  // Delivers the outbox's pending e-mails to the SMTP server on the port (errors told); how many went.
+  int EntregaNotificacoes(int portaSmtp);
   void Relatorios();
   void Transporte();
   void Viagens();
@@ -110,6 +134,7 @@ class DemoCamadas {
   // The CT-e road of both managers on company 47's trip and stand-alone CT-e.
   void CTeGerenciador();
   void PosFaturamento();
+  void PosFaturamentoServidor();
   // Each demo invoice's NF-e TX2 from the bound builder, into the folder (a line when none is bound).
   void EscreveTx2Notas(const std::string& pasta);
   void Linha(const std::string& texto);

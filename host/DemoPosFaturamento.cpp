@@ -30,9 +30,18 @@
 
 namespace host {
 
-namespace {
-
-}  // namespace
+void AbreRomaneio(U_eDoc_Nativo::TF_eDoc_Nativo& f, int romaneio) {
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(romaneio));
+  f.TabSheetRomaneio->TabVisible = true;
+  f.PageControl1->SetActivePage(f.TabSheetRomaneio);
+  f.Q_Romaneio.Open();
+  for (f.Q_Romaneio.First(); !f.Q_Romaneio.Eof(); f.Q_Romaneio.Next()) {
+    f.Q_Romaneio.Edit();
+    f.Q_Romaneio.FieldByName("SEL")->SetAsInteger(1);
+    f.Q_Romaneio.Post();
+  }
+}
 
 void DemoCamadas::PosFaturamento() {
   namespace fs = std::filesystem;
@@ -72,16 +81,7 @@ void DemoCamadas::PosFaturamento() {
   U_eDoc_Nativo::TPassosPosFaturamento passos(s);
 
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
-  U_KORDA::LimpaClausulaIn(14);
-  U_KORDA::InsereClausulaIn(14, rtl::Variant(4901));
-  f->TabSheetRomaneio->TabVisible = true;
-  f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-  f->Q_Romaneio.Open();
-  for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
-    f->Q_Romaneio.Edit();
-    f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(1);
-    f->Q_Romaneio.Post();
-  }
+  AbreRomaneio(*f, 4901);
   try {
     db::TQuery& sel = *f->selecionarNFe();
     passos.validarPreAutorizacaoSupplierPay(*f, sel);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/db/Query.h"
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -82,6 +83,17 @@ EnvioNotificacoes EnviaNotificacoesPendentes(const std::string& alias, net::TIdS
     ++r.enviadas;
   }
   return r;
+}
+
+std::string TextoRecebido(const std::string& dados) {
+  const size_t p = dados.find("Content-Transfer-Encoding: base64\r\n");
+  const size_t inicio = p == std::string::npos ? p : dados.find("\r\n\r\n", p);
+  if (inicio == std::string::npos) return {};
+  const size_t fim = dados.find("\r\n--", inicio);
+  std::string base64, texto;
+  for (char c : dados.substr(inicio + 4, fim == std::string::npos ? std::string::npos : fim - inicio - 4))
+    if (c != '\r' && c != '\n') base64 += c;
+  return rtl::TryBase64Decode(base64, texto) ? texto : std::string();
 }
 
 }  // namespace host

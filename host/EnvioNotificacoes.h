@@ -20,4 +20,8 @@ struct EnvioNotificacoes {
 // sender are not valid, stays unsent and is named in `erros`; the next rows are still tried.
 EnvioNotificacoes EnviaNotificacoesPendentes(const std::string& alias, net::TIdSMTP& smtp);
 
+// The text of a message as the SMTP server received it (its first base64 part, decoded); empty when
+// it has none.
+std::string TextoRecebido(const std::string& dados);
+
 }  // namespace host

@@ -18,6 +18,7 @@
 #include "printing/U_ImprimeDocumento.h"
 #include "printing/U_RegBoleto.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/U_eDocImpressaoBoleto.h"
 #include "printing/U_eDocImpressaoDocumentos.h"
 
 namespace instalacao {
@@ -79,6 +80,7 @@ U_eDoc_Nativo::TServicosPosFaturamento ServicosPosFaturamento() {
   s.ImprimeBoletosGerados = [](double, const std::vector<std::string>& arquivos) {
     printing::ImprimeBoletosGerados(arquivos);
   };
+  s.VisualizarBoletoGerado = [](double titulo) { return printing::ImprimeBoletoGerado(true, titulo); };
   s.ImprimeDocumentoSemTela = [](const std::vector<std::pair<std::string, std::string>>& parametros, double documento,
                                  bool visualizar) {
     std::map<std::string, rtl::Variant> p;

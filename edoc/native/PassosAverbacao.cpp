@@ -80,6 +80,15 @@ const char* const kExcluiAverbacao =
 
 const char* const kPendente = "UPDATE KORDA_FIS.CTE_SEGURO SET SITUACAO_AVERBACAO = 'P' WHERE ID_CTE = :id_cte";
 
+// The registration's date as the update reads it ("DD/MM/YYYY HH24:MI:SS"): the insurer answers its
+// date as "YYYY-MM-DD", which is turned round; any other form goes as it came (and a form the
+// database cannot read fails the update, which the run reports).
+std::string DataAverbacao(const std::string& data, const std::string& hora) {
+  std::string d = rtl::Trim(data);
+  if (d.size() == 10 && d[4] == '-' && d[7] == '-') d = d.substr(8, 2) + "/" + d.substr(5, 2) + "/" + d.substr(0, 4);
+  return d + " " + rtl::Trim(hora);
+}
+
 void Executar(const char* sql, const std::vector<std::pair<const char*, rtl::Variant>>& p) {
   db::TQuery q("Data_Base");
   q.SQL.SetText(sql);
@@ -180,7 +189,8 @@ void TPassosPosFaturamento::processarAverbacaoCTe(TF_eDoc_Nativo& f, db::TQuery&
 
 void TPassosPosFaturamento::gravarRetornoAverbacao(const TXMLAverbacao& r, bool cancelar, double id) {
   const bool sucesso = r.tipoRetorno == TTipoRetorno::trAverbado || r.tipoRetorno == TTipoRetorno::trTeste;
-  const std::string data = rtl::Trim(r.DataAverbacao).empty() ? std::string() : r.DataAverbacao + " " + r.HoraAverbacao;
+  const std::string data =
+      rtl::Trim(r.DataAverbacao).empty() ? std::string() : DataAverbacao(r.DataAverbacao, r.HoraAverbacao);
   const rtl::Variant idCte(id);
   if (!sucesso) {
     Executar(kPendente, {{"id_cte", idCte}});

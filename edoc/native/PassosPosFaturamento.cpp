@@ -429,7 +429,9 @@ void TPassosPosFaturamento::abrirParametrosRegBoleto(TF_eDoc_Nativo& f, db::TQue
 std::string TPassosPosFaturamento::tipoRemessaContaPadrao(TF_eDoc_Nativo& f) {
   db::TQuery p("Data_Base");
   abrirParametrosRegBoleto(f, p);
-  if (p.IsEmpty()) return f.tipoRemessaContaPadrao(empresa(f));
+  // Without receivables the native screen goes by the company's default account; the server screen
+  // takes the slip screen's path.
+  if (p.IsEmpty()) return f.emServidorEdoc() ? "SM" : f.tipoRemessaContaPadrao(empresa(f));
   db::TQuery c("Data_Base");
   c.SQL.SetText(kContaRemessa);
   c.ParamByName("SEQUENCIAL_CONTA_CORRENTE").SetAsFloat(Numero(p, "SEQ_CONTA_CORRENTE_DEFAULT"));
@@ -494,8 +496,12 @@ void TPassosPosFaturamento::enviarBoletosRegBoleto(TF_eDoc_Nativo& f) {
         abrirParametrosRegBoleto(f, p);
       }
     }
+    // The server screen says what it does in its own words, under the hourglass, and waits no
+    // further for the service before fetching the PDFs.
+    const bool servidor = f.emServidorEdoc();
+    if (servidor) f.exibirLog("Incluindo Boletos no RegBoleto. Por Favor, Aguarde...", ui::clBlack);
     if (!p.IsEmpty()) {
-      f.exibirLog("Integração RegBoleto. Incluindo boletos, Aguarde...", ui::clBlack);
+      if (!servidor) f.exibirLog("Integração RegBoleto. Incluindo boletos, Aguarde...", ui::clBlack);
       obs.SQL.SetText(kObsBancos);
       obs.BeforeOpen = [&p](data::TDataSet& ds) {
         auto& q = static_cast<db::TQuery&>(ds);
@@ -504,10 +510,20 @@ void TPassosPosFaturamento::enviarBoletosRegBoleto(TF_eDoc_Nativo& f) {
       };
       if (!s_.IncluiBoletosRegBoleto)
         throw rtl::Exception("O serviço de registro de boletos não está disponível nesta instalação.");
-      s_.IncluiBoletosRegBoleto(p, obs, f.RichProgresso);
-      s_.Esperar ? s_.Esperar(150) : Pausa(150);
+      {
+        const ui::TCursor antes = ui::Screen()->Cursor;
+        if (servidor) ui::Screen()->Cursor = ui::crHourGlass;
+        try {
+          s_.IncluiBoletosRegBoleto(p, obs, f.RichProgresso);
+        } catch (...) {
+          ui::Screen()->Cursor = antes;
+          throw;
+        }
+        s_.Esperar ? s_.Esperar(150) : Pausa(150);
+        ui::Screen()->Cursor = antes;
+      }
     }
-    if (f.RichProgresso->Lines().size() != 1) {
+    if (!servidor && f.RichProgresso->Lines().size() != 1) {
       f.exibirLog("Integração RegBoleto. Processando boletos...", ui::clBlack);
       s_.Esperar ? s_.Esperar(3500) : Pausa(3500);
     }
@@ -519,13 +535,20 @@ void TPassosPosFaturamento::enviarBoletosRegBoleto(TF_eDoc_Nativo& f) {
     solicita.Open();
     if (!solicita.IsEmpty() && s_.ImprimeBoletosRegBoleto) {
       s_.ImprimeBoletosRegBoleto(solicita, "GESTAO_VENDAS", "E-DOC", f.RichProgresso);
-      std::vector<std::string> arquivos;
-      for (solicita.First(); !solicita.Eof(); solicita.Next())
-        if (s_.CarregarBoleto)
-          if (std::string a = rtl::Trim(s_.CarregarBoleto(empresa(f), Numero(solicita, "SEQUENCIAL_TITULO_RECEBER")));
-              !a.empty())
-            arquivos.push_back(a);
-      if (!arquivos.empty() && s_.ImprimeBoletosGerados) s_.ImprimeBoletosGerados(empresa(f), arquivos);
+      // The server screen opens the first receivable's stored slip for viewing; the native one
+      // prints every stored slip.
+      if (servidor) {
+        solicita.First();
+        if (s_.VisualizarBoletoGerado) s_.VisualizarBoletoGerado(Numero(solicita, "SEQUENCIAL_TITULO_RECEBER"));
+      } else {
+        std::vector<std::string> arquivos;
+        for (solicita.First(); !solicita.Eof(); solicita.Next())
+          if (s_.CarregarBoleto)
+            if (std::string a = rtl::Trim(s_.CarregarBoleto(empresa(f), Numero(solicita, "SEQUENCIAL_TITULO_RECEBER")));
+                !a.empty())
+              arquivos.push_back(a);
+        if (!arquivos.empty() && s_.ImprimeBoletosGerados) s_.ImprimeBoletosGerados(empresa(f), arquivos);
+      }
     }
   } catch (...) {
     for (int k : {9, 10, 12, 13}) U_KORDA::LimpaClausulaIn(k);

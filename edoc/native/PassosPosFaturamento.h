@@ -62,6 +62,8 @@ struct TServicosPosFaturamento {
   // stored slip files.
   std::function<std::string(double empresa, double titulo)> CarregarBoleto;
   std::function<void(double empresa, const std::vector<std::string>& arquivos)> ImprimeBoletosGerados;
+  // The slip screen's view of a receivable's latest stored slip (false when it has none).
+  std::function<bool(double titulo)> VisualizarBoletoGerado;
   // The slip screen's duplicate report of the notes of IN-list key 8, previewed ("PADRAO"); empty: the
   // manager's own duplicate bills (imprimeDuplicatas).
   std::function<void(double empresa)> VisualizarDuplicatas;

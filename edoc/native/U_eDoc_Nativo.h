@@ -86,7 +86,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Shows the trip tab with the CT-e of the manifest's invoices when there are any.
   void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
   // Shows the MDF-e tab with the manifests of the load manifest or of the trip when there are any.
-  void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+  virtual void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
   // Appends one line to the progress log (bold unless black).
   void exibirLog(const std::string& texto, ui::TColor cor);
   // Builds the invoice's TX2 through the installation's builder (GeradorTx2NFe.h).
@@ -201,7 +201,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void Q_ViagemAfterScroll();
   void Q_ParametrosAfterOpen();
   void verificarFaturamentoCTeRomaneio(int sequencial_romaneio);
-  void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
+  virtual void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
 
   // ---- emission modes, contingency and service status (U_eDoc_NativoModos.cpp)
   // The mode lists fill comboModo (NF-e by the company's state; CT-e with FS-DA marked disabled
@@ -335,6 +335,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The CT-e context: CT-e tab visible, or trip tab visible and shown.
   bool contextoCTe() const { return abaVisivel(TabSheetCTe) || abaMostrada(TabSheetViagem); }
   bool abaMDFeVisivel() const { return abaMostrada(TabSheetMDFe); }
+  // True in the screen that sends through the document server (the steps it shares read it).
+  bool emServidorEdoc() const { return servidorEdoc(); }
   // Runs the database's carrier rule for the invoice.
   void validarRegraTransportadora(double id);
   // The company's state letters (parameters, else the NF-e component's).
@@ -672,6 +674,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Whether the printer of the preference goes with an RPS (the server screen: a printer of its box
   // other than the server's default).
   virtual bool impressoraNFSeEscolhida();
+  // The carrier mail carries each invoice's XML and DANFE (the server screen's carries the list only).
+  virtual bool anexaNotasEmailTransportadora() const { return true; }
   // The checks made before a batch is built (false: nothing is sent, the log says why).
   virtual bool validarEnvioLoteNFe(db::TQuery& rows);
   // The batch's first lines; the batch number when the transport numbers its batches.

@@ -296,10 +296,10 @@ void TF_eDoc_Nativo::EnviarEmailTransportadora(db::TQuery& q) {
           ins.ParamByName("assunto").SetAsString(assunto);
           ins.ParamByName("mensagem").SetAsMemo(corpo);
           // The notification names the first invoice of its own group and the group's company.
-          ins.ParamByName("chave").SetAsFloat(grupo.front().id);
+          ins.ParamByName("chave").SetAsString(rtl::FormatFloat("0", grupo.front().id));
           ins.ParamByName("codigo_empresa").SetAsFloat(empresaGrupo);
           ins.ExecSQL();
-          for (const Nota& n : grupo) {
+          for (const Nota& n : anexaNotasEmailTransportadora() ? grupo : std::vector<Nota>{}) {
             const std::string base = Edoc::GetNomeDiretorioTemp() + n.chave;
             rtl::SaveFileBytes(base + ".xml", n.xml);
             if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");

@@ -150,6 +150,26 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // True when a slaughter batch of the cattle purchase order's settlements lies in a closed SIGSIF
   // slaughter-map period.
   static bool apuracaoAbateFechada(int id_ordem_compra_gado);
+  // ---- trips and CT-e look-ups (U_eDocViagem.cpp)
+  // The MDF-e of the load manifest (its master manifest when it has one) or of the trip: when there
+  // are any, the MDF-e tab shows the closed ones of the manifest with those of the trip.
+  void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) override;
+  void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) override;
+  // An MDF-e of the CT-e (invoice 0) or of the invoice (CT-e 0) in a state other than typing or
+  // cancelled.
+  bool existeMDFeAtivo(double id_cte, double id_nota_fiscal);
+  // The CT-e emission mode at the server ("CONTINGENCIA" for FS-DA, with the environment label, the
+  // mode box and the reason box set; "NORMAL" leaves the screen as it is).
+  void retornaModoCTe(std::string& modo);
+
+  // ---- slips, carrier mail and cargo insurance after billing (U_eDocPosFaturamento.cpp): the
+  // native screen's steps, this screen's differences read from it.
+  // The remittance type of the visible tab's receivables ("PG", the account's type, "SM").
+  std::string tipoRemessaBoleto();
+  // The receivables of the visible tab at the slip registration service, their PDFs stored.
+  void gerenciaBoletosRegBoleto();
+  // "Averbar Seguro": the selected CT-e and the pending cancellations at the insurer.
+  void btnAverbarSeguroClick();
 
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
@@ -157,6 +177,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
  protected:
   bool servidorEdoc() const override { return true; }
   bool impressoraNFSeEscolhida() override { return ComboBoxImpressoras->ItemIndex() > 0; }
+  // The carrier mail lists the invoices; their files stay at the document server.
+  bool anexaNotasEmailTransportadora() const override { return false; }
   void validarEnvioCTe() override;
   bool enviarLoteCTe(db::TQuery& rows, U_KORDA::TRetornoManager& retorno) override;
   bool pularCTeComAchados() const override { return true; }
@@ -215,6 +237,9 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
 // previewed); an empty function unbinds it, and the screen then says the report is not available.
 using TRelatorioAbastecimento = std::function<void(bool p_imprimir)>;
 void DefinirRelatorioAbastecimento(TRelatorioAbastecimento relatorio);
+
+// The SQL texts of the trip look-ups, for the schema tests.
+std::vector<std::pair<std::string, std::string>> SqlViagem();
 
 // Makes the controller create this screen for the companies of messenger mode "M".
 void RegistrarGerenciadorServidor();

@@ -20,6 +20,16 @@ namespace {
 
 bool Contem(const std::string& s, const char* parte) { return s.find(parte) != std::string::npos; }
 
+// The status code stands on its own in the answer ("108 - ...", "|109|"): the same digits inside an
+// access key, a protocol or a batch number are not a code.
+bool CodigoIsolado(const std::string& texto, const char* codigo) {
+  const std::string c = codigo;
+  auto digito = [&texto](size_t i) { return texto[i] >= '0' && texto[i] <= '9'; };
+  for (size_t p = texto.find(c); p != std::string::npos; p = texto.find(c, p + 1))
+    if ((p == 0 || !digito(p - 1)) && (p + c.size() >= texto.size() || !digito(p + c.size()))) return true;
+  return false;
+}
+
 // The fields of the batch consult and of the consult by key, in the order the line reader takes them.
 constexpr const char* kCamposLoteCTe =
     "nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,nct,serie,nprotcanc,"
@@ -138,11 +148,11 @@ void TF_eDoc::consultarDocumento(const std::string& chave, TRetornoManager& reto
 bool TF_eDoc::servicoParalisado(const std::string& resposta) {
   const std::string u = rtl::AnsiUpperCase(resposta);
   if (!Contem(u, "PARALISADO")) return false;
-  if (Contem(resposta, "108")) {
+  if (CodigoIsolado(resposta, "108")) {
     exibirLog("SEFAZ: Serviço paralizado Momentaneamente", ui::clRed);
     return true;
   }
-  if (Contem(resposta, "109")) {
+  if (CodigoIsolado(resposta, "109")) {
     exibirLog("SEFAZ: Serviço paralizado sem Previsão", ui::clRed);
     return true;
   }

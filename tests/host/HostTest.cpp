@@ -267,10 +267,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (std::regex_match(rel, kEvento)) eventos.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
-    if (rel.rfind("pos-faturamento/", 0) == 0) {
+    if (rel.rfind("pos-faturamento/", 0) == 0 || rel.rfind("pos-faturamento-servidor/", 0) == 0) {
       // The steps around billing: the receipts, the stub list and the pallet voucher of manifest 4901,
       // the conference copies of invoice 4904 and CT-e 4702,
-      // the fixed-width shipping file queued, CT-e 49501's freight letter and fuelling orders.
+      // the fixed-width shipping file queued, CT-e 49501's freight letter and fuelling orders; the
+      // slip the server screen stored for receivable 5341.
       posFaturamento.insert(rel);
       continue;
     }
@@ -350,7 +351,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                                    "pos-faturamento/dacte-conferencia-cte-4702.pdf",
                                                    "pos-faturamento/EXPEDICAO_NF104904.txt",
                                                    "pos-faturamento/carta-frete-cte-49501.pdf",
-                                                   "pos-faturamento/abastecimento-cte-49501.pdf"}));
+                                                   "pos-faturamento/abastecimento-cte-49501.pdf",
+                                                   "pos-faturamento-servidor/boleto-5341.pdf"}));
+  EXPECT_NE(r.out.find("korda-host:   título 5342: nosso número 53002, id rb-0002-Q, 1 PDF guardado"),
+            std::string::npos)
+      << r.out;
   for (const std::string& p : posFaturamento) {
     if (fs::path(p).extension() != ".pdf") continue;
     EXPECT_EQ(Exec("qpdf --check " + (out / p).string() + " >/dev/null 2>&1; echo $?").out, "0\n") << p;

@@ -122,7 +122,7 @@ TEST(FormatadoresTx2, StateCodes) {
     bool valida;
   } casos[] = {{"", true}, {"SP", true}, {"ro", true}, {"FN", true}, {"EX", false},
                // Both letters stand next to each other in the code list, across two codes.
-               {"PF", false}, {"GR", false},
+               {"PF", false}, {"GR", false}, {"PM", false},
                // Part of a code, or more than one.
                {"S", false}, {"SPM", false}};
   for (const auto& c : casos) EXPECT_EQ(Edoc::ufValida(c.uf), c.valida) << c.uf;

@@ -1,5 +1,5 @@
 #pragma once
-// The native manager on a load manifest's tab, for the tests of the steps around billing.
+// The manager on a load manifest's tab, for the tests of the steps around billing.
 #include <algorithm>
 #include <vector>
 
@@ -17,8 +17,8 @@ inline T* TelaRomaneio(int romaneio, const std::vector<int>& ids = {}) {
   U_KORDA::LimpaClausulaIn(14);
   U_KORDA::InsereClausulaIn(14, rtl::Variant(romaneio));
   // Only the manifest's tab, as the manager shows it for a load manifest.
-  for (ui::TTabSheet* t : {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetViagem,
-                           f->TabSheetMDFe})
+  for (ui::TTabSheet* t :
+       {f->TabSheetNFe, f->TabSheetCTe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetViagem, f->TabSheetMDFe})
     t->TabVisible = false;
   f->TabSheetRomaneio->TabVisible = true;
   f->PageControl1->SetActivePage(f->TabSheetRomaneio);
