@@ -2,7 +2,9 @@
 // 44 (the demo invoices 4401, 4403, 4404 and 4405 in typing), "Envia" to the tax authority played
 // in-process (batch, receipt, each invoice authorised with its XML stored and mailed to the
 // recipient's billing addresses at an in-process SMTP server, the carrier notified through the
-// outbox), "Preview" writing the batch's merged DANFE, and invoice 4401 cancelled by event.
+// outbox), "Preview" writing the batch's merged DANFE, a correction letter for invoice 4403 sent
+// from the invoice list through the NF-e component's letter screen, and invoice 4401 cancelled by
+// event.
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -11,11 +13,13 @@
 
 #if KORDA_DEMO_SEFAZ
 #include "edoc/control/ComponenteNFeNativo.h"
+#include "edoc/events/U_CartaCorrecaoEletronicaComponente.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/Schema.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "frame/U_KORDA.h"
 #include "host/DemoNFeHomologacao.h"
+#include "invoices/U_NotasFiscais.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Forms.h"
@@ -32,17 +36,63 @@ namespace host {
 #if KORDA_DEMO_SEFAZ
 namespace {
 
-// The manager on the manifest with the NF-e component of the tour's folder, the user playing `acoes`.
-U_eDoc_Nativo::TF_eDoc_Nativo& Gerenciador(HomologacaoLocal& h, const std::string& acoes, std::string& pdf,
-                                           std::vector<std::string>& falhas) {
+// The NF-e component of company 44 on the tour's folder, talking to its tax authority.
+std::unique_ptr<U_ControleEdoc::TComponenteNFeNativo> ComponenteDemo(HomologacaoLocal& h) {
   auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
   vizNFe::TvizNFe& n = c->Componente();
   ConfigurarComponenteDemo(n, h);
   n.AtualizarArquivoServidores = false;
   n.ValidarEsquemaAntesEnvio = true;
   n.SetArquivoServidoresHom((h.base / "nfeServidoresHom.ini").string());
+  return c;
+}
+
+// The user opens the invoice list on company 44's December invoices, goes to the invoice and presses
+// "Carta Correção": the letter screen of the NF-e component, where `acoes` types and sends the
+// letter. Answers the letter count the list then shows.
+int CartaCorrecaoPelaLista(HomologacaoLocal& h, int id, const std::string& acoes) {
+  U_NotasFiscais::DefineCartaCorrecao([&h](int, int nota) -> int {
+    auto* f = ui::Create<U_CartaCorrecaoEletronicaComponente::TF_CartaCorrecaoEletronicaComponente>(ui::Application());
+    f->vizNFe = ComponenteDemo(h);
+    int16_t qtde = 0;
+    try {
+      f->gerenciarCCE(nota, qtde);
+    } catch (...) {
+      f->Free();
+      throw;
+    }
+    f->Free();
+    return qtde;
+  });
+  struct Desfaz {
+    U_NotasFiscais::TF_NotasFiscais* lista = nullptr;
+    ~Desfaz() {
+      if (lista) lista->Free();
+      U_NotasFiscais::DefineCartaCorrecao(nullptr);
+    }
+  } desfaz;
+  auto usuario = ui::ScriptedUiDriver::FromText(acoes);
+  ui::ScopedUiDriver scoped(usuario);
+  auto* lista = desfaz.lista = ui::Create<U_NotasFiscais::TF_NotasFiscais>(ui::Application());
+  lista->Show();
+  if (!lista->Q_Empresa.Locate("CODIGO_EMPRESA", rtl::Variant(44)))
+    throw std::runtime_error("a empresa 44 não aparece na lista de notas");
+  lista->AdrockDateTimeEdit1->SetDate(rtl::EncodeDate(2026, 12, 1));
+  lista->AdrockDateTimeEdit2->SetDate(rtl::EncodeDate(2026, 12, 31));
+  lista->CkbEmitidas->SetChecked(true);
+  lista->B_Localiza->Click();
+  if (!lista->Q_Grid.Locate("ID_NOTA_FISCAL", rtl::Variant(id)))
+    throw std::runtime_error("a nota " + std::to_string(id) + " não aparece na lista de notas");
+  lista->btnCartaCorrecao->Click();
+  if (!usuario->Finished()) throw std::runtime_error("o roteiro da carta de correção não chegou ao fim");
+  return lista->Q_Grid.FieldByName("CCE")->AsInteger();
+}
+
+// The manager on the manifest with the NF-e component of the tour's folder, the user playing `acoes`.
+U_eDoc_Nativo::TF_eDoc_Nativo& Gerenciador(HomologacaoLocal& h, const std::string& acoes, std::string& pdf,
+                                           std::vector<std::string>& falhas) {
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
-  f->DefinirComponentes(std::move(c), nullptr, nullptr);
+  f->DefinirComponentes(ComponenteDemo(h), nullptr, nullptr);
   // The peer answers at once: the receipt waits are kept short.
   f->FIntervaloConsultaSefaz = 200;
   auto dormir = f->Dormir;
@@ -118,6 +168,42 @@ void DemoCamadas::EnvioNFeGerenciador() {
   Linha("korda-host:   e-mails ao destinatário: " + std::to_string(smtp.Messages().size()) +
         "; notificações da transportadora na fila: " +
         ValorSql("select count(*) from korda.notificacao where tabela = 'KORDA_NFE.NOTA_FISCAL'"));
+
+  // A correction letter for invoice 4403, from the invoice list; the letter's processed event is
+  // stored with it.
+  // The tour's user may see company 44, and the list shows the issued invoice (state "I", with the
+  // price index the list joins; the manifest's invoices of the demo database carry neither).
+  for (const char* sql :
+       {"INSERT INTO KORDA.USUARIO_EMPRESA (USERNAME, CODIGO_EMPRESA) SELECT 'DEMO', 44 FROM DUAL WHERE NOT EXISTS "
+        "(SELECT 1 FROM KORDA.USUARIO_EMPRESA WHERE USERNAME = 'DEMO' AND CODIGO_EMPRESA = 44)",
+        "UPDATE KORDA_MAT.NOTA_SAIDA SET SITUACAO = 'I', CODIGO_INDICE = NVL(CODIGO_INDICE, "
+        "(SELECT MIN(CODIGO_INDICE) FROM KORDA_FIN.INDICE)) WHERE ID_NOTA_FISCAL = 4403"}) {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  const std::size_t mensagens = smtp.Messages().size();
+  const int cartas = CartaCorrecaoPelaLista(
+      h, 4403,
+      "expect-form F_NotasFiscais\nexpect-form F_CartaCorrecaoEletronicaComponente\n"
+      "click B_Novo\n"
+      "type cxMemoTextoCorrecao \"Peso bruto correto: 1.040,500 kg; 40 volumes em caixas de papelão\"\n"
+      "click B_Grava\n"
+      "expect-message \"Carta de Correção enviada com sucesso! \"\n"
+      "answer OK\n");
+  const std::string wc = " from korda_nfe.nota_fiscal_cce where id_nota_fiscal = 4403 order by sequencial_evento desc";
+  const std::string cce = ValorSql("select xml" + wc);
+  xml::SchemaValidator evCCe(h.esquemasOficiais.string());
+  evCCe.AddSchema("http://www.portalfiscal.inf.br/nfe", "procCCeNFe_v1.00.xsd");
+  const bool cceValida = !cce.empty() && evCCe.ValidateText(cce).empty() && crypto::VerifyXmlSignature(cce).valid &&
+                         cce.find("<cStat>135</cStat>") != std::string::npos;
+  Linha("korda-host:   carta de correção da nota 4403 pela lista de notas: sequência " +
+        ValorSql("select sequencial_evento" + wc) + ", protocolo " + ValorSql("select numero_protocolo" + wc) +
+        ", XML " + (cceValida ? "procEventoNFe (135) válido e assinatura conferida" : "INVÁLIDO") + "; a lista mostra " +
+        std::to_string(cartas) + " carta(s); e-mails ao destinatário: " +
+        std::to_string(smtp.Messages().size() - mensagens));
+  if (!cceValida || cartas < 1) throw std::runtime_error("carta de correção da nota 4403 não registrada");
+  vizPaths::SaveToFile(cce, (pasta / "nota-4403-cce.xml").string());
 
   // Invoice 4401 cancelled from the same manifest (a fresh list: the authorised rows start unticked).
   Gerenciador(h,

@@ -591,6 +591,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   liga(btnImprimeNota, [this] { Passos().btnImprimeNotaClick(*this); });
   liga(btnTermoCompromisso, [this] { Passos().btnTermoCompromissoClick(*this); });
   liga(BtnMonitoramento, [this] { Passos().BtnMonitoramentoClick(*this); });
+  criarAbaDestinados();
   comboModo->OnChange = [this](ui::TComponent*) { comboModoChange(); };
   comboModo->OnSelect = [this](ui::TComponent*) { comboModoCloseUp(); };
   DBText4->PopupMenu = ppChaveAcesso;
@@ -627,6 +628,7 @@ TF_eDoc_Nativo::~TF_eDoc_Nativo() {
     q->AfterPost = nullptr;
   }
   for (auto* t : CamposNFe) t->SetDataSource(nullptr);
+  for (auto* t : CamposDFe) t->SetDataSource(nullptr);
   DS_Observacoes.SetDataSet(nullptr);
   for (auto* g : {cxGridDBTRomaneio, cxGridDBTCTeAvulso, cxGridDBTViagem}) g->SetDataSource(nullptr);
 }
@@ -696,7 +698,7 @@ void TF_eDoc_Nativo::mostrarSomenteAba(ui::TTabSheet* aba) {
 db::TQuery* TF_eDoc_Nativo::retornarListaAtiva() {
   for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_MDFe})
     if (q->Active() && !q->IsEmpty()) return q;
-  return nullptr;
+  return documentoDestinado() ? &Q_NotasDestinadas : nullptr;
 }
 
 int TF_eDoc_Nativo::empresaListaAtiva() {
@@ -771,9 +773,15 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
   Q_NFe.Close();
   Q_NFe.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
   Q_NFe.Open();
-  // Received documents of the entry-note screen are not managed by this installation: an invoice
-  // that is not an e-document of the company has nothing to manage.
-  if (Q_NFe.IsEmpty()) {
+  // The entry-note screen's invoice may be a received document of the distribution (the server
+  // screen prints those through the document server: not here).
+  Q_NotasDestinadas.Close();
+  if (!servidorEdoc() && vIdentificador == kIdentificadorNotaEntrada) {
+    Q_NotasDestinadas.ParamByName("id_nota_fiscal").SetAsFloat(id_nota_fiscal);
+    Q_NotasDestinadas.Open();
+  }
+  const bool destinado = documentoDestinado();
+  if (Q_NFe.IsEmpty() && !destinado) {
     avisar(servidorEdoc() ? kSemDocumentoProprio : kSemDocumentoNFe);
     Close();
     return r;
@@ -787,6 +795,11 @@ Edoc::TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal) {
     }
     abrirParametros();
     abrirParametrosVendas();
+    if (destinado) {
+      mostrarDocumentoDestinado();
+      ShowModal();
+      return r;
+    }
     GroupBoxCancelamento->Visible = Texto(Q_NFe, "SITUACAO") == "C";
     aplicarLayoutUtilizaNFe(605);
     if (FIs_NFCe) {

@@ -27,6 +27,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -514,6 +515,34 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void gerenciaExportacao(db::TQuery& q, const std::string& caminho);
   void btnExportaRomaneioExcelClick();
   std::string removerCDATA(const std::string& retorno);
+
+  // ---- received documents of the entry-note screen and the coupon XML from the document server
+  // (U_eDoc_NativoDestinados.cpp)
+  // The received document (entry note) of the id, and the distribution's XML files of a key.
+  db::TQuery Q_NotasDestinadas{"Data_Base"}, Q_XMLMDeExportados{"Data_Base"};
+  data::TDataSource DS_NotasDestinadas;
+  ui::TSaveDialog* SalvarXMLDFe = nullptr;
+  // The DFe tab's fields.
+  std::vector<ui::TDBText*> CamposDFe;
+  // Builds the DFe tab's fields, the save dialog and the two queries (at creation).
+  void criarAbaDestinados();
+  // The DFe tab instead of the NF-e tab, with only print, preview and export.
+  void mostrarDocumentoDestinado();
+  // The operation asked of the received document: "Exportar", "Imprimir" or "Visualizar".
+  std::string vTipo;
+  // The screen serves the entry-note screen and its document came from the distribution.
+  bool documentoDestinado();
+  // Export, print or preview of the received document, by vTipo.
+  void gerenciaDocumentoDestinado();
+  // Sets vTipo and runs the received-document route when the screen serves one (true); a failure
+  // is logged in red.
+  bool rotaDocumentoDestinado(const char* tipo);
+  // Fetches the authorised XML of a coupon (NFC-e or coupon NF-e) from the document server into the
+  // temporary folder and offers to open it.
+  void RecuperarXMLNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita, double id_Cupom,
+                        Edoc::TTipoEnvioNFCe TipoEnvio);
+  void consultarXmlDestinatario(const std::string& chave, Edoc::TTipoEnvioNFCe tipo, std::string& xml);
+  static std::vector<std::pair<std::string, std::string>> SqlDosDestinados();
 
   // ---- e-mail (U_eDoc_NativoEmail.cpp)
   void reenviarEmailFacade();

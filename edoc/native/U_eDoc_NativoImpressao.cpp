@@ -102,8 +102,13 @@ std::string TF_eDoc_Nativo::exportarDanfeNota(db::TQuery& q) {
   return arquivo;
 }
 
-void TF_eDoc_Nativo::btnImprimeClick() { imprimeFacade(); }
-void TF_eDoc_Nativo::btnPreviewClick() { previewFacade(); }
+// A received document of the entry-note screen has its own route.
+void TF_eDoc_Nativo::btnImprimeClick() {
+  if (!rotaDocumentoDestinado("Imprimir")) imprimeFacade();
+}
+void TF_eDoc_Nativo::btnPreviewClick() {
+  if (!rotaDocumentoDestinado("Visualizar")) previewFacade();
+}
 
 void TF_eDoc_Nativo::imprimeFacade() {
   habilitarBotoes(false, false);

@@ -244,6 +244,7 @@ void TF_eDoc_Nativo::mostrarObservacoes(const std::string& situacao) {
 void TF_eDoc_Nativo::btnExportaClick() { exportarXmlFacade(); }
 
 void TF_eDoc_Nativo::exportarXmlFacade() {
+  if (rotaDocumentoDestinado("Exportar")) return;
   const int tipo = abaMDFeVisivel() ? 2 : contextoCTe() ? 1 : 0;
   db::TQuery& sel = tipo == 2 ? *selecionarMDFe() : tipo == 1 ? *selecionarCTe() : *selecionarNFe();
   if (tipo == 2) verificaSelecaoExportaXMLMDFe(sel);

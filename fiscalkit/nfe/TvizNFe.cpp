@@ -383,8 +383,22 @@ void TvizNFe::GravarPonteirosLote(const std::string& aLogEnvio) {
   rtl::TStringList chaves;
   vizXMLLogs::TvizNFeXMLLogs::ListaChavesLogEnv(DiretorioLog() + aLogEnvio, &chaves, DiretorioLog(),
                                                 DiretorioLogErro());
+  // The batch's pointers go to disk together (the same files GravarArquivoPonteiro writes one by one).
+  const std::string pasta = DiretorioXmlDestinatario();
+  std::vector<std::pair<std::string, std::string>> arquivos;
   for (const auto& chave : chaves.Lines())
-    if (chave.size() == 44 && rtl::IsDigits(chave)) GravarArquivoPonteiro(chave, aLogEnvio);
+    if (chave.size() == 44 && rtl::IsDigits(chave))
+      arquivos.emplace_back(vizPaths::MapPath(pasta + chave), "env-lot=" + aLogEnvio);
+  if (arquivos.empty()) return;
+  vizPaths::ForceDirectories(pasta);
+  try {
+    rtl::SaveFilesBytes(arquivos);
+  } catch (const rtl::EFCreateError&) {
+    // Nothing was replaced: one by one, as a single write does, so that a lasting failure is told
+    // as it is there.
+    for (const auto& chave : chaves.Lines())
+      if (chave.size() == 44 && rtl::IsDigits(chave)) GravarArquivoPonteiro(chave, aLogEnvio);
+  }
 }
 
 std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aLoteNotas, bool aCompactado) {

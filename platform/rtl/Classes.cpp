@@ -1,5 +1,6 @@
 #include "platform/rtl/Classes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -22,46 +23,85 @@ std::string LoadFileBytes(const std::string& path) {
   return bytes;
 }
 
-void SaveFileBytes(const std::string& path, const std::string& bytes) {
-  // Written to a new file beside the target, flushed to disk and renamed over it: a failure or a
-  // crash at any point leaves the previous file whole, never half a file.
-  auto fail = [&](const std::string& why, int err) -> void {
-    throw EFCreateError("Não foi possível gravar o arquivo \"" + path + "\": " + why +
-                        (err ? std::string(": ") + std::strerror(err) : ""));
+void SaveFileBytes(const std::string& path, const std::string& bytes) { SaveFilesBytes({{path, bytes}}); }
+
+void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& files) {
+  // Each file is written to a new file beside its target, flushed to disk and renamed over it: a
+  // failure or a crash at any point leaves each previous file whole, never half a file. All are
+  // written before the first is flushed, so that one journal commit carries the lot.
+  struct Pendente {
+    const std::string* path;
+    std::string tmp;
+    int fd = -1;
   };
-  const size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::vector<Pendente> pendentes;
+  pendentes.reserve(files.size());
   static std::atomic<unsigned> next{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++next);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  std::string falha;
+  int erro = 0;
+  const std::string* onde = nullptr;
+  auto falhou = [&](const std::string* path, const std::string& why, int err) {
+    if (!onde) {
+      onde = path;
+      falha = why;
+      erro = err;
+    }
+  };
+  for (const auto& [path, bytes] : files) {
+    Pendente p{&path, {}, -1};
+    for (int attempt = 0; p.fd < 0 && attempt < 100; ++attempt) {
+      p.tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++next);
+      p.fd = ::open(p.tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (p.fd < 0 && errno != EEXIST) break;
+    }
+    if (p.fd < 0) {
+      falhou(&path, "não foi possível criar o arquivo temporário", errno);
+      break;
+    }
+    pendentes.push_back(p);
+    // A file replaced keeps its permissions; a new one gets the usual ones.
+    struct stat st {};
+    int err = ::stat(path.c_str(), &st) == 0 && ::fchmod(p.fd, st.st_mode & 07777) != 0 ? errno : 0;
+    for (size_t done = 0; !err && done < bytes.size();) {
+      const ssize_t n = ::write(p.fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) err = n < 0 ? errno : EIO;
+      else done += static_cast<size_t>(n);
+    }
+    if (err) {
+      falhou(&path, "gravação interrompida", err);
+      break;
+    }
+    // The disk starts on it now; the flush below then mostly waits for what is already under way.
+    ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
-  if (fd < 0) fail("não foi possível criar o arquivo temporário", errno);
-  // A file replaced keeps its permissions; a new one gets the usual ones.
-  struct stat st {};
-  int err = ::stat(path.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
-  for (size_t done = 0; !err && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) err = n < 0 ? errno : EIO;
-    else done += static_cast<size_t>(n);
+  for (Pendente& p : pendentes) {
+    if (!onde && ::fsync(p.fd) != 0) falhou(p.path, "gravação interrompida", errno);
+    if (::close(p.fd) != 0) falhou(p.path, "gravação interrompida", errno);
+    p.fd = -1;
   }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    fail("gravação interrompida", err);
+  std::vector<std::string> pastas;
+  for (Pendente& p : pendentes) {
+    if (!onde && std::rename(p.tmp.c_str(), p.path->c_str()) != 0) falhou(p.path, "gravação interrompida", errno);
+    if (onde) {
+      ::unlink(p.tmp.c_str());
+      continue;
+    }
+    const size_t slash = p.path->find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.path->substr(0, slash);
+    if (std::find(pastas.begin(), pastas.end(), dir) == pastas.end()) pastas.push_back(dir);
   }
-  // The rename itself is on disk once the folder is.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  // The renames themselves are on disk once their folders are.
+  for (const std::string& dir : pastas) {
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
   }
+  if (onde)
+    throw EFCreateError("Não foi possível gravar o arquivo \"" + *onde + "\": " + falha +
+                        (erro ? std::string(": ") + std::strerror(erro) : ""));
 }
 
 bool IsDigitName(const std::string& value, std::initializer_list<size_t> lengths) {

@@ -4,6 +4,8 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rtl {
 
@@ -14,6 +16,9 @@ std::string LoadFileBytes(const std::string& path);
 // EFCreateError, naming the file, when it cannot be written. Every file the system writes whole
 // goes through here.
 void SaveFileBytes(const std::string& path, const std::string& bytes);
+// SaveFileBytes for several files at once, all on disk when it returns: the first file that cannot
+// be written raises, naming it, and no file is replaced after that (each file stays old or new whole).
+void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& files);
 // SaveFileBytes raising the caller's own error type E: `message`, then the reason in parentheses.
 template <class E>
 void SaveFileBytesOr(const std::string& path, const std::string& bytes, const std::string& message) {

@@ -282,12 +282,13 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       continue;
     }
     if (rel.rfind("gerenciador-envio/", 0) == 0) {
-      // The native manager's send step: the batch's merged DANFE, the cancellation it stored and the
-      // recipient files of the four authorised invoices (the component's working folders aside).
+      // The native manager's send step: the batch's merged DANFE, the cancellation and the correction
+      // letter it stored and the recipient files of the four authorised invoices (the component's working folders aside).
       if (rel.rfind("gerenciador-envio/XmlDestinatario/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-nfe.xml") == 0)
         ++enviadas;
-      if (rel == "gerenciador-envio/danfe-romaneio-4480.pdf" || rel == "gerenciador-envio/nota-4401-cancelamento.xml")
+      if (rel == "gerenciador-envio/danfe-romaneio-4480.pdf" || rel == "gerenciador-envio/nota-4401-cancelamento.xml" ||
+          rel == "gerenciador-envio/nota-4403-cce.xml")
         envio.insert(rel);
       continue;
     }
@@ -367,7 +368,21 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                                                    "gerenciador-cte/cte-4708-gestor.xml"}));
   EXPECT_NE(r.out.find("CT-e 4708 pelo Gestor eDoc: situação A"), std::string::npos) << r.out;
   EXPECT_EQ(envio, (std::set<std::string>{"gerenciador-envio/danfe-romaneio-4480.pdf",
-                                          "gerenciador-envio/nota-4401-cancelamento.xml"}));
+                                          "gerenciador-envio/nota-4401-cancelamento.xml",
+                                          "gerenciador-envio/nota-4403-cce.xml"}));
+  // The correction letter sent from the invoice list: the tax authority's processed event, valid and
+  // signed by the company's certificate.
+  const fs::path cce = out / "gerenciador-envio" / "nota-4403-cce.xml";
+  EXPECT_EQ(Exec("xmllint --noout --schema " + std::string(KORDA_SCHEMA_DIR) +
+                 "/nfe/PL_009_V4/procCCeNFe_v1.00.xsd " + cce.string() + " >/dev/null 2>&1; echo $?")
+                .out,
+            "0\n");
+  EXPECT_EQ(Exec("xmlsec1 --verify --id-attr:Id infEvento --trusted-pem " +
+                 (out / "gerenciador-envio" / "certs" / "ca.pem").string() + " " + cce.string() +
+                 " >/dev/null 2>&1; echo $?")
+                .out,
+            "0\n");
+  EXPECT_NE(r.out.find("carta de correção da nota 4403 pela lista de notas: sequência 1"), std::string::npos) << r.out;
   EXPECT_EQ(Exec("qpdf --check " + (out / "gerenciador-envio" / "danfe-romaneio-4480.pdf").string() +
                  " >/dev/null 2>&1; echo $?")
                 .out,

@@ -492,6 +492,19 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     const std::string& xml = doc->second.xml;
     return Texto(Linha(f) + (xml.empty() ? std::string() : "<![CDATA[" + xml + "]]>"));
   }
+  // The recipient's XML of an authorised coupon (NFC-e or coupon NF-e), wrapped as the server keeps
+  // its XML fields.
+  if (campos == "xmldestinatario") {
+    const std::string sufixo = " and situacao=AUTORIZADA";
+    if (Param(r, "Visao") != visao || Param(r, "Limite") != "100" || Param(r, "Inicio") != "0" ||
+        Param(r, "Ordem") != "handle desc" || r.Target.find("consulta?&Campos=") == std::string::npos ||
+        chave.size() <= sufixo.size() || chave.compare(chave.size() - sufixo.size(), sufixo.size(), sufixo) != 0)
+      return Recusa(r, "consulta do XML do destinatário inesperada: " + r.Target);
+    auto doc = documentos_.find(chave.substr(0, chave.size() - sufixo.size()));
+    if (doc == documentos_.end() || doc->second.situacao != "AUTORIZADA" || doc->second.xml.empty())
+      return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + doc->second.xml + "\\\\linedelimiter]]>");
+  }
   if (campos == kLote && Param(r, "limite") == "1" && Param(r, "Visao") == visao) {
     auto doc = documentos_.find(chave);
     return Texto(doc == documentos_.end() ? "Nenhum registro encontrado" : LinhaNFe(chave, doc->second, true));

@@ -1,6 +1,8 @@
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
 
 #include <cstdio>
+#include <exception>
+#include <vector>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -199,14 +201,48 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
       }
       return l;
     };
+    // The receipt's files go to disk together; each key's index goes only after its file is there,
+    // and a key that fails ends the run after the files of the keys before it are written.
     auto construir = [&](const rtl::TStringList& l, const std::string& sufixo) {
-      for (const auto& chave : l.Lines()) {
-        // A key taken from the answer names the file: anything but 44 digits is refused.
-        ChecarChave(chave);
-        fChave = chave;
-        SalvarComo = DiretorioXmlDestinatario + chave + sufixo;
-        GerarUm();
+      struct Arquivo {
+        std::string chave, caminho, texto;
+      };
+      std::vector<Arquivo> arquivos;
+      std::exception_ptr falha;
+      try {
+        for (const auto& chave : l.Lines()) {
+          // A key taken from the answer names the file: anything but 44 digits is refused.
+          ChecarChave(chave);
+          fChave = chave;
+          SalvarComo = DiretorioXmlDestinatario + chave + sufixo;
+          std::string r = rtl::Trim(Juntar());
+          if (!r.empty() && SalvarLogsEmDisco && !SalvarComo.empty())
+            arquivos.push_back({chave, SalvarComo, std::move(r)});
+        }
+      } catch (...) {
+        falha = std::current_exception();
       }
+      std::vector<std::pair<std::string, std::string>> lote;
+      for (const Arquivo& a : arquivos) {
+        rtl::TStringList linhas;
+        linhas.SetText(a.texto);
+        lote.emplace_back(a.caminho, linhas.Text());
+      }
+      bool gravados = false;
+      try {
+        rtl::SaveFilesBytes(lote);
+        gravados = true;
+      } catch (const rtl::EFCreateError&) {
+        // Written again one by one below, as a single file is (with its own way out).
+      }
+      for (const Arquivo& a : arquivos) {
+        SalvarComo = a.caminho;
+        if (!gravados) Gravar(a.texto);
+        else if (OnXmlDestinatario) OnXmlDestinatario(SalvarComo);
+        const std::string indiceChave = DiretorioXmlDestinatario + a.chave;
+        if (vizPaths::FileExists(indiceChave)) std::remove(indiceChave.c_str());
+      }
+      if (falha) std::rethrow_exception(falha);
       if (l.Count() > 0 && SalvarLogsEmDisco && vizPaths::FileExists(indice)) std::remove(indice.c_str());
     };
     construir(lista({100, 150}), Sufixo());

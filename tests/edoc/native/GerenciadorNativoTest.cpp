@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,12 @@
 #include "frame/U_Erro.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/edoc/NFeNula.h"
+#include "tests/edoc/native/LogTela.h"
+#include "tests/peers/PdfSimples.h"
+#include "tests/support/Command.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/forms/BaseForms.h"
 
@@ -440,7 +445,125 @@ TEST_F(Gerenciador, TripAndStandAloneCTeTabs) {
 }
 
 // Every list text runs on the database as it stands.
+// Received documents of the entry-note screen (the distribution's XML of each key): the DFe tab with
+// only print, preview and export; the XML saved under its own name in the chosen folder; the DANFE
+// rendered without the issuer's logo, merged and opened; the missing XML and the name that would
+// leave the folder refused; a note not imported is no received document.
+TEST_F(Gerenciador, ReceivedDocumentsAreExportedAndPrintedFromTheDistributionXml) {
+  const std::string chave = "50261112345678000195550010000056011000056017";
+  const std::string xml = "<nfeProc versao=\"4.00\"><NFe>Recebida 5601 ção</NFe></nfeProc>";
+  auto entrada = [](int id, int importada, const std::string& chaveNota) {
+    return "INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, ID_NOTA_FISCAL, CODIGO_EMPRESA, "
+           "IMPORTADA, ESPECIE, SITUACAO, CHAVE_ACESSO, CODIGO_FORNECEDOR) VALUES (" +
+           std::to_string(id) + ", " + std::to_string(id) + ", " + std::to_string(id) + ", 1, " +
+           std::to_string(importada) + ", '" + (id == 5601 ? "nfe" : "NFE") + "', 'F', '" + chaveNota + "', 5601)";
+  };
+  const std::string chave5604 = "50261112345678000195550010000056041000056044";
+  telas.Db().Exec(
+      {"INSERT INTO KORDA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (5601, 'FRIGORIFICO FORNECEDOR')",
+       entrada(5601, 1, chave), entrada(5602, 1, "50261112345678000195550010000056021000056022"),
+       entrada(5603, 0, "50261112345678000195550010000056031000056033"), entrada(5604, 1, chave5604),
+       "INSERT INTO KORDA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, CHAVE, ARQUIVO_ZIP_NOME, ARQUIVO_XML) VALUES (5601, '" + chave +
+           "', 'NFe" + chave + "', '" + xml + "')",
+       "INSERT INTO KORDA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, CHAVE, ARQUIVO_ZIP_NOME, ARQUIVO_XML) VALUES (5604, '" +
+           chave5604 + "', '../fora', '<nfeProc/>')"});
+  struct NFeDanfe : NFe {
+    std::vector<std::string> logos, xmls;
+    void SetLogotipoEmitente(const std::string& l) override { logos.push_back(l); }
+    void ExportarDanfe(const std::string&, const std::string& x, bool, const std::string& arquivo, int,
+                       const std::string&) override {
+      xmls.push_back(x);
+      rtl::SaveFileBytes(arquivo, peers::PdfUmaLinha("DANFE " + x.substr(x.find("Recebida"), 13)));
+    }
+  };
+  auto abrir = [&](int id, const std::string& acoes, LogTela& log, NFeDanfe*& nfe, std::string& aberto) {
+    auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
+    auto c = std::make_unique<NFeDanfe>();
+    nfe = c.get();
+    f->DefinirComponentes(std::move(c), nullptr, nullptr);
+    f->fncSetIdentificador(U_eDoc_Nativo::kIdentificadorNotaEntrada);
+    f->AbrirArquivo = [&aberto](const std::string& a) {
+      aberto = a;
+      return true;
+    };
+    log.Capturar(*f);
+    auto& u = telas.Usuario(acoes);
+    f->gerenciarNFe(id);
+    EXPECT_TRUE(u.Finished()) << Historia(u);
+    return f;
+  };
+  const std::string pasta = this->pasta.Path() + "escolhida";
+  std::filesystem::create_directories(pasta);
+  LogTela log;
+  NFeDanfe* nfe = nullptr;
+  std::string aberto;
+  TF_eDoc_Nativo* f = abrir(5601,
+                            "expect-form F_eDoc_Nativo\n"
+                            "expect-value DBTextDFe6 \"FRIGORIFICO FORNECEDOR\"\n"
+                            "expect-value DBTextDFe9 Fechada\n"
+                            "click btnExporta\n"
+                            "choose-file " + pasta + "/outro-nome.xml\n"
+                            "click btnPreview\n"
+                            "close\n",
+                            log, nfe, aberto);
+  EXPECT_TRUE(f->TabSheetDFe->TabVisible);
+  EXPECT_EQ(f->TabSheetDFe->Caption, " NFe ");
+  EXPECT_FALSE(f->TabSheetNFe->TabVisible);
+  EXPECT_EQ(f->LblDanfeDacte->Caption, "DANFE");
+  EXPECT_FALSE(f->GroupBoxEdoc->Visible);
+  for (ui::TButton* b : {f->btnEnvia, f->btnCancela, f->btnResolve, f->btnInutiliza, f->btnReenvia})
+    EXPECT_FALSE(b->Visible) << b->Name();
+  for (ui::TButton* b : {f->btnImprime, f->btnPreview, f->btnExporta}) EXPECT_TRUE(b->Visible) << b->Name();
+  EXPECT_EQ(this->pasta.Read("escolhida/NFe" + chave + ".xml"), xml);
+  EXPECT_FALSE(std::filesystem::exists(pasta + "/outro-nome.xml"));
+  EXPECT_TRUE(log.Tem("Realizando download da NF-e 5601 ...", ui::clBlack)) << log.Texto();
+  EXPECT_EQ(nfe->xmls, std::vector<std::string>{xml});
+  EXPECT_EQ(nfe->logos, std::vector<std::string>{""});
+  ASSERT_FALSE(aberto.empty());
+  EXPECT_EQ(std::filesystem::path(aberto).filename().string().rfind("Danfe", 0), 0u) << aberto;
+  const auto texto = test_support::RunCommand("pdftotext '" + aberto + "' - 2>&1");
+  EXPECT_NE(texto.out.find("DANFE Recebida 5601"), std::string::npos) << texto.out;
+  EXPECT_EQ(test_support::RunCommand("qpdf --check '" + aberto + "' >/dev/null 2>&1").rc, 0);
+
+  // No XML yet: the export says so in red, the preview warns; nothing is opened.
+  aberto.clear();
+  abrir(5602,
+        "click btnExporta\n"
+        "click btnImprime\n"
+        "expect-message \"Nenhum Documento Selecionado para ser Impresso!\"\nanswer OK\n"
+        "close\n",
+        log, nfe, aberto);
+  EXPECT_TRUE(aberto.empty());
+  EXPECT_TRUE(nfe->xmls.empty());
+  // (the preview cleared the export's line: the log holds the last operation's lines)
+  EXPECT_FALSE(log.Tem("Realizando download", ui::clBlack)) << log.Texto();
+  LogTela exportacao;
+  {
+    auto* g = abrir(5602, "click btnExporta\nclose\n", exportacao, nfe, aberto);
+    (void)g;
+  }
+  EXPECT_TRUE(exportacao.Tem("Documento eletrônico ainda não disponibilizado pela Sefaz...", ui::clRed))
+      << exportacao.Texto();
+  // A stored name with a folder part is refused: nothing written beside the chosen folder.
+  abrir(5604, "click btnExporta\nclose\n", exportacao, nfe, aberto);
+  EXPECT_TRUE(exportacao.Tem("Nome de arquivo inválido", ui::clRed)) << exportacao.Texto();
+  EXPECT_FALSE(std::filesystem::exists(this->pasta.Path() + "fora.xml"));
+  // Not imported, and no own NF-e of that id: nothing to manage.
+  auto& u = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoNFe + "\"\nanswer OK\n");
+  auto* sem = Tela();
+  sem->fncSetIdentificador(U_eDoc_Nativo::kIdentificadorNotaEntrada);
+  sem->gerenciarNFe(5603);
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  EXPECT_FALSE(AbriuTela(u));
+  ui::Application()->ProcessMessages();
+}
+
 TEST_F(Gerenciador, EveryListRunsOnTheSchema) {
+  for (const auto& [nome, sql] : TF_eDoc_Nativo::SqlDosDestinados()) {
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(sql);
+    EXPECT_NO_THROW(q.Open()) << nome;
+  }
   for (const auto& [nome, sql] : U_eDoc_Nativo::SqlDasListas()) {
     db::TQuery q("Data_Base");
     q.SQL.SetText(sql);

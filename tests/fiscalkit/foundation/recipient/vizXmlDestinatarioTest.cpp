@@ -51,6 +51,27 @@ TEST(vizXmlDestinatario, ReceiptBuildsAuthorisedAndDeniedFilesAndRemovesIndex) {
   EXPECT_EQ(avisados.size(), 2u);
 }
 
+// A key of the receipt missing from the send log ends the run: the keys before it have their files
+// (and their index files go), the receipt's index file stays for the next query.
+TEST(vizXmlDestinatario, KeyMissingFromTheSendLogStopsAfterTheFilesBeforeIt) {
+  Pasta p;
+  const std::string k3 = Chave(3);
+  p.dir.Write("logs/ret-rec1.xml", RetConsReci({ProtNFe(p.k1, "100", "DIG1"), ProtNFe(k3, "100", "DIG3"),
+                                                ProtNFe(p.k2, "100", "DIG2")}));
+  for (const std::string& k : {p.k1, k3, p.k2}) p.dir.Write("dest/" + k, "env-lot=env-lote1.xml\r\n");
+  TvizNFeXmlDestinatario b;
+  p.Configurar(b);
+  std::vector<std::string> avisados;
+  b.OnXmlDestinatario = [&](const std::string& f) { avisados.push_back(f); };
+  EXPECT_THROW(b.GerarXmlDestinatario(p.recibo), vizNFe::EvizNFeXmlDestinatario);
+  EXPECT_FALSE(p.dir.Read("dest/" + p.k1 + "-nfe.xml").empty());
+  EXPECT_EQ(p.dir.Read("dest/" + p.k1), "");
+  EXPECT_EQ(avisados, std::vector<std::string>{p.dir.Path() + "dest/" + p.k1 + "-nfe.xml"});
+  EXPECT_EQ(p.dir.Read("dest/" + p.k2 + "-nfe.xml"), "");
+  EXPECT_NE(p.dir.Read("dest/" + k3), "");
+  EXPECT_NE(p.dir.Read("dest/" + p.recibo), "");
+}
+
 TEST(vizXmlDestinatario, DigestMismatchGivesErrorFileEvenForAcceptedStatus) {
   Pasta p("OUTRO");
   TvizNFeXmlDestinatario b;
