@@ -463,27 +463,37 @@ void TF_eDoc_Nativo::atualizarContingencia() {
 
 // ---- certificate
 
+std::string TF_eDoc_Nativo::vencimentoCertificado(const std::string& tipo) {
+  Edoc::IComponenteFiscal* c = tipo == "cte"    ? static_cast<Edoc::IComponenteFiscal*>(fvizCTe.get())
+                               : tipo == "mdfe" ? static_cast<Edoc::IComponenteFiscal*>(fvizMDFe.get())
+                               : tipo == "nfe"  ? static_cast<Edoc::IComponenteFiscal*>(fvizNFe.get())
+                                                : nullptr;
+  return c ? rtl::FormatDateTime("dd/mm/yyyy", c->GetVencimentoCertificado()) : std::string();
+}
+
+std::string TF_eDoc_Nativo::avisoCertificadoNaoLocalizado() const {
+  return "Não foi possível localizar o certificado digital. Favor verifique o parâmetro \"caminho do certificado\"!";
+}
+
 void TF_eDoc_Nativo::VerificaVencimentoCertificado(const std::string& tipo) {
   lblInfoCertificado->Caption = "";
   try {
     const int dias = Q_Parametros.Active() && !Q_Parametros.IsEmpty() ? Inteiro(Q_Parametros, "QTD_DIAS_NOTIFICACAO", 50)
                                                                       : 50;
-    Edoc::IComponenteFiscal* c = tipo == "cte"    ? static_cast<Edoc::IComponenteFiscal*>(fvizCTe.get())
-                                 : tipo == "mdfe" ? static_cast<Edoc::IComponenteFiscal*>(fvizMDFe.get())
-                                 : tipo == "nfe"  ? static_cast<Edoc::IComponenteFiscal*>(fvizNFe.get())
-                                                  : nullptr;
-    if (!c) {
+    const std::string data = vencimentoCertificado(tipo);
+    if (data.empty()) {
       lblInfoCertificado->Caption = "Data de Validade do Certificado não encontrada!";
       return;
     }
-    const std::string data = rtl::FormatDateTime("dd/mm/yyyy", c->GetVencimentoCertificado());
     lblInfoDataCertificado->Caption = data;
     db::TQuery q("Data_Base");
     q.SQL.SetText(
         "SELECT TRUNC(TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS')) - TRUNC(SYSDATE) DIAS FROM DUAL");
     q.ParamByName("data").SetAsString(data);
     q.Open();
-    const int faltam = q.IsEmpty() ? 0 : static_cast<int>(q.FieldByName("DIAS")->AsFloat());
+    if (q.IsEmpty() || q.FieldByName("DIAS")->IsNull())
+      throw rtl::Exception("Data de validade do certificado inválida: " + data);
+    const int faltam = static_cast<int>(q.FieldByName("DIAS")->AsFloat());
     if (faltam > 0 && faltam < dias) {
       lblInfoCertificado->Caption = "Faltam " + std::to_string(faltam) + " Dia(s) para vencer o Certificado Digital!";
       lblInfoDataCertificado->Font.Color = ui::clRed;
@@ -495,10 +505,7 @@ void TF_eDoc_Nativo::VerificaVencimentoCertificado(const std::string& tipo) {
       lblInfoDataCertificado->Font.Color = ui::clRed;
     }
   } catch (const std::exception& e) {
-    ui::MessageDlg(std::string("Não foi possível localizar o certificado digital. Favor verifique o parâmetro "
-                               "\"caminho do certificado\"!") +
-                       "\r" + e.what(),
-                   ui::TMsgDlgType::mtError, ui::mbOK);
+    ui::MessageDlg(avisoCertificadoNaoLocalizado() + "\r" + e.what(), ui::TMsgDlgType::mtError, ui::mbOK);
   }
 }
 

@@ -464,7 +464,8 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
   static const std::string kEnvioNFe =
       "nprotenvio,chave,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
       "xmldestinatario";
-  const bool envioCupom = visao == "TvizNFCe" ? campos == kLote : campos == kEnvioNFe;
+  // (the server screen asks for the coupon NF-e's status code as well)
+  const bool envioCupom = visao == "TvizNFCe" ? campos == kLote : campos == kEnvioNFe || campos == kLote;
   if (envioCupom && Param(r, "Ordem") == "handle desc" && Param(r, "Visao") == visao && Param(r, "limite").empty() &&
       r.Target.find("consulta?&Campos=") != std::string::npos) {
     auto doc = documentos_.find(chave);
@@ -473,7 +474,7 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
                                   doc->second.situacao, doc->second.email.empty() ? "Não" : "Sim", doc->second.email,
                                   doc->second.dtCancelamento, doc->second.dtAutorizacao, doc->second.numero,
                                   doc->second.serie, doc->second.nprotcanc};
-    if (visao == "TvizNFe") f.erase(f.begin() + 2);
+    if (visao == "TvizNFe" && campos == kEnvioNFe) f.erase(f.begin() + 2);
     const std::string& xml = doc->second.xml;
     return Texto(Linha(f) + (xml.empty() ? std::string() : "<![CDATA[" + xml + "]]>"));
   }

@@ -104,8 +104,9 @@ TEST_P(EnvioCupom, CouponsAreAuthorisedAndStoredWithTheServersDocument) {
   EXPECT_EQ(Cupom(4602, "SITUACAO"), "A") << Fita();
   EXPECT_NE(Cupom(4602, "XML_SEFAZ").find("<mod>55</mod>"), std::string::npos);
   EXPECT_EQ(Pedidos("/EdocAPIWeb/nfe/consulta").at(0),
-            std::string("/EdocAPIWeb/nfe/consulta?&Campos=nprotenvio,chave,xmotivo,situacao,envemail,email,"
-                        "dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TvizNFe&Filtro=chave=") +
+            std::string("/EdocAPIWeb/nfe/consulta?&Campos=nprotenvio,chave,") + (GetParam() ? "cstat," : "") +
+                "xmotivo,situacao,envemail,email,"
+                        "dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TvizNFe&Filtro=chave=" +
                 kChave4602 + "&Ordem=handle%20desc");
   EXPECT_NE(Fita().find("   Autorizado o uso da NFe"), std::string::npos) << Fita();
   Confere();
