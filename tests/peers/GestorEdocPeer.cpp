@@ -349,8 +349,15 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   if (falha == GestorEdocFalha::Excecao) return Excecao("EvizManException", "Falha interna do Gestor eDoc");
   PeerReply resposta;
   const bool nfce = r.Path.rfind("/EdocAPIWeb/nfce/", 0) == 0;
+  {
+    std::lock_guard<std::mutex> l(m_);
+    if (standBy_ && r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfce/envia" || r.Path == "/EdocAPIWeb/nfce/resolve"))
+      return Excecao("EvizManNFCeStandByException", "O Gestor eDoc está em stand-by; tente novamente em instantes");
+  }
   if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/nfe/consulta" || r.Path == "/EdocAPIWeb/nfce/consulta"))
     resposta = Consulta(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/printmanager")
+    resposta = GerenciadorImpressao(r);
   else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/resolve"))
     resposta = Resolve(r);
   else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/descarta"))
@@ -735,6 +742,36 @@ void GestorEdocPeer::ModoOperacao(const std::string& modo) {
   modo_ = modo;
 }
 
+void GestorEdocPeer::StatusSemScan(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  statusSemScan_ = sim;
+}
+
+void GestorEdocPeer::VencimentoCertificado(const std::string& data) {
+  std::lock_guard<std::mutex> l(m_);
+  vencimentoCertificado_ = data;
+}
+
+void GestorEdocPeer::StandBy(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  standBy_ = sim;
+}
+
+std::vector<std::string> GestorEdocPeer::MudancasModo() const {
+  std::lock_guard<std::mutex> l(m_);
+  return mudancasModo_;
+}
+
+std::vector<std::string> GestorEdocPeer::UnidadesTributadas() const {
+  std::lock_guard<std::mutex> l(m_);
+  return unidadesTributadas_;
+}
+
+std::vector<std::vector<std::pair<std::string, std::string>>> GestorEdocPeer::ImpressoesGerenciador() const {
+  std::lock_guard<std::mutex> l(m_);
+  return impressoesGerenciador_;
+}
+
 void GestorEdocPeer::EsqueceDocumento(const std::string& chave) {
   std::lock_guard<std::mutex> l(m_);
   documentos_.erase(chave);
@@ -877,7 +914,8 @@ PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo, const std::strin
     d.numero = notas[i].numero;
     d.serie = notas[i].serie;
     d.protocolo.clear();
-    if (pendentes_ > 0) {
+    if (RegistrarContingencia(d)) {
+    } else if (pendentes_ > 0) {
       --pendentes_;
       d.situacao = "RECEBIDA";
       d.cstat = "105";
@@ -908,7 +946,8 @@ PeerReply GestorEdocPeer::Resolve(const RecordedRequest& r, bool cte) {
   auto it = docs.find(chave);
   if (it == docs.end()) return Excecao("EvizMan" + f + "HandleNotFoundException", "Documento não encontrado: " + chave);
   Documento& d = it->second;
-  if (d.situacao == "RECEBIDA" || d.situacao == "ENVIADA" || d.situacao == "PENDENTE") {
+  if (d.situacao == "RECEBIDA" || d.situacao == "ENVIADA" || d.situacao == "PENDENTE" ||
+      (d.situacao == "REGISTRADA" && modo_ == "NORMAL")) {
     if (certificadoVencido_) return Excecao("EvizMan" + f + "Exception", "Certificado vencido em 01/01/2026");
     if (cte) AutorizarCTe(d);
     else Autorizar(d);
@@ -949,9 +988,76 @@ PeerReply GestorEdocPeer::Modo(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   const auto q = r.Target.find('?');
   const std::string query = q == std::string::npos ? "" : r.Target.substr(q + 1);
-  if (query != "GetConfig=1" && query != "getconfig") return Recusa(r, "modo: consulta inesperada " + query);
-  return Texto("ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
-               "\r\nAmbiente=2\r\n");
+  const bool nfce = r.Path == "/EdocAPIWeb/nfce/modo", nfe = r.Path == "/EdocAPIWeb/nfe/modo";
+  const std::string configuracao = "ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
+                                   "\r\nAmbiente=2\r\n";
+  if (query == "GetConfig=1" || query == "getconfig" || (nfce && query.empty())) return Texto(configuracao);
+  // The mode switches: the NFC-e's by the server's codes ("1" normal, "FSDA", "10" offline), the
+  // NF-e's by name.
+  if (nfce && query.rfind("modo=", 0) == 0) {
+    const std::string v = Param(r, "modo");
+    if (v != "1" && v != "FSDA" && v != "10") return Recusa(r, "modo de NFC-e desconhecido: " + v);
+    modo_ = v == "1" ? "NORMAL" : v;
+    mudancasModo_.push_back("nfce=" + v);
+    return Texto(Linha({"OK", "Modo alterado para " + v}));
+  }
+  if (nfe && query.rfind("Modo=", 0) == 0) {
+    const std::string v = Param(r, "Modo");
+    static const std::set<std::string> modos = {"Normal", "FSDA", "SCAN", "DPEC", "EPEC", "SVCAN", "SVCRS"};
+    if (!modos.count(v)) return Excecao("EvizManNFeException", "Modo de emissão inválido: " + v);
+    modo_ = v == "Normal" ? "NORMAL" : v;
+    mudancasModo_.push_back("nfe=" + v);
+    return Texto(Linha({"OK", "Modo alterado para " + v}));
+  }
+  if (nfe && query.rfind("ImprimirUnidadeTributada=", 0) == 0) {
+    const std::string v = Param(r, "ImprimirUnidadeTributada");
+    if (v != "0" && v != "1") return Recusa(r, "ImprimirUnidadeTributada deve ser 0 ou 1: " + v);
+    unidadesTributadas_.push_back(v);
+    return Texto(Linha({"OK", "ImprimirUnidadeTributada=" + v}));
+  }
+  if (query.rfind("GETVENCIMENTOCERTIFICADO&", 0) == 0) {
+    auto e = empresas_.find(Param(r, "CNPJ"));
+    if (e == empresas_.end() || e->second.grupo != Param(r, "Grupo"))
+      return Excecao("EvizManException", "Certificado não cadastrado para o grupo e CNPJ informados");
+    if (r.Path == "/EdocAPIWeb/nfse/modo" && Param(r, "nomecidade").empty())
+      return Recusa(r, "vencimento do certificado de NFS-e sem nomecidade");
+    return Texto(vencimentoCertificado_);
+  }
+  return Recusa(r, "modo: consulta inesperada " + query);
+}
+
+PeerReply GestorEdocPeer::GerenciadorImpressao(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  static const char* const kCampos[] = {"chave", "Visao", "sincronizadopm", "cnpj", "grupo"};
+  if (form.size() != 5) return Recusa(r, "printmanager: esperados chave, Visao, sincronizadopm, cnpj e grupo");
+  for (size_t i = 0; i < 5; ++i)
+    if (form[i].first != kCampos[i]) return Recusa(r, std::string("printmanager: esperado ") + kCampos[i]);
+  if (!documentos_.count(form[0].second) || form[1].second != "TvizNFCe" || form[2].second != "0")
+    return Excecao("EvizManNFCeHandleNotFoundException", "Documento não encontrado: " + form[0].second);
+  impressoesGerenciador_.push_back(form);
+  return Texto(Linha({"OK", "Enviado ao gerenciador de impressão"}));
+}
+
+bool GestorEdocPeer::RegistrarContingencia(Documento& d) {
+  // FS-DA: registered with 999; DPEC: received by the contingency system (124); offline NFC-e:
+  // registered; none of them authorised yet (a later resolve in normal mode authorises them).
+  if (modo_ == "FSDA") {
+    d.situacao = "REGISTRADA";
+    d.cstat = "999";
+    d.motivo = "Registrada em contingência FS-DA";
+  } else if (modo_ == "DPEC") {
+    d.situacao = "ENVIADA";
+    d.cstat = "124";
+    d.motivo = "DPEC recebido pelo Sistema de Contingência Eletrônica";
+  } else if (modo_ == "10") {
+    d.situacao = "REGISTRADA";
+    d.cstat = "";
+    d.motivo = "NFC-e registrada em contingência offline";
+  } else {
+    return false;
+  }
+  return true;
 }
 
 PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
@@ -1053,12 +1159,15 @@ std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos()
   return cancelamentos_;
 }
 
-PeerReply GestorEdocPeer::Status(const RecordedRequest&) {
+PeerReply GestorEdocPeer::Status(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   if (certificadoVencido_) return Texto("Atenção: Certificado vencido em 01/01/2026 00:00:00. Renove o certificado.");
-  return Texto("AMBIENTE=Homologação\r\nMODOATUAL=" + modo_ +
-               "\r\nSCAN=107|Serviço em Operação\r\nNORMAL=107|Serviço em Operação\r\n[Estatística]\r\nLotes=" +
-               std::to_string(lotes_.size()) + "\r\n");
+  // The NF-e's sections carry the status code in thirteen characters ("[cStat: 107] "), the
+  // others as "107|".
+  const std::string codigo = r.Path == "/EdocAPIWeb/nfe/status" ? "[cStat: 107] " : "107|";
+  return Texto("AMBIENTE=Homologação\r\nMODOATUAL=" + modo_ + "\r\n" +
+               (statusSemScan_ ? std::string() : "SCAN=" + codigo + "Serviço em Operação\r\n") + "NORMAL=" + codigo +
+               "Serviço em Operação\r\n[Estatística]\r\nLotes=" + std::to_string(lotes_.size()) + "\r\n");
 }
 
 }  // namespace peers
@@ -1201,7 +1310,8 @@ PeerReply GestorEdocPeer::EnviaCTe(const RecordedRequest& r) {
     d.email = docs[i].second;
     d.numero = chave.substr(25, 9);
     d.serie = chave.substr(22, 3);
-    if (pendentes_ > 0) {
+    if (RegistrarContingencia(d)) {
+    } else if (pendentes_ > 0) {
       --pendentes_;
       d.situacao = "RECEBIDA";
       d.cstat = "105";
