@@ -229,7 +229,8 @@ TRetornoManager TF_eDoc::EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita, co
     q.Open();
     const int cst900 = Numero(q, "QTDE") > 0 ? 1 : 0;
     logCupom(mmFita, ui::clBlack, "   Enviando arquivo...", id_Cupom);
-    r = sat.enviarCFESat(cst900, cfe, &parametrosCupom(), mmFita);
+    db::TQuery& p = parametrosCupom();
+    r = sat.enviarCFESat(cst900, cfe, p.Active() ? &p : nullptr, mmFita);
     logCupom(mmFita, ui::clBlack, "   Aguardando retorno do SAT...", id_Cupom);
     logCupom(mmFita, ui::clBlack, "   Processando retorno do SAT...", id_Cupom);
     const std::string& s = r.situacao;

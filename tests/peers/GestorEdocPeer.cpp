@@ -236,6 +236,10 @@ std::vector<GestorEdocPeer::ImpressaoSat> GestorEdocPeer::ImpressoesSat() const 
 
 std::string GestorEdocPeer::PdfCFe(const std::string& chave) { return PdfUmaLinha("CF-e SAT " + chave); }
 
+std::string GestorEdocPeer::PdfDanfe(const std::string& chave) {
+  return PdfUmaLinha((chave.size() == 44 && chave.substr(20, 2) == "65" ? "DANFCE " : "DANFE ") + chave);
+}
+
 std::vector<GestorEdocPeer::Evento> GestorEdocPeer::Eventos() const {
   std::lock_guard<std::mutex> l(m_);
   return eventos_;
@@ -308,9 +312,9 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   if (r.Method == "GET" && r.Path.rfind("/EdocAPIWeb/pdf/", 0) == 0) {
     std::string nome = r.Path.substr(16);
     const std::string fim = nome.size() < 9 ? "" : nome.substr(nome.size() - 8);
-    if (fim != "-cce.pdf" && fim != "-cfe.pdf") return PeerReply{404, "Not Found"};
+    if (fim != "-cce.pdf" && fim != "-cfe.pdf" && fim != "-dfe.pdf") return PeerReply{404, "Not Found"};
     const std::string chave = nome.substr(0, nome.size() - 8);
-    PeerReply p = Texto(fim == "-cce.pdf" ? PdfCCe(chave) : PdfCFe(chave));
+    PeerReply p = Texto(fim == "-cce.pdf" ? PdfCCe(chave) : fim == "-cfe.pdf" ? PdfCFe(chave) : PdfDanfe(chave));
     p.ContentType = "application/pdf";
     return p;
   }
@@ -575,6 +579,13 @@ PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
 }
 
 PeerReply GestorEdocPeer::Imprime(const RecordedRequest& r) {
+  // A document's DANFE as a PDF by address (the coupon NF-e's print).
+  if (const std::string nota = Param(r, "chavenota"); !nota.empty()) {
+    std::lock_guard<std::mutex> l(m_);
+    if (!documentos_.count(nota) || Param(r, "url") != "1" || Param(r, "ModoImpressao") != "PDF")
+      return Excecao("EvizManNFeHandleNotFoundException", "Documento não encontrado: " + nota);
+    return Texto(http_.Url("/EdocAPIWeb/pdf/" + nota + "-dfe.pdf"));
+  }
   const std::string chave = Param(r, "ChaveNota");
   if (Param(r, "ModoImpressao") == "PDF") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cce.pdf"));
   return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
@@ -686,7 +697,7 @@ PeerReply GestorEdocPeer::ImprimeCupomSat(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   if (documentos_.count(chave)) {
     // A coupon the server issued: its PDF by address, or printed at the terminal's printer.
-    if (Param(r, "url") == "1") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cfe.pdf"));
+    if (Param(r, "url") == "1") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-dfe.pdf"));
     if (Param(r, "ModoImpressao") != "impressora" || Param(r, "Url") != "0" || Param(r, "quantidade") != "1")
       return Excecao("400", "Modo de impressão inválido");
     impressoes_.push_back({chave, Param(r, "Impressora"), Param(r, "quantidade")});

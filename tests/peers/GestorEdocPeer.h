@@ -181,6 +181,8 @@ class GestorEdocPeer {
   std::vector<ImpressaoSat> ImpressoesSat() const;
   // The PDF the SAT host hands out for a coupon.
   static std::string PdfCFe(const std::string& chave);
+  // The DANFE (model 55) or DANFCE (model 65) the server hands out for a document's key.
+  static std::string PdfDanfe(const std::string& chave);
   std::vector<Evento> Eventos() const;
   std::vector<Email> Emails() const;
   std::vector<Inutilizacao> Inutilizacoes() const;
