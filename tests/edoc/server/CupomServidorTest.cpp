@@ -26,6 +26,7 @@
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocKit.h"
 #include "tests/peers/GestorEdocPeer.h"
+#include "tests/edoc/server/BalcaoGestor.h"
 
 namespace {
 
@@ -117,22 +118,11 @@ TEST(StatusCupom, ReadersWithAndWithoutScan) {
 }
 
 // The server screen on company 44's counter, with the peer issuing the coupons.
-struct CupomServidor : ::testing::Test {
-  BaseTelas telas;
-  nfeteste::Ambiente amb;
-  peers::GestorEdocPeer gestor;
+struct CupomServidor : ::testing::Test, testes::BalcaoGestor {
   TF_eDoc* f = nullptr;
   ui::TRichEdit* fita = nullptr;
 
   CupomServidor() {
-    erpdb::SeedNFeTx2(telas.Db().Db());
-    erpdb::SeedCupomNFCe(telas.Db().Db(), "127.0.0.1", gestor.Porta());
-    gestor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", "b4lc@o"});
-    gestor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>([this](vizNFe::TvizNFe& c) {
-      amb.Configurar(c);
-      c.SetUF("MS");
-    }));
-    telas.Usuario("");
     f = ui::Create<TF_eDoc>(ui::Application());
     fita = f->RichProgresso;
     f->IdHTTP1.ReadTimeout = 1000;
@@ -381,12 +371,9 @@ TEST_F(CupomServidor, FaultsOnSendAndCancelAreSettledByTheResend) {
 // the reason returned), a resend taken from the SAT without sending, a resend of a coupon the SAT
 // does not know sent again; the cancellation only of an authorised coupon.
 TEST(CupomSatServidor, SendResendAndCancelThroughTheSatHost) {
-  BaseTelas b;
-  erpdb::SeedCupomSat(b.Db().Db());
-  peers::GestorEdocPeer sat;
-  sat.CadastraEmpresa("12345678003615", {"LOJA", "caixa01", "sat-pw"});
-  b.Db().Exec({"UPDATE KORDA_PDV.PDV SET SAT_PORTA = '" + sat.Porta() + "', SAT_SENHA = '" +
-               vizGov::SegredoGuardado("sat-pw") + "' WHERE SEQUENCIAL_PDV = 1"});
+  testes::CaixaSat caixa;
+  BaseTelas& b = caixa.b;
+  peers::GestorEdocPeer& sat = caixa.sat;
   auto valor = [&](int id) {
     return rtl::VarToStr(b.Db().Scalar("SELECT SITUACAO FROM KORDA_PDV.CUPOM WHERE ID_CUPOM = " + std::to_string(id)));
   };
