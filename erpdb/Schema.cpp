@@ -9,6 +9,7 @@
 #include "erpdb/SeedExpedicao.h"
 #include "erpdb/SeedCupomSat.h"
 #include "erpdb/SeedCupomNFCe.h"
+#include "erpdb/SeedCupomServidor.h"
 #include "erpdb/PacotesPdv.h"
 #include "erpdb/SeedImpressao.h"
 #include "erpdb/PacotesCertificados.h"
@@ -301,6 +302,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedExpedicao(*d);
       SeedCupomSat(*d);
       SeedCupomNFCe(*d);
+      SeedCupomServidor(*d);
       SeedImpressao(*d);
     } catch (...) {
       c.Rollback();

@@ -102,6 +102,7 @@ class DemoCamadas {
   // A CF-e SAT coupon of the shop authorised by its terminal's SAT host and printed.
   void CupomSat();
   void CupomNFCe();
+  void CupomServidor();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();

@@ -468,6 +468,16 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     return Texto(corpo);
   }
   const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+  // The authorised XML of a coupon ("chave=<key> and situacao=AUTORIZADA").
+  if (campos == "xmldestinatario") {
+    const std::string sufixo = " and situacao=AUTORIZADA";
+    const bool autorizada = chave.size() > sufixo.size() && chave.substr(chave.size() - sufixo.size()) == sufixo;
+    auto doc = documentos_.find(autorizada ? chave.substr(0, chave.size() - sufixo.size()) : "");
+    if (!autorizada || Param(r, "Ordem") != "handle desc") return Recusa(r, "xml do cupom: filtro inesperado " + filtro);
+    if (doc == documentos_.end() || doc->second.situacao != "AUTORIZADA" || doc->second.xml.empty())
+      return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + doc->second.xml + "]]>");
+  }
   // A coupon by key (NFC-e or coupon NF-e): the batch field list, one line, in the kind's view.
   const std::string visao = r.Path == "/EdocAPIWeb/nfce/consulta" ? "TvizNFCe" : "TvizNFe";
   // The consult that follows a coupon's send: the batch fields (a coupon NF-e without cstat), the
@@ -697,7 +707,8 @@ PeerReply GestorEdocPeer::ImprimeCupomSat(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   if (documentos_.count(chave)) {
     // A coupon the server issued: its PDF by address, or printed at the terminal's printer.
-    if (Param(r, "url") == "1") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-dfe.pdf"));
+    if (Param(r, "url") == "1")
+      return Texto(enderecoPdfSat_.empty() ? http_.Url("/EdocAPIWeb/pdf/" + chave + "-dfe.pdf") : enderecoPdfSat_);
     if (Param(r, "ModoImpressao") != "impressora" || Param(r, "Url") != "0" || Param(r, "quantidade") != "1")
       return Excecao("400", "Modo de impressão inválido");
     impressoes_.push_back({chave, Param(r, "Impressora"), Param(r, "quantidade")});

@@ -174,7 +174,8 @@ class GestorEdocPeer {
   // The emission date and time of the coupons issued from now on ("yyyy-mm-dd", "hh:mm:ss"); the
   // clock's when not set. `semHifens` writes the date of the query replies as yyyymmdd.
   void DataEmissaoSat(const std::string& data, const std::string& hora, bool semHifens = false);
-  // The address the PDF print request answers from now on (empty: the server's own PDF of the key).
+  // The address the PDF print requests answer from now on, of the SAT's coupons and of the server's
+  // documents (empty: the server's own PDF of the key).
   void EnderecoPdfSat(const std::string& url);
 
   std::vector<CupomSat> CuponsSat() const;

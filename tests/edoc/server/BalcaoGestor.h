@@ -2,7 +2,10 @@
 // The shops the coupon tests of the manager screens run on, each with the document server's peer:
 // company 44's counter (its coupons issued by the peer through the fiscal kit and a test
 // certificate) and company 36's till with its SAT host.
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "erpdb/SeedCupomNFCe.h"
 #include "erpdb/SeedCupomSat.h"
@@ -15,6 +18,13 @@
 #include "tests/peers/GestorEdocPeer.h"
 
 namespace testes {
+
+inline std::string LerArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
 
 struct BalcaoGestor {
   BaseTelas telas;

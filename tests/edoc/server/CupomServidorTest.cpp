@@ -178,6 +178,63 @@ TEST_F(CupomServidor, SendAuthorisesWithAVerifiedDocument) {
   Confere();
 }
 
+// The prints of an authorised coupon by the terminal's print form: the workstation's PDF taken only
+// from the server's host and only when it is a PDF, the print manager's form; the authorised XML
+// kept in a file named by the key.
+TEST_F(CupomServidor, PrintsAndTheAuthorisedXml) {
+  ASSERT_TRUE(f->EnviarNFCe(4601, fita, kNormal, Edoc::teNFCE)) << Fita();
+  std::vector<std::string> impressos;
+  f->ImprimirPdfCupom = [&](const std::string& arquivo) {
+    impressos.push_back(arquivo);
+    return true;
+  };
+  auto forma = [&](const char* letra) {
+    telas.Db().Exec({std::string("UPDATE KORDA_PDV.PDV SET FORMA_IMPRESSAO = '") + letra + "' WHERE SEQUENCIAL_PDV = 46"});
+    f->setarParametrosEDocNFCe(44, Edoc::tcDBE, 46, Edoc::oePDV);
+  };
+  forma("L");
+  struct Caso {
+    std::string endereco;  // what the server answers for the PDF's address ("" its own)
+    const char* erro;      // "" when printed
+  } casos[] = {{"", ""},
+               {"http://203.0.113.9:" + gestor.Porta() + "/EdocAPIWeb/pdf/" + kChave4601 + "-dfe.pdf",
+                "não é do Gestor eDoc"},
+               {gestor.Host() + ":" + gestor.Porta() + "/EdocAPIWeb/nfce/status", "não devolveu um PDF"}};
+  for (const Caso& c : casos) {
+    gestor.EnderecoPdfSat(c.endereco);
+    impressos.clear();
+    try {
+      f->ImprimirNFCe(kChave4601, fita);
+      EXPECT_STREQ(c.erro, "") << c.endereco;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.erro), std::string::npos) << e.what();
+      EXPECT_STRNE(c.erro, "");
+    }
+    EXPECT_EQ(impressos.size(), *c.erro ? 0u : 1u) << c.endereco;
+  }
+  EXPECT_THROW(f->ImprimirNFe_NFCeGestorEdoc("", "../../etc/passwd", Edoc::teNFCE, "R"), rtl::Exception);
+  forma("P");
+  f->ImprimirNFCe(kChave4601, fita);
+  ASSERT_EQ(gestor.ImpressoesGerenciador().size(), 1u);
+  EXPECT_EQ(gestor.ImpressoesGerenciador()[0][3].second, "44332211000105");
+  EXPECT_EQ(gestor.ImpressoesGerenciador()[0][4].second, "LOJA");
+
+  std::vector<std::string> abertos;
+  f->AbrirPdfCupom = [&](const std::string& arquivo) {
+    abertos.push_back(arquivo);
+    return true;
+  };
+  telas.Usuario("expect-message \"Deseja visualizar o arquivo XML referente ao cupom nº 4601?\"\nanswer Sim\n");
+  f->RecuperarXMLNFCe(kChave4601, fita, 4601, Edoc::teNFCE);
+  ASSERT_EQ(abertos.size(), 1u) << Fita();
+  EXPECT_EQ(abertos[0].substr(abertos[0].size() - 48), std::string(kChave4601) + ".xml");
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(testes::LerArquivo(abertos[0]), "infNFe", amb.Pasta()), "");
+  // A key the server has no authorised document of: said, nothing written.
+  f->RecuperarXMLNFCe(kChave4602, fita, 4602, Edoc::TeNFE);
+  EXPECT_NE(Fita().find("Não foi possível recuperar o xml."), std::string::npos);
+  Confere();
+}
+
 // A rejection is discarded at the server and the coupon goes back to typing; a coupon without its
 // key posts nothing and never asks with an empty filter; a server in stand-by is named.
 TEST_F(CupomServidor, RejectionsKeylessCouponsAndStandBy) {
