@@ -321,6 +321,44 @@ TEST_F(CupomServidor, ContingencyRegistrationsByTheServersMode) {
   Confere();
 }
 
+// The server's presence and configuration, its modes switched (a refused switch said so, never
+// reported as made) and the point of sale's contingency reasons.
+TEST_F(CupomServidor, ModesReasonsAndTheServersPresence) {
+  EXPECT_TRUE(f->verificarManagerAtivoNFCe());
+  gestor.Falha(peers::GestorEdocFalha::Excecao, 0, "/EdocAPIWeb/nfce/modo");
+  EXPECT_FALSE(f->verificarManagerAtivoNFCe());
+  EXPECT_NE(f->ConsultaFormaEmissaoNFCE().find("NumeroAutomatico=0"), std::string::npos);
+  telas.Usuario("expect-message \"Modo de Emissão alterado com sucesso para Normal\"\nanswer OK\n"
+                "expect-contains \"Problemas ao alterar Modo!\"\nanswer OK\n");
+  f->AlterarModoNFeParametros("Normal");
+  f->AlterarModoNFeParametros("SVC-XX");
+  f->AlterarModoNFeParametros("");
+  f->SetarModoManagerNFCe("5");
+  EXPECT_NE(f->ConsultaFormaEmissaoNFE().find("ModoOperacao=FSDA"), std::string::npos);
+  EXPECT_EQ(gestor.MudancasModo(), (std::vector<std::string>{"nfe=Normal", "nfce=FSDA"}));
+  telas.Usuario("");
+  struct Caso {
+    const char* motivos;
+    std::vector<std::string> itens;
+  } casos[] = {{" Queda de energia ; ;;Sem internet;", {"Anterior", "Queda de energia", "Sem internet"}},
+               {";;", {"Anterior"}},
+               {"", {"Anterior"}}};
+  for (const Caso& c : casos) {
+    telas.Db().Exec({std::string("UPDATE KORDA_PDV.PARAMETRO_EMPRESA SET EDOC_MOTIVOS_CONTINGENCIA = '") + c.motivos +
+                     "' WHERE CODIGO_EMPRESA = 44"});
+    f->setarParametrosEDocNFCe(44, Edoc::tcDBE, 46, Edoc::oePDV);
+    ui::TComboBox combo(nullptr);
+    combo.Items.Add("Anterior");
+    combo.SetItemIndex(0);
+    f->CarregarMotivosContingenciaNFCe(combo);
+    std::vector<std::string> itens;
+    for (int i = 0; i < combo.Items.Count(); ++i) itens.push_back(combo.Items.Strings(i));
+    EXPECT_EQ(itens, c.itens) << c.motivos;
+    EXPECT_EQ(combo.ItemIndex(), -1);
+  }
+  Confere();
+}
+
 // The days the server's certificate has left: a warning below the threshold, today, expired, none at
 // the threshold; an empty answer and a refusal said so.
 TEST_F(CupomServidor, CertificateDaysFromTheServer) {
