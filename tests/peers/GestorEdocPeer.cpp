@@ -404,7 +404,7 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = Descarta(r, true);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/xml")
     resposta = Xml(r, true);
-  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/modo")
+  else if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/cte/modo" || r.Path == "/EdocAPIWeb/nfse/modo"))
     resposta = Modo(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/status")
     resposta = Status(r);

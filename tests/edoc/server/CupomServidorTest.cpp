@@ -379,6 +379,13 @@ TEST_F(CupomServidor, CertificateDaysFromTheServer) {
     f->VerificaVencimentoCertificado("nfe");
     EXPECT_EQ(f->lblInfoCertificado->Caption, c.aviso) << c.dias;
   }
+  // The NFS-e's certificate is asked for with the company's city (encoded).
+  f->VerificaVencimentoCertificado("nfse");
+  EXPECT_EQ(f->lblInfoCertificado->Caption, "");
+  bool comCidade = false;
+  for (const auto& p : gestor.Http().Requests())
+    if (p.Path == "/EdocAPIWeb/nfse/modo") comCidade = p.Target.find("GETVENCIMENTOCERTIFICADO&nomecidade=CAMPO+GRANDE&Grupo=LOJA&CNPJ=44332211000105") != std::string::npos;
+  EXPECT_TRUE(comCidade);
   gestor.VencimentoCertificado("");
   f->VerificaVencimentoCertificado("nfe");
   EXPECT_EQ(f->lblInfoCertificado->Caption, "Data de Validade do Certificado não encontrada!");
