@@ -128,6 +128,7 @@ class DemoCamadas {
   void CupomNFCe();
   // The service invoices of company 44 through the document server from the server-mode screen.
   void NFSeGestor();
+  void CupomServidor();
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();

@@ -649,6 +649,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   Edoc::TStatusNFCe ConsultarStatusNFCe(ui::TRichEdit* mmFita);
   // A status answer cut into environment, mode, contingency and authority states.
   static Edoc::TStatusNFCe ValidarStatusNFCe(const std::string& retorno);
+  // A status answer whose sections carry `salto` characters before their text; the NF-e's modes
+  // (SVCAN, EPEC, SVCRS) read too when asked.
+  static Edoc::TStatusNFCe LerStatusCupom(const std::string& retorno, std::size_t salto, bool modosNFe);
   bool verificarManagerAtivoNFCe();
   // "1" when the server numbers the documents of the kind ("NFE", "NFCE", "CTE", "MDFE") itself.
   std::string retornarNumeracaoAutomatica(const std::string& tipo);
@@ -682,14 +685,17 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void PreviewNFCe(const std::string& chave_acesso, ui::TRichEdit* mmFita);
   void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso,
                        ui::TRichEdit* mmFita, Edoc::TTipoEnvioNFCe TipoEnvio);
-  // CF-e SAT coupons through the terminal's SAT host.
-  U_KORDA::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
+  // CF-e SAT coupons through the terminal's SAT host (this screen leaves the send to the point of
+  // sale; the server screen sends through the SAT host).
+  virtual U_KORDA::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
                                         const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
                                         Edoc::TTipoEnvioNFCe TipoEnvio);
   bool ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
                    const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
   void CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
                    ui::TRichEdit* mmFita, const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio);
+  // Whether the last NFC-e send or resolve failed because the server is in stand-by.
+  bool ExceptionStandBy() const { return exceptionStandBy; }
   // Where the downloaded coupon PDFs are opened and printed (tests put recorders).
   std::function<bool(const std::string&)> AbrirPdfCupom, ImprimirPdfCupom;
   // The SQL texts of the coupon operations, for the schema tests.
@@ -886,11 +892,17 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   std::string ambienteCupom();
   // How this screen writes a coupon's text: the environment and the point of sale's parameters.
   virtual Edoc::TOpcoesTx2Cupom opcoesTx2Cupom();
-  // The expiry date ("dd/mm/yyyy", time allowed) of the certificate of the kind ("nfe", "cte",
-  // "mdfe", "nfse"); empty when it is not known. And the error dialog's first line when it cannot
-  // be had.
+  // The record of the consult that follows a coupon's send (chave: the key the consult answered).
+  virtual U_KORDA::TRetornoManager lerRetornoEnvioCupom(const std::string& chave, const std::string& consulta,
+                                                        const Edoc::TFormaEmissao& forma, Edoc::TTipoEnvioNFCe tipo,
+                                                        double idCupom);
+  // The expiry date of the kind's certificate as text (dd/mm/yyyy ...; "" when not known), and the
+  // warning's text when it cannot be had.
   virtual std::string vencimentoCertificado(const std::string& tipo);
-  virtual std::string avisoCertificadoNaoLocalizado();
+  virtual std::string avisoCertificadoNaoLocalizado() const;
+  bool exceptionStandBy = false;
+  // The last coupon send got no answer from the server (or posted nothing): never counted as issued.
+  bool fEnvioCupomSemResposta = false;
   // The log line with the panel's colour set first.
   void logCupom(ui::TRichEdit* mmFita, ui::TColor cor, const std::string& texto, double idCupom);
 };

@@ -86,6 +86,15 @@ const char* const kSqlProtocoloCancelamento =
 
 std::string DataHora(rtl::TDateTime d) { return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
+// The scheme and host of an address ("http://127.0.0.1" of "http://127.0.0.1:8080/x"), upper-cased
+// for the comparison; empty when it has no scheme.
+std::string HostDoEndereco(const std::string& endereco) {
+  const std::size_t p = endereco.find("://");
+  if (p == std::string::npos) return {};
+  const std::size_t fim = endereco.find_first_of(":/?#", p + 3);
+  return rtl::UpperCase(endereco.substr(0, fim));
+}
+
 // No answer from the server (time-out, refused, an HTTP error): it may well have settled the
 // coupon, which therefore stays as it is.
 class ESemResposta : public rtl::Exception {
@@ -394,6 +403,7 @@ std::string TF_eDoc_Nativo::ResolverNFCe(double id_cupom, const std::string& cha
   } catch (const std::exception& e) {
     const std::string m = e.what();
     logCupom(mmFita, ui::clRed, "   " + m, id_cupom);
+    exceptionStandBy = Contem(rtl::UpperCase(m), "EVIZMANNFCESTANDBYEXCEPTION");
     if (!Contem(m, "EvizManNFCeHandleNotFoundException") && !Contem(m, "O GestorEdoc está em modo de contingência") &&
         !Contem(m, "EvizManNFCeStandByException")) {
       try {
@@ -533,12 +543,23 @@ std::string TF_eDoc_Nativo::ImprimirNFe_NFCeGestorEdoc(const std::string&, const
                                                        const std::string& TipoImpressao) {
   if (rtl::Trim(chave_acesso).empty()) return {};
   try {
+    // The PDF comes only from the document server's own host, is named by the coupon's key and is
+    // opened or printed only when it is a PDF.
+    if (chave_acesso.size() != 44 || chave_acesso.find_first_not_of("0123456789") != std::string::npos)
+      throw rtl::Exception("Chave de acesso inválida para a impressão: " + chave_acesso);
     auto baixar = [&](const std::string& caminho) {
       const std::string endereco = rtl::Trim(getEdoc(caminho));
       Edoc::validaException(endereco, delimitador);
+      if (HostDoEndereco(endereco) != HostDoEndereco(ServerURL) || HostDoEndereco(endereco).empty())
+        throw rtl::Exception("O endereço do PDF não é do Gestor eDoc: " + endereco);
       const std::string pdf = IdHTTP1.Get(endereco);
+      if (pdf.rfind("%PDF-", 0) != 0)
+        throw rtl::Exception("O Gestor eDoc não devolveu um PDF para a chave " + chave_acesso + ".");
       const std::string arquivo = GestorEdoc::PastaTemporariaPrivada() + chave_acesso + ".pdf";
-      std::ofstream(arquivo, std::ios::binary) << pdf;
+      std::ofstream saida(arquivo, std::ios::binary);
+      saida << pdf;
+      saida.close();
+      if (!saida) throw rtl::Exception("Não foi possível gravar o PDF " + arquivo);
       return arquivo;
     };
     if (TipoEnvio != Edoc::teNFCE) {
@@ -633,8 +654,8 @@ bool TF_eDoc_Nativo::ReenviarCFe(double idCupom, ui::TRichEdit* mmFita, const Ed
   }
   if (Campo(q, "SITUACAO") == "P")
     setarSituacaoCupom(idCupom, "D", "Problemas ao setar a situação da NFCe para Digitação\r");
-  EnviarCFeSAT(idCupom, mmFita, forma, TipoEnvio);
-  return false;
+  // Sent again as a CF-e (nothing goes out from this screen, whose send is the point of sale's).
+  return EnviarCFeSAT(idCupom, mmFita, forma, Edoc::TeCFE).situacao == "A";
 }
 
 void TF_eDoc_Nativo::CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,

@@ -29,8 +29,8 @@ std::string TF_eDoc_Nativo::retornarNumeracaoAutomatica(const std::string& tipo)
   return GestorEdoc::ValorConfiguracao(resposta, "NumeroAutomatico");
 }
 
-Edoc::TStatusNFCe TF_eDoc_Nativo::ValidarStatusNFCe(const std::string& retorno) {
-  const GestorEdoc::TStatusGestor s = GestorEdoc::LerStatus(retorno, 3, 3);
+Edoc::TStatusNFCe TF_eDoc_Nativo::LerStatusCupom(const std::string& retorno, std::size_t salto, bool modosNFe) {
+  const GestorEdoc::TStatusGestor s = GestorEdoc::LerStatus(retorno, salto, salto);
   Edoc::TStatusNFCe r;
   r.Ambiente = s.ambiente;
   r.SitScan = s.scan;
@@ -39,8 +39,12 @@ Edoc::TStatusNFCe TF_eDoc_Nativo::ValidarStatusNFCe(const std::string& retorno) 
   else if (s.modo == "FSDA" || s.modo == "FS") r.Modo = 1;
   else if (s.modo == "DPEC") r.Modo = 2;
   else if (s.modo == "SCAN") r.Modo = 3;
+  else if (modosNFe && (s.modo == "SVCAN" || s.modo == "EPEC")) r.Modo = 4;
+  else if (modosNFe && s.modo == "SVCRS") r.Modo = 5;
   return r;
 }
+
+Edoc::TStatusNFCe TF_eDoc_Nativo::ValidarStatusNFCe(const std::string& retorno) { return LerStatusCupom(retorno, 3, false); }
 
 Edoc::TStatusNFCe TF_eDoc_Nativo::ConsultarStatusNFCe(ui::TRichEdit* mmFita) {
   try {
@@ -133,33 +137,38 @@ void TF_eDoc_Nativo::enviarLoteCupom(double idCupom, ui::TRichEdit* mmFita, cons
     q.ParamByName("P_ID_CUPOM").SetAsFloat(idCupom);
     q.Open();
     const std::string chave = Campo(q, "CHAVE_ACESSO");
+    // Without its key the coupon could be neither consulted (an empty filter) nor settled later:
+    // nothing goes out and it stays in typing.
+    if (rtl::Trim(chave).empty()) {
+      fEnvioCupomSemResposta = true;
+      setarSituacaoCupom(idCupom, "D", "Problemas ao setar a situação da NFCe para Digitação\r");
+      throw rtl::Exception("Atenção! O cupom " + rtl::FormatFloat("0", idCupom) +
+                           " não tem chave de acesso: nada foi enviado ao Gestor eDoc.");
+    }
     // A key made in offline contingency sent now in normal mode: the server keeps the key's mode.
     if (nfce && chave.size() >= 35 && chave[34] == '9' && forma.codigo != 9) lote.Add("ignorarmodo=true");
     gravarTx2Cupom(idCupom, lote.Text());
     logCupom(mmFita, ui::clBlack, "   Enviando arquivo...", idCupom);
     logCupom(mmFita, ui::clBlack, "   Aguardando retorno da SEFAZ...", idCupom);
-    const std::string resposta =
-        postEdoc("/EdocAPIWeb/" + Caminho(tipo) + "/envia", {"arquivo=" + GestorEdoc::CodificarUrl(lote.Text())});
-    // The coupon NF-e's view has no status code: its place stays empty in the line read.
-    const std::string campos = nfce ? "nprotenvio,chave,cstat,xmotivo," : "nprotenvio,chave,xmotivo,";
-    const std::string consulta =
-        getEdoc("/EdocAPIWeb/" + Caminho(tipo) + "/consulta?&Campos=" + campos +
-                "situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=" +
-                (nfce ? "TvizNFCe" : "TvizNFe") + "&Filtro=chave=" + chave + "&Ordem=handle%20desc");
-    logCupom(mmFita, ui::clBlack, "   Processando retorno da SEFAZ...", idCupom);
-    std::string linha = consulta;
-    if (!nfce) {
-      const char d = delimitadorEdoc();
-      const std::size_t p1 = linha.find(d);
-      const std::size_t p2 = p1 == std::string::npos ? p1 : linha.find(d, p1 + 1);
-      if (p2 != std::string::npos) linha.insert(p2 + 1, std::string(1, d));
+    // The native screen's coupon NF-e view has no status code; the server screen's asks for it.
+    const std::string campos = nfce || servidorEdoc() ? "nprotenvio,chave,cstat,xmotivo," : "nprotenvio,chave,xmotivo,";
+    std::string resposta, consulta;
+    try {
+      resposta =
+          postEdoc("/EdocAPIWeb/" + Caminho(tipo) + "/envia", {"arquivo=" + GestorEdoc::CodificarUrl(lote.Text())});
+      consulta =
+          getEdoc("/EdocAPIWeb/" + Caminho(tipo) + "/consulta?&Campos=" + campos +
+                  "situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=" +
+                  (nfce ? "TvizNFCe" : "TvizNFe") + "&Filtro=chave=" + chave + "&Ordem=handle%20desc");
+    } catch (const std::exception&) {
+      // Time-out, dropped connection, an HTTP error: the server may hold the coupon or not.
+      fEnvioCupomSemResposta = true;
+      throw;
     }
-    r = lerRetornoConsultaNFCe(linha);
-    r.id_documento = idCupom;
-    if (r.codigoRetorno == "100" || r.codigoRetorno == "150" || (!nfce && r.situacao == "A"))
-      r.descricaoRetorno = nfce ? (r.codigoRetorno == "150" ? "Autorizado o uso da NFCe, Autorização Fora Do Prazo"
-                                                            : "Autorizado o uso da NFCe")
-                                : "Autorizado o uso da NFe";
+    logCupom(mmFita, ui::clBlack, "   Processando retorno da SEFAZ...", idCupom);
+    const std::vector<std::string> camposConsulta = GestorEdoc::DividirCampos(consulta, delimitadorEdoc());
+    r = lerRetornoEnvioCupom(camposConsulta.size() > 1 ? camposConsulta[1] : std::string(), consulta, forma, tipo,
+                             idCupom);
     GravarXMLRetornoSefaz(r.xmlDestinatario, consulta, idCupom);
     atualizarSituacaoCupom(r, mmFita, tipo);
     if (r.situacao != "A") Edoc::validaException(nfce ? resposta : r.descricaoRetorno + resposta, delimitador);
@@ -180,11 +189,37 @@ void TF_eDoc_Nativo::enviarLoteCupom(double idCupom, ui::TRichEdit* mmFita, cons
   } catch (const std::exception& e) {
     logCupom(mmFita, ui::clRed, "   " + std::string(e.what()), idCupom);
     if (!nfce) retorno.descricaoRetorno = e.what();
+    if (nfce) {
+      exceptionStandBy = Contem(rtl::UpperCase(e.what()), "EVIZMANNFCESTANDBYEXCEPTION");
+      // The server screen's record names the failure (the native one keeps what was read).
+      if (servidorEdoc()) r.descricaoRetorno = e.what();
+    }
   }
   logCupom(mmFita, ui::clBlack, " ", idCupom);
   logCupom(mmFita, ui::clBlack, "Término do Envio da " + w + " a SEFAZ", idCupom);
   logCupom(mmFita, ui::clBlack, kTracos, idCupom);
   if (nfce) retorno = r;
+}
+
+TRetornoManager TF_eDoc_Nativo::lerRetornoEnvioCupom(const std::string&, const std::string& consulta,
+                                                     const Edoc::TFormaEmissao&, Edoc::TTipoEnvioNFCe tipo,
+                                                     double idCupom) {
+  const bool nfce = tipo == Edoc::teNFCE;
+  std::string linha = consulta;
+  if (!nfce) {
+    // The coupon NF-e's view has no status code: its place stays empty in the line read.
+    const char d = delimitadorEdoc();
+    const std::size_t p1 = linha.find(d);
+    const std::size_t p2 = p1 == std::string::npos ? p1 : linha.find(d, p1 + 1);
+    if (p2 != std::string::npos) linha.insert(p2 + 1, std::string(1, d));
+  }
+  TRetornoManager r = lerRetornoConsultaNFCe(linha);
+  r.id_documento = idCupom;
+  if (r.codigoRetorno == "100" || r.codigoRetorno == "150" || (!nfce && r.situacao == "A"))
+    r.descricaoRetorno = nfce ? (r.codigoRetorno == "150" ? "Autorizado o uso da NFCe, Autorização Fora Do Prazo"
+                                                          : "Autorizado o uso da NFCe")
+                              : "Autorizado o uso da NFe";
+  return r;
 }
 
 bool TF_eDoc_Nativo::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& forma,
@@ -232,8 +267,10 @@ bool TF_eDoc_Nativo::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edo
   }
   if (recusado) return false;
   TRetornoManager r;
+  fEnvioCupomSemResposta = false;
   if (TipoEnvio == Edoc::TeNFE || TipoEnvio == Edoc::teNFCE) enviarLoteCupom(idCupom, mmFita, forma, TipoEnvio, r);
-  if (Contem(r.descricaoRetorno, "Exception")) return false;
+  // Without the server's answer nothing says the coupon was issued, in contingency neither.
+  if (fEnvioCupomSemResposta || Contem(r.descricaoRetorno, "Exception")) return false;
   q = abrir();
   const std::string s = Campo(*q, "SITUACAO");
   return s == "A" || s == "G" || forma.codigo != 1;

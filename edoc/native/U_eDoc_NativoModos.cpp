@@ -477,7 +477,7 @@ std::string TF_eDoc_Nativo::vencimentoCertificado(const std::string& tipo) {
   return c ? rtl::FormatDateTime("dd/mm/yyyy", c->GetVencimentoCertificado()) : std::string();
 }
 
-std::string TF_eDoc_Nativo::avisoCertificadoNaoLocalizado() {
+std::string TF_eDoc_Nativo::avisoCertificadoNaoLocalizado() const {
   return "Não foi possível localizar o certificado digital. Favor verifique o parâmetro \"caminho do certificado\"!";
 }
 

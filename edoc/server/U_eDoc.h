@@ -170,6 +170,30 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   void gerenciaBoletosRegBoleto();
   // "Averbar Seguro": the selected CT-e and the pending cancellations at the insurer.
   void btnAverbarSeguroClick();
+  // ---- the point of sale's coupons through the document server (U_eDocCupom.cpp); the rest of the
+  // coupon road is the native screen's.
+  // A consult answer adjusted for the emission mode `descricao` ("FS-DA", "DPEC", "OFFLINE",
+  // "FSDA", "Contingencia Offline"): its code, state and text when the mode's registration was
+  // accepted.
+  void TratarRetornoContingenciaNFCe(const std::string& chave, const std::string& retorno,
+                                     U_KORDA::TRetornoManager& resultado, const std::string& descricao,
+                                     Edoc::TTipoEnvioNFCe TipoEnvio, double idCupom);
+  // The NF-e service status (the expired certificate shown instead of read).
+  Edoc::TStatusNFCe ConsultarStatusNFe(ui::TRichEdit* mmFita);
+  std::string ConsultarStatusNFeParametros();
+  static Edoc::TStatusNFCe ValidarStatusNFeParametros(const std::string& retorno);
+  // The server's emission configuration of the kind, as it answers.
+  std::string ConsultaFormaEmissaoNFCE();
+  std::string ConsultaFormaEmissaoNFE();
+  // The server's emission mode: the NFC-e by emission code ("1", "5", "9"), the NF-e by name.
+  void SetarModoManagerNFCe(const std::string& modo);
+  void AlterarModoNFeParametros(const std::string& modo);
+  // The point of sale's contingency reasons appended to the box (none selected).
+  void CarregarMotivosContingenciaNFCe(ui::TComboBox& Combo);
+  // Sends a CF-e through the terminal's SAT host; failures are logged and returned, never raised.
+  U_KORDA::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
+                                        const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
+                                        Edoc::TTipoEnvioNFCe TipoEnvio) override;
 
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
@@ -215,10 +239,13 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c) override;
   bool cteAindaAutorizado(const std::string& chave) override;
   Edoc::TOpcoesTx2Cupom opcoesTx2Cupom() override;
+  void inutilizarCTe() override;
+  U_KORDA::TRetornoManager lerRetornoEnvioCupom(const std::string& chave, const std::string& consulta,
+                                                const Edoc::TFormaEmissao& forma, Edoc::TTipoEnvioNFCe tipo,
+                                                double idCupom) override;
   // The certificate's expiry as the document server tells it.
   std::string vencimentoCertificado(const std::string& tipo) override;
-  std::string avisoCertificadoNaoLocalizado() override;
-  void inutilizarCTe() override;
+  std::string avisoCertificadoNaoLocalizado() const override;
 
  private:
   // The server's line of one CT-e by its key (the first non-blank line; "" when there is none).

@@ -173,17 +173,7 @@ std::string TF_eDoc::cnpjIntermediadorNFe(double id_nota_fiscal) { return Edoc::
 
 void TF_eDoc::validaSeriePessoaFisica(int serie, bool pessoaFisica) { Edoc::validarSeriePessoaFisica(serie, pessoaFisica); }
 
-void TF_eDoc::configuraImpressaoUnidadeTributada() {
-  db::TQuery q("Data_Base");
-  q.SQL.SetText(
-      "SELECT COUNT(*) QTDE FROM KORDA.clausula_in c, KORDA_NFE.item_nota i, KORDA_NFE.item_nota_nfe y\n"
-      " WHERE c.chave = 1 AND i.id_nota_fiscal = c.numero AND y.id_item_nota = i.id_item_nota\n"
-      "   AND NVL(y.unidade_comercial, ' ') <> NVL(y.unidade_tributavel, ' ')");
-  q.Open();
-  const bool difere = q.FieldByName("QTDE")->AsInteger() > 0 || U_KORDA::NomeBancoDados() == "ARDEMO";
-  Edoc::validaException(getEdoc(std::string("/EdocAPIWeb/nfe/modo?ImprimirUnidadeTributada=") + (difere ? "1" : "0")),
-                        delimitador);
-}
+void TF_eDoc::configuraImpressaoUnidadeTributada() { definirModoImpressaoUnidadeTributada(); }
 
 // ---- screen checks
 
@@ -207,20 +197,5 @@ bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
   return q.FieldByName("QTDE")->AsInteger() > 0;
 }
 
-std::string TF_eDoc::vencimentoCertificado(const std::string& tipo) {
-  const std::string grupo = Texto(Q_Parametros, "EDOC_GRUPO");
-  const std::string cnpj = Texto(Q_Parametros, "CNPJ");
-  std::string caminho = "/EdocAPIWeb/" + tipo + "/modo?GETVENCIMENTOCERTIFICADO";
-  // The city goes percent-encoded: a name with blanks or accents is one value of the line.
-  if (tipo == "nfse") caminho += "&nomecidade=" + GestorEdoc::CodificarUrl(Texto(Q_Parametros, "CIDADE"));
-  caminho += "&Grupo=" + GestorEdoc::CodificarUrl(grupo) + "&CNPJ=" + GestorEdoc::CodificarUrl(cnpj);
-  const std::string resposta = getEdoc(caminho);
-  Edoc::validaException(resposta, delimitador);
-  return rtl::Trim(resposta);
-}
-
-std::string TF_eDoc::avisoCertificadoNaoLocalizado() {
-  return "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Gestor eDoc!";
-}
 
 }  // namespace U_eDoc

@@ -241,6 +241,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   std::set<std::string> files, envio, posFaturamento, cteGerenciador;
   int enviadas = 0;
   int nfceGestor = 0;
+  std::vector<std::string> danfceServidor;
   std::vector<std::string> cupons;
   int autorizadas = 0;
   bool contrato = false, manifestoGerenciador = false;
@@ -273,6 +274,12 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       // the fixed-width shipping file queued, CT-e 49501's freight letter and fuelling orders; the
       // slip the server screen stored for receivable 5341.
       posFaturamento.insert(rel);
+      continue;
+    }
+    if (rel.rfind("cupom-servidor/", 0) == 0) {
+      // The server-mode coupon step: the DANFCE the workstation printed (the kit's working folders
+      // aside).
+      if (std::regex_match(rel, std::regex("cupom-servidor/\\d{44}\\.pdf"))) danfceServidor.push_back(rel);
       continue;
     }
     if (rel.rfind("cupom-nfce/", 0) == 0) {
@@ -343,6 +350,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(ctes, 1);
   EXPECT_EQ(enviadas, 4);
   EXPECT_EQ(nfceGestor, 1);
+  ASSERT_EQ(danfceServidor.size(), 1u);
+  EXPECT_EQ(Exec("qpdf --check " + (out / danfceServidor[0]).string() + " >/dev/null 2>&1; echo $?").out, "0\n");
+  EXPECT_NE(r.out.find("NFC-e 5101 cancelada: protocolo"), std::string::npos) << r.out;
   EXPECT_TRUE(manifestoGerenciador);
   EXPECT_NE(r.out.find("MDF-e 4751: situação E"), std::string::npos) << r.out;
   EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",

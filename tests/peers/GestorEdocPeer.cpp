@@ -236,6 +236,10 @@ std::vector<GestorEdocPeer::ImpressaoSat> GestorEdocPeer::ImpressoesSat() const 
 
 std::string GestorEdocPeer::PdfCFe(const std::string& chave) { return PdfUmaLinha("CF-e SAT " + chave); }
 
+std::string GestorEdocPeer::PdfDanfe(const std::string& chave) {
+  return PdfUmaLinha((chave.size() == 44 && chave.substr(20, 2) == "65" ? "DANFCE " : "DANFE ") + chave);
+}
+
 std::vector<GestorEdocPeer::Evento> GestorEdocPeer::Eventos() const {
   std::lock_guard<std::mutex> l(m_);
   return eventos_;
@@ -321,9 +325,9 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   if (r.Method == "GET" && r.Path.rfind("/EdocAPIWeb/pdf/", 0) == 0) {
     std::string nome = r.Path.substr(16);
     const std::string fim = nome.size() < 9 ? "" : nome.substr(nome.size() - 8);
-    if (fim != "-cce.pdf" && fim != "-cfe.pdf") return PeerReply{404, "Not Found"};
+    if (fim != "-cce.pdf" && fim != "-cfe.pdf" && fim != "-dfe.pdf") return PeerReply{404, "Not Found"};
     const std::string chave = nome.substr(0, nome.size() - 8);
-    PeerReply p = Texto(fim == "-cce.pdf" ? PdfCCe(chave) : PdfCFe(chave));
+    PeerReply p = Texto(fim == "-cce.pdf" ? PdfCCe(chave) : fim == "-cfe.pdf" ? PdfCFe(chave) : PdfDanfe(chave));
     p.ContentType = "application/pdf";
     return p;
   }
@@ -362,8 +366,15 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   if (falha == GestorEdocFalha::Excecao) return Excecao("EvizManException", "Falha interna do Gestor eDoc");
   PeerReply resposta;
   const bool nfce = r.Path.rfind("/EdocAPIWeb/nfce/", 0) == 0;
+  {
+    std::lock_guard<std::mutex> l(m_);
+    if (standBy_ && r.Method == "POST" && (r.Path == "/EdocAPIWeb/nfce/envia" || r.Path == "/EdocAPIWeb/nfce/resolve"))
+      return Excecao("EvizManNFCeStandByException", "O Gestor eDoc está em stand-by; tente novamente em instantes");
+  }
   if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/nfe/consulta" || r.Path == "/EdocAPIWeb/nfce/consulta"))
     resposta = Consulta(r);
+  else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/printmanager")
+    resposta = GerenciadorImpressao(r);
   else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/resolve"))
     resposta = Resolve(r);
   else if (r.Method == "POST" && nfce && (r.Path == "/EdocAPIWeb/nfce/descarta"))
@@ -406,7 +417,7 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = Descarta(r, true);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/xml")
     resposta = Xml(r, true);
-  else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/modo")
+  else if (r.Method == "GET" && (r.Path == "/EdocAPIWeb/cte/modo" || r.Path == "/EdocAPIWeb/nfse/modo"))
     resposta = Modo(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/cte/status")
     resposta = Status(r);
@@ -472,6 +483,16 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
     return Texto(corpo);
   }
   const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+  // The authorised XML of a coupon ("chave=<key> and situacao=AUTORIZADA").
+  if (campos == "xmldestinatario") {
+    const std::string sufixo = " and situacao=AUTORIZADA";
+    const bool autorizada = chave.size() > sufixo.size() && chave.substr(chave.size() - sufixo.size()) == sufixo;
+    auto doc = documentos_.find(autorizada ? chave.substr(0, chave.size() - sufixo.size()) : "");
+    if (!autorizada || Param(r, "Ordem") != "handle desc") return Recusa(r, "xml do cupom: filtro inesperado " + filtro);
+    if (doc == documentos_.end() || doc->second.situacao != "AUTORIZADA" || doc->second.xml.empty())
+      return Texto("Nenhum registro encontrado");
+    return Texto("<![CDATA[" + doc->second.xml + "]]>");
+  }
   // A coupon by key (NFC-e or coupon NF-e): the batch field list, one line, in the kind's view.
   const std::string visao = r.Path == "/EdocAPIWeb/nfce/consulta" ? "TvizNFCe" : "TvizNFe";
   // The consult that follows a coupon's send: the batch fields (a coupon NF-e without cstat), the
@@ -479,7 +500,8 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
   static const std::string kEnvioNFe =
       "nprotenvio,chave,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,"
       "xmldestinatario";
-  const bool envioCupom = visao == "TvizNFCe" ? campos == kLote : campos == kEnvioNFe;
+  // (the server screen asks for the coupon NF-e's status code as well)
+  const bool envioCupom = visao == "TvizNFCe" ? campos == kLote : campos == kEnvioNFe || campos == kLote;
   if (envioCupom && Param(r, "Ordem") == "handle desc" && Param(r, "Visao") == visao && Param(r, "limite").empty() &&
       r.Target.find("consulta?&Campos=") != std::string::npos) {
     auto doc = documentos_.find(chave);
@@ -488,7 +510,7 @@ PeerReply GestorEdocPeer::Consulta(const RecordedRequest& r) {
                                   doc->second.situacao, doc->second.email.empty() ? "Não" : "Sim", doc->second.email,
                                   doc->second.dtCancelamento, doc->second.dtAutorizacao, doc->second.numero,
                                   doc->second.serie, doc->second.nprotcanc};
-    if (visao == "TvizNFe") f.erase(f.begin() + 2);
+    if (visao == "TvizNFe" && campos == kEnvioNFe) f.erase(f.begin() + 2);
     const std::string& xml = doc->second.xml;
     return Texto(Linha(f) + (xml.empty() ? std::string() : "<![CDATA[" + xml + "]]>"));
   }
@@ -595,6 +617,13 @@ PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
 }
 
 PeerReply GestorEdocPeer::Imprime(const RecordedRequest& r) {
+  // A document's DANFE as a PDF by address (the coupon NF-e's print).
+  if (const std::string nota = Param(r, "chavenota"); !nota.empty()) {
+    std::lock_guard<std::mutex> l(m_);
+    if (!documentos_.count(nota) || Param(r, "url") != "1" || Param(r, "ModoImpressao") != "PDF")
+      return Excecao("EvizManNFeHandleNotFoundException", "Documento não encontrado: " + nota);
+    return Texto(http_.Url("/EdocAPIWeb/pdf/" + nota + "-dfe.pdf"));
+  }
   const std::string chave = Param(r, "ChaveNota");
   if (Param(r, "ModoImpressao") == "PDF") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cce.pdf"));
   return Texto(Linha({"OK", "Impresso", Param(r, "Impressora")}));
@@ -706,7 +735,8 @@ PeerReply GestorEdocPeer::ImprimeCupomSat(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   if (documentos_.count(chave)) {
     // A coupon the server issued: its PDF by address, or printed at the terminal's printer.
-    if (Param(r, "url") == "1") return Texto(http_.Url("/EdocAPIWeb/pdf/" + chave + "-cfe.pdf"));
+    if (Param(r, "url") == "1")
+      return Texto(enderecoPdfSat_.empty() ? http_.Url("/EdocAPIWeb/pdf/" + chave + "-dfe.pdf") : enderecoPdfSat_);
     if (Param(r, "ModoImpressao") != "impressora" || Param(r, "Url") != "0" || Param(r, "quantidade") != "1")
       return Excecao("400", "Modo de impressão inválido");
     impressoes_.push_back({chave, Param(r, "Impressora"), Param(r, "quantidade")});
@@ -760,6 +790,36 @@ void GestorEdocPeer::CertificadoVencido(bool sim) {
 void GestorEdocPeer::ModoOperacao(const std::string& modo) {
   std::lock_guard<std::mutex> l(m_);
   modo_ = modo;
+}
+
+void GestorEdocPeer::StatusSemScan(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  statusSemScan_ = sim;
+}
+
+void GestorEdocPeer::VencimentoCertificado(const std::string& data) {
+  std::lock_guard<std::mutex> l(m_);
+  vencimentoCertificado_ = data;
+}
+
+void GestorEdocPeer::StandBy(bool sim) {
+  std::lock_guard<std::mutex> l(m_);
+  standBy_ = sim;
+}
+
+std::vector<std::string> GestorEdocPeer::MudancasModo() const {
+  std::lock_guard<std::mutex> l(m_);
+  return mudancasModo_;
+}
+
+std::vector<std::string> GestorEdocPeer::UnidadesTributadas() const {
+  std::lock_guard<std::mutex> l(m_);
+  return unidadesTributadas_;
+}
+
+std::vector<std::vector<std::pair<std::string, std::string>>> GestorEdocPeer::ImpressoesGerenciador() const {
+  std::lock_guard<std::mutex> l(m_);
+  return impressoesGerenciador_;
 }
 
 void GestorEdocPeer::EsqueceDocumento(const std::string& chave) {
@@ -905,7 +965,8 @@ PeerReply GestorEdocPeer::EnviaLote(const std::string& arquivo, const std::strin
     d.numero = notas[i].numero;
     d.serie = notas[i].serie;
     d.protocolo.clear();
-    if (pendentes_ > 0) {
+    if (RegistrarContingencia(d)) {
+    } else if (pendentes_ > 0) {
       --pendentes_;
       d.situacao = "RECEBIDA";
       d.cstat = "105";
@@ -936,7 +997,8 @@ PeerReply GestorEdocPeer::Resolve(const RecordedRequest& r, bool cte) {
   auto it = docs.find(chave);
   if (it == docs.end()) return Excecao("EvizMan" + f + "HandleNotFoundException", "Documento não encontrado: " + chave);
   Documento& d = it->second;
-  if (d.situacao == "RECEBIDA" || d.situacao == "ENVIADA" || d.situacao == "PENDENTE") {
+  if (d.situacao == "RECEBIDA" || d.situacao == "ENVIADA" || d.situacao == "PENDENTE" ||
+      (d.situacao == "REGISTRADA" && modo_ == "NORMAL")) {
     if (certificadoVencido_) return Excecao("EvizMan" + f + "Exception", "Certificado vencido em 01/01/2026");
     if (cte) AutorizarCTe(d);
     else Autorizar(d);
@@ -977,14 +1039,76 @@ PeerReply GestorEdocPeer::Modo(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   const auto q = r.Target.find('?');
   const std::string query = q == std::string::npos ? "" : r.Target.substr(q + 1);
-  if (r.Path == "/EdocAPIWeb/nfe/modo" &&
-      (query == "ImprimirUnidadeTributada=0" || query == "ImprimirUnidadeTributada=1")) {
-    unidadeTributada_.push_back(query.back() == '1');
-    return Texto("OK");
+  const bool nfce = r.Path == "/EdocAPIWeb/nfce/modo", nfe = r.Path == "/EdocAPIWeb/nfe/modo";
+  const std::string configuracao = "ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
+                                   "\r\nAmbiente=2\r\n";
+  if (query == "GetConfig=1" || query == "getconfig" || (nfce && query.empty())) return Texto(configuracao);
+  // The mode switches: the NFC-e's by the server's codes ("1" normal, "FSDA", "10" offline), the
+  // NF-e's by name.
+  if (nfce && query.rfind("modo=", 0) == 0) {
+    const std::string v = Param(r, "modo");
+    if (v != "1" && v != "FSDA" && v != "10") return Recusa(r, "modo de NFC-e desconhecido: " + v);
+    modo_ = v == "1" ? "NORMAL" : v;
+    mudancasModo_.push_back("nfce=" + v);
+    return Texto(Linha({"OK", "Modo alterado para " + v}));
   }
-  if (query != "GetConfig=1" && query != "getconfig") return Recusa(r, "modo: consulta inesperada " + query);
-  return Texto("ModoOperacao=" + modo_ + "\r\nNumeroAutomatico=" + (numeracaoAutomatica_ ? "1" : "0") +
-               "\r\nAmbiente=2\r\n");
+  if (nfe && query.rfind("Modo=", 0) == 0) {
+    const std::string v = Param(r, "Modo");
+    static const std::set<std::string> modos = {"Normal", "FSDA", "SCAN", "DPEC", "EPEC", "SVCAN", "SVCRS"};
+    if (!modos.count(v)) return Excecao("EvizManNFeException", "Modo de emissão inválido: " + v);
+    modo_ = v == "Normal" ? "NORMAL" : v;
+    mudancasModo_.push_back("nfe=" + v);
+    return Texto(Linha({"OK", "Modo alterado para " + v}));
+  }
+  if (nfe && query.rfind("ImprimirUnidadeTributada=", 0) == 0) {
+    const std::string v = Param(r, "ImprimirUnidadeTributada");
+    if (v != "0" && v != "1") return Recusa(r, "ImprimirUnidadeTributada deve ser 0 ou 1: " + v);
+    unidadesTributadas_.push_back(v);
+    return Texto(Linha({"OK", "ImprimirUnidadeTributada=" + v}));
+  }
+  if (query.rfind("GETVENCIMENTOCERTIFICADO&", 0) == 0) {
+    auto e = empresas_.find(Param(r, "CNPJ"));
+    if (e == empresas_.end() || e->second.grupo != Param(r, "Grupo"))
+      return Excecao("EvizManException", "Certificado não cadastrado para o grupo e CNPJ informados");
+    if (r.Path == "/EdocAPIWeb/nfse/modo" && Param(r, "nomecidade").empty())
+      return Recusa(r, "vencimento do certificado de NFS-e sem nomecidade");
+    return Texto(vencimentoCertificado_);
+  }
+  return Recusa(r, "modo: consulta inesperada " + query);
+}
+
+PeerReply GestorEdocPeer::GerenciadorImpressao(const RecordedRequest& r) {
+  const auto form = Formulario(r.Body);
+  std::lock_guard<std::mutex> l(m_);
+  static const char* const kCampos[] = {"chave", "Visao", "sincronizadopm", "cnpj", "grupo"};
+  if (form.size() != 5) return Recusa(r, "printmanager: esperados chave, Visao, sincronizadopm, cnpj e grupo");
+  for (size_t i = 0; i < 5; ++i)
+    if (form[i].first != kCampos[i]) return Recusa(r, std::string("printmanager: esperado ") + kCampos[i]);
+  if (!documentos_.count(form[0].second) || form[1].second != "TvizNFCe" || form[2].second != "0")
+    return Excecao("EvizManNFCeHandleNotFoundException", "Documento não encontrado: " + form[0].second);
+  impressoesGerenciador_.push_back(form);
+  return Texto(Linha({"OK", "Enviado ao gerenciador de impressão"}));
+}
+
+bool GestorEdocPeer::RegistrarContingencia(Documento& d) {
+  // FS-DA: registered with 999; DPEC: received by the contingency system (124); offline NFC-e:
+  // registered; none of them authorised yet (a later resolve in normal mode authorises them).
+  if (modo_ == "FSDA") {
+    d.situacao = "REGISTRADA";
+    d.cstat = "999";
+    d.motivo = "Registrada em contingência FS-DA";
+  } else if (modo_ == "DPEC") {
+    d.situacao = "ENVIADA";
+    d.cstat = "124";
+    d.motivo = "DPEC recebido pelo Sistema de Contingência Eletrônica";
+  } else if (modo_ == "10") {
+    d.situacao = "REGISTRADA";
+    d.cstat = "";
+    d.motivo = "NFC-e registrada em contingência offline";
+  } else {
+    return false;
+  }
+  return true;
 }
 
 PeerReply GestorEdocPeer::CancelaCupom(const RecordedRequest& r) {
@@ -1092,12 +1216,15 @@ std::vector<std::pair<std::string, std::string>> GestorEdocPeer::Cancelamentos()
   return cancelamentos_;
 }
 
-PeerReply GestorEdocPeer::Status(const RecordedRequest&) {
+PeerReply GestorEdocPeer::Status(const RecordedRequest& r) {
   std::lock_guard<std::mutex> l(m_);
   if (certificadoVencido_) return Texto("Atenção: Certificado vencido em 01/01/2026 00:00:00. Renove o certificado.");
-  return Texto("AMBIENTE=Homologação\r\nMODOATUAL=" + modo_ +
-               "\r\nSCAN=107|Serviço em Operação\r\nNORMAL=107|Serviço em Operação\r\n[Estatística]\r\nLotes=" +
-               std::to_string(lotes_.size()) + "\r\n");
+  // The NF-e's sections carry the status code in thirteen characters ("[cStat: 107] "), the
+  // others as "107|".
+  const std::string codigo = r.Path == "/EdocAPIWeb/nfe/status" ? "[cStat: 107] " : "107|";
+  return Texto("AMBIENTE=Homologação\r\nMODOATUAL=" + modo_ + "\r\n" +
+               (statusSemScan_ ? std::string() : "SCAN=" + codigo + "Serviço em Operação\r\n") + "NORMAL=" + codigo +
+               "Serviço em Operação\r\n[Estatística]\r\nLotes=" + std::to_string(lotes_.size()) + "\r\n");
 }
 
 }  // namespace peers
@@ -1231,7 +1358,8 @@ PeerReply GestorEdocPeer::EnviaCTe(const RecordedRequest& r) {
     d.email = docs[i].second;
     d.numero = chave.substr(25, 9);
     d.serie = chave.substr(22, 3);
-    if (pendentes_ > 0) {
+    if (RegistrarContingencia(d)) {
+    } else if (pendentes_ > 0) {
       --pendentes_;
       d.situacao = "RECEBIDA";
       d.cstat = "105";
@@ -1293,7 +1421,9 @@ std::vector<GestorEdocPeer::Rps> GestorEdocPeer::RpsRecebidos() const {
 
 std::vector<bool> GestorEdocPeer::ImpressoesUnidadeTributada() const {
   std::lock_guard<std::mutex> l(m_);
-  return unidadeTributada_;
+  std::vector<bool> r;
+  for (const std::string& v : unidadesTributadas_) r.push_back(v == "1");
+  return r;
 }
 
 std::vector<std::string> GestorEdocPeer::DescartesNFSe() const {

@@ -127,6 +127,18 @@ class GestorEdocPeer {
   std::vector<bool> ImpressoesUnidadeTributada() const;
   // The emission mode of the configuration reply ("NORMAL", "FSDA", "SVCAN", "EPEC").
   void ModoOperacao(const std::string& modo);
+  // The status replies leave out their "SCAN=" section (true) or carry it (the default).
+  void StatusSemScan(bool sim);
+  // The certificate's expiry the "GETVENCIMENTOCERTIFICADO" query answers ("dd/mm/yyyy hh:mm:ss";
+  // empty: an empty answer).
+  void VencimentoCertificado(const std::string& data);
+  // The NFC-e send and resolve answer that the server is in stand-by (nothing is done).
+  void StandBy(bool sim);
+  // The mode switches received ("nfce=<value>", "nfe=<value>") and the DANFE taxable-unit flags.
+  std::vector<std::string> MudancasModo() const;
+  std::vector<std::string> UnidadesTributadas() const;
+  // The print-manager requests received (their forms, decoded).
+  std::vector<std::vector<std::pair<std::string, std::string>>> ImpressoesGerenciador() const;
   // Forgets a document (the server lost it).
   void EsqueceDocumento(const std::string& chave);
   // How many times each access key was authorised.
@@ -188,13 +200,16 @@ class GestorEdocPeer {
   // The emission date and time of the coupons issued from now on ("yyyy-mm-dd", "hh:mm:ss"); the
   // clock's when not set. `semHifens` writes the date of the query replies as yyyymmdd.
   void DataEmissaoSat(const std::string& data, const std::string& hora, bool semHifens = false);
-  // The address the PDF print request answers from now on (empty: the server's own PDF of the key).
+  // The address the PDF print requests answer from now on, of the SAT's coupons and of the server's
+  // documents (empty: the server's own PDF of the key).
   void EnderecoPdfSat(const std::string& url);
 
   std::vector<CupomSat> CuponsSat() const;
   std::vector<ImpressaoSat> ImpressoesSat() const;
   // The PDF the SAT host hands out for a coupon.
   static std::string PdfCFe(const std::string& chave);
+  // The DANFE (model 55) or DANFCE (model 65) the server hands out for a document's key.
+  static std::string PdfDanfe(const std::string& chave);
   std::vector<Evento> Eventos() const;
   std::vector<Email> Emails() const;
   std::vector<Inutilizacao> Inutilizacoes() const;
@@ -224,6 +239,10 @@ class GestorEdocPeer {
   void AutorizarCTe(Documento& d);
   PeerReply Modo(const RecordedRequest& r);
   PeerReply Status(const RecordedRequest& r);
+  PeerReply GerenciadorImpressao(const RecordedRequest& r);
+  // With the lock held: a received document registered in the contingency of the server's mode
+  // (true), or left to the authorisation.
+  bool RegistrarContingencia(Documento& d);
   PeerReply CancelaCupom(const RecordedRequest& r);
   // The MDF-e driver-inclusion event ("ICO"): once per key and sequence (573 for a used one); the
   // name and CPF kept as "name;cpf" in the event's correction text.
@@ -294,6 +313,10 @@ class GestorEdocPeer {
   std::string rejeitaCstat_, rejeitaMotivo_;
   bool numeracaoAutomatica_ = false, certificadoVencido_ = false;
   std::string modo_ = "NORMAL";
+  bool statusSemScan_ = false, standBy_ = false;
+  std::string vencimentoCertificado_;
+  std::vector<std::string> mudancasModo_, unidadesTributadas_;
+  std::vector<std::vector<std::pair<std::string, std::string>>> impressoesGerenciador_;
   std::map<std::string, int> autorizacoes_;
   std::map<std::string, std::string> lotes_;
   std::map<std::string, std::vector<std::pair<std::string, Documento>>> linhasLote_;
@@ -301,7 +324,6 @@ class GestorEdocPeer {
   std::vector<std::pair<std::string, std::string>> cancelamentos_;
   std::map<std::string, std::string> cidadesNFSe_;
   std::vector<Rps> rps_;
-  std::vector<bool> unidadeTributada_;
   std::vector<std::string> descartesNFSe_;
   std::map<std::string, int> nfsePorIntegracao_;
   std::string situacaoRps_;

@@ -19,6 +19,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocPeer.h"
+#include "tests/edoc/server/BalcaoGestor.h"
 
 namespace {
 
@@ -230,12 +231,9 @@ namespace {
 // role): the resend takes the SAT's word (authorised or cancelled), a coupon the SAT does not
 // know goes back to typing; the cancellation keeps the user's justification on the coupon row.
 TEST(CupomSatGestor, ResendAndCancellationThroughTheSatHost) {
-  BaseTelas b;
-  erpdb::SeedCupomSat(b.Db().Db());
-  peers::GestorEdocPeer sat;
-  sat.CadastraEmpresa("12345678003615", {"LOJA", "caixa01", "sat-pw"});
-  b.Db().Exec({"UPDATE KORDA_PDV.PDV SET SAT_PORTA = '" + sat.Porta() + "', SAT_SENHA = '" +
-               vizGov::SegredoGuardado("sat-pw") + "' WHERE SEQUENCIAL_PDV = 1"});
+  testes::CaixaSat caixa;
+  BaseTelas& b = caixa.b;
+  peers::GestorEdocPeer& sat = caixa.sat;
   auto valor = [&](const std::string& coluna, int id) {
     return rtl::VarToStr(b.Db().Scalar("SELECT " + coluna + " FROM KORDA_PDV.CUPOM WHERE ID_CUPOM = " +
                                        std::to_string(id)));

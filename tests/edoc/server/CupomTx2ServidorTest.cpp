@@ -348,9 +348,9 @@ struct ServidorRoteirizado {
 TEST_F(CupomTx2Servidor, TaxableUnitSwitch) {
   ServidorRoteirizado servidor(*this);
   servidor.resposta = "OK";
-  telas.Db().Exec({"INSERT INTO KORDA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL) VALUES (5031, 5030), (5041, 5040)",
-                   "INSERT INTO KORDA_NFE.ITEM_NOTA_NFE (ID_ITEM_NOTA, UNIDADE_COMERCIAL, UNIDADE_TRIBUTAVEL) VALUES "
-                   "(5031, 'CX', 'KG'), (5041, 'KG', 'KG')"});
+  telas.Db().Exec({"INSERT INTO KORDA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA) VALUES "
+                   "(5031, 5030, 'CX'), (5041, 5040, 'KG')",
+                   "INSERT INTO KORDA_NFE.ITEM_NOTA_NFE (ID_ITEM_NOTA, UNIDADE_TRIBUTAVEL) VALUES (5031, 'KG'), (5041, 'KG')"});
   for (auto [nota, flag] : {std::pair<int, const char*>{5040, "0"}, {5030, "1"}}) {
     telas.Db().Exec({"DELETE FROM KORDA.CLAUSULA_IN WHERE CHAVE = 1",
                      "INSERT INTO KORDA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(nota) + ")"});

@@ -20,6 +20,7 @@
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocKit.h"
 #include "tests/peers/GestorEdocPeer.h"
+#include "tests/edoc/server/BalcaoGestor.h"
 
 namespace {
 
@@ -30,23 +31,12 @@ constexpr const char* kChave4601 = "50261244332211000105650010000046011460100017
 constexpr const char* kChave4602 = "50261244332211000105550020000046021460200020";
 
 // The native screen and the server-mode screen carry the same coupon road.
-struct EnvioCupom : ::testing::TestWithParam<bool> {
-  BaseTelas telas;
-  nfeteste::Ambiente amb;
-  peers::GestorEdocPeer gestor;
+struct EnvioCupom : ::testing::TestWithParam<bool>, testes::BalcaoGestor {
   TF_eDoc_Nativo* f = nullptr;
   ui::TRichEdit* fita = nullptr;
   Edoc::TFormaEmissao normal{1, "Normal", ""};
 
   EnvioCupom() {
-    erpdb::SeedNFeTx2(telas.Db().Db());
-    erpdb::SeedCupomNFCe(telas.Db().Db(), "127.0.0.1", gestor.Porta());
-    gestor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", "b4lc@o"});
-    gestor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>([this](vizNFe::TvizNFe& c) {
-      amb.Configurar(c);
-      c.SetUF("MS");
-    }));
-    telas.Usuario("");
     f = GetParam() ? ui::Create<U_eDoc::TF_eDoc>(ui::Application()) : ui::Create<TF_eDoc_Nativo>(ui::Application());
     fita = f->RichProgresso;
     f->IdHTTP1.ReadTimeout = 1500;
@@ -104,8 +94,9 @@ TEST_P(EnvioCupom, CouponsAreAuthorisedAndStoredWithTheServersDocument) {
   EXPECT_EQ(Cupom(4602, "SITUACAO"), "A") << Fita();
   EXPECT_NE(Cupom(4602, "XML_SEFAZ").find("<mod>55</mod>"), std::string::npos);
   EXPECT_EQ(Pedidos("/EdocAPIWeb/nfe/consulta").at(0),
-            std::string("/EdocAPIWeb/nfe/consulta?&Campos=nprotenvio,chave,xmotivo,situacao,envemail,email,"
-                        "dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TvizNFe&Filtro=chave=") +
+            std::string("/EdocAPIWeb/nfe/consulta?&Campos=nprotenvio,chave,") + (GetParam() ? "cstat," : "") +
+                "xmotivo,situacao,envemail,email,"
+                        "dtCancelamento,dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TvizNFe&Filtro=chave=" +
                 kChave4602 + "&Ordem=handle%20desc");
   EXPECT_NE(Fita().find("   Autorizado o uso da NFe"), std::string::npos) << Fita();
   Confere();
