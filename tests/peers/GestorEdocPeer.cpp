@@ -307,6 +307,11 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   // The PDFs of the print requests are fetched by address alone, without the cookie.
   if (r.Method == "GET" && r.Path.rfind("/EdocAPIWeb/pdf/", 0) == 0) {
     std::string nome = r.Path.substr(16);
+    if (nome.size() == 44 + 9 && nome.compare(44, 9, "-mdfe.pdf") == 0) {
+      PeerReply p = Texto(PdfMDFe(nome.substr(0, 44)));
+      p.ContentType = "application/pdf";
+      return p;
+    }
     const std::string fim = nome.size() < 9 ? "" : nome.substr(nome.size() - 8);
     if (fim != "-cce.pdf" && fim != "-cfe.pdf") return PeerReply{404, "Not Found"};
     const std::string chave = nome.substr(0, nome.size() - 8);
@@ -401,6 +406,8 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = CancelaCTe(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/mdfe/inccond")
     resposta = IncluiCondutor(r);
+  else if (r.Path.rfind("/EdocAPIWeb/mdfe/", 0) == 0)
+    resposta = AtendeMDFe(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
     resposta = EnviaCupomSat(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfce/consultaoffline")
