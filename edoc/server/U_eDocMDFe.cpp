@@ -303,20 +303,25 @@ bool TF_eDoc::confirmarCancelamentoMDFe() {
   // The server's dialog hands its answers to this screen (dadosCancelamento) while it is open.
   Edoc::IGerenteEventos* anterior = Edoc::F_eDoc();
   Edoc::F_eDoc() = &Gerente();
-  auto* d = ui::Create<U_eDocCancelamento::TF_eDocCancelamento>(ui::Application());
+  // Owned by the screen: the run's own dialog of the native road lives beside it under the application.
+  auto* d = ui::Create<U_eDocCancelamento::TF_eDocCancelamento>(this);
+  bool confirmado = false;
   try {
     d->MemoJustificativaCancelamento->Clear();
     d->imprime = 0;
     d->validaReimpressao(vCancelamento.tipoReimpressao);
     d->ShowModal();
+    confirmado = vCancelamento.confirmado;
   } catch (...) {
     d->Free();
     Edoc::F_eDoc() = anterior;
     throw;
   }
+  // Its release tells this screen that nothing more is to be cancelled: the answer given stands.
   d->Free();
   Edoc::F_eDoc() = anterior;
-  return vCancelamento.confirmado;
+  vCancelamento.confirmado = confirmado;
+  return confirmado;
 }
 
 TRetornoManager TF_eDoc::cancelarMDFeNoTransporte(double id, db::TQuery& c) {

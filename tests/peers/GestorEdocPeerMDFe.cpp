@@ -209,6 +209,11 @@ PeerReply GestorEdocPeer::EnviaMDFe(const RecordedRequest& r) {
     for (const auto& linha : m) fechado = fechado || linha == "salvarenviMDFe";
     if (!SoDigitos(chave, 44) || lote.empty() || CampoTx2(m, "versao") != "3.00" || !fechado)
       return Excecao("EvizManException", "MDF-e inválido no lote (chave, idLote, versao ou salvarenviMDFe)");
+    if (!documentosMDFe_.count(chave)) {
+      Documento novo;
+      novo.situacao = novo.cstat = novo.motivo = "";
+      documentosMDFe_[chave] = novo;
+    }
     Documento& d = documentosMDFe_[chave];
     if (d.situacao == "AUTORIZADA" || d.situacao == "ENCERRADA" || d.situacao == "CANCELADA") {
       corpo += Linha({lote, chave, "204", "Rejeição: Duplicidade de MDF-e"}) + "\r\n";
