@@ -17,6 +17,7 @@
 #include "erpdb/SeedCTeMDFe.h"
 #include "frame/U_KORDA.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/edoc/MarcaTodos.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocPeer.h"
 
@@ -76,15 +77,7 @@ struct MDFeGestor : ::testing::Test {
     EXPECT_TRUE(d.Finished());
     Marcar();
   }
-  void Marcar() {
-    f->Q_MDFe.Close();
-    f->Q_MDFe.Open();
-    for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next()) {
-      f->Q_MDFe.Edit();
-      f->Q_MDFe.FieldByName("SEL")->SetAsInteger(1);
-      f->Q_MDFe.Post();
-    }
-  }
+  void Marcar() { teste::MarcarTodos(f->Q_MDFe); }
   void Enviar() {
     Marcar();
     f->enviarMDFeFacade(*f->selecionarMDFe());
