@@ -177,6 +177,9 @@ class GestorEdocPeer {
   // The address the DAMDFE print request answers from now on (empty: the server's own PDF).
   void EnderecoPdfMDFe(const std::string& url);
   static std::string PdfMDFe(const std::string& chave);
+  // From now on the document XML query of a manifest answers an exception, and its cancellation
+  // XML query 500 (or again normally).
+  void FalhaXmlMDFe(bool documento, bool cancelamento);
   // The forms of the MDF-e events received (path, decoded form), in order.
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> EventosMDFe() const;
 
@@ -290,6 +293,7 @@ class GestorEdocPeer {
   std::vector<std::string> enviosMDFe_, descartesMDFe_;
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> eventosMDFe_;
   std::string recusaEventoCstat_, recusaEventoMotivo_, modoMDFe_ = "Normal", enderecoPdfMDFe_;
+  bool falhaXmlMDFe_ = false, falhaXmlCancelamentoMDFe_ = false;
   unsigned semente_ = 0;
   int percentual_ = 0, atrasoAleatorio_ = 0;
   int pendentes_ = 0;

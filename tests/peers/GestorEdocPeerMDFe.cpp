@@ -104,6 +104,12 @@ void GestorEdocPeer::EnderecoPdfMDFe(const std::string& url) {
   enderecoPdfMDFe_ = url;
 }
 
+void GestorEdocPeer::FalhaXmlMDFe(bool documento, bool cancelamento) {
+  std::lock_guard<std::mutex> l(m_);
+  falhaXmlMDFe_ = documento;
+  falhaXmlCancelamentoMDFe_ = cancelamento;
+}
+
 std::string GestorEdocPeer::PdfMDFe(const std::string& chave) { return PdfUmaLinha("DAMDFE " + chave); }
 
 std::string GestorEdocPeer::LinhaMDFe(const std::string& chave, const Documento& d) const {
@@ -260,9 +266,12 @@ PeerReply GestorEdocPeer::ConsultaMDFe(const RecordedRequest& r) {
   if (campos == kChave) return Texto(it == documentosMDFe_.end() ? "Nenhum registro encontrado" : LinhaMDFe(chave, it->second));
   if (DaConsulta(r, "Visao") != "TvizMDFe") return Recusa(r, "consulta MDF-e: visão");
   if (it == documentosMDFe_.end()) return Texto("Nenhum registro encontrado");
-  if (campos == "xml") return Texto(it->second.xml.empty() ? "Nenhum registro encontrado" : it->second.xml);
+  if (campos == "xml") {
+    if (falhaXmlMDFe_) return Excecao("EvizManException", "Falha ao ler o XML do MDF-e");
+    return Texto(it->second.xml.empty() ? "Nenhum registro encontrado" : it->second.xml);
+  }
   if (campos == "xmlcancdestinatario") {
-    if (falhaXmlCancelamentoCTe_) return PeerReply{500, "Erro interno do servidor"};
+    if (falhaXmlCancelamentoMDFe_) return PeerReply{500, "Erro interno do servidor"};
     return Texto("<![CDATA[" + it->second.xmlCancelamento + "]]>");
   }
   return Recusa(r, "consulta MDF-e: campos " + campos);

@@ -284,6 +284,44 @@ TEST_F(MDFeGestor, MergedDamdfeOnlyFromTheServersHost) {
   }
 }
 
+// The server's XML never replaces the stored one with an error: an exception for the manifest's
+// XML leaves ARQUIVO_MDFE, a failed cancellation-XML query leaves XML_CANCELAMENTO.
+TEST_F(MDFeGestor, ServerXmlErrorsLeaveTheStoredXml) {
+  Tela({4751});
+  Enviar();
+  ASSERT_EQ(Situacao(4751), "A") << Log();
+  telas.Db().Exec({"UPDATE KORDA_FIS.MDFE SET SITUACAO_MDFE = 'P', ARQUIVO_MDFE = 'anterior', "
+                   "XML_CANCELAMENTO = 'anterior' WHERE ID_MDFE = 4751"});
+  gestor.FalhaXmlMDFe(true, true);
+  Resolver();
+  EXPECT_EQ(Situacao(4751), "A") << Log();
+  EXPECT_EQ(Coluna("ARQUIVO_MDFE", 4751), "anterior");
+  f->vCancelamento.confirmado = true;
+  f->vCancelamento.justificativa = "Viagem desfeita antes da saída";
+  f->executarCancelamentoMDFe(4751);
+  EXPECT_EQ(Situacao(4751), "C") << Log();
+  EXPECT_EQ(Coluna("XML_CANCELAMENTO", 4751), "anterior");
+  EXPECT_FALSE(Coluna("NUMERO_PROTOCOLO_CANCELAMENTO", 4751).empty());
+}
+
+// The mode change asks the server for the mode chosen and shows the reason box in contingency.
+TEST_F(MDFeGestor, ModeChangeAtTheServer) {
+  Tela({4751});
+  auto& d = telas.Usuario("expect-contains \"alterado com sucesso para Contingência\"\nanswer OK\n"
+                          "expect-contains \"alterado com sucesso para Normal\"\nanswer OK\n");
+  f->alterarModoMDFe("CONTINGENCIA");
+  EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible);
+  f->btnAtualizaStatus->Enabled = true;
+  f->atualizarStatusServicoMDFe();
+  EXPECT_EQ(f->comboModo->ItemIndex(), 1);
+  f->alterarModoMDFe("NORMAL");
+  EXPECT_FALSE(f->GroupBoxMotivoContingencia->Visible);
+  EXPECT_TRUE(d.Finished());
+  f->btnAtualizaStatus->Enabled = true;
+  f->atualizarStatusServicoMDFe();
+  EXPECT_EQ(f->comboModo->ItemIndex(), 0);
+}
+
 // Answers that never came: a send dropped after the server did the work stays in processing and
 // Resolve brings the server's state with one authorisation; a resolve answered 500 keeps "P" and
 // discards nothing, the next one settles it.
