@@ -741,6 +741,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   virtual std::string encerrarMDFeNoTransporte(db::TQuery& q);
   // The manifest's DAMDFE (q on its selection row) written as a PDF file.
   virtual void exportarDamdfe(db::TQuery& q, const std::string& arquivo);
+  // The XML the export writes of the manifest (its stored one here, the server's in TF_eDoc).
+  virtual std::string xmlExportacaoMDFe(db::TQuery& q);
+  // The e-mail of one manifest (q on its row; the installation's step here).
+  virtual void enviarEmailMDFe(db::TQuery& q, bool log);
 
   // Loads Q_Parametros for the company of the current list.
   void abrirParametros();
@@ -777,6 +781,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void mostrarObservacoes(const std::string& situacao);
   void exportarXmlDocumento(const std::string& chave, const std::string& caminho, const std::string& xml,
                             const std::string& documento);
+  void exportarXmlDocumento(const std::string& chave, const std::string& caminho,
+                            const std::function<std::string()>& obterXml, const std::string& documento);
   void verificaReenvio(db::TQuery& q, bool aposAutorizacao, const char* situacao, const char* numero,
                        bool soAutorizadas, const std::string& recusa, const std::string& nenhuma);
   void configurarEmail(Edoc::TConfiguracaoEmail& m, db::TQuery& email, const std::string& assunto,

@@ -315,7 +315,7 @@ void TF_eDoc::gravarXmlAutorizada(const TRetornoManager& r) {
   Edoc::setarXmlNFe(r.id_documento, xml);
 }
 
-std::vector<std::pair<std::string, std::string>> TF_eDoc::SqlDaTela() { return {}; }
+std::vector<std::pair<std::string, std::string>> TF_eDoc::SqlDaTela() { return SqlDoMDFeServidor(); }
 
 // ---- the controller's maker
 

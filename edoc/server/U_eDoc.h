@@ -97,11 +97,15 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // Stores the record's XML (the server's when the record has none) as the manifest's; an answer
   // that is no XML (an exception, "not found") leaves the stored one.
   void gravarXMLMDFe(const U_KORDA::TRetornoManager& r);
+  // One post of the manifest's e-mail per "FA" address of its recipients and issuer; a failure
+  // is logged in red and ends that manifest's mails.
+  void reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero);
   // The manifest's cancellation event at the server ("" when it cannot be had).
   std::string consultarXmlCancelamentoMDFe(const std::string& chave);
 
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
+  static std::vector<std::pair<std::string, std::string>> SqlDoMDFeServidor();
 
  protected:
   bool servidorEdoc() const override { return true; }
@@ -155,6 +159,8 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   bool confirmarCancelamentoMDFe() override;
   std::string encerrarMDFeNoTransporte(db::TQuery& q) override;
   void exportarDamdfe(db::TQuery& q, const std::string& arquivo) override;
+  std::string xmlExportacaoMDFe(db::TQuery& q) override;
+  void enviarEmailMDFe(db::TQuery& q, bool log) override;
 
  private:
   // The batch of the send in progress ("Formato=tx2" and the manifests' texts) and its numbers.

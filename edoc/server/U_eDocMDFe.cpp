@@ -49,6 +49,22 @@ std::string PrimeirosCaracteres(const std::string& s, std::size_t n) {
   return s;
 }
 
+// The "FA" addresses of a manifest: the recipients of its CT-e and invoices, of its documents that
+// are neither, and its issuer.
+const char* const kSqlMDFeEmail =
+    "SELECT DISTINCT E.EMAIL\n"
+    "  FROM KORDA_VEN.ENTIDADE_EMAIL E\n"
+    " WHERE E.TIPO_MAIL = 'FA'\n"
+    "   AND E.ID_ENTIDADE IN (\n"
+    "       SELECT C.ID_ENTIDADE_DESTINATARIO FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
+    "         JOIN KORDA_FIS.CTE C ON C.ID_CTE = D.ID_CTE WHERE D.ID_MDFE = :id_mdfe\n"
+    "       UNION SELECT N.ID_ENTIDADE_DEST FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
+    "         JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL WHERE D.ID_MDFE = :id_mdfe\n"
+    "       UNION SELECT D.ID_ENTIDADE_DESTINATARIO FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
+    "        WHERE D.ID_MDFE = :id_mdfe AND D.ID_CTE IS NULL AND D.ID_NOTA_FISCAL IS NULL\n"
+    "       UNION SELECT M.EMITENTE_ID_ENTIDADE FROM KORDA_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe)\n"
+    " ORDER BY E.EMAIL";
+
 TCSRTEmpresa& CSRTEmpresa() {
   static TCSRTEmpresa f;
   return f;
@@ -62,6 +78,8 @@ std::string CSRTDoAmbiente(int empresa) {
 }  // namespace
 
 void DefinirCSRTEmpresa(TCSRTEmpresa csrt) { CSRTEmpresa() = std::move(csrt); }
+
+std::vector<std::pair<std::string, std::string>> TF_eDoc::SqlDoMDFeServidor() { return {{"Q_MDFeEmail", kSqlMDFeEmail}}; }
 
 // ---- the tab
 
@@ -362,6 +380,47 @@ std::string TF_eDoc::encerrarMDFeNoTransporte(db::TQuery& q) {
                    v("NUMERO_PROTOCOLO") + "&SequenciaEvento=1" + "&DataEncerramento=" + v("DATA_ENCERRAMENTO_MDFE") +
                    "&CodUfEncerramento=" + v("EMITENTE_UF_CODIGO_IBGE") + "&CodMunicipioEncerramento=" +
                    v("EMITENTE_MUNICIPIO_CODIGO")});
+}
+
+// ---- e-mail and XML export
+
+void TF_eDoc::enviarEmailMDFe(db::TQuery& q, bool) {
+  reenviarEmailMDFe(Campo(q, "CHAVE_ACESSO"), Numero(q, "ID_MDFE"), Campo(q, "NUMERO_MDFE"));
+}
+
+void TF_eDoc::reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero) {
+  exibirLog("Configurando envio de email...", ui::clBlack);
+  exibirLog("Carregando parâmetros...", ui::clBlack);
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(kSqlMDFeEmail);
+  q.ParamByName("id_mdfe").SetAsFloat(id);
+  q.Open();
+  try {
+    for (; !q.Eof(); q.Next()) {
+      const std::string endereco = Campo(q, "EMAIL");
+      // Each post carries only its own recipient; the values and then the whole text URL-encoded.
+      std::string texto;
+      for (const auto& [nome, valor] : std::initializer_list<std::pair<const char*, std::string>>{
+               {"EmailDestinatario", endereco},
+               {"ChaveNota", chave},
+               {"Assunto", "Envio de Manifesto Eletrônico de Documentos Fiscais"},
+               {"Texto", "Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"},
+               {"AnexaPDF", "1"}})
+        texto += std::string(nome) + "=" + GestorEdoc::CodificarUrl(valor) + "\r\n";
+      exibirLog("Enviando email...", ui::clBlack);
+      const std::string r = postEdoc("/EdocAPIWeb/mdfe/email", {GestorEdoc::CodificarUrl(texto)});
+      exibirLog("Recuperando retorno...", ui::clBlack);
+      Edoc::validaException(r, delimitador);
+      exibirLog(rtl::Trim(r) + "! MDFe: " + numero + " ! Destinatário :" + endereco, ui::clGreen);
+    }
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, false);
+    exibirLog(e.what(), ui::clRed);
+  }
+}
+
+std::string TF_eDoc::xmlExportacaoMDFe(db::TQuery& q) {
+  return getEdoc("/EdocAPIWeb/mdfe/xml?ChaveNota=" + GestorEdoc::CodificarUrl(Campo(q, "CHAVE_ACESSO")));
 }
 
 // ---- DAMDFE

@@ -549,9 +549,9 @@ PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));
 }
 
-PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
+std::vector<std::pair<std::string, std::string>> GestorEdocPeer::ListaEmail(const std::string& corpo) {
   // The form's only line is the URL-encoded list text; its values are URL-encoded once more.
-  std::string texto = Decodifica(r.Body);
+  std::string texto = Decodifica(corpo);
   std::vector<std::pair<std::string, std::string>> campos;
   size_t inicio = 0;
   while (inicio < texto.size()) {
@@ -562,6 +562,11 @@ PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
     if (fim == std::string::npos) break;
     inicio = fim + 2;
   }
+  return campos;
+}
+
+PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
+  const auto campos = ListaEmail(r.Body);
   Email m{Valor(campos, "ChaveNota"), Valor(campos, "EmailDestinatario"), Valor(campos, "Assunto"),
           Valor(campos, "Texto")};
   std::lock_guard<std::mutex> l(m_);

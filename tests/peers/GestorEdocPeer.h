@@ -207,6 +207,8 @@ class GestorEdocPeer {
   static std::string DocumentoTx2(const std::string& tx2);
   // Decodes a URL-encoded text ("+" is a blank).
   static std::string Decodifica(const std::string& s);
+  // The lines of an e-mail post (the URL-encoded list text whose values are encoded once more).
+  static std::vector<std::pair<std::string, std::string>> ListaEmail(const std::string& corpo);
   // The lines of a posted form, decoded (name, value) in order.
   static std::vector<std::pair<std::string, std::string>> Formulario(const std::string& corpo);
 

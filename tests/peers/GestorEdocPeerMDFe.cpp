@@ -166,10 +166,12 @@ PeerReply GestorEdocPeer::AtendeMDFe(const RecordedRequest& r) {
     return Texto(LinhaMDFe(chave, d));
   }
   if (r.Method == "POST" && caminho == "email") {
-    const std::string chave = ValorDe(form, "ChaveNota");
-    if (!documentosMDFe_.count(chave) || ValorDe(form, "EmailDestinatario").empty())
-      return Recusa(r, "email: chave ou destinatário");
-    emails_.push_back({chave, ValorDe(form, "EmailDestinatario"), ValorDe(form, "Assunto"), ValorDe(form, "Texto")});
+    const auto lista = ListaEmail(r.Body);
+    const std::string chave = ValorDe(lista, "ChaveNota");
+    if (!documentosMDFe_.count(chave) || ValorDe(lista, "EmailDestinatario").empty() ||
+        ValorDe(lista, "AnexaPDF") != "1")
+      return Recusa(r, "email: chave, destinatário ou anexo");
+    emails_.push_back({chave, ValorDe(lista, "EmailDestinatario"), ValorDe(lista, "Assunto"), ValorDe(lista, "Texto")});
     return Texto(std::string("OK") + d_ + "E-mail enviado");
   }
   if (r.Method == "GET" && (caminho == "xml" || caminho == "imprime")) {

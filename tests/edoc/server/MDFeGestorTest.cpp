@@ -8,7 +8,11 @@
 // resolve answered 500 end in the server's state with one authorisation.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -320,6 +324,52 @@ TEST_F(MDFeGestor, ModeChangeAtTheServer) {
   f->btnAtualizaStatus->Enabled = true;
   f->atualizarStatusServicoMDFe();
   EXPECT_EQ(f->comboModo->ItemIndex(), 0);
+}
+
+// Each "FA" address of the manifest's recipients and issuer gets a post of its own, carrying only its
+// recipient; the XML export writes the server's XML as folder/key.xml.
+TEST_F(MDFeGestor, EmailPerRecipientAndXmlExportFromTheServer) {
+  telas.Db().Exec({"UPDATE KORDA_FIS.MDFE SET EMITENTE_ID_ENTIDADE = 4770 WHERE ID_MDFE = 4751",
+                   "UPDATE KORDA_FIS.CTE SET ID_ENTIDADE_DESTINATARIO = 4771 WHERE ID_CTE = 4701",
+                   "INSERT INTO KORDA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES "
+                   "(47701, 4770, 'FA', 'fiscal@korda.com.br'), (47702, 4770, 'FA', 'logistica+mdfe@korda.com.br'), "
+                   "(47703, 4770, 'CO', 'compras@korda.com.br'), (47711, 4771, 'FA', 'recebimento@cliente.com.br')"});
+  Tela({4751});
+  Enviar();
+  ASSERT_EQ(Situacao(4751), "A") << Log();
+  Marcar();
+  f->gerenciaReenvioEmailsMDFe(*f->selecionarMDFe(), false);
+  const auto emails = gestor.Emails();
+  ASSERT_EQ(emails.size(), 3u) << Log();
+  std::vector<std::string> destinatarios;
+  for (const auto& e : emails) {
+    destinatarios.push_back(e.destinatario);
+    EXPECT_EQ(e.chave, Chave(4751));
+    EXPECT_EQ(e.assunto, "Envio de Manifesto Eletrônico de Documentos Fiscais");
+  }
+  EXPECT_EQ(destinatarios, (std::vector<std::string>{"fiscal@korda.com.br", "logistica+mdfe@korda.com.br",
+                                                     "recebimento@cliente.com.br"}));
+  EXPECT_NE(Log().find("! MDFe: 4751 ! Destinatário :logistica+mdfe@korda.com.br"), std::string::npos) << Log();
+
+  const std::string pasta = testing::TempDir() + "mdfe-xml-" + std::to_string(::getpid());
+  std::filesystem::create_directories(pasta);
+  Marcar();
+  f->gerenciaExportacao(*f->selecionarMDFe(), pasta);
+  std::ifstream arquivo(pasta + "/" + Chave(4751) + ".xml", std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(xml, gestor.DocumentosMDFe()[Chave(4751)].xml);
+  std::filesystem::remove_all(pasta);
+}
+
+// Every SQL text of the screen's own runs against the stand-in schema.
+TEST_F(MDFeGestor, QueriesRunOnTheSchema) {
+  for (const auto& [nome, sql] : TF_eDoc::SqlDaTela()) {
+    SCOPED_TRACE(nome);
+    db::TQuery q("Data_Base");
+    q.SQL.SetText(sql);
+    for (int i = 0; i < q.Params().Count(); ++i) q.Params()[i].SetAsInteger(4751);
+    EXPECT_NO_THROW(q.Open());
+  }
 }
 
 // Answers that never came: a send dropped after the server did the work stays in processing and
