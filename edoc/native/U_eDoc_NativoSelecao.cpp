@@ -51,8 +51,9 @@ void TF_eDoc_Nativo::marcarListaAtiva(int valor, bool inverter) {
     ui::TDBGrid* grade;
   };
   for (const Lista& l : {Lista{TabSheetRomaneio, &Q_Romaneio, cxGridDBTRomaneio},
-                         Lista{TabSheetViagem, &Q_Viagem, cxGridDBTViagem}, Lista{TabSheetCTe, &Q_Cte, cxGridDBTCTeAvulso}})
-    if (l.aba == aba) {
+                         Lista{TabSheetViagem, &Q_Viagem, cxGridDBTViagem}, Lista{TabSheetCTe, &Q_Cte, cxGridDBTCTeAvulso},
+                         Lista{TabSheetMDFe, &Q_MDFe, cxGridDBTMDFe}})
+    if (l.aba == aba && l.grade) {
       marcarLista(*l.query, *l.grade, valor, inverter, l.aba == TabSheetRomaneio);
       return;
     }

@@ -110,7 +110,11 @@ struct MDFeGestor : ::testing::Test {
 TEST_F(MDFeGestor, TwoManifestsAuthorisedInOneBatchWithTheirAuditLines) {
   Tela({4751, 4752});
   f->cxGridDBTMDFe->ColumnByField("NUMERO_MDFE")->SortOrder = ui::TSortOrder::soDescending;
-  Enviar();
+  // The select-all and clear-all buttons of the tab.
+  f->b_DesmarcarTodosClick();
+  EXPECT_TRUE(f->selecionarMDFe()->IsEmpty());
+  f->b_SelecionarTodosClick();
+  f->enviarMDFeFacade(*f->selecionarMDFe());
   EXPECT_EQ(Situacao(4751) + Situacao(4752), "AA") << Log();
   ASSERT_EQ(gestor.EnviosMDFe().size(), 1u) << Log();
   const std::string lote = gestor.EnviosMDFe()[0];
