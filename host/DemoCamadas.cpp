@@ -442,6 +442,8 @@ int DemoCamadas::Run() {
        "eDoc", &DemoCamadas::CTeGerenciador},
       {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",
        &DemoCamadas::MDFeGerenciador},
+      {"gerenciador e-Doc pelo Gestor eDoc: o MDF-e 4752 enviado, com condutor, DAMDFE unido e encerrado",
+       &DemoCamadas::MDFeServidor},
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
        "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
        "abastecimento do CT-e 49501",

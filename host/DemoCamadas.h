@@ -96,6 +96,7 @@ class DemoCamadas {
   void MDFeHomologacao();
   // MDF-e 4751 of manifest 4790 sent by the native manager, given a driver and closed.
   void MDFeGerenciador();
+  void MDFeServidor();
   void AverbacaoCTe();
   void Boletos();
   void EmissaoBoletos();

@@ -14,6 +14,7 @@
 #include "fiscalkit/print_data/TvizNFeDanfeDados.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
+#include "platform/db/Query.h"
 #include "platform/xml/SchemaValidator.h"
 #include "tests/peers/SefazMDFePeer.h"
 #include "host/DemoMDFe.h"
@@ -93,6 +94,36 @@ void ConferirProcessadoMDFe(const fs::path& aArquivo, const std::string& aEsquem
     throw std::runtime_error(aArquivo.filename().string() + ": a assinatura de " + aElemento + " não confere");
 }
 
+#endif
+
+#if KORDA_DEMO_SEFAZ
+std::string ValorMDFe(int idMdfe, const std::string& coluna) {
+  db::TQuery q("Data_Base");
+  q.SQL.Add("select " + coluna + " from korda_fis.mdfe where id_mdfe = :id");
+  q.ParamByName("id").SetAsInteger(idMdfe);
+  q.Open();
+  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
+}
+
+void GestorDaEmpresa47(peers::GestorEdocPeer& gestor, const std::string& senha) {
+  gestor.CadastraEmpresa("12345678000195", {"TRANSPORTES", "edoc", senha});
+  db::TQuery q("Data_Base");
+  q.SQL.Add("UPDATE KORDA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = :porta, EDOC_GRUPO = "
+            "'TRANSPORTES', EDOC_USUARIO = 'edoc', EDOC_SENHA = :senha, EDOC_DELIMITADOR = '|' "
+            "WHERE CODIGO_EMPRESA = 47");
+  q.ParamByName("porta").SetAsString(gestor.Porta());
+  q.ParamByName("senha").SetAsString(senha);
+  q.ExecSQL();
+}
+
+void GuardarProgresso(U_eDoc_Nativo::TF_eDoc_Nativo& f, std::vector<std::string>& progresso) {
+  auto fechar = f.OnClose;
+  f.OnClose = [&f, fechar, &progresso](ui::TComponent* quem, ui::TCloseAction& a) {
+    for (const auto& l : f.RichProgresso->Lines())
+      if (!l.Text.empty()) progresso.push_back(l.Text);
+    fechar(quem, a);
+  };
+}
 #endif
 
 void DemoCamadas::MDFeHomologacao() {

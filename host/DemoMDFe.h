@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "edoc/native/U_eDoc_Nativo.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "platform/crypto/TestCertificates.h"
+#include "tests/peers/GestorEdocPeer.h"
 #include "tests/peers/SefazMDFePeer.h"
 
 namespace host {
@@ -28,5 +31,12 @@ struct SefazMDFeLocal {
 // Throws unless the processed file at aArquivo verifies and validates against aEsquema.
 void ConferirProcessadoMDFe(const std::filesystem::path& aArquivo, const std::string& aEsquemas, const char* aEsquema,
                             const char* aElemento);
+
+// A column of an MDF-e row of the demo database ("" when there is none).
+std::string ValorMDFe(int idMdfe, const std::string& coluna);
+// Company 47's document server at the peer (group TRANSPORTES, user edoc, the run's secret).
+void GestorDaEmpresa47(peers::GestorEdocPeer& gestor, const std::string& senha);
+// Keeps the non-empty lines of the manager's progress log when it closes.
+void GuardarProgresso(U_eDoc_Nativo::TF_eDoc_Nativo& f, std::vector<std::string>& progresso);
 
 }  // namespace host

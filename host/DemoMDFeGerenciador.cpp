@@ -24,19 +24,6 @@ namespace fs = std::filesystem;
 
 namespace host {
 
-#if KORDA_DEMO_SEFAZ
-namespace {
-
-std::string ValorMDFe(const std::string& coluna) {
-  db::TQuery q("Data_Base");
-  q.SQL.Add("select " + coluna + " from korda_fis.mdfe where id_mdfe = 4751");
-  q.Open();
-  return q.IsEmpty() ? std::string() : q.Fields(0)->AsString();
-}
-
-}  // namespace
-#endif
-
 void DemoCamadas::MDFeGerenciador() {
 #if KORDA_DEMO_SEFAZ
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
@@ -45,16 +32,7 @@ void DemoCamadas::MDFeGerenciador() {
   const fs::path& base = local.base;
   // The company's document server, for the driver inclusion, with a secret of this run.
   peers::GestorEdocPeer gestor;
-  gestor.CadastraEmpresa("12345678000195", {"TRANSPORTES", "edoc", senha});
-  {
-    db::TQuery q("Data_Base");
-    q.SQL.Add("UPDATE KORDA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = :porta, EDOC_GRUPO = "
-              "'TRANSPORTES', EDOC_USUARIO = 'edoc', EDOC_SENHA = :senha, EDOC_DELIMITADOR = '|' "
-              "WHERE CODIGO_EMPRESA = 47");
-    q.ParamByName("porta").SetAsString(gestor.Porta());
-    q.ParamByName("senha").SetAsString(senha);
-    q.ExecSQL();
-  }
+  GestorDaEmpresa47(gestor, senha);
   Linha("korda-host:   SEFAZ do MDF-e em " + local.sefaz->Url() + ", Gestor eDoc da empresa 47 em " + gestor.Host() + ":" +
         gestor.Porta());
 
@@ -65,12 +43,7 @@ void DemoCamadas::MDFeGerenciador() {
   // The driver the user picks in the look-up: employee 4778 of the driver job.
   f->PesquisarCondutor = [](const std::string&) { return rtl::Variant(4778); };
   std::vector<std::string> progresso;
-  auto fechar = f->OnClose;
-  f->OnClose = [f, fechar, &progresso](ui::TComponent* quem, ui::TCloseAction& a) {
-    for (const auto& l : f->RichProgresso->Lines())
-      if (!l.Text.empty()) progresso.push_back(l.Text);
-    fechar(quem, a);
-  };
+  GuardarProgresso(*f, progresso);
   auto usuario = std::make_shared<ui::ScriptedUiDriver>();
   for (const char* l : {"expect-form F_eDoc_Nativo", "click btnEnvia", "click btnInserirCondutor", "click btnEncerra",
                         "expect-message \"Deseja realmente Encerrar esta(s) MDFe(s)?\"", "answer Sim", "close"})
@@ -85,13 +58,13 @@ void DemoCamadas::MDFeGerenciador() {
   for (const auto& l : progresso) Linha("korda-host:   (progresso) " + l);
   if (!usuario->Finished()) throw std::runtime_error("o roteiro do gerenciador de MDF-e não chegou ao fim");
 
-  const std::string xml = ValorMDFe("arquivo_mdfe");
+  const std::string xml = ValorMDFe(4751, "arquivo_mdfe");
   const fs::path arquivo = base / "mdfe-4751.xml";
   vizPaths::SaveToFile(xml, arquivo.string());
   ConferirProcessadoMDFe(arquivo, local.esquemasOficiais, "procMDFe_v3.00.xsd", "infMDFe");
-  Linha("korda-host:   MDF-e 4751: situação " + ValorMDFe("situacao_mdfe") + ", protocolo " +
-        ValorMDFe("numero_protocolo") + ", encerramento " + ValorMDFe("numero_protocolo_encerramento") + " em " +
-        ValorMDFe("data_encerramento") + "; " + fs::relative(arquivo, fs::path(out_)).string() +
+  Linha("korda-host:   MDF-e 4751: situação " + ValorMDFe(4751, "situacao_mdfe") + ", protocolo " +
+        ValorMDFe(4751, "numero_protocolo") + ", encerramento " + ValorMDFe(4751, "numero_protocolo_encerramento") + " em " +
+        ValorMDFe(4751, "data_encerramento") + "; " + fs::relative(arquivo, fs::path(out_)).string() +
         " (assinatura conferida, procMDFe válido)");
   db::TQuery q("Data_Base");
   q.SQL.Add("select nome, cpf from korda_fis.mdfe_motorista where id_mdfe = 4751 and id_entidade = 4778");
@@ -99,7 +72,7 @@ void DemoCamadas::MDFeGerenciador() {
   if (q.IsEmpty()) throw std::runtime_error("o condutor 4778 não foi incluído no MDF-e 4751");
   Linha("korda-host:   condutor incluído pelo Gestor eDoc: " + q.Fields(0)->AsString() + " (CPF " +
         q.Fields(1)->AsString() + "), eventos de inclusão no Gestor: " + std::to_string(gestor.Eventos().size()));
-  if (ValorMDFe("situacao_mdfe") != "E") throw std::runtime_error("o MDF-e 4751 não foi encerrado");
+  if (ValorMDFe(4751, "situacao_mdfe") != "E") throw std::runtime_error("o MDF-e 4751 não foi encerrado");
 #else
   Linha("korda-host:   (o par da SEFAZ não faz parte desta instalação)");
 #endif

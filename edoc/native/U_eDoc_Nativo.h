@@ -230,12 +230,12 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void aplicarModoEmissao();
   void alterarModoNFe(const std::string& nome);
   void alterarModoCTe(const std::string& nome);
-  void alterarModoMDFe(const std::string& nome);
+  virtual void alterarModoMDFe(const std::string& nome);
   // The emission form and the motive shown stamped on the invoice.
   void setarFormaEmissaoNFe(int id, int codigo, const std::string& motivo);
   // Service status of each kind into lblSefaz and lblScan.
   void atualizarStatusServicoNFe();
-  void atualizarStatusServicoMDFe();
+  virtual void atualizarStatusServicoMDFe();
   void verificarStatusServicoNFe();
   void verificarStatusServicoCTe();
   void verificarStatusServicoMDFe();
@@ -388,7 +388,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void resolverMDFeFacade(db::TQuery& rows);
   void resolverMDFe(int id, const std::string& chave, U_KORDA::TRetornoManager& retorno,
                     const std::string& numero);
-  void consultarMDFe(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id);
+  virtual void consultarMDFe(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id);
   void atualizarSituacaoMDFe(const U_KORDA::TRetornoManager& r, bool resolvendo);
   void exibirRetornoMDFe(const U_KORDA::TRetornoManager& r);
   // Row setters, each one committed block.
@@ -799,6 +799,48 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Binds the tick handlers of the CT-e grids.
   void ligarSelecaoCTe();
 
+  // ---- the MDF-e road's transport (U_eDoc_NativoMDFe.cpp here, the server's in TF_eDoc).
+  // The ids of the selection's manifests in the order a run takes them: the grid's view order when
+  // the transport asks for it (the server's batch), else the selection's.
+  virtual bool ordemDeVistaMDFe() const { return false; }
+  std::vector<double> idsMDFeSelecionados(db::TQuery& rows);
+  // Before anything of a send is built (the server refuses its own numbering).
+  virtual void validarEnvioMDFe() {}
+  // Before the loop of a send, resolve, closing or cancellation (the server queries its status).
+  virtual void iniciarOperacaoMDFe(db::TQuery&) {}
+  // One manifest of a send, its form, processing and TX2 done: sent and applied here (the server
+  // adds it to its batch); after the last one, concluirLoteMDFe.
+  virtual void transmitirMDFe(db::TQuery& rows, Edoc::TMDFe& m, const std::string& lote,
+                              U_KORDA::TRetornoManager& retorno);
+  virtual void concluirLoteMDFe(db::TQuery& rows, const std::string& lote, U_KORDA::TRetornoManager& retorno);
+  // The technical responsible's CSRT the MDF-e text hashes (a secret) and the text's environment.
+  virtual std::string csrtMDFe();
+  virtual std::string ambienteMDFe();
+  // A manifest its query left open: the transport's resolve; the record to apply.
+  virtual U_KORDA::TRetornoManager resolverMDFeNoTransporte(int id, const std::string& chave,
+                                                            const U_KORDA::TRetornoManager& consultado);
+  // Before a record's state is applied (the server stores the manifest's XML).
+  virtual void antesAtualizarSituacaoMDFe(const U_KORDA::TRetornoManager&) {}
+  // Removes the manifest from the transport when it goes back to typing (nothing here).
+  virtual void descartarMDFe(const std::string&) {}
+  // The cancellation XML stored with a record in "C" (empty: the stored one stays).
+  virtual std::string xmlCancelamentoMDFe(const U_KORDA::TRetornoManager& r) { return r.xmlDestinatario; }
+  // The cancellation event (c: Q_CancelamentoMDFe on the manifest): protocol, code, message and
+  // date of the answer, the cancellation's XML in xmlDestinatario (empty: the stored one stays).
+  virtual U_KORDA::TRetornoManager cancelarMDFeNoTransporte(double id, db::TQuery& c);
+  // After a refused cancellation: whether the manifest is still authorised where it was issued.
+  virtual bool mdfeAindaAutorizado(const std::string& chave);
+  // Shows the cancellation dialog for the manifests; true when the user confirmed.
+  virtual bool confirmarCancelamentoMDFe();
+  // The closing event (q: Q_EncerramentoMDFe on the manifest); the raw answer.
+  virtual std::string encerrarMDFeNoTransporte(db::TQuery& q);
+  // The manifest's DAMDFE (q on its selection row) written as a PDF file.
+  virtual void exportarDamdfe(db::TQuery& q, const std::string& arquivo);
+  // The XML the export writes of the manifest (its stored one here, the server's in TF_eDoc).
+  virtual std::string xmlExportacaoMDFe(db::TQuery& q);
+  // The e-mail of one manifest (q on its row; the installation's step here).
+  virtual void enviarEmailMDFe(db::TQuery& q, bool log);
+
   // Loads Q_Parametros for the company of the current list.
   void abrirParametros();
   // Loads the sales parameters of the company and the trip-monitoring and traceability flags.
@@ -834,6 +876,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void mostrarObservacoes(const std::string& situacao);
   void exportarXmlDocumento(const std::string& chave, const std::string& caminho, const std::string& xml,
                             const std::string& documento);
+  void exportarXmlDocumento(const std::string& chave, const std::string& caminho,
+                            const std::function<std::string()>& obterXml, const std::string& documento);
   void verificaReenvio(db::TQuery& q, bool aposAutorizacao, const char* situacao, const char* numero,
                        bool soAutorizadas, const std::string& recusa, const std::string& nenhuma);
   void configurarEmail(Edoc::TConfiguracaoEmail& m, db::TQuery& email, const std::string& assunto,

@@ -742,13 +742,16 @@ void TF_eDoc_Nativo::verificaSelecaoCancelamentoMDFe(db::TQuery& q) {
 }
 
 void TF_eDoc_Nativo::gerenciaCancelamentoMDFe(db::TQuery& q) {
+  if (!confirmarCancelamentoMDFe()) return;
+  iniciarOperacaoMDFe(q);
+  for (double id : idsMDFeSelecionados(q)) executarCancelamentoMDFe(id);
+}
+
+bool TF_eDoc_Nativo::confirmarCancelamentoMDFe() {
   fDialogoCancelamento->MemoJustificativaCancelamento->Clear();
   fDialogoCancelamento->validaReimpressao(vCancelamento.tipoReimpressao);
   fDialogoCancelamento->ShowModal();
-  if (!vCancelamento.confirmado) return;
-  std::vector<double> ids;
-  for (q.First(); !q.Eof(); q.Next()) ids.push_back(Numero(q, "ID_MDFE"));
-  for (double id : ids) executarCancelamentoMDFe(id);
+  return vCancelamento.confirmado;
 }
 
 void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
@@ -777,28 +780,39 @@ void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {
     IniciaTransacao();
     exibirLog("Carregando dados Cancelamento...", ui::clBlack);
     exibirLog("Recebendo Retorno...", ui::clBlack);
-    if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
-    const std::string fuso = Campo(c, "FUSO");
-    const std::string resposta =
-        fvizMDFe->CancelarMDFe(Campo(c, "CHAVE_ACESSO"), Campo(c, "PROTOCOLO"), vCancelamento.justificativa,
-                               U_RetornoEdoc::formatarDataHoraEvento(fuso, U_KORDA::DataHoraServidor()), "1", fuso);
-    TRetornoManager r;
-    U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
+    TRetornoManager r = cancelarMDFeNoTransporte(id, c);
     validaRetornoCancelamentoMDFe(r.protocoloCancelamento, r.codigoRetorno, r.descricaoRetorno,
                                   vCancelamento.justificativa, id, r.dataCancelamento);
     Confirma();
-    // The processed event the component keeps (event and answer, signed) is the cancellation's
-    // document; the bare answer only when the component wrote none.
-    std::string xml = LerBytes(fvizMDFe->GetDiretorioXmlDestinatario() + Campo(c, "CHAVE_ACESSO") + "-can.xml");
-    if (xml.empty() && r.XML) xml = r.XML->Text();
-    setarSituacaoMDFeCancelado(id, Campo(c, "CHAVE_ACESSO"), xml, r.dataCancelamento);
+    setarSituacaoMDFeCancelado(id, Campo(c, "CHAVE_ACESSO"), r.xmlDestinatario, r.dataCancelamento);
   } catch (const std::exception& e) {
     Desfaz();
-    if (fvizMDFe && AindaAutorizado([&] { return fvizMDFe->ConsultarMDFe(Campo(c, "CHAVE_ACESSO")); }))
+    if (mdfeAindaAutorizado(Campo(c, "CHAVE_ACESSO")))
       setarSituacaoDocumento("KORDA_FIS.MDFE", "SITUACAO_MDFE", "ID_MDFE", id, "A",
                              "Problemas ao setar a MDFe autorizada");
     throw rtl::Exception(e.what());
   }
+}
+
+TRetornoManager TF_eDoc_Nativo::cancelarMDFeNoTransporte(double, db::TQuery& c) {
+  if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+  const std::string fuso = Campo(c, "FUSO");
+  const std::string resposta =
+      fvizMDFe->CancelarMDFe(Campo(c, "CHAVE_ACESSO"), Campo(c, "PROTOCOLO"), vCancelamento.justificativa,
+                             U_RetornoEdoc::formatarDataHoraEvento(fuso, U_KORDA::DataHoraServidor()), "1", fuso);
+  TRetornoManager r;
+  U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, r);
+  // The processed event the component keeps (event and answer, signed) is the cancellation's
+  // document; the bare answer only when the component wrote none.
+  if (r.codigoRetorno == "135") {
+    r.xmlDestinatario = LerBytes(fvizMDFe->GetDiretorioXmlDestinatario() + Campo(c, "CHAVE_ACESSO") + "-can.xml");
+    if (r.xmlDestinatario.empty() && r.XML) r.xmlDestinatario = r.XML->Text();
+  }
+  return r;
+}
+
+bool TF_eDoc_Nativo::mdfeAindaAutorizado(const std::string& chave) {
+  return fvizMDFe && AindaAutorizado([&] { return fvizMDFe->ConsultarMDFe(chave); });
 }
 
 std::string TF_eDoc_Nativo::validaRetornoCancelamentoMDFe(const std::string& protocolo, const std::string& codigo,

@@ -157,11 +157,13 @@ void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::TQuery& q, bool aposAutorizaca
   }
 }
 
+void TF_eDoc_Nativo::enviarEmailMDFe(db::TQuery& q, bool log) { Passos().enviarEmailMDFe(*this, q, log); }
+
 void TF_eDoc_Nativo::gerenciaReenvioEmailsMDFe(db::TQuery& q, bool aposAutorizacao) {
   for (q.First(); !q.Eof(); q.Next()) {
     if (aposAutorizacao && Campo(q, "SITUACAO_MDFE") != "A") continue;
     try {
-      Passos().enviarEmailMDFe(*this, q, !aposAutorizacao);
+      enviarEmailMDFe(q, !aposAutorizacao);
     } catch (const std::exception& e) {
       exibirLog(e.what(), ui::clRed);
     }

@@ -324,6 +324,8 @@ void TF_eDoc_Nativo::montarRetornoContingencia(int id, const std::string& texto,
   s.numero_documento = r.numero_documento;
   s.xmlDestinatario = r.xmlDestinatario;
   s.protocoloCancelamento = r.protocoloCancelamento;
+  s.dataEncerramento = r.dataEncerramento;
+  s.protocoloEncerramento = r.protocoloEncerramento;
   if (contingencia) {
     s.codigoRetorno = modo == "FS-DA" || modo == "CONTINGENCIA" ? "999" : "124";
     s.situacao = "P";

@@ -328,26 +328,36 @@ void TF_eDoc_Nativo::previewCTe() {
 
 void TF_eDoc_Nativo::previewMDFe() {
   habilitarBotoes(false, false);
-  db::TQuery& q = *selecionarMDFe();
-  SemSelecao(q);
-  std::vector<std::string> arquivos;
-  std::string nao;
-  for (q.First(); !q.Eof(); q.Next()) {
-    if (!imprimivel(q, "SITUACAO_MDFE", "FORMA_EMISSAO", "EC")) {
-      nao += (nao.empty() ? "" : ", ") + Campo(q, "NUMERO_MDFE");
-      continue;
+  try {
+    db::TQuery& q = *selecionarMDFe();
+    SemSelecao(q);
+    std::vector<std::string> arquivos;
+    std::string nao;
+    for (double id : idsMDFeSelecionados(q)) {
+      q.Locate("ID_MDFE", rtl::Variant(id));
+      if (!imprimivel(q, "SITUACAO_MDFE", "FORMA_EMISSAO", "EC")) {
+        nao += (nao.empty() ? "" : ", ") + Campo(q, "NUMERO_MDFE");
+        continue;
+      }
+      const std::string arquivo = Edoc::GetNomeDiretorioTemp() + Campo(q, "CHAVE_ACESSO") + ".pdf";
+      exportarDamdfe(q, arquivo);
+      arquivos.push_back(arquivo);
     }
-    if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
-    const std::string arquivo = Edoc::GetNomeDiretorioTemp() + Campo(q, "CHAVE_ACESSO") + ".pdf";
-    fvizMDFe->ExportarMDFe(Campo(q, "ARQUIVO_MDFE"), "", arquivo, 1);
-    arquivos.push_back(arquivo);
-  }
-  if (!nao.empty()) Conclusao(!arquivos.empty(), nao);
-  if (!arquivos.empty()) {
-    fUltimoPdf = U_KORDA::UneArquivosPDF(arquivos, NomeUnido("MDFe"));
-    AbrirArquivo(fUltimoPdf);
+    if (!nao.empty()) Conclusao(!arquivos.empty(), nao);
+    if (!arquivos.empty()) {
+      fUltimoPdf = U_KORDA::UneArquivosPDF(arquivos, NomeUnido("MDFe"));
+      AbrirArquivo(fUltimoPdf);
+    }
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
   }
   habilitarBotoes(true, false);
+}
+
+void TF_eDoc_Nativo::exportarDamdfe(db::TQuery& q, const std::string& arquivo) {
+  if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+  fvizMDFe->ExportarMDFe(Campo(q, "ARQUIVO_MDFE"), "", arquivo, 1);
 }
 
 void TF_eDoc_Nativo::verificaSelecaoAutorizada(db::TQuery& q) {

@@ -33,7 +33,8 @@ using namespace campos;
 const char* const kSqlMDFe =
     "SELECT CASE WHEN M.SITUACAO_MDFE IN ('D', 'P') THEN 1 ELSE 0 END SEL, M.ID_MDFE, M.NUMERO_MDFE, M.SERIE,\n"
     "       M.SITUACAO_MDFE, KORDA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO,\n"
-    "       M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.SEQUENCIAL_ROMANEIO, M.CODIGO_EMPRESA, M.NUMERO_PROTOCOLO\n"
+    "       M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.SEQUENCIAL_ROMANEIO, M.CODIGO_EMPRESA, M.NUMERO_PROTOCOLO,\n"
+    "       M.EMITENTE_CNPJ\n"
     "  FROM KORDA_FIS.MDFE M\n"
     " WHERE M.ID_MDFE IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 16)\n"
     "   AND M.SITUACAO_FECHAMENTO = 'F'\n"
@@ -140,15 +141,15 @@ bool CondutorRegistrado(TF_eDoc_Nativo& f, const std::string& chave, const std::
 // The driver-inclusion event's sequence numbers tried before giving up on duplicates (573).
 constexpr int kTentativasSequenciaCondutor = 20;
 
-// The builder's settings: the technical responsible's CSRT is the installation's one, kept with the
-// NF-e component's settings (the MDF-e component has none of its own).
+// The builder's settings: the technical responsible's CSRT the screen hands over (a secret, only
+// hashed with the manifest's key).
 class ConfiguracaoTx2MDFe : public Edoc::IConfiguracaoTx2MDFe {
  public:
-  explicit ConfiguracaoTx2MDFe(Edoc::IvizNFe* nfe) : nfe_(nfe) {}
-  std::string CSRT() const override { return nfe_ ? nfe_->GetCSRT() : std::string(); }
+  explicit ConfiguracaoTx2MDFe(std::string csrt) : csrt_(std::move(csrt)) {}
+  std::string CSRT() const override { return csrt_; }
 
  private:
-  Edoc::IvizNFe* nfe_;
+  std::string csrt_;
 };
 
 // The synchronous answer's own status is the batch's ("104 Arquivo processado"): the manifest's
@@ -320,8 +321,9 @@ void TF_eDoc_Nativo::enviarMDFeFacade(db::TQuery& rows) {
   }
   if (rows.Active()) rows.First();
   if (!verificaSelecaoMDFe("E")) return;
-  RichProgresso->Clear();
   try {
+    iniciarOperacaoMDFe(rows);
+    RichProgresso->Clear();
     TRetornoManager retorno;
     enviarLoteMDFe(rows, retorno);
     exibirLog("", ui::clBlack);
@@ -333,58 +335,90 @@ void TF_eDoc_Nativo::enviarMDFeFacade(db::TQuery& rows) {
 }
 
 void TF_eDoc_Nativo::enviarLoteMDFe(db::TQuery& rows, TRetornoManager& retorno) {
-  if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+  if (!servidorEdoc() && !fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+  validarEnvioMDFe();
   exibirLog("Montando lote de envio MDFe...", ui::clBlack);
   const std::string lote = rtl::FormatFloat("0", U_KORDA::ProximoSequencial("KORDA_FIS.SQ_MDFE_NUMERO_LOTE"));
-  // The grid's rows in their order; each is found in the selection by its id.
-  std::vector<double> ordem;
-  for (Q_MDFe.First(); Q_MDFe.Active() && !Q_MDFe.Eof(); Q_MDFe.Next()) ordem.push_back(Numero(Q_MDFe, "ID_MDFE"));
-  if (Q_MDFe.Active()) Q_MDFe.First();
   try {
-    for (double id : ordem) {
+    for (double id : idsMDFeSelecionados(rows)) {
       if (!rows.Locate("ID_MDFE", rtl::Variant(id))) continue;
       Edoc::TMDFe m;
       m.id_mdfe = static_cast<int>(id);
       setarFormaEmissaoMDFe(m);
       setarSituacaoMDFeProcessamento(id);
       gerarTx2MDFe(m, lote);
-      rtl::TStringList trabalho;
-      trabalho.Add("Formato=tx2");
-      for (const std::string& linha : m.MDFe->Lines()) trabalho.Add(linha);
       exibirLog("MDFe " + Campo(rows, "NUMERO_MDFE") + " adicionado ao lote.", ui::clBlack);
-      exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
-      const std::string assinado = fvizMDFe->AssinarMDFe(fvizMDFe->ConverterTx2ParaXml(trabalho.Text()));
-      const std::string resposta = fvizMDFe->EnviarMDFeSincrono(assinado);
-      Edoc::validaException(resposta, delimitador);
-      TRetornoManager lido;
-      U_RetornoEdoc::lerRetornoEnvioLote(resposta, lido);
-      lerProtocoloMDFe(resposta, lido);
-      if (lido.chaveAcesso.empty()) lido.chaveAcesso = m.chave_acesso;
-      const std::string xml = LerBytes(fvizMDFe->GetDiretorioXmlDestinatario() + m.chave_acesso + "-mdfe.xml");
-      if (!xml.empty()) {
-        gravarXmlMDFe(id, xml);
-        lido.XML = Linhas(xml);
-      }
-      TRetornoManager r;
-      montarRetornoNFe(static_cast<int>(id), lido, r, m.descricaoFormaEmissao);
-      if (!xml.empty()) r.xmlDestinatario = xml;
-      r.numero_documento = Campo(rows, "NUMERO_MDFE");
-      atualizarSituacaoMDFe(r, false);
-      exibirRetornoMDFe(r);
-      retorno = r;
+      transmitirMDFe(rows, m, lote, retorno);
     }
+    concluirLoteMDFe(rows, lote, retorno);
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());
   }
+}
+
+std::vector<double> TF_eDoc_Nativo::idsMDFeSelecionados(db::TQuery& rows) {
+  std::vector<double> ids;
+  if (ordemDeVistaMDFe() && cxGridDBTMDFe && Q_MDFe.Active()) {
+    // The grid's rows as the user sees them (its sorting included), those of the selection.
+    for (int linha : cxGridDBTMDFe->DisplayRows()) {
+      Q_MDFe.SetRecNo(linha + 1);
+      const double id = Numero(Q_MDFe, "ID_MDFE");
+      if (rows.Locate("ID_MDFE", rtl::Variant(id))) ids.push_back(id);
+    }
+    Q_MDFe.First();
+  } else {
+    // The grid's rows in the list's order; each is found in the selection by its id.
+    for (Q_MDFe.First(); Q_MDFe.Active() && !Q_MDFe.Eof(); Q_MDFe.Next()) {
+      const double id = Numero(Q_MDFe, "ID_MDFE");
+      if (rows.Locate("ID_MDFE", rtl::Variant(id))) ids.push_back(id);
+    }
+    if (Q_MDFe.Active()) Q_MDFe.First();
+  }
+  if (rows.Active()) rows.First();
+  return ids;
+}
+
+void TF_eDoc_Nativo::transmitirMDFe(db::TQuery& rows, Edoc::TMDFe& m, const std::string&, TRetornoManager& retorno) {
+  const double id = m.id_mdfe;
+  rtl::TStringList trabalho;
+  trabalho.Add("Formato=tx2");
+  for (const std::string& linha : m.MDFe->Lines()) trabalho.Add(linha);
+  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", ui::clBlack);
+  const std::string assinado = fvizMDFe->AssinarMDFe(fvizMDFe->ConverterTx2ParaXml(trabalho.Text()));
+  const std::string resposta = fvizMDFe->EnviarMDFeSincrono(assinado);
+  Edoc::validaException(resposta, delimitador);
+  TRetornoManager lido;
+  U_RetornoEdoc::lerRetornoEnvioLote(resposta, lido);
+  lerProtocoloMDFe(resposta, lido);
+  if (lido.chaveAcesso.empty()) lido.chaveAcesso = m.chave_acesso;
+  const std::string xml = LerBytes(fvizMDFe->GetDiretorioXmlDestinatario() + m.chave_acesso + "-mdfe.xml");
+  if (!xml.empty()) {
+    gravarXmlMDFe(id, xml);
+    lido.XML = Linhas(xml);
+  }
+  TRetornoManager r;
+  montarRetornoNFe(static_cast<int>(id), lido, r, m.descricaoFormaEmissao);
+  if (!xml.empty()) r.xmlDestinatario = xml;
+  r.numero_documento = Campo(rows, "NUMERO_MDFE");
+  atualizarSituacaoMDFe(r, false);
+  exibirRetornoMDFe(r);
+  retorno = r;
+}
+
+void TF_eDoc_Nativo::concluirLoteMDFe(db::TQuery&, const std::string&, TRetornoManager&) {
   db::TQuery& sel = *selecionarMDFe();
   verificaSelecaoReenviarEmailMDFe(sel, true);
   gerenciaReenvioEmailsMDFe(sel, true);
 }
 
+std::string TF_eDoc_Nativo::csrtMDFe() { return fvizNFe ? fvizNFe->GetCSRT() : std::string(); }
+
+std::string TF_eDoc_Nativo::ambienteMDFe() { return fvizMDFe && fvizMDFe->GetAmbiente() == 0 ? "P" : "H"; }
+
 void TF_eDoc_Nativo::gerarTx2MDFe(Edoc::TMDFe& m, const std::string& lote) {
-  ConfiguracaoTx2MDFe configuracao(fvizNFe.get());
+  ConfiguracaoTx2MDFe configuracao(csrtMDFe());
   Edoc::TOpcoesTx2MDFe opcoes;
-  opcoes.ambiente = fvizMDFe && fvizMDFe->GetAmbiente() == 0 ? "P" : "H";
+  opcoes.ambiente = ambienteMDFe();
   Edoc::TGeradorTx2MDFe("Data_Base", configuracao, *flog, opcoes).gerarTx2MDFe(m, lote);
 }
 
@@ -428,13 +462,17 @@ void TF_eDoc_Nativo::setarSituacaoMDFeEncerrado(const TRetornoManager& r) {
 
 void TF_eDoc_Nativo::atualizarSituacaoMDFe(const TRetornoManager& r, bool resolvendo) {
   const double id = r.id_documento;
+  antesAtualizarSituacaoMDFe(r);
   if (r.situacao == "E") setarSituacaoMDFeEncerrado(r);
   else if (r.situacao == "A") setarSituacaoMDFeAutorizado(r);
   else if (r.situacao == "G") setarSituacaoMDFeDenegado(id);
-  else if (r.situacao == "C") setarSituacaoMDFeCancelado(id, r.chaveAcesso, r.xmlDestinatario, r.dataCancelamento);
+  else if (r.situacao == "C") setarSituacaoMDFeCancelado(id, r.chaveAcesso, xmlCancelamentoMDFe(r), r.dataCancelamento);
   else if (r.situacao == "P") setarSituacaoMDFeProcessamento(id);
   // A manifest refused during a send stays in processing; only a resolve brings it back to typing.
-  else if (r.situacao == "D" && resolvendo) setarSituacaoMDFeDigitacao(id);
+  else if (r.situacao == "D" && resolvendo) {
+    setarSituacaoMDFeDigitacao(id);
+    descartarMDFe(r.chaveAcesso);
+  }
 }
 
 void TF_eDoc_Nativo::exibirRetornoMDFe(const TRetornoManager& r) {
@@ -458,10 +496,11 @@ void TF_eDoc_Nativo::resolverMDFeFacade(db::TQuery& rows) {
   }
   try {
     if (verificaSelecaoMDFe("R")) {
-      for (; !rows.Eof(); rows.Next()) {
+      iniciarOperacaoMDFe(rows);
+      for (double id : idsMDFeSelecionados(rows)) {
+        rows.Locate("ID_MDFE", rtl::Variant(id));
         TRetornoManager r;
-        resolverMDFe(static_cast<int>(Numero(rows, "ID_MDFE")), Campo(rows, "CHAVE_ACESSO"), r,
-                     Campo(rows, "NUMERO_MDFE"));
+        resolverMDFe(static_cast<int>(id), Campo(rows, "CHAVE_ACESSO"), r, Campo(rows, "NUMERO_MDFE"));
         exibirLog("", ui::clBlack);
       }
       reselecionarMDFe(rows);
@@ -479,13 +518,12 @@ void TF_eDoc_Nativo::resolverMDFe(int id, const std::string& chave, TRetornoMana
     TRetornoManager r;
     consultarMDFe(chave, r, id);
     const std::string& s = r.situacao;
-    if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "REJEITADA") {
-      exibirLog("Setando parâmetros ...", ui::clBlack);
-      exibirLog("Resolvendo MDFe...", ui::clBlack);
-      TRetornoManager m;
-      montarRetornoContingencia(id, r.descricaoSituacao, r, "", m);
-      r = m;
-    }
+    if (r.numero_documento.empty() || r.numero_documento.find_first_not_of('0') == std::string::npos)
+      r.numero_documento = numero;
+    if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "REJEITADA")
+      r = resolverMDFeNoTransporte(id, chave, r);
+    else if (r.descricaoRetorno.empty())
+      r.descricaoRetorno = "MDFe Resolvido, faça as correções e transmita novamente";
     if (r.numero_documento.empty() || r.numero_documento.find_first_not_of('0') == std::string::npos)
       r.numero_documento = numero;
     exibirLog("Processando retorno...", ui::clBlack);
@@ -517,7 +555,23 @@ void TF_eDoc_Nativo::consultarMDFe(const std::string& chave, TRetornoManager& re
   lerEncerramentoMDFe(resposta, retorno);
 }
 
+TRetornoManager TF_eDoc_Nativo::resolverMDFeNoTransporte(int id, const std::string&, const TRetornoManager& r) {
+  exibirLog("Setando parâmetros ...", ui::clBlack);
+  exibirLog("Resolvendo MDFe...", ui::clBlack);
+  TRetornoManager m;
+  montarRetornoContingencia(id, r.descricaoSituacao, r, "", m);
+  if (m.numero_documento.empty()) m.numero_documento = r.numero_documento;
+  return m;
+}
+
 // ---- closing
+
+std::string TF_eDoc_Nativo::encerrarMDFeNoTransporte(db::TQuery& q) {
+  if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+  return fvizMDFe->EncerrarMDFe(Campo(q, "CHAVE_ACESSO"), Campo(q, "NUMERO_PROTOCOLO"), Campo(q, "DATA_HORA_EVENTO"),
+                                "1", Campo(q, "DATA_ENCERRAMENTO_MDFE"), Campo(q, "EMITENTE_UF_CODIGO_IBGE"),
+                                Campo(q, "EMITENTE_MUNICIPIO_CODIGO"), Campo(q, "FUSO_HORARIO"), "");
+}
 
 void TF_eDoc_Nativo::btnEncerraClick() { encerrarFacade(); }
 
@@ -539,7 +593,8 @@ void TF_eDoc_Nativo::encerrarFacade() {
 }
 
 void TF_eDoc_Nativo::encerrarMDFeSelecionados(db::TQuery& rows) {
-  for (double id : IdsMDFe(rows)) encerrarMDFe(id);
+  iniciarOperacaoMDFe(rows);
+  for (double id : idsMDFeSelecionados(rows)) encerrarMDFe(id);
   reselecionarMDFe(rows);
 }
 
@@ -555,17 +610,15 @@ void TF_eDoc_Nativo::encerrarMDFe(double id) {
   }
   db::TDatabase& base = Banco();
   try {
-    if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
     exibirLog("Configurando Encerramento...", ui::clBlack);
     if (!base.InTransaction()) base.StartTransaction();
     exibirLog("Carregando dados Encerramento...", ui::clBlack);
     exibirLog("Recebendo Retorno...", ui::clBlack);
     const std::string chave = Campo(q, "CHAVE_ACESSO");
-    const std::string resposta =
-        fvizMDFe->EncerrarMDFe(chave, Campo(q, "NUMERO_PROTOCOLO"), Campo(q, "DATA_HORA_EVENTO"), "1",
-                               Campo(q, "DATA_ENCERRAMENTO_MDFE"), Campo(q, "EMITENTE_UF_CODIGO_IBGE"),
-                               Campo(q, "EMITENTE_MUNICIPIO_CODIGO"), Campo(q, "FUSO_HORARIO"), "");
+    const std::string resposta = encerrarMDFeNoTransporte(q);
     Edoc::validaException(resposta, delimitador);
+    // The document server's answer is a text line: it goes to the log as it came.
+    if (servidorEdoc()) exibirLog(resposta, ui::clRed);
     exibirLog("Processando retorno...", ui::clBlack);
     if (base.InTransaction()) base.Commit();
     TRetornoManager r;
@@ -577,7 +630,7 @@ void TF_eDoc_Nativo::encerrarMDFe(double id) {
     else {
       // The event was refused: its own answer says why.
       TRetornoManager evento;
-      U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, evento);
+      if (!resposta.empty() && resposta[0] == '<') U_RetornoEdoc::lerRetornoEventoCancelamento(resposta, evento);
       if (!evento.descricaoRetorno.empty()) r.descricaoRetorno = evento.descricaoRetorno;
     }
     exibirRetornoMDFe(r);

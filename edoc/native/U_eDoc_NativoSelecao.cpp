@@ -51,8 +51,9 @@ void TF_eDoc_Nativo::marcarListaAtiva(int valor, bool inverter) {
     ui::TDBGrid* grade;
   };
   for (const Lista& l : {Lista{TabSheetRomaneio, &Q_Romaneio, cxGridDBTRomaneio},
-                         Lista{TabSheetViagem, &Q_Viagem, cxGridDBTViagem}, Lista{TabSheetCTe, &Q_Cte, cxGridDBTCTeAvulso}})
-    if (l.aba == aba) {
+                         Lista{TabSheetViagem, &Q_Viagem, cxGridDBTViagem}, Lista{TabSheetCTe, &Q_Cte, cxGridDBTCTeAvulso},
+                         Lista{TabSheetMDFe, &Q_MDFe, cxGridDBTMDFe}})
+    if (l.aba == aba && l.grade) {
       marcarLista(*l.query, *l.grade, valor, inverter, l.aba == TabSheetRomaneio);
       return;
     }
@@ -273,7 +274,7 @@ void TF_eDoc_Nativo::exportarXmlFacade() {
 
 void TF_eDoc_Nativo::gerenciaExportacao(db::TQuery& q, const std::string& caminho) {
   for (q.First(); !q.Eof(); q.Next()) {
-    if (abaMDFeVisivel()) exportarXmlDocumento(Campo(q, "CHAVE_ACESSO"), caminho, Campo(q, "ARQUIVO_MDFE"),
+    if (abaMDFeVisivel()) exportarXmlDocumento(Campo(q, "CHAVE_ACESSO"), caminho, [&] { return xmlExportacaoMDFe(q); },
                                                "O MDFe " + Campo(q, "NUMERO_MDFE"));
     else if (contextoCTe()) exportarXmlDocumento(Campo(q, "CHAVE_ACESSO"), caminho, Campo(q, "ARQUIVO_CTE"),
                                                  "O CTe " + Campo(q, "NUMERO_DOCUMENTO"));
@@ -287,8 +288,16 @@ void TF_eDoc_Nativo::gerenciaExportacao(db::TQuery& q, const std::string& caminh
 // stored in its place is refused, not a document whose text happens to hold the word "exception".
 void TF_eDoc_Nativo::exportarXmlDocumento(const std::string& chave, const std::string& caminho, const std::string& xml,
                                           const std::string& documento) {
+  exportarXmlDocumento(chave, caminho, [&] { return xml; }, documento);
+}
+
+std::string TF_eDoc_Nativo::xmlExportacaoMDFe(db::TQuery& q) { return Campo(q, "ARQUIVO_MDFE"); }
+
+void TF_eDoc_Nativo::exportarXmlDocumento(const std::string& chave, const std::string& caminho,
+                                          const std::function<std::string()>& obterXml, const std::string& documento) {
   exibirLog("Recuperando XML", ui::clBlack);
   try {
+    const std::string xml = obterXml();
     const std::string texto = rtl::Trim(xml);
     if (texto.empty()) throw rtl::Exception(documento + " não tem XML armazenado.");
     if (texto[0] != '<') {

@@ -129,6 +129,10 @@ std::string TF_eDoc::ambienteTx2() {
 // ---- entry points: the connection and the server's emission mode
 
 void TF_eDoc::prepararFamilia(const std::string& familia) {
+  if (familia == "mdfe") {
+    prepararMDFe();
+    return;
+  }
   configurarConexaoEdoc();
   carregarMotivosContingencia();
   comboModo->Items.Clear();
@@ -156,11 +160,14 @@ void TF_eDoc::lerModoServidor(const std::string& familia) {
     if (i < comboModo->Items.Count()) comboModo->SetItemIndex(i);
     FSemControle = false;
   } catch (const std::exception& e) {
-    FSemControle = true;
-    exibirStatusComunicacao(
-        true, std::string("Atenção! Falha de comunicação com o Gestor eDoc! Verifique se ele está ativo. [") +
-                  e.what() + "]");
+    semComunicacao(e.what());
   }
+}
+
+void TF_eDoc::semComunicacao(const std::string& erro) {
+  FSemControle = true;
+  exibirStatusComunicacao(
+      true, "Atenção! Falha de comunicação com o Gestor eDoc! Verifique se ele está ativo. [" + erro + "]");
 }
 
 // ---- NF-e through the document server
@@ -255,16 +262,7 @@ TRetornoManager TF_eDoc::resolverNoTransporte(int id, const std::string& chave, 
   const std::string& s = resposta.situacao;
   if (!(s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA")) return resposta;
   exibirLog("Setando parâmetros ...", ui::clBlack);
-  std::string r;
-  try {
-    r = postEdoc("/EdocAPIWeb/nfe/resolve", {"chaveNota=" + GestorEdoc::CodificarUrl(chave)});
-  } catch (const std::exception& e) {
-    // No answer (time-out, refused, an HTTP error): the server may well have settled the document,
-    // so it stays in processing for the next "Resolve".
-    throw rtl::Exception(std::string("Falha de comunicação com o Gestor eDoc ao resolver a NFe; ela continua em "
-                                     "processamento.\r") +
-                         e.what());
-  }
+  const std::string r = resolverNoServidor("nfe", "NFe", chave);
   exibirLog("Resolvendo NFe...", ui::clBlack);
   try {
     Edoc::validaException(r, delimitador);
@@ -282,12 +280,25 @@ TRetornoManager TF_eDoc::resolverNoTransporte(int id, const std::string& chave, 
   return novo;
 }
 
-void TF_eDoc::descartarNFe(const std::string& chave, double) {
+void TF_eDoc::descartarNFe(const std::string& chave, double) { descartarNoServidor("nfe", "NFe", chave); }
+
+std::string TF_eDoc::resolverNoServidor(const std::string& familia, const std::string& documento,
+                                        const std::string& chave) {
   try {
-    const std::string r = postEdoc("/EdocAPIWeb/nfe/descarta", {"chaveNota=" + GestorEdoc::CodificarUrl(chave)});
+    return postEdoc("/EdocAPIWeb/" + familia + "/resolve", {"chaveNota=" + GestorEdoc::CodificarUrl(chave)});
+  } catch (const std::exception& e) {
+    throw rtl::Exception("Falha de comunicação com o Gestor eDoc ao resolver a " + documento +
+                         "; ela continua em processamento.\r" + e.what());
+  }
+}
+
+void TF_eDoc::descartarNoServidor(const std::string& familia, const std::string& documento, const std::string& chave) {
+  try {
+    const std::string r =
+        postEdoc("/EdocAPIWeb/" + familia + "/descarta", {"chaveNota=" + GestorEdoc::CodificarUrl(chave)});
     Edoc::validaException(r, delimitador);
   } catch (const std::exception& e) {
-    throw rtl::Exception(std::string("Problemas ao descartar NFe do Gestor e-Doc!") + e.what());
+    throw rtl::Exception("Problemas ao descartar " + documento + " do Gestor e-Doc!" + e.what());
   }
 }
 
@@ -304,7 +315,7 @@ void TF_eDoc::gravarXmlAutorizada(const TRetornoManager& r) {
   Edoc::setarXmlNFe(r.id_documento, xml);
 }
 
-std::vector<std::pair<std::string, std::string>> TF_eDoc::SqlDaTela() { return {}; }
+std::vector<std::pair<std::string, std::string>> TF_eDoc::SqlDaTela() { return SqlDoMDFeServidor(); }
 
 // ---- the controller's maker
 

@@ -194,9 +194,24 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   U_KORDA::TRetornoManager EnviarCFeSAT(double id_Cupom, ui::TRichEdit* mmFita,
                                         const Edoc::TFormaEmissao& FormaEmissaoSelecionada,
                                         Edoc::TTipoEnvioNFCe TipoEnvio) override;
+  // ---- MDF-e through the document server (U_eDocMDFe.cpp): the native road's routines with the
+  // server as their transport: one batch of the selection in the grid's view order, each manifest
+  // read back by its key, the server's resolve, discard, events, XML and DAMDFE.
+  void consultarMDFe(const std::string& chave, U_KORDA::TRetornoManager& retorno, double id) override;
+  void atualizarStatusServicoMDFe() override;
+  void alterarModoMDFe(const std::string& nome) override;
+  // Stores the record's XML (the server's when the record has none) as the manifest's; an answer
+  // that is no XML (an exception, "not found") leaves the stored one.
+  void gravarXMLMDFe(const U_KORDA::TRetornoManager& r);
+  // One post of the manifest's e-mail per "FA" address of its recipients and issuer; a failure
+  // is logged in red and ends that manifest's mails.
+  void reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero);
+  // The manifest's cancellation event at the server ("" when it cannot be had).
+  std::string consultarXmlCancelamentoMDFe(const std::string& chave);
 
   // The SQL texts of the screen's own, for the schema tests.
   static std::vector<std::pair<std::string, std::string>> SqlDaTela();
+  static std::vector<std::pair<std::string, std::string>> SqlDoMDFeServidor();
 
  protected:
   bool servidorEdoc() const override { return true; }
@@ -246,13 +261,53 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // The certificate's expiry as the document server tells it.
   std::string vencimentoCertificado(const std::string& tipo) override;
   std::string avisoCertificadoNaoLocalizado() const override;
+  bool ordemDeVistaMDFe() const override { return true; }
+  void validarEnvioMDFe() override;
+  void iniciarOperacaoMDFe(db::TQuery& rows) override;
+  void transmitirMDFe(db::TQuery& rows, Edoc::TMDFe& m, const std::string& lote,
+                      U_KORDA::TRetornoManager& retorno) override;
+  void concluirLoteMDFe(db::TQuery& rows, const std::string& lote, U_KORDA::TRetornoManager& retorno) override;
+  std::string csrtMDFe() override;
+  std::string ambienteMDFe() override;
+  U_KORDA::TRetornoManager resolverMDFeNoTransporte(int id, const std::string& chave,
+                                                    const U_KORDA::TRetornoManager& consultado) override;
+  void antesAtualizarSituacaoMDFe(const U_KORDA::TRetornoManager& r) override { gravarXMLMDFe(r); }
+  void descartarMDFe(const std::string& chave) override;
+  std::string xmlCancelamentoMDFe(const U_KORDA::TRetornoManager& r) override {
+    return consultarXmlCancelamentoMDFe(r.chaveAcesso);
+  }
+  U_KORDA::TRetornoManager cancelarMDFeNoTransporte(double id, db::TQuery& c) override;
+  bool mdfeAindaAutorizado(const std::string&) override { return false; }
+  bool confirmarCancelamentoMDFe() override;
+  std::string encerrarMDFeNoTransporte(db::TQuery& q) override;
+  void exportarDamdfe(db::TQuery& q, const std::string& arquivo) override;
+  std::string xmlExportacaoMDFe(db::TQuery& q) override;
+  void enviarEmailMDFe(db::TQuery& q, bool log) override;
 
  private:
+  // The batch of the send in progress ("Formato=tx2" and the manifests' texts) and its numbers.
+  rtl::TStringList fLoteMDFe;
+  std::vector<std::string> fNumerosLoteMDFe;
+  // An audit line of an MDF-e answer: the label, the number, " - " and the answer's first 1800
+  // characters, trimmed.
+  void registrarRetornoMDFe(const std::string& rotulo, const std::string& numero, const std::string& resposta);
+  // The MDF-e tab's connection (the list's issuer as the cookie's CNPJ), reasons, modes and status.
+  void prepararMDFe();
+  // Removes a document of the kind ("nfe", "cte", "mdfe") at the server; a failure raises
+  // "Problemas ao descartar <documento> do Gestor e-Doc!" and the error.
+  void descartarNoServidor(const std::string& familia, const std::string& documento, const std::string& chave);
+  // The server's resolve of a document of the kind; no answer (time-out, refused, an HTTP error)
+  // raises that it stays in processing (the server may well have settled it).
+  std::string resolverNoServidor(const std::string& familia, const std::string& documento, const std::string& chave);
+  // The reply's text after its first `n` delimited fields.
+  static std::string RestanteResposta(const std::string& resposta, char d, int n);
   // The server's line of one CT-e by its key (the first non-blank line; "" when there is none).
   std::string linhaCTe(const std::string& chave);
   // Selects in the mode box the mode the server reports for the kind; a server that cannot be
   // reached leaves the screen without control (no send, resolve or cancel).
   void lerModoServidor(const std::string& familia);
+  // A server that cannot be reached: the screen without control and the communication panel.
+  void semComunicacao(const std::string& erro);
   std::unique_ptr<U_CartaFrete::TCartaFrete> fCartaFrete;
   // The cancellation form: its first line, then the company's CNPJ and server group.
   std::vector<std::string> formularioCancelamento(const std::string& primeiraLinha, const std::string& cnpj);
@@ -267,6 +322,11 @@ void DefinirRelatorioAbastecimento(TRelatorioAbastecimento relatorio);
 
 // The SQL texts of the trip look-ups, for the schema tests.
 std::vector<std::pair<std::string, std::string>> SqlViagem();
+// The technical responsible's CSRT of a company, as the installation keeps it (a secret: only hashed
+// with each manifest's key, never written or logged). By default the environment's
+// KORDA_CSRT_<company code>; an empty function goes back to it.
+using TCSRTEmpresa = std::function<std::string(int codigo_empresa)>;
+void DefinirCSRTEmpresa(TCSRTEmpresa csrt);
 
 // Makes the controller create this screen for the companies of messenger mode "M".
 void RegistrarGerenciadorServidor();

@@ -183,19 +183,7 @@ bool TF_eDoc::resolverCTeNoTransporte(int id, const std::string& chave, const TR
   return true;
 }
 
-void TF_eDoc::descartarCTe(const std::string& chave) {
-  try {
-    const std::string r = postEdoc("/EdocAPIWeb/cte/descarta", {"chaveNota=" + GestorEdoc::CodificarUrl(chave)});
-    try {
-      Edoc::validaException(r, delimitador);
-    } catch (const std::exception&) {
-      if (Contem(r, "não foi encontrad")) return;
-      throw;
-    }
-  } catch (const std::exception& e) {
-    throw rtl::Exception(std::string("Problemas ao descartar CTe do Gestor e-Doc!") + e.what());
-  }
-}
+void TF_eDoc::descartarCTe(const std::string& chave) { descartarNoServidor("cte", "CTe", chave); }
 
 void TF_eDoc::antesAtualizarSituacaoCTe(const TRetornoManager& r) {
   std::string xml = r.xmlDestinatario;

@@ -20,17 +20,6 @@ using namespace U_eDoc_Nativo::campos;
 
 namespace {
 
-// The reply's text after its first `n` delimited fields.
-std::string Restante(const std::string& resposta, char d, int n) {
-  std::size_t p = 0;
-  for (int i = 0; i < n; ++i) {
-    p = resposta.find(d, p);
-    if (p == std::string::npos) return {};
-    ++p;
-  }
-  return resposta.substr(p);
-}
-
 // The XML of a "<![CDATA[...]]>" reply, up to and including the first of the closing tags.
 std::string XmlDaResposta(const std::string& resposta, std::initializer_list<const char*> fechamentos) {
   if (resposta.size() <= 9) return {};
@@ -44,6 +33,16 @@ std::string XmlDaResposta(const std::string& resposta, std::initializer_list<con
 
 }  // namespace
 
+std::string TF_eDoc::RestanteResposta(const std::string& resposta, char d, int n) {
+  std::size_t p = 0;
+  for (int i = 0; i < n; ++i) {
+    p = resposta.find(d, p);
+    if (p == std::string::npos) return {};
+    ++p;
+  }
+  return resposta.substr(p);
+}
+
 std::vector<std::string> TF_eDoc::formularioCancelamento(const std::string& primeiraLinha, const std::string& cnpj) {
   return {primeiraLinha, "CNPJ=" + GestorEdoc::CodificarUrl(cnpj),
           "Grupo=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "EDOC_GRUPO"))};
@@ -53,7 +52,7 @@ std::vector<std::string> TF_eDoc::formularioCancelamento(const std::string& prim
 
 TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
                                                    const std::string& chave_acesso) {
-  vCancelamento.ultimaMensagem = Restante(retorno, delimitadorEdoc(), 2);
+  vCancelamento.ultimaMensagem = RestanteResposta(retorno, delimitadorEdoc(), 2);
   TRetornoManager r;
   consultarNFe(chave_acesso, id_nota, r);
   return r;
@@ -146,6 +145,17 @@ std::string TF_eDoc::consultarXmlCancelamentoCTe(const std::string& chave_acesso
   }
 }
 
+std::string TF_eDoc::consultarXmlCancelamentoMDFe(const std::string& chave) {
+  try {
+    const std::string r = getEdoc(
+        "/EdocAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TvizMDFe&Filtro=chave=" + chave);
+    Edoc::validaException(r, delimitador);
+    return XmlDaResposta(r, {"</procCancMDFe>", "</procEventoMDFe>"});
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 TRetornoManager TF_eDoc::cancelarCTeNoTransporte(double id, db::TQuery& c) {
   const std::string chave = Campo(c, "CHAVE_ACESSO");
   TRetornoManager r;
@@ -160,7 +170,7 @@ TRetornoManager TF_eDoc::cancelarCTeNoTransporte(double id, db::TQuery& c) {
     const std::vector<std::string> campos = GestorEdoc::DividirCampos(resposta, delimitadorEdoc());
     r.protocoloCancelamento = campos.empty() ? std::string() : campos[0];
     r.codigoRetorno = campos.size() > 1 ? rtl::Trim(campos[1]) : std::string();
-    r.descricaoRetorno = Restante(resposta, delimitadorEdoc(), 2);
+    r.descricaoRetorno = RestanteResposta(resposta, delimitadorEdoc(), 2);
   } catch (const std::exception& e) {
     r.descricaoRetorno = e.what();
   }

@@ -244,7 +244,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   std::vector<std::string> danfceServidor;
   std::vector<std::string> cupons;
   int autorizadas = 0;
-  bool contrato = false, manifestoGerenciador = false;
+  bool contrato = false, manifestoGerenciador = false, damdfeServidor = false;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
@@ -327,6 +327,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (rel == "gerenciador-mdfe/mdfe-4751.xml") manifestoGerenciador = true;
       continue;
     }
+    if (rel == "gerenciador-mdfe-servidor/damdfe-4752.pdf") {
+      // The document-server manager's MDF-e step: MDF-e 4752's DAMDFE merged from the server's.
+      damdfeServidor = true;
+      continue;
+    }
     if (rel.rfind("cte-homologacao/", 0) == 0) {
       if (rel.rfind("cte-homologacao/XmlTomadorServico/", 0) == 0 && rel.size() > 8 &&
           rel.compare(rel.size() - 8, 8, "-cte.xml") == 0)
@@ -355,6 +360,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_NE(r.out.find("NFC-e 5101 cancelada: protocolo"), std::string::npos) << r.out;
   EXPECT_TRUE(manifestoGerenciador);
   EXPECT_NE(r.out.find("MDF-e 4751: situação E"), std::string::npos) << r.out;
+  EXPECT_TRUE(damdfeServidor);
+  EXPECT_NE(r.out.find("MDF-e 4752 pelo Gestor eDoc: situação E"), std::string::npos) << r.out;
+  EXPECT_NE(Exec("pdftotext " + (out / "gerenciador-mdfe-servidor" / "damdfe-4752.pdf").string() + " -")
+                .out.find("DAMDFE 3526121234567800019558001000004752"),
+            std::string::npos);
   EXPECT_EQ(posFaturamento, (std::set<std::string>{"pos-faturamento/comprovante-romaneio-4901.pdf",
                                                    "pos-faturamento/canhotos-romaneio-4901.pdf",
                                                    "pos-faturamento/valepallet-romaneio-4901.pdf",

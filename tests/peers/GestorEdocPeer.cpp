@@ -324,6 +324,11 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
   // The PDFs of the print requests are fetched by address alone, without the cookie.
   if (r.Method == "GET" && r.Path.rfind("/EdocAPIWeb/pdf/", 0) == 0) {
     std::string nome = r.Path.substr(16);
+    if (nome.size() == 44 + 9 && nome.compare(44, 9, "-mdfe.pdf") == 0) {
+      PeerReply p = Texto(PdfMDFe(nome.substr(0, 44)));
+      p.ContentType = "application/pdf";
+      return p;
+    }
     const std::string fim = nome.size() < 9 ? "" : nome.substr(nome.size() - 8);
     if (fim != "-cce.pdf" && fim != "-cfe.pdf" && fim != "-dfe.pdf") return PeerReply{404, "Not Found"};
     const std::string chave = nome.substr(0, nome.size() - 8);
@@ -425,6 +430,8 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
     resposta = CancelaCTe(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/mdfe/inccond")
     resposta = IncluiCondutor(r);
+  else if (r.Path.rfind("/EdocAPIWeb/mdfe/", 0) == 0)
+    resposta = AtendeMDFe(r);
   else if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfce/envia")
     resposta = EnviaCupomSat(r);
   else if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfce/consultaoffline")
@@ -592,9 +599,9 @@ PeerReply GestorEdocPeer::Envia(const RecordedRequest& r) {
   return Texto(Linha({"AUTORIZADA", e.protocolo, e.motivo, "135", e.dataHora}));
 }
 
-PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
+std::vector<std::pair<std::string, std::string>> GestorEdocPeer::ListaEmail(const std::string& corpo) {
   // The form's only line is the URL-encoded list text; its values are URL-encoded once more.
-  std::string texto = Decodifica(r.Body);
+  std::string texto = Decodifica(corpo);
   std::vector<std::pair<std::string, std::string>> campos;
   size_t inicio = 0;
   while (inicio < texto.size()) {
@@ -605,6 +612,11 @@ PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
     if (fim == std::string::npos) break;
     inicio = fim + 2;
   }
+  return campos;
+}
+
+PeerReply GestorEdocPeer::EnviaEmail(const RecordedRequest& r) {
+  const auto campos = ListaEmail(r.Body);
   Email m{Valor(campos, "ChaveNota"), Valor(campos, "EmailDestinatario"), Valor(campos, "Assunto"),
           Valor(campos, "Texto")};
   std::lock_guard<std::mutex> l(m_);

@@ -12,8 +12,12 @@
 // key in the delimited lines of its view, resolves, discards and hands out the XML; it can keep a
 // batch in processing, reject a document, number the documents itself or report an expired
 // certificate. It cancels NF-e and CT-e once each (a second request is refused as already
-// cancelled) and hands out their cancellation XML. As the MDF-e server it registers the
-// driver-inclusion events.
+// cancelled) and hands out their cancellation XML. As the MDF-e server it takes batches of
+// manifests ("Formato=tx2" and each manifest from its "incluirenviMDFe"), authorises each once
+// per key (or keeps it in processing, rejects it, or registers it in contingency), answers the
+// query by key in the 14 fields of its MDF-e view, resolves, discards, cancels and closes (135;
+// once each), hands out the XML, the cancellation event and a DAMDFE PDF, and registers the
+// driver-inclusion events (573 for a used sequence).
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +65,7 @@ class GestorEdocPeer {
     std::string protocolo, motivo = "Autorizado o uso da NF-e", dtAutorizacao;
     std::string cstat = "100", lote, xml, email, numero, serie, dtCancelamento, nprotcanc;
     std::string xmlCancelamento;  // the cancellation event as the server keeps it (procEvento...)
+    std::string dtEncerramento, nprotenc;  // an MDF-e's closing
     NotaEmitidaGestor nota;  // the issued document (sent through the server)
     NotaEmitidaGestor cte;   // a CT-e issued by the CT-e emitter
   };
@@ -195,6 +200,27 @@ class GestorEdocPeer {
   // How many NFS-e were issued for each integration id.
   std::map<std::string, int> NFSePorIntegracao() const;
 
+  // ---- the MDF-e server ("/EdocAPIWeb/mdfe/...")
+  void CadastraDocumentoMDFe(const std::string& chave, const Documento& d);
+  std::map<std::string, Documento> DocumentosMDFe() const;
+  // The batches received, each "arquivo" decoded, in order.
+  std::vector<std::string> EnviosMDFe() const;
+  // The manifests discarded, by key, in order.
+  std::vector<std::string> DescartesMDFe() const;
+  // The next cancellation or closing is refused with this status and text.
+  void RecusaEventoMDFe(const std::string& cstat, const std::string& motivo);
+  // The server's MDF-e emission mode as its status names it ("Normal", "Contingencia"): in
+  // contingency the manifests are registered ("999") instead of authorised.
+  void ModoMDFe(const std::string& modo);
+  // The address the DAMDFE print request answers from now on (empty: the server's own PDF).
+  void EnderecoPdfMDFe(const std::string& url);
+  static std::string PdfMDFe(const std::string& chave);
+  // From now on the document XML query of a manifest answers an exception, and its cancellation
+  // XML query 500 (or again normally).
+  void FalhaXmlMDFe(bool documento, bool cancelamento);
+  // The forms of the MDF-e events received (path, decoded form), in order.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> EventosMDFe() const;
+
   // The next coupon sent is refused with this status and text (nothing is issued).
   void RecusaCupomSat(const std::string& status, const std::string& descricao);
   // The emission date and time of the coupons issued from now on ("yyyy-mm-dd", "hh:mm:ss"); the
@@ -222,6 +248,8 @@ class GestorEdocPeer {
   static std::string DocumentoTx2(const std::string& tx2);
   // Decodes a URL-encoded text ("+" is a blank).
   static std::string Decodifica(const std::string& s);
+  // The lines of an e-mail post (the URL-encoded list text whose values are encoded once more).
+  static std::vector<std::pair<std::string, std::string>> ListaEmail(const std::string& corpo);
   // The lines of a posted form, decoded (name, value) in order.
   static std::vector<std::pair<std::string, std::string>> Formulario(const std::string& corpo);
 
@@ -258,6 +286,14 @@ class GestorEdocPeer {
   Evento NovoEvento(const std::string& chave, const std::string& tipo, const std::string& dataHora, int sequencia,
                     const std::string& motivo);
   PeerReply Recusa(const RecordedRequest& r, const std::string& motivo);
+  // The MDF-e paths but the driver inclusion (GestorEdocPeerMDFe.cpp).
+  PeerReply AtendeMDFe(const RecordedRequest& r);
+  PeerReply EnviaMDFe(const RecordedRequest& r);
+  PeerReply ConsultaMDFe(const RecordedRequest& r);
+  PeerReply EventoMDFe(const RecordedRequest& r);
+  std::string LinhaMDFe(const std::string& chave, const Documento& d) const;
+  // With the lock held: the manifest authorised (its protocol, date and the count of the key).
+  void AutorizarMDFe(const std::string& chave, Documento& d);
   // With the lock held: authorises a received document (unless refused); its new state.
   void Autorizar(Documento& d);
   std::string LinhaNFe(const std::string& chave, const Documento& d, bool comXml) const;
@@ -307,6 +343,11 @@ class GestorEdocPeer {
   std::vector<std::string> enviosCTe_, descartesCTe_;
   std::string paralisaCTe_;
   bool falhaXmlCancelamentoCTe_ = false;
+  std::map<std::string, Documento> documentosMDFe_;
+  std::vector<std::string> enviosMDFe_, descartesMDFe_;
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> eventosMDFe_;
+  std::string recusaEventoCstat_, recusaEventoMotivo_, modoMDFe_ = "Normal", enderecoPdfMDFe_;
+  bool falhaXmlMDFe_ = false, falhaXmlCancelamentoMDFe_ = false;
   unsigned semente_ = 0;
   int percentual_ = 0, atrasoAleatorio_ = 0;
   int pendentes_ = 0;

@@ -225,4 +225,59 @@ TEST_F(GeradorTx2MDFe, ConvertedAndSignedTextPassesTheSchemas) {
   }
 }
 
+// One reviewed text per switch case: every note off; only the 2021 note (the PIX key in place of
+// the bank's details); only the 2022 note (the contract of the contractor); a complete CIOT that
+// hides the contractor; a cargo of 1234.5 kg written as 1234.5001. Each text converts through the
+// MDF-e dataset and, signed, passes the manifest's and the road mode's schemas.
+// KORDA_GRAVAR_GOLDEN=1 writes the texts instead (to be reviewed).
+TEST_F(GeradorTx2MDFe, SwitchCasesGiveTheirReviewedTextsValidAgainstTheSchemas) {
+  const bool gravar = std::getenv("KORDA_GRAVAR_GOLDEN") != nullptr;
+  struct Caso {
+    const char* nome;
+    int id;
+    Edoc::TNotasTecnicasMDFe notas;
+    std::vector<std::string> sql, tem, naoTem;
+  } casos[] = {
+      {"notas-desligadas", 4751, {}, {}, {"CODBANCO_191=001", "CODAGENCIA_192=12345"},
+       {"TPVALEPED_RODO_212", "CATEGCOMBVEIC_RODO_213", "INDALTODESEMP_214", "PIX_215", "VADIANT_216",
+        "INDANTECIPAADIANT_217", "TPANTECIP_218", "NROCONTRATO_219", "VCONTRATOGLOBAL_220"}},
+      {"nt2021001-pix", 4751, {true, false, false}, {}, {"PIX_215=fiscal@korda-alimentos.com.br"},
+       {"CODBANCO_191", "CODAGENCIA_192", "CNPJIPEF_193", "VADIANT_216", "NROCONTRATO_219"}},
+      {"nt2022001-contrato", 4752, {false, false, true}, {}, {"NROCONTRATO_219=CT-2026-47", "VCONTRATOGLOBAL_220=5000.00"},
+       {"PIX_215", "TPVALEPED_RODO_212"}},
+      {"ciot-sem-contratante", 4752, {false, false, true},
+       {"UPDATE KORDA_FIS.MDFE_CIOT SET REGISTRO_CIOT = '47' WHERE ID_MDFE = 4752"}, {"CIOT_RODO_3=000000000047"},
+       {"INCLUIRINFCONTRATANTE", "NROCONTRATO_219"}},
+      {"peso-1234.5", 4752, {}, {"UPDATE KORDA_FIS.MDFE SET PESO_BRUTO = 1234.5 WHERE ID_MDFE = 4752"},
+       {"QCARGA_75=1234.5001"}, {}},
+  };
+  AmbienteMDFe amb;
+  auto componente = amb.Componente();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fx.Exec(c.sql);
+    Edoc::TMDFe mdfe;
+    mdfe.id_mdfe = c.id;
+    Edoc::TGeradorTx2MDFe("Data_Base", config, log, opcoes).gerarTx2MDFe(mdfe, "000000000000047", c.notas);
+    const std::string texto = mdfe.MDFe->Text();
+    const std::string arquivo = kPastaGolden + std::to_string(c.id) + "-" + c.nome + ".tx2";
+    if (gravar) {
+      std::ofstream(arquivo, std::ios::binary) << texto;
+      continue;
+    }
+    EXPECT_EQ(texto, Ler(arquivo)) << arquivo;
+    for (const auto& l : c.tem) EXPECT_TRUE(Tem(texto, l)) << l << "\n" << texto;
+    for (const auto& l : c.naoTem) EXPECT_EQ(texto.find(l), std::string::npos) << l;
+    const std::string assinado =
+        componente->AssinarMDFe(componente->ConverterTx2ParaXml("Formato=tx2\r\n" + texto));
+    const std::string xml = vizMDFeUtils::ExtrairElementoXml("MDFe", assinado);
+    EXPECT_EQ(XmllintMDFe(amb.tmp.Write(std::string("mdfe-") + c.nome + ".xml", xml), "mdfe_v3.00.xsd"), "") << xml;
+    const std::string rodo =
+        "<rodo xmlns=\"http://www.portalfiscal.inf.br/mdfe\">" + Entre(assinado, "<rodo>", "</rodo>") + "</rodo>";
+    EXPECT_EQ(XmllintMDFe(amb.tmp.Write(std::string("rodo-") + c.nome + ".xml", rodo), "mdfeModalRodoviario_v3.00.xsd"),
+              "")
+        << rodo;
+  }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "frame/U_KORDA.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
+#include "tests/edoc/MarcaTodos.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocPeer.h"
 
@@ -56,15 +57,7 @@ struct MDFeNativo : ::testing::Test {
     f->comboModo->SetItemIndex(0);
     MarcarTodos();
   }
-  void MarcarTodos() {
-    f->Q_MDFe.Close();
-    f->Q_MDFe.Open();
-    for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next()) {
-      f->Q_MDFe.Edit();
-      f->Q_MDFe.FieldByName("SEL")->SetAsInteger(1);
-      f->Q_MDFe.Post();
-    }
-  }
+  void MarcarTodos() { teste::MarcarTodos(f->Q_MDFe); }
   std::string Valor(const std::string& sql) { return rtl::VarToStr(telas.Db().Scalar(sql)); }
   std::string Situacao(int id) {
     return Valor("SELECT SITUACAO_MDFE FROM KORDA_FIS.MDFE WHERE ID_MDFE = " + std::to_string(id));
