@@ -84,7 +84,7 @@ TF_eDoc::TCancelamentoTransporte TF_eDoc::cancelarNFSeNoTransporte(double id) {
          "CNPJ=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CNPJ")),
          "Grupo=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "EDOC_GRUPO"))});
     Edoc::validaException(resposta, delimitador);
-    vCancelamento.ultimaMensagem = Restante(resposta, delimitadorEdoc(), 2);
+    vCancelamento.ultimaMensagem = RestanteResposta(resposta, delimitadorEdoc(), 2);
   } catch (const std::exception& e) {
     // No usable answer: the server's word on the NFS-e decides (a failing query raises).
     std::string linha;
