@@ -37,8 +37,19 @@ struct Open {
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+// The ASCII name characters, looked up in a table (names are most of what the scan reads).
+struct NameTable {
+  bool start[256] = {}, inner[256] = {};
+  constexpr NameTable() {
+    for (int c = 0; c < 256; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      inner[c] = start[c] || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+  }
+};
+constexpr NameTable kNames;
+bool NameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
+bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
 
 using xml::IsXmlChar;
 
