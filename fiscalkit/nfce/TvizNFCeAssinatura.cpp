@@ -2,6 +2,7 @@
 // that follows it in the input, the QR-code link computed from its own signed values and, under
 // vm60, the key-query address; the technical-responsible code fields filled before signing.
 #include <algorithm>
+#include <cstring>
 
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/QrCode.h"
@@ -66,6 +67,18 @@ std::string IdInfNFe(const std::string& aTexto) {
 // The first place of aBusca in aTexto without regard to ASCII letter case (no copy of the text).
 std::size_t PosSemCaixa(const std::string& aTexto, const std::string& aBusca) {
   auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (!aBusca.empty() && minuscula(aBusca[0]) == aBusca[0] && (aBusca[0] < 'a' || aBusca[0] > 'z')) {
+    // A first character without case ('<'): its places are found by memchr and only there the rest compared.
+    const char* const ini = aTexto.data();
+    const char* const fim = ini + aTexto.size();
+    for (const char* p = ini; static_cast<std::size_t>(fim - p) >= aBusca.size(); ++p) {
+      p = static_cast<const char*>(std::memchr(p, aBusca[0], static_cast<std::size_t>(fim - p)));
+      if (!p || static_cast<std::size_t>(fim - p) < aBusca.size()) break;
+      if (std::equal(aBusca.begin() + 1, aBusca.end(), p + 1, [&](char a, char b) { return minuscula(a) == minuscula(b); }))
+        return static_cast<std::size_t>(p - ini);
+    }
+    return std::string::npos;
+  }
   const auto p = std::search(aTexto.begin(), aTexto.end(), aBusca.begin(), aBusca.end(),
                              [&](char a, char b) { return minuscula(a) == minuscula(b); });
   return p == aTexto.end() && !aBusca.empty() ? std::string::npos : static_cast<std::size_t>(p - aTexto.begin());
@@ -271,16 +284,17 @@ std::string TvizNFCe::GetLinkQRCode(const std::string& aXML) {
     MontarParametrosDanfce();
     const std::string id = IdInfNFe(aXML);
     const std::string chave = id.size() > 3 ? id.substr(3) : ObterChaveAcessoXml(aXML, false);
-    std::string cDest = GetValueTagFilho("dest", "CNPJ", aXML);
-    if (cDest.empty()) cDest = GetValueTagFilho("dest", "CPF", aXML);
-    if (cDest.empty()) cDest = GetValueTagFilho("dest", "idEstrangeiro", aXML);
-    const std::string cnpj = GetValueTagFilho("emit", "CNPJ", aXML);
-    const std::string dhEmi = GetValueTagFilho("ide", "dhEmi", aXML);
-    const std::string vNF = GetValueTagFilho("total", "vNF", aXML);
-    const std::string vICMS = GetValueTagFilho("total", "vICMS", aXML);
-    const std::string tpEmis = GetValueTag("tpEmis", aXML);
-    const std::string tpAmb = GetValueTagFilho("ide", "tpAmb", aXML);
-    const std::string digest = GetValueTag("DigestValue", aXML);
+    const TValoresTags tags(aXML, {"dest", "emit", "ide", "total", "tpEmis", "DigestValue"});
+    std::string cDest = tags.ValorFilho("dest", "CNPJ");
+    if (cDest.empty()) cDest = tags.ValorFilho("dest", "CPF");
+    if (cDest.empty()) cDest = tags.ValorFilho("dest", "idEstrangeiro");
+    const std::string cnpj = tags.ValorFilho("emit", "CNPJ");
+    const std::string dhEmi = tags.ValorFilho("ide", "dhEmi");
+    const std::string vNF = tags.ValorFilho("total", "vNF");
+    const std::string vICMS = tags.ValorFilho("total", "vICMS");
+    const std::string tpEmis = tags.Valor("tpEmis");
+    const std::string tpAmb = tags.ValorFilho("ide", "tpAmb");
+    const std::string digest = tags.Valor("DigestValue");
     const std::string digVal = digest.empty() ? std::string() : Hexa(digest);
     rtl::TStringList avancados;
     avancados.SetText(rtl::StringReplace(FDanfceSettings.ParamsAvancados, ";", "\n", rtl::rfReplaceAll));

@@ -136,7 +136,7 @@ std::string TvizNFCeCustomDataSet::Campos(TXmlDataSetNFCe* aGroup, const TCampoP
                                           const TCampoPacote* aLast) const {
   std::string r;
   for (const TCampoPacote* c = aFirst; c != aLast; ++c)
-    if (versao_ >= c->From && versao_ <= c->Ate) AppendFieldXml(r, aGroup->FindField(c->Nome));
+    if (versao_ >= c->From && versao_ <= c->Ate) AppendFieldXml(r, aGroup->FindFieldAt(c->Nome));
   return r;
 }
 

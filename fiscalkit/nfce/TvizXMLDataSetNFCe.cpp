@@ -1,5 +1,7 @@
 #include "fiscalkit/nfce/TvizXMLDataSetNFCe.h"
 
+#include <charconv>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 
@@ -40,27 +42,46 @@ void TvizXMLDataSetNFCe::ValidarConteudo(const TXmlFieldNFCe& aField) {
 }
 
 void TvizXMLDataSetNFCe::DataSetBeforePost(TXmlDataSetNFCe& aGroup) {
-  for (const auto& f : aGroup.Fields()) {
-    const std::string& v = f->AsString();
-    if (f->Required && v.find_first_not_of(" \t\r\n") == std::string::npos)
+  // Only the required fields and those with an enumeration can refuse a value: the dictionary
+  // lists them in order.
+  const auto& fields = aGroup.Fields();
+  for (const int i : aGroup.Def().CheckedFields) {
+    const TvizNFCeXMLField& f = *fields[static_cast<std::size_t>(i)];
+    const std::string& v = f.AsString();
+    if (f.Required && v.find_first_not_of(" \t\r\n") == std::string::npos)
       throw EvizDataSetException::CreateFmt("O Campo [%s] referente a [%s] deve ser preenchido.\r\nDica: %s",
-                                            {f->FieldName, f->DisplayLabel, f->Dica}, DiretorioLogErro);
-    ValidarConteudo(*f);
+                                            {f.FieldName, f.DisplayLabel, f.Dica}, DiretorioLogErro);
+    ValidarConteudo(f);
   }
 }
 
 void TvizXMLDataSetNFCe::DataSetAfterInsert(TXmlDataSetNFCe& aGroup) {
   const int h = NextHandle(&aGroup, true);
-  if (TvizNFCeXMLField* handle = aGroup.FindField("handle")) handle->SetAsString(std::to_string(h));
+  // The links the dictionary resolved, while the group's link names are still the dictionary's.
+  const vizNFeModel::TNFeGroupDef& d = aGroup.Def();
+  const auto& fields = aGroup.Fields();
+  auto campo = [&](int aIndice) { return aIndice < 0 ? nullptr : fields[static_cast<std::size_t>(aIndice)].get(); };
+  if (TvizNFCeXMLField* handle = campo(d.HandleField)) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, h).ptr;
+    handle->SetModelValue(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
   if (aGroup.XMLMasterSource.empty()) return;
-  TXmlDataSetNFCe* master = FindDataSetOrNull(aGroup.XMLMasterSource);
+  const bool proprio = aGroup.XMLMasterSource == d.XMLMasterSource && d.MasterGroup >= 0 &&
+                       static_cast<std::size_t>(d.MasterGroup) < ListDataSets().size() &&
+                       &ListDataSets()[static_cast<std::size_t>(d.MasterGroup)]->Def() == d.MasterDef;
+  TXmlDataSetNFCe* master =
+      proprio ? ListDataSets()[static_cast<std::size_t>(d.MasterGroup)].get() : FindDataSetOrNull(aGroup.XMLMasterSource);
   if (!master) return;
-  TvizNFCeXMLField* key = aGroup.FindField(aGroup.XMLKeyField);
-  TvizNFCeXMLField* from = master->FindField(aGroup.XMLMasterField);
+  TvizNFCeXMLField* key = aGroup.XMLKeyField == d.XMLKeyField ? campo(d.KeyField) : aGroup.FindField(aGroup.XMLKeyField);
+  const TvizNFCeXMLField* from =
+      proprio && aGroup.XMLMasterField == d.XMLMasterField
+          ? (d.MasterField < 0 ? nullptr : master->Fields()[static_cast<std::size_t>(d.MasterField)].get())
+          : master->FindField(aGroup.XMLMasterField);
   if (!key || !from)
     throw EvizDataSetFieldNotFoundException::CreateFmt(
         "Campo %s não encontrado", {!key ? aGroup.XMLKeyField : aGroup.XMLMasterField}, DiretorioLogErro);
-  key->SetAsString(from->AsString());
+  key->SetModelValue(from->AsString());
 }
 
 }  // namespace vizNFCeModel

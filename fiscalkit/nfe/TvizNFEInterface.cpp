@@ -1,5 +1,8 @@
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizNFeTemplates.h"
@@ -15,23 +18,35 @@ using vizNFeUtils::moSVCRS;
 
 std::string RaizWsdlNFe() { return "http://www.portalfiscal.inf.br/nfe/wsdl/"; }
 
+namespace {
+// The first place of aBusca in aTexto from aDe on (memmem: the whole text is searched at once
+// instead of stopping at every '<' as a find of a tag does).
+std::size_t Busca(const std::string& aTexto, std::string_view aBusca, std::size_t aDe) {
+  if (aDe > aTexto.size()) return std::string::npos;
+  const void* p = ::memmem(aTexto.data() + aDe, aTexto.size() - aDe, aBusca.data(), aBusca.size());
+  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - aTexto.data()) : std::string::npos;
+}
+}  // namespace
+
 std::string LimparBase64Assinatura(const std::string& aXml) {
   std::string xml = aXml;
+  auto branco = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
   for (const char* tag : {"SignatureValue", "X509Certificate", "DigestValue"}) {
     const std::string abre = std::string("<") + tag + ">", fecha = std::string("</") + tag + ">";
-    for (std::size_t p = 0; (p = xml.find(abre, p)) != std::string::npos;) {
+    for (std::size_t p = 0; (p = Busca(xml, abre, p)) != std::string::npos;) {
       const auto ini = p + abre.size();
-      const auto fim = xml.find(fecha, ini);
+      const auto fim = Busca(xml, fecha, ini);
       if (fim == std::string::npos) break;
-      std::string limpo;
-      for (char c : xml.substr(ini, fim - ini))
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\t') limpo += c;
-      xml.replace(ini, fim - ini, limpo);
-      p = ini + limpo.size();
+      // A value without white space (what the signer writes) stays as it is.
+      const auto limpo = std::remove_if(xml.begin() + static_cast<std::ptrdiff_t>(ini),
+                                        xml.begin() + static_cast<std::ptrdiff_t>(fim), branco);
+      const auto tiradas = static_cast<std::size_t>(xml.begin() + static_cast<std::ptrdiff_t>(fim) - limpo);
+      if (tiradas) xml.erase(fim - tiradas, tiradas);
+      p = fim - tiradas;
     }
   }
   const std::string decl = "<?xml version=\"1.0\"?>";
-  if (auto p = xml.find(decl); p != std::string::npos) xml.erase(p, decl.size());
+  if (auto p = Busca(xml, decl, 0); p != std::string::npos) xml.erase(p, decl.size());
   return xml;
 }
 

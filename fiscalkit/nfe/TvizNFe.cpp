@@ -1,8 +1,10 @@
 #include "fiscalkit/nfe/TvizNFe.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -30,19 +32,27 @@ using vizXmlUtils::TvizNFeXmlUtils;
 
 // ---------------------------------------------------------------------------------------------
 std::string RemoverAcentosListados(const std::string& aTexto, const std::string& aCaracteres) {
+  // Runs of plain ASCII are copied whole; each character of more than one byte is looked up.
+  const std::string_view texto(aTexto);
   std::string out;
   out.reserve(aTexto.size());
-  for (std::size_t i = 0; i < aTexto.size();) {
-    const unsigned char c = static_cast<unsigned char>(aTexto[i]);
-    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    const std::string ch = aTexto.substr(i, n);
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < texto.size();) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    const std::string_view ch = texto.substr(i, n);
     if (n > 1 && aCaracteres.find(ch) != std::string::npos) {
-      out += rtl::Transliterate(ch);
-    } else {
-      out += ch;
+      out.append(texto.substr(run, i - run));
+      out += rtl::Transliterate(std::string(ch));
+      run = i + ch.size();
     }
     i += n;
   }
+  if (run < texto.size()) out.append(texto.substr(run));
   return out;
 }
 
@@ -278,21 +288,35 @@ std::string TvizNFe::NormalizarXmlAssinado(const std::string& aXml) {
 }
 
 std::string TvizNFe::PrepararXmlAssinatura(const std::string& aNota) {
-  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank.
+  // One pass: "º" becomes "o", a CR LF pair or a lone CR or LF one blank; the bytes between are
+  // copied a run at a time, the next of each of the three bytes found by memchr.
   std::string out;
   out.reserve(aNota.size());
-  for (std::size_t i = 0; i < aNota.size(); ++i) {
+  const std::size_t n = aNota.size();
+  auto proximo = [&](char c, std::size_t de) {
+    const void* p = de < n ? std::memchr(aNota.data() + de, c, n - de) : nullptr;
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - aNota.data()) : n;
+  };
+  std::size_t cr = proximo('\r', 0), lf = proximo('\n', 0), c2 = proximo('\xC2', 0), run = 0;
+  while (true) {
+    const std::size_t i = std::min({cr, lf, c2});
+    if (i >= n) break;
     const char c = aNota[i];
-    if (c == '\xC2' && i + 1 < aNota.size() && aNota[i + 1] == '\xBA') {
-      out += 'o';
-      ++i;
-    } else if (c == '\r') {
-      out += ' ';
-      if (i + 1 < aNota.size() && aNota[i + 1] == '\n') ++i;
-    } else {
-      out += c == '\n' ? ' ' : c;
+    std::size_t depois = i + 1;
+    if (c == '\xC2') {
+      c2 = proximo('\xC2', i + 1);
+      if (i + 1 >= n || aNota[i + 1] != '\xBA') continue;
+      depois = i + 2;
+    } else if (c == '\r' && i + 1 < n && aNota[i + 1] == '\n') {
+      depois = i + 2;
     }
+    out.append(aNota, run, i - run);
+    out += c == '\xC2' ? 'o' : ' ';
+    run = depois;
+    if (cr < depois) cr = proximo('\r', depois);
+    if (lf < depois) lf = proximo('\n', depois);
   }
+  out.append(aNota, run, n - run);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace crypto {
@@ -20,6 +21,10 @@ struct Certificate::Impl {
   KeyPtr key;
   X509StackPtr chain;
   std::shared_ptr<void> signerCache;
+  // The certificate's Base64 (every signature carries it), made once: the certificate never changes
+  // after it is read.
+  std::once_flag base64Once;
+  std::string base64;
 };
 
 namespace {
@@ -168,7 +173,10 @@ bool Certificate::IsExpired(std::time_t now) const { return now < NotBeforeTime(
 bool Certificate::HasPrivateKey() const { return impl_->key != nullptr; }
 
 std::string Certificate::Der() const { return CertificateDer(impl_->cert.get()); }
-std::string Certificate::Base64() const { return Base64Encode(Der()); }
+std::string Certificate::Base64() const {
+  std::call_once(impl_->base64Once, [this] { impl_->base64 = Base64Encode(Der()); });
+  return impl_->base64;
+}
 std::string Certificate::Pem() const { return CertificatePem(impl_->cert.get()); }
 
 std::string Certificate::Sign(const std::string& data, const std::string& digest) const {

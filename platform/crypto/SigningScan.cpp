@@ -37,8 +37,19 @@ struct Open {
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+// The ASCII name characters, looked up in a table (names are most of what the scan reads).
+struct NameTable {
+  bool start[256] = {}, inner[256] = {};
+  constexpr NameTable() {
+    for (int c = 0; c < 256; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+      inner[c] = start[c] || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+  }
+};
+constexpr NameTable kNames;
+bool NameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
+bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
 
 using xml::IsXmlChar;
 
@@ -75,9 +86,13 @@ void AppendAttrValue(std::string& out, std::string_view v) {
   }
 }
 
+// How the element to sign is told: by its local name, by its Id, or by either (the first element
+// answering to one of them, which settles both questions in one pass).
+enum class Match { Name, Id, NameOrId };
+
 class Scanner {
  public:
-  Scanner(std::string_view text, std::string_view target, bool byId) : t_(text), target_(target), byId_(byId) {}
+  Scanner(std::string_view text, std::string_view target, Match match) : t_(text), target_(target), match_(match) {}
 
   SigningScan Run() {
     md_.reset(EVP_MD_CTX_new());
@@ -111,7 +126,10 @@ class Scanner {
     SkipSpace();
     if (p_ != t_.size()) throw NotPlain{};
     if (!targetDone_ || !insertAt_) throw NotPlain{};
-    if (!targetFound_ || (byId_ && idMatches != 1)) throw NotPlain{};
+    if (!targetFound_) throw NotPlain{};
+    if (match_ == Match::Id && idMatches != 1) throw NotPlain{};
+    // Found by its Id while looking for either: only when no element has the name and one the Id.
+    if (match_ == Match::NameOrId && !targetByName_ && (nameAfterTarget || idMatches != 1)) throw NotPlain{};
 
     Flush();
     unsigned char md[EVP_MAX_MD_SIZE];
@@ -127,7 +145,9 @@ class Scanner {
 
   // Elements whose Id equals the target (counted while looking for it by name).
   int idMatches = 0;
-  bool targetFound() const { return targetFound_; }
+  // Looking for either, the target was found by its Id and an element with the name came later:
+  // the name decides, so the text is scanned again for the name alone.
+  bool nameAfterTarget = false;
 
  private:
   static constexpr size_t kFlushAt = 16 * 1024;
@@ -367,9 +387,13 @@ class Scanner {
     const bool idMatch = idAttr && idAttr->value == target_;
     if (idMatch) ++idMatches;
 
+    const bool nameMatch = local == target_;
+    if (nameMatch && targetFound_ && !targetByName_) nameAfterTarget = true;
+    const bool match = match_ == Match::Name ? nameMatch : match_ == Match::Id ? idMatch : nameMatch || idMatch;
     bool apex = false;
-    if (!targetFound_ && (byId_ ? idMatch : local == target_)) {
+    if (!targetFound_ && match) {
       targetFound_ = true;
+      targetByName_ = nameMatch && match_ != Match::Id;
       apex = true;
       targetDepth_ = stack_.size();
       if (!idAttr || idAttr->value.empty()) throw NotPlain{};  // the DOM path gives the proper message
@@ -469,7 +493,8 @@ class Scanner {
 
   std::string_view t_;
   std::string_view target_;
-  bool byId_;
+  Match match_;
+  bool targetByName_ = false;
   size_t p_ = 0;
   std::vector<Binding> bindings_;
   std::vector<Open> stack_;
@@ -491,15 +516,16 @@ class Scanner {
 
 SigningScan ScanForSigning(std::string_view xmlText, std::string_view elementTagOrId) {
   try {
-    Scanner byName(xmlText, elementTagOrId, false);
+    // The first element with that name, else the only one with that Id: one pass answers both
+    // unless an element with the Id comes before the first with the name.
+    Scanner either(xmlText, elementTagOrId, Match::NameOrId);
     try {
-      return byName.Run();
+      return either.Run();
     } catch (const NotPlain&) {
-      // No element with that name: the text may still name the element by its Id, if only one has it.
-      if (byName.targetFound() || byName.idMatches != 1) throw;
+      if (!either.nameAfterTarget) throw;
     }
-    Scanner byId(xmlText, elementTagOrId, true);
-    return byId.Run();
+    Scanner byName(xmlText, elementTagOrId, Match::Name);
+    return byName.Run();
   } catch (const NotPlain&) {
     return {};
   }

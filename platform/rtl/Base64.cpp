@@ -17,7 +17,30 @@ std::array<int, 256> DecodeTable() {
 
 std::string Base64Encode(std::string_view bytes, size_t lineLength) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4 + (lineLength ? bytes.size() / lineLength + 1 : 0));
+  if (!lineLength) {
+    // One line: every group of three bytes written straight into its four characters.
+    out.resize((bytes.size() + 2) / 3 * 4);
+    char* o = out.data();
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3, o += 4) {
+      const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                         (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+      o[0] = kAlphabet[v >> 18];
+      o[1] = kAlphabet[(v >> 12) & 63];
+      o[2] = kAlphabet[(v >> 6) & 63];
+      o[3] = kAlphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+      unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+      if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+      o[0] = kAlphabet[v >> 18];
+      o[1] = kAlphabet[(v >> 12) & 63];
+      o[2] = i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+      o[3] = '=';
+    }
+    return out;
+  }
+  out.reserve((bytes.size() + 2) / 3 * 4 + bytes.size() / lineLength + 1);
   size_t column = 0;
   auto put = [&](char c) {
     if (lineLength && column == lineLength) {

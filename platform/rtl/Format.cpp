@@ -373,6 +373,8 @@ bool ArgString(const FormatArg& a, std::string& out) {
 }
 
 std::string PadText(std::string s, int width, bool left) {
+  // No width (most formats): nothing to count.
+  if (width <= 0 || static_cast<std::size_t>(width) <= s.size() / 4) return s;
   int n = static_cast<int>(Utf8Length(s));
   if (width > n) {
     if (left) s.append(width - n, ' ');
@@ -401,8 +403,11 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args, 
   while (i < fmt.size()) {
     char c = fmt[i];
     if (c != '%') {
-      out += c;
-      ++i;
+      // The literal text up to the next '%' at once.
+      const std::size_t pct = fmt.find('%', i);
+      const std::size_t end = pct == std::string_view::npos ? fmt.size() : pct;
+      out.append(fmt.substr(i, end - i));
+      i = end;
       continue;
     }
     std::size_t start = i++;

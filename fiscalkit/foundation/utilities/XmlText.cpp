@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -184,6 +185,45 @@ std::string GetValueTag(const std::string& aTag, const std::string& aXml) { retu
 
 std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml) {
   return GetValueTag(aTagFilho, GetValueTag(aTagPai, aXml));
+}
+
+TValoresTags::TValoresTags(const std::string& aXml, std::initializer_list<std::string_view> aTags) : xml_(aXml) {
+  for (std::string_view t : aTags)
+    if (!t.empty()) tags_.push_back({t});
+  // Every "<tag>" and "</tag>" starts at a '<': each is looked at once, until every tag has both.
+  std::size_t faltam = 2 * tags_.size();
+  const char* const ini = aXml.data();
+  const char* const fim = ini + aXml.size();
+  for (const char* p = ini; faltam > 0 && p < fim;) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(fim - p)));
+    if (!p) break;
+    const bool fecha = p + 1 < fim && p[1] == '/';
+    const char* nome = p + (fecha ? 2 : 1);
+    for (Tag& t : tags_) {
+      std::size_t& onde = fecha ? t.fecha : t.abre;
+      if (onde != std::string::npos || static_cast<std::size_t>(fim - nome) <= t.nome.size() || nome[0] != t.nome[0] ||
+          nome[t.nome.size()] != '>' || std::memcmp(nome, t.nome.data(), t.nome.size()) != 0)
+        continue;
+      onde = static_cast<std::size_t>(p - ini);
+      --faltam;
+    }
+    ++p;
+  }
+}
+
+std::string TValoresTags::Valor(std::string_view aTag) const {
+  for (const Tag& t : tags_) {
+    if (t.nome != aTag) continue;
+    // As Entre: nothing when either is missing or the content would end before it starts.
+    if (t.fecha == std::string::npos || t.abre == std::string::npos || t.abre > t.fecha) return {};
+    const std::size_t de = t.abre + t.nome.size() + 2;
+    return t.fecha < de ? std::string() : xml_.substr(de, t.fecha - de);
+  }
+  return GetValueTag(std::string(aTag), xml_);
+}
+
+std::string TValoresTags::ValorFilho(std::string_view aTagPai, const std::string& aTagFilho) const {
+  return GetValueTag(aTagFilho, Valor(aTagPai));
 }
 
 std::string ObterValorTag(const std::string& aTag, const std::string& aXml, const std::string& aTagPai) {

@@ -1,7 +1,10 @@
 #pragma once
 // Plain-text readers and escaping of the fiscal XML texts, signature/digest tests, and node
 // selections, in each document family's variant.
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vizCodes {
 // Every XML entity (the five named ones and &#N; / &#xH;) replaced by its character.
@@ -42,6 +45,25 @@ std::string GetValueTag(const std::string& aTag, const std::string& aXml);
 std::string GetValueTagFilho(const std::string& aTagPai, const std::string& aTagFilho, const std::string& aXml);
 // GetValueTagFilho when aTagPai is given, else GetValueTag.
 std::string ObterValorTag(const std::string& aTag, const std::string& aXml, const std::string& aTagPai = "");
+// GetValueTag of several tags of one text read in one walk over its '<' (instead of two searches
+// of the whole text per tag): the first start and end tag of each name are noted, then each value
+// is taken as GetValueTag takes it. The text must outlive the object.
+class TValoresTags {
+ public:
+  TValoresTags(const std::string& aXml, std::initializer_list<std::string_view> aTags);
+  // GetValueTag(aTag, aXml) for one of the tags given.
+  std::string Valor(std::string_view aTag) const;
+  // GetValueTagFilho(aTagPai, aTagFilho, aXml) for a parent among the tags given.
+  std::string ValorFilho(std::string_view aTagPai, const std::string& aTagFilho) const;
+
+ private:
+  struct Tag {
+    std::string_view nome;
+    std::size_t abre = std::string::npos, fecha = std::string::npos;
+  };
+  const std::string& xml_;
+  std::vector<Tag> tags_;
+};
 // The nRec of an answer.
 std::string ObterNumeroRecibo(const std::string& aXml);
 // Quotes, apostrophes, angle brackets and ampersands as entities, without escaping an entity twice.

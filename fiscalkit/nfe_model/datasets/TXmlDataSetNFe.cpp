@@ -33,13 +33,19 @@ TvizNFeXMLField* TXmlDataSetNFe::FieldByName(std::string_view aName) const {
 }
 
 TvizNFeXMLField* TXmlDataSetNFe::FieldByNameAt(const char* aName) const {
+  if (TvizNFeXMLField* f = FindFieldAt(aName)) return f;
+  return FieldByName(aName);
+}
+
+TvizNFeXMLField* TXmlDataSetNFe::FindFieldAt(const char* aName) const {
   constexpr std::size_t kSlots = 64;
   if (nameSlots_.empty()) nameSlots_.resize(kSlots);
   NameSlot& slot = nameSlots_[(reinterpret_cast<std::uintptr_t>(aName) >> 3) % kSlots];
   if (slot.name == aName && NoCaseEqual{}(fields_[static_cast<std::size_t>(slot.field)]->FieldName, aName))
     return fields_[static_cast<std::size_t>(slot.field)].get();
-  TvizNFeXMLField* f = FieldByName(aName);
-  slot = {aName, f->Index()};
+  // A name the group lacks is looked up again at every use (it is not remembered).
+  TvizNFeXMLField* f = FindField(aName);
+  if (f) slot = {aName, f->Index()};
   return f;
 }
 

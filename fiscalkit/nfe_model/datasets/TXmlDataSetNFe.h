@@ -35,6 +35,8 @@ class TXmlDataSetNFe {
   // The same for a name the writers pass again and again from the same place (a literal): the
   // field is remembered by the text's address and the name checked on every use.
   TvizNFeXMLField* FieldByNameAt(const char* aName) const;
+  // FindField for such a name: the same, answering none when the group lacks the field.
+  TvizNFeXMLField* FindFieldAt(const char* aName) const;
 
   // Current state of the table.
   TDataSetState State() const { return state_; }

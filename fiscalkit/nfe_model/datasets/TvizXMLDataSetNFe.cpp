@@ -13,7 +13,7 @@ using namespace vizNFe;
 
 namespace {
 
-// The groups of the last NF-e document set this thread closed, with the dictionary they describe:
+// The groups of the last document set (NF-e or NFC-e) this thread closed, with the dictionary they describe:
 // the next set built from that dictionary takes them, reset, instead of building them anew.
 enum class TSpareState : unsigned char { NotYet, Alive, Gone };
 thread_local TSpareState tSpareState = TSpareState::NotYet;
@@ -30,9 +30,8 @@ thread_local SpareGroups tSpare;
 TvizXMLDataSetNFe::TvizXMLDataSetNFe() = default;
 
 TvizXMLDataSetNFe::~TvizXMLDataSetNFe() {
-  // Only a whole set of the NF-e family is kept (a set cut short by a broken dictionary is not).
-  if (family_ != TDictionaryFamily::NFe || !dict_ || dict_->Incomplete() || groups_.size() != dict_->Groups().size() ||
-      tSpareState == TSpareState::Gone)
+  // Only a whole set is kept (a set cut short by a broken dictionary is not).
+  if (!dict_ || dict_->Incomplete() || groups_.size() != dict_->Groups().size() || tSpareState == TSpareState::Gone)
     return;
   try {
     for (auto& g : groups_) g->Reset();
@@ -64,7 +63,7 @@ void TvizXMLDataSetNFe::LoadDataSets() {
   }
   groups_.reserve(dict_->Groups().size());
   std::vector<std::unique_ptr<TXmlDataSetNFe>> spare;
-  if (family_ == TDictionaryFamily::NFe && tSpareState == TSpareState::Alive && tSpare.dict == dict_) {
+  if (tSpareState == TSpareState::Alive && tSpare.dict == dict_) {
     spare = std::move(tSpare.groups);
     tSpare.groups.clear();
     tSpare.dict.reset();

@@ -471,3 +471,24 @@ TEST_F(NFeOperacoes, Manual50UsesFileTemplatesAndItsKeys) {
 }
 
 }  // namespace
+
+// The texts put together for signing: line breaks and "º" settled before, white space taken out of
+// the signature's values and the bare declaration dropped after, listed accents replaced.
+TEST(NFeTextosAssinatura, PreparadosELimposComoAntes) {
+  const std::pair<std::string, std::string> preparar[] = {
+      {"a\r\nb\rc\nd", "a b c d"}, {"N\xC2\xBA 1", "No 1"}, {"\xC2\xA9x\xC2", "\xC2\xA9x\xC2"},
+      {"\r\n\r\n\n", "   "},     {"x\xC2\xBA\xC2\xBA\r\xC2\r\r\n", "xoo \xC2  "}, {"", ""},
+  };
+  for (const auto& [de, para] : preparar) EXPECT_EQ(TvizNFe::PrepararXmlAssinatura(de), para) << de;
+  const std::pair<std::string, std::string> limpar[] = {
+      {"<?xml version=\"1.0\"?><a><DigestValue> ab\r\ncd </DigestValue><SignatureValue>x y</SignatureValue>"
+       "<X509Certificate>\tz\n</X509Certificate><DigestValue>e f</DigestValue></a>",
+       "<a><DigestValue>abcd</DigestValue><SignatureValue>xy</SignatureValue><X509Certificate>z</X509Certificate>"
+       "<DigestValue>ef</DigestValue></a>"},
+      {"<a><SignatureValue>abc</SignatureValue></a>", "<a><SignatureValue>abc</SignatureValue></a>"},
+      {"<DigestValue> a b", "<DigestValue> a b"},
+  };
+  for (const auto& [de, para] : limpar) EXPECT_EQ(LimparBase64Assinatura(de), para) << de;
+  EXPECT_EQ(RemoverAcentosListados("A\xC3\xA7\xC3\xA3o \xC3\xA9 \xC3\xA7", "\xC3\xA7\xC3\xA3"), "Acao \xC3\xA9 c");
+  EXPECT_EQ(RemoverAcentosListados("sem acento", "\xC3\xA7"), "sem acento");
+}

@@ -340,6 +340,8 @@ const Shape kPlainShapes[] = {
      "infNFe"},
     {"prefixed signed element",
      "<n:NFe xmlns:n=\"" + kNfeNs + "\"><n:infNFe Id=\"NFe5\"><n:v>1</n:v></n:infNFe></n:NFe>", "infNFe"},
+    {"an Id equal to the name before the named element",
+     "<NFe xmlns=\"" + kNfeNs + "\"><a Id=\"infNFe\"/><infNFe Id=\"NFe6\"><v>1</v></infNFe></NFe>", "infNFe"},
 };
 
 }  // namespace

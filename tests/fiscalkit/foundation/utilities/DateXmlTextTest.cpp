@@ -200,3 +200,25 @@ TEST(XmlText, SimplifiedCTe) {
   EXPECT_FALSE(TvizCTEUtilsXml::isTx2Simplificado("tpCTe_18=0\n"));
   EXPECT_FALSE(TvizCTEUtilsXml::isTx2Simplificado(""));
 }
+
+// Values of several tags read in one walk answer what each read of the whole text answers.
+TEST(XmlText, ValoresDeVariasTagsNumaLeitura) {
+  const std::string textos[] = {
+      "<NFe><ide><tpAmb>2</tpAmb><dhEmi>2024-05-31</dhEmi></ide><emit><CNPJ>1</CNPJ></emit>"
+      "<dest><CPF>2</CPF></dest><total><vNF>9.00</vNF></total><tpEmis>1</tpEmis></NFe>",
+      "</ide><ide>x</ide><total></total><dest><dest>a</dest></dest><!-- <emit>c</emit> --><emit>d</emit>",
+      "<ide><tpAmb>1</tpAmb>",
+      "<total>",
+      "</total>",
+      "<ide >x</ide><tpEmis>",
+      "",
+  };
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t);
+    const vizNFCeUtils::TValoresTags tags(t, {"ide", "emit", "dest", "total", "tpEmis"});
+    for (const char* tag : {"ide", "emit", "dest", "total", "tpEmis"}) EXPECT_EQ(tags.Valor(tag), vizNFCeUtils::GetValueTag(tag, t));
+    EXPECT_EQ(tags.ValorFilho("ide", "tpAmb"), vizNFCeUtils::GetValueTagFilho("ide", "tpAmb", t));
+    EXPECT_EQ(tags.ValorFilho("dest", "CPF"), vizNFCeUtils::GetValueTagFilho("dest", "CPF", t));
+  }
+  EXPECT_EQ(vizNFCeUtils::TValoresTags(textos[0], {"ide"}).Valor("total"), "<vNF>9.00</vNF>");
+}
