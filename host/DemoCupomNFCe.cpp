@@ -15,6 +15,7 @@
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/Schema.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "host/DemoCupomNFCe.h"
 #include "host/DemoNFeHomologacao.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/db/Query.h"
@@ -38,6 +39,19 @@ std::string Cupom(const std::string& coluna) {
 }
 
 }  // namespace
+
+void GestorDoBalcao(peers::GestorEdocPeer& servidor, HomologacaoLocal& h) {
+  const std::string senha = SegredoDaExecucao();
+  servidor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", senha});
+  servidor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>(
+      [&h](vizNFe::TvizNFe& n) { ConfigurarComponenteDemo(n, h); }));
+  db::TQuery q("Data_Base");
+  q.SQL.SetText(
+      "update korda_pdv.parametro_empresa set edoc_porta = :porta, edoc_senha = :senha where codigo_empresa = 44");
+  q.ParamByName("porta").SetAsString(servidor.Porta());
+  q.ParamByName("senha").SetAsString(senha);
+  q.ExecSQL();
+}
 #endif
 
 void DemoCamadas::CupomNFCe() {
@@ -48,18 +62,7 @@ void DemoCamadas::CupomNFCe() {
     Linha("korda-host: " + l);
   });
   peers::GestorEdocPeer servidor;
-  const std::string senha = SegredoDaExecucao();
-  servidor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", senha});
-  servidor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>(
-      [&h](vizNFe::TvizNFe& n) { ConfigurarComponenteDemo(n, h); }));
-  {
-    db::TQuery q("Data_Base");
-    q.SQL.SetText(
-        "update korda_pdv.parametro_empresa set edoc_porta = :porta, edoc_senha = :senha where codigo_empresa = 44");
-    q.ParamByName("porta").SetAsString(servidor.Porta());
-    q.ParamByName("senha").SetAsString(senha);
-    q.ExecSQL();
-  }
+  GestorDoBalcao(servidor, h);
   Linha("  Gestor eDoc do balcão da empresa 44 em " + servidor.Host() + ":" + servidor.Porta() + ", homologação");
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
   ui::TRichEdit* fita = f->RichProgresso;

@@ -15,6 +15,7 @@
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/Schema.h"
 #include "fiscalkit/nfe/TvizNFe.h"
+#include "host/DemoCupomNFCe.h"
 #include "host/DemoNFeHomologacao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ComCtrls.h"
@@ -46,18 +47,7 @@ void DemoCamadas::CupomServidor() {
   const fs::path pasta = fs::path(out_) / "cupom-servidor";
   HomologacaoLocal h = PrepararHomologacao(pasta, [this](const std::string& l) { Linha("korda-host: " + l); });
   peers::GestorEdocPeer servidor;
-  const std::string senha = SegredoDaExecucao();
-  servidor.CadastraEmpresa("44332211000105", {"LOJA", "balcao", senha});
-  servidor.UsarEmissor(std::make_shared<peers::EmissorKitFiscal>(
-      [&h](vizNFe::TvizNFe& n) { ConfigurarComponenteDemo(n, h); }));
-  {
-    db::TQuery q("Data_Base");
-    q.SQL.SetText(
-        "update korda_pdv.parametro_empresa set edoc_porta = :porta, edoc_senha = :senha where codigo_empresa = 44");
-    q.ParamByName("porta").SetAsString(servidor.Porta());
-    q.ParamByName("senha").SetAsString(senha);
-    q.ExecSQL();
-  }
+  GestorDoBalcao(servidor, h);
   Linha("  Gestor eDoc do Balcão 2 (empresa 44) em " + servidor.Host() + ":" + servidor.Porta() +
         ", pela tela do gerenciador em modo servidor");
   auto* f = ui::Create<U_eDoc::TF_eDoc>(ui::Application());

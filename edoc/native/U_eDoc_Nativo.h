@@ -874,6 +874,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void marcarLista(db::TQuery& lista, ui::TDBGrid& grade, int valor, bool inverter, bool limite50);
   void abrirObservacoes(const std::string& tipoId, double id);
   void mostrarObservacoes(const std::string& situacao);
+  // Runs an XML export step (which gives the file and its text) and writes the file whole; a failure
+  // is shown and raised as "Problemas ao exportar XML!".
+  void exportarXml(const std::function<std::pair<std::string, std::string>()>& obter);
   void exportarXmlDocumento(const std::string& chave, const std::string& caminho, const std::string& xml,
                             const std::string& documento);
   void exportarXmlDocumento(const std::string& chave, const std::string& caminho,

@@ -482,8 +482,7 @@ std::string TF_eDoc_Nativo::baixarArquivoEdoc(const std::string& resposta, const
 }
 
 void TF_eDoc_Nativo::exportarXmlNFSe(double id, const std::string& caminho) {
-  exibirLog("Recuperando XML", ui::clBlack);
-  try {
+  exportarXml([&] {
     abrirCancelamento(id);
     if (Q_cancelamento.IsEmpty()) throw rtl::Exception("NFSe " + rtl::FloatToStr(id) + " não encontrada.");
     auto* emissao = Q_cancelamento.FieldByName("DATA_EMISSAO");
@@ -494,19 +493,11 @@ void TF_eDoc_Nativo::exportarXmlNFSe(double id, const std::string& caminho) {
                                "&NFinal=" + numero + "&Tipo=EMISSAO&NomeCidade=" + Campo(Q_Parametros, "CIDADE") +
                                "&URL=1&CNPJ=" + Campo(Q_Parametros, "CNPJ");
     const std::string resposta = postEdoc("/EdocAPIWeb/nfse/exportaxml", {GestorEdoc::CodificarUrl(campos)});
-    const std::string xml = baixarArquivoEdoc(resposta, "XML");
+    std::string xml = baixarArquivoEdoc(resposta, "XML");
     if (rtl::Trim(xml).empty() || rtl::Trim(xml)[0] != '<')
       throw rtl::Exception("O arquivo do Gestor eDoc não é um XML: " + xml.substr(0, 200));
-    const std::string arquivo = caminho + "/" + numero + ".xml";
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << xml;
-    if (!f.flush()) throw rtl::Exception("Não foi possível gravar o arquivo " + arquivo);
-  } catch (const std::exception& e) {
-    const std::string msg = std::string("Problemas ao exportar XML!") + "\r" + e.what();
-    ui::MessageDlg(msg, ui::TMsgDlgType::mtError, ui::mbOK);
-    habilitarBotoes(true, false);
-    throw rtl::Exception(msg);
-  }
+    return std::pair<std::string, std::string>(caminho + "/" + numero + ".xml", std::move(xml));
+  });
 }
 
 // ---- resolve

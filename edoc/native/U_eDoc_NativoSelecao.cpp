@@ -295,9 +295,8 @@ std::string TF_eDoc_Nativo::xmlExportacaoMDFe(db::TQuery& q) { return Campo(q, "
 
 void TF_eDoc_Nativo::exportarXmlDocumento(const std::string& chave, const std::string& caminho,
                                           const std::function<std::string()>& obterXml, const std::string& documento) {
-  exibirLog("Recuperando XML", ui::clBlack);
-  try {
-    const std::string xml = obterXml();
+  exportarXml([&] {
+    std::string xml = obterXml();
     const std::string texto = rtl::Trim(xml);
     if (texto.empty()) throw rtl::Exception(documento + " não tem XML armazenado.");
     if (texto[0] != '<') {
@@ -306,7 +305,14 @@ void TF_eDoc_Nativo::exportarXmlDocumento(const std::string& chave, const std::s
     }
     if (chave.size() != 44 || chave.find_first_not_of("0123456789") != std::string::npos)
       throw rtl::Exception(documento + " não tem uma chave de acesso válida: " + chave);
-    const std::string arquivo = caminho + "/" + chave + ".xml";
+    return std::pair<std::string, std::string>(caminho + "/" + chave + ".xml", std::move(xml));
+  });
+}
+
+void TF_eDoc_Nativo::exportarXml(const std::function<std::pair<std::string, std::string>()>& obter) {
+  exibirLog("Recuperando XML", ui::clBlack);
+  try {
+    const auto [arquivo, xml] = obter();
     std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
     f << xml;
     if (!f.flush()) throw rtl::Exception("Não foi possível gravar o arquivo " + arquivo);
