@@ -643,24 +643,117 @@ const char* const kExportIndireta = R"SQL(SELECT LPAD(NVL(SUBSTR(e.numero_re, 1,
  WHERE e.id_item_nota = :id_item_nota
  ORDER BY e.chave_acesso_nfe)SQL";
 
-// Indirect export by container: the containers of the invoice's order marked for it, each with the
-// entry invoice of its goods; the item's quantity goes equally to each, cut at four decimals, and
-// what the cut leaves goes to the first.
-const char* const kExportContainer = R"SQL(SELECT LPAD(NVL(SUBSTR(c.numero_re, 1, 12), '0'), 12, '0') nRE_I53, ne.chave_acesso chNFe_I54,
-       TO_CHAR(TRUNC(q.total / COUNT(*) OVER (), 4)
-               + CASE WHEN ROW_NUMBER() OVER (ORDER BY c.id_container_export_indireta) = 1
-                      THEN q.total - TRUNC(q.total / COUNT(*) OVER (), 4) * COUNT(*) OVER () ELSE 0 END,
-               'FM99999999990.0000') qExport_I55,
-       c.id_container_export_indireta chave
-  FROM (SELECT i.id_item_nota, i.id_nota_fiscal, NVL(y.quantidade_exportada, NVL(i.quantidade, 0)) total
-          FROM KORDA_NFE.item_nota i LEFT JOIN KORDA_NFE.item_nota_nfe y ON y.id_item_nota = i.id_item_nota
-         WHERE i.id_item_nota = :id_item_nota) q,
-       KORDA_MAT.nota_saida ns, KORDA_VEN.pedido_container pc, KORDA_VEN.container_export_indireta c,
-       KORDA_MAT.nota_entrada ne
- WHERE ns.id_nota_fiscal = q.id_nota_fiscal AND pc.sequencial_pedido = ns.sequencial_pedido
-   AND c.id_pedido_container = pc.id_pedido_container AND NVL(c.exportacao_indireta, 0) = 1
-   AND ne.sequencial_nota_entrada = c.sequencial_nota_entrada AND ne.chave_acesso IS NOT NULL
- ORDER BY c.id_container_export_indireta)SQL";
+namespace {
+
+// Indirect export by container: the containers of the item's order marked for it (the derived
+// table `itens` gives id_item_nota, sequencial_pedido and the item's total), each with the entry
+// invoice of its goods; the total goes equally to each, cut at four decimals, and what the cut
+// leaves goes to the first.
+std::string RateioContainers(const std::string& itens, int fonte) {
+  return "SELECT LPAD(NVL(SUBSTR(c.numero_re, 1, 12), '0'), 12, '0') nRE_I53, ne.chave_acesso chNFe_I54,\n"
+         "       TO_CHAR(TRUNC(q.total / COUNT(*) OVER (), 4)\n"
+         "               + CASE WHEN ROW_NUMBER() OVER (ORDER BY c.id_container_export_indireta) = 1\n"
+         "                      THEN q.total - TRUNC(q.total / COUNT(*) OVER (), 4) * COUNT(*) OVER () ELSE 0 END,\n"
+         "               'FM99999999990.0000') qExport_I55,\n"
+         "       c.id_container_export_indireta chave, " + std::to_string(fonte) + " fonte\n"
+         "  FROM (" + itens + ") q, KORDA_VEN.pedido_container pc, KORDA_VEN.container_export_indireta c,\n"
+         "       KORDA_MAT.nota_entrada ne\n"
+         " WHERE pc.sequencial_pedido = q.sequencial_pedido\n"
+         "   AND c.id_pedido_container = pc.id_pedido_container AND NVL(c.exportacao_indireta, 0) = 1\n"
+         "   AND ne.sequencial_nota_entrada = c.sequencial_nota_entrada AND ne.chave_acesso IS NOT NULL";
+}
+
+// The item's quantity to export: the exported quantity of its NF-e facts, else its own.
+const char* const kTotalItem =
+    "NVL((SELECT y.quantidade_exportada FROM KORDA_NFE.item_nota_nfe y WHERE y.id_item_nota = i.id_item_nota), "
+    "NVL(i.quantidade, 0)) total";
+
+const std::string kExportContainerSql =
+    RateioContainers(std::string("SELECT i.id_item_nota, ns.sequencial_pedido, ") + kTotalItem +
+                         " FROM KORDA_NFE.item_nota i, KORDA_MAT.nota_saida ns"
+                         " WHERE i.id_item_nota = :id_item_nota AND ns.id_nota_fiscal = i.id_nota_fiscal",
+                     5) +
+    "\n ORDER BY chave";
+
+// The item when it may carry indirect export: an outgoing invoice of an order category of
+// sub-operation "EXP", of a company whose NF-e layout is not a 2.x one.
+const char* const kItemExportavel =
+    "SELECT i.id_item_nota, i.id_nota_fiscal, i.codigo_material, i.sequencial_produto, i.sequencial_item_nota_servico,\n"
+    "               n.origem, NVL(c.venda_exportacao_indireta, 0) indireta,\n"
+    "               NVL(c.venda_exportacao_lote, 0) lote\n"
+    "          FROM KORDA_NFE.item_nota i, KORDA_NFE.nota_fiscal n, KORDA_VEN.categoria_pedido c, KORDA_NFE.parametros p\n"
+    "         WHERE i.id_item_nota = :id_item_nota AND n.id_nota_fiscal = i.id_nota_fiscal AND n.tipo_documento = 1\n"
+    "           AND c.sequencial_categoria_pedido = n.categoria AND c.sub_operacao = 'EXP'\n"
+    "           AND p.codigo_empresa = n.codigo_empresa AND SUBSTR(NVL(p.versao_xml, ' '), 1, 1) <> '2'";
+
+// Where an item's export rows are kept: a service item's own rows for an invoice typed in
+// (origin "A"), its order item's rows of the same material for a billed one (origin "F").
+struct TLinhasExportacao {
+  const char* tabelas;
+  const char* ligacao;
+  const char* chave;
+};
+const TLinhasExportacao kLinhasServico{
+    "KORDA_MAT.item_nota_exportacao e",
+    "t.origem = 'A' AND e.sequencial_item_nota_servico = t.sequencial_item_nota_servico",
+    "e.id_item_nota_exportacao"};
+const TLinhasExportacao kLinhasPedido{
+    "KORDA_MAT.nota_saida ns, KORDA_VEN.item_pedido ip, KORDA_VEN.item_pedido_exportacao e",
+    "t.origem = 'F' AND ns.id_nota_fiscal = t.id_nota_fiscal AND ip.sequencial_pedido = ns.sequencial_pedido\n"
+    "   AND e.sequencial_item_pedido = ip.sequencial_item_pedido AND e.codigo_material = t.codigo_material",
+    "e.id_item_pedido_exportacao"};
+
+// The document whose key an export row gives: the entry invoice that brought the goods for an
+// indirect export sale, the remittance invoice that sent them for a batch export sale.
+struct TDocumentoExportacao {
+  const char* tabelas;
+  const char* ligacao;
+};
+const TDocumentoExportacao kNotaEntrada{
+    "KORDA_MAT.nota_entrada d", "t.indireta = 1 AND d.sequencial_nota_entrada = e.sequencial_nota_entrada"};
+const TDocumentoExportacao kNotaRemessa{
+    "KORDA_MAT.nota_saida rs, KORDA_NFE.nota_fiscal d",
+    "t.lote = 1 AND rs.sequencial_nota_saida = e.sequencial_nota_saida_remessa AND d.id_nota_fiscal = rs.id_nota_fiscal"};
+
+std::string LinhasExportacao(const TLinhasExportacao& l, const TDocumentoExportacao& d, int fonte) {
+  return std::string("SELECT SUBSTR(e.numero_re, 1, 12) nRE_I53, d.chave_acesso chNFe_I54,\n"
+                     "       TO_CHAR(e.quantidade, 'FM99999999990.0000') qExport_I55, ") +
+         l.chave + " chave, " + std::to_string(fonte) + " fonte\n  FROM (" + kItemExportavel + ") t, " + l.tabelas +
+         ", " + d.tabelas + "\n WHERE " + l.ligacao + "\n   AND " + d.ligacao;
+}
+
+const std::string kExportacaoServidorSql =
+    "SELECT r.nRE_I53, r.chNFe_I54, r.qExport_I55, r.chave\n  FROM (" +
+    LinhasExportacao(kLinhasServico, kNotaEntrada, 1) + "\nUNION ALL\n" +
+    LinhasExportacao(kLinhasServico, kNotaRemessa, 2) + "\nUNION ALL\n" +
+    LinhasExportacao(kLinhasPedido, kNotaEntrada, 3) + "\nUNION ALL\n" +
+    LinhasExportacao(kLinhasPedido, kNotaRemessa, 4) + "\nUNION ALL\n" +
+    // The item's own order's containers.
+    RateioContainers(std::string("SELECT i.id_item_nota, ns.sequencial_pedido, ") + kTotalItem + " FROM (" +
+                         kItemExportavel +
+                         ") t, KORDA_NFE.item_nota i, KORDA_MAT.nota_saida ns"
+                         " WHERE i.id_item_nota = t.id_item_nota AND ns.id_nota_fiscal = t.id_nota_fiscal",
+                     5) +
+    "\nUNION ALL\n" +
+    // A return invoice's item: the containers of the order of the authorised invoice it returns,
+    // when that invoice has the same product.
+    RateioContainers(std::string("SELECT i.id_item_nota, ns.sequencial_pedido, ") + kTotalItem + " FROM (" +
+                         kItemExportavel +
+                         ") t, KORDA_NFE.item_nota i, KORDA_NFE.nota_fiscal_nfe x, KORDA_NFE.nota_fiscal_devolucao dv,"
+                         " KORDA_NFE.nota_fiscal nd, KORDA_MAT.nota_saida ns"
+                         " WHERE i.id_item_nota = t.id_item_nota AND x.id_nota_fiscal = t.id_nota_fiscal"
+                         " AND x.finalidade_emissao = 4 AND dv.id_nota_fiscal = t.id_nota_fiscal"
+                         " AND NVL(dv.situacao, 'A') NOT IN ('C', 'G') AND nd.id_nota_fiscal = dv.id_nota_fiscal_devolvida"
+                         " AND nd.situacao = 'A' AND EXISTS (SELECT 1 FROM KORDA_NFE.item_nota ri"
+                         " WHERE ri.id_nota_fiscal = nd.id_nota_fiscal AND ri.sequencial_produto = t.sequencial_produto)"
+                         " AND ns.id_nota_fiscal = nd.id_nota_fiscal",
+                     6) +
+    ") r\n ORDER BY r.fonte, r.chave";
+
+}  // namespace
+
+const char* const kExportContainer = kExportContainerSql.c_str();
+const char* const kExportacaoServidor = kExportacaoServidorSql.c_str();
 
 // The item's drawback act number.
 const char* const kDrawback = R"SQL(SELECT y.drawback numero_drawnback, y.id_item_nota FROM KORDA_NFE.item_nota_nfe y

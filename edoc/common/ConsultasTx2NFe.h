@@ -31,6 +31,9 @@ extern const char* const kCreditoPresumido;
 extern const char* const kItemExportacao;
 extern const char* const kExportIndireta;
 extern const char* const kExportContainer;
+// The document server's export rows of an item: the service item's or the order item's rows with
+// the entry or remittance invoice, and the container splits of the item and of a returned invoice.
+extern const char* const kExportacaoServidor;
 extern const char* const kDrawback;
 // Which item parts each item of an invoice has (one count per part query) and its drawback.
 extern const char* const kPartesDosItens;

@@ -81,8 +81,9 @@ void validarPedidoCliente(data::TDataSet& item) {
                        " caracteres: a NF-e aceita no máximo " + std::to_string(kTamanhoXPed) + ".");
 }
 
-// The item's export parts: one "detExport" per export row (the stored split rows, then the
-// containers' rows), each with the drawback number when the item has one, else one with the
+// The item's export parts: one "detExport" per export row (in the native screen the stored split
+// rows, then the containers' rows; on the document server the rows of the service or order item and
+// the containers'), each with the drawback number when the item has one, else one with the
 // drawback number alone; nothing without either.
 void Exportacao(rtl::TStringList& linhas, const std::string& drawback, std::initializer_list<db::TQuery*> linhasExportacao) {
   bool algum = false;
@@ -274,6 +275,7 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
   auto exportacao = Consulta(alias_, sql::kItemExportacao);
   auto indireta = Consulta(alias_, sql::kExportIndireta);
   auto container = Consulta(alias_, sql::kExportContainer);
+  auto exportacaoServidor = Consulta(alias_, sql::kExportacaoServidor);
   auto combustivel = Consulta(alias_, sql::kOrigemCombustivel);
 
   // Which parts each item has, so that an item opens only the part queries that give rows.
@@ -331,9 +333,14 @@ void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
       if (!exportacao->IsEmpty()) adicionarCamposTx2(linhas, *exportacao);
     }
 
-    if (p.indireta) abrir(*indireta);
-    if (p.container) abrir(*container);
-    Exportacao(linhas, p.drawback, {p.indireta ? indireta.get() : nullptr, p.container ? container.get() : nullptr});
+    if (opcoes_.modoServidor) {
+      abrir(*exportacaoServidor);
+      Exportacao(linhas, p.drawback, {exportacaoServidor.get()});
+    } else {
+      if (p.indireta) abrir(*indireta);
+      if (p.container) abrir(*container);
+      Exportacao(linhas, p.drawback, {p.indireta ? indireta.get() : nullptr, p.container ? container.get() : nullptr});
+    }
 
     if (p.combustivel) {
       abrir(*combustivel);
@@ -354,6 +361,13 @@ void TGeradorTx2NFe::adicionarExportacaoTx2(rtl::TStringList& linhas, double idI
   drawback->ParamByName("id_item_nota").SetAsFloat(idItem);
   drawback->Open();
   const std::string numero = drawback->IsEmpty() ? std::string() : rtl::Trim(drawback->Fields(0)->AsString());
+  if (opcoes_.modoServidor) {
+    auto linhasServidor = Consulta(alias_, sql::kExportacaoServidor);
+    linhasServidor->ParamByName("id_item_nota").SetAsFloat(idItem);
+    linhasServidor->Open();
+    Exportacao(linhas, numero, {linhasServidor.get()});
+    return;
+  }
   auto indireta = Consulta(alias_, sql::kExportIndireta);
   auto container = Consulta(alias_, sql::kExportContainer);
   for (auto* q : {indireta.get(), container.get()}) {

@@ -28,7 +28,9 @@ struct TOpcoesTx2NFe {
   // The user's e-document printer written as IMPRESSORA; empty writes no line.
   std::string impressora;
   // The document-server screen: referenced keys are not collected (IN-list key 33) and the
-  // presumed-credit group is written without looking at the company's flag.
+  // presumed-credit group is written without looking at the company's flag; an item's export rows
+  // come from its service item or order item and the containers (the native screen reads the rows
+  // billing split and stored with the invoice, and the containers).
   bool modoServidor = false;
 };
 

@@ -1150,6 +1150,7 @@ void TF_eDoc_Nativo::gerarTx2NFe(Edoc::TNFe& nfe) {
   Edoc::TOpcoesTx2NFe opcoes;
   opcoes.ambiente = ambienteTx2();
   opcoes.impressora = impressoraTx2();
+  opcoes.modoServidor = servidorEdoc();
   Edoc::gerarTx2NFe("Data_Base", nfe, configuracao, *flog, opcoes);
 }
 

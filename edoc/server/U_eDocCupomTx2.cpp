@@ -117,7 +117,10 @@ void TF_eDoc::adicionaAutorizadosXMLTX2(rtl::TStringList& linhas, int id_nota) {
 
 void TF_eDoc::adicionaExportacaoTX2(rtl::TStringList& linhas, int id_item_nota) {
   SemConfiguracaoTx2 configuracao;
-  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog).adicionarExportacaoTx2(linhas, id_item_nota);
+  Edoc::TOpcoesTx2NFe opcoes;
+  opcoes.ambiente = ambienteTx2();
+  opcoes.modoServidor = true;
+  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog, opcoes).adicionarExportacaoTx2(linhas, id_item_nota);
 }
 
 void TF_eDoc::adicionaOrigemCombustivelTX2(rtl::TStringList& linhas, int id_item_nota) {

@@ -187,6 +187,10 @@ TEST_F(CupomTx2Servidor, ReceiptFindsItsNetworksOperatorAndTheStepsMatch) {
 // with the drawback number alone gets a part with it only, one without either nothing.
 TEST_F(CupomTx2Servidor, ContainerSplitAndDrawback) {
   telas.Db().Exec({
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO, "
+      "VENDA_EXPORTACAO_INDIRETA) VALUES (5080, 'VENDA EXPORTACAO INDIRETA', 'EXP', 1)",
+      "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, CATEGORIA) VALUES "
+      "(5010, 44, 1, 5080), (5020, 44, 1, 5080)",
       "INSERT INTO KORDA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, QUANTIDADE) VALUES (5011, 5010, 10), "
       "(5012, 5010, 4), (5013, 5020, 1)",
       "INSERT INTO KORDA_NFE.ITEM_NOTA_NFE (ID_ITEM_NOTA, DRAWBACK) VALUES (5011, '20260000123'), (5013, '20260000777')",
@@ -226,6 +230,136 @@ TEST_F(CupomTx2Servidor, ContainerSplitAndDrawback) {
   f->adicionaOrigemCombustivelTX2(nada, 5012);
   f->adicionaAutorizadosXMLTX2(nada, 5010);
   EXPECT_EQ(nada.Count(), 0u);
+}
+
+// The export rows of an export sale's item on the document server, one case per source: the service
+// item's rows with the entry invoice (indirect sale) or the remittance invoice (batch sale) for an
+// invoice typed in, the order item's rows of the item's material for a billed one, the containers
+// of the item's order, and those of the order of the authorised invoice a return gives back; each
+// part repeats the item's drawback number. Another sub-operation, a 2.x layout, an entry document
+// or the return of an invoice not authorised give none.
+TEST_F(CupomTx2Servidor, ExportRowsOfEverySource) {
+  telas.Db().Exec({
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO, "
+      "VENDA_EXPORTACAO_INDIRETA, VENDA_EXPORTACAO_LOTE) VALUES (5080, 'EXPORTACAO INDIRETA', 'EXP', 1, 0), "
+      "(5081, 'EXPORTACAO POR LOTE', 'EXP', 0, 1), (5082, 'VENDA NORMAL', 'VEN', 1, 1)",
+      "INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, VERSAO_XML) VALUES (5080, '2.00')",
+      // Invoices: company, type, category, origin, situation.
+      "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, CATEGORIA, ORIGEM, SITUACAO, "
+      "CHAVE_ACESSO) VALUES (5081, 44, 1, 5080, 'A', 'D', NULL), (5083, 44, 1, 5081, 'A', 'D', NULL), "
+      "(5084, 44, 1, 5082, 'F', 'A', '50261244332211000105550010000050841000050840'), "
+      "(5085, 44, 1, 5080, 'F', 'D', NULL), (5087, 44, 1, 5081, 'F', 'D', NULL), (5089, 44, 1, 5080, 'F', 'A', NULL), "
+      "(5091, 44, 1, 5080, 'F', 'D', NULL), (5093, 44, 1, 5080, 'F', 'D', NULL), (5095, 44, 1, 5080, 'F', 'D', NULL), "
+      "(5096, 44, 1, 5082, 'A', 'D', NULL), (5097, 5080, 1, 5080, 'A', 'D', NULL), (5098, 44, 0, 5080, 'A', 'D', NULL)",
+      "INSERT INTO KORDA_NFE.NOTA_FISCAL_NFE (ID_NOTA_FISCAL, FINALIDADE_EMISSAO) VALUES (5091, 4), (5093, 4)",
+      "INSERT INTO KORDA_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL, MODELO, ID_NOTA_FISCAL_DEVOLVIDA) VALUES "
+      "(5091, '55', 5089), (5093, '55', 5095)",
+      "INSERT INTO KORDA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, "
+      "SEQUENCIAL_ITEM_NOTA_SERVICO) VALUES (5081, 5081, 4401, 5081, 20, 5081), (5083, 5083, 4401, 5083, 9, 5083), "
+      "(5084, 5084, 4401, 5084, 9, NULL), (5085, 5085, 4401, 5085, 8, NULL), (5087, 5087, 4401, 5087, 6, NULL), "
+      "(5089, 5089, 4401, 5089, 5, NULL), (5091, 5091, 4401, 5091, 1, NULL), (5093, 5093, 4401, 5093, 1, NULL), "
+      "(5095, 5095, 4401, 5095, 1, NULL), (5096, 5096, 4401, 5096, 2, 5096), (5097, 5097, 4401, 5097, 2, 5097), "
+      "(5098, 5098, 4401, 5098, 2, 5098)",
+      "INSERT INTO KORDA_NFE.ITEM_NOTA_NFE (ID_ITEM_NOTA, DRAWBACK) VALUES (5081, '20260005081'), (5089, '20260005089')",
+      "INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CHAVE_ACESSO) VALUES "
+      "(5081, 5081, '50261211222333000181550010000050811000050810'), "
+      "(5082, 5082, '50261211222333000181550010000050821000050820')",
+      "INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) "
+      "VALUES (5084, 44, 5084, NULL), (5085, 44, 5085, 5085), (5087, 44, 5087, 5087), (5089, 44, 5089, 5089), "
+      "(5095, 44, 5095, 5089)",
+      "INSERT INTO KORDA_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, NUMERO_RE, "
+      "SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_NOTA_SAIDA_REMESSA, QUANTIDADE) VALUES "
+      "(5081, 5081, '2612345678901234', 5081, 5084, 12.5), (5082, 5081, '261234567891', 5082, NULL, 7.25), "
+      "(5083, 5083, '261234567892', 5081, 5084, 9), (5096, 5096, '261234567896', 5081, 5084, 2), "
+      "(5097, 5097, '261234567897', 5081, 5084, 2), (5098, 5098, '261234567898', 5081, 5084, 2)",
+      "INSERT INTO KORDA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES "
+      "(5085, 5085, 4401), (5087, 5087, 4401)",
+      // The order item's rows of another material are another item's.
+      "INSERT INTO KORDA_VEN.ITEM_PEDIDO_EXPORTACAO (ID_ITEM_PEDIDO_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, CODIGO_MATERIAL, "
+      "NUMERO_RE, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_NOTA_SAIDA_REMESSA, QUANTIDADE) VALUES "
+      "(5085, 5085, 5085, '261234567885', 5082, 5084, 8), (5086, 5085, 9999, '261234567886', 5081, 5084, 8), "
+      "(5087, 5087, 5087, '261234567887', 5081, 5084, 6)",
+      "INSERT INTO KORDA_VEN.PEDIDO_CONTAINER (ID_PEDIDO_CONTAINER, SEQUENCIAL_PEDIDO, NUMERO_CONTAINER) VALUES "
+      "(5089, 5089, 'MSKU5089')",
+      "INSERT INTO KORDA_VEN.CONTAINER_EXPORT_INDIRETA (ID_CONTAINER_EXPORT_INDIRETA, ID_PEDIDO_CONTAINER, "
+      "SEQUENCIAL_NOTA_ENTRADA, NUMERO_RE, EXPORTACAO_INDIRETA) VALUES (5089, 5089, 5081, '26125089', 1), "
+      "(5090, 5089, 5082, '26125090', 1)",
+  });
+  const std::string entrada1 = "50261211222333000181550010000050811000050810";
+  const std::string entrada2 = "50261211222333000181550010000050821000050820";
+  const std::string remessa = "50261244332211000105550010000050841000050840";
+  struct Parte {
+    std::string re, chave, quantidade;
+  };
+  struct CasoExportacao {
+    const char* nome;
+    int item;
+    std::string drawback;
+    std::vector<Parte> partes;
+  };
+  const CasoExportacao casos[] = {
+      {"indirect sale typed in", 5081, "20260005081",
+       {{"261234567890", entrada1, "12.5000"}, {"261234567891", entrada2, "7.2500"}}},
+      {"batch sale typed in", 5083, "", {{"261234567892", remessa, "9.0000"}}},
+      {"indirect sale billed", 5085, "", {{"261234567885", entrada2, "8.0000"}}},
+      {"batch sale billed", 5087, "", {{"261234567887", remessa, "6.0000"}}},
+      {"containers of the order", 5089, "20260005089",
+       {{"000026125089", entrada1, "2.5000"}, {"000026125090", entrada2, "2.5000"}}},
+      {"return of an authorised invoice", 5091, "", {{"000026125089", entrada1, "0.5000"}, {"000026125090", entrada2, "0.5000"}}},
+      {"return of an invoice not authorised", 5093, "", {}},
+      {"category of another sub-operation", 5096, "", {}},
+      {"layout 2.x", 5097, "", {}},
+      {"entry document", 5098, "", {}},
+  };
+  for (const CasoExportacao& c : casos) {
+    std::vector<std::string> esperado;
+    for (const Parte& p : c.partes) {
+      esperado.push_back("INCLUIRPARTE=detExport");
+      if (!c.drawback.empty()) esperado.push_back("nDraw_I51=" + c.drawback);
+      for (const std::string& l : {std::string("INCLUIRPARTE=ExportInd"), "NRE_I53=" + p.re, "CHNFE_I54=" + p.chave,
+                                   "QEXPORT_I55=" + p.quantidade, std::string("SALVARPARTE=ExportInd"),
+                                   std::string("SALVARPARTE=detExport")})
+        esperado.push_back(l);
+    }
+    rtl::TStringList l;
+    f->adicionaExportacaoTX2(l, c.item);
+    EXPECT_EQ(l.Lines(), esperado) << c.nome;
+  }
+}
+
+// An export invoice typed in, built whole by the server screen: its parts come from the service
+// item's rows (not the rows billing stored), and the text, converted by the fiscal kit as the
+// server receives it and signed, passes the shipped schema.
+TEST_F(CupomTx2Servidor, ExportInvoiceTextFromTheServiceItemPassesTheSchema) {
+  telas.Db().Exec({
+      "INSERT INTO KORDA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO, "
+      "VENDA_EXPORTACAO_INDIRETA) VALUES (5080, 'EXPORTACAO INDIRETA', 'EXP', 1)",
+      "UPDATE KORDA_NFE.NOTA_FISCAL SET CATEGORIA = 5080, ORIGEM = 'A' WHERE ID_NOTA_FISCAL = 4405",
+      "UPDATE KORDA_NFE.ITEM_NOTA SET SEQUENCIAL_ITEM_NOTA_SERVICO = 5094 WHERE ID_ITEM_NOTA = 440501",
+      "INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CHAVE_ACESSO) VALUES "
+      "(5094, 5094, '50261211222333000181550010000050941000050940'), "
+      "(5095, 5095, '50261211222333000181550010000050951000050950')",
+      "INSERT INTO KORDA_MAT.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, SEQUENCIAL_ITEM_NOTA_SERVICO, NUMERO_RE, "
+      "SEQUENCIAL_NOTA_ENTRADA, QUANTIDADE) VALUES (5094, 5094, '261230005094', 5094, 60), "
+      "(5095, 5094, '261230005095', 5095, 40)",
+  });
+  Edoc::TNFe nfe;
+  nfe.id_nota = 4405;
+  f->gerarTx2NFe(nfe);
+  const std::string texto = nfe.NFe->Text();
+  EXPECT_TRUE(Tem(texto, "CHNFE_I54=50261211222333000181550010000050941000050940")) << texto;
+  EXPECT_TRUE(Tem(texto, "QEXPORT_I55=40.0000")) << texto;
+  EXPECT_FALSE(Tem(texto, "CHNFE_I54=35261118236120000158550010000001011000001015")) << texto;
+  cupomtx2::Conversor kit;
+  const std::string xml = kit.Xml(texto, false);
+  EXPECT_EQ(kit.Validar(xml, false), "");
+  for (const char* e : {"<exportInd><nRE>261230005094</nRE><chNFe>50261211222333000181550010000050941000050940</chNFe>"
+                        "<qExport>60.0000</qExport></exportInd>",
+                        "<nDraw>20269999999</nDraw>"}) {
+    int n = 0;
+    for (std::size_t p = 0; (p = xml.find(e, p)) != std::string::npos; p += std::string(e).size()) ++n;
+    EXPECT_EQ(n, std::string(e).find("nDraw") != std::string::npos ? 2 : 1) << e << "\n" << xml;
+  }
 }
 
 // A fuel item writes one LA18 part per origin: its own rows, else its product's.
