@@ -90,6 +90,12 @@ void Exportacao(rtl::TStringList& linhas, const std::string& drawback, std::init
   for (db::TQuery* q : linhasExportacao) {
     if (!q) continue;
     for (; !q->Eof(); q->Next()) {
+      // The export registration is required in every indirect-export group: a row without it is
+      // refused, never written without its number.
+      const data::TField* registro = q->FindField("nRE_I53");
+      if (registro && rtl::Trim(registro->AsString()).empty())
+        throw rtl::Exception("Exportação indireta sem número de registro de exportação (nRE_I53) na linha " +
+                             q->FieldByName("chave")->AsString() + " de exportação do item.");
       linhas.Add("INCLUIRPARTE=detExport");
       if (!drawback.empty()) linhas.Add("nDraw_I51=" + drawback);
       Parte(linhas, "ExportInd", *q);

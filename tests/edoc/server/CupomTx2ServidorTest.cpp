@@ -325,6 +325,16 @@ TEST_F(CupomTx2Servidor, ExportRowsOfEverySource) {
     f->adicionaExportacaoTX2(l, c.item);
     EXPECT_EQ(l.Lines(), esperado) << c.nome;
   }
+  // A typed-in row without its registration number: the group requires it, so the item's text is
+  // refused, naming the row, rather than written without it.
+  telas.Db().Exec({"UPDATE KORDA_MAT.ITEM_NOTA_EXPORTACAO SET NUMERO_RE = NULL WHERE ID_ITEM_NOTA_EXPORTACAO = 5083"});
+  rtl::TStringList l;
+  try {
+    f->adicionaExportacaoTX2(l, 5083);
+    ADD_FAILURE() << "uma linha sem registro de exportação foi escrita";
+  } catch (const rtl::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("nRE_I53"), std::string::npos) << e.what();
+  }
 }
 
 // An export invoice typed in, built whole by the server screen: its parts come from the service
