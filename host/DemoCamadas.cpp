@@ -453,7 +453,7 @@ int DemoCamadas::Run() {
       {"NFC-e pelo Gestor eDoc: o cupom 4601 do balcão (empresa 44) enviado, consultado e cancelado",
        &DemoCamadas::CupomNFCe},
       {"NFS-e pelo Gestor eDoc: o lote de RPS das notas 5401 e 5402 (empresa 44) autorizado, a chave de cada RPS, uma "
-       "NFS-e cancelada", &DemoCamadas::NFSeGestor},
+       "NFS-e cancelada, o e-mail e a visualização de outra", &DemoCamadas::NFSeGestor},
       {"Gestor eDoc em modo servidor: NFC-e 5101 e NF-e 5102 do Balcão 2, a 5103 resolvida, a 5101 cancelada e o DANFCE em PDF", &DemoCamadas::CupomServidor},
       // Last: its printer stands in for the report layer's from then on.
       {"CF-e SAT: o cupom 3601 da loja (empresa 36) autorizado pelo SAT do Caixa 01 e impresso",

@@ -3,7 +3,8 @@
 // batch from the server-mode manager. The server answers one line per RPS; for each the user sees
 // the key dialog with that line's RPS (and closes it: the municipality returned its key); the
 // invoices are authorised with the NFS-e numbers the server gave, then 5402 is cancelled through
-// the server and its cancelled state comes back with the next resolve.
+// the server and its cancelled state comes back with the next resolve; 5401 is mailed again to the
+// recipient's billing addresses and previewed as the server's PDF.
 #include <stdexcept>
 
 #include "host/DemoCamadas.h"
@@ -111,6 +112,26 @@ void DemoCamadas::NFSeGestor() {
   if (Nota("situacao", 5402) != "C") throw std::runtime_error("a NFS-e 5402 não foi cancelada");
   Linha("  NFS-e " + Nota("protocolo", 5402) + " cancelada pelo Gestor eDoc (\"Cancelamento de NFSe feito com "
         "sucesso!\"), a situação trazida pelo Resolve");
+  // The authorised NFS-e mailed again through the server and previewed as the server's PDF.
+  U_KORDA::LimpaClausulaIn(1);
+  U_KORDA::InsereClausulaIn(1, rtl::Variant(5401));
+  {
+    auto usuario = std::make_shared<ui::ScriptedUiDriver>();
+    usuario->Add("expect-message \"Deseja reenviar o email da NFS-e?\"");
+    usuario->Add("answer Sim");
+    ui::ScopedUiDriver scoped(usuario);
+    f->gerenciaReenvioemailsNFSe(*f->selecionarNFSe());
+  }
+  if (servidor.Emails().empty()) throw std::runtime_error("o e-mail da NFS-e 5401 não foi enviado");
+  for (const auto& m : servidor.Emails()) Linha("  e-mail da NFS-e " + Nota("protocolo", 5401) + " para " + m.destinatario);
+  std::string pdf;
+  f->AbrirArquivo = [&](const std::string& a) {
+    pdf = a;
+    return true;
+  };
+  f->previewNFSe();
+  if (pdf.empty()) throw std::runtime_error("o PDF da NFS-e 5401 não foi baixado");
+  Linha("  visualização da NFS-e " + Nota("protocolo", 5401) + ": PDF do Gestor eDoc em " + pdf);
   f->Free();
   ui::Application()->ProcessMessages();
   db::TQuery volta("Data_Base");

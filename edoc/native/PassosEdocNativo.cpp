@@ -23,8 +23,6 @@ TGerarBoletos& Boletos() {
 
 }  // namespace
 
-void IPassosEdocNativo::enviarNFSeFacade(TF_eDoc_Nativo&) { Indisponivel("e-mail e impressão de NFS-e"); }
-
 void IPassosEdocNativo::enviarEmailCTe(TF_eDoc_Nativo&, db::TQuery&, bool) { Indisponivel("e-mail de CT-e"); }
 void IPassosEdocNativo::enviarEmailMDFe(TF_eDoc_Nativo&, db::TQuery&, bool) { Indisponivel("e-mail de MDF-e"); }
 

@@ -2,7 +2,7 @@
 // The steps the native e-document manager hands over to code built elsewhere: the post-billing
 // steps (supplier payment, card capture, slips after billing, trip monitoring, traceability, the
 // webhook reclassification, cargo insurance), the pallet voucher and the conference reports, the
-// shipping files by customer layout, and the NFS-e road. The screen calls them
+// shipping files by customer layout, and the CT-e and MDF-e mail. The screen calls them
 // where its operations say; an installation binds what it has (RegistrarPassosEdocNativo), and
 // what it does not bind does nothing (the post-billing steps) or refuses with a message (the
 // document roads). Also the slip-issuing screen's generation, which the module binds.
@@ -66,8 +66,6 @@ class IPassosEdocNativo {
   virtual void BtnMonitoramentoClick(TF_eDoc_Nativo&) {}
 
   // ---- the other document roads
-  // The NFS-e mail and print (the send and resolve are the screens' own).
-  virtual void enviarNFSeFacade(TF_eDoc_Nativo&);
   // The mail of the current CT-e or MDF-e of the selection (log: the re-send button's lines).
   virtual void enviarEmailCTe(TF_eDoc_Nativo&, db::TQuery&, bool /*log*/);
   virtual void enviarEmailMDFe(TF_eDoc_Nativo&, db::TQuery&, bool /*log*/);

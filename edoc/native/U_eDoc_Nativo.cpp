@@ -350,7 +350,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   AbrirArquivo = [](const std::string& a) { return U_KORDA::AbreArquivo(a); };
   ImprimirArquivo = [](const std::string& a) { return U_KORDA::ImprimeArquivo(a); };
   // The ticks of the selection column stay in the lists: nothing of them is written back.
-  for (db::TQuery* q : {&Q_Romaneio, &Q_Cte, &Q_Viagem}) {
+  for (db::TQuery* q : {&Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_NFSe}) {
     q->RequestLive = true;
     q->CachedUpdates = true;
   }
@@ -607,6 +607,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
     };
   };
   formatos(Q_NFe, {{"VALOR_TOTAL", "#,0.00"}});
+  formatos(Q_NFSe, {{"VALOR_TOTAL", "#,0.00"}});
   formatos(Q_Cte, {{"VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}});
   formatos(Q_ViagemCteNfe, {{"VALOR_PRESTACAO_SERVICO_TOTAL", "#,0.00"}, {"VALOR_TOTAL_CARGA", "#,0.00"}});
   Q_UsuarioPreferencias.AfterInsert = [this](data::TDataSet& ds) {
@@ -621,7 +622,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo() {
   for (db::TQuery* q :
-       {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_Parametros, &Q_UsuarioPreferencias}) {
+       {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_ViagemCteNfe, &Q_NFSe, &Q_Parametros, &Q_UsuarioPreferencias}) {
     q->AfterOpen = nullptr;
     q->AfterScroll = nullptr;
     q->AfterInsert = nullptr;
@@ -696,7 +697,7 @@ void TF_eDoc_Nativo::mostrarSomenteAba(ui::TTabSheet* aba) {
 }
 
 db::TQuery* TF_eDoc_Nativo::retornarListaAtiva() {
-  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_MDFe})
+  for (db::TQuery* q : {&Q_NFe, &Q_Romaneio, &Q_Cte, &Q_Viagem, &Q_NFSe, &Q_MDFe})
     if (q->Active() && !q->IsEmpty()) return q;
   return documentoDestinado() ? &Q_NotasDestinadas : nullptr;
 }
@@ -912,12 +913,7 @@ void TF_eDoc_Nativo::gerenciarCTe() {
   if (abrirListaCTe(TabSheetCTe, Q_Cte, kSemDocumentoProprio)) ShowModal();
 }
 
-// The lists of these tabs need tables this installation's database does not have yet.
-void TF_eDoc_Nativo::gerenciarNFSe(int) {
-  Release();
-  throw rtl::Exception("O gerenciamento de NFS-e ainda não está disponível no Gerenciador e-Doc nativo.");
-}
-
+// The list of this tab needs tables this installation's database does not have yet.
 void TF_eDoc_Nativo::gerenciarOrdemCompra(int) {
   V_ValidaSigSifApuracaoFechamentoAbate = false;
   V_ExistGuiaRecolhimento = false;

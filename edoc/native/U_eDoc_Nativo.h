@@ -589,6 +589,21 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void resolverNFSeFacade(db::TQuery& rows);
   void resolverNFSe(db::TQuery& rows);
   db::TQuery* selecionarNFSe();
+  // The NFS-e tab's list (the invoices of the IN-list key gerenciarNFSe was given) and the
+  // preview's selection (the invoices of key 1).
+  db::TQuery Q_NFSe{"Data_Base"}, Q_NFSeSelecionada{"Data_Base"};
+  int fChaveNFSe = 0;
+  // The NFS-e mail through the document server: the check, the confirmed re-send of a selection,
+  // the send of every row without check or question, and one NFS-e to each billing address.
+  void verificaSelecaoReenviarEmailNFSe(db::TQuery& q);
+  void gerenciaReenvioemailsNFSe(db::TQuery& q);
+  void gerenciaEnvioemailsNFSe(db::TQuery& q);
+  void enviarEmailNFSe(int id_nota_fiscal, const std::string& nome_dest, const std::string& numero,
+                       double id_entidade_dest);
+  // The printable NFS-e of the selection as the server's PDFs, the others to the conference report.
+  void previewNFSe();
+  // The server's PDF of the NFS-e of the row, written to the temporary folder under its number.
+  std::string baixarPdfNFSe(db::TQuery& q);
   // Only the NFS-e tab shown, as the active page (the road's selection: IN-list key 1).
   void mostrarAbaNFSe() { mostrarSomenteAba(TabSheetNFSe); }
   void limparStatusNFSe();

@@ -62,7 +62,7 @@ void TF_eDoc_Nativo::reenviarEmailFacade() {
         gerenciaReenvioEmailsCte(*selecionarCTe(), false);
       }
     } else if (abaMostrada(TabSheetNFSe)) {
-      Passos().enviarNFSeFacade(*this);
+      gerenciaReenvioemailsNFSe(*selecionarNFSe());
     } else {
       verificaSelecaoReenviarEmail(*selecionarNFe(), false);
       if (ui::MessageDlg("Deseja reenviar o email da nota Fiscal eletrônica?", ui::TMsgDlgType::mtConfirmation,

@@ -224,7 +224,7 @@ void TF_eDoc_Nativo::previewFacade() {
   try {
     if (contextoCTe()) previewCTe();
     else if (abaMDFeVisivel()) previewMDFe();
-    else if (abaMostrada(TabSheetNFSe)) Passos().enviarNFSeFacade(*this);
+    else if (abaMostrada(TabSheetNFSe)) previewNFSe();
     else previewNFe();
   } catch (const rtl::EAbort&) {
     habilitarBotoes(true, false);

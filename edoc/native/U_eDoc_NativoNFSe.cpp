@@ -1,4 +1,4 @@
-// The NFS-e road of both manager screens: the RPS text (the generic layout, or the city of Tiferno's
+// The NFS-e road of both manager screens: the tab's list, the RPS text (the generic layout, or the city of Tiferno's
 // own with invoices and service items), the batch sent to the document server and its answer
 // lines read back, the resolve of RPS in processing, the discard of an RPS on the server and the
 // states its answers bring. The server-mode screen runs the same routines; where it differs (the
@@ -7,7 +7,8 @@
 // A document is never lost nor issued twice: every RPS is in processing before the batch goes, so
 // an answer lost after the server's work, a late one or a 5xx leaves it there, and "Resolve" asks
 // the server for it by integration id and by number and series before anything is decided. Only
-// the server's own word sends an RPS back to typing.
+// the server's own word sends an RPS back to typing. The mail and the PDFs of the preview are the
+// server's too, asked by the RPS's handle and by its number and series.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "frame/U_KORDA.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 namespace U_eDoc_Nativo {
@@ -149,6 +152,35 @@ const char* const kSqlEmailNFSe =
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal\n"
     " ORDER BY M.ID_ENTIDADE_EMAIL";
 
+// The service invoices of the tab, from the IN-list key the screen was given, with the
+// receivable of the note (else of its order).
+const char* const kSqlNFSe =
+    "SELECT CASE WHEN N.SITUACAO IN ('D', 'P') THEN 1 ELSE 0 END SEL,\n"
+    "       S.ESPECIE, S.SERIE, N.NUMERO, N.NUMERO_DOCUMENTO,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NFE'), 1, 100) SITUACAO_NOTA,\n"
+    "       SUBSTR(KORDA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) MODO,\n"
+    "       NVL(N.ID_ENTIDADE_DEST, S.CODIGO_CLIENTE) ENTIDADE, NVL(N.NOME_DEST, C.RAZAO_SOCIAL) RAZAO,\n"
+    "       S.DATA_EMISSAO, S.DATA_SAIDA, NVL(N.VALOR_TOTAL, S.VALOR_TOTAL) VALOR_TOTAL,\n"
+    "       N.USUARIO_CRIACAO, N.DATA_CRIACAO CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO,\n"
+    "       N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO, N.PROTOCOLO, S.SEQUENCIAL_ROMANEIO,\n"
+    "       S.NOTA_SAIDA, P.NUMERO_PEDIDO,\n"
+    "       NVL((SELECT MIN(RT.SEQUENCIAL_TITULO_RECEBER) FROM KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT\n"
+    "             WHERE RT.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA),\n"
+    "           (SELECT MIN(RT.SEQUENCIAL_TITULO_RECEBER) FROM KORDA_FIN.RELACIONAMENTO_TITULO_RECEBER RT\n"
+    "             WHERE RT.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO)) SEQUENCIAL_TITULO_RECEBER\n"
+    "  FROM KORDA_NFE.NOTA_FISCAL N\n"
+    "  JOIN KORDA_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+    "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
+    "  LEFT JOIN KORDA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO\n"
+    " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = :id_nota_fiscal)\n"
+    " ORDER BY S.ESPECIE, S.SERIE, S.NOTA_SAIDA";
+
+// The billing addresses of the recipient (the document server holds the mail settings).
+const char* const kSqlEmailTomadorNFSe =
+    "SELECT DISTINCT E.EMAIL FROM KORDA_VEN.ENTIDADE_EMAIL E\n"
+    " WHERE E.ID_ENTIDADE = :id_entidade AND E.TIPO_MAIL = 'FA'\n"
+    " ORDER BY E.EMAIL";
+
 db::TQuery& Aberta(db::TQuery& q, const char* sql, double id) {
   q.Close();
   q.SQL.SetText(sql);
@@ -174,10 +206,38 @@ bool Contem(const std::string& s, const char* parte) { return s.find(parte) != s
 std::vector<std::pair<std::string, std::string>> TF_eDoc_Nativo::SqlDaNFSe() {
   return {{"Q_DadosImpressaoNFSe", kSqlDadosImpressaoNFSe}, {"Q_TagsNFSe", kSqlTagsNFSe},
           {"Q_TagsNFSeTiferno", kSqlTagsNFSeTiferno},       {"Q_FaturaNFSe", kSqlFaturaNFSe},
-          {"Q_ItensNFSeTiferno", kSqlItensNFSeTiferno},     {"Q_EmailNFSe", kSqlEmailNFSe}};
+          {"Q_ItensNFSeTiferno", kSqlItensNFSeTiferno},     {"Q_EmailNFSe", kSqlEmailNFSe},
+          {"Q_NFSe", kSqlNFSe},                             {"Q_email", kSqlEmailTomadorNFSe}};
 }
 
 bool TF_eDoc_Nativo::cidadePropriaNFSe() { return rtl::UpperCase(Campo(Q_Parametros, "CIDADE")) == kCidadePropria; }
+
+// ---- the tab's list
+
+void TF_eDoc_Nativo::gerenciarNFSe(int id_nota_fiscal) {
+  mostrarSomenteAba(TabSheetNFSe);
+  Panel4->Visible = true;
+  fChaveNFSe = id_nota_fiscal;
+  Q_NFSe.Close();
+  Q_NFSe.SQL.SetText(kSqlNFSe);
+  Q_NFSe.ParamByName("id_nota_fiscal").SetAsInteger(id_nota_fiscal);
+  Q_NFSe.Open();
+  if (Q_NFSe.IsEmpty()) {
+    avisar(kSemDocumentoProprio);
+    Release();
+    return;
+  }
+  // The list's company: its parameters and its connection to the document server.
+  configurarConexaoEdoc();
+  abrirParametrosVendas();
+  VerificaVencimentoCertificado("nfse");
+  carregarMotivosContingencia();
+  aplicarLayoutUtilizaNFe(600);
+  carregarModosNFSe();
+  selecionarPrimeiroModo();
+  ShowModal();
+  carregarModosNFSe();
+}
 
 // ---- the RPS text
 
@@ -260,7 +320,14 @@ void TF_eDoc_Nativo::adicionarEmailTx2NFSe(Edoc::TNFe& rNFe) {
 // ---- the selection and the status panel
 
 db::TQuery* TF_eDoc_Nativo::selecionarNFSe() {
-  // The RPS marked on the tab are the invoices under IN-list key 1.
+  // The RPS ticked on the tab's list go under IN-list key 1; without the list (a caller that fills
+  // the key itself) the key stands as it is.
+  if (Q_NFSe.Active()) {
+    U_KORDA::LimpaClausulaIn(1);
+    for (Q_NFSe.First(); !Q_NFSe.Eof(); Q_NFSe.Next())
+      if (Numero(Q_NFSe, "SEL") == 1) U_KORDA::InsereClausulaIn(1, rtl::Variant(Numero(Q_NFSe, "ID_NOTA_FISCAL")));
+    Q_NFSe.First();
+  }
   Q_NFeSelecionada.Close();
   Q_NFeSelecionada.Open();
   return &Q_NFeSelecionada;
@@ -498,6 +565,146 @@ void TF_eDoc_Nativo::exportarXmlNFSe(double id, const std::string& caminho) {
       throw rtl::Exception("O arquivo do Gestor eDoc não é um XML: " + xml.substr(0, 200));
     return std::pair<std::string, std::string>(caminho + "/" + numero + ".xml", std::move(xml));
   });
+}
+
+// ---- mail
+
+void TF_eDoc_Nativo::verificaSelecaoReenviarEmailNFSe(db::TQuery& q) {
+  verificaReenvio(q, false, "SITUACAO", "NUMERO_DOCUMENTO", false,
+                  "Para a(s) NFSe(s) %s selecionada(s) não é permitido envio de email! Somente é permitido enviar "
+                  "e-mail de NFSes Autorizadas ou Canceladas! ",
+                  "Atenção! Selecione uma NFS-e para prosseguir! ");
+}
+
+void TF_eDoc_Nativo::gerenciaReenvioemailsNFSe(db::TQuery& q) {
+  verificaSelecaoReenviarEmailNFSe(q);
+  if (ui::MessageDlg("Deseja reenviar o email da NFS-e?", ui::TMsgDlgType::mtConfirmation, ui::mbYes | ui::mbNo) !=
+      ui::mrYes)
+    return;
+  RichProgresso->Clear();
+  gerenciaEnvioemailsNFSe(q);
+}
+
+void TF_eDoc_Nativo::gerenciaEnvioemailsNFSe(db::TQuery& q) {
+  habilitarBotoes(false, false);
+  try {
+    for (q.First(); !q.Eof(); q.Next())
+      enviarEmailNFSe(static_cast<int>(Numero(q, "ID_NOTA_FISCAL")), Campo(q, "NOME_DEST"),
+                      Campo(q, "NUMERO_DOCUMENTO"), Numero(q, "ID_ENTIDADE_DEST"));
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc_Nativo::enviarEmailNFSe(int id_nota_fiscal, const std::string& nome_dest, const std::string& numero,
+                                     double id_entidade_dest) {
+  try {
+    exibirLog("Configurando envio de email...", ui::clBlack);
+    exibirLog("Carregando parâmetros...", ui::clBlack);
+    db::TQuery email("Data_Base");
+    email.SQL.SetText(kSqlEmailTomadorNFSe);
+    email.ParamByName("id_entidade").SetAsFloat(id_entidade_dest);
+    email.Open();
+    if (email.IsEmpty())
+      exibirLog("Não existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero, ui::clRed);
+    for (; !email.Eof(); email.Next()) {
+      std::string handle;
+      buscarHandleNFSe(handle, id_nota_fiscal);
+      // One field list per address, each value encoded, and the whole text encoded once more.
+      const std::pair<const char*, std::string> campos[] = {
+          {"EmailTomador", rtl::Trim(Campo(email, "EMAIL"))},
+          {"Handle", handle},
+          {"CNPJ", Campo(Q_Parametros, "CNPJ")},
+          {"NomeCidade", Campo(Q_Parametros, "CIDADE")},
+          {"Assunto", "Envio de Nota de Serviço Eletronica - " + numero},
+          {"Texto", "Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: " + numero}};
+      std::string texto;
+      for (const auto& [nome, valor] : campos) texto += std::string(nome) + "=" + GestorEdoc::CodificarUrl(valor) + "\r\n";
+      exibirLog("Enviando email...", ui::clBlack);
+      const std::string resposta = postEdoc("/EdocAPIWeb/nfse/email", {GestorEdoc::CodificarUrl(texto)});
+      exibirLog("Recuperando retorno...", ui::clBlack);
+      Edoc::validaException(resposta, delimitador);
+      exibirLog(rtl::Trim(resposta) + "! Nota: " + numero + " ! Destinatário :" + nome_dest, ui::clGreen);
+    }
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, true);
+    exibirLog(e.what(), ui::clRed);
+  }
+}
+
+// ---- preview
+
+std::string TF_eDoc_Nativo::baixarPdfNFSe(db::TQuery& q) {
+  const std::string numero = Campo(q, "NUMERO_DOCUMENTO");
+  const std::string resposta =
+      getEdoc("/EdocAPIWeb/nfse/imprime?NomeCidade=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CIDADE")) +
+              "&NumRPS=" + GestorEdoc::CodificarUrl(numero) + "&SerieRPS=" + GestorEdoc::CodificarUrl(Campo(q, "SERIE")) +
+              "&ChaveNota=" + GestorEdoc::CodificarUrl(Campo(q, "CHAVE_ACESSO")) + "&url=1");
+  const std::string pdf = baixarArquivoEdoc(resposta, "PDF da NFS-e " + numero);
+  if (pdf.rfind("%PDF-", 0) != 0)
+    throw rtl::Exception("O arquivo do Gestor eDoc não é um PDF (NFS-e " + numero + "): " + pdf.substr(0, 200));
+  const std::string arquivo = Edoc::GetNomeDiretorioTemp() + numero + ".pdf";
+  rtl::SaveFileBytes(arquivo, pdf);
+  return arquivo;
+}
+
+void TF_eDoc_Nativo::previewNFSe() {
+  U_KORDA::LimpaClausulaIn(5);
+  habilitarBotoes(false, false);
+  selecionarNFSe();
+  Q_NFSeSelecionada.Close();
+  Q_NFSeSelecionada.SQL.SetText(Q_NFeSelecionada.SQL.Text());
+  Q_NFSeSelecionada.Open();
+  db::TQuery& q = Q_NFSeSelecionada;
+  if (q.IsEmpty()) {
+    ui::MessageDlg("Nenhum Documento Selecionado para ser Impresso!", ui::TMsgDlgType::mtWarning, ui::mbOK);
+    rtl::Abort();
+  }
+  std::vector<std::string> arquivos;
+  for (q.First(); !q.Eof(); q.Next()) {
+    try {
+      if (!imprimivel(q, "SITUACAO", "FORMA_EMISSAO", "")) U_KORDA::InsereClausulaIn(5, rtl::Variant(Numero(q, "ID_NOTA_FISCAL")));
+      else arquivos.push_back(baixarPdfNFSe(q));
+    } catch (const rtl::EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      // The document is left out of the file and told; the others go on.
+      exibirLog(e.what(), ui::clRed);
+    }
+    ui::Application()->ProcessMessages();
+  }
+  if (!arquivos.empty()) {
+    fUltimoPdf = U_KORDA::UneArquivosPDF(arquivos, "NFSe" + rtl::FormatDateTime("ddmmyyyyhhnnss", rtl::Now()) + ".pdf");
+    AbrirArquivo(fUltimoPdf);
+  }
+  habilitarBotoes(true, false);
+  // The documents that are not NFS-e yet go to the conference report; a cancelled one only when
+  // the company stamps cancelled documents.
+  db::TQuery conferencia("Data_Base");
+  conferencia.SQL.SetText(
+      "SELECT N.SITUACAO FROM KORDA_NFE.NOTA_FISCAL N\n"
+      " WHERE N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+      " ORDER BY N.ID_NOTA_FISCAL");
+  conferencia.Open();
+  if (conferencia.IsEmpty()) return;
+  q.Last();
+  if (Campo(conferencia, "SITUACAO") == "C" && Numero(q, "NFE_TARJA_CANCELADA") == 0) {
+    ui::MessageDlg("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!",
+                   ui::TMsgDlgType::mtWarning, ui::mbOK);
+    rtl::Abort();
+  }
+  habilitarBotoes(false, false);
+  try {
+    Passos().relatorioConferenciaNFSe(*this, true);
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
 }
 
 // ---- resolve

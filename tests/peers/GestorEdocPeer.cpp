@@ -329,6 +329,15 @@ PeerReply GestorEdocPeer::Atende(const RecordedRequest& r) {
       p.ContentType = "application/pdf";
       return p;
     }
+    if (nome.rfind("nfse-", 0) == 0 && nome.size() > 9 && nome.substr(nome.size() - 4) == ".pdf") {
+      std::lock_guard<std::mutex> l(m_);
+      if (!r.Header("Cookie").empty()) recusas_.push_back(r.Path + ": o cookie da empresa foi enviado ao endereço do PDF");
+      const Rps* x = RpsPorHandle(nome.substr(5, nome.size() - 9));
+      if (!x) return PeerReply{404, "Not Found"};
+      PeerReply p = Texto(PdfUmaLinha("NFS-e " + x->nfse + " RPS " + x->numero));
+      p.ContentType = "application/pdf";
+      return p;
+    }
     const std::string fim = nome.size() < 9 ? "" : nome.substr(nome.size() - 8);
     if (fim != "-cce.pdf" && fim != "-cfe.pdf" && fim != "-dfe.pdf") return PeerReply{404, "Not Found"};
     const std::string chave = nome.substr(0, nome.size() - 8);
@@ -1471,7 +1480,36 @@ PeerReply GestorEdocPeer::AtendeNFSe(const RecordedRequest& r) {
   }
   if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfse/envia") return EnviaNFSe(r, cnpj);
   if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfse/consulta") return ConsultaNFSe(r, cnpj);
+  if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfse/imprime") {
+    // The PDF of an issued NFS-e by the company's city and the RPS's number and series.
+    if (Param(r, "NomeCidade") != cidade || Param(r, "url") != "1" || Param(r, "NumRPS").empty())
+      return Recusa(r, "impressão de NFS-e: esperados NomeCidade da empresa, NumRPS, SerieRPS e url=1");
+    std::lock_guard<std::mutex> l(m_);
+    for (const Rps& x : rps_)
+      if (x.cnpj == cnpj && x.numero == Param(r, "NumRPS") && x.serie == Param(r, "SerieRPS") && !x.nfse.empty())
+        return Texto(http_.Url("/EdocAPIWeb/pdf/nfse-" + x.handle + ".pdf"));
+    return Excecao("EvizManNFSeHandleNotFoundException", "RPS " + Param(r, "NumRPS") + " sem NFS-e");
+  }
   if (r.Method != "POST") return PeerReply{404, "Not Found"};
+  if (r.Path == "/EdocAPIWeb/nfse/email") {
+    // One encoded field list per address: the addressee, the RPS's handle, the company and its city.
+    const auto campos = ListaEmail(r.Body);
+    static const char* kCampos[] = {"EmailTomador", "Handle", "CNPJ", "NomeCidade", "Assunto", "Texto"};
+    if (campos.size() != 6) return Recusa(r, "e-mail de NFS-e: esperados os seis campos numa linha codificada");
+    for (size_t i = 0; i < 6; ++i)
+      if (campos[i].first != kCampos[i]) return Recusa(r, std::string("e-mail de NFS-e: esperado o campo ") + kCampos[i]);
+    if (Valor(campos, "CNPJ") != cnpj || Valor(campos, "NomeCidade") != cidade ||
+        Valor(campos, "EmailTomador").find('@') == std::string::npos)
+      return Recusa(r, "e-mail de NFS-e: CNPJ, cidade ou endereço inesperados");
+    std::lock_guard<std::mutex> l(m_);
+    const Rps* x = RpsPorHandle(Valor(campos, "Handle"));
+    if (!x || x->cnpj != cnpj)
+      return Excecao("EvizManNFSeHandleNotFoundException", "Handle " + Valor(campos, "Handle") + " não encontrado");
+    if (x->situacao != "AUTORIZADA" && x->situacao != "CANCELADA")
+      return Excecao("EvizManException", "A NFS-e do RPS " + x->numero + " não foi emitida (" + x->situacao + ")");
+    emails_.push_back({x->handle, Valor(campos, "EmailTomador"), Valor(campos, "Assunto"), Valor(campos, "Texto")});
+    return Texto("E-mail enviado");
+  }
   const auto form = Formulario(r.Body);
   std::lock_guard<std::mutex> l(m_);
   if (r.Path != "/EdocAPIWeb/nfse/exportaxml" && Valor(form, "NomeCidade") != cidade)

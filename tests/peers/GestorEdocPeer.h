@@ -184,7 +184,9 @@ class GestorEdocPeer {
   // consults by handle, integration id or company, number and series (the fields nprotenvio,
   // idintegracao, cstat, motivo, situacao, envemail, email, dtCancelamento, dtAutorizacao, numero,
   // serie, nprotcanc, or the handle alone; "Nenhum registro encontrado" when none), the resolve, the
-  // discard and the cancellation ("nprotcanc|100|text", once) by the company's city.
+  // discard and the cancellation ("nprotcanc|100|text", once) by the company's city; the mail of an
+  // issued NFS-e by its handle (in Emails(), the handle in place of the key) and its PDF by the
+  // RPS's number and series.
   struct Rps {
     std::string handle, cnpj, idIntegracao, numero, serie, situacao, motivo, nfse, protocolo, dtAutorizacao;
     std::string nprotcanc, dtCancelamento, texto;

@@ -22,6 +22,7 @@
 #include "frame/U_KORDA.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/edoc/MarcaTodos.h"
+#include "tests/edoc/server/Comando.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocPeer.h"
 
@@ -32,15 +33,7 @@ using U_eDoc::TF_eDoc;
 
 constexpr const char* kCSRT = "CSRTEMPRESA47SEGREDO0123456789ABCDEFGHIJ";
 
-std::string Executar(const std::string& comando) {
-  std::string saida;
-  if (FILE* p = popen((comando + " 2>&1").c_str(), "r")) {
-    char b[512];
-    while (std::fgets(b, sizeof b, p)) saida += b;
-    if (pclose(p) != 0) saida = "falhou: " + saida;
-  }
-  return saida;
-}
+using testes::Executar;
 
 int Ocorrencias(const std::string& texto, const std::string& parte) {
   int n = 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 #include "tests/forms/BaseForms.h"
+#include "tests/edoc/server/Comando.h"
 #include "tests/peers/GestorEdocKit.h"
 #include "tests/peers/GestorEdocPeer.h"
 
@@ -40,6 +42,8 @@ using U_eDoc_Nativo::TF_eDoc_Nativo;
 
 constexpr const char* kCnpj = "44332211000105";
 constexpr const char* kCookie = "EdocAPIWeb=cnpj=44332211000105&grupo=MATRIZ&usuario=edoc&senha=s3nh@;";
+
+using testes::Executar;
 
 std::string Ler(const std::string& caminho) {
   std::ifstream f(caminho, std::ios::binary);
@@ -335,6 +339,119 @@ TEST_F(NFSeGestor, CancellationThroughTheServerIsRecordedOnce) {
 namespace {
 
 // ---- the server screen's NF-e status, DANFE and EPEC re-send, on the same server
+
+// The NFS-e tab's own list, from the IN-list key the screen is given, on both screens: an empty key
+// warns and shows nothing; otherwise the invoices by species, series and number with their
+// receivable, the "Normal" mode only, and the RPS ticked on the list are the road's selection.
+TEST_F(NFSeGestor, TheTabListsTheInvoicesOfItsKey) {
+  for (bool servidor : {false, true}) {
+    SCOPED_TRACE(servidor ? "servidor" : "nativo");
+    const std::string nome = servidor ? "F_eDoc" : "F_eDoc_Nativo";
+    Fechar();
+    U_KORDA::LimpaClausulaIn(30);
+    auto* vazia = servidor ? ui::Create<U_eDoc::TF_eDoc>(ui::Application()) : ui::Create<TF_eDoc_Nativo>(ui::Application());
+    telas.Usuario("expect-message \"Nenhum documento eletrônico (Próprio) a ser gerenciado\"\nanswer OK\n");
+    vazia->gerenciarNFSe(30);
+    ui::Application()->ProcessMessages();
+    for (int n : {5402, 5401}) U_KORDA::InsereClausulaIn(30, rtl::Variant(n));
+    f = servidor ? ui::Create<U_eDoc::TF_eDoc>(ui::Application()) : ui::Create<TF_eDoc_Nativo>(ui::Application());
+    telas.Usuario("expect-form " + nome + "\nclose\n");
+    f->gerenciarNFSe(30);
+    EXPECT_TRUE(f->TabSheetNFSe->TabVisible);
+    EXPECT_FALSE(f->TabSheetRomaneio->TabVisible);
+    EXPECT_EQ(f->retornarListaAtiva(), &f->Q_NFSe);
+    ASSERT_EQ(f->Q_NFSe.RecordCount(), 2);
+    f->Q_NFSe.First();
+    EXPECT_EQ(f->Q_NFSe.FieldByName("ID_NOTA_FISCAL")->AsInteger(), 5401);
+    EXPECT_EQ(f->Q_NFSe.FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger(), 540101);
+    EXPECT_EQ(f->Q_NFSe.FieldByName("VALOR_TOTAL")->DisplayFormat(), "#,0.00");
+    ASSERT_EQ(f->comboModo->Items.Count(), 1);
+    EXPECT_EQ(f->comboModo->Items.Strings(0), "Normal");
+    // Only the second one ticked: the selection holds it alone.
+    f->Q_NFSe.Edit();
+    f->Q_NFSe.FieldByName("SEL")->SetAsInteger(0);
+    f->Q_NFSe.Post();
+    db::TQuery& sel = *f->selecionarNFSe();
+    ASSERT_EQ(sel.RecordCount(), 1);
+    EXPECT_EQ(sel.FieldByName("ID_NOTA_FISCAL")->AsInteger(), 5402);
+  }
+}
+
+// The re-send of the NFS-e mail through the server: a selection with one not issued is refused and
+// nothing goes; confirmed, each issued NFS-e goes to each billing address of its recipient by the
+// handle the server gave its RPS; one the server does not know is told in red and the others go.
+TEST_F(NFSeGestor, MailOfEachIssuedNFSeByItsHandle) {
+  Tela(true, {5401, 5402});
+  Dialogos({"5401", "5402"});
+  Enviar();
+  ASSERT_EQ(Situacao(5401) + Situacao(5402), "AA") << f->RichProgresso->PlainText();
+  Tela(true, {5401, 5403});
+  telas.Usuario("expect-message \"Para a(s) NFSe(s) 5403 selecionada(s) não é permitido envio de email! Somente é "
+                "permitido enviar e-mail de NFSes Autorizadas ou Canceladas! \"\nanswer OK\n");
+  EXPECT_THROW(f->gerenciaReenvioemailsNFSe(*f->selecionarNFSe()), rtl::EAbort);
+  EXPECT_TRUE(gestor.Emails().empty());
+
+  // Authorised in the ERP but unknown at the server.
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 5403"});
+  Tela(true, {5401, 5403, 5402});
+  telas.Usuario("expect-message \"Deseja reenviar o email da NFS-e?\"\nanswer Sim\n");
+  f->gerenciaReenvioemailsNFSe(*f->selecionarNFSe());
+  const std::string log = f->RichProgresso->PlainText();
+  ASSERT_EQ(gestor.Emails().size(), 4u) << log;
+  std::vector<std::string> enviados;
+  for (const auto& m : gestor.Emails()) {
+    const auto* rps = m.chave == NoGestor(5401)->handle ? NoGestor(5401) : NoGestor(5402);
+    ASSERT_EQ(m.chave, rps->handle);
+    EXPECT_EQ(m.assunto, "Envio de Nota de Serviço Eletronica - " + rps->numero);
+    EXPECT_EQ(m.texto, "Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: " + rps->numero);
+    enviados.push_back(rps->numero + " " + m.destinatario);
+  }
+  EXPECT_EQ(enviados, (std::vector<std::string>{"5401 contas@bompasto.vet.br", "5401 fiscal@bompasto.vet.br",
+                                                "5402 contas@bompasto.vet.br", "5402 fiscal@bompasto.vet.br"}));
+  EXPECT_NE(log.find("NFSe não encontrada no Gestor e-Doc!"), std::string::npos) << log;
+  EXPECT_NE(log.find("E-mail enviado! Nota: 5402 ! Destinatário :CLINICA VETERINARIA BOM PASTO LTDA"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(f->btnReenvia->Enabled);
+  ConfereRequisicoes();
+}
+
+// The preview of the NFS-e tab: the issued NFS-e as the server's PDF (fetched without the cookie,
+// one valid file opened), the RPS not yet issued to the NFS-e conference report; no RPS is sent.
+TEST_F(NFSeGestor, PreviewJoinsTheServersPdfsAndSendsTheRestToTheConference) {
+  struct Conferencia : U_eDoc_Nativo::IPassosEdocNativo {
+    std::vector<std::string> vistas;
+    void relatorioConferenciaNFSe(TF_eDoc_Nativo&, bool visualizar) override {
+      db::TQuery q("Data_Base");
+      q.SQL.SetText("SELECT NUMERO FROM KORDA.CLAUSULA_IN WHERE CHAVE = 5 ORDER BY NUMERO");
+      q.Open();
+      std::string ids;
+      for (; !q.Eof(); q.Next()) ids += q.FieldByName("NUMERO")->AsString() + " ";
+      vistas.push_back(ids + (visualizar ? "visualizada" : ""));
+    }
+  };
+  Tela(false, {5401});
+  Dialogos({"5401"});
+  Enviar();
+  ASSERT_EQ(Situacao(5401), "A");
+  const auto envios = gestor.RpsRecebidos().size();
+  Tela(false, {5401, 5402});
+  auto conferencia = std::make_shared<Conferencia>();
+  f->DefinirPassos(conferencia);
+  std::string aberto;
+  f->AbrirArquivo = [&](const std::string& a) {
+    aberto = a;
+    return true;
+  };
+  f->btnPreviewClick();
+  ASSERT_FALSE(aberto.empty()) << f->RichProgresso->PlainText();
+  EXPECT_EQ(Executar("qpdf --check '" + aberto + "'").rfind("falhou", 0), std::string::npos);
+  EXPECT_NE(Executar("pdftotext '" + aberto + "' -").find("NFS-e " + NoGestor(5401)->nfse), std::string::npos);
+  EXPECT_EQ(conferencia->vistas, (std::vector<std::string>{"5402 visualizada"}));
+  EXPECT_EQ(gestor.RpsRecebidos().size(), envios);
+  EXPECT_EQ(Situacao(5402), "D");
+  ConfereRequisicoes();
+}
 
 struct StatusServidorNFe : NFSeGestor {
   U_eDoc::TF_eDoc& Servidor() {
