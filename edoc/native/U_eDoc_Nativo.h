@@ -603,6 +603,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The printable NFS-e of the selection as the server's PDFs, the others to the conference report.
   void previewNFSe();
   // The server's PDF of the NFS-e of the row, written to the temporary folder under its number.
+  // Has the document server print the NFS-e of the row (its own printer, or the one the server
+  // screen chose); a refusal raises.
+  void imprimirNFSeNoServidor(db::TQuery& q);
   std::string baixarPdfNFSe(db::TQuery& q);
   // Only the NFS-e tab shown, as the active page (the road's selection: IN-list key 1).
   void mostrarAbaNFSe() { mostrarSomenteAba(TabSheetNFSe); }

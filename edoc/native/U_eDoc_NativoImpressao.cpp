@@ -157,7 +157,9 @@ void TF_eDoc_Nativo::imprimeFacade() {
 // closing message speaks only of what was printed.
 void TF_eDoc_Nativo::imprimirNFe() {
   U_KORDA::LimpaClausulaIn(5);
-  db::TQuery& q = *selecionarNFe();
+  // The NFS-e tab's documents go the same road, their PDF or print from the document server.
+  const bool nfse = abaMostrada(TabSheetNFSe);
+  db::TQuery& q = nfse ? *selecionarNFSe() : *selecionarNFe();
   SemSelecao(q);
   antesImpressaoNFe();
   q.First();
@@ -180,7 +182,11 @@ void TF_eDoc_Nativo::imprimirNFe() {
         }
         continue;
       }
-      if (pdf) {
+      if (nfse) {
+        if (pdf) arquivos.push_back(baixarPdfNFSe(q));
+        else imprimirNFSeNoServidor(q);
+        imprimiu = imprimiu || !pdf;
+      } else if (pdf) {
         arquivos.push_back(exportarDanfeNota(q));
       } else {
         const std::string xml = xmlDaNota(q);

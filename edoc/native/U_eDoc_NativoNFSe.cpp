@@ -652,6 +652,20 @@ std::string TF_eDoc_Nativo::baixarPdfNFSe(db::TQuery& q) {
   return arquivo;
 }
 
+void TF_eDoc_Nativo::imprimirNFSeNoServidor(db::TQuery& q) {
+  // This screen names no printer (the server prints on its own); the server screen names the one
+  // chosen in its box.
+  const std::string impressora = servidorEdoc() && impressoraNFSeEscolhida() ? FNomeImpressora : std::string();
+  const std::string resposta =
+      getEdoc("/EdocAPIWeb/nfse/imprime?NomeCidade=" + GestorEdoc::CodificarUrl(Campo(Q_Parametros, "CIDADE")) +
+              "&NumRPS=" + GestorEdoc::CodificarUrl(Campo(q, "NUMERO_DOCUMENTO")) +
+              "&SerieRPS=" + GestorEdoc::CodificarUrl(Campo(q, "SERIE")) +
+              "&ChaveNota=" + GestorEdoc::CodificarUrl(Campo(q, "CHAVE_ACESSO")) +
+              "&Impressora=" + GestorEdoc::CodificarUrl(impressora) + "&ModoImpressao=Impressora&quantidade=1&Url=0");
+  // A refusal of the server is a failure of this document, not a print.
+  Edoc::validaException(resposta, delimitador);
+}
+
 void TF_eDoc_Nativo::previewNFSe() {
   U_KORDA::LimpaClausulaIn(5);
   habilitarBotoes(false, false);

@@ -1447,6 +1447,11 @@ std::vector<bool> GestorEdocPeer::ImpressoesUnidadeTributada() const {
   return r;
 }
 
+std::vector<std::pair<std::string, std::string>> GestorEdocPeer::ImpressoesNFSe() const {
+  std::lock_guard<std::mutex> l(m_);
+  return impressoesNFSe_;
+}
+
 std::vector<std::string> GestorEdocPeer::DescartesNFSe() const {
   std::lock_guard<std::mutex> l(m_);
   return descartesNFSe_;
@@ -1481,13 +1486,20 @@ PeerReply GestorEdocPeer::AtendeNFSe(const RecordedRequest& r) {
   if (r.Method == "POST" && r.Path == "/EdocAPIWeb/nfse/envia") return EnviaNFSe(r, cnpj);
   if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfse/consulta") return ConsultaNFSe(r, cnpj);
   if (r.Method == "GET" && r.Path == "/EdocAPIWeb/nfse/imprime") {
-    // The PDF of an issued NFS-e by the company's city and the RPS's number and series.
-    if (Param(r, "NomeCidade") != cidade || Param(r, "url") != "1" || Param(r, "NumRPS").empty())
-      return Recusa(r, "impressão de NFS-e: esperados NomeCidade da empresa, NumRPS, SerieRPS e url=1");
+    // The PDF of an issued NFS-e by the company's city and the RPS's number and series ("url=1"),
+    // or its print on the server's printer or the one named ("ModoImpressao=Impressora", "Url=0").
+    const bool direta = Param(r, "ModoImpressao") == "Impressora";
+    if (Param(r, "NomeCidade") != cidade || Param(r, "NumRPS").empty() ||
+        (direta ? Param(r, "Url") != "0" || Param(r, "quantidade") != "1" : Param(r, "url") != "1"))
+      return Recusa(r, "impressão de NFS-e: esperados NomeCidade da empresa, NumRPS, SerieRPS e url=1 "
+                       "(ou ModoImpressao=Impressora, quantidade=1 e Url=0)");
     std::lock_guard<std::mutex> l(m_);
     for (const Rps& x : rps_)
-      if (x.cnpj == cnpj && x.numero == Param(r, "NumRPS") && x.serie == Param(r, "SerieRPS") && !x.nfse.empty())
-        return Texto(http_.Url("/EdocAPIWeb/pdf/nfse-" + x.handle + ".pdf"));
+      if (x.cnpj == cnpj && x.numero == Param(r, "NumRPS") && x.serie == Param(r, "SerieRPS") && !x.nfse.empty()) {
+        if (!direta) return Texto(http_.Url("/EdocAPIWeb/pdf/nfse-" + x.handle + ".pdf"));
+        impressoesNFSe_.push_back({x.handle, Param(r, "Impressora")});
+        return Texto("Impressão enviada");
+      }
     return Excecao("EvizManNFSeHandleNotFoundException", "RPS " + Param(r, "NumRPS") + " sem NFS-e");
   }
   if (r.Method != "POST") return PeerReply{404, "Not Found"};

@@ -199,6 +199,8 @@ class GestorEdocPeer {
   // The RPS the server holds (the discarded ones left out) and the handles discarded, in order.
   std::vector<Rps> RpsRecebidos() const;
   std::vector<std::string> DescartesNFSe() const;
+  // The NFS-e printed at the server (handle, printer named), in order.
+  std::vector<std::pair<std::string, std::string>> ImpressoesNFSe() const;
   // How many NFS-e were issued for each integration id.
   std::map<std::string, int> NFSePorIntegracao() const;
 
@@ -358,6 +360,7 @@ class GestorEdocPeer {
   std::string modo_ = "NORMAL";
   bool statusSemScan_ = false, standBy_ = false;
   std::string vencimentoCertificado_;
+  std::vector<std::pair<std::string, std::string>> impressoesNFSe_;
   std::vector<std::string> mudancasModo_, unidadesTributadas_;
   std::vector<std::vector<std::pair<std::string, std::string>>> impressoesGerenciador_;
   std::map<std::string, int> autorizacoes_;

@@ -453,6 +453,34 @@ TEST_F(NFSeGestor, PreviewJoinsTheServersPdfsAndSendsTheRestToTheConference) {
   ConfereRequisicoes();
 }
 
+// Printing on the NFS-e tab goes through the document server: in direct mode the server prints
+// the issued NFS-e (this screen names no printer), in PDF mode its PDFs are merged and sent to the
+// printer.
+TEST_F(NFSeGestor, PrintGoesThroughTheServer) {
+  Tela(false, {5401});
+  Dialogos({"5401"});
+  Enviar();
+  ASSERT_EQ(Situacao(5401), "A");
+  Tela(false, {5401});
+  telas.Usuario("expect-message \"Documentos impressos na impressora padrão!\"\nanswer OK\n");
+  f->btnImprimeClick();
+  ASSERT_EQ(gestor.ImpressoesNFSe().size(), 1u) << f->RichProgresso->PlainText();
+  EXPECT_EQ(gestor.ImpressoesNFSe()[0], std::make_pair(NoGestor(5401)->handle, std::string()));
+  telas.Db().Exec({"UPDATE KORDA_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = 1"});
+  std::string impresso;
+  f->ImprimirArquivo = [&](const std::string& a) {
+    impresso = a;
+    return true;
+  };
+  telas.Usuario("expect-message \"Documentos impressos na impressora padrão!\"\nanswer OK\n");
+  f->btnImprimeClick();
+  ASSERT_FALSE(impresso.empty()) << f->RichProgresso->PlainText();
+  EXPECT_EQ(Executar("qpdf --check '" + impresso + "'").rfind("falhou", 0), std::string::npos);
+  EXPECT_NE(Executar("pdftotext '" + impresso + "' -").find("NFS-e " + NoGestor(5401)->nfse), std::string::npos);
+  EXPECT_EQ(gestor.ImpressoesNFSe().size(), 1u);
+  ConfereRequisicoes();
+}
+
 struct StatusServidorNFe : NFSeGestor {
   U_eDoc::TF_eDoc& Servidor() {
     Tela(true, {4401});
