@@ -15,6 +15,11 @@ void SeedCupomNFCe(db::TDatabase& d, const std::string& host, const std::string&
   const char* seed[] = {
       "INSERT INTO KORDA_PDV.PDV (SEQUENCIAL_PDV, CODIGO_EMPRESA, DESCRICAO, ATIVO, NFCE_IMPRESSORA, FORMA_IMPRESSAO) "
       "VALUES (46, 44, 'Balcão 1', 1, 'BALCAO1-TERMICA', 'E')",
+      // The terminal went offline before coupon 4604 and says why in its emission log.
+      "INSERT INTO KORDA_PDV.PDV_LOG_TIPO_EMISSAO (ID_PDV_LOG_TIPO_EMISSAO, SEQUENCIAL_PDV, DATA, MOTIVO, "
+      "TIPO_EMISSAO, USUARIO, CONTINGENCIA_FORMA) VALUES "
+      "(4601, 46, TO_DATE('2026-12-15 11:58:20', 'YYYY-MM-DD HH24:MI:SS'), "
+      "'Sem comunicação com a SEFAZ: queda do link de internet', 9, 'CAIXA', 'OFFLINE')",
       "INSERT INTO KORDA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, VALIDA_CFOP) VALUES "
       "(4665, '65', 'Nota Fiscal de Consumidor Eletrônica', 0), (4655, '55', 'Nota Fiscal Eletrônica', 0)",
       "INSERT INTO KORDA_FIN.CIDADE (CODIGO_CIDADE, NOME, UF) SELECT 5002704, 'CAMPO GRANDE', 'MS' FROM DUAL "

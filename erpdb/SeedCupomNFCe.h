@@ -4,7 +4,8 @@
 // at the server's printer; coupon 4601 an NFC-e of an identified consumer paid by a terminal card
 // and cash with change, mailed; 4602 a coupon sent as NF-e to a company buyer, paid by PIX; 4603
 // an NFC-e of the consumer who gave no CPF, paid in cash; 4604 an NFC-e typed in offline
-// contingency. All in typing, with their access keys.
+// contingency, its terminal's change to offline emission logged with the reason. All in typing,
+// with their access keys.
 #include <string>
 
 #include "platform/db/Database.h"

@@ -48,6 +48,12 @@ namespace {
   "(" KORDA_IDENTIFICADO " AND " KORDA_END("cli.ENDERECO", "pr.ENDERECO") " IS NOT NULL)"
 #define KORDA_INSCRICAO "UPPER(TRIM(NVL(NVL(c.INSCRICAO_ESTADUAL, cli.INSCRICAO), 'ISENTO')))"
 
+// A coupon issued in contingency carries when and why its terminal went into that emission: the
+// latest change of the terminal's emission log to the coupon's emission type up to the coupon's
+// emission, else the terminal's own contingency when it is in that type since before the coupon.
+#define KORDA_CONT_DATA "CASE WHEN lg.DATA IS NOT NULL THEN lg.DATA ELSE pdv.CONTINGENCIA_DATA END"
+#define KORDA_CONT_MOTIVO "CASE WHEN lg.DATA IS NOT NULL THEN lg.MOTIVO ELSE TRIM(pdv.CONTINGENCIA_MOTIVO) END"
+
 // The header (Q_TagsNFCe): the document's identification, the issuer, the recipient, the
 // observations and the technical responsible. v holds the kind, the document's layout and whether
 // the layout has the destination and presence indicators.
@@ -71,6 +77,11 @@ const char* const kSqlTagsNFCe =
     ":AMBIENTE) <= SYSDATE\n"
     "            THEN NVL(cat.UTILIZA_INTERMEDIADOR, 0) END INDINTERMED_B25C,\n"
     "       0 PROCEMI_B26, '000' VERPROC_B27,\n"
+    "       CASE WHEN NVL(c.TIPO_EMISSAO_NFCE, 1) <> 1 THEN\n"
+    "              CASE WHEN v.NOVO = 1 THEN KORDA_PDV.FORMAT_DATE_NFCE(" KORDA_CONT_DATA ")\n"
+    "                   ELSE TO_CHAR(" KORDA_CONT_DATA ", 'YYYY-MM-DD') || 'T' || TO_CHAR(" KORDA_CONT_DATA
+    ", 'HH24:MI:SS') END END DHCONT_B28,\n"
+    "       CASE WHEN NVL(c.TIPO_EMISSAO_NFCE, 1) <> 1 THEN " KORDA_CONT_MOTIVO " END XJUST_B29,\n"
     "       LPAD(KORDA_PDV.SO_NUMERO(e.CGC), 14, '0') CNPJ_C02, e.RAZAO_SOCIAL XNOME_C03, e.NOME_FANTASIA XFANT_C04,\n"
     "       e.ENDERECO XLGR_C06, NVL(TRIM(e.NUMERO), 'SN') NRO_C07, e.BAIRRO XBAIRRO_C09,\n"
     "       ed.CODIGO_MUNICIPIO CMUN_C10, e.CIDADE XMUN_C11, e.UF UF_C12, KORDA_PDV.SO_NUMERO(e.CEP) CEP_C13,\n"
@@ -144,6 +155,16 @@ const char* const kSqlTagsNFCe =
     "              WHERE i.ID_CUPOM = :P_ID_CUPOM\n"
     "              GROUP BY i.ID_CUPOM, n.CODIGO_NATUREZA_OPERACAO, n.NOME) nat\n"
     "         ON nat.ID_CUPOM = c.ID_CUPOM AND nat.ORDEM = 1\n"
+    "  LEFT JOIN (SELECT l.DATA, TRIM(l.MOTIVO) MOTIVO,\n"
+    "                    ROW_NUMBER() OVER (ORDER BY l.DATA DESC, l.ID_PDV_LOG_TIPO_EMISSAO DESC) ORDEM\n"
+    "               FROM KORDA_PDV.CUPOM lc\n"
+    "               JOIN KORDA_PDV.PDV_LOG_TIPO_EMISSAO l ON l.SEQUENCIAL_PDV = lc.SEQUENCIAL_PDV\n"
+    "                AND l.TIPO_EMISSAO = lc.TIPO_EMISSAO_NFCE AND l.DATA <= lc.DATA_EMISSAO\n"
+    "                AND TRIM(l.MOTIVO) IS NOT NULL\n"
+    "              WHERE lc.ID_CUPOM = :P_ID_CUPOM) lg ON lg.ORDEM = 1\n"
+    "  LEFT JOIN KORDA_PDV.PDV pdv ON pdv.SEQUENCIAL_PDV = c.SEQUENCIAL_PDV\n"
+    "        AND pdv.TIPO_EMISSAO = c.TIPO_EMISSAO_NFCE AND pdv.CONTINGENCIA_DATA <= c.DATA_EMISSAO\n"
+    "        AND TRIM(pdv.CONTINGENCIA_MOTIVO) IS NOT NULL\n"
     " WHERE c.ID_CUPOM = :P_ID_CUPOM";
 
 // The totals (Q_TagsNFCe_Soma_Totais): sums over the coupon's items. The import tax is always
@@ -392,6 +413,21 @@ std::string Campo(data::TDataSet& q, const char* nome) {
   return f->IsNull() ? std::string() : rtl::Trim(f->AsString());
 }
 
+// The tax authority refuses a contingency emission without its date and reason (of 15 to 256
+// characters): the coupon is not written rather than written to be refused.
+void conferirContingencia(data::TDataSet& tags, double id) {
+  const std::string tipo = Campo(tags, "TPEMIS_B22");
+  if (tipo.empty() || tipo == "1") return;
+  const std::string cupom =
+      "Cupom " + rtl::FormatFloat("0", id) + " emitido em contingência (tipo de emissão " + tipo + ")";
+  if (Campo(tags, "DHCONT_B28").empty() || Campo(tags, "XJUST_B29").empty())
+    throw rtl::Exception(cupom + " sem data e motivo da contingência registrados no PDV.");
+  const std::size_t tamanho = rtl::Utf8Length(Campo(tags, "XJUST_B29"));
+  if (tamanho < 15 || tamanho > 256)
+    throw rtl::Exception(cupom + ": o motivo da contingência tem " + std::to_string(tamanho) +
+                         " caracteres; informe de 15 a 256.");
+}
+
 std::string Dinheiro(double v) {
   return rtl::FormatFloat("0.00", rtl::RoundHalfUp(v, 2), rtl::TFormatSettings::Invariant());
 }
@@ -488,6 +524,7 @@ void TGeradorTx2Cupom::gerarTx2Cupom(TNFCe& cupom, const TOpcoesTx2Cupom& opcoes
   totais.ParamByName("PEXISTECST900").SetAsInteger(existeCst900 ? 1 : 0);
   totais.Open();
 
+  conferirContingencia(tags, id);
   adicionarCamposTx2FD(*linhas, tags);
   Grafar(*linhas, 1, kGrafiaCabecalho, opcoes);
   std::size_t inicio = linhas->Count();

@@ -55,6 +55,9 @@ struct Caso {
   Edoc::TTipoEnvioNFCe tipo;
   const char* versao;  // the point of sale's layouts (NFC-e and NF-e)
   std::vector<const char*> elementos;  // what the converted document must hold
+  // Signed and checked against the schema; the offline NFC-e only converted: the NF-e component
+  // signs the emission types of model 55 (1 to 7).
+  bool assinado = true;
 };
 
 const Caso kCasos[] = {
@@ -68,6 +71,10 @@ const Caso kCasos[] = {
       "<IE>283456770</IE>", "<tPag>17</tPag>", "<vNF>599.00</vNF>"}},
     {"nfce_310.tx2", 4603, Edoc::teNFCE, "3.10",
      {"versao=\"3.10\"", "<indPag>0</indPag>", "<ICMS60>", "<vICMSDeson>0.00</vICMSDeson>"}},
+    {"nfce_offline.tx2", 4604, Edoc::teNFCE, "4.00",
+     {"<tpEmis>9</tpEmis>", "<dhCont>2026-12-15T11:58:20-03:00</dhCont>",
+      "<xJust>Sem comunicação com a SEFAZ: queda do link de internet</xJust>"},
+     false},
 };
 
 // Each coupon gives its reviewed text; the server's model converts it and, signed, it passes the
@@ -86,8 +93,10 @@ TEST_F(GeradorTx2Cupom, CouponsGiveTheirReviewedTextAndPassTheSchema) {
       EXPECT_EQ(texto, Ler(arquivo)) << arquivo;
     }
     const bool v310 = std::string(c.versao) == "3.10";
-    const std::string xml = kit.Xml(texto, v310);
-    EXPECT_EQ(kit.Validar(xml, v310), "") << c.arquivo;
+    const std::string xml = c.assinado ? kit.Xml(texto, v310) : kit.Convertido(texto, v310);
+    if (c.assinado) {
+      EXPECT_EQ(kit.Validar(xml, v310), "") << c.arquivo;
+    }
     for (const char* e : c.elementos) EXPECT_NE(xml.find(e), std::string::npos) << c.arquivo << " " << e << "\n" << xml;
   }
   for (const auto& l : rich.Lines()) EXPECT_NE(l.Color, ui::clRed) << l.Text;
@@ -135,6 +144,99 @@ TEST_F(GeradorTx2Cupom, PrinterEmailAndPaymentLines) {
   EXPECT_TRUE(Tem(t, "INCLUIRPARTE=YA"));
   opcoes.versaoXml = "3.10";
   EXPECT_EQ(Texto(4602, Edoc::TeNFE).find("INCLUIRPARTE=YA"), std::string::npos);
+}
+
+// A coupon in contingency carries the date and reason of its terminal's change to that emission
+// (the log's entry in force at the coupon's emission, else the terminal's own contingency), in
+// both layouts and both kinds, and converts to a valid document; a normal one carries neither.
+TEST_F(GeradorTx2Cupom, ContingencyDateAndReasonFromTheTerminal) {
+  const std::string motivoOffline = "Sem comunicação com a SEFAZ: queda do link de internet";
+  const std::string motivoFsda = "Queda da internet no caixa 1";
+  const std::string motivoPdv = "SEFAZ autorizadora fora do ar desde as nove";
+  // The terminal logged its change to FS-DA at 09:00 and is itself in FS-DA since 10:15 (its own
+  // columns): the log speaks for coupons 4601 and 4602 typed in FS-DA.
+  fx.Exec({"INSERT INTO KORDA_PDV.PDV_LOG_TIPO_EMISSAO (ID_PDV_LOG_TIPO_EMISSAO, SEQUENCIAL_PDV, DATA, MOTIVO, "
+           "TIPO_EMISSAO) VALUES (4611, 46, TO_DATE('2026-12-15 09:00:00', 'YYYY-MM-DD HH24:MI:SS'), '" +
+               motivoFsda + "', 5)",
+           "UPDATE KORDA_PDV.PDV SET TIPO_EMISSAO = 5, CONTINGENCIA_DATA = TO_DATE('2026-12-15 10:15:00', "
+           "'YYYY-MM-DD HH24:MI:SS'), CONTINGENCIA_MOTIVO = '" +
+               motivoPdv + "' WHERE SEQUENCIAL_PDV = 46",
+           "UPDATE KORDA_PDV.CUPOM SET TIPO_EMISSAO_NFCE = 5, CHAVE_ACESSO = CASE ID_CUPOM WHEN 4601 THEN "
+           "'50261244332211000105650010000046015460100010' ELSE '50261244332211000105550020000046025460200023' END "
+           "WHERE ID_CUPOM IN (4601, 4602)"});
+  struct Contingencia {
+    double cupom;
+    Edoc::TTipoEnvioNFCe tipo;
+    const char* versao;
+    const char* dhCont;  // "" for a normal coupon
+    std::string xJust;
+    bool assinado;  // the offline NFC-e only converted (see above)
+  } casos[] = {
+      {4604, Edoc::teNFCE, "4.00", "2026-12-15T11:58:20-03:00", motivoOffline, false},
+      {4604, Edoc::teNFCE, "3.10", "2026-12-15T11:58:20-03:00", motivoOffline, false},
+      {4601, Edoc::teNFCE, "4.00", "2026-12-15T09:00:00-03:00", motivoFsda, true},
+      {4601, Edoc::teNFCE, "3.10", "2026-12-15T09:00:00-03:00", motivoFsda, true},
+      {4602, Edoc::TeNFE, "4.00", "2026-12-15T09:00:00-03:00", motivoFsda, true},
+      {4602, Edoc::TeNFE, "3.10", "2026-12-15T09:00:00-03:00", motivoFsda, true},
+      {4603, Edoc::teNFCE, "4.00", "", "", true},
+  };
+  cupomtx2::Conversor kit;
+  for (const Contingencia& c : casos) {
+    opcoes.versaoXmlNFCe = opcoes.versaoXml = c.versao;
+    const std::string nome = rtl::FormatFloat("0", c.cupom) + " " + c.versao;
+    const std::string t = Texto(c.cupom, c.tipo);
+    if (*c.dhCont) {
+      EXPECT_TRUE(Tem(t, std::string("DHCONT_B28=") + c.dhCont)) << nome << "\n" << t;
+      EXPECT_TRUE(Tem(t, "XJUST_B29=" + c.xJust)) << nome << "\n" << t;
+    } else {
+      EXPECT_EQ(t.find("DHCONT_B28="), std::string::npos) << nome;
+      EXPECT_EQ(t.find("XJUST_B29="), std::string::npos) << nome;
+    }
+    const bool v310 = std::string(c.versao) == "3.10";
+    const std::string xml = c.assinado ? kit.Xml(t, v310) : kit.Convertido(t, v310);
+    if (c.assinado) {
+      EXPECT_EQ(kit.Validar(xml, v310), "") << nome;
+    }
+    EXPECT_EQ(xml.find(std::string("<dhCont>") + c.dhCont + "</dhCont><xJust>" + c.xJust + "</xJust>") !=
+                  std::string::npos,
+              *c.dhCont != 0)
+        << nome << "\n" << xml;
+  }
+  // The terminal's own contingency when its log has no entry of the coupon's type.
+  fx.Exec({"DELETE FROM KORDA_PDV.PDV_LOG_TIPO_EMISSAO WHERE ID_PDV_LOG_TIPO_EMISSAO = 4611"});
+  opcoes.versaoXmlNFCe = opcoes.versaoXml = "4.00";
+  const std::string t = Texto(4602, Edoc::TeNFE);
+  EXPECT_TRUE(Tem(t, "DHCONT_B28=2026-12-15T10:15:00-03:00")) << t;
+  EXPECT_TRUE(Tem(t, "XJUST_B29=" + motivoPdv)) << t;
+}
+
+// A coupon in contingency without a reason in force at its emission, or with one the authority
+// would refuse, is an error naming the coupon; nothing is written for the server to refuse.
+TEST_F(GeradorTx2Cupom, ContingencyWithoutAValidReasonIsAnError) {
+  struct Falta {
+    const char* sql;
+    const char* mensagem;
+  } casos[] = {
+      // One after the other, on the terminal's one log entry.
+      {"UPDATE KORDA_PDV.PDV_LOG_TIPO_EMISSAO SET MOTIVO = 'Sem internet'", "tem 12 caracteres; informe de 15 a 256"},
+      {"UPDATE KORDA_PDV.PDV_LOG_TIPO_EMISSAO SET MOTIVO = '   '", "sem data e motivo da contingência"},
+      // Logged only after the coupon was issued: not the reason it was issued under.
+      {"UPDATE KORDA_PDV.PDV_LOG_TIPO_EMISSAO SET MOTIVO = 'Sem comunicação com a SEFAZ autorizadora', "
+       "DATA = TO_DATE('2026-12-15 12:30:00', 'YYYY-MM-DD HH24:MI:SS')",
+       "sem data e motivo da contingência"},
+      {"DELETE FROM KORDA_PDV.PDV_LOG_TIPO_EMISSAO", "sem data e motivo da contingência"},
+  };
+  for (const Falta& c : casos) {
+    fx.Exec({c.sql});
+    try {
+      Texto(4604);
+      ADD_FAILURE() << c.sql;
+    } catch (const rtl::Exception& e) {
+      const std::string texto = e.what();
+      EXPECT_NE(texto.find("Cupom 4604 emitido em contingência (tipo de emissão 9)"), std::string::npos) << texto;
+      EXPECT_NE(texto.find(c.mensagem), std::string::npos) << texto;
+    }
+  }
 }
 
 // PIX (17) before its note: the red line and a silent abort; an unknown coupon is an error.

@@ -37,14 +37,13 @@ struct Conversor {
     std::filesystem::copy_file(amb.Pasta() + "Templates/vm60/Conversor/NFeDataSets.xml",
                                amb.Pasta() + "Templates/vm50a/Conversor/NFeDataSets.xml");
   }
-  // The signed document of the text (layout 3.10 when v310).
-  std::string Xml(const std::string& texto, bool v310) {
+  // The document of the text as converted (layout 3.10 when v310), and signed.
+  std::string Convertido(const std::string& texto, bool v310) {
     componente->SetVersaoManual(v310 ? vizNFeUtils::vm50a : vizNFeUtils::vm60);
-    return componente->AssinarNota(componente->ConverterLoteParaXml(peers::GestorEdocPeer::DocumentoTx2(texto),
-                                                                    vizNFeModel::lkTXTDataSet,
-                                                                    v310 ? vizNFeUtils::pl_008i2 : vizNFeUtils::pl_009o,
-                                                                    false));
+    return componente->ConverterLoteParaXml(peers::GestorEdocPeer::DocumentoTx2(texto), vizNFeModel::lkTXTDataSet,
+                                            v310 ? vizNFeUtils::pl_008i2 : vizNFeUtils::pl_009o, false);
   }
+  std::string Xml(const std::string& texto, bool v310) { return componente->AssinarNota(Convertido(texto, v310)); }
   // The schema's complaints about the document (empty when it is valid).
   std::string Validar(const std::string& xml, bool v310) {
     return nfeteste::ValidarComXmllint(xml, v310 ? "nfe_v3.10.xsd" : "nfe_v4.00.xsd", amb.Pasta());

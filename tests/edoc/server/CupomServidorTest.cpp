@@ -34,6 +34,9 @@ using U_eDoc::TF_eDoc;
 
 constexpr const char* kChave4601 = "50261244332211000105650010000046011460100017";
 constexpr const char* kChave4602 = "50261244332211000105550020000046021460200020";
+// The same coupons' keys when typed in FS-DA and EPEC emission.
+constexpr const char* kChave4601Fsda = "50261244332211000105650010000046015460100010";
+constexpr const char* kChave4602Epec = "50261244332211000105550020000046024460200025";
 const Edoc::TFormaEmissao kNormal{1, "Normal", ""};
 
 // The answer line of the coupon consult, field by field.
@@ -278,9 +281,19 @@ TEST_F(CupomServidor, ContingencyRegistrationsByTheServersMode) {
       {"", "DPEC", {4, "DPEC", "Sefaz fora do ar"}, 4602, Edoc::TeNFE, "124", "D", "NFe emitida em Contingência DPEC"},
       {"9", "", {9, "OFFLINE", "Sem internet"}, 4603, Edoc::teNFCE, "", "D", "NFCe emitida em Contingência OFFLINE"},
   };
-  // The coupons keep the emission code they were typed with (transmitted before): the coupon's
-  // TX2 text carries no contingency date and reason for the server's conversion.
-  telas.Db().Exec({"UPDATE KORDA_PDV.CUPOM SET ID_TRANSMITIDO = 1 WHERE ID_CUPOM IN (4601, 4602, 4603)"});
+  // Typed in the emission they are sent in (the key's emission digit says so), with the terminal's
+  // changes to FS-DA and EPEC logged before them: the server converts them for real. The offline
+  // NFC-e keeps the code it was typed with (transmitted before): the server's NF-e component signs
+  // only the emission types of model 55.
+  telas.Db().Exec(
+      {"UPDATE KORDA_PDV.CUPOM SET CHAVE_ACESSO = CASE ID_CUPOM WHEN 4601 THEN '" + std::string(kChave4601Fsda) +
+           "' ELSE '" + kChave4602Epec + "' END WHERE ID_CUPOM IN (4601, 4602)",
+       "UPDATE KORDA_PDV.CUPOM SET ID_TRANSMITIDO = 1 WHERE ID_CUPOM = 4603",
+       "INSERT INTO KORDA_PDV.PDV_LOG_TIPO_EMISSAO (ID_PDV_LOG_TIPO_EMISSAO, SEQUENCIAL_PDV, DATA, MOTIVO, "
+       "TIPO_EMISSAO) VALUES "
+       "(4611, 46, TO_DATE('2026-12-15 09:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'Queda da internet no caixa 1', 5), "
+       "(4612, 46, TO_DATE('2026-12-15 09:10:00', 'YYYY-MM-DD HH24:MI:SS'), 'SEFAZ autorizadora fora do ar', 4)"});
+  const std::vector<std::string> motivos = {"Queda da internet no caixa 1", "SEFAZ autorizadora fora do ar"};
   for (const Caso& c : casos) {
     if (*c.modoNFCe) f->SetarModoManagerNFCe(c.modoNFCe);
     else {
@@ -296,6 +309,14 @@ TEST_F(CupomServidor, ContingencyRegistrationsByTheServersMode) {
     EXPECT_EQ(r.codigoRetorno, c.codigo) << c.forma.descricao;
     EXPECT_EQ(r.descricaoFormaEmissao, c.forma.descricao);
     EXPECT_EQ(r.id_documento, c.cupom);
+    // What the server registered is the coupon's document, valid, with its contingency date and reason.
+    if (c.forma.codigo == 9) continue;
+    const std::string nfe = gestor.Documentos().at(Cupom(c.cupom, "CHAVE_ACESSO")).nota.nfe;
+    EXPECT_EQ(nfeteste::ValidarComXmllint(nfe, "nfe_v4.00.xsd", amb.Pasta()), "") << c.forma.descricao;
+    EXPECT_NE(nfe.find("<tpEmis>" + std::to_string(c.forma.codigo) + "</tpEmis>"), std::string::npos) << nfe;
+    EXPECT_NE(nfe.find("<dhCont>2026-12-15T"), std::string::npos) << nfe;
+    EXPECT_NE(nfe.find("<xJust>" + motivos[static_cast<std::size_t>(&c - casos)] + "</xJust>"), std::string::npos)
+        << nfe;
   }
   EXPECT_EQ(gestor.MudancasModo(), (std::vector<std::string>{"nfce=FSDA", "nfe=DPEC", "nfce=10"}));
   EXPECT_TRUE(gestor.AutorizacoesPorChave().empty());
