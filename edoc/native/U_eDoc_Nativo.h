@@ -32,8 +32,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
-namespace U_eDocNFeCancelamento {
-class TF_eDocNFeCancelamento;
+namespace CancelamentoEdoc {
+class TF_CancelamentoEdoc;
 }
 namespace U_SAT {
 class TF_SAT;
@@ -830,8 +830,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   virtual U_KORDA::TRetornoManager cancelarMDFeNoTransporte(double id, db::TQuery& c);
   // After a refused cancellation: whether the manifest is still authorised where it was issued.
   virtual bool mdfeAindaAutorizado(const std::string& chave);
-  // Shows the cancellation dialog for the manifests; true when the user confirmed.
-  virtual bool confirmarCancelamentoMDFe();
+  // The run's cancellation dialog (the native one, given the screen's queries and the callback that
+  // copies its answers); the server screen's own dialog there.
+  virtual CancelamentoEdoc::TF_CancelamentoEdoc* criarDialogoCancelamento();
+  // Shows the run's dialog for the selected invoices, CT-e or manifests; true when the user confirmed.
+  virtual bool confirmarCancelamento();
   // The closing event (q: Q_EncerramentoMDFe on the manifest); the raw answer.
   virtual std::string encerrarMDFeNoTransporte(db::TQuery& q);
   // The manifest's DAMDFE (q on its selection row) written as a PDF file.
@@ -891,7 +894,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The DANFE of the current invoice as a PDF file (the component's here, the server's there).
   virtual std::string exportarDanfeNota(db::TQuery& q);
   void imprimirNFe();
-  U_eDocNFeCancelamento::TF_eDocNFeCancelamento* criarDialogoCancelamento();
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,
                                   const std::function<void()>& atualizar);
   void abrirCancelamento(double id);
@@ -900,7 +902,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
 
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
-  U_eDocNFeCancelamento::TF_eDocNFeCancelamento* fDialogoCancelamento = nullptr;
+  CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;
   std::string fUltimoPdf;
   bool fModoDesabilitadoEscolhido = false;
   std::unique_ptr<Edoc::IGerenteEventos> fGerente;

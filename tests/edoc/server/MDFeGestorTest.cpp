@@ -206,6 +206,7 @@ TEST_F(MDFeGestor, CancellationThroughTheDialog) {
     if (*c.cstat) gestor.RecusaEventoMDFe(c.cstat, "Rejeição: Prazo de cancelamento superior ao previsto");
     auto& d = telas.Usuario(
         "expect-message \"Deseja realmente Cancelar esta(s) MDFe(s)?\"\nanswer Sim\n"
+        "expect-form TF_eDocCancelamento\n"
         "type MemoJustificativaCancelamento \"Viagem desfeita & carga devolvida\"\nclick B_Sair\n");
     Marcar();
     f->cancelarFacade();
