@@ -150,7 +150,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   ui::TPanel* pnlStatusComunicacaoManager = nullptr;
   ui::TMemo* MemoMensagemFalhaComunicacao = nullptr;
   ui::TButton *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr, *btnObservacoesViagem = nullptr,
-              *btnDocumentosPy = nullptr, *btnComprovantePy = nullptr;
+              *btnObservacaoMDFe = nullptr, *btnDocumentosPy = nullptr, *btnComprovantePy = nullptr;
   ui::TPageControl* PageControl1 = nullptr;
   ui::TTabSheet *TabSheetNFe = nullptr, *TabSheetCTe = nullptr, *TabSheetNFSe = nullptr, *TabSheetRomaneio = nullptr,
                 *TabSheetOrdemCompra = nullptr, *TabSheetViagem = nullptr, *TabSheetMDFe = nullptr,
@@ -508,8 +508,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // "D", or "C" (read-only) when the selection holds a cancelled invoice; aborts otherwise.
   std::string verificaSelecaoObservacoes(db::TQuery& q);
   void verificaSelecaoObservacoesCTe(db::TQuery& q);
+  void verificaSelecaoObservacoesMDFe(db::TQuery& q);
   void observacoes();
   void btnObservacoesViagemClick();
+  // The observations of the first selected manifest, in typing (its INFORMACAO_COMPLEMENTAR).
+  void btnObservacaoMDFeClick();
   void btnExportaClick();
   void exportarXmlFacade();
   void gerenciaExportacao(db::TQuery& q, const std::string& caminho);

@@ -199,6 +199,13 @@ void TF_eDoc_Nativo::verificaSelecaoObservacoesCTe(db::TQuery& q) {
   if (!lista.empty()) AvisoEAborta("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!");
 }
 
+void TF_eDoc_Nativo::verificaSelecaoObservacoesMDFe(db::TQuery& q) {
+  const auto [lista, n] =
+      Recusados(q, "SITUACAO_MDFE", "NUMERO_MDFE", [](const std::string& s) { return s == "D"; });
+  if (n == 0) AvisoEAborta("Selecione um mdfe para prosseguir!");
+  if (!lista.empty()) AvisoEAborta("Somente é permitido alterar observações de MDFe em digitaçao!");
+}
+
 // ---- observations
 
 void TF_eDoc_Nativo::abrirObservacoes(const std::string& tipoId, double id) {
@@ -221,6 +228,14 @@ void TF_eDoc_Nativo::btnObservacoesViagemClick() {
   db::TQuery& sel = *selecionarCTe();
   sel.First();
   abrirObservacoes("id_cte", sel.FieldByName("ID_CTE")->AsFloat());
+  mostrarObservacoes("D");
+}
+
+void TF_eDoc_Nativo::btnObservacaoMDFeClick() {
+  verificaSelecaoObservacoesMDFe(*selecionarMDFe());
+  db::TQuery& sel = *selecionarMDFe();
+  sel.First();
+  abrirObservacoes("id_mdfe", sel.FieldByName("ID_MDFE")->AsFloat());
   mostrarObservacoes("D");
 }
 

@@ -223,6 +223,25 @@ TEST_F(MDFeGestor, CancellationThroughTheDialog) {
   EXPECT_EQ(eventos[1].second[2].second.substr(19), "-03:00");
 }
 
+// The observations button edits the first selected manifest's complementary information while it
+// is in typing; an authorised one is refused before the dialog opens.
+TEST_F(MDFeGestor, ObservationsOfAManifestInTyping) {
+  Tela({4751});
+  ASSERT_EQ(Situacao(4751), "D");
+  auto& d = telas.Usuario("expect-form TF_eDocObservacao\ntype DBMemo1 \"Lacre 991 & 992\"\nclick B_Grava\n");
+  Marcar();
+  f->btnObservacaoMDFeClick();
+  EXPECT_TRUE(d.Finished());
+  EXPECT_EQ(Coluna("INFORMACAO_COMPLEMENTAR", 4751), "Lacre 991 & 992");
+  Enviar();
+  ASSERT_EQ(Situacao(4751), "A") << Log();
+  auto& r = telas.Usuario("expect-message \"Somente é permitido alterar observações de MDFe em digitaçao!\"\nanswer OK\n");
+  Marcar();
+  EXPECT_THROW(f->btnObservacaoMDFeClick(), rtl::EAbort);
+  EXPECT_TRUE(r.Finished());
+  EXPECT_EQ(Coluna("INFORMACAO_COMPLEMENTAR", 4751), "Lacre 991 & 992");
+}
+
 // Closing stores "E" with the server's closing protocol and date; two drivers are included, the
 // second after its first sequence came back as used (573).
 TEST_F(MDFeGestor, ClosingAndTwoDriverInclusions) {
