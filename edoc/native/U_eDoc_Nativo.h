@@ -880,6 +880,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void marcarLista(db::TQuery& lista, ui::TDBGrid& grade, int valor, bool inverter, bool limite50);
   void abrirObservacoes(const std::string& tipoId, double id);
   void mostrarObservacoes(const std::string& situacao);
+  // The observations of the selection's first CT-e or manifest (tipoId "id_cte", "id_mdfe"), in typing.
+  void observacoesDoPrimeiro(db::TQuery& sel, const std::string& tipoId);
   // Runs an XML export step (which gives the file and its text) and writes the file whole; a failure
   // is shown and raised as "Problemas ao exportar XML!".
   void exportarXml(const std::function<std::pair<std::string, std::string>()>& obter);

@@ -225,17 +225,17 @@ void TF_eDoc_Nativo::observacoes() {
 
 void TF_eDoc_Nativo::btnObservacoesViagemClick() {
   verificaSelecaoObservacoesCTe(*selecionarCTe());
-  db::TQuery& sel = *selecionarCTe();
-  sel.First();
-  abrirObservacoes("id_cte", sel.FieldByName("ID_CTE")->AsFloat());
-  mostrarObservacoes("D");
+  observacoesDoPrimeiro(*selecionarCTe(), "id_cte");
 }
 
 void TF_eDoc_Nativo::btnObservacaoMDFeClick() {
   verificaSelecaoObservacoesMDFe(*selecionarMDFe());
-  db::TQuery& sel = *selecionarMDFe();
+  observacoesDoPrimeiro(*selecionarMDFe(), "id_mdfe");
+}
+
+void TF_eDoc_Nativo::observacoesDoPrimeiro(db::TQuery& sel, const std::string& tipoId) {
   sel.First();
-  abrirObservacoes("id_mdfe", sel.FieldByName("ID_MDFE")->AsFloat());
+  abrirObservacoes(tipoId, sel.FieldByName(rtl::UpperCase(tipoId))->AsFloat());
   mostrarObservacoes("D");
 }
 
