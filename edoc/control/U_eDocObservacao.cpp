@@ -41,8 +41,10 @@ void TF_eDocObservacao::gravaObservacoes() {
     gravarObservacaoSaida(*_telaEdoc->selecionarNFe());
   } else if (_tipoObservacao == "ct") {
     gravarObservacaoCTe(*_telaEdoc->selecionarCTe());
+  } else if (_tipoObservacao == "mdf") {
+    gravarObservacaoMDFe();
   } else {
-    // A manifest's (or any other) text has no writer here: the selected invoices must not get it.
+    // Any other kind has no writer here: the selected invoices must not get its text.
     ui::Application()->MessageBox("Observações deste tipo de documento (" + _tipoObservacao +
                                       ") não são gravadas por esta tela. Nada foi gravado.",
                                   "Atenção", ui::MB_ICONWARNING);
@@ -67,6 +69,14 @@ void TF_eDocObservacao::gravarObservacaoCTe(db::TQuery& Q_Notas) {
   Grava(Q_Notas, "CTe", "update korda_fis.cte set observacoes_gerais = :observacoes where id_cte = :id_cte", "ID_CTE");
 }
 
+void TF_eDocObservacao::gravarObservacaoMDFe() {
+  // The manifest whose row the observations hold (the first selected one).
+  data::TDataSet* ds = _dataSource ? _dataSource->DataSet() : nullptr;
+  if (!ds || ds->IsEmpty()) return;
+  Grava({ds->FieldByName("ID")->AsFloat()},
+        "update korda_fis.mdfe set informacao_complementar = :observacoes where id_mdfe = :id_mdfe", "id_mdfe");
+}
+
 void TF_eDocObservacao::Grava(db::TQuery& selecionados, const char* documento, const char* sql, const char* chave) {
   selecionados.First();
   if (selecionados.RecordCount() > 1) {
@@ -77,16 +87,23 @@ void TF_eDocObservacao::Grava(db::TQuery& selecionados, const char* documento, c
         ui::IDYES)
       return;
   }
-  // The memo's text as it stands now (the field it types into), the same for every selected document.
+  std::vector<double> ids;
+  for (selecionados.First(); !selecionados.Eof(); selecionados.Next())
+    ids.push_back(selecionados.FieldByName(chave)->AsFloat());
+  Grava(ids, sql, rtl::LowerCase(chave));
+}
+
+void TF_eDocObservacao::Grava(const std::vector<double>& ids, const char* sql, const std::string& parametro) {
+  // The memo's text as it stands now (the field it types into), the same for every document.
   data::TDataSet* ds = _dataSource ? _dataSource->DataSet() : nullptr;
   const std::string observacoes = ds ? ds->FieldByName("OBSERVACOES")->AsString() : DBMemo1->Text();
   try {
     if (!_database->InTransaction()) _database->StartTransaction();
-    for (selecionados.First(); !selecionados.Eof(); selecionados.Next()) {
+    for (double id : ids) {
       db::TQuery q(_database->DatabaseName());
       q.SQL.Add(sql);
       q.ParamByName("observacoes").SetAsString(observacoes);
-      q.ParamByName(rtl::LowerCase(chave)).SetAsFloat(selecionados.FieldByName(chave)->AsFloat());
+      q.ParamByName(parametro).SetAsFloat(id);
       q.ExecSQL();
     }
     _database->Commit();

@@ -506,6 +506,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   btnObservacoesRomaneio = Botao(this, "btnObservacoesRomaneio", "Observações", TabSheetRomaneio);
   btnObservacoesCompraGado = Botao(this, "btnObservacoesCompraGado", "Observações", TabSheetOrdemCompra);
   btnObservacoesViagem = Botao(this, "btnObservacoesViagem", "Observações", TabSheetViagem);
+  btnObservacaoMDFe = Botao(this, "btnObservacaoMDFe", "Observações", TabSheetMDFe);
 
   pnlGerenciador = Componentes::Novo<ui::TPanel>(this, "pnlGerenciador", Panel1);
   pnlGerenciador->Align = ui::TAlign::alBottom;
@@ -576,6 +577,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner)
   liga(btnObservacoesRomaneio, [this] { observacoes(); });
   liga(btnObservacoesCompraGado, [this] { observacoes(); });
   liga(btnObservacoesViagem, [this] { btnObservacoesViagemClick(); });
+  liga(btnObservacaoMDFe, [this] { btnObservacaoMDFeClick(); });
   liga(BtnCancelaIntegral, [this] { BtnCancelaIntegralClick(); });
   liga(BtnCancelaFormulario, [this] { BtnCancelaFormularioClick(); });
   liga(b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });

@@ -32,8 +32,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
-namespace U_eDocNFeCancelamento {
-class TF_eDocNFeCancelamento;
+namespace CancelamentoEdoc {
+class TF_CancelamentoEdoc;
 }
 namespace U_SAT {
 class TF_SAT;
@@ -150,7 +150,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   ui::TPanel* pnlStatusComunicacaoManager = nullptr;
   ui::TMemo* MemoMensagemFalhaComunicacao = nullptr;
   ui::TButton *btnObservacoesRomaneio = nullptr, *btnObservacoesCompraGado = nullptr, *btnObservacoesViagem = nullptr,
-              *btnDocumentosPy = nullptr, *btnComprovantePy = nullptr;
+              *btnObservacaoMDFe = nullptr, *btnDocumentosPy = nullptr, *btnComprovantePy = nullptr;
   ui::TPageControl* PageControl1 = nullptr;
   ui::TTabSheet *TabSheetNFe = nullptr, *TabSheetCTe = nullptr, *TabSheetNFSe = nullptr, *TabSheetRomaneio = nullptr,
                 *TabSheetOrdemCompra = nullptr, *TabSheetViagem = nullptr, *TabSheetMDFe = nullptr,
@@ -508,8 +508,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // "D", or "C" (read-only) when the selection holds a cancelled invoice; aborts otherwise.
   std::string verificaSelecaoObservacoes(db::TQuery& q);
   void verificaSelecaoObservacoesCTe(db::TQuery& q);
+  void verificaSelecaoObservacoesMDFe(db::TQuery& q);
   void observacoes();
   void btnObservacoesViagemClick();
+  // The observations of the first selected manifest, in typing (its INFORMACAO_COMPLEMENTAR).
+  void btnObservacaoMDFeClick();
   void btnExportaClick();
   void exportarXmlFacade();
   void gerenciaExportacao(db::TQuery& q, const std::string& caminho);
@@ -848,8 +851,11 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   virtual U_KORDA::TRetornoManager cancelarMDFeNoTransporte(double id, db::TQuery& c);
   // After a refused cancellation: whether the manifest is still authorised where it was issued.
   virtual bool mdfeAindaAutorizado(const std::string& chave);
-  // Shows the cancellation dialog for the manifests; true when the user confirmed.
-  virtual bool confirmarCancelamentoMDFe();
+  // The run's cancellation dialog (the native one, given the screen's queries and the callback that
+  // copies its answers); the server screen's own dialog there.
+  virtual CancelamentoEdoc::TF_CancelamentoEdoc* criarDialogoCancelamento();
+  // Shows the run's dialog for the selected invoices, CT-e or manifests; true when the user confirmed.
+  virtual bool confirmarCancelamento();
   // The closing event (q: Q_EncerramentoMDFe on the manifest); the raw answer.
   virtual std::string encerrarMDFeNoTransporte(db::TQuery& q);
   // The manifest's DAMDFE (q on its selection row) written as a PDF file.
@@ -892,6 +898,8 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void marcarLista(db::TQuery& lista, ui::TDBGrid& grade, int valor, bool inverter, bool limite50);
   void abrirObservacoes(const std::string& tipoId, double id);
   void mostrarObservacoes(const std::string& situacao);
+  // The observations of the selection's first CT-e or manifest (tipoId "id_cte", "id_mdfe"), in typing.
+  void observacoesDoPrimeiro(db::TQuery& sel, const std::string& tipoId);
   // Runs an XML export step (which gives the file and its text) and writes the file whole; a failure
   // is shown and raised as "Problemas ao exportar XML!".
   void exportarXml(const std::function<std::pair<std::string, std::string>()>& obter);
@@ -909,7 +917,6 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // The DANFE of the current invoice as a PDF file (the component's here, the server's there).
   virtual std::string exportarDanfeNota(db::TQuery& q);
   void imprimirNFe();
-  U_eDocNFeCancelamento::TF_eDocNFeCancelamento* criarDialogoCancelamento();
   void executarRodadaCancelamento(bool reabrirParametros, const std::function<void()>& rodada,
                                   const std::function<void()>& atualizar);
   void abrirCancelamento(double id);
@@ -918,7 +925,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
 
   std::unique_ptr<Edoc::TLogProgresso> flog;
   std::shared_ptr<IPassosEdocNativo> fPassos;
-  U_eDocNFeCancelamento::TF_eDocNFeCancelamento* fDialogoCancelamento = nullptr;
+  CancelamentoEdoc::TF_CancelamentoEdoc* fDialogoCancelamento = nullptr;
   std::string fUltimoPdf;
   bool fModoDesabilitadoEscolhido = false;
   std::unique_ptr<Edoc::IGerenteEventos> fGerente;

@@ -114,7 +114,7 @@ void TF_eDoc_Nativo::btnCancelaClick() {
   cancelarFacade();
 }
 
-U_eDocNFeCancelamento::TF_eDocNFeCancelamento* TF_eDoc_Nativo::criarDialogoCancelamento() {
+CancelamentoEdoc::TF_CancelamentoEdoc* TF_eDoc_Nativo::criarDialogoCancelamento() {
   return new U_eDocNFeCancelamento::TF_eDocNFeCancelamento(
       ui::Application(), &Q_NFeSelecionada, &Q_ParametrosVendas, abaVisivel(TabSheetRomaneio),
       [this](ui::TComponent* s) { InformacoesDoCancelamento(s); });
@@ -198,6 +198,13 @@ void TF_eDoc_Nativo::executarRodadaCancelamento(bool reabrirParametros, const st
   habilitarBotoes(true, false);
 }
 
+bool TF_eDoc_Nativo::confirmarCancelamento() {
+  fDialogoCancelamento->MemoJustificativaCancelamento->Clear();
+  fDialogoCancelamento->validaReimpressao(vCancelamento.tipoReimpressao);
+  fDialogoCancelamento->ShowModal();
+  return vCancelamento.confirmado;
+}
+
 void TF_eDoc_Nativo::InformacoesDoCancelamento(ui::TComponent* sender) {
   auto* f = dynamic_cast<U_eDocNFeCancelamento::TF_eDocNFeCancelamento*>(sender);
   if (!f) return;
@@ -278,10 +285,7 @@ void TF_eDoc_Nativo::gerenciaCancelamento(db::TQuery& q) {
                                                                      ? empresaListaAtiva()
                                                                      : static_cast<int>(Numero(Q_Parametros, "CODIGO_EMPRESA")));
   Q_ParametrosVendas.Open();
-  fDialogoCancelamento->MemoJustificativaCancelamento->Clear();
-  fDialogoCancelamento->validaReimpressao(vCancelamento.tipoReimpressao);
-  fDialogoCancelamento->ShowModal();
-  if (!vCancelamento.confirmado) return;
+  if (!confirmarCancelamento()) return;
   std::vector<double> ids;
   for (q.First(); !q.Eof(); q.Next()) ids.push_back(Numero(q, "ID_NOTA_FISCAL"));
   for (double id : ids) {
@@ -553,10 +557,7 @@ void TF_eDoc_Nativo::validarCancelamentoCTe(db::TQuery& q) {
 }
 
 void TF_eDoc_Nativo::gerenciaCancelamentoCTe(db::TQuery& q) {
-  fDialogoCancelamento->MemoJustificativaCancelamento->Clear();
-  fDialogoCancelamento->validaReimpressao(vCancelamento.tipoReimpressao);
-  fDialogoCancelamento->ShowModal();
-  if (!vCancelamento.confirmado) return;
+  if (!confirmarCancelamento()) return;
   iniciarCancelamentoCTe(q);
   std::vector<double> ids;
   for (q.First(); !q.Eof(); q.Next()) ids.push_back(Numero(q, "ID_CTE"));
@@ -742,16 +743,9 @@ void TF_eDoc_Nativo::verificaSelecaoCancelamentoMDFe(db::TQuery& q) {
 }
 
 void TF_eDoc_Nativo::gerenciaCancelamentoMDFe(db::TQuery& q) {
-  if (!confirmarCancelamentoMDFe()) return;
+  if (!confirmarCancelamento()) return;
   iniciarOperacaoMDFe(q);
   for (double id : idsMDFeSelecionados(q)) executarCancelamentoMDFe(id);
-}
-
-bool TF_eDoc_Nativo::confirmarCancelamentoMDFe() {
-  fDialogoCancelamento->MemoJustificativaCancelamento->Clear();
-  fDialogoCancelamento->validaReimpressao(vCancelamento.tipoReimpressao);
-  fDialogoCancelamento->ShowModal();
-  return vCancelamento.confirmado;
 }
 
 void TF_eDoc_Nativo::executarCancelamentoMDFe(double id) {

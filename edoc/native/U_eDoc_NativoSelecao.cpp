@@ -199,6 +199,13 @@ void TF_eDoc_Nativo::verificaSelecaoObservacoesCTe(db::TQuery& q) {
   if (!lista.empty()) AvisoEAborta("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!");
 }
 
+void TF_eDoc_Nativo::verificaSelecaoObservacoesMDFe(db::TQuery& q) {
+  const auto [lista, n] =
+      Recusados(q, "SITUACAO_MDFE", "NUMERO_MDFE", [](const std::string& s) { return s == "D"; });
+  if (n == 0) AvisoEAborta("Selecione um mdfe para prosseguir!");
+  if (!lista.empty()) AvisoEAborta("Somente é permitido alterar observações de MDFe em digitaçao!");
+}
+
 // ---- observations
 
 void TF_eDoc_Nativo::abrirObservacoes(const std::string& tipoId, double id) {
@@ -218,9 +225,17 @@ void TF_eDoc_Nativo::observacoes() {
 
 void TF_eDoc_Nativo::btnObservacoesViagemClick() {
   verificaSelecaoObservacoesCTe(*selecionarCTe());
-  db::TQuery& sel = *selecionarCTe();
+  observacoesDoPrimeiro(*selecionarCTe(), "id_cte");
+}
+
+void TF_eDoc_Nativo::btnObservacaoMDFeClick() {
+  verificaSelecaoObservacoesMDFe(*selecionarMDFe());
+  observacoesDoPrimeiro(*selecionarMDFe(), "id_mdfe");
+}
+
+void TF_eDoc_Nativo::observacoesDoPrimeiro(db::TQuery& sel, const std::string& tipoId) {
   sel.First();
-  abrirObservacoes("id_cte", sel.FieldByName("ID_CTE")->AsFloat());
+  abrirObservacoes(tipoId, sel.FieldByName(rtl::UpperCase(tipoId))->AsFloat());
   mostrarObservacoes("D");
 }
 

@@ -252,6 +252,11 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   bool avisaErroCancelamentoImpressa(const std::string& pais) override { return pais != "5860"; }
   TCancelamentoTransporte cancelarNFeNoTransporte(double id, const std::string& chave) override;
   U_KORDA::TRetornoManager cancelarCTeNoTransporte(double id, db::TQuery& c) override;
+  // The server's cancellation dialog, owned by the screen, which reaches the screen's queries as the
+  // manager's single instance and hands its answers to dadosCancelamento.
+  CancelamentoEdoc::TF_CancelamentoEdoc* criarDialogoCancelamento() override;
+  // The run's dialog shown with this screen as the single instance.
+  bool confirmarCancelamento() override;
   bool cteAindaAutorizado(const std::string& chave) override;
   Edoc::TOpcoesTx2Cupom opcoesTx2Cupom() override;
   void inutilizarCTe() override;
@@ -278,7 +283,6 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   }
   U_KORDA::TRetornoManager cancelarMDFeNoTransporte(double id, db::TQuery& c) override;
   bool mdfeAindaAutorizado(const std::string&) override { return false; }
-  bool confirmarCancelamentoMDFe() override;
   std::string encerrarMDFeNoTransporte(db::TQuery& q) override;
   void exportarDamdfe(db::TQuery& q, const std::string& arquivo) override;
   std::string xmlExportacaoMDFe(db::TQuery& q) override;

@@ -4,6 +4,7 @@
 // 5xx is asked for by key before anything is decided, so a cancellation the server made is stored
 // and one it did not make leaves the document authorised: a retried cancellation is never sent
 // twice, and one that happened is never lost.
+#include "edoc/control/U_eDocCancelamento.h"
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/events/U_Inutilizacao_CTe.h"
 #include "edoc/native/CamposNativo.h"
@@ -41,6 +42,25 @@ std::string TF_eDoc::RestanteResposta(const std::string& resposta, char d, int n
     ++p;
   }
   return resposta.substr(p);
+}
+
+// ---- the dialog
+
+CancelamentoEdoc::TF_CancelamentoEdoc* TF_eDoc::criarDialogoCancelamento() {
+  return ui::Create<U_eDocCancelamento::TF_eDocCancelamento>(this);
+}
+
+bool TF_eDoc::confirmarCancelamento() {
+  Edoc::IGerenteEventos* anterior = Edoc::F_eDoc();
+  Edoc::F_eDoc() = &Gerente();
+  try {
+    const bool confirmado = TF_eDoc_Nativo::confirmarCancelamento();
+    Edoc::F_eDoc() = anterior;
+    return confirmado;
+  } catch (...) {
+    Edoc::F_eDoc() = anterior;
+    throw;
+  }
 }
 
 std::vector<std::string> TF_eDoc::formularioCancelamento(const std::string& primeiraLinha, const std::string& cnpj) {

@@ -10,7 +10,6 @@
 
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/control/U_RetornoEdoc.h"
-#include "edoc/control/U_eDocCancelamento.h"
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/native/CamposNativo.h"
 #include "edoc/server/U_eDoc.h"
@@ -316,31 +315,6 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& r) {
 }
 
 // ---- events
-
-bool TF_eDoc::confirmarCancelamentoMDFe() {
-  // The server's dialog hands its answers to this screen (dadosCancelamento) while it is open.
-  Edoc::IGerenteEventos* anterior = Edoc::F_eDoc();
-  Edoc::F_eDoc() = &Gerente();
-  // Owned by the screen: the run's own dialog of the native road lives beside it under the application.
-  auto* d = ui::Create<U_eDocCancelamento::TF_eDocCancelamento>(this);
-  bool confirmado = false;
-  try {
-    d->MemoJustificativaCancelamento->Clear();
-    d->imprime = 0;
-    d->validaReimpressao(vCancelamento.tipoReimpressao);
-    d->ShowModal();
-    confirmado = vCancelamento.confirmado;
-  } catch (...) {
-    d->Free();
-    Edoc::F_eDoc() = anterior;
-    throw;
-  }
-  // Its release tells this screen that nothing more is to be cancelled: the answer given stands.
-  d->Free();
-  Edoc::F_eDoc() = anterior;
-  vCancelamento.confirmado = confirmado;
-  return confirmado;
-}
 
 TRetornoManager TF_eDoc::cancelarMDFeNoTransporte(double id, db::TQuery& c) {
   const std::string chave = Campo(c, "CHAVE_ACESSO");

@@ -1,6 +1,7 @@
 // The observations dialog: one text written into every selected document of its kind, the question
 // before several, nothing written on No, a cancelled document's text read-only, a failed write rolled
-// back with its message, and a manifest's text refused.
+// back with its message, a manifest's text written into the manifest of the observation row, and a
+// kind without a writer refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +14,8 @@ namespace {
 
 using U_eDocObservacao::TF_eDocObservacao;
 
-// Two outgoing invoices with their NF-e, an incoming one on the first NF-e, a CT-e; every text "anterior".
+// Two outgoing invoices with their NF-e, an incoming one on the first NF-e, a CT-e, a manifest; every
+// text "anterior".
 void Documentos(BaseTelas& b) {
   b.Db().Exec({"INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA) VALUES (9521, 1)",
                "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA) VALUES (9522, 1)",
@@ -23,7 +25,8 @@ void Documentos(BaseTelas& b) {
                "OBSERVACOES_CORPO) VALUES (9522, 1, 9522, 'anterior')",
                "INSERT INTO KORDA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, ID_NOTA_FISCAL, "
                "OBSERVACOES_ADICIONAIS) VALUES (1, 77, 9521, 'anterior')",
-               "INSERT INTO KORDA_FIS.CTE (ID_CTE, OBSERVACOES_GERAIS) VALUES (9531, 'anterior')"});
+               "INSERT INTO KORDA_FIS.CTE (ID_CTE, OBSERVACOES_GERAIS) VALUES (9531, 'anterior')",
+               "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, INFORMACAO_COMPLEMENTAR) VALUES (9521, 1, 'anterior')"});
 }
 
 // The manager: its selections are queries of the rows the test chose.
@@ -63,7 +66,9 @@ TEST(eDocObservacao, WritesTheTextIntoEverySelectedDocumentOfItsKind) {
        "type DBMemo1 \"Entregar pela doca 3\"\nclick B_Grava\nanswer Não\n", "anterior"},
       {"uma NF-e de entrada, sem pergunta", "ne", "9521", "type DBMemo1 \"Lote 77\"\nclick B_Grava\n", "Lote 77"},
       {"um CT-e, sem pergunta", "ct", "", "type DBMemo1 \"Frete FOB\"\nclick B_Grava\n", "Frete FOB"},
-      {"manifesto: recusado", "mdf", "9521, 9522",
+      {"um MDF-e: o da linha, sem pergunta", "mdf", "9521, 9522", "type DBMemo1 \"Lacre 991\"\nclick B_Grava\n",
+       "Lacre 991"},
+      {"tipo sem gravação: recusado", "xx", "9521, 9522",
        "type DBMemo1 \"Lacre 991\"\nclick B_Grava\nexpect-contains \"Nada foi gravado\"\nanswer OK\n", "anterior"},
   };
   for (const Caso& c : casos) {
@@ -77,7 +82,8 @@ TEST(eDocObservacao, WritesTheTextIntoEverySelectedDocumentOfItsKind) {
     g.cte.SQL.Add("select id_cte from korda_fis.cte where id_cte = 9531");
     g.cte.Open();
     db::TQuery obs("Data_Base");
-    obs.SQL.Add("select id_nota_fiscal, observacoes_corpo observacoes from korda_mat.nota_saida where id_nota_fiscal = 9521");
+    obs.SQL.Add("select id_nota_fiscal id, observacoes_corpo observacoes from korda_mat.nota_saida "
+                "where id_nota_fiscal = 9521");
     obs.CachedUpdates = true;
     obs.Open();
     data::TDataSource ds(&obs);
@@ -88,12 +94,13 @@ TEST(eDocObservacao, WritesTheTextIntoEverySelectedDocumentOfItsKind) {
     EXPECT_TRUE(b.Driver().Finished());
     const std::string tipo = c.tipo;
     const std::string sql =
-        tipo == "ct"   ? "select observacoes_gerais from korda_fis.cte where id_cte = 9531"
-        : tipo == "ne" ? "select observacoes_adicionais from korda_mat.nota_entrada where id_nota_fiscal = 9521"
+        tipo == "ct"    ? "select observacoes_gerais from korda_fis.cte where id_cte = 9531"
+        : tipo == "ne"  ? "select observacoes_adicionais from korda_mat.nota_entrada where id_nota_fiscal = 9521"
+        : tipo == "mdf" ? "select informacao_complementar from korda_fis.mdfe where id_mdfe = 9521"
                        : "select min(observacoes_corpo) || '|' || max(observacoes_corpo) from korda_mat.nota_saida "
                          "where id_nota_fiscal in (9521, 9522)";
     const std::string dado = b.Db().Scalar(sql).AsString();
-    EXPECT_EQ(dado, tipo == "ns" || tipo == "mdf" ? std::string(c.esperado) + "|" + c.esperado : c.esperado);
+    EXPECT_EQ(dado, tipo == "ns" || tipo == "xx" ? std::string(c.esperado) + "|" + c.esperado : c.esperado);
     // Another kind's rows never get the text.
     if (tipo != "ns") {
       EXPECT_EQ(b.Db().Scalar("select max(observacoes_corpo) from korda_mat.nota_saida where id_nota_fiscal in "

@@ -208,7 +208,7 @@ TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
   ASSERT_EQ(Situacoes(), "AAAA");
   ui::Application()->ProcessMessages();
   const std::string cancela =
-      "answer Sim\n"
+      "answer Sim\nexpect-form TF_eDocNFeCancelamento\n"
       "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
       "click B_Sair\n";
   // Only invoice 4401 ticked: the others are authorised and start unticked.

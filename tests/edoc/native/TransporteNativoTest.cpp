@@ -126,7 +126,8 @@ TEST_F(TransporteNativo, CTeCancellationThroughTheComponent) {
   ui::Application()->ProcessMessages();
   const std::string cancela =
       "tick cxGridDBTCTeAvulso 1\nclick btnCancela\nexpect-message \"Deseja realmente Cancelar esta(s) CTe(s)?\"\n"
-      "answer Sim\ntype MemoJustificativaCancelamento \"Frete contratado em duplicidade pelo cliente\"\nclick B_Sair\n";
+      "answer Sim\nexpect-form TF_eDocNFeCancelamento\n"
+      "type MemoJustificativaCancelamento \"Frete contratado em duplicidade pelo cliente\"\nclick B_Sair\n";
   // The screen's status queries first (normal and contingency service), then the event, refused.
   cte.sefaz->FalharProximos(
       {{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::Nenhuma}, {peers::SefazFalha::CStat, 501}});

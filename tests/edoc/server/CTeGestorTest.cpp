@@ -252,7 +252,8 @@ TEST_F(CTeGestor, CancelledAtTheServer) {
 
 namespace {
 
-// A CT-e cancelled from its tab: once the user confirmed, the CT-e service status is asked of the
+// A CT-e cancelled from its tab through the server's dialog (its justification in the request): once
+// the user confirmed, the CT-e service status is asked of the
 // server before the first cancellation request, and after the run, whatever its answer (cancelled,
 // refused with the CT-e still authorised, or none at all), the status again and the cargo
 // insurance of the selection.
@@ -283,10 +284,16 @@ TEST_F(CTeGestor, CancellationAsksTheServiceStatusFirstAndRegistersTheInsuranceA
     const int averbacoes = passos->averbacoes;
     Tela({4708}, std::string("tick cxGridDBTCTeAvulso 1\nclick btnCancela\n"
                              "expect-message \"Deseja realmente Cancelar esta(s) CTe(s)?\"\nanswer Sim\n"
+                             "expect-form TF_eDocCancelamento\n"
                              "type MemoJustificativaCancelamento \"Frete contratado em duplicidade\"\nclick B_Sair\n") +
                      (c.erro ? "expect-contains \"Ocorreu um erro durante o cancelamento da CTe.\"\nanswer OK\n" : ""));
     gestor.Falha(peers::GestorEdocFalha::Nenhuma);
     EXPECT_EQ(Situacao(4708), c.situacao) << Log();
+    if (!c.erro) {
+      // The server's dialog handed the justification to the screen, which sent it.
+      ASSERT_FALSE(gestor.Cancelamentos().empty());
+      EXPECT_EQ(gestor.Cancelamentos().back(), std::make_pair(Chave(4708), std::string("Frete contratado em duplicidade")));
+    }
     std::vector<std::string> caminhos;
     const auto pedidos = gestor.Http().Requests();
     for (size_t i = antes; i < pedidos.size(); ++i)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "edoc/common/GerenteEventos.h"
+#include "edoc/control/CancelamentoEdoc.h"
 #include "edoc/server/U_eDoc.h"
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedNFeTx2.h"
@@ -19,7 +21,13 @@
 namespace {
 
 using peers::GestorEdocFalha;
-using U_eDoc::TF_eDoc;
+
+// The screen with its cancellation dialog's maker in reach.
+struct TF_eDoc : U_eDoc::TF_eDoc {
+  using U_eDoc::TF_eDoc::TF_eDoc;
+  using U_eDoc::TF_eDoc::criarDialogoCancelamento;
+  using U_eDoc::TF_eDoc::mostrarSomenteAba;
+};
 
 constexpr const char* kChaveNFe = "50261244332211000105550010000044011000044012";
 constexpr const char* kChaveCTe = "50261244332211000105570010000097011000097013";
@@ -168,6 +176,38 @@ TEST_F(CancelamentoGestor, CTeCancellationSurvivesLostLateAnd5xxAnswersAndRefusa
   EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_FIS.CTE WHERE ID_CTE = 9701"), "A");
   EXPECT_EQ(CancelamentosNoGestor(kChaveCTe), antes);
   EXPECT_TRUE(gestor.Recusas().empty());
+}
+
+// Cancelled from the load manifest's tab: the server's own dialog, owned by the screen, hands the
+// justification typed there to the screen, which sends it to the server; the invoice ends "C".
+TEST_F(CancelamentoGestor, NFeCancellationThroughTheServersDialog) {
+  CancelamentoEdoc::TF_CancelamentoEdoc* dialogo = f->criarDialogoCancelamento();
+  EXPECT_EQ(dialogo->ClassName(), "TF_eDocCancelamento");
+  EXPECT_EQ(dialogo->Owner(), f);
+  dialogo->Free();
+  // The screen as it opens on a load manifest: only its tab shown.
+  f->mostrarSomenteAba(f->TabSheetRomaneio);
+  f->Q_Romaneio.Close();
+  f->Q_Romaneio.Open();
+  // Only the authorised invoice of the manifest ticked.
+  for (f->Q_Romaneio.First(); !f->Q_Romaneio.Eof(); f->Q_Romaneio.Next()) {
+    f->Q_Romaneio.Edit();
+    f->Q_Romaneio.FieldByName("SEL")->SetAsInteger(f->Q_Romaneio.FieldByName("ID_NOTA_FISCAL")->AsInteger() == 4401);
+    f->Q_Romaneio.Post();
+  }
+  const int antes = CancelamentosNoGestor(kChaveNFe);
+  auto& d = telas.Usuario(
+      "expect-message \"Deseja realmente Cancelar esta(s) NFe(s)?\"\nanswer Sim\nexpect-form TF_eDocCancelamento\n"
+      "type MemoJustificativaCancelamento \"Mercadoria devolvida & nota refeita\"\nclick B_Sair\n");
+  f->btnCancelaClick();
+  EXPECT_TRUE(d.Finished()) << f->RichProgresso->PlainText();
+  EXPECT_EQ(Valor("SELECT SITUACAO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"), "C")
+      << f->RichProgresso->PlainText();
+  EXPECT_EQ(CancelamentosNoGestor(kChaveNFe), antes + 1);
+  EXPECT_EQ(gestor.Cancelamentos().back(), std::make_pair(std::string(kChaveNFe), std::string("Mercadoria devolvida & nota refeita")));
+  EXPECT_TRUE(f->vCancelamento.confirmado);
+  // The screen is the single instance only while its dialog is open.
+  EXPECT_EQ(Edoc::F_eDoc(), nullptr);
 }
 
 // On a CT-e tab the voiding button opens the CT-e voiding dialog, which voids through the server,

@@ -157,6 +157,7 @@ TEST_F(ImpressaoServidor, ThePrintPanelPrintsThePaperInvoiceAndTicksTheSelection
   // tells why.
   const std::string cancela =
       "expect-message \"Deseja realmente Cancelar esta(s) Nota(s)?\"\nanswer Sim\n"
+      "expect-form TF_eDocCancelamento\n"
       "type MemoJustificativaCancelamento \"Cliente desistiu da compra\"\nclick B_Sair\n";
   telas.Db().Exec({"INSERT INTO KORDA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, "
                    "ID_NOTA_FISCAL, SITUACAO) VALUES (4898, 8, 1001, 4821, 'C')"});

@@ -199,6 +199,7 @@ TEST_F(MDFeGestor, CancellationThroughTheDialog) {
     if (*c.cstat) gestor.RecusaEventoMDFe(c.cstat, "Rejeição: Prazo de cancelamento superior ao previsto");
     auto& d = telas.Usuario(
         "expect-message \"Deseja realmente Cancelar esta(s) MDFe(s)?\"\nanswer Sim\n"
+        "expect-form TF_eDocCancelamento\n"
         "type MemoJustificativaCancelamento \"Viagem desfeita & carga devolvida\"\nclick B_Sair\n");
     Marcar();
     f->cancelarFacade();
@@ -213,6 +214,25 @@ TEST_F(MDFeGestor, CancellationThroughTheDialog) {
   ASSERT_EQ(eventos.size(), 2u);
   EXPECT_EQ(eventos[1].second[1].second, "Viagem desfeita & carga devolvida");
   EXPECT_EQ(eventos[1].second[2].second.substr(19), "-03:00");
+}
+
+// The observations button edits the first selected manifest's complementary information while it
+// is in typing; an authorised one is refused before the dialog opens.
+TEST_F(MDFeGestor, ObservationsOfAManifestInTyping) {
+  Tela({4751});
+  ASSERT_EQ(Situacao(4751), "D");
+  auto& d = telas.Usuario("expect-form TF_eDocObservacao\ntype DBMemo1 \"Lacre 991 & 992\"\nclick B_Grava\n");
+  Marcar();
+  f->btnObservacaoMDFeClick();
+  EXPECT_TRUE(d.Finished());
+  EXPECT_EQ(Coluna("INFORMACAO_COMPLEMENTAR", 4751), "Lacre 991 & 992");
+  Enviar();
+  ASSERT_EQ(Situacao(4751), "A") << Log();
+  auto& r = telas.Usuario("expect-message \"Somente é permitido alterar observações de MDFe em digitaçao!\"\nanswer OK\n");
+  Marcar();
+  EXPECT_THROW(f->btnObservacaoMDFeClick(), rtl::EAbort);
+  EXPECT_TRUE(r.Finished());
+  EXPECT_EQ(Coluna("INFORMACAO_COMPLEMENTAR", 4751), "Lacre 991 & 992");
 }
 
 // Closing stores "E" with the server's closing protocol and date; two drivers are included, the
