@@ -30,6 +30,15 @@ class SemConfiguracaoTx2 : public Edoc::IConfiguracaoTx2NFe {
   std::string CSRT() const override { return {}; }
 };
 
+// The invoice builder's options of this screen: its environment and the server's spelling of
+// the invoice's parts.
+Edoc::TOpcoesTx2NFe OpcoesServidor(const std::string& ambiente) {
+  Edoc::TOpcoesTx2NFe opcoes;
+  opcoes.ambiente = ambiente;
+  opcoes.modoServidor = true;
+  return opcoes;
+}
+
 // A note's version as the database keeps it ("1.10").
 std::string Versao(double versao) { return rtl::FormatFloat("0.00", versao, rtl::TFormatSettings::Invariant()); }
 
@@ -95,10 +104,8 @@ void TF_eDoc::GerarPagamentosTX2NFCe(rtl::TStringList& linhas, double idCupom) {
 
 void TF_eDoc::GerarPagamentosTX2NFe(rtl::TStringList& linhas, double idNota) {
   SemConfiguracaoTx2 configuracao;
-  Edoc::TOpcoesTx2NFe opcoes;
-  opcoes.ambiente = ambienteTx2();
-  opcoes.modoServidor = true;
-  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog, opcoes).incluirPagamentosNFe(linhas, idNota);
+  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog, OpcoesServidor(ambienteTx2()))
+      .incluirPagamentosNFe(linhas, idNota);
 }
 
 std::string TF_eDoc::PerfilIntermediadorNFCe(double idCupom) {
@@ -117,10 +124,8 @@ void TF_eDoc::adicionaAutorizadosXMLTX2(rtl::TStringList& linhas, int id_nota) {
 
 void TF_eDoc::adicionaExportacaoTX2(rtl::TStringList& linhas, int id_item_nota) {
   SemConfiguracaoTx2 configuracao;
-  Edoc::TOpcoesTx2NFe opcoes;
-  opcoes.ambiente = ambienteTx2();
-  opcoes.modoServidor = true;
-  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog, opcoes).adicionarExportacaoTx2(linhas, id_item_nota);
+  Edoc::TGeradorTx2NFe("Data_Base", configuracao, *flog, OpcoesServidor(ambienteTx2()))
+      .adicionarExportacaoTx2(linhas, id_item_nota);
 }
 
 void TF_eDoc::adicionaOrigemCombustivelTX2(rtl::TStringList& linhas, int id_item_nota) {
