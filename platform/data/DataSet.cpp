@@ -1283,21 +1283,6 @@ int TDataSet::MoveBy(int distance) {
   return moved;
 }
 
-void TDataSet::Next() {
-  // The step of a plain scan (browsing, inside the view, no scroll event, no control to tell) does
-  // only that; anything else takes the full step.
-  const size_t next = static_cast<size_t>(cur_) + 1;
-  const size_t count = view_.size();
-  if (state_ != dsBrowse || eof_ || cur_ < 0 || next >= count || BeforeScroll || AfterScroll || !sources_.empty() ||
-      disableCount_ > 0) {
-    StepNext();
-    return;
-  }
-  cur_ = static_cast<int>(next);
-  calcRecord_ = nullptr;
-  bof_ = false;
-}
-
 void TDataSet::StepNext() {
   // Light path for a step inside a browsing view; the edges go through MoveBy.
   const size_t next = static_cast<size_t>(cur_) + 1;

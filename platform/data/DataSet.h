@@ -130,7 +130,20 @@ class TDataSet {
   // ---- navigation
   void First();
   void Last();
-  void Next();
+  // The step of a plain scan (browsing, inside the view, no scroll event, no control to tell) does
+  // only that, here, so a loop over the records pays no call per step; anything else takes the
+  // full step.
+  void Next() {
+    const size_t next = static_cast<size_t>(cur_) + 1;
+    if (state_ == dsBrowse && !eof_ && cur_ >= 0 && next < view_.size() && !BeforeScroll && !AfterScroll &&
+        sources_.empty() && disableCount_ <= 0) {
+      cur_ = static_cast<int>(next);
+      calcRecord_ = nullptr;
+      bof_ = false;
+      return;
+    }
+    StepNext();
+  }
   void Prior();
   // Moves by a number of records; answers how far it moved.
   int MoveBy(int distance);

@@ -109,7 +109,8 @@ class TField {
   virtual std::string AsString() const;
   virtual int AsInteger() const;
   virtual std::int64_t AsLargeInt() const;
-  virtual double AsFloat() const;
+  // Not virtual: no field kind reads its number another way, and a scan calls it per record.
+  double AsFloat() const;
   virtual rtl::Currency AsCurrency() const;
   virtual rtl::TDateTime AsDateTime() const;
   virtual bool AsBoolean() const;
