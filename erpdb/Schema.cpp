@@ -29,6 +29,7 @@
 #include "erpdb/SeedNFeTx2.h"
 #include "erpdb/SeedEnvioNFe.h"
 #include "erpdb/SeedCTeMDFe.h"
+#include "erpdb/SeedEmailTransporte.h"
 #include "erpdb/SeedMDFeEnvio.h"
 
 #include <cstdlib>
@@ -299,6 +300,7 @@ std::unique_ptr<db::TDatabase> OpenDemoDatabase(const std::string& path, const s
       SeedEnvioNFe(*d);
       SeedCTeMDFe(*d);
       SeedMDFeEnvio(*d);
+      SeedEmailTransporte(*d);
       SeedExpedicao(*d);
       SeedCupomSat(*d);
       SeedCupomNFCe(*d);

@@ -1,7 +1,8 @@
 // The CT-e road of the managers in the host's tour, on company 47's demo data: the native manager on
 // the trip of load manifest 4790 sends its CT-e to the tax authority played in-process (each CT-e in
 // a request of its own; the stored XML checked against procCTe_v4.00 and its signature; the 3.00 one
-// refused by the 4.00 component and then resolved back to typing), then the authorised CT-e 4701 is
+// refused by the 4.00 component and then resolved back to typing), "Reenvia Email" mails the
+// authorised CT-e 4701 to its taker's billing addresses at the in-process mail server, then it is
 // cancelled from the trip tab (its procEventoCTe checked); then the company
 // issues through the document server (messenger "M", modal version "4.00") and the server-mode
 // manager sends the stand-alone CT-e 4708 through the in-process Gestor eDoc.
@@ -12,6 +13,7 @@
 #include "host/DemoCamadas.h"
 
 #if KORDA_DEMO_SEFAZ
+#include "host/DemoEmailTransporte.h"
 #include "edoc/control/ComponenteCTeNativo.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
@@ -85,6 +87,7 @@ struct CTeLocal {
     c.SetDiretorioLog((base / "trocas").string() + "/");
     c.SetDiretorioLogErro((base / "LogErro").string() + "/");
     c.SetDiretorioXmlTomadorServico((base / "XmlTomadorServico").string() + "/");
+    EmailTransporteDemo::Modelos(c);
   }
 };
 
@@ -140,6 +143,7 @@ void DemoCamadas::CTeGerenciador() {
   const CTeLocal local(fs::path(out_) / "gerenciador-cte");
   Linha("korda-host:   SEFAZ do CT-e em " + local.sefaz->Url() + "; viagem do romaneio 4790 (CT-e 4701 e 4702)");
   std::vector<std::string> falhas;
+  EmailTransporteDemo email(local.certs);
   Viagem(local, "click btnEnvia\n", falhas);
   for (const auto& l : falhas) Linha("korda-host:   (progresso) " + l);
   falhas.clear();
@@ -165,6 +169,17 @@ void DemoCamadas::CTeGerenciador() {
   Linha("korda-host:   Resolve do CT-e 4702: situação " + Coluna(4702, "situacao") + ", forma de emissão " +
         Coluna(4702, "forma_emissao"));
   vizPaths::SaveToFile(Coluna(4701, "arquivo_cte"), (local.base / "cte-4701.xml").string());
+
+  // The run ended on CT-e 4702, before its mail step: "Reenvia Email" on the trip tab mails CT-e 4701
+  // to its taker (the sender) with its XML and DACTE.
+  Viagem(local,
+         "untick cxGridDBTViagem 2\ntick cxGridDBTViagem 1\nclick btnReenvia\n"
+         "expect-message \"Deseja reenviar o email da CTe?\"\nanswer Sim\n",
+         falhas);
+  for (const auto& l : falhas) Linha("korda-host:   (progresso) " + l);
+  falhas.clear();
+  const std::string chave = Coluna(4701, "chave_acesso");
+  Linha("korda-host:   " + email.Novas("CT-e 4701", chave + ".xml," + chave + ".pdf", local.base / "email-cte-4701.eml"));
 
   // CT-e 4701 cancelled from the trip tab (only it ticked).
   Viagem(local,

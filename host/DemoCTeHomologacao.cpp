@@ -13,7 +13,7 @@
 #if KORDA_DEMO_SEFAZ
 #include "fiscalkit/cte_mdfe/TvizCTe.h"
 #include "fiscalkit/foundation/vizPaths.h"
-#include "fiscalkit/print_data/TvizNFeDanfeDados.h"
+#include "host/DemoEmailTransporte.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Format.h"
@@ -170,12 +170,7 @@ void DemoCamadas::CTeHomologacao() {
   Linha("  carta de correção registrada: " + conferir(carta));
 
   // The DACTE and the letter as PDF, with the templates shipped beside the program.
-  const std::string modelos = vizPrintData::PastaModelosDanfe();
-  vizCTe::TDacteSettings& dacte = cte.DacteSettings();
-  dacte.ModeloRetrato = modelos + "dacte_retrato.rtm";
-  dacte.ModeloPaisagem = modelos + "dacte_paisagem.rtm";
-  dacte.ModeloRetratoSimplificado = dacte.ModeloPaisagemSimplificado = modelos + "dacte_simplificado.rtm";
-  dacte.ModeloRTMCCe = modelos + "cte/modeloCCe.rtm";
+  EmailTransporteDemo::Modelos(cte);
   const fs::path pdfDacte = destino / (chave + "-dacte.pdf"), pdfCarta = destino / (chave + "-cce.pdf");
   cte.ExportarDACTEParaPDF(texto, "", pdfDacte.string(), 1);
   cte.ExportarCCe(vizPaths::LoadFromFile(carta.string()), "", pdfCarta.string(), 1);

@@ -1,13 +1,16 @@
 // The native manager's MDF-e road in the host's tour: MDF-e 4751 of load manifest 4790 (company 47)
 // on the manager's MDF-e tab, "Envia" to the tax authority played in-process (typing, processing,
-// authorised, the processed file stored with the row), "Inserir Condutor" adding driver 4778
-// through the in-process document server, and "Encerra" closing it with the event's protocol.
+// authorised, the processed file stored with the row, the manifest mailed to the billing addresses
+// of its documents' recipients and of its issuer at the in-process mail server), "Inserir Condutor"
+// adding driver 4778 through the in-process document server, and "Encerra" closing it with the
+// event's protocol.
 #include <filesystem>
 #include <stdexcept>
 
 #include "host/DemoCamadas.h"
 
 #if KORDA_DEMO_SEFAZ
+#include "host/DemoEmailTransporte.h"
 #include "edoc/control/ComponenteCTeNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/Schema.h"
@@ -38,6 +41,8 @@ void DemoCamadas::MDFeGerenciador() {
 
   auto c = std::make_unique<U_ControleEdoc::TComponenteMDFeNativo>();
   local.Configurar(c->Componente());
+  EmailTransporteDemo::Modelos(c->Componente());
+  EmailTransporteDemo email(local.certs);
   auto* f = ui::Create<U_eDoc_Nativo::TF_eDoc_Nativo>(ui::Application());
   f->DefinirComponentes(nullptr, nullptr, std::move(c));
   // The driver the user picks in the look-up: employee 4778 of the driver job.
@@ -57,6 +62,8 @@ void DemoCamadas::MDFeGerenciador() {
   ui::Application()->ProcessMessages();
   for (const auto& l : progresso) Linha("korda-host:   (progresso) " + l);
   if (!usuario->Finished()) throw std::runtime_error("o roteiro do gerenciador de MDF-e não chegou ao fim");
+  const std::string chave = ValorMDFe(4751, "chave_acesso");
+  Linha("korda-host:   " + email.Novas("MDF-e 4751", chave + "-mdfe.xml," + chave + ".pdf", base / "email-mdfe-4751.eml"));
 
   const std::string xml = ValorMDFe(4751, "arquivo_mdfe");
   const fs::path arquivo = base / "mdfe-4751.xml";

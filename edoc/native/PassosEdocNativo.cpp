@@ -16,15 +16,7 @@ TGerarBoletos& Boletos() {
   return g;
 }
 
-[[noreturn]] void Indisponivel(const char* documento) {
-  throw rtl::Exception(std::string("O envio e a resolução de ") + documento +
-                       " ainda não estão disponíveis no Gerenciador e-Doc nativo desta instalação.");
-}
-
 }  // namespace
-
-void IPassosEdocNativo::enviarEmailCTe(TF_eDoc_Nativo&, db::TQuery&, bool) { Indisponivel("e-mail de CT-e"); }
-void IPassosEdocNativo::enviarEmailMDFe(TF_eDoc_Nativo&, db::TQuery&, bool) { Indisponivel("e-mail de MDF-e"); }
 
 void RegistrarPassosEdocNativo(std::shared_ptr<IPassosEdocNativo> aPassos) {
   Passos() = aPassos ? std::move(aPassos) : std::make_shared<IPassosEdocNativo>();

@@ -64,11 +64,6 @@ class IPassosEdocNativo {
   virtual void btnImprimeNotaClick(TF_eDoc_Nativo&) {}
   virtual void btnTermoCompromissoClick(TF_eDoc_Nativo&) {}
   virtual void BtnMonitoramentoClick(TF_eDoc_Nativo&) {}
-
-  // ---- the other document roads
-  // The mail of the current CT-e or MDF-e of the selection (log: the re-send button's lines).
-  virtual void enviarEmailCTe(TF_eDoc_Nativo&, db::TQuery&, bool /*log*/);
-  virtual void enviarEmailMDFe(TF_eDoc_Nativo&, db::TQuery&, bool /*log*/);
 };
 
 // What the slip-issuing screen is asked for (the notes of IN-list key 9, the invoices of key 7).

@@ -557,6 +557,12 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   void gerenciaReenvioEmailsMDFe(db::TQuery& q, bool aposAutorizacao);
   void enviarEmailNFe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
                       const std::string& nome_dest, const std::string& numero, double id_entidade_dest);
+  // One CT-e to the billing addresses of the party chosen by its service taker's role.
+  void enviarEmailCTe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
+                      const std::string& nome_dest, const std::string& numero, double id_entidade_dest);
+  // One MDF-e to the billing addresses of its documents' recipients and of its issuer.
+  void enviarEmailMDFe(const std::string& chave, int id_mdfe, int codigo_empresa, bool log,
+                       const rtl::TStringList& xml, const std::string& numero);
   void EnviarEmailTransportadora(db::TQuery& q);
 
   // ---- printing and slips (U_eDoc_NativoImpressao.cpp)
@@ -862,7 +868,7 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   virtual void exportarDamdfe(db::TQuery& q, const std::string& arquivo);
   // The XML the export writes of the manifest (its stored one here, the server's in TF_eDoc).
   virtual std::string xmlExportacaoMDFe(db::TQuery& q);
-  // The e-mail of one manifest (q on its row; the installation's step here).
+  // The e-mail of one manifest (q on its row; through the MDF-e component here).
   virtual void enviarEmailMDFe(db::TQuery& q, bool log);
 
   // Loads Q_Parametros for the company of the current list.
@@ -911,6 +917,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
                        bool soAutorizadas, const std::string& recusa, const std::string& nenhuma);
   void configurarEmail(Edoc::TConfiguracaoEmail& m, db::TQuery& email, const std::string& assunto,
                        const std::string& texto);
+  // What differs between the kinds' mail of one document (U_eDoc_NativoEmail.cpp).
+  struct TEmailDocumento;
+  // One document's message to each address row of `email` (its SQL and parameters set).
+  void enviarEmailDocumento(db::TQuery& email, const TEmailDocumento& d);
   bool imprimivel(db::TQuery& q, const char* situacao, const char* forma, const char* outros);
   std::string caminhoDanfe();
   std::string xmlDaNota(db::TQuery& q);

@@ -3,6 +3,8 @@
 // billing address of the recipient), and the carrier mail of load manifests queued in the
 // notification outbox with each invoice's XML and DANFE.
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/native/CamposNativo.h"
@@ -28,6 +30,25 @@ const char* const kSqlEmail =
     "  FROM KORDA_VEN.ENTIDADE_EMAIL E\n"
     "  JOIN KORDA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = :codigo_empresa\n"
     " WHERE E.ID_ENTIDADE = :id_entidade AND E.TIPO_MAIL = 'FA'\n"
+    " ORDER BY E.EMAIL";
+
+// The billing addresses, with the company's mail server, of the recipients of the manifest's CT-e
+// and NF-e, of the recipients named on its other documents, and of its issuer.
+const char* const kSqlMDFeEmail =
+    "SELECT DISTINCT E.EMAIL, P.SERVIDOR_SMTP, P.EMAIL_REMETENTE, P.PORTA_SMTP, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL\n"
+    "  FROM KORDA_VEN.ENTIDADE_EMAIL E\n"
+    "  JOIN KORDA_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+    " WHERE E.TIPO_MAIL = 'FA'\n"
+    "   AND E.ID_ENTIDADE IN (\n"
+    "       SELECT NVL(PD.ID_ENTIDADE, C.ID_ENTIDADE_DESTINATARIO) FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
+    "         JOIN KORDA_FIS.CTE C ON C.ID_CTE = D.ID_CTE\n"
+    "         LEFT JOIN KORDA_FIS.CTE_PARTICIPANTE PD ON PD.ID_CTE = C.ID_CTE AND PD.PAPEL = 'DEST'\n"
+    "        WHERE D.ID_MDFE = :ID_MDFE\n"
+    "       UNION SELECT N.ID_ENTIDADE_DEST FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
+    "         JOIN KORDA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL WHERE D.ID_MDFE = :ID_MDFE\n"
+    "       UNION SELECT D.ID_ENTIDADE_DESTINATARIO FROM KORDA_FIS.MDFE_DOCUMENTO D\n"
+    "        WHERE D.ID_MDFE = :ID_MDFE AND D.ID_CTE IS NULL AND D.ID_NOTA_FISCAL IS NULL\n"
+    "       UNION SELECT M.EMITENTE_ID_ENTIDADE FROM KORDA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE)\n"
     " ORDER BY E.EMAIL";
 
 // Replaces every occurrence of a placeholder, whatever its letter case.
@@ -145,19 +166,32 @@ void TF_eDoc_Nativo::gerenciaReenvioemails(db::TQuery& q, bool aposAutorizacao) 
 }
 
 void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::TQuery& q, bool aposAutorizacao) {
+  // The addressee by the service taker's role: 0 sender, 1 dispatcher, 2 receiver, 3 recipient,
+  // 4 another taker; any other role has no addressee (entity 0, no address found).
+  static const char* const kPapeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
   for (q.First(); !q.Eof(); q.Next()) {
     if (aposAutorizacao && Campo(q, "SITUACAO") != "A") continue;
-    exibirLog("", ui::clBlack);
-    // The CT-e mail is part of the transport-document road; the CT-e component sends it.
-    try {
-      Passos().enviarEmailCTe(*this, q, !aposAutorizacao);
-    } catch (const std::exception& e) {
-      exibirLog(e.what(), ui::clRed);
+    auto* papel = q.FindField("TOMADOR_PAPEL");
+    const int p = papel && !papel->IsNull() ? papel->AsInteger() : -1;
+    double entidade = 0;
+    std::string nome;
+    if (p >= 0 && p <= 4) {
+      entidade = Numero(q, (std::string(kPapeis[p]) + "_ID_ENTIDADE").c_str());
+      nome = Campo(q, (std::string(kPapeis[p]) + "_RAZAO_SOCIAL").c_str());
     }
+    rtl::TStringList xml;
+    xml.SetText(Campo(q, "ARQUIVO_CTE"));
+    enviarEmailCTe(Campo(q, "CHAVE_ACESSO"), !aposAutorizacao, xml, static_cast<int>(Numero(q, "CODIGO_EMPRESA")), nome,
+                   Campo(q, "NUMERO_DOCUMENTO"), entidade);
   }
 }
 
-void TF_eDoc_Nativo::enviarEmailMDFe(db::TQuery& q, bool log) { Passos().enviarEmailMDFe(*this, q, log); }
+void TF_eDoc_Nativo::enviarEmailMDFe(db::TQuery& q, bool log) {
+  rtl::TStringList xml;
+  xml.SetText(Campo(q, "ARQUIVO_MDFE"));
+  enviarEmailMDFe(Campo(q, "CHAVE_ACESSO"), static_cast<int>(Numero(q, "ID_MDFE")),
+                  static_cast<int>(Numero(q, "CODIGO_EMPRESA")), log, xml, Campo(q, "NUMERO_MDFE"));
+}
 
 void TF_eDoc_Nativo::gerenciaReenvioEmailsMDFe(db::TQuery& q, bool aposAutorizacao) {
   for (q.First(); !q.Eof(); q.Next()) {
@@ -192,6 +226,72 @@ void TF_eDoc_Nativo::configurarEmail(Edoc::TConfiguracaoEmail& m, db::TQuery& em
     throw rtl::Exception("Servidor de e-mail (servidor_smtp, porta_smtp) não configurado nos parâmetros da empresa.");
 }
 
+struct TF_eDoc_Nativo::TEmailDocumento {
+  TEmailDocumento(bool aLog, std::string aAssunto, std::string aTexto)
+      : log(aLog), assunto(std::move(aAssunto)), texto(std::move(aTexto)) {}
+  bool log;
+  std::string assunto, texto;
+  // The red line of a document without address (logging; empty: none).
+  std::string semEndereco;
+  // Without logging, an empty line stands for "Recuperando retorno...".
+  bool retornoEmBranco = false;
+  // What the tool buttons keep when a failure enables them again.
+  bool manterAuxiliares = false;
+  // The document's files, when rendering them is part of the failure handling.
+  std::function<void()> preparar;
+  std::function<Edoc::TConfiguracaoEmail&()> configuracao;
+  std::function<void(const std::string& endereco)> enviar;
+  // The green line of a message sent (logging).
+  std::function<std::string(const std::string& endereco)> enviado;
+};
+
+// A failure ends the document: the tool buttons come back and the failure is told in red, also
+// after an authorisation (nobody else will notice a message that did not go); the password leaves
+// the settings after each message, sent or not, and never reaches the log.
+void TF_eDoc_Nativo::enviarEmailDocumento(db::TQuery& email, const TEmailDocumento& d) {
+  Edoc::TConfiguracaoEmail* m = nullptr;
+  std::string senha;
+  try {
+    if (d.preparar) d.preparar();
+    if (d.log) {
+      exibirLog("Configurando envio de email...", ui::clBlack);
+      exibirLog("Carregando parâmetros...", ui::clBlack);
+    }
+    email.Open();
+    if (email.IsEmpty() && d.log && !d.semEndereco.empty()) exibirLog(d.semEndereco, ui::clRed);
+    for (; !email.Eof(); email.Next()) {
+      if (d.log) exibirLog("Enviando email...", ui::clBlack);
+      m = &d.configuracao();
+      configurarEmail(*m, email, d.assunto, d.texto);
+      senha = m->Senha;
+      const std::string endereco = m->EmailDestinatario;
+      d.enviar(endereco);
+      m->Senha.clear();
+      if (d.log) {
+        exibirLog("Recuperando retorno...", ui::clBlack);
+        exibirLog(d.enviado(endereco), ui::clGreen);
+      } else if (d.retornoEmBranco) {
+        exibirLog("", ui::clBlack);
+      }
+    }
+  } catch (const std::exception& e) {
+    if (m) m->Senha.clear();
+    habilitarBotoes(true, d.manterAuxiliares);
+    exibirLog(vizGov::SemSegredo(e.what(), senha), ui::clRed);
+  }
+}
+
+namespace {
+
+// The address rows of one entity with the company's mail server.
+void EnderecosDaEntidade(db::TQuery& email, double id_entidade, int codigo_empresa) {
+  email.SQL.SetText(kSqlEmail);
+  email.ParamByName("id_entidade").SetAsFloat(id_entidade);
+  email.ParamByName("codigo_empresa").SetAsInteger(codigo_empresa);
+}
+
+}  // namespace
+
 void TF_eDoc_Nativo::enviarEmailNFe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
                                     const std::string& nome_dest, const std::string& numero, double id_entidade_dest) {
   const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
@@ -199,36 +299,61 @@ void TF_eDoc_Nativo::enviarEmailNFe(const std::string& chave, bool log, const rt
   if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
   rtl::SaveFileBytes(base + ".xml", xml.Text());
   fvizNFe->ExportarDanfe("1", xml.Text(), false, base + ".pdf", 1, caminhoDanfe());
-  Edoc::TConfiguracaoEmail& m = fvizNFe->GetEmailSettings();
-  try {
-    if (log) {
-      exibirLog("Configurando envio de email...", ui::clBlack);
-      exibirLog("Carregando parâmetros...", ui::clBlack);
-    }
-    db::TQuery email("Data_Base");
-    email.SQL.SetText(kSqlEmail);
-    email.ParamByName("id_entidade").SetAsFloat(id_entidade_dest);
-    email.ParamByName("codigo_empresa").SetAsInteger(codigo_empresa);
-    email.Open();
-    if (email.IsEmpty() && log)
-      exibirLog("Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero, ui::clRed);
-    for (; !email.Eof(); email.Next()) {
-      if (log) exibirLog("Enviando email...", ui::clBlack);
-      configurarEmail(m, email, "NOTA FISCAL ELETRÔNICA : " + numero,
-                      "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
-      fvizNFe->EnviarNotaDestinatarioAnexos(base + ".pdf", base + ".xml", "");
-      m.Senha.clear();
-      if (log) {
-        exibirLog("Recuperando retorno...", ui::clBlack);
-        exibirLog("! Nota: " + numero + " ! Destinatário :" + nome_dest, ui::clGreen);
-      }
-    }
-  } catch (const std::exception& e) {
-    m.Senha.clear();
-    habilitarBotoes(true, true);
-    // A message that did not go after an authorisation is still told: nobody else will notice.
-    exibirLog(e.what(), ui::clRed);
-  }
+  db::TQuery email("Data_Base");
+  EnderecosDaEntidade(email, id_entidade_dest, codigo_empresa);
+  TEmailDocumento d(log, "NOTA FISCAL ELETRÔNICA : " + numero,
+                    "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
+  d.semEndereco = "Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero;
+  d.manterAuxiliares = true;
+  d.configuracao = [this]() -> Edoc::TConfiguracaoEmail& { return fvizNFe->GetEmailSettings(); };
+  d.enviar = [&](const std::string&) { fvizNFe->EnviarNotaDestinatarioAnexos(base + ".pdf", base + ".xml", ""); };
+  d.enviado = [&](const std::string&) { return "! Nota: " + numero + " ! Destinatário :" + nome_dest; };
+  enviarEmailDocumento(email, d);
+}
+
+void TF_eDoc_Nativo::enviarEmailCTe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
+                                    const std::string& nome_dest, const std::string& numero, double id_entidade_dest) {
+  const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
+  db::TQuery email("Data_Base");
+  EnderecosDaEntidade(email, id_entidade_dest, codigo_empresa);
+  TEmailDocumento d(log, "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero,
+                    "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
+  d.semEndereco = "Não existe email cadastrado para destinatário: " + nome_dest + ", cte :" + numero;
+  d.retornoEmBranco = true;
+  // The DACTE is part of this document's failure handling: the next CT-e is still mailed.
+  d.preparar = [&] {
+    if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
+    rtl::SaveFileBytes(base + ".xml", xml.Text());
+    fvizCTe->ExportarDACTEParaPDF(xml.Text(), "", 1, base + ".pdf");
+  };
+  d.configuracao = [this]() -> Edoc::TConfiguracaoEmail& { return fvizCTe->GetEmailSettings(); };
+  // The component tells by its result that the message did not go: that is a failure, not a send.
+  d.enviar = [&](const std::string& endereco) {
+    if (!fvizCTe->EnviarConhecimentoTomadorAnexos(base + ".xml", base + ".pdf", ""))
+      throw rtl::Exception("Não foi possível enviar o email do CTe " + numero + " para " + endereco +
+                           ". Verifique o servidor de e-mail da empresa.");
+  };
+  d.enviado = [&](const std::string&) { return "! CTe: " + numero + " ! Destinatário :" + nome_dest; };
+  enviarEmailDocumento(email, d);
+}
+
+void TF_eDoc_Nativo::enviarEmailMDFe(const std::string& chave, int id_mdfe, int codigo_empresa, bool log,
+                                     const rtl::TStringList& xml, const std::string& numero) {
+  const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
+  // The files come first: a DAMDFE that cannot be rendered ends this manifest before any message.
+  if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
+  fvizMDFe->ExportarMDFe(xml.Text(), "", base + ".pdf", 1);
+  rtl::SaveFileBytes(base + ".xml", xml.Text());
+  db::TQuery email("Data_Base");
+  email.SQL.SetText(kSqlMDFeEmail);
+  email.ParamByName("ID_MDFE").SetAsInteger(id_mdfe);
+  email.ParamByName("CODIGO_EMPRESA").SetAsInteger(codigo_empresa);
+  TEmailDocumento d(log, "Envio de Manifesto Eletrônico de Documentos Fiscais",
+                    "Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais");
+  d.configuracao = [this]() -> Edoc::TConfiguracaoEmail& { return fvizMDFe->GetEmailSettings(); };
+  d.enviar = [&](const std::string& endereco) { fvizMDFe->EnviaEmailXMLMDFe(base + ".xml", base + ".pdf", endereco); };
+  d.enviado = [&](const std::string& endereco) { return "! MDFe: " + numero + " ! Destinatário :" + endereco; };
+  enviarEmailDocumento(email, d);
 }
 
 // ---- carrier mail

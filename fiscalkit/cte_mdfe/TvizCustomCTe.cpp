@@ -353,6 +353,9 @@ void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a) {
   g.Http.TimeOut = a.TimeOut > 0 ? a.TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(a.ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
+  // The mail server's certificate is verified like the services' (against the same trusted CAs).
+  g.Email.CAFile = g.Http.CAFile;
+  g.Email.VerifyPeer = true;
   if (rtl::Trim(a.HttpLibs).empty()) a.HttpLibs = "wininet,sbb";
   g.Configure("HttpLibs", a.HttpLibs);
 }

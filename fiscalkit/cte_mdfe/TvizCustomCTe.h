@@ -59,8 +59,8 @@ struct TCertificadoHttp {
   std::string& HttpLibs;  // empty becomes "wininet,sbb"
 };
 // The certificate (a file when a path is set, else the store by name) to the signer and the HTTP
-// settings, the time-out, the trusted CAs (the server's certificate is always verified) and the
-// HTTP libraries.
+// settings, the time-out, the trusted CAs (the server's certificate is always verified, the mail
+// server's too) and the HTTP libraries.
 void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a);
 // The e-mail settings of a component (any family's settings with the common fields).
 template <typename S>

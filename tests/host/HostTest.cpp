@@ -244,7 +244,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   std::vector<std::string> danfceServidor;
   std::vector<std::string> cupons;
   int autorizadas = 0;
-  bool contrato = false, manifestoGerenciador = false, damdfeServidor = false;
+  bool contrato = false, manifestoGerenciador = false, damdfeServidor = false, emailMDFe = false;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
@@ -302,7 +302,8 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     if (rel.rfind("gerenciador-cte/", 0) == 0) {
       // The managers' CT-e step: the trip's authorised CT-e, its cancellation and the CT-e the document
       // server authorised (the component's and the peer's working folders aside).
-      if (rel.rfind("gerenciador-cte/cte-", 0) == 0) cteGerenciador.insert(rel);
+      if (rel.rfind("gerenciador-cte/cte-", 0) == 0 || rel == "gerenciador-cte/email-cte-4701.eml")
+        cteGerenciador.insert(rel);
       continue;
     }
     if (std::regex_match(rel, std::regex("gerenciador/nfe-44\\d\\d\\.tx2"))) {
@@ -325,6 +326,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       // The native manager's MDF-e step: the processed file stored with MDF-e 4751 (the component's
       // and the played services' working folders aside).
       if (rel == "gerenciador-mdfe/mdfe-4751.xml") manifestoGerenciador = true;
+      if (rel == "gerenciador-mdfe/email-mdfe-4751.eml") emailMDFe = true;
       continue;
     }
     if (rel == "gerenciador-mdfe-servidor/damdfe-4752.pdf") {
@@ -385,7 +387,23 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     EXPECT_NE(Exec("pdftotext -layout " + (out / p).string() + " -").out.find("Conferência"), std::string::npos) << p;
   EXPECT_EQ(cteGerenciador, (std::set<std::string>{"gerenciador-cte/cte-4701.xml",
                                                    "gerenciador-cte/cte-4701-cancelamento.xml",
-                                                   "gerenciador-cte/cte-4708-gestor.xml"}));
+                                                   "gerenciador-cte/cte-4708-gestor.xml",
+                                                   "gerenciador-cte/email-cte-4701.eml"}));
+  // The native manager's mail after authorisation: the CT-e to its sender's two billing addresses,
+  // the MDF-e to its CT-e's recipient and to its issuer, each message with the XML and the PDF.
+  EXPECT_NE(r.out.find("e-mails do CT-e 4701: 2 para faturamento@korda-alimentos.com.br, fiscal@korda-alimentos.com.br"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("e-mails do MDF-e 4751: 2 para compras@mercadocampineiro.com.br, fiscal@korda-transportes.com.br"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(emailMDFe);
+  for (const char* eml : {"gerenciador-cte/email-cte-4701.eml", "gerenciador-mdfe/email-mdfe-4751.eml"}) {
+    const std::string m = Slurp(out / eml);
+    EXPECT_NE(m.find(".xml\""), std::string::npos) << eml;
+    EXPECT_NE(m.find(".pdf\""), std::string::npos) << eml;
+    EXPECT_NE(m.find("JVBERi0"), std::string::npos) << eml;  // "%PDF-", base64
+  }
   EXPECT_NE(r.out.find("CT-e 4708 pelo Gestor eDoc: situação A"), std::string::npos) << r.out;
   EXPECT_EQ(envio, (std::set<std::string>{"gerenciador-envio/danfe-romaneio-4480.pdf",
                                           "gerenciador-envio/nota-4401-cancelamento.xml",

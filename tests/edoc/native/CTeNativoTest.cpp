@@ -20,6 +20,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
+#include "tests/edoc/native/EmailTransporte.h"
 #include "tests/edoc/native/LogTela.h"
 #include "tests/forms/BaseForms.h"
 
@@ -27,11 +28,10 @@ namespace {
 
 using U_eDoc_Nativo::TF_eDoc_Nativo;
 
-// The steps around the CT-e road: the cargo insurance and the mail are recorded only.
+// The steps around the CT-e road: the cargo insurance is recorded only.
 struct PassosTeste : U_eDoc_Nativo::IPassosEdocNativo {
-  int averbacoes = 0, emails = 0;
+  int averbacoes = 0;
   void averbarSeguroCTe(TF_eDoc_Nativo&, db::TQuery&, int) override { ++averbacoes; }
-  void enviarEmailCTe(TF_eDoc_Nativo&, db::TQuery&, bool) override { ++emails; }
 };
 
 struct CTeNativo : ::testing::Test {
@@ -43,7 +43,13 @@ struct CTeNativo : ::testing::Test {
   // Run on the screen's CT-e component after the test folder's settings.
   std::function<void(vizCTe::TvizCTe&)> ajustarComponente;
 
-  CTeNativo() { erpdb::SeedCTeMDFe(telas.Db().Db()); }
+  // The company's mail server.
+  EmailTransporte email;
+
+  CTeNativo() {
+    erpdb::SeedCTeMDFe(telas.Db().Db());
+    email.Iniciar(telas, cte.certs);
+  }
 
   // The stand-alone CT-e tab of the ids, the user playing the actions before closing it.
   // (An empty id list: the screen of load manifest 4790 instead.)
@@ -57,6 +63,7 @@ struct CTeNativo : ::testing::Test {
     auto* f = ui::Create<TF_eDoc_Nativo>(ui::Application());
     auto c = std::make_unique<U_ControleEdoc::TComponenteCTeNativo>();
     cte.Configurar(c->Componente());
+    EmailTransporte::ModelosDacte(c->Componente());
     if (ajustarComponente) ajustarComponente(c->Componente());
     f->DefinirComponentes(nullptr, std::move(c), nullptr);
     f->DefinirPassos(passos);
@@ -112,7 +119,8 @@ TEST_F(CTeNativo, ThreeCTeTheMiddleRejectedThenResolved) {
   EXPECT_TRUE(TemLinha("CTe: 000004707 : Resultado: 539", ui::clRed)) << Log();
   EXPECT_TRUE(TemLinha("CTe: 000004708 : Resultado: 100", ui::clGreen)) << Log();
   EXPECT_EQ(passos->averbacoes, 1);
-  EXPECT_EQ(passos->emails, 2);
+  // Mailed after the authorisation: both authorised CT-e to their sender's two billing addresses.
+  EXPECT_EQ(email.Mensagens().size(), 4u) << Log();
 
   // Only the CT-e in processing is ticked when the tab opens again.
   Tela({4701, 4707, 4708}, "click btnResolve\n");
@@ -133,7 +141,7 @@ TEST_F(CTeNativo, FindingsEndTheRunUnsent) {
   EXPECT_TRUE(TemLinha("O campo Alíquota Redução ICMS deverá ser preenchido.", ui::clRed)) << Log();
   EXPECT_TRUE(TemLinha("não passou na validação", ui::clRed)) << Log();
   EXPECT_EQ(Envios(), 1);
-  EXPECT_EQ(passos->emails, 0);
+  EXPECT_TRUE(email.Mensagens().empty());
 }
 
 // Sending in a contingency mode needs its reason, and a resolve needs the normal mode; an open CT-e
@@ -243,4 +251,95 @@ TEST_F(CTeNativo, CsrtFromTheComponentSettingsHashedWithTheKeyNeverLogged) {
   EXPECT_EQ(Valor("SELECT ARQUIVO_TX2 FROM KORDA_FIS.CTE WHERE ID_CTE = 4701").find(csrt), std::string::npos);
   auto [rc, achados] = RodarComando("grep -rl '" + csrt + "' '" + cte.tmp.Path() + "' || true");
   EXPECT_EQ(achados, "") << "CSRT em claro em: " << achados;
+}
+
+// A CT-e authorised on the native screen is mailed once to its taker's billing address (role 4: the
+// declared taker), over STARTTLS with the company's login: the XML as stored and the DACTE, whose
+// PDF passes qpdf and shows the key. The password shows in no log and no file, and neither the
+// screen's settings nor the component keep it.
+TEST_F(CTeNativo, AuthorisedCTeIsMailedToItsTakerWithXmlAndDacte) {
+  Tela({4707}, "click btnEnvia\n");
+  ASSERT_EQ(Situacao(4707), "A") << Log();
+  const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.CTE WHERE ID_CTE = 4707");
+  const auto msgs = email.Mensagens();
+  ASSERT_EQ(msgs.size(), 1u) << Log();
+  EXPECT_EQ(msgs[0].Recipients, (std::vector<std::string>{"nfe@distribuidora-frios.com.br"}));
+  EXPECT_EQ(msgs[0].From, "cte@korda-transportes.com.br");
+  EXPECT_EQ(msgs[0].AuthUser, EmailTransporte::kUsuario);
+  EXPECT_TRUE(msgs[0].OverTls);
+  EXPECT_EQ(EmailTransporte::Anexo(msgs[0].Data, chave + ".xml"),
+            Valor("SELECT ARQUIVO_CTE FROM KORDA_FIS.CTE WHERE ID_CTE = 4707"));
+  EXPECT_EQ(EmailTransporte::ProblemaDoPdf(EmailTransporte::Anexo(msgs[0].Data, chave + ".pdf"), cte.tmp.Path(),
+                                           "dacte-4707.pdf", chave),
+            "");
+  // After an authorisation the mail logs nothing of its own.
+  EXPECT_FALSE(TemLinha("Enviando email...", ui::clBlack)) << Log();
+  EXPECT_EQ(Log().find(EmailTransporte::kSenha), std::string::npos);
+  EXPECT_EQ(EmailTransporte::ArquivosCom(cte.tmp.Path(), EmailTransporte::kSenha), std::vector<std::string>{});
+}
+
+// "Reenvia Email" mails an authorised CT-e to the party its taker role names; a party without
+// billing address, or a role that names none, gets the red line and no message.
+TEST_F(CTeNativo, ResentToThePartyOfTheTakerRole) {
+  Tela({4701}, "click btnEnvia\n");
+  ASSERT_EQ(Situacao(4701), "A") << Log();
+  telas.Db().Exec({"INSERT INTO KORDA_FIS.CTE_PARTICIPANTE (ID_CTE, PAPEL, ID_ENTIDADE, RAZAO_SOCIAL) VALUES "
+                   "(4701, 'EXP', 4774, 'DISTRIBUIDORA PAULISTA DE FRIOS LTDA'), "
+                   "(4701, 'REC', 4775, 'TRANSPORTADORA PARCEIRA LTDA'), "
+                   "(4701, 'TOM', 4771, 'KORDA TRANSPORTES E LOGISTICA LTDA')"});
+  struct Caso {
+    const char* papel;
+    std::vector<std::string> enderecos;
+    std::string linha;  // green when mailed, red when not
+  };
+  const Caso casos[] = {
+      {"0", {"faturamento@korda-alimentos.com.br", "fiscal@korda-alimentos.com.br"},
+       "! CTe: 4701 ! Destinatário :FRIGORIFICO KORDA ALIMENTOS LTDA"},
+      {"1", {"nfe@distribuidora-frios.com.br"}, "! CTe: 4701 ! Destinatário :DISTRIBUIDORA PAULISTA DE FRIOS LTDA"},
+      {"2", {}, "Não existe email cadastrado para destinatário: TRANSPORTADORA PARCEIRA LTDA, cte :4701"},
+      {"3", {"compras@mercadocampineiro.com.br"}, "! CTe: 4701 ! Destinatário :MERCADO CAMPINEIRO DE CARNES LTDA"},
+      {"4", {"fiscal@korda-transportes.com.br"}, "! CTe: 4701 ! Destinatário :KORDA TRANSPORTES E LOGISTICA LTDA"},
+      {"7", {}, "Não existe email cadastrado para destinatário: , cte :4701"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.papel);
+    telas.Db().Exec({std::string("UPDATE KORDA_FIS.CTE SET TOMADOR_PAPEL = ") + c.papel + " WHERE ID_CTE = 4701"});
+    const std::size_t antes = email.Mensagens().size();
+    Tela({4701}, "tick cxGridDBTCTeAvulso 1\nclick btnReenvia\nexpect-message \"Deseja reenviar o email da CTe?\"\n"
+                 "answer Sim\n");
+    std::vector<std::string> enderecos;
+    const auto msgs = email.Mensagens();
+    for (std::size_t i = antes; i < msgs.size(); ++i) enderecos.insert(enderecos.end(), msgs[i].Recipients.begin(),
+                                                                       msgs[i].Recipients.end());
+    EXPECT_EQ(enderecos, c.enderecos) << Log();
+    EXPECT_TRUE(TemLinha(c.linha, c.enderecos.empty() ? ui::clRed : ui::clGreen)) << Log();
+  }
+}
+
+// A message the mail server refuses (a wrong password) ends that CT-e's mail: the failure in red,
+// the tool buttons enabled again; the CT-e stays authorised and no password reaches the log.
+TEST_F(CTeNativo, RefusedMessageIsLoggedAndTheButtonsComeBack) {
+  const std::string errada = "Senha#Antiga-46";
+  EmailTransporte::Senha(telas, errada);
+  Tela({4707}, "click btnEnvia\n");
+  ASSERT_EQ(Situacao(4707), "A") << Log();
+  EXPECT_TRUE(TemLinha("Não foi possível enviar o email do CTe 4707 para nfe@distribuidora-frios.com.br", ui::clRed))
+      << Log();
+  bool habilitado = false;
+  Tela({4707}, "", [&](TF_eDoc_Nativo& f) {
+    f.OnShow = [&f, &habilitado, old = f.OnShow](ui::TComponent* s) {
+      if (old) old(s);
+      f.cxGridDBTCTeAvulso->SetTick(0, f.cxGridDBTCTeAvulso->ColumnByField("SEL"), true);
+      f.habilitarBotoes(false, false);
+      f.gerenciaReenvioEmailsCte(*f.selecionarCTe(), false);
+      habilitado = f.btnEnvia->Enabled;
+    };
+  });
+  EXPECT_TRUE(habilitado);
+  EXPECT_TRUE(TemLinha("Não foi possível enviar o email do CTe 4707", ui::clRed)) << Log();
+  EXPECT_TRUE(email.Mensagens().empty());
+  for (const std::string& senha : {errada, std::string(EmailTransporte::kSenha)}) {
+    EXPECT_EQ(Log().find(senha), std::string::npos);
+    EXPECT_EQ(EmailTransporte::ArquivosCom(cte.tmp.Path(), senha), std::vector<std::string>{});
+  }
 }

@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteMDFe.h"
 #include "tests/edoc/MarcaTodos.h"
+#include "tests/edoc/native/EmailTransporte.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/GestorEdocPeer.h"
 
@@ -28,6 +29,8 @@ struct MDFeNativo : ::testing::Test {
   BaseTelas telas;
   AmbienteMDFe mdfe{true};
   peers::GestorEdocPeer gestor;
+  // The company's mail server.
+  EmailTransporte email;
   TF_eDoc_Nativo* f = nullptr;
 
   MDFeNativo() {
@@ -37,6 +40,7 @@ struct MDFeNativo : ::testing::Test {
                          "', EDOC_GRUPO = 'TRANSP', EDOC_USUARIO = 'edoc', EDOC_SENHA = 'segredo', "
                          "EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 47"});
     gestor.CadastraEmpresa("12345678000195", {"TRANSP", "edoc", "segredo"});
+    email.Iniciar(telas, mdfe.certs);
   }
   ~MDFeNativo() override {
     if (f) f->Free();
@@ -47,6 +51,7 @@ struct MDFeNativo : ::testing::Test {
     f = ui::Create<TF_eDoc_Nativo>(ui::Application());
     auto m = std::make_unique<U_ControleEdoc::TComponenteMDFeNativo>();
     mdfe.Configurar(m->Componente());
+    EmailTransporte::ModeloDamdfe(m->Componente());
     f->DefinirComponentes(nullptr, nullptr, std::move(m));
     U_KORDA::LimpaClausulaIn(16);
     for (int id : ids) U_KORDA::InsereClausulaIn(16, rtl::Variant(id));
@@ -294,6 +299,41 @@ TEST_F(MDFeNativo, QueriesRunOnTheSchema) {
       EXPECT_NO_THROW(q.Open());
     }
   }
+}
+
+// An authorised manifest is mailed once to each billing address of its documents' recipients and of
+// its issuer, each message with the manifest's XML and its DAMDFE (qpdf passes it, its text shows
+// the key); "Reenvia Email" mails it again with the log's lines. The password shows in no log and
+// no file.
+TEST_F(MDFeNativo, AuthorisedManifestIsMailedToEveryAddressWithXmlAndDamdfe) {
+  Tela({4751});
+  f->enviarMDFeFacade(*f->selecionarMDFe());
+  ASSERT_EQ(Situacao(4751), "A") << Log();
+  const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_FIS.MDFE WHERE ID_MDFE = 4751");
+  auto msgs = email.Mensagens();
+  ASSERT_EQ(msgs.size(), 2u) << Log();
+  const std::vector<std::string> enderecos = {"compras@mercadocampineiro.com.br", "fiscal@korda-transportes.com.br"};
+  for (std::size_t i = 0; i < msgs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(msgs[i].Recipients, std::vector<std::string>{enderecos[i]});
+    EXPECT_TRUE(msgs[i].OverTls);
+    EXPECT_EQ(msgs[i].AuthUser, EmailTransporte::kUsuario);
+    EXPECT_NE(EmailTransporte::Anexo(msgs[i].Data, chave + "-mdfe.xml").find("<mdfeProc"), std::string::npos);
+    EXPECT_EQ(EmailTransporte::ProblemaDoPdf(EmailTransporte::Anexo(msgs[i].Data, chave + ".pdf"), mdfe.tmp.Path(),
+                                             "damdfe-" + std::to_string(i) + ".pdf", chave),
+              "");
+  }
+  EXPECT_EQ(Log().find("Enviando email..."), std::string::npos) << Log();
+
+  telas.Usuario("expect-message \"Deseja reenviar o email da MDFe?\"\nanswer Sim\n");
+  MarcarTodos();
+  f->reenviarEmailFacade();
+  EXPECT_EQ(email.Mensagens().size(), 4u) << Log();
+  for (const std::string& e : enderecos)
+    EXPECT_NE(Log().find("! MDFe: 4751 ! Destinatário :" + e), std::string::npos) << Log();
+  EXPECT_EQ(Log().find(EmailTransporte::kSenha), std::string::npos);
+  EXPECT_EQ(EmailTransporte::ArquivosCom(mdfe.tmp.Path(), EmailTransporte::kSenha), std::vector<std::string>{});
+  EXPECT_TRUE(f->vizMDFe()->GetEmailSettings().Senha.empty());
 }
 
 }  // namespace
