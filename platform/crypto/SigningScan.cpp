@@ -122,12 +122,14 @@ class Scanner {
       if (p_ >= t_.size()) throw NotPlain{};
       if (t_[p_] != '<') {
         Text();
-      } else if (t_.compare(p_, 2, "</") == 0) {
+      } else if (p_ + 1 >= t_.size()) {
+        throw NotPlain{};
+      } else if (NameStart(t_[p_ + 1])) {
+        StartTag();
+      } else if (t_[p_ + 1] == '/') {
         EndTag();
       } else if (t_.compare(p_, 4, "<!--") == 0) {
         Comment();
-      } else if (p_ + 1 < t_.size() && NameStart(t_[p_ + 1])) {
-        StartTag();
       } else {
         throw NotPlain{};  // CDATA, processing instruction or plain garbage
       }
@@ -207,18 +209,27 @@ class Scanner {
 
   bool Emitting() const { return targetDepth_ != kNone && !targetDone_; }
 
-  std::string_view Name() {
-    const size_t start = p_;
-    if (p_ >= t_.size() || !NameStart(t_[p_])) throw NotPlain{};
-    while (p_ < t_.size() && NameChar(t_[p_])) ++p_;
-    if (p_ < t_.size() && t_[p_] == ':') {
-      ++p_;
-      if (p_ >= t_.size() || !NameStart(t_[p_])) throw NotPlain{};
-      while (p_ < t_.size() && NameChar(t_[p_])) ++p_;
+  // A name at p_; `colon`, when given, receives the offset of its prefix's colon within the name
+  // (npos for an unprefixed name).
+  std::string_view Name(size_t* colon = nullptr) {
+    const char* const begin = t_.data() + p_;
+    const char* const end = t_.data() + t_.size();
+    const char* q = begin;
+    auto nameChars = [&] {
+      if (q >= end || !NameStart(*q)) throw NotPlain{};
+      for (++q; q < end && NameChar(*q);) ++q;
+    };
+    nameChars();
+    if (colon) *colon = std::string_view::npos;
+    if (q < end && *q == ':') {
+      if (colon) *colon = static_cast<size_t>(q - begin);
+      ++q;
+      nameChars();
     }
     // A non-ASCII name character, or a second colon, is beyond the plain shape.
-    if (p_ < t_.size() && (static_cast<unsigned char>(t_[p_]) >= 0x80 || t_[p_] == ':')) throw NotPlain{};
-    return t_.substr(start, p_ - start);
+    if (q < end && (static_cast<unsigned char>(*q) >= 0x80 || *q == ':')) throw NotPlain{};
+    p_ += static_cast<size_t>(q - begin);
+    return {begin, static_cast<size_t>(q - begin)};
   }
 
   // Reads one multi-byte UTF-8 character at p_ (validated) and answers its length.
@@ -343,8 +354,7 @@ class Scanner {
     return v;
   }
 
-  static std::pair<std::string_view, std::string_view> Split(std::string_view qname) {
-    const size_t colon = qname.find(':');
+  static std::pair<std::string_view, std::string_view> Split(std::string_view qname, size_t colon) {
     if (colon == std::string_view::npos) return {{}, qname};
     return {qname.substr(0, colon), qname.substr(colon + 1)};
   }
@@ -363,7 +373,8 @@ class Scanner {
 
   void StartTag() {
     const size_t tagStart = p_++;
-    const std::string_view qname = Name();
+    size_t qnameColon = 0;
+    const std::string_view qname = Name(&qnameColon);
     attrs_.clear();
     while (true) {
       const size_t before = p_;
@@ -372,13 +383,14 @@ class Scanner {
       if (t_[p_] == '>' || t_[p_] == '/') break;
       if (p_ == before) throw NotPlain{};  // attributes must be separated by white space
       Attr a;
-      a.qname = Name();
+      size_t colon = 0;
+      a.qname = Name(&colon);
       SkipSpace();
       if (p_ >= t_.size() || t_[p_] != '=') throw NotPlain{};
       ++p_;
       SkipSpace();
       a.value = AttrValue();
-      std::tie(a.prefix, a.local) = Split(a.qname);
+      std::tie(a.prefix, a.local) = Split(a.qname, colon);
       for (const Attr& other : attrs_)
         if (other.qname == a.qname) throw NotPlain{};
       attrs_.push_back(std::move(a));
@@ -414,7 +426,7 @@ class Scanner {
     attrs_.resize(regular);
     open.bindingsEnd = bindings_.size();
 
-    const auto [prefix, local] = Split(qname);
+    const auto [prefix, local] = Split(qname, qnameColon);
     if (prefix == "xml" || prefix == "xmlns") throw NotPlain{};
     bool bound = true;
     const std::string_view elementUri = Lookup(prefix, open.bindingsEnd, &bound);
@@ -525,9 +537,14 @@ class Scanner {
   void EndTag() {
     const size_t tagStart = p_;
     p_ += 2;
-    const std::string_view qname = Name();
+    // An end tag names the open element: compared as it stands, without reading it as a name.
+    const std::string_view qname = stack_.back().qname;
+    if (t_.compare(p_, qname.size(), qname) != 0) throw NotPlain{};
+    p_ += qname.size();
+    if (p_ < t_.size() && (NameChar(t_[p_]) || t_[p_] == ':' || static_cast<unsigned char>(t_[p_]) >= 0x80))
+      throw NotPlain{};
     SkipSpace();
-    if (p_ >= t_.size() || t_[p_] != '>' || qname != stack_.back().qname) throw NotPlain{};
+    if (p_ >= t_.size() || t_[p_] != '>') throw NotPlain{};
     ++p_;
     CloseTop(tagStart, p_ - tagStart == qname.size() + 3);
   }

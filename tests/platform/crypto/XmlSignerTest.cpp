@@ -428,6 +428,8 @@ TEST_F(XmlSignerTest, MalformedTextIsRefusedWithTheParsersReason) {
       "<NFe><infNFe Id=\"NFe1\" a=\"<\"/></NFe>",        "<NFe><infNFe Id=\"NFe1\"/></NFe><NFe/>",
       "<NFe><infNFe Id=\"NFe1\">&#0;</infNFe></NFe>",    "<NFe><infNFe Id=\"NFe1\">\x01</infNFe></NFe>",
       "<NFe><infNFe Id=\"NFe1\"a=\"1\"/></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">x</infNFex></NFe>",   "<NFe><infNFe Id=\"NFe1\">x</infNF></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">x</infNFe:a></NFe>",
   };
   for (const auto& xml : cases) {
     SCOPED_TRACE(xml);
