@@ -48,6 +48,16 @@ struct NameTable {
   }
 };
 constexpr NameTable kNames;
+// Text bytes that stand as they are in the canonical form and need no further look: printable ASCII
+// other than the markup characters, tab and line feed.
+struct PlainTextTable {
+  bool plain[256] = {};
+  constexpr PlainTextTable() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '&' && c != '<' && c != '>';
+    plain[static_cast<int>('\t')] = plain[static_cast<int>('\n')] = true;
+  }
+};
+constexpr PlainTextTable kPlainText;
 bool NameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
 bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
 
@@ -112,12 +122,14 @@ class Scanner {
       if (p_ >= t_.size()) throw NotPlain{};
       if (t_[p_] != '<') {
         Text();
-      } else if (t_.compare(p_, 2, "</") == 0) {
+      } else if (p_ + 1 >= t_.size()) {
+        throw NotPlain{};
+      } else if (NameStart(t_[p_ + 1])) {
+        StartTag();
+      } else if (t_[p_ + 1] == '/') {
         EndTag();
       } else if (t_.compare(p_, 4, "<!--") == 0) {
         Comment();
-      } else if (p_ + 1 < t_.size() && NameStart(t_[p_ + 1])) {
-        StartTag();
       } else {
         throw NotPlain{};  // CDATA, processing instruction or plain garbage
       }
@@ -151,30 +163,73 @@ class Scanner {
 
  private:
   static constexpr size_t kFlushAt = 16 * 1024;
+  // Runs of the text shorter than this are copied along with the bytes written after them.
+  static constexpr size_t kShortRun = 128;
 
   void SkipSpace() {
     while (p_ < t_.size() && IsSpace(t_[p_])) ++p_;
   }
 
+  // The canonical form goes to the digest in two kinds of pieces, in order: bytes of the text that
+  // stand in it unchanged (most of a fiscal document) are hashed straight from the text in runs, and
+  // bytes that differ from the text are written into out_. Only one of the two is pending at a time.
   void Flush() {
     if (!out_.empty() && EVP_DigestUpdate(md_.get(), out_.data(), out_.size()) != 1) throw NotPlain{};
     out_.clear();
+    if (srcEnd_ > srcStart_ && EVP_DigestUpdate(md_.get(), t_.data() + srcStart_, srcEnd_ - srcStart_) != 1)
+      throw NotPlain{};
+    srcStart_ = srcEnd_ = 0;
+  }
+
+  // Canonical bytes that are the text's own bytes [from, to).
+  void EmitSource(size_t from, size_t to) {
+    if (from == to) return;
+    if (srcEnd_ == from && srcEnd_ > srcStart_) {
+      srcEnd_ = to;
+      return;
+    }
+    Flush();
+    srcStart_ = from;
+    srcEnd_ = to;
+  }
+
+  // Where canonical bytes that differ from the text are written (after the pending run of the text,
+  // copied along when short rather than hashed on its own).
+  std::string& Out() {
+    if (srcEnd_ > srcStart_) {
+      if (srcEnd_ - srcStart_ < kShortRun) {
+        out_.append(t_.data() + srcStart_, srcEnd_ - srcStart_);
+        srcStart_ = srcEnd_ = 0;
+      } else {
+        Flush();
+      }
+    }
+    return out_;
   }
 
   bool Emitting() const { return targetDepth_ != kNone && !targetDone_; }
 
-  std::string_view Name() {
-    const size_t start = p_;
-    if (p_ >= t_.size() || !NameStart(t_[p_])) throw NotPlain{};
-    while (p_ < t_.size() && NameChar(t_[p_])) ++p_;
-    if (p_ < t_.size() && t_[p_] == ':') {
-      ++p_;
-      if (p_ >= t_.size() || !NameStart(t_[p_])) throw NotPlain{};
-      while (p_ < t_.size() && NameChar(t_[p_])) ++p_;
+  // A name at p_; `colon`, when given, receives the offset of its prefix's colon within the name
+  // (npos for an unprefixed name).
+  std::string_view Name(size_t* colon = nullptr) {
+    const char* const begin = t_.data() + p_;
+    const char* const end = t_.data() + t_.size();
+    const char* q = begin;
+    auto nameChars = [&] {
+      if (q >= end || !NameStart(*q)) throw NotPlain{};
+      for (++q; q < end && NameChar(*q);) ++q;
+    };
+    nameChars();
+    if (colon) *colon = std::string_view::npos;
+    if (q < end && *q == ':') {
+      if (colon) *colon = static_cast<size_t>(q - begin);
+      ++q;
+      nameChars();
     }
     // A non-ASCII name character, or a second colon, is beyond the plain shape.
-    if (p_ < t_.size() && (static_cast<unsigned char>(t_[p_]) >= 0x80 || t_[p_] == ':')) throw NotPlain{};
-    return t_.substr(start, p_ - start);
+    if (q < end && (static_cast<unsigned char>(*q) >= 0x80 || *q == ':')) throw NotPlain{};
+    p_ += static_cast<size_t>(q - begin);
+    return {begin, static_cast<size_t>(q - begin)};
   }
 
   // Reads one multi-byte UTF-8 character at p_ (validated) and answers its length.
@@ -198,49 +253,55 @@ class Scanner {
   void Text() {
     const bool emit = Emitting();
     if (!emit && stack_.empty()) throw NotPlain{};
-    size_t run = p_;  // start of bytes still to copy as they are
-    auto copyRun = [&] {
-      if (emit && p_ > run) out_.append(t_.data() + run, p_ - run);
+    size_t run = p_;  // start of bytes that stand as they are
+    auto sourceRun = [&] {
+      if (emit) EmitSource(run, p_);
     };
     while (p_ < t_.size()) {
       const unsigned char c = static_cast<unsigned char>(t_[p_]);
-      if (c == '<') break;
-      if (c >= 0x20 && c < 0x80 && c != '&' && c != '>') {
+      if (kPlainText.plain[c]) {
         ++p_;
         continue;
       }
+      if (c == '<') break;
       if (c >= 0x80) {
         p_ += Utf8Length();
         continue;
       }
-      copyRun();
       if (c == '&') {
+        const size_t at = p_;
         const unsigned cp = Reference();
+        // &amp; &lt; &gt; are their own canonical form.
+        const std::string_view ref = t_.substr(at, p_ - at);
+        if (ref == "&amp;" || ref == "&lt;" || ref == "&gt;") continue;
+        p_ = at;
+        sourceRun();
+        Reference();
         if (emit) {
-          if (cp == '&') out_ += "&amp;";
-          else if (cp == '<') out_ += "&lt;";
-          else if (cp == '>') out_ += "&gt;";
-          else if (cp == '\r') out_ += "&#xD;";
-          else rtl::AppendUtf8(out_, cp);
+          std::string& o = Out();
+          if (cp == '&') o += "&amp;";
+          else if (cp == '<') o += "&lt;";
+          else if (cp == '>') o += "&gt;";
+          else if (cp == '\r') o += "&#xD;";
+          else rtl::AppendUtf8(o, cp);
         }
       } else if (c == '>') {
         if (p_ >= 2 && t_[p_ - 1] == ']' && t_[p_ - 2] == ']') throw NotPlain{};
-        if (emit) out_ += "&gt;";
+        sourceRun();
+        if (emit) Out() += "&gt;";
         ++p_;
       } else if (c == '\r') {
         // Line ends reach the document as a single line feed.
-        if (emit) out_ += '\n';
+        sourceRun();
+        if (emit) Out() += '\n';
         ++p_;
         if (p_ < t_.size() && t_[p_] == '\n') ++p_;
-      } else if (c == '\n' || c == '\t') {
-        if (emit) out_ += static_cast<char>(c);
-        ++p_;
       } else {
         throw NotPlain{};
       }
       run = p_;
     }
-    copyRun();
+    sourceRun();
     if (out_.size() > kFlushAt) Flush();
   }
 
@@ -293,8 +354,7 @@ class Scanner {
     return v;
   }
 
-  static std::pair<std::string_view, std::string_view> Split(std::string_view qname) {
-    const size_t colon = qname.find(':');
+  static std::pair<std::string_view, std::string_view> Split(std::string_view qname, size_t colon) {
     if (colon == std::string_view::npos) return {{}, qname};
     return {qname.substr(0, colon), qname.substr(colon + 1)};
   }
@@ -312,8 +372,9 @@ class Scanner {
   }
 
   void StartTag() {
-    ++p_;
-    const std::string_view qname = Name();
+    const size_t tagStart = p_++;
+    size_t qnameColon = 0;
+    const std::string_view qname = Name(&qnameColon);
     attrs_.clear();
     while (true) {
       const size_t before = p_;
@@ -322,13 +383,14 @@ class Scanner {
       if (t_[p_] == '>' || t_[p_] == '/') break;
       if (p_ == before) throw NotPlain{};  // attributes must be separated by white space
       Attr a;
-      a.qname = Name();
+      size_t colon = 0;
+      a.qname = Name(&colon);
       SkipSpace();
       if (p_ >= t_.size() || t_[p_] != '=') throw NotPlain{};
       ++p_;
       SkipSpace();
       a.value = AttrValue();
-      std::tie(a.prefix, a.local) = Split(a.qname);
+      std::tie(a.prefix, a.local) = Split(a.qname, colon);
       for (const Attr& other : attrs_)
         if (other.qname == a.qname) throw NotPlain{};
       attrs_.push_back(std::move(a));
@@ -364,7 +426,7 @@ class Scanner {
     attrs_.resize(regular);
     open.bindingsEnd = bindings_.size();
 
-    const auto [prefix, local] = Split(qname);
+    const auto [prefix, local] = Split(qname, qnameColon);
     if (prefix == "xml" || prefix == "xmlns") throw NotPlain{};
     bool bound = true;
     const std::string_view elementUri = Lookup(prefix, open.bindingsEnd, &bound);
@@ -412,13 +474,25 @@ class Scanner {
     }
     stack_.push_back(open);
 
-    if (Emitting()) CanonicalStartTag(qname, apex, open);
-    if (selfClosing) CloseTop(p_ - 2);
+    if (Emitting()) {
+      // A tag with nothing in it but its name is its own canonical form; otherwise the canonical
+      // tag stands where the text spells it the same way.
+      if (!apex && !selfClosing && attrs_.empty() && open.bindingsStart == open.bindingsEnd &&
+          p_ - tagStart == qname.size() + 2) {
+        EmitSource(tagStart, p_);
+      } else {
+        tag_.clear();
+        CanonicalStartTag(tag_, qname, apex, open);
+        if (!selfClosing && t_.substr(tagStart, p_ - tagStart) == tag_) EmitSource(tagStart, p_);
+        else Out() += tag_;
+      }
+    }
+    if (selfClosing) CloseTop(p_ - 2, false);
   }
 
-  void CanonicalStartTag(std::string_view qname, bool apex, const Open& open) {
-    out_ += '<';
-    out_ += qname;
+  void CanonicalStartTag(std::string& out, std::string_view qname, bool apex, const Open& open) {
+    out += '<';
+    out += qname;
     // Namespace declarations that differ from the parent's (all of those in scope at the apex).
     nsOut_.clear();
     if (apex) {
@@ -438,46 +512,57 @@ class Scanner {
     }
     std::sort(nsOut_.begin(), nsOut_.end(), [](const Binding* a, const Binding* b) { return a->prefix < b->prefix; });
     for (const Binding* b : nsOut_) {
-      out_ += b->prefix.empty() ? " xmlns=\"" : " xmlns:";
+      out += b->prefix.empty() ? " xmlns=\"" : " xmlns:";
       if (!b->prefix.empty()) {
-        out_ += b->prefix;
-        out_ += "=\"";
+        out += b->prefix;
+        out += "=\"";
       }
-      AppendAttrValue(out_, b->uri);
-      out_ += '"';
+      AppendAttrValue(out, b->uri);
+      out += '"';
     }
     attrOrder_.clear();
     for (const Attr& a : attrs_) attrOrder_.push_back(&a);
     std::sort(attrOrder_.begin(), attrOrder_.end(),
               [](const Attr* a, const Attr* b) { return a->uri != b->uri ? a->uri < b->uri : a->local < b->local; });
     for (const Attr* a : attrOrder_) {
-      out_ += ' ';
-      out_ += a->qname;
-      out_ += "=\"";
-      AppendAttrValue(out_, a->value);
-      out_ += '"';
+      out += ' ';
+      out += a->qname;
+      out += "=\"";
+      AppendAttrValue(out, a->value);
+      out += '"';
     }
-    out_ += '>';
+    out += '>';
   }
 
   void EndTag() {
     const size_t tagStart = p_;
     p_ += 2;
-    const std::string_view qname = Name();
+    // An end tag names the open element: compared as it stands, without reading it as a name.
+    const std::string_view qname = stack_.back().qname;
+    if (t_.compare(p_, qname.size(), qname) != 0) throw NotPlain{};
+    p_ += qname.size();
+    if (p_ < t_.size() && (NameChar(t_[p_]) || t_[p_] == ':' || static_cast<unsigned char>(t_[p_]) >= 0x80))
+      throw NotPlain{};
     SkipSpace();
-    if (p_ >= t_.size() || t_[p_] != '>' || qname != stack_.back().qname) throw NotPlain{};
+    if (p_ >= t_.size() || t_[p_] != '>') throw NotPlain{};
     ++p_;
-    CloseTop(tagStart);
+    CloseTop(tagStart, p_ - tagStart == qname.size() + 3);
   }
 
-  // Ends the innermost open element; endTag is where its end tag starts (or its "/>").
-  void CloseTop(size_t endTag) {
+  // Ends the innermost open element; endTag is where its end tag starts (or its "/>"), and
+  // `canonical` tells that the end tag is spelled as the canonical form spells it (up to p_).
+  void CloseTop(size_t endTag, bool canonical) {
     const Open& open = stack_.back();
     const size_t depth = stack_.size() - 1;
     if (Emitting()) {
-      out_ += "</";
-      out_ += open.qname;
-      out_ += '>';
+      if (canonical) {
+        EmitSource(endTag, p_);
+      } else {
+        std::string& o = Out();
+        o += "</";
+        o += open.qname;
+        o += '>';
+      }
       if (depth == targetDepth_) targetDone_ = true;
     }
     if (targetDone_ && depth == parentDepth_ && !insertAt_) {
@@ -509,6 +594,8 @@ class Scanner {
   std::string id_;
   std::vector<std::pair<std::string, std::string>> prefixes_;
   std::string out_;
+  size_t srcStart_ = 0, srcEnd_ = 0;  // the pending run of the text's own bytes
+  std::string tag_;                   // a canonical start tag being written
   ossl::MdCtxPtr md_;
 };
 

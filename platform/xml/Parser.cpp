@@ -226,6 +226,45 @@ void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   xmlStopParser(static_cast<Stream*>(ctx)->parser);
 }
 
+// The parser context of this thread's last streamed validation, kept for the next one on the same
+// terms as IdleParser (reset before each use, kept only after a text that was accepted, its name
+// dictionary dropped once it grows past a few thousand names): a new context per text costs its
+// dictionary, buffers and handlers, and memory that is cold again each time.
+struct IdleStreamParser {
+  xmlParserCtxtPtr ctxt = nullptr;
+  ~IdleStreamParser() {
+    if (ctxt) xmlFreeParserCtxt(ctxt);
+  }
+};
+thread_local IdleStreamParser tIdleStreamParser;
+
+// A parser context reading text from its start (null when libxml2 cannot make one).
+xmlParserCtxtPtr StreamParserFor(const std::string& text) {
+  xmlParserCtxtPtr ctxt = tIdleStreamParser.ctxt;
+  tIdleStreamParser.ctxt = nullptr;
+  if (!ctxt) ctxt = xmlNewParserCtxt();
+  if (!ctxt) return nullptr;
+  xmlCtxtReset(ctxt);
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+  xmlParserInputPtr input = buffer ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (!input) {
+    if (buffer) xmlFreeParserInputBuffer(buffer);
+    xmlFreeParserCtxt(ctxt);
+    return nullptr;
+  }
+  inputPush(ctxt, input);
+  return ctxt;
+}
+
+void GiveBackStreamParser(xmlParserCtxtPtr ctxt, bool keep) {
+  if (keep && !tIdleStreamParser.ctxt && ctxt->dict && xmlDictSize(ctxt->dict) < static_cast<int>(kMaxKeptNames)) {
+    tIdleStreamParser.ctxt = ctxt;
+    return;
+  }
+  xmlFreeParserCtxt(ctxt);
+}
+
 int StreamLine(void* ctx, const char** file, unsigned long* line) {
   auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
   if (file) *file = nullptr;
@@ -251,7 +290,7 @@ bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std:
     xmlSAXHandlerPtr sax = &user;
     void* userData = &stream;
     xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validator, &sax, &userData);
-    xmlParserCtxtPtr parser = plug ? xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())) : nullptr;
+    xmlParserCtxtPtr parser = plug ? StreamParserFor(text) : nullptr;
     if (parser) {
       stream.parser = parser;
       xmlSAXHandlerPtr own = parser->sax;
@@ -264,8 +303,8 @@ bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std:
       accepted = parser->wellFormed && !tSawDoctype;
       valid = xmlSchemaIsValid(validator) == 1;
       parser->sax = own;
-      parser->userData = nullptr;
-      xmlFreeParserCtxt(parser);
+      parser->userData = parser;
+      GiveBackStreamParser(parser, accepted);
       rootName = stream.rootName;
       rootNs = stream.rootNs;
     }

@@ -342,6 +342,15 @@ const Shape kPlainShapes[] = {
      "<n:NFe xmlns:n=\"" + kNfeNs + "\"><n:infNFe Id=\"NFe5\"><n:v>1</n:v></n:infNFe></n:NFe>", "infNFe"},
     {"an Id equal to the name before the named element",
      "<NFe xmlns=\"" + kNfeNs + "\"><a Id=\"infNFe\"/><infNFe Id=\"NFe6\"><v>1</v></infNFe></NFe>", "infNFe"},
+    // Long stretches already in canonical form beside bytes that are not (references, line ends,
+    // spaced or self-closed tags, quotes, attribute order), short and long on both sides.
+    {"canonical stretches",
+     "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe7\" versao=\"4.00\"><det nItem=\"1\"><prod>" +
+         std::string(300, 'a') + "&quot;" + std::string(200, 'b') + "</prod ><v>&amp;&lt;&gt;&#62;&apos;</v></det>"
+         "<det nItem='2'><x b=\"1\" a=\"2\">" + std::string(150, 'c') + "\r\n" + std::string(20, 'd') +
+         "<y/>\t\n" + std::string(140, 'e') + "></x><z a=\"1\" b=\"&amp;\">" + std::string(130, 'f') +
+         "</z></det></infNFe></NFe>",
+     "infNFe"},
 };
 
 }  // namespace
@@ -380,7 +389,7 @@ TEST_F(XmlSignerTest, PlainTextsAreSignedInPlaceAsTheTreeWouldSignThem) {
 
 TEST_F(XmlSignerTest, TrickyPlainTextVerifiesWithTheXmlsecTool) {
   const auto path = dir_ / "tricky.xml";
-  for (const Shape* s : {&kPlainShapes[1], &kPlainShapes[2], &kPlainShapes[4]}) {
+  for (const Shape* s : {&kPlainShapes[1], &kPlainShapes[2], &kPlainShapes[4], &kPlainShapes[7]}) {
     SCOPED_TRACE(s->name);
     WriteFile(path, crypto::SignXml(s->xml, s->element, *cert_));
     auto [rc, out] = Shell("xmlsec1 --verify --id-attr:Id infNFe --trusted-pem " + files_.caPem + " " + path.string());
@@ -419,6 +428,8 @@ TEST_F(XmlSignerTest, MalformedTextIsRefusedWithTheParsersReason) {
       "<NFe><infNFe Id=\"NFe1\" a=\"<\"/></NFe>",        "<NFe><infNFe Id=\"NFe1\"/></NFe><NFe/>",
       "<NFe><infNFe Id=\"NFe1\">&#0;</infNFe></NFe>",    "<NFe><infNFe Id=\"NFe1\">\x01</infNFe></NFe>",
       "<NFe><infNFe Id=\"NFe1\"a=\"1\"/></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">x</infNFex></NFe>",   "<NFe><infNFe Id=\"NFe1\">x</infNF></NFe>",
+      "<NFe><infNFe Id=\"NFe1\">x</infNFe:a></NFe>",
   };
   for (const auto& xml : cases) {
     SCOPED_TRACE(xml);

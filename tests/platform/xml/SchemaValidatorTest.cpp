@@ -112,8 +112,15 @@ TEST_F(SchemaValidatorTest, ValidatingWhileReadingJudgesAsTheParsedDocument) {
   threeErrors = ReplaceFirst(threeErrors, "<nNF>26</nNF>", "<nNF>0</nNF>");
   threeErrors = ReplaceFirst(threeErrors, "<CNPJ>58716523000119</CNPJ>", "<CNPJ>123</CNPJ>");
   const std::string body = sample_.substr(sample_.find("<nfeProc"));
+  // Texts in another encoding between UTF-8 ones: the parser kept between texts starts each anew.
+  auto latin1 = [](const std::string& text) {
+    return ReplaceFirst(ReplaceFirst(text, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\""), "UMA RAZAO",
+                        "UMA RAZ\xC3O");
+  };
   const std::string cases[] = {
       sample_,
+      latin1(sample_),
+      latin1(threeErrors),
       threeErrors,
       ReplaceFirst(sample_, "<cUF>43</cUF>", ""),                  // a required child missing
       ReplaceFirst(sample_, "versao=\"4.00\">", "versao=\"9\">"),  // an attribute out of its type
@@ -121,6 +128,8 @@ TEST_F(SchemaValidatorTest, ValidatingWhileReadingJudgesAsTheParsedDocument) {
       "<!DOCTYPE nfeProc>\n" + body,                                 // refused before it is read
       "<x xmlns=\"" + kNfeNs + "\"/>",                                // a root no schema declares
       "",
+      sample_,
+      threeErrors,
   };
   for (const auto& text : cases) {
     const auto expected = validator_.ValidateText(text);
@@ -132,6 +141,8 @@ TEST_F(SchemaValidatorTest, ValidatingWhileReadingJudgesAsTheParsedDocument) {
     }
   }
   EXPECT_EQ(streaming.ValidateText(threeErrors).size(), 3u);
+  EXPECT_TRUE(streaming.ValidateText(latin1(sample_)).empty());
+  EXPECT_EQ(streaming.ValidateText(latin1(threeErrors)).size(), 3u);
 }
 
 TEST(SchemaValidatorSetup, CachesCompiledSchemasAndRejectsMissingOnes) {
