@@ -135,13 +135,16 @@ void TvizNFCeCustomDataSet::Cancelar() {
 std::string TvizNFCeCustomDataSet::Campos(TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst,
                                           const TCampoPacote* aLast) const {
   std::string r;
+  // The group's current record is read once for the whole list.
+  const std::string* row = aGroup->Current();
   for (const TCampoPacote* c = aFirst; c != aLast; ++c)
-    if (versao_ >= c->From && versao_ <= c->Ate) AppendFieldXml(r, aGroup->FindFieldAt(c->Nome));
+    if (versao_ >= c->From && versao_ <= c->Ate)
+      if (const TvizNFCeXMLField* f = aGroup->FindFieldAt(c->Nome)) AcrescentarCampo(r, f, row);
   return r;
 }
 
 TvizNFCeXMLField* TvizNFCeCustomDataSet::CampoDoGrupo(TXmlDataSetNFCe* aGroup, const char* aNome) const {
-  if (TvizNFCeXMLField* f = aGroup->FindField(aNome)) return f;
+  if (TvizNFCeXMLField* f = aGroup->FindFieldAt(aNome)) return f;
   throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {aNome}, DiretorioLogErro);
 }
 
@@ -169,7 +172,7 @@ std::string TvizNFCeCustomDataSet::CadaRegistroCampos(const char* aGroup, const 
 
 std::string TvizNFCeCustomDataSet::CamposPorNome(std::initializer_list<const char*> aNomes) const {
   std::string r;
-  for (const char* n : aNomes) AppendFieldXml(r, Campo(n));
+  for (const char* n : aNomes) AppendFieldXml(r, CampoAt(n));
   return r;
 }
 

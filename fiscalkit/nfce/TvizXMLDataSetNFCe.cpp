@@ -24,11 +24,21 @@ std::string TvizXMLDataSetNFCe::CampoToXml(TXmlDataSetNFCe* aGroup, std::string_
   return FieldToXml(aGroup->FindField(aNome));
 }
 
-std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup,
-                                            std::initializer_list<std::string_view> aNomes) const {
+std::string TvizXMLDataSetNFCe::CampoToXml(TXmlDataSetNFCe* aGroup, const char* aNome) const {
+  return FieldToXml(aGroup->FindFieldAt(aNome));
+}
+
+std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup, std::initializer_list<const char*> aNomes) const {
   std::string r;
-  for (std::string_view n : aNomes) AppendFieldXml(r, aGroup->FindField(n));
+  const std::string* row = aGroup->Current();
+  for (const char* n : aNomes)
+    if (const TXmlFieldNFCe* f = aGroup->FindFieldAt(n)) AcrescentarCampo(r, f, row);
   return r;
+}
+
+void TvizXMLDataSetNFCe::AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const std::string* aRow) const {
+  static const std::string kVazio;
+  AppendFieldValueXml(aOut, aField, aRow ? aRow[aField->Index()] : kVazio);
 }
 
 void TvizXMLDataSetNFCe::ValidarConteudo(const TXmlFieldNFCe& aField) {
