@@ -149,13 +149,13 @@ TvizNFCeXMLField* TvizNFCeCustomDataSet::CampoDoGrupo(TXmlDataSetNFCe* aGroup, c
 }
 
 std::string TvizNFCeCustomDataSet::GrupoXml(const char* aGroup, const char* aTag) {
-  TXmlDataSetNFCe* g = FindDataSet(aGroup);
+  TXmlDataSetNFCe* g = GroupAt(aGroup);
   g->TagXML = aTag;
   return DataSetToXml(g);
 }
 
 std::string TvizNFCeCustomDataSet::CadaRegistro(const char* aGroup, const char* aTag) {
-  TXmlDataSetNFCe* g = FindDataSet(aGroup);
+  TXmlDataSetNFCe* g = GroupAt(aGroup);
   g->TagXML = aTag;
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += DataSetToXml(g);
@@ -164,7 +164,7 @@ std::string TvizNFCeCustomDataSet::CadaRegistro(const char* aGroup, const char* 
 
 std::string TvizNFCeCustomDataSet::CadaRegistroCampos(const char* aGroup, const char* aTag,
                                                       std::initializer_list<TCampoPacote> aCampos) {
-  TXmlDataSetNFCe* g = FindDataSet(aGroup);
+  TXmlDataSetNFCe* g = GroupAt(aGroup);
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += Envolver(aTag, Campos(g, aCampos));
   return r;
@@ -172,7 +172,10 @@ std::string TvizNFCeCustomDataSet::CadaRegistroCampos(const char* aGroup, const 
 
 std::string TvizNFCeCustomDataSet::CamposPorNome(std::initializer_list<const char*> aNomes) const {
   std::string r;
-  for (const char* n : aNomes) AppendFieldXml(r, CampoAt(n));
+  for (const char* n : aNomes) {
+    const TvizNFCeXMLField* f = CampoAt(n);
+    AcrescentarCampo(r, f, f->DataSet()->Current());
+  }
   return r;
 }
 
@@ -208,7 +211,7 @@ std::string TvizNFCeCustomDataSet::ConverterAuto() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartA() {
-  TXmlDataSetNFCe* a = FindDataSet("A");
+  TXmlDataSetNFCe* a = GroupAt("A");
   TXmlDataSetNFCe* b = GrupoIdentificacao();
   b->First();
   if (!a->Editing()) a->Edit();
@@ -232,7 +235,7 @@ std::string TvizNFCeCustomDataSet::ConvPartA() {
 }
 
 TXmlDataSetNFCe* TvizNFCeCustomDataSet::GrupoIdentificacao() const {
-  TXmlDataSetNFCe* b = FindDataSet("B");
+  TXmlDataSetNFCe* b = GroupAt("B");
   if (b->RecordCount() == 0)
     throw EvizNFCeDataSetsException("Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida.",
                                     DiretorioLogErro);
@@ -256,7 +259,7 @@ std::string TvizNFCeCustomDataSet::ConvPartB() {
 std::string TvizNFCeCustomDataSet::ConvPartRef() {
   // The identifiers moved from the B13..B20m series to BA02..BA23 with pl_008a.
   const bool ba = Desde(pl_008a);
-  TXmlDataSetNFCe* n = FindDataSet("NREF");
+  TXmlDataSetNFCe* n = GroupAt("NREF");
   std::string r;
   for (n->First(); !n->Eof(); n->Next()) {
     std::string ref;
@@ -282,7 +285,7 @@ std::string TvizNFCeCustomDataSet::ConvPartRef() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartC() {
-  TXmlDataSetNFCe* c = FindDataSet("C");
+  TXmlDataSetNFCe* c = GroupAt("C");
   return "<emit>" + CamposToXml(c, {"CNPJ_C02", "CPF_C02a", "xNome_C03", "xFant_C04"}) + "<enderEmit>" +
          CamposToXml(c, {"xLgr_C06", "nro_C07", "xCpl_C08", "xBairro_C09", "cMun_C10", "xMun_C11", "UF_C12",
                          "CEP_C13", "cPais_C14", "xPais_C15", "fone_C16"}) +
@@ -292,7 +295,7 @@ std::string TvizNFCeCustomDataSet::ConvPartC() {
 std::string TvizNFCeCustomDataSet::ConvPartD() { return GrupoXml("D", "avulsa"); }
 
 std::string TvizNFCeCustomDataSet::ConvPartE() {
-  TXmlDataSetNFCe* e = FindDataSet("E");
+  TXmlDataSetNFCe* e = GroupAt("E");
   const std::string id = CamposToXml(e, {"CNPJ_E02", "CPF_E03", "idEstrangeiro_E03a", "xNome_E04"});
   // A consumer not identified has no dest, whatever else was typed.
   if (id.empty()) return {};
@@ -313,7 +316,7 @@ std::string TvizNFCeCustomDataSet::ConvPartAutXML() { return CadaRegistroCampos(
 // Items
 
 std::string TvizNFCeCustomDataSet::ConvPartItens() {
-  TXmlDataSetNFCe* h = FindDataSet("H");
+  TXmlDataSetNFCe* h = GroupAt("H");
   std::string r;
   for (h->First(); !h->Eof(); h->Next()) {
     r += ExpandirModelo("<det @h(nItem_H02)>");
@@ -337,7 +340,7 @@ std::string TvizNFCeCustomDataSet::ConvPartItens() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartI() {
-  TXmlDataSetNFCe* i = FindDataSet("I");
+  TXmlDataSetNFCe* i = GroupAt("I");
   std::string r = "<prod>";
   r += Campos(i, {{"cProd_I02"}, {"cEAN_I03"}, {"cBarra_I03a", pl_009g}, {"xProd_I04"}, {"NCM_I05"},
                   {"CEST_I05c", pl_008h}, {"indEscala_I05d", pl_009}, {"CNPJFab_I05e", pl_009},
@@ -360,8 +363,8 @@ std::string TvizNFCeCustomDataSet::ConvPartI() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartDI() {
-  TXmlDataSetNFCe* di = FindDataSet("DI");
-  TXmlDataSetNFCe* adi = FindDataSet("ADI");
+  TXmlDataSetNFCe* di = GroupAt("DI");
+  TXmlDataSetNFCe* adi = GroupAt("ADI");
   di->TagXML.clear();
   adi->TagXML.clear();
   std::string r;
@@ -375,7 +378,7 @@ std::string TvizNFCeCustomDataSet::ConvPartDI() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartDetExport() {
-  TXmlDataSetNFCe* g = FindDataSet("DETEXPORT");
+  TXmlDataSetNFCe* g = GroupAt("DETEXPORT");
   g->TagXML.clear();
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) {
@@ -386,7 +389,7 @@ std::string TvizNFCeCustomDataSet::ConvPartDetExport() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartExportInd() {
-  TXmlDataSetNFCe* g = FindDataSet("EXPORTIND");
+  TXmlDataSetNFCe* g = GroupAt("EXPORTIND");
   g->TagXML.clear();
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += Envolver("exportInd", DataSetToXml(g));
@@ -404,7 +407,7 @@ std::string TvizNFCeCustomDataSet::ConvPartK() {
 std::string TvizNFCeCustomDataSet::ConvPartL() { return CadaRegistro("L", "arma"); }
 
 std::string TvizNFCeCustomDataSet::ConvPartL1() {
-  TXmlDataSetNFCe* l1 = FindDataSet("L1");
+  TXmlDataSetNFCe* l1 = GroupAt("L1");
   std::string r;
   if (!Desde(pl_008a)) {
     r = CamposToXml(l1, {"cProdANP_L102", "CODIF_L103", "qTemp_L104", "UFCons_L120"});
@@ -443,7 +446,7 @@ std::string TvizNFCeCustomDataSet::ConvPartI05G() {
       {"cCredPresumido_I05h"}, {"pCredPresumido_I05i"}, {"vCredPresumido_I05j"}};
   // pl_009m writes the presumed credits straight inside prod; pl_009n wraps each in gCred.
   if (Desde(pl_009n)) return CadaRegistroCampos("I05G", "gCred", kCred);
-  TXmlDataSetNFCe* g = FindDataSet("I05G");
+  TXmlDataSetNFCe* g = GroupAt("I05G");
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += Campos(g, kCred);
   return r;
@@ -459,7 +462,7 @@ std::string TvizNFCeCustomDataSet::ConvPartICMSUFDest() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartO() {
-  TXmlDataSetNFCe* o = FindDataSet("O");
+  TXmlDataSetNFCe* o = GroupAt("O");
   const std::string& cst = Seletor(o, "CST_O09");
   const std::string cab = CamposToXml(o, {"clEnq_O02", "CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06"});
   for (const char* c : {"00", "49", "50", "99"})
@@ -502,7 +505,7 @@ std::string TvizNFCeCustomDataSet::ConvPartQ() {
       "", "<PISAliq>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(VPIS_Q09)</PISAliq>",
       "<PISQtde>@q(CST_Q06)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISQtde>", "<PISNT>@q(CST_Q06)</PISNT>",
       "<PISOutr>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISOutr>"};
-  const int m = MembroPisCofins(Seletor(FindDataSet("Q"), "CST_Q06"));
+  const int m = MembroPisCofins(Seletor(GroupAt("Q"), "CST_Q06"));
   return m == 0 ? std::string() : Envolver("PIS", ExpandirModelo(kModelos[m]));
 }
 
@@ -512,7 +515,7 @@ std::string TvizNFCeCustomDataSet::ConvPartS() {
       "<COFINSQtde>@s(CST_S06)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSQtde>",
       "<COFINSNT>@s(CST_S06)</COFINSNT>",
       "<COFINSOutr>@s(CST_S06)@s(VBC_S07)@s(PCOFINS_S08)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSOutr>"};
-  const int m = MembroPisCofins(Seletor(FindDataSet("S"), "CST_S06"));
+  const int m = MembroPisCofins(Seletor(GroupAt("S"), "CST_S06"));
   return m == 0 ? std::string() : Envolver("COFINS", ExpandirModelo(kModelos[m]));
 }
 
@@ -645,7 +648,7 @@ const TMembroICMS* Procurar(const std::vector<TMembroICMS>& aMembros, const std:
 }  // namespace
 
 std::string TvizNFCeCustomDataSet::ConvPartN() {
-  TXmlDataSetNFCe* n = FindDataSet("N");
+  TXmlDataSetNFCe* n = GroupAt("N");
   const std::string& cst = Seletor(n, "CST_N12");
   const TMembroICMS* m = Procurar(MembrosCST(), cst, versao_);
   if (cst == "41" && (!Seletor(n, "vBCSTRet_N26").empty() || !Seletor(n, "vICMSSTRet_N27").empty() ||
@@ -661,7 +664,7 @@ std::string TvizNFCeCustomDataSet::ConvPartN() {
 // Totals, transport, billing, payment, additional information
 
 std::string TvizNFCeCustomDataSet::ConvPartW() {
-  TXmlDataSetNFCe* w = FindDataSet("W");
+  TXmlDataSetNFCe* w = GroupAt("W");
   std::string r = "<total><ICMSTot>";
   r += Campos(w, {{"vBC_W03"},
                   {"vICMS_W04"},
@@ -713,7 +716,7 @@ std::string TvizNFCeCustomDataSet::ConvPartX() {
   r += CadaRegistro("REBOQUE", "reboque");
   r += ExpandirModelo("@x(vagao_X25a)");
   r += ExpandirModelo("@x(balsa_X25b)");
-  TXmlDataSetNFCe* vol = FindDataSet("VOL");
+  TXmlDataSetNFCe* vol = GroupAt("VOL");
   vol->TagXML.clear();
   for (vol->First(); !vol->Eof(); vol->Next()) {
     const std::string v = DataSetToXml(vol);
@@ -724,7 +727,7 @@ std::string TvizNFCeCustomDataSet::ConvPartX() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartY() {
-  TXmlDataSetNFCe* dup = FindDataSet("DUP");
+  TXmlDataSetNFCe* dup = GroupAt("DUP");
   std::string cobr = Envolver("fat", Campos("Y", {{"nFat_Y03"}, {"vOrig_Y04"}, {"vDesc_Y05"}, {"vLiq_Y06"}}));
   for (dup->First(); !dup->Eof(); dup->Next())
     cobr += Envolver("dup", CamposToXml(dup, {"nDup_Y08", "dVenc_Y09", "vDup_Y10"}));
@@ -735,7 +738,7 @@ std::string TvizNFCeCustomDataSet::ConvPartY() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartPag() {
-  TXmlDataSetNFCe* ya = FindDataSet("YA");
+  TXmlDataSetNFCe* ya = GroupAt("YA");
   std::string r;
   for (ya->First(); !ya->Eof(); ya->Next()) {
     const std::string pagamento = CamposToXml(ya, {"tPag_YA02", "vPag_YA03"});
@@ -750,7 +753,7 @@ std::string TvizNFCeCustomDataSet::ConvPartPag() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartYA() {
-  TXmlDataSetNFCe* ya = FindDataSet("YA");
+  TXmlDataSetNFCe* ya = GroupAt("YA");
   const bool detPag = Desde(pl_009);
   std::string r;
   for (ya->First(); !ya->Eof(); ya->Next()) {
@@ -771,7 +774,7 @@ std::string TvizNFCeCustomDataSet::ConvPartYA() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartYA01() {
-  TXmlDataSetNFCe* ya01 = FindDataSet("YA01");
+  TXmlDataSetNFCe* ya01 = GroupAt("YA01");
   ya01->First();
   return "<pag>" + ConvPartYA() + CampoToXml(ya01, "vTroco_YA09") + "</pag>";
 }
@@ -825,19 +828,19 @@ std::string ObservacoesXml(const TvizNFCeCustomDataSet& aDs, TXmlDataSetNFCe* aG
 }  // namespace
 
 std::string TvizNFCeCustomDataSet::ConvPartObsCont() {
-  return ObservacoesXml(*this, FindDataSet("OBSCONT"), "obsCont", "xCampo_Z05", "xTexto_Z06", false);
+  return ObservacoesXml(*this, GroupAt("OBSCONT"), "obsCont", "xCampo_Z05", "xTexto_Z06", false);
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartObsFisco() {
-  return ObservacoesXml(*this, FindDataSet("OBSFISCO"), "obsFisco", "xCampo_Z08", "xTexto_Z09", false);
+  return ObservacoesXml(*this, GroupAt("OBSFISCO"), "obsFisco", "xCampo_Z08", "xTexto_Z09", false);
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartProcRef() { return CadaRegistro("PROCREF", "procRef"); }
 
 std::string TvizNFCeCustomDataSet::ConvPartCana() {
-  TXmlDataSetNFCe* cana = FindDataSet("CANA");
+  TXmlDataSetNFCe* cana = GroupAt("CANA");
   std::string r = CamposToXml(cana, {"safra_ZC02", "ref_ZC03"});
-  r += ObservacoesXml(*this, FindDataSet("FORDIA"), "forDia", "dia_ZC05", "qtde_ZC06", true);
+  r += ObservacoesXml(*this, GroupAt("FORDIA"), "forDia", "dia_ZC05", "qtde_ZC06", true);
   r += CamposToXml(cana, {"qTotMes_ZC07", "qTotAnt_ZC08", "qTotGer_ZC09"});
   r += CadaRegistro("DEDUC", "deduc");
   r += CamposToXml(cana, {"vFor_ZC13", "vTotDed_ZC14", "vLiqFor_ZC15"});

@@ -137,7 +137,7 @@ class TvizNFCeCustomDataSet : public TvizXMLDataSetNFCe {
     return Campos(aGroup, aCampos.begin(), aCampos.end());
   }
   std::string Campos(const char* aGroup, std::initializer_list<TCampoPacote> aCampos) const {
-    return Campos(FindDataSet(aGroup), aCampos);
+    return Campos(GroupAt(aGroup), aCampos);
   }
   // The text of a field that selects what is written; raises "Campo %s não encontrado" when the
   // group lacks it.
