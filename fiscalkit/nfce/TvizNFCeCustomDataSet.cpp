@@ -135,12 +135,17 @@ void TvizNFCeCustomDataSet::Cancelar() {
 std::string TvizNFCeCustomDataSet::Campos(TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst,
                                           const TCampoPacote* aLast) const {
   std::string r;
+  CamposEm(r, aGroup, aFirst, aLast);
+  return r;
+}
+
+void TvizNFCeCustomDataSet::CamposEm(std::string& aOut, TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst,
+                                     const TCampoPacote* aLast) const {
   // The group's current record is read once for the whole list.
   const std::string* row = aGroup->Current();
   for (const TCampoPacote* c = aFirst; c != aLast; ++c)
     if (versao_ >= c->From && versao_ <= c->Ate)
-      if (const TvizNFCeXMLField* f = aGroup->FindFieldAt(c->Nome)) AcrescentarCampo(r, f, row);
-  return r;
+      if (const TvizNFCeXMLField* f = aGroup->FindFieldAt(c->Nome)) AcrescentarCampo(aOut, f, row);
 }
 
 TvizNFCeXMLField* TvizNFCeCustomDataSet::CampoDoGrupo(TXmlDataSetNFCe* aGroup, const char* aNome) const {
@@ -184,8 +189,11 @@ std::string TvizNFCeCustomDataSet::CamposPorNome(std::initializer_list<const cha
 
 std::string TvizNFCeCustomDataSet::ConverterAuto() {
   SetActiveMasterSource(true);
-  // ConvPartA runs first: it stores the key, the padded cNF and cDV that ide writes.
-  std::string r = ConvPartA();
+  // ConvPartA runs first: it stores the key, the padded cNF and cDV that ide writes. The text is
+  // built in one buffer with room for a coupon of a few dozen items.
+  std::string r;
+  r.reserve(32 * 1024);
+  r += ConvPartA();
   r += ConvPartB();
   r += ConvPartC();
   r += ConvPartD();
@@ -245,10 +253,10 @@ TXmlDataSetNFCe* TvizNFCeCustomDataSet::GrupoIdentificacao() const {
 std::string TvizNFCeCustomDataSet::ConvPartB() {
   TXmlDataSetNFCe* b = GrupoIdentificacao();
   std::string r = "<ide>";
-  r += Campos(b, {{"cUF_B02"}, {"cNF_B03"}, {"natOp_B04"}, {"indPag_B05", pl_006n, pl_008i1}, {"mod_B06"},
+  CamposEm(r, b, {{"cUF_B02"}, {"cNF_B03"}, {"natOp_B04"}, {"indPag_B05", pl_006n, pl_008i1}, {"mod_B06"},
                   {"serie_B07"}, {"nNF_B08"}, {"dhEmi_B09"}, {"dhSaiEnt_B10", pl_009}, {"tpNF_B11"},
                   {"idDest_B11a"}, {"cMunFG_B12"}});
-  r += Campos(b, {{"tpImp_B21"}, {"tpEmis_B22"}, {"cDV_B23"}, {"tpAmb_B24"}, {"finNFe_B25"}, {"indFinal_B25a"},
+  CamposEm(r, b, {{"tpImp_B21"}, {"tpEmis_B22"}, {"cDV_B23"}, {"tpAmb_B24"}, {"finNFe_B25"}, {"indFinal_B25a"},
                   {"indPres_B25b"}, {"indIntermed_B25c", pl_009}, {"procEmi_B26"}, {"verProc_B27"},
                   {"dhCont_B28"}, {"xJust_B29"}});
   r += ConvPartRef();
@@ -318,6 +326,7 @@ std::string TvizNFCeCustomDataSet::ConvPartAutXML() { return CadaRegistroCampos(
 std::string TvizNFCeCustomDataSet::ConvPartItens() {
   TXmlDataSetNFCe* h = GroupAt("H");
   std::string r;
+  r.reserve(24 * 1024);
   for (h->First(); !h->Eof(); h->Next()) {
     r += ExpandirModelo("<det @h(nItem_H02)>");
     r += ConvPartI();
@@ -342,16 +351,16 @@ std::string TvizNFCeCustomDataSet::ConvPartItens() {
 std::string TvizNFCeCustomDataSet::ConvPartI() {
   TXmlDataSetNFCe* i = GroupAt("I");
   std::string r = "<prod>";
-  r += Campos(i, {{"cProd_I02"}, {"cEAN_I03"}, {"cBarra_I03a", pl_009g}, {"xProd_I04"}, {"NCM_I05"},
+  CamposEm(r, i, {{"cProd_I02"}, {"cEAN_I03"}, {"cBarra_I03a", pl_009g}, {"xProd_I04"}, {"NCM_I05"},
                   {"CEST_I05c", pl_008h}, {"indEscala_I05d", pl_009}, {"CNPJFab_I05e", pl_009},
                   {"cBenef_I05f", pl_009}});
   if (Desde(pl_009m)) r += ConvPartI05G();
-  r += Campos(i, {{"EXTIPI_I06"}, {"CFOP_I08"}, {"uCom_I09"}, {"qCom_I10"}, {"vUnCom_I10a"}, {"vProd_I11"},
+  CamposEm(r, i, {{"EXTIPI_I06"}, {"CFOP_I08"}, {"uCom_I09"}, {"qCom_I10"}, {"vUnCom_I10a"}, {"vProd_I11"},
                   {"cEANTrib_I12"}, {"cBarraTrib_I12a", pl_009g}, {"uTrib_I13"}, {"qTrib_I14"}, {"vUnTrib_I14a"},
                   {"vFrete_I15"}, {"vSeg_I16"}, {"vDesc_I17"}, {"vOutro_I17a"}, {"indTot_I17b"}});
   r += ConvPartDI();
   if (Desde(pl_008a)) r += ConvPartDetExport();
-  r += Campos(i, {{"xPed_I30", pl_006n, pl_008i1}, {"nItemPed_I31", pl_006n, pl_008i1}, {"xPed_I60", pl_009},
+  CamposEm(r, i, {{"xPed_I30", pl_006n, pl_008i1}, {"nItemPed_I31", pl_006n, pl_008i1}, {"xPed_I60", pl_009},
                   {"nItemPed_I61", pl_009}, {"nFCI_I70", pl_008a}});
   if (Desde(pl_009)) r += ConvPartI80();
   r += ConvPartJ();
@@ -422,7 +431,7 @@ std::string TvizNFCeCustomDataSet::ConvPartL1() {
     r += Envolver("encerrante",
                   CamposToXml(l1, {"nBico_LA12", "nBomba_LA13", "nTanque_LA14", "vEncIni_LA15", "vEncFin_LA16"}));
   if (Desde(pl_009k)) {
-    r += Campos(l1, {{"pBio_LA17"}});
+    CamposEm(r, l1, {{"pBio_LA17"}});
     r += ConvPartLA18();
   }
   return Envolver("comb", r);
@@ -448,7 +457,7 @@ std::string TvizNFCeCustomDataSet::ConvPartI05G() {
   if (Desde(pl_009n)) return CadaRegistroCampos("I05G", "gCred", kCred);
   TXmlDataSetNFCe* g = GroupAt("I05G");
   std::string r;
-  for (g->First(); !g->Eof(); g->Next()) r += Campos(g, kCred);
+  for (g->First(); !g->Eof(); g->Next()) CamposEm(r, g, kCred);
   return r;
 }
 
@@ -666,7 +675,7 @@ std::string TvizNFCeCustomDataSet::ConvPartN() {
 std::string TvizNFCeCustomDataSet::ConvPartW() {
   TXmlDataSetNFCe* w = GroupAt("W");
   std::string r = "<total><ICMSTot>";
-  r += Campos(w, {{"vBC_W03"},
+  CamposEm(r, w, {{"vBC_W03"},
                   {"vICMS_W04"},
                   {"vICMSDeson_W04a", pl_008a},
                   {"vFCPUFDest_W04c", pl_008h},
