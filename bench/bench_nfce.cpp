@@ -1,13 +1,18 @@
 // The NFC-e component's road before the post, one ten-item coupon at a time on one core: TX2 -> XML
 // conversion, then signing with the QR code and key-query address (goal: 1,000 a second), beside
 // the floor that signing cannot beat: one in-process RSA-2048 signature with the coupon's key
-// (BM_RsaSign2048Floor; bench_nfe's BM_OpensslSpeedRsa2048 gives "openssl speed rsa2048").
+// (BM_RsaSign2048Floor) and what "openssl speed rsa2048" gives on the same core
+// (BM_OpensslSpeedRsa2048). Each benchmark reports openssl's figure (openssl_sign_per_s), its
+// CPU time as a multiple of the floor's in the same run (x_floor) and the rate that means when the
+// floor runs at openssl's speed (per_s_at_openssl).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <filesystem>
 
+#include "OpensslSpeed.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "platform/crypto/Certificate.h"
@@ -61,34 +66,91 @@ Ambiente& Compartilhado() {
   return a;
 }
 
+double SegundosCpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The floor's CPU seconds per signature: as its benchmark measured it, or measured here when that
+// benchmark was left out of the run.
+double gPisoPorAssinatura = 0;
+double PisoPorAssinatura() {
+  if (gPisoPorAssinatura == 0) {
+    auto& a = Compartilhado();
+    const auto cert = crypto::Certificate::FromPem(a.certs.company.certificatePem, a.certs.company.privateKeyPem);
+    constexpr int kAssinaturas = 300;
+    const double ini = SegundosCpu();
+    for (int i = 0; i < kAssinaturas; ++i) benchmark::DoNotOptimize(cert.Sign(std::string(600, 'x'), "SHA1"));
+    gPisoPorAssinatura = (SegundosCpu() - ini) / kAssinaturas;
+  }
+  return gPisoPorAssinatura;
+}
+
+// "openssl speed rsa2048" on this core, read once per run.
+double OpensslPorSegundo() {
+  static const double v = bench::OpensslSpeedRsa2048();
+  return v;
+}
+
+// Every benchmark reports the same counters (the CSV output needs them in each row): openssl's
+// signatures per second, the work's CPU time as a multiple of the floor, and the rate that means
+// when the floor runs at openssl's speed.
+// (openssl's own signature runs at its speed by definition).
+void Relatar(benchmark::State& state, double aPorIteracao, bool aOpenssl = false) {
+  const double xPiso = aPorIteracao / PisoPorAssinatura();
+  state.counters["openssl_sign_per_s"] = OpensslPorSegundo();
+  state.counters["x_floor"] = xPiso;
+  state.counters["per_s_at_openssl"] = aOpenssl ? OpensslPorSegundo() : OpensslPorSegundo() / xPiso;
+}
+
+template <class F>
+void MedirContraOPiso(benchmark::State& state, F&& aCorpo) {
+  const double ini = SegundosCpu();
+  for (auto _ : state) aCorpo();
+  const double porIteracao = (SegundosCpu() - ini) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  Relatar(state, porIteracao);
+}
+
 void BM_RsaSign2048Floor(benchmark::State& state) {
   auto& a = Compartilhado();
   const auto cert = crypto::Certificate::FromPem(a.certs.company.certificatePem, a.certs.company.privateKeyPem);
   const std::string signedInfo(600, 'x');  // about the size of a coupon's canonical SignedInfo
+  const double ini = SegundosCpu();
   for (auto _ : state) benchmark::DoNotOptimize(cert.Sign(signedInfo, "SHA1"));
+  gPisoPorAssinatura = (SegundosCpu() - ini) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
+  Relatar(state, gPisoPorAssinatura);
 }
 BENCHMARK(BM_RsaSign2048Floor)->Unit(benchmark::kMicrosecond);
 
+void BM_OpensslSpeedRsa2048(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(OpensslPorSegundo());
+  if (OpensslPorSegundo() == 0) {
+    state.SkipWithError("openssl não executou");
+    return;
+  }
+  Relatar(state, 1 / OpensslPorSegundo(), /*aOpenssl=*/true);
+}
+BENCHMARK(BM_OpensslSpeedRsa2048)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_NFCeConvert(benchmark::State& state) {
   auto& a = Compartilhado();
-  for (auto _ : state) benchmark::DoNotOptimize(a.Converter());
-  state.SetItemsProcessed(state.iterations());
+  MedirContraOPiso(state, [&] { benchmark::DoNotOptimize(a.Converter()); });
 }
 BENCHMARK(BM_NFCeConvert)->Unit(benchmark::kMicrosecond);
 
 void BM_NFCeSignQr(benchmark::State& state) {
   auto& a = Compartilhado();
   const std::string xml = a.Converter();
-  for (auto _ : state) benchmark::DoNotOptimize(a.c.AssinarNota(xml));
-  state.SetItemsProcessed(state.iterations());
+  MedirContraOPiso(state, [&] { benchmark::DoNotOptimize(a.c.AssinarNota(xml)); });
 }
 BENCHMARK(BM_NFCeSignQr)->Unit(benchmark::kMicrosecond);
 
 void BM_NFCeConvertSignQr(benchmark::State& state) {
   auto& a = Compartilhado();
-  for (auto _ : state) benchmark::DoNotOptimize(a.c.AssinarNota(a.Converter()));
-  state.SetItemsProcessed(state.iterations());
+  MedirContraOPiso(state, [&] { benchmark::DoNotOptimize(a.c.AssinarNota(a.Converter())); });
 }
 BENCHMARK(BM_NFCeConvertSignQr)->Unit(benchmark::kMicrosecond);
 

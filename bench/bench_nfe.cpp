@@ -15,6 +15,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/rtl/Format.h"
+#include "OpensslSpeed.h"
 
 namespace fs = std::filesystem;
 
@@ -71,21 +72,8 @@ BENCHMARK(BM_RsaSign2048Floor)->Unit(benchmark::kMicrosecond);
 // The same floor as the "openssl speed rsa2048" command measures it, in the same run.
 void BM_OpensslSpeedRsa2048(benchmark::State& state) {
   double porSegundo = 0;
-  for (auto _ : state) {
-    FILE* p = ::popen("openssl speed -seconds 1 -mr rsa2048 2>/dev/null", "r");
-    if (!p) {
-      state.SkipWithError("openssl não executou");
-      return;
-    }
-    char linha[256];
-    while (std::fgets(linha, sizeof linha, p)) {
-      unsigned k = 0, bits = 0;
-      double assinaturas = 0, verificacoes = 0;
-      if (std::sscanf(linha, "+F2:%u:%u:%lf:%lf", &k, &bits, &assinaturas, &verificacoes) == 4 && bits == 2048)
-        porSegundo = assinaturas;
-    }
-    ::pclose(p);
-  }
+  for (auto _ : state) porSegundo = bench::OpensslSpeedRsa2048();
+  if (porSegundo == 0) state.SkipWithError("openssl não executou");
   state.counters["sign_per_s"] = porSegundo;
 }
 BENCHMARK(BM_OpensslSpeedRsa2048)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -407,6 +407,11 @@ void TvizNFCe::CheckConfig() {
 
 // ---- server lists
 rtl::TMemIniFile& TvizNFCe::CarregarArquivoServidores(const std::string& aArquivo) {
+  if (FAssinaturaAtual != 0) {
+    const auto lida = FServidores.find(aArquivo);
+    if (lida != FServidores.end() && lida->second.ini && lida->second.lidaNaAssinatura == FAssinaturaAtual)
+      return *lida->second.ini;
+  }
   if (!vizPaths::FileExists(aArquivo))
     throw EvizFileNotFoundException::CreateFmt("O arquivo de servidores informado não existe: %s", {aArquivo},
                                                DiretorioLogErro());
@@ -417,6 +422,7 @@ rtl::TMemIniFile& TvizNFCe::CarregarArquivoServidores(const std::string& aArquiv
     lista.ini = std::make_unique<rtl::TMemIniFile>(aArquivo);
     lista.conteudo = std::move(conteudo);
   }
+  lista.lidaNaAssinatura = FAssinaturaAtual;
   return *lista.ini;
 }
 

@@ -433,8 +433,12 @@ class TvizNFCe {
   struct TListaServidores {
     std::string conteudo;
     std::unique_ptr<rtl::TMemIniFile> ini;
+    // Read already in the signing call under way (number of that call).
+    unsigned lidaNaAssinatura = 0;
   };
   std::map<std::string, TListaServidores> FServidores;
+  // The signing call under way (0: none): inside one call each server list is read once.
+  unsigned FAssinaturaAtual = 0, FAssinaturas = 0;
   std::unique_ptr<vizGov::TvizGovUtils> FUtils;
   std::unique_ptr<vizGov::TvizGovX> FGov;
   vizNFCeModel::TvizNFCeConverter FConversor;

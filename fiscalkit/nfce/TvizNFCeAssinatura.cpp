@@ -236,6 +236,15 @@ std::string TvizNFCe::InserirSuplemento(const std::string& aAssinada, const std:
 }
 
 std::string TvizNFCe::AssinarNota(const std::string& aXML) {
+  // The QR link and the key-query address of every note read the server lists: once per call.
+  struct TUmaLeitura {
+    unsigned& atual;
+    TUmaLeitura(unsigned& aAtual, unsigned& aContagem) : atual(aAtual) {
+      if (++aContagem == 0) ++aContagem;
+      atual = aContagem;
+    }
+    ~TUmaLeitura() { atual = 0; }
+  } umaLeitura(FAssinaturaAtual, FAssinaturas);
   // Only characters of more than one byte are replaced: a text of plain ASCII stays as it is.
   const bool ascii = std::all_of(aXML.begin(), aXML.end(), [](unsigned char ch) { return ch < 0x80; });
   const std::string texto = ascii ? aXML : vizNFe::RemoverAcentosListados(aXML, CaracteresRemoverAcentos);

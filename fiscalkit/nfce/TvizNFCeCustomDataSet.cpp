@@ -135,24 +135,32 @@ void TvizNFCeCustomDataSet::Cancelar() {
 std::string TvizNFCeCustomDataSet::Campos(TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst,
                                           const TCampoPacote* aLast) const {
   std::string r;
-  for (const TCampoPacote* c = aFirst; c != aLast; ++c)
-    if (versao_ >= c->From && versao_ <= c->Ate) AppendFieldXml(r, aGroup->FindFieldAt(c->Nome));
+  CamposEm(r, aGroup, aFirst, aLast);
   return r;
 }
 
+void TvizNFCeCustomDataSet::CamposEm(std::string& aOut, TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst,
+                                     const TCampoPacote* aLast) const {
+  // The group's current record is read once for the whole list.
+  const std::string* row = aGroup->Current();
+  for (const TCampoPacote* c = aFirst; c != aLast; ++c)
+    if (versao_ >= c->From && versao_ <= c->Ate)
+      if (const TvizNFCeXMLField* f = aGroup->FindFieldAt(c->Nome)) AcrescentarCampo(aOut, f, row);
+}
+
 TvizNFCeXMLField* TvizNFCeCustomDataSet::CampoDoGrupo(TXmlDataSetNFCe* aGroup, const char* aNome) const {
-  if (TvizNFCeXMLField* f = aGroup->FindField(aNome)) return f;
+  if (TvizNFCeXMLField* f = aGroup->FindFieldAt(aNome)) return f;
   throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {aNome}, DiretorioLogErro);
 }
 
 std::string TvizNFCeCustomDataSet::GrupoXml(const char* aGroup, const char* aTag) {
-  TXmlDataSetNFCe* g = FindDataSet(aGroup);
+  TXmlDataSetNFCe* g = GroupAt(aGroup);
   g->TagXML = aTag;
   return DataSetToXml(g);
 }
 
 std::string TvizNFCeCustomDataSet::CadaRegistro(const char* aGroup, const char* aTag) {
-  TXmlDataSetNFCe* g = FindDataSet(aGroup);
+  TXmlDataSetNFCe* g = GroupAt(aGroup);
   g->TagXML = aTag;
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += DataSetToXml(g);
@@ -161,7 +169,7 @@ std::string TvizNFCeCustomDataSet::CadaRegistro(const char* aGroup, const char* 
 
 std::string TvizNFCeCustomDataSet::CadaRegistroCampos(const char* aGroup, const char* aTag,
                                                       std::initializer_list<TCampoPacote> aCampos) {
-  TXmlDataSetNFCe* g = FindDataSet(aGroup);
+  TXmlDataSetNFCe* g = GroupAt(aGroup);
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += Envolver(aTag, Campos(g, aCampos));
   return r;
@@ -169,7 +177,10 @@ std::string TvizNFCeCustomDataSet::CadaRegistroCampos(const char* aGroup, const 
 
 std::string TvizNFCeCustomDataSet::CamposPorNome(std::initializer_list<const char*> aNomes) const {
   std::string r;
-  for (const char* n : aNomes) AppendFieldXml(r, Campo(n));
+  for (const char* n : aNomes) {
+    const TvizNFCeXMLField* f = CampoAt(n);
+    AcrescentarCampo(r, f, f->DataSet()->Current());
+  }
   return r;
 }
 
@@ -178,8 +189,11 @@ std::string TvizNFCeCustomDataSet::CamposPorNome(std::initializer_list<const cha
 
 std::string TvizNFCeCustomDataSet::ConverterAuto() {
   SetActiveMasterSource(true);
-  // ConvPartA runs first: it stores the key, the padded cNF and cDV that ide writes.
-  std::string r = ConvPartA();
+  // ConvPartA runs first: it stores the key, the padded cNF and cDV that ide writes. The text is
+  // built in one buffer with room for a coupon of a few dozen items.
+  std::string r;
+  r.reserve(32 * 1024);
+  r += ConvPartA();
   r += ConvPartB();
   r += ConvPartC();
   r += ConvPartD();
@@ -205,7 +219,7 @@ std::string TvizNFCeCustomDataSet::ConverterAuto() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartA() {
-  TXmlDataSetNFCe* a = FindDataSet("A");
+  TXmlDataSetNFCe* a = GroupAt("A");
   TXmlDataSetNFCe* b = GrupoIdentificacao();
   b->First();
   if (!a->Editing()) a->Edit();
@@ -229,7 +243,7 @@ std::string TvizNFCeCustomDataSet::ConvPartA() {
 }
 
 TXmlDataSetNFCe* TvizNFCeCustomDataSet::GrupoIdentificacao() const {
-  TXmlDataSetNFCe* b = FindDataSet("B");
+  TXmlDataSetNFCe* b = GroupAt("B");
   if (b->RecordCount() == 0)
     throw EvizNFCeDataSetsException("Parte B - Identificação da Nota Fiscal eletrônica não foi preenchida.",
                                     DiretorioLogErro);
@@ -239,10 +253,10 @@ TXmlDataSetNFCe* TvizNFCeCustomDataSet::GrupoIdentificacao() const {
 std::string TvizNFCeCustomDataSet::ConvPartB() {
   TXmlDataSetNFCe* b = GrupoIdentificacao();
   std::string r = "<ide>";
-  r += Campos(b, {{"cUF_B02"}, {"cNF_B03"}, {"natOp_B04"}, {"indPag_B05", pl_006n, pl_008i1}, {"mod_B06"},
+  CamposEm(r, b, {{"cUF_B02"}, {"cNF_B03"}, {"natOp_B04"}, {"indPag_B05", pl_006n, pl_008i1}, {"mod_B06"},
                   {"serie_B07"}, {"nNF_B08"}, {"dhEmi_B09"}, {"dhSaiEnt_B10", pl_009}, {"tpNF_B11"},
                   {"idDest_B11a"}, {"cMunFG_B12"}});
-  r += Campos(b, {{"tpImp_B21"}, {"tpEmis_B22"}, {"cDV_B23"}, {"tpAmb_B24"}, {"finNFe_B25"}, {"indFinal_B25a"},
+  CamposEm(r, b, {{"tpImp_B21"}, {"tpEmis_B22"}, {"cDV_B23"}, {"tpAmb_B24"}, {"finNFe_B25"}, {"indFinal_B25a"},
                   {"indPres_B25b"}, {"indIntermed_B25c", pl_009}, {"procEmi_B26"}, {"verProc_B27"},
                   {"dhCont_B28"}, {"xJust_B29"}});
   r += ConvPartRef();
@@ -253,7 +267,7 @@ std::string TvizNFCeCustomDataSet::ConvPartB() {
 std::string TvizNFCeCustomDataSet::ConvPartRef() {
   // The identifiers moved from the B13..B20m series to BA02..BA23 with pl_008a.
   const bool ba = Desde(pl_008a);
-  TXmlDataSetNFCe* n = FindDataSet("NREF");
+  TXmlDataSetNFCe* n = GroupAt("NREF");
   std::string r;
   for (n->First(); !n->Eof(); n->Next()) {
     std::string ref;
@@ -279,7 +293,7 @@ std::string TvizNFCeCustomDataSet::ConvPartRef() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartC() {
-  TXmlDataSetNFCe* c = FindDataSet("C");
+  TXmlDataSetNFCe* c = GroupAt("C");
   return "<emit>" + CamposToXml(c, {"CNPJ_C02", "CPF_C02a", "xNome_C03", "xFant_C04"}) + "<enderEmit>" +
          CamposToXml(c, {"xLgr_C06", "nro_C07", "xCpl_C08", "xBairro_C09", "cMun_C10", "xMun_C11", "UF_C12",
                          "CEP_C13", "cPais_C14", "xPais_C15", "fone_C16"}) +
@@ -289,7 +303,7 @@ std::string TvizNFCeCustomDataSet::ConvPartC() {
 std::string TvizNFCeCustomDataSet::ConvPartD() { return GrupoXml("D", "avulsa"); }
 
 std::string TvizNFCeCustomDataSet::ConvPartE() {
-  TXmlDataSetNFCe* e = FindDataSet("E");
+  TXmlDataSetNFCe* e = GroupAt("E");
   const std::string id = CamposToXml(e, {"CNPJ_E02", "CPF_E03", "idEstrangeiro_E03a", "xNome_E04"});
   // A consumer not identified has no dest, whatever else was typed.
   if (id.empty()) return {};
@@ -310,8 +324,9 @@ std::string TvizNFCeCustomDataSet::ConvPartAutXML() { return CadaRegistroCampos(
 // Items
 
 std::string TvizNFCeCustomDataSet::ConvPartItens() {
-  TXmlDataSetNFCe* h = FindDataSet("H");
+  TXmlDataSetNFCe* h = GroupAt("H");
   std::string r;
+  r.reserve(24 * 1024);
   for (h->First(); !h->Eof(); h->Next()) {
     r += ExpandirModelo("<det @h(nItem_H02)>");
     r += ConvPartI();
@@ -334,18 +349,18 @@ std::string TvizNFCeCustomDataSet::ConvPartItens() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartI() {
-  TXmlDataSetNFCe* i = FindDataSet("I");
+  TXmlDataSetNFCe* i = GroupAt("I");
   std::string r = "<prod>";
-  r += Campos(i, {{"cProd_I02"}, {"cEAN_I03"}, {"cBarra_I03a", pl_009g}, {"xProd_I04"}, {"NCM_I05"},
+  CamposEm(r, i, {{"cProd_I02"}, {"cEAN_I03"}, {"cBarra_I03a", pl_009g}, {"xProd_I04"}, {"NCM_I05"},
                   {"CEST_I05c", pl_008h}, {"indEscala_I05d", pl_009}, {"CNPJFab_I05e", pl_009},
                   {"cBenef_I05f", pl_009}});
   if (Desde(pl_009m)) r += ConvPartI05G();
-  r += Campos(i, {{"EXTIPI_I06"}, {"CFOP_I08"}, {"uCom_I09"}, {"qCom_I10"}, {"vUnCom_I10a"}, {"vProd_I11"},
+  CamposEm(r, i, {{"EXTIPI_I06"}, {"CFOP_I08"}, {"uCom_I09"}, {"qCom_I10"}, {"vUnCom_I10a"}, {"vProd_I11"},
                   {"cEANTrib_I12"}, {"cBarraTrib_I12a", pl_009g}, {"uTrib_I13"}, {"qTrib_I14"}, {"vUnTrib_I14a"},
                   {"vFrete_I15"}, {"vSeg_I16"}, {"vDesc_I17"}, {"vOutro_I17a"}, {"indTot_I17b"}});
   r += ConvPartDI();
   if (Desde(pl_008a)) r += ConvPartDetExport();
-  r += Campos(i, {{"xPed_I30", pl_006n, pl_008i1}, {"nItemPed_I31", pl_006n, pl_008i1}, {"xPed_I60", pl_009},
+  CamposEm(r, i, {{"xPed_I30", pl_006n, pl_008i1}, {"nItemPed_I31", pl_006n, pl_008i1}, {"xPed_I60", pl_009},
                   {"nItemPed_I61", pl_009}, {"nFCI_I70", pl_008a}});
   if (Desde(pl_009)) r += ConvPartI80();
   r += ConvPartJ();
@@ -357,8 +372,8 @@ std::string TvizNFCeCustomDataSet::ConvPartI() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartDI() {
-  TXmlDataSetNFCe* di = FindDataSet("DI");
-  TXmlDataSetNFCe* adi = FindDataSet("ADI");
+  TXmlDataSetNFCe* di = GroupAt("DI");
+  TXmlDataSetNFCe* adi = GroupAt("ADI");
   di->TagXML.clear();
   adi->TagXML.clear();
   std::string r;
@@ -372,7 +387,7 @@ std::string TvizNFCeCustomDataSet::ConvPartDI() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartDetExport() {
-  TXmlDataSetNFCe* g = FindDataSet("DETEXPORT");
+  TXmlDataSetNFCe* g = GroupAt("DETEXPORT");
   g->TagXML.clear();
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) {
@@ -383,7 +398,7 @@ std::string TvizNFCeCustomDataSet::ConvPartDetExport() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartExportInd() {
-  TXmlDataSetNFCe* g = FindDataSet("EXPORTIND");
+  TXmlDataSetNFCe* g = GroupAt("EXPORTIND");
   g->TagXML.clear();
   std::string r;
   for (g->First(); !g->Eof(); g->Next()) r += Envolver("exportInd", DataSetToXml(g));
@@ -401,7 +416,7 @@ std::string TvizNFCeCustomDataSet::ConvPartK() {
 std::string TvizNFCeCustomDataSet::ConvPartL() { return CadaRegistro("L", "arma"); }
 
 std::string TvizNFCeCustomDataSet::ConvPartL1() {
-  TXmlDataSetNFCe* l1 = FindDataSet("L1");
+  TXmlDataSetNFCe* l1 = GroupAt("L1");
   std::string r;
   if (!Desde(pl_008a)) {
     r = CamposToXml(l1, {"cProdANP_L102", "CODIF_L103", "qTemp_L104", "UFCons_L120"});
@@ -416,7 +431,7 @@ std::string TvizNFCeCustomDataSet::ConvPartL1() {
     r += Envolver("encerrante",
                   CamposToXml(l1, {"nBico_LA12", "nBomba_LA13", "nTanque_LA14", "vEncIni_LA15", "vEncFin_LA16"}));
   if (Desde(pl_009k)) {
-    r += Campos(l1, {{"pBio_LA17"}});
+    CamposEm(r, l1, {{"pBio_LA17"}});
     r += ConvPartLA18();
   }
   return Envolver("comb", r);
@@ -440,9 +455,9 @@ std::string TvizNFCeCustomDataSet::ConvPartI05G() {
       {"cCredPresumido_I05h"}, {"pCredPresumido_I05i"}, {"vCredPresumido_I05j"}};
   // pl_009m writes the presumed credits straight inside prod; pl_009n wraps each in gCred.
   if (Desde(pl_009n)) return CadaRegistroCampos("I05G", "gCred", kCred);
-  TXmlDataSetNFCe* g = FindDataSet("I05G");
+  TXmlDataSetNFCe* g = GroupAt("I05G");
   std::string r;
-  for (g->First(); !g->Eof(); g->Next()) r += Campos(g, kCred);
+  for (g->First(); !g->Eof(); g->Next()) CamposEm(r, g, kCred);
   return r;
 }
 
@@ -456,7 +471,7 @@ std::string TvizNFCeCustomDataSet::ConvPartICMSUFDest() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartO() {
-  TXmlDataSetNFCe* o = FindDataSet("O");
+  TXmlDataSetNFCe* o = GroupAt("O");
   const std::string& cst = Seletor(o, "CST_O09");
   const std::string cab = CamposToXml(o, {"clEnq_O02", "CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06"});
   for (const char* c : {"00", "49", "50", "99"})
@@ -499,7 +514,7 @@ std::string TvizNFCeCustomDataSet::ConvPartQ() {
       "", "<PISAliq>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(VPIS_Q09)</PISAliq>",
       "<PISQtde>@q(CST_Q06)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISQtde>", "<PISNT>@q(CST_Q06)</PISNT>",
       "<PISOutr>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISOutr>"};
-  const int m = MembroPisCofins(Seletor(FindDataSet("Q"), "CST_Q06"));
+  const int m = MembroPisCofins(Seletor(GroupAt("Q"), "CST_Q06"));
   return m == 0 ? std::string() : Envolver("PIS", ExpandirModelo(kModelos[m]));
 }
 
@@ -509,7 +524,7 @@ std::string TvizNFCeCustomDataSet::ConvPartS() {
       "<COFINSQtde>@s(CST_S06)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSQtde>",
       "<COFINSNT>@s(CST_S06)</COFINSNT>",
       "<COFINSOutr>@s(CST_S06)@s(VBC_S07)@s(PCOFINS_S08)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSOutr>"};
-  const int m = MembroPisCofins(Seletor(FindDataSet("S"), "CST_S06"));
+  const int m = MembroPisCofins(Seletor(GroupAt("S"), "CST_S06"));
   return m == 0 ? std::string() : Envolver("COFINS", ExpandirModelo(kModelos[m]));
 }
 
@@ -642,7 +657,7 @@ const TMembroICMS* Procurar(const std::vector<TMembroICMS>& aMembros, const std:
 }  // namespace
 
 std::string TvizNFCeCustomDataSet::ConvPartN() {
-  TXmlDataSetNFCe* n = FindDataSet("N");
+  TXmlDataSetNFCe* n = GroupAt("N");
   const std::string& cst = Seletor(n, "CST_N12");
   const TMembroICMS* m = Procurar(MembrosCST(), cst, versao_);
   if (cst == "41" && (!Seletor(n, "vBCSTRet_N26").empty() || !Seletor(n, "vICMSSTRet_N27").empty() ||
@@ -658,9 +673,9 @@ std::string TvizNFCeCustomDataSet::ConvPartN() {
 // Totals, transport, billing, payment, additional information
 
 std::string TvizNFCeCustomDataSet::ConvPartW() {
-  TXmlDataSetNFCe* w = FindDataSet("W");
+  TXmlDataSetNFCe* w = GroupAt("W");
   std::string r = "<total><ICMSTot>";
-  r += Campos(w, {{"vBC_W03"},
+  CamposEm(r, w, {{"vBC_W03"},
                   {"vICMS_W04"},
                   {"vICMSDeson_W04a", pl_008a},
                   {"vFCPUFDest_W04c", pl_008h},
@@ -710,7 +725,7 @@ std::string TvizNFCeCustomDataSet::ConvPartX() {
   r += CadaRegistro("REBOQUE", "reboque");
   r += ExpandirModelo("@x(vagao_X25a)");
   r += ExpandirModelo("@x(balsa_X25b)");
-  TXmlDataSetNFCe* vol = FindDataSet("VOL");
+  TXmlDataSetNFCe* vol = GroupAt("VOL");
   vol->TagXML.clear();
   for (vol->First(); !vol->Eof(); vol->Next()) {
     const std::string v = DataSetToXml(vol);
@@ -721,7 +736,7 @@ std::string TvizNFCeCustomDataSet::ConvPartX() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartY() {
-  TXmlDataSetNFCe* dup = FindDataSet("DUP");
+  TXmlDataSetNFCe* dup = GroupAt("DUP");
   std::string cobr = Envolver("fat", Campos("Y", {{"nFat_Y03"}, {"vOrig_Y04"}, {"vDesc_Y05"}, {"vLiq_Y06"}}));
   for (dup->First(); !dup->Eof(); dup->Next())
     cobr += Envolver("dup", CamposToXml(dup, {"nDup_Y08", "dVenc_Y09", "vDup_Y10"}));
@@ -732,7 +747,7 @@ std::string TvizNFCeCustomDataSet::ConvPartY() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartPag() {
-  TXmlDataSetNFCe* ya = FindDataSet("YA");
+  TXmlDataSetNFCe* ya = GroupAt("YA");
   std::string r;
   for (ya->First(); !ya->Eof(); ya->Next()) {
     const std::string pagamento = CamposToXml(ya, {"tPag_YA02", "vPag_YA03"});
@@ -747,7 +762,7 @@ std::string TvizNFCeCustomDataSet::ConvPartPag() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartYA() {
-  TXmlDataSetNFCe* ya = FindDataSet("YA");
+  TXmlDataSetNFCe* ya = GroupAt("YA");
   const bool detPag = Desde(pl_009);
   std::string r;
   for (ya->First(); !ya->Eof(); ya->Next()) {
@@ -768,7 +783,7 @@ std::string TvizNFCeCustomDataSet::ConvPartYA() {
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartYA01() {
-  TXmlDataSetNFCe* ya01 = FindDataSet("YA01");
+  TXmlDataSetNFCe* ya01 = GroupAt("YA01");
   ya01->First();
   return "<pag>" + ConvPartYA() + CampoToXml(ya01, "vTroco_YA09") + "</pag>";
 }
@@ -822,19 +837,19 @@ std::string ObservacoesXml(const TvizNFCeCustomDataSet& aDs, TXmlDataSetNFCe* aG
 }  // namespace
 
 std::string TvizNFCeCustomDataSet::ConvPartObsCont() {
-  return ObservacoesXml(*this, FindDataSet("OBSCONT"), "obsCont", "xCampo_Z05", "xTexto_Z06", false);
+  return ObservacoesXml(*this, GroupAt("OBSCONT"), "obsCont", "xCampo_Z05", "xTexto_Z06", false);
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartObsFisco() {
-  return ObservacoesXml(*this, FindDataSet("OBSFISCO"), "obsFisco", "xCampo_Z08", "xTexto_Z09", false);
+  return ObservacoesXml(*this, GroupAt("OBSFISCO"), "obsFisco", "xCampo_Z08", "xTexto_Z09", false);
 }
 
 std::string TvizNFCeCustomDataSet::ConvPartProcRef() { return CadaRegistro("PROCREF", "procRef"); }
 
 std::string TvizNFCeCustomDataSet::ConvPartCana() {
-  TXmlDataSetNFCe* cana = FindDataSet("CANA");
+  TXmlDataSetNFCe* cana = GroupAt("CANA");
   std::string r = CamposToXml(cana, {"safra_ZC02", "ref_ZC03"});
-  r += ObservacoesXml(*this, FindDataSet("FORDIA"), "forDia", "dia_ZC05", "qtde_ZC06", true);
+  r += ObservacoesXml(*this, GroupAt("FORDIA"), "forDia", "dia_ZC05", "qtde_ZC06", true);
   r += CamposToXml(cana, {"qTotMes_ZC07", "qTotAnt_ZC08", "qTotGer_ZC09"});
   r += CadaRegistro("DEDUC", "deduc");
   r += CamposToXml(cana, {"vFor_ZC13", "vTotDed_ZC14", "vLiqFor_ZC15"});

@@ -133,11 +133,16 @@ class TvizNFCeCustomDataSet : public TvizXMLDataSetNFCe {
   bool Desde(TVersaoEsquema aVersao) const { return versao_ >= aVersao; }
   // The fields of the list that the package in force writes, from the group's current record.
   std::string Campos(TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst, const TCampoPacote* aLast) const;
+  // The same text appended to aOut.
+  void CamposEm(std::string& aOut, TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst, const TCampoPacote* aLast) const;
+  void CamposEm(std::string& aOut, TXmlDataSetNFCe* aGroup, std::initializer_list<TCampoPacote> aCampos) const {
+    CamposEm(aOut, aGroup, aCampos.begin(), aCampos.end());
+  }
   std::string Campos(TXmlDataSetNFCe* aGroup, std::initializer_list<TCampoPacote> aCampos) const {
     return Campos(aGroup, aCampos.begin(), aCampos.end());
   }
   std::string Campos(const char* aGroup, std::initializer_list<TCampoPacote> aCampos) const {
-    return Campos(FindDataSet(aGroup), aCampos);
+    return Campos(GroupAt(aGroup), aCampos);
   }
   // The text of a field that selects what is written; raises "Campo %s não encontrado" when the
   // group lacks it.

@@ -24,11 +24,66 @@ std::string TvizXMLDataSetNFCe::CampoToXml(TXmlDataSetNFCe* aGroup, std::string_
   return FieldToXml(aGroup->FindField(aNome));
 }
 
-std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup,
-                                            std::initializer_list<std::string_view> aNomes) const {
+std::string TvizXMLDataSetNFCe::CampoToXml(TXmlDataSetNFCe* aGroup, const char* aNome) const {
   std::string r;
-  for (std::string_view n : aNomes) AppendFieldXml(r, aGroup->FindField(n));
+  if (const TXmlFieldNFCe* f = aGroup->FindFieldAt(aNome)) AcrescentarCampo(r, f, aGroup->Current());
   return r;
+}
+
+std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup, std::initializer_list<const char*> aNomes) const {
+  std::string r;
+  const std::string* row = aGroup->Current();
+  for (const char* n : aNomes)
+    if (const TXmlFieldNFCe* f = aGroup->FindFieldAt(n)) AcrescentarCampo(r, f, row);
+  return r;
+}
+
+namespace {
+
+// "NULL" in any letter case: a value the writers leave out.
+bool Nulo(const std::string& v) {
+  return v.size() == 4 && (v[0] & 0xDF) == 'N' && (v[1] & 0xDF) == 'U' && (v[2] & 0xDF) == 'L' && (v[3] & 0xDF) == 'L';
+}
+
+// The value as XML text (it is held plain): the runs between the five special characters are
+// copied whole, each of those characters written as its entity.
+void EscaparPorTrechos(std::string& aOut, const std::string& aValor) {
+  const char* trecho = aValor.data();
+  const char* const fim = trecho + aValor.size();
+  for (const char* p = trecho; p < fim; ++p) {
+    const char* entidade;
+    switch (*p) {
+      case '&': entidade = "&amp;"; break;
+      case '<': entidade = "&lt;"; break;
+      case '>': entidade = "&gt;"; break;
+      case '"': entidade = "&quot;"; break;
+      case '\'': entidade = "&apos;"; break;
+      default: continue;
+    }
+    aOut.append(trecho, static_cast<std::size_t>(p - trecho)).append(entidade);
+    trecho = p + 1;
+  }
+  aOut.append(trecho, static_cast<std::size_t>(fim - trecho));
+}
+
+}  // namespace
+
+void TvizXMLDataSetNFCe::AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const std::string* aRow) const {
+  // As FieldToXml writes it: nothing for an invisible field, "NULL" or an empty value (unless the
+  // field writes its empty tag).
+  static const std::string kVazio;
+  const std::string& v = aRow ? aRow[aField->Index()] : kVazio;
+  if (!aField->Visible || Nulo(v) || (v.empty() && !aField->GeraTagVazia)) return;
+  const std::string& tag = aField->Tag();
+  if (aField->IsElement) {
+    aOut.append(1, '<').append(tag).append(1, '>');
+    EscaparPorTrechos(aOut, v);
+    aOut.append("</").append(tag).append(1, '>');
+  } else {
+    aOut.append(tag).append("=\"");
+    EscaparPorTrechos(aOut, v);
+    aOut.append(1, '"');
+  }
 }
 
 void TvizXMLDataSetNFCe::ValidarConteudo(const TXmlFieldNFCe& aField) {

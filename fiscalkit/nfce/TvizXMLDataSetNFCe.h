@@ -50,13 +50,21 @@ class TvizXMLDataSetNFCe : public vizNFeModel::TvizXMLDataSetNFe {
   std::string DataSetToXml(TXmlDataSetNFCe* aGroup) const { return GroupToXml(aGroup); }
   // The named field of the group (nothing when the group has none).
   std::string CampoToXml(TXmlDataSetNFCe* aGroup, std::string_view aNome) const;
-  // The named fields of the group, in the order given (those it lacks write nothing).
-  std::string CamposToXml(TXmlDataSetNFCe* aGroup, std::initializer_list<std::string_view> aNomes) const;
+  // The same for a name the writers pass again and again (a literal): found by its address.
+  std::string CampoToXml(TXmlDataSetNFCe* aGroup, const char* aNome) const;
+  // The named fields of the group, in the order given (those it lacks write nothing); the group's
+  // current record is read once for all of them and each literal name found by its address.
+  std::string CamposToXml(TXmlDataSetNFCe* aGroup, std::initializer_list<const char*> aNomes) const;
   // A template with markers "@g(field)" and "@g(*)" (g: one group letter) expanded; "(", ")" and
   // "@" are never copied.
   std::string ExpandirModelo(const std::string& aModelo) const { return ExpandTemplate(aModelo); }
+  // The same for a literal template: read once into its pieces, then only filled in.
+  std::string ExpandirModelo(const char* aModelo) const { return ExpandTemplate(aModelo); }
 
  protected:
+  // The field's XML appended to aOut, its value taken from aRow, the group's current record read
+  // once by the caller (none: the field is empty).
+  void AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const std::string* aRow) const;
   // Before a record is posted: required fields filled, values within their enumeration.
   void DataSetBeforePost(TXmlDataSetNFCe& aGroup) override;
   // After a record is begun: its handle and its master's key.
