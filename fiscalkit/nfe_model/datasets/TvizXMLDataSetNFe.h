@@ -14,6 +14,8 @@
 
 namespace vizNFeModel {
 
+struct TCompiledList;
+
 class TvizXMLDataSetNFe {
  public:
   TvizXMLDataSetNFe();
@@ -69,7 +71,9 @@ class TvizXMLDataSetNFe {
   std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
   // The named fields of the group as XML, in the given order.
   std::string FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
-  // The same text appended to aOut.
+  // The same text appended to aOut. The list's names are resolved once per thread and dictionary
+  // (found again by the group and the names' addresses, their texts checked on every use), so a
+  // record whose listed fields are all empty is passed over at once.
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
@@ -121,6 +125,9 @@ class TvizXMLDataSetNFe {
   mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
   // The group a group names as its master; raises as FindDataSet when there is none of that name.
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
+  // The field list of a writer resolved against the group (kept per thread and dictionary; see
+  // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
+  const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;

@@ -582,6 +582,33 @@ TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
   EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
 }
 
+// Field lists are resolved once by their names' addresses: a text that changes there writes its own
+// field, a record without values writes only the fields that write an empty element, and a name the
+// group lacks fails on every use, also on an empty record.
+TEST(NFeModelDictionary, FieldListReadByAddressFollowsTheTextThere) {
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  ds.Incluir();
+  ds.IncluirItem();
+  const TvizXMLDataSetNFe& p = ds.Package();
+  TXmlDataSetNFe* i = ds.Package().FindDataSet("I");
+  char a[32] = "cProd_I02", b[32] = "vProd_I11";
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(p.FieldListToXml(i, {a, b}), "");
+    EXPECT_EQ(p.FieldListToXml(i, {a, "cEAN_I03"}), "<cEAN></cEAN>");
+  }
+  ds.Campo("vProd_I11")->SetAsString("10.00");
+  EXPECT_EQ(p.FieldListToXml(i, {a, b}), "<vProd>10.00</vProd>");
+  std::snprintf(b, sizeof b, "%s", "QCOM_I10");
+  EXPECT_EQ(p.FieldListToXml(i, {a, b}), "");
+  ds.Campo("qCom_I10")->SetAsString("2.0000");
+  EXPECT_EQ(p.FieldListToXml(i, {a, b}), "<qCom>2.0000</qCom>");
+  std::snprintf(b, sizeof b, "%s", "nada_I99");
+  EXPECT_THROW(p.FieldListToXml(i, {a, b}), vizNFe::EvizDataSetFieldNotFoundException);
+  EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
+  EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
+}
+
 // Templates are read once by their address; a text that changes there is read again, and a name
 // that is not in the dictionary fails on every expansion.
 TEST(NFeModelDictionary, TemplateReadByAddressFollowsTheTextThere) {
