@@ -187,19 +187,37 @@ void TXmlDataSetNFe::SeekFirst() {
     cursor_ = static_cast<long>(rows->front());
   }
   eof_ = cursor_ < 0;
+  Changed();
 }
 
 // A detail follows its master: when the master moved to another record, the detail's current
 // record becomes the first of the master's new record.
 void TXmlDataSetNFe::Sync() {
   if (!master_ || Editing()) return;
+  if (syncedAt_ == *changes_ && MastersShareChanges()) return;
   const std::string& key = MasterKey();
-  if (synced_ && key == syncedKey_ &&
-      (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))
-    return;
-  syncedKey_ = key;
-  synced_ = true;
-  SeekFirst();
+  if (!(synced_ && key == syncedKey_ &&
+        (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))) {
+    syncedKey_ = key;
+    synced_ = true;
+    SeekFirst();
+  }
+  syncedAt_ = *changes_;
+}
+
+bool TXmlDataSetNFe::MastersShareChanges() const {
+  // Links are checked for loops when a set makes them; a longer chain than any dictionary has
+  // simply follows its masters every time.
+  int depth = 0;
+  for (const TXmlDataSetNFe* m = master_; m; m = m->master_)
+    if (m->changes_ != changes_ || ++depth > 32) return false;
+  return true;
+}
+
+void TXmlDataSetNFe::ShareChanges(std::uint64_t* aCounter) {
+  changes_ = aCounter ? aCounter : &ownChanges_;
+  syncedAt_ = ~std::uint64_t{0};
+  Changed();
 }
 
 const std::string* TXmlDataSetNFe::Current() {
@@ -226,11 +244,13 @@ void TXmlDataSetNFe::CheckEditing() const {
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   CheckEditing();
   Pending()[aIndex] = std::move(aValue);
+  Changed();
 }
 
 void TXmlDataSetNFe::AssignValue(int aIndex, std::string_view aValue) {
   CheckEditing();
   Pending()[aIndex].assign(aValue);
+  Changed();
 }
 
 void TXmlDataSetNFe::Append() {
@@ -248,6 +268,7 @@ void TXmlDataSetNFe::Append() {
   }
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
+  Changed();
   if (AfterInsert) AfterInsert(*this);
 }
 
@@ -262,6 +283,7 @@ void TXmlDataSetNFe::Edit() {
   buffer_.assign(row, row + fields_.size());
   editRow_ = cursor_;
   state_ = TDataSetState::dsEdit;
+  Changed();
 }
 
 void TXmlDataSetNFe::Post() {
@@ -291,6 +313,7 @@ void TXmlDataSetNFe::Post() {
     syncedKey_ = MasterKey();
     synced_ = true;
   }
+  Changed();
 }
 
 void TXmlDataSetNFe::Cancel() {
@@ -299,6 +322,7 @@ void TXmlDataSetNFe::Cancel() {
   editRow_ = -1;
   state_ = TDataSetState::dsBrowse;
   synced_ = false;
+  Changed();
 }
 
 void TXmlDataSetNFe::First() {
@@ -306,11 +330,13 @@ void TXmlDataSetNFe::First() {
   SeekFirst();
   syncedKey_ = MasterKey();
   synced_ = true;
+  Changed();
 }
 
 void TXmlDataSetNFe::Next() {
   if (Editing()) Post();
   Sync();
+  Changed();
   if (cursor_ < 0) {
     eof_ = true;
     return;
@@ -345,9 +371,11 @@ void TXmlDataSetNFe::EmptyDataSet() {
   cursor_ = -1;
   eof_ = true;
   synced_ = false;
+  Changed();
 }
 
 void TXmlDataSetNFe::SetActive(bool aActive) {
+  Changed();
   if (!aActive) {
     Cancel();
     state_ = TDataSetState::dsInactive;
@@ -387,11 +415,13 @@ void TXmlDataSetNFe::Reset() {
   masterIndex_ = -1;
   syncedKey_.clear();
   synced_ = false;
+  ShareChanges(nullptr);
 }
 
 void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {
   master_ = aMaster;
   synced_ = false;
+  Changed();
   keyIndex_ = masterIndex_ = -1;
   if (!aMaster) return;
   // The dictionary's link is resolved already while the names are still its own.

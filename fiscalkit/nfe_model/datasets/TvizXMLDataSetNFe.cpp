@@ -74,6 +74,7 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     auto group = at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
+    gp->ShareChanges(&changes_);
     if (!DiretorioLogErro.empty())
       for (const auto& f : gp->Fields()) f->DiretorioLogErro = DiretorioLogErro;
     groups_.push_back(std::move(group));

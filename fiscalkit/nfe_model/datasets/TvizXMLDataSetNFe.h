@@ -2,6 +2,7 @@
 // The owner of an NF-e document's groups: builds them from the outside dictionary file, numbers
 // their records, links details to masters, validates on post, and turns fields, groups and small
 // "@g(field)" templates into XML text.
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -102,6 +103,9 @@ class TvizXMLDataSetNFe {
   virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup);
 
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
+  // The change counter the groups share (see TXmlDataSetNFe::ShareChanges); it outlives their use,
+  // since a closing set resets its groups before its members go.
+  std::uint64_t changes_ = 0;
   // The dictionary the groups were built from (shared by the process, immutable).
   std::shared_ptr<const TNFeDictionary> dict_;
   // Group B and its verProc_B27, found on the first post.

@@ -2,6 +2,7 @@
 // packages, checked against a reviewed golden file, the access-key check and the official schema.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -312,44 +313,62 @@ TEST(NFeModelDocument, SavingTwiceAddsTheDocumentOnce) {
   EXPECT_EQ(SplitLines(ConvertTx2(tx2)).size(), 2u);
 }
 
+// The same whether the groups count their changes on one counter (as a document set's do, so a
+// detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
   const auto dict = TNFeDictionary::Load(kDict, "");
-  TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
-  TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
-  const int handle = itens.FieldByName("handle")->Index();
-  const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
-  lotes.LinkMaster(&itens);
-  for (const char* h : {"1", "2", "3"}) {
-    itens.Append();
-    itens.SetValue(handle, h);
-    itens.Post();
-  }
-  // Lots written out of the items' order; then lot E moves from item 2 to item 3.
-  for (const auto& [h, l] : {std::pair{"2", "A"}, {"1", "B"}, {"3", "C"}, {"1", "D"}, {"2", "E"}}) {
-    lotes.Append();
-    lotes.SetValue(chave, h);
-    lotes.SetValue(lote, l);
-    lotes.Post();
-  }
-  auto percorrer = [&] {
-    std::string r;
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-      r += itens.Value(handle) + ":" + std::to_string(lotes.RecordCount()) + ":";
-      for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
-      r += " ";
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared counter" : "own counters");
+    TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
+    TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
+    std::uint64_t changes = 0;
+    if (shared) {
+      itens.ShareChanges(&changes);
+      lotes.ShareChanges(&changes);
     }
-    return r;
-  };
-  EXPECT_EQ(percorrer(), "1:2:BD 2:2:AE 3:1:C ");
-  itens.First();
-  itens.Next();
-  lotes.First();
-  lotes.Next();
-  ASSERT_EQ(lotes.Value(lote), "E");
-  lotes.Edit();
-  lotes.SetValue(chave, "3");
-  lotes.Post();
-  EXPECT_EQ(percorrer(), "1:2:BD 2:1:A 3:2:CE ");
+    const int handle = itens.FieldByName("handle")->Index();
+    const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
+    lotes.LinkMaster(&itens);
+    for (const char* h : {"1", "2", "3"}) {
+      itens.Append();
+      itens.SetValue(handle, h);
+      itens.Post();
+    }
+    // Lots written out of the items' order; then lot E moves from item 2 to item 3.
+    for (const auto& [h, l] : {std::pair{"2", "A"}, {"1", "B"}, {"3", "C"}, {"1", "D"}, {"2", "E"}}) {
+      lotes.Append();
+      lotes.SetValue(chave, h);
+      lotes.SetValue(lote, l);
+      lotes.Post();
+    }
+    auto percorrer = [&] {
+      std::string r;
+      for (itens.First(); !itens.Eof(); itens.Next()) {
+        r += itens.Value(handle) + ":" + std::to_string(lotes.RecordCount()) + ":";
+        for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
+        r += " ";
+      }
+      return r;
+    };
+    EXPECT_EQ(percorrer(), "1:2:BD 2:2:AE 3:1:C ");
+    itens.First();
+    itens.Next();
+    lotes.First();
+    lotes.Next();
+    ASSERT_EQ(lotes.Value(lote), "E");
+    lotes.Edit();
+    lotes.SetValue(chave, "3");
+    lotes.Post();
+    EXPECT_EQ(percorrer(), "1:2:BD 2:1:A 3:2:CE ");
+    // The master's key changed in its pending record, then dropped: the detail follows both.
+    itens.First();
+    EXPECT_EQ(lotes.Value(lote), "B");
+    itens.Edit();
+    itens.SetValue(handle, "2");
+    EXPECT_EQ(lotes.Value(lote), "A");
+    itens.Cancel();
+    EXPECT_EQ(lotes.Value(lote), "B");
+  }
 }
 
 TEST(NFeModelDocument, KeyAndCodeFieldsAreCompletedOnSave) {
