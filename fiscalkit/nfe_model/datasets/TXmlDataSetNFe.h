@@ -158,7 +158,13 @@ class TXmlDataSetNFe {
   // The key's entry in keys_, added (empty) when new.
   KeyedRows& AddKey(const std::string& aKey);
   void ClearKeys();
+  // Puts the keys not yet in the table in it, with room for aRoom keys.
+  void HashKeys(std::size_t aRoom);
   std::vector<KeyedRows> keys_;
+  std::size_t hashed_ = 0;  // keys_ in the table
+  // The largest key that is a number in its one spelling, when there is one.
+  std::uint64_t maxNumber_ = 0;
+  bool anyNumber_ = false;
   // An open table of positions into keys_ (plus one; 0 is a free slot), probed from the key's hash.
   std::vector<std::size_t> keySlots_;
   std::size_t lastKey_ = 0;
