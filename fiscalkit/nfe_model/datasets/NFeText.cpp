@@ -1,5 +1,6 @@
 #include "fiscalkit/nfe_model/NFeText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,21 +31,32 @@ std::string TrimText(std::string_view s) { return std::string(TrimView(s)); }
 std::string RemoveTabs(std::string_view s) {
   std::string r;
   r.reserve(s.size());
-  for (char c : s)
-    if (c != '\t') r += c;
+  // The runs between tabs, copied whole.
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t tab = std::min(s.find('\t', at), s.size());
+    r.append(s.data() + at, tab - at);
+    at = tab + 1;
+  }
   return r;
 }
 
 void AppendEscapedText(std::string& aOut, std::string_view aText) {
-  for (const char c : aText)
-    switch (c) {
-      case '&': aOut += "&amp;"; break;
-      case '<': aOut += "&lt;"; break;
-      case '>': aOut += "&gt;"; break;
-      case '"': aOut += "&quot;"; break;
-      case '\'': aOut += "&apos;"; break;
-      default: aOut += c;
+  // The runs without a special character are copied whole, each special one as its entity.
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < aText.size(); ++i) {
+    std::string_view entity;
+    switch (aText[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&apos;"; break;
+      default: continue;
     }
+    AppendPieces(aOut, {aText.substr(at, i - at), entity});
+    at = i + 1;
+  }
+  aOut.append(aText.data() + at, aText.size() - at);
 }
 
 std::vector<std::string> SplitAt(std::string_view aText, char aSep) {

@@ -1,6 +1,9 @@
 #pragma once
 // Small text routines the NF-e model needs on its hot paths (case-insensitive keys, splitting,
 // UTF-8 lengths); escaping and zero fill are the kit's own, named here for the model's units.
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,8 @@ std::string RemoveTabs(std::string_view s);
 using vizNFeUtils::EscapeXml;
 // The text appended with its five special characters (& < > " ') as entities.
 void AppendEscapedText(std::string& aOut, std::string_view aText);
+// The pieces appended in one write (the text's room grows once, by doubling as append does).
+inline void AppendPieces(std::string& aOut, std::initializer_list<std::string_view> aPieces);
 // True when the text already holds one of the five named entities (any letter case).
 using vizNFeUtils::PossuiCaracteresEscapados;
 // The text left-filled with "0" to aLength characters (a longer text is kept whole).
@@ -41,5 +46,45 @@ std::vector<std::string_view> SplitLineViews(std::string_view aText);
 bool ReadFileText(const std::string& aPath, std::string& aOut);
 // True when a regular file of that name exists.
 bool FileExistsText(const std::string& aPath);
+
+namespace textdetalhe {
+// Copies a piece into room made for it: tags and values are short, so they are moved in one or two
+// word loads (overlapping) instead of a call.
+inline void CopyPiece(char* aTo, std::string_view aPiece) {
+  const char* p = aPiece.data();
+  const std::size_t n = aPiece.size();
+  if (n > 16) {
+    std::memcpy(aTo, p, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    std::memcpy(aTo, &a, 8);
+    std::memcpy(aTo + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    std::memcpy(aTo, &a, 4);
+    std::memcpy(aTo + n - 4, &b, 4);
+  } else if (n > 0) {
+    aTo[0] = p[0];
+    aTo[n / 2] = p[n / 2];
+    aTo[n - 1] = p[n - 1];
+  }
+}
+}  // namespace textdetalhe
+
+inline void AppendPieces(std::string& aOut, std::initializer_list<std::string_view> aPieces) {
+  std::size_t n = 0;
+  for (const std::string_view p : aPieces) n += p.size();
+  const std::size_t at = aOut.size();
+  aOut.resize(at + n);
+  char* d = aOut.data() + at;
+  for (const std::string_view p : aPieces) {
+    textdetalhe::CopyPiece(d, p);
+    d += p.size();
+  }
+}
 
 }  // namespace vizNFeModel

@@ -98,17 +98,52 @@ std::size_t KeyHash(const std::string& aKey) {
   h ^= h >> 33;
   return static_cast<std::size_t>(h);
 }
+
+// A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits),
+// with its number: most keys are a master's record counter.
+bool KeyNumber(const std::string& aKey, std::uint64_t& aNumber) {
+  const std::size_t n = aKey.size();
+  if (n == 0 || n > 18 || (aKey[0] == '0' && n > 1)) return false;
+  std::uint64_t v = 0;
+  for (const char c : aKey) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  aNumber = v;
+  return true;
+}
 }  // namespace
 
 // The key table's slots are pairs of words, the key's hash then its position in keys_ plus one (0:
-// free), so a probe that meets another key's slot does not read that key.
+// free), so a probe that meets another key's slot does not read that key. Keys are put in the
+// table only when a look-up needs it (hashed_ of them are in), since a walk finds the key after the
+// last one found without it.
+void TXmlDataSetNFe::HashKeys(std::size_t aRoom) {
+  if (aRoom * 4 > keySlots_.size()) {
+    std::size_t n = keySlots_.empty() ? 32 : keySlots_.size();
+    while (aRoom * 4 > n) n *= 2;
+    keySlots_.assign(n, 0);
+    hashed_ = 0;
+  }
+  const std::size_t mask = keySlots_.size() / 2 - 1;
+  for (; hashed_ < keys_.size(); ++hashed_) {
+    KeyedRows& k = keys_[hashed_];
+    k.hash = KeyHash(k.key);
+    std::size_t i = k.hash & mask;
+    while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
+    keySlots_[2 * i] = k.hash;
+    keySlots_[2 * i + 1] = hashed_ + 1;
+  }
+}
+
 TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   for (std::size_t i = lastKey_; i < keys_.size() && i <= lastKey_ + 1; ++i)
     if (keys_[i].key == aKey) {
       lastKey_ = i;
       return &keys_[i];
     }
-  if (keySlots_.empty()) return nullptr;
+  if (keys_.empty()) return nullptr;
+  HashKeys(keys_.size());
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
   for (std::size_t i = h & mask; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
     if (keySlots_[2 * i] != h) continue;
@@ -122,18 +157,17 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
 }
 
 TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
-  const std::size_t h = KeyHash(aKey);
-  if ((keys_.size() + 1) * 4 > keySlots_.size()) {
-    keySlots_.assign(keySlots_.empty() ? 32 : keySlots_.size() * 2, 0);
-    const std::size_t mask = keySlots_.size() / 2 - 1;
-    for (std::size_t p = 0; p < keys_.size(); ++p) {
-      std::size_t i = keys_[p].hash & mask;
-      while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
-      keySlots_[2 * i] = keys_[p].hash;
-      keySlots_[2 * i + 1] = p + 1;
-    }
+  // A number above every number met so far cannot be a key already there: it needs no look-up.
+  std::uint64_t number = 0;
+  const bool isNumber = KeyNumber(aKey, number);
+  if (isNumber && (!anyNumber_ || number > maxNumber_)) {
+    anyNumber_ = true;
+    maxNumber_ = number;
+    keys_.push_back(KeyedRows{aKey, 0, {}});
+    return keys_.back();
   }
-  const std::size_t mask = keySlots_.size() / 2 - 1;
+  HashKeys(keys_.size() + 1);
+  const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
   std::size_t i = h & mask;
   for (; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
     if (keySlots_[2 * i] != h) continue;
@@ -143,6 +177,8 @@ TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
   keySlots_[2 * i] = h;
   keySlots_[2 * i + 1] = keys_.size() + 1;
   keys_.push_back(KeyedRows{aKey, h, {}});
+  ++hashed_;
+  if (isNumber && number > maxNumber_) maxNumber_ = number;
   return keys_.back();
 }
 
@@ -150,6 +186,9 @@ void TXmlDataSetNFe::ClearKeys() {
   keys_.clear();
   keySlots_.clear();
   lastKey_ = 0;
+  hashed_ = 0;
+  anyNumber_ = false;
+  maxNumber_ = 0;
 }
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
@@ -187,19 +226,37 @@ void TXmlDataSetNFe::SeekFirst() {
     cursor_ = static_cast<long>(rows->front());
   }
   eof_ = cursor_ < 0;
+  Changed();
 }
 
 // A detail follows its master: when the master moved to another record, the detail's current
 // record becomes the first of the master's new record.
 void TXmlDataSetNFe::Sync() {
   if (!master_ || Editing()) return;
+  if (syncedAt_ == *changes_ && MastersShareChanges()) return;
   const std::string& key = MasterKey();
-  if (synced_ && key == syncedKey_ &&
-      (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))
-    return;
-  syncedKey_ = key;
-  synced_ = true;
-  SeekFirst();
+  if (!(synced_ && key == syncedKey_ &&
+        (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))) {
+    syncedKey_ = key;
+    synced_ = true;
+    SeekFirst();
+  }
+  syncedAt_ = *changes_;
+}
+
+bool TXmlDataSetNFe::MastersShareChanges() const {
+  // Links are checked for loops when a set makes them; a longer chain than any dictionary has
+  // simply follows its masters every time.
+  int depth = 0;
+  for (const TXmlDataSetNFe* m = master_; m; m = m->master_)
+    if (m->changes_ != changes_ || ++depth > 32) return false;
+  return true;
+}
+
+void TXmlDataSetNFe::ShareChanges(std::uint64_t* aCounter) {
+  changes_ = aCounter ? aCounter : &ownChanges_;
+  syncedAt_ = ~std::uint64_t{0};
+  Changed();
 }
 
 const std::string* TXmlDataSetNFe::Current() {
@@ -226,11 +283,13 @@ void TXmlDataSetNFe::CheckEditing() const {
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   CheckEditing();
   Pending()[aIndex] = std::move(aValue);
+  Changed();
 }
 
 void TXmlDataSetNFe::AssignValue(int aIndex, std::string_view aValue) {
   CheckEditing();
   Pending()[aIndex].assign(aValue);
+  Changed();
 }
 
 void TXmlDataSetNFe::Append() {
@@ -248,6 +307,7 @@ void TXmlDataSetNFe::Append() {
   }
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
+  Changed();
   if (AfterInsert) AfterInsert(*this);
 }
 
@@ -262,6 +322,7 @@ void TXmlDataSetNFe::Edit() {
   buffer_.assign(row, row + fields_.size());
   editRow_ = cursor_;
   state_ = TDataSetState::dsEdit;
+  Changed();
 }
 
 void TXmlDataSetNFe::Post() {
@@ -291,6 +352,7 @@ void TXmlDataSetNFe::Post() {
     syncedKey_ = MasterKey();
     synced_ = true;
   }
+  Changed();
 }
 
 void TXmlDataSetNFe::Cancel() {
@@ -299,6 +361,7 @@ void TXmlDataSetNFe::Cancel() {
   editRow_ = -1;
   state_ = TDataSetState::dsBrowse;
   synced_ = false;
+  Changed();
 }
 
 void TXmlDataSetNFe::First() {
@@ -306,11 +369,13 @@ void TXmlDataSetNFe::First() {
   SeekFirst();
   syncedKey_ = MasterKey();
   synced_ = true;
+  Changed();
 }
 
 void TXmlDataSetNFe::Next() {
   if (Editing()) Post();
   Sync();
+  Changed();
   if (cursor_ < 0) {
     eof_ = true;
     return;
@@ -345,9 +410,11 @@ void TXmlDataSetNFe::EmptyDataSet() {
   cursor_ = -1;
   eof_ = true;
   synced_ = false;
+  Changed();
 }
 
 void TXmlDataSetNFe::SetActive(bool aActive) {
+  Changed();
   if (!aActive) {
     Cancel();
     state_ = TDataSetState::dsInactive;
@@ -387,11 +454,13 @@ void TXmlDataSetNFe::Reset() {
   masterIndex_ = -1;
   syncedKey_.clear();
   synced_ = false;
+  ShareChanges(nullptr);
 }
 
 void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {
   master_ = aMaster;
   synced_ = false;
+  Changed();
   keyIndex_ = masterIndex_ = -1;
   if (!aMaster) return;
   // The dictionary's link is resolved already while the names are still its own.

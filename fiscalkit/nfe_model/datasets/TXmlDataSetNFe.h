@@ -3,6 +3,7 @@
 // browse/edit/insert states, append/post/cancel, record walking and a master-detail link by which
 // a detail group shows only the records whose key equals the master's current value. A detail's
 // records are indexed by their key, so following the master costs the same for any number of records.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,11 @@ class TXmlDataSetNFe {
   // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
   void Reset();
 
+  // Counts the changes of this group with the other groups of its document set on aCounter (none:
+  // on a counter of its own). A detail whose masters all count on its counter skips following them
+  // while nothing in the set changed since it last did. The counter must outlive the group's use.
+  void ShareChanges(std::uint64_t* aCounter);
+
   // Links the group to its master (none unlinks); key values are compared as text.
   void LinkMaster(TXmlDataSetNFe* aMaster);
   // The linked master, or none.
@@ -118,8 +124,16 @@ class TXmlDataSetNFe {
   void IndexRow(std::size_t aRow);
   void UnindexRow(std::size_t aRow, const std::string& aKey);
 
+  // One more change (a record, cursor, state, value or link), seen by the details' Sync.
+  void Changed() { ++*changes_; }
+  // True when every master up the links counts on this group's counter.
+  bool MastersShareChanges() const;
+
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
+  std::uint64_t ownChanges_ = 0;
+  std::uint64_t* changes_ = &ownChanges_;
+  std::uint64_t syncedAt_ = ~std::uint64_t{0};  // the counter when Sync last found the record current
   struct NameSlot {
     const char* name = nullptr;
     int field = -1;
@@ -144,7 +158,13 @@ class TXmlDataSetNFe {
   // The key's entry in keys_, added (empty) when new.
   KeyedRows& AddKey(const std::string& aKey);
   void ClearKeys();
+  // Puts the keys not yet in the table in it, with room for aRoom keys.
+  void HashKeys(std::size_t aRoom);
   std::vector<KeyedRows> keys_;
+  std::size_t hashed_ = 0;  // keys_ in the table
+  // The largest key that is a number in its one spelling, when there is one.
+  std::uint64_t maxNumber_ = 0;
+  bool anyNumber_ = false;
   // An open table of positions into keys_ (plus one; 0 is a free slot), probed from the key's hash.
   std::vector<std::size_t> keySlots_;
   std::size_t lastKey_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -73,6 +74,7 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     auto group = at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
+    gp->ShareChanges(&changes_);
     if (!DiretorioLogErro.empty())
       for (const auto& f : gp->Fields()) f->DiretorioLogErro = DiretorioLogErro;
     groups_.push_back(std::move(group));
@@ -369,11 +371,101 @@ std::string TvizXMLDataSetNFe::FieldListToXml(TXmlDataSetNFe* aGroup, std::initi
   return r;
 }
 
+// A field list a writer passes again and again (the same literal names in one call): its names
+// resolved once per thread and dictionary into the group's columns. A list is found by its group
+// and the names' addresses, and the names' texts are checked on every use.
+struct TCompiledList {
+  const TNFeGroupDef* def = nullptr;
+  std::vector<const char*> names;
+  std::string texts;  // the names one after the other, each ended by a zero byte
+  std::vector<int> fields;
+  bool writesEmpty = false;  // a listed field writes its element even without a value
+};
+
+namespace {
+
+enum class TListsState : unsigned char { NotYet, Alive, Gone };
+thread_local TListsState tListsState = TListsState::NotYet;
+struct CompiledLists {
+  static constexpr std::size_t kSlots = 1024;
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<TCompiledList> slots;
+  CompiledLists() { tListsState = TListsState::Alive; }
+  ~CompiledLists() { tListsState = TListsState::Gone; }
+};
+thread_local CompiledLists tLists;
+
+// True when the names spell the texts kept (a zero byte after each): the length first, then the
+// bytes in a few word loads.
+bool SameNames(const std::string& aTexts, std::initializer_list<const char*> aNames) {
+  const char *t = aTexts.data(), *end = t + aTexts.size();
+  for (const char* n : aNames) {
+    const std::size_t len = std::strlen(n);
+    if (len >= static_cast<std::size_t>(end - t) || t[len] != 0 || !NoCaseEqual::SameBytes(n, t, len)) return false;
+    t += len + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup,
+                                                     std::initializer_list<const char*> aNames) const {
+  // Only the groups of this set's own dictionary: their descriptions live as long as it does.
+  if (!dict_ || tListsState != TListsState::Alive || GroupPosition(aGroup) >= groups_.size()) return nullptr;
+  if (tLists.dict != dict_) {
+    tLists.slots.assign(CompiledLists::kSlots, TCompiledList{});
+    tLists.dict = dict_;
+  }
+  const TNFeGroupDef* def = &aGroup->Def();
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(def);
+  for (const char* n : aNames) h = (h ^ reinterpret_cast<std::uintptr_t>(n)) * 0x9E3779B97F4A7C15ull;
+  // Up to four slots from the hash's; a list met anew takes the first free one (else the first).
+  const std::size_t at = (h >> 32) % CompiledLists::kSlots;
+  TCompiledList* free = nullptr;
+  for (std::size_t k = 0; k < 4; ++k) {
+    TCompiledList& c = tLists.slots[(at + k) % CompiledLists::kSlots];
+    if (!c.def) {
+      if (!free) free = &c;
+      continue;
+    }
+    if (c.def == def && c.names.size() == aNames.size() && std::equal(aNames.begin(), aNames.end(), c.names.begin()) &&
+        SameNames(c.texts, aNames))
+      return &c;
+  }
+  TCompiledList& slot = free ? *free : tLists.slots[at];
+  TCompiledList c;
+  c.def = def;
+  for (const char* n : aNames) {
+    const int i = def->FieldIndex.Find(n);
+    // A name the group lacks raises where the list is written, as it always did.
+    if (i < 0) return nullptr;
+    const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
+    c.names.push_back(n);
+    c.texts.append(n).push_back('\0');
+    c.fields.push_back(i);
+    c.writesEmpty = c.writesEmpty || (f.Visible && f.GeraTagVazia);
+  }
+  slot = std::move(c);
+  return &slot;
+}
+
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
                                         std::initializer_list<const char*> aNames) const {
   // The group's current record is read once for all the names.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
+  if (const TCompiledList* list = CompiledList(aGroup, aNames)) {
+    // A list whose fields are all empty writes nothing unless one of them writes an empty element.
+    if (!list->writesEmpty &&
+        (!row || std::all_of(list->fields.begin(), list->fields.end(),
+                             [&](int i) { return row[static_cast<std::size_t>(i)].empty(); })))
+      return;
+    const auto& fields = aGroup->Fields();
+    for (const int i : list->fields)
+      AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(i)].get(), row ? row[static_cast<std::size_t>(i)] : kNone);
+    return;
+  }
   for (const char* n : aNames) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
     AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);

@@ -2,6 +2,7 @@
 // The owner of an NF-e document's groups: builds them from the outside dictionary file, numbers
 // their records, links details to masters, validates on post, and turns fields, groups and small
 // "@g(field)" templates into XML text.
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 
 namespace vizNFeModel {
+
+struct TCompiledList;
 
 class TvizXMLDataSetNFe {
  public:
@@ -69,7 +72,9 @@ class TvizXMLDataSetNFe {
   std::string FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const;
   // The named fields of the group as XML, in the given order.
   std::string FieldListToXml(TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
-  // The same text appended to aOut.
+  // The same text appended to aOut. The list's names are resolved once per thread and dictionary
+  // (found again by the group and the names' addresses, their texts checked on every use), so a
+  // record whose listed fields are all empty is passed over at once.
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
@@ -98,6 +103,9 @@ class TvizXMLDataSetNFe {
   virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup);
 
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
+  // The change counter the groups share (see TXmlDataSetNFe::ShareChanges); it outlives their use,
+  // since a closing set resets its groups before its members go.
+  std::uint64_t changes_ = 0;
   // The dictionary the groups were built from (shared by the process, immutable).
   std::shared_ptr<const TNFeDictionary> dict_;
   // Group B and its verProc_B27, found on the first post.
@@ -121,6 +129,9 @@ class TvizXMLDataSetNFe {
   mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
   // The group a group names as its master; raises as FindDataSet when there is none of that name.
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
+  // The field list of a writer resolved against the group (kept per thread and dictionary; see
+  // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
+  const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;

@@ -2,6 +2,7 @@
 // packages, checked against a reviewed golden file, the access-key check and the official schema.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -312,44 +313,91 @@ TEST(NFeModelDocument, SavingTwiceAddsTheDocumentOnce) {
   EXPECT_EQ(SplitLines(ConvertTx2(tx2)).size(), 2u);
 }
 
+// The same whether the groups count their changes on one counter (as a document set's do, so a
+// detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
+  const auto dict = TNFeDictionary::Load(kDict, "");
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared counter" : "own counters");
+    TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
+    TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
+    std::uint64_t changes = 0;
+    if (shared) {
+      itens.ShareChanges(&changes);
+      lotes.ShareChanges(&changes);
+    }
+    const int handle = itens.FieldByName("handle")->Index();
+    const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
+    lotes.LinkMaster(&itens);
+    for (const char* h : {"1", "2", "3"}) {
+      itens.Append();
+      itens.SetValue(handle, h);
+      itens.Post();
+    }
+    // Lots written out of the items' order; then lot E moves from item 2 to item 3.
+    for (const auto& [h, l] : {std::pair{"2", "A"}, {"1", "B"}, {"3", "C"}, {"1", "D"}, {"2", "E"}}) {
+      lotes.Append();
+      lotes.SetValue(chave, h);
+      lotes.SetValue(lote, l);
+      lotes.Post();
+    }
+    auto percorrer = [&] {
+      std::string r;
+      for (itens.First(); !itens.Eof(); itens.Next()) {
+        r += itens.Value(handle) + ":" + std::to_string(lotes.RecordCount()) + ":";
+        for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
+        r += " ";
+      }
+      return r;
+    };
+    EXPECT_EQ(percorrer(), "1:2:BD 2:2:AE 3:1:C ");
+    itens.First();
+    itens.Next();
+    lotes.First();
+    lotes.Next();
+    ASSERT_EQ(lotes.Value(lote), "E");
+    lotes.Edit();
+    lotes.SetValue(chave, "3");
+    lotes.Post();
+    EXPECT_EQ(percorrer(), "1:2:BD 2:1:A 3:2:CE ");
+    // The master's key changed in its pending record, then dropped: the detail follows both.
+    itens.First();
+    EXPECT_EQ(lotes.Value(lote), "B");
+    itens.Edit();
+    itens.SetValue(handle, "2");
+    EXPECT_EQ(lotes.Value(lote), "A");
+    itens.Cancel();
+    EXPECT_EQ(lotes.Value(lote), "B");
+  }
+}
+
+// Detail keys that are counters in order, numbers met again, other spellings of a number and
+// texts: each master record finds exactly the rows of its own key.
+TEST(NFeModelDocument, DetailKeysOfAnySpellingFindTheirOwnRows) {
   const auto dict = TNFeDictionary::Load(kDict, "");
   TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
   TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
   const int handle = itens.FieldByName("handle")->Index();
   const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
   lotes.LinkMaster(&itens);
-  for (const char* h : {"1", "2", "3"}) {
-    itens.Append();
-    itens.SetValue(handle, h);
-    itens.Post();
-  }
-  // Lots written out of the items' order; then lot E moves from item 2 to item 3.
-  for (const auto& [h, l] : {std::pair{"2", "A"}, {"1", "B"}, {"3", "C"}, {"1", "D"}, {"2", "E"}}) {
+  const std::pair<const char*, const char*> rows[] = {{"1", "a"}, {"2", "b"}, {"10", "c"}, {"07", "d"}, {"7", "e"},
+                                                      {"2", "f"}, {"x", "g"}, {"10", "h"}, {"3", "i"}, {"07", "j"}};
+  for (const auto& [h, l] : rows) {
     lotes.Append();
     lotes.SetValue(chave, h);
     lotes.SetValue(lote, l);
     lotes.Post();
   }
-  auto percorrer = [&] {
+  const std::pair<const char*, const char*> expected[] = {{"1", "a"},  {"2", "bf"}, {"3", "i"}, {"7", "e"}, {"07", "dj"},
+                                                          {"10", "ch"}, {"x", "g"},  {"4", ""}};
+  for (const auto& [h, ls] : expected) {
+    itens.Append();
+    itens.SetValue(handle, h);
+    itens.Post();
     std::string r;
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-      r += itens.Value(handle) + ":" + std::to_string(lotes.RecordCount()) + ":";
-      for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
-      r += " ";
-    }
-    return r;
-  };
-  EXPECT_EQ(percorrer(), "1:2:BD 2:2:AE 3:1:C ");
-  itens.First();
-  itens.Next();
-  lotes.First();
-  lotes.Next();
-  ASSERT_EQ(lotes.Value(lote), "E");
-  lotes.Edit();
-  lotes.SetValue(chave, "3");
-  lotes.Post();
-  EXPECT_EQ(percorrer(), "1:2:BD 2:1:A 3:2:CE ");
+    for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
+    EXPECT_EQ(r, ls) << "key " << h;
+  }
 }
 
 TEST(NFeModelDocument, KeyAndCodeFieldsAreCompletedOnSave) {
@@ -580,6 +628,33 @@ TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
   EXPECT_THROW(i->FieldByNameAt(name), vizNFe::EvizDataSetFieldNotFoundException);
   std::snprintf(name, sizeof name, "%s", "cProd_I02");
   EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
+}
+
+// Field lists are resolved once by their names' addresses: a text that changes there writes its own
+// field, a record without values writes only the fields that write an empty element, and a name the
+// group lacks fails on every use, also on an empty record.
+TEST(NFeModelDictionary, FieldListReadByAddressFollowsTheTextThere) {
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  ds.Incluir();
+  ds.IncluirItem();
+  const TvizXMLDataSetNFe& p = ds.Package();
+  TXmlDataSetNFe* i = ds.Package().FindDataSet("I");
+  char a[32] = "cProd_I02", b[32] = "vProd_I11";
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(p.FieldListToXml(i, {a, b}), "");
+    EXPECT_EQ(p.FieldListToXml(i, {a, "cEAN_I03"}), "<cEAN></cEAN>");
+  }
+  ds.Campo("vProd_I11")->SetAsString("10.00");
+  EXPECT_EQ(p.FieldListToXml(i, {a, b}), "<vProd>10.00</vProd>");
+  std::snprintf(b, sizeof b, "%s", "QCOM_I10");
+  EXPECT_EQ(p.FieldListToXml(i, {a, b}), "");
+  ds.Campo("qCom_I10")->SetAsString("2.0000");
+  EXPECT_EQ(p.FieldListToXml(i, {a, b}), "<qCom>2.0000</qCom>");
+  std::snprintf(b, sizeof b, "%s", "nada_I99");
+  EXPECT_THROW(p.FieldListToXml(i, {a, b}), vizNFe::EvizDataSetFieldNotFoundException);
+  EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
+  EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
 }
 
 // Templates are read once by their address; a text that changes there is read again, and a name
