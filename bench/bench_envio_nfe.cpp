@@ -1,11 +1,33 @@
 // The native manager's NF-e send of 50-invoice batches against the tax authority's peer running in
 // this process: each invoice's TX2 built from the database, the batch converted, signed, sent, its
 // receipt queried (waits 0) and every answer applied to its invoice row (state, protocol, receipt,
-// stored XML). The mail after authorisation (its DANFE and SMTP work) is left out. Goal: at least
-// 100 invoices per second on one core; run pinned (taskset -c N), the peer's work shares the core.
+// stored XML). The mail after authorisation (its DANFE and SMTP work) is left out; everything else
+// the module does stays in (its files written and flushed, its database work, signing, TX2).
+// Goal: at least 100 invoices per second on one core of the module.
+//
+// How it measures: run it pinned, `taskset -c N`. The module (this thread and any thread it starts)
+// runs on the first core it was started on; the tax authority's peer is started on every other core
+// of the machine (its server threads keep the affinity they were created with), since in production
+// the tax authority is another machine. Each batch reports its real time, and the counters:
+//   notas/s      invoices per second of real time;
+//   notas/s_CPU  invoices per CPU-second of the module's threads (the process's CPU time less the
+//                peer threads');
+//   CPU_ms       the module's CPU time per batch;
+//   espera_ms    real time less the module's CPU time per batch: the module off the CPU, waiting on
+//                the peer's answers (and on the flushes of its files and database);
+//   par_CPU_ms   the peer's CPU time per batch (schema and signature checks, answers);
+//   separados    1 when the peer had cores of its own, 0 when it had to share the module's core.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/sysinfo.h>
+#include <time.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -69,14 +91,67 @@ std::string Chave(int numero, int codigo) {
   return k + erpdb::DigitoChaveAcesso(k);
 }
 
+// CPU time a thread of this process has run, in nanoseconds (0 once it has ended).
+double CpuThreadNs(int tid) {
+  std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  double ns = 0;
+  f >> ns;
+  return f ? ns : 0;
+}
+
+double CpuProcessoNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// The cores of the module and of the peer: the module keeps the first core it was started on, the
+// peer gets every other core of the machine.
+struct Nucleos {
+  cpu_set_t modulo{}, par{};
+  bool separados = false;  // the peer has cores of its own
+  Nucleos() {
+    cpu_set_t inicial;
+    CPU_ZERO(&modulo);
+    CPU_ZERO(&par);
+    pthread_getaffinity_np(pthread_self(), sizeof inicial, &inicial);
+    int nucleo = 0;
+    while (nucleo < CPU_SETSIZE - 1 && !CPU_ISSET(nucleo, &inicial)) ++nucleo;
+    CPU_SET(nucleo, &modulo);
+    for (int c = 0; c < get_nprocs_conf() && c < CPU_SETSIZE; ++c)
+      if (c != nucleo) CPU_SET(c, &par);
+  }
+  // Runs `iniciar` with the calling thread on the peer's cores, so the threads it starts keep them;
+  // then pins the calling thread to the module's core.
+  template <typename F>
+  void IniciarPar(F iniciar) {
+    separados = CPU_COUNT(&par) > 0 && pthread_setaffinity_np(pthread_self(), sizeof par, &par) == 0;
+    iniciar();
+    if (pthread_setaffinity_np(pthread_self(), sizeof modulo, &modulo) != 0)
+      throw std::runtime_error("não foi possível fixar o módulo num núcleo");
+  }
+  // CPU time of the peer's threads (those on its cores) so far, in nanoseconds.
+  double CpuParNs() const {
+    if (!separados) return 0;
+    double ns = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+      const int tid = std::stoi(e.path().filename());
+      cpu_set_t c;
+      if (sched_getaffinity(tid, sizeof c, &c) == 0 && CPU_EQUAL(&c, &par)) ns += CpuThreadNs(tid);
+    }
+    return ns;
+  }
+};
+
 struct Mundo {
   erpdb::Fixture fx{"Data_Base"};
   nfeteste::Ambiente amb;
   int rodada = 0;
+  Nucleos nucleos;
   Mundo() {
     erpdb::SeedNFeTx2(fx.Db());
     erpdb::SeedEnvioNFe(fx.Db());
-    amb.IniciarSefaz();
+    nucleos.IniciarPar([this] { amb.IniciarSefaz(); });
     for (int k = 0; k < kLote; ++k) {
       const int id = kPrimeira + k;
       Clonar("KORDA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", 4401, id);
@@ -115,15 +190,23 @@ void BM_EnvioLote50NFe(benchmark::State& state) {
   f->Dormir = [](int) {};
   f->FNumeroTentativas = 20;
   std::size_t autorizadas = 0;
+  double realNs = 0, moduloNs = 0, parNs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     m.NovaRodada();
     f->Q_NFeSelecionada.Close();
     f->Q_NFeSelecionada.Open();
     state.ResumeTiming();
+    const auto r0 = std::chrono::steady_clock::now();
+    const double p0 = CpuProcessoNs(), par0 = m.nucleos.CpuParNs();
     U_KORDA::TRetornoManager r;
     f->enviarLoteNFe(f->Q_NFeSelecionada, r);
+    const double par1 = m.nucleos.CpuParNs(), p1 = CpuProcessoNs();
+    const auto r1 = std::chrono::steady_clock::now();
     state.PauseTiming();
+    realNs += std::chrono::duration<double, std::nano>(r1 - r0).count();
+    parNs += par1 - par0;
+    moduloNs += (p1 - p0) - (par1 - par0);
     autorizadas = static_cast<std::size_t>(
         m.fx.Scalar("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE SITUACAO = 'A' AND ID_NOTA_FISCAL >= " +
                     std::to_string(kPrimeira))
@@ -138,6 +221,12 @@ void BM_EnvioLote50NFe(benchmark::State& state) {
   ui::Application()->FreeReleased();
   state.counters["notas/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kLote, benchmark::Counter::kIsRate);
+  const double lotes = std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["notas/s_CPU"] = moduloNs > 0 ? lotes * kLote / (moduloNs / 1e9) : 0;
+  state.counters["CPU_ms"] = moduloNs / lotes / 1e6;
+  state.counters["espera_ms"] = (realNs - moduloNs) / lotes / 1e6;
+  state.counters["par_CPU_ms"] = parNs / lotes / 1e6;
+  state.counters["separados"] = m.nucleos.separados ? 1 : 0;
   state.counters["autorizadas"] = static_cast<double>(autorizadas);
 }
 BENCHMARK(BM_EnvioLote50NFe)->Unit(benchmark::kMillisecond)->UseRealTime();
