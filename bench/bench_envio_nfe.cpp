@@ -13,8 +13,10 @@
 //   notas/s_CPU  invoices per CPU-second of the module's threads (the process's CPU time less the
 //                peer threads');
 //   CPU_ms       the module's CPU time per batch;
-//   espera_ms    real time less the module's CPU time per batch: the module off the CPU, waiting on
-//                the peer's answers (and on the flushes of its files and database);
+//   espera_ms    real time less the module's CPU time and its fila_ms, per batch: the module off the
+//                CPU waiting on the peer's answers (and on the flushes of its files and database);
+//   fila_ms      time per batch the module was ready to run but its core ran another process (a busy
+//                machine; near 0 on a quiet one);
 //   par_CPU_ms   the peer's CPU time per batch (schema and signature checks, answers);
 //   separados    1 when the peer had cores of its own, 0 when it had to share the module's core.
 #include <benchmark/benchmark.h>
@@ -91,12 +93,16 @@ std::string Chave(int numero, int codigo) {
   return k + erpdb::DigitoChaveAcesso(k);
 }
 
-// CPU time a thread of this process has run, in nanoseconds (0 once it has ended).
-double CpuThreadNs(int tid) {
+// What the scheduler counted for a thread of this process, in nanoseconds (0 once it has ended):
+// its time on the CPU and its time ready to run but waiting for a busy core.
+struct Agenda {
+  double cpu = 0, fila = 0;
+};
+Agenda AgendaThread(int tid) {
   std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-  double ns = 0;
-  f >> ns;
-  return f ? ns : 0;
+  Agenda a;
+  f >> a.cpu >> a.fila;
+  return f ? a : Agenda{};
 }
 
 double CpuProcessoNs() {
@@ -130,16 +136,17 @@ struct Nucleos {
     if (pthread_setaffinity_np(pthread_self(), sizeof modulo, &modulo) != 0)
       throw std::runtime_error("não foi possível fixar o módulo num núcleo");
   }
-  // CPU time of the peer's threads (those on its cores) so far, in nanoseconds.
-  double CpuParNs() const {
-    if (!separados) return 0;
-    double ns = 0;
+  // The scheduler's counts so far of the peer's threads (those on its cores) and of the others.
+  void Contar(Agenda& doPar, Agenda& doModulo) const {
+    doPar = doModulo = Agenda{};
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
       const int tid = std::stoi(e.path().filename());
       cpu_set_t c;
-      if (sched_getaffinity(tid, sizeof c, &c) == 0 && CPU_EQUAL(&c, &par)) ns += CpuThreadNs(tid);
+      const Agenda a = AgendaThread(tid);
+      Agenda& de = separados && sched_getaffinity(tid, sizeof c, &c) == 0 && CPU_EQUAL(&c, &par) ? doPar : doModulo;
+      de.cpu += a.cpu;
+      de.fila += a.fila;
     }
-    return ns;
   }
 };
 
@@ -190,23 +197,27 @@ void BM_EnvioLote50NFe(benchmark::State& state) {
   f->Dormir = [](int) {};
   f->FNumeroTentativas = 20;
   std::size_t autorizadas = 0;
-  double realNs = 0, moduloNs = 0, parNs = 0;
+  double realNs = 0, moduloNs = 0, parNs = 0, filaNs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     m.NovaRodada();
     f->Q_NFeSelecionada.Close();
     f->Q_NFeSelecionada.Open();
     state.ResumeTiming();
+    Agenda par0, mod0, par1, mod1;
     const auto r0 = std::chrono::steady_clock::now();
-    const double p0 = CpuProcessoNs(), par0 = m.nucleos.CpuParNs();
+    const double p0 = CpuProcessoNs();
+    m.nucleos.Contar(par0, mod0);
     U_KORDA::TRetornoManager r;
     f->enviarLoteNFe(f->Q_NFeSelecionada, r);
-    const double par1 = m.nucleos.CpuParNs(), p1 = CpuProcessoNs();
+    m.nucleos.Contar(par1, mod1);
+    const double p1 = CpuProcessoNs();
     const auto r1 = std::chrono::steady_clock::now();
     state.PauseTiming();
     realNs += std::chrono::duration<double, std::nano>(r1 - r0).count();
-    parNs += par1 - par0;
-    moduloNs += (p1 - p0) - (par1 - par0);
+    parNs += par1.cpu - par0.cpu;
+    moduloNs += (p1 - p0) - (par1.cpu - par0.cpu);
+    filaNs += mod1.fila - mod0.fila;
     autorizadas = static_cast<std::size_t>(
         m.fx.Scalar("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE SITUACAO = 'A' AND ID_NOTA_FISCAL >= " +
                     std::to_string(kPrimeira))
@@ -224,7 +235,8 @@ void BM_EnvioLote50NFe(benchmark::State& state) {
   const double lotes = std::max<double>(1, static_cast<double>(state.iterations()));
   state.counters["notas/s_CPU"] = moduloNs > 0 ? lotes * kLote / (moduloNs / 1e9) : 0;
   state.counters["CPU_ms"] = moduloNs / lotes / 1e6;
-  state.counters["espera_ms"] = (realNs - moduloNs) / lotes / 1e6;
+  state.counters["espera_ms"] = (realNs - moduloNs - filaNs) / lotes / 1e6;
+  state.counters["fila_ms"] = filaNs / lotes / 1e6;
   state.counters["par_CPU_ms"] = parNs / lotes / 1e6;
   state.counters["separados"] = m.nucleos.separados ? 1 : 0;
   state.counters["autorizadas"] = static_cast<double>(autorizadas);
