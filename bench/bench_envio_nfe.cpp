@@ -132,6 +132,8 @@ struct Nucleos {
   template <typename F>
   void IniciarPar(F iniciar) {
     separados = CPU_COUNT(&par) > 0 && pthread_setaffinity_np(pthread_self(), sizeof par, &par) == 0;
+    // The cores the system actually gave (those of the machine the process may use).
+    if (separados) pthread_getaffinity_np(pthread_self(), sizeof par, &par);
     iniciar();
     if (pthread_setaffinity_np(pthread_self(), sizeof modulo, &modulo) != 0)
       throw std::runtime_error("não foi possível fixar o módulo num núcleo");
