@@ -152,8 +152,20 @@ void TGeradorTx2NFe::validarRegraTransportadora(double idNota) {
   }
 }
 
+TGeradorTx2NFe::DadosNota TGeradorTx2NFe::dadosNota(double idNota) {
+  if (notaEmConstrucao_ && notaEmConstrucao_->id == idNota) return *notaEmConstrucao_;
+  return DadosNota{idNota, modeloDocumentoNFe(idNota), empresaDaNota(idNota)};
+}
+
 void TGeradorTx2NFe::gerarTx2NFe(TNFe& documento) {
   const double idNota = documento.id_nota;
+  // The invoice's model and company are looked up once for the build, and forgotten after it.
+  struct Esquece {
+    std::optional<DadosNota>& nota;
+    ~Esquece() { nota.reset(); }
+  } esquece{notaEmConstrucao_};
+  notaEmConstrucao_.reset();
+  notaEmConstrucao_ = dadosNota(idNota);
   documento.NFe = std::make_shared<rtl::TStringList>();
   rtl::TStringList& linhas = *documento.NFe;
   linhas.Add("INCLUIR");
@@ -266,8 +278,9 @@ void TGeradorTx2NFe::escreverPrimeiraLinha(rtl::TStringList& linhas, const char*
 }
 
 void TGeradorTx2NFe::escreverItensNFe(rtl::TStringList& linhas, double idNota) {
-  const std::string modelo = modeloDocumentoNFe(idNota);
-  const double empresa = empresaDaNota(idNota);
+  const DadosNota dados = dadosNota(idNota);
+  const std::string& modelo = dados.modelo;
+  const double empresa = dados.empresa;
   const bool creditoPresumido = opcoes_.modoServidor || envioGrupoCreditoPresumido(empresa) == 1;
 
   auto itens = Consulta(alias_, sql::kItem);
@@ -390,8 +403,9 @@ void TGeradorTx2NFe::adicionarOrigemCombustivelTx2(rtl::TStringList& linhas, dou
 }
 
 void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNota) {
-  const std::string modelo = modeloDocumentoNFe(idNota);
-  const double empresa = empresaDaNota(idNota);
+  const DadosNota dados = dadosNota(idNota);
+  const std::string& modelo = dados.modelo;
+  const double empresa = dados.empresa;
   const rtl::TDateTime vigencia = dataVigenciaNotaTecnica("2020.006", modelo, opcoes_.ambiente, "1.00", empresa);
   const rtl::TDateTime agora = U_KORDA::DataHoraServidor();
   const bool vigente = notaTecnicaEmVigor(vigencia, agora);

@@ -3,6 +3,7 @@
 // billing, export and observation fields, the parties allowed to download the XML, the items with
 // their import, export and fuel parts, the payment groups and the e-mail lines. Both manager screens
 // call it once per invoice they send; it needs no screen.
+#include <optional>
 #include <string>
 
 #include "edoc/common/EdocTypes.h"
@@ -66,10 +67,20 @@ class TGeradorTx2NFe {
   void escreverPrimeiraLinha(rtl::TStringList& linhas, const char* consulta, double idNota);
   void adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota);
 
+  // The invoice's model and company, asked for by the items and by the payments: while
+  // gerarTx2NFe builds an invoice they are looked up once for it, otherwise on every call.
+  struct DadosNota {
+    double id = 0;
+    std::string modelo;
+    double empresa = 0;
+  };
+  DadosNota dadosNota(double idNota);
+
   std::string alias_;
   const IConfiguracaoTx2NFe& configuracao_;
   TLogProgresso& log_;
   TOpcoesTx2NFe opcoes_;
+  std::optional<DadosNota> notaEmConstrucao_;
 };
 
 // The same as one call: builds, fills and stores the text of documento.id_nota.

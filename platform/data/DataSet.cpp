@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/data/DatabaseError.h"
 #include "platform/rtl/DateUtils.h"
@@ -490,6 +491,10 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field) {
   CheckInactive();
   if (!field) DatabaseError("Campo nulo", this);
   if (FindField(field->FieldName())) DatabaseError("Nome de campo repetido '" + field->FieldName() + "'", this);
+  return AttachField(std::move(field));
+}
+
+TField* TDataSet::AttachField(std::unique_ptr<TField> field) {
   field->dataSet_ = this;
   field->index_ = static_cast<int>(fields_.size());
   fields_.push_back(std::move(field));
@@ -591,13 +596,31 @@ std::unique_ptr<TField> TDataSet::CreateFieldOfType(TFieldType type, int size) {
 
 void TDataSet::CreateFields() {
   if (!fields_.empty()) return;
+  // As AddField does one by one, without going through every field before for each: a query of a
+  // hundred columns and more made its fields in time growing with the square of its width. Plain
+  // ASCII names are told apart by their upper case (no other name equals one of them, whatever its
+  // case); any other name is compared with every field, as AddField does.
+  std::unordered_set<std::string> asciiMaiusculos;
   for (const TFieldDef& d : fieldDefs_) {
     auto f = CreateFieldOfType(d.DataType, d.Size);
     if (!f) continue;
     f->SetFieldName(d.Name);
     f->SetRequired(d.Required);
     f->SetPrecision(d.Precision);
-    AddField(std::move(f));
+    CheckInactive();
+    const std::string& nome = f->FieldName();
+    const bool ascii = std::all_of(nome.begin(), nome.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    bool repetido;
+    if (ascii) {
+      std::string chave = nome;
+      for (char& c : chave)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      repetido = !asciiMaiusculos.insert(std::move(chave)).second;
+    } else {
+      repetido = FindField(nome) != nullptr;
+    }
+    if (repetido) DatabaseError("Nome de campo repetido '" + nome + "'", this);
+    AttachField(std::move(f));
   }
 }
 

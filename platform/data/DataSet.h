@@ -383,6 +383,8 @@ class TDataSet {
   void CalcFor(Record* r);
   void MasterChanged();
   void UpdateFieldSlots();
+  // Adds a field whose name was checked: the last step of AddField.
+  TField* AttachField(std::unique_ptr<TField> field);
   void ResetCursorFlags();
   void SetCurrent(int pos);
   // Next() with its events and edges.

@@ -1,6 +1,8 @@
 #include "platform/db/SqlExecutor.h"
 
 #include <atomic>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/db/DbError.h"
 #include "platform/db/SqlTokenizer.h"
@@ -39,22 +41,48 @@ long long RunPlain(DriverConnection& c, const std::string& sql, ExecParams& para
   return cur->RowsAffected();
 }
 
+// The significant tokens of a text, and whether the block they make was checked. Kept per thread
+// by text (nothing is shared between threads): the emulated packages' blocks and the screens'
+// statements, run over and over, are split into tokens and a block checked once, not per run. The
+// check reads the tokens only, never the catalog, so a schema change leaves it valid.
+struct Texto {
+  std::vector<Token> t;
+  bool blocoConferido = false;
+};
+
+std::shared_ptr<Texto> TextoDe(const std::string& sql) {
+  constexpr std::size_t kTextosGuardados = 512;
+  thread_local std::unordered_map<std::string, std::shared_ptr<Texto>> vistos;
+  auto it = vistos.find(sql);
+  if (it != vistos.end()) return it->second;
+  auto novo = std::make_shared<Texto>();
+  for (auto& x : Tokenize(sql))
+    if (x.Significant()) novo->t.push_back(x);
+  // Texts written with their values (one-off statements) do not pile up.
+  if (vistos.size() >= kTextosGuardados) vistos.clear();
+  vistos.emplace(sql, novo);
+  return novo;
+}
+
 struct Stmts {
   const std::vector<Token>& t;  // significant tokens only
 };
 
 class BlockRunner {
  public:
-  BlockRunner(DriverConnection& c, std::vector<Token> toks, ExecParams& p, const std::string& src)
-      : c_(c), t_(std::move(toks)), p_(p), src_(src) {}
+  BlockRunner(DriverConnection& c, std::shared_ptr<Texto> texto, ExecParams& p, const std::string& src)
+      : c_(c), texto_(std::move(texto)), t_(texto_->t), p_(p), src_(src) {}
 
   void Run() {
     sp_ = "KORDA_BLK_" + std::to_string(++g_block);
     size_t i = 0;
     // Validate the whole block first: nothing runs when it holds an unsupported construct.
-    ParseBlock(i, false);
-    if (i < t_.size() && t_[i].IsOp(";")) ++i;
-    if (i != t_.size()) Unsupported(t_[i].text);
+    if (!texto_->blocoConferido) {
+      ParseBlock(i, false);
+      if (i < t_.size() && t_[i].IsOp(";")) ++i;
+      if (i != t_.size()) Unsupported(t_[i].text);
+      texto_->blocoConferido = true;
+    }
     i = 0;
     c_.Savepoint(sp_);
     try {
@@ -389,7 +417,8 @@ class BlockRunner {
   }
 
   DriverConnection& c_;
-  std::vector<Token> t_;
+  std::shared_ptr<Texto> texto_;
+  const std::vector<Token>& t_;
   ExecParams& p_;
   std::string src_;
   std::string sp_;
@@ -452,13 +481,11 @@ ExecParam* FindParam(ExecParams& params, const std::string& name) {
 }
 
 long long ExecuteSql(DriverConnection& c, const std::string& sql, ExecParams& params) {
-  auto all = Tokenize(sql);
-  std::vector<Token> t;
-  for (auto& x : all)
-    if (x.Significant()) t.push_back(x);
+  const std::shared_ptr<Texto> texto = TextoDe(sql);
+  const std::vector<Token>& t = texto->t;
   if (t.empty()) return 0;
   if (t[0].Is("BEGIN") || t[0].Is("DECLARE")) {
-    BlockRunner(c, t, params, sql).Run();
+    BlockRunner(c, texto, params, sql).Run();
     return 0;
   }
   if (t[0].Is("SET") && t.size() > 1 && t[1].Is("ROLE")) {
@@ -478,11 +505,7 @@ long long ExecuteSql(DriverConnection& c, const std::string& sql, ExecParams& pa
   }
   if (t[0].Is("CALL") || t[0].Is("EXEC") || t[0].Is("EXECUTE")) {
     std::string rest = sql.substr(sql.find(t[0].text) + t[0].text.size());
-    BlockRunner(c, Tokenize("BEGIN " + rest + (t.back().IsOp(";") ? "" : ";") + " END;").size() ? [&] {
-      std::vector<Token> v;
-      for (auto& x : Tokenize("BEGIN " + rest + (t.back().IsOp(";") ? "" : ";") + " END;")) if (x.Significant()) v.push_back(x);
-      return v;
-    }() : std::vector<Token>{}, params, sql).Run();
+    BlockRunner(c, TextoDe("BEGIN " + rest + (t.back().IsOp(";") ? "" : ";") + " END;"), params, sql).Run();
     return 0;
   }
   return RunPlain(c, sql, params);

@@ -99,6 +99,22 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
   if (from.empty()) return std::string(s);
   bool all = flags & rfReplaceAll;
   bool ignore = flags & rfIgnoreCase;
+  // Matching case, the text is searched, not walked: a character never holds a byte that is not a
+  // continuation byte past its first, so a pattern that does not start with one is found only where
+  // a character starts, as the walk below finds it.
+  if (!ignore && (static_cast<unsigned char>(from[0]) & 0xC0) != 0x80) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    for (std::size_t p; (p = s.find(from, i)) != std::string_view::npos;) {
+      out.append(s.substr(i, p - i));
+      out.append(to);
+      i = p + from.size();
+      if (!all) break;
+    }
+    out.append(s.substr(i));
+    return out;
+  }
   // Case folding keeps byte lengths for ASCII only, so ignore-case matching walks by characters.
   std::string out;
   std::size_t i = 0;

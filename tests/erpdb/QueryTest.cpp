@@ -185,14 +185,16 @@ TEST(Query, AnonymousBlocksAreAllOrNothing) {
 
   const char* unsupported[] = {"BEGIN IF 1 = 1 THEN NULL; END IF; END;", "DECLARE x NUMBER; BEGIN NULL; END;",
                                "BEGIN x := 1; END;", "BEGIN WHILE 1 = 1 LOOP NULL; END LOOP; END;"};
-  for (auto* sql : unsupported) {
-    try {
-      fx.Db().Execute(sql);
-      ADD_FAILURE() << sql;
-    } catch (const db::EDBEngineError& e) {
-      EXPECT_NE(std::string(e.what()).find("não suportado pelo banco de demonstração"), std::string::npos) << sql;
+  // Refused again when run again: a block's check is kept only once it passed.
+  for (int vez = 0; vez < 2; ++vez)
+    for (auto* sql : unsupported) {
+      try {
+        fx.Db().Execute(sql);
+        ADD_FAILURE() << sql;
+      } catch (const db::EDBEngineError& e) {
+        EXPECT_NE(std::string(e.what()).find("não suportado pelo banco de demonstração"), std::string::npos) << sql;
+      }
     }
-  }
 }
 
 // A cursor FOR loop reads its rows first and runs its body per row with the record's columns
@@ -213,6 +215,13 @@ TEST(Query, CursorForLoopsRunPerRowAllOrNothing) {
   q.SQL.Add(" END LOOP;");
   q.SQL.Add("END;");
   q.ParamByName("FORA").SetAsString("SP");
+  q.ParamByName("PREFIXO").SetAsString("R-");
+  q.ExecSQL();
+  EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");
+  // The same block run again takes the values bound now.
+  q.ParamByName("PREFIXO").SetAsString("S-");
+  q.ExecSQL();
+  EXPECT_EQ(ufs(), "MS:S-CO MT:S-CO SP:São Paulo ");
   q.ParamByName("PREFIXO").SetAsString("R-");
   q.ExecSQL();
   EXPECT_EQ(ufs(), "MS:R-CO MT:R-CO SP:São Paulo ");

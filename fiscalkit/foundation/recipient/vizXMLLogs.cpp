@@ -37,6 +37,14 @@ void GravarLinhasUtf8SemBOM(const std::string& aTexto, const std::string& aArqui
 
 namespace {
 
+// The first character of a text that Trim keeps ('\0' for a blank text): a log of a whole batch is
+// looked at without copying it.
+char PrimeiroNaoBranco(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) > ' ') return c;
+  return '\0';
+}
+
 // The nodes an XPath selects in a log, each with the text of the first node `campo` finds under it
 // (empty without one), in the log's order; `valido` is false when the log is not XML.
 struct NosDoLog {
@@ -85,7 +93,7 @@ template <class F>
 std::string Carregar(const std::string& aLog, const std::string& aLogDir, Origem* origem, F aFaltando) {
   vizGov::TvizGovUtils u;
   // A log's XML is never a path, whatever characters it holds.
-  bool ehXml = !rtl::Trim(aLog).empty() && rtl::Trim(aLog)[0] == '<';
+  bool ehXml = PrimeiroNaoBranco(aLog) == '<';
   if (!ehXml && vizPaths::HasDrivePart(aLog)) {
     if (!vizPaths::FileExists(vizPaths::MapPath(aLog))) aFaltando();
     if (origem) *origem = Origem::Arquivo;
@@ -102,7 +110,10 @@ std::string Carregar(const std::string& aLog, const std::string& aLogDir, Origem
   return aLog;
 }
 
-std::string SemBOM(const std::string& s) { return s.rfind("\xEF\xBB\xBF", 0) == 0 ? s.substr(3) : s; }
+std::string SemBOM(std::string s) {
+  if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+  return s;
+}
 
 // The element's child text (first child of that local name at any depth).
 std::string Filho(const std::string& aMarkup, const std::string& aNome) {
@@ -137,7 +148,7 @@ struct Familia {
   std::string AchaAssinada(const std::string& aId, const std::string& aLog, const std::string& aLogDir) const {
     ChecarId(aId);
     std::string log = Load(aLog, aLogDir);
-    if (rtl::Trim(log).empty()) Params("Arquivo de Log Vazio");
+    if (PrimeiroNaoBranco(log) == '\0') Params("Arquivo de Log Vazio");
     const NosDoLog& notas = NosPorCampo(log, "//*[local-name()=\"NFe\"]", "", ".//*[local-name()=\"infNFe\"]/@Id");
     if (!notas.valido)
       Params(nfce ? "Arquivo Log não contém Chave de NFCe ou é inválido."
@@ -268,14 +279,14 @@ std::string TvizCTeXMLLogs::LoadLog(const std::string& aLog, const std::string& 
 
 namespace {
 std::string ArquivoOuTexto(vizGov::TvizGovUtils& u, const std::string& aRef) {
-  bool ehXml = !rtl::Trim(aRef).empty() && rtl::Trim(aRef)[0] == '<';
+  bool ehXml = PrimeiroNaoBranco(aRef) == '<';
   if (!ehXml && vizPaths::FileExists(vizPaths::MapPath(aRef))) return u.LoadFromFile(vizPaths::MapPath(aRef));
   return aRef;
 }
 }  // namespace
 
 std::string TvizCTeXMLLogs::LerArquivoObrigatorio(const std::string& aLog) {
-  bool ehXml = !rtl::Trim(aLog).empty() && rtl::Trim(aLog)[0] == '<';
+  bool ehXml = PrimeiroNaoBranco(aLog) == '<';
   if (ehXml || !vizPaths::FileExists(vizPaths::MapPath(aLog)))
     throw vizCTe::EvizCTeCheckParams(rtl::Format("Arquivo de Log:  %s não encontrado.", {aLog}), fDiretorioLogErro);
   return fUtils.LoadFromFile(vizPaths::MapPath(aLog));

@@ -209,7 +209,10 @@ std::string TvizGovUtils::CleanXml(const std::string& aXml) {
 
 // ---------------------------------------------------------------------------------------------
 std::string TvizGovUtils::LoadFromFile(const std::string& aFileName) {
-  return RemoveBOM(vizPaths::LoadFromFile(aFileName));
+  // A batch's log is read whole many times: without a mark it is returned as read, not copied.
+  std::string texto = vizPaths::LoadFromFile(aFileName);
+  if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto.erase(0, 3);
+  return texto;
 }
 
 std::string TvizGovUtils::LoadFromFileCached(const std::string& aFileName) {

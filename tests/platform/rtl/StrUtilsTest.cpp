@@ -43,6 +43,18 @@ TEST(StrUtils, ReplaceTrimQuoteSplit) {
   EXPECT_EQ(StringReplace("Ação AÇÃO", "ação", "x", rfReplaceAll | rfIgnoreCase), "x x");
   EXPECT_EQ(StringReplace("aaa", "a", "aa", rfReplaceAll), "aaaaaa");
   EXPECT_EQ(StringReplace("abc", "", "x", rfReplaceAll), "abc");
+  // Matching case, a pattern is replaced only where a character starts, stray bytes being characters.
+  struct Caso {
+    std::string texto, de, para, esperado;
+  };
+  for (const Caso& c : std::vector<Caso>{{"açaçã", "ç", "x", "axaxã"},
+                                         {"ç", "\xA7", "x", "ç"},
+                                         {"\xC3" "a\xA7", "a", "x", "\xC3" "x\xA7"},
+                                         {"\xE2\x82" "ab", "\xE2\x82", "-", "-ab"},
+                                         {"aaaa", "aa", "x", "xx"},
+                                         {"xyz", "xyzw", "x", "xyz"},
+                                         {"", "a", "x", ""}})
+    EXPECT_EQ(StringReplace(c.texto, c.de, c.para, rfReplaceAll), c.esperado) << c.texto << " / " << c.de;
   EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
   EXPECT_EQ(TrimLeft("  a "), "a ");
   EXPECT_EQ(TrimRight("  a "), "  a");
