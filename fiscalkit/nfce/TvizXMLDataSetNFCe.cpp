@@ -4,6 +4,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/nfe_model/datasets/NFeText.h"
 
 namespace vizNFCeModel {
 
@@ -45,26 +46,6 @@ bool Nulo(const std::string& v) {
   return v.size() == 4 && (v[0] & 0xDF) == 'N' && (v[1] & 0xDF) == 'U' && (v[2] & 0xDF) == 'L' && (v[3] & 0xDF) == 'L';
 }
 
-// The value as XML text (it is held plain): the runs between the five special characters are
-// copied whole, each of those characters written as its entity.
-void EscaparPorTrechos(std::string& aOut, const std::string& aValor) {
-  const char* trecho = aValor.data();
-  const char* const fim = trecho + aValor.size();
-  for (const char* p = trecho; p < fim; ++p) {
-    const char* entidade;
-    switch (*p) {
-      case '&': entidade = "&amp;"; break;
-      case '<': entidade = "&lt;"; break;
-      case '>': entidade = "&gt;"; break;
-      case '"': entidade = "&quot;"; break;
-      case '\'': entidade = "&apos;"; break;
-      default: continue;
-    }
-    aOut.append(trecho, static_cast<std::size_t>(p - trecho)).append(entidade);
-    trecho = p + 1;
-  }
-  aOut.append(trecho, static_cast<std::size_t>(fim - trecho));
-}
 
 }  // namespace
 
@@ -77,11 +58,11 @@ void TvizXMLDataSetNFCe::AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe
   const std::string& tag = aField->Tag();
   if (aField->IsElement) {
     aOut.append(1, '<').append(tag).append(1, '>');
-    EscaparPorTrechos(aOut, v);
+    vizNFeModel::AppendEscapedText(aOut, v);
     aOut.append("</").append(tag).append(1, '>');
   } else {
     aOut.append(tag).append("=\"");
-    EscaparPorTrechos(aOut, v);
+    vizNFeModel::AppendEscapedText(aOut, v);
     aOut.append(1, '"');
   }
 }
