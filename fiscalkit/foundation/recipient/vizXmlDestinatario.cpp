@@ -1,5 +1,6 @@
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -77,6 +78,19 @@ void TvizXmlDestinatarioBase::ChecarChave(const std::string& aChave) const {
   throw vizNFe::EvizNFeXmlDestinatario::CreateFmt(kChaveInvalida, {aChave});
 }
 
+const std::string& TvizXmlDestinatarioBase::LogDoLote(const std::string& aLog, int aQual) {
+  if (!fLendoLote) return aLog;
+  std::string& lido = fLidos[aQual];
+  if (lido.empty()) {
+    lido = fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::LoadLog(aLog, DiretorioLog, fDiretorioLogErro)
+                 : vizXMLLogs::TvizNFeXMLLogs::LoadLog(aLog, DiretorioLog);
+    const auto inicio =
+        std::find_if(lido.begin(), lido.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+    if (inicio == lido.end() || *inicio != '<') lido.clear();
+  }
+  return lido.empty() ? aLog : lido;
+}
+
 std::string TvizXmlDestinatarioBase::Protocolo() {
   auto naoEncontrada = [&](const std::string& log) {
     if (fNFCe)
@@ -87,8 +101,9 @@ std::string TvizXmlDestinatarioBase::Protocolo() {
   std::string prot;
   if (!LogConsRec.empty()) {
     prot = fNFCe
-               ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog, fDiretorioLogErro)
-               : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsRec(fChave, LogConsRec, DiretorioLog, "");
+               ? vizXMLLogs::TvizNFCeXMLLogs::AchaInfProtLogConsRec(fChave, LogDoLote(LogConsRec, 1), DiretorioLog,
+                                                                    fDiretorioLogErro)
+               : vizXMLLogs::TvizNFeXMLLogs::AchaInfProtLogConsRec(fChave, LogDoLote(LogConsRec, 1), DiretorioLog, "");
     if (prot.empty()) naoEncontrada(LogConsRec);
   } else {
     std::string achado =
@@ -118,8 +133,9 @@ std::string TvizXmlDestinatarioBase::Protocolo() {
 
 std::string TvizXmlDestinatarioBase::Juntar() {
   std::string nota =
-      fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog, fDiretorioLogErro)
-            : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, LogEnvio, DiretorioLog, "");
+      fNFCe ? vizXMLLogs::TvizNFCeXMLLogs::AchaNFCeAssinadaLogEnvio(fChave, LogDoLote(LogEnvio, 0), DiretorioLog,
+                                                                    fDiretorioLogErro)
+            : vizXMLLogs::TvizNFeXMLLogs::AchaNFeAssinadaLogEnvio(fChave, LogDoLote(LogEnvio, 0), DiretorioLog, "");
   if (nota.empty()) {
     if (fNFCe)
       throw vizNFCe::EvizNFCeXmlDestinatarioException::CreateFmt("NFCe Id: %s não encontrada no Log : %s ",
@@ -209,6 +225,14 @@ std::string TvizXmlDestinatarioBase::GerarXmlDestinatario(const std::string& aNu
       };
       std::vector<Arquivo> arquivos;
       std::exception_ptr falha;
+      struct Lote {
+        TvizXmlDestinatarioBase& b;
+        explicit Lote(TvizXmlDestinatarioBase& b) : b(b) { b.fLendoLote = true; }
+        ~Lote() {
+          b.fLendoLote = false;
+          for (std::string& l : b.fLidos) l.clear();
+        }
+      } lendo(*this);
       try {
         for (const auto& chave : l.Lines()) {
           // A key taken from the answer names the file: anything but 44 digits is refused.

@@ -50,6 +50,13 @@ class TvizXmlDestinatarioBase {
   void ChecarChave(const std::string& aChave) const;
   std::string Juntar();
   std::string Protocolo();
+  // The reference a key is looked up with in a log: while a receipt's keys are joined, the log is
+  // read once and its XML (itself a valid reference) stands for the file; a log that is not XML
+  // keeps its reference, so each key raises what it raised. Outside a receipt, the reference.
+  const std::string& LogDoLote(const std::string& aLog, int aQual);
+  bool fLendoLote = false;
+  // The send log and the receipt answer read for the current receipt (empty: not read yet).
+  std::string fLidos[2];
   void Gravar(const std::string& aTexto);
   void GerarUm();
   std::string Sufixo() const { return fNFCe ? "-nfce.xml" : "-nfe.xml"; }

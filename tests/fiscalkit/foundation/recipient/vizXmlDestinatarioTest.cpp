@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "../TempDir.h"
 #include "Fixtures.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -177,3 +179,39 @@ TEST(vizXmlDestinatario, KeyQueryProtocolOfAnotherKeyIsNotTaken) {
 }
 
 }  // namespace
+
+// The send log is read once for all the keys of a receipt; a log that is missing, empty or not XML
+// still fails at the first key with its own message, and a key missing from it names the log file.
+TEST(vizXmlDestinatario, ReceiptWithABadSendLogFailsNamingTheLog) {
+  struct Caso {
+    const char* nome;
+    const char* conteudo;  // nullptr: no file
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"ausente", nullptr, "não existe"},
+      {"vazio", "  \r\n", "Arquivo de Log Vazio"},
+      {"sem XML", "lixo", "Arquivo Log não contém Chave de NFe ou é inválido."},
+      {"sem a nota", "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", "não encontrada no Log"},
+  };
+  for (const Caso& c : casos) {
+    Pasta p;
+    if (c.conteudo) p.dir.Write("logs/env-lote1.xml", c.conteudo);
+    else std::remove((p.dir.Path() + "logs/env-lote1.xml").c_str());
+    TvizNFeXmlDestinatario b;
+    p.Configurar(b);
+    try {
+      b.GerarXmlDestinatario(p.recibo);
+      ADD_FAILURE() << c.nome << ": no error";
+    } catch (const std::exception& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(c.mensagem), std::string::npos) << c.nome << ": " << m;
+      if (c.conteudo == nullptr || std::string(c.mensagem) == "não encontrada no Log") {
+        EXPECT_NE(m.find(p.dir.Path() + "logs/env-lote1.xml"), std::string::npos) << c.nome << ": " << m;
+      }
+      EXPECT_EQ(m.find("<enviNFe"), std::string::npos) << c.nome << ": " << m;
+    }
+    EXPECT_EQ(p.dir.Read("dest/" + p.k1 + "-nfe.xml"), "") << c.nome;
+    EXPECT_NE(p.dir.Read("dest/" + p.recibo), "") << c.nome << ": the index file stays";
+  }
+}
