@@ -2,10 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
-#include <optional>
-#include <utility>
-#include <vector>
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "platform/crypto/Base64.h"
@@ -54,30 +50,6 @@ std::vector<std::string> SplitAddresses(const std::string& s) {
   return out;
 }
 
-// The PKCS#12 files opened in this process, by path, size, write time and the password's SHA-256
-// (never the password itself): opening one takes milliseconds, and each component object (every
-// screen that sends) would open it again. A file rewritten or a password changed gives another key;
-// a wrong password is never kept. Safe from any thread: the list is locked, and copies of a
-// certificate share its key, which signing only reads.
-std::mutex gCertificadosLock;
-std::vector<std::pair<std::string, crypto::Certificate>> gCertificados;
-
-std::optional<crypto::Certificate> CertificadoAberto(const std::string& chave) {
-  std::lock_guard<std::mutex> g(gCertificadosLock);
-  for (const auto& [k, cert] : gCertificados)
-    if (k == chave) return cert;
-  return std::nullopt;
-}
-
-void GuardarCertificado(const std::string& chave, const crypto::Certificate& cert) {
-  constexpr std::size_t kGuardados = 8;
-  std::lock_guard<std::mutex> g(gCertificadosLock);
-  for (const auto& par : gCertificados)
-    if (par.first == chave) return;
-  if (gCertificados.size() >= kGuardados) gCertificados.erase(gCertificados.begin());
-  gCertificados.emplace_back(chave, cert);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -95,11 +67,8 @@ crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, 
                                          std::to_string(quando.time_since_epoch().count()) + "|" +
                                          crypto::Digest("SHA256", s.CertificatePassword);
       if (!chave.empty() && chave == fCertificadoChave && fCertificado) return *fCertificado;
-      // Another component object of this process may have opened the same file already.
-      std::optional<crypto::Certificate> aberto = chave.empty() ? std::nullopt : CertificadoAberto(chave);
-      auto cert = std::make_shared<crypto::Certificate>(
-          aberto ? *aberto : crypto::Certificate::LoadPkcs12File(arquivo, s.CertificatePassword));
-      if (!aberto && !chave.empty()) GuardarCertificado(chave, *cert);
+      auto cert =
+          std::make_shared<crypto::Certificate>(crypto::Certificate::LoadPkcs12File(arquivo, s.CertificatePassword));
       fCertificadoChave = chave;
       fCertificado = cert;
       return *cert;

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovX.h"
@@ -67,26 +65,6 @@ TEST_F(GovXTest, CertificateChecks) {
   } catch (const vizGov::EvizGovXException& e) {
     EXPECT_EQ(std::string(e.what()).find("errada"), std::string::npos) << "the password never shows";
   }
-}
-
-// A certificate file opened by one object serves the others of the process until the file is
-// rewritten; a wrong password still fails on a file already opened.
-TEST_F(GovXTest, CertificateFileOpenedOnceStillFollowsTheFileAndThePassword) {
-  const std::string arquivo = tmp.Path() + "certificado.pfx";
-  std::filesystem::copy_file(files.companyPfx, arquivo);
-  auto objeto = [&](const std::string& senha) {
-    auto g = std::make_unique<vizGov::TvizGovX>();
-    g->Signer.CertificateFile = arquivo;
-    g->Signer.CertificatePassword = senha;
-    return g;
-  };
-  EXPECT_NO_THROW(objeto("1234")->CheckCertificate());
-  EXPECT_NO_THROW(objeto("1234")->CheckCertificate());
-  EXPECT_THROW(objeto("errada")->CheckCertificate(), vizGov::EvizGovXException);
-  const auto antes = std::filesystem::last_write_time(arquivo);
-  std::filesystem::copy_file(files.expiredPfx, arquivo, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::last_write_time(arquivo, antes + std::chrono::seconds(5));
-  EXPECT_THROW(objeto("1234")->CheckCertificate(), vizGov::EvizGovXException) << "the expired one now";
 }
 
 TEST_F(GovXTest, StoreListsFindsAndRemoves) {
