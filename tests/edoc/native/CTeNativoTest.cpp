@@ -37,6 +37,7 @@ struct PassosTeste : U_eDoc_Nativo::IPassosEdocNativo {
 struct CTeNativo : ::testing::Test {
   BaseTelas telas;
   AmbienteCTe cte;
+  PastaTemporariaDoTeste tmpdir{cte.tmp.Path()};
   std::shared_ptr<PassosTeste> passos = std::make_shared<PassosTeste>();
   LogTela log;
   std::string historia;

@@ -4,6 +4,7 @@
 // company 47's mail settings pointed at it (the password stored protected), the DACTE and DAMDFE
 // templates the module ships on the components, the attachments of a message as delivered, and the
 // files of a folder that hold a text.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,23 @@
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
 #include "tests/forms/BaseForms.h"
 #include "tests/peers/SmtpSink.h"
+
+// The system's temporary folder of one test: the screens write each mailed document there under
+// its key, and tests running side by side in other processes send the same documents.
+struct PastaTemporariaDoTeste {
+  explicit PastaTemporariaDoTeste(const std::string& pasta) {
+    const char* t = std::getenv("TMPDIR");
+    anterior = t ? t : "";
+    ::setenv("TMPDIR", pasta.c_str(), 1);
+  }
+  ~PastaTemporariaDoTeste() {
+    if (anterior.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", anterior.c_str(), 1);
+  }
+  PastaTemporariaDoTeste(const PastaTemporariaDoTeste&) = delete;
+  PastaTemporariaDoTeste& operator=(const PastaTemporariaDoTeste&) = delete;
+  std::string anterior;
+};
 
 struct EmailTransporte {
   static constexpr const char* kUsuario = "cte@korda-transportes.com.br";

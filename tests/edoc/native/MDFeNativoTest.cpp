@@ -28,6 +28,7 @@ using U_eDoc_Nativo::TF_eDoc_Nativo;
 struct MDFeNativo : ::testing::Test {
   BaseTelas telas;
   AmbienteMDFe mdfe{true};
+  PastaTemporariaDoTeste tmpdir{mdfe.tmp.Path()};
   peers::GestorEdocPeer gestor;
   // The company's mail server.
   EmailTransporte email;
