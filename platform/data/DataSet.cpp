@@ -612,10 +612,7 @@ void TDataSet::CreateFields() {
     const bool ascii = std::all_of(nome.begin(), nome.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
     bool repetido;
     if (ascii) {
-      std::string chave = nome;
-      for (char& c : chave)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      repetido = !asciiMaiusculos.insert(std::move(chave)).second;
+      repetido = !asciiMaiusculos.insert(rtl::UpperCase(nome)).second;
     } else {
       repetido = FindField(nome) != nullptr;
     }
