@@ -11,6 +11,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -128,22 +130,50 @@ void Check(const std::string& xml, int items) {
     throw std::runtime_error("NF-e incompleta");
 }
 
+// The floor is measured beside the documents: after every block of documents the same number of
+// bare signatures runs (outside the timing), so a machine that speeds up or slows down during the
+// run moves both sides of the ratio alike. rsa_pct = documents per CPU second as a percentage of those
+// signatures per CPU second; rsa_pct_start compares against the best-of-rounds floor taken once before
+// the run, as a cross-check.
+void RunPaired(benchmark::State& state, const std::function<void()>& one) {
+  constexpr int kBlock = 16;
+  const double startFloor = RsaFloor();
+  double docSeconds = 0, floorSeconds = 0;
+  std::int64_t docs = 0, signatures = 0;
+  int inBlock = 0;
+  double t0 = CpuSeconds();
+  for (auto _ : state) {
+    one();
+    ++docs;
+    if (++inBlock == kBlock) {
+      const double t1 = CpuSeconds();
+      docSeconds += t1 - t0;
+      state.PauseTiming();
+      for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
+      signatures += kBlock;
+      const double t2 = CpuSeconds();
+      floorSeconds += t2 - t1;
+      state.ResumeTiming();
+      inBlock = 0;
+      t0 = CpuSeconds();
+    }
+  }
+  docSeconds += CpuSeconds() - t0;
+  state.SetItemsProcessed(state.iterations());
+  const double docsPerSecond = static_cast<double>(docs) / docSeconds;
+  const double floor = signatures ? static_cast<double>(signatures) / floorSeconds : startFloor;
+  state.counters["rsa_pct"] = 100.0 * docsPerSecond / floor;
+  state.counters["rsa_per_s"] = floor;
+  state.counters["rsa_pct_start"] = 100.0 * docsPerSecond / startFloor;
+}
+
 void Run(benchmark::State& state, bool validate) {
   const int items = static_cast<int>(state.range(0));
   const std::string tx2 = Document(items);
   // Once outside the timing: the whole document against the schema and the signature verified.
   const std::string first = OneDocument(tx2, true);
   if (!crypto::VerifyXmlSignature(first).valid) throw std::runtime_error("assinatura não confere");
-  const double floor = RsaFloor();
-  const double t0 = CpuSeconds();
-  for (auto _ : state) {
-    const std::string xml = OneDocument(tx2, validate);
-    Check(xml, items);
-  }
-  const double s = CpuSeconds() - t0;
-  state.SetItemsProcessed(state.iterations());
-  state.counters["rsa_pct"] = 100.0 * (static_cast<double>(state.iterations()) / s) / floor;
-  state.counters["rsa_per_s"] = floor;
+  RunPaired(state, [&] { Check(OneDocument(tx2, validate), items); });
 }
 
 void BM_RsaFloor(benchmark::State& state) {
@@ -176,12 +206,7 @@ void BM_SignNFe(benchmark::State& state) {
   std::string inf = conv.ConvertToXml(Document(items), "4.00", vizNFeModel::lkTXTDataSet, vizNFeUtils::pl_009o);
   while (!inf.empty() && (inf.back() == '\n' || inf.back() == '\r')) inf.pop_back();
   const std::string nfe = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + inf + "</NFe>";
-  const double floor = RsaFloor();
-  const double t0 = CpuSeconds();
-  for (auto _ : state) Check(crypto::SignXml(nfe, "infNFe", Cert()), items);
-  const double s = CpuSeconds() - t0;
-  state.SetItemsProcessed(state.iterations());
-  state.counters["rsa_pct"] = 100.0 * (static_cast<double>(state.iterations()) / s) / floor;
+  RunPaired(state, [&] { Check(crypto::SignXml(nfe, "infNFe", Cert()), items); });
 }
 BENCHMARK(BM_SignNFe)->Arg(10)->Unit(benchmark::kMicrosecond);
 
