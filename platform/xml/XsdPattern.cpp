@@ -1,5 +1,7 @@
 #include "platform/xml/XsdPattern.h"
 
+#include "platform/rtl/Encoding.h"
+
 #include <libxml/xmlunicode.h>
 
 #include <algorithm>
@@ -101,24 +103,6 @@ bool NextCodePoint(std::string_view s, size_t& i, uint32_t& cp) {
 bool IsXmlChar(uint32_t cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
          (cp >= 0x10000 && cp <= kMaxCodePoint);
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 struct Node {
@@ -552,7 +536,7 @@ std::string XsdPattern::Example(uint32_t seed) const {
       if (other >= lo && other <= hi) cp = other;
     }
     if (!IsXmlChar(cp)) continue;
-    AppendUtf8(out, cp);
+    rtl::AppendUtf8(out, static_cast<char32_t>(cp));
     state = next_[static_cast<size_t>(state) * classes_ + c];
   }
   return out;
