@@ -17,7 +17,27 @@ namespace xml {
 namespace {
 
 thread_local bool tDenyExternal = false;
+thread_local const std::map<std::string, std::string>* tFilesInMemory = nullptr;
 xmlExternalEntityLoader gDefaultLoader = nullptr;
+
+// A file of tFilesInMemory, read from its text with its path as its name (relative includes resolve
+// from it); null when the url is not one of them.
+xmlParserInputPtr FromMemory(const std::string& url, xmlParserCtxtPtr ctxt) {
+  if (!tFilesInMemory || !ctxt) return nullptr;
+  std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+  const auto found = tFilesInMemory->find(path);
+  if (found == tFilesInMemory->end()) return nullptr;
+  xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
+      found->second.data(), static_cast<int>(found->second.size()), XML_CHAR_ENCODING_NONE);
+  if (!buffer) return nullptr;
+  xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+  if (!input) {
+    xmlFreeParserInputBuffer(buffer);
+    return nullptr;
+  }
+  input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(path.c_str())));
+  return input;
+}
 
 // Documents we parse come from outside (peers, users' files): they never pull another resource.
 // Schemas may include their neighbours from disk, but nothing reaches the network.
@@ -27,6 +47,7 @@ xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPt
   if (tDenyExternal || remote) {
     return nullptr;
   }
+  if (xmlParserInputPtr input = FromMemory(u, ctxt)) return input;
   return gDefaultLoader(url, id, ctxt);
 }
 
@@ -210,15 +231,25 @@ struct Stream {
   int depth = 0;
   std::string rootName;
   std::string rootNs;
+  StreamWatcher* watcher = nullptr;
 };
 
-void StreamStart(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**, int,
-                 int, const xmlChar**) {
+void StreamStart(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                 int attributeCount, int, const xmlChar** attributes) {
   auto* s = static_cast<Stream*>(ctx);
   if (s->depth++ == 0) {
     s->rootName = reinterpret_cast<const char*>(localname);
     s->rootNs = uri ? reinterpret_cast<const char*>(uri) : "";
   }
+  if (s->watcher) s->watcher->Start(localname, uri, attributeCount, attributes);
+}
+
+void StreamText(void* ctx, const xmlChar* text, int length) {
+  if (auto* w = static_cast<Stream*>(ctx)->watcher) w->Text(text, length);
+}
+
+void StreamEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  if (auto* w = static_cast<Stream*>(ctx)->watcher) w->End();
 }
 
 void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -275,7 +306,7 @@ int StreamLine(void* ctx, const char** file, unsigned long* line) {
 }  // namespace
 
 bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std::string& rootName,
-                   std::string& rootNs, bool& valid, XmlMessage& failure) {
+                   std::string& rootNs, bool& valid, XmlMessage& failure, StreamWatcher* watcher) {
   ErrorCollector errors;
   EnsureXmlInitialized();
   const DenyOutside deny;
@@ -283,10 +314,17 @@ bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std:
   valid = false;
   if (!text.empty() && text.size() <= static_cast<size_t>(INT32_MAX)) {
     Stream stream;
+    stream.watcher = watcher;
     xmlSAXHandler user{};
     user.initialized = XML_SAX2_MAGIC;
     user.startElementNs = StreamStart;
     user.internalSubset = StreamDoctype;
+    if (watcher) {
+      user.endElementNs = StreamEnd;
+      user.characters = StreamText;
+      user.ignorableWhitespace = StreamText;
+      user.cdataBlock = StreamText;
+    }
     xmlSAXHandlerPtr sax = &user;
     void* userData = &stream;
     xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validator, &sax, &userData);
@@ -313,5 +351,12 @@ bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std:
   if (!accepted) failure = FirstFailure(errors, tSawDoctype, text);
   return accepted;
 }
+
+SchemaFilesInMemory::SchemaFilesInMemory(const std::map<std::string, std::string>& files) {
+  EnsureXmlInitialized();
+  tFilesInMemory = &files;
+}
+
+SchemaFilesInMemory::~SchemaFilesInMemory() { tFilesInMemory = nullptr; }
 
 }  // namespace xml

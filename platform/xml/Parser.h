@@ -1,5 +1,6 @@
 #pragma once
 // The one place where this layer hands text to libxml2: safe options, errors collected, no stderr noise.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,34 @@ _xmlDoc* ParseText(const std::string& text);
 // libxml2 does not guard against use from two threads at once.
 _xmlDoc* ParseTextOnThisThread(const std::string& text);
 
+// What a streamed validation reports, as it reads, to whoever follows the document beside the
+// validator: each element's start (libxml2's SAX2 arguments), the character data it sees, each end.
+class StreamWatcher {
+ public:
+  virtual ~StreamWatcher() = default;
+  virtual void Start(const unsigned char* localName, const unsigned char* uri, int attributeCount,
+                     const unsigned char** attributes) = 0;
+  virtual void Text(const unsigned char* text, int length) = 0;
+  virtual void End() = 0;
+};
+
 // Reads text from outside with the guards of ReadOutside, handing it as it goes to a schema
 // validation context (whose errors carry the parser's line) without building a tree. Answers false
 // with the reason the text was not accepted, worded as ParseText words it; on success `rootName`
 // and `rootNs` hold the root element and `valid` tells whether the validator found it valid.
+// A watcher, when given, hears the elements and their text as the validator does.
 bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std::string& rootName,
-                   std::string& rootNs, bool& valid, XmlMessage& failure);
+                   std::string& rootNs, bool& valid, XmlMessage& failure, StreamWatcher* watcher = nullptr);
+
+// While alive, schema files this thread loads by one of the given absolute paths are read from the
+// given texts instead of the disk (a schema compiled from edited copies of its files).
+class SchemaFilesInMemory {
+ public:
+  explicit SchemaFilesInMemory(const std::map<std::string, std::string>& files);
+  ~SchemaFilesInMemory();
+  SchemaFilesInMemory(const SchemaFilesInMemory&) = delete;
+  SchemaFilesInMemory& operator=(const SchemaFilesInMemory&) = delete;
+};
 
 // Makes sure libxml2 is set up and external resources can only be local files (never the network),
 // and none at all while ParseText runs.

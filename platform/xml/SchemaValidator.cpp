@@ -1,5 +1,6 @@
 #include "platform/xml/SchemaValidator.h"
 
+#include "platform/xml/SchemaTwin.h"
 #include "platform/xml/XmlError.h"
 
 #include <libxml/hash.h>
@@ -38,6 +39,15 @@ std::string RootNotDeclared(const std::string& name, const std::string& nsUri) {
 }
 
 }  // namespace
+
+CompiledSchema::CompiledSchema(_xmlSchema* schema, std::string path) : schema_(schema), path_(std::move(path)) {}
+
+const SchemaTwin* CompiledSchema::Twin() const {
+  std::call_once(twinOnce_, [this] {
+    if (!path_.empty()) twin_ = SchemaTwin::Build(path_);
+  });
+  return twin_.get();
+}
 
 CompiledSchema::~CompiledSchema() {
   for (xmlSchemaValidCtxtPtr c : idle_) xmlSchemaFreeValidCtxt(c);
@@ -108,7 +118,7 @@ std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path
     for (const auto& m : errors.Messages()) reasons += (reasons.empty() ? "" : "; ") + m.text;
     throw EXmlError("Schema inválido " + key + ": " + reasons, 0, reasons);
   }
-  auto compiled = std::make_shared<CompiledSchema>(schema);
+  auto compiled = std::make_shared<CompiledSchema>(schema, key);
   Cache()[key] = compiled;
   return compiled;
 }
@@ -150,6 +160,9 @@ std::vector<ValidationError> SchemaValidator::ValidateText(const std::string& te
     // a text not accepted gives the parser's error alone, and a root the schema does not declare
     // gives that alone.
     const CompiledSchema& schema = *schemas_.front().schema;
+    // Most texts are valid: the twin says so at a fraction of the cost, and any other answer is
+    // found again below, with its messages.
+    if (const SchemaTwin* twin = schema.Twin(); twin && twin->Accepts(text)) return {};
     ErrorCollector errors;
     xmlSchemaValidCtxtPtr ctxt = schema.TakeContext();
     xmlSchemaSetValidStructuredErrors(ctxt, CollectValidationError, &errors);

@@ -19,6 +19,7 @@ using ValidationError = XmlMessage;
 
 // A compiled schema, shared by the cache.
 class CompiledSchema;
+class SchemaTwin;
 
 class SchemaValidator {
  public:
@@ -55,8 +56,8 @@ class SchemaValidator {
 // Owner of a libxml2 compiled schema.
 class CompiledSchema {
  public:
-  // Takes ownership of the schema.
-  explicit CompiledSchema(_xmlSchema* schema) : schema_(schema) {}
+  // Takes ownership of the schema; `path`, when given, is its file (for its twin).
+  explicit CompiledSchema(_xmlSchema* schema, std::string path = {});
   ~CompiledSchema();
   CompiledSchema(const CompiledSchema&) = delete;
   CompiledSchema& operator=(const CompiledSchema&) = delete;
@@ -74,8 +75,15 @@ class CompiledSchema {
   // start and end of each run); `broken` frees it instead.
   void GiveBack(_xmlSchemaValidCtxt* context, bool broken) const;
 
+  // The schema's twin for validating texts (SchemaTwin), built on first use from the schema's
+  // files, once for all threads; null when the schema has none.
+  const SchemaTwin* Twin() const;
+
  private:
   _xmlSchema* schema_;
+  std::string path_;
+  mutable std::once_flag twinOnce_;
+  mutable std::unique_ptr<SchemaTwin> twin_;
   // Idle validation contexts: making one per document costs a dictionary and the schema's
   // identity constraints set up again. At most one per thread that validated at the same time.
   mutable std::mutex idleMutex_;

@@ -1,0 +1,41 @@
+#pragma once
+// A faster first pass for validating texts against a schema. The twin is the same schema compiled
+// from its files with the pattern facets this layer checks itself taken out (XsdPattern: every
+// pattern of a restriction step, or none of that step); while libxml2 validates a text against the
+// twin, the declared simple type of each element and attribute is followed from the schema's own
+// structure and its value checked against the patterns taken out. Only when the twin accepts the
+// text and every one of those patterns matched is the text valid; anything else (the twin refuses,
+// a pattern fails, a value whose declaration or whitespace handling is not certain) tells the caller
+// to validate as before, against the schema as it is, for its messages.
+//
+// The twin and its tables are built once and only read afterwards: Accepts is safe from any thread
+// (validation contexts come from the twin's pool, the following of each text is its own).
+#include <memory>
+#include <string>
+
+namespace xml {
+
+class CompiledSchema;
+struct TwinModel;
+
+class SchemaTwin {
+ public:
+  // Builds the twin of the schema at an absolute path; null when the schema uses a construct this
+  // model does not follow, no pattern could be taken out, or the twin does not compile.
+  static std::unique_ptr<SchemaTwin> Build(const std::string& path);
+  ~SchemaTwin();
+
+  // True only when the text is certainly valid against the original schema (see above).
+  bool Accepts(const std::string& text) const;
+
+  // Patterns taken out of the twin and checked here, and those left to libxml2.
+  int PatternsTakenOut() const;
+  int PatternsLeft() const;
+
+ private:
+  SchemaTwin() = default;
+  std::unique_ptr<TwinModel> model_;
+  std::shared_ptr<CompiledSchema> twin_;
+};
+
+}  // namespace xml

@@ -1,0 +1,173 @@
+#include "platform/xml/SchemaTwin.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/SchemaValidator.h"
+
+#include <libxml/tree.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kSchemas = KORDA_SCHEMA_DIR;
+const std::string kSamples = KORDA_SAMPLES_DIR;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Sets a value as it is (no entity references read in it).
+void SetValue(xmlNodePtr node, const std::string& value) {
+  const auto* v = reinterpret_cast<const xmlChar*>(value.c_str());
+  if (node->type == XML_ATTRIBUTE_NODE) {
+    xmlSetNsProp(node->parent, node->ns, node->name, v);
+  } else {
+    xmlNodeSetContent(node, nullptr);
+    xmlNodeAddContent(node, v);
+  }
+}
+
+std::string Dump(xmlDocPtr doc) {
+  xmlChar* out = nullptr;
+  int size = 0;
+  xmlDocDumpMemory(doc, &out, &size);
+  std::string s(reinterpret_cast<const char*>(out), static_cast<size_t>(size));
+  xmlFree(out);
+  return s;
+}
+
+// Every value of the document: the text of each element without children, each attribute.
+void Values(xmlNodePtr n, std::vector<xmlNodePtr>& out) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    for (xmlAttrPtr a = n->properties; a; a = a->next) out.push_back(reinterpret_cast<xmlNodePtr>(a));
+    bool leaf = true;
+    for (xmlNodePtr c = n->children; c; c = c->next) leaf = leaf && c->type != XML_ELEMENT_NODE;
+    if (leaf) out.push_back(n);
+    Values(n->children, out);
+  }
+}
+
+// Values next to a valid one where pattern checks and whitespace handling tend to go wrong.
+std::vector<std::string> Variants(const std::string& v) {
+  const std::string head = v.empty() ? "" : v.substr(0, v.size() - 1);
+  return {"",
+          " " + v,
+          v + " ",
+          v + "\t",
+          v + v,
+          head + "\xC3\xBF" /* ÿ */,
+          head + "\xE2\x82\xAC" /* € */,
+          "\xD9\xA3" + (v.empty() ? "" : v.substr(1)) /* an Arabic-Indic digit */,
+          head + "A",
+          "0"};
+}
+
+struct Sample {
+  const char* schema;
+  const char* document;
+  bool valid;
+};
+
+// The twin only ever answers "valid" for what the schema as it is accepts, and validating a text
+// gives the messages of validating its parsed document against the schema as it is (a streamed
+// validation may place a message on a later line of the same element, as it always has).
+TEST(SchemaTwin, AnswersValidOnlyForWhatTheSchemaAccepts) {
+  const Sample samples[] = {
+      {"nfe/PL_009_V4/procNFe_v4.00.xsd", "nfe/nfe_layout4_com_prot.xml", true},
+      {"nfe/PL_009_V4/nfe_v4.00.xsd", "nfe/nfce_com_qrcode.xml", true},
+      {"mdfe/v3.00/mdfe_v3.00.xsd", "mdfe/mdfe_v3.00_rodoviario.xml", false},
+  };
+  for (const Sample& s : samples) {
+    SCOPED_TRACE(s.document);
+    const std::string schemaPath = kSchemas + "/" + s.schema;
+    xml::SchemaValidator validator;
+    validator.AddSchema("", schemaPath);
+    const auto twin = xml::SchemaTwin::Build(schemaPath);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_GT(twin->PatternsTakenOut(), 0);
+    EXPECT_EQ(twin->PatternsLeft(), 0);
+
+    const std::string original = ReadFile(kSamples + "/" + s.document);
+    EXPECT_EQ(validator.ValidateText(original).empty(), s.valid);
+    EXPECT_EQ(twin->Accepts(original), s.valid);
+
+    const xml::Document parsed = xml::Document::Parse(original);
+    xmlDocPtr doc = parsed.Raw();
+    std::vector<xmlNodePtr> values;
+    Values(xmlDocGetRootElement(doc), values);
+    int fast = 0, checked = 0;
+    for (xmlNodePtr node : values) {
+      xmlChar* was = xmlNodeGetContent(node);
+      const std::string value = reinterpret_cast<const char*>(was);
+      for (const std::string& variant : Variants(value)) {
+        SetValue(node, variant);
+        const std::string text = Dump(doc);
+        const auto asParsed = validator.Validate(xml::Document::Parse(text));
+        const bool accepted = twin->Accepts(text);
+        if (accepted) ++fast;
+        ASSERT_TRUE(!accepted || asParsed.empty()) << "value [" << variant << "] in " << node->name << ": "
+                                                   << asParsed.front().text;
+        const auto streamed = validator.ValidateText(text);
+        ASSERT_EQ(streamed.size(), asParsed.size()) << variant;
+        for (size_t i = 0; i < streamed.size(); ++i) EXPECT_EQ(streamed[i].text, asParsed[i].text);
+        ++checked;
+      }
+      SetValue(node, value);
+      xmlFree(was);
+    }
+    EXPECT_GT(checked, 500);
+    if (s.valid) {
+      EXPECT_GT(fast, checked / 10);
+    }
+  }
+}
+
+TEST(SchemaTwin, IsSharedSafelyByThreads) {
+  xml::SchemaValidator validator(kSchemas + "/nfe/PL_009_V4");
+  validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+  const std::string good = ReadFile(kSamples + "/nfe/nfce_com_qrcode.xml");
+  std::string bad = good;
+  bad.replace(bad.find("<cUF>"), 7, "<cUF>2X");
+  const auto expectedBad = validator.ValidateText(bad);
+  ASSERT_FALSE(expectedBad.empty());
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const bool even = (i + t) % 2 == 0;
+        const auto errors = validator.ValidateText(even ? good : bad);
+        if (even ? !errors.empty() : errors.size() != expectedBad.size()) ++wrong[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << t;
+}
+
+// Schemas with a construct the twin does not follow keep today's validation alone.
+TEST(SchemaTwin, NoTwinForSchemasItCannotFollow) {
+  const std::string dir = testing::TempDir();
+  const std::string path = dir + "/twin_group.xsd";
+  std::ofstream(path) << R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:t" xmlns="urn:t" elementFormDefault="qualified">
+  <xs:group name="g"><xs:sequence><xs:element name="a" type="T"/></xs:sequence></xs:group>
+  <xs:simpleType name="T"><xs:restriction base="xs:string"><xs:pattern value="[0-9]{2}"/></xs:restriction></xs:simpleType>
+  <xs:element name="r"><xs:complexType><xs:group ref="g"/></xs:complexType></xs:element>
+</xs:schema>)";
+  EXPECT_EQ(xml::SchemaTwin::Build(path), nullptr);
+  xml::SchemaValidator validator;
+  validator.AddSchema("urn:t", path);
+  EXPECT_TRUE(validator.ValidateText(R"(<r xmlns="urn:t"><a>12</a></r>)").empty());
+  EXPECT_EQ(validator.ValidateText(R"(<r xmlns="urn:t"><a>1</a></r>)").size(), 1u);
+}
+
+}  // namespace
