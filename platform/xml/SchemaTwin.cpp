@@ -9,6 +9,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -547,7 +548,7 @@ class Follower : public StreamWatcher {
     if (stack_.empty()) {
       if (const auto* row = m_.globalTable.Find(local, ns)) e = row->item;
     } else if (const Model::ComplexType* parent = stack_.back().complex) {
-      const auto* row = parent->childTable.Find(local, ns);
+      const auto* row = FindChild(*parent, local, ns);
       if (!row && parent->skipWildcard && !parent->otherWildcard) {
         stack_.push_back(Frame{nullptr, nullptr, true});
         return;
@@ -622,9 +623,34 @@ class Follower : public StreamWatcher {
     }
   }
 
+  // The parser hands each name as the same pointer every time within a document (its name
+  // dictionary lives through the parse): lookups of a name already seen under the same type are
+  // answered from a small table of pointers.
+  const Model::Table<const Model::Element*>::Row* FindChild(const Model::ComplexType& parent, const char* local,
+                                                           const char* ns) {
+    // Names sit a few bytes apart in the dictionary: the pointers are mixed before they pick a slot.
+    const uint64_t key = (reinterpret_cast<uintptr_t>(local) * 0x9E3779B97F4A7C15ull) ^
+                         (reinterpret_cast<uintptr_t>(&parent) * 0xC2B2AE3D27D4EB4Full) ^ reinterpret_cast<uintptr_t>(ns);
+    Seen& slot = seen_[(key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull >> (64 - kSeenBits)];
+    if (slot.parent == &parent && slot.local == local && slot.ns == ns) return slot.row;
+    const auto* row = parent.childTable.Find(local, ns);
+    slot = Seen{&parent, local, ns, row};
+    return row;
+  }
+
+  struct Seen {
+    const Model::ComplexType* parent;
+    const char* local;
+    const char* ns;
+    const Model::Table<const Model::Element*>::Row* row;
+  };
+  static constexpr int kSeenBits = 9;
+  static constexpr size_t kSeen = size_t{1} << kSeenBits;
+
   const Model& m_;
   std::vector<Frame> stack_;
   std::string text_;
+  Seen seen_[kSeen] = {};
   bool certain_ = true;
   bool allMatched_ = true;
 };
