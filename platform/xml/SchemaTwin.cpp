@@ -9,6 +9,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -142,7 +143,7 @@ struct SchemaFile {
 
 class Reader {
  public:
-  explicit Reader(Model& model) : m_(model) {}
+  Reader(Model& model, fs::file_time_type compiledAt) : m_(model), compiledAt_(compiledAt) {}
   ~Reader() {
     for (auto& f : files_) xmlFreeDoc(f.doc);
   }
@@ -172,6 +173,11 @@ class Reader {
     const std::string key = fs::path(path).lexically_normal().string();
     const std::string chameleonNs = includer ? includer->ns : "";
     if (!loaded_.insert(key + "\n" + chameleonNs).second) return;
+    // A file written since the schema beside the twin was compiled could differ from what it read
+    // (file times are coarser than the clock: a file written shortly before is doubted too).
+    std::error_code ec;
+    const auto written = fs::last_write_time(key, ec);
+    if (ec || written > compiledAt_ - std::chrono::seconds(2)) throw Unfollowed{};
     SchemaFile f;
     f.path = key;
     f.doc = xmlReadFile(key.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -465,6 +471,7 @@ class Reader {
   }
 
   Model& m_;
+  fs::file_time_type compiledAt_;
   std::deque<SchemaFile> files_;
   std::set<std::string> loaded_;
   std::map<Name, std::pair<xmlNodePtr, size_t>> globalSimple_, globalComplex_, globalElements_;
@@ -661,14 +668,16 @@ void CountMessage(void* ctx, xmlErrorPtr) { ++*static_cast<int*>(ctx); }
 
 SchemaTwin::~SchemaTwin() = default;
 
-std::unique_ptr<SchemaTwin> SchemaTwin::Build(const std::string& path) {
+std::unique_ptr<SchemaTwin> SchemaTwin::Build(const std::string& path, fs::file_time_type compiledAt) {
   EnsureXmlInitialized();
   auto model = std::make_unique<TwinModel>();
   std::map<std::string, std::string> files;
   try {
-    files = Reader(*model).Read(path);
+    files = Reader(*model, compiledAt).Read(path);
   } catch (const Unfollowed&) {
     return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;  // no twin: texts are validated as before
   }
   if (model->takenOut == 0) return nullptr;
   Finish(*model);

@@ -10,6 +10,7 @@
 //
 // The twin and its tables are built once and only read afterwards: Accepts is safe from any thread
 // (validation contexts come from the twin's pool, the following of each text is its own).
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,10 @@ struct TwinModel;
 class SchemaTwin {
  public:
   // Builds the twin of the schema at an absolute path; null when the schema uses a construct this
-  // model does not follow, no pattern could be taken out, or the twin does not compile.
-  static std::unique_ptr<SchemaTwin> Build(const std::string& path);
+  // model does not follow, no pattern could be taken out, the twin does not compile, or one of its
+  // files was written after `compiledAt` (when the schema it stands beside was compiled).
+  static std::unique_ptr<SchemaTwin> Build(const std::string& path,
+                                           std::filesystem::file_time_type compiledAt = std::filesystem::file_time_type::max());
   ~SchemaTwin();
 
   // True only when the text is certainly valid against the original schema (see above).

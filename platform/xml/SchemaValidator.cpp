@@ -40,11 +40,12 @@ std::string RootNotDeclared(const std::string& name, const std::string& nsUri) {
 
 }  // namespace
 
-CompiledSchema::CompiledSchema(_xmlSchema* schema, std::string path) : schema_(schema), path_(std::move(path)) {}
+CompiledSchema::CompiledSchema(_xmlSchema* schema, std::string path, fs::file_time_type compiledAt)
+    : schema_(schema), path_(std::move(path)), compiledAt_(compiledAt) {}
 
 const SchemaTwin* CompiledSchema::Twin() const {
   std::call_once(twinOnce_, [this] {
-    if (!path_.empty()) twin_ = SchemaTwin::Build(path_);
+    if (!path_.empty()) twin_ = SchemaTwin::Build(path_, compiledAt_);
   });
   return twin_.get();
 }
@@ -110,6 +111,7 @@ std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path
   std::error_code ec;
   if (!fs::is_regular_file(key, ec)) throw EXmlError("Arquivo de schema não encontrado: " + key);
   ErrorCollector errors;
+  const auto compiledAt = fs::file_time_type::clock::now();
   xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(key.c_str());
   xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
   if (parser) xmlSchemaFreeParserCtxt(parser);
@@ -118,7 +120,7 @@ std::shared_ptr<CompiledSchema> SchemaValidator::Compile(const std::string& path
     for (const auto& m : errors.Messages()) reasons += (reasons.empty() ? "" : "; ") + m.text;
     throw EXmlError("Schema inválido " + key + ": " + reasons, 0, reasons);
   }
-  auto compiled = std::make_shared<CompiledSchema>(schema, key);
+  auto compiled = std::make_shared<CompiledSchema>(schema, key, compiledAt);
   Cache()[key] = compiled;
   return compiled;
 }

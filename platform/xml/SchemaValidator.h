@@ -4,6 +4,7 @@
 #include "platform/xml/Document.h"
 #include "platform/xml/Parser.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,8 +57,10 @@ class SchemaValidator {
 // Owner of a libxml2 compiled schema.
 class CompiledSchema {
  public:
-  // Takes ownership of the schema; `path`, when given, is its file (for its twin).
-  explicit CompiledSchema(_xmlSchema* schema, std::string path = {});
+  // Takes ownership of the schema; `path`, when given, is its file and `compiledAt` when its
+  // compilation started (for its twin).
+  explicit CompiledSchema(_xmlSchema* schema, std::string path = {},
+                          std::filesystem::file_time_type compiledAt = std::filesystem::file_time_type::min());
   ~CompiledSchema();
   CompiledSchema(const CompiledSchema&) = delete;
   CompiledSchema& operator=(const CompiledSchema&) = delete;
@@ -82,6 +85,7 @@ class CompiledSchema {
  private:
   _xmlSchema* schema_;
   std::string path_;
+  std::filesystem::file_time_type compiledAt_;
   mutable std::once_flag twinOnce_;
   mutable std::unique_ptr<SchemaTwin> twin_;
   // Idle validation contexts: making one per document costs a dictionary and the schema's

@@ -154,7 +154,8 @@ TEST(SchemaTwin, IsSharedSafelyByThreads) {
   for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << t;
 }
 
-// Schemas with a construct the twin does not follow keep today's validation alone.
+// Schemas with a construct the twin does not follow, or files it cannot be sure were compiled as
+// they now stand, keep today's validation alone.
 TEST(SchemaTwin, NoTwinForSchemasItCannotFollow) {
   const std::string dir = testing::TempDir();
   const std::string path = dir + "/twin_group.xsd";
@@ -168,6 +169,21 @@ TEST(SchemaTwin, NoTwinForSchemasItCannotFollow) {
   validator.AddSchema("urn:t", path);
   EXPECT_TRUE(validator.ValidateText(R"(<r xmlns="urn:t"><a>12</a></r>)").empty());
   EXPECT_EQ(validator.ValidateText(R"(<r xmlns="urn:t"><a>1</a></r>)").size(), 1u);
+
+  // A schema file written again after it was compiled: its texts are judged by what was compiled.
+  const std::string rewritten = dir + "/twin_rewritten.xsd";
+  const auto write = [&](const char* pattern) {
+    std::ofstream(rewritten) << R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:w" xmlns="urn:w" elementFormDefault="qualified">
+  <xs:simpleType name="T"><xs:restriction base="xs:string"><xs:pattern value=")" << pattern << R"("/></xs:restriction></xs:simpleType>
+  <xs:element name="r"><xs:complexType><xs:sequence><xs:element name="a" type="T"/></xs:sequence></xs:complexType></xs:element>
+</xs:schema>)";
+  };
+  write("[0-9]{2}");
+  xml::SchemaValidator compiled;
+  compiled.AddSchema("urn:w", rewritten);
+  write("[0-9]{1,3}");
+  EXPECT_EQ(compiled.ValidateText(R"(<r xmlns="urn:w"><a>1</a></r>)").size(), 1u);
+  EXPECT_TRUE(compiled.ValidateText(R"(<r xmlns="urn:w"><a>12</a></r>)").empty());
 }
 
 }  // namespace
