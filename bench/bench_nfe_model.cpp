@@ -198,6 +198,18 @@ void BM_ValidateNFe(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateNFe)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// Validation of a document with one value out of its pattern: the fast pass refuses it and the
+// schema as it is finds the message (the price of an invalid document).
+void BM_ValidateRefusedNFe(benchmark::State& state) {
+  std::string xml = OneDocument(Document(static_cast<int>(state.range(0))), false);
+  const size_t at = xml.find("<cUF>");
+  xml.replace(at, 7, "<cUF>9X");
+  for (auto _ : state)
+    if (Validator().ValidateText(xml).empty()) throw std::runtime_error("NF-e inválida aceita");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValidateRefusedNFe)->Arg(10)->Unit(benchmark::kMicrosecond);
+
 // The signature alone of a converted document (its text scan, digests and the RSA operation).
 void BM_SignNFe(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -152,6 +154,74 @@ TEST(SchemaTwin, IsSharedSafelyByThreads) {
   }
   for (auto& th : threads) th.join();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(wrong[t], 0) << t;
+}
+
+// A schema written for the test, dated an hour back (a file written just before its compilation
+// gets no twin).
+std::string WriteSchema(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + "/" + name;
+  std::ofstream(path) << text;
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  return path;
+}
+
+// Each construct the twin follows, with the outcome of the schema as it is and whether the twin
+// alone could say so (a value whose whiteSpace handling would change it, a name a wildcard takes,
+// an xsi attribute: the schema as it is decides).
+TEST(SchemaTwin, FollowsDerivationWhiteSpaceAttributesAndContent) {
+  WriteSchema("twin_part.xsd", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:simpleType name="TCode"><xs:restriction base="xs:token"><xs:pattern value="[A-Z]{2}"/></xs:restriction></xs:simpleType>
+</xs:schema>)");
+  const std::string path = WriteSchema("twin_main.xsd", R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:m" xmlns="urn:m" elementFormDefault="qualified">
+  <xs:include schemaLocation="twin_part.xsd"/>
+  <xs:simpleType name="TNum"><xs:restriction base="xs:string"><xs:whiteSpace value="preserve"/><xs:pattern value="[0-9]{1,3}"/><xs:pattern value="X"/></xs:restriction></xs:simpleType>
+  <xs:simpleType name="TEven"><xs:restriction base="TNum"><xs:pattern value="[0-9]*[02468]|X"/></xs:restriction></xs:simpleType>
+  <xs:complexType name="TBase"><xs:sequence><xs:element name="n" type="TEven"/></xs:sequence>
+    <xs:attribute name="v" use="required"><xs:simpleType><xs:restriction base="xs:string"><xs:pattern value="[1-9]\.[0-9]{2}"/></xs:restriction></xs:simpleType></xs:attribute>
+  </xs:complexType>
+  <xs:complexType name="TMore"><xs:complexContent><xs:extension base="TBase"><xs:sequence>
+    <xs:element name="c" type="TCode" minOccurs="0"/>
+    <xs:element name="q"><xs:complexType><xs:simpleContent><xs:extension base="TNum"><xs:attribute name="u" type="TCode"/></xs:extension></xs:simpleContent></xs:complexType></xs:element>
+    <xs:element name="any" minOccurs="0"><xs:complexType><xs:sequence><xs:any processContents="skip" minOccurs="0" maxOccurs="unbounded"/></xs:sequence></xs:complexType></xs:element>
+    <xs:element name="ncm" minOccurs="0"><xs:simpleType><xs:restriction base="xs:string"><xs:pattern value="[0-9]{2}|[0-9]{8}"/></xs:restriction></xs:simpleType></xs:element>
+  </xs:sequence></xs:extension></xs:complexContent></xs:complexType>
+  <xs:element name="r" type="TMore"/>
+</xs:schema>)");
+  const auto twin = xml::SchemaTwin::Build(path);
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->PatternsTakenOut(), 6);
+  xml::SchemaValidator validator;
+  validator.AddSchema("urn:m", path);
+  const auto doc = [](const std::string& attr, const std::string& body) {
+    return "<r xmlns='urn:m' v='" + attr + "'>" + body + "</r>";
+  };
+  struct Case {
+    std::string text;
+    bool valid;
+    bool fast;
+  } cases[] = {
+      {doc("1.00", "<n>12</n><q>7</q>"), true, true},
+      {doc("1.00", "<n>X</n><q>X</q>"), true, true},                        // one pattern of a step suffices
+      {doc("1.00", "<n>13</n><q>7</q>"), false, false},                     // every step must be met
+      {doc("1.00", "<n>1234</n><q>7</q>"), false, false},                   // the base step too
+      {doc("1.0", "<n>12</n><q>7</q>"), false, false},                      // an attribute's own type
+      {doc("1.00", "<n>12</n><c>AB</c><q u='CD'>7</q>"), true, true},     // chameleon type, simple content
+      {doc("1.00", "<n>12</n><c>ab</c><q>7</q>"), false, false},
+      {doc("1.00", "<n>12</n><c> AB </c><q>7</q>"), true, false},           // collapsed before matching
+      {doc("1.00", "<n>12</n><q u='C'>7</q>"), false, false},
+      {doc("1.00", "<n>12</n><q> 7</q>"), false, false},                    // preserved: the space counts
+      {doc("1.00", "<n>12</n><q>7</q><any><n>odd 13</n><x/></any>"), true, true},  // skipped content
+      {doc("1.00", "<n>12</n><q xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:nil='false'>7</q>"), false, false},
+      {"<r xmlns='urn:m' v='1.00'><n>12</n><q>7</q>", false, false},   // not well formed
+      {doc("1.00", "<n>12</n><q>7</q><ncm>12345678</ncm>"), true, true},
+      // libxml2 2.9 accepts nine digits here; the twin does not, and the answer stays libxml2's.
+      {doc("1.00", "<n>12</n><q>7</q><ncm>123456789</ncm>"), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(validator.ValidateText(c.text).empty(), c.valid);
+    EXPECT_EQ(twin->Accepts(c.text), c.fast);
+  }
 }
 
 // Schemas with a construct the twin does not follow, or files it cannot be sure were compiled as
