@@ -203,6 +203,9 @@ TEST(SchemaTwin, FollowsDerivationWhiteSpaceAttributesAndContent) {
       {doc("1.00", "<n>12</n><q>7</q>"), true, true},
       {doc("1.00", "<n>X</n><q>X</q>"), true, true},                        // one pattern of a step suffices
       {doc("1.00", "<n>13</n><q>7</q>"), false, false},                     // every step must be met
+      {doc("1.00", "<n>2<![CDATA[3]]></n><q>7</q>"), false, false},         // the value is all its text
+      {doc("1.00", "<n>2<!-- -->&#51;</n><q>7</q>"), false, false},
+      {doc("1.00", "<n><![CDATA[1]]>2</n><q>7</q>"), true, true},
       {doc("1.00", "<n>1234</n><q>7</q>"), false, false},                   // the base step too
       {doc("1.0", "<n>12</n><q>7</q>"), false, false},                      // an attribute's own type
       {doc("1.00", "<n>12</n><c>AB</c><q u='CD'>7</q>"), true, true},     // chameleon type, simple content
