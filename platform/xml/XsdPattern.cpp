@@ -2,8 +2,6 @@
 
 #include "platform/rtl/Encoding.h"
 
-#include <libxml/xmlunicode.h>
-
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -45,24 +43,11 @@ Ranges Complement(const Ranges& r) {
   return out;
 }
 
-// \d is the Unicode decimal digits as libxml2's tables give them, so both engines agree on every
-// code point. Read once from libxml2 (a static initialised on first use: safe from any thread).
-const Ranges& DecimalDigits() {
-  static const Ranges digits = [] {
-    Ranges r;
-    for (uint32_t cp = 0; cp <= kMaxCodePoint; ++cp) {
-      if (xmlUCSIsCatNd(static_cast<int>(cp))) {
-        if (!r.empty() && r.back().second + 1 == cp) {
-          r.back().second = cp;
-        } else {
-          r.emplace_back(cp, cp);
-        }
-      }
-    }
-    return r;
-  }();
-  return digits;
-}
+// \d stands for the ASCII digits here, a part of the Unicode decimal digits libxml2 takes: a value
+// with another script's digit where \d stands is refused here and left to libxml2. A pattern can
+// only grow with its sets, so that is sound where \d stands plain; its complements (\D, [^\d])
+// would grow instead and are refused.
+const Ranges kDigits{{'0', '9'}};
 
 // Decodes one UTF-8 code point at `i`; false on a malformed sequence.
 bool NextCodePoint(std::string_view s, size_t& i, uint32_t& cp) {
@@ -210,12 +195,13 @@ class PatternParser {
     }
   }
 
-  // A multi-character escape (\d \D \s \S), or none.
-  static std::optional<Ranges> MultiEscape(uint32_t c) {
+  // A multi-character escape (\d \s \S), or none; `negated` when it stands in a negated class.
+  static std::optional<Ranges> MultiEscape(uint32_t c, bool negated = false) {
     const Ranges spaces{{'\t', '\n'}, {'\r', '\r'}, {' ', ' '}};
     switch (c) {
-      case 'd': return DecimalDigits();
-      case 'D': return Complement(DecimalDigits());
+      case 'd':
+        if (negated) return std::nullopt;
+        return kDigits;
       case 's': return spaces;
       case 'S': return Complement(spaces);
       default: return std::nullopt;
@@ -270,7 +256,7 @@ class PatternParser {
     while (!AtEnd() && Peek() != ']') {
       any = true;
       if (Peek() == '\\' && pos_ + 1 < cps_.size()) {
-        if (auto multi = MultiEscape(cps_[pos_ + 1])) {
+        if (auto multi = MultiEscape(cps_[pos_ + 1], negated)) {
           pos_ += 2;
           r.insert(r.end(), multi->begin(), multi->end());
           continue;

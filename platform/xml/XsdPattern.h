@@ -1,10 +1,12 @@
 #pragma once
 // A schema `pattern` facet compiled to a deterministic automaton over code points, for the patterns
-// whose every construct this matcher knows: literals, escapes (\d \s \n \r \t and escaped
+// whose every construct this matcher knows: literals, escapes (\d \s \S \n \r \t and escaped
 // metacharacters), character classes with ranges and negation, '.', groups, alternation and the
 // quantifiers ? * + {m} {m,} {m,n}. Semantics are those of schema regular expressions: the whole
 // value must match, '^' and '$' are not anchors (patterns using them, or any other construct, are
-// refused and stay with libxml2).
+// refused and stay with libxml2). What it accepts, libxml2 accepts: \d is taken as the ASCII digits
+// only (values with other digits are refused here), and libxml2 2.9 accepts a few values outside
+// alternatives of counted pieces that are refused here.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -126,7 +126,10 @@ TEST(XsdPattern, RefusesWhatItDoesNotKnowAndMatchesWholeValues) {
        {{"a b", true}, {"\xC3\xA9", true}, {"a ", false}, {"\xC4\x80", false}, {"a\xC4\x80" "b", false}}},
       {"a.c", true, {{"abc", true}, {"a\nc", false}, {"a\xE2\x82\xAC" "c", true}}},
       {"[^@]+@[^\\.]+\\..+", true, {{"a@b.c", true}, {"a@bc", false}, {"@b.c", false}}},
-      {"\\d", true, {{"7", true}, {"\xD9\xA3", true}, {"x", false}}},
+      // Other scripts' digits are left to libxml2.
+      {"\\d", true, {{"7", true}, {"\xD9\xA3", false}, {"x", false}}},
+      {"[^\\d]", false, {}},
+      {"\\D", false, {}},
       {"[0-9]{2}|[0-9]{8}", true, {{"12", true}, {"12345678", true}, {"123456789", false}}},
       {"[A-Za-z0-9.:+-/)(]{2}", true, {{"+/", true}, {",-", true}, {"*0", false}}},
       // Valid UTF-8 only.
