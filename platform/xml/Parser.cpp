@@ -241,15 +241,22 @@ void StreamStart(void* ctx, const xmlChar* localname, const xmlChar*, const xmlC
     s->rootName = reinterpret_cast<const char*>(localname);
     s->rootNs = uri ? reinterpret_cast<const char*>(uri) : "";
   }
-  if (s->watcher) s->watcher->Start(localname, uri, attributeCount, attributes);
+  if (s->watcher) {
+    s->watcher->Start(localname, uri, attributeCount, attributes);
+    if (s->watcher->Done()) xmlStopParser(s->parser);
+  }
 }
 
 void StreamText(void* ctx, const xmlChar* text, int length) {
-  if (auto* w = static_cast<Stream*>(ctx)->watcher) w->Text(text, length);
+  auto* s = static_cast<Stream*>(ctx);
+  s->watcher->Text(text, length);
+  if (s->watcher->Done()) xmlStopParser(s->parser);
 }
 
 void StreamEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  if (auto* w = static_cast<Stream*>(ctx)->watcher) w->End();
+  auto* s = static_cast<Stream*>(ctx);
+  s->watcher->End();
+  if (s->watcher->Done()) xmlStopParser(s->parser);
 }
 
 void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {

@@ -62,6 +62,9 @@ class StreamWatcher {
                      const unsigned char** attributes) = 0;
   virtual void Text(const unsigned char* text, int length) = 0;
   virtual void End() = 0;
+  // True once the watcher needs no more of the document: the reading stops there (and the text
+  // counts as not accepted).
+  virtual bool Done() const { return false; }
 };
 
 // Reads text from outside with the guards of ReadOutside, handing it as it goes to a schema

@@ -541,6 +541,10 @@ class Follower : public StreamWatcher {
 
   bool Certain() const { return certain_ && stack_.empty(); }
   bool AllMatched() const { return allMatched_; }
+  // A message of the validator against the twin: the text is not taken as valid.
+  void Refused() { refused_ = true; }
+  // Once the answer cannot be "valid" any more, the rest of the text is not read.
+  bool Done() const override { return !certain_ || !allMatched_ || refused_; }
 
   void Start(const unsigned char* localName, const unsigned char* uri, int attributeCount,
              const unsigned char** attributes) override {
@@ -660,9 +664,10 @@ class Follower : public StreamWatcher {
   Seen seen_[kSeen] = {};
   bool certain_ = true;
   bool allMatched_ = true;
+  bool refused_ = false;
 };
 
-void CountMessage(void* ctx, xmlErrorPtr) { ++*static_cast<int*>(ctx); }
+void RefusedByTwin(void* ctx, xmlErrorPtr) { static_cast<Follower*>(ctx)->Refused(); }
 
 }  // namespace
 
@@ -697,16 +702,15 @@ std::unique_ptr<SchemaTwin> SchemaTwin::Build(const std::string& path, fs::file_
 }
 
 bool SchemaTwin::Accepts(const std::string& text) const {
-  int messages = 0;
-  xmlSchemaValidCtxtPtr ctxt = twin_->TakeContext();
-  xmlSchemaSetValidStructuredErrors(ctxt, CountMessage, &messages);
   Follower follower(*model_);
+  xmlSchemaValidCtxtPtr ctxt = twin_->TakeContext();
+  xmlSchemaSetValidStructuredErrors(ctxt, RefusedByTwin, &follower);
   std::string rootName, rootNs;
   bool valid = false;
   XmlMessage failure;
   const bool accepted = StreamOutside(text, ctxt, rootName, rootNs, valid, failure, &follower);
   twin_->GiveBack(ctxt, false);
-  return accepted && valid && messages == 0 && follower.Certain() && follower.AllMatched() &&
+  return accepted && valid && !follower.Done() && follower.Certain() &&
          twin_->DeclaresElement(rootName, rootNs);
 }
 
