@@ -107,7 +107,7 @@ class Scanner {
   SigningScan Run() {
     md_.reset(EVP_MD_CTX_new());
     if (!md_ || EVP_DigestInit_ex(md_.get(), EVP_sha1(), nullptr) != 1) throw NotPlain{};
-    out_.reserve(kFlushAt + 256);
+    stack_.reserve(32);
     SigningScan scan;
     if (t_.substr(0, 5) == "<?xml") {
       if (t_.substr(0, kDeclaration.size()) != kDeclaration) throw NotPlain{};
@@ -119,6 +119,8 @@ class Scanner {
     scan.rootStart = p_;
     StartTag();
     while (!stack_.empty()) {
+      SimpleContent();
+      if (stack_.empty()) break;
       if (p_ >= t_.size()) throw NotPlain{};
       if (t_[p_] != '<') {
         Text();
@@ -232,6 +234,51 @@ class Scanner {
     return {begin, static_cast<size_t>(q - begin)};
   }
 
+  // What most of a fiscal document's content is made of, read with locals only: "<name>" with an
+  // unprefixed name and nothing else, text of bytes that need no look (kPlainText) and "</name>"
+  // closing an element that declared no namespace. All of it is its own canonical form. Stops, with
+  // p_ there, at anything else and at the tags the general readers must weigh: one named as the
+  // element to sign, a Signature, the end of the signed element or of its parent.
+  void SimpleContent() {
+    const char* const base = t_.data();
+    const char* const end = base + t_.size();
+    const char* const from = base + p_;
+    const char* q = from;
+    while (q < end) {
+      if (*q != '<') {
+        while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+        if (q == end || *q != '<') break;
+      }
+      if (end - q < 2) break;
+      if (NameStart(q[1])) {
+        const char* n = q + 2;
+        while (n < end && NameChar(*n)) ++n;
+        if (n == end || *n != '>') break;
+        const std::string_view name(q + 1, static_cast<size_t>(n - q - 1));
+        if (name == target_ || name == "Signature") break;
+        stack_.push_back({name, bindings_.size(), bindings_.size(), false});
+        q = n + 1;
+      } else if (q[1] == '/') {
+        const Open& open = stack_.back();
+        const size_t depth = stack_.size() - 1;
+        if (depth == targetDepth_ || depth == parentDepth_ || bindings_.size() != open.bindingsStart) break;
+        const char* const name = open.qname.data();
+        const size_t len = open.qname.size();
+        if (static_cast<size_t>(end - q) < len + 3 || q[len + 2] != '>') break;
+        size_t i = 0;
+        while (i < len && q[2 + i] == name[i]) ++i;
+        if (i != len) break;
+        stack_.pop_back();
+        q += len + 3;
+        if (stack_.empty()) break;
+      } else {
+        break;
+      }
+    }
+    p_ = static_cast<size_t>(q - base);
+    if (Emitting()) EmitSource(static_cast<size_t>(from - base), p_);
+  }
+
   // Reads one multi-byte UTF-8 character at p_ (validated) and answers its length.
   size_t Utf8Length() const {
     size_t i = p_;
@@ -257,12 +304,14 @@ class Scanner {
     auto sourceRun = [&] {
       if (emit) EmitSource(run, p_);
     };
+    const char* const end = t_.data() + t_.size();
     while (p_ < t_.size()) {
-      const unsigned char c = static_cast<unsigned char>(t_[p_]);
-      if (kPlainText.plain[c]) {
-        ++p_;
-        continue;
-      }
+      // The bytes that need no look, in one tight run.
+      const char* q = t_.data() + p_;
+      while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+      p_ = static_cast<size_t>(q - t_.data());
+      if (q == end) break;
+      const unsigned char c = static_cast<unsigned char>(*q);
       if (c == '<') break;
       if (c >= 0x80) {
         p_ += Utf8Length();
@@ -539,7 +588,9 @@ class Scanner {
     p_ += 2;
     // An end tag names the open element: compared as it stands, without reading it as a name.
     const std::string_view qname = stack_.back().qname;
-    if (t_.compare(p_, qname.size(), qname) != 0) throw NotPlain{};
+    if (t_.size() - p_ < qname.size()) throw NotPlain{};
+    for (size_t i = 0; i < qname.size(); ++i)
+      if (t_[p_ + i] != qname[i]) throw NotPlain{};
     p_ += qname.size();
     if (p_ < t_.size() && (NameChar(t_[p_]) || t_[p_] == ':' || static_cast<unsigned char>(t_[p_]) >= 0x80))
       throw NotPlain{};
@@ -570,7 +621,7 @@ class Scanner {
       if (t_[endTag] != '<' || open.signatureChild) throw NotPlain{};
       insertAt_ = endTag;
     }
-    bindings_.resize(open.bindingsStart);
+    if (bindings_.size() != open.bindingsStart) bindings_.resize(open.bindingsStart);
     stack_.pop_back();
   }
 
