@@ -5,7 +5,13 @@
 #include "platform/xml/References.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace crypto {
 
@@ -60,6 +66,40 @@ struct PlainTextTable {
 constexpr PlainTextTable kPlainText;
 bool NameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
 bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
+
+// The first byte at or after q that is not plain text (kPlainText), or end.
+const char* SkipPlainText(const char* q, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte below 0x20 or from 0x80 up (signed, below 0x20), '&', '<' or
+  // '>' stops the run, unless it is a tab or a line feed.
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'),
+                gt = _mm_set1_epi8('>'), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
+  while (end - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, gt));
+    const __m128i control = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
+                                             _mm_cmplt_epi8(v, space));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(markup, control)));
+    if (stops) return q + __builtin_ctz(stops);
+    q += 16;
+  }
+#endif
+  while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+  return q;
+}
+
+// Whether the len bytes at a and b are the same; b comes before a in a text that goes on to end.
+bool SameBytes(const char* a, const char* b, size_t len, const char* end) {
+  if (len <= 8 && end - a >= 8) {
+    // One load each, the bytes past len masked off.
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    const std::uint64_t mask = len == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * len)) - 1;
+    return ((x ^ y) & mask) == 0;
+  }
+  return std::memcmp(a, b, len) == 0;
+}
 
 using xml::IsXmlChar;
 
@@ -244,9 +284,10 @@ class Scanner {
     const char* const end = base + t_.size();
     const char* const from = base + p_;
     const char* q = from;
+    const size_t bindings = bindings_.size();  // no namespace is declared in what this loop reads
     while (q < end) {
       if (*q != '<') {
-        while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+        q = SkipPlainText(q, end);
         if (q == end || *q != '<') break;
       }
       if (end - q < 2) break;
@@ -256,18 +297,15 @@ class Scanner {
         if (n == end || *n != '>') break;
         const std::string_view name(q + 1, static_cast<size_t>(n - q - 1));
         if (name == target_ || name == "Signature") break;
-        stack_.push_back({name, bindings_.size(), bindings_.size(), false});
+        stack_.push_back({name, bindings, bindings, false});
         q = n + 1;
       } else if (q[1] == '/') {
         const Open& open = stack_.back();
         const size_t depth = stack_.size() - 1;
-        if (depth == targetDepth_ || depth == parentDepth_ || bindings_.size() != open.bindingsStart) break;
-        const char* const name = open.qname.data();
+        if (depth == targetDepth_ || depth == parentDepth_ || bindings != open.bindingsStart) break;
         const size_t len = open.qname.size();
-        if (static_cast<size_t>(end - q) < len + 3 || q[len + 2] != '>') break;
-        size_t i = 0;
-        while (i < len && q[2 + i] == name[i]) ++i;
-        if (i != len) break;
+        if (static_cast<size_t>(end - q) < len + 3 || q[len + 2] != '>' || !SameBytes(q + 2, open.qname.data(), len, end))
+          break;
         stack_.pop_back();
         q += len + 3;
         if (stack_.empty()) break;
@@ -307,8 +345,7 @@ class Scanner {
     const char* const end = t_.data() + t_.size();
     while (p_ < t_.size()) {
       // The bytes that need no look, in one tight run.
-      const char* q = t_.data() + p_;
-      while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+      const char* q = SkipPlainText(t_.data() + p_, end);
       p_ = static_cast<size_t>(q - t_.data());
       if (q == end) break;
       const unsigned char c = static_cast<unsigned char>(*q);
