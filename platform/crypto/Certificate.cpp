@@ -207,6 +207,8 @@ std::string Certificate::Sign(const std::string& data, const std::string& digest
     }
     if (EVP_MD_CTX_copy_ex(ctx.get(), ready) != 1) Fail("Falha ao assinar");
   }
+  // The copy signs once: its final step need not keep it for more.
+  EVP_MD_CTX_set_flags(ctx.get(), EVP_MD_CTX_FLAG_FINALISE);
   size_t len = 0;
   if (EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1)
     Fail("Falha ao assinar");

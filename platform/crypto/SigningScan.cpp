@@ -146,7 +146,10 @@ class Scanner {
 
   SigningScan Run() {
     md_.reset(EVP_MD_CTX_new());
-    if (!md_ || EVP_DigestInit_ex(md_.get(), EVP_sha1(), nullptr) != 1) throw NotPlain{};
+    // SHA-1 found once for the process (the implicit look-up of EVP_sha1() runs on every use); the
+    // fetched digest is never freed nor changed, so threads share it.
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    if (!md_ || !sha1 || EVP_DigestInit_ex(md_.get(), sha1, nullptr) != 1) throw NotPlain{};
     stack_.reserve(32);
     SigningScan scan;
     if (t_.substr(0, 5) == "<?xml") {
