@@ -42,6 +42,28 @@ struct Open {
   bool signatureChild = false;
 };
 
+// The open elements. Slots are made ahead and stay made (the count tells which are open), so the
+// content loop fills the next one with the count in a local.
+class OpenStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  Open& back() { return slots_[size_ - 1]; }
+  void push_back(const Open& open) {
+    if (size_ == slots_.size()) slots_.resize(slots_.empty() ? 32 : 2 * slots_.size());
+    slots_[size_++] = open;
+  }
+  void pop_back() { --size_; }
+  // The slots, how many there are, and the count the content loop leaves (at most that many).
+  Open* slots() { return slots_.data(); }
+  size_t room() const { return slots_.size(); }
+  void resize(size_t size) { size_ = size; }
+
+ private:
+  std::vector<Open> slots_;
+  size_t size_ = 0;
+};
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The ASCII name characters, looked up in a table (names are most of what the scan reads).
 struct NameTable {
@@ -68,7 +90,7 @@ bool NameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
 bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
 
 // The first byte at or after q that is not plain text (kPlainText), or end.
-const char* SkipPlainText(const char* q, const char* end) {
+[[gnu::always_inline]] inline const char* SkipPlainText(const char* q, const char* end) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a byte below 0x20 or from 0x80 up (signed, below 0x20), '&', '<' or
   // '>' stops the run, unless it is a tab or a line feed.
@@ -85,6 +107,29 @@ const char* SkipPlainText(const char* q, const char* end) {
   }
 #endif
   while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+  return q;
+}
+
+// The first byte at or after q that is not an ASCII name character (NameChar), or end.
+[[gnu::always_inline]] inline const char* SkipNameChars(const char* q, const char* end) {
+#if defined(__SSE2__)
+  while (end - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // Letters folded to lower case; bytes from 0x80 up are negative and fall outside every range.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i mark = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    const unsigned others =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), mark))) & 0xFFFFu;
+    if (others) return q + __builtin_ctz(others);
+    q += 16;
+  }
+#endif
+  while (q < end && NameChar(*q)) ++q;
   return q;
 }
 
@@ -150,7 +195,6 @@ class Scanner {
     // fetched digest is never freed nor changed, so threads share it.
     static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
     if (!md_ || !sha1 || EVP_DigestInit_ex(md_.get(), sha1, nullptr) != 1) throw NotPlain{};
-    stack_.reserve(32);
     SigningScan scan;
     if (t_.substr(0, 5) == "<?xml") {
       if (t_.substr(0, kDeclaration.size()) != kDeclaration) throw NotPlain{};
@@ -287,7 +331,14 @@ class Scanner {
     const char* const end = base + t_.size();
     const char* const from = base + p_;
     const char* q = from;
-    const size_t bindings = bindings_.size();  // no namespace is declared in what this loop reads
+    // Nothing the loop reads changes these: it declares no namespace, and the tags that move the
+    // target's depths are left to the general readers.
+    const size_t bindings = bindings_.size();
+    const std::string_view target = target_;
+    const size_t targetDepth = targetDepth_, parentDepth = parentDepth_;
+    Open* const open = stack_.slots();
+    const size_t room = stack_.room();
+    size_t depth = stack_.size();  // at least the root is open
     while (q < end) {
       if (*q != '<') {
         q = SkipPlainText(q, end);
@@ -295,27 +346,26 @@ class Scanner {
       }
       if (end - q < 2) break;
       if (NameStart(q[1])) {
-        const char* n = q + 2;
-        while (n < end && NameChar(*n)) ++n;
-        if (n == end || *n != '>') break;
+        const char* const n = SkipNameChars(q + 2, end);
+        if (n == end || *n != '>' || depth == room) break;
         const std::string_view name(q + 1, static_cast<size_t>(n - q - 1));
-        if (name == target_ || name == "Signature") break;
-        stack_.push_back({name, bindings, bindings, false});
+        if (name == target || name == "Signature") break;
+        open[depth++] = {name, bindings, bindings, false};
         q = n + 1;
       } else if (q[1] == '/') {
-        const Open& open = stack_.back();
-        const size_t depth = stack_.size() - 1;
-        if (depth == targetDepth_ || depth == parentDepth_ || bindings != open.bindingsStart) break;
-        const size_t len = open.qname.size();
-        if (static_cast<size_t>(end - q) < len + 3 || q[len + 2] != '>' || !SameBytes(q + 2, open.qname.data(), len, end))
+        const Open& top = open[depth - 1];
+        if (depth - 1 == targetDepth || depth - 1 == parentDepth || bindings != top.bindingsStart) break;
+        const size_t len = top.qname.size();
+        if (static_cast<size_t>(end - q) < len + 3 || q[len + 2] != '>' || !SameBytes(q + 2, top.qname.data(), len, end))
           break;
-        stack_.pop_back();
+        --depth;
         q += len + 3;
-        if (stack_.empty()) break;
+        if (depth == 0) break;
       } else {
         break;
       }
     }
+    stack_.resize(depth);
     p_ = static_cast<size_t>(q - base);
     if (Emitting()) EmitSource(static_cast<size_t>(from - base), p_);
   }
@@ -673,7 +723,7 @@ class Scanner {
   bool targetByName_ = false;
   size_t p_ = 0;
   std::vector<Binding> bindings_;
-  std::vector<Open> stack_;
+  OpenStack stack_;
   std::vector<Attr> attrs_;
   std::vector<const Binding*> nsOut_;
   std::vector<const Attr*> attrOrder_;
