@@ -5,6 +5,7 @@
 #include "platform/xml/References.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -133,15 +134,15 @@ bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
   return q;
 }
 
-// Whether the len bytes at a and b are the same; b comes before a in a text that goes on to end.
-bool SameBytes(const char* a, const char* b, size_t len, const char* end) {
-  if (len <= 8 && end - a >= 8) {
-    // One load each, the bytes past len masked off.
+// Whether the len bytes at a and b are the same (len > 0); b comes before a in a text that goes on
+// to end.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t len, const char* end) {
+  if (std::endian::native == std::endian::little && len <= 8 && end - a >= 8) {
+    // One load each, the bytes past len shifted out.
     std::uint64_t x = 0, y = 0;
     std::memcpy(&x, a, 8);
     std::memcpy(&y, b, 8);
-    const std::uint64_t mask = len == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * len)) - 1;
-    return ((x ^ y) & mask) == 0;
+    return ((x ^ y) << (64 - 8 * len)) == 0;
   }
   return std::memcmp(a, b, len) == 0;
 }
@@ -350,8 +351,16 @@ class Scanner {
         if (n == end || *n != '>' || depth == room) break;
         const std::string_view name(q + 1, static_cast<size_t>(n - q - 1));
         if (name == target || name == "Signature") break;
+        // Most elements hold plain text and close at once: then nothing is opened.
+        const char* const text = SkipPlainText(n + 1, end);
+        const size_t len = name.size();
+        if (static_cast<size_t>(end - text) >= len + 3 && text[0] == '<' && text[1] == '/' && text[len + 2] == '>' &&
+            SameBytes(text + 2, name.data(), len, end)) {
+          q = text + len + 3;
+          continue;
+        }
         open[depth++] = {name, bindings, bindings, false};
-        q = n + 1;
+        q = text;
       } else if (q[1] == '/') {
         const Open& top = open[depth - 1];
         if (depth - 1 == targetDepth || depth - 1 == parentDepth || bindings != top.bindingsStart) break;
