@@ -94,17 +94,21 @@ bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
 [[gnu::always_inline]] inline const char* SkipPlainText(const char* q, const char* end) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a byte below 0x20 or from 0x80 up (signed, below 0x20), '&', '<' or
-  // '>' stops the run, unless it is a tab or a line feed.
-  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'),
-                gt = _mm_set1_epi8('>'), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
+  // '>' (the two are one bit apart) stops the run; a tab or a line feed among them is looked at alone.
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), angle = _mm_set1_epi8('>'),
+                bit = _mm_set1_epi8(0x02);
   while (end - q >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, gt));
-    const __m128i control = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
-                                             _mm_cmplt_epi8(v, space));
-    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(markup, control)));
-    if (stops) return q + __builtin_ctz(stops);
-    q += 16;
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(_mm_or_si128(v, bit), angle)),
+                                      _mm_cmplt_epi8(v, space));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (!stops) {
+      q += 16;
+      continue;
+    }
+    q += __builtin_ctz(stops);
+    if (*q != '\t' && *q != '\n') return q;
+    ++q;
   }
 #endif
   while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
