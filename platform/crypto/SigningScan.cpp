@@ -632,6 +632,8 @@ class Scanner {
       if (!apex && !selfClosing && attrs_.empty() && open.bindingsStart == open.bindingsEnd &&
           p_ - tagStart == qname.size() + 2) {
         EmitSource(tagStart, p_);
+      } else if (!apex && !selfClosing && open.bindingsStart == open.bindingsEnd && SpelledAsOneAttribute(tagStart, qname)) {
+        EmitSource(tagStart, p_);
       } else {
         tag_.clear();
         CanonicalStartTag(tag_, qname, apex, open);
@@ -640,6 +642,19 @@ class Scanner {
       }
     }
     if (selfClosing) CloseTop(p_ - 2, false);
+  }
+
+  // Whether the start tag from tagStart to p_ reads <qname name="value"> with its one attribute's
+  // value as the text spells it: then no byte of it is escaped (a reference, or a white space the
+  // value's normalisation turns into a space, would differ) and the tag is its own canonical form.
+  bool SpelledAsOneAttribute(size_t tagStart, std::string_view qname) const {
+    if (attrs_.size() != 1) return false;
+    const Attr& a = attrs_.front();
+    const std::string_view tag = t_.substr(tagStart, p_ - tagStart);
+    const size_t at = qname.size() + 2;  // past "<qname "
+    return tag.size() == at + a.qname.size() + a.value.size() + 4 && tag[at - 1] == ' ' &&
+           tag.compare(at, a.qname.size(), a.qname) == 0 && tag.compare(at + a.qname.size(), 2, "=\"") == 0 &&
+           tag.compare(at + a.qname.size() + 2, a.value.size(), a.value) == 0 && tag.substr(tag.size() - 2) == "\">";
   }
 
   void CanonicalStartTag(std::string& out, std::string_view qname, bool apex, const Open& open) {

@@ -359,6 +359,12 @@ const Shape kPlainShapes[] = {
          "</Az_b.c-d0123456789XYZ_long><" + std::string(16, 'n') + ">" + std::string(31, 'd') + ">" +
          "</" + std::string(16, 'n') + "><q>\r\n</q></infNFe></NFe>",
      "infNFe"},
+    // Tags with one attribute, spelled as their canonical form or not.
+    {"one attribute",
+     "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe9\"><a v=\"1\">x</a><a v=\"x&amp;y\">x</a><a v=\"x\ty\">x</a>"
+         "<a v=\"&#9;\">x</a><a v='1'>x</a><a  v=\"1\">x</a><a v = \"1\">x</a><a v=\"1\" >x</a><a v=\"\">x</a>"
+         "</infNFe></NFe>",
+     "infNFe"},
 };
 
 }  // namespace
