@@ -11,6 +11,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace crypto {
 
@@ -25,6 +27,13 @@ struct Certificate::Impl {
   // after it is read.
   std::once_flag base64Once;
   std::string base64;
+  // A signing context set up once per digest name: OpenSSL's set-up of a signature (finding the
+  // digest and the signature's implementation by name, a context for the key) costs as much as
+  // hashing a fiscal document, and each signature starts from a copy of it instead. The list and
+  // the set-up contexts are touched only under signersLock; the copies are the caller's own, so
+  // threads sign with the same certificate at once. The key never changes after it is read.
+  std::mutex signersLock;
+  std::vector<std::pair<std::string, MdCtxPtr>> signers;
 };
 
 namespace {
@@ -182,9 +191,26 @@ std::string Certificate::Pem() const { return CertificatePem(impl_->cert.get());
 std::string Certificate::Sign(const std::string& data, const std::string& digest) const {
   if (!impl_->key) throw ECryptoError("O certificado não tem chave privada");
   MdCtxPtr ctx(EVP_MD_CTX_new());
+  if (!ctx) Fail("Falha ao assinar");
+  {
+    std::lock_guard<std::mutex> lock(impl_->signersLock);
+    EVP_MD_CTX* ready = nullptr;
+    for (const auto& [name, setUp] : impl_->signers)
+      if (name == digest) ready = setUp.get();
+    if (!ready) {
+      MdCtxPtr setUp(EVP_MD_CTX_new());
+      if (!setUp ||
+          EVP_DigestSignInit_ex(setUp.get(), nullptr, digest.c_str(), nullptr, nullptr, impl_->key.get(), nullptr) != 1)
+        Fail("Falha ao assinar");
+      ready = setUp.get();
+      impl_->signers.emplace_back(digest, std::move(setUp));
+    }
+    if (EVP_MD_CTX_copy_ex(ctx.get(), ready) != 1) Fail("Falha ao assinar");
+  }
+  // The copy signs once: its final step need not keep it for more.
+  EVP_MD_CTX_set_flags(ctx.get(), EVP_MD_CTX_FLAG_FINALISE);
   size_t len = 0;
-  if (EVP_DigestSignInit_ex(ctx.get(), nullptr, digest.c_str(), nullptr, nullptr, impl_->key.get(), nullptr) != 1 ||
-      EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1)
+  if (EVP_DigestSign(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1)
     Fail("Falha ao assinar");
   std::string sig(len, '\0');
   if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(sig.data()), &len,

@@ -5,7 +5,14 @@
 #include "platform/xml/References.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace crypto {
 
@@ -36,6 +43,28 @@ struct Open {
   bool signatureChild = false;
 };
 
+// The open elements. Slots are made ahead and stay made (the count tells which are open), so the
+// content loop fills the next one with the count in a local.
+class OpenStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  Open& back() { return slots_[size_ - 1]; }
+  void push_back(const Open& open) {
+    if (size_ == slots_.size()) slots_.resize(slots_.empty() ? 32 : 2 * slots_.size());
+    slots_[size_++] = open;
+  }
+  void pop_back() { --size_; }
+  // The slots, how many there are, and the count the content loop leaves (at most that many).
+  Open* slots() { return slots_.data(); }
+  size_t room() const { return slots_.size(); }
+  void resize(size_t size) { size_ = size; }
+
+ private:
+  std::vector<Open> slots_;
+  size_t size_ = 0;
+};
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // The ASCII name characters, looked up in a table (names are most of what the scan reads).
 struct NameTable {
@@ -60,6 +89,67 @@ struct PlainTextTable {
 constexpr PlainTextTable kPlainText;
 bool NameStart(char c) { return kNames.start[static_cast<unsigned char>(c)]; }
 bool NameChar(char c) { return kNames.inner[static_cast<unsigned char>(c)]; }
+
+// The first byte at or after q that is not plain text (kPlainText), or end.
+[[gnu::always_inline]] inline const char* SkipPlainText(const char* q, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte below 0x20 or from 0x80 up (signed, below 0x20), '&', '<' or
+  // '>' (the two are one bit apart) stops the run; a tab or a line feed among them is looked at alone.
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), angle = _mm_set1_epi8('>'),
+                bit = _mm_set1_epi8(0x02);
+  while (end - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(_mm_or_si128(v, bit), angle)),
+                                      _mm_cmplt_epi8(v, space));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (!stops) {
+      q += 16;
+      continue;
+    }
+    q += __builtin_ctz(stops);
+    if (*q != '\t' && *q != '\n') return q;
+    ++q;
+  }
+#endif
+  while (q < end && kPlainText.plain[static_cast<unsigned char>(*q)]) ++q;
+  return q;
+}
+
+// The first byte at or after q that is not an ASCII name character (NameChar), or end.
+[[gnu::always_inline]] inline const char* SkipNameChars(const char* q, const char* end) {
+#if defined(__SSE2__)
+  while (end - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // Letters folded to lower case; bytes from 0x80 up are negative and fall outside every range.
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i mark = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    const unsigned others =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), mark))) & 0xFFFFu;
+    if (others) return q + __builtin_ctz(others);
+    q += 16;
+  }
+#endif
+  while (q < end && NameChar(*q)) ++q;
+  return q;
+}
+
+// Whether the len bytes at a and b are the same (len > 0); b comes before a in a text that goes on
+// to end.
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t len, const char* end) {
+  if (std::endian::native == std::endian::little && len <= 8 && end - a >= 8) {
+    // One load each, the bytes past len shifted out.
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    return ((x ^ y) << (64 - 8 * len)) == 0;
+  }
+  return std::memcmp(a, b, len) == 0;
+}
 
 using xml::IsXmlChar;
 
@@ -106,8 +196,10 @@ class Scanner {
 
   SigningScan Run() {
     md_.reset(EVP_MD_CTX_new());
-    if (!md_ || EVP_DigestInit_ex(md_.get(), EVP_sha1(), nullptr) != 1) throw NotPlain{};
-    out_.reserve(kFlushAt + 256);
+    // SHA-1 found once for the process (the implicit look-up of EVP_sha1() runs on every use); the
+    // fetched digest is never freed nor changed, so threads share it.
+    static EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    if (!md_ || !sha1 || EVP_DigestInit_ex(md_.get(), sha1, nullptr) != 1) throw NotPlain{};
     SigningScan scan;
     if (t_.substr(0, 5) == "<?xml") {
       if (t_.substr(0, kDeclaration.size()) != kDeclaration) throw NotPlain{};
@@ -119,6 +211,8 @@ class Scanner {
     scan.rootStart = p_;
     StartTag();
     while (!stack_.empty()) {
+      SimpleContent();
+      if (stack_.empty()) break;
       if (p_ >= t_.size()) throw NotPlain{};
       if (t_[p_] != '<') {
         Text();
@@ -232,6 +326,63 @@ class Scanner {
     return {begin, static_cast<size_t>(q - begin)};
   }
 
+  // What most of a fiscal document's content is made of, read with locals only: "<name>" with an
+  // unprefixed name and nothing else, text of bytes that need no look (kPlainText) and "</name>"
+  // closing an element that declared no namespace. All of it is its own canonical form. Stops, with
+  // p_ there, at anything else and at the tags the general readers must weigh: one named as the
+  // element to sign, a Signature, the end of the signed element or of its parent.
+  void SimpleContent() {
+    const char* const base = t_.data();
+    const char* const end = base + t_.size();
+    const char* const from = base + p_;
+    const char* q = from;
+    // Nothing the loop reads changes these: it declares no namespace, and the tags that move the
+    // target's depths are left to the general readers.
+    const size_t bindings = bindings_.size();
+    const std::string_view target = target_;
+    const size_t targetDepth = targetDepth_, parentDepth = parentDepth_;
+    Open* const open = stack_.slots();
+    const size_t room = stack_.room();
+    size_t depth = stack_.size();  // at least the root is open
+    while (q < end) {
+      if (*q != '<') {
+        q = SkipPlainText(q, end);
+        if (q == end || *q != '<') break;
+      }
+      if (end - q < 2) break;
+      if (NameStart(q[1])) {
+        const char* const n = SkipNameChars(q + 2, end);
+        if (n == end || *n != '>' || depth == room) break;
+        const std::string_view name(q + 1, static_cast<size_t>(n - q - 1));
+        if (name == target || name == "Signature") break;
+        // Most elements hold plain text and close at once: then nothing is opened.
+        const char* const text = SkipPlainText(n + 1, end);
+        const size_t len = name.size();
+        if (static_cast<size_t>(end - text) >= len + 3 && text[0] == '<' && text[1] == '/' && text[len + 2] == '>' &&
+            SameBytes(text + 2, name.data(), len, end)) {
+          q = text + len + 3;
+          continue;
+        }
+        open[depth++] = {name, bindings, bindings, false};
+        q = text;
+      } else if (q[1] == '/') {
+        const Open& top = open[depth - 1];
+        if (depth - 1 == targetDepth || depth - 1 == parentDepth || bindings != top.bindingsStart) break;
+        const size_t len = top.qname.size();
+        if (static_cast<size_t>(end - q) < len + 3 || q[len + 2] != '>' || !SameBytes(q + 2, top.qname.data(), len, end))
+          break;
+        --depth;
+        q += len + 3;
+        if (depth == 0) break;
+      } else {
+        break;
+      }
+    }
+    stack_.resize(depth);
+    p_ = static_cast<size_t>(q - base);
+    if (Emitting()) EmitSource(static_cast<size_t>(from - base), p_);
+  }
+
   // Reads one multi-byte UTF-8 character at p_ (validated) and answers its length.
   size_t Utf8Length() const {
     size_t i = p_;
@@ -257,12 +408,13 @@ class Scanner {
     auto sourceRun = [&] {
       if (emit) EmitSource(run, p_);
     };
+    const char* const end = t_.data() + t_.size();
     while (p_ < t_.size()) {
-      const unsigned char c = static_cast<unsigned char>(t_[p_]);
-      if (kPlainText.plain[c]) {
-        ++p_;
-        continue;
-      }
+      // The bytes that need no look, in one tight run.
+      const char* q = SkipPlainText(t_.data() + p_, end);
+      p_ = static_cast<size_t>(q - t_.data());
+      if (q == end) break;
+      const unsigned char c = static_cast<unsigned char>(*q);
       if (c == '<') break;
       if (c >= 0x80) {
         p_ += Utf8Length();
@@ -480,6 +632,8 @@ class Scanner {
       if (!apex && !selfClosing && attrs_.empty() && open.bindingsStart == open.bindingsEnd &&
           p_ - tagStart == qname.size() + 2) {
         EmitSource(tagStart, p_);
+      } else if (!apex && !selfClosing && open.bindingsStart == open.bindingsEnd && SpelledAsOneAttribute(tagStart, qname)) {
+        EmitSource(tagStart, p_);
       } else {
         tag_.clear();
         CanonicalStartTag(tag_, qname, apex, open);
@@ -488,6 +642,19 @@ class Scanner {
       }
     }
     if (selfClosing) CloseTop(p_ - 2, false);
+  }
+
+  // Whether the start tag from tagStart to p_ reads <qname name="value"> with its one attribute's
+  // value as the text spells it: then no byte of it is escaped (a reference, or a white space the
+  // value's normalisation turns into a space, would differ) and the tag is its own canonical form.
+  bool SpelledAsOneAttribute(size_t tagStart, std::string_view qname) const {
+    if (attrs_.size() != 1) return false;
+    const Attr& a = attrs_.front();
+    const std::string_view tag = t_.substr(tagStart, p_ - tagStart);
+    const size_t at = qname.size() + 2;  // past "<qname "
+    return tag.size() == at + a.qname.size() + a.value.size() + 4 && tag[at - 1] == ' ' &&
+           tag.compare(at, a.qname.size(), a.qname) == 0 && tag.compare(at + a.qname.size(), 2, "=\"") == 0 &&
+           tag.compare(at + a.qname.size() + 2, a.value.size(), a.value) == 0 && tag.substr(tag.size() - 2) == "\">";
   }
 
   void CanonicalStartTag(std::string& out, std::string_view qname, bool apex, const Open& open) {
@@ -539,7 +706,9 @@ class Scanner {
     p_ += 2;
     // An end tag names the open element: compared as it stands, without reading it as a name.
     const std::string_view qname = stack_.back().qname;
-    if (t_.compare(p_, qname.size(), qname) != 0) throw NotPlain{};
+    if (t_.size() - p_ < qname.size()) throw NotPlain{};
+    for (size_t i = 0; i < qname.size(); ++i)
+      if (t_[p_ + i] != qname[i]) throw NotPlain{};
     p_ += qname.size();
     if (p_ < t_.size() && (NameChar(t_[p_]) || t_[p_] == ':' || static_cast<unsigned char>(t_[p_]) >= 0x80))
       throw NotPlain{};
@@ -570,7 +739,7 @@ class Scanner {
       if (t_[endTag] != '<' || open.signatureChild) throw NotPlain{};
       insertAt_ = endTag;
     }
-    bindings_.resize(open.bindingsStart);
+    if (bindings_.size() != open.bindingsStart) bindings_.resize(open.bindingsStart);
     stack_.pop_back();
   }
 
@@ -582,7 +751,7 @@ class Scanner {
   bool targetByName_ = false;
   size_t p_ = 0;
   std::vector<Binding> bindings_;
-  std::vector<Open> stack_;
+  OpenStack stack_;
   std::vector<Attr> attrs_;
   std::vector<const Binding*> nsOut_;
   std::vector<const Attr*> attrOrder_;

@@ -129,33 +129,71 @@ xml::Node FindTarget(const xml::Document& doc, const std::string& tagOrId) {
 
 const char* kC14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
 
-// The Signature for a scanned document, written straight as text: the layout is fixed, so its
-// serialised form and the canonical form of its SignedInfo are known without building a tree.
-// Both match what the tree path writes and canonicalises, byte for byte.
-std::string SignatureText(const SigningScan& scan, const Certificate& certificate) {
-  const std::string ds = kDsigNs;
-  auto signedInfo = [&](bool canonical, const std::string& digestValue) {
-    // Canonical form spells empty elements out; the serialised form closes them with "/>".
-    auto empty = [&](const std::string& name, const std::string& algorithm) {
-      return "<" + name + " Algorithm=\"" + algorithm + (canonical ? "\"></" + name + ">" : "\"/>");
-    };
-    std::string out = "<SignedInfo";
+// SignedInfo for a scanned document, appended as text: the layout is fixed, so both its serialised
+// form and its canonical form (empty elements spelled out, and under inclusive canonicalisation
+// every namespace in scope carried onto it) are known without building a tree. Both match what the
+// tree path writes and canonicalises, byte for byte.
+void AppendSignedInfo(std::string& out, bool canonical, const SigningScan& scan, std::string_view digestValue) {
+  const std::string_view ds = kDsigNs;
+  auto empty = [&](std::string_view name, std::string_view algorithm, std::string_view suffix = {}) {
+    out += '<';
+    out += name;
+    out += " Algorithm=\"";
+    out += algorithm;
+    out += suffix;
     if (canonical) {
-      // Inclusive canonicalisation carries every namespace in scope onto SignedInfo.
-      out += " xmlns=\"" + ds + "\"";
-      for (const auto& [prefix, uri] : scan.prefixes) out += " xmlns:" + prefix + "=\"" + uri + "\"";
+      out += "\"></";
+      out += name;
+      out += '>';
+    } else {
+      out += "\"/>";
     }
-    out += ">" + empty("CanonicalizationMethod", kC14n) + empty("SignatureMethod", ds + "rsa-sha1") +
-           "<Reference URI=\"#" + scan.id + "\"><Transforms>" + empty("Transform", ds + "enveloped-signature") +
-           empty("Transform", kC14n) + "</Transforms>" + empty("DigestMethod", ds + "sha1") + "<DigestValue>" +
-           digestValue + "</DigestValue></Reference></SignedInfo>";
-    return out;
   };
+  out += "<SignedInfo";
+  if (canonical) {
+    out += " xmlns=\"";
+    out += ds;
+    out += '"';
+    for (const auto& [prefix, uri] : scan.prefixes) {
+      out += " xmlns:";
+      out += prefix;
+      out += "=\"";
+      out += uri;
+      out += '"';
+    }
+  }
+  out += '>';
+  empty("CanonicalizationMethod", kC14n);
+  empty("SignatureMethod", ds, "rsa-sha1");
+  out += "<Reference URI=\"#";
+  out += scan.id;
+  out += "\"><Transforms>";
+  empty("Transform", ds, "enveloped-signature");
+  empty("Transform", kC14n);
+  out += "</Transforms>";
+  empty("DigestMethod", ds, "sha1");
+  out += "<DigestValue>";
+  out += digestValue;
+  out += "</DigestValue></Reference></SignedInfo>";
+}
+
+// The Signature for a scanned document, appended to out; certificateBase64 is the certificate's.
+void AppendSignature(std::string& out, const SigningScan& scan, const Certificate& certificate,
+                     std::string_view certificateBase64) {
   const std::string digestValue = Base64Encode(scan.digest);
-  const std::string signatureValue = Base64Encode(certificate.Sign(signedInfo(true, digestValue), "SHA1"));
-  return "<Signature xmlns=\"" + ds + "\">" + signedInfo(false, digestValue) + "<SignatureValue>" + signatureValue +
-         "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificate.Base64() +
-         "</X509Certificate></X509Data></KeyInfo></Signature>";
+  std::string canonical;
+  canonical.reserve(1024);
+  AppendSignedInfo(canonical, true, scan, digestValue);
+  const std::string signatureValue = Base64Encode(certificate.Sign(canonical, "SHA1"));
+  out += "<Signature xmlns=\"";
+  out += kDsigNs;
+  out += "\">";
+  AppendSignedInfo(out, false, scan, digestValue);
+  out += "<SignatureValue>";
+  out += signatureValue;
+  out += "</SignatureValue><KeyInfo><X509Data><X509Certificate>";
+  out += certificateBase64;
+  out += "</X509Certificate></X509Data></KeyInfo></Signature>";
 }
 
 }  // namespace
@@ -204,13 +242,15 @@ std::string SignXml(const std::string& xmlText, const std::string& elementTagOrI
   const SigningScan scan = ScanForSigning(xmlText, elementTagOrId);
   if (scan.handled) {
     if (!certificate.HasPrivateKey()) throw ECryptoError("O certificado não tem chave privada para assinar");
-    const std::string signature = SignatureText(scan, certificate);
-    static const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // The Signature's own text is some 1.1 KB beside the certificate's base64.
+    constexpr size_t kSignatureRoom = 1536;
+    const std::string certificateBase64 = certificate.Base64();
     std::string out;
-    out.reserve(kDeclaration.size() + (scan.rootEnd - scan.rootStart) + signature.size());
+    out.reserve(kDeclaration.size() + (scan.rootEnd - scan.rootStart) + kSignatureRoom + certificateBase64.size());
     if (scan.declaration) out += kDeclaration;
     out.append(xmlText, scan.rootStart, scan.insertAt - scan.rootStart);
-    out += signature;
+    AppendSignature(out, scan, certificate, certificateBase64);
     out.append(xmlText, scan.insertAt, scan.rootEnd - scan.insertAt);
     return out;
   }

@@ -5,10 +5,15 @@
 #include "platform/crypto/TestCertificates.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,6 +47,44 @@ TEST_F(CertificateTest, ReadsCompanyDataFromPkcs12) {
   EXPECT_NEAR(c.NotAfter(), 25569.0 + static_cast<double>(c.NotAfterTime()) / 86400.0, 1e-9);
   EXPECT_FALSE(c.IsExpired());
   EXPECT_TRUE(crypto::Certificate::FromPkcs12(set_->expired.pkcs12, "segredo").IsExpired());
+}
+
+// Signatures start from a set-up kept per certificate and digest: each still verifies with the
+// certificate's public key, whatever the digest, the order of calls or the threads signing at once.
+TEST_F(CertificateTest, SignaturesVerifyForEachDigestAndFromSeveralThreads) {
+  const crypto::Certificate c =
+      crypto::Certificate::FromPem(set_->company.certificatePem, set_->company.privateKeyPem);
+  auto verifies = [&](const std::string& data, const char* digest, const std::string& signature) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    const bool ok =
+        EVP_DigestVerifyInit_ex(ctx, nullptr, digest, nullptr, nullptr, X509_get0_pubkey(c.RawCertificate()),
+                                nullptr) == 1 &&
+        EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                         reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok;
+  };
+  const std::string sha1 = c.Sign("documento", "SHA1"), sha256 = c.Sign("documento", "SHA256");
+  EXPECT_TRUE(verifies("documento", "SHA1", sha1));
+  EXPECT_TRUE(verifies("documento", "SHA256", sha256));
+  EXPECT_FALSE(verifies("documento", "SHA1", sha256));
+  EXPECT_FALSE(verifies("documento alterado", "SHA1", c.Sign("documento", "SHA1")));
+  EXPECT_EQ(c.Sign("documento", "SHA1"), sha1);  // PKCS#1 v1.5: the same bytes sign the same
+  EXPECT_THROW(c.Sign("documento", "RESUMO-INEXISTENTE"), crypto::ECryptoError);
+  EXPECT_EQ(c.Sign("documento", "SHA256"), sha256);
+
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 6; ++i) {
+        const std::string text = "nota " + std::to_string(t * 10 + i);
+        const char* digest = i % 2 ? "SHA256" : "SHA1";
+        if (!verifies(text, digest, c.Sign(text, digest))) ++failed;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(CertificateTest, HolderNumbersFromOtherNamesOrCommonName) {

@@ -351,6 +351,20 @@ const Shape kPlainShapes[] = {
          "<y/>\t\n" + std::string(140, 'e') + "></x><z a=\"1\" b=\"&amp;\">" + std::string(130, 'f') +
          "</z></det></infNFe></NFe>",
      "infNFe"},
+    // Names and texts longer than the sixteen bytes read at a time, every kind of name character,
+    // and text that stops being plain at and past such a boundary.
+    {"long names and texts",
+     "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe8\"><Az_b.c-d0123456789XYZ_long>" + std::string(17, 'a') +
+         "\xC3\xA7\t\n" + std::string(15, 'b') + "&amp;" + std::string(16, 'c') +
+         "</Az_b.c-d0123456789XYZ_long><" + std::string(16, 'n') + ">" + std::string(31, 'd') + ">" +
+         "</" + std::string(16, 'n') + "><q>\r\n</q></infNFe></NFe>",
+     "infNFe"},
+    // Tags with one attribute, spelled as their canonical form or not.
+    {"one attribute",
+     "<NFe xmlns=\"" + kNfeNs + "\"><infNFe Id=\"NFe9\"><a v=\"1\">x</a><a v=\"x&amp;y\">x</a><a v=\"x\ty\">x</a>"
+         "<a v=\"&#9;\">x</a><a v='1'>x</a><a  v=\"1\">x</a><a v = \"1\">x</a><a v=\"1\" >x</a><a v=\"\">x</a>"
+         "</infNFe></NFe>",
+     "infNFe"},
 };
 
 }  // namespace
@@ -407,6 +421,10 @@ TEST_F(XmlSignerTest, OtherShapesGoThroughTheTree) {
       {"xml:lang on the root", "<NFe xml:lang=\"pt\"><infNFe Id=\"NFe1\"/></NFe>", "infNFe"},
       {"non-ASCII name", "<NFe><infNFe Id=\"NFe1\"><a\xC3\xA7\xC3\xA3o>1</a\xC3\xA7\xC3\xA3o></infNFe></NFe>",
        "infNFe"},
+      {"non-ASCII in a long name",
+       "<NFe><infNFe Id=\"NFe1\"><" + std::string(20, 'a') + "\xC3\xA7>1</" + std::string(20, 'a') +
+           "\xC3\xA7></infNFe></NFe>",
+       "infNFe"},
       {"non-ASCII Id", "<NFe><infNFe Id=\"NF\xC3\xA9\x31\"/></NFe>", "infNFe"},
       {"earlier signature beside it",
        crypto::SignXml(root + "<infNFe Id=\"NFe1\"><v>1</v></infNFe></NFe>", "infNFe", *cert_), "infNFe"},
@@ -430,6 +448,15 @@ TEST_F(XmlSignerTest, MalformedTextIsRefusedWithTheParsersReason) {
       "<NFe><infNFe Id=\"NFe1\"a=\"1\"/></NFe>",
       "<NFe><infNFe Id=\"NFe1\">x</infNFex></NFe>",   "<NFe><infNFe Id=\"NFe1\">x</infNF></NFe>",
       "<NFe><infNFe Id=\"NFe1\">x</infNFe:a></NFe>",
+      // End tags and texts inside the signed element (read by the scan's content loop).
+      "<NFe><infNFe Id=\"NFe1\"><abc>x</abd></infNFe></NFe>", "<NFe><infNFe Id=\"NFe1\"><v>x</vv></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><vv>x</v></infNFe></NFe>",    "<NFe><infNFe Id=\"NFe1\"><v>x</v:a></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><abcdefghijklmnopqrs>x</abcdefghijklmnopqrt></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><v>" + std::string(20, 'a') + "\x01</v></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><v>" + std::string(20, 'a') + "\xFF</v></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><v>" + std::string(20, 'a') + "]]>b</v></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><v>" + std::string(20, 'a') + "&nbsp;</v></infNFe></NFe>",
+      "<NFe><infNFe Id=\"NFe1\"><v>x</infNFe></NFe>",
   };
   for (const auto& xml : cases) {
     SCOPED_TRACE(xml);
