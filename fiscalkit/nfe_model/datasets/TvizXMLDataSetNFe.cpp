@@ -80,9 +80,7 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     groups_.push_back(std::move(group));
     if (&def == &dict_->Groups().back() && dict_->Incomplete())
       throw EvizDataSetLoadTemplateException("Erro ao criar lista de datasets.", DiretorioLogErro);
-    gp->BeforePost = [this](TXmlDataSetNFe& d) { DataSetBeforePost(d); };
-    gp->BeforeInsert = [this](TXmlDataSetNFe& d) { DataSetBeforeInsert(d); };
-    gp->AfterInsert = [this](TXmlDataSetNFe& d) { DataSetAfterInsert(d); };
+    gp->SetEvents(this);
   }
   if (activeMaster_) SetActiveMasterSource(true);
 }

@@ -17,7 +17,7 @@ namespace vizNFeModel {
 
 struct TCompiledList;
 
-class TvizXMLDataSetNFe {
+class TvizXMLDataSetNFe : protected TXmlGroupEvents {
  public:
   TvizXMLDataSetNFe();
   virtual ~TvizXMLDataSetNFe();
@@ -98,9 +98,10 @@ class TvizXMLDataSetNFe {
  protected:
   // Builds the groups from the dictionary; the document dataset extends it.
   virtual void LoadDataSets();
-  virtual void DataSetBeforePost(TXmlDataSetNFe& aGroup);
-  virtual void DataSetBeforeInsert(TXmlDataSetNFe& aGroup);
-  virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup);
+  // The groups' events (each group calls them directly; see TXmlDataSetNFe::SetEvents).
+  void DataSetBeforePost(TXmlDataSetNFe& aGroup) override;
+  void DataSetBeforeInsert(TXmlDataSetNFe& aGroup) override;
+  void DataSetAfterInsert(TXmlDataSetNFe& aGroup) override;
 
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
   // The change counter the groups share (see TXmlDataSetNFe::ShareChanges); it outlives their use,

@@ -50,9 +50,7 @@ inline bool AsciiLegivel(std::string_view aLinha) {
 // assigned as they stand in the line).
 template <class TCampo>
 void AtribuirValor(TCampo* aCampo, std::string_view aResto) {
-  const std::string_view v = TrimView(aResto);
-  if (v.find('\t') == std::string_view::npos) aCampo->SetAsText(v);
-  else aCampo->SetAsString(RemoveTabs(v));
+  aCampo->SetLineText(TrimView(aResto));
 }
 
 enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
