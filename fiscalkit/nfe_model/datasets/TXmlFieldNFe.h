@@ -71,6 +71,10 @@ class TXmlFieldNFe {
   const bool& PermiteEscapar;
   const bool& IsElement;  // TpNode == "elemento", kept for the writers
   std::string DiretorioLogErro;
+  // The field the TX2 line after this field's line named the last time (its group's position in
+  // the document set and its column), tried first for that line; -1: none yet. Only a hint: the
+  // name is checked on every use (see TvizXMLDataSetNFe::CampoLinha).
+  int NextLineGroup = -1, NextLineField = -1;
 
  private:
   std::string Escaped(const std::string& aValue) const;

@@ -49,6 +49,7 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   counters_.clear();
   groupSlots_.clear();
   fieldSlots_.clear();
+  lastLine_ = nullptr;
   verProcGroup_ = nullptr;
   verProcField_ = nullptr;
   LoadDataSets();
@@ -106,6 +107,28 @@ TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
     throw EvizDataSetFieldNotFoundException::CreateFmt("Campo %s não encontrado", {std::string(aNome)},
                                                        DiretorioLogErro);
   return groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
+}
+
+TvizNFeXMLField* TvizXMLDataSetNFe::CampoLinha(std::string_view aNome) {
+  if (lastLine_ && static_cast<std::size_t>(lastLine_->NextLineGroup) < groups_.size()) {
+    const auto& fields = groups_[static_cast<std::size_t>(lastLine_->NextLineGroup)]->Fields();
+    if (static_cast<std::size_t>(lastLine_->NextLineField) < fields.size()) {
+      TvizNFeXMLField* f = fields[static_cast<std::size_t>(lastLine_->NextLineField)].get();
+      if (f->FieldName.size() == aNome.size() && NoCaseEqual::SameBytes(f->FieldName.data(), aNome.data(), aNome.size())) {
+        lastLine_ = f;
+        return f;
+      }
+    }
+  }
+  const auto [g, f] = dict_ ? dict_->FieldIndex(aNome) : std::pair{-1, -1};
+  if (g < 0) return Campo(aNome);  // raises its family's message
+  TvizNFeXMLField* field = groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
+  if (lastLine_) {
+    lastLine_->NextLineGroup = g;
+    lastLine_->NextLineField = f;
+  }
+  lastLine_ = field;
+  return field;
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoRec(const std::string& aEntry) const {

@@ -36,6 +36,13 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   TXmlDataSetNFe* FindDataSetOrNull(std::string_view aName) const;
   // The first field of that name across the groups; raises "Campo %s não encontrado".
   TvizNFeXMLField* Campo(std::string_view aNome) const;
+  // The same for the name of a TX2 field line, read line after line: the field the line after the
+  // previous line's field named the last time is tried first (a document repeats its lines item
+  // after item, and the groups with their hints are kept for the thread's next document set of the
+  // same dictionary), its name compared byte for byte; else, and for a name in another letter case,
+  // it is looked up as Campo does. The hints are the set's own (no lock: a set is used by one
+  // thread at a time).
+  TvizNFeXMLField* CampoLinha(std::string_view aNome);
   // The first field declared for a pipe-record entry "GROUP=POS" (upper case), or none.
   TvizNFeXMLField* CampoRec(const std::string& aEntry) const;
   // Opens a new record in the named group (an open empty record is dropped, one with data posted).
@@ -128,6 +135,8 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
     TvizNFeXMLField* field = nullptr;
   };
   mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
+  // The field of the last line CampoLinha resolved, or none.
+  TvizNFeXMLField* lastLine_ = nullptr;
   // The group a group names as its master; raises as FindDataSet when there is none of that name.
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see

@@ -69,8 +69,12 @@ inline TVerbo Verbo(std::string_view aNome, bool aExato) {
       {"INCLUIRPARTE", TVerbo::IncluirParte},
       {"SALVARPARTE", TVerbo::SalvarParte}};
   if (aNome.size() < 6 || aNome.size() > 15) return TVerbo::Nenhum;
+  // Every verb starts with C, I or S: most field names are told apart by their first letter.
+  const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
+  if (c0 != 'C' && c0 != 'I' && c0 != 'S') return TVerbo::Nenhum;
   for (const auto& [texto, verbo] : kVerbos)
-    if (texto.size() == aNome.size() && (aExato ? aNome == texto : NoCaseEqual{}(aNome, texto))) return verbo;
+    if (texto.size() == aNome.size() && texto[0] == c0 && (aExato ? aNome == texto : NoCaseEqual{}(aNome, texto)))
+      return verbo;
   return TVerbo::Nenhum;
 }
 }  // namespace tx2detalhe
@@ -107,7 +111,7 @@ void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& a
     else if (verb == V::SalvarParte) aDs.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
-        tx2detalhe::AtribuirValor(aDs.Campo(std::string(name)), eq == std::string::npos ? std::string_view() : rest);
+        tx2detalhe::AtribuirValor(aDs.CampoLinha(name), eq == std::string::npos ? std::string_view() : rest);
       } catch (const std::exception& e) {
         aFalha(n, std::string(line), e.what());
       }
