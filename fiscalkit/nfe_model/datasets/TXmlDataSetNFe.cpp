@@ -60,10 +60,8 @@ bool TXmlDataSetNFe::Matches(std::size_t aRow) {
   return Row(aRow)[keyIndex_] == MasterKey();
 }
 
-void TXmlDataSetNFe::RowList::Insert(std::size_t aRow) {
-  if (n_ == 0) {
-    one_ = aRow;
-  } else if (n_ == 1) {
+void TXmlDataSetNFe::RowList::InsertMore(std::size_t aRow) {
+  if (n_ == 1) {
     many_.assign({std::min(one_, aRow), std::max(one_, aRow)});
   } else if (many_.back() < aRow) {
     many_.push_back(aRow);
@@ -163,8 +161,9 @@ TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
   if (isNumber && (!anyNumber_ || number > maxNumber_)) {
     anyNumber_ = true;
     maxNumber_ = number;
-    keys_.push_back(KeyedRows{aKey, 0, {}});
-    return keys_.back();
+    KeyedRows& k = keys_.emplace_back();
+    k.key.assign(aKey);
+    return k;
   }
   HashKeys(keys_.size() + 1);
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;

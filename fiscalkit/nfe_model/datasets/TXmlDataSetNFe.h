@@ -147,10 +147,15 @@ class TXmlDataSetNFe {
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
     std::size_t front() const { return *begin(); }
-    void Insert(std::size_t aRow);
+    void Insert(std::size_t aRow) {
+      if (n_ != 0) return InsertMore(aRow);
+      one_ = aRow;
+      n_ = 1;
+    }
     void Erase(std::size_t aRow);
 
    private:
+    void InsertMore(std::size_t aRow);
     std::size_t n_ = 0, one_ = 0;
     std::vector<std::size_t> many_;  // every row once there are two or more
   };

@@ -169,6 +169,12 @@ void TXmlFieldNFe::SetModelValue(std::string_view aValue) {
   dataSet_->AssignValue(index_, aValue);
 }
 
+void TXmlFieldNFe::SetCounterValue(std::string_view aDigits) {
+  // Digits need no escaping and are one byte each (as SetModelValue would find).
+  CheckLength(aDigits.size());
+  dataSet_->AssignValue(index_, aDigits);
+}
+
 void TXmlFieldNFe::SetLineText(std::string_view aValue) {
   const TValueScan scan = ScanValue(aValue);
   if (!scan.special) {

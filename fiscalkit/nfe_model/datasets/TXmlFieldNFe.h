@@ -44,6 +44,8 @@ class TXmlFieldNFe {
   // The same for a short value the model itself writes (a record counter, a master's key): a plain
   // ASCII value is stored as it is, anything else goes through SetAsString.
   void SetModelValue(std::string_view aValue);
+  // The same for a record counter the model writes (decimal digits only): stored as it is.
+  void SetCounterValue(std::string_view aDigits);
   // The value of a TX2 field line (already trimmed): its tabs removed, then as SetAsText. A value
   // with nothing to escape or remove is checked and stored in one pass.
   void SetLineText(std::string_view aValue);

@@ -83,6 +83,7 @@ void TvizXMLDataSetNFe::LoadDataSets() {
       throw EvizDataSetLoadTemplateException("Erro ao criar lista de datasets.", DiretorioLogErro);
     gp->SetEvents(this);
   }
+  counters_.assign(groups_.size(), 0);
   if (activeMaster_) SetActiveMasterSource(true);
 }
 
@@ -198,7 +199,7 @@ void TvizXMLDataSetNFe::ClearDataSets() {
     g->EmptyDataSet();
     g->SetActive(false);
     g->SetActive(true);
-    if (g->RecordCount() > 0 && family_ == TDictionaryFamily::NFCe)
+    if (family_ == TDictionaryFamily::NFCe && g->RecordCount() > 0)
       throw vizNFCe::EvizDataSetException::CreateFmt("Erro ao Liberar memória para próxima NFCe em (%s) ", {g->Name()},
                                                      DiretorioLogErro);
     if (g->RecordCount() > 0)
@@ -230,6 +231,12 @@ std::size_t TvizXMLDataSetNFe::GroupPosition(const TXmlDataSetNFe* aGroup) const
 }
 
 int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
+  // A group of this set (the usual case): its counter at once.
+  if (const std::size_t at = GroupPosition(aGroup); at < groups_.size() && counters_.size() == groups_.size()) {
+    int& counter = counters_[static_cast<std::size_t>(groups_[at]->Def().CounterGroup)];
+    if (aAdvance) ++counter;
+    return counter;
+  }
   // A group of another set counts with this set's group of the same name, when there is one.
   std::size_t pos = GroupPosition(aGroup);
   for (std::size_t i = 0; pos == groups_.size() && i < groups_.size(); ++i)
@@ -251,7 +258,8 @@ void TvizXMLDataSetNFe::FillVerProc() {
     verProcField_ = b->FieldByName("verProc_B27");
     verProcGroup_ = b;
   }
-  if (verProcGroup_->Editing() && verProcField_->AsString().empty()) verProcField_->SetAsString("Versao Aplicativo9");
+  if (verProcGroup_->Editing() && verProcGroup_->Value(verProcField_->Index()).empty())
+    verProcField_->SetAsString("Versao Aplicativo9");
 }
 
 std::string TvizXMLDataSetNFe::GetVerProc() {
@@ -291,7 +299,7 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, h).ptr;
   (d.HandleField >= 0 ? fields[static_cast<std::size_t>(d.HandleField)].get() : aGroup.FieldByName("handle"))
-      ->SetModelValue(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      ->SetCounterValue(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   if (!aGroup.XMLMasterSource.empty()) {
     TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
                                            : FindDataSet(aGroup.XMLMasterSource);
@@ -300,7 +308,7 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
     const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
                                       ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
                                       : m->FieldByName(aGroup.XMLMasterField);
-    key->SetModelValue(from->AsString());
+    key->SetModelValue(m->Value(from->Index()));
   }
 }
 
