@@ -220,16 +220,6 @@ bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
   return false;
 }
 
-std::size_t TvizXMLDataSetNFe::GroupPosition(const TXmlDataSetNFe* aGroup) const {
-  if (!dict_ || !aGroup) return groups_.size();
-  const auto& defs = dict_->Groups();
-  const auto at = reinterpret_cast<std::uintptr_t>(&aGroup->Def());
-  const auto first = reinterpret_cast<std::uintptr_t>(defs.data());
-  if (at < first) return groups_.size();
-  const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
-  return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
-}
-
 int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
   // A group of this set (the usual case): its counter at once.
   if (const std::size_t at = GroupPosition(aGroup); at < groups_.size() && counters_.size() == groups_.size()) {
@@ -284,7 +274,9 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
                                             {f->FieldName, f->DisplayLabel, f->HintText()}, DiretorioLogErro);
     }
   }
-  FillVerProc();
+  // Most posts meet verProc filled already (or group B closed).
+  if (!verProcField_ || (verProcGroup_->Editing() && verProcGroup_->Value(verProcField_->Index()).empty()))
+    FillVerProc();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {

@@ -121,7 +121,14 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
   // The group's position in groups_ (its dictionary order), or groups_.size() for a stranger.
-  std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const;
+  std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const {
+    if (!dict_ || !aGroup) return groups_.size();
+    const auto at = reinterpret_cast<std::uintptr_t>(&aGroup->Def());
+    const auto first = reinterpret_cast<std::uintptr_t>(dict_->Groups().data());
+    if (at < first) return groups_.size();
+    const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
+    return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
+  }
   // The record counters of the dictionary's groups, by the first group of each name (handles_
   // counts the groups that are not the dictionary's).
   std::vector<int> counters_;
