@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -50,6 +51,7 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   groupSlots_.clear();
   fieldSlots_.clear();
   lastLine_ = nullptr;
+  for (auto*& g : lastParts_) g = nullptr;
   verProcGroup_ = nullptr;
   verProcField_ = nullptr;
   LoadDataSets();
@@ -137,8 +139,19 @@ TvizNFeXMLField* TvizXMLDataSetNFe::CampoRec(const std::string& aEntry) const {
   return g < 0 ? nullptr : groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
 }
 
+TXmlDataSetNFe* TvizXMLDataSetNFe::PartGroup(std::string_view aName) {
+  // A document opens and saves the same few parts again and again, named as the dictionary names
+  // them: the last ones found are compared byte for byte first.
+  for (TXmlDataSetNFe* g : lastParts_)
+    if (g && g->Name() == aName) return g;
+  TXmlDataSetNFe* g = FindDataSet(aName);
+  lastParts_[nextPart_] = g;
+  nextPart_ = (nextPart_ + 1) % std::size(lastParts_);
+  return g;
+}
+
 void TvizXMLDataSetNFe::IncluirPart(const std::string& aPartXml) {
-  TXmlDataSetNFe* g = FindDataSet(aPartXml);
+  TXmlDataSetNFe* g = PartGroup(aPartXml);
   if (g->Editing()) {
     if (GroupHasData(g)) g->Post();
     else g->Cancel();
@@ -147,7 +160,7 @@ void TvizXMLDataSetNFe::IncluirPart(const std::string& aPartXml) {
 }
 
 void TvizXMLDataSetNFe::SalvarPart(const std::string& aPartXml) {
-  TXmlDataSetNFe* g = FindDataSet(aPartXml);
+  TXmlDataSetNFe* g = PartGroup(aPartXml);
   if (g->Editing()) g->Post();
 }
 

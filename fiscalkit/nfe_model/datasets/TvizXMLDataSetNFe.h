@@ -144,6 +144,10 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
   // The field of the last line CampoLinha resolved, or none.
   TvizNFeXMLField* lastLine_ = nullptr;
+  // The group of a part verb's name: FindDataSet, the last few found tried first (by exact name).
+  TXmlDataSetNFe* PartGroup(std::string_view aName);
+  TXmlDataSetNFe* lastParts_[4] = {};
+  std::size_t nextPart_ = 0;
   // The group a group names as its master; raises as FindDataSet when there is none of that name.
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see
