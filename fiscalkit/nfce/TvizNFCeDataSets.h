@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/nfce/NFCePackages.h"
@@ -50,6 +51,8 @@ class TvizNFCeDataSets {
   TvizNFCeCustomDataSet& Ativo() const;
   TXmlDataSetNFCe* FindDataSet(const std::string& aName) const { return Ativo().FindDataSet(aName); }
   TvizNFCeXMLField* Campo(const std::string& aNome) const { return Ativo().Campo(aNome); }
+  // The same for a TX2 line's name (see TvizXMLDataSetNFe::CampoLinha).
+  TvizNFCeXMLField* CampoLinha(std::string_view aNome) { return Ativo().CampoLinha(aNome); }
   // The field whose "rec" lists aGrupo=aPosicao (any letter case).
   TvizNFCeXMLField* Campo(const std::string& aGrupo, int aPosicao) const;
   // A group by its property name (A .. Z, YA, YA01): none while no dictionary is set.

@@ -17,15 +17,6 @@ std::string Upper(std::string_view s) {
   return r;
 }
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 std::string TrimText(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string RemoveTabs(std::string_view s) {
@@ -85,11 +76,17 @@ std::vector<std::string_view> SplitLineViews(std::string_view aText) {
   const char* const begin = aText.data();
   const char* const end = begin + aText.size();
   const char* p = begin;
+  // The next CR at or after p (end: none), so a text of LF lines is searched for CR once.
+  const auto nextCr = [end](const char* from) {
+    const void* c = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
+    return c ? static_cast<const char*>(c) : end;
+  };
+  const char* nextCR = nextCr(p);
   while (p < end) {
-    // The line ends at the first CR or LF: the next LF is found first, then a CR before it.
+    // The line ends at the first CR or LF.
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* limit = lf ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(limit - p)));
+    if (nextCR < p) nextCR = nextCr(p);
+    const char* cr = nextCR < (lf ? lf : end) ? nextCR : nullptr;
     if (cr) {
       r.emplace_back(p, static_cast<std::size_t>(cr - p));
       p = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;

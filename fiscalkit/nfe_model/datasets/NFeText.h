@@ -18,7 +18,7 @@ std::string Upper(std::string_view s);
 // The text with blanks (space, tab, CR, LF) removed at both ends.
 std::string TrimText(std::string_view s);
 // The same without a copy: a view of the text inside the blanks.
-std::string_view TrimView(std::string_view s);
+inline std::string_view TrimView(std::string_view s);
 // The text with every tab character removed.
 std::string RemoveTabs(std::string_view s);
 // NF-e escaping of a value (the kit's NF-e form: quotes always, "<" and ">" only outside CDATA,
@@ -27,6 +27,16 @@ using vizNFeUtils::EscapeXml;
 // The text appended with its five special characters (& < > " ') as entities.
 void AppendEscapedText(std::string& aOut, std::string_view aText);
 // The pieces appended in one write (the text's room grows once, by doubling as append does).
+inline std::string_view TrimView(std::string_view s) {
+  // Blanks are below '!': most texts start and end with something else and are answered at once.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t b = 0, e = s.size();
+  if (e == 0 || (static_cast<unsigned char>(s[0]) > ' ' && static_cast<unsigned char>(s[e - 1]) > ' ')) return s;
+  while (b < e && blank(s[b])) ++b;
+  while (e > b && blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
 inline void AppendPieces(std::string& aOut, std::initializer_list<std::string_view> aPieces);
 // True when the text already holds one of the five named entities (any letter case).
 using vizNFeUtils::PossuiCaracteresEscapados;

@@ -9,7 +9,7 @@
 
 namespace vizNFeModel {
 
-static const std::string kEmpty;
+const std::string TXmlDataSetNFe::kNoValue;
 
 TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
     : XMLMasterSource(aDef.XMLMasterSource),
@@ -50,7 +50,7 @@ TvizNFeXMLField* TXmlDataSetNFe::FindFieldAt(const char* aName) const {
 }
 
 const std::string& TXmlDataSetNFe::MasterKey() {
-  if (!master_ || masterIndex_ < 0) return kEmpty;
+  if (!master_ || masterIndex_ < 0) return kNoValue;
   return master_->Value(masterIndex_);
 }
 
@@ -60,10 +60,8 @@ bool TXmlDataSetNFe::Matches(std::size_t aRow) {
   return Row(aRow)[keyIndex_] == MasterKey();
 }
 
-void TXmlDataSetNFe::RowList::Insert(std::size_t aRow) {
-  if (n_ == 0) {
-    one_ = aRow;
-  } else if (n_ == 1) {
+void TXmlDataSetNFe::RowList::InsertMore(std::size_t aRow) {
+  if (n_ == 1) {
     many_.assign({std::min(one_, aRow), std::max(one_, aRow)});
   } else if (many_.back() < aRow) {
     many_.push_back(aRow);
@@ -163,8 +161,9 @@ TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
   if (isNumber && (!anyNumber_ || number > maxNumber_)) {
     anyNumber_ = true;
     maxNumber_ = number;
-    keys_.push_back(KeyedRows{aKey, 0, {}});
-    return keys_.back();
+    KeyedRows& k = keys_.emplace_back();
+    k.key.assign(aKey);
+    return k;
   }
   HashKeys(keys_.size() + 1);
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
@@ -259,25 +258,21 @@ void TXmlDataSetNFe::ShareChanges(std::uint64_t* aCounter) {
   Changed();
 }
 
-const std::string* TXmlDataSetNFe::Current() {
-  if (Editing()) return Pending();
+const std::string* TXmlDataSetNFe::StoredRow() {
   Sync();
   if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
   return Row(static_cast<std::size_t>(cursor_));
 }
 
-const std::string& TXmlDataSetNFe::Value(int aIndex) {
-  if (aIndex < 0 || aIndex >= static_cast<int>(fields_.size())) return kEmpty;
-  if (Editing()) return Pending()[aIndex];
+const std::string& TXmlDataSetNFe::StoredValue(int aIndex) {
   Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return kEmpty;
+  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return kNoValue;
   return Row(static_cast<std::size_t>(cursor_))[aIndex];
 }
 
-void TXmlDataSetNFe::CheckEditing() const {
-  if (!Editing())
-    throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão", {def_.Name},
-                                                  DiretorioLogErro);
+void TXmlDataSetNFe::NotEditing() const {
+  throw vizNFe::EvizDataSetException::CreateFmt("%s: o grupo não está em modo de edição ou inclusão", {def_.Name},
+                                                DiretorioLogErro);
 }
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
@@ -286,15 +281,10 @@ void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   Changed();
 }
 
-void TXmlDataSetNFe::AssignValue(int aIndex, std::string_view aValue) {
-  CheckEditing();
-  Pending()[aIndex].assign(aValue);
-  Changed();
-}
-
 void TXmlDataSetNFe::Append() {
   if (state_ == TDataSetState::dsInactive) SetActive(true);
   if (BeforeInsert) BeforeInsert(*this);
+  else if (events_) events_->DataSetBeforeInsert(*this);
   if (Editing()) Post();
   // The new record is written in place after the stored ones; a post only counts it in. Cells of
   // records dropped or emptied before stay for the next ones (emptied as they are reused).
@@ -309,6 +299,7 @@ void TXmlDataSetNFe::Append() {
   editRow_ = -1;
   Changed();
   if (AfterInsert) AfterInsert(*this);
+  else if (events_) events_->DataSetAfterInsert(*this);
 }
 
 void TXmlDataSetNFe::Edit() {
@@ -328,6 +319,7 @@ void TXmlDataSetNFe::Edit() {
 void TXmlDataSetNFe::Post() {
   if (!Editing()) return;
   if (BeforePost) BeforePost(*this);
+  else if (events_) events_->DataSetBeforePost(*this);
   if (state_ == TDataSetState::dsInsert) {
     ++rowCount_;
     cursor_ = static_cast<long>(rowCount_) - 1;
@@ -435,6 +427,7 @@ void TXmlDataSetNFe::Reset() {
   BeforePost = nullptr;
   BeforeInsert = nullptr;
   AfterInsert = nullptr;
+  events_ = nullptr;
   for (auto& f : fields_) f->DiretorioLogErro.clear();
   // A large document's room is not kept for the next one.
   constexpr std::size_t kKeptCells = 1 << 17;

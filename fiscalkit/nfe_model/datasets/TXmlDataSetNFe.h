@@ -18,6 +18,23 @@ namespace vizNFeModel {
 // The table states the verbs and writers rely on.
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+class TXmlDataSetNFe;
+
+// What the owner of the groups does as their records are begun and stored (numbering, links,
+// checks), called directly by each group it was given to (see TXmlDataSetNFe::SetEvents).
+class TXmlGroupEvents {
+ public:
+  // Before a record is begun (the pending one may be dropped).
+  virtual void DataSetBeforeInsert(TXmlDataSetNFe& aGroup) = 0;
+  // After a record was begun, in insert state.
+  virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup) = 0;
+  // Before the pending record is stored (it may refuse it by raising).
+  virtual void DataSetBeforePost(TXmlDataSetNFe& aGroup) = 0;
+
+ protected:
+  ~TXmlGroupEvents() = default;
+};
+
 class TXmlDataSetNFe {
  public:
   // The group of the dictionary's description (shared; it outlives the group), with its fields.
@@ -66,13 +83,25 @@ class TXmlDataSetNFe {
   void SetActive(bool aActive);
 
   // Value of a column in the current record (pending record while editing); empty when none.
-  const std::string& Value(int aIndex);
+  const std::string& Value(int aIndex) {
+    if (aIndex < 0 || static_cast<std::size_t>(aIndex) >= fields_.size()) return kNoValue;
+    if (Editing()) return Pending()[aIndex];
+    return StoredValue(aIndex);
+  }
   // The values of the current record (the pending one while editing), one per column, or none.
-  const std::string* Current();
+  const std::string* Current() { return Editing() ? Pending() : StoredRow(); }
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
   // The same, copying the text into the cell's room.
-  void AssignValue(int aIndex, std::string_view aValue);
+  void AssignValue(int aIndex, std::string_view aValue) {
+    if (!Editing()) NotEditing();
+    std::string& cell = Pending()[aIndex];
+    // Into the cell's own room (a cell emptied for a new record keeps it): no new text, no copy
+    // of the old one.
+    cell.clear();
+    cell.append(aValue.data(), aValue.size());
+    Changed();
+  }
 
   // Back to the state of a group just built from its description: no record, no link, no
   // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
@@ -93,11 +122,23 @@ class TXmlDataSetNFe {
   std::string XMLMasterField;
   std::string XMLKeyField;
   std::string DiretorioLogErro;
+  // Handlers that run instead of the owner's events (see SetEvents) when set.
   std::function<void(TXmlDataSetNFe&)> BeforePost, BeforeInsert, AfterInsert;
+  // The owner whose events the group calls (none: only the handlers above run). The owner must
+  // outlive the group's use; Reset forgets it.
+  void SetEvents(TXmlGroupEvents* aEvents) { events_ = aEvents; }
 
  private:
+  static const std::string kNoValue;
   // Raises when the table is not in edit or insert state.
-  void CheckEditing() const;
+  void CheckEditing() const {
+    if (!Editing()) NotEditing();
+  }
+  [[noreturn]] void NotEditing() const;
+  // Value and Current for the stored record under the cursor (after following the master).
+  const std::string& StoredValue(int aIndex);
+  const std::string* StoredRow();
+  TXmlGroupEvents* events_ = nullptr;
   // Row numbers in ascending order; most keys have one row, which needs no room of its own.
   class RowList {
    public:
@@ -106,10 +147,15 @@ class TXmlDataSetNFe {
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
     std::size_t front() const { return *begin(); }
-    void Insert(std::size_t aRow);
+    void Insert(std::size_t aRow) {
+      if (n_ != 0) return InsertMore(aRow);
+      one_ = aRow;
+      n_ = 1;
+    }
     void Erase(std::size_t aRow);
 
    private:
+    void InsertMore(std::size_t aRow);
     std::size_t n_ = 0, one_ = 0;
     std::vector<std::size_t> many_;  // every row once there are two or more
   };

@@ -149,11 +149,10 @@ void TXmlFieldNFe::SetAsString(std::string&& aValue) {
   dataSet_->SetValue(index_, std::move(v));
 }
 
-void TXmlFieldNFe::CheckLength(std::size_t aLength) const {
+void TXmlFieldNFe::LengthRefused(std::size_t aLength) const {
   const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
-  if (aLength > static_cast<std::size_t>(limite < 0 ? 0 : limite))
-    throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
-                                                     {FieldName, static_cast<int>(aLength), limite}, DiretorioLogErro);
+  throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
+                                                   {FieldName, static_cast<int>(aLength), limite}, DiretorioLogErro);
 }
 
 void TXmlFieldNFe::SetAsText(std::string_view aValue) {
@@ -168,6 +167,25 @@ void TXmlFieldNFe::SetModelValue(std::string_view aValue) {
   if (scan.special || !scan.ascii) return SetAsString(std::string(aValue));
   CheckLength(aValue.size());
   dataSet_->AssignValue(index_, aValue);
+}
+
+void TXmlFieldNFe::SetCounterValue(std::string_view aDigits) {
+  // Digits need no escaping and are one byte each (as SetModelValue would find).
+  CheckLength(aDigits.size());
+  dataSet_->AssignValue(index_, aDigits);
+}
+
+void TXmlFieldNFe::SetLineText(std::string_view aValue) {
+  const TValueScan scan = ScanValue(aValue);
+  if (!scan.special) {
+    // No tab and nothing escaping would change: stored as it stands.
+    CheckLength(scan.ascii ? aValue.size() : CharCount(aValue));
+    dataSet_->AssignValue(index_, aValue);
+  } else if (aValue.find('\t') == std::string_view::npos) {
+    SetAsText(aValue);
+  } else {
+    SetAsString(RemoveTabs(aValue));
+  }
 }
 
 std::string TXmlFieldNFe::GetEnumText() const {

@@ -44,6 +44,11 @@ class TXmlFieldNFe {
   // The same for a short value the model itself writes (a record counter, a master's key): a plain
   // ASCII value is stored as it is, anything else goes through SetAsString.
   void SetModelValue(std::string_view aValue);
+  // The same for a record counter the model writes (decimal digits only): stored as it is.
+  void SetCounterValue(std::string_view aDigits);
+  // The value of a TX2 field line (already trimmed): its tabs removed, then as SetAsText. A value
+  // with nothing to escape or remove is checked and stored in one pass.
+  void SetLineText(std::string_view aValue);
   // The XML tag: the field name up to its first underscore.
   const std::string& Tag() const { return def_.Tag; }
   // The enumeration, one value per line.
@@ -68,11 +73,19 @@ class TXmlFieldNFe {
   const bool& PermiteEscapar;
   const bool& IsElement;  // TpNode == "elemento", kept for the writers
   std::string DiretorioLogErro;
+  // The field the TX2 line after this field's line named the last time (its group's position in
+  // the document set and its column), tried first for that line; -1: none yet. Only a hint: the
+  // name is checked on every use (see TvizXMLDataSetNFe::CampoLinha).
+  int NextLineGroup = -1, NextLineField = -1;
 
  private:
   std::string Escaped(const std::string& aValue) const;
   // Raises when a value of aLength characters does not fit the field.
-  void CheckLength(std::size_t aLength) const;
+  void CheckLength(std::size_t aLength) const {
+    const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
+    if (aLength > static_cast<std::size_t>(limite < 0 ? 0 : limite)) LengthRefused(aLength);
+  }
+  [[noreturn]] void LengthRefused(std::size_t aLength) const;
   const TNFeFieldDef& def_;
   TXmlDataSetNFe* dataSet_;
   int index_;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -49,6 +50,8 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   counters_.clear();
   groupSlots_.clear();
   fieldSlots_.clear();
+  lastLine_ = nullptr;
+  for (auto*& g : lastParts_) g = nullptr;
   verProcGroup_ = nullptr;
   verProcField_ = nullptr;
   LoadDataSets();
@@ -80,10 +83,9 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     groups_.push_back(std::move(group));
     if (&def == &dict_->Groups().back() && dict_->Incomplete())
       throw EvizDataSetLoadTemplateException("Erro ao criar lista de datasets.", DiretorioLogErro);
-    gp->BeforePost = [this](TXmlDataSetNFe& d) { DataSetBeforePost(d); };
-    gp->BeforeInsert = [this](TXmlDataSetNFe& d) { DataSetBeforeInsert(d); };
-    gp->AfterInsert = [this](TXmlDataSetNFe& d) { DataSetAfterInsert(d); };
+    gp->SetEvents(this);
   }
+  counters_.assign(groups_.size(), 0);
   if (activeMaster_) SetActiveMasterSource(true);
 }
 
@@ -110,13 +112,46 @@ TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
   return groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
 }
 
+TvizNFeXMLField* TvizXMLDataSetNFe::CampoLinha(std::string_view aNome) {
+  if (lastLine_ && static_cast<std::size_t>(lastLine_->NextLineGroup) < groups_.size()) {
+    const auto& fields = groups_[static_cast<std::size_t>(lastLine_->NextLineGroup)]->Fields();
+    if (static_cast<std::size_t>(lastLine_->NextLineField) < fields.size()) {
+      TvizNFeXMLField* f = fields[static_cast<std::size_t>(lastLine_->NextLineField)].get();
+      if (f->FieldName.size() == aNome.size() && NoCaseEqual::SameBytes(f->FieldName.data(), aNome.data(), aNome.size())) {
+        lastLine_ = f;
+        return f;
+      }
+    }
+  }
+  const auto [g, f] = dict_ ? dict_->FieldIndex(aNome) : std::pair{-1, -1};
+  if (g < 0) return Campo(aNome);  // raises its family's message
+  TvizNFeXMLField* field = groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
+  if (lastLine_) {
+    lastLine_->NextLineGroup = g;
+    lastLine_->NextLineField = f;
+  }
+  lastLine_ = field;
+  return field;
+}
+
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoRec(const std::string& aEntry) const {
   const auto [g, f] = dict_ ? dict_->RecIndex(aEntry) : std::pair{-1, -1};
   return g < 0 ? nullptr : groups_[static_cast<std::size_t>(g)]->Fields()[static_cast<std::size_t>(f)].get();
 }
 
+TXmlDataSetNFe* TvizXMLDataSetNFe::PartGroup(std::string_view aName) {
+  // A document opens and saves the same few parts again and again, named as the dictionary names
+  // them: the last ones found are compared byte for byte first.
+  for (TXmlDataSetNFe* g : lastParts_)
+    if (g && g->Name() == aName) return g;
+  TXmlDataSetNFe* g = FindDataSet(aName);
+  lastParts_[nextPart_] = g;
+  nextPart_ = (nextPart_ + 1) % std::size(lastParts_);
+  return g;
+}
+
 void TvizXMLDataSetNFe::IncluirPart(const std::string& aPartXml) {
-  TXmlDataSetNFe* g = FindDataSet(aPartXml);
+  TXmlDataSetNFe* g = PartGroup(aPartXml);
   if (g->Editing()) {
     if (GroupHasData(g)) g->Post();
     else g->Cancel();
@@ -125,7 +160,7 @@ void TvizXMLDataSetNFe::IncluirPart(const std::string& aPartXml) {
 }
 
 void TvizXMLDataSetNFe::SalvarPart(const std::string& aPartXml) {
-  TXmlDataSetNFe* g = FindDataSet(aPartXml);
+  TXmlDataSetNFe* g = PartGroup(aPartXml);
   if (g->Editing()) g->Post();
 }
 
@@ -177,7 +212,7 @@ void TvizXMLDataSetNFe::ClearDataSets() {
     g->EmptyDataSet();
     g->SetActive(false);
     g->SetActive(true);
-    if (g->RecordCount() > 0 && family_ == TDictionaryFamily::NFCe)
+    if (family_ == TDictionaryFamily::NFCe && g->RecordCount() > 0)
       throw vizNFCe::EvizDataSetException::CreateFmt("Erro ao Liberar memória para próxima NFCe em (%s) ", {g->Name()},
                                                      DiretorioLogErro);
     if (g->RecordCount() > 0)
@@ -198,17 +233,13 @@ bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
   return false;
 }
 
-std::size_t TvizXMLDataSetNFe::GroupPosition(const TXmlDataSetNFe* aGroup) const {
-  if (!dict_ || !aGroup) return groups_.size();
-  const auto& defs = dict_->Groups();
-  const auto at = reinterpret_cast<std::uintptr_t>(&aGroup->Def());
-  const auto first = reinterpret_cast<std::uintptr_t>(defs.data());
-  if (at < first) return groups_.size();
-  const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
-  return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
-}
-
 int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
+  // A group of this set (the usual case): its counter at once.
+  if (const std::size_t at = GroupPosition(aGroup); at < groups_.size() && counters_.size() == groups_.size()) {
+    int& counter = counters_[static_cast<std::size_t>(groups_[at]->Def().CounterGroup)];
+    if (aAdvance) ++counter;
+    return counter;
+  }
   // A group of another set counts with this set's group of the same name, when there is one.
   std::size_t pos = GroupPosition(aGroup);
   for (std::size_t i = 0; pos == groups_.size() && i < groups_.size(); ++i)
@@ -230,7 +261,8 @@ void TvizXMLDataSetNFe::FillVerProc() {
     verProcField_ = b->FieldByName("verProc_B27");
     verProcGroup_ = b;
   }
-  if (verProcGroup_->Editing() && verProcField_->AsString().empty()) verProcField_->SetAsString("Versao Aplicativo9");
+  if (verProcGroup_->Editing() && verProcGroup_->Value(verProcField_->Index()).empty())
+    verProcField_->SetAsString("Versao Aplicativo9");
 }
 
 std::string TvizXMLDataSetNFe::GetVerProc() {
@@ -255,7 +287,9 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
                                             {f->FieldName, f->DisplayLabel, f->HintText()}, DiretorioLogErro);
     }
   }
-  FillVerProc();
+  // Most posts meet verProc filled already (or group B closed).
+  if (!verProcField_ || (verProcGroup_->Editing() && verProcGroup_->Value(verProcField_->Index()).empty()))
+    FillVerProc();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {
@@ -270,7 +304,7 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, h).ptr;
   (d.HandleField >= 0 ? fields[static_cast<std::size_t>(d.HandleField)].get() : aGroup.FieldByName("handle"))
-      ->SetModelValue(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      ->SetCounterValue(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   if (!aGroup.XMLMasterSource.empty()) {
     TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
                                            : FindDataSet(aGroup.XMLMasterSource);
@@ -279,7 +313,7 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
     const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
                                       ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
                                       : m->FieldByName(aGroup.XMLMasterField);
-    key->SetModelValue(from->AsString());
+    key->SetModelValue(m->Value(from->Index()));
   }
 }
 

@@ -17,7 +17,7 @@ namespace vizNFeModel {
 
 struct TCompiledList;
 
-class TvizXMLDataSetNFe {
+class TvizXMLDataSetNFe : protected TXmlGroupEvents {
  public:
   TvizXMLDataSetNFe();
   virtual ~TvizXMLDataSetNFe();
@@ -36,6 +36,13 @@ class TvizXMLDataSetNFe {
   TXmlDataSetNFe* FindDataSetOrNull(std::string_view aName) const;
   // The first field of that name across the groups; raises "Campo %s não encontrado".
   TvizNFeXMLField* Campo(std::string_view aNome) const;
+  // The same for the name of a TX2 field line, read line after line: the field the line after the
+  // previous line's field named the last time is tried first (a document repeats its lines item
+  // after item, and the groups with their hints are kept for the thread's next document set of the
+  // same dictionary), its name compared byte for byte; else, and for a name in another letter case,
+  // it is looked up as Campo does. The hints are the set's own (no lock: a set is used by one
+  // thread at a time).
+  TvizNFeXMLField* CampoLinha(std::string_view aNome);
   // The first field declared for a pipe-record entry "GROUP=POS" (upper case), or none.
   TvizNFeXMLField* CampoRec(const std::string& aEntry) const;
   // Opens a new record in the named group (an open empty record is dropped, one with data posted).
@@ -98,9 +105,10 @@ class TvizXMLDataSetNFe {
  protected:
   // Builds the groups from the dictionary; the document dataset extends it.
   virtual void LoadDataSets();
-  virtual void DataSetBeforePost(TXmlDataSetNFe& aGroup);
-  virtual void DataSetBeforeInsert(TXmlDataSetNFe& aGroup);
-  virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup);
+  // The groups' events (each group calls them directly; see TXmlDataSetNFe::SetEvents).
+  void DataSetBeforePost(TXmlDataSetNFe& aGroup) override;
+  void DataSetBeforeInsert(TXmlDataSetNFe& aGroup) override;
+  void DataSetAfterInsert(TXmlDataSetNFe& aGroup) override;
 
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
   // The change counter the groups share (see TXmlDataSetNFe::ShareChanges); it outlives their use,
@@ -113,7 +121,14 @@ class TvizXMLDataSetNFe {
   TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
   // The group's position in groups_ (its dictionary order), or groups_.size() for a stranger.
-  std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const;
+  std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const {
+    if (!dict_ || !aGroup) return groups_.size();
+    const auto at = reinterpret_cast<std::uintptr_t>(&aGroup->Def());
+    const auto first = reinterpret_cast<std::uintptr_t>(dict_->Groups().data());
+    if (at < first) return groups_.size();
+    const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
+    return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
+  }
   // The record counters of the dictionary's groups, by the first group of each name (handles_
   // counts the groups that are not the dictionary's).
   std::vector<int> counters_;
@@ -127,6 +142,12 @@ class TvizXMLDataSetNFe {
     TvizNFeXMLField* field = nullptr;
   };
   mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
+  // The field of the last line CampoLinha resolved, or none.
+  TvizNFeXMLField* lastLine_ = nullptr;
+  // The group of a part verb's name: FindDataSet, the last few found tried first (by exact name).
+  TXmlDataSetNFe* PartGroup(std::string_view aName);
+  TXmlDataSetNFe* lastParts_[4] = {};
+  std::size_t nextPart_ = 0;
   // The group a group names as its master; raises as FindDataSet when there is none of that name.
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see

@@ -3,6 +3,7 @@
 // TX2 verbs to it and finds fields by name or by pipe-record position.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/foundation/VersionTexts.h"
@@ -39,6 +40,8 @@ class TvizNFeDataSets {
   TXmlDataSetNFe* FindDataSet(const std::string& aName) const { return package_->FindDataSet(aName); }
   // A field by name across all groups.
   TvizNFeXMLField* Campo(const std::string& aNome) const { return package_->Campo(aNome); }
+  // The same for a TX2 line's name (see TvizXMLDataSetNFe::CampoLinha).
+  TvizNFeXMLField* CampoLinha(std::string_view aNome) { return package_->CampoLinha(aNome); }
   // The field declared for a pipe-record group and position ("B=3").
   TvizNFeXMLField* Campo(const std::string& aGrupo, int aPosicao) const;
 

@@ -26,18 +26,34 @@ using TFalhaLinhaTX2 = std::function<void(std::size_t aLinha, const std::string&
 
 namespace tx2detalhe {
 // Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
-// Eight bytes at a time: a word with no byte below 0x20, none of 0x7F and none from 0x80 passes
-// at once; a word holding a tab (or anything else) is looked at byte by byte.
+// Eight bytes at a time (the last word overlapping the one before): a word with no byte below
+// 0x20, none of 0x7F and none from 0x80 passes at once; from a word holding a tab (or anything
+// else) on, the line is looked at byte by byte.
 inline bool AsciiLegivel(std::string_view aLinha) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const char* p = aLinha.data();
-  std::size_t n = aLinha.size(), i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
+  const auto plain = [](std::uint64_t w) {
     const std::uint64_t low = (w - kOnes * 0x20) & ~w;  // a byte below 0x20 (or from 0x80)
     const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));  // a byte 0x7F
-    if (((w | low | del) & kHigh) != 0) break;
+    return ((w | low | del) & kHigh) == 0;
+  };
+  const char* p = aLinha.data();
+  const std::size_t n = aLinha.size();
+  std::size_t i = 0;
+  if (n >= 8) {
+    std::uint64_t w;
+    for (; i + 8 <= n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      if (!plain(w)) break;
+    }
+    if (i + 8 > n) {
+      std::memcpy(&w, p + n - 8, 8);
+      if (plain(w)) return true;
+    }
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    if (plain(a | (static_cast<std::uint64_t>(b) << 32))) return true;
   }
   for (; i < n; ++i) {
     const auto b = static_cast<unsigned char>(p[i]);
@@ -50,30 +66,30 @@ inline bool AsciiLegivel(std::string_view aLinha) {
 // assigned as they stand in the line).
 template <class TCampo>
 void AtribuirValor(TCampo* aCampo, std::string_view aResto) {
-  const std::string_view v = TrimView(aResto);
-  if (v.find('\t') == std::string_view::npos) aCampo->SetAsText(v);
-  else aCampo->SetAsString(RemoveTabs(v));
+  aCampo->SetLineText(TrimView(aResto));
 }
 
 enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
                     IncluirParte, SalvarParte };
 
-// The verb a line's name spells (upper case only with aExato), found without copying the name.
+// The verb a line's name spells (upper case only with aExato), found without copying the name:
+// by its length, then its first letter, then the whole name.
 inline TVerbo Verbo(std::string_view aNome, bool aExato) {
-  static constexpr std::pair<std::string_view, TVerbo> kVerbos[] = {
-      {"INCLUIR", TVerbo::Incluir},
-      {"INCLUIRITEM", TVerbo::IncluirItem},
-      {"SALVARITEM", TVerbo::SalvarItem},
-      {"INCLUIRCOBRANCA", TVerbo::IncluirCobranca},
-      {"SALVARCOBRANCA", TVerbo::SalvarCobranca},
-      {"SALVAR", TVerbo::Salvar},
-      {"CANCELAR", TVerbo::Cancelar},
-      {"INCLUIRPARTE", TVerbo::IncluirParte},
-      {"SALVARPARTE", TVerbo::SalvarParte}};
-  if (aNome.size() < 6 || aNome.size() > 15) return TVerbo::Nenhum;
-  for (const auto& [texto, verbo] : kVerbos)
-    if (texto.size() == aNome.size() && (aExato ? aNome == texto : NoCaseEqual{}(aNome, texto))) return verbo;
-  return TVerbo::Nenhum;
+  const auto is = [&](std::string_view aVerbo) {
+    const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
+    return c0 == aVerbo[0] && (aExato ? aNome == aVerbo : NoCaseEqual{}(aNome, aVerbo));
+  };
+  switch (aNome.size()) {
+    case 6: return is("SALVAR") ? TVerbo::Salvar : TVerbo::Nenhum;
+    case 7: return is("INCLUIR") ? TVerbo::Incluir : TVerbo::Nenhum;
+    case 8: return is("CANCELAR") ? TVerbo::Cancelar : TVerbo::Nenhum;
+    case 10: return is("SALVARITEM") ? TVerbo::SalvarItem : TVerbo::Nenhum;
+    case 11: return is("INCLUIRITEM") ? TVerbo::IncluirItem : is("SALVARPARTE") ? TVerbo::SalvarParte : TVerbo::Nenhum;
+    case 12: return is("INCLUIRPARTE") ? TVerbo::IncluirParte : TVerbo::Nenhum;
+    case 14: return is("SALVARCOBRANCA") ? TVerbo::SalvarCobranca : TVerbo::Nenhum;
+    case 15: return is("INCLUIRCOBRANCA") ? TVerbo::IncluirCobranca : TVerbo::Nenhum;
+    default: return TVerbo::Nenhum;
+  }
 }
 }  // namespace tx2detalhe
 
@@ -109,7 +125,7 @@ void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& a
     else if (verb == V::SalvarParte) aDs.SalvarPart(std::string(rest));
     else if (!line.empty()) {
       try {
-        tx2detalhe::AtribuirValor(aDs.Campo(std::string(name)), eq == std::string::npos ? std::string_view() : rest);
+        tx2detalhe::AtribuirValor(aDs.CampoLinha(name), eq == std::string::npos ? std::string_view() : rest);
       } catch (const std::exception& e) {
         aFalha(n, std::string(line), e.what());
       }

@@ -630,6 +630,31 @@ TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
   EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
 }
 
+// TX2 lines find their field from a hint left by the line before: whatever came before, in any
+// letter case, a name finds the field Campo finds (the first of that name), and a name no group
+// has fails as Campo does, also in a later document set that takes over the groups and their hints.
+TEST(NFeModelDictionary, LineNamesFindTheirOwnFieldWhateverCameBefore) {
+  const char* names[] = {"vProd_I11", "qCom_I10", "vProd_I11", "VPROD_I11", "qCom_I10", "handle", "xNome_C03",
+                         "qCom_I10",  "semCampo", "qCom_I10",  "xNome_E04", "HANDLE", "vProd_I11", "vProd_I11"};
+  for (int set = 0; set < 2; ++set) {
+    TvizNFeDataSets ds;
+    ds.SetXMLDicionario(kDict);
+    for (int round = 0; round < 2; ++round)
+      for (const char* n : names) {
+        if (std::string_view(n) == "semCampo") {
+          try {
+            ds.CampoLinha(n);
+            ADD_FAILURE() << n;
+          } catch (const vizNFe::EvizDataSetFieldNotFoundException& e) {
+            EXPECT_EQ(e.Message(), "Campo semCampo não encontrado");
+          }
+          continue;
+        }
+        EXPECT_EQ(ds.CampoLinha(n), ds.Campo(n)) << n << " set " << set << " round " << round;
+      }
+  }
+}
+
 // Field lists are resolved once by their names' addresses: a text that changes there writes its own
 // field, a record without values writes only the fields that write an empty element, and a name the
 // group lacks fails on every use, also on an empty record.
