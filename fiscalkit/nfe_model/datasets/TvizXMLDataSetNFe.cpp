@@ -314,12 +314,6 @@ std::string TvizXMLDataSetNFe::FieldToXml(const TXmlFieldNFe* aField) const {
   return r;
 }
 
-// The value as XML text: the five special characters as entities (an NFC-e value is plain text).
-static void AppendEscaped(std::string& aOut, const std::string& aValue) {
-  if (aValue.find_first_of("&<>\"'") == std::string::npos) aOut += aValue;
-  else AppendEscapedText(aOut, aValue);
-}
-
 void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
   if (!aField || !aField->Visible) return;
   AppendFieldValueXml(aOut, aField, aField->AsString());
@@ -334,31 +328,51 @@ bool IsNullText(const std::string& v) {
 
 }  // namespace
 
+// The element <tag>value</tag> or the attribute tag="value", written in one piece.
+static void AppendTagged(std::string& aOut, const std::string& aTag, bool aElement, std::string_view aValue) {
+  const std::size_t at = aOut.size(), t = aTag.size(), n = aValue.size();
+  aOut.resize(at + (aElement ? 2 * t + 5 : t + 3) + n);
+  char* p = aOut.data() + at;
+  if (aElement) *p++ = '<';
+  std::memcpy(p, aTag.data(), t);
+  p += t;
+  if (aElement) {
+    *p++ = '>';
+  } else {
+    *p++ = '=';
+    *p++ = '"';
+  }
+  if (n) std::memcpy(p, aValue.data(), n);
+  p += n;
+  if (aElement) {
+    *p++ = '<';
+    *p++ = '/';
+    std::memcpy(p, aTag.data(), t);
+    p += t;
+    *p = '>';
+  } else {
+    *p = '"';
+  }
+}
+
 void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& v) const {
   if (!aField->Visible) return;
-  if (IsNullText(v)) return;
-  if (!aField->GeraTagVazia && v.empty()) return;
-  const std::string& tag = aField->Tag();
-  const bool nfce = family_ == TDictionaryFamily::NFCe;
-  const bool accents = !nfce && v.find('\xC3') != std::string::npos;
-  if (aField->IsElement) {
-    aOut += '<';
-    aOut += tag;
-    aOut += '>';
-    if (nfce) AppendEscaped(aOut, v);
-    else if (accents) aOut += XmlValue(v);
-    else aOut += v;
-    aOut += "</";
-    aOut += tag;
-    aOut += '>';
-  } else {
-    aOut += tag;
-    aOut += "=\"";
-    if (nfce) AppendEscaped(aOut, v);
-    else if (accents) aOut += XmlValue(v);
-    else aOut += v;
-    aOut += '"';
+  if (v.empty()) {
+    if (!aField->GeraTagVazia) return;
+  } else if (IsNullText(v)) {
+    return;
   }
+  // Most values are written as they stand; an NFC-e value with a special character is escaped, an
+  // NF-e value with an accented letter goes through XmlValue.
+  const bool nfce = family_ == TDictionaryFamily::NFCe;
+  if (nfce ? v.find_first_of("&<>\"'") == std::string::npos : v.find('\xC3') == std::string::npos) {
+    AppendTagged(aOut, aField->Tag(), aField->IsElement, v);
+    return;
+  }
+  std::string text;
+  if (nfce) AppendEscapedText(text, v);
+  else text = XmlValue(v);
+  AppendTagged(aOut, aField->Tag(), aField->IsElement, text);
 }
 
 std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const {
@@ -397,7 +411,7 @@ thread_local CompiledLists tLists;
 
 // True when the names spell the texts kept (a zero byte after each): the length first, then the
 // bytes in a few word loads.
-bool SameNames(const std::string& aTexts, std::initializer_list<const char*> aNames) {
+bool SameNames(const std::string& aTexts, std::span<const char* const> aNames) {
   const char *t = aTexts.data(), *end = t + aTexts.size();
   for (const char* n : aNames) {
     const std::size_t len = std::strlen(n);
@@ -409,8 +423,7 @@ bool SameNames(const std::string& aTexts, std::initializer_list<const char*> aNa
 
 }  // namespace
 
-const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup,
-                                                     std::initializer_list<const char*> aNames) const {
+const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const {
   // Only the groups of this set's own dictionary: their descriptions live as long as it does.
   if (!dict_ || tListsState != TListsState::Alive || GroupPosition(aGroup) >= groups_.size()) return nullptr;
   if (tLists.dict != dict_) {
@@ -452,10 +465,16 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
 
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
                                         std::initializer_list<const char*> aNames) const {
+  AppendFieldList(aOut, aGroup, aNames.begin(), aNames.size());
+}
+
+void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames,
+                                        std::size_t aCount) const {
+  const TNames names{aNames, aCount};
   // The group's current record is read once for all the names.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
-  if (const TCompiledList* list = CompiledList(aGroup, aNames)) {
+  if (const TCompiledList* list = CompiledList(aGroup, names)) {
     // A list whose fields are all empty writes nothing unless one of them writes an empty element.
     if (!list->writesEmpty &&
         (!row || std::all_of(list->fields.begin(), list->fields.end(),
@@ -466,26 +485,33 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
       AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(i)].get(), row ? row[static_cast<std::size_t>(i)] : kNone);
     return;
   }
-  for (const char* n : aNames) {
+  for (const char* n : names) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
     AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);
   }
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
+  std::string r;
+  AppendGroupXml(r, aGroup);
+  return r;
+}
+
+void TvizXMLDataSetNFe::AppendGroupXml(std::string& aOut, TXmlDataSetNFe* aGroup) const {
   const std::string* row = aGroup->Current();
-  if (!row) return {};
+  if (!row) return;
+  const auto& fields = aGroup->Fields();
   bool any = false;
-  for (const auto& f : aGroup->Fields())
+  for (const auto& f : fields)
     if (f->Visible && !row[f->Index()].empty()) {
       any = true;
       break;
     }
-  if (!any) return {};
-  std::string r;
-  for (const auto& f : aGroup->Fields()) AppendFieldValueXml(r, f.get(), row[f->Index()]);
-  if (aGroup->TagXML.empty()) return r;
-  return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
+  if (!any) return;
+  const std::string& tag = aGroup->TagXML;
+  if (!tag.empty()) aOut.append("<", 1).append(tag).append(">", 1);
+  for (const auto& f : fields) AppendFieldValueXml(aOut, f.get(), row[f->Index()]);
+  if (!tag.empty()) aOut.append("</", 2).append(tag).append(">", 1);
 }
 
 namespace {
@@ -555,7 +581,7 @@ void TvizXMLDataSetNFe::ExpandReference(std::string& aOut, const std::string& aR
   // A name of up to 100 bytes holds at most 100 characters: only a longer one is cut.
   std::string_view name = std::string_view(aRef).substr(1);
   if (name.size() > 100) name = cut = FirstChars(name, 100);
-  if (name == "*") aOut += GroupToXml(g);
+  if (name == "*") AppendGroupXml(aOut, g);
   else AppendFieldXml(aOut, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
 }
 
@@ -570,7 +596,16 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
 }
 
 std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
-  if (!dict_ || tTemplatesState != TTemplatesState::Alive) return ExpandTemplate(std::string(aTemplate));
+  std::string r;
+  AppendTemplate(r, aTemplate);
+  return r;
+}
+
+void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate) const {
+  if (!dict_ || tTemplatesState != TTemplatesState::Alive) {
+    aOut += ExpandTemplate(std::string(aTemplate));
+    return;
+  }
   if (tTemplates.dict != dict_) {
     tTemplates.list.clear();
     tTemplates.dict = dict_;
@@ -601,20 +636,17 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
     tTemplates.list.push_back(std::move(c));
     compiled = &tTemplates.list.back();
   }
-  std::string r;
-  r.reserve(compiled->text.size());
   for (const TTemplatePiece& p : compiled->pieces) {
     if (!p.reference) {
-      r += p.text;
+      aOut += p.text;
     } else if (p.group < 0 || static_cast<std::size_t>(p.group) >= groups_.size()) {
-      ExpandReference(r, p.text);
+      ExpandReference(aOut, p.text);
     } else {
       TXmlDataSetNFe* g = groups_[static_cast<std::size_t>(p.group)].get();
-      if (p.all) r += GroupToXml(g);
-      else AppendFieldXml(r, g->Fields()[static_cast<std::size_t>(p.field)].get());
+      if (p.all) AppendGroupXml(aOut, g);
+      else AppendFieldXml(aOut, g->Fields()[static_cast<std::size_t>(p.field)].get());
     }
   }
-  return r;
 }
 
 TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {

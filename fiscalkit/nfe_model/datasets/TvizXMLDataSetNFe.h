@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,8 +77,12 @@ class TvizXMLDataSetNFe {
   // (found again by the group and the names' addresses, their texts checked on every use), so a
   // record whose listed fields are all empty is passed over at once.
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  // The same for the aCount names at aNames (an array of literals the writer keeps).
+  void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames, std::size_t aCount) const;
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
+  // The same text appended to aOut.
+  void AppendGroupXml(std::string& aOut, TXmlDataSetNFe* aGroup) const;
   // Expands a template such as "<emit>@c(CNPJ_C02)</emit>" or "@d(*)".
   std::string ExpandTemplate(const std::string& aTemplate) const;
   // The same for a template the writers pass again and again (a literal): it is read once per
@@ -85,6 +90,8 @@ class TvizXMLDataSetNFe {
   // compiled templates are kept per thread (no lock) with the dictionary they were read against, so
   // another or a changed dictionary reads them again; a template is found by its address and its text.
   std::string ExpandTemplate(const char* aTemplate) const;
+  // The same text appended to aOut.
+  void AppendTemplate(std::string& aOut, const char* aTemplate) const;
   // The group of that name for a name the writers pass again and again (a literal), found by the
   // text's address and checked against the name on every use; raises as FindDataSet.
   TXmlDataSetNFe* GroupAt(const char* aName) const;
@@ -131,7 +138,8 @@ class TvizXMLDataSetNFe {
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see
   // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
-  const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  using TNames = std::span<const char* const>;
+  const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;
