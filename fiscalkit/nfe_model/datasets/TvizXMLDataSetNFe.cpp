@@ -71,7 +71,8 @@ void TvizXMLDataSetNFe::LoadDataSets() {
   }
   for (const TNFeGroupDef& def : dict_->Groups()) {
     const std::size_t at = groups_.size();
-    auto group = at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
+    auto group =
+        at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
     gp->ShareChanges(&changes_);
@@ -274,8 +275,8 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   if (!aGroup.XMLMasterSource.empty()) {
     TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
                                            : FindDataSet(aGroup.XMLMasterSource);
-    TvizNFeXMLField* key = d.KeyField >= 0 ? fields[static_cast<std::size_t>(d.KeyField)].get()
-                                           : aGroup.FieldByName(aGroup.XMLKeyField);
+    TvizNFeXMLField* key =
+        d.KeyField >= 0 ? fields[static_cast<std::size_t>(d.KeyField)].get() : aGroup.FieldByName(aGroup.XMLKeyField);
     const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
                                       ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
                                       : m->FieldByName(aGroup.XMLMasterField);
@@ -471,24 +472,55 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames,
                                         std::size_t aCount) const {
   const TNames names{aNames, aCount};
+  if (const TCompiledList* list = CompiledList(aGroup, names))
+    return AppendColumns(aOut, aGroup, list->fields.data(), list->fields.size(), list->writesEmpty);
   // The group's current record is read once for all the names.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
-  if (const TCompiledList* list = CompiledList(aGroup, names)) {
-    // A list whose fields are all empty writes nothing unless one of them writes an empty element.
-    if (!list->writesEmpty &&
-        (!row || std::all_of(list->fields.begin(), list->fields.end(),
-                             [&](int i) { return row[static_cast<std::size_t>(i)].empty(); })))
-      return;
-    const auto& fields = aGroup->Fields();
-    for (const int i : list->fields)
-      AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(i)].get(), row ? row[static_cast<std::size_t>(i)] : kNone);
-    return;
-  }
   for (const char* n : names) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
     AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);
   }
+}
+
+void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite,
+                                        const char* const* aNames, std::size_t aCount) const {
+  const TNFeGroupDef* def = &aGroup->Def();
+  if (aSite.def != def || aSite.dict != dict_ || !dict_) {
+    // Only the groups of this set's own dictionary: their descriptions live as long as it does. A
+    // name the group lacks raises where the list is written, as it always did.
+    bool known = dict_ && GroupPosition(aGroup) < groups_.size();
+    std::vector<int> fields;
+    bool writesEmpty = false;
+    for (std::size_t k = 0; known && k < aCount; ++k) {
+      const int i = def->FieldIndex.Find(aNames[k]);
+      if (i < 0) {
+        known = false;
+        break;
+      }
+      const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
+      fields.push_back(i);
+      writesEmpty = writesEmpty || (f.Visible && f.GeraTagVazia);
+    }
+    if (!known) return AppendFieldList(aOut, aGroup, aNames, aCount);
+    aSite.dict = dict_;
+    aSite.def = def;
+    aSite.fields = std::move(fields);
+    aSite.writesEmpty = writesEmpty;
+  }
+  AppendColumns(aOut, aGroup, aSite.fields.data(), aSite.fields.size(), aSite.writesEmpty);
+}
+
+void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns,
+                                      std::size_t aCount, bool aWritesEmpty) const {
+  // The group's current record is read once for all the columns.
+  static const std::string kNone;
+  const std::string* row = aGroup->Current();
+  const int* end = aColumns + aCount;
+  if (!aWritesEmpty && (!row || std::all_of(aColumns, end, [&](int i) { return row[i].empty(); }))) return;
+  const auto& fields = aGroup->Fields();
+  for (const int* i = aColumns; i != end; ++i)
+    AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(*i)].get(), row ? row[*i] : kNone);
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {

@@ -18,6 +18,27 @@ namespace vizNFeModel {
 
 struct TCompiledList;
 
+// A field name written in a writer's code, as a template argument: a list of them is a type of its
+// own, so the list is resolved once per place and thread (see TFieldSite) and its names are never
+// read again.
+template <std::size_t N>
+struct TFieldName {
+  char text[N]{};
+  constexpr TFieldName(const char (&aText)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = aText[i];
+  }
+};
+
+// A field list of a writer (one place in the code) resolved against a group description of one
+// dictionary; kept per thread (thread_local at the place, no lock) with the dictionary it was read
+// against, which it keeps alive, so another dictionary or another group reads the list again.
+struct TFieldSite {
+  std::shared_ptr<const TNFeDictionary> dict;
+  const TNFeGroupDef* def = nullptr;
+  std::vector<int> fields;
+  bool writesEmpty = false;  // a listed field writes its element even without a value
+};
+
 class TvizXMLDataSetNFe {
  public:
   TvizXMLDataSetNFe();
@@ -79,6 +100,13 @@ class TvizXMLDataSetNFe {
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
   // The same for the aCount names at aNames (an array of literals the writer keeps).
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames, std::size_t aCount) const;
+  // The same for a list written in the code: AppendFields<"CST_N12", "vBC_N15">(aOut, group).
+  template <TFieldName... Names>
+  void AppendFields(std::string& aOut, TXmlDataSetNFe* aGroup) const {
+    static constexpr const char* kNames[] = {Names.text...};
+    thread_local TFieldSite site;
+    AppendFieldList(aOut, aGroup, site, kNames, sizeof...(Names));
+  }
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
   // The same text appended to aOut.
@@ -140,6 +168,13 @@ class TvizXMLDataSetNFe {
   // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
   using TNames = std::span<const char* const>;
   const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const;
+  // A field list of a place in the code, resolved into aSite on first use (see TFieldSite).
+  void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
+                       std::size_t aCount) const;
+  // The fields of the group's current record at the columns given, a list whose fields are all
+  // empty passed over at once unless one of them writes an empty element.
+  void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns, std::size_t aCount,
+                     bool aWritesEmpty) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;

@@ -133,24 +133,22 @@ void TvizNFePacote::ConvPartB(std::string& aOut) {
                                   DiretorioLogErro);
   aOut += "<ide>";
   if (E(L::l200)) {
-    FL(aOut, "B",
-       {"cUF_B02", "cNF_B03", "natOp_B04", "indPag_B05", "mod_B06", "serie_B07", "nNF_B08", "dEmi_B09", "dSaiEnt_B10",
-        "hSaiEnt_B10a", "tpNF_B11", "cMunFG_B12"});
+    FL<"cUF_B02", "cNF_B03", "natOp_B04", "indPag_B05", "mod_B06", "serie_B07", "nNF_B08", "dEmi_B09", "dSaiEnt_B10",
+       "hSaiEnt_B10a", "tpNF_B11", "cMunFG_B12">(aOut, "B");
     ConvPartRef(aOut);
-    FL(aOut, "B",
-       {"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "procEmi_B26", "verProc_B27", "dhCont_B28",
-        "xJust_B29"});
+    FL<"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "procEmi_B26", "verProc_B27", "dhCont_B28",
+       "xJust_B29">(aOut, "B");
     aOut += "</ide>";
     return;
   }
   // 3.10 on: the payment indicator left ide with 4.00, the intermediary indicator came in.
-  FL(aOut, "B", {"cUF_B02", "cNF_B03", "natOp_B04"});
-  if (E(L::l310)) FL(aOut, "B", {"indPag_B05"});
-  FL(aOut, "B",
-     {"mod_B06", "serie_B07", "nNF_B08", "dhEmi_B09", "dhSaiEnt_B10", "tpNF_B11", "idDest_B11a", "cMunFG_B12"});
-  FL(aOut, "B", {"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "indFinal_B25a", "indPres_B25b"});
-  if (E(L::l400)) FL(aOut, "B", {"indIntermed_B25c"});
-  FL(aOut, "B", {"procEmi_B26", "verProc_B27", "dhCont_B28", "xJust_B29"});
+  FL<"cUF_B02", "cNF_B03", "natOp_B04">(aOut, "B");
+  if (E(L::l310)) FL<"indPag_B05">(aOut, "B");
+  FL<"mod_B06", "serie_B07", "nNF_B08", "dhEmi_B09", "dhSaiEnt_B10", "tpNF_B11", "idDest_B11a", "cMunFG_B12">(aOut,
+                                                                                                              "B");
+  FL<"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "indFinal_B25a", "indPres_B25b">(aOut, "B");
+  if (E(L::l400)) FL<"indIntermed_B25c">(aOut, "B");
+  FL<"procEmi_B26", "verProc_B27", "dhCont_B28", "xJust_B29">(aOut, "B");
   ConvPartRef(aOut);
   aOut += "</ide>";
 }
@@ -165,35 +163,33 @@ void TvizNFePacote::ConvPartRef(std::string& aOut) {
     WrapInto(aOut, "NFref", [&] {
       const std::size_t at = aOut.size();
       const auto none = [&] { return aOut.size() == at; };
-      if (Tem(rcRefSig)) AppendFieldList(aOut, g, {"refNFeSig_BA02a"});
+      if (Tem(rcRefSig)) AppendFields<"refNFeSig_BA02a">(aOut, g);
       if (none()) {
-        if (v2) AppendFieldList(aOut, g, {"refNFe_B13"});
-        else AppendFieldList(aOut, g, {"refNFe_BA02"});
+        if (v2) AppendFields<"refNFe_B13">(aOut, g);
+        else AppendFields<"refNFe_BA02">(aOut, g);
       }
       if (none())
         WrapInto(aOut, "refNF", [&] {
-          if (v2) AppendFieldList(aOut, g, {"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20"});
-          else AppendFieldList(aOut, g, {"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09"});
+          if (v2) AppendFields<"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20">(aOut, g);
+          else AppendFields<"cUF_BA04", "AAMM_BA05", "CNPJ_BA06", "mod_BA07", "serie_BA08", "nNF_BA09">(aOut, g);
         });
       if (none())
         WrapInto(aOut, "refNFP", [&] {
           if (v2)
-            AppendFieldList(aOut, g,
-                            {"cUF_B20b", "AAMM_B20c", "CNPJ_B20d", "CPF_B20e", "IE_B20f", "mod_B20g", "serie_B20h",
-                             "nNF_B20ha"});
+            AppendFields<"cUF_B20b", "AAMM_B20c", "CNPJ_B20d", "CPF_B20e", "IE_B20f", "mod_B20g", "serie_B20h",
+                         "nNF_B20ha">(aOut, g);
           else
-            AppendFieldList(aOut, g,
-                            {"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16", "serie_BA17",
-                             "nNF_BA18"});
+            AppendFields<"cUF_BA11", "AAMM_BA12", "CNPJ_BA13", "CPF_BA14", "IE_BA15", "mod_BA16", "serie_BA17",
+                         "nNF_BA18">(aOut, g);
         });
       if (none()) {
-        if (v2) AppendFieldList(aOut, g, {"refCTe_B20i"});
-        else AppendFieldList(aOut, g, {"refCTe_BA19"});
+        if (v2) AppendFields<"refCTe_B20i">(aOut, g);
+        else AppendFields<"refCTe_BA19">(aOut, g);
       }
       if (none())
         WrapInto(aOut, "refECF", [&] {
-          if (v2) AppendFieldList(aOut, g, {"mod_B20k", "nECF_B20l", "nCOO_B20m"});
-          else AppendFieldList(aOut, g, {"mod_BA21", "nECF_BA22", "nCOO_BA23"});
+          if (v2) AppendFields<"mod_B20k", "nECF_B20l", "nCOO_B20m">(aOut, g);
+          else AppendFields<"mod_BA21", "nECF_BA22", "nCOO_BA23">(aOut, g);
         });
     });
   }
@@ -202,13 +198,12 @@ void TvizNFePacote::ConvPartRef(std::string& aOut) {
 void TvizNFePacote::ConvPartC(std::string& aOut) {
   if (Antes(L::l200)) return TvizNFeCustomDataSet::ConvPartC(aOut);
   aOut += "<emit>";
-  FL(aOut, "C", {"CNPJ_C02", "CPF_C02a", "xNome_C03", "xFant_C04"});
+  FL<"CNPJ_C02", "CPF_C02a", "xNome_C03", "xFant_C04">(aOut, "C");
   aOut += "<enderEmit>";
-  FL(aOut, "C",
-     {"xLgr_C06", "nro_C07", "xCpl_C08", "xBairro_C09", "cMun_C10", "xMun_C11", "UF_C12", "CEP_C13", "cPais_C14",
-      "xPais_C15", "fone_C16"});
+  FL<"xLgr_C06", "nro_C07", "xCpl_C08", "xBairro_C09", "cMun_C10", "xMun_C11", "UF_C12", "CEP_C13", "cPais_C14",
+     "xPais_C15", "fone_C16">(aOut, "C");
   aOut += "</enderEmit>";
-  FL(aOut, "C", {"IE_C17", "IEST_C18", "IM_C19", "CNAE_C20", "CRT_C21"});
+  FL<"IE_C17", "IEST_C18", "IM_C19", "CNAE_C20", "CRT_C21">(aOut, "C");
   aOut += "</emit>";
 }
 
@@ -216,11 +211,10 @@ void TvizNFePacote::ConvPartE(std::string& aOut) {
   if (Antes(L::l200)) return TvizNFeCustomDataSet::ConvPartE(aOut);
   if (E(L::l200)) return Recipient(aOut, true);
   std::string id, addr, tail;
-  FL(id, "E", {"CNPJ_E02", "CPF_E03", "idEstrangeiro_E03a", "xNome_E04"});
-  FL(addr, "E",
-     {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13", "cPais_E14",
-      "xPais_E15", "fone_E16"});
-  FL(tail, "E", {"indIEDest_E16a", "IE_E17", "ISUF_E18", "IM_E18a", "email_E19"});
+  FL<"CNPJ_E02", "CPF_E03", "idEstrangeiro_E03a", "xNome_E04">(id, "E");
+  FL<"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13", "cPais_E14",
+     "xPais_E15", "fone_E16">(addr, "E");
+  FL<"indIEDest_E16a", "IE_E17", "ISUF_E18", "IM_E18a", "email_E19">(tail, "E");
   // A foreign recipient without a document number still needs the (empty) foreign id element.
   const bool foreignId =
       id.find("<CNPJ>") == std::string::npos && id.find("<CPF>") == std::string::npos &&
@@ -252,10 +246,10 @@ static std::string ReplaceAllNoCase(const std::string& s, const std::string& fro
   return r + s.substr(pos);
 }
 
-void TvizNFePacote::Place(std::string& aOut, const char* aGroup, const char* aTag,
-                          std::initializer_list<const char*> aFields) {
+template <TFieldName... Fields>
+void TvizNFePacote::Place(std::string& aOut, const char* aGroup, const char* aTag) {
   std::string c;
-  AppendFieldList(c, G(aGroup), aFields);
+  AppendFields<Fields...>(c, G(aGroup));
   if (c.empty()) return;
   std::string open = std::string("<") + aTag + ">";
   std::string r = open + c + "</" + aTag + ">";
@@ -265,7 +259,7 @@ void TvizNFePacote::Place(std::string& aOut, const char* aGroup, const char* aTa
 }
 
 // The fields of retirada (F) and entrega (G): 3.10 and, with name, postal and contact data, 4.00.
-#define PLACE_FIELDS_310(L) \
+#define PLACE_FIELDS_310(L)                                                                                         \
   "CNPJ_" L "02", "CPF_" L "02a", "xLgr_" L "03", "nro_" L "04", "xCpl_" L "05", "xBairro_" L "06", "cMun_" L "07", \
       "xMun_" L "08", "UF_" L "09"
 #define PLACE_FIELDS(L)                                                                                               \
@@ -275,14 +269,14 @@ void TvizNFePacote::Place(std::string& aOut, const char* aGroup, const char* aTa
 
 void TvizNFePacote::ConvPartF(std::string& aOut) {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::ConvPartF(aOut);
-  if (E(L::l310)) Place(aOut, "F", "retirada", {PLACE_FIELDS_310("F")});
-  else Place(aOut, "F", "retirada", {PLACE_FIELDS("F")});
+  if (E(L::l310)) Place<PLACE_FIELDS_310("F")>(aOut, "F", "retirada");
+  else Place<PLACE_FIELDS("F")>(aOut, "F", "retirada");
 }
 
 void TvizNFePacote::ConvPartG(std::string& aOut) {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::ConvPartG(aOut);
-  if (E(L::l310)) Place(aOut, "G", "entrega", {PLACE_FIELDS_310("G")});
-  else Place(aOut, "G", "entrega", {PLACE_FIELDS("G")});
+  if (E(L::l310)) Place<PLACE_FIELDS_310("G")>(aOut, "G", "entrega");
+  else Place<PLACE_FIELDS("G")>(aOut, "G", "entrega");
 }
 
 // ---------------------------------------------------------------- items
@@ -300,10 +294,10 @@ void TvizNFePacote::ConvPartItens(std::string& aOut) {
     if (Tem(rcTotTrib)) ConvPartM(aOut);
     // The tax writers in element order.
     using Part = void (TvizNFeCustomDataSet::*)(std::string&);
-    for (const Part part : {&TvizNFeCustomDataSet::ConvPartN, &TvizNFeCustomDataSet::ConvPartO,
-                            &TvizNFeCustomDataSet::ConvPartP, &TvizNFeCustomDataSet::ConvPartU,
-                            &TvizNFeCustomDataSet::ConvPartQ, &TvizNFeCustomDataSet::ConvPartR,
-                            &TvizNFeCustomDataSet::ConvPartS, &TvizNFeCustomDataSet::ConvPartT})
+    for (const Part part :
+         {&TvizNFeCustomDataSet::ConvPartN, &TvizNFeCustomDataSet::ConvPartO, &TvizNFeCustomDataSet::ConvPartP,
+          &TvizNFeCustomDataSet::ConvPartU, &TvizNFeCustomDataSet::ConvPartQ, &TvizNFeCustomDataSet::ConvPartR,
+          &TvizNFeCustomDataSet::ConvPartS, &TvizNFeCustomDataSet::ConvPartT})
       (this->*part)(aOut);
     if (Tem(rcUFDest)) convPartNA(aOut);
     aOut += "</imposto>";
@@ -319,13 +313,12 @@ void TvizNFePacote::ConvPartI(std::string& aOut) {
   TXmlDataSetNFe* i = G("I");
   aOut += "<prod>";
   if (E(L::l200)) {
-    AppendFieldList(aOut, i,
-                    {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05", "EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10",
-                     "vUnCom_I10a", "vProd_I11", "cEANTrib_I12", "uTrib_I13", "qTrib_I14", "vUnTrib_I14a",
-                     "vFrete_I15", "vSeg_I16", "vDesc_I17", "vOutro_I17a", "indTot_I17b"});
+    AppendFields<"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05", "EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10",
+                 "vUnCom_I10a", "vProd_I11", "cEANTrib_I12", "uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15",
+                 "vSeg_I16", "vDesc_I17", "vOutro_I17a", "indTot_I17b">(aOut, i);
     ConvPartDI(aOut);
-    if (Tem(rcFci)) AppendFieldList(aOut, i, {"xPed_I30", "nItemPed_I31", "nFCI_I70"});
-    else AppendFieldList(aOut, i, {"xPed_I30", "nItemPed_I31"});
+    if (Tem(rcFci)) AppendFields<"xPed_I30", "nItemPed_I31", "nFCI_I70">(aOut, i);
+    else AppendFields<"xPed_I30", "nItemPed_I31">(aOut, i);
     ConvPartJ(aOut);
     ConvPartMed(aOut);
     ConvPartArma(aOut);
@@ -334,24 +327,22 @@ void TvizNFePacote::ConvPartI(std::string& aOut) {
     return;
   }
   const bool v4 = E(L::l400);
-  if (v4 && Tem(rcBarra)) AppendFieldList(aOut, i, {"cProd_I02", "cEAN_I03", "cBarra_I03a", "xProd_I04", "NCM_I05"});
-  else AppendFieldList(aOut, i, {"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05"});
+  if (v4 && Tem(rcBarra)) AppendFields<"cProd_I02", "cEAN_I03", "cBarra_I03a", "xProd_I04", "NCM_I05">(aOut, i);
+  else AppendFields<"cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05">(aOut, i);
   ConvPartNVE(aOut);
   if (v4) {
-    AppendFieldList(aOut, i, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f"});
+    AppendFields<"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f">(aOut, i);
     ConvPartI05G(aOut);
   } else if (Tem(rcUFDest)) {
-    AppendFieldList(aOut, i, {"CEST_I05c"});
+    AppendFields<"CEST_I05c">(aOut, i);
   }
-  AppendFieldList(aOut, i,
-                  {"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12"});
-  if (v4 && Tem(rcBarra)) AppendFieldList(aOut, i, {"cBarraTrib_I12a"});
-  AppendFieldList(aOut, i,
-                  {"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17", "vOutro_I17a",
-                   "indTot_I17b"});
+  AppendFields<"EXTIPI_I06", "CFOP_I08", "uCom_I09", "qCom_I10", "vUnCom_I10a", "vProd_I11", "cEANTrib_I12">(aOut, i);
+  if (v4 && Tem(rcBarra)) AppendFields<"cBarraTrib_I12a">(aOut, i);
+  AppendFields<"uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "vFrete_I15", "vSeg_I16", "vDesc_I17", "vOutro_I17a",
+               "indTot_I17b">(aOut, i);
   ConvPartDI(aOut);
   ConvPartDetExport(aOut);
-  AppendFieldList(aOut, i, {"xPed_I60", "nItemPed_I61", "nFCI_I70"});
+  AppendFields<"xPed_I60", "nItemPed_I61", "nFCI_I70">(aOut, i);
   // 4.00: batches (rastro) first; the medicine group became a single element.
   if (v4) {
     ConvPartI80(aOut);
@@ -367,34 +358,34 @@ void TvizNFePacote::ConvPartI(std::string& aOut) {
   aOut += "</prod>";
 }
 
-void TvizNFePacote::EachRecord(std::string& aOut, const char* aGroup, const char* aTag,
-                               std::initializer_list<const char*> aFields) {
+template <TFieldName... Fields>
+void TvizNFePacote::EachRecord(std::string& aOut, const char* aGroup, const char* aTag) {
   TXmlDataSetNFe* g = G(aGroup);
   for (g->First(); !g->Eof(); g->Next()) {
-    if (aTag) WrapInto(aOut, aTag, [&] { AppendFieldList(aOut, g, aFields); });
-    else AppendFieldList(aOut, g, aFields);
+    if (aTag) WrapInto(aOut, aTag, [&] { AppendFields<Fields...>(aOut, g); });
+    else AppendFields<Fields...>(aOut, g);
   }
 }
 
 void TvizNFePacote::ConvPartI05G(std::string& aOut) {
   if (!Tem(rcDeduz)) return TvizNFeCustomDataSet::ConvPartI05G(aOut);
-  EachRecord(aOut, "I05G", Tem(rcGCred) ? "gCred" : nullptr,
-             {"cCredPresumido_I05h", "pCredPresumido_I05i", "vCredPresumido_I05j"});
+  EachRecord<"cCredPresumido_I05h", "pCredPresumido_I05i", "vCredPresumido_I05j">(aOut, "I05G",
+                                                                                  Tem(rcGCred) ? "gCred" : nullptr);
 }
 
 void TvizNFePacote::ConvPartI80(std::string& aOut) {
   if (!E(L::l400)) return TvizNFeCustomDataSet::ConvPartI80(aOut);
-  EachRecord(aOut, "I80", "rastro", {"nLote_I81", "qLote_I82", "dFab_I83", "dVal_I84", "cAgreg_I85"});
+  EachRecord<"nLote_I81", "qLote_I82", "dFab_I83", "dVal_I84", "cAgreg_I85">(aOut, "I80", "rastro");
 }
 
 void TvizNFePacote::ConvPartLA18(std::string& aOut) {
   if (!Tem(rcMono)) return TvizNFeCustomDataSet::ConvPartLA18(aOut);
-  EachRecord(aOut, "LA18", "origComb", {"indImport_LA19", "cUFOrig_LA20", "pOrig_LA21"});
+  EachRecord<"indImport_LA19", "cUFOrig_LA20", "pOrig_LA21">(aOut, "LA18", "origComb");
 }
 
 void TvizNFePacote::ConvPartK(std::string& aOut) {
   if (!E(L::l400)) return TvizNFeCustomDataSet::ConvPartK(aOut);
-  WrapInto(aOut, "med", [&] { FL(aOut, "K", {"cProdANVISA_K01a", "xMotivoIsencao_K01b", "vPMC_K06"}); });
+  WrapInto(aOut, "med", [&] { FL<"cProdANVISA_K01a", "xMotivoIsencao_K01b", "vPMC_K06">(aOut, "K"); });
 }
 
 void TvizNFePacote::ConvPartL1(std::string& aOut) {
@@ -402,35 +393,33 @@ void TvizNFePacote::ConvPartL1(std::string& aOut) {
   TXmlDataSetNFe* l1 = G("L1");
   if (E(L::l200)) {
     WrapInto(aOut, "comb", [&] {
-      AppendFieldList(aOut, l1, {"cProdANP_L102", "CODIF_L103", "qTemp_L104"});
+      AppendFields<"cProdANP_L102", "CODIF_L103", "qTemp_L104">(aOut, l1);
       // Layout 1.10 wrote field L120 as "UFcons" inside ICMSCons; from 2.00 on it stands in comb as
       // "UFCons". The dictionary keeps the 1.10 name, so the element is renamed here.
       std::string uf;
-      AppendFieldList(uf, l1, {"UFcons_L120"});
+      AppendFields<"UFcons_L120">(uf, l1);
       const std::size_t open = uf.find('>'), close = uf.rfind("</");
       if (open != std::string::npos && close != std::string::npos && close > open) {
         aOut += "<UFCons>";
         aOut.append(uf, open + 1, close - open - 1);
         aOut += "</UFCons>";
       }
-      WrapInto(aOut, "CIDE", [&] { AppendFieldList(aOut, l1, {"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108"}); });
+      WrapInto(aOut, "CIDE", [&] { AppendFields<"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108">(aOut, l1); });
     });
     return;
   }
   WrapInto(aOut, "comb", [&] {
-    if (E(L::l310))
-      AppendFieldList(aOut, l1, {"cProdANP_LA02", "pMixGN_LA03", "CODIF_LA04", "qTemp_LA05", "UFCons_LA06"});
+    if (E(L::l310)) AppendFields<"cProdANP_LA02", "pMixGN_LA03", "CODIF_LA04", "qTemp_LA05", "UFCons_LA06">(aOut, l1);
     else
-      AppendFieldList(aOut, l1,
-                      {"cProdANP_LA02", "descANP_LA03", "pGLP_LA03a", "pGNn_LA03b", "pGNi_LA03c", "vPart_LA03d",
-                       "CODIF_LA04", "qTemp_LA05", "UFCons_LA06"});
-    WrapInto(aOut, "CIDE", [&] { AppendFieldList(aOut, l1, {"qBCProd_LA08", "vAliqProd_LA09", "vCIDE_LA10"}); });
+      AppendFields<"cProdANP_LA02", "descANP_LA03", "pGLP_LA03a", "pGNn_LA03b", "pGNi_LA03c", "vPart_LA03d",
+                   "CODIF_LA04", "qTemp_LA05", "UFCons_LA06">(aOut, l1);
+    WrapInto(aOut, "CIDE", [&] { AppendFields<"qBCProd_LA08", "vAliqProd_LA09", "vCIDE_LA10">(aOut, l1); });
     if (Tem(rcUFDest))
       WrapInto(aOut, "encerrante", [&] {
-        AppendFieldList(aOut, l1, {"nBico_LA12", "nBomba_LA13", "nTanque_LA14", "vEncIni_LA15", "vEncFin_LA16"});
+        AppendFields<"nBico_LA12", "nBomba_LA13", "nTanque_LA14", "vEncIni_LA15", "vEncFin_LA16">(aOut, l1);
       });
     if (Tem(rcMono)) {
-      AppendFieldList(aOut, l1, {"pBio_LA17"});
+      AppendFields<"pBio_LA17">(aOut, l1);
       ConvPartLA18(aOut);
     }
   });
@@ -438,15 +427,15 @@ void TvizNFePacote::ConvPartL1(std::string& aOut) {
 
 void TvizNFePacote::ConvPartL2(std::string& aOut) {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::ConvPartL2(aOut);
-  FL(aOut, "L2", {"nRECOPI_LB01"});
+  FL<"nRECOPI_LB01">(aOut, "L2");
 }
 
 void TvizNFePacote::ConvPartUB(std::string& aOut) {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::ConvPartUB(aOut);
   TXmlDataSetNFe* ub = G("UB");
   WrapInto(aOut, "impostoDevol", [&] {
-    AppendFieldList(aOut, ub, {"pDevol_UA02"});
-    WrapInto(aOut, "IPI", [&] { AppendFieldList(aOut, ub, {"vIPIDevol_UA04"}); });
+    AppendFields<"pDevol_UA02">(aOut, ub);
+    WrapInto(aOut, "IPI", [&] { AppendFields<"vIPIDevol_UA04">(aOut, ub); });
   });
 }
 
@@ -455,7 +444,7 @@ void TvizNFePacote::ConvPartUB(std::string& aOut) {
 void TvizNFePacote::ConvPartICMSComb(std::string& aOut, TXmlDataSetNFe* aComb) {
   if (!Tem(rcComb)) return TvizNFeCustomDataSet::ConvPartICMSComb(aOut, aComb);
   WrapInto(aOut, "ICMSComb",
-           [&] { AppendFieldList(aOut, aComb, {"vBCICMS_L110", "vICMS_L111", "vBCICMSST_L112", "vICMSST_L113"}); });
+           [&] { AppendFields<"vBCICMS_L110", "vICMS_L111", "vBCICMSST_L112", "vICMSST_L113">(aOut, aComb); });
 }
 
 void TvizNFePacote::ConvPartN(std::string& aOut) {
@@ -480,11 +469,9 @@ void TvizNFePacote::ConvPartN(std::string& aOut) {
       else if (cst == "40" || cst == "41" || cst == "50") member("ICMS40", {"orig_N11", "CST_N12"});
       else if (cst == "60") member("ICMS60", {"orig_N11", "CST_N12", "vBCST_N21", "vICMSST_N23"});
       else if (cst == "70")
-        member("ICMS70",
-               {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17", ST6});
+        member("ICMS70", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17", ST6});
       else if (cst == "90")
-        member("ICMS90",
-               {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17", ST6});
+        member("ICMS90", {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17", ST6});
       else UnlistedCode("CST", cst, "ICMS");
     });
     return;
@@ -498,8 +485,7 @@ void TvizNFePacote::ConvPartN(std::string& aOut) {
   WrapInto(aOut, "ICMS", [&] {
     if (csosn == "101") member("ICMSSN101", {"orig_N11", "CSOSN_N12a", "pCredSN_N29", "vCredICMSSN_N30"});
     else if (In(csosn, {"102", "103", "300", "400"})) member("ICMSSN102", {"orig_N11", "CSOSN_N12a"});
-    else if (csosn == "201")
-      member("ICMSSN201", {"orig_N11", "CSOSN_N12a", ST6, "pCredSN_N29", "vCredICMSSN_N30"});
+    else if (csosn == "201") member("ICMSSN201", {"orig_N11", "CSOSN_N12a", ST6, "pCredSN_N29", "vCredICMSSN_N30"});
     else if (csosn == "202" || csosn == "203") member("ICMSSN202", {"orig_N11", "CSOSN_N12a", ST6});
     else if (csosn == "500") member("ICMSSN500", {"orig_N11", "CSOSN_N12a", "vBCSTRet_N26", "vICMSSTRet_N27"});
     else if (csosn == "900")
@@ -530,8 +516,8 @@ void TvizNFePacote::IcmsMember(std::string& aOut, const std::string& cst) {
         (cst == "41" && V("vBCSTRet_N26").empty() && V("vICMSSTRet_N27").empty() && V("vBCSTDest_N31").empty()))
       return member("ICMS40", {"orig_N11", "CST_N12", "vICMS_N17", "vICMSDeson_N27a", "motDesICMS_N28"});
     if (cst == "51")
-      return member("ICMS51", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16",
-                               "vICMSOp_N16a", "pDif_N16b", "vICMSDif_N16c", "vICMS_N17"});
+      return member("ICMS51", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMSOp_N16a",
+                               "pDif_N16b", "vICMSDif_N16c", "vICMS_N17"});
     if (cst == "70")
       return member("ICMS70", {"orig_N11", "CST_N12", "modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17",
                                ST6, "vICMSDeson_N27a", "motDesICMS_N28"});
@@ -539,8 +525,7 @@ void TvizNFePacote::IcmsMember(std::string& aOut, const std::string& cst) {
       return member("ICMS90", {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17",
                                ST6, "vICMSDeson_N27a", "motDesICMS_N28"});
   }
-  if (cst == "00")
-    return member("ICMS00", {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17"});
+  if (cst == "00") return member("ICMS00", {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17"});
   if (cst == "10")
     return member("ICMS10", {"orig_N11", "CST_N12", "modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17", ST6});
   if (cst == "20" || cst == "51")
@@ -698,13 +683,11 @@ void TvizNFePacote::convPartNA(std::string& aOut) {
   if (!Tem(rcUFDest)) return TvizNFeCustomDataSet::convPartNA(aOut);
   WrapInto(aOut, "ICMSUFDest", [&] {
     if (E(L::l310))
-      FL(aOut, "NA",
-         {"vBCUFDest_NA03", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09", "pICMSInterPart_NA11",
-          "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17"});
+      FL<"vBCUFDest_NA03", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09", "pICMSInterPart_NA11",
+         "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17">(aOut, "NA");
     else
-      FL(aOut, "NA",
-         {"vBCUFDest_NA03", "vBCFCPUFDest_NA04", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09",
-          "pICMSInterPart_NA11", "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17"});
+      FL<"vBCUFDest_NA03", "vBCFCPUFDest_NA04", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09",
+         "pICMSInterPart_NA11", "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17">(aOut, "NA");
   });
 }
 
@@ -718,15 +701,15 @@ void TvizNFePacote::ConvPartO(std::string& aOut) {
   }
   aOut += "<IPI>";
   // The class of the IPI framing (clEnq) left with 4.00.
-  if (E(L::l400)) FL(aOut, "O", {"CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06"});
-  else FL(aOut, "O", {"clEnq_O02", "CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06"});
+  if (E(L::l400)) FL<"CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06">(aOut, "O");
+  else FL<"clEnq_O02", "CNPJProd_O03", "cSelo_O04", "qSelo_O05", "cEnq_O06">(aOut, "O");
   if (trib) {
     aOut += "<IPITrib>";
-    FL(aOut, "O", {"CST_O09", "vBC_O10", "pIPI_O13", "qUnid_O11", "vUnid_O12", "vIPI_O14"});
+    FL<"CST_O09", "vBC_O10", "pIPI_O13", "qUnid_O11", "vUnid_O12", "vIPI_O14">(aOut, "O");
     aOut += "</IPITrib></IPI>";
   } else {
     aOut += "<IPINT>";
-    FL(aOut, "O", {"CST_O09"});
+    FL<"CST_O09">(aOut, "O");
     aOut += "</IPINT></IPI>";
   }
 }
@@ -783,14 +766,14 @@ void TvizNFePacote::ConvPartS(std::string& aOut) {
 void TvizNFePacote::ConvPartR(std::string& aOut) {
   if (!Tem(rcBarra)) return TvizNFeCustomDataSet::ConvPartR(aOut);
   WrapInto(aOut, "PISST", [&] {
-    FL(aOut, "R", {"vBC_R02", "pPIS_R03", "qBCProd_R04", "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07"});
+    FL<"vBC_R02", "pPIS_R03", "qBCProd_R04", "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07">(aOut, "R");
   });
 }
 
 void TvizNFePacote::ConvPartT(std::string& aOut) {
   if (!Tem(rcBarra)) return TvizNFeCustomDataSet::ConvPartT(aOut);
   WrapInto(aOut, "COFINSST", [&] {
-    FL(aOut, "T", {"vBC_T02", "pCOFINS_T03", "qBCProd_T04", "vAliqProd_T05", "vCOFINS_T06", "indSomaCOFINSST_T07"});
+    FL<"vBC_T02", "pCOFINS_T03", "qBCProd_T04", "vAliqProd_T05", "vCOFINS_T06", "indSomaCOFINSST_T07">(aOut, "T");
   });
 }
 
@@ -827,26 +810,21 @@ void TvizNFePacote::ConvPartW(std::string& aOut) {
 void TvizNFePacote::TotalsV4(std::string& aOut) {
   TXmlDataSetNFe* w = G("W");
   aOut += "<total><ICMSTot>";
-  AppendFieldList(aOut, w,
-                  {"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCPUFDest_W04c", "vICMSUFDest_W04e",
-                   "vICMSUFRemet_W04g", "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a", "vFCPSTRet_W06b"});
+  AppendFields<"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCPUFDest_W04c", "vICMSUFDest_W04e", "vICMSUFRemet_W04g",
+               "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a", "vFCPSTRet_W06b">(aOut, w);
   if (Tem(rcMono))
-    AppendFieldList(aOut, w,
-                    {"qBCMono_W06b1", "vICMSMono_W06c", "qBCMonoReten_W06c1", "vICMSMonoReten_W06d",
-                     "qBCMonoRet_W06d1", "vICMSMonoRet_W06e"});
-  AppendFieldList(aOut, w,
-                  {"vProd_W07", "vFrete_W08", "vSeg_W09", "vDesc_W10", "vII_W11", "vIPI_W12", "vIPIDevol_W12a",
-                   "vPIS_W13", "vCOFINS_W14", "vOutro_W15", "vNF_W16", "vTotTrib_W16a"});
+    AppendFields<"qBCMono_W06b1", "vICMSMono_W06c", "qBCMonoReten_W06c1", "vICMSMonoReten_W06d", "qBCMonoRet_W06d1",
+                 "vICMSMonoRet_W06e">(aOut, w);
+  AppendFields<"vProd_W07", "vFrete_W08", "vSeg_W09", "vDesc_W10", "vII_W11", "vIPI_W12", "vIPIDevol_W12a", "vPIS_W13",
+               "vCOFINS_W14", "vOutro_W15", "vNF_W16", "vTotTrib_W16a">(aOut, w);
   aOut += "</ICMSTot>";
   WrapInto(aOut, "ISSQNtot", [&] {
-    AppendFieldList(aOut, w,
-                    {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22", "dCompet_W22a", "vDeducao_W22b",
-                     "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e", "vISSRet_W22f", "cRegTrib_W22g"});
+    AppendFields<"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22", "dCompet_W22a", "vDeducao_W22b",
+                 "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e", "vISSRet_W22f", "cRegTrib_W22g">(aOut, w);
   });
   WrapInto(aOut, "retTrib", [&] {
-    AppendFieldList(aOut, w,
-                    {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
-                     "vRetPrev_W30"});
+    AppendFields<"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
+                 "vRetPrev_W30">(aOut, w);
   });
   aOut += "</total>";
 }
@@ -875,15 +853,15 @@ void TvizNFePacote::ConvPartYA(std::string& aOut) {
     const std::size_t at = aOut.size();
     aOut += "<detPag>";
     const std::size_t pay = aOut.size();
-    AppendFieldList(aOut, ya, {"indPag_YA01b", "tPag_YA02", "xPag_YA02a", "vPag_YA03"});
-    if (m) AppendFieldList(aOut, ya, {"dPag_YA03a", "CNPJPag_YA03c", "UFPag_YA03d"});
+    AppendFields<"indPag_YA01b", "tPag_YA02", "xPag_YA02a", "vPag_YA03">(aOut, ya);
+    if (m) AppendFields<"dPag_YA03a", "CNPJPag_YA03c", "UFPag_YA03d">(aOut, ya);
     if (aOut.size() == pay) {
       aOut.resize(at);
       continue;
     }
     WrapInto(aOut, "card", [&] {
-      AppendFieldList(aOut, ya, {"tpIntegra_YA04a", "CNPJ_YA05", "tBand_YA06", "cAut_YA07"});
-      if (m) AppendFieldList(aOut, ya, {"CNPJReceb_YA07a", "idTermPag_YA07b"});
+      AppendFields<"tpIntegra_YA04a", "CNPJ_YA05", "tBand_YA06", "cAut_YA07">(aOut, ya);
+      if (m) AppendFields<"CNPJReceb_YA07a", "idTermPag_YA07b">(aOut, ya);
     });
     aOut += "</detPag>";
   }
@@ -891,7 +869,7 @@ void TvizNFePacote::ConvPartYA(std::string& aOut) {
 
 void TvizNFePacote::ConvPartYB(std::string& aOut) {
   if (!E(L::l400)) return TvizNFeCustomDataSet::ConvPartYB(aOut);
-  WrapInto(aOut, "infIntermed", [&] { FL(aOut, "YB", {"CNPJ_YB02", "idCadIntTran_YB03"}); });
+  WrapInto(aOut, "infIntermed", [&] { FL<"CNPJ_YB02", "idCadIntTran_YB03">(aOut, "YB"); });
 }
 
 void TvizNFePacote::ConvPartZ(std::string& aOut) {
@@ -911,8 +889,7 @@ void TvizNFePacote::ConvPartZD(std::string& aOut) {
   TXmlDataSetNFe* zd = G("ZD");
   zd->First();
   WrapInto(aOut, "infRespTec", [&] {
-    AppendFieldList(aOut, zd,
-                    {"CNPJ_ZD02", "xContato_ZD04", "email_ZD05", "fone_ZD06", "idCSRT_ZD08", "hashCSRT_ZD09"});
+    AppendFields<"CNPJ_ZD02", "xContato_ZD04", "email_ZD05", "fone_ZD06", "idCSRT_ZD08", "hashCSRT_ZD09">(aOut, zd);
   });
 }
 

@@ -95,9 +95,11 @@ class TvizNFePacote : public TvizNFeCustomDataSet {
   void IcmsVariant(std::string& aOut, const std::string& aTag);
   void IcmsV4(std::string& aOut);
   // retirada/entrega from a field list, opened by an empty CNPJ when neither CNPJ nor CPF is there.
-  void Place(std::string& aOut, const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
+  template <TFieldName... Fields>
+  void Place(std::string& aOut, const char* aGroup, const char* aTag);
   // Every record of a repeated group as its field list, wrapped in aTag when one is given.
-  void EachRecord(std::string& aOut, const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
+  template <TFieldName... Fields>
+  void EachRecord(std::string& aOut, const char* aGroup, const char* aTag);
   // The total element: aIcmsTot is the template "<total><ICMSTot>...</ICMSTot>"; aIssqn310 adds the
   // 3.10 service fields.
   void Totals(std::string& aOut, const char* aIcmsTot, bool aIssqn310);

@@ -100,7 +100,7 @@ void TvizNFeCustomDataSet::InfNFeSupl(std::string& aOut) {
   if (!g) return;
   if (g->Editing()) g->Post();
   if (!GroupHasData(g)) return;
-  WrapAlways(aOut, "infNFeSupl", [&] { AppendFieldList(aOut, g, {"qrCode_ZX02", "urlChave_ZX03"}); });
+  WrapAlways(aOut, "infNFeSupl", [&] { AppendFields<"qrCode_ZX02", "urlChave_ZX03">(aOut, g); });
 }
 
 void TvizNFeCustomDataSet::Cancelar() {
@@ -197,11 +197,10 @@ void TvizNFeCustomDataSet::ConvPartB(std::string& aOut) {
     throw EvizNFeDataSetException("Parte B - Identificaçãcão da Nota Fiscal eletrônica não foi preenchida.",
                                   DiretorioLogErro);
   aOut += "<ide>";
-  FL(aOut, "B",
-     {"cUF_B02", "cNF_B03", "natOp_B04", "indPag_B05", "mod_B06", "serie_B07", "nNF_B08", "dEmi_B09", "dSaiEnt_B10",
-      "tpNF_B11", "cMunFG_B12"});
+  FL<"cUF_B02", "cNF_B03", "natOp_B04", "indPag_B05", "mod_B06", "serie_B07", "nNF_B08", "dEmi_B09", "dSaiEnt_B10",
+     "tpNF_B11", "cMunFG_B12">(aOut, "B");
   ConvPartRef(aOut);
-  FL(aOut, "B", {"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "procEmi_B26", "verProc_B27"});
+  FL<"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "procEmi_B26", "verProc_B27">(aOut, "B");
   aOut += "</ide>";
 }
 
@@ -211,9 +210,8 @@ void TvizNFeCustomDataSet::ConvPartRef(std::string& aOut) {
     WrapInto(aOut, "NFref", [&] {
       if (!g->FieldByName("refNFe_B13")->AsString().empty()) FN(aOut, g, "refNFe_B13");
       else
-        WrapInto(aOut, "refNF", [&] {
-          AppendFieldList(aOut, g, {"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20"});
-        });
+        WrapInto(aOut, "refNF",
+                 [&] { AppendFields<"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20">(aOut, g); });
     });
   }
 }
@@ -235,14 +233,13 @@ void TvizNFeCustomDataSet::ConvPartE(std::string& aOut) { Recipient(aOut, false)
 
 void TvizNFeCustomDataSet::Recipient(std::string& aOut, bool aWithEmail) {
   aOut += "<dest>";
-  FL(aOut, "E", {"CNPJ_E02", "CPF_E03", "xNome_E04"});
+  FL<"CNPJ_E02", "CPF_E03", "xNome_E04">(aOut, "E");
   aOut += "<enderDest>";
-  FL(aOut, "E",
-     {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13", "cPais_E14",
-      "xPais_E15", "fone_E16"});
+  FL<"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13", "cPais_E14",
+     "xPais_E15", "fone_E16">(aOut, "E");
   aOut += "</enderDest>";
-  if (aWithEmail) FL(aOut, "E", {"IE_E17", "ISUF_E18", "email_E19"});
-  else FL(aOut, "E", {"IE_E17", "ISUF_E18"});
+  if (aWithEmail) FL<"IE_E17", "ISUF_E18", "email_E19">(aOut, "E");
+  else FL<"IE_E17", "ISUF_E18">(aOut, "E");
   aOut += "</dest>";
 }
 
@@ -310,21 +307,21 @@ void TvizNFeCustomDataSet::ConvPartArma(std::string& aOut) { EachGroup(aOut, "L"
 void TvizNFeCustomDataSet::ConvPartL1(std::string& aOut) {
   TXmlDataSetNFe* l1 = G("L1");
   WrapInto(aOut, "comb", [&] {
-    AppendFieldList(aOut, l1, {"cProdANP_L102", "CODIF_L103", "qTemp_L104"});
-    WrapInto(aOut, "CIDE", [&] { AppendFieldList(aOut, l1, {"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108"}); });
+    AppendFields<"cProdANP_L102", "CODIF_L103", "qTemp_L104">(aOut, l1);
+    WrapInto(aOut, "CIDE", [&] { AppendFields<"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108">(aOut, l1); });
     ConvPartICMSComb(aOut, l1);
-    WrapInto(aOut, "ICMSInter", [&] { AppendFieldList(aOut, l1, {"vBCICMSSTDest_L115", "vICMSSTDest_L116"}); });
+    WrapInto(aOut, "ICMSInter", [&] { AppendFields<"vBCICMSSTDest_L115", "vICMSSTDest_L116">(aOut, l1); });
     WrapInto(aOut, "ICMSCons",
-             [&] { AppendFieldList(aOut, l1, {"vBCICMSSTCons_L118", "vICMSSTCons_L119", "UFcons_L120"}); });
+             [&] { AppendFields<"vBCICMSSTCons_L118", "vICMSSTCons_L119", "UFcons_L120">(aOut, l1); });
   });
 }
 
 void TvizNFeCustomDataSet::ConvPartICMSComb(std::string& aOut, TXmlDataSetNFe* aComb) {
   WrapInto(aOut, "ICMS",
-           [&] { AppendFieldList(aOut, aComb, {"vBCICMS_L110", "vICMS_L111", "vBCICMSST_L112", "vICMSST_L113"}); });
+           [&] { AppendFields<"vBCICMS_L110", "vICMS_L111", "vBCICMSST_L112", "vICMSST_L113">(aOut, aComb); });
 }
 
-void TvizNFeCustomDataSet::ConvPartL2(std::string& aOut) { FL(aOut, "L2", {"nRECOPI_L109"}); }
+void TvizNFeCustomDataSet::ConvPartL2(std::string& aOut) { FL<"nRECOPI_L109">(aOut, "L2"); }
 
 void TvizNFeCustomDataSet::ConvPartN(std::string& aOut) {
   TXmlDataSetNFe* n = G("N");
@@ -453,11 +450,9 @@ void TvizNFeCustomDataSet::ConvPartObsItem(std::string& aOut) {
   TXmlDataSetNFe* g = G("V01");
   WrapInto(aOut, "obsItem", [&] {
     AttrAndText(
-        aOut, "obsCont", [&] { AppendFieldList(aOut, g, {"xCampo_VA03"}); },
-        [&] { AppendFieldList(aOut, g, {"XTexto_VA04"}); });
+        aOut, "obsCont", [&] { AppendFields<"xCampo_VA03">(aOut, g); }, [&] { AppendFields<"XTexto_VA04">(aOut, g); });
     AttrAndText(
-        aOut, "obsFisco", [&] { AppendFieldList(aOut, g, {"xCampo_VA06"}); },
-        [&] { AppendFieldList(aOut, g, {"XTexto_VA07"}); });
+        aOut, "obsFisco", [&] { AppendFields<"xCampo_VA06">(aOut, g); }, [&] { AppendFields<"XTexto_VA07">(aOut, g); });
   });
 }
 
@@ -481,8 +476,8 @@ void TvizNFeCustomDataSet::ServiceAndRetainedTotals(std::string& aOut, bool aIss
         AppendFieldXml(aOut, Campo(f));
   });
   WrapInto(aOut, "retTrib", [&] {
-    for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28",
-                          "vBCRetPrev_W29", "vRetPrev_W30"})
+    for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
+                          "vRetPrev_W30"})
       AppendFieldXml(aOut, Campo(f));
   });
 }
@@ -508,10 +503,10 @@ void TvizNFeCustomDataSet::TranspXml(std::string& aOut, bool aWithVagaoBalsa) {
 
 void TvizNFeCustomDataSet::ConvPartY(std::string& aOut) {
   WrapInto(aOut, "cobr", [&] {
-    WrapInto(aOut, "fat", [&] { FL(aOut, "Y", {"nFat_Y03", "vOrig_Y04", "vDesc_Y05", "vLiq_Y06"}); });
+    WrapInto(aOut, "fat", [&] { FL<"nFat_Y03", "vOrig_Y04", "vDesc_Y05", "vLiq_Y06">(aOut, "Y"); });
     TXmlDataSetNFe* dup = G("DUP");
     for (dup->First(); !dup->Eof(); dup->Next())
-      WrapInto(aOut, "dup", [&] { AppendFieldList(aOut, dup, {"nDup_Y08", "dVenc_Y09", "vDup_Y10"}); });
+      WrapInto(aOut, "dup", [&] { AppendFields<"nDup_Y08", "dVenc_Y09", "vDup_Y10">(aOut, dup); });
   });
 }
 
@@ -579,7 +574,7 @@ void TvizNFeCustomDataSet::ConvPartNVE(std::string& aOut) {
 
 void TvizNFeCustomDataSet::ConvPartCana(std::string& aOut) {
   WrapInto(aOut, "cana", [&] {
-    FL(aOut, "CANA", {"safra_ZC02", "ref_ZC03"});
+    FL<"safra_ZC02", "ref_ZC03">(aOut, "CANA");
     TXmlDataSetNFe* fd = G("FORDIA");
     for (fd->First(); !fd->Eof(); fd->Next()) {
       // A daily supply without a quantity is left out (its day is not looked at then).
@@ -594,9 +589,9 @@ void TvizNFeCustomDataSet::ConvPartCana(std::string& aOut) {
       aOut += q;
       aOut += "</forDia>";
     }
-    FL(aOut, "CANA", {"qTotMes_ZC07", "qTotAnt_ZC08", "qTotGer_ZC09"});
+    FL<"qTotMes_ZC07", "qTotAnt_ZC08", "qTotGer_ZC09">(aOut, "CANA");
     EachGroup(aOut, "DEDUC", "deduc");
-    FL(aOut, "CANA", {"vFor_ZC13", "vTotDed_ZC14", "vLiqFor_ZC15"});
+    FL<"vFor_ZC13", "vTotDed_ZC14", "vLiqFor_ZC15">(aOut, "CANA");
   });
 }
 

@@ -115,6 +115,11 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   void FL(std::string& aOut, const char* aGroup, std::initializer_list<const char*> aNames) const {
     AppendFieldList(aOut, GroupAt(aGroup), aNames);
   }
+  // The same for a list written here: FL<"cUF_B02", "cNF_B03">(aOut, "B").
+  template <TFieldName... Names>
+  void FL(std::string& aOut, const char* aGroup) const {
+    AppendFields<Names...>(aOut, GroupAt(aGroup));
+  }
   // The named field of the group appended to aOut (raises when the group lacks it).
   void FN(std::string& aOut, TXmlDataSetNFe* aGroup, const char* aName) const {
     AppendFieldXml(aOut, aGroup->FieldByNameAt(aName));
@@ -190,7 +195,7 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   std::vector<TXmlDataSetNFe*> docParts_, itemParts_;
   TDataSetState state_ = TDataSetState::dsInactive;
   TDataSetState stateItem_ = TDataSetState::dsBrowse;
-  std::string icmsTag_;  // the base ICMS writer keeps the member name last chosen
+  std::string icmsTag_;       // the base ICMS writer keeps the member name last chosen
   std::size_t lastSize_ = 0;  // the length of the last infNFe written (room kept for the next)
 };
 
