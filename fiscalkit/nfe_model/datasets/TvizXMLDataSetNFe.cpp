@@ -366,7 +366,8 @@ void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNF
   // Most values are written as they stand; an NFC-e value with a special character is escaped, an
   // NF-e value with an accented letter goes through XmlValue.
   const bool nfce = family_ == TDictionaryFamily::NFCe;
-  if (nfce ? v.find_first_of("&<>\"'") == std::string::npos : v.find('\xC3') == std::string::npos) {
+  if (nfce ? v.find_first_of("&<>\"'") == std::string::npos
+           : valuesAsTheyStand_ || v.find('\xC3') == std::string::npos) {
     AppendTagged(aOut, aField->Tag(), aField->IsElement, v);
     return;
   }
@@ -681,21 +682,39 @@ void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate)
   }
 }
 
+namespace {
+
+// The slot of a name's address: literals stand a few bytes apart, so the address is spread over
+// the table by a multiplication (its high bits) rather than cut into its low ones.
+std::size_t AddressSlot(const char* aName, unsigned aBits) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(aName) * 0x9E3779B97F4A7C15ull) >> (64 - aBits));
+}
+
+// True when aName spells aText byte for byte: read up to the first difference, so never past the
+// end of aName; a name in another letter case is looked up again.
+bool SameText(const std::string& aText, const char* aName) {
+  for (const char c : aText)
+    if (*aName++ != c) return false;
+  return *aName == 0;
+}
+
+}  // namespace
+
 TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {
-  constexpr std::size_t kSlots = 64;
-  if (groupSlots_.empty()) groupSlots_.resize(kSlots);
-  GroupSlot& slot = groupSlots_[(reinterpret_cast<std::uintptr_t>(aName) >> 3) % kSlots];
-  if (slot.name == aName && NoCaseEqual{}(slot.group->Name(), aName)) return slot.group;
+  constexpr unsigned kBits = 7;
+  if (groupSlots_.empty()) groupSlots_.resize(std::size_t{1} << kBits);
+  GroupSlot& slot = groupSlots_[AddressSlot(aName, kBits)];
+  if (slot.name == aName && SameText(slot.group->Name(), aName)) return slot.group;
   TXmlDataSetNFe* g = FindDataSet(aName);
   slot = {aName, g};
   return g;
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoAt(const char* aNome) const {
-  constexpr std::size_t kSlots = 128;
-  if (fieldSlots_.empty()) fieldSlots_.resize(kSlots);
-  FieldSlot& slot = fieldSlots_[(reinterpret_cast<std::uintptr_t>(aNome) >> 3) % kSlots];
-  if (slot.name == aNome && NoCaseEqual{}(slot.field->FieldName, aNome)) return slot.field;
+  constexpr unsigned kBits = 8;
+  if (fieldSlots_.empty()) fieldSlots_.resize(std::size_t{1} << kBits);
+  FieldSlot& slot = fieldSlots_[AddressSlot(aNome, kBits)];
+  if (slot.name == aNome && SameText(slot.field->FieldName, aNome)) return slot.field;
   TvizNFeXMLField* f = Campo(aNome);
   slot = {aNome, f};
   return f;

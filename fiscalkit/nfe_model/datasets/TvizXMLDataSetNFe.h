@@ -183,6 +183,9 @@ class TvizXMLDataSetNFe {
   // values escaped (they are held as plain text) with their accents, and writes nothing for a field
   // a template names that the group lacks.
   TDictionaryFamily family_ = TDictionaryFamily::NFe;
+  // Set by a set whose XmlValue answers every value as it stands (and cannot be overridden again):
+  // the writers then do not look for accented letters in the values.
+  bool valuesAsTheyStand_ = false;
 };
 
 }  // namespace vizNFeModel

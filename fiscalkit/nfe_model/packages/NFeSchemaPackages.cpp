@@ -717,17 +717,6 @@ void TvizNFePacote::ConvPartO(std::string& aOut) {
 // PIS/COFINS with the 33-code list. Up to 2.00 the wrapper is written around an empty member too,
 // and an empty code is an error; from 3.10 on an item without a code gets no element. An unlisted
 // code is an error either way.
-static const char* const kPis[] = {"<PISAliq>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(VPIS_Q09)</PISAliq>",
-                                   "<PISQtde>@q(CST_Q06)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISQtde>",
-                                   "<PISNT>@q(CST_Q06)</PISNT>",
-                                   "<PISOutr>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)"
-                                   "@q(VPIS_Q09)</PISOutr>"};
-static const char* const kCofins[] = {
-    "<COFINSAliq>@s(CST_S06)@s(VBC_S07)@s(PCOFINS_S08)@s(VCOFINS_S11)</COFINSAliq>",
-    "<COFINSQtde>@s(CST_S06)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSQtde>",
-    "<COFINSNT>@s(CST_S06)</COFINSNT>",
-    "<COFINSOutr>@s(CST_S06)@s(VBC_S07)@s(PCOFINS_S08)@s(QBCPROD_S09)@s(VALIQPROD_S10)@s(VCOFINS_S11)</COFINSOutr>"};
-
 static int PisCofinsMember33(const std::string& cst) {
   if (cst == "01" || cst == "02") return 0;
   if (cst == "03") return 1;
@@ -748,9 +737,25 @@ void TvizNFePacote::PisCofins33(std::string& aOut, const char* aGroup) {
     if (always || !cst.empty()) UnlistedCode("CST", cst, aGroup);
     return;
   }
-  const char* member = pis ? kPis[m] : kCofins[m];
-  if (always) WrapAlways(aOut, aGroup, [&] { AppendTemplate(aOut, member); });
-  else WrapInto(aOut, aGroup, [&] { AppendTemplate(aOut, member); });
+  // The member (rate, quantity, not taxed, other) with its fields, written also when they are empty.
+  static const char* const kTags[2][4] = {{"PISAliq", "PISQtde", "PISNT", "PISOutr"},
+                                          {"COFINSAliq", "COFINSQtde", "COFINSNT", "COFINSOutr"}};
+  const char* tag = kTags[pis ? 0 : 1][m];
+  TXmlDataSetNFe* g = G(pis ? "Q" : "S");
+  const auto member = [&] {
+    OpenTag(aOut, tag);
+    if (pis && m == 0) AppendFields<"CST_Q06", "vBC_Q07", "pPIS_Q08", "vPIS_Q09">(aOut, g);
+    else if (pis && m == 1) AppendFields<"CST_Q06", "qBCProd_Q10", "vAliqProd_Q11", "vPIS_Q09">(aOut, g);
+    else if (pis && m == 2) AppendFields<"CST_Q06">(aOut, g);
+    else if (pis) AppendFields<"CST_Q06", "vBC_Q07", "pPIS_Q08", "qBCProd_Q10", "vAliqProd_Q11", "vPIS_Q09">(aOut, g);
+    else if (m == 0) AppendFields<"CST_S06", "vBC_S07", "pCOFINS_S08", "vCOFINS_S11">(aOut, g);
+    else if (m == 1) AppendFields<"CST_S06", "qBCProd_S09", "vAliqProd_S10", "vCOFINS_S11">(aOut, g);
+    else if (m == 2) AppendFields<"CST_S06">(aOut, g);
+    else AppendFields<"CST_S06", "vBC_S07", "pCOFINS_S08", "qBCProd_S09", "vAliqProd_S10", "vCOFINS_S11">(aOut, g);
+    CloseTag(aOut, tag);
+  };
+  if (always) WrapAlways(aOut, aGroup, member);
+  else WrapInto(aOut, aGroup, member);
 }
 
 void TvizNFePacote::ConvPartQ(std::string& aOut) {

@@ -8,7 +8,10 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
-TvizNFeCustomDataSet::TvizNFeCustomDataSet() { activeMaster_ = true; }
+TvizNFeCustomDataSet::TvizNFeCustomDataSet() {
+  activeMaster_ = true;
+  valuesAsTheyStand_ = true;
+}
 TvizNFeCustomDataSet::~TvizNFeCustomDataSet() = default;
 
 void TvizNFeCustomDataSet::LoadDataSets() {

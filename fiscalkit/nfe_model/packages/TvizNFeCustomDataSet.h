@@ -101,7 +101,8 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
 
  protected:
   void LoadDataSets() override;
-  std::string XmlValue(const std::string& aValue) const override { return aValue; }
+  // Values are written as they stand (see valuesAsTheyStand_).
+  std::string XmlValue(const std::string& aValue) const final { return aValue; }
   virtual void AddDataSetsListaNFE();
   virtual void AddDataSetsListaItemNFe();
   // Appends the named groups to a parts list.
