@@ -700,23 +700,43 @@ bool SameText(const std::string& aText, const char* aName) {
 
 }  // namespace
 
+// The slots of a look-up by address: up to four from the address's own, a name met anew taking the
+// first free one (else the address's own).
+template <class Slot, class Same>
+static Slot* FindSlot(std::vector<Slot>& aSlots, unsigned aBits, const char* aName, Same&& aSame, Slot*& aFree) {
+  const std::size_t size = std::size_t{1} << aBits;
+  if (aSlots.empty()) aSlots.resize(size);
+  const std::size_t at = AddressSlot(aName, aBits);
+  aFree = nullptr;
+  for (std::size_t k = 0; k < 4; ++k) {
+    Slot& slot = aSlots[(at + k) & (size - 1)];
+    if (!slot.name) {
+      if (!aFree) aFree = &slot;
+    } else if (slot.name == aName && aSame(slot)) {
+      return &slot;
+    }
+  }
+  if (!aFree) aFree = &aSlots[at];
+  return nullptr;
+}
+
 TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {
-  constexpr unsigned kBits = 7;
-  if (groupSlots_.empty()) groupSlots_.resize(std::size_t{1} << kBits);
-  GroupSlot& slot = groupSlots_[AddressSlot(aName, kBits)];
-  if (slot.name == aName && SameText(slot.group->Name(), aName)) return slot.group;
+  GroupSlot* free;
+  if (GroupSlot* slot = FindSlot(
+          groupSlots_, 7, aName, [&](const GroupSlot& s) { return SameText(s.group->Name(), aName); }, free))
+    return slot->group;
   TXmlDataSetNFe* g = FindDataSet(aName);
-  slot = {aName, g};
+  *free = {aName, g};
   return g;
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoAt(const char* aNome) const {
-  constexpr unsigned kBits = 8;
-  if (fieldSlots_.empty()) fieldSlots_.resize(std::size_t{1} << kBits);
-  FieldSlot& slot = fieldSlots_[AddressSlot(aNome, kBits)];
-  if (slot.name == aNome && SameText(slot.field->FieldName, aNome)) return slot.field;
+  FieldSlot* free;
+  if (FieldSlot* slot = FindSlot(
+          fieldSlots_, 8, aNome, [&](const FieldSlot& s) { return SameText(s.field->FieldName, aNome); }, free))
+    return slot->field;
   TvizNFeXMLField* f = Campo(aNome);
-  slot = {aNome, f};
+  *free = {aNome, f};
   return f;
 }
 

@@ -3,7 +3,9 @@
 // document or an item, cancel), the batch of written infNFe texts, and the XML writer as one
 // virtual operation per layout element, as layout 1.10 writes it. The package writer
 // (NFeSchemaPackages.h) derives from it and writes what each later package changed.
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
@@ -127,7 +129,7 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   }
   // Appends <aTag>...</aTag> around what aInner appends, or nothing when it appends nothing.
   template <class F>
-  static void WrapInto(std::string& aOut, const char* aTag, F&& aInner) {
+  static void WrapInto(std::string& aOut, std::string_view aTag, F&& aInner) {
     const std::size_t at = aOut.size();
     OpenTag(aOut, aTag);
     const std::size_t inner = aOut.size();
@@ -140,25 +142,33 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   }
   // The same, written also around nothing.
   template <class F>
-  static void WrapAlways(std::string& aOut, const char* aTag, F&& aInner) {
+  static void WrapAlways(std::string& aOut, std::string_view aTag, F&& aInner) {
     OpenTag(aOut, aTag);
     aInner();
     CloseTag(aOut, aTag);
   }
-  static void OpenTag(std::string& aOut, const char* aTag) {
-    aOut += '<';
-    aOut += aTag;
-    aOut += '>';
+  // <aTag> and </aTag>, each written in one piece.
+  static void OpenTag(std::string& aOut, std::string_view aTag) {
+    const std::size_t at = aOut.size(), n = aTag.size();
+    aOut.resize(at + n + 2);
+    char* p = aOut.data() + at;
+    p[0] = '<';
+    std::memcpy(p + 1, aTag.data(), n);
+    p[n + 1] = '>';
   }
-  static void CloseTag(std::string& aOut, const char* aTag) {
-    aOut += "</";
-    aOut += aTag;
-    aOut += '>';
+  static void CloseTag(std::string& aOut, std::string_view aTag) {
+    const std::size_t at = aOut.size(), n = aTag.size();
+    aOut.resize(at + n + 3);
+    char* p = aOut.data() + at;
+    p[0] = '<';
+    p[1] = '/';
+    std::memcpy(p + 2, aTag.data(), n);
+    p[n + 2] = '>';
   }
   // <aTag> around the group's current record and what aAfter appends, or nothing when the record
   // writes nothing (aAfter is then not called).
   template <class F>
-  void GroupThen(std::string& aOut, const char* aTag, TXmlDataSetNFe* aGroup, F&& aAfter) const {
+  void GroupThen(std::string& aOut, std::string_view aTag, TXmlDataSetNFe* aGroup, F&& aAfter) const {
     const std::size_t at = aOut.size();
     OpenTag(aOut, aTag);
     const std::size_t inner = aOut.size();
