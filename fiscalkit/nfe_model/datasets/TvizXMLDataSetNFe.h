@@ -168,7 +168,8 @@ class TvizXMLDataSetNFe {
   // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
   using TNames = std::span<const char* const>;
   const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const;
-  // A field list of a place in the code, resolved into aSite on first use (see TFieldSite).
+  // A field list of a place in the code (the same names, literals, whenever aSite is passed),
+  // resolved into aSite on first use (see TFieldSite).
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
                        std::size_t aCount) const;
   // The fields of the group's current record at the columns given, a list whose fields are all

@@ -643,7 +643,19 @@ void TvizNFePacote::IcmsVariant(std::string& aOut, const std::string& tag) {
     st();
     add({"pCredSN_N29", "vCredICMSSN_N30"});
   }
-  WrapAlways(aOut, tag.c_str(), [&] { AppendFieldList(aOut, G("N"), f.data(), count); });
+  // The list is fixed by the member and the package's flags: it is resolved once per thread for each.
+  static const char* const kMembers[] = {"ICMS00",    "ICMS10",    "ICMS20",   "ICMS30",    "ICMS40",    "ICMS51",
+                                         "ICMS60",    "ICMSST",    "ICMS70",   "ICMS90",    "ICMS02",    "ICMS15",
+                                         "ICMS53",    "ICMS61",    "ICMSPart", "ICMSSN101", "ICMSSN102", "ICMSSN201",
+                                         "ICMSSN202", "ICMSSN500", "ICMSSN900"};
+  constexpr std::size_t kCount = std::size(kMembers);
+  std::size_t member = 0;
+  while (member < kCount && tag != kMembers[member]) ++member;
+  thread_local std::array<TFieldSite, kCount * 8> sites;
+  WrapAlways(aOut, tag, [&] {
+    if (member == kCount) return AppendFieldList(aOut, G("N"), f.data(), count);
+    AppendFieldList(aOut, G("N"), sites[member * 8 + (g ? 1 : 0) + (i ? 2 : 0) + (m ? 4 : 0)], f.data(), count);
+  });
 }
 
 void TvizNFePacote::IcmsV4(std::string& aOut) {
