@@ -361,6 +361,7 @@ void TvizNFePacote::ConvPartI(std::string& aOut) {
 template <TFieldName... Fields>
 void TvizNFePacote::EachRecord(std::string& aOut, const char* aGroup, const char* aTag) {
   TXmlDataSetNFe* g = G(aGroup);
+  if (Blank(g)) return;
   for (g->First(); !g->Eof(); g->Next()) {
     if (aTag) WrapInto(aOut, aTag, [&] { AppendFields<Fields...>(aOut, g); });
     else AppendFields<Fields...>(aOut, g);
@@ -385,12 +386,15 @@ void TvizNFePacote::ConvPartLA18(std::string& aOut) {
 
 void TvizNFePacote::ConvPartK(std::string& aOut) {
   if (!E(L::l400)) return TvizNFeCustomDataSet::ConvPartK(aOut);
+  if (Blank(G("K"))) return;
   WrapInto(aOut, "med", [&] { FL<"cProdANVISA_K01a", "xMotivoIsencao_K01b", "vPMC_K06">(aOut, "K"); });
 }
 
 void TvizNFePacote::ConvPartL1(std::string& aOut) {
   if (Antes(L::l200)) return TvizNFeCustomDataSet::ConvPartL1(aOut);
   TXmlDataSetNFe* l1 = G("L1");
+  // The fuel origins (LA18) stand inside comb from pl_009k on.
+  if (Blank(l1) && (!Tem(rcMono) || Blank(G("LA18")))) return;
   if (E(L::l200)) {
     WrapInto(aOut, "comb", [&] {
       AppendFields<"cProdANP_L102", "CODIF_L103", "qTemp_L104">(aOut, l1);
@@ -427,12 +431,14 @@ void TvizNFePacote::ConvPartL1(std::string& aOut) {
 
 void TvizNFePacote::ConvPartL2(std::string& aOut) {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::ConvPartL2(aOut);
+  if (Blank(G("L2"))) return;
   FL<"nRECOPI_LB01">(aOut, "L2");
 }
 
 void TvizNFePacote::ConvPartUB(std::string& aOut) {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::ConvPartUB(aOut);
   TXmlDataSetNFe* ub = G("UB");
+  if (Blank(ub)) return;
   WrapInto(aOut, "impostoDevol", [&] {
     AppendFields<"pDevol_UA02">(aOut, ub);
     WrapInto(aOut, "IPI", [&] { AppendFields<"vIPIDevol_UA04">(aOut, ub); });
@@ -693,6 +699,7 @@ void TvizNFePacote::IcmsV4(std::string& aOut) {
 
 void TvizNFePacote::convPartNA(std::string& aOut) {
   if (!Tem(rcUFDest)) return TvizNFeCustomDataSet::convPartNA(aOut);
+  if (Blank(G("NA"))) return;
   WrapInto(aOut, "ICMSUFDest", [&] {
     if (E(L::l310))
       FL<"vBCUFDest_NA03", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09", "pICMSInterPart_NA11",
@@ -782,6 +789,7 @@ void TvizNFePacote::ConvPartS(std::string& aOut) {
 
 void TvizNFePacote::ConvPartR(std::string& aOut) {
   if (!Tem(rcBarra)) return TvizNFeCustomDataSet::ConvPartR(aOut);
+  if (Blank(G("R"))) return;
   WrapInto(aOut, "PISST", [&] {
     FL<"vBC_R02", "pPIS_R03", "qBCProd_R04", "vAliqProd_R05", "vPIS_R06", "indSomaPISST_R07">(aOut, "R");
   });
@@ -789,6 +797,7 @@ void TvizNFePacote::ConvPartR(std::string& aOut) {
 
 void TvizNFePacote::ConvPartT(std::string& aOut) {
   if (!Tem(rcBarra)) return TvizNFeCustomDataSet::ConvPartT(aOut);
+  if (Blank(G("T"))) return;
   WrapInto(aOut, "COFINSST", [&] {
     FL<"vBC_T02", "pCOFINS_T03", "qBCProd_T04", "vAliqProd_T05", "vCOFINS_T06", "indSomaCOFINSST_T07">(aOut, "T");
   });

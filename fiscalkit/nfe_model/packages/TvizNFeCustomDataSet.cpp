@@ -116,9 +116,31 @@ void TvizNFeCustomDataSet::Cancelar() {
   state_ = stateItem_ = TDataSetState::dsBrowse;
 }
 
+bool TvizNFeCustomDataSet::Blank(TXmlDataSetNFe* aGroup) {
+  const std::size_t pos = GroupPosition(aGroup);
+  if (pos >= groups_.size()) return false;
+  signed char& known = blank_[pos];
+  if (known >= 0) return known != 0;
+  bool blank = !aGroup->Editing();
+  const auto& fields = aGroup->Fields();
+  for (const auto& f : fields)
+    if (f->Visible && f->GeraTagVazia) blank = false;
+  for (std::size_t r = 0; blank && r < aGroup->StoredCount(); ++r) {
+    const std::string* row = aGroup->StoredRow(r);
+    for (const auto& f : fields)
+      if (f->Visible && !row[f->Index()].empty()) {
+        blank = false;
+        break;
+      }
+  }
+  known = blank ? 1 : 0;
+  return blank;
+}
+
 void TvizNFeCustomDataSet::EachGroup(std::string& aOut, const char* aGroup, const char* aTag) {
   TXmlDataSetNFe* g = G(aGroup);
   g->TagXML = aTag;
+  if (Blank(g)) return;
   for (g->First(); !g->Eof(); g->Next()) AppendGroupXml(aOut, g);
 }
 
@@ -133,6 +155,7 @@ void TvizNFeCustomDataSet::ConverterAuto(std::string& aOut) { ComposeInfNFe(aOut
 void TvizNFeCustomDataSet::ComposeInfNFe(std::string& aOut, bool aWithAutXML) {
   // One writer after the other: they move the groups' cursors, so the order is the element order.
   SetActiveMasterSource(true);
+  blank_.assign(groups_.size(), -1);
   ConvPartA(aOut);
   ConvPartB(aOut);
   ConvPartC(aOut);
@@ -290,6 +313,7 @@ void TvizNFeCustomDataSet::ConvPartI(std::string& aOut) {
 void TvizNFeCustomDataSet::ConvPartDI(std::string& aOut) {
   TXmlDataSetNFe* di = G("DI");
   di->TagXML.clear();
+  if (Blank(di)) return;
   for (di->First(); !di->Eof(); di->Next()) GroupThen(aOut, "DI", di, [&] { ConvPartAdi(aOut); });
 }
 
@@ -299,9 +323,12 @@ void TvizNFeCustomDataSet::ConvPartAdi(std::string& aOut) {
   for (adi->First(); !adi->Eof(); adi->Next()) WrapInto(aOut, "adi", [&] { AppendGroupXml(aOut, adi); });
 }
 
-void TvizNFeCustomDataSet::ConvPartJ(std::string& aOut) {
-  G("J")->TagXML = "veicProd";
-  AppendGroupXml(aOut, G("J"));
+void TvizNFeCustomDataSet::ConvPartJ(std::string& aOut) { GroupAs(aOut, "J", "veicProd"); }
+
+void TvizNFeCustomDataSet::GroupAs(std::string& aOut, const char* aGroup, const char* aTag) {
+  TXmlDataSetNFe* g = G(aGroup);
+  g->TagXML = aTag;
+  if (!Blank(g)) AppendGroupXml(aOut, g);
 }
 
 void TvizNFeCustomDataSet::ConvPartMed(std::string& aOut) { EachGroup(aOut, "K", "med"); }
@@ -309,6 +336,7 @@ void TvizNFeCustomDataSet::ConvPartArma(std::string& aOut) { EachGroup(aOut, "L"
 
 void TvizNFeCustomDataSet::ConvPartL1(std::string& aOut) {
   TXmlDataSetNFe* l1 = G("L1");
+  if (Blank(l1)) return;
   WrapInto(aOut, "comb", [&] {
     AppendFields<"cProdANP_L102", "CODIF_L103", "qTemp_L104">(aOut, l1);
     WrapInto(aOut, "CIDE", [&] { AppendFields<"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108">(aOut, l1); });
@@ -359,10 +387,7 @@ void TvizNFeCustomDataSet::ConvPartO(std::string& aOut) {
   if (!cst.empty()) UnlistedCode("CST", cst, "IPI");
 }
 
-void TvizNFeCustomDataSet::ConvPartP(std::string& aOut) {
-  G("P")->TagXML = "II";
-  AppendGroupXml(aOut, G("P"));
-}
+void TvizNFeCustomDataSet::ConvPartP(std::string& aOut) { GroupAs(aOut, "P", "II"); }
 
 static const char* const kPisAliq = "<PISAliq>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(VPIS_Q09)</PISAliq>";
 static const char* const kPisQtde = "<PISQtde>@q(CST_Q06)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISQtde>";
@@ -407,25 +432,13 @@ void TvizNFeCustomDataSet::ConvPartS(std::string& aOut) {
   WrapAlways(aOut, "COFINS", [&] { AppendTemplate(aOut, t); });
 }
 
-void TvizNFeCustomDataSet::ConvPartR(std::string& aOut) {
-  G("R")->TagXML = "PISST";
-  AppendGroupXml(aOut, G("R"));
-}
+void TvizNFeCustomDataSet::ConvPartR(std::string& aOut) { GroupAs(aOut, "R", "PISST"); }
 
-void TvizNFeCustomDataSet::ConvPartT(std::string& aOut) {
-  G("T")->TagXML = "COFINSST";
-  AppendGroupXml(aOut, G("T"));
-}
+void TvizNFeCustomDataSet::ConvPartT(std::string& aOut) { GroupAs(aOut, "T", "COFINSST"); }
 
-void TvizNFeCustomDataSet::ConvPartU(std::string& aOut) {
-  G("U")->TagXML = "ISSQN";
-  AppendGroupXml(aOut, G("U"));
-}
+void TvizNFeCustomDataSet::ConvPartU(std::string& aOut) { GroupAs(aOut, "U", "ISSQN"); }
 
-void TvizNFeCustomDataSet::ConvPartV(std::string& aOut) {
-  G("V")->TagXML.clear();
-  AppendGroupXml(aOut, G("V"));
-}
+void TvizNFeCustomDataSet::ConvPartV(std::string& aOut) { GroupAs(aOut, "V", ""); }
 
 // <tag attr>text</tag> from what aAttr and aText append, or nothing when both append nothing.
 template <class A, class T>
@@ -451,6 +464,7 @@ static void AttrAndText(std::string& aOut, const char* aTag, A&& aAttr, T&& aTex
 
 void TvizNFeCustomDataSet::ConvPartObsItem(std::string& aOut) {
   TXmlDataSetNFe* g = G("V01");
+  if (Blank(g)) return;
   WrapInto(aOut, "obsItem", [&] {
     AttrAndText(
         aOut, "obsCont", [&] { AppendFields<"xCampo_VA03">(aOut, g); }, [&] { AppendFields<"XTexto_VA04">(aOut, g); });
@@ -561,6 +575,7 @@ void TvizNFeCustomDataSet::ConvPartDetExport(std::string& aOut) {
   TXmlDataSetNFe* det = G("DETEXPORT");
   ind->TagXML = "exportInd";
   det->TagXML.clear();
+  if (Blank(det) && Blank(ind)) return;
   for (det->First(); !det->Eof(); det->Next())
     WrapInto(aOut, "detExport", [&] {
       AppendGroupXml(aOut, det);
@@ -568,11 +583,17 @@ void TvizNFeCustomDataSet::ConvPartDetExport(std::string& aOut) {
     });
 }
 
-void TvizNFeCustomDataSet::ConvPartM(std::string& aOut) { AppendFieldXml(aOut, G("M")->FieldByName("vTotTrib_M02")); }
+void TvizNFeCustomDataSet::ConvPartM(std::string& aOut) {
+  TXmlDataSetNFe* m = G("M");
+  const TvizNFeXMLField* f = m->FieldByNameAt("vTotTrib_M02");
+  if (!Blank(m)) AppendFieldXml(aOut, f);
+}
 
 void TvizNFeCustomDataSet::ConvPartNVE(std::string& aOut) {
   TXmlDataSetNFe* g = G("NVE");
-  for (g->First(); !g->Eof(); g->Next()) AppendFieldXml(aOut, g->FieldByName("NVE_I05a"));
+  const TvizNFeXMLField* f = g->FieldByNameAt("NVE_I05a");
+  if (Blank(g)) return;
+  for (g->First(); !g->Eof(); g->Next()) AppendFieldXml(aOut, f);
 }
 
 void TvizNFeCustomDataSet::ConvPartCana(std::string& aOut) {

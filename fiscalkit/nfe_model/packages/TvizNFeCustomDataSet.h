@@ -184,6 +184,13 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   void Recipient(std::string& aOut, bool aWithEmail);
   // The ISSQNtot and retTrib elements of the totals (aIssqn310: with the 3.10 service fields).
   void ServiceAndRetainedTotals(std::string& aOut, bool aIssqn310);
+  // True when the group holds nothing a writer could write: no record being typed, no visible
+  // field that writes an empty element, and no visible value in any of its records. Worked out once
+  // per document (the writers change no group they ask about), so a part whose groups are blank is
+  // passed over before its records are walked.
+  bool Blank(TXmlDataSetNFe* aGroup);
+  // The group's current record as a group element with the given TagXML (none: bare fields).
+  void GroupAs(std::string& aOut, const char* aGroup, const char* aTag);
   // Every record of a group as a group element with the given TagXML.
   void EachGroup(std::string& aOut, const char* aGroup, const char* aTag);
   // Raises the error for a tax code that no member of the tax group takes.
@@ -208,6 +215,7 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   TDataSetState stateItem_ = TDataSetState::dsBrowse;
   std::string icmsTag_;       // the base ICMS writer keeps the member name last chosen
   std::size_t lastSize_ = 0;  // the length of the last infNFe written (room kept for the next)
+  std::vector<signed char> blank_;  // Blank by group position (-1: not looked at), for one document
 };
 
 }  // namespace vizNFeModel
