@@ -90,6 +90,9 @@ class TXmlDataSetNFe {
   }
   // The values of the current record (the pending one while editing), one per column, or none.
   const std::string* Current() { return Editing() ? Pending() : StoredRow(); }
+  // The stored records (not one being inserted), each one value per column, read in place.
+  std::size_t StoredCount() const { return rowCount_; }
+  const std::string* StoredRow(std::size_t aRow) const { return cells_.data() + aRow * fields_.size(); }
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
   // The same, copying the text into the cell's room.

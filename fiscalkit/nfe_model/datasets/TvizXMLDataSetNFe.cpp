@@ -74,7 +74,8 @@ void TvizXMLDataSetNFe::LoadDataSets() {
   }
   for (const TNFeGroupDef& def : dict_->Groups()) {
     const std::size_t at = groups_.size();
-    auto group = at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
+    auto group =
+        at < spare.size() && &spare[at]->Def() == &def ? std::move(spare[at]) : std::make_unique<TXmlDataSetNFe>(def);
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
     gp->ShareChanges(&changes_);
@@ -308,8 +309,8 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   if (!aGroup.XMLMasterSource.empty()) {
     TXmlDataSetNFe* m = d.MasterGroup >= 0 ? groups_[static_cast<std::size_t>(d.MasterGroup)].get()
                                            : FindDataSet(aGroup.XMLMasterSource);
-    TvizNFeXMLField* key = d.KeyField >= 0 ? fields[static_cast<std::size_t>(d.KeyField)].get()
-                                           : aGroup.FieldByName(aGroup.XMLKeyField);
+    TvizNFeXMLField* key =
+        d.KeyField >= 0 ? fields[static_cast<std::size_t>(d.KeyField)].get() : aGroup.FieldByName(aGroup.XMLKeyField);
     const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
                                       ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
                                       : m->FieldByName(aGroup.XMLMasterField);
@@ -348,12 +349,6 @@ std::string TvizXMLDataSetNFe::FieldToXml(const TXmlFieldNFe* aField) const {
   return r;
 }
 
-// The value as XML text: the five special characters as entities (an NFC-e value is plain text).
-static void AppendEscaped(std::string& aOut, const std::string& aValue) {
-  if (aValue.find_first_of("&<>\"'") == std::string::npos) aOut += aValue;
-  else AppendEscapedText(aOut, aValue);
-}
-
 void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aField) const {
   if (!aField || !aField->Visible) return;
   AppendFieldValueXml(aOut, aField, aField->AsString());
@@ -368,31 +363,52 @@ bool IsNullText(const std::string& v) {
 
 }  // namespace
 
+// The element <tag>value</tag> or the attribute tag="value", written in one piece.
+static void AppendTagged(std::string& aOut, const std::string& aTag, bool aElement, std::string_view aValue) {
+  const std::size_t at = aOut.size(), t = aTag.size(), n = aValue.size();
+  aOut.resize(at + (aElement ? 2 * t + 5 : t + 3) + n);
+  char* p = aOut.data() + at;
+  if (aElement) *p++ = '<';
+  std::memcpy(p, aTag.data(), t);
+  p += t;
+  if (aElement) {
+    *p++ = '>';
+  } else {
+    *p++ = '=';
+    *p++ = '"';
+  }
+  if (n) std::memcpy(p, aValue.data(), n);
+  p += n;
+  if (aElement) {
+    *p++ = '<';
+    *p++ = '/';
+    std::memcpy(p, aTag.data(), t);
+    p += t;
+    *p = '>';
+  } else {
+    *p = '"';
+  }
+}
+
 void TvizXMLDataSetNFe::AppendFieldValueXml(std::string& aOut, const TXmlFieldNFe* aField, const std::string& v) const {
   if (!aField->Visible) return;
-  if (IsNullText(v)) return;
-  if (!aField->GeraTagVazia && v.empty()) return;
-  const std::string& tag = aField->Tag();
-  const bool nfce = family_ == TDictionaryFamily::NFCe;
-  const bool accents = !nfce && v.find('\xC3') != std::string::npos;
-  if (aField->IsElement) {
-    aOut += '<';
-    aOut += tag;
-    aOut += '>';
-    if (nfce) AppendEscaped(aOut, v);
-    else if (accents) aOut += XmlValue(v);
-    else aOut += v;
-    aOut += "</";
-    aOut += tag;
-    aOut += '>';
-  } else {
-    aOut += tag;
-    aOut += "=\"";
-    if (nfce) AppendEscaped(aOut, v);
-    else if (accents) aOut += XmlValue(v);
-    else aOut += v;
-    aOut += '"';
+  if (v.empty()) {
+    if (!aField->GeraTagVazia) return;
+  } else if (IsNullText(v)) {
+    return;
   }
+  // Most values are written as they stand; an NFC-e value with a special character is escaped, an
+  // NF-e value with an accented letter goes through XmlValue.
+  const bool nfce = family_ == TDictionaryFamily::NFCe;
+  if (nfce ? v.find_first_of("&<>\"'") == std::string::npos
+           : valuesAsTheyStand_ || v.find('\xC3') == std::string::npos) {
+    AppendTagged(aOut, aField->Tag(), aField->IsElement, v);
+    return;
+  }
+  std::string text;
+  if (nfce) AppendEscapedText(text, v);
+  else text = XmlValue(v);
+  AppendTagged(aOut, aField->Tag(), aField->IsElement, text);
 }
 
 std::string TvizXMLDataSetNFe::FieldNameToXml(TXmlDataSetNFe* aGroup, const std::string& aName) const {
@@ -431,7 +447,7 @@ thread_local CompiledLists tLists;
 
 // True when the names spell the texts kept (a zero byte after each): the length first, then the
 // bytes in a few word loads.
-bool SameNames(const std::string& aTexts, std::initializer_list<const char*> aNames) {
+bool SameNames(const std::string& aTexts, std::span<const char* const> aNames) {
   const char *t = aTexts.data(), *end = t + aTexts.size();
   for (const char* n : aNames) {
     const std::size_t len = std::strlen(n);
@@ -443,8 +459,7 @@ bool SameNames(const std::string& aTexts, std::initializer_list<const char*> aNa
 
 }  // namespace
 
-const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup,
-                                                     std::initializer_list<const char*> aNames) const {
+const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const {
   // Only the groups of this set's own dictionary: their descriptions live as long as it does.
   if (!dict_ || tListsState != TListsState::Alive || GroupPosition(aGroup) >= groups_.size()) return nullptr;
   if (tLists.dict != dict_) {
@@ -486,40 +501,84 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
 
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
                                         std::initializer_list<const char*> aNames) const {
+  AppendFieldList(aOut, aGroup, aNames.begin(), aNames.size());
+}
+
+void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames,
+                                        std::size_t aCount) const {
+  const TNames names{aNames, aCount};
+  if (const TCompiledList* list = CompiledList(aGroup, names))
+    return AppendColumns(aOut, aGroup, list->fields.data(), list->fields.size(), list->writesEmpty);
   // The group's current record is read once for all the names.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
-  if (const TCompiledList* list = CompiledList(aGroup, aNames)) {
-    // A list whose fields are all empty writes nothing unless one of them writes an empty element.
-    if (!list->writesEmpty &&
-        (!row || std::all_of(list->fields.begin(), list->fields.end(),
-                             [&](int i) { return row[static_cast<std::size_t>(i)].empty(); })))
-      return;
-    const auto& fields = aGroup->Fields();
-    for (const int i : list->fields)
-      AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(i)].get(), row ? row[static_cast<std::size_t>(i)] : kNone);
-    return;
-  }
-  for (const char* n : aNames) {
+  for (const char* n : names) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
     AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);
   }
 }
 
-std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
+void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite,
+                                        const char* const* aNames, std::size_t aCount) const {
+  const TNFeGroupDef* def = &aGroup->Def();
+  if (aSite.def != def || aSite.dict != dict_ || !dict_) {
+    // Only the groups of this set's own dictionary: their descriptions live as long as it does. A
+    // name the group lacks raises where the list is written, as it always did.
+    bool known = dict_ && GroupPosition(aGroup) < groups_.size();
+    std::vector<int> fields;
+    bool writesEmpty = false;
+    for (std::size_t k = 0; known && k < aCount; ++k) {
+      const int i = def->FieldIndex.Find(aNames[k]);
+      if (i < 0) {
+        known = false;
+        break;
+      }
+      const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
+      fields.push_back(i);
+      writesEmpty = writesEmpty || (f.Visible && f.GeraTagVazia);
+    }
+    if (!known) return AppendFieldList(aOut, aGroup, aNames, aCount);
+    aSite.dict = dict_;
+    aSite.def = def;
+    aSite.fields = std::move(fields);
+    aSite.writesEmpty = writesEmpty;
+  }
+  AppendColumns(aOut, aGroup, aSite.fields.data(), aSite.fields.size(), aSite.writesEmpty);
+}
+
+void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns,
+                                      std::size_t aCount, bool aWritesEmpty) const {
+  // The group's current record is read once for all the columns.
+  static const std::string kNone;
   const std::string* row = aGroup->Current();
-  if (!row) return {};
+  const int* end = aColumns + aCount;
+  if (!aWritesEmpty && (!row || std::all_of(aColumns, end, [&](int i) { return row[i].empty(); }))) return;
+  const auto& fields = aGroup->Fields();
+  for (const int* i = aColumns; i != end; ++i)
+    AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(*i)].get(), row ? row[*i] : kNone);
+}
+
+std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
+  std::string r;
+  AppendGroupXml(r, aGroup);
+  return r;
+}
+
+void TvizXMLDataSetNFe::AppendGroupXml(std::string& aOut, TXmlDataSetNFe* aGroup) const {
+  const std::string* row = aGroup->Current();
+  if (!row) return;
+  const auto& fields = aGroup->Fields();
   bool any = false;
-  for (const auto& f : aGroup->Fields())
+  for (const auto& f : fields)
     if (f->Visible && !row[f->Index()].empty()) {
       any = true;
       break;
     }
-  if (!any) return {};
-  std::string r;
-  for (const auto& f : aGroup->Fields()) AppendFieldValueXml(r, f.get(), row[f->Index()]);
-  if (aGroup->TagXML.empty()) return r;
-  return "<" + aGroup->TagXML + ">" + r + "</" + aGroup->TagXML + ">";
+  if (!any) return;
+  const std::string& tag = aGroup->TagXML;
+  if (!tag.empty()) aOut.append("<", 1).append(tag).append(">", 1);
+  for (const auto& f : fields) AppendFieldValueXml(aOut, f.get(), row[f->Index()]);
+  if (!tag.empty()) aOut.append("</", 2).append(tag).append(">", 1);
 }
 
 namespace {
@@ -589,7 +648,7 @@ void TvizXMLDataSetNFe::ExpandReference(std::string& aOut, const std::string& aR
   // A name of up to 100 bytes holds at most 100 characters: only a longer one is cut.
   std::string_view name = std::string_view(aRef).substr(1);
   if (name.size() > 100) name = cut = FirstChars(name, 100);
-  if (name == "*") aOut += GroupToXml(g);
+  if (name == "*") AppendGroupXml(aOut, g);
   else AppendFieldXml(aOut, family_ == TDictionaryFamily::NFCe ? g->FindField(name) : g->FieldByName(name));
 }
 
@@ -604,7 +663,16 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const std::string& aTemplate) cons
 }
 
 std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
-  if (!dict_ || tTemplatesState != TTemplatesState::Alive) return ExpandTemplate(std::string(aTemplate));
+  std::string r;
+  AppendTemplate(r, aTemplate);
+  return r;
+}
+
+void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate) const {
+  if (!dict_ || tTemplatesState != TTemplatesState::Alive) {
+    aOut += ExpandTemplate(std::string(aTemplate));
+    return;
+  }
   if (tTemplates.dict != dict_) {
     tTemplates.list.clear();
     tTemplates.dict = dict_;
@@ -635,39 +703,74 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
     tTemplates.list.push_back(std::move(c));
     compiled = &tTemplates.list.back();
   }
-  std::string r;
-  r.reserve(compiled->text.size());
   for (const TTemplatePiece& p : compiled->pieces) {
     if (!p.reference) {
-      r += p.text;
+      aOut += p.text;
     } else if (p.group < 0 || static_cast<std::size_t>(p.group) >= groups_.size()) {
-      ExpandReference(r, p.text);
+      ExpandReference(aOut, p.text);
     } else {
       TXmlDataSetNFe* g = groups_[static_cast<std::size_t>(p.group)].get();
-      if (p.all) r += GroupToXml(g);
-      else AppendFieldXml(r, g->Fields()[static_cast<std::size_t>(p.field)].get());
+      if (p.all) AppendGroupXml(aOut, g);
+      else AppendFieldXml(aOut, g->Fields()[static_cast<std::size_t>(p.field)].get());
     }
   }
-  return r;
+}
+
+namespace {
+
+// The slot of a name's address: literals stand a few bytes apart, so the address is spread over
+// the table by a multiplication (its high bits) rather than cut into its low ones.
+std::size_t AddressSlot(const char* aName, unsigned aBits) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(aName) * 0x9E3779B97F4A7C15ull) >> (64 - aBits));
+}
+
+// True when aName spells aText byte for byte: read up to the first difference, so never past the
+// end of aName; a name in another letter case is looked up again.
+bool SameText(const std::string& aText, const char* aName) {
+  for (const char c : aText)
+    if (*aName++ != c) return false;
+  return *aName == 0;
+}
+
+}  // namespace
+
+// The slots of a look-up by address: up to four from the address's own, a name met anew taking the
+// first free one (else the address's own).
+template <class Slot, class Same>
+static Slot* FindSlot(std::vector<Slot>& aSlots, unsigned aBits, const char* aName, Same&& aSame, Slot*& aFree) {
+  const std::size_t size = std::size_t{1} << aBits;
+  if (aSlots.empty()) aSlots.resize(size);
+  const std::size_t at = AddressSlot(aName, aBits);
+  aFree = nullptr;
+  for (std::size_t k = 0; k < 4; ++k) {
+    Slot& slot = aSlots[(at + k) & (size - 1)];
+    if (!slot.name) {
+      if (!aFree) aFree = &slot;
+    } else if (slot.name == aName && aSame(slot)) {
+      return &slot;
+    }
+  }
+  if (!aFree) aFree = &aSlots[at];
+  return nullptr;
 }
 
 TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {
-  constexpr std::size_t kSlots = 64;
-  if (groupSlots_.empty()) groupSlots_.resize(kSlots);
-  GroupSlot& slot = groupSlots_[(reinterpret_cast<std::uintptr_t>(aName) >> 3) % kSlots];
-  if (slot.name == aName && NoCaseEqual{}(slot.group->Name(), aName)) return slot.group;
+  GroupSlot* free;
+  if (GroupSlot* slot = FindSlot(
+          groupSlots_, 7, aName, [&](const GroupSlot& s) { return SameText(s.group->Name(), aName); }, free))
+    return slot->group;
   TXmlDataSetNFe* g = FindDataSet(aName);
-  slot = {aName, g};
+  *free = {aName, g};
   return g;
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoAt(const char* aNome) const {
-  constexpr std::size_t kSlots = 128;
-  if (fieldSlots_.empty()) fieldSlots_.resize(kSlots);
-  FieldSlot& slot = fieldSlots_[(reinterpret_cast<std::uintptr_t>(aNome) >> 3) % kSlots];
-  if (slot.name == aNome && NoCaseEqual{}(slot.field->FieldName, aNome)) return slot.field;
+  FieldSlot* free;
+  if (FieldSlot* slot = FindSlot(
+          fieldSlots_, 8, aNome, [&](const FieldSlot& s) { return SameText(s.field->FieldName, aNome); }, free))
+    return slot->field;
   TvizNFeXMLField* f = Campo(aNome);
-  slot = {aNome, f};
+  *free = {aNome, f};
   return f;
 }
 

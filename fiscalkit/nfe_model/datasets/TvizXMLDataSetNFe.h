@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,27 @@
 namespace vizNFeModel {
 
 struct TCompiledList;
+
+// A field name written in a writer's code, as a template argument: a list of them is a type of its
+// own, so the list is resolved once per place and thread (see TFieldSite) and its names are never
+// read again.
+template <std::size_t N>
+struct TFieldName {
+  char text[N]{};
+  constexpr TFieldName(const char (&aText)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = aText[i];
+  }
+};
+
+// A field list of a writer (one place in the code) resolved against a group description of one
+// dictionary; kept per thread (thread_local at the place, no lock) with the dictionary it was read
+// against, which it keeps alive, so another dictionary or another group reads the list again.
+struct TFieldSite {
+  std::shared_ptr<const TNFeDictionary> dict;
+  const TNFeGroupDef* def = nullptr;
+  std::vector<int> fields;
+  bool writesEmpty = false;  // a listed field writes its element even without a value
+};
 
 class TvizXMLDataSetNFe : protected TXmlGroupEvents {
  public:
@@ -83,8 +105,19 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // (found again by the group and the names' addresses, their texts checked on every use), so a
   // record whose listed fields are all empty is passed over at once.
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  // The same for the aCount names at aNames (an array of literals the writer keeps).
+  void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames, std::size_t aCount) const;
+  // The same for a list written in the code: AppendFields<"CST_N12", "vBC_N15">(aOut, group).
+  template <TFieldName... Names>
+  void AppendFields(std::string& aOut, TXmlDataSetNFe* aGroup) const {
+    static constexpr const char* kNames[] = {Names.text...};
+    thread_local TFieldSite site;
+    AppendFieldList(aOut, aGroup, site, kNames, sizeof...(Names));
+  }
   // The group's current record, wrapped in its TagXML when that is set; empty without data.
   std::string GroupToXml(TXmlDataSetNFe* aGroup) const;
+  // The same text appended to aOut.
+  void AppendGroupXml(std::string& aOut, TXmlDataSetNFe* aGroup) const;
   // Expands a template such as "<emit>@c(CNPJ_C02)</emit>" or "@d(*)".
   std::string ExpandTemplate(const std::string& aTemplate) const;
   // The same for a template the writers pass again and again (a literal): it is read once per
@@ -92,6 +125,8 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // compiled templates are kept per thread (no lock) with the dictionary they were read against, so
   // another or a changed dictionary reads them again; a template is found by its address and its text.
   std::string ExpandTemplate(const char* aTemplate) const;
+  // The same text appended to aOut.
+  void AppendTemplate(std::string& aOut, const char* aTemplate) const;
   // The group of that name for a name the writers pass again and again (a literal), found by the
   // text's address and checked against the name on every use; raises as FindDataSet.
   TXmlDataSetNFe* GroupAt(const char* aName) const;
@@ -152,7 +187,16 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see
   // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
-  const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, std::initializer_list<const char*> aNames) const;
+  using TNames = std::span<const char* const>;
+  const TCompiledList* CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const;
+  // A field list of a place in the code (the same names, literals, whenever aSite is passed),
+  // resolved into aSite on first use (see TFieldSite).
+  void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
+                       std::size_t aCount) const;
+  // The fields of the group's current record at the columns given, a list whose fields are all
+  // empty passed over at once unless one of them writes an empty element.
+  void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns, std::size_t aCount,
+                     bool aWritesEmpty) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;
@@ -161,6 +205,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // values escaped (they are held as plain text) with their accents, and writes nothing for a field
   // a template names that the group lacks.
   TDictionaryFamily family_ = TDictionaryFamily::NFe;
+  // Set by a set whose XmlValue answers every value as it stands (and cannot be overridden again):
+  // the writers then do not look for accented letters in the values.
+  bool valuesAsTheyStand_ = false;
 };
 
 }  // namespace vizNFeModel

@@ -44,39 +44,39 @@ class TvizNFePacote : public TvizNFeCustomDataSet {
   explicit TvizNFePacote(const TPacoteNFe& aPacote) : pacote_(aPacote) {}
   const TPacoteNFe& Pacote() const { return pacote_; }
 
-  std::string ConverterAuto() override;
-  std::string ConvPartA() override;
-  std::string ConvPartB() override;
-  std::string ConvPartC() override;
-  std::string ConvPartE() override;
-  std::string ConvPartF() override;
-  std::string ConvPartG() override;
-  std::string ConvPartItens() override;
-  std::string ConvPartI() override;
-  std::string ConvPartL1() override;
-  std::string ConvPartL2() override;
-  std::string ConvPartN() override;
-  std::string ConvPartO() override;
-  std::string ConvPartQ() override;
-  std::string ConvPartR() override;
-  std::string ConvPartS() override;
-  std::string ConvPartT() override;
-  std::string ConvPartW() override;
-  std::string ConvPartX() override;
-  std::string ConvPartZ() override;
-  std::string ConvPartRef() override;
-  std::string ConvPartICMSComb(TXmlDataSetNFe* aComb) override;
-  std::string ConvExporta() override;
-  std::string ConvPartUB() override;
-  std::string convPartNA() override;
-  std::string ConvPartI80() override;
-  std::string ConvPartK() override;
-  std::string ConvPartYA01() override;
-  std::string ConvPartYA() override;
-  std::string ConvPartYB() override;
-  std::string ConvPartZD() override;
-  std::string ConvPartLA18() override;
-  std::string ConvPartI05G() override;
+  void ConverterAuto(std::string& aOut) override;
+  void ConvPartA(std::string& aOut) override;
+  void ConvPartB(std::string& aOut) override;
+  void ConvPartC(std::string& aOut) override;
+  void ConvPartE(std::string& aOut) override;
+  void ConvPartF(std::string& aOut) override;
+  void ConvPartG(std::string& aOut) override;
+  void ConvPartItens(std::string& aOut) override;
+  void ConvPartI(std::string& aOut) override;
+  void ConvPartL1(std::string& aOut) override;
+  void ConvPartL2(std::string& aOut) override;
+  void ConvPartN(std::string& aOut) override;
+  void ConvPartO(std::string& aOut) override;
+  void ConvPartQ(std::string& aOut) override;
+  void ConvPartR(std::string& aOut) override;
+  void ConvPartS(std::string& aOut) override;
+  void ConvPartT(std::string& aOut) override;
+  void ConvPartW(std::string& aOut) override;
+  void ConvPartX(std::string& aOut) override;
+  void ConvPartZ(std::string& aOut) override;
+  void ConvPartRef(std::string& aOut) override;
+  void ConvPartICMSComb(std::string& aOut, TXmlDataSetNFe* aComb) override;
+  void ConvExporta(std::string& aOut) override;
+  void ConvPartUB(std::string& aOut) override;
+  void convPartNA(std::string& aOut) override;
+  void ConvPartI80(std::string& aOut) override;
+  void ConvPartK(std::string& aOut) override;
+  void ConvPartYA01(std::string& aOut) override;
+  void ConvPartYA(std::string& aOut) override;
+  void ConvPartYB(std::string& aOut) override;
+  void ConvPartZD(std::string& aOut) override;
+  void ConvPartLA18(std::string& aOut) override;
+  void ConvPartI05G(std::string& aOut) override;
 
  protected:
   void LoadDataSets() override;
@@ -88,19 +88,22 @@ class TvizNFePacote : public TvizNFeCustomDataSet {
   bool Antes(TLeiauteNFe aLeiaute) const { return pacote_.leiaute < aLeiaute; }
   bool E(TLeiauteNFe aLeiaute) const { return pacote_.leiaute == aLeiaute; }
   // PIS (group Q) or COFINS (group S) of the 33-code CST list.
-  std::string PisCofins33(const char* aGroup);
-  // The ICMS member of a CST in layouts 2.00 and 3.10 (none when unlisted).
-  std::string IcmsMember(const std::string& aCst);
+  void PisCofins33(std::string& aOut, const char* aGroup);
+  // The ICMS member of a CST in layouts 2.00 and 3.10 (nothing when unlisted).
+  void IcmsMember(std::string& aOut, const std::string& aCst);
   // The ICMS member of a tag in layout 4.00.
-  std::string IcmsVariant(const std::string& aTag);
-  std::string IcmsV4();
+  void IcmsVariant(std::string& aOut, const std::string& aTag);
+  void IcmsV4(std::string& aOut);
   // retirada/entrega from a field list, opened by an empty CNPJ when neither CNPJ nor CPF is there.
-  std::string Place(const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
+  template <TFieldName... Fields>
+  void Place(std::string& aOut, const char* aGroup, const char* aTag);
   // Every record of a repeated group as its field list, wrapped in aTag when one is given.
-  std::string EachRecord(const char* aGroup, const char* aTag, std::initializer_list<const char*> aFields);
-  // The total element: aIcmsTot is the ICMSTot template; aIssqn310 adds the 3.10 service fields.
-  std::string Totals(const char* aIcmsTot, bool aIssqn310);
-  std::string TotalsV4();
+  template <TFieldName... Fields>
+  void EachRecord(std::string& aOut, const char* aGroup, const char* aTag);
+  // The total element: aIcmsTot is the template "<total><ICMSTot>...</ICMSTot>"; aIssqn310 adds the
+  // 3.10 service fields.
+  void Totals(std::string& aOut, const char* aIcmsTot, bool aIssqn310);
+  void TotalsV4(std::string& aOut);
 
   const TPacoteNFe& pacote_;
 };

@@ -8,7 +8,10 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
-TvizNFeCustomDataSet::TvizNFeCustomDataSet() { activeMaster_ = true; }
+TvizNFeCustomDataSet::TvizNFeCustomDataSet() {
+  activeMaster_ = true;
+  valuesAsTheyStand_ = true;
+}
 TvizNFeCustomDataSet::~TvizNFeCustomDataSet() = default;
 
 void TvizNFeCustomDataSet::LoadDataSets() {
@@ -81,8 +84,12 @@ void TvizNFeCustomDataSet::Salvar() {
         g->Post();
         g->First();
       }
-    std::string xml = ConverterAuto();
-    xml += InfNFeSupl();
+    // The document is written into one text, with the room the last one took.
+    std::string xml;
+    xml.reserve(lastSize_ + lastSize_ / 8);
+    ConverterAuto(xml);
+    InfNFeSupl(xml);
+    lastSize_ = xml.size();
     LoteNFe.push_back(std::move(xml));
   } catch (const EvizDataSetException& e) {
     throw EvizNFeDataSetException(e.Message(), DiretorioLogErro);
@@ -90,13 +97,13 @@ void TvizNFeCustomDataSet::Salvar() {
   state_ = TDataSetState::dsBrowse;
 }
 
-std::string TvizNFeCustomDataSet::InfNFeSupl() {
+void TvizNFeCustomDataSet::InfNFeSupl(std::string& aOut) {
   // The NFC-e QR code and key address follow infNFe in the document (outside the signed part).
   TXmlDataSetNFe* g = FindDataSetOrNull("ZX");
-  if (!g) return {};
+  if (!g) return;
   if (g->Editing()) g->Post();
-  if (!GroupHasData(g)) return {};
-  return "<infNFeSupl>" + FieldListToXml(g, {"qrCode_ZX02", "urlChave_ZX03"}) + "</infNFeSupl>";
+  if (!GroupHasData(g)) return;
+  WrapAlways(aOut, "infNFeSupl", [&] { AppendFields<"qrCode_ZX02", "urlChave_ZX03">(aOut, g); });
 }
 
 void TvizNFeCustomDataSet::Cancelar() {
@@ -109,30 +116,32 @@ void TvizNFeCustomDataSet::Cancelar() {
   state_ = stateItem_ = TDataSetState::dsBrowse;
 }
 
-std::string TvizNFeCustomDataSet::Wrap(const char* aTag, const std::string& aInner) {
-  if (aInner.empty()) return {};
-  return WrapAlways(aTag, aInner);
+bool TvizNFeCustomDataSet::Blank(TXmlDataSetNFe* aGroup) {
+  const std::size_t pos = GroupPosition(aGroup);
+  if (pos >= groups_.size()) return false;
+  signed char& known = blank_[pos];
+  if (known >= 0) return known != 0;
+  bool blank = !aGroup->Editing();
+  const auto& fields = aGroup->Fields();
+  for (const auto& f : fields)
+    if (f->Visible && f->GeraTagVazia) blank = false;
+  for (std::size_t r = 0; blank && r < aGroup->StoredCount(); ++r) {
+    const std::string* row = aGroup->StoredRow(r);
+    for (const auto& f : fields)
+      if (f->Visible && !row[f->Index()].empty()) {
+        blank = false;
+        break;
+      }
+  }
+  known = blank ? 1 : 0;
+  return blank;
 }
 
-std::string TvizNFeCustomDataSet::WrapAlways(const char* aTag, const std::string& aInner) {
-  std::string r;
-  r.reserve(aInner.size() + 2 * std::char_traits<char>::length(aTag) + 5);
-  r += '<';
-  r += aTag;
-  r += '>';
-  r += aInner;
-  r += "</";
-  r += aTag;
-  r += '>';
-  return r;
-}
-
-std::string TvizNFeCustomDataSet::EachGroup(const char* aGroup, const char* aTag) {
+void TvizNFeCustomDataSet::EachGroup(std::string& aOut, const char* aGroup, const char* aTag) {
   TXmlDataSetNFe* g = G(aGroup);
   g->TagXML = aTag;
-  std::string r;
-  for (g->First(); !g->Eof(); g->Next()) r += GroupToXml(g);
-  return r;
+  if (Blank(g)) return;
+  for (g->First(); !g->Eof(); g->Next()) AppendGroupXml(aOut, g);
 }
 
 void TvizNFeCustomDataSet::UnlistedCode(const char* aKind, const std::string& aCode, const char* aGroup) const {
@@ -141,32 +150,33 @@ void TvizNFeCustomDataSet::UnlistedCode(const char* aKind, const std::string& aC
                                            DiretorioLogErro);
 }
 
-std::string TvizNFeCustomDataSet::ConverterAuto() { return ComposeInfNFe(false); }
+void TvizNFeCustomDataSet::ConverterAuto(std::string& aOut) { ComposeInfNFe(aOut, false); }
 
-std::string TvizNFeCustomDataSet::ComposeInfNFe(bool aWithAutXML) {
+void TvizNFeCustomDataSet::ComposeInfNFe(std::string& aOut, bool aWithAutXML) {
   // One writer after the other: they move the groups' cursors, so the order is the element order.
   SetActiveMasterSource(true);
-  std::string r = ConvPartA();
-  r += ConvPartB();
-  r += ConvPartC();
-  r += ConvPartD();
-  r += ConvPartE();
-  r += ConvPartF();
-  r += ConvPartG();
-  if (aWithAutXML) r += ConvPartAutXML();
-  r += ConvPartItens();
-  r += ConvPartW();
-  r += ConvPartX();
-  r += ConvPartY();
-  r += ConvPartYA01();
-  r += ConvPartYB();
-  r += ConvPartZ();
-  r += ConvPartZD();
-  return r + "</infNFe>";
+  blank_.assign(groups_.size(), -1);
+  ConvPartA(aOut);
+  ConvPartB(aOut);
+  ConvPartC(aOut);
+  ConvPartD(aOut);
+  ConvPartE(aOut);
+  ConvPartF(aOut);
+  ConvPartG(aOut);
+  if (aWithAutXML) ConvPartAutXML(aOut);
+  ConvPartItens(aOut);
+  ConvPartW(aOut);
+  ConvPartX(aOut);
+  ConvPartY(aOut);
+  ConvPartYA01(aOut);
+  ConvPartYB(aOut);
+  ConvPartZ(aOut);
+  ConvPartZD(aOut);
+  aOut += "</infNFe>";
 }
 
-std::string TvizNFeCustomDataSet::OpenInfNFe(const std::string& aIssuer, const char* aDateField, bool aWithTpEmis,
-                                             int aCnfDigits) {
+void TvizNFeCustomDataSet::OpenInfNFe(std::string& aOut, const std::string& aIssuer, const char* aDateField,
+                                      bool aWithTpEmis, int aCnfDigits) {
   TXmlDataSetNFe* a = G("A");
   TXmlDataSetNFe* b = G("B");
   std::string key;
@@ -194,134 +204,157 @@ std::string TvizNFeCustomDataSet::OpenInfNFe(const std::string& aIssuer, const c
   const std::string& id = a->FieldByName("Id_A03")->AsString();
   b->FieldByName("cDV_B23")->SetAsString(id.empty() ? std::string() : id.substr(id.size() - 1));
   b->Post();
-  return "<infNFe " + FieldToXml(a->FieldByName("Id_A03")) + " " + FieldToXml(a->FieldByName("versao_A02")) + ">";
+  aOut += "<infNFe ";
+  AppendFieldXml(aOut, a->FieldByName("Id_A03"));
+  aOut += ' ';
+  AppendFieldXml(aOut, a->FieldByName("versao_A02"));
+  aOut += '>';
 }
 
-std::string TvizNFeCustomDataSet::ConvPartA() {
+void TvizNFeCustomDataSet::ConvPartA(std::string& aOut) {
   G("B")->First();
   const std::string issuer = !V("CNPJ_D02").empty() && !V("Cpf_C02a").empty() ? V("CNPJ_D02") : V("CNPJ_C02");
-  return OpenInfNFe(issuer, "dEmi_B09", false, 9);
+  OpenInfNFe(aOut, issuer, "dEmi_B09", false, 9);
 }
 
-std::string TvizNFeCustomDataSet::ConvPartB() {
+void TvizNFeCustomDataSet::ConvPartB(std::string& aOut) {
   TXmlDataSetNFe* b = G("B");
   if (b->RecordCount() == 0)
     throw EvizNFeDataSetException("Parte B - Identificaçãcão da Nota Fiscal eletrônica não foi preenchida.",
                                   DiretorioLogErro);
-  return "<ide>" +
-         FL("B", {"cUF_B02", "cNF_B03", "natOp_B04", "indPag_B05", "mod_B06", "serie_B07", "nNF_B08", "dEmi_B09",
-                  "dSaiEnt_B10", "tpNF_B11", "cMunFG_B12"}) +
-         ConvPartRef() +
-         FL("B", {"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "procEmi_B26", "verProc_B27"}) +
-         "</ide>";
+  aOut += "<ide>";
+  FL<"cUF_B02", "cNF_B03", "natOp_B04", "indPag_B05", "mod_B06", "serie_B07", "nNF_B08", "dEmi_B09", "dSaiEnt_B10",
+     "tpNF_B11", "cMunFG_B12">(aOut, "B");
+  ConvPartRef(aOut);
+  FL<"tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25", "procEmi_B26", "verProc_B27">(aOut, "B");
+  aOut += "</ide>";
 }
 
-std::string TvizNFeCustomDataSet::ConvPartRef() {
+void TvizNFeCustomDataSet::ConvPartRef(std::string& aOut) {
   TXmlDataSetNFe* g = G("NREF");
-  std::string r;
   for (g->First(); !g->Eof(); g->Next()) {
-    std::string e =
-        !g->FieldByName("refNFe_B13")->AsString().empty()
-            ? FieldNameToXml(g, "refNFe_B13")
-            : Wrap("refNF", FieldListToXml(g, {"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20"}));
-    if (!e.empty()) r += WrapAlways("NFref", e);
+    WrapInto(aOut, "NFref", [&] {
+      if (!g->FieldByName("refNFe_B13")->AsString().empty()) FN(aOut, g, "refNFe_B13");
+      else
+        WrapInto(aOut, "refNF",
+                 [&] { AppendFields<"cUF_B15", "AAMM_B16", "CNPJ_B17", "mod_B18", "serie_B19", "nNF_B20">(aOut, g); });
+    });
   }
-  return r;
 }
 
-std::string TvizNFeCustomDataSet::ConvPartC() {
-  return ExpandTemplate(
+void TvizNFeCustomDataSet::ConvPartC(std::string& aOut) {
+  AppendTemplate(
+      aOut,
       "<emit>@c(CNPJ_C02)@c(xNome_C03)@c(xFant_C04)<enderEmit>@c(xLgr_C06)@c(nro_C07)@c(xCpl_C08)@c(xBairro_C09)"
       "@c(cMun_C10)@c(xMun_C11)@c(UF_C12)@c(CEP_C13)@c(cPais_C14)@c(xPais_C15)@c(fone_C16)</enderEmit>@c(IE_C17)"
       "@c(IEST_C18)@c(IM_C19)@c(CNAE_C20)</emit>");
 }
 
-std::string TvizNFeCustomDataSet::ConvPartD() {
+void TvizNFeCustomDataSet::ConvPartD(std::string& aOut) {
   G("D")->TagXML = "avulsa";
-  return ExpandTemplate("@d(*)");
+  AppendTemplate(aOut, "@d(*)");
 }
 
-std::string TvizNFeCustomDataSet::ConvPartE() {
-  return "<dest>" + FL("E", {"CNPJ_E02", "CPF_E03", "xNome_E04"}) + "<enderDest>" +
-         FL("E", {"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13",
-                  "cPais_E14", "xPais_E15", "fone_E16"}) +
-         "</enderDest>" + FL("E", {"IE_E17", "ISUF_E18"}) + "</dest>";
+void TvizNFeCustomDataSet::ConvPartE(std::string& aOut) { Recipient(aOut, false); }
+
+void TvizNFeCustomDataSet::Recipient(std::string& aOut, bool aWithEmail) {
+  aOut += "<dest>";
+  FL<"CNPJ_E02", "CPF_E03", "xNome_E04">(aOut, "E");
+  aOut += "<enderDest>";
+  FL<"xLgr_E06", "nro_E07", "xCpl_E08", "xBairro_E09", "cMun_E10", "xMun_E11", "UF_E12", "CEP_E13", "cPais_E14",
+     "xPais_E15", "fone_E16">(aOut, "E");
+  aOut += "</enderDest>";
+  if (aWithEmail) FL<"IE_E17", "ISUF_E18", "email_E19">(aOut, "E");
+  else FL<"IE_E17", "ISUF_E18">(aOut, "E");
+  aOut += "</dest>";
 }
 
-std::string TvizNFeCustomDataSet::ConvPartF() {
+void TvizNFeCustomDataSet::ConvPartF(std::string& aOut) {
   G("F")->TagXML = "retirada";
-  return GroupToXml(G("F"));
+  AppendGroupXml(aOut, G("F"));
 }
 
-std::string TvizNFeCustomDataSet::ConvPartG() {
+void TvizNFeCustomDataSet::ConvPartG(std::string& aOut) {
   G("G")->TagXML = "entrega";
-  return GroupToXml(G("G"));
+  AppendGroupXml(aOut, G("G"));
 }
 
-std::string TvizNFeCustomDataSet::ConvPartItens() {
+void TvizNFeCustomDataSet::ConvPartItens(std::string& aOut) {
   TXmlDataSetNFe* h = G("H");
-  std::string r;
   for (h->First(); !h->Eof(); h->Next()) {
-    r += ExpandTemplate("<det @h(nItem_H02)>");
-    r += ConvPartI();
-    r += "<imposto>";
-    r += ConvPartN() + ConvPartO() + ConvPartP() + ConvPartQ() + ConvPartR() + ConvPartS() + ConvPartT() + ConvPartU();
-    r += "</imposto>";
-    r += ConvPartV();
-    r += "</det>";
+    AppendTemplate(aOut, "<det @h(nItem_H02)>");
+    ConvPartI(aOut);
+    aOut += "<imposto>";
+    ConvPartN(aOut);
+    ConvPartO(aOut);
+    ConvPartP(aOut);
+    ConvPartQ(aOut);
+    ConvPartR(aOut);
+    ConvPartS(aOut);
+    ConvPartT(aOut);
+    ConvPartU(aOut);
+    aOut += "</imposto>";
+    ConvPartV(aOut);
+    aOut += "</det>";
   }
-  return r;
 }
 
-std::string TvizNFeCustomDataSet::ConvPartI() {
-  return "<prod>" + GroupToXml(G("I")) + ConvPartDI() + ConvPartJ() + ConvPartMed() + ConvPartArma() + ConvPartL1() +
-         "</prod>";
+void TvizNFeCustomDataSet::ConvPartI(std::string& aOut) {
+  aOut += "<prod>";
+  AppendGroupXml(aOut, G("I"));
+  ConvPartDI(aOut);
+  ConvPartJ(aOut);
+  ConvPartMed(aOut);
+  ConvPartArma(aOut);
+  ConvPartL1(aOut);
+  aOut += "</prod>";
 }
 
-std::string TvizNFeCustomDataSet::ConvPartDI() {
+void TvizNFeCustomDataSet::ConvPartDI(std::string& aOut) {
   TXmlDataSetNFe* di = G("DI");
   di->TagXML.clear();
-  std::string r;
-  for (di->First(); !di->Eof(); di->Next()) {
-    std::string e = GroupToXml(di);
-    if (!e.empty()) r += WrapAlways("DI", e + ConvPartAdi());
-  }
-  return r;
+  if (Blank(di)) return;
+  for (di->First(); !di->Eof(); di->Next()) GroupThen(aOut, "DI", di, [&] { ConvPartAdi(aOut); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartAdi() {
+void TvizNFeCustomDataSet::ConvPartAdi(std::string& aOut) {
   TXmlDataSetNFe* adi = G("ADI");
   adi->TagXML.clear();
-  std::string r;
-  for (adi->First(); !adi->Eof(); adi->Next()) r += Wrap("adi", GroupToXml(adi));
-  return r;
+  for (adi->First(); !adi->Eof(); adi->Next()) WrapInto(aOut, "adi", [&] { AppendGroupXml(aOut, adi); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartJ() {
-  G("J")->TagXML = "veicProd";
-  return GroupToXml(G("J"));
+void TvizNFeCustomDataSet::ConvPartJ(std::string& aOut) { GroupAs(aOut, "J", "veicProd"); }
+
+void TvizNFeCustomDataSet::GroupAs(std::string& aOut, const char* aGroup, const char* aTag) {
+  TXmlDataSetNFe* g = G(aGroup);
+  g->TagXML = aTag;
+  if (!Blank(g)) AppendGroupXml(aOut, g);
 }
 
-std::string TvizNFeCustomDataSet::ConvPartMed() { return EachGroup("K", "med"); }
-std::string TvizNFeCustomDataSet::ConvPartArma() { return EachGroup("L", "arma"); }
+void TvizNFeCustomDataSet::ConvPartMed(std::string& aOut) { EachGroup(aOut, "K", "med"); }
+void TvizNFeCustomDataSet::ConvPartArma(std::string& aOut) { EachGroup(aOut, "L", "arma"); }
 
-std::string TvizNFeCustomDataSet::ConvPartL1() {
+void TvizNFeCustomDataSet::ConvPartL1(std::string& aOut) {
   TXmlDataSetNFe* l1 = G("L1");
-  std::string r = FieldListToXml(l1, {"cProdANP_L102", "CODIF_L103", "qTemp_L104"});
-  r += Wrap("CIDE", FieldListToXml(l1, {"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108"}));
-  r += ConvPartICMSComb(l1);
-  r += Wrap("ICMSInter", FieldListToXml(l1, {"vBCICMSSTDest_L115", "vICMSSTDest_L116"}));
-  r += Wrap("ICMSCons", FieldListToXml(l1, {"vBCICMSSTCons_L118", "vICMSSTCons_L119", "UFcons_L120"}));
-  return Wrap("comb", r);
+  if (Blank(l1)) return;
+  WrapInto(aOut, "comb", [&] {
+    AppendFields<"cProdANP_L102", "CODIF_L103", "qTemp_L104">(aOut, l1);
+    WrapInto(aOut, "CIDE", [&] { AppendFields<"qBCProd_L106", "vAliqProd_L107", "vCIDE_L108">(aOut, l1); });
+    ConvPartICMSComb(aOut, l1);
+    WrapInto(aOut, "ICMSInter", [&] { AppendFields<"vBCICMSSTDest_L115", "vICMSSTDest_L116">(aOut, l1); });
+    WrapInto(aOut, "ICMSCons",
+             [&] { AppendFields<"vBCICMSSTCons_L118", "vICMSSTCons_L119", "UFcons_L120">(aOut, l1); });
+  });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartICMSComb(TXmlDataSetNFe* aComb) {
-  return Wrap("ICMS", FieldListToXml(aComb, {"vBCICMS_L110", "vICMS_L111", "vBCICMSST_L112", "vICMSST_L113"}));
+void TvizNFeCustomDataSet::ConvPartICMSComb(std::string& aOut, TXmlDataSetNFe* aComb) {
+  WrapInto(aOut, "ICMS",
+           [&] { AppendFields<"vBCICMS_L110", "vICMS_L111", "vBCICMSST_L112", "vICMSST_L113">(aOut, aComb); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartL2() { return FL("L2", {"nRECOPI_L109"}); }
+void TvizNFeCustomDataSet::ConvPartL2(std::string& aOut) { FL<"nRECOPI_L109">(aOut, "L2"); }
 
-std::string TvizNFeCustomDataSet::ConvPartN() {
+void TvizNFeCustomDataSet::ConvPartN(std::string& aOut) {
   TXmlDataSetNFe* n = G("N");
   const std::string& cst = n->FieldByName("CST_N12")->AsString();
   static const std::pair<const char*, const char*> kTags[] = {
@@ -335,27 +368,26 @@ std::string TvizNFeCustomDataSet::ConvPartN() {
     }
   if (!found) UnlistedCode("CST", cst, "ICMS");
   n->TagXML = icmsTag_;
-  return WrapAlways("ICMS", GroupToXml(n));
+  WrapAlways(aOut, "ICMS", [&] { AppendGroupXml(aOut, n); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartO() {
+void TvizNFeCustomDataSet::ConvPartO(std::string& aOut) {
   const std::string& cst = V("CST_O09");
-  const char* head = "<IPI>@o(clEnq_O02)@o(CNPJProd_O03)@o(cSelo_O04)@o(qSelo_O05)@o(cEnq_O06)";
   for (const char* c : {"00", "49", "50", "99"})
     if (cst == c)
-      return ExpandTemplate(std::string(head) +
+      return AppendTemplate(aOut,
+                            "<IPI>@o(clEnq_O02)@o(CNPJProd_O03)@o(cSelo_O04)@o(qSelo_O05)@o(cEnq_O06)"
                             "<IPITrib>@o(CST_O09)@o(vBC_O10)@o(qUnid_O11)@o(vUnid_O12)@o(pIPI_O13)@o(vIPI_O14)"
                             "</IPITrib></IPI>");
   for (const char* c : {"01", "02", "03", "04", "05", "51", "52", "53", "54", "55"})
-    if (cst == c) return ExpandTemplate(std::string(head) + "<IPINT>@o(CST_O09)</IPINT></IPI>");
+    if (cst == c)
+      return AppendTemplate(aOut,
+                            "<IPI>@o(clEnq_O02)@o(CNPJProd_O03)@o(cSelo_O04)@o(qSelo_O05)@o(cEnq_O06)"
+                            "<IPINT>@o(CST_O09)</IPINT></IPI>");
   if (!cst.empty()) UnlistedCode("CST", cst, "IPI");
-  return {};
 }
 
-std::string TvizNFeCustomDataSet::ConvPartP() {
-  G("P")->TagXML = "II";
-  return GroupToXml(G("P"));
-}
+void TvizNFeCustomDataSet::ConvPartP(std::string& aOut) { GroupAs(aOut, "P", "II"); }
 
 static const char* const kPisAliq = "<PISAliq>@q(CST_Q06)@q(VBC_Q07)@q(PPIS_Q08)@q(VPIS_Q09)</PISAliq>";
 static const char* const kPisQtde = "<PISQtde>@q(CST_Q06)@q(QBCPROD_Q10)@q(VALIQPROD_Q11)@q(VPIS_Q09)</PISQtde>";
@@ -386,167 +418,205 @@ static const char* PisCofinsTemplate(const std::string& cst, bool aOther, bool a
   return nullptr;
 }
 
-std::string TvizNFeCustomDataSet::ConvPartQ() {
+void TvizNFeCustomDataSet::ConvPartQ(std::string& aOut) {
   const std::string& cst = V("CST_Q06");
   const char* t = PisCofinsTemplate(cst, false, false);
   if (!t) UnlistedCode("CST", cst, "PIS");
-  return WrapAlways("PIS", ExpandTemplate(t));
+  WrapAlways(aOut, "PIS", [&] { AppendTemplate(aOut, t); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartS() {
+void TvizNFeCustomDataSet::ConvPartS(std::string& aOut) {
   const std::string& cst = V("CST_S06");
   const char* t = PisCofinsTemplate(cst, false, true);
   if (!t) UnlistedCode("CST", cst, "COFINS");
-  return WrapAlways("COFINS", ExpandTemplate(t));
+  WrapAlways(aOut, "COFINS", [&] { AppendTemplate(aOut, t); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartR() {
-  G("R")->TagXML = "PISST";
-  return GroupToXml(G("R"));
+void TvizNFeCustomDataSet::ConvPartR(std::string& aOut) { GroupAs(aOut, "R", "PISST"); }
+
+void TvizNFeCustomDataSet::ConvPartT(std::string& aOut) { GroupAs(aOut, "T", "COFINSST"); }
+
+void TvizNFeCustomDataSet::ConvPartU(std::string& aOut) { GroupAs(aOut, "U", "ISSQN"); }
+
+void TvizNFeCustomDataSet::ConvPartV(std::string& aOut) { GroupAs(aOut, "V", ""); }
+
+// <tag attr>text</tag> from what aAttr and aText append, or nothing when both append nothing.
+template <class A, class T>
+static void AttrAndText(std::string& aOut, const char* aTag, A&& aAttr, T&& aText) {
+  const std::size_t at = aOut.size();
+  aOut += '<';
+  aOut += aTag;
+  aOut += ' ';
+  const std::size_t attr = aOut.size();
+  aAttr();
+  const bool noAttr = aOut.size() == attr;
+  aOut += '>';
+  const std::size_t text = aOut.size();
+  aText();
+  if (noAttr && aOut.size() == text) {
+    aOut.resize(at);
+    return;
+  }
+  aOut += "</";
+  aOut += aTag;
+  aOut += '>';
 }
 
-std::string TvizNFeCustomDataSet::ConvPartT() {
-  G("T")->TagXML = "COFINSST";
-  return GroupToXml(G("T"));
-}
-
-std::string TvizNFeCustomDataSet::ConvPartU() {
-  G("U")->TagXML = "ISSQN";
-  return GroupToXml(G("U"));
-}
-
-std::string TvizNFeCustomDataSet::ConvPartV() {
-  G("V")->TagXML.clear();
-  return GroupToXml(G("V"));
-}
-
-std::string TvizNFeCustomDataSet::ConvPartObsItem() {
+void TvizNFeCustomDataSet::ConvPartObsItem(std::string& aOut) {
   TXmlDataSetNFe* g = G("V01");
-  std::string cont = FieldListToXml(g, {"xCampo_VA03"});
-  std::string contT = FieldListToXml(g, {"XTexto_VA04"});
-  std::string fisco = FieldListToXml(g, {"xCampo_VA06"});
-  std::string fiscoT = FieldListToXml(g, {"XTexto_VA07"});
-  std::string r;
-  if (!cont.empty() || !contT.empty()) r += "<obsCont " + cont + ">" + contT + "</obsCont>";
-  if (!fisco.empty() || !fiscoT.empty()) r += "<obsFisco " + fisco + ">" + fiscoT + "</obsFisco>";
-  return Wrap("obsItem", r);
+  if (Blank(g)) return;
+  WrapInto(aOut, "obsItem", [&] {
+    AttrAndText(
+        aOut, "obsCont", [&] { AppendFields<"xCampo_VA03">(aOut, g); }, [&] { AppendFields<"XTexto_VA04">(aOut, g); });
+    AttrAndText(
+        aOut, "obsFisco", [&] { AppendFields<"xCampo_VA06">(aOut, g); }, [&] { AppendFields<"XTexto_VA07">(aOut, g); });
+  });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartW() {
-  std::string r = ExpandTemplate(
+void TvizNFeCustomDataSet::ConvPartW(std::string& aOut) {
+  AppendTemplate(
+      aOut,
       "<total><ICMSTot>@w(vBC_W03)@w(vICMS_W04)@w(vBCST_W05)@w(vST_W06)@w(vProd_W07)@w(vFrete_W08)@w(vSeg_W09)"
       "@w(vDesc_W10)@w(vII_W11)@w(vIPI_W12)@w(vPIS_W13)@w(vCOFINS_W14)@w(vOutro_W15)@w(vNF_W16)</ICMSTot>");
-  std::string iss;
-  for (const char* f : {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22"}) iss += FieldToXml(Campo(f));
-  r += Wrap("ISSQNtot", iss);
-  std::string ret;
-  for (const char* f :
-       {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29", "vRetPrev_W30"})
-    ret += FieldToXml(Campo(f));
-  r += Wrap("retTrib", ret);
-  return r + "</total>";
+  ServiceAndRetainedTotals(aOut, false);
+  aOut += "</total>";
 }
 
-std::string TvizNFeCustomDataSet::ConvPartX() { return TranspXml(false); }
+void TvizNFeCustomDataSet::ServiceAndRetainedTotals(std::string& aOut, bool aIssqn310) {
+  // These fields are fetched by name across all groups.
+  WrapInto(aOut, "ISSQNtot", [&] {
+    for (const char* f : {"vServ_W18", "vBC_W19", "vISS_W20", "vPIS_W21", "vCOFINS_W22"})
+      AppendFieldXml(aOut, Campo(f));
+    if (aIssqn310)
+      for (const char* f : {"dCompet_W22a", "vDeducao_W22b", "vOutro_W22c", "vDescIncond_W22d", "vDescCond_W22e",
+                            "vISSRet_W22f", "cRegTrib_W22g"})
+        AppendFieldXml(aOut, Campo(f));
+  });
+  WrapInto(aOut, "retTrib", [&] {
+    for (const char* f : {"vRetPIS_W24", "vRetCOFINS_W25", "vRetCSLL_W26", "vBCIRRF_W27", "vIRRF_W28", "vBCRetPrev_W29",
+                          "vRetPrev_W30"})
+      AppendFieldXml(aOut, Campo(f));
+  });
+}
 
-std::string TvizNFeCustomDataSet::TranspXml(bool aWithVagaoBalsa) {
-  std::string r = ExpandTemplate("<transp>@x(modFrete_X02)");
-  r += Wrap("transporta",
-            ExpandTemplate("@x(CNPJ_X04)@x(CPF_X05)@x(xNome_X06)@x(IE_X07)@x(xEnder_X08)@x(xMun_X09)@x(UF_X10)"));
-  r += Wrap("retTransp",
-            ExpandTemplate("@x(vServ_X12)@x(vBCRet_X13)@x(pICMSRet_X14)@x(vICMSRet_X15)@x(CFOP_X16)@x(cMunFG_X17)"));
-  r += Wrap("veicTransp", ExpandTemplate("@x(placa_X19)@x(UF_X20)@x(RNTC_X21)"));
-  r += EachGroup("REBOQUE", "reboque");
-  if (aWithVagaoBalsa) r += ExpandTemplate("@x(vagao_X25a)@x(balsa_X25b)");
+void TvizNFeCustomDataSet::ConvPartX(std::string& aOut) { TranspXml(aOut, false); }
+
+void TvizNFeCustomDataSet::TranspXml(std::string& aOut, bool aWithVagaoBalsa) {
+  AppendTemplate(aOut, "<transp>@x(modFrete_X02)");
+  WrapInto(aOut, "transporta", [&] {
+    AppendTemplate(aOut, "@x(CNPJ_X04)@x(CPF_X05)@x(xNome_X06)@x(IE_X07)@x(xEnder_X08)@x(xMun_X09)@x(UF_X10)");
+  });
+  WrapInto(aOut, "retTransp", [&] {
+    AppendTemplate(aOut, "@x(vServ_X12)@x(vBCRet_X13)@x(pICMSRet_X14)@x(vICMSRet_X15)@x(CFOP_X16)@x(cMunFG_X17)");
+  });
+  WrapInto(aOut, "veicTransp", [&] { AppendTemplate(aOut, "@x(placa_X19)@x(UF_X20)@x(RNTC_X21)"); });
+  EachGroup(aOut, "REBOQUE", "reboque");
+  if (aWithVagaoBalsa) AppendTemplate(aOut, "@x(vagao_X25a)@x(balsa_X25b)");
   TXmlDataSetNFe* vol = G("VOL");
   vol->TagXML.clear();
-  for (vol->First(); !vol->Eof(); vol->Next()) {
-    std::string v = GroupToXml(vol);
-    if (!v.empty()) r += WrapAlways("vol", v + EachGroup("LACRE", "lacres"));
-  }
-  return r + "</transp>";
+  for (vol->First(); !vol->Eof(); vol->Next()) GroupThen(aOut, "vol", vol, [&] { EachGroup(aOut, "LACRE", "lacres"); });
+  aOut += "</transp>";
 }
 
-std::string TvizNFeCustomDataSet::ConvPartY() {
-  std::string r = Wrap("fat", FL("Y", {"nFat_Y03", "vOrig_Y04", "vDesc_Y05", "vLiq_Y06"}));
-  TXmlDataSetNFe* dup = G("DUP");
-  for (dup->First(); !dup->Eof(); dup->Next())
-    r += Wrap("dup", FieldListToXml(dup, {"nDup_Y08", "dVenc_Y09", "vDup_Y10"}));
-  return Wrap("cobr", r);
+void TvizNFeCustomDataSet::ConvPartY(std::string& aOut) {
+  WrapInto(aOut, "cobr", [&] {
+    WrapInto(aOut, "fat", [&] { FL<"nFat_Y03", "vOrig_Y04", "vDesc_Y05", "vLiq_Y06">(aOut, "Y"); });
+    TXmlDataSetNFe* dup = G("DUP");
+    for (dup->First(); !dup->Eof(); dup->Next())
+      WrapInto(aOut, "dup", [&] { AppendFields<"nDup_Y08", "dVenc_Y09", "vDup_Y10">(aOut, dup); });
+  });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartZ() {
-  std::string r = Wrap("infAdic", ExpandTemplate("@z(infAdFisco_Z02)@z(infCpl_Z03)") + ConvPartObsCont() +
-                                      ConvPartObsFisco() + ConvPartProcRef());
-  return r + ConvExporta() + ConvPartCompra();
+void TvizNFeCustomDataSet::ConvPartZ(std::string& aOut) {
+  WrapInto(aOut, "infAdic", [&] {
+    AppendTemplate(aOut, "@z(infAdFisco_Z02)@z(infCpl_Z03)");
+    ConvPartObsCont(aOut);
+    ConvPartObsFisco(aOut);
+    ConvPartProcRef(aOut);
+  });
+  ConvExporta(aOut);
+  ConvPartCompra(aOut);
 }
 
-static std::string ObsRecords(TvizNFeCustomDataSet& ds, TXmlDataSetNFe* g, const char* attr, const char* text,
-                              const char* tag) {
-  std::string r;
-  for (g->First(); !g->Eof(); g->Next()) {
-    std::string a = ds.FieldNameToXml(g, attr), t = ds.FieldNameToXml(g, text);
-    if (!a.empty() || !t.empty()) r += std::string("<") + tag + " " + a + ">" + t + "</" + tag + ">";
-  }
-  return r;
+static void ObsRecords(TvizNFeCustomDataSet& ds, std::string& aOut, TXmlDataSetNFe* g, const char* attr,
+                       const char* text, const char* tag) {
+  for (g->First(); !g->Eof(); g->Next())
+    AttrAndText(
+        aOut, tag, [&] { ds.AppendFieldXml(aOut, g->FieldByName(attr)); },
+        [&] { ds.AppendFieldXml(aOut, g->FieldByName(text)); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartObsCont() {
-  return ObsRecords(*this, G("OBSCONT"), "xCampo_Z05", "xTexto_Z06", "obsCont");
+void TvizNFeCustomDataSet::ConvPartObsCont(std::string& aOut) {
+  ObsRecords(*this, aOut, G("OBSCONT"), "xCampo_Z05", "xTexto_Z06", "obsCont");
 }
 
-std::string TvizNFeCustomDataSet::ConvPartObsFisco() {
-  return ObsRecords(*this, G("OBSFISCO"), "xCampo_Z08", "xTexto_Z09", "obsFisco");
+void TvizNFeCustomDataSet::ConvPartObsFisco(std::string& aOut) {
+  ObsRecords(*this, aOut, G("OBSFISCO"), "xCampo_Z08", "xTexto_Z09", "obsFisco");
 }
 
-std::string TvizNFeCustomDataSet::ConvPartProcRef() { return EachGroup("PROCREF", "procRef"); }
+void TvizNFeCustomDataSet::ConvPartProcRef(std::string& aOut) { EachGroup(aOut, "PROCREF", "procRef"); }
 
-std::string TvizNFeCustomDataSet::ConvExporta() {
-  return Wrap("exporta", ExpandTemplate("@z(UFEmbarq_ZA02)@z(xLocEmbarq_ZA03)"));
+void TvizNFeCustomDataSet::ConvExporta(std::string& aOut) {
+  WrapInto(aOut, "exporta", [&] { AppendTemplate(aOut, "@z(UFEmbarq_ZA02)@z(xLocEmbarq_ZA03)"); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartCompra() {
-  return Wrap("compra", ExpandTemplate("@z(xNEmp_ZB02)@z(xPed_ZB03)@z(xCont_ZB04)"));
+void TvizNFeCustomDataSet::ConvPartCompra(std::string& aOut) {
+  WrapInto(aOut, "compra", [&] { AppendTemplate(aOut, "@z(xNEmp_ZB02)@z(xPed_ZB03)@z(xCont_ZB04)"); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartAutXML() {
+void TvizNFeCustomDataSet::ConvPartAutXML(std::string& aOut) {
   TXmlDataSetNFe* g = G("AUTXML");
   g->TagXML.clear();
-  std::string r;
-  for (g->First(); !g->Eof(); g->Next()) r += Wrap("autXML", GroupToXml(g));
-  return r;
+  for (g->First(); !g->Eof(); g->Next()) WrapInto(aOut, "autXML", [&] { AppendGroupXml(aOut, g); });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartDetExport() {
+void TvizNFeCustomDataSet::ConvPartDetExport(std::string& aOut) {
   TXmlDataSetNFe* ind = G("EXPORTIND");
   TXmlDataSetNFe* det = G("DETEXPORT");
   ind->TagXML = "exportInd";
   det->TagXML.clear();
-  std::string r;
-  for (det->First(); !det->Eof(); det->Next()) r += Wrap("detExport", GroupToXml(det) + GroupToXml(ind));
-  return r;
+  if (Blank(det) && Blank(ind)) return;
+  for (det->First(); !det->Eof(); det->Next())
+    WrapInto(aOut, "detExport", [&] {
+      AppendGroupXml(aOut, det);
+      AppendGroupXml(aOut, ind);
+    });
 }
 
-std::string TvizNFeCustomDataSet::ConvPartM() { return FieldNameToXml(G("M"), "vTotTrib_M02"); }
+void TvizNFeCustomDataSet::ConvPartM(std::string& aOut) {
+  TXmlDataSetNFe* m = G("M");
+  const TvizNFeXMLField* f = m->FieldByNameAt("vTotTrib_M02");
+  if (!Blank(m)) AppendFieldXml(aOut, f);
+}
 
-std::string TvizNFeCustomDataSet::ConvPartNVE() {
+void TvizNFeCustomDataSet::ConvPartNVE(std::string& aOut) {
   TXmlDataSetNFe* g = G("NVE");
-  std::string r;
-  for (g->First(); !g->Eof(); g->Next()) r += FieldNameToXml(g, "NVE_I05a");
-  return r;
+  const TvizNFeXMLField* f = g->FieldByNameAt("NVE_I05a");
+  if (Blank(g)) return;
+  for (g->First(); !g->Eof(); g->Next()) AppendFieldXml(aOut, f);
 }
 
-std::string TvizNFeCustomDataSet::ConvPartCana() {
-  std::string r = FL("CANA", {"safra_ZC02", "ref_ZC03"});
-  TXmlDataSetNFe* fd = G("FORDIA");
-  for (fd->First(); !fd->Eof(); fd->Next()) {
-    std::string q = FieldNameToXml(fd, "qtde_ZC06");
-    if (!q.empty()) r += "<forDia " + FieldNameToXml(fd, "dia_ZC05") + ">" + q + "</forDia>";
-  }
-  r += FL("CANA", {"qTotMes_ZC07", "qTotAnt_ZC08", "qTotGer_ZC09"});
-  r += EachGroup("DEDUC", "deduc");
-  r += FL("CANA", {"vFor_ZC13", "vTotDed_ZC14", "vLiqFor_ZC15"});
-  return Wrap("cana", r);
+void TvizNFeCustomDataSet::ConvPartCana(std::string& aOut) {
+  WrapInto(aOut, "cana", [&] {
+    FL<"safra_ZC02", "ref_ZC03">(aOut, "CANA");
+    TXmlDataSetNFe* fd = G("FORDIA");
+    for (fd->First(); !fd->Eof(); fd->Next()) {
+      // A daily supply without a quantity is left out (its day is not looked at then).
+      const std::size_t at = aOut.size();
+      AppendFieldXml(aOut, fd->FieldByName("qtde_ZC06"));
+      if (aOut.size() == at) continue;
+      const std::string q = aOut.substr(at);
+      aOut.resize(at);
+      aOut += "<forDia ";
+      AppendFieldXml(aOut, fd->FieldByName("dia_ZC05"));
+      aOut += '>';
+      aOut += q;
+      aOut += "</forDia>";
+    }
+    FL<"qTotMes_ZC07", "qTotAnt_ZC08", "qTotGer_ZC09">(aOut, "CANA");
+    EachGroup(aOut, "DEDUC", "deduc");
+    FL<"vFor_ZC13", "vTotDed_ZC14", "vLiqFor_ZC15">(aOut, "CANA");
+  });
 }
 
 }  // namespace vizNFeModel

@@ -122,11 +122,22 @@ TEST(NFeLayouts, PisCofinsAndIpi) {
       {nu::pl_006e, "", "cEnq_O06=999\n", "", "<IPI>"},
   });
   // The 2.00 base knows only 01-09 and 99: a code of the long list is refused, not written empty.
-  try {
-    Write(nu::pl_006e, "", "CST_Q06=50\n");
-    ADD_FAILURE() << "pl_006e CST 50";
-  } catch (const vizNFe::EvizNFeDataSetException& e) {
-    EXPECT_EQ(e.Message(), "CST 50 não previsto para o grupo PIS.");
+  // An item that lacks both codes names the first of its taxes, PIS.
+  const struct {
+    nu::TVersaoEsquema pkg;
+    const char* item;
+    const char* message;
+  } refused[] = {
+      {nu::pl_006e, "CST_Q06=50\n", "CST 50 não previsto para o grupo PIS."},
+      {nu::pl_005a, "CST_Q06=\nCST_S06=\n", "CST  não previsto para o grupo PIS."},
+  };
+  for (const auto& r : refused) {
+    try {
+      Write(r.pkg, "", r.item);
+      ADD_FAILURE() << nu::VersaoEsquemaToStr(r.pkg) << " " << r.item;
+    } catch (const vizNFe::EvizNFeDataSetException& e) {
+      EXPECT_EQ(e.Message(), r.message);
+    }
   }
 }
 
