@@ -243,20 +243,17 @@ void StreamStart(void* ctx, const xmlChar* localname, const xmlChar*, const xmlC
   }
   if (s->watcher) {
     s->watcher->Start(localname, uri, attributeCount, attributes);
-    if (s->watcher->Done()) xmlStopParser(s->parser);
   }
 }
 
 void StreamText(void* ctx, const xmlChar* text, int length) {
   auto* s = static_cast<Stream*>(ctx);
   s->watcher->Text(text, length);
-  if (s->watcher->Done()) xmlStopParser(s->parser);
 }
 
 void StreamEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto* s = static_cast<Stream*>(ctx);
   s->watcher->End();
-  if (s->watcher->Done()) xmlStopParser(s->parser);
 }
 
 void StreamDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {

@@ -62,8 +62,8 @@ class StreamWatcher {
                      const unsigned char** attributes) = 0;
   virtual void Text(const unsigned char* text, int length) = 0;
   virtual void End() = 0;
-  // True once the watcher needs no more of the document: the reading stops there (and the text
-  // counts as not accepted).
+  // True once the watcher needs no more of the document. The reading still goes on to the end:
+  // a parse stopped half-way leaves what the schema validator holds for the open elements unfreed.
   virtual bool Done() const { return false; }
 };
 

@@ -543,12 +543,12 @@ class Follower : public StreamWatcher {
   bool AllMatched() const { return allMatched_; }
   // A message of the validator against the twin: the text is not taken as valid.
   void Refused() { refused_ = true; }
-  // Once the answer cannot be "valid" any more, the rest of the text is not read.
+  // Once the answer cannot be "valid" any more, the rest of the text is not followed.
   bool Done() const override { return !certain_ || !allMatched_ || refused_; }
 
   void Start(const unsigned char* localName, const unsigned char* uri, int attributeCount,
              const unsigned char** attributes) override {
-    if (!certain_) return;
+    if (Done()) return;
     if (!stack_.empty() && stack_.back().skipped) {
       stack_.push_back(Frame{nullptr, nullptr, true});
       return;
@@ -595,13 +595,13 @@ class Follower : public StreamWatcher {
   }
 
   void Text(const unsigned char* text, int length) override {
-    if (certain_ && !stack_.empty() && stack_.back().text) {
+    if (!Done() && !stack_.empty() && stack_.back().text) {
       text_.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
     }
   }
 
   void End() override {
-    if (!certain_ || stack_.empty()) return;
+    if (Done() || stack_.empty()) return;
     const Model::SimpleType* text = stack_.back().text;
     stack_.pop_back();
     if (text) Check(text, text_);
@@ -709,9 +709,11 @@ bool SchemaTwin::Accepts(const std::string& text) const {
   bool valid = false;
   XmlMessage failure;
   const bool accepted = StreamOutside(text, ctxt, rootName, rootNs, valid, failure, &follower);
-  twin_->GiveBack(ctxt, false);
-  return accepted && valid && !follower.Done() && follower.Certain() &&
-         twin_->DeclaresElement(rootName, rootNs);
+  // A run stopped half-way (or refused) leaves libxml2's validation state behind, which the next
+  // run would drop without freeing: only a context that went through a whole text is kept.
+  const bool whole = accepted && valid && !follower.Done();
+  twin_->GiveBack(ctxt, !whole);
+  return whole && follower.Certain() && twin_->DeclaresElement(rootName, rootNs);
 }
 
 int SchemaTwin::PatternsTakenOut() const { return model_->takenOut; }

@@ -172,7 +172,8 @@ std::vector<ValidationError> SchemaValidator::ValidateText(const std::string& te
     bool valid = false;
     XmlMessage failure;
     const bool accepted = StreamOutside(text, ctxt, rootName, rootNs, valid, failure);
-    schema.GiveBack(ctxt, false);
+    // A text the parser gave up on ended the validation half-way: that context is not kept.
+    schema.GiveBack(ctxt, !accepted);
     if (!accepted) return {ValidationError{failure.line, 0, failure.text}};
     if (!schema.DeclaresElement(rootName, rootNs)) return {ValidationError{0, 0, RootNotDeclared(rootName, rootNs)}};
     std::vector<ValidationError> out = errors.Messages();
