@@ -62,16 +62,15 @@ class StreamWatcher {
                      const unsigned char** attributes) = 0;
   virtual void Text(const unsigned char* text, int length) = 0;
   virtual void End() = 0;
-  // True once the watcher needs no more of the document. The reading still goes on to the end:
-  // a parse stopped half-way leaves what the schema validator holds for the open elements unfreed.
-  virtual bool Done() const { return false; }
 };
 
 // Reads text from outside with the guards of ReadOutside, handing it as it goes to a schema
 // validation context (whose errors carry the parser's line) without building a tree. Answers false
 // with the reason the text was not accepted, worded as ParseText words it; on success `rootName`
 // and `rootNs` hold the root element and `valid` tells whether the validator found it valid.
-// A watcher, when given, hears the elements and their text as the validator does.
+// A watcher, when given, hears the elements and their text as the validator does; the text is
+// always read to its end (a parse stopped half-way leaves what the schema validator holds for the
+// open elements unfreed).
 bool StreamOutside(const std::string& text, _xmlSchemaValidCtxt* validator, std::string& rootName,
                    std::string& rootNs, bool& valid, XmlMessage& failure, StreamWatcher* watcher = nullptr);
 

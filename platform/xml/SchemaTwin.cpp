@@ -544,7 +544,7 @@ class Follower : public StreamWatcher {
   // A message of the validator against the twin: the text is not taken as valid.
   void Refused() { refused_ = true; }
   // Once the answer cannot be "valid" any more, the rest of the text is not followed.
-  bool Done() const override { return !certain_ || !allMatched_ || refused_; }
+  bool Done() const { return !certain_ || !allMatched_ || refused_; }
 
   void Start(const unsigned char* localName, const unsigned char* uri, int attributeCount,
              const unsigned char** attributes) override {

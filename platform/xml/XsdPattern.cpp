@@ -49,42 +49,6 @@ Ranges Complement(const Ranges& r) {
 // would grow instead and are refused.
 const Ranges kDigits{{'0', '9'}};
 
-// Decodes one UTF-8 code point at `i`; false on a malformed sequence.
-bool NextCodePoint(std::string_view s, size_t& i, uint32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    ++i;
-    return true;
-  }
-  int extra = 0;
-  uint32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = b0 & 0x1F;
-    min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = b0 & 0x0F;
-    min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = b0 & 0x07;
-    min = 0x10000;
-  } else {
-    return false;
-  }
-  if (i + extra >= s.size()) return false;
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += extra + 1;
-  return true;
-}
-
 bool IsXmlChar(uint32_t cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
          (cp >= 0x10000 && cp <= kMaxCodePoint);
@@ -368,8 +332,8 @@ struct Nfa {
 std::unique_ptr<XsdPattern> XsdPattern::Compile(std::string_view pattern) {
   std::vector<uint32_t> cps;
   for (size_t i = 0; i < pattern.size();) {
-    uint32_t cp = 0;
-    if (!NextCodePoint(pattern, i, cp)) return nullptr;
+    char32_t cp = 0;
+    if (!rtl::NextCodePoint(pattern, i, cp)) return nullptr;
     cps.push_back(cp);
   }
   auto tree = PatternParser(std::move(cps)).Parse();
@@ -485,8 +449,8 @@ bool XsdPattern::Matches(std::string_view value) const {
       c = latin1_[b];
       ++i;
     } else {
-      uint32_t cp = 0;
-      if (!NextCodePoint(value, i, cp)) return false;
+      char32_t cp = 0;
+      if (!rtl::NextCodePoint(value, i, cp)) return false;
       c = cp < 256 ? latin1_[cp] : ClassOf(cp);
     }
     state = next_[static_cast<size_t>(state) * classes_ + c];
