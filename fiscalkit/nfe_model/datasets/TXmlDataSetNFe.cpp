@@ -258,7 +258,7 @@ void TXmlDataSetNFe::ShareChanges(std::uint64_t* aCounter) {
   Changed();
 }
 
-const std::string* TXmlDataSetNFe::StoredRow() {
+const std::string* TXmlDataSetNFe::CursorRow() {
   Sync();
   if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
   return Row(static_cast<std::size_t>(cursor_));

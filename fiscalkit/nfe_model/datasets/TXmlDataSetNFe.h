@@ -89,7 +89,7 @@ class TXmlDataSetNFe {
     return StoredValue(aIndex);
   }
   // The values of the current record (the pending one while editing), one per column, or none.
-  const std::string* Current() { return Editing() ? Pending() : StoredRow(); }
+  const std::string* Current() { return Editing() ? Pending() : CursorRow(); }
   // The stored records (not one being inserted), each one value per column, read in place.
   std::size_t StoredCount() const { return rowCount_; }
   const std::string* StoredRow(std::size_t aRow) const { return cells_.data() + aRow * fields_.size(); }
@@ -97,7 +97,7 @@ class TXmlDataSetNFe {
   void SetValue(int aIndex, std::string aValue);
   // The same, copying the text into the cell's room.
   void AssignValue(int aIndex, std::string_view aValue) {
-    if (!Editing()) NotEditing();
+    CheckEditing();
     std::string& cell = Pending()[aIndex];
     // Into the cell's own room (a cell emptied for a new record keeps it): no new text, no copy
     // of the old one.
@@ -140,7 +140,7 @@ class TXmlDataSetNFe {
   [[noreturn]] void NotEditing() const;
   // Value and Current for the stored record under the cursor (after following the master).
   const std::string& StoredValue(int aIndex);
-  const std::string* StoredRow();
+  const std::string* CursorRow();
   TXmlGroupEvents* events_ = nullptr;
   // Row numbers in ascending order; most keys have one row, which needs no room of its own.
   class RowList {
