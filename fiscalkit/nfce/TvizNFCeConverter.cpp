@@ -1,5 +1,7 @@
 #include "fiscalkit/nfce/TvizNFCeConverter.h"
 
+#include <utility>
+
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -35,7 +37,7 @@ void TvizNFCeConvTXTDataSet::Run() {
 
 std::string TvizNFCeConvTXTDataSet::Converter() {
   Run();
-  return vizNFeModel::JoinLote(ds_.LoteNFCe());
+  return vizNFeModel::JoinLote(std::move(ds_.LoteNFCe()));
 }
 
 TvizNFCeDataSets& TvizNFCeConvTXTDataSet::ConverterDataSet() {

@@ -23,7 +23,8 @@ class TvizNFCeConvTXTDataSet {
   std::string XMLDicionario;
   vizNFCeUtils::TVersaoEsquema VersaoEsquema = vizNFCeUtils::pl_009o;
   std::string DiretorioLogErro;
-  // Converts and answers the lot: the XML of each saved coupon, one a line (CR LF after each).
+  // Converts and answers the lot: the XML of each saved coupon, one a line (CR LF after each); the
+  // texts are handed over, not copied (the set's lot is empty after: ConverterDataSet keeps it).
   std::string Converter();
   // Converts and answers the reader's own document set (valid while the reader lives).
   TvizNFCeDataSets& ConverterDataSet();

@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeSchemaPackages.h"
@@ -87,6 +88,18 @@ std::string JoinLote(const std::vector<std::string>& aLote) {
     r += d;
     r += "\r\n";
   }
+  return r;
+}
+
+std::string JoinLote(std::vector<std::string>&& aLote) {
+  std::string r;
+  if (aLote.size() == 1) {
+    r = std::move(aLote.front());
+    r += "\r\n";
+  } else {
+    r = JoinLote(static_cast<const std::vector<std::string>&>(aLote));
+  }
+  aLote.clear();
   return r;
 }
 

@@ -72,5 +72,8 @@ class TvizNFeDataSets {
 
 // The batch as one text: each document on its own line, every line ended by CR LF.
 std::string JoinLote(const std::vector<std::string>& aLote);
+// The same, taking the texts over (the batch is left empty): a batch of one document answers that
+// text itself, with its CR LF, instead of a copy.
+std::string JoinLote(std::vector<std::string>&& aLote);
 
 }  // namespace vizNFeModel

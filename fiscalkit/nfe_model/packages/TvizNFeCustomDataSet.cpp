@@ -84,17 +84,37 @@ void TvizNFeCustomDataSet::Salvar() {
         g->Post();
         g->First();
       }
-    // The document is written into one text, with the room the last one took.
+    // The document is written into one text, with the room the last one this thread wrote took per
+    // item (and the CR LF a batch line adds): a large document is not grown through copies.
+    const std::size_t items = itemParts_.empty() ? 0 : itemParts_.front()->StoredCount();
     std::string xml;
-    xml.reserve(lastSize_ + lastSize_ / 8);
+    xml.reserve(RoomFor(items));
     ConverterAuto(xml);
     InfNFeSupl(xml);
-    lastSize_ = xml.size();
+    Written(items, xml.size());
     LoteNFe.push_back(std::move(xml));
   } catch (const EvizDataSetException& e) {
     throw EvizNFeDataSetException(e.Message(), DiretorioLogErro);
   }
   state_ = TDataSetState::dsBrowse;
+}
+
+namespace {
+// The last infNFe this thread wrote: its length and its items (only a hint for the next one's room).
+thread_local std::size_t tLastLength = 0, tLastItems = 0;
+}  // namespace
+
+std::size_t TvizNFeCustomDataSet::RoomFor(std::size_t aItems) {
+  if (tLastLength == 0) return 0;
+  // The header and totals taken for about one item more.
+  const std::size_t perItem = tLastLength / (tLastItems + 1) + 1;
+  const std::size_t room = perItem * (aItems + 1);
+  return room + room / 8 + 2;
+}
+
+void TvizNFeCustomDataSet::Written(std::size_t aItems, std::size_t aLength) {
+  tLastLength = aLength;
+  tLastItems = aItems;
 }
 
 void TvizNFeCustomDataSet::InfNFeSupl(std::string& aOut) {

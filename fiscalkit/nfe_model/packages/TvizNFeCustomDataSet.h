@@ -200,6 +200,10 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
                   int aCnfDigits);
   // The infNFeSupl element of group ZX (QR code and key address); nothing without data or group.
   void InfNFeSupl(std::string& aOut);
+  // The room to reserve for an infNFe of aItems items, from the last one this thread wrote (none
+  // before the first), and the record of the one just written.
+  static std::size_t RoomFor(std::size_t aItems);
+  static void Written(std::size_t aItems, std::size_t aLength);
   // The whole infNFe in element order; the slots a layout lacks write nothing. autXML came with 3.10.
   void ComposeInfNFe(std::string& aOut, bool aWithAutXML);
   // The transp element; vagao/balsa came with 2.00.
@@ -214,7 +218,6 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   TDataSetState state_ = TDataSetState::dsInactive;
   TDataSetState stateItem_ = TDataSetState::dsBrowse;
   std::string icmsTag_;       // the base ICMS writer keeps the member name last chosen
-  std::size_t lastSize_ = 0;  // the length of the last infNFe written (room kept for the next)
   std::vector<signed char> blank_;  // Blank by group position (-1: not looked at), for one document
 };
 

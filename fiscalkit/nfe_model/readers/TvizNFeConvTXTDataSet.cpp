@@ -1,5 +1,7 @@
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 
+#include <utility>
+
 #include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -45,7 +47,7 @@ void TvizNFeConvTXTDataSet::Run() {
 
 std::string TvizNFeConvTXTDataSet::Converter() {
   Run();
-  return JoinLote(ds_.LoteNFe());
+  return JoinLote(std::move(ds_.LoteNFe()));
 }
 
 TvizNFeDataSets& TvizNFeConvTXTDataSet::ConverterDataSet() {

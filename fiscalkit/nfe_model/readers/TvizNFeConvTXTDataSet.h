@@ -24,7 +24,8 @@ class TvizNFeConvTXTDataSet {
   bool ValidaRegrasNegocioViz = false;
   bool ValidaRegrasNegocio = false;
   std::string ExcecoesDeRegras;
-  // Converts and answers the batch (one document per line, CR LF after each).
+  // Converts and answers the batch (one document per line, CR LF after each); the texts are handed
+  // over, not copied (the set's batch is empty after: ConverterDataSet keeps it).
   std::string Converter();
   // Converts and answers the converter's own document set (valid while the converter lives).
   TvizNFeDataSets& ConverterDataSet();

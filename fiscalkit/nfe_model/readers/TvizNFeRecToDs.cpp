@@ -1,6 +1,7 @@
 #include "fiscalkit/nfe_model/TvizNFeRecToDs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -164,7 +165,7 @@ std::string TvizNFeRecToDs::ConverterXML() {
   ds.SetXMLDicionario(XMLDicionario);
   ds.SetDiretorioLogErro(DiretorioLogErro);
   Converter(ds);
-  return JoinLote(ds.LoteNFe());
+  return JoinLote(std::move(ds.LoteNFe()));
 }
 
 }  // namespace vizNFeModel
