@@ -313,6 +313,16 @@ TEST(NFeModelDocument, SavingTwiceAddsTheDocumentOnce) {
   EXPECT_EQ(SplitLines(ConvertTx2(tx2)).size(), 2u);
 }
 
+TEST(NFeModelDocument, BatchTextIsTheSameCopiedOrHandedOver) {
+  const std::vector<std::vector<std::string>> lotes = {{}, {"<infNFe/>"}, {"<infNFe Id=\"1\"/>", "<infNFe Id=\"2\"/>"}};
+  for (const auto& lote : lotes) {
+    std::vector<std::string> handed = lote;
+    EXPECT_EQ(JoinLote(std::move(handed)), JoinLote(lote));
+    EXPECT_TRUE(handed.empty());
+  }
+  EXPECT_EQ(JoinLote(std::vector<std::string>{"<a/>"}), "<a/>\r\n");
+}
+
 // The same whether the groups count their changes on one counter (as a document set's do, so a
 // detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
