@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -93,14 +92,15 @@ inline TVerbo Verbo(std::string_view aNome, bool aExato) {
 }
 }  // namespace tx2detalhe
 
-// Applies the lines to the document set; aSemDocumento names the refusal of an item, bill or part
-// verb while no document is open. With aVerboExato a verb is recognised in upper case only (a line
-// "incluir" is then a field line).
+// Applies the lines of the text (read in place, one after another; see TLineReader) to the document
+// set; aSemDocumento names the refusal of an item, bill or part verb while no document is open. With
+// aVerboExato a verb is recognised in upper case only (a line "incluir" is then a field line).
 template <class TDataSets>
-void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& aDs, const std::string& aSemDocumento,
+void AplicarLinhasTX2(std::string_view aTexto, TDataSets& aDs, const std::string& aSemDocumento,
                       const TFalhaLinhaTX2& aFalha, bool aVerboExato = false) {
-  for (std::size_t n = 0; n < aLinhas.size(); ++n) {
-    const std::string_view line = aLinhas[n];
+  TLineReader linhas(aTexto);
+  std::string_view line;
+  for (std::size_t n = 0; linhas.Next(line); ++n) {
     const auto eq = line.find('=');
     const std::string_view name = line.substr(0, eq);
     using V = tx2detalhe::TVerbo;

@@ -136,6 +136,55 @@ TEST(NFeModelGolden, Tx2BatchWritesTheReviewedXml) {
   EXPECT_EQ(xml, expected);
 }
 
+TEST(NFeModelGolden, Tx2LinesEndAtCrLfOrCrLfAlike) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"\n\r\n\r", {"", "", ""}},
+      // a CR then LF is one break; LF then CR two
+      {"a\r\n\rb\n\rc", {"a", "", "b", "", "c"}},
+      {"a\n\r", {"a", ""}},
+      {"\r", {""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    std::vector<std::string> read;
+    TLineReader lines(c.text);
+    for (std::string_view line; lines.Next(line);) read.emplace_back(line);
+    EXPECT_EQ(read, c.lines) << c.text;
+  }
+  // The batch with its line breaks in every form, copied or read in place; a refusal names the same line.
+  const std::string lf = Batch();
+  const std::string expected = Read(kGolden + "batch_pl009o.xml");
+  const std::string broken = Batch("xFant_C04=FRIGOTESTE", "xFant_C04=FRIGO\x02TESTE");
+  for (const std::string breakWith : {"\r\n", "\r"}) {
+    const auto rebreak = [&](const std::string& aText) {
+      std::string r;
+      for (const char c : aText) r += c == '\n' ? breakWith : std::string(1, c);
+      return r;
+    };
+    const std::string text = rebreak(lf);
+    EXPECT_EQ(ConvertTx2(text), expected);
+    TvizNFeConvTXTDataSet conv;
+    conv.XMLDicionario = kDict;
+    conv.UseTXT(text);
+    EXPECT_EQ(conv.TXT().data(), text.data());
+    EXPECT_EQ(conv.Converter(), expected);
+    try {
+      ConvertTx2(rebreak(broken));
+      ADD_FAILURE() << "a control character must be refused";
+    } catch (const vizNFe::EvizNFeConvTX2& e) {
+      EXPECT_EQ(e.Message(), "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\x02TESTE\rErro: O campo xFant_C04 "
+                             "tem caractere de controle 0x02.");
+    }
+  }
+}
+
 TEST(NFeModelGolden, PipeRecordsGiveTheSameXml) {
   TvizNFeRecToDs conv;
   conv.XMLDicionario = kDict;
