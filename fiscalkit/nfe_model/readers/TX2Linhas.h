@@ -71,23 +71,28 @@ void AtribuirValor(TCampo* aCampo, std::string_view aResto) {
 enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
                     IncluirParte, SalvarParte };
 
-// The verb a line's name spells (upper case only with aExato), found without copying the name:
-// by its length, then its first letter, then the whole name.
+// The verb a line's name spells (upper case only with aExato), found without copying the name: by
+// its length and its first letter, which tell most field names apart at once, then the whole name.
 inline TVerbo Verbo(std::string_view aNome, bool aExato) {
-  const auto is = [&](std::string_view aVerbo) {
-    const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
-    return c0 == aVerbo[0] && (aExato ? aNome == aVerbo : NoCaseEqual{}(aNome, aVerbo));
+  constexpr unsigned kLengths = 1u << 6 | 1u << 7 | 1u << 8 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 14 | 1u << 15;
+  const std::size_t n = aNome.size();
+  if (n > 15 || (kLengths >> n & 1u) == 0) return TVerbo::Nenhum;
+  const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
+  if (c0 != 'I' && c0 != 'S' && c0 != 'C') return TVerbo::Nenhum;
+  const auto is = [aNome, c0, aExato](std::string_view aTexto, TVerbo aVerbo) {
+    const bool igual = c0 == aTexto[0] && (aExato ? NoCaseEqual::SameBytes(aNome.data(), aTexto.data(), aTexto.size())
+                                                  : NoCaseEqual{}(aNome, aTexto));
+    return igual ? aVerbo : TVerbo::Nenhum;
   };
-  switch (aNome.size()) {
-    case 6: return is("SALVAR") ? TVerbo::Salvar : TVerbo::Nenhum;
-    case 7: return is("INCLUIR") ? TVerbo::Incluir : TVerbo::Nenhum;
-    case 8: return is("CANCELAR") ? TVerbo::Cancelar : TVerbo::Nenhum;
-    case 10: return is("SALVARITEM") ? TVerbo::SalvarItem : TVerbo::Nenhum;
-    case 11: return is("INCLUIRITEM") ? TVerbo::IncluirItem : is("SALVARPARTE") ? TVerbo::SalvarParte : TVerbo::Nenhum;
-    case 12: return is("INCLUIRPARTE") ? TVerbo::IncluirParte : TVerbo::Nenhum;
-    case 14: return is("SALVARCOBRANCA") ? TVerbo::SalvarCobranca : TVerbo::Nenhum;
-    case 15: return is("INCLUIRCOBRANCA") ? TVerbo::IncluirCobranca : TVerbo::Nenhum;
-    default: return TVerbo::Nenhum;
+  switch (n) {
+    case 6: return is("SALVAR", TVerbo::Salvar);
+    case 7: return is("INCLUIR", TVerbo::Incluir);
+    case 8: return is("CANCELAR", TVerbo::Cancelar);
+    case 10: return is("SALVARITEM", TVerbo::SalvarItem);
+    case 11: return c0 == 'I' ? is("INCLUIRITEM", TVerbo::IncluirItem) : is("SALVARPARTE", TVerbo::SalvarParte);
+    case 12: return is("INCLUIRPARTE", TVerbo::IncluirParte);
+    case 14: return is("SALVARCOBRANCA", TVerbo::SalvarCobranca);
+    default: return is("INCLUIRCOBRANCA", TVerbo::IncluirCobranca);
   }
 }
 }  // namespace tx2detalhe

@@ -34,8 +34,8 @@ class TvizNFeConvTXTDataSet {
 
  private:
   void Run();
-  std::string txt_;          // the copy SetTXT and CarregarArquivo keep
-  std::string_view texto_;   // the text to convert: txt_ or the owner's
+  std::string txt_;         // the copy SetTXT and CarregarArquivo keep
+  std::string_view texto_;  // the text to convert: txt_ or the owner's
   TvizNFeDataSets ds_;
 };
 

@@ -15,6 +15,7 @@
 #include "fiscalkit/nfe_model/NFeDictionary.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TX2Linhas.h"
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
@@ -179,8 +180,9 @@ TEST(NFeModelGolden, Tx2LinesEndAtCrLfOrCrLfAlike) {
       ConvertTx2(rebreak(broken));
       ADD_FAILURE() << "a control character must be refused";
     } catch (const vizNFe::EvizNFeConvTX2& e) {
-      EXPECT_EQ(e.Message(), "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\x02TESTE\rErro: O campo xFant_C04 "
-                             "tem caractere de controle 0x02.");
+      EXPECT_EQ(e.Message(),
+                "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\x02TESTE\rErro: O campo xFant_C04 "
+                "tem caractere de controle 0x02.");
     }
   }
 }
@@ -487,6 +489,36 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
   }
   TvizNFeConvTXTDataSet conv;
   EXPECT_THROW(conv.SetTXT(""), vizNFe::EvizNFeDataSetException);
+}
+
+TEST(NFeModelTx2, VerbsInAnyCaseUnlessExact) {
+  using tx2detalhe::TVerbo;
+  using tx2detalhe::Verbo;
+  const std::pair<const char*, TVerbo> verbos[] = {
+      {"INCLUIR", TVerbo::Incluir},         {"INCLUIRITEM", TVerbo::IncluirItem},
+      {"SALVARITEM", TVerbo::SalvarItem},   {"INCLUIRCOBRANCA", TVerbo::IncluirCobranca},
+      {"SALVAR", TVerbo::Salvar},           {"SALVARCOBRANCA", TVerbo::SalvarCobranca},
+      {"CANCELAR", TVerbo::Cancelar},       {"INCLUIRPARTE", TVerbo::IncluirParte},
+      {"SALVARPARTE", TVerbo::SalvarParte},
+  };
+  for (const auto& [texto, verbo] : verbos) {
+    std::string minusculo = texto, misto = texto;
+    for (char& c : minusculo) c = static_cast<char>(c | 0x20);
+    misto[1] = static_cast<char>(misto[1] | 0x20);
+    EXPECT_EQ(Verbo(texto, false), verbo) << texto;
+    EXPECT_EQ(Verbo(texto, true), verbo) << texto;
+    EXPECT_EQ(Verbo(minusculo, false), verbo) << minusculo;
+    EXPECT_EQ(Verbo(misto, false), verbo) << misto;
+    EXPECT_EQ(Verbo(minusculo, true), TVerbo::Nenhum) << minusculo;
+    EXPECT_EQ(Verbo(misto, true), TVerbo::Nenhum) << misto;
+    // One letter off, one letter more or less: a field's name.
+    std::string troca = texto;
+    troca.back() = troca.back() == 'A' ? 'B' : 'A';
+    for (const std::string& outro : {troca, std::string(texto) + "A", std::string(texto).substr(1)})
+      EXPECT_EQ(Verbo(outro, false), TVerbo::Nenhum) << outro;
+  }
+  for (const char* campo : {"CFOP_I08", "cEAN_I03", "indTot_I17b", "CST_N12", "SALVAR_X", "INCLUIR_", "", "I"})
+    EXPECT_EQ(Verbo(campo, false), TVerbo::Nenhum) << campo;
 }
 
 static std::string Repeat(const std::string& aText, int aTimes) {
