@@ -25,16 +25,13 @@ using TFalhaLinhaTX2 = std::function<void(std::size_t aLinha, const std::string&
 
 namespace tx2detalhe {
 // Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
-// Eight bytes at a time (the last word overlapping the one before): a word with no byte below
-// 0x20, none of 0x7F and none from 0x80 passes at once; from a word holding a tab (or anything
-// else) on, the line is looked at byte by byte.
+// Eight bytes at a time (the last word overlapping the one before): a word whose bytes are all
+// from 0x20 to 0x7E passes at once (a byte from 0x80 on has the high bit, one below 0x20 lacks it
+// after adding 0x60, 0x7F gets it by adding 1; a carry only follows a byte from 0x80, whose word
+// fails anyway); from a word holding a tab (or anything else) on, the line is looked at byte by byte.
 inline bool AsciiLegivel(std::string_view aLinha) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const auto plain = [](std::uint64_t w) {
-    const std::uint64_t low = (w - kOnes * 0x20) & ~w;  // a byte below 0x20 (or from 0x80)
-    const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));  // a byte 0x7F
-    return ((w | low | del) & kHigh) == 0;
-  };
+  const auto plain = [](std::uint64_t w) { return ((w | ~(w + kOnes * 0x60) | (w + kOnes)) & kHigh) == 0; };
   const char* p = aLinha.data();
   const std::size_t n = aLinha.size();
   std::size_t i = 0;

@@ -569,6 +569,29 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
   EXPECT_THROW(ds.Campo("xNome_E04")->SetAsString(std::string(55, 'n') + "&x"), vizNFe::EvizNFeDataSetException);
 }
 
+TEST(NFeModelTx2, LineCheckAWordAtATimeAgreesWithTheBytes) {
+  // Every byte at every place of lines around the word sizes: the line check refuses what a look at
+  // each byte refuses.
+  const auto legivel = [](const std::string& aLinha) {
+    for (const char c : aLinha) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
+    }
+    return true;
+  };
+  for (const std::size_t n : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u}) {
+    for (std::size_t at = 0; at < n; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        for (const char fundo : {'a', '\t', '\x7E', ' '}) {
+          std::string linha(n, fundo);
+          linha[at] = static_cast<char>(b);
+          ASSERT_EQ(tx2detalhe::AsciiLegivel(linha), legivel(linha)) << n << " " << at << " " << b << " " << fundo;
+        }
+      }
+    }
+  }
+}
+
 TEST(NFeModelPipe, UnassignedValueIsReportedNotLost) {
   TvizNFeRecToDs conv;
   conv.XMLDicionario = kDict;
