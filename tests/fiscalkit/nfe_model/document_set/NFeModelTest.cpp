@@ -17,6 +17,7 @@
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TX2Linhas.h"
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
+#include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "fiscalkit/nfe_model/TvizNFeRecToDs.h"
@@ -633,6 +634,62 @@ TEST(NFeModelDictionary, LoadFailures) {
   }
   TvizNFeDataSets ds;
   EXPECT_THROW(ds.SetXMLDicionario((dir / "none.xml").string()), vizNFe::EvizDataSetFileNotFoundException);
+  fs::remove_all(dir);
+}
+
+TEST(NFeModelDictionary, MasterLinksAreCheckedAsTheGroupsNameThem) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_dict_links_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto grupo = [](const char* aNome, const char* aMestre) {
+    return std::string("<") + aNome + "><campos><c nome=\"handle\" tamanho=\"10\"/></campos><ligacoes" +
+           (*aMestre ? std::string(" mastersource=\"") + aMestre + "\" masterfield=\"handle\"" : std::string()) +
+           "/></" + aNome + ">";
+  };
+  const auto escrever = [&](const std::string& aNome, const std::string& aGrupos) {
+    const std::string path = (dir / aNome).string();
+    std::ofstream(path) << "<D>" << aGrupos << "</D>";
+    return path;
+  };
+  // The dictionary's own links: a loop and a master it lacks are refused.
+  const std::string laco = escrever("laco.xml", grupo("A", "") + grupo("B", "C") + grupo("C", "B"));
+  const std::string falta = escrever("falta.xml", grupo("A", "") + grupo("B", "ZZ"));
+  const std::string bom = escrever("bom.xml", grupo("A", "") + grupo("B", "A") + grupo("C", "B"));
+  for (int vez = 0; vez < 2; ++vez) {  // the second time with the thread's groups of the first
+    TvizXMLDataSetNFe ds;
+    ds.SetActiveMasterSource(true);
+    try {
+      ds.SetXMLDicionario(laco);
+      ADD_FAILURE() << "a loop of masters must be refused";
+    } catch (const vizNFe::EvizDataSetLoadTemplateException& e) {
+      EXPECT_EQ(e.Message(), "Erro no arquivo " + laco + " .");
+    }
+    try {
+      ds.SetXMLDicionario(falta);
+      ADD_FAILURE() << "a missing master must be refused";
+    } catch (const vizNFe::EvizDataSetException& e) {
+      EXPECT_EQ(e.Message(), "Parte ZZ não encontrada.");
+    }
+  }
+  // Links the groups name otherwise are followed as named, loops refused as the dictionary's.
+  TvizXMLDataSetNFe ds;
+  ds.SetActiveMasterSource(true);
+  ds.SetXMLDicionario(bom);
+  TXmlDataSetNFe* a = ds.FindDataSet("A");
+  TXmlDataSetNFe* b = ds.FindDataSet("B");
+  TXmlDataSetNFe* c = ds.FindDataSet("C");
+  EXPECT_EQ(b->Master(), a);
+  EXPECT_EQ(c->Master(), b);
+  c->XMLMasterSource = "A";
+  ds.SetActiveMasterSource(true);
+  EXPECT_EQ(c->Master(), a);
+  c->XMLMasterSource = "B";
+  ds.SetActiveMasterSource(true);
+  EXPECT_EQ(c->Master(), b);
+  a->XMLMasterSource = "C";
+  EXPECT_THROW(ds.SetActiveMasterSource(true), vizNFe::EvizDataSetLoadTemplateException);
+  a->XMLMasterSource.clear();
+  ds.SetActiveMasterSource(false);
+  EXPECT_EQ(c->Master(), nullptr);
   fs::remove_all(dir);
 }
 
