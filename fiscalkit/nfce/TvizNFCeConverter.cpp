@@ -13,10 +13,15 @@ namespace vizNFCeModel {
 
 using namespace vizNFCe;
 
-void TvizNFCeConvTXTDataSet::SetTXT(const std::string& aValue) {
+void TvizNFCeConvTXTDataSet::UseTXT(std::string_view aValue) {
   if (aValue.empty()) throw EvizNFCeDataSetsException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
+  texto_ = aValue;
+}
+
+void TvizNFCeConvTXTDataSet::SetTXT(const std::string& aValue) {
+  UseTXT(aValue);
   txt_ = aValue;
-  lines_ = vizNFeModel::SplitLineViews(txt_);
+  texto_ = txt_;
 }
 
 void TvizNFCeConvTXTDataSet::Run() {
@@ -24,7 +29,7 @@ void TvizNFCeConvTXTDataSet::Run() {
   ds_.SetXMLDicionario(XMLDicionario);
   ds_.SetDiretorioLogErro(DiretorioLogErro);
   ds_.LoteNFCe().clear();
-  vizNFeModel::AplicarLinhasTX2(lines_, ds_, "Nenhuma NFC-e foi aberta com INCLUIR.",
+  vizNFeModel::AplicarLinhasTX2(texto_, ds_, "Nenhuma NFC-e foi aberta com INCLUIR.",
                                 [&](std::size_t n, const std::string& aTexto, const std::string& aErro) {
                                   throw EvizNFCeConvTX2Exception::CreateFmt(
                                       "Não foi possível converter a Linha: [%s] %s\rErro: %s",
@@ -58,11 +63,12 @@ std::string TvizNFCeConverter::ConvertToXml(const std::string& aTexto, TLayoutCo
                                             vizNFCeUtils::TVersaoEsquema aVersaoEsquema) {
   if (aLayoutConv != vizNFeModel::lkTXTDataSet && aLayoutConv != vizNFeModel::lkTXTJson)
     throw EvizNFCeConvertDateException("Layout de Conversão Inválido.", DiretorioLogErro);
+  // The text is read where it stands: it outlives the reader.
+  std::string tx2;
   TvizNFCeConvTXTDataSet leitor;
   leitor.DiretorioLogErro = DiretorioLogErro;
   leitor.VersaoEsquema = aVersaoEsquema;
   leitor.XMLDicionario = ArquivoDicionario(aVersaoEsquema);
-  std::string tx2;
   if (aLayoutConv == vizNFeModel::lkTXTJson) {
     try {
       tx2 = vizNFeModel::JsonToTx2(aTexto, DiretorioLogErro);
@@ -70,7 +76,7 @@ std::string TvizNFCeConverter::ConvertToXml(const std::string& aTexto, TLayoutCo
       throw EvizNFCeConvTX2Exception(e.what(), DiretorioLogErro);
     }
   }
-  leitor.SetTXT(aLayoutConv == vizNFeModel::lkTXTJson ? tx2 : aTexto);
+  leitor.UseTXT(aLayoutConv == vizNFeModel::lkTXTJson ? std::string_view(tx2) : std::string_view(aTexto));
   return leitor.Converter();
 }
 

@@ -16,10 +16,14 @@ using vizNFeModel::TLayoutConvKind;
 
 class TvizNFCeConvTXTDataSet {
  public:
-  // The TX2 text itself (never taken for a file name); an empty text raises
+  // The TX2 text itself (never taken for a file name), copied; an empty text raises
   // EvizNFCeDataSetsException "Conteúdo a ser convertido é inválido." and keeps the previous one.
   void SetTXT(const std::string& aValue);
-  const std::string& TXT() const { return txt_; }
+  // The same for a text its owner keeps alive and unchanged until the conversion is over: read in
+  // place, not copied.
+  void UseTXT(std::string_view aValue);
+  // The text to convert (the reader's copy or the owner's text).
+  std::string_view TXT() const { return texto_; }
   std::string XMLDicionario;
   vizNFCeUtils::TVersaoEsquema VersaoEsquema = vizNFCeUtils::pl_009o;
   std::string DiretorioLogErro;
@@ -31,8 +35,8 @@ class TvizNFCeConvTXTDataSet {
 
  private:
   void Run();
-  std::string txt_;
-  std::vector<std::string_view> lines_;  // into txt_
+  std::string txt_;         // the copy SetTXT keeps
+  std::string_view texto_;  // the text to convert: txt_ or the owner's
   TvizNFCeDataSets ds_;
 };
 

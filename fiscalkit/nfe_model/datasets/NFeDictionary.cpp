@@ -267,6 +267,14 @@ std::shared_ptr<const TNFeDictionary> TNFeDictionary::Compile(const std::string&
       gd.MasterField = gd.MasterDef->FieldIndex.Find(gd.XMLMasterField);
     }
   }
+  d->linksSound_ = true;
+  for (const TNFeGroupDef& gd : d->groups_) {
+    const TNFeGroupDef* m = &gd;
+    for (std::size_t passos = 0; d->linksSound_ && !m->XMLMasterSource.empty(); ++passos) {
+      m = m->MasterDef;
+      d->linksSound_ = m && m != &gd && passos <= d->groups_.size();
+    }
+  }
   return d;
 }
 

@@ -136,6 +136,9 @@ class TNFeDictionary {
   // True when a group lacks its link part: the groups up to that one were read, and building a
   // document set from the dictionary fails with "Erro ao criar lista de datasets.".
   bool Incomplete() const { return incomplete_; }
+  // True when every group that names a master names one of the dictionary's, and no group is found
+  // again following the masters up from it: the links as the dictionary gives them need no check.
+  bool LinksSound() const { return linksSound_; }
 
  private:
   static std::shared_ptr<const TNFeDictionary> Compile(const std::string& aPath, const std::string& aLogDir,
@@ -146,6 +149,7 @@ class TNFeDictionary {
   std::vector<std::pair<int, int>> fields_;
   std::unordered_map<std::string, std::pair<int, int>> recIndex_;
   bool incomplete_ = false;
+  bool linksSound_ = false;
 };
 
 }  // namespace vizNFeModel

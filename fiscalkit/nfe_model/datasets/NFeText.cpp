@@ -73,31 +73,8 @@ std::string FirstChars(std::string_view s, std::size_t aCount) {
 std::vector<std::string_view> SplitLineViews(std::string_view aText) {
   std::vector<std::string_view> r;
   r.reserve(aText.size() / 24 + 1);
-  const char* const begin = aText.data();
-  const char* const end = begin + aText.size();
-  const char* p = begin;
-  // The next CR at or after p (end: none), so a text of LF lines is searched for CR once.
-  const auto nextCr = [end](const char* from) {
-    const void* c = std::memchr(from, '\r', static_cast<std::size_t>(end - from));
-    return c ? static_cast<const char*>(c) : end;
-  };
-  const char* nextCR = nextCr(p);
-  while (p < end) {
-    // The line ends at the first CR or LF.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (nextCR < p) nextCR = nextCr(p);
-    const char* cr = nextCR < (lf ? lf : end) ? nextCR : nullptr;
-    if (cr) {
-      r.emplace_back(p, static_cast<std::size_t>(cr - p));
-      p = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-    } else if (lf) {
-      r.emplace_back(p, static_cast<std::size_t>(lf - p));
-      p = lf + 1;
-    } else {
-      r.emplace_back(p, static_cast<std::size_t>(end - p));
-      break;
-    }
-  }
+  TLineReader lines(aText);
+  for (std::string_view line; lines.Next(line);) r.push_back(line);
   return r;
 }
 

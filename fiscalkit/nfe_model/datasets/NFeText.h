@@ -52,6 +52,37 @@ std::string FirstChars(std::string_view s, std::size_t aCount);
 std::vector<std::string> SplitLines(const std::string& aText);
 // The same lines as views into the text (valid while the text lives unchanged).
 std::vector<std::string_view> SplitLineViews(std::string_view aText);
+// The same lines read one after another, with nothing kept but the place in the text (the views
+// valid while the text lives unchanged). The next CR and the next LF are each searched again only
+// once the reading has passed them, so a text of LF lines is searched for CR once, and the other
+// way round.
+class TLineReader {
+ public:
+  explicit TLineReader(std::string_view aText)
+      : at_(aText.data()), end_(aText.data() + aText.size()), cr_(Find(at_, '\r')), lf_(Find(at_, '\n')) {}
+  // The next line into aLine; false once the text is over.
+  bool Next(std::string_view& aLine) {
+    if (at_ >= end_) return false;
+    if (cr_ < at_) cr_ = Find(at_, '\r');
+    if (lf_ < at_) lf_ = Find(at_, '\n');
+    const char* stop = cr_ < lf_ ? cr_ : lf_;
+    aLine = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+    if (stop == end_) at_ = end_;
+    else at_ = stop == cr_ && stop + 1 == lf_ ? stop + 2 : stop + 1;
+    return true;
+  }
+
+ private:
+  // The first aChar at or after aFrom, or the end.
+  const char* Find(const char* aFrom, char aChar) const {
+    const void* c = aFrom < end_ ? std::memchr(aFrom, aChar, static_cast<std::size_t>(end_ - aFrom)) : nullptr;
+    return c ? static_cast<const char*>(c) : end_;
+  }
+  const char* at_;
+  const char* end_;
+  const char* cr_;  // the next CR at or after the last line read (end_: none)
+  const char* lf_;  // the same for LF
+};
 // Reads a whole file; false when it cannot be opened.
 bool ReadFileText(const std::string& aPath, std::string& aOut);
 // True when a regular file of that name exists.

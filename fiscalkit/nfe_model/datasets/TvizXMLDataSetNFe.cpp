@@ -184,10 +184,21 @@ TXmlDataSetNFe* TvizXMLDataSetNFe::MasterOf(const TXmlDataSetNFe& aGroup) const 
   return FindDataSet(aGroup.XMLMasterSource);
 }
 
+bool TvizXMLDataSetNFe::DictionaryLinks() const {
+  if (!dict_ || !dict_->LinksSound() || groups_.size() != dict_->Groups().size()) return false;
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const TXmlDataSetNFe& g = *groups_[i];
+    if (&g.Def() != &dict_->Groups()[i] || g.XMLMasterSource != g.Def().XMLMasterSource) return false;
+  }
+  return true;
+}
+
 void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
   activeMaster_ = aActive;
-  // A dictionary whose master links form a loop would make every look-up follow it for ever.
-  if (aActive) {
+  // A dictionary whose master links form a loop would make every look-up follow it for ever. While
+  // every group names its dictionary master, the dictionary has told once that they do not.
+  const bool doDicionario = aActive && DictionaryLinks();
+  if (aActive && !doDicionario) {
     for (auto& g : groups_) {
       const TXmlDataSetNFe* m = g.get();
       for (std::size_t passos = 0; m && !m->XMLMasterSource.empty(); ++passos) {
@@ -202,8 +213,9 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     }
   }
   for (auto& g : groups_) {
-    if (aActive && !g->XMLMasterSource.empty()) g->LinkMaster(MasterOf(*g));
-    else g->LinkMaster(nullptr);
+    if (!aActive || g->XMLMasterSource.empty()) g->LinkMaster(nullptr);
+    else if (doDicionario) g->LinkMaster(groups_[static_cast<std::size_t>(g->Def().MasterGroup)].get());
+    else g->LinkMaster(MasterOf(*g));
   }
 }
 

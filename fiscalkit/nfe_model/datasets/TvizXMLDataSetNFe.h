@@ -185,6 +185,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   std::size_t nextPart_ = 0;
   // The group a group names as its master; raises as FindDataSet when there is none of that name.
   TXmlDataSetNFe* MasterOf(const TXmlDataSetNFe& aGroup) const;
+  // True when the groups are the dictionary's, each at its place naming its dictionary master, and
+  // the dictionary's links are sound (see TNFeDictionary::LinksSound).
+  bool DictionaryLinks() const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see
   // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
   using TNames = std::span<const char* const>;

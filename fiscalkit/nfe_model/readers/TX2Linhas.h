@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "fiscalkit/foundation/TextoEntrada.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -26,16 +25,13 @@ using TFalhaLinhaTX2 = std::function<void(std::size_t aLinha, const std::string&
 
 namespace tx2detalhe {
 // Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
-// Eight bytes at a time (the last word overlapping the one before): a word with no byte below
-// 0x20, none of 0x7F and none from 0x80 passes at once; from a word holding a tab (or anything
-// else) on, the line is looked at byte by byte.
+// Eight bytes at a time (the last word overlapping the one before): a word whose bytes are all
+// from 0x20 to 0x7E passes at once (a byte from 0x80 on has the high bit, one below 0x20 lacks it
+// after adding 0x60, 0x7F gets it by adding 1; a carry only follows a byte from 0x80, whose word
+// fails anyway); from a word holding a tab (or anything else) on, the line is looked at byte by byte.
 inline bool AsciiLegivel(std::string_view aLinha) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const auto plain = [](std::uint64_t w) {
-    const std::uint64_t low = (w - kOnes * 0x20) & ~w;  // a byte below 0x20 (or from 0x80)
-    const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F));  // a byte 0x7F
-    return ((w | low | del) & kHigh) == 0;
-  };
+  const auto plain = [](std::uint64_t w) { return ((w | ~(w + kOnes * 0x60) | (w + kOnes)) & kHigh) == 0; };
   const char* p = aLinha.data();
   const std::size_t n = aLinha.size();
   std::size_t i = 0;
@@ -72,35 +68,41 @@ void AtribuirValor(TCampo* aCampo, std::string_view aResto) {
 enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, SalvarCobranca, Salvar, Cancelar,
                     IncluirParte, SalvarParte };
 
-// The verb a line's name spells (upper case only with aExato), found without copying the name:
-// by its length, then its first letter, then the whole name.
+// The verb a line's name spells (upper case only with aExato), found without copying the name: by
+// its length and its first letter, which tell most field names apart at once, then the whole name.
 inline TVerbo Verbo(std::string_view aNome, bool aExato) {
-  const auto is = [&](std::string_view aVerbo) {
-    const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
-    return c0 == aVerbo[0] && (aExato ? aNome == aVerbo : NoCaseEqual{}(aNome, aVerbo));
+  constexpr unsigned kLengths = 1u << 6 | 1u << 7 | 1u << 8 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 14 | 1u << 15;
+  const std::size_t n = aNome.size();
+  if (n > 15 || (kLengths >> n & 1u) == 0) return TVerbo::Nenhum;
+  const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
+  if (c0 != 'I' && c0 != 'S' && c0 != 'C') return TVerbo::Nenhum;
+  const auto is = [aNome, c0, aExato](std::string_view aTexto, TVerbo aVerbo) {
+    const bool igual = c0 == aTexto[0] && (aExato ? NoCaseEqual::SameBytes(aNome.data(), aTexto.data(), aTexto.size())
+                                                  : NoCaseEqual{}(aNome, aTexto));
+    return igual ? aVerbo : TVerbo::Nenhum;
   };
-  switch (aNome.size()) {
-    case 6: return is("SALVAR") ? TVerbo::Salvar : TVerbo::Nenhum;
-    case 7: return is("INCLUIR") ? TVerbo::Incluir : TVerbo::Nenhum;
-    case 8: return is("CANCELAR") ? TVerbo::Cancelar : TVerbo::Nenhum;
-    case 10: return is("SALVARITEM") ? TVerbo::SalvarItem : TVerbo::Nenhum;
-    case 11: return is("INCLUIRITEM") ? TVerbo::IncluirItem : is("SALVARPARTE") ? TVerbo::SalvarParte : TVerbo::Nenhum;
-    case 12: return is("INCLUIRPARTE") ? TVerbo::IncluirParte : TVerbo::Nenhum;
-    case 14: return is("SALVARCOBRANCA") ? TVerbo::SalvarCobranca : TVerbo::Nenhum;
-    case 15: return is("INCLUIRCOBRANCA") ? TVerbo::IncluirCobranca : TVerbo::Nenhum;
-    default: return TVerbo::Nenhum;
+  switch (n) {
+    case 6: return is("SALVAR", TVerbo::Salvar);
+    case 7: return is("INCLUIR", TVerbo::Incluir);
+    case 8: return is("CANCELAR", TVerbo::Cancelar);
+    case 10: return is("SALVARITEM", TVerbo::SalvarItem);
+    case 11: return c0 == 'I' ? is("INCLUIRITEM", TVerbo::IncluirItem) : is("SALVARPARTE", TVerbo::SalvarParte);
+    case 12: return is("INCLUIRPARTE", TVerbo::IncluirParte);
+    case 14: return is("SALVARCOBRANCA", TVerbo::SalvarCobranca);
+    default: return is("INCLUIRCOBRANCA", TVerbo::IncluirCobranca);
   }
 }
 }  // namespace tx2detalhe
 
-// Applies the lines to the document set; aSemDocumento names the refusal of an item, bill or part
-// verb while no document is open. With aVerboExato a verb is recognised in upper case only (a line
-// "incluir" is then a field line).
+// Applies the lines of the text (read in place, one after another; see TLineReader) to the document
+// set; aSemDocumento names the refusal of an item, bill or part verb while no document is open. With
+// aVerboExato a verb is recognised in upper case only (a line "incluir" is then a field line).
 template <class TDataSets>
-void AplicarLinhasTX2(const std::vector<std::string_view>& aLinhas, TDataSets& aDs, const std::string& aSemDocumento,
+void AplicarLinhasTX2(std::string_view aTexto, TDataSets& aDs, const std::string& aSemDocumento,
                       const TFalhaLinhaTX2& aFalha, bool aVerboExato = false) {
-  for (std::size_t n = 0; n < aLinhas.size(); ++n) {
-    const std::string_view line = aLinhas[n];
+  TLineReader linhas(aTexto);
+  std::string_view line;
+  for (std::size_t n = 0; linhas.Next(line); ++n) {
     const auto eq = line.find('=');
     const std::string_view name = line.substr(0, eq);
     using V = tx2detalhe::TVerbo;

@@ -11,20 +11,26 @@ namespace vizNFeModel {
 
 using namespace vizNFe;
 
-void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
+void TvizNFeConvTXTDataSet::UseTXT(std::string_view aValue) {
   // The text itself: it is never taken for a file name.
   // Only an empty text splits into no line.
   if (aValue.empty()) throw EvizNFeDataSetException("Conteúdo a ser convertido é inválido.", DiretorioLogErro);
-  lines_.clear();
+  texto_ = aValue;
+}
+
+void TvizNFeConvTXTDataSet::SetTXT(const std::string& aValue) {
+  UseTXT(aValue);
   txt_ = aValue;
-  lines_ = SplitLineViews(txt_);
+  texto_ = txt_;
 }
 
 void TvizNFeConvTXTDataSet::CarregarArquivo(const std::string& aArquivo) {
   std::string text;
   if (!FileExistsText(aArquivo) || !ReadFileText(aArquivo, text))
     throw EvizFileNotFoundException::CreateFmt("Arquivo %s não encontrado.", {aArquivo}, DiretorioLogErro);
-  SetTXT(text);
+  UseTXT(text);
+  txt_ = std::move(text);
+  texto_ = txt_;
 }
 
 void TvizNFeConvTXTDataSet::Run() {
@@ -36,7 +42,7 @@ void TvizNFeConvTXTDataSet::Run() {
   ds_.ExcecoesDeRegras = ExcecoesDeRegras;
   ds_.SetXMLDicionario(XMLDicionario);
   ds_.SetDiretorioLogErro(DiretorioLogErro);
-  AplicarLinhasTX2(lines_, ds_, "Nenhuma NF-e foi aberta com INCLUIR.",
+  AplicarLinhasTX2(texto_, ds_, "Nenhuma NF-e foi aberta com INCLUIR.",
                    [&](std::size_t n, const std::string& aTexto, const std::string& aErro) {
                      throw EvizNFeConvTX2::CreateFmt("Não foi possível converter a Linha: [%s] %s\rErro: %s",
                                                      {std::to_string(n), aTexto, aErro}, DiretorioLogErro);

@@ -3,7 +3,6 @@
 // every document the text saves.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
 
@@ -11,11 +10,15 @@ namespace vizNFeModel {
 
 class TvizNFeConvTXTDataSet {
  public:
-  // The TX2 text itself (never taken for a file name); raises when it holds no line.
+  // The TX2 text itself (never taken for a file name), copied; raises when it holds no line.
   void SetTXT(const std::string& aValue);
+  // The same for a text its owner keeps alive and unchanged until the conversion is over: read in
+  // place, not copied.
+  void UseTXT(std::string_view aValue);
   // The TX2 text of a file (UTF-8); raises EvizFileNotFoundException when it cannot be read.
   void CarregarArquivo(const std::string& aArquivo);
-  const std::string& TXT() const { return txt_; }
+  // The text to convert (the converter's copy or the owner's text).
+  std::string_view TXT() const { return texto_; }
   std::string XMLDicionario;
   vizNFeUtils::TVersaoEsquema VersaoEsquema = vizNFeUtils::pl_009o;
   std::string DiretorioLogErro;
@@ -32,8 +35,8 @@ class TvizNFeConvTXTDataSet {
 
  private:
   void Run();
-  std::string txt_;
-  std::vector<std::string_view> lines_;  // into txt_
+  std::string txt_;         // the copy SetTXT and CarregarArquivo keep
+  std::string_view texto_;  // the text to convert: txt_ or the owner's
   TvizNFeDataSets ds_;
 };
 

@@ -43,12 +43,13 @@ std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
   switch (aLayotConv) {
     case lkTXTDataSet:
     case lkTXTJson: {
-      const std::string input = aLayotConv == lkTXTJson ? JsonToTx2(aArqTxt, DiretorioLogErro) : aArqTxt;
+      // The text is read where it stands: it outlives the converter.
+      const std::string doJson = aLayotConv == lkTXTJson ? JsonToTx2(aArqTxt, DiretorioLogErro) : std::string();
       TvizNFeConvTXTDataSet conv;
       conv.VersaoEsquema = aVersaoEsquema;
       conv.DiretorioLogErro = DiretorioLogErro;
       conv.XMLDicionario = ConverterFilePath(aExportacao);
-      conv.SetTXT(input);
+      conv.UseTXT(aLayotConv == lkTXTJson ? std::string_view(doJson) : std::string_view(aArqTxt));
       return conv.Converter();
     }
     case lkTXTRec: {

@@ -15,7 +15,9 @@
 #include "fiscalkit/nfe_model/NFeDictionary.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/NFeText.h"
+#include "fiscalkit/nfe_model/TX2Linhas.h"
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
+#include "fiscalkit/nfe_model/TvizXMLDataSetNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "fiscalkit/nfe_model/TvizNFeRecToDs.h"
@@ -134,6 +136,56 @@ TEST(NFeModelGolden, Tx2BatchWritesTheReviewedXml) {
     std::ofstream(std::string(KORDA_BINARY_DIR) + "/nfe_model_actual.xml", std::ios::binary) << xml;
   }
   EXPECT_EQ(xml, expected);
+}
+
+TEST(NFeModelGolden, Tx2LinesEndAtCrLfOrCrLfAlike) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"\n\r\n\r", {"", "", ""}},
+      // a CR then LF is one break; LF then CR two
+      {"a\r\n\rb\n\rc", {"a", "", "b", "", "c"}},
+      {"a\n\r", {"a", ""}},
+      {"\r", {""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    std::vector<std::string> read;
+    TLineReader lines(c.text);
+    for (std::string_view line; lines.Next(line);) read.emplace_back(line);
+    EXPECT_EQ(read, c.lines) << c.text;
+  }
+  // The batch with its line breaks in every form, copied or read in place; a refusal names the same line.
+  const std::string lf = Batch();
+  const std::string expected = Read(kGolden + "batch_pl009o.xml");
+  const std::string broken = Batch("xFant_C04=FRIGOTESTE", "xFant_C04=FRIGO\x02TESTE");
+  for (const std::string breakWith : {"\r\n", "\r"}) {
+    const auto rebreak = [&](const std::string& aText) {
+      std::string r;
+      for (const char c : aText) r += c == '\n' ? breakWith : std::string(1, c);
+      return r;
+    };
+    const std::string text = rebreak(lf);
+    EXPECT_EQ(ConvertTx2(text), expected);
+    TvizNFeConvTXTDataSet conv;
+    conv.XMLDicionario = kDict;
+    conv.UseTXT(text);
+    EXPECT_EQ(conv.TXT().data(), text.data());
+    EXPECT_EQ(conv.Converter(), expected);
+    try {
+      ConvertTx2(rebreak(broken));
+      ADD_FAILURE() << "a control character must be refused";
+    } catch (const vizNFe::EvizNFeConvTX2& e) {
+      EXPECT_EQ(e.Message(),
+                "Não foi possível converter a Linha: [24] xFant_C04=FRIGO\\x02TESTE\rErro: O campo xFant_C04 "
+                "tem caractere de controle 0x02.");
+    }
+  }
 }
 
 TEST(NFeModelGolden, PipeRecordsGiveTheSameXml) {
@@ -450,6 +502,36 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
   EXPECT_THROW(conv.SetTXT(""), vizNFe::EvizNFeDataSetException);
 }
 
+TEST(NFeModelTx2, VerbsInAnyCaseUnlessExact) {
+  using tx2detalhe::TVerbo;
+  using tx2detalhe::Verbo;
+  const std::pair<const char*, TVerbo> verbos[] = {
+      {"INCLUIR", TVerbo::Incluir},         {"INCLUIRITEM", TVerbo::IncluirItem},
+      {"SALVARITEM", TVerbo::SalvarItem},   {"INCLUIRCOBRANCA", TVerbo::IncluirCobranca},
+      {"SALVAR", TVerbo::Salvar},           {"SALVARCOBRANCA", TVerbo::SalvarCobranca},
+      {"CANCELAR", TVerbo::Cancelar},       {"INCLUIRPARTE", TVerbo::IncluirParte},
+      {"SALVARPARTE", TVerbo::SalvarParte},
+  };
+  for (const auto& [texto, verbo] : verbos) {
+    std::string minusculo = texto, misto = texto;
+    for (char& c : minusculo) c = static_cast<char>(c | 0x20);
+    misto[1] = static_cast<char>(misto[1] | 0x20);
+    EXPECT_EQ(Verbo(texto, false), verbo) << texto;
+    EXPECT_EQ(Verbo(texto, true), verbo) << texto;
+    EXPECT_EQ(Verbo(minusculo, false), verbo) << minusculo;
+    EXPECT_EQ(Verbo(misto, false), verbo) << misto;
+    EXPECT_EQ(Verbo(minusculo, true), TVerbo::Nenhum) << minusculo;
+    EXPECT_EQ(Verbo(misto, true), TVerbo::Nenhum) << misto;
+    // One letter off, one letter more or less: a field's name.
+    std::string troca = texto;
+    troca.back() = troca.back() == 'A' ? 'B' : 'A';
+    for (const std::string& outro : {troca, std::string(texto) + "A", std::string(texto).substr(1)})
+      EXPECT_EQ(Verbo(outro, false), TVerbo::Nenhum) << outro;
+  }
+  for (const char* campo : {"CFOP_I08", "cEAN_I03", "indTot_I17b", "CST_N12", "SALVAR_X", "INCLUIR_", "", "I"})
+    EXPECT_EQ(Verbo(campo, false), TVerbo::Nenhum) << campo;
+}
+
 static std::string Repeat(const std::string& aText, int aTimes) {
   std::string r;
   for (int i = 0; i < aTimes; ++i) r += aText;
@@ -498,6 +580,29 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
   EXPECT_THROW(ds.Campo("xNome_E04")->SetAsString(std::string(55, 'n') + "&x"), vizNFe::EvizNFeDataSetException);
 }
 
+TEST(NFeModelTx2, LineCheckAWordAtATimeAgreesWithTheBytes) {
+  // Every byte at every place of lines around the word sizes: the line check refuses what a look at
+  // each byte refuses.
+  const auto legivel = [](const std::string& aLinha) {
+    for (const char c : aLinha) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
+    }
+    return true;
+  };
+  for (const std::size_t n : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u}) {
+    for (std::size_t at = 0; at < n; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        for (const char fundo : {'a', '\t', '\x7E', ' '}) {
+          std::string linha(n, fundo);
+          linha[at] = static_cast<char>(b);
+          ASSERT_EQ(tx2detalhe::AsciiLegivel(linha), legivel(linha)) << n << " " << at << " " << b << " " << fundo;
+        }
+      }
+    }
+  }
+}
+
 TEST(NFeModelPipe, UnassignedValueIsReportedNotLost) {
   TvizNFeRecToDs conv;
   conv.XMLDicionario = kDict;
@@ -539,6 +644,62 @@ TEST(NFeModelDictionary, LoadFailures) {
   }
   TvizNFeDataSets ds;
   EXPECT_THROW(ds.SetXMLDicionario((dir / "none.xml").string()), vizNFe::EvizDataSetFileNotFoundException);
+  fs::remove_all(dir);
+}
+
+TEST(NFeModelDictionary, MasterLinksAreCheckedAsTheGroupsNameThem) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_dict_links_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto grupo = [](const char* aNome, const char* aMestre) {
+    return std::string("<") + aNome + "><campos><c nome=\"handle\" tamanho=\"10\"/></campos><ligacoes" +
+           (*aMestre ? std::string(" mastersource=\"") + aMestre + "\" masterfield=\"handle\"" : std::string()) +
+           "/></" + aNome + ">";
+  };
+  const auto escrever = [&](const std::string& aNome, const std::string& aGrupos) {
+    const std::string path = (dir / aNome).string();
+    std::ofstream(path) << "<D>" << aGrupos << "</D>";
+    return path;
+  };
+  // The dictionary's own links: a loop and a master it lacks are refused.
+  const std::string laco = escrever("laco.xml", grupo("A", "") + grupo("B", "C") + grupo("C", "B"));
+  const std::string falta = escrever("falta.xml", grupo("A", "") + grupo("B", "ZZ"));
+  const std::string bom = escrever("bom.xml", grupo("A", "") + grupo("B", "A") + grupo("C", "B"));
+  for (int vez = 0; vez < 2; ++vez) {  // the second time with the thread's groups of the first
+    TvizXMLDataSetNFe ds;
+    ds.SetActiveMasterSource(true);
+    try {
+      ds.SetXMLDicionario(laco);
+      ADD_FAILURE() << "a loop of masters must be refused";
+    } catch (const vizNFe::EvizDataSetLoadTemplateException& e) {
+      EXPECT_EQ(e.Message(), "Erro no arquivo " + laco + " .");
+    }
+    try {
+      ds.SetXMLDicionario(falta);
+      ADD_FAILURE() << "a missing master must be refused";
+    } catch (const vizNFe::EvizDataSetException& e) {
+      EXPECT_EQ(e.Message(), "Parte ZZ não encontrada.");
+    }
+  }
+  // Links the groups name otherwise are followed as named, loops refused as the dictionary's.
+  TvizXMLDataSetNFe ds;
+  ds.SetActiveMasterSource(true);
+  ds.SetXMLDicionario(bom);
+  TXmlDataSetNFe* a = ds.FindDataSet("A");
+  TXmlDataSetNFe* b = ds.FindDataSet("B");
+  TXmlDataSetNFe* c = ds.FindDataSet("C");
+  EXPECT_EQ(b->Master(), a);
+  EXPECT_EQ(c->Master(), b);
+  c->XMLMasterSource = "A";
+  ds.SetActiveMasterSource(true);
+  EXPECT_EQ(c->Master(), a);
+  c->XMLMasterSource = "B";
+  ds.SetActiveMasterSource(true);
+  EXPECT_EQ(c->Master(), b);
+  a->XMLMasterSource = "C";
+  EXPECT_THROW(ds.SetActiveMasterSource(true), vizNFe::EvizDataSetLoadTemplateException);
+  a->XMLMasterSource.clear();
+  ds.SetActiveMasterSource(false);
+  EXPECT_EQ(c->Master(), nullptr);
   fs::remove_all(dir);
 }
 
