@@ -368,6 +368,24 @@ TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
     EXPECT_EQ(lotes.Value(lote), "A");
     itens.Cancel();
     EXPECT_EQ(lotes.Value(lote), "B");
+    // Item 2 loses its last lot, then gets a new one: its key is found again, with only that lot.
+    itens.First();
+    itens.Next();
+    lotes.First();
+    lotes.Edit();
+    lotes.SetValue(chave, "1");
+    lotes.Post();
+    EXPECT_EQ(percorrer(), "1:3:ABD 2:0: 3:2:CE ");
+    for (const auto& [h, l] : {std::pair{"2", "F"}, {"", "G"}}) {
+      lotes.Append();
+      lotes.SetValue(chave, h);
+      lotes.SetValue(lote, l);
+      lotes.Post();
+    }
+    itens.Append();
+    itens.SetValue(handle, "");
+    itens.Post();
+    EXPECT_EQ(percorrer(), "1:3:ABD 2:1:F 3:2:CE :1:G ");
   }
 }
 
