@@ -49,17 +49,6 @@ TvizNFeXMLField* TXmlDataSetNFe::FindFieldAt(const char* aName) const {
   return f;
 }
 
-const std::string& TXmlDataSetNFe::MasterKey() {
-  if (!master_ || masterIndex_ < 0) return kNoValue;
-  return master_->Value(masterIndex_);
-}
-
-bool TXmlDataSetNFe::Matches(std::size_t aRow) {
-  if (!master_) return true;
-  if (keyIndex_ < 0) return false;
-  return Row(aRow)[keyIndex_] == MasterKey();
-}
-
 void TXmlDataSetNFe::RowList::InsertMore(std::size_t aRow) {
   if (n_ == 1) {
     many_.assign({std::min(one_, aRow), std::max(one_, aRow)});
@@ -224,9 +213,8 @@ void TXmlDataSetNFe::SeekFirst() {
 
 // A detail follows its master: when the master moved to another record, the detail's current
 // record becomes the first of the master's new record.
-void TXmlDataSetNFe::Sync() {
-  if (!master_ || Editing()) return;
-  if (syncedAt_ == *changes_ && MastersShareChanges()) return;
+void TXmlDataSetNFe::Follow() {
+  if (Editing()) return;
   const std::string& key = MasterKey();
   if (!(synced_ && key == syncedKey_ &&
         (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))) {
@@ -237,31 +225,10 @@ void TXmlDataSetNFe::Sync() {
   syncedAt_ = *changes_;
 }
 
-bool TXmlDataSetNFe::MastersShareChanges() const {
-  // Links are checked for loops when a set makes them; a longer chain than any dictionary has
-  // simply follows its masters every time.
-  int depth = 0;
-  for (const TXmlDataSetNFe* m = master_; m; m = m->master_)
-    if (m->changes_ != changes_ || ++depth > 32) return false;
-  return true;
-}
-
 void TXmlDataSetNFe::ShareChanges(std::uint64_t* aCounter) {
   changes_ = aCounter ? aCounter : &ownChanges_;
   syncedAt_ = ~std::uint64_t{0};
   Changed();
-}
-
-const std::string* TXmlDataSetNFe::CursorRow() {
-  Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
-  return Row(static_cast<std::size_t>(cursor_));
-}
-
-const std::string& TXmlDataSetNFe::StoredValue(int aIndex) {
-  Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return kNoValue;
-  return Row(static_cast<std::size_t>(cursor_))[aIndex];
 }
 
 void TXmlDataSetNFe::NotEditing() const {

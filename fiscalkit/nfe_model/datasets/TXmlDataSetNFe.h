@@ -139,8 +139,15 @@ class TXmlDataSetNFe {
   }
   [[noreturn]] void NotEditing() const;
   // Value and Current for the stored record under the cursor (after following the master).
-  const std::string& StoredValue(int aIndex);
-  const std::string* CursorRow();
+  const std::string& StoredValue(int aIndex) {
+    const std::string* row = CursorRow();
+    return row ? row[aIndex] : kNoValue;
+  }
+  const std::string* CursorRow() {
+    Sync();
+    if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
+    return Row(static_cast<std::size_t>(cursor_));
+  }
   TXmlGroupEvents* events_ = nullptr;
   // Row numbers in ascending order; most keys have one row, which needs no room of its own.
   class RowList {
@@ -164,10 +171,17 @@ class TXmlDataSetNFe {
     std::size_t n_ = 0, one_ = 0;
     std::vector<std::size_t> many_;  // every row once there are two or more
   };
-  bool Matches(std::size_t aRow);
   void SeekFirst();
-  void Sync();
-  const std::string& MasterKey();
+  // A detail follows its master (see Follow) unless nothing in its document set changed since it
+  // last did.
+  void Sync() {
+    if (master_ && !(syncedAt_ == *changes_ && MastersShareChanges())) Follow();
+  }
+  void Follow();
+  const std::string& MasterKey() {
+    if (!master_ || masterIndex_ < 0) return kNoValue;
+    return master_->Value(masterIndex_);
+  }
   // The rows of the master's current key (ascending), or none.
   const RowList* KeyRows();
   // Keeps the key index on the column keyIndex_ (rebuilt when the column changed).
@@ -179,7 +193,14 @@ class TXmlDataSetNFe {
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
   void Changed() { ++*changes_; }
   // True when every master up the links counts on this group's counter.
-  bool MastersShareChanges() const;
+  bool MastersShareChanges() const {
+    // Links are checked for loops when a set makes them; a longer chain than any dictionary has
+    // simply follows its masters every time.
+    int depth = 0;
+    for (const TXmlDataSetNFe* m = master_; m; m = m->master_)
+      if (m->changes_ != changes_ || ++depth > 32) return false;
+    return true;
+  }
 
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
