@@ -350,7 +350,8 @@ void TXmlDataSetNFe::Next() {
 }
 
 int TXmlDataSetNFe::RecordCount() {
-  if (!master_) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
+  // Without stored records no key has any (an emptied group needs no look-up).
+  if (!master_ || rowCount_ == 0) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
   const auto* rows = KeyRows();
   const int n = rows ? static_cast<int>(rows->size()) : 0;
   return n + (state_ == TDataSetState::dsInsert ? 1 : 0);
