@@ -444,6 +444,8 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
       {"INCLUIR\nversao_A02=4.00\n", "NFe não foi Salva."},
       {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n",
        "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
+      {"INCLUIR\ncUF_B02=35\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=2\nSALVAR\n",
+       "O Campo [natOp_B04] referente a [natOp_B04] deve ser preenchido."},
       {"INCLUIR\nINCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
   };
   for (const auto& c : cases) {
