@@ -49,17 +49,6 @@ TvizNFeXMLField* TXmlDataSetNFe::FindFieldAt(const char* aName) const {
   return f;
 }
 
-const std::string& TXmlDataSetNFe::MasterKey() {
-  if (!master_ || masterIndex_ < 0) return kNoValue;
-  return master_->Value(masterIndex_);
-}
-
-bool TXmlDataSetNFe::Matches(std::size_t aRow) {
-  if (!master_) return true;
-  if (keyIndex_ < 0) return false;
-  return Row(aRow)[keyIndex_] == MasterKey();
-}
-
 void TXmlDataSetNFe::RowList::InsertMore(std::size_t aRow) {
   if (n_ == 1) {
     many_.assign({std::min(one_, aRow), std::max(one_, aRow)});
@@ -115,7 +104,7 @@ bool KeyNumber(const std::string& aKey, std::uint64_t& aNumber) {
 // The key table's slots are pairs of words, the key's hash then its position in keys_ plus one (0:
 // free), so a probe that meets another key's slot does not read that key. Keys are put in the
 // table only when a look-up needs it (hashed_ of them are in), since a walk finds the key after the
-// last one found without it.
+// last one found without it; an entry without rows is left out.
 void TXmlDataSetNFe::HashKeys(std::size_t aRoom) {
   if (aRoom * 4 > keySlots_.size()) {
     std::size_t n = keySlots_.empty() ? 32 : keySlots_.size();
@@ -125,18 +114,19 @@ void TXmlDataSetNFe::HashKeys(std::size_t aRoom) {
   }
   const std::size_t mask = keySlots_.size() / 2 - 1;
   for (; hashed_ < keys_.size(); ++hashed_) {
-    KeyedRows& k = keys_[hashed_];
-    k.hash = KeyHash(k.key);
-    std::size_t i = k.hash & mask;
+    const RowList& k = keys_[hashed_];
+    if (k.empty()) continue;
+    const std::size_t h = KeyHash(StoredRow(k.front())[indexedKey_]);
+    std::size_t i = h & mask;
     while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
-    keySlots_[2 * i] = k.hash;
+    keySlots_[2 * i] = h;
     keySlots_[2 * i + 1] = hashed_ + 1;
   }
 }
 
-TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
+TXmlDataSetNFe::RowList* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   for (std::size_t i = lastKey_; i < keys_.size() && i <= lastKey_ + 1; ++i)
-    if (keys_[i].key == aKey) {
+    if (Holds(keys_[i], aKey)) {
       lastKey_ = i;
       return &keys_[i];
     }
@@ -145,8 +135,8 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
   for (std::size_t i = h & mask; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
     if (keySlots_[2 * i] != h) continue;
-    KeyedRows& k = keys_[keySlots_[2 * i + 1] - 1];
-    if (k.key == aKey) {
+    RowList& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (Holds(k, aKey)) {
       lastKey_ = keySlots_[2 * i + 1] - 1;
       return &k;
     }
@@ -154,31 +144,19 @@ TXmlDataSetNFe::KeyedRows* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   return nullptr;
 }
 
-TXmlDataSetNFe::KeyedRows& TXmlDataSetNFe::AddKey(const std::string& aKey) {
-  // A number above every number met so far cannot be a key already there: it needs no look-up.
-  std::uint64_t number = 0;
-  const bool isNumber = KeyNumber(aKey, number);
-  if (isNumber && (!anyNumber_ || number > maxNumber_)) {
-    anyNumber_ = true;
-    maxNumber_ = number;
-    KeyedRows& k = keys_.emplace_back();
-    k.key.assign(aKey);
-    return k;
-  }
+TXmlDataSetNFe::RowList& TXmlDataSetNFe::AddKey(const std::string& aKey) {
   HashKeys(keys_.size() + 1);
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
   std::size_t i = h & mask;
   for (; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
     if (keySlots_[2 * i] != h) continue;
-    KeyedRows& k = keys_[keySlots_[2 * i + 1] - 1];
-    if (k.key == aKey) return k;
+    RowList& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (Holds(k, aKey)) return k;
   }
   keySlots_[2 * i] = h;
   keySlots_[2 * i + 1] = keys_.size() + 1;
-  keys_.push_back(KeyedRows{aKey, h, {}});
   ++hashed_;
-  if (isNumber && number > maxNumber_) maxNumber_ = number;
-  return keys_.back();
+  return keys_.emplace_back();
 }
 
 void TXmlDataSetNFe::ClearKeys() {
@@ -192,13 +170,19 @@ void TXmlDataSetNFe::ClearKeys() {
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
   const std::string& key = Row(aRow)[indexedKey_];
-  KeyedRows* k = !keys_.empty() && keys_.back().key == key ? &keys_.back() : &AddKey(key);
-  k->rows.Insert(aRow);
+  // A number above every number met so far cannot be a key already there: it needs no look-up.
+  if (std::uint64_t number = 0; KeyNumber(key, number) && (!anyNumber_ || number > maxNumber_)) {
+    anyNumber_ = true;
+    maxNumber_ = number;
+    keys_.emplace_back(aRow);
+    return;
+  }
+  RowList& k = !keys_.empty() && Holds(keys_.back(), key) ? keys_.back() : AddKey(key);
+  k.Insert(aRow);
 }
 
 void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
-  KeyedRows* k = FindKey(aKey);
-  if (k) k->rows.Erase(aRow);
+  if (RowList* k = FindKey(aKey)) k->Erase(aRow);
 }
 
 void TXmlDataSetNFe::IndexKeys() {
@@ -212,8 +196,7 @@ void TXmlDataSetNFe::IndexKeys() {
 const TXmlDataSetNFe::RowList* TXmlDataSetNFe::KeyRows() {
   if (keyIndex_ < 0) return nullptr;
   IndexKeys();
-  KeyedRows* k = FindKey(MasterKey());
-  return k ? &k->rows : nullptr;
+  return FindKey(MasterKey());
 }
 
 // The cursor on the first record of the master's current record (Eof when it has none).
@@ -230,9 +213,8 @@ void TXmlDataSetNFe::SeekFirst() {
 
 // A detail follows its master: when the master moved to another record, the detail's current
 // record becomes the first of the master's new record.
-void TXmlDataSetNFe::Sync() {
-  if (!master_ || Editing()) return;
-  if (syncedAt_ == *changes_ && MastersShareChanges()) return;
+void TXmlDataSetNFe::Follow() {
+  if (Editing()) return;
   const std::string& key = MasterKey();
   if (!(synced_ && key == syncedKey_ &&
         (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))) {
@@ -243,31 +225,10 @@ void TXmlDataSetNFe::Sync() {
   syncedAt_ = *changes_;
 }
 
-bool TXmlDataSetNFe::MastersShareChanges() const {
-  // Links are checked for loops when a set makes them; a longer chain than any dictionary has
-  // simply follows its masters every time.
-  int depth = 0;
-  for (const TXmlDataSetNFe* m = master_; m; m = m->master_)
-    if (m->changes_ != changes_ || ++depth > 32) return false;
-  return true;
-}
-
 void TXmlDataSetNFe::ShareChanges(std::uint64_t* aCounter) {
   changes_ = aCounter ? aCounter : &ownChanges_;
   syncedAt_ = ~std::uint64_t{0};
   Changed();
-}
-
-const std::string* TXmlDataSetNFe::CursorRow() {
-  Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
-  return Row(static_cast<std::size_t>(cursor_));
-}
-
-const std::string& TXmlDataSetNFe::StoredValue(int aIndex) {
-  Sync();
-  if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return kNoValue;
-  return Row(static_cast<std::size_t>(cursor_))[aIndex];
 }
 
 void TXmlDataSetNFe::NotEditing() const {
@@ -389,7 +350,8 @@ void TXmlDataSetNFe::Next() {
 }
 
 int TXmlDataSetNFe::RecordCount() {
-  if (!master_) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
+  // Without stored records no key has any (an emptied group needs no look-up).
+  if (!master_ || rowCount_ == 0) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
   const auto* rows = KeyRows();
   const int n = rows ? static_cast<int>(rows->size()) : 0;
   return n + (state_ == TDataSetState::dsInsert ? 1 : 0);
@@ -434,7 +396,7 @@ void TXmlDataSetNFe::Reset() {
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
   rowCount_ = 0;
   ClearKeys();
-  if (keys_.capacity() > kKeptCells) std::vector<KeyedRows>().swap(keys_);
+  if (keys_.capacity() > kKeptCells) std::vector<RowList>().swap(keys_);
   if (keySlots_.capacity() > kKeptCells) std::vector<std::size_t>().swap(keySlots_);
   indexedKey_ = -1;
   buffer_.clear();

@@ -139,12 +139,21 @@ class TXmlDataSetNFe {
   }
   [[noreturn]] void NotEditing() const;
   // Value and Current for the stored record under the cursor (after following the master).
-  const std::string& StoredValue(int aIndex);
-  const std::string* CursorRow();
+  const std::string& StoredValue(int aIndex) {
+    const std::string* row = CursorRow();
+    return row ? row[aIndex] : kNoValue;
+  }
+  const std::string* CursorRow() {
+    Sync();
+    if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
+    return Row(static_cast<std::size_t>(cursor_));
+  }
   TXmlGroupEvents* events_ = nullptr;
   // Row numbers in ascending order; most keys have one row, which needs no room of its own.
   class RowList {
    public:
+    RowList() = default;
+    explicit RowList(std::size_t aRow) : n_(1), one_(aRow) {}
     const std::size_t* begin() const { return n_ <= 1 ? &one_ : many_.data(); }
     const std::size_t* end() const { return begin() + n_; }
     std::size_t size() const { return n_; }
@@ -162,21 +171,36 @@ class TXmlDataSetNFe {
     std::size_t n_ = 0, one_ = 0;
     std::vector<std::size_t> many_;  // every row once there are two or more
   };
-  bool Matches(std::size_t aRow);
   void SeekFirst();
-  void Sync();
-  const std::string& MasterKey();
+  // A detail follows its master (see Follow) unless nothing in its document set changed since it
+  // last did.
+  void Sync() {
+    if (master_ && !(syncedAt_ == *changes_ && MastersShareChanges())) Follow();
+  }
+  void Follow();
+  const std::string& MasterKey() {
+    if (!master_ || masterIndex_ < 0) return kNoValue;
+    return master_->Value(masterIndex_);
+  }
   // The rows of the master's current key (ascending), or none.
   const RowList* KeyRows();
   // Keeps the key index on the column keyIndex_ (rebuilt when the column changed).
   void IndexKeys();
   void IndexRow(std::size_t aRow);
+  // Takes the row out of the rows of its key aKey.
   void UnindexRow(std::size_t aRow, const std::string& aKey);
 
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
   void Changed() { ++*changes_; }
   // True when every master up the links counts on this group's counter.
-  bool MastersShareChanges() const;
+  bool MastersShareChanges() const {
+    // Links are checked for loops when a set makes them; a longer chain than any dictionary has
+    // simply follows its masters every time.
+    int depth = 0;
+    for (const TXmlDataSetNFe* m = master_; m; m = m->master_)
+      if (m->changes_ != changes_ || ++depth > 32) return false;
+    return true;
+  }
 
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
@@ -197,19 +221,21 @@ class TXmlDataSetNFe {
   std::size_t rowCount_ = 0;
   // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
   // first appeared, and where each stands. A walk of the master meets its keys in that order, so
-  // the key after the last one found is tried before the table.
-  struct KeyedRows {
-    std::string key;
-    std::size_t hash = 0;
-    RowList rows;
-  };
-  KeyedRows* FindKey(const std::string& aKey);
-  // The key's entry in keys_, added (empty) when new.
-  KeyedRows& AddKey(const std::string& aKey);
+  // the key after the last one found is tried before the table. A key's text is not copied: it is
+  // the one in the key cell of its first row (a stored row changes only through Post, which takes
+  // it out of its key's rows first). An entry whose rows are all gone holds no key any more (a key
+  // met again gets a new entry).
+  bool Holds(const RowList& aRows, const std::string& aKey) const {
+    return !aRows.empty() && StoredRow(aRows.front())[indexedKey_] == aKey;
+  }
+  RowList* FindKey(const std::string& aKey);
+  // The key's entry in keys_, found in the table or added (empty) when new; the caller puts a row
+  // in it at once.
+  RowList& AddKey(const std::string& aKey);
   void ClearKeys();
   // Puts the keys not yet in the table in it, with room for aRoom keys.
   void HashKeys(std::size_t aRoom);
-  std::vector<KeyedRows> keys_;
+  std::vector<RowList> keys_;
   std::size_t hashed_ = 0;  // keys_ in the table
   // The largest key that is a number in its one spelling, when there is one.
   std::uint64_t maxNumber_ = 0;

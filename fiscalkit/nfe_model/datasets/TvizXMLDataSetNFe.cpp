@@ -246,13 +246,7 @@ bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
   return false;
 }
 
-int TvizXMLDataSetNFe::NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
-  // A group of this set (the usual case): its counter at once.
-  if (const std::size_t at = GroupPosition(aGroup); at < groups_.size() && counters_.size() == groups_.size()) {
-    int& counter = counters_[static_cast<std::size_t>(groups_[at]->Def().CounterGroup)];
-    if (aAdvance) ++counter;
-    return counter;
-  }
+int TvizXMLDataSetNFe::StrangerHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
   // A group of another set counts with this set's group of the same name, when there is one.
   std::size_t pos = GroupPosition(aGroup);
   for (std::size_t i = 0; pos == groups_.size() && i < groups_.size(); ++i)
@@ -284,6 +278,13 @@ std::string TvizXMLDataSetNFe::GetVerProc() {
 }
 
 void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
+  if (!aGroup.Def().CheckedFields.empty()) CheckFields(aGroup);
+  // Most posts meet verProc filled already (or group B closed).
+  if (!verProcField_ || (verProcGroup_->Editing() && verProcGroup_->Value(verProcField_->Index()).empty()))
+    FillVerProc();
+}
+
+void TvizXMLDataSetNFe::CheckFields(TXmlDataSetNFe& aGroup) {
   // The pending record's values, read in place.
   static const std::string kNone;
   const std::string* row = aGroup.Current();
@@ -300,9 +301,6 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
                                             {f->FieldName, f->DisplayLabel, f->HintText()}, DiretorioLogErro);
     }
   }
-  // Most posts meet verProc filled already (or group B closed).
-  if (!verProcField_ || (verProcGroup_->Editing() && verProcGroup_->Value(verProcField_->Index()).empty()))
-    FillVerProc();
 }
 
 void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {

@@ -82,7 +82,15 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // True when the group's current record holds a visible value (other than handle and key).
   bool GroupHasData(TXmlDataSetNFe* aGroup) const;
   // The group's record counter: advanced (and answered) or only answered.
-  int NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance);
+  int NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
+    // A group of this set (the usual case): its counter at once.
+    if (GroupPosition(aGroup) < groups_.size() && counters_.size() == groups_.size()) {
+      int& counter = counters_[static_cast<std::size_t>(aGroup->Def().CounterGroup)];
+      if (aAdvance) ++counter;
+      return counter;
+    }
+    return StrangerHandle(aGroup, aAdvance);
+  }
   // verProc_B27, filled with "Versao Aplicativo9" when empty.
   std::string GetVerProc();
   // Fills verProc_B27 as GetVerProc does, without answering it.
@@ -155,6 +163,10 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   TXmlDataSetNFe* verProcGroup_ = nullptr;
   TvizNFeXMLField* verProcField_ = nullptr;
   std::unordered_map<std::string, int> handles_;
+  // NextHandle for a group of another set.
+  int StrangerHandle(TXmlDataSetNFe* aGroup, bool aAdvance);
+  // The checks of DataSetBeforePost on the group's fields that have any (see TNFeGroupDef::CheckedFields).
+  void CheckFields(TXmlDataSetNFe& aGroup);
   // The group's position in groups_ (its dictionary order), or groups_.size() for a stranger.
   std::size_t GroupPosition(const TXmlDataSetNFe* aGroup) const {
     if (!dict_ || !aGroup) return groups_.size();

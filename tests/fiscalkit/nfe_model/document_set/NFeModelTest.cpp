@@ -430,6 +430,24 @@ TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
     EXPECT_EQ(lotes.Value(lote), "A");
     itens.Cancel();
     EXPECT_EQ(lotes.Value(lote), "B");
+    // Item 2 loses its last lot, then gets a new one: its key is found again, with only that lot.
+    itens.First();
+    itens.Next();
+    lotes.First();
+    lotes.Edit();
+    lotes.SetValue(chave, "1");
+    lotes.Post();
+    EXPECT_EQ(percorrer(), "1:3:ABD 2:0: 3:2:CE ");
+    for (const auto& [h, l] : {std::pair{"2", "F"}, {"", "G"}}) {
+      lotes.Append();
+      lotes.SetValue(chave, h);
+      lotes.SetValue(lote, l);
+      lotes.Post();
+    }
+    itens.Append();
+    itens.SetValue(handle, "");
+    itens.Post();
+    EXPECT_EQ(percorrer(), "1:3:ABD 2:1:F 3:2:CE :1:G ");
   }
 }
 
@@ -488,6 +506,8 @@ TEST(NFeModelTx2, LineFailuresAndUnsavedDocuments) {
       {"INCLUIR\nversao_A02=4.00\n", "NFe não foi Salva."},
       {"INCLUIR\ncUF_B02=35\nnatOp_B04=X\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=3\nSALVAR\n",
        "Conteúdo 3 é inválido para o campo tpAmb_B24 [tpAmb_B24]."},
+      {"INCLUIR\ncUF_B02=35\nmod_B06=55\nserie_B07=1\nnNF_B08=1\ntpAmb_B24=2\nSALVAR\n",
+       "O Campo [natOp_B04] referente a [natOp_B04] deve ser preenchido."},
       {"INCLUIR\nINCLUIRPARTE=dup \n", "Parte DUP  não encontrada."},
   };
   for (const auto& c : cases) {
