@@ -428,9 +428,25 @@ struct TCompiledList {
   const TNFeGroupDef* def = nullptr;
   std::vector<const char*> names;
   std::string texts;  // the names one after the other, each ended by a zero byte
-  std::vector<int> fields;
-  bool writesEmpty = false;  // a listed field writes its element even without a value
+  TWriteList list;
 };
+
+void TWriteList::Add(const TNFeFieldDef& aField, int aIndex) {
+  if (!aField.Visible) return;
+  TWriteColumn c;
+  c.index = aIndex;
+  c.writesEmpty = aField.GeraTagVazia;
+  if (aField.IsElement) {
+    c.open.append("<").append(aField.Tag).append(">");
+    c.close.append("</").append(aField.Tag).append(">");
+  } else {
+    c.open.append(aField.Tag).append("=\"");
+    c.close = "\"";
+  }
+  textBytes += c.open.size() + c.close.size();
+  writesEmpty = writesEmpty || c.writesEmpty;
+  columns.push_back(std::move(c));
+}
 
 namespace {
 
@@ -492,8 +508,7 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
     const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
     c.names.push_back(n);
     c.texts.append(n).push_back('\0');
-    c.fields.push_back(i);
-    c.writesEmpty = c.writesEmpty || (f.Visible && f.GeraTagVazia);
+    c.list.Add(f, i);
   }
   slot = std::move(c);
   return &slot;
@@ -507,8 +522,7 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames,
                                         std::size_t aCount) const {
   const TNames names{aNames, aCount};
-  if (const TCompiledList* list = CompiledList(aGroup, names))
-    return AppendColumns(aOut, aGroup, list->fields.data(), list->fields.size(), list->writesEmpty);
+  if (const TCompiledList* list = CompiledList(aGroup, names)) return AppendColumns(aOut, aGroup, list->list);
   // The group's current record is read once for all the names.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
@@ -525,37 +539,81 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
     // Only the groups of this set's own dictionary: their descriptions live as long as it does. A
     // name the group lacks raises where the list is written, as it always did.
     bool known = dict_ && GroupPosition(aGroup) < groups_.size();
-    std::vector<int> fields;
-    bool writesEmpty = false;
+    TWriteList list;
     for (std::size_t k = 0; known && k < aCount; ++k) {
       const int i = def->FieldIndex.Find(aNames[k]);
       if (i < 0) {
         known = false;
         break;
       }
-      const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
-      fields.push_back(i);
-      writesEmpty = writesEmpty || (f.Visible && f.GeraTagVazia);
+      list.Add(def->Fields[static_cast<std::size_t>(i)], i);
     }
     if (!known) return AppendFieldList(aOut, aGroup, aNames, aCount);
     aSite.dict = dict_;
     aSite.def = def;
-    aSite.fields = std::move(fields);
-    aSite.writesEmpty = writesEmpty;
+    aSite.list = std::move(list);
   }
-  AppendColumns(aOut, aGroup, aSite.fields.data(), aSite.fields.size(), aSite.writesEmpty);
+  AppendColumns(aOut, aGroup, aSite.list);
 }
 
-void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns,
-                                      std::size_t aCount, bool aWritesEmpty) const {
+namespace {
+
+// Copies a text to p and answers the end: a short one (most tags and values) by two overlapping
+// loads and stores, a longer one by memcpy.
+[[gnu::always_inline]] inline char* Put(char* p, const char* s, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(p, s, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n > 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+  return p + n;
+}
+[[gnu::always_inline]] inline char* Put(char* p, const std::string& s) { return Put(p, s.data(), s.size()); }
+
+}  // namespace
+
+void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const {
   // The group's current record is read once for all the columns.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
-  const int* end = aColumns + aCount;
-  if (!aWritesEmpty && (!row || std::all_of(aColumns, end, [&](int i) { return row[i].empty(); }))) return;
-  const auto& fields = aGroup->Fields();
-  for (const int* i = aColumns; i != end; ++i)
-    AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(*i)].get(), row ? row[*i] : kNone);
+  if (!row && !aList.writesEmpty) return;
+  if (family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_) {
+    // Values that may need escaping or another spelling: field by field.
+    const auto& fields = aGroup->Fields();
+    for (const TWriteColumn& c : aList.columns)
+      AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(c.index)].get(), row ? row[c.index] : kNone);
+    return;
+  }
+  // Values written as they stand: room for every element at once, then each written in place
+  // (what AppendFieldValueXml writes for each field).
+  std::size_t room = aList.textBytes;
+  if (row)
+    for (const TWriteColumn& c : aList.columns) room += row[c.index].size();
+  if (room == aList.textBytes && !aList.writesEmpty) return;  // no value
+  const std::size_t at = aOut.size();
+  aOut.resize(at + room);
+  char* const start = aOut.data() + at;
+  char* p = start;
+  for (const TWriteColumn& c : aList.columns) {
+    const std::string& v = row ? row[c.index] : kNone;
+    if (v.empty() ? !c.writesEmpty : IsNullText(v)) continue;
+    p = Put(Put(Put(p, c.open), v), c.close);
+  }
+  aOut.resize(at + static_cast<std::size_t>(p - start));
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {

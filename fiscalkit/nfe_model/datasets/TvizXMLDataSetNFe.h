@@ -29,14 +29,29 @@ struct TFieldName {
   }
 };
 
+// A field list as a writer writes it, read from the dictionary once: for each visible field (an
+// invisible one never writes anything) its column in the group's records and the texts around its
+// value, so writing a record is copying its values between texts made beforehand.
+struct TWriteColumn {
+  int index = -1;
+  bool writesEmpty = false;  // written also without a value
+  std::string open, close;   // "<tag>" and "</tag>", or `tag="` and `"` for an attribute
+};
+struct TWriteList {
+  std::vector<TWriteColumn> columns;
+  std::size_t textBytes = 0;  // the bytes of every column's texts
+  bool writesEmpty = false;   // a column writes its element even without a value
+  // Adds the field at column aIndex (nothing for an invisible one).
+  void Add(const TNFeFieldDef& aField, int aIndex);
+};
+
 // A field list of a writer (one place in the code) resolved against a group description of one
 // dictionary; kept per thread (thread_local at the place, no lock) with the dictionary it was read
 // against, which it keeps alive, so another dictionary or another group reads the list again.
 struct TFieldSite {
   std::shared_ptr<const TNFeDictionary> dict;
   const TNFeGroupDef* def = nullptr;
-  std::vector<int> fields;
-  bool writesEmpty = false;  // a listed field writes its element even without a value
+  TWriteList list;
 };
 
 class TvizXMLDataSetNFe : protected TXmlGroupEvents {
@@ -193,10 +208,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // resolved into aSite on first use (see TFieldSite).
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
                        std::size_t aCount) const;
-  // The fields of the group's current record at the columns given, a list whose fields are all
-  // empty passed over at once unless one of them writes an empty element.
-  void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns, std::size_t aCount,
-                     bool aWritesEmpty) const;
+  // The fields of the list in the group's current record, a record without one passed over at
+  // once unless a field writes an empty element.
+  void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;

@@ -682,6 +682,35 @@ TEST(NFeModelDictionary, FieldListReadByAddressFollowsTheTextThere) {
   EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
 }
 
+// The package writes a field list in place, its values as they stand; a set that may change the
+// values writes the list field by field. Both write the same text for values of any length, an
+// empty element, "NULL" in any letter case and an attribute.
+TEST(NFeModelWriter, FieldListsWrittenInPlaceAndFieldByFieldAgree) {
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  ds.Incluir();
+  ds.IncluirItem();
+  TvizXMLDataSetNFe plain;
+  plain.SetXMLDicionario(kDict);
+  plain.FindDataSet("H")->Append();
+  plain.FindDataSet("I")->Append();
+  const TvizXMLDataSetNFe* sets[] = {&ds.Package(), &plain};
+  for (const std::string v : {"", "1", "12", "123", "1234", "1234567", "12345678", "1234567890123456",
+                              "12345678901234567", "NULL", "nUlL"}) {
+    const bool none = v.empty() || v == "NULL" || v == "nUlL";
+    const std::string item = v.substr(0, 3);
+    const std::string want = (none ? "" : "<cProd>" + v + "</cProd>") + "<cEAN></cEAN><xProd>P" + v + "</xProd>";
+    const std::string attribute = item.empty() ? "" : "nItem=\"" + item + "\"";
+    for (const TvizXMLDataSetNFe* set : sets) {
+      set->Campo("cProd_I02")->SetAsString(v);
+      set->Campo("xProd_I04")->SetAsString("P" + v);
+      set->Campo("nItem_H02")->SetAsString(item);
+      EXPECT_EQ(set->FieldListToXml(set->FindDataSet("I"), {"cProd_I02", "cEAN_I03", "xProd_I04"}), want) << v;
+      EXPECT_EQ(set->FieldListToXml(set->FindDataSet("H"), {"nItem_H02"}), attribute) << v;
+    }
+  }
+}
+
 // Templates are read once by their address; a text that changes there is read again, and a name
 // that is not in the dictionary fails on every expansion.
 TEST(NFeModelDictionary, TemplateReadByAddressFollowsTheTextThere) {
