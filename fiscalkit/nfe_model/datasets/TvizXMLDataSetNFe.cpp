@@ -456,8 +456,16 @@ struct CompiledLists {
   static constexpr std::size_t kSlots = 1024;
   std::shared_ptr<const TNFeDictionary> dict;
   std::vector<TCompiledList> slots;
+  std::vector<TWriteList> groups;  // every group's visible fields, by group position (made on first use)
   CompiledLists() { tListsState = TListsState::Alive; }
   ~CompiledLists() { tListsState = TListsState::Gone; }
+  // The lists of another dictionary are dropped for those of aDict.
+  void Follow(const std::shared_ptr<const TNFeDictionary>& aDict) {
+    if (dict == aDict) return;
+    slots.assign(kSlots, TCompiledList{});
+    groups.clear();
+    dict = aDict;
+  }
 };
 thread_local CompiledLists tLists;
 
@@ -478,10 +486,7 @@ bool SameNames(const std::string& aTexts, std::span<const char* const> aNames) {
 const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const {
   // Only the groups of this set's own dictionary: their descriptions live as long as it does.
   if (!dict_ || tListsState != TListsState::Alive || GroupPosition(aGroup) >= groups_.size()) return nullptr;
-  if (tLists.dict != dict_) {
-    tLists.slots.assign(CompiledLists::kSlots, TCompiledList{});
-    tLists.dict = dict_;
-  }
+  tLists.Follow(dict_);
   const TNFeGroupDef* def = &aGroup->Def();
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(def);
   for (const char* n : aNames) h = (h ^ reinterpret_cast<std::uintptr_t>(n)) * 0x9E3779B97F4A7C15ull;
@@ -512,6 +517,20 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
   }
   slot = std::move(c);
   return &slot;
+}
+
+const TWriteList* TvizXMLDataSetNFe::GroupColumns(const TXmlDataSetNFe* aGroup) const {
+  const std::size_t pos = GroupPosition(aGroup);
+  if (!dict_ || tListsState != TListsState::Alive || pos >= groups_.size()) return nullptr;
+  tLists.Follow(dict_);
+  if (tLists.groups.empty()) {
+    const auto& defs = dict_->Groups();
+    tLists.groups.resize(defs.size());
+    for (std::size_t g = 0; g < defs.size(); ++g)
+      for (std::size_t f = 0; f < defs[g].Fields.size(); ++f)
+        tLists.groups[g].Add(defs[g].Fields[f], static_cast<int>(f));
+  }
+  return &tLists.groups[pos];
 }
 
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,

@@ -208,6 +208,10 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // resolved into aSite on first use (see TFieldSite).
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
                        std::size_t aCount) const;
+  // The visible fields of the group, in order, as the writers write them (read once per thread and
+  // dictionary; valid while the thread's next set is of the same dictionary), or none for a group
+  // that is not this set's.
+  const TWriteList* GroupColumns(const TXmlDataSetNFe* aGroup) const;
   // The fields of the list in the group's current record, a record without one passed over at
   // once unless a field writes an empty element.
   void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const;
