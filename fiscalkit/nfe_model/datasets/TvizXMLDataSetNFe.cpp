@@ -357,7 +357,7 @@ void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aF
 namespace {
 
 // "NULL" in any letter case: a value the writers leave out.
-bool IsNullText(const std::string& v) {
+inline bool IsNullText(const std::string& v) {
   return v.size() == 4 && (v[0] & 0xDF) == 'N' && (v[1] & 0xDF) == 'U' && (v[2] & 0xDF) == 'L' && (v[3] & 0xDF) == 'L';
 }
 
@@ -436,16 +436,19 @@ void TWriteList::Add(const TNFeFieldDef& aField, int aIndex) {
   TWriteColumn c;
   c.index = aIndex;
   c.writesEmpty = aField.GeraTagVazia;
-  if (aField.IsElement) {
-    c.open.append("<").append(aField.Tag).append(">");
-    c.close.append("</").append(aField.Tag).append(">");
+  const std::string open = aField.IsElement ? "<" + aField.Tag + ">" : aField.Tag + "=\"";
+  const std::string close = aField.IsElement ? "</" + aField.Tag + ">" : "\"";
+  if (open.size() > TWriteColumn::kText || close.size() > TWriteColumn::kText) {
+    longTag = true;
   } else {
-    c.open.append(aField.Tag).append("=\"");
-    c.close = "\"";
+    open.copy(c.open, open.size());
+    close.copy(c.close, close.size());
   }
-  textBytes += c.open.size() + c.close.size();
+  c.openSize = static_cast<unsigned char>(std::min(open.size(), TWriteColumn::kText));
+  c.closeSize = static_cast<unsigned char>(std::min(close.size(), TWriteColumn::kText));
+  textBytes += open.size() + close.size();
   writesEmpty = writesEmpty || c.writesEmpty;
-  columns.push_back(std::move(c));
+  columns.push_back(c);
 }
 
 namespace {
@@ -469,6 +472,12 @@ struct CompiledLists {
 };
 thread_local CompiledLists tLists;
 
+// The thread's lists, made on the thread's first use; none once the thread let them go.
+CompiledLists* ThreadLists() {
+  if (tListsState == TListsState::Gone) return nullptr;
+  return &tLists;
+}
+
 // True when the names spell the texts kept (a zero byte after each): the length first, then the
 // bytes in a few word loads.
 bool SameNames(const std::string& aTexts, std::span<const char* const> aNames) {
@@ -485,8 +494,9 @@ bool SameNames(const std::string& aTexts, std::span<const char* const> aNames) {
 
 const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const {
   // Only the groups of this set's own dictionary: their descriptions live as long as it does.
-  if (!dict_ || tListsState != TListsState::Alive || GroupPosition(aGroup) >= groups_.size()) return nullptr;
-  tLists.Follow(dict_);
+  CompiledLists* lists = dict_ && GroupPosition(aGroup) < groups_.size() ? ThreadLists() : nullptr;
+  if (!lists) return nullptr;
+  lists->Follow(dict_);
   const TNFeGroupDef* def = &aGroup->Def();
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(def);
   for (const char* n : aNames) h = (h ^ reinterpret_cast<std::uintptr_t>(n)) * 0x9E3779B97F4A7C15ull;
@@ -494,7 +504,7 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
   const std::size_t at = (h >> 32) % CompiledLists::kSlots;
   TCompiledList* free = nullptr;
   for (std::size_t k = 0; k < 4; ++k) {
-    TCompiledList& c = tLists.slots[(at + k) % CompiledLists::kSlots];
+    TCompiledList& c = lists->slots[(at + k) % CompiledLists::kSlots];
     if (!c.def) {
       if (!free) free = &c;
       continue;
@@ -503,7 +513,7 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
         SameNames(c.texts, aNames))
       return &c;
   }
-  TCompiledList& slot = free ? *free : tLists.slots[at];
+  TCompiledList& slot = free ? *free : lists->slots[at];
   TCompiledList c;
   c.def = def;
   for (const char* n : aNames) {
@@ -521,16 +531,17 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
 
 const TWriteList* TvizXMLDataSetNFe::GroupColumns(const TXmlDataSetNFe* aGroup) const {
   const std::size_t pos = GroupPosition(aGroup);
-  if (!dict_ || tListsState != TListsState::Alive || pos >= groups_.size()) return nullptr;
-  tLists.Follow(dict_);
-  if (tLists.groups.empty()) {
+  CompiledLists* lists = dict_ && pos < groups_.size() ? ThreadLists() : nullptr;
+  if (!lists) return nullptr;
+  lists->Follow(dict_);
+  if (lists->groups.empty()) {
     const auto& defs = dict_->Groups();
-    tLists.groups.resize(defs.size());
+    lists->groups.resize(defs.size());
     for (std::size_t g = 0; g < defs.size(); ++g)
       for (std::size_t f = 0; f < defs[g].Fields.size(); ++f)
-        tLists.groups[g].Add(defs[g].Fields[f], static_cast<int>(f));
+        lists->groups[g].Add(defs[g].Fields[f], static_cast<int>(f));
   }
-  return &tLists.groups[pos];
+  return &lists->groups[pos];
 }
 
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
@@ -610,7 +621,7 @@ void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup,
   static const std::string kNone;
   const std::string* row = aGroup->Current();
   if (!row && !aList.writesEmpty) return;
-  if (family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_) {
+  if (family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_ || aList.longTag) {
     // Values that may need escaping or another spelling: field by field.
     const auto& fields = aGroup->Fields();
     for (const TWriteColumn& c : aList.columns)
@@ -623,14 +634,21 @@ void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup,
   if (row)
     for (const TWriteColumn& c : aList.columns) room += row[c.index].size();
   if (room == aList.textBytes && !aList.writesEmpty) return;  // no value
+  // The texts are copied whole: room for the last one's.
   const std::size_t at = aOut.size();
-  aOut.resize(at + room);
+  aOut.resize(at + room + TWriteColumn::kText);
   char* const start = aOut.data() + at;
   char* p = start;
+  const auto text = [&p](const char* aText, std::size_t aSize) {
+    std::memcpy(p, aText, TWriteColumn::kText);
+    p += aSize;
+  };
   for (const TWriteColumn& c : aList.columns) {
     const std::string& v = row ? row[c.index] : kNone;
     if (v.empty() ? !c.writesEmpty : IsNullText(v)) continue;
-    p = Put(Put(Put(p, c.open), v), c.close);
+    text(c.open, c.openSize);
+    p = Put(p, v);
+    text(c.close, c.closeSize);
   }
   aOut.resize(at + static_cast<std::size_t>(p - start));
 }
@@ -717,6 +735,12 @@ struct CompiledTemplates {
 };
 thread_local CompiledTemplates tTemplates;
 
+// The thread's templates, made on the thread's first use; none once the thread let them go.
+CompiledTemplates* ThreadTemplates() {
+  if (tTemplatesState == TTemplatesState::Gone) return nullptr;
+  return &tTemplates;
+}
+
 }  // namespace
 
 void TvizXMLDataSetNFe::ExpandReference(std::string& aOut, const std::string& aRef) const {
@@ -746,16 +770,17 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
 }
 
 void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate) const {
-  if (!dict_ || tTemplatesState != TTemplatesState::Alive) {
+  CompiledTemplates* templates = dict_ ? ThreadTemplates() : nullptr;
+  if (!templates) {
     aOut += ExpandTemplate(std::string(aTemplate));
     return;
   }
-  if (tTemplates.dict != dict_) {
-    tTemplates.list.clear();
-    tTemplates.dict = dict_;
+  if (templates->dict != dict_) {
+    templates->list.clear();
+    templates->dict = dict_;
   }
   const TCompiledTemplate* compiled = nullptr;
-  for (const TCompiledTemplate& c : tTemplates.list)
+  for (const TCompiledTemplate& c : templates->list)
     if (c.address == aTemplate && c.text == aTemplate) {
       compiled = &c;
       break;
@@ -776,9 +801,9 @@ void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate)
     }
     // A template met again at another address replaces one no longer used there.
     constexpr std::size_t kKept = 256;
-    if (tTemplates.list.size() >= kKept) tTemplates.list.clear();
-    tTemplates.list.push_back(std::move(c));
-    compiled = &tTemplates.list.back();
+    if (templates->list.size() >= kKept) templates->list.clear();
+    templates->list.push_back(std::move(c));
+    compiled = &templates->list.back();
   }
   for (const TTemplatePiece& p : compiled->pieces) {
     if (!p.reference) {

@@ -33,14 +33,19 @@ struct TFieldName {
 // invisible one never writes anything) its column in the group's records and the texts around its
 // value, so writing a record is copying its values between texts made beforehand.
 struct TWriteColumn {
+  // The room of each text: copied whole (a fixed size copies in a few moves), the bytes after the
+  // text overwritten by what follows.
+  static constexpr std::size_t kText = 32;
   int index = -1;
   bool writesEmpty = false;  // written also without a value
-  std::string open, close;   // "<tag>" and "</tag>", or `tag="` and `"` for an attribute
+  unsigned char openSize = 0, closeSize = 0;
+  char open[kText]{}, close[kText]{};  // "<tag>" and "</tag>", or `tag="` and `"` for an attribute
 };
 struct TWriteList {
   std::vector<TWriteColumn> columns;
   std::size_t textBytes = 0;  // the bytes of every column's texts
   bool writesEmpty = false;   // a column writes its element even without a value
+  bool longTag = false;       // a tag too long for its column's room: written field by field
   // Adds the field at column aIndex (nothing for an invisible one).
   void Add(const TNFeFieldDef& aField, int aIndex);
 };

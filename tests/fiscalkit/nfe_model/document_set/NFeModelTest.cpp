@@ -682,16 +682,28 @@ TEST(NFeModelDictionary, FieldListReadByAddressFollowsTheTextThere) {
   EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
 }
 
-// The package writes a field list in place, its values as they stand; a set that may change the
-// values writes the list field by field. Both write the same text for values of any length, an
-// empty element, "NULL" in any letter case and an attribute.
+// The package writes a field list in place, its values as they stand and its tags copied whole
+// from a room of their own; a set that may change the values, and a list with a tag longer than
+// that room, are written field by field. All write the same text for values of any length, an empty
+// element, "NULL" in any letter case, an attribute and tags on either side of the room's size.
 TEST(NFeModelWriter, FieldListsWrittenInPlaceAndFieldByFieldAgree) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_long_tags_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "NFeDataSets.xml").string();
+  const std::string fits(29, 't'), tooLong(30, 'u');  // "</" + tag + ">" in 32 bytes, or not
+  std::string text = Read(kDict);
+  const std::string cProd = "<campo nome=\"cProd_I02\"";
+  ASSERT_NE(text.find(cProd), std::string::npos);
+  text.insert(text.find(cProd), "<campo nome=\"" + fits + "_I90\" tamanho=\"60\" visible=\"s\" tpnode=\"elemento\"/>"
+                                 "<campo nome=\"" + tooLong + "_I91\" tamanho=\"60\" visible=\"s\" tpnode=\"elemento\"/>");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
   TvizNFeDataSets ds;
-  ds.SetXMLDicionario(kDict);
+  ds.SetXMLDicionario(path);
   ds.Incluir();
   ds.IncluirItem();
   TvizXMLDataSetNFe plain;
-  plain.SetXMLDicionario(kDict);
+  plain.SetXMLDicionario(path);
   plain.FindDataSet("H")->Append();
   plain.FindDataSet("I")->Append();
   const TvizXMLDataSetNFe* sets[] = {&ds.Package(), &plain};
@@ -701,14 +713,22 @@ TEST(NFeModelWriter, FieldListsWrittenInPlaceAndFieldByFieldAgree) {
     const std::string item = v.substr(0, 3);
     const std::string want = (none ? "" : "<cProd>" + v + "</cProd>") + "<cEAN></cEAN><xProd>P" + v + "</xProd>";
     const std::string attribute = item.empty() ? "" : "nItem=\"" + item + "\"";
+    const std::string fitting = (none ? "" : "<" + fits + ">" + v + "</" + fits + ">") + "<xProd>P" + v + "</xProd>";
+    const std::string longer = (none ? "" : "<" + tooLong + ">" + v + "</" + tooLong + ">") + "<xProd>P" + v + "</xProd>";
     for (const TvizXMLDataSetNFe* set : sets) {
       set->Campo("cProd_I02")->SetAsString(v);
       set->Campo("xProd_I04")->SetAsString("P" + v);
       set->Campo("nItem_H02")->SetAsString(item);
-      EXPECT_EQ(set->FieldListToXml(set->FindDataSet("I"), {"cProd_I02", "cEAN_I03", "xProd_I04"}), want) << v;
+      set->Campo(fits + "_I90")->SetAsString(v);
+      set->Campo(tooLong + "_I91")->SetAsString(v);
+      TXmlDataSetNFe* i = set->FindDataSet("I");
+      EXPECT_EQ(set->FieldListToXml(i, {"cProd_I02", "cEAN_I03", "xProd_I04"}), want) << v;
       EXPECT_EQ(set->FieldListToXml(set->FindDataSet("H"), {"nItem_H02"}), attribute) << v;
+      EXPECT_EQ(set->FieldListToXml(i, {(fits + "_I90").c_str(), "xProd_I04"}), fitting) << v;
+      EXPECT_EQ(set->FieldListToXml(i, {(tooLong + "_I91").c_str(), "xProd_I04"}), longer) << v;
     }
   }
+  fs::remove_all(dir);
 }
 
 // Templates are read once by their address; a text that changes there is read again, and a name
