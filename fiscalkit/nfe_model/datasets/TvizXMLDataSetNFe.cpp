@@ -48,8 +48,6 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   groups_.clear();
   dict_.reset();
   counters_.clear();
-  groupSlots_.clear();
-  fieldSlots_.clear();
   lastLine_ = nullptr;
   for (auto*& g : lastParts_) g = nullptr;
   verProcGroup_ = nullptr;
@@ -834,45 +832,102 @@ bool SameText(const std::string& aText, const char* aName) {
   return *aName == 0;
 }
 
-}  // namespace
 
-// The slots of a look-up by address: up to four from the address's own, a name met anew taking the
-// first free one (else the address's own).
-template <class Slot, class Same>
-static Slot* FindSlot(std::vector<Slot>& aSlots, unsigned aBits, const char* aName, Same&& aSame, Slot*& aFree) {
-  const std::size_t size = std::size_t{1} << aBits;
-  if (aSlots.empty()) aSlots.resize(size);
-  const std::size_t at = AddressSlot(aName, aBits);
-  aFree = nullptr;
-  for (std::size_t k = 0; k < 4; ++k) {
-    Slot& slot = aSlots[(at + k) & (size - 1)];
-    if (!slot.name) {
-      if (!aFree) aFree = &slot;
-    } else if (slot.name == aName && aSame(slot)) {
-      return &slot;
-    }
+// A name's place found by its address: the group's position in the set and, for a field, its
+// column.
+struct TNamePlace {
+  const char* name = nullptr;
+  int group = -1, field = -1;
+};
+
+// The places of the names of this thread, for one dictionary (positions are the same in every set
+// built from it), which they keep alive; the view below shows them without a guard on each access.
+struct TPlacesView {
+  const TNFeDictionary* dict = nullptr;
+  TNamePlace* groups = nullptr;
+  TNamePlace* fields = nullptr;
+};
+thread_local TPlacesView tPlacesView;
+enum class TPlacesState : unsigned char { NotYet, Alive, Gone };
+thread_local TPlacesState tPlacesState = TPlacesState::NotYet;
+constexpr unsigned kGroupBits = 7, kFieldBits = 8;
+struct NamePlaces {
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<TNamePlace> groups = std::vector<TNamePlace>(std::size_t{1} << kGroupBits);
+  std::vector<TNamePlace> fields = std::vector<TNamePlace>(std::size_t{1} << kFieldBits);
+  NamePlaces() { tPlacesState = TPlacesState::Alive; }
+  ~NamePlaces() {
+    tPlacesState = TPlacesState::Gone;
+    tPlacesView = {};
   }
-  if (!aFree) aFree = &aSlots[at];
+};
+thread_local NamePlaces tPlaces;
+
+// The places of aDict, those of another dictionary dropped; none once the thread let them go.
+TPlacesView* TakePlaces(const std::shared_ptr<const TNFeDictionary>& aDict) {
+  if (tPlacesState == TPlacesState::Gone || !aDict) return nullptr;
+  NamePlaces& p = tPlaces;
+  std::fill(p.groups.begin(), p.groups.end(), TNamePlace{});
+  std::fill(p.fields.begin(), p.fields.end(), TNamePlace{});
+  p.dict = aDict;
+  tPlacesView = {aDict.get(), p.groups.data(), p.fields.data()};
+  return &tPlacesView;
+}
+// The view holds a dictionary only while the thread's places keep it alive, so an equal address is
+// that dictionary.
+inline TPlacesView* ThreadPlaces(const std::shared_ptr<const TNFeDictionary>& aDict) {
+  return aDict && tPlacesView.dict == aDict.get() ? &tPlacesView : TakePlaces(aDict);
+}
+
+// The place of aName among up to four slots from its address's own when aSame takes it, else none
+// with aFree the slot for it (the first free one, else the address's own).
+template <class Same>
+TNamePlace* FindPlace(TNamePlace* aSlots, unsigned aBits, const char* aName, Same&& aSame, TNamePlace*& aFree) {
+  const std::size_t mask = (std::size_t{1} << aBits) - 1, at = AddressSlot(aName, aBits);
+  for (std::size_t k = 0; k < 4; ++k) {
+    TNamePlace& slot = aSlots[(at + k) & mask];
+    if (slot.name == aName && aSame(slot)) return &slot;
+  }
+  aFree = &aSlots[at];
+  for (std::size_t k = 0; k < 4; ++k)
+    if (!aSlots[(at + k) & mask].name) {
+      aFree = &aSlots[(at + k) & mask];
+      break;
+    }
   return nullptr;
 }
 
+}  // namespace
+
 TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {
-  GroupSlot* free;
-  if (GroupSlot* slot = FindSlot(
-          groupSlots_, 7, aName, [&](const GroupSlot& s) { return SameText(s.group->Name(), aName); }, free))
-    return slot->group;
+  TPlacesView* places = ThreadPlaces(dict_);
+  if (!places) return FindDataSet(aName);
+  TNamePlace* free;
+  const auto same = [&](const TNamePlace& s) {
+    return static_cast<std::size_t>(s.group) < groups_.size() && SameText(groups_[s.group]->Name(), aName);
+  };
+  if (TNamePlace* place = FindPlace(places->groups, kGroupBits, aName, same, free))
+    return groups_[static_cast<std::size_t>(place->group)].get();
   TXmlDataSetNFe* g = FindDataSet(aName);
-  *free = {aName, g};
+  if (const std::size_t pos = GroupPosition(g); pos < groups_.size()) *free = {aName, static_cast<int>(pos), -1};
   return g;
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoAt(const char* aNome) const {
-  FieldSlot* free;
-  if (FieldSlot* slot = FindSlot(
-          fieldSlots_, 8, aNome, [&](const FieldSlot& s) { return SameText(s.field->FieldName, aNome); }, free))
-    return slot->field;
+  TPlacesView* places = ThreadPlaces(dict_);
+  if (!places) return Campo(aNome);
+  TNamePlace* free;
+  const auto same = [&](const TNamePlace& s) {
+    if (static_cast<std::size_t>(s.group) >= groups_.size()) return false;
+    const auto& fields = groups_[static_cast<std::size_t>(s.group)]->Fields();
+    return static_cast<std::size_t>(s.field) < fields.size() &&
+           SameText(fields[static_cast<std::size_t>(s.field)]->FieldName, aNome);
+  };
+  if (TNamePlace* place = FindPlace(places->fields, kFieldBits, aNome, same, free))
+    return groups_[static_cast<std::size_t>(place->group)]->Fields()[static_cast<std::size_t>(place->field)].get();
   TvizNFeXMLField* f = Campo(aNome);
-  *free = {aNome, f};
+  if (const std::size_t pos = GroupPosition(f->DataSet()); pos < groups_.size())
+    *free = {aNome, static_cast<int>(pos), f->Index()};
   return f;
 }
 

@@ -148,7 +148,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // The same text appended to aOut.
   void AppendTemplate(std::string& aOut, const char* aTemplate) const;
   // The group of that name for a name the writers pass again and again (a literal), found by the
-  // text's address and checked against the name on every use; raises as FindDataSet.
+  // text's address and checked against the name on every use; raises as FindDataSet. The places
+  // found are kept per thread and dictionary (no lock), as the group's and field's positions, so the
+  // thread's next set of the same dictionary finds them at once.
   TXmlDataSetNFe* GroupAt(const char* aName) const;
   // The same for a field looked up across the groups; raises as Campo.
   TvizNFeXMLField* CampoAt(const char* aNome) const;
@@ -187,16 +189,6 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // The record counters of the dictionary's groups, by the first group of each name (handles_
   // counts the groups that are not the dictionary's).
   std::vector<int> counters_;
-  struct GroupSlot {
-    const char* name = nullptr;
-    TXmlDataSetNFe* group = nullptr;
-  };
-  mutable std::vector<GroupSlot> groupSlots_;  // by the name's address (made on first use)
-  struct FieldSlot {
-    const char* name = nullptr;
-    TvizNFeXMLField* field = nullptr;
-  };
-  mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
   // The field of the last line CampoLinha resolved, or none.
   TvizNFeXMLField* lastLine_ = nullptr;
   // The group of a part verb's name: FindDataSet, the last few found tried first (by exact name).

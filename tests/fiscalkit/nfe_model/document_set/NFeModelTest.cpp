@@ -630,6 +630,36 @@ TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
   EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
 }
 
+// Groups and fields named by a text's address are found again by the thread's next set of the same
+// dictionary, and follow the text there (any letter case, or none); a set of another dictionary
+// finds its own.
+TEST(NFeModelDictionary, GroupsAndFieldsByAddressFollowTheTextFromSetToSet) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_places_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string other = (dir / "NFeDataSets.xml").string();
+  fs::copy_file(kDict, other, fs::copy_options::overwrite_existing);
+  char g[16] = "I", f[32] = "vProd_I11";
+  for (const std::string& dict : {kDict, other, kDict}) {
+    TvizNFeDataSets ds;
+    ds.SetXMLDicionario(dict);
+    const TvizXMLDataSetNFe& p = ds.Package();
+    for (const char* name : {"I", "N", "n", "I"}) {
+      std::snprintf(g, sizeof g, "%s", name);
+      EXPECT_EQ(p.GroupAt(g), p.FindDataSet(name)) << name << " " << dict;
+    }
+    std::snprintf(g, sizeof g, "%s", "NADA");
+    EXPECT_THROW(p.GroupAt(g), vizNFe::EvizDataSetException);
+    for (const char* name : {"vProd_I11", "qCom_I10", "QCOM_I10", "vProd_I11"}) {
+      std::snprintf(f, sizeof f, "%s", name);
+      EXPECT_EQ(p.CampoAt(f), p.Campo(name)) << name << " " << dict;
+    }
+    std::snprintf(f, sizeof f, "%s", "nada_I99");
+    EXPECT_THROW(p.CampoAt(f), vizNFe::EvizDataSetFieldNotFoundException);
+    std::snprintf(f, sizeof f, "%s", "vProd_I11");
+  }
+  fs::remove_all(dir);
+}
+
 // TX2 lines find their field from a hint left by the line before: whatever came before, in any
 // letter case, a name finds the field Campo finds (the first of that name), and a name no group
 // has fails as Campo does, also in a later document set that takes over the groups and their hints.
