@@ -209,6 +209,10 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // dictionary; valid while the thread's next set is of the same dictionary), or none for a group
   // that is not this set's.
   const TWriteList* GroupColumns(const TXmlDataSetNFe* aGroup) const;
+  // True when aSite holds its list read against the group (AppendFieldList then needs no names).
+  bool SiteReady(const TFieldSite& aSite, const TXmlDataSetNFe* aGroup) const {
+    return dict_ && aSite.dict == dict_ && aSite.def == &aGroup->Def();
+  }
   // The fields of the list in the group's current record, a record without one passed over at
   // once unless a field writes an empty element.
   void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const;

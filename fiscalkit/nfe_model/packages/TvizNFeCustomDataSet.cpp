@@ -281,7 +281,9 @@ void TvizNFeCustomDataSet::ConvPartG(std::string& aOut) {
 void TvizNFeCustomDataSet::ConvPartItens(std::string& aOut) {
   TXmlDataSetNFe* h = G("H");
   for (h->First(); !h->Eof(); h->Next()) {
-    AppendTemplate(aOut, "<det @h(nItem_H02)>");
+    aOut += "<det ";
+    AppendFields<"nItem_H02">(aOut, h);
+    aOut += '>';
     ConvPartI(aOut);
     aOut += "<imposto>";
     ConvPartN(aOut);
