@@ -616,11 +616,12 @@ namespace {
 
 void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const {
   // The group's current record is read once for all the columns.
-  static const std::string kNone;
   const std::string* row = aGroup->Current();
   if (!row && !aList.writesEmpty) return;
-  if (family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_ || aList.longTag) {
-    // Values that may need escaping or another spelling: field by field.
+  if (!row || family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_ || aList.longTag) {
+    // No record (only the empty elements), or values that may need escaping or another spelling:
+    // field by field.
+    static const std::string kNone;
     const auto& fields = aGroup->Fields();
     for (const TWriteColumn& c : aList.columns)
       AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(c.index)].get(), row ? row[c.index] : kNone);
@@ -629,8 +630,7 @@ void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup,
   // Values written as they stand: room for every element at once, then each written in place
   // (what AppendFieldValueXml writes for each field).
   std::size_t room = aList.textBytes;
-  if (row)
-    for (const TWriteColumn& c : aList.columns) room += row[c.index].size();
+  for (const TWriteColumn& c : aList.columns) room += row[c.index].size();
   if (room == aList.textBytes && !aList.writesEmpty) return;  // no value
   // The texts are copied whole: room for the last one's.
   const std::size_t at = aOut.size();
@@ -642,7 +642,7 @@ void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup,
     p += aSize;
   };
   for (const TWriteColumn& c : aList.columns) {
-    const std::string& v = row ? row[c.index] : kNone;
+    const std::string& v = row[c.index];
     if (v.empty() ? !c.writesEmpty : IsNullText(v)) continue;
     text(c.open, c.openSize);
     p = Put(p, v);

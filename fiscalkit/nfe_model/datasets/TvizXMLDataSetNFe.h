@@ -206,8 +206,8 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
                        std::size_t aCount) const;
   // The visible fields of the group, in order, as the writers write them (read once per thread and
-  // dictionary; valid while the thread's next set is of the same dictionary), or none for a group
-  // that is not this set's.
+  // dictionary, kept by the thread without a lock; valid until the thread reads lists against another
+  // dictionary), or none for a group that is not this set's.
   const TWriteList* GroupColumns(const TXmlDataSetNFe* aGroup) const;
   // True when aSite holds its list read against the group (AppendFieldList then needs no names).
   bool SiteReady(const TFieldSite& aSite, const TXmlDataSetNFe* aGroup) const {
