@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -62,8 +63,8 @@ std::unique_ptr<TvizNFeCustomDataSet> CreatePackage(vizNFeUtils::TVersaoEsquema 
 
 #define ST6 "modBCST_N18", "pMVAST_N19", "pRedBCST_N20", "vBCST_N21", "pICMSST_N22", "vICMSST_N23"
 
-static bool In(const std::string& v, std::initializer_list<const char*> list) {
-  for (const char* c : list)
+static bool In(std::string_view v, std::initializer_list<std::string_view> list) {
+  for (const std::string_view c : list)
     if (v == c) return true;
   return false;
 }
@@ -555,7 +556,7 @@ void TvizNFePacote::IcmsMember(std::string& aOut, const std::string& cst) {
 }
 
 // ANP product codes of fuels whose CST 60 is written as ICMSST (retained tax passed on).
-static const char* const kFuelCodes[] = {
+static constexpr std::string_view kFuelCodes[] = {
     "210203001", "320101001", "320101002", "320102002", "320102001", "320102003", "320102005", "320201001", "320103001",
     "220102001", "320301001", "320103002", "820101032", "820101026", "820101027", "820101004", "820101005", "820101022",
     "820101031", "820101030", "820101014", "820101006", "820101016", "820101015", "820101025", "820101017", "820101018",
@@ -676,28 +677,30 @@ void TvizNFePacote::IcmsVariant(std::string& aOut, const std::string& tag) {
 void TvizNFePacote::IcmsV4(std::string& aOut) {
   TXmlDataSetNFe* n = G("N");
   const std::string& cst = n->FieldByNameAt("CST_N12")->AsString();
+  const std::string_view code = cst;  // compared with the codes by their lengths first
   std::string tag;
   const bool stDest = !V("vBCSTDest_N31").empty() || !V("vICMSSTDest_N32").empty();
-  if (cst == "00" || cst == "10" || cst == "20" || cst == "30" || cst == "51" || cst == "70" || cst == "90")
+  if (code == "00" || code == "10" || code == "20" || code == "30" || code == "51" || code == "70" || code == "90")
     tag = "ICMS" + cst;
-  else if (Tem(rcMono) && (cst == "02" || cst == "15" || cst == "53" || cst == "61")) tag = "ICMS" + cst;
-  else if (cst == "40" || cst == "50") tag = "ICMS40";
-  else if (cst == "41") tag = stDest ? "ICMSST" : "ICMS40";
-  else if (cst == "60") {
+  else if (Tem(rcMono) && (code == "02" || code == "15" || code == "53" || code == "61")) tag = "ICMS" + cst;
+  else if (code == "40" || code == "50") tag = "ICMS40";
+  else if (code == "41") tag = stDest ? "ICMSST" : "ICMS40";
+  else if (code == "60") {
     bool fuel = false;
-    const std::string& anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
-    for (const char* c : kFuelCodes)
+    const std::string_view anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
+    for (const std::string_view c : kFuelCodes)
       if (anp == c) fuel = true;
     tag = stDest || fuel ? "ICMSST" : "ICMS60";
   }
-  if ((cst == "10" || cst == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
+  if ((code == "10" || code == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
   const std::string& csosn = n->FieldByNameAt("CSOSN_N12a")->AsString();
-  if (csosn == "101") tag = "ICMSSN101";
-  else if (csosn == "102" || csosn == "103" || csosn == "300" || csosn == "400") tag = "ICMSSN102";
-  else if (csosn == "201") tag = "ICMSSN201";
-  else if (csosn == "202" || csosn == "203") tag = "ICMSSN202";
-  else if (csosn == "500") tag = "ICMSSN500";
-  else if (csosn == "900") tag = "ICMSSN900";
+  const std::string_view sn = csosn;
+  if (sn == "101") tag = "ICMSSN101";
+  else if (sn == "102" || sn == "103" || sn == "300" || sn == "400") tag = "ICMSSN102";
+  else if (sn == "201") tag = "ICMSSN201";
+  else if (sn == "202" || sn == "203") tag = "ICMSSN202";
+  else if (sn == "500") tag = "ICMSSN500";
+  else if (sn == "900") tag = "ICMSSN900";
   if (tag.empty()) {
     if (!csosn.empty()) UnlistedCode("CSOSN", csosn, "ICMS");
     if (!cst.empty()) UnlistedCode("CST", cst, "ICMS");
