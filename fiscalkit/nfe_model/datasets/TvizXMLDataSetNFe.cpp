@@ -48,8 +48,6 @@ void TvizXMLDataSetNFe::SetXMLDicionario(const std::string& aPath) {
   groups_.clear();
   dict_.reset();
   counters_.clear();
-  groupSlots_.clear();
-  fieldSlots_.clear();
   lastLine_ = nullptr;
   for (auto*& g : lastParts_) g = nullptr;
   verProcGroup_ = nullptr;
@@ -367,7 +365,7 @@ void TvizXMLDataSetNFe::AppendFieldXml(std::string& aOut, const TXmlFieldNFe* aF
 namespace {
 
 // "NULL" in any letter case: a value the writers leave out.
-bool IsNullText(const std::string& v) {
+inline bool IsNullText(const std::string& v) {
   return v.size() == 4 && (v[0] & 0xDF) == 'N' && (v[1] & 0xDF) == 'U' && (v[2] & 0xDF) == 'L' && (v[3] & 0xDF) == 'L';
 }
 
@@ -438,9 +436,28 @@ struct TCompiledList {
   const TNFeGroupDef* def = nullptr;
   std::vector<const char*> names;
   std::string texts;  // the names one after the other, each ended by a zero byte
-  std::vector<int> fields;
-  bool writesEmpty = false;  // a listed field writes its element even without a value
+  TWriteList list;
 };
+
+void TWriteList::Add(const TNFeFieldDef& aField, int aIndex) {
+  if (!aField.Visible) return;
+  TWriteColumn c;
+  c.index = aIndex;
+  c.writesEmpty = aField.GeraTagVazia;
+  const std::string open = aField.IsElement ? "<" + aField.Tag + ">" : aField.Tag + "=\"";
+  const std::string close = aField.IsElement ? "</" + aField.Tag + ">" : "\"";
+  if (open.size() > TWriteColumn::kText || close.size() > TWriteColumn::kText) {
+    longTag = true;
+  } else {
+    open.copy(c.open, open.size());
+    close.copy(c.close, close.size());
+  }
+  c.openSize = static_cast<unsigned char>(std::min(open.size(), TWriteColumn::kText));
+  c.closeSize = static_cast<unsigned char>(std::min(close.size(), TWriteColumn::kText));
+  textBytes += open.size() + close.size();
+  writesEmpty = writesEmpty || c.writesEmpty;
+  columns.push_back(c);
+}
 
 namespace {
 
@@ -450,10 +467,24 @@ struct CompiledLists {
   static constexpr std::size_t kSlots = 1024;
   std::shared_ptr<const TNFeDictionary> dict;
   std::vector<TCompiledList> slots;
+  std::vector<TWriteList> groups;  // every group's visible fields, by group position (made on first use)
   CompiledLists() { tListsState = TListsState::Alive; }
   ~CompiledLists() { tListsState = TListsState::Gone; }
+  // The lists of another dictionary are dropped for those of aDict.
+  void Follow(const std::shared_ptr<const TNFeDictionary>& aDict) {
+    if (dict == aDict) return;
+    slots.assign(kSlots, TCompiledList{});
+    groups.clear();
+    dict = aDict;
+  }
 };
 thread_local CompiledLists tLists;
+
+// The thread's lists, made on the thread's first use; none once the thread let them go.
+CompiledLists* ThreadLists() {
+  if (tListsState == TListsState::Gone) return nullptr;
+  return &tLists;
+}
 
 // True when the names spell the texts kept (a zero byte after each): the length first, then the
 // bytes in a few word loads.
@@ -471,11 +502,9 @@ bool SameNames(const std::string& aTexts, std::span<const char* const> aNames) {
 
 const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGroup, TNames aNames) const {
   // Only the groups of this set's own dictionary: their descriptions live as long as it does.
-  if (!dict_ || tListsState != TListsState::Alive || GroupPosition(aGroup) >= groups_.size()) return nullptr;
-  if (tLists.dict != dict_) {
-    tLists.slots.assign(CompiledLists::kSlots, TCompiledList{});
-    tLists.dict = dict_;
-  }
+  CompiledLists* lists = dict_ && GroupPosition(aGroup) < groups_.size() ? ThreadLists() : nullptr;
+  if (!lists) return nullptr;
+  lists->Follow(dict_);
   const TNFeGroupDef* def = &aGroup->Def();
   std::uint64_t h = reinterpret_cast<std::uintptr_t>(def);
   for (const char* n : aNames) h = (h ^ reinterpret_cast<std::uintptr_t>(n)) * 0x9E3779B97F4A7C15ull;
@@ -483,7 +512,7 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
   const std::size_t at = (h >> 32) % CompiledLists::kSlots;
   TCompiledList* free = nullptr;
   for (std::size_t k = 0; k < 4; ++k) {
-    TCompiledList& c = tLists.slots[(at + k) % CompiledLists::kSlots];
+    TCompiledList& c = lists->slots[(at + k) % CompiledLists::kSlots];
     if (!c.def) {
       if (!free) free = &c;
       continue;
@@ -492,7 +521,7 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
         SameNames(c.texts, aNames))
       return &c;
   }
-  TCompiledList& slot = free ? *free : tLists.slots[at];
+  TCompiledList& slot = free ? *free : lists->slots[at];
   TCompiledList c;
   c.def = def;
   for (const char* n : aNames) {
@@ -502,11 +531,25 @@ const TCompiledList* TvizXMLDataSetNFe::CompiledList(const TXmlDataSetNFe* aGrou
     const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
     c.names.push_back(n);
     c.texts.append(n).push_back('\0');
-    c.fields.push_back(i);
-    c.writesEmpty = c.writesEmpty || (f.Visible && f.GeraTagVazia);
+    c.list.Add(f, i);
   }
   slot = std::move(c);
   return &slot;
+}
+
+const TWriteList* TvizXMLDataSetNFe::GroupColumns(const TXmlDataSetNFe* aGroup) const {
+  const std::size_t pos = GroupPosition(aGroup);
+  CompiledLists* lists = dict_ && pos < groups_.size() ? ThreadLists() : nullptr;
+  if (!lists) return nullptr;
+  lists->Follow(dict_);
+  if (lists->groups.empty()) {
+    const auto& defs = dict_->Groups();
+    lists->groups.resize(defs.size());
+    for (std::size_t g = 0; g < defs.size(); ++g)
+      for (std::size_t f = 0; f < defs[g].Fields.size(); ++f)
+        lists->groups[g].Add(defs[g].Fields[f], static_cast<int>(f));
+  }
+  return &lists->groups[pos];
 }
 
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup,
@@ -517,8 +560,7 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
 void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, const char* const* aNames,
                                         std::size_t aCount) const {
   const TNames names{aNames, aCount};
-  if (const TCompiledList* list = CompiledList(aGroup, names))
-    return AppendColumns(aOut, aGroup, list->fields.data(), list->fields.size(), list->writesEmpty);
+  if (const TCompiledList* list = CompiledList(aGroup, names)) return AppendColumns(aOut, aGroup, list->list);
   // The group's current record is read once for all the names.
   static const std::string kNone;
   const std::string* row = aGroup->Current();
@@ -535,37 +577,88 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
     // Only the groups of this set's own dictionary: their descriptions live as long as it does. A
     // name the group lacks raises where the list is written, as it always did.
     bool known = dict_ && GroupPosition(aGroup) < groups_.size();
-    std::vector<int> fields;
-    bool writesEmpty = false;
+    TWriteList list;
     for (std::size_t k = 0; known && k < aCount; ++k) {
       const int i = def->FieldIndex.Find(aNames[k]);
       if (i < 0) {
         known = false;
         break;
       }
-      const TNFeFieldDef& f = def->Fields[static_cast<std::size_t>(i)];
-      fields.push_back(i);
-      writesEmpty = writesEmpty || (f.Visible && f.GeraTagVazia);
+      list.Add(def->Fields[static_cast<std::size_t>(i)], i);
     }
     if (!known) return AppendFieldList(aOut, aGroup, aNames, aCount);
     aSite.dict = dict_;
     aSite.def = def;
-    aSite.fields = std::move(fields);
-    aSite.writesEmpty = writesEmpty;
+    aSite.list = std::move(list);
   }
-  AppendColumns(aOut, aGroup, aSite.fields.data(), aSite.fields.size(), aSite.writesEmpty);
+  AppendColumns(aOut, aGroup, aSite.list);
 }
 
-void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns,
-                                      std::size_t aCount, bool aWritesEmpty) const {
+namespace {
+
+// Copies a text to p and answers the end: a short one (most tags and values) by two overlapping
+// loads and stores, a longer one by memcpy.
+[[gnu::always_inline]] inline char* Put(char* p, const char* s, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(p, s, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n > 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+  return p + n;
+}
+[[gnu::always_inline]] inline char* Put(char* p, const std::string& s) { return Put(p, s.data(), s.size()); }
+
+}  // namespace
+
+void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const {
   // The group's current record is read once for all the columns.
-  static const std::string kNone;
   const std::string* row = aGroup->Current();
-  const int* end = aColumns + aCount;
-  if (!aWritesEmpty && (!row || std::all_of(aColumns, end, [&](int i) { return row[i].empty(); }))) return;
-  const auto& fields = aGroup->Fields();
-  for (const int* i = aColumns; i != end; ++i)
-    AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(*i)].get(), row ? row[*i] : kNone);
+  if (!row && !aList.writesEmpty) return;
+  if (!row || family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_ || aList.longTag) {
+    // No record (only the empty elements), or values that may need escaping or another spelling:
+    // field by field.
+    static const std::string kNone;
+    const auto& fields = aGroup->Fields();
+    for (const TWriteColumn& c : aList.columns)
+      AppendFieldValueXml(aOut, fields[static_cast<std::size_t>(c.index)].get(), row ? row[c.index] : kNone);
+    return;
+  }
+  // Values written as they stand: room for every element at once, then each written in place
+  // (what AppendFieldValueXml writes for each field).
+  std::size_t room = aList.textBytes;
+  for (const TWriteColumn& c : aList.columns) room += row[c.index].size();
+  if (room == aList.textBytes && !aList.writesEmpty) return;  // no value
+  // The texts are copied whole: room for the last one's.
+  const std::size_t at = aOut.size();
+  aOut.resize(at + room + TWriteColumn::kText);
+  char* const start = aOut.data() + at;
+  char* p = start;
+  const auto text = [&p](const char* aText, std::size_t aSize) {
+    std::memcpy(p, aText, TWriteColumn::kText);
+    p += aSize;
+  };
+  for (const TWriteColumn& c : aList.columns) {
+    const std::string& v = row[c.index];
+    if (v.empty() ? !c.writesEmpty : IsNullText(v)) continue;
+    text(c.open, c.openSize);
+    p = Put(p, v);
+    text(c.close, c.closeSize);
+  }
+  aOut.resize(at + static_cast<std::size_t>(p - start));
 }
 
 std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
@@ -650,6 +743,12 @@ struct CompiledTemplates {
 };
 thread_local CompiledTemplates tTemplates;
 
+// The thread's templates, made on the thread's first use; none once the thread let them go.
+CompiledTemplates* ThreadTemplates() {
+  if (tTemplatesState == TTemplatesState::Gone) return nullptr;
+  return &tTemplates;
+}
+
 }  // namespace
 
 void TvizXMLDataSetNFe::ExpandReference(std::string& aOut, const std::string& aRef) const {
@@ -679,16 +778,17 @@ std::string TvizXMLDataSetNFe::ExpandTemplate(const char* aTemplate) const {
 }
 
 void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate) const {
-  if (!dict_ || tTemplatesState != TTemplatesState::Alive) {
+  CompiledTemplates* templates = dict_ ? ThreadTemplates() : nullptr;
+  if (!templates) {
     aOut += ExpandTemplate(std::string(aTemplate));
     return;
   }
-  if (tTemplates.dict != dict_) {
-    tTemplates.list.clear();
-    tTemplates.dict = dict_;
+  if (templates->dict != dict_) {
+    templates->list.clear();
+    templates->dict = dict_;
   }
   const TCompiledTemplate* compiled = nullptr;
-  for (const TCompiledTemplate& c : tTemplates.list)
+  for (const TCompiledTemplate& c : templates->list)
     if (c.address == aTemplate && c.text == aTemplate) {
       compiled = &c;
       break;
@@ -709,9 +809,9 @@ void TvizXMLDataSetNFe::AppendTemplate(std::string& aOut, const char* aTemplate)
     }
     // A template met again at another address replaces one no longer used there.
     constexpr std::size_t kKept = 256;
-    if (tTemplates.list.size() >= kKept) tTemplates.list.clear();
-    tTemplates.list.push_back(std::move(c));
-    compiled = &tTemplates.list.back();
+    if (templates->list.size() >= kKept) templates->list.clear();
+    templates->list.push_back(std::move(c));
+    compiled = &templates->list.back();
   }
   for (const TTemplatePiece& p : compiled->pieces) {
     if (!p.reference) {
@@ -742,45 +842,102 @@ bool SameText(const std::string& aText, const char* aName) {
   return *aName == 0;
 }
 
-}  // namespace
 
-// The slots of a look-up by address: up to four from the address's own, a name met anew taking the
-// first free one (else the address's own).
-template <class Slot, class Same>
-static Slot* FindSlot(std::vector<Slot>& aSlots, unsigned aBits, const char* aName, Same&& aSame, Slot*& aFree) {
-  const std::size_t size = std::size_t{1} << aBits;
-  if (aSlots.empty()) aSlots.resize(size);
-  const std::size_t at = AddressSlot(aName, aBits);
-  aFree = nullptr;
-  for (std::size_t k = 0; k < 4; ++k) {
-    Slot& slot = aSlots[(at + k) & (size - 1)];
-    if (!slot.name) {
-      if (!aFree) aFree = &slot;
-    } else if (slot.name == aName && aSame(slot)) {
-      return &slot;
-    }
+// A name's place found by its address: the group's position in the set and, for a field, its
+// column.
+struct TNamePlace {
+  const char* name = nullptr;
+  int group = -1, field = -1;
+};
+
+// The places of the names of this thread, for one dictionary (positions are the same in every set
+// built from it), which they keep alive; the view below shows them without a guard on each access.
+struct TPlacesView {
+  const TNFeDictionary* dict = nullptr;
+  TNamePlace* groups = nullptr;
+  TNamePlace* fields = nullptr;
+};
+thread_local TPlacesView tPlacesView;
+enum class TPlacesState : unsigned char { NotYet, Alive, Gone };
+thread_local TPlacesState tPlacesState = TPlacesState::NotYet;
+constexpr unsigned kGroupBits = 7, kFieldBits = 8;
+struct NamePlaces {
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<TNamePlace> groups = std::vector<TNamePlace>(std::size_t{1} << kGroupBits);
+  std::vector<TNamePlace> fields = std::vector<TNamePlace>(std::size_t{1} << kFieldBits);
+  NamePlaces() { tPlacesState = TPlacesState::Alive; }
+  ~NamePlaces() {
+    tPlacesState = TPlacesState::Gone;
+    tPlacesView = {};
   }
-  if (!aFree) aFree = &aSlots[at];
+};
+thread_local NamePlaces tPlaces;
+
+// The places of aDict, those of another dictionary dropped; none once the thread let them go.
+TPlacesView* TakePlaces(const std::shared_ptr<const TNFeDictionary>& aDict) {
+  if (tPlacesState == TPlacesState::Gone || !aDict) return nullptr;
+  NamePlaces& p = tPlaces;
+  std::fill(p.groups.begin(), p.groups.end(), TNamePlace{});
+  std::fill(p.fields.begin(), p.fields.end(), TNamePlace{});
+  p.dict = aDict;
+  tPlacesView = {aDict.get(), p.groups.data(), p.fields.data()};
+  return &tPlacesView;
+}
+// The view holds a dictionary only while the thread's places keep it alive, so an equal address is
+// that dictionary.
+inline TPlacesView* ThreadPlaces(const std::shared_ptr<const TNFeDictionary>& aDict) {
+  return aDict && tPlacesView.dict == aDict.get() ? &tPlacesView : TakePlaces(aDict);
+}
+
+// The place of aName among up to four slots from its address's own when aSame takes it, else none
+// with aFree the slot for it (the first free one, else the address's own).
+template <class Same>
+TNamePlace* FindPlace(TNamePlace* aSlots, unsigned aBits, const char* aName, Same&& aSame, TNamePlace*& aFree) {
+  const std::size_t mask = (std::size_t{1} << aBits) - 1, at = AddressSlot(aName, aBits);
+  for (std::size_t k = 0; k < 4; ++k) {
+    TNamePlace& slot = aSlots[(at + k) & mask];
+    if (slot.name == aName && aSame(slot)) return &slot;
+  }
+  aFree = &aSlots[at];
+  for (std::size_t k = 0; k < 4; ++k)
+    if (!aSlots[(at + k) & mask].name) {
+      aFree = &aSlots[(at + k) & mask];
+      break;
+    }
   return nullptr;
 }
 
+}  // namespace
+
 TXmlDataSetNFe* TvizXMLDataSetNFe::GroupAt(const char* aName) const {
-  GroupSlot* free;
-  if (GroupSlot* slot = FindSlot(
-          groupSlots_, 7, aName, [&](const GroupSlot& s) { return SameText(s.group->Name(), aName); }, free))
-    return slot->group;
+  TPlacesView* places = ThreadPlaces(dict_);
+  if (!places) return FindDataSet(aName);
+  TNamePlace* free;
+  const auto same = [&](const TNamePlace& s) {
+    return static_cast<std::size_t>(s.group) < groups_.size() && SameText(groups_[s.group]->Name(), aName);
+  };
+  if (TNamePlace* place = FindPlace(places->groups, kGroupBits, aName, same, free))
+    return groups_[static_cast<std::size_t>(place->group)].get();
   TXmlDataSetNFe* g = FindDataSet(aName);
-  *free = {aName, g};
+  if (const std::size_t pos = GroupPosition(g); pos < groups_.size()) *free = {aName, static_cast<int>(pos), -1};
   return g;
 }
 
 TvizNFeXMLField* TvizXMLDataSetNFe::CampoAt(const char* aNome) const {
-  FieldSlot* free;
-  if (FieldSlot* slot = FindSlot(
-          fieldSlots_, 8, aNome, [&](const FieldSlot& s) { return SameText(s.field->FieldName, aNome); }, free))
-    return slot->field;
+  TPlacesView* places = ThreadPlaces(dict_);
+  if (!places) return Campo(aNome);
+  TNamePlace* free;
+  const auto same = [&](const TNamePlace& s) {
+    if (static_cast<std::size_t>(s.group) >= groups_.size()) return false;
+    const auto& fields = groups_[static_cast<std::size_t>(s.group)]->Fields();
+    return static_cast<std::size_t>(s.field) < fields.size() &&
+           SameText(fields[static_cast<std::size_t>(s.field)]->FieldName, aNome);
+  };
+  if (TNamePlace* place = FindPlace(places->fields, kFieldBits, aNome, same, free))
+    return groups_[static_cast<std::size_t>(place->group)]->Fields()[static_cast<std::size_t>(place->field)].get();
   TvizNFeXMLField* f = Campo(aNome);
-  *free = {aNome, f};
+  if (const std::size_t pos = GroupPosition(f->DataSet()); pos < groups_.size())
+    *free = {aNome, static_cast<int>(pos), f->Index()};
   return f;
 }
 

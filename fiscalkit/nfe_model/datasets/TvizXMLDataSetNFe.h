@@ -29,14 +29,34 @@ struct TFieldName {
   }
 };
 
+// A field list as a writer writes it, read from the dictionary once: for each visible field (an
+// invisible one never writes anything) its column in the group's records and the texts around its
+// value, so writing a record is copying its values between texts made beforehand.
+struct TWriteColumn {
+  // The room of each text: copied whole (a fixed size copies in a few moves), the bytes after the
+  // text overwritten by what follows.
+  static constexpr std::size_t kText = 32;
+  int index = -1;
+  bool writesEmpty = false;  // written also without a value
+  unsigned char openSize = 0, closeSize = 0;
+  char open[kText]{}, close[kText]{};  // "<tag>" and "</tag>", or `tag="` and `"` for an attribute
+};
+struct TWriteList {
+  std::vector<TWriteColumn> columns;
+  std::size_t textBytes = 0;  // the bytes of every column's texts
+  bool writesEmpty = false;   // a column writes its element even without a value
+  bool longTag = false;       // a tag too long for its column's room: written field by field
+  // Adds the field at column aIndex (nothing for an invisible one).
+  void Add(const TNFeFieldDef& aField, int aIndex);
+};
+
 // A field list of a writer (one place in the code) resolved against a group description of one
 // dictionary; kept per thread (thread_local at the place, no lock) with the dictionary it was read
 // against, which it keeps alive, so another dictionary or another group reads the list again.
 struct TFieldSite {
   std::shared_ptr<const TNFeDictionary> dict;
   const TNFeGroupDef* def = nullptr;
-  std::vector<int> fields;
-  bool writesEmpty = false;  // a listed field writes its element even without a value
+  TWriteList list;
 };
 
 class TvizXMLDataSetNFe : protected TXmlGroupEvents {
@@ -136,7 +156,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // The same text appended to aOut.
   void AppendTemplate(std::string& aOut, const char* aTemplate) const;
   // The group of that name for a name the writers pass again and again (a literal), found by the
-  // text's address and checked against the name on every use; raises as FindDataSet.
+  // text's address and checked against the name on every use; raises as FindDataSet. The places
+  // found are kept per thread and dictionary (no lock), as the group's and field's positions, so the
+  // thread's next set of the same dictionary finds them at once.
   TXmlDataSetNFe* GroupAt(const char* aName) const;
   // The same for a field looked up across the groups; raises as Campo.
   TvizNFeXMLField* CampoAt(const char* aNome) const;
@@ -179,16 +201,6 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // The record counters of the dictionary's groups, by the first group of each name (handles_
   // counts the groups that are not the dictionary's).
   std::vector<int> counters_;
-  struct GroupSlot {
-    const char* name = nullptr;
-    TXmlDataSetNFe* group = nullptr;
-  };
-  mutable std::vector<GroupSlot> groupSlots_;  // by the name's address (made on first use)
-  struct FieldSlot {
-    const char* name = nullptr;
-    TvizNFeXMLField* field = nullptr;
-  };
-  mutable std::vector<FieldSlot> fieldSlots_;  // by the name's address (made on first use)
   // The field of the last line CampoLinha resolved, or none.
   TvizNFeXMLField* lastLine_ = nullptr;
   // The group of a part verb's name: FindDataSet, the last few found tried first (by exact name).
@@ -208,10 +220,17 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // resolved into aSite on first use (see TFieldSite).
   void AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGroup, TFieldSite& aSite, const char* const* aNames,
                        std::size_t aCount) const;
-  // The fields of the group's current record at the columns given, a list whose fields are all
-  // empty passed over at once unless one of them writes an empty element.
-  void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const int* aColumns, std::size_t aCount,
-                     bool aWritesEmpty) const;
+  // The visible fields of the group, in order, as the writers write them (read once per thread and
+  // dictionary, kept by the thread without a lock; valid until the thread reads lists against another
+  // dictionary), or none for a group that is not this set's.
+  const TWriteList* GroupColumns(const TXmlDataSetNFe* aGroup) const;
+  // True when aSite holds its list read against the group (AppendFieldList then needs no names).
+  bool SiteReady(const TFieldSite& aSite, const TXmlDataSetNFe* aGroup) const {
+    return dict_ && aSite.dict == dict_ && aSite.def == &aGroup->Def();
+  }
+  // The fields of the list in the group's current record, a record without one passed over at
+  // once unless a field writes an empty element.
+  void AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const;
   // One reference of a template, expanded against this document's groups.
   void ExpandReference(std::string& aOut, const std::string& aRef) const;
   std::string dicionario_;

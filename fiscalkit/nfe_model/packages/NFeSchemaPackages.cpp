@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -62,8 +63,8 @@ std::unique_ptr<TvizNFeCustomDataSet> CreatePackage(vizNFeUtils::TVersaoEsquema 
 
 #define ST6 "modBCST_N18", "pMVAST_N19", "pRedBCST_N20", "vBCST_N21", "pICMSST_N22", "vICMSST_N23"
 
-static bool In(const std::string& v, std::initializer_list<const char*> list) {
-  for (const char* c : list)
+static bool In(std::string_view v, std::initializer_list<std::string_view> list) {
+  for (const std::string_view c : list)
     if (v == c) return true;
   return false;
 }
@@ -288,7 +289,9 @@ void TvizNFePacote::ConvPartItens(std::string& aOut) {
   // observations at the end (pl_009i).
   TXmlDataSetNFe* h = G("H");
   for (h->First(); !h->Eof(); h->Next()) {
-    AppendTemplate(aOut, "<det @h(nItem_H02)>");
+    aOut += "<det ";
+    AppendFields<"nItem_H02">(aOut, h);
+    aOut += '>';
     ConvPartI(aOut);
     aOut += "<imposto>";
     if (Tem(rcTotTrib)) ConvPartM(aOut);
@@ -553,7 +556,7 @@ void TvizNFePacote::IcmsMember(std::string& aOut, const std::string& cst) {
 }
 
 // ANP product codes of fuels whose CST 60 is written as ICMSST (retained tax passed on).
-static const char* const kFuelCodes[] = {
+static constexpr std::string_view kFuelCodes[] = {
     "210203001", "320101001", "320101002", "320102002", "320102001", "320102003", "320102005", "320201001", "320103001",
     "220102001", "320301001", "320103002", "820101032", "820101026", "820101027", "820101004", "820101005", "820101022",
     "820101031", "820101030", "820101014", "820101006", "820101016", "820101015", "820101025", "820101017", "820101018",
@@ -565,90 +568,93 @@ static const char* const kFuelCodes[] = {
 // The field list of an ICMS member in this package.
 void TvizNFePacote::IcmsVariant(std::string& aOut, const std::string& tag) {
   const bool g = Tem(rcBarra), i = Tem(rcPartFCP), m = Tem(rcDeduz);
-  // The names in element order (a member lists at most a few dozen).
+  // The names in element order (a member lists at most a few dozen), put together only while the
+  // member's list is not yet resolved.
   std::array<const char*, 40> f;
   std::size_t count = 0;
-  auto add = [&](std::initializer_list<const char*> l) {
-    for (const char* name : l) f.at(count++) = name;
+  const auto names = [&] {
+    auto add = [&](std::initializer_list<const char*> l) {
+      for (const char* name : l) f.at(count++) = name;
+    };
+    const bool sn = tag.rfind("ICMSSN", 0) == 0;
+    add({"orig_N11", sn ? "CSOSN_N12a" : "CST_N12"});
+    auto st = [&] { add({ST6, "vBCFCPST_N23a", "pFCPST_N23b", "vFCPST_N23d"}); };
+    auto deson = [&] {
+      add({"vICMSDeson_N28a", "motDesICMS_N28"});
+      if (m) add({"indDeduzDeson_N28b"});
+    };
+    auto stDeson = [&] {
+      if (g) add({"vICMSSTDeson_N33a", "motDesICMSST_N33b"});
+    };
+    auto ret = [&](bool withN23a) {
+      add({"vBCSTRet_N26", "pST_N26a", "vICMSSubstituto_N26b", "vICMSSTRet_N27"});
+      if (withN23a) add({"vBCFCPST_N23a"});
+      add({"vBCFCPSTRet_N27a", "pFCPSTRet_N27b", "vFCPSTRet_N27d"});
+    };
+    auto efet = [&] { add({"pRedBCEfet_N34", "vBCEfet_N35", "pICMSEfet_N36", "vICMSEfet_N37"}); };
+    if (tag == "ICMS00") {
+      add({"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17", "pFCP_N17b", "vFCP_N17c"});
+    } else if (tag == "ICMS10") {
+      add({"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
+      st();
+      stDeson();
+    } else if (tag == "ICMS20") {
+      add({"modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
+      deson();
+    } else if (tag == "ICMS30") {
+      st();
+      deson();
+    } else if (tag == "ICMS40") {
+      add({"vICMS_N17"});
+      deson();
+    } else if (tag == "ICMS51") {
+      add({"modBC_N13", "pRedBC_N14"});
+      if (m) add({"cBenefRBC_N14a"});
+      add({"vBC_N15", "pICMS_N16", "vICMSOp_N16a", "pDif_N16b", "vICMSDif_N16c", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b",
+           "vFCP_N17c"});
+      if (g) add({"pFCPDif_N17d", "vFCPDif_N17e", "vFCPEfet_N17f"});
+    } else if (tag == "ICMS60") {
+      ret(true);
+      efet();
+    } else if (tag == "ICMSST") {
+      ret(false);
+      add({"vBCSTDest_N31", "vICMSSTDest_N32"});
+      efet();
+    } else if (tag == "ICMS70" || tag == "ICMS90") {
+      add({"modBC_N13"});
+      if (tag == "ICMS70") add({"pRedBC_N14", "vBC_N15"});
+      else add({"vBC_N15", "pRedBC_N14"});
+      add({"pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
+      st();
+      deson();
+      stDeson();
+    } else if (tag == "ICMS02") {
+      add({"qBCMono_N37a", "adRemICMS_N38", "vICMSMono_N39"});
+    } else if (tag == "ICMS15") {
+      add({"qBCMono_N37a", "adRemICMS_N38", "vICMSMono_N39", "qBCMonoReten_N39a", "adRemICMSReten_N40",
+           "vICMSMonoReten_N41", "pRedAdRem_N47", "motRedAdRem_N48"});
+    } else if (tag == "ICMS53") {
+      add({"qBCMono_N37a", "adRemICMS_N38", "vICMSMonoOp_N41a", "pDif_N42", "vICMSMonoDif_N43", "vICMSMono_N39"});
+    } else if (tag == "ICMS61") {
+      add({"qBCMonoRet_N43a", "adRemICMSRet_N44", "vICMSMonoRet_N45"});
+    } else if (tag == "ICMSPart") {
+      add({"modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17", ST6});
+      if (i) add({"vBCFCPST_N23a", "pFCPST_N23b", "vFCPST_N23d"});
+      add({"pBCOp_N25", "UFST_N24"});
+    } else if (tag == "ICMSSN101") {
+      add({"pCredSN_N29", "vCredICMSSN_N30"});
+    } else if (tag == "ICMSSN201" || tag == "ICMSSN202") {
+      st();
+      if (tag == "ICMSSN201") add({"pCredSN_N29", "vCredICMSSN_N30"});
+    } else if (tag == "ICMSSN500") {
+      ret(false);
+      efet();
+    } else if (tag == "ICMSSN900") {
+      add({"modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17"});
+      st();
+      add({"pCredSN_N29", "vCredICMSSN_N30"});
+    }
   };
-  const bool sn = tag.rfind("ICMSSN", 0) == 0;
-  add({"orig_N11", sn ? "CSOSN_N12a" : "CST_N12"});
-  auto st = [&] { add({ST6, "vBCFCPST_N23a", "pFCPST_N23b", "vFCPST_N23d"}); };
-  auto deson = [&] {
-    add({"vICMSDeson_N28a", "motDesICMS_N28"});
-    if (m) add({"indDeduzDeson_N28b"});
-  };
-  auto stDeson = [&] {
-    if (g) add({"vICMSSTDeson_N33a", "motDesICMSST_N33b"});
-  };
-  auto ret = [&](bool withN23a) {
-    add({"vBCSTRet_N26", "pST_N26a", "vICMSSubstituto_N26b", "vICMSSTRet_N27"});
-    if (withN23a) add({"vBCFCPST_N23a"});
-    add({"vBCFCPSTRet_N27a", "pFCPSTRet_N27b", "vFCPSTRet_N27d"});
-  };
-  auto efet = [&] { add({"pRedBCEfet_N34", "vBCEfet_N35", "pICMSEfet_N36", "vICMSEfet_N37"}); };
-  if (tag == "ICMS00") {
-    add({"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17", "pFCP_N17b", "vFCP_N17c"});
-  } else if (tag == "ICMS10") {
-    add({"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
-    st();
-    stDeson();
-  } else if (tag == "ICMS20") {
-    add({"modBC_N13", "pRedBC_N14", "vBC_N15", "pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
-    deson();
-  } else if (tag == "ICMS30") {
-    st();
-    deson();
-  } else if (tag == "ICMS40") {
-    add({"vICMS_N17"});
-    deson();
-  } else if (tag == "ICMS51") {
-    add({"modBC_N13", "pRedBC_N14"});
-    if (m) add({"cBenefRBC_N14a"});
-    add({"vBC_N15", "pICMS_N16", "vICMSOp_N16a", "pDif_N16b", "vICMSDif_N16c", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b",
-         "vFCP_N17c"});
-    if (g) add({"pFCPDif_N17d", "vFCPDif_N17e", "vFCPEfet_N17f"});
-  } else if (tag == "ICMS60") {
-    ret(true);
-    efet();
-  } else if (tag == "ICMSST") {
-    ret(false);
-    add({"vBCSTDest_N31", "vICMSSTDest_N32"});
-    efet();
-  } else if (tag == "ICMS70" || tag == "ICMS90") {
-    add({"modBC_N13"});
-    if (tag == "ICMS70") add({"pRedBC_N14", "vBC_N15"});
-    else add({"vBC_N15", "pRedBC_N14"});
-    add({"pICMS_N16", "vICMS_N17", "vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c"});
-    st();
-    deson();
-    stDeson();
-  } else if (tag == "ICMS02") {
-    add({"qBCMono_N37a", "adRemICMS_N38", "vICMSMono_N39"});
-  } else if (tag == "ICMS15") {
-    add({"qBCMono_N37a", "adRemICMS_N38", "vICMSMono_N39", "qBCMonoReten_N39a", "adRemICMSReten_N40",
-         "vICMSMonoReten_N41", "pRedAdRem_N47", "motRedAdRem_N48"});
-  } else if (tag == "ICMS53") {
-    add({"qBCMono_N37a", "adRemICMS_N38", "vICMSMonoOp_N41a", "pDif_N42", "vICMSMonoDif_N43", "vICMSMono_N39"});
-  } else if (tag == "ICMS61") {
-    add({"qBCMonoRet_N43a", "adRemICMSRet_N44", "vICMSMonoRet_N45"});
-  } else if (tag == "ICMSPart") {
-    add({"modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17", ST6});
-    if (i) add({"vBCFCPST_N23a", "pFCPST_N23b", "vFCPST_N23d"});
-    add({"pBCOp_N25", "UFST_N24"});
-  } else if (tag == "ICMSSN101") {
-    add({"pCredSN_N29", "vCredICMSSN_N30"});
-  } else if (tag == "ICMSSN201" || tag == "ICMSSN202") {
-    st();
-    if (tag == "ICMSSN201") add({"pCredSN_N29", "vCredICMSSN_N30"});
-  } else if (tag == "ICMSSN500") {
-    ret(false);
-    efet();
-  } else if (tag == "ICMSSN900") {
-    add({"modBC_N13", "vBC_N15", "pRedBC_N14", "pICMS_N16", "vICMS_N17"});
-    st();
-    add({"pCredSN_N29", "vCredICMSSN_N30"});
-  }
   // The list is fixed by the member and the package's flags: it is resolved once per thread for each.
   static const char* const kMembers[] = {"ICMS00",    "ICMS10",    "ICMS20",   "ICMS30",    "ICMS40",    "ICMS51",
                                          "ICMS60",    "ICMSST",    "ICMS70",   "ICMS90",    "ICMS02",    "ICMS15",
@@ -659,36 +665,42 @@ void TvizNFePacote::IcmsVariant(std::string& aOut, const std::string& tag) {
   while (member < kCount && tag != kMembers[member]) ++member;
   thread_local std::array<TFieldSite, kCount * 8> sites;
   WrapAlways(aOut, tag, [&] {
-    if (member == kCount) return AppendFieldList(aOut, G("N"), f.data(), count);
-    AppendFieldList(aOut, G("N"), sites[member * 8 + (g ? 1 : 0) + (i ? 2 : 0) + (m ? 4 : 0)], f.data(), count);
+    TXmlDataSetNFe* n = G("N");
+    TFieldSite* site = member < kCount ? &sites[member * 8 + (g ? 1 : 0) + (i ? 2 : 0) + (m ? 4 : 0)] : nullptr;
+    if (site && SiteReady(*site, n)) return AppendColumns(aOut, n, site->list);
+    names();
+    if (!site) return AppendFieldList(aOut, n, f.data(), count);
+    AppendFieldList(aOut, n, *site, f.data(), count);
   });
 }
 
 void TvizNFePacote::IcmsV4(std::string& aOut) {
   TXmlDataSetNFe* n = G("N");
   const std::string& cst = n->FieldByNameAt("CST_N12")->AsString();
+  const std::string_view code = cst;  // compared with the codes by their lengths first
   std::string tag;
   const bool stDest = !V("vBCSTDest_N31").empty() || !V("vICMSSTDest_N32").empty();
-  if (cst == "00" || cst == "10" || cst == "20" || cst == "30" || cst == "51" || cst == "70" || cst == "90")
+  if (code == "00" || code == "10" || code == "20" || code == "30" || code == "51" || code == "70" || code == "90")
     tag = "ICMS" + cst;
-  else if (Tem(rcMono) && (cst == "02" || cst == "15" || cst == "53" || cst == "61")) tag = "ICMS" + cst;
-  else if (cst == "40" || cst == "50") tag = "ICMS40";
-  else if (cst == "41") tag = stDest ? "ICMSST" : "ICMS40";
-  else if (cst == "60") {
+  else if (Tem(rcMono) && (code == "02" || code == "15" || code == "53" || code == "61")) tag = "ICMS" + cst;
+  else if (code == "40" || code == "50") tag = "ICMS40";
+  else if (code == "41") tag = stDest ? "ICMSST" : "ICMS40";
+  else if (code == "60") {
     bool fuel = false;
-    const std::string& anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
-    for (const char* c : kFuelCodes)
+    const std::string_view anp = G("L1")->FieldByNameAt("cProdANP_LA02")->AsString();
+    for (const std::string_view c : kFuelCodes)
       if (anp == c) fuel = true;
     tag = stDest || fuel ? "ICMSST" : "ICMS60";
   }
-  if ((cst == "10" || cst == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
+  if ((code == "10" || code == "90") && !V("UFST_N24").empty()) tag = "ICMSPart";
   const std::string& csosn = n->FieldByNameAt("CSOSN_N12a")->AsString();
-  if (csosn == "101") tag = "ICMSSN101";
-  else if (csosn == "102" || csosn == "103" || csosn == "300" || csosn == "400") tag = "ICMSSN102";
-  else if (csosn == "201") tag = "ICMSSN201";
-  else if (csosn == "202" || csosn == "203") tag = "ICMSSN202";
-  else if (csosn == "500") tag = "ICMSSN500";
-  else if (csosn == "900") tag = "ICMSSN900";
+  const std::string_view sn = csosn;
+  if (sn == "101") tag = "ICMSSN101";
+  else if (sn == "102" || sn == "103" || sn == "300" || sn == "400") tag = "ICMSSN102";
+  else if (sn == "201") tag = "ICMSSN201";
+  else if (sn == "202" || sn == "203") tag = "ICMSSN202";
+  else if (sn == "500") tag = "ICMSSN500";
+  else if (sn == "900") tag = "ICMSSN900";
   if (tag.empty()) {
     if (!csosn.empty()) UnlistedCode("CSOSN", csosn, "ICMS");
     if (!cst.empty()) UnlistedCode("CST", cst, "ICMS");

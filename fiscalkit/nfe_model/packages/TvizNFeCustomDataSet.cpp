@@ -141,14 +141,13 @@ bool TvizNFeCustomDataSet::Blank(TXmlDataSetNFe* aGroup) {
   if (pos >= groups_.size()) return false;
   signed char& known = blank_[pos];
   if (known >= 0) return known != 0;
-  bool blank = !aGroup->Editing();
-  const auto& fields = aGroup->Fields();
-  for (const auto& f : fields)
-    if (f->Visible && f->GeraTagVazia) blank = false;
+  // Only the visible fields can write anything (none known: the group is walked as it stands).
+  const TWriteList* columns = GroupColumns(aGroup);
+  bool blank = columns && !columns->writesEmpty && !aGroup->Editing();
   for (std::size_t r = 0; blank && r < aGroup->StoredCount(); ++r) {
     const std::string* row = aGroup->StoredRow(r);
-    for (const auto& f : fields)
-      if (f->Visible && !row[f->Index()].empty()) {
+    for (const TWriteColumn& c : columns->columns)
+      if (!row[c.index].empty()) {
         blank = false;
         break;
       }
@@ -302,7 +301,9 @@ void TvizNFeCustomDataSet::ConvPartG(std::string& aOut) {
 void TvizNFeCustomDataSet::ConvPartItens(std::string& aOut) {
   TXmlDataSetNFe* h = G("H");
   for (h->First(); !h->Eof(); h->Next()) {
-    AppendTemplate(aOut, "<det @h(nItem_H02)>");
+    aOut += "<det ";
+    AppendFields<"nItem_H02">(aOut, h);
+    aOut += '>';
     ConvPartI(aOut);
     aOut += "<imposto>";
     ConvPartN(aOut);

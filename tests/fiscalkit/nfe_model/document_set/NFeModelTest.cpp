@@ -821,6 +821,36 @@ TEST(NFeModelDictionary, FieldFoundByAddressFollowsTheTextThere) {
   EXPECT_EQ(i->FieldByNameAt(name), i->FieldByName("cProd_I02"));
 }
 
+// Groups and fields named by a text's address are found again by the thread's next set of the same
+// dictionary, and follow the text there (any letter case, or none); a set of another dictionary
+// finds its own.
+TEST(NFeModelDictionary, GroupsAndFieldsByAddressFollowTheTextFromSetToSet) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_places_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string other = (dir / "NFeDataSets.xml").string();
+  fs::copy_file(kDict, other, fs::copy_options::overwrite_existing);
+  char g[16] = "I", f[32] = "vProd_I11";
+  for (const std::string& dict : {kDict, other, kDict}) {
+    TvizNFeDataSets ds;
+    ds.SetXMLDicionario(dict);
+    const TvizXMLDataSetNFe& p = ds.Package();
+    for (const char* name : {"I", "N", "n", "I"}) {
+      std::snprintf(g, sizeof g, "%s", name);
+      EXPECT_EQ(p.GroupAt(g), p.FindDataSet(name)) << name << " " << dict;
+    }
+    std::snprintf(g, sizeof g, "%s", "NADA");
+    EXPECT_THROW(p.GroupAt(g), vizNFe::EvizDataSetException);
+    for (const char* name : {"vProd_I11", "qCom_I10", "QCOM_I10", "vProd_I11"}) {
+      std::snprintf(f, sizeof f, "%s", name);
+      EXPECT_EQ(p.CampoAt(f), p.Campo(name)) << name << " " << dict;
+    }
+    std::snprintf(f, sizeof f, "%s", "nada_I99");
+    EXPECT_THROW(p.CampoAt(f), vizNFe::EvizDataSetFieldNotFoundException);
+    std::snprintf(f, sizeof f, "%s", "vProd_I11");
+  }
+  fs::remove_all(dir);
+}
+
 // TX2 lines find their field from a hint left by the line before: whatever came before, in any
 // letter case, a name finds the field Campo finds (the first of that name), and a name no group
 // has fails as Campo does, also in a later document set that takes over the groups and their hints.
@@ -871,6 +901,55 @@ TEST(NFeModelDictionary, FieldListReadByAddressFollowsTheTextThere) {
   EXPECT_THROW(p.FieldListToXml(i, {a, b}), vizNFe::EvizDataSetFieldNotFoundException);
   EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
   EXPECT_THROW(p.FieldListToXml(ds.Package().FindDataSet("L1"), {b}), vizNFe::EvizDataSetFieldNotFoundException);
+}
+
+// The package writes a field list in place, its values as they stand and its tags copied whole
+// from a room of their own; a set that may change the values, and a list with a tag longer than
+// that room, are written field by field. All write the same text for values of any length, an empty
+// element, "NULL" in any letter case, an attribute and tags on either side of the room's size.
+TEST(NFeModelWriter, FieldListsWrittenInPlaceAndFieldByFieldAgree) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_long_tags_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "NFeDataSets.xml").string();
+  const std::string fits(29, 't'), tooLong(30, 'u');  // "</" + tag + ">" in 32 bytes, or not
+  std::string text = Read(kDict);
+  const std::string cProd = "<campo nome=\"cProd_I02\"";
+  ASSERT_NE(text.find(cProd), std::string::npos);
+  text.insert(text.find(cProd), "<campo nome=\"" + fits + "_I90\" tamanho=\"60\" visible=\"s\" tpnode=\"elemento\"/>"
+                                 "<campo nome=\"" + tooLong + "_I91\" tamanho=\"60\" visible=\"s\" tpnode=\"elemento\"/>");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(path);
+  ds.Incluir();
+  ds.IncluirItem();
+  TvizXMLDataSetNFe plain;
+  plain.SetXMLDicionario(path);
+  plain.FindDataSet("H")->Append();
+  plain.FindDataSet("I")->Append();
+  const TvizXMLDataSetNFe* sets[] = {&ds.Package(), &plain};
+  for (const std::string v : {"", "1", "12", "123", "1234", "1234567", "12345678", "1234567890123456",
+                              "12345678901234567", "NULL", "nUlL"}) {
+    const bool none = v.empty() || v == "NULL" || v == "nUlL";
+    const std::string item = v.substr(0, 3);
+    const std::string want = (none ? "" : "<cProd>" + v + "</cProd>") + "<cEAN></cEAN><xProd>P" + v + "</xProd>";
+    const std::string attribute = item.empty() ? "" : "nItem=\"" + item + "\"";
+    const std::string fitting = (none ? "" : "<" + fits + ">" + v + "</" + fits + ">") + "<xProd>P" + v + "</xProd>";
+    const std::string longer = (none ? "" : "<" + tooLong + ">" + v + "</" + tooLong + ">") + "<xProd>P" + v + "</xProd>";
+    for (const TvizXMLDataSetNFe* set : sets) {
+      set->Campo("cProd_I02")->SetAsString(v);
+      set->Campo("xProd_I04")->SetAsString("P" + v);
+      set->Campo("nItem_H02")->SetAsString(item);
+      set->Campo(fits + "_I90")->SetAsString(v);
+      set->Campo(tooLong + "_I91")->SetAsString(v);
+      TXmlDataSetNFe* i = set->FindDataSet("I");
+      EXPECT_EQ(set->FieldListToXml(i, {"cProd_I02", "cEAN_I03", "xProd_I04"}), want) << v;
+      EXPECT_EQ(set->FieldListToXml(set->FindDataSet("H"), {"nItem_H02"}), attribute) << v;
+      EXPECT_EQ(set->FieldListToXml(i, {(fits + "_I90").c_str(), "xProd_I04"}), fitting) << v;
+      EXPECT_EQ(set->FieldListToXml(i, {(tooLong + "_I91").c_str(), "xProd_I04"}), longer) << v;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // Templates are read once by their address; a text that changes there is read again, and a name
