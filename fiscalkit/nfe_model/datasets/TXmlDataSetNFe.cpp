@@ -238,6 +238,7 @@ void TXmlDataSetNFe::NotEditing() const {
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   CheckEditing();
+  NoteShown(aIndex, aValue.empty());
   Pending()[aIndex] = std::move(aValue);
   Changed();
 }
@@ -360,6 +361,7 @@ int TXmlDataSetNFe::RecordCount() {
 void TXmlDataSetNFe::EmptyDataSet() {
   Cancel();
   rowCount_ = 0;
+  shownWritten_ = false;
   ClearKeys();
   cursor_ = -1;
   eof_ = true;
@@ -395,6 +397,7 @@ void TXmlDataSetNFe::Reset() {
   constexpr std::size_t kKeptCells = 1 << 17;
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
   rowCount_ = 0;
+  shownWritten_ = false;
   ClearKeys();
   if (keys_.capacity() > kKeptCells) std::vector<RowList>().swap(keys_);
   if (keySlots_.capacity() > kKeptCells) std::vector<std::size_t>().swap(keySlots_);

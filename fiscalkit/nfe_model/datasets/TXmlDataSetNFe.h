@@ -103,8 +103,13 @@ class TXmlDataSetNFe {
     // of the old one.
     cell.clear();
     cell.append(aValue.data(), aValue.size());
+    NoteShown(aIndex, aValue.empty());
     Changed();
   }
+  // False when no visible field of any record was given a value since the group was last emptied,
+  // so none holds one (a writer may then skip the group without reading its records); true does
+  // not say that one still does.
+  bool MayShowValues() const { return shownWritten_; }
 
   // Back to the state of a group just built from its description: no record, no link, no
   // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
@@ -190,6 +195,11 @@ class TXmlDataSetNFe {
   // Takes the row out of the rows of its key aKey.
   void UnindexRow(std::size_t aRow, const std::string& aKey);
 
+  // Notes a value given to column aIndex (see MayShowValues).
+  void NoteShown(int aIndex, bool aEmpty) {
+    if (!aEmpty && def_.Fields[static_cast<std::size_t>(aIndex)].Visible) shownWritten_ = true;
+  }
+  bool shownWritten_ = false;
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
   void Changed() { ++*changes_; }
   // True when every master up the links counts on this group's counter.

@@ -144,7 +144,8 @@ bool TvizNFeCustomDataSet::Blank(TXmlDataSetNFe* aGroup) {
   // Only the visible fields can write anything (none known: the group is walked as it stands).
   const TWriteList* columns = GroupColumns(aGroup);
   bool blank = columns && !columns->writesEmpty && !aGroup->Editing();
-  for (std::size_t r = 0; blank && r < aGroup->StoredCount(); ++r) {
+  // A group whose visible fields were never given a value holds none: its records need no look.
+  for (std::size_t r = 0; blank && aGroup->MayShowValues() && r < aGroup->StoredCount(); ++r) {
     const std::string* row = aGroup->StoredRow(r);
     for (const TWriteColumn& c : columns->columns)
       if (!row[c.index].empty()) {

@@ -375,6 +375,40 @@ TEST(NFeModelDocument, BatchTextIsTheSameCopiedOrHandedOver) {
   EXPECT_EQ(JoinLote(std::vector<std::string>{"<a/>"}), "<a/>\r\n");
 }
 
+// A group none of whose visible fields was given a value holds none; a value given and taken back
+// still has the writers look at the records (and find the group empty all the same).
+TEST(NFeModelDocument, GroupsTellWhetherTheyMayShowValues) {
+  const auto dict = TNFeDictionary::Load(kDict, "");
+  TXmlDataSetNFe med(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("K"))]);
+  const int handle = med.FieldByName("handle")->Index(), lote = med.FieldByName("nLote_K02")->Index();
+  EXPECT_FALSE(med.MayShowValues());
+  med.Append();
+  med.SetValue(handle, "1");
+  med.AssignValue(lote, "");
+  med.Post();
+  EXPECT_FALSE(med.MayShowValues()) << "only the handle and an empty value";
+  med.Append();
+  med.AssignValue(lote, "L1");
+  EXPECT_TRUE(med.MayShowValues());
+  med.Cancel();
+  EXPECT_TRUE(med.MayShowValues()) << "a dropped value is not looked for";
+  med.EmptyDataSet();
+  EXPECT_FALSE(med.MayShowValues());
+  med.Append();
+  med.SetValue(lote, "L2");
+  med.Post();
+  med.Reset();
+  EXPECT_FALSE(med.MayShowValues());
+
+  // A medicine lot given to the first item and taken back writes the same document as none.
+  const std::string none = ConvertTx2(Batch("cProd_I02=1001", "cProd_I02=1001"));
+  const std::string back = ConvertTx2(Batch("cProd_I02=1001", "cProd_I02=1001\nnLote_K02=L1\nnLote_K02="));
+  EXPECT_EQ(back, none);
+  EXPECT_EQ(none.find("<med>"), std::string::npos);
+  EXPECT_NE(ConvertTx2(Batch("cProd_I02=1001", "cProd_I02=1001\ncProdANVISA_K01a=1234567890123")).find("<med>"),
+            std::string::npos);
+}
+
 // The same whether the groups count their changes on one counter (as a document set's do, so a
 // detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
