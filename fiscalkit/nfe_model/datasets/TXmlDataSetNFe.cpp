@@ -19,6 +19,12 @@ TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
   fields_.reserve(aDef.Fields.size());
   for (std::size_t i = 0; i < aDef.Fields.size(); ++i)
     fields_.push_back(std::make_unique<TvizNFeXMLField>(this, static_cast<int>(i), aDef.Fields[i]));
+  written_.assign(fields_.size(), 0);
+}
+
+void TXmlDataSetNFe::WrittenFirst(int aIndex) {
+  written_[static_cast<std::size_t>(aIndex)] = 1;
+  writtenColumns_.push_back(aIndex);
 }
 
 TvizNFeXMLField* TXmlDataSetNFe::FindField(std::string_view aName) const {
@@ -238,6 +244,7 @@ void TXmlDataSetNFe::NotEditing() const {
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   CheckEditing();
+  NoteWritten(aIndex);
   NoteShown(aIndex, aValue.empty());
   Pending()[aIndex] = std::move(aValue);
   Changed();
@@ -249,14 +256,12 @@ void TXmlDataSetNFe::Append() {
   else if (events_) events_->DataSetBeforeInsert(*this);
   if (Editing()) Post();
   // The new record is written in place after the stored ones; a post only counts it in. Cells of
-  // records dropped or emptied before stay for the next ones (emptied as they are reused).
-  const std::size_t width = fields_.size(), need = (rowCount_ + 1) * width;
-  if (cells_.size() < need) {
-    for (std::string* c = Row(rowCount_), *e = cells_.data() + cells_.size(); c < e; ++c) c->clear();
-    cells_.resize(need);
-  } else {
-    for (std::string* c = Row(rowCount_), *e = c + width; c < e; ++c) c->clear();
-  }
+  // records dropped or emptied before stay for the next ones, emptied as they are reused: only the
+  // columns ever written can hold a text (new room is empty). The room grows by whole records.
+  const std::size_t need = (rowCount_ + 1) * fields_.size();
+  if (cells_.size() < need) cells_.resize(need);
+  std::string* row = Row(rowCount_);
+  for (const int c : writtenColumns_) row[c].clear();
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
   Changed();
@@ -396,6 +401,11 @@ void TXmlDataSetNFe::Reset() {
   // A large document's room is not kept for the next one.
   constexpr std::size_t kKeptCells = 1 << 17;
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
+  if (cells_.empty()) {
+    // No room left, no text in it: no column needs emptying until one is written again.
+    for (const int c : writtenColumns_) written_[static_cast<std::size_t>(c)] = 0;
+    writtenColumns_.clear();
+  }
   rowCount_ = 0;
   shownWritten_ = false;
   ClearKeys();

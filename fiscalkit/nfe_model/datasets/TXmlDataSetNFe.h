@@ -103,6 +103,7 @@ class TXmlDataSetNFe {
     // of the old one.
     cell.clear();
     cell.append(aValue.data(), aValue.size());
+    NoteWritten(aIndex);
     NoteShown(aIndex, aValue.empty());
     Changed();
   }
@@ -195,6 +196,15 @@ class TXmlDataSetNFe {
   // Takes the row out of the rows of its key aKey.
   void UnindexRow(std::size_t aRow, const std::string& aKey);
 
+  // The columns ever given a value in this group's room (cells_ and buffer_): only these may hold a
+  // text, so only these are emptied when a record is begun in the room of an earlier one (a column no
+  // document fills is never touched again). Kept with the room; forgotten when the room is let go.
+  void NoteWritten(int aIndex) {
+    if (!written_[static_cast<std::size_t>(aIndex)]) WrittenFirst(aIndex);
+  }
+  void WrittenFirst(int aIndex);
+  std::vector<unsigned char> written_;  // by column
+  std::vector<int> writtenColumns_;     // the columns of written_, in the order first written
   // Notes a value given to column aIndex (see MayShowValues).
   void NoteShown(int aIndex, bool aEmpty) {
     if (!aEmpty && def_.Fields[static_cast<std::size_t>(aIndex)].Visible) shownWritten_ = true;

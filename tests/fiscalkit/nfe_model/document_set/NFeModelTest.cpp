@@ -409,6 +409,38 @@ TEST(NFeModelDocument, GroupsTellWhetherTheyMayShowValues) {
             std::string::npos);
 }
 
+// A record begun in the room of an earlier one (stored, dropped, edited, emptied or reset) holds none
+// of its values, whichever column they were in.
+TEST(NFeModelDocument, ARecordBegunInEarlierRoomIsEmpty) {
+  const auto dict = TNFeDictionary::Load(kDict, "");
+  const TNFeGroupDef& def = dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("K"))];
+  using Step = void (*)(TXmlDataSetNFe&, int);
+  const std::pair<const char*, Step> cases[] = {
+      {"posted, emptied", [](TXmlDataSetNFe& g, int) { g.Post(), g.EmptyDataSet(); }},
+      {"posted, reset", [](TXmlDataSetNFe& g, int) { g.Post(), g.Reset(); }},
+      {"dropped", [](TXmlDataSetNFe& g, int) { g.Cancel(); }},
+      {"edited, emptied",
+       [](TXmlDataSetNFe& g, int b) {
+         g.Post(), g.First(), g.Edit(), g.AssignValue(b, "Z"), g.Post(), g.EmptyDataSet();
+       }},
+      {"second record dropped",
+       [](TXmlDataSetNFe& g, int b) { g.Post(), g.Append(), g.SetValue(b, "Y"), g.Cancel(), g.EmptyDataSet(); }},
+  };
+  for (const auto& [name, step] : cases) {
+    SCOPED_TRACE(name);
+    TXmlDataSetNFe g(def);
+    const int a = g.FieldByName("nLote_K02")->Index(), b = g.FieldByName("qLote_K03")->Index();
+    g.Append();
+    g.AssignValue(a, "L1");
+    step(g, b);
+    g.Append();
+    for (std::size_t c = 0; c < g.Fields().size(); ++c) EXPECT_EQ(g.Value(static_cast<int>(c)), "") << c;
+    g.Post();
+    g.Append();
+    EXPECT_EQ(g.Value(a), "");
+  }
+}
+
 // The same whether the groups count their changes on one counter (as a document set's do, so a
 // detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
