@@ -16,6 +16,11 @@ using vizNFeModel::TLayoutConvKind;
 
 class TvizNFCeConvTXTDataSet {
  public:
+  TvizNFCeConvTXTDataSet() = default;
+  // The text to convert may be the converter's own copy: a copy or move of the converter would
+  // read the other one's.
+  TvizNFCeConvTXTDataSet(const TvizNFCeConvTXTDataSet&) = delete;
+  TvizNFCeConvTXTDataSet& operator=(const TvizNFCeConvTXTDataSet&) = delete;
   // The TX2 text itself (never taken for a file name), copied; an empty text raises
   // EvizNFCeDataSetsException "Conteúdo a ser convertido é inválido." and keeps the previous one.
   void SetTXT(const std::string& aValue);

@@ -10,6 +10,11 @@ namespace vizNFeModel {
 
 class TvizNFeConvTXTDataSet {
  public:
+  TvizNFeConvTXTDataSet() = default;
+  // The text to convert may be the converter's own copy: a copy or move of the converter would
+  // read the other one's.
+  TvizNFeConvTXTDataSet(const TvizNFeConvTXTDataSet&) = delete;
+  TvizNFeConvTXTDataSet& operator=(const TvizNFeConvTXTDataSet&) = delete;
   // The TX2 text itself (never taken for a file name), copied; raises when it holds no line.
   void SetTXT(const std::string& aValue);
   // The same for a text its owner keeps alive and unchanged until the conversion is over: read in
