@@ -387,11 +387,20 @@ void TXmlDataSetNFe::SetActive(bool aActive) {
   }
 }
 
+namespace {
+// A link name back to the dictionary's: mostly it is that still, told by a look at its bytes
+// without a copy.
+void Restore(std::string& aName, const std::string& aDictionary) {
+  if (aName.size() != aDictionary.size() || !NoCaseEqual::SameBytes(aName.data(), aDictionary.data(), aName.size()))
+    aName = aDictionary;
+}
+}  // namespace
+
 void TXmlDataSetNFe::Reset() {
   TagXML.clear();
-  XMLMasterSource = def_.XMLMasterSource;
-  XMLMasterField = def_.XMLMasterField;
-  XMLKeyField = def_.XMLKeyField;
+  Restore(XMLMasterSource, def_.XMLMasterSource);
+  Restore(XMLMasterField, def_.XMLMasterField);
+  Restore(XMLKeyField, def_.XMLKeyField);
   DiretorioLogErro.clear();
   BeforePost = nullptr;
   BeforeInsert = nullptr;

@@ -305,6 +305,14 @@ void TvizXMLDataSetNFe::DataSetBeforeInsert(TXmlDataSetNFe& aGroup) {
   if (aGroup.Editing() && !GroupHasData(&aGroup)) aGroup.Cancel();
 }
 
+namespace {
+bool AllDigits(std::string_view aText) {
+  for (const char c : aText)
+    if (static_cast<unsigned char>(c - '0') > 9) return false;
+  return true;
+}
+}  // namespace
+
 void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
   const int h = NextHandle(&aGroup, true);
   // The links resolved by the dictionary; a missing one raises as the look-up by name does.
@@ -322,7 +330,11 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
     const TvizNFeXMLField* from = d.MasterGroup >= 0 && d.MasterField >= 0
                                       ? m->Fields()[static_cast<std::size_t>(d.MasterField)].get()
                                       : m->FieldByName(aGroup.XMLMasterField);
-    key->SetModelValue(m->Value(from->Index()));
+    // Mostly the master's handle, which holds the digits of its counter: stored as they are, as
+    // SetModelValue would find them (a handle given another text goes its way).
+    const std::string& value = m->Value(from->Index());
+    if (from->Index() == m->Def().HandleField && AllDigits(value)) key->SetCounterValue(value);
+    else key->SetModelValue(value);
   }
 }
 

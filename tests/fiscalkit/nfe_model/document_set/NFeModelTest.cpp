@@ -546,6 +546,43 @@ TEST(NFeModelDocument, DetailKeysOfAnySpellingFindTheirOwnRows) {
   }
 }
 
+// A new detail record takes its master's handle as its key: the digits of a counter as they are,
+// any other text the handle was given as a value the model writes (escaped, its length in
+// characters, refused when long).
+TEST(NFeModelDocument, DetailKeyTakesTheMastersHandleWhateverItHolds) {
+  TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = kDict;
+  conv.SetTXT(Batch());
+  TvizNFeDataSets& ds = conv.ConverterDataSet();
+  TXmlDataSetNFe* itens = ds.FindDataSet("H");
+  TXmlDataSetNFe* lotes = ds.FindDataSet("I80");
+  TvizNFeXMLField* chave = lotes->FieldByName("hH");
+  const int handle = itens->FieldByName("handle")->Index();
+  const std::vector<std::string> handles = {"", "0", "12", "0012", "1234567890", "7&8", "x", "1 2", "çççççç",
+                                            std::string(40, '9')};
+  for (const std::string& h : handles) {
+    SCOPED_TRACE(h);
+    auto escrever = [&](auto&& aWrite) {
+      try {
+        aWrite();
+        return chave->AsString();
+      } catch (const std::exception& e) {
+        return std::string("erro: ") + e.what();
+      }
+    };
+    // The same text written as a model value into a detail record begun before.
+    ds.IncluirPart("H");
+    itens->SetValue(handle, "1");
+    lotes->Append();
+    const std::string esperado = escrever([&] { chave->SetModelValue(h); });
+    lotes->Cancel();
+    itens->SetValue(handle, h);
+    EXPECT_EQ(escrever([&] { ds.IncluirPart("I80"); }), esperado);
+    lotes->Cancel();
+    itens->Cancel();
+  }
+}
+
 TEST(NFeModelDocument, KeyAndCodeFieldsAreCompletedOnSave) {
   TvizNFeConvTXTDataSet conv;
   conv.XMLDicionario = kDict;
