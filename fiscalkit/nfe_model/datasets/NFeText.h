@@ -91,7 +91,7 @@ bool FileExistsText(const std::string& aPath);
 namespace textdetalhe {
 // Copies a piece into room made for it: tags and values are short, so they are moved in one or two
 // word loads (overlapping) instead of a call.
-inline void CopyPiece(char* aTo, std::string_view aPiece) {
+[[gnu::always_inline]] inline void CopyPiece(char* aTo, std::string_view aPiece) {
   const char* p = aPiece.data();
   const std::size_t n = aPiece.size();
   if (n > 16) {

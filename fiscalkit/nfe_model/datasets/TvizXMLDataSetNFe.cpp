@@ -608,28 +608,9 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
 
 namespace {
 
-// Copies a text to p and answers the end: a short one (most tags and values) by two overlapping
-// loads and stores, a longer one by memcpy.
+// Copies a text to p and answers the end (see textdetalhe::CopyPiece).
 [[gnu::always_inline]] inline char* Put(char* p, const char* s, std::size_t n) {
-  if (n > 16) {
-    std::memcpy(p, s, n);
-  } else if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(p, &a, 8);
-    std::memcpy(p + n - 8, &b, 8);
-  } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(p, &a, 4);
-    std::memcpy(p + n - 4, &b, 4);
-  } else if (n > 0) {
-    p[0] = s[0];
-    p[n / 2] = s[n / 2];
-    p[n - 1] = s[n - 1];
-  }
+  textdetalhe::CopyPiece(p, std::string_view(s, n));
   return p + n;
 }
 [[gnu::always_inline]] inline char* Put(char* p, const std::string& s) { return Put(p, s.data(), s.size()); }
