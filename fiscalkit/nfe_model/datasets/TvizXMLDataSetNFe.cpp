@@ -100,6 +100,30 @@ TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSet(std::string_view aName) const {
   throw EvizDataSetException::CreateFmt("Parte %s não encontrada.", {Upper(aName)}, DiretorioLogErro);
 }
 
+void TvizXMLDataSetNFe::NamedGroups(std::vector<TXmlDataSetNFe*>* aList, TGroupSite& aSite, const char* const* aNames,
+                                    std::size_t aCount) const {
+  if (aList && aList->capacity() < aList->size() + aCount)
+    aList->reserve(std::max(aList->size() + aCount, 2 * aList->capacity()));
+  // A set holding a group for each of its dictionary's descriptions finds a name at the group of
+  // the dictionary's position for it (see FindDataSetOrNull).
+  const bool whole = dict_ && groups_.size() == dict_->Groups().size();
+  if (whole && aSite.dict == dict_) {
+    if (aList)
+      for (const std::size_t i : aSite.groups) aList->push_back(groups_[i].get());
+    return;
+  }
+  std::vector<std::size_t> at;
+  at.reserve(aCount);
+  for (std::size_t k = 0; k < aCount; ++k) {
+    TXmlDataSetNFe* g = FindDataSet(aNames[k]);
+    if (aList) aList->push_back(g);
+    if (whole) at.push_back(static_cast<std::size_t>(dict_->GroupIndex(aNames[k])));
+  }
+  if (!whole) return;
+  aSite.dict = dict_;
+  aSite.groups = std::move(at);
+}
+
 TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
   const auto [g, f] = dict_ ? dict_->FieldIndex(aNome) : std::pair{-1, -1};
   if (g < 0 && family_ == TDictionaryFamily::NFCe)

@@ -760,6 +760,55 @@ TEST(NFeModelDictionary, CompiledOncePerFileStateAndReadAgainWhenChanged) {
   fs::remove_all(dir);
 }
 
+TEST(NFeModelDictionary, PackagePartsAreFoundAnewForEachDictionary) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_dict_parts_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string text = Read(kDict);
+  const auto without = [&](const std::string& aGroup, std::string& aBlock) {
+    const auto p = text.find("  <" + aGroup + ">\n"), q = text.find("  </" + aGroup + ">\n");
+    EXPECT_TRUE(p != std::string::npos && q != std::string::npos) << aGroup;
+    aBlock = text.substr(p, q + aGroup.size() + 6 - p);
+    return text.substr(0, p) + text.substr(p + aBlock.size());
+  };
+  const auto write = [&](const char* aName, const std::string& aText) {
+    const std::string path = (dir / aName).string();
+    std::ofstream(path, std::ios::binary) << aText;
+    return path;
+  };
+  // Group A moved to the end puts every part at another position; without YB the package lacks a part.
+  std::string a, yb;
+  std::string moved = without("A", a);
+  moved.insert(moved.find("</NFeDataSets>"), a);
+  const std::string movedPath = write("moved.xml", moved), missingPath = write("missing.xml", without("YB", yb));
+  const auto names = [](TvizNFeDataSets& ds) {
+    std::string r;
+    for (const auto* parts : {&ds.Package().DocumentParts(), &ds.Package().ItemParts()})
+      for (TXmlDataSetNFe* g : *parts) {
+        EXPECT_EQ(g, ds.FindDataSet(g->Name()));  // the set's own group of that name
+        r += g->Name() + ' ';
+      }
+    return r;
+  };
+  std::string expected;
+  for (int vez = 0; vez < 2; ++vez) {  // the second time with the parts the thread read the first
+    for (const std::string& path : {kDict, movedPath}) {
+      TvizNFeDataSets ds;
+      ds.SetXMLDicionario(path);
+      if (expected.empty()) expected = names(ds);
+      else EXPECT_EQ(names(ds), expected) << path;
+    }
+    TvizNFeDataSets ds;
+    try {
+      ds.SetXMLDicionario(missingPath);
+      ADD_FAILURE() << "a package part missing must be refused";
+    } catch (const vizNFe::EvizDataSetException& e) {
+      EXPECT_EQ(e.Message(), "Parte YB não encontrada.");
+    }
+  }
+  EXPECT_NE(expected.find("A B C D E F G AUTXML X W Y YA01 YA YB Z ZD "), std::string::npos) << expected;
+  fs::remove_all(dir);
+}
+
 TEST(NFeModelDictionary, ConvertersOnSeveralThreadsShareTheDictionary) {
   const std::string golden = Read(kGolden + "batch_pl009o.xml");
   const std::string tx2 = Batch();
