@@ -243,6 +243,41 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
   fs::remove_all(dir);
 }
 
+TEST(NFeModelFacade, DictionaryFileSeenAsItStandsAtEachConversion) {
+  // The facade looks at its dictionary file once per conversion: a change is read by the next one,
+  // and a file gone or turned into a folder is refused with the path as it was always written.
+  const fs::path dir = fs::temp_directory_path() / ("nfe_facade_dict_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Conversor");
+  const std::string path = (dir / "Conversor" / "NFeDataSets.xml").string();
+  fs::copy_file(kDict, path, fs::copy_options::overwrite_existing);
+  TvizNFeConverter conv;
+  conv.SetDiretorioTemplates(dir.string());
+  const auto convert = [&] { return conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o); };
+  ASSERT_EQ(convert(), Read(kGolden + "batch_pl009o.xml"));
+  std::string text = Read(path);
+  const std::string visible = "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"s\"";
+  const auto p = text.find(visible);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, visible.size(), "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"n\"");
+  const auto before = fs::last_write_time(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  fs::last_write_time(path, before + std::chrono::seconds(1));
+  EXPECT_EQ(convert().find("<xFant>"), std::string::npos);
+  const auto refused = [&](const std::string& aPath) {
+    try {
+      convert();
+      ADD_FAILURE() << aPath;
+    } catch (const vizNFe::EvizTemplateNotFoundException& e) {
+      EXPECT_EQ(e.Message(), "Arquivo de template do conversor não encontrado: " + aPath);
+    }
+  };
+  fs::remove(path);
+  refused(path);
+  fs::create_directories(path);
+  refused(path + "/");
+  fs::remove_all(dir);
+}
+
 TEST(NFeModelFacade, RelativeTemplatesFolderIsTheHosts) {
   // The dictionary under a relative templates folder is looked up in the host's folder, whatever
   // the process's working folder is.
