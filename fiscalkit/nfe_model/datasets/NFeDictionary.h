@@ -40,6 +40,10 @@ struct NoCaseEqual {
                        Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
   }
+  // Exactly equal names (a == b), told inline as SameBytes does.
+  static bool Exact(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+  }
   // The same names in another letter case (ASCII).
   static bool SameLetters(std::string_view a, std::string_view b) noexcept;
 

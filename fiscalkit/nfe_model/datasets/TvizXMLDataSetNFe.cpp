@@ -210,7 +210,8 @@ bool TvizXMLDataSetNFe::DictionaryLinks() const {
   if (!dict_ || !dict_->LinksSound() || groups_.size() != dict_->Groups().size()) return false;
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const TXmlDataSetNFe& g = *groups_[i];
-    if (&g.Def() != &dict_->Groups()[i] || g.XMLMasterSource != g.Def().XMLMasterSource) return false;
+    if (&g.Def() != &dict_->Groups()[i] || !NoCaseEqual::Exact(g.XMLMasterSource, g.Def().XMLMasterSource))
+      return false;
   }
   return true;
 }
@@ -235,9 +236,10 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     }
   }
   for (auto& g : groups_) {
-    if (!aActive || g->XMLMasterSource.empty()) g->LinkMaster(nullptr);
-    else if (doDicionario) g->LinkMaster(groups_[static_cast<std::size_t>(g->Def().MasterGroup)].get());
-    else g->LinkMaster(MasterOf(*g));
+    if (aActive && !g->XMLMasterSource.empty())
+      g->LinkMaster(doDicionario ? groups_[static_cast<std::size_t>(g->Def().MasterGroup)].get() : MasterOf(*g));
+    else if (g->Master())  // a group linked to none has nothing to undo (its link is read once it is linked)
+      g->LinkMaster(nullptr);
   }
 }
 
