@@ -886,7 +886,10 @@ struct TPlacesView {
 thread_local TPlacesView tPlacesView;
 enum class TPlacesState : unsigned char { NotYet, Alive, Gone };
 thread_local TPlacesState tPlacesState = TPlacesState::NotYet;
-constexpr unsigned kGroupBits = 7, kFieldBits = 8;
+// The writers pass about a hundred group names (each place its own literal): the table keeps them at
+// a low load, so that each is found within its four slots (a name left without one was looked up by
+// its text on every use, pushing out another).
+constexpr unsigned kGroupBits = 9, kFieldBits = 8;
 struct NamePlaces {
   std::shared_ptr<const TNFeDictionary> dict;
   std::vector<TNamePlace> groups = std::vector<TNamePlace>(std::size_t{1} << kGroupBits);
