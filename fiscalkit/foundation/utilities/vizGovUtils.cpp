@@ -248,10 +248,15 @@ void TvizGovUtils::AppendToFile(const std::string& aContent, const std::string& 
   vizPaths::AppendToFile(aContent, aFilename);
 }
 
-std::string TvizGovUtils::ExpandPath(const std::string& aPath) {
+std::string TvizGovUtils::AbsolutePath(const std::string& aPath) {
   if (aPath.empty()) return {};
   std::string p = vizPaths::MapPath(aPath);
   if (!vizPaths::HasDrivePart(aPath)) p = vizPaths::HostDir() + p;
+  return p;
+}
+
+std::string TvizGovUtils::ExpandPath(const std::string& aPath) {
+  std::string p = AbsolutePath(aPath);
   if (vizPaths::vizDirectoryExists(p)) p = vizPaths::IncludeTrailingDelimiter(p);
   return p;
 }

@@ -66,6 +66,8 @@ class TvizGovUtils {
   void AppendToFile(const std::string& aContent, const std::string& aFilename);
   // The absolute path (relative ones from the host folder); an existing folder ends with "/".
   std::string ExpandPath(const std::string& aPath);
+  // The same without looking at the disk: ExpandPath's answer for a path that names no folder.
+  std::string AbsolutePath(const std::string& aPath);
   // The folder with a trailing delimiter.
   std::string FixSlash(const std::string& aFolder);
   // The host folder, with its trailing delimiter.

@@ -66,6 +66,9 @@ bool Stamp(const std::string& aPath, FileStamp& aOut) {
   return true;
 }
 
+// The innermost live check of this thread.
+thread_local TDictionaryFileCheck* tFileCheck = nullptr;
+
 struct CacheEntry {
   FileStamp stamp;
   std::shared_ptr<const TNFeDictionary> dictionary;
@@ -172,10 +175,23 @@ std::pair<int, int> TNFeDictionary::RecIndex(const std::string& aEntry) const {
   return it == recIndex_.end() ? std::pair{-1, -1} : it->second;
 }
 
+TDictionaryFileCheck::TDictionaryFileCheck(const std::string& aPath) : path_(aPath), outer_(tFileCheck) {
+  FileStamp stamp;
+  isFile_ = Stamp(path_, stamp);
+  mtimeSec_ = stamp.mtimeSec;
+  mtimeNsec_ = stamp.mtimeNsec;
+  size_ = stamp.size;
+  tFileCheck = this;
+}
+
+TDictionaryFileCheck::~TDictionaryFileCheck() { tFileCheck = outer_; }
+
 std::shared_ptr<const TNFeDictionary> TNFeDictionary::Load(const std::string& aPath, const std::string& aLogDir,
                                                            TDictionaryFamily aFamily) {
   FileStamp stamp;
-  if (!Stamp(aPath, stamp)) {
+  if (const TDictionaryFileCheck* c = tFileCheck; c && c->isFile_ && c->path_ == aPath) {
+    stamp = {c->mtimeSec_, c->mtimeNsec_, c->size_};
+  } else if (!Stamp(aPath, stamp)) {
     if (aFamily == TDictionaryFamily::NFCe)
       throw vizNFCe::EvizDataSetFileNotFoundException::CreateFmt("Arquivo:  %s não encontrado.", {aPath}, aLogDir);
     throw EvizDataSetFileNotFoundException::CreateFmt("Arquivo: %s não encontrado.", {aPath}, aLogDir);

@@ -40,6 +40,10 @@ struct NoCaseEqual {
                        Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
   }
+  // Exactly equal names (a == b), told inline as SameBytes does.
+  static bool Exact(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+  }
   // The same names in another letter case (ASCII).
   static bool SameLetters(std::string_view a, std::string_view b) noexcept;
 
@@ -115,13 +119,36 @@ struct TNFeGroupDef {
 // compiled form and the cache).
 enum class TDictionaryFamily { NFe, NFCe };
 
+// The state of a dictionary file taken once for a conversion that checks the file and then builds
+// its document set from it at once: while the check lives (on the stack of the thread that made it;
+// checks nest), that thread's loads of the same path take the state it found for a regular file
+// instead of asking the disk again. A change of the file is seen by the next check (the next
+// conversion); a path it did not find a file at is looked at again by the load.
+class TDictionaryFileCheck {
+ public:
+  explicit TDictionaryFileCheck(const std::string& aPath);
+  ~TDictionaryFileCheck();
+  TDictionaryFileCheck(const TDictionaryFileCheck&) = delete;
+  TDictionaryFileCheck& operator=(const TDictionaryFileCheck&) = delete;
+  // True when the path named a regular file (or a link to one).
+  bool IsFile() const { return isFile_; }
+
+ private:
+  friend class TNFeDictionary;
+  std::string path_;
+  long long mtimeSec_ = 0, mtimeNsec_ = 0, size_ = -1;
+  bool isFile_ = false;
+  TDictionaryFileCheck* outer_ = nullptr;
+};
+
 class TNFeDictionary {
  public:
   // The compiled dictionary of the file: from the cache while the file keeps its modification time
   // and size, else read and compiled again. Raises EvizDataSetFileNotFoundException "Arquivo: %s não
   // encontrado." when the file is missing and EvizDataSetLoadTemplateException "Erro no arquivo %s ."
   // when it is not well-formed XML. For the NFC-e family the same failures are raised as the NFC-e
-  // classes, the first as "Arquivo:  %s não encontrado." (two blanks).
+  // classes, the first as "Arquivo:  %s não encontrado." (two blanks). The file's state is that of
+  // the thread's live TDictionaryFileCheck of the path when there is one.
   static std::shared_ptr<const TNFeDictionary> Load(const std::string& aPath, const std::string& aLogDir,
                                                     TDictionaryFamily aFamily = TDictionaryFamily::NFe);
 

@@ -94,8 +94,12 @@ bool ReadFileText(const std::string& aPath, std::string& aOut) {
   return true;
 }
 
+bool FileNameText(const std::string& aPath) {
+  return !aPath.empty() && aPath.size() <= 4096 && aPath.find('\n') == std::string::npos;
+}
+
 bool FileExistsText(const std::string& aPath) {
-  if (aPath.empty() || aPath.size() > 4096 || aPath.find('\n') != std::string::npos) return false;
+  if (!FileNameText(aPath)) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(aPath, ec);
 }

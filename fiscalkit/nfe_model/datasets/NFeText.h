@@ -87,6 +87,8 @@ class TLineReader {
 bool ReadFileText(const std::string& aPath, std::string& aOut);
 // True when a regular file of that name exists.
 bool FileExistsText(const std::string& aPath);
+// True when the text may name a file for FileExistsText (it answers false for any other text).
+bool FileNameText(const std::string& aPath);
 
 namespace textdetalhe {
 // Copies a piece into room made for it: tags and values are short, so they are moved in one or two

@@ -441,9 +441,10 @@ void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {
   keyIndex_ = masterIndex_ = -1;
   if (!aMaster) return;
   // The dictionary's link is resolved already while the names are still its own.
-  if (XMLKeyField == def_.XMLKeyField) keyIndex_ = def_.KeyField;
+  if (NoCaseEqual::Exact(XMLKeyField, def_.XMLKeyField)) keyIndex_ = def_.KeyField;
   else if (auto* k = FindField(XMLKeyField)) keyIndex_ = k->Index();
-  if (&aMaster->Def() == def_.MasterDef && XMLMasterField == def_.XMLMasterField) masterIndex_ = def_.MasterField;
+  if (&aMaster->Def() == def_.MasterDef && NoCaseEqual::Exact(XMLMasterField, def_.XMLMasterField))
+    masterIndex_ = def_.MasterField;
   else if (auto* m = aMaster->FindField(XMLMasterField)) masterIndex_ = m->Index();
 }
 

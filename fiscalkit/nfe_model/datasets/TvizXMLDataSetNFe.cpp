@@ -100,6 +100,30 @@ TXmlDataSetNFe* TvizXMLDataSetNFe::FindDataSet(std::string_view aName) const {
   throw EvizDataSetException::CreateFmt("Parte %s não encontrada.", {Upper(aName)}, DiretorioLogErro);
 }
 
+void TvizXMLDataSetNFe::NamedGroups(std::vector<TXmlDataSetNFe*>* aList, TGroupSite& aSite, const char* const* aNames,
+                                    std::size_t aCount) const {
+  if (aList && aList->capacity() < aList->size() + aCount)
+    aList->reserve(std::max(aList->size() + aCount, 2 * aList->capacity()));
+  // A set holding a group for each of its dictionary's descriptions finds a name at the group of
+  // the dictionary's position for it (see FindDataSetOrNull).
+  const bool whole = dict_ && groups_.size() == dict_->Groups().size();
+  if (whole && aSite.dict == dict_) {
+    if (aList)
+      for (const std::size_t i : aSite.groups) aList->push_back(groups_[i].get());
+    return;
+  }
+  std::vector<std::size_t> at;
+  at.reserve(aCount);
+  for (std::size_t k = 0; k < aCount; ++k) {
+    TXmlDataSetNFe* g = FindDataSet(aNames[k]);
+    if (aList) aList->push_back(g);
+    if (whole) at.push_back(static_cast<std::size_t>(dict_->GroupIndex(aNames[k])));
+  }
+  if (!whole) return;
+  aSite.dict = dict_;
+  aSite.groups = std::move(at);
+}
+
 TvizNFeXMLField* TvizXMLDataSetNFe::Campo(std::string_view aNome) const {
   const auto [g, f] = dict_ ? dict_->FieldIndex(aNome) : std::pair{-1, -1};
   if (g < 0 && family_ == TDictionaryFamily::NFCe)
@@ -186,7 +210,8 @@ bool TvizXMLDataSetNFe::DictionaryLinks() const {
   if (!dict_ || !dict_->LinksSound() || groups_.size() != dict_->Groups().size()) return false;
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const TXmlDataSetNFe& g = *groups_[i];
-    if (&g.Def() != &dict_->Groups()[i] || g.XMLMasterSource != g.Def().XMLMasterSource) return false;
+    if (&g.Def() != &dict_->Groups()[i] || !NoCaseEqual::Exact(g.XMLMasterSource, g.Def().XMLMasterSource))
+      return false;
   }
   return true;
 }
@@ -211,9 +236,10 @@ void TvizXMLDataSetNFe::SetActiveMasterSource(bool aActive) {
     }
   }
   for (auto& g : groups_) {
-    if (!aActive || g->XMLMasterSource.empty()) g->LinkMaster(nullptr);
-    else if (doDicionario) g->LinkMaster(groups_[static_cast<std::size_t>(g->Def().MasterGroup)].get());
-    else g->LinkMaster(MasterOf(*g));
+    if (aActive && !g->XMLMasterSource.empty())
+      g->LinkMaster(doDicionario ? groups_[static_cast<std::size_t>(g->Def().MasterGroup)].get() : MasterOf(*g));
+    else if (g->Master())  // a group linked to none has nothing to undo (its link is read once it is linked)
+      g->LinkMaster(nullptr);
   }
 }
 
@@ -853,7 +879,10 @@ struct TPlacesView {
 thread_local TPlacesView tPlacesView;
 enum class TPlacesState : unsigned char { NotYet, Alive, Gone };
 thread_local TPlacesState tPlacesState = TPlacesState::NotYet;
-constexpr unsigned kGroupBits = 7, kFieldBits = 8;
+// The writers pass about a hundred group names (each place its own literal): the table keeps them at
+// a low load, so that each is found within its four slots (a name left without one was looked up by
+// its text on every use, pushing out another).
+constexpr unsigned kGroupBits = 9, kFieldBits = 8;
 struct NamePlaces {
   std::shared_ptr<const TNFeDictionary> dict;
   std::vector<TNamePlace> groups = std::vector<TNamePlace>(std::size_t{1} << kGroupBits);

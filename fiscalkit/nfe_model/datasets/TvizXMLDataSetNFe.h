@@ -59,6 +59,15 @@ struct TFieldSite {
   TWriteList list;
 };
 
+// A list of group names a set's code gives (TFieldName literals) resolved against one dictionary:
+// the groups' positions, the same in every set built from it. Kept per thread at the place
+// (thread_local, no lock) with the dictionary, which it keeps alive; another dictionary reads the
+// names again.
+struct TGroupSite {
+  std::shared_ptr<const TNFeDictionary> dict;
+  std::vector<std::size_t> groups;
+};
+
 class TvizXMLDataSetNFe : protected TXmlGroupEvents {
  public:
   TvizXMLDataSetNFe();
@@ -76,6 +85,15 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   TXmlDataSetNFe* FindDataSet(std::string_view aName) const;
   // The group of that name or none.
   TXmlDataSetNFe* FindDataSetOrNull(std::string_view aName) const;
+  // The named groups appended to aList in order (none: only checked), each found as FindDataSet
+  // finds it and raising as it does for the first one missing: NamedGroups<"A", "B">(&list). The
+  // names are looked up once per thread and dictionary (see TGroupSite).
+  template <TFieldName... Names>
+  void NamedGroups(std::vector<TXmlDataSetNFe*>* aList) const {
+    static constexpr const char* kNames[] = {Names.text...};
+    thread_local TGroupSite site;
+    NamedGroups(aList, site, kNames, sizeof...(Names));
+  }
   // The first field of that name across the groups; raises "Campo %s não encontrado".
   TvizNFeXMLField* Campo(std::string_view aNome) const;
   // The same for the name of a TX2 field line, read line after line: the field the line after the
@@ -212,6 +230,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // True when the groups are the dictionary's, each at its place naming its dictionary master, and
   // the dictionary's links are sound (see TNFeDictionary::LinksSound).
   bool DictionaryLinks() const;
+  // NamedGroups for the aCount names at aNames, resolved into aSite.
+  void NamedGroups(std::vector<TXmlDataSetNFe*>* aList, TGroupSite& aSite, const char* const* aNames,
+                   std::size_t aCount) const;
   // The field list of a writer resolved against the group (kept per thread and dictionary; see
   // AppendFieldList), or none when the group is not this dictionary's or lacks one of the names.
   using TNames = std::span<const char* const>;

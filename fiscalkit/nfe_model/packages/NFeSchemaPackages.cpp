@@ -73,35 +73,35 @@ static bool In(std::string_view v, std::initializer_list<std::string_view> list)
 
 void TvizNFePacote::LoadDataSets() {
   TvizNFeCustomDataSet::LoadDataSets();
-  if (!Antes(L::l200)) docParts_.push_back(FindDataSet("CANA"));
+  if (!Antes(L::l200)) AddParts<"CANA">(docParts_);
 }
 
 void TvizNFePacote::AddDataSetsListaNFE() {
   if (E(L::l310))
-    AddParts(docParts_, {"A", "B", "C", "D", "E", "F", "G", "AUTXML", "X", "W", "Y", "Z", "REBOQUE", "VOL", "LACRE",
-                         "PROCREF", "OBSCONT", "MANAGER"});
+    AddParts<"A", "B", "C", "D", "E", "F", "G", "AUTXML", "X", "W", "Y", "Z", "REBOQUE", "VOL", "LACRE", "PROCREF",
+             "OBSCONT", "MANAGER">(docParts_);
   else if (E(L::l400))
-    AddParts(docParts_, {"A",    "B",  "C",  "D", "E",  "F",       "G",   "AUTXML", "X",       "W",       "Y",
-                         "YA01", "YA", "YB", "Z", "ZD", "REBOQUE", "VOL", "LACRE",  "PROCREF", "OBSCONT", "MANAGER"});
+    AddParts<"A", "B", "C", "D", "E", "F", "G", "AUTXML", "X", "W", "Y", "YA01", "YA", "YB", "Z", "ZD", "REBOQUE",
+             "VOL", "LACRE", "PROCREF", "OBSCONT", "MANAGER">(docParts_);
   else TvizNFeCustomDataSet::AddDataSetsListaNFE();
 }
 
 void TvizNFePacote::AddDataSetsListaItemNFe() {
   if (Antes(L::l310)) return TvizNFeCustomDataSet::AddDataSetsListaItemNFe();
   if (E(L::l310) && !Tem(rcUFDest))
-    AddParts(itemParts_, {"H", "I", "NVE", "J",  "K", "L",  "M",   "N",         "O",         "P",  "Q", "R",
-                          "S", "T", "U",   "UB", "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+    AddParts<"H", "I", "NVE", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "UB", "V", "DI", "ADI",
+             "DETEXPORT", "EXPORTIND", "L1", "L2">(itemParts_);
   else if (E(L::l310))
-    AddParts(itemParts_, {"H", "I", "NVE", "J", "K",  "L", "M",  "N",   "NA",        "O",         "P",  "Q",
-                          "R", "S", "T",   "U", "UB", "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+    AddParts<"H", "I", "NVE", "J", "K", "L", "M", "N", "NA", "O", "P", "Q", "R", "S", "T", "U", "UB", "V", "DI", "ADI",
+             "DETEXPORT", "EXPORTIND", "L1", "L2">(itemParts_);
   else if (!Tem(rcObsItem))
-    AddParts(itemParts_, {"H", "I", "I80", "NVE", "J",  "K", "L",  "M",   "N",         "NA",        "O",  "P", "Q",
-                          "R", "S", "T",   "U",   "UB", "V", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
+    AddParts<"H", "I", "I80", "NVE", "J", "K", "L", "M", "N", "NA", "O", "P", "Q", "R", "S", "T", "U", "UB", "V", "DI",
+             "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2">(itemParts_);
   else
-    AddParts(itemParts_, {"H", "I", "I80", "NVE", "J",  "K", "L",   "M",  "N",   "NA",        "O",         "P",  "Q",
-                          "R", "S", "T",   "U",   "UB", "V", "V01", "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2"});
-  if (Tem(rcMono)) AddParts(itemParts_, {"LA18"});
-  if (Tem(rcDeduz)) AddParts(itemParts_, {"I05G"});
+    AddParts<"H", "I", "I80", "NVE", "J", "K", "L", "M", "N", "NA", "O", "P", "Q", "R", "S", "T", "U", "UB", "V", "V01",
+             "DI", "ADI", "DETEXPORT", "EXPORTIND", "L1", "L2">(itemParts_);
+  if (Tem(rcMono)) AddParts<"LA18">(itemParts_);
+  if (Tem(rcDeduz)) AddParts<"I05G">(itemParts_);
 }
 
 // ---------------------------------------------------------------- document

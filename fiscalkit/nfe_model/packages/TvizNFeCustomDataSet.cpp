@@ -16,26 +16,22 @@ TvizNFeCustomDataSet::~TvizNFeCustomDataSet() = default;
 
 void TvizNFeCustomDataSet::LoadDataSets() {
   TvizXMLDataSetNFe::LoadDataSets();
-  for (const char* n : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-                        "N", "O", "P", "Q", "R", "S", "T", "U", "V", "X", "W", "Y", "Z"})
-    FindDataSet(n);
+  // The parts every package writes must all be there.
+  NamedGroups<"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
+              "V", "X", "W", "Y", "Z">(nullptr);
   docParts_.clear();
   itemParts_.clear();
   AddDataSetsListaNFE();
   AddDataSetsListaItemNFe();
 }
 
-void TvizNFeCustomDataSet::AddParts(std::vector<TXmlDataSetNFe*>& aList, std::initializer_list<const char*> aNames) {
-  for (const char* n : aNames) aList.push_back(FindDataSet(n));
-}
-
 void TvizNFeCustomDataSet::AddDataSetsListaNFE() {
-  AddParts(docParts_, {"A", "B", "C", "D", "E", "F", "G", "X", "W", "Y", "Z", "REBOQUE", "VOL", "LACRE", "PROCREF",
-                       "OBSCONT", "MANAGER"});
+  AddParts<"A", "B", "C", "D", "E", "F", "G", "X", "W", "Y", "Z", "REBOQUE", "VOL", "LACRE", "PROCREF", "OBSCONT",
+           "MANAGER">(docParts_);
 }
 
 void TvizNFeCustomDataSet::AddDataSetsListaItemNFe() {
-  AddParts(itemParts_, {"H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "DI", "ADI", "L1"});
+  AddParts<"H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "DI", "ADI", "L1">(itemParts_);
 }
 
 void TvizNFeCustomDataSet::Incluir() {

@@ -107,8 +107,12 @@ class TvizNFeCustomDataSet : public TvizXMLDataSetNFe {
   std::string XmlValue(const std::string& aValue) const final { return aValue; }
   virtual void AddDataSetsListaNFE();
   virtual void AddDataSetsListaItemNFe();
-  // Appends the named groups to a parts list.
-  void AddParts(std::vector<TXmlDataSetNFe*>& aList, std::initializer_list<const char*> aNames);
+  // Appends the named groups to a parts list (raising for a missing one as FindDataSet does):
+  // AddParts<"A", "B">(docParts_).
+  template <TFieldName... Names>
+  void AddParts(std::vector<TXmlDataSetNFe*>& aList) const {
+    NamedGroups<Names...>(&aList);
+  }
 
   // Shorthands of the writers.
   TXmlDataSetNFe* G(const char* aName) const { return GroupAt(aName); }

@@ -4,6 +4,7 @@
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "fiscalkit/nfe_model/NFeDictionary.h"
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConvDic.h"
 #include "fiscalkit/nfe_model/TvizNFeConvTXTDataSet.h"
@@ -19,9 +20,23 @@ void TvizNFeConverter::SetDiretorioTemplates(const std::string& aPath) {
 }
 
 std::string TvizNFeConverter::ConverterFilePath(bool aExportacao) const {
+  std::optional<TDictionaryFileCheck> check;
+  return ConverterFilePath(aExportacao, check);
+}
+
+std::string TvizNFeConverter::ConverterFilePath(bool aExportacao, std::optional<TDictionaryFileCheck>& aCheck) const {
   const std::string name = aExportacao ? "NFeDataSets_Exportacao.xml" : "NFeDataSets.xml";
   // A relative templates folder is the host's, never the process's working folder.
-  std::string path = vizGov::TvizGovUtils().ExpandPath(templates_ + "Conversor/" + name);
+  vizGov::TvizGovUtils utils;
+  const std::string wanted = templates_ + "Conversor/" + name;
+  std::string path = utils.AbsolutePath(wanted);
+  // A regular file found there is no folder (its path stands as it is) and needs no second look.
+  if (FileNameText(path)) {
+    aCheck.emplace(path);
+    if (aCheck->IsFile()) return path;
+    aCheck.reset();
+  }
+  path = utils.ExpandPath(wanted);
   if (!FileExistsText(path))
     throw EvizTemplateNotFoundException::CreateFmt("Arquivo de template do conversor não encontrado: %s", {path},
                                                    DiretorioLogErro);
@@ -40,6 +55,8 @@ std::string JsonToTx2(const std::string& aJson, const std::string& aPathLog) {
 std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std::string& Versao,
                                            TLayoutConvKind aLayotConv, vizNFeUtils::TVersaoEsquema aVersaoEsquema,
                                            bool aExportacao) {
+  // The dictionary file is looked at once for the conversion.
+  std::optional<TDictionaryFileCheck> check;
   switch (aLayotConv) {
     case lkTXTDataSet:
     case lkTXTJson: {
@@ -48,7 +65,7 @@ std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
       TvizNFeConvTXTDataSet conv;
       conv.VersaoEsquema = aVersaoEsquema;
       conv.DiretorioLogErro = DiretorioLogErro;
-      conv.XMLDicionario = ConverterFilePath(aExportacao);
+      conv.XMLDicionario = ConverterFilePath(aExportacao, check);
       conv.UseTXT(aLayotConv == lkTXTJson ? std::string_view(doJson) : std::string_view(aArqTxt));
       return conv.Converter();
     }
@@ -56,7 +73,7 @@ std::string TvizNFeConverter::ConvertToXml(const std::string& aArqTxt, const std
       TvizNFeRecToDs conv;
       conv.VersaoEsquema = aVersaoEsquema;
       conv.DiretorioLogErro = DiretorioLogErro;
-      conv.XMLDicionario = ConverterFilePath(aExportacao);
+      conv.XMLDicionario = ConverterFilePath(aExportacao, check);
       conv.TXT = aArqTxt;
       return conv.ConverterXML();
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The single entry into the NF-e document model: turns a batch written as TX2 text, pipe records
 // or JSON into the NF-e XML of the chosen schema package (one infNFe per line).
+#include <optional>
 #include <string>
 
 #include "fiscalkit/foundation/VersionTexts.h"
 
 namespace vizNFeModel {
+
+class TDictionaryFileCheck;
 
 // Input layouts, in the original order.
 enum TLayoutConvKind { lkTXTDic, lkTXTDataSet, lkTXTRec, lkTXTJson };
@@ -30,6 +33,9 @@ class TvizNFeConverter {
 
  private:
   std::string templates_;
+  // ConverterFilePath with the file's state kept in aCheck for the conversion (see
+  // TDictionaryFileCheck) when a regular file is found.
+  std::string ConverterFilePath(bool aExportacao, std::optional<TDictionaryFileCheck>& aCheck) const;
 };
 
 // The TX2 text of a JSON batch (see README.md): an array of steps, each a verb text ("INCLUIR"),

@@ -243,6 +243,41 @@ TEST(NFeModelGolden, JsonThroughTheFacadeGivesTheSameXml) {
   fs::remove_all(dir);
 }
 
+TEST(NFeModelFacade, DictionaryFileSeenAsItStandsAtEachConversion) {
+  // The facade looks at its dictionary file once per conversion: a change is read by the next one,
+  // and a file gone or turned into a folder is refused with the path as it was always written.
+  const fs::path dir = fs::temp_directory_path() / ("nfe_facade_dict_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Conversor");
+  const std::string path = (dir / "Conversor" / "NFeDataSets.xml").string();
+  fs::copy_file(kDict, path, fs::copy_options::overwrite_existing);
+  TvizNFeConverter conv;
+  conv.SetDiretorioTemplates(dir.string());
+  const auto convert = [&] { return conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o); };
+  ASSERT_EQ(convert(), Read(kGolden + "batch_pl009o.xml"));
+  std::string text = Read(path);
+  const std::string visible = "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"s\"";
+  const auto p = text.find(visible);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, visible.size(), "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"n\"");
+  const auto before = fs::last_write_time(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  fs::last_write_time(path, before + std::chrono::seconds(1));
+  EXPECT_EQ(convert().find("<xFant>"), std::string::npos);
+  const auto refused = [&](const std::string& aPath) {
+    try {
+      convert();
+      ADD_FAILURE() << aPath;
+    } catch (const vizNFe::EvizTemplateNotFoundException& e) {
+      EXPECT_EQ(e.Message(), "Arquivo de template do conversor não encontrado: " + aPath);
+    }
+  };
+  fs::remove(path);
+  refused(path);
+  fs::create_directories(path);
+  refused(path + "/");
+  fs::remove_all(dir);
+}
+
 TEST(NFeModelFacade, RelativeTemplatesFolderIsTheHosts) {
   // The dictionary under a relative templates folder is looked up in the host's folder, whatever
   // the process's working folder is.
@@ -860,6 +895,55 @@ TEST(NFeModelDictionary, CompiledOncePerFileStateAndReadAgainWhenChanged) {
   EXPECT_TRUE(first->Groups()[static_cast<std::size_t>(first->FieldIndex("XFANT_C04").first)]
                   .Fields[static_cast<std::size_t>(first->FieldIndex("xfant_c04").second)]
                   .Visible);
+  fs::remove_all(dir);
+}
+
+TEST(NFeModelDictionary, PackagePartsAreFoundAnewForEachDictionary) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_dict_parts_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string text = Read(kDict);
+  const auto without = [&](const std::string& aGroup, std::string& aBlock) {
+    const auto p = text.find("  <" + aGroup + ">\n"), q = text.find("  </" + aGroup + ">\n");
+    EXPECT_TRUE(p != std::string::npos && q != std::string::npos) << aGroup;
+    aBlock = text.substr(p, q + aGroup.size() + 6 - p);
+    return text.substr(0, p) + text.substr(p + aBlock.size());
+  };
+  const auto write = [&](const char* aName, const std::string& aText) {
+    const std::string path = (dir / aName).string();
+    std::ofstream(path, std::ios::binary) << aText;
+    return path;
+  };
+  // Group A moved to the end puts every part at another position; without YB the package lacks a part.
+  std::string a, yb;
+  std::string moved = without("A", a);
+  moved.insert(moved.find("</NFeDataSets>"), a);
+  const std::string movedPath = write("moved.xml", moved), missingPath = write("missing.xml", without("YB", yb));
+  const auto names = [](TvizNFeDataSets& ds) {
+    std::string r;
+    for (const auto* parts : {&ds.Package().DocumentParts(), &ds.Package().ItemParts()})
+      for (TXmlDataSetNFe* g : *parts) {
+        EXPECT_EQ(g, ds.FindDataSet(g->Name()));  // the set's own group of that name
+        r += g->Name() + ' ';
+      }
+    return r;
+  };
+  std::string expected;
+  for (int vez = 0; vez < 2; ++vez) {  // the second time with the parts the thread read the first
+    for (const std::string& path : {kDict, movedPath}) {
+      TvizNFeDataSets ds;
+      ds.SetXMLDicionario(path);
+      if (expected.empty()) expected = names(ds);
+      else EXPECT_EQ(names(ds), expected) << path;
+    }
+    TvizNFeDataSets ds;
+    try {
+      ds.SetXMLDicionario(missingPath);
+      ADD_FAILURE() << "a package part missing must be refused";
+    } catch (const vizNFe::EvizDataSetException& e) {
+      EXPECT_EQ(e.Message(), "Parte YB não encontrada.");
+    }
+  }
+  EXPECT_NE(expected.find("A B C D E F G AUTXML X W Y YA01 YA YB Z ZD "), std::string::npos) << expected;
   fs::remove_all(dir);
 }
 
