@@ -65,6 +65,19 @@ std::string Between(const std::string& s, const std::string& a, const std::strin
   return q == std::string::npos ? std::string() : s.substr(p, q + b.size() - p);
 }
 
+// Rewrites the dictionary file with the issuer's trade name (xFant_C04) not visible, in a text of
+// the same size, and a modification time one second later.
+void HideTradeName(const std::string& path) {
+  std::string text = Read(path);
+  const std::string visible = "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"s\"";
+  const auto p = text.find(visible);
+  ASSERT_NE(p, std::string::npos);
+  text.replace(p, visible.size(), "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"n\"");
+  const auto before = fs::last_write_time(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  fs::last_write_time(path, before + std::chrono::seconds(1));
+}
+
 // Signs each document of a converted batch and returns the schema errors of all of them.
 std::vector<std::string> SchemaErrors(const std::string& aLote) {
   static const auto certs = crypto::MakeTestCertificates();
@@ -254,14 +267,7 @@ TEST(NFeModelFacade, DictionaryFileSeenAsItStandsAtEachConversion) {
   conv.SetDiretorioTemplates(dir.string());
   const auto convert = [&] { return conv.ConvertToXml(Batch(), "4.00", lkTXTDataSet, vizNFeUtils::pl_009o); };
   ASSERT_EQ(convert(), Read(kGolden + "batch_pl009o.xml"));
-  std::string text = Read(path);
-  const std::string visible = "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"s\"";
-  const auto p = text.find(visible);
-  ASSERT_NE(p, std::string::npos);
-  text.replace(p, visible.size(), "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"n\"");
-  const auto before = fs::last_write_time(path);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  fs::last_write_time(path, before + std::chrono::seconds(1));
+  ASSERT_NO_FATAL_FAILURE(HideTradeName(path));
   EXPECT_EQ(convert().find("<xFant>"), std::string::npos);
   const auto refused = [&](const std::string& aPath) {
     try {
@@ -877,14 +883,7 @@ TEST(NFeModelDictionary, CompiledOncePerFileStateAndReadAgainWhenChanged) {
   EXPECT_EQ(TNFeDictionary::Load(path, "").get(), first.get());
 
   // Same size, new content: only the modification time tells the change.
-  std::string text = Read(path);
-  const std::string visible = "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"s\"";
-  const auto p = text.find(visible);
-  ASSERT_NE(p, std::string::npos);
-  text.replace(p, visible.size(), "<campo nome=\"xFant_C04\" tamanho=\"60\" visible=\"n\"");
-  const auto before = fs::last_write_time(path);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  fs::last_write_time(path, before + std::chrono::seconds(1));
+  ASSERT_NO_FATAL_FAILURE(HideTradeName(path));
 
   const std::string changed = convert();
   EXPECT_EQ(changed.find("<xFant>"), std::string::npos);
