@@ -244,8 +244,7 @@ void TXmlDataSetNFe::NotEditing() const {
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   CheckEditing();
-  NoteWritten(aIndex);
-  NoteShown(aIndex, aValue.empty());
+  NoteValue(aIndex, aValue.empty());
   Pending()[aIndex] = std::move(aValue);
   Changed();
 }
@@ -391,8 +390,7 @@ namespace {
 // A link name back to the dictionary's: mostly it is that still, told by a look at its bytes
 // without a copy.
 void Restore(std::string& aName, const std::string& aDictionary) {
-  if (aName.size() != aDictionary.size() || !NoCaseEqual::SameBytes(aName.data(), aDictionary.data(), aName.size()))
-    aName = aDictionary;
+  if (!NoCaseEqual::Exact(aName, aDictionary)) aName = aDictionary;
 }
 }  // namespace
 

@@ -103,8 +103,7 @@ class TXmlDataSetNFe {
     // of the old one.
     cell.clear();
     cell.append(aValue.data(), aValue.size());
-    NoteWritten(aIndex);
-    NoteShown(aIndex, aValue.empty());
+    NoteValue(aIndex, aValue.empty());
     Changed();
   }
   // False when no visible field of any record was given a value since the group was last emptied,
@@ -196,19 +195,19 @@ class TXmlDataSetNFe {
   // Takes the row out of the rows of its key aKey.
   void UnindexRow(std::size_t aRow, const std::string& aKey);
 
+  // Notes a value given to column aIndex (empty or not) by SetValue or AssignValue, the only ways a
+  // cell gets a text.
+  void NoteValue(int aIndex, bool aEmpty) {
+    if (!written_[static_cast<std::size_t>(aIndex)]) WrittenFirst(aIndex);
+    if (!aEmpty && def_.Fields[static_cast<std::size_t>(aIndex)].Visible) shownWritten_ = true;
+  }
+  void WrittenFirst(int aIndex);
   // The columns ever given a value in this group's room (cells_ and buffer_): only these may hold a
   // text, so only these are emptied when a record is begun in the room of an earlier one (a column no
   // document fills is never touched again). Kept with the room; forgotten when the room is let go.
-  void NoteWritten(int aIndex) {
-    if (!written_[static_cast<std::size_t>(aIndex)]) WrittenFirst(aIndex);
-  }
-  void WrittenFirst(int aIndex);
   std::vector<unsigned char> written_;  // by column
   std::vector<int> writtenColumns_;     // the columns of written_, in the order first written
-  // Notes a value given to column aIndex (see MayShowValues).
-  void NoteShown(int aIndex, bool aEmpty) {
-    if (!aEmpty && def_.Fields[static_cast<std::size_t>(aIndex)].Visible) shownWritten_ = true;
-  }
+  // A visible field was given a text since the group was last emptied (see MayShowValues).
   bool shownWritten_ = false;
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
   void Changed() { ++*changes_; }

@@ -140,7 +140,7 @@ TvizNFeXMLField* TvizXMLDataSetNFe::CampoLinha(std::string_view aNome) {
     const auto& fields = groups_[static_cast<std::size_t>(lastLine_->NextLineGroup)]->Fields();
     if (static_cast<std::size_t>(lastLine_->NextLineField) < fields.size()) {
       TvizNFeXMLField* f = fields[static_cast<std::size_t>(lastLine_->NextLineField)].get();
-      if (f->FieldName.size() == aNome.size() && NoCaseEqual::SameBytes(f->FieldName.data(), aNome.data(), aNome.size())) {
+      if (NoCaseEqual::Exact(f->FieldName, aNome)) {
         lastLine_ = f;
         return f;
       }
