@@ -142,7 +142,7 @@ std::string TvizNFCeCustomDataSet::Campos(TXmlDataSetNFCe* aGroup, const TCampoP
 void TvizNFCeCustomDataSet::CamposEm(std::string& aOut, TXmlDataSetNFCe* aGroup, const TCampoPacote* aFirst,
                                      const TCampoPacote* aLast) const {
   // The group's current record is read once for the whole list.
-  const std::string* row = aGroup->Current();
+  const TXmlDataSetNFCe::Record row = aGroup->Current();
   for (const TCampoPacote* c = aFirst; c != aLast; ++c)
     if (versao_ >= c->From && versao_ <= c->Ate)
       if (const TvizNFCeXMLField* f = aGroup->FindFieldAt(c->Nome)) AcrescentarCampo(aOut, f, row);

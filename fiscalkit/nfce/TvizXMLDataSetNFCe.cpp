@@ -33,7 +33,7 @@ std::string TvizXMLDataSetNFCe::CampoToXml(TXmlDataSetNFCe* aGroup, const char* 
 
 std::string TvizXMLDataSetNFCe::CamposToXml(TXmlDataSetNFCe* aGroup, std::initializer_list<const char*> aNomes) const {
   std::string r;
-  const std::string* row = aGroup->Current();
+  const TXmlDataSetNFCe::Record row = aGroup->Current();
   for (const char* n : aNomes)
     if (const TXmlFieldNFCe* f = aGroup->FindFieldAt(n)) AcrescentarCampo(r, f, row);
   return r;
@@ -49,7 +49,7 @@ bool Nulo(const std::string& v) {
 
 }  // namespace
 
-void TvizXMLDataSetNFCe::AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const std::string* aRow) const {
+void TvizXMLDataSetNFCe::AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const TXmlDataSetNFCe::Record& aRow) const {
   // As FieldToXml writes it: nothing for an invisible field, "NULL" or an empty value (unless the
   // field writes its empty tag).
   static const std::string kVazio;

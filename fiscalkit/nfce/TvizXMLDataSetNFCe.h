@@ -64,7 +64,7 @@ class TvizXMLDataSetNFCe : public vizNFeModel::TvizXMLDataSetNFe {
  protected:
   // The field's XML appended to aOut, its value taken from aRow, the group's current record read
   // once by the caller (none: the field is empty).
-  void AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const std::string* aRow) const;
+  void AcrescentarCampo(std::string& aOut, const TXmlFieldNFCe* aField, const TXmlDataSetNFCe::Record& aRow) const;
   // Before a record is posted: required fields filled, values within their enumeration.
   void DataSetBeforePost(TXmlDataSetNFCe& aGroup) override;
   // After a record is begun: its handle and its master's key.

@@ -19,12 +19,23 @@ TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
   fields_.reserve(aDef.Fields.size());
   for (std::size_t i = 0; i < aDef.Fields.size(); ++i)
     fields_.push_back(std::make_unique<TvizNFeXMLField>(this, static_cast<int>(i), aDef.Fields[i]));
-  written_.assign(fields_.size(), 0);
+  slots_.assign(fields_.size() + 1, -1);
 }
 
-void TXmlDataSetNFe::WrittenFirst(int aIndex) {
-  written_[static_cast<std::size_t>(aIndex)] = 1;
-  writtenColumns_.push_back(aIndex);
+int TXmlDataSetNFe::AddSlot(int aIndex) {
+  // The records that hold values: the stored ones and the one being inserted. Each is moved to its
+  // wider place, the last first (a record's new place never starts before its old one), and gets the
+  // new cell empty. The room after them is left as it is: a record begun there empties all its cells.
+  const std::size_t w = width_, nw = w + 1;
+  const std::size_t rows = rowCount_ + (state_ == TDataSetState::dsInsert ? 1 : 0);
+  if (cells_.size() < rows * nw) cells_.resize(rows * nw);
+  for (std::size_t r = rows; r-- > 1;)
+    for (std::size_t c = w; c-- > 0;) cells_[r * nw + c] = std::move(cells_[r * w + c]);
+  for (std::size_t r = 0; r < rows; ++r) cells_[r * nw + w].clear();
+  if (state_ == TDataSetState::dsEdit) buffer_.emplace_back();
+  width_ = nw;
+  slots_[static_cast<std::size_t>(aIndex)] = static_cast<int>(w);
+  return static_cast<int>(w);
 }
 
 TvizNFeXMLField* TXmlDataSetNFe::FindField(std::string_view aName) const {
@@ -122,7 +133,7 @@ void TXmlDataSetNFe::HashKeys(std::size_t aRoom) {
   for (; hashed_ < keys_.size(); ++hashed_) {
     const RowList& k = keys_[hashed_];
     if (k.empty()) continue;
-    const std::size_t h = KeyHash(StoredRow(k.front())[indexedKey_]);
+    const std::size_t h = KeyHash(CellAt(k.front(), indexedKey_));
     std::size_t i = h & mask;
     while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
     keySlots_[2 * i] = h;
@@ -175,7 +186,7 @@ void TXmlDataSetNFe::ClearKeys() {
 }
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
-  const std::string& key = Row(aRow)[indexedKey_];
+  const std::string& key = CellAt(aRow, indexedKey_);
   // A number above every number met so far cannot be a key already there: it needs no look-up.
   if (std::uint64_t number = 0; KeyNumber(key, number) && (!anyNumber_ || number > maxNumber_)) {
     anyNumber_ = true;
@@ -223,7 +234,7 @@ void TXmlDataSetNFe::Follow() {
   if (Editing()) return;
   const std::string& key = MasterKey();
   if (!(synced_ && key == syncedKey_ &&
-        (cursor_ < 0 || (keyIndex_ >= 0 && Row(static_cast<std::size_t>(cursor_))[keyIndex_] == key)))) {
+        (cursor_ < 0 || (keyIndex_ >= 0 && CellAt(static_cast<std::size_t>(cursor_), keyIndex_) == key)))) {
     syncedKey_ = key;
     synced_ = true;
     SeekFirst();
@@ -244,8 +255,8 @@ void TXmlDataSetNFe::NotEditing() const {
 
 void TXmlDataSetNFe::SetValue(int aIndex, std::string aValue) {
   CheckEditing();
-  NoteValue(aIndex, aValue.empty());
-  Pending()[aIndex] = std::move(aValue);
+  NoteShown(aIndex, aValue.empty());
+  if (std::string* cell = PendingCell(aIndex, aValue.empty())) *cell = std::move(aValue);
   Changed();
 }
 
@@ -255,12 +266,12 @@ void TXmlDataSetNFe::Append() {
   else if (events_) events_->DataSetBeforeInsert(*this);
   if (Editing()) Post();
   // The new record is written in place after the stored ones; a post only counts it in. Cells of
-  // records dropped or emptied before stay for the next ones, emptied as they are reused: only the
-  // columns ever written can hold a text (new room is empty). The room grows by whole records.
-  const std::size_t need = (rowCount_ + 1) * fields_.size();
+  // records dropped or emptied before stay for the next ones, emptied as they are reused. The room
+  // grows by whole records.
+  const std::size_t need = (rowCount_ + 1) * width_;
   if (cells_.size() < need) cells_.resize(need);
   std::string* row = Row(rowCount_);
-  for (const int c : writtenColumns_) row[c].clear();
+  for (std::size_t c = 0; c < width_; ++c) row[c].clear();
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
   Changed();
@@ -276,7 +287,7 @@ void TXmlDataSetNFe::Edit() {
     return;
   }
   const std::string* row = Row(static_cast<std::size_t>(cursor_));
-  buffer_.assign(row, row + fields_.size());
+  buffer_.assign(row, row + width_);
   editRow_ = cursor_;
   state_ = TDataSetState::dsEdit;
   Changed();
@@ -292,8 +303,8 @@ void TXmlDataSetNFe::Post() {
     if (indexedKey_ >= 0) IndexRow(rowCount_ - 1);
   } else {
     std::string* row = Row(static_cast<std::size_t>(editRow_));
-    const std::size_t k = static_cast<std::size_t>(indexedKey_);
-    if (indexedKey_ >= 0 && row[k] != buffer_[k]) {
+    const int k = indexedKey_ >= 0 ? slots_[static_cast<std::size_t>(indexedKey_)] : -1;
+    if (k >= 0 && row[k] != buffer_[static_cast<std::size_t>(k)]) {
       UnindexRow(static_cast<std::size_t>(editRow_), row[k]);
       std::move(buffer_.begin(), buffer_.end(), row);
       IndexRow(static_cast<std::size_t>(editRow_));
@@ -409,9 +420,9 @@ void TXmlDataSetNFe::Reset() {
   constexpr std::size_t kKeptCells = 1 << 17;
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
   if (cells_.empty()) {
-    // No room left, no text in it: no column needs emptying until one is written again.
-    for (const int c : writtenColumns_) written_[static_cast<std::size_t>(c)] = 0;
-    writtenColumns_.clear();
+    // No room left, no text in it: no column needs a cell until one is given a value again.
+    std::fill(slots_.begin(), slots_.end(), -1);
+    width_ = 0;
   }
   rowCount_ = 0;
   shownWritten_ = false;

@@ -82,28 +82,47 @@ class TXmlDataSetNFe {
   // Switches the table inactive/active (inactive drops the pending change).
   void SetActive(bool aActive);
 
+  // The values of one record, read in place by column (a column the group never gave a value
+  // reads empty); false when there is no record. Valid until the group's records or state change.
+  class Record {
+   public:
+    Record() = default;
+    explicit operator bool() const { return slots_ != nullptr; }
+    const std::string& operator[](int aColumn) const {
+      const int s = slots_[aColumn];
+      return s < 0 ? kNoValue : cells_[s];
+    }
+
+   private:
+    friend class TXmlDataSetNFe;
+    Record(const std::string* aCells, const int* aSlots) : cells_(aCells), slots_(aSlots) {}
+    const std::string* cells_ = nullptr;
+    const int* slots_ = nullptr;
+  };
+
   // Value of a column in the current record (pending record while editing); empty when none.
   const std::string& Value(int aIndex) {
     if (aIndex < 0 || static_cast<std::size_t>(aIndex) >= fields_.size()) return kNoValue;
-    if (Editing()) return Pending()[aIndex];
-    return StoredValue(aIndex);
+    const Record row = Current();
+    return row ? row[aIndex] : kNoValue;
   }
-  // The values of the current record (the pending one while editing), one per column, or none.
-  const std::string* Current() { return Editing() ? Pending() : CursorRow(); }
-  // The stored records (not one being inserted), each one value per column, read in place.
+  // The values of the current record (the pending one while editing), or none.
+  Record Current() { return Editing() ? Record(Pending(), slots_.data()) : CursorRow(); }
+  // The stored records (not one being inserted), read in place.
   std::size_t StoredCount() const { return rowCount_; }
-  const std::string* StoredRow(std::size_t aRow) const { return cells_.data() + aRow * fields_.size(); }
+  Record StoredRow(std::size_t aRow) const { return {Row(aRow), slots_.data()}; }
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
   // The same, copying the text into the cell's room.
   void AssignValue(int aIndex, std::string_view aValue) {
     CheckEditing();
-    std::string& cell = Pending()[aIndex];
     // Into the cell's own room (a cell emptied for a new record keeps it): no new text, no copy
     // of the old one.
-    cell.clear();
-    cell.append(aValue.data(), aValue.size());
-    NoteValue(aIndex, aValue.empty());
+    if (std::string* cell = PendingCell(aIndex, aValue.empty())) {
+      cell->clear();
+      cell->append(aValue.data(), aValue.size());
+    }
+    NoteShown(aIndex, aValue.empty());
     Changed();
   }
   // False when no visible field of any record was given a value since the group was last emptied,
@@ -143,15 +162,11 @@ class TXmlDataSetNFe {
     if (!Editing()) NotEditing();
   }
   [[noreturn]] void NotEditing() const;
-  // Value and Current for the stored record under the cursor (after following the master).
-  const std::string& StoredValue(int aIndex) {
-    const std::string* row = CursorRow();
-    return row ? row[aIndex] : kNoValue;
-  }
-  const std::string* CursorRow() {
+  // Current for the stored record under the cursor (after following the master).
+  Record CursorRow() {
     Sync();
-    if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return nullptr;
-    return Row(static_cast<std::size_t>(cursor_));
+    if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return {};
+    return {Row(static_cast<std::size_t>(cursor_)), slots_.data()};
   }
   TXmlGroupEvents* events_ = nullptr;
   // Row numbers in ascending order; most keys have one row, which needs no room of its own.
@@ -195,18 +210,29 @@ class TXmlDataSetNFe {
   // Takes the row out of the rows of its key aKey.
   void UnindexRow(std::size_t aRow, const std::string& aKey);
 
-  // Notes a value given to column aIndex (empty or not) by SetValue or AssignValue, the only ways a
-  // cell gets a text.
-  void NoteValue(int aIndex, bool aEmpty) {
-    if (!written_[static_cast<std::size_t>(aIndex)]) WrittenFirst(aIndex);
+  // The pending record's cell of column aIndex for a value given by SetValue or AssignValue, the
+  // only ways a cell gets a text; none for an empty value of a column without a cell (it reads empty
+  // as it stands).
+  std::string* PendingCell(int aIndex, bool aEmpty) {
+    int s = slots_[static_cast<std::size_t>(aIndex)];
+    if (s < 0) {
+      if (aEmpty) return nullptr;
+      s = AddSlot(aIndex);
+    }
+    return Pending() + s;
+  }
+  void NoteShown(int aIndex, bool aEmpty) {
     if (!aEmpty && def_.Fields[static_cast<std::size_t>(aIndex)].Visible) shownWritten_ = true;
   }
-  void WrittenFirst(int aIndex);
-  // The columns ever given a value in this group's room (cells_ and buffer_): only these may hold a
-  // text, so only these are emptied when a record is begun in the room of an earlier one (a column no
-  // document fills is never touched again). Kept with the room; forgotten when the room is let go.
-  std::vector<unsigned char> written_;  // by column
-  std::vector<int> writtenColumns_;     // the columns of written_, in the order first written
+  // Gives column aIndex a cell in every record (the records laid out again one cell wider) and
+  // answers its place in a record.
+  int AddSlot(int aIndex);
+  // A record holds cells only for the columns ever given a value in this group's room (cells_ and
+  // buffer_), in the order they were first given one: a column no document fills takes no memory
+  // and is never touched. slots_ gives each column's place in a record (-1: none, it reads empty);
+  // width_ is the cells a record has. Kept with the room; forgotten when the room is let go.
+  std::vector<int> slots_;  // by column, and one more (never used) so that a Record's is never null
+  std::size_t width_ = 0;
   // A visible field was given a text since the group was last emptied (see MayShowValues).
   bool shownWritten_ = false;
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
@@ -231,8 +257,14 @@ class TXmlDataSetNFe {
     int field = -1;
   };
   mutable std::vector<NameSlot> nameSlots_;  // by the name's address (made on first use)
-  // The stored records one after the other: row r holds cells_[r * width, (r + 1) * width).
-  std::string* Row(std::size_t aRow) { return cells_.data() + aRow * fields_.size(); }
+  // The stored records one after the other: row r holds cells_[r * width_, (r + 1) * width_).
+  std::string* Row(std::size_t aRow) { return cells_.data() + aRow * width_; }
+  const std::string* Row(std::size_t aRow) const { return cells_.data() + aRow * width_; }
+  // The cell of column aColumn in stored row aRow (the empty text when the column has none).
+  const std::string& CellAt(std::size_t aRow, int aColumn) const {
+    const int s = slots_[static_cast<std::size_t>(aColumn)];
+    return s < 0 ? kNoValue : cells_[aRow * width_ + static_cast<std::size_t>(s)];
+  }
   // While inserting, the new record stands after the stored ones (row rowCount_); an edited record
   // is a copy in buffer_ until it is posted.
   std::vector<std::string> cells_;
@@ -245,7 +277,7 @@ class TXmlDataSetNFe {
   // it out of its key's rows first). An entry whose rows are all gone holds no key any more (a key
   // met again gets a new entry).
   bool Holds(const RowList& aRows, const std::string& aKey) const {
-    return !aRows.empty() && StoredRow(aRows.front())[indexedKey_] == aKey;
+    return !aRows.empty() && CellAt(aRows.front(), indexedKey_) == aKey;
   }
   RowList* FindKey(const std::string& aKey);
   // The key's entry in keys_, found in the table or added (empty) when new; the caller puts a row

@@ -260,7 +260,7 @@ void TvizXMLDataSetNFe::ClearDataSets() {
 
 bool TvizXMLDataSetNFe::GroupHasData(TXmlDataSetNFe* aGroup) const {
   // The current record's values, read in place.
-  const std::string* row = aGroup->Current();
+  const TXmlDataSetNFe::Record row = aGroup->Current();
   if (!row) return false;
   for (const auto& f : aGroup->Fields()) {
     if (row[f->Index()].empty() || !f->Visible || f->FieldName == "handle" || f->FieldName == aGroup->XMLMasterField)
@@ -311,7 +311,7 @@ void TvizXMLDataSetNFe::DataSetBeforePost(TXmlDataSetNFe& aGroup) {
 void TvizXMLDataSetNFe::CheckFields(TXmlDataSetNFe& aGroup) {
   // The pending record's values, read in place.
   static const std::string kNone;
-  const std::string* row = aGroup.Current();
+  const TXmlDataSetNFe::Record row = aGroup.Current();
   const auto& fields = aGroup.Fields();
   for (const int i : aGroup.Def().CheckedFields) {
     const TvizNFeXMLField* f = fields[static_cast<std::size_t>(i)].get();
@@ -601,7 +601,7 @@ void TvizXMLDataSetNFe::AppendFieldList(std::string& aOut, TXmlDataSetNFe* aGrou
   if (const TCompiledList* list = CompiledList(aGroup, names)) return AppendColumns(aOut, aGroup, list->list);
   // The group's current record is read once for all the names.
   static const std::string kNone;
-  const std::string* row = aGroup->Current();
+  const TXmlDataSetNFe::Record row = aGroup->Current();
   for (const char* n : names) {
     const TvizNFeXMLField* f = aGroup->FieldByNameAt(n);
     AppendFieldValueXml(aOut, f, row ? row[f->Index()] : kNone);
@@ -645,7 +645,7 @@ namespace {
 
 void TvizXMLDataSetNFe::AppendColumns(std::string& aOut, TXmlDataSetNFe* aGroup, const TWriteList& aList) const {
   // The group's current record is read once for all the columns.
-  const std::string* row = aGroup->Current();
+  const TXmlDataSetNFe::Record row = aGroup->Current();
   if (!row && !aList.writesEmpty) return;
   if (!row || family_ != TDictionaryFamily::NFe || !valuesAsTheyStand_ || aList.longTag) {
     // No record (only the empty elements), or values that may need escaping or another spelling:
@@ -687,7 +687,7 @@ std::string TvizXMLDataSetNFe::GroupToXml(TXmlDataSetNFe* aGroup) const {
 }
 
 void TvizXMLDataSetNFe::AppendGroupXml(std::string& aOut, TXmlDataSetNFe* aGroup) const {
-  const std::string* row = aGroup->Current();
+  const TXmlDataSetNFe::Record row = aGroup->Current();
   if (!row) return;
   const auto& fields = aGroup->Fields();
   bool any = false;

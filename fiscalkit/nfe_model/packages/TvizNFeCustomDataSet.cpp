@@ -142,7 +142,7 @@ bool TvizNFeCustomDataSet::Blank(TXmlDataSetNFe* aGroup) {
   bool blank = columns && !columns->writesEmpty && !aGroup->Editing();
   // A group whose visible fields were never given a value holds none: its records need no look.
   for (std::size_t r = 0; blank && aGroup->MayShowValues() && r < aGroup->StoredCount(); ++r) {
-    const std::string* row = aGroup->StoredRow(r);
+    const TXmlDataSetNFe::Record row = aGroup->StoredRow(r);
     for (const TWriteColumn& c : columns->columns)
       if (!row[c.index].empty()) {
         blank = false;

@@ -482,6 +482,64 @@ TEST(NFeModelDocument, ARecordBegunInEarlierRoomIsEmpty) {
   }
 }
 
+// A record holds cells only for the columns given a value so far: a column given its first value
+// while records are stored (one being inserted, one being edited) leaves every record's values where
+// they were, and the detail's records still follow their master.
+TEST(NFeModelDocument, AColumnFirstGivenAValueLaterKeepsEveryRecord) {
+  const auto dict = TNFeDictionary::Load(kDict, "");
+  TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
+  TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("K"))]);
+  const int handle = itens.FieldByName("handle")->Index();
+  const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_K02")->Index(),
+            qtd = lotes.FieldByName("qLote_K03")->Index(), fab = lotes.FieldByName("dFab_K04")->Index();
+  lotes.LinkMaster(&itens);
+  const auto walk = [&](const char* aHandle) {
+    itens.First();
+    while (!itens.Eof() && itens.Value(handle) != aHandle) itens.Next();
+    std::string r;
+    // A walk that does not end (a record whose key was lost) stops at once with a wrong answer.
+    for (lotes.First(); !lotes.Eof() && r.size() < 100; lotes.Next())
+      r += lotes.Value(lote) + "/" + lotes.Value(qtd) + "/" + lotes.Value(fab) + " ";
+    return r;
+  };
+  for (const char* h : {"1", "2"}) {
+    itens.Append();
+    itens.SetValue(handle, h);
+    itens.Post();
+  }
+  // An empty value needs no cell: the column still reads empty everywhere.
+  for (const auto& [h, l] : {std::pair{"1", "A"}, {"2", "B"}, {"1", "C"}}) {
+    lotes.Append();
+    lotes.AssignValue(chave, h);
+    lotes.AssignValue(lote, l);
+    lotes.SetValue(fab, "");
+    lotes.Post();
+  }
+  EXPECT_EQ(walk("1"), "A// C// ");
+  // The first quantity while a record is being inserted.
+  lotes.Append();
+  lotes.AssignValue(chave, "2");
+  lotes.AssignValue(lote, "D");
+  lotes.AssignValue(qtd, "4");
+  lotes.Post();
+  EXPECT_EQ(walk("2"), "B// D/4/ ");
+  EXPECT_EQ(walk("1"), "A// C// ");
+  // The first date while a stored record is being edited, which moves it to the other master.
+  walk("1");
+  lotes.Next();
+  lotes.Edit();
+  lotes.SetValue(fab, "2024-05-01");
+  lotes.AssignValue(chave, "2");
+  EXPECT_EQ(lotes.Value(lote), "C");
+  lotes.Post();
+  EXPECT_EQ(walk("1"), "A// ");
+  EXPECT_EQ(walk("2"), "B// C//2024-05-01 D/4/ ");
+  // A record begun in the room of the records emptied before holds nothing.
+  lotes.EmptyDataSet();
+  lotes.Append();
+  for (std::size_t c = 0; c < lotes.Fields().size(); ++c) EXPECT_EQ(lotes.Value(static_cast<int>(c)), "") << c;
+}
+
 // The same whether the groups count their changes on one counter (as a document set's do, so a
 // detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
