@@ -66,29 +66,38 @@ TvizNFeXMLField* TXmlDataSetNFe::FindFieldAt(const char* aName) const {
   return f;
 }
 
-void TXmlDataSetNFe::RowList::InsertMore(std::size_t aRow) {
-  if (n_ == 1) {
-    many_.assign({std::min(one_, aRow), std::max(one_, aRow)});
-  } else if (many_.back() < aRow) {
-    many_.push_back(aRow);
-  } else {
-    many_.insert(std::lower_bound(many_.begin(), many_.end(), aRow), aRow);
-  }
-  ++n_;
+std::size_t TXmlDataSetNFe::NewList() {
+  if (listsUsed_ == lists_.size()) lists_.emplace_back();
+  lists_[listsUsed_].clear();
+  return listsUsed_++;
 }
 
-void TXmlDataSetNFe::RowList::Erase(std::size_t aRow) {
-  if (n_ == 1) {
-    if (one_ == aRow) n_ = 0;
+void TXmlDataSetNFe::InsertRow(KeyEntry& aKey, std::size_t aRow) {
+  if (aKey.n == 0) {
+    aKey.one = aRow;
+  } else if (aKey.n == 1) {
+    const std::size_t list = NewList();
+    lists_[list].assign({std::min(aKey.one, aRow), std::max(aKey.one, aRow)});
+    aKey.one = list;
+  } else if (std::vector<std::size_t>& rows = lists_[aKey.one]; rows.back() < aRow) {
+    rows.push_back(aRow);
+  } else {
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), aRow), aRow);
+  }
+  ++aKey.n;
+}
+
+void TXmlDataSetNFe::EraseRow(KeyEntry& aKey, std::size_t aRow) {
+  if (aKey.n <= 1) {
+    if (aKey.n == 1 && aKey.one == aRow) aKey.n = 0;
     return;
   }
-  const auto p = std::lower_bound(many_.begin(), many_.end(), aRow);
-  if (p == many_.end() || *p != aRow) return;
-  many_.erase(p);
-  if (--n_ == 1) {
-    one_ = many_.front();
-    many_.clear();
-  }
+  std::vector<std::size_t>& rows = lists_[aKey.one];
+  const auto p = std::lower_bound(rows.begin(), rows.end(), aRow);
+  if (p == rows.end() || *p != aRow) return;
+  rows.erase(p);
+  // Back to one row: the list stays in use until the index is emptied.
+  if (--aKey.n == 1) aKey.one = rows.front();
 }
 
 namespace {
@@ -103,18 +112,18 @@ std::size_t KeyHash(const std::string& aKey) {
   return static_cast<std::size_t>(h);
 }
 
-// A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits),
-// with its number: most keys are a master's record counter.
-bool KeyNumber(const std::string& aKey, std::uint64_t& aNumber) {
+// A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits) as
+// its number; any other text is none (most keys are a master's record counter).
+std::uint64_t KeyNumber(const std::string& aKey) {
+  constexpr std::uint64_t kNone = ~std::uint64_t{0};
   const std::size_t n = aKey.size();
-  if (n == 0 || n > 18 || (aKey[0] == '0' && n > 1)) return false;
+  if (n == 0 || n > 18 || (aKey[0] == '0' && n > 1)) return kNone;
   std::uint64_t v = 0;
   for (const char c : aKey) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return kNone;
     v = v * 10 + static_cast<std::uint64_t>(c - '0');
   }
-  aNumber = v;
-  return true;
+  return v;
 }
 }  // namespace
 
@@ -131,9 +140,9 @@ void TXmlDataSetNFe::HashKeys(std::size_t aRoom) {
   }
   const std::size_t mask = keySlots_.size() / 2 - 1;
   for (; hashed_ < keys_.size(); ++hashed_) {
-    const RowList& k = keys_[hashed_];
-    if (k.empty()) continue;
-    const std::size_t h = KeyHash(CellAt(k.front(), indexedKey_));
+    const KeyEntry& k = keys_[hashed_];
+    if (k.n == 0) continue;
+    const std::size_t h = KeyHash(CellAt(RowsOf(k).front(), indexedKey_));
     std::size_t i = h & mask;
     while (keySlots_[2 * i + 1] != 0) i = (i + 1) & mask;
     keySlots_[2 * i] = h;
@@ -141,9 +150,10 @@ void TXmlDataSetNFe::HashKeys(std::size_t aRoom) {
   }
 }
 
-TXmlDataSetNFe::RowList* TXmlDataSetNFe::FindKey(const std::string& aKey) {
+TXmlDataSetNFe::KeyEntry* TXmlDataSetNFe::FindKey(const std::string& aKey) {
+  const std::uint64_t number = KeyNumber(aKey);
   for (std::size_t i = lastKey_; i < keys_.size() && i <= lastKey_ + 1; ++i)
-    if (Holds(keys_[i], aKey)) {
+    if (Holds(keys_[i], aKey, number)) {
       lastKey_ = i;
       return &keys_[i];
     }
@@ -152,8 +162,8 @@ TXmlDataSetNFe::RowList* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
   for (std::size_t i = h & mask; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
     if (keySlots_[2 * i] != h) continue;
-    RowList& k = keys_[keySlots_[2 * i + 1] - 1];
-    if (Holds(k, aKey)) {
+    KeyEntry& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (Holds(k, aKey, number)) {
       lastKey_ = keySlots_[2 * i + 1] - 1;
       return &k;
     }
@@ -161,23 +171,26 @@ TXmlDataSetNFe::RowList* TXmlDataSetNFe::FindKey(const std::string& aKey) {
   return nullptr;
 }
 
-TXmlDataSetNFe::RowList& TXmlDataSetNFe::AddKey(const std::string& aKey) {
+TXmlDataSetNFe::KeyEntry& TXmlDataSetNFe::AddKey(const std::string& aKey, std::uint64_t aNumber) {
   HashKeys(keys_.size() + 1);
   const std::size_t h = KeyHash(aKey), mask = keySlots_.size() / 2 - 1;
   std::size_t i = h & mask;
   for (; keySlots_[2 * i + 1] != 0; i = (i + 1) & mask) {
     if (keySlots_[2 * i] != h) continue;
-    RowList& k = keys_[keySlots_[2 * i + 1] - 1];
-    if (Holds(k, aKey)) return k;
+    KeyEntry& k = keys_[keySlots_[2 * i + 1] - 1];
+    if (Holds(k, aKey, aNumber)) return k;
   }
   keySlots_[2 * i] = h;
   keySlots_[2 * i + 1] = keys_.size() + 1;
   ++hashed_;
-  return keys_.emplace_back();
+  KeyEntry& k = keys_.emplace_back();
+  k.number = aNumber;
+  return k;
 }
 
 void TXmlDataSetNFe::ClearKeys() {
   keys_.clear();
+  listsUsed_ = 0;
   keySlots_.clear();
   lastKey_ = 0;
   hashed_ = 0;
@@ -187,19 +200,20 @@ void TXmlDataSetNFe::ClearKeys() {
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
   const std::string& key = CellAt(aRow, indexedKey_);
+  const std::uint64_t number = KeyNumber(key);
   // A number above every number met so far cannot be a key already there: it needs no look-up.
-  if (std::uint64_t number = 0; KeyNumber(key, number) && (!anyNumber_ || number > maxNumber_)) {
+  if (number != KeyEntry::kNoNumber && (!anyNumber_ || number > maxNumber_)) {
     anyNumber_ = true;
     maxNumber_ = number;
-    keys_.emplace_back(aRow);
+    keys_.push_back({number, 1, aRow});
     return;
   }
-  RowList& k = !keys_.empty() && Holds(keys_.back(), key) ? keys_.back() : AddKey(key);
-  k.Insert(aRow);
+  KeyEntry& k = !keys_.empty() && Holds(keys_.back(), key, number) ? keys_.back() : AddKey(key, number);
+  InsertRow(k, aRow);
 }
 
 void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
-  if (RowList* k = FindKey(aKey)) k->Erase(aRow);
+  if (KeyEntry* k = FindKey(aKey)) EraseRow(*k, aRow);
 }
 
 void TXmlDataSetNFe::IndexKeys() {
@@ -210,10 +224,11 @@ void TXmlDataSetNFe::IndexKeys() {
   for (std::size_t i = 0; i < rowCount_; ++i) IndexRow(i);
 }
 
-const TXmlDataSetNFe::RowList* TXmlDataSetNFe::KeyRows() {
-  if (keyIndex_ < 0) return nullptr;
+TXmlDataSetNFe::Rows TXmlDataSetNFe::KeyRows() {
+  if (keyIndex_ < 0) return {};
   IndexKeys();
-  return FindKey(MasterKey());
+  const KeyEntry* k = FindKey(MasterKey());
+  return k ? RowsOf(*k) : Rows();
 }
 
 // The cursor on the first record of the master's current record (Eof when it has none).
@@ -221,8 +236,8 @@ void TXmlDataSetNFe::SeekFirst() {
   cursor_ = -1;
   if (!master_) {
     if (rowCount_ > 0) cursor_ = 0;
-  } else if (const auto* rows = KeyRows(); rows && !rows->empty()) {
-    cursor_ = static_cast<long>(rows->front());
+  } else if (const Rows rows = KeyRows(); !rows.empty()) {
+    cursor_ = static_cast<long>(rows.front());
   }
   eof_ = cursor_ < 0;
   Changed();
@@ -272,6 +287,17 @@ void TXmlDataSetNFe::Append() {
   if (cells_.size() < need) cells_.resize(need);
   std::string* row = Row(rowCount_);
   for (std::size_t c = 0; c < width_; ++c) row[c].clear();
+  // The group's next record is begun about one item later, in the room after this one: in a large
+  // document that room is fetched now, so that it is at hand by then (its records are out of the
+  // cache by the time the next document reuses their room; a small one's stay in it).
+  constexpr std::size_t kLargeDocument = 128;
+  if (rowCount_ >= kLargeDocument && cells_.size() >= need + width_) {
+    // Every cache line the record touches, from the one its first cell starts in.
+    constexpr std::uintptr_t kLine = 64;
+    const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(row + width_) & ~(kLine - 1);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(row + 2 * width_);
+    for (std::uintptr_t p = from; p < to; p += kLine) __builtin_prefetch(reinterpret_cast<const void*>(p), 1, 3);
+  }
   state_ = TDataSetState::dsInsert;
   editRow_ = -1;
   Changed();
@@ -300,7 +326,10 @@ void TXmlDataSetNFe::Post() {
   if (state_ == TDataSetState::dsInsert) {
     ++rowCount_;
     cursor_ = static_cast<long>(rowCount_) - 1;
+    // A detail that may show values is walked by the writers: its records are indexed as they are
+    // stored (while they are at hand) rather than all at the first walk. The others wait for it.
     if (indexedKey_ >= 0) IndexRow(rowCount_ - 1);
+    else if (keyIndex_ >= 0 && shownWritten_) IndexKeys();
   } else {
     std::string* row = Row(static_cast<std::size_t>(editRow_));
     const int k = indexedKey_ >= 0 ? slots_[static_cast<std::size_t>(indexedKey_)] : -1;
@@ -355,9 +384,10 @@ void TXmlDataSetNFe::Next() {
       cursor_ = static_cast<long>(next);
       return;
     }
-  } else if (const auto* rows = KeyRows()) {
-    auto it = std::lower_bound(rows->begin(), rows->end(), next);
-    if (it != rows->end()) {
+  } else {
+    const Rows rows = KeyRows();
+    const auto it = std::lower_bound(rows.begin(), rows.end(), next);
+    if (it != rows.end()) {
       cursor_ = static_cast<long>(*it);
       return;
     }
@@ -368,8 +398,7 @@ void TXmlDataSetNFe::Next() {
 int TXmlDataSetNFe::RecordCount() {
   // Without stored records no key has any (an emptied group needs no look-up).
   if (!master_ || rowCount_ == 0) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
-  const auto* rows = KeyRows();
-  const int n = rows ? static_cast<int>(rows->size()) : 0;
+  const int n = static_cast<int>(KeyRows().size());
   return n + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
@@ -427,7 +456,8 @@ void TXmlDataSetNFe::Reset() {
   rowCount_ = 0;
   shownWritten_ = false;
   ClearKeys();
-  if (keys_.capacity() > kKeptCells) std::vector<RowList>().swap(keys_);
+  if (keys_.capacity() > kKeptCells) std::vector<KeyEntry>().swap(keys_);
+  if (lists_.size() > kKeptCells) std::vector<std::vector<std::size_t>>().swap(lists_);
   if (keySlots_.capacity() > kKeptCells) std::vector<std::size_t>().swap(keySlots_);
   indexedKey_ = -1;
   buffer_.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -169,28 +170,28 @@ class TXmlDataSetNFe {
     return {Row(static_cast<std::size_t>(cursor_)), slots_.data()};
   }
   TXmlGroupEvents* events_ = nullptr;
-  // Row numbers in ascending order; most keys have one row, which needs no room of its own.
-  class RowList {
-   public:
-    RowList() = default;
-    explicit RowList(std::size_t aRow) : n_(1), one_(aRow) {}
-    const std::size_t* begin() const { return n_ <= 1 ? &one_ : many_.data(); }
-    const std::size_t* end() const { return begin() + n_; }
-    std::size_t size() const { return n_; }
-    bool empty() const { return n_ == 0; }
-    std::size_t front() const { return *begin(); }
-    void Insert(std::size_t aRow) {
-      if (n_ != 0) return InsertMore(aRow);
-      one_ = aRow;
-      n_ = 1;
-    }
-    void Erase(std::size_t aRow);
-
-   private:
-    void InsertMore(std::size_t aRow);
-    std::size_t n_ = 0, one_ = 0;
-    std::vector<std::size_t> many_;  // every row once there are two or more
+  // One key of the index: its rows in ascending order (most keys have one, kept in the entry; two or
+  // more are a list of lists_, so that an entry is plain data and the index is emptied without a
+  // look at its entries), and the key as a number when it is one in its one spelling (most keys are
+  // a master's record counter), so that finding it reads no record.
+  struct KeyEntry {
+    static constexpr std::uint64_t kNoNumber = ~std::uint64_t{0};
+    std::uint64_t number = kNoNumber;
+    std::size_t n = 0;    // rows
+    std::size_t one = 0;  // the row when n is 1; the list in lists_ when it is more
   };
+  using Rows = std::span<const std::size_t>;
+  Rows RowsOf(const KeyEntry& aKey) const {
+    if (aKey.n == 1) return {&aKey.one, 1};
+    return aKey.n == 0 ? Rows() : Rows(lists_[aKey.one]);
+  }
+  void InsertRow(KeyEntry& aKey, std::size_t aRow);
+  void EraseRow(KeyEntry& aKey, std::size_t aRow);
+  // The lists of the keys with two or more rows: the first listsUsed_ are in use; the others keep
+  // their room for the next keys.
+  std::vector<std::vector<std::size_t>> lists_;
+  std::size_t listsUsed_ = 0;
+  std::size_t NewList();  // a list put in use, empty
   void SeekFirst();
   // A detail follows its master (see Follow) unless nothing in its document set changed since it
   // last did.
@@ -203,7 +204,7 @@ class TXmlDataSetNFe {
     return master_->Value(masterIndex_);
   }
   // The rows of the master's current key (ascending), or none.
-  const RowList* KeyRows();
+  Rows KeyRows();
   // Keeps the key index on the column keyIndex_ (rebuilt when the column changed).
   void IndexKeys();
   void IndexRow(std::size_t aRow);
@@ -275,18 +276,21 @@ class TXmlDataSetNFe {
   // the key after the last one found is tried before the table. A key's text is not copied: it is
   // the one in the key cell of its first row (a stored row changes only through Post, which takes
   // it out of its key's rows first). An entry whose rows are all gone holds no key any more (a key
-  // met again gets a new entry).
-  bool Holds(const RowList& aRows, const std::string& aKey) const {
-    return !aRows.empty() && CellAt(aRows.front(), indexedKey_) == aKey;
+  // met again gets a new entry). aNumber is aKey's number (kNoNumber: it is not one): two keys in
+  // their one decimal spelling are the same text when they are the same number.
+  bool Holds(const KeyEntry& aEntry, const std::string& aKey, std::uint64_t aNumber) const {
+    if (aEntry.n == 0) return false;
+    if (aEntry.number != KeyEntry::kNoNumber) return aEntry.number == aNumber;
+    return CellAt(RowsOf(aEntry).front(), indexedKey_) == aKey;
   }
-  RowList* FindKey(const std::string& aKey);
-  // The key's entry in keys_, found in the table or added (empty) when new; the caller puts a row
-  // in it at once.
-  RowList& AddKey(const std::string& aKey);
+  KeyEntry* FindKey(const std::string& aKey);
+  // The key's entry in keys_, found in the table or added (empty, with aNumber) when new; the caller
+  // puts a row in it at once.
+  KeyEntry& AddKey(const std::string& aKey, std::uint64_t aNumber);
   void ClearKeys();
   // Puts the keys not yet in the table in it, with room for aRoom keys.
   void HashKeys(std::size_t aRoom);
-  std::vector<RowList> keys_;
+  std::vector<KeyEntry> keys_;
   std::size_t hashed_ = 0;  // keys_ in the table
   // The largest key that is a number in its one spelling, when there is one.
   std::uint64_t maxNumber_ = 0;

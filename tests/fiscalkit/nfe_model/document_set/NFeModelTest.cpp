@@ -618,30 +618,37 @@ TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
 
 // Detail keys that are counters in order, numbers met again, other spellings of a number and
 // texts: each master record finds exactly the rows of its own key.
+// The same whether the detail's records are indexed as they are stored (linked first) or all at
+// once when it is first walked (linked afterwards).
 TEST(NFeModelDocument, DetailKeysOfAnySpellingFindTheirOwnRows) {
   const auto dict = TNFeDictionary::Load(kDict, "");
-  TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
-  TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
-  const int handle = itens.FieldByName("handle")->Index();
-  const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
-  lotes.LinkMaster(&itens);
-  const std::pair<const char*, const char*> rows[] = {{"1", "a"}, {"2", "b"}, {"10", "c"}, {"07", "d"}, {"7", "e"},
-                                                      {"2", "f"}, {"x", "g"}, {"10", "h"}, {"3", "i"}, {"07", "j"}};
-  for (const auto& [h, l] : rows) {
-    lotes.Append();
-    lotes.SetValue(chave, h);
-    lotes.SetValue(lote, l);
-    lotes.Post();
-  }
-  const std::pair<const char*, const char*> expected[] = {{"1", "a"},  {"2", "bf"}, {"3", "i"}, {"7", "e"}, {"07", "dj"},
-                                                          {"10", "ch"}, {"x", "g"},  {"4", ""}};
-  for (const auto& [h, ls] : expected) {
-    itens.Append();
-    itens.SetValue(handle, h);
-    itens.Post();
-    std::string r;
-    for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
-    EXPECT_EQ(r, ls) << "key " << h;
+  for (const bool linkFirst : {true, false}) {
+    SCOPED_TRACE(linkFirst ? "linked first" : "linked afterwards");
+    TXmlDataSetNFe itens(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("H"))]);
+    TXmlDataSetNFe lotes(dict->Groups()[static_cast<std::size_t>(dict->GroupIndex("I80"))]);
+    const int handle = itens.FieldByName("handle")->Index();
+    const int chave = lotes.FieldByName("hH")->Index(), lote = lotes.FieldByName("nLote_I81")->Index();
+    if (linkFirst) lotes.LinkMaster(&itens);
+    const std::pair<const char*, const char*> rows[] = {{"1", "a"},  {"2", "b"}, {"10", "c"}, {"07", "d"},
+                                                        {"7", "e"},  {"2", "f"}, {"x", "g"},  {"10", "h"},
+                                                        {"3", "i"},  {"07", "j"}};
+    for (const auto& [h, l] : rows) {
+      lotes.Append();
+      lotes.SetValue(chave, h);
+      lotes.SetValue(lote, l);
+      lotes.Post();
+    }
+    if (!linkFirst) lotes.LinkMaster(&itens);
+    const std::pair<const char*, const char*> expected[] = {{"1", "a"},   {"2", "bf"}, {"3", "i"}, {"7", "e"},
+                                                            {"07", "dj"}, {"10", "ch"}, {"x", "g"}, {"4", ""}};
+    for (const auto& [h, ls] : expected) {
+      itens.Append();
+      itens.SetValue(handle, h);
+      itens.Post();
+      std::string r;
+      for (lotes.First(); !lotes.Eof(); lotes.Next()) r += lotes.Value(lote);
+      EXPECT_EQ(r, ls) << "key " << h;
+    }
   }
 }
 
