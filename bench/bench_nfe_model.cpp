@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <stdexcept>
@@ -118,10 +119,16 @@ std::string OneDocument(const std::string& tx2, bool validate) {
   return signedXml;
 }
 
+// The occurrences of a text, found by memmem (std::string::find stops at every '<' of the document
+// and would weigh on the figures of the documents themselves).
 std::size_t Count(const std::string& s, const std::string& what) {
   std::size_t n = 0;
-  for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
+  const char* const end = s.data() + s.size();
+  for (const char* p = s.data();; ++p) {
+    p = static_cast<const char*>(::memmem(p, static_cast<std::size_t>(end - p), what.data(), what.size()));
+    if (!p) return n;
+    ++n;
+  }
 }
 
 // The output of every call is checked: one signature and all the items written.

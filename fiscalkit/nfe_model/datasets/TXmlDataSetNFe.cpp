@@ -20,6 +20,7 @@ TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
   for (std::size_t i = 0; i < aDef.Fields.size(); ++i)
     fields_.push_back(std::make_unique<TvizNFeXMLField>(this, static_cast<int>(i), aDef.Fields[i]));
   slots_.assign(fields_.size() + 1, -1);
+  for (const TNFeFieldDef& f : aDef.Fields) visible_.push_back(f.Visible ? 1 : 0);
 }
 
 int TXmlDataSetNFe::AddSlot(int aIndex) {

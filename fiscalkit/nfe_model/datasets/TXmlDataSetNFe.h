@@ -223,8 +223,9 @@ class TXmlDataSetNFe {
     return Pending() + s;
   }
   void NoteShown(int aIndex, bool aEmpty) {
-    if (!aEmpty && def_.Fields[static_cast<std::size_t>(aIndex)].Visible) shownWritten_ = true;
+    if (!aEmpty && visible_[static_cast<std::size_t>(aIndex)]) shownWritten_ = true;
   }
+  std::vector<unsigned char> visible_;  // the dictionary's Visible by column, at hand
   // Gives column aIndex a cell in every record (the records laid out again one cell wider) and
   // answers its place in a record.
   int AddSlot(int aIndex);

@@ -58,20 +58,21 @@ class TXmlFieldNFe {
   // The hint text of messages: " Dica: " + Dica, or empty.
   std::string HintText() const;
 
-  // The dictionary's attributes (read-only: every document of the process shares them).
+  // The dictionary's attributes (read-only: every document of the process shares them); the numbers
+  // and flags are copies kept in the field, read where the field itself is at hand.
   const std::string& FieldName;
   const std::string& DisplayLabel;
   const std::string& TpNode;
   const std::string& TagXml;
   const std::string& Dica;
   const std::vector<std::string>& Enum;
-  const int& Size;
-  const int& TamanhoMapeadoDataSet;
-  const bool& Required;
-  const bool& Visible;
-  const bool& GeraTagVazia;
-  const bool& PermiteEscapar;
-  const bool& IsElement;  // TpNode == "elemento", kept for the writers
+  const int Size;
+  const int TamanhoMapeadoDataSet;
+  const bool Required;
+  const bool Visible;
+  const bool GeraTagVazia;
+  const bool PermiteEscapar;
+  const bool IsElement;  // TpNode == "elemento", kept for the writers
   std::string DiretorioLogErro;
   // The field the TX2 line after this field's line named the last time (its group's position in
   // the document set and its column), tried first for that line; -1: none yet. Only a hint: the
