@@ -9,12 +9,8 @@
 namespace vizNFeModel {
 
 TXmlFieldNFe::TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeFieldDef& aDef)
-    : FieldName(aDef.FieldName),
-      DisplayLabel(aDef.DisplayLabel),
-      TpNode(aDef.TpNode),
-      TagXml(aDef.TagXml),
-      Dica(aDef.Dica),
-      Enum(aDef.Enum),
+    : dataSet_(aDataSet),
+      index_(aIndex),
       Size(aDef.Size),
       TamanhoMapeadoDataSet(aDef.TamanhoMapeadoDataSet),
       Required(aDef.Required),
@@ -22,9 +18,13 @@ TXmlFieldNFe::TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeField
       GeraTagVazia(aDef.GeraTagVazia),
       PermiteEscapar(aDef.PermiteEscapar),
       IsElement(aDef.IsElement),
-      def_(aDef),
-      dataSet_(aDataSet),
-      index_(aIndex) {}
+      FieldName(aDef.FieldName),
+      DisplayLabel(aDef.DisplayLabel),
+      TpNode(aDef.TpNode),
+      TagXml(aDef.TagXml),
+      Dica(aDef.Dica),
+      Enum(aDef.Enum),
+      def_(aDef) {}
 
 namespace {
 

@@ -14,6 +14,11 @@ namespace vizNFeModel {
 class TXmlDataSetNFe;
 
 class TXmlFieldNFe {
+  // What every value given to the field reads comes first (with the numbers and flags below, one
+  // cache line of the field); the names, the log folder and the description after them.
+  TXmlDataSetNFe* dataSet_;
+  int index_;
+
  public:
   // A field of the group at column aIndex, described by the dictionary's aDef (shared, outlives it).
   TXmlFieldNFe(TXmlDataSetNFe* aDataSet, int aIndex, const TNFeFieldDef& aDef);
@@ -60,12 +65,6 @@ class TXmlFieldNFe {
 
   // The dictionary's attributes (read-only: every document of the process shares them); the numbers
   // and flags are copies kept in the field, read where the field itself is at hand.
-  const std::string& FieldName;
-  const std::string& DisplayLabel;
-  const std::string& TpNode;
-  const std::string& TagXml;
-  const std::string& Dica;
-  const std::vector<std::string>& Enum;
   const int Size;
   const int TamanhoMapeadoDataSet;
   const bool Required;
@@ -73,11 +72,17 @@ class TXmlFieldNFe {
   const bool GeraTagVazia;
   const bool PermiteEscapar;
   const bool IsElement;  // TpNode == "elemento", kept for the writers
-  std::string DiretorioLogErro;
   // The field the TX2 line after this field's line named the last time (its group's position in
   // the document set and its column), tried first for that line; -1: none yet. Only a hint: the
   // name is checked on every use (see TvizXMLDataSetNFe::CampoLinha).
   int NextLineGroup = -1, NextLineField = -1;
+  const std::string& FieldName;
+  const std::string& DisplayLabel;
+  const std::string& TpNode;
+  const std::string& TagXml;
+  const std::string& Dica;
+  const std::vector<std::string>& Enum;
+  std::string DiretorioLogErro;
 
  private:
   std::string Escaped(const std::string& aValue) const;
@@ -88,8 +93,6 @@ class TXmlFieldNFe {
   }
   [[noreturn]] void LengthRefused(std::size_t aLength) const;
   const TNFeFieldDef& def_;
-  TXmlDataSetNFe* dataSet_;
-  int index_;
 };
 
 // The field of the NF-e document dataset: adds the pipe-record positions that fill it.
