@@ -37,7 +37,38 @@ class TXmlGroupEvents {
 };
 
 class TXmlDataSetNFe {
+  // What beginning, storing and reading a record goes through stands together at the start of the
+  // group (a few cache lines), the names, indexes and rooms after it.
+  TDataSetState state_ = TDataSetState::dsBrowse;
+  bool eof_ = true;
+  bool synced_ = false;
+  // A visible field was given a text since the group was last emptied (see MayShowValues).
+  bool shownWritten_ = false;
+  int indexedKey_ = -1;   // the column the key index is on
+  int keyIndex_ = -1;     // this group's key column
+  int masterIndex_ = -1;  // the master's linked column
+  long cursor_ = -1;      // row index of the current record
+  long editRow_ = -1;     // row being edited
+  std::size_t rowCount_ = 0;
+  // A record holds cells only for the columns ever given a value in this group's room (cells_ and
+  // buffer_), in the order they were first given one: a column no document fills takes no memory
+  // and is never touched. slots_ gives each column's place in a record (-1: none, it reads empty);
+  // width_ is the cells a record has. Kept with the room; forgotten when the room is let go.
+  std::size_t width_ = 0;
+  std::vector<int> slots_;  // by column, and one more (never used) so that a Record's is never null
+  // The stored records one after the other (see Row). While inserting, the new record stands after
+  // the stored ones (row rowCount_); an edited record is a copy in buffer_ until it is posted.
+  std::vector<std::string> cells_;
+  std::uint64_t ownChanges_ = 0;
+  std::uint64_t* changes_ = &ownChanges_;
+  std::uint64_t syncedAt_ = ~std::uint64_t{0};  // the counter when Sync last found the record current
+  TXmlDataSetNFe* master_ = nullptr;
+  TXmlGroupEvents* events_ = nullptr;
+
  public:
+  // Handlers that run instead of the owner's events (see SetEvents) when set.
+  std::function<void(TXmlDataSetNFe&)> BeforePost, BeforeInsert, AfterInsert;
+
   // The group of the dictionary's description (shared; it outlives the group), with its fields.
   explicit TXmlDataSetNFe(const TNFeGroupDef& aDef);
 
@@ -150,8 +181,6 @@ class TXmlDataSetNFe {
   std::string XMLMasterField;
   std::string XMLKeyField;
   std::string DiretorioLogErro;
-  // Handlers that run instead of the owner's events (see SetEvents) when set.
-  std::function<void(TXmlDataSetNFe&)> BeforePost, BeforeInsert, AfterInsert;
   // The owner whose events the group calls (none: only the handlers above run). The owner must
   // outlive the group's use; Reset forgets it.
   void SetEvents(TXmlGroupEvents* aEvents) { events_ = aEvents; }
@@ -169,7 +198,6 @@ class TXmlDataSetNFe {
     if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) return {};
     return {Row(static_cast<std::size_t>(cursor_)), slots_.data()};
   }
-  TXmlGroupEvents* events_ = nullptr;
   // One key of the index: its rows in ascending order (most keys have one, kept in the entry; two or
   // more are a list of lists_, so that an entry is plain data and the index is emptied without a
   // look at its entries), and the key as a number when it is one in its one spelling (most keys are
@@ -229,14 +257,6 @@ class TXmlDataSetNFe {
   // Gives column aIndex a cell in every record (the records laid out again one cell wider) and
   // answers its place in a record.
   int AddSlot(int aIndex);
-  // A record holds cells only for the columns ever given a value in this group's room (cells_ and
-  // buffer_), in the order they were first given one: a column no document fills takes no memory
-  // and is never touched. slots_ gives each column's place in a record (-1: none, it reads empty);
-  // width_ is the cells a record has. Kept with the room; forgotten when the room is let go.
-  std::vector<int> slots_;  // by column, and one more (never used) so that a Record's is never null
-  std::size_t width_ = 0;
-  // A visible field was given a text since the group was last emptied (see MayShowValues).
-  bool shownWritten_ = false;
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
   void Changed() { ++*changes_; }
   // True when every master up the links counts on this group's counter.
@@ -251,9 +271,6 @@ class TXmlDataSetNFe {
 
   const TNFeGroupDef& def_;
   std::vector<std::unique_ptr<TvizNFeXMLField>> fields_;
-  std::uint64_t ownChanges_ = 0;
-  std::uint64_t* changes_ = &ownChanges_;
-  std::uint64_t syncedAt_ = ~std::uint64_t{0};  // the counter when Sync last found the record current
   struct NameSlot {
     const char* name = nullptr;
     int field = -1;
@@ -267,11 +284,7 @@ class TXmlDataSetNFe {
     const int s = slots_[static_cast<std::size_t>(aColumn)];
     return s < 0 ? kNoValue : cells_[aRow * width_ + static_cast<std::size_t>(s)];
   }
-  // While inserting, the new record stands after the stored ones (row rowCount_); an edited record
-  // is a copy in buffer_ until it is posted.
-  std::vector<std::string> cells_;
   std::string* Pending() { return state_ == TDataSetState::dsInsert ? Row(rowCount_) : buffer_.data(); }
-  std::size_t rowCount_ = 0;
   // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
   // first appeared, and where each stands. A walk of the master meets its keys in that order, so
   // the key after the last one found is tried before the table. A key's text is not copied: it is
@@ -299,17 +312,8 @@ class TXmlDataSetNFe {
   // An open table of positions into keys_ (plus one; 0 is a free slot), probed from the key's hash.
   std::vector<std::size_t> keySlots_;
   std::size_t lastKey_ = 0;
-  int indexedKey_ = -1;
   std::vector<std::string> buffer_;  // the record in edit state
-  TDataSetState state_ = TDataSetState::dsBrowse;
-  long cursor_ = -1;   // row index of the current record
-  long editRow_ = -1;  // row being edited
-  bool eof_ = true;
-  TXmlDataSetNFe* master_ = nullptr;
-  int keyIndex_ = -1;     // this group's key column
-  int masterIndex_ = -1;  // the master's linked column
   std::string syncedKey_;
-  bool synced_ = false;
 };
 
 }  // namespace vizNFeModel
