@@ -112,21 +112,18 @@ std::size_t KeyHash(const std::string& aKey) {
   h ^= h >> 33;
   return static_cast<std::size_t>(h);
 }
+}  // namespace
 
-// A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits) as
-// its number; any other text is none (most keys are a master's record counter).
-std::uint64_t KeyNumber(const std::string& aKey) {
-  constexpr std::uint64_t kNone = ~std::uint64_t{0};
+std::uint64_t TXmlDataSetNFe::KeyNumber(const std::string& aKey) {
   const std::size_t n = aKey.size();
-  if (n == 0 || n > 18 || (aKey[0] == '0' && n > 1)) return kNone;
+  if (n == 0 || n > 18 || (aKey[0] == '0' && n > 1)) return KeyEntry::kNoNumber;
   std::uint64_t v = 0;
   for (const char c : aKey) {
-    if (c < '0' || c > '9') return kNone;
+    if (c < '0' || c > '9') return KeyEntry::kNoNumber;
     v = v * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return v;
 }
-}  // namespace
 
 // The key table's slots are pairs of words, the key's hash then its position in keys_ plus one (0:
 // free), so a probe that meets another key's slot does not read that key. Keys are put in the

@@ -208,6 +208,9 @@ class TXmlDataSetNFe {
     std::size_t n = 0;    // rows
     std::size_t one = 0;  // the row when n is 1; the list in lists_ when it is more
   };
+  // A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits) as
+  // its number; any other text is kNoNumber.
+  static std::uint64_t KeyNumber(const std::string& aKey);
   using Rows = std::span<const std::size_t>;
   Rows RowsOf(const KeyEntry& aKey) const {
     if (aKey.n == 1) return {&aKey.one, 1};
@@ -280,10 +283,7 @@ class TXmlDataSetNFe {
   std::string* Row(std::size_t aRow) { return cells_.data() + aRow * width_; }
   const std::string* Row(std::size_t aRow) const { return cells_.data() + aRow * width_; }
   // The cell of column aColumn in stored row aRow (the empty text when the column has none).
-  const std::string& CellAt(std::size_t aRow, int aColumn) const {
-    const int s = slots_[static_cast<std::size_t>(aColumn)];
-    return s < 0 ? kNoValue : cells_[aRow * width_ + static_cast<std::size_t>(s)];
-  }
+  const std::string& CellAt(std::size_t aRow, int aColumn) const { return StoredRow(aRow)[aColumn]; }
   std::string* Pending() { return state_ == TDataSetState::dsInsert ? Row(rowCount_) : buffer_.data(); }
   // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
   // first appeared, and where each stands. A walk of the master meets its keys in that order, so
