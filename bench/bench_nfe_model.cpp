@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
@@ -140,13 +141,16 @@ void Check(const std::string& xml, int items) {
 // The floor is measured beside the documents: after every block of documents the same number of
 // bare signatures runs (outside the timing), so a machine that speeds up or slows down during the
 // run moves both sides of the ratio alike. rsa_pct = documents per CPU second as a percentage of those
-// signatures per CPU second; rsa_pct_start compares against the best-of-rounds floor taken once before
-// the run, as a cross-check.
+// signatures per CPU second; rsa_pct_median = the median of that ratio over the blocks, which a burst
+// of other work on the machine during a few blocks does not move; rsa_pct_start compares against the
+// best-of-rounds floor taken once before the run, as a cross-check. BM_RsaFloorPaired pairs the floor
+// with itself: it reads 100 % on a steady machine, and how far it strays is the noise of the window.
 void RunPaired(benchmark::State& state, const std::function<void()>& one) {
   constexpr int kBlock = 16;
   const double startFloor = RsaFloor();
   double docSeconds = 0, floorSeconds = 0;
   std::int64_t docs = 0, signatures = 0;
+  std::vector<double> blockPct;
   int inBlock = 0;
   double t0 = CpuSeconds();
   for (auto _ : state) {
@@ -155,11 +159,14 @@ void RunPaired(benchmark::State& state, const std::function<void()>& one) {
     if (++inBlock == kBlock) {
       const double t1 = CpuSeconds();
       docSeconds += t1 - t0;
+      // Pausing and resuming the benchmark's timers costs a few system calls: neither side counts them.
       state.PauseTiming();
+      const double f0 = CpuSeconds();
       for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
       signatures += kBlock;
-      const double t2 = CpuSeconds();
-      floorSeconds += t2 - t1;
+      const double f1 = CpuSeconds();
+      floorSeconds += f1 - f0;
+      blockPct.push_back(100.0 * (f1 - f0) / (t1 - t0));
       state.ResumeTiming();
       inBlock = 0;
       t0 = CpuSeconds();
@@ -172,6 +179,11 @@ void RunPaired(benchmark::State& state, const std::function<void()>& one) {
   state.counters["rsa_pct"] = 100.0 * docsPerSecond / floor;
   state.counters["rsa_per_s"] = floor;
   state.counters["rsa_pct_start"] = 100.0 * docsPerSecond / startFloor;
+  if (!blockPct.empty()) {
+    std::nth_element(blockPct.begin(), blockPct.begin() + static_cast<std::ptrdiff_t>(blockPct.size() / 2),
+                     blockPct.end());
+    state.counters["rsa_pct_median"] = blockPct[blockPct.size() / 2];
+  }
 }
 
 void Run(benchmark::State& state, bool validate) {
@@ -189,6 +201,11 @@ void BM_RsaFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RsaFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_RsaFloorPaired(benchmark::State& state) {
+  RunPaired(state, [] { benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1")); });
+}
+BENCHMARK(BM_RsaFloorPaired)->Unit(benchmark::kMicrosecond);
 
 void BM_Tx2ToSignedNFe(benchmark::State& state) { Run(state, false); }
 BENCHMARK(BM_Tx2ToSignedNFe)->Arg(1)->Arg(10)->Arg(100)->Arg(990)->Unit(benchmark::kMicrosecond);

@@ -69,6 +69,8 @@ class TvizXMLDataSetNFCe : public vizNFeModel::TvizXMLDataSetNFe {
   void DataSetBeforePost(TXmlDataSetNFCe& aGroup) override;
   // After a record is begun: its handle and its master's key.
   void DataSetAfterInsert(TXmlDataSetNFCe& aGroup) override;
+  // Its records are begun by its own DataSetAfterInsert, never bare.
+  bool BareInsert(TXmlDataSetNFCe&, vizNFeModel::TBareRecord&) override { return false; }
   // Raises EvizDataSetException when the field's value is outside its non-empty enumeration.
   static void ValidarConteudo(const TXmlFieldNFCe& aField);
 };

@@ -1,8 +1,10 @@
 #include "fiscalkit/nfe_model/TXmlDataSetNFe.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -10,6 +12,19 @@
 namespace vizNFeModel {
 
 const std::string TXmlDataSetNFe::kNoValue;
+
+namespace {
+// The largest number of at most aMost whose digits fit the column's field (as a value given to the
+// field checks its length); 0 when there is no such column.
+std::uint64_t LargestFitting(const TNFeGroupDef& aDef, int aColumn, std::uint64_t aMost) {
+  if (aColumn < 0 || static_cast<std::size_t>(aColumn) >= aDef.Fields.size()) return 0;
+  const TNFeFieldDef& f = aDef.Fields[static_cast<std::size_t>(aColumn)];
+  const int limite = f.TamanhoMapeadoDataSet > 0 ? f.TamanhoMapeadoDataSet : f.Size;
+  std::uint64_t largest = 0;
+  for (int d = 0; d < limite && largest <= aMost / 10; ++d) largest = largest * 10 + 9;
+  return std::min(largest, aMost);
+}
+}  // namespace
 
 TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
     : XMLMasterSource(aDef.XMLMasterSource),
@@ -21,6 +36,9 @@ TXmlDataSetNFe::TXmlDataSetNFe(const TNFeGroupDef& aDef)
     fields_.push_back(std::make_unique<TvizNFeXMLField>(this, static_cast<int>(i), aDef.Fields[i]));
   slots_.assign(fields_.size() + 1, -1);
   for (const TNFeFieldDef& f : aDef.Fields) visible_.push_back(f.Visible ? 1 : 0);
+  handleMax_ = LargestFitting(aDef, aDef.HandleField, static_cast<std::uint64_t>(std::numeric_limits<int>::max()));
+  keyMax_ = LargestFitting(aDef, aDef.KeyField, 999'999'999'999'999'999ull);
+  bareable_ = handleMax_ > 0 && aDef.CheckedFields.empty() && aDef.CounterGroup >= 0;
 }
 
 int TXmlDataSetNFe::AddSlot(int aIndex) {
@@ -37,6 +55,40 @@ int TXmlDataSetNFe::AddSlot(int aIndex) {
   width_ = nw;
   slots_[static_cast<std::size_t>(aIndex)] = static_cast<int>(w);
   return static_cast<int>(w);
+}
+
+
+void TXmlDataSetNFe::LayOutBare() {
+  // No record is laid out while any is bare, so the counters' columns get their places (the handle
+  // first, as the owner's AfterInsert gives them) without moving a record; each record is then
+  // written as Append and the counters' values would leave it.
+  const std::size_t n = bare_.size();
+  const auto placeOf = [this](int aColumn) {
+    int& s = slots_[static_cast<std::size_t>(aColumn)];
+    if (s < 0) s = static_cast<int>(width_++);
+    return s;
+  };
+  const int handle = placeOf(def_.HandleField);
+  int key = -1;
+  for (const TBareRecord& b : bare_)
+    if (b.key != TBareRecord::kNone) {
+      key = placeOf(def_.KeyField);
+      break;
+    }
+  if (cells_.size() < n * width_) cells_.resize(n * width_);
+  char digits[24];
+  for (std::size_t r = 0; r < n; ++r) {
+    std::string* row = Row(r);
+    for (std::size_t c = 0; c < width_; ++c) row[c].clear();
+    const TBareRecord& b = bare_[r];
+    const char* end = std::to_chars(digits, digits + sizeof digits, b.handle).ptr;
+    row[handle].append(digits, static_cast<std::size_t>(end - digits));
+    if (b.key != TBareRecord::kNone) {
+      end = std::to_chars(digits, digits + sizeof digits, b.key).ptr;
+      row[key].append(digits, static_cast<std::size_t>(end - digits));
+    }
+  }
+  bare_.clear();
 }
 
 TvizNFeXMLField* TXmlDataSetNFe::FindField(std::string_view aName) const {
@@ -278,6 +330,20 @@ void TXmlDataSetNFe::Append() {
   if (BeforeInsert) BeforeInsert(*this);
   else if (events_) events_->DataSetBeforeInsert(*this);
   if (Editing()) Post();
+  // A record of a group whose records are all bare starts bare when the owner can number it so.
+  if (bareable_ && events_ && !AfterInsert && bare_.size() == rowCount_) {
+    TBareRecord b;
+    if (events_->BareInsert(*this, b)) {
+      bare_.push_back(b);
+      NoteShown(def_.HandleField, false);
+      if (b.key != TBareRecord::kNone) NoteShown(def_.KeyField, false);
+      state_ = TDataSetState::dsInsert;
+      editRow_ = -1;
+      Changed();
+      return;
+    }
+  }
+  LayOut();
   // The new record is written in place after the stored ones; a post only counts it in. Cells of
   // records dropped or emptied before stay for the next ones, emptied as they are reused. The room
   // grows by whole records.
@@ -305,6 +371,7 @@ void TXmlDataSetNFe::Append() {
 
 void TXmlDataSetNFe::Edit() {
   if (Editing()) return;
+  LayOut();
   Sync();
   if (cursor_ < 0 || cursor_ >= static_cast<long>(rowCount_)) {
     Append();
@@ -322,6 +389,8 @@ void TXmlDataSetNFe::Post() {
   if (BeforePost) BeforePost(*this);
   else if (events_) events_->DataSetBeforePost(*this);
   if (state_ == TDataSetState::dsInsert) {
+    // A bare record stays so unless the key index takes it in now.
+    if (indexedKey_ >= 0 || (keyIndex_ >= 0 && shownWritten_)) LayOut();
     ++rowCount_;
     cursor_ = static_cast<long>(rowCount_) - 1;
     // A detail that may show values is walked by the writers: its records are indexed as they are
@@ -353,6 +422,7 @@ void TXmlDataSetNFe::Post() {
 
 void TXmlDataSetNFe::Cancel() {
   if (!Editing()) return;
+  if (state_ == TDataSetState::dsInsert && bare_.size() > rowCount_) bare_.pop_back();
   buffer_.clear();
   editRow_ = -1;
   state_ = TDataSetState::dsBrowse;
@@ -362,6 +432,7 @@ void TXmlDataSetNFe::Cancel() {
 
 void TXmlDataSetNFe::First() {
   if (Editing()) Cancel();
+  LayOut();
   SeekFirst();
   syncedKey_ = MasterKey();
   synced_ = true;
@@ -370,6 +441,7 @@ void TXmlDataSetNFe::First() {
 
 void TXmlDataSetNFe::Next() {
   if (Editing()) Post();
+  LayOut();
   Sync();
   Changed();
   if (cursor_ < 0) {
@@ -396,12 +468,14 @@ void TXmlDataSetNFe::Next() {
 int TXmlDataSetNFe::RecordCount() {
   // Without stored records no key has any (an emptied group needs no look-up).
   if (!master_ || rowCount_ == 0) return static_cast<int>(rowCount_) + (state_ == TDataSetState::dsInsert ? 1 : 0);
+  LayOut();
   const int n = static_cast<int>(KeyRows().size());
   return n + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
 void TXmlDataSetNFe::EmptyDataSet() {
   Cancel();
+  bare_.clear();
   rowCount_ = 0;
   shownWritten_ = false;
   ClearKeys();
@@ -452,6 +526,7 @@ void TXmlDataSetNFe::Reset() {
     width_ = 0;
   }
   rowCount_ = 0;
+  bare_.clear();
   shownWritten_ = false;
   ClearKeys();
   if (keys_.capacity() > kKeptCells) std::vector<KeyEntry>().swap(keys_);

@@ -21,6 +21,15 @@ enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 class TXmlDataSetNFe;
 
+// A record begun with nothing but the owner's counters in it: its handle and its key (kNone: none)
+// as numbers, whose digits go into the dictionary's handle and key columns only when something
+// reads or changes the group's records (see TXmlGroupEvents::BareInsert).
+struct TBareRecord {
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  int handle = 0;
+  std::uint64_t key = kNone;
+};
+
 // What the owner of the groups does as their records are begun and stored (numbering, links,
 // checks), called directly by each group it was given to (see TXmlDataSetNFe::SetEvents).
 class TXmlGroupEvents {
@@ -31,6 +40,16 @@ class TXmlGroupEvents {
   virtual void DataSetAfterInsert(TXmlDataSetNFe& aGroup) = 0;
   // Before the pending record is stored (it may refuse it by raising).
   virtual void DataSetBeforePost(TXmlDataSetNFe& aGroup) = 0;
+  // Instead of DataSetAfterInsert, for an owner that numbers the group's records with plain
+  // counters: fills aRecord with the handle and key DataSetAfterInsert would write as text and
+  // answers true, having done what it would have done besides (the counter moved on); false when it
+  // cannot tell them so, having done nothing (DataSetAfterInsert follows). Called before the record
+  // is begun, only for a group whose dictionary lists a handle and no checked field.
+  virtual bool BareInsert(TXmlDataSetNFe& aGroup, TBareRecord& aRecord) {
+    (void)aGroup;
+    (void)aRecord;
+    return false;
+  }
 
  protected:
   ~TXmlGroupEvents() = default;
@@ -64,6 +83,15 @@ class TXmlDataSetNFe {
   std::uint64_t syncedAt_ = ~std::uint64_t{0};  // the counter when Sync last found the record current
   TXmlDataSetNFe* master_ = nullptr;
   TXmlGroupEvents* events_ = nullptr;
+  // Records [0, bare_.size()) hold only the owner's counters and are not laid out in cells_ yet:
+  // the stored ones, then the one being inserted when there is one (see TBareRecord). Items begin a
+  // record in every item group, and most of those never get a value: writing them out waits for a
+  // reader, which most never have (a writer skips a group whose records show no value).
+  std::vector<TBareRecord> bare_;
+  // The dictionary's group numbers its records with its handle (and posts check none of its fields):
+  // its records may begin bare.
+  bool bareable_ = false;
+  std::uint64_t handleMax_ = 0, keyMax_ = 0;
 
  public:
   // Handlers that run instead of the owner's events (see SetEvents) when set.
@@ -139,10 +167,27 @@ class TXmlDataSetNFe {
     return row ? row[aIndex] : kNoValue;
   }
   // The values of the current record (the pending one while editing), or none.
-  Record Current() { return Editing() ? Record(Pending(), slots_.data()) : CursorRow(); }
+  Record Current() {
+    LayOut();
+    return Editing() ? Record(Pending(), slots_.data()) : CursorRow();
+  }
   // The stored records (not one being inserted), read in place.
   std::size_t StoredCount() const { return rowCount_; }
-  Record StoredRow(std::size_t aRow) const { return {Row(aRow), slots_.data()}; }
+  Record StoredRow(std::size_t aRow) {
+    LayOut();
+    return {Row(aRow), slots_.data()};
+  }
+  // A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits) as
+  // its number; any other text is TBareRecord::kNone.
+  static std::uint64_t KeyNumber(const std::string& aKey);
+  // The record being inserted when it is bare (see TBareRecord), or none.
+  const TBareRecord* PendingBare() const {
+    return state_ == TDataSetState::dsInsert && bare_.size() > rowCount_ ? &bare_.back() : nullptr;
+  }
+  // The largest counters whose digits fit the dictionary's handle and key columns (0: none).
+  std::uint64_t HandleMax() const { return handleMax_; }
+  std::uint64_t KeyMax() const { return keyMax_; }
+
   // Stores a value in the pending record; raises when the table is not in edit or insert state.
   void SetValue(int aIndex, std::string aValue);
   // The same, copying the text into the cell's room.
@@ -203,14 +248,11 @@ class TXmlDataSetNFe {
   // look at its entries), and the key as a number when it is one in its one spelling (most keys are
   // a master's record counter), so that finding it reads no record.
   struct KeyEntry {
-    static constexpr std::uint64_t kNoNumber = ~std::uint64_t{0};
+    static constexpr std::uint64_t kNoNumber = TBareRecord::kNone;
     std::uint64_t number = kNoNumber;
     std::size_t n = 0;    // rows
     std::size_t one = 0;  // the row when n is 1; the list in lists_ when it is more
   };
-  // A key in its one decimal spelling (digits, no leading zero but "0" itself, at most 18 digits) as
-  // its number; any other text is kNoNumber.
-  static std::uint64_t KeyNumber(const std::string& aKey);
   using Rows = std::span<const std::size_t>;
   Rows RowsOf(const KeyEntry& aKey) const {
     if (aKey.n == 1) return {&aKey.one, 1};
@@ -246,6 +288,7 @@ class TXmlDataSetNFe {
   // only ways a cell gets a text; none for an empty value of a column without a cell (it reads empty
   // as it stands).
   std::string* PendingCell(int aIndex, bool aEmpty) {
+    LayOut();
     int s = slots_[static_cast<std::size_t>(aIndex)];
     if (s < 0) {
       if (aEmpty) return nullptr;
@@ -260,6 +303,11 @@ class TXmlDataSetNFe {
   // Gives column aIndex a cell in every record (the records laid out again one cell wider) and
   // answers its place in a record.
   int AddSlot(int aIndex);
+  // Writes the bare records out (see bare_) before their cells are read or changed.
+  void LayOut() {
+    if (!bare_.empty()) LayOutBare();
+  }
+  void LayOutBare();
   // One more change (a record, cursor, state, value or link), seen by the details' Sync.
   void Changed() { ++*changes_; }
   // True when every master up the links counts on this group's counter.
@@ -283,7 +331,9 @@ class TXmlDataSetNFe {
   std::string* Row(std::size_t aRow) { return cells_.data() + aRow * width_; }
   const std::string* Row(std::size_t aRow) const { return cells_.data() + aRow * width_; }
   // The cell of column aColumn in stored row aRow (the empty text when the column has none).
-  const std::string& CellAt(std::size_t aRow, int aColumn) const { return StoredRow(aRow)[aColumn]; }
+  const std::string& CellAt(std::size_t aRow, int aColumn) const {
+    return Record(Row(aRow), slots_.data())[aColumn];
+  }
   std::string* Pending() { return state_ == TDataSetState::dsInsert ? Row(rowCount_) : buffer_.data(); }
   // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
   // first appeared, and where each stands. A walk of the master meets its keys in that order, so

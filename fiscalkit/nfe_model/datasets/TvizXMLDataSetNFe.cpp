@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -362,6 +363,32 @@ void TvizXMLDataSetNFe::DataSetAfterInsert(TXmlDataSetNFe& aGroup) {
     if (from->Index() == m->Def().HandleField && AllDigits(value)) key->SetCounterValue(value);
     else key->SetModelValue(value);
   }
+}
+
+bool TvizXMLDataSetNFe::BareInsert(TXmlDataSetNFe& aGroup, TBareRecord& aRecord) {
+  // What DataSetAfterInsert writes, told as numbers: the group's counter, and the master's current
+  // handle when the group is linked (as digits in their one spelling, or empty). Anything else, or a
+  // value that would not fit, takes DataSetAfterInsert.
+  const TNFeGroupDef& d = aGroup.Def();
+  if (GroupPosition(&aGroup) >= groups_.size() || counters_.size() != groups_.size()) return false;
+  int& counter = counters_[static_cast<std::size_t>(d.CounterGroup)];
+  if (counter < 0 || static_cast<std::uint64_t>(counter) >= aGroup.HandleMax()) return false;
+  std::uint64_t key = TBareRecord::kNone;
+  if (!aGroup.XMLMasterSource.empty()) {
+    if (d.MasterGroup < 0 || d.KeyField < 0 || d.MasterField < 0) return false;
+    TXmlDataSetNFe* m = groups_[static_cast<std::size_t>(d.MasterGroup)].get();
+    if (m == &aGroup || d.MasterField != m->Def().HandleField) return false;
+    if (const TBareRecord* pending = m->PendingBare()) {
+      key = static_cast<std::uint64_t>(pending->handle);
+    } else if (const std::string& value = m->Value(d.MasterField); !value.empty()) {
+      key = TXmlDataSetNFe::KeyNumber(value);
+      if (key == TBareRecord::kNone) return false;
+    }
+    if (key != TBareRecord::kNone && key > aGroup.KeyMax()) return false;
+  }
+  aRecord.handle = ++counter;
+  aRecord.key = key;
+  return true;
 }
 
 // Plain letters for the accented letters of Portuguese (UTF-8 pairs).

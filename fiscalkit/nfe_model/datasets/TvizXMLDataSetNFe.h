@@ -192,6 +192,7 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   void DataSetBeforePost(TXmlDataSetNFe& aGroup) override;
   void DataSetBeforeInsert(TXmlDataSetNFe& aGroup) override;
   void DataSetAfterInsert(TXmlDataSetNFe& aGroup) override;
+  bool BareInsert(TXmlDataSetNFe& aGroup, TBareRecord& aRecord) override;
 
   std::vector<std::unique_ptr<TXmlDataSetNFe>> groups_;
   // The change counter the groups share (see TXmlDataSetNFe::ShareChanges); it outlives their use,

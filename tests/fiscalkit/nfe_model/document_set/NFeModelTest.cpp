@@ -540,6 +540,75 @@ TEST(NFeModelDocument, AColumnFirstGivenAValueLaterKeepsEveryRecord) {
   for (std::size_t c = 0; c < lotes.Fields().size(); ++c) EXPECT_EQ(lotes.Value(static_cast<int>(c)), "") << c;
 }
 
+// Every item begins a record in each item group, and most of those never get a value: such a record
+// holds only its counters until something reads it. Read by a walk, by position, or laid out when the
+// group gets its first value, each record holds the handle its group counted and the key of the
+// item it was begun in, and each value is written in its own item.
+TEST(NFeModelDocument, RecordsHoldingOnlyTheirCountersReadAsAnyOther) {
+  const std::string batch = Batch();
+  const std::string doc = batch.substr(0, batch.find("\nSALVAR\n") + 8);
+  const auto itemStart = doc.find("INCLUIRITEM\n");
+  const auto itemEnd = doc.find("SALVARITEM\n", itemStart);
+  std::string tx2 = doc.substr(0, itemStart);
+  for (int i = 1; i <= 3; ++i) {
+    std::string item = doc.substr(itemStart, itemEnd - itemStart);
+    item.replace(item.find("nItem_H02=1\n"), 12, "nItem_H02=" + std::to_string(i) + "\n");
+    // The medicine group gets a value in the second item only; the third opens its fuel group again
+    // with nothing in it (the record begun with the item is dropped for the new one).
+    if (i == 2) item += "cProdANVISA_K01a=1234567890123\n";
+    if (i == 3) item += "INCLUIRPARTE=L1\nSALVARPARTE=L1\n";
+    tx2 += item + "SALVARITEM\n";
+  }
+  tx2 += doc.substr(doc.rfind("SALVARITEM\n") + 11);
+
+  TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = kDict;
+  conv.SetTXT(tx2);
+  TvizNFeDataSets& ds = conv.ConverterDataSet();
+  const std::string xml = JoinLote(ds.LoteNFe());
+  for (int i = 1; i <= 3; ++i) {
+    const std::string det = Between(xml, "<det nItem=\"" + std::to_string(i) + "\"", "</det>");
+    ASSERT_FALSE(det.empty()) << i;
+    EXPECT_EQ(det.find("<med>") != std::string::npos, i == 2) << i;
+  }
+
+  // The last document stays in the groups.
+  TXmlDataSetNFe* itens = ds.FindDataSet("H");
+  const int handle = itens->FieldByName("handle")->Index();
+  ASSERT_EQ(itens->StoredCount(), 3u);
+  std::vector<std::string> items;
+  for (std::size_t r = 0; r < 3; ++r) items.push_back(itens->StoredRow(r)[handle]);
+  // A walk through a group no item gave a value finds each item's own record.
+  TXmlDataSetNFe* veiculos = ds.FindDataSet("J");
+  const int chaveJ = veiculos->FieldByName("hH")->Index();
+  std::size_t n = 0;
+  for (itens->First(); !itens->Eof(); itens->Next(), ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(veiculos->RecordCount(), 1);
+    veiculos->First();
+    ASSERT_FALSE(veiculos->Eof());
+    EXPECT_EQ(veiculos->Value(chaveJ), itens->Value(handle));
+    veiculos->Next();
+    EXPECT_TRUE(veiculos->Eof());
+  }
+  EXPECT_EQ(n, 3u);
+  // Read by position: the group of the value given later, one never given any, and the one opened again.
+  for (const char* name : {"K", "L", "L1"}) {
+    SCOPED_TRACE(name);
+    TXmlDataSetNFe* g = ds.FindDataSet(name);
+    const int h = g->FieldByName("handle")->Index(), chave = g->FieldByName("hH")->Index();
+    ASSERT_EQ(g->StoredCount(), 3u);
+    long last = 0;
+    for (std::size_t r = 0; r < 3; ++r) {
+      const TXmlDataSetNFe::Record row = g->StoredRow(r);
+      EXPECT_EQ(row[chave], items[r]) << r;
+      const long counted = std::stol(row[h]);
+      EXPECT_GT(counted, last) << r;
+      last = counted;
+    }
+  }
+}
+
 // The same whether the groups count their changes on one counter (as a document set's do, so a
 // detail skips following its master while nothing changed) or each on its own.
 TEST(NFeModelDocument, DetailRowsFollowTheirMasterWhateverTheOrderOfTheirKeys) {
