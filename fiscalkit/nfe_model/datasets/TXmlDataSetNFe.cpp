@@ -516,7 +516,10 @@ void TXmlDataSetNFe::Reset() {
   BeforeInsert = nullptr;
   AfterInsert = nullptr;
   events_ = nullptr;
-  for (auto& f : fields_) f->DiretorioLogErro.clear();
+  if (fieldsLogged_) {
+    for (auto& f : fields_) f->DiretorioLogErro.clear();
+    fieldsLogged_ = false;
+  }
   // A large document's room is not kept for the next one.
   constexpr std::size_t kKeptCells = 1 << 17;
   if (cells_.capacity() > kKeptCells) std::vector<std::string>().swap(cells_);
@@ -544,6 +547,11 @@ void TXmlDataSetNFe::Reset() {
   syncedKey_.clear();
   synced_ = false;
   ShareChanges(nullptr);
+}
+
+void TXmlDataSetNFe::SetFieldsLogFolder(const std::string& aFolder) {
+  for (auto& f : fields_) f->DiretorioLogErro = aFolder;
+  fieldsLogged_ = true;
 }
 
 void TXmlDataSetNFe::LinkMaster(TXmlDataSetNFe* aMaster) {

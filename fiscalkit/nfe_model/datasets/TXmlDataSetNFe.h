@@ -91,6 +91,9 @@ class TXmlDataSetNFe {
   // The dictionary's group numbers its records with its handle (and posts check none of its fields):
   // its records may begin bare.
   bool bareable_ = false;
+  // SetFieldsLogFolder gave the fields a folder since the last Reset (most sets give none, and a
+  // Reset then touches no field).
+  bool fieldsLogged_ = false;
   std::uint64_t handleMax_ = 0, keyMax_ = 0;
 
  public:
@@ -208,7 +211,8 @@ class TXmlDataSetNFe {
   bool MayShowValues() const { return shownWritten_; }
 
   // Back to the state of a group just built from its description: no record, no link, no
-  // handlers, the dictionary's link names, no tag and no log folder (also on its fields).
+  // handlers, the dictionary's link names, no tag and no log folder (nor the one SetFieldsLogFolder
+  // gave its fields).
   void Reset();
 
   // Counts the changes of this group with the other groups of its document set on aCounter (none:
@@ -226,6 +230,8 @@ class TXmlDataSetNFe {
   std::string XMLMasterField;
   std::string XMLKeyField;
   std::string DiretorioLogErro;
+  // Gives every field of the group the log folder (their messages name it); Reset takes it back.
+  void SetFieldsLogFolder(const std::string& aFolder);
   // The owner whose events the group calls (none: only the handlers above run). The owner must
   // outlive the group's use; Reset forgets it.
   void SetEvents(TXmlGroupEvents* aEvents) { events_ = aEvents; }

@@ -82,7 +82,7 @@ class TXmlFieldNFe {
   const std::string& TagXml;
   const std::string& Dica;
   const std::vector<std::string>& Enum;
-  std::string DiretorioLogErro;
+  std::string DiretorioLogErro;  // given by the group (see TXmlDataSetNFe::SetFieldsLogFolder)
 
  private:
   std::string Escaped(const std::string& aValue) const;

@@ -78,8 +78,7 @@ void TvizXMLDataSetNFe::LoadDataSets() {
     TXmlDataSetNFe* gp = group.get();
     gp->DiretorioLogErro = DiretorioLogErro;
     gp->ShareChanges(&changes_);
-    if (!DiretorioLogErro.empty())
-      for (const auto& f : gp->Fields()) f->DiretorioLogErro = DiretorioLogErro;
+    if (!DiretorioLogErro.empty()) gp->SetFieldsLogFolder(DiretorioLogErro);
     groups_.push_back(std::move(group));
     if (&def == &dict_->Groups().back() && dict_->Incomplete())
       throw EvizDataSetLoadTemplateException("Erro ao criar lista de datasets.", DiretorioLogErro);

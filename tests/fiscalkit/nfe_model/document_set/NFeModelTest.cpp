@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -1121,6 +1122,28 @@ TEST(NFeModelDictionary, AClosedDocumentSetLeavesNothingToTheNext) {
   EXPECT_THROW(ConvertTx2(tooLong), vizNFe::EvizNFeConvTX2);
   EXPECT_EQ(logBytes(), logged) << "a later set wrote into the folder of a closed one";
   EXPECT_EQ(ConvertTx2(Batch()), golden);
+  fs::remove_all(dir);
+}
+
+// A set's log folder reaches every field's messages, and a later set (which takes over the groups of
+// a closed one on the same thread) without a folder finds none left on them.
+TEST(NFeModelDictionary, TheFieldsLogFolderGoesWithItsSet) {
+  const fs::path dir = fs::temp_directory_path() / ("nfe_fieldlog_" + std::to_string(::getpid()));
+  const auto folders = [](TvizNFeDataSets& aSet) {
+    std::set<std::string> r;
+    for (const char* g : {"B", "C", "H", "K"})
+      for (const auto& f : aSet.FindDataSet(g)->Fields()) r.insert(f->DiretorioLogErro);
+    return r;
+  };
+  {
+    TvizNFeDataSets ds;
+    ds.SetDiretorioLogErro(dir.string());
+    ds.SetXMLDicionario(kDict);
+    EXPECT_EQ(folders(ds), std::set<std::string>{dir.string()});
+  }
+  TvizNFeDataSets ds;
+  ds.SetXMLDicionario(kDict);
+  EXPECT_EQ(folders(ds), std::set<std::string>{""});
   fs::remove_all(dir);
 }
 
