@@ -57,7 +57,6 @@ int TXmlDataSetNFe::AddSlot(int aIndex) {
   return static_cast<int>(w);
 }
 
-
 void TXmlDataSetNFe::LayOutBare() {
   // No record is laid out while any is bare, so the counters' columns get their places (the handle
   // first, as the owner's AfterInsert gives them) without moving a record; each record is then

@@ -337,9 +337,7 @@ class TXmlDataSetNFe {
   std::string* Row(std::size_t aRow) { return cells_.data() + aRow * width_; }
   const std::string* Row(std::size_t aRow) const { return cells_.data() + aRow * width_; }
   // The cell of column aColumn in stored row aRow (the empty text when the column has none).
-  const std::string& CellAt(std::size_t aRow, int aColumn) const {
-    return Record(Row(aRow), slots_.data())[aColumn];
-  }
+  const std::string& CellAt(std::size_t aRow, int aColumn) const { return Record(Row(aRow), slots_.data())[aColumn]; }
   std::string* Pending() { return state_ == TDataSetState::dsInsert ? Row(rowCount_) : buffer_.data(); }
   // Row numbers by key value (column indexedKey_), in ascending order: the keys in the order they
   // first appeared, and where each stands. A walk of the master meets its keys in that order, so
