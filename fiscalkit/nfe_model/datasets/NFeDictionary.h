@@ -96,6 +96,10 @@ struct TNFeFieldDef {
   bool IsElement = false;
 };
 
+// The most characters a value of a field may have: its "tamanho" as written when given, else its
+// capacity.
+constexpr int LengthLimit(int aSize, int aTamanhoMapeado) { return aTamanhoMapeado > 0 ? aTamanhoMapeado : aSize; }
+
 // One group: its fields in order and the link to its master.
 struct TNFeGroupDef {
   std::string Name;

@@ -19,7 +19,7 @@ namespace {
 std::uint64_t LargestFitting(const TNFeGroupDef& aDef, int aColumn, std::uint64_t aMost) {
   if (aColumn < 0 || static_cast<std::size_t>(aColumn) >= aDef.Fields.size()) return 0;
   const TNFeFieldDef& f = aDef.Fields[static_cast<std::size_t>(aColumn)];
-  const int limite = f.TamanhoMapeadoDataSet > 0 ? f.TamanhoMapeadoDataSet : f.Size;
+  const int limite = LengthLimit(f.Size, f.TamanhoMapeadoDataSet);
   std::uint64_t largest = 0;
   for (int d = 0; d < limite && largest <= aMost / 10; ++d) largest = largest * 10 + 9;
   return std::min(largest, aMost);
@@ -248,6 +248,7 @@ void TXmlDataSetNFe::ClearKeys() {
 }
 
 void TXmlDataSetNFe::IndexRow(std::size_t aRow) {
+  LayOut();
   const std::string& key = CellAt(aRow, indexedKey_);
   const std::uint64_t number = KeyNumber(key);
   // A number above every number met so far cannot be a key already there: it needs no look-up.
@@ -267,6 +268,7 @@ void TXmlDataSetNFe::UnindexRow(std::size_t aRow, const std::string& aKey) {
 
 void TXmlDataSetNFe::IndexKeys() {
   if (indexedKey_ == keyIndex_) return;
+  LayOut();
   ClearKeys();
   indexedKey_ = keyIndex_;
   if (indexedKey_ < 0) return;
@@ -388,8 +390,6 @@ void TXmlDataSetNFe::Post() {
   if (BeforePost) BeforePost(*this);
   else if (events_) events_->DataSetBeforePost(*this);
   if (state_ == TDataSetState::dsInsert) {
-    // A bare record stays so unless the key index takes it in now.
-    if (indexedKey_ >= 0 || (keyIndex_ >= 0 && shownWritten_)) LayOut();
     ++rowCount_;
     cursor_ = static_cast<long>(rowCount_) - 1;
     // A detail that may show values is walked by the writers: its records are indexed as they are

@@ -150,7 +150,7 @@ void TXmlFieldNFe::SetAsString(std::string&& aValue) {
 }
 
 void TXmlFieldNFe::LengthRefused(std::size_t aLength) const {
-  const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
+  const int limite = LengthLimit(Size, TamanhoMapeadoDataSet);
   throw vizNFe::EvizNFeDataSetException::CreateFmt("O conteúdo do campo %s tem %d caracteres; o máximo é %d.",
                                                    {FieldName, static_cast<int>(aLength), limite}, DiretorioLogErro);
 }

@@ -88,7 +88,7 @@ class TXmlFieldNFe {
   std::string Escaped(const std::string& aValue) const;
   // Raises when a value of aLength characters does not fit the field.
   void CheckLength(std::size_t aLength) const {
-    const int limite = TamanhoMapeadoDataSet > 0 ? TamanhoMapeadoDataSet : Size;
+    const int limite = LengthLimit(Size, TamanhoMapeadoDataSet);
     if (aLength > static_cast<std::size_t>(limite < 0 ? 0 : limite)) LengthRefused(aLength);
   }
   [[noreturn]] void LengthRefused(std::size_t aLength) const;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <limits>
 
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfe_model/NFeText.h"
@@ -369,9 +368,8 @@ bool TvizXMLDataSetNFe::BareInsert(TXmlDataSetNFe& aGroup, TBareRecord& aRecord)
   // handle when the group is linked (as digits in their one spelling, or empty). Anything else, or a
   // value that would not fit, takes DataSetAfterInsert.
   const TNFeGroupDef& d = aGroup.Def();
-  if (GroupPosition(&aGroup) >= groups_.size() || counters_.size() != groups_.size()) return false;
-  int& counter = counters_[static_cast<std::size_t>(d.CounterGroup)];
-  if (counter < 0 || static_cast<std::uint64_t>(counter) >= aGroup.HandleMax()) return false;
+  int* const counter = OwnCounter(&aGroup);
+  if (!counter || *counter < 0 || static_cast<std::uint64_t>(*counter) >= aGroup.HandleMax()) return false;
   std::uint64_t key = TBareRecord::kNone;
   if (!aGroup.XMLMasterSource.empty()) {
     if (d.MasterGroup < 0 || d.KeyField < 0 || d.MasterField < 0) return false;
@@ -385,7 +383,7 @@ bool TvizXMLDataSetNFe::BareInsert(TXmlDataSetNFe& aGroup, TBareRecord& aRecord)
     }
     if (key != TBareRecord::kNone && key > aGroup.KeyMax()) return false;
   }
-  aRecord.handle = ++counter;
+  aRecord.handle = ++*counter;
   aRecord.key = key;
   return true;
 }

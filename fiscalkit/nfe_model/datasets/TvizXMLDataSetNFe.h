@@ -122,10 +122,9 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
   // The group's record counter: advanced (and answered) or only answered.
   int NextHandle(TXmlDataSetNFe* aGroup, bool aAdvance) {
     // A group of this set (the usual case): its counter at once.
-    if (GroupPosition(aGroup) < groups_.size() && counters_.size() == groups_.size()) {
-      int& counter = counters_[static_cast<std::size_t>(aGroup->Def().CounterGroup)];
-      if (aAdvance) ++counter;
-      return counter;
+    if (int* const counter = OwnCounter(aGroup)) {
+      if (aAdvance) ++*counter;
+      return *counter;
     }
     return StrangerHandle(aGroup, aAdvance);
   }
@@ -216,6 +215,11 @@ class TvizXMLDataSetNFe : protected TXmlGroupEvents {
     if (at < first) return groups_.size();
     const std::size_t pos = (at - first) / sizeof(TNFeGroupDef);
     return pos < groups_.size() && groups_[pos].get() == aGroup ? pos : groups_.size();
+  }
+  // The counter of a group of this set, or none (a group of another set).
+  int* OwnCounter(const TXmlDataSetNFe* aGroup) {
+    if (GroupPosition(aGroup) >= groups_.size() || counters_.size() != groups_.size()) return nullptr;
+    return &counters_[static_cast<std::size_t>(aGroup->Def().CounterGroup)];
   }
   // The record counters of the dictionary's groups, by the first group of each name (handles_
   // counts the groups that are not the dictionary's).
