@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "fiscalkit/nfe_model/NFeText.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
@@ -138,35 +137,38 @@ void Check(const std::string& xml, int items) {
     throw std::runtime_error("NF-e incompleta");
 }
 
-// The floor is measured beside the documents: after every block of documents the same number of
-// bare signatures runs (outside the timing), so a machine that speeds up or slows down during the
-// run moves both sides of the ratio alike. rsa_pct = documents per CPU second as a percentage of those
-// signatures per CPU second; rsa_pct_median = the median of that ratio over the blocks, which a burst
-// of other work on the machine during a few blocks does not move; rsa_pct_start compares against the
-// best-of-rounds floor taken once before the run, as a cross-check. BM_RsaFloorPaired pairs the floor
-// with itself: it reads 100 % on a steady machine, and how far it strays is the noise of the window.
+// The floor is measured beside the documents: after every block of documents a block of bare
+// signatures runs (outside the timing), so a machine that speeds up or slows down during the run
+// moves both sides of the ratio alike. rsa_pct = documents per CPU second as a percentage of those
+// signatures per CPU second, both on this thread; rsa_pct_start compares against the best-of-rounds
+// floor taken once before the run, as a cross-check. BM_RsaFloorPaired pairs the floor with itself:
+// it reads 100 % on a steady machine, and how far it strays is the noise of the window.
+//
+// The floor's block is one signature longer than the documents'. OpenSSL renews a key's blinding
+// every 32 signatures, at the price of about one more signature. With blocks of 16 and 16 every
+// renewal of a run would fall on the same side (the pair is 32 signatures long), and the floor
+// paired with itself would read 93 % or 108 % depending only on where the count stood when the run
+// began. With 16 and 17 a renewal falls one place earlier in each pair, so over the run each side
+// bears them in proportion to its signatures, as `openssl speed` amortises them. For the same reason
+// no per-block figure is reported: a block holds a renewal or not, and its ratio swings with it.
 void RunPaired(benchmark::State& state, const std::function<void()>& one) {
-  constexpr int kBlock = 16;
+  constexpr int kBlock = 16, kFloorBlock = kBlock + 1;
   const double startFloor = RsaFloor();
   double docSeconds = 0, floorSeconds = 0;
   std::int64_t docs = 0, signatures = 0;
-  std::vector<double> blockPct;
   int inBlock = 0;
   double t0 = CpuSeconds();
   for (auto _ : state) {
     one();
     ++docs;
     if (++inBlock == kBlock) {
-      const double t1 = CpuSeconds();
-      docSeconds += t1 - t0;
+      docSeconds += CpuSeconds() - t0;
       // Pausing and resuming the benchmark's timers costs a few system calls: neither side counts them.
       state.PauseTiming();
       const double f0 = CpuSeconds();
-      for (int i = 0; i < kBlock; ++i) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
-      signatures += kBlock;
-      const double f1 = CpuSeconds();
-      floorSeconds += f1 - f0;
-      blockPct.push_back(100.0 * (f1 - f0) / (t1 - t0));
+      for (int i = 0; i < kFloorBlock; ++i) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
+      floorSeconds += CpuSeconds() - f0;
+      signatures += kFloorBlock;
       state.ResumeTiming();
       inBlock = 0;
       t0 = CpuSeconds();
@@ -179,11 +181,6 @@ void RunPaired(benchmark::State& state, const std::function<void()>& one) {
   state.counters["rsa_pct"] = 100.0 * docsPerSecond / floor;
   state.counters["rsa_per_s"] = floor;
   state.counters["rsa_pct_start"] = 100.0 * docsPerSecond / startFloor;
-  if (!blockPct.empty()) {
-    std::nth_element(blockPct.begin(), blockPct.begin() + static_cast<std::ptrdiff_t>(blockPct.size() / 2),
-                     blockPct.end());
-    state.counters["rsa_pct_median"] = blockPct[blockPct.size() / 2];
-  }
 }
 
 void Run(benchmark::State& state, bool validate) {
