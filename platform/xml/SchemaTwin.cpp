@@ -62,12 +62,16 @@ struct TwinModel {
     const SimpleType* simple = nullptr;
     const ComplexType* complex = nullptr;
     bool opaque = false;  // of a type whose content is not followed (anyType)
+    // Attributes without a namespace whose values the element's children may not repeat (each an
+    // xs:unique of selector "./*" and field "@name", taken out of the twin and checked here).
+    std::vector<std::string> uniqueAttributes;
   };
   struct ComplexType {
     std::map<Name, const Element*> children;  // null: declarations of that name differ
     bool skipWildcard = false;                 // xs:any whose content libxml2 skips
     bool otherWildcard = false;                // xs:any whose content it validates
     std::map<Name, const SimpleType*> attributes;
+    std::vector<Name> defaulted;               // attributes the schema gives a value when absent
     bool anyAttribute = false;                 // xs:anyAttribute processContents="skip"
     const SimpleType* simpleContent = nullptr;
     bool filled = false;
@@ -82,6 +86,7 @@ struct TwinModel {
   Table<const Element*> globalTable;
   int takenOut = 0;
   int left = 0;
+  int uniquesTakenOut = 0;
 };
 
 namespace {
@@ -122,14 +127,40 @@ std::vector<xmlNodePtr> Children(xmlNodePtr n) {
   return out;
 }
 
-// Only the attributes listed: any other (substitution groups, abstract, ...) refuses.
-void OnlyAttributes(xmlNodePtr n, std::initializer_list<const char*> allowed) {
+// Whether the node has no attribute (without a namespace) but those listed.
+bool AttributesAmong(xmlNodePtr n, std::initializer_list<const char*> allowed) {
   for (xmlAttrPtr a = n->properties; a; a = a->next) {
     if (a->ns) continue;
     bool ok = false;
     for (const char* name : allowed) ok = ok || xmlStrEqual(a->name, reinterpret_cast<const xmlChar*>(name));
-    if (!ok) throw Unfollowed{};
+    if (!ok) return false;
   }
+  return true;
+}
+
+// Only the attributes listed: any other (substitution groups, abstract, ...) refuses.
+void OnlyAttributes(xmlNodePtr n, std::initializer_list<const char*> allowed) {
+  if (!AttributesAmong(n, allowed)) throw Unfollowed{};
+}
+
+// Whether an xs:keyref is anywhere below the node (a keyref names the unique it refers to, which
+// must then stay in the twin).
+bool HasKeyref(xmlNodePtr n) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (IsXs(n, "keyref") || HasKeyref(n->children)) return true;
+  }
+  return false;
+}
+
+// An attribute name as the field of a unique names it: ASCII, no prefix.
+bool PlainAttributeName(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (const char c : name) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-') return false;
+  }
+  return true;
 }
 
 struct SchemaFile {
@@ -152,6 +183,7 @@ class Reader {
   // twin's files by path.
   std::map<std::string, std::string> Read(const std::string& path) {
     Load(path, nullptr);
+    for (const auto& f : files_) keepUniques_ = keepUniques_ || HasKeyref(f.doc->children);
     for (size_t i = 0; i < files_.size(); ++i) Globals(i);
     for (size_t i = 0; i < files_.size(); ++i) SimpleTypes(files_[i].doc->children, i);
     for (auto& [node, t] : simpleOf_) ResolveBase(node, *t);
@@ -343,6 +375,9 @@ class Reader {
         e.simple = simpleOf_.at(c);
       } else if (IsXs(c, "complexType")) {
         e.complex = ComplexOf(c, file);
+      } else if (IsXs(c, "unique") && TakeOutUnique(c, e)) {
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
       } else if (!IsXs(c, "unique") && !IsXs(c, "key") && !IsXs(c, "keyref")) {
         throw Unfollowed{};
       }
@@ -351,8 +386,29 @@ class Reader {
     return &e;
   }
 
+  // A unique of the one form the follower checks itself: no two children of the element ("./*")
+  // with the same value of one attribute without a namespace ("@name"). Any other form, and every
+  // unique of a schema with a keyref, stays in the twin for libxml2.
+  bool TakeOutUnique(xmlNodePtr unique, Model::Element& e) {
+    if (keepUniques_ || !AttributesAmong(unique, {"name", "id"})) return false;
+    const auto parts = Children(unique);
+    if (parts.size() != 2 || !IsXs(parts[0], "selector") || !IsXs(parts[1], "field")) return false;
+    for (xmlNodePtr p : parts) {
+      if (!AttributesAmong(p, {"xpath", "id"}) || !Children(p).empty()) return false;
+    }
+    const std::string selector = Attr(parts[0], "xpath"), field = Attr(parts[1], "xpath");
+    if ((selector != "./*" && selector != "*") || field.size() < 2 || field[0] != '@' ||
+        !PlainAttributeName(std::string_view(field).substr(1))) {
+      return false;
+    }
+    e.uniqueAttributes.push_back(field.substr(1));
+    ++m_.uniquesTakenOut;
+    return true;
+  }
+
   static bool SameDeclaredType(const Model::Element* a, const Model::Element* b) {
-    return a == b || (a->simple == b->simple && a->complex == b->complex && !a->opaque && !b->opaque);
+    return a == b || (a->simple == b->simple && a->complex == b->complex && !a->opaque && !b->opaque &&
+                      a->uniqueAttributes == b->uniqueAttributes);
   }
 
   void AddChild(Model::ComplexType& t, const Name& name, const Model::Element* e) {
@@ -397,7 +453,9 @@ class Reader {
       type = simpleOf_.at(c);
     }
     if (!type) type = BuiltIn("anySimpleType");
-    t.attributes[{qualified ? files_[file].ns : "", Attr(a, "name")}] = type;
+    const Name name{qualified ? files_[file].ns : "", Attr(a, "name")};
+    t.attributes[name] = type;
+    if (HasAttr(a, "default") || HasAttr(a, "fixed")) t.defaulted.push_back(name);
   }
 
   // Attributes and attribute wildcards of a type or of its extension.
@@ -472,6 +530,7 @@ class Reader {
 
   Model& m_;
   fs::file_time_type compiledAt_;
+  bool keepUniques_ = false;
   std::deque<SchemaFile> files_;
   std::set<std::string> loaded_;
   std::map<Name, std::pair<xmlNodePtr, size_t>> globalSimple_, globalComplex_, globalElements_;
@@ -555,12 +614,18 @@ class Follower : public StreamWatcher {
     }
     const char* local = reinterpret_cast<const char*>(localName);
     const char* ns = reinterpret_cast<const char*>(uri);
+    // The values this element's attributes may not repeat among its siblings, if any.
+    Scope* const scope = !stack_.empty() && stack_.back().unique ? &scopes_[scopeCount_ - 1] : nullptr;
     const Model::Element* e = nullptr;
     if (stack_.empty()) {
       if (const auto* row = m_.globalTable.Find(local, ns)) e = row->item;
     } else if (const Model::ComplexType* parent = stack_.back().complex) {
       const auto* row = FindChild(*parent, local, ns);
       if (!row && parent->skipWildcard && !parent->otherWildcard) {
+        if (scope) {
+          certain_ = false;  // its attributes would count and are not followed
+          return;
+        }
         stack_.push_back(Frame{nullptr, nullptr, true});
         return;
       }
@@ -581,17 +646,31 @@ class Follower : public StreamWatcher {
         certain_ = false;
         return;
       }
-      const auto* row = e->complex->attributeTable.Find(reinterpret_cast<const char*>(a[0]), attrNs);
+      const char* attrLocal = reinterpret_cast<const char*>(a[0]);
+      const auto* row = e->complex->attributeTable.Find(attrLocal, attrNs);
+      const int unique = scope && !attrNs ? scope->Index(attrLocal) : -1;
       if (!row) {
-        if (e->complex->anyAttribute) continue;
+        if (e->complex->anyAttribute && unique < 0) continue;
         certain_ = false;
         return;
       }
       Check(row->item, value);
+      if (unique >= 0) Keep(*scope, unique, row->item, value);
+    }
+    if (scope && e->complex) {
+      // A value the schema gives an attribute left out would count as well: not followed.
+      for (const Name& d : e->complex->defaulted) {
+        if (d.first.empty() && scope->Index(d.second.c_str()) >= 0) {
+          certain_ = false;
+          return;
+        }
+      }
     }
     const Model::SimpleType* text = e->simple ? e->simple : e->complex->simpleContent;
     if (text) text_.clear();
-    stack_.push_back(Frame{e->complex, text, false});
+    const bool opensScope = e->complex && !e->uniqueAttributes.empty();
+    if (opensScope) OpenScope(*e);
+    stack_.push_back(Frame{e->complex, text, false, opensScope});
   }
 
   void Text(const unsigned char* text, int length) override {
@@ -602,9 +681,10 @@ class Follower : public StreamWatcher {
 
   void End() override {
     if (Done() || stack_.empty()) return;
-    const Model::SimpleType* text = stack_.back().text;
+    const Frame frame = stack_.back();
     stack_.pop_back();
-    if (text) Check(text, text_);
+    if (frame.text) Check(frame.text, text_);
+    if (frame.unique) CloseScope();
   }
 
  private:
@@ -613,7 +693,53 @@ class Follower : public StreamWatcher {
     const Model::SimpleType* text;  // the type of the element's value, when it has one (such an
                                     // element has no children: its text is text_)
     bool skipped;                   // inside content libxml2 skips
+    bool unique = false;            // its children's values are gathered in the last scope
   };
+
+  // The values of an open element's unique attributes met so far among its children, one list
+  // per attribute (scopes stay made for the next elements, as the frames do).
+  struct Scope {
+    const Model::Element* element = nullptr;
+    std::vector<std::vector<std::string>> values;
+    int Index(const char* name) const {
+      for (size_t i = 0; i < element->uniqueAttributes.size(); ++i) {
+        if (element->uniqueAttributes[i] == name) return static_cast<int>(i);
+      }
+      return -1;
+    }
+  };
+
+  void OpenScope(const Model::Element& e) {
+    if (scopeCount_ == scopes_.size()) scopes_.emplace_back();
+    Scope& s = scopes_[scopeCount_++];
+    s.element = &e;
+    s.values.resize(e.uniqueAttributes.size());
+    for (auto& v : s.values) v.clear();
+  }
+
+  // Values are compared as the texts they are: certain only for types whose values are their
+  // texts (strings and URIs) when the whiteSpace handling leaves the value as it stands (and with no
+  // tab or line end, which the parser may have turned into spaces either way).
+  void Keep(Scope& s, int index, const Model::SimpleType* type, std::string_view value) {
+    const Model::SimpleType* root = type;
+    while (root->base) root = root->base;
+    const std::string& b = root->builtIn;
+    const bool text = b == "string" || b == "normalizedString" || b == "token" || b == "anyURI";
+    if (!text || value.find_first_of("\t\n\r") != std::string_view::npos || !UnchangedBySpace(value, type->space)) {
+      certain_ = false;
+      return;
+    }
+    s.values[static_cast<size_t>(index)].emplace_back(value);
+  }
+
+  // A value met twice among the children: the schema as it is refuses the text, with its message.
+  void CloseScope() {
+    Scope& s = scopes_[--scopeCount_];
+    for (auto& v : s.values) {
+      std::sort(v.begin(), v.end());
+      if (std::adjacent_find(v.begin(), v.end()) != v.end()) allMatched_ = false;
+    }
+  }
 
   void Check(const Model::SimpleType* type, std::string_view value) {
     if (type->checkedSteps.empty()) return;  // libxml2 checks all there is to check
@@ -660,6 +786,8 @@ class Follower : public StreamWatcher {
 
   const Model& m_;
   std::vector<Frame> stack_;
+  std::vector<Scope> scopes_;
+  size_t scopeCount_ = 0;
   std::string text_;
   Seen seen_[kSeen] = {};
   bool certain_ = true;
@@ -719,5 +847,7 @@ bool SchemaTwin::Accepts(const std::string& text) const {
 int SchemaTwin::PatternsTakenOut() const { return model_->takenOut; }
 
 int SchemaTwin::PatternsLeft() const { return model_->left; }
+
+int SchemaTwin::UniquesTakenOut() const { return model_->uniquesTakenOut; }
 
 }  // namespace xml

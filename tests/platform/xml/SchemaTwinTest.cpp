@@ -227,6 +227,80 @@ TEST(SchemaTwin, FollowsDerivationWhiteSpaceAttributesAndContent) {
   }
 }
 
+// An attribute whose value an element's children may not repeat (xs:unique of selector "./*" and
+// field "@name") is checked beside the twin; a repeated value, or one the twin cannot compare as
+// text, leaves the answer to the schema as it is. A unique of any other form stays in the twin.
+TEST(SchemaTwin, ChecksRepeatedAttributeValuesOfChildrenItself) {
+  const auto schema = [](const std::string& name, const std::string& unique) {
+    return WriteSchema(name, R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:u" xmlns="urn:u" elementFormDefault="qualified">
+  <xs:simpleType name="TNum"><xs:restriction base="xs:string"><xs:pattern value="[0-9]+"/></xs:restriction></xs:simpleType>
+  <xs:element name="d"><xs:complexType><xs:sequence>
+    <xs:element name="r" maxOccurs="unbounded">
+      <xs:complexType><xs:sequence>
+        <xs:element name="i" minOccurs="0" maxOccurs="unbounded"><xs:complexType><xs:attribute name="n" type="TNum" use="required"/></xs:complexType></xs:element>
+        <xs:element name="j" minOccurs="0" maxOccurs="unbounded"><xs:complexType><xs:attribute name="n" type="xs:decimal"/></xs:complexType></xs:element>
+        <xs:element name="k" minOccurs="0"><xs:complexType><xs:attribute name="m" type="TNum"/></xs:complexType></xs:element>
+        <xs:element name="l" minOccurs="0" maxOccurs="unbounded"><xs:complexType><xs:attribute name="n" type="TNum" default="5"/></xs:complexType></xs:element>
+      </xs:sequence></xs:complexType>
+      )" + unique + R"(
+    </xs:element>
+  </xs:sequence></xs:complexType></xs:element>
+</xs:schema>)");
+  };
+  const std::string taken = schema("twin_unique.xsd", R"(<xs:unique name="u"><xs:selector xpath="./*"/><xs:field xpath="@n"/></xs:unique>)");
+  const std::string kept = schema("twin_unique_deep.xsd", R"(<xs:unique name="u"><xs:selector xpath=".//*"/><xs:field xpath="@n"/></xs:unique>)");
+  const auto doc = [](const std::string& body) { return "<d xmlns='urn:u'>" + body + "</d>"; };
+  struct Case {
+    std::string text;
+    bool valid;
+    bool fast;
+  } cases[] = {
+      {doc("<r><i n='1'/><i n='2'/><k m='1'/></r>"), true, true},
+      {doc("<r><i n='1'/><i n='1'/></r>"), false, false},
+      {doc("<r><i n='1'/><i n='2'/><i n='1'/></r>"), false, false},
+      {doc("<r><i n='1'/><i n='01'/></r>"), true, true},          // the values are their texts
+      {doc("<r><i n='1'/></r><r><i n='1'/></r>"), true, true},     // each element has its own
+      {doc("<r><i n='1'/><j n='1'/></r>"), true, false},           // a decimal is not compared as text:
+      {doc("<r><j n='1'/><j n='1.0'/></r>"), false, false},        // these two are the same number
+      {doc("<r><l/><l n='5'/></r>"), false, false},                // a value the schema gives counts too
+  };
+  for (const std::string& path : {taken, kept}) {
+    SCOPED_TRACE(path);
+    const auto twin = xml::SchemaTwin::Build(path);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->UniquesTakenOut(), path == taken ? 1 : 0);
+    xml::SchemaValidator validator;
+    validator.AddSchema("urn:u", path);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(validator.ValidateText(c.text).empty(), c.valid);
+      // Kept in the twin, libxml2 decides on the decimal as well.
+      EXPECT_EQ(twin->Accepts(c.text), path == taken ? c.fast : c.valid);
+    }
+  }
+
+  // The items of an NF-e are numbered apart: the same number twice is refused with the schema's
+  // own message.
+  const std::string schemaPath = kSchemas + "/nfe/PL_009_V4/procNFe_v4.00.xsd";
+  const auto twin = xml::SchemaTwin::Build(schemaPath);
+  ASSERT_NE(twin, nullptr);
+  EXPECT_GT(twin->UniquesTakenOut(), 0);
+  xml::SchemaValidator validator;
+  validator.AddSchema("", schemaPath);
+  std::string nfe = ReadFile(kSamples + "/nfe/nfe_layout4_com_prot.xml");
+  const std::string first = "<det nItem=\"1\">";
+  const size_t from = nfe.find(first), to = nfe.find("</det>", from) + 6;
+  ASSERT_NE(from, std::string::npos);
+  nfe.insert(to, nfe.substr(from, to - from));
+  const auto repeated = validator.ValidateText(nfe);
+  ASSERT_EQ(repeated.size(), 1u);
+  EXPECT_NE(repeated.front().text.find("pk_nItem"), std::string::npos) << repeated.front().text;
+  EXPECT_FALSE(twin->Accepts(nfe));
+  nfe.replace(nfe.find(first, to), first.size(), "<det nItem=\"2\">");
+  EXPECT_TRUE(validator.ValidateText(nfe).empty());
+  EXPECT_TRUE(twin->Accepts(nfe));
+}
+
 // Schemas with a construct the twin does not follow, or files it cannot be sure were compiled as
 // they now stand, keep today's validation alone.
 TEST(SchemaTwin, NoTwinForSchemasItCannotFollow) {
