@@ -7,8 +7,10 @@
 // refused with the line and the model's message. The caller turns each refusal into its family's
 // exception (aFalha must throw).
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,39 +26,76 @@ namespace vizNFeModel {
 using TFalhaLinhaTX2 = std::function<void(std::size_t aLinha, const std::string& aTexto, const std::string& aErro)>;
 
 namespace tx2detalhe {
-// Printable ASCII and tabs only: the usual TX2 line, with nothing the UTF-8 check could refuse.
-// Eight bytes at a time (the last word overlapping the one before): a word whose bytes are all
-// from 0x20 to 0x7E passes at once (a byte from 0x80 on has the high bit, one below 0x20 lacks it
-// after adding 0x60, 0x7F gets it by adding 1; a carry only follows a byte from 0x80, whose word
-// fails anyway); from a word holding a tab (or anything else) on, the line is looked at byte by byte.
-inline bool AsciiLegivel(std::string_view aLinha) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  const auto plain = [](std::uint64_t w) { return ((w | ~(w + kOnes * 0x60) | (w + kOnes)) & kHigh) == 0; };
-  const char* p = aLinha.data();
-  const std::size_t n = aLinha.size();
-  std::size_t i = 0;
-  if (n >= 8) {
-    std::uint64_t w;
-    for (; i + 8 <= n; i += 8) {
-      std::memcpy(&w, p + i, 8);
-      if (!plain(w)) break;
+// The lines of a TX2 text read one after another, split at CR, LF and CRLF (a final line break
+// adds no empty line, as TLineReader reads them), each with the place of its first '=' and whether
+// it is printable ASCII and tabs only (the usual line, with nothing the UTF-8 check could refuse),
+// all three found in the one pass that finds where the line ends: sixteen bytes at a time, the last
+// few of the text copied out so that nothing past its end is read.
+class TLinhas {
+ public:
+  explicit TLinhas(std::string_view aTexto) : at_(aTexto.data()), end_(aTexto.data() + aTexto.size()) {}
+
+  // The next line, the place of its first '=' (npos: none) and whether it is plain; false once the
+  // text is over. Inlined into the loop that reads the lines, which then makes its constants once.
+  [[gnu::always_inline]] bool Next(std::string_view& aLinha, std::size_t& aIgual, bool& aLegivel) {
+    if (at_ >= end_) return false;
+    const char* stop = end_;
+    const char* igual = nullptr;
+    bool legivel = true;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eq = _mm_set1_epi8('='),
+                  tab = _mm_set1_epi8('\t'), one = _mm_set1_epi8(1), bound = _mm_set1_epi8(0x21);
+    for (const char* p = at_; p < end_; p += 16) {
+      __m128i v;
+      unsigned inside = 0xFFFFu;  // the bytes of the text among the sixteen
+      if (end_ - p >= 16) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      } else {
+        alignas(16) char tail[16] = {};
+        std::memcpy(tail, p, static_cast<std::size_t>(end_ - p));
+        v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        inside = (1u << (end_ - p)) - 1;
+      }
+      const auto mask = [inside](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)) & inside; };
+      const unsigned ends = mask(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+      // The bytes of this line among them: those before its end.
+      const unsigned line = ends ? (ends & (0u - ends)) - 1 : inside;
+      // Below 0x20 but the tab, or from 0x7F on: one added, those are the bytes below 0x21 as signed
+      // numbers (0x7F to 0xFE turn negative, 0xFF turns 0).
+      const unsigned odd =
+          mask(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
+      if (odd & line) legivel = false;
+      if (!igual) {
+        if (const unsigned eqs = mask(_mm_cmpeq_epi8(v, eq)) & line) igual = p + __builtin_ctz(eqs);
+      }
+      if (ends) {
+        stop = p + __builtin_ctz(ends);
+        break;
+      }
     }
-    if (i + 8 > n) {
-      std::memcpy(&w, p + n - 8, 8);
-      if (plain(w)) return true;
+#else
+    for (const char* p = at_; p < end_; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b == '\n' || b == '\r') {
+        stop = p;
+        break;
+      }
+      if (b == '=' && !igual) igual = p;
+      if ((b < 0x20 && b != '\t') || b >= 0x7F) legivel = false;
     }
-  } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, p, 4);
-    std::memcpy(&b, p + n - 4, 4);
-    if (plain(a | (static_cast<std::uint64_t>(b) << 32))) return true;
+#endif
+    aLinha = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+    aIgual = igual ? static_cast<std::size_t>(igual - at_) : std::string_view::npos;
+    aLegivel = legivel;
+    if (stop == end_) at_ = end_;
+    else at_ = *stop == '\r' && stop + 1 < end_ && stop[1] == '\n' ? stop + 2 : stop + 1;
+    return true;
   }
-  for (; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(p[i]);
-    if ((b < 0x20 && b != '\t') || b >= 0x7F) return false;
-  }
-  return true;
-}
+
+ private:
+  const char* at_;
+  const char* end_;
+};
 
 // Assigns the value of a field line: trimmed, its tabs removed (most values hold none and are
 // assigned as they stand in the line).
@@ -69,13 +108,15 @@ enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, S
                     IncluirParte, SalvarParte };
 
 // The verb a line's name spells (upper case only with aExato), found without copying the name: by
-// its length and its first letter, which tell most field names apart at once, then the whole name.
-inline TVerbo Verbo(std::string_view aNome, bool aExato) {
+// its length and its first two letters, which tell most field names apart at once, then the whole
+// name. Inlined into the line loop, where most lines are answered by the first tests.
+[[gnu::always_inline]] inline TVerbo Verbo(std::string_view aNome, bool aExato) {
   constexpr unsigned kLengths = 1u << 6 | 1u << 7 | 1u << 8 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 14 | 1u << 15;
   const std::size_t n = aNome.size();
   if (n > 15 || (kLengths >> n & 1u) == 0) return TVerbo::Nenhum;
   const char c0 = static_cast<char>(aExato ? aNome[0] : aNome[0] & ~0x20);
-  if (c0 != 'I' && c0 != 'S' && c0 != 'C') return TVerbo::Nenhum;
+  const char c1 = static_cast<char>(aExato ? aNome[1] : aNome[1] & ~0x20);
+  if ((c0 != 'I' && c0 != 'S' && c0 != 'C') || (c1 != 'N' && c1 != 'A')) return TVerbo::Nenhum;
   const auto is = [aNome, c0, aExato](std::string_view aTexto, TVerbo aVerbo) {
     const bool igual = c0 == aTexto[0] && (aExato ? NoCaseEqual::SameBytes(aNome.data(), aTexto.data(), aTexto.size())
                                                   : NoCaseEqual{}(aNome, aTexto));
@@ -100,15 +141,16 @@ inline TVerbo Verbo(std::string_view aNome, bool aExato) {
 template <class TDataSets>
 void AplicarLinhasTX2(std::string_view aTexto, TDataSets& aDs, const std::string& aSemDocumento,
                       const TFalhaLinhaTX2& aFalha, bool aVerboExato = false) {
-  TLineReader linhas(aTexto);
+  tx2detalhe::TLinhas linhas(aTexto);
   std::string_view line;
-  for (std::size_t n = 0; linhas.Next(line); ++n) {
-    const auto eq = line.find('=');
+  std::size_t eq;
+  bool legivel;
+  for (std::size_t n = 0; linhas.Next(line, eq, legivel); ++n) {
     const std::string_view name = line.substr(0, eq);
     using V = tx2detalhe::TVerbo;
     const V verb = tx2detalhe::Verbo(TrimView(name), aVerboExato);
     const std::string_view rest = eq == std::string::npos ? line : line.substr(eq + 1);
-    if (const std::size_t p = tx2detalhe::AsciiLegivel(line) ? std::string::npos : vizTexto::PrimeiroDefeito(line);
+    if (const std::size_t p = legivel ? std::string::npos : vizTexto::PrimeiroDefeito(line);
         p != std::string::npos)
       aFalha(n, vizTexto::Visivel(line),
              "O campo " + vizTexto::Visivel(name) + " tem " + vizTexto::DescreverDefeito(line, p) + ".");

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -172,6 +174,13 @@ TEST(NFeModelGolden, Tx2LinesEndAtCrLfOrCrLfAlike) {
     std::vector<std::string> read;
     TLineReader lines(c.text);
     for (std::string_view line; lines.Next(line);) read.emplace_back(line);
+    EXPECT_EQ(read, c.lines) << c.text;
+    // The field lines of the converters are read alike.
+    read.clear();
+    tx2detalhe::TLinhas tx2(c.text);
+    std::size_t eq;
+    bool plain;
+    for (std::string_view line; tx2.Next(line, eq, plain);) read.emplace_back(line);
     EXPECT_EQ(read, c.lines) << c.text;
   }
   // The batch with its line breaks in every form, copied or read in place; a refusal names the same line.
@@ -879,9 +888,11 @@ TEST(NFeModelTx2, ValuesAreTrimmedUntabbedAndEscapedOnce) {
   EXPECT_THROW(ds.Campo("xNome_E04")->SetAsString(std::string(55, 'n') + "&x"), vizNFe::EvizNFeDataSetException);
 }
 
-TEST(NFeModelTx2, LineCheckAWordAtATimeAgreesWithTheBytes) {
-  // Every byte at every place of lines around the word sizes: the line check refuses what a look at
-  // each byte refuses.
+TEST(NFeModelTx2, LineCheckSixteenBytesAtATimeAgreesWithTheBytes) {
+  // Every byte at every place of lines around the block size, alone in the text or before a line
+  // break and more text: the line is found whole, its check refuses what a look at each byte
+  // refuses, and its first '=' is the one a search finds. Each text lies in a room of its own size,
+  // so a read past its end shows under the address sanitizer.
   const auto legivel = [](const std::string& aLinha) {
     for (const char c : aLinha) {
       const auto b = static_cast<unsigned char>(c);
@@ -889,13 +900,33 @@ TEST(NFeModelTx2, LineCheckAWordAtATimeAgreesWithTheBytes) {
     }
     return true;
   };
-  for (const std::size_t n : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u}) {
+  for (const std::size_t n : {1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 31u, 32u, 33u}) {
     for (std::size_t at = 0; at < n; ++at) {
       for (int b = 0; b < 256; ++b) {
-        for (const char fundo : {'a', '\t', '\x7E', ' '}) {
-          std::string linha(n, fundo);
-          linha[at] = static_cast<char>(b);
-          ASSERT_EQ(tx2detalhe::AsciiLegivel(linha), legivel(linha)) << n << " " << at << " " << b << " " << fundo;
+        if (b == '\n' || b == '\r') continue;  // a line break: the lines of the test above
+        for (const char fundo : {'a', '\t', '\x7E', ' ', '='}) {
+          for (const std::string_view after : {"", "\n", "\r\nx=\x01"}) {
+            std::string linha(n, fundo);
+            linha[at] = static_cast<char>(b);
+            const std::string texto = linha + std::string(after);
+            const auto room = std::make_unique<char[]>(texto.size());
+            std::memcpy(room.get(), texto.data(), texto.size());
+            tx2detalhe::TLinhas linhas(std::string_view(room.get(), texto.size()));
+            std::string_view lida;
+            std::size_t eq = 0;
+            bool plain = false;
+            ASSERT_TRUE(linhas.Next(lida, eq, plain));
+            ASSERT_EQ(lida, linha) << n << " " << at << " " << b << " " << fundo;
+            ASSERT_EQ(plain, legivel(linha)) << n << " " << at << " " << b << " " << fundo;
+            ASSERT_EQ(eq, linha.find('=')) << n << " " << at << " " << b << " " << fundo;
+            if (after.size() > 1) {
+              ASSERT_TRUE(linhas.Next(lida, eq, plain));
+              ASSERT_EQ(lida, "x=\x01");
+              ASSERT_EQ(eq, 1u);
+              ASSERT_FALSE(plain);
+            }
+            ASSERT_FALSE(linhas.Next(lida, eq, plain));
+          }
         }
       }
     }
