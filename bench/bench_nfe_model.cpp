@@ -88,15 +88,17 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// One bare RSA-2048 signature with the documents' key: the floor, wherever it is measured.
+void SignFloor() { benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1")); }
+
 // RSA-2048 signatures per CPU second in this process (best of a few rounds): the floor.
 double RsaFloor() {
   static const double perSecond = [] {
-    const std::string digestInput = "floor";
     double best = 0;
     for (int round = 0; round < 10; ++round) {
       const double t0 = CpuSeconds();
       const int n = 100;
-      for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(Cert().Sign(digestInput, "SHA1"));
+      for (int i = 0; i < n; ++i) SignFloor();
       best = std::max(best, n / (CpuSeconds() - t0));
     }
     return best;
@@ -166,7 +168,7 @@ void RunPaired(benchmark::State& state, const std::function<void()>& one) {
       // Pausing and resuming the benchmark's timers costs a few system calls: neither side counts them.
       state.PauseTiming();
       const double f0 = CpuSeconds();
-      for (int i = 0; i < kFloorBlock; ++i) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
+      for (int i = 0; i < kFloorBlock; ++i) SignFloor();
       floorSeconds += CpuSeconds() - f0;
       signatures += kFloorBlock;
       state.ResumeTiming();
@@ -194,13 +196,13 @@ void Run(benchmark::State& state, bool validate) {
 
 void BM_RsaFloor(benchmark::State& state) {
   Cert();
-  for (auto _ : state) benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1"));
+  for (auto _ : state) SignFloor();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RsaFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_RsaFloorPaired(benchmark::State& state) {
-  RunPaired(state, [] { benchmark::DoNotOptimize(Cert().Sign("floor", "SHA1")); });
+  RunPaired(state, SignFloor);
 }
 BENCHMARK(BM_RsaFloorPaired)->Unit(benchmark::kMicrosecond);
 

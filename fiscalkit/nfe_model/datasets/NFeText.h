@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -53,35 +56,79 @@ std::vector<std::string> SplitLines(const std::string& aText);
 // The same lines as views into the text (valid while the text lives unchanged).
 std::vector<std::string_view> SplitLineViews(std::string_view aText);
 // The same lines read one after another, with nothing kept but the place in the text (the views
-// valid while the text lives unchanged). The next CR and the next LF are each searched again only
-// once the reading has passed them, so a text of LF lines is searched for CR once, and the other
-// way round.
+// valid while the text lives unchanged). The TX2 line loop also takes from the pass that finds
+// where a line ends the place of its first '=' and whether the line is printable ASCII and tabs
+// only: sixteen bytes at a time, the last few of the text copied out so that nothing past its end
+// is read.
 class TLineReader {
  public:
-  explicit TLineReader(std::string_view aText)
-      : at_(aText.data()), end_(aText.data() + aText.size()), cr_(Find(at_, '\r')), lf_(Find(at_, '\n')) {}
+  explicit TLineReader(std::string_view aText) : at_(aText.data()), end_(aText.data() + aText.size()) {}
   // The next line into aLine; false once the text is over.
   bool Next(std::string_view& aLine) {
+    std::size_t equals;
+    bool plain;
+    return Next(aLine, equals, plain);
+  }
+  // The same, with the place of the line's first '=' (npos: none) and whether it is plain. Inlined
+  // into the loops that read the lines, which then make its constants once.
+  [[gnu::always_inline]] bool Next(std::string_view& aLine, std::size_t& aEquals, bool& aPlain) {
     if (at_ >= end_) return false;
-    if (cr_ < at_) cr_ = Find(at_, '\r');
-    if (lf_ < at_) lf_ = Find(at_, '\n');
-    const char* stop = cr_ < lf_ ? cr_ : lf_;
+    const char* stop = end_;
+    const char* equals = nullptr;
+    bool plain = true;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eq = _mm_set1_epi8('='),
+                  tab = _mm_set1_epi8('\t'), one = _mm_set1_epi8(1), bound = _mm_set1_epi8(0x21);
+    for (const char* p = at_; p < end_; p += 16) {
+      __m128i v;
+      unsigned inside = 0xFFFFu;  // the bytes of the text among the sixteen
+      if (end_ - p >= 16) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      } else {
+        alignas(16) char tail[16] = {};
+        std::memcpy(tail, p, static_cast<std::size_t>(end_ - p));
+        v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        inside = (1u << (end_ - p)) - 1;
+      }
+      const auto mask = [inside](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)) & inside; };
+      const unsigned ends = mask(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+      // The bytes of this line among them: those before its end.
+      const unsigned line = ends ? (ends & (0u - ends)) - 1 : inside;
+      // Below 0x20 but the tab, or from 0x7F on: one added, those are the bytes below 0x21 as signed
+      // numbers (0x7F to 0xFE turn negative, 0xFF turns 0).
+      const unsigned odd =
+          mask(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
+      if (odd & line) plain = false;
+      if (!equals) {
+        if (const unsigned eqs = mask(_mm_cmpeq_epi8(v, eq)) & line) equals = p + __builtin_ctz(eqs);
+      }
+      if (ends) {
+        stop = p + __builtin_ctz(ends);
+        break;
+      }
+    }
+#else
+    for (const char* p = at_; p < end_; ++p) {
+      const auto b = static_cast<unsigned char>(*p);
+      if (b == '\n' || b == '\r') {
+        stop = p;
+        break;
+      }
+      if (b == '=' && !equals) equals = p;
+      if ((b < 0x20 && b != '\t') || b >= 0x7F) plain = false;
+    }
+#endif
     aLine = std::string_view(at_, static_cast<std::size_t>(stop - at_));
+    aEquals = equals ? static_cast<std::size_t>(equals - at_) : std::string_view::npos;
+    aPlain = plain;
     if (stop == end_) at_ = end_;
-    else at_ = stop == cr_ && stop + 1 == lf_ ? stop + 2 : stop + 1;
+    else at_ = *stop == '\r' && stop + 1 < end_ && stop[1] == '\n' ? stop + 2 : stop + 1;
     return true;
   }
 
  private:
-  // The first aChar at or after aFrom, or the end.
-  const char* Find(const char* aFrom, char aChar) const {
-    const void* c = aFrom < end_ ? std::memchr(aFrom, aChar, static_cast<std::size_t>(end_ - aFrom)) : nullptr;
-    return c ? static_cast<const char*>(c) : end_;
-  }
   const char* at_;
   const char* end_;
-  const char* cr_;  // the next CR at or after the last line read (end_: none)
-  const char* lf_;  // the same for LF
 };
 // Reads a whole file; false when it cannot be opened.
 bool ReadFileText(const std::string& aPath, std::string& aOut);

@@ -7,10 +7,6 @@
 // refused with the line and the model's message. The caller turns each refusal into its family's
 // exception (aFalha must throw).
 #include <cstddef>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,77 +22,6 @@ namespace vizNFeModel {
 using TFalhaLinhaTX2 = std::function<void(std::size_t aLinha, const std::string& aTexto, const std::string& aErro)>;
 
 namespace tx2detalhe {
-// The lines of a TX2 text read one after another, split at CR, LF and CRLF (a final line break
-// adds no empty line, as TLineReader reads them), each with the place of its first '=' and whether
-// it is printable ASCII and tabs only (the usual line, with nothing the UTF-8 check could refuse),
-// all three found in the one pass that finds where the line ends: sixteen bytes at a time, the last
-// few of the text copied out so that nothing past its end is read.
-class TLinhas {
- public:
-  explicit TLinhas(std::string_view aTexto) : at_(aTexto.data()), end_(aTexto.data() + aTexto.size()) {}
-
-  // The next line, the place of its first '=' (npos: none) and whether it is plain; false once the
-  // text is over. Inlined into the loop that reads the lines, which then makes its constants once.
-  [[gnu::always_inline]] bool Next(std::string_view& aLinha, std::size_t& aIgual, bool& aLegivel) {
-    if (at_ >= end_) return false;
-    const char* stop = end_;
-    const char* igual = nullptr;
-    bool legivel = true;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eq = _mm_set1_epi8('='),
-                  tab = _mm_set1_epi8('\t'), one = _mm_set1_epi8(1), bound = _mm_set1_epi8(0x21);
-    for (const char* p = at_; p < end_; p += 16) {
-      __m128i v;
-      unsigned inside = 0xFFFFu;  // the bytes of the text among the sixteen
-      if (end_ - p >= 16) {
-        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      } else {
-        alignas(16) char tail[16] = {};
-        std::memcpy(tail, p, static_cast<std::size_t>(end_ - p));
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-        inside = (1u << (end_ - p)) - 1;
-      }
-      const auto mask = [inside](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)) & inside; };
-      const unsigned ends = mask(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-      // The bytes of this line among them: those before its end.
-      const unsigned line = ends ? (ends & (0u - ends)) - 1 : inside;
-      // Below 0x20 but the tab, or from 0x7F on: one added, those are the bytes below 0x21 as signed
-      // numbers (0x7F to 0xFE turn negative, 0xFF turns 0).
-      const unsigned odd =
-          mask(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), _mm_cmplt_epi8(_mm_add_epi8(v, one), bound)));
-      if (odd & line) legivel = false;
-      if (!igual) {
-        if (const unsigned eqs = mask(_mm_cmpeq_epi8(v, eq)) & line) igual = p + __builtin_ctz(eqs);
-      }
-      if (ends) {
-        stop = p + __builtin_ctz(ends);
-        break;
-      }
-    }
-#else
-    for (const char* p = at_; p < end_; ++p) {
-      const auto b = static_cast<unsigned char>(*p);
-      if (b == '\n' || b == '\r') {
-        stop = p;
-        break;
-      }
-      if (b == '=' && !igual) igual = p;
-      if ((b < 0x20 && b != '\t') || b >= 0x7F) legivel = false;
-    }
-#endif
-    aLinha = std::string_view(at_, static_cast<std::size_t>(stop - at_));
-    aIgual = igual ? static_cast<std::size_t>(igual - at_) : std::string_view::npos;
-    aLegivel = legivel;
-    if (stop == end_) at_ = end_;
-    else at_ = *stop == '\r' && stop + 1 < end_ && stop[1] == '\n' ? stop + 2 : stop + 1;
-    return true;
-  }
-
- private:
-  const char* at_;
-  const char* end_;
-};
-
 // Assigns the value of a field line: trimmed, its tabs removed (most values hold none and are
 // assigned as they stand in the line).
 template <class TCampo>
@@ -141,7 +66,7 @@ enum class TVerbo { Nenhum, Incluir, IncluirItem, SalvarItem, IncluirCobranca, S
 template <class TDataSets>
 void AplicarLinhasTX2(std::string_view aTexto, TDataSets& aDs, const std::string& aSemDocumento,
                       const TFalhaLinhaTX2& aFalha, bool aVerboExato = false) {
-  tx2detalhe::TLinhas linhas(aTexto);
+  TLineReader linhas(aTexto);
   std::string_view line;
   std::size_t eq;
   bool legivel;

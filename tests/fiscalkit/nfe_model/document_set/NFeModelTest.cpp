@@ -175,13 +175,6 @@ TEST(NFeModelGolden, Tx2LinesEndAtCrLfOrCrLfAlike) {
     TLineReader lines(c.text);
     for (std::string_view line; lines.Next(line);) read.emplace_back(line);
     EXPECT_EQ(read, c.lines) << c.text;
-    // The field lines of the converters are read alike.
-    read.clear();
-    tx2detalhe::TLinhas tx2(c.text);
-    std::size_t eq;
-    bool plain;
-    for (std::string_view line; tx2.Next(line, eq, plain);) read.emplace_back(line);
-    EXPECT_EQ(read, c.lines) << c.text;
   }
   // The batch with its line breaks in every form, copied or read in place; a refusal names the same line.
   const std::string lf = Batch();
@@ -911,7 +904,7 @@ TEST(NFeModelTx2, LineCheckSixteenBytesAtATimeAgreesWithTheBytes) {
             const std::string texto = linha + std::string(after);
             const auto room = std::make_unique<char[]>(texto.size());
             std::memcpy(room.get(), texto.data(), texto.size());
-            tx2detalhe::TLinhas linhas(std::string_view(room.get(), texto.size()));
+            TLineReader linhas(std::string_view(room.get(), texto.size()));
             std::string_view lida;
             std::size_t eq = 0;
             bool plain = false;
