@@ -4,11 +4,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -468,25 +470,40 @@ bool TvizGovUtils::Configure(const std::string& aName, const std::string& aValue
   return rtl::SameText(aName, "HttpLibs");
 }
 
+namespace {
+// The kept key; an empty or unreadable file is an error, never a new key (the values it protected
+// would be lost).
+std::string ReadKeyFile(const std::string& file) {
+  const std::string key = vizPaths::LoadFromFile(file);
+  if (key.empty()) throw rtl::Exception(rtl::Format("O arquivo de chave %s está vazio.", {file}));
+  return key;
+}
+}  // namespace
+
 std::string TvizGovUtils::Key() const {
   if (!fCryptKey.empty()) return fCryptKey;
   if (const char* env = std::getenv("KORDA_FISCALKIT_KEY"); env && *env) return env;
   // No key set: one random key is kept beside the host, readable by its owner only, so stored
-  // values never depend on a key written in the program.
+  // values never depend on a key written in the program. The key is made once: a new key is
+  // written whole to a file of its own and linked under the final name only if no key is there
+  // yet, so two processes starting on a fresh folder end up with the one key on disk.
   const std::string file = vizPaths::HostDir() + "fiscalkit.key";
-  if (vizPaths::FileExists(file)) return vizPaths::LoadFromFile(file);
+  if (vizPaths::FileExists(file)) return ReadKeyFile(file);
   unsigned char raw[32];
   if (RAND_bytes(raw, sizeof raw) != 1) throw rtl::Exception("Não foi possível gerar a chave de criptografia.");
   const std::string key = crypto::Base64Encode(std::string(reinterpret_cast<char*>(raw), sizeof raw));
-  const mode_t old = ::umask(077);
-  try {
-    vizPaths::SaveToFile(key, file);
-  } catch (...) {
-    ::umask(old);
-    throw;
-  }
-  ::umask(old);
-  return key;
+  std::string tmp = file + ".XXXXXX";
+  const int fd = ::mkstemp(tmp.data());  // created with mode 0600
+  if (fd < 0) throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {file}));
+  const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  const bool linked = written && closed && ::link(tmp.c_str(), file.c_str()) == 0;
+  const int linkErr = errno;
+  ::unlink(tmp.c_str());
+  if (!linked && !(written && closed && linkErr == EEXIST))
+    throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {file}));
+  // Ours or the one another process linked first: every process uses the key on disk.
+  return ReadKeyFile(file);
 }
 
 // AES-256-GCM under SHA-256 of the key; the text is base64 of nonce | cipher text | tag.

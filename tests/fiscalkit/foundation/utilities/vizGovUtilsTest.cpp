@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
@@ -125,6 +130,58 @@ TEST(vizGovUtils, EncryptIsReversibleAndKeyed) {
   vizGov::TvizGovUtils c;  // no key set: a random key kept beside the host
   EXPECT_EQ(c.Decrypt(c.Encrypt(secret)), secret);
   EXPECT_FALSE(tmp.Read("fiscalkit.key").empty());
+}
+
+// Processes starting together on a fresh folder once each made a key of their own, the last one
+// renamed over the others: the values another process had protected could not be read again.
+TEST(vizGovUtils, TheKeptKeyIsMadeOnceWhateverStartsFirst) {
+  TempDir tmp;
+  constexpr int kProcesses = 8;
+  int pipes[kProcesses][2];
+  pid_t pids[kProcesses];
+  for (int i = 0; i < kProcesses; ++i) {
+    ASSERT_EQ(::pipe(pipes[i]), 0);
+    pids[i] = ::fork();
+    ASSERT_GE(pids[i], 0);
+    if (pids[i] == 0) {
+      ::close(pipes[i][0]);
+      std::string out;
+      try {
+        vizGov::TvizGovUtils u;
+        const std::string enc = u.Encrypt("segredo");
+        out = u.Decrypt(enc) == "segredo" ? enc : "";
+      } catch (...) {
+      }
+      const ssize_t n = ::write(pipes[i][1], out.data(), out.size());
+      ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(pipes[i][1]);
+  }
+  std::vector<std::string> protectedValues;
+  for (int i = 0; i < kProcesses; ++i) {
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(pipes[i][0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
+    ::close(pipes[i][0]);
+    int status = 0;
+    ::waitpid(pids[i], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    protectedValues.push_back(got);
+  }
+  // Every value protected by any of them reads back with the one key left on disk.
+  vizGov::TvizGovUtils reader;
+  for (const auto& v : protectedValues) {
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(reader.Decrypt(v), "segredo");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp.Path() + "fiscalkit.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "only its owner reads the key";
+  // No temporary file is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.Path())) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(vizGovUtils, LogFilesStayInTheLogFolder) {
