@@ -45,6 +45,7 @@ class Translator {
     const Token& first = T(0);
     r.isQuery = first.Is("SELECT") || first.Is("WITH") || (first.IsOp("(") && sig_.size() > 1 && T(1).Is("SELECT"));
     ComputeDepths();
+    RefuseWhatOracleRefuses();
     SelectLists(r);
     NullsOrder();
     Rownum();
@@ -66,6 +67,24 @@ class Translator {
   W& S(size_t k) { return w_[sig_[k]]; }
   size_t N() const { return sig_.size(); }
   bool Prev(size_t k, std::string_view word) const { return k > 0 && T(k - 1).Is(word); }
+
+  // The engine behind the bridge has statements of its own (VACUUM INTO a path, ATTACH DATABASE,
+  // PRAGMA writable_schema, ...) that would reach files and settings no Oracle statement reaches:
+  // a statement is one Oracle knows, and anything else gets Oracle's answer, whoever sends it.
+  void RefuseWhatOracleRefuses() const {
+    static const std::set<std::string, std::less<>> kStatements = {
+        "SELECT", "WITH",   "INSERT",   "UPDATE", "DELETE", "MERGE",  "CREATE",   "ALTER",   "DROP",
+        "TRUNCATE", "RENAME", "COMMENT", "GRANT", "REVOKE", "LOCK",   "COMMIT",   "ROLLBACK", "SAVEPOINT",
+        "SET",    "EXPLAIN", "CALL",    "ANALYZE"};
+    const Token& first = T(0);
+    const bool known = first.IsOp("(") || (first.kind == TokKind::Ident && kStatements.count(first.upper));
+    if (!known) RaiseOra(900, "invalid SQL statement");
+    if (first.Is("INSERT") && N() > 1 && T(1).Is("OR")) RaiseOra(925, "missing INTO keyword");
+    if (first.Is("CREATE") && N() > 1 && T(1).Is("VIRTUAL")) RaiseOra(901, "invalid CREATE command");
+    // One statement per call: text after a ';' (a second statement) is refused as Oracle does.
+    for (size_t k = 0; k + 1 < N(); ++k)
+      if (T(k).IsOp(";")) RaiseOra(911, "invalid character");
+  }
 
   // Depth of each token; unbalanced parentheses are refused here, so every '(' has its ')'.
   void ComputeDepths() {

@@ -71,6 +71,42 @@ TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
   }
 }
 
+// The embedded engine's own statements once ran as they were: VACUUM INTO copied the whole
+// database to any path, ATTACH created a file anywhere, PRAGMA writable_schema was accepted. The
+// bridge takes what Oracle takes and answers the rest with Oracle's error.
+TEST(Bridge, StatementsOracleDoesNotKnowAreRefused) {
+  db::Catalog cat;
+  const struct {
+    const char* sql;
+    int code;
+  } cases[] = {{"VACUUM INTO '/tmp/copia.db'", 900},
+               {"vacuum", 900},
+               {"ATTACH DATABASE '/tmp/novo.db' AS x", 900},
+               {"DETACH DATABASE x", 900},
+               {"PRAGMA writable_schema=1", 900},
+               {"REINDEX", 900},
+               {"REPLACE INTO t VALUES (1)", 900},
+               {"BEGIN IMMEDIATE", 900},
+               {"RELEASE x", 900},
+               {"INSERT OR REPLACE INTO t VALUES (1)", 925},
+               {"CREATE VIRTUAL TABLE v USING fts5(a)", 901},
+               {"SELECT 1 FROM dual; VACUUM INTO '/tmp/copia.db'", 911},
+               {"DELETE t WHERE a = 1; ATTACH DATABASE '/tmp/n.db' AS n", 911}};
+  for (auto& c : cases) {
+    try {
+      db::TranslateOracle(c.sql, cat);
+      ADD_FAILURE() << c.sql << " was translated";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code) << c.sql;
+    }
+  }
+  // Oracle's own statements still pass, a closing ';' included.
+  for (const char* ok : {"SELECT 1 FROM dual;", "(SELECT 1 FROM dual)", "INSERT INTO t VALUES (1)",
+                         "CREATE TABLE t (a NUMBER)", "ALTER TABLE t ADD (b NUMBER)", "DROP TABLE t",
+                         "COMMENT ON TABLE t IS 'x'", "LOCK TABLE t IN EXCLUSIVE MODE", "TRUNCATE TABLE t"})
+    EXPECT_NO_THROW(db::TranslateOracle(ok, cat)) << ok;
+}
+
 // A ROWNUM bound of any size or sign limits the rows as Oracle counts them.
 TEST(Bridge, RownumBoundsOfAnySize) {
   db::Catalog cat;

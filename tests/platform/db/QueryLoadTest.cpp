@@ -2,6 +2,8 @@
 // values converted to their field's kind, columns mapped by name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -190,6 +192,25 @@ TEST_F(QueryLoad, AnEmptyStatementIsAClearError) {
     q.Open();
     EXPECT_EQ(q.FieldByName("N")->AsInteger(), 6) << sql;
   }
+}
+
+// Through a real session: the engine's own statements leave no file behind and change nothing.
+TEST_F(QueryLoad, EngineStatementsReachNoFile) {
+  const std::string copy = ::testing::TempDir() + "korda-vacuum-copia.db";
+  std::remove(copy.c_str());
+  for (const std::string& sql : {"VACUUM INTO '" + copy + "'", "ATTACH DATABASE '" + copy + "' AS x",
+                                std::string("PRAGMA writable_schema=1")}) {
+    try {
+      db_->Execute(sql);
+      ADD_FAILURE() << sql << " ran";
+    } catch (const db::EDBEngineError& e) {
+      EXPECT_EQ(e.ErrorCode(), 900) << sql;
+      EXPECT_EQ(e.Message(), "ORA-00900: invalid SQL statement");
+    }
+  }
+  EXPECT_FALSE(std::ifstream(copy).good()) << "no copy of the database was written";
+  auto q = Open("SELECT COUNT(*) N FROM ITEM");
+  EXPECT_EQ(q->FieldByName("N")->AsInteger(), 6);
 }
 
 }  // namespace
