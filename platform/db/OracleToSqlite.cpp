@@ -81,8 +81,14 @@ class Translator {
     if (!known) RaiseOra(900, "invalid SQL statement");
     if (first.Is("INSERT") && N() > 1 && T(1).Is("OR")) RaiseOra(925, "missing INTO keyword");
     if (first.Is("CREATE") && N() > 1 && T(1).Is("VIRTUAL")) RaiseOra(901, "invalid CREATE command");
-    // One statement per call: text after a ';' (a second statement) is refused as Oracle does.
-    for (size_t k = 0; k + 1 < N(); ++k)
+    // One statement per call: text after a ';' (a second statement) is refused as Oracle does;
+    // a trigger's or a routine's body is the one place where ';' ends its inner statements.
+    size_t kind = 1;
+    if (first.Is("CREATE") && N() > 2 && T(1).Is("OR") && T(2).Is("REPLACE")) kind = 3;
+    const bool body = first.Is("CREATE") && N() > kind &&
+                      (T(kind).Is("TRIGGER") || T(kind).Is("PROCEDURE") || T(kind).Is("FUNCTION") ||
+                       T(kind).Is("PACKAGE") || T(kind).Is("TYPE"));
+    for (size_t k = 0; !body && k + 1 < N(); ++k)
       if (T(k).IsOp(";")) RaiseOra(911, "invalid character");
   }
 

@@ -103,7 +103,8 @@ TEST(Bridge, StatementsOracleDoesNotKnowAreRefused) {
   // Oracle's own statements still pass, a closing ';' included.
   for (const char* ok : {"SELECT 1 FROM dual;", "(SELECT 1 FROM dual)", "INSERT INTO t VALUES (1)",
                          "CREATE TABLE t (a NUMBER)", "ALTER TABLE t ADD (b NUMBER)", "DROP TABLE t",
-                         "COMMENT ON TABLE t IS 'x'", "LOCK TABLE t IN EXCLUSIVE MODE", "TRUNCATE TABLE t"})
+                         "COMMENT ON TABLE t IS 'x'", "LOCK TABLE t IN EXCLUSIVE MODE", "TRUNCATE TABLE t",
+                         "CREATE TRIGGER t_h AFTER UPDATE ON t BEGIN INSERT INTO h VALUES (1); END;"})
     EXPECT_NO_THROW(db::TranslateOracle(ok, cat)) << ok;
 }
 
