@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "fiscalkit/foundation/Segredos.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
@@ -85,7 +86,10 @@ std::string EnderecoBase(const std::string& host, const std::string& porta) {
 }
 
 std::string LinhaCookie(const TConexaoGestor& c) {
-  return "Cookie: EdocAPIWeb=cnpj=" + c.cnpj + "&grupo=" + c.grupo + "&usuario=" + c.usuario + "&senha=" + c.senha +
+  // The parameters keep the server's password protected, as every other secret of the ERP; a value
+  // stored in clear before that still goes out as it was written.
+  const std::string senha = vizGov::SegredoProtegido(c.senha) ? vizGov::SegredoLido(c.senha) : c.senha;
+  return "Cookie: EdocAPIWeb=cnpj=" + c.cnpj + "&grupo=" + c.grupo + "&usuario=" + c.usuario + "&senha=" + senha +
          ";";
 }
 

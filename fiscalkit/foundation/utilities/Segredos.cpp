@@ -15,6 +15,8 @@ std::string SegredoLido(const std::string& armazenado) {
   return TvizGovUtils().Decrypt(v.substr(std::string(kProtegido).size()));
 }
 
+bool SegredoProtegido(const std::string& armazenado) { return rtl::Trim(armazenado).rfind(kProtegido, 0) == 0; }
+
 std::string SegredoGuardado(const std::string& claro) {
   if (claro.empty()) return claro;
   return kProtegido + TvizGovUtils().Encrypt(claro);

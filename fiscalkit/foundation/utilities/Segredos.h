@@ -7,6 +7,8 @@ namespace vizGov {
 
 // A stored password or token, in clear: protected values are decrypted, others are taken as written.
 std::string SegredoLido(const std::string& armazenado);
+// True when a stored text is in the protected form (a plain value written before is not).
+bool SegredoProtegido(const std::string& armazenado);
 // The protected form in which the module stores a password or token (empty stays empty).
 std::string SegredoGuardado(const std::string& claro);
 // A text with every occurrence of a secret replaced by "***" (for anything that reaches a log).

@@ -5,6 +5,7 @@
 
 #include "edoc/events/U_Consultar_Eventos_NFe.h"
 #include "erpdb/Fixture.h"
+#include "fiscalkit/foundation/Segredos.h"
 #include "tests/edoc/events/Modal.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/peers/GestorEdocPeer.h"
@@ -33,7 +34,8 @@ TEST(EventosNFe, ServerEventsAreKeptOnceAcrossLookups) {
   peers::GestorEdocPeer peer;
   peer.CadastraEmpresa("12345678000195", {"GX", "xml", "pwx"});
   db.Exec({"INSERT INTO KORDA_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, "
-           "XML_SENHA, EDOC_DELIMITADOR) VALUES (1, 'M', '127.0.0.1', " + peer.Porta() + ", 'GX', 'xml', 'pwx', '|')",
+           "XML_SENHA, EDOC_DELIMITADOR) VALUES (1, 'M', '127.0.0.1', " + peer.Porta() + ", 'GX', 'xml', '" +
+               vizGov::SegredoGuardado("pwx") + "', '|')",
            "INSERT INTO KORDA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO, TIPO_DOCUMENTO) "
            "VALUES (900, 1, '" + std::string(kChave) + "', 'A', 1)"});
   for (const char* tipo : {"CCE", "CANCELAMENTO"}) {
@@ -56,6 +58,7 @@ TEST(EventosNFe, ServerEventsAreKeptOnceAcrossLookups) {
   EXPECT_EQ(rtl::VarToStr(linhas[0][1]), "CCE");
   EXPECT_EQ(rtl::VarToStr(linhas[1][2]), "<procEventoNFe><tipo>CANCELAMENTO</tipo></procEventoNFe>");
   EXPECT_EQ(rtl::VarToStr(linhas[0][3]), "18/12/2026");
+  // The password is kept protected in the parameters and goes out in clear only in the cookie.
   EXPECT_EQ(peer.Cookies().back(), "EdocAPIWeb=cnpj=12345678000195&grupo=GX&usuario=xml&senha=pwx;");
 
   // The header shows the invoice with its authorisation and cancellation; the ticks choose which
