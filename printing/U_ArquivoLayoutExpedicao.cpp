@@ -6,6 +6,7 @@
 
 #include "frame/U_KORDA.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
@@ -187,15 +188,11 @@ std::string formataHoraLayout(const std::string& valor, const std::string& masca
 
 void TArquivoLayoutExpedicao::gravaArquivoLayout(data::TDataSet& dados, const std::string& formato, double idLayout,
                                                  const std::string& caminho) {
-  std::ofstream arquivo(caminho, std::ios::binary | std::ios::trunc);
-  if (!arquivo) throw rtl::Exception("Não foi possível criar o arquivo \"" + caminho + "\".");
+  // The file is written whole at the end: a file cut in the middle of a record is no expedition
+  // file, and nobody may mail it.
+  std::string conteudo;
   try {
-    auto grava = [&](const std::string& texto) {
-      const std::string bytes = rtl::Utf8ToCp1252(texto);
-      arquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      arquivo.flush();
-      if (!arquivo) throw rtl::Exception("Não foi possível gravar o arquivo \"" + caminho + "\".");
-    };
+    auto grava = [&](const std::string& texto) { conteudo += rtl::Utf8ToCp1252(texto); };
     const bool conhecido = formato == "F" || formato == "P" || formato == "T" || formato == "I";
     const char separador = formato == "P" ? ';' : formato == "I" ? '|' : ',';
     for (; conhecido && !dados.Eof(); dados.Next()) {
@@ -219,11 +216,9 @@ void TArquivoLayoutExpedicao::gravaArquivoLayout(data::TDataSet& dados, const st
       }
       grava("\r\n");
     }
-    arquivo.close();
-    if (!arquivo) throw rtl::Exception("Não foi possível gravar o arquivo \"" + caminho + "\".");
+    rtl::SaveFileBytesOr<rtl::Exception>(caminho, conteudo, "Não foi possível gravar o arquivo \"" + caminho + "\".");
   } catch (...) {
-    // A file cut in the middle of a record is no expedition file: nobody may mail it.
-    arquivo.close();
+    // Nor does an earlier file of that name stay to be mailed in its place.
     std::error_code ec;
     std::filesystem::remove(caminho, ec);
     throw;

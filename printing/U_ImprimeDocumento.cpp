@@ -13,6 +13,7 @@
 #include "platform/report/DataSetPipeline.h"
 #include "platform/report/OutputDevice.h"
 #include "platform/report/Report.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -316,10 +317,8 @@ std::vector<std::string> TModeloDocumento::mesclarCampos(const std::string& past
       const std::string n = documentos.empty() ? sufixo : sufixo + "-" + std::to_string(documentos.size() + 1);
       const fs::path caminho = fs::path(pasta) / NomeArquivoModelo(nomeArquivo_, n);
       const std::string mesclado = MesclaDocumento::MesclaCampos(modelo_, campos);
-      std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-      out << mesclado;
-      out.close();
-      if (!out) throw rtl::Exception("Não foi possível gravar o documento \"" + caminho.string() + "\".");
+      rtl::SaveFileBytesOr<rtl::Exception>(caminho.string(), mesclado,
+                                           "Não foi possível gravar o documento \"" + caminho.string() + "\".");
       documentos.push_back(caminho.string());
     }
   }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "frame/U_KORDA.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
@@ -175,10 +176,8 @@ void TF_LayoutNotaFiscalDetalhe::B_ExportarModeloClick(ui::TComponent*) {
       q.IsEmpty() || q.Fields(0)->IsNull() ? ModeloRelatorio::ModeloVazio(descricao) : q.Fields(0)->AsString();
   SaveDialog1->FileName = descricao + ".json";
   if (!SaveDialog1->Execute()) return;
-  std::ofstream f(SaveDialog1->FileName, std::ios::binary | std::ios::trunc);
-  f << modelo;
-  f.close();
-  if (!f) throw rtl::Exception("Não foi possível gravar o arquivo \"" + SaveDialog1->FileName + "\".");
+  rtl::SaveFileBytesOr<rtl::Exception>(SaveDialog1->FileName, modelo,
+                                       "Não foi possível gravar o arquivo \"" + SaveDialog1->FileName + "\".");
 }
 
 TF_eDocValidaNumeroNota::TF_eDocValidaNumeroNota(ui::TComponent* AOwner) : C_Filter5::TFilter5(AOwner) {

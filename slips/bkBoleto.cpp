@@ -736,16 +736,12 @@ void Saida(report::Report& form, const std::string& dispositivo) {
   report::Print(job, s);
 }
 
-// Reserves a new file name in the folder (created empty, so a slip made in the same second gets its own).
-std::string ReservaArquivo(const std::string& pasta, const std::string& base) {
+// Writes the slip under a new name in the folder (a slip made in the same second gets its own):
+// the file appears under its name whole, so a crash never leaves an empty or half slip behind.
+std::string GravaArquivoNovo(const std::string& pasta, const std::string& base, const std::string& pdf) {
   for (int n = 1; n < 1000; ++n) {
     const std::string caminho = pasta + base + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".pdf";
-    const int fd = ::open(caminho.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return caminho;
-    }
-    if (errno != EEXIST) throw rtl::EFCreateError("Não foi possível criar o arquivo " + caminho);
+    if (rtl::SaveFileBytesIfAbsent(caminho, pdf)) return caminho;
   }
   throw rtl::EFCreateError("Não foi possível criar o arquivo " + pasta + base + ".pdf");
 }
@@ -760,14 +756,7 @@ std::string GerarPDF(TbkTitulo& t, std::string_view operacao, std::string_view /
   auto form = FormPreenchido(t);
   mensagemInstrucao = InstrucoesDoBoleto(t, FormaDoTitulo(t));
   const std::string pdf = form->RenderPdfBytes();
-  const std::string caminho = ReservaArquivo(pasta, base);
-  try {
-    rtl::SaveFileBytes(caminho, pdf);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(caminho, ec);
-    throw;
-  }
+  const std::string caminho = GravaArquivoNovo(pasta, base, pdf);
   if (!operacao.empty() && (operacao[0] == 'I' || operacao[0] == 'V')) Saida(*form, operacao[0] == 'I' ? "Printer" : "Screen");
   return caminho;
 }

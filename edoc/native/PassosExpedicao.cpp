@@ -13,6 +13,7 @@
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "frame/U_KORDA.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -170,9 +171,7 @@ std::string ValorNumerico(const TColuna& c, data::TField& f) {
 }
 
 void Gravar(const std::string& arquivo, const std::string& texto) {
-  std::ofstream o(arquivo, std::ios::binary | std::ios::trunc);
-  o << texto;
-  if (!o) throw rtl::Exception("O arquivo " + arquivo + " não foi gravado.");
+  rtl::SaveFileBytesOr<rtl::Exception>(arquivo, texto, "O arquivo " + arquivo + " não foi gravado.");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/CuponsNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -556,10 +557,7 @@ std::string TF_eDoc_Nativo::ImprimirNFe_NFCeGestorEdoc(const std::string&, const
       if (pdf.rfind("%PDF-", 0) != 0)
         throw rtl::Exception("O Gestor eDoc não devolveu um PDF para a chave " + chave_acesso + ".");
       const std::string arquivo = GestorEdoc::PastaTemporariaPrivada() + chave_acesso + ".pdf";
-      std::ofstream saida(arquivo, std::ios::binary);
-      saida << pdf;
-      saida.close();
-      if (!saida) throw rtl::Exception("Não foi possível gravar o PDF " + arquivo);
+      rtl::SaveFileBytesOr<rtl::Exception>(arquivo, pdf, "Não foi possível gravar o PDF " + arquivo);
       return arquivo;
     };
     if (TipoEnvio != Edoc::teNFCE) {

@@ -294,7 +294,7 @@ void EnderecosDaEntidade(db::TQuery& email, double id_entidade, int codigo_empre
 
 void TF_eDoc_Nativo::enviarEmailNFe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
                                     const std::string& nome_dest, const std::string& numero, double id_entidade_dest) {
-  const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
+  const std::string base = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(chave, {44}, "Chave de acesso");
   // The files come first: a DANFE that cannot be rendered ends the run (the screen's error window).
   if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
   rtl::SaveFileBytes(base + ".xml", xml.Text());
@@ -313,7 +313,7 @@ void TF_eDoc_Nativo::enviarEmailNFe(const std::string& chave, bool log, const rt
 
 void TF_eDoc_Nativo::enviarEmailCTe(const std::string& chave, bool log, const rtl::TStringList& xml, int codigo_empresa,
                                     const std::string& nome_dest, const std::string& numero, double id_entidade_dest) {
-  const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
+  const std::string base = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(chave, {44}, "Chave de acesso");
   db::TQuery email("Data_Base");
   EnderecosDaEntidade(email, id_entidade_dest, codigo_empresa);
   TEmailDocumento d(log, "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero,
@@ -339,7 +339,7 @@ void TF_eDoc_Nativo::enviarEmailCTe(const std::string& chave, bool log, const rt
 
 void TF_eDoc_Nativo::enviarEmailMDFe(const std::string& chave, int id_mdfe, int codigo_empresa, bool log,
                                      const rtl::TStringList& xml, const std::string& numero) {
-  const std::string base = Edoc::GetNomeDiretorioTemp() + chave;
+  const std::string base = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(chave, {44}, "Chave de acesso");
   // The files come first: a DAMDFE that cannot be rendered ends this manifest before any message.
   if (!fvizMDFe) throw rtl::Exception("Componente MDF-e não disponível nesta instalação.");
   fvizMDFe->ExportarMDFe(xml.Text(), "", base + ".pdf", 1);
@@ -427,7 +427,7 @@ void TF_eDoc_Nativo::EnviarEmailTransportadora(db::TQuery& q) {
           ins.ParamByName("codigo_empresa").SetAsFloat(empresaGrupo);
           ins.ExecSQL();
           for (const Nota& n : anexaNotasEmailTransportadora() ? grupo : std::vector<Nota>{}) {
-            const std::string base = Edoc::GetNomeDiretorioTemp() + n.chave;
+            const std::string base = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(n.chave, {44}, "Chave de acesso");
             rtl::SaveFileBytes(base + ".xml", n.xml);
             if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
             fvizNFe->ExportarDanfe("1", n.xml, false, base + ".pdf", 1, caminhoDanfe());

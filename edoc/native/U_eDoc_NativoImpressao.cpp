@@ -9,6 +9,7 @@
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -85,7 +86,7 @@ std::string TF_eDoc_Nativo::xmlDaNota(db::TQuery& q) {
 // The DANFE (DANFCE on the NFC-e screen) of the invoice in a PDF of the temporary folder.
 std::string TF_eDoc_Nativo::exportarDanfeNota(db::TQuery& q) {
   const std::string xml = xmlDaNota(q);
-  const std::string arquivo = Edoc::GetNomeDiretorioTemp() + Campo(q, "CHAVE_ACESSO") + ".pdf";
+  const std::string arquivo = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(Campo(q, "CHAVE_ACESSO"), {44}, "Chave de acesso") + ".pdf";
   try {
     if (rtl::Trim(xml).empty()) throw rtl::Exception("A nota " + Campo(q, "NUMERO_DOCUMENTO") + " não tem XML armazenado.");
     if (FIs_NFCe) {
@@ -301,7 +302,7 @@ void TF_eDoc_Nativo::previewCTe() {
         continue;
       }
       if (!fvizCTe) throw rtl::Exception("Componente CT-e não disponível nesta instalação.");
-      const std::string arquivo = Edoc::GetNomeDiretorioTemp() + Campo(q, "CHAVE_ACESSO") + ".pdf";
+      const std::string arquivo = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(Campo(q, "CHAVE_ACESSO"), {44}, "Chave de acesso") + ".pdf";
       fvizCTe->ExportarDACTEParaPDF(Campo(q, "ARQUIVO_CTE"), "", 1, arquivo);
       arquivos.push_back(arquivo);
     } catch (const std::exception& e) {
@@ -345,7 +346,7 @@ void TF_eDoc_Nativo::previewMDFe() {
         nao += (nao.empty() ? "" : ", ") + Campo(q, "NUMERO_MDFE");
         continue;
       }
-      const std::string arquivo = Edoc::GetNomeDiretorioTemp() + Campo(q, "CHAVE_ACESSO") + ".pdf";
+      const std::string arquivo = Edoc::GetNomeDiretorioTemp() + rtl::CheckDigitName(Campo(q, "CHAVE_ACESSO"), {44}, "Chave de acesso") + ".pdf";
       exportarDamdfe(q, arquivo);
       arquivos.push_back(arquivo);
     }

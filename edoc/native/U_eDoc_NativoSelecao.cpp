@@ -10,6 +10,7 @@
 #include "edoc/native/CamposNativo.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -328,9 +329,7 @@ void TF_eDoc_Nativo::exportarXml(const std::function<std::pair<std::string, std:
   exibirLog("Recuperando XML", ui::clBlack);
   try {
     const auto [arquivo, xml] = obter();
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << xml;
-    if (!f.flush()) throw rtl::Exception("Não foi possível gravar o arquivo " + arquivo);
+    rtl::SaveFileBytesOr<rtl::Exception>(arquivo, xml, "Não foi possível gravar o arquivo " + arquivo);
   } catch (const std::exception& e) {
     const std::string msg = std::string("Problemas ao exportar XML!") + "\r" + e.what();
     ui::MessageDlg(msg, ui::TMsgDlgType::mtError, ui::mbOK);

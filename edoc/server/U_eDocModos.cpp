@@ -8,6 +8,7 @@
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/native/CamposNativo.h"
 #include "edoc/server/U_eDoc.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -79,15 +80,13 @@ void TF_eDoc::definirModoImpressaoUnidadeTributada() {
 }
 
 std::string TF_eDoc::exportarDanfeNota(db::TQuery& q) {
-  const std::string chave = Campo(q, "CHAVE_ACESSO");
+  const std::string chave = rtl::CheckDigitName(Campo(q, "CHAVE_ACESSO"), {44}, "Chave de acesso");
   const std::string arquivo = Edoc::GetNomeDiretorioTemp() + chave + ".pdf";
   try {
     const std::string r = getEdoc("/EdocAPIWeb/nfe/imprime?ChaveNota=" + chave + "&url=1&ModoImpressao=PDF");
     const std::string pdf = baixarArquivoEdoc(r, "PDF");
     if (pdf.rfind("%PDF", 0) != 0) throw rtl::Exception("O arquivo do Gestor eDoc não é um PDF: " + rtl::Trim(r));
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << pdf;
-    if (!f.flush()) throw rtl::Exception("O arquivo " + arquivo + " não foi gravado.");
+    rtl::SaveFileBytesOr<rtl::Exception>(arquivo, pdf, "O arquivo " + arquivo + " não foi gravado.");
   } catch (const std::exception& e) {
     throw rtl::Exception(std::string(" Falha ao obter a DANFE da NFe!") + "\r" + e.what());
   }

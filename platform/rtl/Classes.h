@@ -14,11 +14,17 @@ std::string LoadFileBytes(const std::string& path);
 // Writes the bytes, replacing the file through a temporary one in the same folder (flushed to
 // disk, then renamed over it) so a failure or a crash leaves the old file whole; raises
 // EFCreateError, naming the file, when it cannot be written. Every file the system writes whole
-// goes through here.
+// goes through here. The temporary file is locked while it is written; one left by a process that
+// died writing is removed at the first write of a later process into that folder.
 void SaveFileBytes(const std::string& path, const std::string& bytes);
 // SaveFileBytes for several files at once, all on disk when it returns: the first file that cannot
 // be written raises, naming it, and no file is replaced after that (each file stays old or new whole).
 void SaveFilesBytes(const std::vector<std::pair<std::string, std::string>>& files);
+// Writes the bytes under the path only when no file is there (another writer's file is never
+// replaced): the whole file appears under its name at once, through a temporary file linked to it.
+// False when a file was already there; raises EFCreateError, naming the file, when it cannot write.
+// A new file gets `mode` less the process's umask.
+bool SaveFileBytesIfAbsent(const std::string& path, const std::string& bytes, unsigned mode = 0666);
 // SaveFileBytes raising the caller's own error type E: `message`, then the reason in parentheses.
 template <class E>
 void SaveFileBytesOr(const std::string& path, const std::string& bytes, const std::string& message) {

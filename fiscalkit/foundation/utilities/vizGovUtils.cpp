@@ -20,6 +20,7 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/Digest.h"
 #include "platform/rtl/CheckDigit.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -484,24 +485,16 @@ std::string TvizGovUtils::Key() const {
   if (!fCryptKey.empty()) return fCryptKey;
   if (const char* env = std::getenv("KORDA_FISCALKIT_KEY"); env && *env) return env;
   // No key set: one random key is kept beside the host, readable by its owner only, so stored
-  // values never depend on a key written in the program. The key is made once: a new key is
-  // written whole to a file of its own and linked under the final name only if no key is there
-  // yet, so two processes starting on a fresh folder end up with the one key on disk.
+  // values never depend on a key written in the program. The key is made once: a new key takes the
+  // name only when no key is there yet, so processes starting together on a fresh folder all end
+  // up with the one key on disk.
   const std::string file = vizPaths::HostDir() + "fiscalkit.key";
   if (vizPaths::FileExists(file)) return ReadKeyFile(file);
   unsigned char raw[32];
   if (RAND_bytes(raw, sizeof raw) != 1) throw rtl::Exception("Não foi possível gerar a chave de criptografia.");
   const std::string key = crypto::Base64Encode(std::string(reinterpret_cast<char*>(raw), sizeof raw));
-  std::string tmp = file + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());  // created with mode 0600
-  if (fd < 0) throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {file}));
-  const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  const bool linked = written && closed && ::link(tmp.c_str(), file.c_str()) == 0;
-  const int linkErr = errno;
-  ::unlink(tmp.c_str());
-  if (!linked && !(written && closed && linkErr == EEXIST))
-    throw rtl::EFCreateError(rtl::Format("Não foi possível gravar o arquivo %s.", {file}));
+  // Readable by its owner only; the file appears whole, and only if no key is there yet.
+  rtl::SaveFileBytesIfAbsent(file, key, 0600);
   // Ours or the one another process linked first: every process uses the key on disk.
   return ReadKeyFile(file);
 }

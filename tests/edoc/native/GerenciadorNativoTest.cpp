@@ -571,4 +571,57 @@ TEST_F(Gerenciador, EveryListRunsOnTheSchema) {
   }
 }
 
+// The PDF of a DANFE export is named after the invoice's key as the database holds it: a key that
+// is not 44 digits ("../x/nota" once wrote outside the temporary folder) is refused with its
+// message, and nothing is written.
+TEST_F(Gerenciador, DanfeExportNamesNoFileFromAKeyThatIsNotOne) {
+  struct Exposta : TF_eDoc_Nativo {
+    using TF_eDoc_Nativo::TF_eDoc_Nativo;
+    using TF_eDoc_Nativo::exportarDanfeNota;
+  };
+  struct NFeArquivo : NFe {
+    std::vector<std::string> arquivos;
+    void ExportarDanfe(const std::string&, const std::string&, bool, const std::string& arquivo, int,
+                       const std::string&) override {
+      arquivos.push_back(arquivo);
+      rtl::SaveFileBytes(arquivo, peers::PdfUmaLinha("DANFE"));
+    }
+  };
+  auto* f = ui::Create<Exposta>(ui::Application());
+  auto componente = std::make_unique<NFeArquivo>();
+  NFeArquivo* nfe = componente.get();
+  f->DefinirComponentes(std::move(componente), nullptr, nullptr);
+  const struct {
+    std::string chave;
+    bool aceita;
+  } casos[] = {{"50261112345678000195550010000056011000056017", true},
+               {"../x/nota", false},
+               {"5026111234567800019555001000005601100005601/", false},
+               {"", false}};
+  for (const auto& c : casos) {
+    db::TQuery q("Data_Base");
+    q.SQL.Add("SELECT '<nfeProc/>' ARQUIVO_NFE, :chave CHAVE_ACESSO, 1 ID_NOTA_FISCAL, '1' NUMERO_DOCUMENTO FROM DUAL");
+    q.ParamByName("chave").SetAsString(c.chave);
+    q.Open();
+    nfe->arquivos.clear();
+    if (c.aceita) {
+      const std::string arquivo = f->exportarDanfeNota(q);
+      EXPECT_EQ(std::filesystem::path(arquivo).filename().string(), c.chave + ".pdf");
+      EXPECT_TRUE(std::filesystem::exists(arquivo));
+      continue;
+    }
+    try {
+      f->exportarDanfeNota(q);
+      ADD_FAILURE() << c.chave << " named a file";
+    } catch (const rtl::EInOutError& e) {
+      EXPECT_NE(std::string(e.what()).find("Chave de acesso inválido(a) para nome de arquivo"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(nfe->arquivos.empty()) << c.chave;
+  }
+  // The temporary folder is the test's: "../x/nota" would have written beside it.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(pasta.Path()).parent_path().parent_path() / "x" / "nota.pdf"));
+  f->Free();
+}
+
 }  // namespace

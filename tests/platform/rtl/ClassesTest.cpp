@@ -1,10 +1,15 @@
 #include "platform/rtl/Classes.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "TempDir.h"
@@ -60,6 +65,46 @@ TEST(SaveFileBytes, SeveralFilesAtOnce) {
   for (const auto& e : std::filesystem::directory_iterator(tmp.File(""))) nomes.push_back(e.path().filename());
   std::sort(nomes.begin(), nomes.end());
   EXPECT_EQ(nomes, (std::vector<std::string>{"a.xml", "b.xml", "c"}));
+}
+
+// A process killed while writing left its temporary file behind for good (after 25 kills, dozens
+// of them among the recipient files). The next process's first write into the folder removes those
+// that nobody writes any more; a file a live writer holds, a file just made, and other files stay.
+TEST(SaveFileBytes, TemporaryFilesOfADeadWriterAreRemoved) {
+  TempDir tmp;
+  auto criar = [&](const std::string& nome, bool antigo) {
+    std::ofstream(tmp.File(nome)) << "meio arquivo";  // not through the writer: its first write sweeps
+    if (antigo) {
+      const timespec t[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+      ::utimensat(AT_FDCWD, tmp.File(nome).c_str(), t, 0);
+    }
+  };
+  criar("b.pdf.tmp4242-7", true);   // its writer died an hour ago
+  criar("c.pdf.tmp4243-8", true);   // a writer still holds it (below)
+  criar("d.pdf.tmp4244-9", false);  // just made: its writer may not hold it yet
+  criar("notas.tmp", true);         // not a temporary file of ours
+  const int vivo = ::open(tmp.File("c.pdf.tmp4243-8").c_str(), O_RDONLY);
+  ASSERT_GE(vivo, 0);
+  ASSERT_EQ(::flock(vivo, LOCK_EX), 0);
+  rtl::SaveFileBytes(tmp.File("a.xml"), "<a/>");
+  ::close(vivo);
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.File(""))) nomes.push_back(e.path().filename());
+  std::sort(nomes.begin(), nomes.end());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"a.xml", "c.pdf.tmp4243-8", "d.pdf.tmp4244-9", "notas.tmp"}));
+}
+
+// A file written only where none is: the whole file appears at once, another writer's file is
+// never replaced, and nothing temporary stays.
+TEST(SaveFileBytes, IfAbsentNeverReplaces) {
+  TempDir tmp;
+  EXPECT_TRUE(rtl::SaveFileBytesIfAbsent(tmp.File("boleto.pdf"), "%PDF-1"));
+  EXPECT_FALSE(rtl::SaveFileBytesIfAbsent(tmp.File("boleto.pdf"), "%PDF-2"));
+  EXPECT_EQ(rtl::LoadFileBytes(tmp.File("boleto.pdf")), "%PDF-1");
+  int arquivos = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.File(""))) ++arquivos;
+  EXPECT_EQ(arquivos, 1);
+  EXPECT_THROW(rtl::SaveFileBytesIfAbsent(tmp.File("sem-pasta/x.pdf"), "x"), rtl::EFCreateError);
 }
 
 }  // namespace
