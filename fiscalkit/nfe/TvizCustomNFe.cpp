@@ -563,6 +563,10 @@ std::string TvizCustomNFe::GravarLogXml(const std::string& aConteudo, const std:
   return arquivo;
 }
 
+std::string TvizCustomNFe::IdLogUnico(const std::string& aId, std::initializer_list<std::string> aSufixos) {
+  return SalvarLogsEmDisco ? ObterUtils().UniqueLogId(aId, aSufixos, DiretorioLog()) : aId;
+}
+
 void TvizCustomNFe::ChecarCertificado() {
   try {
     ObterGov().CheckCertificate();

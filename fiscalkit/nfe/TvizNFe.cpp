@@ -431,7 +431,9 @@ std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aL
   AtualizarNFeData();
   UpdateIniServidores();
   const std::string lote = ValidarLoteParaEnvio(aNumLote, aLoteNotas);
-  const std::string envLog = ObterUtils().GetLogFileName("env-lot", aNumLote);
+  // Callers repeat batch numbers: the send log this batch's queries read is this batch's own.
+  const std::string idLog = IdLogUnico(aNumLote, {"env-lot", "rec"});
+  const std::string envLog = ObterUtils().GetLogFileName("env-lot", idLog);
   GravarLogXml(lote, "env-lot", envLog, aNumLote);
   GravarPonteirosLote(envLog);
   std::string resposta;
@@ -440,7 +442,7 @@ std::string TvizNFe::EnviarNF(const std::string& aNumLote, const std::string& aL
   } catch (const std::exception& e) {
     throw EvizNFeException(std::string("Erro ao enviar NF-e: ") + e.what(), DiretorioLogErro());
   }
-  GravarLogXml(resposta, "rec", "", aNumLote);
+  GravarLogXml(resposta, "rec", ObterUtils().GetLogFileName("rec", idLog), aNumLote);
   const std::string recibo = ObterNumeroRecibo(resposta);
   if (!recibo.empty() && SalvarLogsEmDisco && recibo.size() == 15 && rtl::IsDigits(recibo))
     GravarArquivoPonteiro(recibo, envLog);
@@ -460,7 +462,8 @@ std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
   if (auto p = rtl::Pos("<indsinc>0</indsinc>", rtl::LowerCase(lote)); p > 0)
     lote.replace(p - 1, 20, "<indSinc>1</indSinc>");
   const std::string chave = ExtrairChaveNFe(aLoteNota);
-  const std::string envLog = ObterUtils().GetLogFileName("env-sinc-lot", chave);
+  const std::string idLog = IdLogUnico(chave, {"env-sinc-lot", "env-sinc-ret"});
+  const std::string envLog = ObterUtils().GetLogFileName("env-sinc-lot", idLog);
   GravarLogXml(lote, "env-sinc-lot", envLog, chave);
   GravarPonteirosLote(envLog);
   std::string resposta, cStat;
@@ -470,7 +473,7 @@ std::string TvizNFe::EnviarNFSincrono(const std::string& aNumLote, const std::st
   } catch (const std::exception& e) {
     throw EvizNFeException(std::string("Erro ao enviar NF-e (síncrono): ") + e.what(), DiretorioLogErro());
   }
-  const std::string retLog = ObterUtils().GetLogFileName("env-sinc-ret", chave);
+  const std::string retLog = ObterUtils().GetLogFileName("env-sinc-ret", idLog);
   GravarLogXml(resposta, "rec-sinc", retLog, chave);
   if (SalvarLogsEmDisco && (cStat == "100" || cStat == "110" || cStat == "301" || cStat == "302" || cStat == "150"))
     GerarXmlDestinatarioChave(chave, retLog);
@@ -607,7 +610,9 @@ std::string TvizNFe::StatusDoServico() {
   return resposta;
 }
 
-std::string TvizNFe::ConsultarNF(const std::string& aNotaID) {
+std::string TvizNFe::ConsultarNF(const std::string& aNotaID) { return ConsultarNF(aNotaID, nullptr); }
+
+std::string TvizNFe::ConsultarNF(const std::string& aNotaID, std::string* aErroDestinatario) {
   AtualizarNFeData();
   UpdateIniServidores();
   ChecarCertificado();
@@ -625,8 +630,14 @@ std::string TvizNFe::ConsultarNF(const std::string& aNotaID) {
   GravarLogXml(pedido, "ped-sit", "", aNotaID);
   const std::string logSit = GravarLogXml(resposta, "sit", "", aNotaID);
   const std::string cStat = GetValueTag("cStat", resposta);
-  if (SalvarLogsEmDisco && (cStat == "100" || cStat == "110" || cStat == "301" || cStat == "302" || cStat == "150"))
-    GerarXmlDestinatarioChave(aNotaID, logSit);
+  if (SalvarLogsEmDisco && (cStat == "100" || cStat == "110" || cStat == "301" || cStat == "302" || cStat == "150")) {
+    try {
+      GerarXmlDestinatarioChave(aNotaID, logSit);
+    } catch (const std::exception& e) {
+      if (!aErroDestinatario) throw;
+      *aErroDestinatario = e.what();
+    }
+  }
   return resposta;
 }
 
@@ -957,7 +968,12 @@ void TvizNFe::ConfigurarEventos() {
   // Letters print through this component's DANFE component.
   e.DanfeNFe = &ObterDanfe();
   // A resend answered 573 asks the authority which events the key holds.
-  if (!e.ConsultarSituacao) e.ConsultarSituacao = [this](const std::string& aChave) { return ConsultarNF(aChave); };
+  // The query's answer is what counts there, whatever became of the note's own file.
+  if (!e.ConsultarSituacao)
+    e.ConsultarSituacao = [this](const std::string& aChave) {
+      std::string erro;
+      return ConsultarNF(aChave, &erro);
+    };
 }
 
 void TvizNFe::ImprimirCCe(const std::string& aXmlCCe, const std::string& aImpressora) {

@@ -158,6 +158,9 @@ class TvizCustomNFe {
   // Writes a log (when SalvarLogsEmDisco) and tells OnLog / OnLogContent.
   std::string GravarLogXml(const std::string& aConteudo, const std::string& aPrefixo, const std::string& aArquivo,
                            const std::string& aId);
+  // The id naming the logs (one per suffix) of an operation that reads them back later: aId, or
+  // aId with a sequence when logs of that id are on disk already.
+  std::string IdLogUnico(const std::string& aId, std::initializer_list<std::string> aSufixos);
   void CarregarServidoresIni();
   // Runs the kit's certificate check; failures as EvizCertStoreException.
   void ChecarCertificado();
@@ -273,6 +276,9 @@ class TvizNFe : public TvizCustomNFe {
   // ---- queries, voiding, keys
   std::string StatusDoServico();
   std::string ConsultarNF(const std::string& aNotaID);
+  // The same query; when aErroDestinatario is given, a recipient file that cannot be made is told
+  // there and the answer still comes back (the recovery of an event already registered needs it).
+  std::string ConsultarNF(const std::string& aNotaID, std::string* aErroDestinatario);
   std::string ConsultarRecibo(const std::string& aNumRecibo);
   std::string InutilizarNF(const std::string& aNotaID, const std::string& aAno, const std::string& aCNPJCPF,
                            const std::string& aModelo, const std::string& aSerie, const std::string& aNFIni,

@@ -190,6 +190,11 @@ void TvizEventos::ValidarEventoAssinado(const std::string& aXml, const std::stri
   ValidarEsquema(aXml, aComando);
 }
 
+std::string TvizEventos::IdLogUnico(const std::string& aId, std::initializer_list<std::string> aSufixos) {
+  return FUtils->GetSaveLogToFile() ? FUtils->UniqueLogId(aId, aSufixos,
+                                   DiretorioLog.empty() ? FUtils->GetActualDir() + "log/" : FUtils->FixSlash(DiretorioLog)) : aId;
+}
+
 std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, const std::string& aNotaID,
                                                   const std::string& aXmlAssinado, std::string* aArquivoLogEnvio,
                                                   std::string* aArquivoLogRetorno) {
@@ -199,10 +204,11 @@ std::string TvizEventos::EnviarCancelamentoEvento(const std::string& aIdLote, co
     const std::string pedido = TvizEventosXMLUtils::RemoveHeaderXml(
         rtl::Format(LoadTemplate("evento_enviocancelar.xml"), {aIdLote, aXmlAssinado}));
     ValidarEventoAssinado(pedido, "ENVIOCANCEVENTO");
-    const std::string logEnvio = FUtils->GetLogFileName("caneve-env", aNotaID);
+    const std::string idLog = IdLogUnico(aNotaID, {"caneve-env", "caneve-ret"});
+    const std::string logEnvio = FUtils->GetLogFileName("caneve-env", idLog);
     FUtils->Log(pedido, "caneve-env", aNotaID, logEnvio, DiretorioLog);
     const std::string resposta = TvizEventosXMLUtils::Eventos_DesenveloparSOAP(EnviarEvento(pedido));
-    const std::string logRetorno = FUtils->GetLogFileName("caneve-ret", aNotaID);
+    const std::string logRetorno = FUtils->GetLogFileName("caneve-ret", idLog);
     FUtils->Log(resposta, "caneve-ret", aNotaID, logRetorno, DiretorioLog);
     if (aArquivoLogEnvio) *aArquivoLogEnvio = logEnvio;
     if (aArquivoLogRetorno) *aArquivoLogRetorno = logRetorno;
@@ -227,10 +233,12 @@ std::string TvizEventos::EnviarLoteEvento(const std::string& aIdLote, const std:
     ValidarEventoAssinado(pedido, aComando);
   else
     ValidarEsquema(pedido, aComando);
-  const std::string logEnvio = FUtils->GetLogFileName(aSufixoEnvio, aIdLote);
+  // Batch numbers repeat (a letter of batch "1" beside a batch of notes "1"): each send keeps its own logs.
+  const std::string idLog = IdLogUnico(aIdLote, {aSufixoEnvio, aSufixoRetorno});
+  const std::string logEnvio = FUtils->GetLogFileName(aSufixoEnvio, idLog);
   FUtils->Log(pedido, aSufixoEnvio, aIdLote, logEnvio, DiretorioLog);
   const std::string resposta = TvizEventosXMLUtils::Eventos_DesenveloparSOAP(EnviarEvento(pedido));
-  const std::string logRetorno = FUtils->GetLogFileName(aSufixoRetorno, aIdLote);
+  const std::string logRetorno = FUtils->GetLogFileName(aSufixoRetorno, idLog);
   FUtils->Log(resposta, aSufixoRetorno, aIdLote, logRetorno, DiretorioLog);
   if (aArquivoLogEnvio) *aArquivoLogEnvio = logEnvio;
   if (aArquivoLogRetorno) *aArquivoLogRetorno = logRetorno;
@@ -325,13 +333,17 @@ std::string TvizNFeEventos::CancelarNFeEvento(const std::string& aIdLote, const 
        std::string("110111"), std::to_string(aSequenciaEvento), EscapeXml(aNumProtocolo), EscapeXml(aJustificativa)});
   const std::string assinado = LimparEspacosAssinatura(AssinarEventos(corpo));
   std::string logEnvio, logRetorno;
+  fEventoJaRegistrado = false;
+  fEventoRegistrado.clear();
   const std::string resposta = EnviarCancelamentoEvento(lote, aNotaID, assinado, &logEnvio, &logRetorno);
   std::string cStat;
   FUtils->XPathSelectSingleNode(resposta, "//*[local-name()=\"retEvento\"]//*[local-name()=\"cStat\"]", cStat,
                                 vizXmlUtils::kTecNFe, true);
+  const std::string arquivo = vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario) + aNotaID + "-caneve.xml";
+  // A resend after a lost answer: the authority holds the cancellation, its registered copy is the file.
+  if (cStat == "573" && rtl::IsDigitName(aNotaID, {44})) TratarEventoJaRegistrado(assinado, arquivo);
   if ((cStat == "135" || cStat == "155") && FUtils->GetSaveLogToFile()) {
     // The event is registered whatever happens to its copy: a copy that fails is reported apart.
-    const std::string arquivo = vizPaths::IncludeTrailingDelimiter(DiretorioXmlDestinatario) + aNotaID + "-caneve.xml";
     try {
       vizXmlCancelamentoDestinatario::TvizXmlOperacaoDestinatario b(
           vizXmlCancelamentoDestinatario::TTipoOperacao::CancelamentoEvento, DiretorioLogErro);

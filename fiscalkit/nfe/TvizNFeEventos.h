@@ -73,6 +73,8 @@ class TvizEventos {
   bool ValidarTamanhoLote(const std::string& aXml, int aLimiteKB);
   void VerificarCertificado();
   void ValidarEventoAssinado(const std::string& aXml, const std::string& aComando);
+  // The id naming an operation's logs: aIdLote, or with a sequence when its logs are on disk already.
+  std::string IdLogUnico(const std::string& aId, std::initializer_list<std::string> aSufixos);
   // The cancellation batch; fills the names of the request and answer logs.
   std::string EnviarCancelamentoEvento(const std::string& aIdLote, const std::string& aNotaID,
                                        const std::string& aXmlAssinado, std::string* aArquivoLogEnvio = nullptr,

@@ -128,7 +128,9 @@ std::string TvizXmlDestinatarioBase::Protocolo() {
     if (SalvarComo.empty())
       SalvarComo = DiretorioXmlDestinatario + fChave + (cStat == "100" || cStat == "150" ? Sufixo() : "-den.xml");
   }
-  return vizXmlUtils::RemoverNamespacePadrao(rtl::Trim(prot), vizXmlUtils::kNsNFe);
+  // The protocol as the answer holds it, without the declarations of its envelope.
+  return vizXmlUtils::RemoverNamespacesNaoUsados(
+      vizXmlUtils::RemoverNamespacePadrao(rtl::Trim(prot), vizXmlUtils::kNsNFe));
 }
 
 std::string TvizXmlDestinatarioBase::Juntar() {

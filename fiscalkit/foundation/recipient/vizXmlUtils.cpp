@@ -50,6 +50,28 @@ std::string RemoverNamespacePadrao(const std::string& aXml, const std::string& a
   return aXml;
 }
 
+std::string RemoverNamespacesNaoUsados(const std::string& aXml) {
+  const std::size_t inicio = aXml.find('<');
+  if (inicio == std::string::npos) return aXml;
+  std::string r = aXml;
+  for (std::size_t p = r.find(" xmlns:", inicio); p != std::string::npos && p < r.find('>', inicio);
+       p = r.find(" xmlns:", p)) {
+    const std::size_t igual = r.find('=', p);
+    if (igual == std::string::npos || igual + 1 >= r.size()) break;
+    const char aspas = r[igual + 1];
+    const std::size_t fim = aspas == '"' || aspas == '\'' ? r.find(aspas, igual + 2) : std::string::npos;
+    if (fim == std::string::npos) break;
+    const std::string prefixo = r.substr(p + 7, igual - p - 7);
+    const std::string resto = r.substr(0, p) + r.substr(fim + 1);
+    if (resto.find("<" + prefixo + ":") != std::string::npos || resto.find(" " + prefixo + ":") != std::string::npos) {
+      p = fim + 1;
+      continue;
+    }
+    r = resto;
+  }
+  return r;
+}
+
 namespace {
 
 bool FimDeNome(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n'; }

@@ -33,6 +33,9 @@ std::string SelecionarPrimeiro(const std::string& aXml, const std::string& aXPat
                                bool aTexto = false);
 // Removes the first declaration ` xmlns="<aNamespace>"` from the text.
 std::string RemoverNamespacePadrao(const std::string& aXml, const std::string& aNamespace);
+// Removes from the first start tag of an element taken out of a larger document (a protocol out
+// of its SOAP answer) the prefixed namespace declarations ` xmlns:p="..."` that nothing in it uses.
+std::string RemoverNamespacesNaoUsados(const std::string& aXml);
 // Counts plain occurrences of a start tag: "<" + name followed by a blank, "/" or ">" (so a longer
 // tag name that begins with it, as infNFeSupl after infNFe, is not counted).
 int ContarTags(const std::string& aTexto, const std::string& aNome);

@@ -291,6 +291,19 @@ std::string TvizGovUtils::GetLogFileName(const std::string& aSufix, const std::s
   return clean(aId) + "-" + clean(aSufix) + ".xml";
 }
 
+std::string TvizGovUtils::UniqueLogId(const std::string& aId, std::initializer_list<std::string> aSufixes,
+                                      const std::string& aLogFolder) {
+  const std::string folder = vizPaths::IncludeTrailingDelimiter(aLogFolder);
+  auto livre = [&](const std::string& id) {
+    for (const auto& s : aSufixes)
+      if (vizPaths::FileExists(folder + GetLogFileName(s, id))) return false;
+    return true;
+  };
+  if (aLogFolder.empty() || livre(aId)) return aId;
+  for (int n = 2;; ++n)
+    if (const std::string id = aId + "_" + std::to_string(n); livre(id)) return id;
+}
+
 std::string TvizGovUtils::Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,
                               const std::string& aFilename, const std::string& aLogFolder) {
   if (OnLogContent) OnLogContent(aContent);

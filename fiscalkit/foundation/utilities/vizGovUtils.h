@@ -3,6 +3,7 @@
 // digests, regular expressions and CNPJ/CPF checks, as the NF-e, NFC-e, CT-e and MDF-e code calls
 // them. Every operation raises rtl::Exception (or a layer's exception) on failure.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,11 @@ class TvizGovUtils {
   bool GetSaveLogToFile() const { return fSaveLogToFile; }
   // The log file name of an exchange: "<aId>-<aSufix>.xml", with path characters taken out.
   std::string GetLogFileName(const std::string& aSufix, const std::string& aId);
+  // The id under which an operation's logs (one per suffix) name no file of aLogFolder yet:
+  // aId itself, else "<aId>_2", "<aId>_3" ... A log read back later (a batch's send log, named by
+  // a batch number the callers repeat) so stays the one of its own operation.
+  std::string UniqueLogId(const std::string& aId, std::initializer_list<std::string> aSufixes,
+                                 const std::string& aLogFolder);
   // Saves the content (when saving is on) into aLogFolder + (aFilename or GetLogFileName) and
   // tells OnLog/OnLogContent; answers the file written (empty when not saved).
   std::string Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,

@@ -80,6 +80,13 @@ void TvizNFeCustomDataSet::Salvar() {
         g->Post();
         g->First();
       }
+    // A repeated part still open (the last duplicate, obsFisco or reference of a text that opens
+    // each one by its record, or an entry never closed) belongs to the document as well.
+    for (const auto& g : groups_)
+      if (g->Editing()) {
+        if (GroupHasData(g.get())) g->Post();
+        else g->Cancel();
+      }
     // The document is written into one text, with the room the last one this thread wrote took per
     // item (and the CR LF a batch line adds): a large document is not grown through copies.
     const std::size_t items = itemParts_.empty() ? 0 : itemParts_.front()->StoredCount();

@@ -1427,3 +1427,44 @@ TEST(NFeModelReaders, TextIsNeverTakenForAFileName) {
             Read(kGolden + "batch_pl009o.xml"));
   fs::remove_all(dir);
 }
+
+namespace {
+int Conta(const std::string& aTexto, const std::string& aTrecho) {
+  int n = 0;
+  for (std::size_t p = 0; (p = aTexto.find(aTrecho, p)) != std::string::npos; p += aTrecho.size()) ++n;
+  return n;
+}
+}  // namespace
+
+// Fault mended: the last duplicate (Y07), the last obsFisco (Z07) and a reference record after the
+// C record of every document were dropped while the conversion reported success.
+TEST(NFeModelPipe, TheLastRepeatedRecordsOfADocumentAreKept) {
+  std::string txt = Read(kGolden + "batch.txt");
+  const std::string ref = "BA02|35240512345678000195550010000009981000012340|\n";
+  for (std::size_t p = 0; (p = txt.find("\nX|9|\n", p)) != std::string::npos; p += 6)
+    txt.insert(p + 6, "Y02|001|2850.00|0.00|2850.00|\nY07|001|2024-06-10|1000.00|\nY07|002|2024-07-10|1850.00|\n");
+  for (std::size_t p = 0; (p = txt.find("\nE|", p)) != std::string::npos; p += ref.size() + 3)
+    txt.insert(p + 1, ref);
+  txt += "Z||obs|\nZ07|campo1|texto um|\nZ07|campo2|texto dois|\n";
+  TvizNFeRecToDs conv;
+  conv.XMLDicionario = kDict;
+  conv.TXT = txt;
+  const std::string xml = conv.ConverterXML();
+  EXPECT_EQ(Conta(xml, "<dup>"), 4) << xml;
+  EXPECT_EQ(Conta(xml, "<nDup>002</nDup>"), 2);
+  EXPECT_EQ(Conta(xml, "<obsFisco "), 2);
+  EXPECT_NE(xml.find("texto dois"), std::string::npos);
+  EXPECT_EQ(Conta(xml, "<refNFe>35240512345678000195550010000009981000012340</refNFe>"), 2);
+}
+
+// Fault mended: a duplicate or obsFisco entry of TX2 never closed by its SALVARPARTE was dropped.
+TEST(NFeModelTx2, AnEntryNeverClosedIsKept) {
+  const std::string xml = ConvertTx2(Batch(
+      "modFrete_X02=9",
+      "modFrete_X02=9\nnFat_Y03=001\nvOrig_Y04=2850.00\nvLiq_Y06=2850.00\nINCLUIRPARTE=DUP\nnDup_Y08=001\n"
+      "dVenc_Y09=2024-06-10\nvDup_Y10=1000.00\nSALVARPARTE=DUP\nINCLUIRPARTE=DUP\nnDup_Y08=002\ndVenc_Y09=2024-07-10\n"
+      "vDup_Y10=1850.00\nINCLUIRPARTE=OBSFISCO\nxCampo_Z08=campo1\nxTexto_Z09=texto um"));
+  EXPECT_EQ(Conta(xml, "<dup>"), 2) << xml;
+  EXPECT_NE(xml.find("<nDup>002</nDup>"), std::string::npos);
+  EXPECT_NE(xml.find("<obsFisco xCampo=\"campo1\"><xTexto>texto um</xTexto></obsFisco>"), std::string::npos);
+}

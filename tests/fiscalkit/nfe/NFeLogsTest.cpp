@@ -1,0 +1,115 @@
+// What an operation reads back later stays its own: batches sent with the same number, a letter
+// of the same batch number and a cancellation resent after a lost answer all end with their
+// recipient files, valid and verified.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/nfe/TvizNFe.h"
+#include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "tests/fiscalkit/nfe/NFeAmbiente.h"
+
+namespace fs = std::filesystem;
+using namespace vizNFe;
+using namespace vizNFeUtils;
+using nfeteste::Chaves;
+
+namespace {
+
+const std::string kIdNFe = "http://www.portalfiscal.inf.br/nfe:infNFe";
+const std::string kIdEvento = "http://www.portalfiscal.inf.br/nfe:infEvento";
+
+struct NFeLogs : ::testing::Test {
+  nfeteste::Ambiente amb;
+  peers::SefazPeer& sefaz = amb.IniciarSefaz();
+  std::unique_ptr<TvizNFe> c = amb.NovoComponente();
+
+  std::string Assinar(int aPrimeiro, int aQtde) {
+    return c->AssinarNota(
+        c->ConverterLoteParaXml(nfeteste::Tx2Lote(aPrimeiro, aQtde), vizNFeModel::lkTXTDataSet, pl_009o, false));
+  }
+  std::string Destinatario(const std::string& aArquivo) { return amb.tmp.Read("XmlDestinatario/" + aArquivo); }
+  // The recipient file of an authorised note: the NF-e namespace only, valid, verified, with the
+  // protocol the authority keeps.
+  void NotaCompleta(const std::string& aChave) {
+    const std::string proc = Destinatario(aChave + "-nfe.xml");
+    ASSERT_FALSE(proc.empty()) << aChave;
+    EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procNFe_v4.00.xsd", amb.Pasta()), "") << proc;
+    EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdNFe, amb.Pasta()), "");
+    EXPECT_NE(proc.find(GetValueTag("nProt", sefaz.ProtNFe(aChave))), std::string::npos);
+    const auto p = proc.find("<infProt");
+    ASSERT_NE(p, std::string::npos);
+    EXPECT_EQ(proc.substr(p, proc.find('>', p) - p).find("xmlns"), std::string::npos)
+        << "the protocol carries no namespace of the envelope: " << proc.substr(p, 200);
+    EXPECT_EQ(proc.find("soap"), std::string::npos);
+  }
+};
+
+// Fault mended: the logs were named by batch number only, so a second batch "1" (and a letter of
+// batch "1") overwrote the first batch's send log and its notes' recipient files were never made.
+TEST_F(NFeLogs, BatchesOfTheSameNumberKeepTheirOwnLogs) {
+  const std::string a = Assinar(1, 2), b = Assinar(3, 2);
+  const auto chavesA = Chaves(a), chavesB = Chaves(b);
+  const std::string envioA = c->EnviarNF("1", a, false);
+  const std::string envioB = c->EnviarNF("1", b, false);
+  ASSERT_EQ(GetValueTag("cStat", envioA), "103") << envioA;
+  ASSERT_EQ(GetValueTag("cStat", envioB), "103") << envioB;
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(envioA))), "104");
+  for (const auto& chave : chavesA) NotaCompleta(chave);
+  // A letter of batch "1" on the first note, then the second batch's key query and receipt.
+  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", c->EnviarCCe(chavesA[0], "Peso bruto correto e 1500 kg",
+                                                                         "", "35", "1", 1, ""))),
+            "135");
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chavesB[0])), "100");
+  NotaCompleta(chavesB[0]);
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(envioB))), "104");
+  NotaCompleta(chavesB[1]);
+  // The first batch's key queries still answer, its files stay whole.
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chavesA[0])), "100");
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(chavesA[1])), "100");
+  for (const auto& chave : chavesA) NotaCompleta(chave);
+  const std::string cce = Destinatario(chavesA[0] + "-cce.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(cce, "procCCeNFe_v1.00.xsd", amb.Pasta()), "") << cce;
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(cce, kIdEvento, amb.Pasta()), "");
+  // Every send log names one operation.
+  std::set<std::string> envios;
+  for (const auto& e : fs::directory_iterator(amb.Pasta() + "Log"))
+    if (e.path().filename().string().find("env-lot") != std::string::npos) envios.insert(e.path().filename());
+  EXPECT_EQ(envios.size(), 3u);
+  for (const auto& [chave, n] : sefaz.AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
+}
+
+// Fault mended: a cancellation resent after a lost answer was answered 573 and left no recipient
+// file although the authority holds it; the registered copy becomes the file, after any sequence.
+TEST_F(NFeLogs, CancellationResentAfterALostAnswerKeepsTheRegisteredCopy) {
+  const std::string a = Assinar(1, 2);
+  const auto chaves = Chaves(a);
+  const std::string envio = c->EnviarNF("1", a, false);
+  // A second batch "1" and a letter "1" ran before, as in a working day.
+  const std::string outro = Assinar(5, 1);
+  const std::string envio2 = c->EnviarNF("1", outro, false);
+  ASSERT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(envio))), "104");
+  c->EnviarCCe(chaves[1], "Peso bruto correto e 1500 kg", "", "35", "1", 1, "");
+  const std::string nProt = GetValueTag("nProt", sefaz.ProtNFe(chaves[0]));
+  const std::string just = "Erro de digitacao no valor da nota";
+  sefaz.FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_ANY_THROW(c->CancelarNFeEvento("1", chaves[0], nProt, just, "2024-05-10T12:00:00", 1, ""));
+  EXPECT_TRUE(sefaz.Cancelada(chaves[0]));
+  EXPECT_FALSE(fs::exists(amb.Pasta() + "XmlDestinatario/" + chaves[0] + "-caneve.xml"));
+  const std::string r = c->CancelarNFeEvento("1", chaves[0], nProt, just, "2024-05-10T12:00:00", 1, "");
+  EXPECT_EQ(GetValueTag("cStat", GetValueTag("infEvento", r)), "573") << r;
+  EXPECT_TRUE(c->ObterEventos().EventoJaRegistrado());
+  const std::string proc = Destinatario(chaves[0] + "-caneve.xml");
+  EXPECT_EQ(nfeteste::ValidarComXmllint(proc, "procEventoCancNFe_v1.00.xsd", amb.Pasta()), "") << proc;
+  EXPECT_EQ(nfeteste::VerificarComXmlsec(proc, kIdEvento, amb.Pasta()), "");
+  EXPECT_NE(GetValueTag("nProt", proc), "");
+  EXPECT_EQ(sefaz.EventosRegistrados()[chaves[0] + ":110111"], 1);
+  // The second batch's note still gets its file by its key.
+  EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(Chaves(outro)[0])), "100");
+  NotaCompleta(Chaves(outro)[0]);
+  (void)envio2;
+}
+
+}  // namespace
