@@ -264,3 +264,25 @@ TEST(DanfcePdf, FormatOfTheNoteChoosesTheDefinition) {
   danfce.SetXML("");
   EXPECT_EQ(Erro([&] { danfce.Exportar(); }), "XML para impressão da Danfce está vazio.");
 }
+
+// An authorised coupon as the NFC-e component stores it: the note with its protocol, which carries
+// the tax authority's Id. Its number, its date in Brazilian form (it printed as the XML text) and
+// its message (read only from an attribute-free infProt) are what the DANFCE shows.
+TEST(DanfceDados, ProtocolWithItsIdAndTheDateAsPrinted) {
+  std::string nota = Trocar(NFCe(), "<tpEmis>9</tpEmis>", "<tpEmis>1</tpEmis>");
+  nota = nota.substr(nota.find("<NFe"));
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+      "versao=\"4.00\">" + nota + "<protNFe versao=\"4.00\"><infProt Id=\"ID129180012345678\"><tpAmb>2</tpAmb>"
+      "<verAplic>BA-1</verAplic><chNFe>" + kChaveNFCe + "</chNFe><dhRecbto>2018-10-01T07:30:02-04:00</dhRecbto>"
+      "<nProt>129180012345678</nProt><digVal>m9ZrQTKMxv7A1Blnf/nmNGVX+N8=</digVal><cStat>100</cStat>"
+      "<xMotivo>Autorizado o uso da NF-e</xMotivo><cMsg>1</cMsg><xMsg>Consulte pela chave</xMsg></infProt>"
+      "</protNFe></nfeProc>";
+  TvizNFCeDanfceDados60 d;
+  d.Xml = xml;
+  d.PopulaDataSet("");
+  d.DataSet("Dados")->First();
+  EXPECT_EQ(Campo(d, "Dados", "nProt"), "129180012345678");
+  EXPECT_EQ(Campo(d, "Dados", "dhRecbto"), "01/10/2018 07:30:02");
+  EXPECT_EQ(Campo(d, "Dados", "xMsg"), "Consulte pela chave");
+}
