@@ -154,6 +154,8 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
     bg.lineWidth = 0;
     items.push_back(bg);
   }
+  // How far each named element's bottom moved down, for the elements that shift with it.
+  std::map<std::string, double, std::less<>> moved;
   for (Element& e : band.elements) {
     if (!e.visible) continue;
     if (!e.printWhen.empty()) {
@@ -163,6 +165,9 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
     PageItem it;
     it.x = e.x;
     it.y = e.y;
+    if (!e.shiftRelativeTo.empty()) {
+      if (auto m = moved.find(e.shiftRelativeTo); m != moved.end()) it.y += m->second;
+    }
     it.width = e.width;
     it.height = e.height;
     it.color = e.color;
@@ -180,6 +185,26 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
           it.text = e.aggregate == "count" ? std::to_string(acc.count) : FormatAmount(acc.sum, e.decimals);
         } else {
           it.text = e.kind == ElementKind::PageNumber ? e.text : value;
+        }
+        if (e.shrinkToFit && !e.wordWrap && e.width > 0 && !it.text.empty()) {
+          double w = 0, h = 0;
+          MeasureText(it.text, it.font, 0, w, h);
+          if (w > e.width) {
+            constexpr double kMenor = 4;
+            // In quarter points, so a run of documents uses a handful of font sizes.
+            const double tamanho = std::floor(it.font.size * e.width / w * 4) / 4;
+            if (tamanho >= kMenor) {
+              it.font.size = tamanho;
+            } else {
+              // Too long even at the smallest size: wrapped at that size, the band grows to hold it.
+              it.font.size = std::min(it.font.size, kMenor);
+              it.wordWrap = true;
+              MeasureText(it.text, it.font, e.width, w, h);
+              it.height = std::max(it.height, h);
+              it.clip = false;
+              height = std::max(height, it.y + it.height);
+            }
+          }
         }
         if (e.autoSize) {
           double w = 0, h = 0;
@@ -222,6 +247,8 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
         it.barcode = std::make_shared<const BarcodeShape>(EncodeBarcode(e.symbology, value));
         break;
     }
+    if (it.y > e.y) height = std::max(height, it.y + it.height);
+    if (!e.name.empty()) moved[e.name] = it.y + it.height - (e.y + e.height);
     items.push_back(std::move(it));
   }
   return items;
