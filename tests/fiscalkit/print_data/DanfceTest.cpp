@@ -7,6 +7,9 @@
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
+#include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
@@ -285,4 +288,24 @@ TEST(DanfceDados, ProtocolWithItsIdAndTheDateAsPrinted) {
   EXPECT_EQ(Campo(d, "Dados", "nProt"), "129180012345678");
   EXPECT_EQ(Campo(d, "Dados", "dhRecbto"), "01/10/2018 07:30:02");
   EXPECT_EQ(Campo(d, "Dados", "xMsg"), "Consulte pela chave");
+}
+
+// The first item's description wraps over two lines: its quantity line moves under it (it printed
+// over the quantity, the unit and the prices), and no text of the coupon overprints another.
+TEST(DanfcePdf, LongDescriptionPushesItsQuantityLineDown) {
+  TempDir dir;
+  TvizNFCeDanfce danfce;
+  danfce.SetXML(Trocar(NFCe(), "<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
+                       "<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO COM RESERVATORIO E SENSOR DE NIVEL PARA CAMINHAO UN</xProd>"));
+  danfce.SetParams(Params(dir.Path() + "longa.pdf", "UFConfigIni=SP"));
+  danfce.Exportar();
+  report::Report rep(report::ReportDefinition::LoadFile(Modelo("danfce.rtm")));
+  report::ReportData dados = report::ReportData::Parse(danfce.UltimosDados());
+  auto nota = dados.Open("Dados");
+  rep.SetPipeline(nota.get());
+  rep.Prepare();
+  ASSERT_GE(rep.PageCount(), 1);
+  for (const std::string& f : report_test::TextFaults(rep.Pages()[0])) ADD_FAILURE() << f;
+  const std::string texto = Rodar("pdftotext -layout '" + dir.Path() + "longa.pdf' -");
+  EXPECT_NE(texto.find("96,2200"), std::string::npos) << texto;
 }
