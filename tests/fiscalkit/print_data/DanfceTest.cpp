@@ -3,6 +3,10 @@
 // back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/print_data/TvizNFCeDanfce.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -308,4 +312,20 @@ TEST(DanfcePdf, LongDescriptionPushesItsQuantityLineDown) {
   for (const std::string& f : report_test::TextFaults(rep.Pages()[0])) ADD_FAILURE() << f;
   const std::string texto = Rodar("pdftotext -layout '" + dir.Path() + "longa.pdf' -");
   EXPECT_NE(texto.find("96,2200"), std::string::npos) << texto;
+}
+
+// The NFC-e settings' default template is shipped where it points (the module's folder, in the
+// folder's own letter case: it named "Templates/Vm60/", which no Linux installation has), and prints.
+TEST(DanfcePdf, DefaultTemplateIsShippedWhereTheSettingsPoint) {
+  vizPaths::SetHostDir(KORDA_BINARY_DIR);
+  const std::string modelo = vizSettings::TDanfceSettings().ModeloDanfce;
+  vizPaths::SetHostDir("");
+  EXPECT_EQ(modelo, std::string(KORDA_BINARY_DIR) + "/Templates/vm60/Danfce/retrato.rtm");
+  ASSERT_TRUE(std::filesystem::is_regular_file(modelo)) << modelo;
+  TempDir dir;
+  TvizNFCeDanfce danfce;
+  danfce.SetXML(NFCe());
+  danfce.SetParams("ModeloDanfce=" + modelo + "\r\n" + Params(dir.Path() + "padrao.pdf", "UFConfigIni=SP"));
+  danfce.Exportar();
+  EXPECT_NE(Rodar("pdftotext '" + dir.Path() + "padrao.pdf' -").find("CILINDRO MESTRE DUPLO"), std::string::npos);
 }
