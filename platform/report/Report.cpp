@@ -12,6 +12,8 @@
 #include "platform/report/TextUtil.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace report {
@@ -141,6 +143,30 @@ std::shared_ptr<Image> Report::FieldImage(const std::string& bytes) {
   return img;
 }
 
+namespace {
+
+// The value by the element's display format (see Element::displayFormat).
+std::string Formatted(const std::string& aMask, const std::string& aValue) {
+  if (aMask.empty() || aValue.empty()) return aValue;
+  const bool numero = aMask.find_first_of("0#") != std::string::npos;
+  if (numero) {
+    // Only a plain XML number: digits, one '.', a leading '-'.
+    const char* p = aValue.data();
+    const char* fim = p + aValue.size();
+    if (*p == '+') return aValue;
+    double v = 0;
+    auto [q, ec] = std::from_chars(p, fim, v, std::chars_format::fixed);
+    if (ec != std::errc() || q != fim) return aValue;
+    return rtl::FormatFloat(aMask, v, rtl::TFormatSettings::Brazilian());
+  }
+  rtl::TDateTime quando{};
+  std::optional<int> fuso;
+  if (aValue.size() < 10 || aValue[4] != '-' || !rtl::TryParseISO8601(aValue, quando, fuso)) return aValue;
+  return rtl::FormatDateTime(aMask, quando, rtl::TFormatSettings::Brazilian());
+}
+
+}  // namespace
+
 std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& height) {
   std::vector<PageItem> items;
   height = band.height;
@@ -171,7 +197,8 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
     it.width = e.width;
     it.height = e.height;
     it.color = e.color;
-    const std::string value = e.field.empty() || !data ? e.text : data->FieldValue(e.field);
+    const std::string value =
+        e.field.empty() || !data ? e.text : Formatted(e.displayFormat, data->FieldValue(e.field));
     switch (e.kind) {
       case ElementKind::PageNumber:
       case ElementKind::Text: {

@@ -212,3 +212,33 @@ TEST(ReportLayout, ElementsShiftUnderATextThatGrew) {
   EXPECT_DOUBLE_EQ(it[6].y, it[5].y);                 // chained through "Qtde"
   EXPECT_DOUBLE_EQ(it[7].y, it[4].y);                 // not named: stays
 }
+
+// Values of the XML as printed by the element's display format: numbers and dates in Brazilian
+// form, whatever the process locale; other values, and elements without a format, as they stand.
+TEST(ReportLayout, DisplayFormatPrintsXmlValuesInBrazilianForm) {
+  struct Caso {
+    std::string mascara, valor, impresso;
+  } casos[] = {
+      {"#,##0.00", "2300.00", "2.300,00"},
+      {"#,##0.00", "1500.75", "1.500,75"},
+      {"#,##0.0000", "1.5", "1,5000"},
+      {"0.00", "-12.5", "-12,50"},
+      {"#,##0.00", "", ""},
+      {"#,##0.00", "ISENTO", "ISENTO"},
+      {"#,##0.00", "1,5", "1,5"},
+      {"dd/mm/yyyy hh:nn:ss", "2012-01-06T17:25:56-02:00", "06/01/2012 17:25:56"},
+      {"dd/mm/yyyy", "2026-12-18", "18/12/2026"},
+      {"dd/mm/yyyy", "18/12/2026", "18/12/2026"},
+      {"", "2300.00", "2300.00"},
+  };
+  for (const auto& c : casos) {
+    Report rep(ReportDefinition::Parse(
+        R"({"bands": [{"kind": "detail", "height": 5, "elements": [{"type": "text", "field": "V", "width": 40,
+            "height": 5, "displayFormat": ")" + c.mascara + R"("}]}]})"));
+    ReportData data = ReportData::Parse(R"([{"Name":"T","Items":[[{"Name":"V","Value":")" + c.valor + R"("}]]}])");
+    auto t = data.Open("T");
+    rep.SetPipeline(t.get());
+    rep.Prepare();
+    EXPECT_EQ(rep.Pages()[0].items[0].text, c.impresso) << c.mascara << " " << c.valor;
+  }
+}
