@@ -102,6 +102,8 @@ json Campo(const std::string& nome, double x, double y, double w, const std::str
   json j = Texto(nome, x, y, w, "", tamanho, negrito);
   j.erase("text");
   j["field"] = campo;
+  // A value longer than its place prints smaller, never cut.
+  j["shrinkToFit"] = true;
   return j;
 }
 
@@ -114,12 +116,14 @@ struct Copia {
     e.push_back(Texto("lbl" + campo + std::to_string(n), x, y0 + y, wr, rotulo));
     e.push_back(Campo("txt" + campo + std::to_string(n), x + wr, y0 + y, wc, campo));
   }
-  // A money line: label, "R$" and the value aligned right.
-  void Valor(double x, double y, const std::string& rotulo, const std::string& campo, const std::string& nome) {
-    e.push_back(Texto("lbl" + nome + std::to_string(n), x, y0 + y, 40, rotulo));
-    e.push_back(Texto("lblRS" + nome + std::to_string(n), x + 40, y0 + y, 6, "R$"));
+  // A money line: label, "R$" and the value aligned right, in a label's width of wr (the value's
+  // place is 24 mm, or 20 in the two columns of the arrival-weight block).
+  void Valor(double x, double y, const std::string& rotulo, const std::string& campo, const std::string& nome,
+             double wr = 40, double wv = 24) {
+    e.push_back(Texto("lbl" + nome + std::to_string(n), x, y0 + y, wr, rotulo));
+    e.push_back(Texto("lblRS" + nome + std::to_string(n), x + wr, y0 + y, 5, "R$"));
     if (campo.empty()) return;
-    json c = Campo("txt" + nome + std::to_string(n), x + 46, y0 + y, 24, campo);
+    json c = Campo("txt" + nome + std::to_string(n), x + wr + 5, y0 + y, wv, campo);
     c["align"] = "right";
     e.push_back(c);
   }
@@ -140,8 +144,9 @@ void Comum(Copia& c) {
   e.push_back(Campo("txtEnderecoEmitente" + s, 37, y + 8, 87, "EMITENTE_LOGRADOURO_COMPLETO"));
   e.push_back(Texto("lblCepEmitente" + s, 24, y + 11.5, 8, "CEP"));
   e.push_back(Campo("txtCepEmitente" + s, 32, y + 11.5, 92, "EMITENTE_CEP_COMPLETO"));
-  e.push_back(Texto("lblNumero" + s, 127, y + 6.5, 6, "Nº", 8, true));
-  e.push_back(Campo("txtNumero" + s, 133, y + 6.5, 40, "NUMERO_CARTA_FRETE", 8, true));
+  // The number's line leaves room above for the third copy's second title line.
+  e.push_back(Texto("lblNumero" + s, 127, y + 7, 6, "Nº", 8, true));
+  e.push_back(Campo("txtNumero" + s, 133, y + 7, 40, "NUMERO_CARTA_FRETE", 8, true));
   e.push_back({{"type", "barcode"}, {"name", "bcNumero" + s}, {"symbology", "code128"}, {"field", "NUMERO_CARTA_FRETE"},
                {"x", 127}, {"y", y + 10.5}, {"width", 60}, {"height", 7}});
   c.Par(0, 18, "Data de Emissão", 21, "DATA_EMISSAO", 20);
@@ -161,7 +166,7 @@ void Comum(Copia& c) {
   c.Par(32, 40, "Cidade", 9, "MOTORISTA_CIDADE", 30);
   c.Par(72, 40, "UF", 5, "MOTORISTA_UF", 8);
   c.Par(86, 40, "CNH", 6, "MOTORISTA_CNH", 33);
-  c.Par(0, 43.5, "Vencimento CNH", 20, "MOTORISTA_VALIDADE_CNH", 22);
+  c.Par(0, 43.5, "Vencimento CNH", 22, "MOTORISTA_VALIDADE_CNH", 20);
   c.Par(44, 43.5, "PIS", 5, "NUMERO_PIS", 30);
   for (int v = 1; v <= 4; ++v) {
     const double yl = 47.5 + (v - 1) * 3.3;
@@ -239,10 +244,14 @@ json Definicao() {
     const std::string s = std::to_string(n);
     Comum(c);
     if (n < 3) {
-      e.push_back(Texto("lblTitulo" + s, 127, c.y0, 70, titulos[n - 1], 11, true));
+      json t = Texto("lblTitulo" + s, 127, c.y0, 70, titulos[n - 1], 11, true);
+      t["height"] = 4.6;
+      e.push_back(t);
     } else {
-      e.push_back(Texto("lblTipoCarta", 127, c.y0, 70, titulos[2], 11, true));
-      e.push_back(Texto("lblTitulo3", 127, c.y0 + 3.6, 70, "RODOVIÁRIO DE BENS", 8, true));
+      json t = Texto("lblTipoCarta", 127, c.y0, 70, titulos[2], 11, true);
+      t["height"] = 4.6;
+      e.push_back(t);
+      e.push_back(Texto("lblTitulo3", 127, c.y0 + 4.4, 70, "RODOVIÁRIO DE BENS", 6.5, true));
     }
     if (n == 1) {
       Pagador(c, 18);
@@ -251,7 +260,7 @@ json Definicao() {
       c.Par(127, 40, "Reimpresso por:", 21, "FUNCINARIO", 49);
     } else if (n == 2) {
       ComposicaoMotorista(c, 127, 18);
-      e.push_back(Texto("lblObs2", 127, c.y0 + 51.5, 8, "Obs."));
+      e.push_back(Texto("lblObs2", 127, c.y0 + 59.5, 8, "Obs."));
     } else {
       Pagador(c, 18);
       e.push_back(Texto("lblComposicaoMotorista", 127, c.y0 + 32.5, 70,
@@ -268,9 +277,10 @@ json Definicao() {
       double yl = 79.5;
       int k = 0;
       for (const auto& [rotulo, campo] : linhas) {
-        const double x = k < 5 ? 0 : 62;
+        // Two columns of 60 mm in the 125 of the left side: nothing of the first reaches the second.
+        const double x = k < 5 ? 0 : 64;
         ++k;
-        c.Valor(x, yl, rotulo, campo, "Peso" + std::to_string(k));
+        c.Valor(x, yl, rotulo, campo, "Peso" + std::to_string(k), 35, 20);
         yl = k == 5 ? 79.5 : yl + 3.4;
       }
       e.push_back(Texto("lblCorrespondencia", 0, c.y0 + 97.5, 125, "ENDEREÇO PARA CORRESPONDÊNCIA", 7, true));
@@ -285,7 +295,7 @@ json Definicao() {
                    {"height", 0}});
       e.push_back(Texto("lblAssinatura", 70, c.y0 + 119.5, 55, "Assinatura"));
     }
-    json memo = Texto("memoAviso" + s, 127, c.y0 + (n == 1 ? 45 : n == 2 ? 55 : 82), 70, "", 7, true);
+    json memo = Texto("memoAviso" + s, 127, c.y0 + (n == 1 ? 45 : n == 2 ? 63 : 82), 70, "", 7, true);
     memo["height"] = 16;
     memo["wordWrap"] = true;
     e.push_back(memo);

@@ -154,8 +154,10 @@ class TvizCTe : public TvizCustomCTe {
   // "<templates>/<version>/Dacte/" ("<templates>/cce/Impressao/" for the kind "ModeloRTMCCe");
   // none there raises "Arquivo de <kind> não encontrado".
   std::string ObterNomeCompletoArquivoDACTE(const std::string& aTipoArquivo, const std::string& aArquivo);
-  // Rebuilds the print parameter text from the DACTE settings; the text.
-  std::string PreencherPrintSettings();
+  // Rebuilds the print parameter text from the DACTE settings; the text. A correction letter
+  // (aCCe) prints with its own template only: the four DACTE templates are then named as found,
+  // and one that is missing is no failure.
+  std::string PreencherPrintSettings(bool aCCe = false);
   // The last print parameter text handed to the DACTE or the letter.
   std::string ParametrosImpressao() const { return FParametrosImpressao.Text(); }
   // The DACTE of a CT-e XML (with its cancellation, the cancelled stripe); aArquivoRtm, when it

@@ -75,6 +75,11 @@ std::string TextoNumero(double aValor) {
   return r;
 }
 
+// The fields of the DACTE's fiscal block the main row carries besides the document's own.
+const char* const kCamposFiscais[] = {"TomadorNome",      "TomadorCNPJ", "TomadorIE",  "TomadorEndereco",
+                                      "TomadorMunicipio", "TomadorUF",   "ICMSCST",    "ICMSBase",
+                                      "ICMSAliquota",     "ICMSValor",   "ICMSReducao"};
+
 std::string Campo(const data::TDataSet& aDataSet, const std::string& aNome) {
   return aDataSet.FieldByName(aNome)->AsString();
 }
@@ -195,8 +200,10 @@ TvizXsdClientDataSet& TvizCTeDacte::DataSet(const std::string& aNome) const {
 void TvizCTeDacte::AntesCriarDataSet(TvizXsdClientDataSet& aDataSet) {
   const std::string& nome = aDataSet.Name();
   if (rtl::SameText(nome, "cteProc") || rtl::SameText(nome, "cteSimpProc")) {
-    for (auto [campo, tamanho] : {std::pair{"FraseHomologacao", 100}, std::pair{"FraseContingencia", 100},
-                                  std::pair{"TarjaCancelada", 1}, std::pair{"CodBarAdicional", 100}}) {
+    std::vector<std::pair<const char*, int>> extras = {{"FraseHomologacao", 100}, {"FraseContingencia", 100},
+                                                       {"TarjaCancelada", 1}, {"CodBarAdicional", 100}};
+    for (const char* c : kCamposFiscais) extras.emplace_back(c, 255);
+    for (auto [campo, tamanho] : extras) {
       auto f = std::make_unique<TVizXSDStringField>(tamanho);
       f->SetFieldName(campo);
       f->SetName(campo);
@@ -280,6 +287,7 @@ void TvizCTeDacte::PrepararDados() {
                    vizPaths::IncludeTrailingDelimiter(g.ExpandPath(log)) + "XmlDados" + std::to_string(i) +
                        ".xml");
     GerarCodBarAdicional();
+    if (!FCteSimplificado) PreencherTomadorEIcms();
     AjustarFrases();
   }
   if (FCteSimplificado) {
@@ -508,6 +516,49 @@ void TvizCTeDacte::AjustarFrases() {
   main.Edit();
   if (producao) main.FieldByName("FraseHomologacao")->SetAsString("");
   if (normal) main.FieldByName("FraseContingencia")->SetAsString("");
+  main.Post();
+}
+
+void TvizCTeDacte::PreencherTomadorEIcms() {
+  TvizXsdClientDataSet& main = Main();
+  auto valor = [&](const char* nome) { return CampoSeHouver(main, nome); };
+  // The party's fields: CNPJ, CPF, IE, name, street, number, town, state.
+  struct Parte {
+    const char *cnpj, *cpf, *ie, *nome, *lgr, *nro, *mun, *uf;
+  };
+  static const Parte kPartes[] = {
+      {"CNPJ_112", "CPF_113", "IE_114", "xNome_115", "xLgr_119", "nro_120", "xMun_124", "UF_126"},  // remetente
+      {"CNPJ_165", "CPF_166", "IE_167", "xNome_168", "xLgr_171", "nro_172", "xMun_176", "UF_178"},  // expedidor
+      {"CNPJ_182", "CPF_183", "IE_184", "xNome_185", "xLgr_188", "nro_189", "xMun_193", "UF_195"},  // recebedor
+      {"CNPJ_199", "CPF_200", "IE_201", "xNome_202", "xLgr_206", "nro_207", "xMun_211", "UF_213"},  // destinatário
+  };
+  static const Parte kOutro = {"CNPJ_39", "CPF_40", "IE_41", "xNome_42", "xLgr_46", "nro_47", "xMun_51", "UF_53"};
+  const std::string toma3 = rtl::Trim(valor("toma_36"));
+  const Parte* p = rtl::Trim(valor("toma_38")) == "4" ? &kOutro
+                   : toma3.size() == 1 && toma3[0] >= '0' && toma3[0] <= '3' ? &kPartes[toma3[0] - '0']
+                                                                            : nullptr;
+  // The first value of the ICMS groups (only one is present in a document).
+  auto primeiro = [&](std::initializer_list<const char*> nomes) {
+    for (const char* n : nomes)
+      if (std::string v = rtl::Trim(valor(n)); !v.empty()) return v;
+    return std::string();
+  };
+  main.Edit();
+  auto definir = [&](const char* campo, const std::string& v) { main.FieldByName(campo)->SetAsString(v); };
+  if (p) {
+    definir("TomadorNome", valor(p->nome));
+    definir("TomadorCNPJ", valor(p->cnpj).empty() ? valor(p->cpf) : valor(p->cnpj));
+    definir("TomadorIE", valor(p->ie));
+    const std::string nro = valor(p->nro);
+    definir("TomadorEndereco", valor(p->lgr) + (nro.empty() ? "" : ", " + nro));
+    definir("TomadorMunicipio", valor(p->mun));
+    definir("TomadorUF", valor(p->uf));
+  }
+  definir("ICMSCST", primeiro({"CST_609", "CST_613", "CST_618", "CST_619", "CST_624", "CST_630", "CST_2030"}));
+  definir("ICMSBase", primeiro({"vBC_610", "vBC_615", "vBC_626", "vBCOutraUF_632", "vBCSTRet_620"}));
+  definir("ICMSAliquota", primeiro({"pICMS_611", "pICMS_616", "pICMS_627", "pICMSOutraUF_633", "pICMSSTRet_622"}));
+  definir("ICMSValor", primeiro({"vICMS_612", "vICMS_617", "vICMS_628", "vICMSOutraUF_634", "vICMSSTRet_621"}));
+  definir("ICMSReducao", primeiro({"pRedBC_614", "pRedBC_625", "pRedBCOutraUF_631"}));
   main.Post();
 }
 

@@ -94,6 +94,10 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
                             const std::string& aDescOutros);
   void PrepararDados();
   void AjustarFrases();
+  // The taker of the service (the party toma names, or its own group) and the ICMS of the
+  // document (base, rate, value, reduction and tax situation of whichever ICMS group it carries),
+  // in the main row's own fields for the DACTE's fiscal block.
+  void PreencherTomadorEIcms();
   void TratarQuebrasDeLinha();
   std::string Param(const char* aNome);
 

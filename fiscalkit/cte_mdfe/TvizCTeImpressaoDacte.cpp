@@ -42,15 +42,22 @@ std::string TvizCTe::ObterNomeCompletoArquivoDACTE(const std::string& aTipoArqui
   throw EvizCTeException::CreateFmt("Arquivo de %s não encontrado: \"%s\"", {aTipoArquivo, aArquivo}, DiretorioLogErro());
 }
 
-std::string TvizCTe::PreencherPrintSettings() {
+std::string TvizCTe::PreencherPrintSettings(bool aCCe) {
   TDacteSettings& d = FDacteSettings;
   FParametrosImpressao.Clear();
   FParametrosImpressao.SetValue("QtdeCopias", std::to_string(d.QtdeCopias));
   const std::string* valores[] = {&d.ModeloRetrato, &d.ModeloPaisagem, &d.ModeloRetratoSimplificado,
                                   &d.ModeloPaisagemSimplificado};
   for (int i = 0; i < 4; ++i) {
-    std::string caminho = ObterNomeCompletoArquivoDACTE(kModelos[i][1], *valores[i]);
-    if (caminho.empty()) caminho = ObterNomeCompletoArquivoDACTE(kModelos[i][1], kModelos[i][2]);
+    const std::string nome = valores[i]->empty() ? kModelos[i][2] : *valores[i];
+    std::string caminho;
+    try {
+      caminho = ObterNomeCompletoArquivoDACTE(kModelos[i][1], nome);
+    } catch (const EvizCTeException&) {
+      // The letter does not print the DACTE: an installation with only the letter's template prints it.
+      if (!aCCe) throw;
+      caminho = nome;
+    }
     FParametrosImpressao.SetValue(kModelos[i][0], caminho);
   }
   FParametrosImpressao.SetValue("LogotipoEmitente", ObterNomeCompletoArquivoDACTE("logotipo emitente", d.LogotipoEmitente));
@@ -270,7 +277,7 @@ void TvizCTe::AjustarVersaoCCe(const std::string& aXml) {
 void TvizCTe::OperacaoCCe(const std::string& aXmlCCe, const std::string& aArquivoRtm, bool aComoCCe,
                           const std::function<void()>& aLinhas, const std::function<void(TvizCTeEventos&)>& aOperacao) {
   try {
-    PreencherPrintSettings();
+    PreencherPrintSettings(true);
     if (aLinhas) aLinhas();
     AjustarVersaoCCe(aXmlCCe);
     if (!aArquivoRtm.empty() && vizPaths::FileExists(aArquivoRtm))

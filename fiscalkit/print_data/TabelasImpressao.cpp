@@ -83,6 +83,30 @@ std::string TrocarSemCaixa(const std::string& aTexto, const std::string& de, con
   return r;
 }
 
+std::string ConteudoElemento(const std::string& aTag, const std::string& aXml) {
+  const std::string abre = "<" + aTag;
+  for (size_t p = aXml.find(abre); p != std::string::npos; p = aXml.find(abre, p + 1)) {
+    const size_t depois = p + abre.size();
+    if (depois >= aXml.size()) break;
+    const char c = aXml[depois];
+    // "<infProtX" is another element; only '>' or a space after the name starts this one.
+    if (c != '>' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/') continue;
+    const size_t fimAbre = aXml.find('>', depois);
+    if (fimAbre == std::string::npos) break;
+    if (aXml[fimAbre - 1] == '/') return {};
+    const size_t fecha = aXml.find("</" + aTag + ">", fimAbre);
+    if (fecha == std::string::npos) break;
+    return aXml.substr(fimAbre + 1, fecha - fimAbre - 1);
+  }
+  return {};
+}
+
+std::string DataHoraImpressa(const std::string& aDataHora) {
+  const std::string& dh = aDataHora;
+  if (dh.size() < 19 || dh[4] != '-' || dh[7] != '-' || dh[10] != 'T' || dh[13] != ':' || dh[16] != ':') return dh;
+  return dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
+}
+
 std::string CortarTexto(const std::string& aTexto, size_t n) {
   if (aTexto.size() <= n) return aTexto;
   size_t i = n;

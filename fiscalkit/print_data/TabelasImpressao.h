@@ -76,6 +76,15 @@ std::string TextoCurto(double n);
 // weights summed (the single volumes go into the additional information).
 void PreencherVolumesCabecalho(TabelasImpressao& aTabelas, bool aImprimirVolume);
 
+// The content of the first element of that name whatever attributes its start tag carries (the
+// protocols the tax authority and the components write have an Id: "<infProt Id=\"ID…\">"); empty
+// when absent or when the element is empty ("<tag/>").
+std::string ConteudoElemento(const std::string& aTag, const std::string& aXml);
+
+// An XML date-time ("2018-09-25T11:20:33-03:00") as printed: "25/09/2018 11:20:33"; any other text
+// as it is.
+std::string DataHoraImpressa(const std::string& aDataHora);
+
 // The text cut at n bytes on a UTF-8 character boundary.
 std::string CortarTexto(const std::string& aTexto, size_t n);
 

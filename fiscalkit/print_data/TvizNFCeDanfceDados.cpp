@@ -513,7 +513,7 @@ void TvizNFCeDanfceDados::PreencherDestinatario() {
 }
 
 void TvizNFCeDanfceDados::PreencherMensagemProtocolo() {
-  const std::string msg = Tag("xMsg", Grupo("infProt", FXmlNF));
+  const std::string msg = Tag("xMsg", ConteudoElemento("infProt", FXmlNF));
   std::vector<std::string> partes;
   for (const auto& p : rtl::SplitString(Trocar(Trocar(Trocar(msg, "\r\n", "|"), "\n", "|"), "\r", "|"), "|"))
     if (!p.empty()) partes.push_back(p);
@@ -554,14 +554,14 @@ void TvizNFCeDanfceDados::PreencherIdentificacao() {
   if (tpEmis != "1") Set("Dados", "FraseContingencia", FraseContingencia);
   if (tpEmis == "1" || tpEmis == "3" || tpEmis == "9") {
     Set("Dados", "nProt", Tag("nProt", FXmlNF));
-    Set("Dados", "dhRecbto", Tag("dhRecbto", FXmlNF));
+    Set("Dados", "dhRecbto", DataHoraImpressa(Tag("dhRecbto", FXmlNF)));
   } else if (tpEmis == "2" || tpEmis == "5") {
     Set("Dados", "nProt", "");
     Set("Dados", "dhRecbto", "");
   } else if (tpEmis == "4") {
     if (ProtocoloEPEC.empty()) throw EvizNFCeReportException("Protocolo de EPEC não foi informado", DiretorioLogErro);
     Set("Dados", "nProtEpec", ProtocoloEPEC);
-    Set("Dados", "dhRecbto", DataHoraEPEC);
+    Set("Dados", "dhRecbto", DataHoraImpressa(DataHoraEPEC));
   }
   Set("Dados", "hSaida", Tag("hSaiEnt", Xml));
   if (GetTipoEmissao() > 1) {

@@ -822,14 +822,10 @@ void TvizNFeDanfeDados::PreencherTransporte(const std::string& aNota) {
 // prints the authorisation's protocol as it is found.
 void TvizNFeDanfeDados::PreencherProtocolo(const std::string& aNota) {
   // The date and time of the protocol as printed ("DD/MM/AAAA HH:MM:SS"); other texts as given.
-  auto exibir = [](std::string dh) {
-    if (dh.size() >= 19 && dh[4] == '-' && dh[10] == 'T')
-      dh = dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4) + " " + dh.substr(11, 8);
-    return dh;
-  };
+  const auto exibir = DataHoraImpressa;
   const std::string tpEmis = FVersao == vizNFeUtils::vm202a ? "1" : Tag("tpEmis", aNota);
   if (tpEmis == "1" || tpEmis == "3" || tpEmis == "6" || tpEmis == "7") {
-    const std::string prot = ValorTag("infProt", aNota);
+    const std::string prot = ConteudoElemento("infProt", aNota);
     Set("Dados", "nProt", Tag("nProt", prot));
     Set("Dados", "dhRecbto", exibir(Tag("dhRecbto", prot)));
     if (FVersao != vizNFeUtils::vm202a) Set("Dados", "xMsg", Tag("xMsg", prot));

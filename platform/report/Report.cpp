@@ -12,6 +12,8 @@
 #include "platform/report/TextUtil.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace report {
@@ -141,6 +143,30 @@ std::shared_ptr<Image> Report::FieldImage(const std::string& bytes) {
   return img;
 }
 
+namespace {
+
+// The value by the element's display format (see Element::displayFormat).
+std::string Formatted(const std::string& aMask, const std::string& aValue) {
+  if (aMask.empty() || aValue.empty()) return aValue;
+  const bool numero = aMask.find_first_of("0#") != std::string::npos;
+  if (numero) {
+    // Only a plain XML number: digits, one '.', a leading '-'.
+    const char* p = aValue.data();
+    const char* fim = p + aValue.size();
+    if (*p == '+') return aValue;
+    double v = 0;
+    auto [q, ec] = std::from_chars(p, fim, v, std::chars_format::fixed);
+    if (ec != std::errc() || q != fim) return aValue;
+    return rtl::FormatFloat(aMask, v, rtl::TFormatSettings::Brazilian());
+  }
+  rtl::TDateTime quando{};
+  std::optional<int> fuso;
+  if (aValue.size() < 10 || aValue[4] != '-' || !rtl::TryParseISO8601(aValue, quando, fuso)) return aValue;
+  return rtl::FormatDateTime(aMask, quando, rtl::TFormatSettings::Brazilian());
+}
+
+}  // namespace
+
 std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& height) {
   std::vector<PageItem> items;
   height = band.height;
@@ -154,6 +180,8 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
     bg.lineWidth = 0;
     items.push_back(bg);
   }
+  // How far each named element's bottom moved down, for the elements that shift with it.
+  std::map<std::string, double, std::less<>> moved;
   for (Element& e : band.elements) {
     if (!e.visible) continue;
     if (!e.printWhen.empty()) {
@@ -163,10 +191,14 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
     PageItem it;
     it.x = e.x;
     it.y = e.y;
+    if (!e.shiftRelativeTo.empty()) {
+      if (auto m = moved.find(e.shiftRelativeTo); m != moved.end()) it.y += m->second;
+    }
     it.width = e.width;
     it.height = e.height;
     it.color = e.color;
-    const std::string value = e.field.empty() || !data ? e.text : data->FieldValue(e.field);
+    const std::string value =
+        e.field.empty() || !data ? e.text : Formatted(e.displayFormat, data->FieldValue(e.field));
     switch (e.kind) {
       case ElementKind::PageNumber:
       case ElementKind::Text: {
@@ -180,6 +212,26 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
           it.text = e.aggregate == "count" ? std::to_string(acc.count) : FormatAmount(acc.sum, e.decimals);
         } else {
           it.text = e.kind == ElementKind::PageNumber ? e.text : value;
+        }
+        if (e.shrinkToFit && !e.wordWrap && e.width > 0 && !it.text.empty()) {
+          double w = 0, h = 0;
+          MeasureText(it.text, it.font, 0, w, h);
+          if (w > e.width) {
+            constexpr double kMenor = 4;
+            // In quarter points, so a run of documents uses a handful of font sizes.
+            const double tamanho = std::floor(it.font.size * e.width / w * 4) / 4;
+            if (tamanho >= kMenor) {
+              it.font.size = tamanho;
+            } else {
+              // Too long even at the smallest size: wrapped at that size, the band grows to hold it.
+              it.font.size = std::min(it.font.size, kMenor);
+              it.wordWrap = true;
+              MeasureText(it.text, it.font, e.width, w, h);
+              it.height = std::max(it.height, h);
+              it.clip = false;
+              height = std::max(height, it.y + it.height);
+            }
+          }
         }
         if (e.autoSize) {
           double w = 0, h = 0;
@@ -222,6 +274,8 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
         it.barcode = std::make_shared<const BarcodeShape>(EncodeBarcode(e.symbology, value));
         break;
     }
+    if (it.y > e.y) height = std::max(height, it.y + it.height);
+    if (!e.name.empty()) moved[e.name] = it.y + it.height - (e.y + e.height);
     items.push_back(std::move(it));
   }
   return items;

@@ -79,6 +79,9 @@ Element ReadElement(const json& j, const FontSpec& font) {
   else Bad("alinhamento desconhecido \"" + align + "\".");
   e.wordWrap = Flag(j, "wordWrap", false);
   e.autoSize = Flag(j, "autoSize", false);
+  e.shiftRelativeTo = Str(j, "shiftRelativeTo");
+  e.shrinkToFit = Flag(j, "shrinkToFit", false);
+  e.displayFormat = Str(j, "displayFormat");
   e.color = Str(j, "color", "#000000");
   e.aggregate = Str(j, "aggregate");
   if (!e.aggregate.empty() && e.aggregate != "count" && e.aggregate != "sum")

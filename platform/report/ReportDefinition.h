@@ -38,6 +38,18 @@ struct Element {
   Align align = Align::Left;
   bool wordWrap = false;
   bool autoSize = false;
+  // The name of an element before this one in the band: this one moves down by as much as that
+  // element's bottom moved (an auto-sized text that grew, or one that moved itself), so a line
+  // laid out under a wrapping text is never overprinted by it.
+  std::string shiftRelativeTo;
+  // A text wider than its box is printed in a smaller font that fits (never below 4 points, where
+  // it is wrapped instead), so no digit of an amount or a key is cut.
+  bool shrinkToFit = false;
+  // A field's value as printed: a number written with '.' ("2300.00") by a number mask of
+  // FormatFloat ("#,##0.00" gives "2.300,00"), an XML date or date-time ("2012-01-06T17:25:56-02:00")
+  // by a FormatDateTime mask ("dd/mm/yyyy hh:nn:ss" gives the time as written); any other value,
+  // and every value when empty, as it stands.
+  std::string displayFormat;
   std::string color = "#000000";
   // Text in group footers and summaries: "count" or "sum" of `field` over the group's records.
   std::string aggregate;

@@ -11,6 +11,7 @@
 #include "platform/ui/ScriptedUiDriver.h"
 #include "printing/ImpressoraAplicacao.h"
 #include "printing/U_CartaFrete.h"
+#include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
 using U_CartaFrete::TCartaFrete;
@@ -125,6 +126,19 @@ TEST_F(CartaFrete, AFirstPrintIsTheWholeLetterWithItsNumberReadableAndNoDraftMar
   const std::string lidos = test_support::RunCommand("zbarimg -q --raw '" + dir_.string() + "'/pg*.png 2>/dev/null").out;
   EXPECT_NE(lidos.find("0000000012345\n"), std::string::npos) << lidos;
   EXPECT_EQ(Emissoes(201), 1);
+}
+
+// Every band of the letter, in its three copies and with and without CIOT: no text is cut at its
+// box, runs out of it or prints over another (the third copy printed the arrival weights over the
+// second column and cut "Local de Entrega").
+TEST_F(CartaFrete, NoTextOverprintsAnotherOrLeavesItsBox) {
+  Seleciona({5201, 5203});
+  TCartaFrete carta;
+  carta.imprimeCartaFrete(true);
+  const auto& paginas = carta.ppCartaFrete().Pages();
+  ASSERT_EQ(paginas.size(), 2u);
+  for (size_t p = 0; p < paginas.size(); ++p)
+    for (const std::string& f : report_test::TextFaults(paginas[p])) ADD_FAILURE() << "página " << p + 1 << ": " << f;
 }
 
 TEST_F(CartaFrete, TheReprintRuleByUserAndDraftMode) {

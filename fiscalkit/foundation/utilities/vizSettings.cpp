@@ -46,7 +46,9 @@ std::string TDanfeSettings::GetParams() {
 TDanfceSettings::TDanfceSettings() {
   // The default template lies under the host folder; a host folder that cannot be found leaves it empty.
   try {
-    ModeloDanfce = vizNFCeUtils::ExpandPath("Templates\\Vm60\\Danfce\\retrato.rtm");
+    // The NFC-e component's templates folder for the 6.0 manual ("Templates/vm60/"), where the
+    // module ships the DANFCE: the folder's name in its own letter case, as file systems compare it.
+    ModeloDanfce = vizNFCeUtils::ExpandPath("Templates\\vm60\\Danfce\\retrato.rtm");
   } catch (const std::exception&) {
     ModeloDanfce.clear();
   }

@@ -226,3 +226,22 @@ TEST(CTeTomador, ProcessedCTeOnRequestFromTheSendAndQueryLogs) {
   ASSERT_EQ(msgs.size(), 1u);
   EXPECT_NE(msgs[0].Data.find(kChaveCTeTeste + "-cte.xml"), std::string::npos);
 }
+
+// A correction letter prints with its own template: an installation whose templates folder holds
+// the letter's template and none of the four DACTE ones prints it (the letter asked for all four).
+TEST(CTeTomador, CorrectionLetterNeedsOnlyItsOwnTemplate) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->SetDiretorioTemplates(a.tmp.Path() + "Templates/");
+  fs::create_directories(a.tmp.Path() + "Templates/cce/Impressao");
+  fs::copy_file(kModelos + "cte/modeloCCe.rtm", a.tmp.Path() + "Templates/cce/Impressao/modeloCCe.rtm");
+  const std::string cce = DadoCTe("cce/procEventoCTe_cce.xml");
+  const std::string pdf = a.tmp.Path() + "cce.pdf";
+  c->ExportarCCe(cce, "", pdf, 1);
+  EXPECT_EQ(RodarComando("qpdf --check '" + pdf + "'").first, 0);
+  EXPECT_NE(RodarComando("pdftotext '" + pdf + "' -").second.find("CARTA DE CORREÇÃO"), std::string::npos);
+  // The DACTE itself still names the template it lacks.
+  EXPECT_EQ(Erro([&] { c->ExportarDACTEParaPDF(DadoCTe("cce/procEventoCTe_cce.xml"), "", pdf, 1); })
+                .rfind("Arquivo de modelo Retrato não encontrado", 0),
+            0u);
+}

@@ -539,3 +539,68 @@ TEST(Logotipo, TheIssuerLogoParameterIsPaintedOnTheDacteAndDamdfe) {
 }
 
 }  // namespace
+// ---- What a user checks on the DACTE and the DAMDFE, read back from the PDF text
+
+// The text of the PDF with every run of blanks and line breaks as one blank.
+std::string TextoCorrido(const std::string& pdf) {
+  std::string t = Texto(pdf), r;
+  for (char ch : t) {
+    const bool branco = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f';
+    if (!branco) r += ch;
+    else if (!r.empty() && r.back() != ' ') r += ' ';
+  }
+  return r;
+}
+
+// The road CT-e of the module with every party of its own, the expedidor as taker and an ICMS00.
+std::string CTeComPartes() {
+  std::string x = Dado("dacte/cte_v4.00_rodo_11docs.xml");
+  auto trocar = [&](const std::string& de, const std::string& para) {
+    const size_t p = x.find(de);
+    if (p != std::string::npos) x.replace(p, de.size(), para);
+  };
+  trocar("<toma3><toma>0</toma></toma3>", "<toma3><toma>1</toma></toma3>");
+  trocar("</rem>", "</rem><exped><CNPJ>44555666000110</CNPJ><IE>444555666777</IE><xNome>ENTREPOSTO FRIO EXPEDIDOR "
+                   "LTDA</xNome><enderExped><xLgr>AV DO ENTREPOSTO</xLgr><nro>77</nro><xBairro>PORTO</xBairro><cMun>"
+                   "3548500</cMun><xMun>SANTOS</xMun><UF>SP</UF></enderExped></exped><receb><CPF>12345678909</CPF>"
+                   "<xNome>JOSE RECEBEDOR</xNome><enderReceb><xLgr>RUA DO RECEBIMENTO</xLgr><nro>5</nro><xBairro>"
+                   "CENTRO</xBairro><cMun>4106902</cMun><xMun>CURITIBA</xMun><UF>PR</UF></enderReceb></receb>");
+  trocar("<ICMS45><CST>40</CST></ICMS45>",
+         "<ICMS00><CST>00</CST><vBC>1500.75</vBC><pICMS>12.00</pICMS><vICMS>180.09</vICMS></ICMS00>");
+  return x;
+}
+
+// Each field printed against the document's value, in Brazilian form: amounts with a decimal comma
+// and thousands dots, dates as dd/mm/yyyy hh:mm:ss (they printed as "2300.00" and
+// "2012-01-06T17:25:56-02:00"), the ICMS block, the taker, the expedidor and the recebedor.
+TEST(Dacte, FieldsPrintInBrazilianFormWithTheFiscalBlockAndEveryParty) {
+  struct Caso {
+    std::string nome, xml;
+    std::vector<std::string> impressos, ausentes;
+  } casos[] = {
+      {"amostra pública 3.00", Ler(std::string(KORDA_SHARED_DIR) + "/samples/cte/cte_v3.00_rodoviario.xml"),
+       {"06/01/2012 17:25:56", "2.300,00", "276,00", "12,00", "00", "174,38", "KERBER E CIA. LTDA.",
+        "HOBI E CIA LTDA. - MATRIZ", "EXPEDIDOR", "RECEBEDOR", "TOMADOR DO SERVIÇO", "BASE DE CÁLCULO",
+        "VALOR DO ICMS", "ESTRADA VELHA DE PALMAS, S/N", "PORTO UNIAO"},
+       {"2300.00", "2012-01-06T", "174.38"}},
+      {"CT-e do módulo, retrato", CTeComPartes(),
+       {"18/12/2026 08:10:00", "18/12/2026 08:11:00", "1.500,75", "180,09", "12,00", "15.000,00",
+        "ENTREPOSTO FRIO EXPEDIDOR LTDA", "44555666000110", "444555666777", "AV DO ENTREPOSTO, 77", "SANTOS",
+        "JOSE RECEBEDOR", "12345678909", "TRANSPORTADORA FRIGOVIA LTDA", "1.700"},
+       {"1500.75", "15000.00", "2026-12-18T"}},
+      {"CT-e do módulo, paisagem", Trocar(CTeComPartes(), "<tpImp>1</tpImp>", "<tpImp>2</tpImp>"),
+       {"18/12/2026 08:10:00", "1.500,75", "180,09", "ENTREPOSTO FRIO EXPEDIDOR LTDA", "JOSE RECEBEDOR",
+        "TRANSPORTADORA FRIGOVIA LTDA"},
+       {"1500.75"}},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string pdf = dir.Path() + "dacte" + std::to_string(++n) + ".pdf";
+    ExportarPdf<vizCTe::TvizCTeDacte>(pdf, ParamsDacte(), c.xml);
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0) << c.nome;
+    const std::string texto = TextoCorrido(pdf);
+    for (const auto& t : c.impressos) EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ": " << t << "\n" << texto;
+    for (const auto& t : c.ausentes) EXPECT_EQ(texto.find(t), std::string::npos) << c.nome << ": " << t;
+  }
+}

@@ -3,10 +3,17 @@
 // back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizPaths.h"
+#include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/print_data/TvizNFCeDanfce.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
+#include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
@@ -263,4 +270,62 @@ TEST(DanfcePdf, FormatOfTheNoteChoosesTheDefinition) {
   EXPECT_EQ(danfce.FormatoExportacao(), 1);
   danfce.SetXML("");
   EXPECT_EQ(Erro([&] { danfce.Exportar(); }), "XML para impressão da Danfce está vazio.");
+}
+
+// An authorised coupon as the NFC-e component stores it: the note with its protocol, which carries
+// the tax authority's Id. Its number, its date in Brazilian form (it printed as the XML text) and
+// its message (read only from an attribute-free infProt) are what the DANFCE shows.
+TEST(DanfceDados, ProtocolWithItsIdAndTheDateAsPrinted) {
+  std::string nota = Trocar(NFCe(), "<tpEmis>9</tpEmis>", "<tpEmis>1</tpEmis>");
+  nota = nota.substr(nota.find("<NFe"));
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+      "versao=\"4.00\">" + nota + "<protNFe versao=\"4.00\"><infProt Id=\"ID129180012345678\"><tpAmb>2</tpAmb>"
+      "<verAplic>BA-1</verAplic><chNFe>" + kChaveNFCe + "</chNFe><dhRecbto>2018-10-01T07:30:02-04:00</dhRecbto>"
+      "<nProt>129180012345678</nProt><digVal>m9ZrQTKMxv7A1Blnf/nmNGVX+N8=</digVal><cStat>100</cStat>"
+      "<xMotivo>Autorizado o uso da NF-e</xMotivo><cMsg>1</cMsg><xMsg>Consulte pela chave</xMsg></infProt>"
+      "</protNFe></nfeProc>";
+  TvizNFCeDanfceDados60 d;
+  d.Xml = xml;
+  d.PopulaDataSet("");
+  d.DataSet("Dados")->First();
+  EXPECT_EQ(Campo(d, "Dados", "nProt"), "129180012345678");
+  EXPECT_EQ(Campo(d, "Dados", "dhRecbto"), "01/10/2018 07:30:02");
+  EXPECT_EQ(Campo(d, "Dados", "xMsg"), "Consulte pela chave");
+}
+
+// The first item's description wraps over two lines: its quantity line moves under it (it printed
+// over the quantity, the unit and the prices), and no text of the coupon overprints another.
+TEST(DanfcePdf, LongDescriptionPushesItsQuantityLineDown) {
+  TempDir dir;
+  TvizNFCeDanfce danfce;
+  danfce.SetXML(Trocar(NFCe(), "<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO UN</xProd>",
+                       "<xProd>(153 - C2075) -CILINDRO MESTRE DUPLO COM RESERVATORIO E SENSOR DE NIVEL PARA CAMINHAO UN</xProd>"));
+  danfce.SetParams(Params(dir.Path() + "longa.pdf", "UFConfigIni=SP"));
+  danfce.Exportar();
+  report::Report rep(report::ReportDefinition::LoadFile(Modelo("danfce.rtm")));
+  report::ReportData dados = report::ReportData::Parse(danfce.UltimosDados());
+  auto nota = dados.Open("Dados");
+  rep.SetPipeline(nota.get());
+  rep.Prepare();
+  ASSERT_GE(rep.PageCount(), 1);
+  for (const std::string& f : report_test::TextFaults(rep.Pages()[0])) ADD_FAILURE() << f;
+  const std::string texto = Rodar("pdftotext -layout '" + dir.Path() + "longa.pdf' -");
+  EXPECT_NE(texto.find("96,2200"), std::string::npos) << texto;
+}
+
+// The NFC-e settings' default template is shipped where it points (the module's folder, in the
+// folder's own letter case: it named "Templates/Vm60/", which no Linux installation has), and prints.
+TEST(DanfcePdf, DefaultTemplateIsShippedWhereTheSettingsPoint) {
+  vizPaths::SetHostDir(KORDA_BINARY_DIR);
+  const std::string modelo = vizSettings::TDanfceSettings().ModeloDanfce;
+  vizPaths::SetHostDir("");
+  EXPECT_EQ(modelo, std::string(KORDA_BINARY_DIR) + "/Templates/vm60/Danfce/retrato.rtm");
+  ASSERT_TRUE(std::filesystem::is_regular_file(modelo)) << modelo;
+  TempDir dir;
+  TvizNFCeDanfce danfce;
+  danfce.SetXML(NFCe());
+  danfce.SetParams("ModeloDanfce=" + modelo + "\r\n" + Params(dir.Path() + "padrao.pdf", "UFConfigIni=SP"));
+  danfce.Exportar();
+  EXPECT_NE(Rodar("pdftotext '" + dir.Path() + "padrao.pdf' -").find("CILINDRO MESTRE DUPLO"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 // shipped report definitions, read back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
+#include "fiscalkit/foundation/vizXmlDestinatario.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -452,4 +453,55 @@ TEST(DanfeDados, EntryExitCodeAndProtocolByEmissionType) {
     for (const char* f : {"nTpNF", "nProt", "dhRecbto", "nProtEpec"}) campos.push_back(Campo(*d, "Dados", f));
     EXPECT_EQ(campos, c.esperado) << c.versao << " tpNF " << c.tpNF << " tpEmis " << c.tpEmis;
   }
+}
+
+// The recipient file the NF-e component writes from a key query: the signed note of the send log
+// joined with the protocol rebuilt as the tax authority's answers carry it, "<infProt Id="ID…">".
+std::string ArquivoDestinatarioDoComponente(const std::string& aMensagem = "") {
+  TempDir dir;
+  const std::string amostra = Amostra();
+  const size_t a = amostra.find("<NFe"), b = amostra.find("</NFe>") + 6;
+  dir.Write("logs/env.xml", "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
+                            "<indSinc>0</indSinc>" + amostra.substr(a, b - a) + "</enviNFe>");
+  const size_t p = amostra.find("<protNFe"), q = amostra.find("</protNFe>") + 10;
+  std::string prot = Trocar(amostra.substr(p, q - p), "<infProt>", "<infProt Id=\"ID143180006932433\">");
+  if (!aMensagem.empty()) prot = Trocar(prot, "</xMotivo>", "</xMotivo><cMsg>200</cMsg><xMsg>" + aMensagem + "</xMsg>");
+  dir.Write("logs/cons.xml", "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
+                             "</tpAmb><cStat>100</cStat>" + prot + "</retConsSitNFe>");
+  vizXmlDestinatario::TvizNFeXmlDestinatario d;
+  d.DiretorioLog = dir.Path() + "logs/";
+  d.DiretorioXmlDestinatario = dir.Path();
+  d.LogConsChave = "cons.xml";
+  d.LogEnvio = "env.xml";
+  d.SalvarLogsEmDisco = false;
+  d.Template = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\">%s<protNFe versao=\"4.00\">%s</protNFe></nfeProc>";
+  d.SetChaveNFe(kChave);
+  return d.GerarXmlDestinatario();
+}
+
+// The protocol a user checks before signing is read from the protocol whatever attributes it
+// carries: the component's own recipient file has "<infProt Id=…>" (an attribute-free reading
+// printed a DANFE with no protocol number nor date).
+TEST(DanfeDados, ProtocolOfTheComponentsRecipientFile) {
+  const std::string arquivo = ArquivoDestinatarioDoComponente("Aviso da SEFAZ");
+  ASSERT_NE(arquivo.find("<infProt Id=\"ID143180006932433\">"), std::string::npos) << arquivo;
+  TvizNFeDanfeDados60 d;
+  d.Xml = arquivo;
+  d.PopulaDataSet();
+  d.DataSet("Dados")->First();
+  EXPECT_EQ(Campo(d, "Dados", "nProt"), "143180006932433");
+  EXPECT_EQ(Campo(d, "Dados", "dhRecbto"), "25/09/2018 16:21:05");
+  EXPECT_EQ(Campo(d, "Dados", "xMsg"), "Aviso da SEFAZ");
+
+  TempDir dir;
+  const std::string pdf = dir.Path() + "danfe.pdf";
+  TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetXML(arquivo);
+  danfe.SetParams(Params(pdf));
+  danfe.Exportar();
+  const std::string texto = Rodar("pdftotext '" + pdf + "' -");
+  EXPECT_NE(texto.find("143180006932433"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("25/09/2018 16:21:05"), std::string::npos) << texto;
 }

@@ -186,3 +186,59 @@ TEST(ReportDefinition, FileReadAgainAfterItChanges) {
   grava("Segundo");
   EXPECT_EQ(report::ReportDefinition::LoadFile(arquivo).title, "Segundo");
 }
+
+// A line laid out under a wrapping auto-sized text moves down as far as the text grew, and the band
+// with it, so the text never overprints it; elements that do not name it stay where they are.
+TEST(ReportLayout, ElementsShiftUnderATextThatGrew) {
+  Report rep(ReportDefinition::Parse(R"({"bands": [
+      {"kind": "detail", "height": 10, "elements": [
+        {"type": "text", "name": "Desc", "field": "PRODUTO", "width": 20, "height": 5, "wordWrap": true, "autoSize": true},
+        {"type": "text", "name": "Qtde", "text": "1,0000", "y": 5, "width": 20, "height": 5, "shiftRelativeTo": "Desc"},
+        {"type": "text", "text": "UN", "x": 22, "y": 5, "width": 5, "height": 5, "shiftRelativeTo": "Qtde"},
+        {"type": "text", "text": "fixo", "x": 30, "width": 10, "height": 5}]}]})"));
+  ReportData data = ReportData::Parse(R"([{"Name":"Itens","Items":[
+      [{"Name":"PRODUTO","Value":"CURTO"}],
+      [{"Name":"PRODUTO","Value":"UMA DESCRICAO MUITO LONGA QUE OCUPA TRES OU MAIS LINHAS NA CAIXA"}]]}])");
+  auto itens = data.Open("Itens");
+  rep.SetPipeline(itens.get());
+  rep.Prepare();
+  const auto& it = rep.Pages()[0].items;
+  ASSERT_EQ(it.size(), 8u);
+  EXPECT_DOUBLE_EQ(it[1].y, it[0].y + 5);  // nothing grew: where the definition puts it
+  EXPECT_DOUBLE_EQ(it[2].y, it[1].y);
+  EXPECT_DOUBLE_EQ(it[4].y - it[0].y, 10);  // the next record starts one band height below
+  EXPECT_GT(it[4].height, 10);              // the long text wrapped...
+  EXPECT_DOUBLE_EQ(it[5].y, it[4].y + it[4].height);  // ...and its quantity line starts under it
+  EXPECT_DOUBLE_EQ(it[6].y, it[5].y);                 // chained through "Qtde"
+  EXPECT_DOUBLE_EQ(it[7].y, it[4].y);                 // not named: stays
+}
+
+// Values of the XML as printed by the element's display format: numbers and dates in Brazilian
+// form, whatever the process locale; other values, and elements without a format, as they stand.
+TEST(ReportLayout, DisplayFormatPrintsXmlValuesInBrazilianForm) {
+  struct Caso {
+    std::string mascara, valor, impresso;
+  } casos[] = {
+      {"#,##0.00", "2300.00", "2.300,00"},
+      {"#,##0.00", "1500.75", "1.500,75"},
+      {"#,##0.0000", "1.5", "1,5000"},
+      {"0.00", "-12.5", "-12,50"},
+      {"#,##0.00", "", ""},
+      {"#,##0.00", "ISENTO", "ISENTO"},
+      {"#,##0.00", "1,5", "1,5"},
+      {"dd/mm/yyyy hh:nn:ss", "2012-01-06T17:25:56-02:00", "06/01/2012 17:25:56"},
+      {"dd/mm/yyyy", "2026-12-18", "18/12/2026"},
+      {"dd/mm/yyyy", "18/12/2026", "18/12/2026"},
+      {"", "2300.00", "2300.00"},
+  };
+  for (const auto& c : casos) {
+    Report rep(ReportDefinition::Parse(
+        R"({"bands": [{"kind": "detail", "height": 5, "elements": [{"type": "text", "field": "V", "width": 40,
+            "height": 5, "displayFormat": ")" + c.mascara + R"("}]}]})"));
+    ReportData data = ReportData::Parse(R"([{"Name":"T","Items":[[{"Name":"V","Value":")" + c.valor + R"("}]]}])");
+    auto t = data.Open("T");
+    rep.SetPipeline(t.get());
+    rep.Prepare();
+    EXPECT_EQ(rep.Pages()[0].items[0].text, c.impresso) << c.mascara << " " << c.valor;
+  }
+}

@@ -39,7 +39,7 @@ TEST(vizSettings, DanfceAndEscPosParams) {
   TempDir tmp;
   vizSettings::TDanfceSettings d;
   d.TokenNFCe = "CSC-SECRETO";
-  EXPECT_EQ(d.ModeloDanfce, tmp.Path() + "Templates/Vm60/Danfce/retrato.rtm");
+  EXPECT_EQ(d.ModeloDanfce, tmp.Path() + "Templates/vm60/Danfce/retrato.rtm");
   const std::string p = d.GetParams();
   EXPECT_NE(p.find("ModeloDanfceNFCeMensagemEletronica=" + d.ModeloDanfce + "\r\n"), std::string::npos);
   EXPECT_EQ(p.find("CSC-SECRETO"), std::string::npos);
