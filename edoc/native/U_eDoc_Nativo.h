@@ -745,6 +745,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Appends one document's TX2 text to the batch.
   virtual void acrescentarDocumentoLote(rtl::TStringList& lote, const rtl::TStringList& tx2);
   // Sends the built batch and applies every answer to its row (the last outcome in `retorno`).
+  // The component's send of a batch, its receipt and the outcome of each of its invoices.
+  void transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
+                               U_KORDA::TRetornoManager& retorno);
+  bool fReenviandoEPEC = false;
   virtual void transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string& numeroLote,
                                  int qtd, U_KORDA::TRetornoManager& retorno);
   // Settles the rows through their batch's receipt when the transport can (true: settled).
@@ -758,9 +762,9 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   virtual void consultarStatusServicoNFe();
   // Before the selected NF-e are printed or previewed (the server is told how to print units).
   virtual void antesImpressaoNFe() {}
-  // An invoice in processing whose outcome names an EPEC document (re-sent in normal transmission
-  // by the server screen; nothing here).
-  virtual void reenviarEPEC(const U_KORDA::TRetornoManager&) {}
+  // An EPEC invoice the authority does not know yet, sent once more on its own in normal
+  // transmission (here through the component, by the server screen through the server).
+  virtual void reenviarEPEC(const U_KORDA::TRetornoManager& r);
   // ---- the cancellation's transport, inside the caller's transaction (the ERP's record made)
   struct TCancelamentoTransporte {
     // The invoice as the transport then knows it ("C" when cancelled there).

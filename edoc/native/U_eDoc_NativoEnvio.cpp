@@ -238,6 +238,13 @@ bool TF_eDoc_Nativo::aplicarRetornoLote(db::TQuery& rows, const std::string& cha
 
 void TF_eDoc_Nativo::transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList& lote, const std::string&, int qtd,
                                        TRetornoManager& retorno) {
+  transmitirNFeComponente(rows, lote, qtd, retorno);
+  verificaSelecaoReenviarEmail(*selecionarNFe(), true);
+  gerenciaReenvioemails(*selecionarNFe(), true);
+}
+
+void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStringList& lote, int qtd,
+                                             TRetornoManager& retorno) {
   try {
     if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
     TRetornoManager envio;
@@ -247,6 +254,17 @@ void TF_eDoc_Nativo::transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList&
     U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
     Edoc::validaException(resposta, delimitador);
     exibirLog("Processando retorno...", ui::clBlack);
+    if (envio.recibo.empty()) {
+      // The batch was not received (108 service paralysed, 109 out of service, a refusal of the
+      // batch): there is no receipt to query, and the user is told what the authority answered.
+      // The invoices stay in processing for "Resolve".
+      const std::string motivo =
+          "Lote não recebido pela SEFAZ: Código " + rtl::Trim(envio.situacao) + "  " +
+          (envio.descricaoSituacao.empty() ? envio.descricaoRetorno : envio.descricaoSituacao);
+      exibirLog(motivo, ui::clRed);
+      ui::MessageDlg(motivo, ui::TMsgDlgType::mtWarning, ui::mbOK);
+      return;
+    }
 
     U_KORDA::TRetornoRecibo recibo;
     auto consultar = [&] {
@@ -279,8 +297,35 @@ void TF_eDoc_Nativo::transmitirLoteNFe(db::TQuery& rows, const rtl::TStringList&
   } catch (const std::exception& e) {
     throw rtl::Exception(e.what());
   }
-  verificaSelecaoReenviarEmail(*selecionarNFe(), true);
-  gerenciaReenvioemails(*selecionarNFe(), true);
+}
+
+void TF_eDoc_Nativo::reenviarEPEC(const TRetornoManager& r) {
+  // Only from the normal mode (the resolve road), and not from inside its own send.
+  if (fReenviandoEPEC || !fvizNFe || fvizNFe->GetModoOperacao() != Edoc::moNormal) return;
+  fReenviandoEPEC = true;
+  try {
+    const int id = static_cast<int>(r.id_documento);
+    exibirLog("Envio NFe...", ui::clBlack);
+    db::TQuery doc("Data_Base");
+    doc.SQL.SetText(
+        "SELECT ID_NOTA_FISCAL, CHAVE_ACESSO, NVL(NUMERO_DOCUMENTO, NUMERO) NUMERO_DOCUMENTO, FORMA_EMISSAO\n"
+        "  FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id_nota_fiscal");
+    doc.ParamByName("id_nota_fiscal").SetAsInteger(id);
+    doc.Open();
+    rtl::TStringList lote;
+    iniciarLoteNFe(lote);
+    setarSituacaoNFeProcessamento(id);
+    Edoc::TNFe nfe;
+    nfe.id_nota = id;
+    gerarTx2NFe(nfe);
+    acrescentarDocumentoLote(lote, *nfe.NFe);
+    exibirLog("Enviando NFe...aguardando retorno da SEFAZ", ui::clBlack);
+    TRetornoManager saida;
+    transmitirNFeComponente(doc, lote, 1, saida);
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), ui::clRed);
+  }
+  fReenviandoEPEC = false;
 }
 
 // ---- answers
@@ -380,6 +425,11 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
     setarSituacaoNFeProcessamento(id);
     validarRegraTransportadora(id);
     if (r.EPEC && reenviar) reenviarEPEC(r);
+  } else if (r.situacao == "D" && r.EPEC && reenviar && rtl::Trim(r.codigoRetorno) == "217") {
+    // An EPEC invoice the authority does not know yet: its contingency is registered under this
+    // key, so it is sent now in normal transmission instead of going back to typing (which would
+    // give it a new key and leave the registered EPEC without its NF-e).
+    reenviarEPEC(r);
   } else if (r.situacao == "D") {
     descartarNFe(r.chaveAcesso, id);
     setarSituacaoNFeDigitacao(id);

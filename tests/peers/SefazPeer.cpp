@@ -89,6 +89,13 @@ struct Servico {
   std::string Nome, EsquemaPedido, EsquemaResposta, Raiz;  // Raiz: the answer element
 };
 
+// The path prefix of a virtual contingency service ("SVCAN" -> "/svcan").
+std::string PrefixoContingencia(const std::string& aSecao) {
+  std::string p = "/";
+  for (char ch : aSecao) p += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return p;
+}
+
 const std::map<std::string, Servico>& Servicos() {
   static const std::map<std::string, Servico> s = {
       {"/ws/NFeAutorizacao4", {"NFeAutorizacao4", "enviNFe_v4.00.xsd", "retEnviNFe_v4.00.xsd", "retEnviNFe"}},
@@ -259,13 +266,42 @@ struct SefazPeer::Impl {
     return hash == esperado;
   }
 
+  // The emission type an authority takes: a virtual contingency service only its own (6 SVC-AN,
+  // 7 SVC-RS), a state's service every other (normal, EPEC, FS-DA), none of the virtual ones; a
+  // contingency document carries when and why it entered contingency, a normal one neither.
+  static std::string RecusaEmissao(const std::string& autoridade, const xml::Node& inf) {
+    const xml::Node ide = inf.Child("ide");
+    const std::string tpEmis = Texto(ide, "tpEmis");
+    const std::string proprio = autoridade == "SVCAN" ? "6" : autoridade == "SVCRS" ? "7" : "";
+    if (!proprio.empty() && tpEmis != proprio)
+      return "Rejeição: Tipo de Emissão diferente de " + proprio + " na " + autoridade.substr(0, 3) + "-" +
+             autoridade.substr(3);
+    if (proprio.empty() && (tpEmis == "6" || tpEmis == "7"))
+      return "Rejeição: Tipo de Emissão 3, 6 ou 7 só é válido nas contingências SCAN/SVC";
+    const bool justificada = !Texto(ide, "xJust").empty() && !Texto(ide, "dhCont").empty();
+    if (tpEmis == "1" && justificada)
+      return "Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal";
+    if (tpEmis != "1" && !justificada) return "Rejeição: A Justificativa de entrada em contingência deve ser informada";
+    return {};
+  }
+  static int CStatRecusaEmissao(const std::string& xMotivo) {
+    if (xMotivo.find("só é válido") != std::string::npos) return 570;
+    if (xMotivo.find("não deve ser informada") != std::string::npos) return 556;
+    if (xMotivo.find("deve ser informada") != std::string::npos) return 557;
+    return 516;
+  }
+
   // Authorises (or refuses) one signed NF-e; the protNFe of the answer.
-  std::string Autorizar(const xml::Node& nfe, const std::string& markup, const std::string& tpAmb) {
+  std::string Autorizar(const xml::Node& nfe, const std::string& markup, const std::string& tpAmb,
+                        const std::string& autoridade = "") {
     const xml::Node inf = nfe.Child("infNFe");
     const std::string id = inf ? inf.Attribute("Id") : "";
     const std::string chave = id.size() == 47 ? id.substr(3) : id;
     const crypto::SignatureCheck c = crypto::VerifyXmlSignature(markup);
     if (!c.valid) return ProtNFe(tpAmb, chave, "", "", 297, "Rejeição: Assinatura difere do calculado");
+    if (Texto(inf, "mod") == "55")
+      if (const std::string recusa = RecusaEmissao(autoridade, inf); !recusa.empty())
+        return ProtNFe(tpAmb, chave, "", "", CStatRecusaEmissao(recusa), recusa);
     if (Texto(inf, "mod") == "65" && !o.CSCs.empty() && !QrCodeConfere(Texto(nfe, "qrCode")))
       return ProtNFe(tpAmb, chave, "", "", 464, "Rejeição: Código de Hash no QR-Code difere do calculado");
     auto it = notas.find(chave);
@@ -281,14 +317,15 @@ struct SefazPeer::Impl {
     return a.ProtNFe;
   }
 
-  std::string Processar(const Servico& s, const xml::Document& msg, const std::string& texto) {
+  std::string Processar(const Servico& s, const xml::Document& msg, const std::string& texto,
+                        const std::string& autoridade = "") {
     const xml::Node r = msg.Root();
     const std::string tpAmb = Texto(r, "tpAmb").empty() ? "2" : Texto(r, "tpAmb");
     if (s.Raiz == "retEnviNFe") {
       std::string prots;
       const auto textos = Trechos(texto, "NFe");
       const auto nfes = r.Children("NFe");
-      for (std::size_t i = 0; i < nfes.size() && i < textos.size(); ++i) prots += Autorizar(nfes[i], textos[i], tpAmb);
+      for (std::size_t i = 0; i < nfes.size() && i < textos.size(); ++i) prots += Autorizar(nfes[i], textos[i], tpAmb, autoridade);
       const bool sinc = Texto(r, "indSinc") == "1";
       if (sinc)
         return Ret(s.Raiz, "4.00",
@@ -508,7 +545,14 @@ struct SefazPeer::Impl {
                    El("xProd", "PRODUTO DE TESTE") + El("NCM", "02013000"));
   }
 
-  PeerReply Atender(const std::string& path, const RecordedRequest& req) {
+  PeerReply Atender(const std::string& caminho, const RecordedRequest& req) {
+    // The virtual contingency services answer under their own prefix ("/svcan", "/svcrs").
+    std::string autoridade, path = caminho;
+    for (const char* svc : {"SVCAN", "SVCRS"})
+      if (const std::string prefixo = PrefixoContingencia(svc); caminho.rfind(prefixo + "/", 0) == 0) {
+        autoridade = svc;
+        path = caminho.substr(prefixo.size());
+      }
     const Servico& s = Servicos().at(path);
     SefazFalhaPedido falha;
     std::lock_guard lock(mu);
@@ -556,7 +600,7 @@ struct SefazPeer::Impl {
           resposta = Simples(s, tpAmb, 225, "Rejeição: Falha no Schema XML");
         } else {
           cStatEvento = falha.CStatEvento;
-          resposta = Processar(s, xml::Document::Parse(mensagem), mensagem);
+          resposta = Processar(s, xml::Document::Parse(mensagem), mensagem, autoridade);
         }
       }
     } catch (const std::exception&) {
@@ -582,7 +626,10 @@ SefazPeer::SefazPeer(SefazPeerOptions options) : impl_(std::make_unique<Impl>())
   impl_->o = std::move(options);
   impl_->rnd.seed(impl_->o.Semente);
   std::vector<std::string> caminhos;
-  for (const auto& [path, s] : Servicos()) caminhos.push_back(path);
+  for (const auto& [path, s] : Servicos()) {
+    caminhos.push_back(path);
+    for (const char* svc : {"SVCAN", "SVCRS"}) caminhos.push_back(PrefixoContingencia(svc) + path);
+  }
   Impl* impl = impl_.get();
   http_ = IniciarPeerSefaz(impl->o.CertFile, impl->o.KeyFile, impl->o.ClientCAFile, impl->o.MaxLifetimeMs, caminhos,
                            [impl](const std::string& p, const RecordedRequest& r) { return impl->Atender(p, r); });
@@ -599,10 +646,12 @@ std::string SefazPeer::ListaServidores(bool aProducao) const {
        {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG",    "PA",    "PB",
         "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "SVCAN", "SVCRS", "AN"}) {
     t += std::string("[") + secao + "]\r\n";
-    t += "NfeStatusServico4=" + Url("/ws/NFeStatusServico4") + "\r\n";
-    t += "NfeRecepcao4=" + Url("/ws/NFeAutorizacao4") + "\r\n";
-    t += "NfeRetRecepcao4=" + Url("/ws/NFeRetAutorizacao4") + "\r\n";
-    t += "NfeConsulta4=" + Url("/ws/NFeConsultaProtocolo4") + "\r\n";
+    // The virtual contingency services are authorities of their own, under their own addresses.
+    const std::string svc = std::string(secao).rfind("SVC", 0) == 0 ? PrefixoContingencia(secao) : "";
+    t += "NfeStatusServico4=" + Url(svc + "/ws/NFeStatusServico4") + "\r\n";
+    t += "NfeRecepcao4=" + Url(svc + "/ws/NFeAutorizacao4") + "\r\n";
+    t += "NfeRetRecepcao4=" + Url(svc + "/ws/NFeRetAutorizacao4") + "\r\n";
+    t += "NfeConsulta4=" + Url(svc + "/ws/NFeConsultaProtocolo4") + "\r\n";
     t += "NfeInutilizacao4=" + Url("/ws/NFeInutilizacao4") + "\r\n";
     t += "nfeRecepcaoEvento4=" + Url("/ws/NFeRecepcaoEvento4") + "\r\n";
     t += "NfeRecepcaoEPEC=" + Url("/ws/NFCeRecepcaoEPEC") + "\r\n";

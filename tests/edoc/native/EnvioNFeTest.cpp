@@ -234,6 +234,67 @@ TEST_F(EnvioNFe, RefusedCancellationRollsBackAcceptedOneIsRecordedOnce) {
   ui::Application()->ProcessMessages();
 }
 
+// A batch in each contingency mode goes through the peer with the stamp's date and reason in the
+// document (dhCont, xJust: the authority refuses a contingency document without them), then the
+// screen goes back to normal and settles what was left in processing, each invoice authorised once
+// with its signed document stored.
+TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
+  struct Caso {
+    const char* modo;
+    const char* uf;     // the company's state decides its virtual contingency service
+    const char* tpEmis;
+  };
+  for (const Caso& c : {Caso{"SVC-RS", "MS", "7"}, Caso{"SVC-AN", "SP", "6"}, Caso{"EPEC", "MS", "4"}}) {
+    SCOPED_TRACE(c.modo);
+    telas.Db().Exec({std::string("UPDATE KORDA_FIS.EMPRESA SET UF = '") + c.uf + "' WHERE CODIGO_EMPRESA = 44",
+                     "UPDATE KORDA_NFE.NOTA_FISCAL SET SITUACAO = 'D', FORMA_EMISSAO = 1, NUMERO_RECIBO = NULL, "
+                     "PROTOCOLO = NULL, ARQUIVO_NFE = NULL, DATA_CONTINGENCIA = NULL, JUSTIFICATIVA_CONTINGENCIA = NULL "
+                     "WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405)"});
+    const std::string motivo = "Falha de comunicação com a SEFAZ";
+    TF_eDoc_Nativo* f = Romaneio(std::string("select comboModo ") + c.modo + "\nanswer Sim\nanswer OK\n" +
+                                 "select ComboBoxMotivoContingencia \"" + motivo + "\"\nclick btnEnvia\n");
+    EXPECT_EQ(Situacoes(), c.tpEmis == std::string("4") ? "PPPP" : "AAAA") << Junta(*f) << historia;
+    ui::Application()->ProcessMessages();
+    // Back in normal mode, Resolve settles what is left in processing.
+    f = Romaneio("click btnResolve\n");
+    EXPECT_EQ(Situacoes(), "AAAA") << Junta(*f) << historia;
+    for (int id : {4401, 4403, 4404, 4405}) {
+      const std::string w = " WHERE ID_NOTA_FISCAL = " + std::to_string(id);
+      const std::string xml = Valor("SELECT ARQUIVO_NFE FROM KORDA_NFE.NOTA_FISCAL" + w);
+      EXPECT_EQ(nfeteste::ValidarComXmllint(xml, "procNFe_v4.00.xsd", amb.Pasta()), "") << id;
+      EXPECT_EQ(nfeteste::VerificarComXmlsec(xml, "infNFe", amb.Pasta()), "") << id;
+      EXPECT_EQ(vizNFeUtils::GetValueTag("tpEmis", xml), c.tpEmis) << id;
+      // The document's text is written without accents.
+      EXPECT_EQ(vizNFeUtils::GetValueTag("xJust", xml), "Falha de comunicacao com a SEFAZ") << id;
+      EXPECT_EQ(vizNFeUtils::GetValueTag("dhCont", xml).size(), 25u) << id;
+    }
+    for (const auto& [chave, n] : amb.sefaz->AutorizacoesPorChave()) EXPECT_EQ(n, 1) << chave;
+    ui::Application()->ProcessMessages();
+  }
+}
+
+// The authority answers the batch 108 (service paralysed): no receipt exists, so none is queried
+// (before, a query with an empty receipt number went out and the user saw nothing of the 108); the
+// user is told what the authority said and the invoices wait in processing for Resolve.
+TEST_F(EnvioNFe, ABatchAnswered108IsShownAndNoEmptyReceiptIsQueried) {
+  // The screen's status query comes first, then the batch.
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::CStat, 108}});
+  TF_eDoc_Nativo* f = Romaneio(
+      "click btnEnvia\nexpect-message \"Lote não recebido pela SEFAZ: Código 108  Rejeição: serviço indisponível no "
+      "momento\"\nanswer OK\n");
+  EXPECT_EQ(Situacoes(), "PPPP") << Junta(*f) << historia;
+  EXPECT_TRUE(TemLinha(*f, "Lote não recebido pela SEFAZ: Código 108  Rejeição: serviço indisponível no momento",
+                       ui::clRed))
+      << Junta(*f);
+  for (const auto& t : amb.sefaz->Trocas()) EXPECT_NE(t.Servico, "NFeRetAutorizacao4");
+  EXPECT_TRUE(esperas.empty());
+  ui::Application()->ProcessMessages();
+  // Once the service is back, Resolve finds nothing there and brings them back to typing.
+  Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "DDDD");
+  ui::Application()->ProcessMessages();
+}
+
 // Number voiding through the NF-e component: the range is voided at the peer with its protocol; a
 // range overlapping it is refused there (256) and nothing more is voided.
 TEST_F(EnvioNFe, NumberVoidingThroughTheComponent) {
