@@ -14,6 +14,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xml/Document.h"
 
 namespace vizCTe {
 
@@ -79,6 +80,24 @@ std::string TvizCTe::GerarXMLporTX2(const std::string& aTX2File) {
   }
 }
 
+namespace {
+
+// The CT-e the model reads: the document itself, or the one a cteProc or a lot (enviCTe) holds; a
+// lot of several CT-e is refused (the model reads one document at a time).
+std::string DocumentoCTe(const std::string& aXml, const std::string& aLogErro) {
+  const xml::Document d = xml::Document::Parse(aXml);
+  const xml::Node raiz = d.Root();
+  if (!raiz || raiz.Name() == "CTe" || raiz.Name() == "CTeSimp" || raiz.Name() == "CTeOS") return aXml;
+  std::vector<xml::Node> docs = raiz.Children("CTe");
+  if (docs.empty()) docs = raiz.Children("CTeSimp");
+  if (docs.size() > 1)
+    throw EvizCTeException::CreateFmt("O lote possui %s CT-e: converta um CT-e de cada vez.",
+                                      {std::to_string(docs.size())}, aLogErro);
+  return docs.empty() ? aXml : docs.front().Markup();
+}
+
+}  // namespace
+
 std::unique_ptr<TvizCTeDataSet> TvizCTe::ConverteXmlparaDataSet(const std::string& aXML) {
   CheckConfig();
   auto ds = std::make_unique<TvizCTeDataSet>();
@@ -88,8 +107,10 @@ std::unique_ptr<TvizCTeDataSet> TvizCTe::ConverteXmlparaDataSet(const std::strin
       if (!vizPaths::FileExists(aXML)) throw EvizCTeException("Arquivo não encontrado: \"" + aXML, DiretorioLogErro());
       xml = vizPaths::LoadFromFile(aXML);
     }
+    const bool lote = xml.find("<enviCTe ") != std::string::npos;
+    xml = DocumentoCTe(GetUtils().RemoveBOM(xml), DiretorioLogErro());
     ds->SetDiretorioLogErro(DiretorioLogErro());
-    ds->SetConfigSection(xml.find("<enviCTe ") == std::string::npos ? "DACTE" : "XMLENVIO");
+    ds->SetConfigSection(lote ? "XMLENVIO" : "DACTE");
     ds->SetVersao(TvizCTEUtils::VersaoManualToStr(FVersaoManual));
     ds->SetMappingFileName(GetDiretorioEsquemasVersao(false) + MappingFileName());
     ds->SetCteSimplificado(TvizCTEUtils::isXMlSimplificado(xml));

@@ -1,9 +1,12 @@
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 
+#include "fiscalkit/foundation/vizCertificadosKit.h"
+
 #include <chrono>
 #include <ctime>
 
 #include "fiscalkit/foundation/vizCTeMDFeTemplates.h"
+#include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "platform/rtl/StrUtils.h"
@@ -306,30 +309,21 @@ void TvizCustomCTe::CheckCertificate() {
 }
 
 void TvizCustomCTe::ListarCertificados(rtl::TStringList* aList) {
-  if (!aList) throw EvizCTeCheckParams("A lista do certificado não foi instanciada. ", DiretorioLogErro());
-  try {
-    aList->Clear();
-    for (const std::string& c : GetGov().ListCertificates()) aList->Add(c);
-  } catch (const std::exception& e) {
-    throw EvizCTeCertStoreException(e.what(), DiretorioLogErro());
-  }
+  const std::string log = DiretorioLogErro();
+  vizCertificadosKit::Listar(
+      GetGov(), aList, [&](const std::string& m) { throw EvizCTeCheckParams(m, log); },
+      [&](const std::string& m) { throw EvizCTeCertStoreException(m, log); });
 }
 
 bool TvizCustomCTe::RemoverCertificado(const std::string& aCertificateName) {
-  try {
-    GetGov().RemoveCertificate(aCertificateName);
-    return true;
-  } catch (const std::exception& e) {
-    throw EvizCTeException(e.what(), DiretorioLogErro());
-  }
+  const std::string log = DiretorioLogErro();
+  return vizCertificadosKit::Remover(GetGov(), aCertificateName,
+                                     [&](const std::string& m) { throw EvizCTeException(m, log); });
 }
 
 rtl::TDateTime TvizCustomCTe::GetVencimentoCertificado() {
-  try {
-    return GetGov().CertificateExpiration();
-  } catch (const std::exception& e) {
-    throw EvizCTeException(e.what(), DiretorioLogErro());
-  }
+  const std::string log = DiretorioLogErro();
+  return vizCertificadosKit::Vencimento(GetGov(), [&](const std::string& m) { throw EvizCTeException(m, log); });
 }
 
 std::string TvizCustomCTe::Escape(const std::string& aValue) {
@@ -353,6 +347,8 @@ void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a) {
   g.Http.TimeOut = a.TimeOut > 0 ? a.TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(a.ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
+  g.Signer.IssuerCAFile = a.ArquivoCACertificado;
+  g.Signer.CRLFile = a.ArquivoListaRevogacao;
   // The mail server's certificate is verified like the services' (against the same trusted CAs).
   g.Email.CAFile = g.Http.CAFile;
   g.Email.VerifyPeer = true;
@@ -362,7 +358,7 @@ void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a) {
 
 void TvizCustomCTe::AplicarHttpSettings(vizGov::TvizGovX& g) {
   AplicarCertificadoHttp(g, {PinCode, FNomeCertificado, CaminhoCertificado, SenhaCertificado, TimeOut,
-                             ArquivoCAConfiavel, HttpLibs});
+                             ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao});
 }
 
 vizGov::TvizGovX& TvizCustomCTe::GetGov() {

@@ -57,6 +57,8 @@ struct TCertificadoHttp {
   int TimeOut;  // milliseconds; 0 takes 60 s
   const std::string& ArquivoCAConfiavel;
   std::string& HttpLibs;  // empty becomes "wininet,sbb"
+  const std::string& ArquivoCACertificado;   // the issuer certificate's authorities (chain check)
+  const std::string& ArquivoListaRevogacao;  // their revocation list
 };
 // The certificate (a file when a path is set, else the store by name) to the signer and the HTTP
 // settings, the time-out, the trusted CAs (the server's certificate is always verified, the mail
@@ -120,6 +122,11 @@ class TvizCustomCTe {
   // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
   // system's).
   std::string ArquivoCAConfiavel;
+  // PEM of the authorities that issue the issuer's certificate: when set, the certificate check
+  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
+  // certificate was revoked.
+  std::string ArquivoCACertificado;
+  std::string ArquivoListaRevogacao;
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
+#include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizCTeMDFeTemplates.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
@@ -305,19 +306,21 @@ void TvizMDFe::CheckCertificate() {
 
 void TvizMDFe::ListarCertificados(rtl::TStringList* aList) {
   DoOnProgress("ListarCertificados: Listando certificados");
-  if (!aList) throw EvizMDFeCheckParamsException("A lista do certificado não foi instanciada. ");
-  aList->Clear();
-  for (const std::string& c : ObterGovX().ListCertificates()) aList->Add(c);
+  vizCertificadosKit::Listar(
+      ObterGovX(), aList, [](const std::string& m) { throw EvizMDFeCheckParamsException(m); },
+      [](const std::string& m) { throw EvizMDFeException(m); });
   DoOnProgress("ListarCertificados: Certificados listados");
 }
 
 bool TvizMDFe::RemoverCertificado(const std::string& CertificateName) {
   if (CertificateName.empty()) throw EvizMDFeCheckParamsException("Favor informar o nome do certificado");
-  ObterGovX().RemoveCertificate(CertificateName);
-  return true;
+  return vizCertificadosKit::Remover(ObterGovX(), CertificateName,
+                                     [](const std::string& m) { throw EvizMDFeException(m); });
 }
 
-rtl::TDateTime TvizMDFe::GetVencimentoCertificado() { return ObterGovX().CertificateExpiration(); }
+rtl::TDateTime TvizMDFe::GetVencimentoCertificado() {
+  return vizCertificadosKit::Vencimento(ObterGovX(), [](const std::string& m) { throw EvizMDFeException(m); });
+}
 
 std::string TvizMDFe::ReformatXml(const std::string& aXml) {
   try {

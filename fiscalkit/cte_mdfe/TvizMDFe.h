@@ -84,6 +84,11 @@ class TvizMDFe {
   // PEM file of the certificate authorities trusted for the tax authority's servers (empty: the
   // system's).
   std::string ArquivoCAConfiavel;
+  // PEM of the authorities that issue the issuer's certificate: when set, the certificate check
+  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
+  // certificate was revoked.
+  std::string ArquivoCACertificado;
+  std::string ArquivoListaRevogacao;
   // Key of the protection of stored secrets (empty: the kit's key). Never stored.
   std::string ChaveCriptografia;
   TOnProgressEvent OnProgress;

@@ -45,7 +45,7 @@ vizGov::TvizGovX& TvizMDFe::ObterGovX() {
   vizGov::TvizGovX& g = *FGov;
   if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
   vizCTe::AplicarCertificadoHttp(g, {PinCode, NomeCertificado, CaminhoCertificado, SenhaCertificado, TimeOut,
-                                     ArquivoCAConfiavel, HttpLibs});
+                                     ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao});
   vizCTe::AplicarEmail(g, FEmailSettings);
   return g;
 }

@@ -55,6 +55,11 @@ class TvizNFCe {
   // The CA file that the tax authority's server certificate is verified against (empty: the
   // system's store).
   std::string ArquivoCAConfiavel;
+  // PEM of the authorities that issue the issuer's certificate: when set, the certificate check
+  // also checks its chain and, with ArquivoListaRevogacao (a PEM revocation list), whether the
+  // certificate was revoked.
+  std::string ArquivoCACertificado;
+  std::string ArquivoListaRevogacao;
   std::string IdCSRT;
   std::string CSRT;  // the technical-responsible code: a secret, stored protected
   bool AtualizarArquivoServidores = true;
@@ -127,7 +132,8 @@ class TvizNFCe {
   std::string Desproteger(const std::string& aValor);
 
   // ---- conversion
-  // The lot (TX2 or JSON text; never taken for a file name) as the XML of its coupons, one a line.
+  // The lot (TX2 or JSON text, or the name of a file holding it) as the XML of its coupons, one a
+  // line; a package of another manual version than VersaoManual is refused first.
   std::string ConverterLoteParaXml(const std::string& aLote, vizNFCeModel::TLayoutConvKind aLayoutConv,
                                    vizNFCeUtils::TVersaoEsquema aVersaoEsquema);
 
@@ -151,6 +157,14 @@ class TvizNFCe {
   void ChecarCertificado();
   // The kit's server with the certificate settings pushed into it.
   vizGov::TvizGovX& ObterGov();
+  // The store's certificates ("serial - subject"), one a line; a nil list raises
+  // EvizNFCeCheckParamsException, a failure of the store EvizCertStoreException (as the three below).
+  void ListarCertificados(rtl::TStringList* aList);
+  bool RemoverCertificado(const std::string& CertificateName);
+  rtl::TDateTime GetVencimentoCertificado();
+  std::string GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha);
+  std::string EncodeBase64(const std::string& aXml);
+  std::string DecodeBase64(const std::string& aXml);
 
   // ---- web services (the NF-e service object of manual 6.0: same messages and addresses), or the
   // state integrator's folders when Integrador().Ativar (status, synchronous send, query by key,
@@ -215,6 +229,9 @@ class TvizNFCe {
   // The full names of the log folder's files that match the filter's mask ("*" + aCustomFilter +
   // mask when aCustomFilter is given; lfCustom: aCustomFilter itself).
   void ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter);
+  // The text of a log of the log folder (a name there, or a path inside it); any other file raises
+  // EvizNFCeDirNotFoundException.
+  std::string LerLog(const std::string& aPathArquivoLog);
   // The kit's download address of the server lists (the refresh is skipped while it is empty).
   std::string UrlServidores;
   // When AtualizarArquivoServidores and a list is 4 hours old or more: both lists downloaded,
@@ -410,7 +427,9 @@ class TvizNFCe {
   vizNFe::TvizNFEInterface& ObterServico();
   // Where the last coupon sent with the key is kept until its answer is known.
   std::string ArquivoNotaEnviada(const std::string& aChave) const;
-  void GravarNotaAutorizada(const std::string& aChave, const std::string& aProtNFe);
+  // Raises "Versão esquema não condiz…" for a package that is not one of VersaoManual's.
+  void VerificarVersaoEsquema(vizNFCeUtils::TVersaoEsquema aVersaoEsquema);
+  void GravarNotaProcessada(const std::string& aChave, const std::string& aProtNFe, const std::string& aCStat);
   std::string InserirSuplemento(const std::string& aAssinada, const std::string& aConteudo);
   void CarregarConfiguracoes();
   void SalvarConfiguracoes();

@@ -101,6 +101,8 @@ vizGov::TvizGovX& TvizNFCe::ObterGov() {
   g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;  // whatever IgnoreInvalidCertificates says
+  g.Signer.IssuerCAFile = ArquivoCACertificado;
+  g.Signer.CRLFile = ArquivoListaRevogacao;
   g.SetSaveLogToFile(SalvarLogsEmDisco);
   if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
   return g;
@@ -114,10 +116,32 @@ void TvizNFCe::ChecarCertificado() {
   }
 }
 
+void TvizNFCe::VerificarVersaoEsquema(TVersaoEsquema aVersaoEsquema) {
+  TVersoesEsquema permitidas;
+  for (int i = pl_006n; i <= pl_009o; ++i) {
+    const auto v = static_cast<TVersaoEsquema>(i);
+    if (VersaoEsquemaToVersaoManual(v, DiretorioLogErro()) == fVersaoManual) permitidas.insert(v);
+  }
+  if (permitidas.count(aVersaoEsquema) == 0)
+    throw EvizNFCeVersaoEsquemaInvalidaException(
+        "Versão esquema não condiz com a versão manual definida, utilize ( " + VersoesEsquemaToStr(permitidas) + " ).",
+        DiretorioLogErro());
+}
+
 std::string TvizNFCe::ConverterLoteParaXml(const std::string& aLote, vizNFCeModel::TLayoutConvKind aLayoutConv,
                                            TVersaoEsquema aVersaoEsquema) {
+  VerificarVersaoEsquema(aVersaoEsquema);
   FConversor.DiretorioTemplates = DiretorioTemplates();
   FConversor.DiretorioLogErro = DiretorioLogErro();
+  if (LoadTemplate("pedido_enviarnota.xml").find("versao=\"") == std::string::npos)
+    throw EvizNFCeException("Não foi encontrado o atributo \"versao\" no template: pedido_enviarnota.xml",
+                            DiretorioLogErro());
+  // A lot is its text or the name of the file that holds it (TX2 or JSON, a byte-order mark dropped).
+  const bool arquivo = !aLote.empty() && aLote.size() < 4096 && aLote.find_first_of("\r\n{=") == std::string::npos &&
+                       vizPaths::FileExists(vizPaths::MapPath(aLote));
+  if (arquivo)
+    return FConversor.ConvertToXml(ObterUtils().RemoveBOM(vizPaths::LoadFromFile(vizPaths::MapPath(aLote))),
+                                   aLayoutConv, aVersaoEsquema);
   return FConversor.ConvertToXml(aLote, aLayoutConv, aVersaoEsquema);
 }
 

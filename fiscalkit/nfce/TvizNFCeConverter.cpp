@@ -24,7 +24,41 @@ void TvizNFCeConvTXTDataSet::SetTXT(const std::string& aValue) {
   texto_ = txt_;
 }
 
+namespace {
+
+// The entity at aTexto[i] ('&') among the five XML ones and its length; 0 when none.
+char Entidade(std::string_view aTexto, std::size_t i, std::size_t& aTamanho) {
+  static constexpr std::pair<std::string_view, char> kEntidades[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (const auto& [e, c] : kEntidades)
+    if (aTexto.compare(i, e.size(), e) == 0) {
+      aTamanho = e.size();
+      return c;
+    }
+  return 0;
+}
+
+}  // namespace
+
 void TvizNFCeConvTXTDataSet::Run() {
+  // A value written already escaped ("&amp;") is kept as the text it stands for, as the escaping of
+  // the writer repairs it: the five entities are read back once, anything else stays as it is.
+  if (texto_.data() != lido_.data() && texto_.find('&') != std::string_view::npos) {
+    std::string lido;
+    lido.reserve(texto_.size());
+    for (std::size_t i = 0; i < texto_.size(); ++i) {
+      std::size_t n = 0;
+      const char c = texto_[i] == '&' ? Entidade(texto_, i, n) : 0;
+      if (c) {
+        lido += c;
+        i += n - 1;
+      } else {
+        lido += texto_[i];
+      }
+    }
+    lido_ = std::move(lido);
+    texto_ = lido_;
+  }
   ds_.SetVersaoEsquema(VersaoEsquema);
   ds_.SetXMLDicionario(XMLDicionario);
   ds_.SetDiretorioLogErro(DiretorioLogErro);

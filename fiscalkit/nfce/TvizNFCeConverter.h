@@ -42,6 +42,7 @@ class TvizNFCeConvTXTDataSet {
   void Run();
   std::string txt_;         // the copy SetTXT keeps
   std::string_view texto_;  // the text to convert: txt_ or the owner's
+  std::string lido_;        // the text with its entities read back, when it had any
   TvizNFCeDataSets ds_;
 };
 

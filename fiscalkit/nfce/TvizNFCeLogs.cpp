@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fiscalkit/foundation/vizCertificadosKit.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
@@ -14,6 +15,41 @@
 namespace vizNFCe {
 
 namespace fs = std::filesystem;
+
+namespace {
+// How the certificate operations raise, in this family.
+vizCertificadosKit::TFalha FalhaLoja(const std::string& aLog) {
+  return [aLog](const std::string& m) { throw EvizCertStoreException(m, aLog); };
+}
+vizCertificadosKit::TFalha FalhaParametro(const std::string& aLog) {
+  return [aLog](const std::string& m) { throw EvizNFCeCheckParamsException(m, aLog); };
+}
+}  // namespace
+
+void TvizNFCe::ListarCertificados(rtl::TStringList* aList) {
+  vizCertificadosKit::Listar(ObterGov(), aList, FalhaParametro(DiretorioLogErro()), FalhaLoja(DiretorioLogErro()));
+}
+
+bool TvizNFCe::RemoverCertificado(const std::string& CertificateName) {
+  return vizCertificadosKit::Remover(ObterGov(), CertificateName, FalhaLoja(DiretorioLogErro()));
+}
+
+rtl::TDateTime TvizNFCe::GetVencimentoCertificado() {
+  return vizCertificadosKit::Vencimento(ObterGov(), FalhaLoja(DiretorioLogErro()));
+}
+
+std::string TvizNFCe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha) {
+  return vizCertificadosKit::NomeViaCaminho(ObterGov(), aCaminho, aSenha, FalhaLoja(DiretorioLogErro()));
+}
+
+std::string TvizNFCe::EncodeBase64(const std::string& aXml) { return ObterUtils().EncodeBase64(aXml); }
+std::string TvizNFCe::DecodeBase64(const std::string& aXml) { return ObterUtils().DecodeBase64(aXml); }
+
+std::string TvizNFCe::LerLog(const std::string& aPathArquivoLog) {
+  return vizCertificadosKit::LerLog(DiretorioLog(), aPathArquivoLog, [this](const std::string& m) {
+    throw EvizNFCeDirNotFoundException(m, DiretorioLogErro());
+  });
+}
 
 void TvizNFCe::ListarLogs(rtl::TStringList* aList, TLogFilter aFilter, const std::string& aCustomFilter) {
   const std::string log = DiretorioLogErro();

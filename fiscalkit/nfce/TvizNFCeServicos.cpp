@@ -317,9 +317,10 @@ std::string TvizNFCe::ArquivoNotaEnviada(const std::string& aChave) const {
   return DiretorioLog() + rtl::CheckDigitName(aChave, {44}, "chave de acesso") + "-env-sinc.xml";
 }
 
-void TvizNFCe::GravarNotaAutorizada(const std::string& aChave, const std::string& aProtNFe) {
+void TvizNFCe::GravarNotaProcessada(const std::string& aChave, const std::string& aProtNFe, const std::string& aCStat) {
+  // With SalvarLogsEmDisco off no recipient file is written at all.
   const std::string enviada = ArquivoNotaEnviada(aChave);
-  if (!vizPaths::FileExists(enviada)) return;
+  if (!SalvarLogsEmDisco || !vizPaths::FileExists(enviada)) return;
   const std::string nfe = vizPaths::LoadFromFile(enviada);
   const std::string digVal = GetValueTag("digVal", aProtNFe);
   if (!digVal.empty() && GetValueTag("DigestValue", nfe) != digVal)
@@ -327,8 +328,10 @@ void TvizNFCe::GravarNotaAutorizada(const std::string& aChave, const std::string
         "O protocolo da chave %s não corresponde à nota enviada.", {aChave}, DiretorioLogErro());
   const std::string proc = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + nfe +
                            aProtNFe + "</nfeProc>";
-  const std::string arquivo =
-      DiretorioXmlDestinatario() + rtl::CheckDigitName(aChave, {44}, "chave de acesso") + "-nfce.xml";
+  // An authorised coupon is "-nfce.xml"; a denied one (110, 301, 302) keeps its denial as "-den.xml".
+  const std::string arquivo = DiretorioXmlDestinatario() + rtl::CheckDigitName(aChave, {44}, "chave de acesso") +
+                              (Autorizada(aCStat) ? "-nfce.xml" : "-den.xml");
+  vizPaths::ForceDirectories(DiretorioXmlDestinatario());
   rtl::SaveFileBytes(arquivo, proc);
   // A marker of an earlier asynchronous send of the key is settled by this file.
   std::error_code ec;
@@ -369,8 +372,8 @@ std::string TvizNFCe::ConsultarNF(const std::string& aChave) {
     throw EvizNFCeConsultaException::CreateFmt("A resposta da consulta da NFC-e %s não pôde ser lida.", {aChave}, log);
   const std::string prot = ProtNFeDe(resposta);
   const std::string cStat = u.GetValueTag("cStat", resposta, "infProt");
-  if (Autorizada(cStat) && !prot.empty() && vizPaths::FileExists(ArquivoNotaEnviada(aChave)))
-    GravarNotaAutorizada(aChave, prot);
+  if (Processada(cStat) && !prot.empty() && vizPaths::FileExists(ArquivoNotaEnviada(aChave)))
+    GravarNotaProcessada(aChave, prot, cStat);
   else if (SalvarLogsEmDisco && Processada(cStat) && !prot.empty())
     GerarXMLDestinatarioChave(aChave, logSit);
   return resposta;
@@ -400,7 +403,8 @@ std::string TvizNFCe::EnviarNFSincrono(const std::string& aNumLote, const std::s
       throw EvizNFCeException::CreateFmt(
           "A NFC-e %s já foi enviada e não foi possível consultá-la antes de reenviar: %s", {chave, e.what()}, log);
     }
-    if (Autorizada(ObterUtils().GetValueTag("cStat", consulta, "infProt"))) return consulta;
+    // Authorised or denied, it is settled: the answer stands and the coupon is not sent again.
+    if (Processada(ObterUtils().GetValueTag("cStat", consulta, "infProt"))) return consulta;
   }
   vizPaths::ForceDirectories(DiretorioLog());
   rtl::SaveFileBytes(ArquivoNotaEnviada(chave), SemQuebras(aLoteNota));
@@ -433,7 +437,7 @@ std::string TvizNFCe::EnviarNFSincrono(const std::string& aNumLote, const std::s
                                        {chave}, log);
   const std::string cStat = u.GetValueTag("cStat", resposta, "infProt");
   const std::string prot = ProtNFeDe(resposta);
-  if (Autorizada(cStat) && !prot.empty()) GravarNotaAutorizada(chave, prot);
+  if (Processada(cStat) && !prot.empty()) GravarNotaProcessada(chave, prot, cStat);
   return resposta;
 }
 

@@ -161,6 +161,7 @@ struct Autorizacao {
   std::string NProt;
   int Protocolos = 0;
   bool Cancelada = false;
+  bool Denegada = false;
 };
 }  // namespace
 
@@ -305,13 +306,22 @@ struct SefazPeer::Impl {
     if (Texto(inf, "mod") == "65" && !o.CSCs.empty() && !QrCodeConfere(Texto(nfe, "qrCode")))
       return ProtNFe(tpAmb, chave, "", "", 464, "Rejeição: Código de Hash no QR-Code difere do calculado");
     auto it = notas.find(chave);
+    if (it != notas.end() && it->second.Denegada)
+      return ProtNFe(tpAmb, chave, "", "", 205, "Rejeição: NF-e está denegada na base de dados da SEFAZ [nProt:" +
+                                                     it->second.NProt + "]");
     if (it != notas.end())
       return ProtNFe(tpAmb, chave, "", "", 204, "Rejeição: Duplicidade de NF-e [nProt:" + it->second.NProt + "]");
     const std::string digVal = Texto(nfe, "DigestValue");
+    const xml::Node dest = inf.Child("dest");
+    const std::string doc = dest ? (Texto(dest, "CNPJ").empty() ? Texto(dest, "CPF") : Texto(dest, "CNPJ")) : "";
     Autorizacao a;
     a.NFe = Xml(markup);
     a.NProt = NovoProt();
-    a.ProtNFe = ProtNFe(tpAmb, chave, a.NProt, digVal, 100, "Autorizado o uso da NF-e");
+    a.Denegada = !doc.empty() && std::find(o.DestinatariosIrregulares.begin(), o.DestinatariosIrregulares.end(),
+                                           doc) != o.DestinatariosIrregulares.end();
+    a.ProtNFe = a.Denegada ? ProtNFe(tpAmb, chave, a.NProt, digVal, 302,
+                                     "Uso Denegado: Irregularidade fiscal do destinatário")
+                           : ProtNFe(tpAmb, chave, a.NProt, digVal, 100, "Autorizado o uso da NF-e");
     a.Protocolos = 1;
     notas[chave] = a;
     return a.ProtNFe;
@@ -359,10 +369,12 @@ struct SefazPeer::Impl {
         return Ret(s.Raiz, "4.00",
                    cab + El("cStat", "217") + El("xMotivo", "Rejeição: NF-e não consta na base de dados da SEFAZ") +
                        El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave));
-      const bool canc = it->second.Cancelada;
+      const bool canc = it->second.Cancelada, den = it->second.Denegada;
       return Ret(s.Raiz, "4.00",
-                 cab + El("cStat", canc ? "101" : "100") +
-                     El("xMotivo", canc ? "Cancelamento de NF-e homologado" : "Autorizado o uso da NF-e") +
+                 cab + El("cStat", canc ? "101" : den ? "302" : "100") +
+                     El("xMotivo", canc  ? "Cancelamento de NF-e homologado"
+                                   : den ? "Uso Denegado: Irregularidade fiscal do destinatário"
+                                         : "Autorizado o uso da NF-e") +
                      El("cUF", "35") + El("dhRecbto", Agora()) + El("chNFe", chave) + it->second.ProtNFe + procEventos[chave]);
     }
     if (s.Raiz == "retConsStatServ")

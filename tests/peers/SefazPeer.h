@@ -47,6 +47,9 @@ struct SefazPeerOptions {
   // The consumer invoices' security codes (CSC) by their id ("1", "2" ...): when set, an NFC-e
   // (model 65) whose QR-code hash does not match its parameters and the CSC is refused (464).
   std::map<std::string, std::string> CSCs;
+  // Recipients (CPF or CNPJ) in an irregular fiscal situation: a note to one of them is denied
+  // (302) and the denial is kept; a resend answers 205 and a query the stored denial.
+  std::vector<std::string> DestinatariosIrregulares;
   int MaxLifetimeMs = 600000;
 };
 

@@ -116,7 +116,9 @@ std::string MontarUrlQRCodeNFCeV2(const std::string& chNFe, const std::string& n
     d.url = rtl::StringReplace(d.url, "?", "?p=", rtl::rfReplaceAll | rtl::rfIgnoreCase);
   else d.url += "?p=";
   std::function<std::string(const std::string&)> parametros;
-  if (tpEmis == "1") {
+  // The official layout gives the online form to every coupon issued with its key at hand: normal (1),
+  // SCAN (3) and EPEC (4); only the offline contingency (9) carries the day, the amount and the digest.
+  if (tpEmis == "1" || tpEmis == "3" || tpEmis == "4") {
     parametros = [&](const std::string& ultimo) { return rtl::Format("%s|%s|%s|%s", {chNFe, nVersao, tpAmb, ultimo}); };
   } else if (tpEmis == "9") {
     const std::string dia = rtl::Copy(dhEmi, 9, 2), valorNF = FormatarValorQRCode(vNF);
@@ -124,8 +126,8 @@ std::string MontarUrlQRCodeNFCeV2(const std::string& chNFe, const std::string& n
       return rtl::Format("%s|%s|%s|%s|%s|%s|%s", {chNFe, nVersao, tpAmb, dia, valorNF, digVal, ultimo});
     };
   } else {
-    throw EvizNFCeCheckParamsException::CreateFmt(
-        "Tipo de emissão (tpEmis) \"%s\" não suportado para geração do QRCode. Utilize 1 ou 9.", {tpEmis});
+    // Any other emission type has no text of its own: the address and the hash of the empty text.
+    parametros = [](const std::string&) { return std::string(); };
   }
   const std::string hash = Hash(parametros(d.token));
   return rtl::Format("%s%s|%s", {d.url, parametros(idCSC), hash});

@@ -136,6 +136,28 @@ void TvizGovX::CheckCertificate() {
   if (cert.IsExpired())
     throw EvizGovXException(
         rtl::Format("Certificado digital vencido em %s.", {rtl::FormatDateTime("dd/mm/yyyy", cert.NotAfter())}));
+  if (Signer.IssuerCAFile.empty()) {
+    if (!Signer.CRLFile.empty())
+      throw EvizGovXException(
+          "A lista de revogação de certificados exige o arquivo das autoridades certificadoras do certificado.");
+    return;
+  }
+  auto ler = [](const std::string& aArquivo, const char* aOque) {
+    const std::string caminho = Mapped(aArquivo);
+    if (!std::filesystem::is_regular_file(caminho))
+      throw EvizGovXException(rtl::Format("Arquivo %s não encontrado: %s", {aOque, caminho}));
+    return vizPaths::LoadFromFile(caminho);
+  };
+  const std::string ca = ler(Signer.IssuerCAFile, "das autoridades certificadoras");
+  const std::string crl = Signer.CRLFile.empty() ? std::string() : ler(Signer.CRLFile, "da lista de revogação");
+  std::string motivo;
+  try {
+    motivo = cert.VerifyChain(ca, crl);
+  } catch (const std::exception& e) {
+    motivo = e.what();
+  }
+  if (motivo == "certificate revoked") throw EvizGovXException("O certificado digital foi revogado.");
+  if (!motivo.empty()) throw EvizGovXException("O certificado digital não é confiável: " + motivo);
 }
 
 rtl::TDateTime TvizGovX::CertificateExpiration() { return LoadCertificate(Signer).NotAfter(); }

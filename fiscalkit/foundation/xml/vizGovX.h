@@ -41,6 +41,11 @@ struct TvizCertificateSettings {
 // What SignXml signs.
 struct TvizSignerSettings : TvizCertificateSettings {
   std::string ElementToSign;  // "infNFe", "infCte", "infEvento"...
+  // PEM of the authorities that issue the signer's certificate: when set, CheckCertificate also
+  // checks its chain, and against CRLFile (a PEM revocation list, which needs IssuerCAFile) whether
+  // it was revoked.
+  std::string IssuerCAFile;
+  std::string CRLFile;
 };
 
 // How PostSOAP reaches the service.
@@ -92,7 +97,8 @@ class TvizGovX : public TvizGovUtils {
   std::string SignXml(const std::string& aXml);
   // Base64 of the RSA-SHA1 signature of the text.
   std::string SignMessageRsaSha1Base64(const std::string& aText);
-  // Raises when the signer's certificate cannot be used (missing, no private key, expired).
+  // Raises when the signer's certificate cannot be used (missing, no private key, expired, not
+  // issued by IssuerCAFile's authorities, listed in CRLFile).
   void CheckCertificate();
   // End and start of validity of the signer's certificate.
   rtl::TDateTime CertificateExpiration();

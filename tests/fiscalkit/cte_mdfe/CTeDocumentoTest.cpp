@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -463,4 +464,53 @@ TEST(CTeJson, SameDocumentAsItsTx2AndErrorsNameTheJson) {
   EXPECT_EQ(vazio.rfind("Erro ao gerar XML por Json: ", 0), 0u) << vazio;
   EXPECT_EQ(vazio.find("TX2"), std::string::npos) << vazio;
   EXPECT_NE(vazio.find("JSON"), std::string::npos) << vazio;
+}
+
+// A CT-e read back into the document model: the component's own CT-e (signed), its processed file
+// (cteProc), a lot (enviCTe) and the public 3.00 samples (road, multimodal), each with its key,
+// issuer and mode in the model. Before the mend every input failed: the shipped mapping had no
+// section for reading a document back.
+TEST(CTeDocumento, DocumentsAreReadBackIntoTheModel) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  std::string xml = c->GerarXMLporTX2(DadoCTe("cte_rodo.tx2"));
+  const std::string assinado = c->AssinarCT(xml);
+  AutorizarCTeTeste(*c);
+  const std::string proc = rtl::LoadFileBytes(c->DiretorioXmlTomadorServico() + kChaveCTeTeste + "-cte.xml");
+  const std::string amostras = std::string(KORDA_SHARED_DIR) + "/samples/cte/";
+  struct Caso {
+    const char* nome;
+    std::string xml, chave, cnpj, modal;
+  } casos[] = {
+      {"assinado", assinado, kChaveCTeTeste, "12345678000195", "rodo"},
+      {"cteProc", proc, kChaveCTeTeste, "12345678000195", "rodo"},
+      {"enviCTe", "<enviCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><idLote>1</idLote>" +
+                      assinado.substr(assinado.find("<CTe")) + "</enviCTe>",
+       kChaveCTeTeste, "12345678000195", "rodo"},
+      {"amostra rodoviária", amostras + "cte_v3.00_rodoviario.xml", "43120178408960000182570010000000041000000047",
+       "78408960000182", "rodo"},
+      {"amostra multimodal", amostras + "cte_v3.00_multimodal.xml", "", "", "multimodal"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    std::unique_ptr<TvizCTeDataSet> ds;
+    ASSERT_NO_THROW(ds = c->ConverteXmlparaDataSet(k.xml));
+    ds->First();
+    const std::string id = ds->Campo("Id_3")->AsString();
+    if (!k.chave.empty()) {
+      EXPECT_EQ(id, "CTe" + k.chave);
+    } else {
+      EXPECT_EQ(id.size(), 47u);
+    }
+    if (!k.cnpj.empty()) {
+      EXPECT_EQ(ds->Campo("CNPJ_95")->AsString(), k.cnpj);
+    }
+  }
+  // A lot of two CT-e is refused by name: the model reads one document at a time.
+  const std::string doc = assinado.substr(assinado.find("<CTe"));
+  EXPECT_EQ(Erro([&] {
+              c->ConverteXmlparaDataSet("<enviCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><idLote>1"
+                                        "</idLote>" + doc + doc + "</enviCTe>");
+            }),
+            "Erro ao converter o XML para Dataset: \"O lote possui 2 CT-e: converta um CT-e de cada vez.\"");
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "NFCeAmbiente.h"
@@ -236,8 +237,12 @@ TEST(NFCeAssinatura, ConverterRefusesWhatItCannotConvert) {
 // dictionary family; the protocol of an authorised one is kept apart.
 TEST(NFCeAssinatura, XmlIsReadBackIntoTheDocumentSet) {
   Ambiente a;
+  // Each package is converted under its own manual version (the converter dictionaries are the same).
+  for (const char* vm : {"vm50", "vm50b"})
+    fs::create_directory_symlink(a.tmp.Path() + "Templates/vm60", a.tmp.Path() + "Templates/" + vm);
   for (auto v : {pl_009o, pl_008i1, pl_007a}) {
     SCOPED_TRACE(std::to_string(v));
+    a.c.SetVersaoManual(VersaoEsquemaToVersaoManual(v));
     auto linhas = nfce_fixture::Cupom(v, 3, "88");
     if (v >= pl_009) {
       // The first item with two batches: they are read back into that item.
@@ -259,6 +264,7 @@ TEST(NFCeAssinatura, XmlIsReadBackIntoTheDocumentSet) {
                                                "cStat=", "xMotivo="}));
   }
   // Authorised: the signed note in its nfeProc; the protocol's data, and the same infNFe again.
+  a.c.SetVersaoManual(vm60);
   a.IniciarSefazComCSC();
   const std::string nota = a.Assinada(8801);
   const std::string chave = ExtrairChaveNFe(nota);
@@ -278,3 +284,49 @@ TEST(NFCeAssinatura, XmlIsReadBackIntoTheDocumentSet) {
 }
 
 }  // namespace
+
+namespace {
+// The lot's lines as the JSON form: verbs as strings, fields as one-member objects.
+std::string Json(const std::string& aTx2) {
+  std::string json = "[", linha;
+  std::istringstream in(aTx2);
+  auto esc = [](const std::string& s) {
+    std::string r;
+    for (char c : s) r += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return r;
+  };
+  while (std::getline(in, linha)) {
+    if (linha.empty()) continue;
+    json += json.size() > 1 ? "," : "";
+    const auto eq = linha.find('=');
+    json += eq == std::string::npos ? "\"" + linha + "\""
+                                    : "{\"" + esc(linha.substr(0, eq)) + "\":\"" + esc(linha.substr(eq + 1)) + "\"}";
+  }
+  return json + "]";
+}
+}  // namespace
+
+// A value already escaped in the TX2 is kept (it was "&amp;amp;"), a lot is read from the file it
+// is named by (TX2 with a byte-order mark, or JSON; it was taken for the text), and a package of
+// another manual version is refused with its own message (it failed on a missing field).
+TEST(NFCeAssinatura, TheLotIsReadAsWrittenFromItsTextOrItsFile) {
+  Ambiente a;
+  nfce_fixture::Linhas l = nfce_fixture::Cupom(pl_009o, 2, "5001", "");
+  const std::string plano = a.Converter(Tx2(l));
+  EXPECT_NE(plano.find("<xNome>Frigorifico Korda &amp; Filhos &lt;Matriz&gt;</xNome>"), std::string::npos);
+  for (auto& [k, v] : l)
+    if (k == "xNome_C03") v = "Frigorifico Korda &amp; Filhos &lt;Matriz&gt;";
+  EXPECT_EQ(a.Converter(Tx2(l)), plano);
+  a.tmp.Write("lote.tx2", "\xEF\xBB\xBF" + Tx2(l));
+  a.tmp.Write("lote.json", Json(Tx2(l)));
+  EXPECT_EQ(a.Converter(a.tmp.Path() + "lote.tx2"), plano);
+  EXPECT_EQ(a.c.ConverterLoteParaXml(a.tmp.Path() + "lote.json", vizNFeModel::lkTXTJson, pl_009o), plano);
+  EXPECT_EQ(a.c.ConverterLoteParaXml(Json(Tx2(l)), vizNFeModel::lkTXTJson, pl_009o), plano);
+  a.c.SetVersaoManual(vm50b);
+  EXPECT_EQ(Mensagem([&] { a.Converter(Tx2(l)); }),
+            "Versão esquema não condiz com a versão manual definida, utilize ( pl_008g, pl_008h, pl_008i, pl_008i1 ).");
+  a.c.SetVersaoManual(vm60);
+  EXPECT_EQ(Mensagem([&] { a.c.ConverterLoteParaXml(Tx2(l), vizNFeModel::lkTXTDataSet, pl_008h); }),
+            "Versão esquema não condiz com a versão manual definida, utilize ( pl_009, pl_009g, pl_009k, pl_009m, "
+            "pl_009n, pl_009o ).");
+}

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "NFCeAmbiente.h"
 #include "NFCeFixture.h"
 #include "fiscalkit/foundation/vizExceptions.h"
 #include "fiscalkit/nfce/TvizNFCe.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -366,6 +368,56 @@ TEST(NFCeConfig, TheLocalUpdaterIsAskedForAVersionWithTheFolders) {
   a.c.Ambiente = akHomologacao;
   EXPECT_EQ(Mensagem([&] { a.c.AtualizarVersao("10.1.79.1044", {}); }),
             "O atualizador local deve estar neste computador (127.0.0.1): http://exemplo.com.br/atualizar");
+}
+
+}  // namespace
+
+namespace {
+
+// The certificate operations the component publishes, and the log and Base64 helpers (they were
+// missing from the NFC-e component; the code is the CT-e and MDF-e components' own).
+TEST(NFCeConfig, CertificateLogAndBase64Operations) {
+  nfceteste::Ambiente a;
+  EXPECT_EQ(Mensagem([&] { a.c.ListarCertificados(nullptr); }), "A lista do certificado não foi instanciada. ");
+  EXPECT_EQ(a.c.GetNomeCertificadoViaCaminho(a.certs.companyPfx, "1234"), "EMPRESA TESTE LTDA:12345678000195");
+  try {
+    a.c.GetNomeCertificadoViaCaminho(a.certs.companyPfx, "errada");
+    ADD_FAILURE() << "wrong password";
+  } catch (const EvizCertStoreException&) {
+  }
+  EXPECT_GT(a.c.GetVencimentoCertificado(), rtl::Now());
+  EXPECT_EQ(a.c.EncodeBase64("<a>ç</a>"), "PGE+w6c8L2E+");
+  EXPECT_EQ(a.c.DecodeBase64("PGE+w6c8L2E+"), "<a>ç</a>");
+  fs::create_directories(a.c.DiretorioLog());
+  { std::ofstream(a.c.DiretorioLog() + "1-sta.xml") << "<retConsStatServ/>"; }
+  EXPECT_EQ(a.c.LerLog("1-sta.xml"), "<retConsStatServ/>");
+  EXPECT_EQ(a.c.LerLog(a.c.DiretorioLog() + "1-sta.xml"), "<retConsStatServ/>");
+  a.tmp.Write("fora.xml", "segredo");
+  for (const std::string& fora : {a.tmp.Path() + "fora.xml", a.c.DiretorioLog() + "../fora.xml", std::string("nada.xml")})
+    EXPECT_EQ(Mensagem([&] { a.c.LerLog(fora); }), "Arquivo de log não encontrado na pasta de log: " + fora);
+}
+
+// The certificate check refuses a certificate its authority revoked once the revocation list is
+// configured (it passed before), and one the configured authorities did not issue.
+TEST(NFCeConfig, TheCertificateCheckFollowsTheChainAndTheRevocationList) {
+  nfceteste::Ambiente a;
+  a.c.CaminhoCertificado = a.certs.revokedPfx;
+  EXPECT_EQ(Mensagem([&] { a.c.ChecarCertificado(); }), "");
+  a.c.ArquivoCACertificado = a.certs.caPem;
+  EXPECT_EQ(Mensagem([&] { a.c.ChecarCertificado(); }), "");
+  a.c.ArquivoListaRevogacao = a.certs.crlPem;
+  EXPECT_EQ(Mensagem([&] { a.c.ChecarCertificado(); }), "O certificado digital foi revogado.");
+  a.c.CaminhoCertificado = a.certs.companyPfx;
+  EXPECT_EQ(Mensagem([&] { a.c.ChecarCertificado(); }), "");
+  a.c.CaminhoCertificado = a.certs.expiredPfx;
+  EXPECT_NE(Mensagem([&] { a.c.ChecarCertificado(); }).find("vencido"), std::string::npos);
+  // Another authority's certificate is not trusted.
+  const auto outra = crypto::WriteTestCertificates(crypto::MakeTestCertificates("1234"), a.tmp.Path() + "outra");
+  a.c.CaminhoCertificado = outra.companyPfx;
+  EXPECT_NE(Mensagem([&] { a.c.ChecarCertificado(); }).find("O certificado digital não é confiável"), std::string::npos);
+  a.c.ArquivoCACertificado.clear();
+  EXPECT_EQ(Mensagem([&] { a.c.ChecarCertificado(); }),
+            "A lista de revogação de certificados exige o arquivo das autoridades certificadoras do certificado.");
 }
 
 }  // namespace

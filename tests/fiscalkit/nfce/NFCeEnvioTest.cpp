@@ -99,6 +99,43 @@ TEST(NFCeEnvio, AFailedSendIsSettledByTheKeyBeforeAnyResend) {
   }
 }
 
+// A coupon the authority denies (302, its recipient irregular) keeps the denial as "<key>-den.xml",
+// never as an authorised file, and a resend settles it by the key without sending again; with
+// SalvarLogsEmDisco off neither a denial nor an authorisation writes a file. Before the mend the
+// denial wrote no file at all.
+TEST(NFCeEnvio, ADeniedCouponKeepsItsDenialFile) {
+  nfceteste::Ambiente a;
+  peers::SefazPeerOptions o;
+  o.DestinatariosIrregulares = {"12345678909"};
+  auto& sefaz = a.IniciarSefaz(o);
+  const std::string pasta = a.c.DiretorioXmlDestinatario();
+  const std::string nota = a.Assinada(4001), chave = ExtrairChaveNFe(nota);
+  EXPECT_EQ(Cstat(a.c.EnviarNFSincrono("1", nota, false)), "302");
+  const std::string den = pasta + chave + "-den.xml";
+  ASSERT_TRUE(fs::exists(den));
+  EXPECT_FALSE(fs::exists(pasta + chave + "-nfce.xml"));
+  const std::string proc = rtl::LoadFileBytes(den);
+  EXPECT_EQ(GetValueTag("cStat", proc.substr(proc.find("<infProt"))), "302");
+  const auto lint = test_support::RunCommand("xmllint --noout --schema '" + std::string(KORDA_SCHEMA_DIR) +
+                                             "/nfe/PL_009_V4/procNFe_v4.00.xsd' '" + den + "' 2>&1");
+  EXPECT_EQ(lint.rc, 0) << lint.out;
+  // Sent again: the key answers the denial, nothing goes twice, and the file is written from the query.
+  fs::remove(den);
+  EXPECT_EQ(Cstat(a.c.EnviarNFSincrono("2", nota, false)), "302");
+  EXPECT_TRUE(fs::exists(den));
+  EXPECT_EQ(Envios(sefaz, chave), 1);
+  a.c.SalvarLogsEmDisco = false;
+  nfce_fixture::Linhas l = nfce_fixture::Cupom(pl_009o, 2, "4002", "");
+  for (auto& [k, v] : l)
+    if (k == "CPF_E03") v = "98765432100";
+  const std::string regular = a.c.AssinarNota(a.Converter(nfceteste::Tx2(l)));
+  const std::string negada = a.Assinada(4003);
+  EXPECT_EQ(Cstat(a.c.EnviarNFSincrono("3", regular, false)), "100");
+  EXPECT_EQ(Cstat(a.c.EnviarNFSincrono("4", negada, false)), "302");
+  for (const std::string& k : {ExtrairChaveNFe(regular), ExtrairChaveNFe(negada)})
+    for (const char* sufixo : {"", "-nfce.xml", "-den.xml"}) EXPECT_FALSE(fs::exists(pasta + k + sufixo)) << k << sufixo;
+}
+
 // Every asynchronous send is refused from the day the service was switched off in the environment,
 // before its arguments are looked at.
 TEST(NFCeEnvio, TheAsynchronousSendIsRefusedFromItsCutOffDate) {

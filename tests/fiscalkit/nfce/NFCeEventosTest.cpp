@@ -12,6 +12,7 @@
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizEsquemas.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
+#include "platform/crypto/Digest.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
@@ -282,6 +283,43 @@ TEST(NFCeEventos, EpecIsSignedSentAndWrittenOnce) {
   EXPECT_EQ(Xmlsec(a, "infEvento", proc), "");
   EXPECT_EQ(CstatEvento(a.c.EnviarEPEC(assinado)), "573");
   EXPECT_EQ(sefaz.EventosRegistrados()[chave1 + ":110140"], 1);
+}
+
+// A coupon issued in EPEC (tpEmis 4): it signs, its EPEC is registered, and sent later it is
+// authorised with its file written once. Before the mend the QR builder refused tpEmis 4. The QR
+// text is the online one (key, version, environment, CSC id): the official schema gives that form
+// to tpEmis 1, 3 and 4, where a text without parameters would leave the coupon schema-invalid.
+TEST(NFCeEventos, AnEpecCouponSignsIsRegisteredAndIsSentLater) {
+  nfceteste::Ambiente a;
+  auto& sefaz = Sefaz(a);
+  nfce_fixture::Linhas l = nfce_fixture::Cupom(pl_009o, 2, "3401", "");
+  for (auto it = l.begin(); it != l.end(); ++it)
+    if (it->first == "tpEmis_B22") {
+      it->second = "4";
+      l.insert(it + 1, {{"dhCont_B28", "2026-12-18T09:55:00-03:00"}, {"xJust_B29", "Sem conexao com a SEFAZ autorizadora"}});
+      break;
+    }
+  const std::string nota = a.c.AssinarNota(a.Converter(nfceteste::Tx2(l)));
+  const std::string chave = ExtrairChaveNFe(nota);
+  ASSERT_EQ(chave.substr(34, 1), "4");
+  const std::string qr = GetValueTag("qrCode", nota);
+  const std::string params = chave + "|2|2|1";
+  EXPECT_EQ(rtl::LowerCase(qr), "<![cdata[https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + params + "|" +
+                                    crypto::Sha1Hex(params + nfceteste::kCSC) + "]]>");
+  EXPECT_EQ(Xmlsec(a, "infNFe", nota), "");
+  EXPECT_EQ(Xmllint("nfe_v4.00.xsd", nota, a.tmp.Path()), "");
+  const std::string r = a.c.EnviarEPEC(a.c.AssinarEPEC(a.c.MontarEPEC("7", nota, "2026-12-18T10:05:00-03:00")));
+  EXPECT_EQ(CstatEvento(r), "136") << r;
+  EXPECT_TRUE(fs::exists(a.c.DiretorioXmlDestinatario() + chave + "-epec.xml"));
+  const std::string env = a.c.EnviarNFSincrono("8", nota, false);
+  const auto p = env.find("<infProt");
+  ASSERT_NE(p, std::string::npos) << env;
+  EXPECT_EQ(GetValueTag("cStat", env.substr(p)), "100") << env;
+  const std::string arquivo = a.c.DiretorioXmlDestinatario() + chave + "-nfce.xml";
+  ASSERT_TRUE(fs::exists(arquivo));
+  EXPECT_EQ(Xmllint("procNFe_v4.00.xsd", rtl::LoadFileBytes(arquivo), a.tmp.Path()), "");
+  EXPECT_EQ(sefaz.AutorizacoesPorChave()[chave], 1);
+  EXPECT_EQ(sefaz.EventosRegistrados()[chave + ":110140"], 1);
 }
 
 TEST(NFCeEventos, EpecProtocolIsCheckedBeforeTheEpecDanfceIsPrinted) {

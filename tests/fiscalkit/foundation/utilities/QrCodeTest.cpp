@@ -8,6 +8,7 @@
 #include "LogFolderEnv.h"
 #include "fiscalkit/foundation/QrCode.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/crypto/Digest.h"
 #include "platform/rtl/DateUtils.h"
 
 namespace {
@@ -105,9 +106,17 @@ TEST(QrCode, Version2OnlineAndOffline) {
       vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "abc", "C", kProd, "1")
           .find("|2|2|0|"),
       std::string::npos);
-  EXPECT_THROW(
-      vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "1", "C", kProd, "4"),
-      vizNFCe::EvizNFCeCheckParamsException);
+  // An EPEC (4) or SCAN (3) coupon takes the online form, as the official schema's pattern gives it (an
+  // EPEC coupon was refused before); a type without a form of its own gets no text, only the hash.
+  for (const char* tpEmis : {"1", "3", "4"})
+    EXPECT_EQ(
+        vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "1", "C", kProd, tpEmis),
+        vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "1", "C", kProd, "1"));
+  const std::string outro =
+      vizNFCeUtils::MontarUrlQRCodeNFCeV2(kChave, "2", "", kCNPJ, "", "1", "0", "", "2", kHom, "1", "C", kProd, "7");
+  std::string vazio = crypto::Sha1Hex("");
+  for (char& ch : vazio) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(outro.substr(outro.find("?p=")), "?p=|" + vazio);
 }
 
 TEST(QrCode, ElementsOfTheDocument) {

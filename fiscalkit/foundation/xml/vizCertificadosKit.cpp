@@ -1,0 +1,61 @@
+#include "fiscalkit/foundation/vizCertificadosKit.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "fiscalkit/foundation/vizPaths.h"
+
+namespace vizCertificadosKit {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Runs the store operation; its failure is raised again by aFalha with the server's message.
+template <class F>
+auto NaLoja(const TFalha& aFalha, F&& aOperacao) -> decltype(aOperacao()) {
+  try {
+    return aOperacao();
+  } catch (const std::exception& e) {
+    aFalha(e.what());
+    throw;  // aFalha raises; kept for a handler that would not
+  }
+}
+}  // namespace
+
+void Listar(vizGov::TvizGovX& aGov, rtl::TStringList* aLista, const TFalha& aListaNula, const TFalha& aFalha) {
+  if (!aLista) {
+    aListaNula("A lista do certificado não foi instanciada. ");
+    return;
+  }
+  const auto nomes = NaLoja(aFalha, [&] { return aGov.ListCertificates(); });
+  aLista->Clear();
+  for (const std::string& c : nomes) aLista->Add(c);
+}
+
+bool Remover(vizGov::TvizGovX& aGov, const std::string& aNome, const TFalha& aFalha) {
+  NaLoja(aFalha, [&] { aGov.RemoveCertificate(aNome); });
+  return true;
+}
+
+rtl::TDateTime Vencimento(vizGov::TvizGovX& aGov, const TFalha& aFalha) {
+  return NaLoja(aFalha, [&] { return aGov.CertificateExpiration(); });
+}
+
+std::string NomeViaCaminho(vizGov::TvizGovX& aGov, const std::string& aCaminho, const std::string& aSenha,
+                           const TFalha& aFalha) {
+  return NaLoja(aFalha, [&] { return aGov.CertificateNameByPath(vizPaths::MapPath(aCaminho), aSenha); });
+}
+
+std::string LerLog(const std::string& aDiretorioLog, const std::string& aArquivo, const TFalha& aFalha) {
+  std::error_code ec;
+  const fs::path pasta = fs::weakly_canonical(fs::absolute(vizPaths::MapPath(aDiretorioLog)), ec);
+  fs::path arquivo(vizPaths::MapPath(aArquivo));
+  if (!arquivo.has_parent_path()) arquivo = pasta / arquivo;
+  arquivo = fs::weakly_canonical(fs::absolute(arquivo), ec);
+  const auto [fim, _] = std::mismatch(pasta.begin(), pasta.end(), arquivo.begin(), arquivo.end());
+  if (aArquivo.empty() || ec || fim != pasta.end() || !fs::is_regular_file(arquivo, ec))
+    aFalha("Arquivo de log não encontrado na pasta de log: " + aArquivo);
+  return vizPaths::LoadFromFile(arquivo.string());
+}
+
+}  // namespace vizCertificadosKit

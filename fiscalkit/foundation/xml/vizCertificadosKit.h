@@ -1,0 +1,31 @@
+#pragma once
+// The certificate and log operations the NFC-e, CT-e and MDF-e components publish alike, over the
+// kit's server: each family hands in how it raises a missing list and a failure of the store (the
+// family's classes, created with its error-log folder), so the operations are written once.
+#include <functional>
+#include <string>
+
+#include "fiscalkit/foundation/vizGovX.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/DateUtils.h"
+
+namespace vizCertificadosKit {
+
+// Raises the family's exception with the message (never returns).
+using TFalha = std::function<void(const std::string& aMensagem)>;
+
+// The store's certificates into aLista ("serial - subject", one a line); a nil list raises
+// aListaNula "A lista do certificado não foi instanciada. ".
+void Listar(vizGov::TvizGovX& aGov, rtl::TStringList* aLista, const TFalha& aListaNula, const TFalha& aFalha);
+// Removes the store's certificate of that serial; true when removed.
+bool Remover(vizGov::TvizGovX& aGov, const std::string& aNome, const TFalha& aFalha);
+// When the configured certificate expires.
+rtl::TDateTime Vencimento(vizGov::TvizGovX& aGov, const TFalha& aFalha);
+// The common name of the certificate in the PKCS#12 file.
+std::string NomeViaCaminho(vizGov::TvizGovX& aGov, const std::string& aCaminho, const std::string& aSenha,
+                           const TFalha& aFalha);
+// The text of a log of the log folder: a bare name is looked for there, a path must lie inside it
+// (anything else, or a file that is not there, raises aFalha naming it).
+std::string LerLog(const std::string& aDiretorioLog, const std::string& aArquivo, const TFalha& aFalha);
+
+}  // namespace vizCertificadosKit
