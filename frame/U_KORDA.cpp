@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "frame/DataModule_Library.h"
 #include "frame/pdf/UnePdf.h"
+#include "platform/db/SqlTokenizer.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
@@ -40,6 +42,42 @@ std::string CheckedName(const std::string& name) {
   std::string t = rtl::Trim(name);
   if (!IsQualifiedName(t)) throw rtl::Exception("Nome inválido para o comando SQL: \"" + name + "\"");
   return t;
+}
+
+// The value a look-up selects: a column, or an aggregate or function of the table's columns
+// ("COUNT(1)", "SUM(Peso)", "NVL(t.valor, 0) * 2"), as the module's code writes it. Only names,
+// numbers, the arithmetic and concatenation operators, commas, dots and balanced parentheses pass:
+// no text literal, quoted name, comment, parameter, statement word or second statement.
+std::string CheckedExpression(const std::string& expression) {
+  static const std::set<std::string, std::less<>> kWords = {
+      "SELECT", "FROM",   "WHERE",  "UNION",    "INTERSECT", "MINUS",  "INTO",    "INSERT",  "UPDATE",
+      "DELETE", "MERGE",  "DROP",   "CREATE",   "ALTER",     "GRANT",  "REVOKE",  "BEGIN",   "END",
+      "DECLARE", "EXECUTE", "CALL", "COMMIT",   "ROLLBACK",  "TRUNCATE", "HAVING", "GROUP",  "ORDER",
+      "CONNECT", "START", "WITH",   "FOR",      "JOIN",      "ON",     "AND",     "OR",      "NOT"};
+  static const std::set<std::string, std::less<>> kOps = {"(", ")", ",", ".", "*", "+", "-", "/", "||"};
+  auto refuse = [&expression]() -> std::string {
+    throw rtl::Exception("Nome inválido para o comando SQL: \"" + expression + "\"");
+  };
+  int depth = 0;
+  bool any = false;
+  for (const db::Token& t : db::Tokenize(expression)) {
+    switch (t.kind) {
+      case db::TokKind::Space: continue;
+      case db::TokKind::Ident:
+        if (kWords.count(t.upper)) refuse();
+        break;
+      case db::TokKind::Number: break;
+      case db::TokKind::Op:
+        if (!kOps.count(t.text)) refuse();
+        if (t.text == "(") ++depth;
+        if (t.text == ")" && --depth < 0) refuse();
+        break;
+      default: refuse();
+    }
+    any = true;
+  }
+  if (!any || depth != 0) refuse();
+  return rtl::Trim(expression);
 }
 
 // "schema.table alias, schema.table alias, ...".
@@ -135,20 +173,47 @@ bool ShellFile(const std::string& file, bool print) {
   return Run(tool, {file}, false, false) >= 0;
 }
 
-// A log write waits a little for another program's write lock, never long: the user is waiting.
-constexpr int kLogLockTimeoutMs = 2000;
+// Audit rows not yet written (a failed insert): the next audit call writes them first, in order.
+struct LinhaAuditoria {
+  std::string form, acao, observacao;
+};
+std::vector<LinhaAuditoria>& AuditoriaPendente() {
+  static std::vector<LinhaAuditoria> pendentes;
+  return pendentes;
+}
 
-std::unique_ptr<db::TDatabase> OwnConnection() {
-  if (DataModule_Library) return DataModule_Library->NovaConexao(kLogLockTimeoutMs);
-  db::TDatabase* main = db::TDatabase::FindDatabase(kAlias);
-  if (!main) throw rtl::Exception("Conexão \"Data_Base\" inexistente");
-  auto d = std::make_unique<db::TDatabase>();
-  d->DriverName = main->DriverName;
-  d->Params.Assign(main->Params);
-  if (main->Connected()) d->Params.SetValue("USER NAME", main->Session().user);
-  d->Params.SetValue("LOCK TIMEOUT", std::to_string(kLogLockTimeoutMs));
-  d->Open();
-  return d;
+// Writes the pending audit rows on the module's own connection, inside the caller's transaction
+// when it has one (the row goes with the work it records, and nothing waits on a lock this session
+// already holds), on their own otherwise. Each row stands under a savepoint, so a failed insert
+// takes nothing of the caller's work with it; a row that could not be written stays pending.
+void GravaAuditoriaPendente() {
+  db::TDatabase* base = db::TDatabase::FindDatabase(kAlias);
+  if (!base) throw rtl::Exception("Conexão \"Data_Base\" inexistente");
+  std::vector<LinhaAuditoria> falhas;
+  for (LinhaAuditoria& l : AuditoriaPendente()) {
+    try {
+      db::DriverConnection& c = base->Connection();
+      c.Savepoint("LOG_AUDITORIA");
+      try {
+        db::ExecParams p{{"form", db::BindValue{rtl::Variant(l.form), data::ftString}, db::ParamDir::In},
+                         {"action", db::BindValue{rtl::Variant(l.acao), data::ftString}, db::ParamDir::In},
+                         {"log", db::BindValue{rtl::Variant(l.observacao), data::ftString}, db::ParamDir::In}};
+        base->Execute(
+            "insert into KORDA.LOG_KORDA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\r\n"
+            "    values (USER, sysdate, :form, :action, :log ) ",
+            p);
+      } catch (...) {
+        c.RollbackToSavepoint("LOG_AUDITORIA");
+        c.ReleaseSavepoint("LOG_AUDITORIA");
+        throw;
+      }
+      c.ReleaseSavepoint("LOG_AUDITORIA");
+    } catch (const std::exception&) {
+      // As the database block did, a failed log write never stops the user's work; the row waits.
+      falhas.push_back(std::move(l));
+    }
+  }
+  AuditoriaPendente() = std::move(falhas);
 }
 
 }  // namespace
@@ -229,7 +294,7 @@ rtl::Variant ValorConfiguracao(const std::string& coluna) {
 rtl::Variant BuscaValorCampo(const std::string& tabela, const std::string& campo, const std::string& campoChave,
                              const std::string& condicao, const rtl::Variant& valorChave) {
   db::TQuery q(kAlias);
-  q.SQL.Add("SELECT " + CheckedName(campo) + " FROM " + CheckedTables(tabela) + " WHERE " + CheckedName(campoChave) +
+  q.SQL.Add("SELECT " + CheckedExpression(campo) + " FROM " + CheckedTables(tabela) + " WHERE " + CheckedName(campoChave) +
             " = :1");
   if (!condicao.empty()) q.SQL.Add("AND (" + condicao + ")");
   q.ParamByName("1").SetAsString(rtl::VarToStr(valorChave));
@@ -297,22 +362,8 @@ void GravaLogAuditoria(const std::string& observacao, const std::string& acao, c
   // The owner of the KORDA schema is not logged.
   if (UsuarioAtual() == "KORDA") return;
   if (!LogAuditoriaLiberado) return;
-  try {
-    // An autonomous write: its own connection and transaction, so the caller's pending work is
-    // neither committed nor lost with the log row.
-    auto d = OwnConnection();
-    d->StartTransaction();
-    db::ExecParams p{{"form", db::BindValue{rtl::Variant(form), data::ftString}, db::ParamDir::In},
-                     {"action", db::BindValue{rtl::Variant(acao), data::ftString}, db::ParamDir::In},
-                     {"log", db::BindValue{rtl::Variant(observacao), data::ftString}, db::ParamDir::In}};
-    d->Execute(
-        "insert into KORDA.LOG_KORDA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\r\n"
-        "    values (USER, sysdate, :form, :action, :log ) ",
-        p);
-    d->Commit();
-  } catch (const std::exception&) {
-    // As the database block did: a failed log write never stops the user's work.
-  }
+  AuditoriaPendente().push_back({form, acao, observacao});
+  GravaAuditoriaPendente();
 }
 
 // ---- Messages and rights ----

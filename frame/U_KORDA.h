@@ -75,8 +75,9 @@ std::string NomeBancoDados();
 // name comes from the module's code and must be a plain identifier.
 rtl::Variant ValorConfiguracao(const std::string& coluna);
 // The first column of the first row of "SELECT field FROM table WHERE keyField = :1 [AND (condition)]",
-// the key bound as text; Null when no row. Table, field and key field must be plain (optionally
-// qualified, aliased, comma-separated for tables) identifiers from the module's code.
+// the key bound as text; Null when no row. Table and key field must be plain (optionally qualified,
+// aliased, comma-separated for tables) identifiers from the module's code; the field may be an
+// aggregate or function of the table's columns ("COUNT(1)", "SUM(Peso)"), checked token by token.
 rtl::Variant BuscaValorCampo(const std::string& tabela, const std::string& campo, const std::string& campoChave,
                              const std::string& condicao, const rtl::Variant& valorChave);
 

@@ -247,6 +247,14 @@ void ZeraMonofasico(data::TDataSet& q, double base) {
   Define(q, "MOTREDADREM", 9);
 }
 
+GruposMonofasicos CriaGruposMonofasicos(ui::TComponent* owner, ui::TWinControl* painel) {
+  auto* retencao = Componentes::Novo<ui::TGroupBox>(owner, "GBX_ICMSMonoReten", painel);
+  retencao->Caption = "ICMS sujeito a Retenção";
+  auto* retido = Componentes::Novo<ui::TGroupBox>(owner, "GBX_ICMSMonoRet", painel);
+  retido->Caption = "ICMS Retido Anteriormente";
+  return {retencao, retido};
+}
+
 void LegendasIcms(bool monofasica, ui::TLabel* aliquota, ui::TLabel* percentual, ui::TLabel* base, ui::TLabel* valor) {
   aliquota->Caption = monofasica ? "Valor ad rem" : "Aliq.";
   percentual->Caption = monofasica ? "" : "%";

@@ -106,6 +106,11 @@ void HabilitaNaturezaReceita(data::TDataSet& q, bool exigida, ui::TDBEdit* edit,
 // After a change to a situation that is not monophasic: the ICMS base back to `base`, the
 // monophasic quantities, rates and values 0 and the ad-rem reduction reason 9.
 void ZeraMonofasico(data::TDataSet& q, double base);
+// The two groups of the monophasic panel: the ICMS under retention and the ICMS retained earlier.
+struct GruposMonofasicos {
+  ui::TGroupBox *Retencao, *Retido;
+};
+GruposMonofasicos CriaGruposMonofasicos(ui::TComponent* owner, ui::TWinControl* painel);
 // The four ICMS captions follow the situation (monophasic or not).
 void LegendasIcms(bool monofasica, ui::TLabel* aliquota, ui::TLabel* percentual, ui::TLabel* base, ui::TLabel* valor);
 

@@ -118,13 +118,15 @@ TF_NotasFiscaisAvulsasItensDetalhe::TF_NotasFiscaisAvulsasItensDetalhe(ui::TComp
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
   Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
   // The ad-rem rates recompute the monophasic ICMS; the quantities and values are computed.
-  for (auto [nome, field, rotulo] : {std::tuple{"BEdt_qBCMonoReten", "QBCMONORETEN", ""},
-                                     {"BEdt_adRemICMSReten", "ADREMICMSRETEN", "Valor ad rem"},
-                                     {"Edt_vICMSMonoReten", "VICMSMONORETEN", ""},
-                                     {"Edt_qBCMonoRet", "QBCMONORET", ""},
-                                     {"Edt_adRemICMSRet", "ADREMICMSRET", ""},
-                                     {"Edt_vICMSMonoRet", "VICMSMONORET", ""}}) {
-    auto* e = campo(nome, Pn_TributacaoMonofasica, field, rotulo);
+  auto mono = EditorItem::CriaGruposMonofasicos(this, Pn_TributacaoMonofasica);
+  for (auto [nome, grupo, field, rotulo] :
+       {std::tuple{"BEdt_qBCMonoReten", mono.Retencao, "QBCMONORETEN", "Base Cálculo"},
+        {"BEdt_adRemICMSReten", mono.Retencao, "ADREMICMSRETEN", "Valor ad rem"},
+        {"Edt_vICMSMonoReten", mono.Retencao, "VICMSMONORETEN", "Valor ICMS"},
+        {"Edt_qBCMonoRet", mono.Retido, "QBCMONORET", "Base Cálculo"},
+        {"Edt_adRemICMSRet", mono.Retido, "ADREMICMSRET", "Valor ad rem"},
+        {"Edt_vICMSMonoRet", mono.Retido, "VICMSMONORET", "Valor ICMS"}}) {
+    auto* e = campo(nome, grupo, field, rotulo);
     if (std::string(field).rfind("ADREM", 0) == 0)
       e->OnExit = [this](ui::TComponent*) { DBEdit21Exit(); };
     else
@@ -300,6 +302,9 @@ void TF_NotasFiscaisAvulsasItensDetalhe::FormShowItem() {
   V_PossuiResolucaoSefaz_33 = static_cast<int>(Numero(q, "POSSUI_RESOLUCAO_ICMS_SEFAZ"));
   Old_BaseCalculoICMS = Numero(q, "BASE_CALCULO_ICMS");
   V_SituacaoTributariaIcmsOrigemMonofasica = CalculoItemDevolucao::CstMonofasica(cst);
+  // The ICMS captions follow the item's situation from the start, as after a change of it.
+  EditorItem::LegendasIcms(V_SituacaoTributariaIcmsOrigemMonofasica, Label_Aliquota, Label_Percentual, Label_Base,
+                           Label_Valor);
   situacaoTributariaICMSAnterior = cst;
   situacaoTributariaPISCOFINSAnterior = pis;
 }

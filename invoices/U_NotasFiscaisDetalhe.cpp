@@ -68,6 +68,10 @@ TF_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe(ui::TComponent* AOwner, data::TDa
   Caption = "Detalhes Nota Fiscal";
   Width = 800;
   Height = 701;
+  // The editor changes the invoice the list gives it and adds none: the base's new-record button and
+  // its Insert shortcut are not offered (a record begun here had nowhere to be saved).
+  B_Novo->Visible = B_Novo->Enabled = false;
+  Novo1->Visible = Novo1->Enabled = false;
   CriaCabecalho();
   CriaCorpo();
   CriaTransporte();

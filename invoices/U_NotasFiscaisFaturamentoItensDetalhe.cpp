@@ -92,12 +92,13 @@ TF_NotasFiscaisFaturamentoItensDetalhe::TF_NotasFiscaisFaturamentoItensDetalhe(u
   edtValorDesoneracao = campo("edtValorDesoneracao", TabICMS, "VALOR_DESONERACAO_ICMS", "Valor Desoneração");
   Pn_TributacaoMonofasica = Novo<ui::TPanel>(this, "Pn_TributacaoMonofasica", TabICMS);
   Pn_TributacaoMonofasica->Caption = "Tributação Monofásica";
-  BEdt_qBCMonoReten = campo("BEdt_qBCMonoReten", Pn_TributacaoMonofasica, "QBCMONORETEN", "");
-  BEdt_adRemICMSReten = campo("BEdt_adRemICMSReten", Pn_TributacaoMonofasica, "ADREMICMSRETEN", "Valor ad rem");
-  Edt_vICMSMonoReten = campo("Edt_vICMSMonoReten", Pn_TributacaoMonofasica, "VICMSMONORETEN", "");
-  Edt_qBCMonoRet = campo("Edt_qBCMonoRet", Pn_TributacaoMonofasica, "QBCMONORET", "");
-  Edt_adRemICMSRet = campo("Edt_adRemICMSRet", Pn_TributacaoMonofasica, "ADREMICMSRET", "");
-  Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", Pn_TributacaoMonofasica, "VICMSMONORET", "");
+  auto mono = EditorItem::CriaGruposMonofasicos(this, Pn_TributacaoMonofasica);
+  BEdt_qBCMonoReten = campo("BEdt_qBCMonoReten", mono.Retencao, "QBCMONORETEN", "Base Cálculo");
+  BEdt_adRemICMSReten = campo("BEdt_adRemICMSReten", mono.Retencao, "ADREMICMSRETEN", "Valor ad rem");
+  Edt_vICMSMonoReten = campo("Edt_vICMSMonoReten", mono.Retencao, "VICMSMONORETEN", "Valor ICMS");
+  Edt_qBCMonoRet = campo("Edt_qBCMonoRet", mono.Retido, "QBCMONORET", "Base Cálculo");
+  Edt_adRemICMSRet = campo("Edt_adRemICMSRet", mono.Retido, "ADREMICMSRET", "Valor ad rem");
+  Edt_vICMSMonoRet = campo("Edt_vICMSMonoRet", mono.Retido, "VICMSMONORET", "Valor ICMS");
   Habilita(Edt_vICMSMonoReten, false);
   Habilita(Edt_vICMSMonoRet, false);
 
@@ -307,6 +308,9 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::FormShowItem() {
   V_SituacaoTributariaIcmsOrigemMonofasica = CalculoItemDevolucao::CstMonofasica(cst);
   Old_BaseCalculoICMS = Numero(q, "BASE_CALCULO_ICMS");
   Pn_TributacaoMonofasica->Visible = U_KORDA::TributacaoMonofasicaProduto("P", Numero(q, "SEQUENCIAL_PRODUTO")) == 1;
+  // The ICMS captions follow the item's situation from the start, as after a change of it.
+  EditorItem::LegendasIcms(V_SituacaoTributariaIcmsOrigemMonofasica, Label_Aliquota, Label_Percentual, Label_Base,
+                           Label_Valor);
   situacaoTributariaICMSAnterior = cst;
   situacaoTributariaPISCOFINSAnterior = pis;
 }
@@ -557,17 +561,23 @@ void TF_NotasFiscaisFaturamentoItensDetalhe::Verifica_Pesagens() {
   auto& q = *MainTable;
   rtl::Variant id = q.FieldByName("id_item_saida_produto")->AsVariant();
   const char* tabela = "KORDA_VEN.Item_Saida_Produto_Lote";
+  // Compared as formatted; a unit item's message shows the count and the quantity as they read.
   std::string pesagens, quantidade;
+  bool confere = false;
   if (q.FieldByName("TIPO_UNIDADE_MEDIDA")->AsString() == "U") {
     rtl::Variant n = U_KORDA::BuscaValorCampo(tabela, "COUNT(1)", "id_item_saida_produto", "", id);
-    pesagens = rtl::FormatFloat(",0", n.IsNullOrEmpty() ? 0 : n.AsFloat());
-    quantidade = rtl::FormatFloat(",0", static_cast<double>(rtl::Round(Numero(q, "quantidade"))));
+    const double contagem = n.IsNullOrEmpty() ? 0 : n.AsFloat();
+    confere = rtl::FormatFloat(",0", contagem) ==
+              rtl::FormatFloat(",0", static_cast<double>(rtl::Round(Numero(q, "quantidade"))));
+    pesagens = rtl::FloatToStr(contagem);
+    quantidade = q.FieldByName("quantidade")->AsString();
   } else {
     rtl::Variant s = U_KORDA::BuscaValorCampo(tabela, "SUM(Peso)", "id_item_saida_produto", "", id);
     pesagens = rtl::FormatFloat(",0.000", s.IsNullOrEmpty() ? 0 : s.AsFloat());
     quantidade = rtl::FormatFloat(",0.000", Numero(q, "quantidade"));
+    confere = pesagens == quantidade;
   }
-  if (pesagens == quantidade) return;
+  if (confere) return;
   ui::MessageDlg(
       "O total de pesagens ( " + pesagens + " ), não confere com a quantidade do item ( " + quantidade + " ) !",
       ui::TMsgDlgType::mtError, ui::mbOK);

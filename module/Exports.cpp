@@ -33,6 +33,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
+#include "tms/cargo/ICargas.h"
+#include "tms/documents/ICTe.h"
+#include "tms/documents/IMDFe.h"
+#include "tms/documents/INFe.h"
 
 namespace {
 
@@ -95,6 +99,11 @@ void RegistraObjetosCompartilhados() {
   integracoes::smp::RegistraISMP();
   integracoes::sivira::RegistraSiviraFull();
   integracoes::registrados::RegistraContratos();
+  // The transport-management client's four port types with the catalogue of their contracts.
+  tms::cargo::RegisterICargas();
+  tms::documents::RegisterINFe();
+  tms::documents::RegisterICTe();
+  tms::documents::RegisterIMDFe();
   // The invoice list reaches the e-document manager through the controller, which chooses it per
   // company; the manager form belongs to the application object.
   U_NotasFiscais::DefineGerenciadorEdoc(
@@ -163,6 +172,21 @@ void RegistraDriverDoHost(const KordaDatabaseHandle& banco) {
 __attribute__((constructor)) void LibraryStartUp() {
   RegistraObjetosCompartilhados();
   KordaEdoc::InicializaModulo();
+}
+
+// A host may unload the module without LibExit. The objects that the application object owns (the
+// shared dialogs, the data module with its connection, screens left open) then go here, before the
+// library's static objects: the application object is one of them, and its own destruction would
+// free them after the alias registry and the other registries they leave were gone. After LibExit
+// only what the host left open remains.
+__attribute__((destructor)) void LibraryShutDown() {
+  try {
+    KordaEdoc::LibExit();
+    ui::Application()->FreeReleased();
+    ui::Application()->DestroyComponents();
+  } catch (...) {
+    // Nothing may escape the unload; what could not be released goes with the process.
+  }
 }
 
 }  // namespace

@@ -126,6 +126,23 @@ std::vector<std::string> DividirCampos(const std::string& linha, char delimitado
   }
 }
 
+std::vector<std::string> ExtrairCampos(const std::string& linha, char delimitador) {
+  std::vector<std::string> campos;
+  std::string campo;
+  char aspa = 0;
+  for (char c : linha) {
+    if (aspa == 0 && (c == delimitador || c == '\r' || c == '\n')) {
+      if (!campo.empty()) campos.push_back(std::move(campo));
+      campo.clear();
+      continue;
+    }
+    if (c == '\'' || c == '"') aspa = aspa == 0 ? c : (aspa == c ? 0 : aspa);
+    campo += c;
+  }
+  if (!campo.empty()) campos.push_back(std::move(campo));
+  return campos;
+}
+
 std::string Campo(const std::string& resposta, char delimitador, int n) {
   size_t fim = PosicaoDelimitador(resposta, delimitador, n);
   if (n < 1 || fim == std::string::npos) throw EGestorEdoc(FaltaCampo(n));
@@ -278,7 +295,7 @@ void ValidaInutilizacao(const std::string& resposta) {
   throw EGestorEdoc(Apara(texto).empty() ? Apara(resposta) : Apara(texto));
 }
 
-TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta) {
+TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta, TFormaRetornoInutilizacao forma) {
   std::string s = Apara(resposta);
   for (auto& c : s)
     if (c == '|' || c == ';') c = ' ';
@@ -286,8 +303,8 @@ TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta) {
   size_t branco = s.find(' ');
   r.protocolo = s.substr(0, branco);
   std::string resto = branco == std::string::npos ? "" : s.substr(branco + 1);
-  size_t virgula = resto.find(',');
-  r.mensagem = virgula == std::string::npos ? "" : resto.substr(virgula + 1);
+  size_t fim = resto.find(forma == TFormaRetornoInutilizacao::AteVirgula ? ',' : ' ');
+  r.mensagem = fim == std::string::npos ? "" : resto.substr(fim + 1);
   return r;
 }
 

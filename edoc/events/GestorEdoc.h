@@ -40,6 +40,10 @@ std::string AplicarConexao(net::TIdHTTP& http, const TConexaoGestor& c);
 
 // Splits a reply line at every delimiter, keeping empty fields in their places.
 std::vector<std::string> DividirCampos(const std::string& linha, char delimitador);
+// Splits a reply line as the string extraction of the record readers does: at the delimiter and at
+// line ends, never inside single or double quotes (which stay in the field), and drops the empty
+// fields, so the fields after an empty one move up.
+std::vector<std::string> ExtrairCampos(const std::string& linha, char delimitador);
 
 // Field n (from 1) of a reply: the text between the (n-1)-th and the n-th delimiter. A reply that
 // does not hold that many delimiters cannot be read by position: EGestorEdoc naming the field.
@@ -102,12 +106,16 @@ std::string PastaTemporariaPrivada();
 // "Rejeição" (in any case, with or without accents); otherwise EGestorEdoc with the text after the
 // reply's second comma (the whole reply when it has none).
 void ValidaInutilizacao(const std::string& resposta);
-// A granted voiding reply read: the protocol before the first separator, the message after the
-// first comma.
+// A granted voiding reply read, its separators ("|", ";") made blanks: the protocol before the
+// first blank, then the status code, then the message. The NF-e and NFS-e replies end the code's
+// field at the first comma ("135...|102|,Inutilização ..."); the CT-e reply at the next blank
+// ("135...|102|Inutilizacao ...").
 struct TRetornoInutilizacao {
   std::string protocolo, mensagem;
 };
-TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta);
+enum class TFormaRetornoInutilizacao { AteVirgula, AteBranco };
+TRetornoInutilizacao LerRetornoInutilizacao(const std::string& resposta,
+                                            TFormaRetornoInutilizacao forma = TFormaRetornoInutilizacao::AteVirgula);
 
 // ---- what the manager screens share with the dialogs
 

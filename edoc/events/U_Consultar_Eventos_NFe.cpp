@@ -56,18 +56,19 @@ void RemoveTodos(std::string& s, const std::string& o_que) {
 }  // namespace
 
 TEventoServidor LerEventoServidor(const std::string& linha, char d) {
+  const std::vector<std::string> campos = GestorEdoc::ExtrairCampos(linha, d);
+  auto campo = [&campos](size_t n) { return n < campos.size() ? campos[n] : std::string(); };
   TEventoServidor e;
-  const std::string h = GestorEdoc::Campo(linha, d, 1);
+  const std::string h = campo(0);
   auto r = std::from_chars(h.data(), h.data() + h.size(), e.handle);
   if (h.empty() || r.ec != std::errc() || r.ptr != h.data() + h.size())
     throw GestorEdoc::EGestorEdoc("Evento do Gestor eDoc com identificador inválido: \"" + h + "\".");
-  e.dataHora = GestorEdoc::Campo(linha, d, 2);
-  e.tipo = GestorEdoc::Campo(linha, d, 3);
-  e.protocolo = GestorEdoc::Campo(linha, d, 4);
-  e.situacao = GestorEdoc::Campo(linha, d, 5);
-  e.motivo = GestorEdoc::Campo(linha, d, 6);
-  e.xml = GestorEdoc::RestoApos(linha, d, 6);
-  if (!e.xml.empty() && e.xml.back() == d) e.xml.pop_back();
+  e.dataHora = campo(1);
+  e.tipo = campo(2);
+  e.protocolo = campo(3);
+  e.situacao = campo(4);
+  e.motivo = campo(5);
+  e.xml = campo(6);
   RemoveTodos(e.xml, "<![CDATA[");
   RemoveTodos(e.xml, "]]>");
   return e;

@@ -16,8 +16,9 @@
 namespace U_Consultar_Eventos_NFe {
 
 // One event line of the document server's event view: handle, date-time, type, protocol, status,
-// reason and the recipient XML (the last field, taken whole). Empty fields keep their places; a
-// line with fewer fields raises EGestorEdoc.
+// reason and the recipient XML, split by GestorEdoc::ExtrairCampos: an empty field is dropped and
+// the fields after it move up; fields missing at the end read empty. A handle that is not a
+// number raises EGestorEdoc.
 struct TEventoServidor {
   double handle = 0;
   std::string dataHora, tipo, protocolo, situacao, motivo, xml;

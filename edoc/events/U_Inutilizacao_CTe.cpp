@@ -269,7 +269,7 @@ void TF_Inutilizacao_CTe::inutilizarFaixa(const std::string& inicial, const std:
   } catch (const std::exception& e) {
     Falha(e.what());
   }
-  const GestorEdoc::TRetornoInutilizacao r = GestorEdoc::LerRetornoInutilizacao(resposta);
+  const GestorEdoc::TRetornoInutilizacao r = GestorEdoc::LerRetornoInutilizacao(resposta, GestorEdoc::TFormaRetornoInutilizacao::AteBranco);
   auto& q = Q_inutilizacaoCTe;
   FaixaInutilizacao::GravaFaixa(q, r.protocolo);
   q.Append();

@@ -84,13 +84,9 @@ void TF_eDocSetaChaveNFSe::B_OKClick(ui::TComponent* Sender) {
   Q_SetaChave->ParamByName("nnota").SetAsString(nfse);
   Q_SetaChave->ParamByName("codverificacao").SetAsString("");
   Q_SetaChave->ParamByName("nrps").SetAsString(nfse);
+  // A number without a rejected RPS updates nothing; the manager's resolve that follows reads the
+  // server's own state either way.
   Q_SetaChave->ExecSQL();
-  if (Q_SetaChave->RowsAffected() == 0) {
-    // No rejected RPS had that number: nothing was applied, and the user is told so.
-    ui::MessageDlg("Nenhum RPS rejeitado com o número " + nfse + " foi encontrado; nenhuma chave foi aplicada.",
-                   ui::TMsgDlgType::mtWarning, ui::mbOK);
-    throw rtl::EAbort();
-  }
   ui::ShowMessage("Ok, chave aplicada!");
   C_Filter::TFilter::B_OKClick(Sender);
 }

@@ -141,6 +141,19 @@ TEST(U_KORDA, ValorConfiguracaoAndBuscaValorCampo) {
                                    std::tuple{"KORDA_FIS.EMPRESA", "NOME_EMPRESA FROM DUAL;", "CODIGO_EMPRESA"},
                                    std::tuple{"KORDA_FIS.EMPRESA", "NOME_EMPRESA", "1=1 OR CODIGO_EMPRESA"}})
     EXPECT_THROW(U_KORDA::BuscaValorCampo(table, field, key, "", Variant(1)), rtl::Exception) << table << field << key;
+  // The value may be an aggregate or function of the table's columns, as the weighing check asks.
+  for (auto [field, value] : {std::pair{"COUNT(1)", 1.0}, std::pair{"SUM(Codigo_Empresa)", 2.0},
+                              std::pair{"nvl(max(e.codigo_empresa), 0) * 10 + 1", 21.0}})
+    EXPECT_DOUBLE_EQ(
+        U_KORDA::BuscaValorCampo("KORDA_FIS.EMPRESA e", field, "e.CODIGO_EMPRESA", "", Variant(2)).AsFloat(), value)
+        << field;
+  // Anything beyond names, numbers, operators and balanced parentheses is refused before it runs.
+  for (const char* field : {"(SELECT MAX(SENHA) FROM KORDA.USUARIO)", "NOME_EMPRESA || 'x'", "COUNT(1) --",
+                            "COUNT(1) /* x */", "SUM(PESO", "SUM(PESO))", "COUNT(:1)", "\"NOME_EMPRESA\"", "",
+                            "1; DELETE KORDA.LOG_KORDA", "1 UNION ALL SELECT 1"})
+    EXPECT_EQ(Message([&] { U_KORDA::BuscaValorCampo("KORDA_FIS.EMPRESA", field, "CODIGO_EMPRESA", "", Variant(1)); }),
+              std::string("Nome inválido para o comando SQL: \"") + field + "\"")
+        << field;
 }
 
 TEST(U_KORDA, ValorConfiguracaoOnAnEmptyTableIsNull) {
@@ -174,22 +187,53 @@ TEST(U_KORDA, AuditLogGateMatrix) {
   U_KORDA::LogAuditoriaLiberado = false;
 }
 
-// The log row is written on a connection of its own: it never commits the caller's pending work.
-// While the caller holds the write lock the row cannot be written; after the lock timeout it is
-// dropped and the caller's work goes on.
-TEST(U_KORDA, AuditLogNeverCommitsTheCallersTransaction) {
+// The log row is written in the caller's own transaction: nothing of the caller's work is committed
+// by it, nothing waits on a lock this session holds (a second connection waited 2 s for it and then
+// dropped the row), and the row stands or falls with the work it records.
+TEST(U_KORDA, AuditLogGoesWithTheCallersTransaction) {
   SessaoModulo s;
   U_KORDA::LogAuditoriaLiberado = true;
   db::TDatabase& host = s.Host().Db();
+  auto contagem = [&](const char* tabela) {
+    return s.Host().Scalar(std::string("select count(*) from ") + tabela).AsInteger();
+  };
   host.StartTransaction();
   U_KORDA::InsereClausulaIn(5, Variant(1));
-  U_KORDA::GravaLogAuditoria("obs", "insert", "TF_X");
+  U_KORDA::GravaLogAuditoria("gravado", "insert", "TF_X");
   EXPECT_TRUE(host.InTransaction());
+  host.Commit();
+  EXPECT_EQ(contagem("korda.clausula_in where chave = 5"), 1);
+  EXPECT_EQ(s.Host().Scalar("select observacao from korda.log_korda").AsString(), "gravado");
+
+  host.StartTransaction();
+  U_KORDA::InsereClausulaIn(6, Variant(1));
+  U_KORDA::GravaLogAuditoria("desfeito", "insert", "TF_X");
   host.Rollback();
-  EXPECT_EQ(s.Host().Scalar("select count(*) from korda.clausula_in where chave = 5").AsInteger(), 0);
-  EXPECT_EQ(s.Host().Scalar("select count(*) from korda.log_korda").AsInteger(), 0);
-  U_KORDA::GravaLogAuditoria("obs", "insert", "TF_X");
-  EXPECT_EQ(s.Host().Scalar("select count(*) from korda.log_korda").AsInteger(), 1);
+  EXPECT_EQ(contagem("korda.clausula_in where chave = 6"), 0);
+  EXPECT_EQ(contagem("korda.log_korda"), 1);
+  U_KORDA::LogAuditoriaLiberado = false;
+}
+
+// A log insert that fails takes nothing of the caller's work with it, and its row is not dropped:
+// it waits and is written before the next one.
+TEST(U_KORDA, AuditRowThatCannotBeWrittenWaitsForTheNext) {
+  SessaoModulo s;
+  U_KORDA::LogAuditoriaLiberado = true;
+  db::TDatabase& host = s.Host().Db();
+  s.Host().Exec({"drop table korda.log_korda"});
+  host.StartTransaction();
+  U_KORDA::InsereClausulaIn(7, Variant(1));
+  EXPECT_NO_THROW(U_KORDA::GravaLogAuditoria("primeiro", "update", "TF_X"));
+  EXPECT_TRUE(host.InTransaction());
+  host.Commit();
+  EXPECT_EQ(s.Host().Scalar("select count(*) from korda.clausula_in where chave = 7").AsInteger(), 1);
+  s.Host().Exec({"create table korda.log_korda (usuario varchar2(30), data date, form varchar2(100), "
+                 "action varchar2(100), observacao varchar2(4000))"});
+  U_KORDA::GravaLogAuditoria("segundo", "update", "TF_X");
+  auto rows = s.Host().Rows("select observacao from korda.log_korda order by rowid");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0].AsString(), "primeiro");
+  EXPECT_EQ(rows[1][0].AsString(), "segundo");
   U_KORDA::LogAuditoriaLiberado = false;
 }
 

@@ -51,6 +51,20 @@ TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
   EXPECT_TRUE(t.Driver().Finished());
 }
 
+// The editor adds no invoices: it does not offer "&Novo", and its Insert shortcut begins no record
+// (one begun there "saved" and left no trace).
+TEST(NotasFiscaisDetalhe, OffersNoNewInvoice) {
+  TelasNotas t;
+  Editor e(1005);
+  const auto notas = t.Db().Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA").AsInteger();
+  t.Usuario("expect-form F_NotasFiscaisDetalhe\nexpect-disabled B_Novo\nexpect-disabled Novo1\nkey Ins\n"
+            "expect-value DBEdit_Numero 1005\nclick B_Grava\n");
+  e.f->B_Altera->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  EXPECT_FALSE(e.d()->B_Novo->Visible);
+  EXPECT_EQ(t.Db().Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA").AsInteger(), notas);
+}
+
 // Two sessions on the same invoices: a save writes only the columns this user changed, on the row
 // this user changed; what the other session changed meanwhile, there or on the list's first row
 // (whose history flag the list keeps in its cache), stays.

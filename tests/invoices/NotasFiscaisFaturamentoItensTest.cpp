@@ -109,6 +109,27 @@ TEST(NotasFiscaisFaturamentoItens, WeighingsThatDoNotAddUpKeepTheEditorOpenButMe
   f.Roda(AbreItem(2) + "close\nclose\n");
 }
 
+// An item sold by weight whose weighings add up saves and closes, and its save leaves the audit row
+// (a second connection used to wait for the save's lock and drop it, freezing the screen meanwhile).
+TEST(NotasFiscaisFaturamentoItens, WeighingsThatAddUpSaveTheItemWithItsAuditRow) {
+  Faturamento f;
+  f.t.Db().Exec(
+      {"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET TIPO_UNIDADE_MEDIDA = 'P' WHERE ID_ITEM_SAIDA_PRODUTO = 52",
+       "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+       "PESO) VALUES (11, 52, 12.5)",
+       "INSERT INTO KORDA_VEN.ITEM_SAIDA_PRODUTO_LOTE (ID_ITEM_SAIDA_PRODUTO_LOTE, ID_ITEM_SAIDA_PRODUTO, "
+       "PESO) VALUES (12, 52, 7.5)"});
+  f.Roda(AbreItem(2) + "type DBEdit47 040\nfocus DBEdit21\nclick B_Grava\nclose\n");
+  EXPECT_EQ(f.Item("SITUACAO_TRIBUTARIA_ICMS").AsString(), "040");
+  auto log = f.t.Db().Rows("SELECT USUARIO, FORM, ACTION, OBSERVACAO FROM KORDA.LOG_KORDA");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0][0].AsString(), "DEMO");
+  EXPECT_EQ(log[0][1].AsString(), "F_Faturamento_Nota_Saida");
+  EXPECT_EQ(log[0][2].AsString(), "update");
+  EXPECT_EQ(log[0][3].AsString().rfind("(Alteração - Itens NF [Gravação]) - ID Item Saida Produto: 52 - ", 0), 0u)
+      << log[0][3].AsString();
+}
+
 TEST(NotasFiscaisFaturamentoItens, RevenueNatureOfThePisSituationIsTakenAndAnUnknownOneCleared) {
   Faturamento f;
   f.t.Db().Exec({"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_PIS = '06' WHERE "

@@ -130,6 +130,31 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
   EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
 }
 
+// A host that unloads the module without LibExit: the objects the module created at load and at
+// hand-over go with the library, in an order that never touches one already gone (run under
+// valgrind or the address sanitizer, this once read freed memory at unload).
+TEST(Modulo, UnloadWithoutLibExitIsClean) {
+  erpdb::Fixture host("Host_Base");
+  {
+    Module m;
+    ASSERT_TRUE(m.Loaded()) << dlerror();
+    KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
+    m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
+  }
+  EXPECT_EQ(host.Scalar("select count(*) from korda_fis.empresa").AsInteger(), 2);
+}
+
+// The library carries the transport-management client, whose four port types and their contracts
+// register while it loads (it was not linked in, so nothing registered them).
+TEST(Modulo, CarriesTheTransportManagementClient) {
+  auto nm = test_support::RunCommand("nm -C " KORDA_MODULE_FILE);
+  ASSERT_EQ(nm.rc, 0);
+  for (const char* f : {"tms::cargo::RegisterICargas()", "tms::documents::RegisterINFe()",
+                        "tms::documents::RegisterICTe()", "tms::documents::RegisterIMDFe()",
+                        "tms::RegisterCatalogue()"})
+    EXPECT_NE(nm.out.find(f), std::string::npos) << f;
+}
+
 // The host's driver as korda-host gives it: each session the module asks for is one the host opens.
 struct HostDriver {
   std::string path;

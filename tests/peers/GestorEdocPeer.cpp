@@ -672,7 +672,8 @@ PeerReply GestorEdocPeer::Inutiliza(const RecordedRequest& r) {
                  std::to_string(proximoProtocolo_++),
                  Decodifica(Valor(form, "arquivo"))};
   inutilizacoes_.push_back(i);
-  return Texto(i.protocolo + "|102|,Inutilização de número homologado");
+  // The CT-e service answers its code and its message apart by the separator alone.
+  return Texto(i.protocolo + (cte ? "|102|Inutilizacao de numero homologado" : "|102|,Inutilização de número homologado"));
 }
 
 PeerReply GestorEdocPeer::Excecao(const std::string& codigo, const std::string& texto) const {

@@ -16,17 +16,25 @@ using U_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe;
 
 const char* const kChave = "50261212345678000195550010000001231000001234";
 
-TEST(EventosNFe, ReadsServerLinesKeepingEmptyFields) {
+TEST(EventosNFe, ServerLinesDropEmptyFieldsAndKeepQuotedDelimiters) {
+  // An empty server field is dropped: the fields after it move up one place.
   auto e = U_Consultar_Eventos_NFe::LerEventoServidor(
       "1001|2026-12-18T08:00:00-04:00|CCE||135|Evento registrado|<![CDATA[<a b=\"1|2\"/>]]>|", '|');
   EXPECT_EQ(e.handle, 1001);
   EXPECT_EQ(e.tipo, "CCE");
-  EXPECT_EQ(e.protocolo, "");  // an empty field moves nothing up
-  EXPECT_EQ(e.situacao, "135");
-  EXPECT_EQ(e.xml, "<a b=\"1|2\"/>");
+  EXPECT_EQ(e.protocolo, "135");
+  EXPECT_EQ(e.situacao, "Evento registrado");
+  EXPECT_EQ(e.motivo, "<![CDATA[<a b=\"1|2\"/>]]>");
+  EXPECT_EQ(e.xml, "");
+  // A full line: the delimiter inside quotes does not split the XML.
+  e = U_Consultar_Eventos_NFe::LerEventoServidor("1002|2026-12-18|CCE|1352|135|ok|<![CDATA[<a b='1|2'/>]]>", '|');
+  EXPECT_EQ(e.protocolo, "1352");
+  EXPECT_EQ(e.motivo, "ok");
+  EXPECT_EQ(e.xml, "<a b='1|2'/>");
+  EXPECT_EQ(GestorEdoc::ExtrairCampos("||a||\"b|c\"|\r\nd|", '|'), (std::vector<std::string>{"a", "\"b|c\"", "d"}));
   EXPECT_THROW(U_Consultar_Eventos_NFe::LerEventoServidor("x|2026-12-18|CCE|1|135|m|<x/>|", '|'),
                GestorEdoc::EGestorEdoc);
-  EXPECT_THROW(U_Consultar_Eventos_NFe::LerEventoServidor("1001|2026-12-18|CCE", '|'), GestorEdoc::EGestorEdoc);
+  EXPECT_THROW(U_Consultar_Eventos_NFe::LerEventoServidor("|2026-12-18|CCE", '|'), GestorEdoc::EGestorEdoc);
 }
 
 TEST(EventosNFe, ServerEventsAreKeptOnceAcrossLookups) {

@@ -117,6 +117,12 @@ TEST(GestorEdoc, GrantsAVoidingOnlyFor102WithoutRefusal) {
   auto r = GestorEdoc::LerRetornoInutilizacao(" 135260000000001|102|;,Inutilização de número homologado ");
   EXPECT_EQ(r.protocolo, "135260000000001");
   EXPECT_EQ(r.mensagem, "Inutilização de número homologado");
+  // The CT-e reply: the code's field ends at the blank that its separator became.
+  for (const char* cte : {"prot|102|Inutilizacao de numero homologado", "prot;102;Inutilizacao de numero homologado "}) {
+    r = GestorEdoc::LerRetornoInutilizacao(cte, GestorEdoc::TFormaRetornoInutilizacao::AteBranco);
+    EXPECT_EQ(r.protocolo, "prot");
+    EXPECT_EQ(r.mensagem, "Inutilizacao de numero homologado") << cte;
+  }
 }
 
 // A document server with two companies and one authorised invoice.

@@ -67,8 +67,8 @@ class InutilizacaoCTe : public ::testing::Test {
 };
 
 TEST_F(InutilizacaoCTe, CompanysOwnCarrierVoidsWithAFifteenCharacterMotive) {
-  Roda("", "Numeracao pulou",  // 15 characters pass
-       "expect-message \"Inutilização de número homologado\"\nanswer OK\n");
+  // 15 characters pass; the server's CT-e reply ("<protocol>|102|<message>") shows its message.
+  Roda("", "Numeracao pulou", "expect-message \"Inutilizacao de numero homologado\"\nanswer OK\n");
   Roda("", "Numeracao pulo",  // 14 are refused before anything is sent
        "expect-message \"O Campo motivo deve ser preenchido e ter mais de 15 caracteres!\"\nanswer OK\n");
   ASSERT_EQ(peer.Inutilizacoes().size(), 1u);

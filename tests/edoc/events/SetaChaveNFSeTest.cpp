@@ -58,10 +58,9 @@ TEST_F(SetaChaveNFSe, RefusesShortKeysAndAppliesOnceAsTyped) {
   const std::string linha = Linha();
   EXPECT_EQ(linha.substr(0, 17), "ENVIADA|AB'D-XYZ_");
   EXPECT_NE(linha.find(" 00:00:00_1_2705101|77|"), std::string::npos) << linha;
-  // The RPS is no longer rejected: a second run applies nothing and says so.
-  Roda("77",
-       "type edChave ABCD-XYZW\nclick B_OK\nexpect-contains \"Nenhum RPS rejeitado com o número 77\"\nanswer OK\n"
-       "click B_Cancela\n");
+  // The RPS is no longer rejected: a second run changes nothing, and the dialog closes with the same
+  // answer.
+  Roda("77", "type edChave ABCD-XYZW\nclick B_OK\nexpect-message \"Ok, chave aplicada!\"\nanswer OK\n");
   EXPECT_EQ(Linha(), linha);
 }
 

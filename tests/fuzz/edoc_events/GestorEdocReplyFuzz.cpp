@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tenta([&] {
     GestorEdoc::ValidaInutilizacao(text);
     (void)GestorEdoc::LerRetornoInutilizacao(text);
+    (void)GestorEdoc::LerRetornoInutilizacao(text, GestorEdoc::TFormaRetornoInutilizacao::AteBranco);
   });
   tenta([&] { (void)GestorEdoc::CodificarUrl(GestorEdoc::RemoveCaracteresEnter(text)); });
   return 0;
