@@ -10,6 +10,7 @@
 #include "host/ModuleLoader.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/Encoding.h"
 
 namespace host {
 
@@ -61,6 +62,88 @@ void ImprimeCertificado(ModuleLoader& module, HostDatabase& database, const std:
   grava();
 }
 
+namespace {
+
+// The text of a printed job at a page, row and column (from 1), as long as the expected text.
+std::string TextoEm(const std::string& job, int pagina, int linha, int coluna, std::size_t tamanho) {
+  std::size_t inicio = 0;
+  for (int p = 1; p < pagina; ++p) {
+    inicio = job.find('\f', inicio);
+    if (inicio == std::string::npos) return {};
+    ++inicio;
+  }
+  for (int l = 1; l < linha; ++l) {
+    inicio = job.find('\n', inicio);
+    if (inicio == std::string::npos) return {};
+    ++inicio;
+  }
+  const std::u32string texto =
+      rtl::Utf8ToCodePoints(job.substr(inicio, job.find('\n', inicio) - inicio), rtl::TUnmappable::Replace);
+  if (texto.size() < static_cast<std::size_t>(coluna)) return {};
+  return rtl::CodePointsToUtf8(texto.substr(static_cast<std::size_t>(coluna - 1), tamanho));
+}
+
+struct CelulaEsperada {
+  int pagina, linha, coluna;
+  std::string texto;
+};
+
+}  // namespace
+
+void DemoCertificadosPorNota(ModuleLoader& module, HostDatabase& database, const std::string& out, HostUi& ui) {
+  ui.Show("korda-host: certificados por nota (Marquel-norte e Tolvane) da carga 900: notas 1003 e 1005");
+  // Both editions: invoice 1003 on page 1, closed by a block with its number and no continuation
+  // mark; invoice 1005 from row 11 of page 2. The two orders go to different customers and places:
+  // "DIVERSOS" as consignee and destination. Marquel-norte prints its separator below 1005's items;
+  // Tolvane closes each invoice with its observation block (126 asterisks, then "Obs:").
+  const struct {
+    const char* exportacao;
+    std::vector<CelulaEsperada> celulas;
+  } edicoes[] = {
+      {"ex_impressao_certificado_sanitario_marquelnorte",
+       {{1, 11, 9, "CARNE BOVINA RESFRIADA"},
+        {1, 24, 22, "1003"},
+        {1, 27, 86, "DIVERSOS"},
+        {1, 28, 86, "Frigo Demo"},
+        {1, 29, 86, "DIVERSOS"},
+        {1, 30, 86, "LACRE 445566"},
+        {2, 11, 9, "FARINHA DE CARNE E OSSOS"},
+        {2, 15, 9, std::string(73, '*')},
+        {2, 24, 22, "1005"}}},
+      {"ex_impressao_certificado_sanitario_tolvane",
+       {{1, 11, 9, "CARNE BOVINA RESFRIADA"},
+        {1, 14, 9, std::string(126, '*')},
+        {1, 15, 9, "Obs:"},
+        {1, 24, 22, "1003"},
+        {1, 27, 86, "DIVERSOS"},
+        {2, 11, 9, "FARINHA DE CARNE E OSSOS"},
+        {2, 15, 9, std::string(126, '*')},
+        {2, 16, 9, "Obs:"},
+        {2, 24, 22, "1005"}}},
+  };
+  for (const auto& e : edicoes) {
+    try {
+      ImprimeCertificado(module, database, out,
+                         {e.exportacao, {7001, 7002}, {{"edGrau1", "0"}, {"edVias", "2"}, {"edSerie", "1"}}}, ui);
+      std::ifstream arquivo((std::filesystem::path(out) / (std::string(e.exportacao) + ".txt")).string(),
+                            std::ios::binary);
+      const std::string job((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+      int conferidas = 0;
+      for (const auto& c : e.celulas) {
+        const std::string lido = TextoEm(job, c.pagina, c.linha, c.coluna, rtl::Utf8ToCodePoints(c.texto).size());
+        if (lido == c.texto) ++conferidas;
+        else
+          ui.Show("korda-host:   página " + std::to_string(c.pagina) + ", linha " + std::to_string(c.linha) +
+                  ", coluna " + std::to_string(c.coluna) + ": \"" + lido + "\" em vez de \"" + c.texto + "\"");
+      }
+      ui.Show("korda-host:   " + std::to_string(conferidas) + " de " + std::to_string(e.celulas.size()) +
+              " posições do leiaute conferidas no texto impresso");
+    } catch (const std::exception& ex) {
+      ui.Show(std::string("korda-host:   erro: ") + ex.what());
+    }
+  }
+}
+
 void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::string& out, HostUi& ui) {
   ui.Show("korda-host: certificados sanitários da carga 900 (pedidos 7001 e 7002)");
   const std::vector<int> carga = {7001, 7002};
@@ -68,8 +151,7 @@ void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::s
     const char* exportacao;
     const char* numero;
   } edicoes[] = {{"ex_impressao_certificado_sanitario_ostrel", "4711"},
-                 {"ex_impressao_certificado_sanitario_ardemo", "4712"},
-                 {"ex_impressao_certificado_sanitario_marquelnorte", "4713"}};
+                 {"ex_impressao_certificado_sanitario_ardemo", "4712"}};
   for (const auto& e : edicoes) {
     try {
       ImprimeCertificado(
@@ -80,6 +162,7 @@ void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::s
       ui.Show(std::string("korda-host:   erro: ") + ex.what());
     }
   }
+  DemoCertificadosPorNota(module, database, out, ui);
   db::TQuery lotes(database.Database().DatabaseName());
   lotes.SQL.Add(
       "SELECT ID_LOTE_ENTRADA, CODIGO_SIF, TIPO_DOCUMENTO, NUMERO_DOCUMENTO FROM KORDA_PCP.LOTE_ENTRADA "

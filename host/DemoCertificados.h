@@ -28,7 +28,11 @@ bool ExportacaoAvulsa(const std::string& exportacao);
 void ImprimeCertificado(ModuleLoader& module, HostDatabase& database, const std::string& out,
                         const ImpressaoCertificado& impressao, HostUi& ui);
 
-// The demo load's certificate in the Ostrel, Ardemo and Marquel-norte editions, the lots they
+// The Marquel-norte and Tolvane certificates of the demo load's two invoices, one per invoice, each
+// checked at rows and columns of its layout in the text it printed.
+void DemoCertificadosPorNota(ModuleLoader& module, HostDatabase& database, const std::string& out, HostUi& ui);
+
+// The demo load's certificate in the Ostrel and Ardemo editions, the per-invoice ones, the lots they
 // stamped, a stand-alone certificate typed by the host and the message of a transit-guide export. Each failure is shown and the demo goes on.
 void DemoCertificados(ModuleLoader& module, HostDatabase& database, const std::string& out, HostUi& ui);
 

@@ -348,11 +348,6 @@ void Fmt104(const T& t, TbkTextosBoleto& x) {
 }
 
 bool Registrada399(const T& t) { return t.CobrancaRegistrada != 0; }
-// The number of an unregistered (CNR) slip: the stored our-number without its three-character suffix.
-S NumeroCnr(const T& t) {
-  const S& nn = t.NossoNumero;
-  return Estrito(Ini(nn, nn.size() >= 3 ? nn.size() - 3 : 0), 13, "Nosso número", t);
-}
 unsigned long long Decimal(const S& d) {
   unsigned long long v = 0;
   for (char c : d) {
@@ -361,10 +356,10 @@ unsigned long long Decimal(const S& d) {
   }
   return v;
 }
-// The CNR suffix: the number's modulus-11 digit, the type "4", and a modulus-11 digit over the sum of
-// number + first digit + type, the beneficiary code and the due date as ddmmyy, which ties the three together.
-S SufixoCnr(const T& t) {
-  const S numero = NumeroCnr(t);
+// The CNR suffix of a 13-digit number: its modulus-11 digit, the type "4", and a modulus-11 digit over
+// the sum of number + first digit + type, the beneficiary code and the due date as ddmmyy, which ties
+// the three together.
+S SufixoCnr(const S& numero, const T& t) {
   const S d1 = Modulo11Boleto(numero, 9);
   int a, m, d;
   rtl::DecodeDate(t.DataVencimento, a, m, d);
@@ -372,22 +367,33 @@ S SufixoCnr(const T& t) {
   const unsigned long long soma = Decimal(numero + d1 + "4") + Decimal(F(t.Cedente.CodigoCedente, 7)) + ddmmaa;
   return d1 + "4" + Modulo11Boleto(std::to_string(soma), 9);
 }
-// The suffix, checked against the one the stored our-number carries.
-S SufixoCnrConferido(const T& t) {
-  const S sufixo = SufixoCnr(t);
-  const S& nn = t.NossoNumero;
-  const S guardado = nn.size() >= 3 ? nn.substr(nn.size() - 3) : nn;
-  if (guardado != sufixo)
-    throw rtl::Exception("Os três últimos dígitos do nosso número CNR devem ser " + sufixo + " (" + t.Identificacao() +
-                         ")");
-  return sufixo;
+// The number of an unregistered (CNR) slip (13 digits) and its suffix. The stored our-number carries
+// the suffix when it ends with the suffix of what stands before it; a number of up to 13 digits that
+// does not is the bare number, whose suffix is computed here; a longer one must end with its suffix.
+struct Cnr {
+  S numero, sufixo;
+};
+Cnr NossoNumeroCnr(const T& t) {
+  const S nn = Trim(t.NossoNumero);
+  const S semSufixo = Ini(nn, nn.size() >= 3 ? nn.size() - 3 : 0);
+  const bool cabeSemSufixo = semSufixo.find_first_not_of('0') == S::npos ||
+                             semSufixo.size() - semSufixo.find_first_not_of('0') <= 13;
+  if (nn.size() > 3 && cabeSemSufixo) {
+    const S numero = F(semSufixo, 13);
+    const S sufixo = SufixoCnr(numero, t);
+    if (nn.substr(nn.size() - 3) == sufixo) return {numero, sufixo};
+  }
+  const S numero = F(nn, 13);
+  if (nn.find_first_not_of('0') == S::npos || nn.size() - nn.find_first_not_of('0') <= 13)
+    return {numero, SufixoCnr(numero, t)};
+  throw rtl::Exception("Os três últimos dígitos do nosso número CNR devem ser " +
+                       SufixoCnr(Estrito(semSufixo, 13, "Nosso número", t), t) + " (" + t.Identificacao() + ")");
 }
-S Dv399(const T& t) { return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : SufixoCnrConferido(t); }
+S Dv399(const T& t) { return Registrada399(t) ? Modulo11Boleto(F(t.NossoNumero, 10), 7) : NossoNumeroCnr(t).sufixo; }
 bool Corr637(const T& t) { return Trim(Conta(t).BancoCorrespondente) == "637"; }
 S Livre399(const T& t) {
   if (!Registrada399(t)) {
-    SufixoCnrConferido(t);
-    return F(t.Cedente.CodigoCedente, 7) + NumeroCnr(t) + F(t.DataJuliana, 4) + "2";
+    return F(t.Cedente.CodigoCedente, 7) + NossoNumeroCnr(t).numero + F(t.DataJuliana, 4) + "2";
   }
   S conta;
   if (!Corr637(t)) conta = Cc(t, 5) + F(Conta(t).DigitoConta, 2);
@@ -397,7 +403,10 @@ S Livre399(const T& t) {
 }
 void Fmt399(const T& t, TbkTextosBoleto& x) {
   x.EspecieDocumento = "";
-  if (!Registrada399(t)) x.NossoNumero = NumeroCnr(t) + SufixoCnrConferido(t);
+  if (!Registrada399(t)) {
+    const Cnr cnr = NossoNumeroCnr(t);
+    x.NossoNumero = cnr.numero + cnr.sufixo;
+  }
   if (t.CobrancaRegistrada != 1) return;
   if (Corr637(t) && Conta(t).DigitoConta.size() == 1)
     x.AgenciaCodigoCedente = Ag4(t) + "/" + F(Conta(t).NumeroConta, 6) + "-" + Conta(t).DigitoConta;
@@ -519,8 +528,10 @@ S Dv453(const T& t) {
                                      F(Conta(t).DigitoContrato, 1) + F(t.NossoNumero, 7)));
   return s == 0 ? "0" : std::to_string(10 - s);
 }
+// The free field takes the branch's last three digits (the bank's layout has three positions for
+// it; the our-number digit above reads all four).
 S Livre453(const T& t) {
-  return "0" + Ag(t, 3) + F(Conta(t).TipoContrato, 2) + F(Conta(t).NumeroContrato, 7) + F(Conta(t).DigitoContrato, 1) +
+  return "0" + F(Conta(t).CodigoAgencia, 3) + F(Conta(t).TipoContrato, 2) + F(Conta(t).NumeroContrato, 7) + F(Conta(t).DigitoContrato, 1) +
          F(t.NossoNumero, 7) + F(Dv453(t), 1) + "000";
 }
 void Fmt453(const T& t, TbkTextosBoleto& x) {

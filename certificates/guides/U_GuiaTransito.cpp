@@ -13,6 +13,17 @@ const report::TTipoFonte kComp17{report::TFonte::comp17};
 
 bool EhBrancoOuControle(unsigned char c) { return c <= ' '; }
 
+// The byte at which the text's character n (from 0) starts; the text's size past its end.
+std::size_t BytesDe(const std::string& s, std::size_t n) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (k == n) return i;
+    ++k;
+  }
+  return s.size();
+}
+
 }  // namespace
 
 bool CalculoMetodoC() { return U_KORDA::ValorConfiguracao("calculo_faturamento").AsString() == "METODO_C"; }
@@ -40,6 +51,14 @@ std::string RemoveQuebraLinha(const std::string& texto) {
     if (r[i] == '\r' || r[i] == '\n') r[i] = ' ';
   return r;
 }
+
+std::size_t Caracteres(const std::string& s) {
+  std::size_t k = 0;
+  for (unsigned char c : s) k += (c & 0xC0) != 0x80;
+  return k;
+}
+std::string Inicio(const std::string& s, std::size_t n) { return s.substr(0, BytesDe(s, n)); }
+std::string SemInicio(const std::string& s, std::size_t n) { return s.substr(BytesDe(s, n)); }
 
 // The shared data block. Its form gives no columns; they are ours, one element after another in
 // this order, every column plus DeslocamentoColunaDados (font comp17 unless said):
@@ -114,8 +133,8 @@ void ImprimeDadosCertificado(TF_CertificadoInspecao& form) {
   if (metodoC) {
     std::string obs = r.FieldByName("OBSERVACAO_CERTIFICADO").AsString();
     for (int k = 0; k < 2 && !obs.empty(); ++k) {
-      std::string peca = rtl::Trim(obs.substr(0, 82));
-      obs.erase(0, std::min<size_t>(82, obs.size()));
+      std::string peca = rtl::Trim(Inicio(obs, 82));
+      obs = SemInicio(obs, 82);
       imp(31 + k, 10, RemoveQuebraLinha(peca));
     }
   }

@@ -21,6 +21,13 @@ void VerificaDiversos(TF_CertificadoInspecao& form);
 // characters.
 std::string RemoveQuebraLinha(const std::string& texto);
 
+// Print texts are cut by characters (code points), never inside one.
+std::size_t Caracteres(const std::string& s);
+// The first n characters of the text (the whole text when shorter).
+std::string Inicio(const std::string& s, std::size_t n);
+// The text without its first n characters.
+std::string SemInicio(const std::string& s, std::size_t n);
+
 // Prints the shared certificate data block of one page on RDprint1, rows 22 to 34 (layout in the
 // .cpp), every column shifted by the form's DeslocamentoColunaDados. Starts no page.
 void ImprimeDadosCertificado(TF_CertificadoInspecao& form);

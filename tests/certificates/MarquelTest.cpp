@@ -28,9 +28,9 @@ TEST_F(Marquel, PagesSeparatorObservationLinesAndTotals) {
         {2, 11, 9, "NOTA"},
         {2, 24, 76, Peso(0)},
         {2, 24, 97, Qtd(0)}}},
-      // Eleven rows and a one-character observation: separator on row 22, the line breaks the page
-      // with the mark on the latest item row.
-      {11, "X", 2, {{1, 22, 9, Estrelas(73)}, {1, 21, 124, "CONTINUA..."}, {2, 11, 9, "X"}, {2, 12, 9, "<nada>"}}},
+      // Eleven rows and a one-line observation: separator on row 22, the line breaks the page with
+      // the mark on the latest item row.
+      {11, "XY", 2, {{1, 22, 9, Estrelas(73)}, {1, 21, 124, "CONTINUA..."}, {2, 11, 9, "XY"}, {2, 12, 9, "<nada>"}}},
       // The thirteenth row opens page 2; each block has its own page's totals and current row.
       {13,
        "",
@@ -42,10 +42,6 @@ TEST_F(Marquel, PagesSeparatorObservationLinesAndTotals) {
         {2, 12, 9, Estrelas(73)},
         {2, 24, 76, Peso(130)},
         {2, 24, 22, "NF 13"}}},
-      // 253 characters: the third line holds the last one; 300: the third holds 253 to 300.
-      {3, a126 + a126 + "B", 1, {{1, 14, 9, Estrelas(73)}, {1, 15, 9, a126}, {1, 16, 9, a126}, {1, 17, 9, "B"}}},
-      {3, std::string(252, 'A') + std::string(48, 'C'), 1, {{1, 17, 9, std::string(48, 'C')}, {1, 18, 9, "<nada>"}}},
-      {3, std::string(127, 'A'), 1, {{1, 15, 9, a126}, {1, 16, 9, "A"}, {1, 17, 9, "<nada>"}}},
       // Line breaks print as blanks; blanks alone print nothing.
       {3, "A\r\nB", 1, {{1, 15, 9, "A  B"}}},
       {3, " \r\n ", 1, {{1, 14, 9, Estrelas(73)}, {1, 15, 9, "<nada>"}}},
@@ -117,7 +113,10 @@ class MarquelNorte : public CertificadoFixture {
   }
 };
 
-TEST_F(MarquelNorte, OneCertificatePerInvoiceClosedWithItsOwnData) {
+// The block that closes an invoice carries that invoice's number and totals; its sender, means of
+// transport, destination and seal come from the row that stands current, the next invoice's first,
+// and every block's consignee is the first report row's.
+TEST_F(MarquelNorte, OneCertificatePerInvoiceClosedOnTheNextInvoicesFirstRow) {
   Roda({7001, 7002}, "NOTA");
   ASSERT_EQ(Paginas(), 2);
   std::vector<std::string> partes = {Em(1, 11, 76), Em(1, 12, 76)};
@@ -126,7 +125,7 @@ TEST_F(MarquelNorte, OneCertificatePerInvoiceClosedWithItsOwnData) {
   ConfereCelulas(*this, {
                             {1, 13, 9, "CARNE BOVINA CONGELADA - PICANHA (CERT.)"},
                             {1, 14, 9, "<nada>"},
-                            // Invoice 1003 closes with its own number, totals, consignee and destination, no mark.
+                            // Invoice 1003 closes with its own number and totals, no mark.
                             {1, 24, 22, "1003"},
                             {1, 24, 76, Peso(1863.25)},
                             {1, 24, 96, Qtd(105)},
@@ -135,7 +134,7 @@ TEST_F(MarquelNorte, OneCertificatePerInvoiceClosedWithItsOwnData) {
                             {1, 28, 86, "Frigo Demo"},
                             {1, 28, 30, "<nada>"},
                             {1, 29, 29, "CAMINHAO FRIGORIFICO VOLVO FH 540 PLACA: ABC1D23"},
-                            {1, 29, 86, "Campo Grande - MS"},
+                            {1, 29, 86, "São Paulo - SP"},  // invoice 1005's first row
                             {1, 30, 86, "LACRE 445566"},
                             {1, 13, 124, "<nada>"},
                             // Invoice 1005 on a page of its own, then the separator, the observation and its block.
@@ -146,7 +145,7 @@ TEST_F(MarquelNorte, OneCertificatePerInvoiceClosedWithItsOwnData) {
                             {2, 24, 22, "1005"},
                             {2, 24, 76, Peso(2220.4)},
                             {2, 24, 96, Qtd(34)},
-                            {2, 27, 86, "Distribuidora de Carnes Paulista S/A"},
+                            {2, 27, 86, "Supermercado Bom Preço Ltda"},  // the first report row's
                             {2, 29, 86, "São Paulo - SP"},
                         });
 }

@@ -189,19 +189,13 @@ TEST_F(Pequeno, NuveloColumnsEndMarkAndObservationLines) {
   EXPECT_EQ(Em(1, 21, 140), "FINALIZADO   ");
   EXPECT_TRUE(Linhas(1, 15, "***").empty());
 
-  // A one-character body observation prints (separator at 17, the line at 18).
+  // A one-character body observation: the separator at 17 and no line (the lengths per edition
+  // are in ObservacaoTest).
   Relatorio(5);
   form.SetText("Memo1", "Q");
   Roda(ImprimeCertificadoSanitarioNuvelo);
-  ConfereCelulas(*this, {{1, 17, 15, Estrelas(89)}, {1, 18, 15, "Q"}});
+  ConfereCelulas(*this, {{1, 17, 15, Estrelas(89)}, {1, 18, 15, "<nada>"}});
   EXPECT_EQ(FonteEm(1, 17, 15), unsigned{KORDA_FONT_NORMAL});
-
-  // 253 characters with nothing to trim: three lines, the last character on the third.
-  std::string t(252, 'w');
-  t += 'Z';
-  form.SetText("Memo1", t);
-  Roda(ImprimeCertificadoSanitarioNuvelo);
-  ConfereCelulas(*this, {{1, 18, 15, std::string(126, 'w')}, {1, 19, 15, std::string(126, 'w')}, {1, 20, 15, "Z"}});
 }
 
 TEST_F(Pequeno, NoProductsStopsArdemoBeforeStampingOrPrinting) {
@@ -283,6 +277,21 @@ TEST_F(Pequeno, SharedPiecesOfTheGuidePrinting) {
                          {1, 34, 123, "2024"}});
   EXPECT_EQ(FonteEm(1, 25, 13), unsigned{KORDA_FONT_EXPANDED});
   EXPECT_EQ(Em(1, 22, 8), "<nada>");
+
+  // With "METODO_C" the certificate observation prints in two pieces of 82 characters, not bytes:
+  // an accented text keeps its characters and every piece is whole UTF-8.
+  MetodoC(true);
+  std::string obs;
+  for (int i = 0; i < 163; ++i) obs += "ç";
+  obs += "Z";
+  Relatorio(1, 7001, obs);
+  form.SetPlain("DeslocamentoColunaDados", rtl::Variant(0.0));
+  form.OpenJob();
+  TF_CertificadoInspecao g(form.Handle());
+  g.Q_RelatorioFrig.First();
+  ImprimeDadosCertificado(g);
+  const std::string c82 = obs.substr(0, 82 * 2);
+  ConfereCelulas(*this, {{1, 31, 10, c82}, {1, 32, 10, obs.substr(82 * 2)}});
 
   // Every transit-guide routine keeps its contract and says its layout is not in this build.
   RegistraGuiasTransito();

@@ -100,8 +100,9 @@ TEST_F(Tolvane, PagesWithoutObservationAndTwoInvoices) {
                          {2, 14, 9, kEstrelas},
                          {2, 24, 76, Peso(30)},
                          {2, 24, 97, Qtd(3)}});
-  // Two invoices, each with its own order's observation: no mark between them, and the block that
-  // closes invoice 1003 carries its own data.
+  // Two invoices, each with its own order's observation: no mark between them; the block that
+  // closes invoice 1003 carries its own number, totals and destination, and every block the
+  // consignee fixed on the first row.
   fx.Exec({"DELETE FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_PRODUTO >= 605"});
   ObservacaoPedido(7001, "PRIMEIRA");
   ObservacaoPedido(7002, "SEGUNDA");
@@ -120,8 +121,16 @@ TEST_F(Tolvane, PagesWithoutObservationAndTwoInvoices) {
                          {2, 14, 9, "Obs:SEGUNDA" + Letras('X', 115)},
                          {2, 24, 22, "1005"},
                          {2, 24, 76, Peso(2220.4)},
-                         {2, 27, 86, "Distribuidora de Carnes Paulista S/A"},
+                         {2, 27, 86, "Supermercado Bom Preço Ltda"},
                          {2, 29, 86, "São Paulo - SP"}});
+  // The block's line count is taken once, from the first row: with no observation on the first
+  // invoice there is no block at all, and the second invoice's ends with neither block nor
+  // asterisks (its observation is not empty).
+  ObservacaoPedido(7001, "");
+  Roda({7001, 7002});
+  EXPECT_EQ(Paginas(), 2);
+  ConfereCelulas(*this, {{1, 14, 9, "<nada>"}, {1, 15, 9, "<nada>"}, {2, 12, 9, "SEBO BOVINO INDUSTRIAL"},
+                         {2, 13, 9, "<nada>"}, {2, 24, 22, "1005"}});
   // No order chosen: one data block with empty texts and zero totals.
   Roda({});
   EXPECT_EQ(Paginas(), 1);

@@ -510,6 +510,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
                 "ex_impressao_certificado_sanitario_ardemo.pdf", "ex_impressao_certificado_sanitario_marquelnorte.txt",
                 "ex_impressao_certificado_sanitario_marquelnorte.pdf",
+                "ex_impressao_certificado_sanitario_tolvane.txt", "ex_impressao_certificado_sanitario_tolvane.pdf",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.txt",
                 "ex_impressao_certificado_sanitario_avulso_tolvane.pdf",
                 // The document prints; the contract only where LibreOffice renders it.
@@ -530,6 +531,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     EXPECT_NE(romaneio.find("aba Viagem: sim, CT-e 8801\n"), std::string::npos) << romaneio;
   }
   EXPECT_NE(r.out.find("tela F_eDoc_Nativo \"Gerenciador e-Doc\" aberta (modal)"), std::string::npos) << r.out;
+  // The per-invoice certificates, checked at their layouts' rows and columns.
+  {
+    const std::string conferido = "9 de 9 posições do leiaute conferidas no texto impresso";
+    const auto primeiro = r.out.find(conferido);
+    EXPECT_NE(primeiro, std::string::npos) << r.out;
+    if (primeiro != std::string::npos) {
+      EXPECT_NE(r.out.find(conferido, primeiro + 1), std::string::npos) << r.out;
+    }
+  }
   EXPECT_NE(r.out.find("nota 999999: \"Não foi encontrado nenhum documento eletrônico a ser gerenciado\", "
                        "registro vazio"),
             std::string::npos)

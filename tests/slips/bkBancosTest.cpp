@@ -272,8 +272,10 @@ TEST(RegrasBancos, Bank453DigitAndBank021KeyDigits) {
   x.conta().DigitoContrato = "8";
   x.t->NossoNumero = "1";
   EXPECT_EQ(x.t->CalcularDigitoNossoNumero(), "7");
-  // The free field takes the branch with 3 digits: "1234" would lose a significant digit.
-  EXPECT_THROW(x.t->CodigoBarra(), rtl::Exception);
+  // The free field takes the branch with 3 digits, the digit computed over all four.
+  const std::string codigo = x.t->CodigoBarra().Codigo;
+  ASSERT_EQ(codigo.size(), 44u);
+  EXPECT_EQ(codigo.substr(19), "0234011234567800000017000");
 
   Titulo y("021");
   y.t->NossoNumero = "1";
@@ -649,6 +651,16 @@ TEST(RegrasBancos, PublishedLayoutsWorkedByHand) {
          x.t->CobrancaRegistrada = 0;
          x.t->Cedente.CodigoCedente = "1234567";
          x.t->NossoNumero = "1234567890124940";
+         x.t->DataJuliana = "0605";
+       },
+       "39991100700000100001234567123456789012406052", "39991.23452 67123.456781 90124.060527 1 10070000010000",
+       "1234567890124940"},
+      // The same title whose caller stores the bare number: the suffix is computed, the slip the same.
+      {"399 CNR sem sufixo", "399",
+       [](Titulo& x) {
+         x.t->CobrancaRegistrada = 0;
+         x.t->Cedente.CodigoCedente = "1234567";
+         x.t->NossoNumero = "1234567890124";
          x.t->DataJuliana = "0605";
        },
        "39991100700000100001234567123456789012406052", "39991.23452 67123.456781 90124.060527 1 10070000010000",

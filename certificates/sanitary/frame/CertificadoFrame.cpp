@@ -86,33 +86,13 @@ std::string Ano(rtl::TDateTime d, bool quatro) { return rtl::FormatDateTime(quat
 }  // namespace certificados
 
 namespace certificados {
-namespace {
-std::size_t BytesDe(const std::string& s, std::size_t n) {
-  std::size_t i = 0, k = 0;
-  while (i < s.size()) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (k == n) return i;
-      ++k;
-    }
-    ++i;
-  }
-  return s.size();
-}
-}  // namespace
-std::size_t Caracteres(const std::string& s) {
-  std::size_t k = 0;
-  for (unsigned char c : s) k += (c & 0xC0) != 0x80;
-  return k;
-}
-std::string Inicio(const std::string& s, std::size_t n) { return s.substr(0, BytesDe(s, n)); }
-std::string SemInicio(const std::string& s, std::size_t n) { return s.substr(BytesDe(s, n)); }
 
-std::vector<std::string> LinhasObservacao(const std::string& texto, std::size_t largura, std::size_t maximo) {
+std::vector<std::string> LinhasObservacao(const std::string& texto, const LimitesObservacao& l) {
   std::vector<std::string> linhas;
-  if (rtl::Trim(texto).empty()) return linhas;
-  const std::size_t ate = Caracteres(rtl::TrimRight(texto));
-  for (std::size_t k = 0; k < maximo && ate >= k * largura + 1; ++k)
-    linhas.push_back(RemoveQuebraLinha(rtl::Trim(Inicio(SemInicio(texto, k * largura), largura))));
+  const std::size_t n = Caracteres(rtl::Trim(texto));
+  for (std::size_t k = 0; k < 3 && n > l.limites[k]; ++k)
+    linhas.push_back(RemoveQuebraLinha(rtl::Trim(Inicio(SemInicio(texto, k * l.largura), l.largura))));
   return linhas;
 }
+
 }  // namespace certificados

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "certificates/guides/TF_CertificadoInspecao.h"
+#include "certificates/guides/U_GuiaTransito.h"
 
 namespace certificados {
 
@@ -41,16 +42,19 @@ std::string Dia(rtl::TDateTime d);
 std::string Mes(rtl::TDateTime d);
 std::string Ano(rtl::TDateTime d, bool quatro);
 
-// The observation lines of a text as typed, at most `maximo` lines of `largura` characters: line k
-// prints whenever the text (without its trailing blanks) reaches its first character, so no
-// character within those lines is lost; each line is trimmed and its line breaks become blanks. A
-// text of blanks and line breaks only has none.
-std::vector<std::string> LinhasObservacao(const std::string& texto, std::size_t largura, std::size_t maximo);
+// Where an edition cuts its observation into at most three lines of `largura` characters: line k
+// prints when the text, trimmed of blanks and control characters at both ends, is longer than
+// limites[k] characters. The thresholds are each edition's own (the third line asks for one
+// character more than two full lines: a text of exactly 2 * largura + 1 characters prints two).
+struct LimitesObservacao {
+  std::size_t largura;
+  std::size_t limites[3];
+};
+// Lines of 126 characters (Marquel, Marquel-norte, Zentor_Norvi, Nuvelo) and of 86 (Hexaro).
+inline constexpr LimitesObservacao kObservacao126{126, {1, 126, 253}};
+inline constexpr LimitesObservacao kObservacao86{86, {1, 86, 173}};
 
-// Texts are cut by characters (code points), never inside one.
-std::size_t Caracteres(const std::string& s);
-// The first n characters of the text (the whole text when shorter).
-std::string Inicio(const std::string& s, std::size_t n);
-// The text without its first n characters.
-std::string SemInicio(const std::string& s, std::size_t n);
+// The observation lines of a text as typed: line k is its characters k * largura + 1 to
+// (k + 1) * largura, trimmed, its line breaks turned into blanks. Nothing past the third line prints.
+std::vector<std::string> LinhasObservacao(const std::string& texto, const LimitesObservacao& limites);
 }  // namespace certificados

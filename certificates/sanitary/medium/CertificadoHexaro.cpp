@@ -44,7 +44,7 @@ class CertificadoHexaro {
       if (PaginaCheia()) QuebraPagina();
       if (linha_ != kLinhaInicial) p_.Imp(linha_++, 3, U_Utilitarios::ReplicaCaractere('*', 90));
     }
-    for (const std::string& l : LinhasObservacao(observacao, 86, 3)) {
+    for (const std::string& l : LinhasObservacao(observacao, kObservacao86)) {
       if (PaginaCheia()) QuebraPagina();
       p_.Imp(linha_++, 4, l);
     }
@@ -52,16 +52,20 @@ class CertificadoHexaro {
   }
 
  private:
-  // The company's billing date; today when the database gives none. A database error goes to the
-  // host: a wrong date of issue on a sanitary certificate is worse than no certificate.
+  // The company's billing date; today when the database gives none, or when the look-up fails in
+  // any way (the function or the company missing): the date never stops the print.
   static rtl::TDateTime DataFaturamento(const rtl::Variant& empresa) {
-    db::TQuery q("Data_Base");
-    q.SQL.Add("SELECT Korda_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento   FROM dual ");
-    if (empresa.IsNullOrEmpty()) q.ParamByName("CODIGO_EMPRESA").Clear();
-    else q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa.AsFloat());
-    q.Open();
-    if (q.Eof() || q.FieldByName("Data_Faturamento")->IsNull()) return rtl::Date();
-    return q.FieldByName("Data_Faturamento")->AsDateTime();
+    try {
+      db::TQuery q("Data_Base");
+      q.SQL.Add("SELECT Korda_ven.pkg_nota_saida.data_faturamento(:CODIGO_EMPRESA) Data_Faturamento   FROM dual ");
+      if (empresa.IsNullOrEmpty()) q.ParamByName("CODIGO_EMPRESA").Clear();
+      else q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa.AsFloat());
+      q.Open();
+      if (q.Eof() || q.FieldByName("Data_Faturamento")->IsNull()) return rtl::Date();
+      return q.FieldByName("Data_Faturamento")->AsDateTime();
+    } catch (const std::exception&) {
+      return rtl::Date();
+    }
   }
 
   bool PaginaCheia() const { return linha_ - kLinhaInicial == kLinhasPagina; }

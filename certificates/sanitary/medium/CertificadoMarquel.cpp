@@ -15,11 +15,6 @@ namespace {
 constexpr int kLinhaInicial = 11;
 constexpr int kLinhasPagina = 12;
 
-// What a data block takes from a report row.
-struct DadosLinha {
-  std::string notas, remetente, consignatario, meioTransporte, destino, lacre;
-};
-
 class CertificadoMarquel {
  public:
   CertificadoMarquel(TF_CertificadoInspecao& form, bool norte)
@@ -33,9 +28,11 @@ class CertificadoMarquel {
     else DecideRemetente();
     linha_ = kLinhaInicial;
     while (!r_.Eof()) {
-      // A new invoice starts a new certificate; its closing block reads the invoice's own last row.
+      // A new invoice starts a new certificate. Its closing block carries the closed invoice's
+      // number; its other report texts are those of the row that stands current, the next
+      // invoice's first.
       if (norte_ && r_.FieldByName("NOTAS").AsFloat() != notaAtual_) {
-        BlocoDados(anterior_, true, false);
+        BlocoDados(true, false);
         linha_ = kLinhaInicial;
         p_.Novapagina();
         totalPeso_ = totalQuantidade_ = 0;
@@ -48,7 +45,6 @@ class CertificadoMarquel {
       Imp(linha_, 110, r_.FieldByName("NATUREZA_VOLUME").AsString());
       totalQuantidade_ += r_.FieldByName("QUANTIDADE").AsFloat();
       totalPeso_ += r_.FieldByName("PESO").AsFloat();
-      anterior_ = Atual();
       r_.Next();
       ultimaLinhaItem_ = linha_;
       ++linha_;
@@ -62,12 +58,12 @@ class CertificadoMarquel {
         ++linha_;
       }
     }
-    for (const std::string& l : LinhasObservacao(memo, 126, 3)) {
+    for (const std::string& l : LinhasObservacao(memo, kObservacao126)) {
       if (PaginaCheia()) QuebraPagina(false);
       Imp(linha_, 9, l);
       ++linha_;
     }
-    BlocoDados(Atual(), false, false);
+    BlocoDados(false, false);
   }
 
  private:
@@ -93,46 +89,38 @@ class CertificadoMarquel {
     embarcador_ = kEmbarcadorTremezo;
   }
 
-  DadosLinha Atual() {
-    return {r_.FieldByName("NOTAS").AsString(),
-            norte_ ? r_.FieldByName("REMETENTE").AsString() : std::string(),
-            norte_ ? r_.FieldByName("CONSIGNATARIO").AsString() : consignatario_,
-            r_.FieldByName("MEIO_TRANSPORTE").AsString(),
-            r_.FieldByName("DESTINO").AsString(),
-            r_.FieldByName("NUMERO_LACRE").AsString()};
-  }
-
   bool PaginaCheia() const { return linha_ - kLinhaInicial == kLinhasPagina; }
 
   // The block of the page, "CONTINUA..." on the latest item row and a new page. Marquel-norte's
   // break before the separator line also prints the company's name beside the data.
   void QuebraPagina(bool antesDoSeparador) {
-    BlocoDados(Atual(), false, norte_ && antesDoSeparador);
+    BlocoDados(false, norte_ && antesDoSeparador);
     linha_ = kLinhaInicial;
     Imp(ultimaLinhaItem_, 124, "CONTINUA...");
     p_.Novapagina();
     totalPeso_ = totalQuantidade_ = 0;
   }
 
-  void BlocoDados(const DadosLinha& l, bool fechaNota, bool empresaAoLado) {
+  // The report texts are those of the row that stands current when the block prints.
+  void BlocoDados(bool fechaNota, bool empresaAoLado) {
     const bool diversos = f_.ImprimeDiversos();
     BlocoDadosMedio b = BlocoDadosDoForm(f_);
-    b.notas = fechaNota ? rtl::FloatToStr(notaAtual_) : l.notas;
+    b.notas = fechaNota ? rtl::FloatToStr(notaAtual_) : r_.FieldByName("NOTAS").AsString();
     b.peso = totalPeso_;
     b.quantidade = totalQuantidade_;
     b.colunaQuantidade = norte_ ? 96 : 97;
     const bool desdobra = !norte_ && f_.CheckBox2();
-    b.remetente = desdobra ? f_.edtRemetente.Text() : norte_ ? l.remetente : remetente_;
-    b.consignatario = diversos ? "DIVERSOS" : l.consignatario;
+    b.remetente = desdobra ? f_.edtRemetente.Text() : norte_ ? r_.FieldByName("REMETENTE").AsString() : remetente_;
+    b.consignatario = diversos ? "DIVERSOS" : consignatario_;  // the first report row's, in every block
     if (norte_) {
       b.embarcador = f_.Q_Empresa.FieldByName("NOME_EMPRESA").AsString();
       if (empresaAoLado) Imp(28, 30, b.embarcador);
     } else {
       b.embarcador = desdobra ? f_.edtEmbarcador.Text() : embarcador_;
     }
-    b.meioTransporte = l.meioTransporte;
-    b.destino = diversos ? "DIVERSOS" : l.destino;
-    b.lacre = l.lacre;
+    b.meioTransporte = r_.FieldByName("MEIO_TRANSPORTE").AsString();
+    b.destino = diversos ? "DIVERSOS" : r_.FieldByName("DESTINO").AsString();
+    b.lacre = r_.FieldByName("NUMERO_LACRE").AsString();
     b.data = rtl::Date();
     ImprimeBlocoDadosMedio(p_, b);
   }
@@ -148,7 +136,6 @@ class CertificadoMarquel {
   int linha_ = kLinhaInicial, ultimaLinhaItem_ = kLinhaInicial;
   double totalPeso_ = 0, totalQuantidade_ = 0, notaAtual_ = 0;
   std::string consignatario_, remetente_, embarcador_;
-  DadosLinha anterior_;
 };
 
 }  // namespace

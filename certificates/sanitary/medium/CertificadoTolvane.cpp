@@ -1,7 +1,5 @@
 #include "certificates/sanitary/medium/CertificadoTolvane.h"
 
-#include <optional>
-
 #include "certificates/guides/U_GuiaTransito.h"
 #include "certificates/sanitary/frame/CertificadoFrame.h"
 #include "certificates/sanitary/medium/BlocoDadosMedio.h"
@@ -20,7 +18,7 @@ constexpr std::size_t kLargura = kLarguraMarquel;
 
 // What a data block takes from the report row of its invoice.
 struct DadosLinha {
-  std::string notas, remetente, consignatario, embarcador, meioTransporte, destino, lacre;
+  std::string notas, meioTransporte, destino, lacre;
 };
 
 class CertificadoTolvane {
@@ -33,12 +31,14 @@ class CertificadoTolvane {
     r_.SetSQL(sql);
     r_.Open();
     r_.First();
-    linhasBloco_ = LinhasBloco();
+    linhasBloco_ = LinhasBloco();  // once, from the first row's observation
+    DecideParticipantes();
     dataEmissao_ = f_.edit_data_emissao.Date();
     if (!(dataEmissao_ > 0)) dataEmissao_ = U_KORDA::DataHoraServidor();
     notaAtual_ = r_.FieldByName("NOTAS").AsFloat();
     while (!r_.Eof()) {
-      // A new invoice starts a new certificate; its closing block reads the invoice's own last row.
+      // A new invoice starts a new certificate; its closing block reads the invoice's own last row
+      // (which row it reads is ours to choose: the closed invoice's truck, destination and seal).
       if (r_.FieldByName("NOTAS").AsFloat() != notaAtual_) {
         BlocoDados(anterior_, rtl::FloatToStr(notaAtual_));
         linha_ = kLinhaInicial;
@@ -46,7 +46,6 @@ class CertificadoTolvane {
         p_.Novapagina();
         totalPeso_ = totalQuantidade_ = 0;
         notaAtual_ = r_.FieldByName("NOTAS").AsFloat();
-        linhasBloco_ = LinhasBloco();
       }
       if (LinhasUsadas() == kLinhasPagina) QuebraPagina();
       Imp(linha_, 9, r_.FieldByName("DESCRICAO").AsString());
@@ -83,41 +82,37 @@ class CertificadoTolvane {
     return static_cast<int>((Caracteres(TextoBloco()) + kLargura - 1) / kLargura);
   }
 
-  // The block of the current row, from the current row to the end of the item area. No character
-  // is dropped, and a block longer than the rows left goes on after a page break.
+  // The block of the current row, from the current row to the end of the item area, while more than
+  // one character of it is left or the area has rows left. A block longer than the rows left goes
+  // on after a page break instead of printing over the mark and the data block.
   void BlocoObservacao() {
     std::string texto = TextoBloco();
-    while (!texto.empty() || LinhasUsadas() < kLinhasPagina) {
+    while (Caracteres(texto) > 1 || LinhasUsadas() < kLinhasPagina) {
       if (LinhasUsadas() == kLinhasPagina) QuebraPagina();
       Imp(linha_++, 9, LinhaPreenchida(texto));
     }
   }
 
-  // Sender, shipper and consignee of the current row's invoice; "TREMEZO" ships in the name of
+  // Sender, shipper and consignee, fixed once from the first row; "TREMEZO" ships in the name of
   // company 3, whatever the override edits hold. "DIVERSOS" wins over the consignee override.
-  DadosLinha Atual() {
-    DadosLinha l;
-    l.notas = r_.FieldByName("NOTAS").AsString();
+  void DecideParticipantes() {
     const std::string remetente = r_.FieldByName("REMETENTE").AsString();
     if (remetente == kRemetenteTremezo) {
-      l.remetente = Empresa3();
-      l.embarcador = kEmbarcadorTremezo;
+      remetente_ = RazaoSocialEmpresa3();
+      embarcador_ = kEmbarcadorTremezo;
     } else {
-      l.remetente = Sobrepoe(f_.edit_remetente.Text(), remetente);
-      l.embarcador = Sobrepoe(f_.edit_embarcador.Text(), r_.FieldByName("EMBARCADOR").AsString());
+      remetente_ = Sobrepoe(f_.edit_remetente.Text(), remetente);
+      embarcador_ = Sobrepoe(f_.edit_embarcador.Text(), r_.FieldByName("EMBARCADOR").AsString());
     }
-    l.consignatario = Sobrepoe(f_.edit_consignatario.Text(), r_.FieldByName("CONSIGNATARIO").AsString());
-    l.meioTransporte = r_.FieldByName("MEIO_TRANSPORTE").AsString();
-    l.destino = r_.FieldByName("DESTINO").AsString();
-    l.lacre = r_.FieldByName("NUMERO_LACRE").AsString();
-    return l;
+    consignatario_ = Sobrepoe(f_.edit_consignatario.Text(), r_.FieldByName("CONSIGNATARIO").AsString());
+  }
+  // What a data block takes from a report row.
+  DadosLinha Atual() {
+    return {r_.FieldByName("NOTAS").AsString(), r_.FieldByName("MEIO_TRANSPORTE").AsString(),
+            r_.FieldByName("DESTINO").AsString(), r_.FieldByName("NUMERO_LACRE").AsString()};
   }
   static std::string Sobrepoe(const std::string& edicao, const std::string& coluna) {
     return rtl::Trim(edicao).empty() ? coluna : edicao;
-  }
-  const std::string& Empresa3() {
-    if (!empresa3_) empresa3_ = RazaoSocialEmpresa3();
-    return *empresa3_;
   }
 
   // The block of the page, "CONTINUA..." on the row below the item area and a new page.
@@ -135,9 +130,9 @@ class CertificadoTolvane {
     b.notas = notas;
     b.peso = totalPeso_;
     b.quantidade = totalQuantidade_;
-    b.remetente = l.remetente;
-    b.consignatario = diversos ? "DIVERSOS" : l.consignatario;
-    b.embarcador = l.embarcador;
+    b.remetente = remetente_;
+    b.consignatario = diversos ? "DIVERSOS" : consignatario_;
+    b.embarcador = embarcador_;
     b.meioTransporte = l.meioTransporte;
     b.destino = diversos ? "DIVERSOS" : l.destino;
     b.lacre = l.lacre;
@@ -153,7 +148,7 @@ class CertificadoTolvane {
   int linha_ = kLinhaInicial, itensNota_ = 0, linhasBloco_ = 0;
   double totalPeso_ = 0, totalQuantidade_ = 0, notaAtual_ = 0;
   rtl::TDateTime dataEmissao_ = 0;
-  std::optional<std::string> empresa3_;
+  std::string remetente_, embarcador_, consignatario_;
   DadosLinha anterior_;
 };
 

@@ -21,17 +21,17 @@ struct EdicaoZentor {
   bool asteriscoPeloMemo;  // the asterisk step asks Memo1 for lines (else the observation for text)
   int linhasPagina;
   int colDescricao, colPeso, colQuantidade, colNatureza, colContinua, colTexto;
-  std::size_t maximoObservacao;  // observation lines (0: as many as the text needs)
+  const LimitesObservacao* limites;  // at most three observation lines (null: as many as the text needs)
   Pos notas, serie, peso, quantidade, remetente, marca, consignatario, estabelecimento, embarcador, placa, destino,
       horaLacre, lacre, vias, pontoEmbarque, dia, mes, ano;
   bool anoQuatro;
 };
 
-const EdicaoZentor kZentor = {false, true, 10, 6, 68, 92, 110, 124, 6, 0,
+const EdicaoZentor kZentor = {false, true, 10, 6, 68, 92, 110, 124, 6, nullptr,
                               {25, 22}, {25, 52}, {25, 68}, {25, 92}, {27, 90}, {28, 28}, {28, 90}, {29, 35},
                               {29, 90}, {30, 52}, {30, 90}, {31, 35}, {31, 90}, {33, 71}, {35, 54}, {35, 92},
                               {35, 102}, {35, 132}, false};
-const EdicaoZentor kZentorNorvi = {true, false, 14, 4, 66, 85, 108, 122, 4, 3,
+const EdicaoZentor kZentorNorvi = {true, false, 14, 4, 66, 85, 108, 122, 4, &kObservacao126,
                                    {30, 23}, {30, 53}, {30, 66}, {30, 85}, {32, 88}, {}, {33, 88}, {34, 36},
                                    {34, 88}, {35, 50}, {35, 88}, {36, 35}, {36, 88}, {}, {}, {40, 75},
                                    {40, 98}, {40, 125}, true};
@@ -77,8 +77,8 @@ class CertificadoZentor {
       if (linha_ != kLinhaInicial) Imp(linha_++, e_.colTexto, U_Utilitarios::ReplicaCaractere('*', 73), kNormal);
     }
     const std::string temperatura = f_.edGrau1.Text() + " " + f_.edGrau2.Text();
-    if (e_.maximoObservacao) {
-      const auto linhas = LinhasObservacao(observacao, kLargura, e_.maximoObservacao);
+    if (e_.limites) {
+      const auto linhas = LinhasObservacao(observacao, *e_.limites);
       for (const std::string& l : linhas) {
         if (PaginaCheia()) QuebraPagina();
         Imp(linha_++, e_.colTexto, l);
@@ -86,8 +86,9 @@ class CertificadoZentor {
       // After a third line the temperature prints once more, without its label.
       if (linhas.size() == 3) Imp(linha_++, e_.colTexto, temperatura);
     } else {
-      // The text is cut before its line breaks become blanks: a break counts as a character.
-      for (std::string resto = observacao; !rtl::Trim(resto).empty(); resto = SemInicio(resto, kLargura)) {
+      // The text is cut before its line breaks become blanks: a break counts as a character. A
+      // last piece of a single character does not print.
+      for (std::string resto = observacao; Caracteres(rtl::Trim(resto)) >= 2; resto = SemInicio(resto, kLargura)) {
         if (PaginaCheia()) QuebraPagina();
         Imp(linha_++, e_.colTexto, RemoveQuebraLinha(rtl::Trim(Inicio(resto, kLargura))));
       }

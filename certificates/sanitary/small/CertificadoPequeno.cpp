@@ -166,8 +166,8 @@ class CertificadoPequeno {
         ++linha_;
       }
     }
-    // Up to three lines of 126 characters of the text as typed.
-    for (const std::string& l : LinhasObservacao(memo, 126, 3)) {
+    // Up to three lines of 126 characters of the text as typed, by the edition's thresholds.
+    for (const std::string& l : LinhasObservacao(memo, kObservacao126)) {
       if (linha_ - c_.linhaInicial == 10) QuebraPagina(ultimaLinhaItem_);
       Imp(linha_, 15, l);
       ++linha_;
