@@ -41,7 +41,7 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
 
   std::string actionButton;
   bool vErro = false;
-  bool vViagemFaturada = false;  // the platform took the trip over (Trafegus: inserted and activated)
+  bool vViagemFaturada = false;  // the platform took the trip over (Trafegus: inserted)
   // The pending exchange, written as one log row by the button handlers after a failure.
   int vStatusCode = 0;
   std::string vRecurso, vJsonEnvio, vJsonRetorno, vIdentificador, vMsgRetorno;
@@ -210,6 +210,9 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   bool BuscaTrafegus(double AIdAPI, const std::string& ARecurso, int qual);
   bool EnviaTrafegus(double AIdAPI, const std::string& ARecurso, int qual);
   bool StatusViagem(double AIdAPI, const std::string& ARecurso, bool cancela);
+  // The platform's code of the trip kept under the manifest's external code (resource "BuscarViagem");
+  // empty when it holds none, the resource is not registered or the look-up failed.
+  std::string LocalizaViagemTrafegus(double AIdAPI, const std::string& codigoExterno);
   // Stores the platform's code of the vehicle (0) or of a person (1 driver, 2 assistant).
   void GuardaCodigo(int qual, const std::string& idEntidade, const std::string& codigo);
 

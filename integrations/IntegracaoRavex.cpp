@@ -5,6 +5,7 @@
 
 #include "frame/U_KORDA.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "integrations/RavexComum.h"
 #include "integrations/Registro.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -141,11 +142,14 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoRoteirizadorRetorno(doubl
 bool TF_IntegracaoMonitoramentoViagens::obterRotas(double AIdAPI, const std::string& ARecurso) {
   exibirLog("Localizando Rotas", ui::clBlack);
   const auto reg = VerificaRegistro(AIdAPI, ARecurso, "obterRotas");
-  rtl::TDateTime inicio = 0;
+  // The window in the platform's date form ("2026-12-01T00:00:00.000Z"): a typed date is misread.
+  rtl::TDateTime inicio = 0, fim = 0;
   if (!integracoes::LeCarimbo(reg.dataInicial, inicio))
     throw rtl::Exception("'" + reg.dataInicial + "' não é uma data e hora válida");
-  const std::string url = reg.recurso + "pDataInicial=" + net::UrlEncode(reg.dataInicial) +
-                          "&pDataFinal=" + net::UrlEncode(reg.dataFinal);
+  if (!integracoes::LeCarimbo(reg.dataFinal, fim))
+    throw rtl::Exception("'" + reg.dataFinal + "' não é uma data e hora válida");
+  const std::string url = reg.recurso + "pDataInicial=" + net::UrlEncode(integracoes::ravex::Data(inicio)) +
+                          "&pDataFinal=" + net::UrlEncode(integracoes::ravex::Data(fim));
   std::string frete = vFretePadrao.empty() ? parametros_.fretePadrao : vFretePadrao;
   if (frete.empty()) frete = "0";
   std::string fechamento;

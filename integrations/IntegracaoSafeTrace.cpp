@@ -475,20 +475,25 @@ std::string ChamarEnvioXml(const std::string& url, const std::string& xml, const
   }
 }
 
-// Sends the stored document of the order, read on a connection of its own.
+// Sends the stored document of the order. It is read on the connection it was written on: the
+// caller's transaction may still be open, and another connection would not see the row. An order
+// without a stored document sent nothing, and that is a failure.
 std::string EnviarXmlSafeTrace(const Parametros& par, double pedidoSeq, double romaneioSeq) {
-  auto conexao = integracoes::ConexaoPropria();
-  db::TQuery q(conexao->DatabaseName());
+  db::TQuery q("Data_Base");
   q.SQL.Add("select sp.xml_remessa from korda_ven.safetrace_pedido sp");
   q.SQL.Add(" where sp.sequencial_pedido = :pedido and sp.xml_remessa is not null");
   q.ParamByName("pedido").SetAsFloat(pedidoSeq);
   q.Open();
   std::string respostas;
-  for (q.First(); !q.Eof(); q.Next()) {
+  int lidos = 0;
+  for (q.First(); !q.Eof(); q.Next(), ++lidos) {
     const std::string resposta = ChamarEnvioXml(par.url, Texto(q, "xml_remessa"), par.usuario, par.senha);
     respostas += (respostas.empty() ? "" : ", ") + resposta;
   }
-  (void)romaneioSeq;
+  if (lidos == 0)
+    throw rtl::Exception("Nenhum documento Safe Trace foi lido para o pedido " +
+                         std::to_string(static_cast<long long>(pedidoSeq)) + " do romaneio " +
+                         std::to_string(static_cast<long long>(romaneioSeq)) + "; nada foi enviado.");
   return respostas;
 }
 

@@ -177,16 +177,32 @@ std::string TF_IntegracaoMonitoramentoViagens::CorpoViagem() {
                              TextoCampo(q, "numero"), TextoCampo(q, "bairro"), TextoCampo(q, "cidade"),
                              TextoCampo(q, "uf"), TextoCampo(q, "refe_latitude"), TextoCampo(q, "refe_longitude"));
   }
-  // The destinations of the manifest's orders by loading order; the lowest is the last delivery.
+  // The destinations of the manifest's orders by loading order; the lowest is the last delivery. An
+  // order goes to its delivery place when it names one, else to its customer (the remittance customer
+  // when it has one); the place's city code is the one of its postal code, else of its city's name.
+  const auto doDestino = [](const char* campo) {
+    return std::string(" max(case when le.sequencial_local_entrega is null then c.") + campo + " else le." + campo +
+           " end) " + campo + ",";
+  };
   db::TQuery q("Data_Base");
-  q.SQL.Add("select c.codigo_cliente, nvl(c.nome_fantasia, c.razao_social) nome_fantasia, c.endereco, c.numero,");
-  q.SQL.Add(" c.cidade, c.bairro, c.uf, c.cep, c.latitude, c.longitude, c.codigo_municipio_ibge,");
+  q.SQL.Add("select max(p.codigo_cliente) codigo_cliente, max(le.sequencial_local_entrega) sequencial_local_entrega,");
+  q.SQL.Add(" max(nvl(c.nome_fantasia, c.razao_social)) nome_fantasia,");
+  for (const char* campo : {"endereco", "numero", "bairro", "uf", "cep", "latitude", "longitude"})
+    q.SQL.Add(doDestino(campo));
+  q.SQL.Add(" max(case when le.sequencial_local_entrega is null then c.codigo_municipio_ibge");
+  q.SQL.Add("     else nvl(to_char(cil.codigo_municipio_ibge), to_char(cin.codigo_municipio_ibge)) end)");
+  q.SQL.Add("   codigo_municipio_ibge,");
   q.SQL.Add(" min(nvl(p.ordem_carregamento, 0)) ordem");
-  q.SQL.Add(" from korda_ven.pedido p join korda_fin.cliente c on c.codigo_cliente = p.codigo_cliente");
-  q.SQL.Add(" where p.sequencial_romaneio = :sequencial_romaneio and nvl(c.uf, 'EX') <> 'EX'");
-  q.SQL.Add(" group by c.codigo_cliente, c.nome_fantasia, c.razao_social, c.endereco, c.numero, c.cidade,");
-  q.SQL.Add(" c.bairro, c.uf, c.cep, c.latitude, c.longitude, c.codigo_municipio_ibge");
-  q.SQL.Add(" order by ordem, c.codigo_cliente");
+  q.SQL.Add(" from korda_ven.pedido p");
+  q.SQL.Add(" join korda_fin.cliente c on c.codigo_cliente = nvl(p.codigo_cliente_remessa, p.codigo_cliente)");
+  q.SQL.Add(" left join korda_fin.local_entrega le on le.sequencial_local_entrega = p.sequencial_local_entrega");
+  q.SQL.Add(" left join korda_fin.cep cpl on replace(cpl.cep, '-', '') = replace(le.cep, '-', '')");
+  q.SQL.Add(" left join korda_fin.cidade cil on cil.codigo_cidade = cpl.codigo_cidade");
+  q.SQL.Add(" left join korda_fin.cidade cin on upper(cin.nome) = upper(le.cidade) and cin.uf = le.uf");
+  q.SQL.Add(" where p.sequencial_romaneio = :sequencial_romaneio");
+  q.SQL.Add(" and nvl(case when le.sequencial_local_entrega is null then c.uf else le.uf end, 'EX') <> 'EX'");
+  q.SQL.Add(" group by nvl(to_char(p.sequencial_local_entrega), 'C' || to_char(c.codigo_cliente))");
+  q.SQL.Add(" order by ordem, 2, 1");
   q.ParamByName("sequencial_romaneio").SetAsFloat(vSequencialRomaneio);
   q.Open();
   json locais = json::array();
@@ -205,6 +221,10 @@ std::string TF_IntegracaoMonitoramentoViagens::CorpoViagem() {
                    Primeiros(TextoCampo(q, "longitude"), 10));
     };
     const std::string cliente = TextoCampo(q, "codigo_cliente");
+    // A place whose city is not known here would reach the platform without its city: not sent.
+    if (!q.FieldByName("sequencial_local_entrega")->IsNull() && TextoCampo(q, "codigo_municipio_ibge").empty())
+      throw rtl::Exception("Local de entrega " + TextoCampo(q, "sequencial_local_entrega") +
+                           " sem código IBGE do município (CEP e cidade não cadastrados); a viagem não foi enviada.");
     json entrega = local(endereco);
     if (json c = Conhecimentos(cliente, 0); !c.empty()) entrega["conhecimentos"] = c;
     locais.push_back(entrega);
@@ -421,17 +441,49 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarTransportador(double AIdAPI, const
   return EnviaTrafegus(AIdAPI, ARecurso, 3);
 }
 
+std::string TF_IntegracaoMonitoramentoViagens::LocalizaViagemTrafegus(double AIdAPI, const std::string& codigoExterno) {
+  const auto reg = integracoes::AbreParametrosIntegracao(AIdAPI, "BuscarViagem");
+  if (!reg || reg->usuario.empty() || reg->senha.empty()) return "";
+  try {
+    Executa(net::TRESTRequestMethod::rmGET, reg->recurso + net::UrlEncode(codigoExterno), "{}");
+    if (restResponse.StatusCode < 200 || restResponse.StatusCode > 299) return "";
+    ExigeObjeto(restResponse.Content);
+    // Only the trip of this manifest: the platform's external code must be the one sent.
+    const std::string externo = getCamposJsonString(restResponse.Content, "viag_codigo_externo");
+    if (!externo.empty() && externo != codigoExterno) return "";
+    return getCamposJsonString(restResponse.Content, "cod_viagem");
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
 bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const std::string& ARecurso) {
   exibirLog("Enviando Viagem", ui::clBlack);
   const auto& reg = VerificaRegistro(AIdAPI, ARecurso, ARecurso);
+  const std::string url = reg.recurso;
   CarregaDadosRomaneio();
   const std::string corpo = CorpoViagem();
   const std::string identificador = "InserirViagem Romaneio: " + Manifesto();
   vMsgRetorno.clear();
   json mensagens;
   std::string codigo;
+  // The trip is kept by the platform even when its answer was lost, and a second insertion of the
+  // manifest is refused: a lost or refused answer is settled by the trip found under the manifest's
+  // external code (a status the client caused, 400 to 499, is not looked up).
+  const auto localizada = [&]() {
+    const int status = restResponse.StatusCode;
+    if (status >= 400 && status <= 499) return false;
+    const net::TRESTResponse resposta = restResponse;
+    codigo = LocalizaViagemTrafegus(AIdAPI, Manifesto());
+    if (codigo.empty()) {
+      restResponse = resposta;
+      return false;
+    }
+    exibirLog("Viagem já cadastrada na plataforma com o código " + codigo + ", vinculada ao romaneio", ui::clHighlight);
+    return true;
+  };
   try {
-    Executa(net::TRESTRequestMethod::rmPOST, reg.recurso, corpo);
+    Executa(net::TRESTRequestMethod::rmPOST, url, corpo);
     const json j = json::parse(restResponse.Content);
     if (!j.is_object()) throw rtl::Exception("Resposta não é um objeto JSON: " + restResponse.Content);
     if (j.contains("mensagem") && j["mensagem"].is_array()) mensagens = j["mensagem"];
@@ -440,13 +492,15 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const std::
     if (restResponse.StatusCode >= 500) throw rtl::Exception("Falha de Comunicação");
     codigo = getCamposJsonString(restResponse.Content, "cod_viagem");
   } catch (const std::exception& e) {
-    vStatusCode = restResponse.StatusCode;
-    vMsgRetorno = "Falha";
-    Pendente(ARecurso, corpo, identificador,
-             "Atenção! Falha no Envio de Viagem - " + (mensagens.is_null() ? Detalhe(e) : mensagens.dump()));
-    throw;
+    if (!localizada()) {
+      vStatusCode = restResponse.StatusCode;
+      vMsgRetorno = "Falha";
+      Pendente(ARecurso, corpo, identificador,
+               "Atenção! Falha no Envio de Viagem - " + (mensagens.is_null() ? Detalhe(e) : mensagens.dump()));
+      throw;
+    }
   }
-  if (codigo.empty()) {
+  if (codigo.empty() && !localizada()) {
     exibirLog(mensagens.is_null() ? "" : mensagens.dump(), ui::clRed);
     vErro = true;
     vMsgRetorno = "Falha";
@@ -460,6 +514,7 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(double AIdAPI, const std::
   GravaStatus(1, id);
   exibirLog("Viagem enviado com sucesso!", ui::clGreen);
   vMsgRetorno = "Sucesso";
+  vViagemFaturada = true;
   GravaLogIntegracao(ARecurso, 0, identificador, restResponse.Content, corpo, Manifesto(), vStatusCode, AIdAPI);
   return true;
 }
@@ -491,13 +546,13 @@ bool TF_IntegracaoMonitoramentoViagens::StatusViagem(double AIdAPI, const std::s
   }
   vStatusCode = restResponse.StatusCode;
   if (vStatusCode != 201) {
-    // Not taken: the state stays; a 2xx answer is not logged as concluded.
+    // Not taken: the state stays. The activation's row keeps the answer's status; the cancel writes none.
     exibirLog(restResponse.Content, ui::clRed);
-    if (!cancela) vMsgRetorno = "Falha";
-    const int status = vStatusCode >= 200 && vStatusCode <= 299 ? 999 : vStatusCode;
-    GravaLogIntegracao(ARecurso, 0, identificador, restResponse.Content, corpo, Manifesto(), status, AIdAPI);
-    if (!cancela) vErro = true;
-    return !cancela;
+    if (!cancela) {
+      vMsgRetorno = "Falha";
+      GravaLogIntegracao(ARecurso, 0, identificador, restResponse.Content, corpo, Manifesto(), vStatusCode, AIdAPI);
+    }
+    return true;
   }
   GravaStatus(cancela ? 3 : 2);
   if (cancela) {
@@ -505,7 +560,6 @@ bool TF_IntegracaoMonitoramentoViagens::StatusViagem(double AIdAPI, const std::s
   } else {
     exibirLog("Viagem Efetivada com sucesso!", ui::clGreen);
     vMsgRetorno = "Sucesso";
-    vViagemFaturada = true;
   }
   GravaLogIntegracao(ARecurso, 0, identificador, restResponse.Content, corpo, Manifesto(), vStatusCode, AIdAPI);
   return true;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ class Viagens : public ::testing::Test {
     erpdb::SeedViagens(fx.Db());
     Prepara(fx, 31, pathfind.Base(), kSenhaPathfind);
     Prepara(fx, 41, trafegus.Base(), kSenhaTrafegus);
+    // The look-up of a trip by the manifest's external code.
+    fx.Exec({"INSERT INTO KORDA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+             "STORED_PROCEDURE) VALUES (429, 41, 'BuscarViagem', 'viagem/externo/')"});
   }
   void TearDown() override {
     Form::RegistraLogGerenciador(nullptr);
@@ -207,8 +211,8 @@ TEST_F(Viagens, TrafegusKnownItemsAreOnlySearchedAndAFailedActivationIsResolvedL
   trafegus.Falhar({"PUT", "/ws/viagem/", TipoFalha::Erro5xx});
   Form& f = Abre(4, 1101);
   f.btn_EnviaClick(nullptr);
-  // The trip was inserted but not activated: not reported as taken over.
-  EXPECT_FALSE(f.vViagemFaturada);
+  // The trip was inserted but not activated: the platform holds it, so the send counts as taken over.
+  EXPECT_TRUE(f.vViagemFaturada);
   EXPECT_EQ(Estado(1101), "1");
   EXPECT_EQ(trafegus.Cadastros("veiculo").size(), 1u);
   EXPECT_EQ(Show(fx.Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM KORDA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 52")),
@@ -220,9 +224,34 @@ TEST_F(Viagens, TrafegusKnownItemsAreOnlySearchedAndAFailedActivationIsResolvedL
   g.btn_EnviaClick(nullptr);
   EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Agendada, utilize a opção resolve!"});
   g.btnCorrigeClick(nullptr);
-  EXPECT_TRUE(g.vViagemFaturada);
   EXPECT_EQ(Estado(1101), "2");
   EXPECT_EQ(trafegus.Viagens().size(), 1u);
+}
+
+// Only 201 activates or cancels: an answer of 200 is shown in red and leaves the state; the
+// activation's row keeps the status it was answered with, the cancel writes none.
+TEST_F(Viagens, TrafegusActivationAndCancelAnsweredWithoutCreatedLeaveTheState) {
+  JaConhecidos();
+  trafegus.Falhar({"PUT", "/ws/viagem/", TipoFalha::Recusa, 200});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_EQ(Estado(1101), "1");
+  EXPECT_EQ(Ultima(f).Text, R"({"error":["Recusado pelo teste"]})");
+  EXPECT_EQ(Ultima(f).Color, ui::clRed);
+  EXPECT_EQ(Log().back(), "Efetivando viagem INCLUSÃO|Integração Concluida|Falha");
+  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 0);
+
+  const size_t linhas = Log().size();
+  trafegus.Falhar({"PUT", "/ws/viagem/", TipoFalha::Recusa, 200});
+  Form& g = Abre(4, 1101);
+  auto anterior = ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\n"));
+  g.btnCancelaClick(nullptr);
+  ui::Application()->SetDriver(anterior);
+  EXPECT_EQ(Estado(1101), "1");
+  EXPECT_EQ(Ultima(g).Color, ui::clRed);
+  EXPECT_EQ(Log().size(), linhas);
+  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 0);
 }
 
 // Each fault of the trip insertion: a red line, a failure row, the state and ids unchanged.
@@ -266,9 +295,32 @@ TEST_F(Viagens, TrafegusInsertionFaultsLeaveTheManifestAsItWas) {
   EXPECT_EQ(Estado(1101), "2");
 }
 
-TEST_F(Viagens, TrafegusLostInsertionAnswerNeverMakesASecondTrip) {
+// The platform keeps a trip whose answer was lost and refuses a second one of the manifest: the trip
+// found under the manifest's external code is linked and activated, never inserted twice.
+TEST_F(Viagens, TrafegusLostInsertionAnswerIsSettledByTheTripsExternalCode) {
   JaConhecidos();
   trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  ASSERT_EQ(trafegus.Viagens().size(), 1u);
+  const auto [id, viagem] = *trafegus.Viagens().begin();
+  EXPECT_EQ(viagem.Status, 1);
+  EXPECT_EQ(Estado(1101), "2");
+  EXPECT_EQ(Show(fx.Scalar("SELECT ID_VIAGEM_TRAFEGUS FROM KORDA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 1101")),
+            std::to_string(id));
+  const auto log = Log();
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"InserirViagem Romaneio: 1101 INCLUSÃO|Integração Concluida|Sucesso",
+                                      "Efetivando viagem INCLUSÃO|Integração Concluida|Sucesso"}));
+}
+
+TEST_F(Viagens, TrafegusTripLeftAtThePlatformByAnEarlierSendIsLinkedWhenItsInsertionIsRefused) {
+  JaConhecidos();
+  // The answer is lost and so is the look-up's: the manifest stays at 0 with the trip at the platform.
+  trafegus.Falhar({"POST", "/ws/viagem", TipoFalha::DerrubaDepois});
+  trafegus.Falhar({"GET", "/ws/viagem/externo/", TipoFalha::Erro5xx});
   Form& f = Abre(4, 1101);
   f.btn_EnviaClick(nullptr);
   EXPECT_FALSE(f.vViagemFaturada);
@@ -276,14 +328,69 @@ TEST_F(Viagens, TrafegusLostInsertionAnswerNeverMakesASecondTrip) {
   EXPECT_EQ(Estado(1101), "0");
   EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|ERRO DESCONHECIDO|Falha");
   ASSERT_EQ(trafegus.Viagens().size(), 1u);
-  // The platform refuses a second trip of the same manifest: shown, logged, nothing doubled.
+  // The re-send is refused ("Viagem já cadastrada..."), and the trip it names is linked.
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(g.vViagemFaturada);
+  EXPECT_TRUE(Vermelhas(g).empty()) << g.memoRetorno->PlainText();
+  EXPECT_EQ(trafegus.Viagens().size(), 1u);
+  EXPECT_EQ(trafegus.Viagens().begin()->second.Status, 1);
+  EXPECT_EQ(Estado(1101), "2");
+}
+
+// The delivery place of an order, not its buyer's address, is where the trip goes; the remittance
+// customer stands for the buyer; a place whose city code cannot be found is not sent.
+TEST_F(Viagens, TrafegusTripGoesToTheOrdersDeliveryPlace) {
+  JaConhecidos();
+  fx.Exec({"INSERT INTO KORDA_FIN.CIDADE (CODIGO_CIDADE, NOME, UF, CODIGO_MUNICIPIO_IBGE) VALUES (3543402, "
+           "'Ribeirão Preto', 'SP', 3543402)",
+           "INSERT INTO KORDA_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('14015-000', 3543402)",
+           "INSERT INTO KORDA_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, "
+           "CEP, CIDADE, UF, LATITUDE, LONGITUDE) VALUES (77, 9402, 'Avenida Independência', '1500', 'Jardim Sumaré', "
+           "'14015-000', 'Ribeirão Preto', 'SP', '-21.1920001', '-47.8100002')",
+           "UPDATE KORDA_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 77 WHERE SEQUENCIAL_PEDIDO = 94012",
+           "UPDATE KORDA_VEN.PEDIDO SET CODIGO_CLIENTE_REMESSA = 9302 WHERE SEQUENCIAL_PEDIDO = 94011"});
+  Form& f = Abre(4, 1101);
+  f.btn_EnviaClick(nullptr);
+  EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
+  ASSERT_EQ(trafegus.Viagens().size(), 1u);
+  const auto corpo = nlohmann::ordered_json::parse(trafegus.Viagens().begin()->second.Corpo)["viagem"][0];
+  ASSERT_EQ(corpo["locais"].size(), 2u);
+  const auto& local = corpo["locais"][0];
+  EXPECT_EQ(local["vloc_descricao"], "ACOUGUE E CASA DE CARNES SAO J");  // the customer's trade name
+  EXPECT_EQ(local["logradouro"], "Avenida Independência,1500");
+  EXPECT_EQ(local["numero"], "1500");
+  EXPECT_EQ(local["bairro"], "Jardim Sumaré");
+  EXPECT_EQ(local["cep"], "14015000");
+  EXPECT_EQ(local["cida_descricao_ibge"], "3543402");
+  EXPECT_EQ(local["sigla_estado"], "SP");
+  EXPECT_EQ(local["refe_latitude"], "-21.192000");
+  EXPECT_EQ(local["refe_longitude"], "-47.810000");
+  EXPECT_EQ(corpo["destino"]["logradouro"], "Avenida Independência");
+  EXPECT_EQ(corpo["destino"]["cida_descricao_ibge"], "3543402");
+  EXPECT_EQ(corpo["destino"]["cep"], "14015000");
+  // The remittance customer, not the buyer (Supermercado Ipê, RJ).
+  EXPECT_EQ(corpo["locais"][1]["vloc_descricao"], "Mercado Conceição");
+  EXPECT_EQ(corpo["locais"][1]["sigla_estado"], "MS");
+  EXPECT_EQ(corpo["locais"][1]["cida_descricao_ibge"], "5002704");
+
+  // A place of an unknown postal code and city: refused before anything is sent.
+  fx.Exec({"UPDATE KORDA_FIN.LOCAL_ENTREGA SET CEP = '99999-999', CIDADE = 'Lugar Nenhum' "
+           "WHERE SEQUENCIAL_LOCAL_ENTREGA = 77",
+           "UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = NULL, ID_VIAGEM_TRAFEGUS = NULL "
+           "WHERE SEQUENCIAL_ROMANEIO = 1101"});
+  const size_t pedidos = trafegus.Requests().size();
   Form& g = Abre(4, 1101);
   g.btn_EnviaClick(nullptr);
   EXPECT_FALSE(g.vViagemFaturada);
-  EXPECT_EQ(Ultima(g).Text, "[\"Viagem já cadastrada para o código externo 1101\"]");
-  EXPECT_EQ(Log().back(), "InserirViagem Romaneio: 1101 INCLUSÃO|Integração Pendente (Falha)|Falha");
+  EXPECT_EQ(Ultima(g).Text,
+            "Local de entrega 77 sem código IBGE do município (CEP e cidade não cadastrados); a viagem não foi "
+            "enviada.");
+  size_t insercoes = 0;
+  for (size_t i = pedidos; i < trafegus.Requests().size(); ++i)
+    if (trafegus.Requests()[i].Method == "POST") ++insercoes;
+  EXPECT_EQ(insercoes, 0u);
   EXPECT_EQ(trafegus.Viagens().size(), 1u);
-  EXPECT_EQ(Estado(1101), "0");
 }
 
 TEST_F(Viagens, PathfindWalksFromLoadingToReleaseAndBack) {
@@ -520,6 +627,12 @@ TEST_F(Roteirizacao, TwoRoutesOfFiveStopsBecomeTwoManifests) {
   ravex.DefineRotas({Rota("R-1", "JKL-1M23", "152300", 95001, 5), Rota("R-2", "MNO 4P56", "\"98000\"", 95006, 5)});
   Form& f = Retorno();
   EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - Ravex");
+  // The window from the stored pointer "01/12/2026 00:00:00" in the platform's date form (the peer
+  // refuses the typed form); it ends tomorrow, in the same form.
+  ASSERT_EQ(ravex.Janelas().size(), 1u);
+  EXPECT_EQ(ravex.Janelas()[0].first, "2026-12-01T00:00:00.000Z");
+  EXPECT_TRUE(std::regex_match(ravex.Janelas()[0].second, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000Z)")))
+      << ravex.Janelas()[0].second;
   EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
   EXPECT_EQ(Ultima(f).Text, "Roteirização id: R-2 concluída...");
   auto manifestos = fx.Rows(
@@ -538,7 +651,7 @@ TEST_F(Roteirizacao, TwoRoutesOfFiveStopsBecomeTwoManifests) {
   EXPECT_EQ(LinhasRetorno(), "11");
   EXPECT_NE(Ponteiro(), "01/12/2026 00:00:00");
   const auto pedidoRotas = ravex.Requests()[1];
-  EXPECT_EQ(pedidoRotas.Target.find("pDataInicial=01%2F12%2F2026%2000%3A00%3A00&pDataFinal="), 10u)
+  EXPECT_EQ(pedidoRotas.Target.find("pDataInicial=2026-12-01T00%3A00%3A00.000Z&pDataFinal="), 10u)
       << pedidoRotas.Target;
 
   // The same routes again (a return whose end was lost): no manifest twice.

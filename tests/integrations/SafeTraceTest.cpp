@@ -188,6 +188,32 @@ TEST_F(SafeTrace, TheQualifyingOrderGoesWithItsBoxesAndAnimalsAndARerunUpdatesIt
     for (auto& v : row) EXPECT_EQ(Show(v).find(kSenha), std::string::npos);
 }
 
+// The screens send inside their own transaction: the document stored there is the one sent, and an
+// order whose document cannot be read is a failure, never marked sent.
+TEST_F(SafeTrace, TheDocumentIsReadWhereItWasStoredAndNoDocumentIsAFailure) {
+  fx.Db().StartTransaction();
+  ASSERT_EQ(Envia(), "");
+  fx.Db().Commit();
+  ASSERT_EQ(peer.Recebidos().size(), 1u);
+  EXPECT_EQ(XPath(rtl::Cp1252ToUtf8(peer.Recebidos()[0]), "string(/pedido/numeroPedido)"), "601");
+  EXPECT_EQ(SituacaoRomaneio(), "E");
+
+  // Not stored this time and nothing stored before: nothing reaches the service.
+  fx.Exec({"DELETE FROM KORDA_VEN.SAFETRACE_PEDIDO"});
+  std::string buffer;
+  std::string erro;
+  try {
+    EnviarRomaneioSafeTrace(buffer, false, 1, 6001);
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_EQ(erro, "Falha no envio do XML. Erro: Nenhum documento Safe Trace foi lido para o pedido 601 do romaneio "
+                  "6001; nada foi enviado.");
+  EXPECT_EQ(peer.Recebidos().size(), 1u);
+  EXPECT_EQ(SituacaoRomaneio(), "P");
+  EXPECT_EQ(Contagem("KORDA.NOTIFICACAO"), "1");
+}
+
 // The answers of the service and the faults of the exchange: a failure marks the manifest pending,
 // queues one notification and raises; anything else is a success.
 TEST_F(SafeTrace, AFailedSendMarksTheManifestPendingAndQueuesTheNotification) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 
 #include "platform/crypto/Base64.h"
 
@@ -79,6 +80,11 @@ std::map<std::string, std::string> PlataformaViagemPeer::Rotas() const {
 void PlataformaViagemPeer::DefineRotas(std::vector<RotaRavex> rotas) {
   std::lock_guard<std::mutex> l(mutex_);
   rotasRavex_ = std::move(rotas);
+}
+
+std::vector<std::pair<std::string, std::string>> PlataformaViagemPeer::Janelas() const {
+  std::lock_guard<std::mutex> l(mutex_);
+  return janelas_;
 }
 
 std::vector<std::string> PlataformaViagemPeer::Cancelamentos() const {
@@ -215,6 +221,17 @@ PeerReply PlataformaViagemPeer::Trafegus(const RecordedRequest& r) {
     Ordenado viagem{{"cod_viagem", id}};
     return Json(200, Ordenado{{"viagem", Ordenado::array({viagem})}, {"mensagem", {"Viagem cadastrada"}}});
   }
+  // The trip kept under an external code, as the platform finds it (also after a lost answer).
+  const std::string externo = "/ws/viagem/externo/";
+  if (r.Method == "GET" && Comeca(r.Path, externo)) {
+    const std::string codigo = Resto(r.Path, externo);
+    for (const auto& [id, viagem] : viagens_)
+      if (viagem.CodigoExterno == codigo) {
+        Ordenado achada{{"cod_viagem", id}, {"viag_codigo_externo", codigo}, {"status_viagem", viagem.Status}};
+        return Json(200, Ordenado{{"viagem", Ordenado::array({achada})}});
+      }
+    return Json(200, {{"total", 0}});
+  }
   const std::string prefixo = "/ws/viagem/";
   if (r.Method == "PUT" && Comeca(r.Path, prefixo)) {
     std::string resto = Resto(r.Path, prefixo);
@@ -250,8 +267,16 @@ PeerReply PlataformaViagemPeer::Ravex(const RecordedRequest& r) {
   }
   if (token_.empty() || r.Header("Authorization") != "Bearer " + token_) return NaoAutorizado();
   if (r.Method == "GET" && r.Path == "/rx/rotas") {
+    // The window in the platform's one date form; any other is refused, never misread.
+    const auto data = [](const std::string& t) {
+      static const std::regex forma(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
+      return std::regex_match(t, forma);
+    };
     if (campo("pDataInicial").empty() || campo("pDataFinal").empty())
       return Json(400, {{"success", false}, {"message", "janela obrigatória"}});
+    if (!data(campo("pDataInicial")) || !data(campo("pDataFinal")))
+      return Json(400, {{"success", false}, {"message", "data inválida: use aaaa-mm-ddThh:mm:ss.zzzZ"}});
+    janelas_.push_back({campo("pDataInicial"), campo("pDataFinal")});
     std::string dados = "[";
     for (const auto& rota : rotasRavex_) {
       if (dados.size() > 1) dados += ",";

@@ -64,6 +64,8 @@ class PlataformaViagemPeer {
     std::vector<std::pair<long long, int>> Paradas;
   };
   void DefineRotas(std::vector<RotaRavex> rotas);
+  // Ravex: the windows (start, end) of the route queries it answered.
+  std::vector<std::pair<std::string, std::string>> Janelas() const;
   // Ravex: the routings cancelled, and those whose orders were cancelled.
   std::vector<std::string> Cancelamentos() const;
   // Ravex: what it registered for routing. Products are keyed by their code and orders by their
@@ -124,6 +126,7 @@ class PlataformaViagemPeer {
   std::string reversao_ = "REVERTED";
   std::vector<RotaRavex> rotasRavex_;
   std::vector<std::string> cancelamentos_;
+  std::vector<std::pair<std::string, std::string>> janelas_;
   std::map<std::string, RegistroRavex> produtosRavex_, pedidosRavex_, gruposRavex_, pontosRavex_,
       tiposVeiculoRavex_, veiculosRavex_;
   std::vector<std::pair<std::string, RegistroRavex>> itensRavex_;
