@@ -15,6 +15,7 @@
 #include "erpdb/Schema.h"
 #include "host/EnvioNotificacoes.h"
 #include "platform/crypto/TestCertificates.h"
+#include "platform/rtl/Classes.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
@@ -106,6 +107,9 @@ void DemoCamadas::EmissaoBoletos() {
   }
 
   const auto boletos = printing::EmitirBoletosDosTitulos({9701, 9702, 9703, 9704, 9705}, &pix);
+  // Each slip stays stored with its receivable; a copy goes to the output folder for the user to open.
+  const fs::path pasta = fs::path(out_) / "boletos";
+  fs::create_directories(pasta);
   int falhas = 0;
   for (const printing::TBoletoRecebivel& b : boletos) {
     if (!b.avisoFaixa.empty())
@@ -115,12 +119,14 @@ void DemoCamadas::EmissaoBoletos() {
       Linha("korda-host:   título " + std::to_string(static_cast<long long>(b.sequencialTitulo)) + ": ERRO " + b.erro);
       continue;
     }
-    Linha("korda-host:   título " + std::to_string(static_cast<long long>(b.sequencialTitulo)) + " banco " + b.banco +
-          ", nosso número " + b.nossoNumero + ": PDF de " +
-          std::to_string(fs::file_size(b.emitido.arquivoPdf)) + " bytes guardado no título" +
-          (b.emitido.emailNaFila ? ", e-mail na fila" : ", sem e-mail"));
+    const std::string titulo = std::to_string(static_cast<long long>(b.sequencialTitulo));
+    const fs::path copia = pasta / ("boleto-" + b.banco + "-titulo-" + titulo + ".pdf");
+    fs::copy_file(b.emitido.arquivoPdf, copia, fs::copy_options::overwrite_existing);
     std::error_code ec;
     fs::remove(b.emitido.arquivoPdf, ec);
+    Linha("korda-host:   título " + titulo + " banco " + b.banco + ", nosso número " + b.nossoNumero + ": PDF de " +
+          std::to_string(fs::file_size(copia)) + " bytes guardado no título e em " + copia.lexically_normal().string() +
+          (b.emitido.emailNaFila ? ", e-mail na fila" : ", sem e-mail"));
   }
   const auto cobrancas = provedor.Cobrancas();
   for (const auto& [txid, c] : cobrancas) Linha("korda-host:   cobrança PIX " + txid + " no provedor do banco 341");
@@ -211,8 +217,17 @@ void DemoCamadas::RegistroRegBoleto(const std::string& certificado, const std::s
   const std::string pdf = printing::carregarBoleto(seq);
   if (erro || id.empty() || situacao.empty() || pdf.rfind("pb_", 0) != 0)
     throw std::runtime_error("o título 9705 não foi registrado no RegBoleto");
+  // The slip the service handed out, as stored with the receivable, beside the ones issued here.
+  db::TQuery guardado("Data_Base");
+  guardado.SQL.Add("SELECT BOLETO_IMPRESSO FROM KORDA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ");
+  guardado.SQL.Add(" ORDER BY DATA_CRIACAO DESC");
+  guardado.ParamByName("SEQ").SetAsFloat(seq);
+  guardado.Open();
+  if (guardado.IsEmpty()) throw std::runtime_error("o boleto do RegBoleto do título 9705 não foi guardado");
+  const fs::path copia = fs::path(out_) / "boletos" / "boleto-237-titulo-9705-regboleto.pdf";
+  rtl::SaveFileBytes(copia.string(), guardado.Fields(0)->AsString());
   Linha("korda-host:   título 9705 registrado no RegBoleto: id " + id + ", situação " + situacao + ", PDF " + pdf +
-        " guardado no título");
+        " guardado no título e em " + copia.lexically_normal().string());
 }
 #endif
 

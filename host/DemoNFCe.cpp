@@ -90,9 +90,11 @@ void DemoCamadas::NFCe() {
   vizNFCeModel::TvizNFCeDataSets ds;
   ds.SetVersaoEsquema(versao);
   ds.SetXMLDicionario(vizNFCeModel::ArquivoDicionarioNFCe(vizPaths::HostDir() + "templates/NFCe", versao));
-  // The rules' failures are logged in out/LogErro/nfce_exception.log.
-  fs::create_directories(fs::path(out_) / "LogErro");
-  ds.SetDiretorioLogErro((fs::path(out_) / "LogErro").string());
+  // The rules' failures are logged in out/LogErro/nfce_exception.log. The kit reads a relative log
+  // folder from the program's own folder, so the output folder is given as an absolute path.
+  const fs::path logErro = fs::absolute(fs::path(out_) / "LogErro");
+  fs::create_directories(logErro);
+  ds.SetDiretorioLogErro(logErro.string());
   ds.Incluir();
   for (const auto& [campo, valor] : campos) ds.Campo(campo)->SetAsString(valor);
   ds.IncluirItem();

@@ -1,6 +1,7 @@
 // korda-host: the stand-in of the ERP desktop program that loads the module.
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <locale>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "erpdb/Console.h"
+#include "host/ArquivosDaSaida.h"
 #include "host/CertificateForm.h"
 #include "host/DemoCertificados.h"
 #include "host/HostDatabase.h"
@@ -122,6 +124,8 @@ int Demo(const Options& o) {
     std::fprintf(stderr, "korda-host: não foi possível criar a pasta %s: %s\n", o.out.c_str(), ec.message().c_str());
     return 1;
   }
+  // What the run writes from here on is listed at its end (the file clock, not the wall clock).
+  const auto inicio = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
   std::string dbPath = o.db.empty() ? (std::filesystem::path(o.out) / "korda.db").string() : o.db;
   ui.Show("korda-host: banco do ERP " + dbPath);
   std::unique_ptr<host::HostDatabase> database;
@@ -210,6 +214,7 @@ int Demo(const Options& o) {
     std::string why;
     if (RunCamadas({"demo", "--out", o.out, "--db", dbPath}, why) < 0)
       ui.Show("korda-host: demonstração das camadas não executada: " + why);
+    for (const std::string& linha : host::ArquivosDaSaida(o.out, inicio)) ui.Show("korda-host: " + linha);
   }
   ui.Show("korda-host: fim");
   return rc;

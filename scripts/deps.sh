@@ -3,7 +3,7 @@
 # "deps.sh fuzz" adds clang and its libFuzzer for scripts/fuzz.sh.
 set -euo pipefail
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libsqlite3-dev libxml2-dev libxmlsec1-dev libssl-dev libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libzint-dev libcairo2-dev libpango1.0-dev libqpdf-dev
   libzip-dev libxlsxwriter-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev

@@ -203,8 +203,10 @@ TEST(InscricaoEstadual, CheckerFollowsEachStatesRule) {
 
 TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   const fs::path out = dir / "out";
-  ProcessResult r =
-      Exec(Cmd("demo --out " + out.string() + " --script " + KORDA_SOURCE_DIR "/host/roteiros/notas.txt"));
+  // Run as scripts/demo.sh runs it: from the folder above, with the output folder given relative
+  // (the NFC-e rules' log was looked for beside the program, and lost, when the folder was relative).
+  ProcessResult r = Exec("cd " + dir.string() + " && " + HOST_EXE + " demo --out out --script " KORDA_SOURCE_DIR
+                         "/host/roteiros/notas.txt");
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("korda-host: Servidor: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "
                                                   "\\| Usuário: \\S+ \\| Empresa: 1 - \\S")))
@@ -505,6 +507,11 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
                 "gerenciador/nfe-505.txt", "gerenciador/romaneio-1501.txt",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
+                // Each slip issued, beside its copy stored with the receivable; 9705's also as the
+                // slip registration service handed it out.
+                "boletos/boleto-341-titulo-9701.pdf", "boletos/boleto-104-titulo-9702.pdf",
+                "boletos/boleto-021-titulo-9703.pdf", "boletos/boleto-399-titulo-9704.pdf",
+                "boletos/boleto-237-titulo-9705.pdf", "boletos/boleto-237-titulo-9705-regboleto.pdf",
                 "danfce/nfce_com_qrcode.pdf", "dacte/cte_v4.00_exemplo.pdf", "damdfe/mdfe_v3.00_exemplo.pdf",
                 "relatorios/certificado.txt", "ex_impressao_certificado_sanitario_ostrel.txt",
                 "ex_impressao_certificado_sanitario_ostrel.pdf", "ex_impressao_certificado_sanitario_ardemo.txt",
@@ -517,6 +524,28 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "impressao/carta-frete-0000000012345.pdf", "impressao/nota-formulario-1001.pdf",
                 "impressao/expedicao-F.txt", "impressao/expedicao-P.txt", "impressao/expedicao-T.txt",
                 "impressao/expedicao-I.txt", "impressao/guia-parametros.txt", "impressao/declaracao-2345.pdf"}));
+
+  // The slip of bank 341 carries the PIX charge the provider made, as a QR code a phone reads.
+  {
+    const fs::path png = dir / "boleto-341";
+    ASSERT_EQ(Exec("pdftoppm -r 150 -png -f 1 -l 1 " + (out / "boletos" / "boleto-341-titulo-9701.pdf").string() + " " +
+                   png.string()).rc,
+              0);
+    const std::string lido = Exec("zbarimg -q " + png.string() + "*.png").out;
+    EXPECT_NE(lido.find("QR-Code:000201"), std::string::npos) << lido;
+    EXPECT_NE(lido.find("br.gov.bcb.pix"), std::string::npos) << lido;
+  }
+  // The run ends with the files it wrote, by kind: the slips and the bank file one by one.
+  {
+    const size_t lista = r.out.find("korda-host: arquivos gravados em out: ");
+    ASSERT_NE(lista, std::string::npos) << r.out;
+    const std::string fim = r.out.substr(lista);
+    for (const char* linha :
+         {R"re(\nkorda-host: boletos \(PDF[^\n]*: 7\n(korda-host:   out/[^\n]*boleto[^\n]*\.pdf\n){7})re",
+          R"re(\nkorda-host: arquivos bancários \(CNAB\): 1\nkorda-host:   out/boletos/341-remessa-cnab400\.rem\n)re",
+          R"re(\nkorda-host:   out/nfe/ \(1\): \d{44}-nfe\.xml\n)re"})
+      EXPECT_TRUE(std::regex_search(fim, std::regex(linha))) << linha << "\n" << fim;
+  }
 
   // The e-document manager showed invoice 1005's NF-e and the billed manifest 1501 with its trip.
   {
