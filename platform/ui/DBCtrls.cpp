@@ -49,6 +49,7 @@ void TDBEdit::Reload() {
 void TDBEdit::UserType(const std::string& text) {
   if (!Showing() || !Enabled) throw EUiScriptError("O controle " + Name() + " não está disponível");
   if (ReadOnly) throw EUiScriptError("O campo " + Name() + " é somente leitura");
+  RequirePlainText(*this, text, false);
   WriteText(Name(), Typed(text));
   if (OnChange) OnChange(this);
 }
@@ -77,6 +78,7 @@ void TDBMemo::Reload() {
 
 void TDBMemo::UserType(const std::string& text) {
   if (!Showing() || !Enabled || ReadOnly) throw EUiScriptError("O controle " + Name() + " não está disponível");
+  RequirePlainText(*this, text, true);
   WriteText(Name(), text);
   if (OnChange) OnChange(this);
 }

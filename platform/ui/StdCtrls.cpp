@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/ui/Forms.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace ui {
@@ -33,6 +34,18 @@ void RequireUsable(const TControl& c) {
   if (!c.Enabled) throw EUiScriptError("O controle " + c.Name() + " está desabilitado");
 }
 }  // namespace
+
+void RequirePlainText(const TControl& c, const std::string& text, bool memo) {
+  if (!rtl::IsValidUtf8(text))
+    throw EUiScriptError(c.Name() + ": o texto digitado tem bytes que não formam caracteres (UTF-8 inválido)");
+  for (unsigned char ch : text) {
+    const bool quebra = ch == '\t' || ch == '\r' || ch == '\n';
+    if ((ch < 0x20 || ch == 0x7f) && !(memo && quebra))
+      throw EUiScriptError(c.Name() + ": o texto digitado tem um caractere de controle (código " +
+                           std::to_string(ch) + "), que o campo não aceita" +
+                           (memo ? "" : "; tabulação e quebra de linha só cabem num campo de várias linhas"));
+  }
+}
 
 // ---- TItems ----
 
@@ -90,6 +103,7 @@ std::string TEdit::DisplayValue() const {
 void TEdit::UserType(const std::string& text) {
   RequireUsable(*this);
   if (ReadOnly) throw EUiScriptError("O campo " + Name() + " é somente leitura");
+  RequirePlainText(*this, text, false);
   SetText(Typed(text));
 }
 
@@ -122,6 +136,7 @@ void TMemo::SetText(const std::string& t) {
 void TMemo::UserType(const std::string& text) {
   RequireUsable(*this);
   if (ReadOnly) throw EUiScriptError("O campo " + Name() + " é somente leitura");
+  RequirePlainText(*this, text, true);
   SetText(text);
 }
 

@@ -50,6 +50,11 @@ class TLabel : public TControl {
 
 enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
+// Text typed by the user must be characters a field keeps: valid UTF-8 without control characters
+// (a memo takes tabs and line breaks); anything else is refused at the field, naming it, and nothing
+// is stored.
+void RequirePlainText(const TControl& c, const std::string& text, bool memo);
+
 class TEdit : public TControl {
  public:
   explicit TEdit(TComponent* AOwner);

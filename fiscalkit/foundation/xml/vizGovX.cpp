@@ -1,5 +1,7 @@
 #include "fiscalkit/foundation/vizGovX.h"
 
+#include <optional>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -232,20 +234,27 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
   if (resp.StatusCode >= 400 && resp.Body.find("Envelope") == std::string::npos)
     throw EvizGovXException(
         rtl::Format("%s (%d)", {resp.StatusText.empty() ? std::string("HTTP") : resp.StatusText, resp.StatusCode}));
-  if (aResultTag.empty()) return resp.Body;
+  // A web service answers with a SOAP envelope: an HTML error page, the empty answer of a redirect
+  // (never followed: the service is the configured host) or an answer cut short is no answer, and
+  // is reported as the communication failure it is, never handed on as the service's reply.
+  std::optional<xml::Document> doc;
   try {
-    xml::Document doc = xml::Document::Parse(resp.Body);
-    std::string path = "//*[local-name()='" + aResultTag + "'";
-    if (!aTargetNamespace.empty()) path += " and namespace-uri()='" + aTargetNamespace + "'";
-    path += "]";
-    xml::Node n = doc.SelectSingleNode(path);
-    if (!n) return resp.Body;
-    std::string inner;
-    for (const auto& c : n.Children()) inner += c.Markup();
-    return inner.empty() ? n.Text() : inner;
+    doc = xml::Document::Parse(resp.Body);
   } catch (const xml::EXmlError&) {
-    return resp.Body;
   }
+  if (!doc || doc->Root().Name() != "Envelope")
+    throw EvizGovXException(rtl::Format("Falha na comunicação: o serviço não devolveu uma resposta SOAP (HTTP %d%s).",
+                                        {resp.StatusCode, resp.Body.empty() ? std::string(", sem conteúdo")
+                                                                            : std::string()}));
+  if (aResultTag.empty()) return resp.Body;
+  std::string path = "//*[local-name()='" + aResultTag + "'";
+  if (!aTargetNamespace.empty()) path += " and namespace-uri()='" + aTargetNamespace + "'";
+  path += "]";
+  xml::Node n = doc->SelectSingleNode(path);
+  if (!n) return resp.Body;
+  std::string inner;
+  for (const auto& c : n.Children()) inner += c.Markup();
+  return inner.empty() ? n.Text() : inner;
 }
 
 // ---------------------------------------------------------------------------------------------

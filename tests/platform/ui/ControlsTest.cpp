@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -80,6 +81,47 @@ TEST_F(Controls, TypingIntoEachKindOfControl) {
   }
   EXPECT_EQ(combo->Items.Objects(combo->ItemIndex()), 0);
   EXPECT_EQ(date->Date(), 1.0);  // days since 30/12/1899
+}
+
+// Control characters and bytes that are no UTF-8 were stored as typed: the field refuses them with
+// its name and keeps what it had; a memo takes tabs and line breaks.
+TEST_F(Controls, TypedTextIsCharactersTheFieldKeeps) {
+  auto* edit = Add<TEdit>("E_Obs");
+  auto* memo = Add<TMemo>("M_Obs");
+  edit->UserType("antes");
+  memo->UserType("antes");
+  const struct {
+    TControl* c;
+    std::string typed;
+    bool refused;
+  } cases[] = {
+      {edit, "Frigorífico São João", false},
+      {edit, std::string("nota\x01", 5), true},
+      {edit, "a\tb", true},
+      {edit, "linha\r\noutra", true},
+      {edit, "\x7f", true},
+      {edit, "\xC3", true},            // half of a character
+      {edit, "Frigor\xED" "fico", true},  // Latin-1, not UTF-8
+      {memo, "linha 1\r\nlinha 2\tcom tab", false},
+      {memo, std::string("fim\0", 4), true},
+      {memo, "\x1b[31m", true},
+      {memo, "\xff\xfe", true},
+  };
+  for (const auto& c : cases) {
+    const std::string before = c.c->DisplayValue();
+    if (!c.refused) {
+      EXPECT_NO_THROW(c.c->UserType(c.typed));
+      continue;
+    }
+    try {
+      c.c->UserType(c.typed);
+      ADD_FAILURE() << c.c->Name() << " took " << c.typed;
+    } catch (const EUiScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.c->Name() + ": o texto digitado", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(c.c->DisplayValue(), before) << "nothing is stored";
+  }
+  EXPECT_EQ(memo->Lines, (std::vector<std::string>{"linha 1", "linha 2\tcom tab"}));
 }
 
 TEST_F(Controls, ReadOnlyHiddenAndDisabledControlsRefuseTyping) {

@@ -263,6 +263,9 @@ TEST_F(DataGrid, DataAwareControlsFollowAndWriteTheCurrentRecord) {
   look->SetDataField("SITUACAO");
 
   EXPECT_EQ(edit->Text(), "Frigorífico Sul");
+  // A control character typed into a bound field never reaches the record.
+  EXPECT_THROW(edit->UserType("Frigor\x01" "fico"), EUiScriptError);
+  EXPECT_EQ(ds.FieldByName("RAZAO")->AsString(), "Frigorífico Sul");
   EXPECT_EQ(text->DisplayValue(), "1.500,50");
   EXPECT_TRUE(check->Checked());
   EXPECT_EQ(look->Text(), "Digitação");

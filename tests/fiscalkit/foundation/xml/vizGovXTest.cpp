@@ -121,6 +121,41 @@ TEST_F(GovXTest, PostSoapWithClientCertificateOverHttps) {
   EXPECT_THROW(x.PostSOAP(peer.Url("/ws/NFeStatusServico4"), body, action), vizGov::EvizGovXException);
 }
 
+// What comes back that is no SOAP answer (an HTML error page, the empty answer of a redirect to
+// another host, an answer cut short, nothing at all) was handed on as the service's reply: it is
+// the communication failure, and no redirect is followed away from the configured host.
+TEST_F(GovXTest, WhatIsNoSoapAnswerIsACommunicationFailure) {
+  peers::HttpPeer outro;
+  outro.Reply("POST", "/ws", peers::PeerReply{200, "<soap:Envelope/>", "application/soap+xml", {}, 0});
+  peers::HttpPeer peer;
+  const std::string envelope =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>"
+      "<retConsStatServ><cStat>107</cStat></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
+  const struct {
+    const char* caminho;
+    peers::PeerReply resposta;
+  } casos[] = {
+      {"/html", {200, "<html><body><h1>Servico indisponivel</h1></body></html>", "text/html", {}, 0}},
+      {"/redirecionado", {302, "", "text/plain", {{"Location", outro.Url("/ws")}}, 0}},
+      {"/cortado", {200, envelope.substr(0, envelope.size() / 2), "application/soap+xml", {}, 0}},
+      {"/vazio", {200, "", "application/soap+xml", {}, 0}},
+  };
+  for (const auto& c : casos) peer.Reply("POST", c.caminho, c.resposta);
+  const std::string body = "<nfeDadosMsg><consStatServ versao=\"4.00\"/></nfeDadosMsg>";
+  for (const auto& c : casos)
+    for (const std::string tag : {"nfeResultMsg", ""}) {
+      try {
+        const std::string r = x.PostSOAP(peer.Url(c.caminho), body, "acao", tag);
+        ADD_FAILURE() << c.caminho << " answered \"" << r << "\"";
+      } catch (const vizGov::EvizGovXException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Falha na comunicação", 0), 0u) << c.caminho << ": " << e.what();
+      }
+    }
+  EXPECT_TRUE(outro.Requests().empty()) << "the redirect was followed to another host";
+  peer.Reply("POST", "/ok", peers::PeerReply{200, envelope, "application/soap+xml", {}, 0});
+  EXPECT_NE(x.PostSOAP(peer.Url("/ok"), body, "acao", "nfeResultMsg").find("<cStat>107</cStat>"), std::string::npos);
+}
+
 TEST_F(GovXTest, SchemaValidationKeepsEveryError) {
   const std::string valid = x.SignXmlById(NFe(), "NFe43180906929383000163550010000000261000010301");
   std::string bad = valid;
