@@ -115,6 +115,25 @@ TEST_F(NFeLogs, CancellationResentAfterALostAnswerKeepsTheRegisteredCopy) {
   (void)envio2;
 }
 
+// Fault mended: OnLogContent set after the first operation was never raised for the logs the event
+// component writes (the utilities object took no handler): it is read when raised.
+TEST_F(NFeLogs, LogContentHandlerSetLaterIsTold) {
+  const std::string a = Assinar(1, 1);
+  ASSERT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(c->EnviarNF("1", a, false)))), "104");
+  std::vector<std::string> conteudos;
+  c->OnLogContent = [&](const std::string&, const std::string&, const std::string&, const std::string& aConteudo) {
+    conteudos.push_back(aConteudo);
+  };
+  c->EnviarCCe(Chaves(a)[0], "Peso bruto correto e 1500 kg", "", "35", "1", 1, "");
+  bool pedido = false, resposta = false;
+  for (const auto& t : conteudos) {
+    pedido = pedido || t.find("<envEvento") != std::string::npos;
+    resposta = resposta || t.find("<retEnvEvento") != std::string::npos;
+  }
+  EXPECT_TRUE(pedido);
+  EXPECT_TRUE(resposta);
+}
+
 // Fault mended: checking by folder took the first file declaring the root, so in the official
 // folder (layouts 3.10 and 4.00 side by side) a valid 4.00 NF-e was refused. Both checks by folder
 // choose the schema by the document's version and agree on every document.
