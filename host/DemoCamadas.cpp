@@ -17,6 +17,7 @@
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "host/DemoNFeHomologacao.h"
+#include "host/DemoRecipientesNFe.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
@@ -438,6 +439,9 @@ int DemoCamadas::Run() {
       {"gerenciador e-Doc: Envia do romaneio 4480 (lote autorizado, XML guardado, e-mails, transportadora), DANFE "
        "unido e cancelamento da nota 4401",
        &DemoCamadas::EnvioNFeGerenciador},
+      {"NF-e com lotes de mesmo número: dois lotes 1, carta de correção do lote 1, cancelamento com a resposta perdida "
+       "e o seu reenvio, cada nota e evento com o seu arquivo do destinatário",
+       &DemoCamadas::RecipientesNFe},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
        "eDoc", &DemoCamadas::CTeGerenciador},
       {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",
@@ -632,6 +636,14 @@ void DemoCamadas::NFeHomologacao() {
 #if KORDA_DEMO_SEFAZ
   const int n = DemoNFeHomologacao(out_, loteNota_, [this](const std::string& l) { Linha(l); });
   Linha("  " + std::to_string(n) + " NF-e autorizadas com arquivo do destinatário");
+#else
+  throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
+#endif
+}
+
+void DemoCamadas::RecipientesNFe() {
+#if KORDA_DEMO_SEFAZ
+  DemoRecipientesNFe(out_, loteNota_, [this](const std::string& l) { Linha(l); });
 #else
   throw std::runtime_error("a SEFAZ de homologação local não foi compilada (compile com os testes)");
 #endif

@@ -301,7 +301,8 @@ void TvizCustomNFe::GravarConfiguracoes() {
     w(s, "DiretorioTemplates", FDiretorioTemplates);
     w(s, "DiretorioEsquemas", FDiretorioEsquemas);
     w(s, "NomeCertificado", nome);
-    w(s, "PinCode", TipoCertificado == ckFile ? "" : Proteger(PinCode));
+    // Kept whatever the certificate kind: a store of a file certificate keeps the PIN it loaded.
+    w(s, "PinCode", Proteger(PinCode));
     w(s, "DiretorioTemporario", DiretorioTemporario());
     w(s, "ModoOperacao", ModoOperacaoToStr(ModoOperacao));
     w(s, "SalvarLogsEmDisco", b(SalvarLogsEmDisco));
@@ -398,8 +399,12 @@ int TvizCustomNFe::ObterCodigoUF(const std::string& aUF) {
 vizGov::TvizGovUtils& TvizCustomNFe::ObterUtils() {
   if (!FUtils) {
     FUtils = std::make_unique<vizGov::TvizGovUtils>();
+    // Both read the component's handlers when raised: a handler set after the first operation is told too.
     FUtils->OnLog = [this](const std::string& f) {
       if (OnLog) OnLog("", "", f);
+    };
+    FUtils->OnLogContent = [this](const std::string& aConteudo) {
+      if (OnLogContent) OnLogContent("", "", "", aConteudo);
     };
   }
   if (!ChaveCriptografia.empty()) FUtils->Configure("ChaveCriptografia", ChaveCriptografia);

@@ -9,6 +9,7 @@
 #include "fiscalkit/foundation/KeyUtils.h"
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "fiscalkit/foundation/vizGovX.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizXML.h"
 #include "platform/data/DataSet.h"
@@ -329,13 +330,11 @@ std::string Validar(vizXML::TvizSchemaValidator& v, const std::string& aXML, con
 }
 
 // The schema file of the folder that declares the document's root element as a global element of
-// the root's namespace (the first in name order); empty when none does.
-std::string EsquemaDaRaiz(const std::string& aPasta, const std::string& aNamespace, const std::string& aRaiz) {
-  std::vector<std::filesystem::path> arquivos;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(aPasta, ec))
-    if (e.is_regular_file(ec) && rtl::SameText(e.path().extension().string(), ".xsd")) arquivos.push_back(e.path());
-  std::sort(arquivos.begin(), arquivos.end());
+// the root's namespace, looked for in the order of the document's version (a folder holds several
+// layouts side by side); empty when none does.
+std::string EsquemaDaRaiz(const std::string& aPasta, const std::string& aNamespace, const std::string& aRaiz,
+                          const std::string& aVersao) {
+  const std::vector<std::string> arquivos = vizGov::SchemaFilesForVersion(aPasta, aVersao);
   const std::string marca = "name=\"" + aRaiz + "\"";
   for (const auto& a : arquivos) {
     std::ifstream in(a, std::ios::binary);
@@ -345,7 +344,7 @@ std::string EsquemaDaRaiz(const std::string& aPasta, const std::string& aNamespa
       xml::Document d = xml::Document::Parse(texto);
       if (d.Root().Attribute("targetNamespace") != aNamespace) continue;
       for (xml::Node n : d.Root().Children("element"))
-        if (n.Attribute("name") == aRaiz) return a.string();
+        if (n.Attribute("name") == aRaiz) return a;
     } catch (const xml::EXmlError&) {
     }
   }
@@ -360,15 +359,16 @@ std::string TvizCTeXmlUtils::ValidarEsquemaXML(const std::string& aXML, const st
   v.SetSchemaFolder(aDiretorioEsquemas);
   // Without a schema the validator would find nothing wrong: the folder's schema of the document's
   // root element is the one it checks against, and a folder without it is an error.
-  std::string raiz, ns;
+  std::string raiz, ns, versao;
   try {
     xml::Document doc = xml::Document::Parse(aXML);
     raiz = doc.Root().Name();
     ns = doc.Root().NamespaceUri();
+    versao = vizGov::DocumentLayoutVersion(doc.Root());
   } catch (const xml::EXmlError&) {
     return Validar(v, aXML, aPathLogErro);  // the load reports why the text is not XML
   }
-  const std::string esquema = EsquemaDaRaiz(v.GetSchemaFolder(), ns, raiz);
+  const std::string esquema = EsquemaDaRaiz(v.GetSchemaFolder(), ns, raiz, versao);
   if (esquema.empty())
     throw vizCTe::EvizCTeSchemaValidationException::CreateFmt(
         "O arquivo contém 1 ou mais erros no de validação de esquema %s",

@@ -286,10 +286,7 @@ void TvizGovX::ValidateSchemaByDirectory(const std::string& aXml, const std::str
     xml::Document doc = xml::Document::Parse(aXml);
     root = doc.Root().Name();
     ns = doc.Root().NamespaceUri();
-    versao = doc.Root().Attribute("versao");
-    // The NF-e keeps its layout version on infNFe, the first child of the root.
-    for (const auto& child : doc.Root().Children())
-      if (versao.empty() && child.IsElement()) versao = child.Attribute("versao");
+    versao = DocumentLayoutVersion(doc.Root());
   } catch (const xml::EXmlError& e) {
     fErrors = {e.what()};
     throw EvizGovXException(e.what());
@@ -297,16 +294,8 @@ void TvizGovX::ValidateSchemaByDirectory(const std::string& aXml, const std::str
   const std::string folder = vizPaths::IncludeTrailingDelimiter(Mapped(aDirectory));
   if (!vizPaths::vizDirectoryExists(folder))
     throw EvizGovXException("Diretório de esquemas não encontrado: " + aDirectory);
-  // Only files that declare an element of the root's name are compiled. A folder holds several
-  // layouts: the file of the document's version comes first, then the newest name first.
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().extension() == ".xsd") files.push_back(entry.path().string());
-  std::sort(files.rbegin(), files.rend());
-  if (!versao.empty())
-    std::stable_partition(files.begin(), files.end(),
-                          [&](const std::string& f) { return f.find("_v" + versao + ".xsd") != std::string::npos; });
-  for (const auto& f : files) {
+  // Only files that declare an element of the root's name are compiled.
+  for (const auto& f : SchemaFilesForVersion(folder, versao)) {
     const std::string text = vizPaths::LoadFromFile(f);
     if (text.find("name=\"" + root + "\"") == std::string::npos) continue;
     std::shared_ptr<xml::CompiledSchema> compiled;
@@ -410,6 +399,26 @@ void TvizGovX::SendEmail(const std::string& aEmailAddress, const std::string& aA
 
 bool TvizGovX::Configure(const std::string& aName, const std::string& aValue) {
   return TvizGovUtils::Configure(aName, aValue);
+}
+
+std::string DocumentLayoutVersion(const xml::Node& aRoot) {
+  std::string versao = aRoot.Attribute("versao");
+  for (const auto& child : aRoot.Children())
+    if (versao.empty() && child.IsElement()) versao = child.Attribute("versao");
+  return versao;
+}
+
+std::vector<std::string> SchemaFilesForVersion(const std::string& aFolder, const std::string& aVersao) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(aFolder, ec))
+    if (entry.is_regular_file(ec) && rtl::SameText(entry.path().extension().string(), ".xsd"))
+      files.push_back(entry.path().string());
+  std::sort(files.rbegin(), files.rend());
+  if (!aVersao.empty())
+    std::stable_partition(files.begin(), files.end(),
+                          [&](const std::string& f) { return f.find("_v" + aVersao + ".xsd") != std::string::npos; });
+  return files;
 }
 
 }  // namespace vizGov

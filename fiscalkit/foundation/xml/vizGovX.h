@@ -12,6 +12,7 @@
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xml/Node.h"
 
 namespace vizGov {
 
@@ -153,5 +154,13 @@ class TvizGovX : public TvizGovUtils {
   std::string fCertificadoChave;
   std::shared_ptr<crypto::Certificate> fCertificado;
 };
+
+// The schema files (.xsd) of a folder in the order a document of layout aVersao looks for its
+// root's declaration: the files of that version ("..._v<aVersao>.xsd") first, then the newest
+// name first. Every check that picks a schema by folder uses this order.
+std::vector<std::string> SchemaFilesForVersion(const std::string& aFolder, const std::string& aVersao);
+// The layout version of a document: the root's versao, else that of its first child element
+// carrying one (the NF-e keeps it on infNFe).
+std::string DocumentLayoutVersion(const xml::Node& aRoot);
 
 }  // namespace vizGov

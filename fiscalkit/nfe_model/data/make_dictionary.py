@@ -14,7 +14,7 @@ from xml.sax.saxutils import quoteattr
 SCHEMA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schemas", "nfe", "PL_009_V4")
 
 TEXT = {"xNome", "xFant", "xLgr", "xCpl", "xBairro", "xMun", "xPais", "natOp", "xProd", "infCpl", "infAdFisco",
-        "infAdProd", "xTexto", "XTexto", "xEnder", "xContato", "xJust", "esp", "marca", "xPag", "descANP",
+        "infAdProd", "xTexto", "xEnder", "xContato", "xJust", "esp", "marca", "xPag", "descANP",
         "xLocDesemb", "xLocExporta", "xLocDespacho", "xLocEmbarq", "xNEmp", "xPed", "xCont", "xMotivoIsencao", "descr",
         "xCampo"}
 SIZES = {"infCpl": 5000, "infAdFisco": 2000, "infAdProd": 500, "xProd": 120, "natOp": 60, "xJust": 256,
@@ -103,7 +103,7 @@ GROUPS = [
                "indIncentivo_U17"),
     ("UB", "H", "pDevol_UA02 vIPIDevol_UA04"),
     ("V", "H", "infAdProd_V01"),
-    ("V01", "H", "xCampo_VA03 XTexto_VA04 xCampo_VA06 XTexto_VA07"),
+    ("V01", "H", "xCampo_VA03 xTexto_VA04 xCampo_VA06 xTexto_VA07"),
     ("W", None, "vBC_W03 vICMS_W04 vICMSDeson_W04a vFCPUFDest_W04c vICMSUFDest_W04e vICMSUFRemet_W04g vFCP_W04h "
                 "vBCST_W05 vST_W06 vFCPST_W06a vFCPSTRet_W06b qBCMono_W06b1 vICMSMono_W06c qBCMonoReten_W06c1 "
                 "vICMSMonoReten_W06d qBCMonoRet_W06d1 vICMSMonoRet_W06e vProd_W07 vFrete_W08 vSeg_W09 vDesc_W10 "

@@ -49,17 +49,10 @@ void ValidarRegras(TvizNFeCustomDataSet& aDocumento, const std::string& aExcecoe
 
 void TvizNFeDataSets::Salvar() {
   if (ValidaRegrasNegocioViz) ValidarRegras(*package_, ExcecoesDeRegras, versao_, rkViz);
-  const std::size_t antes = package_->LoteNFe.size();
   package_->Salvar();
-  if (!ValidaRegrasNegocio) return;
-  try {
-    ValidarRegras(*package_, ExcecoesDeRegras, versao_, rkSefaz);
-  } catch (...) {
-    // A refused document does not stay in the batch that goes to the signer.
-    auto& lote = package_->LoteNFe;
-    if (lote.size() > antes) lote.erase(lote.begin() + static_cast<std::ptrdiff_t>(antes), lote.end());
-    throw;
-  }
+  // The tax authority's set runs on the document written: one it refuses is in LoteNFe when the
+  // failure reaches the caller, who decides what goes to the signer.
+  if (ValidaRegrasNegocio) ValidarRegras(*package_, ExcecoesDeRegras, versao_, rkSefaz);
 }
 
 void TvizNFeDataSets::Incluir() {

@@ -492,9 +492,9 @@ void TvizNFeCustomDataSet::ConvPartObsItem(std::string& aOut) {
   if (Blank(g)) return;
   WrapInto(aOut, "obsItem", [&] {
     AttrAndText(
-        aOut, "obsCont", [&] { AppendFields<"xCampo_VA03">(aOut, g); }, [&] { AppendFields<"XTexto_VA04">(aOut, g); });
+        aOut, "obsCont", [&] { AppendFields<"xCampo_VA03">(aOut, g); }, [&] { AppendFields<"xTexto_VA04">(aOut, g); });
     AttrAndText(
-        aOut, "obsFisco", [&] { AppendFields<"xCampo_VA06">(aOut, g); }, [&] { AppendFields<"XTexto_VA07">(aOut, g); });
+        aOut, "obsFisco", [&] { AppendFields<"xCampo_VA06">(aOut, g); }, [&] { AppendFields<"xTexto_VA07">(aOut, g); });
   });
 }
 

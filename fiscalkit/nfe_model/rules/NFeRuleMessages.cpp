@@ -213,6 +213,11 @@ const char* TextoDaRegra(const std::string& aCodigo, vizNFeUtils::TVersaoManual 
            "produtos importados";
   if (aCodigo == "GA03")
     return "Rejeição: Erro na Chave de Acesso - Campo ID não corresponde à concatenação dos campos correspondentes";
+  // Rejection codes the manual gave another meaning later: the rule names the rejection it checks.
+  if (aCodigo == "GE02.1") return "Rejeição: CNPJ com conteúdo nulo só é válido para operação com exterior";
+  if (aCodigo == "N12.80")
+    return "Rejeição: CST incompatível na operação com Contribuinte Isento de Inscrição Estadual";
+  if (aCodigo == "J02c") return "Rejeição: Erro na Chave de Acesso - Ano menor que 06 ou Ano maior que Ano corrente";
   if (aCodigo == "GC02a.1")
     return aVersao == vizNFeUtils::vm50a ? "Rejeição: CPF do emitente inválido" : "Rejeição: CPF do remetente inválido";
   return nullptr;

@@ -442,8 +442,6 @@ std::vector<TvizRegistroRegra> Ler(const char* aConjunto, TVersaoManual aVersao,
   return r;
 }
 
-bool ParteDeCodigo(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; }
-
 }  // namespace
 
 std::vector<TvizRegistroRegra> RegrasDoConjunto(TTipoRegraKind aTipo, TVersaoEsquema aVersaoEsquema) {
@@ -462,15 +460,9 @@ std::vector<TvizRegistroRegra> RegrasDoConjunto(TTipoRegraKind aTipo, TVersaoEsq
 }
 
 bool TvizControllerRulesNFe::Exceptuada(const std::string& aCodigo, const std::string& aExcecoes) {
-  std::size_t i = 0;
-  while (i < aExcecoes.size()) {
-    while (i < aExcecoes.size() && !ParteDeCodigo(aExcecoes[i])) ++i;
-    std::size_t j = i;
-    while (j < aExcecoes.size() && ParteDeCodigo(aExcecoes[j])) ++j;
-    if (j > i && aExcecoes.compare(i, j - i, aCodigo) == 0) return true;
-    i = j;
-  }
-  return false;
+  // A plain, case-sensitive search: texts written for the original skip the same rules ("GW16b"
+  // skips GW16 as well).
+  return !aCodigo.empty() && aExcecoes.find(aCodigo) != std::string::npos;
 }
 
 void TvizControllerRulesNFe::AplicarRegras(TTipoRegraKind aTipoRegra) {

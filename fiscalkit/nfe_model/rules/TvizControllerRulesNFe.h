@@ -34,8 +34,8 @@ class TvizControllerRulesNFe {
   TvizControllerRulesNFe() = default;
   // The document the rules read (not owned).
   void SetNFeDataSet(TvizXMLDataSetNFe* aDataSet) { fNFeDataSets = aDataSet; }
-  // The exempted rule codes, separated by anything that is not part of a code (blank, comma,
-  // semicolon, bar): a code is skipped only when it is written whole (case-sensitive).
+  // The exempted rule codes in any form that contains them: a rule is skipped when its code occurs
+  // anywhere in the text (case-sensitive).
   void SetExcecoesDeRegras(const std::string& aExcecoes) { fExcecoesDeRegras = aExcecoes; }
   // The document's schema package.
   void SetVersaoEsquema(vizNFeUtils::TVersaoEsquema aVersao) { fVersaoEsquema = aVersao; }

@@ -1,5 +1,8 @@
 // Rules of the totals (group "W" against the sums of the items), transport, export, purchase and
 // payment duplicates.
+#include <cmath>
+#include <cstdlib>
+
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/nfe_model/vizNFeRulesImpl.h"
 
@@ -14,16 +17,19 @@ template <class Cond>
 bool SomaConfere(const TvizNFeRule& r, const std::function<const std::string&(const std::string&)>& t,
                  TXmlDataSetNFe* h, const char* aItem, const char* aTotal, double aTol, Cond aCond,
                  bool aNullZero = false) {
-  double soma = 0;
+  // Values are decimals of two places: they are summed and compared in cents, so that binary
+  // fractions (0.10 + 0.20 against 0.30) do not tell an exact total from its items' sum.
+  auto centavos = [](const std::string& v) { return std::llround(ValorDoTexto(v) * 100); };
+  long long soma = 0;
   for (h->First(); !h->Eof(); h->Next()) {
     if (!aCond()) continue;
     const std::string& v = t(aItem);
     if (aNullZero && v == "NULL") continue;
-    soma += ValorDoTexto(v);
+    soma += centavos(v);
   }
   (void)r;
-  const double total = ValorDoTexto(t(aTotal));
-  return aTol < 0 ? total == soma : ValorDentroDaTolerancia(soma, total, aTol);
+  const long long total = centavos(t(aTotal));
+  return aTol < 0 ? total == soma : std::llabs(soma - total) <= std::llround(aTol * 100);
 }
 
 #define VIZ_TOTAL(Cls, Item, Total, Tol, Cond)                                                                 \

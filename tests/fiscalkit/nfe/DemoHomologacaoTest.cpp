@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "host/DemoNFeHomologacao.h"
+#include "host/DemoRecipientesNFe.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +53,46 @@ TEST(DemoNFeHomologacao, EveryDocumentAndExchangeValidates) {
     }
   }
   EXPECT_EQ(trocas, 10);
+}
+
+// The tour of repeated batch numbers: every note and event it leaves in the recipient folder
+// validates with xmllint and verifies with xmlsec1.
+TEST(DemoNFeHomologacao, RepeatedBatchNumbersAndALostAnswerLeaveEveryRecipientFile) {
+  TempDir tmp;
+  std::vector<std::string> linhas;
+  vizPaths::SetHostDir(KORDA_BINARY_DIR);
+  int n = 0;
+  try {
+    n = host::DemoRecipientesNFe(tmp.Path(), nfeteste::Tx2Nota(1), [&](const std::string& l) { linhas.push_back(l); });
+  } catch (const std::exception& e) {
+    std::string visto;
+    for (const auto& l : linhas) visto += l + "\n";
+    ADD_FAILURE() << e.what() << "\n" << visto;
+  }
+  vizPaths::SetHostDir("");
+  EXPECT_EQ(n, 4);
+  const std::string base = tmp.Path() + "nfe-recipientes/";
+  const std::pair<const char*, const char*> tipos[] = {{"-nfe.xml", "procNFe_v4.00.xsd|infNFe"},
+                                                       {"-cce.xml", "procCCeNFe_v1.00.xsd|infEvento"},
+                                                       {"-caneve.xml", "procEventoCancNFe_v1.00.xsd|infEvento"}};
+  std::map<std::string, int> arquivos;
+  for (const auto& e : fs::directory_iterator(base + "XmlDestinatario")) {
+    const std::string nome = e.path().filename().string();
+    for (const auto& [sufixo, par] : tipos) {
+      const std::string s(sufixo), p(par);
+      if (nome.size() <= s.size() || nome.substr(nome.size() - s.size()) != s) continue;
+      ++arquivos[s];
+      const std::string texto = tmp.Read("nfe-recipientes/XmlDestinatario/" + nome);
+      EXPECT_EQ(nfeteste::ValidarComXmllint(texto, p.substr(0, p.find('|')), tmp.Path()), "") << nome;
+      EXPECT_EQ(nfeteste::VerificarComXmlsec(texto, "http://www.portalfiscal.inf.br/nfe:" + p.substr(p.find('|') + 1),
+                                             base),
+                "")
+          << nome;
+    }
+  }
+  EXPECT_EQ(arquivos["-nfe.xml"], 4);
+  EXPECT_EQ(arquivos["-cce.xml"], 1);
+  EXPECT_EQ(arquivos["-caneve.xml"], 1);
 }
 
 }  // namespace

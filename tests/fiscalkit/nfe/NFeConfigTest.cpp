@@ -120,6 +120,12 @@ TEST(NFeConfig, LoadingNeverWritesTheStore) {
   EXPECT_EQ(tmp.Read("nfeConfig.ini"), conteudo);
   EXPECT_EQ(c.PinCode, "1234");
   EXPECT_EQ(c.TipoCertificado, ckFile);
+  // Fault mended: saving a store of a file certificate wrote its PinCode empty; it is kept as saved.
+  c.SaveConfig("");
+  TvizNFe d;
+  d.LoadConfig("");
+  EXPECT_EQ(d.PinCode, "1234");
+  EXPECT_EQ(d.TipoCertificado, ckFile);
 }
 
 TEST(NFeConfig, StoreKeysAndRefusals) {

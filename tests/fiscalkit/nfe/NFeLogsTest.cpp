@@ -7,6 +7,9 @@
 #include <set>
 
 #include "fiscalkit/foundation/XmlText.h"
+#include "fiscalkit/foundation/vizGovX.h"
+#include "fiscalkit/foundation/vizXmlUtils.h"
+#include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/nfe/TvizNFe.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
 #include "tests/fiscalkit/nfe/NFeAmbiente.h"
@@ -110,6 +113,75 @@ TEST_F(NFeLogs, CancellationResentAfterALostAnswerKeepsTheRegisteredCopy) {
   EXPECT_EQ(GetValueTag("cStat", c->ConsultarNF(Chaves(outro)[0])), "100");
   NotaCompleta(Chaves(outro)[0]);
   (void)envio2;
+}
+
+// Fault mended: OnLogContent set after the first operation was never raised for the logs the event
+// component writes (the utilities object took no handler): it is read when raised.
+TEST_F(NFeLogs, LogContentHandlerSetLaterIsTold) {
+  const std::string a = Assinar(1, 1);
+  ASSERT_EQ(GetValueTag("cStat", c->ConsultarRecibo(ObterNumeroRecibo(c->EnviarNF("1", a, false)))), "104");
+  std::vector<std::string> conteudos;
+  c->OnLogContent = [&](const std::string&, const std::string&, const std::string&, const std::string& aConteudo) {
+    conteudos.push_back(aConteudo);
+  };
+  c->EnviarCCe(Chaves(a)[0], "Peso bruto correto e 1500 kg", "", "35", "1", 1, "");
+  bool pedido = false, resposta = false;
+  for (const auto& t : conteudos) {
+    pedido = pedido || t.find("<envEvento") != std::string::npos;
+    resposta = resposta || t.find("<retEnvEvento") != std::string::npos;
+  }
+  EXPECT_TRUE(pedido);
+  EXPECT_TRUE(resposta);
+}
+
+// Fault mended: checking by folder took the first file declaring the root, so in the official
+// folder (layouts 3.10 and 4.00 side by side) a valid 4.00 NF-e was refused. Both checks by folder
+// choose the schema by the document's version and agree on every document.
+TEST_F(NFeLogs, SchemaByFolderFollowsTheDocumentsVersion) {
+  const std::string lote = Assinar(1, 1);
+  const auto p = lote.find("<NFe"), f = lote.find("</NFe>") + 6;
+  const std::string nfe = lote.substr(p, f - p);
+  std::string semTotal = nfe;
+  semTotal.erase(semTotal.find("<total>"), semTotal.find("</total>") + 8 - semTotal.find("<total>"));
+  const std::string amostra =
+      vizPaths::LoadFromFile(std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/samples/nfe/2017signed.xml");
+  const std::string pasta = std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4";
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    bool valido;
+  } casos[] = {
+      {"NF-e 4.00", nfe, true},
+      {"NF-e 3.10 assinada", amostra, true},
+      {"NF-e 4.00 sem total", semTotal, false},
+      {"consulta de status 4.00",
+       "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+       "<xServ>STATUS</xServ></consStatServ>",
+       true},
+      {"consulta de status 4.00 sem UF",
+       "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+       "<xServ>STATUS</xServ></consStatServ>",
+       false},
+  };
+  for (const auto& c : casos) {
+    bool porPasta = true, porDiretorio = true;
+    try {
+      vizXmlUtils::TvizCTeXmlUtils u;
+      u.ValidarEsquemaXML(c.xml, pasta, "");
+    } catch (const std::exception& e) {
+      porPasta = false;
+      if (c.valido) ADD_FAILURE() << c.nome << ": " << e.what();
+    }
+    try {
+      vizGov::TvizGovX gov;
+      gov.ValidateSchemaByDirectory(c.xml, pasta);
+    } catch (const std::exception& e) {
+      porDiretorio = false;
+      if (c.valido) ADD_FAILURE() << c.nome << ": " << e.what();
+    }
+    EXPECT_EQ(porPasta, c.valido) << c.nome;
+    EXPECT_EQ(porDiretorio, c.valido) << c.nome;
+  }
 }
 
 }  // namespace

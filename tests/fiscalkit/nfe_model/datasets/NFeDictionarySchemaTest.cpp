@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 
 #include <unistd.h>
@@ -271,4 +273,57 @@ TEST(NFeDictionarySchema, LongestValuesWithMarkupInEveryTextFieldSignAndValidate
     EXPECT_EQ(r.rc, 0) << r.out;
   }
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The element and attribute names the official schema declares (names are case-sensitive).
+std::pair<std::set<std::string>, std::set<std::string>> NomesDoEsquema() {
+  std::set<std::string> elementos, atributos;
+  const std::regex el(R"(<xs:element\s+name="([^"]+)\")"), at(R"(<xs:attribute\s+name="([^"]+)\")");
+  for (const auto& e : std::filesystem::directory_iterator(kSchemaDir)) {
+    std::ifstream f(e.path());
+    const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator i(t.begin(), t.end(), el), fim; i != fim; ++i) elementos.insert((*i)[1]);
+    for (std::sregex_iterator i(t.begin(), t.end(), at), fim; i != fim; ++i) atributos.insert((*i)[1]);
+  }
+  return {elementos, atributos};
+}
+
+}  // namespace
+
+// Fault mended: obsItem was written with <XTexto>, a name the schema does not have. The writers'
+// output for a document reaching the groups of the golden batch plus the item observations is
+// walked: every element and attribute name it holds is one the official schema declares.
+TEST(NFeDictionarySchema, EveryNameTheWritersEmitIsTheSchemas) {
+  std::ifstream in(std::string(KORDA_SOURCE_DIR) + "/tests/fiscalkit/nfe_model/golden/batch.tx2");
+  std::string tx2((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string item = "SALVARITEM\n";
+  tx2.insert(tx2.find(item), "INCLUIRPARTE=V01\nxCampo_VA03=campo\nxTexto_VA04=texto do contribuinte\n"
+                             "xCampo_VA06=fisco\nxTexto_VA07=texto do fisco\nSALVARPARTE=V01\n");
+  vizNFeModel::TvizNFeConvTXTDataSet conv;
+  conv.XMLDicionario = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/nfe_model/data/NFeDataSets.xml";
+  conv.SetTXT(tx2);
+  const std::string lote = conv.Converter();
+  ASSERT_NE(lote.find("<obsItem>"), std::string::npos) << lote;
+  EXPECT_NE(lote.find("<xTexto>texto do fisco</xTexto>"), std::string::npos);
+  const auto [elementos, atributos] = NomesDoEsquema();
+  ASSERT_GT(elementos.size(), 300u);
+  const std::regex el(R"(<([A-Za-z][A-Za-z0-9]*)[\s/>])"), at(R"(\s([A-Za-z][A-Za-z0-9]*)=")");
+  std::set<std::string> vistos;
+  for (std::sregex_iterator i(lote.begin(), lote.end(), el), fim; i != fim; ++i) {
+    vistos.insert((*i)[1]);
+    EXPECT_TRUE(elementos.count((*i)[1])) << "element not in the schema: " << (*i)[1];
+  }
+  for (std::sregex_iterator i(lote.begin(), lote.end(), at), fim; i != fim; ++i)
+    EXPECT_TRUE(atributos.count((*i)[1])) << "attribute not in the schema: " << (*i)[1];
+  EXPECT_GT(vistos.size(), 100u);
+  xml::SchemaValidator validator(kSchemaDir);
+  validator.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+  auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  for (const auto& infNFe : vizNFeModel::SplitLines(lote))
+    for (const auto& e : validator.ValidateText(crypto::SignXml(
+             "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infNFe + "</NFe>", "infNFe", cert)))
+      ADD_FAILURE() << e.text;
 }

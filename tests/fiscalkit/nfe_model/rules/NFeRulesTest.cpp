@@ -358,13 +358,55 @@ TEST(NFeRules, DuplicatesAndFailureForm) {
   }
 }
 
-TEST(NFeRules, ExemptionsAreWholeCodes) {
+// Fault mended: an exact total (GW08 of manual 5.0) was compared as a binary floating sum, so items
+// of 0.10 and 0.20 against a total of 0.30 were refused. Totals compare as decimals of two places.
+TEST(NFeRules, ExactTotalsCompareAsDecimals) {
+  const auto B = nu::pl_006v;
+  const std::string segundo =
+      "INCLUIRITEM\nnItem_H02=2\ncProd_I02=1002\nxProd_I04=OSSO\nNCM_I05=02013000\nCFOP_I08=5101\nuCom_I09=KG\n"
+      "qCom_I10=1.0000\nvUnCom_I10a=0.00\nvProd_I11=0.00\nuTrib_I13=KG\nqTrib_I14=1.0000\nvUnTrib_I14a=0.00\n"
+      "indTot_I17b=1\norig_N11=0\nCST_N12=00\nmodBC_N13=3\nvBC_N15=0.00\npICMS_N16=12.00\nvICMS_N17=0.00\n"
+      "CST_Q06=07\nCST_S06=07\nvFrete_I15=%s\nSALVARITEM\n";
+  struct {
+    const char *item1, *item2, *total, *falha;
+  } casos[] = {{"0.10", "0.20", "0.30", ""},
+               {"0.10", "0.20", "0.31", "GW08"},
+               {"0.70", "0.10", "0.80", ""},
+               {"1.15", "2.30", "3.45", ""},
+               {"1.15", "2.30", "3.44", "GW08"}};
+  for (const auto& c : casos) {
+    std::string tail = segundo;
+    tail.replace(tail.find("%s"), 2, c.item2);
+    const std::string doc = Doc(B, std::string("vFrete_W08=") + c.total + "\n",
+                                std::string("vFrete_I15=") + c.item1 + "\n", tail);
+    EXPECT_EQ(Aplicar(B, doc, "GW16"), *c.falha ? Falha(B, c.falha) : "") << c.item1 << " + " << c.item2;
+  }
+}
+
+// Each rule of a shared rejection code names the rejection it checks.
+TEST(NFeRules, SharedRejectionCodesNameTheirOwnRejection) {
+  struct {
+    nu::TVersaoEsquema p;
+    const char *codigo, *texto;
+  } casos[] = {
+      {nu::pl_008i2, "GE02.1", "[GE02.1]: 508 - Rejeição: CNPJ com conteúdo nulo só é válido para operação com exterior"},
+      {nu::pl_008i2, "N12.70", "[N12.70]: 508 - Rejeição: CST incompatível na operação com Não Contribuinte"},
+      {nu::pl_008i2, "N12.80",
+       "[N12.80]: 529 - Rejeição: CST incompatível na operação com Contribuinte Isento de Inscrição Estadual"},
+      {nu::pl_008i2, "J02c", "[J02c]: 615 - Rejeição: Erro na Chave de Acesso - Ano menor que 06 ou Ano maior que Ano "
+                             "corrente"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Falha(c.p, c.codigo).substr(0, Falha(c.p, c.codigo).find(".\r\n")), c.texto);
+}
+
+TEST(NFeRules, ExemptionsAreAPlainSearchOfTheText) {
+  // A text written for the original skips the same rules: "GW16b" skips GW16 too.
   struct {
     const char *codigo, *texto;
     bool isenta;
-  } casos[] = {{"GW16", "GW16b", false},   {"GW16b", "GW16b", true},       {"GB22", "GB22.1", false},
-               {"GB22.1", "GB22.1", true}, {"GB26", "gb26", false},        {"GN16", "GA03, GN16;GB07", true},
-               {"GN16a", "GN16", false},   {"GN16", "GN16a GN16c", false}, {"GB26", "", false}};
+  } casos[] = {{"GW16", "GW16b", true},    {"GW16b", "GW16b", true},      {"GB22", "GB22.1", true},
+               {"GB22.1", "GB22", false},  {"GB26", "gb26", false},       {"GN16", "GA03, GN16;GB07", true},
+               {"GN16a", "GN16", false},   {"GN16", "GN16a GN16c", true}, {"GB26", "", false}};
   for (const auto& c : casos)
     EXPECT_EQ(TvizControllerRulesNFe::Exceptuada(c.codigo, c.texto), c.isenta) << c.codigo << " in " << c.texto;
 }
@@ -387,7 +429,7 @@ TEST(NFeRules, RulesOnSave) {
     EXPECT_EQ(ds.LoteNFe().size(), 1u);
   }
   {
-    // The tax authority's set refuses it and the batch is left without it.
+    // The tax authority's set refuses it; the document written stays in the batch.
     TvizNFeDataSets ds;
     Preencher(ds, nu::pl_008i2, ruim);
     ds.ValidaRegrasNegocio = true;
@@ -397,7 +439,7 @@ TEST(NFeRules, RulesOnSave) {
     } catch (const vizNFe::EvizNFeRuleException& e) {
       EXPECT_EQ(e.Message(), Falha(nu::pl_008i2, "GB07"));
     }
-    EXPECT_TRUE(ds.LoteNFe().empty());
+    EXPECT_EQ(ds.LoteNFe().size(), 1u);
   }
   {
     // The 4.00 packages have no tax-authority set.
