@@ -9,6 +9,9 @@
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
+#include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
@@ -536,7 +539,8 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
        {kChave}},
       {"2 itens, paisagem", ComItens(2, "2", "25.5000000000"), "", 1,
        {"143180006932433", "25/09/2018 16:21:05", "25,5000000000"}, {kChave}},
-      {"1 item", Amostra(), "", 1, {"143180006932433", "25/09/2018 16:21:05"}, {kChave}},
+      {"1 item", ComItens(1, "1", "25.5000000000"), "", 1, {"143180006932433", "25/09/2018 16:21:05", "25,5000000000"},
+       {kChave}},
       {"FS-DA", fsda, "", 1, {dadosFsda}, {kChave, dadosFsda}},
       {"EPEC", Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>"),
        "ProtocoloEPEC=891180000000001\r\nDataHoraEPEC=2018-09-25T16:30:00-03:00\r\n", 1,
@@ -572,6 +576,16 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
           Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() + "folha.png' 2>/dev/null");
       for (const std::string& codigo : c.codigos)
         EXPECT_NE(lidos.find(codigo + "\n"), std::string::npos) << c.nome << ", folha " << pg << ": " << lidos;
+    }
+    if (c.nome == "1 item") {
+      // The unit price is printed whole in its column (its leading digits were cut).
+      report::Report rep(report::ReportDefinition::LoadFile(Modelo("retrato.rtm")));
+      report::ReportData dados = report::ReportData::Parse(danfe.UltimosDados());
+      auto nota = dados.Open("Dados");
+      rep.SetPipeline(nota.get());
+      rep.Prepare();
+      for (const std::string& f : report_test::TextFaults(rep.Pages()[0]))
+        EXPECT_EQ(f.find("cortado"), std::string::npos) << f;
     }
     if (c.nome == "FS-DA") {
       EXPECT_EQ(Rodar("pdftotext '" + pdf + "' -").find("Consulta de autenticidade"), std::string::npos);
