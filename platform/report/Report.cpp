@@ -188,6 +188,7 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
       const std::string flag = data ? rtl::LowerCase(data->FieldValue(e.printWhen)) : std::string();
       if (flag != "1" && flag != "true") continue;
     }
+    if (!e.printWhenEmpty.empty() && data && !data->FieldValue(e.printWhenEmpty).empty()) continue;
     PageItem it;
     it.x = e.x;
     it.y = e.y;
@@ -233,7 +234,7 @@ std::vector<PageItem> Report::BuildItems(Band& band, Pipeline* data, double& hei
             }
           }
         }
-        if (e.autoSize) {
+        if (e.autoSize && !it.text.empty()) {
           double w = 0, h = 0;
           MeasureText(it.text, it.font, e.wordWrap ? e.width : 0, w, h);
           if (e.wordWrap) {
@@ -318,6 +319,7 @@ void Report::StartPage() {
   bodyTop_ = curY_;
   for (Band& b : def_.bands)
     if (b.kind == BandKind::PageHeader) PlaceBand(b, pagePipeline_, true);
+  for (const Reprint& r : reprint_) PlaceBand(*r.band, r.data, true);
   bodyTop_ = curY_;
 }
 
@@ -356,7 +358,8 @@ Report::BodyPlan Report::PlanBody(std::vector<Band>& bands, bool top) {
     if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter || b.kind == BandKind::GroupFooter ||
         b.kind == BandKind::Summary)
       for (Element& e : b.elements)
-        if (!e.printWhen.empty()) plan.snapFields.push_back(e.printWhen);
+        for (const std::string* f : {&e.printWhen, &e.printWhenEmpty})
+          if (!f->empty()) plan.snapFields.push_back(*f);
   for (Band& b : bands) {
     if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) &&
         std::none_of(plan.groupFields.begin(), plan.groupFields.end(),
@@ -391,6 +394,7 @@ void Report::CloseGroups(std::vector<Band>& bands, const BodyPlan& plan, std::si
   for (std::size_t lvl = plan.groupFields.size(); lvl-- > downTo;)
     for (Band& b : bands)
       if (b.kind == BandKind::GroupFooter && plan.LevelOf(b) == lvl) PlaceBand(b, last);
+  std::erase_if(reprint_, [&](const Reprint& r) { return r.owner == &bands && r.level >= downTo; });
 }
 
 void Report::OpenGroups(std::vector<Band>& bands, const BodyPlan& plan, std::size_t from, Pipeline* data,
@@ -405,6 +409,7 @@ void Report::OpenGroups(std::vector<Band>& bands, const BodyPlan& plan, std::siz
       if (b.kind != BandKind::GroupHeader || plan.LevelOf(b) != lvl) continue;
       if (b.newPage && !firstRecord && curY_ > bodyTop_ + 1e-6) NewPage();
       PlaceBand(b, data);
+      if (b.reprintOnNewPage) reprint_.push_back({&b, data, &bands, lvl});
     }
   }
 }
@@ -465,6 +470,7 @@ void Report::RunBody(std::vector<Band>& bands, Pipeline* data, bool top) {
 void Report::Layout() {
   pages_.clear();
   sums_.clear();
+  reprint_.clear();
   pagePipeline_ = nullptr;
   StartPage();
   RunBody(def_.bands, pipeline_, true);

@@ -97,6 +97,14 @@ class Report {
   ReportDefinition def_;
   Pipeline* pipeline_ = nullptr;
   Pipeline* pagePipeline_ = nullptr;
+  // The open group headers printed again at the top of every page their group goes on to.
+  struct Reprint {
+    Band* band;
+    Pipeline* data;
+    const std::vector<Band>* owner;
+    std::size_t level;
+  };
+  std::vector<Reprint> reprint_;
   std::shared_ptr<Pipeline> lastRecord_;
   std::map<std::string, BeforePrintHandler> before_;
   std::map<std::string, AfterPrintHandler> after_;

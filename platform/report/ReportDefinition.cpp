@@ -69,6 +69,7 @@ Element ReadElement(const json& j, const FontSpec& font) {
   e.height = Num(j, "height", 0);
   e.visible = Flag(j, "visible", true);
   e.printWhen = Str(j, "printWhen");
+  e.printWhenEmpty = Str(j, "printWhenEmpty");
   e.text = Str(j, "text", e.kind == ElementKind::PageNumber ? "{page}" : "");
   e.field = Str(j, "field");
   e.font = ReadFont(j, font);
@@ -122,6 +123,7 @@ Band ReadBand(const json& j, const FontSpec& font, bool inSubReport) {
   if ((b.kind == BandKind::GroupHeader || b.kind == BandKind::GroupFooter) && b.groupField.empty())
     Bad("banda de grupo sem \"field\".");
   b.newPage = Flag(j, "newPage", false);
+  b.reprintOnNewPage = Flag(j, "reprintOnNewPage", false);
   b.pipeline = Str(j, "pipeline");
   if (b.kind == BandKind::SubReport && b.pipeline.empty()) Bad("sub-relatório sem \"pipeline\".");
   b.color = Str(j, "color");

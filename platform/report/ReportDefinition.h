@@ -31,6 +31,9 @@ struct Element {
   bool visible = true;
   // When set, the element prints only for records whose field of this name holds "1" or "true".
   std::string printWhen;
+  // When set, the element prints only for records whose field of this name is empty (a text that
+  // gives way to a value printed in its place).
+  std::string printWhenEmpty;
   // Text, page number and bar code: fixed text, or the field of the band's pipeline when `field` is set.
   std::string text;
   std::string field;
@@ -76,6 +79,9 @@ struct Band {
   // Group header/footer: the field whose change starts a new group; `newPage` breaks the page before a new group.
   std::string groupField;
   bool newPage = false;
+  // Group header: printed again at the top of each further page of its group (below the page
+  // header), so every sheet of a long document shows its identification.
+  bool reprintOnNewPage = false;
   // Sub-report: the detail pipeline (by name) of the current record and the bands printed over it.
   std::string pipeline;
   std::vector<Band> bands;

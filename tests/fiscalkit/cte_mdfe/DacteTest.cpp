@@ -604,3 +604,40 @@ TEST(Dacte, FieldsPrintInBrazilianFormWithTheFiscalBlockAndEveryParty) {
     for (const auto& t : c.ausentes) EXPECT_EQ(texto.find(t), std::string::npos) << c.nome << ": " << t;
   }
 }
+
+// The DAMDFE prints every vehicle (the tractor and each trailer) and every driver, its amounts,
+// quantities and dates in Brazilian form (the public sample carries a BOM and two trailers).
+TEST(Damdfe, EveryVehicleAndDriverAndValuesInBrazilianForm) {
+  std::string proprio = Dado("damdfe/mdfe_v3.00_proc.xml");
+  proprio = Trocar(proprio, "</condutor>",
+                   "</condutor><condutor><xNome>PEDRO SEGUNDO MOTORISTA</xNome><CPF>52998224725</CPF></condutor>");
+  proprio = Trocar(proprio, "</veicTracao>",
+                   "</veicTracao><veicReboque><cInt>2</cInt><placa>REB0C01</placa><tara>7200</tara><capKG>30000</capKG>"
+                   "<tpCar>02</tpCar><UF>SP</UF></veicReboque>");
+  struct Caso {
+    std::string nome, xml;
+    std::vector<std::string> impressos, ausentes;
+  } casos[] = {
+      {"amostra pública", Ler(std::string(KORDA_SHARED_DIR) + "/samples/mdfe/mdfe_v3.00_rodoviario.xml"),
+       {"AAA1234", "REE4343", "RER7878", "MAURICIO ROBERTO MOLLER", "03720677940", "16/08/2019 15:00:00", "33,19",
+        "10,0000", "15.000", "7.500", "REBOQUES", "CONDUTORES"},
+       {"2019-08-16T", "33.19", "10.0000"}},
+      {"MDF-e do módulo", proprio,
+       {"FRI2B26", "REB0C01", "JOAO DA ESTRADA", "11144477735", "PEDRO SEGUNDO MOTORISTA", "52998224725",
+        "18/12/2026 06:30:00", "18/12/2026 06:31:00", "15.000,00", "1.700,0000", "7.200"},
+       {"2026-12-18T", "15000.00", "1700.0000"}},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string pdf = dir.Path() + "damdfe" + std::to_string(++n) + ".pdf";
+    vizMDFe::TvizMDFeDamdfe d;
+    d.SetParams(ParamsDamdfe("SalvarComo=" + pdf + "\r\n"));
+    d.SetXML(c.xml);
+    d.Exportar();
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0) << c.nome;
+    const std::string texto = TextoCorrido(pdf);
+    for (const auto& t : c.impressos) EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ": " << t << "\n" << texto;
+    for (const auto& t : c.ausentes) EXPECT_EQ(texto.find(t), std::string::npos) << c.nome << ": " << t;
+  }
+}

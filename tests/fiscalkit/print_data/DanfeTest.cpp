@@ -2,11 +2,16 @@
 // shipped report definitions, read back with the PDF, text and bar-code tools.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
 #include "platform/data/Field.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "tests/fiscalkit/print_data/Amostras.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportData.h"
+#include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
 using namespace vizPrintData;
@@ -504,4 +509,86 @@ TEST(DanfeDados, ProtocolOfTheComponentsRecipientFile) {
   const std::string texto = Rodar("pdftotext '" + pdf + "' -");
   EXPECT_NE(texto.find("143180006932433"), std::string::npos) << texto;
   EXPECT_NE(texto.find("25/09/2018 16:21:05"), std::string::npos) << texto;
+}
+
+// The sample with n items (copies of its item, numbered), in portrait (tpImp 1) or landscape (2).
+std::string ComItens(int n, const std::string& tpImp = "1", const std::string& vUnCom = "50") {
+  std::string x = Trocar(Amostra(), "<tpImp>1</tpImp>", "<tpImp>" + tpImp + "</tpImp>");
+  x = Trocar(x, "<vUnCom>50</vUnCom>", "<vUnCom>" + vUnCom + "</vUnCom>");
+  const size_t a = x.find("<det nItem=\"1\">"), b = x.find("</det>", a) + 6;
+  const std::string det = x.substr(a, b - a);
+  std::string dets;
+  for (int i = 1; i <= n; ++i) dets += Trocar(det, "nItem=\"1\"", "nItem=\"" + std::to_string(i) + "\"");
+  return x.replace(a, b - a, dets);
+}
+
+// Every sheet of a DANFE carries the identification block, the access key with its bar code, the
+// protocol and its sheet number (they printed on the first sheet only); a landscape note of two
+// items takes one sheet; the unit price shows every digit; the FS-DA second bar code reads back
+// from the "DADOS DA NF-e" box, in the place of the query text.
+TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
+  const std::string fsda = Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>5</tpEmis>");
+  const std::string dadosFsda = TvizNFeDanfeDados40().GetCodigoBarrasNFeOffline(fsda);
+  ASSERT_EQ(dadosFsda.size(), 36u);
+  struct Caso {
+    std::string nome, xml, extra;
+    int folhas;
+    std::vector<std::string> textos, codigos;
+  } casos[] = {
+      {"85 itens, retrato", ComItens(85), "", 0, {"143180006932433", "25/09/2018 16:21:05", "Consulta de autenticidade"},
+       {kChave}},
+      {"2 itens, paisagem", ComItens(2, "2", "25.5000000000"), "", 1,
+       {"143180006932433", "25/09/2018 16:21:05", "25,5000000000"}, {kChave}},
+      {"1 item", ComItens(1, "1", "25.5000000000"), "", 1, {"143180006932433", "25/09/2018 16:21:05", "25,5000000000"},
+       {kChave}},
+      {"FS-DA", fsda, "", 1, {dadosFsda}, {kChave, dadosFsda}},
+      {"EPEC", Trocar(Amostra(), "<tpEmis>1</tpEmis>", "<tpEmis>4</tpEmis>"),
+       "ProtocoloEPEC=891180000000001\r\nDataHoraEPEC=2018-09-25T16:30:00-03:00\r\n", 1,
+       {"891180000000001", "25/09/2018 16:30:00"}, {kChave}},
+  };
+  TempDir dir;
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string pdf = dir.Path() + "folhas" + std::to_string(++n) + ".pdf";
+    TvizNFeDanfe danfe;
+    danfe.SetVersao(vizNFeUtils::vm40);
+    danfe.SetXML(c.xml);
+    danfe.SetParams(c.extra + Params(pdf));
+    danfe.Exportar();
+    EXPECT_EQ(test_support::RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").rc, 0) << c.nome;
+    const int paginas = std::atoi(Rodar("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'").c_str());
+    if (c.folhas > 0) {
+      EXPECT_EQ(paginas, c.folhas) << c.nome;
+    } else {
+      EXPECT_GT(paginas, 1) << c.nome;
+    }
+    for (int p = 1; p <= paginas; ++p) {
+      const std::string pg = std::to_string(p);
+      const std::string texto = Rodar("pdftotext -f " + pg + " -l " + pg + " '" + pdf + "' -");
+      std::vector<std::string> esperados = {"FOLHA " + pg + "/" + std::to_string(paginas), "DANFE", kChave,
+                                            "UMA RAZAO SOCIAL DE TESTE"};
+      esperados.insert(esperados.end(), c.textos.begin(), c.textos.end());
+      for (const std::string& t : esperados)
+        EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ", folha " << pg << ": " << t << "\n" << texto;
+      Rodar("pdftoppm -r 300 -gray -png -f " + pg + " -l " + pg + " -singlefile '" + pdf + "' '" + dir.Path() +
+            "folha'");
+      const std::string lidos =
+          Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + dir.Path() + "folha.png' 2>/dev/null");
+      for (const std::string& codigo : c.codigos)
+        EXPECT_NE(lidos.find(codigo + "\n"), std::string::npos) << c.nome << ", folha " << pg << ": " << lidos;
+    }
+    if (c.nome == "1 item") {
+      // The unit price is printed whole in its column (its leading digits were cut).
+      report::Report rep(report::ReportDefinition::LoadFile(Modelo("retrato.rtm")));
+      report::ReportData dados = report::ReportData::Parse(danfe.UltimosDados());
+      auto nota = dados.Open("Dados");
+      rep.SetPipeline(nota.get());
+      rep.Prepare();
+      for (const std::string& f : report_test::TextFaults(rep.Pages()[0]))
+        EXPECT_EQ(f.find("cortado"), std::string::npos) << f;
+    }
+    if (c.nome == "FS-DA") {
+      EXPECT_EQ(Rodar("pdftotext '" + pdf + "' -").find("Consulta de autenticidade"), std::string::npos);
+    }
+  }
 }

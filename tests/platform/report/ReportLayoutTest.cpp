@@ -242,3 +242,26 @@ TEST(ReportLayout, DisplayFormatPrintsXmlValuesInBrazilianForm) {
     EXPECT_EQ(rep.Pages()[0].items[0].text, c.impresso) << c.mascara << " " << c.valor;
   }
 }
+
+// A group header marked to be reprinted comes back at the top of every further page of its group,
+// and not once the group has ended; an element that gives way to a field prints only while the
+// field is empty.
+TEST(ReportLayout, GroupHeaderReprintedOnEveryPageOfItsGroup) {
+  Report rep(ReportDefinition::Parse(R"({"page": {"size": "custom", "width": 100, "height": 50, "margins": 0},
+      "bands": [
+      {"kind": "groupHeader", "field": "NUMERO", "reprintOnNewPage": true, "height": 10, "elements": [
+        {"type": "text", "field": "NUMERO", "width": 30, "height": 5},
+        {"type": "text", "text": "consulta", "x": 40, "width": 30, "height": 5, "printWhenEmpty": "DESTAQUE"}]},
+      {"kind": "subReport", "pipeline": "Itens", "bands": [
+        {"kind": "detail", "height": 15, "elements": [{"type": "text", "field": "PRODUTO", "width": 30, "height": 5}]}]}]})"));
+  ReportData data = ReportData::Parse(R"([{"Name":"Notas","Items":[
+      [{"Name":"NUMERO","Value":"101"},{"Name":"DESTAQUE","Value":""},{"Items":[[{"Name":"PRODUTO","Value":"A"}],[{"Name":"PRODUTO","Value":"B"}],[{"Name":"PRODUTO","Value":"C"}],[{"Name":"PRODUTO","Value":"D"}]],"Name":"Itens","Type":"dataset"}],
+      [{"Name":"NUMERO","Value":"102"},{"Name":"DESTAQUE","Value":"X"},{"Items":[[{"Name":"PRODUTO","Value":"E"}]],"Name":"Itens","Type":"dataset"}]]}])");
+  auto notas = data.Open("Notas");
+  rep.SetPipeline(notas.get());
+  rep.Prepare();
+  std::vector<std::vector<std::string>> paginas;
+  for (const auto& p : rep.Pages()) paginas.push_back(Texts(p));
+  EXPECT_EQ(paginas, (std::vector<std::vector<std::string>>{
+                         {"101", "consulta", "A", "B"}, {"101", "consulta", "C", "D", "102"}, {"102", "E"}}));
+}
