@@ -489,12 +489,25 @@ void TGeradorTx2NFe::incluirPagamentosNFe(rtl::TStringList& linhas, double idNot
 }
 
 void TGeradorTx2NFe::adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNota) {
-  auto q = Consulta(alias_, sql::kEmail);
+  adicionarEmailTx2(alias_, linhas, idNota, kMensagemEmailNFe);
+}
+
+const TMensagemEmailTx2 kMensagemEmailNFe{',', "NOTA FISCAL ELETRÔNICA : ",
+                                          "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ", true};
+const TMensagemEmailTx2 kMensagemEmailNFSe{';', "NOTA FISCAL DE SERVICO ELETRONICA : ",
+                                           "Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica ", false};
+
+void adicionarEmailTx2(const std::string& alias, rtl::TStringList& linhas, double idNota,
+                       const TMensagemEmailTx2& mensagem) {
+  auto q = Consulta(alias, sql::kEmail);
   q->ParamByName("id_nota").SetAsFloat(idNota);
   std::string para, cco, numero;
+  const std::string separador(1, mensagem.separador);
   for (q->Open(); !q->Eof(); q->Next()) {
     std::string& lista = q->FieldByName("tipo")->AsString() == "D" ? para : cco;
-    lista += (lista.empty() ? "" : ",") + q->FieldByName("email")->AsString();
+    // An address field holding several addresses keeps them apart with the list's separator.
+    lista += (lista.empty() ? "" : separador) +
+             rtl::StringReplace(q->FieldByName("email")->AsString(), ",", separador, rtl::rfReplaceAll);
     numero = q->FieldByName("numero")->AsString();
   }
   para = rtl::Trim(para);
@@ -503,9 +516,9 @@ void TGeradorTx2NFe::adicionarEmailTx2NFe(rtl::TStringList& linhas, double idNot
   // Without an address of the recipient the carrier becomes the addressee.
   linhas.Add("EmailDestinatario=" + (para.empty() ? cco : para));
   if (!para.empty() && !cco.empty()) linhas.Add("EmailCCo=" + cco);
-  linhas.Add("Assunto=NOTA FISCAL ELETRÔNICA : " + numero);
-  linhas.Add("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
-  linhas.Add("AnexaPDF=1");
+  linhas.Add("Assunto=" + mensagem.assunto + numero);
+  linhas.Add("Texto=" + mensagem.texto);
+  if (mensagem.anexaPdf) linhas.Add("AnexaPDF=1");
 }
 
 void gerarTx2NFe(const std::string& alias, TNFe& documento, const IConfiguracaoTx2NFe& configuracao,

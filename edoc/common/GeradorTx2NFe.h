@@ -87,4 +87,19 @@ class TGeradorTx2NFe {
 void gerarTx2NFe(const std::string& alias, TNFe& documento, const IConfiguracaoTx2NFe& configuracao,
                  TLogProgresso& log, const TOpcoesTx2NFe& opcoes = {});
 
+// The mail lines a TX2 ends with, per document family: how the addresses are joined, the subject
+// (followed by the document's number), the text and whether the PDF goes attached.
+struct TMensagemEmailTx2 {
+  char separador;
+  std::string assunto;
+  std::string texto;
+  bool anexaPdf;
+};
+extern const TMensagemEmailTx2 kMensagemEmailNFe;
+extern const TMensagemEmailTx2 kMensagemEmailNFSe;
+// Appends the mail lines of the invoice: its recipient's billing addresses as the addressees and
+// its carrier's as the blind copy (the carrier is the addressee when the recipient has none).
+void adicionarEmailTx2(const std::string& alias, rtl::TStringList& linhas, double idNota,
+                       const TMensagemEmailTx2& mensagem);
+
 }  // namespace Edoc

@@ -145,14 +145,15 @@ std::string formatarDataHoraCampo(const std::string& data, const std::string& ma
   return db::OraDateToChar(d, TrocaVirgulas(mascara, '.'), nls);
 }
 
-std::string formatarNumeroCampo(double valor, const std::string& mascara) {
+std::string formatarNumeroCampo(double valor, const std::string& mascara, const std::string& campo) {
   std::string m = TrocaVirgulas(mascara, '.');
   for (std::size_t p; (p = rtl::UpperCase(m).find("FM")) != std::string::npos;) m.erase(p, 2);
   std::string r = db::OraNumberToChar(valor, "FM" + m, db::NlsSettings::Brazilian());
   // TO_CHAR fills a value too wide for its mask with '#'; a layout field never takes it cut.
   if (r.find('#') != std::string::npos || Caracteres(r) > m.size())
-    throw rtl::Exception("O valor " + db::OraNumberToText(valor, db::NlsSettings()) + " não cabe na máscara " +
-                         mascara + ".");
+    throw rtl::Exception("O valor " + db::OraNumberToText(valor, db::NlsSettings()) +
+                         (campo.empty() ? std::string() : " do campo " + campo) + " não cabe na máscara " + mascara +
+                         ".");
   r = rtl::Trim(r);
   if (mascara.find(',') != std::string::npos)
     for (char& c : r)
@@ -168,12 +169,12 @@ std::string completarTextoCampo(const rtl::Variant& valor, int tamanho) {
     t = db::OraNumberToText(valor.AsFloat(), db::NlsSettings::Brazilian());
   else
     t = rtl::VarToStr(valor);
-  std::size_t n = Caracteres(t);
-  std::size_t campo = tamanho > 0 ? static_cast<std::size_t>(tamanho) : 0;
-  if (n > campo)
-    throw rtl::Exception("O texto \"" + t + "\" tem " + std::to_string(n) + " caracteres e não cabe no campo de " +
-                         std::to_string(campo) + ".");
-  return t + std::string(campo - n, ' ');
+  // The fixed-width layout's own rule (the database's RPAD): a longer text is cut to the field,
+  // by characters, not bytes.
+  std::u32string c = rtl::Utf8ToCodePoints(t);
+  const std::size_t campo = tamanho > 0 ? static_cast<std::size_t>(tamanho) : 0;
+  c.resize(campo, U' ');
+  return rtl::CodePointsToUtf8(c);
 }
 
 }  // namespace Edoc

@@ -58,10 +58,11 @@ bool ufValida(const std::string& uf);
 // form of the mask, whose "," stand for ".".
 std::string formatarDataHoraCampo(const std::string& data, const std::string& mascara);
 // The value in the number mask ("," stands for the decimal point and gives a "," back; "FM" is
-// implied), trimmed. A value that does not fit the mask raises rtl::Exception naming both.
-std::string formatarNumeroCampo(double valor, const std::string& mascara);
-// The value as text (a blank when empty) right-padded with blanks to the length. A text longer
-// than the field raises rtl::Exception naming it.
+// implied), trimmed. A value that does not fit the mask raises rtl::Exception naming the value,
+// the field (when given) and the mask: a number cut would be a wrong value.
+std::string formatarNumeroCampo(double valor, const std::string& mascara, const std::string& campo = {});
+// The value as text (a blank when empty) right-padded with blanks to the length, or cut to it when
+// longer (the fixed-width layout's own rule).
 std::string completarTextoCampo(const rtl::Variant& valor, int tamanho);
 
 }  // namespace Edoc

@@ -28,8 +28,9 @@ TListaImpressoras& ListaEscolhida() {
 }
 
 // The invoice of the NF-e tab with the descriptions of its state and emission mode and its
-// protocols. For a company whose configured country code is not 5860 only invoices of the
-// electronic models (55, 65) are managed here.
+// protocols. For a company whose configured country code is not 5860 only the invoices the NF-e
+// view marks to be shown (VISUALIZAR = 1) are managed here; an invoice without a document model is
+// one of them (the invoice list opens the manager on such invoices).
 const char* const kSqlNFe =
     "/*9038*/\n"
     "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.ID_MODELO_DOCUMENTO_EFD, N.CHAVE_ACESSO, N.SITUACAO,\n"
@@ -58,7 +59,7 @@ const char* const kSqlNFe =
     "  LEFT JOIN KORDA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
     " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal\n"
     "   AND (NVL((SELECT MAX(K.CODIGO_PAIS_EMPRESA) FROM KORDA.CONFIG_KORDA K), 0) = 5860\n"
-    "        OR M.CODIGO IN ('55', '65'))";
+    "        OR V.VISUALIZAR = 1)";
 
 // The output invoices of the load manifests of IN-list key 14.
 const char* const kSqlRomaneio =
@@ -1168,7 +1169,15 @@ void TF_eDoc_Nativo::gerarTx2NFe(Edoc::TNFe& nfe) {
 
 std::string TF_eDoc_Nativo::ambienteTx2() { return fvizNFe && fvizNFe->GetAmbiente() == 0 ? "P" : "H"; }
 
-std::string TF_eDoc_Nativo::impressoraTx2() { return FNomeImpressora; }
+std::string TF_eDoc_Nativo::impressoraTx2() {
+  // The user's preferred printer when the user's preference row says the documents print through
+  // the e-document printing (1); the local printer box is the screen's own prints, not the TX2's.
+  db::TQuery& p = Q_UsuarioPreferencias;
+  if (!p.Active() || p.IsEmpty() || p.State() == data::dsInsert) return {};
+  data::TField* usa = p.FieldByName("UTILIZA_IMPRESSAO_EDOC");
+  if (usa->IsNull() || usa->AsInteger() != 1) return {};
+  return rtl::Trim(p.FieldByName("IMPRESSORA")->AsString());
+}
 
 void TF_eDoc_Nativo::validarRegraTransportadora(double id) {
   ConfiguracaoTx2DoComponente configuracao(fvizNFe.get());

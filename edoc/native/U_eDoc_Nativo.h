@@ -362,6 +362,10 @@ class TF_eDoc_Nativo : public C_Form5::TF_Single_Form5, public Edoc::IImplements
   // Applies the record's state letter to the CT-e row ("D" only when typing is allowed).
   void atualizarSituacaoCTe(const U_KORDA::TRetornoManager& r, bool permitirDigitacao);
   // The screen's emission mode and contingency data onto the row (its description into the record).
+  // Stores the taker's file the component wrote for an authorised CT-e as its XML.
+  void gravarXmlTomadorCTe(int id, const std::string& chave);
+  // Stores the server's document of a coupon settled as authorised.
+  void gravarXmlCupomAutorizado(const U_KORDA::TRetornoManager& r, double idCupom);
   void setarFormaEmissaoCTe(Edoc::TCTe& cte);
   // The CT-e's outcome line of the progress log.
   void registrarRetornoCTe(const U_KORDA::TRetornoManager& r);

@@ -223,17 +223,21 @@ bool TF_eDoc_Nativo::transmitirCTe(const rtl::TStringList& texto, const Edoc::TC
   return true;
 }
 
-TRetornoManager TF_eDoc_Nativo::montarRetornoCTe(int id, const std::string& chave, const TRetornoManager& resposta) {
-  // The component writes the taker's file of an authorised CT-e: that is the XML kept.
-  if (fvizCTe && resposta.chaveAcesso == chave) {
-    const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
-    const std::string arquivo = pasta + chave + "-cte.xml";
-    if (!pasta.empty() && std::filesystem::exists(arquivo)) {
-      rtl::TStringList xml;
-      xml.SetText(LerBytes(arquivo));
-      Edoc::gravarXmlCTe(xml, id);
-    }
+void TF_eDoc_Nativo::gravarXmlTomadorCTe(int id, const std::string& chave) {
+  // The component writes the taker's file of an authorised CT-e (on the send and on the query):
+  // that is the XML kept.
+  if (!fvizCTe || chave.empty()) return;
+  const std::string pasta = fvizCTe->DiretorioXmlTomadorServico();
+  const std::string arquivo = pasta + chave + "-cte.xml";
+  if (!pasta.empty() && std::filesystem::exists(arquivo)) {
+    rtl::TStringList xml;
+    xml.SetText(LerBytes(arquivo));
+    Edoc::gravarXmlCTe(xml, id);
   }
+}
+
+TRetornoManager TF_eDoc_Nativo::montarRetornoCTe(int id, const std::string& chave, const TRetornoManager& resposta) {
+  if (resposta.chaveAcesso == chave) gravarXmlTomadorCTe(id, chave);
   TRetornoManager saida;
   montarRetornoNFe(id, resposta, saida, retornarFormaEmissaoCTe().descricao);
   return saida;
@@ -334,6 +338,8 @@ void TF_eDoc_Nativo::resolverCTe(int id, const std::string& chave, TRetornoManag
     }
     exibirLog("Processando retorno...", ui::clBlack);
     atualizarSituacaoCTe(r, true);
+    // Settled as authorised (the answer of its send was lost): its XML is kept as the send keeps it.
+    if (r.situacao == "A") gravarXmlTomadorCTe(id, chave);
     registrarRetornoCTe(r);
     retorno = r;
   } catch (const std::exception& e) {

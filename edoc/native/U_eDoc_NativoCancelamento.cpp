@@ -1024,6 +1024,8 @@ void TF_eDoc_Nativo::btnDesfazerClick() {
         for (; !Q_VerificaControle.Eof(); Q_VerificaControle.Next())
           controles.push_back(Numero(Q_VerificaControle, "ID_CONTROLE_ICMSST_RETIDO"));
       }
+      // The webhook hears of the undo first: a refusal there leaves the billing as it was.
+      Passos().enviarReclassificacaoWebhook(*this, static_cast<int>(l.romaneio), "D");
       db::TQuery d("Data_Base");
       d.SQL.SetText(
           "BEGIN /*PRG #6751*/\n"
@@ -1032,13 +1034,12 @@ void TF_eDoc_Nativo::btnDesfazerClick() {
       d.ParamByName("seq_romaneio").SetAsFloat(l.romaneio);
       d.ParamByName("sequencial_pedido").SetAsFloat(l.pedido);
       d.ExecSQL();
+      // The reversal commits its own block (and with it the undo before it); the final commit
+      // covers the deletion of the control rows.
       if (!controles.empty()) {
         estornarControleICMSST(l.notaSaida);
         excluirControleICMSST(l.notaSaida);
       }
-      // The webhook hears of the undo once the database work stands, before it is committed: a
-      // refusal there rolls everything back.
-      Passos().enviarReclassificacaoWebhook(*this, static_cast<int>(l.romaneio), "D");
       Confirma();
     } catch (...) {
       Desfaz();
@@ -1052,8 +1053,8 @@ void TF_eDoc_Nativo::btnDesfazerClick() {
   habilitarBotoes(true, false);
 }
 
-// Gives back to the other outgoing notes' control rows the units this note no longer uses. Runs
-// inside the undo's transaction (no commit of its own).
+// Gives back to the other outgoing notes' control rows the units this note no longer uses; each
+// update is a block that commits.
 void TF_eDoc_Nativo::estornarControleICMSST(double sequencial_nota_saida) {
   db::TQuery q("Data_Base");
   q.SQL.SetText(
@@ -1086,8 +1087,11 @@ void TF_eDoc_Nativo::estornarControleICMSST(double sequencial_nota_saida) {
     if (s.IsEmpty() || Numero(s, "QUANTIDADE") <= 0) continue;
     db::TQuery u("Data_Base");
     u.SQL.SetText(
-        "UPDATE KORDA_VEN.CONTROLE_ICMSST_RETIDO SET UNIDADES_DISPONIVEIS = :quantidade\n"
-        " WHERE ID_CONTROLE_ICMSST_RETIDO = :id");
+        "BEGIN\n"
+        "  UPDATE KORDA_VEN.CONTROLE_ICMSST_RETIDO SET UNIDADES_DISPONIVEIS = :quantidade\n"
+        "   WHERE ID_CONTROLE_ICMSST_RETIDO = :id;\n"
+        "  COMMIT;\n"
+        "END;");
     u.ParamByName("quantidade").SetAsFloat(Numero(s, "QUANTIDADE"));
     u.ParamByName("id").SetAsFloat(Numero(s, "ID_CONTROLE_ICMSST_RETIDO"));
     u.ExecSQL();

@@ -276,6 +276,12 @@ bool TF_eDoc_Nativo::EnviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edo
   return s == "A" || s == "G" || forma.codigo != 1;
 }
 
+void TF_eDoc_Nativo::gravarXmlCupomAutorizado(const TRetornoManager& r, double idCupom) {
+  // A coupon settled as authorised keeps the server's document, as the send keeps it; an answer
+  // without one leaves what is stored.
+  if (!rtl::Trim(r.xmlDestinatario).empty()) GravarXMLRetornoSefaz(r.xmlDestinatario, r.retorno_completo, idCupom);
+}
+
 bool TF_eDoc_Nativo::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const Edoc::TFormaEmissao& forma,
                                   const std::string& UserName, Edoc::TTipoEnvioNFCe TipoEnvio, int docPendente) {
   conexaoPDV();
@@ -295,6 +301,7 @@ bool TF_eDoc_Nativo::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const E
                "O Cupom está AUTORIZADO na SEFAZ e no sistema não. Será feita a atualização da situação no sistema.",
                idCupom);
       setarSituacaoCupomAutorizado(r);
+      gravarXmlCupomAutorizado(r, idCupom);
       logCupom(mmFita, ui::clBlack, "Atualização realizada!", idCupom);
       logCupom(mmFita, ui::clBlack, r.descricaoRetorno, idCupom);
     }
@@ -316,6 +323,7 @@ bool TF_eDoc_Nativo::ReenviarNFCe(double idCupom, ui::TRichEdit* mmFita, const E
     if (docPendente == 1) TratarRejeicaoManagerNFCe(resposta, idCupom);
     consultarNFCePorChave(chave, TipoEnvio, r, idCupom);
     atualizarSituacaoCupom(r, mmFita, TipoEnvio);
+    if (r.situacao == "A") gravarXmlCupomAutorizado(r, idCupom);
     return r.situacao == "A";
   }
   if (!s.empty()) {

@@ -24,6 +24,19 @@ using U_KORDA::TRetornoManager;
 
 namespace {
 
+// The justification of the cancellation event (110111) an answer carries, empty when it carries none.
+std::string JustificativaCancelamentoRegistrada(const TRetornoManager& r) {
+  for (const std::string& texto : {r.XML ? r.XML->Text() : std::string(), r.xmlDestinatario}) {
+    const std::size_t tipo = texto.find("<tpEvento>110111</tpEvento>");
+    if (tipo == std::string::npos) continue;
+    const std::size_t fim = texto.find("</detEvento>", tipo);
+    const std::string det = texto.substr(tipo, fim == std::string::npos ? std::string::npos : fim - tipo);
+    const std::string xJust = U_RetornoEdoc::extrairValorTag(det, "<xJust", "</xJust");
+    if (!rtl::Trim(xJust).empty()) return xJust;
+  }
+  return {};
+}
+
 using namespace campos;
 
 // Characters [inicio, inicio + n) of a text, counting from 1; shorter (or empty) at its end.
@@ -248,8 +261,19 @@ void TF_eDoc_Nativo::transmitirNFeComponente(db::TQuery& rows, const rtl::TStrin
   try {
     if (!fvizNFe) throw rtl::Exception("Componente NF-e não disponível nesta instalação.");
     TRetornoManager envio;
-    const std::string xml = fvizNFe->ConverterLoteParaXml(lote.Text());
-    const std::string assinado = fvizNFe->AssinarNota(xml);
+    std::string assinado;
+    try {
+      assinado = fvizNFe->AssinarNota(fvizNFe->ConverterLoteParaXml(lote.Text()));
+    } catch (const std::exception&) {
+      // Nothing reached the tax authority: the invoices go back to typing (and to the normal
+      // emission) rather than waiting in processing for an answer that cannot come.
+      for (rows.First(); !rows.Eof(); rows.Next()) {
+        const double id = Numero(rows, "ID_NOTA_FISCAL");
+        setarSituacaoNFeDigitacao(id);
+        Edoc::setarFormaEmissaoNFe(id, 1, retornarMotivoContingencia());
+      }
+      throw;
+    }
     const std::string resposta = fvizNFe->EnviarNF("1", assinado, false);
     U_RetornoEdoc::lerRetornoEnvioLote(resposta, envio);
     Edoc::validaException(resposta, delimitador);
@@ -420,6 +444,10 @@ void TF_eDoc_Nativo::atualizarSituacaoNFe(const TRetornoManager& r, bool reenvia
   } else if (r.situacao == "G") {
     setarSituacaoNFeDenegada(id);
   } else if (r.situacao == "C") {
+    // Settled here (the cancellation's answer was lost): the ERP records the justification the
+    // authority registered (the one the user typed), not a default of its own.
+    if (const std::string registrada = JustificativaCancelamentoRegistrada(r); !registrada.empty())
+      vCancelamento.justificativa = registrada;
     setarSituacaoNFeCancelada(id, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
   } else if (r.situacao == "P") {
     setarSituacaoNFeProcessamento(id);

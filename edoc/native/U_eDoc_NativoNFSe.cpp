@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "edoc/common/GeradorTx2NFe.h"
 #include "edoc/common/ProgressoEdoc.h"
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/common/TextoTx2.h"
@@ -145,13 +146,6 @@ const char* const kSqlItensNFSeTiferno =
     " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal\n"
     " ORDER BY I.SEQUENCIAL_ITEM_NOTA_SERVICO";
 
-const char* const kSqlEmailNFSe =
-    "SELECT NVL(M.TIPO_MAIL, 'FA') TIPO, M.EMAIL, N.NUMERO_DOCUMENTO NUMERO\n"
-    "  FROM KORDA_NFE.NOTA_FISCAL N\n"
-    "  JOIN KORDA_VEN.ENTIDADE_EMAIL M ON M.ID_ENTIDADE = N.ID_ENTIDADE_DEST AND M.TIPO_MAIL = 'FA'\n"
-    " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal\n"
-    " ORDER BY M.ID_ENTIDADE_EMAIL";
-
 // The service invoices of the tab, from the IN-list key the screen was given, with the
 // receivable of the note (else of its order).
 const char* const kSqlNFSe =
@@ -206,7 +200,7 @@ bool Contem(const std::string& s, const char* parte) { return s.find(parte) != s
 std::vector<std::pair<std::string, std::string>> TF_eDoc_Nativo::SqlDaNFSe() {
   return {{"Q_DadosImpressaoNFSe", kSqlDadosImpressaoNFSe}, {"Q_TagsNFSe", kSqlTagsNFSe},
           {"Q_TagsNFSeTiferno", kSqlTagsNFSeTiferno},       {"Q_FaturaNFSe", kSqlFaturaNFSe},
-          {"Q_ItensNFSeTiferno", kSqlItensNFSeTiferno},     {"Q_EmailNFSe", kSqlEmailNFSe},
+          {"Q_ItensNFSeTiferno", kSqlItensNFSeTiferno},
           {"Q_NFSe", kSqlNFSe},                             {"Q_email", kSqlEmailTomadorNFSe}};
 }
 
@@ -296,25 +290,18 @@ bool TF_eDoc_Nativo::impressoraNFSeEscolhida() { return true; }
 void TF_eDoc_Nativo::adicionarImpressoraNFSe(Edoc::TNFe& rNFe) {
   db::TQuery& p = Q_UsuarioPreferencias;
   if (!p.Active() || p.IsEmpty()) return;
-  // The printer goes with the RPS when the user chose the document server's printing (1).
-  if (p.FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger() != 1 || !impressoraNFSeEscolhida()) return;
+  // The document server prints an RPS on the user's printer only for a preference other than 0
+  // and 1 (with 1 the server's own printing stands).
+  const int preferencia = p.FieldByName("UTILIZA_IMPRESSAO_EDOC")->IsNull()
+                              ? 0
+                              : static_cast<int>(p.FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger());
+  if (preferencia == 0 || preferencia == 1 || !impressoraNFSeEscolhida()) return;
   const std::string impressora = rtl::Trim(Campo(p, "IMPRESSORA"));
   if (!impressora.empty()) rNFe.NFe->Add("IMPRESSORA=" + impressora);
 }
 
 void TF_eDoc_Nativo::adicionarEmailTx2NFSe(Edoc::TNFe& rNFe) {
-  db::TQuery q("Data_Base");
-  Aberta(q, kSqlEmailNFSe, rNFe.id_nota);
-  std::string para, numero;
-  for (; !q.Eof(); q.Next()) {
-    para += (para.empty() ? "" : ";") + rtl::StringReplace(q.FieldByName("EMAIL")->AsString(), ",", ";", rtl::rfReplaceAll);
-    numero = q.FieldByName("NUMERO")->AsString();
-  }
-  para = rtl::Trim(para);
-  if (para.empty()) return;
-  rNFe.NFe->Add("EmailDestinatario=" + para);
-  rNFe.NFe->Add("Assunto=NOTA FISCAL DE SERVICO ELETRONICA : " + numero);
-  rNFe.NFe->Add("Texto=Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica ");
+  Edoc::adicionarEmailTx2("Data_Base", *rNFe.NFe, rNFe.id_nota, Edoc::kMensagemEmailNFSe);
 }
 
 // ---- the selection and the status panel

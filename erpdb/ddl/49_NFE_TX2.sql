@@ -267,7 +267,8 @@ CREATE TABLE KORDA_NFE.ITEM_NOTA_ORIGEM_COMBUSTIVEL (
   PERCENTUAL_ORIGEM_UF NUMBER(7,4) NOT NULL
 );
 -- Every invoice of a company keeps its row (the event list reads the issuer from it); the NF-e
--- columns are empty until billing fills the invoice's NF-e header.
+-- columns are empty until billing fills the invoice's NF-e header. An invoice is shown to the
+-- e-document manager (VISUALIZAR = 1) unless its NF-e header says otherwise.
 -- The contingency stamp of the invoice (date and reason), which the emission-mode stamp writes and
 -- the document carries.
 ALTER TABLE KORDA_NFE.NOTA_FISCAL ADD COLUMN JUSTIFICATIVA_CONTINGENCIA VARCHAR2(256);
@@ -281,7 +282,7 @@ SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.CHAVE_ACESSO,
        TO_CHAR(N.SERIE) SERIE, TO_CHAR(N.NUMERO_DOCUMENTO) NUMERO_DOCUMENTO,
        TO_CHAR(N.DATA_EMISSAO, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00' DATA_EMISSAOH,
        TO_CHAR(N.DATA_SAIDA_ENTRADA, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00' DATA_SAIDA_ENTRADAH,
-       N.TIPO_DOCUMENTO, N.FORMA_EMISSAO, X.FINALIDADE_EMISSAO, X.UTILIZA_INTERMEDIADOR, X.VISUALIZAR,
+       N.TIPO_DOCUMENTO, N.FORMA_EMISSAO, X.FINALIDADE_EMISSAO, X.UTILIZA_INTERMEDIADOR, NVL(X.VISUALIZAR, 1) VISUALIZAR,
        X.ORIGEM_NOTA, X.SUB_OPERACAO, X.CODIGO_AJUSTE_APURACAO_DF, X.INDICADOR_PAGAMENTO,
        CASE WHEN N.DATA_CONTINGENCIA IS NOT NULL
             THEN TO_CHAR(N.DATA_CONTINGENCIA, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00' END DATA_CONTINGENCIA,

@@ -147,7 +147,17 @@ TEST(FormatadoresTx2, NumbersDatesAndTextInLayoutFields) {
   EXPECT_EQ(Edoc::completarTextoCampo(rtl::Variant("Ação"), 6), "Ação  ");
   EXPECT_EQ(Edoc::completarTextoCampo(rtl::Variant::Null(), 3), "   ");
   EXPECT_EQ(Edoc::completarTextoCampo(rtl::Variant(12.5), 5), "12,5 ");
-  EXPECT_THROW(Edoc::completarTextoCampo(rtl::Variant("Frigorífico"), 5), rtl::Exception);
+  // A longer text is cut to the field, by characters (before, it raised where the layout cuts).
+  EXPECT_EQ(Edoc::completarTextoCampo(rtl::Variant("Frigorífico"), 6), "Frigor");
+  EXPECT_EQ(Edoc::completarTextoCampo(rtl::Variant("Açaí"), 3), "Aça");
+  // A number that does not fit names the field.
+  try {
+    Edoc::formatarNumeroCampo(123.4, "99,99", "VALOR_TOTAL");
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("do campo VALOR_TOTAL não cabe na máscara 99,99"), std::string::npos)
+        << e.what();
+  }
 }
 
 }  // namespace

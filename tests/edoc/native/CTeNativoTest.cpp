@@ -132,6 +132,27 @@ TEST_F(CTeNativo, ThreeCTeTheMiddleRejectedThenResolved) {
   EXPECT_EQ(passos->averbacoes, 2);
 }
 
+// The connection drops after the tax authority authorised the CT-e: it waits in processing, and
+// Resolve takes the authorisation and keeps the taker's XML as the send does (before, a CT-e so
+// settled had no XML: its export, print and mail had nothing).
+TEST_F(CTeNativo, ACTeSettledByResolveAfterALostAnswerKeepsItsXml) {
+  // The screen's two status queries, then the send whose answer is lost.
+  cte.sefaz->FalharProximos(
+      {{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
+  Tela({4707}, "click btnEnvia\n");
+  ASSERT_EQ(Situacao(4707), "P") << Log();
+  EXPECT_TRUE(telas.Db().Scalar("SELECT ARQUIVO_CTE FROM KORDA_FIS.CTE WHERE ID_CTE = 4707").IsNull());
+  Tela({4707}, "click btnResolve\n");
+  ASSERT_EQ(Situacao(4707), "A") << Log();
+  const std::string xml = Valor("SELECT ARQUIVO_CTE FROM KORDA_FIS.CTE WHERE ID_CTE = 4707");
+  ASSERT_NE(xml.find("<cteProc"), std::string::npos) << Log();
+  const std::string arquivo = cte.tmp.Write("proc-resolve.xml", xml);
+  auto [rc, saida] = RodarComando("xmllint --noout --schema '" + kEsquemasCTe + "/procCTe_v4.00.xsd' '" + arquivo + "'");
+  EXPECT_EQ(rc, 0) << saida;
+  EXPECT_EQ(VerificarAssinaturaCTe(cte, xml), "");
+  EXPECT_EQ(Envios(), 1);
+}
+
 // A CT-e with findings ends the run after them: the one before keeps its authorisation, it stays in
 // typing with nothing built, and the one after it is not sent.
 TEST_F(CTeNativo, FindingsEndTheRunUnsent) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ struct EnvioNFe : ::testing::Test {
   std::string historia, aberto;
   std::vector<std::pair<std::string, ui::TColor>> log;
   U_ControleEdoc::TComponenteNFeNativo* nfe = nullptr;
+  // Run on the screen's NF-e component after the test's settings.
+  std::function<void(vizNFe::TvizNFe&)> ajustarComponente;
 
   EnvioNFe() {
     erpdb::SeedNFeTx2(telas.Db().Db());
@@ -83,6 +86,7 @@ struct EnvioNFe : ::testing::Test {
     auto c = std::make_unique<U_ControleEdoc::TComponenteNFeNativo>();
     amb.Configurar(c->Componente());
     c->Componente().SetUF("MS");
+    if (ajustarComponente) ajustarComponente(c->Componente());
     nfe = c.get();
     f->DefinirComponentes(std::move(c), nullptr, nullptr);
     f->Dormir = [this](int ms) { esperas.push_back(ms); };
@@ -292,6 +296,45 @@ TEST_F(EnvioNFe, ABatchAnswered108IsShownAndNoEmptyReceiptIsQueried) {
   // Once the service is back, Resolve finds nothing there and brings them back to typing.
   Romaneio("click btnResolve\n");
   EXPECT_EQ(Situacoes(), "DDDD");
+  ui::Application()->ProcessMessages();
+}
+
+// The certificate cannot sign: nothing reached the tax authority, so the batch goes back to typing
+// (and to the normal emission) instead of waiting in processing for an answer that cannot come.
+TEST_F(EnvioNFe, ABatchWhoseSigningFailsGoesBackToTyping) {
+  ajustarComponente = [](vizNFe::TvizNFe& c) { c.SenhaCertificado = "nao-e-a-senha"; };
+  TF_eDoc_Nativo* f = Romaneio("click btnEnvia\n");
+  EXPECT_EQ(Situacoes(), "DDDD") << Junta(*f);
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (4401, 4403, 4404, 4405) "
+                  "AND FORMA_EMISSAO = 1"),
+            "4");
+  for (const auto& t : amb.sefaz->Trocas()) EXPECT_NE(t.Servico, "NFeAutorizacao4");
+  ui::Application()->ProcessMessages();
+}
+
+// The cancellation's answer is lost after the authority registered it: the run rolls back, and
+// Resolve brings the invoice to cancelled with the justification the authority registered (before,
+// "Erro na Digitação da Nota Fiscal": the ERP and the authority disagreed).
+TEST_F(EnvioNFe, ACancellationSettledByResolveKeepsTheRegisteredJustification) {
+  Romaneio("click btnEnvia\n");
+  ASSERT_EQ(Situacoes(), "AAAA");
+  ui::Application()->ProcessMessages();
+  amb.sefaz->FalharProximos({{peers::SefazFalha::Nenhuma}, {peers::SefazFalha::QuedaAposGravar}});
+  TF_eDoc_Nativo* f = Romaneio(
+      "tick cxGridDBTRomaneio 1\nclick btnCancela\nanswer Sim\nexpect-form TF_eDocNFeCancelamento\n"
+      "type MemoJustificativaCancelamento \"Pedido cancelado pelo cliente antes da entrega\"\n"
+      "click B_Sair\nanswer OK\n");
+  const std::string chave = Valor("SELECT CHAVE_ACESSO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401");
+  ASSERT_TRUE(amb.sefaz->Cancelada(chave)) << Junta(*f) << historia;
+  // Without the answer the invoice waits in processing for Resolve.
+  EXPECT_EQ(Situacoes(), "PAAA") << Junta(*f);
+  ui::Application()->ProcessMessages();
+
+  f = Romaneio("click btnResolve\n");
+  EXPECT_EQ(Situacoes(), "CAAA") << Junta(*f) << historia;
+  EXPECT_EQ(Valor("SELECT JUSTIFICATIVA_CANCELAMENTO FROM KORDA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 4401"),
+            "Pedido cancelado pelo cliente antes da entrega");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA_NFE.LOG_PACOTE_NFE WHERE ROTINA = 'CANCELAR_NFE'"), "1");
   ui::Application()->ProcessMessages();
 }
 

@@ -230,6 +230,25 @@ TEST_F(Gerenciador, Model65OffersOnlyNormal) {
   ui::Application()->ProcessMessages();
 }
 
+// The NF-e tab manages what the NF-e view marks to be shown, whether or not the invoice has a
+// document model row yet (before, an invoice without one, as most invoices of the list are, gave
+// "nothing to manage"); an invoice whose NF-e header hides it is not managed.
+TEST_F(Gerenciador, NFeTabFollowsTheViewsShowFlagNotTheModelRow) {
+  telas.Db().Exec({"UPDATE KORDA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = NULL WHERE ID_NOTA_FISCAL = 512"});
+  auto& u = telas.Usuario("expect-form F_eDoc_Nativo\nexpect-value DBText1 512\nclose\n");
+  EXPECT_EQ(Tela()->gerenciarNFe(512).id_nota, 512);
+  EXPECT_TRUE(u.Finished()) << Historia(u);
+  ui::Application()->ProcessMessages();
+
+  telas.Db().Exec({"DELETE FROM KORDA_NFE.NOTA_FISCAL_NFE WHERE ID_NOTA_FISCAL = 512",
+                   "INSERT INTO KORDA_NFE.NOTA_FISCAL_NFE (ID_NOTA_FISCAL, VISUALIZAR) VALUES (512, 0)"});
+  auto& v = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoNFe + "\"\nanswer OK\n");
+  EXPECT_EQ(Tela()->gerenciarNFe(512).id_nota, 0);
+  EXPECT_TRUE(v.Finished()) << Historia(v);
+  EXPECT_FALSE(AbriuTela(v));
+  ui::Application()->ProcessMessages();
+}
+
 TEST_F(Gerenciador, UnknownInvoiceWarnsAndReturnsAnEmptyRecord) {
   auto& u = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoNFe + "\"\nanswer OK\n");
   TF_eDoc_Nativo* f = Tela();
@@ -394,6 +413,33 @@ TEST_F(Gerenciador, UserPreferencesRowIsCreatedForTheEmployee) {
       rtl::VarToStr(telas.Db().Scalar("SELECT IMPRESSORA FROM KORDA.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = 77")),
       "Fiscal");
   f->Free();
+}
+
+// The TX2's printer is the user's preferred printer when the preference says the documents print
+// through the e-document printing (1); nothing otherwise. The screen's local printer box (eDOC.ini)
+// is not the TX2's (before, every invoice named it, preference or not).
+TEST_F(Gerenciador, TheTx2PrinterIsTheUsersPreference) {
+  telas.Db().Exec({"UPDATE KORDA_RH.FUNCIONARIO SET ID_ENTIDADE = 77 WHERE USERNAME = 'DEMO'"});
+  impressoras = {"Expedição", "Fiscal"};
+  struct Caso {
+    const char* preferencia;  // the row's UTILIZA_IMPRESSAO_EDOC, nullptr: no row
+    const char* linha;
+  };
+  for (const Caso& c : {Caso{nullptr, ""}, Caso{"0", ""}, Caso{"NULL", ""}, Caso{"1", "Fiscal"}, Caso{"2", ""}}) {
+    SCOPED_TRACE(c.preferencia ? c.preferencia : "sem linha");
+    telas.Db().Exec({"DELETE FROM KORDA.USUARIO_PREFERENCIAS"});
+    if (c.preferencia)
+      telas.Db().Exec({std::string("INSERT INTO KORDA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, ID_ENTIDADE, "
+                                   "UTILIZA_IMPRESSAO_EDOC, IMPRESSORA) VALUES (7701, 77, ") +
+                       c.preferencia + ", 'Fiscal')"});
+    telas.Usuario("");
+    TF_eDoc_Nativo* f = Tela();
+    f->cmbImpressoras->SetItemIndex(0);
+    f->cmbImpressoras->OnSelect(f->cmbImpressoras);
+    f->carregarPreferenciasUsuario();
+    EXPECT_EQ(f->impressoraTx2(), c.linha);
+    f->Free();
+  }
 }
 
 TEST_F(Gerenciador, ControllerCreatesThisScreenUnlessMessengerIsM) {

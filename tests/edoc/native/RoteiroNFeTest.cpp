@@ -414,11 +414,12 @@ TEST_F(RoteiroNFe, CarrierNotificationsOfAManifest) {
   ui::Application()->ProcessMessages();
 }
 
-// Billing undo of the manifest's ticked invoices: each one's DESFAZER_FATURAMENTO and the retained
-// ICMS-ST reversal of its own outgoing note in one transaction; the webhook hears of it after the
-// database work (the invoice is already gone) and before the commit, so that its refusal rolls
-// the invoice back. Entry item 4470/2002 holds 20 units, 4 used by 4401 and 6 by 4403.
-TEST_F(RoteiroNFe, BillingUndoReversesTheRetainedIcmsStBeforeTheWebhookAndCommit) {
+// Billing undo of the manifest's ticked invoices, one at a time: the webhook hears of the undo
+// first (the invoice still there), so that its refusal leaves the billing as it was; then
+// DESFAZER_FATURAMENTO and the retained ICMS-ST reversal of its own outgoing note, whose block
+// commits, and the deletion of its control rows. Entry item 4470/2002 holds 20 units, 4 used by
+// 4401 and 6 by 4403.
+TEST_F(RoteiroNFe, BillingUndoTellsTheWebhookFirstThenUndoesAndReverses) {
   struct Caso {
     const char* nome;
     std::string acoes;
@@ -433,12 +434,13 @@ TEST_F(RoteiroNFe, BillingUndoReversesTheRetainedIcmsStBeforeTheWebhookAndCommit
   ui::Application()->ProcessMessages();
   Estados("DDDD");
   const Caso casos[] = {
-      // The first invoice's webhook refuses: nothing of it stays, the run ends.
-      {"webhook recusa", "", true, {"4480 D 3"}, "4 1:10 2:10"},
+      // The webhook hears of each undo before it is done (before, after the undo's database work).
+      // The first invoice's webhook refuses: nothing of it is done, the run ends.
+      {"webhook recusa", "", true, {"4480 D 4"}, "4 1:10 2:10"},
       // 4401 alone: 4403's control row gets back the 20 units less the 6 it uses.
-      {"só 4401", std::string(kDuasPrimeiras) + "untick cxGridDBTRomaneio 2\n", false, {"4480 D 3"}, "3 2:14"},
+      {"só 4401", std::string(kDuasPrimeiras) + "untick cxGridDBTRomaneio 2\n", false, {"4480 D 4"}, "3 2:14"},
       // The three left, one transaction each.
-      {"as três restantes", "", false, {"4480 D 2", "4480 D 1", "4480 D 0"}, "0 "},
+      {"as três restantes", "", false, {"4480 D 3", "4480 D 2", "4480 D 1"}, "0 "},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -145,12 +145,16 @@ TEST_P(EnvioCupom, LostOrRefusedAnswersAreSettledByTheResend) {
   EXPECT_TRUE(f->ReenviarNFCe(4601, fita, normal, "CAIXA", Edoc::teNFCE, 0)) << Fita();
   EXPECT_EQ(Cupom(4601, "SITUACAO"), "A");
   EXPECT_EQ(Cupom(4601, "NUMERO_PROTOCOLO"), gestor.Documentos()[kChave4601].protocolo);
+  // Settled by the resend, it keeps the server's document as the send does (before, nothing: its
+  // export, print and mail had no XML).
+  EXPECT_EQ(nfeteste::ValidarComXmllint(Cupom(4601, "XML_SEFAZ"), "procNFe_v4.00.xsd", amb.Pasta()), "");
 
   gestor.Falha(peers::GestorEdocFalha::Erro500, 0, "/EdocAPIWeb/nfce/envia");
   EXPECT_FALSE(f->EnviarNFCe(4603, fita, normal, Edoc::teNFCE));
   EXPECT_EQ(Cupom(4603, "SITUACAO"), "P") << Fita();
   EXPECT_TRUE(f->ReenviarNFCe(4603, fita, normal, "CAIXA", Edoc::teNFCE, 0)) << Fita();
   EXPECT_EQ(Cupom(4603, "SITUACAO"), "A") << Fita();
+  EXPECT_EQ(nfeteste::ValidarComXmllint(Cupom(4603, "XML_SEFAZ"), "procNFe_v4.00.xsd", amb.Pasta()), "");
   // Authorised at both ends: nothing more to do.
   const std::size_t pedidos = gestor.Http().Requests().size();
   EXPECT_TRUE(f->ReenviarNFCe(4603, fita, normal, "CAIXA", Edoc::teNFCE, 0));

@@ -273,16 +273,17 @@ TEST_F(NFSeGestor, FaultsOnSendAndResolveNeverLoseNorDuplicateAnNFSe) {
   ConfereRequisicoes();
 }
 
-// The printer of the user's preference goes with the RPS only when the document server's printing
-// is chosen (1); the server screen also needs a printer of its box other than the default.
-TEST_F(NFSeGestor, PrinterLineOnlyWhenTheServersPrintingIsChosen) {
+// The printer of the user's preference goes with the RPS only for a preference other than 0 and 1
+// (before, the rule was inverted and preference 1 sent the line); the server screen also needs a
+// printer of its box other than the default.
+TEST_F(NFSeGestor, PrinterLineOnlyForAPreferenceOtherThanZeroAndOne) {
   struct Caso {
     int utiliza;
     bool servidor;
     int item;  // the server screen's printer box
     bool linha;
-  } casos[] = {{0, false, 0, false}, {1, false, 0, true}, {2, false, 0, false},
-               {1, true, 0, false},  {1, true, 1, true},  {0, true, 1, false}};
+  } casos[] = {{0, false, 0, false}, {1, false, 0, false}, {2, false, 0, true}, {2, true, 0, false},
+               {2, true, 1, true},   {1, true, 1, false},  {0, true, 1, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.utiliza) + (c.servidor ? " servidor " : " nativo ") + std::to_string(c.item));
     telas.Db().Exec({"DELETE FROM KORDA.USUARIO_PREFERENCIAS",
