@@ -408,7 +408,8 @@ std::string TvizCTe::EnviarCTSincrono(const std::string& aXML) {
 
 std::string TvizCTe::EnviarCTSincronoUm(const std::string& aXML, const std::string& chave, bool simplificado) {
   vizGov::TvizGovUtils& u = GetUtils();
-  const std::string nomeEnvio = u.GetLogFileName("env-lot", chave);
+  // A resend's log is one of its own: the marker then points at the send it was made of.
+  const std::string nomeEnvio = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", chave));
   u.Log(aXML, "env-lot", chave, nomeEnvio, DiretorioLog());
   GravarMarcadores(nomeEnvio);
   try {

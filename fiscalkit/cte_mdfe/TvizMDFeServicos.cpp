@@ -42,7 +42,7 @@ std::string TvizMDFe::StatusDoServicoMDFe() {
   CheckCertificate();
   vizGov::TvizGovUtils& u = ObterGovUtils();
   const std::string pedido = rtl::Format(ObterTemplate("pedido_status.xml"), {ObterVersaoLeiaute(), ObterTpAmb()});
-  u.Log(pedido, "ped-sta", "", "", DiretorioLog());
+  u.Log(pedido, "ped-sta", "", u.TimedLogFileName(DiretorioLog(), "ped-sta"), DiretorioLog());
   DoOnProgress("StatusDoServicoMDFe: Validando esquema");
   ValidarEsquema(pedido, "STATUS");
   DoOnProgress("StatusDoServicoMDFe: Iniciando comunicação");
@@ -53,7 +53,7 @@ std::string TvizMDFe::StatusDoServicoMDFe() {
   const std::string ns = kNsWsdl + "MDFeStatusServico";
   const std::string resposta =
       ObterGovX().PostSOAP(url, envelope, ns + "/mdfeStatusServicoMDF", "mdfeStatusServicoMDFResult", ns);
-  u.Log(resposta, "sta", "", "", DiretorioLog());
+  u.Log(resposta, "sta", "", u.TimedLogFileName(DiretorioLog(), "sta"), DiretorioLog());
   DoOnProgress("StatusDoServicoMDFe: Comunicação realizada");
   return resposta;
 }
@@ -190,7 +190,8 @@ std::string TvizMDFe::EnviarMDFeSincrono(const std::string& aXmlMDFe) {
 std::string TvizMDFe::EnviarMDFeSincronoUm(const std::string& aXmlMDFe, const std::string& semAcentos,
                                            const std::string& chave) {
   vizGov::TvizGovUtils& u = ObterGovUtils();
-  const std::string nomeEnvio = u.GetLogFileName("env-lot", chave);
+  // A resend's log is one of its own: the key file then points at the send it was made of.
+  const std::string nomeEnvio = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", chave));
   u.Log(semAcentos, "env-lot", chave, nomeEnvio, DiretorioLog());
   GravarChavesTemporarias(nomeEnvio);
   try {

@@ -288,6 +288,17 @@ std::string TvizGovUtils::GetLogFileName(const std::string& aSufix, const std::s
   return clean(aId) + "-" + clean(aSufix) + ".xml";
 }
 
+std::string TvizGovUtils::FreeLogFileName(const std::string& aLogFolder, const std::string& aName) {
+  const std::string folder = aLogFolder.empty() ? GetActualDir() + "log/" : FixSlash(aLogFolder);
+  std::string name = aName;
+  for (int n = 2; vizPaths::FileExists(folder + name); ++n) name = std::to_string(n) + "-" + aName;
+  return name;
+}
+
+std::string TvizGovUtils::TimedLogFileName(const std::string& aLogFolder, const std::string& aSufix) {
+  return FreeLogFileName(aLogFolder, GetLogFileName(aSufix, rtl::FormatDateTime("yyyymmdd\"-\"hhnnss\"-\"zzz", rtl::Now())));
+}
+
 std::string TvizGovUtils::Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,
                               const std::string& aFilename, const std::string& aLogFolder) {
   if (OnLogContent) OnLogContent(aContent);

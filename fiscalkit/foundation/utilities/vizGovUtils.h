@@ -81,6 +81,12 @@ class TvizGovUtils {
   bool GetSaveLogToFile() const { return fSaveLogToFile; }
   // The log file name of an exchange: "<aId>-<aSufix>.xml", with path characters taken out.
   std::string GetLogFileName(const std::string& aSufix, const std::string& aId);
+  // A log name that no file of aLogFolder has: aName, else "2-" + aName, "3-" + aName ... (so a
+  // repeated exchange never overwrites the log of the one before; the masks "*-<suffix>.xml" match).
+  std::string FreeLogFileName(const std::string& aLogFolder, const std::string& aName);
+  // The log name of an exchange without an id of its own (a status request): "<time>-<aSufix>.xml"
+  // with the time to the millisecond, free in aLogFolder.
+  std::string TimedLogFileName(const std::string& aLogFolder, const std::string& aSufix);
   // Saves the content (when saving is on) into aLogFolder + (aFilename or GetLogFileName) and
   // tells OnLog/OnLogContent; answers the file written (empty when not saved).
   std::string Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,

@@ -301,6 +301,9 @@ TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
             std::string::npos);
   // The malformed answer came after the work: the key query tells it is authorised.
   EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  // Each send kept its own log (the resend's overwrote the first one's).
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + kChave + "-env-lot.xml"));
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + "2-" + kChave + "-env-lot.xml"));
   a.sefaz->FalharProximos({{SefazFalha::Atraso}});
   const std::string msg = Erro([&] { c->EnviarCTSincrono(assinado); });
   EXPECT_TRUE(msg.find("Tempo esgotado") != std::string::npos || msg == "(sem erro)") << msg;
