@@ -435,6 +435,9 @@ int DemoCamadas::Run() {
       {"NFC-e: cupom digitado pelos verbos (pl_009o), regras do manual 6.0, assinatura e esquema; o mesmo "
        "cupom pelo componente: autorizado, DANFCE e cancelado",
        &DemoCamadas::NFCe},
+      {"componentes fiscais: NFC-e em EPEC emitida e depois autorizada, cupom denegado com o seu -den.xml, CT-e de "
+       "exemplo lidos para o modelo e MDF-e de exemplo assinados como lidos do disco",
+       &DemoCamadas::ComponentesFiscais},
       {"gerenciador e-Doc: a NF-e da nota 1005 e o romaneio 1501 pelo controlador", &DemoCamadas::GerenciadorEdoc},
       {"gerenciador e-Doc: Envia do romaneio 4480 (lote autorizado, XML guardado, e-mails, transportadora), DANFE "
        "unido e cancelamento da nota 4401",

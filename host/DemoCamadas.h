@@ -127,6 +127,9 @@ class DemoCamadas {
   // A CF-e SAT coupon of the shop authorised by its terminal's SAT host and printed.
   void CupomSat();
   void CupomNFCe();
+  // The NFC-e, CT-e and MDF-e components on their own documents: an EPEC coupon issued and settled,
+  // a denied coupon's record, the public CT-e samples read back and the public MDF-e samples signed.
+  void ComponentesFiscais();
   // The service invoices of company 44 through the document server from the server-mode screen.
   void NFSeGestor();
   void CupomServidor();
@@ -147,6 +150,7 @@ class DemoCamadas {
   std::ostream& saida_;
   DadosDemo dados_;
   data::TClientDataSet produtos_{"Produtos"};
+  std::string tx2Cupom_;  // the NFC-e step's coupon TX2, issued again by the components' step
   std::string loteNota_;  // the invoice's TX2 batch, sent again by the homologation tour
   std::string arquivoNFe_;
 };

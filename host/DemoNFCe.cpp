@@ -22,6 +22,7 @@
 #include "fiscalkit/nfce/TvizNFCe.h"
 #include "fiscalkit/nfce/TvizNFCeDataSets.h"
 #include "host/DemoCamadas.h"
+#include "host/DemoNFCeLocal.h"
 #include "platform/crypto/TestCertificates.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/rtl/Classes.h"
@@ -160,13 +161,14 @@ void DemoCamadas::NFCe() {
   tx2 += "INCLUIRITEM\n";
   for (const auto& [campo, valor] : produto) tx2 += campo + "=" + valor + "\n";
   tx2 += "SALVARITEM\nINCLUIRPARTE=YA\ntPag_YA02=01\nvPag_YA03=40.00\nSALVARPARTE=YA\nSALVAR\n";
+  tx2Cupom_ = tx2;
   EmitirNFCe(tx2, chave);
 }
 
-void DemoCamadas::EmitirNFCe(const std::string& aTx2, const std::string& aChave) {
 #if KORDA_DEMO_SEFAZ
-  const fs::path base = fs::absolute(fs::path(out_) / "nfce-homologacao");
-  const fs::path pasta = fs::absolute(fs::path(out_) / "nfce");
+NFCeLocal::NFCeLocal(const fs::path& aBase, const fs::path& aPasta, const std::string& aCnpj, const std::string& aUf,
+                     peers::SefazPeerOptions o)
+    : base(aBase) {
   fs::remove_all(base);
   fs::create_directories(base / "Templates" / "vm60" / "Conversor");
   const fs::path modelos = fs::path(vizPaths::HostDir()) / "templates" / "NFCe";
@@ -179,23 +181,21 @@ void DemoCamadas::EmitirNFCe(const std::string& aTx2, const std::string& aChave)
   fs::copy_file(modelos / "Mapping.txt", base / "Esquemas" / "vm60" / "Mapping.txt");
 
   const crypto::TestCertificateSet certs = crypto::MakeTestCertificates("1234");
-  const crypto::TestCertificateFiles arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
-  const std::string csc = vizNFCeUtils::GerarCSCHomologacao(dados_.empresaCnpj);
-  peers::SefazPeerOptions o;
+  arquivos = crypto::WriteTestCertificates(certs, (base / "certs").string());
+  const std::string csc = vizNFCeUtils::GerarCSCHomologacao(aCnpj);
   o.CertFile = arquivos.serverCertPem;
   o.KeyFile = arquivos.serverKeyPem;
   o.ClientCAFile = arquivos.caPem;
   o.SchemaDir = esquemas.string();
   o.CSCs = {{"1", csc}};  // the authority recomputes each QR hash with the code it holds
-  peers::SefazPeer sefaz(o);
-  vizPaths::SaveToFile(sefaz.ListaServidores(false) +
+  sefaz = std::make_unique<peers::SefazPeer>(o);
+  vizPaths::SaveToFile(sefaz->ListaServidores(false) +
                            "[URLQRCODE]\r\nMS_6.0=https://www.dfe.ms.gov.br/nfce/qrcode\r\n"
                            "[URLCONSULTACHAVE]\r\nMS=https://www.dfe.ms.gov.br/nfce/consulta\r\n",
                        (base / "nfceServidoresHom.ini").string());
 
-  vizNFCe::TvizNFCe c;
-  c.SetUF(dados_.empresaUf);
-  c.CNPJ = dados_.empresaCnpj;
+  c.SetUF(aUf);
+  c.CNPJ = aCnpj;
   c.CaminhoCertificado = arquivos.companyPfx;
   c.SenhaCertificado = "1234";
   c.ArquivoCAConfiavel = arquivos.caPem;
@@ -207,12 +207,20 @@ void DemoCamadas::EmitirNFCe(const std::string& aTx2, const std::string& aChave)
   c.SetDiretorioLog((base / "Log").string() + "/");
   c.SetDiretorioLogErro((base / "LogErro").string() + "/");
   c.SetDiretorioTemporario((base / "Temp").string() + "/");
-  c.SetDiretorioXmlDestinatario(pasta.string() + "/");
+  c.SetDiretorioXmlDestinatario(aPasta.string() + "/");
   c.SetVersaoManual(vizNFCeUtils::vm60);
   c.DanfceSettings().TokenNFCe = csc;
   c.DanfceSettings().IdTokenNFCe = "000001";
   c.DanfceSettings().ModeloDanfce = vizPrintData::PastaModelosDanfe() + "danfce.rtm";
+}
+#endif
 
+void DemoCamadas::EmitirNFCe(const std::string& aTx2, const std::string& aChave) {
+#if KORDA_DEMO_SEFAZ
+  const fs::path pasta = fs::absolute(fs::path(out_) / "nfce");
+  NFCeLocal local(fs::absolute(fs::path(out_) / "nfce-homologacao"), pasta, dados_.empresaCnpj, dados_.empresaUf);
+  peers::SefazPeer& sefaz = *local.sefaz;
+  vizNFCe::TvizNFCe& c = local.c;
   Linha("  status do serviço: " + vizNFCeUtils::GetValueTag("xMotivo", c.StatusDoServico()));
   const std::string assinada =
       c.AssinarNota(c.ConverterLoteParaXml(aTx2, vizNFeModel::lkTXTDataSet, vizNFCeUtils::pl_009o));

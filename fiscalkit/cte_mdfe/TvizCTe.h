@@ -292,6 +292,8 @@ class TvizCTe : public TvizCustomCTe {
   void SalvarConfiguracoes();
 
  private:
+  // One synchronous send of the signed CT-e (log, markers, post, processed file when authorised).
+  std::string EnviarCTSincronoUm(const std::string& aXML, const std::string& aChave, bool aSimplificado);
   // One marker file per key of the send log, pointing at it.
   void GravarMarcadores(const std::string& aLogEnvio);
   void ComIniDoChamador(rtl::TMemIniFile* aIni, const std::function<void()>& aAcao);

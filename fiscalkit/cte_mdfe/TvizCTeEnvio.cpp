@@ -388,8 +388,28 @@ std::string TvizCTe::EnviarCTSincrono(const std::string& aXML) {
                                         DiretorioLogErro());
   const std::string chave = id.substr(3);
   ValidarLoteParaEnvio("1", aXML);
+  // Sent before and its answer lost (the marker is still there), or answered with duplicity: the
+  // key is queried, and a CT-e the state holds is answered by its query (which writes its file).
+  const std::string log = DiretorioLogErro();
+  return EnviarAssentado(
+      {SalvarLogsEmDisco && vizPaths::FileExists(DiretorioXmlTomadorServico() + chave),
+       [&] { return ConsultarCT(chave); },
+       [](const std::string& r) {
+         const std::string cStat = vizCTeUtils::GetValueTag("cStat", r);
+         return cStat == "100" || cStat == "101";
+       },
+       [&] { return EnviarCTSincronoUm(aXML, chave, simplificado); },
+       [](const std::string& r) { return vizCTeUtils::GetValueTagFilho("infProt", "cStat", r) == "204"; }},
+      [&](const std::string& m) {
+        throw EvizCTeException::CreateFmt(
+            "O CT-e %s já foi enviado e não foi possível consultá-lo antes de reenviar: %s", {chave, m}, log);
+      });
+}
+
+std::string TvizCTe::EnviarCTSincronoUm(const std::string& aXML, const std::string& chave, bool simplificado) {
   vizGov::TvizGovUtils& u = GetUtils();
-  const std::string nomeEnvio = u.GetLogFileName("env-lot", chave);
+  // A resend's log is one of its own: the marker then points at the send it was made of.
+  const std::string nomeEnvio = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", chave));
   u.Log(aXML, "env-lot", chave, nomeEnvio, DiretorioLog());
   GravarMarcadores(nomeEnvio);
   try {

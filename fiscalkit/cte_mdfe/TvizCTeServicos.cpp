@@ -133,12 +133,12 @@ std::string TvizCTe::StatusDoServico() {
                                                 : rtl::Format(modelo, {versao, AmbienteToStr()}));
     ValidarXmlComando(pedido, "STATUS", false);
     const std::string envelope = xml.Cte_EnveloparSoap(pedido, LoadTemplate("status_soap.xml"), uf, FVersaoManual);
-    Log(pedido, "ped-sta", "");
+    Log(pedido, "ped-sta", "", GetUtils().TimedLogFileName(DiretorioLog(), "ped-sta"));
     const std::string url = GetWSAddress(v4 ? "CteStatusServicoV4" : "CteStatusServico");
     const std::string resposta =
         DesenveloparResposta(GetGov().PostSOAP(url, envelope, "/wsdl/CteStatusServico/cteStatusServicoCT",
                                                "cteStatusServicoCTResult", "/wsdl/CteStatusServico"));
-    Log(resposta, "sta", "");
+    Log(resposta, "sta", "", GetUtils().TimedLogFileName(DiretorioLog(), "sta"));
     return resposta;
   } catch (const EvizCTeException&) {
     throw;

@@ -356,6 +356,23 @@ void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a) {
   g.Configure("HttpLibs", a.HttpLibs);
 }
 
+std::string EnviarAssentado(const TEnvioAssentado& a, const std::function<void(const std::string&)>& aFalha) {
+  if (a.Pendente) {
+    std::string consulta;
+    try {
+      consulta = a.Consultar();
+    } catch (const std::exception& e) {
+      aFalha(e.what());
+      throw;
+    }
+    if (a.Resolvida(consulta)) return consulta;
+  }
+  const std::string resposta = a.Enviar();
+  if (!a.Duplicada(resposta)) return resposta;
+  const std::string consulta = a.Consultar();
+  return a.Resolvida(consulta) ? consulta : resposta;
+}
+
 void TvizCustomCTe::AplicarHttpSettings(vizGov::TvizGovX& g) {
   AplicarCertificadoHttp(g, {PinCode, FNomeCertificado, CaminhoCertificado, SenhaCertificado, TimeOut,
                              ArquivoCAConfiavel, HttpLibs, ArquivoCACertificado, ArquivoListaRevogacao});

@@ -64,6 +64,20 @@ struct TCertificadoHttp {
 // settings, the time-out, the trusted CAs (the server's certificate is always verified, the mail
 // server's too) and the HTTP libraries.
 void AplicarCertificadoHttp(vizGov::TvizGovX& g, const TCertificadoHttp& a);
+
+// How a synchronous send of one document settles an answer lost before: the document was sent and
+// its answer never read (its marker is still there), or the state answers duplicity (204).
+struct TEnvioAssentado {
+  bool Pendente;                                       // sent before, its answer unknown
+  std::function<std::string()> Consultar;              // the query by key (writes the processed file)
+  std::function<bool(const std::string&)> Resolvida;   // the query's answer settles the key
+  std::function<std::string()> Enviar;                 // the send itself
+  std::function<bool(const std::string&)> Duplicada;   // the send's answer is a duplicity
+};
+// A pending key is queried first and, when the state holds it, the query's answer is returned and
+// nothing is sent again; a send answered with duplicity is settled by the query the same way.
+// Otherwise the send's answer. A query that fails before a resend raises aFalha's error.
+std::string EnviarAssentado(const TEnvioAssentado& a, const std::function<void(const std::string&)>& aFalha);
 // The e-mail settings of a component (any family's settings with the common fields).
 template <typename S>
 void AplicarEmail(vizGov::TvizGovX& g, const S& m) {

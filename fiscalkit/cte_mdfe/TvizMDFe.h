@@ -390,6 +390,8 @@ class TvizMDFe {
   std::string StatusProtocolo(const std::string& aResposta, const std::string& aRaiz);
 
  private:
+  // One synchronous send of the signed manifest (log, key files, post, processed file when authorised).
+  std::string EnviarMDFeSincronoUm(const std::string& aXmlMDFe, const std::string& aSemAcentos, const std::string& aChave);
   std::string Proteger(const std::string& aValor);
   std::string Desproteger(const std::string& aValor);
 

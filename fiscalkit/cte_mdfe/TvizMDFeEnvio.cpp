@@ -12,6 +12,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/XmlError.h"
 
 namespace vizMDFe {
 
@@ -177,11 +178,44 @@ std::string TvizMDFe::IncluirQrCode(const std::string& aXml) {
 std::string TvizMDFe::PrepararAssinatura(const std::string& aXml, const std::string& aRaiz,
                                          const std::string& aTemplate, const std::string& aProgressoEstrutura) {
   vizGov::TvizGovUtils& u = ObterGovUtils();
-  std::string xml = u.CompressXml(vizCTe::EscaparMarcacao(u.DynamicRemoveAccents(aXml, CaracteresRemoverAcentos)));
-  std::string no;
-  if (!u.XPathSelectSingleNode(xml, "(//*[local-name()='" + aRaiz + "'])[1]", no, "", false) || no.empty()) {
+  // As read from disk: a byte-order mark and the XML declaration do not belong inside the structure.
+  std::string xml = rtl::Trim(u.RemoveBOM(aXml));
+  if (xml.rfind("<?xml", 0) == 0) {
+    const auto fim = xml.find("?>");
+    if (fim != std::string::npos) xml = rtl::Trim(xml.substr(fim + 2));
+  }
+  xml = vizCTe::EscaparMarcacao(u.DynamicRemoveAccents(xml, CaracteresRemoverAcentos));
+  // Several bare documents are no XML of their own: the structure takes them all and the count
+  // refuses them. A text that is no XML even so is refused by its line, never copied into the message.
+  auto compactar = [&](const std::string& aTexto) {
+    try {
+      return u.CompressXml(aTexto);
+    } catch (const xml::EXmlError& e) {
+      throw EvizMDFeXMLInvalidoException::CreateFmt("XML inválido: %s (linha %s)",
+                                                    {e.Reason(), std::to_string(e.Line())});
+    }
+  };
+  bool temRaiz = false;
+  try {
+    xml = u.CompressXml(xml);
+    std::string no;
+    temRaiz = u.XPathSelectSingleNode(xml, "(//*[local-name()='" + aRaiz + "'])[1]", no, "", false) && !no.empty();
+  } catch (const xml::EXmlError&) {
+    temRaiz = false;
+  }
+  if (!temRaiz) {
     DoOnProgress(aProgressoEstrutura);
-    xml = rtl::Format(ObterTemplate(aTemplate), {ObterVersaoLeiaute(), xml});
+    // A whole document (its own root, the element the template writes) goes in as its content.
+    const std::string elemento = aRaiz == "enviMDFe" ? "MDFe" : "";
+    if (!elemento.empty() && xml.rfind("<" + elemento, 0) == 0 &&
+        (xml[elemento.size() + 1] == ' ' || xml[elemento.size() + 1] == '>')) {
+      const auto ini = xml.find('>');
+      const std::string fecho = "</" + elemento + ">";
+      if (xml.size() >= fecho.size() && xml.compare(xml.size() - fecho.size(), fecho.size(), fecho) == 0 &&
+          xml.find("<" + elemento + " ", 1) == std::string::npos && xml.find("<" + elemento + ">", 1) == std::string::npos)
+        xml = xml.substr(ini + 1, xml.size() - fecho.size() - ini - 1);
+    }
+    xml = compactar(rtl::Format(ObterTemplate(aTemplate), {ObterVersaoLeiaute(), xml}));
   }
   // A signature already there goes: signing twice gives one signature.
   for (std::size_t p; (p = xml.find("<Signature")) != std::string::npos;) {

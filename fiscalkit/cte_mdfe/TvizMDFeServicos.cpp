@@ -2,6 +2,7 @@
 // processed manifest (mdfeProc) left in the recipient folder, tied to its send log by key files.
 #include <filesystem>
 
+#include "fiscalkit/cte_mdfe/TvizCustomCTe.h"
 #include "fiscalkit/cte_mdfe/TvizMDFe.h"
 #include "fiscalkit/foundation/StateCodes.h"
 #include "fiscalkit/foundation/XmlText.h"
@@ -41,7 +42,7 @@ std::string TvizMDFe::StatusDoServicoMDFe() {
   CheckCertificate();
   vizGov::TvizGovUtils& u = ObterGovUtils();
   const std::string pedido = rtl::Format(ObterTemplate("pedido_status.xml"), {ObterVersaoLeiaute(), ObterTpAmb()});
-  u.Log(pedido, "ped-sta", "", "", DiretorioLog());
+  u.Log(pedido, "ped-sta", "", u.TimedLogFileName(DiretorioLog(), "ped-sta"), DiretorioLog());
   DoOnProgress("StatusDoServicoMDFe: Validando esquema");
   ValidarEsquema(pedido, "STATUS");
   DoOnProgress("StatusDoServicoMDFe: Iniciando comunicação");
@@ -52,7 +53,7 @@ std::string TvizMDFe::StatusDoServicoMDFe() {
   const std::string ns = kNsWsdl + "MDFeStatusServico";
   const std::string resposta =
       ObterGovX().PostSOAP(url, envelope, ns + "/mdfeStatusServicoMDF", "mdfeStatusServicoMDFResult", ns);
-  u.Log(resposta, "sta", "", "", DiretorioLog());
+  u.Log(resposta, "sta", "", u.TimedLogFileName(DiretorioLog(), "sta"), DiretorioLog());
   DoOnProgress("StatusDoServicoMDFe: Comunicação realizada");
   return resposta;
 }
@@ -170,7 +171,27 @@ std::string TvizMDFe::EnviarMDFeSincrono(const std::string& aXmlMDFe) {
   const std::string semAcentos = u.DynamicRemoveAccents(aXmlMDFe, CaracteresRemoverAcentos);
   DoOnProgress("EnviarMDFeSincrono: Iniciando validação do lote");
   ValidarLoteParaEnvio(semAcentos);
-  const std::string nomeEnvio = u.GetLogFileName("env-lot", chave);
+  // Sent before and its answer lost (the key file is still there), or answered with duplicity: the
+  // key is queried, and a manifest the state holds is answered by its query (which writes its file).
+  return vizCTe::EnviarAssentado(
+      {vizPaths::FileExists(DiretorioXmlDestinatario() + chave), [&] { return ConsultarMDFe(chave); },
+       [this](const std::string& r) {
+         const std::string cStat = StatusProtocolo(r, "retConsSitMDFe");
+         return cStat == "100" || cStat == "101" || cStat == "132";
+       },
+       [&] { return EnviarMDFeSincronoUm(aXmlMDFe, semAcentos, chave); },
+       [this](const std::string& r) { return StatusProtocolo(r, "retMDFe") == "204"; }},
+      [&](const std::string& m) {
+        throw EvizMDFeEnviarMDFeException::CreateFmt(
+            "O MDF-e %s já foi enviado e não foi possível consultá-lo antes de reenviar: %s", {chave, m});
+      });
+}
+
+std::string TvizMDFe::EnviarMDFeSincronoUm(const std::string& aXmlMDFe, const std::string& semAcentos,
+                                           const std::string& chave) {
+  vizGov::TvizGovUtils& u = ObterGovUtils();
+  // A resend's log is one of its own: the key file then points at the send it was made of.
+  const std::string nomeEnvio = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", chave));
   u.Log(semAcentos, "env-lot", chave, nomeEnvio, DiretorioLog());
   GravarChavesTemporarias(nomeEnvio);
   try {

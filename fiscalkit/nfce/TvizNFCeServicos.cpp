@@ -126,7 +126,7 @@ std::string TvizNFCe::StatusDoServico() {
   ValidarEsquema(pedido, "STATUS");
   auto& u = ObterUtils();
   u.SetSaveLogToFile(SalvarLogsEmDisco);
-  u.Log(pedido, "ped-sta", "", "", DiretorioLog());
+  u.Log(pedido, "ped-sta", "", u.TimedLogFileName(DiretorioLog(), "ped-sta"), DiretorioLog());
   std::string resposta;
   try {
     resposta = servico.StatusDoServico();
@@ -136,7 +136,7 @@ std::string TvizNFCe::StatusDoServico() {
     throw EvizNFCeException(std::string("Erro ao consultar status do serviço: ") + e.what(), DiretorioLogErro());
   }
   resposta = ExtrairRetornoSoap(resposta);
-  u.Log(resposta, "sta", "", "", DiretorioLog());
+  u.Log(resposta, "sta", "", u.TimedLogFileName(DiretorioLog(), "sta"), DiretorioLog());
   return resposta;
 }
 
@@ -410,7 +410,8 @@ std::string TvizNFCe::EnviarNFSincrono(const std::string& aNumLote, const std::s
   rtl::SaveFileBytes(ArquivoNotaEnviada(chave), SemQuebras(aLoteNota));
   auto& u = ObterUtils();
   u.SetSaveLogToFile(SalvarLogsEmDisco);
-  u.Log(lote, "env-sinc-lot", chave, u.GetLogFileName("env-sinc-lot", chave), DiretorioLog());
+  u.Log(lote, "env-sinc-lot", chave, u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-sinc-lot", chave)),
+        DiretorioLog());
   std::string resposta;
   try {
     if (FIntegrador.Ativar) {
@@ -457,7 +458,7 @@ std::string TvizNFCe::EnviarNF(const std::string& aNumLote, const std::string& a
   const std::string lote = LoteParaEnvio(aNumLote, aLoteNotas, zipado);
   auto& u = ObterUtils();
   u.SetSaveLogToFile(SalvarLogsEmDisco);
-  const std::string envLog = u.GetLogFileName("env-lot", aNumLote);
+  const std::string envLog = u.FreeLogFileName(DiretorioLog(), u.GetLogFileName("env-lot", aNumLote));
   u.Log(lote, "env-lot", aNumLote, envLog, DiretorioLog());
   GravarMarcadoresLote(envLog);
   std::string resposta;

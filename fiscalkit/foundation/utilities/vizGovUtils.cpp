@@ -304,6 +304,17 @@ std::string TvizGovUtils::UniqueLogId(const std::string& aId, std::initializer_l
     if (const std::string id = aId + "_" + std::to_string(n); livre(id)) return id;
 }
 
+std::string TvizGovUtils::FreeLogFileName(const std::string& aLogFolder, const std::string& aName) {
+  const std::string folder = aLogFolder.empty() ? GetActualDir() + "log/" : FixSlash(aLogFolder);
+  std::string name = aName;
+  for (int n = 2; vizPaths::FileExists(folder + name); ++n) name = std::to_string(n) + "-" + aName;
+  return name;
+}
+
+std::string TvizGovUtils::TimedLogFileName(const std::string& aLogFolder, const std::string& aSufix) {
+  return FreeLogFileName(aLogFolder, GetLogFileName(aSufix, rtl::FormatDateTime("yyyymmdd\"-\"hhnnss\"-\"zzz", rtl::Now())));
+}
+
 std::string TvizGovUtils::Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,
                               const std::string& aFilename, const std::string& aLogFolder) {
   if (OnLogContent) OnLogContent(aContent);

@@ -87,6 +87,12 @@ class TvizGovUtils {
   // a batch number the callers repeat) so stays the one of its own operation.
   std::string UniqueLogId(const std::string& aId, std::initializer_list<std::string> aSufixes,
                                  const std::string& aLogFolder);
+  // A log name that no file of aLogFolder has: aName, else "2-" + aName, "3-" + aName ... (so a
+  // repeated exchange never overwrites the log of the one before; the masks "*-<suffix>.xml" match).
+  std::string FreeLogFileName(const std::string& aLogFolder, const std::string& aName);
+  // The log name of an exchange without an id of its own (a status request): "<time>-<aSufix>.xml"
+  // with the time to the millisecond, free in aLogFolder.
+  std::string TimedLogFileName(const std::string& aLogFolder, const std::string& aSufix);
   // Saves the content (when saving is on) into aLogFolder + (aFilename or GetLogFileName) and
   // tells OnLog/OnLogContent; answers the file written (empty when not saved).
   std::string Log(const std::string& aContent, const std::string& aSufix, const std::string& aId,

@@ -236,9 +236,10 @@ TEST(CTeEnvio, AuthorisedOnceAndItsFileIsValid) {
   // What the peer received was the schema-valid signed CT-e.
   ASSERT_FALSE(a.sefaz->Trocas().empty());
   EXPECT_EQ(ValidarResposta(a.sefaz->Trocas().back().Pedido, "cte_v4.00.xsd"), "");
-  // A second send of the same document is refused as a duplicate; the file stays.
+  // A second send of the same document is refused as a duplicate (204), which the component settles
+  // by the query: the authorised CT-e is answered (it was the bare 204 before); the file stays.
   const std::string r2 = c->EnviarCTSincrono(assinado);
-  EXPECT_NE(r2.find("<cStat>204</cStat>"), std::string::npos) << r2;
+  EXPECT_NE(r2.find("<cStat>100</cStat>"), std::string::npos) << r2;
   EXPECT_EQ(vizPaths::LoadFromFile(arquivo), proc);
 }
 
@@ -257,8 +258,33 @@ TEST(CTeEnvio, AnswerLostAfterAuthorisingIsRecoveredByTheKeyQuery) {
   EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
   EXPECT_EQ(ValidarResposta(r, "retConsSitCTe_v4.00.xsd"), "") << r;
   EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
-  // Sending again never makes a second document.
-  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>204</cStat>"), std::string::npos);
+  // Sending again never makes a second document: the duplicity is settled by the query.
+  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>100</cStat>"), std::string::npos);
+}
+
+// A plain resend after a lost answer settles it by itself: the key is queried before anything is
+// sent again and the processed file is written (before the mend the resend came back 204 and no file
+// was written until the key was queried by hand).
+TEST(CTeEnvio, APlainResendAfterALostAnswerSettlesTheKey) {
+  AmbienteCTe a;
+  auto c = a.Componente();
+  c->TimeOut = 1000;
+  const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
+  a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->EnviarCTSincrono(assinado), EvizCTeException);
+  const std::string r = c->EnviarCTSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  const std::string arquivo = c->DiretorioXmlTomadorServico() + kChave + "-cte.xml";
+  ASSERT_TRUE(vizPaths::FileExists(arquivo)) << c->ErroArquivoTomadorServico;
+  EXPECT_EQ(ValidarResposta(vizPaths::LoadFromFile(arquivo), "procCTe_v4.00.xsd"), "");
+  int envios = 0;
+  for (const auto& t : a.sefaz->Trocas())
+    if (t.Servico.find("Recepcao") != std::string::npos) ++envios;
+  EXPECT_EQ(envios, 1);
+  // Answered with duplicity without a marker (another installation's send): settled the same way.
+  std::filesystem::remove(arquivo);
+  EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>100</cStat>"), std::string::npos);
+  EXPECT_TRUE(vizPaths::FileExists(arquivo));
 }
 
 TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
@@ -267,16 +293,22 @@ TEST(CTeEnvio, PeerFaultsAreClearErrorsAndNothingIsAuthorisedTwice) {
   c->TimeOut = 1000;
   const std::string assinado = CTeAssinado(*c, DadoCTe("cte_rodo.tx2"));
   using peers::SefazFalha;
-  for (auto [falha, contem] : {std::pair{SefazFalha::Erro5xx, "503"},
-                               std::pair{SefazFalha::XmlMalformado, "Não foi possível desenvelopar o XML"}}) {
-    a.sefaz->FalharProximos({{falha}});
-    EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find(contem), std::string::npos);
-  }
+  a.sefaz->FalharProximos({{SefazFalha::Erro5xx}});
+  EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find("503"), std::string::npos);
+  // Sent before without an answer: the key is queried first (not there), then the send's answer is spoilt.
+  a.sefaz->FalharProximos({{SefazFalha::Nenhuma}, {SefazFalha::XmlMalformado}});
+  EXPECT_NE(Erro([&] { c->EnviarCTSincrono(assinado); }).find("Não foi possível desenvelopar o XML"),
+            std::string::npos);
   // The malformed answer came after the work: the key query tells it is authorised.
   EXPECT_NE(c->ConsultarCT(kChave).find("<cStat>100</cStat>"), std::string::npos);
+  // Each send kept its own log (the resend's overwrote the first one's).
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + kChave + "-env-lot.xml"));
+  EXPECT_TRUE(vizPaths::FileExists(c->DiretorioLog() + "2-" + kChave + "-env-lot.xml"));
   a.sefaz->FalharProximos({{SefazFalha::Atraso}});
   const std::string msg = Erro([&] { c->EnviarCTSincrono(assinado); });
   EXPECT_TRUE(msg.find("Tempo esgotado") != std::string::npos || msg == "(sem erro)") << msg;
+  // Whatever the late answer did, the key is settled before the next case.
+  c->ConsultarCT(kChave);
   // A refusal is an answer, not a failure.
   a.sefaz->FalharProximos({{SefazFalha::CStat, 108}});
   EXPECT_NE(c->EnviarCTSincrono(assinado).find("<cStat>108</cStat>"), std::string::npos);

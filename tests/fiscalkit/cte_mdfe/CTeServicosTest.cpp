@@ -34,6 +34,13 @@ TEST(CTeServicos, StatusReachesTheServiceWithAValidRequest) {
   EXPECT_NE(c->UltimoLogEnvio.find("ped-sta"), std::string::npos);
   EXPECT_NE(c->UltimoLogRetorno.find("-sta.xml"), std::string::npos);
   EXPECT_TRUE(fs::exists(c->UltimoLogEnvio));
+  // A second status request keeps the first one's logs (they were overwritten).
+  const std::string primeiro = c->UltimoLogEnvio, primeiraResposta = c->UltimoLogRetorno;
+  c->StatusDoServico();
+  EXPECT_NE(c->UltimoLogEnvio, primeiro);
+  EXPECT_NE(c->UltimoLogRetorno, primeiraResposta);
+  EXPECT_TRUE(fs::exists(primeiro));
+  EXPECT_TRUE(fs::exists(primeiraResposta));
 }
 
 TEST(CTeServicos, PeerFaultsAreClearErrors) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/fiscalkit/cte_mdfe/AmbienteCTe.h"
@@ -340,4 +342,45 @@ TEST(MDFeComponente, CertificateXmlUtilitiesAndTheLocalUpdater) {
   c->SetDiretorioEsquemas(a.tmp.Path() + "nao/");
   EXPECT_EQ(Erro([&] { c->AtualizarVersao("10.1.66.1", {}); }),
             "Caminho da pasta Esquemas inválido. " + a.tmp.Path() + "nao/");
+}
+
+// Manifests as they come from disk: the public samples with their byte-order mark and XML
+// declaration, and a whole MDFe document, are signed into one schema-valid send structure (before
+// the mend the mark failed the signing and a whole document was wrapped in a second MDFe); two bare
+// infMDFe are refused as two manifests without the text of either in the message or the log.
+TEST(MDFeComponente, ManifestsFromDiskAreSignedAsTheyStand) {
+  AmbienteMDFe a;
+  auto c = a.Componente();
+  const std::string amostras = std::string(KORDA_SHARED_DIR) + "/samples/mdfe/";
+  for (const char* nome : {"mdfe_v3.00_rodoviario.xml", "mdfe_v3.00_pagamento_pix.xml"}) {
+    SCOPED_TRACE(nome);
+    const std::string lido = rtl::LoadFileBytes(amostras + nome);
+    ASSERT_EQ(lido.substr(0, 3), "\xEF\xBB\xBF");
+    std::string assinado;
+    ASSERT_NO_THROW(assinado = c->AssinarMDFe(lido));
+    EXPECT_EQ(Ocorrencias(assinado, "<MDFe "), 1) << assinado.substr(0, 300);
+    EXPECT_EQ(Ocorrencias(assinado, "</Signature>"), 1);
+    EXPECT_EQ(VerificarAssinaturaMDFe(a, assinado, "infMDFe"), "");
+    a.tmp.Write("assinado.xml", assinado);
+    const std::string erros = XmllintMDFe(a.tmp.Path() + "assinado.xml", "enviMDFe_v3.00.xsd");
+    if (std::string(nome) == "mdfe_v3.00_rodoviario.xml") {
+      EXPECT_EQ(erros, "");
+    } else {
+      // The payment sample's own placeholder data breaks value patterns (nMDF 00000000, a 45-digit
+      // chCTe, zero CNPJ and CEP): those are its errors, and none of the structure the signing built.
+      std::istringstream linhas(erros);
+      for (std::string l; std::getline(linhas, l);) {
+        if (l.find("Schemas validity error") == std::string::npos) continue;
+        EXPECT_NE(l.find("[facet '"), std::string::npos) << l;
+      }
+    }
+  }
+  const std::string xml = c->ConverterTx2ParaXml(Tx2Manifesto());
+  const std::string inteiro = c->AssinarMDFe(xml);
+  EXPECT_EQ(Ocorrencias(inteiro, "<MDFe "), 1) << inteiro.substr(0, 300);
+  a.tmp.Write("inteiro.xml", inteiro);
+  EXPECT_EQ(XmllintMDFe(a.tmp.Path() + "inteiro.xml", "enviMDFe_v3.00.xsd"), "");
+  const std::string inf = "<infMDFe" + Entre(xml, "<infMDFe", "</infMDFe>") + "</infMDFe>";
+  const std::string msg = Erro([&] { c->AssinarMDFe(inf + inf); });
+  EXPECT_EQ(msg, "O Lote não pode possuir mais de 1 nota.");
 }

@@ -62,10 +62,32 @@ TEST(MDFeEnvio, ALostAnswerIsRecoveredByTheQueryAndNeverSentTwice) {
   EXPECT_NE(consulta.find("<cStat>100</cStat>"), std::string::npos) << consulta;
   ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
   EXPECT_EQ(Xmllint(a, arquivo, "procMDFe_v3.00.xsd"), "");
-  // A resend anyway is refused as a duplicate: still one manifest.
+  // A resend anyway gets the state's duplicity (204), which the component settles by the query:
+  // the authorised manifest is answered (it was the bare 204 before), still one manifest.
   const std::string outra = c->EnviarMDFeSincrono(assinado);
-  EXPECT_NE(outra.find("<cStat>204</cStat>"), std::string::npos) << outra;
+  EXPECT_NE(outra.find("<cStat>100</cStat>"), std::string::npos) << outra;
   EXPECT_EQ(a.sefaz->Autorizados(), 1);
+}
+
+// A plain resend after a lost answer settles it by itself: the key is queried before anything is
+// sent again, the processed manifest is written and nothing reaches the state twice (before the
+// mend the resend came back 204 with no file until the key was queried by hand).
+TEST(MDFeEnvio, APlainResendAfterALostAnswerSettlesTheKey) {
+  AmbienteMDFe a(true);
+  auto c = a.Componente();
+  const std::string assinado = ManifestoAssinado(*c);
+  a.sefaz->FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
+  EXPECT_THROW(c->EnviarMDFeSincrono(assinado), EvizMDFeEnviarMDFeException);
+  const std::string arquivo = a.tmp.Path() + "XmlDestinatario/" + kChave + "-mdfe.xml";
+  const std::string r = c->EnviarMDFeSincrono(assinado);
+  EXPECT_NE(r.find("<cStat>100</cStat>"), std::string::npos) << r;
+  ASSERT_TRUE(fs::exists(arquivo)) << c->ErroArquivoDestinatario;
+  EXPECT_EQ(Xmllint(a, arquivo, "procMDFe_v3.00.xsd"), "");
+  EXPECT_EQ(a.sefaz->Autorizados(), 1);
+  int envios = 0;
+  for (const auto& t : a.sefaz->Trocas())
+    if (t.Servico.find("Recepcao") != std::string::npos) ++envios;
+  EXPECT_EQ(envios, 1);
 }
 
 TEST(MDFeEnvio, SpoiltAnswersAreClearErrorsAndTheQueryStillFindsTheManifest) {

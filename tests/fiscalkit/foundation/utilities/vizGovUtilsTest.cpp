@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <filesystem>
+
 #include "tests/fiscalkit/foundation/TempDir.h"
 #include "fiscalkit/foundation/vizGovUtils.h"
 #include "platform/rtl/DateUtils.h"
@@ -196,6 +198,28 @@ TEST(vizGovUtils, LogFilesStayInTheLogFolder) {
   EXPECT_EQ(f, tmp.Path() + "log/____fora-env.xml");
   EXPECT_EQ(u.LoadLog(f), "<x/>");
   EXPECT_EQ(told, std::vector<std::string>{f});
+}
+
+// A repeated exchange gets a log of its own: the name is kept while free, then numbered in front so
+// the masks by suffix still find it; a status log is named by its time (they overwrote each other).
+TEST(vizGovUtils, ARepeatedLogNeverOverwritesTheOneBefore) {
+  TempDir tmp;
+  vizGov::TvizGovUtils u;
+  u.SetSaveLogToFile(true);
+  const std::string pasta = tmp.Path() + "log/";
+  const std::string nome = u.GetLogFileName("env-lot", "35261212345678000195570010000001231123456789");
+  EXPECT_EQ(u.FreeLogFileName(pasta, nome), nome);
+  u.Log("<a/>", "", "", u.FreeLogFileName(pasta, nome), pasta);
+  EXPECT_EQ(u.FreeLogFileName(pasta, nome), "2-" + nome);
+  u.Log("<b/>", "", "", u.FreeLogFileName(pasta, nome), pasta);
+  EXPECT_EQ(u.FreeLogFileName(pasta, nome), "3-" + nome);
+  EXPECT_EQ(u.LoadLog(pasta + nome), "<a/>");
+  for (int i = 0; i < 3; ++i) u.Log("<s/>", "", "", u.TimedLogFileName(pasta, "sta"), pasta);
+  int status = 0;
+  for (const auto& e : std::filesystem::directory_iterator(pasta))
+    if (e.path().filename().string().size() > 8 && e.path().filename().string().find("-sta.xml") != std::string::npos)
+      ++status;
+  EXPECT_EQ(status, 3);
 }
 
 TEST(vizGovUtils, AppendAndExpand) {
