@@ -297,7 +297,10 @@ rtl::Variant BuscaValorCampo(const std::string& tabela, const std::string& campo
   q.SQL.Add("SELECT " + CheckedExpression(campo) + " FROM " + CheckedTables(tabela) + " WHERE " + CheckedName(campoChave) +
             " = :1");
   if (!condicao.empty()) q.SQL.Add("AND (" + condicao + ")");
-  q.ParamByName("1").SetAsString(rtl::VarToStr(valorChave));
+  // A number goes as a number: its text would carry the process's decimal comma ("5,101"), which a
+  // numeric key column does not read back as the same number. Every other key goes as its text.
+  if (valorChave.IsNumeric()) q.ParamByName("1").SetAsFloat(valorChave.AsFloat());
+  else q.ParamByName("1").SetAsString(rtl::VarToStr(valorChave));
   q.Open();
   return q.IsEmpty() ? rtl::Variant::Null() : q.Fields(0)->AsVariant();
 }

@@ -16,6 +16,7 @@
 #include "erpdb/Console.h"
 #include "host/ArquivosDaSaida.h"
 #include "host/CertificateForm.h"
+#include "host/DemoAuditoria.h"
 #include "host/DemoCertificados.h"
 #include "host/HostDatabase.h"
 #include "host/HostUi.h"
@@ -201,6 +202,8 @@ int Demo(const Options& o) {
     rc = 1;
   }
   module.Unload();
+  // What the module's saves left in the audit log, read by the host after the module let go.
+  host::DemoAuditoria(*database, o.out, ui);
   if (ui.OtherSessionFailed() && rc == 0) rc = 1;
   auto unused = ui.Unused();
   if (!unused.empty()) {

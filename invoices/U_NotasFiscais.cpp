@@ -354,6 +354,7 @@ TF_NotasFiscais::~TF_NotasFiscais() {
 void TF_NotasFiscais::CriaColunasGrade() {
   auto* sel = gridNotas->AddColumn("SELECAO_EDOC", "");
   sel->CheckBox = true;
+  sel->NoTitle = true;
   struct Col {
     const char* campo;
     const char* titulo;
@@ -412,11 +413,18 @@ std::string MascaraChaveAcesso(const std::string& chave) {
 }
 
 void TF_NotasFiscais::FormataValores(db::TQuery& q) {
+  // The formats hold in every state: the header editor shows the record in edit ("45.100,10",
+  // "500,000"), not its plain text.
+  auto formata = [&q](const char* campo, const char* formato) {
+    if (auto* f = q.FindField(campo)) {
+      f->SetDisplayFormat(formato);
+      f->SetEditFormat(formato);
+    }
+  };
   for (const char* c : {"TOTAL_PRODUTOS", "DESCONTO", "VALOR_TOTAL", "VALOR_IPI", "ALIQUOTA_FRETE", "VALOR_ICMS_FRETE",
                         "DESPESAS_ACESSORIAS"})
-    if (auto* f = q.FindField(c)) f->SetDisplayFormat("##,###,##0.00");
-  for (const char* c : {"PESO_LIQUIDO", "PESO_BRUTO", "FRETE"})
-    if (auto* f = q.FindField(c)) f->SetDisplayFormat("##,###,##0.000");
+    formata(c, "##,###,##0.00");
+  for (const char* c : {"PESO_LIQUIDO", "PESO_BRUTO", "FRETE"}) formata(c, "##,###,##0.000");
   if (auto* f = q.FindField("CHAVE_ACESSO_NFE")) {
     f->OnGetText = [](data::TField& campo, std::string& texto, bool) { texto = MascaraChaveAcesso(campo.AsString()); };
     // The mask's literals are not stored: a typed key keeps only its digits.
@@ -479,6 +487,8 @@ void TF_NotasFiscais::FormShow(ui::TComponent* Sender) {
   AdrockDateTimeEdit1->SetDate(rtl::Date());
   AdrockDateTimeEdit2->SetDate(rtl::Date());
   TF_EntryGrid5::FormShow(Sender);
+  // The history button follows the record query's current invoice: none before the first search.
+  MainTableAfterScroll();
   if (!F_NotasFiscaisDetalhe) {
     F_NotasFiscaisDetalhe =
         ui::Create<U_NotasFiscaisDetalhe::TF_NotasFiscaisDetalhe>(ui::Application(), &DS_MainTable, &Q_Empresa);

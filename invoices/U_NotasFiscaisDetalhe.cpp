@@ -380,6 +380,9 @@ void TF_NotasFiscaisDetalhe::PreparaConsultas() {
   Q_Totais.AfterOpen = [this](data::TDataSet&) {
     for (const char* c : {"TOTAL_PRODUTOS", "TOTAL_NOTA", "TOTAL_DESCONTOS"})
       Q_Totais.FieldByName(c)->SetDisplayFormat(",0.00");
+    // The texts read their values at the opening, before the formats: they read them again.
+    DS_Totais.SetEnabled(false);
+    DS_Totais.SetEnabled(true);
   };
   Q_Desconto_Nota.AfterOpen = [this](data::TDataSet&) {
     Q_Desconto_Nota.FieldByName("PERCENTUAL")->SetDisplayFormat("0.00");

@@ -2,6 +2,7 @@
 
 #include "forms/C_PesquisaGlobal5.h"
 #include "frame/U_KORDA.h"
+#include "invoices/EditorItem.h"
 #include "invoices/U_NotasFiscaisDetalhe.h"
 
 namespace U_NotasFiscaisTributacaoDetalhe {
@@ -65,6 +66,13 @@ TF_NotasFiscaisTributacaoDetalhe::TF_NotasFiscaisTributacaoDetalhe(
   DBEdit7 = campo("DBEdit7", "OBSERVACOES", "Observações");
 
   DBEdit1->OnExit = [this](ui::TComponent*) { DBEdit1Exit(); };
+  // F3 in the CFOP edit opens its look-up; in the tax type edit only while its button is enabled.
+  EditorItem::LigaF3({{DBEdit1, btnNatureza}});
+  DBEdit3->OnKeyDown = [this](ui::TComponent*, std::uint16_t& tecla, ui::TShiftState) {
+    if (tecla != ui::VK_F3 || !b_imposto->Enabled) return;
+    tecla = 0;
+    b_imposto->Click();
+  };
   DBEdit3->OnExit = [this](ui::TComponent*) { DBEdit3Exit(); };
   DBEdit5->OnChange = [this](ui::TComponent*) { CalculaImpostoDebitado(); };
   AdrockDBRadioGroup2->OnClick = [this](ui::TComponent*) {

@@ -92,9 +92,14 @@ TF_CancelamentoEdoc::TF_CancelamentoEdoc(ui::TComponent* AOwner) : TF_Single_For
   SpeedButton3 = Componentes::Botao(this, "SpeedButton3", "&Sair", "Fecha a tela", this);
   SpeedButton3->OnClick = [this](ui::TComponent*) { Sair(); };
   auto painel = [this](const char* nome) { return Componentes::Novo<ui::TPanel>(this, nome, this); };
+  auto rotulo = [this](const char* nome, const char* texto, ui::TWinControl* pai) {
+    Componentes::Novo<ui::TLabel>(this, nome, pai)->Caption = texto;
+  };
   pnlJustificativa = painel("pnlJustificativa");
+  rotulo("lblJustificativa", "Justificativa", pnlJustificativa);
   MemoJustificativaCancelamento = Componentes::Novo<ui::TMemo>(this, "MemoJustificativaCancelamento", pnlJustificativa);
   pnlMotivoCancelamento = painel("pnlMotivoCancelamento");
+  rotulo("lblMotivo", "Motivo", pnlMotivoCancelamento);
   rdbDesistenciaVenda = Componentes::Novo<ui::TRadioButton>(this, "rdbDesistenciaVenda", pnlMotivoCancelamento);
   rdbDesistenciaVenda->Caption = "Desistência da Venda";
   rdbNovoFaturamento = Componentes::Novo<ui::TRadioButton>(this, "rdbNovoFaturamento", pnlMotivoCancelamento);

@@ -118,7 +118,9 @@ TF_Consultar_Eventos_NFe::TF_Consultar_Eventos_NFe(ui::TComponent* AOwner)
   grupo->Caption = " Eventos vinculados à NF-e  ";
   cxGrid1 = Componentes::Novo<ui::TDBGrid>(this, "cxGrid1", grupo);
   cxGrid1->SetDataSource(&DS_Eventos);
-  cxGrid1->AddColumn("CHECK", "")->CheckBox = true;
+  auto* marca = cxGrid1->AddColumn("CHECK", "");
+  marca->CheckBox = true;
+  marca->NoTitle = true;
   const std::pair<const char*, const char*> colunas[] = {{"DATA_HORA", "Data Hora"}, {"TIPO", "Evento"},
                                                          {"PROTOCOLO", "Protocolo"}, {"SITUACAO", "Situação"},
                                                          {"MOTIVO", "Retorno SEFAZ"}};

@@ -38,6 +38,7 @@ data::TField* TDBGridColumn::Field() const {
 }
 
 std::string TDBGridColumn::Title() const {
+  if (NoTitle) return "";
   if (!Caption.empty()) return Caption;
   data::TField* f = Field();
   return f ? f->DisplayLabel() : FieldName;

@@ -30,6 +30,7 @@ class TDBGridColumn {
   std::string Name;  // component name of the column
   std::string FieldName;
   std::string Caption;  // title; the field's DisplayLabel when empty
+  bool NoTitle = false;  // shows no title at all (a tick column), whatever the field's label
   int Width = 64;
   bool Visible = true;
   bool ReadOnly = false;

@@ -497,6 +497,10 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   EXPECT_EQ(sql("select count(*) from korda_fis.tributacao_saida where sequencial_nota_saida = 5 and "
                 "codigo_natureza_operacao = 6.102"),
             "3");
+  // Both items saved left their audit rows, the weighed cut (with its batch rows) among them.
+  EXPECT_EQ(sql("select count(*) from korda.log_korda where form = 'F_Faturamento_Nota_Saida' and observacao like "
+                "'%ID Item Saida Produto: 51 %'"),
+            "1");
   // The DIFAL computed on the return's item: the supplier's single-base form, all to the destination.
   EXPECT_EQ(sql("select difal_valor_icms_destino, forma_calculo_difal from korda_mat.item_nota_devolucao where "
                 "id_item_nota_devolucao = 1"),
@@ -504,7 +508,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   ASSERT_EQ(chave.size(), 44u) << chave;
   EXPECT_EQ(files,
             (std::set<std::string>{
-                "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log",
+                "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log", "auditoria/log_korda.txt",
                 "gerenciador/nfe-505.txt", "gerenciador/romaneio-1501.txt",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
                 // Each slip issued, beside its copy stored with the receivable; 9705's also as the

@@ -49,6 +49,16 @@ TEST(DemoNotas, HostOpensTheListFiltersChangesAnInvoiceAndShowsItsHistory) {
                        "--db " +
                        (pasta / "korda.db").string());
   EXPECT_EQ(nota.texto, "Boi Gordo|Conferida pela expedição\n");
+  // Each item saved left its audit row, the weighed cut (three batch rows) among them, and the host
+  // wrote what it read of them under the output folder.
+  Saida log = Executa(host +
+                      " sql \"select form || '|' || action || '|' || substr(observacao, 1, 61) from korda.log_korda "
+                      "order by observacao\" --db " +
+                      (pasta / "korda.db").string());
+  EXPECT_EQ(log.texto,
+            "F_Faturamento_Nota_Saida|update|(Alteração - Itens NF [Gravação]) - ID Item Saida Produto: 51\n"
+            "F_Faturamento_Nota_Saida|update|(Alteração - Itens NF [Gravação]) - ID Item Saida Produto: 52\n");
+  EXPECT_TRUE(std::filesystem::exists(pasta / "auditoria" / "log_korda.txt"));
   std::error_code ec;
   std::filesystem::remove_all(pasta, ec);
 }

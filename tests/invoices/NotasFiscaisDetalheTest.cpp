@@ -51,14 +51,21 @@ TEST(NotasFiscaisDetalhe, ChangedFieldIsSavedAndShowsInTheHistory) {
   EXPECT_TRUE(t.Driver().Finished());
 }
 
-// The editor adds no invoices: it does not offer "&Novo", and its Insert shortcut begins no record
-// (one begun there "saved" and left no trace).
-TEST(NotasFiscaisDetalhe, OffersNoNewInvoice) {
+// The editor edits the invoice the list gives it:
+// - it adds none: it does not offer "&Novo", and its Insert shortcut begins no record (one begun
+//   there "saved" and left no trace);
+// - the record is in edit, and its values still show in their display formats (the plain "500" and
+//   "45100,1" showed); the totals' texts show theirs too, "0,00" for no discount (it showed "0").
+TEST(NotasFiscaisDetalhe, EditsTheGivenInvoiceInItsFormatsAndOffersNoNewOne) {
   TelasNotas t;
   Editor e(1005);
   const auto notas = t.Db().Scalar("SELECT COUNT(*) FROM KORDA_MAT.NOTA_SAIDA").AsInteger();
-  t.Usuario("expect-form F_NotasFiscaisDetalhe\nexpect-disabled B_Novo\nexpect-disabled Novo1\nkey Ins\n"
-            "expect-value DBEdit_Numero 1005\nclick B_Grava\n");
+  t.Usuario(
+      "expect-form F_NotasFiscaisDetalhe\nexpect-disabled B_Novo\nexpect-disabled Novo1\nkey Ins\n"
+      "expect-value DBEdit_Numero 1005\nexpect-value DBEdit_PesoLiquido \"500,000\"\n"
+      "expect-value DBEdit_PesoBruto \"525,000\"\nselect PageControl1 tbValores\n"
+      "expect-value DBEdit41 \"45.100,10\"\nexpect-value DBText5 \"0,00\"\nexpect-value DBEdit40 \"45.100,10\"\n"
+      "click B_Grava\n");
   e.f->B_Altera->Click();
   EXPECT_TRUE(t.Driver().Finished());
   EXPECT_FALSE(e.d()->B_Novo->Visible);
@@ -394,6 +401,12 @@ TEST(NotasFiscaisDetalhe, TaxLineEditorRules) {
       {"no tax substitution outside ICMS", 2,
        "select AdrockDBRadioGroup2 \"Substituição Tributária\"\nexpect-value AdrockDBRadioGroup2 Tributado\n", 1.65,
        205.44, 1},
+      // F3 opens the CFOP and the tax type look-ups (it did nothing); a cancelled look-up changes nothing.
+      {"F3 opens both look-ups", 1,
+       "focus DBEdit1\nkey F3\nexpect-form TF_PesquisaGlobal5\nclick B_Cancela\n"
+       "focus DBEdit3\nkey F3\nexpect-form TF_PesquisaGlobal5\nclick B_Cancela\n"
+       "type DBEdit1 \"5,101\"\nfocus DBEdit4\nexpect-value DBText1 \"Venda de produção do estabelecimento\"\n",
+       12, 1494.09, 1},
   };
   for (const Caso& c : casos) {
     t.Db().Exec(

@@ -137,6 +137,7 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
       "expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n"
       "expect-message \"Nenhuma nota fiscal selecionada. Localize as notas e escolha uma na lista.\"\nanswer OK\n");
   EXPECT_THROW(l.f->B_Altera->Click(), rtl::EAbort);
+  EXPECT_FALSE(l.f->btnHistorico->Enabled);  // it was enabled, with no invoice to show the history of
   EXPECT_THROW(l.f->btnHistorico->Click(), rtl::EAbort);
   EXPECT_TRUE(t.Driver().Finished());
   EXPECT_FALSE(l.f->Filtro1->Enabled);
@@ -151,7 +152,7 @@ TEST(NotasFiscais, GridColumnsFormatsAndFilledListColumns) {
   for (int i = 0; i < l.f->gridNotas->ColumnCount(); ++i)
     if (l.f->gridNotas->Columns(i)->Visible) titulos.push_back(l.f->gridNotas->Columns(i)->Title());
   EXPECT_EQ(titulos,
-            (std::vector<std::string>{"SELECAO_EDOC", "Origem Doc.", "Romaneio", "Modelo", "Espécie", "Série",
+            (std::vector<std::string>{"", "Origem Doc.", "Romaneio", "Modelo", "Espécie", "Série",
                                       "Documento", "Situação", "Modo", "Categoria", "Destinatário", "Razão Social",
                                       "Emissão", "Saída", "Valor Total", "Agente", "Nome", "CCE", "Criação"}));
   ASSERT_TRUE(l.f->Q_Grid.Locate("NOTA_SAIDA", rtl::Variant(1005)));

@@ -59,7 +59,9 @@ TEST(eDocCancelamento, JustificationNeedsFifteenCharacters) {
   par.SQL.Add("select utiliza_nfe from korda_ven.parametros where codigo_empresa = 1");
   par.Open();
   Copia copia;
-  b.Usuario("type MemoJustificativaCancelamento \"Preço incorret\"\nclick B_Sair\n"  // 14 characters
+  // The memo and the motive have their captions (the memo had none).
+  b.Usuario("expect-value lblJustificativa Justificativa\n"
+            "type MemoJustificativaCancelamento \"Preço incorret\"\nclick B_Sair\n"  // 14 characters
             "expect-message \"A justificativa deve conter mais de 15 caracteres!\"\nanswer OK\n"
             "type MemoJustificativaCancelamento \"Preço incorreto\"\nclick B_Sair\n");  // 15
   auto* f = new TF_eDocNFeCancelamento(ui::Application(), &sel, &par, false, Callback(copia));
