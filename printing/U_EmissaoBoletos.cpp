@@ -211,7 +211,7 @@ std::vector<TBoletoRecebivel> EmitirBoletosDosTitulos(const std::vector<double>&
       Recebivel rec = LeRecebivel(seq);
       b.banco = Banco3(rec.banco);
       b.avisoFaixa = MensagemFaixaNossoNumero(rtl::Variant(rec.banco), rtl::Variant(rec.conta));
-      if (mostraAvisoFaixa && !b.avisoFaixa.empty()) MostraMensagemNossoNumero(b.avisoFaixa);
+      if (mostraAvisoFaixa && !b.avisoFaixa.empty()) MostraMensagemNossoNumero(b.avisoFaixa, rec.conta);
       auto titulo = MontaTitulo(rec, pix);
       b.nossoNumero = titulo->NossoNumero;
       b.emitido = EmitirBoleto(*titulo, seq, EmailDoRecebivel(rec));

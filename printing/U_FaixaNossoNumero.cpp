@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/ui/Forms.h"
+#include "printing/U_MensagemNossoNumero.h"
 
 namespace printing {
 
@@ -44,14 +45,23 @@ std::string MensagemFaixaNossoNumero(const rtl::Variant& codigoBanco, const rtl:
 
 void VerificaFaixaNossoNumero(const rtl::Variant& codigoBanco, const rtl::Variant& seqNumeroConta) {
   const std::string m = MensagemFaixaNossoNumero(codigoBanco, seqNumeroConta);
-  if (!m.empty()) MostraMensagemNossoNumero(m);
+  if (m.empty()) return;
+  double conta = 0;
+  rtl::TextToFloat(rtl::VarToStr(seqNumeroConta), conta);
+  MostraMensagemNossoNumero(m, conta);
 }
 
-void MostraMensagemNossoNumero(const std::string& m) {
-  ui::Application()->MessageBox(
-      m + "\r\rObservação: Caso não deseje visualizar esta mensagem até que se atualize a Faixa de números válidos, "
-          "acesse o cadastro de Contas Correntes e desmarque a opção de \"Exibir aviso de término da faixa\".",
-      "Limite da Faixa de Nosso Número atingido ...", ui::MB_OK);
+void MostraMensagemNossoNumero(const std::string& m, double seqNumeroConta) {
+  auto* f = ui::Create<TF_MensagemNossoNumero>(ui::Application());
+  try {
+    f->lblMensagem->Caption = m;
+    f->SeqNumeroConta = seqNumeroConta;
+    f->ShowModal();
+  } catch (...) {
+    f->Free();
+    throw;
+  }
+  f->Free();
 }
 
 }  // namespace printing

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
+#include "platform/report/Image.h"
 #include "platform/report/OutputDevice.h"
+#include "platform/report/Printers.h"
 #include "platform/report/PrintJobs.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
@@ -727,10 +730,11 @@ std::unique_ptr<report::Report> FormPreenchido(TbkTitulo& t) {
   return form;
 }
 
-void Saida(report::Report& form, const std::string& dispositivo) {
+void Saida(report::Report& form, const std::string& dispositivo, const std::string& impressora = "") {
   report::ReportJob job(form);
   report::PrintSettings s;
   s.device = dispositivo;
+  s.printerName = impressora;
   s.showPrintDialog = false;
   s.outputFolder = std::filesystem::temp_directory_path().string();
   report::Print(job, s);
@@ -748,16 +752,66 @@ std::string GravaArquivoNovo(const std::string& pasta, const std::string& base, 
 
 }  // namespace
 
-std::string GerarPDF(TbkTitulo& t, std::string_view operacao, std::string_view /*origemGeracao*/,
+void SelecionaImpressoraPDF(std::string& impressora) {
+  for (const std::string& nome : report::InstalledPrinters()) {
+    if (rtl::AnsiUpperCase(nome).find("PDF") == std::string::npos) continue;
+    if (nome != impressora) impressora = nome;
+    return;
+  }
+}
+
+namespace {
+
+constexpr double kDpiImagem = 96;  // the slip pictures' resolution (screen pixels)
+
+// The standard form filled with the title, laid out; `topoFicha` gets the row (in pixels) where the
+// payment slip's part starts on page 1.
+std::string ImagemDoFormPadrao(TbkTitulo& t, int* topoFicha) {
+  report::Report form(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(t, TbkFormaBoleto::Boleto, form);
+  const std::string png = form.RenderPagePng(0, kDpiImagem);
+  if (topoFicha) {
+    // The part's top: its bar code as laid out, less the bar code's place within the part.
+    const report::Element* barras = form.FindElement("imgCodigoBarras3");
+    double topo = -1;
+    for (const auto& item : form.Pages().at(0).items)
+      if (item.kind == report::PageItem::Kind::Barcode && barras) {
+        topo = item.y - barras->y;
+        break;
+      }
+    if (topo < 0) throw rtl::Exception("A ficha de compensação não está na página do boleto.");
+    *topoFicha = static_cast<int>(std::lround(topo / 25.4 * kDpiImagem));
+  }
+  return png;
+}
+
+}  // namespace
+
+std::string ImagemBoleto(TbkTitulo& t) { return report::MonochromePng(ImagemDoFormPadrao(t, nullptr)); }
+
+std::string ImagemFichaCompensacao(TbkTitulo& t) {
+  // The payment slip's part from its top row down, x 35 to 762. The part starts where this form lays
+  // it out (not at a fixed row), so a slip with or without its delivery receipt gives the whole
+  // payment slip; and the region keeps its width: widened to the slip's 794 pixels its bars, one or
+  // two pixels each, come out uneven and the bar code no longer reads.
+  int topo = 0;
+  const std::string boleto = report::MonochromePng(ImagemDoFormPadrao(t, &topo));
+  const auto img = report::Image::FromBytes(boleto);
+  return report::RegionPng(boleto, 35, topo, 762, img->Height(), 762 - 35, img->Height() - topo + 1);
+}
+
+std::string GerarPDF(TbkTitulo& t, std::string_view operacao, std::string_view origemGeracao,
                      std::vector<std::string>& mensagemInstrucao, const std::string& pastaDada) {
   std::string pasta = pastaDada.empty() ? std::filesystem::temp_directory_path().string() : pastaDada;
   if (!pasta.empty() && pasta.back() != '/') pasta += '/';
   const std::string base = NomeArquivoPDFBoleto(t, Agora());
   auto form = FormPreenchido(t);
   mensagemInstrucao = InstrucoesDoBoleto(t, FormaDoTitulo(t));
+  std::string impressora;  // the report's printer: the system's default
+  if (origemGeracao != "A") SelecionaImpressoraPDF(impressora);
   const std::string pdf = form->RenderPdfBytes();
   const std::string caminho = GravaArquivoNovo(pasta, base, pdf);
-  if (!operacao.empty() && (operacao[0] == 'I' || operacao[0] == 'V')) Saida(*form, operacao[0] == 'I' ? "Printer" : "Screen");
+  if (!operacao.empty() && (operacao[0] == 'I' || operacao[0] == 'V')) Saida(*form, operacao[0] == 'I' ? "Printer" : "Screen", impressora);
   return caminho;
 }
 

@@ -37,8 +37,9 @@ std::string CodigoBancoDaParte(const TbkTitulo& titulo, TbkFormaBoleto forma, in
 // digits of the date and time "dd/mm/yyyy hh:nn:ss" + ".pdf".
 std::string NomeArquivoPDFBoleto(const TbkTitulo& titulo, double agora);
 
-// Renders the slip into a PDF file in the temporary folder and returns its path. `operacao` "I..." also
-// prints it, "V..." also previews it. `mensagemInstrucao` receives the printed instruction lines. A second
+// Renders the slip into a PDF file in the temporary folder and returns its path. Unless `origemGeracao` is
+// "A" the slip's printer becomes the installed PDF printer (SelecionaImpressoraPDF) before the pages are
+// laid out. `operacao` "I..." also prints it (on that printer), "V..." also previews it. `mensagemInstrucao` receives the printed instruction lines. A second
 // slip of the same name gets its own file; raises when the file could not be written.
 std::string GerarPDF(TbkTitulo& titulo, std::string_view operacao, std::string_view origemGeracao,
                      std::vector<std::string>& mensagemInstrucao, const std::string& pasta = "");
@@ -47,6 +48,15 @@ std::string GerarPDF(TbkTitulo& titulo, std::string_view operacao, std::string_v
 // otherwise (no picture ships with the module); empty, the default, uses no pictures. A picture that
 // cannot be read fails the slip.
 void DefinePastaLogotipos(const std::string& pasta);
+// The standard slip form (whatever the bank's own form) filled with the title, page 1 as a black and
+// white PNG picture at screen resolution (96 dpi, 794 x 1123 pixels).
+std::string ImagemBoleto(TbkTitulo& titulo);
+// The payment slip alone: the region of ImagemBoleto from x 35 to 762 and from the payment slip's top
+// row to the bottom, on a picture as wide as the region and one row higher.
+std::string ImagemFichaCompensacao(TbkTitulo& titulo);
+// The report's printer for the PDF: the first installed printer whose name, upper-cased, holds "PDF"
+// (report::InstalledPrinters); without one the printer stays as it is.
+void SelecionaImpressoraPDF(std::string& impressoraDoRelatorio);
 // Shows the slip in the report preview.
 void Visualizar(TbkTitulo& titulo);
 // Prints the slip on the report's printer.

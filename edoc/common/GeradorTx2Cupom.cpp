@@ -41,6 +41,14 @@ namespace {
 #define KORDA_CST_CSOSN "'101', '102', '201', '202', '500', '900'"
 
 // A consumer who gave a tax number (eleven zeros or none: the unidentified consumer).
+// The unit price with two decimals, or with as many more (up to ten) as the product value needs:
+// quantity times unit price must give the product value, or the authority refuses the item.
+#define KORDA_UNITARIO_EM(D) "ROUND(i.QUANTIDADE * ROUND(i.VALOR_UNITARIO, " D "), 2) = ROUND(i.QUANTIDADE * i.VALOR_UNITARIO, 2)"
+#define KORDA_VALOR_UNITARIO                                                                              \
+  "CASE WHEN " KORDA_UNITARIO_EM("2") " THEN KORDA_PDV.FORMAT_VALOR_NFCE(i.VALOR_UNITARIO, 2)\n"           \
+  "            WHEN " KORDA_UNITARIO_EM("3") " THEN KORDA_PDV.FORMAT_VALOR_NFCE(i.VALOR_UNITARIO, 3)\n"    \
+  "            WHEN " KORDA_UNITARIO_EM("4") " THEN KORDA_PDV.FORMAT_VALOR_NFCE(i.VALOR_UNITARIO, 4)\n"    \
+  "            ELSE KORDA_PDV.FORMAT_VALOR_NFCE(i.VALOR_UNITARIO, 10) END"
 #define KORDA_IDENTIFICADO "NVL(c.CPF, '00000000000') <> '00000000000'"
 // The recipient's address: the farm's when the coupon names one, else the customer's.
 #define KORDA_END(CLI, PROP) "CASE WHEN pr.ID_PROPRIEDADE_RURAL IS NULL THEN " CLI " ELSE " PROP " END"
@@ -88,13 +96,15 @@ const char* const kSqlTagsNFCe =
     "       '1058' CPAIS_C14, 'BRASIL' XPAIS_C15,\n"
     "       SUBSTR(LPAD(KORDA_PDV.SO_NUMERO(ed.FONE), 12, '0'), 2, 11) FONE_C16,\n"
     "       KORDA_PDV.SO_NUMERO(ed.INSCRICAO_ESTADUAL) IE_C17, ed.REGIME_TRIBUTARIO CRT_C21,\n"
-    "       CASE WHEN " KORDA_IDENTIFICADO " AND NVL(cli.UF, ' ') <> 'EX' THEN\n"
-    "              CASE WHEN KORDA_PDV.SO_NUMERO(pr.CNPJ) IS NOT NULL THEN KORDA_PDV.SO_NUMERO(pr.CNPJ)\n"
-    "                   WHEN LENGTH(c.CPF) = 14 THEN c.CPF END END CNPJ_E02,\n"
+    "       CASE WHEN KORDA_PDV.SO_NUMERO(pr.CNPJ) IS NOT NULL THEN\n"
+    "              CASE WHEN c.CPF IS NOT NULL THEN KORDA_PDV.SO_NUMERO(pr.CNPJ) END\n"
+    "            WHEN " KORDA_IDENTIFICADO " AND NVL(cli.UF, ' ') <> 'EX' AND LENGTH(c.CPF) = 14 THEN c.CPF END CNPJ_E02,\n"
     "       CASE WHEN " KORDA_IDENTIFICADO " AND NVL(cli.UF, ' ') <> 'EX' AND KORDA_PDV.SO_NUMERO(pr.CNPJ) IS NULL\n"
     "             AND LENGTH(c.CPF) < 14 THEN c.CPF END CPF_E03,\n"
     "       CASE WHEN NOT " KORDA_IDENTIFICADO " THEN NULL\n"
-    "            WHEN pe.IDENTIFICACAO_AMBIENTE_NFCE = 2 THEN 'NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
+    "            WHEN pe.IDENTIFICACAO_AMBIENTE_NFCE = 2 AND c.TIPO_NOTA = 'NFE'\n"
+    "                 THEN 'NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'\n"
+    "            WHEN pe.IDENTIFICACAO_AMBIENTE_NFCE = 2 THEN 'NFC-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR "
     "FISCAL'\n"
     "            ELSE cli.RAZAO_SOCIAL END XNOME_E04,\n"
     "       CASE WHEN " KORDA_COM_ENDERECO " THEN " KORDA_END("cli.ENDERECO", "pr.ENDERECO") " END XLGR_E06,\n"
@@ -232,12 +242,12 @@ const char* const kSqlTagsNFCeItem =
     "       CASE WHEN x.V3 = 0 THEN i.CODIGO_BENEFICIO END CBENEF_I05F,\n"
     "       i.CFOP CFOP_I08, p.CODIGO_UNIDADE_MEDIDA UCOM_I09,\n"
     "       KORDA_PDV.FORMAT_VALOR_NFCE(i.QUANTIDADE, 4) QCOM_I10,\n"
-    "       KORDA_PDV.FORMAT_VALOR_NFCE(i.VALOR_UNITARIO, 4) VUNCOM_I10A,\n"
+    "       " KORDA_VALOR_UNITARIO " VUNCOM_I10A,\n"
     "       KORDA_PDV.FORMAT_VALOR_NFCE(ROUND(i.QUANTIDADE * i.VALOR_UNITARIO, 2), 2) VPROD_I11,\n"
     "       CASE WHEN x.V3 = 0 THEN NVL(i.CODIGO_BARRA, 'SEM GTIN') END CEANTRIB_I12,\n"
     "       NVL(cf.UNIDADE_TRIBUTAVEL, p.CODIGO_UNIDADE_MEDIDA) UTRIB_I13,\n"
     "       KORDA_PDV.FORMAT_VALOR_NFCE(i.QUANTIDADE, 4) QTRIB_I14,\n"
-    "       KORDA_PDV.FORMAT_VALOR_NFCE(i.VALOR_UNITARIO, 4) VUNTRIB_I14A,\n"
+    "       " KORDA_VALOR_UNITARIO " VUNTRIB_I14A,\n"
     "       CASE WHEN i.ICMS_CST IN (" KORDA_CST_ORIGEM ")\n"
     "            THEN CASE WHEN i.ORIGEM = 9 THEN '0' ELSE TO_CHAR(i.ORIGEM) END END ORIG_N11,\n"
     "       CASE WHEN i.ICMS_CST IN (" KORDA_CST_SITUACAO ") THEN SUBSTR(i.ICMS_CST, 2, 2) END CST_N12,\n"

@@ -471,7 +471,7 @@ U_KORDA::TRetornoManager LerLinhaCupom(const std::string& linha, char d) {
 
 void ValidarRejeicao(const std::string& resposta, char d) {
   const std::string u = rtl::AnsiUpperCase(resposta);
-  if (!Tem(resposta, "EXCEPTION") && !Tem(u, "REJEICAO") && !Tem(u, "REJEIÇÃO")) return;
+  if (!Tem(resposta, "EXCEPTION") && !Tem(u, "REJEICAO") && !Tem(u, "REJEIÇÃO") && !Tem(resposta, "|102|")) return;
   std::string texto = resposta;
   for (int i = 0; i < 2; ++i)
     if (const std::size_t p = texto.find(d); p != std::string::npos) texto.erase(0, p + 1);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "edoc/common/ConfiguracaoEdoc.h"
@@ -13,6 +12,7 @@
 #include "forms/Componentes.h"
 #include "frame/U_Erro.h"
 #include "frame/U_KORDA.h"
+#include "platform/report/Printers.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -312,17 +312,7 @@ void DefinirListaImpressoras(TListaImpressoras aLista) { ListaEscolhida() = std:
 
 std::vector<std::string> ImpressorasInstaladas() {
   if (ListaEscolhida()) return ListaEscolhida()();
-  // The print queues of the system's print server, in the order its configuration lists them.
-  std::vector<std::string> r;
-  std::ifstream f("/etc/cups/printers.conf");
-  for (std::string linha; std::getline(f, linha);) {
-    for (const char* marca : {"<Printer ", "<DefaultPrinter "}) {
-      std::string m = marca;
-      if (linha.rfind(m, 0) == 0 && linha.size() > m.size() + 1 && linha.back() == '>')
-        r.push_back(linha.substr(m.size(), linha.size() - m.size() - 1));
-    }
-  }
-  return r;
+  return report::InstalledPrinters();
 }
 
 TF_eDoc_Nativo::TF_eDoc_Nativo(ui::TComponent* AOwner) : TF_Single_Form5(AOwner) {

@@ -2,6 +2,7 @@
 // point of sale's parameters, the coupon log, the query by access key and the coupon's states,
 // resolve and discard, cancellation together with the database, number voiding, printing by the
 // terminal's print form, the e-mail, and the CF-e SAT coupons through the terminal's SAT host.
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -606,20 +607,21 @@ void TF_eDoc_Nativo::EnviarEmailNFCe(double idCupom, const std::string& Emails, 
   if (Emails.empty()) return;
   logCupom(mmFita, ui::clBlack, kTracos, idCupom);
   logCupom(mmFita, ui::clBlack, "Enviando e-mail...", idCupom);
+  // The answer and the addresses are logged in every case, also when the server's answer raised.
   std::string resposta;
+  std::exception_ptr falha;
   try {
     resposta = postEdoc("/EdocAPIWeb/" + Caminho(TipoEnvio) + "/email",
                         {GestorEdoc::CodificarUrl("EmailDestinatario=" + Emails + "\r\nChaveNota=" + Chave_Acesso +
                                                   "\r\n")});
-    logCupom(mmFita, ui::clBlack, "   " + resposta, idCupom);
     Edoc::validaException(resposta, delimitador);
   } catch (...) {
-    logCupom(mmFita, ui::clBlack, kTracos, idCupom);
-    throw;
+    falha = std::current_exception();
   }
-  // Said only once the server took the message.
+  logCupom(mmFita, ui::clBlack, "   " + resposta, idCupom);
   logCupom(mmFita, ui::clBlack, "   E-mail enviado para: " + Emails, idCupom);
   logCupom(mmFita, ui::clBlack, kTracos, idCupom);
+  if (falha) std::rethrow_exception(falha);
 }
 
 // ---- CF-e SAT

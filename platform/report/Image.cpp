@@ -1,5 +1,6 @@
 #include "platform/report/Image.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -169,5 +170,77 @@ std::shared_ptr<Image> Image::FromFile(const std::string& path) {
 Image::~Image() { cairo_surface_destroy(surface_); }
 int Image::Width() const { return cairo_image_surface_get_width(surface_); }
 int Image::Height() const { return cairo_image_surface_get_height(surface_); }
+
+namespace {
+
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The surface as PNG bytes; the surface is released.
+std::string PngOf(cairo_surface_t* s) {
+  std::string out;
+  const cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendPng, &out);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) throw EReportError(std::string("Falha ao gerar a imagem: ") + cairo_status_to_string(st));
+  return out;
+}
+
+// A new RGB surface of the size, painted white.
+cairo_surface_t* WhiteSurface(int width, int height) {
+  if (width <= 0 || height <= 0) throw EReportError("Tamanho de imagem inválido.");
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return s;
+}
+
+}  // namespace
+
+std::string MonochromePng(const std::string& png) {
+  const auto img = Image::FromBytes(png);
+  const int w = img->Width(), h = img->Height();
+  cairo_surface_t* s = WhiteSurface(w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, img->Surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = row[x];
+      const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      // Rec. 601 luma in integers.
+      row[x] = (299 * r + 587 * g + 114 * b) < 128000 ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return PngOf(s);
+}
+
+std::string RegionPng(const std::string& png, int x0, int y0, int x1, int y1, int width, int height) {
+  const auto img = Image::FromBytes(png);
+  x0 = std::max(0, x0);
+  y0 = std::max(0, y0);
+  x1 = std::min(img->Width(), x1);
+  y1 = std::min(img->Height(), y1);
+  if (x1 <= x0 || y1 <= y0) throw EReportError("A região pedida está fora da imagem.");
+  cairo_surface_t* s = WhiteSurface(width, height);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, static_cast<double>(width) / (x1 - x0), static_cast<double>(height) / (y1 - y0));
+  cairo_set_source_surface(cr, img->Surface(), -x0, -y0);
+  // Pixels are repeated or dropped, not blended: a black and white picture stays black and white.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, x1 - x0, y1 - y0);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  return PngOf(s);
+}
 
 }  // namespace report

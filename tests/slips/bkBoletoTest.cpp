@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <cairo.h>
+
+#include <cstdint>
+
+#include "platform/report/Image.h"
+#include "platform/report/Printers.h"
 #include "platform/report/Report.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
@@ -315,4 +321,68 @@ TEST(Boleto, InstallationPictureTakesTheBankSlot) {
   EXPECT_ANY_THROW(imagens("341"));
   DefinePastaLogotipos("");
   EXPECT_EQ(imagens("341"), sem341);
+}
+
+// The slip as a picture: the standard form whatever the bank's own (104 here), page 1 at screen
+// resolution in black and white, its bar code readable; the payment slip alone, from its part's top
+// row down, x 35 to 762, its bar code readable too. (A fixed row 720 cut this form's payment slip
+// down to its bar code, and a region widened to the slip's width no longer read.)
+TEST(Boleto, SlipAndPaymentSlipPictures) {
+  DefineRelogio(&Relogio);
+  Pasta pasta;
+  auto t = Titulo("104");
+  const std::string boleto = ImagemBoleto(*t);
+  const auto img = report::Image::FromBytes(boleto);
+  EXPECT_EQ(img->Width(), 794);
+  EXPECT_EQ(img->Height(), 1123);
+  cairo_surface_t* s = img->Surface();
+  cairo_surface_flush(s);
+  const unsigned char* dados = cairo_image_surface_get_data(s);
+  const int passo = cairo_image_surface_get_stride(s);
+  std::size_t pretos = 0, outros = 0;
+  for (int y = 0; y < img->Height(); ++y)
+    for (int x = 0; x < img->Width(); ++x) {
+      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(dados + y * passo)[x] & 0xFFFFFF;
+      if (p == 0) ++pretos;
+      else if (p != 0xFFFFFF) ++outros;
+    }
+  EXPECT_EQ(outros, 0u);
+  EXPECT_GT(pretos, 1000u);
+  // The standard form's texts, not bank 104's own ("SAC CAIXA" is its receipt's).
+  auto padrao = std::make_unique<report::Report>(DefinicaoBoleto(TbkFormaBoleto::Boleto));
+  PreencherBoleto(*t, TbkFormaBoleto::Boleto, *padrao);
+  EXPECT_EQ(boleto, report::MonochromePng(padrao->RenderPagePng(0, 96)));
+  const std::string ficha = ImagemFichaCompensacao(*t);
+  const auto f = report::Image::FromBytes(ficha);
+  EXPECT_EQ(f->Width(), 762 - 35);
+  EXPECT_GT(f->Height(), 350);
+  EXPECT_LT(f->Height(), 1123 - 300);
+  rtl::SaveFileBytes(pasta.path + "boleto.png", boleto);
+  EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Si25.enable '" + pasta.path + "boleto.png' 2>/dev/null"),
+            t->CodigoBarra().Codigo + "\n");
+  rtl::SaveFileBytes(pasta.path + "ficha.png", ficha);
+  EXPECT_EQ(Rodar("zbarimg -q --raw -Sdisable -Si25.enable '" + pasta.path + "ficha.png' 2>/dev/null"),
+            t->CodigoBarra().Codigo + "\n");
+  DefineRelogio(nullptr);
+}
+
+// The PDF printer: the first installed printer whose name holds "PDF" in any case; without one the
+// report keeps its printer.
+TEST(Boleto, PdfPrinterChoiceFromTheInstalledPrinters) {
+  struct Caso {
+    std::vector<std::string> instaladas;
+    std::string antes, depois;
+  } casos[] = {
+      {{"HP LaserJet", "Microsoft Print to pdf", "CutePDF Writer"}, "", "Microsoft Print to pdf"},
+      {{"HP LaserJet", "CutePDF Writer"}, "CutePDF Writer", "CutePDF Writer"},
+      {{"HP LaserJet", "Epson"}, "Epson", "Epson"},
+      {{}, "", ""},
+  };
+  for (const auto& c : casos) {
+    report::SetInstalledPrinters([&] { return c.instaladas; });
+    std::string impressora = c.antes;
+    SelecionaImpressoraPDF(impressora);
+    EXPECT_EQ(impressora, c.depois) << c.antes;
+  }
+  report::SetInstalledPrinters({});
 }

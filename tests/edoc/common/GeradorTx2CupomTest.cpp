@@ -116,10 +116,35 @@ TEST_F(GeradorTx2Cupom, ChangeLineRecipientAndHomologationText) {
   std::size_t n = 0;
   for (std::size_t p = 0; (p = t.find("HOMOLOGACAO - SEM VALOR FISCAL", p)) != std::string::npos; ++p) ++n;
   EXPECT_EQ(n, 2u) << t;  // the recipient's name and the charcoal (inserted first, typed last)
+  EXPECT_TRUE(Tem(t, "XNOME_E04=NFC-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")) << t;
   EXPECT_TRUE(Tem(t, "XPROD_I04=PICANHA BOVINA RESFRIADA")) << t;
   EXPECT_TRUE(Tem(t, "XPROD_I04=NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")) << t;
   // The import tax total is zero whatever the items' IPI.
   EXPECT_TRUE(Tem(t, "VII_W11=0.00")) << t;
+}
+
+// The unit price goes with two decimals while quantity times price gives the product value, and
+// with the decimals the value needs when two would not (the authority refuses such an item).
+// A producer's property with a CNPJ names the recipient by it whenever the coupon has a CPF, the
+// unidentified consumer's placeholder included.
+TEST_F(GeradorTx2Cupom, UnitPricePrecisionAndThePropertysCnpj) {
+  fx.Exec({"UPDATE KORDA_PDV.CUPOM_ITEM SET QUANTIDADE = 2, VALOR_UNITARIO = 12.3456 WHERE ID_CUPOM_ITEM = 46012"});
+  const std::string t = Texto(4601);
+  EXPECT_TRUE(Tem(t, "QCOM_I10=2.0000\r\nVUNCOM_I10A=12.346\r\nVPROD_I11=24.69")) << t;
+  EXPECT_TRUE(Tem(t, "VUNTRIB_I14A=12.346")) << t;
+  EXPECT_TRUE(Tem(t, "VUNCOM_I10A=59.90")) << t;  // 1.2345 x 59.90 = 73.95 with two decimals
+  cupomtx2::Conversor kit;
+  const std::string xml = kit.Xml(t, false);
+  EXPECT_EQ(kit.Validar(xml, false), "");
+  EXPECT_NE(xml.find("<vUnCom>12.346</vUnCom>"), std::string::npos) << xml;
+
+  fx.Exec({"INSERT INTO KORDA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, CNPJ, CEP, NUMERO, ENDERECO, "
+           "BAIRRO) VALUES (4690, 'Fazenda Boa Vista', '55.667.788/0001-86', '79002-000', 'KM 5', 'Estrada MS-080', "
+           "'Zona Rural')",
+           "UPDATE KORDA_PDV.CUPOM SET ID_PROPRIEDADE_RURAL = 4690 WHERE ID_CUPOM = 4603"});
+  const std::string p = Texto(4603);
+  EXPECT_TRUE(Tem(p, "CNPJ_E02=55667788000186")) << p;
+  EXPECT_EQ(p.find("CPF_E03="), std::string::npos) << p;
 }
 
 // The printer line for an NFC-e printed by the server with a printer only; the e-mail lines right

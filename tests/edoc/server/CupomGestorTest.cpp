@@ -130,9 +130,9 @@ TEST_F(CupomGestor, ARefusedOrForbiddenCancellationLeavesTheCouponAuthorised) {
   ConfereCookies();
 }
 
-// Voiding sends the year's last two digits and the typed values encoded; a rejection raises only
-// when asked to.
-TEST_F(CupomGestor, VoidingSendsTheShortYearAndRaisesRejectionsOnlyWhenAsked) {
+// Voiding sends the year's last two digits and the typed values encoded; a rejection, and the
+// granted voiding (code 102) too, raises only when asked to, with the answer's description.
+TEST_F(CupomGestor, VoidingSendsTheShortYearAndRaisesOnlyWhenAsked) {
   U_KORDA::TRetornoManager r = f->InutilizarNFCe("1", "950", "955", "Falha & salto de numeração", false, Edoc::teNFCE);
   EXPECT_EQ(r.codigoRetorno, "102");
   EXPECT_FALSE(r.protocolo.empty());
@@ -141,6 +141,13 @@ TEST_F(CupomGestor, VoidingSendsTheShortYearAndRaisesRejectionsOnlyWhenAsked) {
   EXPECT_EQ(i.ano, rtl::FormatDateTime("yy", rtl::Now()));
   EXPECT_EQ(i.justificativa, "Falha & salto de numeração");
   EXPECT_EQ(i.cnpj, "44332211000105");
+  try {
+    f->InutilizarNFCe("1", "956", "960", "Falha", true, Edoc::teNFCE);
+    ADD_FAILURE() << "a voiding of code 102 asked to raise did not";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), r.descricaoRetorno);
+  }
+  EXPECT_EQ(gestor.Inutilizacoes().size(), 2u);
   gestor.RecusaInutilizacao(true);
   r = f->InutilizarNFCe("1", "950", "955", "Falha", false, Edoc::teNFCE);
   EXPECT_EQ(r.codigoRetorno, "241");
@@ -180,8 +187,9 @@ TEST_F(CupomGestor, ResolveSettlesTheCouponsTheServerHolds) {
   ConfereCookies();
 }
 
-// The e-mail is said sent only once the server took it; an empty list asks nothing.
-TEST_F(CupomGestor, TheMailIsReportedOnlyWhenTheServerTookIt) {
+// The e-mail log names the addresses in every case, also when the server's answer raised; an empty
+// list asks nothing.
+TEST_F(CupomGestor, TheMailLogNamesTheAddressesInEveryCase) {
   f->EnviarEmailNFCe(901, "", kChave, fita, Edoc::teNFCE);
   EXPECT_TRUE(Pedidos("/EdocAPIWeb/nfce/email").empty());
   EXPECT_EQ(Fita(), "");
@@ -193,7 +201,7 @@ TEST_F(CupomGestor, TheMailIsReportedOnlyWhenTheServerTookIt) {
   EXPECT_THROW(f->EnviarEmailNFCe(901, "outro@exemplo.com.br", "50261244332211000105650010000009991123456789", fita,
                                   Edoc::teNFCE),
                std::exception);
-  EXPECT_EQ(Fita().find("E-mail enviado para"), std::string::npos) << Fita();
+  EXPECT_NE(Fita().find("E-mail enviado para: outro@exemplo.com.br"), std::string::npos) << Fita();
   ConfereCookies();
 }
 

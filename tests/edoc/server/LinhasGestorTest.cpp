@@ -144,12 +144,15 @@ TEST(StatusGestor, EachReaderSkipsItsOwnCharacters) {
   EXPECT_EQ(GestorEdoc::ValorConfiguracao("ModoOperacao=EPEC", "NumeroAutomatico"), "");
 }
 
-TEST(RejeicaoGestor, ExceptionsAndRejectionsRaiseTheirMessageGrantedVoidingPasses) {
+// Exceptions, rejections and the granted voiding (code 102) raise their description: a caller that
+// asks for the check is told the outcome as the message.
+TEST(RejeicaoGestor, ExceptionsRejectionsAndTheGrantedVoidingRaiseTheirMessage) {
   struct Caso {
     const char* resposta;
     const char* mensagem;  // empty: no raise
   } casos[] = {
-      {"135260000000009|102|Inutilização de número homologado", ""},
+      {"135260000000009|102|Inutilização de número homologado", "Inutilização de número homologado"},
+      {"135260000000009|135|Evento registrado", ""},
       {"EXCEPTION|EvizManNFeException|Série não cadastrada", "Série não cadastrada"},
       {"0|241|REJEICAO: Um número da faixa já foi utilizado", "REJEICAO: Um número da faixa já foi utilizado"},
       {"0|206|Rejeição: NF-e já está inutilizada", "Rejeição: NF-e já está inutilizada"},
