@@ -167,7 +167,8 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
 
  private:
   // The registry row of a resource: false after the red line of a missing login or resource.
-  bool ChecaRegistro(double AIdAPI, const std::string& ARecurso, const std::string& ANomeFalha);
+  // `ambas`: the resource check runs after a missing login too (the authentication step).
+  bool ChecaRegistro(double AIdAPI, const std::string& ARecurso, const std::string& ANomeFalha, bool ambas = false);
   // Steps of one REST request: the registry check (a red line and a silent abort when it fails),
   // the client reset with the full address, the request sent, the answer read.
   const integracoes::ParametrosIntegracao& VerificaRegistro(double AIdAPI, const std::string& ARecurso,
