@@ -66,10 +66,7 @@ std::string TF_IntegracaoMonitoramentoViagens::Detalhe(const std::exception& e) 
 
 void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, ui::TColor cor) {
   const std::string linha = SemSegredos(texto);
-  if (Gerenciador()) {
-    Gerenciador()(linha, cor);
-    return;
-  }
+  if (Gerenciador() && Gerenciador()(linha, cor)) return;
   memoRetorno->AddLine(linha, cor, cor != ui::clBlack);
 }
 

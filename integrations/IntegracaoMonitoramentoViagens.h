@@ -25,9 +25,9 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   ~TF_IntegracaoMonitoramentoViagens() override;
   std::string ClassName() const override { return "TF_IntegracaoMonitoramentoViagens"; }
 
-  // The document-server manager's log: while it is set (the manager exists and is visible) the
-  // progress lines go there and nowhere else.
-  using LogGerenciador = std::function<void(const std::string& texto, ui::TColor cor)>;
+  // The document-server manager's log: while the manager exists and is visible the hook takes each
+  // progress line as it happens (and answers true), and the line goes nowhere else.
+  using LogGerenciador = std::function<bool(const std::string& texto, ui::TColor cor)>;
   static void RegistraLogGerenciador(LogGerenciador log);
 
   ui::TRichEdit* memoRetorno = nullptr;

@@ -561,7 +561,11 @@ TEST(ViagensValidacao, ByLayoutStateAndAction) {
 
 TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
   std::vector<std::pair<std::string, ui::TColor>> gerenciador;
-  Form::RegistraLogGerenciador([&](const std::string& t, ui::TColor c) { gerenciador.emplace_back(t, c); });
+  bool visivel = true;
+  Form::RegistraLogGerenciador([&](const std::string& t, ui::TColor c) {
+    if (visivel) gerenciador.emplace_back(t, c);
+    return visivel;
+  });
   fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '2' WHERE SEQUENCIAL_ROMANEIO = 1101"});
   Form& f = Abre(4, 1101);
   f.btn_EnviaClick(nullptr);
@@ -569,6 +573,12 @@ TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
   ASSERT_EQ(gerenciador.size(), 1u);
   EXPECT_EQ(gerenciador[0].first, "Atenção Viagem Enviada!");
   EXPECT_EQ(gerenciador[0].second, ui::clRed);
+  // The manager hidden: the line stays in the form's own log.
+  visivel = false;
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(gerenciador.size(), 1u);
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Enviada!"});
 }
 
 }  // namespace
