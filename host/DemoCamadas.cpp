@@ -421,6 +421,9 @@ int DemoCamadas::Run() {
       {"transporte: FecharCarga no serviço de gestão de transporte", &DemoCamadas::Transporte},
       {"monitoramento de viagem: o romaneio 1101 na Trafegus e um retorno de roteirização da Ravex",
        &DemoCamadas::Viagens},
+      {"monitoramento de viagem: o romaneio 1101 na Trafegus com o local de entrega do pedido e uma inclusão cuja "
+       "resposta se perdeu",
+       &DemoCamadas::ViagemLocalEntrega},
       {"viagens por SOAP: a SMP do romaneio 1601 (layout A) e a viagem do romaneio 1701 no serviço de viagens "
        "legado (layout R)",
        &DemoCamadas::Smp},

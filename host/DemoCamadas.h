@@ -107,6 +107,9 @@ class DemoCamadas {
   void Relatorios();
   void Transporte();
   void Viagens();
+  // Manifest 1101 on Trafegus with an order at its own delivery place, the insertion's answer lost
+  // and settled by the trip's external code.
+  void ViagemLocalEntrega();
   void Smp();
   // Manifest 1701 (layout "R") sent to the in-process legacy trip service (server certificate, key,
   // the service's password).

@@ -67,7 +67,10 @@ void DemoCamadas::Smp() {
   form.vCodigoEmpresa = 6;
   form.vSequencialRomaneio = 1601;
   TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador(
-      [&](const std::string& texto, ui::TColor) { Linha("korda-host:   | " + texto); });
+      [&](const std::string& texto, ui::TColor) {
+        Linha("korda-host:   | " + texto);
+        return true;
+      });
   try {
     integracoes::smp::OperacoesSMP(form).btnApisulEnviaClick();
   } catch (...) {

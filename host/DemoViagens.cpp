@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "erpdb/Schema.h"
+#include "host/DemoPlataformasViagem.h"
 #include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "integrations/Registro.h"
 #include "platform/crypto/TestCertificates.h"
@@ -31,46 +32,19 @@ std::string Estado() {
   return integracoes::TextoCampo(q, "s");
 }
 
-// The temporary folder of the platform's certificates, removed at the end of the step.
-struct PastaTemporaria {
-  std::string caminho;
-  PastaTemporaria() {
-    char tmpl[] = "/tmp/korda-viagens-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("pasta temporária indisponível");
-    caminho = tmpl;
-  }
-  ~PastaTemporaria() {
-    std::error_code ec;
-    std::filesystem::remove_all(caminho, ec);
-  }
-};
-
 }  // namespace
 #endif
 
 void DemoCamadas::Viagens() {
 #ifdef KORDA_HOST_VIAGENS_PEER
-  PastaTemporaria pasta;
-  const auto certs = crypto::WriteTestCertificates(crypto::MakeTestCertificates(SegredoDaExecucao()), pasta.caminho);
-  setenv("KORDA_INTEGRACAO_CA", certs.caPem.c_str(), 1);
-  if (!std::getenv("KORDA_FISCALKIT_KEY")) setenv("KORDA_FISCALKIT_KEY", SegredoDaExecucao().c_str(), 1);
-  const std::string senha = SegredoDaExecucao();
-  peers::PlataformaViagemOptions opcoes;
-  opcoes.Http.Tls = true;
-  opcoes.Http.CertFile = certs.serverCertPem;
-  opcoes.Http.KeyFile = certs.serverKeyPem;
-  opcoes.Usuario = "erp.trilha";
-  opcoes.Senha = senha;
-  opcoes.Aplicacao = "217";
+  PlataformasViagemDemo plataformas(SegredoDaExecucao());
+  const std::string senha = plataformas.opcoes.Senha;
+  peers::PlataformaViagemOptions opcoes = plataformas.opcoes;
   peers::PlataformaViagemPeer trafegus(peers::PlataformaViagemPeer::Layout::Trafegus, opcoes);
 
   auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
+  plataformas.Aponta(41, trafegus.Base());
   {
-    db::TQuery q("Data_Base");
-    q.SQL.Add("update korda_mat.integracao_api set url = :url, senha = :senha where id_integracao_api = 41");
-    q.ParamByName("url").SetAsString(trafegus.Base());
-    q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senha));
-    q.ExecSQL();
     // The story starts from a manifest not sent yet.
     banco->Execute(
         "update korda_ven.romaneio set status_monitoramento = null, id_viagem_trafegus = null "
@@ -87,6 +61,7 @@ void DemoCamadas::Viagens() {
     Linha("korda-host:   | " + texto);
     const std::string agora = Estado();
     if (agora != ultimo) trilha += " -> " + agora, ultimo = agora;
+    return true;
   });
   try {
     form.btn_EnviaClick(nullptr);

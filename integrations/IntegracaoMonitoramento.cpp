@@ -209,7 +209,6 @@ NotasDaEntrega Notas(double romaneio, bool local, double chave, rtl::TDateTime a
 namespace monitoramento {
 
 net::TRemotablePtr MontarViagem(double ASequencialRomaneio) {
-  const std::string manifesto = std::to_string(static_cast<long long>(ASequencialRomaneio));
   auto viagem = Novo("Viagem");
   db::TQuery v("Data_Base");
   v.SQL.Add("select r.sequencial_romaneio, e.cgc, r.sequencial_transportadora, ci.codigo_municipio_ibge,");
@@ -228,11 +227,9 @@ net::TRemotablePtr MontarViagem(double ASequencialRomaneio) {
   v.SQL.Add(" order by pe.id_pesagem");
   v.ParamByName("romaneio").SetAsFloat(ASequencialRomaneio);
   v.Open();
-  // An empty trip would reach the service as a trip without deliveries: it is not sent.
-  if (v.IsEmpty())
-    throw rtl::Exception("Romaneio " + manifesto +
-                         " sem dados de viagem (empresa sem cidade para o CEP, romaneio sem região de venda ou "
-                         "sem parâmetros); a viagem não foi enviada.");
+  // No trip row (the company's postal code without a city, the manifest without a sales region):
+  // the empty trip goes, and the service's answer tells what it lacks.
+  if (v.IsEmpty()) return viagem;
   const rtl::TDateTime agora = U_KORDA::DataHoraServidor();
 
   viagem->Set("Identificador", Texto(v, "sequencial_romaneio"));

@@ -66,10 +66,7 @@ std::string TF_IntegracaoMonitoramentoViagens::Detalhe(const std::exception& e) 
 
 void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, ui::TColor cor) {
   const std::string linha = SemSegredos(texto);
-  if (Gerenciador()) {
-    Gerenciador()(linha, cor);
-    return;
-  }
+  if (Gerenciador() && Gerenciador()(linha, cor)) return;
   memoRetorno->AddLine(linha, cor, cor != ui::clBlack);
 }
 
@@ -229,7 +226,7 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const std::
 }
 
 bool TF_IntegracaoMonitoramentoViagens::ChecaRegistro(double AIdAPI, const std::string& ARecurso,
-                                                      const std::string& ANomeFalha) {
+                                                      const std::string& ANomeFalha, bool ambas) {
   auto p = integracoes::AbreParametrosIntegracao(AIdAPI, ARecurso);
   registro_ = p ? *p : integracoes::ParametrosIntegracao{};
   if (!registro_.senha.empty()) segredos_.push_back(registro_.senha);
@@ -240,6 +237,9 @@ bool TF_IntegracaoMonitoramentoViagens::ChecaRegistro(double AIdAPI, const std::
     Pendente(ANomeFalha, "", "Autenticação Pendente",
              "Atenção, recurso login não parametrizado no Console de Integração");
     ok = false;
+    // An operation stops at the first message (an unregistered resource has no login either); the
+    // authentication step goes on to the second.
+    if (!ambas) return false;
   }
   if (registro_.nomeRecurso != rtl::UpperCase(ARecurso)) {
     vStatusCode = 999;
@@ -317,7 +317,7 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& AR
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::string& ARecurso) {
   bool ok = true;
   exibirLog("Executando Autenticação", ui::clBlack);
-  if (!ChecaRegistro(AIdAPI, ARecurso, "Authenticate")) {
+  if (!ChecaRegistro(AIdAPI, ARecurso, "Authenticate", true)) {
     ok = false;
     vErro = true;
   }

@@ -25,9 +25,9 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   ~TF_IntegracaoMonitoramentoViagens() override;
   std::string ClassName() const override { return "TF_IntegracaoMonitoramentoViagens"; }
 
-  // The document-server manager's log: while it is set (the manager exists and is visible) the
-  // progress lines go there and nowhere else.
-  using LogGerenciador = std::function<void(const std::string& texto, ui::TColor cor)>;
+  // The document-server manager's log: while the manager exists and is visible the hook takes each
+  // progress line as it happens (and answers true), and the line goes nowhere else.
+  using LogGerenciador = std::function<bool(const std::string& texto, ui::TColor cor)>;
   static void RegistraLogGerenciador(LogGerenciador log);
 
   ui::TRichEdit* memoRetorno = nullptr;
@@ -167,7 +167,8 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
 
  private:
   // The registry row of a resource: false after the red line of a missing login or resource.
-  bool ChecaRegistro(double AIdAPI, const std::string& ARecurso, const std::string& ANomeFalha);
+  // `ambas`: the resource check runs after a missing login too (the authentication step).
+  bool ChecaRegistro(double AIdAPI, const std::string& ARecurso, const std::string& ANomeFalha, bool ambas = false);
   // Steps of one REST request: the registry check (a red line and a silent abort when it fails),
   // the client reset with the full address, the request sent, the answer read.
   const integracoes::ParametrosIntegracao& VerificaRegistro(double AIdAPI, const std::string& ARecurso,

@@ -1,5 +1,6 @@
 // The Pathfind steps of the trip form: loading confirmation, release, release query and reversal.
-#include <map>
+#include <set>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "integrations/IntegracaoMonitoramentoViagens.h"
@@ -28,23 +29,23 @@ std::string Membro(const std::string& json, const char* nome) {
 bool TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento(double AIdAPI, const std::string& ARecurso) {
   exibirLog("Enviando Carregamento dos Pedidos", ui::clBlack);
   const auto& reg = VerificaRegistro(AIdAPI, ARecurso, "confirmarCarregamento");
-  // One object per route, each with the POIs of its own orders, once each, in the orders' order.
+  // One object: the route of the first order with a POI, and every POI of the manifest's orders, once
+  // each, in the orders' order (the platform loads the POIs under that route).
   db::TQuery q("Data_Base");
   q.SQL.Add("select rota_monitoramento_id, rota_monitoramento_poi from korda_ven.pedido");
   q.SQL.Add(" where sequencial_romaneio = :sequencial_romaneio and rota_monitoramento_poi is not null");
   q.SQL.Add(" order by sequencial_pedido");
   q.ParamByName("sequencial_romaneio").SetAsFloat(vSequencialRomaneio);
   q.Open();
-  nlohmann::ordered_json rotas = nlohmann::ordered_json::array();
-  std::map<std::string, size_t> posicao;
+  nlohmann::ordered_json rota;
+  std::set<std::pair<std::string, std::string>> pares;
   for (; !q.Eof(); q.Next()) {
-    const std::string rota = rtl::Trim(integracoes::TextoCampo(q, "rota_monitoramento_id"));
+    const std::string id = rtl::Trim(integracoes::TextoCampo(q, "rota_monitoramento_id"));
     const std::string poi = rtl::Trim(integracoes::TextoCampo(q, "rota_monitoramento_poi"));
-    auto [it, novo] = posicao.emplace(rota, rotas.size());
-    if (novo) rotas.push_back({{"idRoute", rota}, {"pois", nlohmann::ordered_json::array()}});
-    auto& pois = rotas[it->second]["pois"];
-    if (std::find(pois.begin(), pois.end(), poi) == pois.end()) pois.push_back(poi);
+    if (rota.is_null()) rota = {{"idRoute", id}, {"pois", nlohmann::ordered_json::array()}};
+    if (pares.emplace(poi, id).second) rota["pois"].push_back(poi);
   }
+  const nlohmann::ordered_json rotas = nlohmann::ordered_json::array({rota});
   const std::string corpo = rotas.dump();
   try {
     Executa(net::TRESTRequestMethod::rmPOST, reg.recurso, corpo);
@@ -122,11 +123,9 @@ bool TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem(double AIdAPI, c
     if (restResponse.StatusCode < 200 || restResponse.StatusCode > 299) throw rtl::Exception(restResponse.Content);
     vStatusCode = restResponse.StatusCode;
     if (Membro(restResponse.Content, "status") != "REVERTED") {
-      // Not reverted: the release stands; reported and logged as a failure.
+      // Not reverted: the release stands; the red line tells it, and nothing changed to log.
       exibirLog("statuscode: " + std::to_string(vStatusCode) + " error: " + restResponse.Content, ui::clRed);
-      GravaLogIntegracao(ARecurso, 0, "Processo de Cancelamento da Liberação de Viagem Pendente", restResponse.Content,
-                         url, Manifesto(), 999, AIdAPI);
-      return false;
+      return true;
     }
     GravaStatus(0);
     exibirLog("Liberação de Viagem Cancelada", ui::clGreen);

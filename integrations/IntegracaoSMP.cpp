@@ -130,6 +130,11 @@ net::TRemotablePtr OperacoesSMP::Pede(const std::string& identificador, int stat
     Grava(identificador, std::string("Erro: ") + e.what(), comEnvio ? mmRequest : "", statusFalha);
     rtl::Abort();
   }
+  return Aceita(resposta, identificador, comEnvio);
+}
+
+net::TRemotablePtr OperacoesSMP::Aceita(const net::TRemotablePtr& resposta, const std::string& identificador,
+                                        bool comEnvio) {
   if (Logico(*resposta, "TransacaoOk")) return resposta;
   for (const auto& m : Itens(*resposta, "MensagensErro"))
     f_.exibirLog("Código: " + std::to_string(Inteiro(*m, "Codigo")) + " - Mensagem: " + soap::Texto(*m, "Mensagem"),
@@ -164,8 +169,8 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
                              rtl::FormatDateTime("hh:nn:ss", r.FieldByName("horario_saida")->AsDateTime());
   auto smp = Novo("SMPModeloIntegracao");
   smp->Set("DataInicioViagem", inicio);
-  // The manifest is the SMP's control document: a later send finds the SMP by it.
-  smp->Set("DocumentoControle", Manifesto());
+  enviada_ = {};
+  enviada_.inicio = inicio;
   {
     db::TQuery t("Data_Base");
     t.SQL.Add("select codigo_integracao_apisullog from korda_ven.tipo_operacao_transp");
@@ -177,6 +182,7 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
     smp->Set("IdTipoOperacao", tipo);
   }
   const std::string transportadora = Campo(r, "transportadora_cnpj");
+  enviada_.transportadora = transportadora;
   smp->Set("CNPJEmbarcador", Campo(r, "cnpj_embarcador_apisullog"));
   smp->Set("CNPJTransportadora", transportadora);
   smp->Set("Observacao", Campo(r, "observacoes"));
@@ -200,6 +206,7 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
   net::TSoapArray veiculos;
   for (; !v.Eof(); v.Next()) {
     const bool trator = Campo(v, "tipo") == "PLACA_VEICULO";
+    if (trator) enviada_.placa = Campo(v, "placa");
     auto ve = Novo("VeiculoModeloIntegracao");
     ve->Set("EmitenteCNPJ", Campo(v, "transportadora_cnpj"));
     ve->Set("IdTipoClassificacao", trator ? 1 : 2);
@@ -334,45 +341,41 @@ net::TRemotablePtr OperacoesSMP::MontaSMP() {
   return smp;
 }
 
-std::optional<std::string> OperacoesSMP::SMPExistente() {
-  auto lista = Pede("InsereSMP", 500, false, [&] { return ObterISMP(false, "")->Chama("BuscaListaSMP", {token}); });
-  if (!lista) return std::nullopt;
-  std::vector<int> numeros;
-  for (const auto& r : Itens(*lista, "ListaResumidaSMPs")) {
-    const std::string status = soap::Texto(*r, "Status");
-    if (soap::Texto(*r, "DocumentoControle") != Manifesto() || status == "Cancelada" || status == "Não aprovada" ||
-        status == "Recusada")
-      continue;
-    if (!r->IsSpecified("NumeroSMP")) throw rtl::Exception("Lista de SMPs do serviço sem o número de uma SMP.");
-    numeros.push_back(static_cast<int>(Inteiro(*r, "NumeroSMP")));
-  }
-  if (numeros.empty()) return std::string();
-  // The list gives no year: an SMP is numbered within the year it was opened, this one or, just
-  // after the turn of the year, the one before.
-  int ano = 0, mes = 0, dia = 0;
-  rtl::DecodeDate(U_KORDA::DataHoraServidor(), ano, mes, dia);
-  for (int numero : numeros)
-    for (int a : {ano, ano - 1}) {
-      auto busca = Novo("BuscaSMPModeloIntegracao");
-      busca->Set("NumeroSMP", numero);
-      busca->Set("AnoSMP", a);
-      net::TRemotablePtr achada;
-      try {
-        achada = ObterISMP(false, "")->BuscaSMP(token, busca);
-      } catch (const std::exception& e) {
-        f_.exibirLog(std::string("Erro: ") + e.what(), ui::clRed);
-        Grava("InsereSMP", std::string("Erro: ") + e.what(), "", 500);
-        rtl::Abort();
-      }
-      auto smp = Logico(*achada, "TransacaoOk") ? Objeto(*achada, "SMP") : nullptr;
-      if (smp && soap::Texto(*smp, "DocumentoControle") == Manifesto())
-        return std::to_string(numero) + "/" + std::to_string(a);
+std::string OperacoesSMP::SMPPerdida() {
+  try {
+    auto lista = ObterISMP(false, "")->Chama("BuscaListaSMP", {token});
+    if (!lista || !Logico(*lista, "TransacaoOk")) return "";
+    // The SMP opened by the lost call: the carrier, the tractor and the trip start that were sent,
+    // still open at the service (the list may keep SMPs of other trips of the same vehicle).
+    std::vector<int> numeros;
+    for (const auto& r : Itens(*lista, "ListaResumidaSMPs")) {
+      const std::string status = soap::Texto(*r, "Status");
+      if (status == "Cancelada" || status == "Não aprovada" || status == "Recusada" || !r->IsSpecified("NumeroSMP"))
+        continue;
+      if (soap::Texto(*r, "CNPJTransportadora") != enviada_.transportadora ||
+          Digitos(soap::Texto(*r, "Placa")) != Digitos(enviada_.placa) ||
+          soap::Texto(*r, "DataInicioViagem").substr(0, 19) != enviada_.inicio.substr(0, 19))
+        continue;
+      numeros.push_back(static_cast<int>(Inteiro(*r, "NumeroSMP")));
     }
-  const std::string texto = "O serviço lista a SMP " + std::to_string(numeros.front()) + " para o romaneio " +
-                            Manifesto() + ", mas ela não foi confirmada pela busca; nenhuma SMP nova foi enviada.";
-  f_.exibirLog("Erro: " + texto, ui::clRed);
-  Grava("InsereSMP", "Erro: " + texto, "", 500);
-  return std::nullopt;
+    if (numeros.size() != 1) return "";
+    // The list gives no year and the service numbers SMPs in its own year, which need not be ours:
+    // the number is searched from next year back until the search confirms it.
+    int ano = 0, mes = 0, dia = 0;
+    rtl::DecodeDate(U_KORDA::DataHoraServidor(), ano, mes, dia);
+    for (int a = ano + 1; a >= ano - 10; --a) {
+      auto busca = Novo("BuscaSMPModeloIntegracao");
+      busca->Set("NumeroSMP", numeros.front());
+      busca->Set("AnoSMP", a);
+      auto achada = ObterISMP(false, "")->BuscaSMP(token, busca);
+      auto smp = achada && Logico(*achada, "TransacaoOk") ? Objeto(*achada, "SMP") : nullptr;
+      if (smp && soap::Texto(*smp, "CNPJTransportadora") == enviada_.transportadora)
+        return std::to_string(numeros.front()) + "/" + std::to_string(a);
+    }
+  } catch (const std::exception&) {
+    // Not settled: the lost call is reported as it failed.
+  }
+  return "";
 }
 
 void OperacoesSMP::btnApisulEnviaClick() {
@@ -387,21 +390,28 @@ void OperacoesSMP::btnApisulEnviaClick() {
     f_.exibirLog("Enviando Romaneio:" + Manifesto(), ui::clBlack);
     DefineToken();
     auto smp = MontaSMP();
-    // A send whose answer was lost may have opened the SMP already: it is looked up by the manifest
-    // and adopted instead of opening a second one.
-    const std::optional<std::string> existente = SMPExistente();
-    if (!existente) return;
     net::TRemotablePtr resposta;
     std::string numero, ano;
-    if (!existente->empty()) {
-      const auto barra = existente->find('/');
-      numero = existente->substr(0, barra);
-      ano = existente->substr(barra + 1);
-      f_.exibirLog("SMP " + *existente + " já aberta no serviço para o romaneio " + Manifesto() + ": vinculada",
+    try {
+      resposta = ObterISMP(false, "", HTTPRIO)->InsereSMP(token, smp);
+    } catch (const std::exception& e) {
+      // The service keeps an SMP whose answer was lost: it is found in its list and linked, so a
+      // later send does not open a second one.
+      const std::string perdida = SMPPerdida();
+      if (perdida.empty()) {
+        f_.exibirLog(std::string("Erro: ") + e.what(), ui::clRed);
+        Grava("InsereSMP", std::string("Erro: ") + e.what(), mmRequest, 500);
+        rtl::Abort();
+      }
+      const auto barra = perdida.find('/');
+      numero = perdida.substr(0, barra);
+      ano = perdida.substr(barra + 1);
+      f_.exibirLog("SMP " + perdida + " aberta no serviço para o romaneio " + Manifesto() +
+                       " (resposta perdida): vinculada",
                    ui::clGreen);
-    } else {
-      resposta = Pede("InsereSMP", 500, true, [&] { return ObterISMP(false, "", HTTPRIO)->InsereSMP(token, smp); });
-      if (!resposta) return;
+    }
+    if (resposta) {
+      if (!Aceita(resposta, "InsereSMP", true)) return;
       if (!resposta->IsSpecified("NumeroSMP") || !resposta->IsSpecified("AnoSMP"))
         throw rtl::Exception("Resposta do serviço SMP sem o número ou o ano da SMP aceita.");
       numero = std::to_string(Inteiro(*resposta, "NumeroSMP"));

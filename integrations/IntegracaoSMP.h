@@ -49,11 +49,16 @@ class OperacoesSMP {
   void Grava(const std::string& identificador, const std::string& retorno, const std::string& envio, int status);
   void Desvincula();
   net::TRemotablePtr MontaSMP();
-  // The SMP the service already keeps for this manifest (its control document), as "number/year":
-  // a send whose answer was lost opened it. Empty when there is none. Each candidate of the
-  // service's list is confirmed by its own search, which gives its year. nullopt after a refusal
-  // (its reasons in red and a row): nothing may be sent then.
-  std::optional<std::string> SMPExistente();
+  // The refusal part of Pede: the answer when accepted, else nullptr after its red lines and row.
+  net::TRemotablePtr Aceita(const net::TRemotablePtr& resposta, const std::string& identificador, bool comEnvio);
+  // After a lost insertion: the SMP the service opened for what was sent (its carrier, tractor and
+  // trip start, found in the service's list and confirmed by its search, which gives its year), as
+  // "number/year"; empty when it cannot be told.
+  std::string SMPPerdida();
+  struct Enviada {
+    std::string transportadora, placa, inicio;
+  };
+  Enviada enviada_;
   std::string Manifesto() const;
   std::string LogTexto() const;
 

@@ -3,11 +3,15 @@
 #include "edoc/common/SituacaoNFe.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/events/GestorEdoc.h"
+#include "edoc/common/ProgressoEdoc.h"
 #include "forms/Componentes.h"
 #include "frame/U_KORDA.h"
+#include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 namespace U_eDoc {
@@ -31,9 +35,34 @@ constexpr const char* kCamposChave =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,numero,serie,nprotcanc";
 
 
+TF_eDoc* atual_ = nullptr;
+
 }  // namespace
 
+TF_eDoc* TF_eDoc::Atual() { return atual_; }
+
+TF_eDoc::~TF_eDoc() {
+  if (atual_ == this) atual_ = nullptr;
+}
+
+void TF_eDoc::exibirLogMonitoramento(const std::string& texto, ui::TColor cor) {
+  exibirLog(texto, cor);
+  // The log's own rule repeats the red lines; this screen's trip lines are all repeated.
+  if (texto.empty() || cor == ui::clRed) return;
+  const rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
+  if (!pais.IsNull() && rtl::VarToStr(pais) == "5860")
+    ui::MessageDlg(std::string(Edoc::kAvisoErroLog) + "\r" + texto, ui::TMsgDlgType::mtWarning, ui::mbOK);
+}
+
 TF_eDoc::TF_eDoc(ui::TComponent* AOwner) : TF_eDoc_Nativo(AOwner) {
+  // The unit's form variable: while this screen is shown the trip-monitoring form writes its lines here.
+  atual_ = this;
+  TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador([](const std::string& texto, ui::TColor cor) {
+    TF_eDoc* gerenciador = TF_eDoc::Atual();
+    if (!gerenciador || !gerenciador->Showing()) return false;
+    gerenciador->exibirLogMonitoramento(texto, cor);
+    return true;
+  });
   if (!AOwner || !AOwner->FindComponent("F_eDoc")) SetName("F_eDoc");
   // Not on this screen: the Windows printers of the native screen.
   cmbImpressoras->Visible = false;

@@ -18,7 +18,14 @@ namespace U_eDoc {
 class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
  public:
   explicit TF_eDoc(ui::TComponent* AOwner);
+  ~TF_eDoc() override;
   std::string ClassName() const override { return "TF_eDoc"; }
+
+  // The manager created last and not yet freed (empty before), as the trip-monitoring form finds it.
+  static TF_eDoc* Atual();
+  // A line of the trip-monitoring form, added to this screen's log as it happens; for a company of
+  // country 5860 every line that is not empty is also shown in the warning box.
+  void exibirLogMonitoramento(const std::string& texto, ui::TColor cor);
 
   // Accepted and ignored: the server knows the CT-e issuer.
   void fncSetEmitenteCTe(double) override {}

@@ -238,36 +238,14 @@ std::vector<const TRegistroRegraNFCe*> Resolver(TVersaoManual aVersao) {
 }  // namespace
 
 bool TvizControllerRulesNFCe::Ignorada(const std::string& aNome) const {
-  // The names are read whole, separated by commas, semicolons or blanks; "only:" (any letter case)
-  // followed by names runs those alone.
-  std::vector<std::string> excluidas, somente;
-  bool apos = false;
-  std::string nome;
-  auto fechar = [&] {
-    if (!nome.empty()) (apos ? somente : excluidas).push_back(nome);
-    nome.clear();
-  };
-  for (std::size_t i = 0; i <= ExcecoesDeRegras.size(); ++i) {
-    const char c = i < ExcecoesDeRegras.size() ? ExcecoesDeRegras[i] : ',';
-    if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      fechar();
-    } else {
-      nome += c;
-      if (nome.size() >= 5 && vizNFeModel::Upper(nome.substr(nome.size() - 5)) == "ONLY:") {
-        nome.resize(nome.size() - 5);
-        fechar();
-        apos = true;
-      }
-    }
+  // A name found anywhere in the text is skipped ("GB12.1" skips GB12 too). With "only:" (any
+  // letter case) the text from its sixth character is the one rule that runs.
+  bool ignorada = ExcecoesDeRegras.find(aNome) != std::string::npos;
+  if (vizNFeModel::Upper(ExcecoesDeRegras).find("ONLY:") != std::string::npos) {
+    const std::string somente = ExcecoesDeRegras.size() > 5 ? ExcecoesDeRegras.substr(5) : std::string();
+    if (!somente.empty()) ignorada = aNome != somente;
   }
-  for (const auto& e : excluidas)
-    if (e == aNome) return true;
-  if (!somente.empty()) {
-    for (const auto& s : somente)
-      if (s == aNome) return false;
-    return true;
-  }
-  return false;
+  return ignorada;
 }
 
 void TvizControllerRulesNFCe::AplicarRegras() {

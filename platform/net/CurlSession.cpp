@@ -1,5 +1,7 @@
 #include "platform/net/CurlSession.h"
 
+#include <chrono>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -31,6 +33,13 @@ struct Exchange {
   HttpResponse* response;
   const ProgressCallback* progress;
   bool aborted = false;
+  // The read time-out: a deadline for the answer, counted from the moment the request went out.
+  CURL* curl = nullptr;
+  long readMs = 0;
+  bool sent = false;
+  std::chrono::steady_clock::time_point sentAt{};
+  bool readTimedOut = false;
+  bool answered = false;  // the answer's first byte came
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -41,6 +50,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
+  ex->answered = true;
   std::string line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {
@@ -58,6 +68,22 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
   auto* ex = static_cast<Exchange*>(user);
+  if (ex->readMs > 0 && !ex->answered) {
+    const auto agora = std::chrono::steady_clock::now();
+    if (!ex->sent) {
+      // The request's head has gone out (also on a connection kept from an earlier exchange).
+      long enviados = 0;
+      curl_easy_getinfo(ex->curl, CURLINFO_REQUEST_SIZE, &enviados);
+      if (enviados > 0) {
+        ex->sent = true;
+        ex->sentAt = agora;
+      }
+    } else if (agora - ex->sentAt >= std::chrono::milliseconds(ex->readMs)) {
+      ex->readTimedOut = true;
+      return 1;
+    }
+  }
+  if (!*ex->progress) return 0;
   TransferProgress p{dlTotal, dlNow, ulTotal, ulNow};
   if (!(*ex->progress)(p)) {
     ex->aborted = true;
@@ -178,11 +204,10 @@ void SetCallbacks(CURL* c, const HttpRequest& rq, Exchange& ex) {
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
-  if (rq.Progress) {
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
-  }
+  // Always on: the read deadline is kept there.
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
 }
 
 void SetCredentials(CURL* c, const HttpRequest& rq) {
@@ -252,9 +277,14 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
     case CURLE_COULDNT_RESOLVE_PROXY: throw EIdSocketError(11001, "Host not found.");
     case CURLE_COULDNT_CONNECT: ThrowSocketError(osErrno, detail);
     case CURLE_OPERATION_TIMEDOUT: {
+      // Connected when the connection was made or a kept one carried the request (a kept connection
+      // reports no connect time of its own).
       curl_off_t connectUs = 0;
+      long enviados = 0;
       curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectUs);
-      if (connectUs == 0) throw EIdConnectTimeout("Tempo esgotado ao conectar em " + url + ".");
+      curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
+      if (connectUs == 0 && enviados == 0 && !ex.sent)
+        throw EIdConnectTimeout("Tempo esgotado ao conectar em " + url + ".");
       throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + url + ".");
     }
     case CURLE_SEND_ERROR:
@@ -267,6 +297,7 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_CIPHER: throw EIdTLSError("Falha na conexão segura: " + detail);
     case CURLE_ABORTED_BY_CALLBACK:
+      if (ex.readTimedOut) throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + url + ".");
       if (ex.aborted) throw EIdTransferAborted("Transferência cancelada.");
       [[fallthrough]];
     default: throw EIdException("Falha na comunicação HTTP: " + detail);
@@ -316,6 +347,8 @@ HttpResponse CurlSession::Perform(const HttpRequest& rq) {
   ResetHandle();
   HttpResponse resp;
   Exchange ex{&resp, &rq.Progress};
+  ex.curl = c;
+  ex.readMs = rq.ReadTimeoutMs > 0 ? rq.ReadTimeoutMs : 60000L;
   SetTarget(c, rq);
   SetCallbacks(c, rq, ex);
   SetCurlTimeouts(c, rq.ConnectTimeoutMs, rq.ReadTimeoutMs);

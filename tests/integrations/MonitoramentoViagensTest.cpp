@@ -394,15 +394,19 @@ TEST_F(Viagens, TrafegusTripGoesToTheOrdersDeliveryPlace) {
 }
 
 TEST_F(Viagens, PathfindWalksFromLoadingToReleaseAndBack) {
-  // A second route on the manifest: each route goes with its own POIs.
-  fx.Exec({"UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = 'R-78' WHERE SEQUENCIAL_PEDIDO = 93012"});
+  // A second route on the manifest: one object goes, with the first order's route and every POI; a
+  // POI repeated on the route goes once.
+  fx.Exec({"UPDATE KORDA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = 'R-78' WHERE SEQUENCIAL_PEDIDO = 93012",
+           "INSERT INTO KORDA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ROMANEIO, "
+           "ROTA_MONITORAMENTO_ID, ROTA_MONITORAMENTO_POI, ORDEM_CARREGAMENTO) VALUES (93013, 3, 9301, 1201, 'R-77', "
+           "'POI-A', 3)"});
   Form& f = Abre(3, 1201);
   EXPECT_EQ(f.Caption, "Integração Monioramento de Viagem - PathFind");
   f.btn_EnviaClick(nullptr);
   EXPECT_TRUE(Vermelhas(f).empty()) << f.memoRetorno->PlainText();
   EXPECT_EQ(Estado(1201), "2");
   ASSERT_EQ(pathfind.Carregamentos().size(), 1u);
-  EXPECT_EQ(pathfind.Carregamentos()[0], R"([{"idRoute":"R-77","pois":["POI-A"]},{"idRoute":"R-78","pois":["POI-B"]}])");
+  EXPECT_EQ(pathfind.Carregamentos()[0], R"([{"idRoute":"R-77","pois":["POI-A","POI-B"]}])");
   EXPECT_EQ(pathfind.Rotas().at("R-77"), "RELEASING");
   EXPECT_EQ(pathfind.TokensEmitidos(), 1);
   // The token is kept protected and reused by the next operations.
@@ -420,12 +424,12 @@ TEST_F(Viagens, PathfindWalksFromLoadingToReleaseAndBack) {
 
   auto anterior = ui::Application()->SetDriver(ui::ScriptedUiDriver::FromText("answer Sim\nanswer Sim\n"));
   pathfind.RespostaReversao("FAILED");
+  const size_t linhas = Log().size();
   g.btnCancelaClick(nullptr);
   EXPECT_EQ(Estado(1201), "3");
+  EXPECT_EQ(Ultima(g).Text, "statuscode: 200 error: {\"status\":\"FAILED\"}");
   EXPECT_EQ(Ultima(g).Color, ui::clRed);
-  EXPECT_EQ(Log().back(),
-            "Processo de Cancelamento da Liberação de Viagem Pendente INCLUSÃO|Integração Pendente (Falha)|"
-            "{\"status\":\"FAILED\"}");
+  EXPECT_EQ(Log().size(), linhas);  // nothing changed: no row
   pathfind.RespostaReversao("REVERTED");
   g.btnCancelaClick(nullptr);
   ui::Application()->SetDriver(anterior);
@@ -557,7 +561,11 @@ TEST(ViagensValidacao, ByLayoutStateAndAction) {
 
 TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
   std::vector<std::pair<std::string, ui::TColor>> gerenciador;
-  Form::RegistraLogGerenciador([&](const std::string& t, ui::TColor c) { gerenciador.emplace_back(t, c); });
+  bool visivel = true;
+  Form::RegistraLogGerenciador([&](const std::string& t, ui::TColor c) {
+    if (visivel) gerenciador.emplace_back(t, c);
+    return visivel;
+  });
   fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '2' WHERE SEQUENCIAL_ROMANEIO = 1101"});
   Form& f = Abre(4, 1101);
   f.btn_EnviaClick(nullptr);
@@ -565,6 +573,12 @@ TEST_F(Viagens, LinesGoToTheManagersLogWhileItIsShown) {
   ASSERT_EQ(gerenciador.size(), 1u);
   EXPECT_EQ(gerenciador[0].first, "Atenção Viagem Enviada!");
   EXPECT_EQ(gerenciador[0].second, ui::clRed);
+  // The manager hidden: the line stays in the form's own log.
+  visivel = false;
+  Form& g = Abre(4, 1101);
+  g.btn_EnviaClick(nullptr);
+  EXPECT_EQ(gerenciador.size(), 1u);
+  EXPECT_EQ(Vermelhas(g), std::vector<std::string>{"Atenção Viagem Enviada!"});
 }
 
 }  // namespace
@@ -900,8 +914,9 @@ TEST_F(PedidosRavex, AFailedItemLeavesTheOrderIncompleteAndTheNextOrdersUntouche
            "QUANTIDADE, VALOR_UNITARIO) VALUES (950032, 95003, 9502, 2, 300)",
            "UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'outroRecurso' WHERE ID_INTEGRACAO_RECURSO = 518"});
   Form& semRecurso = Envia({95003});
-  EXPECT_EQ(Vermelhas(semRecurso).back(),
-            "Atenção, recurso enviarItensPedido não parametrizado na API 51, verifique no console de Integração.");
+  // An unregistered resource has no login either: that one message, and nothing else of the registry.
+  EXPECT_EQ(Vermelhas(semRecurso).back(), "Atenção, recurso login não parametrizado no Console de Integração");
+  for (const auto& l : Vermelhas(semRecurso)) EXPECT_EQ(l.find("não parametrizado na API"), std::string::npos) << l;
   EXPECT_EQ(ravex.ItensRavex().size(), 3u);
   EXPECT_EQ(Valor("SELECT NVL(ID_INTEGRACAO_RAVEX, '-') FROM KORDA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = "
                   "950032"),
@@ -1028,8 +1043,9 @@ TEST_F(PedidosRavex, AFailedItemSearchSendsNoItem) {
   // Without the search in the registry no item goes either.
   fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'outroRecurso' WHERE ID_INTEGRACAO_RECURSO = 519"});
   Form& g = Envia({95003});
-  EXPECT_EQ(Vermelhas(g).back(),
-            "Atenção, recurso localizarItensPedido não parametrizado na API 51, verifique no console de Integração.");
+  // An unregistered resource has no login either: that one message, and nothing else of the registry.
+  EXPECT_EQ(Vermelhas(g).back(), "Atenção, recurso login não parametrizado no Console de Integração");
+  for (const auto& l : Vermelhas(g)) EXPECT_EQ(l.find("não parametrizado na API"), std::string::npos) << l;
   EXPECT_TRUE(ravex.ItensRavex().empty());
   // A late answer is an answer.
   fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'localizarItensPedido' WHERE ID_INTEGRACAO_RECURSO "

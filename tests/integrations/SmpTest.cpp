@@ -117,10 +117,9 @@ TEST_F(Smp, SendWritesOnlyTheSetFieldsOfThreeVehiclesDriverAndPointsAndLinksTheA
   EXPECT_EQ(Linhas(f, ui::clBlue), (std::vector<std::string>{"Código: 5 - Rastreador sem posição recente"}));
   EXPECT_EQ(Log(), (std::vector<std::string>{"InsereSMP INCLUSÃO|Integração Concluida"}));
 
-  // The service's list is read first (no SMP of this manifest yet), then the SMP goes.
-  ASSERT_EQ(peer->Requests().size(), 2u);
-  EXPECT_EQ(peer->Requests()[0].Header("SOAPAction"), "\"http://tempuri.org/ISMP/BuscaListaSMP\"");
-  const auto pedido = peer->Requests()[1];
+  // One call: the SMP goes (the service's list is read only to settle a lost answer).
+  ASSERT_EQ(peer->Requests().size(), 1u);
+  const auto pedido = peer->Requests()[0];
   EXPECT_EQ(pedido.Header("SOAPAction"), "\"http://tempuri.org/ISMP/InsereSMP\"");
   EXPECT_NE(pedido.Header("Content-Type").find("charset=utf-8"), std::string::npos);
   const std::string xml = pedido.Body;
@@ -133,10 +132,9 @@ TEST_F(Smp, SendWritesOnlyTheSetFieldsOfThreeVehiclesDriverAndPointsAndLinksTheA
       {"namespace-uri(//*[local-name()='InsereSMP'])", "http://tempuri.org/"},
       {"namespace-uri(//*[local-name()='smp'])", "http://tempuri.org/"},
       // Only the fields the send sets, in the contract's order, in the model namespace.
-      {"count(//*[local-name()='smp']/*)", "9"},
-      {"count(//*[local-name()='smp']/*[namespace-uri()='" + M + "'])", "9"},
-      // The manifest is the SMP's control document.
-      {"string(//*[local-name()='smp']/*[local-name()='DocumentoControle'])", "1601"},
+      {"count(//*[local-name()='smp']/*)", "8"},
+      {"count(//*[local-name()='smp']/*[namespace-uri()='" + M + "'])", "8"},
+      {"count(//*[local-name()='smp']/*[local-name()='DocumentoControle'])", "0"},
       {"string(//*[local-name()='smp']/*[1]/self::*[local-name()='CNPJEmbarcador'])", "07526557000100"},
       {"string(//*[local-name()='DataInicioViagem'])", "2026-12-17T05:30:15"},
       {"string(//*[local-name()='IdTipoOperacao'])", "14"},
@@ -175,7 +173,7 @@ TEST_F(Smp, SendWritesOnlyTheSetFieldsOfThreeVehiclesDriverAndPointsAndLinksTheA
   Form& g = Abre();
   Ops().btnApisulEnviaClick();
   EXPECT_EQ(Linhas(g, ui::clGreen), (std::vector<std::string>{"Romaneio já possui SMP"}));
-  EXPECT_EQ(peer->Requests().size(), 2u);
+  EXPECT_EQ(peer->Requests().size(), 1u);
   EXPECT_EQ(peer->Smps().size(), 1u);
 }
 
@@ -235,7 +233,6 @@ TEST_F(Smp, EveryFaultOfTheServiceIsReportedAndNeverTakenAsSuccess) {
       {peers::FalhaSmp::Malformado, 0, "Resposta SOAP inválida"},
       {peers::FalhaSmp::Fault, 0, "Erro interno do serviço SMP"},
       {peers::FalhaSmp::Recusa, 403, "403"},
-      {peers::FalhaSmp::DerrubaDepois, 0, ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.trecho);
@@ -257,41 +254,42 @@ TEST_F(Smp, EveryFaultOfTheServiceIsReportedAndNeverTakenAsSuccess) {
   EXPECT_TRUE(f.vViagemFaturada);
 }
 
-// The service opened the SMP but its answer was lost: the next send finds it by the manifest and
-// links it instead of opening a second one; a cancelled one is not taken.
-TEST_F(Smp, AnSmpWhoseAnswerWasLostIsAdoptedByTheNextSend) {
-  const std::time_t agora = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&agora, &tm);
-  const std::string ano = std::to_string(tm.tm_year + 1900);
-  auto o = Opcoes();
-  o.Ano = tm.tm_year + 1900;
-  Prepara(o);
-  peer->Falhar(peers::FalhaSmp::Atraso, 0, 0);  // the list is read as usual
+// The service opened the SMP but its answer was lost: the send finds it in the service's list by
+// what it sent and links it, whatever year the service numbers it in (here one older than ours);
+// a cancelled SMP of the same trip is not taken, and nothing is listed before a send.
+TEST_F(Smp, AnSmpWhoseAnswerWasLostIsSettledByTheServicesList) {
   peer->Falhar(peers::FalhaSmp::DerrubaDepois);  // the SMP is opened, its answer dropped
   Form& f = Abre();
-  EXPECT_THROW(Ops().btnApisulEnviaClick(), rtl::EAbort);
-  EXPECT_FALSE(f.vViagemFaturada);
-  EXPECT_EQ(Vinculo(), "0|-");
-  ASSERT_EQ(peer->Smps().size(), 1u);
-
-  Form& g = Abre();
   Ops().btnApisulEnviaClick();
-  EXPECT_TRUE(g.vViagemFaturada);
-  EXPECT_EQ(Vinculo(), "7|4711/" + ano);
+  EXPECT_TRUE(f.vViagemFaturada);
+  EXPECT_EQ(Vinculo(), "7|4711/2024");
   EXPECT_EQ(peer->Smps().size(), 1u);
-  EXPECT_EQ(Linhas(g, ui::clGreen).at(0), "SMP 4711/" + ano + " já aberta no serviço para o romaneio 1601: vinculada");
-  EXPECT_EQ(peer->Requests().back().Header("SOAPAction"), "\"http://tempuri.org/ISMP/BuscaSMP\"");
+  EXPECT_EQ(Linhas(f, ui::clGreen).at(0), "SMP 4711/2024 aberta no serviço para o romaneio 1601 (resposta perdida): vinculada");
+  EXPECT_EQ(peer->Requests().at(1).Header("SOAPAction"), "\"http://tempuri.org/ISMP/BuscaListaSMP\"");
   EXPECT_EQ(Log().back(), "InsereSMP INCLUSÃO|Integração Concluida");
 
-  // Cancelled at the service and unlinked: the next send opens a new SMP.
-  peer->DefineStatus("4711/" + ano, "Cancelada");
+  // Cancelled at the service and unlinked: the next send opens a new SMP, with one call.
+  peer->DefineStatus("4711/2024", "Cancelada");
   fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '0', ID_INTEGRACAO_APISUL = NULL "
            "WHERE SEQUENCIAL_ROMANEIO = 1601"});
+  const size_t chamadas = peer->Requests().size();
   Abre();
   Ops().btnApisulEnviaClick();
-  EXPECT_EQ(Vinculo(), "7|4712/" + ano);
+  EXPECT_EQ(Vinculo(), "7|4712/2024");
   EXPECT_EQ(peer->Smps().size(), 2u);
+  EXPECT_EQ(peer->Requests().size(), chamadas + 1);
+
+  // Lost again, and the list cannot be read either: a failure, nothing linked.
+  fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '0', ID_INTEGRACAO_APISUL = NULL "
+           "WHERE SEQUENCIAL_ROMANEIO = 1601"});
+  peer->DefineStatus("4712/2024", "Cancelada");
+  peer->Falhar(peers::FalhaSmp::DerrubaDepois);
+  peer->Falhar(peers::FalhaSmp::Erro5xx);
+  Form& h = Abre();
+  EXPECT_THROW(Ops().btnApisulEnviaClick(), rtl::EAbort);
+  EXPECT_FALSE(h.vViagemFaturada);
+  EXPECT_EQ(Vinculo(), "0|-");
+  EXPECT_EQ(Log().back().rfind("InsereSMP INCLUSÃO|Integração Pendente (Servidor)", 0), 0u) << Log().back();
 }
 
 TEST_F(Smp, SearchUnlinksOnlyTheExactClosingStatuses) {
@@ -358,7 +356,7 @@ TEST_F(Smp, TheFormRunsLayoutAAfterItsRegistryCheckWithoutAnyTokenRequest) {
   peer->DefineStatus("4711/2024", "Recusada");
   f.btnCorrigeClick(nullptr);
   EXPECT_EQ(Vinculo(), "0|-");
-  EXPECT_EQ(peer->Requests().size(), 3u);
+  EXPECT_EQ(peer->Requests().size(), 2u);
 
   // Without the API's login the registry check stops the send before any call.
   fx.Exec({"UPDATE KORDA_MAT.INTEGRACAO_API SET SENHA = NULL WHERE ID_INTEGRACAO_API = 61"});
@@ -367,7 +365,7 @@ TEST_F(Smp, TheFormRunsLayoutAAfterItsRegistryCheckWithoutAnyTokenRequest) {
   g.btn_EnviaClick(nullptr);
   EXPECT_FALSE(g.vViagemFaturada);
   EXPECT_EQ(Linhas(g, ui::clRed).at(0), "Atenção, recurso login não parametrizado no Console de Integração");
-  EXPECT_EQ(peer->Requests().size(), 3u);
+  EXPECT_EQ(peer->Requests().size(), 2u);
 }
 
 TEST_F(Smp, AnUnlinkedManifestIsNeitherSearchedNorCancelled) {

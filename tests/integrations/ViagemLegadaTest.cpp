@@ -313,8 +313,6 @@ TEST_F(ViagemLegada, SettingsAndManifestsThatStopTheSendBeforeAnythingGoes) {
        "O Usuário do webservice não está parametrizado!"},
       {"sem senha", "UPDATE KORDA_VEN.PARAMETROS SET WEB_SERVICE_SENHA = NULL", true,
        "A Senha do webservice não está parametrizado!"},
-      {"sem região", "UPDATE KORDA_VEN.ROMANEIO SET CODIGO_REGIAO_VENDA = NULL", false,
-       "Falha no envio do XML. Erro: Romaneio 1701 sem dados de viagem"},
       {"ordem fora da faixa", "UPDATE KORDA_VEN.PEDIDO SET ORDEM_CARREGAMENTO = 40000 WHERE SEQUENCIAL_PEDIDO = 17013",
        false, "Falha no envio do XML. Erro: Ordem de carregamento do pedido fora da faixa de -32768 a 32767: 40000."},
   };
@@ -339,6 +337,17 @@ TEST_F(ViagemLegada, SettingsAndManifestsThatStopTheSendBeforeAnythingGoes) {
   }
   EXPECT_TRUE(peer->Requests().empty());
 
+  // A manifest without a sales region has no trip data: the empty trip goes, the service refuses it
+  // (protocol 0) and both copies are kept on the manifest.
+  fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET CODIGO_REGIAO_VENDA = NULL WHERE SEQUENCIAL_ROMANEIO = 1701"});
+  const Envio vazia = Envia();
+  EXPECT_EQ(vazia.protocolo, 0);
+  EXPECT_EQ(vazia.mensagem, "0 - Viagem sem identificador ou sem entregas");
+  ASSERT_EQ(peer->Requests().size(), 1u);
+  EXPECT_EQ(peer->Requests()[0].Body.find("<Identificador>"), std::string::npos);
+  EXPECT_NE(vazia.envio.find("ImportarViagem"), std::string::npos);
+  fx.Exec({"UPDATE KORDA_VEN.ROMANEIO SET CODIGO_REGIAO_VENDA = 701 WHERE SEQUENCIAL_ROMANEIO = 1701"});
+
   // An invoice of 256 items would send its last item as item 0: refused.
   std::vector<std::string> itens;
   for (int i = 0; i < 254; ++i)
@@ -350,7 +359,7 @@ TEST_F(ViagemLegada, SettingsAndManifestsThatStopTheSendBeforeAnythingGoes) {
   EXPECT_EQ(Envia().mensagem,
             "Falha no envio do XML. Erro: A nota fiscal 8101 tem mais de 255 itens, mais do que a sequência do item "
             "comporta; a viagem não foi enviada.");
-  EXPECT_TRUE(peer->Requests().empty());
+  EXPECT_EQ(peer->Requests().size(), 1u);  // only the empty trip above
   fx.Exec({"DELETE FROM KORDA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_ITEM_SAIDA = 171253"});
   EXPECT_EQ(Envia().protocolo, 88001);
   EXPECT_EQ(XPath(peer->Requests().back().Body, "(//*[local-name()='Item'])[255]/*[local-name()='Sequencia']/text()"),

@@ -83,7 +83,10 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
       const std::string chave = std::to_string(numero) + "/" + std::to_string(o_.Ano);
       smps_[chave] = "Em aberto";
       xmlNode* smp = Filho(op, "smp");
-      dados_[chave] = {Texto(Filho(smp, "DocumentoControle")), Texto(Filho(smp, "DataInicioViagem"))};
+      xmlNode* veiculos = Filho(smp, "Veiculos");
+      xmlNode* veiculo = veiculos ? Filho(veiculos, "VeiculoModeloIntegracao") : nullptr;
+      dados_[chave] = {Texto(Filho(smp, "CNPJTransportadora")), Texto(Filho(smp, "DataInicioViagem")),
+                       veiculo ? Texto(Filho(veiculo, "Placa")) : std::string()};
       reply.Body = Resposta(
           operacao, "<a:MensagensErro/><a:TransacaoOk>true</a:TransacaoOk><a:MensagensAviso><a:RetornoMensagem>"
                     "<a:Codigo>5</a:Codigo><a:Mensagem>Rastreador sem posição recente</a:Mensagem></a:RetornoMensagem>"
@@ -107,8 +110,9 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
       const Dados& d = dados_[chave];
       const auto barra = chave.find('/');
       reply.Body = Resposta(operacao, "<a:TransacaoOk>true</a:TransacaoOk><b:SMP><c:AnoSMP>" + chave.substr(barra + 1) +
-                                          "</c:AnoSMP><c:DocumentoControle>" + Escapa(d.documentoControle) +
-                                          "</c:DocumentoControle><c:NumeroSMP>" + chave.substr(0, barra) +
+                                          "</c:AnoSMP><c:CNPJTransportadora>" + Escapa(d.transportadora) +
+                                          "</c:CNPJTransportadora><c:DataInicioViagem>" + d.inicio +
+                                          "</c:DataInicioViagem><c:NumeroSMP>" + chave.substr(0, barra) +
                                           "</c:NumeroSMP><c:Status>" + Escapa(it->second) + "</c:Status></b:SMP>");
     } else {
       const bool cancela = !naoCancela_;
@@ -122,11 +126,11 @@ PeerReply SmpPeer::Atende(const RecordedRequest& r) {
     std::string lista;
     for (const auto& [chave, status] : smps_) {
       const Dados& d = dados_[chave];
-      lista += "<c:SMPResumidaModeloIntegracao>" +
+      lista += "<c:SMPResumidaModeloIntegracao><c:CNPJTransportadora>" + Escapa(d.transportadora) +
+               "</c:CNPJTransportadora>" +
                (d.inicio.empty() ? std::string() : "<c:DataInicioViagem>" + d.inicio + "</c:DataInicioViagem>") +
-               "<c:DocumentoControle>" + Escapa(d.documentoControle) + "</c:DocumentoControle><c:NumeroSMP>" +
-               chave.substr(0, chave.find('/')) + "</c:NumeroSMP><c:Status>" + Escapa(status) +
-               "</c:Status></c:SMPResumidaModeloIntegracao>";
+               "<c:NumeroSMP>" + chave.substr(0, chave.find('/')) + "</c:NumeroSMP><c:Placa>" + Escapa(d.placa) +
+               "</c:Placa><c:Status>" + Escapa(status) + "</c:Status></c:SMPResumidaModeloIntegracao>";
     }
     reply.Body = Resposta(operacao, "<a:TransacaoOk>true</a:TransacaoOk><b:ListaResumidaSMPs>" + lista +
                                         "</b:ListaResumidaSMPs>");

@@ -1,6 +1,6 @@
 #pragma once
 // A loopback stand-in of the SMP trip-request service (SOAP 1.1 over HTTPS): it checks the token
-// argument, keeps the SMPs it accepted with their control documents (listed and searched), and can answer late, drop the connection after doing the
+// argument, keeps the SMPs it accepted with their carrier, tractor and trip start (listed and searched), and can answer late, drop the connection after doing the
 // work, answer 5xx, malformed, a SOAP fault, or refuse with a given status.
 #include <map>
 #include <mutex>
@@ -53,9 +53,9 @@ class SmpPeer {
   FalhasSoap falhas_;
   std::vector<std::pair<int, std::string>> recusas_;
   std::map<std::string, std::string> smps_;
-  // What each accepted SMP was sent with: its control document and trip start.
+  // What each accepted SMP was sent with: its carrier, trip start and tractor (the list shows them).
   struct Dados {
-    std::string documentoControle, inicio;
+    std::string transportadora, inicio, placa;
   };
   std::map<std::string, Dados> dados_;
   int proximo_ = 0;

@@ -18,8 +18,10 @@
 #include "fiscalkit/foundation/utilities/Segredos.h"
 #include "frame/U_KORDA.h"
 #include "host/EnvioNotificacoes.h"
+#include "integrations/IntegracaoMonitoramentoViagens.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ScriptedUiDriver.h"
 #include "printing/U_RegBoleto.h"
 #include "slips/U_RegBoletoServicos.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
@@ -83,6 +85,40 @@ struct PosFaturamentoServidor : ::testing::Test {
 // The 23 invoices go out in groups of 10, 10 and 3, each to both carrier addresses: six messages
 // at the SMTP sink, the first two groups "CONTINUE...", without attachments; each outbox row names
 // the first invoice of its own group and the manifest's company.
+// The trip-monitoring form's lines reach this screen's log as they happen while it is shown, and
+// stay in the form's own log otherwise; for a company of country 5860 every line that is not empty
+// also comes up in the warning box.
+TEST_F(PosFaturamentoServidor, TripFormLinesGoToTheShownScreensLog) {
+  auto* viagem = ui::Create<TF_IntegracaoMonitoramentoViagens>(ui::Application());
+  viagem->exibirLog("Buscando veículo", ui::clBlack);  // the screen hidden
+  EXPECT_EQ(viagem->memoRetorno->PlainText().find("Buscando veículo"), 0u);
+  EXPECT_EQ(f->RichProgresso->PlainText().find("Buscando veículo"), std::string::npos);
+  f->Show();
+  EXPECT_EQ(TF_eDoc::Atual(), f);
+  viagem->exibirLog("Buscando motorista", ui::clBlack);
+  viagem->exibirLog("Viagem enviado com sucesso!", ui::clGreen);
+  EXPECT_EQ(Linhas(ui::clBlack).back(), "Buscando motorista");
+  EXPECT_EQ(Linhas(ui::clGreen).back(), "Viagem enviado com sucesso!");
+  EXPECT_EQ(viagem->memoRetorno->PlainText().find("Buscando motorista"), std::string::npos);
+
+  telas.Db().Exec({"UPDATE KORDA.CONFIG_KORDA SET CODIGO_PAIS_EMPRESA = 5860"});
+  auto driver = ui::ScriptedUiDriver::FromText("answer OK\nanswer OK\n");
+  auto anterior = ui::Application()->SetDriver(driver);
+  viagem->exibirLog("Enviando Viagem", ui::clBlack);
+  viagem->exibirLog("", ui::clBlack);
+  viagem->exibirLog("Atenção! Falha no Envio de Viagem - x", ui::clRed);
+  ui::Application()->SetDriver(anterior);
+  EXPECT_EQ(driver->Messages(),
+            (std::vector<std::string>{"Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                      "retornado.\rEnviando Viagem",
+                                      "Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                      "retornado.\rAtenção! Falha no Envio de Viagem - x"}));
+  f->Hide();
+  viagem->exibirLog("Depois", ui::clBlack);
+  EXPECT_NE(viagem->memoRetorno->PlainText().find("Depois"), std::string::npos);
+  viagem->Free();
+}
+
 TEST_F(PosFaturamentoServidor, CarrierMailOf23InvoicesReachesTheSinkInGroupsPerAddress) {
   f->EnviarEmailTransportadora(*f->selecionarNFe());
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM KORDA.NOTIFICACAO_ANEXO"), "0");

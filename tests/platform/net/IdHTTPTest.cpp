@@ -109,9 +109,21 @@ TEST(IdHTTP, RefusedConnectionCarriesTheSocketCodeWhereCallersReadIt) {
 TEST(IdHTTP, SilentPeerEndsInReadTimeoutNotSocketError) {
   HttpPeer peer;
   peer.Reply("GET", "/slow", {200, "tarde", "text/plain", {}, 5000});
+  peer.Reply("GET", "/fast", {200, "cedo"});
   TIdHTTP http;
   http.ReadTimeout = 1000;
   EXPECT_THROW(http.Get(peer.Url("/slow")), EIdReadTimeout);
+  // On a connection kept from an earlier exchange (no connect time of its own) the time-out is still
+  // the answer's, never "Tempo esgotado ao conectar".
+  EXPECT_EQ(http.Get(peer.Url("/fast")), "cedo");
+  try {
+    http.Get(peer.Url("/slow"));
+    ADD_FAILURE() << "no exception";
+  } catch (const EIdReadTimeout& e) {
+    EXPECT_EQ(e.Message().find("Tempo esgotado aguardando a resposta de "), 0u) << e.Message();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
 }
 
 TEST(IdHTTP, CookiesComeBackOnlyWhenAllowed) {
