@@ -87,6 +87,9 @@ function(korda_library target)
   endforeach()
 endfunction()
 
+# Where the build writes the model databases the tests' fixtures copy (tests/support).
+set(KORDA_FIXTURE_MODELS ${CMAKE_BINARY_DIR}/fixture-models)
+
 # korda_test(<name> SOURCES <files>... DEPS <targets>... [TIMEOUT <seconds>])
 # A GoogleTest executable registered with CTest, one CTest entry per test case; each case may run
 # TIMEOUT seconds (300 unless given).
@@ -95,18 +98,21 @@ function(korda_test name)
   if(NOT K_TIMEOUT)
     set(K_TIMEOUT 300)
   endif()
-  add_executable(${name} ${K_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+  add_executable(${name} ${K_SOURCES} $<TARGET_OBJECTS:korda_test_main>)
   # Tests are no layer: they may reach their own helpers anywhere below tests/.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KORDA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${K_DEPS} GTest::gtest GTest::gmock)
+  # The stand-in database's fixtures copy the model databases the build writes.
+  add_dependencies(${name} korda_fixture_model_files)
   target_compile_definitions(${name} PRIVATE
     KORDA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KORDA_SCHEMA_DIR="${CMAKE_SOURCE_DIR}/fiscalkit/schemas"
     KORDA_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures/samples"
     KORDA_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     KORDA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${K_TIMEOUT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${K_TIMEOUT} ENVIRONMENT "KORDA_FIXTURE_MODELS=${KORDA_FIXTURE_MODELS}")
 endfunction()
 
 # korda_fuzz(<name> SOURCES <files>... DEPS <targets>... SEEDS <folders>...)

@@ -9,10 +9,20 @@
 
 namespace erpdb {
 
+// Writes the database a fixture starts from to `path` (replaced): the whole schema, the demo rows
+// when `demoSeed`, seeded as `user`. The build writes the usual ones once (see Fixture); a fixture of
+// another kind builds its own once per process.
+void WriteFixtureModel(const std::string& path, bool demoSeed, const std::string& user);
+
+// The file name of a model in the folder the build writes them to.
+std::string FixtureModelName(bool demoSeed, const std::string& user);
+
 class Fixture {
  public:
   // A new private database with the whole schema, registered under `alias`, connected as `user`
-  // with the session set up (role, Brazilian NLS, company 1). `demoSeed` adds the demo rows.
+  // with the session set up (role, Brazilian NLS, company 1). `demoSeed` adds the demo rows. It is a
+  // copy of a model database: the one of the folder KORDA_FIXTURE_MODELS names when it holds one of
+  // that kind (the build writes them), else one built once in this process.
   explicit Fixture(const std::string& alias = "Data_Base", bool demoSeed = true, const std::string& user = "DEMO");
   ~Fixture();
   // The connection.

@@ -9,8 +9,12 @@ bash scripts/deps.sh fuzz
 DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-15}
 if [ ! -f "$DIR/build.ninja" ]; then
+  launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
   CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKORDA_FUZZ=ON -DKORDA_BUILD_BENCH=OFF
+    -DKORDA_FUZZ=ON -DKORDA_BUILD_BENCH=OFF "${launcher[@]}"
 fi
 targets=$(cut -d' ' -f1 "$DIR/fuzz-targets.txt")
 [ -n "$targets" ] || { echo "nenhum alvo de fuzz"; exit 0; }

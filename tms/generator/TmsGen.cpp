@@ -409,8 +409,19 @@ void WriteFile(const fs::path& file, const std::string& text) {
 
 // ---- catalogue code ----
 
+// The catalogue is written as one file per group (Catalogue_<group>.cpp: its enumerations' texts, its
+// contracts' accessors and its registrations) beside Catalogue.cpp (the type table and the registration of
+// every group in order), so the groups compile apart and in parallel.
 void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
-  std::ostringstream h, cpp;
+  std::ostringstream h, parts, cpp;
+  std::vector<std::string> groups;
+  for (const auto& t : c.types)
+    if (std::find(groups.begin(), groups.end(), t.group) == groups.end()) groups.push_back(t.group);
+  std::map<std::string, std::ostringstream> files;
+  for (const auto& g : groups)
+    files[g] << "// Generated from the catalogue files of tms/contracts; do not edit.\n#include "
+                "\"tms/contracts/CatalogueParts.h\"\n\n"
+                "using ::tms::catalogue_parts::g_types;\n\n";
   h << "#pragma once\n// Generated from the catalogue files of tms/contracts; do not edit.\n"
        "#include <cstdint>\n#include <memory>\n#include <string>\n#include <string_view>\n#include <vector>\n\n"
        "#include \"tms/soap/Contract.h\"\n\n";
@@ -425,94 +436,104 @@ void GenerateCatalogue(const Catalogue& c, const fs::path& out) {
   for (const auto& t : c.types)
     if (t.kind == Kind::Contract) h << "namespace " << CppNs(t.ns) << " { class " << t.name << "; }\n";
   h << "\n";
-  cpp << "// Generated from the catalogue files of tms/contracts; do not edit.\n#include "
-         "\"tms/contracts/Catalogue.h\"\n\n"
-         "#include <mutex>\n\n#include \"tms/soap/Catalogue.h\"\n\n";
-  cpp << "namespace {\nconst ::net::TRemotableTypeInfo* g_types[" << c.types.size() << "];\n}  // namespace\n\n";
+  parts << "#pragma once\n// Generated from the catalogue files of tms/contracts; do not edit.\n"
+           "// What the files of the catalogue's groups share; not for the catalogue's users.\n"
+           "#include \"tms/contracts/Catalogue.h\"\n#include \"tms/soap/Catalogue.h\"\n\n"
+           "namespace tms::catalogue_parts {\n// Every type of the catalogue, by its place in the catalogue files.\n"
+           "extern const ::net::TRemotableTypeInfo* g_types["
+        << c.types.size() << "];\n";
+  for (const auto& g : groups)
+    parts << "void Register_" << g << "(::net::TRemotableRegistry& r, ::tms::soap::TCatalogue& aliases);\n";
+  parts << "}  // namespace tms::catalogue_parts\n";
   for (size_t i = 0; i < c.types.size(); ++i) {
     const auto& t = c.types[i];
+    std::ostringstream& gcpp = files[t.group];
     const std::string where = t.ns + ":" + t.name;
     if (t.kind == Kind::Enum) {
-      cpp << "namespace " << CppNs(t.ns) << " {\nconst char* ToText(" << t.name
-          << " v) {\n  static const char* const names[] = {";
-      for (size_t m = 0; m < t.members.size(); ++m) cpp << (m ? ", " : "") << Quote(t.members[m]);
-      cpp << "};\n  return names[static_cast<int>(v)];\n}\nbool FromText(std::string_view text, " << t.name
-          << "& v) {\n  for (int i = 0; i < " << t.members.size() << "; ++i)\n    if (text == ToText(static_cast<"
-          << t.name << ">(i))) {\n      v = static_cast<" << t.name
-          << ">(i);\n      return true;\n    }\n  return false;\n}\n}  // namespace " << CppNs(t.ns) << "\n\n";
+      gcpp << "namespace " << CppNs(t.ns) << " {\nconst char* ToText(" << t.name
+           << " v) {\n  static const char* const names[] = {";
+      for (size_t m = 0; m < t.members.size(); ++m) gcpp << (m ? ", " : "") << Quote(t.members[m]);
+      gcpp << "};\n  return names[static_cast<int>(v)];\n}\nbool FromText(std::string_view text, " << t.name
+           << "& v) {\n  for (int i = 0; i < " << t.members.size() << "; ++i)\n    if (text == ToText(static_cast<"
+           << t.name << ">(i))) {\n      v = static_cast<" << t.name
+           << ">(i);\n      return true;\n    }\n  return false;\n}\n}  // namespace " << CppNs(t.ns) << "\n\n";
       continue;
     }
     if (t.kind != Kind::Contract) continue;
     h << "namespace " << CppNs(t.ns) << " {\nclass " << t.name << " : public ::tms::soap::TContract {\n public:\n  "
       << t.name << "();\n  static const ::net::TRemotableTypeInfo& Type();\n";
-    cpp << "namespace " << CppNs(t.ns) << " {\n"
-        << t.name << "::" << t.name << "() : ::tms::soap::TContract(Type()) {}\n"
-        << "const ::net::TRemotableTypeInfo& " << t.name
-        << "::Type() {\n  ::tms::RegisterCatalogue();\n  return *g_types[" << i << "];\n}\n";
+    gcpp << "namespace " << CppNs(t.ns) << " {\n"
+         << t.name << "::" << t.name << "() : ::tms::soap::TContract(Type()) {}\n"
+         << "const ::net::TRemotableTypeInfo& " << t.name
+         << "::Type() {\n  ::tms::RegisterCatalogue();\n  return *g_types[" << i << "];\n}\n";
     for (const auto& f : t.fields) {
       Shape s = ShapeOf(c, f.type, f.items, where + "." + f.name);
       const std::string q = Quote(f.name);
       h << "  " << s.cpp << " Get" << f.name << "() const;\n  void Set" << f.name << "(" << s.cpp << " v);\n";
-      cpp << s.cpp << " " << t.name << "::Get" << f.name << "() const { return " << Replace(s.get, "(F)", "(" + q + ")")
-          << "; }\nvoid " << t.name << "::Set" << f.name << "(" << s.cpp << " v) { ";
-      if (s.isDecimal) cpp << "SetDecimal(" << q << ", v); }\n";
-      else if (s.isDateTime) cpp << "SetDateTime(" << q << ", v); }\n";
-      else cpp << "Set(" << q << ", " << Replace(s.toValue, "@", "v") << "); }\n";
+      gcpp << s.cpp << " " << t.name << "::Get" << f.name << "() const { return " << Replace(s.get, "(F)", "(" + q + ")")
+           << "; }\nvoid " << t.name << "::Set" << f.name << "(" << s.cpp << " v) { ";
+      if (s.isDecimal) gcpp << "SetDecimal(" << q << ", v); }\n";
+      else if (s.isDateTime) gcpp << "SetDateTime(" << q << ", v); }\n";
+      else gcpp << "Set(" << q << ", " << Replace(s.toValue, "@", "v") << "); }\n";
       if (f.opt) {
         h << "  bool " << f.name << "_Specified() const { return IsSpecified(" << q << "); }\n";
       }
     }
     h << "};\n}  // namespace " << CppNs(t.ns) << "\n\n";
-    cpp << "}  // namespace " << CppNs(t.ns) << "\n\n";
+    gcpp << "}  // namespace " << CppNs(t.ns) << "\n\n";
   }
   h << "namespace tms {\n// Registers every contract (with its element alias), array and enumeration once.\nvoid "
        "RegisterCatalogue();\n}  // namespace tms\n";
 
   // Registrations, group by group in the order of the files.
-  cpp << "namespace {\n";
-  std::vector<std::string> groups;
-  for (const auto& t : c.types)
-    if (std::find(groups.begin(), groups.end(), t.group) == groups.end()) groups.push_back(t.group);
   for (const auto& g : groups) {
-    cpp << "void Register_" << g << "(::net::TRemotableRegistry& r, ::tms::soap::TCatalogue& aliases) {\n";
+    std::ostringstream& gcpp = files[g];
+    gcpp << "namespace tms::catalogue_parts {\n";
+    gcpp << "void Register_" << g << "(::net::TRemotableRegistry& r, ::tms::soap::TCatalogue& aliases) {\n";
     for (size_t i = 0; i < c.types.size(); ++i) {
       const auto& t = c.types[i];
       if (t.group != g) continue;
       const std::string where = t.ns + ":" + t.name;
-      cpp << "  {\n    ::net::TRemotableTypeInfo t;\n    t.Namespace = " << Quote(t.ns)
-          << ";\n    t.XmlName = " << Quote(t.name) << ";\n";
+      gcpp << "  {\n    ::net::TRemotableTypeInfo t;\n    t.Namespace = " << Quote(t.ns)
+           << ";\n    t.XmlName = " << Quote(t.name) << ";\n";
       if (t.kind == Kind::Enum) {
-        cpp << "    t.IsEnum = true;\n    t.EnumMembers = {";
-        for (size_t m = 0; m < t.members.size(); ++m) cpp << (m ? ", " : "") << Quote(t.members[m]);
-        cpp << "};\n";
+        gcpp << "    t.IsEnum = true;\n    t.EnumMembers = {";
+        for (size_t m = 0; m < t.members.size(); ++m) gcpp << (m ? ", " : "") << Quote(t.members[m]);
+        gcpp << "};\n";
       } else if (t.kind == Kind::Array) {
         Shape e = ShapeOfElement(c, t.of, where);
-        cpp << "    t.IsArray = true;\n    t.ItemKind = " << e.kind << ";\n    t.ItemTypeKey = " << Quote(e.typeKey)
-            << ";\n";
+        gcpp << "    t.IsArray = true;\n    t.ItemKind = " << e.kind << ";\n    t.ItemTypeKey = " << Quote(e.typeKey)
+             << ";\n";
       } else {
-        cpp << "    t.Factory = [](const ::net::TRemotableTypeInfo&) -> ::net::TRemotablePtr { return std::make_shared<"
-            << Cpp(t) << ">(); };\n";
+        gcpp << "    t.Factory = [](const ::net::TRemotableTypeInfo&) -> ::net::TRemotablePtr { return std::make_shared<"
+             << Cpp(t) << ">(); };\n";
         for (const auto& f : t.fields) {
           Shape s = ShapeOf(c, f.type, f.items, where + "." + f.name);
-          cpp << "    t.Fields.push_back({" << Quote(f.name) << ", " << s.kind << ", " << Quote(s.typeKey) << ", "
-              << (f.opt ? "true" : "false") << ", " << (f.nil ? "true" : "false") << ", " << Quote(f.items) << ", "
-              << (s.itemKind.empty() ? "::net::TSoapKind::String" : s.itemKind) << ", " << Quote(s.itemKey) << "});\n";
+          gcpp << "    t.Fields.push_back({" << Quote(f.name) << ", " << s.kind << ", " << Quote(s.typeKey) << ", "
+               << (f.opt ? "true" : "false") << ", " << (f.nil ? "true" : "false") << ", " << Quote(f.items) << ", "
+               << (s.itemKind.empty() ? "::net::TSoapKind::String" : s.itemKind) << ", " << Quote(s.itemKey) << "});\n";
         }
       }
-      cpp << "    g_types[" << i << "] = &r.Register(std::move(t));\n";
+      gcpp << "    g_types[" << i << "] = &r.Register(std::move(t));\n";
       if (t.kind == Kind::Contract)
-        cpp << "    aliases.RegisterAlias(" << Quote(t.ns) << ", " << Quote(t.name) << ");\n";
-      cpp << "  }\n";
+        gcpp << "    aliases.RegisterAlias(" << Quote(t.ns) << ", " << Quote(t.name) << ");\n";
+      gcpp << "  }\n";
     }
-    cpp << "}\n";
+    gcpp << "}\n}  // namespace tms::catalogue_parts\n";
   }
-  cpp << "}  // namespace\n\nnamespace tms {\nvoid RegisterCatalogue() {\n  static std::once_flag once;\n"
+  cpp << "// Generated from the catalogue files of tms/contracts; do not edit.\n#include "
+         "\"tms/contracts/CatalogueParts.h\"\n\n#include <mutex>\n\n"
+         "namespace tms::catalogue_parts {\nconst ::net::TRemotableTypeInfo* g_types["
+      << c.types.size() << "];\n}  // namespace tms::catalogue_parts\n\n"
+      << "namespace tms {\nvoid RegisterCatalogue() {\n  static std::once_flag once;\n"
          "  std::call_once(once, [] {\n    auto& r = ::net::TRemotableRegistry::Instance();\n"
          "    auto& aliases = ::tms::soap::TCatalogue::Instance();\n";
-  for (const auto& g : groups) cpp << "    Register_" << g << "(r, aliases);\n";
+  for (const auto& g : groups) cpp << "    catalogue_parts::Register_" << g << "(r, aliases);\n";
   cpp << "  });\n}\n}  // namespace tms\n";
   WriteFile(out / "tms/contracts/Catalogue.h", h.str());
+  WriteFile(out / "tms/contracts/CatalogueParts.h", parts.str());
   WriteFile(out / "tms/contracts/Catalogue.cpp", cpp.str());
+  for (const auto& g : groups) WriteFile(out / "tms/contracts" / ("Catalogue_" + g + ".cpp"), files[g].str());
 }
 
 // ---- port types ----
