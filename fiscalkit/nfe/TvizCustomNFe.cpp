@@ -423,6 +423,7 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   // always verified (against ArquivoCAConfiavel when set).
   ConfigurarCertificados(g, CaminhoCertificado, SenhaCertificado, FNomeCertificado.Text(), PinCode);
   g.Http.TimeOut = TimeOut > 0 ? TimeOut : 60000;
+  g.Http.SomenteRespostaSoap = true;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
   g.SetSaveLogToFile(SalvarLogsEmDisco);

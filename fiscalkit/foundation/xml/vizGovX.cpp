@@ -234,19 +234,21 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
   if (resp.StatusCode >= 400 && resp.Body.find("Envelope") == std::string::npos)
     throw EvizGovXException(
         rtl::Format("%s (%d)", {resp.StatusText.empty() ? std::string("HTTP") : resp.StatusText, resp.StatusCode}));
-  // A web service answers with a SOAP envelope: an HTML error page, the empty answer of a redirect
-  // (never followed: the service is the configured host) or an answer cut short is no answer, and
-  // is reported as the communication failure it is, never handed on as the service's reply.
+  // Where the component asks for it, what comes back must be a SOAP envelope: an HTML error page,
+  // the empty answer of a redirect (never followed: the service is the configured host) or an
+  // answer cut short is no answer, and is reported as the communication failure it is, never handed
+  // on as the service's reply.
   std::optional<xml::Document> doc;
   try {
     doc = xml::Document::Parse(resp.Body);
   } catch (const xml::EXmlError&) {
   }
-  if (!doc || doc->Root().Name() != "Envelope")
+  const bool envelope = doc && doc->Root().Name() == "Envelope";
+  if (Http.SomenteRespostaSoap && !envelope)
     throw EvizGovXException(rtl::Format("Falha na comunicação: o serviço não devolveu uma resposta SOAP (HTTP %d%s).",
                                         {resp.StatusCode, resp.Body.empty() ? std::string(", sem conteúdo")
                                                                             : std::string()}));
-  if (aResultTag.empty()) return resp.Body;
+  if (aResultTag.empty() || !doc) return resp.Body;
   std::string path = "//*[local-name()='" + aResultTag + "'";
   if (!aTargetNamespace.empty()) path += " and namespace-uri()='" + aTargetNamespace + "'";
   path += "]";

@@ -55,6 +55,9 @@ struct TvizHttpSettings : TvizCertificateSettings {
   std::string ContentType = "application/soap+xml; charset=utf-8";
   std::string CAFile;      // PEM of CAs to trust instead of the system's
   bool VerifyPeer = true;  // off only for a test peer
+  // An answer that is no SOAP envelope (an HTML page, an empty or cut answer) raises the
+  // communication failure instead of being handed on to the caller's own reading.
+  bool SomenteRespostaSoap = false;
 };
 
 // The e-mail server and message defaults.

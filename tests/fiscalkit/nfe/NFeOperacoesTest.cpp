@@ -350,7 +350,9 @@ TEST(NFeFalhas, EachFaultOnASend) {
   };
   const Caso casos[] = {
       {peers::SefazFalha::Atraso, true, "100"},  {peers::SefazFalha::QuedaAposGravar, true, "100"},
-      {peers::SefazFalha::Erro5xx, true, "217"}, {peers::SefazFalha::XmlMalformado, false, "100"},
+      // A malformed answer was handed on as the service's reply: it is a communication failure
+      // now (the work was done all the same, as the key query shows).
+      {peers::SefazFalha::Erro5xx, true, "217"}, {peers::SefazFalha::XmlMalformado, true, "100"},
       {peers::SefazFalha::CStat, false, "217"},
   };
   int numero = 500;

@@ -122,8 +122,9 @@ TEST_F(GovXTest, PostSoapWithClientCertificateOverHttps) {
 }
 
 // What comes back that is no SOAP answer (an HTML error page, the empty answer of a redirect to
-// another host, an answer cut short, nothing at all) was handed on as the service's reply: it is
-// the communication failure, and no redirect is followed away from the configured host.
+// another host, an answer cut short, nothing at all) was handed on to the NF-e component as the
+// service's reply: it is the communication failure, and no redirect is followed away from the
+// configured host.
 TEST_F(GovXTest, WhatIsNoSoapAnswerIsACommunicationFailure) {
   peers::HttpPeer outro;
   outro.Reply("POST", "/ws", peers::PeerReply{200, "<soap:Envelope/>", "application/soap+xml", {}, 0});
@@ -141,6 +142,7 @@ TEST_F(GovXTest, WhatIsNoSoapAnswerIsACommunicationFailure) {
       {"/vazio", {200, "", "application/soap+xml", {}, 0}},
   };
   for (const auto& c : casos) peer.Reply("POST", c.caminho, c.resposta);
+  x.Http.SomenteRespostaSoap = true;  // as the NF-e component sets it
   const std::string body = "<nfeDadosMsg><consStatServ versao=\"4.00\"/></nfeDadosMsg>";
   for (const auto& c : casos)
     for (const std::string tag : {"nfeResultMsg", ""}) {
