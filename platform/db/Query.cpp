@@ -209,7 +209,11 @@ void TQuery::InternalPost() {
       nv.push_back(Fields(i)->NewValue());
       ov.push_back(State() == data::dsInsert ? rtl::Variant::Null() : Fields(i)->OldValue());
     }
-    UpdateObject->Apply(Database(), *this, State() == data::dsInsert ? ukInsert : ukModify, nv, ov);
+    const bool insert = State() == data::dsInsert;
+    const long long n = UpdateObject->Apply(Database(), *this, insert ? ukInsert : ukModify, nv, ov);
+    // A statement that touched no row means the record changed or vanished meanwhile: the edit stays.
+    if (n == 0 && !insert)
+      data::DatabaseError("O registro foi alterado ou excluído por outro usuário; a gravação não foi feita", this);
   }
   data::TDataSet::InternalPost();
   // A live query without cached updates keeps no change log: what was written is the original now.
@@ -334,25 +338,39 @@ std::string ChangedAssignments(const std::string& text, const std::vector<data::
   std::string head, tail, kept;
   for (size_t i = 0; i <= set; ++i) head += toks[i].text;
   for (size_t i = where; i < toks.size(); ++i) tail += toks[i].text;
-  std::string item;
+  std::string item, column, param, still;
   bool writes = false;
   depth = 0;
   for (size_t i = set + 1; i <= where; ++i) {
     bool fim = i == where || (depth == 0 && toks[i].IsOp(","));
     if (fim) {
-      if (writes) kept += (kept.empty() ? "" : ",") + item;
+      if (writes) {
+        kept += (kept.empty() ? "" : ",") + item;
+        // The column written must still hold what this user read: a value another user saved
+        // meanwhile is never overwritten unseen (no row is then updated, and the caller says so).
+        if (!column.empty() && !param.empty())
+          still += " AND (" + column + " = :OLD_" + param + " OR (" + column + " IS NULL AND :OLD_" + param +
+                   " IS NULL))";
+      }
       item.clear();
+      column.clear();
+      param.clear();
       writes = false;
       continue;
     }
     const Token& t = toks[i];
     if (t.IsOp("(")) ++depth;
     if (t.IsOp(")")) --depth;
-    if (t.kind == TokKind::Param && t.upper.rfind("OLD_", 0) != 0 && changed(t.upper)) writes = true;
+    if (column.empty() && t.kind == TokKind::Ident) column = t.text;
+    if (t.kind == TokKind::Param && t.upper.rfind("OLD_", 0) != 0 && changed(t.upper)) {
+      writes = true;
+      if (param.empty()) param = t.upper;
+    }
     item += t.text;
   }
   if (kept.empty()) return "";
-  return head + kept + (where < toks.size() ? "\n" + tail : "");
+  if (where < toks.size()) return head + kept + "\n" + tail + still;
+  return head + kept + (still.empty() ? "" : "\n WHERE 1 = 1" + still);
 }
 
 }  // namespace

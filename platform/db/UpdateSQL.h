@@ -17,7 +17,8 @@ class TUpdateSQL {
   rtl::TStringList ModifySQL, InsertSQL, DeleteSQL;
   // When set, a modify writes only the assignments of its SET list whose parameters name a field
   // whose value changed, and nothing at all when none did: what another session changed in the
-  // other columns meanwhile stays.
+  // other columns meanwhile stays; and it writes only while each column it writes still holds the
+  // value read (else no row is updated and the save reports the record changed by another user).
   bool ChangedColumnsOnly = false;
   // The statement list of a kind.
   rtl::TStringList& SQL(TUpdateKind kind);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 #include <functional>
 #include <csignal>
@@ -91,6 +92,61 @@ TEST(Query, ApplyUpdatesKeepsTheLogWhenARowVanished) {
   fx.Exec({"DELETE FROM KORDA_MAT.ESTADO WHERE UF = 'MS'"});
   EXPECT_THROW(q.ApplyUpdates(), data::EDatabaseError);
   EXPECT_TRUE(q.UpdatesPending());
+}
+
+// Another user's save of a column after this user read the record was overwritten without a word
+// (last writer won). A save of changed columns writes only while each of them still holds the value
+// read: otherwise the user is told, the edit is kept, and the other user's value stays; a change of
+// another user to a column this user did not change stays too.
+TEST(Query, ASaveNeverOverwritesAnotherUsersChangeUnseen) {
+  erpdb::Fixture fx;
+  auto upd = [] {
+    auto u = std::make_unique<db::TUpdateSQL>();
+    u->ModifySQL.Add("UPDATE KORDA_MAT.ESTADO SET DESCRICAO = :DESCRICAO, CODIGO_REGIAO_UF = :CODIGO_REGIAO_UF");
+    u->ModifySQL.Add(" WHERE UF = :OLD_UF");
+    u->ChangedColumnsOnly = true;
+    return u;
+  };
+  auto le = [&](const char* coluna) {
+    return rtl::VarToStr(fx.Rows(std::string("SELECT ") + coluna + " FROM KORDA_MAT.ESTADO WHERE UF = 'MS'")[0][0]);
+  };
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET DESCRICAO = 'Mato Grosso do Sul', CODIGO_REGIAO_UF = NULL WHERE UF = 'MS'"});
+  for (const bool cached : {true, false}) {
+    const auto u = upd();
+    db::TQuery q;
+    q.SQL.Add("SELECT UF, DESCRICAO, CODIGO_REGIAO_UF FROM KORDA_MAT.ESTADO WHERE UF = 'MS'");
+    q.CachedUpdates = cached;
+    q.UpdateObject = u.get();
+    q.Open();
+    // The other user saves the same column (from NULL, for the first pass) meanwhile.
+    fx.Exec({std::string("UPDATE KORDA_MAT.ESTADO SET CODIGO_REGIAO_UF = '") + (cached ? "5" : "6") + "' WHERE UF = 'MS'"});
+    q.Edit();
+    q.FieldByName("CODIGO_REGIAO_UF")->SetAsString("9");
+    try {
+      q.Post();
+      if (cached) q.ApplyUpdates();
+      ADD_FAILURE() << "overwritten";
+    } catch (const data::EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("alterado ou excluído por outro usuário"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(le("CODIGO_REGIAO_UF"), cached ? "5" : "6") << "the other user's value stays";
+    EXPECT_EQ(q.FieldByName("CODIGO_REGIAO_UF")->AsString(), "9") << "the edit is kept";
+    if (!cached) q.Cancel();
+  }
+  // A change of the other user to another column stays, and this user's change is saved.
+  const auto u = upd();
+  db::TQuery q;
+  q.SQL.Add("SELECT UF, DESCRICAO, CODIGO_REGIAO_UF FROM KORDA_MAT.ESTADO WHERE UF = 'MS'");
+  q.CachedUpdates = true;
+  q.UpdateObject = u.get();
+  q.Open();
+  fx.Exec({"UPDATE KORDA_MAT.ESTADO SET CODIGO_REGIAO_UF = '7' WHERE UF = 'MS'"});
+  q.Edit();
+  q.FieldByName("DESCRICAO")->SetAsString("MS");
+  q.Post();
+  EXPECT_NO_THROW(q.ApplyUpdates());
+  EXPECT_EQ(le("DESCRICAO"), "MS");
+  EXPECT_EQ(le("CODIGO_REGIAO_UF"), "7");
 }
 
 TEST(Query, PlaceholderUpdateSqlKeepsGridEditsLocal) {
