@@ -240,7 +240,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
-  std::set<std::string> files, envio, posFaturamento, cteGerenciador;
+  std::set<std::string> files, envio, posFaturamento, cteGerenciador, componentes, recipientes;
   int enviadas = 0;
   int nfceGestor = 0;
   std::vector<std::string> danfceServidor;
@@ -344,6 +344,20 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       static const std::regex kCTe(
           "cte-homologacao/(XmlTomadorServico/\\d{44}-(cce\\.xml|can\\.xml|cce\\.pdf|dacte\\.pdf)|email-cte\\.eml)");
       if (std::regex_match(rel, kCTe)) conhecimento.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
+    if (rel.rfind("componentes/", 0) == 0) {
+      // The fiscal components' own step: the EPEC coupon, the denied one and the CT-e and MDF-e
+      // samples (the components' working folders aside).
+      if (std::regex_match(rel, std::regex("componentes/nfce/\\d{44}-(epec|nfce|den)\\.xml")))
+        componentes.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
+      continue;
+    }
+    if (rel.rfind("nfe-recipientes/", 0) == 0) {
+      // The recipient files of two batches "1", a correction letter and a cancellation resent after a
+      // lost answer (the component's working folders aside).
+      if (std::regex_match(rel, std::regex("nfe-recipientes/XmlDestinatario/\\d{44}-(nfe|cce|caneve)\\.xml")))
+        recipientes.insert(std::regex_replace(rel, std::regex("\\d{44}"), ""));
       continue;
     }
     if (rel == "impressao/contrato-2345.pdf") {
@@ -527,7 +541,13 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 // The document prints; the contract only where LibreOffice renders it.
                 "impressao/carta-frete-0000000012345.pdf", "impressao/nota-formulario-1001.pdf",
                 "impressao/expedicao-F.txt", "impressao/expedicao-P.txt", "impressao/expedicao-T.txt",
-                "impressao/expedicao-I.txt", "impressao/guia-parametros.txt", "impressao/declaracao-2345.pdf"}));
+                "impressao/expedicao-I.txt", "impressao/guia-parametros.txt", "impressao/declaracao-2345.pdf",
+                "viagens/trafegus-romaneio-1101-local-entrega.json"}));
+  EXPECT_EQ(componentes, (std::set<std::string>{"componentes/nfce/-epec.xml", "componentes/nfce/-nfce.xml",
+                                                "componentes/nfce/-den.xml"}));
+  EXPECT_EQ(recipientes, (std::set<std::string>{"nfe-recipientes/XmlDestinatario/-nfe.xml",
+                                                "nfe-recipientes/XmlDestinatario/-cce.xml",
+                                                "nfe-recipientes/XmlDestinatario/-caneve.xml"}));
 
   // The slip of bank 341 carries the PIX charge the provider made, as a QR code a phone reads.
   {

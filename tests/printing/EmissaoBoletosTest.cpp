@@ -22,11 +22,11 @@ using namespace printing;
 TEST(EmissaoBoletos, SeededReceivablesGetTheirSlipsChargesAndEmails) {
   erpdb::Fixture db;
   erpdb::SeedBoletos(db.Db());
-  // The one account near the end of its range warns the user once, before its slip is issued.
+  // The one account near the end of its range warns the user once, in the range window, before its
+  // slip is issued.
   auto driver = ui::ScriptedUiDriver::FromText(
-      "expect-title \"Limite da Faixa de Nosso Número atingido ...\"\n"
-      "expect-contains \"A faixa de nosso-número atual da conta corrente 23456-7(Cobrança 104) está acabando!!\"\n"
-      "answer OK\n");
+      "expect-form F_MensagemNossoNumero\n"
+      "click B_Sair\n");
   ui::ScopedUiDriver s(driver);
   peers::PixPeer peer(TestPki().serverCertPem, TestPki().serverKeyPem, TestPki().caPem);
   peer.Credenciais("cliente", "segredo");
@@ -43,7 +43,7 @@ TEST(EmissaoBoletos, SeededReceivablesGetTheirSlipsChargesAndEmails) {
   const auto r = EmitirBoletosDosTitulos({9701, 9702, 9703, 9704, 9705, 9799}, &pix, true);
   ASSERT_EQ(r.size(), 6u);
   EXPECT_TRUE(driver->Finished());
-  EXPECT_EQ(driver->Messages().size(), 1u);
+  EXPECT_TRUE(driver->Messages().empty()) << "the warning is the range window, not a message box";
   const struct {
     const char* banco;
     const char* nossoNumero;
