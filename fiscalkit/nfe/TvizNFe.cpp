@@ -18,9 +18,11 @@
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
 #include "fiscalkit/foundation/vizXmlUtils.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "fiscalkit/nfe_model/TvizControllerRulesNFe.h"
 #include "fiscalkit/nfe_model/TvizNFeConvXmlToDataset.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace fs = std::filesystem;
@@ -918,11 +920,57 @@ std::string TvizNFe::GetNomeCertificadoViaCaminho(const std::string& aCaminho, c
                     [&] { return ObterGov().CertificateNameByPath(vizPaths::MapPath(aCaminho), aSenha); });
 }
 
-std::string TvizNFe::AuditarXml(const std::string&, const std::string&, const std::string&, bool, bool,
-                                const std::string&) {
-  throw EvizNFeException(
-      "Componente Validador Client não instanciado: a auditoria de XML não está disponível nesta instalação.",
-      DiretorioLogErro());
+std::string TvizNFe::AuditarXml(const std::string& aXml, const std::string& aDelimitador, const std::string& aServidor,
+                                bool aExibirRegra, bool aExibirHtml, const std::string&) {
+  std::string esquemas = DiretorioEsquemas(), modelos = DiretorioTemplates();
+  vizNFeUtils::RemoverPastaVersaoManual(esquemas);
+  vizNFeUtils::RemoverPastaVersaoManual(modelos);
+  modelos = vizPaths::IncludeTrailingDelimiter(modelos);
+  rtl::TMemIniFile config(vizPaths::MapPath(modelos + "Auditor/AuditorConfig.ini"));
+  if (!ComponenteAuditor) throw EvizNFeException("Componente Validador Client não instanciado", DiretorioLogErro());
+  TvizValidadorClientX& a = *ComponenteAuditor;
+  if (a.HeigthHtml == 0) a.HeigthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "HeightHtml", "500")));
+  if (a.WidthHtml == 0) a.WidthHtml = static_cast<int>(rtl::StrToInt64(config.ReadString("AUDITOR", "WidthHtml", "500")));
+  a.Estagio = esProducao;
+  a.CodigoProduto = 1;
+  a.Servidor = aServidor;
+  a.TipoResposta = trJSON;
+  a.LinguagemResposta = tlJavaScript;
+  a.ExibirRegrasValidacao = aExibirRegra;
+  if (a.DiretorioEsquemas.empty()) a.DiretorioEsquemas = esquemas;
+  if (a.DiretorioTemplates.empty()) a.DiretorioTemplates = modelos;
+  if (a.DiretorioRegras.empty()) a.DiretorioRegras = modelos + "Auditor/Regras/";
+  if (a.DiretorioLogErro.empty()) a.DiretorioLogErro = DiretorioLogErro();
+  if (!vizPaths::vizDirectoryExists(a.DiretorioRegras)) {
+    std::error_code ec;
+    // With its parents: the module ships no "Auditor" folder, and a fresh installation audits too.
+    std::filesystem::create_directories(vizPaths::MapPath(a.DiretorioRegras), ec);
+    if (ec)
+      throw EvizNFeException::CreateFmt("Diretório para regras não encontrado. %s", {a.DiretorioRegras},
+                                        DiretorioLogErro());
+  }
+  // The rule sets of the kit for the document's layout (the 4.00 packages have none of the tax
+  // authority), unless the caller gave the control a check of its own.
+  if (!a.ChecarRegras)
+    a.ChecarRegras = [this](const std::string& aNFe) -> std::string {
+      try {
+        auto ds = ConverteXmlParaDataSet(aNFe, pl_006s);
+        vizNFeModel::TvizControllerRulesNFe regras;
+        regras.SetNFeDataSet(&ds->Package());
+        regras.SetVersaoEsquema(ds->VersaoEsquema());
+        regras.AplicarRegras(vizNFeModel::rkSefaz);
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+      return {};
+    };
+  const std::string resultado = a.ValidarXml(aXml, aDelimitador);
+  const std::string parte = "Rejeição";
+  std::size_t n = 0;
+  for (std::size_t p = 0; (p = resultado.find(parte, p)) != std::string::npos; p += parte.size()) ++n;
+  a.TotalRejeicao = std::to_string(n);
+  if (aExibirHtml) a.ShowHtml(resultado);
+  return resultado;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "fiscalkit/foundation/vizSettings.h"
 #include "fiscalkit/nfe/TvizNFEInterface.h"
 #include "fiscalkit/nfe/TvizNFeEventos.h"
+#include "fiscalkit/nfe/TvizValidadorClientX.h"
 #include "fiscalkit/nfe_model/TvizNFeConverter.h"
 #include "fiscalkit/nfe_model/TvizNFeDataSets.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
@@ -345,7 +346,10 @@ class TvizNFe : public TvizCustomNFe {
   rtl::TDateTime GetVencimentoCertificado();
   rtl::TDateTime GetValidadeInicialCertificado();
   std::string GetNomeCertificadoViaCaminho(const std::string& aCaminho, const std::string& aSenha);
-  // The outside audit control is not part of this installation: raises saying so.
+  // Audits the XML with ComponenteAuditor (set by the caller, not owned): its size from
+  // "Auditor/AuditorConfig.ini" of the templates when unset, its folders when empty, the kit's rule
+  // sets as its rule check when it has none; TotalRejeicao counts "Rejeição" in the answer.
+  TvizValidadorClientX* ComponenteAuditor = nullptr;
   std::string AuditarXml(const std::string& aXml, const std::string& aDelimitador, const std::string& aServidor,
                          bool aExibirRegra, bool aExibirHtml, const std::string& aParams);
 

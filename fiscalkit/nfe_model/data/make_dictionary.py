@@ -232,6 +232,35 @@ RECORDS = {
 }
 for rec, fields in ICMS.items():
     RECORDS[rec] = "orig_N11 " + fields
+# The records of the layout's other groups: import declarations and their additions, export,
+# vehicle, weapon, ISSQN, II, PIS and COFINS ST, returned taxes, item observations, cane, and the
+# totals and transport fields W02 and X leave out.
+RECORDS.update({
+    "I18": "nDI_I19 dDI_I20 xLocDesemb_I21 UFDesemb_I22 dDesemb_I23 tpViaTransp_I23a vAFRMM_I23b tpIntermedio_I23c "
+           "CNPJ_I23d UFTerceiro_I23e cExportador_I24",
+    "I25": "nAdicao_I26 nSeqAdic_I27 cFabricante_I28 vDescDI_I29 nDraw_I29a",
+    "I50": "nDraw_I51", "I52": "nRE_I53 chNFe_I54 qExport_I55",
+    "J": "tpOp_J02 chassi_J03 cCor_J04 xCor_J05 pot_J06 cilin_J07 pesoL_J08 pesoB_J09 nSerie_J10 tpComb_J11 "
+         "nMotor_J12 CMT_J13 dist_J14 anoMod_J16 anoFab_J17 tpPint_J18 tpVeic_J19 espVeic_J20 VIN_J21 condVeic_J22 "
+         "cMod_J23 cCorDENATRAN_J24 lota_J25 tpRest_J26",
+    "L": "tpArma_L02 nSerie_L03 nCano_L04 descr_L05",
+    "U": "vBC_U02 vAliq_U03 vISSQN_U04 cMunFG_U05 cListServ_U06 vDeducao_U07 vOutro_U08 vDescIncond_U09 "
+         "vDescCond_U10 vISSRet_U11 indISS_U12 cServico_U13 cMun_U14 cPais_U15 nProcesso_U16 indIncentivo_U17",
+    "P": "vBC_P02 vDespAdu_P03 vII_P04 vIOF_P05",
+    "R": "vPIS_R06 indSomaPISST_R07", "R02": "vBC_R02 pPIS_R03", "R04": "qBCProd_R04 vAliqProd_R05",
+    "T": "vCOFINS_T06 indSomaCOFINSST_T07", "T02": "vBC_T02 pCOFINS_T03", "T04": "qBCProd_T04 vAliqProd_T05",
+    "UA": "pDevol_UA02 vIPIDevol_UA04",
+    "VA02": "xCampo_VA03 xTexto_VA04", "VA05": "xCampo_VA06 xTexto_VA07",
+    "ZC01": "safra_ZC02 ref_ZC03 qTotMes_ZC07 qTotAnt_ZC08 qTotGer_ZC09 vFor_ZC13 vTotDed_ZC14 vLiqFor_ZC15",
+    "ZC04": "dia_ZC05 qtde_ZC06", "ZC10": "xDed_ZC11 vDed_ZC12",
+    "W17": "vServ_W18 vBC_W19 vISS_W20 vPIS_W21 vCOFINS_W22 dCompet_W22a vDeducao_W22b vOutro_W22c vDescIncond_W22d "
+           "vDescCond_W22e vISSRet_W22f cRegTrib_W22g",
+    "W23": "vRetPIS_W24 vRetCOFINS_W25 vRetCSLL_W26 vBCIRRF_W27 vIRRF_W28 vBCRetPrev_W29 vRetPrev_W30",
+    "X11": "vServ_X12 vBCRet_X13 pICMSRet_X14 vICMSRet_X15 CFOP_X16 cMunFG_X17", "X25A": "vagao_X25a",
+    "X25B": "balsa_X25b",
+})
+# The monophase ICMS totals follow the last position of W02.
+RECORDS["W02"] += " qBCMono_W06b1 vICMSMono_W06c qBCMonoReten_W06c1 vICMSMonoReten_W06d qBCMonoRet_W06d1 vICMSMonoRet_W06e"
 
 
 INF = float("inf")

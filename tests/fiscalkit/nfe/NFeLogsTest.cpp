@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "fiscalkit/foundation/XmlText.h"
@@ -132,6 +133,57 @@ TEST_F(NFeLogs, LogContentHandlerSetLaterIsTold) {
   }
   EXPECT_TRUE(pedido);
   EXPECT_TRUE(resposta);
+}
+
+// AuditarXml raised only: the validator client it talks to is our own stand-in, auditing each
+// document with the official schema of its version and the kit's rule sets.
+TEST_F(NFeLogs, AuditWithTheValidatorClient) {
+  const std::string lote = Assinar(1, 1);
+  const std::string nfe = lote.substr(lote.find("<NFe"), lote.find("</NFe>") + 6 - lote.find("<NFe"));
+  std::string semTotal = nfe;
+  semTotal.erase(semTotal.find("<total>"), semTotal.find("</total>") + 8 - semTotal.find("<total>"));
+  const std::string antiga =
+      vizPaths::LoadFromFile(std::string(KORDA_SOURCE_DIR) + "/tests/fixtures/samples/nfe/2017signed.xml");
+  try {
+    c->AuditarXml(nfe, "", "", false, false, "");
+    ADD_FAILURE() << "audited without a control";
+  } catch (const EvizNFeException& e) {
+    EXPECT_EQ(e.Message(), "Componente Validador Client não instanciado");
+  }
+  TvizValidadorClientX auditor;
+  auditor.HeigthHtml = 700;
+  c->ComponenteAuditor = &auditor;
+  const std::string r = c->AuditarXml(nfe + "@@" + semTotal + "@@" + antiga, "@@", "auditor.local", true, true, "");
+  EXPECT_EQ(auditor.HeigthHtml, 700);
+  EXPECT_EQ(auditor.WidthHtml, 500);
+  EXPECT_EQ(auditor.Estagio, esProducao);
+  EXPECT_EQ(auditor.TipoResposta, trJSON);
+  EXPECT_EQ(auditor.Servidor, "auditor.local");
+  EXPECT_TRUE(fs::is_directory(auditor.DiretorioRegras)) << auditor.DiretorioRegras;
+  // The valid 4.00 note passes; the one without totals fails its schema; the 2017 note passes the
+  // 3.10 schema and fails the rules of its manual (an emission date long past).
+  const auto j = nlohmann::json::parse(r);
+  ASSERT_EQ(j["documentos"].size(), 3u) << r;
+  EXPECT_TRUE(j["documentos"][0]["rejeicoes"].empty()) << r;
+  ASSERT_FALSE(j["documentos"][1]["rejeicoes"].empty());
+  EXPECT_NE(j["documentos"][1]["rejeicoes"][0].get<std::string>().find("Falha no Schema XML"), std::string::npos);
+  ASSERT_EQ(j["documentos"][2]["rejeicoes"].size(), 1u) << r;
+  EXPECT_EQ(j["documentos"][2]["rejeicoes"][0].get<std::string>().rfind("[GB09.1]", 0), 0u) << r;
+  std::size_t n = 0;
+  for (std::size_t p = 0; (p = r.find("Rejeição", p)) != std::string::npos; p += 9) ++n;
+  EXPECT_EQ(auditor.TotalRejeicao, std::to_string(n));
+  EXPECT_GE(n, 2u);
+  const std::string html = vizPaths::LoadFromFile(auditor.ArquivoHtml());
+  EXPECT_NE(html.find("height:700px"), std::string::npos);
+  EXPECT_NE(html.find("[GB09.1]"), std::string::npos);
+  // The configured size is read when the control has none.
+  amb.tmp.Write("Templates/Auditor/AuditorConfig.ini", "[AUDITOR]\r\nHeightHtml=300\r\nWidthHtml=640\r\n");
+  TvizValidadorClientX outro;
+  c->ComponenteAuditor = &outro;
+  c->AuditarXml(nfe, "", "", false, false, "");
+  EXPECT_EQ(outro.HeigthHtml, 300);
+  EXPECT_EQ(outro.WidthHtml, 640);
+  EXPECT_EQ(outro.TotalRejeicao, "0");
 }
 
 // Fault mended: checking by folder took the first file declaring the root, so in the official

@@ -1468,3 +1468,81 @@ TEST(NFeModelTx2, AnEntryNeverClosedIsKept) {
   EXPECT_NE(xml.find("<nDup>002</nDup>"), std::string::npos);
   EXPECT_NE(xml.find("<obsFisco xCampo=\"campo1\"><xTexto>texto um</xTexto></obsFisco>"), std::string::npos);
 }
+
+// Fault mended: the shipped dictionary gave no positions to 19 groups, so their pipe records were
+// refused; each record now fills its group and reaches the XML.
+TEST(NFeModelPipe, EveryGroupOfTheLayoutHasItsRecord) {
+  struct Caso {
+    const char *depois, *registro, *esperado;
+  } casos[] = {
+      {"\nI|1001|", "I18|DI123|2024-05-01|SANTOS|SP|2024-05-02|1|10.00|1|12345678000195|SP|EXP01|", "<nDI>DI123</nDI>"},
+      {"\nI|1001|", "I18|DI124|2024-05-01|SANTOS|SP|2024-05-02|1|10.00|1|||EXP01|\nI25|1|1|FAB01|0.00|DRAW1|",
+       "<nAdicao>1</nAdicao>"},
+      {"\nI|1001|", "I50|20240000001|\nI52|123456789012|35240512345678000195550010000009991000012347|10.0000|",
+       "<nRE>123456789012</nRE>"},
+      {"\nI|1001|", "J|1|9BWZZZ377VT004251|1|BRANCO|100|1600|1200|1300|123|16|MOT1|1.5|2.5|2024|2024|M|06|1|N|1|001234|01|5|0|",
+       "<chassi>9BWZZZ377VT004251</chassi>"},
+      {"\nI|1001|", "L|0|SERIE1|CANO1|PISTOLA CALIBRE 380|", "<nCano>CANO1</nCano>"},
+      {"\nI|1001|", "U|100.00|5.00|5.00|3550308|01.01|||||||SRV1|3550308|1058|PROC1|2|", "<cListServ>01.01</cListServ>"},
+      {"\nI|1001|", "P|100.00|10.00|20.00|5.00|", "<vDespAdu>10.00</vDespAdu>"},
+      {"\nI|1001|", "R|7.60|1|\nR02|100.00|7.60|", "<indSomaPISST>1</indSomaPISST>"},
+      {"\nI|1001|", "T|3.00|1|\nT04|10.0000|0.3000|", "<indSomaCOFINSST>1</indSomaCOFINSST>"},
+      {"\nI|1001|", "UA|50.00|1.00|", "<pDevol>50.00</pDevol>"},
+      {"\nI|1001|", "VA02|campo1|texto do contribuinte|\nVA05|fisco1|texto do fisco|",
+       "<obsFisco xCampo=\"fisco1\"><xTexto>texto do fisco</xTexto></obsFisco>"},
+      {"\nZD|", "ZC01|2024/2025|05/2024|10.0000000000|20.0000000000|30.0000000000|100.00|10.00|90.00|\nZC04|1|5.0000000000|"
+                "\nZC10|TAXA|10.00|",
+       "<xDed>TAXA</xDed>"},
+      {"\nW02|", "W17|100.00|100.00|5.00|1.65|7.60|2024-05-10|0.00|0.00|0.00|0.00|0.00|1|", "<dCompet>2024-05-10</dCompet>"},
+      {"\nW02|", "W23|1.00|2.00|3.00|4.00|5.00|6.00|7.00|", "<vRetPrev>7.00</vRetPrev>"},
+      {"\nX|9|", "X11|100.00|100.00|12.00|12.00|5353|3550308|", "<pICMSRet>12.00</pICMSRet>"},
+      {"\nX|9|", "X25A|VAGAO1|", "<vagao>VAGAO1</vagao>"},
+      {"\nX|9|", "X25B|BALSA1|", "<balsa>BALSA1</balsa>"},
+  };
+  const std::string golden = Read(kGolden + "batch.txt");
+  for (const auto& c : casos) {
+    std::string txt = golden;
+    const auto p = txt.find('\n', txt.find(c.depois) + 1);
+    txt.insert(p + 1, std::string(c.registro) + "\n");
+    TvizNFeRecToDs conv;
+    conv.XMLDicionario = kDict;
+    conv.TXT = txt;
+    std::string xml;
+    try {
+      xml = conv.ConverterXML();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.registro << ": " << e.what();
+      continue;
+    }
+    EXPECT_NE(xml.find(c.esperado), std::string::npos) << c.registro << "\n" << xml.substr(0, 4000);
+  }
+}
+
+// The pipe golden batch with 120 duplicates and two obsFisco in its first document converts whole,
+// and every document signs and validates against the official schema.
+TEST(NFeModelPipe, TheLimitOfDuplicatesConvertsWholeAndValidates) {
+  std::string txt = Read(kGolden + "batch.txt");
+  std::string cobranca = "Y02|001|2850.00|0.00|2850.00|\n";
+  for (int i = 1; i <= 120; ++i) {
+    char linha[64];
+    std::snprintf(linha, sizeof linha, "Y07|%03d|2024-06-10|23.75|\n", i);
+    cobranca += linha;
+  }
+  txt.insert(txt.find("\nX|9|\n") + 6, cobranca);
+  txt.insert(txt.find("\nZD|") + 1, "Z07|campo1|texto um|\nZ07|campo2|texto dois|\n");
+  TvizNFeRecToDs conv;
+  conv.XMLDicionario = kDict;
+  conv.TXT = txt;
+  const std::string lote = conv.ConverterXML();
+  EXPECT_EQ(Conta(lote, "<dup>"), 120);
+  EXPECT_NE(lote.find("<nDup>120</nDup>"), std::string::npos);
+  EXPECT_EQ(Conta(lote, "<obsFisco "), 2);
+  auto certs = crypto::MakeTestCertificates();
+  auto cert = crypto::Certificate::FromPem(certs.company.certificatePem, certs.company.privateKeyPem);
+  xml::SchemaValidator validador(std::string(KORDA_SCHEMA_DIR) + "/nfe/PL_009_V4/");
+  validador.AddSchema("http://www.portalfiscal.inf.br/nfe", "nfe_v4.00.xsd");
+  for (const auto& infNFe : SplitLines(lote))
+    for (const auto& e : validador.ValidateText(
+             crypto::SignXml("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">" + infNFe + "</NFe>", "infNFe", cert)))
+      ADD_FAILURE() << e.text;
+}
