@@ -146,6 +146,8 @@ void TvizCTe::CarregarConfiguracoes() {
     HttpLibs = texto("HttpLibs", "");
     CaracteresRemoverAcentos = texto("CaracteresRemoverAcentos", kCaracteresRemoverAcentosCTe);
     ArquivoCAConfiavel = texto("ArquivoCAConfiavel", "");
+    ArquivoCACertificado = texto("ArquivoCACertificado", "");
+    ArquivoListaRevogacao = texto("ArquivoListaRevogacao", "");
     AnexarDactePDF = logico(s, "AnexarDactePDF", true);
 
     TDacteSettings& d = FDacteSettings;
@@ -243,6 +245,8 @@ void TvizCTe::SalvarConfiguracoes() {
     w(s, "HttpLibs", HttpLibs);
     w(s, "CaracteresRemoverAcentos", CaracteresRemoverAcentos);
     if (!ArquivoCAConfiavel.empty()) w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
+    if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
+    if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
 
     const TvizEmailSettings& m = FEmailSettings;
     w("MAIL", "Servidor", m.ServidorSmtp);

@@ -185,6 +185,8 @@ void TvizNFCe::CarregarConfiguracoes() {
     FNomeCertificado.SetText(texto(s, "NomeCertificado", ""));
     HashCertificado = texto(s, "HashCertificado", "");
     ArquivoCAConfiavel = texto(s, "ArquivoCAConfiavel", "");
+    ArquivoCACertificado = texto(s, "ArquivoCACertificado", "");
+    ArquivoListaRevogacao = texto(s, "ArquivoListaRevogacao", "");
     TipoCertificado = TipoCertificadoDoTexto(texto(s, "TipoCertificado", ""));
     PinCode = Desproteger(texto(s, "PinCode", ""));
     SetDiretorioTemplates(texto(s, "DiretorioTemplates", "Templates"));
@@ -307,6 +309,9 @@ void TvizNFCe::SalvarConfiguracoes() {
     w(s, "NomeCertificado", nome);
     w(s, "HashCertificado", HashCertificado);
     w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
+    // Written once configured: a file of an installation that never set them stays as it was.
+    if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
+    if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
     w(s, "TipoCertificado", kTipo[TipoCertificado]);
     w(s, "PinCode", Proteger(PinCode));
     w(s, "DiretorioTemplates", FDiretorioTemplates);

@@ -119,6 +119,8 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   std::filesystem::create_directories(tmp.Path() + "saida/");
   a.Integrador().SetDiretorioSaida(tmp.Path() + "saida/");
   a.Integrador().NumeroSessao = 4321;
+  a.ArquivoCACertificado = "certs/ac.pem";
+  a.ArquivoListaRevogacao = "certs/ac.crl";
   a.SaveConfig(tmp.Path() + "nfceConfig.ini");
   const std::string texto = tmp.Read("nfceConfig.ini");
   for (const char* segredo : {"pin-1234", "senha-cert", "senha-proxy", "senha-mail", "csrt-G8063", "csc-A1B2",
@@ -147,6 +149,8 @@ TEST(NFCeConfig, RoundTripKeepsValuesAndProtectsSecrets) {
   EXPECT_TRUE(b.ValidarEsquemaAntesEnvio);
   EXPECT_EQ(b.MaxSizeLoteEnvio, 321);
   EXPECT_EQ(b.TimeOut, 9000);
+  EXPECT_EQ(b.ArquivoCACertificado, "certs/ac.pem");
+  EXPECT_EQ(b.ArquivoListaRevogacao, "certs/ac.crl");
   EXPECT_EQ(b.VersaoManual(), vm50a);
   EXPECT_EQ(rtl::Trim(b.NomeCertificado().Text()), "EMPRESA TESTE");
   EXPECT_EQ(b.IdCSRT, "01");
