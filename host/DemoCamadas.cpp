@@ -32,8 +32,12 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
 #include "platform/xml/SchemaValidator.h"
+#include "printing/U_FaixaNossoNumero.h"
 #include "slips/bkArquivoCobranca.h"
+#include "slips/bkBoleto.h"
 #include "slips/bkCobCodBar.h"
 #include "slips/bkCobranca.h"
 #include "slips/bkFuncoes.h"
@@ -404,6 +408,7 @@ int DemoCamadas::Run() {
       {"boletos da nota: bancos 341 e 104 e a remessa CNAB 400", &DemoCamadas::Boletos},
       {"emissão de boletos: PIX, faixa de nosso-número, PDF guardado, e-mail pela fila e registro no RegBoleto",
        &DemoCamadas::EmissaoBoletos},
+      {"boleto em imagem ao lado do seu PDF e a janela da faixa de nosso-número", &DemoCamadas::ImagemBoletoEFaixa},
       {"NF-e em homologação: envio, recibo, inutilização e cancelamento", &DemoCamadas::NFeHomologacao},
       {"CT-e em homologação: TX2 do frete, CT-e assinado, autorizado, consultado, corrigido, DACTE, e-mail ao tomador e "
        "cancelamento",
@@ -691,6 +696,37 @@ void DemoCamadas::Boletos() {
     throw std::runtime_error("a remessa descreve a conta " + contaNaRemessa + ", o boleto a " + contaNoCodigo);
   Linha("  remessa CNAB 400 do banco 341 gravada em " + Rel(remessa.NomeArquivo) + " (" +
         std::to_string(fs::file_size(remessa.NomeArquivo)) + " bytes): a mesma conta e dígito do boleto");
+}
+
+// The bank 341 slip as its PDF and, beside it, its picture (the standard form in black and white);
+// then the our-number range check of the 104 account, close to its end: the range window opens and
+// the user closes it.
+void DemoCamadas::ImagemBoletoEFaixa() {
+  using namespace bkCobranca;
+  const fs::path pasta = fs::path(out_) / "boletos";
+  fs::create_directories(pasta);
+  TbkTitulo t;
+  PreencheTitulo(t, "341", dados_);
+  std::vector<std::string> instrucoes;
+  const fs::path pdf = GerarPDF(t, "X", "A", instrucoes, pasta.string());
+  fs::path png = pdf;
+  png.replace_extension(".png");
+  rtl::SaveFileBytes(png.string(), ImagemBoleto(t));
+  Linha("  boleto do banco 341 em " + Rel(pdf) + " (" + std::to_string(fs::file_size(pdf)) + " bytes) e sua imagem em " +
+        Rel(png) + " (" + std::to_string(fs::file_size(png)) + " bytes)");
+  auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
+  auto usuario = ui::ScriptedUiDriver::FromText("expect-form F_MensagemNossoNumero\nclick B_Sair\n");
+  {
+    ui::ScopedUiDriver scoped(usuario);
+    printing::VerificaFaixaNossoNumero(rtl::Variant(104), rtl::Variant(9104));
+  }
+  bool aberta = false;
+  for (const ui::ShownText& s : usuario->Shown())
+    if (s.Kind == "tela" && s.Title == "F_MensagemNossoNumero") {
+      aberta = true;
+      Linha("  faixa de nosso-número da conta 9104 (banco 104): janela \"" + s.Text + "\" aberta e fechada em \"Ok\"");
+    }
+  if (!aberta) throw std::runtime_error("a janela da faixa de nosso-número não abriu");
 }
 
 void DemoCamadas::Relatorios() {

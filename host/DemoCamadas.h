@@ -100,6 +100,7 @@ class DemoCamadas {
   void AverbacaoCTe();
   void Boletos();
   void EmissaoBoletos();
+  void ImagemBoletoEFaixa();
   // Receivable 9705 registered at the in-process slip registration service (server certificate, key, CA).
   void RegistroRegBoleto(const std::string& certificado, const std::string& chave, const std::string& ca);
   // Delivers the outbox's pending e-mails to the SMTP server on the port (errors told); how many went.

@@ -247,9 +247,14 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
   std::vector<std::string> cupons;
   int autorizadas = 0;
   bool contrato = false, manifestoGerenciador = false, damdfeServidor = false, emailMDFe = false;
+  std::set<std::string> boletoImagem;  // the slip PDF and its picture, named by the slip and the hour
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), out).string();
+    if (rel.rfind("boletos/Tit", 0) == 0) {
+      boletoImagem.insert(fs::path(rel).extension().string() + " " + fs::path(rel).stem().string());
+      continue;
+    }
     if (rel.rfind("nfce/", 0) == 0) {
       cupons.push_back(rel);
       continue;
@@ -584,6 +589,14 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     EXPECT_NE(romaneio.find("aba Viagem: sim, CT-e 8801\n"), std::string::npos) << romaneio;
   }
   EXPECT_NE(r.out.find("tela F_eDoc_Nativo \"Gerenciador e-Doc\" aberta (modal)"), std::string::npos) << r.out;
+  // One slip's PDF and, beside it under the same name, its picture.
+  ASSERT_EQ(boletoImagem.size(), 2u);
+  EXPECT_EQ(boletoImagem.begin()->substr(0, 5), ".pdf ");
+  EXPECT_EQ(boletoImagem.begin()->substr(5), std::next(boletoImagem.begin())->substr(5));
+  EXPECT_EQ(std::next(boletoImagem.begin())->substr(0, 5), ".png ");
+  EXPECT_NE(r.out.find("janela \"Limite da Faixa de Nosso Número atingido ...\" aberta e fechada em \"Ok\""),
+            std::string::npos)
+      << r.out;
   // The per-invoice certificates, checked at their layouts' rows and columns.
   {
     const std::string conferido = "9 de 9 posições do leiaute conferidas no texto impresso";
