@@ -4,6 +4,7 @@
 // document of manifest 9803 handed to the test traceability library, which posts it to an
 // in-process traceability service; all over verified TLS.
 #include "host/DemoCamadas.h"
+#include "host/ModuleLoader.h"
 
 #include <stdexcept>
 
@@ -132,7 +133,10 @@ void DemoCamadas::Pedidos() {
     q.ParamByName("senha").SetAsString(integracoes::SegredoGuardado(senhaRastreio));
     q.ExecSQL();
   }
-  if (!std::getenv(safetrace::kBibliotecaSetting)) setenv(safetrace::kBibliotecaSetting, KORDA_SAFETRACE_LIB_PATH, 1);
+  // The test library is installed beside the tour; in the build folder it is the peers' own.
+  if (!std::getenv(safetrace::kBibliotecaSetting))
+    setenv(safetrace::kBibliotecaSetting,
+           BesideExecutable("libkorda_safetrace_teste.so", KORDA_SAFETRACE_LIB_PATH).c_str(), 1);
   Linha("korda-host:   serviço de rastreabilidade em " + rastreio.Url() + " pela biblioteca " +
         std::string(std::getenv(safetrace::kBibliotecaSetting)));
   std::string buffer;

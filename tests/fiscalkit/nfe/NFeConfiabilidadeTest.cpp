@@ -45,15 +45,16 @@ TEST(NFeConfiabilidade, ThousandDocumentsWithRandomFaultsEndAuthorisedOnce) {
   peers::SefazPeerOptions o;
   o.Semente = 20241217;
   o.TaxaFalhas = 0.2;
-  // Time-outs are the slow fault (the client gives up after several seconds): fewer of them.
-  o.AtrasoMs = 7000;
+  // Time-outs are the slow fault: fewer of them, and the client gives up after a short wait on an
+  // answer that comes later still (the time-out is the client's setting, the lateness the peer's).
+  o.AtrasoMs = 1500;
   o.FalhasSorteadas = {peers::SefazFalha::Atraso,          peers::SefazFalha::QuedaAposGravar,
                        peers::SefazFalha::QuedaAposGravar, peers::SefazFalha::Erro5xx,
                        peers::SefazFalha::Erro5xx,         peers::SefazFalha::XmlMalformado,
                        peers::SefazFalha::XmlMalformado};
   peers::SefazPeer& sefaz = amb.IniciarSefaz(o);
   auto c = amb.NovoComponente();
-  c->TimeOut = 1000;
+  c->TimeOut = 400;
   const int kTotal = 1000, kPorLote = 10;
   int lote = 0, falhasVistas = 0, consultasChave = 0, reenvios = 0;
   std::set<std::string> todas;

@@ -1,0 +1,52 @@
+# Installs the build into a temporary prefix (stripped) and runs the installed `bin/korda-host demo`
+# with the source and build trees out of sight (covered by empty folders in a mount namespace of its
+# own, where the machine allows one): the same story must end without an error step, with the NF-e,
+# a slip and the CNAB file under its output folder.
+# -DBUILD=<build folder> -DSOURCE=<project> -DWORK=<scratch folder outside both>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix --strip
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
+endif()
+set(demo ${WORK}/prefix/bin/korda-host demo --out ${WORK}/out --script ${WORK}/prefix/lib/korda/roteiros/notas.txt)
+string(REPLACE ";" " " demo_line "${demo}")
+execute_process(COMMAND unshare --mount true RESULT_VARIABLE can_hide OUTPUT_QUIET ERROR_QUIET)
+if(can_hide EQUAL 0)
+  # Each tree is covered by an empty folder (the build's first: it may lie inside the source's), so
+  # nothing of them can be read while the demo runs.
+  execute_process(COMMAND unshare --mount sh -c
+                  "mount --make-rprivate / && mount -t tmpfs none '${BUILD}' && mount -t tmpfs none '${SOURCE}' && ${demo_line}"
+                  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out INPUT_FILE /dev/null)
+else()
+  if(DEFINED ENV{KORDA_CI})
+    message(FATAL_ERROR "unshare --mount is not allowed here: the trees cannot be hidden")
+  endif()
+  message(STATUS "unshare --mount is not allowed here: the demo runs with the trees in place")
+  execute_process(COMMAND ${demo} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+                  INPUT_FILE /dev/null)
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the installed demo failed (${rc}):\n${out}")
+endif()
+foreach(expected "camadas concluídas sem erros" "korda-host: arquivos gravados em ")
+  string(FIND "${out}" "${expected}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the installed demo did not print \"${expected}\":\n${out}")
+  endif()
+endforeach()
+string(FIND "${out}" "ERRO nesta etapa" at)
+if(NOT at LESS 0)
+  message(FATAL_ERROR "a step of the installed demo failed:\n${out}")
+endif()
+file(GLOB nfe ${WORK}/out/nfe/*-nfe.xml)
+foreach(f ${WORK}/out/boletos/boleto-341-titulo-9701.pdf ${WORK}/out/boletos/341-remessa-cnab400.rem)
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "the installed demo did not write ${f}")
+  endif()
+endforeach()
+if(NOT nfe)
+  message(FATAL_ERROR "the installed demo wrote no NF-e under out/nfe/")
+endif()
+file(REMOVE_RECURSE ${WORK})
