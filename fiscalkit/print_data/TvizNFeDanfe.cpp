@@ -20,9 +20,7 @@ void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
 }
 
 std::string TvizNFeDanfe::ArquivoExportacao() {
-  if (FFormatoHtml)
-    throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
-                                 DiretorioLogErro);
+
   if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
   return FSalvarComo;
 }
