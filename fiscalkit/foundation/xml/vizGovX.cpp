@@ -328,6 +328,7 @@ void TvizGovX::RenderReport(const std::string& device, const std::string& fileNa
     ps.fileName = fileName;
     ps.printerName = Print.PrinterName;
     ps.copies = Print.Copies > 0 ? Print.Copies : 1;
+    ps.duplex = Print.Duplex;
     ps.outputFolder = Mapped(Print.OutputFolder);
     ps.showPrintDialog = false;
     report::Print(job, ps);

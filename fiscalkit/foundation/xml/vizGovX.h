@@ -73,6 +73,7 @@ struct TvizPrintSettings {
   std::string Template;     // the report definition file
   std::string PrinterName;  // empty: the default printer
   int Copies = 1;
+  int Duplex = 0;  // 0 one side, 1 both turned vertically (long edge), 2 horizontally (short edge)
   std::string OutputFolder = ".";  // where files go when there is no spooler or nobody previews
 };
 

@@ -610,3 +610,17 @@ TEST(DanfePdf, HtmlExportAndTheFormatOfEachOperation) {
   danfe.Exportar();
   EXPECT_EQ(dir.Read("a.pdf").rfind("%PDF", 0), 0u);
 }
+
+// The duplex choice of the DANFE settings reaches the print settings the printer is driven by.
+TEST(DanfePdf, DuplexIsWrittenToThePrintSettings) {
+  TempDir dir;
+  for (const auto& [valor, modo] : {std::pair{"VERTICAL", 1}, std::pair{"horizontal", 2}, std::pair{"DESABILITADO", 0},
+                                    std::pair{"", 0}}) {
+    TvizNFeDanfe danfe;
+    danfe.SetVersao(vizNFeUtils::vm40);
+    danfe.SetXML(Amostra());
+    danfe.SetParams(Params(dir.Path() + "d.pdf", std::string("ImprimirFrenteVerso=") + valor));
+    danfe.Exportar();
+    EXPECT_EQ(danfe.GovX().Print.Duplex, modo) << valor;
+  }
+}
