@@ -443,8 +443,12 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     for (const auto& no : doc.SelectNodes("//*[local-name()='infNFe']")) infNFes->push_back(no.Markup());
     for (const auto& no : doc.SelectNodes("//*[local-name()='nfeProc']")) procs.push_back(no.Markup());
   } catch (const std::exception&) {
-    throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
+    infNFes.reset();
   }
+  // A text without a note (a file name given for the XML, any other text) is no DANFE: it printed
+  // as an empty one.
+  if (!infNFes || infNFes->empty())
+    throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
   auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
   if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
   for (size_t n = 0; n < infNFes->size(); ++n) {

@@ -377,3 +377,15 @@ TEST(DanfcePdf, HtmlAndTextExports) {
     }
   }
 }
+
+// A file name where the coupon's XML is expected is refused as invalid XML (it printed an empty DANFCE).
+TEST(DanfcePdf, FileNameForTheXmlIsRefused) {
+  TempDir dir;
+  for (const std::string& xml : {dir.Path() + "cupom.xml", std::string("C:\\cupons\\cupom.xml")}) {
+    TvizNFCeDanfce danfce;
+    danfce.SetXML(xml);
+    danfce.SetParams(Params(dir.Path() + "x.pdf", "UFConfigIni=SP"));
+    EXPECT_EQ(Erro([&] { danfce.Exportar(); }), "XML para impressão da Danfce inválido.") << xml;
+  }
+  EXPECT_EQ(Ler(dir.Path() + "x.pdf"), "");
+}

@@ -172,6 +172,9 @@ TEST(DanfePdf, FailuresNameTheirCause) {
        "Arquivo RTM \"" + dir.Path() + "nada.rtm\" não encontrado."},
       {"", Params(dir.Path() + "x.pdf"), "XML para impressão da Danfe está vazio."},
       {"<nfeProc><NFe>", Params(dir.Path() + "x.pdf"), "XML para exportação do Danfe inválido."},
+      // A file name where the XML is expected: refused, not printed as an empty DANFE.
+      {dir.Path() + "nota.xml", Params(dir.Path() + "x.pdf"), "XML para exportação do Danfe inválido."},
+      {"<nfeProc/>", Params(dir.Path() + "x.pdf", "ValidarRegrasNegocio=0"), "XML para exportação do Danfe inválido."},
       {Amostra(), Params(dir.Path() + "x.pdf", "ImprimirVolume=talvez"), "ImprimirVolume"},
   };
   for (const auto& c : casos) {
