@@ -396,23 +396,26 @@ std::vector<data::TClientDataSet*> TvizNFeDanfeDados::DataSets() const {
 }
 
 std::vector<data::TDataSource*> TvizNFeDanfeDados::DataSources() const {
+  // In the link order, which the serializer writes a master's details in: "vol", the five
+  // references, then "DadosItens" (with its own details), as the construction links them.
   const bool v60 = FVersao == vizNFeUtils::vm60;
   std::vector<std::string> nomes = {"Dados",
-                                    "DadosItens",
-                                    "DadosCobranca",
-                                    "DadosFatura",
-                                    v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento",
-                                    "DadosVeiculosNovos",
+                                    "vol",
                                     "DadosNFeReferenciada",
                                     "DadosNF1AReferenciada",
                                     "DadosNFProdutorRuralReferenciada",
                                     "DadosCupomFiscalReferenciado",
-                                    "DadosCTeReferenciado"};
+                                    "DadosCTeReferenciado",
+                                    "DadosItens",
+                                    "DadosCobranca",
+                                    "DadosFatura",
+                                    v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento",
+                                    "DadosVeiculosNovos"};
   if (v60) {
     nomes.push_back("DadosPagamento");
     nomes.push_back("DadosDeclaracoesImportacao");
   }
-  for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont", "vol"}) nomes.push_back(n);
+  for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont"}) nomes.push_back(n);
   std::vector<data::TDataSource*> r;
   for (const auto& n : nomes) r.push_back(FTabelas.Source(n));
   return r;
