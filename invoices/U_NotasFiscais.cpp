@@ -710,7 +710,7 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
     return;
   }
   std::string temporaria;
-  int gravados = 0, outrosModelos = 0;
+  int gravados = 0;
   auto limpa = [&] {
     std::error_code ec;
     if (!temporaria.empty()) std::filesystem::remove_all(temporaria, ec);
@@ -719,27 +719,34 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
     db::TQuery docs("Data_Base");
     Linhas(docs.SQL, ConsultaNotas::Documentos());
     docs.Open();
-    std::vector<std::pair<std::string, std::string>> arquivos;  // name, text
+    struct Arquivo {
+      std::string nome, texto;
+      int tipo;
+    };
+    std::vector<Arquivo> arquivos;
     for (; !docs.Eof(); docs.Next()) {
       std::string texto = docs.FieldByName("XML")->AsString();
       std::string chave = docs.FieldByName("chave_acesso")->AsString();
       // A row without a stored document or key has nothing to write under its key.
       if (texto.empty() || chave.empty()) continue;
-      // The DANFCE and the DACTE come with their own components.
-      if (danfe && docs.FieldByName("tipo_componente")->AsInteger() != 0) {
-        ++outrosModelos;
-        continue;
-      }
-      arquivos.emplace_back(rtl::CheckDigitName(chave, {44}, "Chave de acesso") + (danfe ? ".pdf" : ".xml"), texto);
+      arquivos.push_back({rtl::CheckDigitName(chave, {44}, "Chave de acesso") + (danfe ? ".pdf" : ".xml"), texto,
+                          docs.FieldByName("tipo_componente")->AsInteger()});
     }
     docs.Close();
-    auto grava = [&](const std::string& caminho, const std::string& texto) {
-      if (danfe) ExportadorDanfe()(texto, caminho);
-      else GravaXml(caminho, texto);
+    // The company of combo_empresas, as the list shows it.
+    const double empresa = Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat();
+    auto grava = [&](const std::string& caminho, const Arquivo& a) {
+      if (!danfe) return GravaXml(caminho, a.texto);
+      // Each print with the component of its kind, configured for the company.
+      try {
+        ExportadorDanfe()(empresa, a.tipo, a.texto, caminho);
+      } catch (const std::exception& e) {
+        throw rtl::Exception(std::string(" Falha ao obter a DANFE da NFe!\r") + e.what());
+      }
     };
     if (marcadas == 1) {
-      for (auto& [nome, texto] : arquivos) {
-        grava((std::filesystem::path(pasta) / nome).string(), texto);
+      for (const Arquivo& a : arquivos) {
+        grava((std::filesystem::path(pasta) / a.nome).string(), a);
         ++gravados;
       }
     } else if (!arquivos.empty()) {
@@ -747,9 +754,9 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
       ArquivoZip::TArquivoZip zip(
           (std::filesystem::path(pasta) / (danfe ? "ArquivosCompactados - Danfe.zip" : "ArquivosCompactados - XML.zip"))
               .string());
-      for (auto& [nome, texto] : arquivos) {
-        std::string caminho = (std::filesystem::path(temporaria) / nome).string();
-        grava(caminho, texto);
+      for (const Arquivo& a : arquivos) {
+        std::string caminho = (std::filesystem::path(temporaria) / a.nome).string();
+        grava(caminho, a);
         zip.Adiciona(caminho);
       }
       zip.Fecha();
@@ -763,10 +770,8 @@ void TF_NotasFiscais::ExportaDocumentos(int flag) {
   limpa();
   Q_Grid.SetRecNo(recNo);
   if (danfe) {
-    std::string aviso = gravados > 0 ? "Danfe(s) exportado(s) com sucesso!"
-                                     : "Nenhum Danfe foi exportado: as notas marcadas não possuem NF-e armazenada.";
-    if (outrosModelos > 0)
-      aviso += "\nA exportação do documento auxiliar de NFC-e e CT-e ainda não está disponível nesta versão.";
+    const std::string aviso = gravados > 0 ? "Danfe(s) exportado(s) com sucesso!"
+                                           : "Nenhum Danfe foi exportado: as notas marcadas não possuem documento armazenado.";
     ui::MessageDlg(aviso, gravados > 0 ? ui::TMsgDlgType::mtInformation : ui::TMsgDlgType::mtWarning, ui::mbOK);
     return;
   }

@@ -50,9 +50,11 @@ ui::TColor CorPorNome(const std::string& nome);
 using TGerenciadorEdoc = std::function<void(double codigoEmpresa, int idNotaFiscal)>;
 void DefineGerenciadorEdoc(TGerenciadorEdoc gerenciador);
 
-// Writes the DANFE PDF of an NF-e XML to the file (the module sets it; none: the "Danfe" export
-// tells the user it is not available).
-using TExportadorDanfe = std::function<void(const std::string& xml, const std::string& arquivoPdf)>;
+// Writes the auxiliary print of a stored document to the PDF file with the company's configured
+// component of its kind (0 NF-e: DANFE, 1 NFC-e: DANFCE, 2 CT-e: DACTE). The module sets it; none:
+// the "Danfe" export tells the user it is not available.
+using TExportadorDanfe = std::function<void(double codigoEmpresa, int tipoComponente, const std::string& xml,
+                                            const std::string& arquivoPdf)>;
 void DefineExportadorDanfe(TExportadorDanfe exportador);
 
 // Opens the correction letters of an NF-e with the screen of the company's messenger mode and

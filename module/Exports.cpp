@@ -26,6 +26,7 @@
 #include "integrations/ContratoSiviraFull.h"
 #include "integrations/ContratosRegistrados.h"
 #include "invoices/U_NotasFiscais.h"
+#include "module/ComponentesImpressao.h"
 #include "module/ImpressoesPendentes.h"
 #include "module/PassosInstalacao.h"
 #include "platform/data/DatabaseError.h"
@@ -80,6 +81,7 @@ void RegistraObjetosCompartilhados() {
   U_ControleEdoc::RegistrarComponenteNFeNativo();
   // And the in-process CT-e and MDF-e components.
   U_ControleEdoc::RegistrarComponentesTransporteNativos();
+  KordaEdoc::RegistrarComponenteNFCeNativo();
   // The companies that issue in process get the native e-document manager.
   U_eDoc_Nativo::RegistrarGerenciadorNativo();
   // The native manager's steps around billing, on the module's integration and slip services.
@@ -137,11 +139,8 @@ void RegistraObjetosCompartilhados() {
     }
     f->Free();
   });
-  // The list's "Danfe" export draws the PDF with the NF-e component and its shipped templates.
-  U_NotasFiscais::DefineExportadorDanfe([](const std::string& xml, const std::string& arquivo) {
-    vizNFe::TvizNFe nfe;
-    nfe.ExportarDanfe("1", xml, "", 1, arquivo, false);
-  });
+  // The list's "Danfe" export draws each document with the company's configured component.
+  U_NotasFiscais::DefineExportadorDanfe(KordaEdoc::ExportarDocumentoAuxiliar);
 }
 
 // The driver through which the module opens sessions of its own on the host's database: each one

@@ -98,8 +98,7 @@ void TvizCTeCCeImpressao::CriarDatasetEvento() {
 }
 
 std::string TvizCTeCCeImpressao::ArquivoExportacao() {
-  if (FFormatoHtml)
-    throw EvizCTeCCeException("A exportação da CCe em HTML não está disponível nesta instalação.", DiretorioLogErro);
+
   if (FSalvarComo.empty()) throw EvizCTeCCeException("Arquivo de exportação não informado.", DiretorioLogErro);
   return FSalvarComo;
 }

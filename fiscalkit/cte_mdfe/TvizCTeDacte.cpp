@@ -173,8 +173,7 @@ std::string TvizCTeDacte::EscolherModelo() {
 }
 
 std::string TvizCTeDacte::ArquivoExportacao() {
-  if (FFormatoHtml)
-    throw EvizCTeCheckParams("A exportação do DACTE em HTML não está disponível nesta instalação.", DiretorioLogErro);
+
   if (FSalvarComo.empty()) throw EvizCTeCheckParams("Arquivo de exportação não informado.", DiretorioLogErro);
   return FSalvarComo;
 }

@@ -55,6 +55,7 @@ class TvizCTeDacte : public vizPrintData::TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
+  int FormatoDaExportacao() const override { return FFormatoHtml ? 2 : 1; }
   std::string ArquivoExportacao() override;
   [[noreturn]] void Relancar(const std::exception& e) override;
 

@@ -97,8 +97,7 @@ std::string TvizMDFeDamdfe::EscolherModelo() {
 }
 
 std::string TvizMDFeDamdfe::ArquivoExportacao() {
-  if (FFormatoHtml)
-    throw EvizMDFeCheckParamsException("A exportação do DAMDFE em HTML não está disponível nesta instalação.");
+
   if (FSalvarComo.empty()) throw EvizMDFeCheckParamsException("Arquivo de exportação não informado.");
   return FSalvarComo;
 }

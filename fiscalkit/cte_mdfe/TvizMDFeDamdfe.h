@@ -50,6 +50,7 @@ class TvizMDFeDamdfe : public vizPrintData::TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
+  int FormatoDaExportacao() const override { return FFormatoHtml ? 2 : 1; }
   std::string ArquivoExportacao() override;
   [[noreturn]] void Relancar(const std::exception& e) override;
 

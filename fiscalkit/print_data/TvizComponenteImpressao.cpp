@@ -19,7 +19,7 @@ void TvizComponenteImpressao::Executar(Operacao aOperacao) {
       case Operacao::Imprimir: g.PrintReport(); break;
       case Operacao::Visualizar: g.PreviewReport(); break;
       case Operacao::Editar: g.EditReport(); break;
-      case Operacao::Exportar: g.ExportReport(ArquivoExportacao()); break;
+      case Operacao::Exportar: g.ExportReport(ArquivoExportacao(), FormatoDaExportacao()); break;
     }
     LimparDataSets();
   } catch (const std::exception& e) {

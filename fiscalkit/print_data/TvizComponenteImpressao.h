@@ -37,8 +37,10 @@ class TvizComponenteImpressao {
   virtual void PrepararParametros() = 0;
   virtual void CarregarDados() = 0;
   virtual void LimparDataSets() = 0;
-  // The file an export writes; raises when the chosen format or the target cannot be written.
+  // The file an export writes; raises when the target cannot be written.
   virtual std::string ArquivoExportacao() = 0;
+  // The export format of the operation: 1 PDF, 2 HTML, 3 plain text.
+  virtual int FormatoDaExportacao() const { return 1; }
   // Raises the failure again as the family's base exception, with the same message.
   [[noreturn]] virtual void Relancar(const std::exception& e) = 0;
 

@@ -126,9 +126,7 @@ void TvizNFCeDanfce::SetVersao(vizNFCeUtils::TVersaoManual aVersao) {
 }
 
 std::string TvizNFCeDanfce::ArquivoExportacao() {
-  if (FFormato != 1)
-    throw EvizNFCeReportException("A exportação do DANFCE só está disponível em PDF nesta instalação.",
-                                  DiretorioLogErro);
+
   if (FSalvarComo.empty()) throw EvizNFCeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
   return FSalvarComo;
 }

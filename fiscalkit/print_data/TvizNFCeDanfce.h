@@ -41,6 +41,7 @@ class TvizNFCeDanfce : public TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
+  int FormatoDaExportacao() const override { return FFormato; }
   std::string ArquivoExportacao() override;
   [[noreturn]] void Relancar(const std::exception& e) override;
 

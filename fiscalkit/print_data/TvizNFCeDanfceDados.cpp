@@ -422,6 +422,9 @@ void TvizNFCeDanfceDados::PrepararXml() {
     if (!vizXmlUtils::cte::IsValidXml(Xml))
       throw EvizNFCeReportException("XML para impressão da Danfce inválido.", DiretorioLogErro);
   }
+  // A text without a coupon (a file name given for the XML) is no DANFCE: it printed as an empty one.
+  if (vizXmlUtils::ContarTags(Xml, "infNFe") < 1)
+    throw EvizNFCeReportException("XML para impressão da Danfce inválido.", DiretorioLogErro);
 }
 
 int TvizNFCeDanfceDados::GetTipoEmissao() const { return Inteiro(vizNFCeUtils::ObterValorTag("tpEmis", Xml)); }

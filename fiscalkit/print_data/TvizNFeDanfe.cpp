@@ -20,9 +20,7 @@ void TvizNFeDanfe::SetVersao(TVersaoManual aVersao) {
 }
 
 std::string TvizNFeDanfe::ArquivoExportacao() {
-  if (FFormatoHtml)
-    throw EvizNFeReportException("A exportação do DANFE em HTML não está disponível nesta instalação.",
-                                 DiretorioLogErro);
+
   if (FSalvarComo.empty()) throw EvizNFeReportException("Arquivo de exportação não informado.", DiretorioLogErro);
   return FSalvarComo;
 }
@@ -72,6 +70,8 @@ void TvizNFeDanfe::PrepararParametros() {
   FFormatoHtml = P("FormatoExportacao") == "2";
   const std::string fv = rtl::UpperCase(P("ImprimirFrenteVerso"));
   d.ImprimirFrenteVerso = fv == "VERTICAL" ? fvVertical : fv == "HORIZONTAL" ? fvHorizontal : fvDesabilitado;
+  // The duplex mode of the print settings follows, as the printer prints it.
+  g.Print.Duplex = d.ImprimirFrenteVerso == fvVertical ? 1 : d.ImprimirFrenteVerso == fvHorizontal ? 2 : 0;
   g.Print.Template = ObterArquivoRtm();
   g.Print.PrinterName = P("Impressora");
   if (const std::string v = P("SalvarComo"); !v.empty()) FSalvarComo = v;

@@ -29,6 +29,7 @@ class TvizNFeDanfe : public TvizComponenteImpressao {
   void PrepararParametros() override;
   void CarregarDados() override;
   void LimparDataSets() override;
+  int FormatoDaExportacao() const override { return FFormatoHtml ? 2 : 1; }
   std::string ArquivoExportacao() override;
   [[noreturn]] void Relancar(const std::exception& e) override;
 

@@ -396,23 +396,26 @@ std::vector<data::TClientDataSet*> TvizNFeDanfeDados::DataSets() const {
 }
 
 std::vector<data::TDataSource*> TvizNFeDanfeDados::DataSources() const {
+  // In the link order, which the serializer writes a master's details in: "vol", the five
+  // references, then "DadosItens" (with its own details), as the construction links them.
   const bool v60 = FVersao == vizNFeUtils::vm60;
   std::vector<std::string> nomes = {"Dados",
-                                    "DadosItens",
-                                    "DadosCobranca",
-                                    "DadosFatura",
-                                    v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento",
-                                    "DadosVeiculosNovos",
+                                    "vol",
                                     "DadosNFeReferenciada",
                                     "DadosNF1AReferenciada",
                                     "DadosNFProdutorRuralReferenciada",
                                     "DadosCupomFiscalReferenciado",
-                                    "DadosCTeReferenciado"};
+                                    "DadosCTeReferenciado",
+                                    "DadosItens",
+                                    "DadosCobranca",
+                                    "DadosFatura",
+                                    v60 ? "DadosLotesRastreabilidade" : "DadosLotesMedicamento",
+                                    "DadosVeiculosNovos"};
   if (v60) {
     nomes.push_back("DadosPagamento");
     nomes.push_back("DadosDeclaracoesImportacao");
   }
-  for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont", "vol"}) nomes.push_back(n);
+  for (const char* n : {"DadosLocalRetirada", "DadosLocalEntrega", "DadosObsCont"}) nomes.push_back(n);
   std::vector<data::TDataSource*> r;
   for (const auto& n : nomes) r.push_back(FTabelas.Source(n));
   return r;
@@ -443,8 +446,12 @@ void TvizNFeDanfeDados::PopulaDataSet() {
     for (const auto& no : doc.SelectNodes("//*[local-name()='infNFe']")) infNFes->push_back(no.Markup());
     for (const auto& no : doc.SelectNodes("//*[local-name()='nfeProc']")) procs.push_back(no.Markup());
   } catch (const std::exception&) {
-    throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
+    infNFes.reset();
   }
+  // A text without a note (a file name given for the XML, any other text) is no DANFE: it printed
+  // as an empty one.
+  if (!infNFes || infNFes->empty())
+    throw EvizNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", DiretorioLogErro);
   auto proc = [&](size_t n) { return n < procs.size() ? procs[n] : std::string(); };
   if (ValidarRegrasNegocio) ValidarNota(infNFes->size(), procs);
   for (size_t n = 0; n < infNFes->size(); ++n) {

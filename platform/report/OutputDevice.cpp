@@ -121,7 +121,10 @@ class PrinterDevice : public OutputDevice {
       // The printer name and title go to the spooler as separate arguments, never through a shell.
       std::vector<std::string> args = {spooler};
       if (!s.printerName.empty()) args.insert(args.end(), {"-d", s.printerName});
-      args.insert(args.end(), {"-n", std::to_string(s.copies < 1 ? 1 : s.copies), "-t", job.Title(), tmpl});
+      args.insert(args.end(), {"-n", std::to_string(s.copies < 1 ? 1 : s.copies)});
+      if (s.duplex == 1 || s.duplex == 2)
+        args.insert(args.end(), {"-o", s.duplex == 1 ? "sides=two-sided-long-edge" : "sides=two-sided-short-edge"});
+      args.insert(args.end(), {"-t", job.Title(), tmpl});
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);

@@ -17,6 +17,8 @@ struct PrintSettings {
   std::string outputFolder = ".";
   // Copies the spooler prints.
   int copies = 1;
+  // Both sides of the sheet: 0 one side, 1 turned on the long edge (vertical), 2 on the short edge.
+  int duplex = 0;
   // False prints "without dialog"; true lets the host's print dialog (when it has one) confirm or cancel.
   bool showPrintDialog = true;
   // The spooler program; the system's `lp` unless a setting names another.

@@ -52,6 +52,15 @@ class Report {
   std::string RenderPagePng(int index, double dpi = 96);
   // Every page as PNG bytes, for the preview.
   std::vector<std::string> RenderPng(double dpi = 96);
+  // The report as one HTML document: a sheet per page at its size in millimetres, the texts as
+  // positioned text, boxes and lines as bordered blocks, bar codes and pictures as PNG images.
+  std::string Html();
+  void RenderHtml(const std::string& path);
+  // The report as plain text, as a text printer of that many columns lays it out: each text at the
+  // column and line its place falls on, wrapped texts broken at their width; pages separated by a
+  // form feed.
+  std::string Text(int columns);
+  void RenderText(const std::string& path, int columns);
 
  private:
   struct Accumulator {

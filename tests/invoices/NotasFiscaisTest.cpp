@@ -284,6 +284,11 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedXmlFiles) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
+// The list's exporter set by a test goes when the test ends.
+struct DesfazExportador {
+  ~DesfazExportador() { U_NotasFiscais::DefineExportadorDanfe(nullptr); }
+};
+
 // With the NF-e component's export set, "Danfe" writes the DANFE PDFs of the ticked NF-e, named by
 // their keys, in one archive.
 TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
@@ -291,7 +296,7 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
   Lista l;
   l.Marca("C");
   l.f->btnSelecionarTodos->Click();
-  U_NotasFiscais::DefineExportadorDanfe([](const std::string& xml, const std::string& arquivo) {
+  U_NotasFiscais::DefineExportadorDanfe([](double, int, const std::string& xml, const std::string& arquivo) {
     vizNFe::TvizNFe nfe;
     nfe.DanfeSettings().ModeloRetrato = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/retrato.rtm";
     nfe.DanfeSettings().ModeloPaisagem = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/paisagem.rtm";
@@ -300,9 +305,7 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
     nfe.DanfeSettings().ModeloDanfeXmlResumo = std::string(KORDA_SOURCE_DIR) + "/fiscalkit/print_data/data/resumo.rtm";
     nfe.ExportarDanfe("1", xml, "", 1, arquivo, false);
   });
-  struct Desfaz {
-    ~Desfaz() { U_NotasFiscais::DefineExportadorDanfe(nullptr); }
-  } desfaz;
+  const DesfazExportador desfaz;
   t.Usuario("choose-folder " + t.Pasta() + "\nexpect-message \"Danfe(s) exportado(s) com sucesso!\"\nanswer OK\n");
   l.f->btnDanfe->Click();
   EXPECT_TRUE(t.Driver().Finished());
@@ -316,6 +319,42 @@ TEST(NotasFiscais, ExportsTwoInvoicesAsOneZipOfKeyNamedDanfes) {
     EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(std::system(("pdftotext '" + pdf + "' - | grep -q " + chave).c_str()), 0);
   }
+}
+
+// "Danfe" hands every ticked document to the company's component of its kind (it exported NF-e
+// only, through a component it configured itself); a failure of one print ends the export with the
+// list's own wrapper and the component's message.
+TEST(NotasFiscais, DanfeExportGoesThroughTheCompanysComponentOfEachKind) {
+  TelasNotas t;
+  Lista l;
+  l.Marca("R");
+  l.f->btnSelecionarTodos->Click();
+  std::vector<std::pair<double, int>> chamadas;
+  U_NotasFiscais::DefineExportadorDanfe([&](double empresa, int tipo, const std::string& xml, const std::string& pdf) {
+    chamadas.emplace_back(empresa, tipo);
+    if (xml.empty()) throw std::runtime_error("vazio");
+    std::ofstream(pdf) << "%PDF";
+  });
+  const DesfazExportador desfaz;
+  t.Usuario("choose-folder " + t.Pasta() + "\nexpect-message \"Danfe(s) exportado(s) com sucesso!\"\nanswer OK\n");
+  l.f->btnDanfe->Click();
+  EXPECT_TRUE(t.Driver().Finished());
+  ASSERT_EQ(chamadas.size(), 1u);
+  EXPECT_EQ(chamadas[0], (std::pair<double, int>{l.f->Q_Empresa.FieldByName("CODIGO_EMPRESA")->AsFloat(), 0}));
+  EXPECT_TRUE(std::filesystem::exists(t.Pasta() + "/" + erpdb::ChaveAcessoDemo(1008) + ".pdf"));
+  // The component's failure, wrapped.
+  std::filesystem::remove(t.Pasta() + "/" + erpdb::ChaveAcessoDemo(1008) + ".pdf");
+  U_NotasFiscais::DefineExportadorDanfe([](double, int, const std::string&, const std::string&) {
+    throw std::runtime_error("Arquivo RTM não definido.");
+  });
+  t.Usuario("choose-folder " + t.Pasta() + "\n");
+  try {
+    l.f->btnDanfe->Click();
+    ADD_FAILURE() << "exported";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), " Falha ao obter a DANFE da NFe!\rArquivo RTM não definido.");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(t.Pasta()));
 }
 
 TEST(NotasFiscais, ExportOfOneInvoiceWritesItsFileAndNothingIsClaimedWhenNothingWasWritten) {

@@ -336,12 +336,21 @@ void TvizGovX::RenderReport(const std::string& device, const std::string& fileNa
       if (el->kind == report::ElementKind::Image) el->file = Mapped(line.substr(eq + 1));
       else el->text = line.substr(eq + 1);
     }
+    if (device == "HTML") {
+      rep.RenderHtml(fileName);
+      return 0;
+    }
+    if (device.rfind("Texto:", 0) == 0) {
+      rep.RenderText(fileName, std::stoi(device.substr(6)));
+      return 0;
+    }
     report::ReportJob job(rep);
     report::PrintSettings ps;
     ps.device = device;
     ps.fileName = fileName;
     ps.printerName = Print.PrinterName;
     ps.copies = Print.Copies > 0 ? Print.Copies : 1;
+    ps.duplex = Print.Duplex;
     ps.outputFolder = Mapped(Print.OutputFolder);
     ps.showPrintDialog = false;
     report::Print(job, ps);
@@ -351,11 +360,17 @@ void TvizGovX::RenderReport(const std::string& device, const std::string& fileNa
 
 void TvizGovX::PrintReport() { RenderReport("Printer", ""); }
 void TvizGovX::PreviewReport() { RenderReport("Screen", ""); }
-void TvizGovX::ExportReport(const std::string& aFileName) {
+void TvizGovX::ExportReport(const std::string& aFileName, int aFormato, int aColunas) {
   if (aFileName.empty()) throw EvizGovXException("Arquivo de exportação não informado.");
-  RenderReport("PDF", Mapped(aFileName));
+  if (aFormato == 2) RenderReport("HTML", Mapped(aFileName));
+  else if (aFormato == 3) RenderReport("Texto:" + std::to_string(aColunas), Mapped(aFileName));
+  else RenderReport("PDF", Mapped(aFileName));
 }
-void TvizGovX::EditReport() { throw EvizGovXException("O editor de relatórios não está disponível nesta instalação."); }
+void TvizGovX::EditReport() {
+  throw EvizGovXException(
+      "O editor visual de relatórios não faz parte deste módulo: os modelos (.rtm) são arquivos de definição "
+      "editados fora dele. Imprimir, visualizar e exportar funcionam.");
+}
 
 // ---------------------------------------------------------------------------------------------
 void TvizGovX::SendEmail(const std::string& aEmailAddress, const std::string& aAttachments) {

@@ -82,6 +82,7 @@ struct TvizPrintSettings {
   std::string Template;     // the report definition file
   std::string PrinterName;  // empty: the default printer
   int Copies = 1;
+  int Duplex = 0;  // 0 one side, 1 both turned vertically (long edge), 2 horizontally (short edge)
   std::string OutputFolder = ".";  // where files go when there is no spooler or nobody previews
 };
 
@@ -135,10 +136,11 @@ class TvizGovX : public TvizGovUtils {
   void PrintReport();
   // Renders the pages for the preview.
   void PreviewReport();
-  // The report designer is not part of this server: raises.
+  // The visual report designer is not part of this module: raises, saying so.
   void EditReport();
-  // Writes the report as PDF to the file.
-  void ExportReport(const std::string& aFileName);
+  // Writes the report to the file. aFormato 1: PDF; 2: HTML (a sheet per page, bar codes and pictures as images); 3: plain text
+  // as a text printer of aColunas columns lays the report out.
+  void ExportReport(const std::string& aFileName, int aFormato = 1, int aColunas = 48);
 
   // --- e-mail ---
   // Sends the configured message to the addresses (";" or "," separated) with the attachment files

@@ -14,6 +14,7 @@
 #include "fiscalkit/cte_mdfe/TvizMDFeDamdfe.h"
 #include "platform/report/ReportData.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "tests/platform/report/HtmlLido.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -639,5 +640,42 @@ TEST(Damdfe, EveryVehicleAndDriverAndValuesInBrazilianForm) {
     const std::string texto = TextoCorrido(pdf);
     for (const auto& t : c.impressos) EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ": " << t << "\n" << texto;
     for (const auto& t : c.ausentes) EXPECT_EQ(texto.find(t), std::string::npos) << c.nome << ": " << t;
+  }
+}
+
+// Format 2 of the DACTE and the DAMDFE (it raised): the HTML page shows the texts as the PDF does
+// and carries the key's bar code as an image that decodes.
+TEST(Dacte, HtmlExportOfTheDacteAndTheDamdfe) {
+  TempDir dir;
+  struct Caso {
+    std::string nome, chave;
+    std::vector<std::string> textos;
+  } casos[] = {
+      {"DACTE", kChave11, {"DACTE", "TRANSPORTADORA FRIGOVIA LTDA", "1.500,75", "18/12/2026 08:10:00"}},
+      {"DAMDFE", kChaveMdfe, {"DAMDFE", "TRANSPORTADORA FRIGOVIA LTDA", "15.000,00", "FRI2B26", "JOAO DA ESTRADA"}},
+  };
+  for (const auto& c : casos) {
+    const std::string html = dir.Path() + c.nome + ".html";
+    if (c.nome == "DACTE") {
+      ExportarPdf<vizCTe::TvizCTeDacte>(html, ParamsDacte("FormatoExportacao=2\r\n"),
+                                        Dado("dacte/cte_v4.00_rodo_11docs.xml"));
+    } else {
+      vizMDFe::TvizMDFeDamdfe d;
+      d.SetParams(ParamsDamdfe("FormatoExportacao=2\r\nSalvarComo=" + html + "\r\n"));
+      d.SetXML(Dado("damdfe/mdfe_v3.00_proc.xml"));
+      d.Exportar();
+    }
+    const std::string pagina = Ler(html);
+    ASSERT_EQ(pagina.rfind("<!DOCTYPE html>", 0), 0u) << c.nome;
+    const std::string texto = report_test::HtmlTexto(pagina);
+    for (const auto& t : c.textos) EXPECT_NE(texto.find(t), std::string::npos) << c.nome << ": " << t;
+    std::string lidos;
+    int n = 0;
+    for (const std::string& png : report_test::HtmlImagens(pagina)) {
+      const std::string img = dir.Path() + c.nome + std::to_string(++n) + ".png";
+      std::ofstream(img, std::ios::binary) << png;
+      lidos += test_support::RunCommand("zbarimg -q --raw '" + img + "' 2>/dev/null").out;
+    }
+    EXPECT_NE(lidos.find(c.chave + "\n"), std::string::npos) << c.nome << ": " << lidos;
   }
 }

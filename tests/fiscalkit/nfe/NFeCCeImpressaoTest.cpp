@@ -71,7 +71,7 @@ TEST_F(NFeCCeImpressao, AuthorisedLetterExportedAsPdf) {
   EXPECT_EQ(c->ObterEventos().ImpressaoCCeSettings().SalvarComo, pdf);
 
   // The text of the letter works as its file does; no target exports nothing; only a lower-case
-  // ".htm"/".html" asks for HTML, which this installation does not write.
+  // ".htm"/".html" asks for HTML, which is written as HTML.
   const std::string xml = amb.tmp.Read("XmlDestinatario/" + chave + "-cce.xml");
   fs::remove(pdf);
   c->ExportarCCe(xml, "");
@@ -79,9 +79,9 @@ TEST_F(NFeCCeImpressao, AuthorisedLetterExportedAsPdf) {
   c->ExportarCCe(xml, amb.Pasta() + "carta.HTML");
   EXPECT_NE(Texto(amb.Pasta() + "carta.HTML").find(chave), std::string::npos);
   EXPECT_EQ(c->ObterDanfe().GetParams().find("FormatoExportacao"), std::string::npos);
-  EXPECT_ANY_THROW(c->ExportarCCe(xml, amb.Pasta() + "carta.html"));
+  c->ExportarCCe(xml, amb.Pasta() + "carta.html");
   EXPECT_NE(c->ObterDanfe().GetParams().find("FormatoExportacao=2\r\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists(amb.Pasta() + "carta.html"));
+  EXPECT_EQ(amb.tmp.Read("carta.html").rfind("<!DOCTYPE html>", 0), 0u);
 
   // Answered 573, refused before anything is printed.
   std::string recusada = xml;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fiscalkit/foundation/vizPaths.h"
 #include "fiscalkit/foundation/vizSettings.h"
@@ -13,6 +14,7 @@
 #include "tests/fiscalkit/print_data/Amostras.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportData.h"
+#include "tests/platform/report/HtmlLido.h"
 #include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
@@ -52,6 +54,13 @@ std::string Params(const std::string& saida, const std::string& extra = "") {
 }
 
 std::string Rodar(const std::string& linha) { return test_support::RunCommand(linha).out; }
+
+// The number of characters (not bytes) of a UTF-8 line.
+size_t Caracteres(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
 
 std::string Campo(TvizNFCeDanfceDados& d, const std::string& tabela, const std::string& campo) {
   return d.DataSet(tabela)->FieldByName(campo)->AsString();
@@ -262,9 +271,11 @@ TEST(DanfcePdf, FormatOfTheNoteChoosesTheDefinition) {
   }
   TvizNFCeDanfce danfce;
   danfce.SetXML(NFCe());
-  danfce.SetParams(Params(dir.Path() + "y.pdf", "FormatoExportacao=3"));
-  EXPECT_NE(Erro([&] { danfce.Exportar(); }), "");
+  // Format 3 is the coupon as plain text (it raised).
+  danfce.SetParams(Params(dir.Path() + "y.txt", "FormatoExportacao=3"));
+  EXPECT_EQ(Erro([&] { danfce.Exportar(); }), "");
   EXPECT_EQ(danfce.FormatoExportacao(), 3);
+  EXPECT_NE(Ler(dir.Path() + "y.txt").find("CILINDRO MESTRE DUPLO"), std::string::npos);
   danfce.SetParams(Params(dir.Path() + "y.pdf", "FormatoExportacao=PDF"));
   danfce.Exportar();
   EXPECT_EQ(danfce.FormatoExportacao(), 1);
@@ -328,4 +339,53 @@ TEST(DanfcePdf, DefaultTemplateIsShippedWhereTheSettingsPoint) {
   danfce.SetParams("ModeloDanfce=" + modelo + "\r\n" + Params(dir.Path() + "padrao.pdf", "UFConfigIni=SP"));
   danfce.Exportar();
   EXPECT_NE(Rodar("pdftotext '" + dir.Path() + "padrao.pdf' -").find("CILINDRO MESTRE DUPLO"), std::string::npos);
+}
+
+// Formats 2 and 3 of the DANFCE (they raised): the HTML page with its texts and the QR code as an
+// image that decodes, and the plain text as the receipt's text printer lays it out, 48 columns.
+TEST(DanfcePdf, HtmlAndTextExports) {
+  TempDir dir;
+  for (const char* formato : {"2", "3"}) {
+    const std::string arquivo = dir.Path() + "danfce." + formato;
+    TvizNFCeDanfce danfce;
+    danfce.SetXML(NFCe());
+    danfce.SetParams(Params(arquivo, std::string("UFConfigIni=SP\r\nFormatoExportacao=") + formato));
+    danfce.Exportar();
+    const std::string saida = Ler(arquivo);
+    const std::string texto = formato[0] == '2' ? report_test::HtmlTexto(saida) : saida;
+    for (const char* t : {"PMZ CENTRO NORTE S/A", "CILINDRO MESTRE DUPLO", "ROLAMENTO RODA", "150,00",
+                          "Cartão de Débito", "000165439", "96,2200", "53,7800"})
+      EXPECT_NE(texto.find(t), std::string::npos) << formato << ": " << t << "\n" << texto;
+    if (formato[0] == '2') {
+      std::string lidos;
+      int n = 0;
+      for (const std::string& png : report_test::HtmlImagens(saida)) {
+        const std::string img = dir.Path() + "qr" + std::to_string(++n) + ".png";
+        std::ofstream(img, std::ios::binary) << png;
+        lidos += Rodar("zbarimg -q --raw -Sdisable -Sqrcode.enable '" + img + "' 2>/dev/null");
+      }
+      EXPECT_NE(lidos.find(QrDaAmostra()), std::string::npos) << lidos;
+    } else {
+      size_t larga = 0;
+      for (size_t a = 0, b; a < saida.size(); a = b + 2) {
+        b = saida.find("\r\n", a);
+        if (b == std::string::npos) break;
+        larga = std::max(larga, Caracteres(saida.substr(a, b - a)));
+      }
+      EXPECT_LE(larga, 48u) << saida;
+      EXPECT_EQ(saida.find('<'), std::string::npos);
+    }
+  }
+}
+
+// A file name where the coupon's XML is expected is refused as invalid XML (it printed an empty DANFCE).
+TEST(DanfcePdf, FileNameForTheXmlIsRefused) {
+  TempDir dir;
+  for (const std::string& xml : {dir.Path() + "cupom.xml", std::string("C:\\cupons\\cupom.xml")}) {
+    TvizNFCeDanfce danfce;
+    danfce.SetXML(xml);
+    danfce.SetParams(Params(dir.Path() + "x.pdf", "UFConfigIni=SP"));
+    EXPECT_EQ(Erro([&] { danfce.Exportar(); }), "XML para impressão da Danfce inválido.") << xml;
+  }
+  EXPECT_EQ(Ler(dir.Path() + "x.pdf"), "");
 }

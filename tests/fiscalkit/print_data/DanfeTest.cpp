@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fiscalkit/foundation/vizXmlDestinatario.h"
 #include "fiscalkit/print_data/TvizNFeDanfe.h"
@@ -11,6 +12,7 @@
 #include "tests/fiscalkit/print_data/Amostras.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportData.h"
+#include "tests/platform/report/HtmlLido.h"
 #include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
@@ -170,8 +172,10 @@ TEST(DanfePdf, FailuresNameTheirCause) {
        "Arquivo RTM \"" + dir.Path() + "nada.rtm\" não encontrado."},
       {"", Params(dir.Path() + "x.pdf"), "XML para impressão da Danfe está vazio."},
       {"<nfeProc><NFe>", Params(dir.Path() + "x.pdf"), "XML para exportação do Danfe inválido."},
+      // A file name where the XML is expected: refused, not printed as an empty DANFE.
+      {dir.Path() + "nota.xml", Params(dir.Path() + "x.pdf"), "XML para exportação do Danfe inválido."},
+      {"<nfeProc/>", Params(dir.Path() + "x.pdf", "ValidarRegrasNegocio=0"), "XML para exportação do Danfe inválido."},
       {Amostra(), Params(dir.Path() + "x.pdf", "ImprimirVolume=talvez"), "ImprimirVolume"},
-      {Amostra(), Params(dir.Path() + "x.pdf", "FormatoExportacao=2"), "HTML"},
   };
   for (const auto& c : casos) {
     TvizNFeDanfe danfe;
@@ -186,19 +190,6 @@ TEST(DanfePdf, FailuresNameTheirCause) {
     }
   }
   EXPECT_TRUE(dir.Read("x.pdf").empty());
-}
-
-// The export format belongs to each operation: an export after an HTML one writes a PDF.
-TEST(DanfePdf, FormatIsChosenByEachOperation) {
-  TempDir dir;
-  TvizNFeDanfe danfe;
-  danfe.SetVersao(vizNFeUtils::vm40);
-  danfe.SetXML(Amostra());
-  danfe.SetParams(Params(dir.Path() + "a.pdf", "FormatoExportacao=2"));
-  EXPECT_THROW(danfe.Exportar(), vizNFe::EvizException);
-  danfe.SetParams(Params(dir.Path() + "a.pdf"));
-  danfe.Exportar();
-  EXPECT_EQ(dir.Read("a.pdf").rfind("%PDF", 0), 0u);
 }
 
 // Normal emission prints authorised and denied notes; any other status, or no protocol, is refused.
@@ -590,5 +581,49 @@ TEST(DanfePdf, EverySheetCarriesTheHeaderKeyBarCodeAndSheetNumber) {
     if (c.nome == "FS-DA") {
       EXPECT_EQ(Rodar("pdftotext '" + pdf + "' -").find("Consulta de autenticidade"), std::string::npos);
     }
+  }
+}
+
+// Format 2 writes the DANFE as HTML, a sheet per page with its texts and the key's bar code as an
+// image that decodes (it raised "não está disponível"); the format belongs to each operation: an
+// export after an HTML one writes a PDF.
+TEST(DanfePdf, HtmlExportAndTheFormatOfEachOperation) {
+  TempDir dir;
+  TvizNFeDanfe danfe;
+  danfe.SetVersao(vizNFeUtils::vm40);
+  danfe.SetXML(ComItens(85));
+  danfe.SetParams(Params(dir.Path() + "a.html", "FormatoExportacao=2"));
+  danfe.Exportar();
+  const std::string html = dir.Read("a.html");
+  ASSERT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  const std::string texto = report_test::HtmlTexto(html);
+  for (const char* t : {"DANFE", "UMA RAZAO SOCIAL DE TESTE", "143180006932433", "25/09/2018 16:21:05", "FOLHA 1/3",
+                        "FOLHA 3/3", "UM PRODUTO TESTE QUALQUER"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t;
+  EXPECT_NE(texto.find(kChave), std::string::npos);
+  int chaves = 0;
+  int n = 0;
+  for (const std::string& png : report_test::HtmlImagens(html)) {
+    const std::string arquivo = dir.Path() + "img" + std::to_string(++n) + ".png";
+    std::ofstream(arquivo, std::ios::binary) << png;
+    chaves += Rodar("zbarimg -q --raw -Sdisable -Scode128.enable '" + arquivo + "' 2>/dev/null") == kChave + "\n";
+  }
+  EXPECT_EQ(chaves, 3) << "the key's bar code on each of the three sheets";
+  danfe.SetParams(Params(dir.Path() + "a.pdf"));
+  danfe.Exportar();
+  EXPECT_EQ(dir.Read("a.pdf").rfind("%PDF", 0), 0u);
+}
+
+// The duplex choice of the DANFE settings reaches the print settings the printer is driven by.
+TEST(DanfePdf, DuplexIsWrittenToThePrintSettings) {
+  TempDir dir;
+  for (const auto& [valor, modo] : {std::pair{"VERTICAL", 1}, std::pair{"horizontal", 2}, std::pair{"DESABILITADO", 0},
+                                    std::pair{"", 0}}) {
+    TvizNFeDanfe danfe;
+    danfe.SetVersao(vizNFeUtils::vm40);
+    danfe.SetXML(Amostra());
+    danfe.SetParams(Params(dir.Path() + "d.pdf", std::string("ImprimirFrenteVerso=") + valor));
+    danfe.Exportar();
+    EXPECT_EQ(danfe.GovX().Print.Duplex, modo) << valor;
   }
 }

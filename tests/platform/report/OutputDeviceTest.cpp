@@ -84,6 +84,15 @@ TEST_F(OutputDeviceTest, PrinterPassesEachChoiceAsOneSpoolerArgument) {
   // The temporary file handed to the spooler does not stay behind.
   EXPECT_FALSE(fs::exists(args[6]));
 
+  // Both sides of the sheet, as the print settings ask.
+  for (const auto& [duplex, lado] : {std::pair{1, "sides=two-sided-long-edge"}, std::pair{2, "sides=two-sided-short-edge"}}) {
+    s.duplex = duplex;
+    EXPECT_EQ(Print(job, s), "");
+    const std::string lidos = report_test::ReadFile(dir.File("args"));
+    EXPECT_NE(lidos.find(std::string("-o\n") + lado + "\n"), std::string::npos) << lidos;
+  }
+  s.duplex = 0;
+
   report_test::WriteFile(spooler, "#!/bin/sh\nexit 3\n");
   EXPECT_THROW(Print(job, s), EReportError);
 }
