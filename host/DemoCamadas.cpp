@@ -438,6 +438,9 @@ int DemoCamadas::Run() {
       {"gerenciador e-Doc: Envia do romaneio 4480 (lote autorizado, XML guardado, e-mails, transportadora), DANFE "
        "unido e cancelamento da nota 4401",
        &DemoCamadas::EnvioNFeGerenciador},
+      {"gerenciador e-Doc em contingência: a nota sem modelo de documento aberta pela lista; o romaneio 4480 em EPEC "
+       "e em SVC-AN (resposta perdida), resolvidos no modo Normal com o XML de cada nota validado",
+       &DemoCamadas::ContingenciaGerenciador},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
        "eDoc", &DemoCamadas::CTeGerenciador},
       {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",

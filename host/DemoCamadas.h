@@ -133,6 +133,7 @@ class DemoCamadas {
   // The e-document manager on the demo invoice and manifest, through the controller.
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();
+  void ContingenciaGerenciador();
   // The CT-e road of both managers on company 47's trip and stand-alone CT-e.
   void CTeGerenciador();
   void PosFaturamento();
