@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "host/DemoCamadas.h"
-
-#if KORDA_DEMO_SEFAZ
 #include "edoc/control/ComponenteNFeNativo.h"
 #include "edoc/control/U_ControleEdoc.h"
 #include "edoc/native/U_eDoc_Nativo.h"
 #include "erpdb/Schema.h"
 #include "fiscalkit/foundation/vizPaths.h"
 #include "frame/U_KORDA.h"
+#include "host/DemoCamadas.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ScriptedUiDriver.h"
+
+#if KORDA_DEMO_SEFAZ
 #include "host/DemoNFeHomologacao.h"
 #include "platform/crypto/XmlSigner.h"
 #include "platform/db/Query.h"
@@ -167,6 +169,36 @@ void DemoCamadas::ContingenciaGerenciador() {
 #else
   Linha("korda-host:   (o par da SEFAZ não faz parte desta instalação)");
 #endif
+}
+
+void DemoCamadas::AbaMDFeRomaneio() {
+  // Load manifest 4790, whose MDF-e the earlier steps issued and closed: the manager on the
+  // manifest shows them on its MDF-e tab; what it lists is written to the output folder.
+  auto banco = erpdb::OpenDemoDatabase(banco_, "Data_Base");
+  U_ControleEdoc::RegistrarComponenteNFeNativo();
+  U_eDoc_Nativo::RegistrarGerenciadorNativo();
+  // The user closes the screen once it is shown.
+  auto usuario = std::make_shared<ui::ScriptedUiDriver>();
+  ui::ScopedUiDriver scoped(usuario);
+  auto* f = dynamic_cast<U_eDoc_Nativo::TF_eDoc_Nativo*>(U_ControleEdoc::criarGerenciadorEdoc(1));
+  if (!f) throw std::runtime_error("o controlador não escolheu o gerenciador nativo para a empresa 1");
+  U_KORDA::LimpaClausulaIn(14);
+  U_KORDA::InsereClausulaIn(14, rtl::Variant(4790));
+  f->gerenciarRomaneio();
+  if (!f->TabSheetMDFe->TabVisible) throw std::runtime_error("o romaneio 4790 não mostrou a aba MDF-e");
+  std::string texto = "romaneio: 4790\naba MDF-e: " + f->TabSheetMDFe->Caption + "\n";
+  int n = 0;
+  for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next(), ++n)
+    texto += "MDF-e " + f->Q_MDFe.FieldByName("NUMERO_MDFE")->AsString() + ": " +
+             f->Q_MDFe.FieldByName("DESCRICAO_SITUACAO")->AsString() + ", chave " +
+             f->Q_MDFe.FieldByName("CHAVE_ACESSO")->AsString() + "\n";
+  const fs::path pasta = fs::path(out_) / "gerenciador";
+  fs::create_directories(pasta);
+  vizPaths::SaveToFile(texto, (pasta / "romaneio-4790-mdfe.txt").string());
+  Linha("korda-host:   romaneio 4790: aba MDF-e com " + std::to_string(n) +
+        " manifesto(s) (gerenciador/romaneio-4790-mdfe.txt)");
+  ui::Application()->ProcessMessages();
+  if (n == 0) throw std::runtime_error("a aba MDF-e do romaneio 4790 está vazia");
 }
 
 }  // namespace host
