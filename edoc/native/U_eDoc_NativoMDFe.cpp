@@ -264,11 +264,19 @@ void TF_eDoc_Nativo::gerenciarMDFe() {
   criarListaMDFe();
   mostrarSomenteAba(TabSheetMDFe);
   LblDanfeDacte->Caption = "DAMDFE";
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnEncerra), static_cast<ui::TControl*>(btnPreview),
+                          static_cast<ui::TControl*>(btnExporta)})
+    c->Visible = true;
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnComprovante), static_cast<ui::TControl*>(btnInutiliza),
+                          static_cast<ui::TControl*>(btnDocumentos), static_cast<ui::TControl*>(btnTermoCompromisso),
+                          static_cast<ui::TControl*>(BtnCertificados)})
+    c->Visible = false;
+  // The driver inclusion stays reachable: it has no other way in on this screen.
   btnInserirCondutor->Visible = true;
   Q_MDFe.Close();
   Q_MDFe.Open();
   if (Q_MDFe.IsEmpty()) {
-    avisar(kSemDocumentoViagem);
+    avisar(kSemDocumentoProprio);
     Release();
     return;
   }
