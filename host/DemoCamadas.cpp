@@ -453,12 +453,16 @@ int DemoCamadas::Run() {
       {"NF-e com lotes de mesmo número: dois lotes 1, carta de correção do lote 1, cancelamento com a resposta perdida "
        "e o seu reenvio, cada nota e evento com o seu arquivo do destinatário",
        &DemoCamadas::RecipientesNFe},
+      {"gerenciador e-Doc em contingência: a nota sem modelo de documento aberta pela lista; o romaneio 4480 em EPEC "
+       "e em SVC-AN (resposta perdida), resolvidos no modo Normal com o XML de cada nota validado",
+       &DemoCamadas::ContingenciaGerenciador},
       {"gerenciador e-Doc: os CT-e da viagem do romaneio 4790 à SEFAZ, o CT-e 4701 cancelado e o CT-e 4708 pelo Gestor "
        "eDoc", &DemoCamadas::CTeGerenciador},
       {"gerenciador e-Doc: o MDF-e 4751 do romaneio 4790 enviado, com condutor incluído pelo Gestor eDoc, e encerrado",
        &DemoCamadas::MDFeGerenciador},
       {"gerenciador e-Doc pelo Gestor eDoc: o MDF-e 4752 enviado, com condutor, DAMDFE unido e encerrado",
        &DemoCamadas::MDFeServidor},
+      {"gerenciador e-Doc: a aba MDF-e do romaneio 4790 com os manifestos emitidos", &DemoCamadas::AbaMDFeRomaneio},
       {"depois do faturamento: os passos do romaneio 4901 (plataforma de crédito, cartão, boletos pelo tipo de "
        "remessa), comprovantes, relação de canhotos, vale palete, arquivos de expedição, carta frete e ordens de "
        "abastecimento do CT-e 49501",

@@ -141,6 +141,8 @@ class DemoCamadas {
   void GerenciadorEdoc();
   void EnvioNFeGerenciador();
   void RecipientesNFe();
+  void ContingenciaGerenciador();
+  void AbaMDFeRomaneio();
   // The CT-e road of both managers on company 47's trip and stand-alone CT-e.
   void CTeGerenciador();
   void PosFaturamento();

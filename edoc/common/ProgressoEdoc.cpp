@@ -15,7 +15,7 @@ namespace Edoc {
 
 namespace {
 
-// Companies configured with this country code also see each failure of the log in a dialog.
+// Companies configured with this country code also see each line of the log in a dialog.
 constexpr int kPaisAvisaErros = 5860;
 
 bool PaisAvisaErros() {
@@ -37,8 +37,8 @@ void TLogProgresso::exibirLog(const std::string& texto, ui::TColor cor) {
   rich_.SelAttributes.Bold = cor != ui::clBlack;
   rich_.AddLine(texto);
   if (rich_.CanFocus()) rich_.SetFocus();
-  // Only failures are repeated in a dialog: progress and success lines are no errors.
-  if (cor == ui::clRed && !texto.empty() && PaisAvisaErros())
+  // Every line with a text is repeated in the dialog, whatever its colour.
+  if (!texto.empty() && PaisAvisaErros())
     ui::MessageDlg(std::string(kAvisoErroLog) + "\r" + texto, ui::TMsgDlgType::mtWarning, ui::mbOK);
   ui::Application()->ProcessMessages();
 }

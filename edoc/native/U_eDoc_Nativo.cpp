@@ -1024,11 +1024,6 @@ void TF_eDoc_Nativo::habilitaEdoc_Nfe_Cte(int sequencial_romaneio) {
   TabSheetViagem->TabVisible = !Q_Viagem.IsEmpty();
 }
 
-// The MDF-e of a load manifest or trip: the database of this installation keeps no MDF-e, so the
-// MDF-e tab stays hidden.
-void TF_eDoc_Nativo::verificarMDFeRomaneioViagem(int, int) { TabSheetMDFe->TabVisible = false; }
-
-void TF_eDoc_Nativo::habilitaEdocViagem(int, int) { TabSheetMDFe->TabVisible = false; }
 
 // ---- selection
 

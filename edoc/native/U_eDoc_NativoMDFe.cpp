@@ -40,6 +40,33 @@ const char* const kSqlMDFe =
     "   AND M.SITUACAO_FECHAMENTO = 'F'\n"
     " ORDER BY M.NUMERO_MDFE";
 
+// The load manifest's master manifest, or the manifest itself.
+const char* const kSqlRomaneioMestre =
+    "(SELECT NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) FROM KORDA_VEN.ROMANEIO R\n"
+    "  WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)";
+
+// Whether the load manifest (its master) or the trip has MDF-e.
+const std::string kSqlVerificaFatViaMDFe = std::string(
+                                               "SELECT COUNT(*) QTDE\n"
+                                               "  FROM KORDA_FIS.MDFE M\n"
+                                               " WHERE M.SEQUENCIAL_ROMANEIO = ") +
+                                           kSqlRomaneioMestre + "\n    OR M.ID_CTE_VIAGEM = :id_cte_viagem";
+
+// The MDF-e tab's list for a load manifest or trip: the closed MDF-e of the manifest (its master)
+// with those of the trip, in the columns of the tab's own list.
+const std::string kSqlColunasMDFe = std::string(kSqlMDFe).substr(0, std::string(kSqlMDFe).find(" WHERE"));
+const std::string kSqlMDFeRomaneioViagem = kSqlColunasMDFe + " WHERE M.SEQUENCIAL_ROMANEIO = " + kSqlRomaneioMestre +
+                                           "\n   AND M.SITUACAO_FECHAMENTO = 'F'\nUNION\n" + kSqlColunasMDFe +
+                                           " WHERE M.ID_CTE_VIAGEM = :id_cte_viagem\n ORDER BY NUMERO_MDFE";
+
+void AbrirMDFeRomaneioViagem(db::TQuery& q, const std::string& sql, int sequencial_romaneio, int id_cte_viagem) {
+  q.Close();
+  q.SQL.SetText(sql);
+  q.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
+  q.ParamByName("id_cte_viagem").SetAsInteger(id_cte_viagem);
+  q.Open();
+}
+
 // One invoice of the manifest's load manifest that may not travel yet: not authorised, printed or
 // cancelled, and not typed in contingency.
 const char* const kSqlNotasPendentesMDFe =
@@ -194,6 +221,19 @@ std::vector<double> IdsMDFe(db::TQuery& rows) {
 
 // ---- the tab
 
+void TF_eDoc_Nativo::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) {
+  db::TQuery q("Data_Base");
+  AbrirMDFeRomaneioViagem(q, kSqlVerificaFatViaMDFe, sequencial_romaneio, id_cte_viagem);
+  if (q.Fields(0)->AsInteger() > 0) habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
+  else TabSheetMDFe->TabVisible = false;
+}
+
+void TF_eDoc_Nativo::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
+  criarListaMDFe();
+  AbrirMDFeRomaneioViagem(Q_MDFe, kSqlMDFeRomaneioViagem, sequencial_romaneio, id_cte_viagem);
+  TabSheetMDFe->TabVisible = !Q_MDFe.IsEmpty();
+}
+
 void TF_eDoc_Nativo::criarListaMDFe() {
   if (cxGridDBTMDFe) return;
   Q_MDFe.SQL.SetText(kSqlMDFe);
@@ -224,11 +264,19 @@ void TF_eDoc_Nativo::gerenciarMDFe() {
   criarListaMDFe();
   mostrarSomenteAba(TabSheetMDFe);
   LblDanfeDacte->Caption = "DAMDFE";
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnEncerra), static_cast<ui::TControl*>(btnPreview),
+                          static_cast<ui::TControl*>(btnExporta)})
+    c->Visible = true;
+  for (ui::TControl* c : {static_cast<ui::TControl*>(btnComprovante), static_cast<ui::TControl*>(btnInutiliza),
+                          static_cast<ui::TControl*>(btnDocumentos), static_cast<ui::TControl*>(btnTermoCompromisso),
+                          static_cast<ui::TControl*>(BtnCertificados)})
+    c->Visible = false;
+  // The driver inclusion stays reachable: it has no other way in on this screen.
   btnInserirCondutor->Visible = true;
   Q_MDFe.Close();
   Q_MDFe.Open();
   if (Q_MDFe.IsEmpty()) {
-    avisar(kSemDocumentoViagem);
+    avisar(kSemDocumentoProprio);
     Release();
     return;
   }
@@ -801,6 +849,8 @@ bool TF_eDoc_Nativo::possuiMDFeAtivo(double id_cte, double id_nota_fiscal) {
 
 std::vector<std::pair<std::string, std::string>> TF_eDoc_Nativo::SqlDoMDFe() {
   return {{"Q_MDFe", kSqlMDFe},
+          {"Q_VerificaFatVia_MDFe", kSqlVerificaFatViaMDFe},
+          {"Q_MDFeRomaneioViagem", kSqlMDFeRomaneioViagem},
           {"Q_NotasPendentesMDFe", kSqlNotasPendentesMDFe},
           {"Q_EncerramentoMDFe", kSqlEncerramentoMDFe},
           {"Q_PesquisaCondutor", kSqlPesquisaCondutor},

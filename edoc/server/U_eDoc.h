@@ -160,8 +160,6 @@ class TF_eDoc : public U_eDoc_Nativo::TF_eDoc_Nativo {
   // ---- trips and CT-e look-ups (U_eDocViagem.cpp)
   // The MDF-e of the load manifest (its master manifest when it has one) or of the trip: when there
   // are any, the MDF-e tab shows the closed ones of the manifest with those of the trip.
-  void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) override;
-  void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) override;
   // An MDF-e of the CT-e (invoice 0) or of the invoice (CT-e 0) in a state other than typing or
   // cancelled.
   bool existeMDFeAtivo(double id_cte, double id_nota_fiscal);

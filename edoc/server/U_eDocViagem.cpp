@@ -1,6 +1,6 @@
-// Trips and CT-e of the server screen: the MDF-e of a load manifest or trip on the MDF-e tab, whether a
-// CT-e or an invoice is carried by a live MDF-e, and the CT-e emission mode as the document server
-// reports it.
+// Trips and CT-e of the server screen: whether a CT-e or an invoice is carried by a live MDF-e, and
+// the CT-e emission mode as the document server reports it (the MDF-e tab of a load manifest or
+// trip is the native screen's).
 #include "edoc/events/GestorEdoc.h"
 #include "edoc/server/U_eDoc.h"
 #include "platform/rtl/StrUtils.h"
@@ -19,50 +19,7 @@ const char* const kMDFeAtivo =
     "    OR (:id_nota_fiscal = 0 AND D.ID_CTE = :id_cte)\n"
     " ORDER BY D.ID_MDFE_DOCUMENTO";
 
-// The manifest's master manifest, or the manifest itself.
-const char* const kMestre =
-    "(SELECT NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO) FROM KORDA_VEN.ROMANEIO R\n"
-    "  WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)";
-
-const std::string kMDFeViagem = std::string(
-                                    "SELECT COUNT(*) QTDE\n"
-                                    "  FROM KORDA_FIS.MDFE M\n"
-                                    " WHERE M.SEQUENCIAL_ROMANEIO = ") +
-                                kMestre + "\n    OR M.ID_CTE_VIAGEM = :id_cte_viagem";
-
-// The MDF-e list of a trip: the closed MDF-e of the manifest with those of the trip (the columns of
-// the tab's list).
-const char* const kColunasMDFe =
-    "SELECT CASE WHEN M.SITUACAO_MDFE IN ('D', 'P') THEN 1 ELSE 0 END SEL, M.ID_MDFE, M.NUMERO_MDFE, M.SERIE,\n"
-    "       M.SITUACAO_MDFE, KORDA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO,\n"
-    "       M.FORMA_EMISSAO, M.CHAVE_ACESSO, M.SEQUENCIAL_ROMANEIO, M.CODIGO_EMPRESA, M.NUMERO_PROTOCOLO\n"
-    "  FROM KORDA_FIS.MDFE M\n";
-const std::string kListaMDFeViagem = std::string(kColunasMDFe) + " WHERE M.SEQUENCIAL_ROMANEIO = " + kMestre +
-                                     "\n   AND M.SITUACAO_FECHAMENTO = 'F'\nUNION\n" + kColunasMDFe +
-                                     " WHERE M.ID_CTE_VIAGEM = :id_cte_viagem\n ORDER BY NUMERO_MDFE";
-
-// Opens a query of the manifest's or the trip's MDF-e.
-void AbrirMDFeViagem(db::TQuery& q, const std::string& sql, int sequencial_romaneio, int id_cte_viagem) {
-  q.Close();
-  q.SQL.SetText(sql);
-  q.ParamByName("sequencial_romaneio").SetAsInteger(sequencial_romaneio);
-  q.ParamByName("id_cte_viagem").SetAsInteger(id_cte_viagem);
-  q.Open();
-}
-
 }  // namespace
-
-void TF_eDoc::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) {
-  db::TQuery q("Data_Base");
-  AbrirMDFeViagem(q, kMDFeViagem, sequencial_romaneio, id_cte_viagem);
-  if (q.Fields(0)->AsInteger() > 0) habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
-}
-
-void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
-  criarListaMDFe();
-  AbrirMDFeViagem(Q_MDFe, kListaMDFeViagem, sequencial_romaneio, id_cte_viagem);
-  TabSheetMDFe->TabVisible = !Q_MDFe.IsEmpty();
-}
 
 // Any of the manifests counts, not only the first one listed: a document carried by an authorised
 // manifest stays carried even when an older, cancelled manifest also lists it.
@@ -95,8 +52,6 @@ void TF_eDoc::retornaModoCTe(std::string& modo) {
   GroupBoxMotivoContingencia->Visible = true;
 }
 
-std::vector<std::pair<std::string, std::string>> SqlViagem() {
-  return {{"Q_MDFeAtivo", kMDFeAtivo}, {"Q_MDFeViagem", kMDFeViagem}, {"Q_MDFeListaViagem", kListaMDFeViagem}};
-}
+std::vector<std::pair<std::string, std::string>> SqlViagem() { return {{"Q_MDFeAtivo", kMDFeAtivo}}; }
 
 }  // namespace U_eDoc

@@ -240,7 +240,7 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
 
   // Exactly the files the README lists; the homologation tour keeps its own folder, where the
   // README names the recipient files (three authorised invoices) and the exchanges.
-  std::set<std::string> files, envio, posFaturamento, cteGerenciador, componentes, recipientes;
+  std::set<std::string> files, envio, posFaturamento, cteGerenciador, componentes, recipientes, contingencia;
   int enviadas = 0;
   int nfceGestor = 0;
   std::vector<std::string> danfceServidor;
@@ -304,6 +304,13 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
       if (rel == "gerenciador-envio/danfe-romaneio-4480.pdf" || rel == "gerenciador-envio/nota-4401-cancelamento.xml" ||
           rel == "gerenciador-envio/nota-4403-cce.xml")
         envio.insert(rel);
+      continue;
+    }
+    if (rel.rfind("gerenciador-contingencia/", 0) == 0) {
+      // The native manager in contingency: each mode's four settled invoices' XML (its own database,
+      // the component's and the peer's working folders aside).
+      if (std::regex_match(rel, std::regex("gerenciador-contingencia/(EPEC|SVC-AN)/nota-44\\d\\d\\.xml")))
+        contingencia.insert(rel);
       continue;
     }
     if (rel.rfind("gerenciador-cte/", 0) == 0) {
@@ -525,10 +532,15 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
                 "id_item_nota_devolucao = 1"),
             "105|U");
   ASSERT_EQ(chave.size(), 44u) << chave;
+  std::set<std::string> contingenciaEsperada;
+  for (const char* modo : {"EPEC", "SVC-AN"})
+    for (const char* id : {"4401", "4403", "4404", "4405"})
+      contingenciaEsperada.insert(std::string("gerenciador-contingencia/") + modo + "/nota-" + id + ".xml");
+  EXPECT_EQ(contingencia, contingenciaEsperada);
   EXPECT_EQ(files,
             (std::set<std::string>{
                 "korda.db", "nfe/" + chave + "-nfe.xml", "LogErro/nfce_exception.log", "auditoria/log_korda.txt",
-                "gerenciador/nfe-505.txt", "gerenciador/romaneio-1501.txt",
+                "gerenciador/nfe-505.txt", "gerenciador/romaneio-1501.txt", "gerenciador/romaneio-4790-mdfe.txt",
                 "boletos/341-remessa-cnab400.rem", "relatorios/produtos.pdf",
                 // Each slip issued, beside its copy stored with the receivable; 9705's also as the
                 // slip registration service handed it out.

@@ -45,18 +45,21 @@ TEST_F(LogProgresso, EveryColourButBlackIsBold) {
   }
 }
 
-TEST_F(LogProgresso, CountryCode5860RepeatsOnlyFailuresInADialog) {
+// Every non-empty line, whatever its colour, is repeated in the dialog (before, only red ones).
+TEST_F(LogProgresso, CountryCode5860RepeatsEveryLineInADialog) {
   Pais("5860");
   Usuario u;
-  // Progress and success lines, and an empty failure, stay in the log only.
+  // An empty line stays in the log only.
+  log.exibirLog("", ui::clRed);
+  log.exibirLog("", ui::clBlack);
+  EXPECT_TRUE(u.driver->Messages().empty());
   log.exibirLog("Gerando TX2", ui::clBlack);
   log.exibirLog("NFe autorizada", ui::clGreen);
-  log.exibirLog("", ui::clRed);
-  EXPECT_TRUE(u.driver->Messages().empty());
   log.exibirLog("Rejeição 204", ui::clRed);
+  const std::string a = std::string(Edoc::kAvisoErroLog) + "\r";
   EXPECT_EQ(u.driver->Messages(),
-            std::vector<std::string>{std::string(Edoc::kAvisoErroLog) + "\rRejeição 204"});
-  EXPECT_EQ(rich.Lines().size(), 4u);
+            (std::vector<std::string>{a + "Gerando TX2", a + "NFe autorizada", a + "Rejeição 204"}));
+  EXPECT_EQ(rich.Lines().size(), 5u);
 }
 
 TEST_F(LogProgresso, OtherCountriesSeeNoDialog) {

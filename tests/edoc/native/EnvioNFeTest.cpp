@@ -248,6 +248,9 @@ TEST_F(EnvioNFe, AContingencyBatchIsIssuedInEachModeAndSettledBackInNormal) {
     const char* uf;     // the company's state decides its virtual contingency service
     const char* tpEmis;
   };
+  // EPEC: the batch is stamped and built, but the component has no reception address in that mode
+  // (the registration of the EPEC event by the send is still to come), so the invoices wait in
+  // processing; Resolve in normal mode sends each on its own, with its EPEC key and stamp.
   for (const Caso& c : {Caso{"SVC-RS", "MS", "7"}, Caso{"SVC-AN", "SP", "6"}, Caso{"EPEC", "MS", "4"}}) {
     SCOPED_TRACE(c.modo);
     telas.Db().Exec({std::string("UPDATE KORDA_FIS.EMPRESA SET UF = '") + c.uf + "' WHERE CODIGO_EMPRESA = 44",

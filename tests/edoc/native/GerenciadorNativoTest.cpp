@@ -442,6 +442,40 @@ TEST_F(Gerenciador, TheTx2PrinterIsTheUsersPreference) {
   }
 }
 
+// The MDF-e tab of a load manifest or trip (before, never shown): the closed MDF-e of the manifest
+// (its master when it has one) with those of the trip; hidden when neither has any.
+TEST_F(Gerenciador, MDFeTabOfALoadManifestOrTrip) {
+  telas.Db().Exec(
+      {"INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (8801, 1)",
+       "INSERT INTO KORDA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (8802, 1, "
+       "8801)",
+       "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, "
+       "SEQUENCIAL_ROMANEIO, SITUACAO_FECHAMENTO) VALUES (8811, 1, 11, 'D', 1, 8801, 'F')",
+       "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, "
+       "SEQUENCIAL_ROMANEIO, SITUACAO_FECHAMENTO) VALUES (8812, 1, 12, 'D', 1, 8801, NULL)",
+       "INSERT INTO KORDA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, "
+       "ID_CTE_VIAGEM) VALUES (8813, 1, 13, 'A', 1, 8890)"});
+  struct Caso {
+    int romaneio, viagem;
+    const char* mdfe;  // the MDF-e listed, empty: the tab hidden
+  };
+  for (const Caso& c : {Caso{8802, 0, "11"}, Caso{8801, 8890, "11 13"}, Caso{0, 8890, "13"}, Caso{0, 8891, ""}}) {
+    SCOPED_TRACE(std::to_string(c.romaneio) + " " + std::to_string(c.viagem));
+    telas.Usuario("");
+    TF_eDoc_Nativo* f = Tela();
+    f->verificarMDFeRomaneioViagem(c.romaneio, c.viagem);
+    std::string lista;
+    if (f->Q_MDFe.Active())
+      for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next())
+        lista += (lista.empty() ? "" : " ") + f->Q_MDFe.FieldByName("NUMERO_MDFE")->AsString();
+    EXPECT_EQ(f->TabSheetMDFe->TabVisible, std::string(c.mdfe) != "");
+    if (f->TabSheetMDFe->TabVisible) {
+      EXPECT_EQ(lista, c.mdfe);
+    }
+    f->Free();
+  }
+}
+
 TEST_F(Gerenciador, ControllerCreatesThisScreenUnlessMessengerIsM) {
   Edoc::RegistrarComponenteNFe([] { return std::make_unique<NFe>(); });
   pasta.Write("nfeConfig.ini", "[NFe]\nIntervaloConsulta=5000\nNumeroTentativas=2\n");

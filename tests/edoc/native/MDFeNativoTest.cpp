@@ -71,6 +71,18 @@ struct MDFeNativo : ::testing::Test {
   std::string Log() { return f->RichProgresso->PlainText(); }
 };
 
+// An MDF-e entry with nothing to manage says so in the own-document words (before, the trip's
+// message) and the screen is not shown.
+TEST_F(MDFeNativo, AnEmptyManifestListSaysNothingOwnToManage) {
+  auto& u = telas.Usuario(std::string("expect-message \"") + U_eDoc_Nativo::kSemDocumentoProprio + "\"\nanswer OK\n");
+  auto* g = ui::Create<TF_eDoc_Nativo>(ui::Application());
+  U_KORDA::LimpaClausulaIn(16);
+  U_KORDA::InsereClausulaIn(16, rtl::Variant(987654));
+  g->gerenciarMDFe();
+  EXPECT_TRUE(u.Finished());
+  ui::Application()->ProcessMessages();
+}
+
 // The demo manifest goes from typing to processing to authorised in one send: its TX2 and the
 // recipient XML stay with the row, the XML signed and valid against the manifest's process schema
 // and the road mode's; a closing stores "E" with the event's protocol; the closing event is valid
