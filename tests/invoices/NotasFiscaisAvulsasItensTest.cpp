@@ -18,8 +18,8 @@ struct Avulsa {
   TelasNotas t;
   Avulsa() {
     erpdb::SeedItens(t.Db().Db());
-    // The invoice's in-state CFOP goes to a customer in another state: no CFOP check here.
-    t.Db().Exec({"UPDATE KORDA_FIS.MODELO_DOCUMENTO_EFD SET VALIDA_CFOP = 0"});
+    // Invoice 1004 goes to a customer in another state with out-of-state CFOPs: its items save as
+    // seeded while the invoice validates CFOPs (the service's in-state CFOP was refused).
   }
   // Opens invoice 1004 on its item tab, the editor on the item of `linha`, runs `roteiro` in it;
   // the header's close asks about the coupon.

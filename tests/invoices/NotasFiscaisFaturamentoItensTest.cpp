@@ -78,7 +78,11 @@ TEST(NotasFiscaisFaturamentoItens, MonophasicSituationStaysMonophasic) {
   f.t.Db().Exec(
       {"UPDATE KORDA_VEN.ITEM_SAIDA_PRODUTO SET SITUACAO_TRIBUTARIA_ICMS = '002' WHERE "
        "ID_ITEM_SAIDA_PRODUTO = 52"});
+  // The ICMS captions follow the item's monophasic situation from the opening (they were blank until
+  // a change of situation), and the plain ones after a change to a plain situation.
   f.Roda(AbreItem(2) +
+         "expect-value Label_Aliquota \"Valor ad rem\"\nexpect-value Label_Base \"Base ICMS Monofásico\"\n"
+         "expect-value Label_Valor \"Valor ICMS\"\n"
          "type DBEdit47 000\nfocus DBEdit21\n"
          "expect-message \"Não é possível gravar! A Situação Tributária de ICMS deste item é de Tributação Monofásica "
          "e não pode ser modificada para outra que não seja do mesmo tipo!\"\nanswer OK\n"

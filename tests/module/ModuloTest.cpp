@@ -70,7 +70,7 @@ constexpr int kKeepMapped = 0;
 
 class Module {
  public:
-  Module() : h_(dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL | kKeepMapped)) {}
+  explicit Module(int keep = kKeepMapped) : h_(dlopen(KORDA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL | keep)) {}
   ~Module() {
     if (h_) dlclose(h_);
   }
@@ -136,7 +136,8 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
 TEST(Modulo, UnloadWithoutLibExitIsClean) {
   erpdb::Fixture host("Host_Base");
   {
-    Module m;
+    // Unloaded for real, also under the leak checker: the unload is what is tested.
+    Module m(0);
     ASSERT_TRUE(m.Loaded()) << dlerror();
     KordaDatabaseHandle handle{KORDA_HOST_API_VERSION, "sqlite", host.Key().c_str(), &host.Db().Connection()};
     m.Find<KordaDBSyncFn>("DBSync")(nullptr, &handle, nullptr);
