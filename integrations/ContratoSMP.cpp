@@ -206,15 +206,17 @@ net::TRemotablePtr ISMP::CancelaSMP(int token, net::TRemotablePtr cancela) {
 std::shared_ptr<ISMP> ObterISMP(bool usaDescricao, const std::string& endereco,
                                 std::shared_ptr<net::THTTPRIO> cliente) {
   RegistraISMP();
-  if (usaDescricao)
-    throw net::EIdException("A leitura da descrição do serviço SMP não é suportada; informe o endereço do serviço.");
-  const std::string url = endereco.empty() ? EnderecoPadrao(false) : endereco;
+  // With the description the address is the one its port BasicHttpBinding_ISMP of the service SMP gives.
+  soap::LigacaoWsdl ligacao;
+  if (usaDescricao) ligacao = soap::LigaPeloWsdl(endereco.empty() ? EnderecoPadrao(true) : endereco, "SMP",
+                                                 "BasicHttpBinding_ISMP");
+  else ligacao.endereco = endereco.empty() ? EnderecoPadrao(false) : endereco;
   if (!cliente) {
     cliente = std::make_shared<net::THTTPRIO>();
     cliente->SSLOptions = TlsIntegracao();
   }
-  cliente->URL = url;
-  cliente->Version = net::TSOAPVersion::SOAP11;
+  cliente->URL = ligacao.endereco;
+  cliente->Version = ligacao.versao;
   cliente->Style = net::TSOAPStyle::DocumentWrapped;
   return std::make_shared<ISMP>(std::move(cliente));
 }

@@ -46,8 +46,9 @@ class ISMP {
 };
 
 // The factory: an empty address becomes the default one; without a client a new one is made (its
-// TLS peer always verified). Reading the service description is not supported: `usaDescricao`
-// true raises.
+// TLS peer always verified). With `usaDescricao` the address is the service description's (a file
+// path or an address; empty: the default one with "?singleWsdl"), read for the port
+// BasicHttpBinding_ISMP of the service SMP.
 std::shared_ptr<ISMP> ObterISMP(bool usaDescricao, const std::string& endereco,
                                 std::shared_ptr<net::THTTPRIO> cliente = nullptr);
 

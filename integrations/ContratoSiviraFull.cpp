@@ -223,13 +223,17 @@ net::TRemotablePtr SiviraFullWebServiceSoap::CancelarViagem(const std::string& L
 std::shared_ptr<SiviraFullWebServiceSoap> GetSiviraFullWebServiceSoap(bool useWSDL, const std::string& addr,
                                                                       std::shared_ptr<net::THTTPRIO> cliente) {
   RegistraSiviraFull();
-  if (useWSDL) throw net::EIdException("A ligação pelo WSDL não é suportada; informe o endereço do serviço.");
+  // Through the WSDL: the service SiviraFullWebService and its port SiviraFullWebServiceSoap12.
+  soap::LigacaoWsdl ligacao;
+  if (useWSDL) ligacao = soap::LigaPeloWsdl(addr.empty() ? Namespace() + "?WSDL" : addr, "SiviraFullWebService",
+                                            "SiviraFullWebServiceSoap12");
+  else ligacao.endereco = addr.empty() ? Namespace() : addr;
   if (!cliente) {
     cliente = std::make_shared<net::THTTPRIO>();
     cliente->SSLOptions = TlsIntegracao();
   }
-  cliente->URL = addr.empty() ? Namespace() : addr;
-  cliente->Version = net::TSOAPVersion::SOAP11;
+  cliente->URL = ligacao.endereco;
+  cliente->Version = ligacao.versao;
   cliente->Style = net::TSOAPStyle::DocumentWrapped;
   return std::make_shared<SiviraFullWebServiceSoap>(std::move(cliente));
 }

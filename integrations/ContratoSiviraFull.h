@@ -40,7 +40,9 @@ class SiviraFullWebServiceSoap {
   std::shared_ptr<net::THTTPRIO> rio_;
 };
 
-// An empty address stands for the service address; the WSDL binding is not supported (raises).
+// An empty address stands for the service address (with `useWSDL`, its "?WSDL"); with `useWSDL` the
+// address is a WSDL file path or address, read for the port SiviraFullWebServiceSoap12 of the service
+// SiviraFullWebService (its address and SOAP version).
 std::shared_ptr<SiviraFullWebServiceSoap> GetSiviraFullWebServiceSoap(bool useWSDL, const std::string& addr,
                                                                       std::shared_ptr<net::THTTPRIO> cliente = nullptr);
 

@@ -3,7 +3,10 @@
 #include <map>
 #include <sstream>
 
+#include "integrations/Registro.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/net/NetExceptions.h"
+#include "platform/xml/Document.h"
 
 namespace integracoes::soap {
 
@@ -181,6 +184,33 @@ std::vector<net::TRemotablePtr> Itens(const net::TRemotable& c, const std::strin
 net::TRemotablePtr Objeto(const net::TRemotable& c, const std::string& campo) {
   const auto* p = std::get_if<net::TRemotablePtr>(&c.Get(campo).V);
   return p ? *p : nullptr;
+}
+
+LigacaoWsdl LigaPeloWsdl(const std::string& wsdl, const std::string& servico, const std::string& porta) {
+  if (wsdl.empty()) throw net::EIdException("Descrição do serviço (WSDL) não informada.");
+  const bool remoto = wsdl.rfind("http://", 0) == 0 || wsdl.rfind("https://", 0) == 0;
+  xml::Document doc = [&] {
+    if (!remoto) return xml::Document::LoadFile(wsdl);
+    net::TIdHTTP http;
+    http.SSLOptions = TlsIntegracao();
+    return xml::Document::Parse(http.Get(wsdl));
+  }();
+  const auto literal = [](const std::string& s) {
+    if (s.find('\'') != std::string::npos) throw net::EIdException("Nome inválido no WSDL: " + s);
+    return "'" + s + "'";
+  };
+  const xml::Node endereco = doc.SelectSingleNode(
+      "/*[local-name()='definitions']/*[local-name()='service'][@name=" + literal(servico) +
+      "]/*[local-name()='port'][@name=" + literal(porta) + "]/*[local-name()='address']");
+  if (!endereco || endereco.Attribute("location").empty())
+    throw net::EIdException("A porta " + porta + " do serviço " + servico + " não tem endereço no WSDL " + wsdl + ".");
+  LigacaoWsdl l;
+  l.endereco = endereco.Attribute("location");
+  const std::string ns = endereco.NamespaceUri();
+  if (ns == "http://schemas.xmlsoap.org/wsdl/soap12/") l.versao = net::TSOAPVersion::SOAP12;
+  else if (ns != "http://schemas.xmlsoap.org/wsdl/soap/")
+    throw net::EIdException("A porta " + porta + " do serviço " + servico + " não é SOAP no WSDL " + wsdl + ".");
+  return l;
 }
 
 }  // namespace integracoes::soap

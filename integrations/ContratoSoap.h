@@ -68,4 +68,13 @@ std::string Texto(const net::TRemotable& c, const std::string& campo);
 std::vector<net::TRemotablePtr> Itens(const net::TRemotable& c, const std::string& campo);
 net::TRemotablePtr Objeto(const net::TRemotable& c, const std::string& campo);
 
+// The address and SOAP version of a port as a service description (WSDL) gives them: `wsdl` is a
+// file path or an http(s) address (its TLS peer verified); the port `porta` of the service `servico`
+// must carry a soap or soap12 address. Any other case raises, naming what is missing.
+struct LigacaoWsdl {
+  std::string endereco;
+  net::TSOAPVersion versao = net::TSOAPVersion::SOAP11;
+};
+LigacaoWsdl LigaPeloWsdl(const std::string& wsdl, const std::string& servico, const std::string& porta);
+
 }  // namespace integracoes::soap

@@ -21,7 +21,7 @@ bool CPFInvalido(R r, const char* aCampo) { return checks::CPFInvalido(Campos(r)
 bool MunicipioDiferenteDaUF(R r, const char* aMun, const char* aUF) {
   const std::string& mun = r.T(aMun);
   if (mun.empty()) return false;
-  if (r.T(aUF) == "EX") return mun != "9999999";
+  // A place abroad has no state code: its 9999999 differs from it, as the manual's rule reads.
   return mun.substr(0, 2) != vizCodes::CodigoUF(r.T(aUF));
 }
 
@@ -63,10 +63,10 @@ std::vector<TRegistroRegraNFCe> RegistrosDestinatario() {
        }},
       {"GE02.2", "TvizNFCeGE02_2", "CNPJ_E02", "208", {"Rejeição: CNPJ do destinatário inválido"}, k1a4, false,
        [](R r) { return CNPJInvalido(r, "CNPJ_E02"); }},
-      // Equal identifications only when there is one: two empty CNPJs are not the same party.
+      // Equal CNPJs, also two empty ones (an issuer without a CNPJ and a recipient without one).
       {"GE02_20", "TvizNFCeGE02_20", "CNPJ_E02,CNPJ_C02", "220",
        {nullptr, nullptr, "Rejeição: Destinatário com identificação igual à identificação do emitente"}, k3e4, false,
-       [](R r) { return !r.T("CNPJ_E02").empty() && r.T("CNPJ_E02") == r.T("CNPJ_C02"); }},
+       [](R r) { return r.T("CNPJ_E02") == r.T("CNPJ_C02"); }},
       {"GE03", "TvizNFCeGE03", "CPF_E03", "237", {"Rejeição: CPF do destinatário inválido"}, k1a4, false,
        [](R r) { return CPFInvalido(r, "CPF_E03"); }},
       {"GE03a_60", "TvizNFCeGE03a_60", "idEstrangeiro_E03a", "372",

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -289,3 +290,56 @@ TEST(ContratosSoap, OperationTablesNameEveryOperationWithItsParametersAndAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+// A service description as the providers publish it: the service's ports, each with its address.
+std::string EscreveWsdl(const std::string& nome, const std::string& servico, const std::string& portas) {
+  const std::string caminho = testing::TempDir() + nome;
+  std::ofstream(caminho) << "<?xml version=\"1.0\"?>\n<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+                            "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
+                            "xmlns:soap12=\"http://schemas.xmlsoap.org/wsdl/soap12/\"><wsdl:service name=\""
+                         << servico << "\">" << portas << "</wsdl:service></wsdl:definitions>\n";
+  return caminho;
+}
+
+}  // namespace
+
+// Bound through the service description, each factory takes its port's address and SOAP version;
+// a description without the port, or whose port is no SOAP port, is refused naming it.
+TEST(ContratosSoap, BothFactoriesBindFromTheServiceDescription) {
+  const std::string smp = EscreveWsdl(
+      "smp.wsdl", "SMP",
+      "<wsdl:port name=\"BasicHttpBinding_ISMP\" binding=\"x\"><soap:address "
+      "location=\"https://smp.example/ApisulLog.Integracao.SMP.svc\"/></wsdl:port>");
+  auto ismp = integracoes::smp::ObterISMP(true, smp);
+  EXPECT_EQ(ismp->Cliente().URL, "https://smp.example/ApisulLog.Integracao.SMP.svc");
+  EXPECT_EQ(ismp->Cliente().Version, net::TSOAPVersion::SOAP11);
+
+  const std::string sivira = EscreveWsdl(
+      "sivira.wsdl", "SiviraFullWebService",
+      "<wsdl:port name=\"SiviraFullWebServiceSoap\" binding=\"x\"><soap:address "
+      "location=\"https://viagens.example/SiviraFull.asmx\"/></wsdl:port>"
+      "<wsdl:port name=\"SiviraFullWebServiceSoap12\" binding=\"y\"><soap12:address "
+      "location=\"https://viagens.example/SiviraFull12.asmx\"/></wsdl:port>");
+  auto porta = integracoes::sivira::GetSiviraFullWebServiceSoap(true, sivira);
+  EXPECT_EQ(porta->Cliente().URL, "https://viagens.example/SiviraFull12.asmx");
+  EXPECT_EQ(porta->Cliente().Version, net::TSOAPVersion::SOAP12);
+  // Without the description the address is used as given.
+  EXPECT_EQ(integracoes::sivira::GetSiviraFullWebServiceSoap(false, "https://v.example/s.asmx")->Cliente().URL,
+            "https://v.example/s.asmx");
+
+  const std::string semPorta = EscreveWsdl("vazio.wsdl", "SMP", "");
+  try {
+    integracoes::smp::ObterISMP(true, semPorta);
+    ADD_FAILURE() << "bound without the port";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "A porta BasicHttpBinding_ISMP do serviço SMP não tem endereço no WSDL " + semPorta + ".");
+  }
+  const std::string http = EscreveWsdl("http.wsdl", "SMP",
+                                       "<wsdl:port name=\"BasicHttpBinding_ISMP\"><http:address "
+                                       "xmlns:http=\"http://schemas.xmlsoap.org/wsdl/http/\" location=\"x\"/></wsdl:port>");
+  EXPECT_THROW(integracoes::smp::ObterISMP(true, http), std::exception);
+  EXPECT_THROW(integracoes::smp::ObterISMP(true, testing::TempDir() + "nao-existe.wsdl"), std::exception);
+}

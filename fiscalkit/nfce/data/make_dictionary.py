@@ -26,6 +26,17 @@ FAMILIES = {"a": "NFCeDataSets_pl006n.xml", "b": "NFCeDataSets_pl008a.xml", "c":
 ATTRS = {"versao_A02", "Id_A03", "nItem_H02", "xCampo_Z05", "xCampo_Z08", "dia_ZC05"}
 EMPTY_TAG = {"cEAN_I03", "cEANTrib_I12"}
 REQUIRED = {"cUF_B02", "mod_B06", "serie_B07", "nNF_B08"}
+# Layout 4.00: the fields the official schema requires within their group, so that a coupon without
+# them is refused when it is typed, naming the field (elements of a choice, those the schema lets go
+# empty and the check digit, which the key composes, left out). The format of the DANFE, the issuer's
+# name, address and state registration and the payments are left to the rules that name them
+# (GB21, GC17, GYA01b), which refuse them with the authority's own codes, and so are the totals and
+# the freight mode, whose groups every new document opens (the total rules GW03 to GW22 check them).
+REQUIRED_400 = set(
+    "cNF_B03 natOp_B04 dhEmi_B09 tpNF_B11 idDest_B11a cMunFG_B12 tpEmis_B22 tpAmb_B24 finNFe_B25 "
+    "indFinal_B25a indPres_B25b procEmi_B26 verProc_B27 "
+    "cProd_I02 xProd_I04 NCM_I05 CFOP_I08 uCom_I09 qCom_I10 vUnCom_I10a vProd_I11 uTrib_I13 qTrib_I14 "
+    "vUnTrib_I14a indTot_I17b".split())
 ENUMS = {"tpAmb_B24": "1,2", "tpNF_B11": "0,1", "modFrete_X02": "0,1,2,3,4,9",
          "indTot_I17b": "0,1"}
 HINTS = {"cUF_B02": "Código IBGE da UF do emitente", "mod_B06": "65 para NFC-e",
@@ -167,7 +178,7 @@ def main():
                     attrs.append('tpnode="elemento"')
                 if name in EMPTY_TAG:
                     attrs.append('tagvazia="s"')
-                if name in REQUIRED:
+                if name in REQUIRED or (fam == "c" and name in REQUIRED_400):
                     attrs.append('requerido="s"')
                 if name in ENUMS:
                     attrs.append(f"enum={quoteattr(ENUMS[name])}")

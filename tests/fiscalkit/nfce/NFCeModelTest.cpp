@@ -285,6 +285,24 @@ TEST(NFCeModel, TheKeyTakesACpfIssuerThePaddedCodeAndItsCheckDigitBackIntoTheGro
   EXPECT_NE(ds.LoteNFCe()[0].find("<infCpl>Obrigado &amp; volte sempre</infCpl>"), std::string::npos);
 }
 
+// Every field the schema requires, such as the nature of the operation, is refused when it is typed
+// empty, naming the field: the coupon is never signed without it.
+TEST(NFCeModel, AFieldTheSchemaRequiresIsRefusedWhenTyped) {
+  Pasta d;
+  for (const char* campo : {"natOp_B04", "dhEmi_B09", "verProc_B27"}) {
+    SCOPED_TRACE(campo);
+    TvizNFCeDataSets ds;
+    Preparar(ds, pl_009n, d.p.string());
+    try {
+      nfce_fixture::Tipar(ds, Com(nfce_fixture::Cupom(pl_009n, 1), {}, {{campo, ""}}));
+      ADD_FAILURE() << "saved without " << campo;
+    } catch (const vizNFCe::EvizDataSetException& e) {
+      EXPECT_NE(e.Message().find(std::string("O Campo [") + campo + "]"), std::string::npos) << e.Message();
+    }
+    EXPECT_TRUE(ds.LoteNFCe().empty());
+  }
+}
+
 TEST(NFCeModel, AFailedSaveIsReportedKeepsTheDocumentOpenAndAddsNothing) {
   Pasta d;
   TvizNFCeDataSets ds;

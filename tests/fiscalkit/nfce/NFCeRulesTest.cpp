@@ -310,13 +310,19 @@ TEST_F(NFCeRules, EachMutationGivesItsRuleAsTheFirstFailureWithItsLogLine) {
     EXPECT_EQ(Rodar(pl_009n), esperado);
     EXPECT_NE(Log().find("EvizNFCeRuleException : " + esperado), std::string::npos);
   }
-  // A pickup place abroad with 9999999 passes; neither party with a CNPJ is not the same party.
+  // A pickup place abroad with 9999999 passes GF07 and GF07.1, but GF07.2 compares its "99" with the
+  // empty code of "EX"; neither party with a CNPJ counts as the same identification (GE02_20), which
+  // comes first in the list.
   Salvo(pl_009n);
   Mudar("UF_F09", "EX");
   Mudar("cMun_F07", "9999999");
   Mudar("CNPJ_C02", "");
   Mudar("CPF_C02a", "");
-  for (const char* regra : {"GF07", "GF07.1", "GF07.2", "GE02_20"}) EXPECT_EQ(Rodar(pl_009n, std::string("only:") + regra), "") << regra;
+  EXPECT_EQ(Rodar(pl_009n, "only:GF07"), "");
+  EXPECT_EQ(Rodar(pl_009n, "only:GF07.1"), "");
+  EXPECT_EQ(Rodar(pl_009n, "only:GF07.2").substr(0, 10), "[GF07.2]: ");
+  const std::string primeira = Rodar(pl_009n, "GB07_1 GC02 GE03 GE04");
+  EXPECT_EQ(primeira.substr(0, primeira.find(']') + 1), "[GE02_20]");
   // A referenced document in an NFC-e: the group with data fails GBA01 (lists 2-4), its key GB12a.
   Salvo(pl_009n);
   ds_.IncluirPart("NREF");
