@@ -243,8 +243,8 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
     doc = xml::Document::Parse(resp.Body);
   } catch (const xml::EXmlError&) {
   }
-  const bool envelope = doc && doc->Root().Name() == "Envelope";
-  if (Http.SomenteRespostaSoap && !envelope)
+  const bool respostaSoap = doc && doc->Root().Name() == "Envelope";
+  if (Http.SomenteRespostaSoap && !respostaSoap)
     throw EvizGovXException(rtl::Format("Falha na comunicação: o serviço não devolveu uma resposta SOAP (HTTP %d%s).",
                                         {resp.StatusCode, resp.Body.empty() ? std::string(", sem conteúdo")
                                                                             : std::string()}));
