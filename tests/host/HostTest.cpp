@@ -582,7 +582,9 @@ TEST_F(HostFixture, MainJobTellsTheStoryOfOneInvoiceOfTheDemoDatabase) {
     ASSERT_NE(lista, std::string::npos) << r.out;
     const std::string fim = r.out.substr(lista);
     for (const char* linha :
-         {R"re(\nkorda-host: boletos \(PDF[^\n]*: 7\n(korda-host:   out/[^\n]*boleto[^\n]*\.pdf\n){7})re",
+         // The five banks' slips, 9705's as the registration service handed it out, and the slip the
+         // picture step wrote beside its picture.
+         {R"re(\nkorda-host: boletos \(PDF[^\n]*: 8\n(korda-host:   out/[^\n]*boleto[^\n]*\.pdf\n){8})re",
           R"re(\nkorda-host: arquivos bancários \(CNAB\): 1\nkorda-host:   out/boletos/341-remessa-cnab400\.rem\n)re",
           R"re(\nkorda-host:   out/nfe/ \(1\): \d{44}-nfe\.xml\n)re"})
       EXPECT_TRUE(std::regex_search(fim, std::regex(linha))) << linha << "\n" << fim;
