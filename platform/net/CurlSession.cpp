@@ -71,10 +71,11 @@ int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
   if (ex->readMs > 0 && !ex->answered) {
     const auto agora = std::chrono::steady_clock::now();
     if (!ex->sent) {
-      // The request's head has gone out (also on a connection kept from an earlier exchange).
-      long enviados = 0;
-      curl_easy_getinfo(ex->curl, CURLINFO_REQUEST_SIZE, &enviados);
-      if (enviados > 0) {
+      // The request is on its way (also on a connection kept from an earlier exchange, which has no
+      // connect time of its own): the transfer has begun.
+      curl_off_t inicio = 0;
+      curl_easy_getinfo(ex->curl, CURLINFO_PRETRANSFER_TIME_T, &inicio);
+      if (inicio > 0) {
         ex->sent = true;
         ex->sentAt = agora;
       }
@@ -279,11 +280,10 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
     case CURLE_OPERATION_TIMEDOUT: {
       // Connected when the connection was made or a kept one carried the request (a kept connection
       // reports no connect time of its own).
-      curl_off_t connectUs = 0;
-      long enviados = 0;
+      curl_off_t connectUs = 0, pretransferUs = 0;
       curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectUs);
-      curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
-      if (connectUs == 0 && enviados == 0 && !ex.sent)
+      curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &pretransferUs);
+      if (connectUs == 0 && pretransferUs == 0 && !ex.sent)
         throw EIdConnectTimeout("Tempo esgotado ao conectar em " + url + ".");
       throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + url + ".");
     }
