@@ -7,17 +7,13 @@
 #include "platform/db/Query.h"
 #include "platform/net/CurlSession.h"
 #include "platform/rtl/DateUtils.h"
+#include "frame/LogGerenciador.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
-
-TF_IntegracaoMonitoramentoViagens::LogGerenciador& Gerenciador() {
-  static TF_IntegracaoMonitoramentoViagens::LogGerenciador log;
-  return log;
-}
 
 std::string Texto(db::TQuery& q, const char* campo) { return integracoes::TextoCampo(q, campo); }
 
@@ -37,7 +33,9 @@ int Numero(const std::string& s, int padrao) {
 
 }  // namespace
 
-void TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador(LogGerenciador log) { Gerenciador() = std::move(log); }
+void TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador(LogGerenciador log) {
+  ::LogGerenciador::Registra(std::move(log));
+}
 
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(ui::TComponent* AOwner) : ui::TForm(AOwner) {
   Caption = "Integração Monioramento de Viagem";
@@ -66,7 +64,7 @@ std::string TF_IntegracaoMonitoramentoViagens::Detalhe(const std::exception& e) 
 
 void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, ui::TColor cor) {
   const std::string linha = SemSegredos(texto);
-  if (Gerenciador() && Gerenciador()(linha, cor)) return;
+  if (::LogGerenciador::Envia(linha, cor)) return;
   memoRetorno->AddLine(linha, cor, cor != ui::clBlack);
 }
 

@@ -28,7 +28,7 @@ class TF_IntegracaoMonitoramentoViagens : public ui::TForm {
   // The document-server manager's log: while the manager exists and is visible the hook takes each
   // progress line as it happens (and answers true), and the line goes nowhere else.
   using LogGerenciador = std::function<bool(const std::string& texto, ui::TColor cor)>;
-  static void RegistraLogGerenciador(LogGerenciador log);
+  static void RegistraLogGerenciador(LogGerenciador log);  // the frame's LogGerenciador::Registra
 
   ui::TRichEdit* memoRetorno = nullptr;
 

@@ -6,7 +6,7 @@
 #include "edoc/common/ProgressoEdoc.h"
 #include "forms/Componentes.h"
 #include "frame/U_KORDA.h"
-#include "integrations/IntegracaoMonitoramentoViagens.h"
+#include "frame/LogGerenciador.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -57,7 +57,7 @@ void TF_eDoc::exibirLogMonitoramento(const std::string& texto, ui::TColor cor) {
 TF_eDoc::TF_eDoc(ui::TComponent* AOwner) : TF_eDoc_Nativo(AOwner) {
   // The unit's form variable: while this screen is shown the trip-monitoring form writes its lines here.
   atual_ = this;
-  TF_IntegracaoMonitoramentoViagens::RegistraLogGerenciador([](const std::string& texto, ui::TColor cor) {
+  LogGerenciador::Registra([](const std::string& texto, ui::TColor cor) {
     TF_eDoc* gerenciador = TF_eDoc::Atual();
     if (!gerenciador || !gerenciador->Showing()) return false;
     gerenciador->exibirLogMonitoramento(texto, cor);
