@@ -46,12 +46,8 @@ TF_eDoc::~TF_eDoc() {
 }
 
 void TF_eDoc::exibirLogMonitoramento(const std::string& texto, ui::TColor cor) {
+  // The log's own rule repeats every line with a text in a dialog for the companies of country 5860.
   exibirLog(texto, cor);
-  // The log's own rule repeats the red lines; this screen's trip lines are all repeated.
-  if (texto.empty() || cor == ui::clRed) return;
-  const rtl::Variant pais = U_KORDA::ValorConfiguracao("CODIGO_PAIS_EMPRESA");
-  if (!pais.IsNull() && rtl::VarToStr(pais) == "5860")
-    ui::MessageDlg(std::string(Edoc::kAvisoErroLog) + "\r" + texto, ui::TMsgDlgType::mtWarning, ui::mbOK);
 }
 
 TF_eDoc::TF_eDoc(ui::TComponent* AOwner) : TF_eDoc_Nativo(AOwner) {
