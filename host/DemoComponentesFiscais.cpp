@@ -124,7 +124,8 @@ void DemoCamadas::ComponentesFiscais() {
   Linha("  cupom ao destinatário irregular denegado (cStat 302): " + relativo(den));
 
   // ---- the public CT-e samples read back into the model
-  const fs::path amostras = fs::path(KORDA_AMOSTRAS_DIR);
+  // The public samples ship with the host (its "exemplos" folder), so an installed demo reads them too.
+  const fs::path amostras = fs::path(vizPaths::HostDir()) / "exemplos";
   const fs::path baseCTe = saida / "cte";
   const fs::path esquemasCTe = baseCTe / "Esquemas" / "4.00";
   fs::create_directories(esquemasCTe);
@@ -147,7 +148,7 @@ void DemoCamadas::ComponentesFiscais() {
   cte.SetDiretorioLog((baseCTe / "trocas").string() + "/");
   cte.SetDiretorioLogErro((baseCTe / "LogErro").string() + "/");
   for (const char* nome : {"cte_v3.00_rodoviario.xml", "cte_v3.00_multimodal.xml"}) {
-    const auto ds = cte.ConverteXmlparaDataSet((amostras / "cte" / nome).string());
+    const auto ds = cte.ConverteXmlparaDataSet((amostras / nome).string());
     ds->First();
     Linha(std::string("  ") + nome + " lido para o modelo do CT-e: " + ds->Campo("Id_3")->AsString() + ", emitente " +
           ds->Campo("CNPJ_95")->AsString());
@@ -158,7 +159,7 @@ void DemoCamadas::ComponentesFiscais() {
   vizMDFe::TvizMDFe mdfe;
   mdfeLocal.Configurar(mdfe);
   for (const char* nome : {"mdfe_v3.00_rodoviario.xml", "mdfe_v3.00_pagamento_pix.xml"}) {
-    const std::string lido = vizPaths::LoadFromFile((amostras / "mdfe" / nome).string());
+    const std::string lido = vizPaths::LoadFromFile((amostras / nome).string());
     const std::string assinado = mdfe.AssinarMDFe(lido);
     const fs::path arquivo = saida / "mdfe" / (std::string("assinado-") + nome);
     vizPaths::SaveToFile(assinado, arquivo.string());
