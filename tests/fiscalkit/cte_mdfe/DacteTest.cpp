@@ -14,7 +14,9 @@
 #include "fiscalkit/cte_mdfe/TvizMDFeDamdfe.h"
 #include "platform/report/ReportData.h"
 #include "tests/fiscalkit/foundation/TempDir.h"
+#include "platform/report/Report.h"
 #include "tests/platform/report/HtmlLido.h"
+#include "tests/platform/report/TextBoxes.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -678,4 +680,21 @@ TEST(Dacte, HtmlExportOfTheDacteAndTheDamdfe) {
     }
     EXPECT_NE(lidos.find(c.chave + "\n"), std::string::npos) << c.nome << ": " << lidos;
   }
+}
+
+// A long issuer name is printed whole (the DACTE cut it at its box): no text of the laid-out DACTE
+// is cut or prints over another.
+TEST(Dacte, LongIssuerNameIsNotCut) {
+  const std::string nome = "FRIGORIFICO E TRANSPORTADORA DE CARNES RESFRIADAS VALE LTDA";
+  const std::string xml = Trocar(Dado("dacte/cte_v4.00_rodo_11docs.xml"), "<xNome>TRANSPORTADORA FRIGOVIA LTDA</xNome>",
+                                 "<xNome>" + nome + "</xNome>");
+  report::Report rep(report::ReportDefinition::LoadFile(Modelo("dacte_retrato.rtm")));
+  report::ReportData dados = report::ReportData::Parse(DadosDacte(xml));
+  auto cte = dados.Open("cteProc");
+  rep.SetPipeline(cte.get());
+  rep.Prepare();
+  bool impresso = false;
+  for (const auto& it : rep.Pages()[0].items) impresso = impresso || it.text == nome;
+  EXPECT_TRUE(impresso);
+  for (const std::string& f : report_test::TextFaults(rep.Pages()[0])) ADD_FAILURE() << f;
 }
