@@ -49,19 +49,16 @@ TEST(Bridge, Rewrites) {
   for (auto& c : cases) EXPECT_EQ(db::TranslateOracle(c.oracle, cat).sql, c.sqlite) << c.oracle;
 }
 
-// Statements with unbalanced parentheses are refused with Oracle's error, never read past their end.
-TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
-  db::Catalog cat;
-  const struct {
-    const char* sql;
-    int code;
-  } cases[] = {{"a||(", 907},
-               {"select (1 from dual", 907},
-               {"select nvl(a, (b || c from t", 907},
-               {"select 1) from dual", 933},
-               {"select a from t where rownum <= (", 907},
-               {")(", 933}};
-  for (auto& c : cases) {
+// A statement the bridge refuses, with the Oracle error it answers.
+struct OracleError {
+  const char* sql;
+  int code;
+};
+
+// Each statement is refused with its own Oracle error, never translated.
+template <size_t N>
+void ExpectOracleErrors(const db::Catalog& cat, const OracleError (&cases)[N]) {
+  for (const auto& c : cases) {
     try {
       db::TranslateOracle(c.sql, cat);
       ADD_FAILURE() << c.sql << " was translated";
@@ -71,15 +68,24 @@ TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
   }
 }
 
+// Statements with unbalanced parentheses are refused with Oracle's error, never read past their end.
+TEST(Bridge, UnbalancedParenthesesAreOracleErrors) {
+  db::Catalog cat;
+  const OracleError cases[] = {{"a||(", 907},
+               {"select (1 from dual", 907},
+               {"select nvl(a, (b || c from t", 907},
+               {"select 1) from dual", 933},
+               {"select a from t where rownum <= (", 907},
+               {")(", 933}};
+  ExpectOracleErrors(cat, cases);
+}
+
 // The embedded engine's own statements once ran as they were: VACUUM INTO copied the whole
 // database to any path, ATTACH created a file anywhere, PRAGMA writable_schema was accepted. The
 // bridge takes what Oracle takes and answers the rest with Oracle's error.
 TEST(Bridge, StatementsOracleDoesNotKnowAreRefused) {
   db::Catalog cat;
-  const struct {
-    const char* sql;
-    int code;
-  } cases[] = {{"VACUUM INTO '/tmp/copia.db'", 900},
+  const OracleError cases[] = {{"VACUUM INTO '/tmp/copia.db'", 900},
                {"vacuum", 900},
                {"ATTACH DATABASE '/tmp/novo.db' AS x", 900},
                {"DETACH DATABASE x", 900},
@@ -92,14 +98,7 @@ TEST(Bridge, StatementsOracleDoesNotKnowAreRefused) {
                {"CREATE VIRTUAL TABLE v USING fts5(a)", 901},
                {"SELECT 1 FROM dual; VACUUM INTO '/tmp/copia.db'", 911},
                {"DELETE t WHERE a = 1; ATTACH DATABASE '/tmp/n.db' AS n", 911}};
-  for (auto& c : cases) {
-    try {
-      db::TranslateOracle(c.sql, cat);
-      ADD_FAILURE() << c.sql << " was translated";
-    } catch (const db::EDBEngineError& e) {
-      EXPECT_EQ(e.ErrorCode(), c.code) << c.sql;
-    }
-  }
+  ExpectOracleErrors(cat, cases);
   // Oracle's own statements still pass, a closing ';' included.
   for (const char* ok : {"SELECT 1 FROM dual;", "(SELECT 1 FROM dual)", "INSERT INTO t VALUES (1)",
                          "CREATE TABLE t (a NUMBER)", "ALTER TABLE t ADD (b NUMBER)", "DROP TABLE t",
