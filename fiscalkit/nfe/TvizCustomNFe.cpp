@@ -222,6 +222,8 @@ void TvizCustomNFe::LerConfiguracoes() {
     CSRT = LerSegredo(ini, s, "CSRT");
     HttpLibs = texto("HttpLibs", "");
     ArquivoCAConfiavel = texto("ArquivoCAConfiavel", "");
+    ArquivoCACertificado = texto("ArquivoCACertificado", "");
+    ArquivoListaRevogacao = texto("ArquivoListaRevogacao", "");
     UrlServidores = texto("UrlServidores", "");
 
     auto& m = FEmailSettings;
@@ -325,6 +327,8 @@ void TvizCustomNFe::GravarConfiguracoes() {
     w(s, "CSRT", Proteger(CSRT));
     w(s, "HttpLibs", HttpLibs);
     w(s, "ArquivoCAConfiavel", ArquivoCAConfiavel);
+    if (!ArquivoCACertificado.empty()) w(s, "ArquivoCACertificado", ArquivoCACertificado);
+    if (!ArquivoListaRevogacao.empty()) w(s, "ArquivoListaRevogacao", ArquivoListaRevogacao);
     w(s, "UrlServidores", UrlServidores);
     const auto& d = *FDanfeSettings;
     const std::string D = "DANFE";
@@ -426,6 +430,8 @@ vizGov::TvizGovX& TvizCustomNFe::ObterGov() {
   g.Http.SomenteRespostaSoap = true;
   g.Http.CAFile = vizPaths::MapPath(ArquivoCAConfiavel);
   g.Http.VerifyPeer = true;
+  g.Signer.IssuerCAFile = ArquivoCACertificado;
+  g.Signer.CRLFile = ArquivoListaRevogacao;
   g.SetSaveLogToFile(SalvarLogsEmDisco);
   if (!ChaveCriptografia.empty()) g.Configure("ChaveCriptografia", ChaveCriptografia);
   g.Configure("HttpLibs", rtl::Trim(HttpLibs).empty() ? "wininet,sbb" : HttpLibs);

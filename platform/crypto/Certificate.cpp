@@ -6,6 +6,7 @@
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <cctype>
 #include <fstream>
@@ -244,6 +245,12 @@ std::string Certificate::VerifyChain(const std::string& trustedCaPem, const std:
   if (X509_verify_cert(ctx.get()) == 1) return {};
   ERR_clear_error();
   return X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+}
+
+bool Certificate::AllowsClientAuthentication() const {
+  X509* c = impl_->cert.get();
+  if ((X509_get_extension_flags(c) & EXFLAG_XKUSAGE) == 0) return true;
+  return (X509_get_extended_key_usage(c) & XKU_SSL_CLIENT) != 0;
 }
 
 x509_st* Certificate::RawCertificate() const { return impl_->cert.get(); }

@@ -44,6 +44,9 @@ class Certificate {
   bool IsExpired(std::time_t now = std::time(nullptr)) const;
   // True when the private key came with the certificate.
   bool HasPrivateKey() const;
+  // True when the certificate may authenticate a TLS client: its extended key usage lists clientAuth
+  // (a certificate without that extension allows every usage).
+  bool AllowsClientAuthentication() const;
 
   // The certificate's DER bytes.
   std::string Der() const;

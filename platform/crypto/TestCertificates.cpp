@@ -256,6 +256,14 @@ TestCertificateSet TestCertificateMaker::MakeSet() {
 
   set.revoked = Issue(company);
   Revoke(set.revoked.serialHex);
+
+  TestCertificateRequest noClientAuth = company;
+  noClientAuth.clientAuth = false;  // no extendedKeyUsage at all would allow every usage
+  noClientAuth.serverAuth = true;
+  set.noClientAuth = Issue(noClientAuth);
+
+  set.revokedServer = Issue(server);
+  Revoke(set.revokedServer.serialHex);
   set.crlPem = CrlPem();
   return set;
 }
@@ -283,6 +291,9 @@ TestCertificateFiles WriteTestCertificates(const TestCertificateSet& set, const 
   put(files.companyPfx, "company.pfx", set.company.pkcs12);
   put(files.expiredPfx, "expired.pfx", set.expired.pkcs12);
   put(files.revokedPfx, "revoked.pfx", set.revoked.pkcs12);
+  put(files.noClientAuthPfx, "noclientauth.pfx", set.noClientAuth.pkcs12);
+  put(files.revokedServerCertPem, "revoked-server.pem", set.revokedServer.certificatePem);
+  put(files.revokedServerKeyPem, "revoked-server.key", set.revokedServer.privateKeyPem);
   put(files.crlPem, "ca.crl", set.crlPem);
   return files;
 }

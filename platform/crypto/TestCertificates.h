@@ -1,6 +1,7 @@
 #pragma once
 // Makes throw-away certificates for tests and the demo: a CA, a loopback server certificate,
-// a company e-CNPJ-like certificate and its expired and revoked variants, with the CA's CRL.
+// a company e-CNPJ-like certificate and its expired, revoked and no-client-authentication variants,
+// a revoked loopback server certificate, with the CA's CRL.
 // Nothing here is for production use; it exists so that no certificate file is kept in the tree.
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ struct TestCertificateSet {
   TestCertificate company;  // "EMPRESA TESTE LTDA:12345678000195", valid now
   TestCertificate expired;  // same company, validity ended yesterday
   TestCertificate revoked;  // same company, valid dates but listed in crlPem
-  std::string crlPem;       // the CA's CRL listing `revoked`
+  TestCertificate noClientAuth;   // same company, valid, but its extended key usage lacks clientAuth
+  TestCertificate revokedServer;  // like `server`, but listed in crlPem
+  std::string crlPem;       // the CA's CRL listing `revoked` and `revokedServer`
 };
 
 // Paths of a set written to a folder by WriteTestCertificates.
@@ -54,6 +57,9 @@ struct TestCertificateFiles {
   std::string companyPfx;      // company.pfx
   std::string expiredPfx;      // expired.pfx
   std::string revokedPfx;      // revoked.pfx
+  std::string noClientAuthPfx;        // noclientauth.pfx
+  std::string revokedServerCertPem;   // revoked-server.pem
+  std::string revokedServerKeyPem;    // revoked-server.key
   std::string crlPem;          // ca.crl
 };
 

@@ -290,7 +290,11 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR: throw EIdSocketError(10054, "Connection reset by peer.");
     case CURLE_GOT_NOTHING: throw EIdConnClosedGracefully("Connection Closed Gracefully.");
-    case CURLE_PEER_FAILED_VERIFICATION: throw EIdTLSError("Certificado do servidor não confiável: " + detail);
+    case CURLE_PEER_FAILED_VERIFICATION:
+      if (detail.find("revoked") != std::string::npos)
+        throw EIdTLSError("O certificado do servidor foi revogado: " + detail);
+      throw EIdTLSError("Certificado do servidor não confiável: " + detail);
+    case CURLE_SSL_CRL_BADFILE: throw EIdTLSError("Lista de revogação de certificados inválida ou não encontrada: " + detail);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
@@ -322,6 +326,7 @@ void SetCurlTls(CURL* c, const TlsSettings& tls) {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, tls.VerifyPeer ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, tls.VerifyPeer ? 2L : 0L);
   if (!tls.CAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, tls.CAFile.c_str());
+  if (!tls.CRLFile.empty()) curl_easy_setopt(c, CURLOPT_CRLFILE, tls.CRLFile.c_str());
   if (!tls.CertFile.empty()) {
     curl_easy_setopt(c, CURLOPT_SSLCERT, tls.CertFile.c_str());
     curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, tls.KeyFile.empty() ? "P12" : "PEM");

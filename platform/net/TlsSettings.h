@@ -10,6 +10,8 @@ struct TlsSettings {
   bool VerifyPeer = true;
   // A PEM file of CA certificates to trust instead of the system's (test peers, private CAs).
   std::string CAFile;
+  // A PEM revocation list of the peer's authority: when set, a server certificate it lists is refused.
+  std::string CRLFile;
   // The client certificate: a PKCS#12 file (a PEM certificate when KeyFile is set); empty for none.
   std::string CertFile;
   // A PEM private key that goes with a PEM CertFile (payment providers hand out key and certificate apart).

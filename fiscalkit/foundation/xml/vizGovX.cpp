@@ -52,9 +52,52 @@ std::vector<std::string> SplitAddresses(const std::string& s) {
   return out;
 }
 
+// Where the authorities of the signer's certificate are configured, checks its chain and, with a
+// revocation list, whether it was revoked.
+void CheckIssuer(const crypto::Certificate& aCert, const TvizSignerSettings& aSigner) {
+  if (aSigner.IssuerCAFile.empty()) {
+    if (!aSigner.CRLFile.empty())
+      throw EvizGovXException(
+          "A lista de revogação de certificados exige o arquivo das autoridades certificadoras do certificado.");
+    return;
+  }
+  auto ler = [](const std::string& aArquivo, const char* aOque) {
+    const std::string caminho = Mapped(aArquivo);
+    if (!std::filesystem::is_regular_file(caminho))
+      throw EvizGovXException(rtl::Format("Arquivo %s não encontrado: %s", {aOque, caminho}));
+    return vizPaths::LoadFromFile(caminho);
+  };
+  const std::string ca = ler(aSigner.IssuerCAFile, "das autoridades certificadoras");
+  const std::string crl = aSigner.CRLFile.empty() ? std::string() : ler(aSigner.CRLFile, "da lista de revogação");
+  std::string motivo;
+  try {
+    motivo = aCert.VerifyChain(ca, crl);
+  } catch (const std::exception& e) {
+    motivo = e.what();
+  }
+  if (motivo == "certificate revoked") throw EvizGovXException("O certificado digital foi revogado.");
+  if (!motivo.empty()) throw EvizGovXException("O certificado digital não é confiável: " + motivo);
+}
+
+// The services ask the company's certificate for client authentication: one whose extended key
+// usage leaves it out is refused here, before the send, instead of by the service's dropped handshake.
+void CheckClientAuthentication(const crypto::Certificate& aCert) {
+  if (!aCert.AllowsClientAuthentication())
+    throw EvizGovXException(
+        "O certificado digital não permite a autenticação de cliente (uso estendido da chave sem "
+        "\"Autenticação de cliente\"): o serviço recusaria a conexão.");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+crypto::Certificate TvizGovX::LoadSigner() {
+  crypto::Certificate cert = LoadCertificate(Signer);
+  // A revoked certificate signs nothing: with a revocation list configured every signature checks it.
+  if (!Signer.CRLFile.empty()) CheckIssuer(cert, Signer);
+  return cert;
+}
+
 crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, std::string* pfxPath) {
   return Guard("Certificado digital", [&]() -> crypto::Certificate {
     if (s.Kind == TvizCertSource::File) {
@@ -88,12 +131,12 @@ crypto::Certificate TvizGovX::LoadCertificate(const TvizCertificateSettings& s, 
 }
 
 std::string TvizGovX::SignXmlById(const std::string& aXml, const std::string& aId) {
-  const crypto::Certificate cert = LoadCertificate(Signer);
+  const crypto::Certificate cert = LoadSigner();
   return Guard("Falha ao assinar o XML", [&] { return crypto::SignXml(aXml, aId, cert); });
 }
 
 std::string TvizGovX::SignXmlDocument(const std::string& aXml) {
-  const crypto::Certificate cert = LoadCertificate(Signer);
+  const crypto::Certificate cert = LoadSigner();
   return Guard("Falha ao assinar o XML", [&] {
     if (!cert.HasPrivateKey()) throw EvizGovXException("O certificado não tem chave privada para assinar");
     static const std::string ds = "http://www.w3.org/2000/09/xmldsig#";
@@ -128,7 +171,7 @@ std::string TvizGovX::SignXml(const std::string& aXml) {
 }
 
 std::string TvizGovX::SignMessageRsaSha1Base64(const std::string& aText) {
-  const crypto::Certificate cert = LoadCertificate(Signer);
+  const crypto::Certificate cert = LoadSigner();
   return Guard("Falha ao assinar a mensagem", [&] { return crypto::Base64Encode(cert.Sign(aText, "SHA1")); });
 }
 
@@ -138,28 +181,8 @@ void TvizGovX::CheckCertificate() {
   if (cert.IsExpired())
     throw EvizGovXException(
         rtl::Format("Certificado digital vencido em %s.", {rtl::FormatDateTime("dd/mm/yyyy", cert.NotAfter())}));
-  if (Signer.IssuerCAFile.empty()) {
-    if (!Signer.CRLFile.empty())
-      throw EvizGovXException(
-          "A lista de revogação de certificados exige o arquivo das autoridades certificadoras do certificado.");
-    return;
-  }
-  auto ler = [](const std::string& aArquivo, const char* aOque) {
-    const std::string caminho = Mapped(aArquivo);
-    if (!std::filesystem::is_regular_file(caminho))
-      throw EvizGovXException(rtl::Format("Arquivo %s não encontrado: %s", {aOque, caminho}));
-    return vizPaths::LoadFromFile(caminho);
-  };
-  const std::string ca = ler(Signer.IssuerCAFile, "das autoridades certificadoras");
-  const std::string crl = Signer.CRLFile.empty() ? std::string() : ler(Signer.CRLFile, "da lista de revogação");
-  std::string motivo;
-  try {
-    motivo = cert.VerifyChain(ca, crl);
-  } catch (const std::exception& e) {
-    motivo = e.what();
-  }
-  if (motivo == "certificate revoked") throw EvizGovXException("O certificado digital foi revogado.");
-  if (!motivo.empty()) throw EvizGovXException("O certificado digital não é confiável: " + motivo);
+  CheckClientAuthentication(cert);
+  CheckIssuer(cert, Signer);
 }
 
 rtl::TDateTime TvizGovX::CertificateExpiration() { return LoadCertificate(Signer).NotAfter(); }
@@ -220,9 +243,12 @@ std::string TvizGovX::PostSOAP(const std::string& aURL, const std::string& aCont
   req.ReadTimeoutMs = req.ConnectTimeoutMs;
   req.Tls.VerifyPeer = Http.VerifyPeer;
   req.Tls.CAFile = Mapped(Http.CAFile);
+  req.Tls.CRLFile = Mapped(Http.CRLFile);
   if (!Http.CertificateFile.empty() || !Http.CertificateName.empty()) {
     std::string pfx;
-    LoadCertificate(Http, &pfx);  // raises for a certificate that does not open
+    const crypto::Certificate cert = LoadCertificate(Http, &pfx);  // raises for a certificate that does not open
+    CheckClientAuthentication(cert);
+    if (!Signer.CRLFile.empty()) CheckIssuer(cert, Signer);
     req.Tls.CertFile = pfx;
     req.Tls.CertPassword = Http.Kind == TvizCertSource::File ? Http.CertificatePassword : Http.StorePassword;
   }

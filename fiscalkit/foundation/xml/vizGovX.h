@@ -54,6 +54,7 @@ struct TvizHttpSettings : TvizCertificateSettings {
   int TimeOut = 60000;  // milliseconds
   std::string ContentType = "application/soap+xml; charset=utf-8";
   std::string CAFile;      // PEM of CAs to trust instead of the system's
+  std::string CRLFile;     // PEM revocation list of the service's authority: a server certificate it lists is refused
   bool VerifyPeer = true;  // off only for a test peer
   // An answer that is no SOAP envelope (an HTML page, an empty or cut answer) raises the
   // communication failure instead of being handed on to the caller's own reading.
@@ -102,8 +103,8 @@ class TvizGovX : public TvizGovUtils {
   std::string SignXml(const std::string& aXml);
   // Base64 of the RSA-SHA1 signature of the text.
   std::string SignMessageRsaSha1Base64(const std::string& aText);
-  // Raises when the signer's certificate cannot be used (missing, no private key, expired, not
-  // issued by IssuerCAFile's authorities, listed in CRLFile).
+  // Raises when the signer's certificate cannot be used (missing, no private key, expired, without
+  // the client-authentication usage, not issued by IssuerCAFile's authorities, listed in CRLFile).
   void CheckCertificate();
   // End and start of validity of the signer's certificate.
   rtl::TDateTime CertificateExpiration();
@@ -118,7 +119,8 @@ class TvizGovX : public TvizGovUtils {
   // --- transport ---
   // Posts the envelope (a body alone is wrapped in a SOAP 1.2 envelope) over HTTPS with the client
   // certificate; answers the content of aResultTag (the whole answer when absent). HTTP errors
-  // raise ("Not Found (404)" for 404).
+  // raise ("Not Found (404)" for 404). A client certificate without the client-authentication usage,
+  // or listed in Signer.CRLFile, is refused before anything is sent.
   std::string PostSOAP(const std::string& aURL, const std::string& aContent, const std::string& aSoapAction,
                        const std::string& aResultTag = "", const std::string& aTargetNamespace = "");
 
@@ -151,6 +153,8 @@ class TvizGovX : public TvizGovUtils {
 
  private:
   crypto::Certificate LoadCertificate(const TvizCertificateSettings& s, std::string* pfxPath = nullptr);
+  // The signer's certificate, checked against CRLFile when one is configured.
+  crypto::Certificate LoadSigner();
   void RunValidation(const std::string& aXml, const std::vector<std::string>& schemaFiles, const std::string& aURI);
   void RenderReport(const std::string& device, const std::string& fileName);
   std::vector<std::string> fErrors;

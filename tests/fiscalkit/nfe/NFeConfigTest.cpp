@@ -62,6 +62,8 @@ TEST(NFeConfig, StoreRoundTripProtectsSecrets) {
   a.CSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
   a.MaxSizeLoteEnvio = 321;
   a.ArquivoCAConfiavel = "/etc/ca.pem";
+  a.ArquivoCACertificado = "certs/ac.pem";
+  a.ArquivoListaRevogacao = "certs/ac.crl";
   a.EmailSettings().ServidorSmtp = "smtp.exemplo.com.br";
   a.EmailSettings().Senha = "segredo-mail";
   a.EmailSettings().Porta = 587;
@@ -94,6 +96,8 @@ TEST(NFeConfig, StoreRoundTripProtectsSecrets) {
   EXPECT_FALSE(b.AnexarDanfePDF);
   EXPECT_EQ(b.MaxSizeLoteEnvio, 321);
   EXPECT_EQ(b.ArquivoCAConfiavel, "/etc/ca.pem");
+  EXPECT_EQ(b.ArquivoCACertificado, "certs/ac.pem");
+  EXPECT_EQ(b.ArquivoListaRevogacao, "certs/ac.crl");
   EXPECT_EQ(b.EmailSettings().Senha, "segredo-mail");
   EXPECT_EQ(b.EmailSettings().Porta, 587);
   EXPECT_EQ(b.EmailSettings().UseTLS, utUseExplicitTLS);

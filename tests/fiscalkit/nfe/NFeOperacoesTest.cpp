@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "fiscalkit/foundation/XmlText.h"
 #include "fiscalkit/foundation/vizExceptions.h"
@@ -249,6 +251,33 @@ TEST_F(NFeOperacoes, ServerCertificateAlwaysVerified) {
   EXPECT_EQ(sefaz.Pedidos(), 0);
   c->ArquivoCAConfiavel = amb.certs.caPem;
   EXPECT_EQ(GetValueTag("cStat", c->StatusDoServico()), "107");
+}
+
+// A revoked company certificate signed and sent: with the revocation list configured it does
+// neither (the tax authority hears nothing), a valid one still does, and without the list nothing
+// changes.
+TEST_F(NFeOperacoes, RevokedCompanyCertificateNeitherSignsNorSends) {
+  const std::string assinado = c->AssinarNota(Converter(1, 1));
+  c->ArquivoCACertificado = amb.certs.caPem;
+  c->ArquivoListaRevogacao = amb.certs.crlPem;
+  c->CaminhoCertificado = amb.certs.revokedPfx;
+  for (const auto& operacao : std::vector<std::function<void()>>{
+           [&] { c->AssinarNota(Converter(1, 1)); }, [&] { c->EnviarNFSincrono("1", assinado, false); },
+           [&] { c->StatusDoServico(); }}) {
+    try {
+      operacao();
+      ADD_FAILURE() << "o certificado revogado foi aceito";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("O certificado digital foi revogado."), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(sefaz.Pedidos(), 0);
+  c->CaminhoCertificado = amb.certs.companyPfx;
+  EXPECT_EQ(GetValueTag("cStat", c->EnviarNFSincrono("1", c->AssinarNota(Converter(1, 1)), false)), "104");
+  EXPECT_EQ(sefaz.AutorizacoesPorChave().size(), 1u);
+  c->ArquivoListaRevogacao.clear();
+  c->CaminhoCertificado = amb.certs.revokedPfx;
+  EXPECT_NE(c->AssinarNota(Converter(2, 1)).find("<SignatureValue>"), std::string::npos);
 }
 
 TEST_F(NFeOperacoes, CancellationByEvent) {

@@ -1,4 +1,5 @@
 #include "platform/crypto/TestCertificates.h"
+#include "platform/crypto/Certificate.h"
 
 #include <gtest/gtest.h>
 
@@ -86,3 +87,17 @@ TEST_F(TestCertificatesTest, EachCallMakesAFreshCa) {
 }
 
 }  // namespace
+
+TEST_F(TestCertificatesTest, ClientAuthenticationUsageAndRevokedServerVariants) {
+  const auto cert = [](const crypto::TestCertificate& t) { return crypto::Certificate::FromPem(t.certificatePem); };
+  EXPECT_TRUE(cert(set_->company).AllowsClientAuthentication());
+  EXPECT_FALSE(cert(set_->noClientAuth).AllowsClientAuthentication());
+  EXPECT_FALSE(cert(set_->server).AllowsClientAuthentication());
+  // OpenSSL agrees: the variant is no TLS client certificate, though its chain is fine.
+  auto [rc, out] = Shell("openssl pkcs12 -in " + files_.noClientAuthPfx + " -passin pass:s3nha -nokeys -clcerts | " +
+                         "openssl verify -purpose sslclient -CAfile " + files_.caPem);
+  EXPECT_NE(out.find("unsuitable certificate purpose"), std::string::npos) << out;
+  EXPECT_EQ(cert(set_->noClientAuth).VerifyChain(set_->ca.certificatePem, set_->crlPem), "");
+  EXPECT_EQ(cert(set_->revokedServer).VerifyChain(set_->ca.certificatePem, set_->crlPem), "certificate revoked");
+  EXPECT_EQ(cert(set_->revokedServer).VerifyChain(set_->ca.certificatePem), "");
+}

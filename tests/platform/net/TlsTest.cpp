@@ -59,3 +59,31 @@ TEST_F(Tls, ClientCertificateFromPkcs12ReachesThePeer) {
   EXPECT_NE(peer.LastRequest().ClientCertSubject.find("12345678000195"), std::string::npos)
       << peer.LastRequest().ClientCertSubject;
 }
+
+// A revoked server certificate was trusted: with the CA's revocation list configured it is refused
+// before any request, a valid one still works, and without a list nothing changes.
+TEST_F(Tls, RevocationListRefusesARevokedServerCertificate) {
+  peers::HttpPeerOptions o = PeerOptions(false);
+  o.CertFile = files_.revokedServerCertPem;
+  o.KeyFile = files_.revokedServerKeyPem;
+  peers::HttpPeer revogado(o);
+  peers::HttpPeer valido(PeerOptions(false));
+  for (auto* p : {&revogado, &valido}) p->Reply("GET", "/", {200, "seguro"});
+  TIdHTTP http;
+  http.SSLOptions.CAFile = files_.caPem;
+  EXPECT_EQ(http.Get(revogado.Url("/")), "seguro");  // no list configured: as before
+
+  http.SSLOptions.CRLFile = files_.crlPem;
+  try {
+    http.Get(revogado.Url("/"));
+    FAIL();
+  } catch (const EIdTLSError& e) {
+    EXPECT_NE(std::string(e.what()).find("O certificado do servidor foi revogado"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(revogado.Requests().size(), 1u);
+  EXPECT_EQ(http.Get(valido.Url("/")), "seguro");
+
+  http.SSLOptions.CRLFile = files_.crlPem + ".ausente";
+  EXPECT_THROW(http.Get(valido.Url("/")), EIdTLSError);
+  EXPECT_EQ(valido.Requests().size(), 1u);
+}

@@ -33,6 +33,15 @@ struct GovXTest : ::testing::Test {
     x.Http.CertificatePassword = "1234";
     x.Http.CAFile = files.caPem;
   }
+  // The service over HTTPS with the loopback certificate, asking for the client's.
+  peers::HttpPeerOptions PeerTls() const {
+    peers::HttpPeerOptions o;
+    o.Tls = true;
+    o.CertFile = files.serverCertPem;
+    o.KeyFile = files.serverKeyPem;
+    o.ClientCAFile = files.caPem;
+    return o;
+  }
   std::string NFe() {
     std::string proc = vizPaths::LoadFromFile(std::string(KORDA_SAMPLES_DIR) + "/nfe/nfe_layout4_com_prot.xml");
     const auto a = proc.find("<NFe>"), b = proc.find("<Signature");
@@ -83,11 +92,7 @@ TEST_F(GovXTest, StoreListsFindsAndRemoves) {
 }
 
 TEST_F(GovXTest, PostSoapWithClientCertificateOverHttps) {
-  peers::HttpPeerOptions o;
-  o.Tls = true;
-  o.CertFile = files.serverCertPem;
-  o.KeyFile = files.serverKeyPem;
-  o.ClientCAFile = files.caPem;
+  const peers::HttpPeerOptions o = PeerTls();
   peers::HttpPeer peer(o);
   peers::PeerReply reply;
   reply.ContentType = "application/soap+xml";
@@ -240,3 +245,71 @@ TEST_F(GovXTest, SendEmailWithAttachment) {
 }
 
 }  // namespace
+
+// Nothing checked revocation: a revoked company certificate signed and sent, and a revoked server
+// certificate was trusted. A certificate without the client-authentication usage reached the service,
+// which dropped the handshake ("Socket Error # 10054"). Each case names its certificates, whether the
+// revocation lists are configured, and what the signature and the post answer.
+TEST_F(GovXTest, RevocationAndClientAuthenticationAreCheckedBeforeSigningOrSending) {
+  const peers::HttpPeerOptions o = PeerTls();
+  peers::HttpPeer peer(o);
+  peers::HttpPeerOptions revogado = o;
+  revogado.CertFile = files.revokedServerCertPem;
+  revogado.KeyFile = files.revokedServerKeyPem;
+  peers::HttpPeer peerRevogado(revogado);
+  const std::string envelope =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><r>ok</r></soap:Body>"
+      "</soap:Envelope>";
+  for (auto* p : {&peer, &peerRevogado}) p->Reply("POST", "/ws", peers::PeerReply{200, envelope, "application/soap+xml", {}, 0});
+
+  const std::string kRevogado = "O certificado digital foi revogado.";
+  const std::string kSemClientAuth =
+      "O certificado digital não permite a autenticação de cliente (uso estendido da chave sem \"Autenticação de "
+      "cliente\"): o serviço recusaria a conexão.";
+  struct Caso {
+    const char* nome;
+    std::string empresa;  // the company's PKCS#12
+    bool servidorRevogado;
+    bool listas;          // the revocation lists configured
+    std::string erroAssinatura, erroEnvio;  // empty: works
+  } casos[] = {
+      {"valido com listas", files.companyPfx, false, true, "", ""},
+      {"revogado com listas", files.revokedPfx, false, true, kRevogado, kRevogado},
+      {"revogado sem listas", files.revokedPfx, false, false, "", ""},
+      {"sem clientAuth", files.noClientAuthPfx, false, true, "", kSemClientAuth},
+      {"servidor revogado com lista", files.companyPfx, true, true, "", "revogado"},
+      {"servidor revogado sem lista", files.companyPfx, true, false, "", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    x.Signer.CertificateFile = x.Http.CertificateFile = c.empresa;
+    x.Signer.IssuerCAFile = c.listas ? files.caPem : "";
+    x.Signer.CRLFile = x.Http.CRLFile = c.listas ? files.crlPem : "";
+    try {
+      const std::string assinado = x.SignXmlById(NFe(), "NFe43180906929383000163550010000000261000010301");
+      EXPECT_EQ(c.erroAssinatura, "");
+      EXPECT_NE(assinado.find("<SignatureValue>"), std::string::npos);
+    } catch (const vizGov::EvizGovXException& e) {
+      EXPECT_EQ(e.what(), c.erroAssinatura);
+    }
+    peers::HttpPeer& alvo = c.servidorRevogado ? peerRevogado : peer;
+    const std::size_t antes = alvo.Requests().size();
+    try {
+      EXPECT_EQ(x.PostSOAP(alvo.Url("/ws"), "<a/>", "acao", "r"), "ok");
+      EXPECT_EQ(c.erroEnvio, "");
+      EXPECT_EQ(alvo.Requests().size(), antes + 1);
+    } catch (const vizGov::EvizGovXException& e) {
+      ASSERT_NE(c.erroEnvio, "") << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.erroEnvio), std::string::npos) << e.what();
+      EXPECT_EQ(alvo.Requests().size(), antes);  // nothing reached the service
+    }
+  }
+  // The check before the send names the same reasons.
+  x.Signer.CertificateFile = files.noClientAuthPfx;
+  try {
+    x.CheckCertificate();
+    FAIL();
+  } catch (const vizGov::EvizGovXException& e) {
+    EXPECT_EQ(e.what(), kSemClientAuth);
+  }
+}
