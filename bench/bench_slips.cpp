@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/DateUtils.h"
 #include "slips/bkArquivoCobranca.h"
@@ -123,12 +126,15 @@ static std::string ArquivoRetorno341(int registros) {
     std::string sacado = kSacados[i % 7];
     sacado.resize(30, ' ');
     put(325, sacado);
-    num(395, 6, i + 2);
+    num(395, 6, (i + 2) % 1000000);  // six digits: a million-record file wraps its sequence
     f << d << "\r\n";
   }
   f << "9201341" << std::string(387, ' ');
-  std::snprintf(buf, sizeof buf, "%06d", registros + 2);
+  std::snprintf(buf, sizeof buf, "%06d", (registros + 2) % 1000000);
   f << buf << "\r\n";
+  // A full disk cuts the file short without a word: the reads would then measure fewer records.
+  f.close();
+  if (!f) throw std::runtime_error("falha ao gravar " + caminho);
   return caminho;
 }
 
@@ -181,16 +187,110 @@ static void BM_LerRetorno341EmFluxo(benchmark::State& state) {
 }
 BENCHMARK(BM_LerRetorno341EmFluxo)->Arg(1000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
 
-// The whole file into the titles list (every record kept as a title).
+// A plain reader of the same fields, the reference LerRetorno is measured beside: the file read whole,
+// its detail records cut into a flat record of strings, amounts and dates, every record kept.
+namespace {
+struct RegistroPlano {
+  std::string inscricao, cpfCgc, agencia, conta, digito, seuNumero, nossoNumero, carteira, ocorrencia, especie,
+      sacado;
+  long long valores[7];
+  int credito;
+};
+std::string_view Fatia(std::string_view l, std::size_t p, std::size_t n) { return l.substr(p - 1, n); }
+long long Numero(std::string_view v) {
+  long long r = 0;
+  for (char c : v) r = r * 10 + (c - '0');
+  return r;
+}
+std::string Aparado(std::string_view v) {
+  const std::size_t i = v.find_first_not_of(' ');
+  if (i == std::string_view::npos) return {};
+  return std::string(v.substr(i, v.find_last_not_of(' ') - i + 1));
+}
+std::vector<RegistroPlano> LeituraPlana(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary | std::ios::ate);
+  std::string c(static_cast<std::size_t>(f.tellg()), '\0');
+  f.seekg(0);
+  f.read(c.data(), static_cast<std::streamsize>(c.size()));
+  std::vector<RegistroPlano> r;
+  r.reserve(c.size() / 402);
+  for (std::size_t i = 0; i < c.size();) {
+    std::size_t fim = c.find('\n', i);
+    if (fim == std::string::npos) fim = c.size();
+    const std::string_view l(c.data() + i, fim - i);
+    i = fim + 1;
+    if (l.size() < 400 || l[0] != '1') continue;
+    RegistroPlano p;
+    p.inscricao = Fatia(l, 2, 2);
+    p.cpfCgc = Fatia(l, 4, 14);
+    p.agencia = Fatia(l, 18, 4);
+    p.conta = Fatia(l, 24, 5);
+    p.digito = Fatia(l, 29, 1);
+    p.seuNumero = Aparado(Fatia(l, 38, 25));
+    p.nossoNumero = Fatia(l, 63, 8);
+    p.carteira = Fatia(l, 83, 3);
+    p.ocorrencia = Fatia(l, 109, 2);
+    p.especie = Fatia(l, 174, 2);
+    p.sacado = Aparado(Fatia(l, 325, 30));
+    static const std::size_t kValores[] = {153, 176, 215, 228, 241, 267, 280};
+    for (int k = 0; k < 7; ++k) p.valores[k] = Numero(Fatia(l, kValores[k], 13));
+    p.credito = static_cast<int>(Numero(Fatia(l, 296, 6)));
+    r.push_back(std::move(p));
+  }
+  return r;
+}
+
+double Segundos(std::chrono::steady_clock::time_point desde) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
+}
+}  // namespace
+
+// The whole file into the titles list through LerRetorno (every record kept as a title, as every
+// caller gets them), each iteration paired with the plain reader of the same fields, so the two
+// figures come from the same moment of a loaded machine. The reported time is LerRetorno's alone.
+// Goal: at least 1 M records/s on the 1 M-record file, peak memory under 3 times the file.
 static void BM_LerRetorno341(benchmark::State& state) {
   const int registros = static_cast<int>(state.range(0));
   TbkCobranca cob;
   cob.NomeArquivo = ArquivoRetorno341(registros);
+  const double tamanho = static_cast<double>(std::filesystem::file_size(cob.NomeArquivo));
+  std::vector<double> tempos, referencias, picos;
   for (auto _ : state) {
+    cob.Titulos.Clear();
+    ResetPeak();
+    const long long antes = MemoriaKb("VmRSS:");
+    auto t0 = std::chrono::steady_clock::now();
     cob.LerRetorno();
-    if (cob.Titulos.Count() != registros) throw std::runtime_error("títulos perdidos");
+    const double s = Segundos(t0);
+    picos.push_back(static_cast<double>(MemoriaKb("VmHWM:") - antes) * 1024.0 / tamanho);
+    if (cob.Titulos.Count() != registros) throw std::runtime_error("títulos perdidos " + std::to_string(cob.Titulos.Count()));
+    state.SetIterationTime(s);
+    tempos.push_back(s);
+    cob.Titulos.Clear();
+    malloc_trim(0);
+    t0 = std::chrono::steady_clock::now();
+    {
+      std::vector<RegistroPlano> plano = LeituraPlana(cob.NomeArquivo);
+      if (plano.size() != static_cast<std::size_t>(registros)) throw std::runtime_error("registros perdidos");
+      benchmark::DoNotOptimize(plano.data());
+    }
+    referencias.push_back(Segundos(t0));
   }
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
   state.SetItemsProcessed(state.iterations() * registros);
+  state.counters["mediana_registros_s"] = registros / mediana(tempos);
+  state.counters["referencia_registros_s"] = registros / mediana(referencias);
+  state.counters["sobre_referencia"] = mediana(referencias) / mediana(tempos);
+  state.counters["pico_sobre_arquivo"] = mediana(picos);
   std::filesystem::remove(cob.NomeArquivo);
 }
-BENCHMARK(BM_LerRetorno341)->Arg(1000)->Arg(100000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LerRetorno341)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);

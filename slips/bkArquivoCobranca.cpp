@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/rtl/Classes.h"
@@ -176,16 +177,19 @@ bool TbkCobranca::LerRetorno() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(NomeArquivo, ec))
     throw rtl::Exception("O arquivo " + NomeArquivo + " não foi localizado");
-  std::string conteudo;
+  // The file's bytes land in room that is not cleared first: a large return is written once, not twice.
+  std::unique_ptr<char[]> bytes;
+  std::size_t tamanho = 0;
   {
     std::ifstream f(NomeArquivo, std::ios::binary | std::ios::ate);
     if (!f) throw rtl::EInOutError("Não foi possível abrir o arquivo " + NomeArquivo);
-    conteudo.resize(static_cast<std::size_t>(f.tellg()));
+    tamanho = static_cast<std::size_t>(f.tellg());
+    bytes = std::make_unique_for_overwrite<char[]>(tamanho);
     f.seekg(0);
-    f.read(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+    f.read(bytes.get(), static_cast<std::streamsize>(tamanho));
     if (!f) throw rtl::EInOutError("Falha ao ler o arquivo " + NomeArquivo);
   }
-  std::vector<std::string_view> linhas = DivideLinhas(conteudo);
+  std::vector<std::string_view> linhas = DivideLinhas(std::string_view(bytes.get(), tamanho));
   // An end-of-file mark or blank lines after the trailer are not records.
   while (!linhas.empty() && linhas.back().find_first_not_of(" \t\x1A") == std::string::npos) linhas.pop_back();
   if (linhas.size() < 3) return false;

@@ -178,11 +178,18 @@ TTipoOcorrencia RetornoCaixa400(long long c) {
 
 // Header values of a CNAB 400 return handed to every title of the file.
 struct Cabecalho400 {
-  S nomeCedente, banco;
+  S nomeCedente;
+  TbkBanco banco;  // normalised once for the file, copied into each title
 };
 
+Cabecalho400 NovoCabecalho400(const S& nomeCedente, std::string_view banco) {
+  Cabecalho400 cab{nomeCedente, {}};
+  cab.banco.SetCodigo(banco);
+  return cab;
+}
+
 Cabecalho400 LeCabecalho400(TbkCobranca& c, const TbkLeitorCnab& h, std::size_t posNumero, std::size_t tamNumero) {
-  Cabecalho400 cab{h.TextoLimpo(47, 30), h.Texto(77, 3)};
+  Cabecalho400 cab = NovoCabecalho400(h.TextoLimpo(47, 30), h.Texto(77, 3));
   c.DataArquivo = h.DataDDMMAA(95);
   c.NumeroArquivo = static_cast<int>(h.Inteiro(posNumero, tamNumero));
   return cab;
@@ -192,7 +199,7 @@ std::unique_ptr<TbkTitulo> TituloDoCabecalho(const Cabecalho400& cab) {
   // Every record starts from a clean title: nothing is inherited from the record before.
   auto t = std::make_unique<TbkTitulo>();
   t->Cedente.Nome = cab.nomeCedente;
-  t->Cedente.ContaBancaria.Banco.SetCodigo(cab.banco);
+  t->Cedente.ContaBancaria.Banco = cab.banco;
   return t;
 }
 
@@ -471,7 +478,7 @@ rtl::TDateTime TbkRegistroRetorno400::DataCredito() const {
   return TbkLeitorCnab(linha_).DataDDMMAA(layout_->posDataCredito);
 }
 std::unique_ptr<TbkTitulo> TbkRegistroRetorno400::Titulo() const {
-  return TituloLido(TbkLeitorCnab(linha_), Cabecalho400{*nomeCedente_, *banco_}, layout_->leBanco);
+  return TituloLido(TbkLeitorCnab(linha_), NovoCabecalho400(*nomeCedente_, *banco_), layout_->leBanco);
 }
 
 TbkLeitorRetorno400::TbkLeitorRetorno400(const std::string& arquivo) : arquivo_(arquivo) {

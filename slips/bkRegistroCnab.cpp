@@ -136,16 +136,23 @@ void TbkLeitorCnab::Atribui(std::string& destino, std::size_t p, std::size_t n) 
 }
 
 std::string TbkLeitorCnab::TextoLimpo(std::size_t p, std::size_t n) const {
-  std::string s = p >= 1 && p - 1 + n <= linha_.size() ? rtl::Trim(linha_.substr(p - 1, n)) : rtl::Trim(Texto(p, n));
+  const bool dentro = p >= 1 && p - 1 + n <= linha_.size();
+  const std::string curto = dentro ? std::string() : Texto(p, n);
+  std::string_view v = dentro ? linha_.substr(p - 1, n) : std::string_view(curto);
+  // Trimmed in place (every byte up to the blank counts as blank) and copied once.
+  std::size_t i = 0, f = v.size();
+  while (i < f && static_cast<unsigned char>(v[i]) <= ' ') ++i;
+  while (f > i && static_cast<unsigned char>(v[f - 1]) <= ' ') --f;
+  v = v.substr(i, f - i);
   bool ascii = true;
-  for (char c : s)
+  for (char c : v)
     if (static_cast<unsigned char>(c) >= 0x80) {
       ascii = false;
       break;
     }
-  if (ascii || rtl::IsValidUtf8(s)) return s;
+  if (ascii || rtl::IsValidUtf8(v)) return std::string(v);
   // Bank files are single-byte (Latin-1); the module works in UTF-8.
-  return rtl::Latin1ToUtf8(s);
+  return rtl::Latin1ToUtf8(v);
 }
 
 long long TbkLeitorCnab::Inteiro(std::size_t p, std::size_t n) const {

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "slips/bkArquivoCobranca.h"
 #include "slips/bkBancos.h"
@@ -762,6 +764,88 @@ void ComparaFluxoComLerRetorno(const std::string& arquivo, int titulos) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text fields of a CNAB 400 return as the reader has always read them: the field cut (blanks past
+// the end of a short line), trimmed, and turned from Latin-1 into UTF-8 unless already UTF-8.
+std::string TextoDaRegraAntiga(const std::string& linha, std::size_t p, std::size_t n) {
+  std::string campo = p - 1 < linha.size() ? linha.substr(p - 1, n) : std::string();
+  campo.resize(n, ' ');
+  const std::string s = rtl::Trim(campo);
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+      rtl::IsValidUtf8(s))
+    return s;
+  return rtl::Latin1ToUtf8(s);
+}
+
+// Every title LerRetorno keeps, and the one the stream makes, carries the payer's name, the document
+// number, the beneficiary's name and the bank code of the old rules, read from the file's own records.
+void ComparaTextosComRegraAntiga(const std::string& arquivo) {
+  SCOPED_TRACE(arquivo);
+  std::vector<std::string> linhas;
+  {
+    std::istringstream f(Le(arquivo));
+    for (std::string l; std::getline(f, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.find_first_not_of(" \t\x1A") != std::string::npos) linhas.push_back(l);
+    }
+  }
+  ASSERT_GE(linhas.size(), 3u);
+  std::vector<std::string> detalhes;
+  for (std::size_t i = 1; i + 1 < linhas.size(); ++i)
+    if (linhas[i][0] == '1') detalhes.push_back(linhas[i]);
+  TbkBanco banco;
+  banco.SetCodigo(linhas[0].substr(76, 3));
+  const std::string cedente = TextoDaRegraAntiga(linhas[0], 47, 30);
+
+  TbkCobranca cob;
+  cob.NomeArquivo = arquivo;
+  ASSERT_TRUE(cob.LerRetorno());
+  ASSERT_EQ(cob.Titulos.Count(), static_cast<int>(detalhes.size()));
+  TbkLeitorRetorno400 leitor(arquivo);
+  for (std::size_t i = 0; i < detalhes.size(); ++i) {
+    ASSERT_TRUE(leitor.Proximo());
+    const auto doFluxo = leitor.Registro().Titulo();
+    for (const TbkTitulo* t : {&cob.Titulos[static_cast<int>(i)], doFluxo.get()}) {
+      EXPECT_EQ(t->Sacado.Nome, TextoDaRegraAntiga(detalhes[i], 325, 30)) << i;
+      EXPECT_EQ(t->SeuNumero, TextoDaRegraAntiga(detalhes[i], 38, 25)) << i;
+      EXPECT_EQ(t->Cedente.Nome, cedente) << i;
+      EXPECT_EQ(t->Cedente.ContaBancaria.Banco.Codigo(), banco.Codigo()) << i;
+    }
+  }
+  EXPECT_FALSE(leitor.Proximo());
+}
+
+}  // namespace
+
+TEST_F(ArquivoCobranca, Cnab400ReturnTextsReadAsTheyAlwaysWere) {
+  ComparaTextosComRegraAntiga(PastaAmostras() + "341-cnab400-retorno-a.RET");
+  ComparaTextosComRegraAntiga(PastaAmostras() + "341-cnab400-retorno-b.ret");
+  // Names and numbers padded on both sides, with tabs and control bytes at their ends, in Latin-1 and in
+  // UTF-8, all blanks, and a record trimmed inside the payer's name.
+  std::string h = Cabecalho341("341", "200513", "00031");
+  std::string nomeCedente = " \tA\xC7OUGUE DO Z\xC9 LTDA\x01";
+  nomeCedente.resize(30, ' ');
+  h.replace(46, 30, nomeCedente);
+  std::vector<std::string> linhas = {h};
+  const char* const nomes[] = {"  CASA DE CARNES BOA VISTA    ", "\tSUPERMERCADO S\xC3\x83O JO\xC3\x83O\x02 ",
+                               "MERCADINHO FAM\xCDLIA ME", "", "\x7F\x1F  X  \x1F"};
+  const char* const seus[] = {"  PED400001", "PED 400002\t", "", "\xAA" "400004", "                         "};
+  for (int i = 0; i < 5; ++i) {
+    std::string d = Detalhe341("00001000", "06", "0000000001999", "01", "0000000000000", "210513");
+    std::string nome = nomes[i], seu = seus[i];
+    nome.resize(30, ' ');
+    seu.resize(25, ' ');
+    d.replace(324, 30, nome);
+    d.replace(37, 25, seu);
+    linhas.push_back(d);
+  }
+  linhas.push_back(Detalhe341("00001006", "06", "0000000001999", "01", "0000000000000", "210513").substr(0, 330));
+  linhas.back().replace(324, 6, "  ACOU");
+  linhas.push_back("9" + std::string(393, ' ') + "000008");
+  ComparaTextosComRegraAntiga(Grava("textos.ret", linhas));
+}
 
 TEST_F(ArquivoCobranca, Cnab400ReturnReadAsAStreamShowsTheTitlesOfLerRetorno) {
   ComparaFluxoComLerRetorno(PastaAmostras() + "341-cnab400-retorno-a.RET", 52);
