@@ -5,7 +5,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -29,28 +31,80 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// Where an address leads: scheme, host and port (the scheme's own port when none is written).
+struct Origin {
+  std::string scheme, host, port;
+  bool operator==(const Origin&) const = default;
+  std::string Text() const { return scheme + "://" + host + ":" + port; }
+};
+
+// The origin of an address, resolved against a base when it is relative; false when it cannot be read.
+bool OriginOf(const char* base, const std::string& url, Origin& out) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = !base || curl_url_set(u, CURLUPART_URL, base, 0) == CURLUE_OK;
+  // The flags libcurl itself reads a Location with; other schemes are read so they can be refused.
+  ok = ok && curl_url_set(u, CURLUPART_URL, url.c_str(),
+                          CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+  auto part = [&](CURLUPart what, unsigned flags, std::string& into) {
+    char* text = nullptr;
+    if (curl_url_get(u, what, &text, flags) != CURLUE_OK || !text) return false;
+    into = Lower(text);
+    curl_free(text);
+    return true;
+  };
+  ok = ok && part(CURLUPART_SCHEME, 0, out.scheme) && part(CURLUPART_HOST, 0, out.host);
+  if (ok && !part(CURLUPART_PORT, CURLU_DEFAULT_PORT, out.port)) out.port.clear();
+  curl_url_cleanup(u);
+  return ok;
+}
+
 struct Exchange {
   HttpResponse* response;
   const ProgressCallback* progress;
   bool aborted = false;
-  // The read time-out: a deadline for the answer, counted from the moment the request went out.
+  // The read time-out: a deadline for the whole answer, counted from the moment the request went out.
   CURL* curl = nullptr;
   long readMs = 0;
   bool sent = false;
   std::chrono::steady_clock::time_point sentAt{};
   bool readTimedOut = false;
-  bool answered = false;  // the answer's first byte came
+  // The body stops at this size.
+  std::int64_t maxBytes = kDefaultMaxResponseBytes;
+  bool tooLarge = false;
+  // Redirects are followed only within the origin called.
+  bool followRedirects = false;
+  Origin origin;
+  int status = 0;  // of the answer whose headers are coming
+  bool redirectRefused = false;
+  std::string redirectTarget;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
-  ex->response->Body.append(data, size * count);
-  return size * count;
+  const size_t n = size * count;
+  if (static_cast<std::int64_t>(ex->response->Body.size()) > ex->maxBytes - static_cast<std::int64_t>(n)) {
+    // Stopped here: a short count ends the transfer before the body grows past its limit.
+    ex->tooLarge = true;
+    return 0;
+  }
+  ex->response->Body.append(data, n);
+  return n;
+}
+
+// A redirect to another origin ends the exchange before anything is sent there.
+bool RedirectAllowed(Exchange& ex, const std::string& location) {
+  char* current = nullptr;
+  curl_easy_getinfo(ex.curl, CURLINFO_EFFECTIVE_URL, &current);
+  Origin target;
+  if (OriginOf(current, location, target) && target == ex.origin) return true;
+  ex.redirectRefused = true;
+  ex.redirectTarget = target.host.empty() ? location : target.Text();
+  return false;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
-  ex->answered = true;
   std::string line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("HTTP/", 0) == 0) {
@@ -60,15 +114,20 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto sp1 = line.find(' ');
     auto sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
     ex->response->StatusText = sp2 == std::string::npos ? "" : line.substr(sp2 + 1);
+    ex->status = sp1 == std::string::npos ? 0 : std::atoi(line.c_str() + sp1 + 1);
   } else if (auto colon = line.find(':'); colon != std::string::npos) {
-    ex->response->Headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    std::string name = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
+    if (ex->followRedirects && ex->status >= 300 && ex->status < 400 && ex->status != 304 &&
+        Lower(name) == "location" && !value.empty() && !RedirectAllowed(*ex, value))
+      return 0;
+    ex->response->Headers.emplace_back(std::move(name), std::move(value));
   }
   return size * count;
 }
 
 int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
   auto* ex = static_cast<Exchange*>(user);
-  if (ex->readMs > 0 && !ex->answered) {
+  if (ex->readMs > 0) {
     const auto agora = std::chrono::steady_clock::now();
     if (!ex->sent) {
       // The request is on its way (also on a connection kept from an earlier exchange, which has no
@@ -119,6 +178,13 @@ std::string HttpResponse::Header(const std::string& name) const {
   for (const auto& [k, v] : Headers)
     if (Lower(k) == want) return v;
   return {};
+}
+
+std::string SizeText(std::int64_t bytes) {
+  constexpr std::int64_t kib = 1024, mib = kib * 1024;
+  if (bytes >= mib && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+  if (bytes >= kib && bytes % kib == 0) return std::to_string(bytes / kib) + " KiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 std::string UrlEncode(const std::string& text) {
@@ -300,6 +366,14 @@ MimePtr SetMethodAndBody(CURL* c, const HttpRequest& rq) {
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_CIPHER: throw EIdTLSError("Falha na conexão segura: " + detail);
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+      if (ex.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        throw EIdResponseTooLarge("A resposta de " + url + " excede o limite de " + SizeText(ex.maxBytes) + ".");
+      if (ex.redirectRefused)
+        throw EIdRedirectRefused("Redirecionamento recusado: " + url + " redireciona para outro servidor (" +
+                                 ex.redirectTarget + ").");
+      throw EIdException("Falha na comunicação HTTP: " + detail);
     case CURLE_ABORTED_BY_CALLBACK:
       if (ex.readTimedOut) throw EIdReadTimeout("Tempo esgotado aguardando a resposta de " + url + ".");
       if (ex.aborted) throw EIdTransferAborted("Transferência cancelada.");
@@ -354,9 +428,18 @@ HttpResponse CurlSession::Perform(const HttpRequest& rq) {
   Exchange ex{&resp, &rq.Progress};
   ex.curl = c;
   ex.readMs = rq.ReadTimeoutMs > 0 ? rq.ReadTimeoutMs : 60000L;
+  ex.maxBytes = rq.MaxResponseBytes > 0 ? rq.MaxResponseBytes : kDefaultMaxResponseBytes;
+  ex.followRedirects = rq.FollowRedirects;
+  if (rq.FollowRedirects && !OriginOf(nullptr, rq.Url, ex.origin)) ex.origin = Origin{};
   SetTarget(c, rq);
   SetCallbacks(c, rq, ex);
   SetCurlTimeouts(c, rq.ConnectTimeoutMs, rq.ReadTimeoutMs);
+  // The whole call, connection included, never outlasts both time-outs (the answer's own deadline,
+  // counted from the request, is kept in the progress callback).
+  const long connectMs = rq.ConnectTimeoutMs > 0 ? rq.ConnectTimeoutMs : 30000L;
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, connectMs + ex.readMs);
+  // An announced length over the limit is refused before any of the body is read.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(ex.maxBytes));
   SetCurlTls(c, rq.Tls);
   SetCredentials(c, rq);
   SList headers;

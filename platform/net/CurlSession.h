@@ -30,6 +30,9 @@ struct MultipartField {
   std::string ContentType;  // empty: text/plain for fields, application/octet-stream for files
 };
 
+// The largest answer body a request takes unless it sets its own (64 MiB).
+inline constexpr std::int64_t kDefaultMaxResponseBytes = 64LL * 1024 * 1024;
+
 // Everything one HTTP exchange needs.
 struct HttpRequest {
   std::string Method = "GET";
@@ -38,10 +41,14 @@ struct HttpRequest {
   std::string Body;
   bool HasBody = false;                   // send Body even when empty (POST/PUT with no content)
   std::vector<MultipartField> Multipart;  // when not empty, the body is multipart/form-data
+  // Redirects are followed only to the scheme, host and port of Url; any other is refused.
   bool FollowRedirects = false;
   int MaxRedirects = 15;
   long ConnectTimeoutMs = 30000;   // always set; never infinite
-  long ReadTimeoutMs = 60000;      // no byte for this long ends the exchange
+  // The whole answer must arrive within this long after the request went out.
+  long ReadTimeoutMs = 60000;
+  // A body past this many bytes stops the transfer (EIdResponseTooLarge); 0 or less: the default.
+  std::int64_t MaxResponseBytes = kDefaultMaxResponseBytes;
   std::string Username, Password;  // Basic credentials when Username is not empty
   TlsSettings Tls;
   ProgressCallback Progress;
@@ -89,6 +96,9 @@ class CurlSession {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A byte count as people read it: "64 MiB", "512 KiB", "1000 bytes".
+std::string SizeText(std::int64_t bytes);
 
 // Percent-encodes a text for a URL query or a form field (RFC 3986 unreserved kept).
 std::string UrlEncode(const std::string& text);

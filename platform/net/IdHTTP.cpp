@@ -34,6 +34,7 @@ std::string TIdHTTP::DoRequest(const std::string& method, const std::string& url
   rq.MaxRedirects = RedirectMaximum;
   rq.ConnectTimeoutMs = ConnectTimeout;
   rq.ReadTimeoutMs = ReadTimeout;
+  rq.MaxResponseBytes = MaxResponseSize;
   rq.Tls = SSLOptions;
   rq.Progress = OnWork;
   if (Request.BasicAuthentication) {

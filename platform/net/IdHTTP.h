@@ -1,5 +1,6 @@
 #pragma once
 // An HTTP client in the shape of the Indy one the module was written against.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ class TIdHTTP {
   // Form posts percent-encode names and values when on; when off they go as written.
   bool ForceEncodeParams = true;
   long ConnectTimeout = 30000;  // milliseconds
-  long ReadTimeout = 60000;     // milliseconds without a byte
+  long ReadTimeout = 60000;     // milliseconds for the whole answer after the request
+  // The largest answer body taken; a larger one raises EIdResponseTooLarge.
+  std::int64_t MaxResponseSize = kDefaultMaxResponseBytes;
   TlsSettings SSLOptions;
   // Called while bytes move; return false to cancel.
   ProgressCallback OnWork;

@@ -43,6 +43,12 @@ KORDA_RTL_EXCEPTION(EIdTLSError, EIdException);
 // The transfer was cancelled by the caller's progress callback.
 KORDA_RTL_EXCEPTION(EIdTransferAborted, EIdException);
 
+// The answer's body passed the size the request allows; the transfer was stopped there.
+KORDA_RTL_EXCEPTION(EIdResponseTooLarge, EIdException);
+
+// A redirect pointed to another scheme, host or port than the address called; it was not followed.
+KORDA_RTL_EXCEPTION(EIdRedirectRefused, EIdException);
+
 // The server answered with an HTTP error status; Message() is the status line.
 class EIdHTTPProtocolException : public EIdException {
  public:

@@ -42,6 +42,7 @@ void TRESTClient::ResetToDefaults() {
   HandleRedirects = true;
   ConnectTimeout = 30000;
   ReadTimeout = 30000;
+  MaxResponseSize = kDefaultMaxResponseBytes;
   Authenticator = nullptr;
   SSLOptions = TlsSettings{};
   Params.clear();
@@ -112,6 +113,7 @@ void TRESTRequest::Execute() {
   rq.FollowRedirects = Client->HandleRedirects;
   rq.ConnectTimeoutMs = Client->ConnectTimeout;
   rq.ReadTimeoutMs = Client->ReadTimeout;
+  rq.MaxResponseBytes = Client->MaxResponseSize;
   rq.Tls = Client->SSLOptions;
   rq.Progress = OnProgress;
   if (!Client->Accept.empty()) rq.Headers.emplace_back("Accept", Client->Accept);

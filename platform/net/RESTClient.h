@@ -67,7 +67,8 @@ class TRESTClient {
   std::string UserAgent = "RESTClient/1.0";
   bool HandleRedirects = true;
   long ConnectTimeout = 30000;                    // milliseconds
-  long ReadTimeout = 30000;                       // milliseconds without a byte
+  long ReadTimeout = 30000;                       // milliseconds for the whole answer
+  std::int64_t MaxResponseSize = kDefaultMaxResponseBytes;  // larger bodies raise EIdResponseTooLarge
   TCustomAuthenticator* Authenticator = nullptr;  // not owned
   TlsSettings SSLOptions;
   std::vector<TRESTRequestParameter> Params;  // sent with every request

@@ -414,6 +414,7 @@ std::string THTTPRIO::Execute(const std::string& soapAction, const std::string& 
   http.SSLOptions = SSLOptions;
   http.ConnectTimeout = ConnectTimeout;
   http.ReadTimeout = ReadTimeout;
+  http.MaxResponseSize = MaxResponseSize;
   http.Request.Accept = Version == TSOAPVersion::SOAP12 ? "application/soap+xml" : "text/xml";
   http.Request.UserAgent = "SOAP client";
   if (Version == TSOAPVersion::SOAP12) {

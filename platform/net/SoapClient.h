@@ -1,9 +1,11 @@
 #pragma once
 // SOAP 1.1/1.2 client: envelopes, document/literal wrapped and RPC calls, faults as exceptions.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/net/CurlSession.h"
 #include "platform/net/NetExceptions.h"
 #include "platform/net/Remotable.h"
 #include "platform/net/TlsSettings.h"
@@ -53,7 +55,8 @@ class THTTPRIO {
   TSOAPStyle Style = TSOAPStyle::DocumentWrapped;
   TlsSettings SSLOptions;
   long ConnectTimeout = 30000;             // milliseconds
-  long ReadTimeout = 60000;                // milliseconds without a byte
+  long ReadTimeout = 60000;                // milliseconds for the whole answer
+  std::int64_t MaxResponseSize = kDefaultMaxResponseBytes;  // larger answers raise EIdResponseTooLarge
   std::vector<std::string> CustomHeaders;  // extra "Name: value" lines
   // Charset the request is sent in: "utf-8" or "ISO-8859-1" (text that charset cannot hold is an
   // error naming it, never replaced). Answers are read in the charset they declare.

@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -86,6 +87,27 @@ struct HttpPeer::Impl {
       // The announced body never comes: the client sees the connection close mid-answer.
       res.set_content_provider(reply.Body.size() + 1, reply.ContentType,
                                [](size_t, size_t, httplib::DataSink&) { return false; });
+    } else if (reply.DripMs > 0) {
+      // A slow peer: every byte on time for a reader that waits on bytes, the whole far too late.
+      res.set_content_provider(reply.Body.size(), reply.ContentType,
+                               [this, body = reply.Body, ms = reply.DripMs](size_t at, size_t, httplib::DataSink& sink) {
+                                 {
+                                   std::unique_lock lock(mu);
+                                   if (cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; }))
+                                     return false;
+                                 }
+                                 return sink.write(body.data() + at, 1);
+                               });
+    } else if (reply.StreamBytes > 0) {
+      // A huge answer, never held whole by the peer either.
+      res.set_chunked_content_provider(reply.ContentType, [total = reply.StreamBytes](size_t at, httplib::DataSink& sink) {
+        static const std::string bloco(64 * 1024, 'x');
+        if (at >= total) {
+          sink.done();
+          return true;
+        }
+        return sink.write(bloco.data(), std::min(bloco.size(), total - at));
+      });
     } else {
       res.set_content(reply.Body, reply.ContentType);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A loopback HTTP(S) server for tests: scripted answers, every request recorded.
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ struct PeerReply {
   std::vector<std::pair<std::string, std::string>> Headers;
   int DelayMs = 0;              // wait before answering (cut short when the peer stops)
   bool DropConnection = false;  // send the headers, then close the connection without the body
+  int DripMs = 0;               // send the body one byte at a time, this long apart
+  std::size_t StreamBytes = 0;  // instead of Body: this many bytes made as they go, chunked, no length
 };
 
 // How the peer listens.

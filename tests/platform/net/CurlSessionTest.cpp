@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/net/CurlSession.h"
+#include "platform/net/NetExceptions.h"
 #include "tests/peers/HttpPeer.h"
 #include "tests/support/Command.h"
 
@@ -38,4 +39,19 @@ TEST(CurlSession, ExchangesLeakNothing) {
       self + "' --gtest_filter=CurlSession.ExchangesLeakNothing 2>&1");
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_EQ(r.out.find("definitely lost"), std::string::npos) << r.out;
+}
+
+// A request that sets no limit of its own takes 64 MiB: one byte more is refused, naming the limit.
+TEST(CurlSession, DefaultLimitIsSixtyFourMebibytes) {
+  peers::HttpPeer peer;
+  peer.Reply("GET", "/over", peers::PeerReply{.Status = 200, .StreamBytes = (std::size_t{64} << 20) + 1});
+  net::CurlSession session;
+  net::HttpRequest rq;
+  rq.Url = peer.Url("/over");
+  try {
+    session.Perform(rq);
+    ADD_FAILURE() << "no exception";
+  } catch (const net::EIdResponseTooLarge& e) {
+    EXPECT_NE(e.Message().find("excede o limite de 64 MiB."), std::string::npos) << e.Message();
+  }
 }

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/net/IdHTTP.h"
 #include "platform/net/NetExceptions.h"
 #include "tests/peers/HttpPeer.h"
@@ -187,4 +190,50 @@ TEST(IdHTTP, ProgressReportsAndCanCancel) {
   EXPECT_EQ(seen, 2 << 20);
   http.OnWork = [](const TransferProgress& p) { return p.DownloadNow == 0; };
   EXPECT_THROW(http.Get(peer.Url("/big")), EIdTransferAborted);
+}
+
+// An answer over its limit is refused, whether it announces its length or streams without one, and
+// the transfer stops near the limit (a peer sending 64 MiB is cut within the first few KiB).
+TEST(IdHTTP, AnswerOverItsLimitIsRefusedWithoutReadingItAll) {
+  HttpPeer peer;
+  peer.Reply("GET", "/stream", PeerReply{.Status = 200, .StreamBytes = std::size_t{64} << 20});
+  peer.Reply("GET", "/long", {200, std::string(1025, 'x')});
+  peer.Reply("GET", "/exact", {200, std::string(1024, 'x')});
+  TIdHTTP http;
+  http.MaxResponseSize = 1024;
+  std::int64_t seen = 0;
+  http.OnWork = [&](const TransferProgress& p) {
+    seen = std::max(seen, p.DownloadNow);
+    return true;
+  };
+  for (const char* path : {"/stream", "/long"}) {
+    SCOPED_TRACE(path);
+    seen = 0;
+    try {
+      http.Get(peer.Url(path));
+      ADD_FAILURE() << "no exception";
+    } catch (const EIdResponseTooLarge& e) {
+      EXPECT_EQ(e.Message(), "A resposta de " + peer.Url(path) + " excede o limite de 1 KiB.");
+    }
+    EXPECT_LT(seen, 1 << 20);
+  }
+  EXPECT_EQ(http.Get(peer.Url("/exact")).size(), 1024u);  // the limit itself is allowed
+}
+
+// The time-out bounds the whole answer: a peer that drips a byte every 100 ms (never silent long
+// enough for a per-byte time-out) is cut at the 500 ms time-out instead of holding the call 10 s.
+TEST(IdHTTP, DrippingPeerIsCutAtTheTimeOut) {
+  HttpPeer peer;
+  peer.Reply("GET", "/drip", PeerReply{.Status = 200, .Body = std::string(100, 'x'), .DripMs = 100});
+  TIdHTTP http;
+  http.ReadTimeout = 500;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    http.Get(peer.Url("/drip"));
+    ADD_FAILURE() << "no exception";
+  } catch (const EIdReadTimeout& e) {
+    EXPECT_EQ(e.Message(), "Tempo esgotado aguardando a resposta de " + peer.Url("/drip") + ".");
+  }
+  // Generous for a loaded machine; the drip alone would take 10 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }

@@ -151,3 +151,54 @@ TEST(RESTClient, MultipartFieldsAndFiles) {
   EXPECT_EQ(last.Params["modelo"], "55");
   std::filesystem::remove_all(dir);
 }
+
+// Redirects stay on the address called: another port, host or scheme is refused before anything is
+// sent there; the same origin, relative or written out, is still followed.
+TEST(RESTClient, RedirectNeverLeavesTheConfiguredHost) {
+  HttpPeer peer, other;
+  other.Reply("*", "*", {200, "outro servidor"});
+  peer.Reply("GET", "/new", {200, "novo"});
+  const std::string port = std::to_string(peer.Port());
+  struct Case {
+    std::string location;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"/new", true},
+      {"http://127.0.0.1:" + port + "/new", true},
+      {"HTTP://127.0.0.1:" + port + "/new", true},
+      {other.Url("/alvo"), false},                      // another port
+      {"http://localhost:" + port + "/new", false},     // another host name, even for the same machine
+      {"https://127.0.0.1:" + port + "/new", false},    // another scheme
+      {"ftp://127.0.0.1:" + port + "/new", false},
+  };
+  TRESTClient client(peer.Url());
+  client.MaxResponseSize = 1 << 10;
+  TRESTResponse response;
+  TRESTRequest request(&client, &response);
+  request.Resource = "old";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    peer.Reply("GET", "/old", {302, "", "text/plain", {{"Location", c.location}}});
+    const size_t before = peer.Requests().size();
+    if (c.followed) {
+      request.Execute();
+      EXPECT_EQ(response.Content, "novo");
+      EXPECT_EQ(peer.Requests().size(), before + 2);
+      continue;
+    }
+    try {
+      request.Execute();
+      ADD_FAILURE() << "followed";
+    } catch (const EIdRedirectRefused& e) {
+      EXPECT_EQ(e.Message().find("Redirecionamento recusado: " + peer.Url("/old") + " redireciona para outro servidor"),
+                0u)
+          << e.Message();
+    }
+    EXPECT_EQ(peer.Requests().size(), before + 1);
+  }
+  EXPECT_TRUE(other.Requests().empty());
+  // The client's own limit reaches the exchange.
+  peer.Reply("GET", "/old", {200, std::string(2048, 'x')});
+  EXPECT_THROW(request.Execute(), EIdResponseTooLarge);
+}

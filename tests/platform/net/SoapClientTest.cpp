@@ -213,6 +213,10 @@ TEST_F(Soap, FaultsAndBrokenAnswersRaise) {
   EXPECT_THROW(rio.Execute("a", "<x/>"), ESOAPResponseError);
   rio.URL = peer.Url("/http404");
   EXPECT_THROW(rio.Execute("a", "<x/>"), EIdHTTPProtocolException);
+  // An answer over the endpoint's own limit is stopped, not read whole.
+  rio.URL = peer.Url("/fault11");
+  rio.MaxResponseSize = 64;
+  EXPECT_THROW(rio.Execute("a", "<x/>"), EIdResponseTooLarge);
 }
 
 TEST_F(Soap, AnswersWithADocumentTypeAreRefused) {
