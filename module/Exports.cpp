@@ -31,6 +31,7 @@
 #include "module/PassosInstalacao.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/db/Driver.h"
+#include "platform/ui/ApplicationState.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUiDriver.h"
@@ -179,6 +180,9 @@ __attribute__((constructor)) void LibraryStartUp() {
 // free them after the alias registry and the other registries they leave were gone. After LibExit
 // only what the host left open remains.
 __attribute__((destructor)) void LibraryShutDown() {
+  // At the end of a process that never unloaded the module the static objects went first (the
+  // application object among them): the process takes everything with it, and nothing is reached.
+  if (!ui::ApplicationAlive()) return;
   try {
     KordaEdoc::LibExit();
     ui::Application()->FreeReleased();

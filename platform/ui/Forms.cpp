@@ -1,5 +1,7 @@
 #include "platform/ui/Forms.h"
 
+#include "platform/ui/ApplicationState.h"
+
 #include <algorithm>
 
 #include "platform/ui/Dialogs.h"
@@ -234,10 +236,18 @@ void TDataModule::BeforeDestruction() {
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
+namespace {
+// A plain flag, readable after every static object is gone.
+bool aplicacaoViva = false;
+}  // namespace
+
+bool ApplicationAlive() { return aplicacaoViva; }
+
 TApplication::~TApplication() {
   FreeReleased();
   DestroyComponents();
   driver_.reset();
+  aplicacaoViva = false;
 }
 
 std::shared_ptr<UiDriver> TApplication::SetDriver(std::shared_ptr<UiDriver> driver) {
@@ -335,6 +345,7 @@ TScreen* Screen() {
 TApplication* Application() {
   Screen();  // built first so that it outlives the application's forms
   static TApplication app;
+  aplicacaoViva = true;
   return &app;
 }
 
