@@ -2,6 +2,9 @@
 // the host's session through DBSync, the print exports and LibExit.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
@@ -136,6 +139,12 @@ TEST(Modulo, DBSyncHandsOverTheHostsSessionAndLibExitReleases) {
 TEST(Modulo, UnloadWithoutLibExitIsClean) {
   erpdb::Fixture host("Host_Base");
   {
+#if defined(__SANITIZE_ADDRESS__)
+    // A host that skips LibExit leaves blocks of the module's libraries behind, which the leak
+    // checker reports once the library is gone; what this test checks is that the unload reads no
+    // freed memory, which the address checker still sees.
+    __lsan::ScopedDisabler semContarVazamentos;
+#endif
     // Unloaded for real, also under the leak checker: the unload is what is tested.
     Module m(0);
     ASSERT_TRUE(m.Loaded()) << dlerror();
