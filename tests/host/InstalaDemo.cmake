@@ -10,6 +10,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/pre
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}): ${err}")
 endif()
+# Under the sanitizers the leak checker reads its suppressions from the source tree, which is hidden
+# while the demo runs: it reads a copy beside the installed folder.
+if(DEFINED ENV{LSAN_OPTIONS} AND "$ENV{LSAN_OPTIONS}" MATCHES "suppressions=([^:]+)")
+  set(supp ${CMAKE_MATCH_1})
+  if(EXISTS ${supp})
+    file(COPY_FILE ${supp} ${WORK}/lsan.supp)
+    string(REPLACE "suppressions=${supp}" "suppressions=${WORK}/lsan.supp" lsan "$ENV{LSAN_OPTIONS}")
+    set(ENV{LSAN_OPTIONS} "${lsan}")
+  endif()
+endif()
 set(demo ${WORK}/prefix/bin/korda-host demo --out ${WORK}/out --script ${WORK}/prefix/lib/korda/roteiros/notas.txt)
 string(REPLACE ";" " " demo_line "${demo}")
 execute_process(COMMAND unshare --mount true RESULT_VARIABLE can_hide OUTPUT_QUIET ERROR_QUIET)
