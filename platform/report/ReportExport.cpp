@@ -11,6 +11,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/TextUtil.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StrUtils.h"
@@ -62,11 +64,8 @@ std::string Escapa(const std::string& t) {
   return r;
 }
 
-std::string Mm(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2fmm", v);
-  return b;
-}
+// A length in CSS: with a decimal point whatever the process locale (under pt_BR "%.2f" gave a comma).
+std::string Mm(double v) { return rtl::FormatFloat("0.00", v, rtl::TFormatSettings::Invariant()) + "mm"; }
 
 std::string Posicao(const PageItem& it) {
   return "left:" + Mm(it.x) + ";top:" + Mm(it.y) + ";width:" + Mm(std::max(0.0, it.width)) +
@@ -134,8 +133,8 @@ std::string Report::Html() {
         case PageItem::Kind::Text: {
           const std::string texto = ComPaginas(it, p + 1, paginas);
           if (texto.empty()) break;
-          char fonte[64];
-          std::snprintf(fonte, sizeof fonte, "font-size:%.2fpt;", it.font.size);
+          const std::string fonte =
+              "font-size:" + rtl::FormatFloat("0.00", it.font.size, rtl::TFormatSettings::Invariant()) + "pt;";
           out += "<div style=\"" + Posicao(it) + "font-family:'" + (it.font.family.empty() ? "DejaVu Sans" : it.font.family) +
                  "';" + fonte + (it.font.bold ? "font-weight:bold;" : "") + (it.font.italic ? "font-style:italic;" : "") +
                  "color:" + it.color + ";text-align:" +

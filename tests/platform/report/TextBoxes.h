@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/report/LaidOutPage.h"
 #include "platform/report/PagePainter.h"
 
@@ -44,9 +46,8 @@ inline std::vector<std::string> TextFaults(const report::LaidOutPage& page, doub
   std::vector<std::string> out;
   std::vector<std::pair<const report::PageItem*, TextExtent>> texts;
   auto where = [](const report::PageItem& it) {
-    char b[96];
-    std::snprintf(b, sizeof b, " (%.1f;%.1f %.1fx%.1f)", it.x, it.y, it.width, it.height);
-    return "\"" + it.text + "\"" + b;
+    auto mm = [](double v) { return rtl::FormatFloat("0.0", v, rtl::TFormatSettings::Invariant()); };
+    return "\"" + it.text + "\" (" + mm(it.x) + ";" + mm(it.y) + " " + mm(it.width) + "x" + mm(it.height) + ")";
   };
   for (const auto& it : page.items) {
     if (it.kind != report::PageItem::Kind::Text || it.pageTokens) continue;
