@@ -509,7 +509,7 @@ TEST(CTeDocumento, DocumentsAreReadBackIntoTheModel) {
   const std::string assinado = c->AssinarCT(xml);
   AutorizarCTeTeste(*c);
   const std::string proc = rtl::LoadFileBytes(c->DiretorioXmlTomadorServico() + kChaveCTeTeste + "-cte.xml");
-  const std::string amostras = std::string(KORDA_SHARED_DIR) + "/samples/cte/";
+  const std::string amostras = std::string(KORDA_SAMPLES_DIR) + "/cte/";
   struct Caso {
     const char* nome;
     std::string xml, chave, cnpj, modal;

@@ -581,7 +581,7 @@ TEST(Dacte, FieldsPrintInBrazilianFormWithTheFiscalBlockAndEveryParty) {
     std::string nome, xml;
     std::vector<std::string> impressos, ausentes;
   } casos[] = {
-      {"amostra pública 3.00", Ler(std::string(KORDA_SHARED_DIR) + "/samples/cte/cte_v3.00_rodoviario.xml"),
+      {"amostra pública 3.00", Ler(std::string(KORDA_SAMPLES_DIR) + "/cte/cte_v3.00_rodoviario.xml"),
        {"06/01/2012 17:25:56", "2.300,00", "276,00", "12,00", "00", "174,38", "KERBER E CIA. LTDA.",
         "HOBI E CIA LTDA. - MATRIZ", "EXPEDIDOR", "RECEBEDOR", "TOMADOR DO SERVIÇO", "BASE DE CÁLCULO",
         "VALOR DO ICMS", "ESTRADA VELHA DE PALMAS, S/N", "PORTO UNIAO"},
@@ -621,7 +621,7 @@ TEST(Damdfe, EveryVehicleAndDriverAndValuesInBrazilianForm) {
     std::string nome, xml;
     std::vector<std::string> impressos, ausentes;
   } casos[] = {
-      {"amostra pública", Ler(std::string(KORDA_SHARED_DIR) + "/samples/mdfe/mdfe_v3.00_rodoviario.xml"),
+      {"amostra pública", Ler(std::string(KORDA_SAMPLES_DIR) + "/mdfe/mdfe_v3.00_rodoviario.xml"),
        {"AAA1234", "REE4343", "RER7878", "MAURICIO ROBERTO MOLLER", "03720677940", "16/08/2019 15:00:00", "33,19",
         "10,0000", "15.000", "7.500", "REBOQUES", "CONDUTORES"},
        {"2019-08-16T", "33.19", "10.0000"}},

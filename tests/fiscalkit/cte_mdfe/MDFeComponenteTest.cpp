@@ -351,7 +351,7 @@ TEST(MDFeComponente, CertificateXmlUtilitiesAndTheLocalUpdater) {
 TEST(MDFeComponente, ManifestsFromDiskAreSignedAsTheyStand) {
   AmbienteMDFe a;
   auto c = a.Componente();
-  const std::string amostras = std::string(KORDA_SHARED_DIR) + "/samples/mdfe/";
+  const std::string amostras = std::string(KORDA_SAMPLES_DIR) + "/mdfe/";
   for (const char* nome : {"mdfe_v3.00_rodoviario.xml", "mdfe_v3.00_pagamento_pix.xml"}) {
     SCOPED_TRACE(nome);
     const std::string lido = rtl::LoadFileBytes(amostras + nome);
