@@ -1,6 +1,7 @@
 // The NFC-e component registered by the module: the maker every road asks (the controller, the
 // native manager, the invoice list) hands out the in-process component, whose templates folder
 // holds the DANFCE the module ships.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,9 @@
 
 TEST(ComponentesImpressao, TheRegisteredNFCeComponentFindsTheShippedDanfce) {
   Edoc::RegistrarComponenteNFCe(nullptr);
-  EXPECT_ANY_THROW(Edoc::NovoComponenteNFCe());  // none registered: said, not a null component
+  // None registered: said, not a null component.
+  EXPECT_THAT([] { Edoc::NovoComponenteNFCe(); },
+              testing::ThrowsMessage<std::exception>(testing::StrEq("Componente NFC-e não disponível nesta instalação.")));
   KordaEdoc::RegistrarComponenteNFCeNativo();
   auto c = Edoc::NovoComponenteNFCe();
   ASSERT_NE(dynamic_cast<KordaEdoc::TComponenteNFCeNativo*>(c.get()), nullptr);

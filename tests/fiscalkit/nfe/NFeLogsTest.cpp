@@ -1,6 +1,7 @@
 // What an operation reads back later stays its own: batches sent with the same number, a letter
 // of the same batch number and a cancellation resent after a lost answer all end with their
 // recipient files, valid and verified.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,7 +100,10 @@ TEST_F(NFeLogs, CancellationResentAfterALostAnswerKeepsTheRegisteredCopy) {
   const std::string nProt = GetValueTag("nProt", sefaz.ProtNFe(chaves[0]));
   const std::string just = "Erro de digitacao no valor da nota";
   sefaz.FalharProximos({{peers::SefazFalha::QuedaAposGravar}});
-  EXPECT_ANY_THROW(c->CancelarNFeEvento("1", chaves[0], nProt, just, "2024-05-10T12:00:00", 1, ""));
+  // The answer is lost after the authority registered the event: the send reports the lost connection.
+  EXPECT_THAT([&] { c->CancelarNFeEvento("1", chaves[0], nProt, just, "2024-05-10T12:00:00", 1, ""); },
+              testing::ThrowsMessage<std::exception>(
+                  testing::StartsWith("Erro ao cancelar NF-e por evento: Falha na comunicação")));
   EXPECT_TRUE(sefaz.Cancelada(chaves[0]));
   EXPECT_FALSE(fs::exists(amb.Pasta() + "XmlDestinatario/" + chaves[0] + "-caneve.xml"));
   const std::string r = c->CancelarNFeEvento("1", chaves[0], nProt, just, "2024-05-10T12:00:00", 1, "");

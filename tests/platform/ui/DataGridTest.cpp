@@ -1,4 +1,5 @@
 // The data grid and the data-aware controls over an in-memory dataset.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -264,7 +265,8 @@ TEST_F(DataGrid, DataAwareControlsFollowAndWriteTheCurrentRecord) {
 
   EXPECT_EQ(edit->Text(), "Frigorífico Sul");
   // A control character typed into a bound field never reaches the record.
-  EXPECT_THROW(edit->UserType("Frigor\x01" "fico"), EUiScriptError);
+  EXPECT_THAT([&] { edit->UserType("Frigor\x01" "fico"); },
+              testing::ThrowsMessage<EUiScriptError>(testing::StartsWith("E_Razao: o texto digitado tem um caractere de controle")));
   EXPECT_EQ(ds.FieldByName("RAZAO")->AsString(), "Frigorífico Sul");
   EXPECT_EQ(text->DisplayValue(), "1.500,50");
   EXPECT_TRUE(check->Checked());
