@@ -4,18 +4,8 @@
 # matched to the longest folder that holds it (a header a split folder exports under its own path, to
 # the area that holds it); files and headers outside the listed folders
 # (tests, benchmarks, system headers) are not checked. Exits non-zero listing every wrong arrow.
-cmake_policy(SET CMP0007 NEW)
-if(NOT ROOT)
-  message(FATAL_ERROR "CheckLayers: give -DROOT=<project folder>")
-endif()
-file(READ ${ROOT}/CMakeLists.txt top)
-string(REGEX MATCH "set\\(KORDA_FOLDERS([^)]*)\\)" block "${top}")
-if(NOT block)
-  message(FATAL_ERROR "CheckLayers: no set(KORDA_FOLDERS ...) in ${ROOT}/CMakeLists.txt")
-endif()
-string(REGEX REPLACE "#[^\n]*" "" folders "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "[ \t\r\n]+" ";" folders "${folders}")
-list(REMOVE_ITEM folders "")
+set(checker CheckLayers)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeGraph.cmake)
 
 # The listed folder that holds a path (the longest match), or "" when none does.
 function(owner path out)
@@ -28,26 +18,6 @@ function(owner path out)
     endif()
   endforeach()
   set(${out} "${best}" PARENT_SCOPE)
-endfunction()
-
-# The file an include names: a folder split into areas still exports its areas' headers under its
-# own path ("fiscalkit/foundation/X.h" for fiscalkit/foundation/xsd/X.h), so a header that is not
-# where the path says is looked for in the areas of that folder.
-function(resolve inc out)
-  set(${out} "${inc}" PARENT_SCOPE)
-  if(EXISTS ${ROOT}/${inc})
-    return()
-  endif()
-  get_filename_component(dir "${inc}" DIRECTORY)
-  get_filename_component(name "${inc}" NAME)
-  if(dir STREQUAL "")
-    return()
-  endif()
-  file(GLOB found RELATIVE ${ROOT} ${ROOT}/${dir}/*/${name})
-  list(LENGTH found n)
-  if(n EQUAL 1)
-    set(${out} "${found}" PARENT_SCOPE)
-  endif()
 endfunction()
 
 set(wrong "")

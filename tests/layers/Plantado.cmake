@@ -11,16 +11,7 @@ file(WRITE ${WORK}/host/main.cpp "  #  include \"app/sub/Parte.h\"\n")
 file(WRITE ${WORK}/app/sub/Peca.h "#pragma once\n#include \"app/Tela.h\"\n")
 file(APPEND ${WORK}/host/main.cpp "#include \"app/Peca.h\"\n")
 
-function(check expect_ok what)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${CHECKER} RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                  ERROR_VARIABLE out)
-  if(expect_ok AND NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what}: the checker refused a sound tree:\n${out}")
-  elseif(NOT expect_ok AND rc EQUAL 0)
-    message(FATAL_ERROR "${what}: the checker passed a wrong arrow:\n${out}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Verifica.cmake)
 
 check(TRUE "sound tree")
 # A layer reaching up to one listed after it, and a parent folder's file reaching down to its later
@@ -28,11 +19,6 @@ check(TRUE "sound tree")
 file(WRITE ${WORK}/base/db/Cursor.h "#pragma once\n#include \"app/Tela.h\"\n")
 file(APPEND ${WORK}/app/Tela.cpp "#include \"app/sub/Parte.h\"\n#include \"app/Peca.h\"\n")
 check(FALSE "planted includes")
-foreach(arrow "base/db/Cursor.h: base/db -> app (\"app/Tela.h\")" "app/Tela.cpp: app -> app/sub (\"app/sub/Parte.h\")"
-        "app/Tela.cpp: app -> app/sub (\"app/Peca.h\")")
-  string(FIND "${out}" "${arrow}" at)
-  if(at LESS 0)
-    message(FATAL_ERROR "the checker did not name ${arrow}:\n${out}")
-  endif()
-endforeach()
+expect_named("${out}" "base/db/Cursor.h: base/db -> app (\"app/Tela.h\")"
+             "app/Tela.cpp: app -> app/sub (\"app/sub/Parte.h\")" "app/Tela.cpp: app -> app/sub (\"app/Peca.h\")")
 file(REMOVE_RECURSE ${WORK})
